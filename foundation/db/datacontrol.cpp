@@ -1,0 +1,196 @@
+// Data access over QPSQL.
+#include "datacontrol.h"
+
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <QRegularExpression>
+#include <QSet>
+#include <libpq-fe.h>
+
+namespace lume {
+
+ServerAddress parseServerName(const QString& server)
+{
+    ServerAddress a;
+    QString s = server.trimmed();
+    const int colon = s.lastIndexOf(u':');
+    if (colon > 0 && !s.contains(u']') && s.count(u':') == 1) {
+        bool ok = false;
+        const int p = s.mid(colon + 1).toInt(&ok);
+        if (ok && p > 0 && p < 65536) {
+            a.port = p;
+            s = s.left(colon);
+        }
+    }
+    if (s.isEmpty() || s == u"." || s.compare(u"(local)", Qt::CaseInsensitive) == 0)
+        s = QStringLiteral("127.0.0.1");
+    a.host = s;
+    return a;
+}
+
+QString databaseNameFor(const QString& catalogue) { return catalogue.trimmed().toLower(); }
+
+bool ConnectDatabase(QSqlDatabase& con, const QString& catalogue, const QString& server,
+                     const QString& password)
+{
+    if (con.isOpen()) con.close();
+    const ServerAddress a = parseServerName(server);
+    con.setHostName(a.host);
+    con.setPort(a.port);
+    con.setDatabaseName(databaseNameFor(catalogue));
+    con.setUserName(QStringLiteral("sa"));
+    con.setPassword(password);
+    con.setConnectOptions(QStringLiteral("connect_timeout=5"));
+    con.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    if (!con.open()) {
+        con.close();
+        return false;
+    }
+    return true;
+}
+
+QSqlQuery newQuery(const QSqlDatabase& db)
+{
+    QSqlQuery q(db);
+    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    return q;
+}
+
+// The driver names libpq's connection type by its struct tag or its typedef.
+static bool isPgHandle(const QVariant& h)
+{
+    return h.isValid() && (qstrcmp(h.typeName(), "pg_conn*") == 0 || qstrcmp(h.typeName(), "PGconn*") == 0);
+}
+
+bool inTransaction(const QSqlDatabase& db)
+{
+    if (!db.isOpen() || !db.driver()) return false;
+    const QVariant h = db.driver()->handle();
+    if (!h.isValid() || !isPgHandle(h)) return false;
+    PGconn* conn = *static_cast<PGconn* const*>(h.constData());
+    if (!conn) return false;
+    const PGTransactionStatusType st = PQtransactionStatus(conn);
+    return st == PQTRANS_INTRANS || st == PQTRANS_INERROR;
+}
+
+namespace {
+
+// The :name placeholders of an SQL text, outside quotes and past "::" casts.
+QSet<QString> placeholders(const QString& sql)
+{
+    QSet<QString> names;
+    QChar quote;
+    for (int i = 0; i < sql.size(); ++i) {
+        const QChar c = sql[i];
+        if (!quote.isNull()) {
+            if (c == quote) quote = QChar();
+            continue;
+        }
+        if (c == u'\'' || c == u'"') { quote = c; continue; }
+        if (c != u':') continue;
+        if (i + 1 < sql.size() && sql[i + 1] == u':') { ++i; continue; }
+        if (i > 0 && sql[i - 1] == u':') continue;
+        int j = i + 1;
+        while (j < sql.size() && (sql[j].isLetterOrNumber() || sql[j] == u'_')) ++j;
+        if (j > i + 1) names.insert(sql.mid(i + 1, j - i - 1).toLower());
+        i = j - 1;
+    }
+    return names;
+}
+
+bool prepareAndBind(QSqlQuery& query, const QString& sql, const QStringList& values)
+{
+    QSet<QString> supplied;
+    for (int i = 0; i < values.size(); ++i) supplied.insert(QStringLiteral("a%1").arg(i + 1));
+    const QSet<QString> used = placeholders(sql);
+    for (const QString& name : used)
+        if (!supplied.contains(name)) return false;   // an unbound parameter
+    if (used.isEmpty()) return true;
+    if (!query.prepare(sql)) return false;
+    for (int i = 0; i < values.size(); ++i) {
+        const QString name = QStringLiteral("a%1").arg(i + 1);
+        if (!used.contains(name)) continue;
+        const QString& v = values[i];
+        query.bindValue(u':' + name, v.isNull() ? QStringLiteral("") : v);
+    }
+    return true;
+}
+
+bool run(QSqlQuery& query, const QString& sql, const QStringList& values)
+{
+    query.finish();
+    query.clear();
+    query.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    if (placeholders(sql).isEmpty() && values.isEmpty()) return query.exec(sql);
+    if (!prepareAndBind(query, sql, values)) return false;
+    if (placeholders(sql).isEmpty()) return query.exec(sql);
+    return query.exec();
+}
+
+} // namespace
+
+bool OpenSQL(QSqlQuery& query, const QString& sql)
+{
+    query.finish();
+    query.clear();
+    query.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    return query.exec(sql);
+}
+
+bool OpenWithParams(QSqlQuery& query, const QString& sql, const QStringList& values)
+{
+    return run(query, sql, values);
+}
+
+bool ExecWithParams(QSqlQuery& query, const QString& sql, const QStringList& values)
+{
+    return run(query, sql, values);
+}
+
+void ExecSQLText(QSqlQuery& query, const QString& sql)
+{
+    // The query knows its driver, not its connection name: ask the driver's handle.
+    bool tx = false;
+    if (const QSqlDriver* drv = query.driver()) {
+        const QVariant h = drv->handle();
+        if (h.isValid() && isPgHandle(h)) {
+            PGconn* conn = *static_cast<PGconn* const*>(h.constData());
+            tx = conn && PQtransactionStatus(conn) == PQTRANS_INTRANS;
+        }
+    }
+    query.finish();
+    query.clear();
+    if (!tx) {
+        query.exec(sql);
+        return;
+    }
+    query.exec(QStringLiteral("savepoint lume_exec"));
+    if (query.exec(sql))
+        query.exec(QStringLiteral("release savepoint lume_exec"));
+    else
+        query.exec(QStringLiteral("rollback to savepoint lume_exec"));
+}
+
+void mustOpen(QSqlQuery& query, const QString& sql, const QStringList& values)
+{
+    if (!run(query, sql, values)) {
+        const QString err = query.lastError().isValid() ? query.lastError().text()
+                                                        : QStringLiteral("unbound parameter in: ") + sql;
+        throw DbError(err);
+    }
+}
+
+void mustExec(QSqlQuery& query, const QString& sql, const QStringList& values)
+{
+    mustOpen(query, sql, values);
+}
+
+QString fieldText(const QSqlQuery& query, const QString& column)
+{
+    const int i = query.record().indexOf(column);
+    if (i < 0) return QString();
+    return query.value(i).toString();
+}
+
+} // namespace lume

@@ -1,0 +1,149 @@
+// Money, GBK widths and INI files.
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "common/gbk.h"
+#include "common/inifile.h"
+#include "common/money.h"
+#include "db/testsupport/testmain.h"
+
+using lume::Money;
+
+class TestCommon : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void moneyParse_data();
+    void moneyParse();
+    void moneyArithmeticStaysExact();
+    void moneyMultiply_data();
+    void moneyMultiply();
+    void gbkWidth();
+    void iniCaseInsensitiveAndDefaults();
+    void iniSecretFileIsPrivate();
+    void iniSeesWritesOfOtherInstances();
+    void iniReadsGbkFile();
+};
+
+void TestCommon::moneyParse_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("formatted");
+    QTest::newRow("whole") << "12" << true << "12.00";
+    QTest::newRow("one decimal") << "12.5" << true << "12.50";
+    QTest::newRow("negative fen") << "-0.05" << true << "-0.05";
+    QTest::newRow("third decimal rounds up") << "0.285" << true << "0.29";
+    QTest::newRow("third decimal rounds down") << "0.284" << true << "0.28";
+    QTest::newRow("blanks around") << "  3.10 " << true << "3.10";
+    QTest::newRow("database numeric") << "1234.5600" << true << "1234.56";
+    QTest::newRow("empty") << "" << false << "0.00";
+    QTest::newRow("letters") << "12a" << false << "0.00";
+    QTest::newRow("only a dot") << "." << false << "0.00";
+}
+
+void TestCommon::moneyParse()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, ok);
+    QFETCH(QString, formatted);
+    bool parsed = false;
+    const Money m = Money::parse(text, &parsed);
+    QCOMPARE(parsed, ok);
+    QCOMPARE(m.toString(), formatted);
+}
+
+void TestCommon::moneyArithmeticStaysExact()
+{
+    // ten payments of 0.10 settle a bill of 1.00 to exactly zero due
+    Money due = Money::parse("1.00");
+    for (int i = 0; i < 10; ++i) due -= Money::parse("0.1");
+    QVERIFY(due.isZero());
+    QCOMPARE(Money::fromDouble(0.1 + 0.2).toString(), QString("0.30"));
+    QCOMPARE(Money::fromVariant(QVariant(QString("88.80"))).fen(), 8880);
+    QCOMPARE(Money::fromVariant(QVariant(7)).fen(), 700);
+}
+
+void TestCommon::moneyMultiply_data()
+{
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<QString>("factor");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("quantity") << "12.50" << "3" << "37.50";
+    QTest::newRow("discount rate") << "99.99" << "0.85" << "84.99";   // 84.9915
+    QTest::newRow("half fen rounds up") << "0.05" << "0.5" << "0.03";
+    QTest::newRow("negative rounds away") << "-0.05" << "0.5" << "-0.03";
+    QTest::newRow("fractional quantity") << "30.00" << "1.333" << "39.99";
+}
+
+void TestCommon::moneyMultiply()
+{
+    QFETCH(QString, amount);
+    QFETCH(QString, factor);
+    QFETCH(QString, result);
+    QCOMPARE(Money::parse(amount).multipliedBy(factor).toString(), result);
+}
+
+void TestCommon::gbkWidth()
+{
+    QCOMPARE(lume::gbk::byteWidth("abc"), 3);
+    QCOMPARE(lume::gbk::byteWidth(QString::fromUtf8("中国")), 4);
+    QCOMPARE(lume::gbk::encode(QString::fromUtf8("中")), QByteArray("\xd6\xd0"));
+    QCOMPARE(lume::gbk::decode(QByteArray("\xd6\xd0\xb9\xfa")), QString::fromUtf8("中国"));
+}
+
+void TestCommon::iniCaseInsensitiveAndDefaults()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("kfOpen.ini");
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("[Memory]\nZTXSFS = 2\nname=前台\n\n[other]\nx=abc\n");
+    f.close();
+    lume::IniFile ini(path);
+    QCOMPARE(ini.readInteger("memory", "ztxsfs", 0), 2);
+    QCOMPARE(ini.readString("MEMORY", "Name"), QString::fromUtf8("前台"));
+    QCOMPARE(ini.readInteger("other", "x", 7), 7);          // not a number
+    QCOMPARE(ini.readString("none", "x", "def"), QString("def"));
+    QVERIFY(ini.writeString("memory", "ZTXSBH", "A"));
+    QVERIFY(ini.writeString("MEMORY", "ztxsfs", "3"));
+    lume::IniFile again(path);
+    QCOMPARE(again.readSection("memory"), QStringList({"ZTXSFS", "name", "ZTXSBH"}));
+    QCOMPARE(again.readInteger("memory", "ZTXSFS"), 3);
+    QVERIFY(again.eraseSection("other"));
+    QVERIFY(!again.sectionExists("other"));
+}
+
+void TestCommon::iniSecretFileIsPrivate()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("query.ini");
+    lume::IniFile ini(path, true);
+    QVERIFY(ini.writeString("query", "serverpass", "pw"));
+    QCOMPARE(QFile::permissions(path) & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup),
+             QFileDevice::Permissions());
+}
+
+void TestCommon::iniSeesWritesOfOtherInstances()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.ini");
+    lume::IniFile a(path);
+    lume::IniFile b(path);
+    QCOMPARE(a.readString("s", "k", "none"), QString("none"));
+    QVERIFY(b.writeString("s", "k", "v"));
+    QCOMPARE(a.readString("s", "k", "none"), QString("v"));
+}
+
+void TestCommon::iniReadsGbkFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("g.ini");
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("[Qtdysz]\net1=" + lume::gbk::encode(QString::fromUtf8("欢迎光临")) + "\n");
+    f.close();
+    QCOMPARE(lume::IniFile(path).readString("qtdysz", "et1"), QString::fromUtf8("欢迎光临"));
+}
+
+LUME_TEST_MAIN(TestCommon)
+#include "test_common.moc"

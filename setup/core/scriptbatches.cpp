@@ -1,0 +1,56 @@
+// Batch rule of the schema script and the one-transaction build.
+#include "scriptbatches.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include "db/transaction.h"
+#include "seeds.h"
+
+namespace lume::setup {
+
+QStringList splitBatches(const QString& script)
+{
+    QStringList batches;
+    QStringList current;
+    auto flush = [&] {
+        const QString batch = current.join(u' ');
+        if (!batch.trimmed().isEmpty()) batches << batch;
+        current.clear();
+    };
+    QString text = script;
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    const QStringList lines = text.split(u'\n');
+    for (const QString& line : lines) {
+        if (line.trimmed().compare(u"GO", Qt::CaseInsensitive) == 0)
+            flush();
+        else
+            current << line;
+    }
+    flush();
+    return batches;
+}
+
+bool buildDatabase(QSqlDatabase& db, const QString& script, QString* error)
+{
+    Transaction tx(db);
+    if (!tx.isActive()) {
+        if (error) *error = tx.lastError();
+        return false;
+    }
+    QSqlQuery q(db);
+    for (const QString& batch : splitBatches(script)) {
+        if (!q.exec(batch)) {
+            if (error) *error = q.lastError().text() + QStringLiteral("\n") + batch.left(300);
+            return false;
+        }
+    }
+    if (!seedRows(db, error)) return false;
+    if (!tx.commit()) {
+        if (error) *error = tx.lastError();
+        return false;
+    }
+    return true;
+}
+
+} // namespace lume::setup
