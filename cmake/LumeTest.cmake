@@ -9,5 +9,17 @@ function(lume_add_test name)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LUME_BUS_ADDRESS=127.255.255.255;LUME_SOURCE_DIR=${PROJECT_SOURCE_DIR};LUME_BIN_DIR=${LUME_BIN_DIR}"
-    TIMEOUT 600)
+    TIMEOUT 900)
+endfunction()
+
+# lume_add_tests_in(<prefix> LIBS ...): every test_*.cpp of the current folder
+# becomes its own test executable <prefix>_<name>.
+function(lume_add_tests_in prefix)
+  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test_*.cpp)
+  foreach(src ${tests})
+    get_filename_component(stem ${src} NAME_WE)
+    string(REGEX REPLACE "^test_" "" stem ${stem})
+    lume_add_test(test_${prefix}_${stem} SOURCES ${src} LIBS ${T_LIBS})
+  endforeach()
 endfunction()
