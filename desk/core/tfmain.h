@@ -1,0 +1,125 @@
+// Front-desk main window: tool bar, menus, hot keys, timers, the room board's
+// frame, start-up loading and shutdown.
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QSqlDatabase>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QSplitter;
+class QTimer;
+class QToolButton;
+class QWidget;
+
+namespace lume {
+class IniFile;
+}
+
+namespace lume::desk {
+
+class LanBus;
+
+// One command of the tool bar, the menus or the hot keys, with its rights test.
+struct DeskCommand {
+    QString key;            // stable name, e.g. "butcx"
+    QString caption;
+    std::function<bool()> allowed;      // empty: no test; shows its own refusal
+    std::function<void()> run;          // empty: not available yet (disabled)
+};
+
+class TFmain : public QMainWindow {
+    Q_OBJECT
+public:
+    // Creation steps: caption, kfOpen.ini, defaults, the LAN bus and the first
+    // data-server discovery. `endRequested()` tells whether the discovery
+    // asked to end the program.
+    explicit TFmain(QSqlDatabase db, QWidget* parent = nullptr);
+    ~TFmain() override;
+
+    QSqlDatabase db() const { return m_db; }
+    IniFile& OpenIni() { return *m_openIni; }
+    LanBus* bus() const { return m_bus; }
+    bool endRequested() const { return m_endRequested; }
+
+    // Status labels the login writes.
+    void setSiteLabel(const QString& text);
+    void setOperatorLabel(const QString& text);
+
+    // Runs a command by key as its button, menu item or hot key would.
+    bool runCommand(const QString& key);
+    QAction* commandAction(const QString& key) const;
+
+    // The board refresh (the click of "刷新【F5】").
+    void BtnSxctClick();
+
+    // When set, windows are not shown modally but handed to this (tests).
+    std::function<void(QWidget*)> modalShower;
+    // Skip the shutdown question's database work (tests that only drive keys).
+    bool askOnClose = true;
+
+Q_SIGNALS:
+    void commandRun(const QString& key);
+    void boardRefreshed();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    bool event(QEvent* e) override;
+
+private:
+    void buildToolBar();
+    void buildMenus();
+    void buildBoardFrame();
+    void buildStatusBar();
+    void buildTimers();
+    void registerCommands();
+    void addCommand(DeskCommand c);
+    void firstShow();
+    void findX();
+    void showModal(QWidget* w);
+    bool handleKey(QKeyEvent* ke);
+
+    QSqlDatabase m_db;
+    std::unique_ptr<IniFile> m_openIni;
+    LanBus* m_bus = nullptr;
+    bool m_endRequested = false;
+    bool m_shownOnce = false;
+    QMap<QString, DeskCommand> m_commands;
+    QMap<QString, QAction*> m_actions;
+
+public:
+    // Named parts (object names as the main window's components).
+    QLabel* labgzzd = nullptr;
+    QLabel* labuse = nullptr;
+    QWidget* toolBarPanel = nullptr;
+    QSplitter* cxSplitter1 = nullptr;
+    QWidget* leftBar = nullptr;
+    QWidget* boardHost = nullptr;
+    QPushButton* BtnSxct = nullptr;
+    QPushButton* BtnKt = nullptr;
+    QPushButton* BtnDc = nullptr;
+    QPushButton* BtnJz = nullptr;
+    QPushButton* BtnClear = nullptr;
+    QAction* menuManualAudit = nullptr;      // "手动夜审"
+    QAction* menuManualAuditSep = nullptr;
+    QAction* menuChainMonitor = nullptr;     // "连锁监控"
+    QTimer* TimerYd = nullptr;
+    QTimer* TimerSxctxx = nullptr;
+    QTimer* Timer1 = nullptr;
+    QTimer* timetx = nullptr;
+    QTimer* TimerLdxs = nullptr;
+    QTimer* TimFindServer = nullptr;
+    QTimer* TimerAutody = nullptr;
+};
+
+// The main window of the run (set while one exists).
+TFmain* mainWindow();
+
+} // namespace lume::desk
