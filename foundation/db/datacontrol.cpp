@@ -63,16 +63,20 @@ static bool isPgHandle(const QVariant& h)
     return h.isValid() && (qstrcmp(h.typeName(), "pg_conn*") == 0 || qstrcmp(h.typeName(), "PGconn*") == 0);
 }
 
-bool inTransaction(const QSqlDatabase& db)
+static bool driverInTransaction(const QSqlDriver* driver)
 {
-    if (!db.isOpen() || !db.driver()) return false;
-    const QVariant h = db.driver()->handle();
+    if (!driver || !driver->isOpen()) return false;
+    const QVariant h = driver->handle();
     if (!h.isValid() || !isPgHandle(h)) return false;
     PGconn* conn = *static_cast<PGconn* const*>(h.constData());
     if (!conn) return false;
     const PGTransactionStatusType st = PQtransactionStatus(conn);
     return st == PQTRANS_INTRANS || st == PQTRANS_INERROR;
 }
+
+bool inTransaction(const QSqlDatabase& db) { return db.isOpen() && driverInTransaction(db.driver()); }
+
+bool inTransaction(const QSqlQuery& query) { return driverInTransaction(query.driver()); }
 
 namespace {
 

@@ -51,6 +51,8 @@ QSqlQuery newQuery(const QSqlDatabase& db);
 
 // True while `db` is inside a transaction block (or an aborted one).
 bool inTransaction(const QSqlDatabase& db);
+// The same for the connection a query runs on.
+bool inTransaction(const QSqlQuery& query);
 
 // Field access that forgives a missing column (empty) as the old data sets did.
 QString fieldText(const QSqlQuery& query, const QString& column);
