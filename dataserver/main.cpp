@@ -1,0 +1,81 @@
+// Minimal data server: answers every "2626" question on UDP port 6565 with a
+// "2626" packet to the stations' port 6668 naming its catalogue.
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QHostAddress>
+#include <QNetworkDatagram>
+#include <QTextStream>
+#include <QUdpSocket>
+
+#include "common/upublic.h"
+#include "core/lanbus.h"
+#include "core/tstpacket.h"
+
+using lume::LanBus;
+using lume::Tstpacket;
+
+namespace {
+
+// Where the answer goes: LUME_BUS_ADDRESS when set, otherwise the /24
+// broadcast host of the asking station's address (its packet's own field,
+// or the datagram's source when that field holds no address).
+QHostAddress answerHost(const Tstpacket& question, const QHostAddress& source)
+{
+    const QString configured = qEnvironmentVariable("LUME_BUS_ADDRESS").trimmed();
+    if (!configured.isEmpty()) return QHostAddress(configured);
+    QString host = LanBus::broadcastHostFor(question.senderAddress());
+    if (QHostAddress(host).isNull()) {
+        bool ok = false;
+        const quint32 v4 = source.toIPv4Address(&ok);
+        if (!ok) return {};
+        host = LanBus::broadcastHostFor(QHostAddress(v4).toString());
+    }
+    return QHostAddress(host);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("dataserver"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Answers the front desk's data-server discovery."));
+    parser.addHelpOption();
+    const QCommandLineOption catalogueOption({QStringLiteral("c"), QStringLiteral("catalogue")},
+                                             QStringLiteral("The catalogue to name (default OSkfdata)."),
+                                             QStringLiteral("name"), QStringLiteral("OSkfdata"));
+    parser.addOption(catalogueOption);
+    parser.process(app);
+    const QString catalogue = parser.value(catalogueOption);
+
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    QUdpSocket listener;
+    if (!listener.bind(QHostAddress::AnyIPv4, LanBus::DataServerPort,
+                       QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint)) {
+        err << "dataserver: cannot listen on port " << LanBus::DataServerPort << ": "
+            << listener.errorString() << Qt::endl;
+        return 1;
+    }
+    const QString ownAddress = lume::LocalIPAddress();
+    QUdpSocket sender;
+    QObject::connect(&listener, &QUdpSocket::readyRead, [&] {
+        while (listener.hasPendingDatagrams()) {
+            const QNetworkDatagram datagram = listener.receiveDatagram();
+            const Tstpacket question = Tstpacket::fromDatagram(datagram.data());
+            if (question.command() != QLatin1String("2626")) continue;
+            const QHostAddress host = answerHost(question, datagram.senderAddress());
+            if (host.isNull()) continue;
+            Tstpacket answer;
+            answer.setSenderAddress(ownAddress);
+            answer.setSecondAddress(lume::BroadcastAddress(ownAddress));
+            answer.setCommand(QStringLiteral("2626"));
+            answer.setArgument(catalogue);
+            sender.writeDatagram(answer.bytes(), host, LanBus::StationPort);
+        }
+    });
+    out << "dataserver: listening on port " << LanBus::DataServerPort << " for " << catalogue << Qt::endl;
+    return app.exec();
+}
