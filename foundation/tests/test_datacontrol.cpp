@@ -3,6 +3,7 @@
 #include <QSqlQuery>
 
 #include "db/datacontrol.h"
+#include "db/testsupport/fakemessages.h"
 #include "db/testsupport/testdatabase.h"
 #include "db/testsupport/testmain.h"
 #include "db/transaction.h"
@@ -12,6 +13,8 @@ using namespace lume;
 class TestDataControl : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
     void connectDatabase_data();
@@ -26,22 +29,39 @@ private Q_SLOTS:
     void nestedGuardIsSavepoint();
     void serverNameParsing_data();
     void serverNameParsing();
+    void failuresShowNothing_data();
+    void failuresShowNothing();
+    void openWithParamsLongValue();
+    void execSqlTextFailureOutsideTransaction();
+    void inTransactionOfQuery();
 
 private:
     test::TestDatabase* m_db = nullptr;
 };
 
-void TestDataControl::init()
+void TestDataControl::initTestCase()
 {
     m_db = new test::TestDatabase();
     QVERIFY2(m_db->isValid(), qPrintable(m_db->error()));
 }
 
-void TestDataControl::cleanup()
+void TestDataControl::cleanupTestCase()
 {
     delete m_db;
     m_db = nullptr;
 }
+
+// One database for the run; every case starts with an empty log and no
+// transaction left open.
+void TestDataControl::init()
+{
+    QSqlDatabase db = m_db->db();
+    if (inTransaction(db)) db.rollback();
+    QSqlQuery q(db);
+    QVERIFY(q.exec("truncate log"));
+}
+
+void TestDataControl::cleanup() {}
 
 void TestDataControl::connectDatabase_data()
 {
@@ -51,6 +71,7 @@ void TestDataControl::connectDatabase_data()
     QTest::newRow("right") << true << true << true;
     QTest::newRow("wrong password") << false << true << false;
     QTest::newRow("unreachable server") << true << false << false;
+    QTest::newRow("empty password") << false << true << false;
 }
 
 void TestDataControl::connectDatabase()
@@ -62,7 +83,13 @@ void TestDataControl::connectDatabase()
     QSqlDatabase con = QSqlDatabase::addDatabase("QPSQL", "connect_test");
     // upper-case catalogue: the database is found under its lower-case name
     const QString server = s.host + ":" + QString::number(goodPort ? s.port : 1);
-    const bool ok = ConnectDatabase(con, m_db->name().toUpper(), server, goodPassword ? s.password : s.password + "x");
+    // An empty password must not borrow one from libpq's environment.
+    const QByteArray envPassword = qgetenv("PGPASSWORD");
+    const bool empty = QByteArray(QTest::currentDataTag()) == "empty password";
+    if (empty) qunsetenv("PGPASSWORD");
+    const bool ok = ConnectDatabase(con, m_db->name().toUpper(), server,
+                                    empty ? QString() : goodPassword ? s.password : s.password + "x");
+    if (empty) qputenv("PGPASSWORD", envPassword);
     QCOMPARE(ok, expected);
     QCOMPARE(con.isOpen(), expected);
     con.close();
@@ -193,6 +220,82 @@ void TestDataControl::serverNameParsing()
     const ServerAddress a = parseServerName(server);
     QCOMPARE(a.host, host);
     QCOMPARE(a.port, port);
+}
+
+void TestDataControl::failuresShowNothing_data()
+{
+    QTest::addColumn<QString>("routine");
+    QTest::newRow("OpenSQL") << "OpenSQL";
+    QTest::newRow("OpenWithParams, server error") << "OpenWithParams";
+    QTest::newRow("OpenWithParams, missing parameter") << "OpenWithParams missing";
+    QTest::newRow("ExecSQLText") << "ExecSQLText";
+    QTest::newRow("ExecSQLText in a transaction") << "ExecSQLText tx";
+}
+
+void TestDataControl::failuresShowNothing()
+{
+    QFETCH(QString, routine);
+    test::FakeMessages msgs;
+    QSqlDatabase db = m_db->db();
+    QSqlQuery q = newQuery(db);
+    if (routine == "OpenSQL") {
+        QVERIFY(!OpenSQL(q, "select * from no_such_table"));
+    } else if (routine == "OpenWithParams") {
+        QVERIFY(!OpenWithParams(q, "select cast(:a1 as integer)", {"not a number"}));
+    } else if (routine == "OpenWithParams missing") {
+        QVERIFY(!OpenWithParams(q, "select :a1, :a2", {"x"}));
+    } else if (routine == "ExecSQLText") {
+        ExecSQLText(q, "drop table JzTemp8888");
+    } else {
+        Transaction tx(db);
+        ExecSQLText(q, "drop table JzTemp8888");
+        QVERIFY(tx.commit());
+    }
+    QVERIFY(!q.isActive() || routine.startsWith("ExecSQLText"));
+    QVERIFY(msgs.texts().isEmpty());
+    // the connection goes on working
+    QVERIFY(OpenSQL(q, "select 1"));
+    QVERIFY(q.next());
+    QVERIFY(!inTransaction(db));
+}
+
+void TestDataControl::openWithParamsLongValue()
+{
+    // Longer than the 2000 characters the old parameters were sized for.
+    const QString value = QString("房").repeated(3000);
+    QSqlQuery q = newQuery(m_db->db());
+    QVERIFY(ExecWithParams(q, "insert into log (log_nr) values (:a1)", {value}));
+    QVERIFY(OpenWithParams(q, "select log_nr from log where log_nr = :a1", {value}));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), value);
+}
+
+void TestDataControl::execSqlTextFailureOutsideTransaction()
+{
+    QSqlDatabase db = m_db->db();
+    QSqlQuery q = newQuery(db);
+    ExecSQLText(q, "insert into log (log_czy) values ('" + QString(30, u'9') + "')");   // too long
+    ExecSQLText(q, "insert into log (log_czy) values ('0001')");
+    QVERIFY(!inTransaction(db));
+    QVERIFY(OpenSQL(q, "select log_czy from log"));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), QString("0001"));
+    QVERIFY(!q.next());
+}
+
+void TestDataControl::inTransactionOfQuery()
+{
+    QSqlDatabase db = m_db->db();
+    QSqlQuery q = newQuery(db);
+    QVERIFY(!inTransaction(q));
+    {
+        Transaction tx(db);
+        QVERIFY(inTransaction(q));
+        QVERIFY(tx.commit());
+    }
+    QVERIFY(!inTransaction(q));
+    QSqlQuery unbound;
+    QVERIFY(!inTransaction(unbound));
 }
 
 LUME_TEST_MAIN(TestDataControl)
