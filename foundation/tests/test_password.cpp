@@ -1,0 +1,366 @@
+// The two password-change windows against the real server, driven offscreen.
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include "common/runvalues.h"
+#include "common/upublic.h"
+#include "db/datacontrol.h"
+#include "db/testsupport/fakemessages.h"
+#include "db/testsupport/testdatabase.h"
+#include "db/testsupport/testmain.h"
+#include "ui/loginhost.h"
+#include "ui/tfghmm.h"
+#include "ui/tfupdpass.h"
+#include "ui/tfyhdl.h"
+
+using namespace lume;
+
+namespace {
+
+const QString kDone = QStringLiteral("密码修改成功！");
+const QString kOldMissing = QStringLiteral("请输入旧密码！");
+const QString kOldWrong = QStringLiteral("您输入的旧密码不正确,请重新输入！");
+const QString kMismatch = QStringLiteral("新密码与确认新密码不一致,请重新输入！");
+
+class QuietStation : public LoginHost {
+public:
+    void setSiteLabel(const QString&) override {}
+    void setOperatorLabel(const QString&) override {}
+    void probeDuplicateLogin(const QString&) override {}
+    QString duplicateLoginReply() const override { return QString(); }
+};
+
+} // namespace
+
+class TestPassword : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void twins_data();
+    void twins();
+    void change_data();
+    void change();
+    void keys_data();
+    void keys();
+    void escapeChangesNothing_data();
+    void escapeChangesNothing();
+    void secondChangeExpectsNewPassword();
+    void emptyPasswordThenLogin();
+    void failingUpdateKeepsPassword();
+
+private:
+    void exec(const QString& sql, const QStringList& values = {});
+    OperatorPasswordWindow* open(const QString& twin);
+    QString stored();
+
+    test::TestDatabase* m_db = nullptr;
+    test::FakeMessages* m_msg = nullptr;
+};
+
+void TestPassword::exec(const QString& sql, const QStringList& values)
+{
+    QSqlQuery q = newQuery(m_db->db());
+    QVERIFY2(ExecWithParams(q, sql, values), qPrintable(q.lastError().text()));
+}
+
+void TestPassword::init()
+{
+    m_db = new test::TestDatabase();
+    QVERIFY2(m_db->isValid(), qPrintable(m_db->error()));
+    m_msg = new test::FakeMessages();
+    resetRunValues();
+    exec("insert into czqx (czqx_bh,czqx_mc,Czqx_fun) values ('P1','密码组','1121111')");
+    const QString op = "insert into czy (czy_bh,czy_mc,czy_mm,czy_qx,czy_zt) values (:a1,:a2,:a3,'P1','Y')";
+    exec(op, {"201", "改密员", PasswordDigest("old")});
+    exec(op, {"202", "旁人", PasswordDigest("old")});
+    run().OperatorCode = "201";
+    run().OperatorPassword = "old";
+}
+
+void TestPassword::cleanup()
+{
+    delete m_msg;
+    m_msg = nullptr;
+    delete m_db;
+    m_db = nullptr;
+    resetRunValues();
+}
+
+OperatorPasswordWindow* TestPassword::open(const QString& twin)
+{
+    OperatorPasswordWindow* w = nullptr;
+    if (twin == u"TFupdpass") {
+        w = new TFupdpass(m_db->db());
+        w->ebh->setText(run().OperatorCode);   // as the F2 key does
+    } else {
+        w = new Tfghmm(m_db->db());
+    }
+    w->show();
+    return w;
+}
+
+QString TestPassword::stored()
+{
+    QSqlQuery q = newQuery(m_db->db());
+    if (!OpenSQL(q, "select czy_bh,czy_mm from czy where czy_bh in ('201','202') order by czy_bh")) return "?";
+    QStringList rows;
+    while (q.next()) rows << q.value(0).toString() + u'=' + q.value(1).toString();
+    return rows.join(u';');
+}
+
+void TestPassword::twins_data()
+{
+    QTest::addColumn<QString>("twin");
+    QTest::addColumn<QString>("codeLabel");
+    QTest::addColumn<QString>("cancelText");
+    QTest::addColumn<QString>("codeAtCreation");
+    QTest::addColumn<bool>("minimise");
+    QTest::newRow("TFupdpass") << "TFupdpass" << "操作员编号" << "取消 [ESC]" << "" << false;
+    QTest::newRow("Tfghmm") << "Tfghmm" << "登录编号" << "取消 [Esc]" << "201" << true;
+}
+
+void TestPassword::twins()
+{
+    QFETCH(QString, twin);
+    QFETCH(QString, codeLabel);
+    QFETCH(QString, cancelText);
+    QFETCH(QString, codeAtCreation);
+    QFETCH(bool, minimise);
+    QPointer<OperatorPasswordWindow> w = twin == u"TFupdpass" ? static_cast<OperatorPasswordWindow*>(new TFupdpass(m_db->db()))
+                                                             : new Tfghmm(m_db->db());
+    QCOMPARE(w->objectName(), twin);
+    QCOMPARE(w->windowTitle(), QStringLiteral("修改当前操作员密码"));
+    QCOMPARE(w->findChild<QGroupBox*>("GroupBox1")->title(), QStringLiteral("修改操作员密码"));
+    QCOMPARE(w->findChild<QLabel*>("labbh")->text(), codeLabel);
+    QCOMPARE(w->findChild<QPushButton*>("BtnCancel")->text(), cancelText);
+    QCOMPARE(w->findChild<QPushButton*>("BtnOk")->text(), QStringLiteral("确定 [F9]"));
+    QCOMPARE(w->findChild<QLineEdit*>("ebh")->text(), codeAtCreation);
+    QVERIFY(w->findChild<QLineEdit*>("ebh")->isReadOnly());
+    for (const char* name : {"eold", "enew", "enew1"})
+        QCOMPARE(w->findChild<QLineEdit*>(name)->echoMode(), QLineEdit::Password);
+    QCOMPARE(bool(w->windowFlags() & Qt::WindowMinimizeButtonHint), minimise);
+    QVERIFY(w->windowFlags() & Qt::WindowCloseButtonHint);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QTRY_VERIFY(w->focusWidget() == w->eold);
+    // frees itself when closed
+    w->BtnCancel->click();
+    QTRY_VERIFY(w.isNull());
+}
+
+void TestPassword::change_data()
+{
+    QTest::addColumn<QString>("twin");
+    QTest::addColumn<QString>("current");     // typed at login
+    QTest::addColumn<QString>("oldText");
+    QTest::addColumn<QString>("newText");
+    QTest::addColumn<QString>("confirm");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("storedAfter");  // 201's czy_mm: "=x" digest of x, "blank", "" unchanged
+    QTest::addColumn<QString>("editsAfter");   // eold|enew|enew1 while the window stays open
+    QTest::addColumn<QString>("focusAfter");
+
+    struct Case {
+        const char* name;
+        const char *current, *oldText, *newText, *confirm;
+        QString message;
+        const char *storedAfter, *editsAfter, *focusAfter;
+        bool bothTwins;   // the twins share the checks; each runs its own statements
+    };
+    const Case cases[] = {
+        {"new password", "old", "old", "new1", "new1", kDone, "=new1", "", "", true},
+        {"blanks trimmed", "old", "  old ", " a b  ", "a b", kDone, "=a b", "", "", false},
+        {"double-byte", "old", "old", "新密码", "新密码", kDone, "=新密码", "", "", false},
+        {"to empty", "old", "old", "", "", kDone, "blank", "", "", true},
+        {"to blanks only", "old", "old", "   ", "", kDone, "blank", "", "", false},
+        {"none before, empty old", "", "", "x", "x", kDone, "=x", "", "", false},
+        {"old missing", "old", "", "n", "n", kOldMissing, "", "||", "eold", false},
+        {"old only blanks", "old", "   ", "n", "n", kOldMissing, "", "   ||", "eold", false},
+        {"old wrong", "old", "olx", "n", "n", kOldWrong, "", "||", "eold", true},
+        {"old in other case", "old", "OLD", "n", "n", kOldWrong, "", "||", "eold", false},
+        {"old given, none before", "", "x", "n", "n", kOldWrong, "", "||", "eold", false},
+        {"mismatch", "old", "old", "n1", "n2", kMismatch, "", "old||", "enew", true},
+        {"mismatch in case", "old", "old", "abc", "ABC", kMismatch, "", "old||", "enew", false},
+    };
+    for (const char* twin : {"TFupdpass", "Tfghmm"}) {
+        for (const Case& c : cases) {
+            if (!c.bothTwins && qstrcmp(twin, "Tfghmm") == 0) continue;
+            QTest::addRow("%s %s", twin, c.name) << QString::fromLatin1(twin) << QString::fromUtf8(c.current)
+                                                << QString::fromUtf8(c.oldText) << QString::fromUtf8(c.newText)
+                                                << QString::fromUtf8(c.confirm) << c.message
+                                                << QString::fromUtf8(c.storedAfter) << QString::fromUtf8(c.editsAfter)
+                                                << QString::fromUtf8(c.focusAfter);
+        }
+    }
+}
+
+void TestPassword::change()
+{
+    QFETCH(QString, twin);
+    QFETCH(QString, current);
+    QFETCH(QString, oldText);
+    QFETCH(QString, newText);
+    QFETCH(QString, confirm);
+    QFETCH(QString, message);
+    QFETCH(QString, storedAfter);
+    QFETCH(QString, editsAfter);
+    QFETCH(QString, focusAfter);
+
+    run().OperatorPassword = current;
+    const QString before = stored();
+    QPointer<OperatorPasswordWindow> w = open(twin);
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    w->eold->setText(oldText);
+    w->enew->setText(newText);
+    w->enew1->setText(confirm);
+    QTest::mouseClick(w->BtnOk, Qt::LeftButton);
+
+    QCOMPARE(m_msg->texts(), QStringList{message});
+    QCOMPARE(m_msg->shown().first().caption, QStringLiteral("提示信息"));
+    QCOMPARE(m_msg->shown().first().icon, MsgIcon::Information);
+
+    if (storedAfter.isEmpty()) {
+        QCOMPARE(stored(), before);
+        QCOMPARE(run().OperatorPassword, current);
+        QVERIFY(w);
+        QVERIFY(w->isVisible());
+        QCOMPARE(w->eold->text() + u'|' + w->enew->text() + u'|' + w->enew1->text(), editsAfter);
+        QCOMPARE(w->focusWidget() ? w->focusWidget()->objectName() : QString(), focusAfter);
+        delete w;
+        return;
+    }
+    const QString mm = storedAfter == u"blank" ? QStringLiteral(" ") : PasswordDigest(storedAfter.mid(1));
+    QCOMPARE(stored(), "201=" + mm + ";202=" + PasswordDigest("old"));
+    QCOMPARE(run().OperatorPassword, newText.trimmed());
+    QTRY_VERIFY(w.isNull());
+}
+
+void TestPassword::keys_data()
+{
+    QTest::addColumn<QString>("twin");
+    QTest::addColumn<bool>("f9");   // else Enter on the focused button
+    QTest::newRow("TFupdpass F9") << "TFupdpass" << true;
+    QTest::newRow("Tfghmm F9") << "Tfghmm" << true;
+    QTest::newRow("TFupdpass Enter") << "TFupdpass" << false;
+    QTest::newRow("Tfghmm Enter") << "Tfghmm" << false;
+}
+
+void TestPassword::keys()
+{
+    QFETCH(QString, twin);
+    QFETCH(bool, f9);
+    QPointer<OperatorPasswordWindow> w = open(twin);
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    w->activateWindow();
+    QTRY_VERIFY(w->focusWidget() == w->eold);
+    QTest::keyClicks(w->eold, "old");
+    QTest::keyClick(w->eold, Qt::Key_Return);
+    QTRY_VERIFY(w->focusWidget() == w->enew);
+    QTest::keyClicks(w->enew, "k1");
+    QTest::keyClick(w->enew, Qt::Key_Enter);
+    QTRY_VERIFY(w->focusWidget() == w->enew1);
+    QTest::keyClicks(w->enew1, "k1");
+    QTest::keyClick(w->enew1, Qt::Key_Return);
+    QTRY_VERIFY(w->focusWidget() == w->BtnOk);
+    QVERIFY(m_msg->texts().isEmpty());   // Enter only moved on so far
+    if (f9) {
+        QTest::keyClick(w->ebh, Qt::Key_Return);
+        QTRY_VERIFY(w->focusWidget() == w->eold);
+        // F9 runs "确定" wherever the focus is
+        QTest::keyClick(w->eold, Qt::Key_F9);
+    } else {
+        QTest::keyClick(w->BtnOk, Qt::Key_Return);
+    }
+    QCOMPARE(m_msg->texts(), QStringList{kDone});
+    QCOMPARE(run().OperatorPassword, QStringLiteral("k1"));
+    QTRY_VERIFY(w.isNull());
+}
+
+void TestPassword::escapeChangesNothing_data() { twins_data(); }
+
+void TestPassword::escapeChangesNothing()
+{
+    QFETCH(QString, twin);
+    const QString before = stored();
+    QPointer<OperatorPasswordWindow> w = open(twin);
+    w->eold->setText("old");
+    w->enew->setText("n");
+    w->enew1->setText("n");
+    QTest::keyClick(w->enew1, Qt::Key_Escape);
+    QTRY_VERIFY(w.isNull());
+    QVERIFY(m_msg->texts().isEmpty());
+    QCOMPARE(stored(), before);
+    QCOMPARE(run().OperatorPassword, QStringLiteral("old"));
+}
+
+void TestPassword::secondChangeExpectsNewPassword()
+{
+    QPointer<OperatorPasswordWindow> w = open("TFupdpass");
+    w->eold->setText("old");
+    w->enew->setText("n1");
+    w->enew1->setText("n1");
+    w->BtnOkClick();
+    QTRY_VERIFY(w.isNull());
+
+    w = open("Tfghmm");
+    w->eold->setText("old");
+    w->enew->setText("n2");
+    w->enew1->setText("n2");
+    w->BtnOkClick();
+    QCOMPARE(m_msg->last(), kOldWrong);
+    w->eold->setText("n1");
+    w->enew->setText("n2");
+    w->enew1->setText("n2");
+    w->BtnOkClick();
+    QCOMPARE(m_msg->last(), kDone);
+    QTRY_VERIFY(w.isNull());
+    QCOMPARE(stored(), "201=" + PasswordDigest("n2") + ";202=" + PasswordDigest("old"));
+}
+
+void TestPassword::emptyPasswordThenLogin()
+{
+    QPointer<OperatorPasswordWindow> w = open("Tfghmm");
+    w->eold->setText("old");
+    w->BtnOkClick();
+    QCOMPARE(m_msg->last(), kDone);
+    QTRY_VERIFY(w.isNull());
+
+    QuietStation station;
+    LoginSettings s;
+    s.probeWaitMs = 0;
+    Tfyhdl login(m_db->db(), &station, s);
+    login.show();
+    login.edit1->setText("201");
+    login.Edit2->setText("old");
+    login.BtnDlClick();
+    QCOMPARE(m_msg->last(), QStringLiteral("您输入的登录编号或密码错误，请检查！"));
+    login.Edit2->clear();
+    login.BtnDlClick();
+    QCOMPARE(login.outcome(), LoginOutcome::Granted);
+    QCOMPARE(run().OperatorPassword, QString());
+}
+
+void TestPassword::failingUpdateKeepsPassword()
+{
+    QPointer<OperatorPasswordWindow> w = open("TFupdpass");
+    exec("alter table czy rename to czy_gone");
+    w->eold->setText("old");
+    w->enew->setText("n1");
+    w->enew1->setText("n1");
+    w->BtnOkClick();
+    QCOMPARE(m_msg->shown().size(), 1);
+    QCOMPARE(m_msg->shown().first().icon, MsgIcon::Error);
+    QVERIFY(!m_msg->saw(kDone));
+    QCOMPARE(run().OperatorPassword, QStringLiteral("old"));
+    QVERIFY(w && w->isVisible());
+    delete w;
+}
+
+LUME_TEST_MAIN(TestPassword)
+#include "test_password.moc"
