@@ -9,6 +9,8 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSplitter>
@@ -23,6 +25,14 @@
 #include "common/messageservice.h"
 #include "common/runvalues.h"
 #include "db/datacontrol.h"
+#include "core/lanbus.h"
+#include "common/upublic.h"
+#include "core/tfsdxt.h"
+#include "platform/launcher.h"
+#include "ui/imgbtn.h"
+#include "ui/tfghmm.h"
+#include "ui/tfrm_note.h"
+#include "ui/tfupdpass.h"
 #include "globalvar.h"
 
 namespace lume::desk {
@@ -91,6 +101,12 @@ TFmain::TFmain(QSqlDatabase db, QWidget* parent) : QMainWindow(parent), m_db(db)
     buildStatusBar();
     registerCommands();
 
+    // The bus and the first discovery; a "No" there ends the program.
+    m_bus = new LanBus(this);
+    m_bus->open();
+    TimFindServer->start();
+    if (!findX()) m_endRequested = true;
+
     qApp->installEventFilter(this);
 }
 
@@ -118,7 +134,7 @@ void TFmain::buildTimers()
         // a modal dialog in front suspends the minute refresh
         if (isActiveWindow()) BtnSxctClick();
     });
-    connect(TimFindServer, &QTimer::timeout, this, &TFmain::findX);
+    connect(TimFindServer, &QTimer::timeout, this, [this] { findX(); });
 }
 
 namespace {
@@ -136,6 +152,30 @@ const ToolDef kTools[] = {
 };
 } // namespace
 
+namespace {
+// The tool bar's pictures: a rounded tile with the caption's first character;
+// `look` 0 normal, 1 under the pointer, 2 pressed.
+QPixmap toolPicture(const QString& glyph, int look)
+{
+    QPixmap pm(48, 48);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor base(0x2f, 0x6f, 0xb5);
+    const QColor fill = look == 1 ? base.lighter(125) : look == 2 ? base.darker(130) : base;
+    p.setBrush(fill);
+    p.setPen(QPen(fill.darker(140), 1.5));
+    p.drawRoundedRect(QRectF(2, 2, 44, 44), 9, 9);
+    QFont f = p.font();
+    f.setPixelSize(24);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(QRect(0, look == 2 ? 1 : 0, 48, 48), Qt::AlignCenter, glyph);
+    return pm;
+}
+} // namespace
+
 void TFmain::buildToolBar()
 {
     toolBarPanel = new QWidget(this);
@@ -144,11 +184,13 @@ void TFmain::buildToolBar()
     int k = 0;
     for (const ToolDef& t : kTools) {
         const QString name = QLatin1String(t.name);
-        auto* b = new QToolButton(toolBarPanel);
+        auto* b = new TImgBtn(toolBarPanel);
         b->setObjectName(name);
-        b->setAutoRaise(true);
-        b->setIconSize(QSize(48, 48));
-        b->setGeometry(23 + 71 * k, 4, 56, 52);
+        const QString glyph = QString::fromUtf8(t.caption).left(1);
+        b->setPic(toolPicture(glyph, 0));
+        b->setPicUp(toolPicture(glyph, 1));
+        b->setPicDown(toolPicture(glyph, 2));
+        b->setGeometry(23 + 71 * k + 4, 4, 48, 48);
         auto* cap = new QLabel(QString::fromUtf8(t.caption), toolBarPanel);
         cap->setObjectName(QStringLiteral("lab") + name);
         cap->setAlignment(Qt::AlignCenter);
@@ -156,7 +198,7 @@ void TFmain::buildToolBar()
         b->setVisible(t.visible);
         cap->setVisible(t.visible);
         if (t.visible) ++k;
-        connect(b, &QToolButton::clicked, this, [this, name] { runCommand(name); });
+        connect(b, &TImgBtn::OnClick, this, [this, name] { runCommand(name); });
     }
 }
 
@@ -261,13 +303,114 @@ void TFmain::buildStatusBar()
 
 void TFmain::setSiteLabel(const QString& text) { labgzzd->setText(text); }
 void TFmain::setOperatorLabel(const QString& text) { labuse->setText(text); }
+void TFmain::probeDuplicateLogin(const QString& code) { m_bus->currentuser(code); }
+QString TFmain::duplicateLoginReply() const { return m_bus->DuplicateLoginReply(); }
 
 void TFmain::addCommand(DeskCommand c)
 {
     m_commands.insert(c.key, c);
 }
 
-void TFmain::registerCommands() {}
+void TFmain::registerCommands()
+{
+    auto open = [this](auto makeWindow) {
+        return [this, makeWindow] {
+            QWidget* w = makeWindow();
+            w->setAttribute(Qt::WA_DeleteOnClose, !modalShower);
+            showModal(w);
+        };
+    };
+    const std::function<void()> none;
+
+    // Tool bar
+    addCommand({"butfjyd", "房间预订", allowedWhenAny("kf_ydgl", 1, 13), [] { startReservations(); }});
+    addCommand({"buthy", "会员管理",
+                [] {
+                    if (!run().rights("kf_hygl").contains(u'2')) {
+                        showInfo(QStringLiteral("您无此操作权限！"));
+                        return false;
+                    }
+                    return allowedWhenAny("kf_hygl", 1, 12)();
+                },
+                [] { startMembership(); }});
+    addCommand({"butxydw", "协议单位",
+                [] {
+                    const QString d = run().rights("kf_xydw");
+                    if (refusedAt(d, 1) && refusedAt(d, 2) && refusedAt(d, 3)) {
+                        showInfo(kDenied);
+                        return false;
+                    }
+                    return true;
+                },
+                none});
+    addCommand({"butcx", "营业查询", allowedWhenAny("kf_yycx", 1, 25), none});
+    addCommand({"butxtsz", "系统设置", refusedWhen("kf_xtwh", 3), none});
+    addCommand({"butjbgl", "交班管理", refusedWhen("kf_zwgl", 4), none});
+    addCommand({"buttcxt", "退出系统", {}, [this] { close(); }});
+    addCommand({"butfwzx", "房务中心", allowedWhenAny("kf_fwzx", 1, 8), none});
+    addCommand({"butpos", "超市POS",
+                [] {
+                    if (refusedAt(run().OperatorRights, 6)) {
+                        showInfo(kDenied);
+                        return false;
+                    }
+                    return true;
+                },
+                [] { startPointOfSale(); }});
+    addCommand({"butwpjc", "物品寄存",
+                [] {
+                    const QString d = run().rights("kf_jcgl");
+                    if (refusedAt(d, 1) && refusedAt(d, 2)) {
+                        showInfo(kDenied);
+                        return false;
+                    }
+                    return true;
+                },
+                none});
+
+    // Menus
+    addCommand({"mKt", "宾客开房", {}, [this] { BtnKt->click(); }});
+    addCommand({"mDc", "消费入单", {}, [this] { BtnDc->click(); }});
+    addCommand({"mJz", "宾客结账", {}, [this] { BtnJz->click(); }});
+    addCommand({"mZzfk", "制作房卡", {}, none});
+    addCommand({"mZdzqt", "钟点转全天", refusedWhen("kf_ctcz", 8), none});
+    addCommand({"mSdxt", "锁定系统", {}, none});
+    addCommand({"mTcxt", "退出系统", {}, none});
+    addCommand({"mSjyyk", "上交营业款", refusedWhen("kf_zwgl", 1), none});
+    addCommand({"mXfbyj", "下放备用金", refusedWhen("kf_zwgl", 2), none});
+    addCommand({"mHycz", "会员卡充值", {}, none});
+    addCommand({"mSdys", "手动夜审", {}, none});
+    addCommand({"mYsbg", "夜审报告", refusedWhen("kf_zwgl", 3), none});
+    addCommand({"mJbgl", "交班管理", refusedWhen("kf_zwgl", 4), none});
+    addCommand({"mZdgl", "账单管理", refusedWhen("kf_zwgl", 5), none});
+    addCommand({"mGzdgl", "挂账单管理", refusedWhen("kf_zwgl", 6), none});
+    addCommand({"mTwjgl", "退未结管理", refusedWhen("kf_zwgl", 7), none});
+    addCommand({"mTxgl", "提醒管理", refusedWhen("kf_fzgj", 1), none});
+    addCommand({"mBqjl", "便签记录", refusedWhen("kf_fzgj", 2), open([this] { return new Tfrm_note(this); })});
+    addCommand({"mTxl", "通 讯 录", refusedWhen("kf_fzgj", 3), none});
+    addCommand({"mJsq", "计 算 器", {}, [] { startCalculator(); }});
+    addCommand({"mXgmm", "修改密码", {}, open([this] { return new Tfghmm(m_db, this); })});
+    addCommand({"mSjcsh", "数据初始化", refusedWhen("kf_xtwh", 1), none});
+    addCommand({"mCzrz", "操作日志", refusedWhen("kf_xtwh", 2), [] {}});
+    addCommand({"mXtsz", "系统设置", refusedWhen("kf_xtwh", 3), none});
+    addCommand({"mGy", "关于本软件", {}, none});
+    addCommand({"mLsjk", "连锁监控", {}, none});
+
+    // Hot keys without a button or menu item of their own
+    addCommand({"F2", "修改密码", {}, open([this] {
+                    auto* w = new TFupdpass(m_db, this);
+                    w->ebh->setText(run().OperatorCode);
+                    return w;
+                })});
+    addCommand({"F7", "锁定屏幕", {}, [this] { TFsdxt::lockScreen(this); }});
+
+    // What has no window yet stays visible but disabled.
+    for (auto it = m_commands.cbegin(); it != m_commands.cend(); ++it) {
+        const bool available = bool(it->run);
+        if (QAction* a = m_actions.value(it.key())) a->setEnabled(available);
+        if (auto* b = toolBarPanel->findChild<QWidget*>(it.key())) b->setEnabled(available);
+    }
+}
 
 bool TFmain::runCommand(const QString& key)
 {
@@ -291,7 +434,13 @@ void TFmain::BtnSxctClick()
     Q_EMIT boardRefreshed();
 }
 
-void TFmain::findX() {}
+bool TFmain::findX()
+{
+    if (m_bus->findX() != LanBus::Discovery::EndProgram) return true;
+    m_endRequested = true;
+    Q_EMIT endProgramRequested();
+    return false;
+}
 
 void TFmain::showModal(QWidget* w)
 {
@@ -319,17 +468,26 @@ void TFmain::showEvent(QShowEvent* e)
 void TFmain::firstShow()
 {
     TimerAutody->start();
-    TimerAutody->stop();
+    TimerAutody->stop();   // the ticket poller never runs at the front desk
     Timer1->start();
     TimerYd->start();
     TimerSxctxx->start();
 
-    GetYyzdxx(m_db, run().SiteCode, false);
+    if (onFirstShowBoard) onFirstShowBoard();
     BtnSxctClick();
-    QSqlQuery q = newQuery(m_db);
+    if (onFirstShowReminders) onFirstShowReminders();
+
+    GetYyzdxx(m_db, run().SiteCode, false);
+    try {
+        QSqlQuery q = newQuery(m_db);
+        RegisterClient(q, run().SiteCode, run().SiteName, run().OperatorCode, QStringLiteral("客房前台"));
+    } catch (const DbError& e) {
+        // not the window's to handle: report it and skip the remaining steps
+        showError(e.message());
+        return;
+    }
     GetYyzdxx(m_db, run().SiteCode, true);
     GetBjsz();
-    setWindowTitle(desk().OemTitle + QStringLiteral("酒店客房前台管理系统"));
     QApplication::setApplicationDisplayName(windowTitle());
     GetElseSz(m_db);
     if (menuManualAudit) menuManualAudit->setVisible(desk().options.cyxtsz_ys_fs == 0);
@@ -341,16 +499,25 @@ void TFmain::firstShow()
 
 void TFmain::closeEvent(QCloseEvent* e)
 {
-    if (askOnClose && !askYesNo(QStringLiteral("确定要退出本软件吗？"))) {
+    if (!askYesNo(QStringLiteral("确定要退出本软件吗？"))) {
         e->ignore();
         return;
     }
-    QSqlQuery q = newQuery(m_db);
-    if (!OpenSQL(q, QStringLiteral("delete from xfxxkf where xfxx_ktlsh not in(select ktdjxx_xh from kfdjxx where ktdjxx_xfzt_e='true')"))
-        && m_db.isOpen() && m_db.isValid()) {
-        // the clean-up failed: keep the window, as the operator may retry
+    try {
+        QSqlQuery q = newQuery(m_db);
+        mustExec(q, QStringLiteral("delete from xfxxkf where xfxx_ktlsh not in(select ktdjxx_xh from kfdjxx "
+                                   "where ktdjxx_xfzt_e='true')"));
+        UnregisterClient(q, run().OperatorCode);
+    } catch (const DbError& err) {
+        // the window stays open, as the clean-up did not run
+        showError(err.message());
+        e->ignore();
+        return;
     }
+    TimFindServer->stop();
     e->accept();
+    m_closed = true;
+    Q_EMIT closedForGood();
 }
 
 bool TFmain::event(QEvent* e)
@@ -360,7 +527,42 @@ bool TFmain::event(QEvent* e)
 
 bool TFmain::handleKey(QKeyEvent* ke)
 {
-    Q_UNUSED(ke);
+    const bool keypad = ke->modifiers() & Qt::KeypadModifier;
+    switch (ke->key()) {
+    case Qt::Key_F2: runCommand(QStringLiteral("F2")); return true;
+    case Qt::Key_F3:
+        if (EtFindCt) {
+            EtFindCt->setFocus();
+            EtFindCt->selectAll();
+        }
+        return true;
+    case Qt::Key_F5: BtnSxct->click(); return true;
+    case Qt::Key_F6: runCommand(QStringLiteral("butjbgl")); return true;
+    case Qt::Key_F7: runCommand(QStringLiteral("F7")); return true;
+    case Qt::Key_F8: runCommand(QStringLiteral("mXgmm")); return true;
+    default: break;
+    }
+    if (keypad) {
+        switch (ke->key()) {
+        case Qt::Key_Asterisk: BtnKt->click(); return true;
+        case Qt::Key_Plus: BtnDc->click(); return true;
+        case Qt::Key_Minus: BtnJz->click(); return true;
+        case Qt::Key_Period:
+        case Qt::Key_Delete: BtnClear->click(); return true;
+        default: break;
+        }
+    }
+    // Digits and letters go to the find field when it does not have the focus.
+    const int k = ke->key();
+    const bool digit = k >= Qt::Key_0 && k <= Qt::Key_9;
+    const bool letter = k >= Qt::Key_A && k <= Qt::Key_Z;
+    if ((digit || letter) && EtFindCt && !EtFindCt->hasFocus()
+        && !(ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        EtFindCt->setFocus();
+        EtFindCt->setText(EtFindCt->text() + QChar(digit ? u'0' + (k - Qt::Key_0) : u'A' + (k - Qt::Key_A)));
+        EtFindCt->end(false);
+        return true;
+    }
     return false;
 }
 

@@ -10,6 +10,7 @@
 
 class QAction;
 class QLabel;
+class QLineEdit;
 class QMenu;
 class QPushButton;
 class QSplitter;
@@ -17,13 +18,14 @@ class QTimer;
 class QToolButton;
 class QWidget;
 
+#include "ui/loginhost.h"
+
 namespace lume {
 class IniFile;
+class LanBus;
 }
 
 namespace lume::desk {
-
-class LanBus;
 
 // One command of the tool bar, the menus or the hot keys, with its rights test.
 struct DeskCommand {
@@ -33,7 +35,7 @@ struct DeskCommand {
     std::function<void()> run;          // empty: not available yet (disabled)
 };
 
-class TFmain : public QMainWindow {
+class TFmain : public QMainWindow, public LoginHost {
     Q_OBJECT
 public:
     // Creation steps: caption, kfOpen.ini, defaults, the LAN bus and the first
@@ -47,9 +49,14 @@ public:
     LanBus* bus() const { return m_bus; }
     bool endRequested() const { return m_endRequested; }
 
-    // Status labels the login writes.
-    void setSiteLabel(const QString& text);
-    void setOperatorLabel(const QString& text);
+    // What the login needs of the main window.
+    void setSiteLabel(const QString& text) override;
+    void setOperatorLabel(const QString& text) override;
+    void probeDuplicateLogin(const QString& code) override;
+    QString duplicateLoginReply() const override;
+
+    // The data-server discovery; false when the operator chose to end.
+    bool findX();
 
     // Runs a command by key as its button, menu item or hot key would.
     bool runCommand(const QString& key);
@@ -60,10 +67,16 @@ public:
 
     // When set, windows are not shown modally but handed to this (tests).
     std::function<void(QWidget*)> modalShower;
-    // Skip the shutdown question's database work (tests that only drive keys).
-    bool askOnClose = true;
+    // What the board and the reminder panel do at the first show.
+    std::function<void()> onFirstShowBoard;
+    std::function<void()> onFirstShowReminders;
+    bool isClosed() const { return m_closed; }
 
 Q_SIGNALS:
+    // The operator chose to end the program (the discovery's question).
+    void endProgramRequested();
+    // The shutdown ran (the question answered Yes, the clean-up done).
+    void closedForGood();
     void commandRun(const QString& key);
     void boardRefreshed();
 
@@ -82,7 +95,6 @@ private:
     void registerCommands();
     void addCommand(DeskCommand c);
     void firstShow();
-    void findX();
     void showModal(QWidget* w);
     bool handleKey(QKeyEvent* ke);
 
@@ -91,6 +103,7 @@ private:
     LanBus* m_bus = nullptr;
     bool m_endRequested = false;
     bool m_shownOnce = false;
+    bool m_closed = false;
     QMap<QString, DeskCommand> m_commands;
     QMap<QString, QAction*> m_actions;
 
@@ -103,6 +116,7 @@ public:
     QWidget* leftBar = nullptr;
     QWidget* boardHost = nullptr;
     QPushButton* BtnSxct = nullptr;
+    QLineEdit* EtFindCt = nullptr;    // the board's find field
     QPushButton* BtnKt = nullptr;
     QPushButton* BtnDc = nullptr;
     QPushButton* BtnJz = nullptr;

@@ -1,0 +1,13 @@
+// Desklume, the front desk: one instance per station.
+#include <QApplication>
+
+#include "core/deskapp.h"
+#include "platform/namedmutex.h"
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    lume::NamedMutex mutex(QStringLiteral("desklume"));
+    if (!mutex.acquire()) return 0;   // another instance runs: end silently
+    return lume::desk::runDesklume();
+}
