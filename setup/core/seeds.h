@@ -7,7 +7,13 @@
 
 namespace lume::setup {
 
-// Inserts all seed rows on `db` (the caller holds the transaction).
+// The catalogue a new suite database is made for, as shown and stored.
+inline const QString kDefaultCatalogue = QStringLiteral("OSkfdata");
+
+// Inserts all seed rows on `db` (the caller holds the transaction); the
+// account-set row names `catalogue`. False on the first error, described in *error.
+bool seedRows(QSqlDatabase& db, const QString& catalogue, QString* error);
+// The same for the catalogue "OSkfdata".
 bool seedRows(QSqlDatabase& db, QString* error);
 
 } // namespace lume::setup
