@@ -9,6 +9,20 @@
 
 namespace lume::setup {
 
+namespace {
+
+// A "GO" line: trimmed of blanks and control characters, in any case.
+bool isGoLine(const QString& line)
+{
+    qsizetype from = 0;
+    qsizetype to = line.size();
+    while (from < to && line[from].unicode() <= 0x20) ++from;
+    while (to > from && line[to - 1].unicode() <= 0x20) --to;
+    return to - from == 2 && QStringView(line).sliced(from, 2).compare(u"GO", Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
 QStringList splitBatches(const QString& script)
 {
     QStringList batches;
@@ -22,7 +36,7 @@ QStringList splitBatches(const QString& script)
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     const QStringList lines = text.split(u'\n');
     for (const QString& line : lines) {
-        if (line.trimmed().compare(u"GO", Qt::CaseInsensitive) == 0)
+        if (isGoLine(line))
             flush();
         else
             current << line;

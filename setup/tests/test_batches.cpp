@@ -24,6 +24,15 @@ void TestBatches::split_data()
     QTest::newRow("last batch without GO") << "select 1\nGO\nselect 2" << QStringList({"select 1", "select 2"});
     QTest::newRow("crlf") << "select 1\r\nGO\r\nselect 2\r\n" << QStringList({"select 1", "select 2 "});
     QTest::newRow("GOTO is not GO") << "GOTO\nGO" << QStringList({"GOTO"});
+    QTest::newRow("GO with a count stays inside the batch") << "select 1\nGO 2\nselect 2\nGO\n"
+                                                            << QStringList({"select 1 GO 2 select 2"});
+    QTest::newRow("go between tabs") << "select 1\n\tgo\t\nselect 2\nGO" << QStringList({"select 1", "select 2"});
+    QTest::newRow("go between control characters") << QStringLiteral("select 1\n\x01Go\x1a\nselect 2\nGO")
+                                                   << QStringList({"select 1", "select 2"});
+    QTest::newRow("lines keep their blanks") << "  select 1\n  from t  \nGO" << QStringList({"  select 1   from t  "});
+    QTest::newRow("line comment runs on over the joined lines")
+        << "select 1 -- note\nselect 2\nGO" << QStringList({"select 1 -- note select 2"});
+    QTest::newRow("blank lines after the last GO") << "select 1\nGO\n\n  \n" << QStringList({"select 1"});
 }
 
 void TestBatches::split()
