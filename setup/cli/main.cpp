@@ -1,0 +1,55 @@
+// movelume-cli: creates a suite database without the wizard, for scripts.
+//   movelume-cli SERVER PASSWORD [CATALOGUE]
+// SERVER as query.ini holds it ("host" or "host:port"); a PASSWORD of "-"
+// is taken from the environment variable LUME_DB_PASSWORD, so it need not
+// show in the process list. The schema script data.dll is read from the
+// program's own folder. Prints one line. Exit status: 0 created, 1 server
+// refused, 2 database already there, 3 not created, 4 test connection
+// refused, 64 wrong arguments.
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include "core/creation.h"
+
+namespace {
+
+enum Exit { Created = 0, NoServer = 1, Exists = 2, NotCreated = 3, NoConnection = 4, Usage = 64 };
+
+int fail(const lume::setup::StepResult& r, int code)
+{
+    QString line = r.message;
+    if (!r.detail.isEmpty()) line += QStringLiteral(" (") + r.detail.simplified() + u')';
+    QTextStream(stderr) << line.simplified() << Qt::endl;
+    return code;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("movelume-cli"));
+    const QStringList args = app.arguments().mid(1);
+    if (args.size() < 2 || args.size() > 3) {
+        QTextStream(stderr) << "usage: movelume-cli SERVER PASSWORD [CATALOGUE]" << Qt::endl;
+        return Usage;
+    }
+    const QString server = args[0].trimmed();
+    const QString password = args[1] == QLatin1String("-") ? qEnvironmentVariable("LUME_DB_PASSWORD").trimmed()
+                                                           : args[1].trimmed();
+    const QString catalogue = args.size() > 2 ? args[2].trimmed() : lume::setup::kDefaultCatalogue;
+    if (catalogue.isEmpty()) {
+        QTextStream(stderr) << "usage: movelume-cli SERVER PASSWORD [CATALOGUE]" << Qt::endl;
+        return Usage;
+    }
+
+    lume::setup::DatabaseCreator creator(catalogue);
+    lume::setup::StepResult r = creator.connectServer(server, password);
+    if (!r.ok()) return fail(r, NoServer);
+    r = creator.createDatabase(QCoreApplication::applicationDirPath() + QStringLiteral("/data.dll"));
+    if (!r.ok()) return fail(r, r.kind == lume::setup::StepResult::Refused ? Exists : NotCreated);
+    r = creator.testConnection(server, password);
+    if (!r.ok()) return fail(r, NoConnection);
+    QTextStream(stdout) << QStringLiteral("创建并初始化%1数据库成功！").arg(catalogue) << Qt::endl;
+    return Created;
+}

@@ -1,0 +1,16 @@
+// Movelume: the database-setup program. One wizard window; no arguments,
+// no login, no single-instance lock.
+#include <QApplication>
+
+#include "tfdata.h"
+#include "ui/dialogmessages.h"
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Movelume"));
+    lume::installDialogMessages();
+    lume::setup::Tfdata wizard;
+    wizard.show();
+    return app.exec();
+}
