@@ -1,0 +1,78 @@
+// Time slots of the guest rooms, the reserved state of booked rooms and the
+// count of today's reminders: the front desk's timer work, free of widgets.
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+
+namespace lume::desk {
+
+// One row of bcxxkf as the slot finder reads it.
+struct TimeSlotRow {
+    QString code;    // Cdxx_bh
+    QString begin;   // Cdxx_begin, "hh:mm"
+};
+
+struct CurrentSlot {
+    QString code;    // "-" when there is no slot; empty when a bad begin text stopped the finder first
+    QString date;    // "yyyy-MM-dd" the slot belongs to
+};
+
+// The slot `now` lies in, from the rows in begin order. A slot runs from its
+// begin up to and including the next one's; the last runs past midnight.
+CurrentSlot findCurrentSlot(const QList<TimeSlotRow>& rows, const QDateTime& now);
+
+// Reads bcxxkf and finds the slot. A failing query keeps `previousCode` (the
+// date is still today's).
+CurrentSlot findCurrentSlot(const QSqlDatabase& db, const QString& previousCode, const QDateTime& now);
+
+// The slot finder of the main window: updates the run's CurrentTimeSlot and
+// CurrentTimeSlotDate from the clock.
+void updateCurrentSlot(const QSqlDatabase& db);
+
+// The statements of the reservation work, for callers that time them.
+namespace reservationSql {
+QString releaseReserved();   // :a1 "1", :a2 "3"
+QStringList releaseParams();
+QString markReserved();      // :a1 "3", :a2 "1", :a3 "1" booked, :a4 today, :a5 slot code
+QStringList markParams(const QDate& today, const QString& slot);
+}
+
+// The reservation work: finds the slot, frees every reserved room, then
+// reserves the available rooms booked for today in the current slot. Two
+// statements without a transaction; failures are swallowed, as a refresh
+// must go on with whatever states the database holds. False when a
+// statement failed.
+bool runReservationWork(const QSqlDatabase& db);
+
+// The reservation lines of a reserved tile, when exactly one booking of the
+// room matches today and the slot.
+struct ReservationLines {
+    bool found = false;
+    QString customer;    // Label1: ydjl_khmc
+    QString phone;       // Label2: ydjl_dh
+    QString arrival;     // Label7: ydjl_ydsj
+};
+ReservationLines reservationLines(const QSqlDatabase& db, const QString& room, const QDate& today, const QString& slot);
+
+// Today's reminders, newest first: the query behind the reminder grid.
+QString remindersSql();
+QStringList remindersParams(const QDate& today);   // :a1 00:00:00, :a2 23:59:59 of today
+bool openTodaysReminders(QSqlQuery& query, const QDate& today);
+
+// The blink rule of the reminder icon: a changed count of today's reminders
+// starts the blinking, the same count again hides the icon.
+class ReminderWatch {
+public:
+    // True when the icon must blink (the count changed), false when it must
+    // be hidden and the blinking stopped.
+    bool check(int rowsFound);
+    int ReminderCount = 0;
+};
+
+} // namespace lume::desk
