@@ -13,14 +13,14 @@
 
 namespace lume::desk {
 
-int runDesklume()
+int runDesklume(const DeskRunOptions& options)
 {
     QApplication::setApplicationDisplayName(QStringLiteral("酒店ERP前台营业系统"));
-    installDialogMessages();
+    if (options.installDialogs) installDialogMessages();
 
     TFdm dm;
     Tfdlsz::setSiteLoader([](const QString& code) { GetYyzdxx(programConnection(), code); });
-    if (dm.create([] { Tfdlsz::showModal(); }) != StartOutcome::Connected) return 0;
+    if (dm.create([] { Tfdlsz::showModal(); }, options.catalogue) != StartOutcome::Connected) return 0;
 
     desk().OemTitle = ReadOEMTitle();
     TFmain w(dm.adocon());
@@ -28,7 +28,9 @@ int runDesklume()
     QObject::connect(&w, &TFmain::endProgramRequested, qApp, [] { QApplication::exit(0); });
 
     {
-        Tfyhdl login(dm.adocon(), &w);
+        LoginSettings settings;
+        settings.probeWaitMs = options.loginProbeWaitMs;
+        Tfyhdl login(dm.adocon(), &w, settings);
         login.showLogoFor(desk().OemTitle);
         login.exec();
         if (login.outcome() != LoginOutcome::Granted) return 0;
