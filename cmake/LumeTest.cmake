@@ -21,5 +21,11 @@ function(lume_add_tests_in prefix)
     get_filename_component(stem ${src} NAME_WE)
     string(REGEX REPLACE "^test_" "" stem ${stem})
     lume_add_test(test_${prefix}_${stem} SOURCES ${src} LIBS ${T_LIBS})
+    # Every station on this machine hears the loopback bus: tests that open
+    # it (directly or through the main window) take turns.
+    file(STRINGS ${src} bus_users REGEX "LanBus|runDesklume|TFmain|dataserver")
+    if(bus_users)
+      set_tests_properties(test_${prefix}_${stem} PROPERTIES RESOURCE_LOCK lume_bus)
+    endif()
   endforeach()
 endfunction()
