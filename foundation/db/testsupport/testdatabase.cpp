@@ -140,7 +140,7 @@ TestDatabase::TestDatabase(const QString& connectionName)
     {
         QSqlDatabase admin = openAdminConnection(adminName);
         QSqlQuery q(admin);
-        if (!q.exec(QStringLiteral("create database ") + m_name + QStringLiteral(" template ") + tpl))
+        if (!q.exec(QStringLiteral("create database ") + m_name + QStringLiteral(" template ") + tpl + QStringLiteral(" strategy file_copy")))
             m_error = q.lastError().text();
         admin.close();
     }
