@@ -1,0 +1,112 @@
+// The room board widget of the main window: filter buttons, find field,
+// refresh button, the tile pool in its scroll box, the icon legend; the
+// selection memory of the tiles.
+#pragma once
+
+#include <QPointer>
+#include <QSqlDatabase>
+#include <QWidget>
+
+#include "core/boarddata.h"
+
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+class QToolButton;
+
+namespace lume {
+class IniFile;
+class TImageList;
+class TRwInfobox;
+}
+
+namespace lume::desk {
+
+class RoomBoard : public QWidget {
+    Q_OBJECT
+public:
+    // `openIni` is the main window's kfOpen.ini (remembered menu filter).
+    RoomBoard(QSqlDatabase db, IniFile& openIni, QWidget* parent = nullptr);
+    ~RoomBoard() override;
+
+    // Window show: remembered filter, menus, pool (the main window then refreshes).
+    void FormShowBoard();
+    void CreateCtlxQyCtzt();
+    void CreateAllCt();
+    void ShowCtType(const QString& kind, const QString& value);
+    // The refresh's steps (reservation work, counts, elapsed times, fill).
+    void refresh();
+    // Destroys the pool and builds it again (the side panel changed width).
+    void rebuild();
+
+    BoardFilter filter() const { return m_filter; }   // BoardFilterKind / BoardFilterValue
+    int BoardRoomCount() const { return m_roomCount; }
+    int tilesInUse() const { return m_inUse; }
+    // Tile "Ct" + i, or nullptr.
+    TRwInfobox* tile(int i) const;
+    QList<TRwInfobox*> visibleTiles() const;
+
+    // Selection memory.
+    TRwInfobox* SelectedTile() const { return m_selected; }
+    int SelectedTileImage() const { return m_selectedImage; }
+    // Makes `tile` the selected tile: the previous one gets its normal
+    // picture back, the new one its highlight (`pressLook`: the click's
+    // picture 1 first, so a "预结" tile shows 1; the right button keeps it).
+    void selectTile(TRwInfobox* tile, bool pressLook);
+    // Gives the selected tile its saved picture back and forgets it.
+    void clearSelection();
+
+    // Reads a tile's room number, state text, type code and type name.
+    static QString roomOf(const TRwInfobox* tile);        // Label5
+    static QString stateTextOf(const TRwInfobox* tile);   // Label4
+    static QString typeCodeOf(const TRwInfobox* tile);    // Label6
+    static QString typeNameOf(const TRwInfobox* tile);    // Label3
+    // Sets the state text of a tile (the picture follows at the next refresh).
+    static void setStateText(TRwInfobox* tile, const QString& text);
+
+    // Named parts.
+    QToolButton* MenuBtnCtlx = nullptr;
+    QToolButton* MenuBtnQy = nullptr;
+    QToolButton* MenuBtnCtzt = nullptr;
+    QMenu* PopupMenuCtlx = nullptr;
+    QMenu* PopupMenuQy = nullptr;
+    QMenu* PopupMenuCtzt = nullptr;
+    QLineEdit* EtFindCt = nullptr;
+    QPushButton* BtnFindCt = nullptr;
+    QStackedWidget* NotebookCtlx = nullptr;
+    QScrollArea* ScrollBoxCt = nullptr;
+    // The tiles' pop-up menu; the room actions fill it.
+    QMenu* PopupMenuCt = nullptr;
+
+Q_SIGNALS:
+    // Tile events, after the board has done its part.
+    void tileClicked(lume::TRwInfobox* tile);
+    void tileDoubleClicked(lume::TRwInfobox* tile);
+    // Right button pressed on a tile; the room actions select it, fill the
+    // panel and then open PopupMenuCt.
+    void tileRightPressed(lume::TRwInfobox* tile, const QPoint& globalPos);
+    // Status counts of the last refresh (LblCtkg, LblSzl of the left bar).
+    void countsChanged(const lume::desk::BoardCounts& counts);
+    // A filter choice ended the selection and wants the main window's refresh
+    // (the click of its "刷新【F5】").
+    void refreshRequested();
+
+private:
+    QSqlDatabase m_db;
+    IniFile& m_openIni;
+    BoardFilter m_filter;
+    FilterMenus m_menus;
+    int m_roomCount = 0;
+    int m_built = 0;
+    int m_inUse = 0;
+    QPointer<TRwInfobox> m_selected;
+    int m_selectedImage = -1;
+    QWidget* m_pool = nullptr;
+    TImageList* m_tileImages = nullptr;
+    TImageList* m_iconImages = nullptr;
+};
+
+} // namespace lume::desk
