@@ -2,6 +2,7 @@
 #include "deskapp.h"
 
 #include <QApplication>
+#include <QScreen>
 
 #include "common/oemtitle.h"
 #include "core/globalvar.h"
@@ -35,6 +36,8 @@ int runDesklume(const DeskRunOptions& options)
         login.exec();
         if (login.outcome() != LoginOutcome::Granted) return 0;
     }
+    // Without a window manager "maximised" means nothing: take the screen.
+    if (QScreen* screen = QGuiApplication::primaryScreen()) w.setGeometry(screen->availableGeometry());
     w.showMaximized();
     return QApplication::exec();
 }

@@ -402,7 +402,12 @@ void TFmain::registerCommands()
                     w->ebh->setText(run().OperatorCode);
                     return w;
                 })});
-    addCommand({"F7", "锁定屏幕", {}, [this] { TFsdxt::lockScreen(this); }});
+    addCommand({"F7", "锁定屏幕", {}, [this] {
+                    if (TFsdxt::instance()) return;
+                    auto* w = new TFsdxt(this);
+                    w->setAttribute(Qt::WA_DeleteOnClose, !modalShower);
+                    showModal(w);
+                }});
 
     // What has no window yet stays visible but disabled.
     for (auto it = m_commands.cbegin(); it != m_commands.cend(); ++it) {

@@ -116,6 +116,7 @@ QString ensureTemplate(QString* error)
             }
         }
         q.exec(QStringLiteral("select pg_advisory_unlock(7710042)"));
+        q.clear();   // free the prepared statement while the connection is open
         admin.close();
     }
     QSqlDatabase::removeDatabase(adminName);

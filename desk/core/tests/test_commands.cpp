@@ -1,0 +1,175 @@
+// The main window's commands: every button, menu item and hot key reaches its
+// command, and a command whose rights digit is "1" is refused.
+#include <QAction>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+#include "common/runvalues.h"
+#include "core/globalvar.h"
+#include "core/tfmain.h"
+#include "db/testsupport/fakemessages.h"
+#include "db/testsupport/testdatabase.h"
+#include "db/testsupport/testmain.h"
+#include "ui/imgbtn.h"
+
+using namespace lume;
+using namespace lume::desk;
+
+namespace {
+const QString kDenied = QStringLiteral("操作权限受限！");
+}
+
+class TestCommands : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+    void rightsOfCommands_data();
+    void rightsOfCommands();
+    void hotKeysOpenTheirWindows_data();
+    void hotKeysOpenTheirWindows();
+    void commandsWithoutWindowAreDisabled();
+
+private:
+    void trigger(const QString& how, const QString& name);
+
+    QTemporaryDir m_home;
+    test::TestDatabase* m_db = nullptr;
+    test::FakeMessages* m_messages = nullptr;
+    TFmain* m_main = nullptr;
+    QList<QString> m_opened;
+};
+
+void TestCommands::initTestCase()
+{
+    qputenv("LUME_HOME", m_home.path().toLocal8Bit());
+    qputenv("LUME_CALCULATOR", "/nonexistent/calculator");
+    m_db = new test::TestDatabase();
+    QVERIFY2(m_db->isValid(), qPrintable(m_db->error()));
+}
+
+void TestCommands::cleanupTestCase()
+{
+    delete m_db;
+}
+
+void TestCommands::init()
+{
+    resetRunValues();
+    resetDeskState();
+    run().OperatorCode = "888";
+    m_messages = new test::FakeMessages;   // Yes to the discovery's question
+    m_main = new TFmain(m_db->db());
+    m_main->modalShower = [this](QWidget* w) {
+        m_opened << QString::fromLatin1(w->metaObject()->className());
+        if (auto* e = w->findChild<QLineEdit*>("ebh")) m_opened << "ebh=" + e->text();
+        w->deleteLater();
+    };
+    m_messages->clear();
+    m_opened.clear();
+}
+
+void TestCommands::cleanup()
+{
+    delete m_main;
+    m_main = nullptr;
+    delete m_messages;
+    m_messages = nullptr;
+}
+
+void TestCommands::trigger(const QString& how, const QString& name)
+{
+    if (how == u"button") {
+        auto* b = m_main->findChild<TImgBtn*>(name);
+        QVERIFY2(b, qPrintable(name));
+        b->Click();
+    } else if (how == u"menu") {
+        QAction* a = m_main->findChild<QAction*>(name);
+        QVERIFY2(a, qPrintable(name));
+        a->setVisible(true);   // hidden items behave as when made visible
+        a->trigger();
+    }
+}
+
+void TestCommands::rightsOfCommands_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("digits");
+    QTest::addColumn<QString>("message");   // empty: allowed
+    QTest::addColumn<QString>("opens");     // class of the window opened, when allowed
+
+    const QString thirteenOnes(13, u'1');
+    QTest::newRow("reservations refused") << "button" << "butfjyd" << "kf_ydgl" << thirteenOnes << kDenied << "";
+    QTest::newRow("reservations allowed by position 13") << "button" << "butfjyd" << "kf_ydgl" << QString(12, u'1') + "2" << "" << "";
+    QTest::newRow("members without any 2") << "button" << "buthy" << "kf_hygl" << QString(12, u'1') << QStringLiteral("您无此操作权限！") << "";
+    QTest::newRow("members with a 2 beyond 12") << "button" << "buthy" << "kf_hygl" << QString(12, u'1') + "2" << kDenied << "";
+    QTest::newRow("point of sale refused at 6") << "button" << "butpos" << "" << "2221211" << kDenied << "";
+    QTest::newRow("notepad refused") << "menu" << "mBqjl" << "kf_fzgj" << "212" << kDenied << "";
+    QTest::newRow("notepad refused past the end") << "menu" << "mBqjl" << "kf_fzgj" << "2" << kDenied << "";
+    QTest::newRow("notepad allowed") << "menu" << "mBqjl" << "kf_fzgj" << "121" << "" << "lume::Tfrm_note";
+    QTest::newRow("operation log refused") << "menu" << "mCzrz" << "kf_xtwh" << "211" << kDenied << "";
+    QTest::newRow("operation log opens nothing") << "menu" << "mCzrz" << "kf_xtwh" << "222" << "" << "";
+    QTest::newRow("password change has no right") << "menu" << "mXgmm" << "kf_xtwh" << "111" << "" << "lume::Tfghmm";
+    QTest::newRow("calculator has no right") << "menu" << "mJsq" << "" << "" << QStringLiteral("WINDOWS没有安装计算器") << "";
+}
+
+void TestCommands::rightsOfCommands()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, name);
+    QFETCH(QString, column);
+    QFETCH(QString, digits);
+    QFETCH(QString, message);
+    QFETCH(QString, opens);
+    if (column.isEmpty())
+        run().OperatorRights = digits;
+    else
+        run().OperatorRightFlags.insert(column, digits);
+    trigger(how, name);
+    QCOMPARE(m_messages->texts(), message.isEmpty() ? QStringList() : QStringList({message}));
+    QCOMPARE(m_opened.value(0), opens);
+}
+
+void TestCommands::hotKeysOpenTheirWindows_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QStringList>("opened");
+    QTest::newRow("F2") << int(Qt::Key_F2) << QStringList({"lume::TFupdpass", "ebh=888"});
+    QTest::newRow("F7") << int(Qt::Key_F7) << QStringList({"lume::desk::TFsdxt"});
+    QTest::newRow("F8") << int(Qt::Key_F8) << QStringList({"lume::Tfghmm", "ebh=888"});
+}
+
+void TestCommands::hotKeysOpenTheirWindows()
+{
+    QFETCH(int, key);
+    QFETCH(QStringList, opened);
+    m_main->show();
+    QApplication::setActiveWindow(m_main);
+    QVERIFY(QTest::qWaitForWindowActive(m_main));
+    QTest::keyClick(m_main, Qt::Key(key));
+    QCOMPARE(m_opened, opened);
+}
+
+void TestCommands::commandsWithoutWindowAreDisabled()
+{
+    // Windows of work still to come: visible with their text, not usable.
+    const QStringList later = {"mZzfk", "mZdzqt", "mSjyyk", "mXfbyj", "mHycz", "mSdys", "mYsbg", "mJbgl",
+                               "mZdgl", "mGzdgl", "mTxgl", "mTxl", "mSjcsh", "mXtsz"};
+    for (const QString& key : later) {
+        QAction* a = m_main->findChild<QAction*>(key);
+        QVERIFY2(a, qPrintable(key));
+        QVERIFY2(!a->isEnabled(), qPrintable(key));
+        QVERIFY(!a->text().isEmpty());
+    }
+    for (const char* key : {"butxydw", "butcx", "butxtsz", "butjbgl"}) {
+        auto* b = m_main->findChild<TImgBtn*>(key);
+        QVERIFY2(b && !b->isEnabled(), qPrintable(QString::fromLatin1(key)));
+    }
+}
+
+LUME_TEST_MAIN(TestCommands)
+#include "test_commands.moc"
