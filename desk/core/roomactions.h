@@ -1,0 +1,274 @@
+// What the operator does with the selected room of the board: the panel of the
+// selected room and its consumption list, the tile menu's items, and the
+// check-in, order, checkout and clear actions. No widgets: the windows these
+// actions lead to are reached through replaceable hooks.
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+namespace lume {
+class LanBus;
+}
+
+namespace lume::desk {
+
+// ---- Messages ---------------------------------------------------------------
+
+namespace roomMsg {
+inline const QString Denied = QStringLiteral("操作权限受限！");
+inline const QString NoRoom = QStringLiteral("请选择要操作的房间!");
+inline const QString NotAvailable = QStringLiteral("此房间不可供");
+inline const QString OnlyOccupiedModify = QStringLiteral("只允许对占用状态的房间进行此项操作！");
+inline const QString OnlyOccupiedDeposit = QStringLiteral("只允许对占用房间进行此项操作！");
+inline const QString StayIncomplete = QStringLiteral("开房信息不完整，异常退出");
+inline const QString TabLost = QStringLiteral("开台信息丢失");
+inline const QString StayLost = QStringLiteral("开房信息丢失");
+inline const QString NoMenu = QStringLiteral("没有找到可用的菜单,请重试或检查是否为此房间类型指定菜单");
+inline const QString ReopenSettled = QStringLiteral("该房间已结账,是否要继续增加消费?");
+inline const QString NeverConsumed = QStringLiteral("此房间尚未消费,确定要恢复到可供状态吗？");
+inline const QString Aborted = QStringLiteral("操作异常终止,请重试");
+} // namespace roomMsg
+
+// Refused when the digit at `position` of the operator's rights column is
+// "1" (a position beyond the end counts as "1"); a refusal shows
+// "操作权限受限！". True when allowed.
+bool rightAllows(const QString& column, int position);
+
+// ---- The selected room ----------------------------------------------------------
+
+// What the actions read of the selected tile.
+struct SelectedRoom {
+    QString room;        // Label5
+    QString stateText;   // Label4
+    QString typeCode;    // Label6
+    QString typeName;    // Label3
+};
+
+// ---- Selected-room panel and consumption list ----------------------------------
+
+// A left click shows the planned departure and every line; a right press the
+// days since opening and no returned lines.
+enum class SelectHow { Click, RightPress };
+
+// The state text of the panel by the tile's picture; nothing for a picture
+// that leaves the field as it was.
+std::optional<QString> panelStateText(int picture);
+
+struct RoomPanelData {
+    QString room;                      // Lblctmc
+    std::optional<QString> stateText;  // LblCtzt; empty keeps what it showed
+    QString typeName;                  // LblCtlx
+    QString areaName;                  // LblCtqy
+    bool occupied = false;             // the stay fields below are filled
+    QString guestType;                 // lablx
+    QString guestSource;               // lably
+    QString deposit;                   // labyj, "0.00"
+    QString manager;                   // LblFws
+    QString openedAt;                  // LblJdsj, "MM-dd HH:mm"
+    QString departure;                 // LblYysj, "yyyy-MM-dd" or "N天"
+    QString message;                   // lbkly
+    QString remark;                    // LblKtbz
+};
+
+// "N天": whole days (rounded) from `opened` to `now`; empty without an opening time.
+QString daysSinceOpening(const QDateTime& opened, const QDateTime& now);
+
+// Fills the panel's fields for `room` of type `typeCode`, whose tile now shows
+// `picture`. Database errors are left to the caller (DbError).
+RoomPanelData loadRoomPanel(const QSqlDatabase& db, const QString& room, const QString& typeCode, int picture,
+                            SelectHow how, const QDateTime& now);
+
+struct ConsumptionRow {
+    QString name;      // Xfxx_xmmc
+    QString price;     // Xfxx_dzdj, "0.00"
+    QString quantity;  // Xfxx_xfsl, without trailing zeros
+    QString amount;    // Xfxx_xfje, "0.00"
+    bool settled = false;   // jzzt
+};
+
+// The lines of the room's only open stay in order time (none unless exactly
+// one stay is open); a right press leaves out returned lines.
+QList<ConsumptionRow> loadConsumption(const QSqlDatabase& db, const QString& room, SelectHow how);
+
+// ---- Reminders --------------------------------------------------------------------
+
+struct ReminderRow {
+    QString whom;   // khtx_txdx
+    QString text;   // khtx_txnr
+};
+// Today's reminders, newest first. False when the query failed.
+bool loadTodaysReminders(const QSqlDatabase& db, const QDate& today, QList<ReminderRow>* rows);
+
+// ---- The tile menu ----------------------------------------------------------------
+
+enum class RoomMenuItem {
+    CheckIn,        // 宾客开房
+    Checkout,       // 宾客结账
+    Order,          // 消费入账
+    ModifyCheckIn,  // 修改开房
+    Deposit,        // 收退押金
+    DoorCard,       // 门锁发卡
+    RoomChange,     // 调换房间
+    CancelCheckIn,  // 取消开房
+    Housekeeping,   // 房务中心
+    Cleaning,       // 房间保洁
+    MergeBills,     // 合并账单
+    SplitBills,     // 拆分账单
+    MakeAvailable,  // 变为可供
+    PrintList,      // 打印清单
+};
+
+struct RoomMenuEntry {
+    RoomMenuItem item;
+    QString name;      // object name of the menu item
+    QString caption;
+    bool separatorBefore = false;
+};
+// The items in menu order.
+const QList<RoomMenuEntry>& roomMenuEntries();
+
+// Whether an item shows for a tile reading `stateText`.
+bool roomMenuItemVisible(RoomMenuItem item, const QString& stateText);
+
+// ---- Windows the actions lead to -------------------------------------------------
+
+struct CheckInRequest {     // Tfskrz
+    int tag = 1;            // 1 check-in, 2 modify
+    QString caption;        // "开房操作" / "修改开房操作"
+    QString LblCtbh;        // room number
+    QString LblCtmc;        // room type name (tag 1) or room number (tag 2)
+    QString LblCtlxbh;      // room type code
+};
+
+struct BookedGuestRequest {   // TFydbkdj
+    QString bookingNo;        // Ydjl_PydBh of the first booking found
+    QString LblKhxm;
+    QString LblLxdh;
+    QString LblXb;
+    QString LblYxyg;
+    QString LblBz;
+    QString LblYdyj;          // "0.00"
+    QStringList bookingRooms; // every room of the booking, by room number
+};
+
+struct OrderRequest {         // TFbkdd
+    QString room;
+    QString typeCode;
+    QString stayKey;
+};
+
+struct CleaningRequest {      // Tffjql
+    int tag = 1;
+    QString lfjh;             // room number
+    QString lxm;              // the only open stay's guest, else empty
+    QString lkhbh;
+    QString lzjbh;
+    QString lzjlx;
+    QString ldh;
+    int elx = -1;             // 1 ("离店清理") for a room reading "清理"
+};
+
+// Each hook stands for a window or routine built elsewhere; an empty hook
+// ends the action at that point.
+struct RoomWindowHooks {
+    std::function<void()> emptyBookedRoomLists;
+    // Shown modally; true when the window reported "continue".
+    std::function<bool(const BookedGuestRequest&)> openBookedGuest;
+    std::function<void(const CheckInRequest&)> openCheckIn;
+    // Shown modally; true when its operator asked to settle (CheckoutAfterOrder).
+    std::function<bool(const OrderRequest&)> openOrder;
+    // Shown modally; the stays it settled (SettledStayIds), empty when none.
+    std::function<QStringList(const QString& room)> openSettlement;
+    // Whether the room owes a service fee or a minimum-charge shortfall.
+    std::function<bool(const QString& room)> checkCtElseFy;
+    // Checkout completion with the extra-charges flag and the stays.
+    std::function<void(bool extraCharges, const QStringList& stays)> autoClearCt;
+    std::function<void(const QString& room, const QString& stayKey)> openDeposit;
+    std::function<void(const QString& room, const QString& stayKey)> openRoomChange;
+    std::function<void()> openHousekeeping;
+    std::function<void(const CleaningRequest&)> openCleaning;
+    // Menu items whose work lies wholly elsewhere; they get the selection.
+    std::function<void(const std::optional<SelectedRoom>&)> issueDoorCard;
+    std::function<void(const std::optional<SelectedRoom>&)> cancelCheckIn;
+    std::function<void(const std::optional<SelectedRoom>&)> mergeBills;
+    std::function<void(const std::optional<SelectedRoom>&)> splitBills;
+    std::function<void(const std::optional<SelectedRoom>&)> makeAvailable;
+    std::function<void(const std::optional<SelectedRoom>&)> printList;
+    // The reminders window with both dates.
+    std::function<void(const QDate& begin, const QDate& end)> openReminders;
+};
+
+// ---- Statements shared with checkout completion --------------------------------------
+
+// Empties the room row and gives it `roomState`; throws DbError.
+void resetRoom(QSqlQuery& query, const QString& room, const QString& roomState);
+
+// The stays a clear completes: the stay alone, or for a merged stay its main
+// stay first and then every stay merged into it. An error ends the list where
+// it stands (*ok false).
+QStringList clearStayList(const QSqlDatabase& db, const QString& stayKey, const QString& mergeFlag, bool* ok = nullptr);
+
+// ---- The actions -------------------------------------------------------------------
+
+class RoomActions {
+public:
+    explicit RoomActions(QSqlDatabase db);
+
+    QSqlDatabase db() const { return m_db; }
+
+    RoomWindowHooks hooks;
+    // The selected tile, or nothing.
+    std::function<std::optional<SelectedRoom>()> selection;
+    // Writes the selected tile's state text (the picture follows at the next refresh).
+    std::function<void(const QString& stateText)> setSelectedStateText;
+    // The main window's board refresh.
+    std::function<void()> refreshBoard;
+    // The bus notices "2002" (a check-in starts) and "2003" (a checkout starts).
+    std::function<void(const QString& room)> announceCheckIn;
+    std::function<void(const QString& room)> announceCheckout;
+    // Sends both notices through `bus`; send errors are ignored.
+    void useBus(LanBus* bus);
+
+    // The four actions.
+    void BtnKtClick();
+    void BtnDcClick();
+    void BtnJzClick();
+    void BtnClearClick();
+
+    // Tile menu items of this board.
+    void NktClick() { BtnKtClick(); }
+    void NzjxfClick() { BtnDcClick(); }
+    void NsyjzClick();
+    void NktupdClick();
+    void NbkyfClick();
+    void NthctClick();
+    void N12Click();
+    void N7Click();
+    // The other items, by entry.
+    void runMenuItem(RoomMenuItem item);
+    // Whether the item can do anything yet (its window is there).
+    bool menuItemAvailable(RoomMenuItem item) const;
+
+    // The reminder grid: a double-click (with the rights test) and the menu
+    // item "进入提醒管理" (without).
+    void remindersDoubleClick();
+    void N15Click();
+
+private:
+    std::optional<SelectedRoom> selected() const;
+    void setStateText(const QString& text);
+    void refresh();
+    bool checkExtraCharges(const QString& room) const;
+
+    QSqlDatabase m_db;
+};
+
+} // namespace lume::desk
