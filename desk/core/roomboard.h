@@ -8,7 +8,9 @@
 #include <QWidget>
 
 #include "core/boarddata.h"
+#include "ui/rwinfobox.h"
 
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -19,8 +21,6 @@ class QToolButton;
 
 namespace lume {
 class IniFile;
-class TImageList;
-class TRwInfobox;
 }
 
 namespace lume::desk {
@@ -39,8 +39,22 @@ public:
     void ShowCtType(const QString& kind, const QString& value);
     // The refresh's steps (reservation work, counts, elapsed times, fill).
     void refresh();
-    // Destroys the pool and builds it again (the side panel changed width).
+    // Destroys the pool and builds it again (the side panel changed width),
+    // then refreshes. A selected tile passes to the new tile of its name.
     void rebuild();
+    // Rebuilds whenever `sidePanel` (the left bar beside the board) is
+    // collapsed or opened again.
+    void watchSidePanel(QWidget* sidePanel);
+    // Puts the main window's "刷新【F5】" button at the end of the tool row.
+    void setRefreshButton(QPushButton* button);
+
+    // Filter choices, as the menus and the legend make them.
+    void PopupCtlxClick(int tag);
+    void PopupQyClick(int tag);
+    void PopupCtztClick(int tag);
+    void chooseLegendFilter(const QString& labelName);
+    // The find button (and Enter in the find field).
+    void BtnFindCtClick();
 
     BoardFilter filter() const { return m_filter; }   // BoardFilterKind / BoardFilterValue
     int BoardRoomCount() const { return m_roomCount; }
@@ -80,6 +94,8 @@ public:
     QScrollArea* ScrollBoxCt = nullptr;
     // The tiles' pop-up menu; the room actions fill it.
     QMenu* PopupMenuCt = nullptr;
+    // The legend under the board: Label25 … Label31.
+    QWidget* legendPanel = nullptr;
 
 Q_SIGNALS:
     // Tile events, after the board has done its part.
@@ -94,7 +110,23 @@ Q_SIGNALS:
     // (the click of its "刷新【F5】").
     void refreshRequested();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void buildTools();
+    void buildLegend();
+    TRwInfobox* createTile(int index, const TilePlace& place, const BoardTile& room);
+    void bindTile(TRwInfobox* tile);
+    void destroyTiles();
+    void applyFill(const BoardFill& fill);
+    void highlightSelected();
+    void fitPool(int tilesShown);
+    TImageList* backgroundList() const;
+    void applyMenuChoice(FilterMenu menu, int tag, const QString& itemCaption, const QStringList& codes);
+    void setButtonCaptions(const QString& type, const QString& area, const QString& state);
+    bool sidePanelOpen() const;
+
     QSqlDatabase m_db;
     IniFile& m_openIni;
     BoardFilter m_filter;
@@ -105,8 +137,16 @@ private:
     QPointer<TRwInfobox> m_selected;
     int m_selectedImage = -1;
     QWidget* m_pool = nullptr;
-    TImageList* m_tileImages = nullptr;
-    TImageList* m_iconImages = nullptr;
+    QList<QPointer<TRwInfobox>> m_tiles;     // "Ct" + i at index i
+    QString m_selectedName;                 // carried over a rebuild
+    QPoint m_pressGlobal;                   // last press on a tile, for the pop-up
+    TImageList* m_tileImages = nullptr;     // ImageList1
+    TImageList* m_tileImages2 = nullptr;    // ImageList2
+    TImageList* m_iconImages = nullptr;     // ImageListTree
+    QHBoxLayout* m_toolRow = nullptr;
+    QPointer<QWidget> m_sidePanel;
+    bool m_sidePanelOpen = true;
+    bool m_rebuildQueued = false;
 };
 
 } // namespace lume::desk
