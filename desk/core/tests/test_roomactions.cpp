@@ -248,13 +248,18 @@ private:
     std::unique_ptr<RoomActions> m_actions;
     Recorder m_rec;
 
-    QSqlDatabase db() const { return m_db->db(); }
+    QSqlDatabase db() const { return m_db ? m_db->db() : QSqlDatabase(); }
 
 private slots:
     void init()
     {
-        m_db = std::make_unique<TestDatabase>();
-        QVERIFY2(m_db->isValid(), qPrintable(m_db->error()));
+        // the pure rules need no database of their own
+        static const QStringList withoutDatabase{"menuVisibility", "menuEntries", "menuAvailability",
+                                                 "panelStateByPicture", "daysSinceOpening"};
+        if (!withoutDatabase.contains(QLatin1String(QTest::currentTestFunction()))) {
+            m_db = std::make_unique<TestDatabase>();
+            QVERIFY2(m_db->isValid(), qPrintable(m_db->error()));
+        }
         m_msg = std::make_unique<FakeMessages>();
         lume::resetRunValues();
         resetDeskState();
