@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -26,6 +27,10 @@
 #include "common/runvalues.h"
 #include "db/datacontrol.h"
 #include "core/lanbus.h"
+#include "core/roomboard.h"
+#include "core/roomcontroller.h"
+#include "core/roompanels.h"
+#include "core/timeslots.h"
 #include "common/upublic.h"
 #include "core/tfsdxt.h"
 #include "platform/launcher.h"
@@ -80,6 +85,13 @@ std::function<bool()> allowedWhenAny(const QString& column, int from, int to)
 
 TFmain* mainWindow() { return g_main; }
 
+bool ClockJumpWatch::check(qint64 wallMs, qint64 steadyMs)
+{
+    const bool jumped = m_started && qAbs((wallMs - m_wall) - (steadyMs - m_steady)) > kToleranceMs;
+    start(wallMs, steadyMs);
+    return jumped;
+}
+
 TFmain::TFmain(QSqlDatabase db, QWidget* parent) : QMainWindow(parent), m_db(db)
 {
     g_main = this;
@@ -104,6 +116,12 @@ TFmain::TFmain(QSqlDatabase db, QWidget* parent) : QMainWindow(parent), m_db(db)
     // The bus and the first discovery; a "No" there ends the program.
     m_bus = new LanBus(this);
     m_bus->open();
+
+    rooms = new RoomController(m_db, board, leftBar, this);
+    rooms->setRefresh([this] { BtnSxctClick(); });
+    rooms->setBus(m_bus);
+    rooms->connectButtons(BtnKt, BtnDc, BtnJz, BtnClear);
+    rooms->connectReminderTimers(Timer1, timetx);
     TimFindServer->start();
     if (!findX()) m_endRequested = true;
 
@@ -130,11 +148,25 @@ void TFmain::buildTimers()
     make(TimerLdxs, "TimerLdxs", 1000);
     make(TimFindServer, "TimFindServer", 60000);
     make(TimerAutody, "TimerAutody", 1000);
+    connect(TimerYd, &QTimer::timeout, this, [this] { runReservationWork(m_db); });
     connect(TimerSxctxx, &QTimer::timeout, this, [this] {
         // a modal dialog in front suspends the minute refresh
         if (isActiveWindow()) BtnSxctClick();
     });
     connect(TimFindServer, &QTimer::timeout, this, [this] { findX(); });
+
+    // Linux sends no time-change notice to windows: compare the wall clock
+    // with the steady clock every few seconds instead.
+    static QElapsedTimer steady;
+    if (!steady.isValid()) steady.start();
+    m_clockWatch.start(QDateTime::currentMSecsSinceEpoch(), steady.elapsed());
+    m_clockTimer = new QTimer(this);
+    m_clockTimer->setInterval(5000);
+    connect(m_clockTimer, &QTimer::timeout, this, [this] {
+        if (m_clockWatch.check(QDateTime::currentMSecsSinceEpoch(), steady.elapsed()))
+            showInfo(QStringLiteral("您修改了系统时间，将导制您系统计费出错！"), QStringLiteral("系统提示"));
+    });
+    m_clockTimer->start();
 }
 
 namespace {
@@ -279,6 +311,17 @@ void TFmain::buildBoardFrame()
     BtnSxct = new QPushButton(QStringLiteral("刷新【F5】"), boardHost);
     BtnSxct->setObjectName(QStringLiteral("BtnSxct"));
     connect(BtnSxct, &QPushButton::clicked, this, &TFmain::BtnSxctClick);
+
+    board = new RoomBoard(m_db, *m_openIni, boardHost);
+    boardHost->layout()->setContentsMargins(0, 0, 0, 0);
+    boardHost->layout()->addWidget(board);
+    board->setRefreshButton(BtnSxct);
+    board->watchSidePanel(leftBar);
+    EtFindCt = board->EtFindCt;
+    connect(board, &RoomBoard::refreshRequested, this, &TFmain::BtnSxctClick);
+    cxSplitter1->setStretchFactor(0, 0);
+    cxSplitter1->setStretchFactor(1, 1);
+    cxSplitter1->setCollapsible(1, false);
 
     auto* central = new QWidget(this);
     auto* v = new QVBoxLayout(central);
@@ -431,9 +474,13 @@ QAction* TFmain::commandAction(const QString& key) const { return m_actions.valu
 
 void TFmain::BtnSxctClick()
 {
+    if (m_bus) {
+        m_bus->RemoteOpeningRooms.clear();
+        m_bus->RemoteSettlingRoom.clear();
+    }
     BtnSxct->setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    // the board's own refresh steps are attached by the board
+    board->refresh();
     QApplication::restoreOverrideCursor();
     BtnSxct->setEnabled(true);
     Q_EMIT boardRefreshed();
@@ -478,8 +525,12 @@ void TFmain::firstShow()
     TimerYd->start();
     TimerSxctxx->start();
 
+    // the tiles are placed at the board's width, so lay the window out first
+    QApplication::processEvents();
+    board->FormShowBoard();
     if (onFirstShowBoard) onFirstShowBoard();
     BtnSxctClick();
+    rooms->RzGroup2->queryzdtx();
     if (onFirstShowReminders) onFirstShowReminders();
 
     GetYyzdxx(m_db, run().SiteCode, false);
@@ -500,6 +551,7 @@ void TFmain::firstShow()
     GetWJSB(m_db);
     if (desk().devices.QyLDXS == u"Y") TimerLdxs->start();
     if (menuChainMonitor) menuChainMonitor->setVisible(desk().ChainMode == u"Y");
+    m_ready = true;
 }
 
 void TFmain::closeEvent(QCloseEvent* e)

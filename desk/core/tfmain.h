@@ -27,12 +27,30 @@ class LanBus;
 
 namespace lume::desk {
 
+class RoomBoard;
+class RoomController;
+
 // One command of the tool bar, the menus or the hot keys, with its rights test.
 struct DeskCommand {
     QString key;            // stable name, e.g. "butcx"
     QString caption;
     std::function<bool()> allowed;      // empty: no test; shows its own refusal
     std::function<void()> run;          // empty: not available yet (disabled)
+};
+
+// Watches the system clock for a change by hand: the wall clock moving by
+// more than `tolerance` apart from the time that really passed.
+class ClockJumpWatch {
+public:
+    static constexpr qint64 kToleranceMs = 3000;
+    void start(qint64 wallMs, qint64 steadyMs) { m_wall = wallMs; m_steady = steadyMs; m_started = true; }
+    // True when the clock was changed since the last check.
+    bool check(qint64 wallMs, qint64 steadyMs);
+
+private:
+    qint64 m_wall = 0;
+    qint64 m_steady = 0;
+    bool m_started = false;
 };
 
 class TFmain : public QMainWindow, public LoginHost {
@@ -71,6 +89,8 @@ public:
     std::function<void()> onFirstShowBoard;
     std::function<void()> onFirstShowReminders;
     bool isClosed() const { return m_closed; }
+    // The first show's loading has run to its end.
+    bool isReady() const { return m_ready; }
 
 Q_SIGNALS:
     // The operator chose to end the program (the discovery's question).
@@ -104,6 +124,9 @@ private:
     bool m_endRequested = false;
     bool m_shownOnce = false;
     bool m_closed = false;
+    bool m_ready = false;
+    ClockJumpWatch m_clockWatch;
+    QTimer* m_clockTimer = nullptr;
     QMap<QString, DeskCommand> m_commands;
     QMap<QString, QAction*> m_actions;
 
@@ -115,6 +138,8 @@ public:
     QSplitter* cxSplitter1 = nullptr;
     QWidget* leftBar = nullptr;
     QWidget* boardHost = nullptr;
+    RoomBoard* board = nullptr;
+    RoomController* rooms = nullptr;
     QPushButton* BtnSxct = nullptr;
     QLineEdit* EtFindCt = nullptr;    // the board's find field
     QPushButton* BtnKt = nullptr;

@@ -31,6 +31,8 @@ private Q_SLOTS:
     void hotKeysOpenTheirWindows_data();
     void hotKeysOpenTheirWindows();
     void commandsWithoutWindowAreDisabled();
+    void clockChangeIsNoticed_data();
+    void clockChangeIsNoticed();
 
 private:
     void trigger(const QString& how, const QString& name);
@@ -169,6 +171,29 @@ void TestCommands::commandsWithoutWindowAreDisabled()
         auto* b = m_main->findChild<TImgBtn*>(key);
         QVERIFY2(b && !b->isEnabled(), qPrintable(QString::fromLatin1(key)));
     }
+}
+
+void TestCommands::clockChangeIsNoticed_data()
+{
+    QTest::addColumn<qint64>("wallStep");
+    QTest::addColumn<qint64>("steadyStep");
+    QTest::addColumn<bool>("noticed");
+    QTest::newRow("time passing") << qint64(5000) << qint64(5000) << false;
+    QTest::newRow("small drift") << qint64(5200) << qint64(5000) << false;
+    QTest::newRow("set forward an hour") << qint64(3600000 + 5000) << qint64(5000) << true;
+    QTest::newRow("set back a day") << qint64(-86400000) << qint64(5000) << true;
+}
+
+void TestCommands::clockChangeIsNoticed()
+{
+    QFETCH(qint64, wallStep);
+    QFETCH(qint64, steadyStep);
+    QFETCH(bool, noticed);
+    ClockJumpWatch w;
+    w.start(1000000, 50);
+    QCOMPARE(w.check(1000000 + wallStep, 50 + steadyStep), noticed);
+    // the next check measures from there: one notice per change
+    QVERIFY(!w.check(1000000 + wallStep + 5000, 50 + steadyStep + 5000));
 }
 
 LUME_TEST_MAIN(TestCommands)

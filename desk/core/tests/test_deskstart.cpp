@@ -169,7 +169,7 @@ void TestDeskStart::loginShowsMainWindowAndShutdownCleansUp()
     QTimer closer;
     connect(&closer, &QTimer::timeout, this, [&] {
         desk::TFmain* w = desk::mainWindow();
-        if (!w || !w->isVisible() || QApplication::activeModalWidget()) return;
+        if (!w || !w->isReady() || QApplication::activeModalWidget()) return;
         closer.stop();
         clintlinkWhileRunning = countRows(m_db->db(), "select count(*) from Clintlink where Clintlink_czy='888'");
         operatorLabel = w->findChild<QLabel*>("labuse")->text();
