@@ -2,10 +2,16 @@
 // command, and a command whose rights digit is "1" is refused.
 #include <QAction>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include "common/runvalues.h"
 #include "core/globalvar.h"
+#include "core/roomboard.h"
+#include "db/datacontrol.h"
+#include "ui/rwinfobox.h"
 #include "core/tfmain.h"
 #include "db/testsupport/fakemessages.h"
 #include "db/testsupport/testdatabase.h"
@@ -31,6 +37,10 @@ private Q_SLOTS:
     void hotKeysOpenTheirWindows_data();
     void hotKeysOpenTheirWindows();
     void commandsWithoutWindowAreDisabled();
+    void keypadRunsRoomActions_data();
+    void keypadRunsRoomActions();
+    void typingGoesToFindField();
+    void minuteRefreshShowsOtherStationsChanges();
     void clockChangeIsNoticed_data();
     void clockChangeIsNoticed();
 
@@ -171,6 +181,94 @@ void TestCommands::commandsWithoutWindowAreDisabled()
         auto* b = m_main->findChild<TImgBtn*>(key);
         QVERIFY2(b && !b->isEnabled(), qPrintable(QString::fromLatin1(key)));
     }
+}
+
+void TestCommands::keypadRunsRoomActions_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("digits");
+    QTest::addColumn<QString>("message");
+    const QString none = QStringLiteral("请选择要操作的房间!");
+    QTest::newRow("* check-in refused") << int(Qt::Key_Asterisk) << "kf_ctcz" << "12222222" << kDenied;
+    QTest::newRow("* check-in without a room") << int(Qt::Key_Asterisk) << "kf_ctcz" << "22222222" << none;
+    QTest::newRow("+ order refused") << int(Qt::Key_Plus) << "kf_xfcz" << "12222" << kDenied;
+    QTest::newRow("- checkout refused") << int(Qt::Key_Minus) << "kf_skcz" << "21222222222" << kDenied;
+    QTest::newRow("- checkout without a room") << int(Qt::Key_Minus) << "kf_skcz" << "22222222222" << none;
+    QTest::newRow(". clear without a room") << int(Qt::Key_Period) << "" << "" << none;
+}
+
+void TestCommands::keypadRunsRoomActions()
+{
+    QFETCH(int, key);
+    QFETCH(QString, column);
+    QFETCH(QString, digits);
+    QFETCH(QString, message);
+    if (!column.isEmpty()) run().OperatorRightFlags.insert(column, digits);
+    m_main->show();
+    QApplication::setActiveWindow(m_main);
+    QVERIFY(QTest::qWaitForWindowActive(m_main));
+    m_messages->clear();
+    QTest::keyClick(m_main, Qt::Key(key), Qt::KeypadModifier);
+    QCOMPARE(m_messages->texts(), QStringList({message}));
+}
+
+void TestCommands::typingGoesToFindField()
+{
+    m_main->show();
+    QApplication::setActiveWindow(m_main);
+    QVERIFY(QTest::qWaitForWindowActive(m_main));
+    m_main->board->ScrollBoxCt->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A);   // a lower-case "a" arrives upper-case
+    QCOMPARE(m_main->EtFindCt->text(), QString("A"));
+    QVERIFY(m_main->EtFindCt->hasFocus());
+    m_main->board->ScrollBoxCt->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_5, Qt::KeypadModifier);
+    QCOMPARE(m_main->EtFindCt->text(), QString("A5"));
+    // typing in the find field itself is plain typing
+    QTest::keyClick(m_main->EtFindCt, Qt::Key_5, Qt::KeypadModifier);
+    QTest::keyClick(m_main->EtFindCt, Qt::Key_B);
+    QCOMPARE(m_main->EtFindCt->text(), QString("A55b"));
+}
+
+void TestCommands::minuteRefreshShowsOtherStationsChanges()
+{
+    run().SiteCode = "1001";
+    m_main->show();
+    QApplication::setActiveWindow(m_main);
+    QVERIFY(QTest::qWaitForWindowActive(m_main));
+    QTRY_VERIFY(m_main->isReady());
+    TRwInfobox* first = m_main->board->tile(0);
+    QVERIFY(first);
+    const QString room = RoomBoard::roomOf(first);
+    QCOMPARE(RoomBoard::stateTextOf(first), QStringLiteral("可供"));
+
+    // another station puts the room out of service
+    {
+        QSqlDatabase other = m_db->openSecondConnection("other_station");
+        QSqlQuery q = newQuery(other);
+        QVERIFY(ExecWithParams(q, "update ctxxkf set Ctxx_zt='4' where Ctxx_bh=:a1", {room}));
+    }
+    QSqlDatabase::removeDatabase("other_station");
+
+    QSignalSpy refreshed(m_main, &TFmain::boardRefreshed);
+    m_main->TimerSxctxx->setInterval(50);
+
+    // inactive (another window in front): the minute passes without a refresh
+    QWidget front;
+    front.show();
+    QApplication::setActiveWindow(&front);
+    QVERIFY(QTest::qWaitForWindowActive(&front));
+    QTest::qWait(300);
+    QCOMPARE(refreshed.count(), 0);
+    QCOMPARE(RoomBoard::stateTextOf(first), QStringLiteral("可供"));
+
+    // active again: the next minute shows the change
+    front.hide();
+    QApplication::setActiveWindow(m_main);
+    QVERIFY(QTest::qWaitForWindowActive(m_main));
+    QTRY_VERIFY(refreshed.count() > 0);
+    QCOMPARE(RoomBoard::stateTextOf(m_main->board->tile(0)), QStringLiteral("停用"));
 }
 
 void TestCommands::clockChangeIsNoticed_data()
