@@ -25,6 +25,13 @@ RightPosition rightPositionOf(GuardedAction action)
     return {};
 }
 
+bool commandAllowed(const QString& column, int position)
+{
+    if (!rightRefusedAt(run().rights(column), position)) return true;
+    showInfo(QStringLiteral("操作权限受限！"));
+    return false;
+}
+
 bool CheckCzyQx(GuardedAction action)
 {
     const RightPosition p = rightPositionOf(action);

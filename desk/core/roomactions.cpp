@@ -2,6 +2,7 @@
 // order, checkout and clear actions with their checks and writes.
 #include "roomactions.h"
 
+
 #include <QSqlRecord>
 #include <QVariant>
 
@@ -11,6 +12,7 @@
 #include "common/runvalues.h"
 #include "core/globalvar.h"
 #include "core/lanbus.h"
+#include "core/rights.h"
 #include "core/timeslots.h"
 #include "db/datacontrol.h"
 #include "db/transaction.h"
@@ -65,13 +67,7 @@ QString openStayKeySql()
 
 } // namespace
 
-bool rightAllows(const QString& column, int position)
-{
-    const QString digits = run().rights(column);
-    const bool refused = position < 1 || position > digits.size() || digits.at(position - 1) == u'1';
-    if (refused) showInfo(roomMsg::Denied);
-    return !refused;
-}
+bool rightAllows(const QString& column, int position) { return commandAllowed(column, position); }
 
 // ---- Panel ---------------------------------------------------------------------
 
@@ -293,6 +289,14 @@ std::optional<SelectedRoom> RoomActions::selected() const
     return selection ? selection() : std::nullopt;
 }
 
+std::optional<SelectedRoom> RoomActions::selectedFor(const QString& column, int position) const
+{
+    if (!column.isEmpty() && !rightAllows(column, position)) return std::nullopt;
+    const auto sel = selected();
+    if (!sel) showInfo(roomMsg::NoRoom);
+    return sel;
+}
+
 void RoomActions::setStateText(const QString& text)
 {
     if (setSelectedStateText) setSelectedStateText(text);
@@ -310,12 +314,8 @@ bool RoomActions::checkExtraCharges(const QString& room) const
 
 void RoomActions::BtnKtClick()
 {
-    if (!rightAllows(QStringLiteral("kf_ctcz"), 1)) return;
-    const auto sel = selected();
-    if (!sel) {
-        showInfo(roomMsg::NoRoom);
-        return;
-    }
+    const auto sel = selectedFor(QStringLiteral("kf_ctcz"), 1);
+    if (!sel) return;
     if (hooks.emptyBookedRoomLists) hooks.emptyBookedRoomLists();
 
     if (sel->stateText == kReserved) {
@@ -354,12 +354,8 @@ void RoomActions::BtnKtClick()
 
 void RoomActions::BtnDcClick()
 {
-    if (!rightAllows(QStringLiteral("kf_xfcz"), 1)) return;
-    const auto sel = selected();
-    if (!sel) {
-        showInfo(roomMsg::NoRoom);
-        return;
-    }
+    const auto sel = selectedFor(QStringLiteral("kf_xfcz"), 1);
+    if (!sel) return;
     QString state = sel->stateText;
     if (state == kPreSettled) {
         if (!askYesNo(roomMsg::ReopenSettled)) return;
@@ -392,12 +388,8 @@ void RoomActions::BtnDcClick()
 
 void RoomActions::BtnJzClick()
 {
-    if (!rightAllows(QStringLiteral("kf_skcz"), 2)) return;
-    const auto sel = selected();
-    if (!sel) {
-        showInfo(roomMsg::NoRoom);
-        return;
-    }
+    const auto sel = selectedFor(QStringLiteral("kf_skcz"), 2);
+    if (!sel) return;
     const QString room = sel->room;
     const bool extra = checkExtraCharges(room);
 
@@ -460,11 +452,8 @@ void RoomActions::BtnJzClick()
 
 void RoomActions::BtnClearClick()
 {
-    const auto sel = selected();
-    if (!sel) {
-        showInfo(roomMsg::NoRoom);
-        return;
-    }
+    const auto sel = selectedFor(QString(), 0);
+    if (!sel) return;
     if (sel->stateText != kOccupied && sel->stateText != kPreSettled) return;
 
     QSqlQuery q = newQuery(m_db);
@@ -501,12 +490,8 @@ void RoomActions::NsyjzClick()
 
 void RoomActions::NktupdClick()
 {
-    if (!rightAllows(QStringLiteral("kf_ctcz"), 2)) return;
-    const auto sel = selected();
-    if (!sel) {
-        showInfo(roomMsg::NoRoom);
-        return;
-    }
+    const auto sel = selectedFor(QStringLiteral("kf_ctcz"), 2);
+    if (!sel) return;
     if (sel->stateText != kOccupied) {
         showInfo(roomMsg::OnlyOccupiedModify);
         return;
@@ -517,12 +502,8 @@ void RoomActions::NktupdClick()
 
 void RoomActions::NbkyfClick()
 {
-    if (!rightAllows(QStringLiteral("kf_skcz"), 1)) return;
-    const auto sel = selected();
-    if (!sel) {
-        showInfo(roomMsg::NoRoom);
-        return;
-    }
+    const auto sel = selectedFor(QStringLiteral("kf_skcz"), 1);
+    if (!sel) return;
     if (sel->stateText != kOccupied) {
         showInfo(roomMsg::OnlyOccupiedDeposit);
         return;
@@ -539,12 +520,8 @@ void RoomActions::NbkyfClick()
 
 void RoomActions::NthctClick()
 {
-    if (!rightAllows(QStringLiteral("kf_ctcz"), 3)) return;
-    const auto sel = selected();
-    if (!sel) {
-        showInfo(roomMsg::NoRoom);
-        return;
-    }
+    const auto sel = selectedFor(QStringLiteral("kf_ctcz"), 3);
+    if (!sel) return;
     QSqlQuery q = newQuery(m_db);
     if (openCount(q, openStayKeySql(), {sel->room, kTrue}) != 1) {
         showError(roomMsg::TabLost);
@@ -561,12 +538,8 @@ void RoomActions::N12Click()
 
 void RoomActions::N7Click()
 {
-    if (!rightAllows(QStringLiteral("kf_fwzx"), 4)) return;
-    const auto sel = selected();
-    if (!sel) {
-        showInfo(roomMsg::NoRoom);
-        return;
-    }
+    const auto sel = selectedFor(QStringLiteral("kf_fwzx"), 4);
+    if (!sel) return;
     CleaningRequest c;
     c.lfjh = sel->room;
     QSqlQuery q = newQuery(m_db);

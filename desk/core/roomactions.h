@@ -264,6 +264,9 @@ public:
 
 private:
     std::optional<SelectedRoom> selected() const;
+    // The rights test (none for an empty column), then the selected room or
+    // "请选择要操作的房间!".
+    std::optional<SelectedRoom> selectedFor(const QString& column, int position) const;
     void setStateText(const QString& text);
     void refresh();
     bool checkExtraCharges(const QString& room) const;

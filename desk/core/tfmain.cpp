@@ -27,6 +27,7 @@
 #include "common/runvalues.h"
 #include "db/datacontrol.h"
 #include "core/lanbus.h"
+#include "core/rights.h"
 #include "core/roomboard.h"
 #include "core/roomcontroller.h"
 #include "core/roompanels.h"
@@ -47,11 +48,7 @@ TFmain* g_main = nullptr;
 
 const QString kDenied = QStringLiteral("操作权限受限！");
 
-// Refused when the digit at `pos` is "1"; a position beyond the end counts as "1".
-bool refusedAt(const QString& digits, int pos)
-{
-    return pos < 1 || pos > digits.size() || digits.at(pos - 1) == u'1';
-}
+bool refusedAt(const QString& digits, int pos) { return rightRefusedAt(digits, pos); }
 
 bool anyOf(const QString& digits, int from, int to)
 {
@@ -62,13 +59,7 @@ bool anyOf(const QString& digits, int from, int to)
 
 std::function<bool()> refusedWhen(const QString& column, int pos)
 {
-    return [column, pos] {
-        if (refusedAt(run().rights(column), pos)) {
-            showInfo(kDenied);
-            return false;
-        }
-        return true;
-    };
+    return [column, pos] { return commandAllowed(column, pos); };
 }
 
 std::function<bool()> allowedWhenAny(const QString& column, int from, int to)

@@ -14,6 +14,7 @@
 #include "core/globalvar.h"
 #include "core/timeslots.h"
 #include "db/datacontrol.h"
+#include "db/testsupport/sqlfixture.h"
 #include "db/testsupport/testdatabase.h"
 #include "db/testsupport/testmain.h"
 
@@ -38,31 +39,16 @@ char* toString(const BoardTile& t)
 
 namespace {
 
+using lume::test::exec;
+using lume::test::insertRow;
+using lume::test::Columns;
+
 const QDateTime kNow(QDate(2024, 3, 5), QTime(12, 30, 0));
 using Icons = QList<int>;
-using Columns = QList<QPair<QString, QString>>;
 using StateRows = QList<QPair<QString, int>>;
 
-bool exec(const QSqlDatabase& db, const QString& sql, const QStringList& params = {})
-{
-    QSqlQuery q = lume::newQuery(db);
-    if (lume::ExecWithParams(q, sql, params)) return true;
-    qWarning() << sql << q.lastError().text();
-    return false;
-}
 
 // One row; a column left out stays NULL.
-bool insertRow(const QSqlDatabase& db, const QString& table, const Columns& columns)
-{
-    QStringList names, marks, values;
-    for (const auto& [name, value] : columns) {
-        names << name;
-        marks << QStringLiteral(":a%1").arg(values.size() + 1);
-        values << value;
-    }
-    return exec(db, QStringLiteral("insert into %1 (%2) values (%3)").arg(table, names.join(u','), marks.join(u',')),
-                values);
-}
 
 bool room(const QSqlDatabase& db, const QString& no, const QString& state, const QString& type, const QString& area,
           const QString& amount = "0", const QString& guest = QString(), const QString& sex = QString())

@@ -28,6 +28,7 @@
 #include "core/roompanels.h"
 #include "db/datacontrol.h"
 #include "db/testsupport/fakemessages.h"
+#include "db/testsupport/sqlfixture.h"
 #include "db/testsupport/testdatabase.h"
 #include "db/testsupport/testmain.h"
 #include "ui/rwinfobox.h"
@@ -40,28 +41,13 @@ using lume::test::TestDatabase;
 
 namespace {
 
+using lume::test::exec;
+using lume::test::insertRow;
+using lume::test::Columns;
+
 const QDateTime kNow(QDate(2024, 3, 5), QTime(12, 30, 0));
-using Columns = QList<QPair<QString, QString>>;
 
-bool exec(const QSqlDatabase& db, const QString& sql, const QStringList& params = {})
-{
-    QSqlQuery q = lume::newQuery(db);
-    if (lume::ExecWithParams(q, sql, params)) return true;
-    qWarning() << sql << q.lastError().text();
-    return false;
-}
 
-bool insertRow(const QSqlDatabase& db, const QString& table, const Columns& columns)
-{
-    QStringList names, marks, values;
-    for (const auto& [name, value] : columns) {
-        names << name;
-        marks << QStringLiteral(":a%1").arg(values.size() + 1);
-        values << value;
-    }
-    return exec(db, QStringLiteral("insert into %1 (%2) values (%3)").arg(table, names.join(u','), marks.join(u',')),
-                values);
-}
 
 bool stay(const QSqlDatabase& db, const QString& key, const QString& room)
 {

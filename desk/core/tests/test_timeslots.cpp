@@ -9,6 +9,7 @@
 #include "core/globalvar.h"
 #include "core/timeslots.h"
 #include "db/datacontrol.h"
+#include "db/testsupport/sqlfixture.h"
 #include "db/testsupport/testdatabase.h"
 #include "db/testsupport/testmain.h"
 
@@ -19,6 +20,8 @@ using lume::test::TestDatabase;
 Q_DECLARE_METATYPE(QList<TimeSlotRow>)
 
 namespace {
+
+using lume::test::exec;
 
 const QDate kToday(2024, 3, 5);
 
@@ -32,13 +35,6 @@ QList<TimeSlotRow> fourSlots()
     return {{"1", "05:00"}, {"2", "11:00"}, {"3", "17:00"}, {"4", "23:00"}};
 }
 
-bool exec(const QSqlDatabase& db, const QString& sql, const QStringList& params = {})
-{
-    QSqlQuery q = lume::newQuery(db);
-    if (lume::ExecWithParams(q, sql, params)) return true;
-    qWarning() << sql << q.lastError().text();
-    return false;
-}
 
 // One database per test function: the rows of a table share it, and the
 // first row builds the fixture.

@@ -1,0 +1,21 @@
+// Small SQL helpers for test fixtures: run a statement, insert a row from
+// (column, value) pairs, read one value.
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+namespace lume::test {
+
+using Columns = QList<QPair<QString, QString>>;
+
+// Runs `sql` with :a1… bound to `params`; false (and a warning) on error.
+bool exec(const QSqlDatabase& db, const QString& sql, const QStringList& params = {});
+bool insertRow(const QSqlDatabase& db, const QString& table, const Columns& columns);
+// The first column of the first row; "<none>" without a row, "<null>" for NULL.
+QString scalar(const QSqlDatabase& db, const QString& sql, const QStringList& params = {});
+
+} // namespace lume::test
