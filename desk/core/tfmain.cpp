@@ -408,8 +408,9 @@ void TFmain::registerCommands()
     addCommand({"mJz", "宾客结账", {}, [this] { BtnJz->click(); }});
     addCommand({"mZzfk", "制作房卡", {}, none});
     addCommand({"mZdzqt", "钟点转全天", refusedWhen("kf_ctcz", 8), none});
-    addCommand({"mSdxt", "锁定系统", {}, none});
-    addCommand({"mTcxt", "退出系统", {}, none});
+    // these two items have no action of their own
+    addCommand({"mSdxt", "锁定系统", {}, [] {}});
+    addCommand({"mTcxt", "退出系统", {}, [] {}});
     addCommand({"mSjyyk", "上交营业款", refusedWhen("kf_zwgl", 1), none});
     addCommand({"mXfbyj", "下放备用金", refusedWhen("kf_zwgl", 2), none});
     addCommand({"mHycz", "会员卡充值", {}, none});
@@ -427,7 +428,7 @@ void TFmain::registerCommands()
     addCommand({"mSjcsh", "数据初始化", refusedWhen("kf_xtwh", 1), none});
     addCommand({"mCzrz", "操作日志", refusedWhen("kf_xtwh", 2), [] {}});
     addCommand({"mXtsz", "系统设置", refusedWhen("kf_xtwh", 3), none});
-    addCommand({"mGy", "关于本软件", {}, none});
+    addCommand({"mGy", "关于本软件", {}, [] {}});
     addCommand({"mLsjk", "连锁监控", {}, none});
 
     // Hot keys without a button or menu item of their own
