@@ -48,8 +48,6 @@ TFmain* g_main = nullptr;
 
 const QString kDenied = QStringLiteral("操作权限受限！");
 
-bool refusedAt(const QString& digits, int pos) { return rightRefusedAt(digits, pos); }
-
 bool anyOf(const QString& digits, int from, int to)
 {
     for (int p = from; p <= to; ++p)
@@ -370,7 +368,7 @@ void TFmain::registerCommands()
     addCommand({"butxydw", "协议单位",
                 [] {
                     const QString d = run().rights("kf_xydw");
-                    if (refusedAt(d, 1) && refusedAt(d, 2) && refusedAt(d, 3)) {
+                    if (rightRefusedAt(d, 1) && rightRefusedAt(d, 2) && rightRefusedAt(d, 3)) {
                         showInfo(kDenied);
                         return false;
                     }
@@ -384,7 +382,7 @@ void TFmain::registerCommands()
     addCommand({"butfwzx", "房务中心", allowedWhenAny("kf_fwzx", 1, 8), none});
     addCommand({"butpos", "超市POS",
                 [] {
-                    if (refusedAt(run().OperatorRights, 6)) {
+                    if (rightRefusedAt(run().OperatorRights, 6)) {
                         showInfo(kDenied);
                         return false;
                     }
@@ -394,7 +392,7 @@ void TFmain::registerCommands()
     addCommand({"butwpjc", "物品寄存",
                 [] {
                     const QString d = run().rights("kf_jcgl");
-                    if (refusedAt(d, 1) && refusedAt(d, 2)) {
+                    if (rightRefusedAt(d, 1) && rightRefusedAt(d, 2)) {
                         showInfo(kDenied);
                         return false;
                     }

@@ -30,19 +30,6 @@ bool isPlainIdentifier(const QString& name)
     return re.match(name).hasMatch();
 }
 
-// Runs a write whose failure the caller tolerates. Inside a transaction it
-// runs under a savepoint, so PostgreSQL does not abort the whole transaction.
-bool execTolerated(QSqlQuery& query, const QString& sql, const QStringList& values)
-{
-    if (!inTransaction(query)) return ExecWithParams(query, sql, values);
-    query.finish();
-    if (!query.exec(QStringLiteral("savepoint lume_tolerated"))) return false;
-    const bool ok = ExecWithParams(query, sql, values);
-    query.exec(ok ? QStringLiteral("release savepoint lume_tolerated")
-                  : QStringLiteral("rollback to savepoint lume_tolerated"));
-    return ok;
-}
-
 } // namespace
 
 bool ShowMessageKind(const QString& kind, const QString& text)
@@ -137,7 +124,7 @@ QString NextBillNumber(QSqlQuery& query, const QString& table, const QString& pr
 bool SaveBillNumber(QSqlQuery& query, const QString& number, const QString& table)
 {
     const bool ok = isPlainIdentifier(table)
-                    && execTolerated(query,
+                    && ExecTolerated(query,
                                      QStringLiteral("update ") + table + QStringLiteral(" set zdh_jsrq=:a1,zdh_bh=:a2"),
                                      {Clock::today().toString(QStringLiteral("yyyy-MM-dd")), number});
     if (!ok) showInfo(QStringLiteral("修改单号失败！"), kCaption);
@@ -147,7 +134,7 @@ bool SaveBillNumber(QSqlQuery& query, const QString& number, const QString& tabl
 void WriteLog(QSqlQuery& query, const QString& operatorCode, const QString& kind, const QString& site,
               const QString& program, const QString& text, const QString& flag)
 {
-    execTolerated(query,
+    ExecTolerated(query,
                   QStringLiteral("insert into log (log_time,log_czy,log_lx,log_czd,log_soft,log_nr,log_xtbj) "
                                  "values (:a1,:a2,:a3,:a4,:a5,:a6,:a7)"),
                   {Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), operatorCode, kind, site, program,

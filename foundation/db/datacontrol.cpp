@@ -152,29 +152,18 @@ bool ExecWithParams(QSqlQuery& query, const QString& sql, const QStringList& val
     return run(query, sql, values);
 }
 
-void ExecSQLText(QSqlQuery& query, const QString& sql)
+bool ExecTolerated(QSqlQuery& query, const QString& sql, const QStringList& values)
 {
-    // The query knows its driver, not its connection name: ask the driver's handle.
-    bool tx = false;
-    if (const QSqlDriver* drv = query.driver()) {
-        const QVariant h = drv->handle();
-        if (h.isValid() && isPgHandle(h)) {
-            PGconn* conn = *static_cast<PGconn* const*>(h.constData());
-            tx = conn && PQtransactionStatus(conn) == PQTRANS_INTRANS;
-        }
-    }
+    if (!inTransaction(query)) return run(query, sql, values);
     query.finish();
-    query.clear();
-    if (!tx) {
-        query.exec(sql);
-        return;
-    }
-    query.exec(QStringLiteral("savepoint lume_exec"));
-    if (query.exec(sql))
-        query.exec(QStringLiteral("release savepoint lume_exec"));
-    else
-        query.exec(QStringLiteral("rollback to savepoint lume_exec"));
+    if (!query.exec(QStringLiteral("savepoint lume_tolerated"))) return false;
+    const bool ok = run(query, sql, values);
+    query.exec(ok ? QStringLiteral("release savepoint lume_tolerated")
+                  : QStringLiteral("rollback to savepoint lume_tolerated"));
+    return ok;
 }
+
+void ExecSQLText(QSqlQuery& query, const QString& sql) { ExecTolerated(query, sql); }
 
 void mustOpen(QSqlQuery& query, const QString& sql, const QStringList& values)
 {

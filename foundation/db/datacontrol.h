@@ -32,6 +32,10 @@ bool OpenWithParams(QSqlQuery& query, const QString& sql, const QStringList& val
 // runs under a savepoint so a failure leaves the transaction usable.
 void ExecSQLText(QSqlQuery& query, const QString& sql);
 
+// A write whose failure the caller accepts: inside a transaction it runs under
+// a savepoint, so a failure leaves the transaction usable. False on error.
+bool ExecTolerated(QSqlQuery& query, const QString& sql, const QStringList& values = {});
+
 // A write with :a1… parameters; false on error (the query keeps lastError()).
 bool ExecWithParams(QSqlQuery& query, const QString& sql, const QStringList& values = {});
 

@@ -47,7 +47,6 @@ const QDateTime kNow(QDate(2024, 3, 5), QTime(12, 30, 0));
 using Icons = QList<int>;
 using StateRows = QList<QPair<QString, int>>;
 
-
 // One row; a column left out stays NULL.
 
 bool room(const QSqlDatabase& db, const QString& no, const QString& state, const QString& type, const QString& area,

@@ -37,9 +37,6 @@ using lume::test::Columns;
 
 const QDateTime kNow(QDate(2024, 3, 5), QTime(12, 30, 0));
 
-
-
-
 QString roomState(const QSqlDatabase& db, const QString& room)
 {
     return scalar(db, "select ctxx_zt from ctxxkf where ctxx_bh=:a1", {room});

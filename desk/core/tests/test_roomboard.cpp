@@ -44,8 +44,6 @@ using lume::test::Columns;
 
 const QDateTime kNow(QDate(2024, 3, 5), QTime(12, 30, 0));
 
-
-
 bool setState(const QSqlDatabase& db, const QString& room, const QString& state)
 {
     return exec(db, "update ctxxkf set Ctxx_zt=:a1 where Ctxx_bh=:a2", {state, room});

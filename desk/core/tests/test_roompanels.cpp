@@ -47,8 +47,6 @@ using lume::test::Columns;
 
 const QDateTime kNow(QDate(2024, 3, 5), QTime(12, 30, 0));
 
-
-
 bool stay(const QSqlDatabase& db, const QString& key, const QString& room)
 {
     return insertRow(db, "kfdjxx",

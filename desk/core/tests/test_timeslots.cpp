@@ -35,7 +35,6 @@ QList<TimeSlotRow> fourSlots()
     return {{"1", "05:00"}, {"2", "11:00"}, {"3", "17:00"}, {"4", "23:00"}};
 }
 
-
 // One database per test function: the rows of a table share it, and the
 // first row builds the fixture.
 struct FunctionDatabase {
