@@ -7,19 +7,19 @@
 #include <QTextStream>
 #include <QUdpSocket>
 
-#include "common/upublic.h"
-#include "core/lanbus.h"
-#include "core/tstpacket.h"
+#include "foundation/platform/netaddress.h"
+#include "foundation/platform/lanbus.h"
+#include "foundation/platform/buspacket.h"
 
 using lume::LanBus;
-using lume::Tstpacket;
+using lume::BusPacket;
 
 namespace {
 
 // Where the answer goes: LUME_BUS_ADDRESS when set, otherwise the /24
 // broadcast host of the asking station's address (its packet's own field,
 // or the datagram's source when that field holds no address).
-QHostAddress answerHost(const Tstpacket& question, const QHostAddress& source)
+QHostAddress answerHost(const BusPacket& question, const QHostAddress& source)
 {
     const QString configured = qEnvironmentVariable("LUME_BUS_ADDRESS").trimmed();
     if (!configured.isEmpty()) return QHostAddress(configured);
@@ -53,9 +53,9 @@ int main(int argc, char** argv)
     QTextStream out(stdout);
     QTextStream err(stderr);
     QUdpSocket listener;
-    if (!listener.bind(QHostAddress::AnyIPv4, LanBus::DataServerPort,
+    if (!listener.bind(QHostAddress::AnyIPv4, LanBus::dataServerPort(),
                        QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint)) {
-        err << "dataserver: cannot listen on port " << LanBus::DataServerPort << ": "
+        err << "dataserver: cannot listen on port " << LanBus::dataServerPort() << ": "
             << listener.errorString() << Qt::endl;
         return 1;
     }
@@ -64,18 +64,18 @@ int main(int argc, char** argv)
     QObject::connect(&listener, &QUdpSocket::readyRead, [&] {
         while (listener.hasPendingDatagrams()) {
             const QNetworkDatagram datagram = listener.receiveDatagram();
-            const Tstpacket question = Tstpacket::fromDatagram(datagram.data());
+            const BusPacket question = BusPacket::fromDatagram(datagram.data());
             if (question.command() != QLatin1String("2626")) continue;
             const QHostAddress host = answerHost(question, datagram.senderAddress());
             if (host.isNull()) continue;
-            Tstpacket answer;
+            BusPacket answer;
             answer.setSenderAddress(ownAddress);
             answer.setSecondAddress(lume::BroadcastAddress(ownAddress));
             answer.setCommand(QStringLiteral("2626"));
             answer.setArgument(catalogue);
-            sender.writeDatagram(answer.bytes(), host, LanBus::StationPort);
+            sender.writeDatagram(answer.bytes(), host, LanBus::stationPort());
         }
     });
-    out << "dataserver: listening on port " << LanBus::DataServerPort << " for " << catalogue << Qt::endl;
+    out << "dataserver: listening on port " << LanBus::dataServerPort() << " for " << catalogue << Qt::endl;
     return app.exec();
 }

@@ -13,12 +13,12 @@
 #include <cstdio>
 #include <vector>
 
-#include "common/clock.h"
-#include "common/runvalues.h"
-#include "core/boarddata.h"
-#include "core/globalvar.h"
-#include "core/timeslots.h"
-#include "db/testsupport/testdatabase.h"
+#include "foundation/base/clock.h"
+#include "foundation/auth/runvalues.h"
+#include "desk/board/boarddata.h"
+#include "desk/domain/session.h"
+#include "desk/board/timeslots.h"
+#include "testsupport/testdatabase.h"
 
 using namespace lume::desk;
 

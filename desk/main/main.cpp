@@ -1,8 +1,8 @@
 // Desklume, the front desk: one instance per station.
 #include <QApplication>
 
-#include "core/deskapp.h"
-#include "platform/namedmutex.h"
+#include "desk/shell/deskstart.h"
+#include "foundation/platform/namedmutex.h"
 
 int main(int argc, char** argv)
 {

@@ -1,5 +1,5 @@
 // Data access over QPSQL.
-#include "datacontrol.h"
+#include "foundation/db/datacontrol.h"
 
 #include <QSqlDriver>
 #include <QSqlError>

@@ -1,11 +1,11 @@
 // Transaction guard.
-#include "transaction.h"
+#include "foundation/db/transaction.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 #include <atomic>
 
-#include "datacontrol.h"
+#include "foundation/db/datacontrol.h"
 
 namespace lume {
 

@@ -1,11 +1,11 @@
 // Command lines of the programs the front desk starts, and their start.
-#include "launcher.h"
+#include "foundation/platform/launcher.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
 
-#include "common/appdir.h"
-#include "common/messageservice.h"
+#include "foundation/base/appdir.h"
+#include "foundation/base/messageservice.h"
 
 namespace lume {
 
@@ -17,23 +17,23 @@ QString setting(const char* name, const QString& fallback)
     return value.isEmpty() ? fallback : value;
 }
 
-// The outside programs get the password itself, the placeholder only for none.
-QString passwordArgument(const RunValues& v)
-{
-    return v.ServerPassword.isEmpty() ? QString::fromLatin1(PasswordPlaceholder) : v.ServerPassword;
-}
+} // namespace
 
-LaunchCommand suiteProgram(const QString& name, const RunValues& v, const QString& rightsColumn)
+LaunchCommand suiteProgramCommand(const QString& program, const SuiteStart& s)
 {
     LaunchCommand c;
-    c.program = appPath(name);
-    c.arguments = {v.ServerName, QString::fromLatin1(PasswordPlaceholder), launchToken(),
-                   v.OperatorCode, v.rights(rightsColumn), v.DatabaseName};
-    c.environment.insert(QString::fromLatin1(PasswordVariable), v.ServerPassword);
+    c.program = appPath(program);
+    c.arguments = {s.serverName, QString::fromLatin1(PasswordPlaceholder), launchToken(),
+                   s.operatorCode, s.rights, s.catalogue};
+    c.environment.insert(QString::fromLatin1(PasswordVariable), s.serverPassword);
     return c;
 }
 
-} // namespace
+LaunchCommand outsidePeerCommand(const QString& program, const QString& serverName, const QString& serverPassword)
+{
+    const QString password = serverPassword.isEmpty() ? QString::fromLatin1(PasswordPlaceholder) : serverPassword;
+    return {appPath(program), {serverName, password, launchToken()}, {}};
+}
 
 QString launchToken() { return setting("LUME_LAUNCH_TOKEN", QString::fromLatin1(DefaultLaunchToken)); }
 
@@ -46,23 +46,6 @@ QString launchedPassword(const QString& passwordArgument)
 QString calculatorProgram() { return setting("LUME_CALCULATOR", QStringLiteral("gnome-calculator")); }
 
 QString notepadProgram() { return setting("LUME_NOTEPAD", QStringLiteral("gnome-text-editor")); }
-
-LaunchCommand reservationsCommand(const RunValues& v)
-{
-    return suiteProgram(QStringLiteral("Calllume"), v, QStringLiteral("kf_ydgl"));
-}
-
-LaunchCommand membershipCommand(const RunValues& v)
-{
-    LaunchCommand c = suiteProgram(QStringLiteral("Cardlume"), v, QStringLiteral("kf_hygl"));
-    c.arguments << v.BusinessLineCode;
-    return c;
-}
-
-LaunchCommand pointOfSaleCommand(const RunValues& v)
-{
-    return {appPath(QStringLiteral("pos.dll")), {v.ServerName, passwordArgument(v), launchToken()}, {}};
-}
 
 LaunchCommand calculatorCommand() { return {calculatorProgram(), {}, {}}; }
 
@@ -89,12 +72,6 @@ bool launch(const LaunchCommand& command)
     }
     return process.startDetached();
 }
-
-void startReservations() { launch(reservationsCommand(run())); }
-
-void startMembership() { launch(membershipCommand(run())); }
-
-void startPointOfSale() { launch(pointOfSaleCommand(run())); }
 
 bool startCalculator()
 {

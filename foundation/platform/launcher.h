@@ -6,8 +6,6 @@
 #include <QString>
 #include <QStringList>
 
-#include "common/runvalues.h"
-
 namespace lume {
 
 // The text the front desk passes to the programs it starts, proving the start
@@ -35,11 +33,25 @@ struct LaunchCommand {
     QMap<QString, QString> environment;   // added to the child's environment
 };
 
-// The command lines. Programs of the suite and outside programs sit in the
-// program folder, except the calculator, the notepad and the cash drawer.
-LaunchCommand reservationsCommand(const RunValues& v);   // Calllume
-LaunchCommand membershipCommand(const RunValues& v);     // Cardlume
-LaunchCommand pointOfSaleCommand(const RunValues& v);    // pos.dll
+// What a program of the suite is started with: server, catalogue, operator
+// and the rights string of the part it opens.
+struct SuiteStart {
+    QString serverName;
+    QString serverPassword;
+    QString catalogue;
+    QString operatorCode;
+    QString rights;
+};
+
+// A program of the suite in the program folder: its command line carries the
+// placeholder where the password stood; the password goes in the environment.
+LaunchCommand suiteProgramCommand(const QString& program, const SuiteStart& start);
+// An outside peer in the program folder (pos.dll) gets the password itself on
+// its command line, the placeholder only for none: it is what the peer reads.
+LaunchCommand outsidePeerCommand(const QString& program, const QString& serverName, const QString& serverPassword);
+
+// Outside programs, except the calculator, the notepad and the cash drawer,
+// sit in the program folder.
 LaunchCommand calculatorCommand();
 LaunchCommand notepadCommand();
 LaunchCommand connectingWindowCommand();                 // ljdh.wjt mpwjt
@@ -49,11 +61,8 @@ LaunchCommand cashDrawerCommand(const QString& path);    // DeviceSettings.QxqdP
 // started (missing, not executable).
 bool launch(const LaunchCommand& command);
 
-// The front desk's starts, from the values held for the run. Fire and forget:
-// a program that is missing shows nothing, except the calculator.
-void startReservations();
-void startMembership();
-void startPointOfSale();
+// Fire and forget: a program that is missing shows nothing, except the
+// calculator.
 bool startCalculator();   // "WINDOWS没有安装计算器" when it cannot start
 void startNotepad();
 void startConnectingWindow();

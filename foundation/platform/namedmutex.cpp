@@ -1,5 +1,5 @@
 // Named mutex over a lock file.
-#include "namedmutex.h"
+#include "foundation/platform/namedmutex.h"
 
 #include <QDir>
 #include <QStandardPaths>

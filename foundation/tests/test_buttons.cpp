@@ -4,12 +4,12 @@
 #include <QSignalSpy>
 #include <QTimer>
 
-#include "db/testsupport/testmain.h"
-#include "ui/imgbtn.h"
-#include "ui/transparentbutton.h"
+#include "testsupport/testmain.h"
+#include "foundation/ui/picturebutton.h"
+#include "foundation/ui/transparentbutton.h"
 
-using lume::TImgBtn;
-using lume::TTransparentButton;
+using lume::PictureButton;
+using lume::TransparentButton;
 
 namespace {
 
@@ -132,7 +132,7 @@ private Q_SLOTS:
 
 private:
     QWidget* m_parent = nullptr;
-    TTransparentButton* make(int w = 40, int h = 30);
+    TransparentButton* make(int w = 40, int h = 30);
 };
 
 void TestButtons::init()
@@ -147,9 +147,9 @@ void TestButtons::cleanup()
     m_parent = nullptr;
 }
 
-TTransparentButton* TestButtons::make(int w, int h)
+TransparentButton* TestButtons::make(int w, int h)
 {
-    auto* b = new TTransparentButton(m_parent);
+    auto* b = new TransparentButton(m_parent);
     usePalette(b);
     b->setGeometry(10, 10, w, h);
     return b;
@@ -157,12 +157,12 @@ TTransparentButton* TestButtons::make(int w, int h)
 
 void TestButtons::newButton()
 {
-    TTransparentButton b;
+    TransparentButton b;
     QCOMPARE(b.size(), QSize(55, 55));
     QCOMPARE(b.cursor().shape(), Qt::PointingHandCursor);
     QVERIFY(!b.autoFillBackground());
-    QCOMPARE(b.FrameStyle(), TTransparentButton::fsExplorer);
-    QCOMPARE(b.TextAlign(), TTransparentButton::ttaBottom);
+    QCOMPARE(b.FrameStyle(), TransparentButton::fsExplorer);
+    QCOMPARE(b.TextAlign(), TransparentButton::ttaBottom);
     QCOMPARE(b.BorderWidth(), 1);
     QCOMPARE(b.NumGlyphs(), 1);
     QCOMPARE(b.Spacing(), 2);
@@ -195,7 +195,7 @@ void TestButtons::glyphCells()
     QFETCH(QSize, glyph);
     QFETCH(int, before);
     QFETCH(int, after);
-    TTransparentButton* b = make();
+    TransparentButton* b = make();
     b->setNumGlyphs(before);
     QImage img(glyph, QImage::Format_RGB32);
     img.fill(Qt::red);
@@ -207,7 +207,7 @@ void TestButtons::glyphCells()
 
 void TestButtons::greyAndDisabledPictures()
 {
-    TTransparentButton* b = make();
+    TransparentButton* b = make();
     b->setGlyph(sampleCell());
     const QList<QImage>& images = b->GlyphImages();
     QCOMPARE(images.size(), 3);
@@ -248,7 +248,7 @@ void TestButtons::frames_data()
     QTest::addColumn<QList<QColor>>("corners");
     const QColor T;
     const QColor K(Qt::black), F = kFace, L = kLight, S = kShadow, D = kDark;
-    using B = TTransparentButton;
+    using B = TransparentButton;
     QTest::newRow("regular") << int(B::fsRegular) << "none" << true << true << 1 << QList<QColor>{L, F, K, S};
     QTest::newRow("regular pressed") << int(B::fsRegular) << "down" << true << true << 1 << QList<QColor>{K, S, L, F};
     QTest::newRow("regular pressed, no pressed frame") << int(B::fsRegular) << "down" << false << true << 1 << QList<QColor>{T, K, K, T};
@@ -280,8 +280,8 @@ void TestButtons::frames()
     QFETCH(bool, transparent);
     QFETCH(int, borderWidth);
     QFETCH(QList<QColor>, corners);
-    TTransparentButton* b = make(40, 30);
-    b->setFrameStyle(TTransparentButton::TFrameStyle(style));
+    TransparentButton* b = make(40, 30);
+    b->setFrameStyle(TransparentButton::TFrameStyle(style));
     b->setShowPressed(showPressed);
     b->setTransparent(transparent);
     b->setBorderWidth(borderWidth);
@@ -302,7 +302,7 @@ void TestButtons::layout_data()
 {
     QTest::addColumn<int>("align");
     QTest::addColumn<QPoint>("glyphAt");
-    using B = TTransparentButton;
+    using B = TransparentButton;
     // button 55 x 55, glyph 10 x 10, spacing 2
     QTest::newRow("top left") << int(B::ttaTopLeft) << QPoint(22, 43);
     QTest::newRow("top") << int(B::ttaTop) << QPoint(22, 43);
@@ -319,9 +319,9 @@ void TestButtons::layout()
 {
     QFETCH(int, align);
     QFETCH(QPoint, glyphAt);
-    TTransparentButton* b = make(55, 55);
-    b->setFrameStyle(TTransparentButton::fsNone);
-    b->setTextAlign(TTransparentButton::TTextAlign(align));
+    TransparentButton* b = make(55, 55);
+    b->setFrameStyle(TransparentButton::fsNone);
+    b->setTextAlign(TransparentButton::TTextAlign(align));
     b->setGlyph(strip({Qt::red}, 10));
     QFont f = b->font();
     f.setPixelSize(12);
@@ -337,16 +337,16 @@ void TestButtons::layout()
     const QSize ext = fm.boundingRect(QRect(), Qt::TextShowMnemonic, QStringLiteral("&Ok")).size();
     const int W = 55, H = 55, S = 2, tw = ext.width(), th = ext.height();
     QPoint at;
-    switch (TTransparentButton::TTextAlign(align)) {
-    case TTransparentButton::ttaTopLeft: at = {S, glyph.top() - th - S}; break;
-    case TTransparentButton::ttaTop: at = {W / 2 - tw / 2, glyph.top() - th - S}; break;
-    case TTransparentButton::ttaTopRight: at = {W - tw - S, glyph.top() - th - S}; break;
-    case TTransparentButton::ttaRight: at = {W - tw - S, H / 2 - th / 2}; break;
-    case TTransparentButton::ttaBottomRight: at = {W - tw - S, glyph.bottom() + 1 + S}; break;
-    case TTransparentButton::ttaBottom: at = {W / 2 - tw / 2, glyph.bottom() + 1 + S}; break;
-    case TTransparentButton::ttaBottomLeft: at = {S, glyph.bottom() + 1 + S}; break;
-    case TTransparentButton::ttaLeft: at = {S, H / 2 - th / 2}; break;
-    case TTransparentButton::ttaCenter: at = {W / 2 - tw / 2, H / 2 - th / 2}; break;
+    switch (TransparentButton::TTextAlign(align)) {
+    case TransparentButton::ttaTopLeft: at = {S, glyph.top() - th - S}; break;
+    case TransparentButton::ttaTop: at = {W / 2 - tw / 2, glyph.top() - th - S}; break;
+    case TransparentButton::ttaTopRight: at = {W - tw - S, glyph.top() - th - S}; break;
+    case TransparentButton::ttaRight: at = {W - tw - S, H / 2 - th / 2}; break;
+    case TransparentButton::ttaBottomRight: at = {W - tw - S, glyph.bottom() + 1 + S}; break;
+    case TransparentButton::ttaBottom: at = {W / 2 - tw / 2, glyph.bottom() + 1 + S}; break;
+    case TransparentButton::ttaBottomLeft: at = {S, glyph.bottom() + 1 + S}; break;
+    case TransparentButton::ttaLeft: at = {S, H / 2 - th / 2}; break;
+    case TransparentButton::ttaCenter: at = {W / 2 - tw / 2, H / 2 - th / 2}; break;
     }
     const QRect extent(at, ext);
     const QRect ink = inkBox(img, isInk);
@@ -362,9 +362,9 @@ void TestButtons::pressedShift_data()
     QTest::addColumn<int>("style");
     QTest::addColumn<bool>("showPressed");
     QTest::addColumn<int>("shift");
-    QTest::newRow("no frame, pressed look") << int(TTransparentButton::fsNone) << true << 1;
-    QTest::newRow("regular, pressed look") << int(TTransparentButton::fsRegular) << true << 1;
-    QTest::newRow("without the pressed look") << int(TTransparentButton::fsNone) << false << 0;
+    QTest::newRow("no frame, pressed look") << int(TransparentButton::fsNone) << true << 1;
+    QTest::newRow("regular, pressed look") << int(TransparentButton::fsRegular) << true << 1;
+    QTest::newRow("without the pressed look") << int(TransparentButton::fsNone) << false << 0;
 }
 
 void TestButtons::pressedShift()
@@ -372,10 +372,10 @@ void TestButtons::pressedShift()
     QFETCH(int, style);
     QFETCH(bool, showPressed);
     QFETCH(int, shift);
-    TTransparentButton* b = make(55, 55);
-    b->setFrameStyle(TTransparentButton::TFrameStyle(style));
+    TransparentButton* b = make(55, 55);
+    b->setFrameStyle(TransparentButton::TFrameStyle(style));
     b->setShowPressed(showPressed);
-    b->setTextAlign(TTransparentButton::ttaBottom);
+    b->setTextAlign(TransparentButton::ttaBottom);
     b->setGlyph(strip({Qt::red}, 10));
     b->setCaption(QStringLiteral("Go"));
     const QImage before = shot(b);
@@ -384,7 +384,7 @@ void TestButtons::pressedShift()
     const QImage pressed = shot(b);
     QCOMPARE(inkBox(pressed, isRed), inkBox(before, isRed).translated(shift, shift));
     QCOMPARE(inkBox(pressed, isInk), inkBox(before, isInk).translated(shift, shift));
-    if (style == TTransparentButton::fsNone) {
+    if (style == TransparentButton::fsNone) {
         for (const QImage& img : {before, pressed}) {
             QCOMPARE(qAlpha(img.pixel(0, 0)), 0);
             QCOMPARE(qAlpha(img.pixel(54, 54)), 0);
@@ -414,10 +414,10 @@ void TestButtons::cellByState()
     QFETCH(QString, state);
     QFETCH(int, shownCell);
     const QList<QColor> colours{QColor(255, 0, 0), QColor(0, 160, 0), QColor(0, 0, 160), QColor(160, 160, 0)};
-    TTransparentButton* b = make(30, 30);
-    b->setFrameStyle(TTransparentButton::fsNone);
+    TransparentButton* b = make(30, 30);
+    b->setFrameStyle(TransparentButton::fsNone);
     b->setShowPressed(false);
-    b->setTextAlign(TTransparentButton::ttaCenter);
+    b->setTextAlign(TransparentButton::ttaCenter);
     b->setGlyph(strip(colours.mid(0, cells), 10));
     QCOMPARE(b->NumGlyphs(), cells);
     if (state == "disabled") b->setEnabled(false);
@@ -427,9 +427,9 @@ void TestButtons::cellByState()
 
 void TestButtons::disabledLook()
 {
-    TTransparentButton* b = make(20, 40);
-    b->setFrameStyle(TTransparentButton::fsNone);
-    b->setTextAlign(TTransparentButton::ttaBottom);
+    TransparentButton* b = make(20, 40);
+    b->setFrameStyle(TransparentButton::fsNone);
+    b->setTextAlign(TransparentButton::ttaBottom);
     b->setGlyph(sampleCell());
     QFont f = b->font();
     f.setPixelSize(16);
@@ -457,8 +457,8 @@ void TestButtons::disabledLook()
 
 void TestButtons::autoGray()
 {
-    TTransparentButton* b = make(20, 20);
-    b->setTextAlign(TTransparentButton::ttaCenter);
+    TransparentButton* b = make(20, 20);
+    b->setTextAlign(TransparentButton::ttaCenter);
     b->setGlyph(sampleCell());
     b->setAutoGray(true);
     // glyph at (8, 8); its red pixel at (1, 1)
@@ -468,19 +468,19 @@ void TestButtons::autoGray()
     leave(b);
     QCOMPARE(shot(b).pixel(9, 9), qRgb(76, 76, 76));
     // only the explorer style greys
-    b->setFrameStyle(TTransparentButton::fsLight);
+    b->setFrameStyle(TransparentButton::fsLight);
     QCOMPARE(shot(b).pixel(9, 9), qRgb(255, 0, 0));
 }
 
 void TestButtons::clickOrder()
 {
-    TTransparentButton* b = make();
+    TransparentButton* b = make();
     QStringList log;
-    connect(b, &TTransparentButton::OnMouseDown, b, [&](auto*, Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) {
+    connect(b, &TransparentButton::OnMouseDown, b, [&](auto*, Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) {
         log << QStringLiteral("down %1,%2").arg(x).arg(y);
     });
-    connect(b, &TTransparentButton::OnClick, b, [&](auto*) { log << QStringLiteral("click"); });
-    connect(b, &TTransparentButton::OnMouseUp, b, [&](auto*, Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) {
+    connect(b, &TransparentButton::OnClick, b, [&](auto*) { log << QStringLiteral("click"); });
+    connect(b, &TransparentButton::OnMouseUp, b, [&](auto*, Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) {
         log << QStringLiteral("up %1,%2").arg(x).arg(y);
     });
     press(b, QPoint(5, 6));
@@ -499,10 +499,10 @@ void TestButtons::clickOrder()
 
 void TestButtons::pressMoveOutRelease()
 {
-    TTransparentButton* b = make();
-    QSignalSpy clicks(b, &TTransparentButton::OnClick);
-    QSignalSpy ups(b, &TTransparentButton::OnMouseUp);
-    QSignalSpy moves(b, &TTransparentButton::OnMouseMove);
+    TransparentButton* b = make();
+    QSignalSpy clicks(b, &TransparentButton::OnClick);
+    QSignalSpy ups(b, &TransparentButton::OnMouseUp);
+    QSignalSpy moves(b, &TransparentButton::OnMouseMove);
     press(b, QPoint(5, 5));
     moveHeld(b, QPoint(60, 5));
     QVERIFY(!b->PressedLook());
@@ -520,12 +520,12 @@ void TestButtons::pressMoveOutRelease()
 
 void TestButtons::downStaysPressed()
 {
-    TTransparentButton* b = make();
+    TransparentButton* b = make();
     b->setDown(true);
     QVERIFY(b->PressedLook());
     QVERIFY(b->Tracking());
-    QSignalSpy clicks(b, &TTransparentButton::OnClick);
-    QSignalSpy ups(b, &TTransparentButton::OnMouseUp);
+    QSignalSpy clicks(b, &TransparentButton::OnClick);
+    QSignalSpy ups(b, &TransparentButton::OnMouseUp);
     press(b, QPoint(5, 5));
     release(b, QPoint(5, 5));
     QCOMPARE(clicks.count(), 1);
@@ -538,9 +538,9 @@ void TestButtons::downStaysPressed()
 
 void TestButtons::secondPressIgnored()
 {
-    TTransparentButton* b = make();
-    QSignalSpy downs(b, &TTransparentButton::OnMouseDown);
-    QSignalSpy ups(b, &TTransparentButton::OnMouseUp);
+    TransparentButton* b = make();
+    QSignalSpy downs(b, &TransparentButton::OnMouseDown);
+    QSignalSpy ups(b, &TransparentButton::OnMouseUp);
     press(b, QPoint(5, 5));
     press(b, QPoint(6, 6), Qt::RightButton);
     QCOMPARE(downs.count(), 1);
@@ -551,7 +551,7 @@ void TestButtons::secondPressIgnored()
 
 void TestButtons::movable()
 {
-    TTransparentButton* b = make();
+    TransparentButton* b = make();
     b->setMovable(true);
     const QPoint start = b->pos();
     press(b, QPoint(10, 10));
@@ -560,7 +560,7 @@ void TestButtons::movable()
     QVERIFY(b->PressedLook());
     release(b, QPoint(10, 10));
     // a fixed button stays where it is
-    TTransparentButton* fixed = make();
+    TransparentButton* fixed = make();
     const QPoint at = fixed->pos();
     press(fixed, QPoint(10, 10));
     moveHeld(fixed, QPoint(25, 18));
@@ -569,9 +569,9 @@ void TestButtons::movable()
 
 void TestButtons::hoverAndDisable()
 {
-    TTransparentButton* b = make();
-    QSignalSpy enters(b, &TTransparentButton::OnMouseEnter);
-    QSignalSpy exits(b, &TTransparentButton::OnMouseExit);
+    TransparentButton* b = make();
+    QSignalSpy enters(b, &TransparentButton::OnMouseEnter);
+    QSignalSpy exits(b, &TransparentButton::OnMouseExit);
     enter(b);
     QVERIFY(b->Hot());
     leave(b);
@@ -586,7 +586,7 @@ void TestButtons::hoverAndDisable()
     QVERIFY(!b->PressedLook());
     QVERIFY(!b->Tracking());
     QVERIFY(!b->Hot());
-    QSignalSpy clicks(b, &TTransparentButton::OnClick);
+    QSignalSpy clicks(b, &TransparentButton::OnClick);
     enter(b);
     press(b, QPoint(5, 5));
     release(b, QPoint(5, 5));
@@ -601,7 +601,7 @@ void TestButtons::hoverAndDisable()
 
 void TestButtons::popupMenuEndsPress()
 {
-    TTransparentButton* b = make(60, 24);
+    TransparentButton* b = make(60, 24);
     auto* menu = new QMenu(m_parent);
     menu->addAction(QStringLiteral("房务中心"));
     b->setPopUpMenu(menu);
@@ -613,8 +613,8 @@ void TestButtons::popupMenuEndsPress()
         shownAt = menu->pos();
         menu->close();
     });
-    QSignalSpy clicks(b, &TTransparentButton::OnClick);
-    QSignalSpy ups(b, &TTransparentButton::OnMouseUp);
+    QSignalSpy clicks(b, &TransparentButton::OnClick);
+    QSignalSpy ups(b, &TransparentButton::OnMouseUp);
     press(b, QPoint(5, 5));
     QCOMPARE(shownAt, b->mapToGlobal(QPoint(0, b->height())));
     QCOMPARE(ups.count(), 1);
@@ -626,12 +626,12 @@ void TestButtons::popupMenuEndsPress()
 
 void TestButtons::accelerator()
 {
-    TTransparentButton* b = make(80, 24);
+    TransparentButton* b = make(80, 24);
     b->setCaption(QStringLiteral("保存(&S)"));
     m_parent->show();
     m_parent->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_parent));
-    QSignalSpy clicks(b, &TTransparentButton::OnClick);
+    QSignalSpy clicks(b, &TransparentButton::OnClick);
     QTest::keyClick(m_parent, Qt::Key_S, Qt::AltModifier);
     QCOMPARE(clicks.count(), 1);
     QTest::keyClick(m_parent, Qt::Key_D, Qt::AltModifier);
@@ -681,7 +681,7 @@ void TestButtons::imgBtnPictures()
     QFETCH(QStringList, steps);
     QFETCH(QStringList, shown);
     QFETCH(QStringList, events);
-    auto* b = new TImgBtn(m_parent);
+    auto* b = new PictureButton(m_parent);
     b->resize(24, 24);
     b->setSupported(supported);
     QPixmap pic(24, 24), up(24, 24), down(24, 24);
@@ -692,11 +692,11 @@ void TestButtons::imgBtnPictures()
     b->setPicDown(down);
     b->setPic(pic);
     QStringList log;
-    connect(b, &TImgBtn::OnMouseEnter, b, [&](TImgBtn*) { log << "enter"; });
-    connect(b, &TImgBtn::OnMouseLeave, b, [&](TImgBtn*) { log << "leave"; });
-    connect(b, &TImgBtn::OnMouseDown, b, [&](TImgBtn*, int, int) { log << "down"; });
-    connect(b, &TImgBtn::OnMouseUp, b, [&](TImgBtn*, int, int) { log << "up"; });
-    connect(b, &TImgBtn::OnClick, b, [&](TImgBtn*) { log << "click"; });
+    connect(b, &PictureButton::OnMouseEnter, b, [&](PictureButton*) { log << "enter"; });
+    connect(b, &PictureButton::OnMouseLeave, b, [&](PictureButton*) { log << "leave"; });
+    connect(b, &PictureButton::OnMouseDown, b, [&](PictureButton*, int, int) { log << "down"; });
+    connect(b, &PictureButton::OnMouseUp, b, [&](PictureButton*, int, int) { log << "up"; });
+    connect(b, &PictureButton::OnClick, b, [&](PictureButton*) { log << "click"; });
     auto name = [&] {
         const QRgb c = b->Picture().toImage().pixel(0, 0);
         return c == QColor(Qt::red).rgb() ? "pic" : c == QColor(Qt::green).rgb() ? "up" : c == QColor(Qt::blue).rgb() ? "down" : "?";
@@ -717,7 +717,7 @@ void TestButtons::imgBtnPictures()
 
 void TestButtons::imgBtnSetters()
 {
-    TImgBtn b;
+    PictureButton b;
     QVERIFY(b.Supported());
     QVERIFY(b.Picture().isNull());
     QPixmap up(8, 8), pic(8, 8);

@@ -2,10 +2,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "common/gbk.h"
-#include "common/inifile.h"
-#include "common/money.h"
-#include "db/testsupport/testmain.h"
+#include "foundation/base/gbk.h"
+#include "foundation/base/inifile.h"
+#include "foundation/base/money.h"
+#include "testsupport/testmain.h"
 
 using lume::Money;
 

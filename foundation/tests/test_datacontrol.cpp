@@ -2,11 +2,11 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-#include "db/datacontrol.h"
-#include "db/testsupport/fakemessages.h"
-#include "db/testsupport/testdatabase.h"
-#include "db/testsupport/testmain.h"
-#include "db/transaction.h"
+#include "foundation/db/datacontrol.h"
+#include "testsupport/fakemessages.h"
+#include "testsupport/testdatabase.h"
+#include "testsupport/testmain.h"
+#include "foundation/db/transaction.h"
 
 using namespace lume;
 

@@ -8,15 +8,16 @@
 #include <QSqlQuery>
 #include <QTimer>
 
-#include "common/clock.h"
-#include "common/runvalues.h"
-#include "common/upublic.h"
-#include "db/datacontrol.h"
-#include "db/testsupport/fakemessages.h"
-#include "db/testsupport/testdatabase.h"
-#include "db/testsupport/testmain.h"
-#include "ui/loginhost.h"
-#include "ui/tfyhdl.h"
+#include "foundation/auth/passworddigest.h"
+#include "foundation/base/clock.h"
+#include "foundation/auth/runvalues.h"
+#include "foundation/db/routines.h"
+#include "foundation/db/datacontrol.h"
+#include "testsupport/fakemessages.h"
+#include "testsupport/testdatabase.h"
+#include "testsupport/testmain.h"
+#include "foundation/ui/loginhost.h"
+#include "foundation/ui/loginwindow.h"
 
 using namespace lume;
 
@@ -80,14 +81,14 @@ private Q_SLOTS:
 
 private:
     void exec(const QString& sql, const QStringList& values = {});
-    Tfyhdl* newLogin(int waitMs = 0);
+    LoginWindow* newLogin(int waitMs = 0);
     void type(const QString& code, const QString& password);
     int logRows();
 
     test::TestDatabase* m_db = nullptr;
     test::FakeMessages* m_msg = nullptr;
     FakeStation m_station;
-    QPointer<Tfyhdl> m_login;
+    QPointer<LoginWindow> m_login;
 };
 
 void TestLogin::exec(const QString& sql, const QStringList& values)
@@ -139,11 +140,11 @@ void TestLogin::cleanup()
     resetRunValues();
 }
 
-Tfyhdl* TestLogin::newLogin(int waitMs)
+LoginWindow* TestLogin::newLogin(int waitMs)
 {
     LoginSettings s;
     s.probeWaitMs = waitMs;
-    m_login = new Tfyhdl(m_db ? m_db->db() : QSqlDatabase(), &m_station, s);
+    m_login = new LoginWindow(m_db ? m_db->db() : QSqlDatabase(), &m_station, s);
     m_login->show();
     return m_login;
 }
@@ -163,7 +164,7 @@ int TestLogin::logRows()
 
 void TestLogin::opensWithDefaults()
 {
-    Tfyhdl* w = newLogin();
+    LoginWindow* w = newLogin();
     QVERIFY(QTest::qWaitForWindowExposed(w));
     QCOMPARE(w->windowTitle(), QStringLiteral("用户登录"));
     QCOMPARE(w->findChild<QLineEdit*>("edit1")->text(), QStringLiteral("888"));
@@ -192,7 +193,7 @@ void TestLogin::logoFollowsOemTitle()
 {
     QFETCH(QString, title);
     QFETCH(QString, logo);
-    Tfyhdl* w = newLogin();
+    LoginWindow* w = newLogin();
     w->showLogoFor(title);
     int shown = 0;
     for (const char* name : {"name_os", "name_pe", "name_ka", "name_df"}) {
@@ -244,8 +245,8 @@ void TestLogin::attempt()
     QFETCH(int, failed);
     QFETCH(LoginOutcome, outcome);
 
-    Tfyhdl* w = newLogin();
-    QSignalSpy ends(w, &Tfyhdl::programEndRequested);
+    LoginWindow* w = newLogin();
+    QSignalSpy ends(w, &LoginWindow::programEndRequested);
     type(code, password);
     QTest::mouseClick(w->BtnDl, Qt::LeftButton);
     QCOMPARE(w->failedAttempts(), failed);
@@ -279,7 +280,7 @@ void TestLogin::attempt()
 
 void TestLogin::rightsLoadedOnLogin()
 {
-    Tfyhdl* w = newLogin();
+    LoginWindow* w = newLogin();
     type("101", "abc");
     w->BtnDlClick();
     QCOMPARE(w->outcome(), LoginOutcome::Granted);
@@ -298,7 +299,7 @@ void TestLogin::rightsLoadedOnLogin()
 void TestLogin::seededOperatorWithDefaults()
 {
     // a new database's administrator: code "888" as the window offers it, no password
-    Tfyhdl* w = newLogin();
+    LoginWindow* w = newLogin();
     QTest::mouseClick(w->BtnDl, Qt::LeftButton);
     QVERIFY(m_msg->texts().isEmpty());
     QCOMPARE(w->outcome(), LoginOutcome::Granted);
@@ -310,7 +311,7 @@ void TestLogin::seededOperatorWithDefaults()
 
 void TestLogin::logRowAndLabels()
 {
-    Tfyhdl* w = newLogin();
+    LoginWindow* w = newLogin();
     type("101", "abc");
     w->BtnDlClick();
     QCOMPARE(m_station.siteLabel, QStringLiteral("当前营业点[1003]"));
@@ -344,8 +345,8 @@ void TestLogin::threeWrongAttemptsEndTheProgram()
 {
     QFETCH(QString, steps);
     QFETCH(LoginOutcome, outcome);
-    Tfyhdl* w = newLogin(60);
-    QSignalSpy ends(w, &Tfyhdl::programEndRequested);
+    LoginWindow* w = newLogin(60);
+    QSignalSpy ends(w, &LoginWindow::programEndRequested);
     m_station.loggedInElsewhere = {"102"};
     int wrong = 0;
     for (const QChar s : steps) {
@@ -373,8 +374,8 @@ void TestLogin::threeWrongAttemptsEndTheProgram()
 
 void TestLogin::closingWithoutLoginEndsSilently()
 {
-    Tfyhdl* w = newLogin();
-    QSignalSpy ends(w, &Tfyhdl::programEndRequested);
+    LoginWindow* w = newLogin();
+    QSignalSpy ends(w, &LoginWindow::programEndRequested);
     QTest::keyClick(w->edit1, Qt::Key_Escape);   // Esc does not close the login
     QVERIFY(w->isVisible());
     QVERIFY(w->close());
@@ -386,7 +387,7 @@ void TestLogin::closingWithoutLoginEndsSilently()
 
 void TestLogin::duplicateRefusedThenAcceptedWhenFreed()
 {
-    Tfyhdl* w = newLogin(300);
+    LoginWindow* w = newLogin(300);
     m_station.loggedInElsewhere = {"101"};
     type("101", "abc");
     w->BtnDlClick();
@@ -415,7 +416,7 @@ void TestLogin::duplicateRefusedThenAcceptedWhenFreed()
 
 void TestLogin::failedProbeSendIsIgnored()
 {
-    Tfyhdl* w = newLogin();
+    LoginWindow* w = newLogin();
     m_station.failSend = true;
     type("101", "abc");
     w->BtnDlClick();
@@ -425,7 +426,7 @@ void TestLogin::failedProbeSendIsIgnored()
 
 void TestLogin::closeDuringProbeWaitDecidesAfterIt()
 {
-    Tfyhdl* w = newLogin(200);
+    LoginWindow* w = newLogin(200);
     m_station.loggedInElsewhere = {"101"};
     type("101", "abc");
     QTimer::singleShot(50, w, [w] { w->close(); });
@@ -439,7 +440,7 @@ void TestLogin::closeDuringProbeWaitDecidesAfterIt()
 
 void TestLogin::enterKeys()
 {
-    Tfyhdl* w = newLogin();
+    LoginWindow* w = newLogin();
     QVERIFY(QTest::qWaitForWindowExposed(w));
     w->activateWindow();
     w->edit1->setFocus();
@@ -457,7 +458,7 @@ void TestLogin::enterKeys()
 
 void TestLogin::settingsButtonOpensConnectionWindow()
 {
-    Tfyhdl* w = newLogin();
+    LoginWindow* w = newLogin();
     QWidget* parentSeen = nullptr;
     int opened = 0;
     w->openConnectionWindow = [&](QWidget* parent) { ++opened, parentSeen = parent; };
@@ -470,7 +471,7 @@ void TestLogin::settingsButtonOpensConnectionWindow()
 
 void TestLogin::databaseErrorKeepsWindowOpen()
 {
-    Tfyhdl* w = newLogin();
+    LoginWindow* w = newLogin();
     exec("alter table czqx rename to czqx_gone");
     type("101", "abc");
     w->BtnDlClick();

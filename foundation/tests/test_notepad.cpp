@@ -9,19 +9,19 @@
 #include <QTextEdit>
 #include <QTimer>
 
-#include "common/appdir.h"
-#include "common/clock.h"
-#include "common/inifile.h"
-#include "db/testsupport/fakemessages.h"
-#include "db/testsupport/testmain.h"
-#include "ui/imgbtn.h"
-#include "ui/pnote.h"
-#include "ui/tfrm_note.h"
-#include "ui/transparentbutton.h"
+#include "foundation/base/appdir.h"
+#include "foundation/base/clock.h"
+#include "foundation/base/inifile.h"
+#include "testsupport/fakemessages.h"
+#include "testsupport/testmain.h"
+#include "foundation/ui/picturebutton.h"
+#include "foundation/ui/notepadstore.h"
+#include "foundation/ui/notepadwindow.h"
+#include "foundation/ui/transparentbutton.h"
 
-using lume::Tfrm_note;
-using lume::TImgBtn;
-using lume::TTransparentButton;
+using lume::NotepadWindow;
+using lume::PictureButton;
+using lume::TransparentButton;
 namespace note = lume::note;
 
 Q_DECLARE_METATYPE(QList<int>)
@@ -78,14 +78,14 @@ private Q_SLOTS:
     void opensModally();
 
 private:
-    Tfrm_note* open();
+    NotepadWindow* open();
     void writeIni(const QByteArray& text);
     template <class T> T* part(const char* name) { return m_window->findChild<T*>(QString::fromLatin1(name)); }
     QTextEdit* editor() { return part<QTextEdit>("RichEdit1"); }
 
     QTemporaryDir* m_home = nullptr;
     lume::test::FakeMessages* m_messages = nullptr;
-    QPointer<Tfrm_note> m_window;
+    QPointer<NotepadWindow> m_window;
 };
 
 void TestNotepad::init()
@@ -108,10 +108,10 @@ void TestNotepad::cleanup()
     m_home = nullptr;
 }
 
-Tfrm_note* TestNotepad::open()
+NotepadWindow* TestNotepad::open()
 {
     delete m_window;
-    m_window = new Tfrm_note;
+    m_window = new NotepadWindow;
     m_window->show();
     return m_window;
 }
@@ -160,9 +160,9 @@ void TestNotepad::opensWithSettings()
     QCOMPARE(part<QComboBox>("CbSize")->currentText(), size);
     QCOMPARE(part<QComboBox>("CbFont")->currentText(), font);
     QCOMPARE(part<QComboBox>("CbColor")->currentData().toString(), colour);
-    QCOMPARE(part<TTransparentButton>("BtnBold")->Down(), pressed.at(0) == 1);
-    QCOMPARE(part<TTransparentButton>("BtnItalic")->Down(), pressed.at(1) == 1);
-    QCOMPARE(part<TTransparentButton>("BtnUnderline")->Down(), pressed.at(2) == 1);
+    QCOMPARE(part<TransparentButton>("BtnBold")->Down(), pressed.at(0) == 1);
+    QCOMPARE(part<TransparentButton>("BtnItalic")->Down(), pressed.at(1) == 1);
+    QCOMPARE(part<TransparentButton>("BtnUnderline")->Down(), pressed.at(2) == 1);
     // the settings are what new text is written in
     QCOMPARE(editor()->document()->defaultFont().family(), font);
     QCOMPARE(editor()->document()->defaultFont().pointSize(), size.toInt());
@@ -218,7 +218,7 @@ void TestNotepad::formattingSurvivesReload()
     c.setPosition(2);
     c.setPosition(4, QTextCursor::KeepAnchor);
     editor()->setTextCursor(c);
-    clickButton(part<TTransparentButton>("BtnBold"));
+    clickButton(part<TransparentButton>("BtnBold"));
     auto* colour = part<QComboBox>("CbColor");
     colour->setCurrentIndex(colour->findData(QStringLiteral("clRed")));
     part<QComboBox>("CbSize")->setCurrentText(QStringLiteral("18"));
@@ -276,7 +276,7 @@ void TestNotepad::styleButtonsAlternate()
     open();
     editor()->insertPlainText(QStringLiteral("abcdef"));
     selectAll();
-    auto* b = m_window->findChild<TTransparentButton*>(button);
+    auto* b = m_window->findChild<TransparentButton*>(button);
     clickButton(b);
     QVERIFY(styled(charAt(3)));
     clickButton(b);
@@ -291,7 +291,7 @@ void TestNotepad::styleButtonsAlternate()
     open();
     QVERIFY(styled(charAt(3)));
     selectAll();
-    clickButton(m_window->findChild<TTransparentButton*>(button));
+    clickButton(m_window->findChild<TransparentButton*>(button));
     QVERIFY(!styled(charAt(3)));
 }
 
@@ -303,7 +303,7 @@ void TestNotepad::noSelectionSetsDefaults()
         c.setPosition(pos);
         return c.charFormat().font().resolve(editor()->document()->defaultFont());
     };
-    clickButton(part<TTransparentButton>("BtnItalic"));
+    clickButton(part<TransparentButton>("BtnItalic"));
     part<QComboBox>("CbSize")->setCurrentText(QStringLiteral("15"));
     QVERIFY(editor()->document()->defaultFont().italic());
     QCOMPARE(editor()->document()->defaultFont().pointSize(), 15);
@@ -311,7 +311,7 @@ void TestNotepad::noSelectionSetsDefaults()
     QVERIFY(typedFont(2).italic());
     QCOMPARE(typedFont(2).pointSize(), 15);
     // the second click takes the style away again, also from what follows
-    clickButton(part<TTransparentButton>("BtnItalic"));
+    clickButton(part<TransparentButton>("BtnItalic"));
     QTest::keyClicks(editor(), QStringLiteral("z"));
     QVERIFY(!typedFont(3).italic());
     QCOMPARE(typedFont(3).pointSize(), 15);
@@ -341,7 +341,7 @@ void TestNotepad::stamp()
     c.setPosition(from);
     c.setPosition(to, QTextCursor::KeepAnchor);
     editor()->setTextCursor(c);
-    clickButton(part<TTransparentButton>("BtnDateTime"));
+    clickButton(part<TransparentButton>("BtnDateTime"));
     QCOMPARE(editor()->toPlainText(), result);
     QCOMPARE(QString::fromUtf8(readFile(note::memoPath())).contains(QStringLiteral("2024年05月05日 14:30")), true);
     QCOMPARE(note::dateTimeStamp(QDateTime(QDate(2024, 12, 31), QTime(9, 5, 59))), QStringLiteral("2024年12月31日 09:05"));
@@ -400,7 +400,7 @@ void TestNotepad::search()
     int messages = 0;
     for (int start : starts) {
         if (byEnter) QTest::keyClick(field, Qt::Key_Return);
-        else clickButton(part<TImgBtn>("BtnFind"));
+        else clickButton(part<PictureButton>("BtnFind"));
         if (start < 0) {
             ++messages;
             QCOMPARE(m_messages->shown().size(), messages);
@@ -421,18 +421,18 @@ void TestNotepad::searchStepsThroughTheFirstText()
     open();
     editor()->setPlainText(QStringLiteral("xaxa"));
     part<QLineEdit>("Edit1")->setText(QStringLiteral("a"));
-    clickButton(part<TImgBtn>("BtnFind"));
+    clickButton(part<PictureButton>("BtnFind"));
     QCOMPARE(editor()->textCursor().selectionStart(), 1);
     // later edits do not move the search: it goes on over the text as it stood
     editor()->setPlainText(QStringLiteral("aaaa"));
-    clickButton(part<TImgBtn>("BtnFind"));
+    clickButton(part<PictureButton>("BtnFind"));
     QCOMPARE(editor()->textCursor().selectionStart(), 3);
     // a new opening starts again from the top
     QTest::keyClick(m_window, Qt::Key_Escape);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     open();
     part<QLineEdit>("Edit1")->setText(QStringLiteral("a"));
-    clickButton(part<TImgBtn>("BtnFind"));
+    clickButton(part<PictureButton>("BtnFind"));
     QCOMPARE(editor()->textCursor().selectionStart(), 0);
 }
 
@@ -551,7 +551,7 @@ void TestNotepad::opensModally()
     QSize size;
     bool modal = false;
     QTimer::singleShot(0, this, [&] {
-        auto* w = qobject_cast<Tfrm_note*>(QApplication::activeModalWidget());
+        auto* w = qobject_cast<NotepadWindow*>(QApplication::activeModalWidget());
         QVERIFY(w);
         title = w->windowTitle();
         size = w->size();
@@ -559,12 +559,12 @@ void TestNotepad::opensModally()
         w->findChild<QTextEdit*>(QStringLiteral("RichEdit1"))->insertPlainText(QStringLiteral("交班提醒"));
         QTest::keyClick(w, Qt::Key_Escape);
     });
-    Tfrm_note::ShowNotepad();
+    NotepadWindow::ShowNotepad();
     QCOMPARE(title, QStringLiteral("便签记录"));
     QCOMPARE(size, QSize(918, 606));
     QVERIFY(modal);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    for (QWidget* w : QApplication::topLevelWidgets()) QVERIFY(!qobject_cast<Tfrm_note*>(w));
+    for (QWidget* w : QApplication::topLevelWidgets()) QVERIFY(!qobject_cast<NotepadWindow*>(w));
     QVERIFY(QString::fromUtf8(readFile(note::memoPath())).contains(QStringLiteral("交班提醒")));
 }
 

@@ -3,9 +3,9 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
-#include "common/gbk.h"
-#include "common/oemtitle.h"
-#include "db/testsupport/testmain.h"
+#include "foundation/base/gbk.h"
+#include "foundation/base/oemtitle.h"
+#include "testsupport/testmain.h"
 
 using namespace lume;
 

@@ -7,16 +7,17 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-#include "common/runvalues.h"
-#include "common/upublic.h"
-#include "db/datacontrol.h"
-#include "db/testsupport/fakemessages.h"
-#include "db/testsupport/testdatabase.h"
-#include "db/testsupport/testmain.h"
-#include "ui/loginhost.h"
-#include "ui/tfghmm.h"
-#include "ui/tfupdpass.h"
-#include "ui/tfyhdl.h"
+#include "foundation/auth/passworddigest.h"
+#include "foundation/auth/runvalues.h"
+#include "foundation/db/routines.h"
+#include "foundation/db/datacontrol.h"
+#include "testsupport/fakemessages.h"
+#include "testsupport/testdatabase.h"
+#include "testsupport/testmain.h"
+#include "foundation/ui/loginhost.h"
+#include "foundation/ui/ownpasswordwindow.h"
+#include "foundation/ui/passwordwindow.h"
+#include "foundation/ui/loginwindow.h"
 
 using namespace lume;
 
@@ -96,10 +97,10 @@ OperatorPasswordWindow* TestPassword::open(const QString& twin)
 {
     OperatorPasswordWindow* w = nullptr;
     if (twin == u"TFupdpass") {
-        w = new TFupdpass(m_db->db());
+        w = new PasswordWindow(m_db->db());
         w->ebh->setText(run().OperatorCode);   // as the F2 key does
     } else {
-        w = new Tfghmm(m_db->db());
+        w = new OwnPasswordWindow(m_db->db());
     }
     w->show();
     return w;
@@ -132,8 +133,8 @@ void TestPassword::twins()
     QFETCH(QString, cancelText);
     QFETCH(QString, codeAtCreation);
     QFETCH(bool, minimise);
-    QPointer<OperatorPasswordWindow> w = twin == u"TFupdpass" ? static_cast<OperatorPasswordWindow*>(new TFupdpass(m_db->db()))
-                                                             : new Tfghmm(m_db->db());
+    QPointer<OperatorPasswordWindow> w = twin == u"TFupdpass" ? static_cast<OperatorPasswordWindow*>(new PasswordWindow(m_db->db()))
+                                                             : new OwnPasswordWindow(m_db->db());
     QCOMPARE(w->objectName(), twin);
     QCOMPARE(w->windowTitle(), QStringLiteral("修改当前操作员密码"));
     QCOMPARE(w->findChild<QGroupBox*>("GroupBox1")->title(), QStringLiteral("修改操作员密码"));
@@ -334,7 +335,7 @@ void TestPassword::emptyPasswordThenLogin()
     QuietStation station;
     LoginSettings s;
     s.probeWaitMs = 0;
-    Tfyhdl login(m_db->db(), &station, s);
+    LoginWindow login(m_db->db(), &station, s);
     login.show();
     login.edit1->setText("201");
     login.Edit2->setText("old");

@@ -1,7 +1,7 @@
 // Pinyin search codes: initials, whole syllables, symbol rows, flags and cuts.
-#include "common/gbk.h"
-#include "common/pinyin.h"
-#include "db/testsupport/testmain.h"
+#include "foundation/base/gbk.h"
+#include "foundation/base/pinyin.h"
+#include "testsupport/testmain.h"
 
 using lume::GetPinyinCode;
 using lume::pinyinCode;

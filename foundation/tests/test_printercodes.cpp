@@ -1,7 +1,7 @@
 // Receipt-printer size sequences by model and byte-width text fitting.
-#include "common/gbk.h"
-#include "common/printercodes.h"
-#include "db/testsupport/testmain.h"
+#include "foundation/base/gbk.h"
+#include "foundation/base/printercodes.h"
+#include "testsupport/testmain.h"
 
 using namespace lume;
 

@@ -1,5 +1,5 @@
 // Message boxes for the message service.
-#include "dialogmessages.h"
+#include "foundation/ui/dialogmessages.h"
 
 #include <QAbstractButton>
 #include <QApplication>

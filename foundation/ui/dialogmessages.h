@@ -2,7 +2,7 @@
 // caption, icon and buttons. Each program installs it at start.
 #pragma once
 
-#include "common/messageservice.h"
+#include "foundation/base/messageservice.h"
 
 class QMessageBox;
 

@@ -1,6 +1,6 @@
 // Picture lists of the room boards, drawn at run time so they stay sharp at
 // their exact sizes and need no image files beside the programs.
-#include "tilepictures.h"
+#include "foundation/ui/tilepictures.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -10,32 +10,32 @@
 
 namespace lume {
 
-TImageList::TImageList(int width, int height, QObject* owner)
+PictureList::PictureList(int width, int height, QObject* owner)
     : QObject(owner), m_width(width), m_height(height)
 {
 }
 
-QPixmap TImageList::fitted(const QPixmap& picture) const
+QPixmap PictureList::fitted(const QPixmap& picture) const
 {
     if (picture.isNull() || (picture.width() == m_width && picture.height() == m_height)) return picture;
     return picture.scaled(m_width, m_height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
-void TImageList::add(const QPixmap& picture) { m_pictures.append(fitted(picture)); }
+void PictureList::add(const QPixmap& picture) { m_pictures.append(fitted(picture)); }
 
-void TImageList::replace(int index, const QPixmap& picture)
+void PictureList::replace(int index, const QPixmap& picture)
 {
     if (index >= 0 && index < count()) m_pictures[index] = fitted(picture);
 }
 
-void TImageList::clear() { m_pictures.clear(); }
+void PictureList::clear() { m_pictures.clear(); }
 
-QPixmap TImageList::picture(int index) const
+QPixmap PictureList::picture(int index) const
 {
     return index >= 0 && index < count() ? m_pictures.at(index) : QPixmap();
 }
 
-void TImageList::draw(QPainter& painter, int x, int y, int index) const
+void PictureList::draw(QPainter& painter, int x, int y, int index) const
 {
     if (index < 0 || index >= count()) return;
     painter.drawPixmap(x, y, m_pictures.at(index));
@@ -152,7 +152,7 @@ namespace {
 
 // The order of the background lists: normal, selected per state, then the
 // picture that 预结 and 自用 share and the selected 自用.
-void fillBackgrounds(TImageList* list, int side, int pictures)
+void fillBackgrounds(PictureList* list, int side, int pictures)
 {
     for (int i = 0; i < pictures; ++i) {
         if (i < 10) list->add(drawTilePicture(side, {i / 2}, i % 2 == 1));
@@ -196,25 +196,25 @@ QPixmap shapeIcon(int shape, const QColor& fill)
 
 } // namespace
 
-TImageList* createImageList1(QObject* owner)
+PictureList* createImageList1(QObject* owner)
 {
-    auto* list = new TImageList(100, 100, owner);
+    auto* list = new PictureList(100, 100, owner);
     list->setObjectName(QStringLiteral("ImageList1"));
     fillBackgrounds(list, 100, 12);
     return list;
 }
 
-TImageList* createImageList2(QObject* owner)
+PictureList* createImageList2(QObject* owner)
 {
-    auto* list = new TImageList(78, 78, owner);
+    auto* list = new PictureList(78, 78, owner);
     list->setObjectName(QStringLiteral("ImageList2"));
     fillBackgrounds(list, 78, 7);
     return list;
 }
 
-TImageList* createImageListTree(QObject* owner)
+PictureList* createImageListTree(QObject* owner)
 {
-    auto* list = new TImageList(16, 16, owner);
+    auto* list = new PictureList(16, 16, owner);
     list->setObjectName(QStringLiteral("ImageListTree"));
     const QColor white(Qt::white);
     list->add(letterIcon(QStringLiteral("钟"), QColor(0x1F, 0x6F, 0xB2), white));

@@ -11,10 +11,10 @@ class QPainter;
 namespace lume {
 
 // A list of equally sized pictures picked by index, shared by many tiles.
-class TImageList : public QObject {
+class PictureList : public QObject {
     Q_OBJECT
 public:
-    TImageList(int width, int height, QObject* owner = nullptr);
+    PictureList(int width, int height, QObject* owner = nullptr);
 
     int width() const { return m_width; }
     int height() const { return m_height; }
@@ -40,12 +40,12 @@ private:
 
 // Room-state backgrounds, 100 x 100, two per state (normal, then selected):
 // 0/1 占用, 2/3 可供, 4/5 清理, 6/7 预订, 8/9 停用, 10 预结 and 自用, 11 自用 selected.
-TImageList* createImageList1(QObject* owner = nullptr);
+PictureList* createImageList1(QObject* owner = nullptr);
 // The compact style: the first seven of those pictures at 78 x 78.
-TImageList* createImageList2(QObject* owner = nullptr);
+PictureList* createImageList2(QObject* owner = nullptr);
 // Twelve 16 x 16 icons: 0 钟点房, 1 保密房, 2 会员, 3 超时房, 4 押金不足,
 // 5 允许拼房, 6 显示所有, 7 协议单位; 8 to 11 are plain marks without a meaning.
-TImageList* createImageListTree(QObject* owner = nullptr);
+PictureList* createImageListTree(QObject* owner = nullptr);
 
 // One background picture, `side` pixels square: the state's colour and its
 // name, with a bright frame when `selected`. `states` is 0 … 6 (RoomState);

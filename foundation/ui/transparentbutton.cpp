@@ -1,6 +1,6 @@
 // The flat glyph-and-caption button: its pictures made from the glyph, the
 // frame styles, and the press, hover and accelerator handling.
-#include "transparentbutton.h"
+#include "foundation/ui/transparentbutton.h"
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -45,7 +45,7 @@ QImage masked(const QImage& source, QRgb key)
 
 } // namespace
 
-TTransparentButton::TTransparentButton(QWidget* owner) : QWidget(owner)
+TransparentButton::TransparentButton(QWidget* owner) : QWidget(owner)
 {
     resize(55, 55);
     setCursor(Qt::PointingHandCursor);
@@ -53,21 +53,21 @@ TTransparentButton::TTransparentButton(QWidget* owner) : QWidget(owner)
     setAutoFillBackground(false);
 }
 
-void TTransparentButton::setAutoGray(bool on)
+void TransparentButton::setAutoGray(bool on)
 {
     if (on == m_autoGray) return;
     m_autoGray = on;
     update();
 }
 
-void TTransparentButton::setBorderWidth(int width)
+void TransparentButton::setBorderWidth(int width)
 {
     if (width == m_borderWidth || width < 0) return;
     m_borderWidth = width;
     update();
 }
 
-void TTransparentButton::setCaption(const QString& caption)
+void TransparentButton::setCaption(const QString& caption)
 {
     if (caption == m_caption) return;
     m_caption = caption;
@@ -75,7 +75,7 @@ void TTransparentButton::setCaption(const QString& caption)
     update();
 }
 
-void TTransparentButton::setDown(bool down)
+void TransparentButton::setDown(bool down)
 {
     if (down == m_down) return;
     m_down = down;
@@ -84,20 +84,20 @@ void TTransparentButton::setDown(bool down)
     repaint();
 }
 
-void TTransparentButton::setFrameStyle(TFrameStyle style)
+void TransparentButton::setFrameStyle(TFrameStyle style)
 {
     if (style == m_frameStyle) return;
     m_frameStyle = style;
     update();
 }
 
-void TTransparentButton::setGlyph(const QImage& glyph)
+void TransparentButton::setGlyph(const QImage& glyph)
 {
     m_glyph = glyph;
     glyphChanged();
 }
 
-void TTransparentButton::setNumGlyphs(int count)
+void TransparentButton::setNumGlyphs(int count)
 {
     if (count < 1 || count > 4 || count == m_numGlyphs) return;
     m_numGlyphs = count;
@@ -105,51 +105,51 @@ void TTransparentButton::setNumGlyphs(int count)
     update();
 }
 
-void TTransparentButton::setShowPressed(bool on)
+void TransparentButton::setShowPressed(bool on)
 {
     if (on == m_showPressed) return;
     m_showPressed = on;
     update();
 }
 
-void TTransparentButton::setSpacing(int spacing)
+void TransparentButton::setSpacing(int spacing)
 {
     if (spacing == m_spacing) return;
     m_spacing = spacing;
     update();
 }
 
-void TTransparentButton::setTextAlign(TTextAlign align)
+void TransparentButton::setTextAlign(TTextAlign align)
 {
     if (align == m_textAlign) return;
     m_textAlign = align;
     update();
 }
 
-void TTransparentButton::setTransparent(bool on)
+void TransparentButton::setTransparent(bool on)
 {
     if (on == m_transparent) return;
     m_transparent = on;
     update();
 }
 
-void TTransparentButton::setWordWrap(bool on)
+void TransparentButton::setWordWrap(bool on)
 {
     if (on == m_wordWrap) return;
     m_wordWrap = on;
     update();
 }
 
-QColor TTransparentButton::fontColor() const { return palette().color(QPalette::WindowText); }
+QColor TransparentButton::fontColor() const { return palette().color(QPalette::WindowText); }
 
-void TTransparentButton::setFontColor(const QColor& colour)
+void TransparentButton::setFontColor(const QColor& colour)
 {
     QPalette pal = palette();
     pal.setColor(QPalette::WindowText, colour);
     setPalette(pal);
 }
 
-void TTransparentButton::glyphChanged()
+void TransparentButton::glyphChanged()
 {
     const int w = m_glyph.width(), h = m_glyph.height();
     if (h > 0 && w % h == 0) {
@@ -160,7 +160,7 @@ void TTransparentButton::glyphChanged()
     update();
 }
 
-void TTransparentButton::rebuildImages()
+void TransparentButton::rebuildImages()
 {
     m_images.clear();
     if (m_glyph.isNull()) return;
@@ -205,7 +205,7 @@ void TTransparentButton::rebuildImages()
     m_images.append(masked(disabled, face.rgb()));
 }
 
-void TTransparentButton::paintEvent(QPaintEvent*)
+void TransparentButton::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     const int W = width(), H = height();
@@ -352,9 +352,9 @@ void TTransparentButton::paintEvent(QPaintEvent*)
     }
 }
 
-void TTransparentButton::Click() { Q_EMIT OnClick(this); }
+void TransparentButton::Click() { Q_EMIT OnClick(this); }
 
-void TTransparentButton::mousePressEvent(QMouseEvent* event)
+void TransparentButton::mousePressEvent(QMouseEvent* event)
 {
     if (!isEnabled() || m_held) return;
     const QPoint pos = event->position().toPoint();
@@ -375,7 +375,7 @@ void TTransparentButton::mousePressEvent(QMouseEvent* event)
     }
 }
 
-void TTransparentButton::mouseMoveEvent(QMouseEvent* event)
+void TransparentButton::mouseMoveEvent(QMouseEvent* event)
 {
     if (!isEnabled()) return;
     const QPoint pos = event->position().toPoint();
@@ -392,7 +392,7 @@ void TTransparentButton::mouseMoveEvent(QMouseEvent* event)
     }
 }
 
-void TTransparentButton::mouseReleaseEvent(QMouseEvent* event)
+void TransparentButton::mouseReleaseEvent(QMouseEvent* event)
 {
     if (!isEnabled() || !m_held) return;
     const QPoint pos = event->position().toPoint();
@@ -402,7 +402,7 @@ void TTransparentButton::mouseReleaseEvent(QMouseEvent* event)
     endPress(event->button(), event->modifiers(), pos);
 }
 
-void TTransparentButton::endPress(Qt::MouseButton button, Qt::KeyboardModifiers shift, const QPoint& pos)
+void TransparentButton::endPress(Qt::MouseButton button, Qt::KeyboardModifiers shift, const QPoint& pos)
 {
     m_held = false;
     if (m_down) return;
@@ -412,7 +412,7 @@ void TTransparentButton::endPress(Qt::MouseButton button, Qt::KeyboardModifiers 
     repaint();
 }
 
-void TTransparentButton::enterEvent(QEnterEvent* event)
+void TransparentButton::enterEvent(QEnterEvent* event)
 {
     QWidget::enterEvent(event);
     if (!isEnabled()) return;
@@ -421,7 +421,7 @@ void TTransparentButton::enterEvent(QEnterEvent* event)
     if (m_frameStyle == fsExplorer) repaint();
 }
 
-void TTransparentButton::leaveEvent(QEvent* event)
+void TransparentButton::leaveEvent(QEvent* event)
 {
     QWidget::leaveEvent(event);
     if (!isEnabled()) return;
@@ -430,7 +430,7 @@ void TTransparentButton::leaveEvent(QEvent* event)
     if (m_frameStyle == fsExplorer) repaint();
 }
 
-void TTransparentButton::changeEvent(QEvent* event)
+void TransparentButton::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::EnabledChange) {
@@ -447,7 +447,7 @@ void TTransparentButton::changeEvent(QEvent* event)
     }
 }
 
-void TTransparentButton::updateShortcut()
+void TransparentButton::updateShortcut()
 {
     if (m_shortcutId) releaseShortcut(m_shortcutId);
     m_shortcutId = 0;
@@ -455,7 +455,7 @@ void TTransparentButton::updateShortcut()
     if (!key.isEmpty()) m_shortcutId = grabShortcut(key);
 }
 
-bool TTransparentButton::event(QEvent* event)
+bool TransparentButton::event(QEvent* event)
 {
     if (event->type() == QEvent::Shortcut) {
         auto* se = static_cast<QShortcutEvent*>(event);

@@ -11,7 +11,7 @@
 
 namespace lume {
 
-class TTransparentButton : public QWidget {
+class TransparentButton : public QWidget {
     Q_OBJECT
 public:
     enum TFrameStyle { fsRegular, fsIndent, fsExplorer, fsNone, fsLight, fsDark, fsMono };
@@ -19,7 +19,7 @@ public:
     enum TTextAlign { ttaTopLeft, ttaTop, ttaTopRight, ttaRight, ttaBottomRight, ttaBottom, ttaBottomLeft, ttaLeft, ttaCenter };
     Q_ENUM(TTextAlign)
 
-    explicit TTransparentButton(QWidget* owner = nullptr);
+    explicit TransparentButton(QWidget* owner = nullptr);
 
     bool AutoGray() const { return m_autoGray; }
     void setAutoGray(bool on);
@@ -67,12 +67,12 @@ public:
     void Click();
 
 Q_SIGNALS:
-    void OnClick(lume::TTransparentButton* sender);
-    void OnMouseDown(lume::TTransparentButton* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
-    void OnMouseMove(lume::TTransparentButton* sender, Qt::KeyboardModifiers shift, int x, int y);
-    void OnMouseUp(lume::TTransparentButton* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
-    void OnMouseEnter(lume::TTransparentButton* sender);
-    void OnMouseExit(lume::TTransparentButton* sender);
+    void OnClick(lume::TransparentButton* sender);
+    void OnMouseDown(lume::TransparentButton* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    void OnMouseMove(lume::TransparentButton* sender, Qt::KeyboardModifiers shift, int x, int y);
+    void OnMouseUp(lume::TransparentButton* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    void OnMouseEnter(lume::TransparentButton* sender);
+    void OnMouseExit(lume::TransparentButton* sender);
 
 protected:
     bool event(QEvent* event) override;

@@ -9,7 +9,7 @@
 #include <QCoreApplication>
 #include <QTextStream>
 
-#include "core/creation.h"
+#include "setup/core/creation.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Creation of a suite database.
-#include "creation.h"
+#include "setup/core/creation.h"
 
 #include <QFile>
 #include <QSqlDatabase>
@@ -8,10 +8,10 @@
 #include <QSqlQuery>
 #include <atomic>
 
-#include "common/inifile.h"
-#include "db/datacontrol.h"
-#include "db/transaction.h"
-#include "scriptbatches.h"
+#include "foundation/base/inifile.h"
+#include "foundation/db/datacontrol.h"
+#include "foundation/db/transaction.h"
+#include "setup/core/scriptbatches.h"
 
 namespace lume::setup {
 

@@ -6,7 +6,7 @@
 #include <QString>
 #include <functional>
 
-#include "seeds.h"
+#include "setup/core/seeds.h"
 
 namespace lume::setup {
 

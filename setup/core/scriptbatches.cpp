@@ -1,11 +1,11 @@
 // Batch rule of the schema script and the one-transaction build.
-#include "scriptbatches.h"
+#include "setup/core/scriptbatches.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 
-#include "db/transaction.h"
-#include "seeds.h"
+#include "foundation/db/transaction.h"
+#include "setup/core/seeds.h"
 
 namespace lume::setup {
 

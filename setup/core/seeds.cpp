@@ -1,14 +1,14 @@
 // Default rows of a new suite database: the department, business points,
 // payment methods, periods, administrator and the layout tables.
-#include "seeds.h"
+#include "setup/core/seeds.h"
 
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 
-#include "common/clock.h"
-#include "db/datacontrol.h"
-#include "seedsrows.h"
+#include "foundation/base/clock.h"
+#include "foundation/db/datacontrol.h"
+#include "setup/core/seedsrows.h"
 
 namespace lume::setup {
 

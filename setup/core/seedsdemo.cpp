@@ -1,6 +1,6 @@
 // The demonstration hotel: floors, room and table types, places, charging
 // plans and a small catalogue, so a new database can be tried out at once.
-#include "seedsrows.h"
+#include "setup/core/seedsrows.h"
 
 namespace lume::setup::seeds {
 

@@ -1,5 +1,5 @@
 // Built-in receipt layouts: one row per printable field of each paper width.
-#include "seedsrows.h"
+#include "setup/core/seedsrows.h"
 
 namespace lume::setup::seeds {
 

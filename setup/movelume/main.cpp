@@ -2,15 +2,15 @@
 // no login, no single-instance lock.
 #include <QApplication>
 
-#include "tfdata.h"
-#include "ui/dialogmessages.h"
+#include "setup/movelume/setupwizard.h"
+#include "foundation/ui/dialogmessages.h"
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Movelume"));
     lume::installDialogMessages();
-    lume::setup::Tfdata wizard;
+    lume::setup::SetupWizard wizard;
     wizard.show();
     return app.exec();
 }

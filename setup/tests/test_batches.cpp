@@ -1,6 +1,6 @@
 // The schema script's batch rule.
-#include "core/scriptbatches.h"
-#include "db/testsupport/testmain.h"
+#include "setup/core/scriptbatches.h"
+#include "testsupport/testmain.h"
 
 class TestBatches : public QObject {
     Q_OBJECT

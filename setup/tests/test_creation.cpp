@@ -7,11 +7,11 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
-#include "common/clock.h"
-#include "common/inifile.h"
-#include "core/creation.h"
-#include "db/testsupport/testdatabase.h"
-#include "db/testsupport/testmain.h"
+#include "foundation/base/clock.h"
+#include "foundation/base/inifile.h"
+#include "setup/core/creation.h"
+#include "testsupport/testdatabase.h"
+#include "testsupport/testmain.h"
 
 using lume::setup::CreationPhase;
 using lume::setup::DatabaseCreator;

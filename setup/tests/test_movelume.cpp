@@ -9,13 +9,13 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 
-#include "common/inifile.h"
-#include "db/testsupport/fakemessages.h"
-#include "db/testsupport/testdatabase.h"
-#include "db/testsupport/testmain.h"
-#include "movelume/tfdata.h"
+#include "foundation/base/inifile.h"
+#include "testsupport/fakemessages.h"
+#include "testsupport/testdatabase.h"
+#include "testsupport/testmain.h"
+#include "setup/movelume/setupwizard.h"
 
-using lume::setup::Tfdata;
+using lume::setup::SetupWizard;
 
 namespace {
 
@@ -71,9 +71,9 @@ private Q_SLOTS:
 
 private:
     // A wizard shown and ready on the server page, its edits filled for the test server.
-    std::unique_ptr<Tfdata> openWizard(const QString& password);
+    std::unique_ptr<SetupWizard> openWizard(const QString& password);
     // Server page → creation page, checked.
-    void connectServer(Tfdata& w);
+    void connectServer(SetupWizard& w);
 
     std::unique_ptr<QTemporaryDir> m_home;
     std::unique_ptr<lume::test::FakeMessages> m_messages;
@@ -99,9 +99,9 @@ void TestMovelume::cleanup()
     m_home.reset();
 }
 
-std::unique_ptr<Tfdata> TestMovelume::openWizard(const QString& password)
+std::unique_ptr<SetupWizard> TestMovelume::openWizard(const QString& password)
 {
-    auto w = std::make_unique<Tfdata>(m_catalogue);
+    auto w = std::make_unique<SetupWizard>(m_catalogue);
     w->show();
     w->activateWindow();
     if (!QTest::qWaitForWindowActive(w.get())) qWarning("wizard not active");
@@ -110,7 +110,7 @@ std::unique_ptr<Tfdata> TestMovelume::openWizard(const QString& password)
     return w;
 }
 
-void TestMovelume::connectServer(Tfdata& w)
+void TestMovelume::connectServer(SetupWizard& w)
 {
     click(w.b1);
     QVERIFY2(m_messages->texts().isEmpty(), qPrintable(m_messages->texts().join(u'|')));
@@ -120,7 +120,7 @@ void TestMovelume::connectServer(Tfdata& w)
 
 void TestMovelume::startsOnServerPage()
 {
-    Tfdata w(m_catalogue);
+    SetupWizard w(m_catalogue);
     w.show();
     QCOMPARE(w.Notebook1->currentIndex(), 2);
     QCOMPARE(w.Notebook1->currentWidget()->objectName(), QStringLiteral("name2"));

@@ -7,9 +7,9 @@
 #include <QSqlRecord>
 #include <QUuid>
 
-#include "core/scriptbatches.h"
-#include "db/testsupport/testdatabase.h"
-#include "db/testsupport/testmain.h"
+#include "setup/core/scriptbatches.h"
+#include "testsupport/testdatabase.h"
+#include "testsupport/testmain.h"
 
 using namespace lume;
 

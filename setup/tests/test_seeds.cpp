@@ -3,8 +3,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-#include "db/testsupport/testdatabase.h"
-#include "db/testsupport/testmain.h"
+#include "testsupport/testdatabase.h"
+#include "testsupport/testmain.h"
 
 using lume::test::TestDatabase;
 

@@ -1,0 +1,484 @@
+// The room board's data: fill, counts, elapsed times, filters and finder.
+#include "desk/board/boarddata.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include "foundation/base/clock.h"
+#include "foundation/base/inifile.h"
+#include "foundation/auth/runvalues.h"
+#include "desk/domain/session.h"
+#include "desk/board/timeslots.h"
+#include "foundation/db/datacontrol.h"
+
+namespace lume::desk {
+
+namespace {
+
+const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
+const QString kDateTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+const QString kOpenStay = QStringLiteral("true");
+const QString kMemory = QStringLiteral("memory");
+
+const QString kAllTypes = QStringLiteral("显示所有【类型】");
+const QString kAllAreas = QStringLiteral("显示所有【区域】");
+const QString kAllStates = QStringLiteral("显示所有【状态】");
+
+// The open-stay condition of the legend filters, by kind.
+QString stayCondition(const QString& kind)
+{
+    if (kind == u"zdf") return QStringLiteral(" and Ktdjxx_zdf=:a6");
+    if (kind == u"bmf") return QStringLiteral(" and Ktdjxx_bmf=:a6");
+    if (kind == u"VIP" || kind == u"XYDW") return QStringLiteral(" and Ktdjxx_bklx=:a6");
+    if (kind == u"PF") return QStringLiteral(" and Ktdjxx_pf=:a6");
+    if (kind == u"YJ") return QStringLiteral(" and Ktdjxx_yfk-ktdjxx_xfje<=0");
+    if (kind == u"CS") return QStringLiteral(" and Ktdjxx_ylsj<cast(:a6 as timestamp)");
+    return QString();
+}
+
+QString filterCondition(const QString& kind)
+{
+    if (kind == u"ctzt") return QStringLiteral(" and Ctxx_zt=:a6");
+    if (kind == u"qy") return QStringLiteral(" and Ctxx_qy=:a6");
+    if (kind == u"ctxxkf") return QStringLiteral(" and Ctxx_lx=:a6");
+    const QString stay = stayCondition(kind);
+    if (stay.isEmpty()) return QString();
+    return QStringLiteral(" and Ctxx_bh in (select ktdjxx_ctbh from kfdjxx where Ktdjxx_xfzt_e=:a2") + stay
+           + u')';
+}
+
+// A money text as the old FormatFloat wrote it: the sign before the prefix.
+QString formatAmount(const Money& amount, const QString& prefix)
+{
+    if (amount.fen() < 0) return u'-' + prefix + (-amount).toString();
+    return prefix + amount.toString();
+}
+
+BoardFill runFill(const QSqlDatabase& db, const BoardContext& context, const BoardFilter& filter, int maxTiles,
+                  bool firstBuild)
+{
+    BoardFill fill;
+    QSqlQuery q = newQuery(db);
+    if (!OpenWithParams(q, boardSql::fill(filter.kind), boardSql::fillParams(context, filter))) return fill;
+    fill.ok = true;
+
+    const QSqlRecord rec = q.record();
+    auto col = [&rec](const char* name) { return rec.indexOf(QLatin1String(name)); };
+    const int cBh = col("ctxx_bh"), cMc = col("ctxx_mc"), cZt = col("ctxx_zt"), cLx = col("ctxx_lx"),
+              cXfje = col("ctxx_xfje"), cLbrs = col("ctxx_lbrs"), cBkxm = col("ctxx_bkxm"),
+              cBkxb = col("ctxx_bkxb"), cLxmc = col("ctlx_mc"), cStayN = col("stay_n"), cZdf = col("stay_zdf"),
+              cBmf = col("stay_bmf"), cBklx = col("stay_bklx"), cYlsj = col("stay_ylsj"), cPf = col("stay_pf"),
+              cYfk = col("stay_yfk"), cStayXfje = col("stay_xfje"), cYdN = col("yd_n"), cKhmc = col("yd_khmc"),
+              cDh = col("yd_dh"), cYdsj = col("yd_ydsj");
+    const QString prefix = firstBuild ? QString() : QStringLiteral("￥");
+
+    while (q.next()) {
+        if (maxTiles >= 0 && fill.tiles.size() >= maxTiles) break;
+        BoardTile t;
+        t.roomState = q.value(cZt).toString();
+        bool isNumber = false;
+        const int state = t.roomState.trimmed().toInt(&isNumber);
+        if (!isNumber) {
+            fill.stopped = true;
+            break;
+        }
+        t.roomNo = q.value(cBh).toString();
+        t.roomName = q.value(cMc).toString();
+        t.roomType = q.value(cLx).toString();
+        t.guests = q.value(cLbrs).toInt();
+        t.label1 = guestLine(q.value(cBkxm).toString(), q.value(cBkxb).toString());
+        t.label2 = amountLine(QString::number(state), q.value(cXfje).toString(), prefix);
+        t.label3 = q.value(cLxmc).toString();
+        const RoomStateLook look = roomStateLook(state);
+        t.stateText = look.text;
+        t.normalImage = look.normalImage;
+        t.selectedImage = look.selectedImage;
+        if (!firstBuild && state == 0 && q.value(cStayN).toInt() == 1) {
+            OpenStayMarks stay;
+            stay.zdf = q.value(cZdf).toString();
+            stay.bmf = q.value(cBmf).toString();
+            stay.bklx = q.value(cBklx).toString();
+            stay.pf = q.value(cPf).toString();
+            stay.ylsj = q.isNull(cYlsj) ? QDateTime() : q.value(cYlsj).toDateTime();
+            stay.yfk = Money::fromVariant(q.value(cYfk));
+            stay.xfje = Money::fromVariant(q.value(cStayXfje));
+            t.icons = overlayIcons(stay, context.now);
+        }
+        if (!firstBuild && state == 3 && q.value(cYdN).toInt() == 1) {
+            t.label1 = q.value(cKhmc).toString();
+            t.label2 = q.value(cDh).toString();
+            t.label7 = q.value(cYdsj).toString();
+        }
+        fill.tiles.append(t);
+    }
+    return fill;
+}
+
+} // namespace
+
+// ---- Layout ------------------------------------------------------------------
+
+QList<TilePlace> tileLayout(int count, int boxWidth)
+{
+    QList<TilePlace> places;
+    places.reserve(qMax(count, 0));
+    int row = 0;
+    int column = 0;
+    for (int i = 0; i < count; ++i) {
+        if ((column + 1) * kTilePitch > boxWidth) {
+            ++row;
+            column = 0;
+        }
+        places.append(TilePlace{column * kTilePitch + kTileMargin, row * kTilePitch + kTileMargin});
+        ++column;
+    }
+    return places;
+}
+
+// ---- Tile content --------------------------------------------------------------
+
+RoomStateLook roomStateLook(int roomState)
+{
+    switch (roomState) {
+    case 0: return {QStringLiteral("占用"), 0, 1};
+    case 1: return {QStringLiteral("可供"), 2, 3};
+    case 2: return {QStringLiteral("清理"), 4, 5};
+    case 3: return {QStringLiteral("预订"), 6, 7};
+    case 4: return {QStringLiteral("停用"), 8, 9};
+    case 5: return {QStringLiteral("预结"), 10, -1};
+    case 6: return {QStringLiteral("自用"), 10, 11};
+    default: return {QStringLiteral("可供"), 2, 3};
+    }
+}
+
+int highlightImage(const QString& stateText)
+{
+    if (stateText == u"可供") return 3;
+    if (stateText == u"占用") return 1;
+    if (stateText == u"清理") return 5;
+    if (stateText == u"预订") return 7;
+    if (stateText == u"停用") return 9;
+    if (stateText == u"自用") return 11;
+    return -1;
+}
+
+std::array<int, 5> overlayIcons(const OpenStayMarks& stay, const QDateTime& now)
+{
+    std::array<int, 5> icons{{-1, -1, -1, -1, -1}};
+    if (stay.zdf == u"1") icons[4] = 0;
+    if (stay.bmf == u"Y") icons[3] = 1;
+    if (stay.bklx == u"VIP会员") icons[2] = 2;
+    if (stay.bklx == u"协议单位") icons[2] = 7;
+    if (stay.ylsj.isValid() && now > stay.ylsj) icons[1] = 3;
+    if ((stay.yfk - stay.xfje).fen() <= 0) icons[1] = 4;
+    if (stay.pf == u"Y") icons[0] = 5;
+    return icons;
+}
+
+QString BoardTile::label(int n) const
+{
+    switch (n) {
+    case 1: return label1;
+    case 2: return label2;
+    case 3: return label3;
+    case 4: return stateText;
+    case 5: return roomNo;
+    case 6: return roomType;
+    case 7: return label7;
+    default: return QString();
+    }
+}
+
+QString guestLine(const QString& name, const QString& sex)
+{
+    if (name.trimmed().isEmpty()) return QString();
+    return name + QStringLiteral(" [") + sex + u']';
+}
+
+QString amountLine(const QString& roomState, const QString& amountText, const QString& prefix)
+{
+    bool isNumber = false;
+    const int state = roomState.trimmed().toInt(&isNumber);
+    if (!isNumber || state != 0 || amountText.isEmpty()) return QStringLiteral(" ");
+    bool ok = false;
+    const Money amount = Money::parse(amountText, &ok);
+    if (!ok || amount.isZero()) return QStringLiteral(" ");
+    return formatAmount(amount, prefix);
+}
+
+// ---- Filters -------------------------------------------------------------------
+
+const QList<LegendFilter>& legendFilters()
+{
+    static const QList<LegendFilter> list = {
+        {QStringLiteral("Label25"), QStringLiteral("钟点房"), {QStringLiteral("zdf"), QStringLiteral("1")}},
+        {QStringLiteral("Label22"), QStringLiteral("保密房"), {QStringLiteral("bmf"), QStringLiteral("Y")}},
+        {QStringLiteral("Label18"), QStringLiteral("会员"), {QStringLiteral("VIP"), QStringLiteral("VIP会员")}},
+        {QStringLiteral("Label26"), QStringLiteral("协议单位"), {QStringLiteral("XYDW"), QStringLiteral("协议单位")}},
+        {QStringLiteral("Label20"), QStringLiteral("押金不足"), {QStringLiteral("YJ"), QStringLiteral("0")}},
+        {QStringLiteral("Label24"), QStringLiteral("超时房"), {QStringLiteral("CS"), QStringLiteral("0")}},
+        {QStringLiteral("Label27"), QStringLiteral("允许拼房"), {QStringLiteral("PF"), QStringLiteral("Y")}},
+        {QStringLiteral("Label31"), QStringLiteral("显示所有"), {QStringLiteral("all"), QString()}},
+    };
+    return list;
+}
+
+FilterMenus loadFilterMenus(const QSqlDatabase& db)
+{
+    FilterMenus menus;
+    menus.typeCodes << QStringLiteral("all");
+    menus.areaCodes << QStringLiteral("all");
+    QSqlQuery q = newQuery(db);
+    if (OpenSQL(q, QStringLiteral("select Ctlx_bh,Ctlx_mc from ctlxkf")))
+        while (q.next()) {
+            menus.types.append({q.value(0).toString(), q.value(1).toString()});
+            menus.typeCodes << q.value(0).toString();
+        }
+    if (OpenSQL(q, QStringLiteral("select Ctqy_bh,Ctqy_mc from ctqykf")))
+        while (q.next()) {
+            menus.areas.append({q.value(0).toString(), q.value(1).toString()});
+            menus.areaCodes << q.value(0).toString();
+        }
+    return menus;
+}
+
+const QList<QPair<QString, int>>& stateMenuItems()
+{
+    static const QList<QPair<QString, int>> items = {
+        {QStringLiteral("所有状态"), 9}, {QStringLiteral("可供"), 1}, {QStringLiteral("占用"), 0},
+        {QStringLiteral("预订"), 3},     {QStringLiteral("清理"), 2}, {QStringLiteral("停用"), 4},
+    };
+    return items;
+}
+
+MenuFilterChoice chooseMenuFilter(FilterMenu menu, int tag, const QString& itemCaption, const QStringList& codes)
+{
+    MenuFilterChoice c;
+    c.typeCaption = kAllTypes;
+    c.areaCaption = kAllAreas;
+    c.stateCaption = kAllStates;
+    const bool all = menu == FilterMenu::RoomState ? tag == 9 : tag == 0;
+    if (all) return c;   // kind "all", empty value
+    const QString chosen = QStringLiteral("显示【") + itemCaption + QStringLiteral("】");
+    switch (menu) {
+    case FilterMenu::RoomType:
+        c.filter = {QStringLiteral("ctxxkf"), codes.value(tag)};
+        c.typeCaption = chosen;
+        break;
+    case FilterMenu::Area:
+        c.filter = {QStringLiteral("qy"), codes.value(tag)};
+        c.areaCaption = chosen;
+        break;
+    case FilterMenu::RoomState:
+        c.filter = {QStringLiteral("ctzt"), QString::number(tag)};
+        c.stateCaption = chosen;
+        break;
+    }
+    return c;
+}
+
+void rememberMenuFilter(IniFile& openIni, const MenuFilterChoice& choice)
+{
+    openIni.writeString(kMemory, QStringLiteral("ZTXSFS"), choice.filter.kind);
+    openIni.writeString(kMemory, QStringLiteral("ZTXSBH"), choice.filter.value);
+    openIni.writeString(kMemory, QStringLiteral("ZTXSctqy"), choice.areaCaption);
+    openIni.writeString(kMemory, QStringLiteral("ZTXSctzt"), choice.stateCaption);
+    openIni.writeString(kMemory, QStringLiteral("ZTXSctlx"), choice.typeCaption);
+}
+
+MenuFilterChoice rememberedMenuFilter(const IniFile& openIni)
+{
+    MenuFilterChoice c;
+    c.filter.kind = openIni.readString(kMemory, QStringLiteral("ZTXSFS"), QStringLiteral("all"));
+    c.filter.value = openIni.readString(kMemory, QStringLiteral("ZTXSBH"), QString());
+    c.areaCaption = openIni.readString(kMemory, QStringLiteral("ZTXSctqy"), kAllAreas);
+    c.stateCaption = openIni.readString(kMemory, QStringLiteral("ZTXSctzt"), kAllStates);
+    c.typeCaption = openIni.readString(kMemory, QStringLiteral("ZTXSctlx"), kAllTypes);
+    return c;
+}
+
+// ---- Fill --------------------------------------------------------------------
+
+BoardContext currentBoardContext()
+{
+    BoardContext c;
+    c.siteCode = run().SiteCode;
+    c.slot = desk().CurrentTimeSlot;
+    // Whole seconds: the overdue filter compares with the same moment in SQL.
+    const QDateTime now = Clock::now();
+    c.now = now.addMSecs(-now.time().msec());
+    c.today = c.now.date();
+    return c;
+}
+
+BoardFill fillBoard(const QSqlDatabase& db, const BoardContext& context, const BoardFilter& filter, int maxTiles)
+{
+    return runFill(db, context, filter, maxTiles, false);
+}
+
+BoardFill buildBoard(const QSqlDatabase& db, const QString& siteCode)
+{
+    BoardContext context;
+    context.siteCode = siteCode;
+    context.slot = QStringLiteral("-");
+    context.today = Clock::today();
+    context.now = Clock::now();
+    return runFill(db, context, BoardFilter{}, -1, true);
+}
+
+// ---- Status counts -------------------------------------------------------------
+
+QString occupancyText(int occupied, int total)
+{
+    if (total <= 0) return QStringLiteral("0%");
+    const qint64 scaled = qint64(occupied) * 100;
+    qint64 whole = scaled / total;
+    const qint64 rest = scaled % total;
+    if (rest * 2 > total || (rest * 2 == total && whole % 2 != 0)) ++whole;
+    return QString::number(whole) + u'%';
+}
+
+BoardCounts countsFromRows(const QList<QPair<QString, int>>& rows)
+{
+    BoardCounts c;
+    c.ok = true;
+    int presettled = 0;
+    for (const auto& [state, n] : rows) {
+        if (state == u"0") c.occupied += n;
+        else if (state == u"1") c.available += n;
+        else if (state == u"5") presettled += n;
+        c.total += n;
+    }
+    c.occupied += presettled;
+    c.occupancy = occupancyText(c.occupied, c.total);
+    return c;
+}
+
+BoardCounts countRoomStates(const QSqlDatabase& db)
+{
+    QSqlQuery q = newQuery(db);
+    if (!OpenSQL(q, boardSql::counts())) return BoardCounts{};
+    QList<QPair<QString, int>> rows;
+    while (q.next()) rows.append({q.value(0).toString(), q.value(1).toInt()});
+    return countsFromRows(rows);
+}
+
+// ---- Elapsed times -------------------------------------------------------------
+
+QString elapsedText(const QDateTime& opened, const QDateTime& now)
+{
+    const qint64 secs = opened.secsTo(now);
+    const qint64 hours = secs / 3600;              // C++ division truncates towards zero
+    const qint64 minutes = (secs % 3600) / 60;
+    return QString::number(hours) + QStringLiteral("小时") + QString::number(minutes) + QStringLiteral("分");
+}
+
+bool writeElapsedTimes(const QSqlDatabase& db, const QDateTime& now)
+{
+    QSqlQuery q = newQuery(db);
+    return ExecWithParams(q, boardSql::elapsed(), boardSql::elapsedParams(now));
+}
+
+// ---- Refresh -------------------------------------------------------------------
+
+BoardRefresh refreshBoard(const QSqlDatabase& db, const BoardFilter& filter, int maxTiles)
+{
+    BoardRefresh r;
+    r.reservationsOk = runReservationWork(db);
+    r.counts = countRoomStates(db);
+    const BoardContext context = currentBoardContext();
+    r.elapsedOk = writeElapsedTimes(db, context.now);
+    r.fill = fillBoard(db, context, filter, maxTiles);
+    return r;
+}
+
+// ---- Find ----------------------------------------------------------------------
+
+FindOutcome findRoomOnBoard(const QSqlDatabase& db, const QString& typed, const QStringList& visibleRooms)
+{
+    FindOutcome out;
+    const QString text = typed.trimmed();
+    if (text.isEmpty()) return out;
+    QSqlQuery q = newQuery(db);
+    // Room numbers are found whatever their case, as the old server compared them.
+    if (OpenWithParams(q, QStringLiteral("select * from ctxxkf where upper(Ctxx_bh)=upper(:a1)"), {text})
+        && q.size() == 1) {
+        const QString wanted = text.toUpper();
+        for (int i = 0; i < visibleRooms.size(); ++i)
+            if (visibleRooms[i].toUpper() == wanted) {
+                out.kind = FindOutcome::Found;
+                out.tileIndex = i;
+                return out;
+            }
+    }
+    out.kind = FindOutcome::Missing;
+    out.message = QStringLiteral("房间号 [") + text + QStringLiteral("] 不存在!");
+    return out;
+}
+
+// ---- Statements ------------------------------------------------------------------
+
+namespace boardSql {
+
+QString fill(const QString& filterKind)
+{
+    // One row per room of the point. The open stays and today's bookings of
+    // the slot come grouped per room: the tile uses their fields only when
+    // the group holds exactly one row, so max() is that row's value.
+    return QStringLiteral(
+               "select Ctxx_bh,Ctxx_mc,Ctxx_zt,Ctxx_lx,Ctxx_xfje,Ctxx_lbrs,ctxx_bkxm,ctxx_bkxb,ctlx_mc,"
+               " st.n as stay_n,st.zdf as stay_zdf,st.bmf as stay_bmf,st.bklx as stay_bklx,"
+               " st.ylsj as stay_ylsj,st.pf as stay_pf,st.yfk as stay_yfk,st.xfje as stay_xfje,"
+               " yd.n as yd_n,yd.khmc as yd_khmc,yd.dh as yd_dh,yd.ydsj as yd_ydsj"
+               " from ctxxkf"
+               " join ctlxkf on ctlx_bh=ctxx_lx"
+               " join yydqykf on yydqy_qybh=Ctxx_qy and yydqy_yydbh=:a1"
+               " left join (select ktdjxx_ctbh,count(*) as n,max(Ktdjxx_zdf) as zdf,max(Ktdjxx_bmf) as bmf,"
+               "  max(Ktdjxx_bklx) as bklx,max(Ktdjxx_ylsj) as ylsj,max(Ktdjxx_pf) as pf,"
+               "  max(Ktdjxx_yfk) as yfk,max(ktdjxx_xfje) as xfje"
+               "  from kfdjxx where Ktdjxx_xfzt_e=:a2 group by ktdjxx_ctbh) st on st.ktdjxx_ctbh=Ctxx_bh"
+               " left join (select Ydjl_ctid,count(*) as n,max(ydjl_khmc) as khmc,max(ydjl_dh) as dh,"
+               "  max(ydjl_ydsj) as ydsj"
+               "  from ydjlkf where Ydjl_ctzt=:a3 and Ydjl_Ydrq=:a4 and Ydjl_sd=:a5 group by Ydjl_ctid) yd"
+               "  on yd.Ydjl_ctid=Ctxx_bh"
+               " where true")
+           + filterCondition(filterKind) + QStringLiteral(" order by Ctxx_bh");
+}
+
+QStringList fillParams(const BoardContext& context, const BoardFilter& filter)
+{
+    QStringList p{context.siteCode, kOpenStay, QStringLiteral("1"), context.today.toString(kDateFormat),
+                  context.slot};
+    if (filter.kind == u"CS")
+        p << context.now.toString(kDateTimeFormat);
+    else
+        p << filter.value;
+    return p;
+}
+
+QString counts() { return QStringLiteral("select Ctxx_zt,count(Ctxx_zt) as num from ctxxkf group by Ctxx_zt"); }
+
+QString elapsed()
+{
+    // The text of every open stay, computed from whole seconds; rows that
+    // already hold it are left alone. A room with several open stays gets
+    // the text of the stay with the highest key.
+    return QStringLiteral(
+        "with e as ("
+        " select ktdjxx_xh,ktdjxx_ctbh,"
+        "  cast(trunc(secs/3600) as bigint)||'小时'||cast(trunc(mod(secs,3600)/60) as bigint)||'分' as txt"
+        " from (select ktdjxx_xh,ktdjxx_ctbh,"
+        "  extract(epoch from (cast(:a2 as timestamp)-Ktdjxx_jdsj)) as secs"
+        "  from kfdjxx where Ktdjxx_xfzt_e=:a1 and Ktdjxx_jdsj is not null) d),"
+        " k as (update kfdjxx set Ktdjxx_xfsc=e.txt from e"
+        "  where kfdjxx.ktdjxx_xh=e.ktdjxx_xh and kfdjxx.Ktdjxx_xfsc is distinct from e.txt)"
+        " update ctxxkf set Ctxx_xfsc=r.txt"
+        " from (select distinct on (ktdjxx_ctbh) ktdjxx_ctbh,txt from e order by ktdjxx_ctbh,ktdjxx_xh desc) r"
+        " where Ctxx_bh=r.ktdjxx_ctbh and Ctxx_xfsc is distinct from r.txt");
+}
+
+QStringList elapsedParams(const QDateTime& now) { return {kOpenStay, now.toString(kDateTimeFormat)}; }
+
+} // namespace boardSql
+
+} // namespace lume::desk

@@ -1,0 +1,954 @@
+// Room actions against a real database: the tile menu's visibility, the
+// check-in, order, checkout and clear actions with their rights, messages,
+// bus notices and writes, the menu items that lead to other windows, the
+// selected-room panel's data and the consumption list.
+#include <QDeadlineTimer>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QNetworkDatagram>
+#include <QUdpSocket>
+
+#include <memory>
+
+#include "foundation/base/clock.h"
+#include "foundation/auth/runvalues.h"
+#include "desk/domain/session.h"
+#include "foundation/platform/lanbus.h"
+#include "desk/board/roomactions.h"
+#include "foundation/db/datacontrol.h"
+#include "testsupport/fakemessages.h"
+#include "testsupport/sqlfixture.h"
+#include "testsupport/testdatabase.h"
+#include "testsupport/testmain.h"
+
+using namespace lume::desk;
+using lume::Clock;
+using lume::MsgNo;
+using lume::MsgYes;
+using lume::test::FakeMessages;
+using lume::test::TestDatabase;
+
+namespace {
+
+using lume::test::exec;
+using lume::test::insertRow;
+using lume::test::scalar;
+using lume::test::Columns;
+
+const QDateTime kNow(QDate(2024, 3, 5), QTime(12, 30, 0));
+
+QString roomState(const QSqlDatabase& db, const QString& room)
+{
+    return scalar(db, "select ctxx_zt from ctxxkf where ctxx_bh=:a1", {room});
+}
+
+int openStays(const QSqlDatabase& db, const QString& room)
+{
+    return scalar(db, "select count(*) from kfdjxx where ktdjxx_ctbh=:a1 and ktdjxx_xfzt_e='true'", {room}).toInt();
+}
+
+// Every rights column the actions read, all granted.
+void grantAll()
+{
+    for (const char* c : {"kf_ctcz", "kf_xfcz", "kf_skcz", "kf_fwzx", "kf_fzgj"})
+        lume::run().OperatorRightFlags.insert(QLatin1String(c), QStringLiteral("2222222222"));
+}
+
+// The rooms of the demonstration hotel come from the template; this puts one
+// into a state with its guest fields filled.
+bool setRoom(const QSqlDatabase& db, const QString& room, const QString& state)
+{
+    return exec(db,
+                "update ctxxkf set ctxx_zt=:a1, ctxx_xfje='88', ctxx_lbrs=2, ctxx_bkxm='张三', ctxx_bkxb='男', "
+                "ctxx_ktdate='2024-03-02 20:00:00', ctxx_xfsc='3小时', ctxx_bz='备注', ctxx_ktcd='x', "
+                "ctxx_hctime='2024-03-05 10:00:00' where ctxx_bh=:a2",
+                {state, room});
+}
+
+bool stay(const QSqlDatabase& db, const QString& key, const QString& room, const Columns& more = {},
+          const QString& open = "true")
+{
+    Columns c{{"ktdjxx_xh", key},
+              {"ktdjxx_ctbh", room},
+              {"Ktdjxx_xfzt_e", open},
+              {"Ktdjxx_jdsj", "2024-03-02 20:05:00"},
+              {"Ktdjxx_ylsj", "2024-03-06 12:00:00"},
+              {"Ktdjxx_bklx", "散客"},
+              {"Ktdjxx_bkly", "电话"},
+              {"Ktdjxx_yfk", "300.5"},
+              {"Ktdjxx_ly", "留言"},
+              {"Ktdjxx_ktbz", "开房备注"},
+              {"Ktdjxx_bkxm", "张三"},
+              {"Ktdjxx_detailbh", "K01"},
+              {"Ktdjxx_zjbh", "110101"},
+              {"Ktdjxx_zjlx", "身份证"},
+              {"Ktdjxx_lxdh", "13800000000"},
+              {"Ktdjxx_zdbj", " "}};
+    for (const auto& m : more) {
+        bool replaced = false;
+        for (auto& e : c)
+            if (e.first.compare(m.first, Qt::CaseInsensitive) == 0) {
+                e.second = m.second;
+                replaced = true;
+            }
+        if (!replaced) c.append(m);
+    }
+    return insertRow(db, "kfdjxx", c);
+}
+
+bool line(const QSqlDatabase& db, const QString& key, const QString& stayKey, const QString& name,
+          const QString& qty, const QString& amount, const QString& settled, const QString& at)
+{
+    return insertRow(db, "xfxxkf",
+                     {{"xfxx_xh", key},
+                      {"xfxx_ktlsh", stayKey},
+                      {"xfxx_xmmc", name},
+                      {"xfxx_dzdj", "10"},
+                      {"xfxx_xfsl", qty},
+                      {"xfxx_xfje", amount},
+                      {"xfxx_yijie", settled},
+                      {"xfxx_dctime", at}});
+}
+
+// A trigger that makes every write to `table` touching `room` fail.
+bool breakWrites(const QSqlDatabase& db, const QString& table, const QString& column, const QString& value)
+{
+    return exec(db, "create function lume_fail() returns trigger language plpgsql as $$ begin "
+                    "raise exception 'refused'; end $$")
+           && exec(db, QStringLiteral("create trigger lume_fail before update or delete on %1 for each row "
+                                      "when (old.%2 = '%3') execute function lume_fail()")
+                           .arg(table, column, value));
+}
+
+// Records what the hooks and callbacks were asked to do, as texts.
+struct Recorder {
+    QStringList calls;
+    std::optional<SelectedRoom> selected;
+    int refreshes = 0;
+    bool bookedAnswer = true;
+    bool orderAnswer = false;
+    bool extraCharges = false;
+    QStringList extraRooms;            // rooms that owe extra charges
+    QStringList settledIds{"S1"};
+
+    void attach(RoomActions& a, bool withHooks = true)
+    {
+        a.selection = [this] { return selected; };
+        a.setSelectedStateText = [this](const QString& t) {
+            if (selected) selected->stateText = t;
+            calls << "state:" + t;
+        };
+        a.refreshBoard = [this] { ++refreshes; };
+        a.announceCheckIn = [this](const QString& r) { calls << "2002:" + r; };
+        a.announceCheckout = [this](const QString& r) { calls << "2003:" + r; };
+        if (!withHooks) return;
+        RoomWindowHooks& h = a.hooks;
+        h.emptyBookedRoomLists = [this] { calls << "emptyBooked"; };
+        h.openBookedGuest = [this](const BookedGuestRequest& b) {
+            calls << QStringList{"booked", b.bookingNo, b.LblKhxm, b.LblLxdh, b.LblXb, b.LblYxyg, b.LblBz, b.LblYdyj,
+                                 b.bookingRooms.join(u'|')}
+                         .join(u':');
+            return bookedAnswer;
+        };
+        h.openCheckIn = [this](const CheckInRequest& c) {
+            calls << QStringList{"checkIn", QString::number(c.tag), c.caption, c.LblCtbh, c.LblCtmc, c.LblCtlxbh}
+                         .join(u':');
+        };
+        h.openOrder = [this](const OrderRequest& o) {
+            calls << QStringList{"order", o.room, o.typeCode, o.stayKey}.join(u':');
+            return orderAnswer;
+        };
+        h.openSettlement = [this](const QString& room) {
+            calls << "settle:" + room;
+            return settledIds;
+        };
+        h.checkCtElseFy = [this](const QString& room) { return extraCharges || extraRooms.contains(room); };
+        h.autoClearCt = [this](bool extra, const QStringList& stays) {
+            calls << QStringLiteral("autoClear:%1:%2").arg(extra ? "extra" : "plain", stays.join(u'|'));
+        };
+        h.openDeposit = [this](const QString& room, const QString& key) { calls << "deposit:" + room + ":" + key; };
+        h.openRoomChange = [this](const QString& room, const QString& key) { calls << "change:" + room + ":" + key; };
+        h.openHousekeeping = [this] { calls << "housekeeping"; };
+        h.openCleaning = [this](const CleaningRequest& c) {
+            calls << QStringList{"cleaning", QString::number(c.tag), c.lfjh, c.lxm, c.lkhbh, c.lzjbh, c.lzjlx, c.ldh,
+                                 QString::number(c.elx)}
+                         .join(u':');
+        };
+        auto other = [this](const char* name) {
+            return [this, name](const std::optional<SelectedRoom>& s) {
+                calls << QLatin1String(name) + u':' + (s ? s->room : QStringLiteral("-"));
+            };
+        };
+        h.issueDoorCard = other("doorCard");
+        h.cancelCheckIn = other("cancel");
+        h.mergeBills = other("merge");
+        h.splitBills = other("split");
+        h.makeAvailable = other("available");
+        h.printList = other("print");
+        h.openReminders = [this](const QDate& b, const QDate& e) {
+            calls << "reminders:" + b.toString(Qt::ISODate) + ":" + e.toString(Qt::ISODate);
+        };
+    }
+};
+
+SelectedRoom tileOf(const QString& room, const QString& state, const QString& typeCode = "1",
+                    const QString& typeName = "标准间")
+{
+    return SelectedRoom{room, state, typeCode, typeName};
+}
+
+// Runs an action by the name the tables use.
+void runAction(RoomActions& a, const QString& name)
+{
+    if (name == u"BtnKt") a.BtnKtClick();
+    else if (name == u"BtnDc") a.BtnDcClick();
+    else if (name == u"BtnJz") a.BtnJzClick();
+    else if (name == u"BtnClear") a.BtnClearClick();
+    else if (name == u"Nsyjz") a.NsyjzClick();
+    else if (name == u"Nktupd") a.NktupdClick();
+    else if (name == u"Nbkyf") a.NbkyfClick();
+    else if (name == u"Nthct") a.NthctClick();
+    else if (name == u"N12") a.N12Click();
+    else if (name == u"N7") a.N7Click();
+    else if (name == u"Reminders") a.remindersDoubleClick();
+    else if (name == u"N15") a.N15Click();
+    else QFAIL(qPrintable("unknown action " + name));
+}
+
+} // namespace
+
+class TestRoomActions : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<FakeMessages> m_msg;
+    std::unique_ptr<RoomActions> m_actions;
+    Recorder m_rec;
+
+    QSqlDatabase db() const { return m_db ? m_db->db() : QSqlDatabase(); }
+
+private slots:
+    void init()
+    {
+        // the pure rules need no database of their own
+        static const QStringList withoutDatabase{"menuVisibility", "menuEntries", "menuAvailability",
+                                                 "panelStateByPicture", "daysSinceOpening"};
+        if (!withoutDatabase.contains(QLatin1String(QTest::currentTestFunction()))) {
+            m_db = std::make_unique<TestDatabase>();
+            QVERIFY2(m_db->isValid(), qPrintable(m_db->error()));
+        }
+        m_msg = std::make_unique<FakeMessages>();
+        lume::resetRunValues();
+        resetDeskState();
+        grantAll();
+        Clock::set(kNow);
+        desk().CurrentTimeSlot = "100";
+        desk().CurrentTimeSlotDate = "2024-03-05";
+        m_rec = Recorder{};
+        m_actions = std::make_unique<RoomActions>(db());
+        m_rec.attach(*m_actions);
+    }
+
+    void cleanup()
+    {
+        m_actions.reset();
+        m_msg.reset();
+        m_db.reset();
+        Clock::reset();
+        lume::resetRunValues();
+        resetDeskState();
+    }
+
+    // ---- Menu ---------------------------------------------------------------------
+
+    void menuVisibility_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("shown");   // one digit per item in menu order
+        // 宾客开房 宾客结账 消费入账 修改开房 收退押金 门锁发卡 调换房间 取消开房 房务中心 房间保洁 合并 拆分 变为可供 打印清单
+        QTest::newRow("可供") << "可供" << "10000101110001";
+        QTest::newRow("占用") << "占用" << "01111111111101";
+        QTest::newRow("预订") << "预订" << "11000101110011";
+        QTest::newRow("清理") << "清理" << "11111111111111";
+        QTest::newRow("预结") << "预结" << "11111111111111";
+        QTest::newRow("停用") << "停用" << "11111111111111";
+        QTest::newRow("no tile") << "" << "11111111111111";
+    }
+    void menuVisibility()
+    {
+        QFETCH(QString, state);
+        QFETCH(QString, shown);
+        QString got;
+        for (const RoomMenuEntry& e : roomMenuEntries()) got += roomMenuItemVisible(e.item, state) ? u'1' : u'0';
+        QCOMPARE(got, shown);
+    }
+
+    void menuEntries()
+    {
+        QStringList captions;
+        for (const RoomMenuEntry& e : roomMenuEntries()) captions << (e.separatorBefore ? "-" : "") + e.caption;
+        QCOMPARE(captions.join(u' '), QStringLiteral("宾客开房 宾客结账 消费入账 修改开房 -收退押金 门锁发卡 调换房间 "
+                                                     "取消开房 -房务中心 房间保洁 -合并账单 拆分账单 -变为可供 打印清单"));
+    }
+
+    void menuAvailability_data()
+    {
+        QTest::addColumn<int>("item");
+        QTest::addColumn<bool>("withoutHooks");
+        QTest::newRow("check-in needs its window") << int(RoomMenuItem::CheckIn) << false;
+        QTest::newRow("order writes before its window") << int(RoomMenuItem::Order) << true;
+        QTest::newRow("checkout writes before its window") << int(RoomMenuItem::Checkout) << true;
+        QTest::newRow("modify") << int(RoomMenuItem::ModifyCheckIn) << false;
+        QTest::newRow("deposit") << int(RoomMenuItem::Deposit) << false;
+        QTest::newRow("door card") << int(RoomMenuItem::DoorCard) << false;
+        QTest::newRow("room change") << int(RoomMenuItem::RoomChange) << false;
+        QTest::newRow("cancel") << int(RoomMenuItem::CancelCheckIn) << false;
+        QTest::newRow("housekeeping") << int(RoomMenuItem::Housekeeping) << false;
+        QTest::newRow("cleaning") << int(RoomMenuItem::Cleaning) << false;
+        QTest::newRow("merge") << int(RoomMenuItem::MergeBills) << false;
+        QTest::newRow("split") << int(RoomMenuItem::SplitBills) << false;
+        QTest::newRow("make available") << int(RoomMenuItem::MakeAvailable) << false;
+        QTest::newRow("print") << int(RoomMenuItem::PrintList) << false;
+    }
+    void menuAvailability()
+    {
+        QFETCH(int, item);
+        QFETCH(bool, withoutHooks);
+        RoomActions bare(db());
+        QCOMPARE(bare.menuItemAvailable(RoomMenuItem(item)), withoutHooks);
+        QVERIFY(m_actions->menuItemAvailable(RoomMenuItem(item)));
+    }
+
+    // Items whose work lies elsewhere hand over the selection and do nothing else.
+    void otherItems_data()
+    {
+        QTest::addColumn<int>("item");
+        QTest::addColumn<QString>("call");
+        QTest::newRow("门锁发卡") << int(RoomMenuItem::DoorCard) << "doorCard:B301";
+        QTest::newRow("取消开房") << int(RoomMenuItem::CancelCheckIn) << "cancel:B301";
+        QTest::newRow("合并账单") << int(RoomMenuItem::MergeBills) << "merge:B301";
+        QTest::newRow("拆分账单") << int(RoomMenuItem::SplitBills) << "split:B301";
+        QTest::newRow("变为可供") << int(RoomMenuItem::MakeAvailable) << "available:B301";
+        QTest::newRow("打印清单") << int(RoomMenuItem::PrintList) << "print:B301";
+        QTest::newRow("房务中心") << int(RoomMenuItem::Housekeeping) << "housekeeping";
+    }
+    void otherItems()
+    {
+        QFETCH(int, item);
+        QFETCH(QString, call);
+        m_rec.selected = tileOf("B301", "占用");
+        m_actions->runMenuItem(RoomMenuItem(item));
+        QCOMPARE(m_rec.calls, QStringList{call});
+        QVERIFY(m_msg->texts().isEmpty());
+    }
+
+    // ---- Rights and selection --------------------------------------------------------
+
+    void refusals_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("digits");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("check-in, position 1") << "BtnKt" << "kf_ctcz" << "1222" << true;
+        QTest::newRow("check-in, another position 1") << "BtnKt" << "kf_ctcz" << "2111" << false;
+        QTest::newRow("check-in, empty rights") << "BtnKt" << "kf_ctcz" << "" << true;
+        QTest::newRow("order, position 1") << "BtnDc" << "kf_xfcz" << "1" << true;
+        QTest::newRow("order, granted") << "BtnDc" << "kf_xfcz" << "2" << false;
+        QTest::newRow("checkout, position 2") << "BtnJz" << "kf_skcz" << "2122" << true;
+        QTest::newRow("checkout, beyond the end") << "BtnJz" << "kf_skcz" << "2" << true;
+        QTest::newRow("checkout, position 1 only") << "BtnJz" << "kf_skcz" << "12" << false;
+        QTest::newRow("modify, position 2") << "Nktupd" << "kf_ctcz" << "2122" << true;
+        QTest::newRow("modify, granted") << "Nktupd" << "kf_ctcz" << "1211" << false;
+        QTest::newRow("deposit, position 1") << "Nbkyf" << "kf_skcz" << "1222" << true;
+        QTest::newRow("deposit, granted") << "Nbkyf" << "kf_skcz" << "2111" << false;
+        QTest::newRow("room change, position 3") << "Nthct" << "kf_ctcz" << "2212" << true;
+        QTest::newRow("room change, granted") << "Nthct" << "kf_ctcz" << "1121" << false;
+        QTest::newRow("cleaning, position 4") << "N7" << "kf_fwzx" << "2221" << true;
+        QTest::newRow("cleaning, granted") << "N7" << "kf_fwzx" << "1112" << false;
+        QTest::newRow("reminder grid, position 1") << "Reminders" << "kf_fzgj" << "1222" << true;
+        QTest::newRow("reminder grid, granted") << "Reminders" << "kf_fzgj" << "2111" << false;
+    }
+    void refusals()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, column);
+        QFETCH(QString, digits);
+        QFETCH(bool, refused);
+        QVERIFY(setRoom(db(), "B301", "0"));
+        QVERIFY(stay(db(), "K1", "B301"));
+        QVERIFY(line(db(), "L1", "K1", "矿泉水", "1", "5", "N", "2024-03-05 09:00:00"));
+        m_rec.selected = tileOf("B301", action == u"BtnKt" ? "可供" : "占用");
+        lume::run().OperatorRightFlags.insert(column, digits);
+
+        runAction(*m_actions, action);
+
+        if (refused) {
+            QCOMPARE(m_msg->texts(), QStringList{QStringLiteral("操作权限受限！")});
+            QVERIFY(m_rec.calls.isEmpty());
+        } else {
+            QVERIFY(!m_msg->saw(QStringLiteral("操作权限受限！")));
+            QVERIFY2(!m_rec.calls.isEmpty(), "the allowed action reached its window");
+        }
+        QCOMPARE(roomState(db(), "B301"), QStringLiteral("0"));
+        QCOMPARE(openStays(db(), "B301"), 1);
+    }
+
+    void noSelection_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("message");
+        const QString ask = QStringLiteral("请选择要操作的房间!");
+        for (const char* a : {"BtnKt", "BtnDc", "BtnJz", "BtnClear", "Nktupd", "Nbkyf", "Nthct", "N7"})
+            QTest::newRow(a) << a << ask;
+        QTest::newRow("宾客结账 does nothing") << "Nsyjz" << "";
+    }
+    void noSelection()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, message);
+        m_rec.selected.reset();
+        runAction(*m_actions, action);
+        QCOMPARE(m_msg->texts(), message.isEmpty() ? QStringList() : QStringList{message});
+        QVERIFY(m_rec.calls.isEmpty());
+    }
+
+    // ---- Check-in ------------------------------------------------------------------------
+
+    void checkIn_data()
+    {
+        QTest::addColumn<QString>("room");
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("bookingSlot");   // empty: no booking
+        QTest::addColumn<bool>("bookedAnswer");
+        QTest::addColumn<QStringList>("calls");
+        QTest::addColumn<QString>("message");
+        const QString plain = "checkIn:1:开房操作:%1:标准间:1";
+        const QString booked = "booked:PYD1:李客:13900000000:女:王经理:靠窗:200.00:%1|B302";
+        QTest::newRow("available") << "B301" << "可供" << "" << true
+                                   << QStringList{"emptyBooked", "2002:B301", plain.arg("B301")} << "";
+        QTest::newRow("reserved, booked in this slot, go on")
+            << "B301" << "预订" << "100" << true
+            << QStringList{"emptyBooked", booked.arg("B301"), "2002:B301", plain.arg("B301")} << "";
+        QTest::newRow("reserved, booked guest window stops")
+            << "B301" << "预订" << "100" << false << QStringList{"emptyBooked", booked.arg("B301")} << "";
+        QTest::newRow("reserved, booking in another slot: plain check-in")
+            << "B301" << "预订" << "200" << true << QStringList{"emptyBooked", "2002:B301", plain.arg("B301")} << "";
+        QTest::newRow("reserved room number with a quote")
+            << "B'1" << "预订" << "100" << true
+            << QStringList{"emptyBooked", booked.arg("B'1"), "2002:B'1", plain.arg("B'1")} << "";
+        QTest::newRow("occupied") << "B301" << "占用" << "" << true << QStringList{"emptyBooked"} << "此房间不可供";
+        QTest::newRow("to be cleaned") << "B301" << "清理" << "" << true << QStringList{"emptyBooked"} << "此房间不可供";
+        QTest::newRow("pre-settled") << "B301" << "预结" << "" << true << QStringList{"emptyBooked"} << "此房间不可供";
+    }
+    void checkIn()
+    {
+        QFETCH(QString, room);
+        QFETCH(QString, state);
+        QFETCH(QString, bookingSlot);
+        QFETCH(bool, bookedAnswer);
+        QFETCH(QStringList, calls);
+        QFETCH(QString, message);
+        if (room != u"B301")
+            QVERIFY(insertRow(db(), "ctxxkf", {{"ctxx_bh", room}, {"ctxx_lx", "1"}, {"ctxx_qy", "11"}, {"ctxx_zt", "3"}}));
+        if (!bookingSlot.isEmpty()) {
+            for (const QString& r : {room, QStringLiteral("B302")})
+                QVERIFY(insertRow(db(), "ydjlkf",
+                                  {{"Ydjl_Bh", "Y" + r}, {"Ydjl_ctid", r}, {"Ydjl_ctzt", "1"}, {"Ydjl_SdDate", "2024-03-05"},
+                                   {"Ydjl_Ydrq", "2024-03-05"}, {"Ydjl_sd", bookingSlot}, {"Ydjl_khmc", "李客"},
+                                   {"Ydjl_dh", "13900000000"}, {"Ydjl_xb", "女"}, {"Ydjl_yxr", "王经理"},
+                                   {"Ydjl_bz", "靠窗"}, {"Ydjl_yj", "200"}, {"Ydjl_PydBh", "PYD1"}}));
+        }
+        m_rec.bookedAnswer = bookedAnswer;
+        m_rec.selected = tileOf(room, state);
+        m_actions->BtnKtClick();
+        QCOMPARE(m_rec.calls, calls);
+        QCOMPARE(m_msg->texts(), message.isEmpty() ? QStringList() : QStringList{message});
+    }
+
+    void checkInWithoutWindows()
+    {
+        RoomActions bare(db());
+        Recorder rec;
+        rec.attach(bare, false);
+        rec.selected = tileOf("B301", "预订");
+        QVERIFY(insertRow(db(), "ydjlkf",
+                          {{"Ydjl_Bh", "Y1"}, {"Ydjl_ctid", "B301"}, {"Ydjl_ctzt", "1"}, {"Ydjl_SdDate", "2024-03-05"},
+                           {"Ydjl_sd", "100"}, {"Ydjl_PydBh", "P"}}));
+        bare.BtnKtClick();
+        // the booked guest's window is missing: the check-in stops before the notice
+        QVERIFY(rec.calls.isEmpty());
+        rec.selected = tileOf("B302", "可供");
+        bare.BtnKtClick();
+        QCOMPARE(rec.calls, QStringList{"2002:B302"});
+    }
+
+    // ---- The LAN notices -------------------------------------------------------------------
+
+    void busNotices_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("command");   // empty: nothing sent
+        QTest::newRow("check-in sends 2002") << "BtnKt" << "可供" << "2002";
+        QTest::newRow("refused check-in sends nothing") << "BtnKt" << "清理" << "";
+        QTest::newRow("checkout sends 2003") << "BtnJz" << "占用" << "2003";
+        QTest::newRow("checkout of a pre-settled room sends nothing") << "BtnJz" << "预结" << "";
+    }
+    void busNotices()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, state);
+        QFETCH(QString, command);
+        QVERIFY(setRoom(db(), "B303", state == u"可供" ? "1" : "0"));
+        QVERIFY(stay(db(), "K3", "B303"));
+        QVERIFY(line(db(), "L3", "K3", "毛巾", "1", "10", "N", "2024-03-05 09:00:00"));
+
+        const QString me = QStringLiteral("203.0.113.93");
+        QUdpSocket listener;
+        QVERIFY(listener.bind(QHostAddress::AnyIPv4, lume::LanBus::stationPort(),
+                              QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint));
+        lume::LanBus bus;
+        bus.setStationAddress(me);
+        bus.open();
+        m_actions->useBus(&bus);
+        m_rec.selected = tileOf("B303", state);
+
+        runAction(*m_actions, action);
+
+        // every notice of this station within a short wait
+        QStringList seen;
+        QDeadlineTimer deadline(command.isEmpty() ? 400 : 3000);
+        while (!deadline.hasExpired() && (command.isEmpty() || seen.isEmpty())) {
+            QTest::qWait(10);
+            while (listener.hasPendingDatagrams()) {
+                const lume::BusPacket p = lume::BusPacket::fromDatagram(listener.receiveDatagram().data());
+                if (p.senderAddress() == me) seen << p.command() + u':' + p.argument();
+            }
+        }
+        QCOMPARE(seen, command.isEmpty() ? QStringList() : QStringList{command + ":B303"});
+    }
+
+    // ---- Order -------------------------------------------------------------------------------
+
+    void orderOnPreSettled_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("checkoutAfter");
+        QTest::addColumn<QString>("dbState");
+        QTest::addColumn<QStringList>("calls");
+        QTest::newRow("No keeps it settled") << int(MsgNo) << false << "5" << QStringList{};
+        QTest::newRow("Yes reopens it") << int(MsgYes) << false << "0"
+                                        << QStringList{"state:占用", "order:B301:1:K1"};
+        QTest::newRow("Yes, then the order window asks to settle")
+            << int(MsgYes) << true << "0"
+            << QStringList{"state:占用", "order:B301:1:K1", "2003:B301", "settle:B301", "autoClear:plain:S1"};
+    }
+    void orderOnPreSettled()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, checkoutAfter);
+        QFETCH(QString, dbState);
+        QFETCH(QStringList, calls);
+        QVERIFY(setRoom(db(), "B301", "5"));
+        QVERIFY(stay(db(), "K1", "B301"));
+        QVERIFY(line(db(), "L1", "K1", "矿泉水", "1", "5", "N", "2024-03-05 09:00:00"));
+        m_msg->queueAnswers({answer});
+        m_rec.orderAnswer = checkoutAfter;
+        m_rec.selected = tileOf("B301", "预结");
+
+        m_actions->BtnDcClick();
+
+        QCOMPARE(m_msg->texts().value(0), QStringLiteral("该房间已结账,是否要继续增加消费?"));
+        QCOMPARE(m_msg->texts().size(), 1);
+        QCOMPARE(roomState(db(), "B301"), dbState);
+        QCOMPARE(m_rec.calls, calls);
+    }
+
+    void orderChecks_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("typeMenu");   // ctlx_cp of the room's type
+        QTest::addColumn<int>("stays");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QStringList>("calls");
+        QTest::newRow("occupied, menu and one stay") << "占用" << "1002" << 1 << "" << QStringList{"order:B301:1:K1"};
+        QTest::newRow("type without a menu") << "占用" << "9999" << 1
+                                             << "没有找到可用的菜单,请重试或检查是否为此房间类型指定菜单" << QStringList{};
+        QTest::newRow("no open stay") << "占用" << "1002" << 0 << "开房信息丢失" << QStringList{};
+        QTest::newRow("two open stays") << "占用" << "1002" << 2 << "开房信息丢失" << QStringList{};
+        QTest::newRow("available room: nothing") << "可供" << "1002" << 0 << "" << QStringList{};
+        QTest::newRow("to be cleaned: nothing") << "清理" << "1002" << 1 << "" << QStringList{};
+    }
+    void orderChecks()
+    {
+        QFETCH(QString, state);
+        QFETCH(QString, typeMenu);
+        QFETCH(int, stays);
+        QFETCH(QString, message);
+        QFETCH(QStringList, calls);
+        QVERIFY(exec(db(), "update ctlxkf set ctlx_cp=:a1 where ctlx_bh='1'", {typeMenu}));
+        for (int i = 1; i <= stays; ++i) QVERIFY(stay(db(), "K" + QString::number(i), "B301"));
+        m_rec.selected = tileOf("B301", state);
+        m_actions->BtnDcClick();
+        QCOMPARE(m_msg->texts(), message.isEmpty() ? QStringList() : QStringList{message});
+        QCOMPARE(m_rec.calls, calls);
+        if (!message.isEmpty()) QCOMPARE(m_msg->shown().last().icon, lume::MsgIcon::Error);
+    }
+
+    void orderReopenFails()
+    {
+        QVERIFY(setRoom(db(), "B301", "5"));
+        QVERIFY(stay(db(), "K1", "B301"));
+        QVERIFY(breakWrites(db(), "ctxxkf", "ctxx_bh", "B301"));
+        m_msg->queueAnswers({MsgYes});
+        m_rec.selected = tileOf("B301", "预结");
+        m_actions->BtnDcClick();
+        QCOMPARE(m_msg->texts(), (QStringList{"该房间已结账,是否要继续增加消费?", "操作异常终止,请重试"}));
+        QCOMPARE(m_msg->shown().last().icon, lume::MsgIcon::Error);
+        QCOMPARE(roomState(db(), "B301"), QStringLiteral("5"));
+        QCOMPARE(m_rec.selected->stateText, QStringLiteral("预结"));
+        QVERIFY(m_rec.calls.isEmpty());
+    }
+
+    // ---- Checkout --------------------------------------------------------------------------------
+
+    void checkout_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<int>("stays");
+        QTest::addColumn<QString>("lines");   // one letter per line: Y settled, N not, H held
+        QTest::addColumn<bool>("extra");
+        QTest::addColumn<QString>("dbState");
+        QTest::addColumn<QStringList>("calls");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("every line settled, no extra charge: pre-settled")
+            << "占用" << 1 << "YY" << false << "5" << QStringList{"2003:B301", "state:预结"} << "";
+        QTest::newRow("an unsettled line opens the settlement")
+            << "占用" << 1 << "YN" << false << "0" << QStringList{"2003:B301", "settle:B301", "autoClear:plain:S1"} << "";
+        QTest::newRow("a held line opens the settlement")
+            << "占用" << 1 << "H" << false << "0" << QStringList{"2003:B301", "settle:B301", "autoClear:plain:S1"} << "";
+        QTest::newRow("settled lines with an extra charge open the settlement")
+            << "占用" << 1 << "Y" << true << "0" << QStringList{"2003:B301", "settle:B301", "autoClear:plain:S1"} << "";
+        QTest::newRow("no line but an extra charge opens the settlement")
+            << "占用" << 1 << "" << true << "0" << QStringList{"2003:B301", "settle:B301", "autoClear:plain:S1"} << "";
+        QTest::newRow("no open stay") << "占用" << 0 << "" << false << "0" << QStringList{} << "开台信息丢失";
+        QTest::newRow("pre-settled room: nothing") << "预结" << 1 << "Y" << false << "0" << QStringList{} << "";
+    }
+    void checkout()
+    {
+        QFETCH(QString, state);
+        QFETCH(int, stays);
+        QFETCH(QString, lines);
+        QFETCH(bool, extra);
+        QFETCH(QString, dbState);
+        QFETCH(QStringList, calls);
+        QFETCH(QString, message);
+        QVERIFY(setRoom(db(), "B301", "0"));
+        if (stays) QVERIFY(stay(db(), "K1", "B301"));
+        for (int i = 0; i < lines.size(); ++i)
+            QVERIFY(line(db(), "L" + QString::number(i), "K1", "项目", "1", "10", lines[i] == u'Y' ? "Y" : "N",
+                         "2024-03-05 09:00:00"));
+        m_rec.extraCharges = extra;
+        m_rec.selected = tileOf("B301", state);
+        m_actions->BtnJzClick();
+        QCOMPARE(m_rec.calls, calls);
+        QCOMPARE(roomState(db(), "B301"), dbState);
+        QCOMPARE(m_msg->texts(), message.isEmpty() ? QStringList() : QStringList{message});
+        QCOMPARE(openStays(db(), "B301"), stays);
+        QCOMPARE(m_rec.refreshes, 0);
+    }
+
+    void checkoutNeverConsumed_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("jzCtzt");
+        QTest::newRow("Yes") << int(MsgYes) << 0;
+        QTest::newRow("Yes with rooms to be cleaned after checkout") << int(MsgYes) << 1;
+        QTest::newRow("No") << int(MsgNo) << 0;
+    }
+    void checkoutNeverConsumed()
+    {
+        QFETCH(int, answer);
+        QFETCH(int, jzCtzt);
+        desk().options.cyxtsz_jz_ctzt = jzCtzt;
+        QVERIFY(setRoom(db(), "B301", "0"));
+        QVERIFY(stay(db(), "K1", "B301"));
+        QVERIFY(stay(db(), "K0", "B301", {}, "false"));   // an earlier, closed stay of the room
+        QVERIFY(line(db(), "L0", "K0", "旧账", "1", "10", "Y", "2024-03-01 09:00:00"));
+        m_msg->queueAnswers({answer});
+        m_rec.selected = tileOf("B301", "占用");
+
+        m_actions->BtnJzClick();
+
+        QCOMPARE(m_msg->texts(), QStringList{"此房间尚未消费,确定要恢复到可供状态吗？"});
+        QCOMPARE(m_rec.calls, QStringList{"2003:B301"});
+        const QString row = scalar(db(),
+                                   "select concat_ws('|', ctxx_zt, coalesce(to_char(ctxx_ktdate,'YYYY-MM-DD HH24:MI'),'NULL'), "
+                                   "ctxx_xfje, ctxx_xfsc, ctxx_lbrs, ctxx_bz, ctxx_ktcd, ctxx_bkxm, ctxx_bkxb, "
+                                   "coalesce(to_char(ctxx_hctime,'YYYY-MM-DD HH24:MI'),'NULL')) from ctxxkf where ctxx_bh='B301'");
+        if (answer == MsgYes) {
+            QCOMPARE(row, QStringLiteral("1|NULL|0.00||0|||||NULL"));
+            QCOMPARE(openStays(db(), "B301"), 0);
+            QCOMPARE(m_rec.refreshes, 1);
+        } else {
+            QCOMPARE(row, QStringLiteral("0|2024-03-02 20:00|88.00|3小时|2|备注|x|张三|男|2024-03-05 10:00"));
+            QCOMPARE(openStays(db(), "B301"), 1);
+            QCOMPARE(m_rec.refreshes, 0);
+        }
+        // the closed stay is no business of this action
+        QCOMPARE(scalar(db(), "select count(*) from kfdjxx where ktdjxx_xh='K0'"), QStringLiteral("1"));
+        // other rooms are untouched
+        QCOMPARE(roomState(db(), "B302"), QStringLiteral("1"));
+        QVERIFY(!lume::inTransaction(db()));
+    }
+
+    void checkoutNeverConsumedRollsBack()
+    {
+        QVERIFY(setRoom(db(), "B301", "0"));
+        QVERIFY(stay(db(), "K1", "B301"));
+        QVERIFY(breakWrites(db(), "ctxxkf", "ctxx_bh", "B301"));
+        m_msg->queueAnswers({MsgYes});
+        m_rec.selected = tileOf("B301", "占用");
+        m_actions->BtnJzClick();
+        QCOMPARE(m_msg->texts(), (QStringList{"此房间尚未消费,确定要恢复到可供状态吗？", "操作异常终止,请重试"}));
+        QCOMPARE(m_msg->shown().last().icon, lume::MsgIcon::Error);
+        // the delete that ran first is undone with the failed reset
+        QCOMPARE(openStays(db(), "B301"), 1);
+        QCOMPARE(roomState(db(), "B301"), QStringLiteral("0"));
+        QCOMPARE(m_rec.refreshes, 0);
+        QVERIFY(!lume::inTransaction(db()));
+    }
+
+    // ---- Clear -----------------------------------------------------------------------------------------
+
+    void clear_data()
+    {
+        QTest::addColumn<QString>("room");
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QStringList>("extraRooms");
+        QTest::addColumn<QStringList>("calls");
+        QTest::addColumn<QString>("message");
+        const QString group = "KM|KC1|KC2";
+        QTest::newRow("merged stay: main first, then every merged stay")
+            << "B312" << "占用" << QStringList{} << QStringList{"autoClear:plain:" + group} << "";
+        QTest::newRow("main stay of a group") << "B310" << "预结" << QStringList{} << QStringList{"autoClear:plain:" + group}
+                                              << "";
+        QTest::newRow("a merged room owes an extra charge")
+            << "B310" << "占用" << QStringList{"B311"} << QStringList{"autoClear:extra:" + group} << "";
+        QTest::newRow("a stay on its own") << "B320" << "占用" << QStringList{} << QStringList{"autoClear:plain:KS"} << "";
+        QTest::newRow("a stay taken out of its group") << "B321" << "预结" << QStringList{"B321"}
+                                                       << QStringList{"autoClear:extra:KT"} << "";
+        QTest::newRow("a main stay whose group is gone") << "B322" << "占用" << QStringList{}
+                                                         << QStringList{"autoClear:plain:KY"} << "";
+        QTest::newRow("a merged stay without its row") << "B323" << "占用" << QStringList{}
+                                                       << QStringList{"autoClear:plain:KN"} << "";
+        QTest::newRow("two open stays") << "B324" << "占用" << QStringList{} << QStringList{} << "开房信息不完整，异常退出";
+        QTest::newRow("no open stay") << "B325" << "占用" << QStringList{} << QStringList{} << "开房信息不完整，异常退出";
+        QTest::newRow("available room: nothing") << "B320" << "可供" << QStringList{} << QStringList{} << "";
+        QTest::newRow("to be cleaned: nothing") << "B320" << "清理" << QStringList{} << QStringList{} << "";
+    }
+    void clear()
+    {
+        QFETCH(QString, room);
+        QFETCH(QString, state);
+        QFETCH(QStringList, extraRooms);
+        QFETCH(QStringList, calls);
+        QFETCH(QString, message);
+        QVERIFY(stay(db(), "KM", "B310", {{"Ktdjxx_zdbj", "Y"}}));
+        QVERIFY(stay(db(), "KC2", "B312", {{"Ktdjxx_zdbj", "N"}}));
+        QVERIFY(stay(db(), "KC1", "B311", {{"Ktdjxx_zdbj", "N"}}));
+        // merged in this order; the keys sort the other way
+        QVERIFY(insertRow(db(), "unionsplit", {{"us_xh", "U9"}, {"us_main", "KM"}, {"us_cong", "KC1"}, {"us_time", "2024-03-05 08:00:00"}}));
+        QVERIFY(insertRow(db(), "unionsplit", {{"us_xh", "U1"}, {"us_main", "KM"}, {"us_cong", "KC2"}, {"us_time", "2024-03-05 09:00:00"}}));
+        QVERIFY(stay(db(), "KS", "B320"));
+        QVERIFY(stay(db(), "KT", "B321", {{"Ktdjxx_zdbj", "*"}}));
+        QVERIFY(stay(db(), "KY", "B322", {{"Ktdjxx_zdbj", "Y"}}));
+        QVERIFY(stay(db(), "KN", "B323", {{"Ktdjxx_zdbj", "N"}}));
+        QVERIFY(stay(db(), "KD1", "B324"));
+        QVERIFY(stay(db(), "KD2", "B324"));
+        m_rec.extraRooms = extraRooms;
+        m_rec.selected = tileOf(room, state);
+        m_actions->BtnClearClick();
+        QCOMPARE(m_rec.calls, calls);
+        QCOMPARE(m_msg->texts(), message.isEmpty() ? QStringList() : QStringList{message});
+    }
+
+    // ---- Menu items that lead to windows --------------------------------------------------------------
+
+    void menuItems_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<int>("stays");
+        QTest::addColumn<QStringList>("calls");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("修改开房 on an occupied room")
+            << "Nktupd" << "占用" << 1 << QStringList{"checkIn:2:修改开房操作:B301:B301:1"} << "";
+        QTest::newRow("修改开房 on an available room")
+            << "Nktupd" << "可供" << 0 << QStringList{} << "只允许对占用状态的房间进行此项操作！";
+        QTest::newRow("收退押金 with one stay") << "Nbkyf" << "占用" << 1 << QStringList{"deposit:B301:K1"} << "";
+        QTest::newRow("收退押金 with two stays") << "Nbkyf" << "占用" << 2 << QStringList{} << "开房信息不完整，异常退出";
+        QTest::newRow("收退押金 on a reserved room") << "Nbkyf" << "预订" << 0 << QStringList{} << "只允许对占用房间进行此项操作！";
+        QTest::newRow("调换房间 with one stay") << "Nthct" << "占用" << 1 << QStringList{"change:B301:K1"} << "";
+        QTest::newRow("调换房间 without a stay") << "Nthct" << "占用" << 0 << QStringList{} << "开台信息丢失";
+        QTest::newRow("调换房间 on a pre-settled room") << "Nthct" << "预结" << 1 << QStringList{} << "";
+        QTest::newRow("房间保洁 with the guest")
+            << "N7" << "占用" << 1 << QStringList{"cleaning:1:B301:张三:K01:110101:身份证:13800000000:-1"} << "";
+        QTest::newRow("房间保洁 of a room to be cleaned")
+            << "N7" << "清理" << 0 << QStringList{"cleaning:1:B301::::::1"} << "";
+        QTest::newRow("房间保洁 with two stays") << "N7" << "占用" << 2 << QStringList{"cleaning:1:B301::::::-1"} << "";
+        QTest::newRow("宾客结账 on an occupied room") << "Nsyjz" << "占用" << 1 << QStringList{"2003:B301", "settle:B301", "autoClear:plain:S1"} << "";
+        QTest::newRow("宾客结账 on a pre-settled room") << "Nsyjz" << "预结" << 1 << QStringList{} << "";
+        QTest::newRow("进入提醒管理") << "N15" << "占用" << 0 << QStringList{"reminders:2024-03-05:2024-03-05"} << "";
+        QTest::newRow("reminder grid double-click") << "Reminders" << "占用" << 0 << QStringList{"reminders:2024-03-05:2024-03-05"} << "";
+    }
+    void menuItems()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, state);
+        QFETCH(int, stays);
+        QFETCH(QStringList, calls);
+        QFETCH(QString, message);
+        QVERIFY(setRoom(db(), "B301", "0"));
+        for (int i = 1; i <= stays; ++i) QVERIFY(stay(db(), "K" + QString::number(i), "B301"));
+        QVERIFY(line(db(), "L1", "K1", "矿泉水", "1", "5", "N", "2024-03-05 09:00:00"));
+        m_rec.selected = tileOf("B301", state);
+        runAction(*m_actions, action);
+        QCOMPARE(m_rec.calls, calls);
+        QCOMPARE(m_msg->texts(), message.isEmpty() ? QStringList() : QStringList{message});
+    }
+
+    // ---- Panel data ---------------------------------------------------------------------------------------
+
+    void panelStateByPicture_data()
+    {
+        QTest::addColumn<int>("picture");
+        QTest::addColumn<QString>("text");   // "<keep>": the field stays as it was
+        QTest::newRow("1") << 1 << "占用";
+        QTest::newRow("3") << 3 << "可供";
+        QTest::newRow("5") << 5 << "清理";
+        QTest::newRow("7") << 7 << "预订";
+        QTest::newRow("9") << 9 << "停用";
+        QTest::newRow("11") << 11 << "自用";
+        QTest::newRow("0 (occupied, not highlighted)") << 0 << "<keep>";
+        QTest::newRow("10 (pre-settled kept by a right press)") << 10 << "<keep>";
+        QTest::newRow("-1") << -1 << "<keep>";
+    }
+    void panelStateByPicture()
+    {
+        QFETCH(int, picture);
+        QFETCH(QString, text);
+        QCOMPARE(panelStateText(picture).value_or(QStringLiteral("<keep>")), text);
+    }
+
+    void daysSinceOpening_data()
+    {
+        QTest::addColumn<QDateTime>("opened");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("2.5 days rounds up") << kNow.addSecs(-(2 * 86400 + 43200)) << "3天";
+        QTest::newRow("2.4 days") << kNow.addSecs(-(2 * 86400 + 34560)) << "2天";
+        QTest::newRow("an hour ago") << kNow.addSecs(-3600) << "0天";
+        QTest::newRow("no opening time") << QDateTime() << "";
+    }
+    void daysSinceOpening()
+    {
+        QFETCH(QDateTime, opened);
+        QFETCH(QString, text);
+        QCOMPARE(lume::desk::daysSinceOpening(opened, kNow), text);
+    }
+
+    void panelFields_data()
+    {
+        QTest::addColumn<int>("how");
+        QTest::addColumn<QString>("roomState");
+        QTest::addColumn<int>("picture");
+        QTest::addColumn<QStringList>("fields");
+        const QStringList blank{"", "", "", "", "", "", "", ""};
+        QTest::newRow("left click on an occupied room")
+            << int(SelectHow::Click) << "0" << 1
+            << QStringList{"散客", "电话", "300.50", "李经理", "03-02 20:05", "2024-03-06", "留言", "开房备注"};
+        QTest::newRow("right press on an occupied room")
+            << int(SelectHow::RightPress) << "0" << 0
+            << QStringList{"散客", "电话", "300.50", "李经理", "03-02 20:05", "3天", "留言", "开房备注"};
+        QTest::newRow("pre-settled room: no stay fields") << int(SelectHow::Click) << "5" << 1 << blank;
+        QTest::newRow("available room with a stale stay") << int(SelectHow::Click) << "1" << 3 << blank;
+    }
+    void panelFields()
+    {
+        QFETCH(int, how);
+        QFETCH(QString, roomState);
+        QFETCH(int, picture);
+        QFETCH(QStringList, fields);
+        QVERIFY(setRoom(db(), "B301", roomState));
+        QVERIFY(insertRow(db(), "ygxx", {{"ygxx_bh", "Y01"}, {"ygxx_xm", "李经理"}}));
+        QVERIFY(stay(db(), "K1", "B301", {{"Ktdjxx_fws", "Y01"}}));
+        const RoomPanelData d = loadRoomPanel(db(), "B301", "1", picture, SelectHow(how), kNow);
+        QCOMPARE(d.room, QStringLiteral("B301"));
+        QCOMPARE(d.typeName, QStringLiteral("标准间"));
+        QCOMPARE(d.areaName, QStringLiteral("一楼"));
+        QCOMPARE(d.stateText, panelStateText(picture));
+        QCOMPARE(d.occupied, roomState == u"0");
+        QCOMPARE((QStringList{d.guestType, d.guestSource, d.deposit, d.manager, d.openedAt, d.departure, d.message,
+                              d.remark}),
+                 fields);
+    }
+
+    void panelOfAnEmptyRoom()
+    {
+        const RoomPanelData d = loadRoomPanel(db(), "S501", "2", 3, SelectHow::Click, kNow);
+        QCOMPARE((QStringList{d.room, d.stateText.value_or("?"), d.typeName, d.areaName}),
+                 (QStringList{"S501", "可供", "三人间", "二楼"}));
+        QVERIFY(!d.occupied);
+        QVERIFY(d.departure.isEmpty() && d.deposit.isEmpty());
+    }
+
+    void consumption_data()
+    {
+        QTest::addColumn<int>("how");
+        QTest::addColumn<int>("stays");
+        QTest::addColumn<QStringList>("rows");
+        const QString a = "早餐|10.00|2|20.00|Y", b = "矿泉水|10.00|1|10.00|N", r = "矿泉水|10.00|-0.5|-5.00|N";
+        QTest::newRow("left click: every line in order time") << int(SelectHow::Click) << 1 << QStringList{a, b, r};
+        QTest::newRow("right press: no returned lines") << int(SelectHow::RightPress) << 1 << QStringList{a, b};
+        QTest::newRow("no open stay") << int(SelectHow::Click) << 0 << QStringList{};
+        QTest::newRow("two open stays") << int(SelectHow::Click) << 2 << QStringList{};
+    }
+    void consumption()
+    {
+        QFETCH(int, how);
+        QFETCH(int, stays);
+        QFETCH(QStringList, rows);
+        QVERIFY(setRoom(db(), "B301", "0"));
+        const QString key = stays ? "K1" : "K0";
+        QVERIFY(stay(db(), key, "B301", {}, stays ? "true" : "false"));
+        if (stays == 2) QVERIFY(stay(db(), "K2", "B301"));
+        QVERIFY(line(db(), "L2", key, "矿泉水", "1", "10", "N", "2024-03-05 10:00:00"));
+        QVERIFY(line(db(), "L3", key, "矿泉水", "-0.5", "-5", "N", "2024-03-05 11:00:00"));
+        QVERIFY(line(db(), "L1", key, "早餐", "2.000", "20", "Y", "2024-03-05 08:00:00"));
+        QVERIFY(line(db(), "LX", "K9", "别的房间", "1", "10", "N", "2024-03-05 08:30:00"));
+        QStringList got;
+        for (const ConsumptionRow& c : loadConsumption(db(), "B301", SelectHow(how)))
+            got << QStringList{c.name, c.price, c.quantity, c.amount, c.settled ? "Y" : "N"}.join(u'|');
+        QCOMPARE(got, rows);
+    }
+
+    void todaysReminders()
+    {
+        for (const auto& [key, when, whom] : QList<std::tuple<QString, QString, QString>>{
+                 {"T1", "2024-03-05 08:00:00", "张三"}, {"T2", "2024-03-05 23:59:59", "李四"},
+                 {"T3", "2024-03-04 23:59:59", "昨天"}, {"T4", "2024-03-06 00:00:00", "明天"},
+                 {"T5", "2024-03-05 00:00:00", "零点"}})
+            QVERIFY(insertRow(db(), "khtx", {{"khtx_bh", key}, {"khtx_txdatetime", when}, {"khtx_txdx", whom},
+                                             {"khtx_txnr", whom + "的提醒"}}));
+        QList<ReminderRow> rows;
+        QVERIFY(loadTodaysReminders(db(), kNow.date(), &rows));
+        QStringList got;
+        for (const ReminderRow& r : rows) got << r.whom + u':' + r.text;
+        QCOMPARE(got, (QStringList{"李四:李四的提醒", "张三:张三的提醒", "零点:零点的提醒"}));
+    }
+};
+
+LUME_TEST_MAIN(TestRoomActions)
+#include "test_roomactions.moc"

@@ -1,0 +1,350 @@
+// Time slots, the reserved state of booked rooms, the reservation lines of a
+// reserved room and the blink rule of today's reminders.
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <memory>
+
+#include "foundation/base/clock.h"
+#include "desk/domain/session.h"
+#include "desk/board/timeslots.h"
+#include "foundation/db/datacontrol.h"
+#include "testsupport/sqlfixture.h"
+#include "testsupport/testdatabase.h"
+#include "testsupport/testmain.h"
+
+using namespace lume::desk;
+using lume::Clock;
+using lume::test::TestDatabase;
+
+Q_DECLARE_METATYPE(QList<TimeSlotRow>)
+
+namespace {
+
+using lume::test::exec;
+
+const QDate kToday(2024, 3, 5);
+
+QDateTime at(const QString& time, const QDate& day = kToday)
+{
+    return QDateTime(day, QTime::fromString(time, time.size() > 8 ? "HH:mm:ss.zzz" : "HH:mm:ss"));
+}
+
+QList<TimeSlotRow> fourSlots()
+{
+    return {{"1", "05:00"}, {"2", "11:00"}, {"3", "17:00"}, {"4", "23:00"}};
+}
+
+// One database per test function: the rows of a table share it, and the
+// first row builds the fixture.
+struct FunctionDatabase {
+    std::unique_ptr<TestDatabase> tdb;
+    QString function;
+    // True when the database was just made for the running function.
+    bool open()
+    {
+        const QString current = QString::fromLatin1(QTest::currentTestFunction());
+        if (tdb && function == current) return false;
+        tdb.reset();
+        tdb = std::make_unique<TestDatabase>();
+        function = current;
+        return true;
+    }
+    QSqlDatabase db() const { return tdb->db(); }
+};
+
+QString roomState(const QSqlDatabase& db, const QString& room)
+{
+    QSqlQuery q = lume::newQuery(db);
+    if (!lume::OpenWithParams(q, "select Ctxx_zt from ctxxkf where Ctxx_bh=:a1", {room}) || !q.next()) return "?";
+    return q.value(0).toString();
+}
+
+} // namespace
+
+class TestTimeSlots : public QObject {
+    Q_OBJECT
+
+    FunctionDatabase m_db;
+
+private slots:
+    void cleanup()
+    {
+        Clock::reset();
+        resetDeskState();
+    }
+    void cleanupTestCase() { m_db.tdb.reset(); }
+
+    void slotOfTheClock_data();
+    void slotOfTheClock();
+    void slotFromTheDatabase();
+    void reservedRoomsFollowTheSlot_data();
+    void reservedRoomsFollowTheSlot();
+    void slotCodeIsBoundNotSpliced();
+    void reservationLinesOfAReservedRoom_data();
+    void reservationLinesOfAReservedRoom();
+    void remindersOfToday();
+    void reminderBlinkRule_data();
+    void reminderBlinkRule();
+};
+
+void TestTimeSlots::slotOfTheClock_data()
+{
+    QTest::addColumn<QList<TimeSlotRow>>("rows");
+    QTest::addColumn<QDateTime>("now");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("date");
+
+    const QString today = "2024-03-05", yesterday = "2024-03-04";
+    QTest::newRow("12:30 in the 11:00 slot") << fourSlots() << at("12:30:00") << "2" << today;
+    QTest::newRow("23:30 in the last slot, today") << fourSlots() << at("23:30:00") << "4" << today;
+    QTest::newRow("02:00 past midnight, yesterday") << fourSlots() << at("02:00:00") << "4" << yesterday;
+    QTest::newRow("17:00:00 belongs to the earlier slot") << fourSlots() << at("17:00:00") << "2" << today;
+    QTest::newRow("17:00:01 in the 17:00 slot") << fourSlots() << at("17:00:01") << "3" << today;
+    QTest::newRow("05:00:00 opens the first slot") << fourSlots() << at("05:00:00") << "1" << today;
+    QTest::newRow("04:59:59 still the night slot") << fourSlots() << at("04:59:59") << "4" << yesterday;
+    QTest::newRow("midnight in the night slot") << fourSlots() << at("00:00:00") << "4" << yesterday;
+
+    const QList<TimeSlotRow> single{{"100", "00:01"}};
+    QTest::newRow("single slot before its begin") << single << at("00:00:30") << "100" << yesterday;
+    QTest::newRow("single slot at its begin") << single << at("00:01:00") << "100" << yesterday;
+    QTest::newRow("single slot after its begin") << single << at("00:01:01") << "100" << today;
+    QTest::newRow("single slot at noon") << single << at("12:00:00") << "100" << today;
+    QTest::newRow("single slot in the last second") << single << at("23:59:59.500") << "100" << yesterday;
+
+    QTest::newRow("no slot at all") << QList<TimeSlotRow>{} << at("12:30:00") << "-" << today;
+    QTest::newRow("blank code counts as none") << QList<TimeSlotRow>{{" ", "00:01"}} << at("12:00:00") << "-"
+                                               << today;
+    // A begin that is not a time ends the finder with what it chose so far.
+    QTest::newRow("bad begin before a choice")
+        << QList<TimeSlotRow>{{"1", "05:00"}, {"2", "zz"}} << at("06:00:00") << "" << today;
+    QTest::newRow("bad begin never read")
+        << QList<TimeSlotRow>{{"1", "05:00"}, {"2", "zz"}} << at("04:00:00") << "2" << yesterday;
+    QTest::newRow("bad begin of the only slot")
+        << QList<TimeSlotRow>{{"7", "7:61"}} << at("12:00:00") << "7" << today;
+}
+
+void TestTimeSlots::slotOfTheClock()
+{
+    QFETCH(QList<TimeSlotRow>, rows);
+    QFETCH(QDateTime, now);
+    QFETCH(QString, code);
+    QFETCH(QString, date);
+    const CurrentSlot slot = findCurrentSlot(rows, now);
+    QCOMPARE(slot.code, code);
+    QCOMPARE(slot.date, date);
+}
+
+void TestTimeSlots::slotFromTheDatabase()
+{
+    TestDatabase tdb;
+    QVERIFY2(tdb.isValid(), qPrintable(tdb.error()));
+    const QSqlDatabase db = tdb.db();
+
+    // The seeded single slot, through the run's state.
+    Clock::set(at("00:00:40"));
+    updateCurrentSlot(db);
+    QCOMPARE(desk().CurrentTimeSlot, QString("100"));
+    QCOMPARE(desk().CurrentTimeSlotDate, QString("2024-03-04"));
+    Clock::set(at("08:00:00"));
+    updateCurrentSlot(db);
+    QCOMPARE(desk().CurrentTimeSlotDate, QString("2024-03-05"));
+
+    // Rows are taken in begin order, whatever order they were written in.
+    QVERIFY(exec(db, "delete from bcxxkf"));
+    for (const auto& [code, begin] : QList<QPair<QString, QString>>{{"N", "23:00"}, {"M", "05:00"}, {"E", "17:00"}, {"D", "11:00"}})
+        QVERIFY(exec(db, "insert into bcxxkf (cdxx_bh,cdxx_mc,cdxx_begin) values (:a1,:a2,:a3)", {code, code, begin}));
+    QCOMPARE(findCurrentSlot(db, "x", at("12:30:00")).code, QString("D"));
+    QCOMPARE(findCurrentSlot(db, "x", at("02:00:00")).code, QString("N"));
+
+    QVERIFY(exec(db, "delete from bcxxkf"));
+    QCOMPARE(findCurrentSlot(db, "x", at("12:30:00")).code, QString("-"));
+
+    // A failing query keeps the previous code; the date is today's.
+    QVERIFY(exec(db, "drop table bcxxkf"));
+    const CurrentSlot kept = findCurrentSlot(db, "D", at("02:00:00"));
+    QCOMPARE(kept.code, QString("D"));
+    QCOMPARE(kept.date, QString("2024-03-05"));
+}
+
+// Rooms in every state, with their bookings; R03 starts reserved.
+static bool buildReservationFixture(const QSqlDatabase& db)
+{
+    bool ok = exec(db, "delete from bcxxkf") && exec(db, "delete from ctxxkf");
+    for (const TimeSlotRow& s : fourSlots())
+        ok = ok && exec(db, "insert into bcxxkf (cdxx_bh,cdxx_mc,cdxx_begin) values (:a1,:a1,:a2)", {s.code, s.begin});
+    const QList<QPair<QString, QString>> rooms = {{"R01", "1"}, {"R02", "1"}, {"R03", "3"}, {"R04", "0"}, {"R05", "2"},
+                                                  {"R06", "5"}, {"R07", "1"}, {"R08", "1"}, {"R09", "1"}, {"Z99", "1"}};
+    for (const auto& [room, state] : rooms)
+        ok = ok && exec(db, "insert into ctxxkf (Ctxx_bh,Ctxx_zt) values (:a1,:a2)", {room, state});
+    struct Booking { QString room, state, date, slot; };
+    const QList<Booking> bookings = {
+        {"R01", "1", "2024-03-05", "2"}, {"R02", "1", "2024-03-05", "3"}, {"R04", "1", "2024-03-05", "2"},
+        {"R05", "1", "2024-03-05", "2"}, {"R06", "1", "2024-03-05", "2"}, {"R07", "1", "2024-03-04", "2"},
+        {"R08", "2", "2024-03-05", "2"}, {"R09", "1", "2024-03-05", "2"}, {"R09", "1", "2024-03-05", "2"},
+    };
+    int n = 0;
+    for (const Booking& b : bookings)
+        ok = ok && exec(db, "insert into ydjlkf (Ydjl_Bh,Ydjl_ctid,Ydjl_ctzt,Ydjl_Ydrq,Ydjl_sd) values (:a1,:a2,:a3,:a4,:a5)",
+                        {QString::number(++n), b.room, b.state, b.date, b.slot});
+    return ok;
+}
+
+void TestTimeSlots::reservedRoomsFollowTheSlot_data()
+{
+    QTest::addColumn<QString>("room");
+    QTest::addColumn<QString>("inMorning");     // after the work in slot "2"
+    QTest::addColumn<QString>("inEvening");     // after the work in slot "3"
+
+    // The first row sees R03 reserved before the work; the work of each row
+    // starts by freeing every reserved room, so rows do not depend on each other.
+    QTest::newRow("reserved without a booking") << "R03" << "1" << "1";
+    QTest::newRow("available, booked for the morning slot") << "R01" << "3" << "1";
+    QTest::newRow("available, booked for the evening slot") << "R02" << "1" << "3";
+    QTest::newRow("occupied, booked") << "R04" << "0" << "0";
+    QTest::newRow("to be cleaned, booked") << "R05" << "2" << "2";
+    QTest::newRow("pre-settled, booked") << "R06" << "5" << "5";
+    QTest::newRow("booking of yesterday") << "R07" << "1" << "1";
+    QTest::newRow("booking no longer booked") << "R08" << "1" << "1";
+    QTest::newRow("two bookings of the slot") << "R09" << "3" << "1";
+}
+
+void TestTimeSlots::reservedRoomsFollowTheSlot()
+{
+    QFETCH(QString, room);
+    QFETCH(QString, inMorning);
+    QFETCH(QString, inEvening);
+
+    if (m_db.open()) {
+        QVERIFY2(m_db.tdb->isValid(), qPrintable(m_db.tdb->error()));
+        QVERIFY(buildReservationFixture(m_db.db()));
+    }
+    const QSqlDatabase db = m_db.db();
+    Clock::set(at("12:30:00"));
+    QVERIFY(runReservationWork(db));
+    QCOMPARE(desk().CurrentTimeSlot, QString("2"));
+    QCOMPARE(roomState(db, room), inMorning);
+    QCOMPARE(roomState(db, "Z99"), QString("1"));
+
+    Clock::set(at("18:00:00"));
+    QVERIFY(runReservationWork(db));
+    QCOMPARE(desk().CurrentTimeSlot, QString("3"));
+    QCOMPARE(roomState(db, room), inEvening);
+    QCOMPARE(roomState(db, "Z99"), QString("1"));
+}
+
+void TestTimeSlots::slotCodeIsBoundNotSpliced()
+{
+    TestDatabase tdb;
+    QVERIFY2(tdb.isValid(), qPrintable(tdb.error()));
+    const QSqlDatabase db = tdb.db();
+    const QString code = "A' or '1'='1";
+    QVERIFY(exec(db, "delete from bcxxkf"));
+    QVERIFY(exec(db, "insert into bcxxkf (cdxx_bh,cdxx_mc,cdxx_begin) values (:a1,'quoted','00:01')", {code}));
+    QVERIFY(exec(db, "delete from ctxxkf"));
+    QVERIFY(exec(db, "insert into ctxxkf (Ctxx_bh,Ctxx_zt) values ('Q1','1'),('Q2','1')"));
+    QVERIFY(exec(db, "insert into ydjlkf (Ydjl_Bh,Ydjl_ctid,Ydjl_ctzt,Ydjl_Ydrq,Ydjl_sd) values "
+                     "('1','Q1',1,'2024-03-05',:a1),('2','Q2',1,'2024-03-05','B')", {code}));
+    Clock::set(at("12:00:00"));
+    QVERIFY(runReservationWork(db));
+    QCOMPARE(desk().CurrentTimeSlot, code);
+    QCOMPARE(roomState(db, "Q1"), QString("3"));
+    QCOMPARE(roomState(db, "Q2"), QString("1"));
+    const ReservationLines lines = reservationLines(db, "Q1", kToday, code);
+    QVERIFY(lines.found);
+}
+
+void TestTimeSlots::reservationLinesOfAReservedRoom_data()
+{
+    QTest::addColumn<QString>("room");
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<QString>("customer");
+    QTest::addColumn<QString>("phone");
+    QTest::addColumn<QString>("arrival");
+
+    QTest::newRow("one booking") << "B1" << true << "张三" << "13800000001" << "12:45:00";
+    QTest::newRow("two bookings") << "B2" << false << "" << "" << "";
+    QTest::newRow("booking in another slot") << "B3" << false << "" << "" << "";
+    QTest::newRow("booking of another day") << "B4" << false << "" << "" << "";
+    QTest::newRow("no booking") << "B5" << false << "" << "" << "";
+}
+
+void TestTimeSlots::reservationLinesOfAReservedRoom()
+{
+    QFETCH(QString, room);
+    QFETCH(bool, found);
+    QFETCH(QString, customer);
+    QFETCH(QString, phone);
+    QFETCH(QString, arrival);
+
+    if (m_db.open()) {
+        QVERIFY2(m_db.tdb->isValid(), qPrintable(m_db.tdb->error()));
+        const QString ins = "insert into ydjlkf (Ydjl_Bh,Ydjl_ctid,Ydjl_ctzt,Ydjl_Ydrq,Ydjl_sd,ydjl_khmc,ydjl_dh,ydjl_ydsj) "
+                            "values (:a1,:a2,1,:a3,:a4,:a5,:a6,:a7)";
+        const QSqlDatabase db = m_db.db();
+        QVERIFY(exec(db, ins, {"1", "B1", "2024-03-05", "2", "张三", "13800000001", "12:45:00"}));
+        QVERIFY(exec(db, ins, {"2", "B2", "2024-03-05", "2", "李四", "1", "13:00:00"}));
+        QVERIFY(exec(db, ins, {"3", "B2", "2024-03-05", "2", "王五", "2", "14:00:00"}));
+        QVERIFY(exec(db, ins, {"4", "B3", "2024-03-05", "3", "赵六", "3", "18:00:00"}));
+        QVERIFY(exec(db, ins, {"5", "B4", "2024-03-06", "2", "钱七", "4", "12:00:00"}));
+    }
+    const QSqlDatabase db = m_db.db();
+
+    const ReservationLines lines = reservationLines(db, room, kToday, "2");
+    QCOMPARE(lines.found, found);
+    QCOMPARE(lines.customer, customer);
+    QCOMPARE(lines.phone, phone);
+    QCOMPARE(lines.arrival, arrival);
+}
+
+void TestTimeSlots::remindersOfToday()
+{
+    TestDatabase tdb;
+    QVERIFY2(tdb.isValid(), qPrintable(tdb.error()));
+    const QSqlDatabase db = tdb.db();
+    const QString ins = "insert into khtx (khtx_bh,khtx_txdx,khtx_txnr,khtx_txdatetime) values (:a1,:a2,:a3,:a4)";
+    QVERIFY(exec(db, ins, {"1", "A101", "morning call", "2024-03-05 00:00:00"}));
+    QVERIFY(exec(db, ins, {"2", "A102", "taxi", "2024-03-05 18:30:00"}));
+    QVERIFY(exec(db, ins, {"3", "A103", "late", "2024-03-05 23:59:59"}));
+    QVERIFY(exec(db, ins, {"4", "A104", "yesterday", "2024-03-04 23:59:59"}));
+    QVERIFY(exec(db, ins, {"5", "A105", "tomorrow", "2024-03-06 00:00:00"}));
+
+    ReminderWatch watch;
+    QSqlQuery q = lume::newQuery(db);
+    QVERIFY(openTodaysReminders(q, kToday));
+    QStringList whom;
+    while (q.next()) whom << lume::fieldText(q, "khtx_txdx");
+    QCOMPARE(whom, QStringList({"A103", "A102", "A101"}));
+    QVERIFY(watch.check(q.size()));          // 0 -> 3: blink
+    QVERIFY(!watch.check(q.size()));         // unchanged: hide
+
+    QVERIFY(exec(db, ins, {"6", "A106", "new", "2024-03-05 12:00:00"}));
+    QVERIFY(openTodaysReminders(q, kToday));
+    QCOMPARE(q.size(), 4);
+    QVERIFY(watch.check(q.size()));
+    QCOMPARE(watch.ReminderCount, 4);
+}
+
+void TestTimeSlots::reminderBlinkRule_data()
+{
+    QTest::addColumn<QList<int>>("counts");
+    QTest::addColumn<QList<bool>>("blinks");
+    QTest::newRow("nothing today") << QList<int>{0, 0} << QList<bool>{false, false};
+    QTest::newRow("a new one blinks once") << QList<int>{1, 1, 1} << QList<bool>{true, false, false};
+    QTest::newRow("each change blinks") << QList<int>{2, 3, 3, 1, 0, 0}
+                                        << QList<bool>{true, true, false, true, true, false};
+}
+
+void TestTimeSlots::reminderBlinkRule()
+{
+    QFETCH(QList<int>, counts);
+    QFETCH(QList<bool>, blinks);
+    ReminderWatch watch;
+    for (int i = 0; i < counts.size(); ++i) {
+        QCOMPARE(watch.check(counts[i]), blinks[i]);
+        QCOMPARE(watch.ReminderCount, counts[i]);
+    }
+}
+
+LUME_TEST_MAIN(TestTimeSlots)
+#include "test_timeslots.moc"

@@ -1,0 +1,651 @@
+// The room board widget: filter menus, find field, the tile pool and the
+// legend, drawing what the board's data layer reads from the database.
+#include "desk/board/ui/roomboard.h"
+
+#include <QApplication>
+#include <QEnterEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include "foundation/base/messageservice.h"
+#include "foundation/auth/runvalues.h"
+#include "desk/domain/session.h"
+#include "foundation/ui/tilepictures.h"
+
+namespace lume::desk {
+
+namespace {
+
+const QString kAvailable = QStringLiteral("可供");
+
+// Icon of each legend label in ImageListTree.
+int legendIcon(const QString& label)
+{
+    static const QList<QPair<QString, int>> icons = {
+        {QStringLiteral("Label25"), 0}, {QStringLiteral("Label22"), 1}, {QStringLiteral("Label18"), 2},
+        {QStringLiteral("Label26"), 7}, {QStringLiteral("Label20"), 4}, {QStringLiteral("Label24"), 3},
+        {QStringLiteral("Label27"), 5}, {QStringLiteral("Label31"), 6},
+    };
+    for (const auto& [name, icon] : icons)
+        if (name == label) return icon;
+    return -1;
+}
+
+// The normal picture of a state text; -1 for a text the board never writes.
+int normalImageOf(const QString& stateText)
+{
+    for (int state = 0; state <= 6; ++state) {
+        const RoomStateLook look = roomStateLook(state);
+        if (look.text == stateText) return look.normalImage;
+    }
+    return -1;
+}
+
+void setLine(TileTextLine* line, const QString& text)
+{
+    if (line) line->setText(text);
+}
+
+// The hourglass for the length of a scope, restored also when it unwinds.
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+// The board hidden while tiles are created, shown again whatever happens.
+struct HiddenWhileBuilding {
+    QWidget* w;
+    bool wasHidden;
+    explicit HiddenWhileBuilding(QWidget* widget) : w(widget), wasHidden(widget->isHidden()) { w->hide(); }
+    ~HiddenWhileBuilding()
+    {
+        if (!wasHidden) w->show();
+    }
+};
+
+// Repaints held back while tiles are refilled, so the board repaints once.
+// Hiding it instead would take the focus away from the scroll box at every
+// minute's refresh.
+struct HeldRepaints {
+    QWidget* w;
+    bool wasEnabled;
+    explicit HeldRepaints(QWidget* widget) : w(widget), wasEnabled(widget->updatesEnabled())
+    {
+        w->setUpdatesEnabled(false);
+    }
+    ~HeldRepaints()
+    {
+        if (wasEnabled) w->setUpdatesEnabled(true);
+    }
+};
+
+} // namespace
+
+RoomBoard::RoomBoard(QSqlDatabase db, IniFile& openIni, QWidget* parent)
+    : QWidget(parent), m_db(std::move(db)), m_openIni(openIni)
+{
+    setObjectName(QStringLiteral("RoomBoard"));
+    m_tileImages = createImageList1(this);
+    m_tileImages2 = createImageList2(this);
+    m_iconImages = createImageListTree(this);
+
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(2);
+
+    buildTools();
+    v->addLayout(m_toolRow);
+
+    NotebookCtlx = new QStackedWidget(this);
+    NotebookCtlx->setObjectName(QStringLiteral("NotebookCtlx"));
+    auto* page = new QWidget(NotebookCtlx);
+    page->setObjectName(QStringLiteral("PageCt"));
+    auto* pageLayout = new QVBoxLayout(page);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    ScrollBoxCt = new QScrollArea(page);
+    ScrollBoxCt->setObjectName(QStringLiteral("ScrollBoxCt"));
+    ScrollBoxCt->setWidgetResizable(false);
+    ScrollBoxCt->setFocusPolicy(Qt::StrongFocus);
+    m_pool = new QWidget;
+    m_pool->setObjectName(QStringLiteral("ImgCt"));
+    m_pool->setMouseTracking(true);
+    m_pool->resize(0, 0);
+    ScrollBoxCt->setWidget(m_pool);
+    ScrollBoxCt->viewport()->setMouseTracking(true);
+    ScrollBoxCt->viewport()->installEventFilter(this);
+    m_pool->installEventFilter(this);
+    pageLayout->addWidget(ScrollBoxCt);
+    NotebookCtlx->addWidget(page);
+    v->addWidget(NotebookCtlx, 1);
+
+    buildLegend();
+    v->addWidget(legendPanel);
+
+    PopupMenuCt = new QMenu(this);
+    PopupMenuCt->setObjectName(QStringLiteral("PopupMenuCt"));
+}
+
+RoomBoard::~RoomBoard() = default;
+
+void RoomBoard::buildTools()
+{
+    m_toolRow = new QHBoxLayout;
+    m_toolRow->setContentsMargins(4, 2, 4, 2);
+
+    auto menuButton = [this](QToolButton*& button, QMenu*& menu, const char* name, const char* menuName,
+                             const QString& hint) {
+        button = new QToolButton(this);
+        button->setObjectName(QLatin1String(name));
+        button->setToolTip(hint);
+        button->setPopupMode(QToolButton::InstantPopup);
+        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        menu = new QMenu(button);
+        menu->setObjectName(QLatin1String(menuName));
+        button->setMenu(menu);
+        m_toolRow->addWidget(button);
+    };
+    menuButton(MenuBtnCtlx, PopupMenuCtlx, "MenuBtnCtlx", "PopupMenuCtlx", QStringLiteral("按房间类型过滤"));
+    menuButton(MenuBtnCtzt, PopupMenuCtzt, "MenuBtnCtzt", "PopupMenuCtzt", QStringLiteral("按房间状态过滤"));
+    menuButton(MenuBtnQy, PopupMenuQy, "MenuBtnQy", "PopupMenuQy", QStringLiteral("按房间区域过滤"));
+
+    // The state menu is fixed: its items carry the RoomState as tag.
+    for (const auto& [caption, tag] : stateMenuItems()) {
+        QAction* a = PopupMenuCtzt->addAction(caption);
+        a->setData(tag);
+        connect(a, &QAction::triggered, this, [this, tag = tag] { PopupCtztClick(tag); });
+    }
+    const MenuFilterChoice none;
+    setButtonCaptions(none.typeCaption, none.areaCaption, none.stateCaption);
+
+    m_toolRow->addStretch(1);
+    auto* findLabel = new QLabel(QStringLiteral("查找房间[F3]："), this);
+    findLabel->setObjectName(QStringLiteral("LblFindCt"));
+    m_toolRow->addWidget(findLabel);
+    EtFindCt = new QLineEdit(this);
+    EtFindCt->setObjectName(QStringLiteral("EtFindCt"));
+    EtFindCt->setMaximumWidth(120);
+    findLabel->setBuddy(EtFindCt);
+    m_toolRow->addWidget(EtFindCt);
+    BtnFindCt = new QPushButton(QStringLiteral("查找"), this);
+    BtnFindCt->setObjectName(QStringLiteral("BtnFindCt"));
+    BtnFindCt->setAutoDefault(false);
+    m_toolRow->addWidget(BtnFindCt);
+    connect(BtnFindCt, &QPushButton::clicked, this, &RoomBoard::BtnFindCtClick);
+    connect(EtFindCt, &QLineEdit::returnPressed, BtnFindCt, &QPushButton::click);
+}
+
+void RoomBoard::buildLegend()
+{
+    legendPanel = new QWidget(this);
+    legendPanel->setObjectName(QStringLiteral("legendPanel"));
+    auto* row = new QHBoxLayout(legendPanel);
+    row->setContentsMargins(4, 2, 4, 2);
+    for (const LegendFilter& f : legendFilters()) {
+        auto* icon = new QLabel(legendPanel);
+        icon->setObjectName(f.label + QStringLiteral("Icon"));
+        icon->setPixmap(m_iconImages->picture(legendIcon(f.label)));
+        auto* label = new QLabel(f.caption, legendPanel);
+        label->setObjectName(f.label);
+        label->setCursor(Qt::PointingHandCursor);
+        label->installEventFilter(this);
+        row->addWidget(icon);
+        row->addWidget(label);
+        row->addSpacing(10);
+        if (f.filter.kind == u"PF") {   // built hidden, as the shared-room legend always was
+            icon->hide();
+            label->hide();
+        }
+    }
+    row->addStretch(1);
+}
+
+void RoomBoard::setRefreshButton(QPushButton* button)
+{
+    if (!button) return;
+    button->setParent(this);
+    m_toolRow->addWidget(button);
+    button->show();
+}
+
+void RoomBoard::setButtonCaptions(const QString& type, const QString& area, const QString& state)
+{
+    MenuBtnCtlx->setText(type);
+    MenuBtnQy->setText(area);
+    MenuBtnCtzt->setText(state);
+}
+
+// ---- Show, menus, pool ---------------------------------------------------------
+
+void RoomBoard::FormShowBoard()
+{
+    const MenuFilterChoice remembered = rememberedMenuFilter(m_openIni);
+    setButtonCaptions(remembered.typeCaption, remembered.areaCaption, remembered.stateCaption);
+    m_filter = remembered.filter;
+    CreateCtlxQyCtzt();
+    CreateAllCt();
+}
+
+void RoomBoard::CreateCtlxQyCtzt()
+{
+    m_menus = loadFilterMenus(m_db);
+    auto fill = [this](QMenu* menu, const QString& allCaption, const QList<QPair<QString, QString>>& items,
+                       void (RoomBoard::*handler)(int)) {
+        menu->clear();
+        QAction* all = menu->addAction(allCaption);
+        all->setData(0);
+        connect(all, &QAction::triggered, this, [this, handler] { (this->*handler)(0); });
+        for (int i = 0; i < items.size(); ++i) {
+            QAction* a = menu->addAction(items[i].second);
+            a->setData(i + 1);
+            connect(a, &QAction::triggered, this, [this, handler, tag = i + 1] { (this->*handler)(tag); });
+        }
+    };
+    fill(PopupMenuCtlx, QStringLiteral("所有类型"), m_menus.types, &RoomBoard::PopupCtlxClick);
+    fill(PopupMenuQy, QStringLiteral("所有区域"), m_menus.areas, &RoomBoard::PopupQyClick);
+}
+
+void RoomBoard::CreateAllCt()
+{
+    HiddenWhileBuilding hidden(NotebookCtlx);
+    if (!m_tiles.isEmpty()) destroyTiles();
+
+    const BoardFill rooms = buildBoard(m_db, run().SiteCode);
+    const int count = int(rooms.tiles.size());
+    m_roomCount = count;
+    const QList<TilePlace> places = tileLayout(count, ScrollBoxCt->width());
+    m_tiles.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        RoomTile* t = createTile(i, places[i], rooms.tiles[i]);
+        m_tiles.append(t);
+        if (!m_selectedName.isEmpty() && t->objectName() == m_selectedName) {
+            m_selected = t;
+            m_selectedImage = t->BGImageIndex();
+        }
+    }
+    m_selectedName.clear();
+    m_built = count;
+    m_inUse = count;
+    fitPool(count);
+    highlightSelected();
+}
+
+RoomTile* RoomBoard::createTile(int index, const TilePlace& place, const BoardTile& room)
+{
+    auto* t = new CompactRoomTile(m_pool);
+    t->setObjectName(QStringLiteral("Ct") + QString::number(index));
+    t->setBevelInner(TBevelCut::bvNone);
+    t->setBevelOuter(TBevelCut::bvNone);
+    t->setGeometry(place.left, place.top, kTileSize, kTileSize);
+
+    TileTextLine* number = t->Label5();
+    QFont f = number->font();
+    f.setBold(true);
+    f.setPointSize(12);
+    number->setFont(f);
+    number->setAutoSize(true);
+    for (TileTextLine* line : {t->Label1(), t->Label2(), t->Label3(), t->Label5(), t->Label7()})
+        line->setFontColor(Qt::white);
+    number->move(6, 6);
+    t->Label3()->move(6, number->y() + number->height() + 3);
+    t->Label1()->move(6, t->Label3()->y() + t->Label3()->height() - 1);
+    t->Label2()->move(6, t->Label1()->y() + t->Label1()->height() + 2);
+    t->Label7()->move(6, t->Label2()->y() + t->Label2()->height() + 2);
+    t->Label7()->show();
+    t->Label6()->hide();
+    t->Label4()->move(t->Label4()->x(), t->Label4()->y() + 8);
+    t->Label4()->hide();
+
+    setLine(t->Label5(), room.roomNo);
+    setLine(t->Label3(), room.label3);
+    setLine(t->Label1(), room.label1);
+    setLine(t->Label2(), room.label2);
+    setLine(t->Label6(), room.roomType);
+    setLine(t->Label4(), room.stateText);
+    t->setBGImages(backgroundList());
+    for (int k = 1; k <= 5; ++k) t->setStateImages(k, m_iconImages);
+    t->setBGImageIndex(room.normalImage);
+
+    bindTile(t);
+    t->show();
+    return t;
+}
+
+void RoomBoard::bindTile(RoomTile* tile)
+{
+    connect(tile, &RoomTile::OnClick, this, [this](RoomTile* t) { Q_EMIT tileClicked(t); });
+    connect(tile, &RoomTile::OnDblClick, this, [this](RoomTile* t) { Q_EMIT tileDoubleClicked(t); });
+    connect(tile, &RoomTile::OnMouseDown, this,
+            [this](RoomTile* t, Qt::MouseButton button, Qt::KeyboardModifiers, int, int) {
+                if (button == Qt::RightButton) Q_EMIT tileRightPressed(t, m_pressGlobal);
+            });
+    // The press reports its place within the line pressed; the pop-up wants
+    // the screen position, taken here before the tile handles the press.
+    tile->installEventFilter(this);
+    for (int n = 1; n <= 7; ++n) tile->label(n)->installEventFilter(this);
+}
+
+void RoomBoard::destroyTiles()
+{
+    if (m_selected) m_selectedName = m_selected->objectName();
+    m_selected = nullptr;
+    for (int i = 0; i < m_roomCount; ++i) {
+        RoomTile* t = i < m_tiles.size() ? m_tiles[i].data() : nullptr;
+        if (!t) continue;
+        // Out of the pool at once, so no lookup by name finds it again; freed
+        // once the event that led here has unwound.
+        t->hide();
+        t->setObjectName(QString());
+        t->disconnect(this);
+        t->deleteLater();
+    }
+    m_tiles.clear();
+    m_built = 0;
+    m_inUse = 0;
+}
+
+void RoomBoard::rebuild()
+{
+    WaitCursor wait;
+    destroyTiles();
+    CreateAllCt();
+    refresh();
+}
+
+void RoomBoard::fitPool(int tilesShown)
+{
+    int right = 0, bottom = 0;
+    for (int i = 0; i < tilesShown && i < m_tiles.size(); ++i)
+        if (const RoomTile* t = m_tiles[i]) {
+            right = qMax(right, t->x() + t->width());
+            bottom = qMax(bottom, t->y() + t->height());
+        }
+    m_pool->resize(tilesShown > 0 ? right + kTileMargin : 0, tilesShown > 0 ? bottom + kTileMargin : 0);
+}
+
+PictureList* RoomBoard::backgroundList() const
+{
+    return desk().tileStyle == TileStyle::ImageList2 ? m_tileImages2 : m_tileImages;
+}
+
+// ---- Fill and refresh ------------------------------------------------------------
+
+void RoomBoard::ShowCtType(const QString& kind, const QString& value)
+{
+    WaitCursor wait;
+    const BoardFill fill = fillBoard(m_db, currentBoardContext(), BoardFilter{kind, value}, m_built);
+    if (fill.ok) applyFill(fill);
+}
+
+void RoomBoard::refresh()
+{
+    const BoardRefresh r = refreshBoard(m_db, m_filter, m_built);
+    if (r.counts.ok) Q_EMIT countsChanged(r.counts);
+    if (r.fill.ok) applyFill(r.fill);
+}
+
+void RoomBoard::applyFill(const BoardFill& fill)
+{
+    HeldRepaints held(NotebookCtlx);
+    const int count = int(qMin(fill.tiles.size(), qsizetype(m_tiles.size())));
+    // Tiles are shown or hidden only when the number of rooms changed, so a
+    // refresh that finds the same rooms only rewrites what differs.
+    const bool countChanged = count != m_inUse;
+    PictureList* background = backgroundList();
+    for (int i = 0; i < count; ++i) {
+        RoomTile* t = m_tiles[i];
+        if (!t) continue;
+        const BoardTile& room = fill.tiles[i];
+        setLine(t->Label1(), room.label1);
+        setLine(t->Label2(), room.label2);
+        setLine(t->Label3(), room.label3);
+        setLine(t->Label7(), room.label7);
+        if (t->BGImages() != background) t->setBGImages(background);
+        for (int k = 1; k <= 5; ++k) {
+            if (t->StateImages(k) != m_iconImages) t->setStateImages(k, m_iconImages);
+            t->setStateImageIndex(k, room.icon(k));
+        }
+        setLine(t->Label4(), room.stateText);
+        if (t != m_selected) t->setBGImageIndex(room.normalImage);
+        setLine(t->Label5(), room.roomNo);
+        setLine(t->Label6(), room.roomType);
+        if (t == m_selected) {
+            m_selectedImage = room.normalImage;
+            const int lit = highlightImage(room.stateText);
+            t->setBGImageIndex(lit >= 0 ? lit : room.normalImage);
+        }
+        if (countChanged) t->show();
+    }
+    // A room whose state is not a number ended the fill: the board keeps the
+    // rest of what it showed.
+    if (fill.stopped) return;
+    m_inUse = count;
+    if (countChanged) {
+        for (int i = count; i < m_built && i < m_tiles.size(); ++i)
+            if (RoomTile* t = m_tiles[i]) t->hide();
+        fitPool(count);
+    }
+    highlightSelected();
+}
+
+void RoomBoard::highlightSelected()
+{
+    if (!m_selected) return;
+    const int lit = highlightImage(stateTextOf(m_selected));
+    if (lit >= 0) m_selected->setBGImageIndex(lit);
+}
+
+// ---- Tiles and selection --------------------------------------------------------
+
+RoomTile* RoomBoard::tile(int i) const
+{
+    return i >= 0 && i < m_tiles.size() ? m_tiles[i].data() : nullptr;
+}
+
+QList<RoomTile*> RoomBoard::visibleTiles() const
+{
+    QList<RoomTile*> list;
+    for (int i = 0; i < m_built && i < m_tiles.size(); ++i)
+        if (RoomTile* t = m_tiles[i]; t && !t->isHidden()) list.append(t);
+    return list;
+}
+
+void RoomBoard::selectTile(RoomTile* tile, bool pressLook)
+{
+    if (!tile || tile == m_selected) return;
+    if (m_selected) {
+        const int normal = normalImageOf(stateTextOf(m_selected));
+        if (normal >= 0) m_selected->setBGImageIndex(normal);
+    }
+    m_selected = tile;
+    m_selectedImage = tile->BGImageIndex();
+    if (pressLook) tile->setBGImageIndex(1);
+    const int lit = highlightImage(stateTextOf(tile));
+    if (lit >= 0) tile->setBGImageIndex(lit);
+}
+
+void RoomBoard::clearSelection()
+{
+    if (m_selected) m_selected->setBGImageIndex(m_selectedImage);
+    m_selected = nullptr;
+}
+
+QString RoomBoard::roomOf(const RoomTile* tile) { return tile ? tile->Label5()->text() : QString(); }
+QString RoomBoard::stateTextOf(const RoomTile* tile) { return tile ? tile->Label4()->text() : QString(); }
+QString RoomBoard::typeCodeOf(const RoomTile* tile) { return tile ? tile->Label6()->text() : QString(); }
+QString RoomBoard::typeNameOf(const RoomTile* tile) { return tile ? tile->Label3()->text() : QString(); }
+
+void RoomBoard::setStateText(RoomTile* tile, const QString& text)
+{
+    if (tile) tile->Label4()->setText(text);
+}
+
+// ---- Filters ----------------------------------------------------------------------
+
+void RoomBoard::PopupCtlxClick(int tag)
+{
+    applyMenuChoice(FilterMenu::RoomType, tag, m_menus.types.value(tag - 1).second, m_menus.typeCodes);
+}
+
+void RoomBoard::PopupQyClick(int tag)
+{
+    applyMenuChoice(FilterMenu::Area, tag, m_menus.areas.value(tag - 1).second, m_menus.areaCodes);
+}
+
+void RoomBoard::PopupCtztClick(int tag)
+{
+    QString caption;
+    for (const auto& [text, itemTag] : stateMenuItems())
+        if (itemTag == tag) caption = text;
+    applyMenuChoice(FilterMenu::RoomState, tag, caption, {});
+}
+
+void RoomBoard::applyMenuChoice(FilterMenu menu, int tag, const QString& itemCaption, const QStringList& codes)
+{
+    const MenuFilterChoice choice = chooseMenuFilter(menu, tag, itemCaption, codes);
+    setButtonCaptions(choice.typeCaption, choice.areaCaption, choice.stateCaption);
+    rememberMenuFilter(m_openIni, choice);
+    m_filter = choice.filter;
+    ShowCtType(m_filter.kind, m_filter.value);
+    if (m_selected) {
+        clearSelection();
+        Q_EMIT refreshRequested();
+    }
+}
+
+void RoomBoard::chooseLegendFilter(const QString& labelName)
+{
+    for (const LegendFilter& f : legendFilters()) {
+        if (f.label != labelName) continue;
+        ShowCtType(f.filter.kind, f.filter.value);
+        m_filter = f.filter;
+        if (m_selected) {
+            clearSelection();
+            Q_EMIT refreshRequested();
+        }
+        return;
+    }
+}
+
+// ---- Find --------------------------------------------------------------------------
+
+void RoomBoard::BtnFindCtClick()
+{
+    if (EtFindCt->text().trimmed().isEmpty()) {
+        EtFindCt->setFocus();
+        return;
+    }
+    const QList<RoomTile*> shown = visibleTiles();
+    QStringList rooms;
+    rooms.reserve(shown.size());
+    for (const RoomTile* t : shown) rooms << roomOf(t);
+    const FindOutcome found = findRoomOnBoard(m_db, EtFindCt->text(), rooms);
+    if (found.kind == FindOutcome::Found) {
+        QPointer<RoomTile> t = shown[found.tileIndex];
+        NotebookCtlx->setCurrentIndex(0);
+        // Read before the click: a click on an available room may already
+        // have checked it in, and must not be followed by the order window.
+        const bool clickOnly = stateTextOf(t) == kAvailable && desk().options.cyxtsz_kt_click == 1;
+        Q_EMIT tileClicked(t);
+        if (t && !clickOnly) Q_EMIT tileDoubleClicked(t);
+        EtFindCt->clear();
+        return;
+    }
+    showInfo(found.message);
+    EtFindCt->setFocus();
+    EtFindCt->selectAll();
+}
+
+// ---- Side panel ----------------------------------------------------------------------
+
+bool RoomBoard::sidePanelOpen() const
+{
+    if (!m_sidePanel || m_sidePanel->isHidden() || m_sidePanel->width() <= 0) return false;
+    // A splitter keeps a collapsed panel's size and only moves it out of sight.
+    if (auto* splitter = qobject_cast<QSplitter*>(m_sidePanel->parentWidget())) {
+        const int index = splitter->indexOf(m_sidePanel);
+        return index < 0 || splitter->sizes().value(index) > 0;
+    }
+    return true;
+}
+
+void RoomBoard::watchSidePanel(QWidget* sidePanel)
+{
+    if (m_sidePanel) m_sidePanel->removeEventFilter(this);
+    m_sidePanel = sidePanel;
+    if (!sidePanel) return;
+    m_sidePanelOpen = sidePanelOpen();
+    sidePanel->installEventFilter(this);
+}
+
+// ---- Events --------------------------------------------------------------------------
+
+bool RoomBoard::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+
+    if (watched == m_sidePanel.data()) {
+        if (type == QEvent::Resize || type == QEvent::Move || type == QEvent::Show || type == QEvent::Hide) {
+            const bool open = sidePanelOpen();
+            if (open != m_sidePanelOpen && !m_rebuildQueued) {
+                m_rebuildQueued = true;
+                // after the splitter has laid out the board at its new width
+                QTimer::singleShot(0, this, [this] {
+                    m_rebuildQueued = false;
+                    rebuild();
+                });
+            }
+            m_sidePanelOpen = open;
+        }
+        return false;
+    }
+
+    if (watched == ScrollBoxCt->viewport() || watched == m_pool) {
+        if (type == QEvent::MouseMove) {
+            ScrollBoxCt->setFocus();
+        } else if (type == QEvent::Wheel) {
+            // One line per wheel step, towards the user downwards.
+            const int delta = static_cast<QWheelEvent*>(event)->angleDelta().y();
+            if (delta == 0) return false;
+            const int steps = qMax(1, qAbs(delta) / 120);
+            QScrollBar* bar = ScrollBoxCt->verticalScrollBar();
+            bar->setValue(bar->value() + (delta < 0 ? steps : -steps) * bar->singleStep());
+            return true;
+        }
+        return false;
+    }
+
+    if (auto* label = qobject_cast<QLabel*>(watched); label && label->parent() == legendPanel) {
+        if (type == QEvent::Enter || type == QEvent::Leave) {
+            const bool over = type == QEvent::Enter;
+            QPalette pal = label->palette();
+            pal.setColor(QPalette::WindowText, over ? QColor(Qt::blue) : QColor(Qt::black));
+            label->setPalette(pal);
+            QFont f = label->font();
+            f.setUnderline(over);
+            label->setFont(f);
+        } else if (type == QEvent::MouseButtonRelease) {
+            auto* me = static_cast<QMouseEvent*>(event);
+            if (me->button() == Qt::LeftButton && label->rect().contains(me->position().toPoint()))
+                chooseLegendFilter(label->objectName());
+        }
+        return false;
+    }
+
+    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick)
+        m_pressGlobal = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+    return false;
+}
+
+} // namespace lume::desk

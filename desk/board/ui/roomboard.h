@@ -1,0 +1,152 @@
+// The room board widget of the main window: filter buttons, find field,
+// refresh button, the tile pool in its scroll box, the icon legend; the
+// selection memory of the tiles.
+#pragma once
+
+#include <QPointer>
+#include <QSqlDatabase>
+#include <QWidget>
+
+#include "desk/board/boarddata.h"
+#include "foundation/ui/roomtile.h"
+
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+class QToolButton;
+
+namespace lume {
+class IniFile;
+}
+
+namespace lume::desk {
+
+class RoomBoard : public QWidget {
+    Q_OBJECT
+public:
+    // `openIni` is the main window's kfOpen.ini (remembered menu filter).
+    RoomBoard(QSqlDatabase db, IniFile& openIni, QWidget* parent = nullptr);
+    ~RoomBoard() override;
+
+    // Window show: remembered filter, menus, pool (the main window then refreshes).
+    void FormShowBoard();
+    void CreateCtlxQyCtzt();
+    void CreateAllCt();
+    void ShowCtType(const QString& kind, const QString& value);
+    // The refresh's steps (reservation work, counts, elapsed times, fill).
+    void refresh();
+    // Destroys the pool and builds it again (the side panel changed width),
+    // then refreshes. A selected tile passes to the new tile of its name.
+    void rebuild();
+    // Rebuilds whenever `sidePanel` (the left bar beside the board) is
+    // collapsed or opened again.
+    void watchSidePanel(QWidget* sidePanel);
+    // Puts the main window's "刷新【F5】" button at the end of the tool row.
+    void setRefreshButton(QPushButton* button);
+
+    // Filter choices, as the menus and the legend make them.
+    void PopupCtlxClick(int tag);
+    void PopupQyClick(int tag);
+    void PopupCtztClick(int tag);
+    void chooseLegendFilter(const QString& labelName);
+    // The find button (and Enter in the find field).
+    void BtnFindCtClick();
+
+    BoardFilter filter() const { return m_filter; }   // BoardFilterKind / BoardFilterValue
+    int BoardRoomCount() const { return m_roomCount; }
+    int tilesInUse() const { return m_inUse; }
+    // Tile "Ct" + i, or nullptr.
+    RoomTile* tile(int i) const;
+    QList<RoomTile*> visibleTiles() const;
+
+    // Selection memory.
+    RoomTile* SelectedTile() const { return m_selected; }
+    int SelectedTileImage() const { return m_selectedImage; }
+    // Makes `tile` the selected tile: the previous one gets its normal
+    // picture back, the new one its highlight (`pressLook`: the click's
+    // picture 1 first, so a "预结" tile shows 1; the right button keeps it).
+    void selectTile(RoomTile* tile, bool pressLook);
+    // Gives the selected tile its saved picture back and forgets it.
+    void clearSelection();
+
+    // Reads a tile's room number, state text, type code and type name.
+    static QString roomOf(const RoomTile* tile);        // Label5
+    static QString stateTextOf(const RoomTile* tile);   // Label4
+    static QString typeCodeOf(const RoomTile* tile);    // Label6
+    static QString typeNameOf(const RoomTile* tile);    // Label3
+    // Sets the state text of a tile (the picture follows at the next refresh).
+    static void setStateText(RoomTile* tile, const QString& text);
+
+    // Named parts.
+    QToolButton* MenuBtnCtlx = nullptr;
+    QToolButton* MenuBtnQy = nullptr;
+    QToolButton* MenuBtnCtzt = nullptr;
+    QMenu* PopupMenuCtlx = nullptr;
+    QMenu* PopupMenuQy = nullptr;
+    QMenu* PopupMenuCtzt = nullptr;
+    QLineEdit* EtFindCt = nullptr;
+    QPushButton* BtnFindCt = nullptr;
+    QStackedWidget* NotebookCtlx = nullptr;
+    QScrollArea* ScrollBoxCt = nullptr;
+    // The tiles' pop-up menu; the room actions fill it.
+    QMenu* PopupMenuCt = nullptr;
+    // The legend under the board: Label25 … Label31.
+    QWidget* legendPanel = nullptr;
+
+Q_SIGNALS:
+    // Tile events, after the board has done its part.
+    void tileClicked(lume::RoomTile* tile);
+    void tileDoubleClicked(lume::RoomTile* tile);
+    // Right button pressed on a tile; the room actions select it, fill the
+    // panel and then open PopupMenuCt.
+    void tileRightPressed(lume::RoomTile* tile, const QPoint& globalPos);
+    // Status counts of the last refresh (LblCtkg, LblSzl of the left bar).
+    void countsChanged(const lume::desk::BoardCounts& counts);
+    // A filter choice ended the selection and wants the main window's refresh
+    // (the click of its "刷新【F5】").
+    void refreshRequested();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildTools();
+    void buildLegend();
+    RoomTile* createTile(int index, const TilePlace& place, const BoardTile& room);
+    void bindTile(RoomTile* tile);
+    void destroyTiles();
+    void applyFill(const BoardFill& fill);
+    void highlightSelected();
+    void fitPool(int tilesShown);
+    PictureList* backgroundList() const;
+    void applyMenuChoice(FilterMenu menu, int tag, const QString& itemCaption, const QStringList& codes);
+    void setButtonCaptions(const QString& type, const QString& area, const QString& state);
+    bool sidePanelOpen() const;
+
+    QSqlDatabase m_db;
+    IniFile& m_openIni;
+    BoardFilter m_filter;
+    FilterMenus m_menus;
+    int m_roomCount = 0;
+    int m_built = 0;
+    int m_inUse = 0;
+    QPointer<RoomTile> m_selected;
+    int m_selectedImage = -1;
+    QWidget* m_pool = nullptr;
+    QList<QPointer<RoomTile>> m_tiles;     // "Ct" + i at index i
+    QString m_selectedName;                 // carried over a rebuild
+    QPoint m_pressGlobal;                   // last press on a tile, for the pop-up
+    PictureList* m_tileImages = nullptr;     // ImageList1
+    PictureList* m_tileImages2 = nullptr;    // ImageList2
+    PictureList* m_iconImages = nullptr;     // ImageListTree
+    QHBoxLayout* m_toolRow = nullptr;
+    QPointer<QWidget> m_sidePanel;
+    bool m_sidePanelOpen = true;
+    bool m_rebuildQueued = false;
+};
+
+} // namespace lume::desk

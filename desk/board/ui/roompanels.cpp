@@ -1,0 +1,266 @@
+// The selected-room panel, the consumption list and the reminder panel of the
+// front desk's left bar.
+#include "desk/board/ui/roompanels.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "foundation/base/clock.h"
+#include "desk/board/boarddata.h"
+
+namespace lume::desk {
+
+namespace {
+
+QTableView* makeGrid(QWidget* parent, const QString& name, QStandardItemModel* model)
+{
+    auto* v = new QTableView(parent);
+    v->setObjectName(name);
+    v->setModel(model);
+    v->setItemDelegate(new SelectedRowDelegate(v));
+    v->setSelectionBehavior(QAbstractItemView::SelectRows);
+    v->setSelectionMode(QAbstractItemView::SingleSelection);
+    v->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    v->verticalHeader()->hide();
+    v->horizontalHeader()->setStretchLastSection(true);
+    v->setShowGrid(true);
+    return v;
+}
+
+QStandardItem* cell(const QString& text, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
+{
+    auto* it = new QStandardItem(text);
+    it->setEditable(false);
+    it->setTextAlignment(align);
+    return it;
+}
+
+// The reminder icon: a small bell-coloured disc with an exclamation mark.
+QIcon reminderIcon()
+{
+    QPixmap pm(20, 20);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(QColor(0xf0, 0xa0, 0x20));
+    p.setPen(QPen(QColor(0xb0, 0x60, 0x00), 1));
+    p.drawEllipse(QRectF(1, 1, 18, 18));
+    QFont f = p.font();
+    f.setPixelSize(14);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(QRect(0, 0, 20, 20), Qt::AlignCenter, QStringLiteral("!"));
+    return QIcon(pm);
+}
+
+} // namespace
+
+// ---- Selected row look ----------------------------------------------------------
+
+QColor SelectedRowDelegate::selectionColour()
+{
+    // a colour value of the old grids is blue-green-red: 0xBBA523 is red 0x23, green 0xA5, blue 0xBB
+    const int value = 12297507;
+    return QColor(value & 0xff, (value >> 8) & 0xff, (value >> 16) & 0xff);
+}
+
+void SelectedRowDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (option->state & QStyle::State_Selected) {
+        option->font.setBold(true);
+        option->palette.setColor(QPalette::Highlight, selectionColour());
+        option->palette.setColor(QPalette::HighlightedText, Qt::white);
+        option->backgroundBrush = selectionColour();
+    }
+}
+
+// ---- Selected room --------------------------------------------------------------
+
+SelectedRoomPanel::SelectedRoomPanel(QWidget* parent) : QGroupBox(parent)
+{
+    setObjectName(QStringLiteral("RzGroup1"));
+    setTitle(QStringLiteral("当前所选房间|房间总状态"));
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(6, 6, 6, 6);
+    grid->setVerticalSpacing(3);
+    int row = 0;
+    auto add = [&](QLabel*& field, const char* name, const char* caption) {
+        auto* cap = new QLabel(QString::fromUtf8(caption), this);
+        field = new QLabel(this);
+        field->setObjectName(QLatin1String(name));
+        field->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        grid->addWidget(cap, row, 0, Qt::AlignRight | Qt::AlignTop);
+        grid->addWidget(field, row, 1, Qt::AlignLeft | Qt::AlignTop);
+        ++row;
+    };
+    add(LblCtkg, "LblCtkg", "当前可供：");
+    add(LblSzl, "LblSzl", "入 住 率：");
+    add(Lblctmc, "Lblctmc", "房间编号：");
+    add(LblCtzt, "LblCtzt", "房间状态：");
+    add(LblCtlx, "LblCtlx", "房间类型：");
+    add(LblCtqy, "LblCtqy", "房间区域：");
+    add(lablx, "lablx", "宾客类型：");
+    add(lably, "lably", "宾客来源：");
+    add(labyj, "labyj", "预付押金：");
+    add(LblFws, "LblFws", "营销经理：");
+    add(LblJdsj, "LblJdsj", "开房时间：");
+    add(LblYysj, "LblYysj", "预离日期：");
+    add(lbkly, "lbkly", "客人留言：");
+    add(LblKtbz, "LblKtbz", "开房备注：");
+    grid->setColumnStretch(1, 1);
+    lbkly->setWordWrap(true);
+    LblKtbz->setWordWrap(true);
+}
+
+void SelectedRoomPanel::showRoom(const RoomPanelData& d)
+{
+    lablx->setText(d.guestType);
+    lably->setText(d.guestSource);
+    labyj->setText(d.deposit);
+    LblFws->setText(d.manager);
+    LblJdsj->setText(d.openedAt);
+    LblYysj->setText(d.departure);
+    lbkly->setText(d.message);
+    LblKtbz->setText(d.remark);
+    if (d.stateText) LblCtzt->setText(*d.stateText);
+    Lblctmc->setText(d.room);
+    LblCtlx->setText(d.typeName);
+    LblCtqy->setText(d.areaName);
+}
+
+void SelectedRoomPanel::showCounts(const BoardCounts& counts)
+{
+    LblCtkg->setText(QString::number(counts.available));
+    LblSzl->setText(counts.occupancy);
+}
+
+// ---- Consumption -------------------------------------------------------------------
+
+ConsumptionPanel::ConsumptionPanel(QWidget* parent) : QGroupBox(parent)
+{
+    setObjectName(QStringLiteral("RzGroup3"));
+    setTitle(QStringLiteral("所选房间消费明细"));
+    model = new QStandardItemModel(0, 4, this);
+    model->setHorizontalHeaderLabels(
+        {QStringLiteral("项目名称"), QStringLiteral("单价"), QStringLiteral("数量"), QStringLiteral("金额")});
+    cxGridDBTableView3 = makeGrid(this, QStringLiteral("cxGridDBTableView3"), model);
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(4, 4, 4, 4);
+    v->addWidget(cxGridDBTableView3);
+}
+
+void ConsumptionPanel::showRows(const QList<ConsumptionRow>& rows)
+{
+    model->removeRows(0, model->rowCount());
+    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+    for (const ConsumptionRow& r : rows)
+        model->appendRow({cell(r.name), cell(r.price, right), cell(r.quantity, right), cell(r.amount, right)});
+}
+
+// ---- Reminders ---------------------------------------------------------------------
+
+ReminderPanel::ReminderPanel(QSqlDatabase db, QWidget* parent) : QGroupBox(parent), m_db(db)
+{
+    setObjectName(QStringLiteral("RzGroup2"));
+    setTitle(QStringLiteral("客人留言提醒"));
+    model = new QStandardItemModel(0, 2, this);
+    model->setHorizontalHeaderLabels({QStringLiteral("提醒对象"), QStringLiteral("提醒内容")});
+    cxGridDBTableView4 = makeGrid(this, QStringLiteral("cxGridDBTableView4"), model);
+    cxGridDBTableView4->viewport()->installEventFilter(this);
+    cxGridDBTableView4->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    LblJls = new QLabel(QStringLiteral("记录数:0"), this);
+    LblJls->setObjectName(QStringLiteral("LblJls"));
+
+    Pdztx = new QToolButton(this);
+    Pdztx->setObjectName(QStringLiteral("Pdztx"));
+    Pdztx->setIcon(reminderIcon());
+    Pdztx->setAutoRaise(true);
+    Pdztx->setToolTip(QStringLiteral("客人留言提醒"));
+    Pdztx->hide();
+    connect(Pdztx, &QToolButton::clicked, this, &ReminderPanel::PdztxClick);
+
+    PopupMenuTx = new QMenu(this);
+    PopupMenuTx->setObjectName(QStringLiteral("PopupMenuTx"));
+    N15 = PopupMenuTx->addAction(QStringLiteral("进入提醒管理"));
+    N15->setObjectName(QStringLiteral("N15"));
+    connect(N15, &QAction::triggered, this, [this] {
+        if (onManage) onManage();
+    });
+    connect(PopupMenuTx, &QMenu::aboutToShow, this, [this] { N15->setEnabled(!manageAvailable || manageAvailable()); });
+    connect(cxGridDBTableView4, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        PopupMenuTx->popup(cxGridDBTableView4->viewport()->mapToGlobal(pos));
+    });
+
+    auto* top = new QHBoxLayout;
+    top->setContentsMargins(0, 0, 0, 0);
+    top->addStretch(1);
+    top->addWidget(Pdztx);
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(4, 4, 4, 4);
+    v->addLayout(top);
+    v->addWidget(cxGridDBTableView4, 1);
+    v->addWidget(LblJls);
+}
+
+bool ReminderPanel::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == cxGridDBTableView4->viewport() && e->type() == QEvent::MouseButtonDblClick) {
+        if (onDoubleClick) onDoubleClick();
+        return false;
+    }
+    return QGroupBox::eventFilter(watched, e);
+}
+
+void ReminderPanel::setBlinkTimer(QTimer* timetx)
+{
+    if (m_timetx) disconnect(m_timetx, nullptr, this, nullptr);
+    m_timetx = timetx;
+    if (m_timetx) connect(m_timetx, &QTimer::timeout, this, &ReminderPanel::timetxTimer);
+}
+
+bool ReminderPanel::reload()
+{
+    QList<ReminderRow> rows;
+    if (!loadTodaysReminders(m_db, Clock::today(), &rows)) return false;
+    model->removeRows(0, model->rowCount());
+    for (const ReminderRow& r : rows) model->appendRow({cell(r.whom), cell(r.text)});
+    LblJls->setText(QStringLiteral("记录数:") + QString::number(rows.size()));
+    return true;
+}
+
+void ReminderPanel::queryzdtx() { reload(); }
+
+void ReminderPanel::Timer1Timer()
+{
+    if (!reload()) return;
+    if (m_watch.check(model->rowCount())) {
+        if (m_timetx) m_timetx->start();
+    } else {
+        Pdztx->hide();
+        if (m_timetx) m_timetx->stop();
+    }
+}
+
+void ReminderPanel::timetxTimer() { Pdztx->setVisible(Pdztx->isHidden()); }
+
+void ReminderPanel::PdztxClick()
+{
+    if (m_timetx) m_timetx->stop();
+    Pdztx->hide();
+}
+
+} // namespace lume::desk

@@ -1,0 +1,120 @@
+// The left bar's groups beside the room board: the selected room with the
+// board's status counts, the selected room's consumption list, and today's
+// reminders with their blinking icon.
+#pragma once
+
+#include <QGroupBox>
+#include <QSqlDatabase>
+#include <QStyledItemDelegate>
+#include <functional>
+
+#include "desk/board/roomactions.h"
+#include "desk/board/timeslots.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QStandardItemModel;
+class QTableView;
+class QTimer;
+class QToolButton;
+
+namespace lume::desk {
+
+struct BoardCounts;
+
+// Draws the cells of the selected row bold in white on the grids' selection colour.
+class SelectedRowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    static QColor selectionColour();   // the colour value 12297507 (BBA523)
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+};
+
+// "当前所选房间|房间总状态": the status counts and the selected room's fields.
+class SelectedRoomPanel : public QGroupBox {
+    Q_OBJECT
+public:
+    explicit SelectedRoomPanel(QWidget* parent = nullptr);
+
+    void showRoom(const RoomPanelData& data);
+    void showCounts(const BoardCounts& counts);
+
+    QLabel* LblCtkg = nullptr;   // 当前可供：
+    QLabel* LblSzl = nullptr;    // 入 住 率：
+    QLabel* Lblctmc = nullptr;
+    QLabel* LblCtzt = nullptr;
+    QLabel* LblCtlx = nullptr;
+    QLabel* LblCtqy = nullptr;
+    QLabel* lablx = nullptr;
+    QLabel* lably = nullptr;
+    QLabel* labyj = nullptr;
+    QLabel* LblFws = nullptr;
+    QLabel* LblJdsj = nullptr;
+    QLabel* LblYysj = nullptr;
+    QLabel* lbkly = nullptr;
+    QLabel* LblKtbz = nullptr;
+};
+
+// "所选房间消费明细": the lines of the selected room's open stay.
+class ConsumptionPanel : public QGroupBox {
+    Q_OBJECT
+public:
+    explicit ConsumptionPanel(QWidget* parent = nullptr);
+
+    void showRows(const QList<ConsumptionRow>& rows);
+
+    QTableView* cxGridDBTableView3 = nullptr;
+    QStandardItemModel* model = nullptr;
+};
+
+// "客人留言提醒": today's reminders, newest first, the row count under them,
+// the menu item "进入提醒管理" and the icon Pdztx that blinks while the count
+// has just changed.
+class ReminderPanel : public QGroupBox {
+    Q_OBJECT
+public:
+    explicit ReminderPanel(QSqlDatabase db, QWidget* parent = nullptr);
+
+    // The main window's one-second timer that drives the blinking.
+    void setBlinkTimer(QTimer* timetx);
+    QTimer* blinkTimer() const { return m_timetx; }
+
+    // Loads today's reminders (the first show).
+    void queryzdtx();
+    // The minute check: reloads and starts or stops the blinking.
+    void Timer1Timer();
+    // One blink.
+    void timetxTimer();
+    // A click on the icon stops the blinking.
+    void PdztxClick();
+
+    int ReminderCount() const { return m_watch.ReminderCount; }
+
+    // A double-click on the grid and the menu item; the controller binds
+    // them to the reminders window.
+    std::function<void()> onDoubleClick;
+    std::function<void()> onManage;
+    // Whether the menu item can open anything yet.
+    std::function<bool()> manageAvailable;
+
+    QTableView* cxGridDBTableView4 = nullptr;
+    QStandardItemModel* model = nullptr;
+    QLabel* LblJls = nullptr;       // "记录数:N"
+    QToolButton* Pdztx = nullptr;
+    QMenu* PopupMenuTx = nullptr;
+    QAction* N15 = nullptr;         // 进入提醒管理
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    bool reload();
+
+    QSqlDatabase m_db;
+    QTimer* m_timetx = nullptr;
+    ReminderWatch m_watch;
+};
+
+} // namespace lume::desk

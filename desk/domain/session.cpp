@@ -1,0 +1,125 @@
+// Front-desk state and its loaders.
+#include "desk/domain/session.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include "foundation/base/appdir.h"
+#include "foundation/base/inifile.h"
+#include "foundation/auth/runvalues.h"
+#include "foundation/db/datacontrol.h"
+
+namespace lume::desk {
+
+DeskState& desk()
+{
+    static DeskState s;
+    return s;
+}
+
+void resetDeskState() { desk() = DeskState(); }
+
+void GetYyzdxx(const QSqlDatabase& db, const QString& siteCode, bool applyDefaults)
+{
+    DeskState& d = desk();
+    if (!siteCode.trimmed().isEmpty()) {
+        QSqlQuery q = newQuery(db);
+        if (OpenWithParams(q,
+                           QStringLiteral("select * from (select * from yydkf left join cpfa on Yyd_cpbh=Cpfa_bh "
+                                          "where Yyd_bh=:a1) tmp left join bm on Bm_bh=Yyd_bmbh"),
+                           {siteCode.trimmed()})) {
+            if (q.size() == 1 && q.next()) {
+                run().SiteName = fieldText(q, QStringLiteral("yyd_mc"));
+                d.SiteDepartment = fieldText(q, QStringLiteral("yyd_bmbh"));
+                d.SiteDepartmentName = fieldText(q, QStringLiteral("bm_mc"));
+                d.SiteProductionPlan = fieldText(q, QStringLiteral("yyd_cpbh"));
+                d.SiteProductionPlanName = fieldText(q, QStringLiteral("cpfa_mc"));
+            }
+        }
+    }
+    if (!applyDefaults) return;
+    if (d.SiteDepartment.trimmed().isEmpty()) {
+        d.SiteDepartment = QStringLiteral("1001");
+        d.SiteDepartmentName = QStringLiteral("部门一");
+    }
+    if (d.SiteProductionPlan.trimmed().isEmpty()) {
+        d.SiteProductionPlan = QStringLiteral("1001");
+        d.SiteProductionPlanName = QStringLiteral("出品方案一");
+    }
+}
+
+void GetElseSz(const QSqlDatabase& db)
+{
+    FrontDeskOptions& o = desk().options;
+    QSqlQuery q = newQuery(db);
+    if (OpenSQL(q, QStringLiteral("select * from kfxtsz")) && q.next()) {
+        auto num = [&](const char* col, int& into) {
+            const int i = q.record().indexOf(QLatin1String(col));
+            if (i >= 0 && !q.isNull(i)) into = q.value(i).toInt();
+        };
+        num("cyxtsz_kt_fws", o.cyxtsz_kt_fws);
+        num("cyxtsz_kt_click", o.cyxtsz_kt_click);
+        num("cyxtsz_jd_xgsl", o.cyxtsz_jd_xgsl);
+        num("cyxtsz_jz_round", o.cyxtsz_jz_round);
+        num("cyxtsz_jz_trunc", o.cyxtsz_jz_trunc);
+        num("cyxtsz_jz_truncws", o.cyxtsz_jz_truncws);
+        num("cyxtsz_jz_ctzt", o.cyxtsz_jz_ctzt);
+        num("cyxtsz_jz_sound", o.cyxtsz_jz_sound);
+        num("cyxtsz_ys_fs", o.cyxtsz_ys_fs);
+        num("cyxtsz_hy_sk", o.cyxtsz_hy_sk);
+        o.cyxtsz_ys_sj = fieldText(q, QStringLiteral("cyxtsz_ys_sj"));
+    }
+    if (OpenSQL(q, QStringLiteral("select wyf_bh,wyf_sd1,wyf_sd2 from wyf ")) && q.next()) {
+        o.MidnightRoomStart = q.value(1).toString();
+        o.MidnightRoomEnd = q.value(2).toString();
+    }
+}
+
+void GetWJSB(const QSqlDatabase& db)
+{
+    const IniFile ini(appPath(QStringLiteral("kfSysSet.ini")));
+    const QString s = QStringLiteral("xtsz");
+    DeviceSettings& v = desk().devices;
+    v.QyKx = ini.readString(s, QStringLiteral("QyKx"), QStringLiteral("N"));
+    v.KxCOM = ini.readInteger(s, QStringLiteral("KxCOM"), 1);
+    v.QyHYK = ini.readString(s, QStringLiteral("QyHYK"), QStringLiteral("N"));
+    v.HYKLX = ini.readInteger(s, QStringLiteral("HYKLX"), 0);
+    v.HYKCOM = ini.readInteger(s, QStringLiteral("HYKCOM"), 1);
+    v.QyLDXS = ini.readString(s, QStringLiteral("QyLDXS"), QStringLiteral("N"));
+    v.QyPower = ini.readString(s, QStringLiteral("QyPower"), QStringLiteral("N"));
+    v.PowerLx = ini.readString(s, QStringLiteral("PowerLx"));
+    v.PowerCOM = ini.readInteger(s, QStringLiteral("PowerCOM"), 1);
+    v.QxOpenFs = ini.readInteger(s, QStringLiteral("QxOpenFs"), 0);
+    v.Qxzl = ini.readString(s, QStringLiteral("Qxzl"), QStringLiteral("默认指令"));
+    v.QxqdPath = ini.readString(s, QStringLiteral("QxqdPath"));
+    v.QyMS = ini.readString(s, QStringLiteral("QyMS"));
+    v.QyMSLX = ini.readString(s, QStringLiteral("QyMSLX"));
+    v.QyMSCOM = ini.readString(s, QStringLiteral("QyMSCOM"), QStringLiteral("1"));
+    v.QyMSBS = ini.readString(s, QStringLiteral("QyMSBS"));
+    v.QyMSMM = ini.readString(s, QStringLiteral("QyMSMM"));
+    v.QySfz2 = ini.readString(s, QStringLiteral("QySfz2"), QStringLiteral("N"));
+    v.QySfz = ini.readString(s, QStringLiteral("QySfz"), QStringLiteral("N"));
+
+    SmsSettings& m = desk().sms;
+    QSqlQuery q = newQuery(db);
+    if (!OpenSQL(q, QStringLiteral("select * from DxSet"))) {
+        m.DxSet_QyJzdx = QStringLiteral("N");
+        return;
+    }
+    if (q.next()) {
+        m.DxSet_QyJzdx = fieldText(q, QStringLiteral("dxset_qyjzdx")).trimmed();
+        m.DxSet_Yhmc = fieldText(q, QStringLiteral("dxset_yhmc")).trimmed();
+        m.DxSet_Yhmm = fieldText(q, QStringLiteral("dxset_yhmm")).trimmed();
+        m.DxSet_Dxhz = fieldText(q, QStringLiteral("dxset_dxhz")).trimmed();
+        m.DxSet_DxQhzbs = fieldText(q, QStringLiteral("dxset_dxqhzbs")).toInt();
+    }
+}
+
+void GetBjsz()
+{
+    const IniFile ini(appPath(QStringLiteral("kfSysSet.ini")));
+    (void)ini.readInteger(QStringLiteral("XtszElse"), QStringLiteral("ctfg"), 0);
+    desk().tileStyle = TileStyle::ImageList1;
+}
+
+} // namespace lume::desk

@@ -1,0 +1,168 @@
+// Front-desk main window: tool bar, menus, hot keys, timers, the room board's
+// frame, start-up loading and shutdown.
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QSqlDatabase>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QSplitter;
+class QTimer;
+class QToolButton;
+class QWidget;
+
+#include "foundation/ui/loginhost.h"
+
+namespace lume {
+class IniFile;
+class LanBus;
+}
+
+namespace lume::desk {
+
+class RoomBoard;
+class RoomController;
+
+// One command of the tool bar, the menus or the hot keys, with its rights test.
+struct DeskCommand {
+    QString key;            // stable name, e.g. "butcx"
+    QString caption;
+    std::function<bool()> allowed;      // empty: no test; shows its own refusal
+    std::function<void()> run;          // empty: not available yet (disabled)
+};
+
+// Watches the system clock for a change by hand: the wall clock moving by
+// more than `tolerance` apart from the time that really passed.
+class ClockJumpWatch {
+public:
+    static constexpr qint64 kToleranceMs = 3000;
+    void start(qint64 wallMs, qint64 steadyMs) { m_wall = wallMs; m_steady = steadyMs; m_started = true; }
+    // True when the clock was changed since the last check.
+    bool check(qint64 wallMs, qint64 steadyMs);
+
+private:
+    qint64 m_wall = 0;
+    qint64 m_steady = 0;
+    bool m_started = false;
+};
+
+class MainWindow : public QMainWindow, public LoginHost {
+    Q_OBJECT
+public:
+    // Creation steps: caption, kfOpen.ini, defaults, the LAN bus and the first
+    // data-server discovery. `endRequested()` tells whether the discovery
+    // asked to end the program.
+    explicit MainWindow(QSqlDatabase db, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    QSqlDatabase db() const { return m_db; }
+    IniFile& OpenIni() { return *m_openIni; }
+    LanBus* bus() const { return m_bus; }
+    bool endRequested() const { return m_endRequested; }
+    // Set once the login was granted: only then does this station answer
+    // other stations' probes for its operator.
+    void setLoggedIn(bool on) { m_loggedIn = on; }
+
+    // What the login needs of the main window.
+    void setSiteLabel(const QString& text) override;
+    void setOperatorLabel(const QString& text) override;
+    void probeDuplicateLogin(const QString& code) override;
+    QString duplicateLoginReply() const override;
+
+    // The data-server discovery; false when the operator chose to end.
+    bool findX();
+
+    // Runs a command by key as its button, menu item or hot key would.
+    bool runCommand(const QString& key);
+    QAction* commandAction(const QString& key) const;
+
+    // The board refresh (the click of "刷新【F5】").
+    void BtnSxctClick();
+
+    // When set, windows are not shown modally but handed to this (tests).
+    std::function<void(QWidget*)> modalShower;
+    // What the board and the reminder panel do at the first show.
+    std::function<void()> onFirstShowBoard;
+    std::function<void()> onFirstShowReminders;
+    bool isClosed() const { return m_closed; }
+    // The first show's loading has run to its end.
+    bool isReady() const { return m_ready; }
+
+Q_SIGNALS:
+    // The operator chose to end the program (the discovery's question).
+    void endProgramRequested();
+    // The shutdown ran (the question answered Yes, the clean-up done).
+    void closedForGood();
+    void commandRun(const QString& key);
+    void boardRefreshed();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    bool event(QEvent* e) override;
+
+private:
+    void buildToolBar();
+    void buildMenus();
+    void buildBoardFrame();
+    void buildStatusBar();
+    void buildTimers();
+    void registerCommands();
+    void addCommand(DeskCommand c);
+    void firstShow();
+    void showModal(QWidget* w);
+    bool handleKey(QKeyEvent* ke);
+
+    QSqlDatabase m_db;
+    std::unique_ptr<IniFile> m_openIni;
+    LanBus* m_bus = nullptr;
+    bool m_endRequested = false;
+    bool m_loggedIn = false;
+    bool m_shownOnce = false;
+    bool m_closed = false;
+    bool m_ready = false;
+    ClockJumpWatch m_clockWatch;
+    QTimer* m_clockTimer = nullptr;
+    QMap<QString, DeskCommand> m_commands;
+    QMap<QString, QAction*> m_actions;
+
+public:
+    // Named parts (object names as the main window's components).
+    QLabel* labgzzd = nullptr;
+    QLabel* labuse = nullptr;
+    QWidget* toolBarPanel = nullptr;
+    QSplitter* cxSplitter1 = nullptr;
+    QWidget* leftBar = nullptr;
+    QWidget* boardHost = nullptr;
+    RoomBoard* board = nullptr;
+    RoomController* rooms = nullptr;
+    QPushButton* BtnSxct = nullptr;
+    QLineEdit* EtFindCt = nullptr;    // the board's find field
+    QPushButton* BtnKt = nullptr;
+    QPushButton* BtnDc = nullptr;
+    QPushButton* BtnJz = nullptr;
+    QPushButton* BtnClear = nullptr;
+    QAction* menuManualAudit = nullptr;      // "手动夜审"
+    QAction* menuManualAuditSep = nullptr;
+    QAction* menuChainMonitor = nullptr;     // "连锁监控"
+    QTimer* TimerYd = nullptr;
+    QTimer* TimerSxctxx = nullptr;
+    QTimer* Timer1 = nullptr;
+    QTimer* timetx = nullptr;
+    QTimer* TimerLdxs = nullptr;
+    QTimer* TimFindServer = nullptr;
+    QTimer* TimerAutody = nullptr;
+};
+
+// The main window of the run (set while one exists).
+MainWindow* mainWindow();
+
+} // namespace lume::desk

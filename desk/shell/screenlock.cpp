@@ -1,0 +1,129 @@
+// Screen lock window.
+#include "desk/shell/screenlock.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QScreen>
+
+#include "foundation/base/messageservice.h"
+#include "foundation/auth/runvalues.h"
+#include "foundation/ui/transparentbutton.h"
+
+namespace lume::desk {
+
+namespace {
+QPointer<ScreenLock> g_lock;
+}
+
+ScreenLock::ScreenLock(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("TFsdxt"));
+    setWindowTitle(QStringLiteral("锁定系统"));
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setModal(true);
+    setFixedSize(395, 222);
+
+    Label1 = new QLabel(QStringLiteral("请输入解锁密码"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setStyleSheet(QStringLiteral("color: white; font-size: 16px; font-weight: bold;"));
+    Label1->setGeometry(40, 60, 315, 28);
+
+    emm = new QLineEdit(this);
+    emm->setObjectName(QStringLiteral("emm"));
+    emm->setEchoMode(QLineEdit::Password);
+    emm->setGeometry(40, 100, 220, 28);
+
+    BtnJs = new TransparentButton(this);
+    BtnJs->setObjectName(QStringLiteral("BtnJs"));
+    BtnJs->setCaption(QStringLiteral("解锁"));
+    BtnJs->setTextAlign(TransparentButton::ttaCenter);
+    BtnJs->setFrameStyle(TransparentButton::fsLight);
+    BtnJs->setFontColor(Qt::white);
+    BtnJs->setGeometry(275, 98, 80, 32);
+
+    connect(BtnJs, &TransparentButton::OnClick, this, &ScreenLock::tryUnlock);
+    emm->installEventFilter(this);
+    BtnJs->installEventFilter(this);
+
+    if (const QScreen* s = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        move(s->availableGeometry().center() - rect().center());
+    emm->setFocus();
+    if (!g_lock) g_lock = this;
+}
+
+ScreenLock::~ScreenLock() = default;
+
+ScreenLock* ScreenLock::instance() { return g_lock; }
+
+void ScreenLock::lockScreen(QWidget* parent)
+{
+    if (g_lock) return;
+    ScreenLock* w = new ScreenLock(parent);
+    w->exec();
+    delete w;
+}
+
+void ScreenLock::tryUnlock()
+{
+    if (emm->text().trimmed() == run().OperatorPassword) {
+        m_unlocked = true;
+        accept();
+        return;
+    }
+    showInfo(QStringLiteral("密码错误！"), QStringLiteral("提示信息"));
+    emm->clear();
+    emm->setFocus();
+}
+
+void ScreenLock::reject() {}
+
+void ScreenLock::closeEvent(QCloseEvent* e)
+{
+    if (m_unlocked) {
+        QDialog::closeEvent(e);
+        return;
+    }
+    e->ignore();
+}
+
+bool ScreenLock::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() == QEvent::KeyPress) {
+        auto* ke = static_cast<QKeyEvent*>(e);
+        if (ke->key() == Qt::Key_F4 && (ke->modifiers() & Qt::AltModifier)) return true;
+        if (ke->key() == Qt::Key_Escape) return true;
+        if (watched == emm && (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter)) {
+            tryUnlock();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, e);
+}
+
+void ScreenLock::keyPressEvent(QKeyEvent* e)
+{
+    if ((e->key() == Qt::Key_F4 && (e->modifiers() & Qt::AltModifier)) || e->key() == Qt::Key_Escape) {
+        e->accept();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+void ScreenLock::paintEvent(QPaintEvent*)
+{
+    // The background picture, stretched over the whole window.
+    QPainter p(this);
+    QLinearGradient g(0, 0, 0, height());
+    g.setColorAt(0, QColor(0x1f, 0x4e, 0x79));
+    g.setColorAt(1, QColor(0x5b, 0x9b, 0xd5));
+    p.fillRect(rect(), g);
+    p.setPen(QColor(255, 255, 255, 90));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+} // namespace lume::desk

@@ -1,0 +1,50 @@
+// Screen lock of the front desk: stays in front until the logged-in
+// operator's password is typed.
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+
+class QLabel;
+class QLineEdit;
+
+namespace lume {
+class TransparentButton;
+}
+
+namespace lume::desk {
+
+class ScreenLock : public QDialog {
+    Q_OBJECT
+public:
+    explicit ScreenLock(QWidget* parent = nullptr);
+    ~ScreenLock() override;
+
+    // Creates the lock when none is open, shows it modally and frees it.
+    static void lockScreen(QWidget* parent);
+    // The lock while one is open.
+    static ScreenLock* instance();
+
+    bool unlocked() const { return m_unlocked; }
+
+public Q_SLOTS:
+    void tryUnlock();
+    // Esc and every other way of cancelling leave the lock in front.
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    bool m_unlocked = false;
+
+public:
+    QLabel* Label1 = nullptr;            // "请输入解锁密码"
+    QLineEdit* emm = nullptr;
+    TransparentButton* BtnJs = nullptr;  // "解锁"
+};
+
+} // namespace lume::desk

@@ -1,0 +1,215 @@
+// The front desk's start: connection settings, discovery, login, main window
+// and shutdown, run in-process with the fake message service; and the single
+// instance, run as two real processes.
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "foundation/base/inifile.h"
+#include "foundation/auth/runvalues.h"
+#include "desk/shell/deskstart.h"
+#include "desk/domain/session.h"
+#include "desk/shell/mainwindow.h"
+#include "foundation/db/datacontrol.h"
+#include "testsupport/fakemessages.h"
+#include "testsupport/testdatabase.h"
+#include "testsupport/testmain.h"
+
+using namespace lume;
+
+namespace {
+
+// Runs `handler` on every modal window that comes up while the front desk runs.
+class ModalDriver : public QObject {
+public:
+    explicit ModalDriver(std::function<void(QWidget*)> handler) : m_handler(std::move(handler))
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (w && w != m_last) {
+                m_last = w;
+                seen << w->objectName();
+                m_handler(w);
+            }
+        });
+        m_timer.start(30);
+    }
+    QStringList seen;
+
+private:
+    std::function<void(QWidget*)> m_handler;
+    QTimer m_timer;
+    QWidget* m_last = nullptr;
+};
+
+int countRows(const QSqlDatabase& db, const QString& sql)
+{
+    QSqlQuery q = newQuery(db);
+    if (!OpenSQL(q, sql) || !q.next()) return -1;
+    return q.value(0).toInt();
+}
+
+} // namespace
+
+class TestDeskStart : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void missingQueryIniOpensConnectionWindowAndEnds();
+    void refusedConnectionEnds_data();
+    void refusedConnectionEnds();
+    void discoveryAnsweredNoEnds();
+    void loginShowsMainWindowAndShutdownCleansUp();
+    void secondInstanceEndsSilently();
+
+private:
+    void writeQueryIni(const QString& server, const QString& password);
+    desk::DeskRunOptions options() const;
+
+    QTemporaryDir* m_home = nullptr;
+    test::TestDatabase* m_db = nullptr;
+};
+
+void TestDeskStart::init()
+{
+    m_home = new QTemporaryDir;
+    qputenv("LUME_HOME", m_home->path().toLocal8Bit());
+    resetRunValues();
+    desk::resetDeskState();
+    m_db = new test::TestDatabase(QStringLiteral("fixture"));
+    QVERIFY2(m_db->isValid(), qPrintable(m_db->error()));
+}
+
+void TestDeskStart::cleanup()
+{
+    delete m_db;
+    m_db = nullptr;
+    delete m_home;
+    m_home = nullptr;
+    qunsetenv("LUME_HOME");
+}
+
+void TestDeskStart::writeQueryIni(const QString& server, const QString& password)
+{
+    IniFile ini(m_home->filePath("query.ini"), true);
+    ini.writeString("query", "servername", server);
+    ini.writeString("query", "serverpass", password);
+}
+
+desk::DeskRunOptions TestDeskStart::options() const
+{
+    desk::DeskRunOptions o;
+    o.catalogue = m_db->name();
+    o.installDialogs = false;
+    o.loginProbeWaitMs = 100;
+    return o;
+}
+
+void TestDeskStart::missingQueryIniOpensConnectionWindowAndEnds()
+{
+    test::FakeMessages messages;
+    ModalDriver driver([](QWidget* w) { QMetaObject::invokeMethod(w, "reject", Qt::QueuedConnection); });
+    QCOMPARE(desk::runDesklume(options()), 0);
+    QCOMPARE(driver.seen, QStringList({"Tfdlsz"}));
+    QVERIFY(!desk::mainWindow());
+}
+
+void TestDeskStart::refusedConnectionEnds_data()
+{
+    QTest::addColumn<bool>("wrongPassword");
+    QTest::newRow("wrong password") << true;
+    QTest::newRow("unreachable server") << false;
+}
+
+void TestDeskStart::refusedConnectionEnds()
+{
+    QFETCH(bool, wrongPassword);
+    const test::TestServer s = test::testServer();
+    if (wrongPassword)
+        writeQueryIni(s.serverName(), s.password + "x");
+    else
+        writeQueryIni(s.host + ":1", s.password);
+    test::FakeMessages messages;
+    ModalDriver driver([](QWidget*) {});
+    QCOMPARE(desk::runDesklume(options()), 0);
+    QCOMPARE(messages.texts(), QStringList({QStringLiteral("数据库连接失败！")}));
+    QVERIFY(driver.seen.isEmpty());   // neither login nor main window
+}
+
+void TestDeskStart::discoveryAnsweredNoEnds()
+{
+    const test::TestServer s = test::testServer();
+    writeQueryIni(s.serverName(), s.password);
+    test::FakeMessages messages;
+    messages.defaultAnswer = MsgNo;
+    ModalDriver driver([](QWidget*) {});
+    QCOMPARE(desk::runDesklume(options()), 0);
+    QVERIFY(messages.saw(QStringLiteral("运行此系统前请确认先运行【数据服务器程序】！")));
+    QVERIFY(driver.seen.isEmpty());   // the login never came up
+}
+
+void TestDeskStart::loginShowsMainWindowAndShutdownCleansUp()
+{
+    const test::TestServer s = test::testServer();
+    writeQueryIni(s.serverName(), s.password);
+    test::FakeMessages messages;   // Yes to the discovery's question and to the exit question
+    int clintlinkWhileRunning = -1;
+    QString operatorLabel;
+    ModalDriver driver([](QWidget* w) {
+        if (w->objectName() != u"Tfyhdl") return;
+        w->findChild<QLineEdit*>("edit1")->setText("888");
+        w->findChild<QLineEdit*>("Edit2")->clear();
+        QMetaObject::invokeMethod(w->findChild<QPushButton*>("BtnDl"), "click", Qt::QueuedConnection);
+    });
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, this, [&] {
+        desk::MainWindow* w = desk::mainWindow();
+        if (!w || !w->isReady() || QApplication::activeModalWidget()) return;
+        closer.stop();
+        clintlinkWhileRunning = countRows(m_db->db(), "select count(*) from Clintlink where Clintlink_czy='888'");
+        operatorLabel = w->findChild<QLabel*>("labuse")->text();
+        QMetaObject::invokeMethod(w, "close", Qt::QueuedConnection);
+    });
+    closer.start(50);
+    QCOMPARE(desk::runDesklume(options()), 0);
+    QCOMPARE(driver.seen.first(), QStringLiteral("Tfyhdl"));
+    QCOMPARE(operatorLabel, QStringLiteral("当前操作员[888]"));
+    QCOMPARE(clintlinkWhileRunning, 1);
+    QVERIFY(messages.saw(QStringLiteral("确定要退出本软件吗？")));
+    QCOMPARE(countRows(m_db->db(), "select count(*) from Clintlink where Clintlink_czy='888'"), 0);
+    QCOMPARE(countRows(m_db->db(), "select count(*) from log where log_lx='登录' and log_czy='888'"), 1);
+}
+
+void TestDeskStart::secondInstanceEndsSilently()
+{
+    // No query.ini: the first instance waits in its connection window.
+    const QString program = qEnvironmentVariable("LUME_BIN_DIR") + "/Desklume";
+    QVERIFY(QFile::exists(program));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LUME_HOME", m_home->path());
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    QProcess first;
+    first.setProcessEnvironment(env);
+    first.start(program, {});
+    QVERIFY(first.waitForStarted());
+    QTest::qWait(1500);
+    QCOMPARE(first.state(), QProcess::Running);
+    QProcess second;
+    second.setProcessEnvironment(env);
+    second.start(program, {});
+    QVERIFY(second.waitForFinished(10000));
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.exitCode(), 0);
+    QVERIFY(second.readAllStandardOutput().isEmpty());
+    QCOMPARE(first.state(), QProcess::Running);
+    first.kill();
+    first.waitForFinished();
+}
+
+LUME_TEST_MAIN(TestDeskStart)
+#include "test_deskstart.moc"

@@ -1,0 +1,15 @@
+// The password digest.
+#include "foundation/auth/passworddigest.h"
+
+#include <QCryptographicHash>
+
+#include "foundation/base/gbk.h"
+
+namespace lume {
+
+QString PasswordDigest(const QString& text)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(gbk::encode(text), QCryptographicHash::Md5).toHex().toUpper());
+}
+
+} // namespace lume

@@ -1,0 +1,42 @@
+// Values held for the run.
+#include "foundation/auth/runvalues.h"
+
+namespace lume {
+
+const QStringList& rightsColumns()
+{
+    static const QStringList cols = {
+        "kf_ctcz", "kf_xfcz", "kf_skcz", "kf_zwgl", "kf_fwzx", "kf_hygl", "kf_xydw", "kf_ydgl",
+        "kf_jcgl", "kf_fzgj", "kf_xtwh", "kf_yycx", "cy_ctcz", "cy_xfcz", "cy_skcz", "cy_zwgl",
+        "cy_hygl", "cy_ydgl", "cy_jcgl", "cy_cphc", "cy_gqgl", "cy_fzgj", "cy_xtwh", "cy_yycx",
+        "kc_rcgl", "kc_kcgl", "kc_tjcx", "kc_xtsz", "rs_rsgl", "rs_gzgl", "rs_tjcx", "rs_xtsz",
+        "pos_qx", "xtsz_jcsz", "xtsz_xysz", "xtsz_cysz", "xtsz_kfsz"};
+    return cols;
+}
+
+RunValues& run()
+{
+    static RunValues v;
+    return v;
+}
+
+void resetRunValues() { run() = RunValues(); }
+
+bool rightGranted(const QString& digits, int position)
+{
+    return position >= 1 && position <= digits.size() && digits.at(position - 1) == u'2';
+}
+
+bool rightRefusedAt(const QString& digits, int position)
+{
+    return position < 1 || position > digits.size() || digits.at(position - 1) == u'1';
+}
+
+bool anyRightGranted(const QString& digits, std::initializer_list<int> positions)
+{
+    for (int p : positions)
+        if (rightGranted(digits, p)) return true;
+    return false;
+}
+
+} // namespace lume

@@ -1,0 +1,24 @@
+// GBK bytes for the places where text leaves the program as bytes
+// (printers, LAN packets, password digests) and their byte widths.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace lume::gbk {
+
+QByteArray encode(const QString& text);
+QString decode(const QByteArray& bytes);
+// Width in bytes (single-byte columns) that the text takes in GBK.
+int byteWidth(const QString& text);
+
+} // namespace lume::gbk
+
+namespace lume {
+
+// Exactly `width` GBK bytes: the text's first bytes, blank-padded on the right.
+// A double-byte character at the cut may be split. Empty for width <= 0.
+QByteArray PadRightTo(const QString& text, int width);
+
+
+} // namespace lume

@@ -1,0 +1,165 @@
+// Money: exact fen arithmetic and its text forms.
+#include "foundation/base/money.h"
+
+#include <QStringList>
+#include <cmath>
+
+namespace lume {
+
+static int64_t roundDiv(__int128 num, __int128 den)
+{
+    // half away from zero
+    if (den < 0) { num = -num; den = -den; }
+    __int128 q = num / den;
+    __int128 r = num % den;
+    if (r < 0) r = -r;
+    if (2 * r >= den) q += (num < 0 ? -1 : 1);
+    return int64_t(q);
+}
+
+bool parseScaledDecimal(const QString& text, int scale, int64_t* out)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty()) return false;
+    int i = 0;
+    bool neg = false;
+    if (t[0] == u'-' || t[0] == u'+') { neg = t[0] == u'-'; ++i; }
+    __int128 intPart = 0;
+    int digits = 0;
+    for (; i < t.size() && t[i].isDigit(); ++i, ++digits) {
+        intPart = intPart * 10 + (t[i].unicode() - u'0');
+        if (intPart > (__int128(1) << 100)) return false;
+    }
+    __int128 frac = 0;
+    int fracDigits = 0;
+    int roundDigit = -1;
+    bool stickyBeyond = false;
+    if (i < t.size() && t[i] == u'.') {
+        ++i;
+        for (; i < t.size() && t[i].isDigit(); ++i) {
+            const int d = t[i].unicode() - u'0';
+            if (fracDigits < scale) { frac = frac * 10 + d; ++fracDigits; }
+            else if (roundDigit < 0) roundDigit = d;
+            else if (d) stickyBeyond = true;
+            ++digits;
+        }
+    }
+    // exponent forms such as 1e-05 come from binary doubles turned into text
+    if (i < t.size() && (t[i] == u'e' || t[i] == u'E')) {
+        bool ok = false;
+        const double d = t.toDouble(&ok);
+        if (!ok) return false;
+        double scaled = std::round(std::fabs(d) * std::pow(10.0, scale));
+        *out = int64_t(d < 0 ? -scaled : scaled);
+        return true;
+    }
+    if (i != t.size() || digits == 0) return false;
+    (void)stickyBeyond;
+    for (int k = fracDigits; k < scale; ++k) frac *= 10;
+    __int128 pow10 = 1;
+    for (int k = 0; k < scale; ++k) pow10 *= 10;
+    __int128 v = intPart * pow10 + frac;
+    if (roundDigit >= 5) v += 1;
+    *out = int64_t(neg ? -v : v);
+    return true;
+}
+
+QString formatScaledDecimal(int64_t value, int scale)
+{
+    const bool neg = value < 0;
+    uint64_t a = neg ? uint64_t(-(value + 1)) + 1 : uint64_t(value);
+    uint64_t pow10 = 1;
+    for (int k = 0; k < scale; ++k) pow10 *= 10;
+    QString s = QString::number(a / pow10);
+    if (scale > 0)
+        s += u'.' + QStringLiteral("%1").arg(a % pow10, scale, 10, QLatin1Char('0'));
+    return neg ? u'-' + s : s;
+}
+
+Money Money::parse(const QString& text, bool* ok)
+{
+    int64_t v = 0;
+    const bool good = parseScaledDecimal(text, 2, &v);
+    if (ok) *ok = good;
+    return fromFen(good ? v : 0);
+}
+
+Money Money::fromVariant(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull()) return Money();
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return fromDouble(v.toDouble());
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return fromFen(v.toLongLong() * 100);
+    default:
+        return parse(v.toString());
+    }
+}
+
+Money Money::fromDouble(double yuan)
+{
+    // go through the shortest decimal text so 0.285 stays 0.285, not 0.28499999
+    return parse(QString::number(yuan, 'g', 15));
+}
+
+QString Money::toString() const { return formatScaledDecimal(m_fen, 2); }
+
+Money Money::multipliedBy(const QString& decimalFactor, bool* ok) const
+{
+    // factor held with 6 decimals is plenty for quantities (3) and rates (4)
+    int64_t f = 0;
+    const bool good = parseScaledDecimal(decimalFactor, 6, &f);
+    if (ok) *ok = good;
+    if (!good) return Money();
+    return fromFen(roundDiv(__int128(m_fen) * f, 1000000));
+}
+
+Money Money::scaled(int64_t num, int64_t den) const
+{
+    if (den == 0) return Money();
+    return fromFen(roundDiv(__int128(m_fen) * num, den));
+}
+
+namespace {
+
+QString wordsForFen(bool dropZeros, const QString& digits)
+{
+    static const QString capitals = QStringLiteral("零壹贰叁肆伍陆柒捌玖");
+    static const QStringList units = {
+        QStringLiteral("分"), QStringLiteral("角"), QStringLiteral("元"), QStringLiteral("拾"), QStringLiteral("佰"),
+        QStringLiteral("仟"), QStringLiteral("万"), QStringLiteral("拾"), QStringLiteral("佰"), QStringLiteral("仟"),
+        QStringLiteral("亿"), QStringLiteral("拾"), QStringLiteral("佰"), QStringLiteral("仟")};
+    if (digits.size() > units.size()) return QString();
+    QString out;
+    for (int i = 0; i < digits.size(); ++i) {
+        out += capitals.at(digits.at(i).digitValue());
+        out += units.at(digits.size() - 1 - i);
+    }
+    if (dropZeros) {
+        out.replace(QStringLiteral("零分"), QString());
+        out.replace(QStringLiteral("零角"), QString());
+        out.replace(QStringLiteral("零元"), QStringLiteral("元"));
+        out.replace(QStringLiteral("零拾"), QString());
+        out.replace(QStringLiteral("零佰"), QString());
+        out.replace(QStringLiteral("零仟"), QString());
+        out.replace(QStringLiteral("零万"), QStringLiteral("万"));
+    }
+    return out;
+}
+
+const QString kNotPositive = QStringLiteral("输入参数应大于零。");
+
+} // namespace
+
+QString AmountInWords(bool dropZeros, Money amount)
+{
+    if (amount.fen() <= 0) return kNotPositive;
+    return wordsForFen(dropZeros, QString::number(amount.fen()));
+}
+
+} // namespace lume

@@ -1,0 +1,51 @@
+// Routines on the database that every program shares: text keys, the daily
+// registration numbers, the operation log and work-station registration.
+#pragma once
+
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+
+namespace lume {
+
+// A new text key: the moment as yyMMddHHmmsszzz (fixed width, from Clock) and
+// a number of the database sequence newid_seq, zero-padded to ten digits.
+// The sequence makes keys unique across stations even within one millisecond;
+// 25 characters, so prefixes and suffixes still fit varchar(40).
+// When the sequence cannot be read (it never should) ten digits of the system
+// random source stand in; inside a transaction the failed read is undone.
+QString NewId(const QSqlDatabase& db);
+// On the program's connection (DataModule's).
+QString NewId();
+// The key for a given moment and sequence number.
+QString composeNewId(const QDateTime& moment, qint64 sequence);
+
+// The next registration number of counter table `table` (a name the code
+// chooses, such as "zdbhkf"): prefix + today as yyyyMMdd + a four-digit daily
+// count. An empty table gets its first row at once. A counter dated after
+// today is reported and counted on under today's date.
+// Inside a transaction the counter is read under lock (row lock, and a table
+// lock while the table is empty), so two stations drawing at the same time get
+// different numbers; save the number in the same transaction.
+// Throws DbError when the counter cannot be read or written or is damaged.
+QString NextBillNumber(QSqlQuery& query, const QString& table, const QString& prefix);
+
+// Writes `number` with today's date into every row of `table`. On failure
+// shows "修改单号失败！" and returns false; inside a transaction the failed
+// statement is undone alone, so the transaction stays usable.
+bool SaveBillNumber(QSqlQuery& query, const QString& number, const QString& table);
+
+// One row of the operation log at Clock::now(). Failures are swallowed (inside
+// a transaction without harming it).
+void WriteLog(QSqlQuery& query, const QString& operatorCode, const QString& kind,
+              const QString& site, const QString& program, const QString& text,
+              const QString& flag);
+
+// Registers this work station in Clintlink. Throws DbError on failure.
+void RegisterClient(QSqlQuery& query, const QString& siteCode, const QString& siteName,
+                    const QString& operatorCode, const QString& moduleText);
+// Removes the operator's registrations at every station. Throws DbError.
+void UnregisterClient(QSqlQuery& query, const QString& operatorCode);
+
+} // namespace lume

@@ -1,0 +1,575 @@
+// Shared front-desk routines against the real server: keys, registration
+// numbers, the log, station registration and the text helpers.
+#include <QHostAddress>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <barrier>
+#include <thread>
+
+#include "foundation/platform/netaddress.h"
+#include "foundation/auth/passworddigest.h"
+#include "foundation/base/clock.h"
+#include "foundation/db/routines.h"
+#include "foundation/base/gbk.h"
+#include "foundation/base/money.h"
+#include "foundation/db/datacontrol.h"
+#include "testsupport/fakemessages.h"
+#include "testsupport/testdatabase.h"
+#include "testsupport/testmain.h"
+#include "foundation/db/transaction.h"
+
+using namespace lume;
+
+namespace {
+
+const QDateTime kNow(QDate(2024, 3, 5), QTime(10, 15, 30));
+
+struct CounterRow {
+    QString number;
+    QDate date;
+};
+
+QList<CounterRow> counterRows(QSqlDatabase db)
+{
+    QList<CounterRow> rows;
+    QSqlQuery q(db);
+    q.exec("select zdh_bh, zdh_jsrq from zdbhkf order by zdh_bh");
+    while (q.next()) rows.append({q.value(0).toString(), q.value(1).toDate()});
+    return rows;
+}
+
+int count(QSqlDatabase db, const QString& sql)
+{
+    QSqlQuery q(db);
+    if (!q.exec(sql) || !q.next()) return -1;
+    return q.value(0).toInt();
+}
+
+} // namespace
+
+class TestRoutines : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void showMessageKind_data();
+    void showMessageKind();
+
+    void newIdIsTimeAndSequence();
+    void newIdNeverRepeatsAcrossStations();
+    void newIdWithoutSequenceKeepsTransaction();
+
+    void nextBillNumber_data();
+    void nextBillNumber();
+    void emptyCounterThenSameDay();
+    void damagedCounterOrTableIsRefused_data();
+    void damagedCounterOrTableIsRefused();
+    void simultaneousDrawsGetDifferentNumbers_data();
+    void simultaneousDrawsGetDifferentNumbers();
+
+    void saveBillNumber();
+    void saveBillNumberFailure_data();
+    void saveBillNumberFailure();
+
+    void writeLog();
+    void writeLogFailureLeavesTransactionUsable();
+
+    void registerAndUnregisterClients();
+
+    void passwordDigest_data();
+    void passwordDigest();
+    void localAddress();
+    void broadcastAddress_data();
+    void broadcastAddress();
+    void padRightTo_data();
+    void padRightTo();
+    void amountInWords_data();
+    void amountInWords();
+
+private:
+    test::TestDatabase* m_db = nullptr;
+    test::FakeMessages* m_msgs = nullptr;
+};
+
+void TestRoutines::initTestCase()
+{
+    m_db = new test::TestDatabase();
+    QVERIFY2(m_db->isValid(), qPrintable(m_db->error()));
+}
+
+void TestRoutines::cleanupTestCase()
+{
+    delete m_db;
+    m_db = nullptr;
+}
+
+// One database for the whole run; each case starts from empty tables.
+void TestRoutines::init()
+{
+    QSqlQuery q(m_db->db());
+    QVERIFY(q.exec("truncate zdbhkf, log, Clintlink"));
+    QVERIFY(q.exec("create sequence if not exists newid_seq"));
+    m_msgs = new test::FakeMessages();
+    Clock::set(kNow);
+}
+
+void TestRoutines::cleanup()
+{
+    Clock::reset();
+    delete m_msgs;
+    m_msgs = nullptr;
+}
+
+void TestRoutines::showMessageKind_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("icon");
+    QTest::addColumn<int>("buttons");
+    QTest::addColumn<bool>("result");
+    QTest::newRow("question, yes") << "a" << int(MsgYes) << int(MsgIcon::Question) << int(MsgYes | MsgNo) << true;
+    QTest::newRow("question, no") << "a" << int(MsgNo) << int(MsgIcon::Question) << int(MsgYes | MsgNo) << false;
+    QTest::newRow("error") << "err" << int(MsgOk) << int(MsgIcon::Error) << int(MsgOk) << true;
+    QTest::newRow("empty kind") << "" << int(MsgOk) << int(MsgIcon::Information) << int(MsgOk) << true;
+    QTest::newRow("other kind") << "A" << int(MsgOk) << int(MsgIcon::Information) << int(MsgOk) << true;
+}
+
+void TestRoutines::showMessageKind()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, answer);
+    QFETCH(int, icon);
+    QFETCH(int, buttons);
+    QFETCH(bool, result);
+    m_msgs->queueAnswers({answer});
+    QCOMPARE(ShowMessageKind(kind, "要删除吗？"), result);
+    QCOMPARE(m_msgs->shown().size(), 1);
+    const MessageRequest& r = m_msgs->shown().first();
+    QCOMPARE(r.caption, QString("提示"));
+    QCOMPARE(r.text, QString("要删除吗？"));
+    QCOMPARE(int(r.icon), icon);
+    QCOMPARE(r.buttons, buttons);
+}
+
+void TestRoutines::newIdIsTimeAndSequence()
+{
+    const QDateTime moment(QDate(2024, 3, 5), QTime(8, 7, 9, 4));
+    QCOMPARE(composeNewId(moment, 42), QString("2403050807090040000000042"));
+    Clock::set(moment);
+    const QString a = NewId(m_db->db());
+    const QString b = NewId(m_db->db());
+    QVERIFY(a.startsWith("240305080709004"));
+    QCOMPARE(a.size(), 25);
+    QVERIFY(QRegularExpression("^[0-9]+$").match(a).hasMatch());
+    // the same millisecond: the sequence still tells them apart
+    QVERIFY(a != b);
+    QCOMPARE(b.mid(15).toLongLong(), a.mid(15).toLongLong() + 1);
+}
+
+void TestRoutines::newIdNeverRepeatsAcrossStations()
+{
+    // Two stations at one pinned moment: only the sequence can keep keys apart.
+    QSqlDatabase one = m_db->db();
+    QSqlDatabase two = m_db->openSecondConnection("second_station");
+    QVERIFY(two.isOpen());
+    QSet<QString> keys;
+    {
+        Transaction tx(two);   // drawing inside a transaction changes nothing
+        for (int i = 0; i < 100; ++i) {
+            keys.insert(NewId(one));
+            keys.insert(NewId(two));
+        }
+        QVERIFY(inTransaction(two));
+        tx.rollback();
+    }
+    QCOMPARE(keys.size(), 200);
+    for (const QString& k : keys) QVERIFY(k.size() <= 40 - 5);   // room for "kfxf" + key + "0"
+}
+
+void TestRoutines::newIdWithoutSequenceKeepsTransaction()
+{
+    QSqlDatabase db = m_db->db();
+    QSqlQuery q(db);
+    QVERIFY(q.exec("drop sequence newid_seq"));
+    Transaction tx(db);
+    QVERIFY(ExecWithParams(q, "insert into log (log_czy) values (:a1)", {"before"}));
+    const QString key = NewId(db);
+    QCOMPARE(key.size(), 25);
+    QVERIFY(key.startsWith("240305101530000"));
+    QVERIFY(ExecWithParams(q, "insert into log (log_nr) values (:a1)", {key}));
+    QVERIFY(tx.commit());
+    QCOMPARE(count(db, "select count(*) from log"), 2);
+}
+
+void TestRoutines::nextBillNumber_data()
+{
+    QTest::addColumn<bool>("hasRow");
+    QTest::addColumn<QString>("storedNumber");
+    QTest::addColumn<QDate>("storedDate");
+    QTest::addColumn<bool>("inTx");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("rowAfter");
+    QTest::addColumn<QDate>("dateAfter");
+
+    const QDate today(2024, 3, 5);
+    const QString future = QString("您上次记账的时间为：2024-03-06\r大于当前系统时间!)");
+    QTest::newRow("empty counter: first number, inserted at once")
+        << false << "" << QDate() << false << "JZ202403050001" << "" << "JZ202403050001" << today;
+    QTest::newRow("empty counter inside a transaction")
+        << false << "" << QDate() << true << "JZ202403050001" << "" << "JZ202403050001" << today;
+    QTest::newRow("same day counts on")
+        << true << "JZ202403050041" << today << false << "JZ202403050042" << "" << "JZ202403050041" << today;
+    QTest::newRow("same day inside a transaction")
+        << true << "JZ202403050041" << today << true << "JZ202403050042" << "" << "JZ202403050041" << today;
+    QTest::newRow("new day starts again, nothing written")
+        << true << "JZ202403040007" << QDate(2024, 3, 4) << false << "JZ202403050001" << "" << "JZ202403040007"
+        << QDate(2024, 3, 4);
+    QTest::newRow("9999 wraps to 0000")
+        << true << "JZ202403059999" << today << false << "JZ202403050000" << "" << "JZ202403059999" << today;
+    QTest::newRow("counter dated tomorrow: warned, today's date, counted on")
+        << true << "JZ202403060003" << QDate(2024, 3, 6) << false << "JZ202403050004" << future << "JZ202403060003"
+        << QDate(2024, 3, 6);
+    QTest::newRow("counter without a date starts again")
+        << true << "JZ202403050005" << QDate() << false << "JZ202403050001" << "" << "JZ202403050005" << QDate();
+}
+
+void TestRoutines::nextBillNumber()
+{
+    QFETCH(bool, hasRow);
+    QFETCH(QString, storedNumber);
+    QFETCH(QDate, storedDate);
+    QFETCH(bool, inTx);
+    QFETCH(QString, expected);
+    QFETCH(QString, message);
+    QFETCH(QString, rowAfter);
+    QFETCH(QDate, dateAfter);
+
+    QSqlDatabase db = m_db->db();
+    QSqlQuery q = newQuery(db);
+    if (hasRow)
+        QVERIFY(ExecWithParams(q, "insert into zdbhkf (zdh_bh, zdh_jsrq) values (:a1, cast(nullif(:a2, '') as date))",
+                               {storedNumber, storedDate.toString("yyyy-MM-dd")}));
+    QString number;
+    if (inTx) {
+        Transaction tx(db);
+        number = NextBillNumber(q, "zdbhkf", "JZ");
+        QVERIFY(tx.commit());
+    } else {
+        number = NextBillNumber(q, "zdbhkf", "JZ");
+    }
+    QCOMPARE(number, expected);
+    QCOMPARE(m_msgs->texts(), message.isEmpty() ? QStringList() : QStringList{message});
+    if (!message.isEmpty()) QCOMPARE(m_msgs->shown().first().caption, QString("提示"));
+    const QList<CounterRow> rows = counterRows(db);
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.first().number, rowAfter);
+    QCOMPARE(rows.first().date, dateAfter);
+}
+
+void TestRoutines::emptyCounterThenSameDay()
+{
+    QSqlQuery q = newQuery(m_db->db());
+    QCOMPARE(NextBillNumber(q, "zdbhkf", "JZ"), QString("JZ202403050001"));
+    QCOMPARE(NextBillNumber(q, "zdbhkf", "JZ"), QString("JZ202403050002"));
+    // a used number saved, the next one counts on from it
+    QVERIFY(SaveBillNumber(q, "JZ202403050002", "zdbhkf"));
+    QCOMPARE(NextBillNumber(q, "zdbhkf", "JZ"), QString("JZ202403050003"));
+    QVERIFY(m_msgs->texts().isEmpty());
+}
+
+void TestRoutines::damagedCounterOrTableIsRefused_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("counter not ending in digits") << "zdbhkf" << "JZ2024030500x1";
+    QTest::newRow("table name with SQL in it") << "zdbhkf; delete from log" << "JZ202403050001";
+    QTest::newRow("table that does not exist") << "zdbhxx" << "JZ202403050001";
+}
+
+void TestRoutines::damagedCounterOrTableIsRefused()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, stored);
+    QSqlDatabase db = m_db->db();
+    QSqlQuery q = newQuery(db);
+    QVERIFY(ExecWithParams(q, "insert into zdbhkf values (:a1, '2024-03-05')", {stored}));
+    QVERIFY(ExecWithParams(q, "insert into log (log_czy) values ('kept')"));
+    QVERIFY_THROWS_EXCEPTION(DbError, NextBillNumber(q, table, "JZ"));
+    QCOMPARE(counterRows(db).size(), 1);
+    QCOMPARE(counterRows(db).first().number, stored);
+    QCOMPARE(count(db, "select count(*) from log"), 1);
+}
+
+void TestRoutines::simultaneousDrawsGetDifferentNumbers_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("empty counter") << "" << QStringList{"JZ202403050001", "JZ202403050002"};
+    QTest::newRow("counter of today") << "JZ202403050041" << QStringList{"JZ202403050042", "JZ202403050043"};
+}
+
+void TestRoutines::simultaneousDrawsGetDifferentNumbers()
+{
+    QFETCH(QString, stored);
+    QFETCH(QStringList, expected);
+    if (!stored.isEmpty()) {
+        QSqlQuery q = newQuery(m_db->db());
+        QVERIFY(ExecWithParams(q, "insert into zdbhkf values (:a1, '2024-03-05')", {stored}));
+    }
+
+    // Two stations, each in its own transaction, reach the draw together; each
+    // keeps its transaction open a while after saving, as a check-in does.
+    std::barrier bothAtTheDraw(2);
+    QString numbers[2];
+    QString errors[2];
+    auto station = [&](int i) {
+        const QString name = QStringLiteral("station_%1").arg(i);
+        {
+            QSqlDatabase db = m_db->openSecondConnection(name);
+            if (!db.isOpen()) {
+                errors[i] = db.lastError().text();
+                bothAtTheDraw.arrive_and_drop();
+                return;
+            }
+            {
+                Transaction tx(db);
+                QSqlQuery q = newQuery(db);
+                bothAtTheDraw.arrive_and_wait();
+                try {
+                    numbers[i] = NextBillNumber(q, "zdbhkf", "JZ");
+                    if (!SaveBillNumber(q, numbers[i], "zdbhkf")) errors[i] = "not saved";
+                    QThread::msleep(250);
+                    if (!tx.commit()) errors[i] = tx.lastError();
+                } catch (const DbError& e) {
+                    errors[i] = e.message();
+                }
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    };
+    std::thread a(station, 0);
+    std::thread b(station, 1);
+    a.join();
+    b.join();
+    QVERIFY2(errors[0].isEmpty(), qPrintable(errors[0]));
+    QVERIFY2(errors[1].isEmpty(), qPrintable(errors[1]));
+    QStringList got{numbers[0], numbers[1]};
+    got.sort();
+    QCOMPARE(got, expected);
+    const QList<CounterRow> rows = counterRows(m_db->db());
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.first().number, expected.last());
+}
+
+void TestRoutines::saveBillNumber()
+{
+    QSqlDatabase db = m_db->db();
+    QSqlQuery q = newQuery(db);
+    QVERIFY(ExecWithParams(q, "insert into zdbhkf values ('JZ202403040009', '2024-03-04')"));
+    QVERIFY(SaveBillNumber(q, "JZ202403050001", "zdbhkf"));
+    const QList<CounterRow> rows = counterRows(db);
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.first().number, QString("JZ202403050001"));
+    QCOMPARE(rows.first().date, QDate(2024, 3, 5));
+    QVERIFY(m_msgs->texts().isEmpty());
+}
+
+void TestRoutines::saveBillNumberFailure_data()
+{
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<QString>("table");
+    QTest::newRow("number too long for the counter") << "JZ20240305000100000000" << "zdbhkf";
+    QTest::newRow("table that does not exist") << "JZ202403050001" << "zdbhxx";
+    QTest::newRow("table name with SQL in it") << "JZ202403050001" << "zdbhkf set zdh_bh='x'--";
+}
+
+void TestRoutines::saveBillNumberFailure()
+{
+    QFETCH(QString, number);
+    QFETCH(QString, table);
+    QSqlDatabase db = m_db->db();
+    QSqlQuery q = newQuery(db);
+    QVERIFY(ExecWithParams(q, "insert into zdbhkf values ('JZ202403040009', '2024-03-04')"));
+    {
+        Transaction tx(db);
+        QVERIFY(ExecWithParams(q, "insert into log (log_czy) values ('same')"));
+        QVERIFY(!SaveBillNumber(q, number, table));
+        QCOMPARE(m_msgs->texts(), QStringList{"修改单号失败！"});
+        QCOMPARE(m_msgs->shown().first().caption, QString("提示"));
+        // the transaction goes on
+        QVERIFY(ExecWithParams(q, "insert into log (log_czy) values ('after')"));
+        QVERIFY(tx.commit());
+    }
+    QCOMPARE(count(db, "select count(*) from log"), 2);
+    QCOMPARE(counterRows(db).first().number, QString("JZ202403040009"));
+}
+
+void TestRoutines::writeLog()
+{
+    QSqlDatabase db = m_db->db();
+    QSqlQuery q = newQuery(db);
+    WriteLog(q, "0001", "删除记录", "1001", "客房前台", "删除了 'A101' 的记录", "N");
+    QVERIFY(q.exec("select log_time, log_czy, log_lx, log_czd, log_soft, log_nr, log_xtbj from log"));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toDateTime(), kNow);
+    QCOMPARE(q.value(1).toString(), QString("0001"));
+    QCOMPARE(q.value(2).toString(), QString("删除记录"));
+    QCOMPARE(q.value(3).toString(), QString("1001"));
+    QCOMPARE(q.value(4).toString(), QString("客房前台"));
+    QCOMPARE(q.value(5).toString(), QString("删除了 'A101' 的记录"));
+    QCOMPARE(q.value(6).toString(), QString("N"));
+    QVERIFY(!q.next());
+}
+
+void TestRoutines::writeLogFailureLeavesTransactionUsable()
+{
+    QSqlDatabase db = m_db->db();
+    QSqlQuery q = newQuery(db);
+    {
+        Transaction tx(db);
+        QVERIFY(ExecWithParams(q, "insert into zdbhkf values ('JZ202403050001', '2024-03-05')"));
+        WriteLog(q, QString(30, u'9'), "登录", "1001", "客房前台", "", "N");   // operator code too long
+        QVERIFY(SaveBillNumber(q, "JZ202403050002", "zdbhkf"));
+        QVERIFY(tx.commit());
+    }
+    QCOMPARE(count(db, "select count(*) from log"), 0);
+    QCOMPARE(counterRows(db).first().number, QString("JZ202403050002"));
+    QVERIFY(m_msgs->texts().isEmpty());
+    // outside a transaction the failure is just as quiet
+    WriteLog(q, QString(30, u'9'), "登录", "1001", "客房前台", "", "N");
+    QVERIFY(m_msgs->texts().isEmpty());
+}
+
+void TestRoutines::registerAndUnregisterClients()
+{
+    QSqlDatabase db = m_db->db();
+    QSqlQuery q = newQuery(db);
+    RegisterClient(q, "1001", "前台一", "0001", "客房前台");
+    RegisterClient(q, "1002", "前台二", "0001", "客房前台");
+    RegisterClient(q, "1003", "前台三", "0002", "客房前台");
+    QVERIFY(q.exec("select Clintlink_bh, Clintlink_gzzd, Clintlink_ip, Clintlink_czy, Clintlink_mk, "
+                   "Clintlink_longtime is not null and Clintlink_time is not null "
+                   "from Clintlink order by Clintlink_bh"));
+    QStringList seen;
+    while (q.next()) {
+        QCOMPARE(q.value(2).toString(), LocalIPAddress());
+        QCOMPARE(q.value(4).toString(), QString("客房前台"));
+        QVERIFY(q.value(5).toBool());
+        seen << q.value(0).toString() + "/" + q.value(1).toString() + "/" + q.value(3).toString();
+    }
+    QCOMPARE(seen, (QStringList{"1001/前台一/0001", "1002/前台二/0001", "1003/前台三/0002"}));
+
+    // the operator logged in at two stations leaves both
+    UnregisterClient(q, "0001");
+    QCOMPARE(count(db, "select count(*) from Clintlink"), 1);
+    QCOMPARE(count(db, "select count(*) from Clintlink where Clintlink_czy='0002'"), 1);
+
+    // failures reach the caller
+    QVERIFY_THROWS_EXCEPTION(DbError, RegisterClient(q, QString(30, u'1'), "x", "0003", "客房前台"));
+    QCOMPARE(count(db, "select count(*) from Clintlink"), 1);
+}
+
+void TestRoutines::passwordDigest_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("digest");
+    QTest::newRow("empty: digest of no bytes") << "" << "D41D8CD98F00B204E9800998ECF8427E";
+    QTest::newRow("ascii") << "abc" << "900150983CD24FB0D6963F7D28E17F72";
+    QTest::newRow("chinese as GBK bytes") << "密码" << "D2293E30F0C964C5F6242486AA8A483C";
+}
+
+void TestRoutines::passwordDigest()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, digest);
+    QCOMPARE(PasswordDigest(text), digest);
+}
+
+void TestRoutines::localAddress()
+{
+    QCOMPARE(LocalIPAddressOf("localhost"), QString("127.0.0.1"));
+    QCOMPARE(LocalIPAddressOf(""), QString("127.0.0.1"));
+    QHostAddress own;
+    QVERIFY(own.setAddress(LocalIPAddress()));
+    QCOMPARE(own.protocol(), QAbstractSocket::IPv4Protocol);
+}
+
+void TestRoutines::broadcastAddress_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("broadcast");
+    QTest::newRow("three-digit first part") << "192.168.1.10" << "192.168.0.255";
+    QTest::newRow("two-digit first part") << "10.0.0.5" << "10.0.0.255";
+    QTest::newRow("short parts land on a later dot") << "1.2.3.4" << "1.2.3.0.255";
+    QTest::newRow("loopback") << "127.0.0.1" << "127.0.0.255";
+    QTest::newRow("no dot far enough") << "1.2" << "0.255";
+}
+
+void TestRoutines::broadcastAddress()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, broadcast);
+    QCOMPARE(BroadcastAddress(address), broadcast);
+}
+
+void TestRoutines::padRightTo_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("padded") << "abc" << 5 << QByteArray("abc  ");
+    QTest::newRow("cut") << "abcdef" << 4 << QByteArray("abcd");
+    QTest::newRow("zero width") << "abc" << 0 << QByteArray();
+    QTest::newRow("negative width") << "abc" << -3 << QByteArray();
+    QTest::newRow("double-byte padded") << "中文" << 6 << QByteArray("\xd6\xd0\xce\xc4  ");
+    QTest::newRow("double-byte split at the cut") << "中文" << 3 << QByteArray("\xd6\xd0\xce");
+}
+
+void TestRoutines::padRightTo()
+{
+    QFETCH(QString, text);
+    QFETCH(int, width);
+    QFETCH(QByteArray, bytes);
+    QCOMPARE(PadRightTo(text, width), bytes);
+}
+
+void TestRoutines::amountInWords_data()
+{
+    QTest::addColumn<bool>("dropZeros");
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<QString>("words");
+    const QString notPositive = "输入参数应大于零。";
+    QTest::newRow("hundred, zeros dropped") << true << "100.00" << "壹佰元";
+    QTest::newRow("hundred, zeros kept") << false << "100.00" << "壹佰零拾零元零角零分";
+    QTest::newRow("twelve and a half") << true << "12.5" << "壹拾贰元伍角";
+    QTest::newRow("five fen") << true << "0.05" << "伍分";
+    QTest::newRow("ten twenty") << true << "10.20" << "壹拾元贰角";
+    QTest::newRow("ten thousands") << true << "100000" << "壹拾万元";
+    QTest::newRow("mixed zeros") << true << "1005.07" << "壹仟伍元柒分";
+    QTest::newRow("largest") << false << "999999999999.99"
+                             << "玖仟玖佰玖拾玖亿玖仟玖佰玖拾玖万玖仟玖佰玖拾玖元玖角玖分";
+    QTest::newRow("zero") << true << "0" << notPositive;
+    QTest::newRow("zero, flag off") << false << "0.00" << notPositive;
+    QTest::newRow("negative") << true << "-3.50" << notPositive;
+    QTest::newRow("too large") << true << "1000000000000.00" << "";
+}
+
+void TestRoutines::amountInWords()
+{
+    QFETCH(bool, dropZeros);
+    QFETCH(QString, amount);
+    QFETCH(QString, words);
+    bool ok = false;
+    const Money m = Money::parse(amount, &ok);
+    QVERIFY(ok);
+    QCOMPARE(AmountInWords(dropZeros, m), words);
+}
+
+LUME_TEST_MAIN(TestRoutines)
+#include "test_routines.moc"

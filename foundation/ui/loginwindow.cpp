@@ -1,0 +1,344 @@
+// Operator login window.
+#include "foundation/auth/passworddigest.h"
+#include "foundation/ui/loginwindow.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "foundation/base/messageservice.h"
+#include "foundation/base/oemtitle.h"
+#include "foundation/auth/runvalues.h"
+#include "foundation/db/routines.h"
+#include "foundation/db/datacontrol.h"
+#include "foundation/ui/loginhost.h"
+#include "foundation/ui/connectionwindow.h"
+
+namespace lume {
+
+namespace {
+
+const QString kCaption = QStringLiteral("提示信息");
+
+void tell(const QString& text, MsgIcon icon = MsgIcon::None)
+{
+    messages().show({icon, kCaption, text, MsgOk, MsgOk});
+}
+
+// Hourglass while the database and the LAN are asked; normal again on any way out.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { release(); }
+    void release()
+    {
+        if (m_on) QApplication::restoreOverrideCursor();
+        m_on = false;
+    }
+private:
+    bool m_on = true;
+};
+
+} // namespace
+
+namespace login {
+
+OperatorCheck checkOperator(QSqlDatabase db, const QString& code, const QString& password)
+{
+    // Codes compare as the old server did: without regard to case.
+    QSqlQuery q = newQuery(db);
+    mustOpen(q, QStringLiteral("select * from czy where upper(czy_bh)=upper(:a1) "), {code});
+    const QString stored = q.next() ? fieldText(q, QStringLiteral("czy_mm")).trimmed() : QString();
+    if (stored.isEmpty() && password.isEmpty()) {
+        mustOpen(q, QStringLiteral("select * from czy where upper(czy_bh)=upper(:a1)"), {code});
+    } else {
+        const QString digest = password.isEmpty() ? QStringLiteral("") : PasswordDigest(password);
+        mustOpen(q, QStringLiteral("select * from czy  where upper(czy_bh)=upper(:a1) and upper(czy_mm)=upper(:a2)"),
+                 {code, digest});
+    }
+    OperatorCheck r;
+    if (q.size() != 1 || !q.next()) return r;
+    r.name = fieldText(q, QStringLiteral("czy_mc"));
+    r.check = fieldText(q, QStringLiteral("czy_zt")).trimmed() == u"N" ? Check::Disabled : Check::Ok;
+    return r;
+}
+
+bool loadOperatorRights(QSqlDatabase db, const QString& code)
+{
+    QSqlQuery q = newQuery(db);
+    mustOpen(q, QStringLiteral("select * from czy,czqx where czy_qx=czqx_bh and upper(czy_bh)=upper(:a1)"), {code});
+    if (q.size() != 1 || !q.next()) return false;
+    RunValues& v = run();
+    v.OperatorRights = fieldText(q, QStringLiteral("czqx_fun"));
+    v.OperatorRightFlags.clear();
+    for (const QString& col : rightsColumns()) v.OperatorRightFlags.insert(col, fieldText(q, col));
+    v.OperatorCreditLimit = fieldText(q, QStringLiteral("czy_qd")).toDouble();
+    v.OperatorMaxDiscount = fieldText(q, QStringLiteral("czy_dz")).toDouble();
+    return true;
+}
+
+void clearOperatorRights()
+{
+    RunValues& v = run();
+    v.OperatorRights.clear();
+    for (const QString& col : rightsColumns()) v.OperatorRightFlags.insert(col, QString());
+}
+
+} // namespace login
+
+LoginWindow::LoginWindow(QSqlDatabase db, LoginHost* host, const LoginSettings& settings, QWidget* parent)
+    : QDialog(parent), m_db(db), m_host(host), m_settings(settings)
+{
+    setObjectName(QStringLiteral("Tfyhdl"));
+    setWindowTitle(QStringLiteral("用户登录"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(440, 300);
+    // The background picture: a soft gradient of our own.
+    setStyleSheet(QStringLiteral("Tfyhdl { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
+                                 "stop:0 #2f5f8f, stop:0.45 #dfe9f3, stop:1 #f7f9fb); }"
+                                 "QLabel#name_os, QLabel#name_pe, QLabel#name_ka, QLabel#name_df "
+                                 "{ color: white; font-size: 22px; font-weight: bold; }"));
+
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(28, 18, 28, 18);
+
+    auto logo = [this](const char* name, const QString& text) {
+        auto* l = new QLabel(text, this);
+        l->setObjectName(QString::fromLatin1(name));
+        l->setAlignment(Qt::AlignCenter);
+        l->hide();
+        return l;
+    };
+    name_os = logo("name_os", QStringLiteral("Ostrand"));
+    name_pe = logo("name_pe", QStringLiteral("Pelucca"));
+    name_ka = logo("name_ka", QStringLiteral("Kavrin"));
+    name_df = logo("name_df", QStringLiteral("Velmora"));
+    for (QLabel* l : {name_os, name_pe, name_ka, name_df}) root->addWidget(l);
+
+    LabTitle = new QLabel(QStringLiteral("Velmora酒店客房管理系统"), this);
+    LabTitle->setObjectName(QStringLiteral("LabTitle"));
+    LabTitle->hide();
+    root->addWidget(LabTitle);
+    root->addStretch(1);
+
+    auto* grid = new QGridLayout;
+    auto* lab1 = new QLabel(QStringLiteral("用户名"), this);
+    edit1 = new QLineEdit(QStringLiteral("888"), this);
+    edit1->setObjectName(QStringLiteral("edit1"));
+    auto* lab2 = new QLabel(QStringLiteral("密  码"), this);
+    Edit2 = new QLineEdit(this);
+    Edit2->setObjectName(QStringLiteral("Edit2"));
+    Edit2->setEchoMode(QLineEdit::Password);
+    lab1->setBuddy(edit1);
+    lab2->setBuddy(Edit2);
+    grid->addWidget(lab1, 0, 0);
+    grid->addWidget(edit1, 0, 1);
+    grid->addWidget(lab2, 1, 0);
+    grid->addWidget(Edit2, 1, 1);
+    root->addLayout(grid);
+
+    auto* buttons = new QHBoxLayout;
+    BtnDl = new QPushButton(QStringLiteral("登录"), this);
+    BtnDl->setObjectName(QStringLiteral("BtnDl"));
+    BtnSz = new QPushButton(QStringLiteral("设置"), this);
+    BtnSz->setObjectName(QStringLiteral("BtnSz"));
+    for (QPushButton* b : {BtnDl, BtnSz}) {
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+    }
+    buttons->insertStretch(0, 1);
+    root->addLayout(buttons);
+
+    connect(BtnDl, &QPushButton::clicked, this, &LoginWindow::BtnDlClick);
+    connect(BtnSz, &QPushButton::clicked, this, &LoginWindow::BtnSzClick);
+    edit1->installEventFilter(this);
+    Edit2->installEventFilter(this);
+
+    openConnectionWindow = [](QWidget* parent) { ConnectionWindow::showModal(parent); };
+
+    showLogoFor(ReadOEMTitle());
+    setTabOrder(edit1, Edit2);
+    edit1->setFocus();
+}
+
+LoginWindow::~LoginWindow() = default;
+
+QString LoginWindow::logoNameFor(const QString& oemTitle)
+{
+    if (oemTitle == u"Ostrand") return QStringLiteral("name_os");
+    if (oemTitle == u"Pelucca") return QStringLiteral("name_pe");
+    if (oemTitle == u"Kavrin") return QStringLiteral("name_ka");
+    return QStringLiteral("name_df");
+}
+
+void LoginWindow::showLogoFor(const QString& oemTitle)
+{
+    const QString shown = logoNameFor(oemTitle);
+    for (QLabel* l : {name_os, name_pe, name_ka, name_df}) l->setVisible(l->objectName() == shown);
+}
+
+void LoginWindow::BtnSzClick()
+{
+    if (openConnectionWindow) openConnectionWindow(this);
+}
+
+void LoginWindow::BtnDlClick()
+{
+    // The probe's wait handles events: a second click or a close must not
+    // start another attempt or decide before this one has.
+    if (m_busy || m_outcome != LoginOutcome::Open) return;
+    m_busy = true;
+    bool close = false;
+    try {
+        close = attempt();
+    } catch (const DbError& e) {
+        showError(e.message());
+    }
+    m_busy = false;
+    if ((close || m_closePending) && m_outcome == LoginOutcome::Open) {
+        m_closePending = false;
+        done(close ? QDialog::Accepted : QDialog::Rejected);
+    }
+}
+
+bool LoginWindow::attempt()
+{
+    RunValues& v = run();
+    WaitCursor cursor;
+    if (m_host) m_host->setSiteLabel(QStringLiteral("当前营业点[") + v.SiteCode + u']');
+
+    const QString code = edit1->text().trimmed();
+    const QString password = Edit2->text().trimmed();
+    const login::OperatorCheck found = login::checkOperator(m_db, code, password);
+    if (found.check == login::Check::WrongCodeOrPassword) {
+        cursor.release();
+        wrongAttempt();
+        return false;
+    }
+    v.OperatorName = found.name;
+    if (found.check == login::Check::Disabled) {
+        cursor.release();
+        tell(QStringLiteral("此用户已禁用，请联系管理员！"));
+        return false;
+    }
+
+    v.OperatorCode = code;
+    if (m_host) {
+        m_host->setOperatorLabel(QStringLiteral("当前操作员[") + v.OperatorCode + u']');
+        try {
+            m_host->probeDuplicateLogin(v.OperatorCode);
+        } catch (...) {
+            // a failed broadcast does not stop the login
+        }
+    }
+    v.OperatorPassword = password;
+
+    if (!login::loadOperatorRights(m_db, v.OperatorCode)) {
+        cursor.release();
+        tell(QStringLiteral("登录失败，请重新登录！"));
+        return false;
+    }
+
+    m_mainMayShow = true;
+    if (m_settings.probeWaitMs > 0) {
+        QEventLoop loop;
+        QTimer::singleShot(m_settings.probeWaitMs, &loop, &QEventLoop::quit);
+        loop.exec();
+    } else {
+        QCoreApplication::processEvents();
+    }
+
+    if (m_host && m_host->duplicateLoginReply() == v.OperatorCode + QStringLiteral("||")) {
+        cursor.release();
+        tell(QStringLiteral("此用户名已经有人在用，不能重复登陆！"), MsgIcon::Information);
+        login::clearOperatorRights();
+        m_mainMayShow = false;
+        return false;
+    }
+
+    QSqlQuery log = newQuery(m_db);
+    WriteLog(log, v.OperatorCode, QStringLiteral("登录"), v.SiteCode, m_settings.logProgram, m_settings.logText,
+             QStringLiteral("N"));
+    return true;
+}
+
+void LoginWindow::wrongAttempt()
+{
+    tell(QStringLiteral("您输入的登录编号或密码错误，请检查！"));
+    ++m_failed;
+    Edit2->clear();
+    Edit2->setFocus();
+    if (m_failed >= 3) {
+        run().OperatorCode.clear();
+        m_db.close();
+        finishWith(LoginOutcome::TooManyAttempts, QDialog::Rejected);
+    }
+}
+
+void LoginWindow::done(int r)
+{
+    if (m_outcome != LoginOutcome::Open) {
+        QDialog::done(r);
+        return;
+    }
+    if (m_busy) {
+        m_closePending = true;
+        return;
+    }
+    const QString& rights = run().OperatorRights;
+    if (rights.size() < 2 || !m_mainMayShow) {
+        finishWith(LoginOutcome::NoLogin, QDialog::Rejected);
+        return;
+    }
+    if (rights.size() < 3 || rights.at(2) != u'2') {
+        tell(QStringLiteral("您没有操作此模块的权限！"));
+        finishWith(LoginOutcome::NoModuleRight, QDialog::Rejected);
+        return;
+    }
+    finishWith(LoginOutcome::Granted, QDialog::Accepted);
+}
+
+void LoginWindow::finishWith(LoginOutcome outcome, int r)
+{
+    m_outcome = outcome;
+    if (mustEndProgram()) Q_EMIT programEndRequested(outcome);
+    QDialog::done(r);
+}
+
+bool LoginWindow::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() == QEvent::KeyPress) {
+        auto* ke = static_cast<QKeyEvent*>(e);
+        if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
+            if (watched == edit1) {
+                Edit2->setFocus();
+                return true;
+            }
+            if (watched == Edit2) {
+                BtnDlClick();
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, e);
+}
+
+void LoginWindow::keyPressEvent(QKeyEvent* e)
+{
+    // Esc does not close the login; only its close box does.
+    if (e->key() == Qt::Key_Escape) {
+        e->accept();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+} // namespace lume

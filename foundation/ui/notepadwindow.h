@@ -1,0 +1,74 @@
+// The desk notepad: one formatted document per program folder, with font,
+// size and colour choices, style buttons, a time stamp and a character search.
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+
+class QComboBox;
+class QLineEdit;
+class QMenu;
+class QTextCharFormat;
+class QTextEdit;
+
+namespace lume {
+
+class IniFile;
+class PictureButton;
+class TransparentButton;
+
+class NotepadWindow : public QDialog {
+    Q_OBJECT
+public:
+    explicit NotepadWindow(QWidget* parent = nullptr);
+    ~NotepadWindow() override;
+
+    // Creates the notepad when none exists and shows it modally; it is freed
+    // when it closes.
+    static void ShowNotepad(QWidget* parent = nullptr);
+
+    // Handlers, run by the controls.
+    void CbFontChange();
+    void CbSizeChange();
+    void CbColorChange();
+    void BtnBoldClick();
+    void BtnItalicClick();
+    void BtnUnderlineClick();
+    void BtnDateTimeClick();
+    void BtnFindClick();
+    void NAddDateClick();
+    void NAddTimeClick();
+    void RichEdit1Change();
+
+    // Saves the document now; false (after an error box) when it failed.
+    bool SaveDocument();
+
+public Q_SLOTS:
+    void done(int result) override;
+
+private:
+    void buildWindow();
+    void FormShow();
+    // A change of font, size, colour or style goes to the selection, or to
+    // the editor's default text attributes when nothing is selected.
+    void applyFormat(const QTextCharFormat& format);
+    void applyDefaultColour(const QColor& colour);
+    void toggleStyle(bool& adds, int property);
+    void appendLine(const QString& text);
+
+    QComboBox* m_font = nullptr;
+    QComboBox* m_size = nullptr;
+    QComboBox* m_colour = nullptr;
+    TransparentButton* m_bold = nullptr;
+    TransparentButton* m_italic = nullptr;
+    TransparentButton* m_underline = nullptr;
+    TransparentButton* m_dateTime = nullptr;
+    QLineEdit* m_find = nullptr;
+    PictureButton* m_findButton = nullptr;
+    QTextEdit* m_editor = nullptr;
+    QMenu* m_menu = nullptr;
+    IniFile* m_ini = nullptr;
+    bool m_loading = false;
+};
+
+} // namespace lume

@@ -1,0 +1,17 @@
+// The logged-in operator changes his own password: the window of the menu
+// item "修改密码" and F8, twin of PasswordWindow.
+#pragma once
+
+#include "foundation/ui/passwordwindow.h"
+
+namespace lume {
+
+// Fills `ebh` with the operator's code itself.
+class OwnPasswordWindow : public OperatorPasswordWindow {
+    Q_OBJECT
+public:
+    explicit OwnPasswordWindow(QSqlDatabase db, QWidget* parent = nullptr);
+    static PasswordWindowStyle style();
+};
+
+} // namespace lume

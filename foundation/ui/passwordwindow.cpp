@@ -1,0 +1,198 @@
+// Password change of the logged-in operator: checks, update, and the window
+// both twins share.
+#include "foundation/auth/passworddigest.h"
+#include "foundation/ui/passwordwindow.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QVBoxLayout>
+
+#include "foundation/base/messageservice.h"
+#include "foundation/auth/runvalues.h"
+#include "foundation/db/routines.h"
+#include "foundation/db/datacontrol.h"
+
+namespace lume {
+
+namespace password {
+
+Check checkChange(const QString& current, const QString& oldPassword, const QString& newPassword,
+                  const QString& confirm)
+{
+    if (oldPassword.isEmpty() && !current.isEmpty()) return Check::OldMissing;
+    if (oldPassword != current) return Check::OldWrong;
+    if (newPassword != confirm) return Check::Mismatch;
+    return Check::Ok;
+}
+
+void store(QSqlDatabase db, const Statements& sql, const QString& code, const QString& newPassword)
+{
+    QSqlQuery q = newQuery(db);
+    if (newPassword.isEmpty())
+        mustExec(q, sql.empty, {QString(), code});
+    else
+        mustExec(q, sql.digest, {PasswordDigest(newPassword), code});
+}
+
+} // namespace password
+
+namespace {
+
+void tell(const QString& text)
+{
+    showInfo(text, QStringLiteral("提示信息"));
+}
+
+QLineEdit* passwordEdit(const char* name, QWidget* parent)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setEchoMode(QLineEdit::Password);
+    return e;
+}
+
+} // namespace
+
+OperatorPasswordWindow::OperatorPasswordWindow(QSqlDatabase db, const PasswordWindowStyle& style, QWidget* parent)
+    : QDialog(parent), m_db(db), m_style(style)
+{
+    setObjectName(style.className);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("修改当前操作员密码"));
+    Qt::WindowFlags flags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+    if (style.minimiseButton) flags |= Qt::WindowMinimizeButtonHint;
+    setWindowFlags(flags);
+
+    auto* root = new QVBoxLayout(this);
+    GroupBox1 = new QGroupBox(QStringLiteral("修改操作员密码"), this);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    auto* grid = new QGridLayout(GroupBox1);
+
+    ebh = new QLineEdit(GroupBox1);
+    ebh->setObjectName(QStringLiteral("ebh"));
+    ebh->setReadOnly(true);
+    eold = passwordEdit("eold", GroupBox1);
+    enew = passwordEdit("enew", GroupBox1);
+    enew1 = passwordEdit("enew1", GroupBox1);
+    labbh = new QLabel(style.codeLabel, GroupBox1);
+    labbh->setObjectName(QStringLiteral("labbh"));
+    grid->addWidget(labbh, 0, 0);
+    grid->addWidget(ebh, 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("旧密码"), GroupBox1), 1, 0);
+    grid->addWidget(eold, 1, 1);
+    grid->addWidget(new QLabel(QStringLiteral("新密码"), GroupBox1), 2, 0);
+    grid->addWidget(enew, 2, 1);
+    grid->addWidget(new QLabel(QStringLiteral("确认新密码"), GroupBox1), 3, 0);
+    grid->addWidget(enew1, 3, 1);
+    root->addWidget(GroupBox1);
+
+    auto* buttons = new QHBoxLayout;
+    BtnOk = new QPushButton(QStringLiteral("确定 [F9]"), this);
+    BtnOk->setObjectName(QStringLiteral("BtnOk"));
+    BtnCancel = new QPushButton(style.cancelText, this);
+    BtnCancel->setObjectName(QStringLiteral("BtnCancel"));
+    buttons->addStretch(1);
+    buttons->addWidget(BtnOk);
+    buttons->addWidget(BtnCancel);
+    root->addLayout(buttons);
+
+    connect(BtnOk, &QPushButton::clicked, this, &OperatorPasswordWindow::BtnOkClick);
+    connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    for (QWidget* w : std::initializer_list<QWidget*>{ebh, eold, enew, enew1, BtnOk, BtnCancel})
+        w->installEventFilter(this);
+
+    if (style.fillsCodeItself) ebh->setText(run().OperatorCode);
+    setTabOrder(eold, enew);
+    setTabOrder(enew, enew1);
+    setTabOrder(enew1, BtnOk);
+    setTabOrder(BtnOk, BtnCancel);
+    eold->setFocus();
+}
+
+void OperatorPasswordWindow::BtnOkClick()
+{
+    const QString oldPassword = eold->text().trimmed();
+    const QString newPassword = enew->text().trimmed();
+    const QString confirm = enew1->text().trimmed();
+    switch (password::checkChange(run().OperatorPassword, oldPassword, newPassword, confirm)) {
+    case password::Check::OldMissing:
+        tell(QStringLiteral("请输入旧密码！"));
+        enew->clear();
+        enew1->clear();
+        eold->setFocus();
+        return;
+    case password::Check::OldWrong:
+        tell(QStringLiteral("您输入的旧密码不正确,请重新输入！"));
+        eold->clear();
+        enew->clear();
+        enew1->clear();
+        eold->setFocus();
+        return;
+    case password::Check::Mismatch:
+        tell(QStringLiteral("新密码与确认新密码不一致,请重新输入！"));
+        enew->clear();
+        enew1->clear();
+        enew->setFocus();
+        return;
+    case password::Check::Ok:
+        break;
+    }
+    try {
+        password::store(m_db, m_style.sql, ebh->text().trimmed(), newPassword);
+    } catch (const DbError& e) {
+        showError(e.message());
+        return;
+    }
+    run().OperatorPassword = newPassword;
+    tell(QStringLiteral("密码修改成功！"));
+    accept();
+}
+
+bool OperatorPasswordWindow::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, e);
+    auto* ke = static_cast<QKeyEvent*>(e);
+    switch (ke->key()) {
+    case Qt::Key_Escape:
+        reject();
+        return true;
+    case Qt::Key_F9:
+        BtnOkClick();
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (watched == ebh) eold->setFocus();
+        else if (watched == eold) enew->setFocus();
+        else if (watched == enew) enew1->setFocus();
+        else if (watched == enew1) BtnOk->setFocus();
+        else break;
+        return true;
+    default:
+        break;
+    }
+    return QDialog::eventFilter(watched, e);
+}
+
+PasswordWindow::PasswordWindow(QSqlDatabase db, QWidget* parent) : OperatorPasswordWindow(db, style(), parent) {}
+
+PasswordWindowStyle PasswordWindow::style()
+{
+    PasswordWindowStyle s;
+    s.className = QStringLiteral("TFupdpass");
+    s.codeLabel = QStringLiteral("操作员编号");
+    s.cancelText = QStringLiteral("取消 [ESC]");
+    s.fillsCodeItself = false;
+    s.minimiseButton = false;
+    // Codes compare as the old server did: without regard to case.
+    s.sql.empty = QStringLiteral("update czy set czy_mm=' ' where upper(czy_bh)=upper(:a2)");
+    s.sql.digest = QStringLiteral("update czy set czy_mm=:a1 where upper(czy_bh)=upper(:a2)");
+    return s;
+}
+
+} // namespace lume

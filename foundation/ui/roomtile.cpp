@@ -1,0 +1,557 @@
+// The room tile: painting, press look, click and drag handling, and the text
+// lines that pass their mouse input on to the tile.
+#include "foundation/ui/roomtile.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMetaMethod>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace lume {
+
+namespace {
+
+// A 3-D frame `width` one-pixel rings deep, `top` on the left and top edges,
+// `bottom` on the right and bottom ones; shrinks `r` by the frame.
+void frame3D(QPainter& p, QRect& r, const QColor& top, const QColor& bottom, int width)
+{
+    for (int i = 0; i < width && r.width() > 0 && r.height() > 0; ++i) {
+        const int l = r.left(), t = r.top(), rr = r.right(), b = r.bottom();
+        p.fillRect(QRect(l, t, rr - l, 1), top);       // top row, without the corner
+        p.fillRect(QRect(l, t, 1, b - t), top);        // left column, without the corner
+        p.fillRect(QRect(rr, t, 1, b - t + 1), bottom);
+        p.fillRect(QRect(l, b, rr - l + 1, 1), bottom);
+        r.adjust(1, 1, -1, -1);
+    }
+}
+
+void bevel(QPainter& p, QRect& r, TBevelCut cut, int width, const QPalette& pal)
+{
+    if (cut == TBevelCut::bvNone) return;
+    const QColor light = pal.color(QPalette::Light);
+    const QColor shadow = pal.color(QPalette::Dark);
+    if (cut == TBevelCut::bvLowered) frame3D(p, r, shadow, light, width);
+    else frame3D(p, r, light, shadow, width);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- TileTextLine
+
+TileTextLine::TileTextLine(QWidget* owner) : QLabel(owner)
+{
+    m_color = palette().color(QPalette::Window);
+    setTextFormat(Qt::PlainText);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setMargin(0);
+    setIndent(0);
+    setMouseTracking(true);
+    resize(65, 17);
+    Assign(owner);
+}
+
+RoomTile* TileTextLine::tile() const { return qobject_cast<RoomTile*>(parentWidget()); }
+
+void TileTextLine::Assign(const QObject* source)
+{
+    const auto* src = qobject_cast<const TileTextLine*>(source);
+    if (!src) return;
+    setText(src->text());
+    QFont f = font();
+    f.setBold(src->font().bold());
+    f.setItalic(src->font().italic());
+    f.setUnderline(src->font().underline());
+    f.setStrikeOut(src->font().strikeOut());
+    setFont(f);
+    setColor(src->Color());
+    setVisible(!src->isHidden());
+    setAlignment(src->alignment());
+    setGeometry(src->geometry());
+    OnClick = src->OnClick;
+    OnDblClick = src->OnDblClick;
+    OnMouseDown = src->OnMouseDown;
+    OnMouseMove = src->OnMouseMove;
+    OnMouseUp = src->OnMouseUp;
+    OnResize = src->OnResize;
+}
+
+void TileTextLine::setAutoSize(bool on)
+{
+    if (on == m_autoSize) return;
+    m_autoSize = on;
+    fitToText();
+}
+
+void TileTextLine::setColor(const QColor& colour)
+{
+    m_color = colour;
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, colour);
+    setPalette(pal);
+}
+
+void TileTextLine::setTransparent(bool on)
+{
+    m_transparent = on;
+    setAutoFillBackground(!on);
+    update();
+}
+
+QColor TileTextLine::fontColor() const { return palette().color(QPalette::WindowText); }
+
+void TileTextLine::setFontColor(const QColor& colour)
+{
+    QPalette pal = palette();
+    pal.setColor(QPalette::WindowText, colour);
+    setPalette(pal);
+}
+
+void TileTextLine::setText(const QString& text)
+{
+    if (text == this->text()) return;
+    QLabel::setText(text);
+    fitToText();
+}
+
+void TileTextLine::fitToText()
+{
+    if (!m_autoSize) return;
+    const QFontMetrics fm(font());
+    // an empty line keeps the height of one line of text, as a blank would
+    const QString shown = text().isEmpty() ? QStringLiteral(" ") : text();
+    resize(fm.horizontalAdvance(shown), fm.height());
+}
+
+void TileTextLine::changeEvent(QEvent* event)
+{
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange) fitToText();
+}
+
+void TileTextLine::resizeEvent(QResizeEvent* event)
+{
+    QLabel::resizeEvent(event);
+    if (OnResize) OnResize(this);
+}
+
+void TileTextLine::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint pos = event->position().toPoint();
+    if (event->button() == Qt::LeftButton) m_clickPending = true;
+    if (RoomTile* t = tile()) t->pressLook(event->button(), pos);
+    if (OnMouseDown) OnMouseDown(this, event->button(), event->modifiers(), pos.x(), pos.y());
+    event->accept();
+}
+
+void TileTextLine::mouseReleaseEvent(QMouseEvent* event)
+{
+    const QPoint pos = event->position().toPoint();
+    const bool click = m_clickPending && event->button() == Qt::LeftButton && rect().contains(pos);
+    if (event->button() == Qt::LeftButton) m_clickPending = false;
+    RoomTile* t = tile();
+    if (click && OnClick) OnClick(this);
+    if (t && t->m_dragSource) t->finishDrag(event->globalPosition().toPoint());
+    if (t) t->releaseLook(event->button());
+    if (OnMouseUp) OnMouseUp(this, event->button(), event->modifiers(), pos.x(), pos.y());
+    event->accept();
+}
+
+void TileTextLine::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint pos = event->position().toPoint();
+    RoomTile* t = tile();
+    if (t && t->m_dragSource) {
+        t->dragMove(event->globalPosition().toPoint());
+        return;
+    }
+    if (t && t->m_canDrap && t->m_dragArmed && t->dragRules(pos, this)) {
+        t->dragMove(event->globalPosition().toPoint());
+        return;
+    }
+    if (OnMouseMove) OnMouseMove(this, event->modifiers(), pos.x(), pos.y());
+    event->accept();
+}
+
+void TileTextLine::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    const QPoint pos = event->position().toPoint();
+    RoomTile* t = tile();
+    if (event->button() == Qt::LeftButton) {
+        if (t) t->m_dblClicked = true;
+        if (OnDblClick) OnDblClick(this);
+    }
+    // the press that arrives together with a double-click
+    if (t) t->pressLook(event->button(), pos);
+    if (OnMouseDown) OnMouseDown(this, event->button(), event->modifiers(), pos.x(), pos.y());
+    event->accept();
+}
+
+// --------------------------------------------------------------- RoomTile
+
+RoomTile::RoomTile(QWidget* owner) : QWidget(owner)
+{
+    m_color = palette().color(QPalette::Button);
+    setMouseTracking(true);
+
+    auto make = [this](int n, const char* name) {
+        auto* line = new TileTextLine(this);
+        line->setObjectName(QString::fromLatin1(name));
+        line->setTransparent(true);
+        m_lines[n - 1] = line;
+        bindLine(line);
+        return line;
+    };
+    make(5, "Label5")->setAutoSize(false);
+    make(3, "cy_sph")->setAutoSize(false);
+    for (auto [n, name] : {std::pair{1, "cy_rs"}, std::pair{2, "cy_xfje"}}) {
+        TileTextLine* line = make(n, name);
+        line->setVisible(true);
+        line->setText(QString());
+        line->setAutoSize(true);
+    }
+    TileTextLine* state = make(4, "cy_ctzt");
+    state->setVisible(true);
+    state->setFontColor(QColor(128, 0, 128));
+    state->setAutoSize(false);
+    state->resize(80, state->height());
+    state->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    make(6, "Label6")->hide();
+    make(7, "Label7")->hide();
+
+    resize(80, 80);
+    m_lastSize = size();
+    m_dblClicked = m_moved = m_dragArmed = false;
+    m_dragStart = QPoint(0, 0);
+    m_bevelOuter = TBevelCut::bvNone;
+}
+
+RoomTile::~RoomTile() = default;
+
+void RoomTile::bindLine(TileTextLine* line)
+{
+    line->OnClick = [this](TileTextLine*) { Click(); };
+    line->OnDblClick = [this](TileTextLine*) {
+        m_dblClicked = true;
+        DblClick();
+    };
+    line->OnMouseDown = [this](TileTextLine*, Qt::MouseButton b, Qt::KeyboardModifiers s, int x, int y) {
+        pressHandling(b, s, QPoint(x, y));
+    };
+    line->OnMouseUp = [this](TileTextLine*, Qt::MouseButton b, Qt::KeyboardModifiers s, int x, int y) {
+        releaseHandling(b, s, QPoint(x, y));
+        m_moved = false;
+    };
+    line->OnEndDrag = [this](QObject* sender, QObject* target, int x, int y) {
+        Q_EMIT OnEndDrag(sender, target, x, y);
+        m_moved = false;
+    };
+}
+
+void RoomTile::setPicture(const QPixmap& picture)
+{
+    m_picture = picture;
+    update();
+}
+
+void RoomTile::setBGImages(PictureList* list)
+{
+    m_bgImages = list;
+    if (!list) update();
+}
+
+void RoomTile::setBGImageIndex(int index)
+{
+    if (index == m_bgIndex) return;
+    m_bgIndex = index;
+    update();
+}
+
+PictureList* RoomTile::StateImages(int slot) const
+{
+    return slot >= 1 && slot <= 5 ? m_stateImages[slot - 1].data() : nullptr;
+}
+
+void RoomTile::setStateImages(int slot, PictureList* list)
+{
+    if (slot < 1 || slot > 5) return;
+    m_stateImages[slot - 1] = list;
+    if (!list) update();
+}
+
+int RoomTile::StateImageIndex(int slot) const
+{
+    return slot >= 1 && slot <= 5 ? m_stateIndex[slot - 1] : -1;
+}
+
+void RoomTile::setStateImageIndex(int slot, int index)
+{
+    if (slot < 1 || slot > 5 || m_stateIndex[slot - 1] == index) return;
+    m_stateIndex[slot - 1] = index;
+    update();
+}
+
+void RoomTile::setLabel(int n, const TileTextLine* source)
+{
+    if (TileTextLine* line = label(n)) {
+        line->Assign(source);
+        update();
+    }
+}
+
+void RoomTile::setBevelInner(TBevelCut cut)
+{
+    if (cut == m_bevelInner) return;
+    m_bevelInner = cut;
+    update();
+}
+
+void RoomTile::setBevelOuter(TBevelCut cut)
+{
+    if (cut == m_bevelOuter) return;
+    m_bevelOuter = cut;
+    update();
+}
+
+void RoomTile::setBevelWidth(int width)
+{
+    if (width == m_bevelWidth || width < 1) return;
+    m_bevelWidth = width;
+    update();
+}
+
+void RoomTile::setBorderWidth(int width)
+{
+    if (width == m_borderWidth || width < 0) return;
+    m_borderWidth = width;
+    update();
+}
+
+void RoomTile::setColor(const QColor& colour)
+{
+    if (colour == m_color) return;
+    m_color = colour;
+    update();
+}
+
+void RoomTile::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), m_color);
+    if (!m_picture.isNull()) p.drawPixmap(rect(), m_picture);
+
+    if (m_bgImages && m_bgIndex >= 0 && m_bgIndex < m_bgImages->count()) {
+        // the tile takes the size of its background pictures
+        const QSize pictureSize(m_bgImages->width(), m_bgImages->height());
+        if (size() != pictureSize) resize(pictureSize);
+        m_bgImages->draw(p, 0, 0, m_bgIndex);
+    }
+
+    for (int k = 1; k <= 5; ++k) {
+        const PictureList* list = m_stateImages[k - 1];
+        const int index = m_stateIndex[k - 1];
+        if (!list || index < 0 || index >= list->count()) continue;
+        const int w = list->width();
+        if (k * w >= width()) continue;
+        list->draw(p, width() - k * w - 2 * k, 80, index);
+    }
+
+    QRect r = rect();
+    bevel(p, r, m_bevelOuter, m_bevelWidth, palette());
+    frame3D(p, r, m_color, m_color, m_borderWidth);
+    bevel(p, r, m_bevelInner, m_bevelWidth, palette());
+}
+
+void RoomTile::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (size() != m_lastSize) {
+        for (TileTextLine* line : {Label1(), Label2(), Label3(), Label4(), Label7()}) {
+            line->resize(width(), line->height());
+            line->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        }
+        m_lastSize = size();
+    }
+    Q_EMIT OnResize(this);
+}
+
+void RoomTile::pressLook(Qt::MouseButton button, const QPoint& pos)
+{
+    if (!m_canChecked && button == Qt::LeftButton && !m_dblClicked) {
+        setBevelOuter(TBevelCut::bvLowered);
+        setBevelInner(TBevelCut::bvNone);
+    }
+    if (m_canDrap && !m_dblClicked) {
+        m_dragArmed = true;
+        m_dragStart = pos;
+    }
+}
+
+void RoomTile::pressHandling(Qt::MouseButton button, Qt::KeyboardModifiers shift, const QPoint& pos)
+{
+    pressLook(button, pos);
+    m_dblClicked = false;
+    Q_EMIT OnMouseDown(this, button, shift, pos.x(), pos.y());
+}
+
+void RoomTile::releaseLook(Qt::MouseButton button)
+{
+    if (!m_canChecked && button == Qt::LeftButton) {
+        setBevelOuter(TBevelCut::bvNone);
+        setBevelInner(TBevelCut::bvNone);
+    }
+    if (m_canDrap) m_dragArmed = false;
+}
+
+void RoomTile::releaseHandling(Qt::MouseButton button, Qt::KeyboardModifiers shift, const QPoint& pos)
+{
+    releaseLook(button);
+    Q_EMIT OnMouseUp(this, button, shift, pos.x(), pos.y());
+}
+
+void RoomTile::Click()
+{
+    if (m_canChecked) {
+        setBevelOuter(TBevelCut::bvLowered);
+        setBevelInner(TBevelCut::bvLowered);
+    }
+    // a press that moved the pointer was the start of a drag, not a click
+    if (m_canDrap && m_dragArmed && m_moved) return;
+    m_moved = false;
+    Q_EMIT OnClick(this);
+}
+
+void RoomTile::DblClick()
+{
+    if (m_bevelOuter != TBevelCut::bvNone || m_bevelInner != TBevelCut::bvNone) {
+        setBevelOuter(TBevelCut::bvNone);
+        setBevelInner(TBevelCut::bvNone);
+    }
+    m_dblClicked = true;
+    Q_EMIT OnDblClick(this);
+}
+
+bool RoomTile::dragRules(const QPoint& pos, QObject* source)
+{
+    const QPoint d = pos - m_dragStart;
+    if (qAbs(d.x()) > 5 || qAbs(d.y()) > 5) m_moved = true;
+    if (qAbs(d.x()) > 20 || qAbs(d.y()) > 20) {
+        m_moved = true;
+        m_dragSource = source;
+        return true;
+    }
+    return false;
+}
+
+RoomTile* RoomTile::dropTarget(const QPoint& globalPos, QObject** control, QPoint* local)
+{
+    QWidget* top = window();
+    const QPoint inTop = top->mapFromGlobal(globalPos);
+    QWidget* under = top->rect().contains(inTop) ? top->childAt(inTop) : QApplication::widgetAt(globalPos);
+    RoomTile* tile = qobject_cast<RoomTile*>(under);
+    if (!tile) {
+        if (auto* line = qobject_cast<TileTextLine*>(under)) tile = line->tile();
+    }
+    *control = under;
+    *local = tile ? tile->mapFromGlobal(globalPos) : mapFromGlobal(globalPos);
+    return tile;
+}
+
+void RoomTile::dragMove(const QPoint& globalPos)
+{
+    QObject* control = nullptr;
+    QPoint local;
+    RoomTile* over = dropTarget(globalPos, &control, &local);
+    bool accept = false;
+    if (over && over->isSignalConnected(QMetaMethod::fromSignal(&RoomTile::OnDragOver))) {
+        accept = true;
+        Q_EMIT over->OnDragOver(over, m_dragSource, local.x(), local.y(), &accept);
+    }
+    if (auto* source = qobject_cast<QWidget*>(m_dragSource))
+        source->setCursor(accept ? Qt::DragMoveCursor : Qt::ForbiddenCursor);
+}
+
+void RoomTile::finishDrag(const QPoint& globalPos)
+{
+    QObject* source = m_dragSource;
+    m_dragSource = nullptr;
+    if (auto* w = qobject_cast<QWidget*>(source)) w->unsetCursor();
+
+    QObject* control = nullptr;
+    QPoint local;
+    RoomTile* over = dropTarget(globalPos, &control, &local);
+    // only a tile whose owner accepts the drop is a target
+    if (over && over->isSignalConnected(QMetaMethod::fromSignal(&RoomTile::OnDragOver))) {
+        bool accept = true;
+        Q_EMIT over->OnDragOver(over, source, local.x(), local.y(), &accept);
+        if (!accept) over = nullptr;
+    } else {
+        over = nullptr;
+    }
+    if (over) Q_EMIT over->OnDragDrop(over, source, local.x(), local.y());
+
+    if (over && over != this) {
+        Q_EMIT OnEndDrag(this, over, local.x(), local.y());
+    } else if (!over) {
+        // a drag from a line that found no tile ends as the line's own drag
+        if (auto* line = qobject_cast<TileTextLine*>(source); line && line->OnEndDrag)
+            line->OnEndDrag(line, nullptr, local.x(), local.y());
+    }
+    m_moved = false;
+}
+
+void RoomTile::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) m_clickPending = true;
+    pressHandling(event->button(), event->modifiers(), event->position().toPoint());
+}
+
+void RoomTile::mouseReleaseEvent(QMouseEvent* event)
+{
+    const QPoint pos = event->position().toPoint();
+    const bool click = m_clickPending && event->button() == Qt::LeftButton && rect().contains(pos);
+    if (event->button() == Qt::LeftButton) m_clickPending = false;
+    if (click) Click();
+    if (m_dragSource) finishDrag(event->globalPosition().toPoint());
+    releaseHandling(event->button(), event->modifiers(), pos);
+}
+
+void RoomTile::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_dragSource) {
+        dragMove(event->globalPosition().toPoint());
+        return;
+    }
+    const QPoint pos = event->position().toPoint();
+    if (m_canDrap && m_dragArmed && dragRules(pos, this)) {
+        dragMove(event->globalPosition().toPoint());
+        return;
+    }
+    Q_EMIT OnMouseMove(this, event->modifiers(), pos.x(), pos.y());
+}
+
+void RoomTile::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) DblClick();
+    // the press that arrives together with a double-click
+    pressHandling(event->button(), event->modifiers(), event->position().toPoint());
+}
+
+void RoomTile::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (!m_popupMenu) {
+        event->ignore();
+        return;
+    }
+    m_popupMenu->popup(event->globalPos());
+    event->accept();
+}
+
+void RoomTile::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    Q_EMIT OnExit(this);
+}
+
+} // namespace lume

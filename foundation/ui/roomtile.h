@@ -1,0 +1,219 @@
+// The room tile of every room board: a square panel with a background picture
+// chosen by index, five overlay icons along its bottom, a stretched picture
+// and seven transparent text lines, reporting clicks and giving press feedback.
+#pragma once
+
+#include <QLabel>
+#include <QPixmap>
+#include <QPointer>
+#include <QWidget>
+#include <array>
+#include <functional>
+
+#include "foundation/ui/tilepictures.h"
+
+#include <QMenu>
+
+namespace lume {
+
+enum class TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
+
+class RoomTile;
+
+// A text line of a tile. The tile binds the line's handlers to itself, so a
+// click on a line counts as a click on the tile.
+class TileTextLine : public QLabel {
+    Q_OBJECT
+public:
+    explicit TileTextLine(QWidget* owner = nullptr);
+
+    // Copies text, font style (not the rest of the font), colour, visibility,
+    // alignment, bounds and the click, double-click, mouse and resize
+    // handlers, and only from another TileTextLine.
+    void Assign(const QObject* source);
+
+    bool AutoSize() const { return m_autoSize; }
+    void setAutoSize(bool on);
+    // Background colour, drawn when the line is not transparent.
+    QColor Color() const { return m_color; }
+    void setColor(const QColor& colour);
+    bool Transparent() const { return m_transparent; }
+    void setTransparent(bool on);
+    QColor fontColor() const;
+    void setFontColor(const QColor& colour);
+    // Hides QLabel::setText so that an auto-sized line follows its text.
+    void setText(const QString& text);
+
+    // The tile the line sits on, or none.
+    RoomTile* tile() const;
+
+    using MouseHandler = std::function<void(TileTextLine* sender, Qt::MouseButton button,
+                                            Qt::KeyboardModifiers shift, int x, int y)>;
+    std::function<void(TileTextLine* sender)> OnClick;
+    std::function<void(TileTextLine* sender)> OnDblClick;
+    MouseHandler OnMouseDown;
+    MouseHandler OnMouseUp;
+    std::function<void(TileTextLine* sender, Qt::KeyboardModifiers shift, int x, int y)> OnMouseMove;
+    std::function<void(TileTextLine* sender)> OnResize;
+    std::function<void(QObject* sender, QObject* target, int x, int y)> OnEndDrag;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void fitToText();
+
+    bool m_autoSize = true;
+    bool m_transparent = false;
+    bool m_clickPending = false;
+    QColor m_color;
+};
+
+class RoomTile : public QWidget {
+    Q_OBJECT
+public:
+    explicit RoomTile(QWidget* owner = nullptr);
+    ~RoomTile() override;
+
+    QPixmap Picture() const { return m_picture; }
+    void setPicture(const QPixmap& picture);
+    QString Version() const { return QStringLiteral("RwInfobox v1.4"); }
+    void setVersion(const QString&) {}
+    // Kept for the owner; the tile never draws it.
+    QString Caption() const { return m_caption; }
+    void setCaption(const QString& text) { m_caption = text; }
+
+    PictureList* BGImages() const { return m_bgImages; }
+    void setBGImages(PictureList* list);
+    int BGImageIndex() const { return m_bgIndex; }
+    void setBGImageIndex(int index);
+
+    // Overlay slots 1 to 5, drawn from the right edge leftwards.
+    PictureList* StateImages(int slot) const;
+    void setStateImages(int slot, PictureList* list);
+    int StateImageIndex(int slot) const;
+    void setStateImageIndex(int slot, int index);
+
+    TileTextLine* Label1() const { return m_lines[0]; }
+    TileTextLine* Label2() const { return m_lines[1]; }
+    TileTextLine* Label3() const { return m_lines[2]; }
+    TileTextLine* Label4() const { return m_lines[3]; }
+    TileTextLine* Label5() const { return m_lines[4]; }
+    TileTextLine* Label6() const { return m_lines[5]; }
+    TileTextLine* Label7() const { return m_lines[6]; }
+    TileTextLine* label(int n) const { return n >= 1 && n <= 7 ? m_lines[n - 1] : nullptr; }
+    // Copies `source` into line n (1 to 7) and repaints.
+    void setLabel(int n, const TileTextLine* source);
+
+    bool CanChecked() const { return m_canChecked; }
+    void setCanChecked(bool on) { m_canChecked = on; }
+    bool CanDrap() const { return m_canDrap; }
+    void setCanDrap(bool on) { m_canDrap = on; }
+
+    TBevelCut BevelInner() const { return m_bevelInner; }
+    void setBevelInner(TBevelCut cut);
+    TBevelCut BevelOuter() const { return m_bevelOuter; }
+    void setBevelOuter(TBevelCut cut);
+    int BevelWidth() const { return m_bevelWidth; }
+    void setBevelWidth(int width);
+    int BorderWidth() const { return m_borderWidth; }
+    void setBorderWidth(int width);
+    QColor Color() const { return m_color; }
+    void setColor(const QColor& colour);
+    Qt::Alignment Alignment() const { return m_alignment; }
+    void setAlignment(Qt::Alignment alignment) { m_alignment = alignment; }
+
+    // Shown on a right click (or the menu key) over the tile or its lines.
+    QMenu* PopupMenu() const { return m_popupMenu; }
+    void setPopupMenu(QMenu* menu) { m_popupMenu = menu; }
+
+    // The press-and-drag state, for boards that let tiles be dragged.
+    bool Moved() const { return m_moved; }
+    bool DragArmed() const { return m_dragArmed; }
+    bool Dragging() const { return m_dragSource != nullptr; }
+
+    // Runs the click or double-click as the mouse would (boards fire them
+    // to select a tile from code).
+    void Click();
+    void DblClick();
+
+Q_SIGNALS:
+    void OnClick(lume::RoomTile* sender);
+    void OnDblClick(lume::RoomTile* sender);
+    // For a press on a line, x and y are within the line.
+    void OnMouseDown(lume::RoomTile* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    void OnMouseUp(lume::RoomTile* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    void OnMouseMove(lume::RoomTile* sender, Qt::KeyboardModifiers shift, int x, int y);
+    // `sender` is the tile, or the line the drag began on; `target` the tile
+    // the drag ended on, or none.
+    void OnEndDrag(QObject* sender, QObject* target, int x, int y);
+    // A drag passes over this tile; leave *accept true to take the drop.
+    void OnDragOver(lume::RoomTile* sender, QObject* source, int x, int y, bool* accept);
+    void OnDragDrop(lume::RoomTile* sender, QObject* source, int x, int y);
+    void OnResize(lume::RoomTile* sender);
+    void OnExit(lume::RoomTile* sender);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    friend class TileTextLine;
+
+    void pressLook(Qt::MouseButton button, const QPoint& pos);
+    void pressHandling(Qt::MouseButton button, Qt::KeyboardModifiers shift, const QPoint& pos);
+    void releaseLook(Qt::MouseButton button);
+    void releaseHandling(Qt::MouseButton button, Qt::KeyboardModifiers shift, const QPoint& pos);
+    // The 5 and 20 pixel rules; true when a drag starts from `source`.
+    bool dragRules(const QPoint& pos, QObject* source);
+    void dragMove(const QPoint& globalPos);
+    void finishDrag(const QPoint& globalPos);
+    RoomTile* dropTarget(const QPoint& globalPos, QObject** control, QPoint* local);
+    void bindLine(TileTextLine* line);
+
+    QPixmap m_picture;
+    QString m_caption;
+    QPointer<PictureList> m_bgImages;
+    int m_bgIndex = -1;
+    std::array<QPointer<PictureList>, 5> m_stateImages;
+    std::array<int, 5> m_stateIndex{{-1, -1, -1, -1, -1}};
+    std::array<TileTextLine*, 7> m_lines{};
+    QSize m_lastSize;
+
+    bool m_canChecked = false;
+    bool m_canDrap = false;
+    bool m_dblClicked = false;
+    bool m_moved = false;
+    bool m_dragArmed = false;
+    QPoint m_dragStart;
+    QObject* m_dragSource = nullptr;
+    bool m_clickPending = false;
+
+    TBevelCut m_bevelInner = TBevelCut::bvNone;
+    TBevelCut m_bevelOuter = TBevelCut::bvNone;
+    int m_bevelWidth = 1;
+    int m_borderWidth = 0;
+    QColor m_color;
+    Qt::Alignment m_alignment = Qt::AlignCenter;
+    QPointer<QMenu> m_popupMenu;
+};
+
+// The tile the boards create; drag-and-drop events are those of the base.
+class CompactRoomTile : public RoomTile {
+    Q_OBJECT
+public:
+    explicit CompactRoomTile(QWidget* owner = nullptr) : RoomTile(owner) {}
+};
+
+} // namespace lume

@@ -1,0 +1,39 @@
+// SQL helpers for test fixtures.
+#include "testsupport/sqlfixture.h"
+
+#include <QDebug>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include "foundation/db/datacontrol.h"
+
+namespace lume::test {
+
+bool exec(const QSqlDatabase& db, const QString& sql, const QStringList& params)
+{
+    QSqlQuery q = newQuery(db);
+    if (ExecWithParams(q, sql, params)) return true;
+    qWarning() << sql << q.lastError().text();
+    return false;
+}
+
+bool insertRow(const QSqlDatabase& db, const QString& table, const Columns& columns)
+{
+    QStringList names, marks, values;
+    for (const auto& [name, value] : columns) {
+        names << name;
+        marks << QStringLiteral(":a%1").arg(values.size() + 1);
+        values << value;
+    }
+    return exec(db, QStringLiteral("insert into %1 (%2) values (%3)").arg(table, names.join(u','), marks.join(u',')),
+                values);
+}
+
+QString scalar(const QSqlDatabase& db, const QString& sql, const QStringList& params)
+{
+    QSqlQuery q = newQuery(db);
+    if (!OpenWithParams(q, sql, params) || !q.next()) return QStringLiteral("<none>");
+    return q.value(0).isNull() ? QStringLiteral("<null>") : q.value(0).toString();
+}
+
+} // namespace lume::test

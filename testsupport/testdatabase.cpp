@@ -1,0 +1,180 @@
+// Test database helper.
+#include "testsupport/testdatabase.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+
+#include "setup/core/scriptbatches.h"
+#include "foundation/db/datacontrol.h"
+
+namespace lume::test {
+
+TestServer testServer()
+{
+    TestServer s;
+    s.host = qEnvironmentVariable("PGHOST", QStringLiteral("127.0.0.1"));
+    s.port = qEnvironmentVariable("PGPORT", QStringLiteral("5432")).toInt();
+    s.user = qEnvironmentVariable("PGUSER", QStringLiteral("sa"));
+    s.password = qEnvironmentVariable("PGPASSWORD");
+    return s;
+}
+
+QSqlDatabase openAdminConnection(const QString& connectionName, const QString& database)
+{
+    const TestServer s = testServer();
+    QSqlDatabase db = QSqlDatabase::contains(connectionName) ? QSqlDatabase::database(connectionName, false)
+                                                             : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
+    db.setHostName(s.host);
+    db.setPort(s.port);
+    db.setUserName(s.user);
+    db.setPassword(s.password);
+    db.setDatabaseName(database);
+    db.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    db.open();
+    return db;
+}
+
+QString schemaScriptPath()
+{
+    const QString bin = qEnvironmentVariable("LUME_BIN_DIR");
+    if (!bin.isEmpty() && QFile::exists(bin + QStringLiteral("/data.dll"))) return bin + QStringLiteral("/data.dll");
+    return qEnvironmentVariable("LUME_SOURCE_DIR") + QStringLiteral("/setup/data.dll");
+}
+
+namespace {
+
+QString readScript(QString* error)
+{
+    QFile f(schemaScriptPath());
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error) *error = QStringLiteral("cannot read ") + f.fileName();
+        return QString();
+    }
+    return QString::fromUtf8(f.readAll());
+}
+
+bool databaseExists(QSqlQuery& q, const QString& name)
+{
+    q.prepare(QStringLiteral("select 1 from pg_database where datname = :n"));
+    q.bindValue(QStringLiteral(":n"), name);
+    return q.exec() && q.next();
+}
+
+int g_serial = 0;
+
+} // namespace
+
+QString ensureTemplate(QString* error)
+{
+    static QString built;
+    if (!built.isEmpty()) return built;
+
+    QString err;
+    const QString script = readScript(&err);
+    if (script.isEmpty()) {
+        if (error) *error = err;
+        return QString();
+    }
+    // A change of the script or of the seed code makes a new template.
+    QCryptographicHash h(QCryptographicHash::Md5);
+    h.addData(script.toUtf8());
+    QFile seedLib(QStringLiteral(LUME_SETUPCORE_FILE));
+    if (seedLib.open(QIODevice::ReadOnly)) h.addData(&seedLib);
+    const QString name = QStringLiteral("lume_tpl_") + QString::fromLatin1(h.result().toHex().left(16));
+
+    const QString adminName = QStringLiteral("lume_tpl_admin");
+    {
+        QSqlDatabase admin = openAdminConnection(adminName);
+        if (!admin.isOpen()) {
+            if (error) *error = QStringLiteral("test server unreachable: ") + admin.lastError().text();
+            return QString();
+        }
+        QSqlQuery q(admin);
+        // One builder at a time across the test binaries that ctest runs in parallel.
+        q.exec(QStringLiteral("select pg_advisory_lock(7710042)"));
+        if (!databaseExists(q, name)) {
+            const QString building = name + QStringLiteral("_b");
+            q.exec(QStringLiteral("drop database if exists ") + building);
+            if (!q.exec(QStringLiteral("create database ") + building + QStringLiteral(" encoding 'UTF8' template template0"))) {
+                err = q.lastError().text();
+            } else {
+                const QString conn = QStringLiteral("lume_tpl_build");
+                bool ok = false;
+                {
+                    QSqlDatabase db = openAdminConnection(conn, building);
+                    ok = db.isOpen() && setup::buildDatabase(db, script, &err);
+                    db.close();
+                }
+                QSqlDatabase::removeDatabase(conn);
+                if (ok && !q.exec(QStringLiteral("alter database ") + building + QStringLiteral(" rename to ") + name))
+                    err = q.lastError().text(), ok = false;
+                if (!ok) q.exec(QStringLiteral("drop database if exists ") + building);
+            }
+        }
+        q.exec(QStringLiteral("select pg_advisory_unlock(7710042)"));
+        q.clear();   // free the prepared statement while the connection is open
+        admin.close();
+    }
+    QSqlDatabase::removeDatabase(adminName);
+    if (!err.isEmpty()) {
+        if (error) *error = err;
+        return QString();
+    }
+    built = name;
+    return built;
+}
+
+TestDatabase::TestDatabase(const QString& connectionName)
+    : m_connection(connectionName.isEmpty() ? QString::fromLatin1(QSqlDatabase::defaultConnection) : connectionName)
+{
+    const QString tpl = ensureTemplate(&m_error);
+    if (tpl.isEmpty()) return;
+    m_name = QStringLiteral("lume_t%1_%2_%3")
+                 .arg(QCoreApplication::applicationPid())
+                 .arg(++g_serial)
+                 .arg(QUuid::createUuid().toString(QUuid::Id128).left(6));
+    const QString adminName = QStringLiteral("lume_admin_") + m_name;
+    {
+        QSqlDatabase admin = openAdminConnection(adminName);
+        QSqlQuery q(admin);
+        if (!q.exec(QStringLiteral("create database ") + m_name + QStringLiteral(" template ") + tpl + QStringLiteral(" strategy file_copy")))
+            m_error = q.lastError().text();
+        admin.close();
+    }
+    QSqlDatabase::removeDatabase(adminName);
+    if (!m_error.isEmpty()) return;
+    QSqlDatabase db = openAdminConnection(m_connection, m_name);
+    m_valid = db.isOpen();
+    if (!m_valid) m_error = db.lastError().text();
+}
+
+QSqlDatabase TestDatabase::db() const { return QSqlDatabase::database(m_connection, false); }
+
+QSqlDatabase TestDatabase::openSecondConnection(const QString& connectionName) const
+{
+    return openAdminConnection(connectionName, m_name);
+}
+
+TestDatabase::~TestDatabase()
+{
+    // Close every connection this process holds to the database before dropping it.
+    for (const QString& c : QSqlDatabase::connectionNames()) {
+        QSqlDatabase d = QSqlDatabase::database(c, false);
+        if (d.databaseName() == m_name && d.isOpen()) d.close();
+    }
+    if (m_name.isEmpty()) return;
+    const QString adminName = QStringLiteral("lume_admin_") + m_name;
+    {
+        QSqlDatabase admin = openAdminConnection(adminName);
+        QSqlQuery q(admin);
+        q.exec(QStringLiteral("drop database if exists ") + m_name + QStringLiteral(" with (force)"));
+        admin.close();
+    }
+    QSqlDatabase::removeDatabase(adminName);
+}
+
+} // namespace lume::test
