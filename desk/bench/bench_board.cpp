@@ -18,6 +18,7 @@
 #include "desk/board/boarddata.h"
 #include "desk/domain/session.h"
 #include "desk/board/timeslots.h"
+#include "testsupport/fixtures.h"
 #include "testsupport/testdatabase.h"
 
 using namespace lume::desk;
@@ -41,6 +42,40 @@ bool run(const QSqlDatabase& db, const QString& sql, const QStringList& params =
     return ok;
 }
 
+QString roomNo(int i) { return QStringLiteral("R%1").arg(i, 5, 10, QChar(u'0')); }
+
+// The check-ins of the even rooms, and three closed stays per room before.
+bool checkIns(const QSqlDatabase& db, int rooms)
+{
+    using namespace lume::test;
+    for (int i = 2; i <= rooms; i += 2) {
+        StayOptions o;
+        StayRoom& r = o.rooms.first();
+        r.room = roomNo(i);
+        r.key = QStringLiteral("K%1").arg(i, 6, 10, QChar(u'0'));
+        r.chargeMode = i % 6 == 0 ? "1" : "2";
+        r.confidential = i % 10 == 0;
+        r.sharing = i % 14 == 0;
+        r.price = lume::Money::fromFen(i % 12 == 0 ? 10000 : (i % 400) * 100);
+        r.departure = kStart.addSecs((i % 16 == 0 ? -3 : 3) * 3600);
+        o.guests = {Guest{.name = QStringLiteral("客人%1").arg(i)}};
+        o.openedAt = kStart.addSecs(-60 * (i % 4000));
+        o.guestType = i % 8 == 0 ? "VIP会员" : i % 8 == 4 ? "协议单位" : "普通散客";
+        o.deposit = lume::Money::fromFen(i % 12 == 0 ? 10000 : 50000);
+        if (!registerStay(db, o).ok) return false;
+    }
+    for (int i = 1; i <= rooms * 3; ++i) {
+        StayOptions o;
+        o.rooms.first().room = roomNo(1 + i % rooms);
+        o.rooms.first().key = QStringLiteral("H%1").arg(i, 6, 10, QChar(u'0'));
+        o.openedAt = kStart.addSecs(-3600 * i);
+        o.deposit = lume::Money::fromFen(30000);
+        o.open = false;
+        if (!registerStay(db, o).ok) return false;
+    }
+    return run(db, QStringLiteral("analyze"));
+}
+
 // Rooms R0001… of point 1001: even numbers occupied with one open stay each
 // (hourly, member, overdue, deposit used up in turn), every twentieth
 // available room booked for today's current slot, a few to be cleaned, out
@@ -58,38 +93,22 @@ bool fillDatabase(const QSqlDatabase& db, int rooms)
         "insert into yydqykf (yydqy_yydbh,yydqy_qybh) values ('1001','11'),('1001','12'),('2002','21')",
         "insert into bcxxkf (cdxx_bh,cdxx_mc,cdxx_begin) values "
         "('1','早班','05:00'),('2','中班','11:00'),('3','晚班','17:00'),('4','夜班','23:00')",
-        "insert into ctxxkf (Ctxx_bh,Ctxx_mc,Ctxx_lx,Ctxx_qy,Ctxx_zt,Ctxx_xfje,Ctxx_lbrs,ctxx_bkxm,ctxx_bkxb)"
+        "insert into ctxxkf (Ctxx_bh,Ctxx_mc,Ctxx_lx,Ctxx_qy,Ctxx_zt)"
         " select 'R'||lpad(i::text,5,'0'),'R'||lpad(i::text,5,'0'),(1+i%2)::text,case when i%4<2 then '11' else '12' end,"
-        "  case when i%2=0 then '0' when i%20=3 then '2' when i%20=5 then '4' when i%20=7 then '5' else '1' end,"
-        "  case when i%2=0 then (i%700)+0.5 else 0 end,case when i%2=0 then 2 else 0 end,"
-        "  case when i%2=0 then '客人'||i end,case when i%2=0 then '男' end"
+        "  case when i%20=3 then '2' when i%20=5 then '4' when i%20=7 then '5' else '1' end"
         " from generate_series(1," + n + ") i",
         "insert into ctxxkf (Ctxx_bh,Ctxx_mc,Ctxx_lx,Ctxx_qy,Ctxx_zt)"
         " select 'X'||i,'X'||i,'1','21','0' from generate_series(1,20) i",
-        "insert into kfdjxx (ktdjxx_xh,ktdjxx_ctbh,Ktdjxx_xfzt_e,Ktdjxx_jdsj,Ktdjxx_zdf,Ktdjxx_bmf,Ktdjxx_bklx,"
-        " Ktdjxx_pf,Ktdjxx_yfk,Ktdjxx_xfje,Ktdjxx_ylsj)"
-        " select 'K'||lpad(i::text,6,'0'),'R'||lpad(i::text,5,'0'),'true',"
-        "  timestamp '" + now + "'-(i%4000)*interval '1 minute',"
-        "  case when i%6=0 then '1' else '0' end,case when i%10=0 then 'Y' else 'N' end,"
-        "  case when i%8=0 then 'VIP会员' when i%8=4 then '协议单位' else '散客' end,"
-        "  case when i%14=0 then 'Y' else 'N' end,case when i%12=0 then 100 else 500 end,"
-        "  case when i%12=0 then 100 else i%400 end,"
-        "  timestamp '" + now + "'+(case when i%16=0 then -1 else 1 end)*interval '3 hours'"
-        " from generate_series(2," + n + ",2) i",
-        "insert into kfdjxx (ktdjxx_xh,ktdjxx_ctbh,Ktdjxx_xfzt_e,Ktdjxx_jdsj,Ktdjxx_yfk,Ktdjxx_xfje)"
-        " select 'H'||lpad(i::text,6,'0'),'R'||lpad((1+i%" + n + ")::text,5,'0'),'false',"
-        "  timestamp '" + now + "'-i*interval '1 hour',300,200 from generate_series(1," + n + "*3) i",
         "insert into ydjlkf (Ydjl_Bh,Ydjl_ctid,Ydjl_ctzt,Ydjl_Ydrq,Ydjl_sd,ydjl_khmc,ydjl_dh,ydjl_ydsj)"
         " select 'Y'||i,'R'||lpad(i::text,5,'0'),1,date '" + now.left(10) + "','2','订客'||i,'139'||lpad(i::text,8,'0'),'14:00:00'"
         " from generate_series(1," + n + ") i where i%20=1",
         "insert into ydjlkf (Ydjl_Bh,Ydjl_ctid,Ydjl_ctzt,Ydjl_Ydrq,Ydjl_sd,ydjl_khmc)"
         " select 'Z'||i,'R'||lpad(i::text,5,'0'),1,date '" + now.left(10) + "'+(i%3),(1+i%4)::text,'旁人'"
         " from generate_series(1," + n + ") i where i%10=9",
-        "analyze",
     };
     for (const QString& s : steps)
         if (!run(db, s)) return false;
-    return true;
+    return checkIns(db, rooms);
 }
 
 // The statements of one refresh, sent as they stand: bound, run, rows read

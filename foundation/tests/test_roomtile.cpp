@@ -76,6 +76,25 @@ public:
     }
 };
 
+// Waits until the paints widgets have scheduled so far have run: update()
+// posts the window's update request at low priority, and posted events of
+// one priority arrive in order, so a low-priority event posted now comes
+// after it.
+bool paintsDone()
+{
+    struct Marker : QObject {
+        bool seen = false;
+        bool event(QEvent* e) override
+        {
+            if (e->type() != QEvent::User) return QObject::event(e);
+            seen = true;
+            return true;
+        }
+    } marker;
+    QCoreApplication::postEvent(&marker, new QEvent(QEvent::User), Qt::LowEventPriority);
+    return QTest::qWaitFor([&] { return marker.seen; });
+}
+
 } // namespace
 
 class TestRwInfobox : public QObject {
@@ -314,7 +333,7 @@ void TestRwInfobox::repaintsOnlyOnChange()
     tile->setStateImageIndex(3, 0);
     m_board->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_board));
-    QTest::qWait(20);
+    QVERIFY(paintsDone());
     PaintCounter counter;
     tile->installEventFilter(&counter);
 
@@ -326,7 +345,7 @@ void TestRwInfobox::repaintsOnlyOnChange()
     else if (action == "list clear") tile->setStateImages(3, nullptr);
     else if (action == "picture") tile->setPicture(solid(10, 10, Qt::green));
     else if (action == "caption") tile->setCaption(QStringLiteral("x"));
-    QTest::qWait(50);
+    QVERIFY(paintsDone());
     QCOMPARE(counter.paints > 0, repaints);
 }
 

@@ -14,6 +14,7 @@
 #include "desk/domain/session.h"
 #include "desk/board/timeslots.h"
 #include "foundation/db/datacontrol.h"
+#include "testsupport/fixtures.h"
 #include "testsupport/sqlfixture.h"
 #include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"
@@ -42,6 +43,11 @@ namespace {
 using lume::test::exec;
 using lume::test::insertRow;
 using lume::test::Columns;
+using lume::test::StayOptions;
+using lume::test::StayRoom;
+using lume::test::registerStay;
+using lume::test::stayOptions;
+using lume::test::updateStay;
 
 const QDateTime kNow(QDate(2024, 3, 5), QTime(12, 30, 0));
 using Icons = QList<int>;
@@ -59,21 +65,19 @@ bool room(const QSqlDatabase& db, const QString& no, const QString& state, const
     return insertRow(db, "ctxxkf", c);
 }
 
-// An open stay unless `open` says otherwise; the marks default to a plain guest.
-bool stay(const QSqlDatabase& db, const QString& key, const QString& roomNo, Columns marks, const QString& open = "true")
+// A check-in with a deposit of 300 that leaves the room row as room() wrote
+// it; open unless `open` says otherwise; `marks` are the stay's values that
+// differ from a plain guest's.
+bool stay(const QSqlDatabase& db, const QString& key, const QString& roomNo, const Columns& marks,
+          const QString& open = "true")
 {
-    Columns c{{"ktdjxx_xh", key}, {"ktdjxx_ctbh", roomNo}, {"Ktdjxx_xfzt_e", open}, {"Ktdjxx_jdsj", "2024-03-05 08:00:00"}};
-    const Columns defaults{{"Ktdjxx_zdf", "0"},     {"Ktdjxx_bmf", "N"},   {"Ktdjxx_bklx", "散客"},
-                           {"Ktdjxx_pf", "N"},      {"Ktdjxx_yfk", "300"}, {"Ktdjxx_xfje", "0"},
-                           {"Ktdjxx_ylsj", "2024-03-06 12:00:00"}};
-    for (const auto& d : defaults) {
-        bool given = false;
-        for (const auto& m : marks) given = given || m.first == d.first;
-        if (!given) marks.append(d);
-    }
-    for (const auto& m : marks)
-        if (!m.second.isNull()) c.append(m);
-    return insertRow(db, "kfdjxx", c);
+    StayOptions o;
+    o.rooms = {StayRoom{.room = roomNo, .key = key, .departure = QDateTime(QDate(2024, 3, 6), QTime(12, 0))}};
+    o.deposit = lume::Money::fromFen(30000);
+    o.open = open == u"true";
+    o.roomRows = false;
+    Columns later;
+    return registerStay(db, stayOptions(o, marks, &later)).ok && updateStay(db, key, later);
 }
 
 bool booking(const QSqlDatabase& db, const QString& key, const QString& roomNo, const QString& customer,
@@ -685,10 +689,8 @@ void TestBoardData::elapsedTimes()
             {"X1", "X1", "2024-03-05 10:00:00", "false"}, {"X2", "X2", QString(), "true"},
         };
         for (const Row& r : rows) {
-            Columns c{{"ktdjxx_xh", r.key}, {"ktdjxx_ctbh", r.room}, {"Ktdjxx_xfzt_e", r.open}, {"Ktdjxx_xfsc", "old"}};
-            if (!r.opened.isNull()) c.append({"Ktdjxx_jdsj", r.opened});
-            QVERIFY(insertRow(db, "kfdjxx", c));
             if (r.key != "D1a") QVERIFY(insertRow(db, "ctxxkf", {{"Ctxx_bh", r.room}, {"Ctxx_zt", "0"}, {"Ctxx_xfsc", "old"}}));
+            QVERIFY(stay(db, r.key, r.room, {{"Ktdjxx_jdsj", r.opened}, {"Ktdjxx_xfsc", "old"}}, r.open));
         }
     }
     const QSqlDatabase db = own();

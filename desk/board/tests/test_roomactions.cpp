@@ -17,6 +17,7 @@
 #include "desk/board/roomactions.h"
 #include "foundation/db/datacontrol.h"
 #include "testsupport/fakemessages.h"
+#include "testsupport/fixtures.h"
 #include "testsupport/sqlfixture.h"
 #include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"
@@ -26,6 +27,10 @@ using lume::Clock;
 using lume::MsgNo;
 using lume::MsgYes;
 using lume::test::FakeMessages;
+using lume::test::Guest;
+using lume::test::Line;
+using lume::test::StayOptions;
+using lume::test::StayRoom;
 using lume::test::TestDatabase;
 
 namespace {
@@ -34,6 +39,10 @@ using lume::test::exec;
 using lume::test::insertRow;
 using lume::test::scalar;
 using lume::test::Columns;
+using lume::test::addLines;
+using lume::test::registerStay;
+using lume::test::stayOptions;
+using lume::test::updateStay;
 
 const QDateTime kNow(QDate(2024, 3, 5), QTime(12, 30, 0));
 
@@ -65,49 +74,37 @@ bool setRoom(const QSqlDatabase& db, const QString& room, const QString& state)
                 {state, room});
 }
 
+// A check-in of `room` with the guest the panels show; `more` are stay
+// columns other actions change later (a merged bill's marks).
 bool stay(const QSqlDatabase& db, const QString& key, const QString& room, const Columns& more = {},
           const QString& open = "true")
 {
-    Columns c{{"ktdjxx_xh", key},
-              {"ktdjxx_ctbh", room},
-              {"Ktdjxx_xfzt_e", open},
-              {"Ktdjxx_jdsj", "2024-03-02 20:05:00"},
-              {"Ktdjxx_ylsj", "2024-03-06 12:00:00"},
-              {"Ktdjxx_bklx", "散客"},
-              {"Ktdjxx_bkly", "电话"},
-              {"Ktdjxx_yfk", "300.5"},
-              {"Ktdjxx_ly", "留言"},
-              {"Ktdjxx_ktbz", "开房备注"},
-              {"Ktdjxx_bkxm", "张三"},
-              {"Ktdjxx_detailbh", "K01"},
-              {"Ktdjxx_zjbh", "110101"},
-              {"Ktdjxx_zjlx", "身份证"},
-              {"Ktdjxx_lxdh", "13800000000"},
-              {"Ktdjxx_zdbj", " "}};
-    for (const auto& m : more) {
-        bool replaced = false;
-        for (auto& e : c)
-            if (e.first.compare(m.first, Qt::CaseInsensitive) == 0) {
-                e.second = m.second;
-                replaced = true;
-            }
-        if (!replaced) c.append(m);
-    }
-    return insertRow(db, "kfdjxx", c);
+    StayOptions o;
+    o.rooms = {StayRoom{.room = room, .key = key, .departure = QDateTime(QDate(2024, 3, 6), QTime(12, 0))}};
+    o.guests = {Guest{.idNumber = "110101"}};
+    o.openedAt = QDateTime(QDate(2024, 3, 2), QTime(20, 5));
+    o.deposit = lume::Money::fromFen(30050);
+    o.reminder = "留言";
+    o.remark = "开房备注";
+    o.registration = "K0" + key.mid(1);   // K01 for K1
+    o.openingLines = false;
+    o.open = open == u"true";
+    Columns later;
+    return registerStay(db, stayOptions(o, more, &later)).ok && updateStay(db, key, later);
 }
 
+// A line whose unit price is amount / quantity; 'H' as `settled` puts it on hold.
 bool line(const QSqlDatabase& db, const QString& key, const QString& stayKey, const QString& name,
           const QString& qty, const QString& amount, const QString& settled, const QString& at)
 {
-    return insertRow(db, "xfxxkf",
-                     {{"xfxx_xh", key},
-                      {"xfxx_ktlsh", stayKey},
-                      {"xfxx_xmmc", name},
-                      {"xfxx_dzdj", "10"},
-                      {"xfxx_xfsl", qty},
-                      {"xfxx_xfje", amount},
-                      {"xfxx_yijie", settled},
-                      {"xfxx_dctime", at}});
+    int64_t milli = 1;
+    lume::parseScaledDecimal(qty, 3, &milli);
+    const lume::Money price = lume::Money::fromFen(lume::Money::parse(amount).fen() * 1000 / milli);
+    return !addLines(db, stayKey,
+                     {Line{.key = key, .name = name, .price = price, .quantity = qty,
+                           .at = QDateTime::fromString(at, "yyyy-MM-dd HH:mm:ss"), .settled = settled == u"Y",
+                           .held = settled == u"H"}})
+                .isEmpty();
 }
 
 // A trigger that makes every write to `table` touching `room` fail.
@@ -376,9 +373,9 @@ private slots:
         QFETCH(QString, column);
         QFETCH(QString, digits);
         QFETCH(bool, refused);
-        QVERIFY(setRoom(db(), "B301", "0"));
         QVERIFY(stay(db(), "K1", "B301"));
         QVERIFY(line(db(), "L1", "K1", "矿泉水", "1", "5", "N", "2024-03-05 09:00:00"));
+        QVERIFY(setRoom(db(), "B301", "0"));
         m_rec.selected = tileOf("B301", action == u"BtnKt" ? "可供" : "占用");
         lume::run().OperatorRightFlags.insert(column, digits);
 
@@ -501,9 +498,9 @@ private slots:
         QFETCH(QString, action);
         QFETCH(QString, state);
         QFETCH(QString, command);
-        QVERIFY(setRoom(db(), "B303", state == u"可供" ? "1" : "0"));
         QVERIFY(stay(db(), "K3", "B303"));
         QVERIFY(line(db(), "L3", "K3", "毛巾", "1", "10", "N", "2024-03-05 09:00:00"));
+        QVERIFY(setRoom(db(), "B303", state == u"可供" ? "1" : "0"));
 
         const QString me = QStringLiteral("203.0.113.93");
         QUdpSocket listener;
@@ -516,17 +513,19 @@ private slots:
         m_rec.selected = tileOf("B303", state);
 
         runAction(*m_actions, action);
+        // a last notice from the same socket arrives after anything the action sent
+        QVERIFY(bus.locksph(QStringLiteral("marker")));
 
-        // every notice of this station within a short wait
         QStringList seen;
-        QDeadlineTimer deadline(command.isEmpty() ? 400 : 3000);
-        while (!deadline.hasExpired() && (command.isEmpty() || seen.isEmpty())) {
+        QDeadlineTimer deadline(3000);
+        while (!deadline.hasExpired() && !seen.contains(QStringLiteral("2005:marker"))) {
             QTest::qWait(10);
             while (listener.hasPendingDatagrams()) {
                 const lume::BusPacket p = lume::BusPacket::fromDatagram(listener.receiveDatagram().data());
                 if (p.senderAddress() == me) seen << p.command() + u':' + p.argument();
             }
         }
+        QCOMPARE(seen.isEmpty() ? QString() : seen.takeLast(), QStringLiteral("2005:marker"));
         QCOMPARE(seen, command.isEmpty() ? QStringList() : QStringList{command + ":B303"});
     }
 
@@ -551,9 +550,9 @@ private slots:
         QFETCH(bool, checkoutAfter);
         QFETCH(QString, dbState);
         QFETCH(QStringList, calls);
-        QVERIFY(setRoom(db(), "B301", "5"));
         QVERIFY(stay(db(), "K1", "B301"));
         QVERIFY(line(db(), "L1", "K1", "矿泉水", "1", "5", "N", "2024-03-05 09:00:00"));
+        QVERIFY(setRoom(db(), "B301", "5"));
         m_msg->queueAnswers({answer});
         m_rec.orderAnswer = checkoutAfter;
         m_rec.selected = tileOf("B301", "预结");
@@ -599,8 +598,8 @@ private slots:
 
     void orderReopenFails()
     {
-        QVERIFY(setRoom(db(), "B301", "5"));
         QVERIFY(stay(db(), "K1", "B301"));
+        QVERIFY(setRoom(db(), "B301", "5"));
         QVERIFY(breakWrites(db(), "ctxxkf", "ctxx_bh", "B301"));
         m_msg->queueAnswers({MsgYes});
         m_rec.selected = tileOf("B301", "预结");
@@ -645,11 +644,11 @@ private slots:
         QFETCH(QString, dbState);
         QFETCH(QStringList, calls);
         QFETCH(QString, message);
-        QVERIFY(setRoom(db(), "B301", "0"));
         if (stays) QVERIFY(stay(db(), "K1", "B301"));
         for (int i = 0; i < lines.size(); ++i)
-            QVERIFY(line(db(), "L" + QString::number(i), "K1", "项目", "1", "10", lines[i] == u'Y' ? "Y" : "N",
+            QVERIFY(line(db(), "L" + QString::number(i), "K1", "项目", "1", "10", QString(lines[i]),
                          "2024-03-05 09:00:00"));
+        QVERIFY(setRoom(db(), "B301", "0"));
         m_rec.extraCharges = extra;
         m_rec.selected = tileOf("B301", state);
         m_actions->BtnJzClick();
@@ -673,10 +672,10 @@ private slots:
         QFETCH(int, answer);
         QFETCH(int, jzCtzt);
         desk().options.cyxtsz_jz_ctzt = jzCtzt;
-        QVERIFY(setRoom(db(), "B301", "0"));
         QVERIFY(stay(db(), "K1", "B301"));
         QVERIFY(stay(db(), "K0", "B301", {}, "false"));   // an earlier, closed stay of the room
         QVERIFY(line(db(), "L0", "K0", "旧账", "1", "10", "Y", "2024-03-01 09:00:00"));
+        QVERIFY(setRoom(db(), "B301", "0"));
         m_msg->queueAnswers({answer});
         m_rec.selected = tileOf("B301", "占用");
 
@@ -706,8 +705,8 @@ private slots:
 
     void checkoutNeverConsumedRollsBack()
     {
-        QVERIFY(setRoom(db(), "B301", "0"));
         QVERIFY(stay(db(), "K1", "B301"));
+        QVERIFY(setRoom(db(), "B301", "0"));
         QVERIFY(breakWrites(db(), "ctxxkf", "ctxx_bh", "B301"));
         m_msg->queueAnswers({MsgYes});
         m_rec.selected = tileOf("B301", "占用");
@@ -811,9 +810,9 @@ private slots:
         QFETCH(int, stays);
         QFETCH(QStringList, calls);
         QFETCH(QString, message);
-        QVERIFY(setRoom(db(), "B301", "0"));
         for (int i = 1; i <= stays; ++i) QVERIFY(stay(db(), "K" + QString::number(i), "B301"));
         QVERIFY(line(db(), "L1", "K1", "矿泉水", "1", "5", "N", "2024-03-05 09:00:00"));
+        QVERIFY(setRoom(db(), "B301", "0"));
         m_rec.selected = tileOf("B301", state);
         runAction(*m_actions, action);
         QCOMPARE(m_rec.calls, calls);
@@ -868,10 +867,10 @@ private slots:
         const QStringList blank{"", "", "", "", "", "", "", ""};
         QTest::newRow("left click on an occupied room")
             << int(SelectHow::Click) << "0" << 1
-            << QStringList{"散客", "电话", "300.50", "李经理", "03-02 20:05", "2024-03-06", "留言", "开房备注"};
+            << QStringList{"普通散客", "电话", "300.50", "李经理", "03-02 20:05", "2024-03-06", "留言", "开房备注"};
         QTest::newRow("right press on an occupied room")
             << int(SelectHow::RightPress) << "0" << 0
-            << QStringList{"散客", "电话", "300.50", "李经理", "03-02 20:05", "3天", "留言", "开房备注"};
+            << QStringList{"普通散客", "电话", "300.50", "李经理", "03-02 20:05", "3天", "留言", "开房备注"};
         QTest::newRow("pre-settled room: no stay fields") << int(SelectHow::Click) << "5" << 1 << blank;
         QTest::newRow("available room with a stale stay") << int(SelectHow::Click) << "1" << 3 << blank;
     }
@@ -881,9 +880,9 @@ private slots:
         QFETCH(QString, roomState);
         QFETCH(int, picture);
         QFETCH(QStringList, fields);
-        QVERIFY(setRoom(db(), "B301", roomState));
         QVERIFY(insertRow(db(), "ygxx", {{"ygxx_bh", "Y01"}, {"ygxx_xm", "李经理"}}));
         QVERIFY(stay(db(), "K1", "B301", {{"Ktdjxx_fws", "Y01"}}));
+        QVERIFY(setRoom(db(), "B301", roomState));
         const RoomPanelData d = loadRoomPanel(db(), "B301", "1", picture, SelectHow(how), kNow);
         QCOMPARE(d.room, QStringLiteral("B301"));
         QCOMPARE(d.typeName, QStringLiteral("标准间"));
@@ -920,7 +919,6 @@ private slots:
         QFETCH(int, how);
         QFETCH(int, stays);
         QFETCH(QStringList, rows);
-        QVERIFY(setRoom(db(), "B301", "0"));
         const QString key = stays ? "K1" : "K0";
         QVERIFY(stay(db(), key, "B301", {}, stays ? "true" : "false"));
         if (stays == 2) QVERIFY(stay(db(), "K2", "B301"));
@@ -928,6 +926,7 @@ private slots:
         QVERIFY(line(db(), "L3", key, "矿泉水", "-0.5", "-5", "N", "2024-03-05 11:00:00"));
         QVERIFY(line(db(), "L1", key, "早餐", "2.000", "20", "Y", "2024-03-05 08:00:00"));
         QVERIFY(line(db(), "LX", "K9", "别的房间", "1", "10", "N", "2024-03-05 08:30:00"));
+        QVERIFY(setRoom(db(), "B301", "0"));
         QStringList got;
         for (const ConsumptionRow& c : loadConsumption(db(), "B301", SelectHow(how)))
             got << QStringList{c.name, c.price, c.quantity, c.amount, c.settled ? "Y" : "N"}.join(u'|');

@@ -259,7 +259,9 @@ void TestCommands::minuteRefreshShowsOtherStationsChanges()
     front.show();
     QApplication::setActiveWindow(&front);
     QVERIFY(QTest::qWaitForWindowActive(&front));
-    QTest::qWait(300);
+    // the window handles each tick before the spy hears it
+    QSignalSpy ticks(m_main->TimerSxctxx, &QTimer::timeout);
+    QVERIFY(ticks.wait() && ticks.wait());
     QCOMPARE(refreshed.count(), 0);
     QCOMPARE(RoomBoard::stateTextOf(first), QStringLiteral("可供"));
 

@@ -3,6 +3,7 @@
 // instance, run as two real processes.
 #include <QLabel>
 #include <QLineEdit>
+#include <QLockFile>
 #include <QProcess>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -51,6 +52,15 @@ int countRows(const QSqlDatabase& db, const QString& sql)
     QSqlQuery q = newQuery(db);
     if (!OpenSQL(q, sql) || !q.next()) return -1;
     return q.value(0).toInt();
+}
+
+// True when the lock file at `path` names the process `pid` as its holder.
+bool heldBy(const QString& path, qint64 pid)
+{
+    QLockFile lock(path);
+    qint64 holder = 0;
+    QString host, app;
+    return lock.getLockInfo(&holder, &host, &app) && holder == pid;
 }
 
 } // namespace
@@ -197,7 +207,8 @@ void TestDeskStart::secondInstanceEndsSilently()
     first.setProcessEnvironment(env);
     first.start(program, {});
     QVERIFY(first.waitForStarted());
-    QTest::qWait(1500);
+    // the first instance holds the program's lock
+    QTRY_VERIFY_WITH_TIMEOUT(heldBy(m_home->path() + "/desklume.lock", first.processId()), 10000);
     QCOMPARE(first.state(), QProcess::Running);
     QProcess second;
     second.setProcessEnvironment(env);

@@ -106,6 +106,14 @@ bool waitHandled(QSignalSpy& spy, const QString& sender, const QString& command,
     return false;
 }
 
+// Proves that `to` has handled every packet `from` sent so far: a "2001" from
+// the same socket arrives after them.
+bool handledAllFrom(LanBus& from, const QString& fromAddress, QSignalSpy& toHandled)
+{
+    toHandled.clear();
+    return from.sendmess() && waitHandled(toHandled, fromAddress, "2001");
+}
+
 enum Action { Probe, Changed, Opening, Settling, Locking, Discover, Nothing };
 
 void perform(LanBus& bus, int action, const QString& argument)
@@ -296,7 +304,9 @@ void TestLanBus::probe()
         const QByteArray answer = raw.waitFor(station(10), "2011");
         QCOMPARE(fieldBytes(answer, 72), (code + "|").toLatin1());
     } else {
-        QTest::qWait(400);
+        QSignalSpy proberHandled(&prober, &LanBus::packetHandled);
+        QVERIFY(handledAllFrom(other, station(10), proberHandled));
+        QVERIFY(!raw.waitFor(station(10), "2001").isEmpty());
         QCOMPARE(prober.DuplicateLoginReply(), QString());
         QVERIFY(raw.from(station(10), "2011").isEmpty());
     }
@@ -329,7 +339,8 @@ void TestLanBus::probeFromOwnAddressIgnored()
     sendRaw(rawPacket(sender, "2011", code.toLatin1()));
     QVERIFY(waitHandled(handled, sender, "2011"));
     if (fromOwnAddress) {
-        QTest::qWait(400);
+        QVERIFY(handledAllFrom(bus, own, handled));
+        QVERIFY(!raw.waitFor(own, "2001").isEmpty());
         QCOMPARE(bus.DuplicateLoginReply(), QString());
         QVERIFY(raw.from(own, "2011", code + "|").isEmpty());
     } else {
@@ -370,7 +381,8 @@ void TestLanBus::refusalDoesNotOutliveTheOtherLogin()
     if (stillLoggedIn) {
         QTRY_COMPARE(prober.DuplicateLoginReply(), code + "||");
     } else {
-        QTest::qWait(400);
+        QSignalSpy proberHandled(&prober, &LanBus::packetHandled);
+        QVERIFY(handledAllFrom(other, station(50), proberHandled));
         QCOMPARE(prober.DuplicateLoginReply(), QString());
     }
 }

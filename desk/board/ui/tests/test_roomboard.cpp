@@ -25,6 +25,7 @@
 #include "desk/board/ui/roomboard.h"
 #include "foundation/db/datacontrol.h"
 #include "testsupport/fakemessages.h"
+#include "testsupport/fixtures.h"
 #include "testsupport/sqlfixture.h"
 #include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"
@@ -41,6 +42,11 @@ namespace {
 using lume::test::exec;
 using lume::test::insertRow;
 using lume::test::Columns;
+using lume::test::StayOptions;
+using lume::test::StayRoom;
+using lume::test::registerStay;
+using lume::test::stayOptions;
+using lume::test::updateStay;
 
 const QDateTime kNow(QDate(2024, 3, 5), QTime(12, 30, 0));
 
@@ -49,17 +55,15 @@ bool setState(const QSqlDatabase& db, const QString& room, const QString& state)
     return exec(db, "update ctxxkf set Ctxx_zt=:a1 where Ctxx_bh=:a2", {state, room});
 }
 
-// An open stay on an occupied room; `marks` override a plain guest's values.
+// A check-in of `room` by a plain guest with a deposit of 300; `marks` are
+// the stay's values that differ.
 bool openStay(const QSqlDatabase& db, const QString& key, const QString& room, const Columns& marks = {})
 {
-    Columns c{{"ktdjxx_xh", key},          {"ktdjxx_ctbh", room},   {"Ktdjxx_xfzt_e", "true"},
-              {"Ktdjxx_jdsj", "2024-03-05 08:00:00"},               {"Ktdjxx_zdf", "0"},
-              {"Ktdjxx_bmf", "N"},         {"Ktdjxx_bklx", "散客"}, {"Ktdjxx_pf", "N"},
-              {"Ktdjxx_yfk", "300"},       {"Ktdjxx_xfje", "0"},    {"Ktdjxx_ylsj", "2024-03-06 12:00:00"}};
-    for (const auto& m : marks)
-        for (auto& col : c)
-            if (col.first == m.first) col.second = m.second;
-    return setState(db, room, "0") && insertRow(db, "kfdjxx", c);
+    StayOptions o;
+    o.rooms = {StayRoom{.room = room, .key = key}};
+    o.deposit = lume::Money::fromFen(30000);
+    Columns later;
+    return registerStay(db, stayOptions(o, marks, &later)).ok && updateStay(db, key, later);
 }
 
 // The demonstration rooms of point 1001 in board order: B300 … B328, S500 … S528.
@@ -317,9 +321,9 @@ private Q_SLOTS:
         QFETCH(Columns, marks);
         QFETCH(bool, secondStay);
         QFETCH(QList<int>, icons);
-        QVERIFY(exec(db(), "update ctxxkf set ctxx_bkxm='张三',ctxx_bkxb='男',Ctxx_xfje=128.5 where Ctxx_bh='B301'"));
         QVERIFY(openStay(db(), "S1", "B301", marks));
         if (secondStay) QVERIFY(openStay(db(), "S2", "B301", marks));
+        QVERIFY(exec(db(), "update ctxxkf set ctxx_bkxm='张三',ctxx_bkxb='男',Ctxx_xfje=128.5 where Ctxx_bh='B301'"));
         auto board = shownBoard();
 
         RoomTile* t = board->tile(1);
@@ -599,8 +603,8 @@ private Q_SLOTS:
         {
             const QSqlDatabase other = m_db->openSecondConnection("otherStation");
             QVERIFY(setState(other, "B305", "2"));
-            QVERIFY(exec(other, "update ctxxkf set ctxx_bkxm='李四',ctxx_bkxb='女',Ctxx_xfje=66 where Ctxx_bh='B306'"));
             QVERIFY(openStay(other, "K6", "B306", {{"Ktdjxx_zdf", "1"}}));
+            QVERIFY(exec(other, "update ctxxkf set ctxx_bkxm='李四',ctxx_bkxb='女',Ctxx_xfje=66 where Ctxx_bh='B306'"));
         }
         QSqlDatabase::removeDatabase("otherStation");
 

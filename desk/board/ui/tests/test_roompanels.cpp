@@ -28,6 +28,7 @@
 #include "desk/board/ui/roompanels.h"
 #include "foundation/db/datacontrol.h"
 #include "testsupport/fakemessages.h"
+#include "testsupport/fixtures.h"
 #include "testsupport/sqlfixture.h"
 #include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"
@@ -44,39 +45,45 @@ namespace {
 using lume::test::exec;
 using lume::test::insertRow;
 using lume::test::Columns;
+using lume::test::Line;
+using lume::test::StayOptions;
+using lume::test::StayRoom;
+using lume::test::addLines;
+using lume::test::registerStay;
 
 const QDateTime kNow(QDate(2024, 3, 5), QTime(12, 30, 0));
 
+// A check-in of `room` by the guest the panels show.
 bool stay(const QSqlDatabase& db, const QString& key, const QString& room)
 {
-    return insertRow(db, "kfdjxx",
-                     {{"ktdjxx_xh", key}, {"ktdjxx_ctbh", room}, {"Ktdjxx_xfzt_e", "true"},
-                      {"Ktdjxx_jdsj", "2024-03-02 20:05:00"}, {"Ktdjxx_ylsj", "2024-03-06 12:00:00"},
-                      {"Ktdjxx_bklx", "散客"}, {"Ktdjxx_bkly", "电话"}, {"Ktdjxx_yfk", "300.5"},
-                      {"Ktdjxx_fws", "Y01"}, {"Ktdjxx_ly", "留言"}, {"Ktdjxx_ktbz", "开房备注"}, {"Ktdjxx_zdbj", " "}});
+    StayOptions o;
+    o.rooms = {StayRoom{.room = room, .key = key, .departure = QDateTime(QDate(2024, 3, 6), QTime(12, 0))}};
+    o.openedAt = QDateTime(QDate(2024, 3, 2), QTime(20, 5));
+    o.deposit = lume::Money::fromFen(30050);
+    o.salesStaff = "Y01";
+    o.reminder = "留言";
+    o.remark = "开房备注";
+    o.openingLines = false;
+    return registerStay(db, o).ok;
 }
 
-bool line(const QSqlDatabase& db, const QString& key, const QString& stayKey, const QString& name,
-          const QString& qty, const QString& amount, const QString& at)
-{
-    return insertRow(db, "xfxxkf",
-                     {{"xfxx_xh", key}, {"xfxx_ktlsh", stayKey}, {"xfxx_xmmc", name}, {"xfxx_dzdj", "10"},
-                      {"xfxx_xfsl", qty}, {"xfxx_xfje", amount}, {"xfxx_yijie", "N"}, {"xfxx_dctime", at}});
-}
+QDateTime at(int hour) { return QDateTime(QDate(2024, 3, 5), QTime(hour, 0)); }
 
 // B301 occupied with a stay and three lines (one returned), B302 to be
 // cleaned, B303 pre-settled with a stay, B304 booked for today's slot, B305
 // and the rest available.
 bool buildFixture(const QSqlDatabase& db)
 {
-    return exec(db, "update ctxxkf set ctxx_zt='0', ctxx_ktdate='2024-03-02 20:00:00' where ctxx_bh='B301'")
+    return insertRow(db, "ygxx", {{"ygxx_bh", "Y01"}, {"ygxx_xm", "李经理"}}) && stay(db, "K1", "B301")
+           && !addLines(db, "K1",
+                        {Line{.key = "L1", .name = "早餐", .quantity = "2", .at = at(8)},
+                         Line{.key = "L2", .at = at(9)}, Line{.key = "L3", .quantity = "-1", .at = at(10)}})
+                   .isEmpty()
+           && stay(db, "K3", "B303")
+           && !addLines(db, "K3", {Line{.key = "L4", .name = "洗衣", .quantity = "2", .at = at(8)}}).isEmpty()
+           && exec(db, "update ctxxkf set ctxx_zt='0', ctxx_ktdate='2024-03-02 20:00:00' where ctxx_bh='B301'")
            && exec(db, "update ctxxkf set ctxx_zt='2' where ctxx_bh='B302'")
            && exec(db, "update ctxxkf set ctxx_zt='5' where ctxx_bh='B303'")
-           && insertRow(db, "ygxx", {{"ygxx_bh", "Y01"}, {"ygxx_xm", "李经理"}}) && stay(db, "K1", "B301")
-           && line(db, "L1", "K1", "早餐", "2", "20", "2024-03-05 08:00:00")
-           && line(db, "L2", "K1", "矿泉水", "1", "10", "2024-03-05 09:00:00")
-           && line(db, "L3", "K1", "矿泉水", "-1", "-10", "2024-03-05 10:00:00") && stay(db, "K3", "B303")
-           && line(db, "L4", "K3", "洗衣", "1", "20", "2024-03-05 08:00:00")
            && insertRow(db, "ydjlkf",
                         {{"Ydjl_Bh", "YD1"}, {"Ydjl_ctid", "B304"}, {"Ydjl_ctzt", "1"}, {"Ydjl_Ydrq", "2024-03-05"},
                          {"Ydjl_SdDate", "2024-03-05"}, {"Ydjl_sd", "100"}, {"Ydjl_khmc", "李客"},
@@ -236,12 +243,12 @@ private slots:
         const QStringList all{"早餐|10.00|2|20.00", "矿泉水|10.00|1|10.00", "矿泉水|10.00|-1|-10.00"};
         QTest::newRow("left click on an occupied room")
             << "B301" << false
-            << QStringList{"B301", "占用", "标准间", "一楼", "散客", "电话", "300.50", "李经理", "03-02 20:05",
+            << QStringList{"B301", "占用", "标准间", "一楼", "普通散客", "电话", "300.50", "李经理", "03-02 20:05",
                            "2024-03-06", "留言", "开房备注"}
             << all << 1;
         QTest::newRow("right press on an occupied room")
             << "B301" << true
-            << QStringList{"B301", "占用", "标准间", "一楼", "散客", "电话", "300.50", "李经理", "03-02 20:05", "3天",
+            << QStringList{"B301", "占用", "标准间", "一楼", "普通散客", "电话", "300.50", "李经理", "03-02 20:05", "3天",
                            "留言", "开房备注"}
             << all.mid(0, 2) << 1;
         QTest::newRow("a room to be cleaned")
@@ -249,7 +256,7 @@ private slots:
             << QStringList{} << 5;
         QTest::newRow("a pre-settled room shows the click's picture")
             << "B303" << false << QStringList{"B303", "占用", "标准间", "一楼", "", "", "", "", "", "", "", ""}
-            << QStringList{"洗衣|10.00|1|20.00"} << 1;
+            << QStringList{"洗衣|10.00|2|20.00"} << 1;
         QTest::newRow("a reserved room")
             << "B304" << true << QStringList{"B304", "预订", "标准间", "一楼", "", "", "", "", "", "", "", ""}
             << QStringList{} << 7;
