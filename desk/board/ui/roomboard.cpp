@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QTcpSocket>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -33,8 +34,10 @@ namespace {
 
 const QString kAvailable = QStringLiteral("可供");
 const QString kNotCurrent = QStringLiteral("数据库连接中断，房态不是最新的");
-// While the board is not current: how often the connection is tried again.
+// While the board is not current: how often the connection is tried again,
+// and how long a knock at the server's port may go unanswered.
 constexpr int kRetryMs = 3000;
+constexpr qint64 kKnockLimitMs = 10000;
 
 // Icon of each legend label in ImageListTree.
 int legendIcon(const QString& label)
@@ -454,7 +457,31 @@ void RoomBoard::setCurrent(bool current)
 
 void RoomBoard::retryConnection()
 {
-    if (!reconnect(m_db)) return;
+    const QString host = m_db.hostName();
+    if (host.isEmpty() || host.startsWith(u'/')) {   // a local socket answers at once or not at all
+        reconnectAndRefresh();
+        return;
+    }
+    if (m_knock) {
+        if (m_knockAge.elapsed() < kKnockLimitMs) return;
+        m_knock->abort();
+        m_knock->deleteLater();
+    }
+    m_knock = new QTcpSocket(this);
+    m_knockAge.start();
+    QTcpSocket* knock = m_knock;
+    connect(knock, &QTcpSocket::connected, this, [this, knock] {
+        knock->abort();
+        knock->deleteLater();
+        reconnectAndRefresh();
+    });
+    connect(knock, &QTcpSocket::errorOccurred, knock, &QObject::deleteLater);
+    knock->connectToHost(host, m_db.port() > 0 ? m_db.port() : 5432);
+}
+
+void RoomBoard::reconnectAndRefresh()
+{
+    if (m_current || !reconnect(m_db)) return;
     // A board that could not even be built while the server was away is built now.
     if (m_roomCount == 0) {
         CreateCtlxQyCtzt();

@@ -3,6 +3,7 @@
 // selection memory of the tiles.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QSqlDatabase>
 #include <QWidget>
@@ -17,6 +18,7 @@ class QMenu;
 class QPushButton;
 class QScrollArea;
 class QStackedWidget;
+class QTcpSocket;
 class QTimer;
 class QToolButton;
 
@@ -53,7 +55,9 @@ public:
     // could: the banner BoardStale shows and the tiles are greyed and take no
     // clicks, as their states may be old. Meanwhile TimerBoardRetry opens the
     // connection again every few seconds and, once it is back, asks for the
-    // refresh (refreshRequested, or refresh() when nobody listens).
+    // refresh (refreshRequested, or refresh() when nobody listens). The
+    // server's port is knocked at first without waiting, so a network that
+    // swallows packets never holds the window up.
     bool isCurrent() const { return m_current; }
     // An action found the database unreachable: the board is not current.
     void markNotCurrent();
@@ -145,6 +149,7 @@ private:
     void noteFailedRead();
     void setCurrent(bool current);
     void retryConnection();
+    void reconnectAndRefresh();
 
     QSqlDatabase m_db;
     IniFile& m_openIni;
@@ -167,6 +172,8 @@ private:
     bool m_sidePanelOpen = true;
     bool m_rebuildQueued = false;
     bool m_current = true;
+    QPointer<QTcpSocket> m_knock;          // the retry's probe of the server's port
+    QElapsedTimer m_knockAge;
 };
 
 } // namespace lume::desk

@@ -67,7 +67,7 @@ private Q_SLOTS:
     void desklumeEndsWhileServerAway();
 
 private:
-    // Runs `sql` on a connection of another station.
+    // A write, and a count, on a connection of another station.
     bool otherStation(const QString& sql, const QStringList& values = {});
     int count(const QString& sql);
 
@@ -108,33 +108,36 @@ void TestLostDatabase::cleanup()
     m_messages.reset();
 }
 
-bool TestLostDatabase::otherStation(const QString& sql, const QStringList& values)
+// Runs `work` on a connection of another station, closed again afterwards.
+template<typename Work>
+auto withOtherStation(const test::PrivateServer& server, Work work)
 {
-    bool ok = false;
+    const QString name = QStringLiteral("other_station");
+    decltype(work(std::declval<QSqlQuery&>())) result{};
     {
-        QSqlDatabase db = m_server->open(QStringLiteral("other_station"), kCatalogue);
+        QSqlDatabase db = server.open(name, kCatalogue);
         QSqlQuery q = newQuery(db);
-        ok = db.isOpen() && ExecWithParams(q, sql, values);
-        if (!ok) qWarning() << sql << q.lastError().text() << db.lastError().text();
+        if (db.isOpen()) result = work(q);
+        else qWarning() << db.lastError().text();
         q.clear();
         db.close();
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("other_station"));
-    return ok;
+    QSqlDatabase::removeDatabase(name);
+    return result;
+}
+
+bool TestLostDatabase::otherStation(const QString& sql, const QStringList& values)
+{
+    return withOtherStation(*m_server, [&](QSqlQuery& q) {
+        const bool ok = ExecWithParams(q, sql, values);
+        if (!ok) qWarning() << sql << q.lastError().text();
+        return ok;
+    });
 }
 
 int TestLostDatabase::count(const QString& sql)
 {
-    int n = -1;
-    {
-        QSqlDatabase db = m_server->open(QStringLiteral("counting"), kCatalogue);
-        QSqlQuery q(db);
-        if (q.exec(sql) && q.next()) n = q.value(0).toInt();
-        q.clear();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("counting"));
-    return n;
+    return withOtherStation(*m_server, [&](QSqlQuery& q) { return OpenSQL(q, sql) && q.next() ? q.value(0).toInt() : -1; });
 }
 
 void TestLostDatabase::boardWhileServerAway_data()
