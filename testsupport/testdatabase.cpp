@@ -45,9 +45,7 @@ QString schemaScriptPath()
     return qEnvironmentVariable("LUME_SOURCE_DIR") + QStringLiteral("/setup/data.dll");
 }
 
-namespace {
-
-QString readScript(QString* error)
+QString readSchemaScript(QString* error)
 {
     QFile f(schemaScriptPath());
     if (!f.open(QIODevice::ReadOnly)) {
@@ -56,6 +54,8 @@ QString readScript(QString* error)
     }
     return QString::fromUtf8(f.readAll());
 }
+
+namespace {
 
 bool databaseExists(QSqlQuery& q, const QString& name)
 {
@@ -74,7 +74,7 @@ QString ensureTemplate(QString* error)
     if (!built.isEmpty()) return built;
 
     QString err;
-    const QString script = readScript(&err);
+    const QString script = readSchemaScript(&err);
     if (script.isEmpty()) {
         if (error) *error = err;
         return QString();

@@ -23,6 +23,8 @@ QSqlDatabase openAdminConnection(const QString& connectionName, const QString& d
 
 // The path of the schema script the tests build from.
 QString schemaScriptPath();
+// Its text; empty (and *error set) when it cannot be read.
+QString readSchemaScript(QString* error = nullptr);
 
 class TestDatabase {
 public:

@@ -554,17 +554,21 @@ void MainWindow::closeEvent(QCloseEvent* e)
         e->ignore();
         return;
     }
-    try {
-        QSqlQuery q = newQuery(m_db);
+    // The clean-up is tried once; a database that is away or refuses it must
+    // not keep the operator from leaving (the next start registers anew).
+    const auto attempt = [this](const char* step, const std::function<void(QSqlQuery&)>& work) {
+        try {
+            QSqlQuery q = newQuery(m_db);
+            work(q);
+        } catch (const DbError& err) {
+            qWarning("Desklume: %s at exit failed: %s", step, qPrintable(err.message()));
+        }
+    };
+    attempt("removing lines of closed stays", [](QSqlQuery& q) {
         mustExec(q, QStringLiteral("delete from xfxxkf where xfxx_ktlsh not in(select ktdjxx_xh from kfdjxx "
                                    "where ktdjxx_xfzt_e='true')"));
-        UnregisterClient(q, run().OperatorCode);
-    } catch (const DbError& err) {
-        // the window stays open, as the clean-up did not run
-        showError(err.message());
-        e->ignore();
-        return;
-    }
+    });
+    attempt("unregistering the station", [](QSqlQuery& q) { UnregisterClient(q, run().OperatorCode); });
     TimFindServer->stop();
     e->accept();
     m_closed = true;

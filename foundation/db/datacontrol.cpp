@@ -1,12 +1,15 @@
 // Data access over QPSQL.
 #include "foundation/db/datacontrol.h"
 
+#include <QElapsedTimer>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QRegularExpression>
 #include <QSet>
 #include <libpq-fe.h>
+
+#include "foundation/db/connectionstate.h"
 
 namespace lume {
 
@@ -43,15 +46,18 @@ bool ConnectDatabase(QSqlDatabase& con, const QString& catalogue, const QString&
     con.setPassword(password);
     con.setConnectOptions(QStringLiteral("connect_timeout=5"));
     con.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    if (!con.open()) {
-        con.close();
-        return false;
-    }
-    return true;
+    connectionState::note(con);
+    const bool ok = con.open();
+    if (!ok) con.close();
+    // A connection the caller chose anew is not a lost one, open or not.
+    if (QSqlDriver* d = con.driver()) d->setProperty("lumeLost", false);
+    return ok;
 }
 
 QSqlQuery newQuery(const QSqlDatabase& db)
 {
+    connectionState::note(db);
+    connectionState::ensureUsable(db.driver());
     QSqlQuery q(db);
     q.setNumericalPrecisionPolicy(QSql::HighPrecision);
     return q;
@@ -63,12 +69,20 @@ static bool isPgHandle(const QVariant& h)
     return h.isValid() && (qstrcmp(h.typeName(), "pg_conn*") == 0 || qstrcmp(h.typeName(), "PGconn*") == 0);
 }
 
+// The driver's libpq connection, also a dead one (the driver counts a
+// connection as open only while libpq reports it healthy); null once closed.
+static PGconn* pgConnection(const QSqlDriver* driver)
+{
+    if (!driver) return nullptr;
+    const QVariant h = driver->handle();
+    if (!isPgHandle(h)) return nullptr;
+    return *static_cast<PGconn* const*>(h.constData());
+}
+
 static bool driverInTransaction(const QSqlDriver* driver)
 {
     if (!driver || !driver->isOpen()) return false;
-    const QVariant h = driver->handle();
-    if (!h.isValid() || !isPgHandle(h)) return false;
-    PGconn* conn = *static_cast<PGconn* const*>(h.constData());
+    PGconn* conn = pgConnection(driver);
     if (!conn) return false;
     const PGTransactionStatusType st = PQtransactionStatus(conn);
     return st == PQTRANS_INTRANS || st == PQTRANS_INERROR;
@@ -77,6 +91,99 @@ static bool driverInTransaction(const QSqlDriver* driver)
 bool inTransaction(const QSqlDatabase& db) { return db.isOpen() && driverInTransaction(db.driver()); }
 
 bool inTransaction(const QSqlQuery& query) { return driverInTransaction(query.driver()); }
+
+// ---- Lost connections ----------------------------------------------------------
+
+namespace {
+
+// Dynamic properties of the driver object (see connectionstate.h).
+constexpr const char* kConnectionName = "lumeConnection";
+constexpr const char* kLost = "lumeLost";          // closed after the loss, not yet reopened
+constexpr const char* kGuards = "lumeGuards";
+constexpr const char* kFailedAt = "lumeReopenFailedAt";
+constexpr qint64 kRetryPauseMs = 1000;
+
+// The properties are bookkeeping, not the driver's state: writing them
+// through a query's const driver is safe.
+QSqlDriver* mutableDriver(const QSqlDriver* d) { return const_cast<QSqlDriver*>(d); }
+
+qint64 steadyMs()
+{
+    static QElapsedTimer clock;
+    static const bool started = (clock.start(), true);
+    Q_UNUSED(started);
+    return clock.elapsed();
+}
+
+bool driverLost(const QSqlDriver* driver)
+{
+    if (!driver) return false;
+    if (driver->property(kLost).toBool()) return true;
+    PGconn* conn = pgConnection(driver);
+    return conn && PQstatus(conn) == CONNECTION_BAD;
+}
+
+// Close and open with the connection's own settings.
+bool reopen(const QSqlDriver* driver)
+{
+    const QString name = driver->property(kConnectionName).toString();
+    if (name.isEmpty() || !QSqlDatabase::contains(name)) return false;
+    QSqlDatabase db = QSqlDatabase::database(name, false);
+    if (db.driver() != driver) return false;
+    db.close();
+    const bool ok = db.open();
+    if (!ok) db.close();
+    mutableDriver(driver)->setProperty(kLost, !ok);
+    mutableDriver(driver)->setProperty(kFailedAt, ok ? QVariant() : QVariant(steadyMs()));
+    return ok;
+}
+
+} // namespace
+
+namespace connectionState {
+
+void note(const QSqlDatabase& db)
+{
+    QSqlDriver* d = db.driver();
+    if (d && d->property(kConnectionName).toString() != db.connectionName())
+        d->setProperty(kConnectionName, db.connectionName());
+}
+
+bool ensureUsable(const QSqlDriver* driver)
+{
+    if (!driverLost(driver)) return true;
+    if (openGuards(driver) > 0) return false;
+    const QVariant failedAt = driver->property(kFailedAt);
+    if (failedAt.isValid() && steadyMs() - failedAt.toLongLong() < kRetryPauseMs) return false;
+    return reopen(driver);
+}
+
+void guardOpened(const QSqlDriver* driver)
+{
+    if (driver) mutableDriver(driver)->setProperty(kGuards, openGuards(driver) + 1);
+}
+
+void guardClosed(const QSqlDriver* driver)
+{
+    if (driver) mutableDriver(driver)->setProperty(kGuards, qMax(0, openGuards(driver) - 1));
+}
+
+int openGuards(const QSqlDriver* driver) { return driver ? driver->property(kGuards).toInt() : 0; }
+
+} // namespace connectionState
+
+bool connectionLost(const QSqlDatabase& db) { return driverLost(db.driver()); }
+
+bool connectionLost(const QSqlQuery& query) { return driverLost(query.driver()); }
+
+bool reconnect(QSqlDatabase db)
+{
+    connectionState::note(db);
+    const QSqlDriver* driver = db.driver();
+    if (!driverLost(driver)) return db.isOpen();
+    if (connectionState::openGuards(driver) > 0) return false;
+    return reopen(driver);
+}
 
 namespace {
 
@@ -123,6 +230,7 @@ bool prepareAndBind(QSqlQuery& query, const QString& sql, const QStringList& val
 
 bool run(QSqlQuery& query, const QString& sql, const QStringList& values)
 {
+    if (!connectionState::ensureUsable(query.driver())) return false;
     query.finish();
     query.clear();
     query.setNumericalPrecisionPolicy(QSql::HighPrecision);
@@ -136,6 +244,7 @@ bool run(QSqlQuery& query, const QString& sql, const QStringList& values)
 
 bool OpenSQL(QSqlQuery& query, const QString& sql)
 {
+    if (!connectionState::ensureUsable(query.driver())) return false;
     query.finish();
     query.clear();
     query.setNumericalPrecisionPolicy(QSql::HighPrecision);
@@ -167,11 +276,11 @@ void ExecSQLText(QSqlQuery& query, const QString& sql) { ExecTolerated(query, sq
 
 void mustOpen(QSqlQuery& query, const QString& sql, const QStringList& values)
 {
-    if (!run(query, sql, values)) {
-        const QString err = query.lastError().isValid() ? query.lastError().text()
-                                                        : QStringLiteral("unbound parameter in: ") + sql;
-        throw DbError(err);
-    }
+    if (run(query, sql, values)) return;
+    if (connectionLost(query)) throw DbError::lostConnection();
+    if (query.lastError().isValid()) throw DbError(query.lastError().text());
+    if (!query.driver() || !query.driver()->isOpen()) throw DbError(QStringLiteral("database not open: ") + sql);
+    throw DbError(QStringLiteral("unbound parameter in: ") + sql);
 }
 
 void mustExec(QSqlQuery& query, const QString& sql, const QStringList& values)

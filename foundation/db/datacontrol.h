@@ -21,6 +21,7 @@ QString databaseNameFor(const QString& catalogue);
 
 // Closes `con`, points it at `catalogue` on `server` as user sa and opens it.
 // Server and password go to the driver as connection parameters.
+// The routines below open it again by themselves once it was lost.
 bool ConnectDatabase(QSqlDatabase& con, const QString& catalogue, const QString& server,
                      const QString& password);
 
@@ -39,19 +40,51 @@ bool ExecTolerated(QSqlQuery& query, const QString& sql, const QStringList& valu
 // A write with :a1… parameters; false on error (the query keeps lastError()).
 bool ExecWithParams(QSqlQuery& query, const QString& sql, const QStringList& values = {});
 
+// What the user is told when an action failed because the server could not
+// be reached, in place of the driver's text.
+inline const QString kServerUnreachable = QStringLiteral("无法连接数据库服务器，请检查网络或服务器后重试！");
+
 // Thrown by the must-variants inside a transaction; the guard then rolls back.
 class DbError : public std::runtime_error {
 public:
-    explicit DbError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
+    explicit DbError(const QString& message, bool connectionLost = false)
+        : std::runtime_error(message.toStdString()), m_message(message), m_lost(connectionLost)
+    {
+    }
+    // The server could not be reached; message() is kServerUnreachable.
+    static DbError lostConnection() { return DbError(kServerUnreachable, true); }
     const QString& message() const { return m_message; }
+    bool connectionLost() const { return m_lost; }
 private:
     QString m_message;
+    bool m_lost = false;
 };
 void mustOpen(QSqlQuery& query, const QString& sql, const QStringList& values = {});
 void mustExec(QSqlQuery& query, const QString& sql, const QStringList& values = {});
 
 // A new query on `db` that reads numeric columns as exact texts.
 QSqlQuery newQuery(const QSqlDatabase& db);
+
+// ---- A connection lost while the program runs ----------------------------
+//
+// A stopped server or a dropped network leaves the connection dead (libpq's
+// CONNECTION_BAD), which is told apart from a statement the server refused.
+// Every routine here, newQuery and Transaction open a lost connection again
+// with its own settings before they use it; the action that met the loss has
+// already failed. Nothing is run twice: a statement that failed is not
+// repeated, and while a Transaction guard is open on the connection it is not
+// reopened (the transaction died with it, and its later statements must not
+// commit alone).
+
+// True when the connection to the server is gone, as opposed to open and
+// healthy or never opened.
+bool connectionLost(const QSqlDatabase& db);
+bool connectionLost(const QSqlQuery& query);
+// Opens a lost connection again (close, then open with the same settings).
+// True when the connection is usable afterwards; false while the server is
+// still unreachable, inside a Transaction guard, or for a connection that
+// was never opened.
+bool reconnect(QSqlDatabase db);
 
 // True while `db` is inside a transaction block (or an aborted one).
 bool inTransaction(const QSqlDatabase& db);

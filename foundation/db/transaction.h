@@ -8,8 +8,12 @@
 
 namespace lume {
 
+class DbError;
+
 class Transaction {
 public:
+    // A lost connection is opened again first, unless another guard is open
+    // on it: that guard's transaction died with the connection.
     explicit Transaction(QSqlDatabase db);
     ~Transaction();
     Transaction(const Transaction&) = delete;
@@ -18,12 +22,20 @@ public:
     bool isActive() const { return m_active; }
     bool commit();
     void rollback();
+    // kServerUnreachable when the connection was lost, else the driver's text.
     QString lastError() const { return m_error; }
+    bool connectionLost() const { return m_lost; }
+    // The failure as the must-routines throw it.
+    DbError error() const;
 
 private:
+    void fail(const QString& driverText);
+    void end();
+
     QSqlDatabase m_db;
     QString m_savepoint;   // empty for a top-level transaction
     bool m_active = false;
+    bool m_lost = false;
     QString m_error;
 };
 

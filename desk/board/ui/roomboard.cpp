@@ -4,16 +4,19 @@
 
 #include <QApplication>
 #include <QEnterEvent>
+#include <QGraphicsColorizeEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QTcpSocket>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -21,6 +24,7 @@
 
 #include "foundation/base/messageservice.h"
 #include "foundation/auth/runvalues.h"
+#include "foundation/db/datacontrol.h"
 #include "desk/domain/session.h"
 #include "foundation/ui/tilepictures.h"
 
@@ -29,6 +33,11 @@ namespace lume::desk {
 namespace {
 
 const QString kAvailable = QStringLiteral("可供");
+const QString kNotCurrent = QStringLiteral("数据库连接中断，房态不是最新的");
+// While the board is not current: how often the connection is tried again,
+// and how long a knock at the server's port may go unanswered.
+constexpr int kRetryMs = 3000;
+constexpr qint64 kKnockLimitMs = 10000;
 
 // Icon of each legend label in ImageListTree.
 int legendIcon(const QString& label)
@@ -107,6 +116,17 @@ RoomBoard::RoomBoard(QSqlDatabase db, IniFile& openIni, QWidget* parent)
 
     buildTools();
     v->addLayout(m_toolRow);
+
+    BoardStale = new QLabel(kNotCurrent, this);
+    BoardStale->setObjectName(QStringLiteral("BoardStale"));
+    BoardStale->setAlignment(Qt::AlignCenter);
+    BoardStale->setStyleSheet(QStringLiteral("background:#c62828;color:white;font-weight:bold;padding:4px;"));
+    BoardStale->hide();
+    v->addWidget(BoardStale);
+    TimerBoardRetry = new QTimer(this);
+    TimerBoardRetry->setObjectName(QStringLiteral("TimerBoardRetry"));
+    TimerBoardRetry->setInterval(kRetryMs);
+    connect(TimerBoardRetry, &QTimer::timeout, this, &RoomBoard::retryConnection);
 
     NotebookCtlx = new QStackedWidget(this);
     NotebookCtlx->setObjectName(QStringLiteral("NotebookCtlx"));
@@ -262,6 +282,7 @@ void RoomBoard::CreateAllCt()
     if (!m_tiles.isEmpty()) destroyTiles();
 
     const BoardFill rooms = buildBoard(m_db, run().SiteCode);
+    if (!rooms.ok) noteFailedRead();
     const int count = int(rooms.tiles.size());
     m_roomCount = count;
     const QList<TilePlace> places = tileLayout(count, ScrollBoxCt->width());
@@ -385,14 +406,91 @@ void RoomBoard::ShowCtType(const QString& kind, const QString& value)
 {
     WaitCursor wait;
     const BoardFill fill = fillBoard(m_db, currentBoardContext(), BoardFilter{kind, value}, m_built);
-    if (fill.ok) applyFill(fill);
+    if (fill.ok) {
+        applyFill(fill);
+        setCurrent(true);
+    } else {
+        noteFailedRead();
+    }
 }
 
 void RoomBoard::refresh()
 {
     const BoardRefresh r = refreshBoard(m_db, m_filter, m_built);
     if (r.counts.ok) Q_EMIT countsChanged(r.counts);
-    if (r.fill.ok) applyFill(r.fill);
+    if (r.fill.ok) {
+        applyFill(r.fill);
+        setCurrent(true);
+    } else {
+        noteFailedRead();
+    }
+}
+
+// ---- A database that cannot be reached --------------------------------------------
+
+void RoomBoard::noteFailedRead()
+{
+    if (lume::connectionLost(m_db)) markNotCurrent();
+}
+
+void RoomBoard::markNotCurrent() { setCurrent(false); }
+
+void RoomBoard::setCurrent(bool current)
+{
+    if (current == m_current) return;
+    m_current = current;
+    BoardStale->setVisible(!current);
+    // The tiles keep their places but no longer pass for live states.
+    m_pool->setEnabled(current);
+    if (current) {
+        m_pool->setGraphicsEffect(nullptr);
+        TimerBoardRetry->stop();
+    } else {
+        auto* grey = new QGraphicsColorizeEffect;
+        grey->setColor(Qt::gray);
+        grey->setStrength(1.0);
+        m_pool->setGraphicsEffect(grey);
+        TimerBoardRetry->start();
+    }
+    Q_EMIT currentChanged(current);
+}
+
+void RoomBoard::retryConnection()
+{
+    const QString host = m_db.hostName();
+    if (host.isEmpty() || host.startsWith(u'/')) {   // a local socket answers at once or not at all
+        reconnectAndRefresh();
+        return;
+    }
+    if (m_knock) {
+        if (m_knockAge.elapsed() < kKnockLimitMs) return;
+        m_knock->abort();
+        m_knock->deleteLater();
+    }
+    m_knock = new QTcpSocket(this);
+    m_knockAge.start();
+    QTcpSocket* knock = m_knock;
+    connect(knock, &QTcpSocket::connected, this, [this, knock] {
+        knock->abort();
+        knock->deleteLater();
+        reconnectAndRefresh();
+    });
+    connect(knock, &QTcpSocket::errorOccurred, knock, &QObject::deleteLater);
+    knock->connectToHost(host, m_db.port() > 0 ? m_db.port() : 5432);
+}
+
+void RoomBoard::reconnectAndRefresh()
+{
+    if (m_current || !reconnect(m_db)) return;
+    // A board that could not even be built while the server was away is built now.
+    if (m_roomCount == 0) {
+        CreateCtlxQyCtzt();
+        CreateAllCt();
+    }
+    if (isSignalConnected(QMetaMethod::fromSignal(&RoomBoard::refreshRequested)))
+        Q_EMIT refreshRequested();
+    else
+        refresh();
 }
 
 void RoomBoard::applyFill(const BoardFill& fill)
@@ -551,6 +649,11 @@ void RoomBoard::BtnFindCtClick()
     rooms.reserve(shown.size());
     for (const RoomTile* t : shown) rooms << roomOf(t);
     const FindOutcome found = findRoomOnBoard(m_db, EtFindCt->text(), rooms);
+    if (found.kind == FindOutcome::Missing && lume::connectionLost(m_db)) {
+        showError(kServerUnreachable);
+        markNotCurrent();
+        return;
+    }
     if (found.kind == FindOutcome::Found) {
         QPointer<RoomTile> t = shown[found.tileIndex];
         NotebookCtlx->setCurrentIndex(0);

@@ -3,6 +3,7 @@
 // selection memory of the tiles.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QSqlDatabase>
 #include <QWidget>
@@ -17,6 +18,8 @@ class QMenu;
 class QPushButton;
 class QScrollArea;
 class QStackedWidget;
+class QTcpSocket;
+class QTimer;
 class QToolButton;
 
 namespace lume {
@@ -47,6 +50,17 @@ public:
     void watchSidePanel(QWidget* sidePanel);
     // Puts the main window's "刷新【F5】" button at the end of the tool row.
     void setRefreshButton(QPushButton* button);
+
+    // False from a refresh that could not reach the database until one that
+    // could: the banner BoardStale shows and the tiles are greyed and take no
+    // clicks, as their states may be old. Meanwhile TimerBoardRetry opens the
+    // connection again every few seconds and, once it is back, asks for the
+    // refresh (refreshRequested, or refresh() when nobody listens). The
+    // server's port is knocked at first without waiting, so a network that
+    // swallows packets never holds the window up.
+    bool isCurrent() const { return m_current; }
+    // An action found the database unreachable: the board is not current.
+    void markNotCurrent();
 
     // Filter choices, as the menus and the legend make them.
     void PopupCtlxClick(int tag);
@@ -96,6 +110,9 @@ public:
     QMenu* PopupMenuCt = nullptr;
     // The legend under the board: Label25 … Label31.
     QWidget* legendPanel = nullptr;
+    // "数据库连接中断，房态不是最新的", shown while the board is not current.
+    QLabel* BoardStale = nullptr;
+    QTimer* TimerBoardRetry = nullptr;
 
 Q_SIGNALS:
     // Tile events, after the board has done its part.
@@ -109,6 +126,8 @@ Q_SIGNALS:
     // A filter choice ended the selection and wants the main window's refresh
     // (the click of its "刷新【F5】").
     void refreshRequested();
+    // isCurrent() changed.
+    void currentChanged(bool current);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -126,6 +145,11 @@ private:
     void applyMenuChoice(FilterMenu menu, int tag, const QString& itemCaption, const QStringList& codes);
     void setButtonCaptions(const QString& type, const QString& area, const QString& state);
     bool sidePanelOpen() const;
+    // After a read failed: a lost connection makes the board not current.
+    void noteFailedRead();
+    void setCurrent(bool current);
+    void retryConnection();
+    void reconnectAndRefresh();
 
     QSqlDatabase m_db;
     IniFile& m_openIni;
@@ -147,6 +171,9 @@ private:
     QPointer<QWidget> m_sidePanel;
     bool m_sidePanelOpen = true;
     bool m_rebuildQueued = false;
+    bool m_current = true;
+    QPointer<QTcpSocket> m_knock;          // the retry's probe of the server's port
+    QElapsedTimer m_knockAge;
 };
 
 } // namespace lume::desk

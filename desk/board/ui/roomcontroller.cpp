@@ -64,10 +64,11 @@ void RoomController::setBus(LanBus* bus) { m_actions.useBus(bus); }
 void RoomController::connectButtons(QAbstractButton* kt, QAbstractButton* dc, QAbstractButton* jz,
                                     QAbstractButton* clear)
 {
-    if (kt) connect(kt, &QAbstractButton::clicked, this, [this] { m_actions.BtnKtClick(); });
-    if (dc) connect(dc, &QAbstractButton::clicked, this, [this] { m_actions.BtnDcClick(); });
-    if (jz) connect(jz, &QAbstractButton::clicked, this, [this] { m_actions.BtnJzClick(); });
-    if (clear) connect(clear, &QAbstractButton::clicked, this, [this] { m_actions.BtnClearClick(); });
+    if (kt) connect(kt, &QAbstractButton::clicked, this, [this] { if (databaseReachable()) m_actions.BtnKtClick(); });
+    if (dc) connect(dc, &QAbstractButton::clicked, this, [this] { if (databaseReachable()) m_actions.BtnDcClick(); });
+    if (jz) connect(jz, &QAbstractButton::clicked, this, [this] { if (databaseReachable()) m_actions.BtnJzClick(); });
+    if (clear)
+        connect(clear, &QAbstractButton::clicked, this, [this] { if (databaseReachable()) m_actions.BtnClearClick(); });
 }
 
 void RoomController::connectReminderTimers(QTimer* timer1, QTimer* timetx)
@@ -109,8 +110,17 @@ void RoomController::PopupMenuCtPopup()
     }
 }
 
+bool RoomController::databaseReachable()
+{
+    if (!connectionLost(m_db) || reconnect(m_db)) return true;
+    showError(kServerUnreachable);
+    if (m_board) m_board->markNotCurrent();
+    return false;
+}
+
 void RoomController::runItem(RoomMenuItem item)
 {
+    if (!databaseReachable()) return;
     if (item == RoomMenuItem::Housekeeping) {
         // the housekeeping centre's own refresh puts the cursor back
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -139,19 +149,20 @@ void RoomController::select(RoomTile* tile, SelectHow how)
             loadRoomPanel(m_db, room, RoomBoard::typeCodeOf(tile), tile->BGImageIndex(), how, Clock::now()));
     } catch (const DbError& e) {
         showError(e.message());
+        if (e.connectionLost() && m_board) m_board->markNotCurrent();
     }
 }
 
 void RoomController::ctpanelclick(RoomTile* tile)
 {
-    if (!tile) return;
+    if (!tile || !databaseReachable()) return;
     select(tile, SelectHow::Click);
     if (RoomBoard::stateTextOf(tile) == u"可供" && desk().options.cyxtsz_kt_click == 1) m_actions.BtnKtClick();
 }
 
 void RoomController::ctpanelMouseDown(RoomTile* tile, const QPoint& globalPos)
 {
-    if (!tile) return;
+    if (!tile || !databaseReachable()) return;
     select(tile, SelectHow::RightPress);
     // a tile that carries the menu itself opens it on its own
     if (m_board && m_board->PopupMenuCt && tile->PopupMenu() != m_board->PopupMenuCt)
@@ -161,7 +172,7 @@ void RoomController::ctpanelMouseDown(RoomTile* tile, const QPoint& globalPos)
 void RoomController::ctpanelDclick(RoomTile*)
 {
     RoomTile* t = m_board ? m_board->SelectedTile() : nullptr;
-    if (!t) return;
+    if (!t || !databaseReachable()) return;
     const QString state = RoomBoard::stateTextOf(t);
     if (state == u"占用")
         m_actions.BtnDcClick();

@@ -64,6 +64,9 @@ public:
     ReminderPanel* RzGroup2 = nullptr;
 
 private:
+    // Room actions need the database: while it cannot be reached they end
+    // with kServerUnreachable and the board shows it is not current.
+    bool databaseReachable();
     void select(RoomTile* tile, SelectHow how);
     void buildMenu();
     void runItem(RoomMenuItem item);
