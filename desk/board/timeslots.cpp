@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "foundation/base/clock.h"
+#include "desk/domain/roomstate.h"
 #include "desk/domain/session.h"
 #include "foundation/db/datacontrol.h"
 
@@ -104,7 +105,7 @@ namespace reservationSql {
 
 QString releaseReserved() { return QStringLiteral("update ctxxkf set Ctxx_zt=:a1 where Ctxx_zt=:a2"); }
 
-QStringList releaseParams() { return {QStringLiteral("1"), QStringLiteral("3")}; }
+QStringList releaseParams() { return {roomStateCode(RoomState::Available), roomStateCode(RoomState::Reserved)}; }
 
 QString markReserved()
 {
@@ -115,7 +116,9 @@ QString markReserved()
 
 QStringList markParams(const QDate& today, const QString& slot)
 {
-    return {QStringLiteral("3"), QStringLiteral("1"), QStringLiteral("1"), today.toString(kDateFormat), slot};
+    // the third is the booking state "booked", not a room state
+    return {roomStateCode(RoomState::Reserved), roomStateCode(RoomState::Available), QStringLiteral("1"),
+            today.toString(kDateFormat), slot};
 }
 
 } // namespace reservationSql

@@ -28,8 +28,6 @@ namespace lume::desk {
 
 namespace {
 
-const QString kAvailable = QStringLiteral("可供");
-
 // Icon of each legend label in ImageListTree.
 int legendIcon(const QString& label)
 {
@@ -46,11 +44,8 @@ int legendIcon(const QString& label)
 // The normal picture of a state text; -1 for a text the board never writes.
 int normalImageOf(const QString& stateText)
 {
-    for (int state = 0; state <= 6; ++state) {
-        const RoomStateLook look = roomStateLook(state);
-        if (look.text == stateText) return look.normalImage;
-    }
-    return -1;
+    const std::optional<RoomState> state = roomStateFromText(stateText);
+    return state ? roomStateLook(*state).normalImage : -1;
 }
 
 void setLine(TileTextLine* line, const QString& text)
@@ -264,7 +259,7 @@ void RoomBoard::CreateAllCt()
     const BoardFill rooms = buildBoard(m_db, run().SiteCode);
     const int count = int(rooms.tiles.size());
     m_roomCount = count;
-    const QList<TilePlace> places = tileLayout(count, ScrollBoxCt->width());
+    const QList<TilePlace> places = poolLayout(count);
     m_tiles.reserve(count);
     for (int i = 0; i < count; ++i) {
         RoomTile* t = createTile(i, places[i], rooms.tiles[i]);
@@ -363,6 +358,15 @@ void RoomBoard::rebuild()
     refresh();
 }
 
+QList<TilePlace> RoomBoard::poolLayout(int count) const
+{
+    // The inside of the frame, read from the box's own size: the viewport's
+    // size is stale until the box has been laid out.
+    const QRect inside = ScrollBoxCt->contentsRect();
+    return tileLayoutInView(count, inside.width(), inside.height(),
+                            ScrollBoxCt->verticalScrollBar()->sizeHint().width());
+}
+
 void RoomBoard::fitPool(int tilesShown)
 {
     int right = 0, bottom = 0;
@@ -427,9 +431,6 @@ void RoomBoard::applyFill(const BoardFill& fill)
         }
         if (countChanged) t->show();
     }
-    // A room whose state is not a number ended the fill: the board keeps the
-    // rest of what it showed.
-    if (fill.stopped) return;
     m_inUse = count;
     if (countChanged) {
         for (int i = count; i < m_built && i < m_tiles.size(); ++i)
@@ -485,6 +486,7 @@ QString RoomBoard::roomOf(const RoomTile* tile) { return tile ? tile->Label5()->
 QString RoomBoard::stateTextOf(const RoomTile* tile) { return tile ? tile->Label4()->text() : QString(); }
 QString RoomBoard::typeCodeOf(const RoomTile* tile) { return tile ? tile->Label6()->text() : QString(); }
 QString RoomBoard::typeNameOf(const RoomTile* tile) { return tile ? tile->Label3()->text() : QString(); }
+std::optional<RoomState> RoomBoard::stateOf(const RoomTile* tile) { return roomStateFromText(stateTextOf(tile)); }
 
 void RoomBoard::setStateText(RoomTile* tile, const QString& text)
 {
@@ -556,7 +558,7 @@ void RoomBoard::BtnFindCtClick()
         NotebookCtlx->setCurrentIndex(0);
         // Read before the click: a click on an available room may already
         // have checked it in, and must not be followed by the order window.
-        const bool clickOnly = stateTextOf(t) == kAvailable && desk().options.cyxtsz_kt_click == 1;
+        const bool clickOnly = stateOf(t) == RoomState::Available && desk().options.cyxtsz_kt_click == 1;
         Q_EMIT tileClicked(t);
         if (t && !clickOnly) Q_EMIT tileDoubleClicked(t);
         EtFindCt->clear();
