@@ -16,7 +16,6 @@ namespace lume::desk {
 
 namespace {
 
-const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
 const QString kDateTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 const QString kMemory = QStringLiteral("memory");
 
@@ -453,7 +452,10 @@ QString fill(const QString& filterKind)
                " group by ktdjxx_ctbh) st on st.ktdjxx_ctbh=Ctxx_bh"
                " left join (select Ydjl_ctid,count(*) as n,max(ydjl_khmc) as khmc,max(ydjl_dh) as dh,"
                "  max(ydjl_ydsj) as ydsj"
-               "  from ydjlkf where Ydjl_ctzt=:a3 and Ydjl_Ydrq=:a4 and Ydjl_sd=:a5 group by Ydjl_ctid) yd"
+               "  from ydjlkf where ")
+           + bookedInSlotCondition(3)
+           + QStringLiteral(
+               " group by Ydjl_ctid) yd"
                "  on yd.Ydjl_ctid=Ctxx_bh"
                " where true")
            + filterCondition(filterKind) + QStringLiteral(" order by Ctxx_bh");
@@ -461,8 +463,7 @@ QString fill(const QString& filterKind)
 
 QStringList fillParams(const BoardContext& context, const BoardFilter& filter)
 {
-    QStringList p{context.siteCode, kStayOpen, QStringLiteral("1"), context.today.toString(kDateFormat),
-                  context.slot};
+    QStringList p = QStringList{context.siteCode, kStayOpen} + bookedInSlotParams(context.today, context.slot);
     if (filter.kind == u"CS")
         p << context.now.toString(kDateTimeFormat);
     else

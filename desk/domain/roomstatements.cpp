@@ -47,6 +47,16 @@ void resetRoom(QSqlQuery& query, const QString& room, RoomState state)
               QString(), QString(), room});
 }
 
+QString bookedInSlotCondition(int first)
+{
+    return QStringLiteral("Ydjl_ctzt=:a%1 and Ydjl_Ydrq=:a%2 and Ydjl_sd=:a%3").arg(first).arg(first + 1).arg(first + 2);
+}
+
+QStringList bookedInSlotParams(const QDate& day, const QString& slot)
+{
+    return {kBookingOpen, day.toString(QStringLiteral("yyyy-MM-dd")), slot};
+}
+
 void openStayLines(QSqlQuery& query, const QString& stayKey, bool withReturned)
 {
     mustOpen(query,

@@ -3,6 +3,7 @@
 // written here once, so every caller finds and writes the same rows.
 #pragma once
 
+#include <QDate>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
@@ -35,6 +36,14 @@ bool setRoomState(QSqlQuery& query, const QString& room, RoomState state);
 // Empties the room row (amount, elapsed text, guests, remarks, the main
 // guest, the opening and card times) and gives it `state`; throws DbError.
 void resetRoom(QSqlQuery& query, const QString& room, RoomState state);
+
+// Ydjl_ctzt of a booking not yet taken up.
+inline const QString kBookingOpen = QStringLiteral("1");
+
+// "The booking is open and for the day and the slot", binding
+// bookedInSlotParams as :a<first>, :a<first+1> and :a<first+2>.
+QString bookedInSlotCondition(int first);
+QStringList bookedInSlotParams(const QDate& day, const QString& slot);
 
 // The lines of a stay in order time, each with jzzt "Y" when settled and
 // "N" otherwise; without returned lines (negative quantities) unless
