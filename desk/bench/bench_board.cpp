@@ -137,7 +137,7 @@ bool bareRefresh(const QSqlDatabase& db, const QString& slot, const QDateTime& n
     return select(QStringLiteral("select * from bcxxkf order by Cdxx_begin asc"), {})
            && select(reservationSql::releaseReserved(), reservationSql::releaseParams())
            && select(reservationSql::markReserved(), reservationSql::markParams(now.date(), slot))
-           && select(boardSql::counts(), {})
+           && select(boardSql::counts(), {context.siteCode})
            && select(boardSql::elapsed(), boardSql::elapsedParams(now))
            && select(boardSql::fill(QStringLiteral("all")), boardSql::fillParams(context, BoardFilter{}));
 }

@@ -7,6 +7,7 @@
 #include "foundation/base/clock.h"
 #include "foundation/base/inifile.h"
 #include "foundation/auth/runvalues.h"
+#include "desk/domain/roomstatements.h"
 #include "desk/domain/session.h"
 #include "desk/board/timeslots.h"
 #include "foundation/db/datacontrol.h"
@@ -15,9 +16,7 @@ namespace lume::desk {
 
 namespace {
 
-const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
 const QString kDateTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
-const QString kOpenStay = QStringLiteral("true");
 const QString kMemory = QStringLiteral("memory");
 
 const QString kAllTypes = QStringLiteral("显示所有【类型】");
@@ -43,8 +42,17 @@ QString filterCondition(const QString& kind)
     if (kind == u"ctxxkf") return QStringLiteral(" and Ctxx_lx=:a6");
     const QString stay = stayCondition(kind);
     if (stay.isEmpty()) return QString();
-    return QStringLiteral(" and Ctxx_bh in (select ktdjxx_ctbh from kfdjxx where Ktdjxx_xfzt_e=:a2") + stay
-           + u')';
+    return QStringLiteral(" and Ctxx_bh in (select ktdjxx_ctbh from kfdjxx where ")
+           + openStayCondition(QStringLiteral(":a2")) + stay + u')';
+}
+
+// The rooms of the business point :a1 that its board shows: the rooms of the
+// point's areas whose type is known.
+QString pointRooms()
+{
+    return QStringLiteral(" from ctxxkf"
+                          " join ctlxkf on ctlx_bh=ctxx_lx"
+                          " join yydqykf on yydqy_qybh=Ctxx_qy and yydqy_yydbh=:a1");
 }
 
 // A money text as the old FormatFloat wrote it: the sign before the prefix.
@@ -76,24 +84,19 @@ BoardFill runFill(const QSqlDatabase& db, const BoardContext& context, const Boa
         if (maxTiles >= 0 && fill.tiles.size() >= maxTiles) break;
         BoardTile t;
         t.roomState = q.value(cZt).toString();
-        bool isNumber = false;
-        const int state = t.roomState.trimmed().toInt(&isNumber);
-        if (!isNumber) {
-            fill.stopped = true;
-            break;
-        }
+        const RoomState state = roomStateFromCode(t.roomState);
         t.roomNo = q.value(cBh).toString();
         t.roomName = q.value(cMc).toString();
         t.roomType = q.value(cLx).toString();
         t.guests = q.value(cLbrs).toInt();
         t.label1 = guestLine(q.value(cBkxm).toString(), q.value(cBkxb).toString());
-        t.label2 = amountLine(QString::number(state), q.value(cXfje).toString(), prefix);
+        t.label2 = amountLine(state, q.value(cXfje).toString(), prefix);
         t.label3 = q.value(cLxmc).toString();
         const RoomStateLook look = roomStateLook(state);
         t.stateText = look.text;
         t.normalImage = look.normalImage;
         t.selectedImage = look.selectedImage;
-        if (!firstBuild && state == 0 && q.value(cStayN).toInt() == 1) {
+        if (!firstBuild && state == RoomState::Occupied && q.value(cStayN).toInt() == 1) {
             OpenStayMarks stay;
             stay.zdf = q.value(cZdf).toString();
             stay.bmf = q.value(cBmf).toString();
@@ -104,7 +107,7 @@ BoardFill runFill(const QSqlDatabase& db, const BoardContext& context, const Boa
             stay.xfje = Money::fromVariant(q.value(cStayXfje));
             t.icons = overlayIcons(stay, context.now);
         }
-        if (!firstBuild && state == 3 && q.value(cYdN).toInt() == 1) {
+        if (!firstBuild && state == RoomState::Reserved && q.value(cYdN).toInt() == 1) {
             t.label1 = q.value(cKhmc).toString();
             t.label2 = q.value(cDh).toString();
             t.label7 = q.value(cYdsj).toString();
@@ -125,7 +128,8 @@ QList<TilePlace> tileLayout(int count, int boxWidth)
     int row = 0;
     int column = 0;
     for (int i = 0; i < count; ++i) {
-        if ((column + 1) * kTilePitch > boxWidth) {
+        // the pool keeps a margin after the last column too
+        if (kTileMargin + column * kTilePitch + kTileSize + kTileMargin > boxWidth) {
             ++row;
             column = 0;
         }
@@ -135,31 +139,34 @@ QList<TilePlace> tileLayout(int count, int boxWidth)
     return places;
 }
 
+QList<TilePlace> tileLayoutInView(int count, int viewWidth, int viewHeight, int barWidth)
+{
+    const QList<TilePlace> places = tileLayout(count, viewWidth);
+    if (places.isEmpty() || places.last().top + kTileSize + kTileMargin <= viewHeight) return places;
+    return tileLayout(count, viewWidth - barWidth);
+}
+
 // ---- Tile content --------------------------------------------------------------
 
-RoomStateLook roomStateLook(int roomState)
+RoomStateLook roomStateLook(RoomState state)
 {
-    switch (roomState) {
-    case 0: return {QStringLiteral("占用"), 0, 1};
-    case 1: return {QStringLiteral("可供"), 2, 3};
-    case 2: return {QStringLiteral("清理"), 4, 5};
-    case 3: return {QStringLiteral("预订"), 6, 7};
-    case 4: return {QStringLiteral("停用"), 8, 9};
-    case 5: return {QStringLiteral("预结"), 10, -1};
-    case 6: return {QStringLiteral("自用"), 10, 11};
-    default: return {QStringLiteral("可供"), 2, 3};
+    const QString text = roomStateText(state);
+    switch (state) {
+    case RoomState::Occupied: return {text, 0, 1};
+    case RoomState::Available: return {text, 2, 3};
+    case RoomState::ToClean: return {text, 4, 5};
+    case RoomState::Reserved: return {text, 6, 7};
+    case RoomState::OutOfService: return {text, 8, 9};
+    case RoomState::PreSettled: return {text, 10, -1};
+    case RoomState::OwnUse: return {text, 10, 11};
     }
+    return {text, 2, 3};
 }
 
 int highlightImage(const QString& stateText)
 {
-    if (stateText == u"可供") return 3;
-    if (stateText == u"占用") return 1;
-    if (stateText == u"清理") return 5;
-    if (stateText == u"预订") return 7;
-    if (stateText == u"停用") return 9;
-    if (stateText == u"自用") return 11;
-    return -1;
+    const std::optional<RoomState> state = roomStateFromText(stateText);
+    return state ? roomStateLook(*state).selectedImage : -1;
 }
 
 std::array<int, 5> overlayIcons(const OpenStayMarks& stay, const QDateTime& now)
@@ -195,11 +202,9 @@ QString guestLine(const QString& name, const QString& sex)
     return name + QStringLiteral(" [") + sex + u']';
 }
 
-QString amountLine(const QString& roomState, const QString& amountText, const QString& prefix)
+QString amountLine(RoomState state, const QString& amountText, const QString& prefix)
 {
-    bool isNumber = false;
-    const int state = roomState.trimmed().toInt(&isNumber);
-    if (!isNumber || state != 0 || amountText.isEmpty()) return QStringLiteral(" ");
+    if (state != RoomState::Occupied || amountText.isEmpty()) return QStringLiteral(" ");
     bool ok = false;
     const Money amount = Money::parse(amountText, &ok);
     if (!ok || amount.isZero()) return QStringLiteral(" ");
@@ -244,10 +249,13 @@ FilterMenus loadFilterMenus(const QSqlDatabase& db)
 
 const QList<QPair<QString, int>>& stateMenuItems()
 {
-    static const QList<QPair<QString, int>> items = {
-        {QStringLiteral("所有状态"), 9}, {QStringLiteral("可供"), 1}, {QStringLiteral("占用"), 0},
-        {QStringLiteral("预订"), 3},     {QStringLiteral("清理"), 2}, {QStringLiteral("停用"), 4},
-    };
+    static const QList<QPair<QString, int>> items = [] {
+        QList<QPair<QString, int>> list{{QStringLiteral("所有状态"), 9}};
+        for (RoomState s : {RoomState::Available, RoomState::Occupied, RoomState::Reserved, RoomState::ToClean,
+                            RoomState::OutOfService})
+            list.append({roomStateText(s), int(s)});
+        return list;
+    }();
     return items;
 }
 
@@ -343,10 +351,13 @@ BoardCounts countsFromRows(const QList<QPair<QString, int>>& rows)
     BoardCounts c;
     c.ok = true;
     int presettled = 0;
-    for (const auto& [state, n] : rows) {
-        if (state == u"0") c.occupied += n;
-        else if (state == u"1") c.available += n;
-        else if (state == u"5") presettled += n;
+    for (const auto& [code, n] : rows) {
+        switch (roomStateFromCode(code)) {
+        case RoomState::Occupied: c.occupied += n; break;
+        case RoomState::Available: c.available += n; break;
+        case RoomState::PreSettled: presettled += n; break;
+        default: break;
+        }
         c.total += n;
     }
     c.occupied += presettled;
@@ -354,10 +365,10 @@ BoardCounts countsFromRows(const QList<QPair<QString, int>>& rows)
     return c;
 }
 
-BoardCounts countRoomStates(const QSqlDatabase& db)
+BoardCounts countRoomStates(const QSqlDatabase& db, const QString& siteCode)
 {
     QSqlQuery q = newQuery(db);
-    if (!OpenSQL(q, boardSql::counts())) return BoardCounts{};
+    if (!OpenWithParams(q, boardSql::counts(), {siteCode})) return BoardCounts{};
     QList<QPair<QString, int>> rows;
     while (q.next()) rows.append({q.value(0).toString(), q.value(1).toInt()});
     return countsFromRows(rows);
@@ -385,8 +396,8 @@ BoardRefresh refreshBoard(const QSqlDatabase& db, const BoardFilter& filter, int
 {
     BoardRefresh r;
     r.reservationsOk = runReservationWork(db);
-    r.counts = countRoomStates(db);
     const BoardContext context = currentBoardContext();
+    r.counts = countRoomStates(db, context.siteCode);
     r.elapsedOk = writeElapsedTimes(db, context.now);
     r.fill = fillBoard(db, context, filter, maxTiles);
     return r;
@@ -429,17 +440,22 @@ QString fill(const QString& filterKind)
                "select Ctxx_bh,Ctxx_mc,Ctxx_zt,Ctxx_lx,Ctxx_xfje,Ctxx_lbrs,ctxx_bkxm,ctxx_bkxb,ctlx_mc,"
                " st.n as stay_n,st.zdf as stay_zdf,st.bmf as stay_bmf,st.bklx as stay_bklx,"
                " st.ylsj as stay_ylsj,st.pf as stay_pf,st.yfk as stay_yfk,st.xfje as stay_xfje,"
-               " yd.n as yd_n,yd.khmc as yd_khmc,yd.dh as yd_dh,yd.ydsj as yd_ydsj"
-               " from ctxxkf"
-               " join ctlxkf on ctlx_bh=ctxx_lx"
-               " join yydqykf on yydqy_qybh=Ctxx_qy and yydqy_yydbh=:a1"
+               " yd.n as yd_n,yd.khmc as yd_khmc,yd.dh as yd_dh,yd.ydsj as yd_ydsj")
+           + pointRooms()
+           + QStringLiteral(
                " left join (select ktdjxx_ctbh,count(*) as n,max(Ktdjxx_zdf) as zdf,max(Ktdjxx_bmf) as bmf,"
                "  max(Ktdjxx_bklx) as bklx,max(Ktdjxx_ylsj) as ylsj,max(Ktdjxx_pf) as pf,"
                "  max(Ktdjxx_yfk) as yfk,max(ktdjxx_xfje) as xfje"
-               "  from kfdjxx where Ktdjxx_xfzt_e=:a2 group by ktdjxx_ctbh) st on st.ktdjxx_ctbh=Ctxx_bh"
+               "  from kfdjxx where ")
+           + openStayCondition(QStringLiteral(":a2"))
+           + QStringLiteral(
+               " group by ktdjxx_ctbh) st on st.ktdjxx_ctbh=Ctxx_bh"
                " left join (select Ydjl_ctid,count(*) as n,max(ydjl_khmc) as khmc,max(ydjl_dh) as dh,"
                "  max(ydjl_ydsj) as ydsj"
-               "  from ydjlkf where Ydjl_ctzt=:a3 and Ydjl_Ydrq=:a4 and Ydjl_sd=:a5 group by Ydjl_ctid) yd"
+               "  from ydjlkf where ")
+           + bookedInSlotCondition(3)
+           + QStringLiteral(
+               " group by Ydjl_ctid) yd"
                "  on yd.Ydjl_ctid=Ctxx_bh"
                " where true")
            + filterCondition(filterKind) + QStringLiteral(" order by Ctxx_bh");
@@ -447,8 +463,7 @@ QString fill(const QString& filterKind)
 
 QStringList fillParams(const BoardContext& context, const BoardFilter& filter)
 {
-    QStringList p{context.siteCode, kOpenStay, QStringLiteral("1"), context.today.toString(kDateFormat),
-                  context.slot};
+    QStringList p = QStringList{context.siteCode, kStayOpen} + bookedInSlotParams(context.today, context.slot);
     if (filter.kind == u"CS")
         p << context.now.toString(kDateTimeFormat);
     else
@@ -456,7 +471,10 @@ QStringList fillParams(const BoardContext& context, const BoardFilter& filter)
     return p;
 }
 
-QString counts() { return QStringLiteral("select Ctxx_zt,count(Ctxx_zt) as num from ctxxkf group by Ctxx_zt"); }
+QString counts()
+{
+    return QStringLiteral("select Ctxx_zt,count(*) as num") + pointRooms() + QStringLiteral(" group by Ctxx_zt");
+}
 
 QString elapsed()
 {
@@ -469,7 +487,9 @@ QString elapsed()
         "  cast(trunc(secs/3600) as bigint)||'小时'||cast(trunc(mod(secs,3600)/60) as bigint)||'分' as txt"
         " from (select ktdjxx_xh,ktdjxx_ctbh,"
         "  extract(epoch from (cast(:a2 as timestamp)-Ktdjxx_jdsj)) as secs"
-        "  from kfdjxx where Ktdjxx_xfzt_e=:a1 and Ktdjxx_jdsj is not null) d),"
+        "  from kfdjxx where ")
+           + openStayCondition(QStringLiteral(":a1"))
+           + QStringLiteral(" and Ktdjxx_jdsj is not null) d),"
         " k as (update kfdjxx set Ktdjxx_xfsc=e.txt from e"
         "  where kfdjxx.ktdjxx_xh=e.ktdjxx_xh and kfdjxx.Ktdjxx_xfsc is distinct from e.txt)"
         " update ctxxkf set Ctxx_xfsc=r.txt"
@@ -477,7 +497,7 @@ QString elapsed()
         " where Ctxx_bh=r.ktdjxx_ctbh and Ctxx_xfsc is distinct from r.txt");
 }
 
-QStringList elapsedParams(const QDateTime& now) { return {kOpenStay, now.toString(kDateTimeFormat)}; }
+QStringList elapsedParams(const QDateTime& now) { return {kStayOpen, now.toString(kDateTimeFormat)}; }
 
 } // namespace boardSql
 

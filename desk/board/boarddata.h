@@ -13,6 +13,7 @@
 #include <array>
 
 #include "foundation/base/money.h"
+#include "desk/domain/roomstate.h"
 
 namespace lume {
 class IniFile;
@@ -32,20 +33,25 @@ struct TilePlace {
     bool operator==(const TilePlace&) const = default;
 };
 
-// Where `count` tiles go in a scroll box `boxWidth` pixels wide: a new row
-// begins when one more tile would pass the width, so a box narrower than
-// one pitch puts every tile in a row of its own, from row 1.
+// Where `count` tiles go in a scroll box whose inside is `boxWidth` pixels
+// wide: a new row begins when one more tile and the margin after it would
+// pass the width, so a box narrower than one tile and its two margins puts
+// every tile in a row of its own, from row 1.
 QList<TilePlace> tileLayout(int count, int boxWidth);
+// The same in a scroll box whose inside is `viewWidth` × `viewHeight`: when
+// the tiles run past the bottom, the vertical scroll bar takes `barWidth` of
+// the width, and the tiles keep out from under it.
+QList<TilePlace> tileLayoutInView(int count, int viewWidth, int viewHeight, int barWidth);
 
 // ---- Tile content ----------------------------------------------------------
 
-// State text and background pictures by RoomState.
+// State text and background pictures of a room state.
 struct RoomStateLook {
     QString text;
     int normalImage = 2;
     int selectedImage = 3;    // -1: the highlight keeps the picture (预结)
 };
-RoomStateLook roomStateLook(int roomState);
+RoomStateLook roomStateLook(RoomState state);
 // The highlight picture of a selected tile by its state text; -1 keeps it.
 int highlightImage(const QString& stateText);
 
@@ -88,7 +94,7 @@ struct BoardTile {
 QString guestLine(const QString& name, const QString& sex);
 // Label2 of a room: the running amount, a single blank unless occupied with
 // a non-zero amount. `prefix` is "￥" on a fill and empty on the first build.
-QString amountLine(const QString& roomState, const QString& amountText, const QString& prefix);
+QString amountLine(RoomState state, const QString& amountText, const QString& prefix);
 
 // ---- Filters ---------------------------------------------------------------
 
@@ -152,14 +158,12 @@ BoardContext currentBoardContext();
 struct BoardFill {
     QList<BoardTile> tiles;
     bool ok = false;           // the query ran
-    // A room whose state is not a number ended the fill there; `tiles`
-    // holds the rooms before it.
-    bool stopped = false;
 };
 
 // The rooms passing `filter`, in room-number order, with what each tile shows:
 // one query whatever the number of rooms. At most `maxTiles` rooms when it is
-// not negative (the tiles built).
+// not negative (the tiles built). A room whose state is empty or not a known
+// code shows as available.
 BoardFill fillBoard(const QSqlDatabase& db, const BoardContext& context, const BoardFilter& filter,
                     int maxTiles = -1);
 // The rooms of the first build of the pool: every room of the point, amounts
@@ -170,16 +174,18 @@ BoardFill buildBoard(const QSqlDatabase& db, const QString& siteCode);
 
 struct BoardCounts {
     bool ok = false;
-    int available = 0;     // "1"
-    int occupied = 0;      // "0" and "5"
-    int total = 0;         // every room of the database
+    int available = 0;     // shown as 可供
+    int occupied = 0;      // 占用 and 预结
+    int total = 0;         // every room the board of the point shows
     QString occupancy = QStringLiteral("0%");
 };
-// From (RoomState, count) rows.
+// From (stored state code, count) rows; a code shown as available counts so.
 BoardCounts countsFromRows(const QList<QPair<QString, int>>& rows);
 // Occupied ÷ total as a whole percentage, halves to even, with "%".
 QString occupancyText(int occupied, int total);
-BoardCounts countRoomStates(const QSqlDatabase& db);
+// The counts of the rooms of the business point `siteCode`, the rooms its
+// board shows.
+BoardCounts countRoomStates(const QSqlDatabase& db, const QString& siteCode);
 
 // ---- Elapsed times ---------------------------------------------------------
 
@@ -221,7 +227,7 @@ FindOutcome findRoomOnBoard(const QSqlDatabase& db, const QString& typed, const 
 namespace boardSql {
 QString fill(const QString& filterKind);
 QStringList fillParams(const BoardContext& context, const BoardFilter& filter);
-QString counts();
+QString counts();            // :a1 the point
 QString elapsed();
 QStringList elapsedParams(const QDateTime& now);
 }

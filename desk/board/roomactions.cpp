@@ -3,6 +3,7 @@
 #include "desk/board/roomactions.h"
 
 
+#include <QSqlError>
 #include <QSqlRecord>
 #include <QVariant>
 
@@ -10,9 +11,11 @@
 #include "foundation/base/messageservice.h"
 #include "foundation/base/money.h"
 #include "foundation/auth/runvalues.h"
+#include "desk/domain/roomstatements.h"
 #include "desk/domain/session.h"
 #include "foundation/platform/lanbus.h"
 #include "desk/domain/rightstable.h"
+#include "desk/board/boarddata.h"
 #include "desk/board/timeslots.h"
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/transaction.h"
@@ -21,12 +24,6 @@ namespace lume::desk {
 
 namespace {
 
-const QString kTrue = QStringLiteral("true");
-const QString kOccupied = QStringLiteral("占用");
-const QString kAvailable = QStringLiteral("可供");
-const QString kReserved = QStringLiteral("预订");
-const QString kPreSettled = QStringLiteral("预结");
-const QString kToClean = QStringLiteral("清理");
 // The key no stay has: the consumption list of a room without one open stay.
 const QString kNoStay = QStringLiteral("空记录");
 
@@ -60,11 +57,6 @@ int openCount(QSqlQuery& q, const QString& sql, const QStringList& params)
     return n;
 }
 
-QString openStayKeySql()
-{
-    return QStringLiteral("select ktdjxx_xh from kfdjxx where ktdjxx_ctbh=:a1 and Ktdjxx_xfzt_e=:a2");
-}
-
 } // namespace
 
 bool rightAllows(const QString& column, int position) { return commandAllowed(column, position); }
@@ -73,15 +65,11 @@ bool rightAllows(const QString& column, int position) { return commandAllowed(co
 
 std::optional<QString> panelStateText(int picture)
 {
-    switch (picture) {
-    case 1: return kOccupied;
-    case 3: return kAvailable;
-    case 5: return kToClean;
-    case 7: return kReserved;
-    case 9: return QStringLiteral("停用");
-    case 11: return QStringLiteral("自用");
-    default: return std::nullopt;
-    }
+    // the highlight pictures name their state; the others leave the field
+    if (picture < 0) return std::nullopt;
+    for (RoomState s : kRoomStates)
+        if (roomStateLook(s).selectedImage == picture) return roomStateText(s);
+    return std::nullopt;
 }
 
 QString daysSinceOpening(const QDateTime& opened, const QDateTime& now)
@@ -103,14 +91,14 @@ RoomPanelData loadRoomPanel(const QSqlDatabase& db, const QString& room, const Q
     // The stay fields come only from an occupied room's open stay.
     const QString staySql =
         how == SelectHow::Click
-            ? QStringLiteral("select * from (select * from kfdjxx left join ygxx on Ygxx_bh=Ktdjxx_fws "
-                             "where ktdjxx_ctbh=:a1 and Ktdjxx_xfzt_e=:a2) tmp,ctxxkf,ctlxkf "
-                             "where ktdjxx_ctbh=Ctxx_bh and ctxx_lx=ctlx_bh")
-            : QStringLiteral("select * from (select * from kfdjxx left join ygxx on Ygxx_bh=Ktdjxx_fws "
-                             "where ktdjxx_ctbh=:a1 and Ktdjxx_xfzt_e=:a2) tmp,ctxxkf "
-                             "where ktdjxx_ctbh=Ctxx_bh");
-    mustOpen(q, staySql, {room, kTrue});
-    if (q.next() && fieldText(q, QStringLiteral("ctxx_zt")) == u"0") {
+            ? QStringLiteral(") tmp,ctxxkf,ctlxkf where ktdjxx_ctbh=Ctxx_bh and ctxx_lx=ctlx_bh")
+            : QStringLiteral(") tmp,ctxxkf where ktdjxx_ctbh=Ctxx_bh");
+    mustOpen(q,
+             QStringLiteral("select * from (")
+                 + roomOpenStaysSql(QStringLiteral("*"), QStringLiteral(" left join ygxx on Ygxx_bh=Ktdjxx_fws"))
+                 + staySql,
+             roomOpenStayParams(room));
+    if (q.next() && roomStateFromCode(fieldText(q, QStringLiteral("ctxx_zt"))) == RoomState::Occupied) {
         const QSqlRecord r = q.record();
         auto v = [&](const char* c) { return q.value(r.indexOf(QLatin1String(c))); };
         d.occupied = true;
@@ -137,25 +125,11 @@ RoomPanelData loadRoomPanel(const QSqlDatabase& db, const QString& room, const Q
 QList<ConsumptionRow> loadConsumption(const QSqlDatabase& db, const QString& room, SelectHow how)
 {
     QSqlQuery q = newQuery(db);
-    mustOpen(q,
-             QStringLiteral("select ktdjxx_xh,Ktdjxx_ktbz,Ktdjxx_bkly from kfdjxx "
-                            "where ktdjxx_ctbh=:a1 and Ktdjxx_xfzt_e=:a2"),
-             {room, kTrue});
-    QString key = kNoStay;
-    int stays = 0;
-    while (q.next()) {
-        ++stays;
-        key = fieldText(q, QStringLiteral("ktdjxx_xh"));
-    }
-    if (stays != 1) key = kNoStay;
+    const int stays = openRoomStays(q, room, QStringLiteral("ktdjxx_xh,Ktdjxx_ktbz,Ktdjxx_bkly"));
+    if (stays < 0) throw DbError(q.lastError().text());
+    const QString key = stays == 1 ? fieldText(q, QStringLiteral("ktdjxx_xh")) : kNoStay;
 
-    const QString sql =
-        how == SelectHow::Click
-            ? QStringLiteral("select *,(case when Xfxx_yijie='Y' then 'Y' else 'N' end) as jzzt from Xfxxkf "
-                             "where Xfxx_ktlsh=:a1 order by Xfxx_dctime")
-            : QStringLiteral("select *,(case when Xfxx_yijie='Y' then 'Y' else 'N' end) as jzzt from Xfxxkf "
-                             "where Xfxx_ktlsh=:a1 and Xfxx_xfsl>=0 order by Xfxx_dctime");
-    mustOpen(q, sql, {key});
+    openStayLines(q, key, how == SelectHow::Click);
     QList<ConsumptionRow> rows;
     const QSqlRecord r = q.record();
     const int name = r.indexOf(QStringLiteral("xfxx_xmmc"));
@@ -206,9 +180,10 @@ const QList<RoomMenuEntry>& roomMenuEntries()
 
 bool roomMenuItemVisible(RoomMenuItem item, const QString& stateText)
 {
-    const bool available = stateText == kAvailable;
-    const bool occupied = stateText == kOccupied;
-    const bool reserved = stateText == kReserved;
+    const std::optional<RoomState> state = roomStateFromText(stateText);
+    const bool available = state == RoomState::Available;
+    const bool occupied = state == RoomState::Occupied;
+    const bool reserved = state == RoomState::Reserved;
     switch (item) {
     case RoomMenuItem::CheckIn: return !occupied;
     case RoomMenuItem::Checkout: return !available;
@@ -229,17 +204,6 @@ bool roomMenuItemVisible(RoomMenuItem item, const QString& stateText)
 }
 
 // ---- Shared statements ---------------------------------------------------------------
-
-void resetRoom(QSqlQuery& query, const QString& room, const QString& roomState)
-{
-    // the two times become NULL: written as such, since bound texts arrive as ''
-    mustExec(query,
-             QStringLiteral("update ctxxkf  set Ctxx_zt=:a1,Ctxx_ktdate=null,Ctxx_xfje=:a2,Ctxx_xfsc=:a3,"
-                            "Ctxx_lbrs=:a4,Ctxx_bz=:a5,Ctxx_ktcd=:a6,ctxx_bkxm=:a7,ctxx_bkxb=:a8,"
-                            "ctxx_hcTime=null where Ctxx_bh=:a9"),
-             {roomState, QStringLiteral("0"), QString(), QStringLiteral("0"), QString(), QString(), QString(),
-              QString(), room});
-}
 
 QStringList clearStayList(const QSqlDatabase& db, const QString& stayKey, const QString& mergeFlag, bool* ok)
 {
@@ -318,7 +282,7 @@ void RoomActions::BtnKtClick()
     if (!sel) return;
     if (hooks.emptyBookedRoomLists) hooks.emptyBookedRoomLists();
 
-    if (sel->stateText == kReserved) {
+    if (sel->state() == RoomState::Reserved) {
         // a booking of this room in the current slot goes through the booked guest first
         QSqlQuery q = newQuery(m_db);
         const bool found =
@@ -342,7 +306,7 @@ void RoomActions::BtnKtClick()
                 while (rooms.next()) b.bookingRooms << fieldText(rooms, QStringLiteral("ydjl_ctid"));
             if (!hooks.openBookedGuest || !hooks.openBookedGuest(b)) return;
         }
-    } else if (sel->stateText != kAvailable) {
+    } else if (sel->state() != RoomState::Available) {
         showInfo(roomMsg::NotAvailable);
         return;
     }
@@ -356,19 +320,18 @@ void RoomActions::BtnDcClick()
 {
     const auto sel = selectedFor(QStringLiteral("kf_xfcz"), 1);
     if (!sel) return;
-    QString state = sel->stateText;
-    if (state == kPreSettled) {
+    std::optional<RoomState> state = sel->state();
+    if (state == RoomState::PreSettled) {
         if (!askYesNo(roomMsg::ReopenSettled)) return;
         QSqlQuery q = newQuery(m_db);
-        if (!ExecWithParams(q, QStringLiteral("update ctxxkf  set Ctxx_zt=:a1 where Ctxx_bh=:a2"),
-                            {QStringLiteral("0"), sel->room})) {
+        if (!setRoomState(q, sel->room, RoomState::Occupied)) {
             showError(roomMsg::Aborted);
             return;
         }
-        setStateText(kOccupied);
-        state = kOccupied;
+        setStateText(roomStateText(RoomState::Occupied));
+        state = RoomState::Occupied;
     }
-    if (state != kOccupied) return;
+    if (state != RoomState::Occupied) return;
 
     QSqlQuery q = newQuery(m_db);
     if (openCount(q, QStringLiteral("select * from ctlxkf,cpxx where Ctlx_cp=Cpxx_bh and Ctlx_bh=:a1"),
@@ -377,7 +340,7 @@ void RoomActions::BtnDcClick()
         showError(roomMsg::NoMenu);
         return;
     }
-    if (openCount(q, openStayKeySql(), {sel->room, kTrue}) != 1) {
+    if (openRoomStays(q, sel->room, QStringLiteral("ktdjxx_xh")) != 1) {
         showError(roomMsg::StayLost);
         return;
     }
@@ -394,29 +357,27 @@ void RoomActions::BtnJzClick()
     const bool extra = checkExtraCharges(room);
 
     QSqlQuery q = newQuery(m_db);
-    if (openCount(q,
-                  QStringLiteral("select ktdjxx_xh,Ktdjxx_zdbj from kfdjxx where ktdjxx_ctbh=:a1 "
-                                 "and Ktdjxx_xfzt_e=:a2 order by ktdjxx_jdsj desc"),
-                  {room, kTrue})
+    if (openRoomStays(q, room, QStringLiteral("ktdjxx_xh,Ktdjxx_zdbj"), QStringLiteral(" order by ktdjxx_jdsj desc"))
         <= 0) {
         showError(roomMsg::TabLost);
         return;
     }
-    if (sel->stateText != kOccupied) return;
+    if (sel->state() != RoomState::Occupied) return;
 
     if (announceCheckout) announceCheckout(room);
 
-    const QString linesSql = QStringLiteral("select * from kfdjxx,Xfxxkf where ktdjxx_xh=Xfxx_ktlsh "
-                                            "and ktdjxx_ctbh=:a1 and Ktdjxx_xfzt_e=:a2");
+    const QString linesSql = roomOpenStaysSql(QStringLiteral("*"), QStringLiteral(",Xfxxkf"))
+                             + QStringLiteral(" and ktdjxx_xh=Xfxx_ktlsh");
     // A failed read must not pass for "no lines": that would offer to delete the stay.
-    const int lines = openCount(q, linesSql, {room, kTrue});
+    const int lines = openCount(q, linesSql, roomOpenStayParams(room));
     if (lines < 0) {
         showError(roomMsg::Aborted);
         return;
     }
     if (lines > 0 || extra) {
         const int unsettled =
-            openCount(q, linesSql + QStringLiteral(" and Xfxx_yijie<>:a3"), {room, kTrue, QStringLiteral("Y")});
+            openCount(q, linesSql + QStringLiteral(" and Xfxx_yijie<>:a3"),
+                      roomOpenStayParams(room) << QStringLiteral("Y"));
         if (unsettled < 0) {
             showError(roomMsg::Aborted);
             return;
@@ -427,12 +388,11 @@ void RoomActions::BtnJzClick()
             if (hooks.autoClearCt) hooks.autoClearCt(false, settled);
             return;
         }
-        if (!ExecWithParams(q, QStringLiteral("update ctxxkf  set Ctxx_zt=:a1 where Ctxx_bh=:a2"),
-                            {QStringLiteral("5"), room})) {
+        if (!setRoomState(q, room, RoomState::PreSettled)) {
             showError(roomMsg::Aborted);
             return;
         }
-        setStateText(kPreSettled);
+        setStateText(roomStateText(RoomState::PreSettled));
         return;
     }
 
@@ -440,8 +400,8 @@ void RoomActions::BtnJzClick()
     try {
         Transaction tx(m_db);
         QSqlQuery w = newQuery(m_db);
-        mustExec(w, QStringLiteral("delete from kfdjxx where ktdjxx_ctbh=:a1 and Ktdjxx_xfzt_e=:a2"), {room, kTrue});
-        resetRoom(w, room, QStringLiteral("1"));
+        deleteRoomOpenStays(w, room);
+        resetRoom(w, room, RoomState::Available);
         if (!tx.commit()) throw DbError(tx.lastError());
     } catch (const DbError&) {
         showError(roomMsg::Aborted);
@@ -454,12 +414,10 @@ void RoomActions::BtnClearClick()
 {
     const auto sel = selectedFor(QString(), 0);
     if (!sel) return;
-    if (sel->stateText != kOccupied && sel->stateText != kPreSettled) return;
+    if (sel->state() != RoomState::Occupied && sel->state() != RoomState::PreSettled) return;
 
     QSqlQuery q = newQuery(m_db);
-    if (openCount(q, QStringLiteral("select * from kfdjxx where ktdjxx_ctbh=:a1 and Ktdjxx_xfzt_e=:a2"),
-                  {sel->room, kTrue})
-        != 1) {
+    if (openRoomStays(q, sel->room) != 1) {
         showError(roomMsg::StayIncomplete);
         return;
     }
@@ -485,14 +443,14 @@ void RoomActions::BtnClearClick()
 void RoomActions::NsyjzClick()
 {
     const auto sel = selected();
-    if (sel && sel->stateText == kOccupied) BtnJzClick();
+    if (sel && sel->state() == RoomState::Occupied) BtnJzClick();
 }
 
 void RoomActions::NktupdClick()
 {
     const auto sel = selectedFor(QStringLiteral("kf_ctcz"), 2);
     if (!sel) return;
-    if (sel->stateText != kOccupied) {
+    if (sel->state() != RoomState::Occupied) {
         showInfo(roomMsg::OnlyOccupiedModify);
         return;
     }
@@ -504,14 +462,12 @@ void RoomActions::NbkyfClick()
 {
     const auto sel = selectedFor(QStringLiteral("kf_skcz"), 1);
     if (!sel) return;
-    if (sel->stateText != kOccupied) {
+    if (sel->state() != RoomState::Occupied) {
         showInfo(roomMsg::OnlyOccupiedDeposit);
         return;
     }
     QSqlQuery q = newQuery(m_db);
-    if (openCount(q, QStringLiteral("select * from kfdjxx where ktdjxx_ctbh=:a1 and Ktdjxx_xfzt_e=:a2"),
-                  {sel->room, kTrue})
-        != 1) {
+    if (openRoomStays(q, sel->room) != 1) {
         showError(roomMsg::StayIncomplete);
         return;
     }
@@ -523,11 +479,11 @@ void RoomActions::NthctClick()
     const auto sel = selectedFor(QStringLiteral("kf_ctcz"), 3);
     if (!sel) return;
     QSqlQuery q = newQuery(m_db);
-    if (openCount(q, openStayKeySql(), {sel->room, kTrue}) != 1) {
+    if (openRoomStays(q, sel->room, QStringLiteral("ktdjxx_xh")) != 1) {
         showError(roomMsg::TabLost);
         return;
     }
-    if (sel->stateText == kOccupied && hooks.openRoomChange)
+    if (sel->state() == RoomState::Occupied && hooks.openRoomChange)
         hooks.openRoomChange(sel->room, fieldText(q, QStringLiteral("ktdjxx_xh")));
 }
 
@@ -543,16 +499,14 @@ void RoomActions::N7Click()
     CleaningRequest c;
     c.lfjh = sel->room;
     QSqlQuery q = newQuery(m_db);
-    if (openCount(q, QStringLiteral("select * from kfdjxx where ktdjxx_ctbh=:a1 and Ktdjxx_xfzt_e=:a2"),
-                  {sel->room, kTrue})
-        == 1) {
+    if (openRoomStays(q, sel->room) == 1) {
         c.lxm = fieldText(q, QStringLiteral("ktdjxx_bkxm"));
         c.lkhbh = fieldText(q, QStringLiteral("ktdjxx_detailbh"));
         c.lzjbh = fieldText(q, QStringLiteral("ktdjxx_zjbh"));
         c.lzjlx = fieldText(q, QStringLiteral("ktdjxx_zjlx"));
         c.ldh = fieldText(q, QStringLiteral("ktdjxx_lxdh"));
     }
-    if (sel->stateText == kToClean) c.elx = 1;
+    if (sel->state() == RoomState::ToClean) c.elx = 1;
     if (hooks.openCleaning) hooks.openCleaning(c);
 }
 

@@ -14,6 +14,8 @@
 #include <functional>
 #include <optional>
 
+#include "desk/domain/roomstate.h"
+
 namespace lume {
 class LanBus;
 }
@@ -50,6 +52,9 @@ struct SelectedRoom {
     QString stateText;   // Label4
     QString typeCode;    // Label6
     QString typeName;    // Label3
+
+    // The state the tile shows; nothing for a text no state shows.
+    std::optional<RoomState> state() const { return roomStateFromText(stateText); }
 };
 
 // ---- Selected-room panel and consumption list ----------------------------------
@@ -207,9 +212,6 @@ struct RoomWindowHooks {
 };
 
 // ---- Statements shared with checkout completion --------------------------------------
-
-// Empties the room row and gives it `roomState`; throws DbError.
-void resetRoom(QSqlQuery& query, const QString& room, const QString& roomState);
 
 // The stays a clear completes: the stay alone, or for a merged stay its main
 // stay first and then every stay merged into it. An error ends the list where

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "foundation/base/clock.h"
+#include "desk/domain/roomstatements.h"
 #include "desk/domain/session.h"
 #include "foundation/db/datacontrol.h"
 
@@ -104,18 +105,19 @@ namespace reservationSql {
 
 QString releaseReserved() { return QStringLiteral("update ctxxkf set Ctxx_zt=:a1 where Ctxx_zt=:a2"); }
 
-QStringList releaseParams() { return {QStringLiteral("1"), QStringLiteral("3")}; }
+QStringList releaseParams() { return {roomStateCode(RoomState::Available), roomStateCode(RoomState::Reserved)}; }
 
 QString markReserved()
 {
     return QStringLiteral("update ctxxkf set Ctxx_zt=:a1 where (Ctxx_zt=:a2) "
-                          "and (Ctxx_bh in (select distinct Ydjl_ctid from ydjlkf "
-                          "where Ydjl_ctzt=:a3 and Ydjl_Ydrq=:a4 and Ydjl_sd=:a5))");
+                          "and (Ctxx_bh in (select distinct Ydjl_ctid from ydjlkf where ")
+           + bookedInSlotCondition(3) + QStringLiteral("))");
 }
 
 QStringList markParams(const QDate& today, const QString& slot)
 {
-    return {QStringLiteral("3"), QStringLiteral("1"), QStringLiteral("1"), today.toString(kDateFormat), slot};
+    return QStringList{roomStateCode(RoomState::Reserved), roomStateCode(RoomState::Available)}
+           + bookedInSlotParams(today, slot);
 }
 
 } // namespace reservationSql
@@ -135,9 +137,8 @@ ReservationLines reservationLines(const QSqlDatabase& db, const QString& room, c
     ReservationLines lines;
     QSqlQuery q = newQuery(db);
     if (!OpenWithParams(q,
-                        QStringLiteral("select * from ydjlkf where Ydjl_ctid=:a1 and "
-                                       "Ydjl_ctzt=:a2 and Ydjl_Ydrq=:a3 and Ydjl_sd=:a4"),
-                        {room, QStringLiteral("1"), today.toString(kDateFormat), slot}))
+                        QStringLiteral("select * from ydjlkf where Ydjl_ctid=:a1 and ") + bookedInSlotCondition(2),
+                        QStringList{room} + bookedInSlotParams(today, slot)))
         return lines;
     if (q.size() != 1 || !q.next()) return lines;
     lines.found = true;

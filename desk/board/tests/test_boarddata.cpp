@@ -186,21 +186,19 @@ QList<BoardTile> perRoomFill(const QSqlDatabase& db, const BoardContext& ctx, co
     while (q.next()) {
         BoardTile t;
         t.roomState = lume::fieldText(q, "ctxx_zt");
-        bool isNumber = false;
-        const int state = t.roomState.trimmed().toInt(&isNumber);
-        if (!isNumber) break;
+        const RoomState state = roomStateFromCode(t.roomState);
         t.roomNo = lume::fieldText(q, "ctxx_bh");
         t.roomName = lume::fieldText(q, "ctxx_mc");
         t.roomType = lume::fieldText(q, "ctxx_lx");
         t.guests = lume::fieldText(q, "ctxx_lbrs").toInt();
         t.label1 = guestLine(lume::fieldText(q, "ctxx_bkxm"), lume::fieldText(q, "ctxx_bkxb"));
-        t.label2 = amountLine(QString::number(state), lume::fieldText(q, "ctxx_xfje"), "￥");
+        t.label2 = amountLine(state, lume::fieldText(q, "ctxx_xfje"), "￥");
         t.label3 = lume::fieldText(q, "ctlx_mc");
         const RoomStateLook look = roomStateLook(state);
         t.stateText = look.text;
         t.normalImage = look.normalImage;
         t.selectedImage = look.selectedImage;
-        if (state == 0) {
+        if (state == RoomState::Occupied) {
             QSqlQuery s = lume::newQuery(db);
             if (lume::OpenWithParams(s, "select Ktdjxx_zdf,Ktdjxx_mrf, Ktdjxx_bmf,Ktdjxx_ylsj,Ktdjxx_bklx,Ktdjxx_pf,"
                                         "ktdjxx_xfje,Ktdjxx_yfk from kfdjxx where ktdjxx_ctbh=:a1 and Ktdjxx_xfzt_e=:a2",
@@ -217,7 +215,7 @@ QList<BoardTile> perRoomFill(const QSqlDatabase& db, const BoardContext& ctx, co
                 t.icons = overlayIcons(m, ctx.now);
             }
         }
-        if (state == 3) {
+        if (state == RoomState::Reserved) {
             const ReservationLines lines = reservationLines(db, t.roomNo, ctx.today, ctx.slot);
             if (lines.found) {
                 t.label1 = lines.customer;
@@ -287,6 +285,8 @@ private slots:
 
     void layoutOfTheTilePool_data();
     void layoutOfTheTilePool();
+    void layoutKeepsOutFromUnderTheScrollBar_data();
+    void layoutKeepsOutFromUnderTheScrollBar();
     void stateLooks_data();
     void stateLooks();
     void overlayIconsOfAStay_data();
@@ -297,11 +297,13 @@ private slots:
     void tilesOfTheBoard();
     void filtersAgreeWithPerRoomReading_data();
     void filtersAgreeWithPerRoomReading();
-    void fillStopsAtABadStateAndAtTheBuiltTiles();
+    void fillStopsAtTheBuiltTiles();
+    void roomWithABadStateShowsAvailable_data();
+    void roomWithABadStateShowsAvailable();
     void firstBuildOfThePool();
     void countsAndOccupancy_data();
     void countsAndOccupancy();
-    void countsCoverEveryRoomOfTheDatabase();
+    void countsCoverThePointsRooms();
     void elapsedTimes_data();
     void elapsedTimes();
     void findingARoom_data();
@@ -320,13 +322,19 @@ void TestBoardData::layoutOfTheTilePool_data()
     QTest::addColumn<QList<int>>("lefts");
     QTest::addColumn<QList<int>>("tops");
 
+    // A column fits when its tile and the margin after it end within the width.
     QTest::newRow("eight rooms in 500 pixels") << 8 << 500 << QList<int>{18, 124, 230, 336, 18, 124, 230, 336}
                                                << QList<int>{18, 18, 18, 18, 124, 124, 124, 124};
-    QTest::newRow("five fit in 530") << 6 << 530 << QList<int>{18, 124, 230, 336, 442, 18}
+    QTest::newRow("five fit in 560") << 6 << 560 << QList<int>{18, 124, 230, 336, 442, 18}
                                      << QList<int>{18, 18, 18, 18, 18, 124};
-    QTest::newRow("one pitch wide") << 2 << 106 << QList<int>{18, 18} << QList<int>{18, 124};
-    QTest::newRow("narrower than a pitch starts at row 1") << 3 << 100 << QList<int>{18, 18, 18}
-                                                           << QList<int>{124, 230, 336};
+    QTest::newRow("four in 559") << 6 << 559 << QList<int>{18, 124, 230, 336, 18, 124}
+                                 << QList<int>{18, 18, 18, 18, 124, 124};
+    QTest::newRow("the fifth no longer passes the edge at 530") << 6 << 530
+                                                                << QList<int>{18, 124, 230, 336, 18, 124}
+                                                                << QList<int>{18, 18, 18, 18, 124, 124};
+    QTest::newRow("one tile wide") << 2 << 136 << QList<int>{18, 18} << QList<int>{18, 124};
+    QTest::newRow("narrower than a tile starts at row 1") << 3 << 135 << QList<int>{18, 18, 18}
+                                                          << QList<int>{124, 230, 336};
     QTest::newRow("no rooms") << 0 << 500 << QList<int>{} << QList<int>{};
 }
 
@@ -343,32 +351,66 @@ void TestBoardData::layoutOfTheTilePool()
     QCOMPARE(t, tops);
 }
 
+void TestBoardData::layoutKeepsOutFromUnderTheScrollBar_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("columns");
+
+    // 560 wide holds five columns; a 16-pixel scroll bar leaves room for four.
+    QTest::newRow("two rows fit: no bar") << 10 << 242 << 5;
+    QTest::newRow("two rows, a pixel short: the bar") << 10 << 241 << 4;
+    QTest::newRow("many rows: the bar") << 58 << 600 << 4;
+    QTest::newRow("no rooms") << 0 << 100 << 0;
+}
+
+void TestBoardData::layoutKeepsOutFromUnderTheScrollBar()
+{
+    QFETCH(int, count);
+    QFETCH(int, height);
+    QFETCH(int, columns);
+    const int width = 560;
+    const int bar = 16;
+    const QList<TilePlace> places = tileLayoutInView(count, width, height, bar);
+    QCOMPARE(places.size(), count);
+    int used = 0;
+    for (const TilePlace& p : places) {
+        if (p.top == places.first().top) ++used;
+        const bool barShown = places.last().top + kTileSize + kTileMargin > height;
+        QVERIFY(p.left + kTileSize + kTileMargin <= width - (barShown ? bar : 0));
+    }
+    QCOMPARE(used, columns);
+}
+
 void TestBoardData::stateLooks_data()
 {
-    QTest::addColumn<int>("state");
+    QTest::addColumn<QString>("state");
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("normal");
     QTest::addColumn<int>("selected");
     QTest::addColumn<int>("highlight");
 
-    QTest::newRow("0 occupied") << 0 << "占用" << 0 << 1 << 1;
-    QTest::newRow("1 available") << 1 << "可供" << 2 << 3 << 3;
-    QTest::newRow("2 to clean") << 2 << "清理" << 4 << 5 << 5;
-    QTest::newRow("3 reserved") << 3 << "预订" << 6 << 7 << 7;
-    QTest::newRow("4 out of service") << 4 << "停用" << 8 << 9 << 9;
-    QTest::newRow("5 pre-settled keeps its picture") << 5 << "预结" << 10 << -1 << -1;
-    QTest::newRow("6 own use") << 6 << "自用" << 10 << 11 << 11;
-    QTest::newRow("7 reads available") << 7 << "可供" << 2 << 3 << 3;
+    QTest::newRow("0 occupied") << "0" << "占用" << 0 << 1 << 1;
+    QTest::newRow("1 available") << "1" << "可供" << 2 << 3 << 3;
+    QTest::newRow("2 to clean") << "2" << "清理" << 4 << 5 << 5;
+    QTest::newRow("3 reserved") << "3" << "预订" << 6 << 7 << 7;
+    QTest::newRow("4 out of service") << "4" << "停用" << 8 << 9 << 9;
+    QTest::newRow("5 pre-settled keeps its picture") << "5" << "预结" << 10 << -1 << -1;
+    QTest::newRow("6 own use") << "6" << "自用" << 10 << 11 << 11;
+    QTest::newRow("7 reads available") << "7" << "可供" << 2 << 3 << 3;
+    QTest::newRow("empty reads available") << "" << "可供" << 2 << 3 << 3;
+    QTest::newRow("a letter reads available") << "x" << "可供" << 2 << 3 << 3;
+    QTest::newRow("blanks around a code") << " 2 " << "清理" << 4 << 5 << 5;
 }
 
 void TestBoardData::stateLooks()
 {
-    QFETCH(int, state);
+    QFETCH(QString, state);
     QFETCH(QString, text);
     QFETCH(int, normal);
     QFETCH(int, selected);
     QFETCH(int, highlight);
-    const RoomStateLook look = roomStateLook(state);
+    const RoomStateLook look = roomStateLook(roomStateFromCode(state));
     QCOMPARE(look.text, text);
     QCOMPARE(look.normalImage, normal);
     QCOMPARE(look.selectedImage, selected);
@@ -432,6 +474,7 @@ void TestBoardData::amountAndGuestLines_data()
     QTest::newRow("occupied, no amount") << "0" << "" << "￥" << " ";
     QTest::newRow("pre-settled hides the amount") << "5" << "88.00" << "￥" << " ";
     QTest::newRow("available") << "1" << "3" << "￥" << " ";
+    QTest::newRow("no state") << "" << "3" << "￥" << " ";
     QTest::newRow("negative amount") << "0" << "-3" << "￥" << "-￥3.00";
 }
 
@@ -441,7 +484,7 @@ void TestBoardData::amountAndGuestLines()
     QFETCH(QString, amount);
     QFETCH(QString, prefix);
     QFETCH(QString, line);
-    QCOMPARE(amountLine(state, amount, prefix), line);
+    QCOMPARE(amountLine(roomStateFromCode(state), amount, prefix), line);
     QCOMPARE(guestLine("张三", "男"), QString("张三 [男]"));
     QCOMPARE(guestLine("  ", "男"), QString());
 }
@@ -495,7 +538,6 @@ void TestBoardData::tilesOfTheBoard()
 
     const BoardFill fill = fillBoard(fixture(), fixtureContext(), BoardFilter{});
     QVERIFY(fill.ok);
-    QVERIFY(!fill.stopped);
     const int i = roomsOf(fill).indexOf(roomNo);
     QVERIFY2(i >= 0, qPrintable(roomNo));
     const BoardTile& t = fill.tiles[i];
@@ -549,29 +591,52 @@ void TestBoardData::filtersAgreeWithPerRoomReading()
     QCOMPARE(fill.tiles, perRoomFill(fixture(), ctx, filter));
 }
 
-void TestBoardData::fillStopsAtABadStateAndAtTheBuiltTiles()
+void TestBoardData::fillStopsAtTheBuiltTiles()
 {
-    // At most the tiles built.
     const BoardFill three = fillBoard(fixture(), fixtureContext(), BoardFilter{}, 3);
     QCOMPARE(roomsOf(three), QStringList({"A101", "A102", "A103"}));
-    QVERIFY(!three.stopped);
 
-    // A state that is not a number ends the fill at that room.
     if (ownDatabase()) QVERIFY(buildMixedFixture(own()));
-    QVERIFY(exec(own(), "update ctxxkf set Ctxx_zt='x' where Ctxx_bh='A104'"));
-    BoardFill fill = fillBoard(own(), fixtureContext(), BoardFilter{});
-    QVERIFY(fill.ok);
-    QVERIFY(fill.stopped);
-    QCOMPARE(roomsOf(fill), QStringList({"A101", "A102", "A103"}));
-    QVERIFY(exec(own(), "update ctxxkf set Ctxx_zt=null where Ctxx_bh='A104'"));
-    fill = fillBoard(own(), fixtureContext(), BoardFilter{});
-    QVERIFY(fill.stopped);
-    QCOMPARE(fill.tiles.size(), 3);
-
     QVERIFY(exec(own(), "drop table ydjlkf"));
-    fill = fillBoard(own(), fixtureContext(), BoardFilter{});
+    const BoardFill fill = fillBoard(own(), fixtureContext(), BoardFilter{});
     QVERIFY(!fill.ok);
     QVERIFY(fill.tiles.isEmpty());
+}
+
+void TestBoardData::roomWithABadStateShowsAvailable_data()
+{
+    QTest::addColumn<QString>("state");   // as an SQL literal
+    QTest::newRow("a letter") << "'x'";
+    QTest::newRow("empty") << "''";
+    QTest::newRow("a blank") << "' '";
+    QTest::newRow("null") << "null";
+}
+
+void TestBoardData::roomWithABadStateShowsAvailable()
+{
+    // An occupied room with an open stay and an amount loses its state: it
+    // shows as available, and the rooms after it are still on the board.
+    QFETCH(QString, state);
+    if (ownDatabase()) QVERIFY(buildMixedFixture(own()));
+    QVERIFY(exec(own(), "update ctxxkf set Ctxx_zt=" + state + " where Ctxx_bh='A104'"));
+    for (const bool firstBuild : {false, true}) {
+        const BoardFill fill =
+            firstBuild ? buildBoard(own(), "1001") : fillBoard(own(), fixtureContext(), BoardFilter{});
+        QVERIFY(fill.ok);
+        QCOMPARE(fill.tiles.size(), 14);
+        const BoardTile& a104 = fill.tiles[3];
+        QCOMPARE(a104.roomNo, QString("A104"));
+        QCOMPARE(a104.stateText, QString("可供"));
+        QCOMPARE(a104.normalImage, 2);
+        QCOMPARE(a104.label2, QString(" "));
+        QCOMPARE(Icons(a104.icons.begin(), a104.icons.end()), Icons({-1, -1, -1, -1, -1}));
+        QCOMPARE(fill.tiles.last().roomNo, QString("A114"));
+        QCOMPARE(fill.tiles.last().stateText, QString("占用"));
+    }
+    QCOMPARE(fillBoard(own(), fixtureContext(), BoardFilter{}).tiles,
+             perRoomFill(own(), fixtureContext(), BoardFilter{}));
+    // and it counts as available: A106, A113 and A104
+    QCOMPARE(countRoomStates(own(), "1001").available, 3);
 }
 
 void TestBoardData::firstBuildOfThePool()
@@ -614,6 +679,8 @@ void TestBoardData::countsAndOccupancy_data()
     QTest::newRow("other states count in the total") << Rows{{"0", 1}, {"2", 1}, {"3", 1}, {"4", 1}, {"6", 1}}
                                                      << 0 << 1 << 5 << "20%";
     QTest::newRow("all occupied") << Rows{{"0", 2}, {"5", 1}} << 0 << 3 << 3 << "100%";
+    QTest::newRow("codes shown as available count so") << Rows{{"", 1}, {"x", 1}, {"9", 1}, {"0", 1}}
+                                                        << 3 << 1 << 4 << "25%";
 }
 
 void TestBoardData::countsAndOccupancy()
@@ -630,19 +697,27 @@ void TestBoardData::countsAndOccupancy()
     QCOMPARE(c.occupancy, occupancy);
 }
 
-void TestBoardData::countsCoverEveryRoomOfTheDatabase()
+void TestBoardData::countsCoverThePointsRooms()
 {
-    // Every room of the database counts, also another point's and one
-    // whose type is missing: 7 occupied + 1 pre-settled of 17.
-    const BoardCounts c = countRoomStates(fixture());
+    // The rooms point 1001's board shows: not point 2002's two, nor the one
+    // whose type is missing. 6 occupied + 1 pre-settled of 14; A113's
+    // unknown state shows and counts as available.
+    const BoardCounts c = countRoomStates(fixture(), "1001");
     QVERIFY(c.ok);
-    QCOMPARE(c.total, 17);
-    QCOMPARE(c.available, 3);
-    QCOMPARE(c.occupied, 8);
-    QCOMPARE(c.occupancy, QString("47%"));
+    QCOMPARE(c.total, 14);
+    QCOMPARE(c.total, int(fillBoard(fixture(), fixtureContext(), BoardFilter{}).tiles.size()));
+    QCOMPARE(c.available, 2);
+    QCOMPARE(c.occupied, 7);
+    QCOMPARE(c.occupancy, QString("50%"));
+
+    const BoardCounts other = countRoomStates(fixture(), "2002");
+    QCOMPARE(other.total, 2);
+    QCOMPARE(other.available, 1);
+    QCOMPARE(other.occupied, 1);
+    QCOMPARE(countRoomStates(fixture(), "9999").total, 0);
 
     if (ownDatabase()) QVERIFY(exec(own(), "delete from ctxxkf"));
-    const BoardCounts empty = countRoomStates(own());
+    const BoardCounts empty = countRoomStates(own(), "1001");
     QVERIFY(empty.ok);
     QCOMPARE(empty.total, 0);
     QCOMPARE(empty.occupancy, QString("0%"));
@@ -829,7 +904,7 @@ void TestBoardData::refreshFlipsReservedRoomsWithTheSlot()
     QVERIFY(r.reservationsOk);
     QVERIFY(r.elapsedOk);
     QCOMPARE(desk().CurrentTimeSlot, QString("2"));
-    QCOMPARE(r.counts.available, 3);
+    QCOMPARE(r.counts.available, 2);   // A106, and A113 whose state is unknown
     QCOMPARE(roomsOf(r.fill).size(), 14);
     const BoardTile* a108 = &r.fill.tiles[7];
     QCOMPARE(a108->roomNo, QString("A108"));
@@ -848,14 +923,14 @@ void TestBoardData::refreshFlipsReservedRoomsWithTheSlot()
     QCOMPARE(roomsOf(r.fill), QStringList{"A108"});
     QCOMPARE(r.fill.tiles[0].label1, QString("旁人"));
     QCOMPARE(r.fill.tiles[0].label7, QString("19:00:00"));
-    QCOMPARE(r.counts.available, 4);
+    QCOMPARE(r.counts.available, 3);
 
     // Past midnight nothing is booked for today's night slot.
     Clock::set(QDateTime(kNow.date().addDays(1), QTime(1, 0)));
     r = refreshBoard(db, BoardFilter{"ctzt", "3"});
     QCOMPARE(desk().CurrentTimeSlot, QString("4"));
     QVERIFY(r.fill.tiles.isEmpty());
-    QCOMPARE(r.counts.available, 5);
+    QCOMPARE(r.counts.available, 4);
 }
 
 void TestBoardData::boardOfTheDemonstrationRooms()

@@ -32,7 +32,6 @@ namespace lume::desk {
 
 namespace {
 
-const QString kAvailable = QStringLiteral("可供");
 const QString kNotCurrent = QStringLiteral("数据库连接中断，房态不是最新的");
 // While the board is not current: how often the connection is tried again,
 // and how long a knock at the server's port may go unanswered.
@@ -55,11 +54,8 @@ int legendIcon(const QString& label)
 // The normal picture of a state text; -1 for a text the board never writes.
 int normalImageOf(const QString& stateText)
 {
-    for (int state = 0; state <= 6; ++state) {
-        const RoomStateLook look = roomStateLook(state);
-        if (look.text == stateText) return look.normalImage;
-    }
-    return -1;
+    const std::optional<RoomState> state = roomStateFromText(stateText);
+    return state ? roomStateLook(*state).normalImage : -1;
 }
 
 void setLine(TileTextLine* line, const QString& text)
@@ -285,7 +281,7 @@ void RoomBoard::CreateAllCt()
     if (!rooms.ok) noteFailedRead();
     const int count = int(rooms.tiles.size());
     m_roomCount = count;
-    const QList<TilePlace> places = tileLayout(count, ScrollBoxCt->width());
+    const QList<TilePlace> places = poolLayout(count);
     m_tiles.reserve(count);
     for (int i = 0; i < count; ++i) {
         RoomTile* t = createTile(i, places[i], rooms.tiles[i]);
@@ -382,6 +378,15 @@ void RoomBoard::rebuild()
     destroyTiles();
     CreateAllCt();
     refresh();
+}
+
+QList<TilePlace> RoomBoard::poolLayout(int count) const
+{
+    // The inside of the frame, read from the box's own size: the viewport's
+    // size is stale until the box has been laid out.
+    const QRect inside = ScrollBoxCt->contentsRect();
+    return tileLayoutInView(count, inside.width(), inside.height(),
+                            ScrollBoxCt->verticalScrollBar()->sizeHint().width());
 }
 
 void RoomBoard::fitPool(int tilesShown)
@@ -525,9 +530,6 @@ void RoomBoard::applyFill(const BoardFill& fill)
         }
         if (countChanged) t->show();
     }
-    // A room whose state is not a number ended the fill: the board keeps the
-    // rest of what it showed.
-    if (fill.stopped) return;
     m_inUse = count;
     if (countChanged) {
         for (int i = count; i < m_built && i < m_tiles.size(); ++i)
@@ -583,6 +585,7 @@ QString RoomBoard::roomOf(const RoomTile* tile) { return tile ? tile->Label5()->
 QString RoomBoard::stateTextOf(const RoomTile* tile) { return tile ? tile->Label4()->text() : QString(); }
 QString RoomBoard::typeCodeOf(const RoomTile* tile) { return tile ? tile->Label6()->text() : QString(); }
 QString RoomBoard::typeNameOf(const RoomTile* tile) { return tile ? tile->Label3()->text() : QString(); }
+std::optional<RoomState> RoomBoard::stateOf(const RoomTile* tile) { return roomStateFromText(stateTextOf(tile)); }
 
 void RoomBoard::setStateText(RoomTile* tile, const QString& text)
 {
@@ -659,7 +662,7 @@ void RoomBoard::BtnFindCtClick()
         NotebookCtlx->setCurrentIndex(0);
         // Read before the click: a click on an available room may already
         // have checked it in, and must not be followed by the order window.
-        const bool clickOnly = stateTextOf(t) == kAvailable && desk().options.cyxtsz_kt_click == 1;
+        const bool clickOnly = stateOf(t) == RoomState::Available && desk().options.cyxtsz_kt_click == 1;
         Q_EMIT tileClicked(t);
         if (t && !clickOnly) Q_EMIT tileDoubleClicked(t);
         EtFindCt->clear();

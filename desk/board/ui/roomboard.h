@@ -92,6 +92,8 @@ public:
     static QString stateTextOf(const RoomTile* tile);   // Label4
     static QString typeCodeOf(const RoomTile* tile);    // Label6
     static QString typeNameOf(const RoomTile* tile);    // Label3
+    // The state the tile's text shows; nothing for a text no state shows.
+    static std::optional<RoomState> stateOf(const RoomTile* tile);
     // Sets the state text of a tile (the picture follows at the next refresh).
     static void setStateText(RoomTile* tile, const QString& text);
 
@@ -141,6 +143,8 @@ private:
     void applyFill(const BoardFill& fill);
     void highlightSelected();
     void fitPool(int tilesShown);
+    // Where the built tiles go in the scroll box's visible inside.
+    QList<TilePlace> poolLayout(int count) const;
     PictureList* backgroundList() const;
     void applyMenuChoice(FilterMenu menu, int tag, const QString& itemCaption, const QStringList& codes);
     void setButtonCaptions(const QString& type, const QString& area, const QString& state);

@@ -157,7 +157,8 @@ void RoomController::ctpanelclick(RoomTile* tile)
 {
     if (!tile || !databaseReachable()) return;
     select(tile, SelectHow::Click);
-    if (RoomBoard::stateTextOf(tile) == u"可供" && desk().options.cyxtsz_kt_click == 1) m_actions.BtnKtClick();
+    if (RoomBoard::stateOf(tile) == RoomState::Available && desk().options.cyxtsz_kt_click == 1)
+        m_actions.BtnKtClick();
 }
 
 void RoomController::ctpanelMouseDown(RoomTile* tile, const QPoint& globalPos)
@@ -173,10 +174,10 @@ void RoomController::ctpanelDclick(RoomTile*)
 {
     RoomTile* t = m_board ? m_board->SelectedTile() : nullptr;
     if (!t || !databaseReachable()) return;
-    const QString state = RoomBoard::stateTextOf(t);
-    if (state == u"占用")
+    const std::optional<RoomState> state = RoomBoard::stateOf(t);
+    if (state == RoomState::Occupied)
         m_actions.BtnDcClick();
-    else if ((state == u"可供" || state == u"预订") && desk().options.cyxtsz_kt_click == 0)
+    else if ((state == RoomState::Available || state == RoomState::Reserved) && desk().options.cyxtsz_kt_click == 0)
         m_actions.BtnKtClick();
 }
 

@@ -165,11 +165,12 @@ private Q_SLOTS:
         QTest::addColumn<QList<int>>("tops");
         QTest::newRow("four a row in 500") << 500 << QList<int>{18, 124, 230, 336, 18, 124, 230, 336}
                                            << QList<int>{18, 18, 18, 18, 124, 124, 124, 124};
-        QTest::newRow("exactly two pitches") << 212 << QList<int>{18, 124, 18, 124, 18, 124, 18, 124}
-                                             << QList<int>{18, 18, 124, 124, 230, 230, 336, 336};
+        // four rows run past 300: the scroll bar takes its width, two columns still fit
+        QTest::newRow("two a row beside the scroll bar") << 280 << QList<int>{18, 124, 18, 124, 18, 124, 18, 124}
+                                                         << QList<int>{18, 18, 124, 124, 230, 230, 336, 336};
         QTest::newRow("one row in 1000") << 1000 << QList<int>{18, 124, 230, 336, 442, 548, 654, 760}
                                          << QList<int>{18, 18, 18, 18, 18, 18, 18, 18};
-        QTest::newRow("narrower than a pitch") << 105 << QList<int>{18, 18, 18, 18, 18, 18, 18, 18}
+        QTest::newRow("narrower than a tile") << 105 << QList<int>{18, 18, 18, 18, 18, 18, 18, 18}
                                                << QList<int>{124, 230, 336, 442, 548, 654, 760, 866};
     }
     void tilePlaces()
@@ -688,14 +689,15 @@ private Q_SLOTS:
         QCOMPARE(now->BGImageIndex(), 3);
         QCOMPARE(board->SelectedTileImage(), 2);
         QCOMPARE(board->findChildren<RoomTile*>().size(), 58);
-        const QList<TilePlace> places = tileLayout(58, width);
+        // laid out for the width the box shows beside its scroll bar
+        const QList<TilePlace> places = tileLayout(58, board->ScrollBoxCt->viewport()->width());
         for (int i = 0; i < 58; ++i) QCOMPARE(board->tile(i)->pos(), QPoint(places[i].left, places[i].top));
 
         if (bySidePanel) {   // opening it again rebuilds for the narrower board
             QPointer<RoomTile> wide = board->tile(0);
             splitter.setSizes({300, 600});
             QTRY_VERIFY(!wide);
-            const QList<TilePlace> again = tileLayout(58, board->ScrollBoxCt->width());
+            const QList<TilePlace> again = tileLayout(58, board->ScrollBoxCt->viewport()->width());
             QCOMPARE(board->tile(57)->pos(), QPoint(again[57].left, again[57].top));
             QCOMPARE(board->SelectedTile(), board->tile(9));
         }
@@ -789,6 +791,30 @@ private Q_SLOTS:
             QApplication::sendEvent(viewport, &wheel);
         }
         QCOMPARE(bar->value(), lines * bar->singleStep());
+    }
+
+    void tilesStayInsideTheVisibleWidth_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("many rows: beside the scroll bar") << QSize(1100, 500);
+        QTest::newRow("a column's width short of the bar") << QSize(575, 640);
+        QTest::newRow("all in view: no bar") << QSize(1400, 900);
+    }
+    void tilesStayInsideTheVisibleWidth()
+    {
+        QFETCH(QSize, size);
+        auto board = shownBoard(size);
+        QCoreApplication::processEvents();
+        const QWidget* viewport = board->ScrollBoxCt->viewport();
+        int right = 0;
+        for (const RoomTile* t : board->visibleTiles()) right = qMax(right, t->geometry().right());
+        // the last column and the margin after it are in view, and nothing
+        // is left to scroll sideways
+        QVERIFY2(right + kTileMargin < viewport->width(),
+                 qPrintable(QStringLiteral("%1 in %2").arg(right).arg(viewport->width())));
+        QVERIFY(!board->ScrollBoxCt->horizontalScrollBar()->isVisible());
+        // and no room for one more column was wasted
+        QVERIFY(right + kTileMargin + kTilePitch >= viewport->width());
     }
 
     void refreshButtonJoinsTheToolRow()

@@ -457,7 +457,7 @@ private slots:
 
     void statusCounts()
     {
-        const BoardCounts expected = countRoomStates(db());
+        const BoardCounts expected = countRoomStates(db(), "1001");
         QVERIFY(expected.ok);
         QCOMPARE(panelText(*m_rc, "LblCtkg"), QString::number(expected.available));
         QCOMPARE(panelText(*m_rc, "LblSzl"), expected.occupancy);

@@ -1,0 +1,70 @@
+// Shared statements about rooms, their open stays and the lines of a stay.
+#include "desk/domain/roomstatements.h"
+
+#include "foundation/db/datacontrol.h"
+
+namespace lume::desk {
+
+QString openStayCondition(const QString& flagParam) { return QStringLiteral("Ktdjxx_xfzt_e=") + flagParam; }
+
+QString roomOpenStaysSql(const QString& columns, const QString& joins)
+{
+    return QStringLiteral("select ") + columns + QStringLiteral(" from kfdjxx") + joins
+           + QStringLiteral(" where ktdjxx_ctbh=:a1 and ") + openStayCondition(QStringLiteral(":a2"));
+}
+
+QStringList roomOpenStayParams(const QString& room) { return {room, kStayOpen}; }
+
+int openRoomStays(QSqlQuery& query, const QString& room, const QString& columns, const QString& tail)
+{
+    if (!OpenWithParams(query, roomOpenStaysSql(columns) + tail, roomOpenStayParams(room))) return -1;
+    const int n = query.size();
+    if (n > 0) query.first();
+    return n;
+}
+
+void deleteRoomOpenStays(QSqlQuery& query, const QString& room)
+{
+    mustExec(query,
+             QStringLiteral("delete from kfdjxx where ktdjxx_ctbh=:a1 and ") + openStayCondition(QStringLiteral(":a2")),
+             roomOpenStayParams(room));
+}
+
+bool setRoomState(QSqlQuery& query, const QString& room, RoomState state)
+{
+    return ExecWithParams(query, QStringLiteral("update ctxxkf  set Ctxx_zt=:a1 where Ctxx_bh=:a2"),
+                          {roomStateCode(state), room});
+}
+
+void resetRoom(QSqlQuery& query, const QString& room, RoomState state)
+{
+    // the two times become NULL: written as such, since bound texts arrive as ''
+    mustExec(query,
+             QStringLiteral("update ctxxkf  set Ctxx_zt=:a1,Ctxx_ktdate=null,Ctxx_xfje=:a2,Ctxx_xfsc=:a3,"
+                            "Ctxx_lbrs=:a4,Ctxx_bz=:a5,Ctxx_ktcd=:a6,ctxx_bkxm=:a7,ctxx_bkxb=:a8,"
+                            "ctxx_hcTime=null where Ctxx_bh=:a9"),
+             {roomStateCode(state), QStringLiteral("0"), QString(), QStringLiteral("0"), QString(), QString(),
+              QString(), QString(), room});
+}
+
+QString bookedInSlotCondition(int first)
+{
+    return QStringLiteral("Ydjl_ctzt=:a%1 and Ydjl_Ydrq=:a%2 and Ydjl_sd=:a%3").arg(first).arg(first + 1).arg(first + 2);
+}
+
+QStringList bookedInSlotParams(const QDate& day, const QString& slot)
+{
+    return {kBookingOpen, day.toString(QStringLiteral("yyyy-MM-dd")), slot};
+}
+
+void openStayLines(QSqlQuery& query, const QString& stayKey, bool withReturned)
+{
+    mustOpen(query,
+             QStringLiteral("select *,(case when Xfxx_yijie='Y' then 'Y' else 'N' end) as jzzt from Xfxxkf "
+                            "where Xfxx_ktlsh=:a1")
+                 + (withReturned ? QString() : QStringLiteral(" and Xfxx_xfsl>=0"))
+                 + QStringLiteral(" order by Xfxx_dctime"),
+             {stayKey});
+}
+
+} // namespace lume::desk

@@ -1,0 +1,87 @@
+// The room board inside the main window: at the common screen widths every
+// column of tiles lies inside what the scroll box shows, clear of its
+// vertical scroll bar.
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+
+#include "foundation/auth/runvalues.h"
+#include "foundation/ui/roomtile.h"
+#include "desk/board/ui/roomboard.h"
+#include "desk/domain/session.h"
+#include "desk/shell/mainwindow.h"
+#include "testsupport/fakemessages.h"
+#include "testsupport/testdatabase.h"
+#include "testsupport/testmain.h"
+
+using namespace lume;
+using namespace lume::desk;
+
+class TestBoardWidth : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        qputenv("LUME_HOME", m_home.path().toLocal8Bit());
+        qputenv("LUME_CALCULATOR", "/nonexistent/calculator");
+    }
+    void cleanup()
+    {
+        resetDeskState();
+        resetRunValues();
+    }
+
+    void lastColumnIsClearOfTheScrollBar_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1366 × 768") << QSize(1366, 768);
+        QTest::newRow("1024 × 768") << QSize(1024, 768);
+        QTest::newRow("1920 × 1080") << QSize(1920, 1080);
+    }
+    void lastColumnIsClearOfTheScrollBar()
+    {
+        QFETCH(QSize, size);
+        test::TestDatabase db;
+        QVERIFY2(db.isValid(), qPrintable(db.error()));
+        resetRunValues();
+        resetDeskState();
+        run().OperatorCode = "888";
+        run().SiteCode = "1001";
+        test::FakeMessages messages;   // answers the start-up's questions
+
+        MainWindow main(db.db());
+        main.modalShower = [](QWidget* w) { w->deleteLater(); };
+        main.resize(size);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QTRY_VERIFY(main.isReady());
+        QCoreApplication::processEvents();
+
+        RoomBoard* board = main.board;
+        const QList<RoomTile*> tiles = board->visibleTiles();
+        if (tiles.isEmpty()) QSKIP("the template holds no demonstration rooms");
+        const QWidget* viewport = board->ScrollBoxCt->viewport();
+        const QScrollBar* bar = board->ScrollBoxCt->verticalScrollBar();
+        int right = 0;
+        for (const RoomTile* t : tiles) right = qMax(right, t->geometry().right());
+        // the bar sits in a container of the box
+        const int barLeft = bar->isVisible() ? bar->mapTo(board->ScrollBoxCt, QPoint(0, 0)).x() : -1;
+        const QString where = QStringLiteral("tiles end at %1, the view at %2, its bar from %3")
+                                  .arg(right)
+                                  .arg(viewport->width())
+                                  .arg(barLeft);
+        // Unscrolled, a tile at the right end lies under the bar when it
+        // passes the view's width.
+        QCOMPARE(board->ScrollBoxCt->horizontalScrollBar()->value(), 0);
+        QVERIFY2(right + kTileMargin < viewport->width(), qPrintable(where));
+        QVERIFY2(!board->ScrollBoxCt->horizontalScrollBar()->isVisible(), qPrintable(where));
+        if (bar->isVisible())
+            QVERIFY2(viewport->mapTo(board->ScrollBoxCt, QPoint(right, 0)).x() < barLeft, qPrintable(where));
+    }
+
+private:
+    QTemporaryDir m_home;
+};
+
+LUME_TEST_MAIN(TestBoardWidth)
+#include "test_boardwidth.moc"
