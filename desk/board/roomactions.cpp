@@ -126,7 +126,7 @@ QList<ConsumptionRow> loadConsumption(const QSqlDatabase& db, const QString& roo
 {
     QSqlQuery q = newQuery(db);
     const int stays = openRoomStays(q, room, QStringLiteral("ktdjxx_xh,Ktdjxx_ktbz,Ktdjxx_bkly"));
-    if (stays < 0) throw DbError(q.lastError().text());
+    if (stays < 0) throw queryError(q);
     const QString key = stays == 1 ? fieldText(q, QStringLiteral("ktdjxx_xh")) : kNoStay;
 
     openStayLines(q, key, how == SelectHow::Click);

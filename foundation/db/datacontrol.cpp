@@ -277,10 +277,15 @@ void ExecSQLText(QSqlQuery& query, const QString& sql) { ExecTolerated(query, sq
 void mustOpen(QSqlQuery& query, const QString& sql, const QStringList& values)
 {
     if (run(query, sql, values)) return;
-    if (connectionLost(query)) throw DbError::lostConnection();
-    if (query.lastError().isValid()) throw DbError(query.lastError().text());
-    if (!query.driver() || !query.driver()->isOpen()) throw DbError(QStringLiteral("database not open: ") + sql);
-    throw DbError(QStringLiteral("unbound parameter in: ") + sql);
+    throw queryError(query, sql);
+}
+
+DbError queryError(const QSqlQuery& query, const QString& sql)
+{
+    if (connectionLost(query)) return DbError::lostConnection();
+    if (query.lastError().isValid()) return DbError(query.lastError().text());
+    if (!query.driver() || !query.driver()->isOpen()) return DbError(QStringLiteral("database not open: ") + sql);
+    return DbError(QStringLiteral("unbound parameter in: ") + sql);
 }
 
 void mustExec(QSqlQuery& query, const QString& sql, const QStringList& values)

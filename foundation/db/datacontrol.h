@@ -60,6 +60,9 @@ private:
     bool m_lost = false;
 };
 void mustOpen(QSqlQuery& query, const QString& sql, const QStringList& values = {});
+// The error a failed statement of `query` reports: the lost connection's
+// clear text when the connection went away, else the driver's.
+DbError queryError(const QSqlQuery& query, const QString& sql = QString());
 void mustExec(QSqlQuery& query, const QString& sql, const QStringList& values = {});
 
 // A new query on `db` that reads numeric columns as exact texts.
