@@ -23,7 +23,6 @@ namespace lume::desk {
 // ---- Messages ---------------------------------------------------------------
 
 namespace roomMsg {
-inline const QString Denied = QStringLiteral("操作权限受限！");
 inline const QString NoRoom = QStringLiteral("请选择要操作的房间!");
 inline const QString NotAvailable = QStringLiteral("此房间不可供");
 inline const QString OnlyOccupiedModify = QStringLiteral("只允许对占用状态的房间进行此项操作！");

@@ -20,36 +20,36 @@ namespace {
 
 using A = GuardedAction;
 
-Command toolButton(const char* key, const char* caption, std::optional<GuardedAction> right, int slot,
-                   bool hidden = false)
+Command command(const char* key, const char* caption, std::optional<GuardedAction> right, bool hidden = false)
 {
     Command c;
     c.key = QLatin1String(key);
     c.caption = QString::fromUtf8(caption);
     c.right = right;
-    c.toolBarSlot = slot;
     c.hidden = hidden;
+    return c;
+}
+
+Command toolButton(const char* key, const char* caption, std::optional<GuardedAction> right, int slot,
+                   bool hidden = false)
+{
+    Command c = command(key, caption, right, hidden);
+    c.toolBarSlot = slot;
     return c;
 }
 
 Command menuItem(DeskMenu menu, int slot, const char* key, const char* caption, std::optional<GuardedAction> right,
                  bool hidden = false)
 {
-    Command c;
-    c.key = QLatin1String(key);
-    c.caption = QString::fromUtf8(caption);
-    c.right = right;
+    Command c = command(key, caption, right, hidden);
     c.menu = menu;
     c.menuSlot = slot;
-    c.hidden = hidden;
     return c;
 }
 
 Command hotKey(const char* key, const char* caption, int qtKey, std::function<void()> run)
 {
-    Command c;
-    c.key = QLatin1String(key);
-    c.caption = QString::fromUtf8(caption);
+    Command c = command(key, caption, std::nullopt);
     c.hotKeys = {{qtKey, false}};
     c.run = std::move(run);
     return c;
@@ -92,12 +92,12 @@ void registerShellCommands(CommandRegistry& r, MainWindow& main)
         w->ebh->setText(run().OperatorCode);
         m->openWindow(w);
     }));
-    r.add(hotKey("F3", "查找房间", Qt::Key_F3, [m] {
+    r.add(hotKey("F3", "查找房间[F3]：", Qt::Key_F3, [m] {
         if (!m->EtFindCt) return;
         m->EtFindCt->setFocus();
         m->EtFindCt->selectAll();
     }));
-    r.add(hotKey("F5", "刷新", Qt::Key_F5, [m] { m->BtnSxct->click(); }));
+    r.add(hotKey("F5", "刷新【F5】", Qt::Key_F5, [m] { m->BtnSxct->click(); }));
     r.add(hotKey("F7", "锁定屏幕", Qt::Key_F7, [m] {
         if (!ScreenLock::instance()) m->openWindow(new ScreenLock(m));
     }));

@@ -123,7 +123,7 @@ bool breakWrites(const QSqlDatabase& db, const QString& table, const QString& co
                            .arg(table, column, value));
 }
 
-// Records what the hooks and callbacks were asked to do, as texts.
+// Records what the windows and callbacks were asked to do, as texts.
 struct Recorder {
     QStringList calls;
     std::optional<SelectedRoom> selected;
@@ -377,6 +377,10 @@ private slots:
         QTest::newRow("checkout, position 2") << "BtnJz" << "kf_skcz" << "2122" << true;
         QTest::newRow("checkout, beyond the end") << "BtnJz" << "kf_skcz" << "2" << true;
         QTest::newRow("checkout, position 1 only") << "BtnJz" << "kf_skcz" << "12" << false;
+        QTest::newRow("tile checkout, position 2") << "Nsyjz" << "kf_skcz" << "2122" << true;
+        QTest::newRow("tile checkout, granted") << "Nsyjz" << "kf_skcz" << "12" << false;
+        QTest::newRow("menu order, position 1") << "mDc" << "kf_xfcz" << "12" << true;
+        QTest::newRow("tile order, granted") << "Nzjxf" << "kf_xfcz" << "21" << false;
         QTest::newRow("modify, position 2") << "Nktupd" << "kf_ctcz" << "2122" << true;
         QTest::newRow("modify, granted") << "Nktupd" << "kf_ctcz" << "1211" << false;
         QTest::newRow("deposit, position 1") << "Nbkyf" << "kf_skcz" << "1222" << true;
