@@ -14,6 +14,7 @@
 #include "desk/domain/roomstatements.h"
 #include "desk/domain/session.h"
 #include "foundation/platform/lanbus.h"
+#include "desk/domain/commandregistry.h"
 #include "desk/domain/rightstable.h"
 #include "desk/board/boarddata.h"
 #include "desk/board/timeslots.h"
@@ -58,8 +59,6 @@ int openCount(QSqlQuery& q, const QString& sql, const QStringList& params)
 }
 
 } // namespace
-
-bool rightAllows(const QString& column, int position) { return commandAllowed(column, position); }
 
 // ---- Panel ---------------------------------------------------------------------
 
@@ -235,7 +234,7 @@ QStringList clearStayList(const QSqlDatabase& db, const QString& stayKey, const 
 
 // ---- Actions ---------------------------------------------------------------------------
 
-RoomActions::RoomActions(QSqlDatabase db) : m_db(db) {}
+RoomActions::RoomActions(QSqlDatabase db, const CommandRegistry& windows) : m_db(db), m_windows(windows) {}
 
 void RoomActions::useBus(LanBus* bus)
 {
@@ -253,9 +252,8 @@ std::optional<SelectedRoom> RoomActions::selected() const
     return selection ? selection() : std::nullopt;
 }
 
-std::optional<SelectedRoom> RoomActions::selectedFor(const QString& column, int position) const
+std::optional<SelectedRoom> RoomActions::selectedOrAsk() const
 {
-    if (!column.isEmpty() && !rightAllows(column, position)) return std::nullopt;
     const auto sel = selected();
     if (!sel) showInfo(roomMsg::NoRoom);
     return sel;
@@ -271,16 +269,41 @@ void RoomActions::refresh()
     if (refreshBoard) refreshBoard();
 }
 
-bool RoomActions::checkExtraCharges(const QString& room) const
+bool RoomActions::ready(RoomMenuItem item) const
 {
-    return hooks.checkCtElseFy ? hooks.checkCtElseFy(room) : false;
+    const CommandRegistry& w = m_windows;
+    switch (item) {
+    case RoomMenuItem::CheckIn: return w.hasWindow<CheckInRequest>() && w.hasWindow<BookedGuestRequest>();
+    case RoomMenuItem::ModifyCheckIn: return w.hasWindow<CheckInRequest>();
+    case RoomMenuItem::Order: return w.hasWindow<OrderRequest>();
+    case RoomMenuItem::Checkout: return w.hasWindow<SettlementRequest>() && clearReady();
+    case RoomMenuItem::Deposit: return w.hasWindow<DepositRequest>();
+    case RoomMenuItem::RoomChange: return w.hasWindow<RoomChangeRequest>();
+    case RoomMenuItem::Housekeeping: return w.hasWindow<HousekeepingRequest>();
+    case RoomMenuItem::Cleaning: return w.hasWindow<CleaningRequest>();
+    case RoomMenuItem::DoorCard: return w.hasWindow<HandOver<RoomMenuItem::DoorCard>>();
+    case RoomMenuItem::CancelCheckIn: return w.hasWindow<HandOver<RoomMenuItem::CancelCheckIn>>();
+    case RoomMenuItem::MergeBills: return w.hasWindow<HandOver<RoomMenuItem::MergeBills>>();
+    case RoomMenuItem::SplitBills: return w.hasWindow<HandOver<RoomMenuItem::SplitBills>>();
+    case RoomMenuItem::MakeAvailable: return w.hasWindow<HandOver<RoomMenuItem::MakeAvailable>>();
+    case RoomMenuItem::PrintList: return w.hasWindow<HandOver<RoomMenuItem::PrintList>>();
+    }
+    return false;
 }
 
-void RoomActions::BtnKtClick()
+bool RoomActions::clearReady() const
 {
-    const auto sel = selectedFor(QStringLiteral("kf_ctcz"), 1);
+    return m_windows.hasWindow<ExtraChargesCheck>() && m_windows.hasWindow<CheckoutCompletion>();
+}
+
+bool RoomActions::remindersReady() const { return m_windows.hasWindow<RemindersRequest>(); }
+
+void RoomActions::openCheckIn()
+{
+    if (!ready(RoomMenuItem::CheckIn)) return;
+    const auto sel = selectedOrAsk();
     if (!sel) return;
-    if (hooks.emptyBookedRoomLists) hooks.emptyBookedRoomLists();
+    if (m_windows.hasWindow<EmptyBookedRoomLists>()) m_windows.openWindow(EmptyBookedRoomLists{});
 
     if (sel->state() == RoomState::Reserved) {
         // a booking of this room in the current slot goes through the booked guest first
@@ -304,7 +327,7 @@ void RoomActions::BtnKtClick()
             if (OpenWithParams(rooms, QStringLiteral("select * from Ydjlkf where Ydjl_PydBh=:a1 order by Ydjl_ctid"),
                                {b.bookingNo}))
                 while (rooms.next()) b.bookingRooms << fieldText(rooms, QStringLiteral("ydjl_ctid"));
-            if (!hooks.openBookedGuest || !hooks.openBookedGuest(b)) return;
+            if (!m_windows.openWindow(b)) return;
         }
     } else if (sel->state() != RoomState::Available) {
         showInfo(roomMsg::NotAvailable);
@@ -312,13 +335,13 @@ void RoomActions::BtnKtClick()
     }
 
     if (announceCheckIn) announceCheckIn(sel->room);
-    if (hooks.openCheckIn)
-        hooks.openCheckIn(CheckInRequest{1, QStringLiteral("开房操作"), sel->room, sel->typeName, sel->typeCode});
+    m_windows.openWindow(CheckInRequest{1, QStringLiteral("开房操作"), sel->room, sel->typeName, sel->typeCode});
 }
 
-void RoomActions::BtnDcClick()
+void RoomActions::openOrder()
 {
-    const auto sel = selectedFor(QStringLiteral("kf_xfcz"), 1);
+    if (!ready(RoomMenuItem::Order)) return;
+    const auto sel = selectedOrAsk();
     if (!sel) return;
     std::optional<RoomState> state = sel->state();
     if (state == RoomState::PreSettled) {
@@ -345,16 +368,18 @@ void RoomActions::BtnDcClick()
         return;
     }
     const QString stayKey = fieldText(q, QStringLiteral("ktdjxx_xh"));
-    if (!hooks.openOrder) return;
-    if (hooks.openOrder(OrderRequest{sel->room, sel->typeCode, stayKey})) BtnJzClick();
+    if (!m_windows.openWindow(OrderRequest{sel->room, sel->typeCode, stayKey})) return;
+    // the order window asked to settle: the checkout command, with its right
+    if (ready(RoomMenuItem::Checkout) && checkRight(GuardedAction::Checkout)) openCheckout();
 }
 
-void RoomActions::BtnJzClick()
+void RoomActions::openCheckout()
 {
-    const auto sel = selectedFor(QStringLiteral("kf_skcz"), 2);
+    if (!ready(RoomMenuItem::Checkout)) return;
+    const auto sel = selectedOrAsk();
     if (!sel) return;
     const QString room = sel->room;
-    const bool extra = checkExtraCharges(room);
+    const bool extra = m_windows.openWindow(ExtraChargesCheck{room});
 
     QSqlQuery q = newQuery(m_db);
     if (openRoomStays(q, room, QStringLiteral("ktdjxx_xh,Ktdjxx_zdbj"), QStringLiteral(" order by ktdjxx_jdsj desc"))
@@ -383,9 +408,8 @@ void RoomActions::BtnJzClick()
             return;
         }
         if (unsettled > 0 || extra) {
-            if (!hooks.openSettlement) return;
-            const QStringList settled = hooks.openSettlement(room);
-            if (hooks.autoClearCt) hooks.autoClearCt(false, settled);
+            const QStringList settled = m_windows.openWindow(SettlementRequest{room});
+            m_windows.openWindow(CheckoutCompletion{false, settled});
             return;
         }
         if (!setRoomState(q, room, RoomState::PreSettled)) {
@@ -410,9 +434,10 @@ void RoomActions::BtnJzClick()
     refresh();
 }
 
-void RoomActions::BtnClearClick()
+void RoomActions::clearRoom()
 {
-    const auto sel = selectedFor(QString(), 0);
+    if (!clearReady()) return;
+    const auto sel = selectedOrAsk();
     if (!sel) return;
     if (sel->state() != RoomState::Occupied && sel->state() != RoomState::PreSettled) return;
 
@@ -431,36 +456,37 @@ void RoomActions::BtnClearClick()
         for (const QString& key : stays) {
             if (!OpenWithParams(q, QStringLiteral("select * from kfdjxx where ktdjxx_xh=:a1"), {key})) break;
             const QString room = q.next() ? fieldText(q, QStringLiteral("ktdjxx_ctbh")) : QString();
-            if (checkExtraCharges(room)) {
+            if (m_windows.openWindow(ExtraChargesCheck{room})) {
                 extra = true;
                 break;
             }
         }
     }
-    if (hooks.autoClearCt) hooks.autoClearCt(extra, stays);
+    m_windows.openWindow(CheckoutCompletion{extra, stays});
 }
 
-void RoomActions::NsyjzClick()
+void RoomActions::checkoutOccupiedRoom()
 {
     const auto sel = selected();
-    if (sel && sel->state() == RoomState::Occupied) BtnJzClick();
+    if (sel && sel->state() == RoomState::Occupied) openCheckout();
 }
 
-void RoomActions::NktupdClick()
+void RoomActions::modifyCheckIn()
 {
-    const auto sel = selectedFor(QStringLiteral("kf_ctcz"), 2);
+    if (!ready(RoomMenuItem::ModifyCheckIn)) return;
+    const auto sel = selectedOrAsk();
     if (!sel) return;
     if (sel->state() != RoomState::Occupied) {
         showInfo(roomMsg::OnlyOccupiedModify);
         return;
     }
-    if (hooks.openCheckIn)
-        hooks.openCheckIn(CheckInRequest{2, QStringLiteral("修改开房操作"), sel->room, sel->room, sel->typeCode});
+    m_windows.openWindow(CheckInRequest{2, QStringLiteral("修改开房操作"), sel->room, sel->room, sel->typeCode});
 }
 
-void RoomActions::NbkyfClick()
+void RoomActions::openDeposit()
 {
-    const auto sel = selectedFor(QStringLiteral("kf_skcz"), 1);
+    if (!ready(RoomMenuItem::Deposit)) return;
+    const auto sel = selectedOrAsk();
     if (!sel) return;
     if (sel->state() != RoomState::Occupied) {
         showInfo(roomMsg::OnlyOccupiedDeposit);
@@ -471,30 +497,32 @@ void RoomActions::NbkyfClick()
         showError(roomMsg::StayIncomplete);
         return;
     }
-    if (hooks.openDeposit) hooks.openDeposit(sel->room, fieldText(q, QStringLiteral("ktdjxx_xh")));
+    m_windows.openWindow(DepositRequest{sel->room, fieldText(q, QStringLiteral("ktdjxx_xh"))});
 }
 
-void RoomActions::NthctClick()
+void RoomActions::openRoomChange()
 {
-    const auto sel = selectedFor(QStringLiteral("kf_ctcz"), 3);
+    if (!ready(RoomMenuItem::RoomChange)) return;
+    const auto sel = selectedOrAsk();
     if (!sel) return;
     QSqlQuery q = newQuery(m_db);
     if (openRoomStays(q, sel->room, QStringLiteral("ktdjxx_xh")) != 1) {
         showError(roomMsg::TabLost);
         return;
     }
-    if (sel->state() == RoomState::Occupied && hooks.openRoomChange)
-        hooks.openRoomChange(sel->room, fieldText(q, QStringLiteral("ktdjxx_xh")));
+    if (sel->state() == RoomState::Occupied)
+        m_windows.openWindow(RoomChangeRequest{sel->room, fieldText(q, QStringLiteral("ktdjxx_xh"))});
 }
 
-void RoomActions::N12Click()
+void RoomActions::openHousekeeping()
 {
-    if (hooks.openHousekeeping) hooks.openHousekeeping();
+    if (ready(RoomMenuItem::Housekeeping)) m_windows.openWindow(HousekeepingRequest{});
 }
 
-void RoomActions::N7Click()
+void RoomActions::openCleaning()
 {
-    const auto sel = selectedFor(QStringLiteral("kf_fwzx"), 4);
+    if (!ready(RoomMenuItem::Cleaning)) return;
+    const auto sel = selectedOrAsk();
     if (!sel) return;
     CleaningRequest c;
     c.lfjh = sel->room;
@@ -507,64 +535,37 @@ void RoomActions::N7Click()
         c.ldh = fieldText(q, QStringLiteral("ktdjxx_lxdh"));
     }
     if (sel->state() == RoomState::ToClean) c.elx = 1;
-    if (hooks.openCleaning) hooks.openCleaning(c);
+    m_windows.openWindow(c);
 }
 
-void RoomActions::runMenuItem(RoomMenuItem item)
+void RoomActions::handOver(RoomMenuItem item)
 {
-    auto pass = [this](const std::function<void(const std::optional<SelectedRoom>&)>& hook) {
-        if (hook) hook(selected());
-    };
+    if (!ready(item)) return;
+    const auto sel = selected();
     switch (item) {
-    case RoomMenuItem::CheckIn: NktClick(); break;
-    case RoomMenuItem::Checkout: NsyjzClick(); break;
-    case RoomMenuItem::Order: NzjxfClick(); break;
-    case RoomMenuItem::ModifyCheckIn: NktupdClick(); break;
-    case RoomMenuItem::Deposit: NbkyfClick(); break;
-    case RoomMenuItem::RoomChange: NthctClick(); break;
-    case RoomMenuItem::Housekeeping: N12Click(); break;
-    case RoomMenuItem::Cleaning: N7Click(); break;
-    case RoomMenuItem::DoorCard: pass(hooks.issueDoorCard); break;
-    case RoomMenuItem::CancelCheckIn: pass(hooks.cancelCheckIn); break;
-    case RoomMenuItem::MergeBills: pass(hooks.mergeBills); break;
-    case RoomMenuItem::SplitBills: pass(hooks.splitBills); break;
-    case RoomMenuItem::MakeAvailable: pass(hooks.makeAvailable); break;
-    case RoomMenuItem::PrintList: pass(hooks.printList); break;
+    case RoomMenuItem::DoorCard: m_windows.openWindow(HandOver<RoomMenuItem::DoorCard>{sel}); break;
+    case RoomMenuItem::CancelCheckIn: m_windows.openWindow(HandOver<RoomMenuItem::CancelCheckIn>{sel}); break;
+    case RoomMenuItem::MergeBills: m_windows.openWindow(HandOver<RoomMenuItem::MergeBills>{sel}); break;
+    case RoomMenuItem::SplitBills: m_windows.openWindow(HandOver<RoomMenuItem::SplitBills>{sel}); break;
+    case RoomMenuItem::MakeAvailable: m_windows.openWindow(HandOver<RoomMenuItem::MakeAvailable>{sel}); break;
+    case RoomMenuItem::PrintList: m_windows.openWindow(HandOver<RoomMenuItem::PrintList>{sel}); break;
+    default: break;
     }
 }
 
-bool RoomActions::menuItemAvailable(RoomMenuItem item) const
+void RoomActions::openReminders()
 {
-    switch (item) {
-    // both write to the database before their windows open
-    case RoomMenuItem::Order:
-    case RoomMenuItem::Checkout: return true;
-    case RoomMenuItem::CheckIn:
-    case RoomMenuItem::ModifyCheckIn: return bool(hooks.openCheckIn);
-    case RoomMenuItem::Deposit: return bool(hooks.openDeposit);
-    case RoomMenuItem::RoomChange: return bool(hooks.openRoomChange);
-    case RoomMenuItem::Housekeeping: return bool(hooks.openHousekeeping);
-    case RoomMenuItem::Cleaning: return bool(hooks.openCleaning);
-    case RoomMenuItem::DoorCard: return bool(hooks.issueDoorCard);
-    case RoomMenuItem::CancelCheckIn: return bool(hooks.cancelCheckIn);
-    case RoomMenuItem::MergeBills: return bool(hooks.mergeBills);
-    case RoomMenuItem::SplitBills: return bool(hooks.splitBills);
-    case RoomMenuItem::MakeAvailable: return bool(hooks.makeAvailable);
-    case RoomMenuItem::PrintList: return bool(hooks.printList);
-    }
-    return false;
-}
-
-void RoomActions::remindersDoubleClick()
-{
-    if (!rightAllows(QStringLiteral("kf_fzgj"), 1)) return;
-    N15Click();
-}
-
-void RoomActions::N15Click()
-{
+    if (!remindersReady()) return;
     const QDate today = Clock::today();
-    if (hooks.openReminders) hooks.openReminders(today, today);
+    m_windows.openWindow(RemindersRequest{today, today});
+}
+
+bool RoomActions::databaseReachable()
+{
+    if (!connectionLost(m_db) || reconnect(m_db)) return true;
+    showError(kServerUnreachable);
+    if (connectionLostNotice) connectionLostNotice();
+    return false;
 }
 
 } // namespace lume::desk

@@ -1,7 +1,7 @@
 // What the operator does with the selected room of the board: the panel of the
 // selected room and its consumption list, the tile menu's items, and the
 // check-in, order, checkout and clear actions. No widgets: the windows these
-// actions lead to are reached through replaceable hooks.
+// actions lead to are offered by their areas through the command registry.
 #pragma once
 
 #include <QDate>
@@ -25,7 +25,6 @@ namespace lume::desk {
 // ---- Messages ---------------------------------------------------------------
 
 namespace roomMsg {
-inline const QString Denied = QStringLiteral("操作权限受限！");
 inline const QString NoRoom = QStringLiteral("请选择要操作的房间!");
 inline const QString NotAvailable = QStringLiteral("此房间不可供");
 inline const QString OnlyOccupiedModify = QStringLiteral("只允许对占用状态的房间进行此项操作！");
@@ -38,11 +37,6 @@ inline const QString ReopenSettled = QStringLiteral("该房间已结账,是否�
 inline const QString NeverConsumed = QStringLiteral("此房间尚未消费,确定要恢复到可供状态吗？");
 inline const QString Aborted = QStringLiteral("操作异常终止,请重试");
 } // namespace roomMsg
-
-// Refused when the digit at `position` of the operator's rights column is
-// "1" (a position beyond the end counts as "1"); a refusal shows
-// "操作权限受限！". True when allowed.
-bool rightAllows(const QString& column, int position);
 
 // ---- The selected room ----------------------------------------------------------
 
@@ -145,7 +139,12 @@ bool roomMenuItemVisible(RoomMenuItem item, const QString& stateText);
 
 // ---- Windows the actions lead to -------------------------------------------------
 
+// The windows and routines of other areas that the actions go on to. An area
+// offers each through CommandRegistry::provideWindow; an action whose window
+// is not offered is unavailable and does nothing at all.
+
 struct CheckInRequest {     // Tfskrz
+    using Result = void;
     int tag = 1;            // 1 check-in, 2 modify
     QString caption;        // "开房操作" / "修改开房操作"
     QString LblCtbh;        // room number
@@ -153,7 +152,14 @@ struct CheckInRequest {     // Tfskrz
     QString LblCtlxbh;      // room type code
 };
 
-struct BookedGuestRequest {   // TFydbkdj
+// Empties the booked-room lists that the booked guest's window hands to the
+// check-in window.
+struct EmptyBookedRoomLists {
+    using Result = void;
+};
+
+struct BookedGuestRequest {   // TFydbkdj; true when it reported "continue"
+    using Result = bool;
     QString bookingNo;        // Ydjl_PydBh of the first booking found
     QString LblKhxm;
     QString LblLxdh;
@@ -164,13 +170,49 @@ struct BookedGuestRequest {   // TFydbkdj
     QStringList bookingRooms; // every room of the booking, by room number
 };
 
-struct OrderRequest {         // TFbkdd
+struct OrderRequest {         // TFbkdd; true when its operator asked to settle
+    using Result = bool;
     QString room;
     QString typeCode;
     QString stayKey;
 };
 
+struct SettlementRequest {    // the settlement window; the stays it settled
+    using Result = QStringList;
+    QString room;
+};
+
+// Whether the room owes a service fee or a minimum-charge shortfall.
+struct ExtraChargesCheck {
+    using Result = bool;
+    QString room;
+};
+
+// Checkout completion with the extra-charges flag and the stays.
+struct CheckoutCompletion {
+    using Result = void;
+    bool extraCharges = false;
+    QStringList stays;
+};
+
+struct DepositRequest {       // Tfxzsf
+    using Result = void;
+    QString room;
+    QString stayKey;
+};
+
+struct RoomChangeRequest {    // Tfthfj
+    using Result = void;
+    QString room;
+    QString stayKey;
+};
+
+struct HousekeepingRequest {  // Tffwzx
+    using Result = void;
+};
+
 struct CleaningRequest {      // Tffjql
+    using Result = void;
     int tag = 1;
     QString lfjh;             // room number
     QString lxm;              // the only open stay's guest, else empty
@@ -181,34 +223,17 @@ struct CleaningRequest {      // Tffjql
     int elx = -1;             // 1 ("离店清理") for a room reading "清理"
 };
 
-// Each hook stands for a window or routine built elsewhere; an empty hook
-// ends the action at that point.
-struct RoomWindowHooks {
-    std::function<void()> emptyBookedRoomLists;
-    // Shown modally; true when the window reported "continue".
-    std::function<bool(const BookedGuestRequest&)> openBookedGuest;
-    std::function<void(const CheckInRequest&)> openCheckIn;
-    // Shown modally; true when its operator asked to settle (CheckoutAfterOrder).
-    std::function<bool(const OrderRequest&)> openOrder;
-    // Shown modally; the stays it settled (SettledStayIds), empty when none.
-    std::function<QStringList(const QString& room)> openSettlement;
-    // Whether the room owes a service fee or a minimum-charge shortfall.
-    std::function<bool(const QString& room)> checkCtElseFy;
-    // Checkout completion with the extra-charges flag and the stays.
-    std::function<void(bool extraCharges, const QStringList& stays)> autoClearCt;
-    std::function<void(const QString& room, const QString& stayKey)> openDeposit;
-    std::function<void(const QString& room, const QString& stayKey)> openRoomChange;
-    std::function<void()> openHousekeeping;
-    std::function<void(const CleaningRequest&)> openCleaning;
-    // Menu items whose work lies wholly elsewhere; they get the selection.
-    std::function<void(const std::optional<SelectedRoom>&)> issueDoorCard;
-    std::function<void(const std::optional<SelectedRoom>&)> cancelCheckIn;
-    std::function<void(const std::optional<SelectedRoom>&)> mergeBills;
-    std::function<void(const std::optional<SelectedRoom>&)> splitBills;
-    std::function<void(const std::optional<SelectedRoom>&)> makeAvailable;
-    std::function<void(const std::optional<SelectedRoom>&)> printList;
-    // The reminders window with both dates.
-    std::function<void(const QDate& begin, const QDate& end)> openReminders;
+struct RemindersRequest {     // the reminders window with both dates
+    using Result = void;
+    QDate begin;
+    QDate end;
+};
+
+// Tile-menu items whose work lies wholly in another area; they get the selection.
+template <RoomMenuItem Item>
+struct HandOver {
+    using Result = void;
+    std::optional<SelectedRoom> selected;
 };
 
 // ---- Statements shared with checkout completion --------------------------------------
@@ -220,60 +245,66 @@ QStringList clearStayList(const QSqlDatabase& db, const QString& stayKey, const 
 
 // ---- The actions -------------------------------------------------------------------
 
+class CommandRegistry;
+
+// The work behind the board's room commands. Each runs as its command does
+// once the registry has found it available and granted its right.
 class RoomActions {
 public:
-    explicit RoomActions(QSqlDatabase db);
+    // `windows`: where the windows the actions go on to are offered.
+    RoomActions(QSqlDatabase db, const CommandRegistry& windows);
 
     QSqlDatabase db() const { return m_db; }
 
-    RoomWindowHooks hooks;
     // The selected tile, or nothing.
     std::function<std::optional<SelectedRoom>()> selection;
     // Writes the selected tile's state text (the picture follows at the next refresh).
     std::function<void(const QString& stateText)> setSelectedStateText;
     // The main window's board refresh.
     std::function<void()> refreshBoard;
+    // Told when an action finds the database out of reach (the board then
+    // marks itself not current).
+    std::function<void()> connectionLostNotice;
+    // True when the database can be reached, reconnecting a lost connection;
+    // otherwise shows the one clear message and tells connectionLostNotice.
+    bool databaseReachable();
     // The bus notices "2002" (a check-in starts) and "2003" (a checkout starts).
     std::function<void(const QString& room)> announceCheckIn;
     std::function<void(const QString& room)> announceCheckout;
     // Sends both notices through `bus`; send errors are ignored.
     void useBus(LanBus* bus);
 
-    // The four actions.
-    void BtnKtClick();
-    void BtnDcClick();
-    void BtnJzClick();
-    void BtnClearClick();
+    // Whether every window the item goes on to is there.
+    bool ready(RoomMenuItem item) const;
+    bool clearReady() const;        // 撤台
+    bool remindersReady() const;    // 进入提醒管理 and the reminder grid
 
-    // Tile menu items of this board.
-    void NktClick() { BtnKtClick(); }
-    void NzjxfClick() { BtnDcClick(); }
-    void NsyjzClick();
-    void NktupdClick();
-    void NbkyfClick();
-    void NthctClick();
-    void N12Click();
-    void N7Click();
-    // The other items, by entry.
-    void runMenuItem(RoomMenuItem item);
-    // Whether the item can do anything yet (its window is there).
-    bool menuItemAvailable(RoomMenuItem item) const;
-
-    // The reminder grid: a double-click (with the rights test) and the menu
-    // item "进入提醒管理" (without).
-    void remindersDoubleClick();
-    void N15Click();
+    // 宾客开房, 消费入账, 宾客结账, 撤台.
+    void openCheckIn();
+    void openOrder();
+    void openCheckout();
+    void clearRoom();
+    // The tile menu's 宾客结账: the checkout of an occupied room only.
+    void checkoutOccupiedRoom();
+    void modifyCheckIn();
+    void openDeposit();
+    void openRoomChange();
+    void openHousekeeping();
+    void openCleaning();
+    // The items whose work lies in another area.
+    void handOver(RoomMenuItem item);
+    // The reminders window for today.
+    void openReminders();
 
 private:
     std::optional<SelectedRoom> selected() const;
-    // The rights test (none for an empty column), then the selected room or
-    // "请选择要操作的房间!".
-    std::optional<SelectedRoom> selectedFor(const QString& column, int position) const;
+    // The selected room, or "请选择要操作的房间!".
+    std::optional<SelectedRoom> selectedOrAsk() const;
     void setStateText(const QString& text);
     void refresh();
-    bool checkExtraCharges(const QString& room) const;
 
     QSqlDatabase m_db;
+    const CommandRegistry& m_windows;
 };
 
 } // namespace lume::desk

@@ -1,41 +1,99 @@
-// Rights of guarded actions.
+// The rights table and its check.
 #include "desk/domain/rightstable.h"
 
-#include "foundation/base/messageservice.h"
 #include "foundation/auth/runvalues.h"
+#include "foundation/base/messageservice.h"
 
 namespace lume::desk {
 
-RightPosition rightPositionOf(GuardedAction action)
+namespace {
+QList<int> range(int from, int to)
 {
-    switch (action) {
-    case GuardedAction::CancelCheckIn: return {QStringLiteral("kf_ctcz"), 6};
-    case GuardedAction::ReturnLine: return {QStringLiteral("kf_xfcz"), 2};
-    case GuardedAction::GiftLine: return {QStringLiteral("kf_xfcz"), 3};
-    case GuardedAction::AdHocItem: return {QStringLiteral("kf_xfcz"), 4};
-    case GuardedAction::TransferLine: return {QStringLiteral("kf_xfcz"), 5};
-    case GuardedAction::PlanDiscount: return {QStringLiteral("kf_skcz"), 7};
-    case GuardedAction::FreeDiscount: return {QStringLiteral("kf_skcz"), 8};
-    case GuardedAction::Waiver: return {QStringLiteral("kf_skcz"), 9};
-    case GuardedAction::OpenCashDrawer: return {QStringLiteral("kf_skcz"), 11};
-    case GuardedAction::ReverseCheckout: return {QStringLiteral("kf_zwgl"), 8};
-    case GuardedAction::HurryTicket:
-    case GuardedAction::PrintList: return {};
-    }
-    return {};
+    QList<int> p;
+    for (int i = from; i <= to; ++i) p << i;
+    return p;
+}
+} // namespace
+
+const QList<RightEntry>& rightsTable()
+{
+    using A = GuardedAction;
+    static const QList<RightEntry> table = {
+        {A::Reservations, QStringLiteral("房间预订"), QStringLiteral("kf_ydgl"), range(1, 13)},
+        {A::Membership, QStringLiteral("会员管理"), QStringLiteral("kf_hygl"), range(1, 12)},
+        {A::AgreementUnits, QStringLiteral("协议单位"), QStringLiteral("kf_xydw"), range(1, 3)},
+        // 25 positions as the main window has always tested, one beyond the 24 functions
+        {A::Queries, QStringLiteral("营业查询"), QStringLiteral("kf_yycx"), range(1, 25)},
+        {A::Settings, QStringLiteral("系统设置"), QStringLiteral("kf_xtwh"), {3}},
+        {A::ShiftHandover, QStringLiteral("交班管理"), QStringLiteral("kf_zwgl"), {4}},
+        {A::HousekeepingCentre, QStringLiteral("房务中心"), QStringLiteral("kf_fwzx"), range(1, 8)},
+        {A::PointOfSale, QStringLiteral("超市POS"), kModuleRightsColumn, {6}},
+        {A::Storage, QStringLiteral("物品寄存"), QStringLiteral("kf_jcgl"), range(1, 2)},
+        {A::HourlyToWholeDay, QStringLiteral("钟点转全天"), QStringLiteral("kf_ctcz"), {8}},
+        {A::HandInTakings, QStringLiteral("上交营业款"), QStringLiteral("kf_zwgl"), {1}},
+        {A::IssuePettyCash, QStringLiteral("下放备用金"), QStringLiteral("kf_zwgl"), {2}},
+        {A::NightAuditReport, QStringLiteral("夜审报告"), QStringLiteral("kf_zwgl"), {3}},
+        {A::Bills, QStringLiteral("账单管理"), QStringLiteral("kf_zwgl"), {5}},
+        {A::DebtBills, QStringLiteral("挂账单管理"), QStringLiteral("kf_zwgl"), {6}},
+        {A::UnsettledRefunds, QStringLiteral("退未结管理"), QStringLiteral("kf_zwgl"), {7}},
+        {A::Reminders, QStringLiteral("提醒管理"), QStringLiteral("kf_fzgj"), {1}},
+        {A::Notepad, QStringLiteral("便签记录"), QStringLiteral("kf_fzgj"), {2}},
+        {A::AddressBook, QStringLiteral("通讯录"), QStringLiteral("kf_fzgj"), {3}},
+        {A::DataInitialisation, QStringLiteral("数据初始化"), QStringLiteral("kf_xtwh"), {1}},
+        {A::OperationLog, QStringLiteral("操作日志"), QStringLiteral("kf_xtwh"), {2}},
+        {A::CheckIn, QStringLiteral("宾客开房"), QStringLiteral("kf_ctcz"), {1}},
+        {A::ModifyCheckIn, QStringLiteral("修改开房"), QStringLiteral("kf_ctcz"), {2}},
+        {A::RoomChange, QStringLiteral("调换房间"), QStringLiteral("kf_ctcz"), {3}},
+        {A::MergeBills, QStringLiteral("合并账单"), QStringLiteral("kf_ctcz"), {4}},
+        {A::SplitBills, QStringLiteral("拆分账单"), QStringLiteral("kf_ctcz"), {5}},
+        {A::CancelCheckIn, QStringLiteral("取消开房"), QStringLiteral("kf_ctcz"), {6}},
+        {A::Order, QStringLiteral("消费入账"), QStringLiteral("kf_xfcz"), {1}},
+        {A::TakeDeposit, QStringLiteral("收退押金"), QStringLiteral("kf_skcz"), {1}},
+        {A::Checkout, QStringLiteral("宾客结账"), QStringLiteral("kf_skcz"), {2}},
+        // position 4 as the tile menu has always tested ("保洁管理" is position 5)
+        {A::Cleaning, QStringLiteral("房间保洁"), QStringLiteral("kf_fwzx"), {4}},
+        {A::ReturnLine, QStringLiteral("消费退单"), QStringLiteral("kf_xfcz"), {2}},
+        {A::GiftLine, QStringLiteral("消费赠送"), QStringLiteral("kf_xfcz"), {3}},
+        {A::AdHocItem, QStringLiteral("临时项目"), QStringLiteral("kf_xfcz"), {4}},
+        {A::TransferLine, QStringLiteral("消费转单"), QStringLiteral("kf_xfcz"), {5}},
+        {A::PlanDiscount, QStringLiteral("方案折"), QStringLiteral("kf_skcz"), {7}},
+        {A::FreeDiscount, QStringLiteral("任意折"), QStringLiteral("kf_skcz"), {8}},
+        {A::Waiver, QStringLiteral("免单"), QStringLiteral("kf_skcz"), {9}},
+        {A::OpenCashDrawer, QStringLiteral("打开钱箱"), QStringLiteral("kf_skcz"), {11}},
+        {A::ReverseCheckout, QStringLiteral("反结账"), QStringLiteral("kf_zwgl"), {8}},
+        {A::HurryTicket, QStringLiteral("催单"), QString(), {}},
+        {A::PrintList, QStringLiteral("打印清单"), QString(), {}},
+    };
+    return table;
 }
 
-bool commandAllowed(const QString& column, int position)
+const RightEntry& rightEntry(GuardedAction action)
 {
-    if (!rightRefusedAt(run().rights(column), position)) return true;
-    showInfo(QStringLiteral("操作权限受限！"));
+    const QList<RightEntry>& t = rightsTable();
+    const int i = int(action);
+    Q_ASSERT(i >= 0 && i < t.size() && t[i].action == action);
+    return t[i];
+}
+
+QString operatorRights(const QString& column)
+{
+    if (column.compare(kModuleRightsColumn, Qt::CaseInsensitive) == 0) return run().OperatorRights;
+    return run().rights(column);
+}
+
+bool holdsRight(GuardedAction action)
+{
+    const RightEntry& e = rightEntry(action);
+    if (e.column.isEmpty()) return true;
+    const QString digits = operatorRights(e.column);
+    for (int p : e.positions)
+        if (rightGranted(digits, p)) return true;
     return false;
 }
 
-bool CheckCzyQx(GuardedAction action)
+bool checkRight(GuardedAction action)
 {
-    const RightPosition p = rightPositionOf(action);
-    if (p.column.isEmpty() || rightGranted(run().rights(p.column), p.position)) return true;
+    if (holdsRight(action)) return true;
     showInfo(QStringLiteral("操作权限受限！"));
     return false;
 }

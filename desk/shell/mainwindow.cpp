@@ -1,6 +1,6 @@
 // Front-desk main window.
 #include "desk/shell/mainwindow.h"
-#include "desk/shell/programlaunches.h"
+#include "desk/shell/shellcommands.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "foundation/base/appdir.h"
 #include "foundation/base/inifile.h"
@@ -28,49 +29,19 @@
 #include "foundation/auth/runvalues.h"
 #include "foundation/db/datacontrol.h"
 #include "foundation/platform/lanbus.h"
-#include "desk/domain/rightstable.h"
+#include "desk/board/ui/boardcommands.h"
 #include "desk/board/ui/roomboard.h"
 #include "desk/board/ui/roomcontroller.h"
 #include "desk/board/ui/roompanels.h"
 #include "desk/board/timeslots.h"
 #include "foundation/db/routines.h"
-#include "desk/shell/screenlock.h"
-#include "foundation/platform/launcher.h"
 #include "foundation/ui/picturebutton.h"
-#include "foundation/ui/ownpasswordwindow.h"
-#include "foundation/ui/notepadwindow.h"
-#include "foundation/ui/passwordwindow.h"
 #include "desk/domain/session.h"
 
 namespace lume::desk {
 
 namespace {
 MainWindow* g_main = nullptr;
-
-const QString kDenied = QStringLiteral("操作权限受限！");
-
-bool anyOf(const QString& digits, int from, int to)
-{
-    for (int p = from; p <= to; ++p)
-        if (rightGranted(digits, p)) return true;
-    return false;
-}
-
-std::function<bool()> refusedWhen(const QString& column, int pos)
-{
-    return [column, pos] { return commandAllowed(column, pos); };
-}
-
-std::function<bool()> allowedWhenAny(const QString& column, int from, int to)
-{
-    return [column, from, to] {
-        if (!anyOf(run().rights(column), from, to)) {
-            showInfo(kDenied);
-            return false;
-        }
-        return true;
-    };
-}
 } // namespace
 
 MainWindow* mainWindow() { return g_main; }
@@ -97,11 +68,11 @@ MainWindow::MainWindow(QSqlDatabase db, QWidget* parent) : QMainWindow(parent), 
     if (r.DatabaseName.trimmed().isEmpty()) r.DatabaseName = QStringLiteral("tqdata");
     desk().tileStyle = TileStyle::ImageList1;
 
-    buildToolBar();
-    buildMenus();
+    toolBarPanel = new QWidget(this);
+    toolBarPanel->setObjectName(QStringLiteral("toolBarPanel"));
+    toolBarPanel->setFixedHeight(78);
     buildBoardFrame();
     buildStatusBar();
-    registerCommands();
 
     // The bus and the first discovery; a "No" there ends the program.
     m_bus = new LanBus(this);
@@ -110,13 +81,22 @@ MainWindow::MainWindow(QSqlDatabase db, QWidget* parent) : QMainWindow(parent), 
     m_bus->setOperatorSource([this] { return m_loggedIn ? run().OperatorCode : QString(); });
     m_bus->open();
 
-    rooms = new RoomController(m_db, board, leftBar, this);
-    rooms->setRefresh([this] { BtnSxctClick(); });
+    rooms = new RoomController(m_db, board, leftBar, m_commands, this);
+    rooms->setRefresh([this] { refreshBoard(); });
     rooms->setBus(m_bus);
-    rooms->connectButtons(BtnKt, BtnDc, BtnJz, BtnClear);
     rooms->connectReminderTimers(Timer1, timetx);
+
+    // Each area puts its commands into the registry; the bars, menus and keys follow.
+    registerPendingCommands(m_commands);
+    registerShellCommands(m_commands, *this);
+    registerBoardCommands(m_commands, rooms->actions());
+    buildToolBar();
+    buildMenus();
+    rooms->buildTileMenu();
+    updateCommandStates();
+
     TimFindServer->start();
-    if (!findX()) m_endRequested = true;
+    if (!discoverDataServer()) m_endRequested = true;
 
     qApp->installEventFilter(this);
 }
@@ -144,9 +124,9 @@ void MainWindow::buildTimers()
     connect(TimerYd, &QTimer::timeout, this, [this] { runReservationWork(m_db); });
     connect(TimerSxctxx, &QTimer::timeout, this, [this] {
         // a modal dialog in front suspends the minute refresh
-        if (isActiveWindow()) BtnSxctClick();
+        if (isActiveWindow()) refreshBoard();
     });
-    connect(TimFindServer, &QTimer::timeout, this, [this] { findX(); });
+    connect(TimFindServer, &QTimer::timeout, this, [this] { discoverDataServer(); });
 
     // Linux sends no time-change notice to windows: compare the wall clock
     // with the steady clock every few seconds instead.
@@ -161,21 +141,6 @@ void MainWindow::buildTimers()
     });
     m_clockTimer->start();
 }
-
-namespace {
-struct ToolDef {
-    const char* name;
-    const char* caption;
-    bool visible;
-};
-// In the order they stand from the left; the last three stay hidden.
-const ToolDef kTools[] = {
-    {"butfjyd", "房间预订", true}, {"buthy", "会员管理", true}, {"butxydw", "协议单位", true},
-    {"butcx", "营业查询", true},   {"butxtsz", "系统设置", true}, {"butjbgl", "交班管理", true},
-    {"buttcxt", "退出系统", true}, {"butfwzx", "房务中心", false}, {"butpos", "超市POS", false},
-    {"butwpjc", "物品寄存", false},
-};
-} // namespace
 
 namespace {
 // The tool bar's pictures: a rounded tile with the caption's first character;
@@ -203,81 +168,80 @@ QPixmap toolPicture(const QString& glyph, int look)
 
 void MainWindow::buildToolBar()
 {
-    toolBarPanel = new QWidget(this);
-    toolBarPanel->setObjectName(QStringLiteral("toolBarPanel"));
-    toolBarPanel->setFixedHeight(78);
+    QList<const Command*> tools;
+    for (const Command* c : m_commands.commands())
+        if (c->toolBarSlot >= 0) tools << c;
+    std::stable_sort(tools.begin(), tools.end(),
+                     [](const Command* x, const Command* y) { return x->toolBarSlot < y->toolBarSlot; });
     int k = 0;
-    for (const ToolDef& t : kTools) {
-        const QString name = QLatin1String(t.name);
+    for (const Command* t : tools) {
+        const QString name = t->key;
+        const bool visible = !t->hidden;
         auto* b = new PictureButton(toolBarPanel);
         b->setObjectName(name);
-        const QString glyph = QString::fromUtf8(t.caption).left(1);
+        m_toolButtons.insert(name, b);
+        const QString glyph = t->caption.left(1);
         b->setPic(toolPicture(glyph, 0));
         b->setPicUp(toolPicture(glyph, 1));
         b->setPicDown(toolPicture(glyph, 2));
         b->setGeometry(23 + 71 * k + 4, 4, 48, 48);
-        auto* cap = new QLabel(QString::fromUtf8(t.caption), toolBarPanel);
+        auto* cap = new QLabel(t->caption, toolBarPanel);
         cap->setObjectName(QStringLiteral("lab") + name);
         cap->setAlignment(Qt::AlignCenter);
         cap->setGeometry(23 + 71 * k - 8, 56, 72, 18);
-        b->setVisible(t.visible);
-        cap->setVisible(t.visible);
-        if (t.visible) ++k;
+        b->setVisible(visible);
+        cap->setVisible(visible);
+        if (visible) ++k;
         connect(b, &PictureButton::OnClick, this, [this, name] { runCommand(name); });
     }
 }
 
 namespace {
-struct MenuDef {
-    const char* menu;
-    const char* key;       // command key; "-" a separator
-    const char* caption;
-    bool visible;
-};
-const MenuDef kMenus[] = {
-    {"基本操作", "mKt", "宾客开房", true},         {"基本操作", "mDc", "消费入单", true},
-    {"基本操作", "mJz", "宾客结账", true},         {"基本操作", "mZzfk", "制作房卡", true},
-    {"基本操作", "mZdzqt", "钟点转全天", true},    {"基本操作", "mSdxt", "锁定系统", false},
-    {"基本操作", "mTcxt", "退出系统", true},
-    {"账务管理", "mSjyyk", "上交营业款", true},    {"账务管理", "mXfbyj", "下放备用金", true},
-    {"账务管理", "mHycz", "会员卡充值", true},     {"账务管理", "-ys", "", true},
-    {"账务管理", "mSdys", "手动夜审", true},       {"账务管理", "mYsbg", "夜审报告", true},
-    {"账务管理", "mJbgl", "交班管理", true},       {"账务管理", "mZdgl", "账单管理", true},
-    {"账务管理", "mGzdgl", "挂账单管理", true},    {"账务管理", "mTwjgl", "退未结管理", false},
-    {"辅助工具", "mTxgl", "提醒管理", true},       {"辅助工具", "mBqjl", "便签记录", true},
-    {"辅助工具", "mTxl", "通 讯 录", true},        {"辅助工具", "mJsq", "计 算 器", true},
-    {"系统维护", "mXgmm", "修改密码", true},       {"系统维护", "mSjcsh", "数据初始化", true},
-    {"系统维护", "mCzrz", "操作日志", false},      {"系统维护", "mXtsz", "系统设置", true},
-    {"系统维护", "mGy", "关于本软件", false},
-};
+QString menuTitle(DeskMenu m)
+{
+    switch (m) {
+    case DeskMenu::Basic: return QStringLiteral("基本操作");
+    case DeskMenu::Accounts: return QStringLiteral("账务管理");
+    case DeskMenu::Tools: return QStringLiteral("辅助工具");
+    case DeskMenu::Maintenance: return QStringLiteral("系统维护");
+    case DeskMenu::None:
+    case DeskMenu::MenuBar: break;
+    }
+    return QString();
+}
 } // namespace
 
 void MainWindow::buildMenus()
 {
-    QMap<QString, QMenu*> menus;
-    for (const MenuDef& m : kMenus) {
-        const QString title = QString::fromUtf8(m.menu);
-        QMenu* menu = menus.value(title);
-        if (!menu) {
-            menu = menuBar()->addMenu(title);
-            menus.insert(title, menu);
+    QList<const Command*> items;
+    for (const Command* c : m_commands.commands())
+        if (c->menu != DeskMenu::None) items << c;
+    // menus in their order, items in theirs
+    std::stable_sort(items.begin(), items.end(), [](const Command* x, const Command* y) {
+        return std::pair(int(x->menu), x->menuSlot) < std::pair(int(y->menu), y->menuSlot);
+    });
+    QMap<DeskMenu, QMenu*> menus;
+    for (const Command* c : items) {
+        QAction* a = nullptr;
+        if (c->menu == DeskMenu::MenuBar) {
+            a = menuBar()->addAction(c->caption);
+        } else {
+            QMenu* menu = menus.value(c->menu);
+            if (!menu) menus.insert(c->menu, menu = menuBar()->addMenu(menuTitle(c->menu)));
+            if (c->separatorBefore) {
+                QAction* sep = menu->addSeparator();
+                if (c->key == u"mSdys") menuManualAuditSep = sep;
+            }
+            a = menu->addAction(c->caption);
         }
-        const QString key = QLatin1String(m.key);
-        if (key.startsWith(u'-')) {
-            menuManualAuditSep = menu->addSeparator();
-            continue;
-        }
-        QAction* a = menu->addAction(QString::fromUtf8(m.caption));
+        const QString key = c->key;
         a->setObjectName(key);
-        a->setVisible(m.visible);
+        a->setVisible(!c->hidden);
         m_actions.insert(key, a);
         connect(a, &QAction::triggered, this, [this, key] { runCommand(key); });
-        if (key == u"mSdys") menuManualAudit = a;
     }
-    menuChainMonitor = menuBar()->addAction(QStringLiteral("连锁监控"));
-    menuChainMonitor->setObjectName(QStringLiteral("mLsjk"));
-    menuChainMonitor->setVisible(false);
-    m_actions.insert(QStringLiteral("mLsjk"), menuChainMonitor);
+    menuManualAudit = m_actions.value(QStringLiteral("mSdys"));
+    menuChainMonitor = m_actions.value(QStringLiteral("mLsjk"));
 }
 
 void MainWindow::buildBoardFrame()
@@ -291,19 +255,9 @@ void MainWindow::buildBoardFrame()
     new QVBoxLayout(boardHost);
     new QVBoxLayout(leftBar);
 
-    auto hidden = [this](QPushButton*& b, const char* name, const QString& caption) {
-        b = new QPushButton(caption, boardHost);
-        b->setObjectName(QLatin1String(name));
-        b->hide();
-    };
-    hidden(BtnKt, "BtnKt", QStringLiteral("开房【*】"));
-    hidden(BtnDc, "BtnDc", QStringLiteral("消费【+】"));
-    hidden(BtnJz, "BtnJz", QStringLiteral("结账【-】"));
-    hidden(BtnClear, "BtnClear", QStringLiteral("撤台【·】"));
-
     BtnSxct = new QPushButton(QStringLiteral("刷新【F5】"), boardHost);
     BtnSxct->setObjectName(QStringLiteral("BtnSxct"));
-    connect(BtnSxct, &QPushButton::clicked, this, &MainWindow::BtnSxctClick);
+    connect(BtnSxct, &QPushButton::clicked, this, &MainWindow::refreshBoard);
 
     board = new RoomBoard(m_db, *m_openIni, boardHost);
     boardHost->layout()->setContentsMargins(0, 0, 0, 0);
@@ -311,7 +265,7 @@ void MainWindow::buildBoardFrame()
     board->setRefreshButton(BtnSxct);
     board->watchSidePanel(leftBar);
     EtFindCt = board->EtFindCt;
-    connect(board, &RoomBoard::refreshRequested, this, &MainWindow::BtnSxctClick);
+    connect(board, &RoomBoard::refreshRequested, this, &MainWindow::refreshBoard);
     cxSplitter1->setStretchFactor(0, 0);
     cxSplitter1->setStretchFactor(1, 1);
     cxSplitter1->setCollapsible(1, false);
@@ -342,131 +296,39 @@ void MainWindow::setOperatorLabel(const QString& text) { labuse->setText(text); 
 void MainWindow::probeDuplicateLogin(const QString& code) { m_bus->currentuser(code); }
 QString MainWindow::duplicateLoginReply() const { return m_bus->DuplicateLoginReply(); }
 
-void MainWindow::addCommand(DeskCommand c)
-{
-    m_commands.insert(c.key, c);
-}
-
-void MainWindow::registerCommands()
-{
-    auto open = [this](auto makeWindow) {
-        return [this, makeWindow] {
-            QWidget* w = makeWindow();
-            w->setAttribute(Qt::WA_DeleteOnClose, !modalShower);
-            showModal(w);
-        };
-    };
-    const std::function<void()> none;
-
-    // Tool bar
-    addCommand({"butfjyd", "房间预订", allowedWhenAny("kf_ydgl", 1, 13), [] { startReservations(run()); }});
-    addCommand({"buthy", "会员管理",
-                [] {
-                    if (!run().rights("kf_hygl").contains(u'2')) {
-                        showInfo(QStringLiteral("您无此操作权限！"));
-                        return false;
-                    }
-                    return allowedWhenAny("kf_hygl", 1, 12)();
-                },
-                [] { startMembership(run()); }});
-    addCommand({"butxydw", "协议单位",
-                [] {
-                    const QString d = run().rights("kf_xydw");
-                    if (rightRefusedAt(d, 1) && rightRefusedAt(d, 2) && rightRefusedAt(d, 3)) {
-                        showInfo(kDenied);
-                        return false;
-                    }
-                    return true;
-                },
-                none});
-    addCommand({"butcx", "营业查询", allowedWhenAny("kf_yycx", 1, 25), none});
-    addCommand({"butxtsz", "系统设置", refusedWhen("kf_xtwh", 3), none});
-    addCommand({"butjbgl", "交班管理", refusedWhen("kf_zwgl", 4), none});
-    addCommand({"buttcxt", "退出系统", {}, [this] { close(); }});
-    addCommand({"butfwzx", "房务中心", allowedWhenAny("kf_fwzx", 1, 8), none});
-    addCommand({"butpos", "超市POS",
-                [] {
-                    if (rightRefusedAt(run().OperatorRights, 6)) {
-                        showInfo(kDenied);
-                        return false;
-                    }
-                    return true;
-                },
-                [] { startPointOfSale(run()); }});
-    addCommand({"butwpjc", "物品寄存",
-                [] {
-                    const QString d = run().rights("kf_jcgl");
-                    if (rightRefusedAt(d, 1) && rightRefusedAt(d, 2)) {
-                        showInfo(kDenied);
-                        return false;
-                    }
-                    return true;
-                },
-                none});
-
-    // Menus
-    addCommand({"mKt", "宾客开房", {}, [this] { BtnKt->click(); }});
-    addCommand({"mDc", "消费入单", {}, [this] { BtnDc->click(); }});
-    addCommand({"mJz", "宾客结账", {}, [this] { BtnJz->click(); }});
-    addCommand({"mZzfk", "制作房卡", {}, none});
-    addCommand({"mZdzqt", "钟点转全天", refusedWhen("kf_ctcz", 8), none});
-    // these two items have no action of their own
-    addCommand({"mSdxt", "锁定系统", {}, [] {}});
-    addCommand({"mTcxt", "退出系统", {}, [] {}});
-    addCommand({"mSjyyk", "上交营业款", refusedWhen("kf_zwgl", 1), none});
-    addCommand({"mXfbyj", "下放备用金", refusedWhen("kf_zwgl", 2), none});
-    addCommand({"mHycz", "会员卡充值", {}, none});
-    addCommand({"mSdys", "手动夜审", {}, none});
-    addCommand({"mYsbg", "夜审报告", refusedWhen("kf_zwgl", 3), none});
-    addCommand({"mJbgl", "交班管理", refusedWhen("kf_zwgl", 4), none});
-    addCommand({"mZdgl", "账单管理", refusedWhen("kf_zwgl", 5), none});
-    addCommand({"mGzdgl", "挂账单管理", refusedWhen("kf_zwgl", 6), none});
-    addCommand({"mTwjgl", "退未结管理", refusedWhen("kf_zwgl", 7), none});
-    addCommand({"mTxgl", "提醒管理", refusedWhen("kf_fzgj", 1), none});
-    addCommand({"mBqjl", "便签记录", refusedWhen("kf_fzgj", 2), open([this] { return new NotepadWindow(this); })});
-    addCommand({"mTxl", "通 讯 录", refusedWhen("kf_fzgj", 3), none});
-    addCommand({"mJsq", "计 算 器", {}, [] { startCalculator(); }});
-    addCommand({"mXgmm", "修改密码", {}, open([this] { return new OwnPasswordWindow(m_db, this); })});
-    addCommand({"mSjcsh", "数据初始化", refusedWhen("kf_xtwh", 1), none});
-    addCommand({"mCzrz", "操作日志", refusedWhen("kf_xtwh", 2), [] {}});
-    addCommand({"mXtsz", "系统设置", refusedWhen("kf_xtwh", 3), none});
-    addCommand({"mGy", "关于本软件", {}, [] {}});
-    addCommand({"mLsjk", "连锁监控", {}, none});
-
-    // Hot keys without a button or menu item of their own
-    addCommand({"F2", "修改密码", {}, open([this] {
-                    auto* w = new PasswordWindow(m_db, this);
-                    w->ebh->setText(run().OperatorCode);
-                    return w;
-                })});
-    addCommand({"F7", "锁定屏幕", {}, [this] {
-                    if (ScreenLock::instance()) return;
-                    auto* w = new ScreenLock(this);
-                    w->setAttribute(Qt::WA_DeleteOnClose, !modalShower);
-                    showModal(w);
-                }});
-
-    // What has no window yet stays visible but disabled.
-    for (auto it = m_commands.cbegin(); it != m_commands.cend(); ++it) {
-        const bool available = bool(it->run);
-        if (QAction* a = m_actions.value(it.key())) a->setEnabled(available);
-        if (auto* b = toolBarPanel->findChild<QWidget*>(it.key())) b->setEnabled(available);
-    }
-}
-
 bool MainWindow::runCommand(const QString& key)
 {
-    auto it = m_commands.constFind(key);
-    if (it == m_commands.constEnd() || !it->run) return false;
-    if (it->allowed && !it->allowed()) return false;
+    if (!m_commands.run(key)) return false;
     Q_EMIT commandRun(key);
-    it->run();
     return true;
+}
+
+void MainWindow::updateCommandStates()
+{
+    // What has no window yet stays visible but disabled.
+    for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it) it.value()->setEnabled(m_commands.available(it.key()));
+    for (auto it = m_toolButtons.cbegin(); it != m_toolButtons.cend(); ++it)
+        it.value()->setEnabled(m_commands.available(it.key()));
+}
+
+void MainWindow::openWindow(QWidget* w)
+{
+    w->setAttribute(Qt::WA_DeleteOnClose, !modalShower);
+    if (modalShower) {
+        modalShower(w);
+        return;
+    }
+    if (auto* d = qobject_cast<QDialog*>(w))
+        d->exec();
+    else {
+        w->setWindowModality(Qt::ApplicationModal);
+        w->show();
+    }
 }
 
 QAction* MainWindow::commandAction(const QString& key) const { return m_actions.value(key); }
 
-void MainWindow::BtnSxctClick()
+void MainWindow::refreshBoard()
 {
     if (m_bus) {
         m_bus->RemoteOpeningRooms.clear();
@@ -480,26 +342,12 @@ void MainWindow::BtnSxctClick()
     Q_EMIT boardRefreshed();
 }
 
-bool MainWindow::findX()
+bool MainWindow::discoverDataServer()
 {
     if (m_bus->findX() != LanBus::Discovery::EndProgram) return true;
     m_endRequested = true;
     Q_EMIT endProgramRequested();
     return false;
-}
-
-void MainWindow::showModal(QWidget* w)
-{
-    if (modalShower) {
-        modalShower(w);
-        return;
-    }
-    if (auto* d = qobject_cast<QDialog*>(w))
-        d->exec();
-    else {
-        w->setWindowModality(Qt::ApplicationModal);
-        w->show();
-    }
 }
 
 void MainWindow::showEvent(QShowEvent* e)
@@ -523,7 +371,7 @@ void MainWindow::firstShow()
     QApplication::processEvents();
     board->FormShowBoard();
     if (onFirstShowBoard) onFirstShowBoard();
-    BtnSxctClick();
+    refreshBoard();
     rooms->RzGroup2->queryzdtx();
     if (onFirstShowReminders) onFirstShowReminders();
 
@@ -583,29 +431,10 @@ bool MainWindow::event(QEvent* e)
 bool MainWindow::handleKey(QKeyEvent* ke)
 {
     const bool keypad = ke->modifiers() & Qt::KeypadModifier;
-    switch (ke->key()) {
-    case Qt::Key_F2: runCommand(QStringLiteral("F2")); return true;
-    case Qt::Key_F3:
-        if (EtFindCt) {
-            EtFindCt->setFocus();
-            EtFindCt->selectAll();
-        }
+    const QString command = m_commands.keyFor({ke->key(), keypad});
+    if (!command.isEmpty()) {
+        runCommand(command);
         return true;
-    case Qt::Key_F5: BtnSxct->click(); return true;
-    case Qt::Key_F6: runCommand(QStringLiteral("butjbgl")); return true;
-    case Qt::Key_F7: runCommand(QStringLiteral("F7")); return true;
-    case Qt::Key_F8: runCommand(QStringLiteral("mXgmm")); return true;
-    default: break;
-    }
-    if (keypad) {
-        switch (ke->key()) {
-        case Qt::Key_Asterisk: BtnKt->click(); return true;
-        case Qt::Key_Plus: BtnDc->click(); return true;
-        case Qt::Key_Minus: BtnJz->click(); return true;
-        case Qt::Key_Period:
-        case Qt::Key_Delete: BtnClear->click(); return true;
-        default: break;
-        }
     }
     // Digits and letters go to the find field when it does not have the focus.
     const int k = ke->key();

@@ -1,5 +1,6 @@
-// Front-desk main window: tool bar, menus, hot keys, timers, the room board's
-// frame, start-up loading and shutdown.
+// Front-desk main window: the tool bar, menus and hot keys built from the
+// command registry, timers, the room board's frame, start-up loading and
+// shutdown.
 #pragma once
 
 #include <QMainWindow>
@@ -18,6 +19,7 @@ class QTimer;
 class QToolButton;
 class QWidget;
 
+#include "desk/domain/commandregistry.h"
 #include "foundation/ui/loginhost.h"
 
 namespace lume {
@@ -29,14 +31,6 @@ namespace lume::desk {
 
 class RoomBoard;
 class RoomController;
-
-// One command of the tool bar, the menus or the hot keys, with its rights test.
-struct DeskCommand {
-    QString key;            // stable name, e.g. "butcx"
-    QString caption;
-    std::function<bool()> allowed;      // empty: no test; shows its own refusal
-    std::function<void()> run;          // empty: not available yet (disabled)
-};
 
 // Watches the system clock for a change by hand: the wall clock moving by
 // more than `tolerance` apart from the time that really passed.
@@ -77,14 +71,20 @@ public:
     QString duplicateLoginReply() const override;
 
     // The data-server discovery; false when the operator chose to end.
-    bool findX();
+    bool discoverDataServer();
 
+    // Every command of the desk; the tool bar, menus and keys are built from it.
+    CommandRegistry& commands() { return m_commands; }
     // Runs a command by key as its button, menu item or hot key would.
     bool runCommand(const QString& key);
     QAction* commandAction(const QString& key) const;
+    // Enables each tool button and menu item whose command can run now.
+    void updateCommandStates();
+    // Shows a window a command opens: modally, freed when closed.
+    void openWindow(QWidget* w);
 
     // The board refresh (the click of "刷新【F5】").
-    void BtnSxctClick();
+    void refreshBoard();
 
     // When set, windows are not shown modally but handed to this (tests).
     std::function<void(QWidget*)> modalShower;
@@ -115,10 +115,7 @@ private:
     void buildBoardFrame();
     void buildStatusBar();
     void buildTimers();
-    void registerCommands();
-    void addCommand(DeskCommand c);
     void firstShow();
-    void showModal(QWidget* w);
     bool handleKey(QKeyEvent* ke);
 
     QSqlDatabase m_db;
@@ -131,8 +128,9 @@ private:
     bool m_ready = false;
     ClockJumpWatch m_clockWatch;
     QTimer* m_clockTimer = nullptr;
-    QMap<QString, DeskCommand> m_commands;
-    QMap<QString, QAction*> m_actions;
+    CommandRegistry m_commands;
+    QMap<QString, QAction*> m_actions;      // menu items by command key
+    QMap<QString, QWidget*> m_toolButtons;  // tool buttons by command key
 
 public:
     // Named parts (object names as the main window's components).
@@ -146,10 +144,6 @@ public:
     RoomController* rooms = nullptr;
     QPushButton* BtnSxct = nullptr;
     QLineEdit* EtFindCt = nullptr;    // the board's find field
-    QPushButton* BtnKt = nullptr;
-    QPushButton* BtnDc = nullptr;
-    QPushButton* BtnJz = nullptr;
-    QPushButton* BtnClear = nullptr;
     QAction* menuManualAudit = nullptr;      // "手动夜审"
     QAction* menuManualAuditSep = nullptr;
     QAction* menuChainMonitor = nullptr;     // "连锁监控"

@@ -27,16 +27,4 @@ bool rightGranted(const QString& digits, int position)
     return position >= 1 && position <= digits.size() && digits.at(position - 1) == u'2';
 }
 
-bool rightRefusedAt(const QString& digits, int position)
-{
-    return position < 1 || position > digits.size() || digits.at(position - 1) == u'1';
-}
-
-bool anyRightGranted(const QString& digits, std::initializer_list<int> positions)
-{
-    for (int p : positions)
-        if (rightGranted(digits, p)) return true;
-    return false;
-}
-
 } // namespace lume

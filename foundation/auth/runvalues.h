@@ -40,10 +40,5 @@ void resetRunValues();
 // Rights strings: one digit per function, "2" granted. A position beyond the
 // end is not granted. Positions count from 1.
 bool rightGranted(const QString& digits, int position);
-// The front desk's other form: refused when the digit at `position` is "1";
-// a position beyond the end counts as "1".
-bool rightRefusedAt(const QString& digits, int position);
-// Allowed when at least one of the positions holds "2".
-bool anyRightGranted(const QString& digits, std::initializer_list<int> positions);
 
 } // namespace lume

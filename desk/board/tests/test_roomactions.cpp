@@ -1,7 +1,8 @@
-// Room actions against a real database: the tile menu's visibility, the
-// check-in, order, checkout and clear actions with their rights, messages,
-// bus notices and writes, the menu items that lead to other windows, the
-// selected-room panel's data and the consumption list.
+// Room actions against a real database, run through the board's commands as
+// the user reaches them: the tile menu's visibility, the check-in, order,
+// checkout and clear actions with their rights, messages, bus notices and
+// writes, the menu items that lead to other windows, what happens while those
+// windows are missing, the selected-room panel's data and the consumption list.
 #include <QDeadlineTimer>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -15,6 +16,8 @@
 #include "desk/domain/session.h"
 #include "foundation/platform/lanbus.h"
 #include "desk/board/roomactions.h"
+#include "desk/board/ui/boardcommands.h"
+#include "desk/domain/commandregistry.h"
 #include "foundation/db/datacontrol.h"
 #include "testsupport/fakemessages.h"
 #include "testsupport/fixtures.h"
@@ -117,7 +120,7 @@ bool breakWrites(const QSqlDatabase& db, const QString& table, const QString& co
                            .arg(table, column, value));
 }
 
-// Records what the hooks and callbacks were asked to do, as texts.
+// Records what the windows and callbacks were asked to do, as texts.
 struct Recorder {
     QStringList calls;
     std::optional<SelectedRoom> selected;
@@ -128,7 +131,8 @@ struct Recorder {
     QStringList extraRooms;            // rooms that owe extra charges
     QStringList settledIds{"S1"};
 
-    void attach(RoomActions& a, bool withHooks = true)
+    // The callbacks of `a`, and every window offered to `windows` (none without).
+    void attach(RoomActions& a, CommandRegistry* windows)
     {
         a.selection = [this] { return selected; };
         a.setSelectedStateText = [this](const QString& t) {
@@ -138,53 +142,59 @@ struct Recorder {
         a.refreshBoard = [this] { ++refreshes; };
         a.announceCheckIn = [this](const QString& r) { calls << "2002:" + r; };
         a.announceCheckout = [this](const QString& r) { calls << "2003:" + r; };
-        if (!withHooks) return;
-        RoomWindowHooks& h = a.hooks;
-        h.emptyBookedRoomLists = [this] { calls << "emptyBooked"; };
-        h.openBookedGuest = [this](const BookedGuestRequest& b) {
+        if (!windows) return;
+        CommandRegistry& h = *windows;
+        h.provideWindow<EmptyBookedRoomLists>([this](const EmptyBookedRoomLists&) { calls << "emptyBooked"; });
+        h.provideWindow<BookedGuestRequest>([this](const BookedGuestRequest& b) {
             calls << QStringList{"booked", b.bookingNo, b.LblKhxm, b.LblLxdh, b.LblXb, b.LblYxyg, b.LblBz, b.LblYdyj,
                                  b.bookingRooms.join(u'|')}
                          .join(u':');
             return bookedAnswer;
-        };
-        h.openCheckIn = [this](const CheckInRequest& c) {
+        });
+        h.provideWindow<CheckInRequest>([this](const CheckInRequest& c) {
             calls << QStringList{"checkIn", QString::number(c.tag), c.caption, c.LblCtbh, c.LblCtmc, c.LblCtlxbh}
                          .join(u':');
-        };
-        h.openOrder = [this](const OrderRequest& o) {
+        });
+        h.provideWindow<OrderRequest>([this](const OrderRequest& o) {
             calls << QStringList{"order", o.room, o.typeCode, o.stayKey}.join(u':');
             return orderAnswer;
-        };
-        h.openSettlement = [this](const QString& room) {
-            calls << "settle:" + room;
+        });
+        h.provideWindow<SettlementRequest>([this](const SettlementRequest& s) {
+            calls << "settle:" + s.room;
             return settledIds;
-        };
-        h.checkCtElseFy = [this](const QString& room) { return extraCharges || extraRooms.contains(room); };
-        h.autoClearCt = [this](bool extra, const QStringList& stays) {
-            calls << QStringLiteral("autoClear:%1:%2").arg(extra ? "extra" : "plain", stays.join(u'|'));
-        };
-        h.openDeposit = [this](const QString& room, const QString& key) { calls << "deposit:" + room + ":" + key; };
-        h.openRoomChange = [this](const QString& room, const QString& key) { calls << "change:" + room + ":" + key; };
-        h.openHousekeeping = [this] { calls << "housekeeping"; };
-        h.openCleaning = [this](const CleaningRequest& c) {
+        });
+        h.provideWindow<ExtraChargesCheck>(
+            [this](const ExtraChargesCheck& c) { return extraCharges || extraRooms.contains(c.room); });
+        h.provideWindow<CheckoutCompletion>([this](const CheckoutCompletion& c) {
+            calls << QStringLiteral("autoClear:%1:%2").arg(c.extraCharges ? "extra" : "plain", c.stays.join(u'|'));
+        });
+        h.provideWindow<DepositRequest>(
+            [this](const DepositRequest& d) { calls << "deposit:" + d.room + ":" + d.stayKey; });
+        h.provideWindow<RoomChangeRequest>(
+            [this](const RoomChangeRequest& d) { calls << "change:" + d.room + ":" + d.stayKey; });
+        h.provideWindow<HousekeepingRequest>([this](const HousekeepingRequest&) { calls << "housekeeping"; });
+        h.provideWindow<CleaningRequest>([this](const CleaningRequest& c) {
             calls << QStringList{"cleaning", QString::number(c.tag), c.lfjh, c.lxm, c.lkhbh, c.lzjbh, c.lzjlx, c.ldh,
                                  QString::number(c.elx)}
                          .join(u':');
-        };
-        auto other = [this](const char* name) {
-            return [this, name](const std::optional<SelectedRoom>& s) {
-                calls << QLatin1String(name) + u':' + (s ? s->room : QStringLiteral("-"));
-            };
-        };
-        h.issueDoorCard = other("doorCard");
-        h.cancelCheckIn = other("cancel");
-        h.mergeBills = other("merge");
-        h.splitBills = other("split");
-        h.makeAvailable = other("available");
-        h.printList = other("print");
-        h.openReminders = [this](const QDate& b, const QDate& e) {
-            calls << "reminders:" + b.toString(Qt::ISODate) + ":" + e.toString(Qt::ISODate);
-        };
+        });
+        other<RoomMenuItem::DoorCard>(h, "doorCard");
+        other<RoomMenuItem::CancelCheckIn>(h, "cancel");
+        other<RoomMenuItem::MergeBills>(h, "merge");
+        other<RoomMenuItem::SplitBills>(h, "split");
+        other<RoomMenuItem::MakeAvailable>(h, "available");
+        other<RoomMenuItem::PrintList>(h, "print");
+        h.provideWindow<RemindersRequest>([this](const RemindersRequest& r) {
+            calls << "reminders:" + r.begin.toString(Qt::ISODate) + ":" + r.end.toString(Qt::ISODate);
+        });
+    }
+
+    template <RoomMenuItem Item>
+    void other(CommandRegistry& h, const char* name)
+    {
+        h.provideWindow<HandOver<Item>>([this, name](const HandOver<Item>& o) {
+            calls << QLatin1String(name) + u':' + (o.selected ? o.selected->room : QStringLiteral("-"));
+        });
     }
 };
 
@@ -194,22 +204,20 @@ SelectedRoom tileOf(const QString& room, const QString& state, const QString& ty
     return SelectedRoom{room, state, typeCode, typeName};
 }
 
-// Runs an action by the name the tables use.
-void runAction(RoomActions& a, const QString& name)
+// Runs a command by the name the tables use (its key; "Reminders" is the
+// reminder grid's double-click), as its key, button or menu item does.
+void runAction(const CommandRegistry& r, const QString& name)
 {
-    if (name == u"BtnKt") a.BtnKtClick();
-    else if (name == u"BtnDc") a.BtnDcClick();
-    else if (name == u"BtnJz") a.BtnJzClick();
-    else if (name == u"BtnClear") a.BtnClearClick();
-    else if (name == u"Nsyjz") a.NsyjzClick();
-    else if (name == u"Nktupd") a.NktupdClick();
-    else if (name == u"Nbkyf") a.NbkyfClick();
-    else if (name == u"Nthct") a.NthctClick();
-    else if (name == u"N12") a.N12Click();
-    else if (name == u"N7") a.N7Click();
-    else if (name == u"Reminders") a.remindersDoubleClick();
-    else if (name == u"N15") a.N15Click();
-    else QFAIL(qPrintable("unknown action " + name));
+    const QString key = name == u"Reminders" ? QStringLiteral("reminderGrid") : name;
+    QVERIFY2(r.find(key), qPrintable("unknown command " + name));
+    r.run(key);
+}
+
+QString keyOf(RoomMenuItem item)
+{
+    for (const RoomMenuEntry& e : roomMenuEntries())
+        if (e.item == item) return e.name;
+    return QString();
 }
 
 } // namespace
@@ -220,8 +228,11 @@ class TestRoomActions : public QObject {
 private:
     std::unique_ptr<TestDatabase> m_db;
     std::unique_ptr<FakeMessages> m_msg;
+    std::unique_ptr<CommandRegistry> m_commands;
     std::unique_ptr<RoomActions> m_actions;
     Recorder m_rec;
+
+    void run(const QString& name) { runAction(*m_commands, name); }
 
     QSqlDatabase db() const { return m_db ? m_db->db() : QSqlDatabase(); }
 
@@ -243,13 +254,16 @@ private slots:
         desk().CurrentTimeSlot = "100";
         desk().CurrentTimeSlotDate = "2024-03-05";
         m_rec = Recorder{};
-        m_actions = std::make_unique<RoomActions>(db());
-        m_rec.attach(*m_actions);
+        m_commands = std::make_unique<CommandRegistry>();
+        m_actions = std::make_unique<RoomActions>(db(), *m_commands);
+        m_rec.attach(*m_actions, m_commands.get());
+        registerBoardCommands(*m_commands, *m_actions);
     }
 
     void cleanup()
     {
         m_actions.reset();
+        m_commands.reset();
         m_msg.reset();
         m_db.reset();
         Clock::reset();
@@ -289,32 +303,36 @@ private slots:
                                                      "取消开房 -房务中心 房间保洁 -合并账单 拆分账单 -变为可供 打印清单"));
     }
 
+    // Every item needs its windows; the order and the checkout too, though
+    // they write before their windows open.
     void menuAvailability_data()
     {
         QTest::addColumn<int>("item");
-        QTest::addColumn<bool>("withoutHooks");
-        QTest::newRow("check-in needs its window") << int(RoomMenuItem::CheckIn) << false;
-        QTest::newRow("order writes before its window") << int(RoomMenuItem::Order) << true;
-        QTest::newRow("checkout writes before its window") << int(RoomMenuItem::Checkout) << true;
-        QTest::newRow("modify") << int(RoomMenuItem::ModifyCheckIn) << false;
-        QTest::newRow("deposit") << int(RoomMenuItem::Deposit) << false;
-        QTest::newRow("door card") << int(RoomMenuItem::DoorCard) << false;
-        QTest::newRow("room change") << int(RoomMenuItem::RoomChange) << false;
-        QTest::newRow("cancel") << int(RoomMenuItem::CancelCheckIn) << false;
-        QTest::newRow("housekeeping") << int(RoomMenuItem::Housekeeping) << false;
-        QTest::newRow("cleaning") << int(RoomMenuItem::Cleaning) << false;
-        QTest::newRow("merge") << int(RoomMenuItem::MergeBills) << false;
-        QTest::newRow("split") << int(RoomMenuItem::SplitBills) << false;
-        QTest::newRow("make available") << int(RoomMenuItem::MakeAvailable) << false;
-        QTest::newRow("print") << int(RoomMenuItem::PrintList) << false;
+        QTest::newRow("check-in") << int(RoomMenuItem::CheckIn);
+        QTest::newRow("order") << int(RoomMenuItem::Order);
+        QTest::newRow("checkout") << int(RoomMenuItem::Checkout);
+        QTest::newRow("modify") << int(RoomMenuItem::ModifyCheckIn);
+        QTest::newRow("deposit") << int(RoomMenuItem::Deposit);
+        QTest::newRow("door card") << int(RoomMenuItem::DoorCard);
+        QTest::newRow("room change") << int(RoomMenuItem::RoomChange);
+        QTest::newRow("cancel") << int(RoomMenuItem::CancelCheckIn);
+        QTest::newRow("housekeeping") << int(RoomMenuItem::Housekeeping);
+        QTest::newRow("cleaning") << int(RoomMenuItem::Cleaning);
+        QTest::newRow("merge") << int(RoomMenuItem::MergeBills);
+        QTest::newRow("split") << int(RoomMenuItem::SplitBills);
+        QTest::newRow("make available") << int(RoomMenuItem::MakeAvailable);
+        QTest::newRow("print") << int(RoomMenuItem::PrintList);
     }
     void menuAvailability()
     {
         QFETCH(int, item);
-        QFETCH(bool, withoutHooks);
-        RoomActions bare(db());
-        QCOMPARE(bare.menuItemAvailable(RoomMenuItem(item)), withoutHooks);
-        QVERIFY(m_actions->menuItemAvailable(RoomMenuItem(item)));
+        CommandRegistry none;
+        RoomActions bare(QSqlDatabase(), none);
+        registerBoardCommands(none, bare);
+        QVERIFY(!bare.ready(RoomMenuItem(item)));
+        QVERIFY(!none.available(keyOf(RoomMenuItem(item))));
+        QVERIFY(m_actions->ready(RoomMenuItem(item)));
+        QVERIFY(m_commands->available(keyOf(RoomMenuItem(item))));
     }
 
     // Items whose work lies elsewhere hand over the selection and do nothing else.
@@ -335,7 +353,7 @@ private slots:
         QFETCH(int, item);
         QFETCH(QString, call);
         m_rec.selected = tileOf("B301", "占用");
-        m_actions->runMenuItem(RoomMenuItem(item));
+        run(keyOf(RoomMenuItem(item)));
         QCOMPARE(m_rec.calls, QStringList{call});
         QVERIFY(m_msg->texts().isEmpty());
     }
@@ -356,6 +374,10 @@ private slots:
         QTest::newRow("checkout, position 2") << "BtnJz" << "kf_skcz" << "2122" << true;
         QTest::newRow("checkout, beyond the end") << "BtnJz" << "kf_skcz" << "2" << true;
         QTest::newRow("checkout, position 1 only") << "BtnJz" << "kf_skcz" << "12" << false;
+        QTest::newRow("tile checkout, position 2") << "Nsyjz" << "kf_skcz" << "2122" << true;
+        QTest::newRow("tile checkout, granted") << "Nsyjz" << "kf_skcz" << "12" << false;
+        QTest::newRow("menu order, position 1") << "mDc" << "kf_xfcz" << "12" << true;
+        QTest::newRow("tile order, granted") << "Nzjxf" << "kf_xfcz" << "21" << false;
         QTest::newRow("modify, position 2") << "Nktupd" << "kf_ctcz" << "2122" << true;
         QTest::newRow("modify, granted") << "Nktupd" << "kf_ctcz" << "1211" << false;
         QTest::newRow("deposit, position 1") << "Nbkyf" << "kf_skcz" << "1222" << true;
@@ -379,7 +401,7 @@ private slots:
         m_rec.selected = tileOf("B301", action == u"BtnKt" ? "可供" : "占用");
         lume::run().OperatorRightFlags.insert(column, digits);
 
-        runAction(*m_actions, action);
+        run(action);
 
         if (refused) {
             QCOMPARE(m_msg->texts(), QStringList{QStringLiteral("操作权限受限！")});
@@ -406,7 +428,7 @@ private slots:
         QFETCH(QString, action);
         QFETCH(QString, message);
         m_rec.selected.reset();
-        runAction(*m_actions, action);
+        run(action);
         QCOMPARE(m_msg->texts(), message.isEmpty() ? QStringList() : QStringList{message});
         QVERIFY(m_rec.calls.isEmpty());
     }
@@ -459,26 +481,87 @@ private slots:
         }
         m_rec.bookedAnswer = bookedAnswer;
         m_rec.selected = tileOf(room, state);
-        m_actions->BtnKtClick();
+        run("BtnKt");
         QCOMPARE(m_rec.calls, calls);
         QCOMPARE(m_msg->texts(), message.isEmpty() ? QStringList() : QStringList{message});
     }
 
-    void checkInWithoutWindows()
+    // Without the windows they go on to, the board's commands do nothing at
+    // all, whatever the room and the rights: no question, no message, no
+    // write, no notice on the bus, not even a refusal.
+    void withoutWindows_data()
     {
-        RoomActions bare(db());
+        QTest::addColumn<QString>("key");
+        QStringList keys{"BtnKt", "BtnDc", "BtnJz", "BtnClear", "mKt", "mDc", "mJz", "reminderGrid", "N15"};
+        for (const RoomMenuEntry& e : roomMenuEntries()) keys << e.name;
+        for (const QString& k : keys) QTest::newRow(qPrintable(k)) << k;
+    }
+    void withoutWindows()
+    {
+        QFETCH(QString, key);
+        CommandRegistry none;
+        RoomActions bare(db(), none);
         Recorder rec;
-        rec.attach(bare, false);
-        rec.selected = tileOf("B301", "预订");
+        rec.attach(bare, nullptr);
+        registerBoardCommands(none, bare);
+        QVERIFY(none.find(key));
+        QVERIFY(!none.available(key));
         QVERIFY(insertRow(db(), "ydjlkf",
                           {{"Ydjl_Bh", "Y1"}, {"Ydjl_ctid", "B301"}, {"Ydjl_ctzt", "1"}, {"Ydjl_SdDate", "2024-03-05"},
                            {"Ydjl_sd", "100"}, {"Ydjl_PydBh", "P"}}));
-        bare.BtnKtClick();
-        // the booked guest's window is missing: the check-in stops before the notice
+        QVERIFY(stay(db(), "K1", "B301"));
+        QVERIFY(line(db(), "L1", "K1", "矿泉水", "1", "5", "Y", "2024-03-05 09:00:00"));
+        const QList<QPair<QString, QString>> states{
+            {"可供", "1"}, {"占用", "0"}, {"预订", "3"}, {"预结", "5"}, {"清理", "2"}};
+        for (const auto& [text, code] : states) {
+            for (const QString& digits : {QStringLiteral("2222222222"), QStringLiteral("1111111111")}) {
+                for (const char* c : {"kf_ctcz", "kf_xfcz", "kf_skcz", "kf_fwzx", "kf_fzgj"})
+                    lume::run().OperatorRightFlags.insert(QLatin1String(c), digits);
+                QVERIFY(setRoom(db(), "B301", code));
+                m_msg->queueAnswers({MsgYes, MsgYes});
+                rec.selected = tileOf("B301", text);
+                QVERIFY(!none.run(key));
+                const QString where = key + " " + text + " " + digits;
+                QVERIFY2(rec.calls.isEmpty(), qPrintable(where + ": " + rec.calls.join(',')));
+                QVERIFY2(m_msg->texts().isEmpty(), qPrintable(where + ": " + m_msg->texts().join(',')));
+                QCOMPARE(roomState(db(), "B301"), code);
+                QCOMPARE(openStays(db(), "B301"), 1);
+                QCOMPARE(rec.refreshes, 0);
+            }
+        }
+    }
+
+    // One window of two missing: check-in needs the booked guest's window as
+    // well, checkout the routines that finish it.
+    void partlyLanded_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("checkInWindow");
+        QTest::addColumn<bool>("settlementWindow");
+        QTest::newRow("check-in without the booked guest") << "BtnKt" << true << false;
+        QTest::newRow("checkout with only the settlement") << "BtnJz" << false << true;
+        QTest::newRow("clear with only the settlement") << "BtnClear" << false << true;
+    }
+    void partlyLanded()
+    {
+        QFETCH(QString, key);
+        QFETCH(bool, checkInWindow);
+        QFETCH(bool, settlementWindow);
+        CommandRegistry some;
+        if (checkInWindow) some.provideWindow<CheckInRequest>([](const CheckInRequest&) { QFAIL("opened"); });
+        if (settlementWindow)
+            some.provideWindow<SettlementRequest>([](const SettlementRequest&) { return QStringList(); });
+        RoomActions bare(db(), some);
+        Recorder rec;
+        rec.attach(bare, nullptr);
+        registerBoardCommands(some, bare);
+        QVERIFY(setRoom(db(), "B301", "0"));
+        QVERIFY(stay(db(), "K1", "B301"));
+        rec.selected = tileOf("B301", key == u"BtnKt" ? "可供" : "占用");
+        QVERIFY(!some.run(key));
         QVERIFY(rec.calls.isEmpty());
-        rec.selected = tileOf("B302", "可供");
-        bare.BtnKtClick();
-        QCOMPARE(rec.calls, QStringList{"2002:B302"});
+        QVERIFY(m_msg->texts().isEmpty());
+        QCOMPARE(openStays(db(), "B301"), 1);
     }
 
     // ---- The LAN notices -------------------------------------------------------------------
@@ -512,7 +595,7 @@ private slots:
         m_actions->useBus(&bus);
         m_rec.selected = tileOf("B303", state);
 
-        runAction(*m_actions, action);
+        run(action);
         // a last notice from the same socket arrives after anything the action sent
         QVERIFY(bus.locksph(QStringLiteral("marker")));
 
@@ -557,7 +640,7 @@ private slots:
         m_rec.orderAnswer = checkoutAfter;
         m_rec.selected = tileOf("B301", "预结");
 
-        m_actions->BtnDcClick();
+        run("BtnDc");
 
         QCOMPARE(m_msg->texts().value(0), QStringLiteral("该房间已结账,是否要继续增加消费?"));
         QCOMPARE(m_msg->texts().size(), 1);
@@ -590,7 +673,7 @@ private slots:
         QVERIFY(exec(db(), "update ctlxkf set ctlx_cp=:a1 where ctlx_bh='1'", {typeMenu}));
         for (int i = 1; i <= stays; ++i) QVERIFY(stay(db(), "K" + QString::number(i), "B301"));
         m_rec.selected = tileOf("B301", state);
-        m_actions->BtnDcClick();
+        run("BtnDc");
         QCOMPARE(m_msg->texts(), message.isEmpty() ? QStringList() : QStringList{message});
         QCOMPARE(m_rec.calls, calls);
         if (!message.isEmpty()) QCOMPARE(m_msg->shown().last().icon, lume::MsgIcon::Error);
@@ -603,7 +686,7 @@ private slots:
         QVERIFY(breakWrites(db(), "ctxxkf", "ctxx_bh", "B301"));
         m_msg->queueAnswers({MsgYes});
         m_rec.selected = tileOf("B301", "预结");
-        m_actions->BtnDcClick();
+        run("BtnDc");
         QCOMPARE(m_msg->texts(), (QStringList{"该房间已结账,是否要继续增加消费?", "操作异常终止,请重试"}));
         QCOMPARE(m_msg->shown().last().icon, lume::MsgIcon::Error);
         QCOMPARE(roomState(db(), "B301"), QStringLiteral("5"));
@@ -651,7 +734,7 @@ private slots:
         QVERIFY(setRoom(db(), "B301", "0"));
         m_rec.extraCharges = extra;
         m_rec.selected = tileOf("B301", state);
-        m_actions->BtnJzClick();
+        run("BtnJz");
         QCOMPARE(m_rec.calls, calls);
         QCOMPARE(roomState(db(), "B301"), dbState);
         QCOMPARE(m_msg->texts(), message.isEmpty() ? QStringList() : QStringList{message});
@@ -679,7 +762,7 @@ private slots:
         m_msg->queueAnswers({answer});
         m_rec.selected = tileOf("B301", "占用");
 
-        m_actions->BtnJzClick();
+        run("BtnJz");
 
         QCOMPARE(m_msg->texts(), QStringList{"此房间尚未消费,确定要恢复到可供状态吗？"});
         QCOMPARE(m_rec.calls, QStringList{"2003:B301"});
@@ -710,7 +793,7 @@ private slots:
         QVERIFY(breakWrites(db(), "ctxxkf", "ctxx_bh", "B301"));
         m_msg->queueAnswers({MsgYes});
         m_rec.selected = tileOf("B301", "占用");
-        m_actions->BtnJzClick();
+        run("BtnJz");
         QCOMPARE(m_msg->texts(), (QStringList{"此房间尚未消费,确定要恢复到可供状态吗？", "操作异常终止,请重试"}));
         QCOMPARE(m_msg->shown().last().icon, lume::MsgIcon::Error);
         // the delete that ran first is undone with the failed reset
@@ -769,7 +852,7 @@ private slots:
         QVERIFY(stay(db(), "KD2", "B324"));
         m_rec.extraRooms = extraRooms;
         m_rec.selected = tileOf(room, state);
-        m_actions->BtnClearClick();
+        run("BtnClear");
         QCOMPARE(m_rec.calls, calls);
         QCOMPARE(m_msg->texts(), message.isEmpty() ? QStringList() : QStringList{message});
     }
@@ -814,7 +897,7 @@ private slots:
         QVERIFY(line(db(), "L1", "K1", "矿泉水", "1", "5", "N", "2024-03-05 09:00:00"));
         QVERIFY(setRoom(db(), "B301", "0"));
         m_rec.selected = tileOf("B301", state);
-        runAction(*m_actions, action);
+        run(action);
         QCOMPARE(m_rec.calls, calls);
         QCOMPARE(m_msg->texts(), message.isEmpty() ? QStringList() : QStringList{message});
     }

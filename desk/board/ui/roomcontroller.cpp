@@ -1,8 +1,8 @@
 // Room board events, the left-bar panels and the room actions, tied together.
 #include "desk/board/ui/roomcontroller.h"
 
-#include <QAbstractButton>
 #include <QAction>
+#include <algorithm>
 #include <QApplication>
 #include <QBoxLayout>
 #include <QLineEdit>
@@ -11,6 +11,7 @@
 
 #include "foundation/base/clock.h"
 #include "foundation/base/messageservice.h"
+#include "desk/domain/commandregistry.h"
 #include "desk/domain/session.h"
 #include "desk/board/ui/roomboard.h"
 #include "desk/board/ui/roompanels.h"
@@ -19,8 +20,9 @@
 
 namespace lume::desk {
 
-RoomController::RoomController(QSqlDatabase db, RoomBoard* board, QWidget* leftBar, QObject* parent)
-    : QObject(parent), m_db(db), m_board(board), m_actions(db)
+RoomController::RoomController(QSqlDatabase db, RoomBoard* board, QWidget* leftBar, const CommandRegistry& commands,
+                               QObject* parent)
+    : QObject(parent), m_db(db), m_board(board), m_commands(commands), m_actions(db, commands)
 {
     setObjectName(QStringLiteral("RoomController"));
     RzGroup1 = new SelectedRoomPanel(leftBar);
@@ -38,19 +40,22 @@ RoomController::RoomController(QSqlDatabase db, RoomBoard* board, QWidget* leftB
         return SelectedRoom{RoomBoard::roomOf(t), RoomBoard::stateTextOf(t), RoomBoard::typeCodeOf(t),
                             RoomBoard::typeNameOf(t)};
     };
+    m_actions.connectionLostNotice = [this] {
+        if (m_board) m_board->markNotCurrent();
+    };
     m_actions.setSelectedStateText = [this](const QString& text) {
         if (RoomTile* t = m_board ? m_board->SelectedTile() : nullptr) RoomBoard::setStateText(t, text);
     };
 
-    RzGroup2->onDoubleClick = [this] { m_actions.remindersDoubleClick(); };
-    RzGroup2->onManage = [this] { m_actions.N15Click(); };
-    RzGroup2->manageAvailable = [this] { return bool(m_actions.hooks.openReminders); };
+    RzGroup2->onDoubleClick = [this] { m_commands.run(QStringLiteral("reminderGrid")); };
+    RzGroup2->onManage = [this] { m_commands.run(QStringLiteral("N15")); };
+    RzGroup2->manageAvailable = [this] { return m_commands.available(QStringLiteral("N15")); };
 
     if (board) {
-        buildMenu();
-        connect(board, &RoomBoard::tileClicked, this, &RoomController::ctpanelclick);
-        connect(board, &RoomBoard::tileDoubleClicked, this, &RoomController::ctpanelDclick);
-        connect(board, &RoomBoard::tileRightPressed, this, &RoomController::ctpanelMouseDown);
+        if (board->PopupMenuCt) connect(board->PopupMenuCt, &QMenu::aboutToShow, this, &RoomController::prepareTileMenu);
+        connect(board, &RoomBoard::tileClicked, this, &RoomController::selectTile);
+        connect(board, &RoomBoard::tileDoubleClicked, this, &RoomController::doubleClickTile);
+        connect(board, &RoomBoard::tileRightPressed, this, &RoomController::pressTile);
         connect(board, &RoomBoard::countsChanged, RzGroup1, &SelectedRoomPanel::showCounts);
     }
 }
@@ -61,75 +66,46 @@ void RoomController::setRefresh(std::function<void()> refresh) { m_actions.refre
 
 void RoomController::setBus(LanBus* bus) { m_actions.useBus(bus); }
 
-void RoomController::connectButtons(QAbstractButton* kt, QAbstractButton* dc, QAbstractButton* jz,
-                                    QAbstractButton* clear)
-{
-    if (kt) connect(kt, &QAbstractButton::clicked, this, [this] { if (databaseReachable()) m_actions.BtnKtClick(); });
-    if (dc) connect(dc, &QAbstractButton::clicked, this, [this] { if (databaseReachable()) m_actions.BtnDcClick(); });
-    if (jz) connect(jz, &QAbstractButton::clicked, this, [this] { if (databaseReachable()) m_actions.BtnJzClick(); });
-    if (clear)
-        connect(clear, &QAbstractButton::clicked, this, [this] { if (databaseReachable()) m_actions.BtnClearClick(); });
-}
-
 void RoomController::connectReminderTimers(QTimer* timer1, QTimer* timetx)
 {
     RzGroup2->setBlinkTimer(timetx);
     if (timer1) connect(timer1, &QTimer::timeout, RzGroup2, &ReminderPanel::Timer1Timer);
 }
 
-void RoomController::buildMenu()
+void RoomController::buildTileMenu()
 {
-    QMenu* menu = m_board->PopupMenuCt;
-    if (!menu) return;
-    for (const RoomMenuEntry& e : roomMenuEntries()) {
-        if (e.separatorBefore) menu->addSeparator();
-        QAction* a = menu->addAction(e.caption);
-        a->setObjectName(e.name);
-        const RoomMenuItem item = e.item;
-        connect(a, &QAction::triggered, this, [this, item] { runItem(item); });
-        m_items.append({item, a});
+    QMenu* menu = m_board ? m_board->PopupMenuCt : nullptr;
+    if (!menu || m_menuBuilt) return;
+    m_menuBuilt = true;
+    QList<const Command*> items;
+    for (const Command* c : m_commands.commands())
+        if (c->tileMenuSlot >= 0) items << c;
+    std::stable_sort(items.begin(), items.end(),
+                     [](const Command* x, const Command* y) { return x->tileMenuSlot < y->tileMenuSlot; });
+    for (const Command* c : items) {
+        if (c->separatorBefore) menu->addSeparator();
+        QAction* a = menu->addAction(c->caption);
+        a->setObjectName(c->key);
+        const QString key = c->key;
+        connect(a, &QAction::triggered, this, [this, key] { m_commands.run(key); });
+        m_items.append({key, a});
     }
-    connect(menu, &QMenu::aboutToShow, this, &RoomController::PopupMenuCtPopup);
-    PopupMenuCtPopup();
 }
 
-QAction* RoomController::menuAction(RoomMenuItem item) const
+void RoomController::prepareTileMenu()
 {
-    for (const auto& [i, a] : m_items)
-        if (i == item) return a;
-    return nullptr;
-}
-
-void RoomController::PopupMenuCtPopup()
-{
+    buildTileMenu();
     RoomTile* t = m_board ? m_board->SelectedTile() : nullptr;
     const QString state = t ? RoomBoard::stateTextOf(t) : QString();
-    for (const auto& [item, a] : m_items) {
-        a->setVisible(roomMenuItemVisible(item, state));
-        a->setEnabled(m_actions.menuItemAvailable(item));
+    for (const auto& [key, a] : m_items) {
+        const Command* c = m_commands.find(key);
+        a->setVisible(c && (!c->shownFor || c->shownFor(state)) && !c->hidden);
+        // an item whose window is not there shows its text, disabled
+        a->setEnabled(m_commands.available(key));
     }
 }
 
-bool RoomController::databaseReachable()
-{
-    if (!connectionLost(m_db) || reconnect(m_db)) return true;
-    showError(kServerUnreachable);
-    if (m_board) m_board->markNotCurrent();
-    return false;
-}
-
-void RoomController::runItem(RoomMenuItem item)
-{
-    if (!databaseReachable()) return;
-    if (item == RoomMenuItem::Housekeeping) {
-        // the housekeeping centre's own refresh puts the cursor back
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        m_actions.N12Click();
-        QApplication::restoreOverrideCursor();
-        return;
-    }
-    m_actions.runMenuItem(item);
-}
+bool RoomController::databaseReachable() { return m_actions.databaseReachable(); }
 
 void RoomController::select(RoomTile* tile, SelectHow how)
 {
@@ -153,15 +129,15 @@ void RoomController::select(RoomTile* tile, SelectHow how)
     }
 }
 
-void RoomController::ctpanelclick(RoomTile* tile)
+void RoomController::selectTile(RoomTile* tile)
 {
     if (!tile || !databaseReachable()) return;
     select(tile, SelectHow::Click);
     if (RoomBoard::stateOf(tile) == RoomState::Available && desk().options.cyxtsz_kt_click == 1)
-        m_actions.BtnKtClick();
+        m_commands.run(QStringLiteral("BtnKt"));
 }
 
-void RoomController::ctpanelMouseDown(RoomTile* tile, const QPoint& globalPos)
+void RoomController::pressTile(RoomTile* tile, const QPoint& globalPos)
 {
     if (!tile || !databaseReachable()) return;
     select(tile, SelectHow::RightPress);
@@ -170,15 +146,15 @@ void RoomController::ctpanelMouseDown(RoomTile* tile, const QPoint& globalPos)
         m_board->PopupMenuCt->popup(globalPos);
 }
 
-void RoomController::ctpanelDclick(RoomTile*)
+void RoomController::doubleClickTile(RoomTile*)
 {
     RoomTile* t = m_board ? m_board->SelectedTile() : nullptr;
     if (!t || !databaseReachable()) return;
     const std::optional<RoomState> state = RoomBoard::stateOf(t);
     if (state == RoomState::Occupied)
-        m_actions.BtnDcClick();
+        m_commands.run(QStringLiteral("BtnDc"));
     else if ((state == RoomState::Available || state == RoomState::Reserved) && desk().options.cyxtsz_kt_click == 0)
-        m_actions.BtnKtClick();
+        m_commands.run(QStringLiteral("BtnKt"));
 }
 
 } // namespace lume::desk

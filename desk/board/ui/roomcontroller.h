@@ -1,5 +1,5 @@
 // Ties the room board's tile events to the selected-room panel, the
-// consumption list, the tile menu and the room actions, and the main
+// consumption list, the tile menu and the room commands, and the main
 // window's reminder timers to the reminder panel.
 #pragma once
 
@@ -10,7 +10,6 @@
 
 #include "desk/board/roomactions.h"
 
-class QAbstractButton;
 class QAction;
 class QPoint;
 class QTimer;
@@ -22,6 +21,7 @@ class RoomTile;
 
 namespace lume::desk {
 
+class CommandRegistry;
 class RoomBoard;
 class SelectedRoomPanel;
 class ConsumptionPanel;
@@ -33,31 +33,32 @@ class RoomController : public QObject {
 public:
     // Creates the three left-bar groups as children of `leftBar` (added to
     // its box layout when it has one: selected room, consumption list
-    // stretched, reminders), fills the board's tile menu and listens to the
-    // board's tile events and counts.
-    RoomController(QSqlDatabase db, RoomBoard* board, QWidget* leftBar, QObject* parent = nullptr);
+    // stretched, reminders) and listens to the board's tile events and
+    // counts. Tile events and the reminder panel run their commands through
+    // `commands`, where registerBoardCommands puts them.
+    RoomController(QSqlDatabase db, RoomBoard* board, QWidget* leftBar, const CommandRegistry& commands,
+                   QObject* parent = nullptr);
     ~RoomController() override;
 
     RoomActions& actions() { return m_actions; }
-    RoomWindowHooks& hooks() { return m_actions.hooks; }
 
     // The main window's board refresh (the click of "刷新【F5】").
     void setRefresh(std::function<void()> refresh);
     // The LAN bus for the "2002" and "2003" notices.
     void setBus(LanBus* bus);
-    // The hidden buttons BtnKt, BtnDc, BtnJz and BtnClear run the four actions.
-    void connectButtons(QAbstractButton* kt, QAbstractButton* dc, QAbstractButton* jz, QAbstractButton* clear);
     // Timer1 runs the reminder check, timetx the blinking.
     void connectReminderTimers(QTimer* timer1, QTimer* timetx);
 
     // Tile events: a click, a right press (then the tile menu opens at
     // `globalPos`) and a double-click.
-    void ctpanelclick(RoomTile* tile);
-    void ctpanelMouseDown(RoomTile* tile, const QPoint& globalPos);
-    void ctpanelDclick(RoomTile* tile);
+    void selectTile(RoomTile* tile);
+    void pressTile(RoomTile* tile, const QPoint& globalPos);
+    void doubleClickTile(RoomTile* tile);
+    // Fills the tile menu with the registry's tile-menu commands in their
+    // order; the first opening does it when it was not done.
+    void buildTileMenu();
     // Before the tile menu opens: which items show and which can run.
-    void PopupMenuCtPopup();
-    QAction* menuAction(RoomMenuItem item) const;
+    void prepareTileMenu();
 
     SelectedRoomPanel* RzGroup1 = nullptr;
     ConsumptionPanel* RzGroup3 = nullptr;
@@ -68,13 +69,12 @@ private:
     // with kServerUnreachable and the board shows it is not current.
     bool databaseReachable();
     void select(RoomTile* tile, SelectHow how);
-    void buildMenu();
-    void runItem(RoomMenuItem item);
-
     QSqlDatabase m_db;
     QPointer<RoomBoard> m_board;
+    const CommandRegistry& m_commands;
     RoomActions m_actions;
-    QList<QPair<RoomMenuItem, QAction*>> m_items;
+    QList<QPair<QString, QAction*>> m_items;   // tile-menu command key, its item
+    bool m_menuBuilt = false;
 };
 
 } // namespace lume::desk

@@ -1,7 +1,9 @@
-// Rights of the guarded actions and of the main window's commands.
+// The rights table and its one check: every guarded action is refused unless
+// one of its positions holds "2", with one "操作权限受限！".
 #include <QSqlDatabase>
 
 #include "foundation/auth/runvalues.h"
+#include "desk/domain/commandregistry.h"
 #include "desk/domain/rightstable.h"
 #include "testsupport/fakemessages.h"
 #include "testsupport/testmain.h"
@@ -9,11 +11,29 @@
 using namespace lume;
 using namespace lume::desk;
 
+namespace {
+const QString kDenied = QStringLiteral("操作权限受限！");
+
+// Gives the operator `digits` in `column` (the module string for kModuleRightsColumn).
+void setRights(const QString& column, const QString& digits)
+{
+    if (column == kModuleRightsColumn)
+        run().OperatorRights = digits;
+    else
+        run().OperatorRightFlags.insert(column, digits);
+}
+} // namespace
+
 class TestRights : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void init() { resetRunValues(); }
     void guardedAction_data();
     void guardedAction();
+    void everyEntryOfTheTable();
+    void registryRunsOnlyWhatIsAvailableAndGranted_data();
+    void registryRunsOnlyWhatIsAvailableAndGranted();
+    void windowsByRequest();
 };
 
 void TestRights::guardedAction_data()
@@ -26,12 +46,23 @@ void TestRights::guardedAction_data()
     QTest::newRow("return granted") << ret << "kf_xfcz" << "12111" << true;
     QTest::newRow("return refused") << ret << "kf_xfcz" << "21222" << false;
     QTest::newRow("return missing position") << ret << "kf_xfcz" << "2" << false;
+    QTest::newRow("a 0 refuses") << ret << "kf_xfcz" << "20222" << false;
+    QTest::newRow("a blank refuses") << ret << "kf_xfcz" << "2 222" << false;
     QTest::newRow("ad-hoc item at 4") << int(GuardedAction::AdHocItem) << "kf_xfcz" << "1112" << true;
     QTest::newRow("free discount at 8") << int(GuardedAction::FreeDiscount) << "kf_skcz" << "22222221222" << false;
     QTest::newRow("waiver at 9") << int(GuardedAction::Waiver) << "kf_skcz" << "11111111211" << true;
+    QTest::newRow("cash drawer at 11") << int(GuardedAction::OpenCashDrawer) << "kf_skcz" << "11111111112" << true;
     QTest::newRow("cancel check-in at 6") << int(GuardedAction::CancelCheckIn) << "kf_ctcz" << "22222122" << false;
     QTest::newRow("reverse checkout at 8") << int(GuardedAction::ReverseCheckout) << "kf_zwgl" << "11111112" << true;
     QTest::newRow("hurry has no right of its own") << int(GuardedAction::HurryTicket) << "kf_xfcz" << "" << true;
+    QTest::newRow("queries by position 25") << int(GuardedAction::Queries) << "kf_yycx" << QString(24, u'1') + "2" << true;
+    QTest::newRow("queries not by position 26") << int(GuardedAction::Queries) << "kf_yycx" << QString(25, u'1') + "2" << false;
+    QTest::newRow("agreement units 112") << int(GuardedAction::AgreementUnits) << "kf_xydw" << "112" << true;
+    QTest::newRow("agreement units 111") << int(GuardedAction::AgreementUnits) << "kf_xydw" << "111" << false;
+    QTest::newRow("point of sale by the module string")
+        << int(GuardedAction::PointOfSale) << kModuleRightsColumn << "1111121" << true;
+    QTest::newRow("point of sale refused at 6")
+        << int(GuardedAction::PointOfSale) << kModuleRightsColumn << "2222212" << false;
 }
 
 void TestRights::guardedAction()
@@ -40,11 +71,99 @@ void TestRights::guardedAction()
     QFETCH(QString, column);
     QFETCH(QString, digits);
     QFETCH(bool, granted);
-    resetRunValues();
-    run().OperatorRightFlags.insert(column, digits);
+    setRights(column, digits);
     test::FakeMessages messages;
-    QCOMPARE(CheckCzyQx(GuardedAction(action)), granted);
-    QCOMPARE(messages.texts(), granted ? QStringList() : QStringList({QStringLiteral("操作权限受限！")}));
+    QCOMPARE(checkRight(GuardedAction(action)), granted);
+    QCOMPARE(messages.texts(), granted ? QStringList() : QStringList({kDenied}));
+}
+
+// Each entry: refused with "1" at every one of its positions and "2"
+// everywhere else; granted by any one of its positions alone.
+void TestRights::everyEntryOfTheTable()
+{
+    const QList<RightEntry>& table = rightsTable();
+    for (int i = 0; i < table.size(); ++i) {
+        const RightEntry& e = table[i];
+        QCOMPARE(int(e.action), i);
+        QCOMPARE(&rightEntry(e.action), &e);
+        const QString name = e.caption;
+        resetRunValues();
+        test::FakeMessages messages;
+        if (e.column.isEmpty()) {
+            QVERIFY2(checkRight(e.action), qPrintable(name));
+            QVERIFY(messages.texts().isEmpty());
+            continue;
+        }
+        QVERIFY2(!e.positions.isEmpty(), qPrintable(name));
+        QString refused(30, u'2');
+        for (int p : e.positions) refused[p - 1] = u'1';
+        setRights(e.column, refused);
+        QVERIFY2(!checkRight(e.action), qPrintable(name));
+        QCOMPARE(messages.texts(), QStringList({kDenied}));
+        for (int p : e.positions) {
+            QString one(30, u'1');
+            one[p - 1] = u'2';
+            setRights(e.column, one);
+            QVERIFY2(holdsRight(e.action), qPrintable(name + QString::number(p)));
+        }
+        // a string that stops before the positions refuses
+        setRights(e.column, QString(e.positions.first() - 1, u'2'));
+        QVERIFY2(!holdsRight(e.action), qPrintable(name));
+        QCOMPARE(messages.texts().size(), 1);
+    }
+}
+
+void TestRights::registryRunsOnlyWhatIsAvailableAndGranted_data()
+{
+    QTest::addColumn<bool>("runner");
+    QTest::addColumn<bool>("ready");
+    QTest::addColumn<QString>("digits");   // kf_xfcz
+    QTest::addColumn<bool>("ran");
+    QTest::addColumn<QStringList>("messages");
+    QTest::newRow("granted") << true << true << "2" << true << QStringList();
+    QTest::newRow("refused") << true << true << "1" << false << QStringList({kDenied});
+    QTest::newRow("no runner: nothing, not even a refusal") << false << true << "1" << false << QStringList();
+    QTest::newRow("its window missing: nothing") << true << false << "1" << false << QStringList();
+}
+
+void TestRights::registryRunsOnlyWhatIsAvailableAndGranted()
+{
+    QFETCH(bool, runner);
+    QFETCH(bool, ready);
+    QFETCH(QString, digits);
+    QFETCH(bool, ran);
+    QFETCH(QStringList, messages);
+    run().OperatorRightFlags.insert("kf_xfcz", digits);
+    test::FakeMessages shown;
+    CommandRegistry r;
+    int runs = 0;
+    Command c;
+    c.key = "BtnDc";
+    c.right = GuardedAction::Order;
+    if (runner) c.run = [&runs] { ++runs; };
+    c.ready = [ready] { return ready; };
+    r.add(c);
+    QCOMPARE(r.available("BtnDc"), runner && ready);
+    QCOMPARE(r.run("BtnDc"), ran);
+    QCOMPARE(runs, ran ? 1 : 0);
+    QCOMPARE(shown.texts(), messages);
+    QVERIFY(!r.run("nothing by this key"));
+}
+
+namespace {
+struct Question {
+    using Result = int;
+    int asked = 0;
+};
+} // namespace
+
+void TestRights::windowsByRequest()
+{
+    CommandRegistry r;
+    QVERIFY(!r.hasWindow<Question>());
+    r.provideWindow<Question>([](const Question& q) { return q.asked * 2; });
+    QVERIFY(r.hasWindow<Question>());
+    QCOMPARE(r.openWindow(Question{21}), 42);
 }
 
 LUME_TEST_MAIN(TestRights)

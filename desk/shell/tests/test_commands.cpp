@@ -1,7 +1,13 @@
-// The main window's commands: every button, menu item and hot key reaches its
-// command, and a command whose rights digit is "1" is refused.
+// The main window's commands: every button, menu item, hot key and tile-menu
+// item reaches its command from the registry; every guarded command is refused
+// without its right and runs with it; what has no window yet is disabled and
+// does nothing, however it is reached.
 #include <QAction>
+#include <QDeadlineTimer>
 #include <QLineEdit>
+#include <QMenu>
+#include <QNetworkDatagram>
+#include <QUdpSocket>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QSqlQuery>
@@ -9,11 +15,17 @@
 
 #include "foundation/auth/runvalues.h"
 #include "desk/domain/session.h"
+#include "desk/board/roomactions.h"
 #include "desk/board/ui/roomboard.h"
+#include "desk/board/ui/roomcontroller.h"
+#include "desk/domain/commandregistry.h"
+#include "desk/domain/rightstable.h"
+#include "foundation/platform/lanbus.h"
 #include "foundation/db/datacontrol.h"
 #include "foundation/ui/roomtile.h"
 #include "desk/shell/mainwindow.h"
 #include "testsupport/fakemessages.h"
+#include "testsupport/sqlfixture.h"
 #include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"
 #include "foundation/ui/picturebutton.h"
@@ -37,6 +49,9 @@ private Q_SLOTS:
     void hotKeysOpenTheirWindows_data();
     void hotKeysOpenTheirWindows();
     void commandsWithoutWindowAreDisabled();
+    void everyGuardedCommandWherever();
+    void unlandedRoomActionsAreInert_data();
+    void unlandedRoomActionsAreInert();
     void keypadRunsRoomActions_data();
     void keypadRunsRoomActions();
     void typingGoesToFindField();
@@ -46,6 +61,8 @@ private Q_SLOTS:
 
 private:
     void trigger(const QString& how, const QString& name);
+    void showAndActivate();
+    void offerRoomWindows();
 
     QTemporaryDir m_home;
     test::TestDatabase* m_db = nullptr;
@@ -117,7 +134,7 @@ void TestCommands::rightsOfCommands_data()
     const QString thirteenOnes(13, u'1');
     QTest::newRow("reservations refused") << "button" << "butfjyd" << "kf_ydgl" << thirteenOnes << kDenied << "";
     QTest::newRow("reservations allowed by position 13") << "button" << "butfjyd" << "kf_ydgl" << QString(12, u'1') + "2" << "" << "";
-    QTest::newRow("members without any 2") << "button" << "buthy" << "kf_hygl" << QString(12, u'1') << QStringLiteral("您无此操作权限！") << "";
+    QTest::newRow("members without any 2") << "button" << "buthy" << "kf_hygl" << QString(12, u'1') << kDenied << "";
     QTest::newRow("members with a 2 beyond 12") << "button" << "buthy" << "kf_hygl" << QString(12, u'1') + "2" << kDenied << "";
     QTest::newRow("point of sale refused at 6") << "button" << "butpos" << "" << "2221211" << kDenied << "";
     QTest::newRow("notepad refused") << "menu" << "mBqjl" << "kf_fzgj" << "212" << kDenied << "";
@@ -205,12 +222,227 @@ void TestCommands::keypadRunsRoomActions()
     QFETCH(QString, digits);
     QFETCH(QString, message);
     if (!column.isEmpty()) run().OperatorRightFlags.insert(column, digits);
+    offerRoomWindows();
     m_main->show();
     QApplication::setActiveWindow(m_main);
     QVERIFY(QTest::qWaitForWindowActive(m_main));
     m_messages->clear();
     QTest::keyClick(m_main, Qt::Key(key), Qt::KeypadModifier);
     QCOMPARE(m_messages->texts(), QStringList({message}));
+}
+
+void TestCommands::showAndActivate()
+{
+    run().SiteCode = "1001";
+    m_main->show();
+    QApplication::setActiveWindow(m_main);
+    QVERIFY(QTest::qWaitForWindowActive(m_main));
+    QTRY_VERIFY(m_main->isReady());
+}
+
+// Every window the board's actions go on to, each doing nothing.
+void TestCommands::offerRoomWindows()
+{
+    CommandRegistry& r = m_main->commands();
+    r.provideWindow<CheckInRequest>([](const CheckInRequest&) {});
+    r.provideWindow<BookedGuestRequest>([](const BookedGuestRequest&) { return false; });
+    r.provideWindow<OrderRequest>([](const OrderRequest&) { return false; });
+    r.provideWindow<SettlementRequest>([](const SettlementRequest&) { return QStringList(); });
+    r.provideWindow<ExtraChargesCheck>([](const ExtraChargesCheck&) { return false; });
+    r.provideWindow<CheckoutCompletion>([](const CheckoutCompletion&) {});
+    m_main->updateCommandStates();
+}
+
+// Each command of the rights table, in each place it shows (tool bar, menu,
+// tile menu, hot keys; by key when it shows nowhere): refused with one
+// "操作权限受限！" when its positions hold "1", run when one holds "2".
+void TestCommands::everyGuardedCommandWherever()
+{
+    showAndActivate();
+    CommandRegistry& r = m_main->commands();
+    QStringList ran;
+    QList<GuardedAction> reached;
+    QList<const Command*> guarded;
+    for (const Command* c : r.commands())
+        if (c->right && !rightEntry(*c->right).column.isEmpty()) guarded << c;
+    for (const Command* c : guarded) {
+        const QString key = c->key;
+        r.setRunner(key, [&ran, key] { ran << key; });
+    }
+    m_main->updateCommandStates();
+
+    for (const Command* c : guarded) {
+        const QString key = c->key;
+        const RightEntry& e = rightEntry(*c->right);
+        reached << e.action;
+        QList<std::function<void()>> places;
+        if (c->toolBarSlot >= 0)
+            places << [this, key] {
+                auto* b = m_main->findChild<PictureButton*>(key);
+                QVERIFY2(b && b->isEnabled(), qPrintable(key));
+                b->Click();
+            };
+        if (c->menu != DeskMenu::None) places << [this, key] { trigger("menu", key); };
+        if (c->tileMenuSlot >= 0)
+            places << [this, key] {
+                QMenu* menu = m_main->board->PopupMenuCt;
+                menu->popup(QPoint(10, 10));
+                QAction* a = menu->findChild<QAction*>(key);
+                QVERIFY2(a && a->isEnabled(), qPrintable(key));
+                a->trigger();
+                menu->hide();
+            };
+        for (const HotKey& k : c->hotKeys)
+            places << [this, k] {
+                QTest::keyClick(m_main, Qt::Key(k.key), k.keypad ? Qt::KeypadModifier : Qt::NoModifier);
+            };
+        if (places.isEmpty()) places << [this, key] { m_main->runCommand(key); };
+
+        for (const auto& reach : places) {
+            for (const bool granted : {false, true}) {
+                // refused: "1" at each of its positions, "2" elsewhere; granted: "2" at one of them only
+                QString digits(30, granted ? u'1' : u'2');
+                for (int p : e.positions) digits[p - 1] = u'1';
+                if (granted) digits[e.positions.first() - 1] = u'2';
+                resetRunValues();
+                run().OperatorCode = "888";
+                if (e.column == kModuleRightsColumn)
+                    run().OperatorRights = digits;
+                else
+                    run().OperatorRightFlags.insert(e.column, digits);
+                m_messages->clear();
+                ran.clear();
+                reach();
+                const QString where = key + (granted ? " granted" : " refused");
+                QVERIFY2(m_messages->texts() == (granted ? QStringList() : QStringList({kDenied})),
+                         qPrintable(where + ": " + m_messages->texts().join(',')));
+                QVERIFY2(ran == (granted ? QStringList({key}) : QStringList()), qPrintable(where + ": " + ran.join(',')));
+            }
+        }
+    }
+    // every guarded command of the desk reaches the table; those left are the
+    // checks inside the order, settlement and bill windows
+    for (const RightEntry& e : rightsTable()) {
+        if (e.column.isEmpty() || reached.contains(e.action)) continue;
+        static const QList<GuardedAction> insideWindows{
+            GuardedAction::ReturnLine,   GuardedAction::GiftLine, GuardedAction::AdHocItem,
+            GuardedAction::TransferLine, GuardedAction::PlanDiscount, GuardedAction::FreeDiscount,
+            GuardedAction::Waiver,       GuardedAction::OpenCashDrawer, GuardedAction::ReverseCheckout};
+        QVERIFY2(insideWindows.contains(e.action), qPrintable(e.caption));
+    }
+}
+
+void TestCommands::unlandedRoomActionsAreInert_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QString>("what");
+    QTest::newRow("menu 宾客开房") << "menu" << "mKt";
+    QTest::newRow("menu 消费入单") << "menu" << "mDc";
+    QTest::newRow("menu 宾客结账") << "menu" << "mJz";
+    for (const RoomMenuEntry& e : roomMenuEntries())
+        QTest::newRow(qPrintable("tile menu " + e.caption)) << "tile" << e.name;
+    QTest::newRow("keypad *") << "key" << QString::number(Qt::Key_Asterisk);
+    QTest::newRow("keypad +") << "key" << QString::number(Qt::Key_Plus);
+    QTest::newRow("keypad -") << "key" << QString::number(Qt::Key_Minus);
+    QTest::newRow("keypad .") << "key" << QString::number(Qt::Key_Period);
+    QTest::newRow("double-click on a tile") << "double-click" << "";
+    QTest::newRow("Enter in the find field") << "find" << "";
+    QTest::newRow("a click that checks in") << "click" << "";
+}
+
+// Nothing has its window yet: every way to the room actions shows its item
+// disabled with its text, and does nothing at all, for a pre-settled, an
+// available and an occupied room: no question, no message, no write, nothing
+// on the bus.
+void TestCommands::unlandedRoomActionsAreInert()
+{
+    QFETCH(QString, way);
+    QFETCH(QString, what);
+    const QSqlDatabase db = m_db->db();
+    // the database serves every case of this test: each puts the rooms back first
+    QVERIFY(test::exec(db, "delete from xfxxkf where xfxx_ktlsh in ('KB301','KB303')"));
+    QVERIFY(test::exec(db, "delete from kfdjxx where ktdjxx_xh in ('KB301','KB303')"));
+    QVERIFY(test::exec(db, "update ctxxkf set ctxx_zt='5' where ctxx_bh='B301'"));
+    QVERIFY(test::exec(db, "update ctxxkf set ctxx_zt='1' where ctxx_bh='B302'"));
+    QVERIFY(test::exec(db, "update ctxxkf set ctxx_zt='0' where ctxx_bh='B303'"));
+    for (const QString& room : {QStringLiteral("B301"), QStringLiteral("B303")}) {
+        QVERIFY(test::insertRow(db, "kfdjxx", {{"ktdjxx_xh", "K" + room}, {"ktdjxx_ctbh", room}, {"Ktdjxx_xfzt_e", "true"},
+                                               {"Ktdjxx_jdsj", "2024-03-02 20:05:00"}, {"Ktdjxx_zdbj", " "}}));
+        QVERIFY(test::insertRow(db, "xfxxkf", {{"xfxx_xh", "L" + room}, {"xfxx_ktlsh", "K" + room}, {"xfxx_xmmc", "矿泉水"},
+                                               {"xfxx_dzdj", "5"}, {"xfxx_xfsl", "1"}, {"xfxx_xfje", "5"},
+                                               {"xfxx_yijie", "Y"}, {"xfxx_dctime", "2024-03-02 21:00:00"}}));
+    }
+    const QString rowsSql = "select string_agg(ctxx_bh || ctxx_zt, ',' order by ctxx_bh) from ctxxkf";
+    const QString staysSql = "select count(*) from kfdjxx where ktdjxx_xfzt_e='true'";
+    const QString rooms = test::scalar(db, rowsSql), stays = test::scalar(db, staysSql);
+
+    QUdpSocket listener;
+    QVERIFY(listener.bind(QHostAddress::AnyIPv4, LanBus::stationPort(),
+                          QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint));
+    lume::desk::desk().options.cyxtsz_kt_click = way == u"click" ? 1 : 0;
+    for (const char* c : {"kf_ctcz", "kf_xfcz", "kf_skcz", "kf_fwzx", "kf_fzgj"})
+        run().OperatorRightFlags.insert(QLatin1String(c), QString(12, u'2'));
+    showAndActivate();
+    QVERIFY(!m_main->board->visibleTiles().isEmpty());
+    auto tileOf = [this](const QString& room) -> RoomTile* {
+        for (RoomTile* t : m_main->board->visibleTiles())
+            if (RoomBoard::roomOf(t) == room) return t;
+        return nullptr;
+    };
+
+    for (const QString& room : {QStringLiteral("B301"), QStringLiteral("B302"), QStringLiteral("B303")}) {
+        RoomTile* t = tileOf(room);
+        QVERIFY2(t, qPrintable(room));
+        const QString state = RoomBoard::stateTextOf(t);
+        m_messages->clear();
+        m_messages->queueAnswers({MsgYes, MsgYes});
+        if (way != u"click" && way != u"find") t->Click();
+        if (way == u"menu") {
+            QAction* a = m_main->commandAction(what);
+            QVERIFY(a && !a->isEnabled() && !a->text().isEmpty());
+            a->trigger();
+            QVERIFY(!m_main->runCommand(what));
+        } else if (way == u"tile") {
+            QMenu* menu = m_main->board->PopupMenuCt;
+            menu->popup(QPoint(10, 10));
+            QAction* a = menu->findChild<QAction*>(what);
+            QVERIFY(a && !a->isEnabled() && !a->text().isEmpty());
+            menu->hide();
+            a->trigger();
+        } else if (way == u"key") {
+            QTest::keyClick(m_main, Qt::Key(what.toInt()), Qt::KeypadModifier);
+        } else if (way == u"double-click") {
+            t->DblClick();
+        } else if (way == u"find") {
+            m_main->EtFindCt->setText(room);
+            QTest::keyClick(m_main->EtFindCt, Qt::Key_Return);
+        } else if (way == u"click") {
+            t->Click();
+        }
+        QVERIFY2(m_messages->texts().isEmpty(), qPrintable(room + ": " + m_messages->texts().join(',')));
+        QCOMPARE(RoomBoard::stateTextOf(tileOf(room)), state);
+        QCOMPARE(test::scalar(db, rowsSql), rooms);
+        QCOMPARE(test::scalar(db, staysSql), stays);
+    }
+
+    // the bus: this station's first check-in or checkout notice is the marker sent last
+    QVERIFY(m_main->bus()->sendpublic("MARK"));
+    QStringList notices;
+    QDeadlineTimer deadline(5000);
+    while (!deadline.hasExpired() && !notices.contains("2002:MARK")) {
+        QTest::qWait(10);
+        while (listener.hasPendingDatagrams()) {
+            const BusPacket p = BusPacket::fromDatagram(listener.receiveDatagram().data());
+            if (p.senderAddress() == m_main->bus()->stationAddress()
+                && (p.command() == u"2002" || p.command() == u"2003"))
+                notices << p.command() + u':' + p.argument();
+        }
+    }
+    QCOMPARE(notices, QStringList({"2002:MARK"}));
+
+    QVERIFY(test::exec(db, "delete from xfxxkf where xfxx_ktlsh in ('KB301','KB303')"));
+    QVERIFY(test::exec(db, "delete from kfdjxx where ktdjxx_xh in ('KB301','KB303')"));
+    QVERIFY(test::exec(db, "update ctxxkf set ctxx_zt='1' where ctxx_bh in ('B301','B303')"));
 }
 
 void TestCommands::typingGoesToFindField()

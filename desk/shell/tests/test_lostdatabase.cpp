@@ -188,9 +188,11 @@ void TestLostDatabase::boardWhileServerAway()
         QCOMPARE(banner->text(), QStringLiteral("数据库连接中断，房态不是最新的"));
         QVERIFY(allTilesDisabled(board));
 
-        // A room action while the server is away says so, and only that.
+        // Finding a room while the server is away says so, and only that (the
+        // room actions whose windows have landed check the same way).
         m_messages->clear();
-        main.BtnJz->click();
+        board->EtFindCt->setText(kRoom);
+        board->BtnFindCt->click();
         QCOMPARE(m_messages->texts(), QStringList({kServerUnreachable}));
 
         // The retries keep failing while the server is away.

@@ -1,12 +1,11 @@
 // The left bar's panels driven through the room board: what a click, a right
 // press and a double-click on a tile show and start, the tile menu, the
-// status counts, the hidden action buttons, and the reminder panel's grid,
+// status counts, the board's commands by key, and the reminder panel's grid,
 // footer and blinking icon.
 #include <QAbstractItemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardItemModel>
@@ -23,7 +22,9 @@
 #include "foundation/auth/runvalues.h"
 #include "desk/board/boarddata.h"
 #include "desk/domain/session.h"
+#include "desk/board/ui/boardcommands.h"
 #include "desk/board/ui/roomboard.h"
+#include "desk/domain/commandregistry.h"
 #include "desk/board/ui/roomcontroller.h"
 #include "desk/board/ui/roompanels.h"
 #include "foundation/db/datacontrol.h"
@@ -133,6 +134,7 @@ private:
     std::unique_ptr<QWidget> m_window;
     RoomBoard* m_board = nullptr;
     QWidget* m_leftBar = nullptr;
+    std::unique_ptr<CommandRegistry> m_commands;
     RoomController* m_rc = nullptr;
     QStringList m_calls;
 
@@ -145,24 +147,32 @@ private:
         return nullptr;
     }
 
-    void hookAll()
+    // The check-in window and the booked guest's.
+    void offerCheckIn(std::function<void(const CheckInRequest&)> open)
     {
-        RoomWindowHooks& h = m_rc->hooks();
-        h.openCheckIn = [this](const CheckInRequest& c) { m_calls << QStringLiteral("checkIn:%1:%2").arg(c.tag).arg(c.LblCtbh); };
-        h.openBookedGuest = [this](const BookedGuestRequest& b) {
+        m_commands->provideWindow<CheckInRequest>(std::move(open));
+        m_commands->provideWindow<BookedGuestRequest>([this](const BookedGuestRequest& b) {
             m_calls << "booked:" + b.LblKhxm;
             return true;
-        };
-        h.openOrder = [this](const OrderRequest& o) {
+        });
+    }
+
+    void offerAllWindows()
+    {
+        offerCheckIn([this](const CheckInRequest& c) { m_calls << QStringLiteral("checkIn:%1:%2").arg(c.tag).arg(c.LblCtbh); });
+        m_commands->provideWindow<OrderRequest>([this](const OrderRequest& o) {
             m_calls << "order:" + o.room;
             return false;
-        };
-        h.openSettlement = [this](const QString& room) {
-            m_calls << "settle:" + room;
+        });
+        m_commands->provideWindow<SettlementRequest>([this](const SettlementRequest& s) {
+            m_calls << "settle:" + s.room;
             return QStringList{};
-        };
-        h.autoClearCt = [this](bool, const QStringList& stays) { m_calls << "autoClear:" + stays.join(u'|'); };
-        h.openReminders = [this](const QDate& b, const QDate&) { m_calls << "reminders:" + b.toString(Qt::ISODate); };
+        });
+        m_commands->provideWindow<ExtraChargesCheck>([](const ExtraChargesCheck&) { return false; });
+        m_commands->provideWindow<CheckoutCompletion>(
+            [this](const CheckoutCompletion& c) { m_calls << "autoClear:" + c.stays.join(u'|'); });
+        m_commands->provideWindow<RemindersRequest>(
+            [this](const RemindersRequest& r) { m_calls << "reminders:" + r.begin.toString(Qt::ISODate); });
     }
 
     void rightPress(RoomTile* tile)
@@ -197,7 +207,10 @@ private slots:
         m_board = new RoomBoard(db(), *m_ini, m_window.get());
         row->addWidget(m_leftBar);
         row->addWidget(m_board, 1);
-        m_rc = new RoomController(db(), m_board, m_leftBar, m_window.get());
+        m_commands = std::make_unique<CommandRegistry>();
+        m_rc = new RoomController(db(), m_board, m_leftBar, *m_commands, m_window.get());
+        registerBoardCommands(*m_commands, m_rc->actions());
+        m_rc->buildTileMenu();
         m_window->show();
         m_board->FormShowBoard();
         m_board->refresh();
@@ -207,6 +220,7 @@ private slots:
     void cleanup()
     {
         m_window.reset();
+        m_commands.reset();
         m_ini.reset();
         m_dir.reset();
         m_msg.reset();
@@ -345,7 +359,7 @@ private slots:
         QFETCH(bool, doubleClick);
         QFETCH(QStringList, calls);
         desk().options.cyxtsz_kt_click = ktClick;
-        hookAll();
+        offerAllWindows();
         RoomTile* t = tileOf(room);
         t->Click();
         if (doubleClick) t->DblClick();
@@ -355,9 +369,9 @@ private slots:
 
     void doubleClickWithoutSelection()
     {
-        hookAll();
+        offerAllWindows();
         desk().options.cyxtsz_kt_click = 0;
-        m_rc->ctpanelDclick(tileOf("B305"));
+        m_rc->doubleClickTile(tileOf("B305"));
         QVERIFY(m_calls.isEmpty());
     }
 
@@ -366,24 +380,25 @@ private slots:
         QTest::addColumn<QString>("room");
         QTest::addColumn<QStringList>("shown");
         QTest::addColumn<QStringList>("enabled");
+        // only the check-in windows are there: the items that reach them are enabled
         QTest::newRow("available") << "B305"
                                    << QStringList{"宾客开房", "门锁发卡", "取消开房", "房务中心", "房间保洁", "打印清单"}
                                    << QStringList{"宾客开房"};
         QTest::newRow("occupied") << "B301"
                                   << QStringList{"宾客结账", "消费入账", "修改开房", "收退押金", "门锁发卡", "调换房间",
                                                  "取消开房", "房务中心", "房间保洁", "合并账单", "拆分账单", "打印清单"}
-                                  << QStringList{"宾客结账", "消费入账", "修改开房"};
+                                  << QStringList{"修改开房"};
         QTest::newRow("reserved") << "B304"
                                   << QStringList{"宾客开房", "宾客结账", "门锁发卡", "取消开房", "房务中心", "房间保洁",
                                                  "变为可供", "打印清单"}
-                                  << QStringList{"宾客开房", "宾客结账"};
+                                  << QStringList{"宾客开房"};
     }
     void tileMenu()
     {
         QFETCH(QString, room);
         QFETCH(QStringList, shown);
         QFETCH(QStringList, enabled);
-        m_rc->hooks().openCheckIn = [this](const CheckInRequest& c) { m_calls << "checkIn:" + c.caption; };
+        offerCheckIn([this](const CheckInRequest& c) { m_calls << "checkIn:" + c.caption; });
         rightPress(tileOf(room));
         QMenu* menu = m_board->PopupMenuCt;
         QVERIFY(menu->isVisible());
@@ -400,9 +415,9 @@ private slots:
 
     void tileMenuItemRuns()
     {
-        m_rc->hooks().openCheckIn = [this](const CheckInRequest& c) {
+        offerCheckIn([this](const CheckInRequest& c) {
             m_calls << QStringLiteral("%1:%2:%3:%4").arg(c.tag).arg(c.caption, c.LblCtbh, c.LblCtmc);
-        };
+        });
         rightPress(tileOf("B301"));
         QAction* modify = m_board->PopupMenuCt->findChild<QAction*>("Nktupd");
         QVERIFY(modify);
@@ -415,11 +430,9 @@ private slots:
     {
         // every line of B301 settled: checkout marks the room and its tile pre-settled
         QVERIFY(exec(db(), "update xfxxkf set xfxx_yijie='Y' where xfxx_ktlsh='K1'"));
-        hookAll();
+        offerAllWindows();
         tileOf("B301")->Click();
-        auto* jz = new QPushButton(m_window.get());
-        m_rc->connectButtons(nullptr, nullptr, jz, nullptr);
-        jz->click();
+        QVERIFY(m_commands->run("BtnJz"));
         QCOMPARE(RoomBoard::stateTextOf(tileOf("B301")), QStringLiteral("预结"));
         QSqlQuery q = lume::newQuery(db());
         QVERIFY(lume::OpenSQL(q, "select ctxx_zt from ctxxkf where ctxx_bh='B301'") && q.next());
@@ -427,7 +440,8 @@ private slots:
         QVERIFY(m_calls.isEmpty());
     }
 
-    void hiddenButtons_data()
+    // The four actions of the numeric pad, run by their command keys.
+    void padCommands_data()
     {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QStringList>("calls");
@@ -437,20 +451,14 @@ private slots:
         QTest::newRow("BtnJz") << "BtnJz" << QStringList{"settle:B301", "autoClear:"} << "";
         QTest::newRow("BtnClear") << "BtnClear" << QStringList{"autoClear:K1"} << "";
     }
-    void hiddenButtons()
+    void padCommands()
     {
         QFETCH(QString, button);
         QFETCH(QStringList, calls);
         QFETCH(QString, message);
-        hookAll();
-        QMap<QString, QPushButton*> b;
-        for (const char* n : {"BtnKt", "BtnDc", "BtnJz", "BtnClear"}) {
-            b[n] = new QPushButton(m_window.get());
-            b[n]->setObjectName(n);
-        }
-        m_rc->connectButtons(b["BtnKt"], b["BtnDc"], b["BtnJz"], b["BtnClear"]);
+        offerAllWindows();
         tileOf("B301")->Click();
-        b[button]->click();
+        QVERIFY(m_commands->run(button));
         QCOMPARE(m_calls, calls);
         QCOMPARE(m_msg->texts(), message.isEmpty() ? QStringList() : QStringList{message});
     }
@@ -567,7 +575,7 @@ private slots:
         QFETCH(QStringList, calls);
         QFETCH(QString, message);
         lume::run().OperatorRightFlags.insert("kf_fzgj", rights);
-        if (hooked) hookAll();
+        if (hooked) offerAllWindows();
         QTableView* grid = m_rc->RzGroup2->cxGridDBTableView4;
         QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, QPoint(20, 10));
         QCOMPARE(m_calls, calls);
