@@ -116,7 +116,7 @@ MainWindow::MainWindow(QSqlDatabase db, QWidget* parent) : QMainWindow(parent), 
     rooms->connectButtons(BtnKt, BtnDc, BtnJz, BtnClear);
     rooms->connectReminderTimers(Timer1, timetx);
     TimFindServer->start();
-    if (!findX()) m_endRequested = true;
+    if (!discoverDataServer()) m_endRequested = true;
 
     qApp->installEventFilter(this);
 }
@@ -146,7 +146,7 @@ void MainWindow::buildTimers()
         // a modal dialog in front suspends the minute refresh
         if (isActiveWindow()) BtnSxctClick();
     });
-    connect(TimFindServer, &QTimer::timeout, this, [this] { findX(); });
+    connect(TimFindServer, &QTimer::timeout, this, [this] { discoverDataServer(); });
 
     // Linux sends no time-change notice to windows: compare the wall clock
     // with the steady clock every few seconds instead.
@@ -339,8 +339,8 @@ void MainWindow::buildStatusBar()
 
 void MainWindow::setSiteLabel(const QString& text) { labgzzd->setText(text); }
 void MainWindow::setOperatorLabel(const QString& text) { labuse->setText(text); }
-void MainWindow::probeDuplicateLogin(const QString& code) { m_bus->currentuser(code); }
-QString MainWindow::duplicateLoginReply() const { return m_bus->DuplicateLoginReply(); }
+void MainWindow::probeDuplicateLogin(const QString& code) { m_bus->probeDuplicateLogin(code); }
+QString MainWindow::duplicateLoginReply() const { return m_bus->duplicateLoginReply(); }
 
 void MainWindow::addCommand(DeskCommand c)
 {
@@ -469,8 +469,8 @@ QAction* MainWindow::commandAction(const QString& key) const { return m_actions.
 void MainWindow::BtnSxctClick()
 {
     if (m_bus) {
-        m_bus->RemoteOpeningRooms.clear();
-        m_bus->RemoteSettlingRoom.clear();
+        m_bus->remoteOpeningRooms.clear();
+        m_bus->remoteSettlingRoom.clear();
     }
     BtnSxct->setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -480,9 +480,9 @@ void MainWindow::BtnSxctClick()
     Q_EMIT boardRefreshed();
 }
 
-bool MainWindow::findX()
+bool MainWindow::discoverDataServer()
 {
-    if (m_bus->findX() != LanBus::Discovery::EndProgram) return true;
+    if (m_bus->discover() != LanBus::Discovery::EndProgram) return true;
     m_endRequested = true;
     Q_EMIT endProgramRequested();
     return false;

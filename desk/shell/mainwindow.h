@@ -77,7 +77,7 @@ public:
     QString duplicateLoginReply() const override;
 
     // The data-server discovery; false when the operator chose to end.
-    bool findX();
+    bool discoverDataServer();
 
     // Runs a command by key as its button, menu item or hot key would.
     bool runCommand(const QString& key);
