@@ -136,7 +136,12 @@ StepResult DatabaseCreator::createDatabase(const QString& scriptPath, const std:
     };
     bool found = false;
     if (!exists(dbName, &found)) return result(StepResult::Error, errorText(q.lastError()));
-    if (found) return result(StepResult::Refused, QStringLiteral("当前SQLSERVER中已存在此数据库，不能重复创建！"));
+    // A database without a single table under the name is what a setup
+    // killed half way left before databases were built under a temporary
+    // name: it is replaced below. Anything else is a database in use.
+    const bool emptyLeftover = found && holdsNothing(m_catalogue);
+    if (found && !emptyLeftover)
+        return result(StepResult::Refused, QStringLiteral("当前SQLSERVER中已存在此数据库，不能重复创建！"));
 
     // Read the script before creating anything, so a missing script leaves no
     // empty database behind.
@@ -155,7 +160,15 @@ StepResult DatabaseCreator::createDatabase(const QString& scriptPath, const std:
             return result(StepResult::Error,
                           QStringLiteral("未能删除上次未建成的数据库%1，请在服务器上删除后重新创建。").arg(building),
                           errorText(q.lastError()));
-        done.note = QStringLiteral("已删除上次未建成的数据库%1。").arg(building);
+        done.note += QStringLiteral("已删除上次未建成的数据库%1。").arg(building);
+    }
+    if (emptyLeftover) {
+        QString dropError;
+        if (!dropDatabase(dbName, &dropError))
+            return result(StepResult::Error,
+                          QStringLiteral("未能删除未建成的空数据库%1，请在服务器上删除后重新创建。").arg(m_catalogue),
+                          dropError);
+        done.note += QStringLiteral("已删除上次未建成的空数据库%1。").arg(m_catalogue);
     }
     if (!q.exec(QStringLiteral("create database ") + quotedBuilding + QStringLiteral(" encoding 'UTF8' template template0")))
         return result(StepResult::Error, errorText(q.lastError()));
@@ -216,6 +229,23 @@ bool DatabaseCreator::buildIn(const QString& database, const QString& script,
     }
     if (!tx.commit()) *failure = tx.lastError();
     return true;
+}
+
+bool DatabaseCreator::holdsNothing(const QString& database)
+{
+    bool empty = false;
+    {
+        QSqlDatabase db = connection(m_buildConnection);
+        if (ConnectDatabase(db, database, m_server, m_password)) {
+            QSqlQuery q(db);
+            empty = q.exec(QStringLiteral("select count(*) from pg_class where relnamespace in "
+                                          "(select oid from pg_namespace where nspname !~ '^pg_' "
+                                          "and nspname <> 'information_schema')"))
+                    && q.next() && q.value(0).toInt() == 0;
+        }
+    }
+    closeConnection(m_buildConnection);
+    return empty;
 }
 
 bool DatabaseCreator::dropDatabase(const QString& database, QString* error)

@@ -64,7 +64,8 @@ public:
     // Creates the catalogue's database from the schema script at
     // `scriptPath` and seeds it. A database this step made and could not
     // complete is dropped again; one left unfinished by an earlier attempt
-    // that was killed is dropped first (said in the result's note).
+    // that was killed is dropped first (said in the result's note), and so is
+    // an empty database under the catalogue's name.
     StepResult createDatabase(const QString& scriptPath,
                               const std::function<void(CreationPhase)>& phase = {});
 
@@ -78,6 +79,8 @@ private:
     bool buildIn(const QString& database, const QString& script, const std::function<void(CreationPhase)>& phase,
                  QString* failure);
     bool dropDatabase(const QString& database, QString* error);
+    // True when `database` can be opened and holds no table, view or sequence.
+    bool holdsNothing(const QString& database);
 
     QString m_catalogue;
     QString m_serverConnection;

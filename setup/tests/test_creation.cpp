@@ -54,6 +54,20 @@ bool databaseExists(const QString& name)
     return adminScalar(QStringLiteral("select count(*) from pg_database where datname = ?"), name) == u"1";
 }
 
+// Runs one statement in the database `name`.
+bool runIn(const QString& name, const QString& sql)
+{
+    const QString conn = QStringLiteral("creation_run");
+    bool ok = false;
+    {
+        QSqlDatabase db = lume::test::openAdminConnection(conn, name);
+        ok = QSqlQuery(db).exec(sql);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(conn);
+    return ok;
+}
+
 // Values read from the database `name` with one query per line.
 QStringList readFrom(const QString& name, const QStringList& sqls)
 {
@@ -123,6 +137,8 @@ private Q_SLOTS:
     void catalogueNames_data();
     void catalogueNames();
     void commandLineRefusesNameAndReadsPassword();
+    void databaseUnderTheNameBeforehand_data();
+    void databaseUnderTheNameBeforehand();
     void killedCreationLeavesNothingHalfMade_data();
     void killedCreationLeavesNothingHalfMade();
 
@@ -461,6 +477,40 @@ void TestCreation::commandLineRefusesNameAndReadsPassword()
     QCOMPARE(QString::fromUtf8(good.readAllStandardOutput()).trimmed(),
              QStringLiteral("创建并初始化%1数据库成功！").arg(cat));
     QVERIFY(databaseExists(cat.toLower()));
+}
+
+void TestCreation::databaseUnderTheNameBeforehand_data()
+{
+    QTest::addColumn<QString>("content");   // SQL run in it first; empty for none
+    QTest::addColumn<bool>("replaced");
+    // what a setup killed after "create database" left before this change
+    QTest::newRow("empty, left by an interrupted setup") << QString() << true;
+    QTest::newRow("with a table of its own") << "create table guests (name varchar(20))" << false;
+    QTest::newRow("with only a sequence") << "create sequence numbers" << false;
+}
+
+void TestCreation::databaseUnderTheNameBeforehand()
+{
+    QFETCH(QString, content);
+    QFETCH(bool, replaced);
+    const QString cat = newCatalogue();
+    QVERIFY(runIn(QStringLiteral("postgres"), QStringLiteral("create database ") + cat.toLower()));
+    if (!content.isEmpty()) QVERIFY(runIn(cat.toLower(), content));
+
+    const auto server = lume::test::testServer();
+    DatabaseCreator creator(cat);
+    QVERIFY(creator.connectServer(server.serverName(), server.password).ok());
+    const StepResult r = creator.createDatabase(m_scriptPath);
+    if (replaced) {
+        QVERIFY2(r.ok(), qPrintable(r.message + u' ' + r.detail));
+        QCOMPARE(r.note, QStringLiteral("已删除上次未建成的空数据库%1。").arg(cat));
+        QCOMPARE(readFrom(cat.toLower(), {QStringLiteral("select count(*) from czy")}), QStringList{"1"});
+    } else {
+        QCOMPARE(r.kind, StepResult::Refused);
+        QCOMPARE(r.message, QStringLiteral("当前SQLSERVER中已存在此数据库，不能重复创建！"));
+        QCOMPARE(readFrom(cat.toLower(), {QStringLiteral("select count(*) from pg_class where relname in ('guests', 'numbers')")}),
+                 QStringList{"1"});
+    }
 }
 
 void TestCreation::killedCreationLeavesNothingHalfMade_data()
