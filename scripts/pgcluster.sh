@@ -11,7 +11,8 @@ pg_bindir() {
 
 pg_as_owner() {
   if [ "$(id -u)" -eq 0 ]; then
-    runuser -u postgres -- "$@"
+    # From a folder postgres can enter: the checkout may be private to root.
+    (cd / && runuser -u postgres -- "$@")
   else
     "$@"
   fi
