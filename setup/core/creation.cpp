@@ -155,15 +155,15 @@ StepResult DatabaseCreator::createDatabase(const QString& scriptPath, const std:
     const QString quotedBuilding = server.driver()->escapeIdentifier(building, QSqlDriver::TableName);
     StepResult done;
     if (!exists(building, &found)) return result(StepResult::Error, errorText(q.lastError()));
+    QString dropError;
     if (found) {
-        if (!q.exec(QStringLiteral("drop database ") + quotedBuilding))
+        if (!dropDatabase(building, &dropError))
             return result(StepResult::Error,
                           QStringLiteral("未能删除上次未建成的数据库%1，请在服务器上删除后重新创建。").arg(building),
-                          errorText(q.lastError()));
+                          dropError);
         done.note += QStringLiteral("已删除上次未建成的数据库%1。").arg(building);
     }
     if (emptyLeftover) {
-        QString dropError;
         if (!dropDatabase(dbName, &dropError))
             return result(StepResult::Error,
                           QStringLiteral("未能删除未建成的空数据库%1，请在服务器上删除后重新创建。").arg(m_catalogue),
@@ -176,7 +176,6 @@ StepResult DatabaseCreator::createDatabase(const QString& scriptPath, const std:
 
     // From here every failure drops the unfinished database again.
     auto undo = [&](StepResult r) {
-        QString dropError;
         if (r.kind == StepResult::Error) r.message += u'\n';
         if (dropDatabase(building, &dropError)) {
             r.message += QStringLiteral("已删除未建成的数据库%1，可以重新创建。").arg(m_catalogue);
