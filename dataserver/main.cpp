@@ -61,21 +61,23 @@ int main(int argc, char** argv)
     }
     const QString ownAddress = lume::LocalIPAddress();
     QUdpSocket sender;
-    QObject::connect(&listener, &QUdpSocket::readyRead, [&] {
+    // Every discovery question gets the catalogue as its answer.
+    const auto answerQuestions = [&] {
         while (listener.hasPendingDatagrams()) {
             const QNetworkDatagram datagram = listener.receiveDatagram();
             const BusPacket question = BusPacket::fromDatagram(datagram.data());
-            if (question.command() != QLatin1String("2626")) continue;
+            if (question.command() != LanBus::dataServerCommand()) continue;
             const QHostAddress host = answerHost(question, datagram.senderAddress());
             if (host.isNull()) continue;
             BusPacket answer;
             answer.setSenderAddress(ownAddress);
             answer.setSecondAddress(lume::BroadcastAddress(ownAddress));
-            answer.setCommand(QStringLiteral("2626"));
+            answer.setCommand(LanBus::dataServerCommand());
             answer.setArgument(catalogue);
             sender.writeDatagram(answer.bytes(), host, LanBus::stationPort());
         }
-    });
+    };
+    QObject::connect(&listener, &QUdpSocket::readyRead, answerQuestions);
     out << "dataserver: listening on port " << LanBus::dataServerPort() << " for " << catalogue << Qt::endl;
     return app.exec();
 }

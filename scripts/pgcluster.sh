@@ -11,7 +11,8 @@ pg_bindir() {
 
 pg_as_owner() {
   if [ "$(id -u)" -eq 0 ]; then
-    runuser -u postgres -- "$@"
+    # From a folder postgres can enter: the checkout may be private to root.
+    (cd / && runuser -u postgres -- "$@")
   else
     "$@"
   fi
@@ -29,19 +30,37 @@ pg_free_port() {
   return 1
 }
 
-# pg_cluster_init DIR PASSWORD: a new cluster with superuser sa.
+# pg_cluster_reachable DIR: whether the server's user can enter DIR (as root
+# the server runs as postgres, which cannot enter a folder such as /root).
+pg_cluster_reachable() {
+  pg_as_owner test -x "$1" -a -w "$1" 2>/dev/null
+}
+
+# pg_cluster_init DIR PASSWORD: a new cluster with superuser sa in DIR/data.
+# The password goes to initdb in a file inside DIR, which only the server's
+# user can read, and is removed at once.
 pg_cluster_init() {
   local dir=$1 pass=$2 bin
   bin=$(pg_bindir) || return 1
   mkdir -p "$dir"
-  local pwfile="$dir.pw"
+  chmod 700 "$dir"
+  if [ "$(id -u)" -eq 0 ]; then
+    chown postgres: "$dir"
+  fi
+  if ! pg_cluster_reachable "$dir"; then
+    echo "the PostgreSQL server's user cannot enter $dir (is a folder above it private?)" >&2
+    return 1
+  fi
+  local pwfile="$dir/initdb.pw"
   ( umask 077; printf '%s\n' "$pass" > "$pwfile" )
   if [ "$(id -u)" -eq 0 ]; then
-    chown postgres "$dir" "$pwfile"
+    chown postgres: "$pwfile"
   fi
+  local status=0
   pg_as_owner "$bin/initdb" -D "$dir/data" -U sa --pwfile="$pwfile" -E UTF8 --locale=C.UTF-8 \
-    -A scram-sha-256 >/dev/null
+    -A scram-sha-256 >/dev/null || status=$?
   rm -f "$pwfile"
+  return "$status"
 }
 
 # pg_cluster_start DIR PORT [fast]: starts the server; "fast" trades durability for speed (tests).

@@ -287,11 +287,12 @@ MenuFilterChoice chooseMenuFilter(FilterMenu menu, int tag, const QString& itemC
 
 void rememberMenuFilter(IniFile& openIni, const MenuFilterChoice& choice)
 {
-    openIni.writeString(kMemory, QStringLiteral("ZTXSFS"), choice.filter.kind);
-    openIni.writeString(kMemory, QStringLiteral("ZTXSBH"), choice.filter.value);
-    openIni.writeString(kMemory, QStringLiteral("ZTXSctqy"), choice.areaCaption);
-    openIni.writeString(kMemory, QStringLiteral("ZTXSctzt"), choice.stateCaption);
-    openIni.writeString(kMemory, QStringLiteral("ZTXSctlx"), choice.typeCaption);
+    // One replacement of the file: a full disk keeps the whole old choice.
+    openIni.writeValues({{kMemory, QStringLiteral("ZTXSFS"), choice.filter.kind},
+                         {kMemory, QStringLiteral("ZTXSBH"), choice.filter.value},
+                         {kMemory, QStringLiteral("ZTXSctqy"), choice.areaCaption},
+                         {kMemory, QStringLiteral("ZTXSctzt"), choice.stateCaption},
+                         {kMemory, QStringLiteral("ZTXSctlx"), choice.typeCaption}});
 }
 
 MenuFilterChoice rememberedMenuFilter(const IniFile& openIni)

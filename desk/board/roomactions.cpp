@@ -243,8 +243,8 @@ void RoomActions::useBus(LanBus* bus)
         announceCheckout = nullptr;
         return;
     }
-    announceCheckIn = [bus](const QString& room) { bus->sendpublic(room); };
-    announceCheckout = [bus](const QString& room) { bus->sendjz(room); };
+    announceCheckIn = [bus](const QString& room) { bus->announceCheckIn(room); };
+    announceCheckout = [bus](const QString& room) { bus->announceCheckout(room); };
 }
 
 std::optional<SelectedRoom> RoomActions::selected() const

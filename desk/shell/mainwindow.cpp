@@ -293,8 +293,8 @@ void MainWindow::buildStatusBar()
 
 void MainWindow::setSiteLabel(const QString& text) { labgzzd->setText(text); }
 void MainWindow::setOperatorLabel(const QString& text) { labuse->setText(text); }
-void MainWindow::probeDuplicateLogin(const QString& code) { m_bus->currentuser(code); }
-QString MainWindow::duplicateLoginReply() const { return m_bus->DuplicateLoginReply(); }
+void MainWindow::probeDuplicateLogin(const QString& code) { m_bus->probeDuplicateLogin(code); }
+QString MainWindow::duplicateLoginReply() const { return m_bus->duplicateLoginReply(); }
 
 bool MainWindow::runCommand(const QString& key)
 {
@@ -331,8 +331,8 @@ QAction* MainWindow::commandAction(const QString& key) const { return m_actions.
 void MainWindow::refreshBoard()
 {
     if (m_bus) {
-        m_bus->RemoteOpeningRooms.clear();
-        m_bus->RemoteSettlingRoom.clear();
+        m_bus->remoteOpeningRooms.clear();
+        m_bus->remoteSettlingRoom.clear();
     }
     BtnSxct->setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -344,7 +344,7 @@ void MainWindow::refreshBoard()
 
 bool MainWindow::discoverDataServer()
 {
-    if (m_bus->findX() != LanBus::Discovery::EndProgram) return true;
+    if (m_bus->discover() != LanBus::Discovery::EndProgram) return true;
     m_endRequested = true;
     Q_EMIT endProgramRequested();
     return false;

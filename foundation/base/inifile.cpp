@@ -8,6 +8,10 @@
 #include <QMutex>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <functional>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "foundation/base/gbk.h"
 
@@ -42,6 +46,16 @@ QHash<QString, Doc>& docs()
 {
     static QHash<QString, Doc> d;
     return d;
+}
+
+// Makes the rename of a replaced file durable too; best effort.
+void syncFolderOf(const QString& path)
+{
+    const QByteArray dir = QFile::encodeName(QFileInfo(path).absolutePath());
+    const int fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
 }
 
 QString decodeText(const QByteArray& raw)
@@ -106,6 +120,10 @@ Doc& load(const QString& path)
     return doc;
 }
 
+// Replaces the file only once its whole new content is on disk: every write,
+// the flush and the sync are checked, and on any failure the temporary file
+// is thrown away and the old file stays as it was (a full disk must not leave
+// an empty query.ini behind).
 bool save(const QString& path, Doc& doc, bool secret)
 {
     QString text;
@@ -114,16 +132,39 @@ bool save(const QString& path, Doc& doc, bool secret)
         for (const Entry& e : s.entries) text += e.key + u'=' + e.value + u'\n';
         text += u'\n';
     }
+    const QByteArray bytes = text.toUtf8();
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly)) return false;
     if (secret) f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    f.write(text.toUtf8());
+    // QSaveFile::commit() renames even when the flush inside it failed, so
+    // flush and sync here and give up before the rename.
+    const bool written = f.write(bytes) == bytes.size() && f.flush() && ::fsync(f.handle()) == 0;
+    if (!written) {
+        f.cancelWriting();
+        return false;
+    }
     if (!f.commit()) return false;
+    syncFolderOf(path);
     if (secret) QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QFileInfo fi(path);
     doc.mtime = fi.lastModified();
     doc.size = fi.size();
     return true;
+}
+
+void setValue(Doc& doc, const QString& section, const QString& key, const QString& value)
+{
+    Section* s = doc.find(section);
+    if (!s) {
+        doc.sections.append(Section{section, {}});
+        s = &doc.sections.last();
+    }
+    for (Entry& e : s->entries)
+        if (e.key.compare(key, Qt::CaseInsensitive) == 0) {
+            e.value = value;
+            return;
+        }
+    s->entries.append(Entry{key, value});
 }
 
 const Entry* findEntry(Doc& doc, const QString& section, const QString& key)
@@ -133,6 +174,19 @@ const Entry* findEntry(Doc& doc, const QString& section, const QString& key)
     for (const Entry& e : s->entries)
         if (e.key.compare(key, Qt::CaseInsensitive) == 0) return &e;
     return nullptr;
+}
+
+// The edit works on a copy that replaces the cached content only once the
+// file holds it, so after a failed save every reader still sees the file.
+bool change(const QString& path, bool secret, const std::function<bool(Doc&)>& edit)
+{
+    QMutexLocker lock(&g_mutex);
+    Doc& cached = load(path);
+    Doc next = cached;
+    if (!edit(next)) return true;   // nothing to change
+    if (!save(path, next, secret)) return false;
+    cached = next;
+    return true;
 }
 
 } // namespace
@@ -174,18 +228,15 @@ double IniFile::readFloat(const QString& section, const QString& key, double def
 
 bool IniFile::writeString(const QString& section, const QString& key, const QString& value)
 {
-    QMutexLocker lock(&g_mutex);
-    Doc& doc = load(m_path);
-    Section* s = doc.find(section);
-    if (!s) {
-        doc.sections.append(Section{section, {}});
-        s = &doc.sections.last();
-    }
-    bool found = false;
-    for (Entry& e : s->entries)
-        if (e.key.compare(key, Qt::CaseInsensitive) == 0) { e.value = value; found = true; break; }
-    if (!found) s->entries.append(Entry{key, value});
-    return save(m_path, doc, m_secret);
+    return writeValues({{section, key, value}});
+}
+
+bool IniFile::writeValues(const QList<IniValue>& values)
+{
+    return change(m_path, m_secret, [&](Doc& doc) {
+        for (const IniValue& v : values) setValue(doc, v.section, v.key, v.value);
+        return true;
+    });
 }
 
 bool IniFile::writeInteger(const QString& section, const QString& key, int value)
@@ -229,28 +280,28 @@ QStringList IniFile::readSections() const
 
 bool IniFile::eraseSection(const QString& section)
 {
-    QMutexLocker lock(&g_mutex);
-    Doc& doc = load(m_path);
-    for (int i = 0; i < doc.sections.size(); ++i)
-        if (doc.sections[i].name.compare(section, Qt::CaseInsensitive) == 0) {
-            doc.sections.removeAt(i);
-            return save(m_path, doc, m_secret);
-        }
-    return true;
+    return change(m_path, m_secret, [&](Doc& doc) {
+        for (int i = 0; i < doc.sections.size(); ++i)
+            if (doc.sections[i].name.compare(section, Qt::CaseInsensitive) == 0) {
+                doc.sections.removeAt(i);
+                return true;
+            }
+        return false;
+    });
 }
 
 bool IniFile::deleteKey(const QString& section, const QString& key)
 {
-    QMutexLocker lock(&g_mutex);
-    Doc& doc = load(m_path);
-    Section* s = doc.find(section);
-    if (!s) return true;
-    for (int i = 0; i < s->entries.size(); ++i)
-        if (s->entries[i].key.compare(key, Qt::CaseInsensitive) == 0) {
-            s->entries.removeAt(i);
-            return save(m_path, doc, m_secret);
-        }
-    return true;
+    return change(m_path, m_secret, [&](Doc& doc) {
+        Section* s = doc.find(section);
+        if (!s) return false;
+        for (int i = 0; i < s->entries.size(); ++i)
+            if (s->entries[i].key.compare(key, Qt::CaseInsensitive) == 0) {
+                s->entries.removeAt(i);
+                return true;
+            }
+        return false;
+    });
 }
 
 } // namespace lume

@@ -42,9 +42,9 @@ QueryIniState readQueryIni(const QString& path, QueryIniValues* values)
 bool writeQueryIni(const QString& path, const QueryIniValues& values)
 {
     IniFile ini(path, true);
-    return ini.writeString(kQuery, QStringLiteral("servername"), values.server.trimmed())
-           && ini.writeString(kQuery, QStringLiteral("serverpass"), values.password.trimmed())
-           && ini.writeString(kSite, QStringLiteral("sitcode"), values.siteCode.trimmed());
+    return ini.writeValues({{kQuery, QStringLiteral("servername"), values.server.trimmed()},
+                            {kQuery, QStringLiteral("serverpass"), values.password.trimmed()},
+                            {kSite, QStringLiteral("sitcode"), values.siteCode.trimmed()}});
 }
 
 DataModule::DataModule(const QString& connectionName) : m_connection(connectionName)

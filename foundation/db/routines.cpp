@@ -2,6 +2,7 @@
 #include "foundation/db/routines.h"
 
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QRegularExpression>
 #include <QSqlRecord>
 #include <QVariant>
@@ -56,62 +57,107 @@ QString NewId(const QSqlDatabase& db)
 
 QString NewId() { return NewId(programConnection()); }
 
+namespace {
+
+struct CounterRow {
+    bool found = false;
+    QString number;
+    QDate date;
+};
+
+// Every row of the counter, locked until the transaction ends; the last one
+// read counts.
+CounterRow lockCounter(QSqlQuery& query, const QString& table)
+{
+    CounterRow r;
+    mustOpen(query, QStringLiteral("select * from ") + table + QStringLiteral(" for update"));
+    while (query.next()) {
+        r.found = true;
+        r.number = fieldText(query, QStringLiteral("zdh_bh"));
+        r.date = query.value(query.record().indexOf(QStringLiteral("zdh_jsrq"))).toDate();
+    }
+    return r;
+}
+
+// Draws and stores the next number inside the open transaction. `warning`
+// receives the message about a counter dated in the future.
+QString drawNumber(QSqlQuery& query, const QString& table, const QString& prefix, QString* warning)
+{
+    const QDate today = Clock::today();
+    const QString day = today.toString(QStringLiteral("yyyyMMdd"));
+    const QString todayText = today.toString(QStringLiteral("yyyy-MM-dd"));
+
+    CounterRow last = lockCounter(query, table);
+    if (!last.found) {
+        // No row to lock yet: the first draws of an empty counter take turns
+        // on a lock named after the table (held to the end of the
+        // transaction), and the one that finds it still empty adds the row.
+        // Unlike a table lock it cannot collide with locks the transaction
+        // already holds on the table.
+        mustOpen(query, QStringLiteral("select pg_advisory_xact_lock(hashtext(:a1))"),
+                 {QStringLiteral("lume counter ") + table.toLower()});
+        last = lockCounter(query, table);
+        if (!last.found) {
+            const QString number = prefix + day + QStringLiteral("0001");
+            mustExec(query, QStringLiteral("insert INTO ") + table + QStringLiteral(" (zdh_bh,zdh_jsrq)values(:a1,:a2)"),
+                     {number, todayText});
+            return number;
+        }
+    }
+
+    QString number;
+    if (!last.date.isValid() || today > last.date) {
+        number = prefix + day + QStringLiteral("0001");
+    } else {
+        if (last.date > today)
+            *warning = QStringLiteral("您上次记账的时间为：") + last.date.toString(QStringLiteral("yyyy-MM-dd"))
+                       + QStringLiteral("\r") + QStringLiteral("大于当前系统时间!)");
+        bool ok = false;
+        const int count = last.number.right(4).trimmed().toInt(&ok);
+        if (!ok) throw DbError(QStringLiteral("damaged counter in ") + table + QStringLiteral(": ") + last.number);
+        number = prefix + day + (QStringLiteral("000") + QString::number(count + 1)).right(4);
+    }
+    // Stored at once under the row lock: the next draw, at this station or
+    // another, counts on from it.
+    mustExec(query, QStringLiteral("update ") + table + QStringLiteral(" set zdh_jsrq=:a1,zdh_bh=:a2"), {todayText, number});
+    return number;
+}
+
+} // namespace
+
 QString NextBillNumber(QSqlQuery& query, const QString& table, const QString& prefix)
 {
     if (!isPlainIdentifier(table)) throw DbError(QStringLiteral("not a counter table: ") + table);
-    const QDate today = Clock::today();
-    const QString day = today.toString(QStringLiteral("yyyyMMdd"));
-    const bool tx = inTransaction(query);
-    // The row lock makes a second station wait until the first has saved its
-    // number and committed; it then reads the saved counter.
-    const QString select = QStringLiteral("select * from ") + table + (tx ? QStringLiteral(" for update") : QString());
-
-    struct Row {
-        bool found = false;
-        QString number;
-        QDate date;
-    };
-    auto readLast = [&]() {
-        Row r;
-        mustOpen(query, select);
-        while (query.next()) {
-            r.found = true;
-            r.number = fieldText(query, QStringLiteral("zdh_bh"));
-            r.date = query.value(query.record().indexOf(QStringLiteral("zdh_jsrq"))).toDate();
-        }
-        return r;
-    };
-
-    Row last = readLast();
-    if (!last.found && tx) {
-        // Nothing to lock yet: serialise the first insert through the table.
-        mustExec(query, QStringLiteral("lock table ") + table + QStringLiteral(" in share row exclusive mode"));
-        last = readLast();
+    QString warning;
+    QString number;
+    if (inTransaction(query)) {
+        number = drawNumber(query, table, prefix, &warning);
+    } else {
+        // A draw outside a transaction gets one of its own, so the read and
+        // the write of the counter are never apart.
+        mustExec(query, QStringLiteral("begin"));
+        auto undo = qScopeGuard([&] { query.exec(QStringLiteral("rollback")); });
+        number = drawNumber(query, table, prefix, &warning);
+        mustExec(query, QStringLiteral("commit"));
+        undo.dismiss();
     }
-    if (!last.found) {
-        const QString number = prefix + day + QStringLiteral("0001");
-        mustExec(query, QStringLiteral("insert INTO ") + table + QStringLiteral(" (zdh_bh,zdh_jsrq)values(:a1,:a2)"),
-                 {number, today.toString(QStringLiteral("yyyy-MM-dd"))});
-        return number;
-    }
-    if (!last.date.isValid() || today > last.date) return prefix + day + QStringLiteral("0001");
-
-    if (last.date > today)
-        showInfo(QStringLiteral("您上次记账的时间为：") + last.date.toString(QStringLiteral("yyyy-MM-dd"))
-                     + QStringLiteral("\r") + QStringLiteral("大于当前系统时间!)"),
-                 QStringLiteral("提示"));
-    bool ok = false;
-    const int count = last.number.right(4).trimmed().toInt(&ok);
-    if (!ok) throw DbError(QStringLiteral("damaged counter in ") + table + QStringLiteral(": ") + last.number);
-    return prefix + day + (QStringLiteral("000") + QString::number(count + 1)).right(4);
+    // Shown after the counter is released where that is ours to decide.
+    if (!warning.isEmpty()) showInfo(warning, QStringLiteral("提示"));
+    return number;
 }
 
 bool SaveBillNumber(QSqlQuery& query, const QString& number, const QString& table)
 {
+    const QString today = Clock::today().toString(QStringLiteral("yyyy-MM-dd"));
+    // The draw stored the number already; a later draw may have moved the
+    // counter on since, and saving an older number must not move it back.
     const bool ok = isPlainIdentifier(table)
                     && ExecTolerated(query,
-                                     QStringLiteral("update ") + table + QStringLiteral(" set zdh_jsrq=:a1,zdh_bh=:a2"),
-                                     {Clock::today().toString(QStringLiteral("yyyy-MM-dd")), number});
+                                     QStringLiteral("update ") + table
+                                         + QStringLiteral(" set zdh_jsrq=:a1,zdh_bh=:a2"
+                                                          " where zdh_jsrq is distinct from cast(:a3 as date)"
+                                                          " or zdh_bh is null or zdh_bh < :a4"),
+                                     {today, number, today, number});
     if (!ok) showInfo(QStringLiteral("修改单号失败！"), QStringLiteral("提示"));
     return ok;
 }

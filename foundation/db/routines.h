@@ -23,15 +23,19 @@ QString composeNewId(const QDateTime& moment, qint64 sequence);
 
 // The next registration number of counter table `table` (a name the code
 // chooses, such as "zdbhkf"): prefix + today as yyyyMMdd + a four-digit daily
-// count. An empty table gets its first row at once. A counter dated after
-// today is reported and counted on under today's date.
-// Inside a transaction the counter is read under lock (row lock, and a table
-// lock while the table is empty), so two stations drawing at the same time get
-// different numbers; save the number in the same transaction.
-// Throws DbError when the counter cannot be read or written or is damaged.
+// count. A counter dated after today is reported and counted on under today's
+// date.
+// The draw reads the counter under a row lock and stores the number it hands
+// out in the same transaction, so two draws never get the same number: inside
+// the caller's transaction (the lock lasts until it ends), otherwise in one of
+// its own. The first row of an empty counter is added by one draw while the
+// others wait for it.
+// Throws DbError when the counter cannot be read or written or is damaged;
+// nothing is stored then.
 QString NextBillNumber(QSqlQuery& query, const QString& table, const QString& prefix);
 
-// Writes `number` with today's date into every row of `table`. On failure
+// Writes `number` with today's date into every row of `table`, unless the
+// counter already stands at a later number of today (drawn since). On failure
 // shows "修改单号失败！" and returns false; inside a transaction the failed
 // statement is undone alone, so the transaction stays usable.
 bool SaveBillNumber(QSqlQuery& query, const QString& number, const QString& table);

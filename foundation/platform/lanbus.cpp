@@ -85,25 +85,27 @@ bool LanBus::send(const QString& command, const QString* argument, quint16 port)
     return m_sender.writeDatagram(m_packet.bytes(), host, port) == BusPacket::Size;
 }
 
-bool LanBus::currentuser(const QString& operatorCode)
+bool LanBus::probeDuplicateLogin(const QString& operatorCode)
 {
     m_duplicateLoginReply.clear();
     return send(kProbe, &operatorCode, stationPort());
 }
 
-bool LanBus::sendmess() { return send(kChanged, nullptr, stationPort()); }
+bool LanBus::announceChange() { return send(kChanged, nullptr, stationPort()); }
 
-bool LanBus::sendpublic(const QString& room)
+bool LanBus::announceCheckIn(const QString& room)
 {
     m_packet.setArgument(QString());
     return send(kOpening, &room, stationPort());
 }
 
-bool LanBus::sendjz(const QString& room) { return send(kSettling, &room, stationPort()); }
+bool LanBus::announceCheckout(const QString& room) { return send(kSettling, &room, stationPort()); }
 
-bool LanBus::locksph(const QString& room) { return send(kLocking, &room, stationPort()); }
+bool LanBus::announceRoomLock(const QString& room) { return send(kLocking, &room, stationPort()); }
 
-bool LanBus::Findserver(const QString& catalogue) { return send(kDataServer, &catalogue, dataServerPort()); }
+QString LanBus::dataServerCommand() { return kDataServer; }
+
+bool LanBus::askDataServer(const QString& catalogue) { return send(kDataServer, &catalogue, dataServerPort()); }
 
 void LanBus::readPending()
 {
@@ -136,7 +138,7 @@ void LanBus::handle(const BusPacket& packet)
     Q_EMIT packetHandled(command, sender, argument);
 }
 
-LanBus::Discovery LanBus::findX()
+LanBus::Discovery LanBus::discover()
 {
     // The question box runs its own loop while the minute timer keeps firing;
     // one discovery at a time keeps the questions from piling up.
@@ -145,7 +147,7 @@ LanBus::Discovery LanBus::findX()
     const auto done = qScopeGuard([this] { m_discovering = false; });
 
     m_catalogueAnswered = false;
-    Findserver(m_catalogue);
+    askDataServer(m_catalogue);
     QEventLoop wait;
     QTimer::singleShot(DiscoveryWaitMs, &wait, &QEventLoop::quit);
     wait.exec();

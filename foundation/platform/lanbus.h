@@ -67,28 +67,33 @@ public:
     // host, or the socket refused it); every caller may ignore that.
     // The duplicate-login probe; forgets the answers to earlier probes first,
     // so only answers to this one count.
-    bool currentuser(const QString& operatorCode);
-    bool sendmess();                          // "2001", the previous argument
-    bool sendpublic(const QString& room);     // "2002"
-    bool sendjz(const QString& room);         // "2003"
-    bool locksph(const QString& room);        // "2005"
-    bool Findserver(const QString& catalogue);   // "2626" to the data server
+    bool probeDuplicateLogin(const QString& operatorCode);   // "2011"
+    // "2001": the board changed, others refresh (the previous argument stays).
+    bool announceChange();
+    bool announceCheckIn(const QString& room);       // "2002": a room being opened
+    bool announceCheckout(const QString& room);      // "2003": a room being settled
+    bool announceRoomLock(const QString& room);      // "2005": a room taken by a check-in
+    bool askDataServer(const QString& catalogue);    // "2626" to the data server
+
+    // The command code the data server is asked and answers with.
+    static QString dataServerCommand();
 
     // The discovery: asks the data server for the catalogue, waits a second
     // while events go on, and when no answer in that wait names the catalogue
     // asks the operator whether to go on (another answer, forged or from
-    // another hotel's server, does not hide the right one). The caller ends the program on EndProgram.
-    Discovery findX();
+    // another hotel's server, does not hide the right one). The caller ends
+    // the program on EndProgram.
+    Discovery discover();
 
     // The last answer to a duplicate-login probe; "<code>||" when another
     // station has <code> logged in.
-    const QString& DuplicateLoginReply() const { return m_duplicateLoginReply; }
+    const QString& duplicateLoginReply() const { return m_duplicateLoginReply; }
 
     // Rooms other stations announce they are opening or settling. Nothing on
     // the bus fills them; the board empties them and the check-in and
     // settlement windows compare against them.
-    QString RemoteOpeningRooms;
-    QString RemoteSettlingRoom;
+    QString remoteOpeningRooms;
+    QString remoteSettlingRoom;
 
     // The packet buffer the station sends from (it lasts for the run).
     const BusPacket& lastPacket() const { return m_packet; }

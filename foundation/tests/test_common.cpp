@@ -1,13 +1,20 @@
 // Money, GBK widths and INI files.
+#include <QDir>
 #include <QFile>
+#include <functional>
 #include <QTemporaryDir>
 
 #include "foundation/base/gbk.h"
 #include "foundation/base/inifile.h"
 #include "foundation/base/money.h"
+#include "testsupport/fulldisk.h"
 #include "testsupport/testmain.h"
 
 using lume::Money;
+
+// A change made to an INI file, for the full-disk table.
+using IniChange = std::function<bool(lume::IniFile&)>;
+Q_DECLARE_METATYPE(IniChange)
 
 class TestCommon : public QObject {
     Q_OBJECT
@@ -22,6 +29,8 @@ private Q_SLOTS:
     void iniSecretFileIsPrivate();
     void iniSeesWritesOfOtherInstances();
     void iniReadsGbkFile();
+    void iniWriteOnFullDiskKeepsOldFile_data();
+    void iniWriteOnFullDiskKeepsOldFile();
 };
 
 void TestCommon::moneyParse_data()
@@ -143,6 +152,70 @@ void TestCommon::iniReadsGbkFile()
     f.write("[Qtdysz]\net1=" + lume::gbk::encode(QString::fromUtf8("欢迎光临")) + "\n");
     f.close();
     QCOMPARE(lume::IniFile(path).readString("qtdysz", "et1"), QString::fromUtf8("欢迎光临"));
+}
+
+void TestCommon::iniWriteOnFullDiskKeepsOldFile_data()
+{
+    QTest::addColumn<bool>("secret");
+    QTest::addColumn<IniChange>("change");
+    QTest::newRow("one key") << true << IniChange([](lume::IniFile& ini) {
+        return ini.writeString("query", "servername", "10.0.0.9:5432");
+    });
+    QTest::newRow("server, password and site at once") << true << IniChange([](lume::IniFile& ini) {
+        return ini.writeValues({{"query", "servername", "elsewhere"}, {"query", "serverpass", "new"},
+                                {"aGzzbh", "sitcode", "1009"}});
+    });
+    QTest::newRow("a new section") << false << IniChange([](lume::IniFile& ini) {
+        return ini.writeInteger("memory", "ZTXSFS", 4);
+    });
+    QTest::newRow("a section erased") << false << IniChange([](lume::IniFile& ini) {
+        return ini.eraseSection("aGzzbh");
+    });
+    QTest::newRow("a key deleted") << false << IniChange([](lume::IniFile& ini) {
+        return ini.deleteKey("query", "serverpass");
+    });
+}
+
+// A full disk: the write reports failure, the old file is untouched, and
+// what the program reads is what the file holds.
+void TestCommon::iniWriteOnFullDiskKeepsOldFile()
+{
+    QFETCH(bool, secret);
+    QFETCH(IniChange, change);
+    lume::test::FullDisk disk;
+    QVERIFY2(disk.isValid(), qPrintable(disk.error()));
+    if (!disk.mounted()) qInfo("no tmpfs of our own: the full disk is a file-size limit");
+    const QString path = disk.filePath("settings.ini");
+    const QByteArray before = "[query]\nservername=127.0.0.1:5432\nserverpass=old\n\n[aGzzbh]\nsitcode=1001\n\n";
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(before), before.size());
+    }
+    lume::IniFile ini(path, secret);
+    QCOMPARE(ini.readString("query", "serverpass"), QString("old"));   // cached before the disk fills
+
+    QVERIFY2(disk.fill(), qPrintable(disk.error()));
+    QVERIFY(!change(ini));
+    disk.release();
+
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), before);
+    for (const lume::IniFile& reader : {ini, lume::IniFile(path)}) {
+        QCOMPARE(reader.readSections(), (QStringList{"query", "aGzzbh"}));
+        QCOMPARE(reader.readSection("query"), (QStringList{"servername", "serverpass"}));
+        QCOMPARE(reader.readString("query", "servername"), QString("127.0.0.1:5432"));
+        QCOMPARE(reader.readString("query", "serverpass"), QString("old"));
+        QCOMPARE(reader.readString("aGzzbh", "sitcode"), QString("1001"));
+        QVERIFY(!reader.sectionExists("memory"));
+    }
+    // no temporary file left behind
+    QCOMPARE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"settings.ini"});
+
+    // with space again the same change goes through
+    QVERIFY(change(ini));
+    QVERIFY(QFile(path).size() > 0);
 }
 
 LUME_TEST_MAIN(TestCommon)

@@ -17,6 +17,7 @@
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/datamodule.h"
 #include "testsupport/fakemessages.h"
+#include "testsupport/fulldisk.h"
 #include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"
 #include "foundation/ui/dialogmessages.h"
@@ -60,6 +61,7 @@ private Q_SLOTS:
     void cancelAfterFailedTryKeepsTheFile();
     void cancelWritesNothing();
     void unwritableQueryIniSaysSoAndChangesNothing();
+    void fullDiskSaysSoAndKeepsQueryIni();
     void firstStartWithoutQueryIni();
 
     void dialogBoxes_data();
@@ -301,6 +303,48 @@ void TestTfdlsz::unwritableQueryIniSaysSoAndChangesNothing()
     QCOMPARE(run().ServerName, test::testServer().serverName());
     QVERIFY(m_dm->adocon().isOpen());
     QVERIFY(m_loaded.isEmpty());
+}
+
+void TestTfdlsz::fullDiskSaysSoAndKeepsQueryIni()
+{
+    QVERIFY(connectProgram());
+    test::FullDisk disk;
+    QVERIFY2(disk.isValid(), qPrintable(disk.error()));
+    qputenv("LUME_HOME", disk.path().toLocal8Bit());
+    const test::TestServer s = test::testServer();
+    const QByteArray before = "[query]\nservername=" + s.serverName().toUtf8() + "\nserverpass=" + s.password.toUtf8()
+                              + "\n\n[aGzzbh]\nsitcode=1002\n\n";
+    {
+        QFile f(disk.filePath("query.ini"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(before), before.size());
+    }
+    ConnectionWindow w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    child<QLineEdit>(&w, "elink")->setText("elsewhere:1");
+    child<QLineEdit>(&w, "epass")->setText("other");
+    QVERIFY2(disk.fill(), qPrintable(disk.error()));
+    QTest::mouseClick(child<QPushButton>(&w, "BtnOK"), Qt::LeftButton);
+    disk.release();
+
+    QCOMPARE(m_msgs->texts(), QStringList{"保存失败！"});
+    QVERIFY(w.isVisible());
+    QFile f(disk.filePath("query.ini"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), before);
+    QueryIniValues read;
+    QCOMPARE(readQueryIni(queryIniPath(), &read), QueryIniState::Read);
+    QCOMPARE(read.server, s.serverName());
+    QCOMPARE(read.password, s.password);
+    QCOMPARE(read.siteCode, QString("1002"));
+    // the program goes on with what it had
+    QCOMPARE(run().ServerName, s.serverName());
+    QCOMPARE(run().ServerPassword, s.password);
+    QVERIFY(m_dm->adocon().isOpen());
+    QVERIFY(m_loaded.isEmpty());
+    w.close();
+    qputenv("LUME_HOME", m_home->path().toLocal8Bit());
 }
 
 void TestTfdlsz::firstStartWithoutQueryIni()

@@ -1,6 +1,7 @@
 // Shared front-desk routines against the real server: keys, registration
 // numbers, the log, station registration and the text helpers.
 #include <QHostAddress>
+#include <QProcess>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -46,6 +47,62 @@ int count(QSqlDatabase db, const QString& sql)
     return q.value(0).toInt();
 }
 
+// The three ways a program draws: in its transaction and saved there; at a
+// window's opening and saved later; drawn and never saved (a window closed).
+enum class DrawWay { InTransaction, SavedLater, NeverSaved };
+
+DrawWay drawWay(int i) { return static_cast<DrawWay>(i % 3); }
+
+// Another process drawing numbers: "draw DATABASE COUNT FIRST". Connects,
+// says "ready", waits for a line on standard input, then draws COUNT numbers
+// (the way of each from its index, counting from FIRST) and prints each.
+int drawNumbersChild(const QStringList& args)
+{
+    if (args.size() != 4 || args[0] != u"draw") return 64;
+    const int count = args[2].toInt();
+    const int first = args[3].toInt();
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    int status = 0;
+    {
+        QSqlDatabase db = test::openAdminConnection(QStringLiteral("drawer"), args[1]);
+        if (!db.isOpen()) {
+            err << db.lastError().text() << Qt::endl;
+            return 1;
+        }
+        out << "ready" << Qt::endl;
+        QTextStream(stdin).readLine();
+        QSqlQuery q = newQuery(db);
+        try {
+            for (int i = first; i < first + count; ++i) {
+                QString number;
+                switch (drawWay(i)) {
+                case DrawWay::InTransaction: {
+                    Transaction tx(db);
+                    number = NextBillNumber(q, "zdbhkf", "JZ");
+                    if (!SaveBillNumber(q, number, "zdbhkf") || !tx.commit()) throw DbError("not saved");
+                    break;
+                }
+                case DrawWay::SavedLater:
+                    number = NextBillNumber(q, "zdbhkf", "JZ");
+                    if (!SaveBillNumber(q, number, "zdbhkf")) throw DbError("not saved");
+                    break;
+                case DrawWay::NeverSaved:
+                    number = NextBillNumber(q, "zdbhkf", "JZ");
+                    break;
+                }
+                out << number << Qt::endl;
+            }
+        } catch (const DbError& e) {
+            err << e.message() << Qt::endl;
+            status = 1;
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("drawer"));
+    return status;
+}
+
 } // namespace
 
 class TestRoutines : public QObject {
@@ -70,7 +127,9 @@ private Q_SLOTS:
     void damagedCounterOrTableIsRefused();
     void simultaneousDrawsGetDifferentNumbers_data();
     void simultaneousDrawsGetDifferentNumbers();
+    void threeProcessesNeverShareANumber();
 
+    void saveBillNumber_data();
     void saveBillNumber();
     void saveBillNumberFailure_data();
     void saveBillNumberFailure();
@@ -213,31 +272,30 @@ void TestRoutines::nextBillNumber_data()
     QTest::addColumn<bool>("inTx");
     QTest::addColumn<QString>("expected");
     QTest::addColumn<QString>("message");
-    QTest::addColumn<QString>("rowAfter");
-    QTest::addColumn<QDate>("dateAfter");
 
-    const QDate today(2024, 3, 5);
     const QString future = QString("您上次记账的时间为：2024-03-06\r大于当前系统时间!)");
-    QTest::newRow("empty counter: first number, inserted at once")
-        << false << "" << QDate() << false << "JZ202403050001" << "" << "JZ202403050001" << today;
+    QTest::newRow("empty counter: first number")
+        << false << "" << QDate() << false << "JZ202403050001" << "";
     QTest::newRow("empty counter inside a transaction")
-        << false << "" << QDate() << true << "JZ202403050001" << "" << "JZ202403050001" << today;
+        << false << "" << QDate() << true << "JZ202403050001" << "";
     QTest::newRow("same day counts on")
-        << true << "JZ202403050041" << today << false << "JZ202403050042" << "" << "JZ202403050041" << today;
+        << true << "JZ202403050041" << QDate(2024, 3, 5) << false << "JZ202403050042" << "";
     QTest::newRow("same day inside a transaction")
-        << true << "JZ202403050041" << today << true << "JZ202403050042" << "" << "JZ202403050041" << today;
-    QTest::newRow("new day starts again, nothing written")
-        << true << "JZ202403040007" << QDate(2024, 3, 4) << false << "JZ202403050001" << "" << "JZ202403040007"
-        << QDate(2024, 3, 4);
+        << true << "JZ202403050041" << QDate(2024, 3, 5) << true << "JZ202403050042" << "";
+    QTest::newRow("new day starts again")
+        << true << "JZ202403040007" << QDate(2024, 3, 4) << false << "JZ202403050001" << "";
+    QTest::newRow("new day inside a transaction")
+        << true << "JZ202403040007" << QDate(2024, 3, 4) << true << "JZ202403050001" << "";
     QTest::newRow("9999 wraps to 0000")
-        << true << "JZ202403059999" << today << false << "JZ202403050000" << "" << "JZ202403059999" << today;
+        << true << "JZ202403059999" << QDate(2024, 3, 5) << false << "JZ202403050000" << "";
     QTest::newRow("counter dated tomorrow: warned, today's date, counted on")
-        << true << "JZ202403060003" << QDate(2024, 3, 6) << false << "JZ202403050004" << future << "JZ202403060003"
-        << QDate(2024, 3, 6);
+        << true << "JZ202403060003" << QDate(2024, 3, 6) << false << "JZ202403050004" << future;
     QTest::newRow("counter without a date starts again")
-        << true << "JZ202403050005" << QDate() << false << "JZ202403050001" << "" << "JZ202403050005" << QDate();
+        << true << "JZ202403050005" << QDate() << false << "JZ202403050001" << "";
 }
 
+// Whatever the counter held, the draw hands out the next number and the
+// counter holds it with today's date, so the next draw counts on from it.
 void TestRoutines::nextBillNumber()
 {
     QFETCH(bool, hasRow);
@@ -246,8 +304,6 @@ void TestRoutines::nextBillNumber()
     QFETCH(bool, inTx);
     QFETCH(QString, expected);
     QFETCH(QString, message);
-    QFETCH(QString, rowAfter);
-    QFETCH(QDate, dateAfter);
 
     QSqlDatabase db = m_db->db();
     QSqlQuery q = newQuery(db);
@@ -261,14 +317,15 @@ void TestRoutines::nextBillNumber()
         QVERIFY(tx.commit());
     } else {
         number = NextBillNumber(q, "zdbhkf", "JZ");
+        QVERIFY(!inTransaction(db));
     }
     QCOMPARE(number, expected);
     QCOMPARE(m_msgs->texts(), message.isEmpty() ? QStringList() : QStringList{message});
     if (!message.isEmpty()) QCOMPARE(m_msgs->shown().first().caption, QString("提示"));
     const QList<CounterRow> rows = counterRows(db);
     QCOMPARE(rows.size(), 1);
-    QCOMPARE(rows.first().number, rowAfter);
-    QCOMPARE(rows.first().date, dateAfter);
+    QCOMPARE(rows.first().number, expected);
+    QCOMPARE(rows.first().date, QDate(2024, 3, 5));
 }
 
 void TestRoutines::emptyCounterThenSameDay()
@@ -367,15 +424,77 @@ void TestRoutines::simultaneousDrawsGetDifferentNumbers()
     QCOMPARE(rows.first().number, expected.last());
 }
 
+// Three programs draw 300 numbers each from an empty counter, all at once,
+// each mixing the three ways of drawing: no number twice, nobody stuck.
+void TestRoutines::threeProcessesNeverShareANumber()
+{
+    QCOMPARE(counterRows(m_db->db()).size(), 0);
+    const int perProcess = 300;
+    std::vector<std::unique_ptr<QProcess>> drawers;
+    for (int p = 0; p < 3; ++p) {
+        auto drawer = std::make_unique<QProcess>();
+        drawer->setProcessChannelMode(QProcess::SeparateChannels);
+        drawer->start(QCoreApplication::applicationFilePath(),
+                      {"--child", "draw", m_db->name(), QString::number(perProcess), QString::number(p)});
+        QVERIFY(drawer->waitForStarted());
+        drawers.push_back(std::move(drawer));
+    }
+    for (auto& drawer : drawers) {
+        while (!drawer->canReadLine() && drawer->state() == QProcess::Running) drawer->waitForReadyRead(1000);
+        QCOMPARE(drawer->readLine().trimmed(), QByteArray("ready"));
+    }
+    for (auto& drawer : drawers) drawer->write("go\n");
+
+    QStringList all;
+    for (auto& drawer : drawers) {
+        QVERIFY2(drawer->waitForFinished(300000), "a drawer is stuck");
+        QVERIFY2(drawer->exitStatus() == QProcess::NormalExit && drawer->exitCode() == 0,
+                 drawer->readAllStandardError().constData());
+        const QStringList numbers = QString::fromLatin1(drawer->readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(numbers.size(), perProcess);
+        all << numbers;
+    }
+    const QSet<QString> distinct(all.cbegin(), all.cend());
+    QCOMPARE(distinct.size(), all.size());
+    all.sort();
+    const QString day = QDate::currentDate().toString("yyyyMMdd");
+    QCOMPARE(all.first(), "JZ" + day + "0001");
+    QCOMPARE(all.last(), "JZ" + day + "0900");
+    const QList<CounterRow> rows = counterRows(m_db->db());
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.first().number, all.last());
+}
+
+void TestRoutines::saveBillNumber_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QDate>("storedDate");
+    QTest::addColumn<QString>("saved");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("counter of an earlier day") << "JZ202403040009" << QDate(2024, 3, 4) << "JZ202403050001"
+                                               << "JZ202403050001";
+    QTest::newRow("later number of today") << "JZ202403050005" << QDate(2024, 3, 5) << "JZ202403050007"
+                                           << "JZ202403050007";
+    // drawn at a window's opening, saved at its commit: others drew since
+    QTest::newRow("older number of today keeps the counter")
+        << "JZ202403050005" << QDate(2024, 3, 5) << "JZ202403050003" << "JZ202403050005";
+    QTest::newRow("counter dated tomorrow") << "JZ202403060003" << QDate(2024, 3, 6) << "JZ202403050004"
+                                            << "JZ202403050004";
+}
+
 void TestRoutines::saveBillNumber()
 {
+    QFETCH(QString, stored);
+    QFETCH(QDate, storedDate);
+    QFETCH(QString, saved);
+    QFETCH(QString, after);
     QSqlDatabase db = m_db->db();
     QSqlQuery q = newQuery(db);
-    QVERIFY(ExecWithParams(q, "insert into zdbhkf values ('JZ202403040009', '2024-03-04')"));
-    QVERIFY(SaveBillNumber(q, "JZ202403050001", "zdbhkf"));
+    QVERIFY(ExecWithParams(q, "insert into zdbhkf values (:a1, :a2)", {stored, storedDate.toString("yyyy-MM-dd")}));
+    QVERIFY(SaveBillNumber(q, saved, "zdbhkf"));
     const QList<CounterRow> rows = counterRows(db);
     QCOMPARE(rows.size(), 1);
-    QCOMPARE(rows.first().number, QString("JZ202403050001"));
+    QCOMPARE(rows.first().number, after);
     QCOMPARE(rows.first().date, QDate(2024, 3, 5));
     QVERIFY(m_msgs->texts().isEmpty());
 }
@@ -571,5 +690,5 @@ void TestRoutines::amountInWords()
     QCOMPARE(AmountInWords(dropZeros, m), words);
 }
 
-LUME_TEST_MAIN(TestRoutines)
+LUME_TEST_MAIN_WITH_CHILD(TestRoutines, drawNumbersChild)
 #include "test_routines.moc"

@@ -1,11 +1,13 @@
 // movelume-cli: creates a suite database without the wizard, for scripts.
 //   movelume-cli SERVER PASSWORD [CATALOGUE]
 // SERVER as query.ini holds it ("host" or "host:port"); a PASSWORD of "-"
-// is taken from the environment variable LUME_DB_PASSWORD, so it need not
-// show in the process list. The schema script data.dll is read from the
-// program's own folder. Prints one line. Exit status: 0 created, 1 server
-// refused, 2 database already there, 3 not created, 4 test connection
-// refused, 64 wrong arguments.
+// is taken from the environment variable LUME_DB_PASSWORD, or from standard
+// input when that is not set, so it need not show in the process list.
+// CATALOGUE: letters, digits and underscores. The schema script data.dll is
+// read from the program's own folder. Prints one line (two when it removed a
+// database an interrupted run left unfinished). Exit status: 0 created,
+// 1 server refused, 2 database already there, 3 not created, 4 test
+// connection refused, 64 wrong arguments.
 #include <QCoreApplication>
 #include <QTextStream>
 
@@ -23,6 +25,15 @@ int fail(const lume::setup::StepResult& r, int code)
     return code;
 }
 
+// "-" reads the password from the environment variable LUME_DB_PASSWORD,
+// or, when that is not set, from the first line of standard input.
+QString readPassword(const QString& argument)
+{
+    if (argument != QLatin1String("-")) return argument.trimmed();
+    if (qEnvironmentVariableIsSet("LUME_DB_PASSWORD")) return qEnvironmentVariable("LUME_DB_PASSWORD").trimmed();
+    return QTextStream(stdin).readLine().trimmed();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -35,21 +46,20 @@ int main(int argc, char** argv)
         return Usage;
     }
     const QString server = args[0].trimmed();
-    const QString password = args[1] == QLatin1String("-") ? qEnvironmentVariable("LUME_DB_PASSWORD").trimmed()
-                                                           : args[1].trimmed();
     const QString catalogue = args.size() > 2 ? args[2].trimmed() : lume::setup::kDefaultCatalogue;
-    if (catalogue.isEmpty()) {
-        QTextStream(stderr) << "usage: movelume-cli SERVER PASSWORD [CATALOGUE]" << Qt::endl;
-        return Usage;
-    }
+    if (const lume::setup::StepResult named = lume::setup::checkCatalogueName(catalogue); !named.ok())
+        return fail(named, Usage);
+    const QString password = readPassword(args[1]);
 
     lume::setup::DatabaseCreator creator(catalogue);
     lume::setup::StepResult r = creator.connectServer(server, password);
     if (!r.ok()) return fail(r, NoServer);
-    r = creator.createDatabase(QCoreApplication::applicationDirPath() + QStringLiteral("/data.dll"));
-    if (!r.ok()) return fail(r, r.kind == lume::setup::StepResult::Refused ? Exists : NotCreated);
+    const lume::setup::StepResult made =
+        creator.createDatabase(QCoreApplication::applicationDirPath() + QStringLiteral("/data.dll"));
+    if (!made.ok()) return fail(made, made.kind == lume::setup::StepResult::Refused ? Exists : NotCreated);
     r = creator.testConnection(server, password);
     if (!r.ok()) return fail(r, NoConnection);
+    if (!made.note.isEmpty()) QTextStream(stdout) << made.note << Qt::endl;
     QTextStream(stdout) << QStringLiteral("创建并初始化%1数据库成功！").arg(catalogue) << Qt::endl;
     return Created;
 }

@@ -276,14 +276,14 @@ void SetupWizard::Button1Click()
     BusyCursor busy;
     const QString cat = m_creator->catalogue();
     setStatus(QStringLiteral("正在创建%1数据库...").arg(cat));
-    const StepResult r = m_creator->createDatabase(appPath(QStringLiteral("data.dll")), [&](CreationPhase) {
-        setStatus(QStringLiteral("正在初始化%1数据库...").arg(cat));
+    const StepResult r = m_creator->createDatabase(appPath(QStringLiteral("data.dll")), [&](CreationPhase p) {
+        if (p == CreationPhase::Initialising) setStatus(QStringLiteral("正在初始化%1数据库...").arg(cat));
     });
     if (!r.ok()) {
         tell(r);
         return;
     }
-    setStatus(QStringLiteral("创建并初始化%1数据库成功！").arg(cat));
+    setStatus(r.note + QStringLiteral("创建并初始化%1数据库成功！").arg(cat));
     Button1->setEnabled(false);
     b2->setEnabled(true);
 }

@@ -2,7 +2,10 @@
 // and clean-up of a failed script, the test connection and query.ini.
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QProcess>
+#include <csignal>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -51,6 +54,20 @@ bool databaseExists(const QString& name)
     return adminScalar(QStringLiteral("select count(*) from pg_database where datname = ?"), name) == u"1";
 }
 
+// Runs one statement in the database `name`.
+bool runIn(const QString& name, const QString& sql)
+{
+    const QString conn = QStringLiteral("creation_run");
+    bool ok = false;
+    {
+        QSqlDatabase db = lume::test::openAdminConnection(conn, name);
+        ok = QSqlQuery(db).exec(sql);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(conn);
+    return ok;
+}
+
 // Values read from the database `name` with one query per line.
 QStringList readFrom(const QString& name, const QStringList& sqls)
 {
@@ -66,6 +83,35 @@ QStringList readFrom(const QString& name, const QStringList& sqls)
     }
     QSqlDatabase::removeDatabase(conn);
     return out;
+}
+
+// Whether a database that a catalogue name could have made is there: under
+// the name itself, its temporary name, or the name a quote in it cut short.
+bool anyDatabaseFrom(const QString& name)
+{
+    return databaseExists(name.toLower()) || databaseExists(lume::setup::unfinishedNameFor(name))
+           || databaseExists(name.section(u'"', 1, 1).toLower());
+}
+
+// Where a creation in another process is killed: at one of its phases, or
+// just after it reported success.
+const QStringList kStops = {QStringLiteral("created"), QStringLiteral("initialising"), QStringLiteral("built"),
+                            QStringLiteral("complete")};
+
+// Another process creating a database: "create CATALOGUE SCRIPT STOP". It
+// kills itself with SIGKILL at STOP, as a power cut or `kill -9` would.
+int createAndDieChild(const QStringList& args)
+{
+    if (args.size() != 4 || args[0] != u"create" || !kStops.contains(args[3])) return 64;
+    const QString stop = args[3];
+    const auto server = lume::test::testServer();
+    DatabaseCreator creator(args[1]);
+    if (!creator.connectServer(server.serverName(), server.password).ok()) return 1;
+    const StepResult r = creator.createDatabase(args[2], [&](CreationPhase p) {
+        if (kStops.indexOf(stop) == int(p)) ::raise(SIGKILL);
+    });
+    if (r.ok() && stop == u"complete") ::raise(SIGKILL);
+    return 2;   // not killed: the stop was never reached
 }
 
 } // namespace
@@ -88,6 +134,13 @@ private Q_SLOTS:
     void testConnectionRefused();
     void recordKeepsOtherKeys_data();
     void recordKeepsOtherKeys();
+    void catalogueNames_data();
+    void catalogueNames();
+    void commandLineRefusesNameAndReadsPassword();
+    void databaseUnderTheNameBeforehand_data();
+    void databaseUnderTheNameBeforehand();
+    void killedCreationLeavesNothingHalfMade_data();
+    void killedCreationLeavesNothingHalfMade();
 
 private:
     QString newCatalogue();
@@ -115,7 +168,7 @@ void TestCreation::cleanup()
     {
         QSqlDatabase db = lume::test::openAdminConnection(name);
         for (const QString& cat : std::as_const(m_made))
-            QSqlQuery(db).exec(QStringLiteral("drop database if exists ") + cat.toLower() + QStringLiteral(" with (force)"));
+            QSqlQuery(db).exec(QStringLiteral("drop database if exists \"") + cat.toLower() + QStringLiteral("\" with (force)"));
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
@@ -155,7 +208,7 @@ void TestCreation::createsSeededDatabase()
     QVERIFY2(r.ok(), qPrintable(r.message + u' ' + r.detail));
     qInfo("creation of a whole suite database took %lld ms", ms);
     QVERIFY2(ms < 10000, qPrintable(QString::number(ms)));
-    QCOMPARE(phases, QList<CreationPhase>{CreationPhase::Initialising});
+    QCOMPARE(phases, (QList<CreationPhase>{CreationPhase::Created, CreationPhase::Initialising, CreationPhase::Built}));
 
     QVERIFY(databaseExists(cat.toLower()));
     QCOMPARE(readFrom(cat.toLower(),
@@ -242,12 +295,15 @@ void TestCreation::failedScriptRollsBackAndDrops()
     QVERIFY(creator.connectServer(server.serverName(), server.password).ok());
 
     bool phase = false;
-    const StepResult r = creator.createDatabase(writeScript(script), [&](CreationPhase) { phase = true; });
+    const StepResult r = creator.createDatabase(writeScript(script), [&](CreationPhase p) {
+        phase = phase || p == CreationPhase::Initialising;
+    });
     QCOMPARE(r.kind, StepResult::Failed);
     QCOMPARE(r.message, QStringLiteral("创建数据库失败！已删除未建成的数据库%1，可以重新创建。").arg(cat));
     QVERIFY(!r.detail.isEmpty());
     QCOMPARE(phase, seeded);
     QVERIFY(!databaseExists(cat.toLower()));
+    QVERIFY(!databaseExists(lume::setup::unfinishedNameFor(cat)));
 
     // Nothing is left to refuse the next attempt.
     const StepResult again = creator.createDatabase(m_scriptPath);
@@ -348,5 +404,160 @@ void TestCreation::recordKeepsOtherKeys()
     QVERIFY(QFile::permissions(path).testFlags(QFile::ReadOwner | QFile::WriteOwner));
 }
 
-LUME_TEST_MAIN(TestCreation)
+void TestCreation::catalogueNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("the product's") << "OSkfdata" << true;
+    QTest::newRow("digits and underscores") << "Hotel_2_b" << true;
+    QTest::newRow("underscore first") << "_x" << true;
+    QTest::newRow("forty long") << QString(40, u'a') << true;
+    QTest::newRow("SQL after a quote") << "\"x\" template postgres --" << false;
+    QTest::newRow("quoted whole") << "\"x\" template postgres \"" << false;
+    QTest::newRow("statement separator") << "x; drop database postgres" << false;
+    QTest::newRow("blank inside") << "two words" << false;
+    QTest::newRow("hyphen") << "a-b" << false;
+    QTest::newRow("digit first") << "1hotel" << false;
+    QTest::newRow("forty-one long") << QString(41, u'a') << false;
+    QTest::newRow("Chinese") << "客房" << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+// Wizard and command line make their creator from the catalogue name; every
+// step of a creator with a bad name refuses before anything reaches the server.
+void TestCreation::catalogueNames()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, accepted);
+    const StepResult checked = lume::setup::checkCatalogueName(name);
+    QCOMPARE(checked.ok(), accepted);
+    if (accepted) return;
+    QCOMPARE(checked.kind, StepResult::Refused);
+    QVERIFY2(checked.message.contains(QStringLiteral("只能由字母、数字和下划线组成")), qPrintable(checked.message));
+
+    const auto server = lume::test::testServer();
+    DatabaseCreator creator(name);
+    const StepResult connected = creator.connectServer(server.serverName(), server.password);
+    QCOMPARE(connected.kind, StepResult::Refused);
+    QCOMPARE(connected.message, checked.message);
+    QVERIFY(!creator.serverConnected());
+    QCOMPARE(creator.createDatabase(m_scriptPath).message, checked.message);
+    QCOMPARE(creator.testConnection(server.serverName(), server.password).message, checked.message);
+    QVERIFY(!anyDatabaseFrom(name));
+}
+
+void TestCreation::commandLineRefusesNameAndReadsPassword()
+{
+    const QString cli = qEnvironmentVariable("LUME_BIN_DIR", QCoreApplication::applicationDirPath() + "/../bin")
+                        + QStringLiteral("/movelume-cli");
+    QVERIFY2(QFileInfo::exists(cli), qPrintable(cli));
+    const auto server = lume::test::testServer();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("LUME_DB_PASSWORD"));
+
+    const QString badName = QStringLiteral("\"x\" template postgres --");
+    QProcess bad;
+    bad.setProcessEnvironment(env);
+    bad.start(cli, {server.serverName(), QStringLiteral("-"), badName});
+    bad.closeWriteChannel();
+    QVERIFY(bad.waitForFinished(60000));
+    QCOMPARE(bad.exitCode(), 64);
+    QVERIFY(QString::fromUtf8(bad.readAllStandardError()).contains(QStringLiteral("只能由字母、数字和下划线组成")));
+    QVERIFY(!anyDatabaseFrom(badName));
+
+    // The password on standard input: nothing of it in the process list.
+    const QString cat = newCatalogue();
+    QProcess good;
+    good.setProcessEnvironment(env);
+    good.start(cli, {server.serverName(), QStringLiteral("-"), cat});
+    good.write(server.password.toUtf8() + "\n");
+    good.closeWriteChannel();
+    QVERIFY(good.waitForFinished(60000));
+    QCOMPARE(good.exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(good.readAllStandardOutput()).trimmed(),
+             QStringLiteral("创建并初始化%1数据库成功！").arg(cat));
+    QVERIFY(databaseExists(cat.toLower()));
+}
+
+void TestCreation::databaseUnderTheNameBeforehand_data()
+{
+    QTest::addColumn<QString>("content");   // SQL run in it first; empty for none
+    QTest::addColumn<bool>("replaced");
+    // what a setup killed after "create database" left before this change
+    QTest::newRow("empty, left by an interrupted setup") << QString() << true;
+    QTest::newRow("with a table of its own") << "create table guests (name varchar(20))" << false;
+    QTest::newRow("with only a sequence") << "create sequence numbers" << false;
+}
+
+void TestCreation::databaseUnderTheNameBeforehand()
+{
+    QFETCH(QString, content);
+    QFETCH(bool, replaced);
+    const QString cat = newCatalogue();
+    QVERIFY(runIn(QStringLiteral("postgres"), QStringLiteral("create database ") + cat.toLower()));
+    if (!content.isEmpty()) QVERIFY(runIn(cat.toLower(), content));
+
+    const auto server = lume::test::testServer();
+    DatabaseCreator creator(cat);
+    QVERIFY(creator.connectServer(server.serverName(), server.password).ok());
+    const StepResult r = creator.createDatabase(m_scriptPath);
+    if (replaced) {
+        QVERIFY2(r.ok(), qPrintable(r.message + u' ' + r.detail));
+        QCOMPARE(r.note, QStringLiteral("已删除上次未建成的空数据库%1。").arg(cat));
+        QCOMPARE(readFrom(cat.toLower(), {QStringLiteral("select count(*) from czy")}), QStringList{"1"});
+    } else {
+        QCOMPARE(r.kind, StepResult::Refused);
+        QCOMPARE(r.message, QStringLiteral("当前SQLSERVER中已存在此数据库，不能重复创建！"));
+        QCOMPARE(readFrom(cat.toLower(), {QStringLiteral("select count(*) from pg_class where relname in ('guests', 'numbers')")}),
+                 QStringList{"1"});
+    }
+}
+
+void TestCreation::killedCreationLeavesNothingHalfMade_data()
+{
+    QTest::addColumn<QString>("stop");
+    QTest::addColumn<bool>("complete");   // the database stands under its name after the kill
+    QTest::newRow("before the script") << "created" << false;
+    QTest::newRow("during the build, before the commit") << "initialising" << false;
+    QTest::newRow("after the commit, before the rename") << "built" << false;
+    QTest::newRow("after the rename") << "complete" << true;
+}
+
+// A creation killed anywhere leaves no database under the catalogue's name,
+// or a complete one; the next attempt clears what was left and succeeds.
+void TestCreation::killedCreationLeavesNothingHalfMade()
+{
+    QFETCH(QString, stop);
+    QFETCH(bool, complete);
+    const QString cat = newCatalogue();
+    const QString unfinished = lume::setup::unfinishedNameFor(cat);
+    m_made << unfinished;
+
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {"--child", "create", cat, m_scriptPath, stop});
+    QVERIFY(child.waitForFinished(120000));
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+
+    const QStringList seeded = {QStringLiteral("select count(*) from czy"), QStringLiteral("select account_mc from account")};
+    QCOMPARE(databaseExists(cat.toLower()), complete);
+    if (complete) QCOMPARE(readFrom(cat.toLower(), seeded), (QStringList{"1", cat}));
+    QCOMPARE(databaseExists(unfinished), !complete);
+
+    const auto server = lume::test::testServer();
+    DatabaseCreator again(cat);
+    QVERIFY(again.connectServer(server.serverName(), server.password).ok());
+    const StepResult r = again.createDatabase(m_scriptPath);
+    if (complete) {
+        QCOMPARE(r.kind, StepResult::Refused);
+    } else {
+        QVERIFY2(r.ok(), qPrintable(r.message + u' ' + r.detail));
+        QCOMPARE(r.note, QStringLiteral("已删除上次未建成的数据库%1。").arg(unfinished));
+    }
+    QCOMPARE(readFrom(cat.toLower(), seeded), (QStringList{"1", cat}));
+    QVERIFY(!databaseExists(unfinished));
+    QVERIFY(again.testConnection(server.serverName(), server.password).ok());
+}
+
+LUME_TEST_MAIN_WITH_CHILD(TestCreation, createAndDieChild)
 #include "test_creation.moc"

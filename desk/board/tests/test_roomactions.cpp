@@ -597,7 +597,7 @@ private slots:
 
         run(action);
         // a last notice from the same socket arrives after anything the action sent
-        QVERIFY(bus.locksph(QStringLiteral("marker")));
+        QVERIFY(bus.announceRoomLock(QStringLiteral("marker")));
 
         QStringList seen;
         QDeadlineTimer deadline(3000);

@@ -426,7 +426,7 @@ void TestCommands::unlandedRoomActionsAreInert()
     }
 
     // the bus: this station's first check-in or checkout notice is the marker sent last
-    QVERIFY(m_main->bus()->sendpublic("MARK"));
+    QVERIFY(m_main->bus()->announceCheckIn("MARK"));
     QStringList notices;
     QDeadlineTimer deadline(5000);
     while (!deadline.hasExpired() && !notices.contains("2002:MARK")) {

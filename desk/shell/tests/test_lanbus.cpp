@@ -111,7 +111,7 @@ bool waitHandled(QSignalSpy& spy, const QString& sender, const QString& command,
 bool handledAllFrom(LanBus& from, const QString& fromAddress, QSignalSpy& toHandled)
 {
     toHandled.clear();
-    return from.sendmess() && waitHandled(toHandled, fromAddress, "2001");
+    return from.announceChange() && waitHandled(toHandled, fromAddress, "2001");
 }
 
 enum Action { Probe, Changed, Opening, Settling, Locking, Discover, Nothing };
@@ -119,12 +119,12 @@ enum Action { Probe, Changed, Opening, Settling, Locking, Discover, Nothing };
 void perform(LanBus& bus, int action, const QString& argument)
 {
     switch (action) {
-    case Probe: QVERIFY(bus.currentuser(argument)); break;
-    case Changed: QVERIFY(bus.sendmess()); break;
-    case Opening: QVERIFY(bus.sendpublic(argument)); break;
-    case Settling: QVERIFY(bus.sendjz(argument)); break;
-    case Locking: QVERIFY(bus.locksph(argument)); break;
-    case Discover: QVERIFY(bus.Findserver(argument)); break;
+    case Probe: QVERIFY(bus.probeDuplicateLogin(argument)); break;
+    case Changed: QVERIFY(bus.announceChange()); break;
+    case Opening: QVERIFY(bus.announceCheckIn(argument)); break;
+    case Settling: QVERIFY(bus.announceCheckout(argument)); break;
+    case Locking: QVERIFY(bus.announceRoomLock(argument)); break;
+    case Discover: QVERIFY(bus.askDataServer(argument)); break;
     default: break;
     }
 }
@@ -296,18 +296,18 @@ void TestLanBus::probe()
     QVERIFY(prober.open());
     QSignalSpy otherHandled(&other, &LanBus::packetHandled);
 
-    QVERIFY(prober.currentuser(code));
+    QVERIFY(prober.probeDuplicateLogin(code));
     QVERIFY(waitHandled(otherHandled, station(20), "2011"));
-    QCOMPARE(other.DuplicateLoginReply(), code + "|");
+    QCOMPARE(other.duplicateLoginReply(), code + "|");
     if (answered) {
-        QTRY_COMPARE(prober.DuplicateLoginReply(), code + "||");
+        QTRY_COMPARE(prober.duplicateLoginReply(), code + "||");
         const QByteArray answer = raw.waitFor(station(10), "2011");
         QCOMPARE(fieldBytes(answer, 72), (code + "|").toLatin1());
     } else {
         QSignalSpy proberHandled(&prober, &LanBus::packetHandled);
         QVERIFY(handledAllFrom(other, station(10), proberHandled));
         QVERIFY(!raw.waitFor(station(10), "2001").isEmpty());
-        QCOMPARE(prober.DuplicateLoginReply(), QString());
+        QCOMPARE(prober.duplicateLoginReply(), QString());
         QVERIFY(raw.from(station(10), "2011").isEmpty());
     }
 }
@@ -341,10 +341,10 @@ void TestLanBus::probeFromOwnAddressIgnored()
     if (fromOwnAddress) {
         QVERIFY(handledAllFrom(bus, own, handled));
         QVERIFY(!raw.waitFor(own, "2001").isEmpty());
-        QCOMPARE(bus.DuplicateLoginReply(), QString());
+        QCOMPARE(bus.duplicateLoginReply(), QString());
         QVERIFY(raw.from(own, "2011", code + "|").isEmpty());
     } else {
-        QCOMPARE(bus.DuplicateLoginReply(), code + "|");
+        QCOMPARE(bus.duplicateLoginReply(), code + "|");
         QCOMPARE(fieldBytes(raw.waitFor(own, "2011"), 72), (code + "|").toLatin1());
     }
 }
@@ -370,20 +370,20 @@ void TestLanBus::refusalDoesNotOutliveTheOtherLogin()
     QVERIFY(prober.open());
     QSignalSpy otherHandled(&other, &LanBus::packetHandled);
 
-    QVERIFY(prober.currentuser(code));
-    QTRY_COMPARE(prober.DuplicateLoginReply(), code + "||");   // refused
+    QVERIFY(prober.probeDuplicateLogin(code));
+    QTRY_COMPARE(prober.duplicateLoginReply(), code + "||");   // refused
 
     if (!stillLoggedIn) otherOperator.clear();
     otherHandled.clear();
-    QVERIFY(prober.currentuser(code));
-    QCOMPARE(prober.DuplicateLoginReply(), QString());   // only answers to this probe count
+    QVERIFY(prober.probeDuplicateLogin(code));
+    QCOMPARE(prober.duplicateLoginReply(), QString());   // only answers to this probe count
     QVERIFY(waitHandled(otherHandled, station(60), "2011"));
     if (stillLoggedIn) {
-        QTRY_COMPARE(prober.DuplicateLoginReply(), code + "||");
+        QTRY_COMPARE(prober.duplicateLoginReply(), code + "||");
     } else {
         QSignalSpy proberHandled(&prober, &LanBus::packetHandled);
         QVERIFY(handledAllFrom(other, station(50), proberHandled));
-        QCOMPARE(prober.DuplicateLoginReply(), QString());
+        QCOMPARE(prober.duplicateLoginReply(), QString());
     }
 }
 
@@ -430,9 +430,9 @@ void TestLanBus::receivedDatagrams()
     sendRaw(datagram);
     QTRY_VERIFY(handled);
     QCOMPARE(replyAfter, dataServerReply);
-    QCOMPARE(bus.DuplicateLoginReply(), QString());
-    QCOMPARE(bus.RemoteOpeningRooms, QString());
-    QCOMPARE(bus.RemoteSettlingRoom, QString());
+    QCOMPARE(bus.duplicateLoginReply(), QString());
+    QCOMPARE(bus.remoteOpeningRooms, QString());
+    QCOMPARE(bus.remoteSettlingRoom, QString());
 }
 
 void TestLanBus::discoveryWithoutDataServer_data()
@@ -455,7 +455,7 @@ void TestLanBus::discoveryWithoutDataServer()
     m_messages->queueAnswers({answer});
     QElapsedTimer clock;
     clock.start();
-    QCOMPARE(bus.findX(), result);
+    QCOMPARE(bus.discover(), result);
     QVERIFY(clock.elapsed() >= LanBus::DiscoveryWaitMs - 50);
 
     QCOMPARE(m_messages->shown().size(), 1);
@@ -495,7 +495,7 @@ void TestLanBus::discoveryWithDataServer()
     bus.setCatalogue("Kf" + tag());
     bus.setStationAddress(station(81));
     QVERIFY(bus.open());
-    QCOMPARE(bus.findX(), result);
+    QCOMPARE(bus.discover(), result);
     QCOMPARE(bus.dataServerReply(), serverCatalogue);
     QCOMPARE(m_messages->saw(QString::fromUtf8("运行此系统前请确认先运行【数据服务器程序】！")), asked);
 }
@@ -507,8 +507,8 @@ void TestLanBus::discoveryRunsOneAtATime()
     bus.setStationAddress(station(82));
     QVERIFY(bus.open());
     LanBus::Discovery inner = LanBus::Discovery::Found;
-    QTimer::singleShot(200, &bus, [&] { inner = bus.findX(); });
-    QCOMPARE(bus.findX(), LanBus::Discovery::GoOn);
+    QTimer::singleShot(200, &bus, [&] { inner = bus.discover(); });
+    QCOMPARE(bus.discover(), LanBus::Discovery::GoOn);
     QCOMPARE(inner, LanBus::Discovery::Busy);
     QCOMPARE(m_messages->shown().size(), 1);
 }

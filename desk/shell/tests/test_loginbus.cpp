@@ -24,8 +24,8 @@ public:
     explicit BusStation(LanBus& bus) : m_bus(bus) {}
     void setSiteLabel(const QString&) override {}
     void setOperatorLabel(const QString&) override {}
-    void probeDuplicateLogin(const QString& code) override { m_bus.currentuser(code); }
-    QString duplicateLoginReply() const override { return m_bus.DuplicateLoginReply(); }
+    void probeDuplicateLogin(const QString& code) override { m_bus.probeDuplicateLogin(code); }
+    QString duplicateLoginReply() const override { return m_bus.duplicateLoginReply(); }
 private:
     LanBus& m_bus;
 };
@@ -71,7 +71,7 @@ void TestLoginBus::refusedWhileAnotherStationHasTheOperator()
     login.Edit2->setText("pw");
     login.BtnDlClick();
     QCOMPARE(msg.texts(), QStringList{"此用户名已经有人在用，不能重复登陆！"});
-    QCOMPARE(mine.DuplicateLoginReply(), QStringLiteral("6101||"));
+    QCOMPARE(mine.duplicateLoginReply(), QStringLiteral("6101||"));
     QVERIFY(login.isVisible());
     QVERIFY(run().OperatorRights.isEmpty());
 
