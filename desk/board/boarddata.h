@@ -13,6 +13,7 @@
 #include <array>
 
 #include "foundation/base/money.h"
+#include "desk/domain/session.h"
 
 namespace lume {
 class IniFile;
@@ -146,8 +147,8 @@ struct BoardContext {
     QDate today;
     QDateTime now;
 };
-// From the run's values, the current slot and the clock.
-BoardContext currentBoardContext();
+// From the session's site code and current slot, and the clock.
+BoardContext currentBoardContext(const Session& session);
 
 struct BoardFill {
     QList<BoardTile> tiles;
@@ -201,7 +202,7 @@ struct BoardRefresh {
 // The refresh's data work: reservation states of the current slot, status
 // counts, elapsed times, then the fill with `filter`. Every step runs even
 // when one before it failed.
-BoardRefresh refreshBoard(const QSqlDatabase& db, const BoardFilter& filter, int maxTiles = -1);
+BoardRefresh refreshBoard(Session& session, const BoardFilter& filter, int maxTiles = -1);
 
 // ---- Find ------------------------------------------------------------------
 

@@ -9,7 +9,6 @@
 #include "foundation/base/clock.h"
 #include "foundation/base/messageservice.h"
 #include "foundation/base/money.h"
-#include "foundation/auth/runvalues.h"
 #include "desk/domain/session.h"
 #include "foundation/platform/lanbus.h"
 #include "desk/domain/rightstable.h"
@@ -67,7 +66,10 @@ QString openStayKeySql()
 
 } // namespace
 
-bool rightAllows(const QString& column, int position) { return commandAllowed(column, position); }
+bool rightAllows(const OperatorAccount& account, const QString& column, int position)
+{
+    return commandAllowed(account, column, position);
+}
 
 // ---- Panel ---------------------------------------------------------------------
 
@@ -271,7 +273,7 @@ QStringList clearStayList(const QSqlDatabase& db, const QString& stayKey, const 
 
 // ---- Actions ---------------------------------------------------------------------------
 
-RoomActions::RoomActions(QSqlDatabase db) : m_db(db) {}
+RoomActions::RoomActions(Session& session) : m_session(session), m_db(session.db) {}
 
 void RoomActions::useBus(LanBus* bus)
 {
@@ -286,12 +288,12 @@ void RoomActions::useBus(LanBus* bus)
 
 std::optional<SelectedRoom> RoomActions::selected() const
 {
-    return selection ? selection() : std::nullopt;
+    return m_session.selectedRoom();
 }
 
 std::optional<SelectedRoom> RoomActions::selectedFor(const QString& column, int position) const
 {
-    if (!column.isEmpty() && !rightAllows(column, position)) return std::nullopt;
+    if (!column.isEmpty() && !rightAllows(m_session.account, column, position)) return std::nullopt;
     const auto sel = selected();
     if (!sel) showInfo(roomMsg::NoRoom);
     return sel;
@@ -325,7 +327,7 @@ void RoomActions::BtnKtClick()
             OpenWithParams(q,
                            QStringLiteral("select * from Ydjlkf where Ydjl_ctzt='1' and Ydjl_SdDate=:a1 "
                                           "and Ydjl_sd=:a2 and Ydjl_ctid=:a3"),
-                           {desk().CurrentTimeSlotDate, desk().CurrentTimeSlot, sel->room})
+                           {m_session.currentTimeSlotDate, m_session.currentTimeSlot, sel->room})
             && q.next();
         if (found) {
             BookedGuestRequest b;
@@ -603,7 +605,7 @@ bool RoomActions::menuItemAvailable(RoomMenuItem item) const
 
 void RoomActions::remindersDoubleClick()
 {
-    if (!rightAllows(QStringLiteral("kf_fzgj"), 1)) return;
+    if (!rightAllows(m_session.account, QStringLiteral("kf_fzgj"), 1)) return;
     N15Click();
 }
 

@@ -14,6 +14,8 @@
 #include <functional>
 #include <optional>
 
+#include "desk/domain/session.h"
+
 namespace lume {
 class LanBus;
 }
@@ -40,17 +42,11 @@ inline const QString Aborted = QStringLiteral("操作异常终止,请重试");
 // Refused when the digit at `position` of the operator's rights column is
 // "1" (a position beyond the end counts as "1"); a refusal shows
 // "操作权限受限！". True when allowed.
-bool rightAllows(const QString& column, int position);
+bool rightAllows(const OperatorAccount& account, const QString& column, int position);
 
 // ---- The selected room ----------------------------------------------------------
 
-// What the actions read of the selected tile.
-struct SelectedRoom {
-    QString room;        // Label5
-    QString stateText;   // Label4
-    QString typeCode;    // Label6
-    QString typeName;    // Label3
-};
+// The selected tile is the session's (SelectedRoom, desk/domain/session.h).
 
 // ---- Selected-room panel and consumption list ----------------------------------
 
@@ -220,13 +216,14 @@ QStringList clearStayList(const QSqlDatabase& db, const QString& stayKey, const 
 
 class RoomActions {
 public:
-    explicit RoomActions(QSqlDatabase db);
+    // Works on the session's connection, operator, time slot and selected
+    // tile; `session` must outlive the actions.
+    explicit RoomActions(Session& session);
 
     QSqlDatabase db() const { return m_db; }
+    Session& session() const { return m_session; }
 
     RoomWindowHooks hooks;
-    // The selected tile, or nothing.
-    std::function<std::optional<SelectedRoom>()> selection;
     // Writes the selected tile's state text (the picture follows at the next refresh).
     std::function<void(const QString& stateText)> setSelectedStateText;
     // The main window's board refresh.
@@ -271,6 +268,7 @@ private:
     void refresh();
     bool checkExtraCharges(const QString& room) const;
 
+    Session& m_session;
     QSqlDatabase m_db;
 };
 

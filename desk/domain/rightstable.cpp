@@ -2,7 +2,7 @@
 #include "desk/domain/rightstable.h"
 
 #include "foundation/base/messageservice.h"
-#include "foundation/auth/runvalues.h"
+#include "foundation/auth/rights.h"
 
 namespace lume::desk {
 
@@ -25,17 +25,17 @@ RightPosition rightPositionOf(GuardedAction action)
     return {};
 }
 
-bool commandAllowed(const QString& column, int position)
+bool commandAllowed(const OperatorAccount& account, const QString& column, int position)
 {
-    if (!rightRefusedAt(run().rights(column), position)) return true;
+    if (!rightRefusedAt(account.rights(column), position)) return true;
     showInfo(QStringLiteral("操作权限受限！"));
     return false;
 }
 
-bool CheckCzyQx(GuardedAction action)
+bool CheckCzyQx(const OperatorAccount& account, GuardedAction action)
 {
     const RightPosition p = rightPositionOf(action);
-    if (p.column.isEmpty() || rightGranted(run().rights(p.column), p.position)) return true;
+    if (p.column.isEmpty() || rightGranted(account.rights(p.column), p.position)) return true;
     showInfo(QStringLiteral("操作权限受限！"));
     return false;
 }

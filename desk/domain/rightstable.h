@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include "foundation/auth/operatoraccount.h"
+
 namespace lume::desk {
 
 enum class GuardedAction {
@@ -30,10 +32,10 @@ RightPosition rightPositionOf(GuardedAction action);
 
 // The front desk's command test: false, after "操作权限受限！", when the digit
 // at `position` of the operator's rights column is "1" (or missing).
-bool commandAllowed(const QString& column, int position);
+bool commandAllowed(const OperatorAccount& account, const QString& column, int position);
 
 // True when the logged-in operator's group grants `action`; otherwise shows
 // "操作权限受限！" and answers false.
-bool CheckCzyQx(GuardedAction action);
+bool CheckCzyQx(const OperatorAccount& account, GuardedAction action);
 
 } // namespace lume::desk

@@ -25,7 +25,7 @@
 #include "foundation/base/appdir.h"
 #include "foundation/base/inifile.h"
 #include "foundation/base/messageservice.h"
-#include "foundation/auth/runvalues.h"
+#include "foundation/auth/rights.h"
 #include "foundation/db/datacontrol.h"
 #include "foundation/platform/lanbus.h"
 #include "desk/domain/rightstable.h"
@@ -45,8 +45,6 @@
 namespace lume::desk {
 
 namespace {
-MainWindow* g_main = nullptr;
-
 const QString kDenied = QStringLiteral("操作权限受限！");
 
 bool anyOf(const QString& digits, int from, int to)
@@ -55,25 +53,7 @@ bool anyOf(const QString& digits, int from, int to)
         if (rightGranted(digits, p)) return true;
     return false;
 }
-
-std::function<bool()> refusedWhen(const QString& column, int pos)
-{
-    return [column, pos] { return commandAllowed(column, pos); };
-}
-
-std::function<bool()> allowedWhenAny(const QString& column, int from, int to)
-{
-    return [column, from, to] {
-        if (!anyOf(run().rights(column), from, to)) {
-            showInfo(kDenied);
-            return false;
-        }
-        return true;
-    };
-}
 } // namespace
-
-MainWindow* mainWindow() { return g_main; }
 
 bool ClockJumpWatch::check(qint64 wallMs, qint64 steadyMs)
 {
@@ -82,20 +62,19 @@ bool ClockJumpWatch::check(qint64 wallMs, qint64 steadyMs)
     return jumped;
 }
 
-MainWindow::MainWindow(QSqlDatabase db, QWidget* parent) : QMainWindow(parent), m_db(db)
+MainWindow::MainWindow(Session& session, QWidget* parent)
+    : QMainWindow(parent), m_session(session), m_db(session.db)
 {
-    g_main = this;
     setObjectName(QStringLiteral("TFmain"));
-    setWindowTitle(desk().OemTitle + QStringLiteral("酒店客房前台管理系统"));
+    setWindowTitle(m_session.oemTitle + QStringLiteral("酒店客房前台管理系统"));
 
     buildTimers();
     m_openIni = std::make_unique<IniFile>(appPath(QStringLiteral("kfOpen.ini")));
 
-    RunValues& r = run();
-    if (r.OperatorCode.isEmpty()) r.OperatorCode = QStringLiteral("8888");
-    if (r.SiteCode.isEmpty()) r.SiteCode = QStringLiteral("1001");
-    if (r.DatabaseName.trimmed().isEmpty()) r.DatabaseName = QStringLiteral("tqdata");
-    desk().tileStyle = TileStyle::ImageList1;
+    if (m_session.account.code.isEmpty()) m_session.account.code = QStringLiteral("8888");
+    if (m_session.connection.siteCode.isEmpty()) m_session.connection.siteCode = QStringLiteral("1001");
+    if (m_session.connection.catalogue.trimmed().isEmpty()) m_session.connection.catalogue = QStringLiteral("tqdata");
+    m_session.tileStyle = TileStyle::ImageList1;
 
     buildToolBar();
     buildMenus();
@@ -105,12 +84,12 @@ MainWindow::MainWindow(QSqlDatabase db, QWidget* parent) : QMainWindow(parent), 
 
     // The bus and the first discovery; a "No" there ends the program.
     m_bus = new LanBus(this);
-    m_bus->setCatalogue(run().DatabaseName);
+    m_bus->setCatalogue(m_session.connection.catalogue);
     // Probes are answered only for an operator whose login was granted.
-    m_bus->setOperatorSource([this] { return m_loggedIn ? run().OperatorCode : QString(); });
+    m_bus->setOperatorSource([this] { return m_loggedIn ? m_session.account.code : QString(); });
     m_bus->open();
 
-    rooms = new RoomController(m_db, board, leftBar, this);
+    rooms = new RoomController(m_session, board, leftBar, this);
     rooms->setRefresh([this] { BtnSxctClick(); });
     rooms->setBus(m_bus);
     rooms->connectButtons(BtnKt, BtnDc, BtnJz, BtnClear);
@@ -124,7 +103,6 @@ MainWindow::MainWindow(QSqlDatabase db, QWidget* parent) : QMainWindow(parent), 
 MainWindow::~MainWindow()
 {
     if (qApp) qApp->removeEventFilter(this);
-    if (g_main == this) g_main = nullptr;
 }
 
 void MainWindow::buildTimers()
@@ -141,7 +119,7 @@ void MainWindow::buildTimers()
     make(TimerLdxs, "TimerLdxs", 1000);
     make(TimFindServer, "TimFindServer", 60000);
     make(TimerAutody, "TimerAutody", 1000);
-    connect(TimerYd, &QTimer::timeout, this, [this] { runReservationWork(m_db); });
+    connect(TimerYd, &QTimer::timeout, this, [this] { runReservationWork(m_session); });
     connect(TimerSxctxx, &QTimer::timeout, this, [this] {
         // a modal dialog in front suspends the minute refresh
         if (isActiveWindow()) BtnSxctClick();
@@ -150,13 +128,12 @@ void MainWindow::buildTimers()
 
     // Linux sends no time-change notice to windows: compare the wall clock
     // with the steady clock every few seconds instead.
-    static QElapsedTimer steady;
-    if (!steady.isValid()) steady.start();
-    m_clockWatch.start(QDateTime::currentMSecsSinceEpoch(), steady.elapsed());
+    m_steady.start();
+    m_clockWatch.start(QDateTime::currentMSecsSinceEpoch(), m_steady.elapsed());
     m_clockTimer = new QTimer(this);
     m_clockTimer->setInterval(5000);
     connect(m_clockTimer, &QTimer::timeout, this, [this] {
-        if (m_clockWatch.check(QDateTime::currentMSecsSinceEpoch(), steady.elapsed()))
+        if (m_clockWatch.check(QDateTime::currentMSecsSinceEpoch(), m_steady.elapsed()))
             showInfo(QStringLiteral("您修改了系统时间，将导制您系统计费出错！"), QStringLiteral("系统提示"));
     });
     m_clockTimer->start();
@@ -305,7 +282,7 @@ void MainWindow::buildBoardFrame()
     BtnSxct->setObjectName(QStringLiteral("BtnSxct"));
     connect(BtnSxct, &QPushButton::clicked, this, &MainWindow::BtnSxctClick);
 
-    board = new RoomBoard(m_db, *m_openIni, boardHost);
+    board = new RoomBoard(m_session, *m_openIni, boardHost);
     boardHost->layout()->setContentsMargins(0, 0, 0, 0);
     boardHost->layout()->addWidget(board);
     board->setRefreshButton(BtnSxct);
@@ -357,21 +334,35 @@ void MainWindow::registerCommands()
         };
     };
     const std::function<void()> none;
+    // The commands' rights tests read the operator the login put into the session.
+    const OperatorAccount& account = m_session.account;
+    auto refusedWhen = [&account](const QString& column, int pos) -> std::function<bool()> {
+        return [&account, column, pos] { return commandAllowed(account, column, pos); };
+    };
+    auto allowedWhenAny = [&account](const QString& column, int from, int to) -> std::function<bool()> {
+        return [&account, column, from, to] {
+            if (!anyOf(account.rights(column), from, to)) {
+                showInfo(kDenied);
+                return false;
+            }
+            return true;
+        };
+    };
 
     // Tool bar
-    addCommand({"butfjyd", "房间预订", allowedWhenAny("kf_ydgl", 1, 13), [] { startReservations(run()); }});
+    addCommand({"butfjyd", "房间预订", allowedWhenAny("kf_ydgl", 1, 13), [this] { startReservations(m_session); }});
     addCommand({"buthy", "会员管理",
-                [] {
-                    if (!run().rights("kf_hygl").contains(u'2')) {
+                [&account, allowedWhenAny] {
+                    if (!account.rights("kf_hygl").contains(u'2')) {
                         showInfo(QStringLiteral("您无此操作权限！"));
                         return false;
                     }
                     return allowedWhenAny("kf_hygl", 1, 12)();
                 },
-                [] { startMembership(run()); }});
+                [this] { startMembership(m_session); }});
     addCommand({"butxydw", "协议单位",
-                [] {
-                    const QString d = run().rights("kf_xydw");
+                [&account] {
+                    const QString d = account.rights("kf_xydw");
                     if (rightRefusedAt(d, 1) && rightRefusedAt(d, 2) && rightRefusedAt(d, 3)) {
                         showInfo(kDenied);
                         return false;
@@ -385,17 +376,17 @@ void MainWindow::registerCommands()
     addCommand({"buttcxt", "退出系统", {}, [this] { close(); }});
     addCommand({"butfwzx", "房务中心", allowedWhenAny("kf_fwzx", 1, 8), none});
     addCommand({"butpos", "超市POS",
-                [] {
-                    if (rightRefusedAt(run().OperatorRights, 6)) {
+                [&account] {
+                    if (rightRefusedAt(account.modules, 6)) {
                         showInfo(kDenied);
                         return false;
                     }
                     return true;
                 },
-                [] { startPointOfSale(run()); }});
+                [this] { startPointOfSale(m_session); }});
     addCommand({"butwpjc", "物品寄存",
-                [] {
-                    const QString d = run().rights("kf_jcgl");
+                [&account] {
+                    const QString d = account.rights("kf_jcgl");
                     if (rightRefusedAt(d, 1) && rightRefusedAt(d, 2)) {
                         showInfo(kDenied);
                         return false;
@@ -426,7 +417,7 @@ void MainWindow::registerCommands()
     addCommand({"mBqjl", "便签记录", refusedWhen("kf_fzgj", 2), open([this] { return new NotepadWindow(this); })});
     addCommand({"mTxl", "通 讯 录", refusedWhen("kf_fzgj", 3), none});
     addCommand({"mJsq", "计 算 器", {}, [] { startCalculator(); }});
-    addCommand({"mXgmm", "修改密码", {}, open([this] { return new OwnPasswordWindow(m_db, this); })});
+    addCommand({"mXgmm", "修改密码", {}, open([this] { return new OwnPasswordWindow(m_db, m_session.account, this); })});
     addCommand({"mSjcsh", "数据初始化", refusedWhen("kf_xtwh", 1), none});
     addCommand({"mCzrz", "操作日志", refusedWhen("kf_xtwh", 2), [] {}});
     addCommand({"mXtsz", "系统设置", refusedWhen("kf_xtwh", 3), none});
@@ -435,13 +426,13 @@ void MainWindow::registerCommands()
 
     // Hot keys without a button or menu item of their own
     addCommand({"F2", "修改密码", {}, open([this] {
-                    auto* w = new PasswordWindow(m_db, this);
-                    w->ebh->setText(run().OperatorCode);
+                    auto* w = new PasswordWindow(m_db, m_session.account, this);
+                    w->ebh->setText(m_session.account.code);
                     return w;
                 })});
     addCommand({"F7", "锁定屏幕", {}, [this] {
-                    if (ScreenLock::instance()) return;
-                    auto* w = new ScreenLock(this);
+                    if (ScreenLock::openOver(this)) return;
+                    auto* w = new ScreenLock(m_session.account, this);
                     w->setAttribute(Qt::WA_DeleteOnClose, !modalShower);
                     showModal(w);
                 }});
@@ -527,24 +518,24 @@ void MainWindow::firstShow()
     rooms->RzGroup2->queryzdtx();
     if (onFirstShowReminders) onFirstShowReminders();
 
-    GetYyzdxx(m_db, run().SiteCode, false);
+    loadBusinessPoint(m_session, false);
     try {
         QSqlQuery q = newQuery(m_db);
-        RegisterClient(q, run().SiteCode, run().SiteName, run().OperatorCode, QStringLiteral("客房前台"));
+        RegisterClient(q, m_session.siteCode(), m_session.site.name, m_session.account.code, QStringLiteral("客房前台"));
     } catch (const DbError& e) {
         // not the window's to handle: report it and skip the remaining steps
         showError(e.message());
         return;
     }
-    GetYyzdxx(m_db, run().SiteCode, true);
-    GetBjsz();
+    loadBusinessPoint(m_session, true);
+    loadLook(m_session);
     QApplication::setApplicationDisplayName(windowTitle());
-    GetElseSz(m_db);
-    if (menuManualAudit) menuManualAudit->setVisible(desk().options.cyxtsz_ys_fs == 0);
-    if (menuManualAuditSep) menuManualAuditSep->setVisible(desk().options.cyxtsz_ys_fs == 0);
-    GetWJSB(m_db);
-    if (desk().devices.QyLDXS == u"Y") TimerLdxs->start();
-    if (menuChainMonitor) menuChainMonitor->setVisible(desk().ChainMode == u"Y");
+    loadOptions(m_session);
+    if (menuManualAudit) menuManualAudit->setVisible(m_session.options.cyxtsz_ys_fs == 0);
+    if (menuManualAuditSep) menuManualAuditSep->setVisible(m_session.options.cyxtsz_ys_fs == 0);
+    loadDevices(m_session);
+    if (m_session.devices.QyLDXS == u"Y") TimerLdxs->start();
+    if (menuChainMonitor) menuChainMonitor->setVisible(m_session.chainMode == u"Y");
     m_ready = true;
 }
 
@@ -558,7 +549,7 @@ void MainWindow::closeEvent(QCloseEvent* e)
         QSqlQuery q = newQuery(m_db);
         mustExec(q, QStringLiteral("delete from xfxxkf where xfxx_ktlsh not in(select ktdjxx_xh from kfdjxx "
                                    "where ktdjxx_xfzt_e='true')"));
-        UnregisterClient(q, run().OperatorCode);
+        UnregisterClient(q, m_session.account.code);
     } catch (const DbError& err) {
         // the window stays open, as the clean-up did not run
         showError(err.message());

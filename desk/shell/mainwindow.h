@@ -2,6 +2,7 @@
 // frame, start-up loading and shutdown.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPointer>
 #include <QSqlDatabase>
@@ -29,6 +30,7 @@ namespace lume::desk {
 
 class RoomBoard;
 class RoomController;
+class Session;
 
 // One command of the tool bar, the menus or the hot keys, with its rights test.
 struct DeskCommand {
@@ -58,16 +60,18 @@ class MainWindow : public QMainWindow, public LoginHost {
 public:
     // Creation steps: caption, kfOpen.ini, defaults, the LAN bus and the first
     // data-server discovery. `endRequested()` tells whether the discovery
-    // asked to end the program.
-    explicit MainWindow(QSqlDatabase db, QWidget* parent = nullptr);
+    // asked to end the program. Works on `session` (its connection, operator,
+    // site and settings), which must outlive the window.
+    explicit MainWindow(Session& session, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     QSqlDatabase db() const { return m_db; }
+    Session& session() const { return m_session; }
     IniFile& OpenIni() { return *m_openIni; }
     LanBus* bus() const { return m_bus; }
     bool endRequested() const { return m_endRequested; }
-    // Set once the login was granted: only then does this station answer
-    // other stations' probes for its operator.
+    // Set once the login was granted and the session holds its operator:
+    // only then does this station answer other stations' probes for him.
     void setLoggedIn(bool on) { m_loggedIn = on; }
 
     // What the login needs of the main window.
@@ -121,6 +125,7 @@ private:
     void showModal(QWidget* w);
     bool handleKey(QKeyEvent* ke);
 
+    Session& m_session;
     QSqlDatabase m_db;
     std::unique_ptr<IniFile> m_openIni;
     LanBus* m_bus = nullptr;
@@ -130,6 +135,7 @@ private:
     bool m_closed = false;
     bool m_ready = false;
     ClockJumpWatch m_clockWatch;
+    QElapsedTimer m_steady;
     QTimer* m_clockTimer = nullptr;
     QMap<QString, DeskCommand> m_commands;
     QMap<QString, QAction*> m_actions;
@@ -161,8 +167,5 @@ public:
     QTimer* TimFindServer = nullptr;
     QTimer* TimerAutody = nullptr;
 };
-
-// The main window of the run (set while one exists).
-MainWindow* mainWindow();
 
 } // namespace lume::desk

@@ -11,13 +11,13 @@
 #include <memory>
 
 #include "foundation/base/clock.h"
-#include "foundation/auth/runvalues.h"
 #include "desk/domain/session.h"
 #include "foundation/platform/lanbus.h"
 #include "desk/board/roomactions.h"
 #include "foundation/db/datacontrol.h"
 #include "testsupport/fakemessages.h"
 #include "testsupport/sqlfixture.h"
+#include "testsupport/desksession.h"
 #include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"
 
@@ -45,13 +45,6 @@ QString roomState(const QSqlDatabase& db, const QString& room)
 int openStays(const QSqlDatabase& db, const QString& room)
 {
     return scalar(db, "select count(*) from kfdjxx where ktdjxx_ctbh=:a1 and ktdjxx_xfzt_e='true'", {room}).toInt();
-}
-
-// Every rights column the actions read, all granted.
-void grantAll()
-{
-    for (const char* c : {"kf_ctcz", "kf_xfcz", "kf_skcz", "kf_fwzx", "kf_fzgj"})
-        lume::run().OperatorRightFlags.insert(QLatin1String(c), QStringLiteral("2222222222"));
 }
 
 // The rooms of the demonstration hotel come from the template; this puts one
@@ -133,7 +126,7 @@ struct Recorder {
 
     void attach(RoomActions& a, bool withHooks = true)
     {
-        a.selection = [this] { return selected; };
+        a.session().selection = [this] { return selected; };
         a.setSelectedStateText = [this](const QString& t) {
             if (selected) selected->stateText = t;
             calls << "state:" + t;
@@ -223,7 +216,17 @@ class TestRoomActions : public QObject {
 private:
     std::unique_ptr<TestDatabase> m_db;
     std::unique_ptr<FakeMessages> m_msg;
+    std::unique_ptr<Session> m_session;
     std::unique_ptr<RoomActions> m_actions;
+
+    // A session on the test's database: every right granted, the seeded slot of today.
+    std::unique_ptr<Session> newSession() const
+    {
+        auto s = lume::test::deskSession(db());
+        s->currentTimeSlot = "100";
+        s->currentTimeSlotDate = "2024-03-05";
+        return s;
+    }
     Recorder m_rec;
 
     QSqlDatabase db() const { return m_db ? m_db->db() : QSqlDatabase(); }
@@ -239,25 +242,20 @@ private slots:
             QVERIFY2(m_db->isValid(), qPrintable(m_db->error()));
         }
         m_msg = std::make_unique<FakeMessages>();
-        lume::resetRunValues();
-        resetDeskState();
-        grantAll();
         Clock::set(kNow);
-        desk().CurrentTimeSlot = "100";
-        desk().CurrentTimeSlotDate = "2024-03-05";
+        m_session = newSession();
         m_rec = Recorder{};
-        m_actions = std::make_unique<RoomActions>(db());
+        m_actions = std::make_unique<RoomActions>(*m_session);
         m_rec.attach(*m_actions);
     }
 
     void cleanup()
     {
         m_actions.reset();
+        m_session.reset();
         m_msg.reset();
         m_db.reset();
         Clock::reset();
-        lume::resetRunValues();
-        resetDeskState();
     }
 
     // ---- Menu ---------------------------------------------------------------------
@@ -315,7 +313,8 @@ private slots:
     {
         QFETCH(int, item);
         QFETCH(bool, withoutHooks);
-        RoomActions bare(db());
+        const auto bareSession = newSession();
+        RoomActions bare(*bareSession);
         QCOMPARE(bare.menuItemAvailable(RoomMenuItem(item)), withoutHooks);
         QVERIFY(m_actions->menuItemAvailable(RoomMenuItem(item)));
     }
@@ -380,7 +379,7 @@ private slots:
         QVERIFY(stay(db(), "K1", "B301"));
         QVERIFY(line(db(), "L1", "K1", "矿泉水", "1", "5", "N", "2024-03-05 09:00:00"));
         m_rec.selected = tileOf("B301", action == u"BtnKt" ? "可供" : "占用");
-        lume::run().OperatorRightFlags.insert(column, digits);
+        m_session->account.rightFlags.insert(column, digits);
 
         runAction(*m_actions, action);
 
@@ -469,7 +468,8 @@ private slots:
 
     void checkInWithoutWindows()
     {
-        RoomActions bare(db());
+        const auto bareSession = newSession();
+        RoomActions bare(*bareSession);
         Recorder rec;
         rec.attach(bare, false);
         rec.selected = tileOf("B301", "预订");
@@ -672,7 +672,7 @@ private slots:
     {
         QFETCH(int, answer);
         QFETCH(int, jzCtzt);
-        desk().options.cyxtsz_jz_ctzt = jzCtzt;
+        m_session->options.cyxtsz_jz_ctzt = jzCtzt;
         QVERIFY(setRoom(db(), "B301", "0"));
         QVERIFY(stay(db(), "K1", "B301"));
         QVERIFY(stay(db(), "K0", "B301", {}, "false"));   // an earlier, closed stay of the room

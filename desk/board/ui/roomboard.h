@@ -29,7 +29,8 @@ class RoomBoard : public QWidget {
     Q_OBJECT
 public:
     // `openIni` is the main window's kfOpen.ini (remembered menu filter).
-    RoomBoard(QSqlDatabase db, IniFile& openIni, QWidget* parent = nullptr);
+    // `session` (its connection, site, slot, options and look) must outlive the board.
+    RoomBoard(Session& session, IniFile& openIni, QWidget* parent = nullptr);
     ~RoomBoard() override;
 
     // Window show: remembered filter, menus, pool (the main window then refreshes).
@@ -127,6 +128,7 @@ private:
     void setButtonCaptions(const QString& type, const QString& area, const QString& state);
     bool sidePanelOpen() const;
 
+    Session& m_session;
     QSqlDatabase m_db;
     IniFile& m_openIni;
     BoardFilter m_filter;

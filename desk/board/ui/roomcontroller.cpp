@@ -19,20 +19,20 @@
 
 namespace lume::desk {
 
-RoomController::RoomController(QSqlDatabase db, RoomBoard* board, QWidget* leftBar, QObject* parent)
-    : QObject(parent), m_db(db), m_board(board), m_actions(db)
+RoomController::RoomController(Session& session, RoomBoard* board, QWidget* leftBar, QObject* parent)
+    : QObject(parent), m_session(session), m_db(session.db), m_board(board), m_actions(session)
 {
     setObjectName(QStringLiteral("RoomController"));
     RzGroup1 = new SelectedRoomPanel(leftBar);
     RzGroup3 = new ConsumptionPanel(leftBar);
-    RzGroup2 = new ReminderPanel(db, leftBar);
+    RzGroup2 = new ReminderPanel(m_db, leftBar);
     if (auto* box = leftBar ? qobject_cast<QBoxLayout*>(leftBar->layout()) : nullptr) {
         box->addWidget(RzGroup1);
         box->addWidget(RzGroup3, 1);
         box->addWidget(RzGroup2);
     }
 
-    m_actions.selection = [this]() -> std::optional<SelectedRoom> {
+    session.selection = [this]() -> std::optional<SelectedRoom> {
         RoomTile* t = m_board ? m_board->SelectedTile() : nullptr;
         if (!t) return std::nullopt;
         return SelectedRoom{RoomBoard::roomOf(t), RoomBoard::stateTextOf(t), RoomBoard::typeCodeOf(t),
@@ -55,7 +55,11 @@ RoomController::RoomController(QSqlDatabase db, RoomBoard* board, QWidget* leftB
     }
 }
 
-RoomController::~RoomController() = default;
+RoomController::~RoomController()
+{
+    // the session outlives the board it read the selection from
+    m_session.selection = nullptr;
+}
 
 void RoomController::setRefresh(std::function<void()> refresh) { m_actions.refreshBoard = std::move(refresh); }
 
@@ -146,7 +150,7 @@ void RoomController::ctpanelclick(RoomTile* tile)
 {
     if (!tile) return;
     select(tile, SelectHow::Click);
-    if (RoomBoard::stateTextOf(tile) == u"可供" && desk().options.cyxtsz_kt_click == 1) m_actions.BtnKtClick();
+    if (RoomBoard::stateTextOf(tile) == u"可供" && m_session.options.cyxtsz_kt_click == 1) m_actions.BtnKtClick();
 }
 
 void RoomController::ctpanelMouseDown(RoomTile* tile, const QPoint& globalPos)
@@ -165,7 +169,7 @@ void RoomController::ctpanelDclick(RoomTile*)
     const QString state = RoomBoard::stateTextOf(t);
     if (state == u"占用")
         m_actions.BtnDcClick();
-    else if ((state == u"可供" || state == u"预订") && desk().options.cyxtsz_kt_click == 0)
+    else if ((state == u"可供" || state == u"预订") && m_session.options.cyxtsz_kt_click == 0)
         m_actions.BtnKtClick();
 }
 

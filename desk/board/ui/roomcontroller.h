@@ -35,7 +35,8 @@ public:
     // its box layout when it has one: selected room, consumption list
     // stretched, reminders), fills the board's tile menu and listens to the
     // board's tile events and counts.
-    RoomController(QSqlDatabase db, RoomBoard* board, QWidget* leftBar, QObject* parent = nullptr);
+    // Reads the selected tile into `session`, which must outlive the controller.
+    RoomController(Session& session, RoomBoard* board, QWidget* leftBar, QObject* parent = nullptr);
     ~RoomController() override;
 
     RoomActions& actions() { return m_actions; }
@@ -68,6 +69,7 @@ private:
     void buildMenu();
     void runItem(RoomMenuItem item);
 
+    Session& m_session;
     QSqlDatabase m_db;
     QPointer<RoomBoard> m_board;
     RoomActions m_actions;

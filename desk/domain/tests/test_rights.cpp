@@ -1,7 +1,7 @@
 // Rights of the guarded actions and of the main window's commands.
 #include <QSqlDatabase>
 
-#include "foundation/auth/runvalues.h"
+#include "foundation/auth/operatoraccount.h"
 #include "desk/domain/rightstable.h"
 #include "testsupport/fakemessages.h"
 #include "testsupport/testmain.h"
@@ -40,10 +40,10 @@ void TestRights::guardedAction()
     QFETCH(QString, column);
     QFETCH(QString, digits);
     QFETCH(bool, granted);
-    resetRunValues();
-    run().OperatorRightFlags.insert(column, digits);
+    OperatorAccount account;
+    account.rightFlags.insert(column, digits);
     test::FakeMessages messages;
-    QCOMPARE(CheckCzyQx(GuardedAction(action)), granted);
+    QCOMPARE(CheckCzyQx(account, GuardedAction(action)), granted);
     QCOMPARE(messages.texts(), granted ? QStringList() : QStringList({QStringLiteral("操作权限受限！")}));
 }
 

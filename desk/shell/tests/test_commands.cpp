@@ -7,7 +7,6 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
-#include "foundation/auth/runvalues.h"
 #include "desk/domain/session.h"
 #include "desk/board/ui/roomboard.h"
 #include "foundation/db/datacontrol.h"
@@ -50,6 +49,7 @@ private:
     QTemporaryDir m_home;
     test::TestDatabase* m_db = nullptr;
     test::FakeMessages* m_messages = nullptr;
+    std::unique_ptr<Session> m_session;
     MainWindow* m_main = nullptr;
     QList<QString> m_opened;
 };
@@ -69,11 +69,10 @@ void TestCommands::cleanupTestCase()
 
 void TestCommands::init()
 {
-    resetRunValues();
-    resetDeskState();
-    run().OperatorCode = "888";
+    m_session = std::make_unique<Session>(m_db->db());
+    m_session->account.code = "888";
     m_messages = new test::FakeMessages;   // Yes to the discovery's question
-    m_main = new MainWindow(m_db->db());
+    m_main = new MainWindow(*m_session);
     m_main->modalShower = [this](QWidget* w) {
         m_opened << QString::fromLatin1(w->metaObject()->className());
         if (auto* e = w->findChild<QLineEdit*>("ebh")) m_opened << "ebh=" + e->text();
@@ -87,6 +86,7 @@ void TestCommands::cleanup()
 {
     delete m_main;
     m_main = nullptr;
+    m_session.reset();
     delete m_messages;
     m_messages = nullptr;
 }
@@ -138,9 +138,9 @@ void TestCommands::rightsOfCommands()
     QFETCH(QString, message);
     QFETCH(QString, opens);
     if (column.isEmpty())
-        run().OperatorRights = digits;
+        m_session->account.modules = digits;
     else
-        run().OperatorRightFlags.insert(column, digits);
+        m_session->account.rightFlags.insert(column, digits);
     trigger(how, name);
     QCOMPARE(m_messages->texts(), message.isEmpty() ? QStringList() : QStringList({message}));
     QCOMPARE(m_opened.value(0), opens);
@@ -204,7 +204,7 @@ void TestCommands::keypadRunsRoomActions()
     QFETCH(QString, column);
     QFETCH(QString, digits);
     QFETCH(QString, message);
-    if (!column.isEmpty()) run().OperatorRightFlags.insert(column, digits);
+    if (!column.isEmpty()) m_session->account.rightFlags.insert(column, digits);
     m_main->show();
     QApplication::setActiveWindow(m_main);
     QVERIFY(QTest::qWaitForWindowActive(m_main));
@@ -233,7 +233,7 @@ void TestCommands::typingGoesToFindField()
 
 void TestCommands::minuteRefreshShowsOtherStationsChanges()
 {
-    run().SiteCode = "1001";
+    m_session->connection.siteCode = "1001";
     m_main->show();
     QApplication::setActiveWindow(m_main);
     QVERIFY(QTest::qWaitForWindowActive(m_main));

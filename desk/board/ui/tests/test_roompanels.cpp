@@ -20,7 +20,6 @@
 
 #include "foundation/base/clock.h"
 #include "foundation/base/inifile.h"
-#include "foundation/auth/runvalues.h"
 #include "desk/board/boarddata.h"
 #include "desk/domain/session.h"
 #include "desk/board/ui/roomboard.h"
@@ -29,6 +28,7 @@
 #include "foundation/db/datacontrol.h"
 #include "testsupport/fakemessages.h"
 #include "testsupport/sqlfixture.h"
+#include "testsupport/desksession.h"
 #include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"
 #include "foundation/ui/roomtile.h"
@@ -120,6 +120,7 @@ class TestRoomPanels : public QObject {
 
 private:
     std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<Session> m_session;
     std::unique_ptr<FakeMessages> m_msg;
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<lume::IniFile> m_ini;
@@ -171,11 +172,7 @@ private slots:
         QVERIFY2(m_db->isValid(), qPrintable(m_db->error()));
         QVERIFY(buildFixture(db()));
         m_msg = std::make_unique<FakeMessages>();
-        lume::resetRunValues();
-        resetDeskState();
-        lume::run().SiteCode = "1001";
-        for (const char* c : {"kf_ctcz", "kf_xfcz", "kf_skcz", "kf_fwzx", "kf_fzgj"})
-            lume::run().OperatorRightFlags.insert(QLatin1String(c), QStringLiteral("2222222222"));
+        m_session = lume::test::deskSession(db());
         Clock::set(kNow);
         m_dir = std::make_unique<QTemporaryDir>();
         m_ini = std::make_unique<lume::IniFile>(m_dir->filePath("kfOpen.ini"));
@@ -187,10 +184,10 @@ private slots:
         m_leftBar = new QWidget(m_window.get());
         m_leftBar->setObjectName("leftBar");
         new QVBoxLayout(m_leftBar);
-        m_board = new RoomBoard(db(), *m_ini, m_window.get());
+        m_board = new RoomBoard(*m_session, *m_ini, m_window.get());
         row->addWidget(m_leftBar);
         row->addWidget(m_board, 1);
-        m_rc = new RoomController(db(), m_board, m_leftBar, m_window.get());
+        m_rc = new RoomController(*m_session, m_board, m_leftBar, m_window.get());
         m_window->show();
         m_board->FormShowBoard();
         m_board->refresh();
@@ -203,10 +200,9 @@ private slots:
         m_ini.reset();
         m_dir.reset();
         m_msg.reset();
+        m_session.reset();
         m_db.reset();
         Clock::reset();
-        lume::resetRunValues();
-        resetDeskState();
     }
 
     void panelsInTheLeftBar()
@@ -337,7 +333,7 @@ private slots:
         QFETCH(int, ktClick);
         QFETCH(bool, doubleClick);
         QFETCH(QStringList, calls);
-        desk().options.cyxtsz_kt_click = ktClick;
+        m_session->options.cyxtsz_kt_click = ktClick;
         hookAll();
         RoomTile* t = tileOf(room);
         t->Click();
@@ -349,7 +345,7 @@ private slots:
     void doubleClickWithoutSelection()
     {
         hookAll();
-        desk().options.cyxtsz_kt_click = 0;
+        m_session->options.cyxtsz_kt_click = 0;
         m_rc->ctpanelDclick(tileOf("B305"));
         QVERIFY(m_calls.isEmpty());
     }
@@ -559,7 +555,7 @@ private slots:
         QFETCH(bool, hooked);
         QFETCH(QStringList, calls);
         QFETCH(QString, message);
-        lume::run().OperatorRightFlags.insert("kf_fzgj", rights);
+        m_session->account.rightFlags.insert("kf_fzgj", rights);
         if (hooked) hookAll();
         QTableView* grid = m_rc->RzGroup2->cxGridDBTableView4;
         QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, QPoint(20, 10));
