@@ -414,7 +414,7 @@ void MainWindow::registerCommands()
     addCommand({"mGzdgl", "挂账单管理", refusedWhen("kf_zwgl", 6), none});
     addCommand({"mTwjgl", "退未结管理", refusedWhen("kf_zwgl", 7), none});
     addCommand({"mTxgl", "提醒管理", refusedWhen("kf_fzgj", 1), none});
-    addCommand({"mBqjl", "便签记录", refusedWhen("kf_fzgj", 2), open([this] { return new NotepadWindow(this); })});
+    addCommand({"mBqjl", "便签记录", refusedWhen("kf_fzgj", 2), open([this] { return new NotepadWindow(m_notes, this); })});
     addCommand({"mTxl", "通 讯 录", refusedWhen("kf_fzgj", 3), none});
     addCommand({"mJsq", "计 算 器", {}, [] { startCalculator(); }});
     addCommand({"mXgmm", "修改密码", {}, open([this] { return new OwnPasswordWindow(m_db, m_session.account, this); })});

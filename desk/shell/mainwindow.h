@@ -20,6 +20,7 @@ class QToolButton;
 class QWidget;
 
 #include "foundation/ui/loginhost.h"
+#include "foundation/ui/notepadstore.h"
 
 namespace lume {
 class IniFile;
@@ -136,6 +137,7 @@ private:
     bool m_ready = false;
     ClockJumpWatch m_clockWatch;
     QElapsedTimer m_steady;
+    note::NoteRunState m_notes;   // the notepad's styles and search for the run
     QTimer* m_clockTimer = nullptr;
     QMap<QString, DeskCommand> m_commands;
     QMap<QString, QAction*> m_actions;
