@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "foundation/base/clock.h"
-#include "foundation/auth/runvalues.h"
 #include "desk/board/boarddata.h"
 #include "desk/domain/session.h"
 #include "desk/board/timeslots.h"
@@ -173,7 +172,8 @@ int main(int argc, char** argv)
     const QSqlDatabase db = tdb.db();
     if (!fillDatabase(db, rooms)) return 2;
 
-    lume::run().SiteCode = QStringLiteral("1001");
+    Session session(db);
+    session.connection.siteCode = QStringLiteral("1001");
     // Each refresh runs a minute after the one before, as the board's timer
     // does, so every elapsed text changes and is written again.
     int minute = 0;
@@ -187,7 +187,7 @@ int main(int argc, char** argv)
         nextMinute();
         QElapsedTimer t;
         t.start();
-        const BoardRefresh r = refreshBoard(db, BoardFilter{});
+        const BoardRefresh r = refreshBoard(session, BoardFilter{});
         const double ms = t.nsecsElapsed() / 1e6;
         if (!r.reservationsOk || !r.counts.ok || !r.elapsedOk || !r.fill.ok) {
             std::fprintf(stderr, "refresh failed\n");
@@ -198,7 +198,7 @@ int main(int argc, char** argv)
                                      [](const BoardTile& tile) { return !tile.label7.isEmpty(); }));
 
         nextMinute();
-        const QString slot = desk().CurrentTimeSlot;
+        const QString slot = session.currentTimeSlot;
         const QDateTime now = lume::Clock::now();
         t.restart();
         if (!bareRefresh(db, slot, now)) return 1;

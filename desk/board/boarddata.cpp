@@ -6,7 +6,6 @@
 
 #include "foundation/base/clock.h"
 #include "foundation/base/inifile.h"
-#include "foundation/auth/runvalues.h"
 #include "desk/domain/roomstatements.h"
 #include "desk/domain/session.h"
 #include "desk/board/timeslots.h"
@@ -308,11 +307,11 @@ MenuFilterChoice rememberedMenuFilter(const IniFile& openIni)
 
 // ---- Fill --------------------------------------------------------------------
 
-BoardContext currentBoardContext()
+BoardContext currentBoardContext(const Session& session)
 {
     BoardContext c;
-    c.siteCode = run().SiteCode;
-    c.slot = desk().CurrentTimeSlot;
+    c.siteCode = session.siteCode();
+    c.slot = session.currentTimeSlot;
     // Whole seconds: the overdue filter compares with the same moment in SQL.
     const QDateTime now = Clock::now();
     c.now = now.addMSecs(-now.time().msec());
@@ -393,11 +392,12 @@ bool writeElapsedTimes(const QSqlDatabase& db, const QDateTime& now)
 
 // ---- Refresh -------------------------------------------------------------------
 
-BoardRefresh refreshBoard(const QSqlDatabase& db, const BoardFilter& filter, int maxTiles)
+BoardRefresh refreshBoard(Session& session, const BoardFilter& filter, int maxTiles)
 {
+    const QSqlDatabase& db = session.db;
     BoardRefresh r;
-    r.reservationsOk = runReservationWork(db);
-    const BoardContext context = currentBoardContext();
+    r.reservationsOk = runReservationWork(session);
+    const BoardContext context = currentBoardContext(session);
     r.counts = countRoomStates(db, context.siteCode);
     r.elapsedOk = writeElapsedTimes(db, context.now);
     r.fill = fillBoard(db, context, filter, maxTiles);

@@ -14,6 +14,7 @@
 
 #include "foundation/base/money.h"
 #include "desk/domain/roomstate.h"
+#include "desk/domain/session.h"
 
 namespace lume {
 class IniFile;
@@ -152,8 +153,8 @@ struct BoardContext {
     QDate today;
     QDateTime now;
 };
-// From the run's values, the current slot and the clock.
-BoardContext currentBoardContext();
+// From the session's site code and current slot, and the clock.
+BoardContext currentBoardContext(const Session& session);
 
 struct BoardFill {
     QList<BoardTile> tiles;
@@ -207,7 +208,7 @@ struct BoardRefresh {
 // The refresh's data work: reservation states of the current slot, status
 // counts, elapsed times, then the fill with `filter`. Every step runs even
 // when one before it failed.
-BoardRefresh refreshBoard(const QSqlDatabase& db, const BoardFilter& filter, int maxTiles = -1);
+BoardRefresh refreshBoard(Session& session, const BoardFilter& filter, int maxTiles = -1);
 
 // ---- Find ------------------------------------------------------------------
 

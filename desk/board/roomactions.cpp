@@ -10,7 +10,6 @@
 #include "foundation/base/clock.h"
 #include "foundation/base/messageservice.h"
 #include "foundation/base/money.h"
-#include "foundation/auth/runvalues.h"
 #include "desk/domain/roomstatements.h"
 #include "desk/domain/session.h"
 #include "foundation/platform/lanbus.h"
@@ -234,7 +233,10 @@ QStringList clearStayList(const QSqlDatabase& db, const QString& stayKey, const 
 
 // ---- Actions ---------------------------------------------------------------------------
 
-RoomActions::RoomActions(QSqlDatabase db, const CommandRegistry& windows) : m_db(db), m_windows(windows) {}
+RoomActions::RoomActions(Session& session, const CommandRegistry& windows)
+    : m_session(session), m_db(session.db), m_windows(windows)
+{
+}
 
 void RoomActions::useBus(LanBus* bus)
 {
@@ -249,7 +251,7 @@ void RoomActions::useBus(LanBus* bus)
 
 std::optional<SelectedRoom> RoomActions::selected() const
 {
-    return selection ? selection() : std::nullopt;
+    return m_session.selectedRoom();
 }
 
 std::optional<SelectedRoom> RoomActions::selectedOrAsk() const
@@ -312,7 +314,7 @@ void RoomActions::openCheckIn()
             OpenWithParams(q,
                            QStringLiteral("select * from Ydjlkf where Ydjl_ctzt='1' and Ydjl_SdDate=:a1 "
                                           "and Ydjl_sd=:a2 and Ydjl_ctid=:a3"),
-                           {desk().CurrentTimeSlotDate, desk().CurrentTimeSlot, sel->room})
+                           {m_session.currentTimeSlotDate, m_session.currentTimeSlot, sel->room})
             && q.next();
         if (found) {
             BookedGuestRequest b;
@@ -370,7 +372,7 @@ void RoomActions::openOrder()
     const QString stayKey = fieldText(q, QStringLiteral("ktdjxx_xh"));
     if (!m_windows.openWindow(OrderRequest{sel->room, sel->typeCode, stayKey})) return;
     // the order window asked to settle: the checkout command, with its right
-    if (ready(RoomMenuItem::Checkout) && checkRight(GuardedAction::Checkout)) openCheckout();
+    if (ready(RoomMenuItem::Checkout) && checkRight(m_session.account, GuardedAction::Checkout)) openCheckout();
 }
 
 void RoomActions::openCheckout()

@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "desk/domain/roomstate.h"
+#include "desk/domain/session.h"
 
 namespace lume {
 class LanBus;
@@ -38,18 +39,7 @@ inline const QString NeverConsumed = QStringLiteral("此房间尚未消费,确�
 inline const QString Aborted = QStringLiteral("操作异常终止,请重试");
 } // namespace roomMsg
 
-// ---- The selected room ----------------------------------------------------------
-
-// What the actions read of the selected tile.
-struct SelectedRoom {
-    QString room;        // Label5
-    QString stateText;   // Label4
-    QString typeCode;    // Label6
-    QString typeName;    // Label3
-
-    // The state the tile shows; nothing for a text no state shows.
-    std::optional<RoomState> state() const { return roomStateFromText(stateText); }
-};
+// The selected tile is the session's (SelectedRoom, desk/domain/session.h).
 
 // ---- Selected-room panel and consumption list ----------------------------------
 
@@ -251,13 +241,14 @@ class CommandRegistry;
 // once the registry has found it available and granted its right.
 class RoomActions {
 public:
-    // `windows`: where the windows the actions go on to are offered.
-    RoomActions(QSqlDatabase db, const CommandRegistry& windows);
+    // Works on the session's connection, operator, time slot and selected
+    // tile; `windows`: where the windows the actions go on to are offered.
+    // Both must outlive the actions.
+    RoomActions(Session& session, const CommandRegistry& windows);
 
     QSqlDatabase db() const { return m_db; }
+    Session& session() const { return m_session; }
 
-    // The selected tile, or nothing.
-    std::function<std::optional<SelectedRoom>()> selection;
     // Writes the selected tile's state text (the picture follows at the next refresh).
     std::function<void(const QString& stateText)> setSelectedStateText;
     // The main window's board refresh.
@@ -303,6 +294,7 @@ private:
     void setStateText(const QString& text);
     void refresh();
 
+    Session& m_session;
     QSqlDatabase m_db;
     const CommandRegistry& m_windows;
 };

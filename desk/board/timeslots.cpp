@@ -93,12 +93,11 @@ CurrentSlot findCurrentSlot(const QSqlDatabase& db, const QString& previousCode,
     return findCurrentSlot(rows, now);
 }
 
-void updateCurrentSlot(const QSqlDatabase& db)
+void updateCurrentSlot(Session& session)
 {
-    DeskState& d = desk();
-    const CurrentSlot slot = findCurrentSlot(db, d.CurrentTimeSlot, Clock::now());
-    d.CurrentTimeSlot = slot.code;
-    d.CurrentTimeSlotDate = slot.date;
+    const CurrentSlot slot = findCurrentSlot(session.db, session.currentTimeSlot, Clock::now());
+    session.currentTimeSlot = slot.code;
+    session.currentTimeSlotDate = slot.date;
 }
 
 namespace reservationSql {
@@ -122,13 +121,13 @@ QStringList markParams(const QDate& today, const QString& slot)
 
 } // namespace reservationSql
 
-bool runReservationWork(const QSqlDatabase& db)
+bool runReservationWork(Session& session)
 {
-    updateCurrentSlot(db);
-    QSqlQuery q = newQuery(db);
+    updateCurrentSlot(session);
+    QSqlQuery q = newQuery(session.db);
     bool ok = ExecWithParams(q, reservationSql::releaseReserved(), reservationSql::releaseParams());
     ok = ExecWithParams(q, reservationSql::markReserved(),
-                        reservationSql::markParams(Clock::today(), desk().CurrentTimeSlot)) && ok;
+                        reservationSql::markParams(Clock::today(), session.currentTimeSlot)) && ok;
     return ok;
 }
 

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "desk/domain/session.h"
+
 namespace lume::desk {
 
 // One row of bcxxkf as the slot finder reads it.
@@ -31,9 +33,9 @@ CurrentSlot findCurrentSlot(const QList<TimeSlotRow>& rows, const QDateTime& now
 // date is still today's).
 CurrentSlot findCurrentSlot(const QSqlDatabase& db, const QString& previousCode, const QDateTime& now);
 
-// The slot finder of the main window: updates the run's CurrentTimeSlot and
-// CurrentTimeSlotDate from the clock.
-void updateCurrentSlot(const QSqlDatabase& db);
+// The slot finder of the main window: updates the session's current time
+// slot and its date from the clock.
+void updateCurrentSlot(Session& session);
 
 // The statements of the reservation work, for callers that time them.
 namespace reservationSql {
@@ -48,7 +50,7 @@ QStringList markParams(const QDate& today, const QString& slot);
 // statements without a transaction; failures are swallowed, as a refresh
 // must go on with whatever states the database holds. False when a
 // statement failed.
-bool runReservationWork(const QSqlDatabase& db);
+bool runReservationWork(Session& session);
 
 // The reservation lines of a reserved tile, when exactly one booking of the
 // room matches today and the slot.

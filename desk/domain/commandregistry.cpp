@@ -40,7 +40,7 @@ bool CommandRegistry::run(const QString& key) const
 {
     if (!available(key)) return false;
     const Command* c = find(key);
-    if (c->right && !checkRight(*c->right)) return false;
+    if (c->right && !checkRight(account(), *c->right)) return false;
     // a copy: the runner may replace commands while it runs
     const std::function<void()> runner = c->run;
     runner();
@@ -52,6 +52,12 @@ QString CommandRegistry::keyFor(const HotKey& hotKey) const
     for (const QString& key : m_order)
         if (find(key)->hotKeys.contains(hotKey)) return key;
     return QString();
+}
+
+const OperatorAccount& CommandRegistry::account() const
+{
+    static const OperatorAccount nobody;
+    return m_account ? *m_account : nobody;
 }
 
 } // namespace lume::desk

@@ -49,6 +49,11 @@ struct Command {
 
 class CommandRegistry {
 public:
+    // Whose rights run() checks (not owned; must outlive the registry). Without
+    // one every guarded command is refused.
+    void setAccount(const OperatorAccount* account) { m_account = account; }
+    const OperatorAccount& account() const;
+
     // Adds a command, or replaces the one of the same key in its place.
     void add(Command command);
     const Command* find(const QString& key) const;
@@ -88,6 +93,7 @@ public:
     }
 
 private:
+    const OperatorAccount* m_account = nullptr;
     QList<QString> m_order;
     QMap<QString, Command> m_commands;
     std::map<std::type_index, std::any> m_windows;

@@ -1,8 +1,8 @@
 // The rights table and its check.
 #include "desk/domain/rightstable.h"
 
-#include "foundation/auth/runvalues.h"
 #include "foundation/base/messageservice.h"
+#include "foundation/auth/rights.h"
 
 namespace lume::desk {
 
@@ -75,25 +75,25 @@ const RightEntry& rightEntry(GuardedAction action)
     return t[i];
 }
 
-QString operatorRights(const QString& column)
+QString operatorRights(const OperatorAccount& account, const QString& column)
 {
-    if (column.compare(kModuleRightsColumn, Qt::CaseInsensitive) == 0) return run().OperatorRights;
-    return run().rights(column);
+    if (column.compare(kModuleRightsColumn, Qt::CaseInsensitive) == 0) return account.modules;
+    return account.rights(column);
 }
 
-bool holdsRight(GuardedAction action)
+bool holdsRight(const OperatorAccount& account, GuardedAction action)
 {
     const RightEntry& e = rightEntry(action);
     if (e.column.isEmpty()) return true;
-    const QString digits = operatorRights(e.column);
+    const QString digits = operatorRights(account, e.column);
     for (int p : e.positions)
         if (rightGranted(digits, p)) return true;
     return false;
 }
 
-bool checkRight(GuardedAction action)
+bool checkRight(const OperatorAccount& account, GuardedAction action)
 {
-    if (holdsRight(action)) return true;
+    if (holdsRight(account, action)) return true;
     showInfo(QStringLiteral("操作权限受限！"));
     return false;
 }

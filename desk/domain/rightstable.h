@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include "foundation/auth/operatoraccount.h"
+
 namespace lume::desk {
 
 enum class GuardedAction {
@@ -73,13 +75,13 @@ const RightEntry& rightEntry(GuardedAction action);
 
 // The operator's digits of one rights column (kModuleRightsColumn: the module
 // string). The one place the rights are read from.
-QString operatorRights(const QString& column);
+QString operatorRights(const OperatorAccount& account, const QString& column);
 
 // Whether the operator holds `action`: "2" at one of its positions; any other
 // character, or none, refuses. Actions without a right of their own are held.
-bool holdsRight(GuardedAction action);
+bool holdsRight(const OperatorAccount& account, GuardedAction action);
 
 // holdsRight, and a refusal shows "操作权限受限！" once.
-bool checkRight(GuardedAction action);
+bool checkRight(const OperatorAccount& account, GuardedAction action);
 
 } // namespace lume::desk

@@ -1,4 +1,4 @@
-// Front-desk state and its loaders.
+// The front desk's session loaders.
 #include "desk/domain/session.h"
 
 #include <QSqlQuery>
@@ -6,52 +6,44 @@
 
 #include "foundation/base/appdir.h"
 #include "foundation/base/inifile.h"
-#include "foundation/auth/runvalues.h"
 #include "foundation/db/datacontrol.h"
 
 namespace lume::desk {
 
-DeskState& desk()
+void loadBusinessPoint(Session& session, bool applyDefaults)
 {
-    static DeskState s;
-    return s;
-}
-
-void resetDeskState() { desk() = DeskState(); }
-
-void GetYyzdxx(const QSqlDatabase& db, const QString& siteCode, bool applyDefaults)
-{
-    DeskState& d = desk();
+    const QString siteCode = session.siteCode();
+    SiteParticulars& d = session.site;
     if (!siteCode.trimmed().isEmpty()) {
-        QSqlQuery q = newQuery(db);
+        QSqlQuery q = newQuery(session.db);
         if (OpenWithParams(q,
                            QStringLiteral("select * from (select * from yydkf left join cpfa on Yyd_cpbh=Cpfa_bh "
                                           "where Yyd_bh=:a1) tmp left join bm on Bm_bh=Yyd_bmbh"),
                            {siteCode.trimmed()})) {
             if (q.size() == 1 && q.next()) {
-                run().SiteName = fieldText(q, QStringLiteral("yyd_mc"));
-                d.SiteDepartment = fieldText(q, QStringLiteral("yyd_bmbh"));
-                d.SiteDepartmentName = fieldText(q, QStringLiteral("bm_mc"));
-                d.SiteProductionPlan = fieldText(q, QStringLiteral("yyd_cpbh"));
-                d.SiteProductionPlanName = fieldText(q, QStringLiteral("cpfa_mc"));
+                d.name = fieldText(q, QStringLiteral("yyd_mc"));
+                d.departmentCode = fieldText(q, QStringLiteral("yyd_bmbh"));
+                d.departmentName = fieldText(q, QStringLiteral("bm_mc"));
+                d.productionPlanCode = fieldText(q, QStringLiteral("yyd_cpbh"));
+                d.productionPlanName = fieldText(q, QStringLiteral("cpfa_mc"));
             }
         }
     }
     if (!applyDefaults) return;
-    if (d.SiteDepartment.trimmed().isEmpty()) {
-        d.SiteDepartment = QStringLiteral("1001");
-        d.SiteDepartmentName = QStringLiteral("部门一");
+    if (d.departmentCode.trimmed().isEmpty()) {
+        d.departmentCode = QStringLiteral("1001");
+        d.departmentName = QStringLiteral("部门一");
     }
-    if (d.SiteProductionPlan.trimmed().isEmpty()) {
-        d.SiteProductionPlan = QStringLiteral("1001");
-        d.SiteProductionPlanName = QStringLiteral("出品方案一");
+    if (d.productionPlanCode.trimmed().isEmpty()) {
+        d.productionPlanCode = QStringLiteral("1001");
+        d.productionPlanName = QStringLiteral("出品方案一");
     }
 }
 
-void GetElseSz(const QSqlDatabase& db)
+void loadOptions(Session& session)
 {
-    FrontDeskOptions& o = desk().options;
-    QSqlQuery q = newQuery(db);
+    FrontDeskOptions& o = session.options;
+    QSqlQuery q = newQuery(session.db);
     if (OpenSQL(q, QStringLiteral("select * from kfxtsz")) && q.next()) {
         auto num = [&](const char* col, int& into) {
             const int i = q.record().indexOf(QLatin1String(col));
@@ -75,11 +67,11 @@ void GetElseSz(const QSqlDatabase& db)
     }
 }
 
-void GetWJSB(const QSqlDatabase& db)
+void loadDevices(Session& session)
 {
     const IniFile ini(appPath(QStringLiteral("kfSysSet.ini")));
     const QString s = QStringLiteral("xtsz");
-    DeviceSettings& v = desk().devices;
+    DeviceSettings& v = session.devices;
     v.QyKx = ini.readString(s, QStringLiteral("QyKx"), QStringLiteral("N"));
     v.KxCOM = ini.readInteger(s, QStringLiteral("KxCOM"), 1);
     v.QyHYK = ini.readString(s, QStringLiteral("QyHYK"), QStringLiteral("N"));
@@ -100,8 +92,8 @@ void GetWJSB(const QSqlDatabase& db)
     v.QySfz2 = ini.readString(s, QStringLiteral("QySfz2"), QStringLiteral("N"));
     v.QySfz = ini.readString(s, QStringLiteral("QySfz"), QStringLiteral("N"));
 
-    SmsSettings& m = desk().sms;
-    QSqlQuery q = newQuery(db);
+    SmsSettings& m = session.sms;
+    QSqlQuery q = newQuery(session.db);
     if (!OpenSQL(q, QStringLiteral("select * from DxSet"))) {
         m.DxSet_QyJzdx = QStringLiteral("N");
         return;
@@ -115,11 +107,11 @@ void GetWJSB(const QSqlDatabase& db)
     }
 }
 
-void GetBjsz()
+void loadLook(Session& session)
 {
     const IniFile ini(appPath(QStringLiteral("kfSysSet.ini")));
     (void)ini.readInteger(QStringLiteral("XtszElse"), QStringLiteral("ctfg"), 0);
-    desk().tileStyle = TileStyle::ImageList1;
+    session.tileStyle = TileStyle::ImageList1;
 }
 
 } // namespace lume::desk

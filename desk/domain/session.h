@@ -1,9 +1,18 @@
-// Front-desk state held for the run beside the foundation's run values: the
-// main window's settings groups and the business point's particulars.
+// The front desk's session: the one object holding what the whole desk
+// shares (connection, operator, site, options, devices, the selected room),
+// created at start-up and passed to whoever needs it; and its loaders.
 #pragma once
 
 #include <QSqlDatabase>
 #include <QString>
+#include <optional>
+
+#include "desk/domain/roomstate.h"
+#include <functional>
+#include <optional>
+
+#include "foundation/auth/operatoraccount.h"
+#include "foundation/db/datamodule.h"
 
 namespace lume::desk {
 
@@ -58,32 +67,67 @@ struct SmsSettings {
 
 enum class TileStyle { ImageList1, ImageList2 };
 
-struct DeskState {
-    QString OemTitle;
-    QString SiteDepartment;
-    QString SiteDepartmentName;
-    QString SiteProductionPlan;
-    QString SiteProductionPlanName;
-    TileStyle tileStyle = TileStyle::ImageList1;
+// What the actions read of the selected tile.
+struct SelectedRoom {
+    QString room;        // Label5
+    QString stateText;   // Label4
+    QString typeCode;    // Label6
+    QString typeName;    // Label3
+
+    // The state the tile shows; nothing for a text no state shows.
+    std::optional<RoomState> state() const { return roomStateFromText(stateText); }
+};
+
+// The business point (yydkf) this station works for; its code is the
+// connection's site code.
+struct SiteParticulars {
+    QString name;
+    QString departmentCode;
+    QString departmentName;
+    QString productionPlanCode;
+    QString productionPlanName;
+};
+
+class Session {
+public:
+    Session() = default;
+    explicit Session(QSqlDatabase database, const ConnectionValues& values = {}) : db(database), connection(values) {}
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    QSqlDatabase db;
+    ConnectionValues connection;
+    // The operator: the login puts him here only once it was granted (before,
+    // the main window's default code "8888" and no rights).
+    OperatorAccount account;
+    SiteParticulars site;
     FrontDeskOptions options;
     DeviceSettings devices;
     SmsSettings sms;
-    QString ChainMode;           // never set by the front desk: chain branches stay off
-    QString CurrentTimeSlot = QStringLiteral("-");
-    QString CurrentTimeSlotDate;
+    TileStyle tileStyle = TileStyle::ImageList1;
+    QString oemTitle;
+    QString chainMode;           // never set by the front desk: chain branches stay off
+    QString currentTimeSlot = QStringLiteral("-");
+    QString currentTimeSlotDate;
+    QString businessLineCode = QStringLiteral("kf");
+    QString memberCardIdMode = QStringLiteral("N");
+
+    // The board installs where the selected tile is read from.
+    std::function<std::optional<SelectedRoom>()> selection;
+    // The selected tile, or nothing.
+    std::optional<SelectedRoom> selectedRoom() const { return selection ? selection() : std::nullopt; }
+
+    const QString& siteCode() const { return connection.siteCode; }
 };
 
-DeskState& desk();
-void resetDeskState();
-
-// Business-point loader: SiteName and the point's department and production
-// plan. `applyDefaults` gives "1001" names to what the point leaves empty.
-void GetYyzdxx(const QSqlDatabase& db, const QString& siteCode, bool applyDefaults = true);
+// Business-point loader: the site's name, department and production plan.
+// `applyDefaults` gives "1001" names to what the point leaves empty.
+void loadBusinessPoint(Session& session, bool applyDefaults = true);
 // Options loader; errors keep the values they had.
-void GetElseSz(const QSqlDatabase& db);
+void loadOptions(Session& session);
 // Device loader: kfSysSet.ini section xtsz and the DxSet row.
-void GetWJSB(const QSqlDatabase& db);
+void loadDevices(Session& session);
 // Look loader: reads XtszElse/ctfg; every value keeps the 100-pixel tiles.
-void GetBjsz();
+void loadLook(Session& session);
 
 } // namespace lume::desk

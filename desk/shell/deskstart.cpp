@@ -20,21 +20,39 @@ int runDesklume(const DeskRunOptions& options)
     if (options.installDialogs) installDialogMessages();
 
     DataModule dm;
-    ConnectionWindow::setSiteLoader([](const QString& code) { GetYyzdxx(programConnection(), code); });
-    if (dm.create([] { ConnectionWindow::showModal(); }, options.catalogue) != StartOutcome::Connected) return 0;
+    const auto openConnectionWindow = [&dm](ConnectionValues& values, const ConnectionWindow::SiteLoader& loader,
+                                            QWidget* parent) {
+        ConnectionWindow w(dm.adocon(), values, parent);
+        w.siteLoader = loader;
+        w.exec();
+    };
+    if (dm.create([&] { openConnectionWindow(dm.connection(), {}, nullptr); }, options.catalogue)
+        != StartOutcome::Connected)
+        return 0;
 
-    desk().OemTitle = ReadOEMTitle();
-    MainWindow w(dm.adocon());
+    // The one session of the run, handed to every part that needs it.
+    Session session(dm.adocon(), dm.connection());
+    session.oemTitle = ReadOEMTitle();
+    MainWindow w(session);
     if (w.endRequested()) return 0;
     QObject::connect(&w, &MainWindow::endProgramRequested, qApp, [] { QApplication::exit(0); });
 
     {
         LoginSettings settings;
         settings.probeWaitMs = options.loginProbeWaitMs;
-        LoginWindow login(dm.adocon(), &w, settings);
-        login.showLogoFor(desk().OemTitle);
+        settings.requiredModule = 3;   // the room front desk's digit of the module string
+        settings.logProgram = QStringLiteral("客房前台");
+        settings.logText = QStringLiteral("登录客房前台.");
+        LoginWindow login(session.db, session.connection, &w, settings);
+        login.openConnectionWindow = [&](QWidget* parent) {
+            openConnectionWindow(session.connection, [&session](const QString&) { loadBusinessPoint(session); },
+                                 parent);
+        };
+        login.showLogoFor(session.oemTitle);
         login.exec();
-        if (login.outcome() != LoginOutcome::Granted) return 0;
+        const std::optional<OperatorAccount> granted = login.account();
+        if (login.outcome() != LoginOutcome::Granted || !granted) return 0;
+        session.account = *granted;
     }
     w.setLoggedIn(true);
     // Without a window manager "maximised" means nothing: take the screen.

@@ -26,7 +26,7 @@
 #include "foundation/base/appdir.h"
 #include "foundation/base/inifile.h"
 #include "foundation/base/messageservice.h"
-#include "foundation/auth/runvalues.h"
+#include "foundation/auth/rights.h"
 #include "foundation/db/datacontrol.h"
 #include "foundation/platform/lanbus.h"
 #include "desk/board/ui/boardcommands.h"
@@ -41,10 +41,7 @@
 namespace lume::desk {
 
 namespace {
-MainWindow* g_main = nullptr;
 } // namespace
-
-MainWindow* mainWindow() { return g_main; }
 
 bool ClockJumpWatch::check(qint64 wallMs, qint64 steadyMs)
 {
@@ -53,20 +50,20 @@ bool ClockJumpWatch::check(qint64 wallMs, qint64 steadyMs)
     return jumped;
 }
 
-MainWindow::MainWindow(QSqlDatabase db, QWidget* parent) : QMainWindow(parent), m_db(db)
+MainWindow::MainWindow(Session& session, QWidget* parent)
+    : QMainWindow(parent), m_session(session), m_db(session.db)
 {
-    g_main = this;
     setObjectName(QStringLiteral("TFmain"));
-    setWindowTitle(desk().OemTitle + QStringLiteral("酒店客房前台管理系统"));
+    m_commands.setAccount(&m_session.account);
+    setWindowTitle(m_session.oemTitle + QStringLiteral("酒店客房前台管理系统"));
 
     buildTimers();
     m_openIni = std::make_unique<IniFile>(appPath(QStringLiteral("kfOpen.ini")));
 
-    RunValues& r = run();
-    if (r.OperatorCode.isEmpty()) r.OperatorCode = QStringLiteral("8888");
-    if (r.SiteCode.isEmpty()) r.SiteCode = QStringLiteral("1001");
-    if (r.DatabaseName.trimmed().isEmpty()) r.DatabaseName = QStringLiteral("tqdata");
-    desk().tileStyle = TileStyle::ImageList1;
+    if (m_session.account.code.isEmpty()) m_session.account.code = QStringLiteral("8888");
+    if (m_session.connection.siteCode.isEmpty()) m_session.connection.siteCode = QStringLiteral("1001");
+    if (m_session.connection.catalogue.trimmed().isEmpty()) m_session.connection.catalogue = QStringLiteral("tqdata");
+    m_session.tileStyle = TileStyle::ImageList1;
 
     toolBarPanel = new QWidget(this);
     toolBarPanel->setObjectName(QStringLiteral("toolBarPanel"));
@@ -76,12 +73,12 @@ MainWindow::MainWindow(QSqlDatabase db, QWidget* parent) : QMainWindow(parent), 
 
     // The bus and the first discovery; a "No" there ends the program.
     m_bus = new LanBus(this);
-    m_bus->setCatalogue(run().DatabaseName);
+    m_bus->setCatalogue(m_session.connection.catalogue);
     // Probes are answered only for an operator whose login was granted.
-    m_bus->setOperatorSource([this] { return m_loggedIn ? run().OperatorCode : QString(); });
+    m_bus->setOperatorSource([this] { return m_loggedIn ? m_session.account.code : QString(); });
     m_bus->open();
 
-    rooms = new RoomController(m_db, board, leftBar, m_commands, this);
+    rooms = new RoomController(m_session, board, leftBar, m_commands, this);
     rooms->setRefresh([this] { refreshBoard(); });
     rooms->setBus(m_bus);
     rooms->connectReminderTimers(Timer1, timetx);
@@ -104,7 +101,6 @@ MainWindow::MainWindow(QSqlDatabase db, QWidget* parent) : QMainWindow(parent), 
 MainWindow::~MainWindow()
 {
     if (qApp) qApp->removeEventFilter(this);
-    if (g_main == this) g_main = nullptr;
 }
 
 void MainWindow::buildTimers()
@@ -121,7 +117,7 @@ void MainWindow::buildTimers()
     make(TimerLdxs, "TimerLdxs", 1000);
     make(TimFindServer, "TimFindServer", 60000);
     make(TimerAutody, "TimerAutody", 1000);
-    connect(TimerYd, &QTimer::timeout, this, [this] { runReservationWork(m_db); });
+    connect(TimerYd, &QTimer::timeout, this, [this] { runReservationWork(m_session); });
     connect(TimerSxctxx, &QTimer::timeout, this, [this] {
         // a modal dialog in front suspends the minute refresh
         if (isActiveWindow()) refreshBoard();
@@ -130,13 +126,12 @@ void MainWindow::buildTimers()
 
     // Linux sends no time-change notice to windows: compare the wall clock
     // with the steady clock every few seconds instead.
-    static QElapsedTimer steady;
-    if (!steady.isValid()) steady.start();
-    m_clockWatch.start(QDateTime::currentMSecsSinceEpoch(), steady.elapsed());
+    m_steady.start();
+    m_clockWatch.start(QDateTime::currentMSecsSinceEpoch(), m_steady.elapsed());
     m_clockTimer = new QTimer(this);
     m_clockTimer->setInterval(5000);
     connect(m_clockTimer, &QTimer::timeout, this, [this] {
-        if (m_clockWatch.check(QDateTime::currentMSecsSinceEpoch(), steady.elapsed()))
+        if (m_clockWatch.check(QDateTime::currentMSecsSinceEpoch(), m_steady.elapsed()))
             showInfo(QStringLiteral("您修改了系统时间，将导制您系统计费出错！"), QStringLiteral("系统提示"));
     });
     m_clockTimer->start();
@@ -259,7 +254,7 @@ void MainWindow::buildBoardFrame()
     BtnSxct->setObjectName(QStringLiteral("BtnSxct"));
     connect(BtnSxct, &QPushButton::clicked, this, &MainWindow::refreshBoard);
 
-    board = new RoomBoard(m_db, *m_openIni, boardHost);
+    board = new RoomBoard(m_session, *m_openIni, boardHost);
     boardHost->layout()->setContentsMargins(0, 0, 0, 0);
     boardHost->layout()->addWidget(board);
     board->setRefreshButton(BtnSxct);
@@ -375,24 +370,24 @@ void MainWindow::firstShow()
     rooms->RzGroup2->queryzdtx();
     if (onFirstShowReminders) onFirstShowReminders();
 
-    GetYyzdxx(m_db, run().SiteCode, false);
+    loadBusinessPoint(m_session, false);
     try {
         QSqlQuery q = newQuery(m_db);
-        RegisterClient(q, run().SiteCode, run().SiteName, run().OperatorCode, QStringLiteral("客房前台"));
+        RegisterClient(q, m_session.siteCode(), m_session.site.name, m_session.account.code, QStringLiteral("客房前台"));
     } catch (const DbError& e) {
         // not the window's to handle: report it and skip the remaining steps
         showError(e.message());
         return;
     }
-    GetYyzdxx(m_db, run().SiteCode, true);
-    GetBjsz();
+    loadBusinessPoint(m_session, true);
+    loadLook(m_session);
     QApplication::setApplicationDisplayName(windowTitle());
-    GetElseSz(m_db);
-    if (menuManualAudit) menuManualAudit->setVisible(desk().options.cyxtsz_ys_fs == 0);
-    if (menuManualAuditSep) menuManualAuditSep->setVisible(desk().options.cyxtsz_ys_fs == 0);
-    GetWJSB(m_db);
-    if (desk().devices.QyLDXS == u"Y") TimerLdxs->start();
-    if (menuChainMonitor) menuChainMonitor->setVisible(desk().ChainMode == u"Y");
+    loadOptions(m_session);
+    if (menuManualAudit) menuManualAudit->setVisible(m_session.options.cyxtsz_ys_fs == 0);
+    if (menuManualAuditSep) menuManualAuditSep->setVisible(m_session.options.cyxtsz_ys_fs == 0);
+    loadDevices(m_session);
+    if (m_session.devices.QyLDXS == u"Y") TimerLdxs->start();
+    if (menuChainMonitor) menuChainMonitor->setVisible(m_session.chainMode == u"Y");
     m_ready = true;
 }
 
@@ -416,7 +411,7 @@ void MainWindow::closeEvent(QCloseEvent* e)
         mustExec(q, QStringLiteral("delete from xfxxkf where xfxx_ktlsh not in(select ktdjxx_xh from kfdjxx "
                                    "where ktdjxx_xfzt_e='true')"));
     });
-    attempt("unregistering the station", [](QSqlQuery& q) { UnregisterClient(q, run().OperatorCode); });
+    attempt("unregistering the station", [this](QSqlQuery& q) { UnregisterClient(q, m_session.account.code); });
     TimFindServer->stop();
     e->accept();
     m_closed = true;

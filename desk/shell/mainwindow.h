@@ -3,6 +3,7 @@
 // shutdown.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPointer>
 #include <QSqlDatabase>
@@ -21,6 +22,7 @@ class QWidget;
 
 #include "desk/domain/commandregistry.h"
 #include "foundation/ui/loginhost.h"
+#include "foundation/ui/notepadstore.h"
 
 namespace lume {
 class IniFile;
@@ -31,6 +33,7 @@ namespace lume::desk {
 
 class RoomBoard;
 class RoomController;
+class Session;
 
 // Watches the system clock for a change by hand: the wall clock moving by
 // more than `tolerance` apart from the time that really passed.
@@ -52,16 +55,20 @@ class MainWindow : public QMainWindow, public LoginHost {
 public:
     // Creation steps: caption, kfOpen.ini, defaults, the LAN bus and the first
     // data-server discovery. `endRequested()` tells whether the discovery
-    // asked to end the program.
-    explicit MainWindow(QSqlDatabase db, QWidget* parent = nullptr);
+    // asked to end the program. Works on `session` (its connection, operator,
+    // site and settings), which must outlive the window.
+    explicit MainWindow(Session& session, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     QSqlDatabase db() const { return m_db; }
+    Session& session() const { return m_session; }
+    // The notepad's styles and search, kept for the run.
+    note::NoteRunState& notes() { return m_notes; }
     IniFile& OpenIni() { return *m_openIni; }
     LanBus* bus() const { return m_bus; }
     bool endRequested() const { return m_endRequested; }
-    // Set once the login was granted: only then does this station answer
-    // other stations' probes for its operator.
+    // Set once the login was granted and the session holds its operator:
+    // only then does this station answer other stations' probes for him.
     void setLoggedIn(bool on) { m_loggedIn = on; }
 
     // What the login needs of the main window.
@@ -118,6 +125,7 @@ private:
     void firstShow();
     bool handleKey(QKeyEvent* ke);
 
+    Session& m_session;
     QSqlDatabase m_db;
     std::unique_ptr<IniFile> m_openIni;
     LanBus* m_bus = nullptr;
@@ -127,6 +135,8 @@ private:
     bool m_closed = false;
     bool m_ready = false;
     ClockJumpWatch m_clockWatch;
+    QElapsedTimer m_steady;
+    note::NoteRunState m_notes;   // the notepad's styles and search for the run
     QTimer* m_clockTimer = nullptr;
     CommandRegistry m_commands;
     QMap<QString, QAction*> m_actions;      // menu items by command key
@@ -155,8 +165,5 @@ public:
     QTimer* TimFindServer = nullptr;
     QTimer* TimerAutody = nullptr;
 };
-
-// The main window of the run (set while one exists).
-MainWindow* mainWindow();
 
 } // namespace lume::desk

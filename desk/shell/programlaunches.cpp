@@ -1,36 +1,37 @@
 // The companion programs the front desk starts.
 #include "desk/shell/programlaunches.h"
 
-#include "foundation/auth/runvalues.h"
+#include "desk/domain/session.h"
 
 namespace lume::desk {
 
 namespace {
-SuiteStart suiteStart(const RunValues& v, const QString& rightsColumn)
+SuiteStart suiteStart(const Session& s, const QString& rightsColumn)
 {
-    return {v.ServerName, v.ServerPassword, v.DatabaseName, v.OperatorCode, v.rights(rightsColumn)};
+    return {s.connection.server, s.connection.password, s.connection.catalogue, s.account.code,
+            s.account.rights(rightsColumn)};
 }
 } // namespace
 
-LaunchCommand reservationsCommand(const RunValues& v)
+LaunchCommand reservationsCommand(const Session& s)
 {
-    return suiteProgramCommand(QStringLiteral("Calllume"), suiteStart(v, QStringLiteral("kf_ydgl")));
+    return suiteProgramCommand(QStringLiteral("Calllume"), suiteStart(s, QStringLiteral("kf_ydgl")));
 }
 
-LaunchCommand membershipCommand(const RunValues& v)
+LaunchCommand membershipCommand(const Session& s)
 {
-    LaunchCommand c = suiteProgramCommand(QStringLiteral("Cardlume"), suiteStart(v, QStringLiteral("kf_hygl")));
-    c.arguments << v.BusinessLineCode;
+    LaunchCommand c = suiteProgramCommand(QStringLiteral("Cardlume"), suiteStart(s, QStringLiteral("kf_hygl")));
+    c.arguments << s.businessLineCode;
     return c;
 }
 
-LaunchCommand pointOfSaleCommand(const RunValues& v)
+LaunchCommand pointOfSaleCommand(const Session& s)
 {
-    return outsidePeerCommand(QStringLiteral("pos.dll"), v.ServerName, v.ServerPassword);
+    return outsidePeerCommand(QStringLiteral("pos.dll"), s.connection.server, s.connection.password);
 }
 
-void startReservations(const RunValues& v) { launch(reservationsCommand(v)); }
-void startMembership(const RunValues& v) { launch(membershipCommand(v)); }
-void startPointOfSale(const RunValues& v) { launch(pointOfSaleCommand(v)); }
+void startReservations(const Session& s) { launch(reservationsCommand(s)); }
+void startMembership(const Session& s) { launch(membershipCommand(s)); }
+void startPointOfSale(const Session& s) { launch(pointOfSaleCommand(s)); }
 
 } // namespace lume::desk

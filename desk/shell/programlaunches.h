@@ -4,18 +4,17 @@
 
 #include "foundation/platform/launcher.h"
 
-namespace lume {
-struct RunValues;
-}
-
 namespace lume::desk {
 
-LaunchCommand reservationsCommand(const RunValues& v);   // Calllume
-LaunchCommand membershipCommand(const RunValues& v);     // Cardlume
-LaunchCommand pointOfSaleCommand(const RunValues& v);    // pos.dll
+class Session;
 
-void startReservations(const RunValues& v);
-void startMembership(const RunValues& v);
-void startPointOfSale(const RunValues& v);
+// From the session's connection, operator and business line.
+LaunchCommand reservationsCommand(const Session& s);   // Calllume
+LaunchCommand membershipCommand(const Session& s);     // Cardlume
+LaunchCommand pointOfSaleCommand(const Session& s);    // pos.dll
+
+void startReservations(const Session& s);
+void startMembership(const Session& s);
+void startPointOfSale(const Session& s);
 
 } // namespace lume::desk

@@ -11,16 +11,11 @@
 #include <QScreen>
 
 #include "foundation/base/messageservice.h"
-#include "foundation/auth/runvalues.h"
 #include "foundation/ui/transparentbutton.h"
 
 namespace lume::desk {
 
-namespace {
-QPointer<ScreenLock> g_lock;
-}
-
-ScreenLock::ScreenLock(QWidget* parent) : QDialog(parent)
+ScreenLock::ScreenLock(const OperatorAccount& account, QWidget* parent) : QDialog(parent), m_account(account)
 {
     setObjectName(QStringLiteral("TFsdxt"));
     setWindowTitle(QStringLiteral("锁定系统"));
@@ -53,24 +48,26 @@ ScreenLock::ScreenLock(QWidget* parent) : QDialog(parent)
     if (const QScreen* s = parent ? parent->screen() : QGuiApplication::primaryScreen())
         move(s->availableGeometry().center() - rect().center());
     emm->setFocus();
-    if (!g_lock) g_lock = this;
 }
 
 ScreenLock::~ScreenLock() = default;
 
-ScreenLock* ScreenLock::instance() { return g_lock; }
-
-void ScreenLock::lockScreen(QWidget* parent)
+ScreenLock* ScreenLock::openOver(const QWidget* parent)
 {
-    if (g_lock) return;
-    ScreenLock* w = new ScreenLock(parent);
+    return parent ? parent->findChild<ScreenLock*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+void ScreenLock::lockScreen(const OperatorAccount& account, QWidget* parent)
+{
+    if (openOver(parent)) return;
+    ScreenLock* w = new ScreenLock(account, parent);
     w->exec();
     delete w;
 }
 
 void ScreenLock::tryUnlock()
 {
-    if (emm->text().trimmed() == run().OperatorPassword) {
+    if (emm->text().trimmed() == m_account.password) {
         m_unlocked = true;
         accept();
         return;

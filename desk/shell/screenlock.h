@@ -3,7 +3,8 @@
 #pragma once
 
 #include <QDialog>
-#include <QPointer>
+
+#include "foundation/auth/operatoraccount.h"
 
 class QLabel;
 class QLineEdit;
@@ -17,13 +18,15 @@ namespace lume::desk {
 class ScreenLock : public QDialog {
     Q_OBJECT
 public:
-    explicit ScreenLock(QWidget* parent = nullptr);
+    // Unlocks with `account`'s password; the account must outlive the lock.
+    explicit ScreenLock(const OperatorAccount& account, QWidget* parent = nullptr);
     ~ScreenLock() override;
 
-    // Creates the lock when none is open, shows it modally and frees it.
-    static void lockScreen(QWidget* parent);
-    // The lock while one is open.
-    static ScreenLock* instance();
+    // Creates the lock over `parent` when none is open there, shows it
+    // modally and frees it.
+    static void lockScreen(const OperatorAccount& account, QWidget* parent);
+    // The lock open over `parent`, or nullptr.
+    static ScreenLock* openOver(const QWidget* parent);
 
     bool unlocked() const { return m_unlocked; }
 
@@ -39,6 +42,7 @@ protected:
     void paintEvent(QPaintEvent* e) override;
 
 private:
+    const OperatorAccount& m_account;
     bool m_unlocked = false;
 
 public:

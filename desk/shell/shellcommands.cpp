@@ -5,10 +5,10 @@
 #include <QPushButton>
 
 #include "desk/domain/commandregistry.h"
+#include "desk/domain/session.h"
 #include "desk/shell/mainwindow.h"
 #include "desk/shell/programlaunches.h"
 #include "desk/shell/screenlock.h"
-#include "foundation/auth/runvalues.h"
 #include "foundation/platform/launcher.h"
 #include "foundation/ui/notepadwindow.h"
 #include "foundation/ui/ownpasswordwindow.h"
@@ -68,19 +68,19 @@ void registerShellCommands(CommandRegistry& r, MainWindow& main)
     MainWindow* m = &main;
     const auto nothing = [] {};
 
-    r.add(with(toolButton("butfjyd", "房间预订", A::Reservations, 0), [] { startReservations(run()); }));
-    r.add(with(toolButton("buthy", "会员管理", A::Membership, 1), [] { startMembership(run()); }));
+    r.add(with(toolButton("butfjyd", "房间预订", A::Reservations, 0), [m] { startReservations(m->session()); }));
+    r.add(with(toolButton("buthy", "会员管理", A::Membership, 1), [m] { startMembership(m->session()); }));
     r.add(with(toolButton("buttcxt", "退出系统", std::nullopt, 6), [m] { m->close(); }));
-    r.add(with(toolButton("butpos", "超市POS", A::PointOfSale, 8, true), [] { startPointOfSale(run()); }));
+    r.add(with(toolButton("butpos", "超市POS", A::PointOfSale, 8, true), [m] { startPointOfSale(m->session()); }));
 
     // these two items have no action of their own
     r.add(with(menuItem(DeskMenu::Basic, 6, "mSdxt", "锁定系统", std::nullopt, true), nothing));
     r.add(with(menuItem(DeskMenu::Basic, 7, "mTcxt", "退出系统", std::nullopt), nothing));
     r.add(with(menuItem(DeskMenu::Tools, 2, "mBqjl", "便签记录", A::Notepad),
-               [m] { m->openWindow(new NotepadWindow(m)); }));
+               [m] { m->openWindow(new NotepadWindow(m->notes(), m)); }));
     r.add(with(menuItem(DeskMenu::Tools, 4, "mJsq", "计 算 器", std::nullopt), [] { startCalculator(); }));
     Command password = with(menuItem(DeskMenu::Maintenance, 1, "mXgmm", "修改密码", std::nullopt),
-                            [m] { m->openWindow(new OwnPasswordWindow(m->db(), m)); });
+                            [m] { m->openWindow(new OwnPasswordWindow(m->db(), m->session().account, m)); });
     password.hotKeys = {{Qt::Key_F8, false}};
     r.add(password);
     // when allowed, nothing happens
@@ -88,8 +88,8 @@ void registerShellCommands(CommandRegistry& r, MainWindow& main)
     r.add(with(menuItem(DeskMenu::Maintenance, 5, "mGy", "关于本软件", std::nullopt, true), nothing));
 
     r.add(hotKey("F2", "修改密码", Qt::Key_F2, [m] {
-        auto* w = new PasswordWindow(m->db(), m);
-        w->ebh->setText(run().OperatorCode);
+        auto* w = new PasswordWindow(m->db(), m->session().account, m);
+        w->ebh->setText(m->session().account.code);
         m->openWindow(w);
     }));
     r.add(hotKey("F3", "查找房间[F3]：", Qt::Key_F3, [m] {
@@ -99,7 +99,7 @@ void registerShellCommands(CommandRegistry& r, MainWindow& main)
     }));
     r.add(hotKey("F5", "刷新【F5】", Qt::Key_F5, [m] { m->BtnSxct->click(); }));
     r.add(hotKey("F7", "锁定屏幕", Qt::Key_F7, [m] {
-        if (!ScreenLock::instance()) m->openWindow(new ScreenLock(m));
+        if (!ScreenLock::openOver(m)) m->openWindow(new ScreenLock(m->session().account, m));
     }));
 }
 

@@ -12,4 +12,6 @@ QString PasswordDigest(const QString& text)
     return QString::fromLatin1(QCryptographicHash::hash(gbk::encode(text), QCryptographicHash::Md5).toHex().toUpper());
 }
 
+bool passwordEncodable(const QString& text) { return gbk::canEncode(text); }
+
 } // namespace lume

@@ -21,6 +21,8 @@ QString decode(const QByteArray& bytes)
     return dec.decode(bytes);
 }
 
+bool canEncode(const QString& text) { return decode(encode(text)) == text; }
+
 int byteWidth(const QString& text) { return int(encode(text).size()); }
 
 } // namespace lume::gbk

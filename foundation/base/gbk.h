@@ -9,6 +9,9 @@ namespace lume::gbk {
 
 QByteArray encode(const QString& text);
 QString decode(const QByteArray& bytes);
+// False when GBK has no bytes for some character of the text (the encoder
+// would put "?" in its place).
+bool canEncode(const QString& text);
 // Width in bytes (single-byte columns) that the text takes in GBK.
 int byteWidth(const QString& text);
 

@@ -38,17 +38,8 @@ void setHanziSizes(ReceiptPrinterCodes& p, char height, char width, char both)
 
 } // namespace
 
-ReceiptPrinterCodes& receiptPrinterCodes()
+void PrinterSizeCodes(ReceiptPrinterCodes& p, const QString& model)
 {
-    static ReceiptPrinterCodes codes;
-    return codes;
-}
-
-void resetReceiptPrinterCodes() { receiptPrinterCodes() = ReceiptPrinterCodes(); }
-
-void PrinterSizeCodes(const QString& model)
-{
-    ReceiptPrinterCodes& p = receiptPrinterCodes();
     if (model == u"通用打印机" || model == u"公达" || model == u"研科") {
         p.PrinterKind = 1;
         setSizes(p, ESC, 0x10, 0x20, 0x30);

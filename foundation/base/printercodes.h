@@ -7,8 +7,8 @@
 
 namespace lume {
 
-// The sequences the printing routines put around large lines; held for the
-// run and switched by PrinterSizeCodes. Each is three bytes.
+// The sequences the printing routines put around large lines; held by whoever
+// prints and switched by PrinterSizeCodes. Each is three bytes.
 struct ReceiptPrinterCodes {
     // 1: one set of size sequences for all text; 2: Chinese characters need
     // the Hanzi sequences as well.
@@ -25,15 +25,10 @@ struct ReceiptPrinterCodes {
     QByteArray BlackInkCode = QByteArray("\x1b\x72\x00", 3);
 };
 
-// The process's codes.
-ReceiptPrinterCodes& receiptPrinterCodes();
-// Tests: back to the codes a fresh process starts with.
-void resetReceiptPrinterCodes();
-
 // Picks the printer kind and size sequences for the model text (DyjXh of the
 // receipt settings), compared exactly. An unknown model changes nothing; a
 // kind-1 model leaves the Hanzi sequences as they were.
-void PrinterSizeCodes(const QString& model);
+void PrinterSizeCodes(ReceiptPrinterCodes& codes, const QString& model);
 
 // Exactly `width` bytes, left-aligned and blank-padded, never ending in the
 // first half of a double-byte character (such a cut gives a blank instead).

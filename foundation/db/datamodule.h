@@ -10,11 +10,14 @@
 
 namespace lume {
 
-// query.ini (program folder): section query, keys servername and serverpass;
-// section aGzzbh, key sitcode. The catalogue is not stored.
-struct QueryIniValues {
-    QString server = QStringLiteral(".");
+// What a program connects with: server, the server's sa password, catalogue
+// and the work station (site code). query.ini (program folder) stores all
+// but the catalogue: section query, keys servername and serverpass; section
+// aGzzbh, key sitcode.
+struct ConnectionValues {
+    QString server = QStringLiteral("(local)");
     QString password;
+    QString catalogue = QStringLiteral("OSkfdata");
     QString siteCode;
 };
 
@@ -26,11 +29,12 @@ enum class QueryIniState {
 
 // appPath("query.ini")
 QString queryIniPath();
-// Reads the three keys with their defaults ("." and two empty texts).
-QueryIniState readQueryIni(const QString& path, QueryIniValues* values);
+// Reads the three keys with their defaults ("." and two empty texts) into
+// `values` when the file was read; the catalogue is left as it is.
+QueryIniState readQueryIni(const QString& path, ConnectionValues* values);
 // Writes the three keys trimmed, the file private to its owner (it holds the
 // password). False when the file could not be written.
-bool writeQueryIni(const QString& path, const QueryIniValues& values);
+bool writeQueryIni(const QString& path, const ConnectionValues& values);
 
 // What the start-up steps decided; the program ends (exit code 0) unless connected.
 enum class StartOutcome {
@@ -43,15 +47,11 @@ class DataModule {
 public:
     static constexpr const char* DefaultConnection = "adocon";
 
-    // Adds the connection `connectionName` (closed) and becomes the program's
-    // data module until it is destroyed.
+    // Adds the connection `connectionName` (closed); removes it when destroyed.
     explicit DataModule(const QString& connectionName = QString::fromLatin1(DefaultConnection));
     ~DataModule();
     DataModule(const DataModule&) = delete;
     DataModule& operator=(const DataModule&) = delete;
-
-    // The program's data module, or nullptr before one exists.
-    static DataModule* instance();
 
     QSqlDatabase adocon() const;
     const QString& connectionName() const { return m_connection; }
@@ -59,8 +59,12 @@ public:
     // make their own rather than share one.
     QSqlQuery newQuery() const;
 
-    // The creation steps: sets the run's business line, catalogue and server
-    // defaults, reads query.ini, connects. A missing query.ini runs
+    // The values the program connects with.
+    ConnectionValues& connection() { return m_values; }
+    const ConnectionValues& connection() const { return m_values; }
+
+    // The creation steps: sets the catalogue and the server's default, reads
+    // query.ini into the connection values, connects. A missing query.ini runs
     // `openConnectionWindow` (modal) and the program must end; a failed
     // connection, or a query.ini that cannot be read, shows "数据库连接失败！"
     // and the program must end. `catalogue` is the database the run opens
@@ -68,15 +72,12 @@ public:
     StartOutcome create(const std::function<void()>& openConnectionWindow = {},
                         const QString& catalogue = QStringLiteral("OSkfdata"));
 
-    // ConnectDatabase with the run's DatabaseName, ServerName and ServerPassword.
-    bool connectWithRunValues();
+    // ConnectDatabase with the connection values.
+    bool connectWithValues();
 
 private:
     QString m_connection;
+    ConnectionValues m_values;
 };
-
-// The program's connection: the data module's, or the connection named
-// DataModule::DefaultConnection (added closed when there is none yet).
-QSqlDatabase programConnection();
 
 } // namespace lume

@@ -10,7 +10,6 @@
 #include "foundation/base/clock.h"
 #include "foundation/base/messageservice.h"
 #include "foundation/db/datacontrol.h"
-#include "foundation/db/datamodule.h"
 #include "foundation/platform/netaddress.h"
 
 namespace lume {
@@ -54,8 +53,6 @@ QString NewId(const QSqlDatabase& db)
     if (seq < 0) seq = QRandomGenerator::system()->bounded(Q_INT64_C(10000000000));
     return composeNewId(moment, seq);
 }
-
-QString NewId() { return NewId(programConnection()); }
 
 namespace {
 

@@ -16,8 +16,6 @@ namespace lume {
 // When the sequence cannot be read (it never should) ten digits of the system
 // random source stand in; inside a transaction the failed read is undone.
 QString NewId(const QSqlDatabase& db);
-// On the program's connection (DataModule's).
-QString NewId();
 // The key for a given moment and sequence number.
 QString composeNewId(const QDateTime& moment, qint64 sequence);
 

@@ -13,7 +13,6 @@
 #include <QTimer>
 
 #include "foundation/base/inifile.h"
-#include "foundation/auth/runvalues.h"
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/datamodule.h"
 #include "testsupport/fakemessages.h"
@@ -71,6 +70,8 @@ private Q_SLOTS:
 
 private:
     bool connectProgram();
+    // Records the site codes it is called with in m_loaded.
+    ConnectionWindow::SiteLoader loader();
     QString iniPath() const { return m_home->filePath("query.ini"); }
 
     test::TestDatabase* m_db = nullptr;
@@ -97,7 +98,6 @@ void TestTfdlsz::initTestCase()
 
 void TestTfdlsz::cleanupTestCase()
 {
-    ConnectionWindow::setSiteLoader({});
     delete m_db;
     m_db = nullptr;
 }
@@ -107,11 +107,14 @@ void TestTfdlsz::init()
     m_home = new QTemporaryDir();
     QVERIFY(m_home->isValid());
     qputenv("LUME_HOME", m_home->path().toLocal8Bit());
-    resetRunValues();
     m_msgs = new test::FakeMessages();
     m_dm = new DataModule();
     m_loaded.clear();
-    ConnectionWindow::setSiteLoader([this](const QString& site) { m_loaded << site; });
+}
+
+ConnectionWindow::SiteLoader TestTfdlsz::loader()
+{
+    return [this](const QString& site) { m_loaded << site; };
 }
 
 void TestTfdlsz::cleanup()
@@ -123,7 +126,6 @@ void TestTfdlsz::cleanup()
     qunsetenv("LUME_HOME");
     delete m_home;
     m_home = nullptr;
-    resetRunValues();
 }
 
 // The program connected as after a good start (catalogue spelt in capitals,
@@ -131,16 +133,17 @@ void TestTfdlsz::cleanup()
 bool TestTfdlsz::connectProgram()
 {
     const test::TestServer s = test::testServer();
-    RunValues& v = run();
-    v.ServerName = s.serverName();
-    v.ServerPassword = s.password;
-    v.DatabaseName = m_db->name().toUpper();
-    return m_dm->connectWithRunValues();
+    ConnectionValues& v = m_dm->connection();
+    v.server = s.serverName();
+    v.password = s.password;
+    v.catalogue = m_db->name().toUpper();
+    return m_dm->connectWithValues();
 }
 
 void TestTfdlsz::controls()
 {
-    ConnectionWindow w;
+    ConnectionWindow w(m_dm->adocon(), m_dm->connection());
+    w.siteLoader = loader();
     QCOMPARE(w.windowTitle(), QString("登录设置"));
     QCOMPARE(child<QGroupBox>(&w, "GroupBox1")->title(), QString("设置信息"));
     QVERIFY(!child<QComboBox>(&w, "esit")->isEditable());
@@ -153,10 +156,11 @@ void TestTfdlsz::controls()
 
 void TestTfdlsz::withoutConnectionKeepsInitialTexts()
 {
-    run().ServerName = "db9";
-    run().ServerPassword = "pw";
-    run().SiteCode = "1002";
-    ConnectionWindow w;
+    m_dm->connection().server = "db9";
+    m_dm->connection().password = "pw";
+    m_dm->connection().siteCode = "1002";
+    ConnectionWindow w(m_dm->adocon(), m_dm->connection());
+    w.siteLoader = loader();
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QCOMPARE(child<QComboBox>(&w, "esit")->count(), 0);
@@ -183,9 +187,10 @@ void TestTfdlsz::withConnectionFillsListsAndEdits()
     QFETCH(QString, siteShown);
     QFETCH(bool, catalogueSelected);
     QVERIFY(connectProgram());
-    run().SiteCode = siteCode;
-    if (!ownCatalogue) run().DatabaseName = "Elsewhere";
-    ConnectionWindow w;
+    m_dm->connection().siteCode = siteCode;
+    if (!ownCatalogue) m_dm->connection().catalogue = "Elsewhere";
+    ConnectionWindow w(m_dm->adocon(), m_dm->connection());
+    w.siteLoader = loader();
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     auto* esit = child<QComboBox>(&w, "esit");
@@ -221,8 +226,9 @@ void TestTfdlsz::okDecisions()
     const bool success = message == u"保存成功！";
 
     QVERIFY(connectProgram());
-    run().SiteCode = "9999";   // not in the list: nothing selected at first
-    ConnectionWindow w;
+    m_dm->connection().siteCode = "9999";   // not in the list: nothing selected at first
+    ConnectionWindow w(m_dm->adocon(), m_dm->connection());
+    w.siteLoader = loader();
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     const test::TestServer s = test::testServer();
@@ -251,17 +257,18 @@ void TestTfdlsz::okDecisions()
     QCOMPARE(ini.readSection("query"), (QStringList{"servername", "serverpass"}));
     QCOMPARE(QFile::permissions(iniPath()) & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
 
-    const RunValues& v = run();
-    QCOMPARE(v.ServerName, typedServer);
-    QCOMPARE(v.ServerPassword, typedPassword);
-    QCOMPARE(v.SiteCode, siteCodeAfter);
-    QCOMPARE(v.DatabaseName, m_db->name().toUpper());
+    const ConnectionValues& v = m_dm->connection();
+    QCOMPARE(v.server, typedServer);
+    QCOMPARE(v.password, typedPassword);
+    QCOMPARE(v.siteCode, siteCodeAfter);
+    QCOMPARE(v.catalogue, m_db->name().toUpper());
 }
 
 void TestTfdlsz::cancelAfterFailedTryKeepsTheFile()
 {
     QVERIFY(connectProgram());
-    ConnectionWindow w;
+    ConnectionWindow w(m_dm->adocon(), m_dm->connection());
+    w.siteLoader = loader();
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     child<QLineEdit>(&w, "epass")->setText("wrong");
@@ -271,20 +278,21 @@ void TestTfdlsz::cancelAfterFailedTryKeepsTheFile()
     QVERIFY(!w.isVisible());
     QCOMPARE(w.result(), int(QDialog::Rejected));
     QCOMPARE(IniFile(iniPath()).readString("query", "serverpass"), QString("wrong"));
-    QCOMPARE(run().ServerPassword, QString("wrong"));
+    QCOMPARE(m_dm->connection().password, QString("wrong"));
 }
 
 void TestTfdlsz::cancelWritesNothing()
 {
     QVERIFY(connectProgram());
-    ConnectionWindow w;
+    ConnectionWindow w(m_dm->adocon(), m_dm->connection());
+    w.siteLoader = loader();
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     child<QLineEdit>(&w, "elink")->setText("elsewhere");
     QTest::mouseClick(child<QPushButton>(&w, "BtnCancel"), Qt::LeftButton);
     QVERIFY(!w.isVisible());
     QVERIFY(!QFileInfo::exists(iniPath()));
-    QCOMPARE(run().ServerName, test::testServer().serverName());
+    QCOMPARE(m_dm->connection().server, test::testServer().serverName());
     QVERIFY(m_dm->adocon().isOpen());
     QVERIFY(m_msgs->texts().isEmpty());
 }
@@ -293,14 +301,15 @@ void TestTfdlsz::unwritableQueryIniSaysSoAndChangesNothing()
 {
     QVERIFY(connectProgram());
     QVERIFY(QDir(m_home->path()).mkdir("query.ini"));
-    ConnectionWindow w;
+    ConnectionWindow w(m_dm->adocon(), m_dm->connection());
+    w.siteLoader = loader();
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     child<QLineEdit>(&w, "elink")->setText("elsewhere:1");
     QTest::mouseClick(child<QPushButton>(&w, "BtnOK"), Qt::LeftButton);
     QCOMPARE(m_msgs->texts(), QStringList{"保存失败！"});
     QVERIFY(w.isVisible());
-    QCOMPARE(run().ServerName, test::testServer().serverName());
+    QCOMPARE(m_dm->connection().server, test::testServer().serverName());
     QVERIFY(m_dm->adocon().isOpen());
     QVERIFY(m_loaded.isEmpty());
 }
@@ -319,7 +328,8 @@ void TestTfdlsz::fullDiskSaysSoAndKeepsQueryIni()
         QVERIFY(f.open(QIODevice::WriteOnly));
         QCOMPARE(f.write(before), before.size());
     }
-    ConnectionWindow w;
+    ConnectionWindow w(m_dm->adocon(), m_dm->connection());
+    w.siteLoader = loader();
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     child<QLineEdit>(&w, "elink")->setText("elsewhere:1");
@@ -333,14 +343,14 @@ void TestTfdlsz::fullDiskSaysSoAndKeepsQueryIni()
     QFile f(disk.filePath("query.ini"));
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), before);
-    QueryIniValues read;
+    ConnectionValues read;
     QCOMPARE(readQueryIni(queryIniPath(), &read), QueryIniState::Read);
     QCOMPARE(read.server, s.serverName());
     QCOMPARE(read.password, s.password);
     QCOMPARE(read.siteCode, QString("1002"));
     // the program goes on with what it had
-    QCOMPARE(run().ServerName, s.serverName());
-    QCOMPARE(run().ServerPassword, s.password);
+    QCOMPARE(m_dm->connection().server, s.serverName());
+    QCOMPARE(m_dm->connection().password, s.password);
     QVERIFY(m_dm->adocon().isOpen());
     QVERIFY(m_loaded.isEmpty());
     w.close();
@@ -365,7 +375,12 @@ void TestTfdlsz::firstStartWithoutQueryIni()
         QTest::mouseClick(child<QPushButton>(w, "BtnOK"), Qt::LeftButton);
         if (w->isVisible()) w->reject();
     });
-    QCOMPARE(m_dm->create([] { ConnectionWindow::showModal(); }, m_db->name()), StartOutcome::SettingsShownMustEnd);
+    const auto openWindow = [this] {
+        ConnectionWindow w(m_dm->adocon(), m_dm->connection());
+        w.siteLoader = loader();
+        w.exec();
+    };
+    QCOMPARE(m_dm->create(openWindow, m_db->name()), StartOutcome::SettingsShownMustEnd);
     QCOMPARE(seen, (QStringList{"0", "127.0.0.1"}));
     QCOMPARE(m_msgs->texts(), QStringList{"保存成功！"});
     QCOMPARE(IniFile(iniPath()).readString("aGzzbh", "sitcode", "absent"), QString());
@@ -374,13 +389,12 @@ void TestTfdlsz::firstStartWithoutQueryIni()
     // The next start reads the file and connects.
     delete m_dm;
     m_dm = nullptr;
-    resetRunValues();
     m_dm = new DataModule();
     int shown = 0;
     QCOMPARE(m_dm->create([&] { ++shown; }, m_db->name()), StartOutcome::Connected);
     QCOMPARE(shown, 0);
-    QCOMPARE(run().ServerName, s.serverName());
-    QCOMPARE(run().SiteCode, QString());
+    QCOMPARE(m_dm->connection().server, s.serverName());
+    QCOMPARE(m_dm->connection().siteCode, QString());
 }
 
 void TestTfdlsz::dialogBoxes_data()

@@ -5,7 +5,6 @@
 #include <QTemporaryDir>
 
 #include "foundation/base/gbk.h"
-#include "foundation/auth/runvalues.h"
 #include "foundation/db/routines.h"
 #include "foundation/db/datamodule.h"
 #include "testsupport/fakemessages.h"
@@ -48,7 +47,7 @@ private Q_SLOTS:
 
     void creationSteps_data();
     void creationSteps();
-    void programConnectionServesWindows();
+    void connectionOfTheDataModule();
 
 private:
     QString iniPath() const { return m_home->filePath("query.ini"); }
@@ -74,7 +73,6 @@ void TestTFdm::init()
     m_home = new QTemporaryDir();
     QVERIFY(m_home->isValid());
     qputenv("LUME_HOME", m_home->path().toLocal8Bit());
-    resetRunValues();
     m_msgs = new test::FakeMessages();
 }
 
@@ -85,7 +83,6 @@ void TestTFdm::cleanup()
     qunsetenv("LUME_HOME");
     delete m_home;
     m_home = nullptr;
-    resetRunValues();
 }
 
 void TestTFdm::readQueryIni_data()
@@ -108,7 +105,7 @@ void TestTFdm::readQueryIni()
 {
     QFETCH(QByteArray, content);
     writeFile(iniPath(), content);
-    QueryIniValues v;
+    ConnectionValues v;
     QCOMPARE(lume::readQueryIni(queryIniPath(), &v), QueryIniState::Read);
     QTEST(v.server, "server");
     QTEST(v.password, "password");
@@ -117,7 +114,7 @@ void TestTFdm::readQueryIni()
 
 void TestTFdm::readQueryIniMissingOrUnreadable()
 {
-    QueryIniValues v;
+    ConnectionValues v;
     v.server = "untouched";
     QCOMPARE(queryIniPath(), iniPath());
     QCOMPARE(lume::readQueryIni(iniPath(), &v), QueryIniState::Missing);
@@ -129,12 +126,12 @@ void TestTFdm::readQueryIniMissingOrUnreadable()
 void TestTFdm::writeQueryIniTrimsKeepsOthersAndIsPrivate()
 {
     writeFile(iniPath(), "[other]\nkey=kept\n");
-    QueryIniValues v;
+    ConnectionValues v;
     v.server = "  db1:6543 ";
     v.password = " pass word ";
     v.siteCode = " 1002";
     QVERIFY(writeQueryIni(iniPath(), v));
-    QueryIniValues back;
+    ConnectionValues back;
     QCOMPARE(lume::readQueryIni(iniPath(), &back), QueryIniState::Read);
     QCOMPARE(back.server, QString("db1:6543"));
     QCOMPARE(back.password, QString("pass word"));
@@ -195,25 +192,23 @@ void TestTFdm::creationSteps()
     for (const MessageRequest& r : m_msgs->shown()) QCOMPARE(r.caption, QString("提示"));
     QCOMPARE(shown, windowShown);
     QCOMPARE(dm.adocon().isOpen(), outcome == StartOutcome::Connected);
-    QCOMPARE(DataModule::instance(), &dm);
 
-    const RunValues& v = run();
-    QCOMPARE(v.BusinessLineCode, QString("kf"));
-    QCOMPARE(v.DatabaseName, m_db->name());
+    const ConnectionValues& v = dm.connection();
+    QCOMPARE(v.catalogue, m_db->name());
     if (ini == "file") {
-        QCOMPARE(v.ServerName, server);
-        QCOMPARE(v.ServerPassword, password);
-        QCOMPARE(v.SiteCode, QString("1002"));
+        QCOMPARE(v.server, server);
+        QCOMPARE(v.password, password);
+        QCOMPARE(v.siteCode, QString("1002"));
     } else {
-        QCOMPARE(v.ServerName, QString("(local)"));
-        QCOMPARE(v.SiteCode, QString());
+        QCOMPARE(v.server, QString("(local)"));
+        QCOMPARE(v.siteCode, QString());
     }
     // the start-up never writes query.ini
     QCOMPARE(readAll(iniPath()), before);
     QCOMPARE(QFileInfo::exists(iniPath()), ini != "missing");
 }
 
-void TestTFdm::programConnectionServesWindows()
+void TestTFdm::connectionOfTheDataModule()
 {
     const test::TestServer s = test::testServer();
     writeFile(iniPath(), ("[query]\nservername=" + s.serverName() + "\nserverpass=" + s.password + "\n").toUtf8());
@@ -221,18 +216,17 @@ void TestTFdm::programConnectionServesWindows()
         DataModule dm;
         QCOMPARE(dm.connectionName(), QString("adocon"));
         QCOMPARE(dm.create({}, m_db->name()), StartOutcome::Connected);
-        QCOMPARE(programConnection().connectionName(), QString("adocon"));
-        QVERIFY(programConnection().isOpen());
+        QCOMPARE(dm.adocon().connectionName(), QString("adocon"));
+        QVERIFY(dm.adocon().isOpen());
         QSqlQuery q = dm.newQuery();
         QVERIFY(q.exec("select cast(1234567890123.45 as numeric(18,2)) + cast(0.01 as numeric(18,2))"));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), QString("1234567890123.46"));
         // keys drawn on the program's connection come from its sequence
-        const QString a = NewId();
-        const QString b = NewId();
+        const QString a = NewId(dm.adocon());
+        const QString b = NewId(dm.adocon());
         QCOMPARE(b.mid(15).toLongLong(), a.mid(15).toLongLong() + 1);
     }
-    QCOMPARE(DataModule::instance(), nullptr);
     QVERIFY(!QSqlDatabase::contains("adocon"));
 }
 

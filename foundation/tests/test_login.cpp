@@ -10,7 +10,7 @@
 
 #include "foundation/auth/passworddigest.h"
 #include "foundation/base/clock.h"
-#include "foundation/auth/runvalues.h"
+#include "foundation/auth/rights.h"
 #include "foundation/db/routines.h"
 #include "foundation/db/datacontrol.h"
 #include "testsupport/fakemessages.h"
@@ -85,9 +85,13 @@ private:
     void type(const QString& code, const QString& password);
     int logRows();
 
+    // The granted account; fails the test when there is none.
+    OperatorAccount granted() const;
+
     test::TestDatabase* m_db = nullptr;
     test::FakeMessages* m_msg = nullptr;
     FakeStation m_station;
+    ConnectionValues m_connection;
     QPointer<LoginWindow> m_login;
 };
 
@@ -100,15 +104,15 @@ void TestLogin::exec(const QString& sql, const QStringList& values)
 void TestLogin::init()
 {
     m_msg = new test::FakeMessages();
-    resetRunValues();
     m_station = FakeStation();
+    m_connection = ConnectionValues();
     // The looks of the window need no database.
     const QByteArray fn = QTest::currentTestFunction();
     if (fn == "opensWithDefaults" || fn == "logoFollowsOemTitle" || fn == "settingsButtonOpensConnectionWindow")
         return;
     m_db = new test::TestDatabase();
     QVERIFY2(m_db->isValid(), qPrintable(m_db->error()));
-    run().SiteCode = QStringLiteral("1003");
+    m_connection.siteCode = QStringLiteral("1003");
     Clock::set(QDateTime(QDate(2024, 3, 5), QTime(8, 7, 9)));
 
     // groups: the third place of the module string is the room front desk
@@ -127,6 +131,8 @@ void TestLogin::init()
     exec(op, {"106", "无前台", "", "T3", "Y", "0", "0"});
     exec(op, {"107", "无组", "", "ZZ", "Y", "0", "0"});
     exec(op, {"AB", "字母", PasswordDigest("密码1"), "T1", "Y", "0", "0"});
+    // "???" is what GBK makes of a password it cannot represent
+    exec(op, {"108", "问号", PasswordDigest("???"), "T1", "Y", "0", "0"});
 }
 
 void TestLogin::cleanup()
@@ -137,14 +143,23 @@ void TestLogin::cleanup()
     delete m_db;
     m_db = nullptr;
     Clock::reset();
-    resetRunValues();
+}
+
+OperatorAccount TestLogin::granted() const
+{
+    const std::optional<OperatorAccount> a = m_login ? m_login->account() : std::nullopt;
+    if (!a) qWarning("no account granted");
+    return a.value_or(OperatorAccount());
 }
 
 LoginWindow* TestLogin::newLogin(int waitMs)
 {
     LoginSettings s;
     s.probeWaitMs = waitMs;
-    m_login = new LoginWindow(m_db ? m_db->db() : QSqlDatabase(), &m_station, s);
+    s.requiredModule = 3;
+    s.logProgram = QStringLiteral("客房前台");
+    s.logText = QStringLiteral("登录客房前台.");
+    m_login = new LoginWindow(m_db ? m_db->db() : QSqlDatabase(), m_connection, &m_station, s);
     m_login->show();
     return m_login;
 }
@@ -234,6 +249,9 @@ void TestLogin::attempt_data()
     QTest::newRow("group missing") << "107" << "" << false << QStringList{kNoGroup} << 0 << none;
     QTest::newRow("module string of two") << "105" << "" << true << QStringList{kNoModule} << 0 << noModule;
     QTest::newRow("module string refuses") << "106" << "" << true << QStringList{kNoModule} << 0 << noModule;
+    QTest::newRow("question marks typed") << "108" << "???" << true << QStringList() << 0 << granted;
+    QTest::newRow("characters GBK cannot represent never match")
+        << "108" << "🔒🔒🔒" << false << QStringList{kWrong} << 1 << none;
 }
 
 void TestLogin::attempt()
@@ -268,13 +286,14 @@ void TestLogin::attempt()
     QCOMPARE(w->outcome(), outcome);
     QCOMPARE(w->mustEndProgram(), outcome != LoginOutcome::Granted);
     QCOMPARE(ends.size(), outcome == LoginOutcome::Granted ? 0 : 1);
-    // the probe goes out before the group is read
+    // the probe goes out for every valid operator, one without a group too
     const bool probed = loggedIn || messages == QStringList{kNoGroup};
     QCOMPARE(m_station.probes, probed ? QStringList{code.trimmed()} : QStringList());
     QCOMPARE(logRows(), loggedIn ? 1 : 0);
-    if (loggedIn) {
-        QCOMPARE(run().OperatorCode, code.trimmed());
-        QCOMPARE(run().OperatorPassword, password.trimmed());
+    QCOMPARE(bool(w->account()), outcome == LoginOutcome::Granted);
+    if (outcome == LoginOutcome::Granted) {
+        QCOMPARE(granted().code, code.trimmed());
+        QCOMPARE(granted().password, password.trimmed());
     }
 }
 
@@ -284,16 +303,16 @@ void TestLogin::rightsLoadedOnLogin()
     type("101", "abc");
     w->BtnDlClick();
     QCOMPARE(w->outcome(), LoginOutcome::Granted);
-    const RunValues& v = run();
-    QCOMPARE(v.OperatorName, QStringLiteral("张三"));
-    QCOMPARE(v.OperatorRights, QStringLiteral("1121111"));
+    const OperatorAccount v = granted();
+    QCOMPARE(v.name, QStringLiteral("张三"));
+    QCOMPARE(v.modules, QStringLiteral("1121111"));
     QCOMPARE(v.rights("kf_ctcz"), QStringLiteral("2212"));
     QCOMPARE(v.rights("KF_SKCZ"), QStringLiteral("22"));
     QCOMPARE(v.rights("xtsz_kfsz"), QStringLiteral("211"));
-    QCOMPARE(v.OperatorRightFlags.size(), rightsColumns().size());
-    for (const QString& col : rightsColumns()) QVERIFY2(v.OperatorRightFlags.contains(col), qPrintable(col));
-    QCOMPARE(v.OperatorCreditLimit, 1500.5);
-    QCOMPARE(v.OperatorMaxDiscount, 0.85);
+    QCOMPARE(v.rightFlags.size(), rightsColumns().size());
+    for (const QString& col : rightsColumns()) QVERIFY2(v.rightFlags.contains(col), qPrintable(col));
+    QCOMPARE(v.creditLimit, Money::fromFen(150050));
+    QCOMPARE(v.maxDiscount, Money::fromFen(85));
 }
 
 void TestLogin::seededOperatorWithDefaults()
@@ -303,10 +322,10 @@ void TestLogin::seededOperatorWithDefaults()
     QTest::mouseClick(w->BtnDl, Qt::LeftButton);
     QVERIFY(m_msg->texts().isEmpty());
     QCOMPARE(w->outcome(), LoginOutcome::Granted);
-    QCOMPARE(run().OperatorCode, QStringLiteral("888"));
-    QCOMPARE(run().OperatorName, QStringLiteral("管理员"));
-    QCOMPARE(run().OperatorRights, QStringLiteral("222222"));
-    QCOMPARE(run().rights("kf_yycx"), QString(23, u'2'));
+    QCOMPARE(granted().code, QStringLiteral("888"));
+    QCOMPARE(granted().name, QStringLiteral("管理员"));
+    QCOMPARE(granted().modules, QStringLiteral("222222"));
+    QCOMPARE(granted().rights("kf_yycx"), QString(23, u'2'));
 }
 
 void TestLogin::logRowAndLabels()
@@ -363,7 +382,7 @@ void TestLogin::threeWrongAttemptsEndTheProgram()
     if (outcome == LoginOutcome::TooManyAttempts) {
         QCOMPARE(ends.size(), 1);
         QCOMPARE(ends.first().first().value<LoginOutcome>(), LoginOutcome::TooManyAttempts);
-        QVERIFY(run().OperatorCode.isEmpty());
+        QVERIFY(!w->account());
         QVERIFY(!m_db->db().isOpen());
         QCOMPARE(m_msg->last(), kWrong);   // ends without another message
     } else {
@@ -397,8 +416,7 @@ void TestLogin::duplicateRefusedThenAcceptedWhenFreed()
     QCOMPARE(m_msg->shown().last().caption, QStringLiteral("提示信息"));
     QVERIFY(w->isVisible());
     QCOMPARE(w->failedAttempts(), 0);
-    QVERIFY(run().OperatorRights.isEmpty());
-    QVERIFY(run().rights("kf_ctcz").isEmpty());
+    QVERIFY(!w->account());
     QCOMPARE(logRows(), 0);
 
     // the same code again while the other station still has it: refused again

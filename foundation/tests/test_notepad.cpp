@@ -85,6 +85,7 @@ private:
 
     QTemporaryDir* m_home = nullptr;
     lume::test::FakeMessages* m_messages = nullptr;
+    note::NoteRunState m_state;   // the main window's
     QPointer<NotepadWindow> m_window;
 };
 
@@ -92,7 +93,7 @@ void TestNotepad::init()
 {
     m_home = new QTemporaryDir;
     qputenv("LUME_HOME", m_home->path().toLocal8Bit());
-    note::resetRunState();
+    m_state = note::NoteRunState();
     lume::Clock::set(QDateTime(QDate(2024, 5, 5), QTime(14, 30, 7)));
     m_messages = new lume::test::FakeMessages;
 }
@@ -111,7 +112,7 @@ void TestNotepad::cleanup()
 NotepadWindow* TestNotepad::open()
 {
     delete m_window;
-    m_window = new NotepadWindow;
+    m_window = new NotepadWindow(m_state);
     m_window->show();
     return m_window;
 }
@@ -559,7 +560,7 @@ void TestNotepad::opensModally()
         w->findChild<QTextEdit*>(QStringLiteral("RichEdit1"))->insertPlainText(QStringLiteral("交班提醒"));
         QTest::keyClick(w, Qt::Key_Escape);
     });
-    NotepadWindow::ShowNotepad();
+    NotepadWindow::ShowNotepad(m_state);
     QCOMPARE(title, QStringLiteral("便签记录"));
     QCOMPARE(size, QSize(918, 606));
     QVERIFY(modal);

@@ -8,7 +8,7 @@
 #include <QSqlQuery>
 
 #include "foundation/auth/passworddigest.h"
-#include "foundation/auth/runvalues.h"
+#include "foundation/auth/operatoraccount.h"
 #include "foundation/db/routines.h"
 #include "foundation/db/datacontrol.h"
 #include "testsupport/fakemessages.h"
@@ -27,6 +27,7 @@ const QString kDone = QStringLiteral("密码修改成功！");
 const QString kOldMissing = QStringLiteral("请输入旧密码！");
 const QString kOldWrong = QStringLiteral("您输入的旧密码不正确,请重新输入！");
 const QString kMismatch = QStringLiteral("新密码与确认新密码不一致,请重新输入！");
+const QString kUnencodable = QStringLiteral("密码中含有无法识别的字符！");
 
 class QuietStation : public LoginHost {
 public:
@@ -62,6 +63,7 @@ private:
 
     test::TestDatabase* m_db = nullptr;
     test::FakeMessages* m_msg = nullptr;
+    OperatorAccount m_account;   // the logged-in operator
 };
 
 void TestPassword::exec(const QString& sql, const QStringList& values)
@@ -75,13 +77,13 @@ void TestPassword::init()
     m_db = new test::TestDatabase();
     QVERIFY2(m_db->isValid(), qPrintable(m_db->error()));
     m_msg = new test::FakeMessages();
-    resetRunValues();
+    m_account = OperatorAccount();
     exec("insert into czqx (czqx_bh,czqx_mc,Czqx_fun) values ('P1','密码组','1121111')");
     const QString op = "insert into czy (czy_bh,czy_mc,czy_mm,czy_qx,czy_zt) values (:a1,:a2,:a3,'P1','Y')";
     exec(op, {"201", "改密员", PasswordDigest("old")});
     exec(op, {"202", "旁人", PasswordDigest("old")});
-    run().OperatorCode = "201";
-    run().OperatorPassword = "old";
+    m_account.code = "201";
+    m_account.password = "old";
 }
 
 void TestPassword::cleanup()
@@ -90,17 +92,16 @@ void TestPassword::cleanup()
     m_msg = nullptr;
     delete m_db;
     m_db = nullptr;
-    resetRunValues();
 }
 
 OperatorPasswordWindow* TestPassword::open(const QString& twin)
 {
     OperatorPasswordWindow* w = nullptr;
     if (twin == u"TFupdpass") {
-        w = new PasswordWindow(m_db->db());
-        w->ebh->setText(run().OperatorCode);   // as the F2 key does
+        w = new PasswordWindow(m_db->db(), m_account);
+        w->ebh->setText(m_account.code);   // as the F2 key does
     } else {
-        w = new OwnPasswordWindow(m_db->db());
+        w = new OwnPasswordWindow(m_db->db(), m_account);
     }
     w->show();
     return w;
@@ -133,8 +134,8 @@ void TestPassword::twins()
     QFETCH(QString, cancelText);
     QFETCH(QString, codeAtCreation);
     QFETCH(bool, minimise);
-    QPointer<OperatorPasswordWindow> w = twin == u"TFupdpass" ? static_cast<OperatorPasswordWindow*>(new PasswordWindow(m_db->db()))
-                                                             : new OwnPasswordWindow(m_db->db());
+    QPointer<OperatorPasswordWindow> w = twin == u"TFupdpass" ? static_cast<OperatorPasswordWindow*>(new PasswordWindow(m_db->db(), m_account))
+                                                             : new OwnPasswordWindow(m_db->db(), m_account);
     QCOMPARE(w->objectName(), twin);
     QCOMPARE(w->windowTitle(), QStringLiteral("修改当前操作员密码"));
     QCOMPARE(w->findChild<QGroupBox*>("GroupBox1")->title(), QStringLiteral("修改操作员密码"));
@@ -188,6 +189,9 @@ void TestPassword::change_data()
         {"old given, none before", "", "x", "n", "n", kOldWrong, "", "||", "eold", false},
         {"mismatch", "old", "old", "n1", "n2", kMismatch, "", "old||", "enew", true},
         {"mismatch in case", "old", "old", "abc", "ABC", kMismatch, "", "old||", "enew", false},
+        // its digest would be that of "???" and let "???" in as well
+        {"characters GBK cannot represent", "old", "old", "🔒🔒🔒", "🔒🔒🔒", kUnencodable, "", "old||", "enew",
+         true},
     };
     for (const char* twin : {"TFupdpass", "Tfghmm"}) {
         for (const Case& c : cases) {
@@ -213,7 +217,7 @@ void TestPassword::change()
     QFETCH(QString, editsAfter);
     QFETCH(QString, focusAfter);
 
-    run().OperatorPassword = current;
+    m_account.password = current;
     const QString before = stored();
     QPointer<OperatorPasswordWindow> w = open(twin);
     QVERIFY(QTest::qWaitForWindowExposed(w));
@@ -228,7 +232,7 @@ void TestPassword::change()
 
     if (storedAfter.isEmpty()) {
         QCOMPARE(stored(), before);
-        QCOMPARE(run().OperatorPassword, current);
+        QCOMPARE(m_account.password, current);
         QVERIFY(w);
         QVERIFY(w->isVisible());
         QCOMPARE(w->eold->text() + u'|' + w->enew->text() + u'|' + w->enew1->text(), editsAfter);
@@ -238,7 +242,7 @@ void TestPassword::change()
     }
     const QString mm = storedAfter == u"blank" ? QStringLiteral(" ") : PasswordDigest(storedAfter.mid(1));
     QCOMPARE(stored(), "201=" + mm + ";202=" + PasswordDigest("old"));
-    QCOMPARE(run().OperatorPassword, newText.trimmed());
+    QCOMPARE(m_account.password, newText.trimmed());
     QTRY_VERIFY(w.isNull());
 }
 
@@ -279,7 +283,7 @@ void TestPassword::keys()
         QTest::keyClick(w->BtnOk, Qt::Key_Return);
     }
     QCOMPARE(m_msg->texts(), QStringList{kDone});
-    QCOMPARE(run().OperatorPassword, QStringLiteral("k1"));
+    QCOMPARE(m_account.password, QStringLiteral("k1"));
     QTRY_VERIFY(w.isNull());
 }
 
@@ -297,7 +301,7 @@ void TestPassword::escapeChangesNothing()
     QTRY_VERIFY(w.isNull());
     QVERIFY(m_msg->texts().isEmpty());
     QCOMPARE(stored(), before);
-    QCOMPARE(run().OperatorPassword, QStringLiteral("old"));
+    QCOMPARE(m_account.password, QStringLiteral("old"));
 }
 
 void TestPassword::secondChangeExpectsNewPassword()
@@ -335,7 +339,8 @@ void TestPassword::emptyPasswordThenLogin()
     QuietStation station;
     LoginSettings s;
     s.probeWaitMs = 0;
-    LoginWindow login(m_db->db(), &station, s);
+    ConnectionValues connection;
+    LoginWindow login(m_db->db(), connection, &station, s);
     login.show();
     login.edit1->setText("201");
     login.Edit2->setText("old");
@@ -344,7 +349,8 @@ void TestPassword::emptyPasswordThenLogin()
     login.Edit2->clear();
     login.BtnDlClick();
     QCOMPARE(login.outcome(), LoginOutcome::Granted);
-    QCOMPARE(run().OperatorPassword, QString());
+    QVERIFY(login.account());
+    QCOMPARE(login.account()->password, QString());
 }
 
 void TestPassword::failingUpdateKeepsPassword()
@@ -358,7 +364,7 @@ void TestPassword::failingUpdateKeepsPassword()
     QCOMPARE(m_msg->shown().size(), 1);
     QCOMPARE(m_msg->shown().first().icon, MsgIcon::Error);
     QVERIFY(!m_msg->saw(kDone));
-    QCOMPARE(run().OperatorPassword, QStringLiteral("old"));
+    QCOMPARE(m_account.password, QStringLiteral("old"));
     QVERIFY(w && w->isVisible());
     delete w;
 }

@@ -22,7 +22,6 @@ QByteArray gbkBytes(const QString& s) { return gbk::encode(s); }
 class TestPrinterCodes : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void init() { resetReceiptPrinterCodes(); }
     void startingCodes();
     void sizeCodesByModel_data();
     void sizeCodesByModel();
@@ -34,7 +33,7 @@ private Q_SLOTS:
 
 void TestPrinterCodes::startingCodes()
 {
-    const ReceiptPrinterCodes& p = receiptPrinterCodes();
+    const ReceiptPrinterCodes p;
     QCOMPARE(p.PrinterKind, 1);
     QCOMPARE(p.DoubleHeightCode, QByteArray("\x1b\x21\x10", 3));
     QCOMPARE(p.NormalSizeCode, QByteArray("\x1b\x21\x00", 3));
@@ -84,8 +83,8 @@ void TestPrinterCodes::sizeCodesByModel_data()
 void TestPrinterCodes::sizeCodesByModel()
 {
     QFETCH(QStringList, models);
-    for (const QString& m : models) PrinterSizeCodes(m);
-    const ReceiptPrinterCodes& p = receiptPrinterCodes();
+    ReceiptPrinterCodes p;
+    for (const QString& m : models) PrinterSizeCodes(p, m);
     QTEST(p.PrinterKind, "kind");
     QTEST(p.DoubleHeightCode, "height");
     QTEST(p.DoubleWidthCode, "width");

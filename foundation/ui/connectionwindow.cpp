@@ -12,7 +12,6 @@
 #include <QVBoxLayout>
 
 #include "foundation/base/messageservice.h"
-#include "foundation/auth/runvalues.h"
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/datamodule.h"
 
@@ -20,19 +19,12 @@ namespace lume {
 
 namespace {
 
-ConnectionWindow::SiteLoader& siteLoader()
-{
-    static ConnectionWindow::SiteLoader loader;
-    return loader;
-}
-
 const QString kCaption = QStringLiteral("提示信息");
 
 } // namespace
 
-void ConnectionWindow::setSiteLoader(SiteLoader loader) { siteLoader() = std::move(loader); }
-
-ConnectionWindow::ConnectionWindow(QWidget* parent) : QDialog(parent)
+ConnectionWindow::ConnectionWindow(QSqlDatabase db, ConnectionValues& values, QWidget* parent)
+    : QDialog(parent), m_db(db), m_values(values)
 {
     setObjectName(QStringLiteral("Tfdlsz"));
     setWindowTitle(QStringLiteral("登录设置"));
@@ -77,12 +69,6 @@ ConnectionWindow::ConnectionWindow(QWidget* parent) : QDialog(parent)
 
 ConnectionWindow::~ConnectionWindow() = default;
 
-void ConnectionWindow::showModal(QWidget* parent)
-{
-    ConnectionWindow w(parent);
-    w.exec();
-}
-
 void ConnectionWindow::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
@@ -96,7 +82,7 @@ void ConnectionWindow::FormShow()
 {
     // Without a connection the first read fails and the window keeps its
     // initial texts and empty lists.
-    QSqlQuery q = newQuery(programConnection());
+    QSqlQuery q = newQuery(m_db);
     if (!OpenSQL(q, QStringLiteral("select * from yydkf order by Yyd_bh"))) return;
     esit->clear();
     while (q.next()) esit->addItem(fieldText(q, QStringLiteral("yyd_bh")));
@@ -107,17 +93,16 @@ void ConnectionWindow::FormShow()
     while (q.next()) ebill->addItem(fieldText(q, QStringLiteral("account_mc")));
     q.finish();
 
-    const RunValues& v = run();
-    elink->setText(v.ServerName);
-    epass->setText(v.ServerPassword);
-    esit->setCurrentIndex(esit->findText(v.SiteCode, Qt::MatchFixedString));
-    ebill->setCurrentIndex(ebill->findText(v.DatabaseName, Qt::MatchFixedString));
+    elink->setText(m_values.server);
+    epass->setText(m_values.password);
+    esit->setCurrentIndex(esit->findText(m_values.siteCode, Qt::MatchFixedString));
+    ebill->setCurrentIndex(ebill->findText(m_values.catalogue, Qt::MatchFixedString));
 }
 
 void ConnectionWindow::BtnOKClick()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    QueryIniValues ini;
+    ConnectionValues ini = m_values;
     ini.server = elink->text().trimmed();
     ini.password = epass->text().trimmed();
     ini.siteCode = esit->currentText().trimmed();
@@ -128,15 +113,14 @@ void ConnectionWindow::BtnOKClick()
         showInfo(QStringLiteral("保存失败！"), kCaption);
         return;
     }
-    RunValues& v = run();
-    v.ServerName = ini.server;
-    v.ServerPassword = ini.password;
-    v.SiteCode = ini.siteCode.isEmpty() ? QStringLiteral("1001") : ini.siteCode;
+    ConnectionValues& v = m_values;
+    v.server = ini.server;
+    v.password = ini.password;
+    v.siteCode = ini.siteCode.isEmpty() ? QStringLiteral("1001") : ini.siteCode;
     QApplication::restoreOverrideCursor();
 
-    QSqlDatabase db = programConnection();
-    if (ConnectDatabase(db, v.DatabaseName, v.ServerName, v.ServerPassword)) {
-        if (siteLoader()) siteLoader()(v.SiteCode);
+    if (ConnectDatabase(m_db, v.catalogue, v.server, v.password)) {
+        if (siteLoader) siteLoader(v.siteCode);
         showInfo(QStringLiteral("保存成功！"), kCaption);
         accept();
     } else {

@@ -3,8 +3,11 @@
 #pragma once
 
 #include <QDialog>
+#include <QSqlDatabase>
 #include <QString>
 #include <functional>
+
+#include "foundation/db/datamodule.h"
 
 class QComboBox;
 class QGroupBox;
@@ -16,20 +19,18 @@ namespace lume {
 class ConnectionWindow : public QDialog {
     Q_OBJECT
 public:
-    // Works on the program's connection (the data module's).
-    explicit ConnectionWindow(QWidget* parent = nullptr);
+    // Works on the program's connection `db` and the values it connects with
+    // (not owned; they must outlive the window), which a saved setting changes.
+    ConnectionWindow(QSqlDatabase db, ConnectionValues& values, QWidget* parent = nullptr);
     ~ConnectionWindow() override;
 
-    // The business-point loader, called with the new SiteCode after a
-    // successful connection (the front desk installs its main window's).
+    // The business-point loader, called with the new site code after a
+    // successful connection (the front desk loads its site's particulars).
     using SiteLoader = std::function<void(const QString& siteCode)>;
-    static void setSiteLoader(SiteLoader loader);
+    SiteLoader siteLoader;
 
-    // Shows the window modally and frees it when it closes.
-    static void showModal(QWidget* parent = nullptr);
-
-    // Fills the lists and edits from the connection and the run's values;
-    // runs when the window is shown.
+    // Fills the lists and edits from the connection and its values; runs
+    // when the window is shown.
     void FormShow();
 
 public Q_SLOTS:
@@ -40,6 +41,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    QSqlDatabase m_db;
+    ConnectionValues& m_values;
     QGroupBox* GroupBox1 = nullptr;
     QComboBox* esit = nullptr;
     QComboBox* ebill = nullptr;

@@ -1,5 +1,4 @@
 // Operator login window.
-#include "foundation/auth/passworddigest.h"
 #include "foundation/ui/loginwindow.h"
 
 #include <QApplication>
@@ -16,7 +15,6 @@
 
 #include "foundation/base/messageservice.h"
 #include "foundation/base/oemtitle.h"
-#include "foundation/auth/runvalues.h"
 #include "foundation/db/routines.h"
 #include "foundation/db/datacontrol.h"
 #include "foundation/ui/loginhost.h"
@@ -49,53 +47,9 @@ private:
 
 } // namespace
 
-namespace login {
-
-OperatorCheck checkOperator(QSqlDatabase db, const QString& code, const QString& password)
-{
-    // Codes compare as the old server did: without regard to case.
-    QSqlQuery q = newQuery(db);
-    mustOpen(q, QStringLiteral("select * from czy where upper(czy_bh)=upper(:a1) "), {code});
-    const QString stored = q.next() ? fieldText(q, QStringLiteral("czy_mm")).trimmed() : QString();
-    if (stored.isEmpty() && password.isEmpty()) {
-        mustOpen(q, QStringLiteral("select * from czy where upper(czy_bh)=upper(:a1)"), {code});
-    } else {
-        const QString digest = password.isEmpty() ? QStringLiteral("") : PasswordDigest(password);
-        mustOpen(q, QStringLiteral("select * from czy  where upper(czy_bh)=upper(:a1) and upper(czy_mm)=upper(:a2)"),
-                 {code, digest});
-    }
-    OperatorCheck r;
-    if (q.size() != 1 || !q.next()) return r;
-    r.name = fieldText(q, QStringLiteral("czy_mc"));
-    r.check = fieldText(q, QStringLiteral("czy_zt")).trimmed() == u"N" ? Check::Disabled : Check::Ok;
-    return r;
-}
-
-bool loadOperatorRights(QSqlDatabase db, const QString& code)
-{
-    QSqlQuery q = newQuery(db);
-    mustOpen(q, QStringLiteral("select * from czy,czqx where czy_qx=czqx_bh and upper(czy_bh)=upper(:a1)"), {code});
-    if (q.size() != 1 || !q.next()) return false;
-    RunValues& v = run();
-    v.OperatorRights = fieldText(q, QStringLiteral("czqx_fun"));
-    v.OperatorRightFlags.clear();
-    for (const QString& col : rightsColumns()) v.OperatorRightFlags.insert(col, fieldText(q, col));
-    v.OperatorCreditLimit = fieldText(q, QStringLiteral("czy_qd")).toDouble();
-    v.OperatorMaxDiscount = fieldText(q, QStringLiteral("czy_dz")).toDouble();
-    return true;
-}
-
-void clearOperatorRights()
-{
-    RunValues& v = run();
-    v.OperatorRights.clear();
-    for (const QString& col : rightsColumns()) v.OperatorRightFlags.insert(col, QString());
-}
-
-} // namespace login
-
-LoginWindow::LoginWindow(QSqlDatabase db, LoginHost* host, const LoginSettings& settings, QWidget* parent)
-    : QDialog(parent), m_db(db), m_host(host), m_settings(settings)
+LoginWindow::LoginWindow(QSqlDatabase db, ConnectionValues& connection, LoginHost* host,
+                         const LoginSettings& settings, QWidget* parent)
+    : QDialog(parent), m_db(db), m_connection(connection), m_host(host), m_settings(settings), m_login(db, settings)
 {
     setObjectName(QStringLiteral("Tfyhdl"));
     setWindowTitle(QStringLiteral("用户登录"));
@@ -162,7 +116,10 @@ LoginWindow::LoginWindow(QSqlDatabase db, LoginHost* host, const LoginSettings& 
     edit1->installEventFilter(this);
     Edit2->installEventFilter(this);
 
-    openConnectionWindow = [](QWidget* parent) { ConnectionWindow::showModal(parent); };
+    openConnectionWindow = [this](QWidget* parent) {
+        ConnectionWindow w(m_db, m_connection, parent);
+        w.exec();
+    };
 
     showLogoFor(ReadOEMTitle());
     setTabOrder(edit1, Edit2);
@@ -211,43 +168,37 @@ void LoginWindow::BtnDlClick()
 
 bool LoginWindow::attempt()
 {
-    RunValues& v = run();
     WaitCursor cursor;
-    if (m_host) m_host->setSiteLabel(QStringLiteral("当前营业点[") + v.SiteCode + u']');
+    if (m_host) m_host->setSiteLabel(QStringLiteral("当前营业点[") + m_connection.siteCode + u']');
 
     const QString code = edit1->text().trimmed();
-    const QString password = Edit2->text().trimmed();
-    const login::OperatorCheck found = login::checkOperator(m_db, code, password);
-    if (found.check == login::Check::WrongCodeOrPassword) {
+    switch (m_login.check(code, Edit2->text())) {
+    case OperatorLogin::Step::WrongCodeOrPassword:
         cursor.release();
         wrongAttempt();
         return false;
-    }
-    v.OperatorName = found.name;
-    if (found.check == login::Check::Disabled) {
+    case OperatorLogin::Step::Disabled:
         cursor.release();
         tell(QStringLiteral("此用户已禁用，请联系管理员！"));
         return false;
+    case OperatorLogin::Step::AskOtherStations:
+        break;
     }
 
-    v.OperatorCode = code;
     if (m_host) {
-        m_host->setOperatorLabel(QStringLiteral("当前操作员[") + v.OperatorCode + u']');
+        m_host->setOperatorLabel(QStringLiteral("当前操作员[") + code + u']');
         try {
-            m_host->probeDuplicateLogin(v.OperatorCode);
+            m_host->probeDuplicateLogin(code);
         } catch (...) {
             // a failed broadcast does not stop the login
         }
     }
-    v.OperatorPassword = password;
-
-    if (!login::loadOperatorRights(m_db, v.OperatorCode)) {
+    if (!m_login.loadRights()) {
         cursor.release();
         tell(QStringLiteral("登录失败，请重新登录！"));
         return false;
     }
 
-    m_mainMayShow = true;
     if (m_settings.probeWaitMs > 0) {
         QEventLoop loop;
         QTimer::singleShot(m_settings.probeWaitMs, &loop, &QEventLoop::quit);
@@ -256,31 +207,29 @@ bool LoginWindow::attempt()
         QCoreApplication::processEvents();
     }
 
-    if (m_host && m_host->duplicateLoginReply() == v.OperatorCode + QStringLiteral("||")) {
+    if (!m_login.conclude(m_host ? m_host->duplicateLoginReply() : QString(), m_connection.siteCode)) {
         cursor.release();
         tell(QStringLiteral("此用户名已经有人在用，不能重复登陆！"), MsgIcon::Information);
-        login::clearOperatorRights();
-        m_mainMayShow = false;
         return false;
     }
-
-    QSqlQuery log = newQuery(m_db);
-    WriteLog(log, v.OperatorCode, QStringLiteral("登录"), v.SiteCode, m_settings.logProgram, m_settings.logText,
-             QStringLiteral("N"));
     return true;
 }
 
 void LoginWindow::wrongAttempt()
 {
     tell(QStringLiteral("您输入的登录编号或密码错误，请检查！"));
-    ++m_failed;
     Edit2->clear();
     Edit2->setFocus();
-    if (m_failed >= 3) {
-        run().OperatorCode.clear();
+    if (m_login.tooManyFailures()) {
         m_db.close();
         finishWith(LoginOutcome::TooManyAttempts, QDialog::Rejected);
     }
+}
+
+std::optional<OperatorAccount> LoginWindow::account() const
+{
+    if (m_outcome != LoginOutcome::Granted) return std::nullopt;
+    return m_login.account();
 }
 
 void LoginWindow::done(int r)
@@ -293,17 +242,18 @@ void LoginWindow::done(int r)
         m_closePending = true;
         return;
     }
-    const QString& rights = run().OperatorRights;
-    if (rights.size() < 2 || !m_mainMayShow) {
-        finishWith(LoginOutcome::NoLogin, QDialog::Rejected);
+    switch (m_login.outcomeOnClose()) {
+    case LoginOutcome::Granted:
+        finishWith(LoginOutcome::Granted, QDialog::Accepted);
         return;
-    }
-    if (rights.size() < 3 || rights.at(2) != u'2') {
+    case LoginOutcome::NoModuleRight:
         tell(QStringLiteral("您没有操作此模块的权限！"));
         finishWith(LoginOutcome::NoModuleRight, QDialog::Rejected);
         return;
+    default:
+        finishWith(LoginOutcome::NoLogin, QDialog::Rejected);
+        return;
     }
-    finishWith(LoginOutcome::Granted, QDialog::Accepted);
 }
 
 void LoginWindow::finishWith(LoginOutcome outcome, int r)

@@ -1,10 +1,14 @@
-// Operator login window: code and password against czy, the rights group,
-// the duplicate-login probe on the LAN, the login's log row.
+// Operator login window: reads code and password, runs the login's checks,
+// drives the duplicate-login probe on the LAN and its wait, shows the result.
 #pragma once
 
 #include <QDialog>
 #include <QSqlDatabase>
 #include <functional>
+#include <optional>
+
+#include "foundation/auth/operatorlogin.h"
+#include "foundation/db/datamodule.h"
 
 class QLabel;
 class QLineEdit;
@@ -14,46 +18,14 @@ namespace lume {
 
 class LoginHost;
 
-// What the program does after the login window.
-enum class LoginOutcome {
-    Open,               // still open
-    Granted,            // the main window may show
-    TooManyAttempts,    // third wrong code or password: end the program
-    NoLogin,            // closed without a login: end the program silently
-    NoModuleRight,      // the group's module string refuses the room front desk
-};
-
-struct LoginSettings {
-    // How long the login waits for answers to its duplicate-login probe.
-    int probeWaitMs = 2000;
-    // Program and text of the login's log row.
-    QString logProgram = QStringLiteral("客房前台");
-    QString logText = QStringLiteral("登录客房前台.");
-};
-
-// Checks of the login that need no window.
-namespace login {
-
-enum class Check { Ok, WrongCodeOrPassword, Disabled };
-struct OperatorCheck {
-    Check check = Check::WrongCodeOrPassword;
-    QString name;   // czy_mc when found
-};
-// Code and password (both trimmed) against czy. Throws DbError.
-OperatorCheck checkOperator(QSqlDatabase db, const QString& code, const QString& password);
-// Loads the operator's group into the run values; false without exactly one
-// group row. Throws DbError.
-bool loadOperatorRights(QSqlDatabase db, const QString& code);
-// Empties the module string and the rights strings.
-void clearOperatorRights();
-
-} // namespace login
-
 class LoginWindow : public QDialog {
     Q_OBJECT
 public:
-    // `host` (not owned) is the main window; it must outlive the window.
-    LoginWindow(QSqlDatabase db, LoginHost* host, const LoginSettings& settings = {}, QWidget* parent = nullptr);
+    // `host` (not owned) is the main window and `connection` the values the
+    // program connects with (the site code of the labels and the log row; the
+    // connection window changes them); both must outlive the window.
+    LoginWindow(QSqlDatabase db, ConnectionValues& connection, LoginHost* host, const LoginSettings& settings = {},
+                QWidget* parent = nullptr);
     ~LoginWindow() override;
 
     LoginOutcome outcome() const { return m_outcome; }
@@ -61,13 +33,15 @@ public:
     {
         return m_outcome != LoginOutcome::Open && m_outcome != LoginOutcome::Granted;
     }
-    int failedAttempts() const { return m_failed; }
+    int failedAttempts() const { return m_login.failedAttempts(); }
+    // The operator once the outcome is Granted; nothing before.
+    std::optional<OperatorAccount> account() const;
 
     // Shows the logo of the OEM title (read at creation).
     void showLogoFor(const QString& oemTitle);
     static QString logoNameFor(const QString& oemTitle);
 
-    // Opens the connection window; replaceable (tests).
+    // Opens the connection window on the connection values; replaceable.
     std::function<void(QWidget* parent)> openConnectionWindow;
 
 public Q_SLOTS:
@@ -89,10 +63,10 @@ private:
     void finishWith(LoginOutcome outcome, int r);
 
     QSqlDatabase m_db;
+    ConnectionValues& m_connection;
     LoginHost* m_host;
     LoginSettings m_settings;
-    int m_failed = 0;
-    bool m_mainMayShow = false;
+    OperatorLogin m_login;
     bool m_busy = false;
     bool m_closePending = false;
     LoginOutcome m_outcome = LoginOutcome::Open;

@@ -135,14 +135,6 @@ int NoteSearch::next(const QString& text, const QString& needle, int* length)
     return start;
 }
 
-NoteRunState& runState()
-{
-    static NoteRunState state;
-    return state;
-}
-
-void resetRunState() { runState() = NoteRunState(); }
-
 QString memoPath() { return appPath(QStringLiteral("memo.html")); }
 QString legacyMemoPath() { return appPath(QStringLiteral("memo.rtf")); }
 

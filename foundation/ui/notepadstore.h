@@ -62,16 +62,15 @@ struct NoteSearch {
     int next(const QString& text, const QString& needle, int* length);
 };
 
-// What the module keeps for the whole run: whether the next click of each
-// style button adds (true) or removes the style, and the search position.
+// What the notepad keeps for the whole run, held by the program's main window
+// and handed to each notepad: whether the next click of each style button
+// adds (true) or removes the style, and the search position.
 struct NoteRunState {
     bool boldAdds = true;
     bool italicAdds = true;
     bool underAdds = true;
     NoteSearch search;
 };
-NoteRunState& runState();
-void resetRunState();
 
 // The notepad keeps its formatted text as HTML in memo.html; a memo.rtf left
 // by an older installation is read once as plain text when memo.html is

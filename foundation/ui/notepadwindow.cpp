@@ -82,7 +82,7 @@ TransparentButton* styleButton(QWidget* parent, const char* name, const QString&
 
 } // namespace
 
-NotepadWindow::NotepadWindow(QWidget* parent) : QDialog(parent)
+NotepadWindow::NotepadWindow(note::NoteRunState& state, QWidget* parent) : QDialog(parent), m_state(state)
 {
     setObjectName(QStringLiteral("frm_note"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -94,10 +94,11 @@ NotepadWindow::NotepadWindow(QWidget* parent) : QDialog(parent)
 
 NotepadWindow::~NotepadWindow() { delete m_ini; }
 
-void NotepadWindow::ShowNotepad(QWidget* parent)
+void NotepadWindow::ShowNotepad(note::NoteRunState& state, QWidget* parent)
 {
-    static QPointer<NotepadWindow> window;
-    if (!window) window = new NotepadWindow(parent);
+    QPointer<NotepadWindow> window =
+        parent ? parent->findChild<NotepadWindow*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    if (!window) window = new NotepadWindow(state, parent);
     window->exec();
 }
 
@@ -244,7 +245,7 @@ void NotepadWindow::FormShow()
     }
     m_editor->document()->clearUndoRedoStacks();
     m_loading = false;
-    note::runState().search.reset();
+    m_state.search.reset();
 }
 
 void NotepadWindow::applyDefaultColour(const QColor& colour)
@@ -338,9 +339,9 @@ void NotepadWindow::toggleStyle(bool& adds, int property)
     adds = !adds;
 }
 
-void NotepadWindow::BtnBoldClick() { toggleStyle(note::runState().boldAdds, StyleBold); }
-void NotepadWindow::BtnItalicClick() { toggleStyle(note::runState().italicAdds, StyleItalic); }
-void NotepadWindow::BtnUnderlineClick() { toggleStyle(note::runState().underAdds, StyleUnderline); }
+void NotepadWindow::BtnBoldClick() { toggleStyle(m_state.boldAdds, StyleBold); }
+void NotepadWindow::BtnItalicClick() { toggleStyle(m_state.italicAdds, StyleItalic); }
+void NotepadWindow::BtnUnderlineClick() { toggleStyle(m_state.underAdds, StyleUnderline); }
 
 void NotepadWindow::BtnDateTimeClick()
 {
@@ -364,7 +365,7 @@ void NotepadWindow::BtnFindClick()
 {
     m_editor->setFocus();
     int length = 0;
-    const int start = note::runState().search.next(m_editor->toPlainText(), m_find->text(), &length);
+    const int start = m_state.search.next(m_editor->toPlainText(), m_find->text(), &length);
     if (start < 0) {
         showWarning(QStringLiteral("没有您要找的字符！"));
         return;

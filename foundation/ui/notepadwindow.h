@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QPointer>
 
+#include "foundation/ui/notepadstore.h"
+
 class QComboBox;
 class QLineEdit;
 class QMenu;
@@ -20,12 +22,14 @@ class TransparentButton;
 class NotepadWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit NotepadWindow(QWidget* parent = nullptr);
+    // `state` (not owned) is the run's style and search state; it must
+    // outlive the window.
+    explicit NotepadWindow(note::NoteRunState& state, QWidget* parent = nullptr);
     ~NotepadWindow() override;
 
-    // Creates the notepad when none exists and shows it modally; it is freed
-    // when it closes.
-    static void ShowNotepad(QWidget* parent = nullptr);
+    // Creates the notepad when none is open over `parent` and shows it
+    // modally; it is freed when it closes.
+    static void ShowNotepad(note::NoteRunState& state, QWidget* parent = nullptr);
 
     // Handlers, run by the controls.
     void CbFontChange();
@@ -67,6 +71,7 @@ private:
     PictureButton* m_findButton = nullptr;
     QTextEdit* m_editor = nullptr;
     QMenu* m_menu = nullptr;
+    note::NoteRunState& m_state;
     IniFile* m_ini = nullptr;
     bool m_loading = false;
 };

@@ -3,7 +3,10 @@
 
 namespace lume {
 
-OwnPasswordWindow::OwnPasswordWindow(QSqlDatabase db, QWidget* parent) : OperatorPasswordWindow(db, style(), parent) {}
+OwnPasswordWindow::OwnPasswordWindow(QSqlDatabase db, OperatorAccount& account, QWidget* parent)
+    : OperatorPasswordWindow(db, account, style(), parent)
+{
+}
 
 PasswordWindowStyle OwnPasswordWindow::style()
 {
@@ -13,8 +16,7 @@ PasswordWindowStyle OwnPasswordWindow::style()
     s.cancelText = QStringLiteral("取消 [Esc]");
     s.fillsCodeItself = true;
     s.minimiseButton = true;
-    s.sql.empty = QStringLiteral("update Czy set Czy_mm=' ' where upper(Czy_bh)=upper(:a2)");
-    s.sql.digest = QStringLiteral("update Czy set Czy_mm=:a1 where upper(Czy_bh)=upper(:a2)");
+    s.sql = password::ownWindowStatements();
     return s;
 }
 

@@ -10,7 +10,7 @@ namespace lume {
 class OwnPasswordWindow : public OperatorPasswordWindow {
     Q_OBJECT
 public:
-    explicit OwnPasswordWindow(QSqlDatabase db, QWidget* parent = nullptr);
+    OwnPasswordWindow(QSqlDatabase db, OperatorAccount& account, QWidget* parent = nullptr);
     static PasswordWindowStyle style();
 };
 

@@ -1,6 +1,4 @@
-// Password change of the logged-in operator: checks, update, and the window
-// both twins share.
-#include "foundation/auth/passworddigest.h"
+// The password window both twins share.
 #include "foundation/ui/passwordwindow.h"
 
 #include <QGridLayout>
@@ -14,33 +12,9 @@
 #include <QVBoxLayout>
 
 #include "foundation/base/messageservice.h"
-#include "foundation/auth/runvalues.h"
-#include "foundation/db/routines.h"
 #include "foundation/db/datacontrol.h"
 
 namespace lume {
-
-namespace password {
-
-Check checkChange(const QString& current, const QString& oldPassword, const QString& newPassword,
-                  const QString& confirm)
-{
-    if (oldPassword.isEmpty() && !current.isEmpty()) return Check::OldMissing;
-    if (oldPassword != current) return Check::OldWrong;
-    if (newPassword != confirm) return Check::Mismatch;
-    return Check::Ok;
-}
-
-void store(QSqlDatabase db, const Statements& sql, const QString& code, const QString& newPassword)
-{
-    QSqlQuery q = newQuery(db);
-    if (newPassword.isEmpty())
-        mustExec(q, sql.empty, {QString(), code});
-    else
-        mustExec(q, sql.digest, {PasswordDigest(newPassword), code});
-}
-
-} // namespace password
 
 namespace {
 
@@ -59,8 +33,9 @@ QLineEdit* passwordEdit(const char* name, QWidget* parent)
 
 } // namespace
 
-OperatorPasswordWindow::OperatorPasswordWindow(QSqlDatabase db, const PasswordWindowStyle& style, QWidget* parent)
-    : QDialog(parent), m_db(db), m_style(style)
+OperatorPasswordWindow::OperatorPasswordWindow(QSqlDatabase db, OperatorAccount& account,
+                                               const PasswordWindowStyle& style, QWidget* parent)
+    : QDialog(parent), m_db(db), m_account(account), m_style(style)
 {
     setObjectName(style.className);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -107,7 +82,7 @@ OperatorPasswordWindow::OperatorPasswordWindow(QSqlDatabase db, const PasswordWi
     for (QWidget* w : std::initializer_list<QWidget*>{ebh, eold, enew, enew1, BtnOk, BtnCancel})
         w->installEventFilter(this);
 
-    if (style.fillsCodeItself) ebh->setText(run().OperatorCode);
+    if (style.fillsCodeItself) ebh->setText(account.code);
     setTabOrder(eold, enew);
     setTabOrder(enew, enew1);
     setTabOrder(enew1, BtnOk);
@@ -117,10 +92,14 @@ OperatorPasswordWindow::OperatorPasswordWindow(QSqlDatabase db, const PasswordWi
 
 void OperatorPasswordWindow::BtnOkClick()
 {
-    const QString oldPassword = eold->text().trimmed();
-    const QString newPassword = enew->text().trimmed();
-    const QString confirm = enew1->text().trimmed();
-    switch (password::checkChange(run().OperatorPassword, oldPassword, newPassword, confirm)) {
+    password::Check check;
+    try {
+        check = password::change(m_db, m_style.sql, m_account, ebh->text(), eold->text(), enew->text(), enew1->text());
+    } catch (const DbError& e) {
+        showError(e.message());
+        return;
+    }
+    switch (check) {
     case password::Check::OldMissing:
         tell(QStringLiteral("请输入旧密码！"));
         enew->clear();
@@ -135,7 +114,9 @@ void OperatorPasswordWindow::BtnOkClick()
         eold->setFocus();
         return;
     case password::Check::Mismatch:
-        tell(QStringLiteral("新密码与确认新密码不一致,请重新输入！"));
+    case password::Check::Unencodable:
+        tell(check == password::Check::Mismatch ? QStringLiteral("新密码与确认新密码不一致,请重新输入！")
+                                                : QStringLiteral("密码中含有无法识别的字符！"));
         enew->clear();
         enew1->clear();
         enew->setFocus();
@@ -143,13 +124,6 @@ void OperatorPasswordWindow::BtnOkClick()
     case password::Check::Ok:
         break;
     }
-    try {
-        password::store(m_db, m_style.sql, ebh->text().trimmed(), newPassword);
-    } catch (const DbError& e) {
-        showError(e.message());
-        return;
-    }
-    run().OperatorPassword = newPassword;
     tell(QStringLiteral("密码修改成功！"));
     accept();
 }
@@ -179,7 +153,10 @@ bool OperatorPasswordWindow::eventFilter(QObject* watched, QEvent* e)
     return QDialog::eventFilter(watched, e);
 }
 
-PasswordWindow::PasswordWindow(QSqlDatabase db, QWidget* parent) : OperatorPasswordWindow(db, style(), parent) {}
+PasswordWindow::PasswordWindow(QSqlDatabase db, OperatorAccount& account, QWidget* parent)
+    : OperatorPasswordWindow(db, account, style(), parent)
+{
+}
 
 PasswordWindowStyle PasswordWindow::style()
 {
@@ -189,9 +166,7 @@ PasswordWindowStyle PasswordWindow::style()
     s.cancelText = QStringLiteral("取消 [ESC]");
     s.fillsCodeItself = false;
     s.minimiseButton = false;
-    // Codes compare as the old server did: without regard to case.
-    s.sql.empty = QStringLiteral("update czy set czy_mm=' ' where upper(czy_bh)=upper(:a2)");
-    s.sql.digest = QStringLiteral("update czy set czy_mm=:a1 where upper(czy_bh)=upper(:a2)");
+    s.sql = password::f2WindowStatements();
     return s;
 }
 

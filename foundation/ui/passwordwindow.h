@@ -1,9 +1,12 @@
 // The logged-in operator changes his own password: the window opened by F2
-// and the shared implementation of its twin (tfghmm.h).
+// and the shared implementation of its twin (ownpasswordwindow.h).
 #pragma once
 
 #include <QDialog>
 #include <QSqlDatabase>
+
+#include "foundation/auth/operatoraccount.h"
+#include "foundation/auth/passwordchange.h"
 
 class QGroupBox;
 class QLabel;
@@ -11,24 +14,6 @@ class QLineEdit;
 class QPushButton;
 
 namespace lume {
-
-// Checks and the update, without a window.
-namespace password {
-
-enum class Check { Ok, OldMissing, OldWrong, Mismatch };
-// All texts trimmed; `current` is the password typed at login.
-Check checkChange(const QString& current, const QString& oldPassword, const QString& newPassword,
-                  const QString& confirm);
-
-struct Statements {
-    QString empty;   // a2 = code
-    QString digest;  // a1 = digest, a2 = code
-};
-// An empty password is stored as a single blank, any other as its digest.
-// Throws DbError.
-void store(QSqlDatabase db, const Statements& sql, const QString& code, const QString& newPassword);
-
-} // namespace password
 
 // What tells the twins apart.
 struct PasswordWindowStyle {
@@ -43,7 +28,10 @@ struct PasswordWindowStyle {
 class OperatorPasswordWindow : public QDialog {
     Q_OBJECT
 public:
-    OperatorPasswordWindow(QSqlDatabase db, const PasswordWindowStyle& style, QWidget* parent = nullptr);
+    // `account` (not owned) is the logged-in operator; it must outlive the
+    // window, which gives it the new password.
+    OperatorPasswordWindow(QSqlDatabase db, OperatorAccount& account, const PasswordWindowStyle& style,
+                           QWidget* parent = nullptr);
 
 public Q_SLOTS:
     void BtnOkClick();
@@ -53,6 +41,7 @@ protected:
 
 private:
     QSqlDatabase m_db;
+    OperatorAccount& m_account;
     PasswordWindowStyle m_style;
 
 public:
@@ -70,7 +59,7 @@ public:
 class PasswordWindow : public OperatorPasswordWindow {
     Q_OBJECT
 public:
-    explicit PasswordWindow(QSqlDatabase db, QWidget* parent = nullptr);
+    PasswordWindow(QSqlDatabase db, OperatorAccount& account, QWidget* parent = nullptr);
     static PasswordWindowStyle style();
 };
 

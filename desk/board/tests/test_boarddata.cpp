@@ -9,7 +9,6 @@
 
 #include "foundation/base/clock.h"
 #include "foundation/base/inifile.h"
-#include "foundation/auth/runvalues.h"
 #include "desk/board/boarddata.h"
 #include "desk/domain/session.h"
 #include "desk/board/timeslots.h"
@@ -269,13 +268,10 @@ private slots:
     void init()
     {
         Clock::set(kNow);
-        lume::run().SiteCode = "1001";
     }
     void cleanup()
     {
         Clock::reset();
-        lume::resetRunValues();
-        resetDeskState();
     }
     void cleanupTestCase()
     {
@@ -897,13 +893,15 @@ void TestBoardData::refreshFlipsReservedRoomsWithTheSlot()
 {
     if (ownDatabase()) QVERIFY(buildMixedFixture(own()));
     const QSqlDatabase db = own();
+    Session session(db);
+    session.connection.siteCode = "1001";
     // Both reserved rooms start available; the work of the refresh reserves them.
     QVERIFY(exec(db, "update ctxxkf set Ctxx_zt='1' where Ctxx_zt='3'"));
 
-    BoardRefresh r = refreshBoard(db, BoardFilter{});
+    BoardRefresh r = refreshBoard(session, BoardFilter{});
     QVERIFY(r.reservationsOk);
     QVERIFY(r.elapsedOk);
-    QCOMPARE(desk().CurrentTimeSlot, QString("2"));
+    QCOMPARE(session.currentTimeSlot, QString("2"));
     QCOMPARE(r.counts.available, 2);   // A106, and A113 whose state is unknown
     QCOMPARE(roomsOf(r.fill).size(), 14);
     const BoardTile* a108 = &r.fill.tiles[7];
@@ -914,12 +912,12 @@ void TestBoardData::refreshFlipsReservedRoomsWithTheSlot()
     QCOMPARE(r.fill.tiles[8].stateText, QString("预订"));
     QCOMPARE(r.fill.tiles[0].icon(2), 4);
     QCOMPARE(text(db, "select Ctxx_xfsc from ctxxkf where Ctxx_bh=:a1", "A101"), QString("4小时30分"));
-    QCOMPARE(r.fill.tiles, perRoomFill(db, currentBoardContext(), BoardFilter{}));
+    QCOMPARE(r.fill.tiles, perRoomFill(db, currentBoardContext(session), BoardFilter{}));
 
     // In the evening slot A108's other booking holds it; A109 is free again.
     Clock::set(QDateTime(kNow.date(), QTime(19, 0)));
-    r = refreshBoard(db, BoardFilter{"ctzt", "3"});
-    QCOMPARE(desk().CurrentTimeSlot, QString("3"));
+    r = refreshBoard(session, BoardFilter{"ctzt", "3"});
+    QCOMPARE(session.currentTimeSlot, QString("3"));
     QCOMPARE(roomsOf(r.fill), QStringList{"A108"});
     QCOMPARE(r.fill.tiles[0].label1, QString("旁人"));
     QCOMPARE(r.fill.tiles[0].label7, QString("19:00:00"));
@@ -927,8 +925,8 @@ void TestBoardData::refreshFlipsReservedRoomsWithTheSlot()
 
     // Past midnight nothing is booked for today's night slot.
     Clock::set(QDateTime(kNow.date().addDays(1), QTime(1, 0)));
-    r = refreshBoard(db, BoardFilter{"ctzt", "3"});
-    QCOMPARE(desk().CurrentTimeSlot, QString("4"));
+    r = refreshBoard(session, BoardFilter{"ctzt", "3"});
+    QCOMPARE(session.currentTimeSlot, QString("4"));
     QVERIFY(r.fill.tiles.isEmpty());
     QCOMPARE(r.counts.available, 4);
 }
@@ -938,13 +936,15 @@ void TestBoardData::boardOfTheDemonstrationRooms()
     TestDatabase tdb("board_demo");
     QVERIFY2(tdb.isValid(), qPrintable(tdb.error()));
     const QSqlDatabase db = tdb.db();
+    Session session(db);
+    session.connection.siteCode = "1001";
     QSqlQuery q = lume::newQuery(db);
     QVERIFY(lume::OpenSQL(q, "select count(*) from ctxxkf"));
     QVERIFY(q.next());
     if (q.value(0).toInt() == 0) QSKIP("the template holds no demonstration rooms");
 
-    const BoardRefresh r = refreshBoard(db, BoardFilter{});
-    QCOMPARE(desk().CurrentTimeSlot, QString("100"));
+    const BoardRefresh r = refreshBoard(session, BoardFilter{});
+    QCOMPARE(session.currentTimeSlot, QString("100"));
     QCOMPARE(r.counts.available, 58);
     QCOMPARE(r.counts.occupancy, QString("0%"));
     QCOMPARE(r.fill.tiles.size(), 58);
@@ -957,7 +957,7 @@ void TestBoardData::boardOfTheDemonstrationRooms()
         QCOMPARE(t.label3, t.roomNo.startsWith(u'B') ? QString("标准间") : QString("三人间"));
         QCOMPARE(t.label2, QString(" "));
     }
-    QCOMPARE(roomsOf(fillBoard(db, currentBoardContext(), BoardFilter{"qy", "12"})).size(), 29);
+    QCOMPARE(roomsOf(fillBoard(db, currentBoardContext(session), BoardFilter{"qy", "12"})).size(), 29);
     const FindOutcome found = findRoomOnBoard(db, "s501", roomsOf(r.fill));
     QCOMPARE(found.kind, FindOutcome::Found);
     QCOMPARE(found.tileIndex, 30);

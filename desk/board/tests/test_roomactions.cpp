@@ -12,7 +12,6 @@
 #include <memory>
 
 #include "foundation/base/clock.h"
-#include "foundation/auth/runvalues.h"
 #include "desk/domain/session.h"
 #include "foundation/platform/lanbus.h"
 #include "desk/board/roomactions.h"
@@ -22,6 +21,7 @@
 #include "testsupport/fakemessages.h"
 #include "testsupport/fixtures.h"
 #include "testsupport/sqlfixture.h"
+#include "testsupport/desksession.h"
 #include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"
 
@@ -57,13 +57,6 @@ QString roomState(const QSqlDatabase& db, const QString& room)
 int openStays(const QSqlDatabase& db, const QString& room)
 {
     return scalar(db, "select count(*) from kfdjxx where ktdjxx_ctbh=:a1 and ktdjxx_xfzt_e='true'", {room}).toInt();
-}
-
-// Every rights column the actions read, all granted.
-void grantAll()
-{
-    for (const char* c : {"kf_ctcz", "kf_xfcz", "kf_skcz", "kf_fwzx", "kf_fzgj"})
-        lume::run().OperatorRightFlags.insert(QLatin1String(c), QStringLiteral("2222222222"));
 }
 
 // The rooms of the demonstration hotel come from the template; this puts one
@@ -134,7 +127,7 @@ struct Recorder {
     // The callbacks of `a`, and every window offered to `windows` (none without).
     void attach(RoomActions& a, CommandRegistry* windows)
     {
-        a.selection = [this] { return selected; };
+        a.session().selection = [this] { return selected; };
         a.setSelectedStateText = [this](const QString& t) {
             if (selected) selected->stateText = t;
             calls << "state:" + t;
@@ -228,8 +221,18 @@ class TestRoomActions : public QObject {
 private:
     std::unique_ptr<TestDatabase> m_db;
     std::unique_ptr<FakeMessages> m_msg;
+    std::unique_ptr<Session> m_session;
     std::unique_ptr<CommandRegistry> m_commands;
     std::unique_ptr<RoomActions> m_actions;
+
+    // A session on the test's database: every right granted, the seeded slot of today.
+    std::unique_ptr<Session> newSession() const
+    {
+        auto s = lume::test::deskSession(db());
+        s->currentTimeSlot = "100";
+        s->currentTimeSlotDate = "2024-03-05";
+        return s;
+    }
     Recorder m_rec;
 
     void run(const QString& name) { runAction(*m_commands, name); }
@@ -247,15 +250,12 @@ private slots:
             QVERIFY2(m_db->isValid(), qPrintable(m_db->error()));
         }
         m_msg = std::make_unique<FakeMessages>();
-        lume::resetRunValues();
-        resetDeskState();
-        grantAll();
         Clock::set(kNow);
-        desk().CurrentTimeSlot = "100";
-        desk().CurrentTimeSlotDate = "2024-03-05";
+        m_session = newSession();
         m_rec = Recorder{};
         m_commands = std::make_unique<CommandRegistry>();
-        m_actions = std::make_unique<RoomActions>(db(), *m_commands);
+        m_commands->setAccount(&m_session->account);
+        m_actions = std::make_unique<RoomActions>(*m_session, *m_commands);
         m_rec.attach(*m_actions, m_commands.get());
         registerBoardCommands(*m_commands, *m_actions);
     }
@@ -264,11 +264,10 @@ private slots:
     {
         m_actions.reset();
         m_commands.reset();
+        m_session.reset();
         m_msg.reset();
         m_db.reset();
         Clock::reset();
-        lume::resetRunValues();
-        resetDeskState();
     }
 
     // ---- Menu ---------------------------------------------------------------------
@@ -327,7 +326,8 @@ private slots:
     {
         QFETCH(int, item);
         CommandRegistry none;
-        RoomActions bare(QSqlDatabase(), none);
+        const auto bareSession = newSession();
+        RoomActions bare(*bareSession, none);
         registerBoardCommands(none, bare);
         QVERIFY(!bare.ready(RoomMenuItem(item)));
         QVERIFY(!none.available(keyOf(RoomMenuItem(item))));
@@ -399,7 +399,7 @@ private slots:
         QVERIFY(line(db(), "L1", "K1", "矿泉水", "1", "5", "N", "2024-03-05 09:00:00"));
         QVERIFY(setRoom(db(), "B301", "0"));
         m_rec.selected = tileOf("B301", action == u"BtnKt" ? "可供" : "占用");
-        lume::run().OperatorRightFlags.insert(column, digits);
+        m_session->account.rightFlags.insert(column, digits);
 
         run(action);
 
@@ -500,7 +500,9 @@ private slots:
     {
         QFETCH(QString, key);
         CommandRegistry none;
-        RoomActions bare(db(), none);
+        const auto bareSession = newSession();
+        none.setAccount(&bareSession->account);
+        RoomActions bare(*bareSession, none);
         Recorder rec;
         rec.attach(bare, nullptr);
         registerBoardCommands(none, bare);
@@ -516,7 +518,7 @@ private slots:
         for (const auto& [text, code] : states) {
             for (const QString& digits : {QStringLiteral("2222222222"), QStringLiteral("1111111111")}) {
                 for (const char* c : {"kf_ctcz", "kf_xfcz", "kf_skcz", "kf_fwzx", "kf_fzgj"})
-                    lume::run().OperatorRightFlags.insert(QLatin1String(c), digits);
+                    bareSession->account.rightFlags.insert(QLatin1String(c), digits);
                 QVERIFY(setRoom(db(), "B301", code));
                 m_msg->queueAnswers({MsgYes, MsgYes});
                 rec.selected = tileOf("B301", text);
@@ -551,7 +553,9 @@ private slots:
         if (checkInWindow) some.provideWindow<CheckInRequest>([](const CheckInRequest&) { QFAIL("opened"); });
         if (settlementWindow)
             some.provideWindow<SettlementRequest>([](const SettlementRequest&) { return QStringList(); });
-        RoomActions bare(db(), some);
+        const auto bareSession = newSession();
+        some.setAccount(&bareSession->account);
+        RoomActions bare(*bareSession, some);
         Recorder rec;
         rec.attach(bare, nullptr);
         registerBoardCommands(some, bare);
@@ -754,7 +758,7 @@ private slots:
     {
         QFETCH(int, answer);
         QFETCH(int, jzCtzt);
-        desk().options.cyxtsz_jz_ctzt = jzCtzt;
+        m_session->options.cyxtsz_jz_ctzt = jzCtzt;
         QVERIFY(stay(db(), "K1", "B301"));
         QVERIFY(stay(db(), "K0", "B301", {}, "false"));   // an earlier, closed stay of the room
         QVERIFY(line(db(), "L0", "K0", "旧账", "1", "10", "Y", "2024-03-01 09:00:00"));

@@ -71,7 +71,6 @@ private slots:
     void cleanup()
     {
         Clock::reset();
-        resetDeskState();
     }
     void cleanupTestCase() { m_db.tdb.reset(); }
 
@@ -140,15 +139,16 @@ void TestTimeSlots::slotFromTheDatabase()
     TestDatabase tdb;
     QVERIFY2(tdb.isValid(), qPrintable(tdb.error()));
     const QSqlDatabase db = tdb.db();
+    Session session(db);
 
-    // The seeded single slot, through the run's state.
+    // The seeded single slot, through the session.
     Clock::set(at("00:00:40"));
-    updateCurrentSlot(db);
-    QCOMPARE(desk().CurrentTimeSlot, QString("100"));
-    QCOMPARE(desk().CurrentTimeSlotDate, QString("2024-03-04"));
+    updateCurrentSlot(session);
+    QCOMPARE(session.currentTimeSlot, QString("100"));
+    QCOMPARE(session.currentTimeSlotDate, QString("2024-03-04"));
     Clock::set(at("08:00:00"));
-    updateCurrentSlot(db);
-    QCOMPARE(desk().CurrentTimeSlotDate, QString("2024-03-05"));
+    updateCurrentSlot(session);
+    QCOMPARE(session.currentTimeSlotDate, QString("2024-03-05"));
 
     // Rows are taken in begin order, whatever order they were written in.
     QVERIFY(exec(db, "delete from bcxxkf"));
@@ -220,15 +220,16 @@ void TestTimeSlots::reservedRoomsFollowTheSlot()
         QVERIFY(buildReservationFixture(m_db.db()));
     }
     const QSqlDatabase db = m_db.db();
+    Session session(db);
     Clock::set(at("12:30:00"));
-    QVERIFY(runReservationWork(db));
-    QCOMPARE(desk().CurrentTimeSlot, QString("2"));
+    QVERIFY(runReservationWork(session));
+    QCOMPARE(session.currentTimeSlot, QString("2"));
     QCOMPARE(roomState(db, room), inMorning);
     QCOMPARE(roomState(db, "Z99"), QString("1"));
 
     Clock::set(at("18:00:00"));
-    QVERIFY(runReservationWork(db));
-    QCOMPARE(desk().CurrentTimeSlot, QString("3"));
+    QVERIFY(runReservationWork(session));
+    QCOMPARE(session.currentTimeSlot, QString("3"));
     QCOMPARE(roomState(db, room), inEvening);
     QCOMPARE(roomState(db, "Z99"), QString("1"));
 }
@@ -238,6 +239,7 @@ void TestTimeSlots::slotCodeIsBoundNotSpliced()
     TestDatabase tdb;
     QVERIFY2(tdb.isValid(), qPrintable(tdb.error()));
     const QSqlDatabase db = tdb.db();
+    Session session(db);
     const QString code = "A' or '1'='1";
     QVERIFY(exec(db, "delete from bcxxkf"));
     QVERIFY(exec(db, "insert into bcxxkf (cdxx_bh,cdxx_mc,cdxx_begin) values (:a1,'quoted','00:01')", {code}));
@@ -246,8 +248,8 @@ void TestTimeSlots::slotCodeIsBoundNotSpliced()
     QVERIFY(exec(db, "insert into ydjlkf (Ydjl_Bh,Ydjl_ctid,Ydjl_ctzt,Ydjl_Ydrq,Ydjl_sd) values "
                      "('1','Q1',1,'2024-03-05',:a1),('2','Q2',1,'2024-03-05','B')", {code}));
     Clock::set(at("12:00:00"));
-    QVERIFY(runReservationWork(db));
-    QCOMPARE(desk().CurrentTimeSlot, code);
+    QVERIFY(runReservationWork(session));
+    QCOMPARE(session.currentTimeSlot, code);
     QCOMPARE(roomState(db, "Q1"), QString("3"));
     QCOMPARE(roomState(db, "Q2"), QString("1"));
     const ReservationLines lines = reservationLines(db, "Q1", kToday, code);

@@ -42,8 +42,8 @@ std::function<void()> tileRunner(RoomActions& a, RoomMenuItem item)
     case RoomMenuItem::CheckIn: return [&a] { a.openCheckIn(); };
     case RoomMenuItem::Checkout:
         return [&a] {
-            const auto sel = a.selection ? a.selection() : std::nullopt;
-            if (sel && sel->stateText == QStringLiteral("占用") && checkRight(A::Checkout)) a.openCheckout();
+            const auto sel = a.session().selectedRoom();
+            if (sel && sel->state() == RoomState::Occupied && checkRight(a.session().account, A::Checkout)) a.openCheckout();
         };
     case RoomMenuItem::Order: return [&a] { a.openOrder(); };
     case RoomMenuItem::ModifyCheckIn: return [&a] { a.modifyCheckIn(); };

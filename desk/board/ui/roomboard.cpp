@@ -23,7 +23,6 @@
 #include <QWheelEvent>
 
 #include "foundation/base/messageservice.h"
-#include "foundation/auth/runvalues.h"
 #include "foundation/db/datacontrol.h"
 #include "desk/domain/session.h"
 #include "foundation/ui/tilepictures.h"
@@ -98,8 +97,8 @@ struct HeldRepaints {
 
 } // namespace
 
-RoomBoard::RoomBoard(QSqlDatabase db, IniFile& openIni, QWidget* parent)
-    : QWidget(parent), m_db(std::move(db)), m_openIni(openIni)
+RoomBoard::RoomBoard(Session& session, IniFile& openIni, QWidget* parent)
+    : QWidget(parent), m_session(session), m_db(session.db), m_openIni(openIni)
 {
     setObjectName(QStringLiteral("RoomBoard"));
     m_tileImages = createImageList1(this);
@@ -277,7 +276,7 @@ void RoomBoard::CreateAllCt()
     HiddenWhileBuilding hidden(NotebookCtlx);
     if (!m_tiles.isEmpty()) destroyTiles();
 
-    const BoardFill rooms = buildBoard(m_db, run().SiteCode);
+    const BoardFill rooms = buildBoard(m_db, m_session.siteCode());
     if (!rooms.ok) noteFailedRead();
     const int count = int(rooms.tiles.size());
     m_roomCount = count;
@@ -402,7 +401,7 @@ void RoomBoard::fitPool(int tilesShown)
 
 PictureList* RoomBoard::backgroundList() const
 {
-    return desk().tileStyle == TileStyle::ImageList2 ? m_tileImages2 : m_tileImages;
+    return m_session.tileStyle == TileStyle::ImageList2 ? m_tileImages2 : m_tileImages;
 }
 
 // ---- Fill and refresh ------------------------------------------------------------
@@ -410,7 +409,7 @@ PictureList* RoomBoard::backgroundList() const
 void RoomBoard::ShowCtType(const QString& kind, const QString& value)
 {
     WaitCursor wait;
-    const BoardFill fill = fillBoard(m_db, currentBoardContext(), BoardFilter{kind, value}, m_built);
+    const BoardFill fill = fillBoard(m_db, currentBoardContext(m_session), BoardFilter{kind, value}, m_built);
     if (fill.ok) {
         applyFill(fill);
         setCurrent(true);
@@ -421,7 +420,7 @@ void RoomBoard::ShowCtType(const QString& kind, const QString& value)
 
 void RoomBoard::refresh()
 {
-    const BoardRefresh r = refreshBoard(m_db, m_filter, m_built);
+    const BoardRefresh r = refreshBoard(m_session, m_filter, m_built);
     if (r.counts.ok) Q_EMIT countsChanged(r.counts);
     if (r.fill.ok) {
         applyFill(r.fill);
@@ -662,7 +661,7 @@ void RoomBoard::BtnFindCtClick()
         NotebookCtlx->setCurrentIndex(0);
         // Read before the click: a click on an available room may already
         // have checked it in, and must not be followed by the order window.
-        const bool clickOnly = stateOf(t) == RoomState::Available && desk().options.cyxtsz_kt_click == 1;
+        const bool clickOnly = stateOf(t) == RoomState::Available && m_session.options.cyxtsz_kt_click == 1;
         Q_EMIT tileClicked(t);
         if (t && !clickOnly) Q_EMIT tileDoubleClicked(t);
         EtFindCt->clear();

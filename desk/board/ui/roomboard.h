@@ -32,7 +32,8 @@ class RoomBoard : public QWidget {
     Q_OBJECT
 public:
     // `openIni` is the main window's kfOpen.ini (remembered menu filter).
-    RoomBoard(QSqlDatabase db, IniFile& openIni, QWidget* parent = nullptr);
+    // `session` (its connection, site, slot, options and look) must outlive the board.
+    RoomBoard(Session& session, IniFile& openIni, QWidget* parent = nullptr);
     ~RoomBoard() override;
 
     // Window show: remembered filter, menus, pool (the main window then refreshes).
@@ -155,6 +156,7 @@ private:
     void retryConnection();
     void reconnectAndRefresh();
 
+    Session& m_session;
     QSqlDatabase m_db;
     IniFile& m_openIni;
     BoardFilter m_filter;

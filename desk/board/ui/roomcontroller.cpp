@@ -20,21 +20,22 @@
 
 namespace lume::desk {
 
-RoomController::RoomController(QSqlDatabase db, RoomBoard* board, QWidget* leftBar, const CommandRegistry& commands,
+RoomController::RoomController(Session& session, RoomBoard* board, QWidget* leftBar, const CommandRegistry& commands,
                                QObject* parent)
-    : QObject(parent), m_db(db), m_board(board), m_commands(commands), m_actions(db, commands)
+    : QObject(parent), m_session(session), m_db(session.db), m_board(board), m_commands(commands),
+      m_actions(session, commands)
 {
     setObjectName(QStringLiteral("RoomController"));
     RzGroup1 = new SelectedRoomPanel(leftBar);
     RzGroup3 = new ConsumptionPanel(leftBar);
-    RzGroup2 = new ReminderPanel(db, leftBar);
+    RzGroup2 = new ReminderPanel(m_db, leftBar);
     if (auto* box = leftBar ? qobject_cast<QBoxLayout*>(leftBar->layout()) : nullptr) {
         box->addWidget(RzGroup1);
         box->addWidget(RzGroup3, 1);
         box->addWidget(RzGroup2);
     }
 
-    m_actions.selection = [this]() -> std::optional<SelectedRoom> {
+    session.selection = [this]() -> std::optional<SelectedRoom> {
         RoomTile* t = m_board ? m_board->SelectedTile() : nullptr;
         if (!t) return std::nullopt;
         return SelectedRoom{RoomBoard::roomOf(t), RoomBoard::stateTextOf(t), RoomBoard::typeCodeOf(t),
@@ -60,7 +61,11 @@ RoomController::RoomController(QSqlDatabase db, RoomBoard* board, QWidget* leftB
     }
 }
 
-RoomController::~RoomController() = default;
+RoomController::~RoomController()
+{
+    // the session outlives the board it read the selection from
+    m_session.selection = nullptr;
+}
 
 void RoomController::setRefresh(std::function<void()> refresh) { m_actions.refreshBoard = std::move(refresh); }
 
@@ -133,7 +138,7 @@ void RoomController::selectTile(RoomTile* tile)
 {
     if (!tile || !databaseReachable()) return;
     select(tile, SelectHow::Click);
-    if (RoomBoard::stateOf(tile) == RoomState::Available && desk().options.cyxtsz_kt_click == 1)
+    if (RoomBoard::stateOf(tile) == RoomState::Available && m_session.options.cyxtsz_kt_click == 1)
         m_commands.run(QStringLiteral("BtnKt"));
 }
 
@@ -153,7 +158,7 @@ void RoomController::doubleClickTile(RoomTile*)
     const std::optional<RoomState> state = RoomBoard::stateOf(t);
     if (state == RoomState::Occupied)
         m_commands.run(QStringLiteral("BtnDc"));
-    else if ((state == RoomState::Available || state == RoomState::Reserved) && desk().options.cyxtsz_kt_click == 0)
+    else if ((state == RoomState::Available || state == RoomState::Reserved) && m_session.options.cyxtsz_kt_click == 0)
         m_commands.run(QStringLiteral("BtnKt"));
 }
 

@@ -35,8 +35,9 @@ public:
     // its box layout when it has one: selected room, consumption list
     // stretched, reminders) and listens to the board's tile events and
     // counts. Tile events and the reminder panel run their commands through
-    // `commands`, where registerBoardCommands puts them.
-    RoomController(QSqlDatabase db, RoomBoard* board, QWidget* leftBar, const CommandRegistry& commands,
+    // `commands`, where registerBoardCommands puts them. Reads the selected
+    // tile into `session`; both must outlive the controller.
+    RoomController(Session& session, RoomBoard* board, QWidget* leftBar, const CommandRegistry& commands,
                    QObject* parent = nullptr);
     ~RoomController() override;
 
@@ -69,6 +70,7 @@ private:
     // with kServerUnreachable and the board shows it is not current.
     bool databaseReachable();
     void select(RoomTile* tile, SelectHow how);
+    Session& m_session;
     QSqlDatabase m_db;
     QPointer<RoomBoard> m_board;
     const CommandRegistry& m_commands;

@@ -2,7 +2,7 @@
 // one of its positions holds "2", with one "操作权限受限！".
 #include <QSqlDatabase>
 
-#include "foundation/auth/runvalues.h"
+#include "foundation/auth/operatoraccount.h"
 #include "desk/domain/commandregistry.h"
 #include "desk/domain/rightstable.h"
 #include "testsupport/fakemessages.h"
@@ -15,25 +15,28 @@ namespace {
 const QString kDenied = QStringLiteral("操作权限受限！");
 
 // Gives the operator `digits` in `column` (the module string for kModuleRightsColumn).
-void setRights(const QString& column, const QString& digits)
+void setRights(OperatorAccount& account, const QString& column, const QString& digits)
 {
     if (column == kModuleRightsColumn)
-        run().OperatorRights = digits;
+        account.modules = digits;
     else
-        run().OperatorRightFlags.insert(column, digits);
+        account.rightFlags.insert(column, digits);
 }
 } // namespace
 
 class TestRights : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void init() { resetRunValues(); }
+    void init() { m_account = OperatorAccount(); }
     void guardedAction_data();
     void guardedAction();
     void everyEntryOfTheTable();
     void registryRunsOnlyWhatIsAvailableAndGranted_data();
     void registryRunsOnlyWhatIsAvailableAndGranted();
     void windowsByRequest();
+
+private:
+    OperatorAccount m_account;
 };
 
 void TestRights::guardedAction_data()
@@ -71,9 +74,9 @@ void TestRights::guardedAction()
     QFETCH(QString, column);
     QFETCH(QString, digits);
     QFETCH(bool, granted);
-    setRights(column, digits);
+    setRights(m_account, column, digits);
     test::FakeMessages messages;
-    QCOMPARE(checkRight(GuardedAction(action)), granted);
+    QCOMPARE(checkRight(m_account, GuardedAction(action)), granted);
     QCOMPARE(messages.texts(), granted ? QStringList() : QStringList({kDenied}));
 }
 
@@ -87,28 +90,28 @@ void TestRights::everyEntryOfTheTable()
         QCOMPARE(int(e.action), i);
         QCOMPARE(&rightEntry(e.action), &e);
         const QString name = e.caption;
-        resetRunValues();
+        m_account = OperatorAccount();
         test::FakeMessages messages;
         if (e.column.isEmpty()) {
-            QVERIFY2(checkRight(e.action), qPrintable(name));
+            QVERIFY2(checkRight(m_account, e.action), qPrintable(name));
             QVERIFY(messages.texts().isEmpty());
             continue;
         }
         QVERIFY2(!e.positions.isEmpty(), qPrintable(name));
         QString refused(30, u'2');
         for (int p : e.positions) refused[p - 1] = u'1';
-        setRights(e.column, refused);
-        QVERIFY2(!checkRight(e.action), qPrintable(name));
+        setRights(m_account, e.column, refused);
+        QVERIFY2(!checkRight(m_account, e.action), qPrintable(name));
         QCOMPARE(messages.texts(), QStringList({kDenied}));
         for (int p : e.positions) {
             QString one(30, u'1');
             one[p - 1] = u'2';
-            setRights(e.column, one);
-            QVERIFY2(holdsRight(e.action), qPrintable(name + QString::number(p)));
+            setRights(m_account, e.column, one);
+            QVERIFY2(holdsRight(m_account, e.action), qPrintable(name + QString::number(p)));
         }
         // a string that stops before the positions refuses
-        setRights(e.column, QString(e.positions.first() - 1, u'2'));
-        QVERIFY2(!holdsRight(e.action), qPrintable(name));
+        setRights(m_account, e.column, QString(e.positions.first() - 1, u'2'));
+        QVERIFY2(!holdsRight(m_account, e.action), qPrintable(name));
         QCOMPARE(messages.texts().size(), 1);
     }
 }
@@ -133,9 +136,10 @@ void TestRights::registryRunsOnlyWhatIsAvailableAndGranted()
     QFETCH(QString, digits);
     QFETCH(bool, ran);
     QFETCH(QStringList, messages);
-    run().OperatorRightFlags.insert("kf_xfcz", digits);
+    m_account.rightFlags.insert("kf_xfcz", digits);
     test::FakeMessages shown;
     CommandRegistry r;
+    r.setAccount(&m_account);
     int runs = 0;
     Command c;
     c.key = "BtnDc";

@@ -5,7 +5,6 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 
-#include "foundation/auth/runvalues.h"
 #include "foundation/ui/roomtile.h"
 #include "desk/board/ui/roomboard.h"
 #include "desk/domain/session.h"
@@ -25,12 +24,6 @@ private Q_SLOTS:
         qputenv("LUME_HOME", m_home.path().toLocal8Bit());
         qputenv("LUME_CALCULATOR", "/nonexistent/calculator");
     }
-    void cleanup()
-    {
-        resetDeskState();
-        resetRunValues();
-    }
-
     void lastColumnIsClearOfTheScrollBar_data()
     {
         QTest::addColumn<QSize>("size");
@@ -43,13 +36,12 @@ private Q_SLOTS:
         QFETCH(QSize, size);
         test::TestDatabase db;
         QVERIFY2(db.isValid(), qPrintable(db.error()));
-        resetRunValues();
-        resetDeskState();
-        run().OperatorCode = "888";
-        run().SiteCode = "1001";
+        Session session(db.db());
+        session.account.code = "888";
+        session.connection.siteCode = "1001";
         test::FakeMessages messages;   // answers the start-up's questions
 
-        MainWindow main(db.db());
+        MainWindow main(session);
         main.modalShower = [](QWidget* w) { w->deleteLater(); };
         main.resize(size);
         main.show();

@@ -13,7 +13,6 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
-#include "foundation/auth/runvalues.h"
 #include "desk/domain/session.h"
 #include "desk/board/roomactions.h"
 #include "desk/board/ui/roomboard.h"
@@ -67,6 +66,7 @@ private:
     QTemporaryDir m_home;
     test::TestDatabase* m_db = nullptr;
     test::FakeMessages* m_messages = nullptr;
+    std::unique_ptr<Session> m_session;
     MainWindow* m_main = nullptr;
     QList<QString> m_opened;
 };
@@ -86,11 +86,10 @@ void TestCommands::cleanupTestCase()
 
 void TestCommands::init()
 {
-    resetRunValues();
-    resetDeskState();
-    run().OperatorCode = "888";
+    m_session = std::make_unique<Session>(m_db->db());
+    m_session->account.code = "888";
     m_messages = new test::FakeMessages;   // Yes to the discovery's question
-    m_main = new MainWindow(m_db->db());
+    m_main = new MainWindow(*m_session);
     m_main->modalShower = [this](QWidget* w) {
         m_opened << QString::fromLatin1(w->metaObject()->className());
         if (auto* e = w->findChild<QLineEdit*>("ebh")) m_opened << "ebh=" + e->text();
@@ -104,6 +103,7 @@ void TestCommands::cleanup()
 {
     delete m_main;
     m_main = nullptr;
+    m_session.reset();
     delete m_messages;
     m_messages = nullptr;
 }
@@ -155,9 +155,9 @@ void TestCommands::rightsOfCommands()
     QFETCH(QString, message);
     QFETCH(QString, opens);
     if (column.isEmpty())
-        run().OperatorRights = digits;
+        m_session->account.modules = digits;
     else
-        run().OperatorRightFlags.insert(column, digits);
+        m_session->account.rightFlags.insert(column, digits);
     trigger(how, name);
     QCOMPARE(m_messages->texts(), message.isEmpty() ? QStringList() : QStringList({message}));
     QCOMPARE(m_opened.value(0), opens);
@@ -221,7 +221,7 @@ void TestCommands::keypadRunsRoomActions()
     QFETCH(QString, column);
     QFETCH(QString, digits);
     QFETCH(QString, message);
-    if (!column.isEmpty()) run().OperatorRightFlags.insert(column, digits);
+    if (!column.isEmpty()) m_session->account.rightFlags.insert(column, digits);
     offerRoomWindows();
     m_main->show();
     QApplication::setActiveWindow(m_main);
@@ -233,7 +233,7 @@ void TestCommands::keypadRunsRoomActions()
 
 void TestCommands::showAndActivate()
 {
-    run().SiteCode = "1001";
+    m_session->connection.siteCode = "1001";
     m_main->show();
     QApplication::setActiveWindow(m_main);
     QVERIFY(QTest::qWaitForWindowActive(m_main));
@@ -304,12 +304,12 @@ void TestCommands::everyGuardedCommandWherever()
                 QString digits(30, granted ? u'1' : u'2');
                 for (int p : e.positions) digits[p - 1] = u'1';
                 if (granted) digits[e.positions.first() - 1] = u'2';
-                resetRunValues();
-                run().OperatorCode = "888";
+                m_session->account = OperatorAccount();
+                m_session->account.code = "888";
                 if (e.column == kModuleRightsColumn)
-                    run().OperatorRights = digits;
+                    m_session->account.modules = digits;
                 else
-                    run().OperatorRightFlags.insert(e.column, digits);
+                    m_session->account.rightFlags.insert(e.column, digits);
                 m_messages->clear();
                 ran.clear();
                 reach();
@@ -379,9 +379,9 @@ void TestCommands::unlandedRoomActionsAreInert()
     QUdpSocket listener;
     QVERIFY(listener.bind(QHostAddress::AnyIPv4, LanBus::stationPort(),
                           QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint));
-    lume::desk::desk().options.cyxtsz_kt_click = way == u"click" ? 1 : 0;
+    m_session->options.cyxtsz_kt_click = way == u"click" ? 1 : 0;
     for (const char* c : {"kf_ctcz", "kf_xfcz", "kf_skcz", "kf_fwzx", "kf_fzgj"})
-        run().OperatorRightFlags.insert(QLatin1String(c), QString(12, u'2'));
+        m_session->account.rightFlags.insert(QLatin1String(c), QString(12, u'2'));
     showAndActivate();
     QVERIFY(!m_main->board->visibleTiles().isEmpty());
     auto tileOf = [this](const QString& room) -> RoomTile* {
@@ -465,7 +465,7 @@ void TestCommands::typingGoesToFindField()
 
 void TestCommands::minuteRefreshShowsOtherStationsChanges()
 {
-    run().SiteCode = "1001";
+    m_session->connection.siteCode = "1001";
     m_main->show();
     QApplication::setActiveWindow(m_main);
     QVERIFY(QTest::qWaitForWindowActive(m_main));

@@ -11,7 +11,6 @@
 #include <QTimer>
 
 #include "foundation/base/inifile.h"
-#include "foundation/auth/runvalues.h"
 #include "desk/shell/deskstart.h"
 #include "desk/domain/session.h"
 #include "desk/shell/mainwindow.h"
@@ -46,6 +45,14 @@ private:
     QTimer m_timer;
     QWidget* m_last = nullptr;
 };
+
+// The front desk's main window while one is open.
+desk::MainWindow* openMainWindow()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* m = qobject_cast<desk::MainWindow*>(w)) return m;
+    return nullptr;
+}
 
 int countRows(const QSqlDatabase& db, const QString& sql)
 {
@@ -89,8 +96,6 @@ void TestDeskStart::init()
 {
     m_home = new QTemporaryDir;
     qputenv("LUME_HOME", m_home->path().toLocal8Bit());
-    resetRunValues();
-    desk::resetDeskState();
     m_db = new test::TestDatabase(QStringLiteral("fixture"));
     QVERIFY2(m_db->isValid(), qPrintable(m_db->error()));
 }
@@ -126,7 +131,7 @@ void TestDeskStart::missingQueryIniOpensConnectionWindowAndEnds()
     ModalDriver driver([](QWidget* w) { QMetaObject::invokeMethod(w, "reject", Qt::QueuedConnection); });
     QCOMPARE(desk::runDesklume(options()), 0);
     QCOMPARE(driver.seen, QStringList({"Tfdlsz"}));
-    QVERIFY(!desk::mainWindow());
+    QVERIFY(!openMainWindow());
 }
 
 void TestDeskStart::refusedConnectionEnds_data()
@@ -178,7 +183,7 @@ void TestDeskStart::loginShowsMainWindowAndShutdownCleansUp()
     });
     QTimer closer;
     connect(&closer, &QTimer::timeout, this, [&] {
-        desk::MainWindow* w = desk::mainWindow();
+        desk::MainWindow* w = openMainWindow();
         if (!w || !w->isReady() || QApplication::activeModalWidget()) return;
         closer.stop();
         clintlinkWhileRunning = countRows(m_db->db(), "select count(*) from Clintlink where Clintlink_czy='888'");

@@ -10,14 +10,12 @@
 #include <memory>
 
 #include "foundation/platform/netaddress.h"
-#include "foundation/auth/runvalues.h"
 #include "foundation/db/routines.h"
 #include "foundation/platform/lanbus.h"
 #include "testsupport/fakemessages.h"
 #include "testsupport/testmain.h"
 
 using lume::LanBus;
-using lume::run;
 using lume::test::FakeMessages;
 
 Q_DECLARE_METATYPE(LanBus::Discovery)
@@ -175,7 +173,6 @@ private:
 
 void TestLanBus::init()
 {
-    lume::resetRunValues();
     m_messages = std::make_unique<FakeMessages>();
 }
 

@@ -6,13 +6,12 @@
 #include <functional>
 #include <memory>
 
-#include "foundation/auth/runvalues.h"
+#include "desk/domain/session.h"
 #include "testsupport/fakemessages.h"
 #include "testsupport/testmain.h"
 #include "foundation/platform/launcher.h"
 #include "desk/shell/programlaunches.h"
 
-using lume::run;
 using lume::test::FakeMessages;
 
 namespace {
@@ -68,6 +67,7 @@ private:
 
     QTemporaryDir m_dir;
     std::unique_ptr<FakeMessages> m_messages;
+    std::unique_ptr<lume::desk::Session> m_session;
 };
 
 void TestLauncher::initTestCase()
@@ -83,7 +83,7 @@ void TestLauncher::initTestCase()
 void TestLauncher::init()
 {
     qunsetenv("LUME_DB_PASSWORD");
-    lume::resetRunValues();
+    m_session = std::make_unique<lume::desk::Session>();
     m_messages = std::make_unique<FakeMessages>();
     for (int which : programFiles().keys()) {
         QFile::remove(pathOf(which));
@@ -105,9 +105,9 @@ void TestLauncher::writeFake(int which)
 void TestLauncher::start(int which)
 {
     switch (which) {
-    case Reservations: lume::desk::startReservations(run()); break;
-    case Membership: lume::desk::startMembership(run()); break;
-    case PointOfSale: lume::desk::startPointOfSale(run()); break;
+    case Reservations: lume::desk::startReservations(*m_session); break;
+    case Membership: lume::desk::startMembership(*m_session); break;
+    case PointOfSale: lume::desk::startPointOfSale(*m_session); break;
     case Calculator: lume::startCalculator(); break;
     case Notepad: lume::startNotepad(); break;
     case ConnectingWindow: lume::startConnectingWindow(); break;
@@ -177,11 +177,11 @@ void TestLauncher::startedPrograms()
     QFETCH(QStringList, arguments);
     QFETCH(bool, passwordInEnvironment);
 
-    run().ServerName = server;
-    run().ServerPassword = password;
-    run().OperatorCode = "888";
-    run().OperatorRightFlags.insert("kf_ydgl", reservationRights);
-    run().OperatorRightFlags.insert("kf_hygl", "2022");
+    m_session->connection.server = server;
+    m_session->connection.password = password;
+    m_session->account.code = "888";
+    m_session->account.rightFlags.insert("kf_ydgl", reservationRights);
+    m_session->account.rightFlags.insert("kf_hygl", "2022");
     writeFake(which);
 
     start(which);
@@ -234,8 +234,8 @@ void TestLauncher::launchToken()
     qputenv("LUME_LAUNCH_TOKEN", "Zx81Qp");
     const auto restore = qScopeGuard([] { qunsetenv("LUME_LAUNCH_TOKEN"); });
     QCOMPARE(lume::launchToken(), QString("Zx81Qp"));
-    QCOMPARE(lume::desk::reservationsCommand(run()).arguments.value(2), QString("Zx81Qp"));
-    QCOMPARE(lume::desk::pointOfSaleCommand(run()).arguments.value(2), QString("Zx81Qp"));
+    QCOMPARE(lume::desk::reservationsCommand(*m_session).arguments.value(2), QString("Zx81Qp"));
+    QCOMPARE(lume::desk::pointOfSaleCommand(*m_session).arguments.value(2), QString("Zx81Qp"));
 }
 
 void TestLauncher::launchedPassword_data()

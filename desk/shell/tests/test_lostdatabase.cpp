@@ -19,7 +19,6 @@
 #include "desk/domain/session.h"
 #include "desk/shell/deskstart.h"
 #include "desk/shell/mainwindow.h"
-#include "foundation/auth/runvalues.h"
 #include "foundation/base/inifile.h"
 #include "foundation/db/datacontrol.h"
 #include "foundation/ui/roomtile.h"
@@ -96,8 +95,6 @@ void TestLostDatabase::cleanupTestCase()
 void TestLostDatabase::init()
 {
     QVERIFY(m_server->start());
-    resetRunValues();
-    resetDeskState();
     QVERIFY(otherStation("update ctxxkf set Ctxx_zt='1' where Ctxx_bh=:a1", {kRoom}));
     QVERIFY(otherStation("delete from Clintlink"));
     m_messages = std::make_unique<test::FakeMessages>();   // Yes to every question
@@ -152,14 +149,15 @@ void TestLostDatabase::boardWhileServerAway_data()
 void TestLostDatabase::boardWhileServerAway()
 {
     QFETCH(QString, firstNotice);
-    run().OperatorCode = "888";
-    run().SiteCode = "1001";
-    run().DatabaseName = kCatalogue;
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("desk"));
     const test::TestServer s = m_server->address();
     QVERIFY(ConnectDatabase(db, kCatalogue, s.serverName(), s.password));
     {
-        MainWindow main(db);
+        Session session(db);
+        session.account.code = "888";
+        session.connection.siteCode = "1001";
+        session.connection.catalogue = kCatalogue;
+        MainWindow main(session);
         main.modalShower = [](QWidget* w) { w->deleteLater(); };
         main.show();
         QTRY_VERIFY_WITH_TIMEOUT(main.isReady(), kWaitMs);
@@ -235,7 +233,9 @@ void TestLostDatabase::desklumeEndsWhileServerAway()
             QMetaObject::invokeMethod(w->findChild<QPushButton*>("BtnDl"), "click", Qt::QueuedConnection);
             return;
         }
-        MainWindow* w = mainWindow();
+        MainWindow* w = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* m = qobject_cast<MainWindow*>(top)) w = m;
         if (!w || !w->isReady() || QApplication::activeModalWidget()) return;
         driver.stop();
         stopped = m_server->stop();
@@ -255,7 +255,7 @@ void TestLostDatabase::desklumeEndsWhileServerAway()
     QCOMPARE(runDesklume(options), 0);
     QVERIFY(stopped);
     QVERIFY(staleBeforeExit);
-    QVERIFY(!mainWindow());
+    for (QWidget* top : QApplication::topLevelWidgets()) QVERIFY(!qobject_cast<MainWindow*>(top));
     QVERIFY(m_messages->saw(QStringLiteral("确定要退出本软件吗？")));
     QVERIFY(!m_messages->saw(kServerUnreachable));
 

@@ -9,7 +9,7 @@
 #include <QTimer>
 
 #include "foundation/auth/passworddigest.h"
-#include "foundation/auth/runvalues.h"
+#include "foundation/auth/operatoraccount.h"
 #include "foundation/db/routines.h"
 #include "desk/shell/screenlock.h"
 #include "foundation/db/datacontrol.h"
@@ -42,15 +42,16 @@ private Q_SLOTS:
 private:
     ScreenLock* newLock();
     test::FakeMessages* m_msg = nullptr;
+    OperatorAccount m_account;   // the logged-in operator
     QPointer<ScreenLock> m_lock;
 };
 
 void TestScreenLock::init()
 {
     m_msg = new test::FakeMessages();
-    resetRunValues();
-    run().OperatorCode = "301";
-    run().OperatorPassword = "Secret";
+    m_account = OperatorAccount();
+    m_account.code = "301";
+    m_account.password = "Secret";
 }
 
 void TestScreenLock::cleanup()
@@ -58,12 +59,11 @@ void TestScreenLock::cleanup()
     delete m_lock;
     delete m_msg;
     m_msg = nullptr;
-    resetRunValues();
 }
 
 ScreenLock* TestScreenLock::newLock()
 {
-    m_lock = new ScreenLock();
+    m_lock = new ScreenLock(m_account);
     m_lock->show();
     return m_lock;
 }
@@ -85,7 +85,6 @@ void TestScreenLock::looksAsALock()
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     QVERIFY(qAbs(w->geometry().center().x() - screen.center().x()) <= 1);
     QVERIFY(qAbs(w->geometry().center().y() - screen.center().y()) <= 1);
-    QCOMPARE(ScreenLock::instance(), w);
 }
 
 void TestScreenLock::unlock_data()
@@ -113,7 +112,7 @@ void TestScreenLock::unlock()
     QFETCH(QString, typed);
     QFETCH(bool, byButton);
     QFETCH(bool, unlocks);
-    run().OperatorPassword = kept;
+    m_account.password = kept;
     ScreenLock* w = newLock();
     QVERIFY(QTest::qWaitForWindowExposed(w));
     w->emm->setText(typed);
@@ -178,22 +177,22 @@ void TestScreenLock::lockScreenRunsModallyOnce()
     bool sawLock = false;
     bool secondReturnedAtOnce = false;
     QTimer::singleShot(50, [&] {
-        ScreenLock* lock = ScreenLock::instance();
+        ScreenLock* lock = ScreenLock::openOver(&mainWindow);
         sawLock = lock && lock->isVisible() && lock->isModal();
         if (!lock) return;
         // a second F7 while locked opens nothing more
-        ScreenLock::lockScreen(&mainWindow);
-        secondReturnedAtOnce = ScreenLock::instance() == lock;
+        ScreenLock::lockScreen(m_account, &mainWindow);
+        secondReturnedAtOnce = ScreenLock::openOver(&mainWindow) == lock;
         lock->emm->setText("wrong");
         QTest::keyClick(lock->emm, Qt::Key_Return);
         lock->emm->setText("Secret");
         QTest::keyClick(lock->emm, Qt::Key_Return);
     });
-    ScreenLock::lockScreen(&mainWindow);
+    ScreenLock::lockScreen(m_account, &mainWindow);
     QVERIFY(sawLock);
     QVERIFY(secondReturnedAtOnce);
     QCOMPARE(m_msg->texts(), QStringList{kWrong});
-    QVERIFY(!ScreenLock::instance());   // freed when closed
+    QVERIFY(!ScreenLock::openOver(&mainWindow));   // freed when closed
     QCOMPARE(mainWindow.findChildren<ScreenLock*>().size(), 0);
 }
 
@@ -205,7 +204,7 @@ void TestScreenLock::followsPasswordChange()
     QVERIFY2(ExecWithParams(q, "insert into czy (czy_bh,czy_mc,czy_mm,czy_qx,czy_zt) values ('301','锁屏员',:a1,'','Y')",
                             {PasswordDigest("Secret")}),
              qPrintable(q.lastError().text()));
-    QPointer<OwnPasswordWindow> change = new OwnPasswordWindow(db.db());
+    QPointer<OwnPasswordWindow> change = new OwnPasswordWindow(db.db(), m_account);
     change->eold->setText("Secret");
     change->enew->setText(" Fresh ");
     change->enew1->setText("Fresh");

@@ -20,13 +20,13 @@
 
 #include "foundation/base/clock.h"
 #include "foundation/base/inifile.h"
-#include "foundation/auth/runvalues.h"
 #include "desk/domain/session.h"
 #include "desk/board/ui/roomboard.h"
 #include "foundation/db/datacontrol.h"
 #include "testsupport/fakemessages.h"
 #include "testsupport/fixtures.h"
 #include "testsupport/sqlfixture.h"
+#include "testsupport/desksession.h"
 #include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"
 
@@ -113,6 +113,7 @@ class TestRoomBoard : public QObject {
     Q_OBJECT
 
     std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<Session> m_session;   // on m_db, site 1001
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<IniFile> m_ini;
     std::unique_ptr<FakeMessages> m_messages;
@@ -123,7 +124,7 @@ class TestRoomBoard : public QObject {
     // A board as the main window's first show leaves it: shown, built, refreshed.
     std::unique_ptr<RoomBoard> shownBoard(QSize size = QSize(900, 640))
     {
-        auto board = std::make_unique<RoomBoard>(db(), *m_ini);
+        auto board = std::make_unique<RoomBoard>(*m_session, *m_ini);
         board->resize(size);
         board->show();
         if (!QTest::qWaitForWindowExposed(board.get())) qWarning("board not exposed");
@@ -135,12 +136,10 @@ class TestRoomBoard : public QObject {
 private Q_SLOTS:
     void init()
     {
-        lume::resetRunValues();
-        resetDeskState();
-        lume::run().SiteCode = "1001";
         Clock::set(kNow);
         m_db = std::make_unique<TestDatabase>();
         QVERIFY2(m_db->isValid(), qPrintable(m_db->error()));
+        m_session = lume::test::deskSession(db());
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());
         m_ini = std::make_unique<IniFile>(iniPath());
@@ -152,10 +151,9 @@ private Q_SLOTS:
         m_messages.reset();
         m_ini.reset();
         m_dir.reset();
+        m_session.reset();
         m_db.reset();
         Clock::reset();
-        resetDeskState();
-        lume::resetRunValues();
     }
 
     void tilePlaces_data()
@@ -180,7 +178,7 @@ private Q_SLOTS:
         QFETCH(QList<int>, tops);
         QVERIFY(exec(db(), "delete from ctxxkf where Ctxx_bh not in ('B300','B301','B302','B303','B304','B305',"
                            "'B306','B307')"));
-        RoomBoard board(db(), *m_ini);
+        RoomBoard board(*m_session, *m_ini);
         board.ScrollBoxCt->resize(width, 300);
         board.FormShowBoard();
 
@@ -293,7 +291,7 @@ private Q_SLOTS:
         QFETCH(int, style);
         QFETCH(QString, list);
         auto board = shownBoard();
-        desk().tileStyle = TileStyle(style);
+        m_session->tileStyle = TileStyle(style);
         board->refresh();
         for (const RoomTile* t : board->visibleTiles()) QCOMPARE(t->BGImages()->objectName(), list);
     }
@@ -549,7 +547,7 @@ private Q_SLOTS:
         QVERIFY(insertRow(db(), "ctxxkf", {{"Ctxx_bh", "X201"}, {"Ctxx_mc", "X201"}, {"Ctxx_lx", "1"},
                                            {"Ctxx_qy", "21"}, {"Ctxx_zt", "1"}}));
         QVERIFY(openStay(db(), "K0", "B300"));
-        desk().options.cyxtsz_kt_click = singleClickCheckIn;
+        m_session->options.cyxtsz_kt_click = singleClickCheckIn;
         auto board = shownBoard();
         if (occupiedOnly) board->PopupCtztClick(0);
         QStringList seen;
@@ -650,7 +648,7 @@ private Q_SLOTS:
         QSplitter splitter;
         auto* side = new QWidget(&splitter);
         side->setMinimumWidth(50);
-        auto* board = new RoomBoard(db(), *m_ini, &splitter);
+        auto* board = new RoomBoard(*m_session, *m_ini, &splitter);
         splitter.resize(900, 600);
         splitter.setSizes({300, 600});
         splitter.show();
@@ -819,7 +817,7 @@ private Q_SLOTS:
 
     void refreshButtonJoinsTheToolRow()
     {
-        RoomBoard board(db(), *m_ini);
+        RoomBoard board(*m_session, *m_ini);
         QWidget host;
         auto* button = new QPushButton("刷新【F5】", &host);
         button->setObjectName("BtnSxct");

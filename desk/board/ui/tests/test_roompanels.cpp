@@ -19,7 +19,6 @@
 
 #include "foundation/base/clock.h"
 #include "foundation/base/inifile.h"
-#include "foundation/auth/runvalues.h"
 #include "desk/board/boarddata.h"
 #include "desk/domain/session.h"
 #include "desk/board/ui/boardcommands.h"
@@ -31,6 +30,7 @@
 #include "testsupport/fakemessages.h"
 #include "testsupport/fixtures.h"
 #include "testsupport/sqlfixture.h"
+#include "testsupport/desksession.h"
 #include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"
 #include "foundation/ui/roomtile.h"
@@ -128,6 +128,7 @@ class TestRoomPanels : public QObject {
 
 private:
     std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<Session> m_session;
     std::unique_ptr<FakeMessages> m_msg;
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<lume::IniFile> m_ini;
@@ -188,11 +189,7 @@ private slots:
         QVERIFY2(m_db->isValid(), qPrintable(m_db->error()));
         QVERIFY(buildFixture(db()));
         m_msg = std::make_unique<FakeMessages>();
-        lume::resetRunValues();
-        resetDeskState();
-        lume::run().SiteCode = "1001";
-        for (const char* c : {"kf_ctcz", "kf_xfcz", "kf_skcz", "kf_fwzx", "kf_fzgj"})
-            lume::run().OperatorRightFlags.insert(QLatin1String(c), QStringLiteral("2222222222"));
+        m_session = lume::test::deskSession(db());
         Clock::set(kNow);
         m_dir = std::make_unique<QTemporaryDir>();
         m_ini = std::make_unique<lume::IniFile>(m_dir->filePath("kfOpen.ini"));
@@ -204,11 +201,12 @@ private slots:
         m_leftBar = new QWidget(m_window.get());
         m_leftBar->setObjectName("leftBar");
         new QVBoxLayout(m_leftBar);
-        m_board = new RoomBoard(db(), *m_ini, m_window.get());
+        m_board = new RoomBoard(*m_session, *m_ini, m_window.get());
         row->addWidget(m_leftBar);
         row->addWidget(m_board, 1);
         m_commands = std::make_unique<CommandRegistry>();
-        m_rc = new RoomController(db(), m_board, m_leftBar, *m_commands, m_window.get());
+        m_commands->setAccount(&m_session->account);
+        m_rc = new RoomController(*m_session, m_board, m_leftBar, *m_commands, m_window.get());
         registerBoardCommands(*m_commands, m_rc->actions());
         m_rc->buildTileMenu();
         m_window->show();
@@ -224,10 +222,9 @@ private slots:
         m_ini.reset();
         m_dir.reset();
         m_msg.reset();
+        m_session.reset();
         m_db.reset();
         Clock::reset();
-        lume::resetRunValues();
-        resetDeskState();
     }
 
     void panelsInTheLeftBar()
@@ -358,7 +355,7 @@ private slots:
         QFETCH(int, ktClick);
         QFETCH(bool, doubleClick);
         QFETCH(QStringList, calls);
-        desk().options.cyxtsz_kt_click = ktClick;
+        m_session->options.cyxtsz_kt_click = ktClick;
         offerAllWindows();
         RoomTile* t = tileOf(room);
         t->Click();
@@ -370,7 +367,7 @@ private slots:
     void doubleClickWithoutSelection()
     {
         offerAllWindows();
-        desk().options.cyxtsz_kt_click = 0;
+        m_session->options.cyxtsz_kt_click = 0;
         m_rc->doubleClickTile(tileOf("B305"));
         QVERIFY(m_calls.isEmpty());
     }
@@ -574,7 +571,7 @@ private slots:
         QFETCH(bool, hooked);
         QFETCH(QStringList, calls);
         QFETCH(QString, message);
-        lume::run().OperatorRightFlags.insert("kf_fzgj", rights);
+        m_session->account.rightFlags.insert("kf_fzgj", rights);
         if (hooked) offerAllWindows();
         QTableView* grid = m_rc->RzGroup2->cxGridDBTableView4;
         QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, QPoint(20, 10));

@@ -1,10 +1,11 @@
-// Values held for the run.
-#include "foundation/auth/runvalues.h"
+// Rights strings of an operator's group.
+#include "foundation/auth/rights.h"
 
 namespace lume {
 
 const QStringList& rightsColumns()
 {
+    // A constant list, built once.
     static const QStringList cols = {
         "kf_ctcz", "kf_xfcz", "kf_skcz", "kf_zwgl", "kf_fwzx", "kf_hygl", "kf_xydw", "kf_ydgl",
         "kf_jcgl", "kf_fzgj", "kf_xtwh", "kf_yycx", "cy_ctcz", "cy_xfcz", "cy_skcz", "cy_zwgl",
@@ -13,14 +14,6 @@ const QStringList& rightsColumns()
         "pos_qx", "xtsz_jcsz", "xtsz_xysz", "xtsz_cysz", "xtsz_kfsz"};
     return cols;
 }
-
-RunValues& run()
-{
-    static RunValues v;
-    return v;
-}
-
-void resetRunValues() { run() = RunValues(); }
 
 bool rightGranted(const QString& digits, int position)
 {
