@@ -20,7 +20,7 @@ const QList<RightEntry>& rightsTable()
     using A = GuardedAction;
     static const QList<RightEntry> table = {
         {A::Reservations, QStringLiteral("房间预订"), QStringLiteral("kf_ydgl"), range(1, 13)},
-        {A::Membership, QStringLiteral("会员管理"), QStringLiteral("kf_hygl"), range(1, 12)},
+        {A::Membership, QStringLiteral("会员管理"), QStringLiteral("kf_hygl"), range(1, 12), QStringLiteral("您无此操作权限！")},
         {A::AgreementUnits, QStringLiteral("协议单位"), QStringLiteral("kf_xydw"), range(1, 3)},
         // 25 positions as the main window has always tested, one beyond the 24 functions
         {A::Queries, QStringLiteral("营业查询"), QStringLiteral("kf_yycx"), range(1, 25)},
@@ -94,7 +94,10 @@ bool holdsRight(const OperatorAccount& account, GuardedAction action)
 bool checkRight(const OperatorAccount& account, GuardedAction action)
 {
     if (holdsRight(account, action)) return true;
-    showInfo(QStringLiteral("操作权限受限！"));
+    const RightEntry& e = rightEntry(action);
+    const bool noGrantAtAll = !operatorRights(account, e.column).contains(u'2');
+    showInfo(noGrantAtAll && !e.refusalWithoutAnyGrant.isEmpty() ? e.refusalWithoutAnyGrant
+                                                                   : QStringLiteral("操作权限受限！"));
     return false;
 }
 

@@ -67,6 +67,8 @@ struct RightEntry {
     QString caption;
     QString column;          // empty: the action has no right of its own
     QList<int> positions;    // granted when any of them holds "2"
+    // Shown in place of "操作权限受限！" when the column holds no "2" at all.
+    QString refusalWithoutAnyGrant = {};
 };
 
 // Every guarded action, in the order of the enum.

@@ -134,7 +134,7 @@ void TestCommands::rightsOfCommands_data()
     const QString thirteenOnes(13, u'1');
     QTest::newRow("reservations refused") << "button" << "butfjyd" << "kf_ydgl" << thirteenOnes << kDenied << "";
     QTest::newRow("reservations allowed by position 13") << "button" << "butfjyd" << "kf_ydgl" << QString(12, u'1') + "2" << "" << "";
-    QTest::newRow("members without any 2") << "button" << "buthy" << "kf_hygl" << QString(12, u'1') << kDenied << "";
+    QTest::newRow("members without any 2") << "button" << "buthy" << "kf_hygl" << QString(12, u'1') << QStringLiteral("您无此操作权限！") << "";
     QTest::newRow("members with a 2 beyond 12") << "button" << "buthy" << "kf_hygl" << QString(12, u'1') + "2" << kDenied << "";
     QTest::newRow("point of sale refused at 6") << "button" << "butpos" << "" << "2221211" << kDenied << "";
     QTest::newRow("notepad refused") << "menu" << "mBqjl" << "kf_fzgj" << "212" << kDenied << "";
