@@ -21,7 +21,6 @@ public:
 
     constexpr int64_t fen() const { return m_fen; }
     QString toString() const;           // "1234.50", "-0.05"
-    double toDouble() const { return double(m_fen) / 100.0; }
     bool isZero() const { return m_fen == 0; }
 
     // amount × an exact decimal factor (a quantity, a rate such as "0.85"), rounded half up.
