@@ -1,6 +1,10 @@
 // Set-wise writes through arrays of texts.
 #include "desk/checkin/bulkwrite.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include "foundation/db/datacontrol.h"
 
 namespace lume::desk::checkin {
@@ -32,21 +36,24 @@ void StatementRunner::exec(const QString& sql, const QStringList& values)
 void WriteBatch::insertRows(const QString& table, const QList<BulkColumn>& columns)
 {
     if (columns.isEmpty() || columns.first().values.isEmpty()) return;
-    QStringList names, casts, arrays, aliases, params;
-    for (int i = 0; i < columns.size(); ++i) {
-        const BulkColumn& c = columns.at(i);
-        Q_ASSERT(c.values.size() == columns.first().values.size());
-        const QString alias = QStringLiteral("c%1").arg(i + 1);
-        names << c.name;
-        aliases << alias;
-        casts << QStringLiteral("cast(%1 as %2)").arg(alias, c.sqlType);
-        arrays << QStringLiteral("cast(%") + QString::number(i + 1) + QStringLiteral(" as text[])");
-        params << textArrayLiteral(c.values);
+    // The rows travel as one JSON array; the table's own row type turns each
+    // text into its column's type.
+    QJsonArray rows;
+    const qsizetype n = columns.first().values.size();
+    for (qsizetype r = 0; r < n; ++r) {
+        QJsonObject row;
+        for (const BulkColumn& c : columns) {
+            const QString& v = c.values.at(r);
+            row.insert(c.name.toLower(), v.isNull() ? QJsonValue() : QJsonValue(v));
+        }
+        rows.append(row);
     }
-    add(QStringLiteral("insert into ") + table + QStringLiteral(" (") + names.join(u',') + QStringLiteral(") select ")
-            + casts.join(u',') + QStringLiteral(" from unnest(") + arrays.join(u',') + QStringLiteral(") as u(")
-            + aliases.join(u',') + u')',
-        params);
+    QStringList names;
+    for (const BulkColumn& c : columns) names << c.name;
+    const QString list = names.join(u',');
+    add(QStringLiteral("insert into ") + table + QStringLiteral(" (") + list + QStringLiteral(") select ") + list
+            + QStringLiteral(" from json_populate_recordset(null::") + table + QStringLiteral(", cast(%1 as json))"),
+        {QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact))});
 }
 
 void WriteBatch::add(const QString& sql, const QStringList& values)

@@ -12,11 +12,10 @@ namespace lume::desk::checkin {
 // A PostgreSQL array literal of texts; a null QString is an SQL NULL.
 QString textArrayLiteral(const QStringList& values);
 
-// One column of a bulk insert: its name, the SQL type its texts are cast to,
-// and one value per row.
+// One column of a bulk insert: its name and one value per row, as texts the
+// column's type reads ("12.50", "2024-03-05 12:30:00"); a null text is NULL.
 struct BulkColumn {
     QString name;
-    QString sqlType;   // "varchar", "numeric", "integer", "timestamp", "date"
     QStringList values;
 };
 

@@ -51,9 +51,9 @@ QString reminderMoment(const RegistrationFields& f)
 
 // The checks a new check-in and a modify share, in the window's order, and
 // the blanks they fill.
-Outcome checkRegistration(RegistrationFields& f, const QList<RoomRow>& rooms, const QList<GuestRow>& guests)
+Outcome checkRegistration(RegistrationFields& f, const QList<RoomRow>& rooms, int guests)
 {
-    if (guests.isEmpty())
+    if (guests == 0)
         return Outcome::refuse(QStringLiteral("B"), QStringLiteral("您还没有登记客人信息！"), QStringLiteral("exm1"));
     if (rooms.isEmpty())
         return Outcome::refuse(QStringLiteral("info"), QStringLiteral("您没有添加要开的房间！"), QString(), kSystemCaption);
@@ -155,10 +155,7 @@ public:
                                "Xfxx_xmlxmc", "Xfxx_dw", "Xfxx_xmdj", "Xfxx_dzbl", "Xfxx_dzdj", "Xfxx_xfsl",
                                "Xfxx_xfje", "Xfxx_yfje", "Xfxx_cpbm", "Xfxx_cpck", "Xfxx_llcb", "Xfxx_jjfs",
                                "Xfxx_jffa", "xfxx_xflx"};
-        const char* types[] = {"varchar", "varchar", "varchar", "varchar", "varchar", "varchar", "varchar",
-                               "varchar", "numeric", "numeric", "numeric", "numeric", "numeric", "numeric",
-                               "varchar", "varchar", "numeric", "varchar", "varchar", "varchar"};
-        for (int i = 0; i < 20; ++i) m_cols << BulkColumn{QString::fromLatin1(names[i]), QString::fromLatin1(types[i]), {}};
+        for (const char* name : names) m_cols << BulkColumn{QString::fromLatin1(name), {}};
     }
     void add(const QStringList& v)
     {
@@ -169,29 +166,29 @@ public:
     {
         QList<BulkColumn> c = m_cols;
         const int n = c.first().values.size();
-        auto same = [&](const char* name, const char* type, const QString& v) {
-            c << BulkColumn{QString::fromLatin1(name), QString::fromLatin1(type), QStringList(n > 0 ? QList<QString>(n, v) : QStringList())};
+        auto same = [&](const char* name, const QString& v) {
+            c << BulkColumn{QString::fromLatin1(name), QStringList(QList<QString>(n, v))};
         };
         const QString blank = QStringLiteral(" ");
         const QString no = QStringLiteral("N");
-        same("Xfxx_csbh", "varchar", blank);
-        same("Xfxx_fwsbh", "varchar", blank);
-        same("Xfxx_yxygbh", "varchar", blank);
-        same("Xfxx_xmzt", "varchar", blank);
-        same("Xfxx_kwyq", "varchar", blank);
-        same("Xfxx_cpzt", "varchar", blank);
-        same("Xfxx_cpbz", "varchar", blank);
-        same("Xfxx_dctime", "timestamp", now);
-        same("Xfxx_xfsc", "varchar", QStringLiteral("0小时0分"));
-        same("Xfxx_zcbs", "varchar", no);
-        same("Xfxx_tcbs", "varchar", no);
-        same("Xfxx_tcsl", "numeric", QStringLiteral("0"));
-        same("Xfxx_xzbm", "varchar", ctx.department);
-        same("Xfxx_gzzd", "varchar", ctx.siteCode);
-        same("Xfxx_czy", "varchar", ctx.operatorCode);
-        same("Xfxx_stopjf", "varchar", no);
-        same("Xfxx_ysbj", "varchar", no);
-        same("xfxx_yijie", "varchar", no);
+        same("Xfxx_csbh", blank);
+        same("Xfxx_fwsbh", blank);
+        same("Xfxx_yxygbh", blank);
+        same("Xfxx_xmzt", blank);
+        same("Xfxx_kwyq", blank);
+        same("Xfxx_cpzt", blank);
+        same("Xfxx_cpbz", blank);
+        same("Xfxx_dctime", now);
+        same("Xfxx_xfsc", QStringLiteral("0小时0分"));
+        same("Xfxx_zcbs", no);
+        same("Xfxx_tcbs", no);
+        same("Xfxx_tcsl", QStringLiteral("0"));
+        same("Xfxx_xzbm", ctx.department);
+        same("Xfxx_gzzd", ctx.siteCode);
+        same("Xfxx_czy", ctx.operatorCode);
+        same("Xfxx_stopjf", no);
+        same("Xfxx_ysbj", no);
+        same("xfxx_yijie", no);
         return c;
     }
 
@@ -234,7 +231,7 @@ CommitResult commitNewCheckIn(const CheckInContext& ctx, const RegistrationField
     CommitResult result;
     RegistrationFields f = input;
     const QList<RoomRow> rooms = loadRooms(ctx.db, f.registrationNo);
-    const QList<GuestRow> guests = loadGuests(ctx.db, f.registrationNo);
+    const int guests = guestCountOf(ctx.db, f.registrationNo);
     result.outcome = checkRegistration(f, rooms, guests);
     if (!result.outcome.ok) return result;
 
@@ -310,25 +307,25 @@ CommitResult commitNewCheckIn(const CheckInContext& ctx, const RegistrationField
 
         // Stays.
         QList<BulkColumn> stay = {
-            {"ktdjxx_xh", "varchar", {}},     {"ktdjxx_ctbh", "varchar", {}},  {"Ktdjxx_ctlx", "varchar", {}},
-            {"Ktdjxx_zdbj", "varchar", {}},   {"Ktdjxx_ydbh", "varchar", {}},  {"Ktdjxx_yzts", "integer", {}},
-            {"Ktdjxx_yfk", "numeric", {}},    {"Ktdjxx_zdf", "varchar", {}},   {"Ktdjxx_zdfmc", "varchar", {}},
-            {"Ktdjxx_mrf", "varchar", {}},    {"Ktdjxx_pf", "varchar", {}},    {"Ktdjxx_hzc", "varchar", {}},
-            {"Ktdjxx_bmf", "varchar", {}},    {"Ktdjxx_ylsj", "timestamp", {}}, {"Ktdjxx_zkbl", "numeric", {}},
-            {"Ktdjxx_zkblmc", "varchar", {}}, {"Ktdjxx_ysfj", "numeric", {}},  {"Ktdjxx_dzfj", "numeric", {}},
-            {"Ktdjxx_jffs", "varchar", {}},   {"Ktdjxx_jffsbh", "varchar", {}}, {"Ktdjxx_xfje", "numeric", {}},
-            {"Ktdjxx_jcf", "numeric", {}},
+            {"ktdjxx_xh", {}},     {"ktdjxx_ctbh", {}},  {"Ktdjxx_ctlx", {}},
+            {"Ktdjxx_zdbj", {}},   {"Ktdjxx_ydbh", {}},  {"Ktdjxx_yzts", {}},
+            {"Ktdjxx_yfk", {}},    {"Ktdjxx_zdf", {}},   {"Ktdjxx_zdfmc", {}},
+            {"Ktdjxx_mrf", {}},    {"Ktdjxx_pf", {}},    {"Ktdjxx_hzc", {}},
+            {"Ktdjxx_bmf", {}},    {"Ktdjxx_ylsj", {}}, {"Ktdjxx_zkbl", {}},
+            {"Ktdjxx_zkblmc", {}}, {"Ktdjxx_ysfj", {}},  {"Ktdjxx_dzfj", {}},
+            {"Ktdjxx_jffs", {}},   {"Ktdjxx_jffsbh", {}}, {"Ktdjxx_xfje", {}},
+            {"Ktdjxx_jcf", {}},
         };
         LineColumns lines;
         QList<BulkColumn> recipeCols = {
-            {"XfxxCf_xfxx_xh", "varchar", {}}, {"XfxxCf_ktlsh", "varchar", {}}, {"XfxxCf_xmbh", "varchar", {}},
-            {"XfxxCf_xfsl", "numeric", {}},    {"XfxxCf_tcbs", "varchar", {}},  {"XfxxCf_Ynck", "varchar", {}},
-            {"XfxxCf_cfbh", "varchar", {}},    {"XfxxCf_CfSl", "numeric", {}},  {"XfxxCf_YlCf", "varchar", {}},
-            {"XfxxCf_Ylcfsl", "numeric", {}},
+            {"XfxxCf_xfxx_xh", {}}, {"XfxxCf_ktlsh", {}}, {"XfxxCf_xmbh", {}},
+            {"XfxxCf_xfsl", {}},    {"XfxxCf_tcbs", {}},  {"XfxxCf_Ynck", {}},
+            {"XfxxCf_cfbh", {}},    {"XfxxCf_CfSl", {}},  {"XfxxCf_YlCf", {}},
+            {"XfxxCf_Ylcfsl", {}},
         };
         QMap<QPair<QString, QString>, int64_t> stockOut;   // (material, warehouse) -> thousandths
-        QList<BulkColumn> unions = {{"Us_Xh", "varchar", {}}, {"Us_Main", "varchar", {}},
-                                    {"Us_Cong", "varchar", {}}, {"Us_Time", "timestamp", {}}};
+        QList<BulkColumn> unions = {{"Us_Xh", {}}, {"Us_Main", {}},
+                                    {"Us_Cong", {}}, {"Us_Time", {}}};
         QStringList arrived;
 
         const auto add = [](QList<BulkColumn>& cols, const QStringList& v) {
@@ -390,43 +387,42 @@ CommitResult commitNewCheckIn(const CheckInContext& ctx, const RegistrationField
 
         // Header values every stay shares, one column each.
         const QString staffCode = f.staffCode.trimmed().isEmpty() ? QStringLiteral("*") : f.staffCode.trimmed();
-        const QList<QPair<const char*, QPair<const char*, QString>>> shared = {
-            {"Ktdjxx_jdrs", {"integer", QString::number(guestCount)}},
-            {"Ktdjxx_fws", {"varchar", staffCode}},
-            {"Ktdjxx_xfzt_e", {"varchar", kTrue}},
-            {"Ktdjxx_xfzt", {"varchar", QStringLiteral("正在消费")}},
-            {"Ktdjxx_jdrq", {"date", today}},
-            {"Ktdjxx_jdsj", {"timestamp", now}},
-            {"Ktdjxx_czy", {"varchar", ctx.operatorCode}},
-            {"Ktdjxx_gzzd", {"varchar", ctx.siteCode}},
-            {"Ktdjxx_ktbz", {"varchar", f.remark.trimmed()}},
-            {"Ktdjxx_sd", {"varchar", ctx.timeSlot}},
-            {"Ktdjxx_bklx", {"varchar", f.guestType.trimmed()}},
-            {"Ktdjxx_bkly", {"varchar", f.source.trimmed()}},
-            {"Ktdjxx_bkxm", {"varchar", f.mainGuest.name.trimmed()}},
-            {"Ktdjxx_xb", {"varchar", f.mainGuest.sex.trimmed()}},
-            {"Ktdjxx_lxdh", {"varchar", f.mainGuest.phone.trimmed()}},
-            {"Ktdjxx_zjlx", {"varchar", f.mainGuest.idType.trimmed()}},
-            {"Ktdjxx_zjbh", {"varchar", f.mainGuest.idNumber.trimmed()}},
-            {"Ktdjxx_dwmc", {"varchar", f.mainGuest.company.trimmed()}},
-            {"Ktdjxx_dz", {"varchar", f.mainGuest.address.trimmed()}},
-            {"Ktdjxx_xsyg", {"varchar", f.staffName.trimmed()}},
-            {"Ktdjxx_fkfs", {"varchar", f.paymentMethod.trimmed()}},
-            {"Ktdjxx_fkdh", {"varchar", f.voucherNo.trimmed()}},
-            {"Ktdjxx_ly", {"varchar", f.reminderText.trimmed()}},
-            {"Ktdjxx_lytstime", {"timestamp", reminderMoment(f)}},
-            {"Ktdjxx_bz", {"varchar", f.remark.trimmed()}},
-            {"Ktdjxx_detailbh", {"varchar", f.registrationNo}},
-            {"Ktdjxx_bh", {"varchar", result.billNumber}},
-            {"ktdjxx_hybh", {"varchar", f.payerCode.trimmed()}},
-            {"Ktdjxx_hyxm", {"varchar", f.payerName.trimmed()}},
-            {"Ktdjxx_ddf", {"varchar", f.agentBooked ? QStringLiteral("Y") : QStringLiteral("N")}},
-            {"Ktdjxx_ddrxm", {"varchar", f.agentName.trimmed()}},
-            {"Ktdjxx_ddrdh", {"varchar", f.agentPhone.trimmed()}},
+        const QList<QPair<const char*, QString>> shared = {
+            {"Ktdjxx_jdrs", QString::number(guestCount)},
+            {"Ktdjxx_fws", staffCode},
+            {"Ktdjxx_xfzt_e", kTrue},
+            {"Ktdjxx_xfzt", QStringLiteral("正在消费")},
+            {"Ktdjxx_jdrq", today},
+            {"Ktdjxx_jdsj", now},
+            {"Ktdjxx_czy", ctx.operatorCode},
+            {"Ktdjxx_gzzd", ctx.siteCode},
+            {"Ktdjxx_ktbz", f.remark.trimmed()},
+            {"Ktdjxx_sd", ctx.timeSlot},
+            {"Ktdjxx_bklx", f.guestType.trimmed()},
+            {"Ktdjxx_bkly", f.source.trimmed()},
+            {"Ktdjxx_bkxm", f.mainGuest.name.trimmed()},
+            {"Ktdjxx_xb", f.mainGuest.sex.trimmed()},
+            {"Ktdjxx_lxdh", f.mainGuest.phone.trimmed()},
+            {"Ktdjxx_zjlx", f.mainGuest.idType.trimmed()},
+            {"Ktdjxx_zjbh", f.mainGuest.idNumber.trimmed()},
+            {"Ktdjxx_dwmc", f.mainGuest.company.trimmed()},
+            {"Ktdjxx_dz", f.mainGuest.address.trimmed()},
+            {"Ktdjxx_xsyg", f.staffName.trimmed()},
+            {"Ktdjxx_fkfs", f.paymentMethod.trimmed()},
+            {"Ktdjxx_fkdh", f.voucherNo.trimmed()},
+            {"Ktdjxx_ly", f.reminderText.trimmed()},
+            {"Ktdjxx_lytstime", reminderMoment(f)},
+            {"Ktdjxx_bz", f.remark.trimmed()},
+            {"Ktdjxx_detailbh", f.registrationNo},
+            {"Ktdjxx_bh", result.billNumber},
+            {"ktdjxx_hybh", f.payerCode.trimmed()},
+            {"Ktdjxx_hyxm", f.payerName.trimmed()},
+            {"Ktdjxx_ddf", f.agentBooked ? QStringLiteral("Y") : QStringLiteral("N")},
+            {"Ktdjxx_ddrxm", f.agentName.trimmed()},
+            {"Ktdjxx_ddrdh", f.agentPhone.trimmed()},
         };
         for (const auto& s : shared)
-            stay << BulkColumn{QString::fromLatin1(s.first), QString::fromLatin1(s.second.first),
-                               QStringList(QList<QString>(n, s.second.second))};
+            stay << BulkColumn{QString::fromLatin1(s.first), QStringList(QList<QString>(n, s.second))};
 
         // Every write of the registration in one statement.
         WriteBatch writes;
@@ -559,7 +555,7 @@ CommitResult commitModify(const CheckInContext& ctx, const RegistrationFields& i
     CommitResult result;
     RegistrationFields f = input;
     const QList<RoomRow> rooms = loadRooms(ctx.db, f.registrationNo);
-    const QList<GuestRow> guests = loadGuests(ctx.db, f.registrationNo);
+    const int guests = guestCountOf(ctx.db, f.registrationNo);
     result.outcome = checkRegistration(f, rooms, guests);
     if (!result.outcome.ok) return result;
     if (stayKey.isEmpty()) {

@@ -96,6 +96,13 @@ QList<GuestRow> loadGuests(const QSqlDatabase& db, const QString& registrationNo
     return out;
 }
 
+int guestCountOf(const QSqlDatabase& db, const QString& registrationNo)
+{
+    QSqlQuery q = newQuery(db);
+    mustOpen(q, QStringLiteral("select count(*) from cust_temp where cust_khbh=:a1"), {registrationNo});
+    return q.next() ? q.value(0).toInt() : 0;
+}
+
 Money depositTotal(const QSqlDatabase& db, const QString& registrationNo)
 {
     QSqlQuery q = newQuery(db);
@@ -140,8 +147,7 @@ GuestAdded addGuest(const CheckInContext& ctx, const QString& registrationNo, co
     StatementRunner run(q);
     run.insertRows(QStringLiteral("cust_temp"), guestColumns({g}));
     out.key = g.key;
-    mustOpen(q, QStringLiteral("select count(*) from cust_temp where cust_khbh=:a1"), {registrationNo});
-    if (q.next() && q.value(0).toInt() == 1) {
+    if (guestCountOf(ctx.db, registrationNo) == 1) {
         setMainGuest(ctx.db, registrationNo, g.key);
         out.becameMain = true;
     }

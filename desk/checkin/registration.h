@@ -149,6 +149,7 @@ StartedRegistration startNewRegistration(const CheckInContext& ctx, const QStrin
 // The registration's rows in the order the window shows and the commit writes.
 QList<RoomRow> loadRooms(const QSqlDatabase& db, const QString& registrationNo);
 QList<GuestRow> loadGuests(const QSqlDatabase& db, const QString& registrationNo);
+int guestCountOf(const QSqlDatabase& db, const QString& registrationNo);
 
 // Sum of the rooms' expected deposits (the deposit field after a room edit).
 Money depositTotal(const QSqlDatabase& db, const QString& registrationNo);

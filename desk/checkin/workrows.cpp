@@ -85,14 +85,14 @@ GuestEntry trimmed(const GuestEntry& e)
 QList<BulkColumn> roomColumns(const QList<RoomRow>& rooms)
 {
     QList<BulkColumn> c = {
-        {"kfzl_bh", "varchar", {}},     {"kfzl_khbh", "varchar", {}},   {"kfzl_fjh", "varchar", {}},
-        {"kfzl_fjmc", "varchar", {}},   {"kfzl_fjlx", "varchar", {}},   {"kfzl_fjlxmc", "varchar", {}},
-        {"kfzl_kffs", "varchar", {}},   {"kfzl_kffsmc", "varchar", {}}, {"kfzl_ysfj", "numeric", {}},
-        {"kfzl_dzblmc", "varchar", {}}, {"kfzl_dzbl", "numeric", {}},   {"kfzl_zkfj", "numeric", {}},
-        {"kfzl_jffs", "varchar", {}},   {"kfzl_jffsbh", "varchar", {}}, {"kfzl_ts", "integer", {}},
-        {"kfzl_ygyj", "numeric", {}},   {"kfzl_ylsj", "timestamp", {}}, {"kfzl_mrf", "varchar", {}},
-        {"kfzl_bmf", "varchar", {}},    {"kfzl_pf", "varchar", {}},     {"kfzl_hzc", "varchar", {}},
-        {"kfzl_user", "varchar", {}},   {"kfzl_now", "timestamp", {}},  {"kfzl_jcf", "numeric", {}},
+        {"kfzl_bh", {}},     {"kfzl_khbh", {}},   {"kfzl_fjh", {}},
+        {"kfzl_fjmc", {}},   {"kfzl_fjlx", {}},   {"kfzl_fjlxmc", {}},
+        {"kfzl_kffs", {}},   {"kfzl_kffsmc", {}}, {"kfzl_ysfj", {}},
+        {"kfzl_dzblmc", {}}, {"kfzl_dzbl", {}},   {"kfzl_zkfj", {}},
+        {"kfzl_jffs", {}},   {"kfzl_jffsbh", {}}, {"kfzl_ts", {}},
+        {"kfzl_ygyj", {}},   {"kfzl_ylsj", {}}, {"kfzl_mrf", {}},
+        {"kfzl_bmf", {}},    {"kfzl_pf", {}},     {"kfzl_hzc", {}},
+        {"kfzl_user", {}},   {"kfzl_now", {}},  {"kfzl_jcf", {}},
     };
     for (const RoomRow& r : rooms) {
         const QStringList v = {r.key,          r.registrationNo,
@@ -115,12 +115,12 @@ QList<BulkColumn> roomColumns(const QList<RoomRow>& rooms)
 QList<BulkColumn> guestColumns(const QList<GuestRow>& guests)
 {
     QList<BulkColumn> c = {
-        {"cust_khbh", "varchar", {}}, {"cust_bh", "varchar", {}},     {"cust_xm", "varchar", {}},
-        {"cust_xb", "varchar", {}},   {"cust_zj", "varchar", {}},     {"cust_zjbh", "varchar", {}},
-        {"cust_dwmc", "varchar", {}}, {"cust_lxdh", "varchar", {}},   {"cust_dz", "varchar", {}},
-        {"cust_zp", "bytea", {}},     {"cust_lx", "varchar", {}},     {"cust_user", "varchar", {}},
-        {"cust_djnow", "timestamp", {}}, {"cust_hmd", "varchar", {}}, {"cust_main", "varchar", {}},
-        {"cust_bz", "varchar", {}},
+        {"cust_khbh", {}}, {"cust_bh", {}},     {"cust_xm", {}},
+        {"cust_xb", {}},   {"cust_zj", {}},     {"cust_zjbh", {}},
+        {"cust_dwmc", {}}, {"cust_lxdh", {}},   {"cust_dz", {}},
+        {"cust_zp", {}},     {"cust_lx", {}},     {"cust_user", {}},
+        {"cust_djnow", {}}, {"cust_hmd", {}}, {"cust_main", {}},
+        {"cust_bz", {}},
     };
     for (const GuestRow& g : guests) {
         const QString photo = g.photo.isEmpty() ? QString() : QStringLiteral("\\x") + QString::fromLatin1(g.photo.toHex());
