@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "desk/bench/median.h"
+
 #include "desk/checkin/checkincommit.h"
 #include "desk/checkin/tests/checkinfixture.h"
 #include "foundation/base/clock.h"
@@ -127,13 +129,6 @@ RegistrationFields prepared(const CheckInContext& ctx, const QStringList& rooms)
     RegistrationFields f = checkinfixture::prepare(ctx, rooms, 2 * int(rooms.size()));
     f.guestCount = QStringLiteral("2");
     return f;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const size_t m = v.size() / 2;
-    return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
 }
 
 } // namespace

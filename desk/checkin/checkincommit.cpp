@@ -7,6 +7,7 @@
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QVariant>
+#include <functional>
 
 #include "desk/checkin/billnumbers.h"
 #include "desk/checkin/bulkwrite.h"
@@ -224,23 +225,61 @@ void addReminder(WriteBatch& writes, const CheckInContext& ctx, const Registrati
                 reminderMoment(f), f.mainGuest.phone.trimmed(), lastRoom});
 }
 
+// A registration read back and checked for a commit.
+struct Checked {
+    Outcome outcome;
+    RegistrationFields f;
+    QList<RoomRow> rooms;
+    int guestCount = 0;
+};
+Checked checkForCommit(const CheckInContext& ctx, const RegistrationFields& input, const Outcome& failed)
+{
+    Checked c;
+    c.f = input;
+    c.rooms = loadRooms(ctx.db, c.f.registrationNo);
+    c.outcome = checkRegistration(c.f, c.rooms, guestCountOf(ctx.db, c.f.registrationNo));
+    if (!c.outcome.ok) return c;
+    bool ok = false;
+    c.guestCount = c.f.guestCount.trimmed().toInt(&ok);
+    if (!ok) c.outcome = failed;
+    return c;
+}
+
+enum class TxEnd { Committed, Refused, Failed };
+// Runs `work` in one transaction: false from it rolls back a refusal, an
+// exception (a statement that failed or anything thrown) rolls back a
+// failure; otherwise `beforeCommit` runs and the transaction commits.
+TxEnd runTransaction(const QSqlDatabase& db, const char* what, const std::function<bool()>& work,
+                     const BeforeCommit& beforeCommit)
+{
+    try {
+        Transaction tx(db);
+        if (!tx.isActive()) throw DbError(tx.lastError());
+        if (!work()) return TxEnd::Refused;
+        if (beforeCommit) beforeCommit();
+        if (!tx.commit()) throw DbError(tx.lastError());
+        return TxEnd::Committed;
+    } catch (const std::exception& e) {
+        qWarning("%s rolled back: %s", what, e.what());
+        return TxEnd::Failed;
+    }
+}
+
 } // namespace
 
 CommitResult commitNewCheckIn(const CheckInContext& ctx, const RegistrationFields& input, const BeforeCommit& beforeCommit)
 {
     CommitResult result;
-    RegistrationFields f = input;
-    const QList<RoomRow> rooms = loadRooms(ctx.db, f.registrationNo);
-    const int guests = guestCountOf(ctx.db, f.registrationNo);
-    result.outcome = checkRegistration(f, rooms, guests);
-    if (!result.outcome.ok) return result;
-
     const Outcome failed = Outcome::refuse(QStringLiteral("err"), QStringLiteral("开房失败"));
+    Checked checked = checkForCommit(ctx, input, failed);
+    result.outcome = checked.outcome;
+    if (!result.outcome.ok) return result;
+    const RegistrationFields& f = checked.f;
+    const QList<RoomRow>& rooms = checked.rooms;
+    const int guestCount = checked.guestCount;
     bool okDeposit = false;
     const Money deposit = Money::parse(f.deposit, &okDeposit);
-    bool okCount = false;
-    const int guestCount = f.guestCount.trimmed().toInt(&okCount);
-    if (!okDeposit || !okCount) {
+    if (!okDeposit) {
         result.outcome = failed;
         return result;
     }
@@ -251,10 +290,7 @@ CommitResult commitNewCheckIn(const CheckInContext& ctx, const RegistrationField
     const QString today = Clock::today().toString(QStringLiteral("yyyy-MM-dd"));
     const int n = rooms.size();
     StatementRunner run(q);
-    try {
-        Transaction tx(ctx.db);
-        if (!tx.isActive()) throw DbError(tx.lastError());
-
+    const TxEnd end = runTransaction(ctx.db, "check-in commit", [&] {
         result.billNumber = drawCheckInBillNumber(q);
         run.addCounted(3);   // lock, read and store the counter
         const QStringList keys = drawKeys(run, n + 1);
@@ -282,9 +318,7 @@ CommitResult commitNewCheckIn(const CheckInContext& ctx, const RegistrationField
             if (!occupied.contains(r.room)) {
                 result.outcome = Outcome::refuse(QStringLiteral("err"), QStringLiteral("房间 [") + r.roomName
                                                                           + QStringLiteral("] 已开房，开房失败！"));
-                result.billNumber.clear();
-                result.statements = run.count();
-                return result;   // the guard rolls back
+                return false;
             }
         }
 
@@ -455,18 +489,14 @@ CommitResult commitNewCheckIn(const CheckInContext& ctx, const RegistrationField
                     QStringLiteral(" "), QStringLiteral("开房预付押金"), now, ctx.operatorCode, rooms.first().room,
                     f.paymentMethod.trimmed(), f.mainGuest.name, QStringLiteral("收取押金")});
         run.run(writes);
-
-        if (beforeCommit) beforeCommit();
-        if (!tx.commit()) throw DbError(tx.lastError());
-    } catch (const std::exception& e) {
-        qWarning("check-in commit rolled back: %s", e.what());
-        result.outcome = failed;
+        return true;
+    }, beforeCommit);
+    result.statements = run.count();
+    if (end == TxEnd::Failed) result.outcome = failed;
+    if (end != TxEnd::Committed) {
         result.billNumber.clear();
         result.stayKeys.clear();
-        result.statements = run.count();
-        return result;
     }
-    result.statements = run.count();
     return result;
 }
 
@@ -553,29 +583,20 @@ CommitResult commitModify(const CheckInContext& ctx, const RegistrationFields& i
                           const QString& boardRoom, const BeforeCommit& beforeCommit)
 {
     CommitResult result;
-    RegistrationFields f = input;
-    const QList<RoomRow> rooms = loadRooms(ctx.db, f.registrationNo);
-    const int guests = guestCountOf(ctx.db, f.registrationNo);
-    result.outcome = checkRegistration(f, rooms, guests);
-    if (!result.outcome.ok) return result;
-    if (stayKey.isEmpty()) {
-        result.outcome = Outcome::refuse(QStringLiteral("err"), QStringLiteral("查找开房信息异常,请尝试重新修改台头操作!"));
-        return result;
-    }
     const Outcome failed = Outcome::refuse(QStringLiteral("err"), QStringLiteral("修改房间失败!"));
-    bool okCount = false;
-    const int guestCount = f.guestCount.trimmed().toInt(&okCount);
-    if (!okCount) {
-        result.outcome = failed;
-        return result;
-    }
+    Checked checked = checkForCommit(ctx, input, failed);
+    if (checked.outcome.ok && stayKey.isEmpty())
+        checked.outcome = Outcome::refuse(QStringLiteral("err"), QStringLiteral("查找开房信息异常,请尝试重新修改台头操作!"));
+    result.outcome = checked.outcome;
+    if (!result.outcome.ok) return result;
+    const RegistrationFields& f = checked.f;
+    const QList<RoomRow>& rooms = checked.rooms;
+    const int guestCount = checked.guestCount;
     for (const RoomRow& r : rooms) result.rooms << r.room;
 
     QSqlQuery q = newQuery(ctx.db);
     StatementRunner run(q);
-    try {
-        Transaction tx(ctx.db);
-        if (!tx.isActive()) throw DbError(tx.lastError());
+    const TxEnd end = runTransaction(ctx.db, "modify check-in", [&] {
         const QString staffCode = f.staffCode.trimmed().isEmpty() ? QStringLiteral("*") : f.staffCode.trimmed();
 
         // Per room: the terms of its row and the values of its room-charge line.
@@ -673,16 +694,13 @@ CommitResult commitModify(const CheckInContext& ctx, const RegistrationFields& i
         writes.add(QStringLiteral("Insert into cust select * from cust_temp where cust_khbh=%1"), {f.registrationNo});
         if (!f.reminderText.trimmed().isEmpty()) addReminder(writes, ctx, f, rooms.last().room);
         run.run(writes);
-        if (beforeCommit) beforeCommit();
-        if (!tx.commit()) throw DbError(tx.lastError());
-    } catch (const std::exception& e) {
-        qWarning("modify check-in rolled back: %s", e.what());
-        result.outcome = failed;
-        result.statements = run.count();
-        return result;
-    }
-    result.stayKeys << stayKey;
+        return true;
+    }, beforeCommit);
     result.statements = run.count();
+    if (end == TxEnd::Committed)
+        result.stayKeys << stayKey;
+    else
+        result.outcome = failed;
     return result;
 }
 

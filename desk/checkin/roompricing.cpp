@@ -93,12 +93,20 @@ ChargeLine roomChargeLine(const RoomRow& room)
     return line;
 }
 
-PriceTerms memberTerms(const QSqlDatabase& db, const QString& memberCode, const QString& memberName)
+namespace {
+PriceTerms payerTerms(GuestType type, const QString& code, const QString& name)
 {
     PriceTerms t;
-    t.type = GuestType::Member;
-    t.payerCode = memberCode;
-    t.payerName = memberName;
+    t.type = type;
+    t.payerCode = code;
+    t.payerName = name;
+    return t;
+}
+} // namespace
+
+PriceTerms memberTerms(const QSqlDatabase& db, const QString& memberCode, const QString& memberName)
+{
+    PriceTerms t = payerTerms(GuestType::Member, memberCode, memberName);
     QSqlQuery q = newQuery(db);
     mustOpen(q, QStringLiteral("select Dzfa_dzbl from dzfa,hyjb,hy where dzfa_bh=hyjb_dzfa and hyjb_bh=hy_jbbh and hy_bh=:a1"),
              {memberCode});
@@ -108,10 +116,7 @@ PriceTerms memberTerms(const QSqlDatabase& db, const QString& memberCode, const 
 
 PriceTerms unitTerms(const QSqlDatabase& db, const QString& unitCode, const QString& unitName)
 {
-    PriceTerms t;
-    t.type = GuestType::Unit;
-    t.payerCode = unitCode;
-    t.payerName = unitName;
+    PriceTerms t = payerTerms(GuestType::Unit, unitCode, unitName);
     QSqlQuery q = newQuery(db);
     mustOpen(q, QStringLiteral("select * from xyfj,Xydw where Xyfj_xybh=xydw_bh and xydw_bh=:a1"), {unitCode});
     while (q.next()) {

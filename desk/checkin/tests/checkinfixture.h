@@ -3,7 +3,9 @@
 // and a snapshot of every table a commit writes.
 #pragma once
 
+#include <QDateTime>
 #include <QSqlDatabase>
+#include <QTest>
 #include <QStringList>
 
 #include "desk/checkin/checkincontext.h"
@@ -16,6 +18,18 @@ using namespace lume::desk::checkin;
 using lume::test::exec;
 using lume::test::insertRow;
 using lume::test::scalar;
+
+// The moment the tests run at.
+inline const QDateTime kNow(QDate(2024, 3, 5), QTime(12, 30, 0));
+
+// The two ways a test shows a change is all or nothing: a statement the
+// database refuses, and an exception thrown after every statement succeeded.
+inline void failureKinds()
+{
+    QTest::addColumn<bool>("refusedStatement");
+    QTest::newRow("a statement the database refuses") << true;
+    QTest::newRow("an exception after every statement") << false;
+}
 
 inline CheckInContext station(const QSqlDatabase& db, const QString& op = QStringLiteral("8888"))
 {

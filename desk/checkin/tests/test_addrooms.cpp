@@ -13,8 +13,6 @@ using lume::test::TestDatabase;
 
 namespace {
 
-const QDateTime kNow(QDate(2024, 3, 5), QTime(12, 30, 0));
-
 AddRoomsChoice wholeDay(const QString& reg, const QStringList& rooms)
 {
     AddRoomsChoice c;

@@ -14,8 +14,6 @@ using lume::test::TestDatabase;
 
 namespace {
 
-const QDateTime kNow(QDate(2024, 3, 5), QTime(12, 30, 0));
-
 bool booking(const QSqlDatabase& db, const QString& key, const QString& room, const QString& date, const QString& slot,
              const QString& state = "1")
 {

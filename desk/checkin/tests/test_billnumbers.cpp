@@ -6,6 +6,7 @@
 #include <latch>
 
 #include "desk/checkin/billnumbers.h"
+#include "checkinfixture.h"
 #include "foundation/base/clock.h"
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/transaction.h"
@@ -21,7 +22,7 @@ using lume::test::TestDatabase;
 
 namespace {
 
-const QDateTime kNow(QDate(2024, 3, 5), QTime(12, 30, 0));
+using checkinfixture::kNow;
 
 // One drawing in its own transaction.
 QString draw(const QSqlDatabase& db, const QString& prefix)

@@ -24,8 +24,6 @@ using lume::test::TestDatabase;
 
 namespace {
 
-const QDateTime kNow(QDate(2024, 3, 5), QTime(12, 30, 0));
-
 QString one(const QSqlDatabase& db, const QString& sql, const QStringList& p = {}) { return scalar(db, sql, p); }
 
 } // namespace
@@ -169,12 +167,7 @@ private slots:
 
     // A failure at the last statement leaves the database as it was: once a
     // statement the database refuses, once an exception after all succeeded.
-    void allOrNothing_data()
-    {
-        QTest::addColumn<bool>("refusedStatement");
-        QTest::newRow("the database refuses the deposit line") << true;
-        QTest::newRow("an exception after every statement") << false;
-    }
+    void allOrNothing_data() { failureKinds(); }
     void allOrNothing()
     {
         QFETCH(bool, refusedStatement);

@@ -14,8 +14,6 @@ using lume::test::TestDatabase;
 
 namespace {
 
-const QDateTime kNow(QDate(2024, 3, 5), QTime(12, 30, 0));
-
 QString counts(const QSqlDatabase& db)
 {
     QStringList out;
@@ -93,12 +91,7 @@ private slots:
         QCOMPARE(scalar(t.db(), "select count(*) from cust_temp"), QStringLiteral("0"));
     }
 
-    void failureLeavesTheStay_data()
-    {
-        QTest::addColumn<bool>("refusedStatement");
-        QTest::newRow("a statement the database refuses") << true;
-        QTest::newRow("an exception after every statement") << false;
-    }
+    void failureLeavesTheStay_data() { failureKinds(); }
     void failureLeavesTheStay()
     {
         QFETCH(bool, refusedStatement);

@@ -123,8 +123,11 @@ private slots:
         QCOMPARE(prices(mine.registrationNo), QStringLiteral("B300:150.00:1.0000,S500:288.00:1.0000"));
         applyPrices(ctx, mine.registrationNo, memberTerms(t.db(), "M001", "王会员"));
         QCOMPARE(prices(mine.registrationNo), QStringLiteral("B300:230.40:0.8000,S500:230.40:0.8000"));
-        applyPrices(ctx, mine.registrationNo, walkInTerms());
+        // Walk-in again: list prices, and no member or unit pays any more.
+        const PriceTerms walkIn = walkInTerms();
+        applyPrices(ctx, mine.registrationNo, walkIn);
         QCOMPARE(prices(mine.registrationNo), QStringLiteral("B300:288.00:1.0000,S500:288.00:1.0000"));
+        QCOMPARE(walkIn.payerCode + walkIn.payerName, QStringLiteral("**"));
         QCOMPARE(prices(other.registrationNo), QStringLiteral("B301:288.00:1.0000"));
         Clock::reset();
     }

@@ -25,6 +25,7 @@
 #include "desk/board/ui/roomboard.h"
 #include "foundation/db/datacontrol.h"
 #include "testsupport/fakemessages.h"
+#include "testsupport/legacystays.h"
 #include "testsupport/sqlfixture.h"
 #include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"
@@ -319,7 +320,7 @@ private Q_SLOTS:
         QFETCH(QList<int>, icons);
         QVERIFY(exec(db(), "update ctxxkf set ctxx_bkxm='张三',ctxx_bkxb='男',Ctxx_xfje=128.5 where Ctxx_bh='B301'"));
         QVERIFY(openStay(db(), "S1", "B301", marks));
-        if (secondStay) QVERIFY(openStay(db(), "S2", "B301", marks));
+        if (secondStay) QVERIFY(lume::test::allowTwoOpenStays(db()) && openStay(db(), "S2", "B301", marks));
         auto board = shownBoard();
 
         RoomTile* t = board->tile(1);
