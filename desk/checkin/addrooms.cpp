@@ -83,6 +83,37 @@ QString discountRate(const QString& name)
 
 QString chargeModeOf(const QString& modeName) { return modeName.trimmed() == u"钟点房" ? kHourly : kWholeDay; }
 
+RoomTypeTerms roomTypeTerms(const QSqlDatabase& db, const QString& type)
+{
+    RoomTypeTerms t;
+    QSqlQuery q = newQuery(db);
+    mustOpen(q, QStringLiteral("select ctlx_mc,ctlx_fj,ctlx_yj,ctlx_wyfj,ctlx_zdf,ctlx_wyf,ctlx_qtjf,ctlx_zdjf "
+                               "from ctlxkf where Ctlx_bh=:a1"),
+             {type});
+    if (!q.next()) return t;
+    const QString allowed = QStringLiteral("允许");
+    t.found = true;
+    t.name = q.value(0).toString();
+    t.listPrice = Money::fromVariant(q.value(1));
+    t.deposit = Money::fromVariant(q.value(2));
+    t.midnightPrice = Money::fromVariant(q.value(3));
+    t.hourlyAllowed = q.value(4).toString().trimmed() == allowed;
+    t.midnightAllowed = q.value(5).toString().trimmed() == allowed;
+    t.dayPlan = q.value(6).toString();
+    t.hourlyPlan = q.value(7).toString();
+    return t;
+}
+
+QList<ChargingPlan> chargingPlans(const QSqlDatabase& db, bool hourly)
+{
+    QSqlQuery q = newQuery(db);
+    mustOpen(q, hourly ? QStringLiteral("select jsfa_bh,jsfa_mc,jsfa_jg from jsfa order by jsfa_bh")
+                       : QStringLiteral("select qtjf_bh,qtjf_mc,0 from qtjf order by qtjf_bh"));
+    QList<ChargingPlan> out;
+    while (q.next()) out << ChargingPlan{q.value(0).toString(), q.value(1).toString(), Money::fromVariant(q.value(2))};
+    return out;
+}
+
 QList<FreeRoom> freeRoomsOfType(const QSqlDatabase& db, const QString& type)
 {
     QSqlQuery q = newQuery(db);

@@ -39,6 +39,28 @@ struct AddRoomsChoice {
     bool midnightAllowed = false;    // Ctlx_wyf reads "允许"
 };
 
+// What the dialog shows of a room type: list price, deposit, midnight price,
+// whether hourly and midnight letting are allowed, and its default plans.
+struct RoomTypeTerms {
+    bool found = false;
+    QString name;
+    Money listPrice;         // Ctlx_fj
+    Money deposit;           // Ctlx_yj
+    Money midnightPrice;     // ctlx_wyfj
+    bool hourlyAllowed = false;     // Ctlx_zdf reads "允许"
+    bool midnightAllowed = false;   // Ctlx_wyf reads "允许"
+    QString dayPlan;         // ctlx_qtjf
+    QString hourlyPlan;      // ctlx_zdjf
+};
+RoomTypeTerms roomTypeTerms(const QSqlDatabase& db, const QString& type);
+
+// A charging plan: whole-day plans (qtjf) or hourly plans (jsfa, with price).
+struct ChargingPlan {
+    QString code, name;
+    Money price;             // hourly plans only
+};
+QList<ChargingPlan> chargingPlans(const QSqlDatabase& db, bool hourly);
+
 // Rooms of a type that may be added: available or reserved, in no
 // operator's work rows, by area.
 struct FreeRoom {

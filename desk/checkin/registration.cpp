@@ -46,14 +46,10 @@ StartedRegistration startNewRegistration(const CheckInContext& ctx, const QStrin
         const ArrivalRoom& a = rooms.at(i);
         mustOpen(q, QStringLiteral("select * from ctlxkf left join qtjf on ctlx_qtjf=qtjf_bh where Ctlx_bh=:a1"),
                  {a.type});
-        if (!q.next()) {
-            if (fromBoard) out.typeName.clear();
-            continue;
-        }
+        if (!q.next()) continue;
         const QString typeName = fieldText(q, QStringLiteral("ctlx_mc"));
         out.deposit = Money::fromVariant(q.value(q.record().indexOf(QStringLiteral("ctlx_yj"))));
-        if (q.next()) continue;   // the type must be one row
-        q.previous();
+        if (q.size() != 1) continue;   // the type must be one row
         if (fromBoard) out.typeName = typeName;
         RoomRow r;
         r.key = fromBoard ? id : id + QString::number(i);

@@ -122,6 +122,24 @@ private slots:
                  QStringLiteral("199.50:Y:30.00:300.00"));
     }
 
+    void roomTypeAndPlans()
+    {
+        TestDatabase t;
+        QVERIFY(exec(t.db(), "update ctlxkf set ctlx_zdf='允许', ctlx_zdjf='H1' where ctlx_bh='1'"));
+        QVERIFY(insertRow(t.db(), "jsfa", {{"jsfa_bh", "H1"}, {"jsfa_mc", "钟点一"}, {"jsfa_jg", "60"}}));
+        const RoomTypeTerms r = roomTypeTerms(t.db(), "1");
+        QVERIFY(r.found);
+        QCOMPARE(r.listPrice.toString(), QStringLiteral("288.00"));
+        QVERIFY(r.hourlyAllowed);
+        QVERIFY(!r.midnightAllowed);
+        QCOMPARE(r.dayPlan + u'/' + r.hourlyPlan, QStringLiteral("JF1001/H1"));
+        QVERIFY(!roomTypeTerms(t.db(), "nosuch").found);
+        QCOMPARE(chargingPlans(t.db(), false).size(), 2);
+        const QList<ChargingPlan> hourly = chargingPlans(t.db(), true);
+        QCOMPARE(hourly.size(), 1);
+        QCOMPARE(hourly[0].price.toString(), QStringLiteral("60.00"));
+    }
+
     void discountTable()
     {
         QCOMPARE(discountNames().size(), 22);
