@@ -83,6 +83,20 @@ QList<UnitListRow> searchUnits(const QSqlDatabase& db, const QString& text)
     return out;
 }
 
+QList<PayerStay> staysOfPayer(const QSqlDatabase& db, const QString& payerCode)
+{
+    QSqlQuery q = newQuery(db);
+    mustOpen(q,
+             QStringLiteral("select Ktdjxx_jdsj,ktdjxx_ctbh,ktdjxx_dzfj,Ktdjxx_zkbl,Ktdjxx_ldsj from kfdjxx "
+                            "where ktdjxx_hybh=:a1 order by Ktdjxx_jdsj desc"),
+             {payerCode});
+    QList<PayerStay> out;
+    while (q.next())
+        out << PayerStay{q.value(0).toDateTime(), q.value(1).toString(), Money::fromVariant(q.value(2)),
+                         q.value(3).toString(), q.value(4).toDateTime()};
+    return out;
+}
+
 QList<BookingRow> bookingOfSlot(const QSqlDatabase& db, const QString& bookingNo, const QString& slotDate,
                                 const QString& slot)
 {

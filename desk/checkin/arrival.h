@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -32,6 +33,16 @@ struct UnitListRow {
 // Agreement units whose code, name, contact, phone or mobile contains the
 // text as it now stands (the window calls it after each change of the text).
 QList<UnitListRow> searchUnits(const QSqlDatabase& db, const QString& text);
+
+// The stays a member or unit paid for (the pick dialog's lower grid), newest first.
+struct PayerStay {
+    QDateTime checkedIn;
+    QString room;
+    Money price;
+    QString rate;
+    QDateTime departed;
+};
+QList<PayerStay> staysOfPayer(const QSqlDatabase& db, const QString& payerCode);
 
 // One reservation row of a booking.
 struct BookingRow {

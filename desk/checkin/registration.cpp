@@ -31,6 +31,19 @@ void clearWorkRows(const CheckInContext& ctx)
     mustExec(q, QStringLiteral("delete from kfzl_temp where kfzl_user=:a1"), {ctx.operatorCode});
 }
 
+RegistrationChoices registrationChoices(const QSqlDatabase& db)
+{
+    RegistrationChoices c;
+    QSqlQuery q = newQuery(db);
+    mustOpen(q, QStringLiteral("select krly_mc from krly order by krly_mr desc,krly_xs"));
+    while (q.next()) c.sources << q.value(0).toString();
+    mustOpen(q, QStringLiteral("select fkfs_mc from fkfs order by fkfs_sx"));
+    while (q.next()) c.paymentMethods << q.value(0).toString();
+    mustOpen(q, QStringLiteral("select Ygxx_bh,Ygxx_xm from ygxx where Ygxx_kf=:a1 order by Ygxx_bh"), {QStringLiteral("Y")});
+    while (q.next()) c.staff << StaffMember{q.value(0).toString(), q.value(1).toString()};
+    return c;
+}
+
 StartedRegistration startNewRegistration(const CheckInContext& ctx, const QString& registrationNo,
                                          const BoardRoom& board, const QList<ArrivalRoom>& arrival)
 {

@@ -174,6 +174,18 @@ void deleteGuest(const QSqlDatabase& db, const QString& guestKey);
 // Makes one guest the registration's main guest and no other.
 void setMainGuest(const QSqlDatabase& db, const QString& registrationNo, const QString& guestKey);
 
+// The choices of the registration fields: guest sources (default first),
+// payment methods in their order, and the guest-room staff with their codes.
+struct StaffMember {
+    QString code, name;
+};
+struct RegistrationChoices {
+    QStringList sources;
+    QStringList paymentMethods;
+    QList<StaffMember> staff;
+};
+RegistrationChoices registrationChoices(const QSqlDatabase& db);
+
 // Text helpers shared by the readers and writers.
 QString dateTimeText(const QDateTime& t);
 QString flag(bool yes);

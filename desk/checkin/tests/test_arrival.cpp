@@ -80,6 +80,32 @@ private slots:
                  QStringLiteral("R1:2,R2:2,R2b:1,R3:1,R4:1"));
     }
 
+    // The pick dialog's lists of a payer's stays and the registration's choices.
+    void staysAndChoices()
+    {
+        TestDatabase t;
+        const QSqlDatabase db = t.db();
+        QVERIFY(seedPayersAndItems(db));
+        const CheckInContext ctx = station(db);
+        RegistrationFields f = prepare(ctx, {"B308"}, 1);
+        f.payerCode = QStringLiteral("U01");
+        QVERIFY(commitNewCheckIn(ctx, f).outcome.ok);
+        const QList<PayerStay> stays = staysOfPayer(db, "U01");
+        QCOMPARE(stays.size(), 1);
+        QCOMPARE(stays[0].room, QStringLiteral("B308"));
+        QVERIFY(staysOfPayer(db, "U02").isEmpty());
+
+        QVERIFY(insertRow(db, "krly", {{"krly_bh", "1"}, {"krly_mc", "电话"}, {"krly_xs", "2"}, {"krly_mr", "N"}}));
+        QVERIFY(insertRow(db, "krly", {{"krly_bh", "2"}, {"krly_mc", "上门"}, {"krly_xs", "1"}, {"krly_mr", "Y"}}));
+        QVERIFY(insertRow(db, "ygxx", {{"Ygxx_bh", "02"}, {"Ygxx_xm", "乙"}, {"Ygxx_kf", "Y"}}));
+        QVERIFY(insertRow(db, "ygxx", {{"Ygxx_bh", "01"}, {"Ygxx_xm", "甲"}, {"Ygxx_kf", "N"}}));
+        const RegistrationChoices c = registrationChoices(db);
+        QCOMPARE(c.sources, QStringList({"上门", "电话"}));
+        QVERIFY(!c.paymentMethods.isEmpty());
+        QCOMPARE(c.staff.size(), 1);
+        QCOMPARE(c.staff[0].code + c.staff[0].name, QStringLiteral("02乙"));
+    }
+
     void roomNoLongerReserved()
     {
         TestDatabase t;
