@@ -20,10 +20,10 @@ struct Discount {
     const char* rate;
 };
 const Discount kDiscounts[] = {
-    {u"系统折扣", "1"},  {u"不打折", "1"},   {u"95折", "0.95"}, {u"90折", "0.9"},  {u"85折", "0.85"}, {u"80折", "0.8"},
-    {u"75折 ", "0.75"}, {u"70折", "0.7"},   {u"65折", "0.65"}, {u"60折", "0.6"},  {u"55折", "0.55"}, {u"50折", "0.5"},
-    {u"45折", "0.45"},  {u"40折", "0.4"},   {u"35折", "0.35"}, {u"30折", "0.3"},  {u"25折 ", "0.25"}, {u"20折", "0.2"},
-    {u"15折", "0.15"},  {u"10折", "0.1"},   {u"05折", "0.05"}, {u"免费", "0"},
+    {u"系统折扣", "1"}, {u"不打折", "1"}, {u"95折", "0.95"}, {u"90折", "0.9"}, {u"85折", "0.85"},  {u"80折", "0.8"},
+    {u"75折 ", "0.75"}, {u"70折", "0.7"}, {u"65折", "0.65"}, {u"60折", "0.6"}, {u"55折", "0.55"},  {u"50折", "0.5"},
+    {u"45折", "0.45"},  {u"40折", "0.4"}, {u"35折", "0.35"}, {u"30折", "0.3"}, {u"25折 ", "0.25"}, {u"20折", "0.2"},
+    {u"15折", "0.15"},  {u"10折", "0.1"}, {u"05折", "0.05"}, {u"免费", "0"},
 };
 
 QString orZero(const QString& s) { return s.trimmed().isEmpty() ? QStringLiteral("0") : s.trimmed(); }
@@ -32,8 +32,10 @@ QString orZero(const QString& s) { return s.trimmed().isEmpty() ? QStringLiteral
 Outcome checkChoice(const AddRoomsChoice& c, bool adding)
 {
     const QString err = QStringLiteral("err");
-    if (adding && c.rooms.isEmpty()) return Outcome::refuse(err, QStringLiteral("请选择要开的房间!"), QStringLiteral("TreeView1"));
-    if (c.planCode.trimmed().isEmpty()) return Outcome::refuse(err, QStringLiteral("请选择计费方式!"), QStringLiteral("ejf"));
+    if (adding && c.rooms.isEmpty())
+        return Outcome::refuse(err, QStringLiteral("请选择要开的房间!"), QStringLiteral("TreeView1"));
+    if (c.planCode.trimmed().isEmpty())
+        return Outcome::refuse(err, QStringLiteral("请选择计费方式!"), QStringLiteral("ejf"));
     const QString mode = c.modeName.trimmed();
     if (mode == u"钟点房" && !c.hourlyAllowed)
         return Outcome::refuse(err, QStringLiteral("当前房间不允许开钟点房!"), QStringLiteral("efs"));

@@ -26,9 +26,14 @@ QList<GuestRow> searchGuestHistory(const QSqlDatabase& db, const QDate& from, co
     const QString k = keyword.trimmed();
     if (!k.isEmpty()) {
         const int b = params.size();
-        sql += QStringLiteral(" and (cust_xm ilike :a%1 or cust_zjbh ilike :a%2 or cust_dwmc ilike :a%3 or cust_lxdh ilike :a%4 "
-                              "or cust_dz ilike :a%5)")
-                   .arg(b + 1).arg(b + 2).arg(b + 3).arg(b + 4).arg(b + 5);
+        sql += QStringLiteral(
+                   " and (cust_xm ilike :a%1 or cust_zjbh ilike :a%2 or cust_dwmc ilike :a%3 or cust_lxdh ilike :a%4 "
+                   "or cust_dz ilike :a%5)")
+                   .arg(b + 1)
+                   .arg(b + 2)
+                   .arg(b + 3)
+                   .arg(b + 4)
+                   .arg(b + 5);
         for (int i = 0; i < 5; ++i) params << u'%' + k + u'%';
     }
     sql += QStringLiteral(" order by cust_djnow desc");
@@ -66,8 +71,9 @@ QList<UnitListRow> searchUnits(const QSqlDatabase& db, const QString& text)
     QStringList params;
     const QString t = text.trimmed();
     if (!t.isEmpty()) {
-        sql += QStringLiteral(" where (Xydw_bh ilike :a1 or Xydw_dwmc ilike :a2  or Xydw_lxr ilike :a3 or Xydw_tel ilike :a4 "
-                              " or Xydw_mobile ilike :a5)");
+        sql += QStringLiteral(
+            " where (Xydw_bh ilike :a1 or Xydw_dwmc ilike :a2  or Xydw_lxr ilike :a3 or Xydw_tel ilike :a4 "
+            " or Xydw_mobile ilike :a5)");
         for (int i = 0; i < 5; ++i) params << u'%' + t + u'%';
     }
     sql += QStringLiteral(" order by Xydw_begindate desc");
@@ -134,8 +140,9 @@ ArrivalDecision decideArrival(const QSqlDatabase& db, const QList<BookingRow>& b
         mustOpen(q, QStringLiteral("select Ctxx_bh,Ctxx_zt from ctxxkf where Ctxx_bh=:a1"), {b.room});
         const bool reserved = q.next() && q.value(1).toString().trimmed() == u"3";
         if (!reserved) {
-            d.outcome = Outcome::refuse(QStringLiteral("info"), QStringLiteral("【") + b.room + QStringLiteral("】非预订状态"),
-                                        QString(), QStringLiteral("提示"));
+            d.outcome =
+                Outcome::refuse(QStringLiteral("info"), QStringLiteral("【") + b.room + QStringLiteral("】非预订状态"),
+                                QString(), QStringLiteral("提示"));
             if (!taken.isEmpty()) d.rooms = taken;
             return d;
         }

@@ -70,9 +70,10 @@ QString dailyNumberMessage(const DailyNumber& n)
         return QString();
     case DailyNumberError::ClockBehind: {
         const QString at = n.latestDay.startOfDay().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        return QStringLiteral("时间出错，请检查！(出错原因：系统时间小于数据库中的时间)；\r数据库中最后一次结账的时间为：") + at
-               + QStringLiteral("；\r若要继续结账，请将系统时间调整为：") + at
-               + QStringLiteral("；\r不过这样可能会导致房间费计算错误！");
+        return QStringLiteral(
+                   "时间出错，请检查！(出错原因：系统时间小于数据库中的时间)；\r数据库中最后一次结账的时间为：") +
+               at + QStringLiteral("；\r若要继续结账，请将系统时间调整为：") + at +
+               QStringLiteral("；\r不过这样可能会导致房间费计算错误！");
     }
     case DailyNumberError::DayExhausted:
         return QStringLiteral("生成账单号时异常!");

@@ -27,6 +27,19 @@ QString textArrayLiteral(const QStringList& values)
     return out + u'}';
 }
 
+QList<BulkColumn> bulkColumns(std::initializer_list<const char*> names)
+{
+    QList<BulkColumn> out;
+    for (const char* n : names) out << BulkColumn{QString::fromLatin1(n), {}};
+    return out;
+}
+
+void appendRow(QList<BulkColumn>& columns, const QStringList& values)
+{
+    Q_ASSERT(values.size() == columns.size());
+    for (int i = 0; i < columns.size(); ++i) columns[i].values << values.at(i);
+}
+
 void StatementRunner::exec(const QString& sql, const QStringList& values)
 {
     ++m_count;

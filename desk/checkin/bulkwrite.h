@@ -6,6 +6,7 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
+#include <initializer_list>
 
 namespace lume::desk::checkin {
 
@@ -18,6 +19,11 @@ struct BulkColumn {
     QString name;
     QStringList values;
 };
+
+// Columns by name, without rows yet.
+QList<BulkColumn> bulkColumns(std::initializer_list<const char*> names);
+// Adds one row: values in the order of the columns.
+void appendRow(QList<BulkColumn>& columns, const QStringList& values);
 
 // Several writes sent as one statement: every write but the last becomes a
 // writable common table expression, so one round trip carries them all. The

@@ -57,7 +57,8 @@ Outcome checkRegistration(RegistrationFields& f, const QList<RoomRow>& rooms, in
     if (guests == 0)
         return Outcome::refuse(QStringLiteral("B"), QStringLiteral("您还没有登记客人信息！"), QStringLiteral("exm1"));
     if (rooms.isEmpty())
-        return Outcome::refuse(QStringLiteral("info"), QStringLiteral("您没有添加要开的房间！"), QString(), kSystemCaption);
+        return Outcome::refuse(QStringLiteral("info"), QStringLiteral("您没有添加要开的房间！"), QString(),
+                               kSystemCaption);
     if (f.guestCount.trimmed().isEmpty()) f.guestCount = QStringLiteral("1");
     if (f.reservationNo.trimmed().isEmpty()) f.reservationNo = QStringLiteral(" ");
     if (f.deposit.trimmed().isEmpty()) f.deposit = QStringLiteral("0");
@@ -151,17 +152,13 @@ QMultiMap<QString, RecipeRow> readRecipes(StatementRunner& run, const QStringLis
 class LineColumns {
 public:
     LineColumns()
+        : m_cols(bulkColumns({"Xfxx_xh", "Xfxx_ktlsh", "Xfxx_ctbh", "Xfxx_xmbh", "Xfxx_xmmc", "Xfxx_xmlxbh",
+                              "Xfxx_xmlxmc", "Xfxx_dw", "Xfxx_xmdj", "Xfxx_dzbl", "Xfxx_dzdj", "Xfxx_xfsl",
+                              "Xfxx_xfje", "Xfxx_yfje", "Xfxx_cpbm", "Xfxx_cpck", "Xfxx_llcb", "Xfxx_jjfs",
+                              "Xfxx_jffa", "xfxx_xflx"}))
     {
-        const char* names[] = {"Xfxx_xh", "Xfxx_ktlsh", "Xfxx_ctbh", "Xfxx_xmbh", "Xfxx_xmmc", "Xfxx_xmlxbh",
-                               "Xfxx_xmlxmc", "Xfxx_dw", "Xfxx_xmdj", "Xfxx_dzbl", "Xfxx_dzdj", "Xfxx_xfsl",
-                               "Xfxx_xfje", "Xfxx_yfje", "Xfxx_cpbm", "Xfxx_cpck", "Xfxx_llcb", "Xfxx_jjfs",
-                               "Xfxx_jffa", "xfxx_xflx"};
-        for (const char* name : names) m_cols << BulkColumn{QString::fromLatin1(name), {}};
     }
-    void add(const QStringList& v)
-    {
-        for (int i = 0; i < m_cols.size(); ++i) m_cols[i].values << v.at(i);
-    }
+    void add(const QStringList& v) { appendRow(m_cols, v); }
     // The values every line of a check-in shares.
     QList<BulkColumn> columns(const CheckInContext& ctx, const QString& now) const
     {
@@ -216,13 +213,14 @@ QStringList drawKeys(StatementRunner& run, int n)
 
 void addReminder(WriteBatch& writes, const CheckInContext& ctx, const RegistrationFields& f, const QString& lastRoom)
 {
-    writes.add(QStringLiteral("insert into khtx(khtx_bh,khtx_txnr,khtx_txlxmc,khtx_txlx,khtx_date,khtx_time,khtx_sysdate,"
-                              "Khtx_txbj,khtx_czy,khtx_txdatetime,khtx_dh,khtx_txdx) "
-                              "values(%1,%2,%3,%4,%5,%6,cast(%7 as date),%8,%9,cast(%10 as timestamp),%11,%12)"),
-               {f.registrationNo, f.reminderText.trimmed(), QStringLiteral("当次提醒"), QStringLiteral("C"),
-                f.reminderDate.toString(QStringLiteral("yyyy-MM-dd")), f.reminderTime.toString(QStringLiteral("HH:mm:ss")),
-                Clock::today().toString(QStringLiteral("yyyy-MM-dd")), QStringLiteral("Y"), ctx.operatorCode,
-                reminderMoment(f), f.mainGuest.phone.trimmed(), lastRoom});
+    writes.add(
+        QStringLiteral("insert into khtx(khtx_bh,khtx_txnr,khtx_txlxmc,khtx_txlx,khtx_date,khtx_time,khtx_sysdate,"
+                       "Khtx_txbj,khtx_czy,khtx_txdatetime,khtx_dh,khtx_txdx) "
+                       "values(%1,%2,%3,%4,%5,%6,cast(%7 as date),%8,%9,cast(%10 as timestamp),%11,%12)"),
+        {f.registrationNo, f.reminderText.trimmed(), QStringLiteral("当次提醒"), QStringLiteral("C"),
+         f.reminderDate.toString(QStringLiteral("yyyy-MM-dd")), f.reminderTime.toString(QStringLiteral("HH:mm:ss")),
+         Clock::today().toString(QStringLiteral("yyyy-MM-dd")), QStringLiteral("Y"), ctx.operatorCode,
+         reminderMoment(f), f.mainGuest.phone.trimmed(), lastRoom});
 }
 
 // A registration read back and checked for a commit.
@@ -267,7 +265,8 @@ TxEnd runTransaction(const QSqlDatabase& db, const char* what, const std::functi
 
 } // namespace
 
-CommitResult commitNewCheckIn(const CheckInContext& ctx, const RegistrationFields& input, const BeforeCommit& beforeCommit)
+CommitResult commitNewCheckIn(const CheckInContext& ctx, const RegistrationFields& input,
+                              const BeforeCommit& beforeCommit)
 {
     CommitResult result;
     const Outcome failed = Outcome::refuse(QStringLiteral("err"), QStringLiteral("开房失败"));
@@ -316,8 +315,8 @@ CommitResult commitNewCheckIn(const CheckInContext& ctx, const RegistrationField
         while (q.next()) occupied << q.value(0).toString();
         for (const RoomRow& r : rooms) {
             if (!occupied.contains(r.room)) {
-                result.outcome = Outcome::refuse(QStringLiteral("err"), QStringLiteral("房间 [") + r.roomName
-                                                                          + QStringLiteral("] 已开房，开房失败！"));
+                result.outcome = Outcome::refuse(QStringLiteral("err"), QStringLiteral("房间 [") + r.roomName +
+                                                                            QStringLiteral("] 已开房，开房失败！"));
                 return false;
             }
         }
@@ -340,31 +339,19 @@ CommitResult commitNewCheckIn(const CheckInContext& ctx, const RegistrationField
         const QMultiMap<QString, RecipeRow> recipes = readRecipes(run, plainRecipes, setRecipes);
 
         // Stays.
-        QList<BulkColumn> stay = {
-            {"ktdjxx_xh", {}},     {"ktdjxx_ctbh", {}},  {"Ktdjxx_ctlx", {}},
-            {"Ktdjxx_zdbj", {}},   {"Ktdjxx_ydbh", {}},  {"Ktdjxx_yzts", {}},
-            {"Ktdjxx_yfk", {}},    {"Ktdjxx_zdf", {}},   {"Ktdjxx_zdfmc", {}},
-            {"Ktdjxx_mrf", {}},    {"Ktdjxx_pf", {}},    {"Ktdjxx_hzc", {}},
-            {"Ktdjxx_bmf", {}},    {"Ktdjxx_ylsj", {}}, {"Ktdjxx_zkbl", {}},
-            {"Ktdjxx_zkblmc", {}}, {"Ktdjxx_ysfj", {}},  {"Ktdjxx_dzfj", {}},
-            {"Ktdjxx_jffs", {}},   {"Ktdjxx_jffsbh", {}}, {"Ktdjxx_xfje", {}},
-            {"Ktdjxx_jcf", {}},
-        };
+        QList<BulkColumn> stay = bulkColumns({"ktdjxx_xh", "ktdjxx_ctbh", "Ktdjxx_ctlx", "Ktdjxx_zdbj", "Ktdjxx_ydbh",
+                                              "Ktdjxx_yzts", "Ktdjxx_yfk", "Ktdjxx_zdf", "Ktdjxx_zdfmc", "Ktdjxx_mrf",
+                                              "Ktdjxx_pf", "Ktdjxx_hzc", "Ktdjxx_bmf", "Ktdjxx_ylsj", "Ktdjxx_zkbl",
+                                              "Ktdjxx_zkblmc", "Ktdjxx_ysfj", "Ktdjxx_dzfj", "Ktdjxx_jffs",
+                                              "Ktdjxx_jffsbh", "Ktdjxx_xfje", "Ktdjxx_jcf"});
         LineColumns lines;
-        QList<BulkColumn> recipeCols = {
-            {"XfxxCf_xfxx_xh", {}}, {"XfxxCf_ktlsh", {}}, {"XfxxCf_xmbh", {}},
-            {"XfxxCf_xfsl", {}},    {"XfxxCf_tcbs", {}},  {"XfxxCf_Ynck", {}},
-            {"XfxxCf_cfbh", {}},    {"XfxxCf_CfSl", {}},  {"XfxxCf_YlCf", {}},
-            {"XfxxCf_Ylcfsl", {}},
-        };
+        QList<BulkColumn> recipeCols = bulkColumns({"XfxxCf_xfxx_xh", "XfxxCf_ktlsh", "XfxxCf_xmbh", "XfxxCf_xfsl",
+                                                    "XfxxCf_tcbs", "XfxxCf_Ynck", "XfxxCf_cfbh", "XfxxCf_CfSl",
+                                                    "XfxxCf_YlCf", "XfxxCf_Ylcfsl"});
         QMap<QPair<QString, QString>, int64_t> stockOut;   // (material, warehouse) -> thousandths
-        QList<BulkColumn> unions = {{"Us_Xh", {}}, {"Us_Main", {}},
-                                    {"Us_Cong", {}}, {"Us_Time", {}}};
+        QList<BulkColumn> unions = bulkColumns({"Us_Xh", "Us_Main", "Us_Cong", "Us_Time"});
         QStringList arrived;
 
-        const auto add = [](QList<BulkColumn>& cols, const QStringList& v) {
-            for (int i = 0; i < cols.size(); ++i) cols[i].values << v.at(i);
-        };
         for (int i = 0; i < n; ++i) {
             const RoomRow& r = rooms.at(i);
             const QString idx = QString::number(i);
@@ -373,27 +360,73 @@ CommitResult commitNewCheckIn(const CheckInContext& ctx, const RegistrationField
             const QString mark = n == 1 ? QStringLiteral(" ") : (i == 0 ? QStringLiteral("Y") : QStringLiteral("N"));
             const QString reservation = reservationOf.value(r.room);
             if (!reservation.isEmpty()) arrived << reservation;
-            add(stay, {stayKey, r.room, r.type, mark, reservation.isEmpty() ? blankIfEmpty(f.reservationNo) : reservation,
-                       QString::number(r.days), i == 0 ? deposit.toString() : QStringLiteral("0"), r.chargeMode,
-                       r.chargeModeName, flag(r.extraBed), flag(r.sharing), flag(r.breakfast), flag(r.confidential),
-                       dateTimeText(r.departure), r.rate.isEmpty() ? QStringLiteral("0") : r.rate, r.rateName,
-                       r.listPrice.toString(), r.price.toString(), r.planName, r.planCode, r.price.toString(),
-                       r.extraBedCharge.toString()});
+            appendRow(stay, {stayKey,
+                             r.room,
+                             r.type,
+                             mark,
+                             reservation.isEmpty() ? blankIfEmpty(f.reservationNo) : reservation,
+                             QString::number(r.days),
+                             i == 0 ? deposit.toString() : QStringLiteral("0"),
+                             r.chargeMode,
+                             r.chargeModeName,
+                             flag(r.extraBed),
+                             flag(r.sharing),
+                             flag(r.breakfast),
+                             flag(r.confidential),
+                             dateTimeText(r.departure),
+                             r.rate.isEmpty() ? QStringLiteral("0") : r.rate,
+                             r.rateName,
+                             r.listPrice.toString(),
+                             r.price.toString(),
+                             r.planName,
+                             r.planCode,
+                             r.price.toString(),
+                             r.extraBedCharge.toString()});
             if (i > 0)
-                add(unions, {keys.at(n) + idx, result.stayKeys.first(), stayKey, now});
+                appendRow(unions, {keys.at(n) + idx, result.stayKeys.first(), stayKey, now});
 
             const ChargeLine charge = roomChargeLine(r);
-            lines.add({QStringLiteral("kfxf") + keys.at(i) + idx, stayKey, r.room, r.room, QStringLiteral("房间费"), r.type,
-                       r.typeName, QStringLiteral("天"), charge.unitPrice.toString(), charge.rate,
-                       charge.discounted.toString(), QStringLiteral("1"), charge.discounted.toString(),
-                       charge.discount.toString(), kRoomLineDepartment, kRoomLineWarehouse, QStringLiteral("0"),
-                       r.chargeMode, r.planCode, QStringLiteral("F")});
+            lines.add({QStringLiteral("kfxf") + keys.at(i) + idx,
+                       stayKey,
+                       r.room,
+                       r.room,
+                       QStringLiteral("房间费"),
+                       r.type,
+                       r.typeName,
+                       QStringLiteral("天"),
+                       charge.unitPrice.toString(),
+                       charge.rate,
+                       charge.discounted.toString(),
+                       QStringLiteral("1"),
+                       charge.discounted.toString(),
+                       charge.discount.toString(),
+                       kRoomLineDepartment,
+                       kRoomLineWarehouse,
+                       QStringLiteral("0"),
+                       r.chargeMode,
+                       r.planCode,
+                       QStringLiteral("F")});
             if (r.extraBed)
-                lines.add({QStringLiteral("jc") + keys.at(i) + idx, stayKey, r.room, r.room, QStringLiteral("加床费"), r.type,
-                           r.typeName, QStringLiteral("天"), r.extraBedCharge.toString(), QStringLiteral("1"),
-                           r.extraBedCharge.toString(), QStringLiteral("1"), r.extraBedCharge.toString(),
-                           QStringLiteral("0"), kRoomLineDepartment, kRoomLineWarehouse, QStringLiteral("0"),
-                           r.chargeMode, r.planCode, QStringLiteral("F")});
+                lines.add({QStringLiteral("jc") + keys.at(i) + idx,
+                           stayKey,
+                           r.room,
+                           r.room,
+                           QStringLiteral("加床费"),
+                           r.type,
+                           r.typeName,
+                           QStringLiteral("天"),
+                           r.extraBedCharge.toString(),
+                           QStringLiteral("1"),
+                           r.extraBedCharge.toString(),
+                           QStringLiteral("1"),
+                           r.extraBedCharge.toString(),
+                           QStringLiteral("0"),
+                           kRoomLineDepartment,
+                           kRoomLineWarehouse,
+                           QStringLiteral("0"),
+                           r.chargeMode,
+                           r.planCode,
+                           QStringLiteral("F")});
 
             int itemNo = 0;
             for (const AutoItem& a : items) {
@@ -408,7 +441,7 @@ CommitResult commitNewCheckIn(const CheckInContext& ctx, const RegistrationField
                 if (!a.recipe) continue;
                 for (auto it = recipes.constFind(a.code); it != recipes.cend() && it.key() == a.code; ++it) {
                     const RecipeRow& rr = it.value();
-                    add(recipeCols, {lineKey, stayKey, rr.item, qtyText(q3), rr.setFlag, rr.materialFlag,
+                    appendRow(recipeCols, {lineKey, stayKey, rr.item, qtyText(q3), rr.setFlag, rr.materialFlag,
                                      rr.component.isEmpty() ? QStringLiteral(" ") : rr.component,
                                      qtyText(rr.componentQty), rr.material, qtyText(rr.materialQty)});
                     if (rr.materialQty == 0 || rr.material.isEmpty()) continue;
@@ -470,24 +503,27 @@ CommitResult commitNewCheckIn(const CheckInContext& ctx, const RegistrationField
                 warehouses << it.key().second;
                 amounts << qtyText(it.value());
             }
-            writes.add(QStringLiteral("update ckkc set Ckkc_kcsl=Ckkc_kcsl-cast(u.q as numeric) "
-                                      "from unnest(cast(%1 as text[]), cast(%2 as text[]), cast(%3 as text[])) as u(m, w, q) "
-                                      "where Ckkc_wlbh=u.m and Ckkc_ckbh=u.w"),
-                       {textArrayLiteral(materials), textArrayLiteral(warehouses), textArrayLiteral(amounts)});
+            writes.add(
+                QStringLiteral("update ckkc set Ckkc_kcsl=Ckkc_kcsl-cast(u.q as numeric) "
+                               "from unnest(cast(%1 as text[]), cast(%2 as text[]), cast(%3 as text[])) as u(m, w, q) "
+                               "where Ckkc_wlbh=u.m and Ckkc_ckbh=u.w"),
+                {textArrayLiteral(materials), textArrayLiteral(warehouses), textArrayLiteral(amounts)});
         }
         writes.insertRows(QStringLiteral("UnionSplit"), unions);
         if (!arrived.isEmpty())
-            writes.add(QStringLiteral("update ydjlkf set Ydjl_ctzt=cast(%1 as integer) where Ydjl_Bh = any(cast(%2 as text[]))"),
+            writes.add(QStringLiteral(
+                           "update ydjlkf set Ydjl_ctzt=cast(%1 as integer) where Ydjl_Bh = any(cast(%2 as text[]))"),
                        {QStringLiteral("2"), textArrayLiteral(arrived)});
         writes.add(QStringLiteral("Insert into cust select * from cust_temp where cust_khbh=%1"), {f.registrationNo});
         writes.add(QStringLiteral("Insert into kfzl select * from kfzl_temp where kfzl_khbh=%1"), {f.registrationNo});
         if (!f.reminderText.trimmed().isEmpty()) addReminder(writes, ctx, f, rooms.last().room);
-        writes.add(QStringLiteral("insert into zdfkmxkf(zdfkmx_bh,zdfkmx_zdh,zdfkmx_fkfs,zdfkmx_fkje,zdfkmx_hybh,zdfkmx_djqh,"
-                                  "zdfkmx_fksm,zdfkmx_fksj,zdfkmx_czy,zdfkmx_fjh,zdfkmx_fkfsmc,zdfkmx_bkmx,zdfkmx_lx) "
-                                  "values(%1,%2,%3,cast(%4 as numeric),%5,%6,%7,cast(%8 as timestamp),%9,%10,%11,%12,%13)"),
-                   {keys.at(n), result.billNumber, f.paymentMethod.trimmed(), deposit.toString(), QStringLiteral(" "),
-                    QStringLiteral(" "), QStringLiteral("开房预付押金"), now, ctx.operatorCode, rooms.first().room,
-                    f.paymentMethod.trimmed(), f.mainGuest.name, QStringLiteral("收取押金")});
+        writes.add(
+            QStringLiteral("insert into zdfkmxkf(zdfkmx_bh,zdfkmx_zdh,zdfkmx_fkfs,zdfkmx_fkje,zdfkmx_hybh,zdfkmx_djqh,"
+                           "zdfkmx_fksm,zdfkmx_fksj,zdfkmx_czy,zdfkmx_fjh,zdfkmx_fkfsmc,zdfkmx_bkmx,zdfkmx_lx) "
+                           "values(%1,%2,%3,cast(%4 as numeric),%5,%6,%7,cast(%8 as timestamp),%9,%10,%11,%12,%13)"),
+            {keys.at(n), result.billNumber, f.paymentMethod.trimmed(), deposit.toString(), QStringLiteral(" "),
+             QStringLiteral(" "), QStringLiteral("开房预付押金"), now, ctx.operatorCode, rooms.first().room,
+             f.paymentMethod.trimmed(), f.mainGuest.name, QStringLiteral("收取押金")});
         run.run(writes);
         return true;
     }, beforeCommit);
@@ -586,7 +622,8 @@ CommitResult commitModify(const CheckInContext& ctx, const RegistrationFields& i
     const Outcome failed = Outcome::refuse(QStringLiteral("err"), QStringLiteral("修改房间失败!"));
     Checked checked = checkForCommit(ctx, input, failed);
     if (checked.outcome.ok && stayKey.isEmpty())
-        checked.outcome = Outcome::refuse(QStringLiteral("err"), QStringLiteral("查找开房信息异常,请尝试重新修改台头操作!"));
+        checked.outcome =
+            Outcome::refuse(QStringLiteral("err"), QStringLiteral("查找开房信息异常,请尝试重新修改台头操作!"));
     result.outcome = checked.outcome;
     if (!result.outcome.ok) return result;
     const RegistrationFields& f = checked.f;
@@ -628,13 +665,15 @@ CommitResult commitModify(const CheckInContext& ctx, const RegistrationFields& i
             "cast(:b5 as text[]), cast(:b6 as text[]), cast(:b7 as text[]), cast(:b8 as text[]), cast(:b9 as text[]), "
             "cast(:c1 as text[]), cast(:c2 as text[]), cast(:c3 as text[]), cast(:c4 as text[]), cast(:c5 as text[]), "
             "cast(:c6 as text[]), cast(:c7 as text[]), cast(:c8 as text[]), cast(:c9 as text[])) "
-            "as u(room, kffs, kffsmc, mrf, pf, hzc, bmf, ylsj, zkbl, zkblmc, ysfj, zkfj, jffs, jffsbh, ts, xmdj, dzbl, yfje)");
-        const QStringList arrays = {textArrayLiteral(codes), textArrayLiteral(modes), textArrayLiteral(modeNames),
-                                    textArrayLiteral(extraBeds), textArrayLiteral(sharing), textArrayLiteral(breakfast),
-                                    textArrayLiteral(confidential), textArrayLiteral(departures), textArrayLiteral(rates),
-                                    textArrayLiteral(rateNames), textArrayLiteral(listPrices), textArrayLiteral(prices),
-                                    textArrayLiteral(planNames), textArrayLiteral(planCodes), textArrayLiteral(days),
-                                    textArrayLiteral(unitPrices), textArrayLiteral(lineRates), textArrayLiteral(discounts)};
+            "as u(room, kffs, kffsmc, mrf, pf, hzc, bmf, ylsj, zkbl, zkblmc, ysfj, zkfj, jffs, jffsbh, ts, xmdj, dzbl, "
+            "yfje)");
+        const QStringList arrays = {
+            textArrayLiteral(codes),        textArrayLiteral(modes),      textArrayLiteral(modeNames),
+            textArrayLiteral(extraBeds),    textArrayLiteral(sharing),    textArrayLiteral(breakfast),
+            textArrayLiteral(confidential), textArrayLiteral(departures), textArrayLiteral(rates),
+            textArrayLiteral(rateNames),    textArrayLiteral(listPrices), textArrayLiteral(prices),
+            textArrayLiteral(planNames),    textArrayLiteral(planCodes),  textArrayLiteral(days),
+            textArrayLiteral(unitPrices),   textArrayLiteral(lineRates),  textArrayLiteral(discounts)};
         auto bindRows = [&](QSqlQuery& query) {
             const char* names[] = {":b1", ":b2", ":b3", ":b4", ":b5", ":b6", ":b7", ":b8", ":b9",
                                    ":c1", ":c2", ":c3", ":c4", ":c5", ":c6", ":c7", ":c8", ":c9"};
@@ -650,36 +689,54 @@ CommitResult commitModify(const CheckInContext& ctx, const RegistrationFields& i
 
         // The stays of the listed rooms; the deposit is the deposit dialog's
         // and the checkout's, so a modify leaves it as it is.
-        execBound(QStringLiteral(
-                      "update kfdjxx s set Ktdjxx_jdrs=cast(:a1 as integer),Ktdjxx_fws=:a2,Ktdjxx_ktbz=:a3,Ktdjxx_bh=:a4,"
-                      "Ktdjxx_bklx=:a5,Ktdjxx_bkly=:a6,Ktdjxx_bkxm=:a7,Ktdjxx_xb=:a8,Ktdjxx_lxdh=:a9,Ktdjxx_zjlx=:a10,"
-                      "Ktdjxx_zjbh=:a11,Ktdjxx_dwmc=:a12,Ktdjxx_dz=:a13,Ktdjxx_xsyg=:a14,Ktdjxx_fkfs=:a15,"
-                      "Ktdjxx_fkdh=:a16,Ktdjxx_ly=:a17,Ktdjxx_lytstime=cast(:a18 as timestamp),Ktdjxx_bz=:a19,"
-                      "ktdjxx_hybh=:a20,Ktdjxx_hyxm=:a21,Ktdjxx_ddf=:a22,Ktdjxx_ddrxm=:a23,Ktdjxx_ddrdh=:a24,"
-                      "Ktdjxx_yzts=cast(u.ts as integer),Ktdjxx_zdf=u.kffs,Ktdjxx_zdfmc=u.kffsmc,Ktdjxx_mrf=u.mrf,"
-                      "Ktdjxx_pf=u.pf,Ktdjxx_hzc=u.hzc,Ktdjxx_bmf=u.bmf,Ktdjxx_ylsj=cast(u.ylsj as timestamp),"
-                      "Ktdjxx_zkbl=cast(u.zkbl as numeric),Ktdjxx_zkblmc=u.zkblmc,Ktdjxx_ysfj=cast(u.ysfj as numeric),"
-                      "Ktdjxx_dzfj=cast(u.zkfj as numeric),Ktdjxx_jffs=u.jffs,Ktdjxx_jffsbh=u.jffsbh from ")
-                      + rows + QStringLiteral(" where s.ktdjxx_ctbh=u.room and s.Ktdjxx_xfzt_e='true'"),
-                  {QString::number(guestCount), staffCode, f.remark.trimmed(), f.billNumber.trimmed(),
-                   f.guestType.trimmed(), f.source.trimmed(), f.mainGuest.name.trimmed(), f.mainGuest.sex.trimmed(),
-                   f.mainGuest.phone.trimmed(), f.mainGuest.idType.trimmed(), f.mainGuest.idNumber.trimmed(),
-                   f.mainGuest.company.trimmed(), f.mainGuest.address.trimmed(), f.staffName.trimmed(),
-                   f.paymentMethod.trimmed(), f.voucherNo.trimmed(), f.reminderText.trimmed(), reminderMoment(f),
-                   f.remark.trimmed(), f.payerCode.trimmed(), f.payerName.trimmed(),
-                   f.agentBooked ? QStringLiteral("Y") : QStringLiteral("N"), f.agentName.trimmed(),
-                   f.agentPhone.trimmed()});
+        execBound(
+            QStringLiteral(
+                "update kfdjxx s set Ktdjxx_jdrs=cast(:a1 as integer),Ktdjxx_fws=:a2,Ktdjxx_ktbz=:a3,Ktdjxx_bh=:a4,"
+                "Ktdjxx_bklx=:a5,Ktdjxx_bkly=:a6,Ktdjxx_bkxm=:a7,Ktdjxx_xb=:a8,Ktdjxx_lxdh=:a9,Ktdjxx_zjlx=:a10,"
+                "Ktdjxx_zjbh=:a11,Ktdjxx_dwmc=:a12,Ktdjxx_dz=:a13,Ktdjxx_xsyg=:a14,Ktdjxx_fkfs=:a15,"
+                "Ktdjxx_fkdh=:a16,Ktdjxx_ly=:a17,Ktdjxx_lytstime=cast(:a18 as timestamp),Ktdjxx_bz=:a19,"
+                "ktdjxx_hybh=:a20,Ktdjxx_hyxm=:a21,Ktdjxx_ddf=:a22,Ktdjxx_ddrxm=:a23,Ktdjxx_ddrdh=:a24,"
+                "Ktdjxx_yzts=cast(u.ts as integer),Ktdjxx_zdf=u.kffs,Ktdjxx_zdfmc=u.kffsmc,Ktdjxx_mrf=u.mrf,"
+                "Ktdjxx_pf=u.pf,Ktdjxx_hzc=u.hzc,Ktdjxx_bmf=u.bmf,Ktdjxx_ylsj=cast(u.ylsj as timestamp),"
+                "Ktdjxx_zkbl=cast(u.zkbl as numeric),Ktdjxx_zkblmc=u.zkblmc,Ktdjxx_ysfj=cast(u.ysfj as numeric),"
+                "Ktdjxx_dzfj=cast(u.zkfj as numeric),Ktdjxx_jffs=u.jffs,Ktdjxx_jffsbh=u.jffsbh from ") +
+                rows + QStringLiteral(" where s.ktdjxx_ctbh=u.room and s.Ktdjxx_xfzt_e='true'"),
+            {QString::number(guestCount),
+             staffCode,
+             f.remark.trimmed(),
+             f.billNumber.trimmed(),
+             f.guestType.trimmed(),
+             f.source.trimmed(),
+             f.mainGuest.name.trimmed(),
+             f.mainGuest.sex.trimmed(),
+             f.mainGuest.phone.trimmed(),
+             f.mainGuest.idType.trimmed(),
+             f.mainGuest.idNumber.trimmed(),
+             f.mainGuest.company.trimmed(),
+             f.mainGuest.address.trimmed(),
+             f.staffName.trimmed(),
+             f.paymentMethod.trimmed(),
+             f.voucherNo.trimmed(),
+             f.reminderText.trimmed(),
+             reminderMoment(f),
+             f.remark.trimmed(),
+             f.payerCode.trimmed(),
+             f.payerName.trimmed(),
+             f.agentBooked ? QStringLiteral("Y") : QStringLiteral("N"),
+             f.agentName.trimmed(),
+             f.agentPhone.trimmed()});
         // The room-charge line not yet taken by the night audit, by its own
         // key: the extra-bed line of the same stay and room keeps its price.
-        execBound(QStringLiteral(
-                      "update Xfxxkf x set Xfxx_dw=:a1,Xfxx_dzbl=cast(u.dzbl as numeric),Xfxx_xmdj=cast(u.xmdj as numeric),"
-                      "Xfxx_dzdj=cast(u.zkfj as numeric),Xfxx_xfje=cast(u.zkfj as numeric),Xfxx_xfsl=1,"
-                      "Xfxx_yfje=cast(u.yfje as numeric),Xfxx_jffa=u.jffsbh from ")
-                      + rows + QStringLiteral(
-                          " join kfdjxx s on s.ktdjxx_ctbh=u.room and s.Ktdjxx_xfzt_e='true' "
-                          "where x.Xfxx_ktlsh=s.ktdjxx_xh and x.Xfxx_xmbh=u.room and x.Xfxx_ysbj=:a2 "
-                          "and x.Xfxx_xh like :a3"),
-                  {QStringLiteral("天"), QStringLiteral("N"), QStringLiteral("kfxf%")});
+        execBound(
+            QStringLiteral(
+                "update Xfxxkf x set Xfxx_dw=:a1,Xfxx_dzbl=cast(u.dzbl as numeric),Xfxx_xmdj=cast(u.xmdj as numeric),"
+                "Xfxx_dzdj=cast(u.zkfj as numeric),Xfxx_xfje=cast(u.zkfj as numeric),Xfxx_xfsl=1,"
+                "Xfxx_yfje=cast(u.yfje as numeric),Xfxx_jffa=u.jffsbh from ") +
+                rows +
+                QStringLiteral(" join kfdjxx s on s.ktdjxx_ctbh=u.room and s.Ktdjxx_xfzt_e='true' "
+                               "where x.Xfxx_ktlsh=s.ktdjxx_xh and x.Xfxx_xmbh=u.room and x.Xfxx_ysbj=:a2 "
+                               "and x.Xfxx_xh like :a3"),
+            {QStringLiteral("天"), QStringLiteral("N"), QStringLiteral("kfxf%")});
         run.exec(QStringLiteral("update ctxxkf  set Ctxx_lbrs=:a1,Ctxx_bz=:a2,Ctxx_zt=:a3,ctxx_bkxm=:a4,ctxx_bkxb=:a5 "
                                 "where Ctxx_bh=:a6"),
                  {QString::number(guestCount), f.remark.trimmed(), QStringLiteral("0"), f.mainGuest.name.trimmed(),

@@ -39,7 +39,8 @@ RegistrationChoices registrationChoices(const QSqlDatabase& db)
     while (q.next()) c.sources << q.value(0).toString();
     mustOpen(q, QStringLiteral("select fkfs_mc from fkfs order by fkfs_sx"));
     while (q.next()) c.paymentMethods << q.value(0).toString();
-    mustOpen(q, QStringLiteral("select Ygxx_bh,Ygxx_xm from ygxx where Ygxx_kf=:a1 order by Ygxx_bh"), {QStringLiteral("Y")});
+    mustOpen(q, QStringLiteral("select Ygxx_bh,Ygxx_xm from ygxx where Ygxx_kf=:a1 order by Ygxx_bh"),
+             {QStringLiteral("Y")});
     while (q.next()) c.staff << StaffMember{q.value(0).toString(), q.value(1).toString()};
     return c;
 }
@@ -128,9 +129,15 @@ void deleteRoom(const QSqlDatabase& db, const QString& roomKey)
 Outcome checkGuestEntry(const GuestEntry& e)
 {
     const QString caption = QStringLiteral("提示信息");
-    if (e.idType.trimmed().isEmpty()) return Outcome::refuse(QStringLiteral("B"), QStringLiteral("证件类型不能为空!"), QStringLiteral("ezj1"), caption);
-    if (e.idNumber.trimmed().isEmpty()) return Outcome::refuse(QStringLiteral("B"), QStringLiteral("证件编号不能为空!"), QStringLiteral("ebh1"), caption);
-    if (e.name.trimmed().isEmpty()) return Outcome::refuse(QStringLiteral("B"), QStringLiteral("宾客姓名不能为空!"), QStringLiteral("exm1"), caption);
+    if (e.idType.trimmed().isEmpty())
+        return Outcome::refuse(QStringLiteral("B"), QStringLiteral("证件类型不能为空!"), QStringLiteral("ezj1"),
+                               caption);
+    if (e.idNumber.trimmed().isEmpty())
+        return Outcome::refuse(QStringLiteral("B"), QStringLiteral("证件编号不能为空!"), QStringLiteral("ebh1"),
+                               caption);
+    if (e.name.trimmed().isEmpty())
+        return Outcome::refuse(QStringLiteral("B"), QStringLiteral("宾客姓名不能为空!"), QStringLiteral("exm1"),
+                               caption);
     return Outcome{};
 }
 

@@ -108,8 +108,10 @@ PriceTerms memberTerms(const QSqlDatabase& db, const QString& memberCode, const 
 {
     PriceTerms t = payerTerms(GuestType::Member, memberCode, memberName);
     QSqlQuery q = newQuery(db);
-    mustOpen(q, QStringLiteral("select Dzfa_dzbl from dzfa,hyjb,hy where dzfa_bh=hyjb_dzfa and hyjb_bh=hy_jbbh and hy_bh=:a1"),
-             {memberCode});
+    mustOpen(
+        q,
+        QStringLiteral("select Dzfa_dzbl from dzfa,hyjb,hy where dzfa_bh=hyjb_dzfa and hyjb_bh=hy_jbbh and hy_bh=:a1"),
+        {memberCode});
     if (q.next() && !q.isNull(0)) t.memberRate = q.value(0).toString();
     return t;
 }
@@ -159,7 +161,8 @@ PayerCheck checkMember(const QSqlDatabase& db, const QString& memberCode)
     PayerCheck out;
     const QString caption = QStringLiteral("提示信息");
     QSqlQuery q = newQuery(db);
-    mustOpen(q, QStringLiteral("select hy_bh,hy_mc,hy_zt from hy where upper(hy_bh)=upper(:a1)"), {memberCode.trimmed()});
+    mustOpen(q, QStringLiteral("select hy_bh,hy_mc,hy_zt from hy where upper(hy_bh)=upper(:a1)"),
+             {memberCode.trimmed()});
     if (!q.next()) {
         out.outcome = Outcome::refuse(QStringLiteral("B"), QStringLiteral("您还没有选定会员！"), QString(), caption);
         return out;
@@ -178,19 +181,23 @@ PayerCheck checkUnit(const QSqlDatabase& db, const QString& unitCode, const QDat
     PayerCheck out;
     const QString caption = QStringLiteral("提示信息");
     QSqlQuery q = newQuery(db);
-    mustOpen(q, QStringLiteral("select Xydw_bh,Xydw_dwmc,Xydw_enddate,Xydw_zt from xydw where upper(Xydw_bh)=upper(:a1)"),
+    mustOpen(q,
+             QStringLiteral("select Xydw_bh,Xydw_dwmc,Xydw_enddate,Xydw_zt from xydw where upper(Xydw_bh)=upper(:a1)"),
              {unitCode.trimmed()});
     if (!q.next()) {
-        out.outcome = Outcome::refuse(QStringLiteral("B"), QStringLiteral("您还没有选定协议单位！"), QString(), caption);
+        out.outcome =
+            Outcome::refuse(QStringLiteral("B"), QStringLiteral("您还没有选定协议单位！"), QString(), caption);
         return out;
     }
     out.code = q.value(0).toString();
     out.name = q.value(1).toString();
     const QDate end = q.value(2).toDate();
     if (!end.isValid() || today > end)
-        out.outcome = Outcome::refuse(QStringLiteral("B"), QStringLiteral("此协议单位协议已到期！"), QString(), caption);
+        out.outcome =
+            Outcome::refuse(QStringLiteral("B"), QStringLiteral("此协议单位协议已到期！"), QString(), caption);
     else if (q.value(3).toString().trimmed() != u"正常")
-        out.outcome = Outcome::refuse(QStringLiteral("B"), QStringLiteral("此协议单位处于停用状态！"), QString(), caption);
+        out.outcome =
+            Outcome::refuse(QStringLiteral("B"), QStringLiteral("此协议单位处于停用状态！"), QString(), caption);
     return out;
 }
 

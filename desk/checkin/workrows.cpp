@@ -84,16 +84,11 @@ GuestEntry trimmed(const GuestEntry& e)
 
 QList<BulkColumn> roomColumns(const QList<RoomRow>& rooms)
 {
-    QList<BulkColumn> c = {
-        {"kfzl_bh", {}},     {"kfzl_khbh", {}},   {"kfzl_fjh", {}},
-        {"kfzl_fjmc", {}},   {"kfzl_fjlx", {}},   {"kfzl_fjlxmc", {}},
-        {"kfzl_kffs", {}},   {"kfzl_kffsmc", {}}, {"kfzl_ysfj", {}},
-        {"kfzl_dzblmc", {}}, {"kfzl_dzbl", {}},   {"kfzl_zkfj", {}},
-        {"kfzl_jffs", {}},   {"kfzl_jffsbh", {}}, {"kfzl_ts", {}},
-        {"kfzl_ygyj", {}},   {"kfzl_ylsj", {}}, {"kfzl_mrf", {}},
-        {"kfzl_bmf", {}},    {"kfzl_pf", {}},     {"kfzl_hzc", {}},
-        {"kfzl_user", {}},   {"kfzl_now", {}},  {"kfzl_jcf", {}},
-    };
+    QList<BulkColumn> c = bulkColumns({"kfzl_bh", "kfzl_khbh", "kfzl_fjh", "kfzl_fjmc", "kfzl_fjlx", "kfzl_fjlxmc",
+                                       "kfzl_kffs", "kfzl_kffsmc", "kfzl_ysfj", "kfzl_dzblmc", "kfzl_dzbl",
+                                       "kfzl_zkfj", "kfzl_jffs", "kfzl_jffsbh", "kfzl_ts", "kfzl_ygyj", "kfzl_ylsj",
+                                       "kfzl_mrf", "kfzl_bmf", "kfzl_pf", "kfzl_hzc", "kfzl_user", "kfzl_now",
+                                       "kfzl_jcf"});
     for (const RoomRow& r : rooms) {
         const QStringList v = {r.key,          r.registrationNo,
                                r.room,         r.roomName,
@@ -107,29 +102,25 @@ QList<BulkColumn> roomColumns(const QList<RoomRow>& rooms)
                                flag(r.confidential), flag(r.sharing),
                                flag(r.breakfast), r.owner,
                                dateTimeText(r.made), moneyText(r.extraBedCharge)};
-        for (int i = 0; i < c.size(); ++i) c[i].values << v.at(i);
+        appendRow(c, v);
     }
     return c;
 }
 
 QList<BulkColumn> guestColumns(const QList<GuestRow>& guests)
 {
-    QList<BulkColumn> c = {
-        {"cust_khbh", {}}, {"cust_bh", {}},     {"cust_xm", {}},
-        {"cust_xb", {}},   {"cust_zj", {}},     {"cust_zjbh", {}},
-        {"cust_dwmc", {}}, {"cust_lxdh", {}},   {"cust_dz", {}},
-        {"cust_zp", {}},     {"cust_lx", {}},     {"cust_user", {}},
-        {"cust_djnow", {}}, {"cust_hmd", {}}, {"cust_main", {}},
-        {"cust_bz", {}},
-    };
+    QList<BulkColumn> c = bulkColumns({"cust_khbh", "cust_bh", "cust_xm", "cust_xb", "cust_zj", "cust_zjbh",
+                                       "cust_dwmc", "cust_lxdh", "cust_dz", "cust_zp", "cust_lx", "cust_user",
+                                       "cust_djnow", "cust_hmd", "cust_main", "cust_bz"});
     for (const GuestRow& g : guests) {
-        const QString photo = g.photo.isEmpty() ? QString() : QStringLiteral("\\x") + QString::fromLatin1(g.photo.toHex());
+        const QString photo =
+            g.photo.isEmpty() ? QString() : QStringLiteral("\\x") + QString::fromLatin1(g.photo.toHex());
         const QStringList v = {g.registrationNo, g.key,          g.entry.name,    g.entry.sex,
                                g.entry.idType,   g.entry.idNumber, g.entry.company, g.entry.phone,
                                g.entry.address,  photo,          QStringLiteral("Y"), g.owner,
                                dateTimeText(g.registered), flag(g.blacklisted), flag(g.main),
                                g.remark.isNull() ? QString() : g.remark};
-        for (int i = 0; i < c.size(); ++i) c[i].values << v.at(i);
+        appendRow(c, v);
     }
     return c;
 }

@@ -43,24 +43,45 @@ inline CheckInContext station(const QSqlDatabase& db, const QString& op = QStrin
 // two "M1" from warehouse 1001, and a bottle of water per room.
 inline bool seedPayersAndItems(const QSqlDatabase& db)
 {
-    return insertRow(db, "dzfa", {{"Dzfa_bh", "D1"}, {"Dzfa_mc", "会员八折"}, {"Dzfa_dzbl", "0.8"}})
-           && insertRow(db, "hyjb", {{"hyjb_bh", "J1"}, {"hyjb_mc", "金卡"}, {"hyjb_dzfa", "D1"}})
-           && insertRow(db, "hy", {{"hy_bh", "M001"}, {"hy_mc", "王会员"}, {"hy_jbbh", "J1"}, {"hy_zt", "正常"},
-                                   {"hy_xb", "女"}, {"hy_zjlx", "身份证"}, {"hy_zjbh", "M-ID"}, {"hy_sj", "139"}})
-           && insertRow(db, "hy", {{"hy_bh", "M002"}, {"hy_mc", "李挂失"}, {"hy_jbbh", "J1"}, {"hy_zt", "挂失"}})
-           && insertRow(db, "xydw", {{"xydw_xh", "X1"}, {"Xydw_bh", "U01"}, {"Xydw_dwmc", "甲公司"},
-                                     {"Xydw_enddate", "2024-12-31"}, {"Xydw_zt", "正常"}, {"Xydw_yhfsbj", "0"},
-                                     {"Xydw_begindate", "2024-01-01"}, {"Xydw_lxr", "赵"}})
-           && insertRow(db, "xyfj", {{"Xyfj_xybh", "U01"}, {"Xyfj_fjlxbh", "1"}, {"Xyfj_xyfj", "150"}, {"Xyfj_dzbl", "1"}})
-           && insertRow(db, "xydw", {{"xydw_xh", "X2"}, {"Xydw_bh", "U02"}, {"Xydw_dwmc", "乙公司"},
-                                     {"Xydw_enddate", "2024-12-31"}, {"Xydw_zt", "正常"}, {"Xydw_yhfsbj", "1"},
-                                     {"Xydw_begindate", "2023-01-01"}, {"Xydw_lxr", "钱"}})
-           && insertRow(db, "xyfj", {{"Xyfj_xybh", "U02"}, {"Xyfj_fjlxbh", "1"}, {"Xyfj_xyfj", "288"}, {"Xyfj_dzbl", "0.9"}})
-           && exec(db, "update ctlxkf set Ctlx_zdjdfs='R', Ctlx_zdjdbj='Y' where ctlx_bh='1'")
-           && insertRow(db, "zdjdspkf", {{"Zdjdsp_bh", "1009"}, {"Zdjdsp_ctlx", "1"}, {"Zdjdsp_sl", "1"}})
-           && exec(db, "update cpzl set Cpzl_cfbj='Y' where Cpzl_bm='1009'")
-           && insertRow(db, "cpcf", {{"Cpcf_bh", "C1"}, {"Cpcf_cpbh", "1009"}, {"Cpcf_cfbh", "M1"}, {"Cpcf_sl", "2"}})
-           && insertRow(db, "ckkc", {{"Ckkc_ckbh", "1001"}, {"Ckkc_wlbh", "M1"}, {"Ckkc_kcsl", "100"}});
+    return insertRow(db, "dzfa", {{"Dzfa_bh", "D1"}, {"Dzfa_mc", "会员八折"}, {"Dzfa_dzbl", "0.8"}}) &&
+           insertRow(db, "hyjb", {{"hyjb_bh", "J1"}, {"hyjb_mc", "金卡"}, {"hyjb_dzfa", "D1"}}) &&
+           insertRow(db, "hy",
+                     {{"hy_bh", "M001"},
+                      {"hy_mc", "王会员"},
+                      {"hy_jbbh", "J1"},
+                      {"hy_zt", "正常"},
+                      {"hy_xb", "女"},
+                      {"hy_zjlx", "身份证"},
+                      {"hy_zjbh", "M-ID"},
+                      {"hy_sj", "139"}}) &&
+           insertRow(db, "hy", {{"hy_bh", "M002"}, {"hy_mc", "李挂失"}, {"hy_jbbh", "J1"}, {"hy_zt", "挂失"}}) &&
+           insertRow(db, "xydw",
+                     {{"xydw_xh", "X1"},
+                      {"Xydw_bh", "U01"},
+                      {"Xydw_dwmc", "甲公司"},
+                      {"Xydw_enddate", "2024-12-31"},
+                      {"Xydw_zt", "正常"},
+                      {"Xydw_yhfsbj", "0"},
+                      {"Xydw_begindate", "2024-01-01"},
+                      {"Xydw_lxr", "赵"}}) &&
+           insertRow(db, "xyfj",
+                     {{"Xyfj_xybh", "U01"}, {"Xyfj_fjlxbh", "1"}, {"Xyfj_xyfj", "150"}, {"Xyfj_dzbl", "1"}}) &&
+           insertRow(db, "xydw",
+                     {{"xydw_xh", "X2"},
+                      {"Xydw_bh", "U02"},
+                      {"Xydw_dwmc", "乙公司"},
+                      {"Xydw_enddate", "2024-12-31"},
+                      {"Xydw_zt", "正常"},
+                      {"Xydw_yhfsbj", "1"},
+                      {"Xydw_begindate", "2023-01-01"},
+                      {"Xydw_lxr", "钱"}}) &&
+           insertRow(db, "xyfj",
+                     {{"Xyfj_xybh", "U02"}, {"Xyfj_fjlxbh", "1"}, {"Xyfj_xyfj", "288"}, {"Xyfj_dzbl", "0.9"}}) &&
+           exec(db, "update ctlxkf set Ctlx_zdjdfs='R', Ctlx_zdjdbj='Y' where ctlx_bh='1'") &&
+           insertRow(db, "zdjdspkf", {{"Zdjdsp_bh", "1009"}, {"Zdjdsp_ctlx", "1"}, {"Zdjdsp_sl", "1"}}) &&
+           exec(db, "update cpzl set Cpzl_cfbj='Y' where Cpzl_bm='1009'") &&
+           insertRow(db, "cpcf", {{"Cpcf_bh", "C1"}, {"Cpcf_cpbh", "1009"}, {"Cpcf_cfbh", "M1"}, {"Cpcf_sl", "2"}}) &&
+           insertRow(db, "ckkc", {{"Ckkc_ckbh", "1001"}, {"Ckkc_wlbh", "M1"}, {"Ckkc_kcsl", "100"}});
 }
 
 // A registration of `rooms` (board room first, the others added with the
@@ -75,7 +96,8 @@ inline RegistrationFields prepare(const CheckInContext& ctx, const QStringList& 
         QList<ArrivalRoom> more;
         for (int i = 1; i < rooms.size(); ++i)
             more << ArrivalRoom{rooms.at(i), rooms.at(i),
-                                scalar(ctx.db, "select ctxx_lx from ctxxkf where ctxx_bh=:a1", {rooms.at(i)}), QString()};
+                                scalar(ctx.db, "select ctxx_lx from ctxxkf where ctxx_bh=:a1", {rooms.at(i)}),
+                                QString()};
         // Further rooms as the arrival list adds them (keys NewId + index).
         const QString reg = f.registrationNo;
         startNewRegistration(ctx, reg, BoardRoom{}, more);

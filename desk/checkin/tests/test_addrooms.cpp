@@ -29,8 +29,9 @@ AddRoomsChoice wholeDay(const QString& reg, const QStringList& rooms)
 
 QString rows(const QSqlDatabase& db)
 {
-    return scalar(db, "select string_agg(kfzl_fjh||':'||kfzl_ysfj||':'||kfzl_dzbl||':'||kfzl_zkfj||':'||kfzl_ts||':'||"
-                      "kfzl_ygyj||':'||kfzl_ylsj||':'||kfzl_kffs||':'||kfzl_jffsbh, ',' order by kfzl_fjh) from kfzl_temp");
+    return scalar(db,
+                  "select string_agg(kfzl_fjh||':'||kfzl_ysfj||':'||kfzl_dzbl||':'||kfzl_zkfj||':'||kfzl_ts||':'||"
+                  "kfzl_ygyj||':'||kfzl_ylsj||':'||kfzl_kffs||':'||kfzl_jffsbh, ',' order by kfzl_fjh) from kfzl_temp");
 }
 
 } // namespace
@@ -74,8 +75,12 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("no room") << QStringList{} << "JF1001" << "全天房" << "请选择要开的房间!";
         QTest::newRow("no plan") << QStringList{"B305"} << "" << "全天房" << "请选择计费方式!";
-        QTest::newRow("hourly not allowed") << QStringList{"B305"} << "JF1001" << "钟点房" << "当前房间不允许开钟点房!";
-        QTest::newRow("midnight not allowed") << QStringList{"B305"} << "JF1001" << "午夜房" << "当前房间不允许开午夜房!";
+        QTest::newRow("hourly not allowed") << QStringList{"B305"} << "JF1001"
+                                            << "钟点房"
+                                            << "当前房间不允许开钟点房!";
+        QTest::newRow("midnight not allowed") << QStringList{"B305"} << "JF1001"
+                                              << "午夜房"
+                                              << "当前房间不允许开午夜房!";
     }
     void refusals()
     {

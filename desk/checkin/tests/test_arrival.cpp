@@ -64,7 +64,8 @@ private slots:
         QCOMPARE(f.mainGuest.name, QStringLiteral("预订人"));
         QCOMPARE(f.mainGuest.sex, QStringLiteral("女"));
         f.registrationNo = newRegistrationNumber(ctx);
-        const StartedRegistration s = startNewRegistration(ctx, f.registrationNo, BoardRoom{"B301", "B301", "1"}, f.arrival);
+        const StartedRegistration s =
+            startNewRegistration(ctx, f.registrationNo, BoardRoom{"B301", "B301", "1"}, f.arrival);
         QCOMPARE(s.rooms.size(), 2);
         QVERIFY(s.rooms[0].key.endsWith('0') && s.rooms[1].key.endsWith('1'));
         GuestEntry g = f.mainGuest;
@@ -141,9 +142,14 @@ private slots:
         TestDatabase t;
         QVERIFY(insertRow(t.db(), "cust", {{"cust_bh", "1"}, {"cust_xm", "午夜"}, {"cust_xb", "女"},
                                            {"cust_djnow", "2024-03-01 00:00:00"}}));
-        QVERIFY(insertRow(t.db(), "cust", {{"cust_bh", "2"}, {"cust_xm", "晚"}, {"cust_xb", "男"}, {"cust_lxdh", "5550"},
-                                           {"cust_djnow", "2024-03-05 23:59:59"}}));
-        QVERIFY(insertRow(t.db(), "cust", {{"cust_bh", "3"}, {"cust_xm", "早前"}, {"cust_djnow", "2024-02-29 23:59:59"}}));
+        QVERIFY(insertRow(t.db(), "cust",
+                          {{"cust_bh", "2"},
+                           {"cust_xm", "晚"},
+                           {"cust_xb", "男"},
+                           {"cust_lxdh", "5550"},
+                           {"cust_djnow", "2024-03-05 23:59:59"}}));
+        QVERIFY(
+            insertRow(t.db(), "cust", {{"cust_bh", "3"}, {"cust_xm", "早前"}, {"cust_djnow", "2024-02-29 23:59:59"}}));
         QStringList found;
         for (const GuestRow& g : searchGuestHistory(t.db(), QDate(2024, 3, 1), QDate(2024, 3, 5), sex, keyword))
             found << g.entry.name;

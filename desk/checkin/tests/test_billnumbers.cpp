@@ -91,7 +91,8 @@ private slots:
         QTest::addColumn<int>("error");
         QTest::newRow("first of the day") << "" << "ZD202403050001" << int(DailyNumberError::None);
         QTest::newRow("continues after today's bills")
-            << "insert into zdjlkf (zdjl_zdh, zdjl_ldrq) values ('ZD202403050041','2024-03-05'),('HK202403050090','2024-03-05')"
+            << "insert into zdjlkf (zdjl_zdh, zdjl_ldrq) values "
+               "('ZD202403050041','2024-03-05'),('HK202403050090','2024-03-05')"
             << "ZD202403050042" << int(DailyNumberError::None);
         QTest::newRow("yesterday's counter restarts")
             << "insert into bhjs values ('ZD','2024-03-04',77)" << "ZD202403050001" << int(DailyNumberError::None);

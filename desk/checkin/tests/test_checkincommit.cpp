@@ -80,42 +80,52 @@ private slots:
 
         const QSqlDatabase db = t.db();
         // Stays: one per room, main and companion marks, deposit on the first.
-        QCOMPARE(one(db, "select string_agg(ktdjxx_ctbh||':'||Ktdjxx_zdbj||':'||Ktdjxx_yfk||':'||Ktdjxx_dzfj||':'||Ktdjxx_zkbl"
-                         "||':'||Ktdjxx_bklx||':'||ktdjxx_hybh||':'||Ktdjxx_bh||':'||Ktdjxx_xfzt_e, ',' order by ktdjxx_ctbh) "
-                         "from kfdjxx where Ktdjxx_detailbh=:a1", {f.registrationNo}),
-                 QStringLiteral("B300:Y:300.00:%1:%2:%3:%4:JZ202403050001:true,B301:N:0.00:%1:%2:%3:%4:JZ202403050001:true")
-                     .arg(price, rate, type, payer.isEmpty() ? "*" : payer));
-        QCOMPARE(one(db, "select count(*) from UnionSplit where Us_Main=:a1 and Us_Cong=:a2", {r.stayKeys[0], r.stayKeys[1]}),
+        QCOMPARE(
+            one(db,
+                "select string_agg(ktdjxx_ctbh||':'||Ktdjxx_zdbj||':'||Ktdjxx_yfk||':'||Ktdjxx_dzfj||':'||Ktdjxx_zkbl"
+                "||':'||Ktdjxx_bklx||':'||ktdjxx_hybh||':'||Ktdjxx_bh||':'||Ktdjxx_xfzt_e, ',' order by ktdjxx_ctbh) "
+                "from kfdjxx where Ktdjxx_detailbh=:a1",
+                {f.registrationNo}),
+            QStringLiteral("B300:Y:300.00:%1:%2:%3:%4:JZ202403050001:true,B301:N:0.00:%1:%2:%3:%4:JZ202403050001:true")
+                .arg(price, rate, type, payer.isEmpty() ? "*" : payer));
+        QCOMPARE(one(db, "select count(*) from UnionSplit where Us_Main=:a1 and Us_Cong=:a2",
+                     {r.stayKeys[0], r.stayKeys[1]}),
                  QStringLiteral("1"));
         // Room charge of both rooms at the guest type's price, the extra bed
         // of B301, with the fixed department and warehouse.
-        QCOMPARE(one(db, "select string_agg(xfxx_ctbh||':'||xfxx_xmmc||':'||xfxx_xmdj||':'||xfxx_dzdj||':'||xfxx_xfje||':'"
-                         "||xfxx_yfje||':'||xfxx_cpbm||':'||xfxx_cpck||':'||xfxx_xflx, ',' order by xfxx_ctbh, xfxx_xmmc) "
-                         "from xfxxkf where xfxx_xflx='F'"),
+        QCOMPARE(one(db,
+                     "select string_agg(xfxx_ctbh||':'||xfxx_xmmc||':'||xfxx_xmdj||':'||xfxx_dzdj||':'||xfxx_xfje||':'"
+                     "||xfxx_yfje||':'||xfxx_cpbm||':'||xfxx_cpck||':'||xfxx_xflx, ',' order by xfxx_ctbh, xfxx_xmmc) "
+                     "from xfxxkf where xfxx_xflx='F'"),
                  QStringLiteral("B300:房间费:%1:%1:%1:%2:1001:1001:F,B301:加床费:50.00:50.00:50.00:0.00:1001:1001:F,"
                                 "B301:房间费:%1:%1:%1:%2:1001:1001:F")
                      .arg(price, (Money::parse("288") - Money::parse(price)).toString()));
         // Automatic toiletries per guest: two each, with recipe rows and 2×2 of
         // M1 taken from stock per room.
-        QCOMPARE(one(db, "select string_agg(xfxx_ctbh||':'||xfxx_xmbh||':'||xfxx_xfsl||':'||xfxx_xfje||':'||xfxx_cpbm||':'"
-                         "||xfxx_xflx, ',' order by xfxx_ctbh) from xfxxkf where xfxx_xflx='S'"),
+        QCOMPARE(one(db,
+                     "select string_agg(xfxx_ctbh||':'||xfxx_xmbh||':'||xfxx_xfsl||':'||xfxx_xfje||':'||xfxx_cpbm||':'"
+                     "||xfxx_xflx, ',' order by xfxx_ctbh) from xfxxkf where xfxx_xflx='S'"),
                  QStringLiteral("B300:1009:2.000:20.00:1001:S,B301:1009:2.000:20.00:1001:S"));
         QCOMPARE(one(db, "select count(*) from xfxxcfkf where XfxxCf_YlCf='M1' and XfxxCf_xfsl=2 and XfxxCf_Ylcfsl=2"),
                  QStringLiteral("2"));
         QCOMPARE(one(db, "select Ckkc_kcsl from ckkc where Ckkc_wlbh='M1'"), QStringLiteral("92.000"));
         // Rooms occupied with the main guest; guests, rooms, reminder, deposit.
-        QCOMPARE(one(db, "select string_agg(ctxx_bh||':'||ctxx_zt||':'||ctxx_xfje||':'||ctxx_bkxm, ',' order by ctxx_bh) "
-                         "from ctxxkf where ctxx_bh in ('B300','B301')"),
+        QCOMPARE(one(db,
+                     "select string_agg(ctxx_bh||':'||ctxx_zt||':'||ctxx_xfje||':'||ctxx_bkxm, ',' order by ctxx_bh) "
+                     "from ctxxkf where ctxx_bh in ('B300','B301')"),
                  QStringLiteral("B300:0:%1:客人1,B301:0:%1:客人1").arg(price));
-        QCOMPARE(one(db, "select string_agg(cust_xm||':'||cust_main, ',' order by cust_xm) from cust where cust_khbh=:a1",
-                     {f.registrationNo}),
-                 QStringLiteral("客人1:Y,客人2:N"));
+        QCOMPARE(
+            one(db, "select string_agg(cust_xm||':'||cust_main, ',' order by cust_xm) from cust where cust_khbh=:a1",
+                {f.registrationNo}),
+            QStringLiteral("客人1:Y,客人2:N"));
         QCOMPARE(one(db, "select count(*) from kfzl where kfzl_khbh=:a1", {f.registrationNo}), QStringLiteral("2"));
         QCOMPARE(one(db, "select khtx_txnr||':'||khtx_txdx||':'||khtx_txdatetime from khtx where khtx_bh=:a1",
                      {f.registrationNo}),
                  QStringLiteral("叫早:B301:2024-03-06 07:00:00"));
-        QCOMPARE(one(db, "select zdfkmx_zdh||':'||zdfkmx_fkje||':'||zdfkmx_fjh||':'||zdfkmx_lx||':'||zdfkmx_fksm from zdfkmxkf"),
-                 QStringLiteral("JZ202403050001:300.00:B300:收取押金:开房预付押金"));
+        QCOMPARE(
+            one(db,
+                "select zdfkmx_zdh||':'||zdfkmx_fkje||':'||zdfkmx_fjh||':'||zdfkmx_lx||':'||zdfkmx_fksm from zdfkmxkf"),
+            QStringLiteral("JZ202403050001:300.00:B300:收取押金:开房预付押金"));
         QCOMPARE(one(db, "select zdh_bh from zdbhkf"), QStringLiteral("JZ202403050001"));
     }
 
@@ -157,7 +167,8 @@ private slots:
         RegistrationFields f = prepare(ctx, {"B303", "B304"}, guests);
         f.agentBooked = agentWithoutName;
         if (!occupy.isEmpty())
-            QVERIFY(insertRow(t.db(), "kfdjxx", {{"ktdjxx_xh", "old"}, {"ktdjxx_ctbh", occupy}, {"Ktdjxx_xfzt_e", "true"}}));
+            QVERIFY(insertRow(t.db(), "kfdjxx",
+                              {{"ktdjxx_xh", "old"}, {"ktdjxx_ctbh", occupy}, {"Ktdjxx_xfzt_e", "true"}}));
         const QStringList before = snapshot(t.db());
         const CommitResult r = commitNewCheckIn(ctx, f);
         QVERIFY(!r.outcome.ok);
@@ -176,7 +187,8 @@ private slots:
         const CheckInContext ctx = station(t.db());
         RegistrationFields f = prepare(ctx, {"B305", "B306"}, 2);
         if (refusedStatement)
-            QVERIFY(exec(t.db(), "alter table zdfkmxkf add constraint lume_refuse check (zdfkmx_fksm <> '开房预付押金')"));
+            QVERIFY(
+                exec(t.db(), "alter table zdfkmxkf add constraint lume_refuse check (zdfkmx_fksm <> '开房预付押金')"));
         const QStringList before = snapshot(t.db());
         bool reached = false;
         const CommitResult r = commitNewCheckIn(ctx, f, [&] {
@@ -228,7 +240,8 @@ private slots:
                     QSqlQuery q(db);
                     QDeadlineTimer deadline(10000);
                     while (!deadline.hasExpired()) {
-                        if (q.exec("select count(*) from pg_locks where not granted") && q.next() && q.value(0).toInt() > 0) {
+                        if (q.exec("select count(*) from pg_locks where not granted") && q.next() &&
+                            q.value(0).toInt() > 0) {
                             secondWaited = true;
                             return;
                         }
@@ -253,7 +266,8 @@ private slots:
         QVERIFY(!rb.outcome.ok);
         QCOMPARE(rb.outcome.message, QStringLiteral("房间 [B310] 已开房，开房失败！"));
         QCOMPARE(one(t.db(), "select count(*) from kfdjxx where ktdjxx_ctbh='B310'"), QStringLiteral("1"));
-        QCOMPARE(one(t.db(), "select count(*) from cust where cust_khbh=:a1", {fb.registrationNo}), QStringLiteral("0"));
+        QCOMPARE(one(t.db(), "select count(*) from cust where cust_khbh=:a1", {fb.registrationNo}),
+                 QStringLiteral("0"));
         QCOMPARE(one(t.db(), "select count(*) from zdfkmxkf"), QStringLiteral("1"));
         QCOMPARE(one(t.db(), "select count(*) from xfxxkf"), QStringLiteral("2"));
     }

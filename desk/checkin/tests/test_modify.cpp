@@ -78,7 +78,8 @@ private slots:
         QCOMPARE(scalar(t.db(), "select string_agg(xfxx_xmmc||':'||xfxx_xmdj||':'||xfxx_xfje, ',' order by xfxx_xmmc) "
                                 "from xfxxkf where xfxx_xflx='F'"),
                  QStringLiteral("加床费:50.00:50.00,房间费:180.00:180.00"));
-        QCOMPARE(scalar(t.db(), "select string_agg(cust_xm, ',' order by cust_xm) from cust"), QStringLiteral("客人1,改名"));
+        QCOMPARE(scalar(t.db(), "select string_agg(cust_xm, ',' order by cust_xm) from cust"),
+                 QStringLiteral("客人1,改名"));
         QCOMPARE(scalar(t.db(), "select ctxx_lbrs from ctxxkf where ctxx_bh='B320'"), QStringLiteral("3"));
         QCOMPARE(scalar(t.db(), "select zdfkmx_fkje from zdfkmxkf"), QStringLiteral("300.00"));
         QCOMPARE(counts(t.db()), before);

@@ -58,12 +58,21 @@ private slots:
         QTest::addColumn<QString>("price");
         // The room was priced at 90% before; every guest type starts again from the list price 200.
         QTest::newRow("walk-in restores the list price") << walkInTerms() << "A" << "系统折扣" << "1" << "200.00";
-        QTest::newRow("member 0.8 regardless of earlier discounts") << member("0.8000") << "A" << "90折" << "0.8000" << "160.00";
+        QTest::newRow("member 0.8 regardless of earlier discounts") << member("0.8000") << "A"
+                                                                    << "90折"
+                                                                    << "0.8000"
+                                                                    << "160.00";
         QTest::newRow("member without a plan: list price") << member("") << "A" << "系统折扣" << "1" << "200.00";
-        QTest::newRow("member with a plan rate of 0: list price") << member("0.0000") << "A" << "系统折扣" << "1" << "200.00";
+        QTest::newRow("member with a plan rate of 0: list price") << member("0.0000") << "A"
+                                                                  << "系统折扣"
+                                                                  << "1"
+                                                                  << "200.00";
         QTest::newRow("unit by agreed price") << unit(true) << "A" << "90折" << "1" << "150.00";
         QTest::newRow("unit by rate") << unit(false) << "A" << "90折" << "0.9" << "180.00";
-        QTest::newRow("unit without terms for the type: list price") << unit(true) << "B" << "系统折扣" << "1" << "200.00";
+        QTest::newRow("unit without terms for the type: list price") << unit(true) << "B"
+                                                                     << "系统折扣"
+                                                                     << "1"
+                                                                     << "200.00";
     }
     void priceByGuestType()
     {
@@ -85,10 +94,26 @@ private slots:
         QTest::addColumn<QString>("rate");
         QTest::addColumn<QString>("price");
         QTest::addColumn<QString>("line");   // unit price, rate, discounted, discount
-        QTest::newRow("whole day: the charged price, rate 1") << "2" << "288" << "0.8" << "230.40" << "230.40 1 230.40 57.60";
-        QTest::newRow("hourly member: plan price and its rate") << "1" << "60" << "0.8" << "48" << "60.00 0.8 48.00 12.00";
-        QTest::newRow("hourly agreed price: the ratio that gives it") << "1" << "60" << "1" << "45" << "60.00 0.7500 45.00 15.00";
-        QTest::newRow("hourly: no four-place ratio gives it") << "1" << "288" << "1" << "150" << "150.00 1 150.00 138.00";
+        QTest::newRow("whole day: the charged price, rate 1") << "2"
+                                                              << "288"
+                                                              << "0.8"
+                                                              << "230.40"
+                                                              << "230.40 1 230.40 57.60";
+        QTest::newRow("hourly member: plan price and its rate") << "1"
+                                                                << "60"
+                                                                << "0.8"
+                                                                << "48"
+                                                                << "60.00 0.8 48.00 12.00";
+        QTest::newRow("hourly agreed price: the ratio that gives it") << "1"
+                                                                      << "60"
+                                                                      << "1"
+                                                                      << "45"
+                                                                      << "60.00 0.7500 45.00 15.00";
+        QTest::newRow("hourly: no four-place ratio gives it") << "1"
+                                                              << "288"
+                                                              << "1"
+                                                              << "150"
+                                                              << "150.00 1 150.00 138.00";
         QTest::newRow("hourly at list price") << "1" << "60" << "1" << "60" << "60.00 1 60.00 0.00";
     }
     void roomChargeLine()
@@ -101,7 +126,9 @@ private slots:
         RoomRow r = room("A", list, "x", rate, price);
         r.chargeMode = mode;
         const ChargeLine c = lume::desk::checkin::roomChargeLine(r);
-        QCOMPARE(QStringList({c.unitPrice.toString(), c.rate, c.discounted.toString(), c.discount.toString()}).join(' '), line);
+        QCOMPARE(
+            QStringList({c.unitPrice.toString(), c.rate, c.discounted.toString(), c.discount.toString()}).join(' '),
+            line);
         // Whatever the line, unit price × rate is the charged price.
         QCOMPARE(c.unitPrice.multipliedBy(c.rate), c.discounted);
     }
@@ -142,11 +169,17 @@ private slots:
         QTest::newRow("member reported lost") << false << "M002" << "" << "此会中卡已挂失！";
         QTest::newRow("no member") << false << "M404" << "" << "您还没有选定会员！";
         QTest::newRow("unit ending today") << true << "U01" << "update xydw set Xydw_enddate='2024-03-05'" << "";
-        QTest::newRow("unit ended yesterday") << true << "U01" << "update xydw set Xydw_enddate='2024-03-04'" << "此协议单位协议已到期！";
+        QTest::newRow("unit ended yesterday") << true << "U01"
+                                              << "update xydw set Xydw_enddate='2024-03-04'"
+                                              << "此协议单位协议已到期！";
         QTest::newRow("unit expired and lapsed: expiry only") << true << "U01"
             << "update xydw set Xydw_enddate='2024-03-04', Xydw_zt='失效'" << "此协议单位协议已到期！";
-        QTest::newRow("unit lapsed") << true << "U01" << "update xydw set Xydw_zt='失效'" << "此协议单位处于停用状态！";
-        QTest::newRow("unit without an end date") << true << "U01" << "update xydw set Xydw_enddate=null" << "此协议单位协议已到期！";
+        QTest::newRow("unit lapsed") << true << "U01"
+                                     << "update xydw set Xydw_zt='失效'"
+                                     << "此协议单位处于停用状态！";
+        QTest::newRow("unit without an end date") << true << "U01"
+                                                  << "update xydw set Xydw_enddate=null"
+                                                  << "此协议单位协议已到期！";
     }
     void payerChecks()
     {
