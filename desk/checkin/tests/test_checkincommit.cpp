@@ -282,6 +282,24 @@ private slots:
         QVERIFY(q.exec("insert into kfdjxx (ktdjxx_xh, ktdjxx_ctbh, Ktdjxx_xfzt_e) values ('c', 'B311', 'false')"));
     }
 
+    // A guest's photo travels from the work row into the guest row unchanged.
+    void guestPhotoIsKept()
+    {
+        TestDatabase t;
+        const CheckInContext ctx = station(t.db());
+        RegistrationFields f = prepare(ctx, {"B313"}, 0);
+        GuestEntry e;
+        e.name = QStringLiteral("有照片");
+        e.idNumber = QStringLiteral("P1");
+        const QByteArray photo("\xff\xd8\x00\x01\\x'\"", 9);
+        const GuestAdded added = addGuest(ctx, f.registrationNo, e, photo);
+        QVERIFY(added.outcome.ok && added.becameMain);
+        f.mainGuest = e;
+        QVERIFY(commitNewCheckIn(ctx, f).outcome.ok);
+        QCOMPARE(one(t.db(), "select encode(cust_zp,'hex')||':'||cust_main from cust"),
+                 QString::fromLatin1(photo.toHex()) + QStringLiteral(":Y"));
+    }
+
     // Typed texts reach the database as values, never as SQL.
     void typedTextsAreBound()
     {
