@@ -360,73 +360,27 @@ CommitResult commitNewCheckIn(const CheckInContext& ctx, const RegistrationField
             const QString mark = n == 1 ? QStringLiteral(" ") : (i == 0 ? QStringLiteral("Y") : QStringLiteral("N"));
             const QString reservation = reservationOf.value(r.room);
             if (!reservation.isEmpty()) arrived << reservation;
-            appendRow(stay, {stayKey,
-                             r.room,
-                             r.type,
-                             mark,
-                             reservation.isEmpty() ? blankIfEmpty(f.reservationNo) : reservation,
-                             QString::number(r.days),
-                             i == 0 ? deposit.toString() : QStringLiteral("0"),
-                             r.chargeMode,
-                             r.chargeModeName,
-                             flag(r.extraBed),
-                             flag(r.sharing),
-                             flag(r.breakfast),
-                             flag(r.confidential),
-                             dateTimeText(r.departure),
-                             r.rate.isEmpty() ? QStringLiteral("0") : r.rate,
-                             r.rateName,
-                             r.listPrice.toString(),
-                             r.price.toString(),
-                             r.planName,
-                             r.planCode,
-                             r.price.toString(),
+            const QString reservationNo = reservation.isEmpty() ? blankIfEmpty(f.reservationNo) : reservation;
+            appendRow(stay, {stayKey, r.room, r.type, mark, reservationNo, QString::number(r.days),
+                             i == 0 ? deposit.toString() : QStringLiteral("0"), r.chargeMode, r.chargeModeName,
+                             flag(r.extraBed), flag(r.sharing), flag(r.breakfast), flag(r.confidential),
+                             dateTimeText(r.departure), r.rate.isEmpty() ? QStringLiteral("0") : r.rate, r.rateName,
+                             r.listPrice.toString(), r.price.toString(), r.planName, r.planCode, r.price.toString(),
                              r.extraBedCharge.toString()});
             if (i > 0)
                 appendRow(unions, {keys.at(n) + idx, result.stayKeys.first(), stayKey, now});
 
-            const ChargeLine charge = roomChargeLine(r);
-            lines.add({QStringLiteral("kfxf") + keys.at(i) + idx,
-                       stayKey,
-                       r.room,
-                       r.room,
-                       QStringLiteral("房间费"),
-                       r.type,
-                       r.typeName,
-                       QStringLiteral("天"),
-                       charge.unitPrice.toString(),
-                       charge.rate,
-                       charge.discounted.toString(),
-                       QStringLiteral("1"),
-                       charge.discounted.toString(),
-                       charge.discount.toString(),
-                       kRoomLineDepartment,
-                       kRoomLineWarehouse,
-                       QStringLiteral("0"),
-                       r.chargeMode,
-                       r.planCode,
-                       QStringLiteral("F")});
+            // Room charge and extra bed: a day of the room at its price.
+            const auto roomLine = [&](const QString& key, const QString& name, const ChargeLine& c) {
+                lines.add({key, stayKey, r.room, r.room, name, r.type, r.typeName, QStringLiteral("天"),
+                           c.unitPrice.toString(), c.rate, c.discounted.toString(), QStringLiteral("1"),
+                           c.discounted.toString(), c.discount.toString(), kRoomLineDepartment, kRoomLineWarehouse,
+                           QStringLiteral("0"), r.chargeMode, r.planCode, QStringLiteral("F")});
+            };
+            roomLine(QStringLiteral("kfxf") + keys.at(i) + idx, QStringLiteral("房间费"), roomChargeLine(r));
             if (r.extraBed)
-                lines.add({QStringLiteral("jc") + keys.at(i) + idx,
-                           stayKey,
-                           r.room,
-                           r.room,
-                           QStringLiteral("加床费"),
-                           r.type,
-                           r.typeName,
-                           QStringLiteral("天"),
-                           r.extraBedCharge.toString(),
-                           QStringLiteral("1"),
-                           r.extraBedCharge.toString(),
-                           QStringLiteral("1"),
-                           r.extraBedCharge.toString(),
-                           QStringLiteral("0"),
-                           kRoomLineDepartment,
-                           kRoomLineWarehouse,
-                           QStringLiteral("0"),
-                           r.chargeMode,
-                           r.planCode,
-                           QStringLiteral("F")});
+                roomLine(QStringLiteral("jc") + keys.at(i) + idx, QStringLiteral("加床费"),
+                         ChargeLine{r.extraBedCharge, QStringLiteral("1"), r.extraBedCharge, Money()});
 
             int itemNo = 0;
             for (const AutoItem& a : items) {
@@ -701,29 +655,12 @@ CommitResult commitModify(const CheckInContext& ctx, const RegistrationFields& i
                 "Ktdjxx_zkbl=cast(u.zkbl as numeric),Ktdjxx_zkblmc=u.zkblmc,Ktdjxx_ysfj=cast(u.ysfj as numeric),"
                 "Ktdjxx_dzfj=cast(u.zkfj as numeric),Ktdjxx_jffs=u.jffs,Ktdjxx_jffsbh=u.jffsbh from ") +
                 rows + QStringLiteral(" where s.ktdjxx_ctbh=u.room and s.Ktdjxx_xfzt_e='true'"),
-            {QString::number(guestCount),
-             staffCode,
-             f.remark.trimmed(),
-             f.billNumber.trimmed(),
-             f.guestType.trimmed(),
-             f.source.trimmed(),
-             f.mainGuest.name.trimmed(),
-             f.mainGuest.sex.trimmed(),
-             f.mainGuest.phone.trimmed(),
-             f.mainGuest.idType.trimmed(),
-             f.mainGuest.idNumber.trimmed(),
-             f.mainGuest.company.trimmed(),
-             f.mainGuest.address.trimmed(),
-             f.staffName.trimmed(),
-             f.paymentMethod.trimmed(),
-             f.voucherNo.trimmed(),
-             f.reminderText.trimmed(),
-             reminderMoment(f),
-             f.remark.trimmed(),
-             f.payerCode.trimmed(),
-             f.payerName.trimmed(),
-             f.agentBooked ? QStringLiteral("Y") : QStringLiteral("N"),
-             f.agentName.trimmed(),
+            {QString::number(guestCount), staffCode, f.remark.trimmed(), f.billNumber.trimmed(), f.guestType.trimmed(),
+             f.source.trimmed(), f.mainGuest.name.trimmed(), f.mainGuest.sex.trimmed(), f.mainGuest.phone.trimmed(),
+             f.mainGuest.idType.trimmed(), f.mainGuest.idNumber.trimmed(), f.mainGuest.company.trimmed(),
+             f.mainGuest.address.trimmed(), f.staffName.trimmed(), f.paymentMethod.trimmed(), f.voucherNo.trimmed(),
+             f.reminderText.trimmed(), reminderMoment(f), f.remark.trimmed(), f.payerCode.trimmed(),
+             f.payerName.trimmed(), f.agentBooked ? QStringLiteral("Y") : QStringLiteral("N"), f.agentName.trimmed(),
              f.agentPhone.trimmed()});
         // The room-charge line not yet taken by the night audit, by its own
         // key: the extra-bed line of the same stay and room keeps its price.
