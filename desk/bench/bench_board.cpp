@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "desk/bench/median.h"
+
 #include "foundation/base/clock.h"
 #include "desk/board/boarddata.h"
 #include "desk/domain/session.h"
@@ -139,13 +141,6 @@ bool bareRefresh(const QSqlDatabase& db, const QString& slot, const QDateTime& n
            && select(boardSql::counts(), {context.siteCode})
            && select(boardSql::elapsed(), boardSql::elapsedParams(now))
            && select(boardSql::fill(QStringLiteral("all")), boardSql::fillParams(context, BoardFilter{}));
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const size_t m = v.size() / 2;
-    return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
 }
 
 } // namespace

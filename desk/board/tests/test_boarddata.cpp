@@ -14,6 +14,7 @@
 #include "desk/board/timeslots.h"
 #include "foundation/db/datacontrol.h"
 #include "testsupport/fixtures.h"
+#include "testsupport/legacystays.h"
 #include "testsupport/sqlfixture.h"
 #include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"
@@ -114,6 +115,7 @@ bool buildMixedFixture(const QSqlDatabase& db)
                                       {"Ktdjxx_xfje", "50"}});
     ok = ok && room(db, "A104", "0", "2", "12", "20", "")
          && stay(db, "S104a", "A104", {{"Ktdjxx_zdf", "1"}, {"Ktdjxx_bmf", "Y"}, {"Ktdjxx_yfk", "0"}})
+         && lume::test::allowTwoOpenStays(db)
          && stay(db, "S104b", "A104", {{"Ktdjxx_zdf", "1"}, {"Ktdjxx_bmf", "Y"}, {"Ktdjxx_yfk", "0"}});
     ok = ok && room(db, "A105", "0", "1", "11", "10")
          && stay(db, "S105", "A105", {{"Ktdjxx_zdf", "1"}, {"Ktdjxx_yfk", "0"}}, "false");
@@ -751,6 +753,7 @@ void TestBoardData::elapsedTimes()
     if (ownDatabase()) {
         const QSqlDatabase db = own();
         QVERIFY(exec(db, "delete from kfdjxx") && exec(db, "delete from ctxxkf"));
+        QVERIFY(lume::test::allowTwoOpenStays(db));
         struct Row { QString key, room, opened, open; };
         const QList<Row> rows = {
             {"E1", "E1", "2024-03-05 10:00:00", "true"},  {"E2", "E2", "2024-03-05 11:30:01", "true"},

@@ -20,6 +20,7 @@
 #include "foundation/db/datacontrol.h"
 #include "testsupport/fakemessages.h"
 #include "testsupport/fixtures.h"
+#include "testsupport/legacystays.h"
 #include "testsupport/sqlfixture.h"
 #include "testsupport/desksession.h"
 #include "testsupport/testdatabase.h"
@@ -675,6 +676,7 @@ private slots:
         QFETCH(QString, message);
         QFETCH(QStringList, calls);
         QVERIFY(exec(db(), "update ctlxkf set ctlx_cp=:a1 where ctlx_bh='1'", {typeMenu}));
+        if (stays > 1) QVERIFY(lume::test::allowTwoOpenStays(db()));
         for (int i = 1; i <= stays; ++i) QVERIFY(stay(db(), "K" + QString::number(i), "B301"));
         m_rec.selected = tileOf("B301", state);
         run("BtnDc");
@@ -853,6 +855,7 @@ private slots:
         QVERIFY(stay(db(), "KY", "B322", {{"Ktdjxx_zdbj", "Y"}}));
         QVERIFY(stay(db(), "KN", "B323", {{"Ktdjxx_zdbj", "N"}}));
         QVERIFY(stay(db(), "KD1", "B324"));
+        QVERIFY(lume::test::allowTwoOpenStays(db()));
         QVERIFY(stay(db(), "KD2", "B324"));
         m_rec.extraRooms = extraRooms;
         m_rec.selected = tileOf(room, state);
@@ -897,6 +900,7 @@ private slots:
         QFETCH(int, stays);
         QFETCH(QStringList, calls);
         QFETCH(QString, message);
+        if (stays > 1) QVERIFY(lume::test::allowTwoOpenStays(db()));
         for (int i = 1; i <= stays; ++i) QVERIFY(stay(db(), "K" + QString::number(i), "B301"));
         QVERIFY(line(db(), "L1", "K1", "矿泉水", "1", "5", "N", "2024-03-05 09:00:00"));
         QVERIFY(setRoom(db(), "B301", "0"));
@@ -1008,7 +1012,7 @@ private slots:
         QFETCH(QStringList, rows);
         const QString key = stays ? "K1" : "K0";
         QVERIFY(stay(db(), key, "B301", {}, stays ? "true" : "false"));
-        if (stays == 2) QVERIFY(stay(db(), "K2", "B301"));
+        if (stays == 2) QVERIFY(lume::test::allowTwoOpenStays(db()) && stay(db(), "K2", "B301"));
         QVERIFY(line(db(), "L2", key, "矿泉水", "1", "10", "N", "2024-03-05 10:00:00"));
         QVERIFY(line(db(), "L3", key, "矿泉水", "-0.5", "-5", "N", "2024-03-05 11:00:00"));
         QVERIFY(line(db(), "L1", key, "早餐", "2.000", "20", "Y", "2024-03-05 08:00:00"));

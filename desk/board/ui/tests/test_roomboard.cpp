@@ -25,6 +25,7 @@
 #include "foundation/db/datacontrol.h"
 #include "testsupport/fakemessages.h"
 #include "testsupport/fixtures.h"
+#include "testsupport/legacystays.h"
 #include "testsupport/sqlfixture.h"
 #include "testsupport/desksession.h"
 #include "testsupport/testdatabase.h"
@@ -321,7 +322,7 @@ private Q_SLOTS:
         QFETCH(bool, secondStay);
         QFETCH(QList<int>, icons);
         QVERIFY(openStay(db(), "S1", "B301", marks));
-        if (secondStay) QVERIFY(openStay(db(), "S2", "B301", marks));
+        if (secondStay) QVERIFY(lume::test::allowTwoOpenStays(db()) && openStay(db(), "S2", "B301", marks));
         QVERIFY(exec(db(), "update ctxxkf set ctxx_bkxm='张三',ctxx_bkxb='男',Ctxx_xfje=128.5 where Ctxx_bh='B301'"));
         auto board = shownBoard();
 

@@ -1,0 +1,701 @@
+// The check-in commit and the modify check-in.
+#include "desk/checkin/checkincommit.h"
+
+#include <QDebug>
+#include <QHash>
+#include <QMap>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <QVariant>
+#include <functional>
+
+#include "desk/checkin/billnumbers.h"
+#include "desk/checkin/bulkwrite.h"
+#include "desk/checkin/roompricing.h"
+#include "desk/checkin/workrows.h"
+#include "foundation/base/clock.h"
+#include "foundation/db/datacontrol.h"
+#include "foundation/db/routines.h"
+#include "foundation/db/transaction.h"
+
+namespace lume::desk::checkin {
+
+namespace {
+
+const QString kTrue = QStringLiteral("true");
+const QString kSystemCaption = QStringLiteral("系统提示");
+constexpr int kQtyScale = 3;   // numeric(18,3)
+
+QString blankIfEmpty(const QString& s) { return s.trimmed().isEmpty() ? QStringLiteral(" ") : s.trimmed(); }
+
+// A quantity text to thousandths; blanks and malformed texts are 0.
+int64_t qty(const QString& text)
+{
+    int64_t v = 0;
+    return parseScaledDecimal(text.trimmed(), kQtyScale, &v) ? v : 0;
+}
+// a × b of two thousandths values, back to thousandths, half away from zero.
+int64_t qtyTimes(int64_t a, int64_t b)
+{
+    const int64_t p = a * b;
+    return p >= 0 ? (p + 500) / 1000 : -((-p + 500) / 1000);
+}
+QString qtyText(int64_t v) { return formatScaledDecimal(v, kQtyScale); }
+
+// The reminder's moment; none (NULL) without a reminder date.
+QString reminderMoment(const RegistrationFields& f)
+{
+    if (!f.reminderDate.isValid()) return QString();
+    return f.reminderDate.toString(QStringLiteral("yyyy-MM-dd")) + u' '
+           + f.reminderTime.toString(QStringLiteral("HH:mm:ss"));
+}
+
+// The checks a new check-in and a modify share, in the window's order, and
+// the blanks they fill.
+Outcome checkRegistration(RegistrationFields& f, const QList<RoomRow>& rooms, int guests)
+{
+    if (guests == 0)
+        return Outcome::refuse(QStringLiteral("B"), QStringLiteral("您还没有登记客人信息！"), QStringLiteral("exm1"));
+    if (rooms.isEmpty())
+        return Outcome::refuse(QStringLiteral("info"), QStringLiteral("您没有添加要开的房间！"), QString(),
+                               kSystemCaption);
+    if (f.guestCount.trimmed().isEmpty()) f.guestCount = QStringLiteral("1");
+    if (f.reservationNo.trimmed().isEmpty()) f.reservationNo = QStringLiteral(" ");
+    if (f.deposit.trimmed().isEmpty()) f.deposit = QStringLiteral("0");
+    if (f.agentBooked && f.agentName.trimmed().isEmpty())
+        return Outcome::refuse(QStringLiteral("info"), QStringLiteral("您选择了代定房时必须输入一个“营销经理”！"),
+                               QStringLiteral("eddr"), kSystemCaption);
+    return Outcome{};
+}
+
+// One automatic item configured for a room type, with its catalogue values.
+struct AutoItem {
+    QString type;
+    bool perGuest = false;
+    QString code, name, category, categoryName, unit, chargeMode, plan;
+    Money price, cost;
+    int64_t quantity = 0;      // thousandths
+    bool recipe = false, isSet = false;
+    QString department, warehouse;
+};
+
+// One recipe row of an item: what goes into XfxxCfkf and the stock.
+struct RecipeRow {
+    QString item, setFlag, materialFlag, component, material;
+    int64_t componentQty = 0, materialQty = 0;
+};
+
+QList<AutoItem> readAutoItems(StatementRunner& run, const QStringList& types, const QString& plan)
+{
+    QList<AutoItem> out;
+    run.exec(QStringLiteral(
+                 "select Ctlx_bh,Ctlx_zdjdfs,Zdjdsp_sl,Cpzl_bm,cpzl_mc,Cpzl_lx,Cpxl_mc,Cpzl_jjdw,Cpzl_dwjg,Cpzl_cb,"
+                 "Cpzl_jjfs,Cpzl_jffa,Cpzl_cfbj,Cpzl_tcbj,Cpfamx_cphc,Cpfamx_ck "
+                 "from ctlxkf join zdjdspkf on Ctlx_bh=Zdjdsp_ctlx join cpzl on Cpzl_bm=Zdjdsp_bh "
+                 "join cpxl on Cpxl_bh=Cpzl_lx left join cpfamx on Cpfamx_bh=:a1 and Cpfamx_cpxl=Cpzl_lx "
+                 "where Ctlx_zdjdbj=:a2 and Ctlx_bh = any(cast(:a3 as text[])) order by Ctlx_bh, Zdjdsp_bh"),
+             {plan, QStringLiteral("Y"), textArrayLiteral(types)});
+    QSqlQuery& q = run.query();
+    while (q.next()) {
+        AutoItem a;
+        a.type = q.value(0).toString();
+        a.perGuest = q.value(1).toString().trimmed() == u"R";
+        a.quantity = qty(q.value(2).toString());
+        a.code = q.value(3).toString();
+        a.name = q.value(4).toString();
+        a.category = q.value(5).toString();
+        a.categoryName = q.value(6).toString();
+        a.unit = q.value(7).toString();
+        a.price = Money::fromVariant(q.value(8));
+        a.cost = Money::fromVariant(q.value(9));
+        a.chargeMode = q.value(10).toString();
+        a.plan = q.value(11).toString();
+        a.recipe = q.value(12).toString().trimmed() == u"Y";
+        a.isSet = q.value(13).toString().trimmed() == u"Y";
+        const bool planned = !q.isNull(14);
+        a.department = planned ? q.value(14).toString() : QStringLiteral("1001");
+        a.warehouse = planned ? q.value(15).toString() : QStringLiteral("1001");
+        out << a;
+    }
+    return out;
+}
+
+// Recipe rows of the given plain items and sets, by item code.
+QMultiMap<QString, RecipeRow> readRecipes(StatementRunner& run, const QStringList& plain, const QStringList& sets)
+{
+    QMultiMap<QString, RecipeRow> out;
+    if (plain.isEmpty() && sets.isEmpty()) return out;
+    run.exec(QStringLiteral(
+                 "select Cpzl_bm,Cpzl_tcbj,Cpzl_yclbj,' ' as CpCf,0 as CpCfSl,Cpcf_cfbh as YclCf,Cpcf_sl as YclCfSl "
+                 "from cpcf,cpzl where Cpzl_bm=Cpcf_cpbh and Cpcf_cpbh = any(cast(:a1 as text[])) "
+                 "union all "
+                 "select c.Cpzl_bm,c.Cpzl_tcbj,c.Cpzl_yclbj,a.Cpcf_cfbh,a.Cpcf_sl,b.Cpcf_cfbh,b.Cpcf_sl "
+                 "from cpcf a left join cpcf b on a.Cpcf_cfbh=b.Cpcf_cpbh join cpzl c on c.Cpzl_bm=a.Cpcf_cpbh "
+                 "where a.Cpcf_cpbh = any(cast(:a2 as text[]))"),
+             {textArrayLiteral(plain), textArrayLiteral(sets)});
+    QSqlQuery& q = run.query();
+    while (q.next()) {
+        RecipeRow r;
+        r.item = q.value(0).toString();
+        r.setFlag = q.value(1).toString();
+        r.materialFlag = q.value(2).toString();
+        r.component = q.value(3).toString();
+        r.componentQty = qty(q.value(4).toString());
+        r.material = q.value(5).toString();
+        r.materialQty = qty(q.value(6).toString());
+        out.insert(r.item, r);
+    }
+    return out;
+}
+
+// The rows of one consumption line insert, column by column.
+class LineColumns {
+public:
+    LineColumns()
+        : m_cols(bulkColumns({"Xfxx_xh", "Xfxx_ktlsh", "Xfxx_ctbh", "Xfxx_xmbh", "Xfxx_xmmc", "Xfxx_xmlxbh",
+                              "Xfxx_xmlxmc", "Xfxx_dw", "Xfxx_xmdj", "Xfxx_dzbl", "Xfxx_dzdj", "Xfxx_xfsl",
+                              "Xfxx_xfje", "Xfxx_yfje", "Xfxx_cpbm", "Xfxx_cpck", "Xfxx_llcb", "Xfxx_jjfs",
+                              "Xfxx_jffa", "xfxx_xflx"}))
+    {
+    }
+    void add(const QStringList& v) { appendRow(m_cols, v); }
+    // The values every line of a check-in shares.
+    QList<BulkColumn> columns(const CheckInContext& ctx, const QString& now) const
+    {
+        QList<BulkColumn> c = m_cols;
+        const int n = c.first().values.size();
+        auto same = [&](const char* name, const QString& v) {
+            c << BulkColumn{QString::fromLatin1(name), QStringList(QList<QString>(n, v))};
+        };
+        const QString blank = QStringLiteral(" ");
+        const QString no = QStringLiteral("N");
+        same("Xfxx_csbh", blank);
+        same("Xfxx_fwsbh", blank);
+        same("Xfxx_yxygbh", blank);
+        same("Xfxx_xmzt", blank);
+        same("Xfxx_kwyq", blank);
+        same("Xfxx_cpzt", blank);
+        same("Xfxx_cpbz", blank);
+        same("Xfxx_dctime", now);
+        same("Xfxx_xfsc", QStringLiteral("0小时0分"));
+        same("Xfxx_zcbs", no);
+        same("Xfxx_tcbs", no);
+        same("Xfxx_tcsl", QStringLiteral("0"));
+        same("Xfxx_xzbm", ctx.department);
+        same("Xfxx_gzzd", ctx.siteCode);
+        same("Xfxx_czy", ctx.operatorCode);
+        same("Xfxx_stopjf", no);
+        same("Xfxx_ysbj", no);
+        same("xfxx_yijie", no);
+        return c;
+    }
+
+private:
+    QList<BulkColumn> m_cols;
+};
+
+// Room-charge and extra-bed lines are not looked up in the production plan:
+// they carry these fixed department and warehouse codes.
+const QString kRoomLineDepartment = QStringLiteral("1001");
+const QString kRoomLineWarehouse = QStringLiteral("1001");
+
+// Fresh keys from the database sequence, one statement for all of them.
+QStringList drawKeys(StatementRunner& run, int n)
+{
+    run.exec(QStringLiteral("select nextval('newid_seq') from generate_series(1, cast(:a1 as integer))"),
+             {QString::number(n)});
+    QStringList keys;
+    const QDateTime moment = Clock::now();
+    while (run.query().next()) keys << composeNewId(moment, run.query().value(0).toLongLong());
+    if (keys.size() != n) throw DbError(QStringLiteral("keys not drawn"));
+    return keys;
+}
+
+void addReminder(WriteBatch& writes, const CheckInContext& ctx, const RegistrationFields& f, const QString& lastRoom)
+{
+    writes.add(
+        QStringLiteral("insert into khtx(khtx_bh,khtx_txnr,khtx_txlxmc,khtx_txlx,khtx_date,khtx_time,khtx_sysdate,"
+                       "Khtx_txbj,khtx_czy,khtx_txdatetime,khtx_dh,khtx_txdx) "
+                       "values(%1,%2,%3,%4,%5,%6,cast(%7 as date),%8,%9,cast(%10 as timestamp),%11,%12)"),
+        {f.registrationNo, f.reminderText.trimmed(), QStringLiteral("当次提醒"), QStringLiteral("C"),
+         f.reminderDate.toString(QStringLiteral("yyyy-MM-dd")), f.reminderTime.toString(QStringLiteral("HH:mm:ss")),
+         Clock::today().toString(QStringLiteral("yyyy-MM-dd")), QStringLiteral("Y"), ctx.operatorCode,
+         reminderMoment(f), f.mainGuest.phone.trimmed(), lastRoom});
+}
+
+// A registration read back and checked for a commit.
+struct Checked {
+    Outcome outcome;
+    RegistrationFields f;
+    QList<RoomRow> rooms;
+    int guestCount = 0;
+};
+Checked checkForCommit(const CheckInContext& ctx, const RegistrationFields& input, const Outcome& failed)
+{
+    Checked c;
+    c.f = input;
+    c.rooms = loadRooms(ctx.db, c.f.registrationNo);
+    c.outcome = checkRegistration(c.f, c.rooms, guestCountOf(ctx.db, c.f.registrationNo));
+    if (!c.outcome.ok) return c;
+    bool ok = false;
+    c.guestCount = c.f.guestCount.trimmed().toInt(&ok);
+    if (!ok) c.outcome = failed;
+    return c;
+}
+
+enum class TxEnd { Committed, Refused, Failed };
+// Runs `work` in one transaction: false from it rolls back a refusal, an
+// exception (a statement that failed or anything thrown) rolls back a
+// failure; otherwise `beforeCommit` runs and the transaction commits.
+TxEnd runTransaction(const QSqlDatabase& db, const char* what, const std::function<bool()>& work,
+                     const BeforeCommit& beforeCommit)
+{
+    try {
+        Transaction tx(db);
+        if (!tx.isActive()) throw DbError(tx.lastError());
+        if (!work()) return TxEnd::Refused;
+        if (beforeCommit) beforeCommit();
+        if (!tx.commit()) throw DbError(tx.lastError());
+        return TxEnd::Committed;
+    } catch (const std::exception& e) {
+        qWarning("%s rolled back: %s", what, e.what());
+        return TxEnd::Failed;
+    }
+}
+
+} // namespace
+
+CommitResult commitNewCheckIn(const CheckInContext& ctx, const RegistrationFields& input,
+                              const BeforeCommit& beforeCommit)
+{
+    CommitResult result;
+    const Outcome failed = Outcome::refuse(QStringLiteral("err"), QStringLiteral("开房失败"));
+    Checked checked = checkForCommit(ctx, input, failed);
+    result.outcome = checked.outcome;
+    if (!result.outcome.ok) return result;
+    const RegistrationFields& f = checked.f;
+    const QList<RoomRow>& rooms = checked.rooms;
+    const int guestCount = checked.guestCount;
+    bool okDeposit = false;
+    const Money deposit = Money::parse(f.deposit, &okDeposit);
+    if (!okDeposit) {
+        result.outcome = failed;
+        return result;
+    }
+    for (const RoomRow& r : rooms) result.rooms << r.room;
+
+    QSqlQuery q = newQuery(ctx.db);
+    const QString now = dateTimeText(Clock::now());
+    const QString today = Clock::today().toString(QStringLiteral("yyyy-MM-dd"));
+    const int n = rooms.size();
+    StatementRunner run(q);
+    const TxEnd end = runTransaction(ctx.db, "check-in commit", [&] {
+        result.billNumber = drawCheckInBillNumber(q);
+        run.addCounted(3);   // lock, read and store the counter
+        const QStringList keys = drawKeys(run, n + 1);
+
+        // Occupy the rooms: only an available or reserved room without an
+        // open stay changes, so a room another station took meanwhile is left
+        // out and refuses the whole registration.
+        QStringList roomCodes, roomAmounts;
+        for (const RoomRow& r : rooms) {
+            roomCodes << r.room;
+            roomAmounts << r.price.toString();
+        }
+        run.exec(QStringLiteral(
+                     "update ctxxkf c set Ctxx_ktdate=:a1,Ctxx_xfje=cast(u.x as numeric),Ctxx_xfsc=:a2,Ctxx_lbrs=0,"
+                     "Ctxx_bz=:a3,Ctxx_zt=:a4,Ctxx_ktcd=:a5,ctxx_bkxm=:a6,ctxx_bkxb=:a7 "
+                     "from unnest(cast(:a8 as text[]), cast(:a9 as text[])) as u(r, x) "
+                     "where c.Ctxx_bh=u.r and c.Ctxx_zt in ('1','3') and not exists (select 1 from kfdjxx s "
+                     "where s.ktdjxx_ctbh=c.Ctxx_bh and s.Ktdjxx_xfzt_e='true') returning c.Ctxx_bh"),
+                 {now, QStringLiteral("0小时0分"), f.remark.trimmed(), QStringLiteral("0"), ctx.timeSlot,
+                  f.mainGuest.name.trimmed(), f.mainGuest.sex.trimmed(), textArrayLiteral(roomCodes),
+                  textArrayLiteral(roomAmounts)});
+        QSet<QString> occupied;
+        while (q.next()) occupied << q.value(0).toString();
+        for (const RoomRow& r : rooms) {
+            if (!occupied.contains(r.room)) {
+                result.outcome = Outcome::refuse(QStringLiteral("err"), QStringLiteral("房间 [") + r.roomName +
+                                                                            QStringLiteral("] 已开房，开房失败！"));
+                return false;
+            }
+        }
+
+        // Reservation of each room: the arrival entry of that room.
+        QHash<QString, QString> reservationOf;
+        for (const ArrivalRoom& a : f.arrival)
+            if (!reservationOf.contains(a.room)) reservationOf.insert(a.room, a.reservation);
+
+        QStringList types;
+        for (const RoomRow& r : rooms)
+            if (!types.contains(r.type)) types << r.type;
+        const QList<AutoItem> items = readAutoItems(run, types, ctx.productionPlan);
+        QStringList plainRecipes, setRecipes;
+        for (const AutoItem& a : items) {
+            if (!a.recipe) continue;
+            QStringList& list = a.isSet ? setRecipes : plainRecipes;
+            if (!list.contains(a.code)) list << a.code;
+        }
+        const QMultiMap<QString, RecipeRow> recipes = readRecipes(run, plainRecipes, setRecipes);
+
+        // Stays.
+        QList<BulkColumn> stay = bulkColumns({"ktdjxx_xh", "ktdjxx_ctbh", "Ktdjxx_ctlx", "Ktdjxx_zdbj", "Ktdjxx_ydbh",
+                                              "Ktdjxx_yzts", "Ktdjxx_yfk", "Ktdjxx_zdf", "Ktdjxx_zdfmc", "Ktdjxx_mrf",
+                                              "Ktdjxx_pf", "Ktdjxx_hzc", "Ktdjxx_bmf", "Ktdjxx_ylsj", "Ktdjxx_zkbl",
+                                              "Ktdjxx_zkblmc", "Ktdjxx_ysfj", "Ktdjxx_dzfj", "Ktdjxx_jffs",
+                                              "Ktdjxx_jffsbh", "Ktdjxx_xfje", "Ktdjxx_jcf"});
+        LineColumns lines;
+        QList<BulkColumn> recipeCols = bulkColumns({"XfxxCf_xfxx_xh", "XfxxCf_ktlsh", "XfxxCf_xmbh", "XfxxCf_xfsl",
+                                                    "XfxxCf_tcbs", "XfxxCf_Ynck", "XfxxCf_cfbh", "XfxxCf_CfSl",
+                                                    "XfxxCf_YlCf", "XfxxCf_Ylcfsl"});
+        QMap<QPair<QString, QString>, int64_t> stockOut;   // (material, warehouse) -> thousandths
+        QList<BulkColumn> unions = bulkColumns({"Us_Xh", "Us_Main", "Us_Cong", "Us_Time"});
+        QStringList arrived;
+
+        for (int i = 0; i < n; ++i) {
+            const RoomRow& r = rooms.at(i);
+            const QString idx = QString::number(i);
+            const QString stayKey = QStringLiteral("kfdj") + keys.at(i) + idx;
+            result.stayKeys << stayKey;
+            const QString mark = n == 1 ? QStringLiteral(" ") : (i == 0 ? QStringLiteral("Y") : QStringLiteral("N"));
+            const QString reservation = reservationOf.value(r.room);
+            if (!reservation.isEmpty()) arrived << reservation;
+            const QString reservationNo = reservation.isEmpty() ? blankIfEmpty(f.reservationNo) : reservation;
+            appendRow(stay, {stayKey, r.room, r.type, mark, reservationNo, QString::number(r.days),
+                             i == 0 ? deposit.toString() : QStringLiteral("0"), r.chargeMode, r.chargeModeName,
+                             flag(r.extraBed), flag(r.sharing), flag(r.breakfast), flag(r.confidential),
+                             dateTimeText(r.departure), r.rate.isEmpty() ? QStringLiteral("0") : r.rate, r.rateName,
+                             r.listPrice.toString(), r.price.toString(), r.planName, r.planCode, r.price.toString(),
+                             r.extraBedCharge.toString()});
+            if (i > 0)
+                appendRow(unions, {keys.at(n) + idx, result.stayKeys.first(), stayKey, now});
+
+            // Room charge and extra bed: a day of the room at its price.
+            const auto roomLine = [&](const QString& key, const QString& name, const ChargeLine& c) {
+                lines.add({key, stayKey, r.room, r.room, name, r.type, r.typeName, QStringLiteral("天"),
+                           c.unitPrice.toString(), c.rate, c.discounted.toString(), QStringLiteral("1"),
+                           c.discounted.toString(), c.discount.toString(), kRoomLineDepartment, kRoomLineWarehouse,
+                           QStringLiteral("0"), r.chargeMode, r.planCode, QStringLiteral("F")});
+            };
+            roomLine(QStringLiteral("kfxf") + keys.at(i) + idx, QStringLiteral("房间费"), roomChargeLine(r));
+            if (r.extraBed)
+                roomLine(QStringLiteral("jc") + keys.at(i) + idx, QStringLiteral("加床费"),
+                         ChargeLine{r.extraBedCharge, QStringLiteral("1"), r.extraBedCharge, Money()});
+
+            int itemNo = 0;
+            for (const AutoItem& a : items) {
+                if (a.type != r.type) continue;
+                const QString lineKey = QStringLiteral("kf") + keys.at(i) + QString::number(++itemNo);
+                const int64_t q3 = a.perGuest ? a.quantity * guestCount : a.quantity;
+                const Money amount = a.price.multipliedBy(qtyText(q3));
+                lines.add({lineKey, stayKey, r.room, a.code, a.name, a.category, a.categoryName, a.unit,
+                           a.price.toString(), QStringLiteral("1"), a.price.toString(), qtyText(q3), amount.toString(),
+                           QStringLiteral("0"), a.department, a.warehouse, a.cost.toString(), a.chargeMode, a.plan,
+                           QStringLiteral("S")});
+                if (!a.recipe) continue;
+                for (auto it = recipes.constFind(a.code); it != recipes.cend() && it.key() == a.code; ++it) {
+                    const RecipeRow& rr = it.value();
+                    appendRow(recipeCols, {lineKey, stayKey, rr.item, qtyText(q3), rr.setFlag, rr.materialFlag,
+                                     rr.component.isEmpty() ? QStringLiteral(" ") : rr.component,
+                                     qtyText(rr.componentQty), rr.material, qtyText(rr.materialQty)});
+                    if (rr.materialQty == 0 || rr.material.isEmpty()) continue;
+                    const int64_t used = a.isSet ? qtyTimes(qtyTimes(rr.componentQty, q3), rr.materialQty)
+                                                 : qtyTimes(rr.materialQty, q3);
+                    stockOut[{rr.material, a.warehouse}] += used;
+                }
+            }
+        }
+
+        // Header values every stay shares, one column each.
+        const QString staffCode = f.staffCode.trimmed().isEmpty() ? QStringLiteral("*") : f.staffCode.trimmed();
+        const QList<QPair<const char*, QString>> shared = {
+            {"Ktdjxx_jdrs", QString::number(guestCount)},
+            {"Ktdjxx_fws", staffCode},
+            {"Ktdjxx_xfzt_e", kTrue},
+            {"Ktdjxx_xfzt", QStringLiteral("正在消费")},
+            {"Ktdjxx_jdrq", today},
+            {"Ktdjxx_jdsj", now},
+            {"Ktdjxx_czy", ctx.operatorCode},
+            {"Ktdjxx_gzzd", ctx.siteCode},
+            {"Ktdjxx_ktbz", f.remark.trimmed()},
+            {"Ktdjxx_sd", ctx.timeSlot},
+            {"Ktdjxx_bklx", f.guestType.trimmed()},
+            {"Ktdjxx_bkly", f.source.trimmed()},
+            {"Ktdjxx_bkxm", f.mainGuest.name.trimmed()},
+            {"Ktdjxx_xb", f.mainGuest.sex.trimmed()},
+            {"Ktdjxx_lxdh", f.mainGuest.phone.trimmed()},
+            {"Ktdjxx_zjlx", f.mainGuest.idType.trimmed()},
+            {"Ktdjxx_zjbh", f.mainGuest.idNumber.trimmed()},
+            {"Ktdjxx_dwmc", f.mainGuest.company.trimmed()},
+            {"Ktdjxx_dz", f.mainGuest.address.trimmed()},
+            {"Ktdjxx_xsyg", f.staffName.trimmed()},
+            {"Ktdjxx_fkfs", f.paymentMethod.trimmed()},
+            {"Ktdjxx_fkdh", f.voucherNo.trimmed()},
+            {"Ktdjxx_ly", f.reminderText.trimmed()},
+            {"Ktdjxx_lytstime", reminderMoment(f)},
+            {"Ktdjxx_bz", f.remark.trimmed()},
+            {"Ktdjxx_detailbh", f.registrationNo},
+            {"Ktdjxx_bh", result.billNumber},
+            {"ktdjxx_hybh", f.payerCode.trimmed()},
+            {"Ktdjxx_hyxm", f.payerName.trimmed()},
+            {"Ktdjxx_ddf", f.agentBooked ? QStringLiteral("Y") : QStringLiteral("N")},
+            {"Ktdjxx_ddrxm", f.agentName.trimmed()},
+            {"Ktdjxx_ddrdh", f.agentPhone.trimmed()},
+        };
+        for (const auto& s : shared)
+            stay << BulkColumn{QString::fromLatin1(s.first), QStringList(QList<QString>(n, s.second))};
+
+        // Every write of the registration in one statement.
+        WriteBatch writes;
+        writes.insertRows(QStringLiteral("kfdjxx"), stay);
+        writes.insertRows(QStringLiteral("Xfxxkf"), lines.columns(ctx, now));
+        writes.insertRows(QStringLiteral("XfxxCfkf"), recipeCols);
+        if (!stockOut.isEmpty()) {
+            QStringList materials, warehouses, amounts;
+            for (auto it = stockOut.cbegin(); it != stockOut.cend(); ++it) {
+                materials << it.key().first;
+                warehouses << it.key().second;
+                amounts << qtyText(it.value());
+            }
+            writes.add(
+                QStringLiteral("update ckkc set Ckkc_kcsl=Ckkc_kcsl-cast(u.q as numeric) "
+                               "from unnest(cast(%1 as text[]), cast(%2 as text[]), cast(%3 as text[])) as u(m, w, q) "
+                               "where Ckkc_wlbh=u.m and Ckkc_ckbh=u.w"),
+                {textArrayLiteral(materials), textArrayLiteral(warehouses), textArrayLiteral(amounts)});
+        }
+        writes.insertRows(QStringLiteral("UnionSplit"), unions);
+        if (!arrived.isEmpty())
+            writes.add(QStringLiteral(
+                           "update ydjlkf set Ydjl_ctzt=cast(%1 as integer) where Ydjl_Bh = any(cast(%2 as text[]))"),
+                       {QStringLiteral("2"), textArrayLiteral(arrived)});
+        writes.add(QStringLiteral("Insert into cust select * from cust_temp where cust_khbh=%1"), {f.registrationNo});
+        writes.add(QStringLiteral("Insert into kfzl select * from kfzl_temp where kfzl_khbh=%1"), {f.registrationNo});
+        if (!f.reminderText.trimmed().isEmpty()) addReminder(writes, ctx, f, rooms.last().room);
+        writes.add(
+            QStringLiteral("insert into zdfkmxkf(zdfkmx_bh,zdfkmx_zdh,zdfkmx_fkfs,zdfkmx_fkje,zdfkmx_hybh,zdfkmx_djqh,"
+                           "zdfkmx_fksm,zdfkmx_fksj,zdfkmx_czy,zdfkmx_fjh,zdfkmx_fkfsmc,zdfkmx_bkmx,zdfkmx_lx) "
+                           "values(%1,%2,%3,cast(%4 as numeric),%5,%6,%7,cast(%8 as timestamp),%9,%10,%11,%12,%13)"),
+            {keys.at(n), result.billNumber, f.paymentMethod.trimmed(), deposit.toString(), QStringLiteral(" "),
+             QStringLiteral(" "), QStringLiteral("开房预付押金"), now, ctx.operatorCode, rooms.first().room,
+             f.paymentMethod.trimmed(), f.mainGuest.name, QStringLiteral("收取押金")});
+        run.run(writes);
+        return true;
+    }, beforeCommit);
+    result.statements = run.count();
+    if (end == TxEnd::Failed) result.outcome = failed;
+    if (end != TxEnd::Committed) {
+        result.billNumber.clear();
+        result.stayKeys.clear();
+    }
+    return result;
+}
+
+void clearRegistrationWorkRows(const QSqlDatabase& db, const QString& registrationNo)
+{
+    QSqlQuery q = newQuery(db);
+    mustExec(q, QStringLiteral("delete from cust_temp where cust_khbh=:a1"), {registrationNo});
+    mustExec(q, QStringLiteral("delete from kfzl_temp where kfzl_khbh=:a1"), {registrationNo});
+}
+
+LoadedStay loadForModify(const CheckInContext& ctx, const QString& room)
+{
+    LoadedStay out;
+    QSqlQuery q = newQuery(ctx.db);
+    mustOpen(q,
+             QStringLiteral("select * from kfdjxx left join ygxx on Ygxx_bh=Ktdjxx_fws "
+                            "left join ctlxkf on ctlx_bh=Ktdjxx_ctlx where ktdjxx_ctbh=:a1 and Ktdjxx_xfzt_e=:a2"),
+             {room, kTrue});
+    if (!q.next()) return out;
+    auto t = [&](const char* c) { return fieldText(q, QString::fromLatin1(c)); };
+    auto v = [&](const char* c) { return q.value(q.record().indexOf(QString::fromLatin1(c))); };
+    RegistrationFields& f = out.fields;
+    f.registrationNo = t("ktdjxx_detailbh");
+    f.billNumber = t("ktdjxx_bh");
+    f.guestType = t("ktdjxx_bklx");
+    f.payerCode = t("ktdjxx_hybh");
+    f.payerName = t("ktdjxx_hyxm");
+    f.source = t("ktdjxx_bkly");
+    f.deposit = Money::fromVariant(v("ktdjxx_yfk")).toString();
+    f.paymentMethod = t("ktdjxx_fkfs");
+    f.voucherNo = t("ktdjxx_fkdh");
+    f.reservationNo = t("ktdjxx_ydbh");
+    f.guestCount = t("ktdjxx_jdrs");
+    f.staffCode = t("ygxx_bh");
+    f.staffName = t("ktdjxx_xsyg");
+    f.reminderText = t("ktdjxx_ly");
+    const QDateTime reminder = v("ktdjxx_lytstime").toDateTime();
+    f.reminderDate = reminder.date();
+    f.reminderTime = reminder.time();
+    f.remark = t("ktdjxx_bz");
+    f.agentBooked = t("ktdjxx_ddf").trimmed() == u"Y";
+    f.agentName = t("ktdjxx_ddrxm");
+    f.agentPhone = t("ktdjxx_ddrdh");
+    f.mainGuest = GuestEntry{t("ktdjxx_bkxm"), t("ktdjxx_xb"), t("ktdjxx_zjlx"), t("ktdjxx_zjbh"),
+                             t("ktdjxx_lxdh"), t("ktdjxx_dwmc"), t("ktdjxx_dz")};
+    RoomRow r;
+    r.key = t("ktdjxx_xh");
+    r.registrationNo = f.registrationNo;
+    r.room = t("ktdjxx_ctbh");
+    r.roomName = r.room;
+    r.type = t("ktdjxx_ctlx");
+    r.typeName = t("ctlx_mc").isEmpty() ? r.type : t("ctlx_mc");
+    r.chargeMode = t("ktdjxx_zdf");
+    r.chargeModeName = t("ktdjxx_zdfmc");
+    r.listPrice = Money::fromVariant(v("ktdjxx_ysfj"));
+    r.rateName = t("ktdjxx_zkblmc");
+    r.rate = t("ktdjxx_zkbl");
+    r.price = Money::fromVariant(v("ktdjxx_dzfj"));
+    r.planName = t("ktdjxx_jffs");
+    r.planCode = t("ktdjxx_jffsbh");
+    r.days = v("ktdjxx_yzts").toInt();
+    r.deposit = Money::fromVariant(v("ktdjxx_yfk"));
+    r.departure = v("ktdjxx_ylsj").toDateTime();
+    r.extraBed = t("ktdjxx_mrf").trimmed() == u"Y";
+    r.confidential = t("ktdjxx_bmf").trimmed() == u"Y";
+    r.sharing = t("ktdjxx_pf").trimmed() == u"Y";
+    r.breakfast = t("ktdjxx_hzc").trimmed() == u"Y";
+    // The current operator owns the work rows, so the window's clean-up finds them.
+    r.owner = ctx.operatorCode;
+    r.made = v("ktdjxx_jdsj").toDateTime();
+    r.extraBedCharge = Money::fromVariant(v("ktdjxx_jcf"));
+    if (q.next()) return out;   // more than one open stay: nothing to modify
+    out.found = true;
+    out.stayKey = r.key;
+
+    clearRegistrationWorkRows(ctx.db, f.registrationNo);
+    StatementRunner run(q);
+    run.insertRows(QStringLiteral("kfzl_temp"), roomColumns({r}));
+    run.exec(QStringLiteral("insert into cust_temp select * from cust where cust_khbh=:a1"), {f.registrationNo});
+    return out;
+}
+
+CommitResult commitModify(const CheckInContext& ctx, const RegistrationFields& input, const QString& stayKey,
+                          const QString& boardRoom, const BeforeCommit& beforeCommit)
+{
+    CommitResult result;
+    const Outcome failed = Outcome::refuse(QStringLiteral("err"), QStringLiteral("修改房间失败!"));
+    Checked checked = checkForCommit(ctx, input, failed);
+    if (checked.outcome.ok && stayKey.isEmpty())
+        checked.outcome =
+            Outcome::refuse(QStringLiteral("err"), QStringLiteral("查找开房信息异常,请尝试重新修改台头操作!"));
+    result.outcome = checked.outcome;
+    if (!result.outcome.ok) return result;
+    const RegistrationFields& f = checked.f;
+    const QList<RoomRow>& rooms = checked.rooms;
+    const int guestCount = checked.guestCount;
+    for (const RoomRow& r : rooms) result.rooms << r.room;
+
+    QSqlQuery q = newQuery(ctx.db);
+    StatementRunner run(q);
+    const TxEnd end = runTransaction(ctx.db, "modify check-in", [&] {
+        const QString staffCode = f.staffCode.trimmed().isEmpty() ? QStringLiteral("*") : f.staffCode.trimmed();
+
+        // Per room: the terms of its row and the values of its room-charge line.
+        QStringList codes, modes, modeNames, extraBeds, sharing, breakfast, confidential, departures, rates, rateNames,
+            listPrices, prices, planNames, planCodes, days, unitPrices, lineRates, discounts;
+        for (const RoomRow& r : rooms) {
+            const ChargeLine line = roomChargeLine(r);
+            codes << r.room;
+            modes << r.chargeMode;
+            modeNames << r.chargeModeName;
+            extraBeds << flag(r.extraBed);
+            sharing << flag(r.sharing);
+            breakfast << flag(r.breakfast);
+            confidential << flag(r.confidential);
+            departures << dateTimeText(r.departure);
+            rates << (r.rate.isEmpty() ? QStringLiteral("0") : r.rate);
+            rateNames << r.rateName;
+            listPrices << r.listPrice.toString();
+            prices << r.price.toString();
+            planNames << r.planName;
+            planCodes << r.planCode;
+            days << QString::number(r.days);
+            unitPrices << line.unitPrice.toString();
+            lineRates << line.rate;
+            discounts << line.discount.toString();
+        }
+        const QString rows = QStringLiteral(
+            "unnest(cast(:b1 as text[]), cast(:b2 as text[]), cast(:b3 as text[]), cast(:b4 as text[]), "
+            "cast(:b5 as text[]), cast(:b6 as text[]), cast(:b7 as text[]), cast(:b8 as text[]), cast(:b9 as text[]), "
+            "cast(:c1 as text[]), cast(:c2 as text[]), cast(:c3 as text[]), cast(:c4 as text[]), cast(:c5 as text[]), "
+            "cast(:c6 as text[]), cast(:c7 as text[]), cast(:c8 as text[]), cast(:c9 as text[])) "
+            "as u(room, kffs, kffsmc, mrf, pf, hzc, bmf, ylsj, zkbl, zkblmc, ysfj, zkfj, jffs, jffsbh, ts, xmdj, dzbl, "
+            "yfje)");
+        const QStringList arrays = {
+            textArrayLiteral(codes),        textArrayLiteral(modes),      textArrayLiteral(modeNames),
+            textArrayLiteral(extraBeds),    textArrayLiteral(sharing),    textArrayLiteral(breakfast),
+            textArrayLiteral(confidential), textArrayLiteral(departures), textArrayLiteral(rates),
+            textArrayLiteral(rateNames),    textArrayLiteral(listPrices), textArrayLiteral(prices),
+            textArrayLiteral(planNames),    textArrayLiteral(planCodes),  textArrayLiteral(days),
+            textArrayLiteral(unitPrices),   textArrayLiteral(lineRates),  textArrayLiteral(discounts)};
+        auto bindRows = [&](QSqlQuery& query) {
+            const char* names[] = {":b1", ":b2", ":b3", ":b4", ":b5", ":b6", ":b7", ":b8", ":b9",
+                                   ":c1", ":c2", ":c3", ":c4", ":c5", ":c6", ":c7", ":c8", ":c9"};
+            for (int i = 0; i < 18; ++i) query.bindValue(QString::fromLatin1(names[i]), arrays.at(i));
+        };
+        auto execBound = [&](const QString& sql, const QStringList& a) {
+            q.prepare(sql);
+            for (int i = 0; i < a.size(); ++i) q.bindValue(QStringLiteral(":a%1").arg(i + 1), a.at(i));
+            bindRows(q);
+            run.addCounted(1);
+            if (!q.exec()) throw DbError(q.lastError().text());
+        };
+
+        // The stays of the listed rooms; the deposit is the deposit dialog's
+        // and the checkout's, so a modify leaves it as it is.
+        execBound(
+            QStringLiteral(
+                "update kfdjxx s set Ktdjxx_jdrs=cast(:a1 as integer),Ktdjxx_fws=:a2,Ktdjxx_ktbz=:a3,Ktdjxx_bh=:a4,"
+                "Ktdjxx_bklx=:a5,Ktdjxx_bkly=:a6,Ktdjxx_bkxm=:a7,Ktdjxx_xb=:a8,Ktdjxx_lxdh=:a9,Ktdjxx_zjlx=:a10,"
+                "Ktdjxx_zjbh=:a11,Ktdjxx_dwmc=:a12,Ktdjxx_dz=:a13,Ktdjxx_xsyg=:a14,Ktdjxx_fkfs=:a15,"
+                "Ktdjxx_fkdh=:a16,Ktdjxx_ly=:a17,Ktdjxx_lytstime=cast(:a18 as timestamp),Ktdjxx_bz=:a19,"
+                "ktdjxx_hybh=:a20,Ktdjxx_hyxm=:a21,Ktdjxx_ddf=:a22,Ktdjxx_ddrxm=:a23,Ktdjxx_ddrdh=:a24,"
+                "Ktdjxx_yzts=cast(u.ts as integer),Ktdjxx_zdf=u.kffs,Ktdjxx_zdfmc=u.kffsmc,Ktdjxx_mrf=u.mrf,"
+                "Ktdjxx_pf=u.pf,Ktdjxx_hzc=u.hzc,Ktdjxx_bmf=u.bmf,Ktdjxx_ylsj=cast(u.ylsj as timestamp),"
+                "Ktdjxx_zkbl=cast(u.zkbl as numeric),Ktdjxx_zkblmc=u.zkblmc,Ktdjxx_ysfj=cast(u.ysfj as numeric),"
+                "Ktdjxx_dzfj=cast(u.zkfj as numeric),Ktdjxx_jffs=u.jffs,Ktdjxx_jffsbh=u.jffsbh from ") +
+                rows + QStringLiteral(" where s.ktdjxx_ctbh=u.room and s.Ktdjxx_xfzt_e='true'"),
+            {QString::number(guestCount), staffCode, f.remark.trimmed(), f.billNumber.trimmed(), f.guestType.trimmed(),
+             f.source.trimmed(), f.mainGuest.name.trimmed(), f.mainGuest.sex.trimmed(), f.mainGuest.phone.trimmed(),
+             f.mainGuest.idType.trimmed(), f.mainGuest.idNumber.trimmed(), f.mainGuest.company.trimmed(),
+             f.mainGuest.address.trimmed(), f.staffName.trimmed(), f.paymentMethod.trimmed(), f.voucherNo.trimmed(),
+             f.reminderText.trimmed(), reminderMoment(f), f.remark.trimmed(), f.payerCode.trimmed(),
+             f.payerName.trimmed(), f.agentBooked ? QStringLiteral("Y") : QStringLiteral("N"), f.agentName.trimmed(),
+             f.agentPhone.trimmed()});
+        // The room-charge line not yet taken by the night audit, by its own
+        // key: the extra-bed line of the same stay and room keeps its price.
+        execBound(
+            QStringLiteral(
+                "update Xfxxkf x set Xfxx_dw=:a1,Xfxx_dzbl=cast(u.dzbl as numeric),Xfxx_xmdj=cast(u.xmdj as numeric),"
+                "Xfxx_dzdj=cast(u.zkfj as numeric),Xfxx_xfje=cast(u.zkfj as numeric),Xfxx_xfsl=1,"
+                "Xfxx_yfje=cast(u.yfje as numeric),Xfxx_jffa=u.jffsbh from ") +
+                rows +
+                QStringLiteral(" join kfdjxx s on s.ktdjxx_ctbh=u.room and s.Ktdjxx_xfzt_e='true' "
+                               "where x.Xfxx_ktlsh=s.ktdjxx_xh and x.Xfxx_xmbh=u.room and x.Xfxx_ysbj=:a2 "
+                               "and x.Xfxx_xh like :a3"),
+            {QStringLiteral("天"), QStringLiteral("N"), QStringLiteral("kfxf%")});
+        run.exec(QStringLiteral("update ctxxkf  set Ctxx_lbrs=:a1,Ctxx_bz=:a2,Ctxx_zt=:a3,ctxx_bkxm=:a4,ctxx_bkxb=:a5 "
+                                "where Ctxx_bh=:a6"),
+                 {QString::number(guestCount), f.remark.trimmed(), QStringLiteral("0"), f.mainGuest.name.trimmed(),
+                  f.mainGuest.sex.trimmed(), boardRoom});
+        // The guests are replaced; a new reminder replaces the old one. The
+        // deletes run first, so the inserts that follow do not meet the rows
+        // they replace.
+        run.exec(QStringLiteral("delete from cust where cust_khbh=:a1"), {f.registrationNo});
+        if (!f.reminderText.trimmed().isEmpty())
+            run.exec(QStringLiteral("delete from khtx  where khtx_bh=:a1"), {f.registrationNo});
+        WriteBatch writes;
+        writes.add(QStringLiteral("Insert into cust select * from cust_temp where cust_khbh=%1"), {f.registrationNo});
+        if (!f.reminderText.trimmed().isEmpty()) addReminder(writes, ctx, f, rooms.last().room);
+        run.run(writes);
+        return true;
+    }, beforeCommit);
+    result.statements = run.count();
+    if (end == TxEnd::Committed)
+        result.stayKeys << stayKey;
+    else
+        result.outcome = failed;
+    return result;
+}
+
+} // namespace lume::desk::checkin
