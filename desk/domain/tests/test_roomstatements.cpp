@@ -6,6 +6,7 @@
 
 #include "desk/domain/roomstatements.h"
 #include "foundation/db/datacontrol.h"
+#include "testsupport/legacystays.h"
 #include "testsupport/sqlfixture.h"
 #include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"
@@ -56,6 +57,8 @@ private Q_SLOTS:
         QVERIFY(exec(db(), "delete from ctxxkf"));
         // R1: two open stays and a closed one; R2: one open stay; R3: only a closed one
         QVERIFY(room(db(), "R1") && room(db(), "R2") && room(db(), "R3"));
+        // two open stays of one room: data from before the database refused them
+        QVERIFY(lume::test::allowTwoOpenStays(db()));
         QVERIFY(stay(db(), "S1a", "R1", "true", "2024-03-05 08:00:00"));
         QVERIFY(stay(db(), "S1b", "R1", "true", "2024-03-05 09:00:00"));
         QVERIFY(stay(db(), "S1c", "R1", "false", "2024-03-04 09:00:00"));
