@@ -43,7 +43,7 @@ QStringList items(QComboBox* box)
 
 } // namespace
 
-class TestTfdlsz : public QObject {
+class TestConnectionWindow : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
@@ -81,7 +81,7 @@ private:
     QStringList m_loaded;
 };
 
-void TestTfdlsz::initTestCase()
+void TestConnectionWindow::initTestCase()
 {
     m_db = new test::TestDatabase(QStringLiteral("tfdlsz_fixture"));
     QVERIFY2(m_db->isValid(), qPrintable(m_db->error()));
@@ -96,13 +96,13 @@ void TestTfdlsz::initTestCase()
                            {m_db->name()}));
 }
 
-void TestTfdlsz::cleanupTestCase()
+void TestConnectionWindow::cleanupTestCase()
 {
     delete m_db;
     m_db = nullptr;
 }
 
-void TestTfdlsz::init()
+void TestConnectionWindow::init()
 {
     m_home = new QTemporaryDir();
     QVERIFY(m_home->isValid());
@@ -112,12 +112,12 @@ void TestTfdlsz::init()
     m_loaded.clear();
 }
 
-ConnectionWindow::SiteLoader TestTfdlsz::loader()
+ConnectionWindow::SiteLoader TestConnectionWindow::loader()
 {
     return [this](const QString& site) { m_loaded << site; };
 }
 
-void TestTfdlsz::cleanup()
+void TestConnectionWindow::cleanup()
 {
     delete m_dm;
     m_dm = nullptr;
@@ -130,7 +130,7 @@ void TestTfdlsz::cleanup()
 
 // The program connected as after a good start (catalogue spelt in capitals,
 // as the settings name it).
-bool TestTfdlsz::connectProgram()
+bool TestConnectionWindow::connectProgram()
 {
     const test::TestServer s = test::testServer();
     ConnectionValues& v = m_dm->connection();
@@ -140,7 +140,7 @@ bool TestTfdlsz::connectProgram()
     return m_dm->connectWithValues();
 }
 
-void TestTfdlsz::controls()
+void TestConnectionWindow::controls()
 {
     ConnectionWindow w(m_dm->adocon(), m_dm->connection());
     w.siteLoader = loader();
@@ -154,7 +154,7 @@ void TestTfdlsz::controls()
     QCOMPARE(child<QPushButton>(&w, "BtnCancel")->text(), QString("取消"));
 }
 
-void TestTfdlsz::withoutConnectionKeepsInitialTexts()
+void TestConnectionWindow::withoutConnectionKeepsInitialTexts()
 {
     m_dm->connection().server = "db9";
     m_dm->connection().password = "pw";
@@ -170,7 +170,7 @@ void TestTfdlsz::withoutConnectionKeepsInitialTexts()
     QVERIFY(m_msgs->texts().isEmpty());
 }
 
-void TestTfdlsz::withConnectionFillsListsAndEdits_data()
+void TestConnectionWindow::withConnectionFillsListsAndEdits_data()
 {
     QTest::addColumn<QString>("siteCode");
     QTest::addColumn<bool>("ownCatalogue");
@@ -180,7 +180,7 @@ void TestTfdlsz::withConnectionFillsListsAndEdits_data()
     QTest::newRow("unknown station, other catalogue: no selection") << "9999" << false << "" << false;
 }
 
-void TestTfdlsz::withConnectionFillsListsAndEdits()
+void TestConnectionWindow::withConnectionFillsListsAndEdits()
 {
     QFETCH(QString, siteCode);
     QFETCH(bool, ownCatalogue);
@@ -203,7 +203,7 @@ void TestTfdlsz::withConnectionFillsListsAndEdits()
     QCOMPARE(child<QLineEdit>(&w, "epass")->text(), test::testServer().password);
 }
 
-void TestTfdlsz::okDecisions_data()
+void TestConnectionWindow::okDecisions_data()
 {
     QTest::addColumn<QString>("server");      // "good" or "unreachable"
     QTest::addColumn<bool>("goodPassword");
@@ -216,7 +216,7 @@ void TestTfdlsz::okDecisions_data()
     QTest::newRow("unreachable server") << "unreachable" << true << "1002" << "连接失败！" << "1002";
 }
 
-void TestTfdlsz::okDecisions()
+void TestConnectionWindow::okDecisions()
 {
     QFETCH(QString, server);
     QFETCH(bool, goodPassword);
@@ -264,7 +264,7 @@ void TestTfdlsz::okDecisions()
     QCOMPARE(v.catalogue, m_db->name().toUpper());
 }
 
-void TestTfdlsz::cancelAfterFailedTryKeepsTheFile()
+void TestConnectionWindow::cancelAfterFailedTryKeepsTheFile()
 {
     QVERIFY(connectProgram());
     ConnectionWindow w(m_dm->adocon(), m_dm->connection());
@@ -281,7 +281,7 @@ void TestTfdlsz::cancelAfterFailedTryKeepsTheFile()
     QCOMPARE(m_dm->connection().password, QString("wrong"));
 }
 
-void TestTfdlsz::cancelWritesNothing()
+void TestConnectionWindow::cancelWritesNothing()
 {
     QVERIFY(connectProgram());
     ConnectionWindow w(m_dm->adocon(), m_dm->connection());
@@ -297,7 +297,7 @@ void TestTfdlsz::cancelWritesNothing()
     QVERIFY(m_msgs->texts().isEmpty());
 }
 
-void TestTfdlsz::unwritableQueryIniSaysSoAndChangesNothing()
+void TestConnectionWindow::unwritableQueryIniSaysSoAndChangesNothing()
 {
     QVERIFY(connectProgram());
     QVERIFY(QDir(m_home->path()).mkdir("query.ini"));
@@ -314,7 +314,7 @@ void TestTfdlsz::unwritableQueryIniSaysSoAndChangesNothing()
     QVERIFY(m_loaded.isEmpty());
 }
 
-void TestTfdlsz::fullDiskSaysSoAndKeepsQueryIni()
+void TestConnectionWindow::fullDiskSaysSoAndKeepsQueryIni()
 {
     QVERIFY(connectProgram());
     test::FullDisk disk;
@@ -357,7 +357,7 @@ void TestTfdlsz::fullDiskSaysSoAndKeepsQueryIni()
     qputenv("LUME_HOME", m_home->path().toLocal8Bit());
 }
 
-void TestTfdlsz::firstStartWithoutQueryIni()
+void TestConnectionWindow::firstStartWithoutQueryIni()
 {
     // No query.ini: the start-up shows the window (no connection: empty lists,
     // the initial server text); the user types the server and password.
@@ -397,7 +397,7 @@ void TestTfdlsz::firstStartWithoutQueryIni()
     QCOMPARE(m_dm->connection().siteCode, QString());
 }
 
-void TestTfdlsz::dialogBoxes_data()
+void TestConnectionWindow::dialogBoxes_data()
 {
     QTest::addColumn<int>("icon");
     QTest::addColumn<int>("buttons");
@@ -424,7 +424,7 @@ void TestTfdlsz::dialogBoxes_data()
         << int(QMessageBox::Yes) << "<b>A101</b>";
 }
 
-void TestTfdlsz::dialogBoxes()
+void TestConnectionWindow::dialogBoxes()
 {
     QFETCH(int, icon);
     QFETCH(int, buttons);
@@ -440,7 +440,7 @@ void TestTfdlsz::dialogBoxes()
     QCOMPARE(box->textFormat(), Qt::PlainText);
 }
 
-void TestTfdlsz::dialogAnswers_data()
+void TestConnectionWindow::dialogAnswers_data()
 {
     QTest::addColumn<int>("buttons");
     QTest::addColumn<int>("press");
@@ -451,7 +451,7 @@ void TestTfdlsz::dialogAnswers_data()
     QTest::newRow("cancel") << int(MsgYes | MsgNo | MsgCancel) << int(QMessageBox::Cancel) << int(MsgCancel);
 }
 
-void TestTfdlsz::dialogAnswers()
+void TestConnectionWindow::dialogAnswers()
 {
     QFETCH(int, buttons);
     QFETCH(int, press);
@@ -474,5 +474,5 @@ void TestTfdlsz::dialogAnswers()
     QCOMPARE(got, answer);
 }
 
-LUME_TEST_MAIN(TestTfdlsz)
+LUME_TEST_MAIN(TestConnectionWindow)
 #include "test_connectionwindow.moc"

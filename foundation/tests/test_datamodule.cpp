@@ -32,7 +32,7 @@ void writeFile(const QString& path, const QByteArray& bytes)
 
 } // namespace
 
-class TestTFdm : public QObject {
+class TestDataModule : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
@@ -56,19 +56,19 @@ private:
     test::FakeMessages* m_msgs = nullptr;
 };
 
-void TestTFdm::initTestCase()
+void TestDataModule::initTestCase()
 {
     m_db = new test::TestDatabase(QStringLiteral("tfdm_fixture"));
     QVERIFY2(m_db->isValid(), qPrintable(m_db->error()));
 }
 
-void TestTFdm::cleanupTestCase()
+void TestDataModule::cleanupTestCase()
 {
     delete m_db;
     m_db = nullptr;
 }
 
-void TestTFdm::init()
+void TestDataModule::init()
 {
     m_home = new QTemporaryDir();
     QVERIFY(m_home->isValid());
@@ -76,7 +76,7 @@ void TestTFdm::init()
     m_msgs = new test::FakeMessages();
 }
 
-void TestTFdm::cleanup()
+void TestDataModule::cleanup()
 {
     delete m_msgs;
     m_msgs = nullptr;
@@ -85,7 +85,7 @@ void TestTFdm::cleanup()
     m_home = nullptr;
 }
 
-void TestTFdm::readQueryIni_data()
+void TestDataModule::readQueryIni_data()
 {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("server");
@@ -101,7 +101,7 @@ void TestTFdm::readQueryIni_data()
         << gbk::encode("[query]\nservername=前台服务器\nserverpass=密码\n") << "前台服务器" << "密码" << "";
 }
 
-void TestTFdm::readQueryIni()
+void TestDataModule::readQueryIni()
 {
     QFETCH(QByteArray, content);
     writeFile(iniPath(), content);
@@ -112,7 +112,7 @@ void TestTFdm::readQueryIni()
     QTEST(v.siteCode, "site");
 }
 
-void TestTFdm::readQueryIniMissingOrUnreadable()
+void TestDataModule::readQueryIniMissingOrUnreadable()
 {
     ConnectionValues v;
     v.server = "untouched";
@@ -123,7 +123,7 @@ void TestTFdm::readQueryIniMissingOrUnreadable()
     QCOMPARE(v.server, QString("untouched"));
 }
 
-void TestTFdm::writeQueryIniTrimsKeepsOthersAndIsPrivate()
+void TestDataModule::writeQueryIniTrimsKeepsOthersAndIsPrivate()
 {
     writeFile(iniPath(), "[other]\nkey=kept\n");
     ConnectionValues v;
@@ -146,7 +146,7 @@ void TestTFdm::writeQueryIniTrimsKeepsOthersAndIsPrivate()
     QVERIFY(!writeQueryIni(m_home->filePath("blocked.ini"), v));
 }
 
-void TestTFdm::creationSteps_data()
+void TestDataModule::creationSteps_data()
 {
     QTest::addColumn<QString>("ini");        // "missing", "unreadable" or "file"
     QTest::addColumn<bool>("goodPassword");
@@ -165,7 +165,7 @@ void TestTFdm::creationSteps_data()
                                         << 0;
 }
 
-void TestTFdm::creationSteps()
+void TestDataModule::creationSteps()
 {
     QFETCH(QString, ini);
     QFETCH(bool, goodPassword);
@@ -208,7 +208,7 @@ void TestTFdm::creationSteps()
     QCOMPARE(QFileInfo::exists(iniPath()), ini != "missing");
 }
 
-void TestTFdm::connectionOfTheDataModule()
+void TestDataModule::connectionOfTheDataModule()
 {
     const test::TestServer s = test::testServer();
     writeFile(iniPath(), ("[query]\nservername=" + s.serverName() + "\nserverpass=" + s.password + "\n").toUtf8());
@@ -230,5 +230,5 @@ void TestTFdm::connectionOfTheDataModule()
     QVERIFY(!QSqlDatabase::contains("adocon"));
 }
 
-LUME_TEST_MAIN(TestTFdm)
+LUME_TEST_MAIN(TestDataModule)
 #include "test_datamodule.moc"

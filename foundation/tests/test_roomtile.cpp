@@ -97,7 +97,7 @@ bool paintsDone()
 
 } // namespace
 
-class TestRwInfobox : public QObject {
+class TestRoomTile : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void init();
@@ -133,19 +133,19 @@ private:
     QWidget* m_board = nullptr;
 };
 
-void TestRwInfobox::init()
+void TestRoomTile::init()
 {
     m_board = new QWidget;
     m_board->resize(400, 300);
 }
 
-void TestRwInfobox::cleanup()
+void TestRoomTile::cleanup()
 {
     delete m_board;
     m_board = nullptr;
 }
 
-void TestRwInfobox::newTileDefaults()
+void TestRoomTile::newTileDefaults()
 {
     CompactRoomTile tile;
     QCOMPARE(tile.size(), QSize(80, 80));
@@ -167,7 +167,7 @@ void TestRwInfobox::newTileDefaults()
     QVERIFY(qobject_cast<RoomTile*>(&tile));
 }
 
-void TestRwInfobox::linesAsCreated_data()
+void TestRoomTile::linesAsCreated_data()
 {
     QTest::addColumn<int>("line");
     QTest::addColumn<QString>("name");
@@ -182,7 +182,7 @@ void TestRwInfobox::linesAsCreated_data()
     QTest::newRow("Label7") << 7 << "Label7" << false << true;
 }
 
-void TestRwInfobox::linesAsCreated()
+void TestRoomTile::linesAsCreated()
 {
     QFETCH(int, line);
     QFETCH(QString, name);
@@ -207,7 +207,7 @@ void TestRwInfobox::linesAsCreated()
     }
 }
 
-void TestRwInfobox::resizeWidensLines()
+void TestRoomTile::resizeWidensLines()
 {
     auto* tile = new CompactRoomTile(m_board);
     tile->Label5()->resize(40, 20);
@@ -228,7 +228,7 @@ void TestRwInfobox::resizeWidensLines()
     QCOMPARE(tile->Label6()->width(), 30);
 }
 
-void TestRwInfobox::backgroundIndexAndSize_data()
+void TestRoomTile::backgroundIndexAndSize_data()
 {
     QTest::addColumn<int>("side");
     QTest::addColumn<int>("count");
@@ -242,7 +242,7 @@ void TestRwInfobox::backgroundIndexAndSize_data()
     QTest::newRow("selected picture missing from the compact list") << 78 << 7 << 7 << false;
 }
 
-void TestRwInfobox::backgroundIndexAndSize()
+void TestRoomTile::backgroundIndexAndSize()
 {
     QFETCH(int, side);
     QFETCH(int, count);
@@ -262,7 +262,7 @@ void TestRwInfobox::backgroundIndexAndSize()
     QCOMPARE(shot.pixelColor(40, 40).rgb(), expected.rgb());
 }
 
-void TestRwInfobox::overlaySlots_data()
+void TestRoomTile::overlaySlots_data()
 {
     QTest::addColumn<int>("iconWidth");
     QTest::addColumn<int>("tileHeight");
@@ -272,7 +272,7 @@ void TestRwInfobox::overlaySlots_data()
     QTest::newRow("a taller tile keeps row 80") << 16 << 120 << QList<int>{82, 64, 46, 28, 10};
 }
 
-void TestRwInfobox::overlaySlots()
+void TestRoomTile::overlaySlots()
 {
     QFETCH(int, iconWidth);
     QFETCH(int, tileHeight);
@@ -304,7 +304,7 @@ void TestRwInfobox::overlaySlots()
     }
 }
 
-void TestRwInfobox::repaintsOnlyOnChange_data()
+void TestRoomTile::repaintsOnlyOnChange_data()
 {
     QTest::addColumn<QString>("action");
     QTest::addColumn<bool>("repaints");
@@ -318,7 +318,7 @@ void TestRwInfobox::repaintsOnlyOnChange_data()
     QTest::newRow("set the caption") << "caption" << false;
 }
 
-void TestRwInfobox::repaintsOnlyOnChange()
+void TestRoomTile::repaintsOnlyOnChange()
 {
     QFETCH(QString, action);
     QFETCH(bool, repaints);
@@ -349,7 +349,7 @@ void TestRwInfobox::repaintsOnlyOnChange()
     QCOMPARE(counter.paints > 0, repaints);
 }
 
-void TestRwInfobox::freedListIsForgotten()
+void TestRoomTile::freedListIsForgotten()
 {
     auto* tile = new CompactRoomTile(m_board);
     auto* list = lume::createImageList1();
@@ -366,7 +366,7 @@ void TestRwInfobox::freedListIsForgotten()
     tile->grab();   // draws without them
 }
 
-void TestRwInfobox::pressAndClick_data()
+void TestRoomTile::pressAndClick_data()
 {
     QTest::addColumn<QString>("where");   // the tile or a line's name
     QTest::addColumn<QPoint>("at");
@@ -377,7 +377,7 @@ void TestRwInfobox::pressAndClick_data()
     QTest::newRow("room type line") << "cy_sph" << QPoint(5, 5);
 }
 
-void TestRwInfobox::pressAndClick()
+void TestRoomTile::pressAndClick()
 {
     QFETCH(QString, where);
     QFETCH(QPoint, at);
@@ -420,14 +420,14 @@ void TestRwInfobox::pressAndClick()
     QCOMPARE(log.kinds(), (QStringList{"down", "up"}));
 }
 
-void TestRwInfobox::doubleClick_data()
+void TestRoomTile::doubleClick_data()
 {
     QTest::addColumn<QString>("where");
     QTest::newRow("tile") << "";
     QTest::newRow("room number line") << "Label5";
 }
 
-void TestRwInfobox::doubleClick()
+void TestRoomTile::doubleClick()
 {
     QFETCH(QString, where);
     auto* tile = new CompactRoomTile(m_board);
@@ -454,7 +454,7 @@ void TestRwInfobox::doubleClick()
     release(target, at);
 }
 
-void TestRwInfobox::checkedLook()
+void TestRoomTile::checkedLook()
 {
     auto* tile = new CompactRoomTile(m_board);
     tile->setCanChecked(true);
@@ -475,7 +475,7 @@ void TestRwInfobox::checkedLook()
     release(tile, QPoint(10, 10));
 }
 
-void TestRwInfobox::dragRules_data()
+void TestRoomTile::dragRules_data()
 {
     QTest::addColumn<bool>("canDrap");
     QTest::addColumn<bool>("onLine");
@@ -493,7 +493,7 @@ void TestRwInfobox::dragRules_data()
     QTest::newRow("dragging off") << false << false << QPoint(30, 30) << true << false << false;
 }
 
-void TestRwInfobox::dragRules()
+void TestRoomTile::dragRules()
 {
     QFETCH(bool, canDrap);
     QFETCH(bool, onLine);
@@ -535,7 +535,7 @@ void TestRwInfobox::dragRules()
     }
 }
 
-void TestRwInfobox::dragOntoAnotherTile_data()
+void TestRoomTile::dragOntoAnotherTile_data()
 {
     QTest::addColumn<bool>("fromLine");
     QTest::addColumn<bool>("accept");
@@ -544,7 +544,7 @@ void TestRwInfobox::dragOntoAnotherTile_data()
     QTest::newRow("tile onto a refusing tile") << false << false;
 }
 
-void TestRwInfobox::dragOntoAnotherTile()
+void TestRoomTile::dragOntoAnotherTile()
 {
     QFETCH(bool, fromLine);
     QFETCH(bool, accept);
@@ -593,7 +593,7 @@ void TestRwInfobox::dragOntoAnotherTile()
     }
 }
 
-void TestRwInfobox::popupMenuOverLine()
+void TestRoomTile::popupMenuOverLine()
 {
     auto* tile = new CompactRoomTile(m_board);
     auto* menu = new QMenu(m_board);
@@ -614,7 +614,7 @@ void TestRwInfobox::popupMenuOverLine()
     QVERIFY(!e2.isAccepted());
 }
 
-void TestRwInfobox::lineAssign()
+void TestRoomTile::lineAssign()
 {
     TileTextLine source(m_board);
     source.setText(QStringLiteral("张三 [男]"));
@@ -659,7 +659,7 @@ void TestRwInfobox::lineAssign()
     QCOMPARE(clicks, 1);
 }
 
-void TestRwInfobox::setLabelCopiesLine()
+void TestRoomTile::setLabelCopiesLine()
 {
     auto* tile = new CompactRoomTile(m_board);
     TileTextLine source;
@@ -672,7 +672,7 @@ void TestRwInfobox::setLabelCopiesLine()
     QCOMPARE(tile->Label7()->objectName(), QStringLiteral("Label7"));
 }
 
-void TestRwInfobox::picturesPerState()
+void TestRoomTile::picturesPerState()
 {
     std::unique_ptr<PictureList> large(lume::createImageList1());
     std::unique_ptr<PictureList> compact(lume::createImageList2());
@@ -717,7 +717,7 @@ void TestRwInfobox::picturesPerState()
     QCOMPARE(tileColours.size(), 6);
 }
 
-void TestRwInfobox::iconList()
+void TestRoomTile::iconList()
 {
     std::unique_ptr<PictureList> icons(lume::createImageListTree());
     QCOMPARE(icons->objectName(), QStringLiteral("ImageListTree"));
@@ -732,5 +732,5 @@ void TestRwInfobox::iconList()
     QVERIFY(icons->picture(12).isNull());
 }
 
-LUME_TEST_MAIN(TestRwInfobox)
+LUME_TEST_MAIN(TestRoomTile)
 #include "test_roomtile.moc"
