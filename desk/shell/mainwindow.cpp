@@ -341,6 +341,8 @@ bool MainWindow::discoverDataServer()
 {
     if (m_bus->discover() != LanBus::Discovery::EndProgram) return true;
     m_endRequested = true;
+    // Ending here skips the exit question, not the clean-up of a running desk.
+    if (m_shownOnce) cleanUpForExit();
     Q_EMIT endProgramRequested();
     return false;
 }
@@ -397,6 +399,14 @@ void MainWindow::closeEvent(QCloseEvent* e)
         e->ignore();
         return;
     }
+    cleanUpForExit();
+    e->accept();
+    Q_EMIT closedForGood();
+}
+
+void MainWindow::cleanUpForExit()
+{
+    if (m_closed) return;
     // The clean-up is tried once; a database that is away or refuses it must
     // not keep the operator from leaving (the next start registers anew).
     const auto attempt = [this](const char* step, const std::function<void(QSqlQuery&)>& work) {
@@ -413,9 +423,7 @@ void MainWindow::closeEvent(QCloseEvent* e)
     });
     attempt("unregistering the station", [this](QSqlQuery& q) { UnregisterClient(q, m_session.account.code); });
     TimFindServer->stop();
-    e->accept();
     m_closed = true;
-    Q_EMIT closedForGood();
 }
 
 bool MainWindow::event(QEvent* e)

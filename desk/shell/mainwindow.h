@@ -113,6 +113,9 @@ Q_SIGNALS:
 protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    // What every way out of a running desk does: removes the lines of closed
+    // stays and this station's registration; failures are logged, not shown.
+    void cleanUpForExit();
     bool eventFilter(QObject* watched, QEvent* e) override;
     bool event(QEvent* e) override;
 

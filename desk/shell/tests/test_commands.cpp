@@ -57,6 +57,7 @@ private Q_SLOTS:
     void minuteRefreshShowsOtherStationsChanges();
     void clockChangeIsNoticed_data();
     void clockChangeIsNoticed();
+    void discoveryNoEndsThroughTheCleanUp();
 
 private:
     void trigger(const QString& how, const QString& name);
@@ -526,6 +527,23 @@ void TestCommands::clockChangeIsNoticed()
     QCOMPARE(w.check(1000000 + wallStep, 50 + steadyStep), noticed);
     // the next check measures from there: one notice per change
     QVERIFY(!w.check(1000000 + wallStep + 5000, 50 + steadyStep + 5000));
+}
+
+// A "No" to the minute's discovery question ends a running desk through the
+// same clean-up as 退出系统: its station registration does not stay behind.
+void TestCommands::discoveryNoEndsThroughTheCleanUp()
+{
+    const QSqlDatabase db = m_db->db();
+    showAndActivate();
+    const QString registered = "select count(*) from Clintlink where upper(clintlink_czy)='888'";
+    QVERIFY(test::scalar(db, registered).toInt() > 0);
+    QSignalSpy ended(m_main, &MainWindow::endProgramRequested);
+    m_messages->clear();
+    m_messages->queueAnswers({MsgNo});
+    QVERIFY(!m_main->discoverDataServer());
+    QVERIFY(m_messages->saw(QStringLiteral("运行此系统前请确认先运行【数据服务器程序】！")));
+    QCOMPARE(ended.count(), 1);
+    QCOMPARE(test::scalar(db, registered), QString("0"));
 }
 
 LUME_TEST_MAIN(TestCommands)
