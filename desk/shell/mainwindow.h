@@ -50,6 +50,7 @@ private:
     bool m_started = false;
 };
 
+// Front-desk main window (TFmain).
 class MainWindow : public QMainWindow, public LoginHost {
     Q_OBJECT
 public:

@@ -15,6 +15,7 @@ class TransparentButton;
 
 namespace lume::desk {
 
+// Screen lock window (TFsdxt).
 class ScreenLock : public QDialog {
     Q_OBJECT
 public:

@@ -43,6 +43,7 @@ enum class StartOutcome {
     ConnectionFailedMustEnd,   // "数据库连接失败！" was shown
 };
 
+// Data module (TFdm).
 class DataModule {
 public:
     static constexpr const char* DefaultConnection = "adocon";

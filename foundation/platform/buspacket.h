@@ -7,6 +7,7 @@
 
 namespace lume {
 
+// LAN bus packet (Tstpacket).
 class BusPacket {
 public:
     static constexpr int Size = 220;

@@ -16,6 +16,7 @@ class QPushButton;
 
 namespace lume {
 
+// Connection settings window (Tfdlsz).
 class ConnectionWindow : public QDialog {
     Q_OBJECT
 public:

@@ -18,6 +18,7 @@ namespace lume {
 
 class LoginHost;
 
+// Operator login window (Tfyhdl).
 class LoginWindow : public QDialog {
     Q_OBJECT
 public:

@@ -19,6 +19,7 @@ class IniFile;
 class PictureButton;
 class TransparentButton;
 
+// Desk notepad window (Tfrm_note).
 class NotepadWindow : public QDialog {
     Q_OBJECT
 public:

@@ -55,7 +55,7 @@ public:
     QPushButton* BtnCancel = nullptr;
 };
 
-// Opened by F2 of the main window, which puts the operator's code into `ebh`.
+// Password window of F2 (TFupdpass): the main window puts the operator's code into `ebh`.
 class PasswordWindow : public OperatorPasswordWindow {
     Q_OBJECT
 public:

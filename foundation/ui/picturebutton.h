@@ -7,6 +7,7 @@
 
 namespace lume {
 
+// Picture button (TImgBtn).
 class PictureButton : public QLabel {
     Q_OBJECT
 public:

@@ -21,7 +21,7 @@ enum class TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
 class RoomTile;
 
 // A text line of a tile. The tile binds the line's handlers to itself, so a
-// click on a line counts as a click on the tile.
+// click on a line counts as a click on the tile (Tvelabel).
 class TileTextLine : public QLabel {
     Q_OBJECT
 public:
@@ -74,6 +74,7 @@ private:
     QColor m_color;
 };
 
+// Room tile (TRwInfobox).
 class RoomTile : public QWidget {
     Q_OBJECT
 public:
@@ -209,7 +210,7 @@ private:
     QPointer<QMenu> m_popupMenu;
 };
 
-// The tile the boards create; drag-and-drop events are those of the base.
+// The tile the boards create; drag-and-drop events are those of the base (TRwsInfobox).
 class CompactRoomTile : public RoomTile {
     Q_OBJECT
 public:

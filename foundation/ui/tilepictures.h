@@ -10,7 +10,7 @@ class QPainter;
 
 namespace lume {
 
-// A list of equally sized pictures picked by index, shared by many tiles.
+// A list of equally sized pictures picked by index, shared by many tiles (TImageList).
 class PictureList : public QObject {
     Q_OBJECT
 public:

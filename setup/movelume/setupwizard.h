@@ -15,6 +15,7 @@ class QFrame;
 
 namespace lume::setup {
 
+// Database-setup wizard (Tfdata).
 class SetupWizard : public QWidget {
     Q_OBJECT
 public:
