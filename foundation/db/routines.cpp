@@ -112,6 +112,8 @@ QString drawNumber(QSqlQuery& query, const QString& table, const QString& prefix
         bool ok = false;
         const int count = last.number.right(4).trimmed().toInt(&ok);
         if (!ok) throw DbError(QStringLiteral("damaged counter in ") + table + QStringLiteral(": ") + last.number);
+        // Four digits a day: after 9999 a number would repeat the day's first.
+        if (count >= 9999) throw DbError(QStringLiteral("生成账单号时异常!"));
         number = prefix + day + (QStringLiteral("000") + QString::number(count + 1)).right(4);
     }
     // Stored at once under the row lock: the next draw, at this station or

@@ -286,8 +286,8 @@ void TestRoutines::nextBillNumber_data()
         << true << "JZ202403040007" << QDate(2024, 3, 4) << false << "JZ202403050001" << "";
     QTest::newRow("new day inside a transaction")
         << true << "JZ202403040007" << QDate(2024, 3, 4) << true << "JZ202403050001" << "";
-    QTest::newRow("9999 wraps to 0000")
-        << true << "JZ202403059999" << QDate(2024, 3, 5) << false << "JZ202403050000" << "";
+    QTest::newRow("9998 gives the day's last number")
+        << true << "JZ202403059998" << QDate(2024, 3, 5) << false << "JZ202403059999" << "";
     QTest::newRow("counter dated tomorrow: warned, today's date, counted on")
         << true << "JZ202403060003" << QDate(2024, 3, 6) << false << "JZ202403050004" << future;
     QTest::newRow("counter without a date starts again")
@@ -346,6 +346,7 @@ void TestRoutines::damagedCounterOrTableIsRefused_data()
     QTest::newRow("counter not ending in digits") << "zdbhkf" << "JZ2024030500x1";
     QTest::newRow("table name with SQL in it") << "zdbhkf; delete from log" << "JZ202403050001";
     QTest::newRow("table that does not exist") << "zdbhxx" << "JZ202403050001";
+    QTest::newRow("today's numbers used up") << "zdbhkf" << "JZ202403059999";
 }
 
 void TestRoutines::damagedCounterOrTableIsRefused()
