@@ -159,7 +159,7 @@ void TestCommon::iniWriteOnFullDiskKeepsOldFile_data()
     QTest::addColumn<bool>("secret");
     QTest::addColumn<IniChange>("change");
     QTest::newRow("one key") << true << IniChange([](lume::IniFile& ini) {
-        return ini.writeString("query", "servername", "10.0.0.9:5432");
+        return ini.writeString("query", "servername", "127.0.0.9:5432");
     });
     QTest::newRow("server, password and site at once") << true << IniChange([](lume::IniFile& ini) {
         return ini.writeValues({{"query", "servername", "elsewhere"}, {"query", "serverpass", "new"},

@@ -56,10 +56,10 @@ void TestLoginBus::refusedWhileAnotherStationHasTheOperator()
     // Another station on this machine where 6101 is logged in.
     LanBus other;
     QString otherOperator = "6101";
-    other.setStationAddress("10.77.0.1");
+    other.setStationAddress("127.77.0.1");
     other.setOperatorSource([&] { return otherOperator; });
     LanBus mine;
-    mine.setStationAddress("10.77.0.2");
+    mine.setStationAddress("127.77.0.2");
     QVERIFY(other.open());
     QVERIFY(mine.open());
     QCOMPARE(mine.destinationHost(), QStringLiteral("127.255.255.255"));
@@ -102,7 +102,7 @@ void TestLoginBus::refusedStationNeverAnswersForTheRefusedOperator()
     // A station that claims 6101 and answers the probe for it.
     QString forged = "6101";
     LanBus forger;
-    forger.setStationAddress("10.77.0.1");
+    forger.setStationAddress("127.77.0.1");
     forger.setOperatorSource([&] { return forged; });
     QVERIFY(forger.open());
 
@@ -132,7 +132,7 @@ void TestLoginBus::refusedStationNeverAnswersForTheRefusedOperator()
 
     // A third station asks for 6101, then for 6102: only 6102 is answered.
     LanBus prober;
-    prober.setStationAddress("10.77.0.3");
+    prober.setStationAddress("127.77.0.3");
     QVERIFY(prober.open());
     QSignalSpy heard(&prober, &LanBus::packetHandled);
     QVERIFY(prober.probeDuplicateLogin("6101"));
