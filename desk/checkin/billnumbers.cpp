@@ -12,16 +12,9 @@ namespace lume::desk::checkin {
 QString drawCheckInBillNumber(QSqlQuery& query)
 {
     if (!inTransaction(query)) throw DbError(QStringLiteral("a bill number is drawn inside a transaction"));
-    // One drawer at a time: the counter is a single row (or none yet), so the
-    // table lock costs nothing a row lock would not, and it also covers the
-    // first number, where there is no row to lock and two drawers that lock
-    // row and table in turn could deadlock.
-    mustExec(query, QStringLiteral("lock table zdbhkf in share row exclusive mode"));
-    const QString number = NextBillNumber(query, QStringLiteral("zdbhkf"), QStringLiteral("JZ"));
-    // The unique key on zdh_bh refuses a number that was stored before.
-    mustExec(query, QStringLiteral("update zdbhkf set zdh_jsrq=:a1,zdh_bh=:a2"),
-             {Clock::today().toString(QStringLiteral("yyyy-MM-dd")), number});
-    return number;
+    // Drawn and stored under the counter's lock, held to the commit; a
+    // rollback gives the number back.
+    return NextBillNumber(query, QStringLiteral("zdbhkf"), QStringLiteral("JZ"));
 }
 
 DailyNumber drawDailyNumber(QSqlQuery& query, const QString& prefix)
