@@ -10,6 +10,7 @@
 #include <libpq-fe.h>
 
 #include "foundation/db/connectionstate.h"
+#include "foundation/db/transaction.h"
 
 namespace lume {
 
@@ -263,13 +264,7 @@ bool ExecWithParams(QSqlQuery& query, const QString& sql, const QStringList& val
 
 bool ExecTolerated(QSqlQuery& query, const QString& sql, const QStringList& values)
 {
-    if (!inTransaction(query)) return run(query, sql, values);
-    query.finish();
-    if (!query.exec(QStringLiteral("savepoint lume_tolerated"))) return false;
-    const bool ok = run(query, sql, values);
-    query.exec(ok ? QStringLiteral("release savepoint lume_tolerated")
-                  : QStringLiteral("rollback to savepoint lume_tolerated"));
-    return ok;
+    return undoneAloneOnFailure(query, [&] { return run(query, sql, values); });
 }
 
 void ExecSQLText(QSqlQuery& query, const QString& sql) { ExecTolerated(query, sql); }

@@ -10,6 +10,7 @@
 #include "foundation/base/clock.h"
 #include "foundation/base/messageservice.h"
 #include "foundation/db/datacontrol.h"
+#include "foundation/db/transaction.h"
 #include "foundation/platform/netaddress.h"
 
 namespace lume {
@@ -39,16 +40,14 @@ QString NewId(const QSqlDatabase& db)
     qint64 seq = -1;
     if (db.isOpen()) {
         QSqlQuery q(db);
-        const bool tx = inTransaction(db);
-        if (tx) q.exec(QStringLiteral("savepoint lume_newid"));
-        if (q.exec(QStringLiteral("select nextval('newid_seq')")) && q.next()) {
-            bool ok = false;
-            seq = q.value(0).toLongLong(&ok);
-            if (!ok) seq = -1;
-        }
-        if (tx)
-            q.exec(seq >= 0 ? QStringLiteral("release savepoint lume_newid")
-                            : QStringLiteral("rollback to savepoint lume_newid"));
+        undoneAloneOnFailure(q, [&] {
+            if (q.exec(QStringLiteral("select nextval('newid_seq')")) && q.next()) {
+                bool ok = false;
+                seq = q.value(0).toLongLong(&ok);
+                if (!ok) seq = -1;
+            }
+            return seq >= 0;
+        });
     }
     if (seq < 0) seq = QRandomGenerator::system()->bounded(Q_INT64_C(10000000000));
     return composeNewId(moment, seq);

@@ -12,6 +12,37 @@ namespace lume {
 
 namespace {
 std::atomic<int> g_savepointSeq{0};
+
+// The savepoint statements of every nested step, written once.
+QString openSavepoint(QSqlQuery& q)
+{
+    const QString name = QStringLiteral("lume_sp_%1").arg(++g_savepointSeq);
+    return q.exec(QStringLiteral("savepoint ") + name) ? name : QString();
+}
+
+bool releaseSavepoint(QSqlQuery& q, const QString& name)
+{
+    return q.exec(QStringLiteral("release savepoint ") + name);
+}
+
+void undoSavepoint(QSqlQuery& q, const QString& name)
+{
+    q.exec(QStringLiteral("rollback to savepoint ") + name);
+    releaseSavepoint(q, name);
+}
+} // namespace
+
+bool undoneAloneOnFailure(QSqlQuery& query, const std::function<bool()>& work)
+{
+    if (!inTransaction(query)) return work();
+    query.finish();
+    const QString name = openSavepoint(query);
+    if (name.isEmpty()) return false;
+    const bool ok = work();
+    query.finish();
+    if (ok) releaseSavepoint(query, name);
+    else undoSavepoint(query, name);
+    return ok;
 }
 
 Transaction::Transaction(QSqlDatabase db) : m_db(db)
@@ -22,9 +53,9 @@ Transaction::Transaction(QSqlDatabase db) : m_db(db)
     const bool nested = inTransaction(m_db) || connectionState::openGuards(m_db.driver()) > 0;
     if (!nested) connectionState::ensureUsable(m_db.driver());
     if (nested) {
-        m_savepoint = QStringLiteral("lume_sp_%1").arg(++g_savepointSeq);
         QSqlQuery q(m_db);
-        m_active = q.exec(QStringLiteral("savepoint ") + m_savepoint);
+        m_savepoint = openSavepoint(q);
+        m_active = !m_savepoint.isEmpty();
         if (!m_active) fail(q.lastError().text());
     } else {
         m_active = m_db.transaction();
@@ -64,7 +95,7 @@ bool Transaction::commit()
         }
     } else {
         QSqlQuery q(m_db);
-        ok = q.exec(QStringLiteral("release savepoint ") + m_savepoint);
+        ok = releaseSavepoint(q, m_savepoint);
         if (!ok) fail(q.lastError().text());
     }
     end();
@@ -78,8 +109,7 @@ void Transaction::rollback()
         m_db.rollback();
     } else {
         QSqlQuery q(m_db);
-        q.exec(QStringLiteral("rollback to savepoint ") + m_savepoint);
-        q.exec(QStringLiteral("release savepoint ") + m_savepoint);
+        undoSavepoint(q, m_savepoint);
     }
     end();
 }

@@ -5,6 +5,9 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <functional>
+
+class QSqlQuery;
 
 namespace lume {
 
@@ -38,5 +41,10 @@ private:
     bool m_lost = false;
     QString m_error;
 };
+
+// Inside an open transaction: runs `work` (true when it succeeded) under a
+// savepoint of its own, undone alone when it fails, so the transaction stays
+// usable. Outside one it just runs `work`.
+bool undoneAloneOnFailure(QSqlQuery& query, const std::function<bool()>& work);
 
 } // namespace lume
