@@ -1,0 +1,22 @@
+// What an area's windows ask of the desk around them once they have written:
+// the board refresh and the bus notices. An empty function does nothing.
+#pragma once
+
+#include <QString>
+#include <functional>
+
+namespace lume::desk {
+
+struct DeskServices {
+    std::function<void()> refreshBoard;
+    // "2005": a room taken by a check-in, before its commit.
+    std::function<void(const QString& room)> announceRoomLock;
+    // "2001": rooms changed; other stations follow at their next refresh.
+    std::function<void()> announceChange;
+
+    void refresh() const { if (refreshBoard) refreshBoard(); }
+    void roomLock(const QString& room) const { if (announceRoomLock) announceRoomLock(room); }
+    void changed() const { if (announceChange) announceChange(); }
+};
+
+} // namespace lume::desk
