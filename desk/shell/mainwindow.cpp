@@ -1,5 +1,7 @@
 // Front-desk main window.
 #include "desk/shell/mainwindow.h"
+
+#include "desk/checkin/ui/checkincommands.h"
 #include "desk/shell/shellcommands.h"
 
 #include <QAction>
@@ -87,6 +89,10 @@ MainWindow::MainWindow(Session& session, QWidget* parent)
     registerPendingCommands(m_commands);
     registerShellCommands(m_commands, *this);
     registerBoardCommands(m_commands, rooms->actions());
+    m_services.refreshBoard = [this] { refreshBoard(); };
+    m_services.announceRoomLock = [this](const QString& room) { m_bus->announceRoomLock(room); };
+    m_services.announceChange = [this] { m_bus->announceChange(); };
+    registerCheckInCommands(m_commands, m_session, m_services);
     buildToolBar();
     buildMenus();
     rooms->buildTileMenu();

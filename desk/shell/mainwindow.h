@@ -21,6 +21,7 @@ class QToolButton;
 class QWidget;
 
 #include "desk/domain/commandregistry.h"
+#include "desk/domain/deskservices.h"
 #include "foundation/ui/loginhost.h"
 #include "foundation/ui/notepadstore.h"
 
@@ -143,6 +144,7 @@ private:
     note::NoteRunState m_notes;   // the notepad's styles and search for the run
     QTimer* m_clockTimer = nullptr;
     CommandRegistry m_commands;
+    DeskServices m_services;   // what the areas' windows call after writing
     QMap<QString, QAction*> m_actions;      // menu items by command key
     QMap<QString, QWidget*> m_toolButtons;  // tool buttons by command key
 
