@@ -5,6 +5,10 @@
 #include <QSqlDatabase>
 #include <QString>
 
+namespace lume::desk {
+class Session;
+}
+
 namespace lume::desk::checkin {
 
 struct CheckInContext {
@@ -17,5 +21,8 @@ struct CheckInContext {
     QString timeSlot;          // current time slot of the front desk
     QString timeSlotDate;      // "yyyy-MM-dd" the slot belongs to
 };
+
+// The station's operator, site and time slot as the session holds them.
+CheckInContext checkInContext(const Session& session);
 
 } // namespace lume::desk::checkin

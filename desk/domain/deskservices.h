@@ -5,6 +5,8 @@
 #include <QString>
 #include <functional>
 
+class QWidget;
+
 namespace lume::desk {
 
 struct DeskServices {
@@ -13,6 +15,9 @@ struct DeskServices {
     std::function<void(const QString& room)> announceRoomLock;
     // "2001": rooms changed; other stations follow at their next refresh.
     std::function<void()> announceChange;
+    // Shows an area's window modally, deleting it once closed (tests put
+    // their own driver here). Empty: the window's own exec().
+    std::function<void(QWidget* window)> openWindow;
 
     void refresh() const { if (refreshBoard) refreshBoard(); }
     void roomLock(const QString& room) const { if (announceRoomLock) announceRoomLock(room); }

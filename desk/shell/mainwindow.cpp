@@ -52,7 +52,12 @@ bool ClockJumpWatch::check(qint64 wallMs, qint64 steadyMs)
     return jumped;
 }
 
-MainWindow::MainWindow(Session& session, QWidget* parent)
+void registerDeskAreas(CommandRegistry& registry, Session& session, const DeskServices& services)
+{
+    registerCheckInCommands(registry, session, services);
+}
+
+MainWindow::MainWindow(Session& session, const AreaRegistrar& areas, QWidget* parent)
     : QMainWindow(parent), m_session(session), m_db(session.db)
 {
     setObjectName(QStringLiteral("TFmain"));
@@ -92,7 +97,8 @@ MainWindow::MainWindow(Session& session, QWidget* parent)
     m_services.refreshBoard = [this] { refreshBoard(); };
     m_services.announceRoomLock = [this](const QString& room) { m_bus->announceRoomLock(room); };
     m_services.announceChange = [this] { m_bus->announceChange(); };
-    registerCheckInCommands(m_commands, m_session, m_services);
+    m_services.openWindow = [this](QWidget* w) { openWindow(w); };
+    if (areas) areas(m_commands, m_session, m_services);
     buildToolBar();
     buildMenus();
     rooms->buildTileMenu();

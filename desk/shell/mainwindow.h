@@ -36,6 +36,9 @@ class RoomBoard;
 class RoomController;
 class Session;
 
+// Registers every area of the desk (check-in and the others as they land).
+void registerDeskAreas(CommandRegistry& registry, Session& session, const DeskServices& services);
+
 // Watches the system clock for a change by hand: the wall clock moving by
 // more than `tolerance` apart from the time that really passed.
 class ClockJumpWatch {
@@ -59,7 +62,10 @@ public:
     // data-server discovery. `endRequested()` tells whether the discovery
     // asked to end the program. Works on `session` (its connection, operator,
     // site and settings), which must outlive the window.
-    explicit MainWindow(Session& session, QWidget* parent = nullptr);
+    // Puts the areas' commands and windows into the registry.
+    using AreaRegistrar = std::function<void(CommandRegistry&, Session&, const DeskServices&)>;
+    // `areas`: every area of the desk unless a thinner desk is asked for.
+    explicit MainWindow(Session& session, const AreaRegistrar& areas = registerDeskAreas, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     QSqlDatabase db() const { return m_db; }

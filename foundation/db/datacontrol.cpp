@@ -188,7 +188,7 @@ bool reconnect(QSqlDatabase db)
 
 namespace {
 
-// The :name placeholders of an SQL text, outside quotes and past "::" casts.
+// The :name placeholders of an SQL text as written, outside quotes and past "::" casts.
 QSet<QString> placeholders(const QString& sql)
 {
     QSet<QString> names;
@@ -205,7 +205,7 @@ QSet<QString> placeholders(const QString& sql)
         if (i > 0 && sql[i - 1] == u':') continue;
         int j = i + 1;
         while (j < sql.size() && (sql[j].isLetterOrNumber() || sql[j] == u'_')) ++j;
-        if (j > i + 1) names.insert(sql.mid(i + 1, j - i - 1).toLower());
+        if (j > i + 1) names.insert(sql.mid(i + 1, j - i - 1));
         i = j - 1;
     }
     return names;
@@ -217,13 +217,13 @@ bool prepareAndBind(QSqlQuery& query, const QString& sql, const QStringList& val
     for (int i = 0; i < values.size(); ++i) supplied.insert(QStringLiteral("a%1").arg(i + 1));
     const QSet<QString> used = placeholders(sql);
     for (const QString& name : used)
-        if (!supplied.contains(name)) return false;   // an unbound parameter
+        if (!supplied.contains(name.toLower())) return false;   // an unbound parameter
     if (used.isEmpty()) return true;
     if (!query.prepare(sql)) return false;
-    for (int i = 0; i < values.size(); ++i) {
-        const QString name = QStringLiteral("a%1").arg(i + 1);
-        if (!used.contains(name)) continue;
-        const QString& v = values[i];
+    // Bound by the name as the text spells it (":A1" as well as ":a1"): the
+    // driver matches names exactly and would leave another spelling NULL.
+    for (const QString& name : used) {
+        const QString& v = values[name.mid(1).toInt() - 1];
         query.bindValue(u':' + name, v.isNull() ? QStringLiteral("") : v);
     }
     return true;

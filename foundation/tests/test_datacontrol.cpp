@@ -127,6 +127,9 @@ void TestDataControl::openWithParamsBindsInAnyOrder()
     QVERIFY(OpenWithParams(q, "select '08:30'::varchar as t, :a1::varchar as p", {"v"}));
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toString(), QString("08:30"));
+    // a parameter spelled ":A1" is bound too, not left NULL
+    QVERIFY(ExecWithParams(q, "delete from log where log_czy=:A1 and log_lx=:a2", {"op'1", "kind"}));
+    QCOMPARE(q.numRowsAffected(), 1);
 }
 
 void TestDataControl::openWithParamsMissingParameterFails()

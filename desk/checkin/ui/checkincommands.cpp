@@ -1,12 +1,82 @@
-// Offers the check-in area's windows to the board.
+// Offers the check-in area's windows to the board: the booked guest's arrival,
+// which hands its rooms to the check-in window, and the check-in window.
 #include "desk/checkin/ui/checkincommands.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <memory>
+
+#include "desk/board/roomactions.h"
+#include "desk/checkin/arrival.h"
+#include "desk/checkin/ui/bookedguestdialog.h"
+#include "desk/checkin/ui/checkinwindow.h"
 #include "desk/domain/commandregistry.h"
 #include "desk/domain/deskservices.h"
 #include "desk/domain/session.h"
+#include "foundation/base/messageservice.h"
+#include "foundation/db/datacontrol.h"
 
 namespace lume::desk {
 
-void registerCheckInCommands(CommandRegistry&, Session&, const DeskServices&) {}
+using namespace checkin;
+
+namespace {
+// What the booked guest's "继续" hands to the next check-in window.
+struct Arrival {
+    QList<ArrivalRoom> rooms;
+    QList<BookingRow> booking;
+};
+
+// Shows the window modally through the desk; it is deleted once closed.
+void open(const DeskServices& services, QDialog* window)
+{
+    if (services.openWindow) {
+        services.openWindow(window);
+        return;
+    }
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->exec();
+}
+} // namespace
+
+void registerCheckInCommands(CommandRegistry& registry, Session& session, const DeskServices& services)
+{
+    auto arrival = std::make_shared<Arrival>();
+
+    registry.provideWindow<EmptyBookedRoomLists>([arrival](const EmptyBookedRoomLists&) { *arrival = Arrival{}; });
+
+    registry.provideWindow<BookedGuestRequest>([&session, &services, arrival](const BookedGuestRequest& request) {
+        auto* dialog = new BookedGuestDialog(session.db, request, session.currentTimeSlotDate,
+                                             session.currentTimeSlot, arrival->rooms, QApplication::activeWindow());
+        bool proceed = false;
+        QList<ArrivalRoom> rooms;
+        QObject::connect(dialog, &QDialog::finished, dialog, [&, dialog] {
+            proceed = dialog->proceed();
+            rooms = dialog->rooms();
+        });
+        open(services, dialog);
+        if (!proceed) return false;
+        arrival->rooms = rooms;
+        try {
+            arrival->booking = arrival->rooms.isEmpty()
+                                   ? QList<BookingRow>{}
+                                   : bookingOfSlot(session.db, request.bookingNo, session.currentTimeSlotDate,
+                                                   session.currentTimeSlot);
+        } catch (const DbError& e) {
+            ShowMessageKind(QStringLiteral("err"), e.message());
+            return false;
+        }
+        return true;
+    });
+
+    registry.provideWindow<CheckInRequest>([&session, &services, arrival](const CheckInRequest& request) {
+        const bool fromBooking = request.tag == 1 && !arrival->rooms.isEmpty();
+        open(services, new CheckInWindow(checkInContext(session), request, services,
+                                         fromBooking ? arrival->rooms : QList<ArrivalRoom>{},
+                                         fromBooking ? arrival->booking : QList<BookingRow>{},
+                                         QApplication::activeWindow()));
+        arrival->rooms.clear();
+    });
+}
 
 } // namespace lume::desk

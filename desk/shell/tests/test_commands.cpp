@@ -90,7 +90,8 @@ void TestCommands::init()
     m_session = std::make_unique<Session>(m_db->db());
     m_session->account.code = "888";
     m_messages = new test::FakeMessages;   // Yes to the discovery's question
-    m_main = new MainWindow(*m_session);
+    // the shell alone: the room actions' windows are the test's own
+    m_main = new MainWindow(*m_session, {});
     m_main->modalShower = [this](QWidget* w) {
         m_opened << QString::fromLatin1(w->metaObject()->className());
         if (auto* e = w->findChild<QLineEdit*>("ebh")) m_opened << "ebh=" + e->text();

@@ -1,0 +1,318 @@
+// The check-in window driven through its controls: what a new registration
+// starts with, the guest entry and its refusals, the command keys, the commit
+// by F9 with the desk told afterwards, Esc leaving nothing behind, and a modify.
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+
+#include "desk/checkin/checkincommit.h"
+#include "desk/checkin/tests/checkinfixture.h"
+#include "desk/checkin/ui/checkinwindow.h"
+#include "foundation/base/clock.h"
+#include "testsupport/fakemessages.h"
+#include "testsupport/testdatabase.h"
+#include "testsupport/testmain.h"
+
+using namespace lume;
+using namespace lume::desk;
+using namespace lume::desk::checkin;
+using namespace checkinfixture;
+using lume::test::TestDatabase;
+
+namespace {
+
+template <class W = QLineEdit>
+W* field(QWidget* w, const char* name)
+{
+    W* f = w->findChild<W*>(QLatin1String(name));
+    if (!f) qWarning() << "no control" << name;
+    return f;
+}
+
+QString cell(QTableWidget* grid, int row, int col)
+{
+    return grid->item(row, col) ? grid->item(row, col)->text() : QString();
+}
+
+// What the desk heard from the window.
+struct Heard {
+    QStringList calls;
+    DeskServices services()
+    {
+        DeskServices s;
+        s.refreshBoard = [this] { calls << "refresh"; };
+        s.announceRoomLock = [this](const QString& room) { calls << "2005:" + room; };
+        s.announceChange = [this] { calls << "2001"; };
+        return s;
+    }
+};
+
+CheckInRequest newCheckIn(const QString& room) { return CheckInRequest{1, "开房操作", room, room, "1"}; }
+
+void typeGuest(QWidget* w, const QString& name, const QString& id)
+{
+    field(w, "exm1")->setText(name);
+    field(w, "ebh1")->setText(id);
+}
+
+} // namespace
+
+class CheckInWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        Clock::set(kNow, true);
+        m_db = std::make_unique<TestDatabase>();
+        QVERIFY(m_db->isValid());
+        m_messages = std::make_unique<test::FakeMessages>();
+    }
+    void cleanup()
+    {
+        m_messages.reset();
+        m_db.reset();
+        Clock::reset();
+    }
+
+    // A free room's registration starts with one row at the type's terms
+    // and the type's deposit; the reminder defaults to tomorrow noon.
+    void newRegistrationStartsFromTheRoomType()
+    {
+        Heard heard;
+        CheckInWindow w(station(m_db->db()), newCheckIn("B300"), heard.services());
+        auto* rooms = field<QTableWidget>(&w, "cxGridDBTableView2");
+        QCOMPARE(rooms->rowCount(), 1);
+        QCOMPARE(cell(rooms, 0, 0), QStringLiteral("B300"));
+        QCOMPARE(cell(rooms, 0, 2), QStringLiteral("全天房"));
+        QCOMPARE(cell(rooms, 0, 3), QStringLiteral("288.00"));
+        QCOMPARE(cell(rooms, 0, 5), QStringLiteral("288.00"));
+        QCOMPARE(cell(rooms, 0, 7), QStringLiteral("1"));
+        QCOMPARE(field(&w, "eyj")->text(),
+                 scalar(m_db->db(), "select to_char(ctlx_yj,'FM999990.00') from ctlxkf where ctlx_bh='1'"));
+        QCOMPARE(field<QDateEdit>(&w, "date1")->date(), kNow.date().addDays(1));
+        QVERIFY(w.registrationNo().startsWith("BJ8888"));
+        QVERIFY(field<QLineEdit>(&w, "ebh")->text().isEmpty());   // drawn at the commit
+        QVERIFY(!field<QPushButton>(&w, "btuzzmk")->isEnabled());
+        QVERIFY(!field<QPushButton>(&w, "TransparentButton4")->isEnabled());
+    }
+
+    void guestEntryRefusals_data()
+    {
+        QTest::addColumn<int>("idType");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("no ID type") << -1 << "110" << "张三" << "证件类型不能为空!" << "ezj1";
+        QTest::newRow("no ID number") << 0 << " " << "张三" << "证件编号不能为空!" << "ebh1";
+        QTest::newRow("no name") << 0 << "110" << "" << "宾客姓名不能为空!" << "exm1";
+    }
+    void guestEntryRefusals()
+    {
+        QFETCH(int, idType);
+        QFETCH(QString, id);
+        QFETCH(QString, name);
+        QFETCH(QString, message);
+        QFETCH(QString, focus);
+        Heard heard;
+        CheckInWindow w(station(m_db->db()), newCheckIn("B300"), heard.services());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        field<QTabWidget>(&w, "PageControl1")->setCurrentIndex(1);
+        field<QComboBox>(&w, "ezj1")->setCurrentIndex(idType);
+        typeGuest(&w, name, id);
+        field<QPushButton>(&w, "buttj1")->click();
+        QCOMPARE(m_messages->texts(), QStringList{message});
+        QCOMPARE(m_messages->shown().first().caption, QStringLiteral("提示信息"));
+        QTRY_COMPARE(QApplication::focusWidget(), field<QWidget>(&w, qPrintable(focus)));
+        QCOMPARE(field<QTableWidget>(&w, "cxGridDBTableView1")->rowCount(), 0);
+    }
+
+    // The first guest becomes the main guest, a second does not; the
+    // entry fields and the photo are cleared after each.
+    void guestsAndTheMainGuest()
+    {
+        Heard heard;
+        CheckInWindow w(station(m_db->db()), newCheckIn("B300"), heard.services());
+        field<QTabWidget>(&w, "PageControl1")->setCurrentIndex(1);
+        typeGuest(&w, "张三", "110");
+        field<QComboBox>(&w, "exb1")->setCurrentText("女");
+        field(&w, "ezp")->setText("/nonexistent/photo.jpg");
+        field<QPushButton>(&w, "buttj1")->click();
+        QCOMPARE(field(&w, "exm")->text(), QStringLiteral("张三"));
+        QCOMPARE(field<QComboBox>(&w, "exb")->currentText(), QStringLiteral("女"));
+        QVERIFY(field(&w, "exm1")->text().isEmpty());
+        QVERIFY(field(&w, "ezp")->text().isEmpty());
+        typeGuest(&w, "李四", "120");
+        field<QPushButton>(&w, "buttj1")->click();
+        auto* guests = field<QTableWidget>(&w, "cxGridDBTableView1");
+        QCOMPARE(guests->rowCount(), 2);
+        QCOMPARE(field(&w, "exm")->text(), QStringLiteral("张三"));
+        QCOMPARE(scalar(m_db->db(), "select string_agg(cust_xm || cust_main, ',' order by cust_xm) from cust_temp"),
+                 QStringLiteral("张三Y,李四N"));
+
+        // pick the second, change its phone, make it the main guest
+        guests->setCurrentCell(1, 0);
+        Q_EMIT guests->cellClicked(1, 0);
+        QVERIFY(field<QPushButton>(&w, "butbc")->isEnabled());
+        QVERIFY(!field<QPushButton>(&w, "buttj1")->isEnabled());
+        field(&w, "edh1")->setText("13900000000");
+        field<QPushButton>(&w, "butbc")->click();
+        QVERIFY(field<QPushButton>(&w, "buttj1")->isEnabled());
+        guests->setCurrentCell(1, 0);
+        field<QPushButton>(&w, "btuzzmk1")->click();
+        QCOMPARE(field(&w, "exm")->text(), QStringLiteral("李四"));
+        QCOMPARE(field(&w, "edh")->text(), QStringLiteral("13900000000"));
+        QCOMPARE(scalar(m_db->db(), "select string_agg(cust_xm || cust_main, ',' order by cust_xm) from cust_temp"),
+                 QStringLiteral("张三N,李四Y"));
+    }
+
+    // '-' typed into a free-text field stays there; on the grid it deletes
+    // the room, and the deposit follows the rooms left. Enter moves along.
+    void commandKeysAndEnter()
+    {
+        Heard heard;
+        CheckInWindow w(station(m_db->db()), newCheckIn("B300"), heard.services());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto* remark = field(&w, "ebz");
+        remark->setFocus();
+        QTest::keyClicks(remark, "A-1");
+        QCOMPARE(remark->text(), QStringLiteral("A-1"));
+        QCOMPARE(field<QTableWidget>(&w, "cxGridDBTableView2")->rowCount(), 1);
+
+        field(&w, "efkdh")->setFocus();
+        QTest::keyClick(field(&w, "efkdh"), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), field<QWidget>(&w, "eydbh"));
+        QTest::keyClicks(field(&w, "ers"), "2x");
+        QCOMPARE(field(&w, "ers")->text(), QStringLiteral("2"));
+
+        auto* rooms = field<QTableWidget>(&w, "cxGridDBTableView2");
+        rooms->setFocus();
+        QTest::keyClicks(rooms, "-");
+        QVERIFY2(m_messages->texts().isEmpty(), qPrintable(m_messages->texts().join(',')));
+        QCOMPARE(rooms->rowCount(), 0);
+        QCOMPARE(field(&w, "eyj")->text(), QStringLiteral("0.00"));
+
+        // no room: the commit refuses and writes nothing
+        field<QTabWidget>(&w, "PageControl1")->setCurrentIndex(1);
+        typeGuest(&w, "张三", "110");
+        field<QPushButton>(&w, "buttj1")->click();
+        m_messages->clear();
+        QTest::keyClick(&w, Qt::Key_F9);
+        QCOMPARE(m_messages->texts(), QStringList{"您没有添加要开的房间！"});
+        QCOMPARE(m_messages->shown().first().caption, QStringLiteral("系统提示"));
+        QVERIFY(heard.calls.isEmpty());
+        QCOMPARE(scalar(m_db->db(), "select count(*) from kfdjxx"), QStringLiteral("0"));
+    }
+
+    // F9 commits: the stay is written, the room occupied, the desk told, the
+    // window closed and the operator's work rows gone.
+    void commitByF9()
+    {
+        Heard heard;
+        auto* w = new CheckInWindow(station(m_db->db()), newCheckIn("B300"), heard.services());
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        const QString reg = w->registrationNo();
+        field<QTabWidget>(w, "PageControl1")->setCurrentIndex(1);
+        typeGuest(w, "张三", "110");
+        field<QPushButton>(w, "buttj1")->click();
+        field(w, "ers")->setText("1");
+        QPointer<CheckInWindow> alive(w);
+        QTest::keyClick(w, Qt::Key_F9);
+        QVERIFY2(m_messages->texts().isEmpty(), qPrintable(m_messages->texts().join(',')));
+        QCOMPARE(heard.calls, QStringList({"2005:B300", "refresh", "2001"}));
+        QTRY_VERIFY(alive.isNull());
+        const QSqlDatabase db = m_db->db();
+        QCOMPARE(scalar(db, "select ctxx_zt from ctxxkf where ctxx_bh='B300'"), QStringLiteral("0"));
+        QCOMPARE(scalar(db, "select ktdjxx_bkxm || ktdjxx_bh from kfdjxx where ktdjxx_detailbh=:a1", {reg}),
+                 QStringLiteral("张三JZ202403050001"));
+        QCOMPARE(scalar(db, "select count(*) from cust where cust_khbh=:a1", {reg}), QStringLiteral("1"));
+        QCOMPARE(scalar(db, "select count(*) from kfzl_temp"), QStringLiteral("0"));
+        QCOMPARE(scalar(db, "select count(*) from cust_temp"), QStringLiteral("0"));
+    }
+
+    void escapeLeavesNothing()
+    {
+        Heard heard;
+        auto* w = new CheckInWindow(station(m_db->db()), newCheckIn("B300"), heard.services());
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        typeGuest(w, "张三", "110");
+        field<QPushButton>(w, "buttj1")->click();
+        QCOMPARE(scalar(m_db->db(), "select count(*) from cust_temp"), QStringLiteral("1"));
+        QPointer<CheckInWindow> alive(w);
+        QTest::keyClick(field(w, "ebz"), Qt::Key_Escape);
+        QTRY_VERIFY(alive.isNull());
+        QCOMPARE(scalar(m_db->db(), "select count(*) from kfzl_temp"), QStringLiteral("0"));
+        QCOMPARE(scalar(m_db->db(), "select count(*) from cust_temp"), QStringLiteral("0"));
+        QVERIFY(heard.calls.isEmpty());
+        QCOMPARE(scalar(m_db->db(), "select ctxx_zt from ctxxkf where ctxx_bh='B300'"), QStringLiteral("1"));
+    }
+
+    // A modify shows the stay as stored, keeps its deposit read only, and
+    // writes the changed guest back without a second stay.
+    void modifyRoundTrip()
+    {
+        const QSqlDatabase db = m_db->db();
+        const CheckInContext ctx = station(db);
+        RegistrationFields f = prepare(ctx, {"B300"}, 2);
+        f.guestType = kWalkIn;
+        QVERIFY(insertRow(db, "krly", {{"krly_bh", "1"}, {"krly_mc", "散客"}, {"krly_mr", "Y"}}));
+        QVERIFY(insertRow(db, "krly", {{"krly_bh", "2"}, {"krly_mc", "网络"}, {"krly_mr", "N"}}));
+        f.source = QStringLiteral("网络");
+        const CommitResult r = commitNewCheckIn(ctx, f);
+        QVERIFY2(r.outcome.ok, qPrintable(r.outcome.message));
+
+        Heard heard;
+        auto* w = new CheckInWindow(ctx, CheckInRequest{2, "修改开房操作", "B300", "B300", "1"}, heard.services());
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QCOMPARE(w->modifiedStay(), r.stayKeys.first());
+        QCOMPARE(field(w, "eyj")->text(), QStringLiteral("300.00"));
+        QVERIFY(field(w, "eyj")->isReadOnly());
+        QCOMPARE(field(w, "ebh")->text(), r.billNumber);
+        QCOMPARE(field<QComboBox>(w, "ely")->currentText(), f.source);
+        QCOMPARE(field(w, "etx")->text(), QStringLiteral("叫早"));
+        QCOMPARE(field<QDateEdit>(w, "date1")->date(), QDate(2024, 3, 6));
+        QVERIFY(field<QPushButton>(w, "buttj")->isHidden());
+        QVERIFY(field<QPushButton>(w, "butdel")->isHidden());
+        auto* guests = field<QTableWidget>(w, "cxGridDBTableView1");
+        QCOMPARE(guests->rowCount(), 2);
+
+        guests->setCurrentCell(1, 0);
+        Q_EMIT guests->cellClicked(1, 0);
+        field(w, "exm1")->setText("客人二改");
+        field<QPushButton>(w, "butbc")->click();
+        field(w, "ers")->setText("3");
+        QPointer<CheckInWindow> alive(w);
+        field<QPushButton>(w, "butqd")->click();
+        QVERIFY2(m_messages->texts().isEmpty(), qPrintable(m_messages->texts().join(',')));
+        QTRY_VERIFY(alive.isNull());
+        QCOMPARE(heard.calls, QStringList({"refresh", "2001"}));
+        QCOMPARE(scalar(db, "select count(*) from kfdjxx"), QStringLiteral("1"));
+        QCOMPARE(scalar(db, "select ktdjxx_jdrs || '/' || ktdjxx_yfk from kfdjxx"), QStringLiteral("3/300.00"));
+        QCOMPARE(scalar(db, "select string_agg(cust_xm, ',' order by cust_xm) from cust where cust_khbh=:a1",
+                        {f.registrationNo}),
+                 QStringLiteral("客人1,客人二改"));
+        QCOMPARE(scalar(db, "select count(*) from xfxxkf where xfxx_ktlsh=:a1 and xfxx_xflx='F'", {r.stayKeys.first()}),
+                 QStringLiteral("1"));
+        QCOMPARE(scalar(db, "select count(*) from kfzl_temp"), QStringLiteral("0"));
+    }
+
+private:
+    std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<test::FakeMessages> m_messages;
+};
+
+LUME_TEST_MAIN(CheckInWindowTest)
+#include "test_checkinwindow.moc"
