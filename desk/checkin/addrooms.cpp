@@ -85,6 +85,27 @@ QString discountRate(const QString& name)
 
 QString chargeModeOf(const QString& modeName) { return modeName.trimmed() == u"钟点房" ? kHourly : kWholeDay; }
 
+namespace {
+QList<CodeName> codesAndNames(const QSqlDatabase& db, const QString& sql)
+{
+    QSqlQuery q = newQuery(db);
+    mustOpen(q, sql);
+    QList<CodeName> out;
+    while (q.next()) out << CodeName{q.value(0).toString(), q.value(1).toString()};
+    return out;
+}
+} // namespace
+
+QList<CodeName> roomTypes(const QSqlDatabase& db)
+{
+    return codesAndNames(db, QStringLiteral("select ctlx_bh,ctlx_mc from ctlxkf order by ctlx_bh"));
+}
+
+QList<CodeName> roomAreas(const QSqlDatabase& db)
+{
+    return codesAndNames(db, QStringLiteral("select ctqy_bh,ctqy_mc from ctqykf order by ctqy_bh"));
+}
+
 RoomTypeTerms roomTypeTerms(const QSqlDatabase& db, const QString& type)
 {
     RoomTypeTerms t;

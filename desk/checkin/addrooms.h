@@ -39,6 +39,14 @@ struct AddRoomsChoice {
     bool midnightAllowed = false;    // Ctlx_wyf reads "允许"
 };
 
+// The room types the dialog offers (by code) and the areas its room tree
+// groups the rooms by (by code, those without a free room included).
+struct CodeName {
+    QString code, name;
+};
+QList<CodeName> roomTypes(const QSqlDatabase& db);
+QList<CodeName> roomAreas(const QSqlDatabase& db);
+
 // What the dialog shows of a room type: list price, deposit, midnight price,
 // whether hourly and midnight letting are allowed, and its default plans.
 struct RoomTypeTerms {

@@ -41,6 +41,8 @@ struct PayerStay {
     Money price;
     QString rate;
     QDateTime departed;
+    QString noDisturb;      // Ktdjxx_mrf
+    QString confidential;   // Ktdjxx_bmf
 };
 QList<PayerStay> staysOfPayer(const QSqlDatabase& db, const QString& payerCode);
 
