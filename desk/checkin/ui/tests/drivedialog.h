@@ -45,6 +45,12 @@ inline void doubleClick(QAbstractItemView* view, const QRect& cell)
     QApplication::sendEvent(view->viewport(), &release);
 }
 
+// Types `text` key by key into `w` (QTest's own typing drops what is not Latin-1).
+inline void type(QWidget* w, const QString& text)
+{
+    for (const QChar c : text) QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
 template <typename T>
 T* child(QWidget& w, const QString& name)
 {
