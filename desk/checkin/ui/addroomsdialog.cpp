@@ -15,7 +15,6 @@
 #include <QVBoxLayout>
 
 #include "desk/checkin/ui/dialogparts.h"
-#include "foundation/db/datacontrol.h"
 
 namespace lume::desk::checkin {
 
@@ -184,30 +183,30 @@ AddRoomsDialog::AddRoomsDialog(const CheckInContext& ctx, Mode mode, const QStri
     connect(d->butqx, &QPushButton::clicked, this, &QDialog::reject);
 
     connect(d->efs, &QComboBox::currentIndexChanged, this, [this] {
-        if (!d->loading) applyChargeMode(true);
+        if (!d->loading) runGuarded([this] { applyChargeMode(true); });
     });
     connect(d->ezk, &QComboBox::currentIndexChanged, this, &AddRoomsDialog::discountChanged);
-    connect(d->comfjlx, &QComboBox::currentIndexChanged, this, &AddRoomsDialog::roomTypeChanged);
+    connect(d->comfjlx, &QComboBox::currentIndexChanged, this,
+            [this](int index) { runGuarded([&] { roomTypeChanged(index); }); });
     connect(d->ets, &QLineEdit::textChanged, this, &AddRoomsDialog::recomputeDeposit);
     connect(d->tree, &QTreeWidget::itemDoubleClicked, this, &AddRoomsDialog::chooseRoom);
     connect(d->chosen, &QListWidget::itemDoubleClicked, this, &AddRoomsDialog::unchooseRoom);
     connect(d->Checkmr, &QCheckBox::toggled, this, &AddRoomsDialog::extraBedToggled);
 
-    for (const CodeName& t : roomTypes(ctx.db)) {
-        d->typeCodes << t.code;
-        d->comfjlx->addItem(t.name);
-    }
-    if (!d->typeCodes.isEmpty()) {
-        d->comfjlx->setCurrentIndex(0);
-        d->lfjlx->setText(d->typeCodes.first());
-    }
-    applyChargeMode(true);
-    if (mode == Mode::Add) {
-        buildRoomTree();
-    } else {
-        d->Panel1->hide();
-        adjustSize();
-    }
+    if (mode == Mode::Change) d->Panel1->hide();
+    runGuarded([&] {
+        for (const CodeName& t : roomTypes(ctx.db)) {
+            d->typeCodes << t.code;
+            d->comfjlx->addItem(t.name);
+        }
+        if (!d->typeCodes.isEmpty()) {
+            d->comfjlx->setCurrentIndex(0);
+            d->lfjlx->setText(d->typeCodes.first());
+        }
+        applyChargeMode(true);
+        if (mode == Mode::Add) buildRoomTree();
+    });
+    adjustSize();
     d->loading = false;
 }
 
@@ -219,12 +218,14 @@ void AddRoomsDialog::presetFrom(const RoomRow& row)
     d->row = row;
     d->lfjlx->setText(row.type);
     d->ldj->setText(row.listPrice.toString());
-    const RoomTypeTerms t = roomTypeTerms(d->ctx.db, row.type);
-    d->hourlyAllowed = t.hourlyAllowed;
-    d->midnightAllowed = t.midnightAllowed;
     d->efs->setCurrentIndex(d->efs->findText(row.chargeModeName));
-    // The mode's plans and enabling, but the row's own terms stay.
-    applyChargeMode(false);
+    runGuarded([&] {
+        const RoomTypeTerms t = roomTypeTerms(d->ctx.db, row.type);
+        d->hourlyAllowed = t.hourlyAllowed;
+        d->midnightAllowed = t.midnightAllowed;
+        // The mode's plans and enabling, but the row's own terms stay.
+        applyChargeMode(false);
+    });
     d->ejf->setCurrentIndex(d->ejf->findText(row.planName));
     d->ezk->setCurrentIndex(d->ezk->findText(row.rateName));
     d->ejg->setText(row.price.toString());
@@ -386,11 +387,8 @@ AddRoomsChoice AddRoomsDialog::choice() const
 void AddRoomsDialog::save()
 {
     Outcome o;
-    try {
-        o = d->mode == Mode::Add ? addRooms(d->ctx, choice()) : changeRoom(d->ctx, choice());
-    } catch (const DbError& e) {
-        o = Outcome::refuse(QStringLiteral("err"), e.message());
-    }
+    if (!runGuarded([&] { o = d->mode == Mode::Add ? addRooms(d->ctx, choice()) : changeRoom(d->ctx, choice()); }))
+        return;
     if (!o.ok) {
         tellOutcome(this, o);
         return;

@@ -48,7 +48,7 @@ BookedGuestDialog::BookedGuestDialog(const QSqlDatabase& db, const BookedGuestRe
     add("LblYdyj", QStringLiteral("预订押金"), request.LblYdyj);
 
     // Only the booking's rooms of this date and slot, each once.
-    d->booking = bookingOfSlot(db, request.bookingNo, slotDate, slot);
+    runGuarded([&] { d->booking = bookingOfSlot(db, request.bookingNo, slotDate, slot); });
     QTableView* grid = makeListGrid(this, QStringLiteral("DBGrid1"),
                                     {QStringLiteral("房间号"), QStringLiteral("房间类型"), QStringLiteral("桌台名称")},
                                     false);
@@ -88,7 +88,9 @@ QList<ArrivalRoom> BookedGuestDialog::rooms() const { return d->rooms; }
 
 void BookedGuestDialog::goOn()
 {
-    const ArrivalDecision decision = decideArrival(d->db, d->booking, d->CheckBox1->isChecked(), d->rooms);
+    ArrivalDecision decision;
+    if (!runGuarded([&] { decision = decideArrival(d->db, d->booking, d->CheckBox1->isChecked(), d->rooms); }))
+        return;
     d->rooms = decision.rooms;
     if (!decision.proceed) {
         tellOutcome(this, decision.outcome);

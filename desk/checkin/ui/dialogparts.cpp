@@ -10,6 +10,7 @@
 
 #include "desk/board/ui/roompanels.h"
 #include "foundation/base/messageservice.h"
+#include "foundation/db/datacontrol.h"
 
 namespace lume::desk::checkin {
 
@@ -23,6 +24,17 @@ void tellOutcome(QWidget* window, const Outcome& o)
         showInfo(o.message, caption);
     if (!o.focus.isEmpty() && window)
         if (auto* w = window->findChild<QWidget*>(o.focus)) w->setFocus();
+}
+
+bool runGuarded(const std::function<void()>& action)
+{
+    try {
+        action();
+        return true;
+    } catch (const DbError& e) {
+        showError(e.message());
+        return false;
+    }
 }
 
 QTableView* makeListGrid(QWidget* parent, const QString& name, const QStringList& headers, bool numbered)

@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 #include "desk/checkin/registration.h"
 
@@ -20,6 +21,10 @@ namespace lume::desk::checkin {
 // Shows the outcome's message (an error box for "err", else an information
 // box; its caption or "提示") and focuses the control it names in `window`.
 void tellOutcome(QWidget* window, const Outcome& outcome);
+
+// Runs `action`; a database error it meets is shown as an error box (the
+// action stops there) and gives false.
+bool runGuarded(const std::function<void()>& action);
 
 // A read-only grid of whole rows with the desk's selected-row look; a
 // numbered grid shows each row's number, from 1, beside it.

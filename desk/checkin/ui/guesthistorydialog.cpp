@@ -90,8 +90,11 @@ std::optional<GuestRow> GuestHistoryDialog::chosen() const { return d->chosen; }
 
 void GuestHistoryDialog::search()
 {
-    d->rows = searchGuestHistory(d->db, d->DateBegin->date(), d->DateEnd->date(), d->comxb->currentText(),
-                                 d->ebh->text());
+    d->rows.clear();
+    runGuarded([this] {
+        d->rows = searchGuestHistory(d->db, d->DateBegin->date(), d->DateEnd->date(), d->comxb->currentText(),
+                                     d->ebh->text());
+    });
     QList<QStringList> cells;
     for (const GuestRow& g : d->rows)
         cells << QStringList{g.entry.name,    g.entry.sex,     g.entry.idType,

@@ -199,7 +199,8 @@ PayerPickDialog::Pick PayerPickDialog::pick() const { return d->pick; }
 
 void PayerPickDialog::searchMembers()
 {
-    d->memberRows = lume::desk::checkin::searchMembers(d->db, d->ebh->text());
+    d->memberRows.clear();
+    runGuarded([this] { d->memberRows = lume::desk::checkin::searchMembers(d->db, d->ebh->text()); });
     QList<QStringList> cells;
     for (const MemberListRow& m : d->memberRows)
         cells << QStringList{m.code, m.name, m.sex, m.type, m.level, m.state, QString::number(m.visits)};
@@ -210,7 +211,8 @@ void PayerPickDialog::searchMembers()
 
 void PayerPickDialog::searchUnits()
 {
-    d->unitRows = lume::desk::checkin::searchUnits(d->db, d->ekhbh->text());
+    d->unitRows.clear();
+    runGuarded([this] { d->unitRows = lume::desk::checkin::searchUnits(d->db, d->ekhbh->text()); });
     const QString dateFormat = QStringLiteral("yyyy-MM-dd");
     QList<QStringList> cells;
     for (const UnitListRow& u : d->unitRows)
@@ -223,11 +225,12 @@ void PayerPickDialog::searchUnits()
 
 void PayerPickDialog::showStays(QTableView* grid, const QString& payerCode)
 {
+    QList<PayerStay> stays;
+    if (!payerCode.isEmpty()) runGuarded([&] { stays = staysOfPayer(d->db, payerCode); });
     QList<QStringList> cells;
-    if (!payerCode.isEmpty())
-        for (const PayerStay& s : staysOfPayer(d->db, payerCode))
-            cells << QStringList{dateTimeText(s.checkedIn), s.room,         s.price.toString(), s.rate,
-                                 s.noDisturb,               s.confidential, dateTimeText(s.departed)};
+    for (const PayerStay& s : stays)
+        cells << QStringList{dateTimeText(s.checkedIn), s.room,         s.price.toString(), s.rate,
+                             s.noDisturb,               s.confidential, dateTimeText(s.departed)};
     fillGrid(grid, cells);
 }
 
@@ -235,7 +238,8 @@ void PayerPickDialog::confirmMember()
 {
     const int row = currentRow(d->members);
     const bool any = row >= 0 && row < d->memberRows.size();
-    const PayerCheck c = checkMember(d->db, any ? d->memberRows.at(row).code : QString());
+    PayerCheck c;
+    if (!runGuarded([&] { c = checkMember(d->db, any ? d->memberRows.at(row).code : QString()); })) return;
     if (!any || !c.outcome.ok) {
         tellOutcome(this, c.outcome);
         return;
@@ -249,7 +253,9 @@ void PayerPickDialog::confirmUnit()
 {
     const int row = currentRow(d->units);
     const bool any = row >= 0 && row < d->unitRows.size();
-    const PayerCheck c = checkUnit(d->db, any ? d->unitRows.at(row).code : QString(), Clock::today());
+    PayerCheck c;
+    if (!runGuarded([&] { c = checkUnit(d->db, any ? d->unitRows.at(row).code : QString(), Clock::today()); }))
+        return;
     if (!any || !c.outcome.ok) {
         tellOutcome(this, c.outcome);
         return;

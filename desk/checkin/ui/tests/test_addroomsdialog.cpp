@@ -75,11 +75,12 @@ bool apply(QDialog& dialog, const QStringList& steps)
 }
 
 // An hourly plan of 60 that both room types default to; only the three-bed
-// type lets rooms by the hour.
-bool hourlyPlan(const QSqlDatabase& db)
+// type lets rooms by the hour and at midnight (for 100).
+bool hourlyAndMidnight(const QSqlDatabase& db)
 {
     return insertRow(db, "jsfa", {{"jsfa_bh", "H1"}, {"jsfa_mc", "钟点一"}, {"jsfa_jg", "60"}}) &&
-           exec(db, "update ctlxkf set ctlx_zdjf='H1'") && exec(db, "update ctlxkf set ctlx_zdf='允许' where ctlx_bh='2'");
+           exec(db, "update ctlxkf set ctlx_zdjf='H1'") &&
+           exec(db, "update ctlxkf set ctlx_zdf='允许', ctlx_wyf='允许', ctlx_wyfj=100 where ctlx_bh='2'");
 }
 
 } // namespace
@@ -114,6 +115,9 @@ private slots:
         QTest::newRow("hourly where the type allows it: the plan's price, no days")
             << "" << QStringList{"comfjlx=三人间", "efs=钟点房", "room=S505"}
             << "S505:60.00:系统折扣:1.0000:60.00:0:0.00:1:H1" << "";
+        QTest::newRow("midnight after hourly: the whole-day plan again, the midnight price")
+            << "" << QStringList{"comfjlx=三人间", "efs=钟点房", "efs=午夜房", "room=S505"}
+            << "S505:288.00:系统折扣:1.0000:100.00:1:288.00:2:JF1002" << "";
         QTest::newRow("hourly where the type does not allow it")
             << "" << QStringList{"room=B305", "efs=钟点房"} << "<null>" << "当前房间不允许开钟点房!";
         QTest::newRow("no room chosen") << "" << QStringList{} << "<null>" << "请选择要开的房间!";
@@ -129,7 +133,7 @@ private slots:
         TestDatabase t;
         const QSqlDatabase db = t.db();
         QVERIFY(seedPayersAndItems(db));
-        QVERIFY(hourlyPlan(db));
+        QVERIFY(hourlyAndMidnight(db));
         FakeMessages messages;
         const PriceTerms terms = payer.isEmpty() ? walkInTerms() : unitTerms(db, payer, QString());
         AddRoomsDialog dialog(station(db), AddRoomsDialog::Mode::Add, kReg, terms);
