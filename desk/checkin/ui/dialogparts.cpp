@@ -41,15 +41,8 @@ QTableView* makeListGrid(QWidget* parent, const QString& name, const QStringList
 {
     auto* model = new QStandardItemModel(0, int(headers.size()), parent);
     model->setHorizontalHeaderLabels(headers);
-    auto* v = new QTableView(parent);
-    v->setObjectName(name);
-    v->setModel(model);
-    v->setItemDelegate(new SelectedRowDelegate(v));
-    v->setSelectionBehavior(QAbstractItemView::SelectRows);
-    v->setSelectionMode(QAbstractItemView::SingleSelection);
-    v->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    QTableView* v = makeGrid(parent, name, model);
     v->verticalHeader()->setVisible(numbered);
-    v->horizontalHeader()->setStretchLastSection(true);
     return v;
 }
 

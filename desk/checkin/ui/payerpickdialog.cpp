@@ -55,21 +55,61 @@ private:
     std::function<void()> m_confirm;
 };
 
+// One page of the notebook: the search field with its buttons, the list
+// with its footer, and the stays of the payer under the list's cursor.
+struct PickPage {
+    QWidget* page = nullptr;
+    QLineEdit* edit = nullptr;
+    QPushButton* search = nullptr;
+    QPushButton* ok = nullptr;
+    QPushButton* cancel = nullptr;
+    QTableView* list = nullptr;
+    QLabel* count = nullptr;
+    QTableView* stays = nullptr;
+};
+
+struct PageNames {
+    const char *page, *edit, *search, *cancel, *ok, *list, *count, *stays;
+};
+
+PickPage buildPage(QWidget* notebook, const PageNames& n, const QString& caption, const QString& editCaption,
+                   const QStringList& headers, bool numbered)
+{
+    PickPage p;
+    p.page = new QWidget(notebook);
+    p.page->setObjectName(QLatin1String(n.page));
+    auto* group = new QGroupBox(caption, p.page);
+    p.edit = new QLineEdit(group);
+    p.edit->setObjectName(QLatin1String(n.edit));
+    p.search = button(group, n.search, QStringLiteral("查询"));
+    p.cancel = button(group, n.cancel, QStringLiteral("取消 [Esc]"));
+    p.ok = button(group, n.ok, QStringLiteral("确定 [F9]"));
+    p.list = makeListGrid(group, QLatin1String(n.list), headers, numbered);
+    p.count = new QLabel(recordCount(0), group);
+    p.count->setObjectName(QLatin1String(n.count));
+    p.stays = makeListGrid(group, QLatin1String(n.stays), stayHeaders(), numbered);
+    auto* bar = new QHBoxLayout;
+    bar->addWidget(new QLabel(editCaption, group));
+    bar->addWidget(p.edit, 1);
+    bar->addWidget(p.search);
+    bar->addWidget(p.ok);
+    bar->addWidget(p.cancel);
+    auto* box = new QVBoxLayout(group);
+    box->addLayout(bar);
+    box->addWidget(p.list, 2);
+    box->addWidget(p.count);
+    box->addWidget(p.stays, 1);
+    (new QVBoxLayout(p.page))->addWidget(group);
+    return p;
+}
+
 } // namespace
 
 struct PayerPickDialog::Private {
     QSqlDatabase db;
     QTabWidget* Notebook1 = nullptr;
-    QWidget* memberPage = nullptr;   // named "xydw"
-    QWidget* unitPage = nullptr;     // named "hy"
-    QLineEdit* ebh = nullptr;
-    QTableView* members = nullptr;
-    QTableView* memberStays = nullptr;
-    QLabel* memberCount = nullptr;
-    QLineEdit* ekhbh = nullptr;
-    QTableView* units = nullptr;
-    QTableView* unitStays = nullptr;
-    QLabel* unitCount = nullptr;
+    PickPage member;   // the page named "xydw", as the openers know it
+    PickPage unit;     // the page named "hy"
     QList<MemberListRow> memberRows;
     QList<UnitListRow> unitRows;
     Pick pick;
@@ -85,110 +125,57 @@ PayerPickDialog::PayerPickDialog(const QSqlDatabase& db, Page page, QWidget* par
     d->Notebook1 = new QTabWidget(this);
     d->Notebook1->setObjectName(QStringLiteral("Notebook1"));
     d->Notebook1->tabBar()->hide();
+    d->member = buildPage(d->Notebook1,
+                          {"xydw", "ebh", "Button1", "BUTqx", "BUTBC", "DBGridHy", "LblHyCount", "DBGridHyDjxx"},
+                          QStringLiteral("会员信息"), QStringLiteral("会员编号"),
+                          {QStringLiteral("会员编号"), QStringLiteral("会员姓名"), QStringLiteral("性别"),
+                           QStringLiteral("会员类型"), QStringLiteral("会员级别"), QStringLiteral("当前状态"),
+                           QStringLiteral("累计消费次数")},
+                          false);
+    d->unit = buildPage(d->Notebook1,
+                        {"hy", "ekhbh", "Button2", "Button3", "Button4", "DBGridXydw", "LblXydwCount", "DBGridXydwDjxx"},
+                        QStringLiteral("协议单位"), QStringLiteral("协议单位"),
+                        {QStringLiteral("协议号"), QStringLiteral("单位类型"), QStringLiteral("单位名称"),
+                         QStringLiteral("协议起始日"), QStringLiteral("协议终止日"), QStringLiteral("状态"),
+                         QStringLiteral("联系人"), QStringLiteral("电话")},
+                        true);
 
-    // The member page (named "xydw", as the openers know it).
-    d->memberPage = new QWidget(d->Notebook1);
-    d->memberPage->setObjectName(QStringLiteral("xydw"));
-    {
-        auto* group = new QGroupBox(QStringLiteral("会员信息"), d->memberPage);
-        d->ebh = new QLineEdit(group);
-        d->ebh->setObjectName(QStringLiteral("ebh"));
-        QPushButton* search = button(group, "Button1", QStringLiteral("查询"));
-        QPushButton* cancel = button(group, "BUTqx", QStringLiteral("取消 [Esc]"));
-        QPushButton* ok = button(group, "BUTBC", QStringLiteral("确定 [F9]"));
-        d->members = makeListGrid(group, QStringLiteral("DBGridHy"),
-                                  {QStringLiteral("会员编号"), QStringLiteral("会员姓名"), QStringLiteral("性别"),
-                                   QStringLiteral("会员类型"), QStringLiteral("会员级别"), QStringLiteral("当前状态"),
-                                   QStringLiteral("累计消费次数")},
-                                  false);
-        d->memberCount = new QLabel(recordCount(0), group);
-        d->memberCount->setObjectName(QStringLiteral("LblHyCount"));
-        d->memberStays = makeListGrid(group, QStringLiteral("DBGridHyDjxx"), stayHeaders(), false);
-        auto* bar = new QHBoxLayout;
-        bar->addWidget(new QLabel(QStringLiteral("会员编号"), group));
-        bar->addWidget(d->ebh, 1);
-        bar->addWidget(search);
-        bar->addWidget(ok);
-        bar->addWidget(cancel);
-        auto* box = new QVBoxLayout(group);
-        box->addLayout(bar);
-        box->addWidget(d->members, 2);
-        box->addWidget(d->memberCount);
-        box->addWidget(d->memberStays, 1);
-        (new QVBoxLayout(d->memberPage))->addWidget(group);
-        connect(search, &QPushButton::clicked, this, &PayerPickDialog::searchMembers);
-        connect(ok, &QPushButton::clicked, this, &PayerPickDialog::confirmMember);
-        connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-        connect(d->members, &QTableView::doubleClicked, this, &PayerPickDialog::confirmMember);
-        connect(d->members->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-                [this](const QModelIndex& i) {
-                    showStays(d->memberStays, i.isValid() && i.row() < d->memberRows.size()
-                                                  ? d->memberRows.at(i.row()).code
-                                                  : QString());
+    auto wire = [this](const PickPage& p, void (PayerPickDialog::*search)(), void (PayerPickDialog::*confirm)(),
+                       std::function<QString(int)> codeAt) {
+        connect(p.search, &QPushButton::clicked, this, search);
+        connect(p.ok, &QPushButton::clicked, this, confirm);
+        connect(p.cancel, &QPushButton::clicked, this, &QDialog::reject);
+        connect(p.list, &QTableView::doubleClicked, this, confirm);
+        connect(p.list->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                [this, stays = p.stays, codeAt](const QModelIndex& i) {
+                    showStays(stays, i.isValid() ? codeAt(i.row()) : QString());
                 });
-        d->ebh->installEventFilter(new EnterConfirms(this, [this] { confirmMember(); }));
-    }
+    };
+    wire(d->member, &PayerPickDialog::searchMembers, &PayerPickDialog::confirmMember,
+         [this](int row) { return row < d->memberRows.size() ? d->memberRows.at(row).code : QString(); });
+    wire(d->unit, &PayerPickDialog::searchUnits, &PayerPickDialog::confirmUnit,
+         [this](int row) { return row < d->unitRows.size() ? d->unitRows.at(row).code : QString(); });
+    d->member.edit->installEventFilter(new EnterConfirms(this, [this] { confirmMember(); }));
+    // The unit list follows the text as it now stands, after each change.
+    connect(d->unit.edit, &QLineEdit::textChanged, this, &PayerPickDialog::searchUnits);
 
-    // The agreement-unit page (named "hy").
-    d->unitPage = new QWidget(d->Notebook1);
-    d->unitPage->setObjectName(QStringLiteral("hy"));
-    {
-        auto* group = new QGroupBox(QStringLiteral("协议单位"), d->unitPage);
-        d->ekhbh = new QLineEdit(group);
-        d->ekhbh->setObjectName(QStringLiteral("ekhbh"));
-        QPushButton* search = button(group, "Button2", QStringLiteral("查询"));
-        QPushButton* cancel = button(group, "Button3", QStringLiteral("取消 [Esc]"));
-        QPushButton* ok = button(group, "Button4", QStringLiteral("确定 [F9]"));
-        d->units = makeListGrid(group, QStringLiteral("DBGridXydw"),
-                                {QStringLiteral("协议号"), QStringLiteral("单位类型"), QStringLiteral("单位名称"),
-                                 QStringLiteral("协议起始日"), QStringLiteral("协议终止日"), QStringLiteral("状态"),
-                                 QStringLiteral("联系人"), QStringLiteral("电话")},
-                                true);
-        d->unitCount = new QLabel(recordCount(0), group);
-        d->unitCount->setObjectName(QStringLiteral("LblXydwCount"));
-        d->unitStays = makeListGrid(group, QStringLiteral("DBGridXydwDjxx"), stayHeaders(), true);
-        auto* bar = new QHBoxLayout;
-        bar->addWidget(new QLabel(QStringLiteral("协议单位"), group));
-        bar->addWidget(d->ekhbh, 1);
-        bar->addWidget(search);
-        bar->addWidget(ok);
-        bar->addWidget(cancel);
-        auto* box = new QVBoxLayout(group);
-        box->addLayout(bar);
-        box->addWidget(d->units, 2);
-        box->addWidget(d->unitCount);
-        box->addWidget(d->unitStays, 1);
-        (new QVBoxLayout(d->unitPage))->addWidget(group);
-        connect(search, &QPushButton::clicked, this, &PayerPickDialog::searchUnits);
-        connect(ok, &QPushButton::clicked, this, &PayerPickDialog::confirmUnit);
-        connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-        connect(d->units, &QTableView::doubleClicked, this, &PayerPickDialog::confirmUnit);
-        connect(d->units->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-                [this](const QModelIndex& i) {
-                    showStays(d->unitStays,
-                              i.isValid() && i.row() < d->unitRows.size() ? d->unitRows.at(i.row()).code : QString());
-                });
-        // The text as it now stands, after each change.
-        connect(d->ekhbh, &QLineEdit::textChanged, this, &PayerPickDialog::searchUnits);
-    }
-
-    d->Notebook1->addTab(d->memberPage, QStringLiteral("会员信息"));
-    d->Notebook1->addTab(d->unitPage, QStringLiteral("协议单位"));
+    d->Notebook1->addTab(d->member.page, QStringLiteral("会员信息"));
+    d->Notebook1->addTab(d->unit.page, QStringLiteral("协议单位"));
     (new QVBoxLayout(this))->addWidget(d->Notebook1);
     resize(820, 520);
 
     new QShortcut(QKeySequence(Qt::Key_F9), this, this, [this] {
-        if (d->Notebook1->currentWidget() == d->unitPage)
+        if (d->Notebook1->currentWidget() == d->unit.page)
             confirmUnit();
         else
             confirmMember();
     });
 
     if (page == Page::Unit) {
-        d->Notebook1->setCurrentWidget(d->unitPage);
+        d->Notebook1->setCurrentWidget(d->unit.page);
         searchUnits();
     } else {
-        d->Notebook1->setCurrentWidget(d->memberPage);
+        d->Notebook1->setCurrentWidget(d->member.page);
         searchMembers();
     }
 }
@@ -200,27 +187,27 @@ PayerPickDialog::Pick PayerPickDialog::pick() const { return d->pick; }
 void PayerPickDialog::searchMembers()
 {
     d->memberRows.clear();
-    runGuarded([this] { d->memberRows = lume::desk::checkin::searchMembers(d->db, d->ebh->text()); });
+    runGuarded([this] { d->memberRows = lume::desk::checkin::searchMembers(d->db, d->member.edit->text()); });
     QList<QStringList> cells;
     for (const MemberListRow& m : d->memberRows)
         cells << QStringList{m.code, m.name, m.sex, m.type, m.level, m.state, QString::number(m.visits)};
-    fillGrid(d->members, cells);
-    d->memberCount->setText(recordCount(int(cells.size())));
-    if (cells.isEmpty()) showStays(d->memberStays, QString());
+    fillGrid(d->member.list, cells);
+    d->member.count->setText(recordCount(int(cells.size())));
+    if (cells.isEmpty()) showStays(d->member.stays, QString());
 }
 
 void PayerPickDialog::searchUnits()
 {
     d->unitRows.clear();
-    runGuarded([this] { d->unitRows = lume::desk::checkin::searchUnits(d->db, d->ekhbh->text()); });
+    runGuarded([this] { d->unitRows = lume::desk::checkin::searchUnits(d->db, d->unit.edit->text()); });
     const QString dateFormat = QStringLiteral("yyyy-MM-dd");
     QList<QStringList> cells;
     for (const UnitListRow& u : d->unitRows)
         cells << QStringList{u.code,  u.typeName, u.name,      u.begin.toString(dateFormat), u.end.toString(dateFormat),
                              u.state, u.contact,  u.phone};
-    fillGrid(d->units, cells);
-    d->unitCount->setText(recordCount(int(cells.size())));
-    if (cells.isEmpty()) showStays(d->unitStays, QString());
+    fillGrid(d->unit.list, cells);
+    d->unit.count->setText(recordCount(int(cells.size())));
+    if (cells.isEmpty()) showStays(d->unit.stays, QString());
 }
 
 void PayerPickDialog::showStays(QTableView* grid, const QString& payerCode)
@@ -236,7 +223,7 @@ void PayerPickDialog::showStays(QTableView* grid, const QString& payerCode)
 
 void PayerPickDialog::confirmMember()
 {
-    const int row = currentRow(d->members);
+    const int row = currentRow(d->member.list);
     const bool any = row >= 0 && row < d->memberRows.size();
     PayerCheck c;
     if (!runGuarded([&] { c = checkMember(d->db, any ? d->memberRows.at(row).code : QString()); })) return;
@@ -251,7 +238,7 @@ void PayerPickDialog::confirmMember()
 
 void PayerPickDialog::confirmUnit()
 {
-    const int row = currentRow(d->units);
+    const int row = currentRow(d->unit.list);
     const bool any = row >= 0 && row < d->unitRows.size();
     PayerCheck c;
     if (!runGuarded([&] { c = checkUnit(d->db, any ? d->unitRows.at(row).code : QString(), Clock::today()); }))

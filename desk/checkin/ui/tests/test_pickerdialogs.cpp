@@ -47,14 +47,6 @@ bool guest(const QSqlDatabase& db, const QString& key, const QString& name, cons
                       {"cust_djnow", at}});
 }
 
-bool reservation(const QSqlDatabase& db, const QString& key, const QString& room, const QString& date)
-{
-    return insertRow(db, "ydjlkf",
-                     {{"Ydjl_Bh", key}, {"Ydjl_PydBh", "P1"}, {"Ydjl_ctid", room}, {"Ydjl_ctmc", room},
-                      {"Ydjl_ctlxid", "1"}, {"Ydjl_ctlxmc", "标准间"}, {"Ydjl_ctzt", "1"}, {"Ydjl_SdDate", date},
-                      {"Ydjl_Ydrq", date}, {"Ydjl_sd", "1"}, {"Ydjl_khmc", "预订人"}, {"Ydjl_yj", "100"}});
-}
-
 } // namespace
 
 class PickerDialogsTest : public QObject {
@@ -200,9 +192,9 @@ private slots:
         QFETCH(QStringList, rooms);
         TestDatabase t;
         const QSqlDatabase db = t.db();
-        QVERIFY(reservation(db, "R1", "B301", "2024-03-05"));
-        QVERIFY(reservation(db, "R2", "B302", "2024-03-05"));
-        QVERIFY(reservation(db, "R3", "B303", "2024-03-06"));   // another date
+        QVERIFY(booking(db, "R1", "B301", "2024-03-05", "1"));
+        QVERIFY(booking(db, "R2", "B302", "2024-03-05", "1"));
+        QVERIFY(booking(db, "R3", "B303", "2024-03-06", "1"));   // another date
         for (const QString& room : reserved)
             QVERIFY(exec(db, "update ctxxkf set ctxx_zt='3' where ctxx_bh=:a1", {room}));
         FakeMessages shown;
@@ -227,15 +219,13 @@ private slots:
         QCOMPARE(shown.texts(), messages);
         QCOMPARE(r, int(QDialog::Accepted));
         QVERIFY(dialog.proceed());
-        QStringList got;
-        for (const ArrivalRoom& a : dialog.rooms()) got << a.room + u'/' + a.reservation;
-        QCOMPARE(got, rooms);
+        QCOMPARE(roomsOf(dialog.rooms()), rooms);
     }
 
     void bookedGuestCancelled()
     {
         TestDatabase t;
-        QVERIFY(reservation(t.db(), "R1", "B301", "2024-03-05"));
+        QVERIFY(booking(t.db(), "R1", "B301", "2024-03-05", "1"));
         BookedGuestRequest request;
         request.bookingNo = QStringLiteral("P1");
         const QList<ArrivalRoom> previous = {ArrivalRoom{"B309", "B309", "1", "R9"}};
