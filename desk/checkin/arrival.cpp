@@ -60,7 +60,7 @@ QList<MemberListRow> searchMembers(const QSqlDatabase& db, const QString& number
         auto t = [&](const char* c) { return fieldText(q, QString::fromLatin1(c)); };
         out << MemberListRow{t("hy_bh"),   t("hy_mc"),   t("hy_xb"),   t("hy_lx"), t("hy_jb"),
                              t("hy_zt"),   t("hy_zjlx"), t("hy_zjbh"), t("hy_sj"), t("hy_dz"),
-                             t("hy_xfcs").toInt()};
+                             t("hy_xfcs").toInt(), t("hy_gw")};
     }
     return out;
 }

@@ -130,7 +130,7 @@ PayerPickDialog::PayerPickDialog(const QSqlDatabase& db, Page page, QWidget* par
                           QStringLiteral("会员信息"), QStringLiteral("会员编号"),
                           {QStringLiteral("会员编号"), QStringLiteral("会员姓名"), QStringLiteral("性别"),
                            QStringLiteral("会员类型"), QStringLiteral("会员级别"), QStringLiteral("当前状态"),
-                           QStringLiteral("累计消费次数")},
+                           QStringLiteral("累计消费次数"), QStringLiteral("会籍顾问")},
                           false);
     d->unit = buildPage(d->Notebook1,
                         {"hy", "ekhbh", "Button2", "Button3", "Button4", "DBGridXydw", "LblXydwCount", "DBGridXydwDjxx"},
@@ -190,7 +190,8 @@ void PayerPickDialog::searchMembers()
     runGuarded([this] { d->memberRows = lume::desk::checkin::searchMembers(d->db, d->member.edit->text()); });
     QList<QStringList> cells;
     for (const MemberListRow& m : d->memberRows)
-        cells << QStringList{m.code, m.name, m.sex, m.type, m.level, m.state, QString::number(m.visits)};
+        cells << QStringList{m.code,  m.name, m.sex, m.type, m.level, m.state, QString::number(m.visits),
+                             m.adviser};
     fillGrid(d->member.list, cells);
     d->member.count->setText(recordCount(int(cells.size())));
     if (cells.isEmpty()) showStays(d->member.stays, QString());

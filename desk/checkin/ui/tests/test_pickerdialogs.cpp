@@ -194,7 +194,9 @@ private slots:
         const QSqlDatabase db = t.db();
         QVERIFY(booking(db, "R1", "B301", "2024-03-05", "1"));
         QVERIFY(booking(db, "R2", "B302", "2024-03-05", "1"));
+        QVERIFY(booking(db, "R2b", "B302", "2024-03-05", "1"));  // the room booked twice for the slot
         QVERIFY(booking(db, "R3", "B303", "2024-03-06", "1"));   // another date
+        QVERIFY(booking(db, "R4", "B304", "2024-03-05", "2"));   // another slot
         for (const QString& room : reserved)
             QVERIFY(exec(db, "update ctxxkf set ctxx_zt='3' where ctxx_bh=:a1", {room}));
         FakeMessages shown;
