@@ -51,7 +51,7 @@ void applyChoice(RoomRow& r, const AddRoomsChoice& c, const QDateTime& from)
     r.chargeModeName = c.modeName;
     r.chargeMode = chargeModeOf(c.modeName);
     r.rateName = c.discountName;
-    r.rate = discountRate(c.discountName);
+    r.rate = c.rate.isEmpty() ? discountRate(c.discountName) : c.rate;
     if (r.chargeMode == kHourly)
         r.price = c.planPrice.multipliedBy(r.rate);
     else
@@ -166,6 +166,7 @@ AddRoomsChoice choiceFromRow(const RoomRow& row)
     c.rowKey = row.key;
     c.modeName = row.chargeModeName;
     c.discountName = row.rateName;
+    c.rate = row.rate;   // a member's or unit's rate under the name it kept
     c.planName = row.planName;
     c.planCode = row.planCode;
     c.planPrice = row.listPrice;

@@ -26,6 +26,7 @@ struct AddRoomsChoice {
     QString rowKey;              // modify: the row to change
     QString modeName = QStringLiteral("全天房");
     QString discountName = QStringLiteral("系统折扣");
+    QString rate;                // empty: the discount's rate; a change keeps the row's until another is chosen
     QString planName;
     QString planCode;            // empty: no plan chosen
     Money planPrice;             // hourly: the plan's jsfa_jg

@@ -64,6 +64,7 @@ struct AddRoomsDialog::Private {
     bool midnightAllowed = false;
     Money typeDeposit;           // the room type's deposit per room and day
     bool loading = true;         // handlers of user changes stay quiet meanwhile
+    bool discountChosen = false; // change: the row's own rate gives way to the discount's
 
     bool hourly() const { return efs->currentText() == kHourlyName; }
     const ChargingPlan* plan() const
@@ -294,6 +295,7 @@ void AddRoomsDialog::preselectDefaultPlan()
 void AddRoomsDialog::discountChanged()
 {
     if (d->loading) return;
+    d->discountChosen = true;
     const QString rate = discountRate(d->ezk->currentText());
     const ChargingPlan* p = d->plan();
     const Money base = d->hourly() ? (p ? p->price : Money()) : Money::parse(d->ldj->text());
@@ -367,6 +369,7 @@ AddRoomsChoice AddRoomsDialog::choice() const
     for (int i = 0; i < d->chosen->count(); ++i) c.rooms << d->chosen->item(i)->text();
     c.modeName = d->efs->currentText();
     c.discountName = d->ezk->currentText();
+    if (d->discountChosen) c.rate.clear();
     const ChargingPlan* p = d->plan();
     c.planName = p ? p->name : QString();
     c.planCode = p ? p->code : QString();

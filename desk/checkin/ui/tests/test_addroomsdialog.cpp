@@ -190,15 +190,15 @@ private slots:
     {
         QTest::addColumn<QStringList>("steps");
         QTest::addColumn<QString>("written");
-        QTest::newRow("opened and confirmed: the stored terms stay")
-            << QStringList{} << "B305:288.00:90折:0.9000:250.00:3:500.00:2:JF1002|N:0.00|2024-03-08 12:30:00";
+        QTest::newRow("opened and confirmed: the stored terms and rate stay")
+            << QStringList{} << "B305:288.00:系统折扣:0.8000:250.00:3:500.00:2:JF1002|N:0.00|2024-03-08 12:30:00";
         QTest::newRow("days and price") << QStringList{"ets=4", "ejg=199"}
-                                        << "B305:288.00:90折:0.9000:199.00:4:500.00:2:JF1002|N:0.00|2024-03-09 12:30:00";
+                                        << "B305:288.00:系统折扣:0.8000:199.00:4:500.00:2:JF1002|N:0.00|2024-03-09 12:30:00";
         QTest::newRow("another discount") << QStringList{"ezk=免费"}
                                           << "B305:288.00:免费:0.0000:0.00:3:500.00:2:JF1002|N:0.00|2024-03-08 12:30:00";
         QTest::newRow("an extra bed")
             << QStringList{"Checkmr=Y", "ejcf=30"}
-            << "B305:288.00:90折:0.9000:250.00:3:500.00:2:JF1002|Y:30.00|2024-03-08 12:30:00";
+            << "B305:288.00:系统折扣:0.8000:250.00:3:500.00:2:JF1002|Y:30.00|2024-03-08 12:30:00";
     }
     void changeMode()
     {
@@ -212,11 +212,12 @@ private slots:
         c.rooms = {"B305"};
         c.planName = QStringLiteral("三人间计费");
         c.planCode = QStringLiteral("JF1002");
-        c.discountName = QStringLiteral("90折");
         c.price = QStringLiteral("250");
         c.days = QStringLiteral("3");
         c.deposit = QStringLiteral("500");
         QVERIFY(addRooms(ctx, c).ok);
+        // A member's rate under the name the row kept, as repricing leaves it.
+        QVERIFY(exec(db, "update kfzl_temp set kfzl_dzbl=0.8"));
         const QList<RoomRow> stored = loadRooms(db, kReg);
         QCOMPARE(stored.size(), 1);
         Clock::set(kNow.addSecs(3600), false);   // changed later: the departure still counts from the row's time
@@ -233,7 +234,7 @@ private slots:
             applied = apply(d, steps);
             if (applied) QTest::keyClick(&d, Qt::Key_F9);
         });
-        QCOMPARE(shown, QStringList({"全天房", "90折", "三人间计费", "250.00", "3", "500.00", "288.00", "0"}));
+        QCOMPARE(shown, QStringList({"全天房", "系统折扣", "三人间计费", "250.00", "3", "500.00", "288.00", "0"}));
         QVERIFY(applied);
         QCOMPARE(messages.texts(), QStringList());
         QCOMPARE(result, int(QDialog::Accepted));
