@@ -51,7 +51,7 @@ void applyChoice(RoomRow& r, const AddRoomsChoice& c, const QDateTime& from)
     r.chargeModeName = c.modeName;
     r.chargeMode = chargeModeOf(c.modeName);
     r.rateName = c.discountName;
-    r.rate = discountRate(c.discountName);
+    r.rate = c.rate.isEmpty() ? discountRate(c.discountName) : c.rate;
     if (r.chargeMode == kHourly)
         r.price = c.planPrice.multipliedBy(r.rate);
     else
@@ -84,6 +84,27 @@ QString discountRate(const QString& name)
 }
 
 QString chargeModeOf(const QString& modeName) { return modeName.trimmed() == u"钟点房" ? kHourly : kWholeDay; }
+
+namespace {
+QList<CodeName> codesAndNames(const QSqlDatabase& db, const QString& sql)
+{
+    QSqlQuery q = newQuery(db);
+    mustOpen(q, sql);
+    QList<CodeName> out;
+    while (q.next()) out << CodeName{q.value(0).toString(), q.value(1).toString()};
+    return out;
+}
+} // namespace
+
+QList<CodeName> roomTypes(const QSqlDatabase& db)
+{
+    return codesAndNames(db, QStringLiteral("select ctlx_bh,ctlx_mc from ctlxkf order by ctlx_bh"));
+}
+
+QList<CodeName> roomAreas(const QSqlDatabase& db)
+{
+    return codesAndNames(db, QStringLiteral("select ctqy_bh,ctqy_mc from ctqykf order by ctqy_bh"));
+}
 
 RoomTypeTerms roomTypeTerms(const QSqlDatabase& db, const QString& type)
 {
@@ -145,6 +166,7 @@ AddRoomsChoice choiceFromRow(const RoomRow& row)
     c.rowKey = row.key;
     c.modeName = row.chargeModeName;
     c.discountName = row.rateName;
+    c.rate = row.rate;   // a member's or unit's rate under the name it kept
     c.planName = row.planName;
     c.planCode = row.planCode;
     c.planPrice = row.listPrice;

@@ -26,6 +26,7 @@ struct AddRoomsChoice {
     QString rowKey;              // modify: the row to change
     QString modeName = QStringLiteral("全天房");
     QString discountName = QStringLiteral("系统折扣");
+    QString rate;                // empty: the discount's rate; a change keeps the row's until another is chosen
     QString planName;
     QString planCode;            // empty: no plan chosen
     Money planPrice;             // hourly: the plan's jsfa_jg
@@ -38,6 +39,14 @@ struct AddRoomsChoice {
     bool hourlyAllowed = false;      // Ctlx_zdf reads "允许"
     bool midnightAllowed = false;    // Ctlx_wyf reads "允许"
 };
+
+// The room types the dialog offers (by code) and the areas its room tree
+// groups the rooms by (by code, those without a free room included).
+struct CodeName {
+    QString code, name;
+};
+QList<CodeName> roomTypes(const QSqlDatabase& db);
+QList<CodeName> roomAreas(const QSqlDatabase& db);
 
 // What the dialog shows of a room type: list price, deposit, midnight price,
 // whether hourly and midnight letting are allowed, and its default plans.

@@ -60,7 +60,7 @@ QList<MemberListRow> searchMembers(const QSqlDatabase& db, const QString& number
         auto t = [&](const char* c) { return fieldText(q, QString::fromLatin1(c)); };
         out << MemberListRow{t("hy_bh"),   t("hy_mc"),   t("hy_xb"),   t("hy_lx"), t("hy_jb"),
                              t("hy_zt"),   t("hy_zjlx"), t("hy_zjbh"), t("hy_sj"), t("hy_dz"),
-                             t("hy_xfcs").toInt()};
+                             t("hy_xfcs").toInt(), t("hy_gw")};
     }
     return out;
 }
@@ -93,13 +93,14 @@ QList<PayerStay> staysOfPayer(const QSqlDatabase& db, const QString& payerCode)
 {
     QSqlQuery q = newQuery(db);
     mustOpen(q,
-             QStringLiteral("select Ktdjxx_jdsj,ktdjxx_ctbh,ktdjxx_dzfj,Ktdjxx_zkbl,Ktdjxx_ldsj from kfdjxx "
-                            "where ktdjxx_hybh=:a1 order by Ktdjxx_jdsj desc"),
+             QStringLiteral("select Ktdjxx_jdsj,ktdjxx_ctbh,ktdjxx_dzfj,Ktdjxx_zkbl,Ktdjxx_ldsj,Ktdjxx_mrf,"
+                            "Ktdjxx_bmf from kfdjxx where ktdjxx_hybh=:a1 order by Ktdjxx_jdsj desc"),
              {payerCode});
     QList<PayerStay> out;
     while (q.next())
         out << PayerStay{q.value(0).toDateTime(), q.value(1).toString(), Money::fromVariant(q.value(2)),
-                         q.value(3).toString(), q.value(4).toDateTime()};
+                         q.value(3).toString(), q.value(4).toDateTime(), q.value(5).toString(),
+                         q.value(6).toString()};
     return out;
 }
 

@@ -22,6 +22,7 @@ QList<GuestRow> searchGuestHistory(const QSqlDatabase& db, const QDate& from, co
 struct MemberListRow {
     QString code, name, sex, type, level, state, idType, idNumber, mobile, address;
     int visits = 0;
+    QString adviser;   // hy_gw
 };
 // Members with their level; an exact card number when not blank.
 QList<MemberListRow> searchMembers(const QSqlDatabase& db, const QString& number);
@@ -41,6 +42,8 @@ struct PayerStay {
     Money price;
     QString rate;
     QDateTime departed;
+    QString noDisturb;      // Ktdjxx_mrf
+    QString confidential;   // Ktdjxx_bmf
 };
 QList<PayerStay> staysOfPayer(const QSqlDatabase& db, const QString& payerCode);
 

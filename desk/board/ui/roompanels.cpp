@@ -23,21 +23,6 @@ namespace lume::desk {
 
 namespace {
 
-QTableView* makeGrid(QWidget* parent, const QString& name, QStandardItemModel* model)
-{
-    auto* v = new QTableView(parent);
-    v->setObjectName(name);
-    v->setModel(model);
-    v->setItemDelegate(new SelectedRowDelegate(v));
-    v->setSelectionBehavior(QAbstractItemView::SelectRows);
-    v->setSelectionMode(QAbstractItemView::SingleSelection);
-    v->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    v->verticalHeader()->hide();
-    v->horizontalHeader()->setStretchLastSection(true);
-    v->setShowGrid(true);
-    return v;
-}
-
 QStandardItem* cell(const QString& text, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
 {
     auto* it = new QStandardItem(text);
@@ -85,6 +70,21 @@ void SelectedRowDelegate::initStyleOption(QStyleOptionViewItem* option, const QM
         option->palette.setColor(QPalette::HighlightedText, Qt::white);
         option->backgroundBrush = selectionColour();
     }
+}
+
+QTableView* makeGrid(QWidget* parent, const QString& name, QStandardItemModel* model)
+{
+    auto* v = new QTableView(parent);
+    v->setObjectName(name);
+    v->setModel(model);
+    v->setItemDelegate(new SelectedRowDelegate(v));
+    v->setSelectionBehavior(QAbstractItemView::SelectRows);
+    v->setSelectionMode(QAbstractItemView::SingleSelection);
+    v->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    v->verticalHeader()->hide();
+    v->horizontalHeader()->setStretchLastSection(true);
+    v->setShowGrid(true);
+    return v;
 }
 
 // ---- Selected room --------------------------------------------------------------

@@ -32,6 +32,9 @@ protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 };
 
+// A read-only grid of whole rows over `model` with the selected-row look.
+QTableView* makeGrid(QWidget* parent, const QString& name, QStandardItemModel* model);
+
 // "当前所选房间|房间总状态": the status counts and the selected room's fields.
 class SelectedRoomPanel : public QGroupBox {
     Q_OBJECT

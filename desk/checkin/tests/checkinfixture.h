@@ -84,6 +84,26 @@ inline bool seedPayersAndItems(const QSqlDatabase& db)
            insertRow(db, "ckkc", {{"Ckkc_ckbh", "1001"}, {"Ckkc_wlbh", "M1"}, {"Ckkc_kcsl", "100"}});
 }
 
+// A reservation `key` of booking P1 for `room` on `date` and time slot `slot`,
+// by a woman who paid 100 ahead.
+inline bool booking(const QSqlDatabase& db, const QString& key, const QString& room, const QString& date,
+                    const QString& slot, const QString& state = "1")
+{
+    return insertRow(db, "ydjlkf",
+                     {{"Ydjl_Bh", key}, {"Ydjl_PydBh", "P1"}, {"Ydjl_ctid", room}, {"Ydjl_ctmc", room},
+                      {"Ydjl_ctlxid", "1"}, {"Ydjl_ctlxmc", "标准间"}, {"Ydjl_ctzt", state}, {"Ydjl_SdDate", date},
+                      {"Ydjl_Ydrq", date}, {"Ydjl_sd", slot}, {"Ydjl_khmc", "预订人"}, {"Ydjl_dh", "137"},
+                      {"Ydjl_xb", "女"}, {"Ydjl_yj", "100"}});
+}
+
+// Arrival rooms as "room/reservation".
+inline QStringList roomsOf(const QList<ArrivalRoom>& rooms)
+{
+    QStringList out;
+    for (const ArrivalRoom& r : rooms) out << r.room + u'/' + r.reservation;
+    return out;
+}
+
 // A registration of `rooms` (board room first, the others added with the
 // standard terms) with `guests` guests, ready to commit.
 inline RegistrationFields prepare(const CheckInContext& ctx, const QStringList& rooms, int guests = 2)

@@ -107,12 +107,13 @@ private slots:
         QCOMPARE(rows(t.db()), QStringLiteral("<null>"));
     }
 
-    // A change preset from the row keeps its days, plan, price and deposit.
+    // A change preset from the row keeps its days, plan, price, rate and deposit.
     void changeKeepsWhatItIsNotTold()
     {
         TestDatabase t;
         const CheckInContext ctx = station(t.db());
         QVERIFY(addRooms(ctx, wholeDay("R1", {"B305"})).ok);
+        QVERIFY(exec(t.db(), "update kfzl_temp set kfzl_dzbl=0.8"));   // a member's rate, as repricing leaves it
         const QString before = rows(t.db());
         const QList<RoomRow> r = loadRooms(t.db(), "R1");
         QCOMPARE(r.size(), 1);

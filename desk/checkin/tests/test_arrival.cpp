@@ -12,27 +12,6 @@ using namespace lume::desk::checkin;
 using namespace checkinfixture;
 using lume::test::TestDatabase;
 
-namespace {
-
-bool booking(const QSqlDatabase& db, const QString& key, const QString& room, const QString& date, const QString& slot,
-             const QString& state = "1")
-{
-    return insertRow(db, "ydjlkf",
-                     {{"Ydjl_Bh", key}, {"Ydjl_PydBh", "P1"}, {"Ydjl_ctid", room}, {"Ydjl_ctmc", room},
-                      {"Ydjl_ctlxid", "1"}, {"Ydjl_ctlxmc", "标准间"}, {"Ydjl_ctzt", state}, {"Ydjl_SdDate", date},
-                      {"Ydjl_Ydrq", date}, {"Ydjl_sd", slot}, {"Ydjl_khmc", "预订人"}, {"Ydjl_dh", "137"},
-                      {"Ydjl_xb", "女"}, {"Ydjl_yj", "100"}});
-}
-
-QStringList roomsOf(const QList<ArrivalRoom>& rooms)
-{
-    QStringList out;
-    for (const ArrivalRoom& r : rooms) out << r.room + u'/' + r.reservation;
-    return out;
-}
-
-} // namespace
-
 class ArrivalTest : public QObject {
     Q_OBJECT
 private slots:

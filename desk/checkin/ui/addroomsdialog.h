@@ -10,6 +10,9 @@
 #include "desk/checkin/registration.h"
 #include "desk/checkin/roompricing.h"
 
+class QListWidgetItem;
+class QTreeWidgetItem;
+
 namespace lume::desk::checkin {
 
 class AddRoomsDialog : public QDialog {
@@ -27,7 +30,23 @@ public:
     void presetFrom(const RoomRow& row);
 
     // exec() returns Accepted once the rows are written.
+
+    // The choice the inputs make now, as the writers take it.
+    AddRoomsChoice choice() const;
+
 private:
+    void save();
+    void buildRoomTree();
+    void applyChargeMode(bool defaults);
+    void preselectDefaultPlan();
+    void discountChanged();
+    void roomTypeChanged(int index);
+    void recomputeDeposit();
+    void chooseRoom(QTreeWidgetItem* item);
+    void unchooseRoom(QListWidgetItem* entry);
+    void roomsMoved();
+    void extraBedToggled(bool on);
+
     struct Private;
     Private* d;
 };

@@ -24,6 +24,8 @@ public:
     QList<ArrivalRoom> rooms() const;
 
 private:
+    void goOn();
+
     struct Private;
     Private* d;
 };

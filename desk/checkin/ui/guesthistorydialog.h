@@ -20,6 +20,9 @@ public:
     std::optional<GuestRow> chosen() const;
 
 private:
+    void search();
+    void confirm();
+
     struct Private;
     Private* d;
 };

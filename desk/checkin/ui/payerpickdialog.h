@@ -9,6 +9,8 @@
 
 #include "desk/checkin/registration.h"
 
+class QTableView;
+
 namespace lume::desk::checkin {
 
 class PayerPickDialog : public QDialog {
@@ -29,6 +31,12 @@ public:
     Pick pick() const;
 
 private:
+    void searchMembers();
+    void searchUnits();
+    void showStays(QTableView* grid, const QString& payerCode);
+    void confirmMember();
+    void confirmUnit();
+
     struct Private;
     Private* d;
 };

@@ -1,0 +1,53 @@
+// Pieces the check-in's dialogs share: telling the user an outcome, the
+// read-only list grids, and Enter moving the focus on.
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+#include "desk/checkin/registration.h"
+
+class QStandardItemModel;
+class QTableView;
+class QWidget;
+
+namespace lume::desk::checkin {
+
+// Shows the outcome's message (an error box for "err", else an information
+// box; its caption or "提示") and focuses the control it names in `window`.
+void tellOutcome(QWidget* window, const Outcome& outcome);
+
+// Runs `action`; a database error it meets is shown as an error box (the
+// action stops there) and gives false.
+bool runGuarded(const std::function<void()>& action);
+
+// A read-only grid of whole rows with the desk's selected-row look; a
+// numbered grid shows each row's number, from 1, beside it.
+QTableView* makeListGrid(QWidget* parent, const QString& name, const QStringList& headers, bool numbered);
+// Replaces the grid's rows and makes the first one current.
+void fillGrid(QTableView* grid, const QList<QStringList>& rows);
+// The row the grid's cursor is on, -1 when it has none.
+int currentRow(const QTableView* grid);
+// The footer under a list: "共N条记录".
+QString recordCount(int rows);
+
+// Enter in a widget of a chain moves the focus to the next enabled one of
+// that chain; Enter on a button at a chain's end clicks it.
+class EnterMovesOn : public QObject {
+public:
+    explicit EnterMovesOn(QObject* parent) : QObject(parent) {}
+    void chain(const QList<QWidget*>& widgets);
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+private:
+    void watch(QWidget* w);
+    QHash<QWidget*, QWidget*> m_next;
+    QSet<QWidget*> m_watched;
+};
+
+} // namespace lume::desk::checkin
