@@ -16,13 +16,14 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
 #include "desk/checkin/checkincommit.h"
 #include "desk/checkin/roompricing.h"
 #include "desk/checkin/ui/addroomsdialog.h"
+#include "desk/checkin/ui/dialogparts.h"
 #include "desk/checkin/ui/guesthistorydialog.h"
 #include "desk/checkin/ui/payerpickdialog.h"
 #include "foundation/base/clock.h"
@@ -53,34 +54,6 @@ void selectText(QComboBox* box, const QString& text)
 
 QString yn(bool b) { return b ? QStringLiteral("Y") : QStringLiteral("N"); }
 
-void fillGrid(QTableWidget* grid, const QList<QStringList>& rows)
-{
-    const int keep = grid->currentRow();
-    grid->setRowCount(int(rows.size()));
-    for (int r = 0; r < rows.size(); ++r)
-        for (int c = 0; c < rows[r].size(); ++c) {
-            auto* item = new QTableWidgetItem(rows[r][c]);
-            item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-            grid->setItem(r, c, item);
-        }
-    if (!rows.isEmpty()) grid->setCurrentCell(qBound(0, keep, int(rows.size()) - 1), 0);
-}
-
-QTableWidget* makeGrid(const char* name, const QStringList& headers, QWidget* parent)
-{
-    auto* g = new QTableWidget(0, int(headers.size()), parent);
-    g->setObjectName(QLatin1String(name));
-    g->setHorizontalHeaderLabels(headers);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
-    // the focused row bold in white on the grid colour
-    g->setStyleSheet(QStringLiteral(
-        "QTableWidget::item:selected { background-color: rgb(35,165,187); color: white; font-weight: bold; }"));
-    return g;
-}
-
 } // namespace
 
 CheckInWindow::CheckInWindow(const CheckInContext& ctx, const CheckInRequest& request,
@@ -98,18 +71,6 @@ CheckInWindow::CheckInWindow(const CheckInContext& ctx, const CheckInRequest& re
 }
 
 CheckInWindow::~CheckInWindow() = default;
-
-template <class F>
-bool CheckInWindow::guarded(F&& work)
-{
-    try {
-        work();
-        return true;
-    } catch (const DbError& e) {
-        ShowMessageKind(QStringLiteral("err"), e.message());
-        return false;
-    }
-}
 
 void CheckInWindow::build()
 {
@@ -199,12 +160,12 @@ void CheckInWindow::build()
     roomButtons->addWidget(butdel);
     roomButtons->addWidget(btuzzmk);
     roomButtons->addStretch();
-    m_roomGrid = makeGrid("cxGridDBTableView2",
+    m_roomGrid = makeListGrid(roomsPage, QStringLiteral("cxGridDBTableView2"),
                           {QStringLiteral("房间号"), QStringLiteral("房型"), QStringLiteral("开房方式"),
                            QStringLiteral("预设房价"), QStringLiteral("折扣比例"), QStringLiteral("折扣房价"),
                            QStringLiteral("计费方式"), QStringLiteral("预住天数"), QStringLiteral("加床"),
                            QStringLiteral("保密房"), QStringLiteral("允许拼房"), QStringLiteral("含早餐")},
-                          roomsPage);
+                          true);
     m_roomGrid->setContextMenuPolicy(Qt::CustomContextMenu);
     auto* roomsLayout = new QVBoxLayout(roomsPage);
     roomsLayout->addLayout(fields);
@@ -263,11 +224,11 @@ void CheckInWindow::build()
     auto* btuzzmk1 = button("btuzzmk1", QStringLiteral("置为主客 [*]"), guestsPage);
     for (auto* b : {buttj1, butbc, butdel1, btuzzmk1}) guestButtons->addWidget(b);
     guestButtons->addStretch();
-    m_guestGrid = makeGrid("cxGridDBTableView1",
+    m_guestGrid = makeListGrid(guestsPage, QStringLiteral("cxGridDBTableView1"),
                            {QStringLiteral("宾客姓名"), QStringLiteral("性别"), QStringLiteral("证件类型"),
                             QStringLiteral("证件编号"), QStringLiteral("联系电话"), QStringLiteral("单位名称"),
                             QStringLiteral("联系地址")},
-                           guestsPage);
+                           true);
     auto* guestsLayout = new QVBoxLayout(guestsPage);
     guestsLayout->addLayout(entry);
     guestsLayout->addLayout(readers);
@@ -335,8 +296,8 @@ void CheckInWindow::build()
             [this] { pickFromHistory(true); });
     connect(butqd, &QPushButton::clicked, this, &CheckInWindow::commit);
     connect(butqx, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_guestGrid, &QTableWidget::cellClicked, this, [this](int row, int) { guestRowClicked(row); });
-    connect(m_roomGrid, &QTableWidget::cellDoubleClicked, this, [this] { changeRoom(); });
+    connect(m_guestGrid, &QTableView::clicked, this, [this](const QModelIndex& i) { guestRowClicked(i.row()); });
+    connect(m_roomGrid, &QTableView::doubleClicked, this, [this] { changeRoom(); });
     connect(m_roomGrid, &QWidget::customContextMenuRequested, this, [this, buttj, butxg, butdel](const QPoint& p) {
         QMenu menu(this);
         menu.addAction(QStringLiteral("添加房间"), this, &CheckInWindow::addRooms)->setEnabled(buttj->isEnabled());
@@ -356,14 +317,14 @@ void CheckInWindow::build()
         for (const QString& name : chain)
             if (QWidget* w = findChild<QWidget*>(name)) w->installEventFilter(this);
     for (QWidget* w : findChildren<QWidget*>())
-        if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QTableWidget*>(w)
+        if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QTableView*>(w)
             || qobject_cast<QAbstractButton*>(w) || qobject_cast<QDateTimeEdit*>(w))
             w->installEventFilter(this);
 }
 
 void CheckInWindow::fillChoices()
 {
-    guarded([this] {
+    runGuarded([this] {
         const RegistrationChoices c = registrationChoices(m_ctx.db);
         findChild<QComboBox*>(QStringLiteral("ely"))->addItems(c.sources);
         findChild<QComboBox*>(QStringLiteral("efkfs"))->addItems(c.paymentMethods);
@@ -384,7 +345,7 @@ void CheckInWindow::start()
     }
 
     const bool modify = m_request.tag == 2;
-    guarded([&] {
+    runGuarded([&] {
         clearWorkRows(m_ctx);
         if (!modify) {
             m_registrationNo = newRegistrationNumber(m_ctx);
@@ -487,7 +448,7 @@ RegistrationFields CheckInWindow::readFields() const
 
 void CheckInWindow::reloadRooms()
 {
-    guarded([this] {
+    runGuarded([this] {
         m_rooms = loadRooms(m_ctx.db, m_registrationNo);
         QList<QStringList> rows;
         for (const RoomRow& r : m_rooms)
@@ -509,7 +470,7 @@ void CheckInWindow::reloadRooms()
 
 void CheckInWindow::reloadGuests()
 {
-    guarded([this] {
+    runGuarded([this] {
         m_guests = loadGuests(m_ctx.db, m_registrationNo);
         QList<QStringList> rows;
         for (const GuestRow& g : m_guests) {
@@ -522,7 +483,7 @@ void CheckInWindow::reloadGuests()
 
 void CheckInWindow::refreshDeposit()
 {
-    guarded([this] {
+    runGuarded([this] {
         findChild<QLineEdit*>(QStringLiteral("eyj"))->setText(depositTotal(m_ctx.db, m_registrationNo).toString());
     });
     findChild<QLineEdit*>(QStringLiteral("eyj"))->setFocus();
@@ -532,7 +493,7 @@ void CheckInWindow::refreshDeposit()
 
 void CheckInWindow::applyTerms(const PriceTerms& terms)
 {
-    guarded([&] { applyPrices(m_ctx, m_registrationNo, terms); });
+    runGuarded([&] { applyPrices(m_ctx, m_registrationNo, terms); });
     reloadRooms();
 }
 
@@ -554,11 +515,11 @@ void CheckInWindow::guestTypeChanged(int index)
             m_payerCode = p.code;
             m_payerName = p.name;
             if (p.guest) setEntryFields(*p.guest);
-            guarded([&] { terms = memberTerms(m_ctx.db, p.code, p.name); });
+            runGuarded([&] { terms = memberTerms(m_ctx.db, p.code, p.name); });
         } else if (p.result == 1 && index == 2) {
             m_payerCode = p.code;
             m_payerName = p.name;
-            guarded([&] { terms = unitTerms(m_ctx.db, p.code, p.name); });
+            runGuarded([&] { terms = unitTerms(m_ctx.db, p.code, p.name); });
         } else {
             // nothing picked: the stay stays a walk-in's, at the prices it had
             // unless a member's or unit's prices stood
@@ -576,7 +537,7 @@ void CheckInWindow::guestTypeChanged(int index)
 void CheckInWindow::addRooms()
 {
     PriceTerms terms = walkInTerms();
-    guarded([&] {
+    runGuarded([&] {
         if (m_type->currentIndex() == 2 && m_payerCode != u"*") terms = unitTerms(m_ctx.db, m_payerCode, m_payerName);
         else if (m_type->currentIndex() == 1 && m_payerCode != u"*")
             terms = memberTerms(m_ctx.db, m_payerCode, m_payerName);
@@ -589,7 +550,7 @@ void CheckInWindow::addRooms()
 
 void CheckInWindow::changeRoom()
 {
-    const int row = m_roomGrid->currentRow();
+    const int row = currentRow(m_roomGrid);
     if (m_rooms.isEmpty() || row < 0 || row >= m_rooms.size()) return;
     PriceTerms terms = walkInTerms();
     AddRoomsDialog dialog(m_ctx, AddRoomsDialog::Mode::Change, m_registrationNo, terms, this);
@@ -602,9 +563,9 @@ void CheckInWindow::changeRoom()
 
 void CheckInWindow::deleteRoom()
 {
-    const int row = m_roomGrid->currentRow();
+    const int row = currentRow(m_roomGrid);
     if (m_rooms.isEmpty() || row < 0 || row >= m_rooms.size()) return;
-    guarded([&] { checkin::deleteRoom(m_ctx.db, m_rooms.at(row).key); });
+    runGuarded([&] { checkin::deleteRoom(m_ctx.db, m_rooms.at(row).key); });
     reloadRooms();
     if (m_request.tag != 2) refreshDeposit();
 }
@@ -665,7 +626,7 @@ void CheckInWindow::addGuest()
 {
     const GuestEntry e = entryFields();
     GuestAdded added;
-    if (!guarded([&] { added = checkin::addGuest(m_ctx, m_registrationNo, e, photoBytes(m_photoFile->text())); }))
+    if (!runGuarded([&] { added = checkin::addGuest(m_ctx, m_registrationNo, e, photoBytes(m_photoFile->text())); }))
         return;
     if (!added.outcome.ok) {
         showOutcome(added.outcome);
@@ -692,10 +653,10 @@ void CheckInWindow::guestRowClicked(int row)
 
 void CheckInWindow::modifyGuest()
 {
-    const int row = m_guestGrid->currentRow();
+    const int row = currentRow(m_guestGrid);
     if (row < 0 || row >= m_guests.size()) return;
     Outcome o;
-    if (!guarded([&] {
+    if (!runGuarded([&] {
             o = updateGuest(m_ctx.db, m_guests.at(row).key, entryFields(), photoBytes(m_photoFile->text()));
         }))
         return;
@@ -711,19 +672,19 @@ void CheckInWindow::modifyGuest()
 
 void CheckInWindow::deleteGuest()
 {
-    const int row = m_guestGrid->currentRow();
+    const int row = currentRow(m_guestGrid);
     if (row < 0 || row >= m_guests.size()) return;
-    guarded([&] { checkin::deleteGuest(m_ctx.db, m_guests.at(row).key); });
+    runGuarded([&] { checkin::deleteGuest(m_ctx.db, m_guests.at(row).key); });
     reloadGuests();
 }
 
 void CheckInWindow::setMainGuest()
 {
-    const int row = m_guestGrid->currentRow();
+    const int row = currentRow(m_guestGrid);
     if (row < 0 || row >= m_guests.size()) return;
     const GuestRow g = m_guests.at(row);
     setMainFields(g.entry);
-    guarded([&] { checkin::setMainGuest(m_ctx.db, m_registrationNo, g.key); });
+    runGuarded([&] { checkin::setMainGuest(m_ctx.db, m_registrationNo, g.key); });
     reloadGuests();
 }
 
@@ -769,20 +730,10 @@ void CheckInWindow::choosePhoto()
 
 void CheckInWindow::showOutcome(const Outcome& o)
 {
-    if (o.caption.isEmpty()) {
-        ShowMessageKind(o.kind, o.message);
-    } else {
-        MessageRequest r;
-        r.icon = o.kind == u"err" ? MsgIcon::Error : MsgIcon::Information;
-        r.caption = o.caption;
-        r.text = o.message;
-        messages().show(r);
-    }
-    if (o.focus.isEmpty()) return;
-    if (QWidget* w = findChild<QWidget*>(o.focus)) {
-        if (m_pages->widget(1)->isAncestorOf(w)) m_pages->setCurrentIndex(1);
-        w->setFocus();
-    }
+    // a control on the guest page is reached by turning to that page
+    if (QWidget* w = o.focus.isEmpty() ? nullptr : findChild<QWidget*>(o.focus); w && m_pages->widget(1)->isAncestorOf(w))
+        m_pages->setCurrentIndex(1);
+    tellOutcome(this, o);
 }
 
 void CheckInWindow::commit()
@@ -796,7 +747,7 @@ void CheckInWindow::commit()
     CommitResult result;
     // No input reaches the window while its transaction is open.
     setEnabled(false);
-    const bool ran = guarded([&] {
+    const bool ran = runGuarded([&] {
         result = modify ? commitModify(m_ctx, f, m_modifiedStay, m_request.LblCtbh)
                         : commitNewCheckIn(m_ctx, f);
     });
@@ -819,7 +770,7 @@ void CheckInWindow::done(int result)
     if (!m_closed) {
         m_closed = true;
         // the operator's work rows go with the window (a modify's may carry another operator's code)
-        guarded([this] {
+        runGuarded([this] {
             clearWorkRows(m_ctx);
             if (!m_registrationNo.isEmpty()) clearRegistrationWorkRows(m_ctx.db, m_registrationNo);
         });

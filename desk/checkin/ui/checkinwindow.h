@@ -16,7 +16,7 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QTableWidget;
+class QTableView;
 class QTabWidget;
 
 namespace lume::desk::checkin {
@@ -73,9 +73,6 @@ private:
     void choosePhoto();
     void showOutcome(const Outcome& o);
     bool typedKey(QChar c);
-    // Runs `work`, showing a database error instead of letting it escape.
-    template <class F>
-    bool guarded(F&& work);
 
     CheckInContext m_ctx;
     CheckInRequest m_request;
@@ -93,8 +90,8 @@ private:
     bool m_closed = false;
 
     QTabWidget* m_pages = nullptr;
-    QTableWidget* m_roomGrid = nullptr;
-    QTableWidget* m_guestGrid = nullptr;
+    QTableView* m_roomGrid = nullptr;
+    QTableView* m_guestGrid = nullptr;
     QComboBox* m_type = nullptr;
     QLabel* m_photo = nullptr;
     QLineEdit* m_photoFile = nullptr;

@@ -7,8 +7,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
+#include <QTimer>
+#include <functional>
 
 #include "desk/checkin/checkincommit.h"
 #include "desk/checkin/tests/checkinfixture.h"
@@ -34,9 +36,19 @@ W* field(QWidget* w, const char* name)
     return f;
 }
 
-QString cell(QTableWidget* grid, int row, int col)
+QString cell(QTableView* grid, int row, int col)
 {
-    return grid->item(row, col) ? grid->item(row, col)->text() : QString();
+    return grid->model()->index(row, col).data().toString();
+}
+
+int rowCount(QTableView* grid) { return grid->model()->rowCount(); }
+
+// A click on a row, as the user makes it.
+void clickRow(QTableView* grid, int row)
+{
+    const QModelIndex i = grid->model()->index(row, 0);
+    grid->setCurrentIndex(i);
+    Q_EMIT grid->clicked(i);
 }
 
 // What the desk heard from the window.
@@ -53,6 +65,21 @@ struct Heard {
 };
 
 CheckInRequest newCheckIn(const QString& room) { return CheckInRequest{1, "开房操作", room, room, "1"}; }
+
+// Runs `steps` on the next modal dialog named `name` once it shows.
+void whenModal(const QString& name, std::function<void(QWidget*)> steps)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, name, steps] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w || w->objectName() != name) return;
+        timer->stop();
+        timer->deleteLater();
+        steps(w);
+    });
+    timer->start();
+}
 
 void typeGuest(QWidget* w, const QString& name, const QString& id)
 {
@@ -85,8 +112,8 @@ private slots:
     {
         Heard heard;
         CheckInWindow w(station(m_db->db()), newCheckIn("B300"), heard.services());
-        auto* rooms = field<QTableWidget>(&w, "cxGridDBTableView2");
-        QCOMPARE(rooms->rowCount(), 1);
+        auto* rooms = field<QTableView>(&w, "cxGridDBTableView2");
+        QCOMPARE(rowCount(rooms), 1);
         QCOMPARE(cell(rooms, 0, 0), QStringLiteral("B300"));
         QCOMPARE(cell(rooms, 0, 2), QStringLiteral("全天房"));
         QCOMPARE(cell(rooms, 0, 3), QStringLiteral("288.00"));
@@ -130,7 +157,7 @@ private slots:
         QCOMPARE(m_messages->texts(), QStringList{message});
         QCOMPARE(m_messages->shown().first().caption, QStringLiteral("提示信息"));
         QTRY_COMPARE(QApplication::focusWidget(), field<QWidget>(&w, qPrintable(focus)));
-        QCOMPARE(field<QTableWidget>(&w, "cxGridDBTableView1")->rowCount(), 0);
+        QCOMPARE(rowCount(field<QTableView>(&w, "cxGridDBTableView1")), 0);
     }
 
     // The first guest becomes the main guest, a second does not; the
@@ -150,26 +177,95 @@ private slots:
         QVERIFY(field(&w, "ezp")->text().isEmpty());
         typeGuest(&w, "李四", "120");
         field<QPushButton>(&w, "buttj1")->click();
-        auto* guests = field<QTableWidget>(&w, "cxGridDBTableView1");
-        QCOMPARE(guests->rowCount(), 2);
+        auto* guests = field<QTableView>(&w, "cxGridDBTableView1");
+        QCOMPARE(rowCount(guests), 2);
         QCOMPARE(field(&w, "exm")->text(), QStringLiteral("张三"));
         QCOMPARE(scalar(m_db->db(), "select string_agg(cust_xm || cust_main, ',' order by cust_xm) from cust_temp"),
                  QStringLiteral("张三Y,李四N"));
 
         // pick the second, change its phone, make it the main guest
-        guests->setCurrentCell(1, 0);
-        Q_EMIT guests->cellClicked(1, 0);
+        clickRow(guests, 1);
         QVERIFY(field<QPushButton>(&w, "butbc")->isEnabled());
         QVERIFY(!field<QPushButton>(&w, "buttj1")->isEnabled());
         field(&w, "edh1")->setText("13900000000");
         field<QPushButton>(&w, "butbc")->click();
         QVERIFY(field<QPushButton>(&w, "buttj1")->isEnabled());
-        guests->setCurrentCell(1, 0);
+        guests->setCurrentIndex(guests->model()->index(1, 0));
         field<QPushButton>(&w, "btuzzmk1")->click();
         QCOMPARE(field(&w, "exm")->text(), QStringLiteral("李四"));
         QCOMPARE(field(&w, "edh")->text(), QStringLiteral("13900000000"));
         QCOMPARE(scalar(m_db->db(), "select string_agg(cust_xm || cust_main, ',' order by cust_xm) from cust_temp"),
                  QStringLiteral("张三N,李四Y"));
+    }
+
+    // The guest type prices every room: a member picked in the pick dialog
+    // at the level's rate, and walk-in again back at list price.
+    void guestTypePricesTheRooms_data()
+    {
+        QTest::addColumn<QString>("code");     // the card picked; empty: the dialog is cancelled
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("type");     // elx afterwards
+        QTest::addColumn<QString>("payer");    // hybh afterwards
+        QTest::newRow("member picked") << "M001" << "230.40" << "VIP会员" << "M001";
+        QTest::newRow("pick cancelled") << "" << "288.00" << "普通散客" << "*";
+    }
+    void guestTypePricesTheRooms()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, price);
+        QFETCH(QString, type);
+        QFETCH(QString, payer);
+        QVERIFY(seedPayersAndItems(m_db->db()));
+        Heard heard;
+        CheckInWindow w(station(m_db->db()), newCheckIn("B300"), heard.services());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        whenModal("Tfhysk", [code](QWidget* d) {
+            if (code.isEmpty()) {
+                QTest::keyClick(d, Qt::Key_Escape);
+                return;
+            }
+            d->findChild<QLineEdit*>("ebh")->setText(code);
+            d->findChild<QPushButton*>("Button1")->click();
+            d->findChild<QPushButton*>("BUTBC")->click();
+        });
+        auto* elx = field<QComboBox>(&w, "elx");
+        elx->setCurrentIndex(1);
+        Q_EMIT elx->activated(1);
+        QVERIFY2(m_messages->texts().isEmpty(), qPrintable(m_messages->texts().join(',')));
+        auto* rooms = field<QTableView>(&w, "cxGridDBTableView2");
+        QCOMPARE(cell(rooms, 0, 5), price);
+        QCOMPARE(elx->currentText(), type);
+        QCOMPARE(field<QLabel>(&w, "hybh")->text(), payer);
+        if (!code.isEmpty()) QCOMPARE(field(&w, "exm1")->text(), QStringLiteral("王会员"));
+
+        // walk-in again: list price, no payer
+        elx->setCurrentIndex(0);
+        Q_EMIT elx->activated(0);
+        QCOMPARE(cell(rooms, 0, 5), QStringLiteral("288.00"));
+        QCOMPARE(field<QLabel>(&w, "hybh")->text(), QStringLiteral("*"));
+    }
+
+    // A room changed through the add-rooms dialog: its price and nights as
+    // typed there, and the deposit the sum of the rooms' expected deposits.
+    void changeRoomThroughTheDialog()
+    {
+        Heard heard;
+        CheckInWindow w(station(m_db->db()), newCheckIn("B300"), heard.services());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        whenModal("Tfskkf", [](QWidget* d) {
+            d->findChild<QLineEdit*>("ejg")->setText("200");
+            d->findChild<QLineEdit*>("ets")->setText("3");
+            d->findChild<QLineEdit*>("eyj")->setText("500");
+            d->findChild<QPushButton*>("butqd")->click();
+        });
+        auto* rooms = field<QTableView>(&w, "cxGridDBTableView2");
+        Q_EMIT rooms->doubleClicked(rooms->model()->index(0, 0));
+        QVERIFY2(m_messages->texts().isEmpty(), qPrintable(m_messages->texts().join(',')));
+        QCOMPARE(cell(rooms, 0, 5), QStringLiteral("200.00"));
+        QCOMPARE(cell(rooms, 0, 7), QStringLiteral("3"));
+        QCOMPARE(field(&w, "eyj")->text(), QStringLiteral("500.00"));
     }
 
     // '-' typed into a free-text field stays there; on the grid it deletes
@@ -184,7 +280,7 @@ private slots:
         remark->setFocus();
         QTest::keyClicks(remark, "A-1");
         QCOMPARE(remark->text(), QStringLiteral("A-1"));
-        QCOMPARE(field<QTableWidget>(&w, "cxGridDBTableView2")->rowCount(), 1);
+        QCOMPARE(rowCount(field<QTableView>(&w, "cxGridDBTableView2")), 1);
 
         field(&w, "efkdh")->setFocus();
         QTest::keyClick(field(&w, "efkdh"), Qt::Key_Return);
@@ -192,11 +288,11 @@ private slots:
         QTest::keyClicks(field(&w, "ers"), "2x");
         QCOMPARE(field(&w, "ers")->text(), QStringLiteral("2"));
 
-        auto* rooms = field<QTableWidget>(&w, "cxGridDBTableView2");
+        auto* rooms = field<QTableView>(&w, "cxGridDBTableView2");
         rooms->setFocus();
         QTest::keyClicks(rooms, "-");
         QVERIFY2(m_messages->texts().isEmpty(), qPrintable(m_messages->texts().join(',')));
-        QCOMPARE(rooms->rowCount(), 0);
+        QCOMPARE(rowCount(rooms), 0);
         QCOMPARE(field(&w, "eyj")->text(), QStringLiteral("0.00"));
 
         // no room: the commit refuses and writes nothing
@@ -286,11 +382,10 @@ private slots:
         QCOMPARE(field<QDateEdit>(w, "date1")->date(), QDate(2024, 3, 6));
         QVERIFY(field<QPushButton>(w, "buttj")->isHidden());
         QVERIFY(field<QPushButton>(w, "butdel")->isHidden());
-        auto* guests = field<QTableWidget>(w, "cxGridDBTableView1");
-        QCOMPARE(guests->rowCount(), 2);
+        auto* guests = field<QTableView>(w, "cxGridDBTableView1");
+        QCOMPARE(rowCount(guests), 2);
 
-        guests->setCurrentCell(1, 0);
-        Q_EMIT guests->cellClicked(1, 0);
+        clickRow(guests, 1);
         field(w, "exm1")->setText("客人二改");
         field<QPushButton>(w, "butbc")->click();
         field(w, "ers")->setText("3");
