@@ -14,7 +14,10 @@
 
 #include "desk/checkin/checkincommit.h"
 #include "desk/checkin/tests/checkinfixture.h"
+#include "desk/checkin/ui/checkincommands.h"
 #include "desk/checkin/ui/checkinwindow.h"
+#include "desk/domain/commandregistry.h"
+#include "desk/domain/session.h"
 #include "foundation/base/clock.h"
 #include "testsupport/fakemessages.h"
 #include "testsupport/testdatabase.h"
@@ -402,6 +405,53 @@ private slots:
         QCOMPARE(scalar(db, "select count(*) from xfxxkf where xfxx_ktlsh=:a1 and xfxx_xflx='F'", {r.stayKeys.first()}),
                  QStringLiteral("1"));
         QCOMPARE(scalar(db, "select count(*) from kfzl_temp"), QStringLiteral("0"));
+    }
+
+    // The booked guest's path as the board takes it: the arrival dialog hands
+    // the booking's rooms of the slot over, the window starts from the
+    // booking's guest, and the commit marks both reservations arrived.
+    void bookedGuestArrival()
+    {
+        const QSqlDatabase db = m_db->db();
+        QVERIFY(exec(db, "update ctxxkf set ctxx_zt='3' where ctxx_bh in ('B300','B301')"));
+        QVERIFY(booking(db, "Y1", "B300", "2024-03-05", "1"));
+        QVERIFY(booking(db, "Y2", "B301", "2024-03-05", "1"));
+        Session session(db);
+        session.account.code = QStringLiteral("8888");
+        session.connection.siteCode = QStringLiteral("1001");
+        session.currentTimeSlot = QStringLiteral("1");
+        session.currentTimeSlotDate = QStringLiteral("2024-03-05");
+        CommandRegistry registry;
+        Heard heard;
+        DeskServices services = heard.services();
+        QStringList shown;
+        services.openWindow = [&](QWidget* w) {
+            shown << w->objectName();
+            if (w->objectName() == u"TFydbkdj") {
+                w->findChild<QPushButton*>("BtnNext")->click();
+            } else {
+                auto* rooms = w->findChild<QTableView*>("cxGridDBTableView2");
+                shown << cell(rooms, 0, 0) + "," + cell(rooms, 1, 0);
+                shown << w->findChild<QLineEdit*>("exm")->text();
+                typeGuest(w, "预订人", "110");
+                w->findChild<QPushButton*>("buttj1")->click();
+                w->findChild<QPushButton*>("butqd")->click();
+            }
+            w->deleteLater();
+        };
+        registerCheckInCommands(registry, session, services);
+        registry.openWindow(EmptyBookedRoomLists{});
+        BookedGuestRequest request;
+        request.bookingNo = QStringLiteral("P1");
+        QVERIFY(registry.openWindow(request));
+        registry.openWindow(CheckInRequest{1, "开房操作", "B300", "标准间", "1"});
+        QVERIFY2(m_messages->texts().isEmpty(), qPrintable(m_messages->texts().join(',')));
+        QCOMPARE(shown, QStringList({"TFydbkdj", "Tfskrz", "B300,B301", "预订人"}));
+        QCOMPARE(scalar(db, "select string_agg(ydjl_bh || ydjl_ctzt, ',' order by ydjl_bh) from ydjlkf"),
+                 QStringLiteral("Y12,Y22"));
+        QCOMPARE(scalar(db, "select string_agg(ctxx_bh || ctxx_zt, ',' order by ctxx_bh) from ctxxkf "
+                            "where ctxx_bh in ('B300','B301')"),
+                 QStringLiteral("B3000,B3010"));
     }
 
 private:
