@@ -1,0 +1,291 @@
+// The checkout transaction and completion against the demonstration hotel: a
+// stay through the desk with a plan discount, service fee, rounding and
+// points; all or nothing when the last statement fails; two stations
+// settling one stay; held lines; a deposit above the bill.
+#include <QDeadlineTimer>
+#include <QSqlQuery>
+#include <QThread>
+
+#include <atomic>
+#include <latch>
+#include <stdexcept>
+
+#include "desk/settlement/checkout.h"
+#include "desk/settlement/completion.h"
+#include "desk/settlement/settlementdraft.h"
+#include "foundation/base/clock.h"
+#include "foundation/db/datacontrol.h"
+#include "settlementfixture.h"
+#include "testsupport/desksession.h"
+#include "testsupport/fakemessages.h"
+#include "testsupport/testdatabase.h"
+#include "testsupport/testmain.h"
+
+using namespace lume;
+using namespace lume::desk;
+using namespace lume::desk::settlement;
+using namespace settlementfixture;
+using lume::test::FakeMessages;
+using lume::test::TestDatabase;
+
+namespace {
+
+QString one(const QSqlDatabase& db, const char* sql, const QStringList& params = {})
+{
+    return scalar(db, QString::fromUtf8(sql), params);
+}
+
+} // namespace
+
+class CheckoutTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { Clock::set(kNow, true); }
+    void cleanup() { Clock::reset(); }
+
+    // Check-in at 288 with 100 deposit, two orders, the room type's plan
+    // (0.9, tea undiscounted) and fee, rounding to the yuan; 200 in cash;
+    // then the completion.
+    void stayThroughTheDesk()
+    {
+        TestDatabase t;
+        FakeMessages messages;
+        QVERIFY(seedPlanFeeAndMember(t.db()));
+        const auto keys = stayWithTwoOrders(t.db(), "B305", Money::fromFen(10000));
+        QVERIFY(keys.ok);
+        auto session = lume::test::deskSession(t.db());
+        session->account.code = QStringLiteral("888");
+        session->options.cyxtsz_jz_round = 1;
+
+        LoadResult load = loadSettlement(*session, "B305");
+        QVERIFY2(load.ok, qPrintable(load.message));
+        SettlementDraft& d = load.draft;
+        QCOMPARE(d.stays, QStringList{keys.stay()});
+        QCOMPARE(d.planText, QStringLiteral("九折(0.9)"));
+        // 288 + 2 × 5 + 12 + the fee 10; discounts 28.80 + 1.00
+        QCOMPARE(d.consumption.toString(), QStringLiteral("320.00"));
+        QCOMPARE(d.lineDiscounts.toString(), QStringLiteral("29.80"));
+        QCOMPARE(d.deposit.toString(), QStringLiteral("100.00"));
+
+        CheckoutRequest req;
+        req.cash = Money::fromFen(20000);
+        req.memberCard = QStringLiteral("M001");
+        req.memberName = QStringLiteral("王会员");
+        req.remark = QStringLiteral(" 住店愉快 ");
+        const CheckoutResult r = settle(*session, d, req);
+        QVERIFY2(r.ok, qPrintable(r.message));
+        QCOMPARE(r.billNumber, QStringLiteral("ZD202403050001"));
+        QVERIFY(messages.shown().isEmpty());
+
+        const QString bill = r.billNumber;
+        QCOMPARE(one(t.db(),
+                     "select zdjl_ctbh||'|'||zdjl_xfje||'|'||zdjl_yhje||'|'||zdjl_ssje||'|'||zdjl_bkzf||'|'||zdjl_zlje"
+                     "||'|'||zdjl_mlje||'|'||zdjl_Allyhje||'|'||zdjl_zdlx_E||'|'||zdjl_hybh||'|'||zdjl_yjzd||'|'"
+                     "||zdjl_yhfa||'|'||zdjl_jzbz||'|'||zdjl_rs||'|'||zdjl_bcjf from zdjlkf where zdjl_zdh=:a1",
+                     {bill}),
+                 QStringLiteral("B305|320.00|29.80|290.00|300.00|10.00|0.20|30.00|yjz|M001|1|九折(0.9),|住店愉快|1|2.00"));
+        // the check-in's deposit line and the cash line net of change
+        QCOMPARE(one(t.db(),
+                     "select string_agg(zdfkmx_fkfs||'/'||zdfkmx_fkje||'/'||zdfkmx_lx||'/'||zdfkmx_bkmx, ',') "
+                     "from zdfkmxkf where zdfkmx_zdh=:a1",
+                     {bill}),
+                 QStringLiteral("现金/190.00/结账收款/王会员"));
+        QCOMPARE(one(t.db(), "select count(*) from zdfkmxkftemp"), QStringLiteral("0"));
+        QCOMPARE(one(t.db(),
+                     "select string_agg(Xfxx_xmbh||'/'||Xfxx_xfje||'/'||Xfxx_yfje||'/'||Xfxx_yijie||'/'||Xfxx_jzdh, ',' "
+                     "order by Xfxx_xfje) from Xfxxkf where Xfxx_ktlsh=:a1",
+                     {keys.stay()}),
+                 QStringLiteral("1012/9.00/1.00/Y/%1,FW001/10.00/0.00/Y/%1,1016/12.00/0.00/Y/%1,B305/259.20/28.80/Y/%1")
+                     .arg(bill));
+        QCOMPARE(one(t.db(), "select Ktdjxx_jzdh||'|'||Ktdjxx_yfk||'|'||Ktdjxx_xfje||'|'||Ktdjxx_xfzt_e from kfdjxx"),
+                 bill + QStringLiteral("|0.00|320.00|true"));
+        QCOMPARE(one(t.db(), "select ctxx_zt from ctxxkf where ctxx_bh='B305'"), QStringLiteral("5"));
+        QCOMPARE(one(t.db(), "select hy_jf||'|'||hy_xfje||'|'||hy_xfcs||'|'||hy_kye from hy where hy_bh='M001'"),
+                 QStringLiteral("2.00|320.00|1|500.00"));
+
+        // completion: lines moved, stay closed, bill completed, room free
+        QCOMPARE(completeCheckout(*session, false, r.settledStays), CompletionOutcome::Completed);
+        QCOMPARE(one(t.db(), "select count(*) from Xfxxkf"), QStringLiteral("0"));
+        QCOMPARE(one(t.db(), "select count(*) from Xfxxedkf where Xfxx_jzdh=:a1 and Xfxx_ldsj is not null", {bill}),
+                 QStringLiteral("4"));
+        QCOMPARE(one(t.db(), "select Ktdjxx_xfzt_e||'|'||Ktdjxx_xfzt from kfdjxx"), QStringLiteral("false|已离店"));
+        QCOMPARE(one(t.db(), "select zdjl_yjzd||'|'||zdjl_ldrq from zdjlkf"), QStringLiteral("0|2024-03-05"));
+        QCOMPARE(one(t.db(), "select ctxx_zt||'|'||ctxx_xfje||'|'||coalesce(ctxx_bkxm,'') from ctxxkf where ctxx_bh='B305'"),
+                 QStringLiteral("1|0.00|"));
+        QVERIFY(messages.shown().isEmpty());
+    }
+
+    void failureKinds_data()
+    {
+        QTest::addColumn<bool>("refusedStatement");
+        QTest::newRow("a statement the database refuses") << true;
+        QTest::newRow("an exception after every statement") << false;
+    }
+    // The last step fails: nothing of the settlement stays, and a retry
+    // settles with the number the failed attempt gave back.
+    void failureKinds()
+    {
+        QFETCH(bool, refusedStatement);
+        TestDatabase t;
+        QVERIFY(seedPlanFeeAndMember(t.db()));
+        QVERIFY(stayWithTwoOrders(t.db(), "B306", Money::fromFen(10000)).ok);
+        auto session = lume::test::deskSession(t.db());
+        LoadResult load = loadSettlement(*session, "B306");
+        QVERIFY(load.ok);
+        QVERIFY(exec(t.db(), "insert into zdfkmxkftemp (zdfkmx_bh,zdfkmx_zdh,zdfkmx_fkfs,zdfkmx_fkje,zdfkmx_hybh,zdfkmx_czy,"
+                             "zdfkmx_lx) values ('p1',:a1,'储值卡','50','M001',:a2,'结账收款')",
+                     {load.draft.mainStay, session->account.code}));
+        const QString before = snapshot(t.db());
+
+        CheckoutRequest req;
+        req.cash = Money::fromFen(30000);
+        req.memberCard = QStringLiteral("M001");
+        req.memberName = QStringLiteral("王会员");
+        bool reached = false;
+        req.beforeCommit = [&](QSqlQuery& q) {
+            reached = true;
+            if (refusedStatement)
+                mustExec(q, QStringLiteral("insert into zdjlkf (zdjl_zdh) values (null)"));
+            else
+                throw std::runtime_error("after every statement");
+        };
+        FakeMessages messages;
+        const CheckoutResult r = settle(*session, load.draft, req);
+        QVERIFY(reached);
+        QVERIFY(!r.ok);
+        QCOMPARE(r.message, checkoutMsg::Failed);
+        QCOMPARE(snapshot(t.db()), before);
+
+        req.beforeCommit = {};
+        const CheckoutResult again = settle(*session, load.draft, req);
+        QVERIFY2(again.ok, qPrintable(again.message));
+        QCOMPARE(again.billNumber, QStringLiteral("ZD202403050001"));
+        QCOMPARE(one(t.db(), "select hy_kye from hy where hy_bh='M001'"), QStringLiteral("450.00"));
+    }
+
+    // Two stations settle the same stay at once: the first holds its
+    // transaction until the second waits on the group's lock; one bill, one
+    // cash line, and the second station is told.
+    void twoStationsOneBill()
+    {
+        TestDatabase t;
+        QVERIFY(seedPlanFeeAndMember(t.db()));
+        QVERIFY(stayWithTwoOrders(t.db(), "B307", Money()).ok);
+
+        std::latch bothLoaded(2);
+        std::atomic<bool> firstHolds{false};
+        std::atomic<bool> secondWaited{false};
+        CheckoutResult ra, rb;
+        auto station = [&](const QString& op, CheckoutResult& out, bool first) {
+            const QString name = QStringLiteral("station_") + op;
+            {
+                QSqlDatabase db = t.openSecondConnection(name);
+                auto session = lume::test::deskSession(db);
+                session->account.code = op;
+                LoadResult load = loadSettlement(*session, "B307");
+                bothLoaded.arrive_and_wait();
+                if (!first) {
+                    QDeadlineTimer deadline(20000);
+                    while (!firstHolds && !deadline.hasExpired()) QThread::msleep(2);
+                }
+                CheckoutRequest req;
+                req.cash = Money::fromFen(40000);
+                if (first)
+                    req.beforeCommit = [&](QSqlQuery&) {
+                        firstHolds = true;
+                        QSqlQuery q(db);
+                        QDeadlineTimer deadline(10000);
+                        while (!deadline.hasExpired()) {
+                            if (q.exec("select count(*) from pg_locks where not granted") && q.next()
+                                && q.value(0).toInt() > 0) {
+                                secondWaited = true;
+                                return;
+                            }
+                            QThread::msleep(5);
+                        }
+                    };
+                if (load.ok)
+                    out = settle(*session, load.draft, req);
+                else
+                    out.message = load.message;
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(name);
+        };
+        QThread* a = QThread::create([&] { station("801", ra, true); });
+        QThread* b = QThread::create([&] { station("802", rb, false); });
+        a->start();
+        b->start();
+        QVERIFY(a->wait(30000));
+        QVERIFY(b->wait(30000));
+        delete a;
+        delete b;
+
+        QVERIFY(secondWaited);
+        QVERIFY2(ra.ok, qPrintable(ra.message));
+        QVERIFY(!rb.ok);
+        QCOMPARE(rb.message, checkoutMsg::SettledElsewhere);
+        QCOMPARE(one(t.db(), "select count(*) from zdjlkf"), QStringLiteral("1"));
+        QCOMPARE(one(t.db(), "select count(*) from zdfkmxkf where zdfkmx_lx='结账收款'"), QStringLiteral("1"));
+        QCOMPARE(one(t.db(), "select count(*) from Xfxxkf where Xfxx_xmbh='FW001'"), QStringLiteral("1"));
+        QCOMPARE(one(t.db(), "select count(distinct Xfxx_jzdh) from Xfxxkf"), QStringLiteral("1"));
+    }
+
+    // A line put on hold after the window opened refuses the settlement.
+    void heldLineRefuses()
+    {
+        TestDatabase t;
+        const auto keys = stayWithTwoOrders(t.db(), "B308", Money());
+        QVERIFY(keys.ok);
+        auto session = lume::test::deskSession(t.db());
+        LoadResult load = loadSettlement(*session, "B308");
+        QVERIFY(load.ok);
+        QVERIFY(exec(t.db(), "update Xfxxkf set xfxx_xmzt='挂起' where Xfxx_xmbh='1016'"));
+        const QString before = snapshot(t.db());
+        CheckoutRequest req;
+        req.cash = Money::fromFen(100000);
+        const CheckoutResult r = settle(*session, load.draft, req);
+        QVERIFY(!r.ok);
+        QCOMPARE(r.message, checkoutMsg::HeldLines);
+        QCOMPARE(snapshot(t.db()), before);
+    }
+
+    // A deposit of 500 on a bill of 300 with no cash: 200 back in cash.
+    void depositAboveTheBill()
+    {
+        TestDatabase t;
+        lume::test::StayOptions o;
+        o.rooms = {lume::test::StayRoom{.room = "B309", .listPrice = Money::fromFen(30000), .price = Money::fromFen(30000)}};
+        o.deposit = Money::fromFen(50000);
+        QVERIFY(lume::test::registerStay(t.db(), o).ok);
+        auto session = lume::test::deskSession(t.db());
+        LoadResult load = loadSettlement(*session, "B309");
+        QVERIFY(load.ok);
+        CheckoutRequest req;   // the cash field left blank
+        const CheckoutResult r = settle(*session, load.draft, req);
+        QVERIFY2(r.ok, qPrintable(r.message));
+        QCOMPARE(one(t.db(), "select zdjl_bkzf||'|'||zdjl_zlje||'|'||zdjl_ssje from zdjlkf"),
+                 QStringLiteral("500.00|200.00|300.00"));
+        QCOMPARE(one(t.db(), "select zdfkmx_fkje||'|'||zdfkmx_lx from zdfkmxkf where zdfkmx_zdh=:a1", {r.billNumber}),
+                 QStringLiteral("-200.00|结账退款"));
+    }
+
+    // Not enough paid: refused, nothing written.
+    void underpaidRefuses()
+    {
+        TestDatabase t;
+        QVERIFY(stayWithTwoOrders(t.db(), "B310", Money()).ok);
+        auto session = lume::test::deskSession(t.db());
+        LoadResult load = loadSettlement(*session, "B310");
+        QVERIFY(load.ok);
+        const QString before = snapshot(t.db());
+        CheckoutRequest req;
+        req.cash = Money::fromFen(100);
+        const CheckoutResult r = settle(*session, load.draft, req);
+        QCOMPARE(r.message, checkoutMsg::Underpaid);
+        QCOMPARE(snapshot(t.db()), before);
+    }
+};
+
+LUME_TEST_MAIN(CheckoutTest)
+#include "test_checkout.moc"

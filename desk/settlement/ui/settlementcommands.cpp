@@ -1,0 +1,46 @@
+// Offers the settlement area's windows to the board.
+#include "desk/settlement/ui/settlementcommands.h"
+
+#include <QApplication>
+
+#include "desk/board/roomactions.h"
+#include "desk/domain/commandregistry.h"
+#include "desk/domain/deskservices.h"
+#include "desk/domain/session.h"
+#include "desk/settlement/completion.h"
+#include "desk/settlement/ui/settlementwindow.h"
+
+namespace lume::desk {
+
+void registerSettlementCommands(CommandRegistry& registry, Session& session, const DeskServices& services)
+{
+    registry.provideWindow<SettlementRequest>([&session, &services](const SettlementRequest& r) -> QStringList {
+        SettlementWindow window(session, services, r.room, QApplication::activeWindow());
+        if (!window.loaded()) return {};
+        window.exec();
+        return window.settledStays();
+    });
+    registry.provideWindow<ExtraChargesCheck>(
+        [&session](const ExtraChargesCheck& r) { return settlement::owesExtraCharges(session, r.room); });
+    registry.provideWindow<CheckoutCompletion>([&registry, &session, &services](const CheckoutCompletion& c) {
+        if (c.stays.isEmpty()) {
+            services.refresh();
+            return;
+        }
+        switch (settlement::completeCheckout(session, c.extraCharges, c.stays)) {
+        case settlement::CompletionOutcome::Completed:
+        case settlement::CompletionOutcome::RoomFreed:
+            services.refresh();
+            break;
+        case settlement::CompletionOutcome::NeedsCheckout:
+            // what is still open goes through the checkout command, with its right
+            registry.run(QStringLiteral("BtnJz"));
+            break;
+        case settlement::CompletionOutcome::Nothing:
+        case settlement::CompletionOutcome::Failed:
+            break;
+        }
+    });
+}
+
+} // namespace lume::desk
