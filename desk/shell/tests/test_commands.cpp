@@ -339,13 +339,13 @@ void TestCommands::unlandedRoomActionsAreInert_data()
     QTest::addColumn<QString>("what");
     QTest::newRow("menu 宾客开房") << "menu" << "mKt";
     QTest::newRow("menu 消费入单") << "menu" << "mDc";
-    QTest::newRow("menu 宾客结账") << "menu" << "mJz";
+    // The checkout and clear actions have their windows (the settlement
+    // area, tested with its windows); the other ways stay inert.
     for (const RoomMenuEntry& e : roomMenuEntries())
-        QTest::newRow(qPrintable("tile menu " + e.caption)) << "tile" << e.name;
+        if (e.item != RoomMenuItem::Checkout)
+            QTest::newRow(qPrintable("tile menu " + e.caption)) << "tile" << e.name;
     QTest::newRow("keypad *") << "key" << QString::number(Qt::Key_Asterisk);
     QTest::newRow("keypad +") << "key" << QString::number(Qt::Key_Plus);
-    QTest::newRow("keypad -") << "key" << QString::number(Qt::Key_Minus);
-    QTest::newRow("keypad .") << "key" << QString::number(Qt::Key_Period);
     QTest::newRow("double-click on a tile") << "double-click" << "";
     QTest::newRow("Enter in the find field") << "find" << "";
     QTest::newRow("a click that checks in") << "click" << "";
