@@ -8,6 +8,7 @@
 
 #include "desk/checkin/billnumbers.h"
 #include "desk/domain/roomstate.h"
+#include "desk/settlement/extracharges.h"
 #include "desk/settlement/memberpoints.h"
 #include "foundation/base/clock.h"
 #include "foundation/db/datacontrol.h"
@@ -46,16 +47,20 @@ const QString kPaymentColumns = QStringLiteral(
     "zdfkmx_bh,zdfkmx_zdh,zdfkmx_fkfs,zdfkmx_fkje,zdfkmx_hybh,zdfkmx_djqh,zdfkmx_fksm,zdfkmx_fksj,zdfkmx_czy,"
     "zdfkmx_fjh,zdfkmx_fkfsmc,zdfkmx_bkmx,zdfkmx_lx");
 
-// One payment work row of the settlement.
-void addPaymentWorkRow(Steps& s, const Session& session, const SettlementDraft& d, const QString& method,
-                       Money amount, const QString& remark, const QString& guest, const QString& kind,
-                       const QString& at)
-{
-    s.exec(QStringLiteral("insert into zdfkmxkftemp (") + kPaymentColumns
-               + QStringLiteral(") values (:a1,:a2,:a3,:a4,' ',' ',:a5,:a6,:a7,:a8,:a3,:a9,:a10)"),
-           {NewId(session.db), d.mainStay, method, amount.toString(), remark, at, session.account.code, d.room, guest,
-            kind});
-}
+// Numbers the :aN parameters of a statement built in parts.
+struct Params {
+    QStringList values;
+    QString add(const QString& v)
+    {
+        values << v;
+        return QStringLiteral(":a%1").arg(values.size());
+    }
+};
+
+// A payment line the settlement itself adds (cash, transfer).
+struct OwnPayment {
+    QString key, method, amount, remark, kind;
+};
 
 } // namespace
 
@@ -71,7 +76,10 @@ std::optional<OpenTab> findOpenTab(const QSqlDatabase& db, bool recreation, cons
     return OpenTab{q.value(0).toString(), Money::fromVariant(q.value(1)), q.value(2).toDateTime()};
 }
 
-SettlementTotals currentTotals(Session& session, const SettlementDraft& d, const CheckoutRequest& request)
+namespace {
+
+SettlementTotals totalsWith(const Session& session, const SettlementDraft& d, const CheckoutRequest& request,
+                            Money otherPayments)
 {
     SettlementInputs in;
     in.consumption = d.consumption;
@@ -79,7 +87,7 @@ SettlementTotals currentTotals(Session& session, const SettlementDraft& d, const
     in.waived = request.waived;
     in.onAccount = request.onAccount;
     in.deposit = d.deposit;
-    in.otherPayments = otherPaymentsTotal(session.db, d.mainStay, session.account.code);
+    in.otherPayments = otherPayments;
     in.cash = request.cash;
     in.rounding = yuanRoundingFor(session.options.cyxtsz_jz_round, session.options.cyxtsz_jz_trunc);
     if (request.transfer) {
@@ -89,6 +97,13 @@ SettlementTotals currentTotals(Session& session, const SettlementDraft& d, const
         in.otherPayments += before.stillDue;
     }
     return computeTotals(in);
+}
+
+} // namespace
+
+SettlementTotals currentTotals(Session& session, const SettlementDraft& d, const CheckoutRequest& request)
+{
+    return totalsWith(session, d, request, otherPaymentsTotal(session.db, d.mainStay, session.account.code));
 }
 
 void queueHeadOfficeUpload(QSqlQuery& q, const Session& session, const QString& billNumber, int* statements)
@@ -113,14 +128,24 @@ CheckoutResult settle(Session& session, SettlementDraft& d, const CheckoutReques
             r.message = checkoutMsg::BadStays;
             return r;
         }
-        mustOpen(q, QStringLiteral("select count(*) from Xfxxkf where xfxx_xmzt=:a1 and Xfxx_ktlsh") + anyOfKeys(":a2"),
-                 {kHeldLine, d.stayList()});
-        if (q.next() && q.value(0).toInt() > 0) {
+        // The work table's sums, held lines and the payment work rows at once.
+        mustOpen(q,
+                 QStringLiteral("select coalesce(sum(Xfxx_xfje+Xfxx_yfje),0),coalesce(sum(Xfxx_yfje),0),"
+                                "(select count(*) from Xfxxkf where xfxx_xmzt=:a1 and Xfxx_ktlsh")
+                     + anyOfKeys(":a2")
+                     + QStringLiteral("),(select coalesce(sum(zdfkmx_fkje),0) from zdfkmxkftemp where zdfkmx_zdh=:a3 "
+                                      "and zdfkmx_czy=:a4) from ")
+                     + kWorkTable,
+                 {kHeldLine, d.stayList(), d.mainStay, op});
+        if (!q.next()) throw queryError(q);
+        if (q.value(2).toInt() > 0) {
             r.message = checkoutMsg::HeldLines;
             return r;
         }
-        refreshSums(db, d);
-        r.totals = currentTotals(session, d, request);
+        d.consumption = Money::fromVariant(q.value(0));
+        d.lineDiscounts = Money::fromVariant(q.value(1));
+        const Money otherPayments = Money::fromVariant(q.value(3));
+        r.totals = totalsWith(session, d, request, otherPayments);
         const SettlementTotals& t = r.totals;
         if (t.change > d.deposit + t.cash) {
             r.message = checkoutMsg::Overpaid;
@@ -130,35 +155,55 @@ CheckoutResult settle(Session& session, SettlementDraft& d, const CheckoutReques
             r.message = checkoutMsg::Underpaid;
             return r;
         }
-        const Money transferred = request.transfer ? t.due - d.deposit - otherPaymentsTotal(db, d.mainStay, op) : Money();
+
+        const QString now = timeText(Clock::now());
+        const QString today = dateText(Clock::today());
+        const bool member = !request.memberCard.trimmed().isEmpty();
+        const QString card = member ? request.memberCard.trimmed() : QStringLiteral("*");
+        const QString guest = member ? request.memberName.trimmed() : QStringLiteral("*");
+
+        // The payment lines the settlement adds, keyed before the transaction.
+        QList<OwnPayment> own;
+        const Money net = t.netCash();
+        if (!net.isZero())
+            own << OwnPayment{NewId(db), kCash, net.toString(), QStringLiteral(" "),
+                              net > Money() ? QStringLiteral("结账收款") : QStringLiteral("结账退款")};
+        Money transferred;
+        if (request.transfer) {
+            transferred = t.due - d.deposit - otherPayments;
+            own << OwnPayment{NewId(db), kTransferMethod, transferred.toString(),
+                              (request.transfer->recreation ? QStringLiteral("洗浴部") : QStringLiteral("餐饮部"))
+                                  + u':' + request.transfer->number,
+                              QStringLiteral("结账收款")};
+        }
 
         Transaction tx(db);
         Steps s{q};
-        const QString now = timeText(Clock::now());
-        const QString today = dateText(Clock::today());
 
-        // The group under lock: each stay still open with the bill it had at
-        // the load, and the room still occupied. Another station's settlement
-        // of the same group waits here and then finds the stays billed.
-        s.open(QStringLiteral("select ktdjxx_xh,coalesce(Ktdjxx_jzdh,''),Ktdjxx_xfzt_e from kfdjxx where ktdjxx_xh")
-                   + anyOfKeys(":a1") + QStringLiteral(" order by ktdjxx_xh for update"),
-               {d.stayList()});
+        // The group under lock with the room: each stay still open with the
+        // bill it had at the load, the room still occupied, no line held.
+        // Another station's settlement of the group waits here and then finds
+        // the stays billed.
+        s.open(QStringLiteral("select k.ktdjxx_xh,coalesce(k.Ktdjxx_jzdh,''),k.Ktdjxx_xfzt_e,c.Ctxx_zt,"
+                              "(select count(*) from Xfxxkf where xfxx_xmzt=:a3 and Xfxx_ktlsh")
+                   + anyOfKeys(":a1")
+                   + QStringLiteral(") from kfdjxx k cross join ctxxkf c where c.Ctxx_bh=:a2 and k.ktdjxx_xh")
+                   + anyOfKeys(":a1") + QStringLiteral(" order by k.ktdjxx_xh for update"),
+               {d.stayList(), d.room, kHeldLine});
         int found = 0;
-        bool unchanged = true;
+        bool unchanged = true, held = false;
         while (q.next()) {
             ++found;
-            if (q.value(2).toString() != u"true" || q.value(1).toString().trimmed() != d.billOf.value(q.value(0).toString()))
+            if (q.value(2).toString() != u"true" || q.value(1).toString().trimmed() != d.billOf.value(q.value(0).toString())
+                || roomStateFromCode(q.value(3).toString()) != RoomState::Occupied)
                 unchanged = false;
+            held = held || q.value(4).toInt() > 0;
         }
-        s.open(QStringLiteral("select Ctxx_zt from ctxxkf where Ctxx_bh=:a1 for update"), {d.room});
-        if (!q.next() || roomStateFromCode(q.value(0).toString()) != RoomState::Occupied) unchanged = false;
         if (found != d.stays.size() || !unchanged) {
             r.message = checkoutMsg::SettledElsewhere;
             return r;
         }
-        s.open(QStringLiteral("select count(*) from Xfxxkf where xfxx_xmzt=:a1 and Xfxx_ktlsh") + anyOfKeys(":a2"),
-               {kHeldLine, d.stayList()});
-        if (q.next() && q.value(0).toInt() > 0) {
+        if (held) {
             r.message = checkoutMsg::HeldLines;
             return r;
         }
@@ -175,9 +220,6 @@ CheckoutResult settle(Session& session, SettlementDraft& d, const CheckoutReques
             bill = n.number;
         }
 
-        const bool member = !request.memberCard.trimmed().isEmpty();
-        const QString card = member ? request.memberCard.trimmed() : QStringLiteral("*");
-        const QString guest = member ? request.memberName.trimmed() : QStringLiteral("*");
         const bool onAccount = request.onAccount > Money();
         const QString typeCode = onAccount ? QStringLiteral("gz") : QStringLiteral("yjz");
         const QString typeText = onAccount ? QStringLiteral("挂账账单") : QStringLiteral("已结账单");
@@ -213,66 +255,75 @@ CheckoutResult settle(Session& session, SettlementDraft& d, const CheckoutReques
                     t.totalDiscount.toString(), t.roundingOff.toString(), plan, typeCode, typeText});
         }
 
-        const Money net = t.netCash();
-        if (!net.isZero())
-            addPaymentWorkRow(s, session, d, kCash, net, QStringLiteral(" "), guest,
-                              net > Money() ? QStringLiteral("结账收款") : QStringLiteral("结账退款"), now);
-        if (request.transfer)
-            addPaymentWorkRow(s, session, d, kTransferMethod, transferred,
-                              (request.transfer->recreation ? QStringLiteral("洗浴部") : QStringLiteral("餐饮部"))
-                                  + u':' + request.transfer->number,
-                              guest, QStringLiteral("结账收款"), now);
-
-        // The work rows become the bill's payment lines.
-        const QString workRows = QStringLiteral(" from zdfkmxkftemp where zdfkmx_zdh=:a2 and zdfkmx_czy=:a3");
-        s.exec(QStringLiteral("insert into zdfkmxkf (") + kPaymentColumns
-                   + QStringLiteral(") select zdfkmx_bh,:a1,zdfkmx_fkfs,zdfkmx_fkje,zdfkmx_hybh,zdfkmx_djqh,"
-                                    "zdfkmx_fksm,zdfkmx_fksj,zdfkmx_czy,zdfkmx_fjh,zdfkmx_fkfsmc,zdfkmx_bkmx,zdfkmx_lx")
-                   + workRows,
-               {bill, d.mainStay, op});
-        if (session.sms.DxSet_QyJzdx.trimmed() == u"Y") {
-            s.open(QStringLiteral("select zdfkmx_hybh,zdfkmx_fkje") + workRows + QStringLiteral(" and zdfkmx_fkfs=:a1"),
-                   {kStoredValue, d.mainStay, op});
-            while (q.next()) r.cardUses << CardUse{q.value(0).toString().trimmed(), Money::fromVariant(q.value(1))};
+        // One statement moves the payment work rows and the settlement's own
+        // lines into the bill's payment lines, lowers the stored-value
+        // balances, marks the vouchers used and answers the card payments.
+        {
+            Params p;
+            const QString billP = p.add(bill), mainP = p.add(d.mainStay), opP = p.add(op);
+            const QString storedP = p.add(kStoredValue), voucherP = p.add(kVoucher), todayP = p.add(today);
+            QString sql = QStringLiteral("with moved as (delete from zdfkmxkftemp where zdfkmx_zdh=%1 and zdfkmx_czy=%2 "
+                                         "returning *), lines as (insert into zdfkmxkf (")
+                              .arg(mainP, opP)
+                          + kPaymentColumns
+                          + QStringLiteral(") select zdfkmx_bh,%1,zdfkmx_fkfs,zdfkmx_fkje,zdfkmx_hybh,zdfkmx_djqh,"
+                                           "zdfkmx_fksm,zdfkmx_fksj,zdfkmx_czy,zdfkmx_fjh,zdfkmx_fkfsmc,zdfkmx_bkmx,"
+                                           "zdfkmx_lx from moved")
+                                .arg(billP);
+            for (const OwnPayment& o : own) {
+                const QString method = p.add(o.method);
+                sql += QStringLiteral(" union all select cast(%1 as varchar),cast(%2 as varchar),cast(%3 as varchar),"
+                                      "cast(%4 as numeric),' ',' ',cast(%5 as varchar),cast(%6 as timestamp),"
+                                      "cast(%7 as varchar),cast(%8 as varchar),cast(%3 as varchar),"
+                                      "cast(%9 as varchar),cast(%10 as varchar)")
+                           .arg(p.add(o.key), billP, method, p.add(o.amount), p.add(o.remark), p.add(now), opP,
+                                p.add(d.room), p.add(guest))
+                           .arg(p.add(o.kind));
+            }
+            sql += u')';
+            if (session.chainMode != u"Y")
+                sql += QStringLiteral(", balances as (update hy set hy_kye=hy_kye-c.paid from (select zdfkmx_hybh as card,"
+                                      "sum(zdfkmx_fkje) as paid from moved where zdfkmx_fkfs=%1 group by zdfkmx_hybh) c "
+                                      "where hy.Hy_Bh=c.card)")
+                           .arg(storedP);
+            sql += QStringLiteral(", vouchers as (update Djqgl set Djqglzt='2',Djqglsyrq=cast(%1 as date) where Djqglbh in "
+                                  "(select zdfkmx_djqh from moved where zdfkmx_fkfs=%2 and trim(zdfkmx_djqh)<>'')) "
+                                  "select zdfkmx_hybh,zdfkmx_fkje from moved where zdfkmx_fkfs=%3")
+                       .arg(todayP, voucherP, storedP);
+            s.open(sql, p.values);
+            if (session.sms.DxSet_QyJzdx.trimmed() == u"Y")
+                while (q.next()) r.cardUses << CardUse{q.value(0).toString().trimmed(), Money::fromVariant(q.value(1))};
         }
-        if (session.chainMode != u"Y")
-            s.exec(QStringLiteral("update hy set hy_kye=hy_kye-p.paid from (select zdfkmx_hybh as card,"
-                                  "sum(zdfkmx_fkje) as paid")
-                       + workRows
-                       + QStringLiteral(" and zdfkmx_fkfs=:a1 group by zdfkmx_hybh) p where hy.Hy_Bh=p.card"),
-                   {kStoredValue, d.mainStay, op});
-        s.exec(QStringLiteral("update Djqgl set Djqglzt='2',Djqglsyrq=:a4 where Djqglbh in (select zdfkmx_djqh")
-                   + workRows + QStringLiteral(" and zdfkmx_fkfs=:a1 and trim(zdfkmx_djqh)<>'')"),
-               {kVoucher, d.mainStay, op, today});
-        s.exec(QStringLiteral("delete from zdfkmxkftemp where zdfkmx_zdh=:a1 and zdfkmx_czy=:a2"), {d.mainStay, op});
 
         // The lines copied at the load are written back by their keys; lines
         // another station added meanwhile stay open.
         s.exec(QStringLiteral("update ") + kWorkTable + QStringLiteral(" set Xfxx_yijie='Y',Xfxx_jzdh=:a1,Xfxx_jstime=:a2"),
                {bill, now});
-        s.exec(QStringLiteral("update Xfxxkf x set Xfxx_xmdj=w.Xfxx_xmdj,Xfxx_dzbl=w.Xfxx_dzbl,Xfxx_dzdj=w.Xfxx_dzdj,"
-                              "Xfxx_xfje=w.Xfxx_xfje,Xfxx_yfje=w.Xfxx_yfje,Xfxx_yijie=w.Xfxx_yijie,"
-                              "Xfxx_jzdh=w.Xfxx_jzdh,Xfxx_jstime=w.Xfxx_jstime from ")
-               + kWorkTable + QStringLiteral(" w where x.Xfxx_xh=w.Xfxx_xh and coalesce(x.Xfxx_yijie,'')<>'Y'"));
-        s.exec(QStringLiteral("insert into Xfxxkf select * from ") + kWorkTable
-               + QStringLiteral(" w where (w.Xfxx_xmbh=:a1 or w.Xfxx_xmbh=:a2) and not exists "
-                                "(select 1 from Xfxxkf x where x.Xfxx_xh=w.Xfxx_xh)"),
-               {QStringLiteral("FW001"), QStringLiteral("DX001")});
+        s.exec(QStringLiteral("with written as (update Xfxxkf x set Xfxx_xmdj=w.Xfxx_xmdj,Xfxx_dzbl=w.Xfxx_dzbl,"
+                              "Xfxx_dzdj=w.Xfxx_dzdj,Xfxx_xfje=w.Xfxx_xfje,Xfxx_yfje=w.Xfxx_yfje,"
+                              "Xfxx_yijie=w.Xfxx_yijie,Xfxx_jzdh=w.Xfxx_jzdh,Xfxx_jstime=w.Xfxx_jstime from ")
+                   + kWorkTable
+                   + QStringLiteral(" w where x.Xfxx_xh=w.Xfxx_xh and coalesce(x.Xfxx_yijie,'')<>'Y') "
+                                    "insert into Xfxxkf select * from ")
+                   + kWorkTable
+                   + QStringLiteral(" w where (w.Xfxx_xmbh=:a1 or w.Xfxx_xmbh=:a2) and not exists "
+                                    "(select 1 from Xfxxkf x where x.Xfxx_xh=w.Xfxx_xh)"),
+               {kServiceFeeItem, kMinimumSpendItem});
 
-        s.exec(d.billExists ? QStringLiteral("update kfdjxx set Ktdjxx_xfje=coalesce(Ktdjxx_xfje,0)+:a1 where ktdjxx_xh=:a2")
-                            : QStringLiteral("update kfdjxx set Ktdjxx_xfje=:a1 where ktdjxx_xh=:a2"),
-               {d.consumption.toString(), d.mainStay});
-        s.exec(QStringLiteral("update kfdjxx set Ktdjxx_jzdh=:a1,Ktdjxx_ldsj=:a2,Ktdjxx_yfk=0 where ktdjxx_xh")
-                   + anyOfKeys(":a3"),
-               {bill, now, d.stayList()});
-        s.exec(QStringLiteral("update ctxxkf set Ctxx_zt=:a1 where Ctxx_bh=:a2 or Ctxx_bh in (select ktdjxx_ctbh "
-                              "from kfdjxx where ktdjxx_xh")
-                   + anyOfKeys(":a3") + u')',
-               {roomStateCode(RoomState::PreSettled), d.room, d.stayList()});
-        s.exec(QStringLiteral("update Ydjlkf set Ydjl_xfje=k.Ktdjxx_xfje from kfdjxx k where Ydjl_Bh=k.Ktdjxx_ydbh "
-                              "and trim(coalesce(k.Ktdjxx_ydbh,''))<>'' and k.ktdjxx_xh")
-                   + anyOfKeys(":a1"),
-               {d.stayList()});
+        // The stays carry the bill, the main stay the consumption; their
+        // rooms and the window's room are pre-settled; reservations learn the
+        // stays' consumption.
+        s.exec(QStringLiteral("with stays as (update kfdjxx set Ktdjxx_jzdh=:a1,Ktdjxx_ldsj=:a2,Ktdjxx_yfk=0,"
+                              "Ktdjxx_xfje=case when ktdjxx_xh=:a4 then ")
+                   + (d.billExists ? QStringLiteral("coalesce(Ktdjxx_xfje,0)+cast(:a5 as numeric)")
+                                   : QStringLiteral("cast(:a5 as numeric)"))
+                   + QStringLiteral(" else Ktdjxx_xfje end where ktdjxx_xh") + anyOfKeys(":a3")
+                   + QStringLiteral(" returning ktdjxx_ctbh,Ktdjxx_ydbh,Ktdjxx_xfje), rooms as (update ctxxkf set "
+                                    "Ctxx_zt=:a6 where Ctxx_bh=:a7 or Ctxx_bh in (select ktdjxx_ctbh from stays)) "
+                                    "update Ydjlkf y set Ydjl_xfje=stays.Ktdjxx_xfje from stays where "
+                                    "y.Ydjl_Bh=stays.Ktdjxx_ydbh and trim(coalesce(stays.Ktdjxx_ydbh,''))<>''"),
+               {bill, now, d.stayList(), d.mainStay, d.consumption.toString(), roomStateCode(RoomState::PreSettled),
+                d.room});
 
         if (member) {
             try {
