@@ -51,16 +51,22 @@ QString stayWithLines(const QSqlDatabase& db, const QString& room, int count)
     return keys.stay();
 }
 
-// The rows of one cash settlement written by hand: the bill, the cash line,
-// the lines, the stay and the room, each in one statement.
-bool bareSettle(const QSqlDatabase& db, const QString& stay, const QString& room, const QString& number)
+// The rows of one cash settlement written by hand: the stay locked, the
+// day's bill number from its counter, the bill, the cash line, the lines, the
+// stay and the room, each in one statement.
+bool bareSettle(const QSqlDatabase& db, const QString& stay, const QString& room)
 {
     const QString now = Clock::now().toString("yyyy-MM-dd HH:mm:ss");
     QSqlDatabase d = db;
     if (!d.transaction()) return false;
     QSqlQuery q(db);
+    QString number;
     const bool ok =
         run(q, "select ktdjxx_xh from kfdjxx where ktdjxx_xh=:a1 for update", {stay}) &&
+        run(q,
+            "insert into bhjs (bhjs_qz,bhjs_rq,bhjs_xh) values ('ZX',current_date,1) on conflict (bhjs_qz,bhjs_rq) "
+            "do update set bhjs_xh=bhjs.bhjs_xh+1 returning 'ZX'||to_char(current_date,'YYYYMMDD')||lpad(bhjs_xh::text,4,'0')") &&
+        q.next() && !(number = q.value(0).toString()).isEmpty() &&
         run(q,
             "insert into zdjlkf (zdjl_zdh,zdjl_ctbh,zdjl_ldsj,zdjl_ldrq,zdjl_xfje,zdjl_yhje,zdjl_ssje,zdjl_bkzf,"
             "zdjl_zlje,zdjl_qkje,zdjl_mdje,zdjl_fkfs,zdjl_skr,zdjl_zdlx_E,zdjl_zdlx,zdjl_hybh,zdjl_hyxm,zdjl_czy,"
@@ -117,7 +123,7 @@ int main(int argc, char** argv)
     session->account.code = QStringLiteral("888");
 
     std::vector<double> settleMs, bareMs;
-    int statements5 = 0, statements50 = 0, bareNumber = 0;
+    int statements5 = 0, statements50 = 0;
     const int warmUp = 3;
     for (int i = 0; i < warmUp + iterations; ++i) {
         double settled = 0, bare = 0;
@@ -145,7 +151,7 @@ int main(int argc, char** argv)
             const QString stay = stayWithLines(db, room, lines);
             if (stay.isEmpty()) return 1;
             t.restart();
-            if (!bareSettle(db, stay, room, QStringLiteral("ZX%1").arg(++bareNumber, 12, 10, QChar(u'0')))) return 1;
+            if (!bareSettle(db, stay, room)) return 1;
             bare += t.nsecsElapsed() / 1e6;
             if (!reset(db)) return 1;
         }

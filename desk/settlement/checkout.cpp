@@ -128,23 +128,55 @@ CheckoutResult settle(Session& session, SettlementDraft& d, const CheckoutReques
             r.message = checkoutMsg::BadStays;
             return r;
         }
-        // The work table's sums, held lines and the payment work rows at once.
-        mustOpen(q,
-                 QStringLiteral("select coalesce(sum(Xfxx_xfje+Xfxx_yfje),0),coalesce(sum(Xfxx_yfje),0),"
-                                "(select count(*) from Xfxxkf where xfxx_xmzt=:a1 and Xfxx_ktlsh")
-                     + anyOfKeys(":a2")
-                     + QStringLiteral("),(select coalesce(sum(zdfkmx_fkje),0) from zdfkmxkftemp where zdfkmx_zdh=:a3 "
-                                      "and zdfkmx_czy=:a4) from ")
-                     + kWorkTable,
-                 {kHeldLine, d.stayList(), d.mainStay, op});
-        if (!q.next()) throw queryError(q);
-        if (q.value(2).toInt() > 0) {
+        const QString now = timeText(Clock::now());
+        const QString today = dateText(Clock::today());
+        const bool member = !request.memberCard.trimmed().isEmpty();
+        const QString card = member ? request.memberCard.trimmed() : QStringLiteral("*");
+        const QString guest = member ? request.memberName.trimmed() : QStringLiteral("*");
+        // Keys of the payment lines the settlement may add, drawn before the
+        // transaction (inside it each would need a savepoint of its own).
+        const QString cashKey = NewId(db);
+        const QString transferKey = request.transfer ? NewId(db) : QString();
+
+        Transaction tx(db);
+        Steps s{q};
+
+        // The group under lock with the room: each stay still open with the
+        // bill it had at the load, the room still occupied, no line held;
+        // with the work table's sums and the payment work rows. Another
+        // station's settlement of the group waits here and then finds the
+        // stays billed.
+        s.open(QStringLiteral("select k.ktdjxx_xh,coalesce(k.Ktdjxx_jzdh,''),k.Ktdjxx_xfzt_e,c.Ctxx_zt,"
+                              "(select count(*) from Xfxxkf where xfxx_xmzt=:a3 and Xfxx_ktlsh")
+                   + anyOfKeys(":a1")
+                   + QStringLiteral("),(select coalesce(sum(Xfxx_xfje+Xfxx_yfje),0) from ") + kWorkTable
+                   + QStringLiteral("),(select coalesce(sum(Xfxx_yfje),0) from ") + kWorkTable
+                   + QStringLiteral("),(select coalesce(sum(zdfkmx_fkje),0) from zdfkmxkftemp where zdfkmx_zdh=:a4 "
+                                    "and zdfkmx_czy=:a5) from kfdjxx k cross join ctxxkf c where c.Ctxx_bh=:a2 and "
+                                    "k.ktdjxx_xh")
+                   + anyOfKeys(":a1") + QStringLiteral(" order by k.ktdjxx_xh for update"),
+               {d.stayList(), d.room, kHeldLine, d.mainStay, op});
+        int found = 0;
+        bool unchanged = true, held = false;
+        Money otherPayments;
+        while (q.next()) {
+            ++found;
+            if (q.value(2).toString() != u"true" || q.value(1).toString().trimmed() != d.billOf.value(q.value(0).toString())
+                || roomStateFromCode(q.value(3).toString()) != RoomState::Occupied)
+                unchanged = false;
+            held = held || q.value(4).toInt() > 0;
+            d.consumption = Money::fromVariant(q.value(5));
+            d.lineDiscounts = Money::fromVariant(q.value(6));
+            otherPayments = Money::fromVariant(q.value(7));
+        }
+        if (held) {
             r.message = checkoutMsg::HeldLines;
             return r;
         }
-        d.consumption = Money::fromVariant(q.value(0));
-        d.lineDiscounts = Money::fromVariant(q.value(1));
-        const Money otherPayments = Money::fromVariant(q.value(3));
+        if (found != d.stays.size() || !unchanged) {
+            r.message = checkoutMsg::SettledElsewhere;
+            return r;
+        }
         r.totals = totalsWith(session, d, request, otherPayments);
         const SettlementTotals& t = r.totals;
         if (t.change > d.deposit + t.cash) {
@@ -156,56 +188,19 @@ CheckoutResult settle(Session& session, SettlementDraft& d, const CheckoutReques
             return r;
         }
 
-        const QString now = timeText(Clock::now());
-        const QString today = dateText(Clock::today());
-        const bool member = !request.memberCard.trimmed().isEmpty();
-        const QString card = member ? request.memberCard.trimmed() : QStringLiteral("*");
-        const QString guest = member ? request.memberName.trimmed() : QStringLiteral("*");
-
-        // The payment lines the settlement adds, keyed before the transaction.
+        // The payment lines the settlement adds.
         QList<OwnPayment> own;
         const Money net = t.netCash();
         if (!net.isZero())
-            own << OwnPayment{NewId(db), kCash, net.toString(), QStringLiteral(" "),
+            own << OwnPayment{cashKey, kCash, net.toString(), QStringLiteral(" "),
                               net > Money() ? QStringLiteral("结账收款") : QStringLiteral("结账退款")};
         Money transferred;
         if (request.transfer) {
             transferred = t.due - d.deposit - otherPayments;
-            own << OwnPayment{NewId(db), kTransferMethod, transferred.toString(),
+            own << OwnPayment{transferKey, kTransferMethod, transferred.toString(),
                               (request.transfer->recreation ? QStringLiteral("洗浴部") : QStringLiteral("餐饮部"))
                                   + u':' + request.transfer->number,
                               QStringLiteral("结账收款")};
-        }
-
-        Transaction tx(db);
-        Steps s{q};
-
-        // The group under lock with the room: each stay still open with the
-        // bill it had at the load, the room still occupied, no line held.
-        // Another station's settlement of the group waits here and then finds
-        // the stays billed.
-        s.open(QStringLiteral("select k.ktdjxx_xh,coalesce(k.Ktdjxx_jzdh,''),k.Ktdjxx_xfzt_e,c.Ctxx_zt,"
-                              "(select count(*) from Xfxxkf where xfxx_xmzt=:a3 and Xfxx_ktlsh")
-                   + anyOfKeys(":a1")
-                   + QStringLiteral(") from kfdjxx k cross join ctxxkf c where c.Ctxx_bh=:a2 and k.ktdjxx_xh")
-                   + anyOfKeys(":a1") + QStringLiteral(" order by k.ktdjxx_xh for update"),
-               {d.stayList(), d.room, kHeldLine});
-        int found = 0;
-        bool unchanged = true, held = false;
-        while (q.next()) {
-            ++found;
-            if (q.value(2).toString() != u"true" || q.value(1).toString().trimmed() != d.billOf.value(q.value(0).toString())
-                || roomStateFromCode(q.value(3).toString()) != RoomState::Occupied)
-                unchanged = false;
-            held = held || q.value(4).toInt() > 0;
-        }
-        if (found != d.stays.size() || !unchanged) {
-            r.message = checkoutMsg::SettledElsewhere;
-            return r;
-        }
-        if (held) {
-            r.message = checkoutMsg::HeldLines;
-            return r;
         }
 
         QString bill = d.billNumber;
@@ -297,18 +292,20 @@ CheckoutResult settle(Session& session, SettlementDraft& d, const CheckoutReques
 
         // The lines copied at the load are written back by their keys; lines
         // another station added meanwhile stay open.
-        s.exec(QStringLiteral("update ") + kWorkTable + QStringLiteral(" set Xfxx_yijie='Y',Xfxx_jzdh=:a1,Xfxx_jstime=:a2"),
-               {bill, now});
         s.exec(QStringLiteral("with written as (update Xfxxkf x set Xfxx_xmdj=w.Xfxx_xmdj,Xfxx_dzbl=w.Xfxx_dzbl,"
                               "Xfxx_dzdj=w.Xfxx_dzdj,Xfxx_xfje=w.Xfxx_xfje,Xfxx_yfje=w.Xfxx_yfje,"
-                              "Xfxx_yijie=w.Xfxx_yijie,Xfxx_jzdh=w.Xfxx_jzdh,Xfxx_jstime=w.Xfxx_jstime from ")
+                              "Xfxx_yijie='Y',Xfxx_jzdh=:a1,Xfxx_jstime=cast(:a2 as timestamp) from ")
                    + kWorkTable
-                   + QStringLiteral(" w where x.Xfxx_xh=w.Xfxx_xh and coalesce(x.Xfxx_yijie,'')<>'Y') "
-                                    "insert into Xfxxkf select * from ")
+                   + QStringLiteral(" w where x.Xfxx_xh=w.Xfxx_xh and coalesce(x.Xfxx_yijie,'')<>'Y' and x.Xfxx_ktlsh")
+                   + anyOfKeys(":a5") + QStringLiteral(") "
+                                    // the fee lines exist only in the work table: added whole, marked settled
+                                    "insert into Xfxxkf select (jsonb_populate_record(w,jsonb_build_object("
+                                    "'xfxx_yijie','Y','xfxx_jzdh',cast(:a1 as text),'xfxx_jstime',cast(:a2 as text)))).* "
+                                    "from ")
                    + kWorkTable
-                   + QStringLiteral(" w where (w.Xfxx_xmbh=:a1 or w.Xfxx_xmbh=:a2) and not exists "
+                   + QStringLiteral(" w where (w.Xfxx_xmbh=:a3 or w.Xfxx_xmbh=:a4) and not exists "
                                     "(select 1 from Xfxxkf x where x.Xfxx_xh=w.Xfxx_xh)"),
-               {kServiceFeeItem, kMinimumSpendItem});
+               {bill, now, kServiceFeeItem, kMinimumSpendItem, d.stayList()});
 
         // The stays carry the bill, the main stay the consumption; their
         // rooms and the window's room are pre-settled; reservations learn the

@@ -120,6 +120,9 @@ LoadResult loadSettlement(Session& session, const QString& roomText)
                 replaceExtraChargeLines(session, stay);
         }
         refreshSums(db, d);
+        // a temporary table has no statistics until asked: the settle's
+        // joins then plan for the few lines it holds
+        mustExec(q, QStringLiteral("analyze ") + kWorkTable);
 
         mustExec(q, QStringLiteral("delete from zdfkmxkftemp where zdfkmx_zdh=:a1 and zdfkmx_czy=:a2"),
                  {d.mainStay, session.account.code});
