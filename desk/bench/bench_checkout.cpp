@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "desk/bench/benchsql.h"
 #include "desk/bench/median.h"
 
 #include "desk/settlement/checkout.h"
@@ -27,15 +28,6 @@ using namespace lume::desk::settlement;
 namespace {
 
 const QDateTime kStart(QDate(2024, 3, 5), QTime(12, 30, 0));
-
-bool run(QSqlQuery& q, const QString& sql, const QStringList& params = {})
-{
-    bool ok = q.prepare(sql);
-    for (int i = 0; ok && i < params.size(); ++i) q.bindValue(QStringLiteral(":a%1").arg(i + 1), params[i]);
-    ok = ok && q.exec();
-    if (!ok) std::fprintf(stderr, "%s\n%s\n", qPrintable(sql), qPrintable(q.lastError().text()));
-    return ok;
-}
 
 // A stay of `room` with `count` lines of 5.00 and no deposit.
 QString stayWithLines(const QSqlDatabase& db, const QString& room, int count)

@@ -58,6 +58,12 @@ inline lume::test::StayKeys stayWithTwoOrders(const QSqlDatabase& db, const QStr
     return keys;
 }
 
+// The first value of a query written in the test (UTF-8).
+inline QString one(const QSqlDatabase& db, const char* sql, const QStringList& params = {})
+{
+    return scalar(db, QString::fromUtf8(sql), params);
+}
+
 // Every row a settlement writes, as one text.
 inline QString snapshot(const QSqlDatabase& db)
 {
@@ -72,7 +78,7 @@ inline QString snapshot(const QSqlDatabase& db)
              "select string_agg(hy_bh||'/'||hy_kye||'/'||hy_jf||'/'||hy_xfcs, ',') from hy",
              "select count(*) from bhjs",
          })
-        parts << scalar(db, QString::fromUtf8(sql));
+        parts << one(db, sql);
     return parts.join(u'\n');
 }
 

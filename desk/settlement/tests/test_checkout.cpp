@@ -28,15 +28,6 @@ using namespace settlementfixture;
 using lume::test::FakeMessages;
 using lume::test::TestDatabase;
 
-namespace {
-
-QString one(const QSqlDatabase& db, const char* sql, const QStringList& params = {})
-{
-    return scalar(db, QString::fromUtf8(sql), params);
-}
-
-} // namespace
-
 class CheckoutTest : public QObject {
     Q_OBJECT
 private slots:

@@ -27,13 +27,8 @@ using lume::test::TestDatabase;
 
 namespace {
 
-QString one(const QSqlDatabase& db, const char* sql, const QStringList& params = {})
-{
-    return scalar(db, QString::fromUtf8(sql), params);
-}
-
 // A stay of `room` without opening lines, `guests` in the room row, and
-// lines of 150.00 (item 1016) adding up to `spent`.
+// `lines` lines of 150.00 (item 1016).
 QString stayWithSpend(const QSqlDatabase& db, const QString& room, int guests, int lines, bool settled = false)
 {
     lume::test::StayOptions o;
