@@ -261,6 +261,94 @@ private slots:
                  QStringLiteral("-200.00|结账退款"));
     }
 
+    // A line another station adds while the window is open is neither lost
+    // nor closed unbilled: it stays open, and the completion leaves the stay
+    // to the checkout. The fee is owed without a plan, and charged once
+    // however often the lines are recomputed.
+    void lineAddedMeanwhileStaysOpen()
+    {
+        TestDatabase t;
+        QVERIFY(seedPlanFeeAndMember(t.db()));
+        QVERIFY(exec(t.db(), "update ctlxkf set ctlx_yhfa='无'"));
+        const auto keys = stayWithTwoOrders(t.db(), "B320", Money());
+        QVERIFY(keys.ok);
+        auto session = lume::test::deskSession(t.db());
+        LoadResult load = loadSettlement(*session, "B320");
+        QVERIFY(load.ok);
+        replaceExtraChargeLines(*session, keys.stay());
+        refreshSums(t.db(), load.draft);
+        QCOMPARE(one(t.db(), "select count(*) from pg_temp.jztemp where Xfxx_xmbh='FW001'"), QStringLiteral("1"));
+        QCOMPARE(load.draft.consumption.toString(), QStringLiteral("320.00"));
+        QCOMPARE(load.draft.lineDiscounts.toString(), QStringLiteral("0.00"));
+
+        const QStringList late = lume::test::addLines(t.db(), keys.stay(), {lume::test::Line{.item = "1012", .price = Money::fromFen(500)}});
+        QCOMPARE(late.size(), 1);
+        CheckoutRequest req;
+        req.cash = Money::fromFen(32000);
+        const CheckoutResult r = settle(*session, load.draft, req);
+        QVERIFY2(r.ok, qPrintable(r.message));
+        QCOMPARE(one(t.db(), "select Xfxx_yijie||'|'||coalesce(Xfxx_jzdh,'') from Xfxxkf where Xfxx_xh=:a1", {late.first()}),
+                 QStringLiteral("N|"));
+        QCOMPARE(one(t.db(), "select count(*) from Xfxxkf where Xfxx_jzdh=:a1", {r.billNumber}), QStringLiteral("4"));
+        QCOMPARE(one(t.db(), "select zdjl_xfje from zdjlkf"), QStringLiteral("320.00"));
+        FakeMessages messages;
+        QCOMPARE(completeCheckout(*session, false, r.settledStays), CompletionOutcome::NeedsCheckout);
+        QCOMPARE(one(t.db(), "select count(*) from Xfxxkf"), QStringLiteral("5"));
+    }
+
+    // A room without an open stay: the load stops with its message.
+    void loadStopsWithoutAnOpenStay()
+    {
+        TestDatabase t;
+        auto session = lume::test::deskSession(t.db());
+        const LoadResult load = loadSettlement(*session, "B321");
+        QVERIFY(!load.ok);
+        QVERIFY(!load.message.isEmpty());
+        QVERIFY(load.draft.stays.isEmpty());
+    }
+
+    void billTransfer_data()
+    {
+        QTest::addColumn<bool>("tabOpen");
+        QTest::newRow("to an open tab") << true;
+        QTest::newRow("the tab closed meanwhile: nothing transferred") << false;
+    }
+    // What is still due goes to the bath department's open tab: a payment
+    // line on the bill and the line on the tab, in the settlement's
+    // transaction.
+    void billTransfer()
+    {
+        QFETCH(bool, tabOpen);
+        TestDatabase t;
+        QVERIFY(stayWithTwoOrders(t.db(), "B322", Money::fromFen(5000)).ok);
+        QVERIFY(insertRow(t.db(), "xydjxx", {{"ktdjxx_xh", "XY1"}, {"ktdjxx_ctbh", "88"}, {"Ktdjxx_xfzt_e", "true"},
+                                              {"Ktdjxx_jdsj", "2024-03-05 10:00:00"}}));
+        auto session = lume::test::deskSession(t.db());
+        LoadResult load = loadSettlement(*session, "B322");
+        QVERIFY(load.ok);
+        const auto tab = findOpenTab(t.db(), true, " 88 ");
+        QVERIFY(tab && tab->key == u"XY1");
+        if (!tabOpen) QVERIFY(exec(t.db(), "update xydjxx set Ktdjxx_xfzt_e='false'"));
+        const QString before = snapshot(t.db());
+        CheckoutRequest req;
+        req.transfer = BillTransfer{true, "88", tab->key};
+        const CheckoutResult r = settle(*session, load.draft, req);
+        if (!tabOpen) {
+            QVERIFY(!r.ok);
+            QCOMPARE(r.message, QStringLiteral("此手牌号不存在或尚未开单！"));
+            QCOMPARE(snapshot(t.db()), before);
+            QCOMPARE(one(t.db(), "select count(*) from xfxxxy"), QStringLiteral("0"));
+            return;
+        }
+        QVERIFY2(r.ok, qPrintable(r.message));
+        // 310.00 due (no plan, no fee) less the 50.00 deposit
+        QCOMPARE(one(t.db(), "select zdfkmx_fkfs||'|'||zdfkmx_fkje from zdfkmxkf where zdfkmx_zdh=:a1", {r.billNumber}),
+                 QStringLiteral("抛单|260.00"));
+        QCOMPARE(one(t.db(), "select Xfxx_xh||'|'||Xfxx_ktlsh||'|'||Xfxx_xfje||'|'||Xfxx_xmmc from xfxxxy"),
+                 QStringLiteral("pd%1|XY1|260.00|客房消费").arg(r.billNumber));
+        QCOMPARE(one(t.db(), "select zdjl_ssje||'|'||zdjl_zlje from zdjlkf"), QStringLiteral("310.00|0.00"));
+    }
+
     // Not enough paid: refused, nothing written.
     void underpaidRefuses()
     {
