@@ -296,6 +296,42 @@ private slots:
         QCOMPARE(one(t.db(), "select count(*) from Xfxxkf"), QStringLiteral("5"));
     }
 
+    // A pre-settled stay reopened for one more order: its second settlement
+    // adds to the bill it has, and no second bill is written.
+    void secondSettlementAddsToTheBill()
+    {
+        TestDatabase t;
+        QVERIFY(seedPlanFeeAndMember(t.db()));
+        const auto keys = stayWithTwoOrders(t.db(), "B323", Money());
+        QVERIFY(keys.ok);
+        auto session = lume::test::deskSession(t.db());
+        LoadResult first = loadSettlement(*session, "B323");
+        QVERIFY(first.ok && !first.draft.billExists);
+        CheckoutRequest req;
+        req.cash = Money::fromFen(30000);
+        const CheckoutResult r1 = settle(*session, first.draft, req);
+        QVERIFY2(r1.ok, qPrintable(r1.message));
+
+        // the order window reopens the room and adds a line
+        QVERIFY(exec(t.db(), "update ctxxkf set ctxx_zt='0' where ctxx_bh='B323'"));
+        QVERIFY(!lume::test::addLines(t.db(), keys.stay(), {lume::test::Line{.item = "1012", .price = Money::fromFen(1000)}}).isEmpty());
+        LoadResult second = loadSettlement(*session, "B323");
+        QVERIFY(second.ok);
+        QVERIFY(second.draft.billExists);
+        QCOMPARE(second.draft.billNumber, r1.billNumber);
+        // 10.00 at 0.9; the fee was charged by the first bill
+        QCOMPARE(second.draft.consumption.toString(), QStringLiteral("10.00"));
+        req.cash = Money::fromFen(900);
+        const CheckoutResult r2 = settle(*session, second.draft, req);
+        QVERIFY2(r2.ok, qPrintable(r2.message));
+        QCOMPARE(r2.billNumber, r1.billNumber);
+        QCOMPARE(one(t.db(), "select count(*) from zdjlkf"), QStringLiteral("1"));
+        QCOMPARE(one(t.db(), "select zdjl_xfje||'|'||zdjl_ssje||'|'||zdjl_yhfa from zdjlkf"),
+                 QStringLiteral("330.00|299.20|九折(0.9), | 九折(0.9),"));
+        QCOMPARE(one(t.db(), "select Ktdjxx_xfje from kfdjxx"), QStringLiteral("330.00"));
+        QCOMPARE(one(t.db(), "select count(*) from Xfxxkf where Xfxx_xmbh='FW001'"), QStringLiteral("1"));
+    }
+
     // A room without an open stay: the load stops with its message.
     void loadStopsWithoutAnOpenStay()
     {
