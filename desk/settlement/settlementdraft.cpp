@@ -124,6 +124,14 @@ LoadResult loadSettlement(Session& session, const QString& roomText)
         // joins then plan for the few lines it holds
         mustExec(q, QStringLiteral("analyze ") + kWorkTable);
 
+        mustOpen(q,
+                 QStringLiteral("select Fkfs_mc from fkfs where Fkfs_mc<>:a1 and Fkfs_mc<>:a2 and Fkfs_mc<>:a3 and "
+                                "Fkfs_mc<>:a4 and Fkfs_mc<>:a5 and Fkfs_mc<>:a6 order by Fkfs_sx"),
+                 {QStringLiteral("现金"), QStringLiteral("储值卡"), QStringLiteral("代金券"), QStringLiteral("银行卡"),
+                  QStringLiteral("会员挂账"), QStringLiteral("免单金额")});
+        while (q.next()) d.extraMethods << q.value(0).toString().trimmed();
+
+        // rows an unfinished settlement of the group left
         mustExec(q, QStringLiteral("delete from zdfkmxkftemp where zdfkmx_zdh=:a1 and zdfkmx_czy=:a2"),
                  {d.mainStay, session.account.code});
     } catch (const DbError& e) {
@@ -223,6 +231,20 @@ Money otherPaymentsTotal(const QSqlDatabase& db, const QString& mainStay, const 
                             "and zdfkmx_czy=:a2"),
              {mainStay, operatorCode});
     return q.next() ? Money::fromVariant(q.value(0)) : Money();
+}
+
+QList<PaymentRow> paymentRows(const QSqlDatabase& db, const QString& mainStay, const QString& operatorCode)
+{
+    QList<PaymentRow> out;
+    QSqlQuery q = newQuery(db);
+    mustOpen(q,
+             QStringLiteral("select zdfkmx_fkfs,zdfkmx_fkje,zdfkmx_hybh,zdfkmx_djqh,zdfkmx_fksm from zdfkmxkftemp "
+                            "where zdfkmx_zdh=:a1 and zdfkmx_czy=:a2 order by zdfkmx_fksj,zdfkmx_bh"),
+             {mainStay, operatorCode});
+    while (q.next())
+        out << PaymentRow{q.value(0).toString(), Money::fromVariant(q.value(1)).toString(), q.value(2).toString(),
+                          q.value(3).toString(), q.value(4).toString()};
+    return out;
 }
 
 QList<WorkLine> workLines(const QSqlDatabase& db)

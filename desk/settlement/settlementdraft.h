@@ -43,6 +43,7 @@ struct SettlementDraft {
     QString planText;             // PlanText
     QString planRatio;            // the ratio applied, for LblDzbl
     QString freeDiscountText;     // FreeDiscountText
+    QStringList extraMethods;     // payment methods beyond the six built in, in display order
     Money deposit;                // LblYfxj
     Money consumption;            // LblXfje: before line discounts
     Money lineDiscounts;          // LblYhje
@@ -80,6 +81,12 @@ void refreshSums(const QSqlDatabase& db, SettlementDraft& draft);
 
 // The payment work rows' total (other payment methods than cash).
 Money otherPaymentsTotal(const QSqlDatabase& db, const QString& mainStay, const QString& operatorCode);
+
+// A payment work row as the window lists it.
+struct PaymentRow {
+    QString method, amount, card, voucher, remark;
+};
+QList<PaymentRow> paymentRows(const QSqlDatabase& db, const QString& mainStay, const QString& operatorCode);
 
 // A line of the work table as the window lists it.
 struct WorkLine {

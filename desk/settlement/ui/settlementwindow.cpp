@@ -225,6 +225,26 @@ void SettlementWindow::showDraft()
         for (int c = 0; c < cells.size(); ++c) lines->setItem(i, c, new QTableWidgetItem(cells[c]));
     }
     lineCount->setText(QStringLiteral("记录数:") + QString::number(rows.size()));
+
+    // the first three further payment methods name their buttons
+    for (int i = 0; i < 3; ++i) {
+        auto* b = findChild<QPushButton*>(QStringLiteral("Btn%1").arg(i));
+        if (!b) continue;
+        b->setText(m_draft.extraMethods.value(i));
+        b->setVisible(i < m_draft.extraMethods.size());
+    }
+    QList<PaymentRow> paid;
+    try {
+        paid = paymentRows(m_session.db, m_draft.mainStay, m_session.account.code);
+    } catch (const DbError& e) {
+        showError(e.message());
+    }
+    payments->setRowCount(paid.size());
+    for (int i = 0; i < paid.size(); ++i) {
+        const PaymentRow& p = paid[i];
+        const QStringList cells = {p.method, p.amount, p.card, p.voucher, p.remark};
+        for (int c = 0; c < cells.size(); ++c) payments->setItem(i, c, new QTableWidgetItem(cells[c]));
+    }
     LblXfje->setText(m_draft.consumption.toString());
     lblHj->setText(m_draft.consumption.toString());
     LblYhje->setText(m_draft.lineDiscounts.toString());

@@ -131,21 +131,36 @@ private slots:
     }
 
     // Cancelling leaves the stay as it was: no bill, the room still occupied.
+    // Only the first three further payment methods get a button, disabled
+    // until their dialogs come.
     void cancelSettlesNothing()
     {
         TestDatabase t;
         FakeMessages messages;
         QVERIFY(stayWithTwoOrders(t.db(), "B313", Money()).ok);
+        int order = 90;
+        for (const char* name : {"微信", "支付宝", "美团", "抖音"}) {
+            QVERIFY(insertRow(t.db(), "fkfs", {{"fkfs_bh", QString::number(order)}, {"fkfs_mc", QString::fromUtf8(name)},
+                                                {"fkfs_sx", QString::number(order)}}));
+            ++order;
+        }
         Desk desk(t.db());
         desk.selected = QStringLiteral("B313");
         bool shown = false;
+        QStringList methods;
         QTimer::singleShot(0, [&] {
             QWidget* w = QApplication::activeModalWidget();
             shown = w && w->objectName() == u"Fbkmd";
-            if (w) QTest::mouseClick(control<QPushButton>(w, "BtnClose"), Qt::LeftButton);
+            if (!w) return;
+            for (const char* b : {"Btn0", "Btn1", "Btn2"}) {
+                auto* button = control<QPushButton>(w, b);
+                methods << button->text() + (button->isEnabled() ? "+" : "-");
+            }
+            QTest::mouseClick(control<QPushButton>(w, "BtnClose"), Qt::LeftButton);
         });
         QVERIFY(desk.registry.run(QStringLiteral("BtnJz")));
         QVERIFY(shown);
+        QCOMPARE(methods, QStringList({"微信-", "支付宝-", "美团-"}));
         QCOMPARE(scalar(t.db(), "select count(*) from zdjlkf"), QStringLiteral("0"));
         QCOMPARE(scalar(t.db(), "select ctxx_zt from ctxxkf where ctxx_bh='B313'"), QStringLiteral("0"));
         QCOMPARE(scalar(t.db(), "select count(*) from Xfxxkf where Xfxx_yijie='N'"), QStringLiteral("3"));
