@@ -113,6 +113,40 @@ private slots:
         QVERIFY2(messages.shown().isEmpty(), qPrintable(messages.texts().join(u'\n')));
     }
 
+    // 抛单: the bill goes to the bath department's open tab under hand tag 88;
+    // the settlement window closes and the room is completed.
+    void transferFromTheWindow()
+    {
+        TestDatabase t;
+        FakeMessages messages;
+        QVERIFY(stayWithTwoOrders(t.db(), "B324", Money()).ok);
+        QVERIFY(insertRow(t.db(), "xydjxx", {{"ktdjxx_xh", "XY1"}, {"ktdjxx_ctbh", "88"}, {"Ktdjxx_xfzt_e", "true"},
+                                              {"Ktdjxx_jdsj", "2024-03-05 10:00:00"}}));
+        Desk desk(t.db());
+        desk.selected = QStringLiteral("B324");
+        QString dialogState;
+        QTimer::singleShot(0, [&] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (!w || w->objectName() != u"Fbkmd") return;
+            QTimer::singleShot(0, [&] {
+                QWidget* d = QApplication::activeModalWidget();
+                if (!d || d->objectName() != u"pd") return;
+                control<QLineEdit>(d, "efjh")->setText("88");
+                QTest::mouseClick(control<QPushButton>(d, "Button1"), Qt::LeftButton);
+                dialogState = control<QLabel>(d, "lzt")->text();
+                QTest::mouseClick(control<QPushButton>(d, "BUTBC"), Qt::LeftButton);
+            });
+            QTest::mouseClick(control<QPushButton>(w, "BtnPd"), Qt::LeftButton);
+        });
+        QVERIFY(desk.registry.run(QStringLiteral("BtnJz")));
+        QCOMPARE(dialogState, QStringLiteral("正常"));
+        QCOMPARE(scalar(t.db(), "select Xfxx_xfje||'|'||Xfxx_ktlsh from xfxxxy"), QStringLiteral("310.00|XY1"));
+        QCOMPARE(scalar(t.db(), "select zdfkmx_fkfs||'|'||zdfkmx_fkje from zdfkmxkf where zdfkmx_lx='结账收款'"),
+                 QStringLiteral("抛单|310.00"));
+        QCOMPARE(scalar(t.db(), "select ctxx_zt from ctxxkf where ctxx_bh='B324'"), QStringLiteral("1"));
+        QVERIFY2(messages.shown().isEmpty(), qPrintable(messages.texts().join(u'\n')));
+    }
+
     // The clear action on a pre-settled room completes its checkout.
     void clearCompletesAPreSettledRoom()
     {
