@@ -32,14 +32,16 @@ QString stayLines(const QString& workTable)
 ExtraCharges owedExtraCharges(QSqlQuery& q, const QString& stayKey, const QString& workTable)
 {
     ExtraCharges out;
-    // One row: the room's plan and minimum, the base of a rate fee, the spend
-    // that counts toward the minimum, and what settled bills already charged.
+    // One row: the room's plan and minimum, the base of a rate fee (the
+    // recorded net prices, so a discount at the settlement does not lower
+    // it), the spend that counts toward the minimum, and what settled bills
+    // already charged.
     const QString lines = stayLines(workTable);
     mustOpen(q,
              QStringLiteral(
                  "select f.fwfy_je, f.fwfy_jsfs, c.Ctxx_lbrs, t.Ctlx_zdxf, t.Ctlx_zdxfbj, "
-                 " (select coalesce(sum(l.Xfxx_dzdj*l.Xfxx_xfsl),0) from %1 l "
-                 "   where l.Xfxx_xmbh<>:a2 and l.Xfxx_xmbh<>:a3) as feebase, "
+                 " (select coalesce(sum(Xfxx_dzdj*Xfxx_xfsl),0) from Xfxxkf where Xfxx_ktlsh=:a1 "
+                 "   and Xfxx_xmbh<>:a2 and Xfxx_xmbh<>:a3) as feebase, "
                  " (select coalesce(sum(l.Xfxx_dzdj*l.Xfxx_xfsl),0) from %1 l join cpzl p on p.Cpzl_bm=l.Xfxx_xmbh "
                  "   where l.Xfxx_xmbh<>:a3 and coalesce(p.Cpzl_zdxfN,'')<>'Y') as spend, "
                  " (select coalesce(sum(Xfxx_xfje),0) from Xfxxkf where Xfxx_ktlsh=:a1 and Xfxx_xmbh=:a2 "

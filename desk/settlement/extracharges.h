@@ -22,11 +22,11 @@ struct ExtraCharges {
 };
 
 // For the stay `stayKey`: the fee by its room type's plan (a fixed amount, per
-// guest, or a rate of the stay's recorded lines at their net prices), and the
-// minimum spend's shortfall against the catalogue items of its lines. Lines
-// counted are the recorded ones (Xfxxkf) and, when `workTable` is given (a
-// name the code chooses), the unsettled lines held there in place of their
-// recorded versions. Fee and shortfall lines the stay already has in Xfxxkf
+// guest, or a rate of the stay's recorded lines at their recorded net
+// prices), and the minimum spend's shortfall against the catalogue items of
+// its lines: the recorded ones (Xfxxkf) and, when `workTable` is given (a
+// name the code chooses), the unsettled lines held there, with the discounts
+// applied since, in place of their recorded versions. Fee and shortfall lines the stay already has in Xfxxkf
 // as settled count as charged. Throws DbError.
 ExtraCharges owedExtraCharges(QSqlQuery& query, const QString& stayKey, const QString& workTable = QString());
 

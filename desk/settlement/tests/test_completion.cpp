@@ -97,6 +97,23 @@ private slots:
         QCOMPARE(owesExtraCharges(*session, "B315"), owed.any());
     }
 
+    // A fee by rate is charged on the recorded net prices: the plan applied
+    // at the settlement does not lower it.
+    void rateFeeOnRecordedPrices()
+    {
+        TestDatabase t;
+        QVERIFY(seedPlanFeeAndMember(t.db()));
+        QVERIFY(exec(t.db(), "delete from Dzfamx"));
+        QVERIFY(exec(t.db(), "update fwfy set fwfy_jsfs=2, fwfy_je=0.1"));
+        const QString stay = stayWithSpend(t.db(), "B325", 2, 2);
+        QVERIFY(!stay.isEmpty());
+        auto session = lume::test::deskSession(t.db());
+        const LoadResult load = loadSettlement(*session, "B325");
+        QVERIFY(load.ok);
+        QCOMPARE(one(t.db(), "select string_agg(Xfxx_xmbh||'/'||Xfxx_xfje, ',' order by Xfxx_xmbh) from pg_temp.jztemp"),
+                 QStringLiteral("1016/135.00,1016/135.00,FW001/30.00"));
+    }
+
     // In a merged group a plan applied to one stay reaches only that stay's lines.
     void planReachesOnlyItsStay()
     {
