@@ -117,19 +117,14 @@ bool bareCommit(const QSqlDatabase& db, const RegistrationFields& f)
             "zdfkmx_fksj,zdfkmx_czy,zdfkmx_fjh,zdfkmx_fkfsmc,zdfkmx_bkmx,zdfkmx_lx) values(:a1,:a2,'现金',300,' ',' ',"
             "'开房预付押金',localtimestamp(0),'8888','B300','现金','客人1','收取押金')",
             {id, "JZ" + id});
-    if (!ok) {
-        d.rollback();
-        return false;
-    }
-    return d.commit();
+    return endTransaction(d, ok);
 }
 
 // Frees the rooms again and drops the work rows, outside the timing.
 bool reset(const QSqlDatabase& db)
 {
     QSqlQuery q(db);
-    return run(q, "update kfdjxx set Ktdjxx_xfzt_e='false' where Ktdjxx_xfzt_e='true'") &&
-           run(q, "update ctxxkf set Ctxx_zt='1'") && run(q, "delete from kfzl_temp") &&
+    return closeStaysAndFreeRooms(q) && run(q, "delete from kfzl_temp") &&
            run(q, "delete from cust_temp");
 }
 

@@ -77,19 +77,14 @@ bool bareSettle(const QSqlDatabase& db, const QString& stay, const QString& room
             "Ktdjxx_jzdh=:a2,Ktdjxx_ldsj=:a3,Ktdjxx_yfk=0 where ktdjxx_xh=:a1",
             {stay, number, now}) &&
         run(q, "update ctxxkf set Ctxx_zt='5' where Ctxx_bh=:a1", {room});
-    if (!ok) {
-        d.rollback();
-        return false;
-    }
-    return d.commit();
+    return endTransaction(d, ok);
 }
 
 // Closes the stays and frees the rooms again, outside the timing.
 bool reset(const QSqlDatabase& db)
 {
     QSqlQuery q(db);
-    return run(q, "update kfdjxx set Ktdjxx_xfzt_e='false' where Ktdjxx_xfzt_e='true'") &&
-           run(q, "update ctxxkf set Ctxx_zt='1'");
+    return closeStaysAndFreeRooms(q);
 }
 
 } // namespace
