@@ -92,12 +92,7 @@ bool reset(const QSqlDatabase& db)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    int iterations = 30;
-    const QStringList args = app.arguments();
-    for (int i = 1; i + 1 < args.size(); ++i)
-        if (args[i] == u"--iterations") iterations = qMax(1, args[i + 1].toInt());
-    if (qEnvironmentVariableIsEmpty("LUME_BIN_DIR") && qEnvironmentVariableIsEmpty("LUME_SOURCE_DIR"))
-        qputenv("LUME_BIN_DIR", QCoreApplication::applicationDirPath().toLocal8Bit());
+    const int iterations = benchIterations(app);
 
     test::TestDatabase tdb(QStringLiteral("bench_checkout"));
     if (!tdb.isValid()) {

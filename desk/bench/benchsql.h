@@ -2,6 +2,7 @@
 // run, a failure told on standard error.
 #pragma once
 
+#include <QCoreApplication>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -34,4 +35,17 @@ inline bool closeStaysAndFreeRooms(QSqlQuery& q)
 {
     return run(q, "update kfdjxx set Ktdjxx_xfzt_e='false' where Ktdjxx_xfzt_e='true'") &&
            run(q, "update ctxxkf set Ctxx_zt='1'");
+}
+
+// The run's --iterations (30 when not given); the program folder stands in
+// for the build's when neither is set, so the test database finds its script.
+inline int benchIterations(const QCoreApplication& app)
+{
+    int iterations = 30;
+    const QStringList args = app.arguments();
+    for (int i = 1; i + 1 < args.size(); ++i)
+        if (args[i] == u"--iterations") iterations = qMax(1, args[i + 1].toInt());
+    if (qEnvironmentVariableIsEmpty("LUME_BIN_DIR") && qEnvironmentVariableIsEmpty("LUME_SOURCE_DIR"))
+        qputenv("LUME_BIN_DIR", QCoreApplication::applicationDirPath().toLocal8Bit());
+    return iterations;
 }
