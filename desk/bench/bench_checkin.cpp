@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "desk/bench/benchsql.h"
 #include "desk/bench/median.h"
 
 #include "desk/checkin/checkincommit.h"
@@ -25,15 +26,6 @@ using namespace lume::desk::checkin;
 namespace {
 
 const QDateTime kStart(QDate(2024, 3, 5), QTime(12, 30, 0));
-
-bool run(QSqlQuery& q, const QString& sql, const QStringList& params = {})
-{
-    bool ok = q.prepare(sql);
-    for (int i = 0; ok && i < params.size(); ++i) q.bindValue(QStringLiteral(":a%1").arg(i + 1), params[i]);
-    ok = ok && q.exec();
-    if (!ok) std::fprintf(stderr, "%s\n%s\n", qPrintable(sql), qPrintable(q.lastError().text()));
-    return ok;
-}
 
 // The rows of one registration written by hand: the same tables and values,
 // each table in one statement straight from the work rows.
@@ -125,19 +117,14 @@ bool bareCommit(const QSqlDatabase& db, const RegistrationFields& f)
             "zdfkmx_fksj,zdfkmx_czy,zdfkmx_fjh,zdfkmx_fkfsmc,zdfkmx_bkmx,zdfkmx_lx) values(:a1,:a2,'现金',300,' ',' ',"
             "'开房预付押金',localtimestamp(0),'8888','B300','现金','客人1','收取押金')",
             {id, "JZ" + id});
-    if (!ok) {
-        d.rollback();
-        return false;
-    }
-    return d.commit();
+    return endTransaction(d, ok);
 }
 
 // Frees the rooms again and drops the work rows, outside the timing.
 bool reset(const QSqlDatabase& db)
 {
     QSqlQuery q(db);
-    return run(q, "update kfdjxx set Ktdjxx_xfzt_e='false' where Ktdjxx_xfzt_e='true'") &&
-           run(q, "update ctxxkf set Ctxx_zt='1'") && run(q, "delete from kfzl_temp") &&
+    return closeStaysAndFreeRooms(q) && run(q, "delete from kfzl_temp") &&
            run(q, "delete from cust_temp");
 }
 
@@ -153,12 +140,7 @@ RegistrationFields prepared(const CheckInContext& ctx, const QStringList& rooms)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    int iterations = 30;
-    const QStringList args = app.arguments();
-    for (int i = 1; i + 1 < args.size(); ++i)
-        if (args[i] == u"--iterations") iterations = qMax(1, args[i + 1].toInt());
-    if (qEnvironmentVariableIsEmpty("LUME_BIN_DIR") && qEnvironmentVariableIsEmpty("LUME_SOURCE_DIR"))
-        qputenv("LUME_BIN_DIR", QCoreApplication::applicationDirPath().toLocal8Bit());
+    const int iterations = benchIterations(app);
 
     lume::test::TestDatabase tdb(QStringLiteral("bench_checkin"));
     if (!tdb.isValid()) {

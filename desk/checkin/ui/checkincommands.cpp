@@ -15,6 +15,7 @@
 #include "desk/domain/session.h"
 #include "foundation/base/messageservice.h"
 #include "foundation/db/datacontrol.h"
+#include "foundation/ui/modalwindow.h"
 
 namespace lume::desk {
 
@@ -27,16 +28,6 @@ struct Arrival {
     QList<BookingRow> booking;
 };
 
-// Shows the window modally through the desk; it is deleted once closed.
-void open(const DeskServices& services, QDialog* window)
-{
-    if (services.openWindow) {
-        services.openWindow(window);
-        return;
-    }
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    window->exec();
-}
 } // namespace
 
 void registerCheckInCommands(CommandRegistry& registry, Session& session, const DeskServices& services)
@@ -54,7 +45,7 @@ void registerCheckInCommands(CommandRegistry& registry, Session& session, const 
             proceed = dialog->proceed();
             rooms = dialog->rooms();
         });
-        open(services, dialog);
+        showModal(dialog, services.openWindow);
         if (!proceed) return false;
         arrival->rooms = rooms;
         try {
@@ -71,10 +62,10 @@ void registerCheckInCommands(CommandRegistry& registry, Session& session, const 
 
     registry.provideWindow<CheckInRequest>([&session, &services, arrival](const CheckInRequest& request) {
         const bool fromBooking = request.tag == 1 && !arrival->rooms.isEmpty();
-        open(services, new CheckInWindow(checkInContext(session), request, services,
-                                         fromBooking ? arrival->rooms : QList<ArrivalRoom>{},
-                                         fromBooking ? arrival->booking : QList<BookingRow>{},
-                                         QApplication::activeWindow()));
+        showModal(new CheckInWindow(checkInContext(session), request, services,
+                                    fromBooking ? arrival->rooms : QList<ArrivalRoom>{},
+                                    fromBooking ? arrival->booking : QList<BookingRow>{}, QApplication::activeWindow()),
+                  services.openWindow);
         arrival->rooms.clear();
     });
 }

@@ -1,0 +1,151 @@
+// Benchmark of the checkout transaction: a stay of 5 lines and one of 50
+// lines settled in cash by the settlement logic and by the bare SQL that
+// writes the same rows.
+//
+// bench_checkout [--iterations N]
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <cstdio>
+#include <vector>
+
+#include "desk/bench/benchsql.h"
+#include "desk/bench/median.h"
+
+#include "desk/settlement/checkout.h"
+#include "desk/settlement/settlementdraft.h"
+#include "foundation/base/clock.h"
+#include "foundation/db/routines.h"
+#include "testsupport/desksession.h"
+#include "testsupport/fixtures.h"
+#include "testsupport/testdatabase.h"
+
+using namespace lume;
+using namespace lume::desk::settlement;
+
+namespace {
+
+const QDateTime kStart(QDate(2024, 3, 5), QTime(12, 30, 0));
+
+// A stay of `room` with `count` lines of 5.00 and no deposit.
+QString stayWithLines(const QSqlDatabase& db, const QString& room, int count)
+{
+    test::StayOptions o;
+    o.rooms = {test::StayRoom{.room = room}};
+    o.openingLines = false;
+    const test::StayKeys keys = test::registerStay(db, o);
+    if (!keys.ok) return {};
+    QList<test::Line> lines;
+    for (int i = 0; i < count; ++i) lines << test::Line{.item = "1012", .price = Money::fromFen(500)};
+    if (test::addLines(db, keys.stay(), lines).size() != count) return {};
+    return keys.stay();
+}
+
+// The rows of one cash settlement written by hand: the stay locked, the
+// day's bill number from its counter, the bill, the cash line, the lines, the
+// stay and the room, each in one statement.
+bool bareSettle(const QSqlDatabase& db, const QString& stay, const QString& room)
+{
+    const QString now = Clock::now().toString("yyyy-MM-dd HH:mm:ss");
+    QSqlDatabase d = db;
+    if (!d.transaction()) return false;
+    QSqlQuery q(db);
+    QString number;
+    const bool ok =
+        run(q, "select ktdjxx_xh from kfdjxx where ktdjxx_xh=:a1 for update", {stay}) &&
+        run(q,
+            "insert into bhjs (bhjs_qz,bhjs_rq,bhjs_xh) values ('ZX',current_date,1) on conflict (bhjs_qz,bhjs_rq) "
+            "do update set bhjs_xh=bhjs.bhjs_xh+1 returning 'ZX'||to_char(current_date,'YYYYMMDD')||lpad(bhjs_xh::text,4,'0')") &&
+        q.next() && !(number = q.value(0).toString()).isEmpty() &&
+        run(q,
+            "insert into zdjlkf (zdjl_zdh,zdjl_ctbh,zdjl_ldsj,zdjl_ldrq,zdjl_xfje,zdjl_yhje,zdjl_ssje,zdjl_bkzf,"
+            "zdjl_zlje,zdjl_qkje,zdjl_mdje,zdjl_fkfs,zdjl_skr,zdjl_zdlx_E,zdjl_zdlx,zdjl_hybh,zdjl_hyxm,zdjl_czy,"
+            "zdjl_yjzd,zdjl_rs,zdjl_yhfa) select :a1,:a2,:a3,current_date,s,0,s,s,0,0,0,'现金','888','yjz','已结账单',"
+            "'*','*','888',1,1,',' from (select sum(Xfxx_xfje) s from Xfxxkf where Xfxx_ktlsh=:a4) x",
+            {number, room, now, stay}) &&
+        run(q,
+            "insert into zdfkmxkf (zdfkmx_bh,zdfkmx_zdh,zdfkmx_fkfs,zdfkmx_fkje,zdfkmx_hybh,zdfkmx_djqh,zdfkmx_fksm,"
+            "zdfkmx_fksj,zdfkmx_czy,zdfkmx_fjh,zdfkmx_fkfsmc,zdfkmx_bkmx,zdfkmx_lx) select :a1,:a2,'现金',s,' ',' ',"
+            "' ',:a3,'888',:a4,'现金','*','结账收款' from (select sum(Xfxx_xfje) s from Xfxxkf where Xfxx_ktlsh=:a5) x",
+            {NewId(db), number, now, room, stay}) &&
+        run(q, "update Xfxxkf set Xfxx_yijie='Y',Xfxx_jzdh=:a1,Xfxx_jstime=:a2 where Xfxx_ktlsh=:a3",
+            {number, now, stay}) &&
+        run(q,
+            "update kfdjxx set Ktdjxx_xfje=(select sum(Xfxx_xfje) from Xfxxkf where Xfxx_ktlsh=:a1),"
+            "Ktdjxx_jzdh=:a2,Ktdjxx_ldsj=:a3,Ktdjxx_yfk=0 where ktdjxx_xh=:a1",
+            {stay, number, now}) &&
+        run(q, "update ctxxkf set Ctxx_zt='5' where Ctxx_bh=:a1", {room});
+    return endTransaction(d, ok);
+}
+
+// Closes the stays and frees the rooms again, outside the timing.
+bool reset(const QSqlDatabase& db)
+{
+    QSqlQuery q(db);
+    return closeStaysAndFreeRooms(q);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int iterations = benchIterations(app);
+
+    test::TestDatabase tdb(QStringLiteral("bench_checkout"));
+    if (!tdb.isValid()) {
+        std::fprintf(stderr, "no test database: %s\n", qPrintable(tdb.error()));
+        return 2;
+    }
+    const QSqlDatabase db = tdb.db();
+    Clock::set(kStart, true);
+    auto session = test::deskSession(db);
+    session->account.code = QStringLiteral("888");
+
+    std::vector<double> settleMs, bareMs;
+    int statements5 = 0, statements50 = 0;
+    const int warmUp = 3;
+    for (int i = 0; i < warmUp + iterations; ++i) {
+        double settled = 0, bare = 0;
+        for (int lines : {5, 50}) {
+            const QString room = lines == 5 ? QStringLiteral("B301") : QStringLiteral("B302");
+            if (stayWithLines(db, room, lines).isEmpty()) return 1;
+            LoadResult load = loadSettlement(*session, room);
+            if (!load.ok) {
+                std::fprintf(stderr, "load failed: %s\n", qPrintable(load.message));
+                return 1;
+            }
+            CheckoutRequest req;
+            req.cash = Money::fromFen(500 * lines);
+            QElapsedTimer t;
+            t.start();
+            const CheckoutResult r = settle(*session, load.draft, req);
+            settled += t.nsecsElapsed() / 1e6;
+            if (!r.ok) {
+                std::fprintf(stderr, "settlement refused: %s\n", qPrintable(r.message));
+                return 1;
+            }
+            (lines == 5 ? statements5 : statements50) = r.statements;
+            if (!reset(db)) return 1;
+
+            const QString stay = stayWithLines(db, room, lines);
+            if (stay.isEmpty()) return 1;
+            t.restart();
+            if (!bareSettle(db, stay, room)) return 1;
+            bare += t.nsecsElapsed() / 1e6;
+            if (!reset(db)) return 1;
+        }
+        if (i >= warmUp) {
+            settleMs.push_back(settled);
+            bareMs.push_back(bare);
+        }
+    }
+    const double settled = median(settleMs);
+    const double bare = median(bareMs);
+    std::printf("a stay of 5 lines, then one of 50; iterations %d (medians of both together)\n", iterations);
+    std::printf("checkout %.2f ms, bare sql %.2f ms, ratio %.2f, statements %d for 5 lines, %d for 50 lines\n", settled,
+                bare, settled / bare, statements5, statements50);
+    return 0;
+}

@@ -1,0 +1,375 @@
+// The checkout transaction.
+#include "desk/settlement/checkout.h"
+
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <algorithm>
+
+#include "desk/checkin/billnumbers.h"
+#include "desk/domain/roomstate.h"
+#include "desk/settlement/extracharges.h"
+#include "desk/settlement/memberpoints.h"
+#include "foundation/base/clock.h"
+#include "foundation/db/datacontrol.h"
+#include "foundation/db/routines.h"
+#include "foundation/db/transaction.h"
+
+namespace lume::desk::settlement {
+
+namespace {
+
+const QString kCash = QStringLiteral("现金");
+const QString kStoredValue = QStringLiteral("储值卡");
+const QString kVoucher = QStringLiteral("代金券");
+const QString kTransferMethod = QStringLiteral("抛单");
+
+// The statements of the transaction, counted.
+struct Steps {
+    QSqlQuery& q;
+    int n = 0;
+    void exec(const QString& sql, const QStringList& params = {})
+    {
+        mustExec(q, sql, params);
+        ++n;
+    }
+    void open(const QString& sql, const QStringList& params = {})
+    {
+        mustOpen(q, sql, params);
+        ++n;
+    }
+};
+
+QString timeText(const QDateTime& t) { return t.isValid() ? t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString(); }
+QString dateText(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QString(); }
+
+const QString kPaymentColumns = QStringLiteral(
+    "zdfkmx_bh,zdfkmx_zdh,zdfkmx_fkfs,zdfkmx_fkje,zdfkmx_hybh,zdfkmx_djqh,zdfkmx_fksm,zdfkmx_fksj,zdfkmx_czy,"
+    "zdfkmx_fjh,zdfkmx_fkfsmc,zdfkmx_bkmx,zdfkmx_lx");
+
+// Numbers the :aN parameters of a statement built in parts.
+struct Params {
+    QStringList values;
+    QString add(const QString& v)
+    {
+        values << v;
+        return QStringLiteral(":a%1").arg(values.size());
+    }
+};
+
+// A payment line the settlement itself adds (cash, transfer).
+struct OwnPayment {
+    QString key, method, amount, remark, kind;
+};
+
+} // namespace
+
+std::optional<OpenTab> findOpenTab(const QSqlDatabase& db, bool recreation, const QString& number)
+{
+    QSqlQuery q = newQuery(db);
+    mustOpen(q,
+             QStringLiteral("select ktdjxx_xh,coalesce(Ktdjxx_yfk,0),ktdjxx_jdsj from ")
+                 + (recreation ? QStringLiteral("xydjxx") : QStringLiteral("ktdjxx"))
+                 + QStringLiteral(" where ktdjxx_ctbh=:a1 and Ktdjxx_xfzt_e=:a2 order by Ktdjxx_jdsj desc"),
+             {number.trimmed(), QStringLiteral("true")});
+    if (!q.next()) return std::nullopt;
+    return OpenTab{q.value(0).toString(), Money::fromVariant(q.value(1)), q.value(2).toDateTime()};
+}
+
+namespace {
+
+SettlementTotals totalsWith(const Session& session, const SettlementDraft& d, const CheckoutRequest& request,
+                            Money otherPayments)
+{
+    SettlementInputs in;
+    in.consumption = d.consumption;
+    in.lineDiscounts = d.lineDiscounts;
+    in.waived = request.waived;
+    in.onAccount = request.onAccount;
+    in.deposit = d.deposit;
+    in.otherPayments = otherPayments;
+    in.cash = request.cash;
+    in.rounding = yuanRoundingFor(session.options.cyxtsz_jz_round, session.options.cyxtsz_jz_trunc);
+    if (request.transfer) {
+        // what is left to collect goes to the other department, nothing in cash
+        in.cash = Money();
+        const SettlementTotals before = computeTotals(in);
+        in.otherPayments += before.stillDue;
+    }
+    return computeTotals(in);
+}
+
+} // namespace
+
+SettlementTotals currentTotals(Session& session, const SettlementDraft& d, const CheckoutRequest& request)
+{
+    return totalsWith(session, d, request, otherPaymentsTotal(session.db, d.mainStay, session.account.code));
+}
+
+void queueHeadOfficeUpload(QSqlQuery& q, const Session& session, const QString& billNumber, int* statements)
+{
+    // The chain is never switched on at the front desk yet; the upload comes
+    // with the head-office issue.
+    if (session.chainMode != u"Y") return;
+    Q_UNUSED(q);
+    Q_UNUSED(billNumber);
+    Q_UNUSED(statements);
+}
+
+CheckoutResult settle(Session& session, SettlementDraft& d, const CheckoutRequest& request)
+{
+    CheckoutResult r;
+    const QSqlDatabase db = session.db;
+    const QString op = session.account.code;
+    QSqlQuery q = newQuery(db);
+    bool pointsFailed = false;
+    try {
+        if (d.stays.isEmpty() || d.stays.contains(QString())) {
+            r.message = checkoutMsg::BadStays;
+            return r;
+        }
+        const QString now = timeText(Clock::now());
+        const QString today = dateText(Clock::today());
+        const bool member = !request.memberCard.trimmed().isEmpty();
+        const QString card = member ? request.memberCard.trimmed() : QStringLiteral("*");
+        const QString guest = member ? request.memberName.trimmed() : QStringLiteral("*");
+        // Keys of the payment lines the settlement may add, drawn before the
+        // transaction (inside it each would need a savepoint of its own).
+        const QString cashKey = NewId(db);
+        const QString transferKey = request.transfer ? NewId(db) : QString();
+
+        Transaction tx(db);
+        Steps s{q};
+
+        // The group under lock with the room: each stay still open with the
+        // bill it had at the load, the room still occupied, no line held;
+        // with the work table's sums and the payment work rows. Another
+        // station's settlement of the group waits here and then finds the
+        // stays billed.
+        s.open(QStringLiteral("select k.ktdjxx_xh,coalesce(k.Ktdjxx_jzdh,''),k.Ktdjxx_xfzt_e,c.Ctxx_zt,"
+                              "(select count(*) from Xfxxkf where xfxx_xmzt=:a3 and Xfxx_ktlsh")
+                   + anyOfKeys(":a1")
+                   + QStringLiteral("),(select coalesce(sum(Xfxx_xfje+Xfxx_yfje),0) from ") + kWorkTable
+                   + QStringLiteral("),(select coalesce(sum(Xfxx_yfje),0) from ") + kWorkTable
+                   + QStringLiteral("),(select coalesce(sum(zdfkmx_fkje),0) from zdfkmxkftemp where zdfkmx_zdh=:a4 "
+                                    "and zdfkmx_czy=:a5) from kfdjxx k cross join ctxxkf c where c.Ctxx_bh=:a2 and "
+                                    "k.ktdjxx_xh")
+                   + anyOfKeys(":a1") + QStringLiteral(" order by k.ktdjxx_xh for update"),
+               {d.stayList(), d.room, kHeldLine, d.mainStay, op});
+        int found = 0;
+        bool unchanged = true, held = false;
+        Money otherPayments;
+        while (q.next()) {
+            ++found;
+            if (q.value(2).toString() != u"true" || q.value(1).toString().trimmed() != d.billOf.value(q.value(0).toString())
+                || roomStateFromCode(q.value(3).toString()) != RoomState::Occupied)
+                unchanged = false;
+            held = held || q.value(4).toInt() > 0;
+            d.consumption = Money::fromVariant(q.value(5));
+            d.lineDiscounts = Money::fromVariant(q.value(6));
+            otherPayments = Money::fromVariant(q.value(7));
+        }
+        if (held) {
+            r.message = checkoutMsg::HeldLines;
+            return r;
+        }
+        if (found != d.stays.size() || !unchanged) {
+            r.message = checkoutMsg::SettledElsewhere;
+            return r;
+        }
+        r.totals = totalsWith(session, d, request, otherPayments);
+        const SettlementTotals& t = r.totals;
+        if (t.change > d.deposit + t.cash) {
+            r.message = checkoutMsg::Overpaid;
+            return r;
+        }
+        if (t.stillDue > Money()) {
+            r.message = checkoutMsg::Underpaid;
+            return r;
+        }
+
+        // The payment lines the settlement adds.
+        QList<OwnPayment> own;
+        const Money net = t.netCash();
+        if (!net.isZero())
+            own << OwnPayment{cashKey, kCash, net.toString(), QStringLiteral(" "),
+                              net > Money() ? QStringLiteral("结账收款") : QStringLiteral("结账退款")};
+        Money transferred;
+        if (request.transfer) {
+            transferred = t.due - d.deposit - otherPayments;
+            own << OwnPayment{transferKey, kTransferMethod, transferred.toString(),
+                              (request.transfer->recreation ? QStringLiteral("洗浴部") : QStringLiteral("餐饮部"))
+                                  + u':' + request.transfer->number,
+                              QStringLiteral("结账收款")};
+        }
+
+        QString bill = d.billNumber;
+        if (!d.billExists) {
+            const checkin::DailyNumber n = checkin::drawDailyNumber(q, QStringLiteral("ZD"));
+            s.n += 2;
+            if (n.number.isEmpty()) {
+                r.message = n.error == checkin::DailyNumberError::ClockBehind ? checkin::dailyNumberMessage(n)
+                                                                               : checkoutMsg::NoBillNumber;
+                return r;
+            }
+            bill = n.number;
+        }
+
+        const bool onAccount = request.onAccount > Money();
+        const QString typeCode = onAccount ? QStringLiteral("gz") : QStringLiteral("yjz");
+        const QString typeText = onAccount ? QStringLiteral("挂账账单") : QStringLiteral("已结账单");
+        const QString plan = d.planText + u',' + d.freeDiscountText;
+        const Money paidIn = d.deposit + t.cash;
+
+        if (!d.billExists) {
+            s.exec(QStringLiteral(
+                       "insert into zdjlkf (zdjl_zdh,zdjl_ctbh,zdjl_jdsj,zdjl_jdrq,zdjl_ldsj,zdjl_ldrq,zdjl_xfje,"
+                       "zdjl_yhje,zdjl_ssje,zdjl_bkzf,zdjl_zlje,zdjl_qkje,zdjl_mdje,zdjl_fkfs,zdjl_skr,zdjl_zdlx_E,"
+                       "zdjl_zdlx,zdjl_hybh,zdjl_hyxm,zdjl_czye,zdjl_fpbs,zdjl_fpje,zdjl_fwf,zdjl_jzbz,zdjl_gzzd,"
+                       "zdjl_czy,zdjl_yxyg,zdjl_yjzd,zdjl_Allyhje,zdjl_mlje,zdjl_DzCzy,zdjl_MdCzy,zdjl_rs,zdjl_yhfa) "
+                       "values (:a1,:a2,cast(nullif(:a3,'') as timestamp),cast(nullif(:a4,'') as date),:a5,:a6,:a7,"
+                       ":a8,:a9,:a10,:a11,:a12,:a13,:a14,:a15,:a16,:a17,:a18,:a19,0,'N',0,0,:a20,:a21,:a15,' ',1,"
+                       ":a22,:a23,'','',:a24,:a25)"),
+                   {bill, d.room, timeText(d.checkInTime), dateText(d.checkInDate), now, today,
+                    d.consumption.toString(), d.lineDiscounts.toString(), t.due.toString(), paidIn.toString(),
+                    t.change.toString(), request.onAccount.toString(), request.waived.toString(), kCash, op, typeCode,
+                    typeText, card, guest, request.remark.trimmed(), session.siteCode(), t.totalDiscount.toString(),
+                    t.roundingOff.toString(), QString::number(d.guestCount), plan});
+        } else {
+            s.exec(QStringLiteral(
+                       "update zdjlkf set zdjl_ctbh=:a2,zdjl_ldsj=:a3,zdjl_ldrq=:a4,"
+                       "zdjl_xfje=coalesce(zdjl_xfje,0)+:a5,zdjl_yhje=coalesce(zdjl_yhje,0)+:a6,"
+                       "zdjl_ssje=coalesce(zdjl_ssje,0)+:a7,zdjl_bkzf=coalesce(zdjl_bkzf,0)+:a8,"
+                       "zdjl_zlje=coalesce(zdjl_zlje,0)+:a9,zdjl_qkje=coalesce(zdjl_qkje,0)+:a10,"
+                       "zdjl_mdje=coalesce(zdjl_mdje,0)+:a11,zdjl_Allyhje=coalesce(zdjl_Allyhje,0)+:a12,"
+                       "zdjl_mlje=coalesce(zdjl_mlje,0)+:a13,zdjl_yhfa=coalesce(zdjl_yhfa,'')||' | '||:a14,"
+                       "zdjl_zdlx_E=case when :a15='gz' then :a15 else zdjl_zdlx_E end,"
+                       "zdjl_zdlx=case when :a15='gz' then :a16 else zdjl_zdlx end where zdjl_zdh=:a1"),
+                   {bill, d.room, now, today, d.consumption.toString(), d.lineDiscounts.toString(), t.due.toString(),
+                    paidIn.toString(), t.change.toString(), request.onAccount.toString(), request.waived.toString(),
+                    t.totalDiscount.toString(), t.roundingOff.toString(), plan, typeCode, typeText});
+        }
+
+        // One statement moves the payment work rows and the settlement's own
+        // lines into the bill's payment lines, lowers the stored-value
+        // balances, marks the vouchers used and answers the card payments.
+        {
+            Params p;
+            const QString billP = p.add(bill), mainP = p.add(d.mainStay), opP = p.add(op);
+            const QString storedP = p.add(kStoredValue), voucherP = p.add(kVoucher), todayP = p.add(today);
+            QString sql = QStringLiteral("with moved as (delete from zdfkmxkftemp where zdfkmx_zdh=%1 and zdfkmx_czy=%2 "
+                                         "returning *), lines as (insert into zdfkmxkf (")
+                              .arg(mainP, opP)
+                          + kPaymentColumns
+                          + QStringLiteral(") select zdfkmx_bh,%1,zdfkmx_fkfs,zdfkmx_fkje,zdfkmx_hybh,zdfkmx_djqh,"
+                                           "zdfkmx_fksm,zdfkmx_fksj,zdfkmx_czy,zdfkmx_fjh,zdfkmx_fkfsmc,zdfkmx_bkmx,"
+                                           "zdfkmx_lx from moved")
+                                .arg(billP);
+            for (const OwnPayment& o : own) {
+                const QString method = p.add(o.method);
+                sql += QStringLiteral(" union all select cast(%1 as varchar),cast(%2 as varchar),cast(%3 as varchar),"
+                                      "cast(%4 as numeric),' ',' ',cast(%5 as varchar),cast(%6 as timestamp),"
+                                      "cast(%7 as varchar),cast(%8 as varchar),cast(%3 as varchar),"
+                                      "cast(%9 as varchar),cast(%10 as varchar)")
+                           .arg(p.add(o.key), billP, method, p.add(o.amount), p.add(o.remark), p.add(now), opP,
+                                p.add(d.room), p.add(guest))
+                           .arg(p.add(o.kind));
+            }
+            sql += u')';
+            if (session.chainMode != u"Y")
+                sql += QStringLiteral(", balances as (update hy set hy_kye=hy_kye-c.paid from (select zdfkmx_hybh as card,"
+                                      "sum(zdfkmx_fkje) as paid from moved where zdfkmx_fkfs=%1 group by zdfkmx_hybh) c "
+                                      "where hy.Hy_Bh=c.card)")
+                           .arg(storedP);
+            sql += QStringLiteral(", vouchers as (update Djqgl set Djqglzt='2',Djqglsyrq=cast(%1 as date) where Djqglbh in "
+                                  "(select zdfkmx_djqh from moved where zdfkmx_fkfs=%2 and trim(zdfkmx_djqh)<>'')) "
+                                  "select zdfkmx_hybh,zdfkmx_fkje from moved where zdfkmx_fkfs=%3")
+                       .arg(todayP, voucherP, storedP);
+            s.open(sql, p.values);
+            if (session.sms.DxSet_QyJzdx.trimmed() == u"Y")
+                while (q.next()) r.cardUses << CardUse{q.value(0).toString().trimmed(), Money::fromVariant(q.value(1))};
+        }
+
+        // The lines copied at the load are written back by their keys; lines
+        // another station added meanwhile stay open.
+        s.exec(QStringLiteral("with written as (update Xfxxkf x set Xfxx_xmdj=w.Xfxx_xmdj,Xfxx_dzbl=w.Xfxx_dzbl,"
+                              "Xfxx_dzdj=w.Xfxx_dzdj,Xfxx_xfje=w.Xfxx_xfje,Xfxx_yfje=w.Xfxx_yfje,"
+                              "Xfxx_yijie='Y',Xfxx_jzdh=:a1,Xfxx_jstime=cast(:a2 as timestamp) from ")
+                   + kWorkTable
+                   + QStringLiteral(" w where x.Xfxx_xh=w.Xfxx_xh and coalesce(x.Xfxx_yijie,'')<>'Y' and x.Xfxx_ktlsh")
+                   + anyOfKeys(":a5") + QStringLiteral(") "
+                                    // the fee lines exist only in the work table: added whole, marked settled
+                                    "insert into Xfxxkf select (jsonb_populate_record(w,jsonb_build_object("
+                                    "'xfxx_yijie','Y','xfxx_jzdh',cast(:a1 as text),'xfxx_jstime',cast(:a2 as text)))).* "
+                                    "from ")
+                   + kWorkTable
+                   + QStringLiteral(" w where (w.Xfxx_xmbh=:a3 or w.Xfxx_xmbh=:a4) and not exists "
+                                    "(select 1 from Xfxxkf x where x.Xfxx_xh=w.Xfxx_xh)"),
+               {bill, now, kServiceFeeItem, kMinimumSpendItem, d.stayList()});
+
+        // The stays carry the bill, the main stay the consumption; their
+        // rooms and the window's room are pre-settled; reservations learn the
+        // stays' consumption.
+        s.exec(QStringLiteral("with stays as (update kfdjxx set Ktdjxx_jzdh=:a1,Ktdjxx_ldsj=:a2,Ktdjxx_yfk=0,"
+                              "Ktdjxx_xfje=case when ktdjxx_xh=:a4 then ")
+                   + (d.billExists ? QStringLiteral("coalesce(Ktdjxx_xfje,0)+cast(:a5 as numeric)")
+                                   : QStringLiteral("cast(:a5 as numeric)"))
+                   + QStringLiteral(" else Ktdjxx_xfje end where ktdjxx_xh") + anyOfKeys(":a3")
+                   + QStringLiteral(" returning ktdjxx_ctbh,Ktdjxx_ydbh,Ktdjxx_xfje), rooms as (update ctxxkf set "
+                                    "Ctxx_zt=:a6 where Ctxx_bh=:a7 or Ctxx_bh in (select ktdjxx_ctbh from stays)) "
+                                    "update Ydjlkf y set Ydjl_xfje=stays.Ktdjxx_xfje from stays where "
+                                    "y.Ydjl_Bh=stays.Ktdjxx_ydbh and trim(coalesce(stays.Ktdjxx_ydbh,''))<>''"),
+               {bill, now, d.stayList(), d.mainStay, d.consumption.toString(), roomStateCode(RoomState::PreSettled),
+                d.room});
+
+        if (member) {
+            try {
+                creditMemberPoints(q, bill, QStringLiteral("Xfxxkf"), &s.n);
+            } catch (const DbError&) {
+                pointsFailed = true;
+                throw;
+            }
+        }
+        queueHeadOfficeUpload(q, session, bill, &s.n);
+
+        if (request.transfer) {
+            const bool rec = request.transfer->recreation;
+            s.open(QStringLiteral("select 1 from ") + (rec ? QStringLiteral("xydjxx") : QStringLiteral("ktdjxx"))
+                       + QStringLiteral(" where ktdjxx_xh=:a1 and Ktdjxx_xfzt_e='true' for update"),
+                   {request.transfer->tabKey});
+            if (!q.next()) {
+                r.message = QStringLiteral("此") + (rec ? QStringLiteral("手牌号") : QStringLiteral("餐台号"))
+                            + QStringLiteral("不存在或尚未开单！");
+                return r;
+            }
+            s.exec(QStringLiteral("insert into ") + (rec ? QStringLiteral("xfxxxy") : QStringLiteral("xfxx"))
+                       + QStringLiteral(
+                           " (Xfxx_xh,Xfxx_ktlsh,Xfxx_ctbh,Xfxx_xmbh,Xfxx_xmmc,Xfxx_xmlxbh,Xfxx_xmlxmc,Xfxx_dw,"
+                           "Xfxx_xmdj,Xfxx_dzbl,Xfxx_dzdj,Xfxx_xfsl,Xfxx_xfje,Xfxx_yfje,Xfxx_csbh,Xfxx_fwsbh,"
+                           "Xfxx_yxygbh,Xfxx_dctime,Xfxx_xfsc,Xfxx_zcbs,Xfxx_tcbs,Xfxx_tcsl,Xfxx_xzbm,Xfxx_cpbm,"
+                           "Xfxx_cpck,Xfxx_llcb,Xfxx_xmzt,Xfxx_kwyq,Xfxx_gzzd,Xfxx_czy,Xfxx_jjfs,Xfxx_jffa,Xfxx_tj,"
+                           "Xfxx_tuiJ,Xfxx_cpzt,Xfxx_cpbz,Xfxx_yijie) values (:a1,:a2,:a3,:a3,'客房消费','9999','抛单',"
+                           "'单',:a4,1,:a4,1,:a4,0,' ',:a5,' ',:a6,'0','N','N',0,:a7,'1001','1001',0,' ',' ',:a8,"
+                           ":a5,'0',' ',' ',' ',' ',' ','N')"),
+                   {QStringLiteral("pd") + bill, request.transfer->tabKey, request.transfer->number, transferred.toString(),
+                    op, now, session.site.departmentCode, session.siteCode()});
+        }
+
+        if (request.beforeCommit) request.beforeCommit(q);
+        if (!tx.commit()) throw tx.error();
+        r.ok = true;
+        r.billNumber = bill;
+        r.settledStays = d.stays;
+        r.statements = s.n;
+        return r;
+    } catch (const DbError&) {
+        r.cardUses.clear();
+        r.message = pointsFailed ? checkoutMsg::PointsFailed + u'\n' + checkoutMsg::Failed : checkoutMsg::Failed;
+    } catch (const std::exception&) {
+        r.cardUses.clear();
+        r.message = checkoutMsg::Failed;
+    }
+    return r;
+}
+
+} // namespace lume::desk::settlement

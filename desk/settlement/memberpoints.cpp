@@ -1,0 +1,72 @@
+// Member points of a settled bill.
+#include "desk/settlement/memberpoints.h"
+
+#include <QStringList>
+#include <QVariant>
+
+#include <algorithm>
+
+#include "foundation/base/money.h"
+#include "foundation/db/datacontrol.h"
+
+namespace lume::desk::settlement {
+
+void creditMemberPoints(QSqlQuery& q, const QString& bill, const QString& lineTable, int* statements)
+{
+    int unused = 0;
+    int& n = statements ? *statements : unused;
+    ++n;
+    mustOpen(q, QStringLiteral("select zdjl_hybh,coalesce(zdjl_xfje,0),coalesce(zdjl_bcjf,0) from zdjlkf where zdjl_zdh=:a1"),
+             {bill});
+    if (q.size() != 1 || !q.next()) return;
+    ++n;
+    const QString card = q.value(0).toString().trimmed();
+    const Money total = Money::fromVariant(q.value(1));
+    const Money billPoints = Money::fromVariant(q.value(2));
+
+    mustOpen(q,
+             QStringLiteral("select h.Hyjb_jffa,coalesce(y.hy_jf,0),coalesce(y.hy_xfje,0),coalesce(y.hy_xfcs,0),"
+                            "f.Hyjf_jffs,f.Hyjf_je,f.Hyjf_cs from hy y join hyjb h on y.hy_jbbh=h.Hyjb_bh "
+                            "join hyjf f on f.hyjf_bh=h.Hyjb_jffa and f.Hyjf_zt=:a2 where y.Hy_Bh=:a1"),
+             {card, QStringLiteral("Y")});
+    if (q.size() != 1 || !q.next()) return;
+    const QString plan = q.value(0).toString();
+    const Money points = Money::fromVariant(q.value(1));
+    const Money spend = Money::fromVariant(q.value(2));
+    const QString visits = q.value(3).toString();
+    const QString mode = q.value(4).toString().trimmed();
+    const Money step = Money::parse(q.value(5).toString());
+    const Money perStep = Money::parse(q.value(6).toString());
+
+    Money earned;
+    if (mode == u"J" || mode == u"Z") {
+        if (step > Money()) {
+            const QString price = mode == u"J" ? QStringLiteral("Xfxx_xmdj") : QStringLiteral("Xfxx_dzdj");
+            // excluded minor categories ("0") and items ("1") of the plan
+            mustOpen(q,
+                     QStringLiteral("select coalesce(sum(l.%1*l.Xfxx_xfsl),0) - (select coalesce(sum(zdfkmx_fkje),0) "
+                                    "from zdfkmxkf where zdfkmx_zdh=:a1 and zdfkmx_fkfs=:a3) from %2 l where "
+                                    "l.Xfxx_jzdh=:a1 and not exists (select 1 from bjfsp b where b.Bjfsp_bh=:a2 and "
+                                    "((b.Bjfsp_xmlx='0' and b.Bjfsp_xmbh=l.Xfxx_xmlxbh) or "
+                                    "(b.Bjfsp_xmlx='1' and b.Bjfsp_xmbh=l.Xfxx_xmbh)))")
+                         .arg(price, lineTable),
+                     {bill, plan, QStringLiteral("代金券")});
+            ++n;
+            const Money counted = q.next() ? Money::fromVariant(q.value(0)) : Money();
+            const int64_t steps = std::max<int64_t>(0, counted.fen() / step.fen());
+            earned = perStep.multipliedBy(steps);
+        }
+    } else {
+        earned = std::max(Money(), perStep);
+    }
+
+    n += 2;
+    bool ok = false;
+    const qint64 v = visits.split(u'.').first().toLongLong(&ok);
+    mustExec(q, QStringLiteral("update hy set hy_jf=:a1,hy_xfje=:a2,hy_xfcs=:a3 where Hy_Bh=:a4"),
+             {(points + earned).toString(), (spend + total).toString(), QString::number((ok ? v : 0) + 1), card});
+    mustExec(q, QStringLiteral("update zdjlkf set zdjl_bcjf=:a1 where zdjl_zdh=:a2"),
+             {(billPoints + earned).toString(), bill});
+}
+
+} // namespace lume::desk::settlement

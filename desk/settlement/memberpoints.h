@@ -1,0 +1,21 @@
+// Member points: crediting a member with the points, spend and visit of one
+// settled bill, by the points plan of the member's level.
+#pragma once
+
+#include <QSqlQuery>
+#include <QString>
+
+namespace lume::desk::settlement {
+
+// Inside the caller's transaction: reads the bill, its member and the active
+// plan of the member's level and credits points (by list or discounted
+// prices of the bill's lines in `lineTable`, a name the code chooses, less
+// voucher payments, per step of the plan; or a fixed number per bill), spend
+// and one visit. Nothing to credit (no member, no active plan) changes
+// nothing. Points earned are never negative, and a plan step of 0 earns no
+// points. Throws DbError.
+// `statements` (when given) grows by the statements run.
+void creditMemberPoints(QSqlQuery& query, const QString& billNumber, const QString& lineTable,
+                        int* statements = nullptr);
+
+} // namespace lume::desk::settlement

@@ -1,0 +1,272 @@
+// Loading a settlement and changing the lines of its work table.
+#include "desk/settlement/settlementdraft.h"
+
+#include <QSqlRecord>
+#include <QVariant>
+
+#include "desk/board/roomactions.h"
+#include "desk/domain/roomstatements.h"
+#include "desk/settlement/extracharges.h"
+#include "foundation/base/clock.h"
+#include "foundation/db/datacontrol.h"
+#include "foundation/db/routines.h"
+
+namespace lume::desk::settlement {
+
+namespace {
+
+const QString kNoSingleStay = QStringLiteral("此房间没有唯一的在住记录，无法结账！");
+const QString kLoadFailed = QStringLiteral("读取结账信息失败：");
+
+// A ratio as the plan text shows it: "0.9000" → "0.9", "1.0000" → "1".
+QString generalNumber(const QString& text)
+{
+    QString t = text.trimmed();
+    if (t.contains(u'.')) {
+        while (t.endsWith(u'0')) t.chop(1);
+        if (t.endsWith(u'.')) t.chop(1);
+    }
+    return t.isEmpty() ? QStringLiteral("0") : t;
+}
+
+// The priced columns of a line at ratio `r` (an SQL expression): the net
+// price and amount rounded to the fen, and the discount as the rest of the
+// list amount, so amount + discount is always the list amount.
+QString pricedAt(const QString& r, const QString& line = QString())
+{
+    const QString p = line.isEmpty() ? QString() : line + u'.';
+    return QStringLiteral("Xfxx_dzbl=%1,Xfxx_dzdj=round(%2Xfxx_xmdj*%1,2),"
+                          "Xfxx_xfje=round(%2Xfxx_xmdj*%2Xfxx_xfsl*%1,2),"
+                          "Xfxx_yfje=round(%2Xfxx_xmdj*%2Xfxx_xfsl,2)-round(%2Xfxx_xmdj*%2Xfxx_xfsl*%1,2)")
+        .arg(r, p);
+}
+
+} // namespace
+
+QString anyOfKeys(const QString& param)
+{
+    return QStringLiteral(" = any(string_to_array(cast(%1 as text), ','))").arg(param);
+}
+
+LoadResult loadSettlement(Session& session, const QString& roomText)
+{
+    LoadResult r;
+    SettlementDraft& d = r.draft;
+    d.room = roomText.trimmed();
+    const QSqlDatabase db = session.db;
+    QSqlQuery q = newQuery(db);
+    try {
+        const int n = openRoomStays(q, d.room,
+                                    QStringLiteral("ktdjxx_xh,Ktdjxx_ktbz,Ktdjxx_jdrq,Ktdjxx_jdsj,Ktdjxx_jzdh,"
+                                                   "Ktdjxx_zdbj,Ktdjxx_ddf,Ktdjxx_ddrxm,Ktdjxx_ddrdh"));
+        if (n < 0) throw queryError(q);
+        if (n != 1) {
+            r.message = kNoSingleStay;
+            return r;
+        }
+        const QString stayKey = fieldText(q, QStringLiteral("ktdjxx_xh"));
+        const QString mergeFlag = fieldText(q, QStringLiteral("ktdjxx_zdbj")).trimmed();
+        const QString remark = fieldText(q, QStringLiteral("ktdjxx_ktbz")).trimmed();
+        if (!remark.isEmpty()) d.remark = QStringLiteral("[开单备注:") + remark + u']';
+        d.checkInTime = q.value(q.record().indexOf(QStringLiteral("ktdjxx_jdsj"))).toDateTime();
+        d.checkInDate = q.value(q.record().indexOf(QStringLiteral("ktdjxx_jdrq"))).toDate();
+        const QString bill = fieldText(q, QStringLiteral("ktdjxx_jzdh")).trimmed();
+        d.agentBooked = fieldText(q, QStringLiteral("ktdjxx_ddf")).trimmed() == u"Y";
+        d.agentName = fieldText(q, QStringLiteral("ktdjxx_ddrxm"));
+        d.agentPhone = fieldText(q, QStringLiteral("ktdjxx_ddrdh"));
+
+        bool ok = true;
+        d.stays = clearStayList(db, stayKey, mergeFlag, &ok);
+        if (!ok || d.stays.isEmpty() || d.stays.contains(QString())) throw DbError(QStringLiteral("stay group"));
+        d.mainStay = d.stays.first();
+
+        mustOpen(q,
+                 QStringLiteral("select ktdjxx_xh,coalesce(Ktdjxx_jzdh,''),coalesce(Ktdjxx_yfk,0),"
+                                "coalesce(Ktdjxx_jdrs,0) from kfdjxx where ktdjxx_xh")
+                     + anyOfKeys(QStringLiteral(":a1")),
+                 {d.stayList()});
+        while (q.next()) {
+            d.billOf.insert(q.value(0).toString(), q.value(1).toString().trimmed());
+            d.deposit += Money::fromVariant(q.value(2));
+            d.guestCount += q.value(3).toInt();
+        }
+        if (d.billOf.size() != d.stays.size()) throw DbError(QStringLiteral("a stay of the group is missing"));
+
+        if (!bill.isEmpty()) {
+            mustOpen(q, QStringLiteral("select 1 from zdjlkf where zdjl_zdh=:a1"), {bill});
+            d.billExists = q.next();
+            if (d.billExists) d.billNumber = bill;
+        }
+
+        // The work table holds only this group's open lines; held lines stay out.
+        mustExec(q, QStringLiteral("drop table if exists ") + kWorkTable);
+        mustExec(q, QStringLiteral("create temporary table jztemp (like Xfxxkf)"));
+        mustExec(q,
+                 QStringLiteral("insert into ") + kWorkTable
+                     + QStringLiteral(" select * from Xfxxkf where coalesce(Xfxx_yijie,'')<>:a1 and "
+                                      "coalesce(xfxx_xmzt,'')<>:a2 and Xfxx_ktlsh")
+                     + anyOfKeys(QStringLiteral(":a3")),
+                 {QStringLiteral("Y"), kHeldLine, d.stayList()});
+
+        for (const QString& stay : d.stays) {
+            mustOpen(q,
+                     QStringLiteral("select t.ctlx_yhfa from kfdjxx k join ctxxkf c on c.Ctxx_bh=k.ktdjxx_ctbh "
+                                    "join ctlxkf t on t.Ctlx_bh=c.Ctxx_lx join cpxx m on m.Cpxx_bh=t.Ctlx_cp "
+                                    "where k.ktdjxx_xh=:a1"),
+                     {stay});
+            const QString plan = q.next() ? q.value(0).toString().trimmed() : QString();
+            // fee and minimum are owed whether or not a plan applies
+            if (plan.isEmpty() || !applyPlan(session, d, plan, QString(), stay))
+                replaceExtraChargeLines(session, stay);
+        }
+        refreshSums(db, d);
+        // a temporary table has no statistics until asked: the settle's
+        // joins then plan for the few lines it holds
+        mustExec(q, QStringLiteral("analyze ") + kWorkTable);
+
+        mustOpen(q,
+                 QStringLiteral("select Fkfs_mc from fkfs where Fkfs_mc<>:a1 and Fkfs_mc<>:a2 and Fkfs_mc<>:a3 and "
+                                "Fkfs_mc<>:a4 and Fkfs_mc<>:a5 and Fkfs_mc<>:a6 order by Fkfs_sx"),
+                 {QStringLiteral("现金"), QStringLiteral("储值卡"), QStringLiteral("代金券"), QStringLiteral("银行卡"),
+                  QStringLiteral("会员挂账"), QStringLiteral("免单金额")});
+        while (q.next()) d.extraMethods << q.value(0).toString().trimmed();
+
+        // rows an unfinished settlement of the group left
+        mustExec(q, QStringLiteral("delete from zdfkmxkftemp where zdfkmx_zdh=:a1 and zdfkmx_czy=:a2"),
+                 {d.mainStay, session.account.code});
+    } catch (const DbError& e) {
+        r.message = kLoadFailed + e.message();
+        return r;
+    }
+    r.ok = true;
+    return r;
+}
+
+bool applyPlan(Session& session, SettlementDraft& d, const QString& plan, const QString& ratio,
+               const QString& stayKey)
+{
+    QSqlQuery q = newQuery(session.db);
+    mustOpen(q, QStringLiteral("select Dzfa_mc,Dzfa_dzbl,Dzfa_ts from dzfa where Dzfa_bh=:a1 and Dzfa_zt=:a2"),
+             {plan, QStringLiteral("Y")});
+    if (q.size() != 1 || !q.next()) {
+        d.planText.clear();
+        return false;
+    }
+    const QString own = q.value(1).toString();
+    const bool rules = q.value(2).toString().trimmed() == u"Y";
+    d.planText = q.value(0).toString().trimmed() + u'(' + generalNumber(own) + u')';
+    d.planRatio = generalNumber(ratio.isEmpty() ? own : ratio);
+
+    const QString mine = QStringLiteral(" and a.Xfxx_ktlsh=:a2 and coalesce(a.Xfxx_zcbs,'')<>'Y' "
+                                        "and a.Xfxx_xmbh<>'FW001' and a.Xfxx_xmbh<>'DX001'");
+    mustExec(q,
+             QStringLiteral("update ") + kWorkTable + QStringLiteral(" a set ") + pricedAt(QStringLiteral("p.r"), "a")
+                 + QStringLiteral(" from (select cast(:a1 as numeric) as r) p where true") + mine,
+             {ratio.isEmpty() ? own : ratio, stayKey});
+    if (rules) {
+        // broad to narrow, so an item's rule overrides its category's
+        const QString rule = QStringLiteral("(select * from dzfamx where Dzfamx_dzfa=:a1 and Dzfamx_dzlxbh=:a3) b");
+        const QString priced = pricedAt(QStringLiteral("b.Dzfamx_dzbl"), "a");
+        mustExec(q,
+                 QStringLiteral("update ") + kWorkTable + QStringLiteral(" a set ") + priced + QStringLiteral(" from cpxl c,")
+                     + rule + QStringLiteral(" where a.Xfxx_xmlxbh=c.Cpxl_bh and c.Cpxl_dl=b.Dzfamx_dzxm") + mine,
+                 {plan, stayKey, QStringLiteral("0")});
+        mustExec(q,
+                 QStringLiteral("update ") + kWorkTable + QStringLiteral(" a set ") + priced + QStringLiteral(" from ")
+                     + rule + QStringLiteral(" where a.Xfxx_xmlxbh=b.Dzfamx_dzxm") + mine,
+                 {plan, stayKey, QStringLiteral("1")});
+        mustExec(q,
+                 QStringLiteral("update ") + kWorkTable + QStringLiteral(" a set ") + priced + QStringLiteral(" from ")
+                     + rule + QStringLiteral(" where a.Xfxx_xmbh=b.Dzfamx_dzxm") + mine,
+                 {plan, stayKey, QStringLiteral("2")});
+    }
+    replaceExtraChargeLines(session, stayKey);
+    refreshSums(session.db, d);
+    return true;
+}
+
+void replaceExtraChargeLines(Session& session, const QString& stayKey)
+{
+    QSqlQuery q = newQuery(session.db);
+    mustExec(q,
+             QStringLiteral("delete from ") + kWorkTable
+                 + QStringLiteral(" where Xfxx_ktlsh=:a1 and (Xfxx_xmbh=:a2 or Xfxx_xmbh=:a3)"),
+             {stayKey, kServiceFeeItem, kMinimumSpendItem});
+    const ExtraCharges owed = owedExtraCharges(q, stayKey, kWorkTable);
+    const auto add = [&](const QString& item, const QString& name, Money amount) {
+        if (amount <= Money()) return;
+        mustExec(q,
+                 QStringLiteral("insert into ") + kWorkTable
+                     + QStringLiteral(
+                         " (Xfxx_xh,Xfxx_ktlsh,Xfxx_ctbh,Xfxx_xmbh,Xfxx_xmmc,Xfxx_xmlxbh,Xfxx_xmlxmc,Xfxx_cpbm,"
+                         "Xfxx_cpck,Xfxx_kwyq,Xfxx_dw,Xfxx_xmdj,Xfxx_dzdj,Xfxx_xfje,Xfxx_dzbl,Xfxx_xfsl,Xfxx_yfje,"
+                         "Xfxx_tcsl,Xfxx_llcb,Xfxx_csbh,Xfxx_fwsbh,Xfxx_yxygbh,Xfxx_xfsc,Xfxx_xmzt,Xfxx_jffa,"
+                         "Xfxx_cpzt,Xfxx_cpbz,Xfxx_zcbs,Xfxx_tcbs,Xfxx_tj,Xfxx_tuiJ,Xfxx_jjfs,Xfxx_dctime,Xfxx_xzbm,"
+                         "Xfxx_gzzd,Xfxx_czy,Xfxx_yijie) "
+                         "select :a1,ktdjxx_xh,ktdjxx_ctbh,:a2,:a3,'*','*','*','*','*','个',:a4,:a4,:a4,1,1,0,0,0,"
+                         "' ',' ',' ',' ',' ',' ',' ',' ','N','N','N','N','0',:a5,:a6,:a7,:a8,'N' "
+                         "from kfdjxx where ktdjxx_xh=:a9"),
+                 {NewId(session.db), item, name, amount.toString(), Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                  session.site.departmentCode, session.siteCode(), session.account.code, stayKey});
+    };
+    add(kServiceFeeItem, QStringLiteral("服务费"), owed.serviceFee);
+    add(kMinimumSpendItem, QStringLiteral("低消差"), owed.minimumShortfall);
+}
+
+void refreshSums(const QSqlDatabase& db, SettlementDraft& d)
+{
+    QSqlQuery q = newQuery(db);
+    mustOpen(q, QStringLiteral("select coalesce(sum(Xfxx_xfje+Xfxx_yfje),0),coalesce(sum(Xfxx_yfje),0) from ")
+                    + kWorkTable);
+    if (!q.next()) return;
+    d.consumption = Money::fromVariant(q.value(0));
+    d.lineDiscounts = Money::fromVariant(q.value(1));
+}
+
+Money otherPaymentsTotal(const QSqlDatabase& db, const QString& mainStay, const QString& operatorCode)
+{
+    QSqlQuery q = newQuery(db);
+    mustOpen(q,
+             QStringLiteral("select coalesce(sum(zdfkmx_fkje),0) from zdfkmxkftemp where zdfkmx_zdh=:a1 "
+                            "and zdfkmx_czy=:a2"),
+             {mainStay, operatorCode});
+    return q.next() ? Money::fromVariant(q.value(0)) : Money();
+}
+
+QList<PaymentRow> paymentRows(const QSqlDatabase& db, const QString& mainStay, const QString& operatorCode)
+{
+    QList<PaymentRow> out;
+    QSqlQuery q = newQuery(db);
+    mustOpen(q,
+             QStringLiteral("select zdfkmx_fkfs,zdfkmx_fkje,zdfkmx_hybh,zdfkmx_djqh,zdfkmx_fksm from zdfkmxkftemp "
+                            "where zdfkmx_zdh=:a1 and zdfkmx_czy=:a2 order by zdfkmx_fksj,zdfkmx_bh"),
+             {mainStay, operatorCode});
+    while (q.next())
+        out << PaymentRow{q.value(0).toString(), Money::fromVariant(q.value(1)).toString(), q.value(2).toString(),
+                          q.value(3).toString(), q.value(4).toString()};
+    return out;
+}
+
+QList<WorkLine> workLines(const QSqlDatabase& db)
+{
+    QList<WorkLine> out;
+    QSqlQuery q = newQuery(db);
+    mustOpen(q, QStringLiteral("select w.Xfxx_xmzt,c.Ctxx_mc,w.Xfxx_xmmc,w.Xfxx_dw,w.Xfxx_xmdj,w.Xfxx_dzbl,"
+                               "w.Xfxx_xfsl,w.Xfxx_xfje,w.Xfxx_xmlxmc from ")
+                    + kWorkTable
+                    + QStringLiteral(" w left join ctxxkf c on c.Ctxx_bh=w.Xfxx_ctbh order by w.Xfxx_dctime,w.Xfxx_xh"));
+    while (q.next()) {
+        out << WorkLine{q.value(0).toString(),
+                        q.value(1).toString(),
+                        q.value(2).toString(),
+                        q.value(3).toString(),
+                        Money::fromVariant(q.value(4)).toString(),
+                        generalNumber(q.value(5).toString()),
+                        generalNumber(q.value(6).toString()),
+                        Money::fromVariant(q.value(7)).toString(),
+                        q.value(8).toString()};
+    }
+    return out;
+}
+
+} // namespace lume::desk::settlement

@@ -1,0 +1,406 @@
+// The checkout transaction and completion against the demonstration hotel: a
+// stay through the desk with a plan discount, service fee, rounding and
+// points; all or nothing when the last statement fails; two stations
+// settling one stay; held lines; a deposit above the bill.
+#include <QDeadlineTimer>
+#include <QSqlQuery>
+#include <QThread>
+
+#include <atomic>
+#include <latch>
+#include <stdexcept>
+
+#include "desk/settlement/checkout.h"
+#include "desk/settlement/completion.h"
+#include "desk/settlement/settlementdraft.h"
+#include "foundation/base/clock.h"
+#include "foundation/db/datacontrol.h"
+#include "settlementfixture.h"
+#include "testsupport/desksession.h"
+#include "testsupport/fakemessages.h"
+#include "testsupport/testdatabase.h"
+#include "testsupport/testmain.h"
+
+using namespace lume;
+using namespace lume::desk;
+using namespace lume::desk::settlement;
+using namespace settlementfixture;
+using lume::test::FakeMessages;
+using lume::test::TestDatabase;
+
+class CheckoutTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { Clock::set(kNow, true); }
+    void cleanup() { Clock::reset(); }
+
+    // Check-in at 288 with 100 deposit, two orders, the room type's plan
+    // (0.9, tea undiscounted) and fee, rounding to the yuan; 200 in cash;
+    // then the completion.
+    void stayThroughTheDesk()
+    {
+        TestDatabase t;
+        FakeMessages messages;
+        QVERIFY(seedPlanFeeAndMember(t.db()));
+        const auto keys = stayWithTwoOrders(t.db(), "B305", Money::fromFen(10000));
+        QVERIFY(keys.ok);
+        auto session = lume::test::deskSession(t.db());
+        session->account.code = QStringLiteral("888");
+        session->options.cyxtsz_jz_round = 1;
+
+        LoadResult load = loadSettlement(*session, "B305");
+        QVERIFY2(load.ok, qPrintable(load.message));
+        SettlementDraft& d = load.draft;
+        QCOMPARE(d.stays, QStringList{keys.stay()});
+        QCOMPARE(d.planText, QStringLiteral("九折(0.9)"));
+        // 288 + 2 × 5 + 12 + the fee 10; discounts 28.80 + 1.00
+        QCOMPARE(d.consumption.toString(), QStringLiteral("320.00"));
+        QCOMPARE(d.lineDiscounts.toString(), QStringLiteral("29.80"));
+        QCOMPARE(d.deposit.toString(), QStringLiteral("100.00"));
+
+        CheckoutRequest req;
+        req.cash = Money::fromFen(20000);
+        req.memberCard = QStringLiteral("M001");
+        req.memberName = QStringLiteral("王会员");
+        req.remark = QStringLiteral(" 住店愉快 ");
+        const CheckoutResult r = settle(*session, d, req);
+        QVERIFY2(r.ok, qPrintable(r.message));
+        QCOMPARE(r.billNumber, QStringLiteral("ZD202403050001"));
+        QVERIFY(messages.shown().isEmpty());
+
+        const QString bill = r.billNumber;
+        QCOMPARE(one(t.db(),
+                     "select zdjl_ctbh||'|'||zdjl_xfje||'|'||zdjl_yhje||'|'||zdjl_ssje||'|'||zdjl_bkzf||'|'||zdjl_zlje"
+                     "||'|'||zdjl_mlje||'|'||zdjl_Allyhje||'|'||zdjl_zdlx_E||'|'||zdjl_hybh||'|'||zdjl_yjzd||'|'"
+                     "||zdjl_yhfa||'|'||zdjl_jzbz||'|'||zdjl_rs||'|'||zdjl_bcjf from zdjlkf where zdjl_zdh=:a1",
+                     {bill}),
+                 QStringLiteral("B305|320.00|29.80|290.00|300.00|10.00|0.20|30.00|yjz|M001|1|九折(0.9),|住店愉快|1|2.00"));
+        // the check-in's deposit line and the cash line net of change
+        QCOMPARE(one(t.db(),
+                     "select string_agg(zdfkmx_fkfs||'/'||zdfkmx_fkje||'/'||zdfkmx_lx||'/'||zdfkmx_bkmx, ',') "
+                     "from zdfkmxkf where zdfkmx_zdh=:a1",
+                     {bill}),
+                 QStringLiteral("现金/190.00/结账收款/王会员"));
+        QCOMPARE(one(t.db(), "select count(*) from zdfkmxkftemp"), QStringLiteral("0"));
+        QCOMPARE(one(t.db(),
+                     "select string_agg(Xfxx_xmbh||'/'||Xfxx_xfje||'/'||Xfxx_yfje||'/'||Xfxx_yijie||'/'||Xfxx_jzdh, ',' "
+                     "order by Xfxx_xfje) from Xfxxkf where Xfxx_ktlsh=:a1",
+                     {keys.stay()}),
+                 QStringLiteral("1012/9.00/1.00/Y/%1,FW001/10.00/0.00/Y/%1,1016/12.00/0.00/Y/%1,B305/259.20/28.80/Y/%1")
+                     .arg(bill));
+        QCOMPARE(one(t.db(), "select Ktdjxx_jzdh||'|'||Ktdjxx_yfk||'|'||Ktdjxx_xfje||'|'||Ktdjxx_xfzt_e from kfdjxx"),
+                 bill + QStringLiteral("|0.00|320.00|true"));
+        QCOMPARE(one(t.db(), "select ctxx_zt from ctxxkf where ctxx_bh='B305'"), QStringLiteral("5"));
+        QCOMPARE(one(t.db(), "select hy_jf||'|'||hy_xfje||'|'||hy_xfcs||'|'||hy_kye from hy where hy_bh='M001'"),
+                 QStringLiteral("2.00|320.00|1|500.00"));
+
+        // completion: lines moved, stay closed, bill completed, room free
+        QCOMPARE(completeCheckout(*session, false, r.settledStays), CompletionOutcome::Completed);
+        QCOMPARE(one(t.db(), "select count(*) from Xfxxkf"), QStringLiteral("0"));
+        QCOMPARE(one(t.db(), "select count(*) from Xfxxedkf where Xfxx_jzdh=:a1 and Xfxx_ldsj is not null", {bill}),
+                 QStringLiteral("4"));
+        QCOMPARE(one(t.db(), "select Ktdjxx_xfzt_e||'|'||Ktdjxx_xfzt from kfdjxx"), QStringLiteral("false|已离店"));
+        QCOMPARE(one(t.db(), "select zdjl_yjzd||'|'||zdjl_ldrq from zdjlkf"), QStringLiteral("0|2024-03-05"));
+        QCOMPARE(one(t.db(), "select ctxx_zt||'|'||ctxx_xfje||'|'||coalesce(ctxx_bkxm,'') from ctxxkf where ctxx_bh='B305'"),
+                 QStringLiteral("1|0.00|"));
+        QVERIFY(messages.shown().isEmpty());
+    }
+
+    void failureKinds_data()
+    {
+        QTest::addColumn<bool>("refusedStatement");
+        QTest::newRow("a statement the database refuses") << true;
+        QTest::newRow("an exception after every statement") << false;
+    }
+    // The last step fails: nothing of the settlement stays, and a retry
+    // settles with the number the failed attempt gave back.
+    void failureKinds()
+    {
+        QFETCH(bool, refusedStatement);
+        TestDatabase t;
+        QVERIFY(seedPlanFeeAndMember(t.db()));
+        QVERIFY(stayWithTwoOrders(t.db(), "B306", Money::fromFen(10000)).ok);
+        auto session = lume::test::deskSession(t.db());
+        LoadResult load = loadSettlement(*session, "B306");
+        QVERIFY(load.ok);
+        QVERIFY(exec(t.db(), "insert into zdfkmxkftemp (zdfkmx_bh,zdfkmx_zdh,zdfkmx_fkfs,zdfkmx_fkje,zdfkmx_hybh,zdfkmx_czy,"
+                             "zdfkmx_lx) values ('p1',:a1,'储值卡','50','M001',:a2,'结账收款')",
+                     {load.draft.mainStay, session->account.code}));
+        const QString before = snapshot(t.db());
+
+        CheckoutRequest req;
+        req.cash = Money::fromFen(30000);
+        req.memberCard = QStringLiteral("M001");
+        req.memberName = QStringLiteral("王会员");
+        bool reached = false;
+        req.beforeCommit = [&](QSqlQuery& q) {
+            reached = true;
+            if (refusedStatement)
+                mustExec(q, QStringLiteral("insert into zdjlkf (zdjl_zdh) values (null)"));
+            else
+                throw std::runtime_error("after every statement");
+        };
+        FakeMessages messages;
+        const CheckoutResult r = settle(*session, load.draft, req);
+        QVERIFY(reached);
+        QVERIFY(!r.ok);
+        QCOMPARE(r.message, checkoutMsg::Failed);
+        QCOMPARE(snapshot(t.db()), before);
+
+        req.beforeCommit = {};
+        const CheckoutResult again = settle(*session, load.draft, req);
+        QVERIFY2(again.ok, qPrintable(again.message));
+        QCOMPARE(again.billNumber, QStringLiteral("ZD202403050001"));
+        QCOMPARE(one(t.db(), "select hy_kye from hy where hy_bh='M001'"), QStringLiteral("450.00"));
+    }
+
+    // Two stations settle the same stay at once: the first holds its
+    // transaction until the second waits on the group's lock; one bill, one
+    // cash line, and the second station is told.
+    void twoStationsOneBill()
+    {
+        TestDatabase t;
+        QVERIFY(seedPlanFeeAndMember(t.db()));
+        QVERIFY(stayWithTwoOrders(t.db(), "B307", Money()).ok);
+
+        std::latch bothLoaded(2);
+        std::atomic<bool> firstHolds{false};
+        std::atomic<bool> secondWaited{false};
+        CheckoutResult ra, rb;
+        auto station = [&](const QString& op, CheckoutResult& out, bool first) {
+            const QString name = QStringLiteral("station_") + op;
+            {
+                QSqlDatabase db = t.openSecondConnection(name);
+                auto session = lume::test::deskSession(db);
+                session->account.code = op;
+                LoadResult load = loadSettlement(*session, "B307");
+                bothLoaded.arrive_and_wait();
+                if (!first) {
+                    QDeadlineTimer deadline(20000);
+                    while (!firstHolds && !deadline.hasExpired()) QThread::msleep(2);
+                }
+                CheckoutRequest req;
+                req.cash = Money::fromFen(40000);
+                if (first)
+                    req.beforeCommit = [&](QSqlQuery&) {
+                        firstHolds = true;
+                        QSqlQuery q(db);
+                        QDeadlineTimer deadline(10000);
+                        while (!deadline.hasExpired()) {
+                            if (q.exec("select count(*) from pg_locks where not granted") && q.next()
+                                && q.value(0).toInt() > 0) {
+                                secondWaited = true;
+                                return;
+                            }
+                            QThread::msleep(5);
+                        }
+                    };
+                if (load.ok)
+                    out = settle(*session, load.draft, req);
+                else
+                    out.message = load.message;
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(name);
+        };
+        QThread* a = QThread::create([&] { station("801", ra, true); });
+        QThread* b = QThread::create([&] { station("802", rb, false); });
+        a->start();
+        b->start();
+        QVERIFY(a->wait(30000));
+        QVERIFY(b->wait(30000));
+        delete a;
+        delete b;
+
+        QVERIFY(secondWaited);
+        QVERIFY2(ra.ok, qPrintable(ra.message));
+        QVERIFY(!rb.ok);
+        QCOMPARE(rb.message, checkoutMsg::SettledElsewhere);
+        QCOMPARE(one(t.db(), "select count(*) from zdjlkf"), QStringLiteral("1"));
+        QCOMPARE(one(t.db(), "select count(*) from zdfkmxkf where zdfkmx_lx='结账收款'"), QStringLiteral("1"));
+        QCOMPARE(one(t.db(), "select count(*) from Xfxxkf where Xfxx_xmbh='FW001'"), QStringLiteral("1"));
+        QCOMPARE(one(t.db(), "select count(distinct Xfxx_jzdh) from Xfxxkf"), QStringLiteral("1"));
+    }
+
+    // A line put on hold after the window opened refuses the settlement.
+    void heldLineRefuses()
+    {
+        TestDatabase t;
+        const auto keys = stayWithTwoOrders(t.db(), "B308", Money());
+        QVERIFY(keys.ok);
+        auto session = lume::test::deskSession(t.db());
+        LoadResult load = loadSettlement(*session, "B308");
+        QVERIFY(load.ok);
+        QVERIFY(exec(t.db(), "update Xfxxkf set xfxx_xmzt='挂起' where Xfxx_xmbh='1016'"));
+        const QString before = snapshot(t.db());
+        CheckoutRequest req;
+        req.cash = Money::fromFen(100000);
+        const CheckoutResult r = settle(*session, load.draft, req);
+        QVERIFY(!r.ok);
+        QCOMPARE(r.message, checkoutMsg::HeldLines);
+        QCOMPARE(snapshot(t.db()), before);
+    }
+
+    // A deposit of 500 on a bill of 300 with no cash: 200 back in cash.
+    void depositAboveTheBill()
+    {
+        TestDatabase t;
+        lume::test::StayOptions o;
+        o.rooms = {lume::test::StayRoom{.room = "B309", .listPrice = Money::fromFen(30000), .price = Money::fromFen(30000)}};
+        o.deposit = Money::fromFen(50000);
+        QVERIFY(lume::test::registerStay(t.db(), o).ok);
+        auto session = lume::test::deskSession(t.db());
+        LoadResult load = loadSettlement(*session, "B309");
+        QVERIFY(load.ok);
+        CheckoutRequest req;   // the cash field left blank
+        const CheckoutResult r = settle(*session, load.draft, req);
+        QVERIFY2(r.ok, qPrintable(r.message));
+        QCOMPARE(one(t.db(), "select zdjl_bkzf||'|'||zdjl_zlje||'|'||zdjl_ssje from zdjlkf"),
+                 QStringLiteral("500.00|200.00|300.00"));
+        QCOMPARE(one(t.db(), "select zdfkmx_fkje||'|'||zdfkmx_lx from zdfkmxkf where zdfkmx_zdh=:a1", {r.billNumber}),
+                 QStringLiteral("-200.00|结账退款"));
+    }
+
+    // A line another station adds while the window is open is neither lost
+    // nor closed unbilled: it stays open, and the completion leaves the stay
+    // to the checkout. The fee is owed without a plan, and charged once
+    // however often the lines are recomputed.
+    void lineAddedMeanwhileStaysOpen()
+    {
+        TestDatabase t;
+        QVERIFY(seedPlanFeeAndMember(t.db()));
+        QVERIFY(exec(t.db(), "update ctlxkf set ctlx_yhfa='无'"));
+        const auto keys = stayWithTwoOrders(t.db(), "B320", Money());
+        QVERIFY(keys.ok);
+        auto session = lume::test::deskSession(t.db());
+        LoadResult load = loadSettlement(*session, "B320");
+        QVERIFY(load.ok);
+        replaceExtraChargeLines(*session, keys.stay());
+        refreshSums(t.db(), load.draft);
+        QCOMPARE(one(t.db(), "select count(*) from pg_temp.jztemp where Xfxx_xmbh='FW001'"), QStringLiteral("1"));
+        QCOMPARE(load.draft.consumption.toString(), QStringLiteral("320.00"));
+        QCOMPARE(load.draft.lineDiscounts.toString(), QStringLiteral("0.00"));
+
+        const QStringList late = lume::test::addLines(t.db(), keys.stay(), {lume::test::Line{.item = "1012", .price = Money::fromFen(500)}});
+        QCOMPARE(late.size(), 1);
+        CheckoutRequest req;
+        req.cash = Money::fromFen(32000);
+        const CheckoutResult r = settle(*session, load.draft, req);
+        QVERIFY2(r.ok, qPrintable(r.message));
+        QCOMPARE(one(t.db(), "select Xfxx_yijie||'|'||coalesce(Xfxx_jzdh,'') from Xfxxkf where Xfxx_xh=:a1", {late.first()}),
+                 QStringLiteral("N|"));
+        QCOMPARE(one(t.db(), "select count(*) from Xfxxkf where Xfxx_jzdh=:a1", {r.billNumber}), QStringLiteral("4"));
+        QCOMPARE(one(t.db(), "select zdjl_xfje from zdjlkf"), QStringLiteral("320.00"));
+        FakeMessages messages;
+        QCOMPARE(completeCheckout(*session, false, r.settledStays), CompletionOutcome::NeedsCheckout);
+        QCOMPARE(one(t.db(), "select count(*) from Xfxxkf"), QStringLiteral("5"));
+    }
+
+    // A pre-settled stay reopened for one more order: its second settlement
+    // adds to the bill it has, and no second bill is written.
+    void secondSettlementAddsToTheBill()
+    {
+        TestDatabase t;
+        QVERIFY(seedPlanFeeAndMember(t.db()));
+        const auto keys = stayWithTwoOrders(t.db(), "B323", Money());
+        QVERIFY(keys.ok);
+        auto session = lume::test::deskSession(t.db());
+        LoadResult first = loadSettlement(*session, "B323");
+        QVERIFY(first.ok && !first.draft.billExists);
+        CheckoutRequest req;
+        req.cash = Money::fromFen(30000);
+        const CheckoutResult r1 = settle(*session, first.draft, req);
+        QVERIFY2(r1.ok, qPrintable(r1.message));
+
+        // the order window reopens the room and adds a line
+        QVERIFY(exec(t.db(), "update ctxxkf set ctxx_zt='0' where ctxx_bh='B323'"));
+        QVERIFY(!lume::test::addLines(t.db(), keys.stay(), {lume::test::Line{.item = "1012", .price = Money::fromFen(1000)}}).isEmpty());
+        LoadResult second = loadSettlement(*session, "B323");
+        QVERIFY(second.ok);
+        QVERIFY(second.draft.billExists);
+        QCOMPARE(second.draft.billNumber, r1.billNumber);
+        // 10.00 at 0.9; the fee was charged by the first bill
+        QCOMPARE(second.draft.consumption.toString(), QStringLiteral("10.00"));
+        req.cash = Money::fromFen(900);
+        const CheckoutResult r2 = settle(*session, second.draft, req);
+        QVERIFY2(r2.ok, qPrintable(r2.message));
+        QCOMPARE(r2.billNumber, r1.billNumber);
+        QCOMPARE(one(t.db(), "select count(*) from zdjlkf"), QStringLiteral("1"));
+        QCOMPARE(one(t.db(), "select zdjl_xfje||'|'||zdjl_ssje||'|'||zdjl_yhfa from zdjlkf"),
+                 QStringLiteral("330.00|299.20|九折(0.9), | 九折(0.9),"));
+        QCOMPARE(one(t.db(), "select Ktdjxx_xfje from kfdjxx"), QStringLiteral("330.00"));
+        QCOMPARE(one(t.db(), "select count(*) from Xfxxkf where Xfxx_xmbh='FW001'"), QStringLiteral("1"));
+    }
+
+    // A room without an open stay: the load stops with its message.
+    void loadStopsWithoutAnOpenStay()
+    {
+        TestDatabase t;
+        auto session = lume::test::deskSession(t.db());
+        const LoadResult load = loadSettlement(*session, "B321");
+        QVERIFY(!load.ok);
+        QVERIFY(!load.message.isEmpty());
+        QVERIFY(load.draft.stays.isEmpty());
+    }
+
+    void billTransfer_data()
+    {
+        QTest::addColumn<bool>("tabOpen");
+        QTest::newRow("to an open tab") << true;
+        QTest::newRow("the tab closed meanwhile: nothing transferred") << false;
+    }
+    // What is still due goes to the bath department's open tab: a payment
+    // line on the bill and the line on the tab, in the settlement's
+    // transaction.
+    void billTransfer()
+    {
+        QFETCH(bool, tabOpen);
+        TestDatabase t;
+        QVERIFY(stayWithTwoOrders(t.db(), "B322", Money::fromFen(5000)).ok);
+        QVERIFY(insertRow(t.db(), "xydjxx", {{"ktdjxx_xh", "XY1"}, {"ktdjxx_ctbh", "88"}, {"Ktdjxx_xfzt_e", "true"},
+                                              {"Ktdjxx_jdsj", "2024-03-05 10:00:00"}}));
+        auto session = lume::test::deskSession(t.db());
+        LoadResult load = loadSettlement(*session, "B322");
+        QVERIFY(load.ok);
+        const auto tab = findOpenTab(t.db(), true, " 88 ");
+        QVERIFY(tab && tab->key == u"XY1");
+        if (!tabOpen) QVERIFY(exec(t.db(), "update xydjxx set Ktdjxx_xfzt_e='false'"));
+        const QString before = snapshot(t.db());
+        CheckoutRequest req;
+        req.transfer = BillTransfer{true, "88", tab->key};
+        const CheckoutResult r = settle(*session, load.draft, req);
+        if (!tabOpen) {
+            QVERIFY(!r.ok);
+            QCOMPARE(r.message, QStringLiteral("此手牌号不存在或尚未开单！"));
+            QCOMPARE(snapshot(t.db()), before);
+            QCOMPARE(one(t.db(), "select count(*) from xfxxxy"), QStringLiteral("0"));
+            return;
+        }
+        QVERIFY2(r.ok, qPrintable(r.message));
+        // 310.00 due (no plan, no fee) less the 50.00 deposit
+        QCOMPARE(one(t.db(), "select zdfkmx_fkfs||'|'||zdfkmx_fkje from zdfkmxkf where zdfkmx_zdh=:a1", {r.billNumber}),
+                 QStringLiteral("抛单|260.00"));
+        QCOMPARE(one(t.db(), "select Xfxx_xh||'|'||Xfxx_ktlsh||'|'||Xfxx_xfje||'|'||Xfxx_xmmc from xfxxxy"),
+                 QStringLiteral("pd%1|XY1|260.00|客房消费").arg(r.billNumber));
+        QCOMPARE(one(t.db(), "select zdjl_ssje||'|'||zdjl_zlje from zdjlkf"), QStringLiteral("310.00|0.00"));
+    }
+
+    // Not enough paid: refused, nothing written.
+    void underpaidRefuses()
+    {
+        TestDatabase t;
+        QVERIFY(stayWithTwoOrders(t.db(), "B310", Money()).ok);
+        auto session = lume::test::deskSession(t.db());
+        LoadResult load = loadSettlement(*session, "B310");
+        QVERIFY(load.ok);
+        const QString before = snapshot(t.db());
+        CheckoutRequest req;
+        req.cash = Money::fromFen(100);
+        const CheckoutResult r = settle(*session, load.draft, req);
+        QCOMPARE(r.message, checkoutMsg::Underpaid);
+        QCOMPARE(snapshot(t.db()), before);
+    }
+};
+
+LUME_TEST_MAIN(CheckoutTest)
+#include "test_checkout.moc"

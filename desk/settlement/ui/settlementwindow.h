@@ -1,0 +1,90 @@
+// The settlement window: the room's stay group with its lines and totals,
+// cash taken at the desk, and the settle command.
+#pragma once
+
+#include <QDialog>
+#include <QStringList>
+
+#include "desk/settlement/checkout.h"
+#include "desk/settlement/settlementdraft.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class QTableWidget;
+
+namespace lume::desk {
+
+class Session;
+struct DeskServices;
+
+// Guest settlement window (TFbkmd).
+class SettlementWindow : public QDialog {
+    Q_OBJECT
+public:
+    // Loads the settlement of `room`; a load that fails has shown its message
+    // and leaves loaded() false (the window is then not shown).
+    SettlementWindow(Session& session, const DeskServices& services, const QString& room, QWidget* parent = nullptr);
+
+    bool loaded() const { return m_loaded; }
+    // The stays settled (main stay first); empty unless a settlement went through.
+    QStringList settledStays() const { return m_settled; }
+    const settlement::SettlementDraft& draft() const { return m_draft; }
+
+    // The settle command (btnjz): true when the settlement went through; the
+    // window then closes.
+    bool settle();
+    // The bill transfer's settle: what is still due goes to `transfer`'s tab.
+    bool settleByTransfer(const settlement::BillTransfer& transfer);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void build();
+    void showDraft();
+    void recalculate();
+    settlement::CheckoutRequest request() const;
+    bool runSettle(const settlement::CheckoutRequest& request);
+    void openBillTransfer();
+
+    Session& m_session;
+    const DeskServices& m_services;
+    settlement::SettlementDraft m_draft;
+    bool m_loaded = false;
+    QStringList m_settled;
+
+    QLabel* LblZdh = nullptr;
+    QLineEdit* EtCth = nullptr;
+    QLabel* LblXm = nullptr;
+    QLabel* LblDzbl = nullptr;
+    QLabel* LblXfje = nullptr;
+    QLabel* lblHj = nullptr;
+    QLabel* LblYhje = nullptr;
+    QLabel* LblMdje = nullptr;
+    QLabel* LblMlje = nullptr;
+    QLabel* LblAllYhje = nullptr;
+    QLabel* LblYfxj = nullptr;
+    QLabel* LblHygz = nullptr;
+    QLineEdit* EtSsje = nullptr;
+    QLineEdit* EtBkzf = nullptr;
+    QLabel* LblHys = nullptr;
+    QLabel* LblZl = nullptr;
+    QLabel* LblFkfsSum = nullptr;
+    QLineEdit* EtZdbz = nullptr;
+    QCheckBox* CbxPrint = nullptr;
+    QCheckBox* CheckBoxFkmx = nullptr;
+    QStackedWidget* Notebook1 = nullptr;
+    QTableWidget* lines = nullptr;      // cxGridDBTableView4
+    QTableWidget* payments = nullptr;   // cxGridDBTableView1
+    QLabel* lblCt = nullptr;
+    QLabel* lineCount = nullptr;
+    QPushButton* btnjz = nullptr;
+    QPushButton* BtnPd = nullptr;
+    QPushButton* BtnClose = nullptr;
+};
+
+} // namespace lume::desk
