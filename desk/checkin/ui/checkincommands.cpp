@@ -10,6 +10,7 @@
 #include "desk/checkin/arrival.h"
 #include "desk/checkin/ui/bookedguestdialog.h"
 #include "desk/checkin/ui/checkinwindow.h"
+#include "desk/checkin/ui/dialogparts.h"
 #include "desk/domain/commandregistry.h"
 #include "desk/domain/deskservices.h"
 #include "desk/domain/session.h"
@@ -26,17 +27,6 @@ struct Arrival {
     QList<ArrivalRoom> rooms;
     QList<BookingRow> booking;
 };
-
-// Shows the window modally through the desk; it is deleted once closed.
-void open(const DeskServices& services, QDialog* window)
-{
-    if (services.openWindow) {
-        services.openWindow(window);
-        return;
-    }
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    window->exec();
-}
 } // namespace
 
 void registerCheckInCommands(CommandRegistry& registry, Session& session, const DeskServices& services)
@@ -54,7 +44,7 @@ void registerCheckInCommands(CommandRegistry& registry, Session& session, const 
             proceed = dialog->proceed();
             rooms = dialog->rooms();
         });
-        open(services, dialog);
+        showDeskWindow(services, dialog);
         if (!proceed) return false;
         arrival->rooms = rooms;
         try {
@@ -71,7 +61,7 @@ void registerCheckInCommands(CommandRegistry& registry, Session& session, const 
 
     registry.provideWindow<CheckInRequest>([&session, &services, arrival](const CheckInRequest& request) {
         const bool fromBooking = request.tag == 1 && !arrival->rooms.isEmpty();
-        open(services, new CheckInWindow(checkInContext(session), request, services,
+        showDeskWindow(services, new CheckInWindow(checkInContext(session), request, services,
                                          fromBooking ? arrival->rooms : QList<ArrivalRoom>{},
                                          fromBooking ? arrival->booking : QList<BookingRow>{},
                                          QApplication::activeWindow()));

@@ -2,6 +2,7 @@
 #include "desk/checkin/ui/dialogparts.h"
 
 #include <QAbstractButton>
+#include <QDialog>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QStandardItemModel>
@@ -9,6 +10,7 @@
 #include <QWidget>
 
 #include "desk/board/ui/roompanels.h"
+#include "desk/domain/deskservices.h"
 #include "foundation/base/messageservice.h"
 #include "foundation/db/datacontrol.h"
 
@@ -24,6 +26,16 @@ void tellOutcome(QWidget* window, const Outcome& o)
         showInfo(o.message, caption);
     if (!o.focus.isEmpty() && window)
         if (auto* w = window->findChild<QWidget*>(o.focus)) w->setFocus();
+}
+
+void showDeskWindow(const DeskServices& services, QDialog* window)
+{
+    if (services.openWindow) {
+        services.openWindow(window);
+        return;
+    }
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->exec();
 }
 
 bool runGuarded(const std::function<void()>& action)

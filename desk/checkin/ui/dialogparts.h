@@ -12,15 +12,23 @@
 
 #include "desk/checkin/registration.h"
 
+class QDialog;
 class QStandardItemModel;
 class QTableView;
 class QWidget;
+
+namespace lume::desk {
+struct DeskServices;
+}
 
 namespace lume::desk::checkin {
 
 // Shows the outcome's message (an error box for "err", else an information
 // box; its caption or "提示") and focuses the control it names in `window`.
 void tellOutcome(QWidget* window, const Outcome& outcome);
+
+// Shows an area's window modally through the desk; it is deleted once closed.
+void showDeskWindow(const DeskServices& services, QDialog* window);
 
 // Runs `action`; a database error it meets is shown as an error box (the
 // action stops there) and gives false.
