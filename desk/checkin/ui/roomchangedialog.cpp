@@ -50,6 +50,7 @@ struct RoomChangeDialog::Private {
     const DeskServices* services = nullptr;
     StayView stay;
     QString lookedUp;        // the entry as last looked up
+    QString refused;         // the entry last refused
     QLineEdit* EtNewFh = nullptr;
     QLineEdit* EtNewFj = nullptr;
     QComboBox* CbFjzk = nullptr;
@@ -122,7 +123,10 @@ RoomChangeDialog::RoomChangeDialog(const CheckInContext& ctx, const QString& roo
     form->addRow(QString(), d->CheckDyhf);
     d->typeChange = {discountCaption, d->CbFjzk, planCaption, d->CbJffs, startCaption,
                      d->DtpQjrq,      d->DtpQjsj, d->CheckTdyfjf};
-    for (QWidget* w : d->typeChange) w->hide();
+    for (QWidget* w : d->typeChange) {
+        w->hide();
+        w->setEnabled(false);
+    }
 
     auto* ok = new QPushButton(QStringLiteral("确定 [F9]"), this);
     ok->setObjectName(QStringLiteral("BtnOk"));
@@ -140,11 +144,17 @@ RoomChangeDialog::RoomChangeDialog(const CheckInContext& ctx, const QString& roo
     all->addLayout(buttons);
 
     // Enter moves on through the fields that show; hidden ones are skipped.
+    // Enter in the room field looks the room up first and goes on only when
+    // it is taken.
     auto* enter = new EnterMovesOn(this);
-    enter->chain({d->EtNewFh, d->CbFjzk, d->CbJffs, d->EtNewFj, d->DtpQjrq, d->DtpQjsj, d->EtThsm, ok});
-
+    enter->chain({d->CbFjzk, d->CbJffs, d->EtNewFj, d->DtpQjrq, d->DtpQjsj, d->EtThsm, ok});
+    connect(d->EtNewFh, &QLineEdit::returnPressed, this, [this] {
+        if (d->EtNewFh->text().trimmed().isEmpty() || !lookUp(true)) return;
+        (d->CbFjzk->isEnabled() ? static_cast<QWidget*>(d->CbFjzk) : d->EtNewFj)->setFocus();
+    });
+    // Leaving the field looks it up too; a refusal is told once.
     connect(d->EtNewFh, &QLineEdit::editingFinished, this, [this] {
-        if (!d->EtNewFh->text().trimmed().isEmpty()) lookUp();
+        if (!d->EtNewFh->text().trimmed().isEmpty()) lookUp(false);
     });
     connect(ok, &QPushButton::clicked, this, &RoomChangeDialog::confirm);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -154,18 +164,21 @@ RoomChangeDialog::RoomChangeDialog(const CheckInContext& ctx, const QString& roo
 
 RoomChangeDialog::~RoomChangeDialog() { delete d; }
 
-bool RoomChangeDialog::lookUp()
+bool RoomChangeDialog::lookUp(bool tellAgain)
 {
     const QString entry = d->EtNewFh->text().trimmed();
     if (entry == d->lookedUp) return true;
+    if (entry == d->refused && !tellAgain) return false;
     NewRoom found;
     if (!runGuarded([&] { found = lookUpNewRoom(d->ctx.db, entry); })) return false;
     if (!found.outcome.ok) {
         d->lookedUp.clear();
+        d->refused = entry;
         tellOutcome(this, found.outcome);
         return false;
     }
     d->lookedUp = entry;
+    d->refused.clear();
     d->EtNewFj->setText(found.listPrice.toString());
     const bool otherType = found.typeCode != d->stay.typeCode;
     for (QWidget* w : d->typeChange) {
@@ -183,7 +196,7 @@ void RoomChangeDialog::confirm()
                                           QStringLiteral("EtNewFh")));
         return;
     }
-    if (!lookUp()) return;
+    if (!lookUp(true)) return;
     RoomChange c;
     c.oldRoom = d->stay.room;
     c.newRoom = d->EtNewFh->text();

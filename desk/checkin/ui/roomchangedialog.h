@@ -26,8 +26,8 @@ public:
 
 private:
     // Looks up the room entered unless it was looked up as it stands; false
-    // when it is refused.
-    bool lookUp();
+    // when it is refused. A refusal is shown again only with `tellAgain`.
+    bool lookUp(bool tellAgain);
 
     struct Private;
     Private* d;
