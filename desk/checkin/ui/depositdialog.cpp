@@ -9,8 +9,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
-#include <QShortcut>
-#include <QVBoxLayout>
 
 #include "desk/checkin/deposits.h"
 #include "desk/checkin/stayview.h"
@@ -82,20 +80,7 @@ DepositDialog::DepositDialog(const CheckInContext& ctx, const QString& room, con
     form->addRow(QStringLiteral("收款金额"), d->EtSkje);
     form->addRow(QStringLiteral("收款说明"), d->EtSksm);
 
-    auto* ok = new QPushButton(QStringLiteral("确定 [F9]"), this);
-    ok->setObjectName(QStringLiteral("BtnOk"));
-    auto* cancel = new QPushButton(QStringLiteral("取消 [Esc]"), this);
-    cancel->setObjectName(QStringLiteral("BtnCancel"));
-    for (QPushButton* b : {ok, cancel}) b->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-
-    auto* all = new QVBoxLayout(this);
-    all->addLayout(stayFacts(this, d->stay, false));
-    all->addLayout(form);
-    all->addLayout(buttons);
+    QPushButton* ok = frameStayWindow(this, d->stay, false, form, [this] { confirm(); });
 
     auto* enter = new EnterMovesOn(this);
     enter->chain({d->CbFkfs, d->EtXzts, d->EtSkje, d->EtSksm, ok});
@@ -105,9 +90,6 @@ DepositDialog::DepositDialog(const CheckInContext& ctx, const QString& room, con
     connect(d->EtXzts, &QLineEdit::textEdited, this, [this](const QString& days) {
         d->EtSkje->setText(depositForDays(d->stay.typeDeposit, days).toString());
     });
-    connect(ok, &QPushButton::clicked, this, &DepositDialog::confirm);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    new QShortcut(QKeySequence(Qt::Key_F9), this, this, &DepositDialog::confirm);
     d->CbFkfs->setFocus();
 }
 

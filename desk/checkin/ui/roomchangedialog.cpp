@@ -10,10 +10,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QShortcut>
 #include <QSqlQuery>
 #include <QTimeEdit>
-#include <QVBoxLayout>
 
 #include "desk/checkin/staymoves.h"
 #include "desk/checkin/stayview.h"
@@ -128,20 +126,7 @@ RoomChangeDialog::RoomChangeDialog(const CheckInContext& ctx, const QString& roo
         w->setEnabled(false);
     }
 
-    auto* ok = new QPushButton(QStringLiteral("确定 [F9]"), this);
-    ok->setObjectName(QStringLiteral("BtnOk"));
-    auto* cancel = new QPushButton(QStringLiteral("取消 [Esc]"), this);
-    cancel->setObjectName(QStringLiteral("BtnCancel"));
-    for (QPushButton* b : {ok, cancel}) b->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-
-    auto* all = new QVBoxLayout(this);
-    all->addLayout(stayFacts(this, d->stay, true));
-    all->addLayout(form);
-    all->addLayout(buttons);
+    QPushButton* ok = frameStayWindow(this, d->stay, true, form, [this] { confirm(); });
 
     // Enter moves on through the fields that show; hidden ones are skipped.
     // Enter in the room field looks the room up first and goes on only when
@@ -156,9 +141,6 @@ RoomChangeDialog::RoomChangeDialog(const CheckInContext& ctx, const QString& roo
     connect(d->EtNewFh, &QLineEdit::editingFinished, this, [this] {
         if (!d->EtNewFh->text().trimmed().isEmpty()) lookUp(false);
     });
-    connect(ok, &QPushButton::clicked, this, &RoomChangeDialog::confirm);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    new QShortcut(QKeySequence(Qt::Key_F9), this, this, &RoomChangeDialog::confirm);
     d->EtNewFh->setFocus();
 }
 

@@ -1,8 +1,13 @@
-// The stay's facts above the deposit and room-change inputs.
+// The frame of the deposit and room-change windows.
 #include "desk/checkin/ui/stayfacts.h"
 
+#include <QDialog>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
+#include <QShortcut>
+#include <QVBoxLayout>
 
 namespace lume::desk::checkin {
 
@@ -33,6 +38,30 @@ QGridLayout* stayFacts(QWidget* parent, const StayView& s, bool withHistory)
     add("LblFjjg", QStringLiteral("房间价格"), s.price.toString());
     add("LblKrqk", QStringLiteral("客人欠款"), s.owed().toString());
     return grid;
+}
+
+QPushButton* frameStayWindow(QDialog* window, const StayView& stay, bool withHistory, QLayout* inputs,
+                             const std::function<void()>& confirm)
+{
+    auto* ok = new QPushButton(QStringLiteral("确定 [F9]"), window);
+    ok->setObjectName(QStringLiteral("BtnOk"));
+    auto* cancel = new QPushButton(QStringLiteral("取消 [Esc]"), window);
+    cancel->setObjectName(QStringLiteral("BtnCancel"));
+    for (QPushButton* b : {ok, cancel}) b->setAutoDefault(false);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+
+    auto* all = new QVBoxLayout(window);
+    all->addLayout(stayFacts(window, stay, withHistory));
+    all->addLayout(inputs);
+    all->addLayout(buttons);
+
+    QObject::connect(ok, &QPushButton::clicked, window, confirm);
+    QObject::connect(cancel, &QPushButton::clicked, window, &QDialog::reject);
+    new QShortcut(QKeySequence(Qt::Key_F9), window, window, confirm);
+    return ok;
 }
 
 } // namespace lume::desk::checkin

@@ -10,6 +10,7 @@
 #include "desk/domain/session.h"
 #include "desk/shell/mainwindow.h"
 #include "foundation/ui/roomtile.h"
+#include "desk/shell/tests/boardtiles.h"
 #include "testsupport/desksession.h"
 #include "testsupport/fakemessages.h"
 #include "testsupport/fixtures.h"
@@ -19,29 +20,9 @@
 
 using namespace lume;
 using namespace lume::desk;
+using namespace boardtiles;
 
 namespace {
-
-RoomTile* tileOf(const MainWindow& main, const QString& room)
-{
-    for (RoomTile* t : main.board->visibleTiles())
-        if (RoomBoard::roomOf(t) == room) return t;
-    return nullptr;
-}
-
-QString stateOf(const MainWindow& main, const QString& room)
-{
-    RoomTile* t = tileOf(main, room);
-    return t ? RoomBoard::stateTextOf(t) : QStringLiteral("(no tile)");
-}
-
-void showReady(MainWindow& main)
-{
-    main.show();
-    QApplication::setActiveWindow(&main);
-    QVERIFY(QTest::qWaitForWindowActive(&main));
-    QTRY_VERIFY(main.isReady());
-}
 
 void mouse(QWidget* w, QEvent::Type type, Qt::MouseButton button, const QPoint& pos, Qt::MouseButtons held)
 {
