@@ -562,6 +562,16 @@ void RoomActions::openReminders()
     m_windows.openWindow(RemindersRequest{today, today});
 }
 
+void RoomActions::dropTile(const SelectedRoom& from, const SelectedRoom& onto)
+{
+    if (!m_windows.hasWindow<MoveStayRequest>()) return;
+    if (from.state() != RoomState::Occupied || onto.state() != RoomState::Available) return;
+    if (!ShowMessageKind(QStringLiteral("a"), QStringLiteral("【") + from.room + QStringLiteral("】 调换到 【")
+                                                  + onto.room + QStringLiteral("】，确定继续吗？")))
+        return;
+    m_windows.openWindow(MoveStayRequest{from.room, onto.room});
+}
+
 bool RoomActions::databaseReachable()
 {
     if (!connectionLost(m_db) || reconnect(m_db)) return true;

@@ -197,6 +197,14 @@ struct RoomChangeRequest {    // Tfthfj
     QString stayKey;
 };
 
+// An occupied room's stay moved onto an available room by dragging its tile
+// (TFbkht run without showing); the operator has confirmed the move.
+struct MoveStayRequest {
+    using Result = void;
+    QString from;
+    QString to;
+};
+
 struct HousekeepingRequest {  // Tffwzx
     using Result = void;
 };
@@ -286,6 +294,9 @@ public:
     void handOver(RoomMenuItem item);
     // The reminders window for today.
     void openReminders();
+    // A tile dragged onto another: an occupied room's stay onto an available
+    // room moves there once the operator confirms; any other pair does nothing.
+    void dropTile(const SelectedRoom& from, const SelectedRoom& onto);
 
 private:
     std::optional<SelectedRoom> selected() const;

@@ -11,6 +11,7 @@
 
 #include "desk/checkin/billnumbers.h"
 #include "desk/checkin/bulkwrite.h"
+#include "desk/checkin/onetransaction.h"
 #include "desk/checkin/roompricing.h"
 #include "desk/checkin/workrows.h"
 #include "foundation/base/clock.h"
@@ -241,26 +242,6 @@ Checked checkForCommit(const CheckInContext& ctx, const RegistrationFields& inpu
     c.guestCount = c.f.guestCount.trimmed().toInt(&ok);
     if (!ok) c.outcome = failed;
     return c;
-}
-
-enum class TxEnd { Committed, Refused, Failed };
-// Runs `work` in one transaction: false from it rolls back a refusal, an
-// exception (a statement that failed or anything thrown) rolls back a
-// failure; otherwise `beforeCommit` runs and the transaction commits.
-TxEnd runTransaction(const QSqlDatabase& db, const char* what, const std::function<bool()>& work,
-                     const BeforeCommit& beforeCommit)
-{
-    try {
-        Transaction tx(db);
-        if (!tx.isActive()) throw DbError(tx.lastError());
-        if (!work()) return TxEnd::Refused;
-        if (beforeCommit) beforeCommit();
-        if (!tx.commit()) throw DbError(tx.lastError());
-        return TxEnd::Committed;
-    } catch (const std::exception& e) {
-        qWarning("%s rolled back: %s", what, e.what());
-        return TxEnd::Failed;
-    }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "desk/checkin/checkincontext.h"
+#include "desk/checkin/onetransaction.h"
 #include "desk/checkin/registration.h"
 
 namespace lume::desk::checkin {
@@ -20,9 +21,6 @@ struct CommitResult {
     int statements = 0;      // statements run inside the transaction
 };
 
-// Runs after every statement of the transaction succeeded, just before the
-// commit; tests throw from it to prove the rollback.
-using BeforeCommit = std::function<void()>;
 
 // The new check-in: checks the registration, then in one transaction draws
 // the bill number, occupies every room (only an available or reserved one:

@@ -346,6 +346,15 @@ void RoomBoard::bindTile(RoomTile* tile)
             [this](RoomTile* t, Qt::MouseButton button, Qt::KeyboardModifiers, int, int) {
                 if (button == Qt::RightButton) Q_EMIT tileRightPressed(t, m_pressGlobal);
             });
+    // Tiles drag: every tile takes a drop, and a drag that ends on another
+    // tile is reported (the room actions decide whether it moves a stay).
+    tile->setCanDrap(true);
+    connect(tile, &RoomTile::OnDragOver, this, [](RoomTile*, QObject*, int, int, bool* accept) { *accept = true; });
+    connect(tile, &RoomTile::OnEndDrag, this, [this](QObject* sender, QObject* target, int, int) {
+        auto* from = qobject_cast<RoomTile*>(sender);
+        auto* onto = qobject_cast<RoomTile*>(target);
+        if (from && onto && from != onto) Q_EMIT tileDropped(from, onto);
+    });
     // The press reports its place within the line pressed; the pop-up wants
     // the screen position, taken here before the tile handles the press.
     tile->installEventFilter(this);

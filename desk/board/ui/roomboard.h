@@ -124,6 +124,8 @@ Q_SIGNALS:
     // Right button pressed on a tile; the room actions select it, fill the
     // panel and then open PopupMenuCt.
     void tileRightPressed(lume::RoomTile* tile, const QPoint& globalPos);
+    // A tile was dragged onto another tile.
+    void tileDropped(lume::RoomTile* from, lume::RoomTile* onto);
     // Status counts of the last refresh (LblCtkg, LblSzl of the left bar).
     void countsChanged(const lume::desk::BoardCounts& counts);
     // A filter choice ended the selection and wants the main window's refresh

@@ -20,6 +20,15 @@
 
 namespace lume::desk {
 
+namespace {
+// What the actions read of a tile.
+SelectedRoom tileRoom(const RoomTile* t)
+{
+    return SelectedRoom{RoomBoard::roomOf(t), RoomBoard::stateTextOf(t), RoomBoard::typeCodeOf(t),
+                        RoomBoard::typeNameOf(t)};
+}
+} // namespace
+
 RoomController::RoomController(Session& session, RoomBoard* board, QWidget* leftBar, const CommandRegistry& commands,
                                QObject* parent)
     : QObject(parent), m_session(session), m_db(session.db), m_board(board), m_commands(commands),
@@ -38,8 +47,7 @@ RoomController::RoomController(Session& session, RoomBoard* board, QWidget* left
     session.selection = [this]() -> std::optional<SelectedRoom> {
         RoomTile* t = m_board ? m_board->SelectedTile() : nullptr;
         if (!t) return std::nullopt;
-        return SelectedRoom{RoomBoard::roomOf(t), RoomBoard::stateTextOf(t), RoomBoard::typeCodeOf(t),
-                            RoomBoard::typeNameOf(t)};
+        return tileRoom(t);
     };
     m_actions.connectionLostNotice = [this] {
         if (m_board) m_board->markNotCurrent();
@@ -58,6 +66,7 @@ RoomController::RoomController(Session& session, RoomBoard* board, QWidget* left
         connect(board, &RoomBoard::tileDoubleClicked, this, &RoomController::doubleClickTile);
         connect(board, &RoomBoard::tileRightPressed, this, &RoomController::pressTile);
         connect(board, &RoomBoard::countsChanged, RzGroup1, &SelectedRoomPanel::showCounts);
+        connect(board, &RoomBoard::tileDropped, this, &RoomController::dropTile);
     }
 }
 
@@ -149,6 +158,12 @@ void RoomController::pressTile(RoomTile* tile, const QPoint& globalPos)
     // a tile that carries the menu itself opens it on its own
     if (m_board && m_board->PopupMenuCt && tile->PopupMenu() != m_board->PopupMenuCt)
         m_board->PopupMenuCt->popup(globalPos);
+}
+
+void RoomController::dropTile(RoomTile* from, RoomTile* onto)
+{
+    if (!from || !onto || !databaseReachable()) return;
+    m_actions.dropTile(tileRoom(from), tileRoom(onto));
 }
 
 void RoomController::doubleClickTile(RoomTile*)

@@ -55,6 +55,8 @@ public:
     void selectTile(RoomTile* tile);
     void pressTile(RoomTile* tile, const QPoint& globalPos);
     void doubleClickTile(RoomTile* tile);
+    // A tile dragged onto another (a stay's move, when the actions take it).
+    void dropTile(RoomTile* from, RoomTile* onto);
     // Fills the tile menu with the registry's tile-menu commands in their
     // order; the first opening does it when it was not done.
     void buildTileMenu();

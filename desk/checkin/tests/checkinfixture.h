@@ -141,16 +141,22 @@ inline RegistrationFields prepare(const CheckInContext& ctx, const QStringList& 
     return f;
 }
 
+// The given tables, as one text per table.
+inline QStringList snapshotOf(const QSqlDatabase& db, const QStringList& tables)
+{
+    QStringList out;
+    for (const QString& t : tables)
+        out << t + u'='
+                   + scalar(db, QStringLiteral("select coalesce(md5(string_agg(t::text, '|' order by t::text)), '-') "
+                                               "from %1 t").arg(t));
+    return out;
+}
+
 // Every table a commit writes, as one text per table.
 inline QStringList snapshot(const QSqlDatabase& db)
 {
-    QStringList out;
-    for (const char* t : {"kfdjxx", "xfxxkf", "xfxxcfkf", "ckkc", "ctxxkf", "cust", "kfzl", "khtx", "zdfkmxkf",
-                          "zdbhkf", "unionsplit", "ydjlkf", "bhjs", "kfzl_temp", "cust_temp"})
-        out << QString::fromLatin1(t) + u'='
-                   + scalar(db, QStringLiteral("select coalesce(md5(string_agg(t::text, '|' order by t::text)), '-') "
-                                               "from %1 t").arg(QString::fromLatin1(t)));
-    return out;
+    return snapshotOf(db, {"kfdjxx", "xfxxkf", "xfxxcfkf", "ckkc", "ctxxkf", "cust", "kfzl", "khtx", "zdfkmxkf",
+                           "zdbhkf", "unionsplit", "ydjlkf", "bhjs", "kfzl_temp", "cust_temp"});
 }
 
 } // namespace checkinfixture

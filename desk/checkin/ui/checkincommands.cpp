@@ -10,6 +10,7 @@
 #include "desk/checkin/arrival.h"
 #include "desk/checkin/ui/bookedguestdialog.h"
 #include "desk/checkin/ui/checkinwindow.h"
+#include "desk/checkin/ui/dialogparts.h"
 #include "desk/domain/commandregistry.h"
 #include "desk/domain/deskservices.h"
 #include "desk/domain/session.h"

@@ -2,6 +2,7 @@
 #include "desk/checkin/ui/dialogparts.h"
 
 #include <QAbstractButton>
+#include <QDialog>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QStandardItemModel>
@@ -9,6 +10,7 @@
 #include <QWidget>
 
 #include "desk/board/ui/roompanels.h"
+#include "desk/domain/deskservices.h"
 #include "foundation/base/messageservice.h"
 #include "foundation/db/datacontrol.h"
 

@@ -12,6 +12,7 @@
 
 #include "desk/checkin/registration.h"
 
+class QDialog;
 class QStandardItemModel;
 class QTableView;
 class QWidget;

@@ -12,6 +12,7 @@
 #include "desk/domain/session.h"
 #include "desk/shell/mainwindow.h"
 #include "foundation/ui/roomtile.h"
+#include "desk/shell/tests/boardtiles.h"
 #include "testsupport/desksession.h"
 #include "testsupport/fakemessages.h"
 #include "testsupport/sqlfixture.h"
@@ -20,31 +21,11 @@
 
 using namespace lume;
 using namespace lume::desk;
+using namespace boardtiles;
 
 namespace {
 
 const QString kRoom = QStringLiteral("B300");
-
-RoomTile* tileOf(const MainWindow& main, const QString& room)
-{
-    for (RoomTile* t : main.board->visibleTiles())
-        if (RoomBoard::roomOf(t) == room) return t;
-    return nullptr;
-}
-
-QString stateOf(const MainWindow& main, const QString& room)
-{
-    RoomTile* t = tileOf(main, room);
-    return t ? RoomBoard::stateTextOf(t) : QStringLiteral("(no tile)");
-}
-
-void showReady(MainWindow& main)
-{
-    main.show();
-    QApplication::setActiveWindow(&main);
-    QVERIFY(QTest::qWaitForWindowActive(&main));
-    QTRY_VERIFY(main.isReady());
-}
 
 } // namespace
 

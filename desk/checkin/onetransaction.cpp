@@ -1,0 +1,28 @@
+// One transaction around a change, rolled back on a refusal or a failure.
+#include "desk/checkin/onetransaction.h"
+
+#include <QtGlobal>
+#include <exception>
+
+#include "foundation/db/datacontrol.h"
+#include "foundation/db/transaction.h"
+
+namespace lume::desk::checkin {
+
+TxEnd runTransaction(const QSqlDatabase& db, const char* what, const std::function<bool()>& work,
+                     const BeforeCommit& beforeCommit)
+{
+    try {
+        Transaction tx(db);
+        if (!tx.isActive()) throw DbError(tx.lastError());
+        if (!work()) return TxEnd::Refused;
+        if (beforeCommit) beforeCommit();
+        if (!tx.commit()) throw DbError(tx.lastError());
+        return TxEnd::Committed;
+    } catch (const std::exception& e) {
+        qWarning("%s rolled back: %s", what, e.what());
+        return TxEnd::Failed;
+    }
+}
+
+} // namespace lume::desk::checkin

@@ -1,0 +1,155 @@
+// Deposits during a stay on the demonstration hotel: taken, partly returned
+// and over-returned (refused), the payment lines and the stay's deposit
+// agreeing after each; the entry's checks; all or nothing.
+#include <stdexcept>
+
+#include "checkinfixture.h"
+#include "desk/checkin/deposits.h"
+#include "foundation/base/clock.h"
+#include "testsupport/fixtures.h"
+#include "testsupport/testdatabase.h"
+#include "testsupport/testmain.h"
+
+using namespace lume;
+using namespace lume::desk::checkin;
+using namespace checkinfixture;
+using lume::test::TestDatabase;
+
+namespace {
+const QStringList kDepositTables = {"kfdjxx", "zdfkmxkf"};
+
+// The stay's deposit and the sum of its payment lines, which must agree.
+QString heldAndLines(const QSqlDatabase& db, const test::StayKeys& keys)
+{
+    return scalar(db, "select ktdjxx_yfk from kfdjxx where ktdjxx_xh=:a1", {keys.stay()}) + u'/'
+           + scalar(db, "select sum(zdfkmx_fkje) from zdfkmxkf where zdfkmx_zdh=:a1", {keys.billNumber});
+}
+
+DepositEntry entry(const test::StayKeys& keys, bool take, const QString& amount, const QString& remark = {})
+{
+    return DepositEntry{keys.stay(), QStringLiteral("B307"), take, take ? QStringLiteral("1") : QStringLiteral("0"),
+                        QStringLiteral("现金"), amount, remark};
+}
+
+test::StayKeys checkedIn(const QSqlDatabase& db)
+{
+    test::StayOptions o;
+    o.rooms.first().room = QStringLiteral("B307");
+    o.deposit = Money::parse("200");
+    return test::registerStay(db, o);
+}
+} // namespace
+
+class DepositsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { Clock::set(kNow); }
+    void cleanup() { Clock::reset(); }
+
+    void takeReturnAndOverReturn()
+    {
+        TestDatabase t;
+        const QSqlDatabase db = t.db();
+        const test::StayKeys keys = checkedIn(db);
+        QVERIFY(keys.ok);
+        QCOMPARE(heldAndLines(db, keys), QStringLiteral("200.00/200.00"));
+
+        QVERIFY(recordDeposit(station(db), entry(keys, true, "300")).ok);
+        QCOMPARE(heldAndLines(db, keys), QStringLiteral("500.00/500.00"));
+        QVERIFY(recordDeposit(station(db), entry(keys, false, "150.5")).ok);
+        QCOMPARE(heldAndLines(db, keys), QStringLiteral("349.50/349.50"));
+
+        const QStringList before = snapshotOf(db, kDepositTables);
+        const Outcome over = recordDeposit(station(db), entry(keys, false, "349.51"));
+        QVERIFY(!over.ok);
+        QCOMPARE(over.message, QStringLiteral("退还金额不能大于已收押金（349.50）！"));
+        QCOMPARE(over.focus, QStringLiteral("EtSkje"));
+        QCOMPARE(snapshotOf(db, kDepositTables), before);
+        // all of it may go back
+        QVERIFY(recordDeposit(station(db), entry(keys, false, "349.50", " 退房 ")).ok);
+        QCOMPARE(heldAndLines(db, keys), QStringLiteral("0.00/0.00"));
+
+        QCOMPARE(scalar(db,
+                        "select string_agg(zdfkmx_lx||':'||zdfkmx_fkje||':'||zdfkmx_fkfs||':'||zdfkmx_fkfsmc||':'||"
+                        "zdfkmx_fksm||':'||zdfkmx_fjh||':'||zdfkmx_bkmx||':'||zdfkmx_czy||':'||zdfkmx_hybh||"
+                        "zdfkmx_djqh||':'||to_char(zdfkmx_fksj,'HH24:MI'), ',' order by zdfkmx_fkje desc) "
+                        "from zdfkmxkf where zdfkmx_zdh=:a1 and zdfkmx_fksm<>'开房预付押金'",
+                        {keys.billNumber}),
+                 QStringLiteral("收取押金:300.00:现金:现金:续住收取押金:B307:张三:8888:  :12:30,"
+                                "退还押金:-150.50:现金:现金:续住退还押金:B307:张三:8888:  :12:30,"
+                                "退还押金:-349.50:现金:现金:退房:B307:张三:8888:  :12:30"));
+    }
+
+    void entryChecks_data()
+    {
+        QTest::addColumn<QString>("days");
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("days no number") << "x" << "现金" << "100" << "续住天数有误！" << "EtXzts";
+        QTest::newRow("no days") << " " << "现金" << "100" << "续住天数有误！" << "EtXzts";
+        QTest::newRow("no method") << "1" << "" << "100" << "请选择收款方式！" << "CbFkfs";
+        QTest::newRow("no amount") << "1" << "现金" << "" << "请输入正确的收款金额！" << "EtSkje";
+        QTest::newRow("amount no number") << "1" << "现金" << "1O0" << "请输入正确的收款金额！" << "EtSkje";
+        QTest::newRow("nothing to take") << "1" << "现金" << "0" << "请输入正确的收款金额！" << "EtSkje";
+    }
+    void entryChecks()
+    {
+        QFETCH(QString, days);
+        QFETCH(QString, method);
+        QFETCH(QString, amount);
+        QFETCH(QString, message);
+        QFETCH(QString, focus);
+        TestDatabase t;
+        const QSqlDatabase db = t.db();
+        const test::StayKeys keys = checkedIn(db);
+        const QStringList before = snapshotOf(db, kDepositTables);
+        DepositEntry e = entry(keys, true, amount);
+        e.days = days;
+        e.method = method;
+        const Outcome r = recordDeposit(station(db), e);
+        QCOMPARE(r.message, message);
+        QCOMPARE(r.focus, focus);
+        QCOMPARE(snapshotOf(db, kDepositTables), before);
+    }
+
+    void allOrNothing_data() { failureKinds(); }
+    void allOrNothing()
+    {
+        QFETCH(bool, refusedStatement);
+        TestDatabase t;
+        const QSqlDatabase db = t.db();
+        const test::StayKeys keys = checkedIn(db);
+        if (refusedStatement)
+            QVERIFY(exec(db, "alter table kfdjxx add constraint lume_refuse check (ktdjxx_yfk <> 500) not valid"));
+        const QStringList before = snapshotOf(db, kDepositTables);
+        bool reached = false;
+        const Outcome r = recordDeposit(station(db), entry(keys, true, "300"), [&] {
+            reached = true;
+            if (!refusedStatement) throw std::runtime_error("after the last statement");
+        });
+        QCOMPARE(r.kind, QStringLiteral("err"));
+        QCOMPARE(r.message, QStringLiteral("续住收费失败，请重试！"));
+        QCOMPARE(reached, !refusedStatement);
+        QCOMPARE(snapshotOf(db, kDepositTables), before);
+    }
+
+    void amountForDays_data()
+    {
+        QTest::addColumn<QString>("days");
+        QTest::addColumn<QString>("amount");
+        QTest::newRow("one day") << "1" << "288.00";
+        QTest::newRow("three days") << "3" << "864.00";
+        QTest::newRow("none") << "" << "0.00";
+    }
+    void amountForDays()
+    {
+        QFETCH(QString, days);
+        QFETCH(QString, amount);
+        QCOMPARE(depositForDays(Money::parse("288"), days).toString(), amount);
+    }
+};
+
+LUME_TEST_MAIN(DepositsTest)
+#include "test_deposits.moc"
