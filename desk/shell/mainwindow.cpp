@@ -2,6 +2,7 @@
 #include "desk/shell/mainwindow.h"
 
 #include "desk/checkin/ui/checkincommands.h"
+#include "desk/orders/ui/ordercommands.h"
 #include "desk/shell/shellcommands.h"
 
 #include <QAction>
@@ -93,6 +94,7 @@ MainWindow::MainWindow(Session& session, QWidget* parent)
     m_services.announceRoomLock = [this](const QString& room) { m_bus->announceRoomLock(room); };
     m_services.announceChange = [this] { m_bus->announceChange(); };
     registerCheckInCommands(m_commands, m_session, m_services);
+    registerOrderCommands(m_commands, m_session, m_services);
     buildToolBar();
     buildMenus();
     rooms->buildTileMenu();

@@ -1,13 +1,27 @@
 // Offers the order window to the board.
 #include "desk/orders/ui/ordercommands.h"
 
+#include <QApplication>
+
 #include "desk/board/roomactions.h"
 #include "desk/domain/commandregistry.h"
 #include "desk/domain/deskservices.h"
 #include "desk/domain/session.h"
+#include "desk/orders/ui/orderwindow.h"
 
 namespace lume::desk {
 
-void registerOrderCommands(CommandRegistry&, Session&, const DeskServices&) {}
+void registerOrderCommands(CommandRegistry& registry, Session& session, const DeskServices& services)
+{
+    registry.provideWindow<OrderRequest>([&session, services](const OrderRequest& request) {
+        const std::optional<SelectedRoom> tile = session.selectedRoom();
+        const QString typeName = tile && tile->room == request.room ? tile->typeName : QString();
+        orders::OrderWindow window(session, services, request.room, request.typeCode, typeName,
+                                   QApplication::activeWindow());
+        window.setWindowState(window.windowState() | Qt::WindowMaximized);
+        window.exec();
+        return window.checkoutAfterOrder();
+    });
+}
 
 } // namespace lume::desk

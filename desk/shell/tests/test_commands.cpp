@@ -327,7 +327,8 @@ void TestCommands::everyGuardedCommandWherever()
         if (e.column.isEmpty() || reached.contains(e.action)) continue;
         static const QList<GuardedAction> insideWindows{
             GuardedAction::ReturnLine,   GuardedAction::GiftLine, GuardedAction::AdHocItem,
-            GuardedAction::TransferLine, GuardedAction::PlanDiscount, GuardedAction::FreeDiscount,
+            GuardedAction::TransferLine, GuardedAction::ChangeQuantity, GuardedAction::SoldOutItems,
+            GuardedAction::PlanDiscount, GuardedAction::FreeDiscount,
             GuardedAction::Waiver,       GuardedAction::OpenCashDrawer, GuardedAction::ReverseCheckout};
         QVERIFY2(insideWindows.contains(e.action), qPrintable(e.caption));
     }
@@ -338,12 +339,11 @@ void TestCommands::unlandedRoomActionsAreInert_data()
     QTest::addColumn<QString>("way");
     QTest::addColumn<QString>("what");
     QTest::newRow("menu 宾客开房") << "menu" << "mKt";
-    QTest::newRow("menu 消费入单") << "menu" << "mDc";
+    // the order window has landed (消费入单, 消费入账, keypad +): the order area's tests drive it
     QTest::newRow("menu 宾客结账") << "menu" << "mJz";
     for (const RoomMenuEntry& e : roomMenuEntries())
-        QTest::newRow(qPrintable("tile menu " + e.caption)) << "tile" << e.name;
+        if (e.item != RoomMenuItem::Order) QTest::newRow(qPrintable("tile menu " + e.caption)) << "tile" << e.name;
     QTest::newRow("keypad *") << "key" << QString::number(Qt::Key_Asterisk);
-    QTest::newRow("keypad +") << "key" << QString::number(Qt::Key_Plus);
     QTest::newRow("keypad -") << "key" << QString::number(Qt::Key_Minus);
     QTest::newRow("keypad .") << "key" << QString::number(Qt::Key_Period);
     QTest::newRow("double-click on a tile") << "double-click" << "";
@@ -351,7 +351,7 @@ void TestCommands::unlandedRoomActionsAreInert_data()
     QTest::newRow("a click that checks in") << "click" << "";
 }
 
-// Nothing has its window yet: every way to the room actions shows its item
+// Nothing but the order has its window yet: every other way to the room actions shows its item
 // disabled with its text, and does nothing at all, for a pre-settled, an
 // available and an occupied room: no question, no message, no write, nothing
 // on the bus.
@@ -384,6 +384,12 @@ void TestCommands::unlandedRoomActionsAreInert()
     for (const char* c : {"kf_ctcz", "kf_xfcz", "kf_skcz", "kf_fwzx", "kf_fzgj"})
         m_session->account.rightFlags.insert(QLatin1String(c), QString(12, u'2'));
     showAndActivate();
+    // the order window has landed: a double-click on the occupied room reaches
+    // it; here it only notes that it was asked for, writing nothing
+    m_main->commands().provideWindow<OrderRequest>([this](const OrderRequest&) {
+        m_opened << QStringLiteral("OrderWindow");
+        return false;
+    });
     QVERIFY(!m_main->board->visibleTiles().isEmpty());
     auto tileOf = [this](const QString& room) -> RoomTile* {
         for (RoomTile* t : m_main->board->visibleTiles())
