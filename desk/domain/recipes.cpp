@@ -53,28 +53,37 @@ QString textArrayLiteral(const QStringList& values)
     return out + u'}';
 }
 
+QString recipeSql()
+{
+    return QStringLiteral(
+        "select Cpzl_bm,Cpzl_tcbj,Cpzl_yclbj,' ' as CpCf,0 as CpCfSl,Cpcf_cfbh as YclCf,Cpcf_sl as YclCfSl "
+        "from cpcf,cpzl where Cpzl_bm=Cpcf_cpbh and Cpcf_cpbh = any(cast(:a1 as text[])) "
+        "union all "
+        "select c.Cpzl_bm,c.Cpzl_tcbj,c.Cpzl_yclbj,a.Cpcf_cfbh,a.Cpcf_sl,b.Cpcf_cfbh,b.Cpcf_sl "
+        "from cpcf a left join cpcf b on a.Cpcf_cfbh=b.Cpcf_cpbh join cpzl c on c.Cpzl_bm=a.Cpcf_cpbh "
+        "where a.Cpcf_cpbh = any(cast(:a2 as text[]))");
+}
+
+RecipeRow readRecipeRow(const QSqlQuery& q)
+{
+    RecipeRow r;
+    r.item = q.value(0).toString();
+    r.setFlag = q.value(1).toString();
+    r.materialFlag = q.value(2).toString();
+    r.component = q.value(3).toString().trimmed();
+    r.componentQty = quantityOf(q.value(4).toString());
+    r.material = q.value(5).toString();
+    r.materialQty = quantityOf(q.value(6).toString());
+    return r;
+}
+
 QMultiMap<QString, RecipeRow> readRecipes(QSqlQuery& q, const QStringList& plain, const QStringList& sets)
 {
     QMultiMap<QString, RecipeRow> out;
     if (plain.isEmpty() && sets.isEmpty()) return out;
-    mustOpen(q,
-             QStringLiteral(
-                 "select Cpzl_bm,Cpzl_tcbj,Cpzl_yclbj,' ' as CpCf,0 as CpCfSl,Cpcf_cfbh as YclCf,Cpcf_sl as YclCfSl "
-                 "from cpcf,cpzl where Cpzl_bm=Cpcf_cpbh and Cpcf_cpbh = any(cast(:a1 as text[])) "
-                 "union all "
-                 "select c.Cpzl_bm,c.Cpzl_tcbj,c.Cpzl_yclbj,a.Cpcf_cfbh,a.Cpcf_sl,b.Cpcf_cfbh,b.Cpcf_sl "
-                 "from cpcf a left join cpcf b on a.Cpcf_cfbh=b.Cpcf_cpbh join cpzl c on c.Cpzl_bm=a.Cpcf_cpbh "
-                 "where a.Cpcf_cpbh = any(cast(:a2 as text[]))"),
-             {textArrayLiteral(plain), textArrayLiteral(sets)});
+    mustOpen(q, recipeSql(), {textArrayLiteral(plain), textArrayLiteral(sets)});
     while (q.next()) {
-        RecipeRow r;
-        r.item = q.value(0).toString();
-        r.setFlag = q.value(1).toString();
-        r.materialFlag = q.value(2).toString();
-        r.component = q.value(3).toString().trimmed();
-        r.componentQty = quantityOf(q.value(4).toString());
-        r.material = q.value(5).toString();
-        r.materialQty = quantityOf(q.value(6).toString());
+        const RecipeRow r = readRecipeRow(q);
         out.insert(r.item, r);
     }
     return out;

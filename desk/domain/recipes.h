@@ -40,6 +40,12 @@ struct RecipeRow {
     int64_t materialQty = 0;    // thousandths, per unit (per component for a package)
 };
 
+// The statement readRecipes runs (:a1 the plain items, :a2 the packages, as
+// text arrays), for callers that join more to its rows; readRecipeRow reads
+// its first seven columns.
+QString recipeSql();
+RecipeRow readRecipeRow(const QSqlQuery& query);
+
 // Recipe rows of the given plain items (one level) and packages (two levels),
 // by item code, in one statement; nothing runs when both lists are empty.
 // Throws DbError.

@@ -2,7 +2,6 @@
 #include "desk/orders/addline.h"
 
 #include <QMap>
-#include <algorithm>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -34,37 +33,48 @@ QMap<QString, int64_t> materialsTaken(const QList<RecipeRow>& rows, bool package
     return out;
 }
 
-QList<RecipeRow> recipeOf(QSqlQuery& q, const QString& item, bool package)
+// Stock of one material in the line's warehouse, as the recipe read finds it.
+struct MaterialStock {
+    QString name;           // Wl_mc, the code without a wl row
+    bool present = false;   // a stock row in the warehouse
+    int64_t quantity = 0;   // thousandths
+};
+
+// The item's recipe (one level, or two for a package) with the stock of each
+// material in `warehouse`, in one statement.
+QList<RecipeRow> recipeWithStock(QSqlQuery& q, const QString& item, bool package, const QString& warehouse,
+                                 QMap<QString, MaterialStock>* stock)
 {
-    const QMultiMap<QString, RecipeRow> rows =
-        readRecipes(q, package ? QStringList() : QStringList{item}, package ? QStringList{item} : QStringList());
-    QList<RecipeRow> out = rows.values(item);
-    std::reverse(out.begin(), out.end());   // QMultiMap hands equal keys back newest first
-    return out;
+    mustOpen(q,
+             QStringLiteral("with r as (") + recipeSql()
+                 + QStringLiteral(") select r.*,coalesce(w.Wl_mc,r.YclCf),k.Ckkc_kcsl is not null,k.Ckkc_kcsl from r "
+                                  "left join wl w on w.Wl_bh=r.YclCf "
+                                  "left join ckkc k on k.Ckkc_wlbh=r.YclCf and k.Ckkc_ckbh=:a3"),
+             {textArrayLiteral(package ? QStringList() : QStringList{item}),
+              textArrayLiteral(package ? QStringList{item} : QStringList()), warehouse});
+    QList<RecipeRow> rows;
+    while (q.next()) {
+        const RecipeRow r = readRecipeRow(q);
+        rows << r;
+        if (!r.material.isEmpty())
+            stock->insert(r.material, MaterialStock{q.value(7).toString(), q.value(8).toBool(),
+                                                    quantityOf(q.value(9).toString())});
+    }
+    return rows;
 }
 
-bool checkMaterials(QSqlQuery& q, const QMap<QString, int64_t>& taken, const QString& warehouse)
+// A material without stock in the warehouse refuses with its name; a
+// shortage asks whether to sell anyway.
+bool checkMaterials(const QMap<QString, int64_t>& taken, const QMap<QString, MaterialStock>& stock,
+                    const QString& warehouse)
 {
-    if (taken.isEmpty()) return true;
-    QStringList materials, amounts;
-    for (auto it = taken.cbegin(); it != taken.cend(); ++it) {
-        materials << it.key();
-        amounts << quantityText(it.value());
-    }
-    mustOpen(q,
-             QStringLiteral("select u.m,coalesce(w.Wl_mc,u.m),k.Ckkc_kcsl is not null,"
-                            "coalesce(k.Ckkc_kcsl,0)-cast(u.q as numeric) "
-                            "from unnest(cast(:a1 as text[]),cast(:a2 as text[])) as u(m,q) "
-                            "left join wl w on w.Wl_bh=u.m left join ckkc k on k.Ckkc_wlbh=u.m and k.Ckkc_ckbh=:a3 "
-                            "order by u.m"),
-             {textArrayLiteral(materials), textArrayLiteral(amounts), warehouse});
     QString missing, short_;
-    while (q.next()) {
-        const QString name = q.value(1).toString();
-        if (!q.value(2).toBool())
-            missing += name + u' ';
-        else if (quantityOf(q.value(3).toString()) < 0)
-            short_ += name + u' ';
+    for (auto it = taken.cbegin(); it != taken.cend(); ++it) {
+        const MaterialStock m = stock.value(it.key());
+        if (!m.present)
+            missing += m.name + u' ';
+        else if (m.quantity - it.value() < 0)
+            short_ += m.name + u' ';
     }
     if (!missing.trimmed().isEmpty()) {
         showInfo(QStringLiteral("以下物料在仓库[") + warehouse + QStringLiteral("]中不存在: ") + missing);
@@ -74,26 +84,6 @@ bool checkMaterials(QSqlQuery& q, const QMap<QString, int64_t>& taken, const QSt
         return askYesNo(QStringLiteral("以下物料在仓库[") + warehouse + QStringLiteral("]中库存不足: ") + short_
                         + QStringLiteral(",继续销售吗?"));
     return true;
-}
-
-// The stock a line takes or gives back in one relative update per call, so
-// two stations changing one material both count. Every material must have
-// its stock row: a row gone since the check refuses the whole change.
-void moveStock(QSqlQuery& q, const QMap<QString, int64_t>& taken, const QString& warehouse, int sign)
-{
-    if (taken.isEmpty()) return;
-    QStringList materials, amounts;
-    for (auto it = taken.cbegin(); it != taken.cend(); ++it) {
-        materials << it.key();
-        amounts << quantityText(sign * it.value());
-    }
-    mustExec(q,
-             QStringLiteral("update ckkc set Ckkc_kcsl=Ckkc_kcsl-cast(u.q as numeric) "
-                            "from unnest(cast(:a1 as text[]),cast(:a2 as text[])) as u(m,q) "
-                            "where Ckkc_wlbh=u.m and Ckkc_ckbh=:a3"),
-             {textArrayLiteral(materials), textArrayLiteral(amounts), warehouse});
-    if (q.numRowsAffected() != materials.size())
-        throw DbError(QStringLiteral("stock rows missing in warehouse ") + warehouse);
 }
 
 enum class QuantityCheck { Ok, Empty, Overflow, NotNumber, Zero, Negative };
@@ -132,8 +122,9 @@ bool checkStock(const QSqlDatabase& db, const QString& itemCode, const QString& 
     QSqlQuery q = newQuery(db);
     mustOpen(q, QStringLiteral("select Cpzl_tcbj from cpzl where Cpzl_bm=:a1"), {itemCode});
     const bool package = q.next() && q.value(0).toString().trimmed() == kYes;
-    const QList<RecipeRow> rows = recipeOf(q, itemCode, package);
-    return checkMaterials(q, materialsTaken(rows, package, quantity), warehouse);
+    QMap<QString, MaterialStock> stock;
+    const QList<RecipeRow> rows = recipeWithStock(q, itemCode, package, warehouse, &stock);
+    return checkMaterials(materialsTaken(rows, package, quantity), stock, warehouse);
 }
 
 AddResult addLine(const OrderContext& ctx, const CatalogueItem& chosen, CataloguePage page,
@@ -147,12 +138,13 @@ AddResult addLine(const OrderContext& ctx, const CatalogueItem& chosen, Catalogu
     try {
         // The item as it stands now: sold out since the list was read refuses it too.
         ++statements;
-        const std::optional<CatalogueItem> fresh = menuItem(s.db, ctx.menuCode, chosen.code);
+        const QString plan = s.site.productionPlanCode.trimmed();
+        const std::optional<PlannedItem> fresh = plannedMenuItem(s.db, ctx.menuCode, chosen.code, plan);
         if (!fresh) {
             showInfo(addMsg::NotOnMenu);
             return r;
         }
-        CatalogueItem item = *fresh;
+        CatalogueItem item = fresh->item;
         if (page == CataloguePage::Specials) item.price = chosen.price;   // the standard special price
         if (item.soldOut) {
             showInfo(addMsg::SoldOut);
@@ -201,27 +193,30 @@ AddResult addLine(const OrderContext& ctx, const CatalogueItem& chosen, Catalogu
             quantity = answer->quantity;
         }
 
-        ++statements;
-        const ProductionPlace place = productionPlace(s.db, s.site.productionPlanCode, item.category);
+        // the plan's one line of the category, "1001" for both without exactly one
+        ProductionPlace place;
+        place.planned = !plan.isEmpty();
+        if (fresh->planLines == 1) {
+            place.department = fresh->department;
+            place.warehouse = fresh->warehouse;
+        }
         if (!place.planned || place.warehouse.trimmed().isEmpty()) {
             showInfo(addMsg::NoWarehouse);
             return r;
         }
         // The recipe is read whatever the recipe flag: the check covers it either way.
         statements += 1;
-        const QList<RecipeRow> recipe = recipeOf(q, item.code, item.package);
+        QMap<QString, MaterialStock> stock;
+        const QList<RecipeRow> recipe = recipeWithStock(q, item.code, item.package, place.warehouse, &stock);
         const QMap<QString, int64_t> taken = materialsTaken(recipe, item.package, quantity);
-        if (!taken.isEmpty()) ++statements;
-        if (!checkMaterials(q, taken, place.warehouse)) return r;
+        if (!checkMaterials(taken, stock, place.warehouse)) return r;
         if (hooks.afterChecks) hooks.afterChecks();
 
         const QString now = nowText();
-        Transaction tx(s.db);
-        if (!tx.isActive()) throw tx.error();
+        // drawn before the transaction: inside one the draw runs under a savepoint of its own
         const QString key = NewId(s.db);
         const Money amount = price.multipliedBy(quantityText(quantity));
-        insertRow(q, QStringLiteral("Xfxxkf"),
-                  {{"Xfxx_xh", key},
+        const RowValues line{{"Xfxx_xh", key},
                    {"Xfxx_ktlsh", ctx.stayKey},
                    {"Xfxx_ctbh", ctx.room},
                    {"Xfxx_xmbh", item.code},
@@ -257,34 +252,57 @@ AddResult addLine(const OrderContext& ctx, const CatalogueItem& chosen, Catalogu
                    {"Xfxx_tuiJ", page == CataloguePage::Recommended ? kYes : kNo},
                    {"Xfxx_cpzt", kBlank},
                    {"Xfxx_cpbz", kBlank},
-                   {"Xfxx_yijie", kNo}});
-        statements += 3;   // the key, begin, the line
-        if (item.recipe && !recipe.isEmpty()) {
-            // every recipe row in one statement
+                   {"Xfxx_yijie", kNo}};
+        statements += 3;   // the key, begin, the writes
+        Transaction tx(s.db);
+        if (!tx.isActive()) throw tx.error();
+        if (!item.recipe || recipe.isEmpty()) {
+            insertRow(q, QStringLiteral("Xfxxkf"), line);
+        } else {
+            // the line, its recipe rows and the stock they take in one statement
+            QStringList names, lineMarks, values;
+            for (const auto& [name, value] : line) {
+                names << name;
+                values << value;
+                lineMarks << QStringLiteral(":a%1").arg(values.size());
+            }
             const QStringList cols = recipeRowColumns();
-            QList<QStringList> values(cols.size());
+            QList<QStringList> rowValues(cols.size());
             for (const RecipeRow& row : recipe) {
                 const QStringList v = recipeRowValues(row, key, ctx.stayKey, quantity);
-                for (int i = 0; i < cols.size(); ++i) values[i] << v[i];
+                for (int i = 0; i < cols.size(); ++i) rowValues[i] << v[i];
             }
-            QStringList arrays, marks;
+            QStringList arrays, aliases;
             for (int i = 0; i < cols.size(); ++i) {
-                arrays << textArrayLiteral(values[i]);
-                marks << QStringLiteral("cast(:a%1 as text[])").arg(i + 1);
+                values << textArrayLiteral(rowValues[i]);
+                arrays << QStringLiteral("cast(:a%1 as text[])").arg(values.size());
+                aliases << QStringLiteral("c%1").arg(i);
             }
-            QStringList casts;
-            for (int i = 0; i < cols.size(); ++i) casts << QStringLiteral("c%1").arg(i);
-            mustExec(q,
-                     QStringLiteral("insert into XfxxCfkf(") + cols.join(u',')
+            QStringList materials, amounts;
+            for (auto it = taken.cbegin(); it != taken.cend(); ++it) {
+                materials << it.key();
+                amounts << quantityText(it.value());
+            }
+            values << textArrayLiteral(materials) << textArrayLiteral(amounts) << place.warehouse;
+            const int m = values.size() - 2;
+            mustOpen(q,
+                     QStringLiteral("with line as (insert into Xfxxkf(") + names.join(u',')
+                         + QStringLiteral(") values(") + lineMarks.join(u',')
+                         + QStringLiteral(")), rows as (insert into XfxxCfkf(") + cols.join(u',')
                          + QStringLiteral(") select c0,c1,c2,cast(c3 as numeric),c4,c5,c6,cast(c7 as numeric),c8,"
                                           "cast(c9 as numeric) from unnest(")
-                         + marks.join(u',') + QStringLiteral(") as u(") + casts.join(u',') + u')',
-                     arrays);
-            ++statements;
-            if (!taken.isEmpty()) {
-                moveStock(q, taken, place.warehouse, 1);
-                ++statements;
-            }
+                         + arrays.join(u',') + QStringLiteral(") as u(") + aliases.join(u',')
+                         + QStringLiteral(")), stock as (update ckkc set Ckkc_kcsl=Ckkc_kcsl-cast(s.q as numeric) "
+                                          "from unnest(cast(:a%1 as text[]),cast(:a%2 as text[])) as s(m,q) "
+                                          "where Ckkc_wlbh=s.m and Ckkc_ckbh=:a%3 returning 1) "
+                                          "select count(*) from stock")
+                               .arg(m)
+                               .arg(m + 1)
+                               .arg(m + 2),
+                     values);
+            // every material must still have its stock row: none may go uncounted
+            if (!q.next() || q.value(0).toInt() != materials.size())
+                throw DbError(QStringLiteral("stock rows missing in warehouse ") + place.warehouse);
         }
         if (hooks.beforeCommit) hooks.beforeCommit();
         if (!tx.commit()) throw tx.error();

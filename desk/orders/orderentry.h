@@ -95,6 +95,17 @@ QList<CatalogueItem> loadCatalogue(const QSqlDatabase& db, const QString& menuCo
 // the menu does not offer it. Throws DbError.
 std::optional<CatalogueItem> menuItem(const QSqlDatabase& db, const QString& menuCode, const QString& itemCode);
 
+// The same with the production plan's lines of the item's minor category in
+// `plan`, in one statement: how many, and the first one's point and warehouse.
+struct PlannedItem {
+    CatalogueItem item;
+    int planLines = 0;
+    QString department;   // Cpfamx_cphc
+    QString warehouse;    // Cpfamx_ck
+};
+std::optional<PlannedItem> plannedMenuItem(const QSqlDatabase& db, const QString& menuCode, const QString& itemCode,
+                                           const QString& plan);
+
 // ---- The stay's lines ---------------------------------------------------------------
 
 struct OrderLine {
