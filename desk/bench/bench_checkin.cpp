@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "desk/bench/baresql.h"
 #include "desk/bench/median.h"
 
 #include "desk/checkin/checkincommit.h"
@@ -25,15 +26,6 @@ using namespace lume::desk::checkin;
 namespace {
 
 const QDateTime kStart(QDate(2024, 3, 5), QTime(12, 30, 0));
-
-bool run(QSqlQuery& q, const QString& sql, const QStringList& params = {})
-{
-    bool ok = q.prepare(sql);
-    for (int i = 0; ok && i < params.size(); ++i) q.bindValue(QStringLiteral(":a%1").arg(i + 1), params[i]);
-    ok = ok && q.exec();
-    if (!ok) std::fprintf(stderr, "%s\n%s\n", qPrintable(sql), qPrintable(q.lastError().text()));
-    return ok;
-}
 
 // The rows of one registration written by hand: the same tables and values,
 // each table in one statement straight from the work rows.

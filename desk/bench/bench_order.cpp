@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "desk/bench/baresql.h"
 #include "desk/bench/median.h"
 
 #include "desk/orders/addline.h"
@@ -24,15 +25,6 @@ using namespace lume::desk::orders;
 using namespace orderfixture;
 
 namespace {
-
-bool run(QSqlQuery& q, const QString& sql, const QStringList& params = {})
-{
-    bool ok = q.prepare(sql);
-    for (int i = 0; ok && i < params.size(); ++i) q.bindValue(QStringLiteral(":a%1").arg(i + 1), params[i]);
-    ok = ok && q.exec();
-    if (!ok) std::fprintf(stderr, "%s\n%s\n", qPrintable(sql), qPrintable(q.lastError().text()));
-    return ok;
-}
 
 // One line of water written by hand: the item and its recipe read, then the
 // line, its recipe row and the stock in one transaction.

@@ -212,47 +212,29 @@ AddResult addLine(const OrderContext& ctx, const CatalogueItem& chosen, Catalogu
         if (!checkMaterials(taken, stock, place.warehouse)) return r;
         if (hooks.afterChecks) hooks.afterChecks();
 
-        const QString now = nowText();
         // drawn before the transaction: inside one the draw runs under a savepoint of its own
         const QString key = NewId(s.db);
         const Money amount = price.multipliedBy(quantityText(quantity));
-        const RowValues line{{"Xfxx_xh", key},
-                   {"Xfxx_ktlsh", ctx.stayKey},
-                   {"Xfxx_ctbh", ctx.room},
-                   {"Xfxx_xmbh", item.code},
-                   {"Xfxx_xmmc", item.name},
-                   {"Xfxx_xmlxbh", item.category},
-                   {"Xfxx_xmlxmc", item.categoryName},
-                   {"Xfxx_dw", item.unit},
-                   {"Xfxx_xmdj", price.toString()},
-                   {"Xfxx_dzbl", QStringLiteral("1")},
-                   {"Xfxx_dzdj", price.toString()},
-                   {"Xfxx_xfsl", quantityText(quantity)},
-                   {"Xfxx_xfje", amount.toString()},
-                   {"Xfxx_yfje", QStringLiteral("0")},
-                   {"Xfxx_csbh", kBlank},
-                   {"Xfxx_fwsbh", QString()},
-                   {"Xfxx_yxygbh", kBlank},
-                   {"Xfxx_dctime", now},
-                   {"Xfxx_xfsc", item.chargeMode.trimmed() == u"1" ? QStringLiteral("0小时0分") : kBlank},
-                   {"Xfxx_zcbs", kNo},
-                   {"Xfxx_tcbs", kNo},
-                   {"Xfxx_tcsl", QStringLiteral("0")},
-                   {"Xfxx_xzbm", s.site.departmentCode},
-                   {"Xfxx_cpbm", place.department},
-                   {"Xfxx_cpck", place.warehouse},
-                   {"Xfxx_llcb", item.cost.toString()},
-                   {"Xfxx_xmzt", kBlank},
-                   {"Xfxx_kwyq", kBlank},
-                   {"Xfxx_gzzd", s.siteCode()},
-                   {"Xfxx_czy", s.account.code},
-                   {"Xfxx_jjfs", item.chargeMode},
-                   {"Xfxx_jffa", item.plan},
-                   {"Xfxx_tj", page == CataloguePage::Specials ? kYes : kNo},
-                   {"Xfxx_tuiJ", page == CataloguePage::Recommended ? kYes : kNo},
-                   {"Xfxx_cpzt", kBlank},
-                   {"Xfxx_cpbz", kBlank},
-                   {"Xfxx_yijie", kNo}};
+        LineValues v;
+        v.key = key;
+        v.item = item.code;
+        v.name = item.name;
+        v.category = item.category;
+        v.categoryName = item.categoryName;
+        v.unit = item.unit;
+        v.price = price;
+        v.quantity = quantity;
+        v.amount = amount;
+        v.production = place.department;
+        v.warehouse = place.warehouse;
+        v.cost = item.cost;
+        v.chargeMode = item.chargeMode;
+        v.plan = item.plan;
+        v.duration = item.chargeMode.trimmed() == u"1" ? QStringLiteral("0小时0分") : kBlank;
+        v.staff = QString();   // set later through the staff dialog
+        v.special = page == CataloguePage::Specials;
+        v.recommended = page == CataloguePage::Recommended;
+        const RowValues line = lineRow(ctx, v);
         statements += 3;   // the key, begin, the writes
         Transaction tx(s.db);
         if (!tx.isActive()) throw tx.error();
@@ -373,42 +355,20 @@ AdHocResult addAdHocItem(const OrderContext& ctx, const AdHocFields& f)
         if (!tx.isActive()) throw tx.error();
         const ProductionPlace place = productionPlace(s.db, s.site.productionPlanCode, f.categoryCode.trimmed());
         const QString key = NewId(s.db);
-        insertRow(q, QStringLiteral("Xfxxkf"),
-                  {{"Xfxx_xh", key},
-                   {"Xfxx_ktlsh", ctx.stayKey},
-                   {"Xfxx_ctbh", ctx.room},
-                   {"Xfxx_xmbh", kAdHocItemCode},
-                   {"Xfxx_xmmc", f.name.trimmed()},
-                   {"Xfxx_xmlxbh", f.categoryCode.trimmed()},
-                   {"Xfxx_xmlxmc", f.categoryName.trimmed()},
-                   {"Xfxx_dw", f.unit.trimmed()},
-                   {"Xfxx_xmdj", price.toString()},
-                   {"Xfxx_dzbl", QStringLiteral("1")},
-                   {"Xfxx_dzdj", price.toString()},
-                   {"Xfxx_xfsl", quantityText(quantity)},
-                   {"Xfxx_xfje", price.multipliedBy(quantityText(quantity)).toString()},
-                   {"Xfxx_yfje", QStringLiteral("0")},
-                   {"Xfxx_csbh", kBlank},
-                   {"Xfxx_fwsbh", kBlank},
-                   {"Xfxx_yxygbh", kBlank},
-                   {"Xfxx_dctime", nowText()},
-                   {"Xfxx_xfsc", kBlank},
-                   {"Xfxx_zcbs", kNo},
-                   {"Xfxx_tcbs", kNo},
-                   {"Xfxx_tcsl", QStringLiteral("0")},
-                   {"Xfxx_xzbm", s.site.departmentCode},
-                   {"Xfxx_cpbm", place.department},
-                   {"Xfxx_cpck", place.warehouse},
-                   {"Xfxx_llcb", cost.toString()},
-                   {"Xfxx_xmzt", kBlank},
-                   {"Xfxx_kwyq", kBlank},
-                   {"Xfxx_gzzd", s.siteCode()},
-                   {"Xfxx_czy", s.account.code},
-                   {"Xfxx_jjfs", QStringLiteral("0")},
-                   {"Xfxx_jffa", kBlank},
-                   {"Xfxx_cpzt", kBlank},
-                   {"Xfxx_cpbz", kBlank},
-                   {"Xfxx_yijie", kNo}});
+        LineValues v;
+        v.key = key;
+        v.item = kAdHocItemCode;
+        v.name = f.name.trimmed();
+        v.category = f.categoryCode.trimmed();
+        v.categoryName = f.categoryName.trimmed();
+        v.unit = f.unit.trimmed();
+        v.price = price;
+        v.quantity = quantity;
+        v.amount = price.multipliedBy(quantityText(quantity));
+        v.production = place.department;
+        v.warehouse = place.warehouse;
+        v.cost = cost;
+        insertRow(q, QStringLiteral("Xfxxkf"), lineRow(ctx, v));
         if (!tx.commit()) throw tx.error();
         r.added = true;
         r.lineKey = key;

@@ -79,42 +79,23 @@ QList<OrderLine> wholeOrderLines(const OrderContext& ctx)
 void insertReturnLine(QSqlQuery& q, const OrderContext& ctx, const OrderLine& l, int64_t quantity,
                       const QString& key, const QString& reason)
 {
-    const Session& s = *ctx.session;
-    insertRow(q, QStringLiteral("Xfxxkf"),
-              {{"Xfxx_xh", key},
-               {"Xfxx_ktlsh", ctx.stayKey},
-               {"Xfxx_ctbh", l.room},
-               {"Xfxx_xmbh", l.item},
-               {"Xfxx_xmmc", l.name},
-               {"Xfxx_xmlxbh", l.category},
-               {"Xfxx_xmlxmc", l.categoryName},
-               {"Xfxx_dw", l.unit},
-               {"Xfxx_xmdj", l.price.toString()},
-               {"Xfxx_dzbl", QStringLiteral("1")},
-               {"Xfxx_dzdj", l.price.toString()},
-               {"Xfxx_xfsl", quantityText(-quantity)},
-               {"Xfxx_xfje", (-l.price.multipliedBy(quantityText(quantity))).toString()},
-               {"Xfxx_yfje", QStringLiteral("0")},
-               {"Xfxx_csbh", kBlank},
-               {"Xfxx_fwsbh", kBlank},
-               {"Xfxx_yxygbh", kBlank},
-               {"Xfxx_dctime", nowText()},
-               {"Xfxx_xfsc", kBlank},
-               {"Xfxx_zcbs", kNo},
-               {"Xfxx_tcbs", kYes},
-               {"Xfxx_tcsl", QStringLiteral("0")},
-               {"Xfxx_tcbz", reason},
-               {"Xfxx_xzbm", s.site.departmentCode},
-               {"Xfxx_cpbm", l.production},
-               {"Xfxx_cpck", l.warehouse},
-               {"Xfxx_llcb", l.cost.toString()},
-               {"Xfxx_xmzt", kReturnedState},
-               {"Xfxx_kwyq", kBlank},
-               {"Xfxx_gzzd", s.siteCode()},
-               {"Xfxx_czy", s.account.code},
-               {"Xfxx_jjfs", QStringLiteral("0")},
-               {"Xfxx_jffa", kBlank},
-               {"Xfxx_yijie", kNo}});
+    LineValues v;
+    v.key = key;
+    v.room = l.room;
+    v.item = l.item;
+    v.name = l.name;
+    v.category = l.category;
+    v.categoryName = l.categoryName;
+    v.unit = l.unit;
+    v.price = l.price;
+    v.quantity = -quantity;
+    v.amount = -l.price.multipliedBy(quantityText(quantity));
+    v.production = l.production;
+    v.warehouse = l.warehouse;
+    v.cost = l.cost;
+    v.returnLine = true;
+    v.reason = reason;
+    insertRow(q, QStringLiteral("Xfxxkf"), lineRow(ctx, v));
 }
 
 } // namespace

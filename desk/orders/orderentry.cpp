@@ -265,6 +265,51 @@ void insertRow(QSqlQuery& query, const QString& table, const RowValues& values)
              texts);
 }
 
+RowValues lineRow(const OrderContext& ctx, const LineValues& v)
+{
+    const Session& s = *ctx.session;
+    const QString blank = QStringLiteral(" "), no = QStringLiteral("N"), yes = QStringLiteral("Y");
+    RowValues row{{"Xfxx_xh", v.key},
+                  {"Xfxx_ktlsh", ctx.stayKey},
+                  {"Xfxx_ctbh", v.room.isEmpty() ? ctx.room : v.room},
+                  {"Xfxx_xmbh", v.item},
+                  {"Xfxx_xmmc", v.name},
+                  {"Xfxx_xmlxbh", v.category},
+                  {"Xfxx_xmlxmc", v.categoryName},
+                  {"Xfxx_dw", v.unit},
+                  {"Xfxx_xmdj", v.price.toString()},
+                  {"Xfxx_dzbl", QStringLiteral("1")},
+                  {"Xfxx_dzdj", v.price.toString()},
+                  {"Xfxx_xfsl", quantityText(v.quantity)},
+                  {"Xfxx_xfje", v.amount.toString()},
+                  {"Xfxx_yfje", QStringLiteral("0")},
+                  {"Xfxx_csbh", blank},
+                  {"Xfxx_fwsbh", v.staff},
+                  {"Xfxx_yxygbh", blank},
+                  {"Xfxx_dctime", nowText()},
+                  {"Xfxx_xfsc", v.duration},
+                  {"Xfxx_zcbs", no},
+                  {"Xfxx_tcbs", v.returnLine ? yes : no},
+                  {"Xfxx_tcsl", QStringLiteral("0")},
+                  {"Xfxx_xzbm", s.site.departmentCode},
+                  {"Xfxx_cpbm", v.production},
+                  {"Xfxx_cpck", v.warehouse},
+                  {"Xfxx_llcb", v.cost.toString()},
+                  {"Xfxx_xmzt", v.returnLine ? QStringLiteral("已退") : blank},
+                  {"Xfxx_kwyq", blank},
+                  {"Xfxx_gzzd", s.siteCode()},
+                  {"Xfxx_czy", s.account.code},
+                  {"Xfxx_jjfs", v.chargeMode},
+                  {"Xfxx_jffa", v.plan},
+                  {"Xfxx_tj", v.special ? yes : no},
+                  {"Xfxx_tuiJ", v.recommended ? yes : no},
+                  {"Xfxx_cpzt", blank},
+                  {"Xfxx_cpbz", blank},
+                  {"Xfxx_yijie", no}};
+    if (v.returnLine) row.append({QStringLiteral("Xfxx_tcbz"), v.reason});
+    return row;
+}
+
 QString nowText() { return Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
 
 void updateRoomAmount(const QSqlDatabase& db, const QString& room, const QString& stayKey)

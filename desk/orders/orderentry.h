@@ -162,6 +162,30 @@ OrderTotals loadTotals(const QSqlDatabase& db, const QString& stayKey);
 using RowValues = QList<QPair<QString, QString>>;
 // "insert into <table>(names) values(:a1,…)"; throws DbError.
 void insertRow(QSqlQuery& query, const QString& table, const RowValues& values);
+// A consumption line of the stay as the order window writes it: what differs
+// between an added line, an ad-hoc item and a return line.
+struct LineValues {
+    QString key;
+    QString item, name, category, categoryName, unit;
+    Money price;
+    int64_t quantity = 0;       // thousandths; negative for a return line
+    Money amount;
+    QString production = QStringLiteral("1001");   // Xfxx_cpbm
+    QString warehouse = QStringLiteral("1001");    // Xfxx_cpck
+    Money cost;
+    QString chargeMode = QStringLiteral("0");
+    QString plan = QStringLiteral(" ");
+    QString duration = QStringLiteral(" ");        // Xfxx_xfsc
+    QString staff = QStringLiteral(" ");           // Xfxx_fwsbh
+    QString room;                                  // empty: the order's room
+    bool special = false;       // Xfxx_tj
+    bool recommended = false;   // Xfxx_tuiJ
+    bool returnLine = false;    // Xfxx_tcbs "Y", state "已退" and the reason
+    QString reason;             // Xfxx_tcbz
+};
+// Every column of the line, with the session's department, station and operator.
+RowValues lineRow(const OrderContext& ctx, const LineValues& v);
+
 // "yyyy-MM-dd HH:mm:ss" of the clock's now.
 QString nowText();
 

@@ -59,6 +59,22 @@ IniFile openIni() { return IniFile(appPath(QStringLiteral("kfOpen.ini"))); }
 
 } // namespace
 
+void fillCategoryTree(QTreeWidget* tree, const QList<CategoryNode>& nodes)
+{
+    tree->clear();
+    const auto add = [](QTreeWidgetItem* item, const CategoryNode& node) {
+        item->setText(0, node.name);
+        item->setData(0, Qt::UserRole, node.code);
+        item->setData(0, Qt::UserRole + 1, node.level);
+        return item;
+    };
+    for (const CategoryNode& node : nodes) {
+        QTreeWidgetItem* top = add(new QTreeWidgetItem(tree), node);
+        for (const CategoryNode& child : node.children) add(new QTreeWidgetItem(top), child);
+    }
+    tree->expandAll();
+}
+
 void OrderDialog::watchKeys()
 {
     installEventFilter(this);
@@ -417,14 +433,7 @@ AdHocDialog::AdHocDialog(const OrderContext& ctx, QWidget* parent) : OrderDialog
     auto* pl = new QVBoxLayout(m_typePanel);
     pl->setContentsMargins(0, 0, 0, 0);
     pl->addWidget(m_tree);
-    for (const CategoryNode& major : loadCategoryTree(ctx.db(), QString())) {
-        auto* top = new QTreeWidgetItem(m_tree, {major.name});
-        for (const CategoryNode& minor : major.children) {
-            auto* child = new QTreeWidgetItem(top, {minor.name});
-            child->setData(0, Qt::UserRole, minor.code);
-        }
-    }
-    m_tree->expandAll();
+    fillCategoryTree(m_tree, loadCategoryTree(ctx.db(), QString()));
     m_typePanel->hide();
     connect(find, &QPushButton::clicked, this, [this] {
         m_typePanel->setVisible(!m_typePanel->isVisible());

@@ -20,6 +20,10 @@ class QTreeWidget;
 
 namespace lume::desk::orders {
 
+// Fills `tree` with the category nodes, each holding its code (Qt::UserRole)
+// and level (Qt::UserRole + 1), and expands it.
+void fillCategoryTree(QTreeWidget* tree, const QList<CategoryNode>& nodes);
+
 // F9 runs OK, Esc cancels, before the focused control sees the key.
 class OrderDialog : public QDialog {
     Q_OBJECT

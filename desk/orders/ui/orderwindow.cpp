@@ -324,18 +324,7 @@ void OrderWindow::loadAll()
     const OrderContext opened = openOrderContext(m_session, m_ctx.room, m_typeCode, m_ctx.typeName);
     m_ctx = opened;
     if (m_ctx.menuCode.isEmpty()) return;
-    m_tree->clear();
-    for (const CategoryNode& node : loadCategoryTree(m_session.db, QStringLiteral("所有项目"))) {
-        auto* top = new QTreeWidgetItem(m_tree, {node.name});
-        top->setData(0, Qt::UserRole, node.code);
-        top->setData(0, Qt::UserRole + 1, node.level);
-        for (const CategoryNode& child : node.children) {
-            auto* c = new QTreeWidgetItem(top, {child.name});
-            c->setData(0, Qt::UserRole, child.code);
-            c->setData(0, Qt::UserRole + 1, child.level);
-        }
-    }
-    m_tree->expandAll();
+    fillCategoryTree(m_tree, loadCategoryTree(m_session.db, QStringLiteral("所有项目")));
     if (m_tree->topLevelItemCount() > 0) m_tree->setCurrentItem(m_tree->topLevelItem(0));
     if (auto* title = findChild<QLabel*>(QStringLiteral("LblXfqd")))
         title->setText(m_ctx.typeName + QStringLiteral(" 消费清单"));

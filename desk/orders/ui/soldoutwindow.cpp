@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "desk/orders/orderentry.h"
+#include "desk/orders/ui/orderdialogs.h"
 #include "foundation/base/messageservice.h"
 
 namespace lume::desk::orders {
@@ -93,17 +94,7 @@ SoldOutWindow::SoldOutWindow(const QSqlDatabase& db, QWidget* parent) : QDialog(
     v->addWidget(new QLabel(QStringLiteral("注：菜品沽清管理是对酒店当前无法供应菜品的销售进行控制，当某菜品因备料不足或其它原因暂时停止销售时可以添加此商品到菜品沽清单中即可。"),
                             this));
 
-    for (const CategoryNode& node : loadCategoryTree(db, QStringLiteral("所有菜类"))) {
-        auto* top = new QTreeWidgetItem(m_tree, {node.name});
-        top->setData(0, Qt::UserRole, node.code);
-        top->setData(0, Qt::UserRole + 1, node.level);
-        for (const CategoryNode& child : node.children) {
-            auto* c = new QTreeWidgetItem(top, {child.name});
-            c->setData(0, Qt::UserRole, child.code);
-            c->setData(0, Qt::UserRole + 1, child.level);
-        }
-    }
-    m_tree->expandAll();
+    fillCategoryTree(m_tree, loadCategoryTree(db, QStringLiteral("所有菜类")));
 
     connect(add, &QPushButton::clicked, this, &SoldOutWindow::markChosen);
     connect(restore, &QPushButton::clicked, this, &SoldOutWindow::restoreChosen);
