@@ -15,7 +15,9 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QStackedWidget;
+class QTableWidget;
 class QTreeWidget;
 
 namespace lume::desk::orders {
@@ -23,6 +25,11 @@ namespace lume::desk::orders {
 // Fills `tree` with the category nodes, each holding its code (Qt::UserRole)
 // and level (Qt::UserRole + 1), and expands it.
 void fillCategoryTree(QTreeWidget* tree, const QList<CategoryNode>& nodes);
+
+// A read-only grid of whole rows with these column titles.
+QTableWidget* readOnlyGrid(QWidget* parent, const char* name, const QStringList& headers);
+// A button the keys reach through the window, never through the focus.
+QPushButton* commandButton(QWidget* parent, const char* name, const QString& caption);
 
 // F9 runs OK, Esc cancels, before the focused control sees the key.
 class OrderDialog : public QDialog {

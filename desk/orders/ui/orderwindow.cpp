@@ -33,29 +33,6 @@ namespace {
 
 const QColor kNewLineColour(244, 113, 4);
 
-QPushButton* button(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
-
-QTableWidget* grid(QWidget* parent, const char* name, const QStringList& headers)
-{
-    auto* g = new QTableWidget(0, headers.size(), parent);
-    g->setObjectName(QLatin1String(name));
-    g->setHorizontalHeaderLabels(headers);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->verticalHeader()->hide();
-    g->verticalHeader()->setDefaultSectionSize(22);
-    g->horizontalHeader()->setFixedHeight(26);
-    return g;
-}
-
 QTableWidgetItem* cell(const QString& text) { return new QTableWidgetItem(text); }
 QString tick(bool on) { return on ? QStringLiteral("√") : QString(); }
 
@@ -111,9 +88,9 @@ void OrderWindow::buildControls()
     m_quantity->setMaximumWidth(60);
     m_quantity->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.\\-]*")),
                                                              m_quantity));
-    auto* add = button(left, "BtnZjxf", QStringLiteral("增加[F2]"));
-    m_treeButton = button(left, "BtnXmlx", QStringLiteral("所有项目类 ↓"));
-    auto* hideTree = button(left, "BtnLx", QStringLiteral("隐藏类别"));
+    auto* add = commandButton(left, "BtnZjxf", QStringLiteral("增加[F2]"));
+    m_treeButton = commandButton(left, "BtnXmlx", QStringLiteral("所有项目类 ↓"));
+    auto* hideTree = commandButton(left, "BtnLx", QStringLiteral("隐藏类别"));
     auto* pageMenu = new QToolButton(left);
     pageMenu->setObjectName(QStringLiteral("MenuBtnCdtj"));
     pageMenu->setText(QStringLiteral("本店菜单"));
@@ -140,9 +117,9 @@ void OrderWindow::buildControls()
     m_tree->setHeaderHidden(true);
     m_tree->setMaximumWidth(180);
     m_pages = new QStackedWidget(left);
-    m_catalogue = grid(m_pages, "GridCp", {QStringLiteral("商品编码"), QStringLiteral("商品名称"),
+    m_catalogue = readOnlyGrid(m_pages, "GridCp", {QStringLiteral("商品编码"), QStringLiteral("商品名称"),
                                            QStringLiteral("单价"), QStringLiteral("单位"), QStringLiteral("套项")});
-    m_specialsGrid = grid(m_pages, "GridTj", {QStringLiteral("项目编码"), QStringLiteral("项目名称"),
+    m_specialsGrid = readOnlyGrid(m_pages, "GridTj", {QStringLiteral("项目编码"), QStringLiteral("项目名称"),
                                               QStringLiteral("单位"), QStringLiteral("标准特价"),
                                               QStringLiteral("会员特价")});
     m_pages->addWidget(m_catalogue);
@@ -165,13 +142,13 @@ void OrderWindow::buildControls()
     find2Label->setBuddy(m_findLines);
     lineTop->addWidget(find2Label);
     lineTop->addWidget(m_findLines);
-    auto* note = button(right, "BtnBz", QStringLiteral("备注[F3]"));
-    auto* staff = button(right, "BtnFws", QStringLiteral("下单员工"));
-    m_takeBack = button(right, "BtnTc", QStringLiteral("退单[Del]"));
-    m_gift = button(right, "BtnZc", QStringLiteral("赠单[F4]"));
+    auto* note = commandButton(right, "BtnBz", QStringLiteral("备注[F3]"));
+    auto* staff = commandButton(right, "BtnFws", QStringLiteral("下单员工"));
+    m_takeBack = commandButton(right, "BtnTc", QStringLiteral("退单[Del]"));
+    m_gift = commandButton(right, "BtnZc", QStringLiteral("赠单[F4]"));
     for (QPushButton* b : {note, staff, m_takeBack, m_gift}) lineTop->addWidget(b);
     rv->addLayout(lineTop);
-    m_linesGrid = grid(right, "GridLbxf",
+    m_linesGrid = readOnlyGrid(right, "GridLbxf",
                        {QStringLiteral("结"), QStringLiteral("项目名称"), QStringLiteral("单位"), QStringLiteral("数量"),
                         QStringLiteral("退量"), QStringLiteral("单价"), QStringLiteral("金额"), QStringLiteral("赠送"),
                         QStringLiteral("套项"), QStringLiteral("项目小类")});
@@ -199,19 +176,19 @@ void OrderWindow::buildControls()
 
     // ---- bottom: the window's commands
     auto* bottom = new QHBoxLayout;
-    auto* move = button(this, "Btnzt", QStringLiteral("转单[F5]"));
+    auto* move = commandButton(this, "Btnzt", QStringLiteral("转单[F5]"));
     move->setEnabled(false);   // moving lines to another room is not offered here
-    auto* adHoc = button(this, "BtnLsc", QStringLiteral("临时项[F10]"));
-    auto* soldOut = button(this, "BtnGqsz", QStringLiteral("沽清设置"));
-    auto* checkout = button(this, "BtnJz", QStringLiteral("结账[F9]"));
-    auto* keep = button(this, "BtnClose", QStringLiteral("落单[F8]"));
-    auto* exit = button(this, "BtnExit", QStringLiteral("关闭[ESC]"));
+    auto* adHoc = commandButton(this, "BtnLsc", QStringLiteral("临时项[F10]"));
+    auto* soldOut = commandButton(this, "BtnGqsz", QStringLiteral("沽清设置"));
+    auto* checkout = commandButton(this, "BtnJz", QStringLiteral("结账[F9]"));
+    auto* keep = commandButton(this, "BtnClose", QStringLiteral("落单[F8]"));
+    auto* exit = commandButton(this, "BtnExit", QStringLiteral("关闭[ESC]"));
     for (QPushButton* b : {move, adHoc, soldOut}) bottom->addWidget(b);
     bottom->addStretch();
     for (QPushButton* b : {checkout, keep, exit}) bottom->addWidget(b);
     // reached by keys only, or not at all here
-    auto* plus = button(this, "BtnJia", QStringLiteral("数量加[+]"));
-    auto* minus = button(this, "BtnJian", QStringLiteral("数量减[-]"));
+    auto* plus = commandButton(this, "BtnJia", QStringLiteral("数量加[+]"));
+    auto* minus = commandButton(this, "BtnJian", QStringLiteral("数量减[-]"));
     for (QPushButton* b : {plus, minus}) b->hide();
     auto* noKitchen = new QCheckBox(QStringLiteral("本次新增菜品不打印到后厨"), this);
     noKitchen->setObjectName(QStringLiteral("CbxPrint"));

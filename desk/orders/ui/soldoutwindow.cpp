@@ -17,30 +17,6 @@
 
 namespace lume::desk::orders {
 
-namespace {
-
-QTableWidget* grid(QWidget* parent, const char* name, const QStringList& headers)
-{
-    auto* g = new QTableWidget(0, headers.size(), parent);
-    g->setObjectName(QLatin1String(name));
-    g->setHorizontalHeaderLabels(headers);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->verticalHeader()->hide();
-    return g;
-}
-
-QPushButton* button(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
-} // namespace
-
 SoldOutWindow::SoldOutWindow(const QSqlDatabase& db, QWidget* parent) : QDialog(parent), m_db(db)
 {
     setObjectName(QStringLiteral("TFxmgq"));
@@ -52,11 +28,11 @@ SoldOutWindow::SoldOutWindow(const QSqlDatabase& db, QWidget* parent) : QDialog(
     findLabel->setBuddy(m_find);
     m_category = new QLabel(QStringLiteral("所选菜类："), this);
     m_category->setObjectName(QStringLiteral("LblCplx"));
-    auto* add = button(this, "BtnZj", QStringLiteral("增加[F5]"));
+    auto* add = commandButton(this, "BtnZj", QStringLiteral("增加[F5]"));
     m_tree = new QTreeWidget(this);
     m_tree->setObjectName(QStringLiteral("TreeView1"));
     m_tree->setHeaderHidden(true);
-    m_available = grid(this, "GridCp", {QStringLiteral("项目编码"), QStringLiteral("项目名称"), QStringLiteral("单位")});
+    m_available = readOnlyGrid(this, "GridCp", {QStringLiteral("项目编码"), QStringLiteral("项目名称"), QStringLiteral("单位")});
     auto* leftTop = new QHBoxLayout;
     leftTop->addWidget(findLabel);
     leftTop->addWidget(m_find);
@@ -74,15 +50,15 @@ SoldOutWindow::SoldOutWindow(const QSqlDatabase& db, QWidget* parent) : QDialog(
     m_findSoldOut = new QLineEdit(this);
     m_findSoldOut->setObjectName(QStringLiteral("EtFind2"));
     find2Label->setBuddy(m_findSoldOut);
-    auto* restore = button(this, "BtnDel", QStringLiteral("恢复供应[Del]"));
-    auto* close = button(this, "BtnClose", QStringLiteral("关闭[ESC]"));
-    auto* all = button(this, "Button1", QStringLiteral("全部恢复"));
+    auto* restore = commandButton(this, "BtnDel", QStringLiteral("恢复供应[Del]"));
+    auto* close = commandButton(this, "BtnClose", QStringLiteral("关闭[ESC]"));
+    auto* all = commandButton(this, "Button1", QStringLiteral("全部恢复"));
     auto* rightTop = new QHBoxLayout;
     rightTop->addWidget(find2Label);
     rightTop->addWidget(m_findSoldOut);
     for (QPushButton* b : {restore, all, close}) rightTop->addWidget(b);
     right->addLayout(rightTop);
-    m_soldOut = grid(this, "GridGq", {QStringLiteral("项目编码"), QStringLiteral("项目名称"), QStringLiteral("单位"),
+    m_soldOut = readOnlyGrid(this, "GridGq", {QStringLiteral("项目编码"), QStringLiteral("项目名称"), QStringLiteral("单位"),
                                       QStringLiteral("菜品类型")});
     right->addWidget(m_soldOut, 1);
 

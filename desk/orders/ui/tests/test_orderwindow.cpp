@@ -18,6 +18,7 @@
 #include "desk/domain/deskservices.h"
 #include "desk/orders/tests/orderfixture.h"
 #include "desk/orders/ui/ordercommands.h"
+#include "desk/orders/ui/soldoutwindow.h"
 #include "foundation/base/clock.h"
 #include "testsupport/fakemessages.h"
 #include "testsupport/testdatabase.h"
@@ -161,6 +162,43 @@ private slots:
                  QStringLiteral("-1.000/不要了"));
         QCOMPARE(scalar(t.db(), "select count(*) from cytdyy where hf_mc='不要了'"), QStringLiteral("1"));
         QCOMPARE(scalar(t.db(), "select Ctxx_xfje from ctxxkf where Ctxx_bh='B301'"), QStringLiteral("5.00"));
+    }
+
+    // Del restores from the sold-out grid only, never while typing a search.
+    void soldOutWindowRestoresFromTheGridAndMarksBySearch()
+    {
+        TestDatabase t;
+        QVERIFY(t.isValid());
+        FakeMessages messages;
+        const QString flag = "select Cpzl_gqzt from cpzl where Cpzl_bm='1012'";
+        QVERIFY(exec(t.db(), "update cpzl set Cpzl_gqzt='Y' where Cpzl_bm='1012'"));
+        orders::SoldOutWindow w(t.db());
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto* soldOut = child<QTableWidget>(&w, "GridGq");
+        auto* search = child<QLineEdit>(&w, "EtFind2");
+        QCOMPARE(soldOut->rowCount(), 1);
+        search->setFocus();
+        QTest::keyClicks(search, "kq");
+        QCOMPARE(soldOut->rowCount(), 1);
+        QTest::keyClick(search, Qt::Key_Home);
+        QTest::keyClick(search, Qt::Key_Delete);
+        QCOMPARE(search->text(), QStringLiteral("q"));
+        QCOMPARE(scalar(t.db(), flag), QStringLiteral("Y"));
+        soldOut->setFocus();
+        QTest::keyClick(soldOut, Qt::Key_Delete);
+        QCOMPARE(scalar(t.db(), flag), QStringLiteral("N"));
+        QCOMPARE(soldOut->rowCount(), 0);
+
+        auto* find = child<QLineEdit>(&w, "EtFind");
+        find->setFocus();
+        QTest::keyClicks(find, "kqs");
+        QCOMPARE(child<QTableWidget>(&w, "GridCp")->rowCount(), 1);
+        QTest::keyClick(find, Qt::Key_Return);
+        QCOMPARE(scalar(t.db(), flag), QStringLiteral("Y"));
+        QCOMPARE(soldOut->rowCount(), 1);
+        QVERIFY(messages.texts().isEmpty());
     }
 
 private:
