@@ -9,24 +9,6 @@
 
 namespace lume::desk::checkin {
 
-QString textArrayLiteral(const QStringList& values)
-{
-    QString out = QStringLiteral("{");
-    for (int i = 0; i < values.size(); ++i) {
-        if (i) out += u',';
-        const QString& v = values.at(i);
-        if (v.isNull()) {
-            out += QStringLiteral("NULL");
-            continue;
-        }
-        QString e = v;
-        e.replace(u'\\', QStringLiteral("\\\\"));
-        e.replace(u'"', QStringLiteral("\\\""));
-        out += u'"' + e + u'"';
-    }
-    return out + u'}';
-}
-
 QList<BulkColumn> bulkColumns(std::initializer_list<const char*> names)
 {
     QList<BulkColumn> out;

@@ -8,10 +8,12 @@
 #include <QStringList>
 #include <initializer_list>
 
+#include "desk/domain/recipes.h"
+
 namespace lume::desk::checkin {
 
-// A PostgreSQL array literal of texts; a null QString is an SQL NULL.
-QString textArrayLiteral(const QStringList& values);
+// A PostgreSQL array literal of texts (desk/domain/recipes.h).
+using lume::desk::textArrayLiteral;
 
 // One column of a bulk insert: its name and one value per row, as texts the
 // column's type reads ("12.50", "2024-03-05 12:30:00"); a null text is NULL.

@@ -14,6 +14,7 @@
 #include "desk/checkin/onetransaction.h"
 #include "desk/checkin/roompricing.h"
 #include "desk/checkin/workrows.h"
+#include "desk/domain/recipes.h"
 #include "foundation/base/clock.h"
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/routines.h"
@@ -25,23 +26,7 @@ namespace {
 
 const QString kTrue = QStringLiteral("true");
 const QString kSystemCaption = QStringLiteral("系统提示");
-constexpr int kQtyScale = 3;   // numeric(18,3)
-
 QString blankIfEmpty(const QString& s) { return s.trimmed().isEmpty() ? QStringLiteral(" ") : s.trimmed(); }
-
-// A quantity text to thousandths; blanks and malformed texts are 0.
-int64_t qty(const QString& text)
-{
-    int64_t v = 0;
-    return parseScaledDecimal(text.trimmed(), kQtyScale, &v) ? v : 0;
-}
-// a × b of two thousandths values, back to thousandths, half away from zero.
-int64_t qtyTimes(int64_t a, int64_t b)
-{
-    const int64_t p = a * b;
-    return p >= 0 ? (p + 500) / 1000 : -((-p + 500) / 1000);
-}
-QString qtyText(int64_t v) { return formatScaledDecimal(v, kQtyScale); }
 
 // The reminder's moment; none (NULL) without a reminder date.
 QString reminderMoment(const RegistrationFields& f)
@@ -80,12 +65,6 @@ struct AutoItem {
     QString department, warehouse;
 };
 
-// One recipe row of an item: what goes into XfxxCfkf and the stock.
-struct RecipeRow {
-    QString item, setFlag, materialFlag, component, material;
-    int64_t componentQty = 0, materialQty = 0;
-};
-
 QList<AutoItem> readAutoItems(StatementRunner& run, const QStringList& types, const QString& plan)
 {
     QList<AutoItem> out;
@@ -101,7 +80,7 @@ QList<AutoItem> readAutoItems(StatementRunner& run, const QStringList& types, co
         AutoItem a;
         a.type = q.value(0).toString();
         a.perGuest = q.value(1).toString().trimmed() == u"R";
-        a.quantity = qty(q.value(2).toString());
+        a.quantity = quantityOf(q.value(2).toString());
         a.code = q.value(3).toString();
         a.name = q.value(4).toString();
         a.category = q.value(5).toString();
@@ -117,34 +96,6 @@ QList<AutoItem> readAutoItems(StatementRunner& run, const QStringList& types, co
         a.department = planned ? q.value(14).toString() : QStringLiteral("1001");
         a.warehouse = planned ? q.value(15).toString() : QStringLiteral("1001");
         out << a;
-    }
-    return out;
-}
-
-// Recipe rows of the given plain items and sets, by item code.
-QMultiMap<QString, RecipeRow> readRecipes(StatementRunner& run, const QStringList& plain, const QStringList& sets)
-{
-    QMultiMap<QString, RecipeRow> out;
-    if (plain.isEmpty() && sets.isEmpty()) return out;
-    run.exec(QStringLiteral(
-                 "select Cpzl_bm,Cpzl_tcbj,Cpzl_yclbj,' ' as CpCf,0 as CpCfSl,Cpcf_cfbh as YclCf,Cpcf_sl as YclCfSl "
-                 "from cpcf,cpzl where Cpzl_bm=Cpcf_cpbh and Cpcf_cpbh = any(cast(:a1 as text[])) "
-                 "union all "
-                 "select c.Cpzl_bm,c.Cpzl_tcbj,c.Cpzl_yclbj,a.Cpcf_cfbh,a.Cpcf_sl,b.Cpcf_cfbh,b.Cpcf_sl "
-                 "from cpcf a left join cpcf b on a.Cpcf_cfbh=b.Cpcf_cpbh join cpzl c on c.Cpzl_bm=a.Cpcf_cpbh "
-                 "where a.Cpcf_cpbh = any(cast(:a2 as text[]))"),
-             {textArrayLiteral(plain), textArrayLiteral(sets)});
-    QSqlQuery& q = run.query();
-    while (q.next()) {
-        RecipeRow r;
-        r.item = q.value(0).toString();
-        r.setFlag = q.value(1).toString();
-        r.materialFlag = q.value(2).toString();
-        r.component = q.value(3).toString();
-        r.componentQty = qty(q.value(4).toString());
-        r.material = q.value(5).toString();
-        r.materialQty = qty(q.value(6).toString());
-        out.insert(r.item, r);
     }
     return out;
 }
@@ -317,7 +268,8 @@ CommitResult commitNewCheckIn(const CheckInContext& ctx, const RegistrationField
             QStringList& list = a.isSet ? setRecipes : plainRecipes;
             if (!list.contains(a.code)) list << a.code;
         }
-        const QMultiMap<QString, RecipeRow> recipes = readRecipes(run, plainRecipes, setRecipes);
+        if (!plainRecipes.isEmpty() || !setRecipes.isEmpty()) run.addCounted(1);
+        const QMultiMap<QString, RecipeRow> recipes = readRecipes(q, plainRecipes, setRecipes);
 
         // Stays.
         QList<BulkColumn> stay = bulkColumns({"ktdjxx_xh", "ktdjxx_ctbh", "Ktdjxx_ctlx", "Ktdjxx_zdbj", "Ktdjxx_ydbh",
@@ -368,20 +320,17 @@ CommitResult commitNewCheckIn(const CheckInContext& ctx, const RegistrationField
                 if (a.type != r.type) continue;
                 const QString lineKey = QStringLiteral("kf") + keys.at(i) + QString::number(++itemNo);
                 const int64_t q3 = a.perGuest ? a.quantity * guestCount : a.quantity;
-                const Money amount = a.price.multipliedBy(qtyText(q3));
+                const Money amount = a.price.multipliedBy(quantityText(q3));
                 lines.add({lineKey, stayKey, r.room, a.code, a.name, a.category, a.categoryName, a.unit,
-                           a.price.toString(), QStringLiteral("1"), a.price.toString(), qtyText(q3), amount.toString(),
+                           a.price.toString(), QStringLiteral("1"), a.price.toString(), quantityText(q3), amount.toString(),
                            QStringLiteral("0"), a.department, a.warehouse, a.cost.toString(), a.chargeMode, a.plan,
                            QStringLiteral("S")});
                 if (!a.recipe) continue;
                 for (auto it = recipes.constFind(a.code); it != recipes.cend() && it.key() == a.code; ++it) {
                     const RecipeRow& rr = it.value();
-                    appendRow(recipeCols, {lineKey, stayKey, rr.item, qtyText(q3), rr.setFlag, rr.materialFlag,
-                                     rr.component.isEmpty() ? QStringLiteral(" ") : rr.component,
-                                     qtyText(rr.componentQty), rr.material, qtyText(rr.materialQty)});
-                    if (rr.materialQty == 0 || rr.material.isEmpty()) continue;
-                    const int64_t used = a.isSet ? qtyTimes(qtyTimes(rr.componentQty, q3), rr.materialQty)
-                                                 : qtyTimes(rr.materialQty, q3);
+                    appendRow(recipeCols, recipeRowValues(rr, lineKey, stayKey, q3));
+                    const int64_t used = stockUsed(rr, a.isSet, q3);
+                    if (used == 0) continue;
                     stockOut[{rr.material, a.warehouse}] += used;
                 }
             }
@@ -436,7 +385,7 @@ CommitResult commitNewCheckIn(const CheckInContext& ctx, const RegistrationField
             for (auto it = stockOut.cbegin(); it != stockOut.cend(); ++it) {
                 materials << it.key().first;
                 warehouses << it.key().second;
-                amounts << qtyText(it.value());
+                amounts << quantityText(it.value());
             }
             writes.add(
                 QStringLiteral("update ckkc set Ckkc_kcsl=Ckkc_kcsl-cast(u.q as numeric) "

@@ -56,6 +56,10 @@ const QList<RightEntry>& rightsTable()
         {A::GiftLine, QStringLiteral("消费赠送"), QStringLiteral("kf_xfcz"), {3}},
         {A::AdHocItem, QStringLiteral("临时项目"), QStringLiteral("kf_xfcz"), {4}},
         {A::TransferLine, QStringLiteral("消费转单"), QStringLiteral("kf_xfcz"), {5}},
+        // the room desk's rights have no position of their own for these: a
+        // quantity change posts consumption; sold-out items are the catering one
+        {A::ChangeQuantity, QStringLiteral("修改数量"), QStringLiteral("kf_xfcz"), {1}},
+        {A::SoldOutItems, QStringLiteral("沽清设置"), QStringLiteral("cy_gqgl"), {1}},
         {A::PlanDiscount, QStringLiteral("方案折"), QStringLiteral("kf_skcz"), {7}},
         {A::FreeDiscount, QStringLiteral("任意折"), QStringLiteral("kf_skcz"), {8}},
         {A::Waiver, QStringLiteral("免单"), QStringLiteral("kf_skcz"), {9}},

@@ -50,6 +50,8 @@ enum class GuardedAction {
     GiftLine,            // 消费赠送
     AdHocItem,           // 临时项目
     TransferLine,        // 消费转单
+    ChangeQuantity,      // 修改数量: posting consumption's own right
+    SoldOutItems,        // 沽清设置
     PlanDiscount,        // 方案折
     FreeDiscount,        // 任意折
     Waiver,              // 免单 (also the waiver of a repayment)

@@ -4,6 +4,7 @@
 #include "desk/checkin/ui/checkincommands.h"
 #include "desk/settlement/ui/settlementcommands.h"
 #include "desk/checkin/ui/staycommands.h"
+#include "desk/orders/ui/ordercommands.h"
 #include "desk/shell/shellcommands.h"
 
 #include <QAction>
@@ -59,6 +60,7 @@ void registerDeskAreas(CommandRegistry& registry, Session& session, const DeskSe
     registerCheckInCommands(registry, session, services);
     registerSettlementCommands(registry, session, services);
     registerStayCommands(registry, session, services);
+    registerOrderCommands(registry, session, services);
 }
 
 MainWindow::MainWindow(Session& session, const AreaRegistrar& areas, QWidget* parent)

@@ -328,7 +328,8 @@ void TestCommands::everyGuardedCommandWherever()
         if (e.column.isEmpty() || reached.contains(e.action)) continue;
         static const QList<GuardedAction> insideWindows{
             GuardedAction::ReturnLine,   GuardedAction::GiftLine, GuardedAction::AdHocItem,
-            GuardedAction::TransferLine, GuardedAction::PlanDiscount, GuardedAction::FreeDiscount,
+            GuardedAction::TransferLine, GuardedAction::ChangeQuantity, GuardedAction::SoldOutItems,
+            GuardedAction::PlanDiscount, GuardedAction::FreeDiscount,
             GuardedAction::Waiver,       GuardedAction::OpenCashDrawer, GuardedAction::ReverseCheckout};
         QVERIFY2(insideWindows.contains(e.action), qPrintable(e.caption));
     }

@@ -1,0 +1,382 @@
+// Adding a consumption line and the ad-hoc item.
+#include "desk/orders/addline.h"
+
+#include <QMap>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include "desk/domain/recipes.h"
+#include "desk/domain/session.h"
+#include "foundation/base/messageservice.h"
+#include "foundation/db/datacontrol.h"
+#include "foundation/db/routines.h"
+#include "foundation/db/transaction.h"
+
+namespace lume::desk::orders {
+
+namespace {
+
+const QString kBlank = QStringLiteral(" ");
+const QString kNo = QStringLiteral("N");
+const QString kYes = QStringLiteral("Y");
+// A quantity of more characters than this is refused before it is read.
+constexpr int kQuantityWidth = 8;
+
+// The materials a line of `quantity` takes: material -> thousandths.
+QMap<QString, int64_t> materialsTaken(const QList<RecipeRow>& rows, bool package, int64_t quantity)
+{
+    QMap<QString, int64_t> out;
+    for (const RecipeRow& r : rows) {
+        const int64_t used = stockUsed(r, package, quantity);
+        if (used != 0) out[r.material] += used;
+    }
+    return out;
+}
+
+// Stock of one material in the line's warehouse, as the recipe read finds it.
+struct MaterialStock {
+    QString name;           // Wl_mc, the code without a wl row
+    bool present = false;   // a stock row in the warehouse
+    int64_t quantity = 0;   // thousandths
+};
+
+// The item's recipe (one level, or two for a package) with the stock of each
+// material in `warehouse`, in one statement.
+QList<RecipeRow> recipeWithStock(QSqlQuery& q, const QString& item, bool package, const QString& warehouse,
+                                 QMap<QString, MaterialStock>* stock)
+{
+    mustOpen(q,
+             QStringLiteral("with r as (") + recipeSql()
+                 + QStringLiteral(") select r.*,coalesce(w.Wl_mc,r.YclCf),k.Ckkc_kcsl is not null,k.Ckkc_kcsl from r "
+                                  "left join wl w on w.Wl_bh=r.YclCf "
+                                  "left join ckkc k on k.Ckkc_wlbh=r.YclCf and k.Ckkc_ckbh=:a3"),
+             {textArrayLiteral(package ? QStringList() : QStringList{item}),
+              textArrayLiteral(package ? QStringList{item} : QStringList()), warehouse});
+    QList<RecipeRow> rows;
+    while (q.next()) {
+        const RecipeRow r = readRecipeRow(q);
+        rows << r;
+        if (!r.material.isEmpty())
+            stock->insert(r.material, MaterialStock{q.value(7).toString(), q.value(8).toBool(),
+                                                    quantityOf(q.value(9).toString())});
+    }
+    return rows;
+}
+
+// A material without stock in the warehouse refuses with its name; a
+// shortage asks whether to sell anyway.
+bool checkMaterials(const QMap<QString, int64_t>& taken, const QMap<QString, MaterialStock>& stock,
+                    const QString& warehouse)
+{
+    QString missing, short_;
+    for (auto it = taken.cbegin(); it != taken.cend(); ++it) {
+        const MaterialStock m = stock.value(it.key());
+        if (!m.present)
+            missing += m.name + u' ';
+        else if (m.quantity - it.value() < 0)
+            short_ += m.name + u' ';
+    }
+    if (!missing.trimmed().isEmpty()) {
+        showInfo(QStringLiteral("以下物料在仓库[") + warehouse + QStringLiteral("]中不存在: ") + missing);
+        return false;
+    }
+    if (!short_.trimmed().isEmpty())
+        return askYesNo(QStringLiteral("以下物料在仓库[") + warehouse + QStringLiteral("]中库存不足: ") + short_
+                        + QStringLiteral(",继续销售吗?"));
+    return true;
+}
+
+enum class QuantityCheck { Ok, Empty, Overflow, NotNumber, Zero, Negative };
+QuantityCheck readQuantity(const QString& text, int64_t* out)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty()) return QuantityCheck::Empty;
+    if (t.size() > kQuantityWidth) return QuantityCheck::Overflow;
+    if (!parseQuantity(t, out)) return QuantityCheck::NotNumber;
+    if (*out == 0) return QuantityCheck::Zero;
+    if (*out < 0) return QuantityCheck::Negative;
+    return QuantityCheck::Ok;
+}
+
+} // namespace
+
+ProductionPlace productionPlace(const QSqlDatabase& db, const QString& plan, const QString& category)
+{
+    ProductionPlace p;
+    if (plan.trimmed().isEmpty()) {
+        p.planned = false;
+        return p;
+    }
+    QSqlQuery q = newQuery(db);
+    mustOpen(q, QStringLiteral("select Cpfamx_cphc,Cpfamx_ck from cpfamx where Cpfamx_bh=:a1 and Cpfamx_cpxl=:a2"),
+             {plan, category});
+    if (q.size() == 1 && q.next()) {
+        p.department = q.value(0).toString();
+        p.warehouse = q.value(1).toString();
+    }
+    return p;
+}
+
+bool checkStock(const QSqlDatabase& db, const QString& itemCode, const QString& warehouse, int64_t quantity)
+{
+    QSqlQuery q = newQuery(db);
+    mustOpen(q, QStringLiteral("select Cpzl_tcbj from cpzl where Cpzl_bm=:a1"), {itemCode});
+    const bool package = q.next() && q.value(0).toString().trimmed() == kYes;
+    QMap<QString, MaterialStock> stock;
+    const QList<RecipeRow> rows = recipeWithStock(q, itemCode, package, warehouse, &stock);
+    return checkMaterials(materialsTaken(rows, package, quantity), stock, warehouse);
+}
+
+AddResult addLine(const OrderContext& ctx, const CatalogueItem& chosen, CataloguePage page,
+                  const QString& quantityText_, const MarketPriceAsk& askMarketPrice, const AddHooks& hooks)
+{
+    AddResult r;
+    if (!ctx.hasStay() || !ctx.session) return r;
+    const Session& s = *ctx.session;
+    QSqlQuery q = newQuery(s.db);
+    int statements = 0;
+    try {
+        // The item as it stands now: sold out since the list was read refuses it too.
+        ++statements;
+        const QString plan = s.site.productionPlanCode.trimmed();
+        const std::optional<PlannedItem> fresh = plannedMenuItem(s.db, ctx.menuCode, chosen.code, plan);
+        if (!fresh) {
+            showInfo(addMsg::NotOnMenu);
+            return r;
+        }
+        CatalogueItem item = fresh->item;
+        if (page == CataloguePage::Specials) item.price = chosen.price;   // the standard special price
+        if (item.soldOut) {
+            showInfo(addMsg::SoldOut);
+            return r;
+        }
+
+        int64_t quantity = 0;
+        switch (readQuantity(quantityText_, &quantity)) {
+        case QuantityCheck::Ok: break;
+        case QuantityCheck::Empty:
+            showInfo(addMsg::NoQuantity);
+            r.focus = AddFocus::QuantityBox;
+            return r;
+        case QuantityCheck::Overflow:
+            showInfo(addMsg::Overflow);
+            r.focus = AddFocus::QuantityBox;
+            return r;
+        case QuantityCheck::NotNumber:
+            showError(addMsg::BadQuantity);
+            r.focus = AddFocus::SelectQuantity;
+            return r;
+        case QuantityCheck::Zero:
+            showInfo(addMsg::NoQuantity);
+            r.focus = AddFocus::SelectQuantity;
+            return r;
+        case QuantityCheck::Negative:   // a refund is only ever a return with its record
+            showInfo(addMsg::NotPositive);
+            r.focus = AddFocus::SelectQuantity;
+            return r;
+        }
+
+        Money price = item.price;
+        if (item.marketPrice) {
+            if (!askMarketPrice) return r;
+            const std::optional<MarketPrice> answer = askMarketPrice(item, quantityText_);
+            if (!answer) return r;
+            if (answer->price.fen() <= 0) {
+                showInfo(addMsg::BadPrice);
+                return r;
+            }
+            if (answer->quantity <= 0) {
+                showInfo(addMsg::NotPositive);
+                return r;
+            }
+            price = answer->price;
+            quantity = answer->quantity;
+        }
+
+        // the plan's one line of the category, "1001" for both without exactly one
+        ProductionPlace place;
+        place.planned = !plan.isEmpty();
+        if (fresh->planLines == 1) {
+            place.department = fresh->department;
+            place.warehouse = fresh->warehouse;
+        }
+        if (!place.planned || place.warehouse.trimmed().isEmpty()) {
+            showInfo(addMsg::NoWarehouse);
+            return r;
+        }
+        // The recipe is read whatever the recipe flag: the check covers it either way.
+        statements += 1;
+        QMap<QString, MaterialStock> stock;
+        const QList<RecipeRow> recipe = recipeWithStock(q, item.code, item.package, place.warehouse, &stock);
+        const QMap<QString, int64_t> taken = materialsTaken(recipe, item.package, quantity);
+        if (!checkMaterials(taken, stock, place.warehouse)) return r;
+        if (hooks.afterChecks) hooks.afterChecks();
+
+        // drawn before the transaction: inside one the draw runs under a savepoint of its own
+        const QString key = NewId(s.db);
+        const Money amount = price.multipliedBy(quantityText(quantity));
+        LineValues v;
+        v.key = key;
+        v.item = item.code;
+        v.name = item.name;
+        v.category = item.category;
+        v.categoryName = item.categoryName;
+        v.unit = item.unit;
+        v.price = price;
+        v.quantity = quantity;
+        v.amount = amount;
+        v.production = place.department;
+        v.warehouse = place.warehouse;
+        v.cost = item.cost;
+        v.chargeMode = item.chargeMode;
+        v.plan = item.plan;
+        v.duration = item.chargeMode.trimmed() == u"1" ? QStringLiteral("0小时0分") : kBlank;
+        v.staff = QString();   // set later through the staff dialog
+        v.special = page == CataloguePage::Specials;
+        v.recommended = page == CataloguePage::Recommended;
+        const RowValues line = lineRow(ctx, v);
+        statements += 3;   // the key, begin, the writes
+        Transaction tx(s.db);
+        if (!tx.isActive()) throw tx.error();
+        if (!item.recipe || recipe.isEmpty()) {
+            insertRow(q, QStringLiteral("Xfxxkf"), line);
+        } else {
+            // the line, its recipe rows and the stock they take in one statement
+            QStringList names, lineMarks, values;
+            for (const auto& [name, value] : line) {
+                names << name;
+                values << value;
+                lineMarks << QStringLiteral(":a%1").arg(values.size());
+            }
+            const QStringList cols = recipeRowColumns();
+            QList<QStringList> rowValues(cols.size());
+            for (const RecipeRow& row : recipe) {
+                const QStringList v = recipeRowValues(row, key, ctx.stayKey, quantity);
+                for (int i = 0; i < cols.size(); ++i) rowValues[i] << v[i];
+            }
+            QStringList arrays, aliases;
+            for (int i = 0; i < cols.size(); ++i) {
+                values << textArrayLiteral(rowValues[i]);
+                arrays << QStringLiteral("cast(:a%1 as text[])").arg(values.size());
+                aliases << QStringLiteral("c%1").arg(i);
+            }
+            QStringList materials, amounts;
+            for (auto it = taken.cbegin(); it != taken.cend(); ++it) {
+                materials << it.key();
+                amounts << quantityText(it.value());
+            }
+            values << textArrayLiteral(materials) << textArrayLiteral(amounts) << place.warehouse;
+            const int m = values.size() - 2;
+            mustOpen(q,
+                     QStringLiteral("with line as (insert into Xfxxkf(") + names.join(u',')
+                         + QStringLiteral(") values(") + lineMarks.join(u',')
+                         + QStringLiteral(")), rows as (insert into XfxxCfkf(") + cols.join(u',')
+                         + QStringLiteral(") select c0,c1,c2,cast(c3 as numeric),c4,c5,c6,cast(c7 as numeric),c8,"
+                                          "cast(c9 as numeric) from unnest(")
+                         + arrays.join(u',') + QStringLiteral(") as u(") + aliases.join(u',')
+                         + QStringLiteral(")), stock as (update ckkc set Ckkc_kcsl=Ckkc_kcsl-cast(s.q as numeric) "
+                                          "from unnest(cast(:a%1 as text[]),cast(:a%2 as text[])) as s(m,q) "
+                                          "where Ckkc_wlbh=s.m and Ckkc_ckbh=:a%3 returning 1) "
+                                          "select count(*) from stock")
+                               .arg(m)
+                               .arg(m + 1)
+                               .arg(m + 2),
+                     values);
+            // every material must still have its stock row: none may go uncounted
+            if (!q.next() || q.value(0).toInt() != materials.size())
+                throw DbError(QStringLiteral("stock rows missing in warehouse ") + place.warehouse);
+        }
+        if (hooks.beforeCommit) hooks.beforeCommit();
+        if (!tx.commit()) throw tx.error();
+        ++statements;
+        r.added = true;
+        r.lineKey = key;
+    } catch (const std::exception& e) {
+        qWarning("adding a line failed: %s", e.what());
+        showError(addMsg::Failed);
+    }
+    r.statements = statements;
+    return r;
+}
+
+AdHocResult addAdHocItem(const OrderContext& ctx, const AdHocFields& f)
+{
+    AdHocResult r;
+    if (!ctx.hasStay() || !ctx.session) return r;
+    const Session& s = *ctx.session;
+    const QList<std::pair<QString, std::pair<QString, QString>>> required = {
+        {f.name, {QStringLiteral("Etmc"), QStringLiteral("请输入项目名称！")}},
+        {f.price, {QStringLiteral("EtDj"), QStringLiteral("请输入项目单价！")}},
+        {f.quantity, {QStringLiteral("EtSl"), QStringLiteral("请输入项目数量！")}},
+        {f.categoryName, {QStringLiteral("EtType"), QStringLiteral("请选择项目类型！")}},
+        {f.unit, {QStringLiteral("CBunit"), QStringLiteral("请选择计量单位！")}},
+    };
+    for (const auto& [value, where] : required) {
+        if (value.trimmed().isEmpty()) {
+            showInfo(where.second);
+            r.focus = where.first;
+            return r;
+        }
+    }
+    const QString costText = f.cost.trimmed().isEmpty() ? QStringLiteral("0") : f.cost.trimmed();
+    bool ok = false;
+    const Money price = Money::parse(f.price.trimmed(), &ok);
+    if (!ok) {
+        showError(QStringLiteral("请输入合法的项目单价!"));
+        r.focus = QStringLiteral("EtDj");
+        return r;
+    }
+    int64_t quantity = 0;
+    if (!parseQuantity(f.quantity, &quantity)) {
+        showError(QStringLiteral("请输入合法的数量!"));
+        r.focus = QStringLiteral("EtSl");
+        return r;
+    }
+    const Money cost = Money::parse(costText, &ok);
+    if (!ok) {
+        showError(QStringLiteral("请输入合法的成本价!"));
+        r.focus = QStringLiteral("EtCost");
+        return r;
+    }
+    // a refund is only ever a return with its record
+    if (price.fen() <= 0) {
+        showInfo(QStringLiteral("项目单价必须大于零！"));
+        r.focus = QStringLiteral("EtDj");
+        return r;
+    }
+    if (quantity <= 0) {
+        showInfo(addMsg::NotPositive);
+        r.focus = QStringLiteral("EtSl");
+        return r;
+    }
+    try {
+        QSqlQuery q = newQuery(s.db);
+        Transaction tx(s.db);
+        if (!tx.isActive()) throw tx.error();
+        const ProductionPlace place = productionPlace(s.db, s.site.productionPlanCode, f.categoryCode.trimmed());
+        const QString key = NewId(s.db);
+        LineValues v;
+        v.key = key;
+        v.item = kAdHocItemCode;
+        v.name = f.name.trimmed();
+        v.category = f.categoryCode.trimmed();
+        v.categoryName = f.categoryName.trimmed();
+        v.unit = f.unit.trimmed();
+        v.price = price;
+        v.quantity = quantity;
+        v.amount = price.multipliedBy(quantityText(quantity));
+        v.production = place.department;
+        v.warehouse = place.warehouse;
+        v.cost = cost;
+        insertRow(q, QStringLiteral("Xfxxkf"), lineRow(ctx, v));
+        if (!tx.commit()) throw tx.error();
+        r.added = true;
+        r.lineKey = key;
+    } catch (const std::exception& e) {
+        qWarning("ad-hoc item failed: %s", e.what());
+        showError(QStringLiteral("临时菜消费失败!"));
+    }
+    return r;
+}
+
+} // namespace lume::desk::orders

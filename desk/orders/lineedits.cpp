@@ -1,0 +1,343 @@
+// Returns, deletions, gifts, quantity changes and notes of a stay's lines.
+#include "desk/orders/lineedits.h"
+
+#include <QMap>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include "desk/domain/recipes.h"
+#include "desk/domain/rightstable.h"
+#include "desk/domain/session.h"
+#include "foundation/base/clock.h"
+#include "foundation/base/messageservice.h"
+#include "foundation/db/datacontrol.h"
+#include "foundation/db/routines.h"
+#include "foundation/db/transaction.h"
+
+namespace lume::desk::orders {
+
+namespace {
+
+const QString kYes = QStringLiteral("Y");
+const QString kNo = QStringLiteral("N");
+const QString kBlank = QStringLiteral(" ");
+const QString kHeld = QStringLiteral("挂起");
+const QString kReturnedState = QStringLiteral("已退");
+
+// The recipe rows a line recorded when it was added: what its stock was
+// taken by, whatever the item's recipe says today.
+QMap<QString, int64_t> recordedMaterials(QSqlQuery& q, const QString& lineKey, int64_t quantity)
+{
+    mustOpen(q,
+             QStringLiteral("select XfxxCf_tcbs,XfxxCf_cfbh,XfxxCf_CfSl,XfxxCf_YlCf,XfxxCf_Ylcfsl from XfxxCfkf "
+                            "where XfxxCf_xfxx_xh=:a1"),
+             {lineKey});
+    QMap<QString, int64_t> out;
+    while (q.next()) {
+        RecipeRow r;
+        r.component = q.value(1).toString().trimmed();
+        r.componentQty = quantityOf(q.value(2).toString());
+        r.material = q.value(3).toString().trimmed();
+        r.materialQty = quantityOf(q.value(4).toString());
+        const int64_t used = stockUsed(r, q.value(0).toString().trimmed() == kYes, quantity);
+        if (used != 0) out[r.material] += used;
+    }
+    return out;
+}
+
+// Takes `taken` off the stock (a negative sign gives it back) in one relative
+// update; a stock row that is gone refuses the whole change.
+void moveStock(QSqlQuery& q, const QMap<QString, int64_t>& taken, const QString& warehouse, int sign)
+{
+    if (taken.isEmpty()) return;
+    QStringList materials, amounts;
+    for (auto it = taken.cbegin(); it != taken.cend(); ++it) {
+        materials << it.key();
+        amounts << quantityText(sign * it.value());
+    }
+    mustExec(q,
+             QStringLiteral("update ckkc set Ckkc_kcsl=Ckkc_kcsl-cast(u.q as numeric) "
+                            "from unnest(cast(:a1 as text[]),cast(:a2 as text[])) as u(m,q) "
+                            "where Ckkc_wlbh=u.m and Ckkc_ckbh=:a3"),
+             {textArrayLiteral(materials), textArrayLiteral(amounts), warehouse});
+    if (q.numRowsAffected() != materials.size())
+        throw DbError(QStringLiteral("stock rows missing in warehouse ") + warehouse);
+}
+
+// The ordered lines a whole-order return takes back.
+QList<OrderLine> wholeOrderLines(const OrderContext& ctx)
+{
+    QList<OrderLine> out;
+    for (const OrderLine& l : loadStayLines(ctx.db(), ctx.stayKey)) {
+        if (l.settled || l.held() || l.gift || !(l.orderedAt < ctx.openedAt)) continue;
+        if (l.returnable() <= 0) continue;
+        out << l;
+    }
+    return out;
+}
+
+void insertReturnLine(QSqlQuery& q, const OrderContext& ctx, const OrderLine& l, int64_t quantity,
+                      const QString& key, const QString& reason)
+{
+    LineValues v;
+    v.key = key;
+    v.room = l.room;
+    v.item = l.item;
+    v.name = l.name;
+    v.category = l.category;
+    v.categoryName = l.categoryName;
+    v.unit = l.unit;
+    v.price = l.price;
+    v.quantity = -quantity;
+    v.amount = -l.price.multipliedBy(quantityText(quantity));
+    v.production = l.production;
+    v.warehouse = l.warehouse;
+    v.cost = l.cost;
+    v.returnLine = true;
+    v.reason = reason;
+    insertRow(q, QStringLiteral("Xfxxkf"), lineRow(ctx, v));
+}
+
+} // namespace
+
+std::optional<TakeBack> takeBackMode(const OrderContext& ctx, const OrderLine& line, bool undoing)
+{
+    if (!ctx.session || line.settled) return std::nullopt;
+    const Session& s = *ctx.session;
+    const TakeBack mode = (line.isNewSince(ctx.openedAt) || line.held()) ? TakeBack::Delete : TakeBack::Return;
+    if (mode == TakeBack::Delete) {
+        if (line.operatorCode != s.account.code) {
+            showInfo(lineMsg::OtherOperatorDelete);
+            return std::nullopt;
+        }
+        if (!undoing && !askYesNo(lineMsg::AskDelete)) return std::nullopt;
+    } else {
+        if (!checkRight(s.account, GuardedAction::ReturnLine)) return std::nullopt;
+        if (line.gift) {
+            showInfo(lineMsg::UngiftFirst);
+            return std::nullopt;
+        }
+    }
+    if (line.returnFlag && line.quantity <= 0) return std::nullopt;
+    if (line.returnFlag && line.returnable() <= 0) {
+        showInfo(lineMsg::AlreadyReturned);
+        return std::nullopt;
+    }
+    if (line.department != s.site.departmentCode
+        && !askYesNo(QStringLiteral("此项目是部门 【") + line.department + QStringLiteral("】添加的，确定退单吗？")))
+        return std::nullopt;
+    return mode;
+}
+
+bool takeBack(const OrderContext& ctx, const OrderLine& line, TakeBack mode, const ReturnAnswer& answer,
+              const BeforeCommit& beforeCommit)
+{
+    if (!ctx.session) return false;
+    const bool whole = mode == TakeBack::Return && answer.wholeOrder;
+    if (mode == TakeBack::Return) {
+        if (answer.quantity <= 0) return false;
+        // exact: 2.004 is more than the 2 that is left
+        if (!whole && answer.quantity > line.returnable()) {
+            showInfo(lineMsg::TooMuch + shortQuantityText(line.returnable()));
+            return false;
+        }
+    }
+    const QSqlDatabase db = ctx.db();
+    try {
+        QSqlQuery q = newQuery(db);
+        Transaction tx(db);
+        if (!tx.isActive()) throw tx.error();
+        QList<std::pair<OrderLine, int64_t>> lines;
+        if (whole) {
+            for (const OrderLine& l : wholeOrderLines(ctx)) lines << std::pair{l, l.returnable()};
+        } else {
+            // the line as it stands now: another station may have returned part of it
+            const std::optional<OrderLine> now = loadLine(db, line.key);
+            if (!now) throw DbError(QStringLiteral("line gone: ") + line.key);
+            if (mode == TakeBack::Return && answer.quantity > now->returnable()) {
+                tx.rollback();
+                showInfo(lineMsg::TooMuch + shortQuantityText(now->returnable()));
+                return false;
+            }
+            lines << std::pair{*now, mode == TakeBack::Delete ? now->quantity : answer.quantity};
+        }
+        QString jobKey;
+        for (const auto& [l, quantity] : lines) {
+            moveStock(q, recordedMaterials(q, l.key, quantity), l.warehouse, -1);
+            if (mode == TakeBack::Delete) {
+                mustExec(q, QStringLiteral("delete from Xfxxkf where Xfxx_xh=:a1"), {l.key});
+                mustExec(q, QStringLiteral("delete from XfxxCfkf where XfxxCf_xfxx_xh=:a1"), {l.key});
+                continue;
+            }
+            const QString returnKey = NewId(db);
+            insertReturnLine(q, ctx, l, quantity, returnKey, answer.reason);
+            mustExec(q, QStringLiteral("update Xfxxkf set Xfxx_tcbs=:a1,Xfxx_tcsl=Xfxx_tcsl+:a2 where Xfxx_xh=:a3"),
+                     {kYes, quantityText(quantity), l.key});
+            mustExec(q,
+                     QStringLiteral("update XfxxCfkf set XfxxCf_xfsl=XfxxCf_xfsl-:a1 where XfxxCf_xfxx_xh=:a2"),
+                     {quantityText(quantity), l.key});
+            if (!answer.printTicket) continue;
+            const QString now = nowText();
+            const QString today = Clock::today().toString(QStringLiteral("yyyy-MM-dd"));
+            if (jobKey.isEmpty()) {
+                jobKey = NewId(db);
+                mustExec(q,
+                         QStringLiteral("insert into DyjkNewkf values(:a1,:a2,:a3,:a4,:a5,:a6,:a7,:a8,:a9,:a10,"
+                                        ":a11,:a12,:a13)"),
+                         {jobKey, now, today, kBlank, QStringLiteral("0"), QStringLiteral("tc"),
+                          l.room, QString::number(ctx.guestCount), ctx.session->account.code,
+                          QStringLiteral("0"), kBlank, kBlank, ctx.session->siteCode()});
+            }
+            mustExec(q, QStringLiteral("insert into DyjkmxNewkf values(:a1,:a2,:a3,:a4)"),
+                     {jobKey, now, today, returnKey});
+        }
+        if (beforeCommit) beforeCommit();
+        if (!tx.commit()) throw tx.error();
+        return true;
+    } catch (const std::exception& e) {
+        qWarning("taking a line back failed: %s", e.what());
+        showError(lineMsg::TakeBackFailed);
+        return false;
+    }
+}
+
+QStringList loadReturnReasons(const QSqlDatabase& db)
+{
+    QStringList out;
+    QSqlQuery q = newQuery(db);
+    if (!OpenSQL(q, QStringLiteral("select hf_mc from cytdyy order by hf_bh"))) return out;
+    while (q.next()) out << q.value(0).toString();
+    return out;
+}
+
+void rememberReturnReason(const QSqlDatabase& db, const QString& reason)
+{
+    const QString r = reason.trimmed();
+    QSqlQuery q = newQuery(db);
+    if (!OpenWithParams(q, QStringLiteral("select 1 from cytdyy where hf_mc=:a1"), {r}) || q.next()) return;
+    ExecTolerated(q, QStringLiteral("insert into cytdyy(hf_bh, hf_mc) values(:a1,:a2)"), {NewId(db), r});
+}
+
+bool toggleGift(const OrderContext& ctx, const OrderLine& line)
+{
+    if (!ctx.session) return false;
+    if (!checkRight(ctx.session->account, GuardedAction::GiftLine)) return false;
+    if (line.settled) return false;
+    if (line.returnFlag) {
+        showInfo(lineMsg::GiftReturned);
+        return false;
+    }
+    const bool give = !line.gift;
+    const QString question = give ? QStringLiteral("确定要赠送 [") + line.name + QStringLiteral("] 吗？")
+                                  : QStringLiteral("确定要取消 [") + line.name + QStringLiteral("] 的赠送吗？");
+    if (!askYesNo(question)) return false;
+    const QString price = line.price.toString();
+    QSqlQuery q = newQuery(ctx.db());
+    const bool ok = ExecWithParams(
+        q,
+        QStringLiteral("update Xfxxkf set Xfxx_dzdj=:a1,Xfxx_xfje=Xfxx_xfsl*:a2,Xfxx_zcbs=:a3,Xfxx_dzbl=:a4,"
+                       "Xfxx_yfje=Xfxx_xfsl*:a5 where Xfxx_xh=:a6"),
+        give ? QStringList{QStringLiteral("0"), QStringLiteral("0"), kYes, QStringLiteral("0"), price, line.key}
+             : QStringList{price, price, kNo, QStringLiteral("1"), QStringLiteral("0"), line.key});
+    if (!ok) showError(lineMsg::GiftFailed);
+    return ok;
+}
+
+QuantityNext checkQuantityCommand(const OrderContext& ctx, const OrderLine& line, QuantityCommand command)
+{
+    if (!ctx.session) return QuantityNext::Stop;
+    const Session& s = *ctx.session;
+    if (line.settled || line.returnFlag) return QuantityNext::Stop;
+    if (!line.isNewSince(ctx.openedAt) && s.options.cyxtsz_jd_xgsl != 1) return QuantityNext::Stop;
+    if (line.operatorCode != s.account.code) {
+        showInfo(command == QuantityCommand::Dialog ? lineMsg::OtherOperatorDialog : lineMsg::OtherOperatorStep);
+        return QuantityNext::Stop;
+    }
+    if (command == QuantityCommand::Minus) {
+        if (line.quantity < 1000) {
+            showInfo(lineMsg::BelowOne);
+            return QuantityNext::Stop;
+        }
+        if (line.quantity == 1000) return QuantityNext::TakeBackInstead;
+    }
+    return QuantityNext::Change;
+}
+
+bool changeQuantity(const OrderContext& ctx, const OrderLine& line, int64_t delta, const BeforeCommit& beforeCommit)
+{
+    if (!ctx.session || delta == 0) return false;
+    const Session& s = *ctx.session;
+    if (!checkRight(s.account, GuardedAction::ChangeQuantity)) return false;
+    const QSqlDatabase db = ctx.db();
+    try {
+        const std::optional<CatalogueItem> item = menuItem(db, ctx.menuCode, line.item);
+        if (!item) {
+            showInfo(addMsg::NotOnMenu);
+            return false;
+        }
+        if (item->soldOut) {
+            showInfo(lineMsg::SoldOut);
+            return false;
+        }
+        QSqlQuery q = newQuery(db);
+        // the line as it stands now, and its stock through the rows it recorded
+        const std::optional<OrderLine> now = loadLine(db, line.key);
+        if (!now) throw DbError(QStringLiteral("line gone: ") + line.key);
+        if (now->quantity + delta <= 0) {
+            showInfo(addMsg::NotPositive);
+            return false;
+        }
+        if (now->warehouse.trimmed().isEmpty()) {
+            showInfo(addMsg::NoWarehouse);
+            return false;
+        }
+        const QMap<QString, int64_t> taken = recordedMaterials(q, now->key, delta > 0 ? delta : -delta);
+        if (delta > 0 && !checkStock(db, now->item, now->warehouse, delta)) return false;
+
+        Transaction tx(db);
+        if (!tx.isActive()) throw tx.error();
+        // a given line keeps its amount at 0 and its given value follows the quantity
+        mustExec(q,
+                 QStringLiteral("update Xfxxkf set Xfxx_xfsl=Xfxx_xfsl+:a1,"
+                                "Xfxx_xfje=case when Xfxx_zcbs=:a2 then 0 else (Xfxx_xfsl+:a1)*Xfxx_xmdj end,"
+                                "Xfxx_yfje=case when Xfxx_zcbs=:a2 then (Xfxx_xfsl+:a1)*Xfxx_xmdj else Xfxx_yfje end "
+                                "where Xfxx_xh=:a3 and Xfxx_xfsl+:a1>0"),
+                 {quantityText(delta), kYes, now->key});
+        if (q.numRowsAffected() != 1) throw DbError(QStringLiteral("quantity not above 0 or line gone"));
+        mustExec(q, QStringLiteral("update XfxxCfkf set XfxxCf_xfsl=XfxxCf_xfsl+:a1 where XfxxCf_xfxx_xh=:a2"),
+                 {quantityText(delta), now->key});
+        moveStock(q, taken, now->warehouse, delta > 0 ? 1 : -1);
+        if (beforeCommit) beforeCommit();
+        if (!tx.commit()) throw tx.error();
+        return true;
+    } catch (const std::exception& e) {
+        qWarning("quantity change failed: %s", e.what());
+        showError(lineMsg::QuantityFailed);
+        return false;
+    }
+}
+
+bool mayAnnotate(const OrderLine& line, LineField field)
+{
+    if (line.settled) return false;
+    if (line.returnFlag) {
+        showInfo(field == LineField::Note ? lineMsg::NoteReturned : lineMsg::AlreadyReturned);
+        return false;
+    }
+    return true;
+}
+
+bool writeLineField(const QSqlDatabase& db, const OrderLine& line, const QString& stayKey, LineField field,
+                    const QString& text, bool wholeOrder)
+{
+    const QString column = field == LineField::Note ? QStringLiteral("Xfxx_kwyq") : QStringLiteral("Xfxx_fwsbh");
+    const QString where = wholeOrder ? QStringLiteral("where Xfxx_ktlsh=:a2 and Xfxx_yijie<>:a3")
+                                     : QStringLiteral("where Xfxx_xh=:a2");
+    QSqlQuery q = newQuery(db);
+    const bool ok = ExecWithParams(q, QStringLiteral("update Xfxxkf set ") + column + QStringLiteral("=:a1 ") + where,
+                                   {text.trimmed(), wholeOrder ? stayKey : line.key, kYes});
+    if (!ok) showInfo(field == LineField::Note ? QStringLiteral("更新项目做法失败") : QStringLiteral("更新下单员工失败"));
+    return ok;
+}
+
+} // namespace lume::desk::orders

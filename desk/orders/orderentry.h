@@ -1,0 +1,196 @@
+// The order window's data: the stay it orders for, the category tree, the
+// catalogue of the room type's menu, the stay's lines and their totals, and
+// the room's running amount written when the window closes. No widgets.
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QPair>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <optional>
+
+#include "foundation/base/money.h"
+
+namespace lume::desk {
+class Session;
+}
+
+namespace lume::desk::orders {
+
+namespace orderMsg {
+inline const QString NoMenu = QStringLiteral("当前房间类型还没有设置可用的菜单,您将不能点单消费");
+inline const QString NoStay = QStringLiteral("提取开房信息异常退出");
+} // namespace orderMsg
+
+// What the window works on while it is open (one window at a time).
+struct OrderContext {
+    Session* session = nullptr;   // connection, operator, site, options
+    QString room;                 // the selected tile's room
+    QString typeName;             // its room-type name
+    QString stayKey;              // OrderStayId
+    int guestCount = 1;           // OrderGuestCount
+    QString menuCode;             // OrderMenuCode
+    QString menuName;             // OrderMenuName
+    QDateTime openedAt;           // OrderOpenedAt
+
+    QSqlDatabase db() const;
+    bool hasStay() const { return !stayKey.isEmpty(); }
+};
+
+// The menu of `typeCode` and the room's one open stay. A missing menu or
+// not exactly one open stay shows the error box and leaves the part empty.
+// `openedAt` is the caller's to set once the lists are shown.
+OrderContext openOrderContext(Session& session, const QString& room, const QString& typeCode,
+                              const QString& typeName = QString());
+
+// ---- Category tree ------------------------------------------------------------
+
+// level 2: every item ("所有项目", code "AllCplx"); 0 a major category; 1 a minor one.
+struct CategoryNode {
+    QString name;
+    QString code;
+    int level = 2;
+    QList<CategoryNode> children;
+};
+inline const QString kAllCategories = QStringLiteral("AllCplx");
+// The major categories with their minor ones, in code order, after a first
+// node `allName` when it is not empty. A database error ends the list where it stands.
+QList<CategoryNode> loadCategoryTree(const QSqlDatabase& db, const QString& allName);
+
+// ---- Catalogue -------------------------------------------------------------------
+
+// An item of the menu (cpzl, its cpxl and its cpxxmx row in the menu).
+struct CatalogueItem {
+    QString code;          // Cpzl_bm
+    QString name;          // Cpzl_mc
+    QString category;      // Cpzl_lx
+    QString categoryName;  // Cpxl_mc
+    QString unit;          // Cpzl_jjdw
+    Money price;           // Cpxxmx_dwjg, or Tjsp_dwjg on the specials page
+    Money memberPrice;     // Tjsp_hyjg (specials only)
+    Money cost;            // Cpzl_cb
+    QString chargeMode;    // Cpzl_jjfs
+    QString plan;          // Cpzl_jffa
+    bool soldOut = false;      // Cpzl_gqzt "Y"
+    bool marketPrice = false;  // Cpzl_sjcp "Y"
+    bool recipe = false;       // Cpzl_cfbj "Y"
+    bool package = false;      // Cpzl_tcbj "Y"
+    QString setFlag;           // Cpzl_tcbj as stored
+    QString materialFlag;      // Cpzl_yclbj
+};
+
+enum class CataloguePage { Catalogue, Specials, Recommended };
+
+// The page's items in code order: the catalogue for a tree node (stopped
+// and sold-out items left out), the specials (sold-out ones listed) or the
+// recommended items. `search`, when not empty, must be found in the code,
+// the name or the pinyin initials. Errors give an empty list.
+QList<CatalogueItem> loadCatalogue(const QSqlDatabase& db, const QString& menuCode, CataloguePage page,
+                                   int level = 2, const QString& code = kAllCategories,
+                                   const QString& search = QString());
+
+// The item as the menu offers it now (not stopped), read fresh; nothing when
+// the menu does not offer it. Throws DbError.
+std::optional<CatalogueItem> menuItem(const QSqlDatabase& db, const QString& menuCode, const QString& itemCode);
+
+// The same with the production plan's lines of the item's minor category in
+// `plan`, in one statement: how many, and the first one's point and warehouse.
+struct PlannedItem {
+    CatalogueItem item;
+    int planLines = 0;
+    QString department;   // Cpfamx_cphc
+    QString warehouse;    // Cpfamx_ck
+};
+std::optional<PlannedItem> plannedMenuItem(const QSqlDatabase& db, const QString& menuCode, const QString& itemCode,
+                                           const QString& plan);
+
+// ---- The stay's lines ---------------------------------------------------------------
+
+struct OrderLine {
+    QString key;            // Xfxx_xh
+    QString item;           // Xfxx_xmbh
+    QString name;           // Xfxx_xmmc
+    QString unit;           // Xfxx_dw
+    int64_t quantity = 0;   // Xfxx_xfsl, thousandths
+    int64_t returned = 0;   // Xfxx_tcsl, thousandths
+    Money price;            // Xfxx_xmdj
+    Money amount;           // Xfxx_xfje
+    Money given;            // Xfxx_yfje
+    QString categoryName;   // Xfxx_xmlxmc
+    QString state;          // xfxx_xmzt
+    QDateTime orderedAt;    // Xfxx_dctime
+    QString operatorCode;   // Xfxx_czy
+    QString department;     // Xfxx_xzbm
+    QString warehouse;      // Xfxx_cpck
+    QString note;           // Xfxx_kwyq
+    QString staff;          // Xfxx_fwsbh
+    bool settled = false;   // xfxx_yijie "Y"
+    bool gift = false;      // Xfxx_zcbs "Y"
+    bool returnFlag = false;   // Xfxx_tcbs "Y"
+    bool package = false;   // Cpzl_tcbj "Y"
+    QString room;           // Xfxx_ctbh
+    QString category;       // Xfxx_xmlxbh
+    QString production;     // Xfxx_cpbm
+    Money cost;             // Xfxx_llcb
+
+    bool held() const { return state == QLatin1String("挂起"); }
+    // Ordered since the window opened.
+    bool isNewSince(const QDateTime& openedAt) const { return orderedAt > openedAt; }
+    int64_t returnable() const { return quantity - returned; }
+};
+
+// The stay's lines of quantity 0 or more in order time; `search` (trimmed)
+// must be found in the code, the name or the pinyin initials. Errors give an
+// empty list.
+QList<OrderLine> loadStayLines(const QSqlDatabase& db, const QString& stayKey, const QString& search = QString());
+// One line by its key. Throws DbError.
+std::optional<OrderLine> loadLine(const QSqlDatabase& db, const QString& lineKey);
+
+struct OrderTotals {
+    QString quantity = QStringLiteral("0.00");   // LblDdsl
+    QString amount = QStringLiteral("0.00");     // LblXfje
+    QString perCategory;                         // MemoFl: "  酒水：3      …"
+};
+// Over every line of the stay, returns and gifts included. Errors give zeros.
+OrderTotals loadTotals(const QSqlDatabase& db, const QString& stayKey);
+
+// ---- Writing lines --------------------------------------------------------------------
+
+// Column names and the texts bound to them, in the statement's order.
+using RowValues = QList<QPair<QString, QString>>;
+// "insert into <table>(names) values(:a1,…)"; throws DbError.
+void insertRow(QSqlQuery& query, const QString& table, const RowValues& values);
+// A consumption line of the stay as the order window writes it: what differs
+// between an added line, an ad-hoc item and a return line.
+struct LineValues {
+    QString key;
+    QString item, name, category, categoryName, unit;
+    Money price;
+    int64_t quantity = 0;       // thousandths; negative for a return line
+    Money amount;
+    QString production = QStringLiteral("1001");   // Xfxx_cpbm
+    QString warehouse = QStringLiteral("1001");    // Xfxx_cpck
+    Money cost;
+    QString chargeMode = QStringLiteral("0");
+    QString plan = QStringLiteral(" ");
+    QString duration = QStringLiteral(" ");        // Xfxx_xfsc
+    QString staff = QStringLiteral(" ");           // Xfxx_fwsbh
+    QString room;                                  // empty: the order's room
+    bool special = false;       // Xfxx_tj
+    bool recommended = false;   // Xfxx_tuiJ
+    bool returnLine = false;    // Xfxx_tcbs "Y", state "已退" and the reason
+    QString reason;             // Xfxx_tcbz
+};
+// Every column of the line, with the session's department, station and operator.
+RowValues lineRow(const OrderContext& ctx, const LineValues& v);
+
+// "yyyy-MM-dd HH:mm:ss" of the clock's now.
+QString nowText();
+
+// Closing: the room shows the stay's amount (lines plus their given value).
+// Errors are ignored.
+void updateRoomAmount(const QSqlDatabase& db, const QString& room, const QString& stayKey);
+
+} // namespace lume::desk::orders

@@ -1,0 +1,602 @@
+// Order entry window.
+#include "desk/orders/ui/orderwindow.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "desk/domain/recipes.h"
+#include "desk/domain/rightstable.h"
+#include "desk/domain/session.h"
+#include "desk/orders/addline.h"
+#include "desk/orders/lineedits.h"
+#include "desk/orders/ui/orderdialogs.h"
+#include "desk/orders/ui/soldoutwindow.h"
+#include "foundation/base/appdir.h"
+#include "foundation/base/clock.h"
+#include "foundation/base/inifile.h"
+
+namespace lume::desk::orders {
+
+namespace {
+
+const QColor kNewLineColour(244, 113, 4);
+
+QTableWidgetItem* cell(const QString& text) { return new QTableWidgetItem(text); }
+QString tick(bool on) { return on ? QStringLiteral("√") : QString(); }
+
+IniFile openIni() { return IniFile(appPath(QStringLiteral("kfOpen.ini"))); }
+
+void fillItems(QTableWidget* g, const QList<CatalogueItem>& items, bool specials)
+{
+    g->setUpdatesEnabled(false);
+    g->clearContents();
+    g->setRowCount(items.size());
+    for (int r = 0; r < items.size(); ++r) {
+        const CatalogueItem& i = items[r];
+        if (specials) {
+            const QStringList v = {i.code, i.name, i.unit, i.price.toString(), i.memberPrice.toString()};
+            for (int c = 0; c < v.size(); ++c) g->setItem(r, c, cell(v[c]));
+        } else {
+            const QStringList v = {i.code, i.name, i.price.toString(), i.unit, tick(i.package)};
+            for (int c = 0; c < v.size(); ++c) g->setItem(r, c, cell(v[c]));
+        }
+    }
+    if (!items.isEmpty()) g->setCurrentCell(0, 0);
+    g->setUpdatesEnabled(true);
+}
+
+} // namespace
+
+OrderWindow::OrderWindow(Session& session, const DeskServices& services, const QString& room,
+                         const QString& typeCode, const QString& typeName, QWidget* parent)
+    : QDialog(parent), m_session(session), m_services(services), m_typeCode(typeCode)
+{
+    setObjectName(QStringLiteral("TFbkdd"));
+    setWindowTitle(QStringLiteral("点单消费"));
+    m_ctx.session = &session;
+    m_ctx.room = room;
+    m_ctx.typeName = typeName;
+    buildControls();
+    installEventFilter(this);
+    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+}
+
+void OrderWindow::buildControls()
+{
+    // ---- left: the catalogue
+    auto* left = new QWidget(this);
+    auto* lv = new QVBoxLayout(left);
+    auto* top = new QHBoxLayout;
+    auto* findLabel = new QLabel(QStringLiteral("查找[&G]："), left);
+    m_find = new QLineEdit(left);
+    m_find->setObjectName(QStringLiteral("EtFind"));
+    findLabel->setBuddy(m_find);
+    m_quantity = new QLineEdit(QStringLiteral("1"), left);
+    m_quantity->setObjectName(QStringLiteral("EtXfsl"));
+    m_quantity->setMaximumWidth(60);
+    m_quantity->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.\\-]*")),
+                                                             m_quantity));
+    auto* add = commandButton(left, "BtnZjxf", QStringLiteral("增加[F2]"));
+    m_treeButton = commandButton(left, "BtnXmlx", QStringLiteral("所有项目类 ↓"));
+    auto* hideTree = commandButton(left, "BtnLx", QStringLiteral("隐藏类别"));
+    auto* pageMenu = new QToolButton(left);
+    pageMenu->setObjectName(QStringLiteral("MenuBtnCdtj"));
+    pageMenu->setText(QStringLiteral("本店菜单"));
+    pageMenu->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(pageMenu);
+    QAction* menuPage = menu->addAction(QStringLiteral("本店可供项目"));
+    QAction* specialsPage = menu->addAction(QStringLiteral("今日特价项目"));
+    pageMenu->setMenu(menu);
+    top->addWidget(findLabel);
+    top->addWidget(m_find);
+    top->addWidget(new QLabel(QStringLiteral("数量："), left));
+    top->addWidget(m_quantity);
+    top->addWidget(add);
+    top->addWidget(m_treeButton);
+    top->addWidget(hideTree);
+    top->addWidget(pageMenu);
+    lv->addLayout(top);
+    m_pageTitle = new QLabel(QStringLiteral("本店菜单"), left);
+    m_pageTitle->setObjectName(QStringLiteral("LblCdtitle"));
+    lv->addWidget(m_pageTitle);
+    auto* body = new QHBoxLayout;
+    m_tree = new QTreeWidget(left);
+    m_tree->setObjectName(QStringLiteral("TreeCplx"));
+    m_tree->setHeaderHidden(true);
+    m_tree->setMaximumWidth(180);
+    m_pages = new QStackedWidget(left);
+    m_catalogue = readOnlyGrid(m_pages, "GridCp", {QStringLiteral("商品编码"), QStringLiteral("商品名称"),
+                                           QStringLiteral("单价"), QStringLiteral("单位"), QStringLiteral("套项")});
+    m_specialsGrid = readOnlyGrid(m_pages, "GridTj", {QStringLiteral("项目编码"), QStringLiteral("项目名称"),
+                                              QStringLiteral("单位"), QStringLiteral("标准特价"),
+                                              QStringLiteral("会员特价")});
+    m_pages->addWidget(m_catalogue);
+    m_pages->addWidget(m_specialsGrid);
+    body->addWidget(m_tree);
+    body->addWidget(m_pages, 1);
+    lv->addLayout(body, 1);
+
+    // ---- right: the stay's lines
+    auto* right = new QWidget(this);
+    auto* rv = new QVBoxLayout(right);
+    auto* title = new QLabel(right);
+    title->setObjectName(QStringLiteral("LblXfqd"));
+    rv->addWidget(title);
+    auto* lineTop = new QHBoxLayout;
+    auto* find2Label = new QLabel(QStringLiteral("查找[&F]："), right);
+    m_findLines = new QLineEdit(right);
+    m_findLines->setObjectName(QStringLiteral("EtFind2"));
+    m_findLines->setPlaceholderText(QStringLiteral("按项目简拼查找"));
+    find2Label->setBuddy(m_findLines);
+    lineTop->addWidget(find2Label);
+    lineTop->addWidget(m_findLines);
+    auto* note = commandButton(right, "BtnBz", QStringLiteral("备注[F3]"));
+    auto* staff = commandButton(right, "BtnFws", QStringLiteral("下单员工"));
+    m_takeBack = commandButton(right, "BtnTc", QStringLiteral("退单[Del]"));
+    m_gift = commandButton(right, "BtnZc", QStringLiteral("赠单[F4]"));
+    for (QPushButton* b : {note, staff, m_takeBack, m_gift}) lineTop->addWidget(b);
+    rv->addLayout(lineTop);
+    m_linesGrid = readOnlyGrid(right, "GridLbxf",
+                       {QStringLiteral("结"), QStringLiteral("项目名称"), QStringLiteral("单位"), QStringLiteral("数量"),
+                        QStringLiteral("退量"), QStringLiteral("单价"), QStringLiteral("金额"), QStringLiteral("赠送"),
+                        QStringLiteral("套项"), QStringLiteral("项目小类")});
+    m_linesGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    rv->addWidget(m_linesGrid, 1);
+    auto* totals = new QHBoxLayout;
+    totals->addWidget(new QLabel(QStringLiteral("点单数量："), right));
+    m_count = new QLabel(QStringLiteral("0.00"), right);
+    m_count->setObjectName(QStringLiteral("LblDdsl"));
+    totals->addWidget(m_count);
+    totals->addWidget(new QLabel(QStringLiteral("合计金额："), right));
+    m_amount = new QLabel(QStringLiteral("0.00"), right);
+    m_amount->setObjectName(QStringLiteral("LblXfje"));
+    totals->addWidget(m_amount);
+    m_showCategories = new QCheckBox(QStringLiteral("显示分类合计"), right);
+    m_showCategories->setObjectName(QStringLiteral("CBXshowfl"));
+    m_showCategories->setFocusPolicy(Qt::NoFocus);
+    totals->addWidget(m_showCategories);
+    rv->addLayout(totals);
+    m_categories = new QLineEdit(right);
+    m_categories->setObjectName(QStringLiteral("MemoFl"));
+    m_categories->setReadOnly(true);
+    m_categories->hide();
+    rv->addWidget(m_categories);
+
+    // ---- bottom: the window's commands
+    auto* bottom = new QHBoxLayout;
+    auto* move = commandButton(this, "Btnzt", QStringLiteral("转单[F5]"));
+    move->setEnabled(false);   // moving lines to another room is not offered here
+    auto* adHoc = commandButton(this, "BtnLsc", QStringLiteral("临时项[F10]"));
+    auto* soldOut = commandButton(this, "BtnGqsz", QStringLiteral("沽清设置"));
+    auto* checkout = commandButton(this, "BtnJz", QStringLiteral("结账[F9]"));
+    auto* keep = commandButton(this, "BtnClose", QStringLiteral("落单[F8]"));
+    auto* exit = commandButton(this, "BtnExit", QStringLiteral("关闭[ESC]"));
+    for (QPushButton* b : {move, adHoc, soldOut}) bottom->addWidget(b);
+    bottom->addStretch();
+    for (QPushButton* b : {checkout, keep, exit}) bottom->addWidget(b);
+    // reached by keys only, or not at all here
+    auto* plus = commandButton(this, "BtnJia", QStringLiteral("数量加[+]"));
+    auto* minus = commandButton(this, "BtnJian", QStringLiteral("数量减[-]"));
+    for (QPushButton* b : {plus, minus}) b->hide();
+    auto* noKitchen = new QCheckBox(QStringLiteral("本次新增菜品不打印到后厨"), this);
+    noKitchen->setObjectName(QStringLiteral("CbxPrint"));
+    noKitchen->hide();
+
+    auto* main = new QVBoxLayout(this);
+    auto* split = new QHBoxLayout;
+    split->addWidget(left, 1);
+    split->addWidget(right, 1);
+    main->addLayout(split, 1);
+    main->addLayout(bottom);
+
+    // ---- wiring
+    connect(add, &QPushButton::clicked, this, &OrderWindow::addChosenItem);
+    connect(note, &QPushButton::clicked, this, &OrderWindow::editNote);
+    connect(staff, &QPushButton::clicked, this, &OrderWindow::editStaff);
+    connect(m_takeBack, &QPushButton::clicked, this, &OrderWindow::takeBackLine);
+    connect(m_gift, &QPushButton::clicked, this, &OrderWindow::toggleGiftOfLine);
+    connect(plus, &QPushButton::clicked, this, &OrderWindow::quantityPlus);
+    connect(minus, &QPushButton::clicked, this, &OrderWindow::quantityMinus);
+    connect(adHoc, &QPushButton::clicked, this, &OrderWindow::adHocItem);
+    connect(soldOut, &QPushButton::clicked, this, &OrderWindow::soldOutItems);
+    connect(keep, &QPushButton::clicked, this, [this] { accept(); });
+    connect(checkout, &QPushButton::clicked, this, [this] {
+        m_checkout = true;
+        accept();
+    });
+    connect(exit, &QPushButton::clicked, this, [this] { reject(); });
+    connect(m_find, &QLineEdit::textChanged, this, [this] { reloadCatalogue(); });
+    connect(m_findLines, &QLineEdit::textChanged, this, [this] {
+        if (m_findLines->hasFocus()) reloadLines();
+    });
+    connect(m_catalogue, &QTableWidget::cellDoubleClicked, this, [this] {
+        m_quantity->setText(QStringLiteral("1"));
+        addChosenItem();
+    });
+    connect(m_linesGrid, &QTableWidget::itemSelectionChanged, this, &OrderWindow::lineChosen);
+    connect(m_treeButton, &QPushButton::clicked, this, [this] {
+        m_tree->setVisible(!m_tree->isVisible());
+        if (m_tree->isVisible()) m_tree->setFocus();
+    });
+    connect(hideTree, &QPushButton::clicked, this, [this, hideTree] {
+        const bool show = !m_tree->isVisible();
+        m_tree->setVisible(show);
+        hideTree->setText(show ? QStringLiteral("隐藏菜类") : QStringLiteral("显示菜类"));
+        if (!show && m_tree->topLevelItemCount() > 0) m_tree->setCurrentItem(m_tree->topLevelItem(0));
+    });
+    connect(m_tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
+        m_nodeLevel = item->data(0, Qt::UserRole + 1).toInt();
+        m_nodeCode = item->data(0, Qt::UserRole).toString();
+        m_treeButton->setText(item->text(0) + QStringLiteral(" ↓"));
+        reloadCatalogue();
+    });
+    connect(menuPage, &QAction::triggered, this, [this] {
+        m_page = CataloguePage::Catalogue;
+        m_pages->setCurrentWidget(m_catalogue);
+        m_pageTitle->setText(QStringLiteral("本店菜单"));
+        reloadCatalogue();
+    });
+    connect(specialsPage, &QAction::triggered, this, [this] {
+        m_page = CataloguePage::Specials;
+        m_pages->setCurrentWidget(m_specialsGrid);
+        m_pageTitle->setText(QStringLiteral("今日特价菜单"));
+        reloadCatalogue();
+    });
+    connect(m_showCategories, &QCheckBox::toggled, this, [this](bool on) {
+        m_categories->setVisible(on);
+        if (m_loaded)
+            openIni().writeString(QStringLiteral("memory"), QStringLiteral("YnDcShowfl"),
+                                  on ? QStringLiteral("Y") : QStringLiteral("N"));
+    });
+    connect(m_linesGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        const std::optional<OrderLine> line = currentLine();
+        if (!line) return;
+        QMenu m(this);
+        m.setObjectName(QStringLiteral("PopupMenu1"));
+        const bool changeable = m_session.options.cyxtsz_jd_xgsl == 1 || line->isNewSince(m_ctx.openedAt);
+        for (auto [text, run] : std::initializer_list<std::pair<QString, void (OrderWindow::*)()>>{
+                 {QStringLiteral("数 量 加 [+]"), &OrderWindow::quantityPlus},
+                 {QStringLiteral("数 量 减 [-]"), &OrderWindow::quantityMinus},
+                 {QStringLiteral("修改数量 [/]"), &OrderWindow::quantityDialog}}) {
+            QAction* a = m.addAction(text, this, run);
+            a->setEnabled(changeable);
+        }
+        m.addSeparator();
+        QAction* back = m.addAction(changeable ? QStringLiteral("删除此单") : QStringLiteral("消费退单"), this,
+                                    &OrderWindow::takeBackLine);
+        back->setEnabled(line->quantity > 0 || !line->returnFlag);
+        m.addAction(line->gift ? QStringLiteral("取消赠送") : QStringLiteral("顾客赠送"), this,
+                    &OrderWindow::toggleGiftOfLine);
+        m.addAction(QStringLiteral("备注说明"), this, &OrderWindow::editNote);
+        m.addAction(QStringLiteral("下单员工"), this, &OrderWindow::editStaff);
+        m.exec(m_linesGrid->viewport()->mapToGlobal(at));
+    });
+}
+
+void OrderWindow::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (m_loaded) return;
+    loadAll();
+    m_loaded = true;
+}
+
+void OrderWindow::loadAll()
+{
+    const IniFile ini = openIni();
+    m_showCategories->setChecked(ini.readString(QStringLiteral("memory"), QStringLiteral("YnDcShowfl"),
+                                                QStringLiteral("N")) == u"Y");
+    const OrderContext opened = openOrderContext(m_session, m_ctx.room, m_typeCode, m_ctx.typeName);
+    m_ctx = opened;
+    if (m_ctx.menuCode.isEmpty()) return;
+    fillCategoryTree(m_tree, loadCategoryTree(m_session.db, QStringLiteral("所有项目")));
+    if (m_tree->topLevelItemCount() > 0) m_tree->setCurrentItem(m_tree->topLevelItem(0));
+    if (auto* title = findChild<QLabel*>(QStringLiteral("LblXfqd")))
+        title->setText(m_ctx.typeName + QStringLiteral(" 消费清单"));
+    if (!m_ctx.hasStay()) return;
+    // lines ordered from this moment on are this opening's new lines
+    const QDateTime now = Clock::now();
+    m_ctx.openedAt = QDateTime(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second()))
+                         .addMSecs(-1);
+    reloadLines();
+    reloadTotals();
+    m_page = CataloguePage::Catalogue;
+    m_pages->setCurrentWidget(m_catalogue);
+    reloadCatalogue();
+    m_find->setFocus();
+    m_find->selectAll();
+}
+
+const QList<CatalogueItem>& OrderWindow::shownItems() const
+{
+    return m_page == CataloguePage::Specials ? m_specials : m_items;
+}
+
+QTableWidget* OrderWindow::shownGrid() const
+{
+    return m_page == CataloguePage::Specials ? m_specialsGrid : m_catalogue;
+}
+
+void OrderWindow::reloadCatalogue()
+{
+    if (m_ctx.menuCode.isEmpty()) return;
+    const QString search = m_find->text();
+    if (m_page == CataloguePage::Specials) {
+        m_specials = loadCatalogue(m_session.db, m_ctx.menuCode, CataloguePage::Specials, 2, kAllCategories, search);
+        fillItems(m_specialsGrid, m_specials, true);
+    } else {
+        m_items = loadCatalogue(m_session.db, m_ctx.menuCode, CataloguePage::Catalogue, m_nodeLevel, m_nodeCode,
+                                search);
+        fillItems(m_catalogue, m_items, false);
+    }
+}
+
+void OrderWindow::reloadLines(const QString& selectKey)
+{
+    const QString keep = selectKey.isEmpty() && currentLine() ? currentLine()->key : selectKey;
+    m_lines = loadStayLines(m_session.db, m_ctx.stayKey, m_findLines->hasFocus() ? m_findLines->text() : QString());
+    QTableWidget* g = m_linesGrid;
+    g->blockSignals(true);
+    g->clearContents();
+    g->setRowCount(m_lines.size());
+    int select = m_lines.isEmpty() ? -1 : 0;
+    for (int r = 0; r < m_lines.size(); ++r) {
+        const OrderLine& l = m_lines[r];
+        const QStringList v = {tick(l.settled), l.name, l.unit, shortQuantityText(l.quantity),
+                               shortQuantityText(l.returned), l.price.toString(), l.amount.toString(),
+                               tick(l.gift), tick(l.package), l.categoryName};
+        const bool fresh = l.isNewSince(m_ctx.openedAt) && m_ctx.openedAt.isValid();
+        for (int c = 0; c < v.size(); ++c) {
+            QTableWidgetItem* it = cell(v[c]);
+            if (fresh) it->setForeground(kNewLineColour);
+            if (c == 0) it->setData(Qt::UserRole, l.key);
+            g->setItem(r, c, it);
+        }
+        if (l.key == keep) select = r;
+    }
+    if (select >= 0) g->setCurrentCell(select, 1);
+    g->blockSignals(false);
+    lineChosen();
+}
+
+void OrderWindow::reloadTotals()
+{
+    const OrderTotals t = loadTotals(m_session.db, m_ctx.stayKey);
+    m_count->setText(t.quantity);
+    m_amount->setText(t.amount);
+    m_categories->setText(t.perCategory);
+    m_categories->setCursorPosition(0);
+}
+
+std::optional<OrderLine> OrderWindow::currentLine() const
+{
+    const int r = m_linesGrid->currentRow();
+    if (r < 0 || r >= m_lines.size()) return std::nullopt;
+    return m_lines[r];
+}
+
+void OrderWindow::lineChosen()
+{
+    const std::optional<OrderLine> l = currentLine();
+    if (!l) return;
+    m_gift->setText(l->gift ? QStringLiteral("不赠[F4]") : QStringLiteral("赠单[F4]"));
+    m_takeBack->setText(l->isNewSince(m_ctx.openedAt) ? QStringLiteral("删除[Del]") : QStringLiteral("退单[Del]"));
+    m_takeBack->setEnabled(!(l->quantity <= 0 && l->returnFlag));
+}
+
+void OrderWindow::afterLineChange(const QString& key)
+{
+    reloadLines(key);
+    reloadTotals();
+}
+
+void OrderWindow::addChosenItem()
+{
+    if (!m_ctx.hasStay()) return;
+    QTableWidget* g = shownGrid();
+    const QList<CatalogueItem>& items = shownItems();
+    const int r = g->currentRow();
+    if (r < 0 || r >= items.size()) return;
+    const CatalogueItem chosen = items[r];
+    const AddResult res = addLine(m_ctx, chosen, m_page, m_quantity->text(),
+                                  [this](const CatalogueItem& item, const QString& quantity) {
+                                      MarketPriceDialog d(item, quantity, this);
+                                      d.exec();
+                                      return d.answer();
+                                  });
+    if (!res.added) {
+        if (res.focus == AddFocus::SearchBox) {
+            if (chosen.soldOut || !res.lineKey.isEmpty()) m_find->clear();
+            m_find->setFocus();
+        } else {
+            m_quantity->setFocus();
+            if (res.focus == AddFocus::SelectQuantity) m_quantity->selectAll();
+        }
+        return;
+    }
+    m_find->clear();
+    m_find->setFocus();
+    afterLineChange(res.lineKey);
+}
+
+void OrderWindow::takeBackLine()
+{
+    const std::optional<OrderLine> line = currentLine();
+    if (!line) return;
+    const std::optional<TakeBack> mode = takeBackMode(m_ctx, *line);
+    if (!mode) return;
+    ReturnAnswer answer;
+    if (*mode == TakeBack::Return) {
+        ReturnDialog d(m_session.db, line->name, line->returnable(), this);
+        d.exec();
+        m_findLines->clear();
+        answer = d.answer();
+        if (answer.quantity <= 0) return;
+    }
+    if (!takeBack(m_ctx, *line, *mode, answer)) return;
+    afterLineChange(*mode == TakeBack::Return && !answer.wholeOrder ? line->key : QString());
+}
+
+void OrderWindow::toggleGiftOfLine()
+{
+    const std::optional<OrderLine> line = currentLine();
+    if (!line || !toggleGift(m_ctx, *line)) return;
+    afterLineChange(line->key);
+    m_findLines->clear();
+}
+
+void OrderWindow::quantityStep(bool plus)
+{
+    const std::optional<OrderLine> line = currentLine();
+    if (!line) return;
+    switch (checkQuantityCommand(m_ctx, *line, plus ? QuantityCommand::Plus : QuantityCommand::Minus)) {
+    case QuantityNext::Stop: return;
+    case QuantityNext::TakeBackInstead: takeBackLine(); return;
+    case QuantityNext::Change: break;
+    }
+    if (changeQuantity(m_ctx, *line, plus ? 1000 : -1000)) afterLineChange(line->key);
+}
+
+void OrderWindow::quantityPlus() { quantityStep(true); }
+void OrderWindow::quantityMinus() { quantityStep(false); }
+
+void OrderWindow::quantityDialog()
+{
+    const std::optional<OrderLine> line = currentLine();
+    if (!line || checkQuantityCommand(m_ctx, *line, QuantityCommand::Dialog) != QuantityNext::Change) return;
+    QuantityDialog d(*line, this);
+    d.exec();
+    if (d.delta() && *d.delta() != 0 && changeQuantity(m_ctx, *line, *d.delta())) afterLineChange(line->key);
+}
+
+void OrderWindow::editNote()
+{
+    const std::optional<OrderLine> line = currentLine();
+    if (!line || !mayAnnotate(*line, LineField::Note)) return;
+    LineFieldDialog d(m_session.db, *line, m_ctx.stayKey, LineField::Note, this);
+    if (d.exec() == QDialog::Accepted) afterLineChange(line->key);
+    m_findLines->clear();
+}
+
+void OrderWindow::editStaff()
+{
+    const std::optional<OrderLine> line = currentLine();
+    if (!line || !mayAnnotate(*line, LineField::Staff)) return;
+    LineFieldDialog d(m_session.db, *line, m_ctx.stayKey, LineField::Staff, this);
+    if (d.exec() == QDialog::Accepted) afterLineChange(line->key);
+    m_findLines->clear();
+}
+
+void OrderWindow::adHocItem()
+{
+    if (!m_ctx.hasStay() || !checkRight(m_session.account, GuardedAction::AdHocItem)) return;
+    AdHocDialog d(m_ctx, this);
+    d.exec();
+    if (d.added()) afterLineChange(QString());
+}
+
+void OrderWindow::soldOutItems()
+{
+    if (!checkRight(m_session.account, GuardedAction::SoldOutItems)) return;
+    SoldOutWindow w(m_session.db, this);
+    w.exec();
+    reloadCatalogue();
+}
+
+void OrderWindow::searchEnter()
+{
+    const int rows = shownItems().size();
+    if (rows == 1) {
+        shownGrid()->setCurrentCell(0, 0);
+        addChosenItem();
+    } else if (rows > 1) {
+        shownGrid()->setFocus();
+    } else {
+        m_find->selectAll();
+    }
+}
+
+bool OrderWindow::handleKey(QObject* watched, int key, Qt::KeyboardModifiers mods)
+{
+    const bool keypad = mods & Qt::KeypadModifier;
+    switch (key) {
+    case Qt::Key_F2: addChosenItem(); return true;
+    case Qt::Key_F3: editNote(); return true;
+    case Qt::Key_F4: toggleGiftOfLine(); return true;
+    case Qt::Key_F8: accept(); return true;
+    case Qt::Key_F9:
+        m_checkout = true;
+        accept();
+        return true;
+    case Qt::Key_F10: adHocItem(); return true;
+    case Qt::Key_Escape: reject(); return true;
+    case Qt::Key_Plus: quantityPlus(); return true;
+    case Qt::Key_Minus:
+        if (watched == m_quantity) return false;   // the quantity box takes a sign
+        quantityMinus();
+        return true;
+    case Qt::Key_Slash: quantityDialog(); return true;
+    case Qt::Key_Equal: return watched == m_find;   // dropped by the search box
+    case Qt::Key_Period:
+        if (!keypad) return false;
+        [[fallthrough]];
+    case Qt::Key_Delete: {
+        // while typing in a field, Delete edits the text
+        if (auto* edit = qobject_cast<QLineEdit*>(watched); edit && !edit->text().isEmpty()) return false;
+        takeBackLine();
+        return true;
+    }
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (watched == m_find) {
+            searchEnter();
+            return true;
+        }
+        if (watched == m_catalogue || watched == m_specialsGrid) {
+            addChosenItem();
+            return true;
+        }
+        if (watched == m_findLines) {
+            if (!m_lines.isEmpty()) m_linesGrid->setFocus();
+            return true;
+        }
+        if (watched == m_tree) {
+            if (QTreeWidgetItem* item = m_tree->currentItem()) emit m_tree->itemClicked(item, 0);
+            return true;
+        }
+        return false;
+    default: return false;
+    }
+}
+
+bool OrderWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        if (handleKey(watched, k->key(), k->modifiers())) return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void OrderWindow::done(int r)
+{
+    if (m_ctx.hasStay()) {
+        updateRoomAmount(m_session.db, m_ctx.room, m_ctx.stayKey);
+        m_services.refresh();
+    }
+    QDialog::done(r);
+}
+
+} // namespace lume::desk::orders
