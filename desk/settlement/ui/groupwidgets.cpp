@@ -2,6 +2,8 @@
 #include "desk/settlement/ui/groupwidgets.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QPushButton>
 #include <QTableWidget>
 
 namespace lume::desk::settlement {
@@ -37,6 +39,28 @@ int rowOfRoom(const QList<GroupStay>& stays, const QString& room)
     for (int r = 0; r < stays.size(); ++r)
         if (stays[r].room.compare(room.trimmed(), Qt::CaseInsensitive) == 0) return r;
     return -1;
+}
+
+bool isEnterPress(const QEvent* e)
+{
+    if (e->type() != QEvent::KeyPress) return false;
+    const int key = static_cast<const QKeyEvent*>(e)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+QPushButton* namedButton(const char* objectName, const QString& text, QWidget* parent)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QLatin1String(objectName));
+    b->setAutoDefault(false);
+    return b;
+}
+
+bool confirmOnF9(const QKeyEvent* e, QPushButton* confirm)
+{
+    if (e->key() != Qt::Key_F9) return false;
+    if (confirm->isEnabled()) confirm->click();
+    return true;
 }
 
 } // namespace lume::desk::settlement

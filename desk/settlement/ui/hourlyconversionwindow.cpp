@@ -14,6 +14,7 @@
 #include "desk/domain/deskservices.h"
 #include "desk/domain/session.h"
 #include "desk/settlement/hourlyconversion.h"
+#include "desk/settlement/ui/groupwidgets.h"
 #include "foundation/base/messageservice.h"
 #include "foundation/db/datacontrol.h"
 
@@ -25,13 +26,6 @@ QLabel* field(const char* name, QWidget* parent)
     auto* l = new QLabel(parent);
     l->setObjectName(QLatin1String(name));
     return l;
-}
-QPushButton* button(const char* name, const QString& text, QWidget* parent)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
 }
 } // namespace
 
@@ -46,7 +40,7 @@ HourlyConversionWindow::HourlyConversionWindow(const Session& session, const Des
     roomTree->setHeaderHidden(true);
     ebh = new QLineEdit(this);
     ebh->setObjectName(QStringLiteral("ebh"));
-    butSearch = button("butSearch", QStringLiteral("查找"), this);
+    butSearch = namedButton("butSearch", QStringLiteral("查找"), this);
     room = field("lfjh", this);
     guest = field("lkhxm", this);
     arrival = field("ljdsj", this);
@@ -60,8 +54,8 @@ HourlyConversionWindow::HourlyConversionWindow(const Session& session, const Des
     efj->setObjectName(QStringLiteral("efj"));
     // Digits and points only; whether it is a price is checked on confirming.
     efj->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), efj));
-    BUTBC = button("BUTBC", QStringLiteral("确定 [F9]"), this);
-    auto* cancel = button("BUTQX", QStringLiteral("取消 [Esc]"), this);
+    BUTBC = namedButton("BUTBC", QStringLiteral("确定 [F9]"), this);
+    auto* cancel = namedButton("BUTQX", QStringLiteral("取消 [Esc]"), this);
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("当前房号"), room);
@@ -107,12 +101,7 @@ HourlyConversionWindow::HourlyConversionWindow(const Session& session, const Des
 
 void HourlyConversionWindow::keyPressEvent(QKeyEvent* e)
 {
-    // F9 from any control.
-    if (e->key() == Qt::Key_F9) {
-        convert();
-        return;
-    }
-    QDialog::keyPressEvent(e);
+    if (!confirmOnF9(e, BUTBC)) QDialog::keyPressEvent(e);
 }
 
 void HourlyConversionWindow::choose(QTreeWidgetItem* item)

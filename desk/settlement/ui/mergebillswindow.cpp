@@ -16,16 +16,6 @@
 
 namespace lume::desk::settlement {
 
-namespace {
-QPushButton* button(const char* name, const QString& text, QWidget* parent)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
-} // namespace
-
 MergeBillsWindow::MergeBillsWindow(const Session& session, const QStringList& presetRooms, QWidget* parent)
     : QDialog(parent), m_session(session), m_presetRooms(presetRooms)
 {
@@ -39,10 +29,10 @@ MergeBillsWindow::MergeBillsWindow(const Session& session, const QStringList& pr
     ezdh = new QLineEdit(this);
     ezdh->setObjectName(QStringLiteral("ezdh"));
     ezdh->setReadOnly(true);
-    but_tjh = button("but_tjh", QStringLiteral(">>"), this);
-    but_cf = button("but_cf", QStringLiteral("<<"), this);
-    but_hb = button("but_hb", QStringLiteral("确定[F9]"), this);
-    auto* but_qx = button("but_qx", QStringLiteral("取消[Esc]"), this);
+    but_tjh = namedButton("but_tjh", QStringLiteral(">>"), this);
+    but_cf = namedButton("but_cf", QStringLiteral("<<"), this);
+    but_hb = namedButton("but_hb", QStringLiteral("确定[F9]"), this);
+    auto* but_qx = namedButton("but_qx", QStringLiteral("取消[Esc]"), this);
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(new QLabel(QStringLiteral("正在消费的桌台"), this), 0, 0);
@@ -105,27 +95,17 @@ void MergeBillsWindow::showEvent(QShowEvent* e)
 
 void MergeBillsWindow::keyPressEvent(QKeyEvent* e)
 {
-    // F9 from any control, while the confirm button is enabled.
-    if (e->key() == Qt::Key_F9) {
-        if (but_hb->isEnabled()) merge();
-        return;
-    }
-    QDialog::keyPressEvent(e);
+    if (!confirmOnF9(e, but_hb)) QDialog::keyPressEvent(e);
 }
 
 bool MergeBillsWindow::eventFilter(QObject* watched, QEvent* e)
 {
-    if (e->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(e)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            if (watched == openList) moveToMerge();
-            else if (watched == mergeList) moveBack();
-            else if (watched == esph) findRoom();
-            else return QDialog::eventFilter(watched, e);
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, e);
+    if (!isEnterPress(e)) return QDialog::eventFilter(watched, e);
+    if (watched == openList) moveToMerge();
+    else if (watched == mergeList) moveBack();
+    else if (watched == esph) findRoom();
+    else return QDialog::eventFilter(watched, e);
+    return true;
 }
 
 void MergeBillsWindow::moveToMerge()

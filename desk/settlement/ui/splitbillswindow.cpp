@@ -27,14 +27,6 @@ QTreeWidgetItem* node(const GroupStay& s)
     item->setData(0, kRoomRole, s.room);
     return item;
 }
-
-QPushButton* button(const char* name, const QString& text, QWidget* parent)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
 } // namespace
 
 SplitBillsWindow::SplitBillsWindow(const Session& session, QWidget* parent) : QDialog(parent), m_session(session)
@@ -46,11 +38,11 @@ SplitBillsWindow::SplitBillsWindow(const Session& session, QWidget* parent) : QD
     groupTree->setObjectName(QStringLiteral("tvZd"));
     groupTree->setHeaderLabel(QStringLiteral("可供拆分的账单"));
     splitList = stayTable(QStringLiteral("lvCf"), QStringLiteral("桌台"), this);
-    but_cfzd = button("but_cfzd", QStringLiteral(">>"), this);
-    but_bccf = button("but_bccf", QStringLiteral("确定[F9]"), this);
+    but_cfzd = namedButton("but_cfzd", QStringLiteral(">>"), this);
+    but_bccf = namedButton("but_bccf", QStringLiteral("确定[F9]"), this);
     but_bccf->setEnabled(false);
-    but_hbzd = button("but_hbzd", QStringLiteral("合并账单"), this);
-    auto* but_qx = button("but_qx", QStringLiteral("取消[Esc]"), this);
+    but_hbzd = namedButton("but_hbzd", QStringLiteral("合并账单"), this);
+    auto* but_qx = namedButton("but_qx", QStringLiteral("取消[Esc]"), this);
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(groupTree, 0, 0);
@@ -90,24 +82,14 @@ SplitBillsWindow::SplitBillsWindow(const Session& session, QWidget* parent) : QD
 
 void SplitBillsWindow::keyPressEvent(QKeyEvent* e)
 {
-    // F9 from any control, while the confirm button is enabled.
-    if (e->key() == Qt::Key_F9) {
-        if (but_bccf->isEnabled()) split();
-        return;
-    }
-    QDialog::keyPressEvent(e);
+    if (!confirmOnF9(e, but_bccf)) QDialog::keyPressEvent(e);
 }
 
 bool SplitBillsWindow::eventFilter(QObject* watched, QEvent* e)
 {
-    if (watched == groupTree && e->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(e)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            pick();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, e);
+    if (watched != groupTree || !isEnterPress(e)) return QDialog::eventFilter(watched, e);
+    pick();
+    return true;
 }
 
 void SplitBillsWindow::pick()
