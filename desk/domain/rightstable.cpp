@@ -67,6 +67,7 @@ const QList<RightEntry>& rightsTable()
         {A::ReverseCheckout, QStringLiteral("反结账"), QStringLiteral("kf_zwgl"), {8}},
         {A::HurryTicket, QStringLiteral("催单"), QString(), {}},
         {A::PrintList, QStringLiteral("打印清单"), QString(), {}},
+        {A::NightAudit, QStringLiteral("手动夜审"), QStringLiteral("kf_zwgl"), {3}},
     };
     return table;
 }

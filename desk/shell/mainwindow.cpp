@@ -5,6 +5,7 @@
 #include "desk/settlement/ui/settlementcommands.h"
 #include "desk/checkin/ui/staycommands.h"
 #include "desk/orders/ui/ordercommands.h"
+#include "desk/settlement/ui/billgroupcommands.h"
 #include "desk/shell/shellcommands.h"
 
 #include <QAction>
@@ -61,6 +62,7 @@ void registerDeskAreas(CommandRegistry& registry, Session& session, const DeskSe
     registerSettlementCommands(registry, session, services);
     registerStayCommands(registry, session, services);
     registerOrderCommands(registry, session, services);
+    registerBillGroupCommands(registry, session, services);
 }
 
 MainWindow::MainWindow(Session& session, const AreaRegistrar& areas, QWidget* parent)

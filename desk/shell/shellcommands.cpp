@@ -119,7 +119,7 @@ void registerPendingCommands(CommandRegistry& r)
     r.add(menuItem(DeskMenu::Accounts, 1, "mSjyyk", "上交营业款", A::HandInTakings));
     r.add(menuItem(DeskMenu::Accounts, 2, "mXfbyj", "下放备用金", A::IssuePettyCash));
     r.add(menuItem(DeskMenu::Accounts, 3, "mHycz", "会员卡充值", std::nullopt));
-    Command audit = menuItem(DeskMenu::Accounts, 4, "mSdys", "手动夜审", std::nullopt);
+    Command audit = menuItem(DeskMenu::Accounts, 4, "mSdys", "手动夜审", A::NightAudit);
     audit.separatorBefore = true;
     r.add(audit);
     r.add(menuItem(DeskMenu::Accounts, 5, "mYsbg", "夜审报告", A::NightAuditReport));

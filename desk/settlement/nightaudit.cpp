@@ -1,0 +1,40 @@
+// The manual night audit and its command.
+#include "desk/settlement/nightaudit.h"
+
+#include "foundation/base/messageservice.h"
+#include "foundation/db/datacontrol.h"
+
+namespace lume::desk::settlement {
+
+WriteOutcome runNightAudit(const QSqlDatabase& db, const QDate& today, const BeforeCommit& beforeCommit)
+{
+    const QString day = today.toString(QStringLiteral("yyyy-MM-dd"));
+    return runInOneTransaction(db, [&](QSqlQuery& q) {
+        // Stations audit one after the other; the lock lasts until the commit.
+        mustExec(q, QStringLiteral("lock table ysda in share row exclusive mode"));
+        mustOpen(q, QStringLiteral("select max(ysda_date) from ysda"));
+        const QDate last = q.next() ? q.value(0).toDate() : QDate();
+        if (last.isValid() && !(today > last)) return false;
+        mustExec(q, QStringLiteral("insert into ysda(ysda_date)values(:a1)"), {day});
+        // A line without a flag or a pricing mode is still a line not audited.
+        mustExec(q,
+                 QStringLiteral("update xfxxkf set xfxx_ysbj=:a1,xfxx_ysdate=:a2 "
+                                "where coalesce(xfxx_ysbj,'')<>:a3 and coalesce(Xfxx_jjfs,'')<>:a4"),
+                 {QStringLiteral("Y"), day, QStringLiteral("Y"), QStringLiteral("1")});
+        mustExec(q, QStringLiteral("insert into ysrecord select * from xfxxkf where xfxx_ysdate=:a1"), {day});
+        return true;
+    }, beforeCommit);
+}
+
+void nightAuditCommand(const QSqlDatabase& db, const QDate& today)
+{
+    if (!askYesNo(nightAuditMsg::Confirm, nightAuditMsg::Caption, MsgNo)) return;
+    const WriteOutcome out = runNightAudit(db, today);
+    switch (out.result) {
+    case WriteOutcome::Done: showInfo(nightAuditMsg::Done, nightAuditMsg::Caption); break;
+    case WriteOutcome::Refused: showInfo(nightAuditMsg::AlreadyDone, nightAuditMsg::Caption); break;
+    case WriteOutcome::Failed: showInfo(nightAuditMsg::Failed, nightAuditMsg::Caption); break;
+    }
+}
+
+} // namespace lume::desk::settlement

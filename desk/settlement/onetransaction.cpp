@@ -1,0 +1,26 @@
+// One command's writes in one transaction, on the check-in's runner.
+#include "desk/settlement/onetransaction.h"
+
+#include "desk/checkin/onetransaction.h"
+#include "foundation/db/datacontrol.h"
+
+namespace lume::desk::settlement {
+
+WriteOutcome runInOneTransaction(const QSqlDatabase& db, const std::function<bool(QSqlQuery&)>& work,
+                                 const BeforeCommit& beforeCommit)
+{
+    const checkin::TxEnd end = checkin::runTransaction(
+        db, "bill-group command",
+        [&] {
+            QSqlQuery q = newQuery(db);
+            return work(q);
+        },
+        beforeCommit);
+    WriteOutcome out;
+    out.result = end == checkin::TxEnd::Committed ? WriteOutcome::Done
+                 : end == checkin::TxEnd::Refused ? WriteOutcome::Refused
+                                                  : WriteOutcome::Failed;
+    return out;
+}
+
+} // namespace lume::desk::settlement

@@ -1,0 +1,204 @@
+// Merging and splitting bills against a real database: the flags and group
+// rows written, a main stay bringing its group along, the lines staying with
+// their stays, the log rows, and all or nothing.
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <stdexcept>
+
+#include "desk/domain/session.h"
+#include "desk/settlement/billgroups.h"
+#include "foundation/base/clock.h"
+#include "testsupport/desksession.h"
+#include "testsupport/fixtures.h"
+#include "testsupport/testdatabase.h"
+#include "testsupport/testmain.h"
+
+using namespace lume;
+using namespace lume::desk::settlement;
+using namespace lume::test;
+
+namespace {
+
+StayKeys stayIn(const QSqlDatabase& db, const QStringList& rooms)
+{
+    StayOptions o;
+    o.rooms.clear();
+    for (const QString& r : rooms) o.rooms << StayRoom{.room = r, .price = Money::fromFen(28800)};
+    return registerStay(db, o);
+}
+
+GroupStay listed(const QList<GroupStay>& stays, const QString& key)
+{
+    for (const GroupStay& s : stays)
+        if (s.stayKey == key) return s;
+    return {};
+}
+
+QString rows(const QSqlDatabase& db, const QString& sql)
+{
+    QSqlQuery q(db);
+    if (!q.exec(sql)) return QStringLiteral("<error>");
+    QStringList out;
+    while (q.next()) {
+        QStringList r;
+        for (int i = 0; i < q.record().count(); ++i) r << q.value(i).toString();
+        out << r.join(u',');
+    }
+    return out.join(u'|');
+}
+
+// Flags of every stay and every group row, by room: what a merge or split changes.
+QString groupState(const QSqlDatabase& db)
+{
+    return rows(db, "select ktdjxx_ctbh, Ktdjxx_zdbj from kfdjxx order by ktdjxx_ctbh") + u'#'
+           + rows(db, "select m.ktdjxx_ctbh, c.ktdjxx_ctbh from UnionSplit, kfdjxx m, kfdjxx c "
+                      "where Us_Main=m.ktdjxx_xh and Us_Cong=c.ktdjxx_xh order by 2");
+}
+
+QString linesByStay(const QSqlDatabase& db)
+{
+    return rows(db, "select Xfxx_ktlsh, Xfxx_xh, Xfxx_xfje from xfxxkf order by 1, 2");
+}
+
+} // namespace
+
+class BillGroupsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { Clock::set(QDateTime(QDate(2024, 3, 5), QTime(10, 0)), true); }
+    void cleanup() { Clock::reset(); }
+
+    void mergeTwoRoomsThenSplitThemBack()
+    {
+        TestDatabase t;
+        QVERIFY(t.isValid());
+        auto session = deskSession(t.db());
+        session->account.code = "888";
+        const StayKeys a = stayIn(t.db(), {"B301"});
+        const StayKeys b = stayIn(t.db(), {"B302"});
+        QVERIFY(a.ok && b.ok);
+        QCOMPARE(addLines(t.db(), a.stay(), {Line{}, Line{.name = "可乐"}}).size(), 2);
+        QCOMPARE(addLines(t.db(), b.stay(), {Line{.name = "啤酒"}}).size(), 1);
+        const QString lines = linesByStay(t.db());
+
+        const QList<GroupStay> open = mergeableStays(t.db());
+        QCOMPARE(open.size(), 2);
+        QCOMPARE(open.at(0).room, QStringLiteral("B301"));
+        QCOMPARE(open.at(0).roomName, QStringLiteral("B301"));
+        QVERIFY(mergeBills(*session, open, a.stay()).ok());
+        QCOMPARE(groupState(t.db()), QStringLiteral("B301,Y|B302,N#B301,B302"));
+        QCOMPARE(rows(t.db(), "select log_lx, log_nr, log_xtbj, log_soft from log"),
+                 QStringLiteral("并台操作,将;B301;B302合并为一个账单,N,前台营业"));
+        // A merged stay is offered no more; the main stay is.
+        QCOMPARE(mergeableStays(t.db()).size(), 1);
+
+        const QList<StayGroup> groups = mergedGroups(t.db());
+        QCOMPARE(groups.size(), 1);
+        QCOMPARE(groups.at(0).main.stayKey, a.stay());
+        QCOMPARE(groups.at(0).merged.size(), 1);
+        QCOMPARE(groups.at(0).merged.at(0).stayKey, b.stay());
+
+        QVERIFY(splitBills(*session, {a.stay()}, groups.at(0).merged, "B301").ok());
+        QCOMPARE(groupState(t.db()), QStringLiteral("B301,*|B302,*#"));
+        QCOMPARE(linesByStay(t.db()), lines);
+        QCOMPARE(rows(t.db(), "select log_lx, log_nr from log where log_lx='拆分账单'"),
+                 QStringLiteral("拆分账单,将;B302从主单B301中拆分!"));
+        QVERIFY(mergedGroups(t.db()).isEmpty());
+    }
+
+    // Merging the main stay of a group into another stay moves the whole group.
+    void mergingAMainStayMovesItsGroup()
+    {
+        TestDatabase t;
+        QVERIFY(t.isValid());
+        auto session = deskSession(t.db());
+        const StayKeys group = stayIn(t.db(), {"B301", "B302", "B303"});
+        const StayKeys single = stayIn(t.db(), {"B305"});
+        QVERIFY(group.ok && single.ok);
+        QCOMPARE(groupState(t.db()), QStringLiteral("B301,Y|B302,N|B303,N|B305, #B301,B302|B301,B303"));
+
+        const QList<GroupStay> open = mergeableStays(t.db());
+        QVERIFY(mergeBills(*session, {listed(open, single.stay()), listed(open, group.stay())}, single.stay()).ok());
+        QCOMPARE(groupState(t.db()),
+                 QStringLiteral("B301,N|B302,N|B303,N|B305,Y#B305,B301|B305,B302|B305,B303"));
+    }
+
+    // Splitting one merged stay of two leaves the group with the other.
+    void splittingOneOfTwoKeepsTheGroup()
+    {
+        TestDatabase t;
+        QVERIFY(t.isValid());
+        auto session = deskSession(t.db());
+        const StayKeys group = stayIn(t.db(), {"B301", "B302", "B303"});
+        QVERIFY(group.ok);
+        const StayGroup g = mergedGroups(t.db()).value(0);
+        QCOMPARE(g.merged.size(), 2);
+        QVERIFY(splitBills(*session, {}, {g.merged.at(1)}, "B301").ok());
+        QCOMPARE(groupState(t.db()), QStringLiteral("B301,Y|B302,N|B303,*#B301,B302"));
+    }
+
+    // All or nothing for each command: a statement the database refuses, and
+    // an exception after every statement succeeded.
+    void failureChangesNothing_data()
+    {
+        QTest::addColumn<bool>("merge");
+        QTest::addColumn<QString>("refusal");   // empty: thrown before the commit
+        // the group moving to the new main stay is refused
+        QTest::newRow("merge, group row refused")
+            << true << "alter table UnionSplit add constraint lume_refuse check (Us_Main <> '%1')";
+        QTest::newRow("merge, thrown") << true << "";
+        QTest::newRow("split, flag refused")
+            << false << "alter table kfdjxx add constraint lume_refuse check (Ktdjxx_zdbj <> '*')";
+        QTest::newRow("split, thrown") << false << "";
+    }
+    void failureChangesNothing()
+    {
+        QFETCH(bool, merge);
+        QFETCH(QString, refusal);
+        TestDatabase t;
+        QVERIFY(t.isValid());
+        auto session = deskSession(t.db());
+        const StayKeys group = stayIn(t.db(), {"B301", "B302"});
+        const StayKeys single = stayIn(t.db(), {"B305"});
+        QVERIFY(group.ok && single.ok);
+        if (!refusal.isEmpty()) QVERIFY(exec(t.db(), refusal.contains("%1") ? refusal.arg(single.stay()) : refusal));
+        const QString before = groupState(t.db());
+        const BeforeCommit thrown = [&refusal] {
+            if (refusal.isEmpty()) throw std::runtime_error("after the last statement");
+        };
+
+        WriteOutcome out;
+        if (merge) {
+            const QList<GroupStay> open = mergeableStays(t.db());
+            out = mergeBills(*session, {listed(open, single.stay()), listed(open, group.stay())}, single.stay(),
+                             thrown);
+        } else {
+            const StayGroup g = mergedGroups(t.db()).value(0);
+            out = splitBills(*session, {g.main.stayKey}, g.merged, "B301", thrown);
+        }
+        QCOMPARE(out.result, WriteOutcome::Failed);
+        QCOMPARE(groupState(t.db()), before);
+        QCOMPARE(scalar(t.db(), "select count(*) from log"), QStringLiteral("0"));
+    }
+
+    // A stay settled by another station after the window listed it fails the merge.
+    void mergeOfAStayClosedMeanwhileFails()
+    {
+        TestDatabase t;
+        QVERIFY(t.isValid());
+        auto session = deskSession(t.db());
+        const StayKeys a = stayIn(t.db(), {"B301"});
+        const StayKeys b = stayIn(t.db(), {"B302"});
+        const QList<GroupStay> open = mergeableStays(t.db());
+        QVERIFY(exec(t.db(), "update kfdjxx set Ktdjxx_xfzt_e='false' where ktdjxx_xh=:a1", {b.stay()}));
+        const QString before = groupState(t.db());
+        QCOMPARE(mergeBills(*session, open, a.stay()).result, WriteOutcome::Failed);
+        QCOMPARE(groupState(t.db()), before);
+        QVERIFY(!openGroupStay(t.db(), b.stay()));
+        QVERIFY(openGroupStay(t.db(), a.stay()));
+    }
+};
+
+LUME_TEST_MAIN(BillGroupsTest)
+#include "test_billgroups.moc"

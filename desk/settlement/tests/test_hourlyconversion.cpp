@@ -1,0 +1,148 @@
+// Hourly to whole-day conversion against a real database: the hourly rooms
+// listed, the price checked, the stay and its time-billed lines converted
+// with their amounts while ordered items keep theirs, all or nothing.
+#include <QSqlQuery>
+
+#include <stdexcept>
+
+#include "desk/settlement/hourlyconversion.h"
+#include "testsupport/fixtures.h"
+#include "testsupport/testdatabase.h"
+#include "testsupport/testmain.h"
+
+using namespace lume;
+using namespace lume::desk::settlement;
+using namespace lume::test;
+
+namespace {
+
+// An hourly stay in B301 (a standard room, listed at 288) charged 60, with a
+// drink at 10 ordered; and a whole-day stay in B302.
+struct Seeded {
+    StayKeys hourly;
+    QString item;
+};
+Seeded seed(const QSqlDatabase& db)
+{
+    StayOptions h;
+    h.rooms = {StayRoom{.room = "B301", .chargeMode = "1", .listPrice = Money::fromFen(28800),
+                        .price = Money::fromFen(6000)}};
+    h.deposit = Money::fromFen(50000);
+    Seeded s{registerStay(db, h), {}};
+    StayOptions d;
+    d.rooms = {StayRoom{.room = "B302", .price = Money::fromFen(28800)}};
+    registerStay(db, d);
+    s.item = addLines(db, s.hourly.stay(), {Line{.quantity = "2"}}).value(0);
+    return s;
+}
+
+QString line(const QSqlDatabase& db, const QString& key)
+{
+    return scalar(db,
+                  "select Xfxx_xmdj||','||Xfxx_dzdj||','||Xfxx_xfsl||','||Xfxx_xfje||','||Xfxx_yfje||','||Xfxx_jjfs "
+                  "from xfxxkf where Xfxx_xh=:a1",
+                  {key});
+}
+
+QString stay(const QSqlDatabase& db, const QString& key)
+{
+    return scalar(db, "select Ktdjxx_zdf||','||Ktdjxx_zdfmc from kfdjxx where ktdjxx_xh=:a1", {key});
+}
+
+} // namespace
+
+class HourlyConversionTest : public QObject {
+    Q_OBJECT
+private slots:
+    void listsAndShowsHourlyStays()
+    {
+        TestDatabase t;
+        QVERIFY(t.isValid());
+        const Seeded s = seed(t.db());
+        QVERIFY(s.hourly.ok);
+        const QList<HourlyStay> stays = hourlyStays(t.db());
+        QCOMPARE(stays.size(), 1);
+        QCOMPARE(stays.at(0).room, QStringLiteral("B301"));
+        QCOMPARE(stays.at(0).stayKey, s.hourly.stay());
+        QCOMPARE(stays.at(0).deposit.toString(), QStringLiteral("500.00"));
+        QCOMPARE(stays.at(0).guest, QStringLiteral("张三"));
+        QVERIFY(hourlyStayOfRoom(t.db(), "B301"));
+        QVERIFY(!hourlyStayOfRoom(t.db(), "B302"));
+        const std::optional<RoomTypeFacts> type = roomTypeOf(t.db(), "B301");
+        QVERIFY(type);
+        QCOMPARE(type->typeName, QStringLiteral("标准间"));
+        QCOMPARE(type->listPrice.toString(), QStringLiteral("288.00"));
+    }
+
+    void convertsTimeLinesAndKeepsOrderedItems()
+    {
+        TestDatabase t;
+        QVERIFY(t.isValid());
+        const Seeded s = seed(t.db());
+        const QString roomLine = s.hourly.openingLines.value(0);
+        QCOMPARE(line(t.db(), roomLine), QStringLiteral("288.00,60.00,1.000,60.00,228.00,1"));
+        const QString item = line(t.db(), s.item);
+        QCOMPARE(item, QStringLiteral("10.00,10.00,2.000,20.00,0.00,0"));
+
+        QVERIFY(convertToWholeDay(t.db(), s.hourly.stay(), Money::fromFen(20000)).ok());
+        QCOMPARE(line(t.db(), roomLine), QStringLiteral("200.00,200.00,1.000,200.00,88.00,2"));
+        QCOMPARE(line(t.db(), s.item), item);
+        QCOMPARE(stay(t.db(), s.hourly.stay()), QStringLiteral("2,全天房"));
+        // Converted once: no longer listed, and a second conversion is refused.
+        QVERIFY(hourlyStays(t.db()).isEmpty());
+        QCOMPARE(convertToWholeDay(t.db(), s.hourly.stay(), Money::fromFen(30000)).result, WriteOutcome::Refused);
+        QCOMPARE(line(t.db(), roomLine), QStringLiteral("200.00,200.00,1.000,200.00,88.00,2"));
+    }
+
+    void priceTyped_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("price");   // empty: refused
+        QTest::newRow("whole") << "200" << "200.00";
+        QTest::newRow("with fen") << "199.5" << "199.50";
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("two points") << "1.2.3" << "";
+        QTest::newRow("letters") << "abc" << "";
+        QTest::newRow("zero") << "0.00" << "";
+        QTest::newRow("below zero") << "-5" << "";
+    }
+    void priceTyped()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, price);
+        const std::optional<Money> got = wholeDayPrice(text);
+        QCOMPARE(got ? got->toString() : QString(), price);
+    }
+
+    // All or nothing: a statement the database refuses (the lines), and an
+    // exception after every statement succeeded.
+    void failureChangesNothing_data()
+    {
+        QTest::addColumn<bool>("refusedStatement");
+        QTest::newRow("lines refused") << true;
+        QTest::newRow("thrown before the commit") << false;
+    }
+    void failureChangesNothing()
+    {
+        QFETCH(bool, refusedStatement);
+        TestDatabase t;
+        QVERIFY(t.isValid());
+        const Seeded s = seed(t.db());
+        const QString roomLine = s.hourly.openingLines.value(0);
+        if (refusedStatement)
+            QVERIFY(exec(t.db(), QStringLiteral("alter table xfxxkf add constraint lume_refuse "
+                                                "check (Xfxx_xh <> '%1' or Xfxx_jjfs <> '2')")
+                                     .arg(roomLine)));
+        const QString before = line(t.db(), roomLine);
+        const WriteOutcome out = convertToWholeDay(t.db(), s.hourly.stay(), Money::fromFen(20000), [refusedStatement] {
+            if (!refusedStatement) throw std::runtime_error("after the last statement");
+        });
+        QCOMPARE(out.result, WriteOutcome::Failed);
+        QCOMPARE(line(t.db(), roomLine), before);
+        QCOMPARE(stay(t.db(), s.hourly.stay()), QStringLiteral("1,钟点房"));
+        QCOMPARE(hourlyStays(t.db()).size(), 1);
+    }
+};
+
+LUME_TEST_MAIN(HourlyConversionTest)
+#include "test_hourlyconversion.moc"
