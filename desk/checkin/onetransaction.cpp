@@ -10,7 +10,7 @@
 namespace lume::desk::checkin {
 
 TxEnd runTransaction(const QSqlDatabase& db, const char* what, const std::function<bool()>& work,
-                     const BeforeCommit& beforeCommit)
+                     const BeforeCommit& beforeCommit, QString* error)
 {
     try {
         Transaction tx(db);
@@ -21,6 +21,7 @@ TxEnd runTransaction(const QSqlDatabase& db, const char* what, const std::functi
         return TxEnd::Committed;
     } catch (const std::exception& e) {
         qWarning("%s rolled back: %s", what, e.what());
+        if (error) *error = QString::fromUtf8(e.what());
         return TxEnd::Failed;
     }
 }

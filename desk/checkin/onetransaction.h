@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QSqlDatabase>
+#include <QString>
 #include <functional>
 
 namespace lume::desk::checkin {
@@ -16,8 +17,9 @@ enum class TxEnd { Committed, Refused, Failed };
 // Runs `work` in one transaction: false from it rolls back a refusal, an
 // exception (a statement that failed or anything thrown) rolls back a
 // failure; otherwise `beforeCommit` runs and the transaction commits.
-// `what` names the change in the warning a failure leaves.
+// `what` names the change in the warning a failure leaves; `error`, when
+// given, receives the failure's text.
 TxEnd runTransaction(const QSqlDatabase& db, const char* what, const std::function<bool()>& work,
-                     const BeforeCommit& beforeCommit = {});
+                     const BeforeCommit& beforeCommit = {}, QString* error = nullptr);
 
 } // namespace lume::desk::checkin

@@ -9,14 +9,14 @@ namespace lume::desk::settlement {
 WriteOutcome runInOneTransaction(const QSqlDatabase& db, const std::function<bool(QSqlQuery&)>& work,
                                  const BeforeCommit& beforeCommit)
 {
+    WriteOutcome out;
     const checkin::TxEnd end = checkin::runTransaction(
         db, "bill-group command",
         [&] {
             QSqlQuery q = newQuery(db);
             return work(q);
         },
-        beforeCommit);
-    WriteOutcome out;
+        beforeCommit, &out.error);
     out.result = end == checkin::TxEnd::Committed ? WriteOutcome::Done
                  : end == checkin::TxEnd::Refused ? WriteOutcome::Refused
                                                   : WriteOutcome::Failed;

@@ -17,6 +17,7 @@ using BeforeCommit = checkin::BeforeCommit;
 struct WriteOutcome {
     enum Result { Done, Refused, Failed };
     Result result = Failed;
+    QString error;   // the failure's text when Failed
     bool ok() const { return result == Done; }
 };
 

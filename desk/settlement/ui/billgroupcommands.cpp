@@ -70,8 +70,8 @@ void registerBillGroupCommands(CommandRegistry& registry, Session& session, cons
     registry.add(audit);
     registry.add(menuCommand(DeskMenu::Basic, 5, "mZdzqt", "钟点转全天", GuardedAction::HourlyToWholeDay,
                              [&session, &services] {
-                                 open(services, new HourlyConversionWindow(session, services,
-                                                                           QApplication::activeWindow()));
+                                 showModal(new HourlyConversionWindow(session, services, QApplication::activeWindow()),
+                                           services.openWindow);
                              }));
 }
 
