@@ -3,11 +3,13 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <memory>
 
 #include "foundation/base/oemtitle.h"
 #include "desk/domain/session.h"
 #include "desk/shell/mainwindow.h"
 #include "foundation/db/datamodule.h"
+#include "foundation/platform/sound/qtsoundplayer.h"
 #include "foundation/ui/dialogmessages.h"
 #include "foundation/ui/connectionwindow.h"
 #include "foundation/ui/loginwindow.h"
@@ -18,6 +20,11 @@ int runDesklume(const DeskRunOptions& options)
 {
     QApplication::setApplicationDisplayName(QStringLiteral("酒店ERP前台营业系统"));
     if (options.installDialogs) installDialogMessages();
+    // The amount due is spoken through Qt Multimedia while the desk runs.
+    QtSoundPlayer sound;
+    setSoundPlayer(&sound);
+    const std::unique_ptr<QtSoundPlayer, void (*)(QtSoundPlayer*)> uninstall(&sound,
+                                                                            [](QtSoundPlayer*) { setSoundPlayer(nullptr); });
 
     DataModule dm;
     const auto openConnectionWindow = [&dm](ConnectionValues& values, const ConnectionWindow::SiteLoader& loader,

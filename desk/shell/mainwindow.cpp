@@ -2,6 +2,7 @@
 #include "desk/shell/mainwindow.h"
 
 #include "desk/checkin/ui/checkincommands.h"
+#include "desk/checkin/ui/doorcardcommands.h"
 #include "desk/shell/shellcommands.h"
 
 #include <QAction>
@@ -55,6 +56,7 @@ bool ClockJumpWatch::check(qint64 wallMs, qint64 steadyMs)
 void registerDeskAreas(CommandRegistry& registry, Session& session, const DeskServices& services)
 {
     registerCheckInCommands(registry, session, services);
+    registerDoorCardCommands(registry, session, services);
 }
 
 MainWindow::MainWindow(Session& session, const AreaRegistrar& areas, QWidget* parent)

@@ -10,6 +10,7 @@
 #include "desk/checkin/arrival.h"
 #include "desk/checkin/ui/bookedguestdialog.h"
 #include "desk/checkin/ui/checkinwindow.h"
+#include "desk/checkin/ui/doorcardcommands.h"
 #include "desk/domain/commandregistry.h"
 #include "desk/domain/deskservices.h"
 #include "desk/domain/session.h"
@@ -71,10 +72,12 @@ void registerCheckInCommands(CommandRegistry& registry, Session& session, const 
 
     registry.provideWindow<CheckInRequest>([&session, &services, arrival](const CheckInRequest& request) {
         const bool fromBooking = request.tag == 1 && !arrival->rooms.isEmpty();
-        open(services, new CheckInWindow(checkInContext(session), request, services,
+        auto* window = new CheckInWindow(checkInContext(session), request, services,
                                          fromBooking ? arrival->rooms : QList<ArrivalRoom>{},
                                          fromBooking ? arrival->booking : QList<BookingRow>{},
-                                         QApplication::activeWindow()));
+                                         QApplication::activeWindow());
+        window->setDevices(stationDevices(session));
+        open(services, window);
         arrival->rooms.clear();
     });
 }
