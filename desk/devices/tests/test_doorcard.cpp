@@ -25,7 +25,7 @@ class DoorCardTest : public QObject {
 private slots:
     void init()
     {
-        Clock::set(kNow, true);
+        Clock::set(kNow);   // the card's moment, as the program ended
         m_db = std::make_unique<test::TestDatabase>();
         QVERIFY(m_db->isValid());
         m_messages = std::make_unique<test::FakeMessages>();
