@@ -3,7 +3,6 @@
 
 #include <QApplication>
 #include <QScreen>
-#include <memory>
 
 #include "foundation/base/oemtitle.h"
 #include "desk/domain/session.h"
@@ -23,8 +22,9 @@ int runDesklume(const DeskRunOptions& options)
     // The amount due is spoken through Qt Multimedia while the desk runs.
     QtSoundPlayer sound;
     setSoundPlayer(&sound);
-    const std::unique_ptr<QtSoundPlayer, void (*)(QtSoundPlayer*)> uninstall(&sound,
-                                                                            [](QtSoundPlayer*) { setSoundPlayer(nullptr); });
+    struct Uninstall {
+        ~Uninstall() { setSoundPlayer(nullptr); }
+    } uninstall;
 
     DataModule dm;
     const auto openConnectionWindow = [&dm](ConnectionValues& values, const ConnectionWindow::SiteLoader& loader,

@@ -1,9 +1,11 @@
 // The guest photo kept from a scanned card: its file name made from the
-// card's texts stays a plain name inside the photo folder.
+// card's texts stays a plain name inside the photo folder; and the station's
+// real devices without their libraries refuse as the devices would.
 #include <QDir>
 #include <QTemporaryDir>
 
 #include "desk/devices/identityreading.h"
+#include "foundation/platform/idcarddevices.h"
 #include "testsupport/fakedevices.h"
 #include "testsupport/fakemessages.h"
 #include "testsupport/testmain.h"
@@ -55,6 +57,24 @@ private slots:
                                               folder.filePath(QStringLiteral("202403051230002.jpg"))}));
         QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
                  QStringList{QStringLiteral("photo")});
+    }
+
+    // No vendor library on this machine: the reader fails at its first step,
+    // the scanner is not ready, and nothing is read.
+    void stationWithoutLibraries()
+    {
+        for (const char* v : {"LUME_IDCARD_READER_LIBRARY", "LUME_IDCARD_SDT_LIBRARY", "LUME_IDCARD_PHOTO_LIBRARY",
+                              "LUME_IDCARD_SCAN_LIBRARY"})
+            qputenv(v, "lume-absent-device");
+        test::FakeMessages messages;
+        QTemporaryDir folder;
+        QVERIFY(!readWithCardReader(*systemIdCardReader(), folder.path()).read);
+        QVERIFY(!readWithScanner(*systemIdCardScanner(), ScanKind::FirstGeneration, folder.path(),
+                                 QDateTime::currentDateTime())
+                     .read);
+        systemIdCardScanner()->release();
+        QCOMPARE(messages.texts(), (QStringList{QStringLiteral("SAM状态不正常！"), QStringLiteral("读取身份证信息失败!")}));
+        QVERIFY(QDir(folder.path()).isEmpty());
     }
 };
 
