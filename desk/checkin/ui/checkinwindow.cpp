@@ -786,7 +786,8 @@ void CheckInWindow::makeDoorCard()
 {
     if (m_rooms.isEmpty()) return;
     const int row = currentRow(m_roomGrid);
-    const RoomRow& room = m_rooms.at(row >= 0 && row < m_rooms.size() ? row : 0);
+    // a copy: the wait for the lock program lets other events run
+    const RoomRow room = m_rooms.at(row >= 0 && row < m_rooms.size() ? row : 0);
     runGuarded([&] {
         desk::makeDoorCard(m_ctx.db, m_devices.doorLock, programFolder(), room.room, checkInDoorCard(room.days),
                            m_ctx.operatorCode);
