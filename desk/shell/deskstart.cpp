@@ -8,6 +8,7 @@
 #include "desk/domain/session.h"
 #include "desk/shell/mainwindow.h"
 #include "foundation/db/datamodule.h"
+#include "foundation/platform/sound/qtsoundplayer.h"
 #include "foundation/ui/dialogmessages.h"
 #include "foundation/ui/connectionwindow.h"
 #include "foundation/ui/loginwindow.h"
@@ -18,6 +19,12 @@ int runDesklume(const DeskRunOptions& options)
 {
     QApplication::setApplicationDisplayName(QStringLiteral("酒店ERP前台营业系统"));
     if (options.installDialogs) installDialogMessages();
+    // The amount due is spoken through Qt Multimedia while the desk runs.
+    QtSoundPlayer sound;
+    setSoundPlayer(&sound);
+    struct Uninstall {
+        ~Uninstall() { setSoundPlayer(nullptr); }
+    } uninstall;
 
     DataModule dm;
     const auto openConnectionWindow = [&dm](ConnectionValues& values, const ConnectionWindow::SiteLoader& loader,

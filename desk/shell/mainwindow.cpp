@@ -6,6 +6,7 @@
 #include "desk/checkin/ui/staycommands.h"
 #include "desk/orders/ui/ordercommands.h"
 #include "desk/settlement/ui/billgroupcommands.h"
+#include "desk/checkin/ui/doorcardcommands.h"
 #include "desk/shell/shellcommands.h"
 
 #include <QAction>
@@ -63,6 +64,7 @@ void registerDeskAreas(CommandRegistry& registry, Session& session, const DeskSe
     registerStayCommands(registry, session, services);
     registerOrderCommands(registry, session, services);
     registerBillGroupCommands(registry, session, services);
+    registerDoorCardCommands(registry, session, services);
 }
 
 MainWindow::MainWindow(Session& session, const AreaRegistrar& areas, QWidget* parent)

@@ -58,18 +58,22 @@ LaunchCommand connectingWindowCommand()
 
 LaunchCommand cashDrawerCommand(const QString& path) { return {path, {}, {}}; }
 
+void applyCommand(QProcess& process, const LaunchCommand& command)
+{
+    process.setProgram(command.program);
+    process.setArguments(command.arguments);
+    if (command.environment.isEmpty()) return;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (auto it = command.environment.cbegin(); it != command.environment.cend(); ++it)
+        env.insert(it.key(), it.value());
+    process.setProcessEnvironment(env);
+}
+
 bool launch(const LaunchCommand& command)
 {
     if (command.program.trimmed().isEmpty()) return false;
     QProcess process;
-    process.setProgram(command.program);
-    process.setArguments(command.arguments);
-    if (!command.environment.isEmpty()) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (auto it = command.environment.cbegin(); it != command.environment.cend(); ++it)
-            env.insert(it.key(), it.value());
-        process.setProcessEnvironment(env);
-    }
+    applyCommand(process, command);
     return process.startDetached();
 }
 

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+class QProcess;
+
 namespace lume {
 
 // The text the front desk passes to the programs it starts, proving the start
@@ -56,6 +58,9 @@ LaunchCommand calculatorCommand();
 LaunchCommand notepadCommand();
 LaunchCommand connectingWindowCommand();                 // ljdh.wjt mpwjt
 LaunchCommand cashDrawerCommand(const QString& path);    // DeviceSettings.QxqdPath
+
+// Puts the command's program, arguments and environment into `process`.
+void applyCommand(QProcess& process, const LaunchCommand& command);
 
 // Starts the program detached and returns at once; false when it could not be
 // started (missing, not executable).

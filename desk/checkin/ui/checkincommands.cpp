@@ -10,7 +10,7 @@
 #include "desk/checkin/arrival.h"
 #include "desk/checkin/ui/bookedguestdialog.h"
 #include "desk/checkin/ui/checkinwindow.h"
-#include "desk/checkin/ui/dialogparts.h"
+#include "desk/checkin/ui/doorcardcommands.h"
 #include "desk/domain/commandregistry.h"
 #include "desk/domain/deskservices.h"
 #include "desk/domain/session.h"
@@ -63,10 +63,12 @@ void registerCheckInCommands(CommandRegistry& registry, Session& session, const 
 
     registry.provideWindow<CheckInRequest>([&session, &services, arrival](const CheckInRequest& request) {
         const bool fromBooking = request.tag == 1 && !arrival->rooms.isEmpty();
-        showModal(new CheckInWindow(checkInContext(session), request, services,
-                                    fromBooking ? arrival->rooms : QList<ArrivalRoom>{},
-                                    fromBooking ? arrival->booking : QList<BookingRow>{}, QApplication::activeWindow()),
-                  services.openWindow);
+        auto* window = new CheckInWindow(checkInContext(session), request, services,
+                                         fromBooking ? arrival->rooms : QList<ArrivalRoom>{},
+                                         fromBooking ? arrival->booking : QList<BookingRow>{},
+                                         QApplication::activeWindow());
+        window->setDevices(stationDevices(session));
+        showModal(window, services.openWindow);
         arrival->rooms.clear();
     });
 }

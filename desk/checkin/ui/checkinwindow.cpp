@@ -26,9 +26,13 @@
 #include "desk/checkin/ui/dialogparts.h"
 #include "desk/checkin/ui/guesthistorydialog.h"
 #include "desk/checkin/ui/payerpickdialog.h"
+#include "desk/devices/doorcard.h"
+#include "desk/devices/identityreading.h"
+#include "foundation/base/appdir.h"
 #include "foundation/base/clock.h"
 #include "foundation/base/messageservice.h"
 #include "foundation/db/datacontrol.h"
+#include "foundation/platform/idcarddevices.h"
 
 namespace lume::desk::checkin {
 
@@ -154,7 +158,6 @@ void CheckInWindow::build()
     auto* butxg = button("butxg", QStringLiteral("修改房价 [/]"), roomsPage);
     auto* butdel = button("butdel", QStringLiteral("删除房间 [-]"), roomsPage);
     auto* btuzzmk = button("btuzzmk", QStringLiteral("制作门卡 [*]"), roomsPage);
-    btuzzmk->setEnabled(false);   // door cards come with the card devices
     roomButtons->addWidget(buttj);
     roomButtons->addWidget(butxg);
     roomButtons->addWidget(butdel);
@@ -211,11 +214,14 @@ void CheckInWindow::build()
         {"TransparentButton2", QStringLiteral("一代身份证(带防伪)")},
         {"TransparentButton3", QStringLiteral("二代身份证(清华紫光)")},
         {"TransparentButton4", QStringLiteral("二代身份证(其它)")}};
-    for (const auto& [name, caption] : readerButtons) {
-        auto* b = button(name, caption, guestsPage);
-        b->setEnabled(false);   // the card readers come with the devices
+    for (int i = 0; i < readerButtons.size(); ++i) {
+        auto* b = button(readerButtons.at(i).first, readerButtons.at(i).second, guestsPage);
+        connect(b, &QPushButton::clicked, this, [this, i] { readIdentityCard(i + 1); });
         readers->addWidget(b);
     }
+    auto* status = new QLabel(guestsPage);   // the reader's status line
+    status->setObjectName(QStringLiteral("sta1"));
+    readers->addWidget(status);
     auto* guestButtons = new QHBoxLayout;
     auto* buttj1 = button("buttj1", QStringLiteral("添加 [+]"), guestsPage);
     auto* butbc = button("butbc", QStringLiteral("修改 [/]"), guestsPage);
@@ -298,13 +304,16 @@ void CheckInWindow::build()
     connect(butqx, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_guestGrid, &QTableView::clicked, this, [this](const QModelIndex& i) { guestRowClicked(i.row()); });
     connect(m_roomGrid, &QTableView::doubleClicked, this, [this] { changeRoom(); });
-    connect(m_roomGrid, &QWidget::customContextMenuRequested, this, [this, buttj, butxg, butdel](const QPoint& p) {
+    connect(btuzzmk, &QPushButton::clicked, this, &CheckInWindow::makeDoorCard);
+    connect(m_roomGrid, &QWidget::customContextMenuRequested, this,
+            [this, buttj, butxg, butdel, btuzzmk](const QPoint& p) {
         QMenu menu(this);
         menu.addAction(QStringLiteral("添加房间"), this, &CheckInWindow::addRooms)->setEnabled(buttj->isEnabled());
         menu.addAction(QStringLiteral("修改房间"), this, &CheckInWindow::changeRoom)->setEnabled(butxg->isEnabled());
         menu.addAction(QStringLiteral("删除房间"), this, &CheckInWindow::deleteRoom)
             ->setEnabled(butdel->isEnabled() && !butdel->isHidden());
-        menu.addAction(QStringLiteral("制作门卡"))->setEnabled(false);
+        menu.addAction(QStringLiteral("制作门卡"), this, &CheckInWindow::makeDoorCard)
+            ->setEnabled(btuzzmk->isEnabled());
         menu.exec(m_roomGrid->viewport()->mapToGlobal(p));
     });
     connect(m_pages, &QTabWidget::currentChanged, this, [this](int page) {
@@ -711,8 +720,7 @@ void CheckInWindow::choosePhoto()
                                                           QStringLiteral("图片文件(*.bmp *.jpg)"));
         if (file.isEmpty()) return;
         m_photoFile->setText(file);
-        QPixmap p;
-        if (p.load(file)) m_photo->setPixmap(m_stretchPhoto ? p.scaled(m_photo->size()) : p);
+        showPicture(file);
     });
     menu.addAction(QStringLiteral("原始大小"), this, [this] {
         m_stretchPhoto = false;
@@ -724,6 +732,73 @@ void CheckInWindow::choosePhoto()
     });
     menu.addAction(QStringLiteral("清除照片"), this, [this] { m_photo->clear(); });
     menu.exec(QCursor::pos());
+}
+
+bool CheckInWindow::showPicture(const QString& file, const char* format)
+{
+    QPixmap p;
+    if (!p.load(file, format)) return false;
+    m_photo->setPixmap(m_stretchPhoto ? p.scaled(m_photo->size()) : p);
+    return true;
+}
+
+// ---- devices ----
+
+void CheckInWindow::setDevices(const CheckInDevices& devices) { m_devices = devices; }
+
+QString CheckInWindow::programFolder() const
+{
+    return m_devices.programFolder.isEmpty() ? appDir() : m_devices.programFolder;
+}
+
+void CheckInWindow::readIdentityCard(int button)
+{
+    if (!m_devices.reader) m_devices.reader = systemIdCardReader();
+    if (!m_devices.scanner) m_devices.scanner = systemIdCardScanner();
+    static const ScanKind kinds[] = {ScanKind::FirstGeneration, ScanKind::FirstGenerationSecure,
+                                     ScanKind::SecondGeneration};
+    const IdentityRead r = button == 4
+                               ? readWithCardReader(*m_devices.reader, programFolder())
+                               : readWithScanner(*m_devices.scanner, kinds[button - 1], programFolder(), Clock::now());
+    if (!r.read) return;
+    auto text = [this](const char* n, const QString& v) { findChild<QLineEdit*>(QLatin1String(n))->setText(v); };
+    text("ezjbh", r.card.number);
+    text("ebh1", r.card.number);
+    text("exm", r.card.name);
+    text("exm1", r.card.name);
+    text("edz", r.card.address);
+    text("edz1", r.card.address);
+    if (!r.card.sex.isEmpty())
+        for (const char* n : {"exb", "exb1"}) selectText(findChild<QComboBox*>(QLatin1String(n)), r.card.sex);
+    if (r.picture.isEmpty()) return;
+    if (!r.keepPhoto) {
+        showPicture(r.picture);   // a photo that did not decode leaves the one shown
+        return;
+    }
+    if (!showPicture(r.picture, "JPG")) {
+        showError(QStringLiteral("无法读取照片文件：%1").arg(r.picture));
+        return;
+    }
+    m_photoFile->setText(r.picture);
+}
+
+void CheckInWindow::makeDoorCard()
+{
+    if (m_rooms.isEmpty()) return;
+    const int row = currentRow(m_roomGrid);
+    // a copy: the wait for the lock program lets other events run
+    const RoomRow room = m_rooms.at(row >= 0 && row < m_rooms.size() ? row : 0);
+    runGuarded([&] {
+        desk::makeDoorCard(m_ctx.db, m_devices.doorLock, programFolder(), room.room, checkInDoorCard(room.days),
+                           m_ctx.operatorCode);
+    });
+}
+
+void CheckInWindow::showEvent(QShowEvent* e)
+{
+    // the scanner's library starts afresh with each window
+    if (m_devices.scanner) m_devices.scanner->release();
+    QDialog::showEvent(e);
 }
 
 // ---- commit ----
@@ -769,6 +844,7 @@ void CheckInWindow::done(int result)
 {
     if (!m_closed) {
         m_closed = true;
+        if (m_devices.scanner) m_devices.scanner->release();
         // the operator's work rows go with the window (a modify's may carry another operator's code)
         runGuarded([this] {
             clearWorkRows(m_ctx);
@@ -787,9 +863,7 @@ bool CheckInWindow::typedKey(QChar c)
     case '+': guests ? addGuest() : addRooms(); return true;
     case '/': guests ? modifyGuest() : changeRoom(); return true;
     case '-': guests ? deleteGuest() : deleteRoom(); return true;
-    case '*':
-        if (guests) setMainGuest();   // the door card comes with the card devices
-        return true;
+    case '*': guests ? setMainGuest() : makeDoorCard(); return true;
     default: return false;
     }
 }

@@ -6,6 +6,8 @@
 #include <QList>
 #include <memory>
 
+#include "foundation/platform/doorlock.h"
+
 #include "desk/board/roomactions.h"
 #include "desk/checkin/arrival.h"
 #include "desk/checkin/checkincontext.h"
@@ -19,7 +21,21 @@ class QLineEdit;
 class QTableView;
 class QTabWidget;
 
+namespace lume {
+class IdCardReader;
+class IdCardScanner;
+}
+
 namespace lume::desk::checkin {
+
+// The station's devices the window uses: the identity-card reader and
+// scanner, and the door lock.
+struct CheckInDevices {
+    std::shared_ptr<IdCardReader> reader;     // null: the system's
+    std::shared_ptr<IdCardScanner> scanner;   // null: the system's
+    DoorLockSettings doorLock;
+    QString programFolder;                    // empty: the program folder
+};
 
 class CheckInWindow : public QDialog {
     Q_OBJECT
@@ -32,6 +48,8 @@ public:
                   const QList<ArrivalRoom>& arrival = {}, const QList<BookingRow>& booking = {},
                   QWidget* parent = nullptr);
     ~CheckInWindow() override;
+
+    void setDevices(const CheckInDevices& devices);
 
     const QString& registrationNo() const { return m_registrationNo; }
     // A modify's stay, empty when the room had no single open stay.
@@ -47,8 +65,13 @@ public:
     void setMainGuest();
     void pickFromHistory(bool mainGuestOnly);
     void commit();
+    // The door card of the focused room row.
+    void makeDoorCard();
+    // Reader button 1 to 4 (TransparentButton1..4).
+    void readIdentityCard(int button);
 
 protected:
+    void showEvent(QShowEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
     void done(int result) override;
@@ -73,6 +96,8 @@ private:
     void choosePhoto();
     void showOutcome(const Outcome& o);
     bool typedKey(QChar c);
+    bool showPicture(const QString& file, const char* format = nullptr);
+    QString programFolder() const;
 
     CheckInContext m_ctx;
     CheckInRequest m_request;
@@ -88,6 +113,7 @@ private:
     QList<GuestRow> m_guests;
     int m_guestType = 0;
     bool m_closed = false;
+    CheckInDevices m_devices;
 
     QTabWidget* m_pages = nullptr;
     QTableView* m_roomGrid = nullptr;

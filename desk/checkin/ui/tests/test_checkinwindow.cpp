@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -19,6 +20,8 @@
 #include "desk/domain/commandregistry.h"
 #include "desk/domain/session.h"
 #include "foundation/base/clock.h"
+#include "foundation/platform/idcardrecord.h"
+#include "testsupport/fakedevices.h"
 #include "testsupport/fakemessages.h"
 #include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"
@@ -84,6 +87,50 @@ void whenModal(const QString& name, std::function<void(QWidget*)> steps)
     timer->start();
 }
 
+// A second-generation card's record: name, sex code, address and number.
+QByteArray readerRecord(const QString& name, const QString& sex, const QString& address, const QString& number)
+{
+    QByteArray r(ReaderRecordSize, '\0');
+    putRecordText(r, 0, 32, name);
+    putRecordText(r, 32, 4, sex);
+    putRecordText(r, 60, 72, address);
+    putRecordText(r, 132, 38, number);
+    return r;
+}
+
+// A scanned card's recognition record.
+QByteArray scanRecord(const QString& name, const QString& sex, const QString& address, const QString& number)
+{
+    QByteArray r(RecognitionRecordSize, '\0');
+    putRecordText(r, 0, 40, name);
+    putRecordText(r, 40, 10, sex);
+    putRecordText(r, 120, 200, address);
+    putRecordText(r, 380, 40, number);
+    return r;
+}
+
+// The strongest colour in the middle of the photo box ("red", "green",
+// "blue"; JPEG keeps it though not exactly), empty when it shows none.
+QString photoColour(QWidget* w)
+{
+    const QPixmap p = field<QLabel>(w, "Image1")->pixmap();
+    if (p.isNull()) return {};
+    const QColor c = p.toImage().pixelColor(p.width() / 2, p.height() / 2);
+    if (c.red() > 200 && c.green() < 50 && c.blue() < 50) return QStringLiteral("red");
+    if (c.green() > 200 && c.red() < 50 && c.blue() < 50) return QStringLiteral("green");
+    if (c.blue() > 200 && c.red() < 50 && c.green() < 50) return QStringLiteral("blue");
+    return c.name();
+}
+
+// What the reader buttons fill, as one text: the main guest's and the entry's.
+QString readerFields(QWidget* w)
+{
+    QStringList v;
+    for (const char* n : {"exm", "ezjbh", "edz", "exm1", "ebh1", "edz1"}) v << field(w, n)->text();
+    for (const char* n : {"exb", "exb1"}) v << field<QComboBox>(w, n)->currentText();
+    return v.join(u'|');
+}
+
 void typeGuest(QWidget* w, const QString& name, const QString& id)
 {
     field(w, "exm1")->setText(name);
@@ -127,8 +174,189 @@ private slots:
         QCOMPARE(field<QDateEdit>(&w, "date1")->date(), kNow.date().addDays(1));
         QVERIFY(w.registrationNo().startsWith("BJ8888"));
         QVERIFY(field<QLineEdit>(&w, "ebh")->text().isEmpty());   // drawn at the commit
-        QVERIFY(!field<QPushButton>(&w, "btuzzmk")->isEnabled());
-        QVERIFY(!field<QPushButton>(&w, "TransparentButton4")->isEnabled());
+        for (const char* b : {"btuzzmk", "TransparentButton1", "TransparentButton2", "TransparentButton3",
+                              "TransparentButton4"})
+            QVERIFY(field<QPushButton>(&w, b)->isEnabled());
+    }
+
+    // The second-generation reader fills both guests' name, sex, number and
+    // address and shows the card's photo, which is not kept as the guest's.
+    void cardReaderFillsTheGuest()
+    {
+        Heard heard;
+        QTemporaryDir folder;
+        auto reader = std::make_shared<test::FakeIdCardReader>();
+        reader->record = readerRecord("刘䶮", "0", "广东省广州市越秀区北京路8号", "44010419920315002X");
+        CheckInWindow w(station(m_db->db()), newCheckIn("B300"), heard.services());
+        w.setDevices({reader, std::make_shared<test::FakeIdCardScanner>(), {}, folder.path()});
+        field<QTabWidget>(&w, "PageControl1")->setCurrentIndex(1);
+        field<QPushButton>(&w, "TransparentButton4")->click();
+        QVERIFY2(m_messages->texts().isEmpty(), qPrintable(m_messages->texts().join(',')));
+        QCOMPARE(readerFields(&w), QStringLiteral("刘䶮|44010419920315002X|广东省广州市越秀区北京路8号|刘䶮|"
+                                                  "44010419920315002X|广东省广州市越秀区北京路8号|女|女"));
+        QCOMPARE(reader->calls, (QStringList{"status 1001", "number 1001", "find 1001", "select 1001", "read 1001",
+                                             "files 1001 wz.txt zp.wlt", "decode zp.wlt"}));
+        QCOMPARE(photoColour(&w), QStringLiteral("blue"));
+        QVERIFY(field(&w, "ezp")->text().isEmpty());
+
+        // a sex code that is neither leaves the boxes; a photo that does not
+        // decode leaves the one shown
+        field<QComboBox>(&w, "exb1")->setCurrentIndex(0);
+        reader->record = readerRecord("王𠮷", "9", "上海市黄浦区南京东路1号", "310101200002290017");
+        reader->photoDecodes = false;
+        reader->photoColour = Qt::green;
+        field<QPushButton>(&w, "TransparentButton4")->click();
+        QCOMPARE(readerFields(&w), QStringLiteral("王𠮷|310101200002290017|上海市黄浦区南京东路1号|王𠮷|"
+                                                  "310101200002290017|上海市黄浦区南京东路1号|女|男"));
+        QCOMPARE(photoColour(&w), QStringLiteral("blue"));
+    }
+
+    void cardReaderRefusals_data()
+    {
+        QTest::addColumn<int>("step");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("module") << 0 << "SAM状态不正常！";
+        QTest::newRow("module number") << 1 << "读取SAM编号失败";
+        QTest::newRow("no card") << 2 << "请放入有效证件...";
+        QTest::newRow("not selected") << 3 << "选卡失败！";
+    }
+    void cardReaderRefusals()
+    {
+        QFETCH(int, step);
+        QFETCH(QString, message);
+        Heard heard;
+        QTemporaryDir folder;
+        auto reader = std::make_shared<test::FakeIdCardReader>();
+        reader->record = readerRecord("张三", "1", "北京", "110");
+        int* results[] = {&reader->moduleStatus, &reader->moduleNumber, &reader->cardFound, &reader->cardSelected};
+        *results[step] = 0;
+        CheckInWindow w(station(m_db->db()), newCheckIn("B300"), heard.services());
+        w.setDevices({reader, nullptr, {}, folder.path()});
+        field(&w, "exm1")->setText("旧");
+        const QString before = readerFields(&w);
+        field<QPushButton>(&w, "TransparentButton4")->click();
+        QCOMPARE(m_messages->texts(), QStringList{message});
+        QCOMPARE(m_messages->shown().first().caption, QStringLiteral("系统提示"));
+        QCOMPARE(readerFields(&w), before);
+        QVERIFY(photoColour(&w).isEmpty());
+        QVERIFY(!reader->calls.contains("read 1001"));
+    }
+
+    // A scanned card fills the guest and keeps the scan as the guest's photo
+    // in the photo folder; the scan images go. Scanning the guest again keeps
+    // the first photo.
+    void scannerKeepsThePhoto_data()
+    {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<QString>("call");
+        QTest::newRow("一代身份证(无仿伪)") << 1 << "first 3";
+        QTest::newRow("一代身份证(带防伪)") << 2 << "first 1";
+        QTest::newRow("二代身份证(清华紫光)") << 3 << "second";
+    }
+    void scannerKeepsThePhoto()
+    {
+        QFETCH(int, button);
+        QFETCH(QString, call);
+        Heard heard;
+        QTemporaryDir folder;
+        auto scanner = std::make_shared<test::FakeIdCardScanner>();
+        scanner->record = scanRecord("李四", "女", "江苏省南京市鼓楼区汉口路22号", "320106198512120028");
+        const QString buttonName = QStringLiteral("TransparentButton%1").arg(button);
+        const QString photo = folder.filePath("photo/李四320106198512120028.bmp");
+        {
+            CheckInWindow w(station(m_db->db()), newCheckIn("B300"), heard.services());
+            w.setDevices({nullptr, scanner, {}, folder.path()});
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            field<QPushButton>(&w, qPrintable(buttonName))->click();
+            QVERIFY2(m_messages->texts().isEmpty(), qPrintable(m_messages->texts().join(',')));
+            QCOMPARE(readerFields(&w), QStringLiteral("李四|320106198512120028|江苏省南京市鼓楼区汉口路22号|李四|"
+                                                      "320106198512120028|江苏省南京市鼓楼区汉口路22号|女|女"));
+            QCOMPARE(field(&w, "ezp")->text(), photo);
+            QCOMPARE(photoColour(&w), QStringLiteral("red"));
+            QVERIFY(QFile::exists(photo));
+            QCOMPARE(scanner->images.size(), 2);
+            for (const QString& image : scanner->images) {
+                QCOMPARE(QFileInfo(image).absolutePath(), QDir(folder.path()).absolutePath());
+                QVERIFY2(!QFile::exists(image), qPrintable(image));
+            }
+
+            scanner->photoColour = Qt::green;
+            field<QPushButton>(&w, qPrintable(buttonName))->click();
+            QCOMPARE(photoColour(&w), QStringLiteral("red"));
+            for (const QString& image : scanner->images) QVERIFY2(!QFile::exists(image), qPrintable(image));
+            w.reject();
+        }
+        // the scanner's library is let go when the window shows and closes
+        QCOMPARE(scanner->calls, (QStringList{"release", call, call, "release"}));
+    }
+
+    void scannerRefusals_data()
+    {
+        QTest::addColumn<bool>("ready");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no recognition library") << false << 0 << "读取身份证信息失败!";
+        QTest::newRow("scanner offline") << true << 4 << "扫描仪没有在线,请检查扫描仪是否连接成功";
+        QTest::newRow("not recognised") << true << 2 << "扫描或识别失败,请重新打开登记窗口重试";
+    }
+    void scannerRefusals()
+    {
+        QFETCH(bool, ready);
+        QFETCH(int, result);
+        QFETCH(QString, message);
+        Heard heard;
+        QTemporaryDir folder;
+        auto scanner = std::make_shared<test::FakeIdCardScanner>();
+        scanner->libraryReady = ready;
+        scanner->result = result;
+        CheckInWindow w(station(m_db->db()), newCheckIn("B300"), heard.services());
+        w.setDevices({nullptr, scanner, {}, folder.path()});
+        const QString before = readerFields(&w);
+        field<QPushButton>(&w, "TransparentButton1")->click();
+        QCOMPARE(m_messages->texts(), QStringList{message});
+        QCOMPARE(readerFields(&w), before);
+        QVERIFY(field(&w, "ezp")->text().isEmpty());
+        QVERIFY(!QDir(folder.filePath("photo")).exists());
+    }
+
+    // The door card of the focused room, by its button and by '*' on the
+    // rooms page: the lock program gets the room's lock code and nights, and
+    // each card made is recorded; a failing program records nothing.
+    void doorCardFromTheRooms()
+    {
+        Heard heard;
+        QTemporaryDir folder;
+        const QString arguments = folder.filePath("arguments.txt");
+        test::writeFakeDoorLock(folder.path(), "prousb", arguments, 0);
+        QVERIFY(exec(m_db->db(), "update ctxxkf set ctxx_lock='0301' where ctxx_bh='B300'"));
+        CheckInWindow w(station(m_db->db()), newCheckIn("B300"), heard.services());
+        w.setDevices({nullptr, nullptr, {"prousb", "LOCK-7", "3"}, folder.path()});
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        whenModal("Tfskkf", [](QWidget* d) {
+            d->findChild<QLineEdit*>("ets")->setText("3");
+            d->findChild<QPushButton*>("butqd")->click();
+        });
+        auto* rooms = field<QTableView>(&w, "cxGridDBTableView2");
+        Q_EMIT rooms->doubleClicked(rooms->model()->index(0, 0));
+        QCOMPARE(cell(rooms, 0, 7), QStringLiteral("3"));
+
+        field<QPushButton>(&w, "btuzzmk")->click();
+        rooms->setFocus();
+        QTest::keyClicks(rooms, "*");
+        QVERIFY2(m_messages->texts().isEmpty(), qPrintable(m_messages->texts().join(',')));
+        const QStringList expected{"Exec", "0301", "3", "LOCK-7", "3"};
+        QCOMPARE(test::doorLockRuns(arguments), (QList<QStringList>{expected, expected}));
+        QCOMPARE(scalar(m_db->db(), "select count(*) from zzmkrecord where zzmkrecord_fjh='B300' and "
+                                    "zzmkrecord_czy='8888'"),
+                 QStringLiteral("2"));
+
+        test::writeFakeDoorLock(folder.path(), "prousb", arguments, 1);
+        field<QPushButton>(&w, "btuzzmk")->click();
+        QCOMPARE(m_messages->texts(), QStringList{"门锁程序制卡失败，门卡没有记录！"});
+        QCOMPARE(test::doorLockRuns(arguments).size(), 3);
+        QCOMPARE(scalar(m_db->db(), "select count(*) from zzmkrecord"), QStringLiteral("2"));
     }
 
     void guestEntryRefusals_data()

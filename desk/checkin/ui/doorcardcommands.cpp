@@ -1,0 +1,34 @@
+// Offers the room tile's door card to the board.
+#include "desk/checkin/ui/doorcardcommands.h"
+
+#include "desk/board/roomactions.h"
+#include "desk/devices/doorcard.h"
+#include "desk/domain/commandregistry.h"
+#include "desk/domain/session.h"
+#include "foundation/base/appdir.h"
+#include "foundation/base/messageservice.h"
+#include "foundation/db/datacontrol.h"
+#include "foundation/platform/idcarddevices.h"
+
+namespace lume::desk {
+
+void registerDoorCardCommands(CommandRegistry& registry, Session& session, const DeskServices&)
+{
+    using DoorCardRequest = HandOver<RoomMenuItem::DoorCard>;
+    registry.provideWindow<DoorCardRequest>([&session](const DoorCardRequest& request) {
+        if (!request.selected) return;
+        try {
+            makeDoorCard(session.db, doorLockSettings(session.devices), appDir(), request.selected->room,
+                         roomMenuDoorCard(), session.account.code);
+        } catch (const DbError& e) {
+            ShowMessageKind(QStringLiteral("err"), e.message());
+        }
+    });
+}
+
+checkin::CheckInDevices stationDevices(const Session& session)
+{
+    return {systemIdCardReader(), systemIdCardScanner(), doorLockSettings(session.devices), appDir()};
+}
+
+} // namespace lume::desk
