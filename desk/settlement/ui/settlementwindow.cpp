@@ -59,6 +59,8 @@ SettlementWindow::SettlementWindow(Session& session, const DeskServices& service
     }
     m_draft = r.draft;
     m_loaded = true;
+    m_pole = std::make_unique<CustomerPoleDisplay>(session.devices);
+    m_voice = std::make_unique<AmountAnnouncer>(session.options);
     showDraft();
 }
 
@@ -276,6 +278,11 @@ void SettlementWindow::recalculate()
     EtSsje->setText(t.due.toString());
     LblHys->setText(t.stillDue.toString());
     LblZl->setText(t.change.toString());
+    if (m_pole && m_poleShows != t.due) {
+        m_pole->showAmountDue(t.due);
+        m_poleShows = t.due;
+    }
+    if (m_voice) m_voice->amountDueChanged(t.due);
 }
 
 bool SettlementWindow::settle() { return runSettle(request()); }

@@ -4,7 +4,10 @@
 
 #include <QDialog>
 #include <QStringList>
+#include <memory>
+#include <optional>
 
+#include "desk/devices/customerdisplay.h"
 #include "desk/settlement/checkout.h"
 #include "desk/settlement/settlementdraft.h"
 
@@ -56,6 +59,10 @@ private:
     settlement::SettlementDraft m_draft;
     bool m_loaded = false;
     QStringList m_settled;
+    // What the guest sees and hears of the amount due while the window is open.
+    std::unique_ptr<CustomerPoleDisplay> m_pole;
+    std::unique_ptr<AmountAnnouncer> m_voice;
+    std::optional<Money> m_poleShows;
 
     QLabel* LblZdh = nullptr;
     QLineEdit* EtCth = nullptr;

@@ -15,9 +15,11 @@
 #include "desk/domain/deskservices.h"
 #include "desk/settlement/tests/settlementfixture.h"
 #include "desk/settlement/ui/settlementcommands.h"
+#include "desk/settlement/ui/settlementwindow.h"
 #include "foundation/base/clock.h"
 #include "testsupport/desksession.h"
 #include "testsupport/fixtures.h"
+#include "testsupport/pseudoterminal.h"
 #include "testsupport/fakemessages.h"
 #include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"
@@ -110,6 +112,31 @@ private slots:
                  QStringLiteral("190.20"));
         QVERIFY(desk.changes >= 1);
         QVERIFY(desk.refreshes >= 2);
+        QVERIFY2(messages.shown().isEmpty(), qPrintable(messages.texts().join(u'\n')));
+    }
+
+    // With a pole display at the station, the settlement shows the guest the
+    // amount due as soon as the window opens.
+    void poleDisplayShowsTheAmountDue()
+    {
+        TestDatabase t;
+        FakeMessages messages;
+        QVERIFY(seedPlanFeeAndMember(t.db()));
+        QVERIFY(stayWithTwoOrders(t.db(), "B312", Money::fromFen(10000)).ok);
+        lume::test::PseudoTerminal pty(7);
+        QVERIFY(pty.isValid());
+        Desk desk(t.db());
+        desk.session->devices.QyKx = QStringLiteral("Y");
+        desk.session->devices.KxCOM = 7;
+        {
+            SettlementWindow w(*desk.session, desk.services, QStringLiteral("B312"));
+            QVERIFY(w.loaded());
+            // initialised, cleared, the amount-due lamp with the amount due
+            // (320.00 less 29.80 discounts; the deposit is not taken off)
+            const QByteArray expected = QByteArray("\x0c") + "\x1b@" + "\x0c" + "\x1bs2" + "\x1bQA290.2\r";
+            QCOMPARE(pty.read(expected.size()), expected);
+        }
+        QCOMPARE(pty.read(1), QByteArray("\x0c"));   // cleared when the window goes
         QVERIFY2(messages.shown().isEmpty(), qPrintable(messages.texts().join(u'\n')));
     }
 
