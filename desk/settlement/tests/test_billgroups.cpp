@@ -8,6 +8,8 @@
 
 #include "desk/domain/session.h"
 #include "desk/settlement/billgroups.h"
+#include "desk/settlement/checkout.h"
+#include "desk/settlement/settlementdraft.h"
 #include "foundation/base/clock.h"
 #include "testsupport/desksession.h"
 #include "testsupport/fixtures.h"
@@ -105,6 +107,67 @@ private slots:
         QCOMPARE(rows(t.db(), "select log_lx, log_nr from log where log_lx='拆分账单'"),
                  QStringLiteral("拆分账单,将;B302从主单B301中拆分!"));
         QVERIFY(mergedGroups(t.db()).isEmpty());
+    }
+
+    // A merged group settled from its main room: every line of both stays is
+    // on the one bill, once; split back before settling, each stay keeps its own.
+    void mergedGroupSettledBillsEveryLineOnce()
+    {
+        TestDatabase t;
+        QVERIFY(t.isValid());
+        auto session = deskSession(t.db());
+        session->account.code = "888";
+        const StayKeys a = stayIn(t.db(), {"B301"});
+        const StayKeys b = stayIn(t.db(), {"B302"});
+        QVERIFY(a.ok && b.ok);
+        QCOMPARE(addLines(t.db(), a.stay(), {Line{}, Line{.name = "可乐"}}).size(), 2);
+        QCOMPARE(addLines(t.db(), b.stay(), {Line{.name = "啤酒"}}).size(), 1);
+        const QString lineCount = rows(t.db(), "select count(*) from xfxxkf");
+        QVERIFY(mergeBills(*session, mergeableStays(t.db()), a.stay()).ok());
+
+        LoadResult load = loadSettlement(*session, "B301");
+        QVERIFY2(load.ok, qPrintable(load.message));
+        QCOMPARE(load.draft.stays, QStringList({a.stay(), b.stay()}));
+        CheckoutRequest req;
+        req.cash = currentTotals(*session, load.draft, req).stillDue;
+        const CheckoutResult r = settle(*session, load.draft, req);
+        QVERIFY2(r.ok, qPrintable(r.message));
+        // each line of both stays settled once, on this bill
+        QCOMPARE(rows(t.db(), "select count(*) from xfxxkf where Xfxx_yijie='Y' and Xfxx_jzdh='" + r.billNumber + "' "
+                              "and Xfxx_ktlsh in ('" + a.stay() + "','" + b.stay() + "')"),
+                 lineCount);
+        QCOMPARE(rows(t.db(), "select count(*) from xfxxkf where coalesce(Xfxx_yijie,'')<>'Y'"), QStringLiteral("0"));
+        QCOMPARE(rows(t.db(), "select count(distinct Xfxx_xh) from xfxxkf"), lineCount);
+        QCOMPARE(rows(t.db(), "select count(*) from zdjlkf"), QStringLiteral("1"));
+    }
+
+    void splitBeforeSettlingKeepsEachStaysLines()
+    {
+        TestDatabase t;
+        QVERIFY(t.isValid());
+        auto session = deskSession(t.db());
+        session->account.code = "888";
+        const StayKeys a = stayIn(t.db(), {"B301"});
+        const StayKeys b = stayIn(t.db(), {"B302"});
+        QVERIFY(a.ok && b.ok);
+        QCOMPARE(addLines(t.db(), b.stay(), {Line{.name = "啤酒"}}).size(), 1);
+        const QString bLines = rows(t.db(), "select count(*) from xfxxkf where Xfxx_ktlsh='" + b.stay() + "'");
+        QVERIFY(mergeBills(*session, mergeableStays(t.db()), a.stay()).ok());
+        const QList<StayGroup> groups = mergedGroups(t.db());
+        QVERIFY(splitBills(*session, {a.stay()}, groups.at(0).merged, "B301").ok());
+
+        LoadResult load = loadSettlement(*session, "B301");
+        QVERIFY2(load.ok, qPrintable(load.message));
+        QCOMPARE(load.draft.stays, QStringList{a.stay()});
+        CheckoutRequest req;
+        req.cash = currentTotals(*session, load.draft, req).stillDue;
+        const CheckoutResult r = settle(*session, load.draft, req);
+        QVERIFY2(r.ok, qPrintable(r.message));
+        QCOMPARE(rows(t.db(), "select count(*) from xfxxkf where Xfxx_ktlsh='" + b.stay() + "' and coalesce(Xfxx_yijie,'')<>'Y'"),
+                 bLines);
+        QCOMPARE(rows(t.db(), "select count(*) from xfxxkf where Xfxx_jzdh='" + r.billNumber + "' and Xfxx_ktlsh<>'"
+                              + a.stay() + "'"),
+                 QStringLiteral("0"));
     }
 
     // Merging the main stay of a group into another stay moves the whole group.
