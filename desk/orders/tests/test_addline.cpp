@@ -229,8 +229,7 @@ private slots:
         QFETCH(QString, expected);
         TestDatabase t;
         QVERIFY(t.isValid());
-        QVERIFY(exec(t.db(), "insert into tjsp values('T1','1011',8,7,'1002')"));
-        QVERIFY(exec(t.db(), "insert into TuiJCP values('1002','1011')"));
+        QVERIFY(seedMenuLists(t.db(), kTowel, kTowel));
         FakeMessages messages;
         auto s = station(t.db());
         const OrderContext ctx = openStay(*s);

@@ -187,8 +187,7 @@ private slots:
         QFETCH(QString, message);
         TestDatabase t;
         QVERIFY(t.isValid());
-        QVERIFY(exec(t.db(), "insert into tjsp values('T1','1011',8,7,'1002')"));
-        QVERIFY(exec(t.db(), "insert into TuiJCP values('1002','1012')"));
+        QVERIFY(seedMenuLists(t.db(), kTowel, kWater));
         FakeMessages messages;
         auto s = station(t.db());
         const QString stay = openStay(*s).stayKey;
