@@ -79,4 +79,12 @@ inline lume::desk::orders::OrderContext openStay(lume::desk::Session& s, const Q
     return ctx;
 }
 
+// `special` on menu 1002's specials at 8.00 (members 7.00) and `recommended`
+// on its recommended list.
+inline bool seedMenuLists(const QSqlDatabase& db, const QString& special, const QString& recommended)
+{
+    return exec(db, "insert into tjsp values('T1',:a1,8,7,'1002')", {special})
+           && exec(db, "insert into TuiJCP values('1002',:a1)", {recommended});
+}
+
 } // namespace orderfixture

@@ -22,6 +22,8 @@ using namespace orderfixture;
 using lume::test::FakeMessages;
 using lume::test::TestDatabase;
 
+Q_DECLARE_METATYPE(lume::desk::orders::CataloguePage)
+
 namespace {
 
 CatalogueItem itemOf(const OrderContext& ctx, const QString& code)
@@ -209,6 +211,33 @@ private slots:
         QVERIFY(r.added);
         QCOMPARE(scalar(t.db(), "select Xfxx_xmdj||'/'||Xfxx_xfsl||'/'||Xfxx_xfje from Xfxxkf"),
                  QStringLiteral("12.50/2.000/25.00"));
+    }
+
+    // A line from the specials or the recommended list takes that list's
+    // price and says which list it came from.
+    void listMarksTheLine_data()
+    {
+        QTest::addColumn<CataloguePage>("page");
+        QTest::addColumn<QString>("expected");   // price/Xfxx_tj/Xfxx_tuiJ
+        QTest::newRow("catalogue") << CataloguePage::Catalogue << "10.00/N/N";
+        QTest::newRow("specials") << CataloguePage::Specials << "8.00/Y/N";
+        QTest::newRow("recommended") << CataloguePage::Recommended << "10.00/N/Y";
+    }
+    void listMarksTheLine()
+    {
+        QFETCH(CataloguePage, page);
+        QFETCH(QString, expected);
+        TestDatabase t;
+        QVERIFY(t.isValid());
+        QVERIFY(seedMenuLists(t.db(), kTowel, kTowel));
+        FakeMessages messages;
+        auto s = station(t.db());
+        const OrderContext ctx = openStay(*s);
+        const QList<CatalogueItem> list = loadCatalogue(t.db(), ctx.menuCode, page, 2, kAllCategories, "mj");
+        QCOMPARE(list.size(), 1);
+        QCOMPARE(list[0].code, kTowel);
+        QVERIFY(addLine(ctx, list[0], page, "1").added);
+        QCOMPARE(scalar(t.db(), "select Xfxx_xmdj||'/'||Xfxx_tj||'/'||Xfxx_tuiJ from Xfxxkf"), expected);
     }
 
     void soldOutItemCannotBeOrderedAndCanBeRestored()

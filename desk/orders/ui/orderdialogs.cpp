@@ -294,32 +294,48 @@ void LineFieldDialog::okClicked()
 MarketPriceDialog::MarketPriceDialog(const CatalogueItem& item, const QString& quantityText, QWidget* parent)
     : OrderDialog(parent)
 {
-    setObjectName(QStringLiteral("TFbjxm"));
     setWindowTitle(QStringLiteral("时价项目"));
+    build(item.name, item.price, quantityText)->setRowVisible(m_quantity, false);
+}
+
+MarketPriceDialog::MarketPriceDialog(const QString& itemName, const Money& price, QWidget* parent)
+    : OrderDialog(parent), m_addQuantity(true)
+{
+    setWindowTitle(QStringLiteral("增加项目数量"));
+    build(itemName, price, QStringLiteral("1"));
+    m_price->setEnabled(false);
+}
+
+QFormLayout* MarketPriceDialog::build(const QString& itemName, const Money& price, const QString& quantityText)
+{
+    setObjectName(QStringLiteral("TFbjxm"));
     auto* form = new QFormLayout;
-    auto* name = new QLabel(item.name, this);
+    auto* name = new QLabel(itemName, this);
     name->setObjectName(QStringLiteral("LblXmmc"));
     name->setStyleSheet(QStringLiteral("color: red"));
     form->addRow(name);
-    QString price = item.price.toString();
-    while (price.contains(u'.') && (price.endsWith(u'0') || price.endsWith(u'.'))) price.chop(1);
-    m_price = field(this, "EtDj", price);
+    QString priceText = price.toString();
+    while (priceText.contains(u'.') && (priceText.endsWith(u'0') || priceText.endsWith(u'.'))) priceText.chop(1);
+    m_price = field(this, "EtDj", priceText);
     form->addRow(QStringLiteral("菜品单价："), m_price);
     m_quantity = field(this, "EtSl", quantityText);
     numbersOnly(m_quantity, true);
-    m_quantity->hide();
+    form->addRow(QStringLiteral("消费数量："), m_quantity);
     auto* v = new QVBoxLayout(this);
     v->addLayout(form);
     v->addLayout(okCancel(this, [this] { okClicked(); }));
     watchKeys();
+    return form;
 }
 
 void MarketPriceDialog::showEvent(QShowEvent* e)
 {
     OrderDialog::showEvent(e);
     m_answer.reset();
-    m_price->setFocus();
-    m_price->selectAll();
+    m_quantityText.reset();
+    QLineEdit* first = m_addQuantity ? m_quantity : m_price;
+    first->setFocus();
+    first->selectAll();
 }
 
 bool MarketPriceDialog::enterIn(QObject* f)
@@ -337,6 +353,11 @@ bool MarketPriceDialog::enterIn(QObject* f)
 
 void MarketPriceDialog::okClicked()
 {
+    if (m_addQuantity) {   // the order window adds with this quantity and its checks
+        m_quantityText = m_quantity->text().trimmed();
+        accept();
+        return;
+    }
     bool ok = false;
     const Money price = Money::parse(m_price->text().trimmed(), &ok);   // two decimals, half up
     if (!ok || price.fen() <= 0) {

@@ -13,6 +13,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -93,11 +94,16 @@ private:
 };
 
 // 时价项目 (tag 2): the price of a market-price item before it is added.
+// 增加项目数量 (tag 1): the quantity to add an item with, at its list price.
 class MarketPriceDialog : public OrderDialog {
     Q_OBJECT
 public:
     MarketPriceDialog(const CatalogueItem& item, const QString& quantityText, QWidget* parent = nullptr);
+    // Add-quantity mode: the price shown is `price` and cannot be changed.
+    MarketPriceDialog(const QString& itemName, const Money& price, QWidget* parent = nullptr);
     std::optional<MarketPrice> answer() const { return m_answer; }
+    // The typed quantity text once OK was clicked in add-quantity mode.
+    std::optional<QString> quantityText() const { return m_quantityText; }
 
 protected:
     void okClicked() override;
@@ -105,9 +111,13 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    // The controls; the form, for the caller to hide the quantity row.
+    QFormLayout* build(const QString& itemName, const Money& price, const QString& quantityText);
+    bool m_addQuantity = false;   // tag 1
     QLineEdit* m_price;      // EtDj
-    QLineEdit* m_quantity;   // EtSl (hidden)
+    QLineEdit* m_quantity;   // EtSl (hidden in market-price mode)
     std::optional<MarketPrice> m_answer;
+    std::optional<QString> m_quantityText;
 };
 
 // 修改数量: the line's new quantity; the difference is what changes.

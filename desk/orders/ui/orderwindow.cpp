@@ -38,20 +38,22 @@ QString tick(bool on) { return on ? QStringLiteral("√") : QString(); }
 
 IniFile openIni() { return IniFile(appPath(QStringLiteral("kfOpen.ini"))); }
 
-void fillItems(QTableWidget* g, const QList<CatalogueItem>& items, bool specials)
+void fillItems(QTableWidget* g, const QList<CatalogueItem>& items, CataloguePage page)
 {
     g->setUpdatesEnabled(false);
     g->clearContents();
     g->setRowCount(items.size());
     for (int r = 0; r < items.size(); ++r) {
         const CatalogueItem& i = items[r];
-        if (specials) {
-            const QStringList v = {i.code, i.name, i.unit, i.price.toString(), i.memberPrice.toString()};
-            for (int c = 0; c < v.size(); ++c) g->setItem(r, c, cell(v[c]));
-        } else {
-            const QStringList v = {i.code, i.name, i.price.toString(), i.unit, tick(i.package)};
-            for (int c = 0; c < v.size(); ++c) g->setItem(r, c, cell(v[c]));
+        QStringList v;
+        switch (page) {
+        case CataloguePage::Specials:
+            v = {i.code, i.name, i.unit, i.price.toString(), i.memberPrice.toString()};
+            break;
+        case CataloguePage::Recommended: v = {i.code, i.name, i.unit, i.price.toString()}; break;
+        case CataloguePage::Catalogue: v = {i.code, i.name, i.price.toString(), i.unit, tick(i.package)}; break;
         }
+        for (int c = 0; c < v.size(); ++c) g->setItem(r, c, cell(v[c]));
     }
     if (!items.isEmpty()) g->setCurrentCell(0, 0);
     g->setUpdatesEnabled(true);
@@ -122,8 +124,11 @@ void OrderWindow::buildControls()
     m_specialsGrid = readOnlyGrid(m_pages, "GridTj", {QStringLiteral("项目编码"), QStringLiteral("项目名称"),
                                               QStringLiteral("单位"), QStringLiteral("标准特价"),
                                               QStringLiteral("会员特价")});
+    m_recommendedGrid = readOnlyGrid(m_pages, "GridTj2", {QStringLiteral("项目编码"), QStringLiteral("项目名称"),
+                                                  QStringLiteral("单位"), QStringLiteral("单价")});
     m_pages->addWidget(m_catalogue);
     m_pages->addWidget(m_specialsGrid);
+    m_pages->addWidget(m_recommendedGrid);
     body->addWidget(m_tree);
     body->addWidget(m_pages, 1);
     lv->addLayout(body, 1);
@@ -260,6 +265,16 @@ void OrderWindow::buildControls()
             openIni().writeString(QStringLiteral("memory"), QStringLiteral("YnDcShowfl"),
                                   on ? QStringLiteral("Y") : QStringLiteral("N"));
     });
+    for (QTableWidget* g : {m_specialsGrid, m_recommendedGrid}) {
+        g->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(g, &QWidget::customContextMenuRequested, this, [this, g](const QPoint& at) {
+            QMenu m(this);
+            m.setObjectName(QStringLiteral("PMcp"));
+            m.addAction(QStringLiteral("增加项目"), this, &OrderWindow::addChosenItem);
+            m.addAction(QStringLiteral("增加项目(数量)"), this, &OrderWindow::addChosenWithQuantity);
+            m.exec(g->viewport()->mapToGlobal(at));
+        });
+    }
     connect(m_linesGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         const std::optional<OrderLine> line = currentLine();
         if (!line) return;
@@ -312,6 +327,8 @@ void OrderWindow::loadAll()
                          .addMSecs(-1);
     reloadLines();
     reloadTotals();
+    reloadPage(CataloguePage::Specials);
+    reloadPage(CataloguePage::Recommended);
     m_page = CataloguePage::Catalogue;
     m_pages->setCurrentWidget(m_catalogue);
     reloadCatalogue();
@@ -321,25 +338,42 @@ void OrderWindow::loadAll()
 
 const QList<CatalogueItem>& OrderWindow::shownItems() const
 {
-    return m_page == CataloguePage::Specials ? m_specials : m_items;
+    switch (m_page) {
+    case CataloguePage::Specials: return m_specials;
+    case CataloguePage::Recommended: return m_recommended;
+    case CataloguePage::Catalogue: break;
+    }
+    return m_items;
 }
 
 QTableWidget* OrderWindow::shownGrid() const
 {
-    return m_page == CataloguePage::Specials ? m_specialsGrid : m_catalogue;
+    switch (m_page) {
+    case CataloguePage::Specials: return m_specialsGrid;
+    case CataloguePage::Recommended: return m_recommendedGrid;
+    case CataloguePage::Catalogue: break;
+    }
+    return m_catalogue;
 }
 
-void OrderWindow::reloadCatalogue()
+void OrderWindow::reloadCatalogue() { reloadPage(m_page); }
+
+void OrderWindow::reloadPage(CataloguePage page)
 {
     if (m_ctx.menuCode.isEmpty()) return;
     const QString search = m_find->text();
-    if (m_page == CataloguePage::Specials) {
-        m_specials = loadCatalogue(m_session.db, m_ctx.menuCode, CataloguePage::Specials, 2, kAllCategories, search);
-        fillItems(m_specialsGrid, m_specials, true);
-    } else {
-        m_items = loadCatalogue(m_session.db, m_ctx.menuCode, CataloguePage::Catalogue, m_nodeLevel, m_nodeCode,
-                                search);
-        fillItems(m_catalogue, m_items, false);
+    switch (page) {
+    case CataloguePage::Specials:
+    case CataloguePage::Recommended: {
+        QList<CatalogueItem>& list = page == CataloguePage::Specials ? m_specials : m_recommended;
+        list = loadCatalogue(m_session.db, m_ctx.menuCode, page, 2, kAllCategories, search);
+        fillItems(page == CataloguePage::Specials ? m_specialsGrid : m_recommendedGrid, list, page);
+        break;
+    }
+    case CataloguePage::Catalogue:
+        m_items = loadCatalogue(m_session.db, m_ctx.menuCode, page, m_nodeLevel, m_nodeCode, search);
+        fillItems(m_catalogue, m_items, page);
+        break;
     }
 }
 
@@ -429,6 +463,25 @@ void OrderWindow::addChosenItem()
     m_find->clear();
     m_find->setFocus();
     afterLineChange(res.lineKey);
+}
+
+void OrderWindow::addChosenWithQuantity()
+{
+    if (!m_ctx.hasStay()) return;
+    const QList<CatalogueItem>& items = shownItems();
+    const int r = shownGrid()->currentRow();
+    if (r < 0 || r >= items.size()) return;
+    const CatalogueItem chosen = items[r];
+    // the market-price dialog asks the quantity itself
+    if (chosen.marketPrice) {
+        addChosenItem();
+        return;
+    }
+    MarketPriceDialog d(chosen.name, chosen.price, this);
+    d.exec();
+    if (!d.quantityText()) return;
+    m_quantity->setText(*d.quantityText());
+    addChosenItem();
 }
 
 void OrderWindow::takeBackLine()
@@ -564,7 +617,7 @@ bool OrderWindow::handleKey(QObject* watched, int key, Qt::KeyboardModifiers mod
             searchEnter();
             return true;
         }
-        if (watched == m_catalogue || watched == m_specialsGrid) {
+        if (watched == m_catalogue || watched == m_specialsGrid || watched == m_recommendedGrid) {
             addChosenItem();
             return true;
         }

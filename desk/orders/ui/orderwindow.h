@@ -39,6 +39,7 @@ public:
 
     // The commands, as their buttons and keys run them.
     void addChosenItem();        // BtnZjxf
+    void addChosenWithQuantity();   // 增加项目(数量)
     void takeBackLine();         // BtnTc
     void toggleGiftOfLine();     // BtnZc
     void quantityPlus();         // BtnJia
@@ -60,6 +61,7 @@ private:
     void buildControls();
     void loadAll();
     void reloadCatalogue();
+    void reloadPage(CataloguePage page);
     void reloadLines(const QString& selectKey = QString());
     void reloadTotals();
     void lineChosen();
@@ -82,6 +84,7 @@ private:
     QString m_nodeCode = kAllCategories;
     QList<CatalogueItem> m_items;     // ADOQcp
     QList<CatalogueItem> m_specials;  // ADOQTJ
+    QList<CatalogueItem> m_recommended;  // ADOQTJ2
     QList<OrderLine> m_lines;         // ADOQlbxf
 
     QLineEdit* m_find = nullptr;       // EtFind
@@ -92,6 +95,7 @@ private:
     QStackedWidget* m_pages = nullptr;
     QTableWidget* m_catalogue = nullptr;   // GridCp
     QTableWidget* m_specialsGrid = nullptr;   // GridTj
+    QTableWidget* m_recommendedGrid = nullptr;   // GridTj2
     QTableWidget* m_linesGrid = nullptr;   // GridLbxf
     QLabel* m_pageTitle = nullptr;
     QLabel* m_count = nullptr;         // LblDdsl

@@ -10,6 +10,8 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
+#include <QMenu>
 
 #include <functional>
 
@@ -18,6 +20,8 @@
 #include "desk/domain/deskservices.h"
 #include "desk/orders/tests/orderfixture.h"
 #include "desk/orders/ui/ordercommands.h"
+#include "desk/orders/addline.h"
+#include "desk/orders/ui/orderwindow.h"
 #include "desk/orders/ui/soldoutwindow.h"
 #include "foundation/base/clock.h"
 #include "testsupport/fakemessages.h"
@@ -162,6 +166,69 @@ private slots:
                  QStringLiteral("-1.000/不要了"));
         QCOMPARE(scalar(t.db(), "select count(*) from cytdyy where hf_mc='不要了'"), QStringLiteral("1"));
         QCOMPARE(scalar(t.db(), "select Ctxx_xfje from ctxxkf where Ctxx_bh='B301'"), QStringLiteral("5.00"));
+    }
+
+    // 增加项目(数量) of the specials grid adds the chosen item at its special
+    // price with the quantity typed in the dialog; the recommended list is
+    // loaded with the window.
+    void addWithAQuantityFromTheSpecials_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("line");      // quantity/amount/Xfxx_tj
+        QTest::addColumn<QString>("message");
+        QTest::newRow("three") << "3" << "3.000/24.00/Y" << QString();
+        QTest::newRow("zero") << "0" << "<none>" << orders::addMsg::NoQuantity;
+        QTest::newRow("negative") << "-2" << "<none>" << orders::addMsg::NotPositive;
+    }
+    void addWithAQuantityFromTheSpecials()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, line);
+        QFETCH(QString, message);
+        TestDatabase t;
+        QVERIFY(t.isValid());
+        QVERIFY(seedMenuLists(t.db(), kTowel, kWater));
+        FakeMessages messages;
+        auto s = station(t.db());
+        const QString stay = openStay(*s).stayKey;
+        CommandRegistry registry;
+        registerOrderCommands(registry, *s, DeskServices{});
+        QString dialogTitle, dialogItem;
+        bool priceLocked = false;
+
+        whenOrderWindowShows([&](QWidget* w) {
+            auto* window = qobject_cast<orders::OrderWindow*>(w);
+            QVERIFY(window);
+            auto* recommended = child<QTableWidget>(w, "GridTj2");
+            QVERIFY(recommended);
+            QCOMPARE(recommended->rowCount(), 1);
+            QCOMPARE(recommended->item(0, 1)->text(), QStringLiteral("矿泉水"));
+            QCOMPARE(recommended->item(0, 3)->text(), QStringLiteral("5.00"));
+
+            child<QToolButton>(w, "MenuBtnCdtj")->menu()->actions().at(1)->trigger();
+            auto* specials = child<QTableWidget>(w, "GridTj");
+            QCOMPARE(specials->rowCount(), 1);
+            QCOMPARE(specials->item(0, 1)->text(), QStringLiteral("毛巾"));
+            QTimer::singleShot(0, [&] {
+                QWidget* d = modal("TFbjxm");
+                if (!d) return;
+                dialogTitle = d->windowTitle();
+                dialogItem = child<QLabel>(d, "LblXmmc")->text();
+                priceLocked = !child<QLineEdit>(d, "EtDj")->isEnabled();
+                auto* quantity = child<QLineEdit>(d, "EtSl");
+                quantity->setText(typed);
+                QTest::keyClick(quantity, Qt::Key_Return);
+            });
+            window->addChosenWithQuantity();
+            QVERIFY(!modal("TFbjxm"));
+            QCOMPARE(child<QTableWidget>(w, "GridLbxf")->rowCount(), line == "<none>" ? 0 : 1);
+        });
+        registry.openWindow(OrderRequest{"B301", "1", stay});
+        QCOMPARE(dialogTitle, QStringLiteral("增加项目数量"));
+        QCOMPARE(dialogItem, QStringLiteral("毛巾"));
+        QVERIFY(priceLocked);
+        QCOMPARE(scalar(t.db(), "select Xfxx_xfsl||'/'||Xfxx_xfje||'/'||Xfxx_tj from Xfxxkf"), line);
+        QCOMPARE(messages.texts().isEmpty() ? QString() : messages.last(), message);
     }
 
     // Del restores from the sold-out grid only, never while typing a search.
