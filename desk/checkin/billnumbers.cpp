@@ -62,7 +62,7 @@ QString dailyNumberMessage(const DailyNumber& n)
     case DailyNumberError::None:
         return QString();
     case DailyNumberError::ClockBehind: {
-        const QString at = n.latestDay.startOfDay().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        const QString at = dateTimeText(n.latestDay.startOfDay());
         return QStringLiteral(
                    "时间出错，请检查！(出错原因：系统时间小于数据库中的时间)；\r数据库中最后一次结账的时间为：") +
                at + QStringLiteral("；\r若要继续结账，请将系统时间调整为：") + at +

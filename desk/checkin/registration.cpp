@@ -12,11 +12,6 @@
 
 namespace lume::desk::checkin {
 
-QString dateTimeText(const QDateTime& t)
-{
-    return t.isValid() ? t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString();
-}
-
 QString flag(bool yes) { return yes ? QStringLiteral("Y") : QStringLiteral("N"); }
 
 QString newRegistrationNumber(const CheckInContext& ctx)

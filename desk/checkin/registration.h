@@ -12,6 +12,7 @@
 #include <QTime>
 
 #include "desk/checkin/checkincontext.h"
+#include "foundation/base/clock.h"
 #include "foundation/base/money.h"
 
 namespace lume::desk::checkin {
@@ -186,8 +187,7 @@ struct RegistrationChoices {
 };
 RegistrationChoices registrationChoices(const QSqlDatabase& db);
 
-// Text helpers shared by the readers and writers.
-QString dateTimeText(const QDateTime& t);
+// Text helper shared by the readers and writers (date-times: dateTimeText of the clock).
 QString flag(bool yes);
 
 } // namespace lume::desk::checkin

@@ -5,6 +5,7 @@
 #include <QVariant>
 
 #include "desk/domain/roomstatements.h"
+#include "foundation/base/clock.h"
 #include "foundation/db/datacontrol.h"
 
 namespace lume::desk::checkin {
@@ -26,7 +27,7 @@ StayView loadStayView(const QSqlDatabase& db, const QString& room)
     v.billNumber = text("ktdjxx_bh");
     v.room = room;
     const QDateTime opened = value("ktdjxx_jdsj").toDateTime();
-    v.openedAt = opened.isValid() ? opened.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString();
+    v.openedAt = dateTimeText(opened);
     v.manager = text("ktdjxx_xsyg");
     v.guest = text("ktdjxx_bkxm");
     v.sex = text("ktdjxx_xb");

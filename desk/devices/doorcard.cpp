@@ -45,7 +45,7 @@ bool makeDoorCard(const QSqlDatabase& db, const DoorLockSettings& lock, const QS
         return false;
     }
 
-    const QString now = Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QString now = dateTimeText(Clock::now());
     mustExec(q,
              QStringLiteral("insert into zzmkrecord(Zzmkrecord_bh,Zzmkrecord_fjh,Zzmkrecord_klx,Zzmkrecord_khbh,"
                             "Zzmkrecord_begin,Zzmkrecord_end,Zzmkrecord_czy,Zzmkrecord_fj)"

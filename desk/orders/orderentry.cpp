@@ -310,7 +310,7 @@ RowValues lineRow(const OrderContext& ctx, const LineValues& v)
     return row;
 }
 
-QString nowText() { return Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+QString nowText() { return dateTimeText(Clock::now()); }
 
 void updateRoomAmount(const QSqlDatabase& db, const QString& room, const QString& stayKey)
 {

@@ -68,7 +68,7 @@ WriteOutcome mergeBills(const Session& session, const QList<GroupStay>& stays, c
                         const BeforeCommit& beforeCommit)
 {
     QString roomText;
-    const QString now = Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QString now = dateTimeText(Clock::now());
     const WriteOutcome out = runInOneTransaction(session.db, [&](QSqlQuery& q) {
         roomText.clear();
         const QString id = NewId(session.db);

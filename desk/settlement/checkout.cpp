@@ -40,7 +40,6 @@ struct Steps {
     }
 };
 
-QString timeText(const QDateTime& t) { return t.isValid() ? t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString(); }
 QString dateText(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QString(); }
 
 const QString kPaymentColumns = QStringLiteral(
@@ -128,7 +127,7 @@ CheckoutResult settle(Session& session, SettlementDraft& d, const CheckoutReques
             r.message = checkoutMsg::BadStays;
             return r;
         }
-        const QString now = timeText(Clock::now());
+        const QString now = dateTimeText(Clock::now());
         const QString today = dateText(Clock::today());
         const bool member = !request.memberCard.trimmed().isEmpty();
         const QString card = member ? request.memberCard.trimmed() : QStringLiteral("*");
@@ -230,7 +229,7 @@ CheckoutResult settle(Session& session, SettlementDraft& d, const CheckoutReques
                        "values (:a1,:a2,cast(nullif(:a3,'') as timestamp),cast(nullif(:a4,'') as date),:a5,:a6,:a7,"
                        ":a8,:a9,:a10,:a11,:a12,:a13,:a14,:a15,:a16,:a17,:a18,:a19,0,'N',0,0,:a20,:a21,:a15,' ',1,"
                        ":a22,:a23,'','',:a24,:a25)"),
-                   {bill, d.room, timeText(d.checkInTime), dateText(d.checkInDate), now, today,
+                   {bill, d.room, dateTimeText(d.checkInTime), dateText(d.checkInDate), now, today,
                     d.consumption.toString(), d.lineDiscounts.toString(), t.due.toString(), paidIn.toString(),
                     t.change.toString(), request.onAccount.toString(), request.waived.toString(), kCash, op, typeCode,
                     typeText, card, guest, request.remark.trimmed(), session.siteCode(), t.totalDiscount.toString(),

@@ -82,7 +82,7 @@ CompletionOutcome completeCheckout(Session& session, bool extraCharges, const QS
         return CompletionOutcome::Failed;
     }
 
-    const QString now = Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QString now = dateTimeText(Clock::now());
     const QString today = Clock::today().toString(QStringLiteral("yyyy-MM-dd"));
     const RoomState freed = session.options.cyxtsz_jz_ctzt != 0 ? RoomState::ToClean : RoomState::Available;
     QString lastBill;

@@ -206,7 +206,7 @@ void replaceExtraChargeLines(Session& session, const QString& stayKey)
                          "select :a1,ktdjxx_xh,ktdjxx_ctbh,:a2,:a3,'*','*','*','*','*','个',:a4,:a4,:a4,1,1,0,0,0,"
                          "' ',' ',' ',' ',' ',' ',' ',' ','N','N','N','N','0',:a5,:a6,:a7,:a8,'N' "
                          "from kfdjxx where ktdjxx_xh=:a9"),
-                 {NewId(session.db), item, name, amount.toString(), Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                 {NewId(session.db), item, name, amount.toString(), dateTimeText(Clock::now()),
                   session.site.departmentCode, session.siteCode(), session.account.code, stayKey});
     };
     add(kServiceFeeItem, QStringLiteral("服务费"), owed.serviceFee);

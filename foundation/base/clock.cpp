@@ -37,4 +37,9 @@ void Clock::set(const QDateTime& moment, bool running)
 
 void Clock::reset() { state().pinned = false; }
 
+QString dateTimeText(const QDateTime& t)
+{
+    return t.isValid() ? t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString();
+}
+
 } // namespace lume

@@ -3,6 +3,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QString>
 
 namespace lume {
 
@@ -15,5 +16,8 @@ public:
     static void set(const QDateTime& moment, bool running = false);
     static void reset();
 };
+
+// A date-time as the programs write it, "yyyy-MM-dd HH:mm:ss"; empty when invalid.
+QString dateTimeText(const QDateTime& t);
 
 } // namespace lume

@@ -166,7 +166,7 @@ void WriteLog(QSqlQuery& query, const QString& operatorCode, const QString& kind
     ExecTolerated(query,
                   QStringLiteral("insert into log (log_time,log_czy,log_lx,log_czd,log_soft,log_nr,log_xtbj) "
                                  "values (:a1,:a2,:a3,:a4,:a5,:a6,:a7)"),
-                  {Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), operatorCode, kind, site, program,
+                  {dateTimeText(Clock::now()), operatorCode, kind, site, program,
                    text, flag});
 }
 

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QShortcut>
 
+#include "foundation/base/clock.h"
 #include "foundation/base/messageservice.h"
 #include "foundation/db/datacontrol.h"
 
@@ -107,7 +108,7 @@ bool BillTransferDialog::check()
     m_tabKey = tab->key;
     lzt->setText(QStringLiteral("正常"));
     lyj->setText(tab->deposit.toString());
-    lsj->setText(tab->openedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    lsj->setText(dateTimeText(tab->openedAt));
     return true;
 }
 

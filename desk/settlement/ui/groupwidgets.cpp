@@ -1,5 +1,6 @@
 // Stay tables of the bill-group windows.
 #include "desk/settlement/ui/groupwidgets.h"
+#include "foundation/base/clock.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -29,7 +30,7 @@ void showStays(QTableWidget* table, const QList<GroupStay>& stays)
     for (int r = 0; r < stays.size(); ++r) {
         const GroupStay& s = stays[r];
         const QStringList cells = {s.stayKey, s.room, s.roomName,
-                                   s.arrival.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))};
+                                   dateTimeText(s.arrival)};
         for (int c = 0; c < cells.size(); ++c) table->setItem(r, c, new QTableWidgetItem(cells[c]));
     }
 }

@@ -15,6 +15,7 @@
 #include "desk/domain/session.h"
 #include "desk/settlement/hourlyconversion.h"
 #include "desk/settlement/ui/groupwidgets.h"
+#include "foundation/base/clock.h"
 #include "foundation/base/messageservice.h"
 #include "foundation/db/datacontrol.h"
 
@@ -121,7 +122,7 @@ void HourlyConversionWindow::choose(QTreeWidgetItem* item)
         if (const std::optional<HourlyStay> stay = hourlyStayOfRoom(m_session.db, chosen)) {
             room->setText(stay->room);
             guest->setText(stay->guest);
-            arrival->setText(stay->arrival.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+            arrival->setText(dateTimeText(stay->arrival));
             amount->setText(stay->roomAmount.toString());
             deposit->setText(stay->deposit.toString());
             m_stayKey = stay->stayKey;
