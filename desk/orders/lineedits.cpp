@@ -8,6 +8,7 @@
 #include "desk/domain/recipes.h"
 #include "desk/domain/rightstable.h"
 #include "desk/domain/session.h"
+#include "desk/orders/kitchenjobs.h"
 #include "foundation/base/clock.h"
 #include "foundation/base/messageservice.h"
 #include "foundation/db/datacontrol.h"
@@ -20,7 +21,6 @@ namespace {
 
 const QString kYes = QStringLiteral("Y");
 const QString kNo = QStringLiteral("N");
-const QString kBlank = QStringLiteral(" ");
 const QString kHeld = QStringLiteral("挂起");
 const QString kReturnedState = QStringLiteral("已退");
 
@@ -130,7 +130,7 @@ std::optional<TakeBack> takeBackMode(const OrderContext& ctx, const OrderLine& l
 }
 
 bool takeBack(const OrderContext& ctx, const OrderLine& line, TakeBack mode, const ReturnAnswer& answer,
-              const BeforeCommit& beforeCommit)
+              const BeforeCommit& beforeCommit, const QString& failureText)
 {
     if (!ctx.session) return false;
     const bool whole = mode == TakeBack::Return && answer.wholeOrder;
@@ -161,7 +161,7 @@ bool takeBack(const OrderContext& ctx, const OrderLine& line, TakeBack mode, con
             }
             lines << std::pair{*now, mode == TakeBack::Delete ? now->quantity : answer.quantity};
         }
-        QString jobKey;
+        KitchenJob returned{jobKind::Returned, QString(), ctx.guestCount, {}};
         for (const auto& [l, quantity] : lines) {
             moveStock(q, recordedMaterials(q, l.key, quantity), l.warehouse, -1);
             if (mode == TakeBack::Delete) {
@@ -176,27 +176,17 @@ bool takeBack(const OrderContext& ctx, const OrderLine& line, TakeBack mode, con
             mustExec(q,
                      QStringLiteral("update XfxxCfkf set XfxxCf_xfsl=XfxxCf_xfsl-:a1 where XfxxCf_xfxx_xh=:a2"),
                      {quantityText(quantity), l.key});
-            if (!answer.printTicket) continue;
-            const QString now = nowText();
-            const QString today = Clock::today().toString(QStringLiteral("yyyy-MM-dd"));
-            if (jobKey.isEmpty()) {
-                jobKey = NewId(db);
-                mustExec(q,
-                         QStringLiteral("insert into DyjkNewkf values(:a1,:a2,:a3,:a4,:a5,:a6,:a7,:a8,:a9,:a10,"
-                                        ":a11,:a12,:a13)"),
-                         {jobKey, now, today, kBlank, QStringLiteral("0"), QStringLiteral("tc"),
-                          l.room, QString::number(ctx.guestCount), ctx.session->account.code,
-                          QStringLiteral("0"), kBlank, kBlank, ctx.session->siteCode()});
-            }
-            mustExec(q, QStringLiteral("insert into DyjkmxNewkf values(:a1,:a2,:a3,:a4)"),
-                     {jobKey, now, today, returnKey});
+            // the ticket names the room the first returned line was ordered in
+            if (returned.room.isEmpty()) returned.room = l.room;
+            returned.lines << returnKey;
         }
+        if (answer.printTicket) writeKitchenJob(q, *ctx.session, returned, Clock::now());
         if (beforeCommit) beforeCommit();
         if (!tx.commit()) throw tx.error();
         return true;
     } catch (const std::exception& e) {
         qWarning("taking a line back failed: %s", e.what());
-        showError(lineMsg::TakeBackFailed);
+        showError(failureText);
         return false;
     }
 }

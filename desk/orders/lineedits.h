@@ -50,9 +50,10 @@ struct ReturnAnswer {
 
 // Takes the line back: a deletion takes its whole quantity; a return
 // `answer.quantity` of it (compared exactly with what is left to return), or
-// with `wholeOrder` every ordered line's rest. True when written.
+// with `wholeOrder` every ordered line's rest. True when written; a failure
+// shows `failureText`.
 bool takeBack(const OrderContext& ctx, const OrderLine& line, TakeBack mode, const ReturnAnswer& answer = {},
-              const BeforeCommit& beforeCommit = {});
+              const BeforeCommit& beforeCommit = {}, const QString& failureText = lineMsg::TakeBackFailed);
 
 // The return reasons in key order; errors give none.
 QStringList loadReturnReasons(const QSqlDatabase& db);

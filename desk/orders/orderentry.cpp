@@ -207,13 +207,19 @@ std::optional<PlannedItem> plannedMenuItem(const QSqlDatabase& db, const QString
 
 QList<OrderLine> loadStayLines(const QSqlDatabase& db, const QString& stayKey, const QString& search)
 {
-    QString sql = kLineColumns + QStringLiteral("where Xfxx_ktlsh=:a1 and Xfxx_xfsl>=0 ");
+    QString condition = QStringLiteral("Xfxx_ktlsh=:a1 and Xfxx_xfsl>=0");
     if (!search.isEmpty())
-        sql += QStringLiteral("and (Xfxx_xmbh ilike :a2 or Xfxx_xmmc ilike :a2 or Cpzl_jp ilike :a2) ");
-    sql += QStringLiteral("order by Xfxx_dctime,Xfxx_xh");
+        condition += QStringLiteral(" and (Xfxx_xmbh ilike :a2 or Xfxx_xmmc ilike :a2 or Cpzl_jp ilike :a2)");
+    return loadLinesWhere(db, condition, {stayKey, likeText(search)});
+}
+
+QList<OrderLine> loadLinesWhere(const QSqlDatabase& db, const QString& condition, const QStringList& params)
+{
     QList<OrderLine> out;
     QSqlQuery q = newQuery(db);
-    if (!OpenWithParams(q, sql, {stayKey, likeText(search)})) return out;
+    if (!OpenWithParams(q, kLineColumns + QStringLiteral("where ") + condition + QStringLiteral(" order by Xfxx_dctime,Xfxx_xh"),
+                        params))
+        return out;
     while (q.next()) out << readLine(q);
     return out;
 }
@@ -312,13 +318,32 @@ RowValues lineRow(const OrderContext& ctx, const LineValues& v)
 
 QString nowText() { return dateTimeText(Clock::now()); }
 
+void writeRoomAmount(QSqlQuery& query, const QString& room, const QString& stayKey)
+{
+    mustExec(query,
+             QStringLiteral("update ctxxkf set Ctxx_xfje=(select coalesce(sum(Xfxx_xfje + Xfxx_yfje),0) "
+                            "from Xfxxkf where Xfxx_ktlsh=:a1) where Ctxx_bh=:a2"),
+             {stayKey, room});
+}
+
 void updateRoomAmount(const QSqlDatabase& db, const QString& room, const QString& stayKey)
 {
     QSqlQuery q = newQuery(db);
-    ExecWithParams(q,
-                   QStringLiteral("update ctxxkf set Ctxx_xfje=(select coalesce(sum(Xfxx_xfje + Xfxx_yfje),0) "
-                                  "from Xfxxkf where Xfxx_ktlsh=:a1) where Ctxx_bh=:a2"),
-                   {stayKey, room});
+    try {
+        writeRoomAmount(q, room, stayKey);
+    } catch (const DbError& e) {
+        qWarning("room amount not brought up to date: %s", e.what());
+    }
+}
+
+QString newLinesCondition()
+{
+    return QStringLiteral("Xfxx_ktlsh=:a1 and Xfxx_czy=:a2 and Xfxx_dctime>:a3");
+}
+
+QStringList newLinesParams(const OrderContext& ctx)
+{
+    return {ctx.stayKey, ctx.session ? ctx.session->account.code : QString(), dateTimeText(ctx.openedAt)};
 }
 
 } // namespace lume::desk::orders

@@ -135,7 +135,7 @@ struct OrderLine {
     QString production;     // Xfxx_cpbm
     Money cost;             // Xfxx_llcb
 
-    bool held() const { return state == QLatin1String("挂起"); }
+    bool held() const { return state == QStringLiteral("挂起"); }
     // Ordered since the window opened.
     bool isNewSince(const QDateTime& openedAt) const { return orderedAt > openedAt; }
     int64_t returnable() const { return quantity - returned; }
@@ -145,6 +145,9 @@ struct OrderLine {
 // must be found in the code, the name or the pinyin initials. Errors give an
 // empty list.
 QList<OrderLine> loadStayLines(const QSqlDatabase& db, const QString& stayKey, const QString& search = QString());
+// The lines "where <condition>" (binding :a1… from `params`) in order time,
+// for the selection lists of the line dialogs. Errors give an empty list.
+QList<OrderLine> loadLinesWhere(const QSqlDatabase& db, const QString& condition, const QStringList& params);
 // One line by its key. Throws DbError.
 std::optional<OrderLine> loadLine(const QSqlDatabase& db, const QString& lineKey);
 
@@ -189,8 +192,15 @@ RowValues lineRow(const OrderContext& ctx, const LineValues& v);
 // "yyyy-MM-dd HH:mm:ss" of the clock's now.
 QString nowText();
 
-// Closing: the room shows the stay's amount (lines plus their given value).
-// Errors are ignored.
+// The room shows the stay's amount (lines plus their given value); inside
+// the caller's transaction. Throws DbError.
+void writeRoomAmount(QSqlQuery& query, const QString& room, const QString& stayKey);
+// The same on its own, errors ignored (closing goes on).
 void updateRoomAmount(const QSqlDatabase& db, const QString& room, const QString& stayKey);
+
+// The condition of the operator's lines ordered since the window opened, for
+// loadLinesWhere: binds the stay, the operator and the opening as :a1 to :a3.
+QString newLinesCondition();
+QStringList newLinesParams(const OrderContext& ctx);
 
 } // namespace lume::desk::orders

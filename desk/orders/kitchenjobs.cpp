@@ -1,0 +1,127 @@
+// Kitchen jobs of the order window: the queue rows, the closing job, hurry
+// and missed tickets.
+#include "desk/orders/kitchenjobs.h"
+
+#include "desk/domain/recipes.h"
+#include "desk/domain/session.h"
+#include "desk/orders/lineedits.h"
+#include "desk/orders/servingstates.h"
+#include "foundation/base/clock.h"
+#include "foundation/base/messageservice.h"
+#include "foundation/db/datacontrol.h"
+#include "foundation/db/routines.h"
+#include "foundation/db/transaction.h"
+
+namespace lume::desk::orders {
+
+namespace {
+
+const QString kBlank = QStringLiteral(" ");
+const QString kZero = QStringLiteral("0");
+
+} // namespace
+
+QString writeKitchenJob(QSqlQuery& query, const Session& session, const KitchenJob& job, const QDateTime& at)
+{
+    if (job.lines.isEmpty()) return QString();
+    const QString key = NewId(session.db);
+    const QString time = dateTimeText(at);
+    // a date column takes the day as text, whatever the writer holds
+    const QString day = at.date().toString(QStringLiteral("yyyy-MM-dd"));
+    mustExec(query,
+             QStringLiteral("insert into DyjkNewkf(DyjkBH,DyjkSJ,DyjkRQ,DyjkBM,DyjkXH,DyjkDJLX,DyjkZTH,DyjkRS,"
+                            "DyjkCZY,DyjkBDSL,DyjkXMLX,DyjkZTNR,DyjkYYZD) "
+                            "values(:a1,:a2,:a3,:a4,:a5,:a6,:a7,:a8,:a9,:a10,:a11,:a12,:a13)"),
+             {key, time, day, kBlank, kZero, job.kind, job.room, QString::number(job.guests), session.account.code,
+              kZero, kBlank, kBlank, session.siteCode()});
+    // one statement for every line, in the given order
+    mustExec(query,
+             QStringLiteral("insert into DyjkmxNewkf(Dyjkmx_DyjkBH,DyjkmxSJ,DyjkmxRQ,DyjkmxXFXH) "
+                            "select :a1,cast(:a2 as timestamp(0)),cast(:a3 as date),u.k "
+                            "from unnest(cast(:a4 as text[])) with ordinality as u(k,n) order by u.n"),
+             {key, time, day, textArrayLiteral(job.lines)});
+    return key;
+}
+
+QList<OrderLine> newLinesOfOpening(const OrderContext& ctx)
+{
+    if (!ctx.hasStay()) return {};
+    return loadLinesWhere(ctx.db(), newLinesCondition() + QStringLiteral(" and Xfxx_tcbs<>:a4"),
+                          newLinesParams(ctx) << QStringLiteral("Y"));
+}
+
+bool undoNewLines(const OrderContext& ctx, const QList<OrderLine>& lines)
+{
+    for (const OrderLine& line : lines) {
+        // the deletion's own checks still apply; a refused line stays
+        const std::optional<TakeBack> mode = takeBackMode(ctx, line, true);
+        if (!mode) continue;
+        if (!takeBack(ctx, line, *mode, {}, {}, kitchenMsg::UndoFailed)) return false;
+    }
+    return true;
+}
+
+bool closeOrder(const OrderContext& ctx, bool queueJob, const BeforeCommit& beforeCommit)
+{
+    if (!ctx.hasStay()) return false;
+    const QSqlDatabase db = ctx.db();
+    try {
+        QSqlQuery q = newQuery(db);
+        Transaction tx(db);
+        if (!tx.isActive()) throw tx.error();
+        if (queueJob) {
+            KitchenJob job{jobKind::Added, ctx.room, ctx.guestCount, {}};
+            mustOpen(q,
+                     QStringLiteral("select Xfxx_xh from Xfxxkf where ") + newLinesCondition()
+                         + QStringLiteral(" and Xfxx_tcbs<>:a4 and xfxx_xmzt<>:a5 order by Xfxx_dctime,Xfxx_xh"),
+                     newLinesParams(ctx) << QStringLiteral("Y") << serveState::Held);
+            while (q.next()) job.lines << q.value(0).toString();
+            writeKitchenJob(q, *ctx.session, job, Clock::now());
+        }
+        writeRoomAmount(q, ctx.room, ctx.stayKey);
+        if (beforeCommit) beforeCommit();
+        if (!tx.commit()) throw tx.error();
+        return true;
+    } catch (const std::exception& e) {
+        qWarning("closing job not queued: %s", e.what());
+    }
+    showError(kitchenMsg::QueueFailed);
+    updateRoomAmount(db, ctx.room, ctx.stayKey);
+    return false;
+}
+
+QList<OrderLine> ticketLines(const OrderContext& ctx)
+{
+    if (!ctx.hasStay()) return {};
+    return loadLinesWhere(ctx.db(),
+                          QStringLiteral("Xfxx_ktlsh=:a1 and Xfxx_xfsl>=0 and Xfxx_dctime<:a2 and xfxx_xmzt<>:a3 "
+                                         "and xfxx_xmzt<>:a4"),
+                          {ctx.stayKey, dateTimeText(ctx.openedAt), serveState::Held, serveState::Served});
+}
+
+bool queueTicketJob(const OrderContext& ctx, TicketKind kind, const QStringList& keys, const BeforeCommit& beforeCommit)
+{
+    if (!ctx.session) return false;
+    if (keys.isEmpty()) {
+        showInfo(kitchenMsg::NoneMarked);
+        return false;
+    }
+    const QSqlDatabase db = ctx.db();
+    try {
+        QSqlQuery q = newQuery(db);
+        Transaction tx(db);
+        if (!tx.isActive()) throw tx.error();
+        writeKitchenJob(q, *ctx.session,
+                        {kind == TicketKind::Hurry ? jobKind::Hurry : jobKind::Missed, ctx.room, ctx.guestCount, keys},
+                        Clock::now());
+        if (beforeCommit) beforeCommit();
+        if (!tx.commit()) throw tx.error();
+        return true;
+    } catch (const std::exception& e) {
+        qWarning("ticket job not queued: %s", e.what());
+        showError(kitchenMsg::TicketFailed);
+        return false;
+    }
+}
+
+} // namespace lume::desk::orders

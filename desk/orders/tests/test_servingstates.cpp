@@ -1,0 +1,163 @@
+// Serving states and holds: which lines each command offers and touches,
+// and a released line going to the kitchen with the next closing job.
+#include "desk/orders/kitchenjobs.h"
+#include "desk/orders/lineedits.h"
+#include "desk/orders/servingstates.h"
+#include "kitchenfixture.h"
+#include "testsupport/fakemessages.h"
+#include "testsupport/testdatabase.h"
+#include "testsupport/testmain.h"
+
+using namespace lume;
+using namespace lume::desk::orders;
+using namespace kitchenfixture;
+using lume::test::FakeMessages;
+using lume::test::TestDatabase;
+
+namespace {
+
+// The stay's lines as "item:state:ordered at hh:mm", by item.
+QString states(const QSqlDatabase& db)
+{
+    return scalar(db, "select string_agg(Xfxx_xmbh||':'||xfxx_xmzt||':'||to_char(Xfxx_dctime,'HH24:MI'), ',' "
+                      "order by Xfxx_xmbh) from Xfxxkf");
+}
+
+QStringList items(const QList<OrderLine>& lines)
+{
+    QStringList out;
+    for (const OrderLine& l : lines) out << l.item;
+    return out;
+}
+
+// Old lines O (plain) and H (held), new lines N1 and N2 of this operator,
+// the new line X of another operator and the settled line Z.
+struct Stay {
+    OrderContext ctx;
+    QStringList keys;   // O, H, N1, N2, X, Z
+};
+
+Stay prepare(lume::desk::Session& s)
+{
+    Stay st{openStay(s), {}};
+    lume::test::Line o, h, n1, n2, x, z;
+    o.item = "O";
+    h.item = "H";
+    h.held = true;
+    n1.item = "N1";
+    n1.at = kNow.addSecs(-60);
+    n2.item = "N2";
+    n2.at = kNow.addSecs(-60);
+    x.item = "X";
+    x.at = kNow.addSecs(-60);
+    z.item = "Z";
+    z.settled = true;
+    st.keys = lume::test::addLines(s.db, st.ctx.stayKey, {o, h, n1, n2, x, z});
+    exec(s.db, "update Xfxxkf set Xfxx_czy='777' where Xfxx_xmbh='X'");
+    return st;
+}
+
+} // namespace
+
+class ServingStatesTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { Clock::set(kNow); }
+    void cleanup() { Clock::reset(); }
+
+    void eachCommandOffersItsLines()
+    {
+        TestDatabase t;
+        QVERIFY(t.isValid());
+        auto s = station(t.db());
+        const Stay st = prepare(*s);
+        QCOMPARE(st.keys.size(), 6);
+        QCOMPARE(items(newLinesToHold(st.ctx)), (QStringList{"N1", "N2"}));
+        QCOMPARE(items(heldLines(st.ctx)), QStringList{"H"});
+        QCOMPARE(items(orderedLines(st.ctx)), (QStringList{"O", "H", "Z"}));
+    }
+
+    // The commands of the window on one line and on the whole order; the
+    // rows show state and order time afterwards.
+    void commandsChangeStatesAndHolds_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("line");   // index into O, H, N1, N2, X, Z
+        QTest::addColumn<bool>("changed");
+        QTest::addColumn<QString>("rows");
+        const QString before = "H:挂起:09:00,N1: :12:29,N2: :12:29,O: :09:00,X: :12:29,Z: :09:00";
+        QTest::newRow("hold a new line") << "hold" << 2 << true
+                                         << "H:挂起:09:00,N1:挂起:12:29,N2: :12:29,O: :09:00,X: :12:29,Z: :09:00";
+        QTest::newRow("an ordered line is not held") << "hold" << 0 << false << before;
+        QTest::newRow("release a held line: ordered now")
+            << "release" << 1 << true << "H: :12:30,N1: :12:29,N2: :12:29,O: :09:00,X: :12:29,Z: :09:00";
+        QTest::newRow("a line not held is not released") << "release" << 0 << false << before;
+        QTest::newRow("kitchen state of a line") << "急起" << 0 << true
+                                                 << "H:挂起:09:00,N1: :12:29,N2: :12:29,O:急起:09:00,X: :12:29,Z: :09:00";
+        QTest::newRow("kitchen state replaces a hold, time kept")
+            << "即起" << 1 << true << "H:即起:09:00,N1: :12:29,N2: :12:29,O: :09:00,X: :12:29,Z: :09:00";
+        QTest::newRow("a settled line keeps its state") << "叫起" << 5 << false << before;
+        QTest::newRow("hold all: this operator's new lines")
+            << "hold all" << -1 << true << "H:挂起:09:00,N1:挂起:12:29,N2:挂起:12:29,O: :09:00,X: :12:29,Z: :09:00";
+        QTest::newRow("release all: every held line")
+            << "release all" << -1 << true << "H: :12:30,N1: :12:29,N2: :12:29,O: :09:00,X: :12:29,Z: :09:00";
+        QTest::newRow("chosen lines at once") << "起菜 chosen" << -1 << true
+                                              << "H:起菜:09:00,N1: :12:29,N2: :12:29,O:起菜:09:00,X: :12:29,Z: :09:00";
+    }
+    void commandsChangeStatesAndHolds()
+    {
+        QFETCH(QString, command);
+        QFETCH(int, line);
+        QFETCH(bool, changed);
+        QFETCH(QString, rows);
+        TestDatabase t;
+        QVERIFY(t.isValid());
+        FakeMessages messages;
+        auto s = station(t.db());
+        const Stay st = prepare(*s);
+        QCOMPARE(st.keys.size(), 6);
+        const OrderLine l = line >= 0 ? *loadLine(t.db(), st.keys[line]) : OrderLine{};
+        bool done = false;
+        if (command == "hold") done = holdLine(st.ctx, l);
+        else if (command == "release") done = releaseLine(st.ctx, l);
+        else if (command == "hold all") done = holdAllNew(st.ctx);
+        else if (command == "release all") done = releaseAllHeld(st.ctx);
+        else if (command.endsWith(" chosen")) done = setLinesState(t.db(), {st.keys[0], st.keys[1]}, command.left(2));
+        else done = setLineState(st.ctx, l, command);
+        QCOMPARE(done, changed);
+        QCOMPARE(states(t.db()), rows);
+        QVERIFY(messages.texts().isEmpty());
+    }
+
+    // A held line was never confirmed as consumed: taking it back deletes it
+    // rather than writing a return.
+    void aHeldLineIsDeletedNotReturned()
+    {
+        TestDatabase t;
+        QVERIFY(t.isValid());
+        FakeMessages messages;
+        auto s = station(t.db());
+        const Stay st = prepare(*s);
+        const OrderLine held = *loadLine(t.db(), st.keys[1]);
+        QVERIFY(held.held());
+        QCOMPARE(takeBackMode(st.ctx, held), std::optional(TakeBack::Delete));
+        QVERIFY(takeBack(st.ctx, held, TakeBack::Delete));
+        QCOMPARE(scalar(t.db(), "select count(*) from Xfxxkf where Xfxx_xmbh='H' or Xfxx_xfsl<0"), QStringLiteral("0"));
+    }
+
+    // A held line released in the window counts as new: the closing job takes it.
+    void aReleasedLineGoesWithTheNextClosingJob()
+    {
+        TestDatabase t;
+        QVERIFY(t.isValid());
+        auto s = station(t.db());
+        const Stay st = prepare(*s);
+        QVERIFY(releaseLines(t.db(), {st.keys[1], st.keys[0]}));   // O is not held: it stays ordered
+        QVERIFY(setLinesState(t.db(), {st.keys[3]}, serveState::Held));
+        QVERIFY(closeOrder(st.ctx, true));
+        QCOMPARE(jobItems(t.db()), QStringLiteral("N1,H"));
+    }
+};
+
+LUME_TEST_MAIN(ServingStatesTest)
+#include "test_servingstates.moc"
