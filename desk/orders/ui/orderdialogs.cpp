@@ -40,6 +40,10 @@ void numbersOnly(QLineEdit* e, bool minus)
         QRegularExpression(minus ? QStringLiteral("[0-9.\\-]*") : QStringLiteral("[0-9.]*")), e));
 }
 
+IniFile openIni() { return IniFile(appPath(QStringLiteral("kfOpen.ini"))); }
+
+} // namespace
+
 QHBoxLayout* okCancel(QDialog* d, const std::function<void()>& ok)
 {
     auto* row = new QHBoxLayout;
@@ -56,10 +60,6 @@ QHBoxLayout* okCancel(QDialog* d, const std::function<void()>& ok)
     row->addWidget(c);
     return row;
 }
-
-IniFile openIni() { return IniFile(appPath(QStringLiteral("kfOpen.ini"))); }
-
-} // namespace
 
 QTableWidget* readOnlyGrid(QWidget* parent, const char* name, const QStringList& headers)
 {
@@ -122,6 +122,7 @@ bool OrderDialog::eventFilter(QObject* watched, QEvent* event)
         if (enterIn(watched)) return true;
         break;
     default:
+        if (keyPressed(k->key())) return true;
         break;
     }
     return QDialog::eventFilter(watched, event);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
 #include <optional>
 
 #include "desk/orders/addline.h"
@@ -14,6 +15,7 @@
 class QCheckBox;
 class QComboBox;
 class QFormLayout;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -29,6 +31,8 @@ void fillCategoryTree(QTreeWidget* tree, const QList<CategoryNode>& nodes);
 
 // A read-only grid of whole rows with these column titles.
 QTableWidget* readOnlyGrid(QWidget* parent, const char* name, const QStringList& headers);
+// The "确定[F9]" (BtnOK) and "取消[ESC]" (BtnCancle) buttons of a dialog.
+QHBoxLayout* okCancel(QDialog* d, const std::function<void()>& ok);
 // A button the keys reach through the window, never through the focus.
 QPushButton* commandButton(QWidget* parent, const char* name, const QString& caption);
 
@@ -45,6 +49,8 @@ protected:
     virtual void okClicked() = 0;
     // Enter in a field; true when handled.
     virtual bool enterIn(QObject* field) { return false; }
+    // Any other key, seen before the focused control; true when handled.
+    virtual bool keyPressed(int key) { return false; }
 };
 
 // 退单: how much of a line to return and why.

@@ -21,11 +21,14 @@
 #include "desk/domain/session.h"
 #include "desk/orders/addline.h"
 #include "desk/orders/lineedits.h"
+#include "desk/orders/servingstates.h"
+#include "desk/orders/ui/linedialogs.h"
 #include "desk/orders/ui/orderdialogs.h"
 #include "desk/orders/ui/soldoutwindow.h"
 #include "foundation/base/appdir.h"
 #include "foundation/base/clock.h"
 #include "foundation/base/inifile.h"
+#include "foundation/base/messageservice.h"
 
 namespace lume::desk::orders {
 
@@ -182,22 +185,26 @@ void OrderWindow::buildControls()
     // ---- bottom: the window's commands
     auto* bottom = new QHBoxLayout;
     auto* move = commandButton(this, "Btnzt", QStringLiteral("转单[F5]"));
-    move->setEnabled(false);   // moving lines to another room is not offered here
+    auto* hold = commandButton(this, "BtnGq", QStringLiteral("挂起[F11]"));
+    auto* release = commandButton(this, "BtnJg", QStringLiteral("解挂[F12]"));
+    auto* hurry = commandButton(this, "BtnCc", QStringLiteral("催打[F6]"));
+    auto* missed = commandButton(this, "BtnLddy", QStringLiteral("漏打[F7]"));
+    missed->setToolTip(QStringLiteral("漏单打印"));
     auto* adHoc = commandButton(this, "BtnLsc", QStringLiteral("临时项[F10]"));
     auto* soldOut = commandButton(this, "BtnGqsz", QStringLiteral("沽清设置"));
     auto* checkout = commandButton(this, "BtnJz", QStringLiteral("结账[F9]"));
     auto* keep = commandButton(this, "BtnClose", QStringLiteral("落单[F8]"));
     auto* exit = commandButton(this, "BtnExit", QStringLiteral("关闭[ESC]"));
-    for (QPushButton* b : {move, adHoc, soldOut}) bottom->addWidget(b);
+    for (QPushButton* b : {move, hold, release, hurry, missed, adHoc, soldOut}) bottom->addWidget(b);
     bottom->addStretch();
     for (QPushButton* b : {checkout, keep, exit}) bottom->addWidget(b);
     // reached by keys only, or not at all here
     auto* plus = commandButton(this, "BtnJia", QStringLiteral("数量加[+]"));
     auto* minus = commandButton(this, "BtnJian", QStringLiteral("数量减[-]"));
     for (QPushButton* b : {plus, minus}) b->hide();
-    auto* noKitchen = new QCheckBox(QStringLiteral("本次新增菜品不打印到后厨"), this);
-    noKitchen->setObjectName(QStringLiteral("CbxPrint"));
-    noKitchen->hide();
+    m_noKitchen = new QCheckBox(QStringLiteral("本次新增菜品不打印到后厨"), this);
+    m_noKitchen->setObjectName(QStringLiteral("CbxPrint"));
+    m_noKitchen->hide();
 
     auto* main = new QVBoxLayout(this);
     auto* split = new QHBoxLayout;
@@ -216,6 +223,33 @@ void OrderWindow::buildControls()
     connect(minus, &QPushButton::clicked, this, &OrderWindow::quantityMinus);
     connect(adHoc, &QPushButton::clicked, this, &OrderWindow::adHocItem);
     connect(soldOut, &QPushButton::clicked, this, &OrderWindow::soldOutItems);
+    connect(move, &QPushButton::clicked, this, &OrderWindow::moveLinesToRoom);
+    connect(hold, &QPushButton::clicked, this, &OrderWindow::holdLines);
+    connect(release, &QPushButton::clicked, this, &OrderWindow::releaseHeldLines);
+    connect(hurry, &QPushButton::clicked, this, &OrderWindow::hurryTicket);
+    connect(missed, &QPushButton::clicked, this, &OrderWindow::missedTicket);
+    connect(m_noKitchen, &QCheckBox::clicked, this, [](bool on) {
+        openIni().writeString(QStringLiteral("memory"), QStringLiteral("NoHcPrint"),
+                              on ? QStringLiteral("1") : QStringLiteral("0"));
+    });
+    // the hold and release buttons' menus: one line or all of them at once
+    for (auto [button, name, one, all, help] :
+         std::initializer_list<std::tuple<QPushButton*, const char*, void (OrderWindow::*)(), void (OrderWindow::*)(),
+                                          QString>>{
+             {hold, "PopupMenuGq", &OrderWindow::holdChosenLine, &OrderWindow::holdAllNewLines, stateMsg::HoldHelp},
+             {release, "PopupMenuJg", &OrderWindow::releaseChosenLine, &OrderWindow::releaseAllLines,
+              stateMsg::ReleaseHelp}}) {
+        const bool holding = button == hold;
+        button->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(button, &QWidget::customContextMenuRequested, this, [=, this](const QPoint& at) {
+            QMenu m(this);
+            m.setObjectName(QLatin1String(name));
+            m.addAction(holding ? QStringLiteral("挂起选中") : QStringLiteral("解挂选中"), this, one);
+            m.addAction(holding ? QStringLiteral("挂起全部") : QStringLiteral("解挂全部"), this, all);
+            m.addAction(QStringLiteral("功能说明"), this, [help] { showInfo(help); });
+            m.exec(button->mapToGlobal(at));
+        });
+    }
     connect(keep, &QPushButton::clicked, this, [this] { accept(); });
     connect(checkout, &QPushButton::clicked, this, [this] {
         m_checkout = true;
@@ -296,6 +330,15 @@ void OrderWindow::buildControls()
                     &OrderWindow::toggleGiftOfLine);
         m.addAction(QStringLiteral("备注说明"), this, &OrderWindow::editNote);
         m.addAction(QStringLiteral("下单员工"), this, &OrderWindow::editStaff);
+        m.addSeparator();
+        QMenu* states = m.addMenu(QStringLiteral("菜品状态"));
+        states->setObjectName(QStringLiteral("MenuCpzt"));
+        for (const QString& state : kKitchenStates)
+            states->addAction(state, this, [this, state] { setChosenLineState(state); });
+        states->addAction(QStringLiteral("状态说明"), this,
+                          [] { showInfo(stateMsg::StatesHelp, stateMsg::StatesHelpCaption); });
+        states->menuAction()->setEnabled(!line->held() && line->state != serveState::Served);
+        m.addAction(QStringLiteral("全单状态"), this, &OrderWindow::wholeOrderState);
         m.exec(m_linesGrid->viewport()->mapToGlobal(at));
     });
 }
@@ -313,6 +356,8 @@ void OrderWindow::loadAll()
     const IniFile ini = openIni();
     m_showCategories->setChecked(ini.readString(QStringLiteral("memory"), QStringLiteral("YnDcShowfl"),
                                                 QStringLiteral("N")) == u"Y");
+    m_noKitchen->setChecked(ini.readString(QStringLiteral("memory"), QStringLiteral("NoHcPrint"),
+                                           QStringLiteral("0")) == u"1");
     const OrderContext opened = openOrderContext(m_session, m_ctx.room, m_typeCode, m_ctx.typeName);
     m_ctx = opened;
     if (m_ctx.menuCode.isEmpty()) return;
@@ -593,7 +638,12 @@ bool OrderWindow::handleKey(QObject* watched, int key, Qt::KeyboardModifiers mod
         m_checkout = true;
         accept();
         return true;
+    case Qt::Key_F5: moveLinesToRoom(); return true;
     case Qt::Key_F10: adHocItem(); return true;
+    case Qt::Key_Asterisk:
+        if (!keypad) return false;
+        holdLines();
+        return true;
     case Qt::Key_Escape: reject(); return true;
     case Qt::Key_Plus: quantityPlus(); return true;
     case Qt::Key_Minus:
@@ -643,12 +693,101 @@ bool OrderWindow::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
+void OrderWindow::moveLinesToRoom()
+{
+    if (m_lines.isEmpty() || !checkRight(m_session.account, GuardedAction::TransferLine)) return;
+    MoveLinesDialog d(m_ctx, this);
+    if (!d.load()) return;
+    d.exec();
+    if (d.moved()) afterLineChange(QString());
+    m_services.refresh();
+}
+
+void OrderWindow::holdLines()
+{
+    if (m_lines.isEmpty()) return;
+    HoldDialog d(m_ctx, HoldDialog::Mode::Hold, this);
+    if (!d.load()) return;
+    d.exec();
+    afterLineChange(QString());
+}
+
+void OrderWindow::releaseHeldLines()
+{
+    if (m_lines.isEmpty()) return;
+    HoldDialog d(m_ctx, HoldDialog::Mode::Release, this);
+    if (!d.load()) return;
+    d.exec();
+    afterLineChange(QString());
+}
+
+void OrderWindow::ticket(TicketKind kind)
+{
+    if (m_lines.isEmpty() || !checkRight(m_session.account, GuardedAction::HurryTicket)) return;
+    TicketDialog d(m_ctx, kind, this);
+    if (!d.load()) return;
+    d.exec();
+}
+
+void OrderWindow::hurryTicket() { ticket(TicketKind::Hurry); }
+void OrderWindow::missedTicket() { ticket(TicketKind::Missed); }
+
+void OrderWindow::wholeOrderState()
+{
+    if (m_lines.isEmpty()) return;
+    KitchenStateDialog d(m_ctx, this);
+    d.exec();
+    afterLineChange(QString());
+}
+
+void OrderWindow::setChosenLineState(const QString& state)
+{
+    const std::optional<OrderLine> line = currentLine();
+    if (!line) return;
+    setLineState(m_ctx, *line, state);
+    afterLineChange(line->key);
+}
+
+void OrderWindow::holdChosenLine()
+{
+    const std::optional<OrderLine> line = currentLine();
+    if (line && holdLine(m_ctx, *line)) afterLineChange(line->key);
+}
+
+void OrderWindow::holdAllNewLines()
+{
+    if (m_lines.isEmpty()) return;
+    holdAllNew(m_ctx);
+    afterLineChange(QString());
+}
+
+void OrderWindow::releaseChosenLine()
+{
+    const std::optional<OrderLine> line = currentLine();
+    if (line && releaseLine(m_ctx, *line)) afterLineChange(line->key);
+}
+
+void OrderWindow::releaseAllLines()
+{
+    if (m_lines.isEmpty()) return;
+    releaseAllHeld(m_ctx);
+    afterLineChange(QString());
+}
+
+void OrderWindow::closeOrderWindow(bool keep)
+{
+    if (!m_ctx.hasStay()) return;
+    if (!keep) {
+        const QList<OrderLine> fresh = newLinesOfOpening(m_ctx);
+        if (!fresh.isEmpty() && !askYesNo(kitchenMsg::AskKeep)) undoNewLines(m_ctx, fresh);
+    }
+    closeOrder(m_ctx, !m_noKitchen->isChecked());
+    m_services.refresh();
+}
+
 void OrderWindow::done(int r)
 {
-    if (m_ctx.hasStay()) {
-        updateRoomAmount(m_session.db, m_ctx.room, m_ctx.stayKey);
-        m_services.refresh();
-    }
+    closeOrderWindow(r == QDialog::Accepted);
     QDialog::done(r);
 }
 

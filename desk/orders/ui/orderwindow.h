@@ -1,12 +1,15 @@
 // Order entry window (TFbkdd): the catalogue of the room type's menu beside
 // the stay's lines and their totals; adds, returns, gives away and changes
-// lines, and on closing brings the room's amount on the board up to date.
+// lines, holds them and gives them kitchen states, sends hurry and missed
+// tickets, moves lines to another room, and on closing queues the kitchen
+// job and brings the room's amount on the board up to date.
 #pragma once
 
 #include <QDialog>
 #include <QList>
 
 #include "desk/domain/deskservices.h"
+#include "desk/orders/kitchenjobs.h"
 #include "desk/orders/orderentry.h"
 
 class QCheckBox;
@@ -49,6 +52,17 @@ public:
     void editStaff();            // BtnFws
     void adHocItem();            // BtnLsc
     void soldOutItems();         // BtnGqsz
+    void moveLinesToRoom();      // Btnzt
+    void holdLines();            // BtnGq
+    void releaseHeldLines();     // BtnJg
+    void hurryTicket();          // BtnCc
+    void missedTicket();         // BtnLddy
+    void wholeOrderState();      // 全单状态
+    void setChosenLineState(const QString& state);   // 菜品状态
+    void holdChosenLine();       // 挂起选中
+    void holdAllNewLines();      // 挂起全部
+    void releaseChosenLine();    // 解挂选中
+    void releaseAllLines();      // 解挂全部
 
 public slots:
     void done(int r) override;
@@ -72,6 +86,8 @@ private:
     void searchEnter();
     bool handleKey(QObject* watched, int key, Qt::KeyboardModifiers mods);
     void quantityStep(bool plus);
+    void ticket(TicketKind kind);
+    void closeOrderWindow(bool keep);
 
     Session& m_session;
     DeskServices m_services;
@@ -104,6 +120,7 @@ private:
     QLineEdit* m_categories = nullptr;       // MemoFl
     QPushButton* m_takeBack = nullptr;  // BtnTc
     QPushButton* m_gift = nullptr;      // BtnZc
+    QCheckBox* m_noKitchen = nullptr;   // CbxPrint
 };
 
 } // namespace lume::desk::orders

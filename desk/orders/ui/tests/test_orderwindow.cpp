@@ -193,7 +193,7 @@ private slots:
         const QString stay = openStay(*s).stayKey;
         CommandRegistry registry;
         registerOrderCommands(registry, *s, DeskServices{});
-        QString dialogTitle, dialogItem;
+        QString dialogTitle, dialogItem, shownByAdd;
         bool priceLocked = false;
 
         whenOrderWindowShows([&](QWidget* w) {
@@ -221,6 +221,8 @@ private slots:
             });
             window->addChosenWithQuantity();
             QVERIFY(!modal("TFbjxm"));
+            // what the add said, before closing asks about the new line
+            shownByAdd = messages.texts().isEmpty() ? QString() : messages.last();
             QCOMPARE(child<QTableWidget>(w, "GridLbxf")->rowCount(), line == "<none>" ? 0 : 1);
         });
         registry.openWindow(OrderRequest{"B301", "1", stay});
@@ -228,7 +230,7 @@ private slots:
         QCOMPARE(dialogItem, QStringLiteral("毛巾"));
         QVERIFY(priceLocked);
         QCOMPARE(scalar(t.db(), "select Xfxx_xfsl||'/'||Xfxx_xfje||'/'||Xfxx_tj from Xfxxkf"), line);
-        QCOMPARE(messages.texts().isEmpty() ? QString() : messages.last(), message);
+        QCOMPARE(shownByAdd, message);
     }
 
     // Del restores from the sold-out grid only, never while typing a search.
