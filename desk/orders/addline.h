@@ -61,6 +61,12 @@ struct AddResult {
 // Runs after every statement of the transaction succeeded, before the commit.
 using BeforeCommit = std::function<void()>;
 
+// Runs `work` in one transaction on `db` and commits after `beforeCommit`.
+// Any failure rolls everything back, is logged as `what` and shows `failure`.
+// True when committed.
+bool writeInTransaction(const QSqlDatabase& db, const char* what, const QString& failure,
+                        const std::function<void(QSqlQuery&)>& work, const BeforeCommit& beforeCommit = {});
+
 // Points where tests hold a station: after the checks have read the stock,
 // and after every write succeeded, just before the commit.
 struct AddHooks {

@@ -10,7 +10,6 @@
 #include "foundation/base/messageservice.h"
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/routines.h"
-#include "foundation/db/transaction.h"
 
 namespace lume::desk::orders {
 
@@ -64,11 +63,7 @@ bool undoNewLines(const OrderContext& ctx, const QList<OrderLine>& lines)
 bool closeOrder(const OrderContext& ctx, bool queueJob, const BeforeCommit& beforeCommit)
 {
     if (!ctx.hasStay()) return false;
-    const QSqlDatabase db = ctx.db();
-    try {
-        QSqlQuery q = newQuery(db);
-        Transaction tx(db);
-        if (!tx.isActive()) throw tx.error();
+    const auto queueAndAmount = [&ctx, queueJob](QSqlQuery& q) {
         if (queueJob) {
             KitchenJob job{jobKind::Added, ctx.room, ctx.guestCount, {}};
             mustOpen(q,
@@ -79,14 +74,9 @@ bool closeOrder(const OrderContext& ctx, bool queueJob, const BeforeCommit& befo
             writeKitchenJob(q, *ctx.session, job, Clock::now());
         }
         writeRoomAmount(q, ctx.room, ctx.stayKey);
-        if (beforeCommit) beforeCommit();
-        if (!tx.commit()) throw tx.error();
-        return true;
-    } catch (const std::exception& e) {
-        qWarning("closing job not queued: %s", e.what());
-    }
-    showError(kitchenMsg::QueueFailed);
-    updateRoomAmount(db, ctx.room, ctx.stayKey);
+    };
+    if (writeInTransaction(ctx.db(), "closing job", kitchenMsg::QueueFailed, queueAndAmount, beforeCommit)) return true;
+    updateRoomAmount(ctx.db(), ctx.room, ctx.stayKey);
     return false;
 }
 
@@ -106,22 +96,10 @@ bool queueTicketJob(const OrderContext& ctx, TicketKind kind, const QStringList&
         showInfo(kitchenMsg::NoneMarked);
         return false;
     }
-    const QSqlDatabase db = ctx.db();
-    try {
-        QSqlQuery q = newQuery(db);
-        Transaction tx(db);
-        if (!tx.isActive()) throw tx.error();
-        writeKitchenJob(q, *ctx.session,
-                        {kind == TicketKind::Hurry ? jobKind::Hurry : jobKind::Missed, ctx.room, ctx.guestCount, keys},
-                        Clock::now());
-        if (beforeCommit) beforeCommit();
-        if (!tx.commit()) throw tx.error();
-        return true;
-    } catch (const std::exception& e) {
-        qWarning("ticket job not queued: %s", e.what());
-        showError(kitchenMsg::TicketFailed);
-        return false;
-    }
+    const KitchenJob job{kind == TicketKind::Hurry ? jobKind::Hurry : jobKind::Missed, ctx.room, ctx.guestCount, keys};
+    return writeInTransaction(
+        ctx.db(), "ticket job", kitchenMsg::TicketFailed,
+        [&](QSqlQuery& q) { writeKitchenJob(q, *ctx.session, job, Clock::now()); }, beforeCommit);
 }
 
 } // namespace lume::desk::orders

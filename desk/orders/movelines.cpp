@@ -11,7 +11,6 @@
 #include "foundation/base/messageservice.h"
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/routines.h"
-#include "foundation/db/transaction.h"
 
 namespace lume::desk::orders {
 
@@ -98,12 +97,8 @@ MoveOutcome moveLines(const OrderContext& ctx, const QStringList& keys, const QS
     const std::optional<Target> to = findTarget(ctx, typed, refusal);
     if (!to) return refusal;
 
-    const QSqlDatabase db = ctx.db();
     const Session& s = *ctx.session;
-    try {
-        QSqlQuery q = newQuery(db);
-        Transaction tx(db);
-        if (!tx.isActive()) throw tx.error();
+    const auto move = [&](QSqlQuery& q) {
         // only lines still movable move; another station may have changed one
         mustExec(q,
                  QStringLiteral("update Xfxxkf set Xfxx_ktlsh=:a5 where ") + movableCondition()
@@ -118,15 +113,10 @@ MoveOutcome moveLines(const OrderContext& ctx, const QStringList& keys, const QS
         WriteLog(q, s.account.code, QStringLiteral("消费转单"), s.siteCode(), QStringLiteral("前台营业"),
                  QStringLiteral("房间:") + ctx.room + QStringLiteral(" 转到 房间:") + to->room
                      + QStringLiteral(" 项目数:") + QString::number(keys.size()),
-                 QStringLiteral(" "));
-        if (beforeCommit) beforeCommit();
-        if (!tx.commit()) throw tx.error();
-        return MoveOutcome::Moved;
-    } catch (const std::exception& e) {
-        qWarning("moving lines failed: %s", e.what());
-        showError(moveMsg::Failed);
-        return MoveOutcome::Failed;
-    }
+                 QStringLiteral("N"));
+    };
+    return writeInTransaction(ctx.db(), "moving lines", moveMsg::Failed, move, beforeCommit) ? MoveOutcome::Moved
+                                                                                           : MoveOutcome::Failed;
 }
 
 QList<PickerRoom> occupiedRooms(const QSqlDatabase& db, const QString& siteCode)

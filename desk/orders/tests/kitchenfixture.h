@@ -26,6 +26,29 @@ inline QString addAt(const lume::desk::orders::OrderContext& ctx, const QString&
     return r.added ? r.lineKey : QString();
 }
 
+// Opens a stay on `room` (standard room, menu 1002) without lines; its key.
+inline QString occupy(const QSqlDatabase& db, const QString& room)
+{
+    lume::test::StayOptions o;
+    o.rooms = {lume::test::StayRoom{}};
+    o.rooms[0].room = room;
+    o.openingLines = false;
+    return lume::test::registerStay(db, o).stay();
+}
+
+enum class Mark { None, Held, Settled };
+// A fixture line whose item code says what it is for, ordered at `at`
+// (empty: in the morning, before the window opened).
+inline lume::test::Line line(const QString& item, const QDateTime& at = {}, Mark mark = Mark::None)
+{
+    lume::test::Line l;
+    l.item = item;
+    l.at = at;
+    l.held = mark == Mark::Held;
+    l.settled = mark == Mark::Settled;
+    return l;
+}
+
 // Every job: kind|room|guests|operator|station|BM|XH|BDSL|XMLX|ZTNR|time|date.
 inline QString jobs(const QSqlDatabase& db)
 {

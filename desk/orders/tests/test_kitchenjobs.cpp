@@ -151,15 +151,8 @@ private slots:
         FakeMessages messages;
         auto s = station(t.db());
         const OrderContext ctx = openStay(*s);
-        lume::test::Line a, held, served, b, fresh;
-        a.item = "A";
-        held.item = "H";
-        held.held = true;
-        served.item = "S";
-        b.item = "B";
-        fresh.item = "N";
-        fresh.at = kNow;
-        const QStringList keys = lume::test::addLines(t.db(), ctx.stayKey, {a, held, served, b, fresh});
+        const QStringList keys = lume::test::addLines(
+            t.db(), ctx.stayKey, {line("A"), line("H", {}, Mark::Held), line("S"), line("B"), line("N", kNow)});
         QCOMPARE(keys.size(), 5);
         QVERIFY(exec(t.db(), "update Xfxxkf set xfxx_xmzt='已上' where Xfxx_xh=:a1", {keys[2]}));
 

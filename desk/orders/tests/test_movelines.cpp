@@ -31,11 +31,7 @@ Rooms prepare(lume::desk::Session& s)
     Rooms r;
     r.ctx = openStay(s);
     r.lines = {addAt(r.ctx, kWater, kEarlier), addAt(r.ctx, kWater, kEarlier, "2"), addAt(r.ctx, kTea, kEarlier)};
-    lume::test::StayOptions o;
-    o.rooms = {lume::test::StayRoom{}};
-    o.rooms[0].room = "B302";
-    o.openingLines = false;
-    r.target = lume::test::registerStay(s.db, o).stay();
+    r.target = occupy(s.db, "B302");
     lume::test::addLines(s.db, r.target, {lume::test::Line{}});
     updateRoomAmount(s.db, "B301", r.ctx.stayKey);
     return r;
@@ -153,16 +149,10 @@ private slots:
         QVERIFY(t.isValid());
         auto s = station(t.db());
         const OrderContext ctx = openStay(*s);
-        lume::test::Line plain, held, settled, fresh, returned;
-        plain.item = "P";
-        held.item = "H";
-        held.held = true;
-        settled.item = "S";
-        settled.settled = true;
-        fresh.item = "N";
-        fresh.at = kNow;
-        returned.item = "R";
-        QVERIFY(!lume::test::addLines(t.db(), ctx.stayKey, {plain, held, settled, fresh, returned}).isEmpty());
+        QVERIFY(!lume::test::addLines(t.db(), ctx.stayKey,
+                                      {line("P"), line("H", {}, Mark::Held), line("S", {}, Mark::Settled),
+                                       line("N", kNow), line("R")})
+                     .isEmpty());
         QVERIFY(exec(t.db(), "update Xfxxkf set Xfxx_tcbs='Y' where Xfxx_xmbh='R'"));
         const QList<OrderLine> lines = movableLines(ctx);
         QCOMPARE(lines.size(), 1);

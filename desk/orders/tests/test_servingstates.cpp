@@ -40,19 +40,10 @@ struct Stay {
 Stay prepare(lume::desk::Session& s)
 {
     Stay st{openStay(s), {}};
-    lume::test::Line o, h, n1, n2, x, z;
-    o.item = "O";
-    h.item = "H";
-    h.held = true;
-    n1.item = "N1";
-    n1.at = kNow.addSecs(-60);
-    n2.item = "N2";
-    n2.at = kNow.addSecs(-60);
-    x.item = "X";
-    x.at = kNow.addSecs(-60);
-    z.item = "Z";
-    z.settled = true;
-    st.keys = lume::test::addLines(s.db, st.ctx.stayKey, {o, h, n1, n2, x, z});
+    const QDateTime lately = kNow.addSecs(-60);
+    st.keys = lume::test::addLines(s.db, st.ctx.stayKey,
+                                   {line("O"), line("H", {}, Mark::Held), line("N1", lately), line("N2", lately),
+                                    line("X", lately), line("Z", {}, Mark::Settled)});
     exec(s.db, "update Xfxxkf set Xfxx_czy='777' where Xfxx_xmbh='X'");
     return st;
 }

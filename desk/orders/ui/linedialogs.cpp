@@ -192,7 +192,6 @@ KitchenStateDialog::KitchenStateDialog(const OrderContext& ctx, QWidget* parent)
     row->addWidget(new QLabel(QStringLiteral("将以上选中菜品状态设置为："), this));
     row->addWidget(m_state);
     body()->addLayout(row);
-    m_all->setEnabled(false);   // the marks are set one by one here
     connect(m_new, &QRadioButton::toggled, this, [this] { reload(); });
     reload();
     watchKeys();
@@ -222,7 +221,6 @@ TicketDialog::TicketDialog(const OrderContext& ctx, TicketKind kind, QWidget* pa
 {
     setObjectName(QStringLiteral("TFxfprint"));
     setWindowTitle(kind == TicketKind::Hurry ? QStringLiteral("催单打印") : QStringLiteral("漏单打印"));
-    m_all->setEnabled(false);
     watchKeys();
 }
 

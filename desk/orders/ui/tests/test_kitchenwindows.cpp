@@ -27,41 +27,16 @@
 #include "testsupport/fakemessages.h"
 #include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"
+#include "windowdriver.h"
 
 using namespace lume;
 using namespace lume::desk;
 using namespace kitchenfixture;
 using lume::test::FakeMessages;
 using lume::test::TestDatabase;
+using namespace windowdriver;
 
 namespace {
-
-QWidget* modal(const char* name)
-{
-    QWidget* w = QApplication::activeModalWidget();
-    return w && w->objectName() == QLatin1String(name) ? w : nullptr;
-}
-
-template <class T>
-T* child(QWidget* w, const char* name)
-{
-    return w ? w->findChild<T*>(QLatin1String(name)) : nullptr;
-}
-
-// Runs `drive` on the order window once it shows; the window is closed with
-// Esc afterwards unless `drive` closed it.
-void whenOrderWindowShows(const std::function<void(QWidget*)>& drive)
-{
-    QTimer::singleShot(0, [drive] {
-        QWidget* w = modal("TFbkdd");
-        if (w) {
-            QApplication::setActiveWindow(w);
-            if (!QTest::qWaitForWindowActive(w)) qWarning("the order window did not become active");
-        }
-        drive(w);
-        if (w && w->isVisible()) static_cast<QDialog*>(w)->reject();
-    });
-}
 
 // Runs `drive` on the dialog `name` once it is the modal window; closes it
 // afterwards if `drive` left it open.
@@ -188,10 +163,7 @@ private slots:
         FakeMessages messages;
         auto s = station(t.db());
         const QString stay = openStay(*s).stayKey;
-        lume::test::Line a, b;
-        a.item = "A";
-        b.item = "B";
-        QVERIFY(!lume::test::addLines(t.db(), stay, {a, b}).isEmpty());
+        QVERIFY(!lume::test::addLines(t.db(), stay, {line("A"), line("B")}).isEmpty());
         CommandRegistry registry;
         registerOrderCommands(registry, *s, DeskServices{});
         bool stayedOpen = false;
@@ -228,16 +200,8 @@ private slots:
         FakeMessages messages;
         auto s = station(t.db());
         const QString stay = openStay(*s).stayKey;
-        lume::test::Line a, b, c;
-        a.item = "A";
-        b.item = "B";
-        c.item = "C";
-        QVERIFY(!lume::test::addLines(t.db(), stay, {a, b, c}).isEmpty());
-        lume::test::StayOptions o;
-        o.rooms = {lume::test::StayRoom{}};
-        o.rooms[0].room = "B302";
-        o.openingLines = false;
-        const QString target = lume::test::registerStay(t.db(), o).stay();
+        QVERIFY(!lume::test::addLines(t.db(), stay, {line("A"), line("B"), line("C")}).isEmpty());
+        const QString target = occupy(t.db(), "B302");
         CommandRegistry registry;
         int refreshed = 0;
         DeskServices services;
@@ -315,12 +279,7 @@ private slots:
         FakeMessages messages;
         auto s = station(t.db());
         orders::OrderContext ctx = openStay(*s);
-        lume::test::Line a, b, fresh;
-        a.item = "A";
-        b.item = "B";
-        fresh.item = "N";
-        fresh.at = kNow;
-        QVERIFY(!lume::test::addLines(t.db(), ctx.stayKey, {a, b, fresh}).isEmpty());
+        QVERIFY(!lume::test::addLines(t.db(), ctx.stayKey, {line("A"), line("B"), line("N", kNow)}).isEmpty());
         QVERIFY(exec(t.db(), "update Xfxxkf set Xfxx_czy='777' where Xfxx_xmbh='B'"));
         orders::KitchenStateDialog d(ctx);
         d.show();
@@ -345,11 +304,7 @@ private slots:
         FakeMessages messages;
         auto s = station(t.db());
         openStay(*s);
-        lume::test::StayOptions o;
-        o.rooms = {lume::test::StayRoom{}};
-        o.rooms[0].room = "B302";
-        o.openingLines = false;
-        QVERIFY(lume::test::registerStay(t.db(), o).ok);
+        QVERIFY(!occupy(t.db(), "B302").isEmpty());
         orders::RoomPickerDialog d(t.db(), s->siteCode());
         d.show();
         auto* first = child<RoomTile>(&d, "Ct0");

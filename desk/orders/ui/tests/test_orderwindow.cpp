@@ -27,43 +27,14 @@
 #include "testsupport/fakemessages.h"
 #include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"
+#include "windowdriver.h"
 
 using namespace lume;
 using namespace lume::desk;
 using namespace orderfixture;
 using lume::test::FakeMessages;
 using lume::test::TestDatabase;
-
-namespace {
-
-QWidget* modal(const char* name)
-{
-    QWidget* w = QApplication::activeModalWidget();
-    return w && w->objectName() == QLatin1String(name) ? w : nullptr;
-}
-
-template <class T>
-T* child(QWidget* w, const char* name)
-{
-    return w ? w->findChild<T*>(QLatin1String(name)) : nullptr;
-}
-
-// Runs `drive` on the order window once it shows; whatever `drive` finds, the
-// window is closed afterwards so the test never hangs on it.
-void whenOrderWindowShows(const std::function<void(QWidget*)>& drive)
-{
-    QTimer::singleShot(0, [drive] {
-        QWidget* w = modal("TFbkdd");
-        if (w) {
-            QApplication::setActiveWindow(w);
-            if (!QTest::qWaitForWindowActive(w)) qWarning("the order window did not become active");
-        }
-        drive(w);
-        if (w && w->isVisible()) static_cast<QDialog*>(w)->reject();
-    });
-}
-
-} // namespace
+using namespace windowdriver;
 
 class OrderWindowTest : public QObject {
     Q_OBJECT
