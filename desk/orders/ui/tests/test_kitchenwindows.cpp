@@ -156,6 +156,34 @@ private slots:
         QVERIFY(messages.texts().isEmpty());
     }
 
+    // F8 turns every mark off; F9 then asks for a mark and keeps the dialog.
+    // With no new line of the operator the dialog does not open.
+    void holdDialogNeedsAMarkedLine()
+    {
+        TestDatabase t;
+        QVERIFY(t.isValid());
+        FakeMessages messages;
+        auto s = station(t.db());
+        orders::OrderContext ctx = openStay(*s);
+        orders::HoldDialog none(ctx, orders::HoldDialog::Mode::Hold);
+        QVERIFY(!none.load());
+        QCOMPARE(messages.texts(), QStringList{orders::stateMsg::NothingToHold});
+        messages.clear();
+
+        QVERIFY(!lume::test::addLines(t.db(), ctx.stayKey, {line("N", kNow)}).isEmpty());
+        orders::HoldDialog d(ctx, orders::HoldDialog::Mode::Hold);
+        QVERIFY(d.load());
+        d.show();
+        auto* grid = child<QTableWidget>(&d, "cxGridDBTableView4");
+        QCOMPARE(grid->item(0, 0)->text(), QStringLiteral("1"));
+        QTest::keyClick(grid, Qt::Key_F8);
+        QCOMPARE(grid->item(0, 0)->text(), QStringLiteral("0"));
+        QTest::keyClick(grid, Qt::Key_F9);
+        QVERIFY(d.isVisible());
+        QCOMPARE(messages.texts(), QStringList{orders::stateMsg::MarkToHold});
+        QCOMPARE(scalar(t.db(), "select xfxx_xmzt from Xfxxkf"), QStringLiteral(" "));
+    }
+
     void hurryTicketForTheMarkedLine()
     {
         TestDatabase t;
