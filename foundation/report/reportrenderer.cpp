@@ -4,10 +4,8 @@
 #include "foundation/base/money.h"
 #include "foundation/report/valueformat.h"
 
-#include <QDate>
 #include <QDateTime>
 #include <QImage>
-#include <QLocale>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>

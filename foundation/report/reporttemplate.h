@@ -26,18 +26,24 @@
 // title (once, at the top of the first page), pageHeader (top of every page),
 // columnHeader (above the data rows on every page that has some), data (once
 // per row of the data set), summary (after the last row), pageFooter (bottom of
-// every page). A text's `[name]` names a column of the data set (the current
-// row in the data band, the last row elsewhere), else a report variable, else a
-// built-in: #page, #pages, #line (row number from 1), #count (rows), #date,
-// #time, #datetime, #sum:column. Names compare without regard to case; an
+// every page). A text's `[name]` names a column of the data set, else a report
+// variable, else a built-in: #page, #pages, #line (row number from 1), #count
+// (rows), #date, #time, #datetime, #sum:column (over all rows). A column shows
+// the band's row: its own in the data band, the page's first row in the page
+// and column headers, the page's last in the page footer, the first in the
+// title and the last in the summary. Names compare without regard to case; an
 // unknown name prints as written; "[[" prints "[". Values are put in as they
 // are, never read again as template text, so a quote or bracket in a value
-// prints as itself. `format` on a text applies to numbers ("0", "0.00",
-// "#,##0.00") and to dates ("yyyy-MM-dd").
+// prints as itself.
+//
+// Text attributes: x, y, width, height; family (a comma-separated preference
+// list), size, bold, italic (else the default font); align left|center|right;
+// valign top|middle|bottom; wrap; border (line width, 0 none); `format` for
+// numbers ("0", "0.00", "#,##0.00") and dates ("yyyy-MM-dd"). A picture's file
+// is read relative to the template's folder.
 #pragma once
 
 #include <QByteArray>
-#include <QColor>
 #include <QList>
 #include <QPageLayout>
 #include <QPageSize>

@@ -2,12 +2,16 @@
 // from the PDF it writes.
 #include "foundation/report/reportrenderer.h"
 #include "testsupport/pdftext.h"
+#include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"
 
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardItemModel>
 #include <QTemporaryDir>
 
 using namespace lume;
@@ -105,6 +109,7 @@ private Q_SLOTS:
     void printsOnAPrinter();
     void previewShowsThePages();
     void unwritablePdfIsAnError();
+    void dataSetFromAQueryOrAModel();
 };
 
 void TestReportEngine::manyRowsPageWithRepeatedHeadersAndOneSummary()
@@ -333,6 +338,37 @@ void TestReportEngine::unwritablePdfIsAnError()
     QString error;
     QVERIFY(!renderToPdf(billTemplate(), billData(1), "/nonexistent-folder/x.pdf", &error));
     QVERIFY(!error.isEmpty());
+}
+
+void TestReportEngine::dataSetFromAQueryOrAModel()
+{
+    // Numeric columns read exactly arrive as texts and still sum and format exactly.
+    QSqlDatabase db = lume::test::openAdminConnection("report");
+    QVERIFY2(db.isOpen(), qPrintable(db.lastError().text()));
+    QSqlQuery query(db);
+    query.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    QVERIFY(query.exec("select * from (values ('菜品2', cast('0.10' as numeric(18,2))),"
+                       " ('菜品1', cast('0.20' as numeric(18,2)))) v(Xfxx_xmmc, xfje) order by 1"));
+    ReportData fromQuery = billData(0);
+    fromQuery.setDataSet(query);
+    QCOMPARE(fromQuery.columns(), (QStringList{"xfxx_xmmc", "xfje"}));
+
+    QStandardItemModel model(2, 2);
+    model.setHorizontalHeaderLabels({"Xfxx_xmmc", "xfje"});
+    model.setItem(0, 0, new QStandardItem("菜品1"));
+    model.setItem(0, 1, new QStandardItem("0.20"));
+    model.setItem(1, 0, new QStandardItem("菜品2"));
+    model.setItem(1, 1, new QStandardItem("0.10"));
+    ReportData fromModel = billData(0);
+    fromModel.setDataSet(model);
+
+    for (const ReportData& data : {fromQuery, fromModel}) {
+        const QStringList pages = renderedReportPages(billTemplate(), data);
+        QCOMPARE(pages.size(), 1);
+        QVERIFY(pages.first().contains(QRegularExpression("No\\.1\\s+菜品1\\s+0\\.20")));
+        QVERIFY(pages.first().contains(QRegularExpression("No\\.2\\s+菜品2\\s+0\\.10")));
+        QVERIFY(pages.first().contains("合计:0.30 共2项"));
+    }
 }
 
 LUME_TEST_MAIN(TestReportEngine)
