@@ -18,6 +18,7 @@ namespace {
 
 constexpr double kEpsilon = 1e-6;
 constexpr int kSumScale = 6;   // decimals a sum keeps before its format rounds it
+constexpr double kTextPaddingMm = 0.5;
 
 // A scaled sum without trailing zeros: "12.5", "3".
 QString shortDecimal(int64_t scaled, int scale)
@@ -104,9 +105,11 @@ void paintItem(QPainter& p, const ReportItem& item, const QString& text, const Q
         const QRectF r = toDevice(item.rect);
         const int flags = int(item.align) | (item.wrap ? Qt::TextWordWrap : 0);
         // A long value stays in its box instead of running over its neighbours.
+        // A little room inside the box, so a text never touches its border.
+        const double pad = kTextPaddingMm * scale;
         p.save();
         p.setClipRect(r);
-        p.drawText(r, flags, text);
+        p.drawText(r.adjusted(pad, 0, -pad, 0), flags, text);
         p.restore();
         if (item.lineWidth > 0) {
             p.setPen(pen(item.lineWidth));
