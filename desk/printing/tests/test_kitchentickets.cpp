@@ -37,11 +37,14 @@ void compareGolden(const QByteArray& bytes, const QString& name)
     QCOMPARE(bytes, golden);
 }
 
-TicketKindSetup loaded(const QSqlDatabase& db, TicketKind kind)
+// Prints job `id`'s kitchen tickets with the settings the INI files hold now.
+TicketRun printKitchenJob(const QSqlDatabase& db, const QString& id, TicketJobSource source = TicketJobSource::Pending)
 {
-    TicketKindSetup s;
-    loadTicketSettings(kind, db, s);
-    return s;
+    TicketKindSetup setup;
+    loadTicketSettings(TicketKind::Kitchen, db, setup);
+    RawPrinter printer;
+    const ReceiptPrinterCodes codes;
+    return TicketJobPrinter(db, printer, codes).print(TicketKind::Kitchen, setup, id, source);
 }
 
 } // namespace
@@ -101,13 +104,29 @@ private slots:
         queueJob(db, "J1", jobKind, "B301", move ? QStringList{} : order.lines, "2024-03-05 12:29:00", "1001",
                  move ? QStringLiteral("房间:B300  转到  房间:B301") : QStringLiteral(" "));
 
-        RawPrinter printer;
-        ReceiptPrinterCodes codes;
-        const TicketRun run = TicketJobPrinter(db, printer, codes).print(TicketKind::Kitchen, loaded(db, TicketKind::Kitchen), "J1");
+        const TicketRun run = printKitchenJob(db, "J1");
         QVERIFY(run.ok);
         QCOMPARE(messages.texts(), QStringList());
         QCOMPARE(home.jobFiles().size(), 1);
         compareGolden(home.printed(0), golden);
+    }
+
+    // Without the INI file: printing off, the 58 mm layout, one whole-order
+    // ticket in normal size, no one-item tickets, four blank lines, no cut,
+    // no barcode, no printer.
+    void settingsWithoutFile()
+    {
+        TestDatabase t;
+        PrintingHome home;
+        TicketKindSetup setup;
+        QVERIFY(loadTicketSettings(TicketKind::Kitchen, t.db(), setup));
+        const TicketSettings& s = setup.settings;
+        QCOMPARE(s.printMode, 0);
+        QCOMPARE(s.Dyys, QStringLiteral("58  mm小票样式"));
+        QCOMPARE(QStringList({s.DyZd, s.DyZdSl, s.DyZdzt, s.DyFd, s.DyEndNull, s.DyQz, s.DyTm, s.Dyjmc, s.DyBm}),
+                 QStringList({"Y", "1", "普通", "N", "4", "N", "N", "", ""}));
+        QVERIFY(setup.style.loaded);
+        QCOMPARE(setup.style.HZFS, 32);
     }
 
     void titles_data()
@@ -168,14 +187,12 @@ private slots:
         home.writeIni("kfHcdySet.ini", "HcdySet", {{"HcdyQy", "2"}});
         home.writeIni("kfFlHcdySet.ini", "2002", {{"QyHcLxDy", "Y"}, {"HcDyjmc", "凉菜"}, {"HcDyBm", "凉菜间"}});
         queueJob(db, "J1", "zc", "B301", order.lines);
-        RawPrinter printer;
-        ReceiptPrinterCodes codes;
-        const TicketRun run = TicketJobPrinter(db, printer, codes).print(TicketKind::Kitchen, loaded(db, TicketKind::Kitchen), "J1");
+        const TicketRun run = printKitchenJob(db, "J1");
         QVERIFY(run.ok);
         // the category section leaves the whole-order ticket off unless it says so
         QCOMPARE(run.documents, 0);
         home.writeIni("kfFlHcdySet.ini", "2002", {{"HcDyZd", "Y"}});
-        const TicketRun second = TicketJobPrinter(db, printer, codes).print(TicketKind::Kitchen, loaded(db, TicketKind::Kitchen), "J1");
+        const TicketRun second = printKitchenJob(db, "J1");
         QCOMPARE(second.documents, 1);
         QCOMPARE(home.jobFiles(), QStringList{"000001-凉菜.prn"});
         const QString text = gbk::decode(home.printed(0));
@@ -201,10 +218,7 @@ private slots:
         QVERIFY(moveJobToDoneTables(db, "J1", {DoneCopy{}}));
         const QString doneId = scalar(db, "select DyjkBH from DyjkOldkf");
         const QString before = scalar(db, "select md5(string_agg(o::text, ',')) from DyjkmxOldkf o");
-        RawPrinter printer;
-        ReceiptPrinterCodes codes;
-        const TicketRun run = TicketJobPrinter(db, printer, codes)
-                                  .print(TicketKind::Kitchen, loaded(db, TicketKind::Kitchen), doneId, TicketJobSource::Done);
+        const TicketRun run = printKitchenJob(db, doneId, TicketJobSource::Done);
         QVERIFY(run.ok);
         QCOMPARE(run.documents, 1);
         QVERIFY(gbk::decode(home.printed(0)).contains(QStringLiteral("清蒸鲈鱼")));
@@ -223,9 +237,7 @@ private slots:
         const KitchenOrder order = kitchenOrder(db);
         home.writeIni("kfHcdySet.ini", "HcdySet", {{"HcdyQy", "1"}});
         queueJob(db, "J1", "zc", "B301", order.lines);
-        RawPrinter printer;
-        ReceiptPrinterCodes codes;
-        const TicketRun run = TicketJobPrinter(db, printer, codes).print(TicketKind::Kitchen, loaded(db, TicketKind::Kitchen), "J1");
+        const TicketRun run = printKitchenJob(db, "J1");
         QVERIFY(!run.ok);
         QCOMPARE(messages.texts(), QStringList{"没有设置打印机！"});
         QCOMPARE(home.jobFiles(), QStringList());

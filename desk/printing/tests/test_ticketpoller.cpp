@@ -50,6 +50,12 @@ struct Station {
         loadTicketSettings(TicketKind::Kitchen, t.db(), setups.kitchen);
         loadTicketSettings(TicketKind::DishCheck, t.db(), setups.dishCheck);
     }
+    // The station's poller on the real printer.
+    std::unique_ptr<TicketPoller> poller()
+    {
+        return std::make_unique<TicketPoller>(t.db(), "1001", printer, codes, setups);
+    }
+    RawPrinter printer;
 };
 
 } // namespace
@@ -102,12 +108,15 @@ private slots:
         Station s;
         const QSqlDatabase db = s.t.db();
         queueJob(db, "J1", "zc", "B301", s.order.lines);
-        RawPrinter printer;
-        TicketPoller poller(db, "1001", printer, s.codes, s.setups);
+        const auto owned = s.poller();
+        TicketPoller& poller = *owned;
         const QByteArray jobs = qgetenv("LUME_RAW_PRINTER_DIR");
         qputenv("LUME_RAW_PRINTER_DIR", "/nonexistent/printer");
+        const QString order = scalar(db, "select md5(string_agg(x::text, ',' order by Xfxx_xh)) from Xfxxkf x");
 
         QCOMPARE(poller.runOnce(), TicketPoller::Pass::KeptQueued);
+        // the committed order is untouched by the printer's failure
+        QCOMPARE(scalar(db, "select md5(string_agg(x::text, ',' order by Xfxx_xh)) from Xfxxkf x"), order);
         QVERIFY(s.messages.saw(QStringLiteral("启动打印机失败！")));
         QCOMPARE(scalar(db, "select count(*) from DyjkNewkf"), "1");
         QCOMPARE(scalar(db, "select count(*) from DyjkmxNewkf"), "4");
@@ -128,8 +137,8 @@ private slots:
         const QSqlDatabase db = s.t.db();
         queueJob(db, "J1", "zc", "B301", s.order.lines);
         QVERIFY(exec(db, "alter table DyjkmxOldkf add constraint lume_refuse check (Dyjkmx_DyjkBH is null)"));
-        RawPrinter printer;
-        TicketPoller poller(db, "1001", printer, s.codes, s.setups);
+        const auto owned = s.poller();
+        TicketPoller& poller = *owned;
 
         QCOMPARE(poller.runOnce(), TicketPoller::Pass::KeptQueued);
         QCOMPARE(s.home.jobFiles().size(), 2);
@@ -151,8 +160,8 @@ private slots:
         const QSqlDatabase db = s.t.db();
         queueJob(db, "J1", "zc", "B301", s.order.lines);
         QVERIFY(exec(db, "delete from Xfxxkf"));
-        RawPrinter printer;
-        TicketPoller poller(db, "1001", printer, s.codes, s.setups);
+        const auto owned = s.poller();
+        TicketPoller& poller = *owned;
         QCOMPARE(poller.runOnce(), TicketPoller::Pass::Printed);
         QCOMPARE(s.home.jobFiles(), QStringList());
         QCOMPARE(scalar(db, "select count(*) from DyjkNewkf"), "0");
@@ -166,8 +175,8 @@ private slots:
         const QSqlDatabase db = s.t.db();
         queueJob(db, "J1", "zc", "B301", {s.order.lines.at(0)}, "2024-03-05 12:10:00");
         queueJob(db, "J2", "zc", "B301", {s.order.lines.at(1)}, "2024-03-05 12:11:00");
-        RawPrinter printer;
-        TicketPoller poller(db, "1001", printer, s.codes, s.setups);
+        const auto owned = s.poller();
+        TicketPoller& poller = *owned;
         QTimer timer;
         timer.setInterval(10);
         poller.attach(&timer);
