@@ -33,6 +33,13 @@ private:
     QSqlDatabase m_db;
 };
 
+// Rows queued (jobs and lines) and done (jobs), as "queued jobs/lines, done".
+QString queueRows(const QSqlDatabase& db)
+{
+    return scalar(db, "select (select count(*) from DyjkNewkf) || '/' || (select count(*) from DyjkmxNewkf) "
+                      "|| ', ' || (select count(*) from DyjkOldkf)");
+}
+
 struct Station {
     TestDatabase t;
     PrintingHome home;
@@ -118,9 +125,7 @@ private slots:
         // the committed order is untouched by the printer's failure
         QCOMPARE(scalar(db, "select md5(string_agg(x::text, ',' order by Xfxx_xh)) from Xfxxkf x"), order);
         QVERIFY(s.messages.saw(QStringLiteral("启动打印机失败！")));
-        QCOMPARE(scalar(db, "select count(*) from DyjkNewkf"), "1");
-        QCOMPARE(scalar(db, "select count(*) from DyjkmxNewkf"), "4");
-        QCOMPARE(scalar(db, "select count(*) from DyjkOldkf"), "0");
+        QCOMPARE(queueRows(db), "1/4, 0");
 
         qputenv("LUME_RAW_PRINTER_DIR", jobs);
         QCOMPARE(poller.runOnce(), TicketPoller::Pass::Printed);
@@ -142,14 +147,11 @@ private slots:
 
         QCOMPARE(poller.runOnce(), TicketPoller::Pass::KeptQueued);
         QCOMPARE(s.home.jobFiles().size(), 2);
-        QCOMPARE(scalar(db, "select count(*) from DyjkOldkf"), "0");
-        QCOMPARE(scalar(db, "select count(*) from DyjkNewkf"), "1");
-        QCOMPARE(scalar(db, "select count(*) from DyjkmxNewkf"), "4");
+        QCOMPARE(queueRows(db), "1/4, 0");
 
         QVERIFY(exec(db, "alter table DyjkmxOldkf drop constraint lume_refuse"));
         QCOMPARE(poller.runOnce(), TicketPoller::Pass::Printed);
-        QCOMPARE(scalar(db, "select count(*) from DyjkNewkf"), "0");
-        QCOMPARE(scalar(db, "select count(*) from DyjkOldkf"), "2");
+        QCOMPARE(queueRows(db), "0/0, 2");
     }
 
     // A job whose lines were all removed prints nothing yet leaves the queue
@@ -164,8 +166,7 @@ private slots:
         TicketPoller& poller = *owned;
         QCOMPARE(poller.runOnce(), TicketPoller::Pass::Printed);
         QCOMPARE(s.home.jobFiles(), QStringList());
-        QCOMPARE(scalar(db, "select count(*) from DyjkNewkf"), "0");
-        QCOMPARE(scalar(db, "select count(*) from DyjkOldkf"), "2");
+        QCOMPARE(queueRows(db), "0/0, 2");
     }
 
     // Driven by its timer: each tick handles one job.
