@@ -126,7 +126,8 @@ Outcome moveStay(const CheckInContext& ctx, const QString& from, const QString& 
                                     "DyjkCZY,DyjkBDSL,DyjkXMLX,DyjkZTNR,DyjkYYZD) "
                                     "values(:a1,:a2,:a3,:a4,0,:a5,:a6,:a7,:a8,0,:a9,:a10,:a11)"),
                      {NewId(ctx.db), nowText(), Clock::today().toString(QStringLiteral("yyyy-MM-dd")), blank,
-                      QStringLiteral("zt"), blank, c.guests, ctx.operatorCode, blank,
+                      // the notice names the room the guests now sit in, so it prints
+                      QStringLiteral("zt"), c.newRoom, c.guests, ctx.operatorCode, blank,
                       QStringLiteral("房间:") + from + QStringLiteral("  转到  房间:") + entry, ctx.siteCode});
         }
         return true;

@@ -8,6 +8,7 @@
 #include "desk/settlement/ui/billgroupcommands.h"
 #include "desk/checkin/ui/doorcardcommands.h"
 #include "desk/shell/shellcommands.h"
+#include "desk/printing/ui/deskticketprinting.h"
 
 #include <QAction>
 #include <QApplication>
@@ -75,6 +76,7 @@ MainWindow::MainWindow(Session& session, const AreaRegistrar& areas, QWidget* pa
     setWindowTitle(m_session.oemTitle + QStringLiteral("酒店客房前台管理系统"));
 
     buildTimers();
+    m_tickets = new DeskTicketPrinting(m_session, this);
     m_openIni = std::make_unique<IniFile>(appPath(QStringLiteral("kfOpen.ini")));
 
     if (m_session.account.code.isEmpty()) m_session.account.code = QStringLiteral("8888");
@@ -410,7 +412,7 @@ void MainWindow::firstShow()
     if (menuManualAudit) menuManualAudit->setVisible(m_session.options.cyxtsz_ys_fs == 0);
     if (menuManualAuditSep) menuManualAuditSep->setVisible(m_session.options.cyxtsz_ys_fs == 0);
     loadDevices(m_session);
-    if (m_session.devices.QyLDXS == u"Y") TimerLdxs->start();
+    m_tickets->firstShow(TimerAutody, TimerLdxs);
     if (menuChainMonitor) menuChainMonitor->setVisible(m_session.chainMode == u"Y");
     m_ready = true;
 }

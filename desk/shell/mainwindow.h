@@ -32,6 +32,7 @@ class LanBus;
 
 namespace lume::desk {
 
+class DeskTicketPrinting;
 class RoomBoard;
 class RoomController;
 class Session;
@@ -98,6 +99,9 @@ public:
     // Shows a window a command opens: modally, freed when closed.
     void openWindow(QWidget* w);
 
+    // Ticket printing and caller ID (tests set a caller-ID box before the show).
+    DeskTicketPrinting& ticketPrinting() { return *m_tickets; }
+
     // The board refresh (the click of "刷新【F5】").
     void refreshBoard();
 
@@ -151,6 +155,7 @@ private:
     QTimer* m_clockTimer = nullptr;
     CommandRegistry m_commands;
     DeskServices m_services;   // what the areas' windows call after writing
+    DeskTicketPrinting* m_tickets = nullptr;
     QMap<QString, QAction*> m_actions;      // menu items by command key
     QMap<QString, QWidget*> m_toolButtons;  // tool buttons by command key
 

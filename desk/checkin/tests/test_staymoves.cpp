@@ -91,6 +91,7 @@ private slots:
                             "||'|'||DyjkRQ, ',') from DyjkNewkf"),
                  notice ? QStringLiteral("zt|房间:B300  转到  房间:b302|2|8888|1001|2024-03-05")
                         : QStringLiteral("<null>"));
+        if (notice) QCOMPARE(scalar(db, "select DyjkZTH from DyjkNewkf"), QStringLiteral("B302"));
     }
 
     void refusals_data()
