@@ -89,6 +89,34 @@ std::optional<Member> findMember(const QSqlDatabase& db, const QString& card, bo
     return m;
 }
 
+QList<MemberListing> searchMembers(const QSqlDatabase& db, const QString& text)
+{
+    QList<MemberListing> out;
+    QSqlQuery q = newQuery(db);
+    const QString t = text.trimmed();
+    if (t.isEmpty()) {
+        mustOpen(q, QStringLiteral("select Hy_Bh,hy_mc,hy_xb from hy order by Hy_Bh"));
+    } else {
+        const QString pattern = u'%' + t + u'%';
+        mustOpen(q,
+                 QStringLiteral("select Hy_Bh,hy_mc,hy_xb from hy where (Hy_Bh like :a1 or hy_mc like :a1 or "
+                                "hy_jp like :a1 or hy_id like :a1) and hy_zt=:a2 order by Hy_Bh"),
+                 {pattern, kUsableMember});
+    }
+    while (q.next()) out << MemberListing{q.value(0).toString().trimmed(), q.value(1).toString(), q.value(2).toString()};
+    return out;
+}
+
+Money storedValuePending(const QSqlDatabase& db, const PaymentTarget& t, const QString& memberNumber)
+{
+    QSqlQuery q = newQuery(db);
+    mustOpen(q,
+             QStringLiteral("select coalesce(sum(zdfkmx_fkje),0) from zdfkmxkftemp where zdfkmx_zdh=:a1 and "
+                            "zdfkmx_czy=:a2 and zdfkmx_fkfs=:a3 and trim(zdfkmx_hybh)=:a4"),
+             {t.billKey, t.operatorCode, kStoredValueMethod, memberNumber.trimmed()});
+    return q.next() ? Money::fromVariant(q.value(0)) : Money();
+}
+
 bool memberPasswordMatches(const QSqlDatabase& db, const Member& m, const QString& password, bool cardIdMode)
 {
     if (!m.hasPassword) return true;

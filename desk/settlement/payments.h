@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDate>
+#include <QList>
 #include <QSqlDatabase>
 #include <QString>
 #include <optional>
@@ -85,6 +86,18 @@ struct Member {
 // Nothing when none or several. Throws DbError.
 std::optional<Member> findMember(const QSqlDatabase& db, const QString& card, bool storedValueOnly,
                                  bool cardIdMode);
+
+// A member the find panel lists.
+struct MemberListing {
+    QString number, name, sex;
+};
+// Usable members whose number, name, pinyin initials or card id contain
+// `text`; every member when `text` is blank. Throws DbError.
+QList<MemberListing> searchMembers(const QSqlDatabase& db, const QString& text);
+
+// What `target`'s work rows already take from `memberNumber`'s stored
+// value. Throws DbError.
+Money storedValuePending(const QSqlDatabase& db, const PaymentTarget& target, const QString& memberNumber);
 
 // Whether `password` (trimmed) is the member's: its digest is compared in
 // the database, never read back. A member without a password matches
