@@ -1,12 +1,7 @@
 // Payments other than cash at checkout: the stored-value debit that two
 // stations cannot take below zero, vouchers that pay once, the member and
 // voucher look-ups, and the free discount within the operator's limits.
-#include <QDeadlineTimer>
 #include <QSqlQuery>
-#include <QThread>
-
-#include <atomic>
-#include <latch>
 
 #include "desk/settlement/checkout.h"
 #include "desk/settlement/discounts.h"
@@ -96,57 +91,13 @@ private slots:
         QVERIFY(stayWithTwoOrders(t.db(), "B306", Money()).ok);
         QVERIFY(stayWithTwoOrders(t.db(), "B307", Money()).ok);
 
-        std::latch bothReady(2);
-        std::atomic<bool> firstHolds{false};
-        std::atomic<bool> secondWaited{false};
-        CheckoutResult ra, rb;
-        auto station = [&](const QString& op, const QString& room, CheckoutResult& out, bool first) {
-            const QString name = QStringLiteral("station_") + op;
-            {
-                QSqlDatabase db = t.openSecondConnection(name);
-                auto session = lume::test::deskSession(db);
-                session->account.code = op;
-                LoadResult load = loadSettlement(*session, room);
-                if (load.ok) addPaymentLine(db, targetOf(load.draft, *session), storedValue("60"));
-                bothReady.arrive_and_wait();
-                if (!first) {
-                    QDeadlineTimer deadline(20000);
-                    while (!firstHolds && !deadline.hasExpired()) QThread::msleep(2);
-                }
-                CheckoutRequest req;
-                req.cash = Money::fromFen(40000);
-                if (first)
-                    req.beforeCommit = [&](QSqlQuery&) {
-                        firstHolds = true;
-                        QSqlQuery q(db);
-                        QDeadlineTimer deadline(10000);
-                        while (!deadline.hasExpired()) {
-                            if (q.exec("select count(*) from pg_locks where not granted") && q.next()
-                                && q.value(0).toInt() > 0) {
-                                secondWaited = true;
-                                return;
-                            }
-                            QThread::msleep(5);
-                        }
-                    };
-                if (load.ok)
-                    out = settle(*session, load.draft, req);
-                else
-                    out.message = load.message;
-                db.close();
-            }
-            QSqlDatabase::removeDatabase(name);
-        };
-        QThread* a = QThread::create([&] { station("801", "B306", ra, true); });
-        QThread* b = QThread::create([&] { station("802", "B307", rb, false); });
-        a->start();
-        b->start();
-        QVERIFY(a->wait(30000));
-        QVERIFY(b->wait(30000));
-        delete a;
-        delete b;
-
-        QVERIFY(secondWaited);
+        const TwoSettlements run = settleAtOnce(t, {"B306", "B307"}, [](Session& session, LoadResult& load) {
+            addPaymentLine(session.db, targetOf(load.draft, session), storedValue("60"));
+        });
+        QVERIFY(run.ended);
+        QVERIFY(run.secondWaited);
+        const CheckoutResult& ra = run.first;
+        const CheckoutResult& rb = run.second;
         QVERIFY2(ra.ok, qPrintable(ra.message));
         QVERIFY(!rb.ok);
         QCOMPARE(rb.message, checkoutMsg::BalanceTooLow);

@@ -26,15 +26,6 @@ using namespace settlement;
 
 namespace {
 
-QTableWidget* readOnlyGrid(int columns, const QStringList& headers, QWidget* parent)
-{
-    auto* t = new QTableWidget(0, columns, parent);
-    t->setHorizontalHeaderLabels(headers);
-    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    t->setSelectionBehavior(QAbstractItemView::SelectRows);
-    return t;
-}
-
 void fillRow(QTableWidget* t, int row, const QStringList& cells)
 {
     for (int c = 0; c < cells.size(); ++c) t->setItem(row, c, new QTableWidgetItem(cells[c]));
@@ -82,7 +73,7 @@ PlanDiscountDialog::PlanDiscountDialog(Session& session, SettlementDraft& draft,
                                  QStringLiteral("消费了某个项目打折")};
     for (const QString& caption :
          {QStringLiteral("对项目大类特殊打折"), QStringLiteral("对项目小类特殊打折"), QStringLiteral("对单个项目特殊打折")}) {
-        auto* grid = readOnlyGrid(4, headers, PageControl1);
+        auto* grid = readOnlyGrid(headers, PageControl1);
         grid->setObjectName(QStringLiteral("cxGridRules%1").arg(m_pages.size()));
         m_pages << grid;
         PageControl1->addTab(grid, caption);
@@ -164,13 +155,10 @@ FreeDiscountDialog::FreeDiscountDialog(Session& session, SettlementDraft& draft,
     setObjectName(QStringLiteral("Frydz"));
     setWindowTitle(QStringLiteral("任意打折优惠"));
     auto* root = new QVBoxLayout(this);
-    lines = readOnlyGrid(9,
-                         {QStringLiteral("选中"), QStringLiteral("消费流水号"), QStringLiteral("消费项目"), QStringLiteral("数量"),
+    lines = readOnlyGrid({QStringLiteral("选中"), QStringLiteral("消费流水号"), QStringLiteral("消费项目"), QStringLiteral("数量"),
                           QStringLiteral("单位"), QStringLiteral("单价"), QStringLiteral("折扣"), QStringLiteral("金额"),
-                          QStringLiteral("菜品小类")},
+                          QStringLiteral("菜品小类"), QStringLiteral("状态")},
                          this);
-    lines->setColumnCount(10);
-    lines->setHorizontalHeaderItem(9, new QTableWidgetItem(QStringLiteral("状态")));
     lines->setObjectName(QStringLiteral("cxGrid1DBTableView1"));
     lines->setColumnHidden(1, true);
     root->addWidget(lines);

@@ -60,6 +60,15 @@ QPushButton* namedButton(const char* objectName, const QString& text, QWidget* p
     return b;
 }
 
+QTableWidget* readOnlyGrid(const QStringList& headers, QWidget* parent)
+{
+    auto* t = new QTableWidget(0, int(headers.size()), parent);
+    t->setHorizontalHeaderLabels(headers);
+    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    t->setSelectionBehavior(QAbstractItemView::SelectRows);
+    return t;
+}
+
 QLineEdit* amountBox(const char* objectName, QWidget* parent)
 {
     auto* e = new QLineEdit(parent);

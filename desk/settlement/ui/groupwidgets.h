@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include "desk/settlement/billgroups.h"
 
@@ -28,6 +29,9 @@ int rowOfRoom(const QList<GroupStay>& stays, const QString& room);
 bool isEnterPress(const QEvent* e);
 // A button that Enter in another control does not press.
 QPushButton* namedButton(const char* objectName, const QString& text, QWidget* parent);
+// A read-only grid selecting whole rows, with `headers` as its columns.
+QTableWidget* readOnlyGrid(const QStringList& headers, QWidget* parent);
+
 // An amount box: digits and one point, at most two decimals.
 QLineEdit* amountBox(const char* objectName, QWidget* parent);
 

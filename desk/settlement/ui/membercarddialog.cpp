@@ -105,11 +105,8 @@ void MemberCardDialog::build()
     EtFind = new QLineEdit(PnlHy);
     EtFind->setObjectName(QStringLiteral("EtFind"));
     fl->addWidget(EtFind);
-    cxGridHy = new QTableWidget(0, 3, PnlHy);
+    cxGridHy = readOnlyGrid({QStringLiteral("卡号"), QStringLiteral("名称"), QStringLiteral("性别")}, PnlHy);
     cxGridHy->setObjectName(QStringLiteral("cxGridHy"));
-    cxGridHy->setHorizontalHeaderLabels({QStringLiteral("卡号"), QStringLiteral("名称"), QStringLiteral("性别")});
-    cxGridHy->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    cxGridHy->setSelectionBehavior(QAbstractItemView::SelectRows);
     cxGridHy->setSelectionMode(QAbstractItemView::SingleSelection);
     fl->addWidget(cxGridHy);
     auto* fb = new QHBoxLayout;
