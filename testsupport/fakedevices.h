@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include "foundation/platform/idcarddevices.h"
+#include "foundation/platform/membercardreaders.h"
 #include "foundation/platform/spokenamount.h"
 
 namespace lume::test {
@@ -54,6 +55,25 @@ public:
 
 private:
     int scan(const QString& firstImage, const QString& secondImage, QByteArray* out);
+};
+
+// The member-card readers: `card` is what a read gives; every call is noted.
+class FakeContactCard final : public ContactCardLibrary {
+public:
+    int ready = 1;
+    QString card;
+    QStringList calls;
+    int initIC() override { calls << QStringLiteral("init"); return ready; }
+    QString readIC() override { calls << QStringLiteral("read"); return card; }
+    void releaseIC() override { calls << QStringLiteral("release"); }
+};
+class FakeProximityCard final : public ProximityCardLibrary {
+public:
+    QString card;
+    QStringList calls;
+    int open() override { calls << QStringLiteral("open"); return 7; }
+    QString readIC(int handle) override { calls << QStringLiteral("read %1").arg(handle); return card; }
+    void close() override { calls << QStringLiteral("close"); }
 };
 
 // Installs itself as the sound player and records each sequence.

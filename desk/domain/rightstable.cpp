@@ -68,6 +68,7 @@ const QList<RightEntry>& rightsTable()
         {A::HurryTicket, QStringLiteral("催单"), QString(), {}},
         {A::PrintList, QStringLiteral("打印清单"), QString(), {}},
         {A::NightAudit, QStringLiteral("手动夜审"), QStringLiteral("kf_zwgl"), {3}},
+        {A::OnAccount, QStringLiteral("会员挂账"), QStringLiteral("kf_skcz"), {5}},
     };
     return table;
 }

@@ -60,6 +60,7 @@ enum class GuardedAction {
     HurryTicket,         // 催单 / 漏单: no right of its own
     PrintList,           // 打印清单: no right of its own
     NightAudit,          // 手动夜审 (the column of the night-audit report)
+    OnAccount,           // 会员挂账 at settlement
 };
 
 // The module string (Czqx_fun) read as a rights column: one digit per program.

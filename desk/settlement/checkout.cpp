@@ -10,6 +10,7 @@
 #include "desk/domain/roomstate.h"
 #include "desk/settlement/extracharges.h"
 #include "desk/settlement/memberpoints.h"
+#include "desk/settlement/payments.h"
 #include "foundation/base/clock.h"
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/routines.h"
@@ -19,9 +20,8 @@ namespace lume::desk::settlement {
 
 namespace {
 
-const QString kCash = QStringLiteral("现金");
-const QString kStoredValue = QStringLiteral("储值卡");
-const QString kVoucher = QStringLiteral("代金券");
+const QString kCash = kCashMethod;
+const QString kStoredValue = kStoredValueMethod;
 const QString kTransferMethod = QStringLiteral("抛单");
 
 // The statements of the transaction, counted.
@@ -249,13 +249,25 @@ CheckoutResult settle(Session& session, SettlementDraft& d, const CheckoutReques
                     t.totalDiscount.toString(), t.roundingOff.toString(), plan, typeCode, typeText});
         }
 
+        // Stored value and vouchers first: a balance another station has
+        // lowered meanwhile, or a voucher another settlement took, refuses
+        // the whole settlement.
+        const PaymentTarget target{d.mainStay, op, d.room, guest};
+        if (session.chainMode != u"Y" && !debitStoredValue(q, target, &s.n)) {
+            r.message = checkoutMsg::BalanceTooLow;
+            return r;
+        }
+        if (!markVouchersUsed(q, target, Clock::today(), &s.n)) {
+            r.message = checkoutMsg::VoucherTaken;
+            return r;
+        }
+
         // One statement moves the payment work rows and the settlement's own
-        // lines into the bill's payment lines, lowers the stored-value
-        // balances, marks the vouchers used and answers the card payments.
+        // lines into the bill's payment lines and answers the card payments.
         {
             Params p;
             const QString billP = p.add(bill), mainP = p.add(d.mainStay), opP = p.add(op);
-            const QString storedP = p.add(kStoredValue), voucherP = p.add(kVoucher), todayP = p.add(today);
+            const QString storedP = p.add(kStoredValue);
             QString sql = QStringLiteral("with moved as (delete from zdfkmxkftemp where zdfkmx_zdh=%1 and zdfkmx_czy=%2 "
                                          "returning *), lines as (insert into zdfkmxkf (")
                               .arg(mainP, opP)
@@ -274,16 +286,7 @@ CheckoutResult settle(Session& session, SettlementDraft& d, const CheckoutReques
                                 p.add(d.room), p.add(guest))
                            .arg(p.add(o.kind));
             }
-            sql += u')';
-            if (session.chainMode != u"Y")
-                sql += QStringLiteral(", balances as (update hy set hy_kye=hy_kye-c.paid from (select zdfkmx_hybh as card,"
-                                      "sum(zdfkmx_fkje) as paid from moved where zdfkmx_fkfs=%1 group by zdfkmx_hybh) c "
-                                      "where hy.Hy_Bh=c.card)")
-                           .arg(storedP);
-            sql += QStringLiteral(", vouchers as (update Djqgl set Djqglzt='2',Djqglsyrq=cast(%1 as date) where Djqglbh in "
-                                  "(select zdfkmx_djqh from moved where zdfkmx_fkfs=%2 and trim(zdfkmx_djqh)<>'')) "
-                                  "select zdfkmx_hybh,zdfkmx_fkje from moved where zdfkmx_fkfs=%3")
-                       .arg(todayP, voucherP, storedP);
+            sql += QStringLiteral(") select zdfkmx_hybh,zdfkmx_fkje from moved where zdfkmx_fkfs=%1").arg(storedP);
             s.open(sql, p.values);
             if (session.sms.DxSet_QyJzdx.trimmed() == u"Y")
                 while (q.next()) r.cardUses << CardUse{q.value(0).toString().trimmed(), Money::fromVariant(q.value(1))};

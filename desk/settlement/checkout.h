@@ -26,6 +26,8 @@ inline const QString Overpaid = QStringLiteral("其它方式的付款金额超�
 inline const QString Underpaid = QStringLiteral("付款金额不足！");
 inline const QString Failed = QStringLiteral("结帐失败!");
 inline const QString PointsFailed = QStringLiteral("会员积分更新异常！");
+inline const QString BalanceTooLow = QStringLiteral("会员卡内余额不足，本次结账未执行！");
+inline const QString VoucherTaken = QStringLiteral("代金券已被使用，本次结账未执行！");
 inline const QString SettledElsewhere = QStringLiteral("此房间已被其它操作员结账或已变动，本次结账未执行！");
 } // namespace checkoutMsg
 

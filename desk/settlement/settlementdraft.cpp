@@ -18,7 +18,8 @@ namespace {
 const QString kNoSingleStay = QStringLiteral("此房间没有唯一的在住记录，无法结账！");
 const QString kLoadFailed = QStringLiteral("读取结账信息失败：");
 
-// A ratio as the plan text shows it: "0.9000" → "0.9", "1.0000" → "1".
+} // namespace
+
 QString generalNumber(const QString& text)
 {
     QString t = text.trimmed();
@@ -29,10 +30,7 @@ QString generalNumber(const QString& text)
     return t.isEmpty() ? QStringLiteral("0") : t;
 }
 
-// The priced columns of a line at ratio `r` (an SQL expression): the net
-// price and amount rounded to the fen, and the discount as the rest of the
-// list amount, so amount + discount is always the list amount.
-QString pricedAt(const QString& r, const QString& line = QString())
+QString pricedAt(const QString& r, const QString& line)
 {
     const QString p = line.isEmpty() ? QString() : line + u'.';
     return QStringLiteral("Xfxx_dzbl=%1,Xfxx_dzdj=round(%2Xfxx_xmdj*%1,2),"
@@ -40,8 +38,6 @@ QString pricedAt(const QString& r, const QString& line = QString())
                           "Xfxx_yfje=round(%2Xfxx_xmdj*%2Xfxx_xfsl,2)-round(%2Xfxx_xmdj*%2Xfxx_xfsl*%1,2)")
         .arg(r, p);
 }
-
-} // namespace
 
 QString anyOfKeys(const QString& param)
 {

@@ -23,6 +23,15 @@ inline const QString kWorkTable = QStringLiteral("pg_temp.jztemp");
 // Line state of a held line ("挂起"): never settled.
 inline const QString kHeldLine = QStringLiteral("挂起");
 
+// A ratio as a plan text shows it: "0.9000" → "0.9", "1.0000" → "1".
+QString generalNumber(const QString& text);
+
+// The priced columns of a work line at ratio `ratio` (an SQL expression):
+// the net price and amount rounded to the fen, and the discount as the rest
+// of the list amount, so amount + discount is always the list amount.
+// `line` is the table's alias, or empty.
+QString pricedAt(const QString& ratio, const QString& line = QString());
+
 // " = any(<list>)" over the stay keys bound as one comma-separated text.
 QString anyOfKeys(const QString& param);
 
@@ -44,11 +53,20 @@ struct SettlementDraft {
     QString planRatio;            // the ratio applied, for LblDzbl
     QString freeDiscountText;     // FreeDiscountText
     QStringList extraMethods;     // payment methods beyond the six built in, in display order
+    // What the free discount gave away, per line key: it counts against the
+    // operator's waiver limit.
+    QMap<QString, Money> freeDiscountGiven;
     Money deposit;                // LblYfxj
     Money consumption;            // LblXfje: before line discounts
     Money lineDiscounts;          // LblYhje
 
     QString stayList() const { return stays.join(u','); }
+    Money freeDiscountTotal() const
+    {
+        Money sum;
+        for (Money m : freeDiscountGiven) sum += m;
+        return sum;
+    }
 };
 
 struct LoadResult {

@@ -7,72 +7,59 @@
 #include <QLibrary>
 
 #include "foundation/platform/idcardrecord.h"
+#include "foundation/platform/vendorlibrary.h"
 
 namespace lume {
 
 namespace {
-
-QString libraryName(const char* variable, const char* fallback)
-{
-    const QString v = qEnvironmentVariable(variable).trimmed();
-    return v.isEmpty() ? QString::fromLatin1(fallback) : v;
-}
-
-// A routine of a library, or null when the library or the routine is missing.
-template <class F>
-F routine(QLibrary& library, const char* name)
-{
-    if (!library.isLoaded() && !library.load()) return nullptr;
-    return reinterpret_cast<F>(library.resolve(name));
-}
 
 QByteArray localPath(const QString& path) { return QFile::encodeName(path); }
 
 class LibraryIdCardReader final : public IdCardReader {
 public:
     LibraryIdCardReader()
-        : m_reader(libraryName("LUME_IDCARD_READER_LIBRARY", "CF_IDCardRead")),
-          m_sdt(libraryName("LUME_IDCARD_SDT_LIBRARY", "sdtapi")),
-          m_photo(libraryName("LUME_IDCARD_PHOTO_LIBRARY", "WltRS"))
+        : m_reader(vendorLibraryName("LUME_IDCARD_READER_LIBRARY", "CF_IDCardRead")),
+          m_sdt(vendorLibraryName("LUME_IDCARD_SDT_LIBRARY", "sdtapi")),
+          m_photo(vendorLibraryName("LUME_IDCARD_PHOTO_LIBRARY", "WltRS"))
     {
     }
 
     int securityModuleStatus(int port) override
     {
         using F = int (*)(int, int);
-        auto f = routine<F>(m_reader, "CF_GetSAMStatus");
+        auto f = vendorRoutine<F>(m_reader, "CF_GetSAMStatus");
         return f ? f(port, 1) : 0;
     }
     int securityModuleNumber(int port) override
     {
         using F = int (*)(int, char*, int);
-        auto f = routine<F>(m_reader, "CF_GetSAMIDToStr");
+        auto f = vendorRoutine<F>(m_reader, "CF_GetSAMIDToStr");
         QByteArray buffer(1026, '\0');
         return f ? f(port, buffer.data(), 1) : 0;
     }
     int findCard(int port) override
     {
         using F = int (*)(int, unsigned char*, int);
-        auto f = routine<F>(m_reader, "CF_StartFindIDCard");
+        auto f = vendorRoutine<F>(m_reader, "CF_StartFindIDCard");
         return f ? f(port, reinterpret_cast<unsigned char*>(m_cardBuffer.data()), 1) : 0;
     }
     int selectCard(int port) override
     {
         using F = int (*)(int, unsigned char*, int);
-        auto f = routine<F>(m_reader, "CF_SelectIDCard");
+        auto f = vendorRoutine<F>(m_reader, "CF_SelectIDCard");
         return f ? f(port, reinterpret_cast<unsigned char*>(m_cardBuffer.data()), 1) : 0;
     }
     QByteArray readRecord(int port) override
     {
         using F = int (*)(int, int, char*);
         QByteArray record(ReaderRecordSize, '\0');
-        if (auto f = routine<F>(m_reader, "CF_ReadMsg")) f(port, 1, record.data());
+        if (auto f = vendorRoutine<F>(m_reader, "CF_ReadMsg")) f(port, 1, record.data());
         return record;
     }
     void readToFiles(int port, const QString& textFile, const QString& packedPhotoFile) override
     {
         using F = int (*)(int, const char*, unsigned int*, const char*, unsigned int*, int);
-        auto f = routine<F>(m_sdt, "SDT_ReadBaseMsgToFile");
+        auto f = vendorRoutine<F>(m_sdt, "SDT_ReadBaseMsgToFile");
         if (!f) return;
         unsigned int textLength = 0;
         unsigned int photoLength = 0;
@@ -82,7 +69,7 @@ public:
     int decodePhoto(const QString& packedPhotoFile) override
     {
         using F = int (*)(const char*, int);
-        auto f = routine<F>(m_photo, "GetBmp");
+        auto f = vendorRoutine<F>(m_photo, "GetBmp");
         return f ? f(localPath(packedPhotoFile).constData(), 2) : 0;
     }
 
@@ -95,7 +82,7 @@ private:
 
 class LibraryIdCardScanner final : public IdCardScanner {
 public:
-    LibraryIdCardScanner() : m_library(libraryName("LUME_IDCARD_SCAN_LIBRARY", "IDCardRecog")) {}
+    LibraryIdCardScanner() : m_library(vendorLibraryName("LUME_IDCARD_SCAN_LIBRARY", "IDCardRecog")) {}
 
     bool ready() override { return m_library.isLoaded() || m_library.load(); }
 
@@ -103,7 +90,7 @@ public:
     {
         using F = int (*)(const char*, char*, int, int, int, const char*, int);
         *record = QByteArray(RecognitionRecordSize, '\0');
-        auto f = routine<F>(m_library, "RecogIdcardExALL");
+        auto f = vendorRoutine<F>(m_library, "RecogIdcardExALL");
         if (!f) return ScannerOffline;
         return f(localPath(first).constData(), record->data(), 1, 0, 31, localPath(second).constData(), mode);
     }
@@ -111,7 +98,7 @@ public:
     {
         using F = int (*)(const char*, char*, int, int, const char*);
         *record = QByteArray(RecognitionRecordSize, '\0');
-        auto f = routine<F>(m_library, "RecogNewIdcardALL");
+        auto f = vendorRoutine<F>(m_library, "RecogNewIdcardALL");
         if (!f) return ScannerOffline;
         return f(localPath(first).constData(), record->data(), 1, 31, localPath(second).constData());
     }
@@ -131,14 +118,12 @@ private:
 
 std::shared_ptr<IdCardReader> systemIdCardReader()
 {
-    static const std::shared_ptr<IdCardReader> reader = std::make_shared<LibraryIdCardReader>();
-    return reader;
+    return sharedDevice<IdCardReader, LibraryIdCardReader>();
 }
 
 std::shared_ptr<IdCardScanner> systemIdCardScanner()
 {
-    static const std::shared_ptr<IdCardScanner> scanner = std::make_shared<LibraryIdCardScanner>();
-    return scanner;
+    return sharedDevice<IdCardScanner, LibraryIdCardScanner>();
 }
 
 } // namespace lume

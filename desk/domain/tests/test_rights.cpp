@@ -54,6 +54,8 @@ void TestRights::guardedAction_data()
     QTest::newRow("ad-hoc item at 4") << int(GuardedAction::AdHocItem) << "kf_xfcz" << "1112" << true;
     QTest::newRow("free discount at 8") << int(GuardedAction::FreeDiscount) << "kf_skcz" << "22222221222" << false;
     QTest::newRow("waiver at 9") << int(GuardedAction::Waiver) << "kf_skcz" << "11111111211" << true;
+    QTest::newRow("on-account at 5") << int(GuardedAction::OnAccount) << "kf_skcz" << "11112111111" << true;
+    QTest::newRow("on-account refused at 5") << int(GuardedAction::OnAccount) << "kf_skcz" << "22221222222" << false;
     QTest::newRow("cash drawer at 11") << int(GuardedAction::OpenCashDrawer) << "kf_skcz" << "11111111112" << true;
     QTest::newRow("cancel check-in at 6") << int(GuardedAction::CancelCheckIn) << "kf_ctcz" << "22222122" << false;
     QTest::newRow("reverse checkout at 8") << int(GuardedAction::ReverseCheckout) << "kf_zwgl" << "11111112" << true;

@@ -4,12 +4,23 @@
 #pragma once
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStringList>
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
+#include <functional>
+#include <latch>
+
+#include "desk/settlement/checkout.h"
+#include "testsupport/desksession.h"
 
 #include "testsupport/fixtures.h"
 #include "testsupport/sqlfixture.h"
+#include "testsupport/testdatabase.h"
 
 namespace settlementfixture {
 
@@ -80,6 +91,93 @@ inline QString snapshot(const QSqlDatabase& db)
          })
         parts << one(db, sql);
     return parts.join(u'\n');
+}
+
+// Runs `station(0, db)` and `station(1, db)` at once, each on a thread of
+// its own with its own connection to the test's database; false when one
+// did not end within thirty seconds.
+inline bool runTwoStations(const lume::test::TestDatabase& t, const std::function<void(int, QSqlDatabase)>& station)
+{
+    QList<QThread*> threads;
+    for (int i : {0, 1})
+        threads << QThread::create([&t, &station, i] {
+            const QString name = QStringLiteral("station_%1").arg(i);
+            {
+                QSqlDatabase db = t.openSecondConnection(name);
+                station(i, db);
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(name);
+        });
+    for (QThread* th : threads) th->start();
+    bool ended = true;
+    for (QThread* th : threads) ended = th->wait(30000) && ended;
+    qDeleteAll(threads);
+    return ended;
+}
+
+// The second station's wait for the first to hold its transaction.
+inline void waitUntil(const std::atomic<bool>& flag)
+{
+    QDeadlineTimer deadline(20000);
+    while (!flag && !deadline.hasExpired()) QThread::msleep(2);
+}
+
+// The first station's hold before its commit: until another connection
+// waits on a lock (at most ten seconds); true when one did.
+inline bool holdUntilAnotherWaits(const QSqlDatabase& db)
+{
+    QSqlQuery q(db);
+    QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired()) {
+        if (q.exec(QStringLiteral("select count(*) from pg_locks where not granted")) && q.next() && q.value(0).toInt() > 0)
+            return true;
+        QThread::msleep(5);
+    }
+    return false;
+}
+
+struct TwoSettlements {
+    bool ended = false;          // both stations ended in time
+    bool secondWaited = false;   // the second waited on a lock the first held
+    lume::desk::settlement::CheckoutResult first, second;
+};
+
+// Operators 801 and 802 load `rooms[0]` and `rooms[1]` on two stations,
+// `prepare` readies each load, and both settle with 400.00 in cash at once:
+// the first holds its transaction before the commit until the second waits
+// on a lock.
+inline TwoSettlements settleAtOnce(
+    const lume::test::TestDatabase& t, const QStringList& rooms,
+    const std::function<void(lume::desk::Session&, lume::desk::settlement::LoadResult&)>& prepare = {})
+{
+    using namespace lume::desk::settlement;
+    TwoSettlements out;
+    std::latch bothReady(2);
+    std::atomic<bool> firstHolds{false};
+    std::atomic<bool> secondWaited{false};
+    CheckoutResult* results[2] = {&out.first, &out.second};
+    out.ended = runTwoStations(t, [&](int i, QSqlDatabase db) {
+        auto session = lume::test::deskSession(db);
+        session->account.code = i == 0 ? QStringLiteral("801") : QStringLiteral("802");
+        LoadResult load = loadSettlement(*session, rooms[i]);
+        if (load.ok && prepare) prepare(*session, load);
+        bothReady.arrive_and_wait();
+        if (i == 1) waitUntil(firstHolds);
+        CheckoutRequest req;
+        req.cash = Money::fromFen(40000);
+        if (i == 0)
+            req.beforeCommit = [&](QSqlQuery&) {
+                firstHolds = true;
+                secondWaited = holdUntilAnotherWaits(db);
+            };
+        if (load.ok)
+            *results[i] = settle(*session, load.draft, req);
+        else
+            results[i]->message = load.message;
+    });
+    out.secondWaited = secondWaited;
+    return out;
 }
 
 } // namespace settlementfixture

@@ -2,12 +2,8 @@
 // stay through the desk with a plan discount, service fee, rounding and
 // points; all or nothing when the last statement fails; two stations
 // settling one stay; held lines; a deposit above the bill.
-#include <QDeadlineTimer>
 #include <QSqlQuery>
-#include <QThread>
 
-#include <atomic>
-#include <latch>
 #include <stdexcept>
 
 #include "desk/settlement/checkout.h"
@@ -163,56 +159,11 @@ private slots:
         QVERIFY(seedPlanFeeAndMember(t.db()));
         QVERIFY(stayWithTwoOrders(t.db(), "B307", Money()).ok);
 
-        std::latch bothLoaded(2);
-        std::atomic<bool> firstHolds{false};
-        std::atomic<bool> secondWaited{false};
-        CheckoutResult ra, rb;
-        auto station = [&](const QString& op, CheckoutResult& out, bool first) {
-            const QString name = QStringLiteral("station_") + op;
-            {
-                QSqlDatabase db = t.openSecondConnection(name);
-                auto session = lume::test::deskSession(db);
-                session->account.code = op;
-                LoadResult load = loadSettlement(*session, "B307");
-                bothLoaded.arrive_and_wait();
-                if (!first) {
-                    QDeadlineTimer deadline(20000);
-                    while (!firstHolds && !deadline.hasExpired()) QThread::msleep(2);
-                }
-                CheckoutRequest req;
-                req.cash = Money::fromFen(40000);
-                if (first)
-                    req.beforeCommit = [&](QSqlQuery&) {
-                        firstHolds = true;
-                        QSqlQuery q(db);
-                        QDeadlineTimer deadline(10000);
-                        while (!deadline.hasExpired()) {
-                            if (q.exec("select count(*) from pg_locks where not granted") && q.next()
-                                && q.value(0).toInt() > 0) {
-                                secondWaited = true;
-                                return;
-                            }
-                            QThread::msleep(5);
-                        }
-                    };
-                if (load.ok)
-                    out = settle(*session, load.draft, req);
-                else
-                    out.message = load.message;
-                db.close();
-            }
-            QSqlDatabase::removeDatabase(name);
-        };
-        QThread* a = QThread::create([&] { station("801", ra, true); });
-        QThread* b = QThread::create([&] { station("802", rb, false); });
-        a->start();
-        b->start();
-        QVERIFY(a->wait(30000));
-        QVERIFY(b->wait(30000));
-        delete a;
-        delete b;
-
-        QVERIFY(secondWaited);
+        const TwoSettlements run = settleAtOnce(t, {"B307", "B307"});
+        QVERIFY(run.ended);
+        QVERIFY(run.secondWaited);
+        const CheckoutResult& ra = run.first;
+        const CheckoutResult& rb = run.second;
         QVERIFY2(ra.ok, qPrintable(ra.message));
         QVERIFY(!rb.ok);
         QCOMPARE(rb.message, checkoutMsg::SettledElsewhere);

@@ -1,10 +1,13 @@
-// Stay tables of the bill-group windows.
+// Stay tables of the bill-group windows and the small controls the
+// settlement's dialogs share.
 #include "desk/settlement/ui/groupwidgets.h"
 #include "foundation/base/clock.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QTableWidget>
 
 namespace lume::desk::settlement {
@@ -55,6 +58,24 @@ QPushButton* namedButton(const char* objectName, const QString& text, QWidget* p
     b->setObjectName(QLatin1String(objectName));
     b->setAutoDefault(false);
     return b;
+}
+
+QTableWidget* readOnlyGrid(const QStringList& headers, QWidget* parent)
+{
+    auto* t = new QTableWidget(0, int(headers.size()), parent);
+    t->setHorizontalHeaderLabels(headers);
+    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    t->setSelectionBehavior(QAbstractItemView::SelectRows);
+    return t;
+}
+
+QLineEdit* amountBox(const char* objectName, QWidget* parent)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QLatin1String(objectName));
+    e->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^[0-9]*\\.?[0-9]{0,2}$")), e));
+    return e;
 }
 
 bool confirmOnF9(const QKeyEvent* e, QPushButton* confirm)

@@ -4,11 +4,13 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include "desk/settlement/billgroups.h"
 
 class QEvent;
 class QKeyEvent;
+class QLineEdit;
 class QPushButton;
 class QTableWidget;
 class QWidget;
@@ -27,6 +29,12 @@ int rowOfRoom(const QList<GroupStay>& stays, const QString& room);
 bool isEnterPress(const QEvent* e);
 // A button that Enter in another control does not press.
 QPushButton* namedButton(const char* objectName, const QString& text, QWidget* parent);
+// A read-only grid selecting whole rows, with `headers` as its columns.
+QTableWidget* readOnlyGrid(const QStringList& headers, QWidget* parent);
+
+// An amount box: digits and one point, at most two decimals.
+QLineEdit* amountBox(const char* objectName, QWidget* parent);
+
 // F9, from any control of a window, presses `confirm` while it is enabled;
 // true when the key was F9.
 bool confirmOnF9(const QKeyEvent* e, QPushButton* confirm);

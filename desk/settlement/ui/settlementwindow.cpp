@@ -15,9 +15,14 @@
 #include <QVBoxLayout>
 
 #include "desk/domain/deskservices.h"
+#include "desk/domain/rightstable.h"
 #include "desk/domain/session.h"
 #include "desk/settlement/textmessages.h"
+#include "desk/settlement/ui/amountlimitdialog.h"
 #include "desk/settlement/ui/billtransferdialog.h"
+#include "desk/settlement/ui/discountdialogs.h"
+#include "desk/settlement/ui/groupwidgets.h"
+#include "desk/settlement/ui/paymentamountdialog.h"
 #include "foundation/base/messageservice.h"
 #include "foundation/db/datacontrol.h"
 
@@ -36,11 +41,20 @@ QLabel* valueLabel(const char* name, QWidget* parent)
 
 QPushButton* button(const char* name, const QString& caption, QWidget* parent, bool enabled = false)
 {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
+    auto* b = namedButton(name, caption, parent);
     b->setEnabled(enabled);
-    b->setAutoDefault(false);
     return b;
+}
+
+// The label that totals one payment method's lines: bold while not zero.
+void addToMethodLabel(QLabel* label, Money amount)
+{
+    if (!label) return;
+    const Money total = Money::parse(label->text()) + amount;
+    label->setText(total.toString());
+    QFont f = label->font();
+    f.setBold(!total.isZero());
+    label->setFont(f);
 }
 
 } // namespace
@@ -84,6 +98,15 @@ void SettlementWindow::build()
     LblDzbl = new QLabel(this);
     LblDzbl->setObjectName(QStringLiteral("LblDzbl"));
     head->addWidget(LblDzbl, 1, 1);
+    LblHykh = new QLabel(this);
+    LblHykh->setObjectName(QStringLiteral("LblHykh"));
+    LblHykh->hide();
+    head->addWidget(LblHykh, 1, 2);
+    LblLx = new QLabel(this);
+    LblLx->setObjectName(QStringLiteral("LblLx"));
+    head->addWidget(LblLx, 1, 3);
+    LblKje = valueLabel("LblKje", this);
+    head->addWidget(LblKje, 1, 4);
 
     lblCt = new QLabel(this);
     lblCt->setObjectName(QStringLiteral("lblCt"));
@@ -129,11 +152,7 @@ void SettlementWindow::build()
     pair(QStringLiteral("押金金额："), LblYfxj, 0);
     pair(QStringLiteral("挂账金额："), LblHygz, 1);
     ++row;
-    EtBkzf = new QLineEdit(this);
-    EtBkzf->setObjectName(QStringLiteral("EtBkzf"));
-    // digits and one point, at most two decimals
-    EtBkzf->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^[0-9]*\\.?[0-9]{0,2}$")), EtBkzf));
+    EtBkzf = amountBox("EtBkzf", this);
     EtBkzf->installEventFilter(this);
     pair(QStringLiteral("现金 [X]"), EtBkzf, 0);
     pair(QStringLiteral("还 应 收"), LblHys, 1);
@@ -142,8 +161,8 @@ void SettlementWindow::build()
     sums->addWidget(lblHj, row, 2);
     lblHj->hide();
 
-    // Payment methods other than cash, discounts and printing come with
-    // their own windows; until then their buttons stay disabled.
+    // Printing and the cash drawer come with their own windows; until then
+    // their buttons stay disabled.
     auto* methods = new QWidget(this);
     auto* ml = new QGridLayout(methods);
     const QList<QPair<const char*, QString>> captions = {
@@ -155,8 +174,11 @@ void SettlementWindow::build()
         {"BtnRydz", QStringLiteral("任意折[F6]")},  {"BtnPrintQd", QStringLiteral("打印清单[/]")},
         {"BtnQx", QStringLiteral("开钱箱[F12]")},
     };
-    for (int i = 0; i < captions.size(); ++i)
-        ml->addWidget(button(captions[i].first, captions[i].second, methods), i / 4, i % 4);
+    for (int i = 0; i < captions.size(); ++i) {
+        const QString name = QLatin1String(captions[i].first);
+        const bool live = name != u"BtnPrintQd" && name != u"BtnQx";
+        ml->addWidget(button(captions[i].first, captions[i].second, methods, live), i / 4, i % 4);
+    }
     for (const char* n : {"LblCzk", "LblDjq", "LblYhk", "Lbl0", "Lbl1", "Lbl2"})
         ml->addWidget(valueLabel(n, methods), 4, ml->count() % 4);
     payments = new QTableWidget(0, 5, this);
@@ -193,6 +215,27 @@ void SettlementWindow::build()
     foot->addWidget(btnjz);
     foot->addWidget(BtnClose);
 
+    const auto on = [this](const char* name, auto act) {
+        connect(findChild<QPushButton*>(QLatin1String(name)), &QPushButton::clicked, this, act);
+    };
+    on("BtnHyz", [this] { openMemberDialog(MemberCardDialog::Mode::FindAndPay); });
+    on("BtnCzk", [this] {
+        if (somethingDue()) openMemberDialog(MemberCardDialog::Mode::StoredValueOnly);
+    });
+    on("BtnHygz", [this] { openOnAccount(); });
+    on("BtnMdje", [this] { openWaiver(); });
+    on("BtnDjq", [this] {
+        if (somethingDue()) openPaymentDialog(kVoucherMethod);
+    });
+    on("BtnYhk", [this] {
+        if (somethingDue()) openPaymentDialog(kBankCardMethod);
+    });
+    for (int i = 0; i < 3; ++i)
+        on(qPrintable(QStringLiteral("Btn%1").arg(i)), [this, i] {
+            if (i < m_draft.extraMethods.size() && somethingDue()) openPaymentDialog(m_draft.extraMethods[i]);
+        });
+    on("BtnFaz", [this] { openPlanDiscount(); });
+    on("BtnRydz", [this] { openFreeDiscount(); });
     connect(btnjz, &QPushButton::clicked, this, [this] { settle(); });
     connect(BtnClose, &QPushButton::clicked, this, &QDialog::reject);
     connect(BtnPd, &QPushButton::clicked, this, [this] { openBillTransfer(); });
@@ -212,6 +255,23 @@ void SettlementWindow::showDraft()
     lblCt->setText(QStringLiteral("房间（") + m_draft.room + QStringLiteral("） 消费清单 合计："));
     LblYfxj->setText(m_draft.deposit.toString());
 
+    // the first three further payment methods name their buttons
+    for (int i = 0; i < 3; ++i) {
+        auto* b = findChild<QPushButton*>(QStringLiteral("Btn%1").arg(i));
+        if (!b) continue;
+        b->setText(m_draft.extraMethods.value(i));
+        b->setVisible(i < m_draft.extraMethods.size());
+    }
+    showLinesAndPayments();
+    recalculate();
+    // what is still due is proposed as the cash, all selected
+    EtBkzf->setText(LblHys->text());
+    EtBkzf->selectAll();
+    EtBkzf->setFocus();
+}
+
+void SettlementWindow::showLinesAndPayments()
+{
     QList<WorkLine> rows;
     try {
         rows = workLines(m_session.db);
@@ -226,16 +286,11 @@ void SettlementWindow::showDraft()
     }
     lineCount->setText(QStringLiteral("记录数:") + QString::number(rows.size()));
 
-    // the first three further payment methods name their buttons
-    for (int i = 0; i < 3; ++i) {
-        auto* b = findChild<QPushButton*>(QStringLiteral("Btn%1").arg(i));
-        if (!b) continue;
-        b->setText(m_draft.extraMethods.value(i));
-        b->setVisible(i < m_draft.extraMethods.size());
-    }
     QList<PaymentRow> paid;
+    Money paidTotal;
     try {
         paid = paymentRows(m_session.db, m_draft.mainStay, m_session.account.code);
+        paidTotal = otherPaymentsTotal(m_session.db, m_draft.mainStay, m_session.account.code);
     } catch (const DbError& e) {
         showError(e.message());
     }
@@ -245,14 +300,11 @@ void SettlementWindow::showDraft()
         const QStringList cells = {p.method, p.amount, p.card, p.voucher, p.remark};
         for (int c = 0; c < cells.size(); ++c) payments->setItem(i, c, new QTableWidgetItem(cells[c]));
     }
+    LblFkfsSum->setText(paidTotal.toString());
     LblXfje->setText(m_draft.consumption.toString());
     lblHj->setText(m_draft.consumption.toString());
     LblYhje->setText(m_draft.lineDiscounts.toString());
-    recalculate();
-    // what is still due is proposed as the cash, all selected
-    EtBkzf->setText(LblHys->text());
-    EtBkzf->selectAll();
-    EtBkzf->setFocus();
+    LblDzbl->setText(m_draft.planRatio);
 }
 
 CheckoutRequest SettlementWindow::request() const
@@ -261,6 +313,12 @@ CheckoutRequest SettlementWindow::request() const
     const QString cash = EtBkzf->text().trimmed();
     if (!cash.isEmpty()) r.cash = Money::parse(cash);
     r.remark = EtZdbz->text();
+    r.waived = m_waived;
+    r.onAccount = m_onAccount;
+    if (hasMember()) {
+        r.memberCard = m_memberCard;
+        r.memberName = LblXm->text().trimmed();
+    }
     return r;
 }
 
@@ -318,6 +376,145 @@ bool SettlementWindow::runSettle(const CheckoutRequest& req)
     return true;
 }
 
+PaymentTarget SettlementWindow::paymentTarget() const
+{
+    return PaymentTarget{m_draft.mainStay, m_session.account.code, EtCth->text().trimmed(), LblXm->text().trimmed()};
+}
+
+Money SettlementWindow::amountDue() const { return Money::parse(EtSsje->text()); }
+
+Money SettlementWindow::stillDue() const { return Money::parse(LblHys->text()); }
+
+bool SettlementWindow::hasMember() const
+{
+    const QString guest = LblXm->text().trimmed();
+    return !guest.isEmpty() && guest != kOrdinaryGuest;
+}
+
+void SettlementWindow::attachMember(const Member& member)
+{
+    if (hasMember()) return;
+    m_memberCard = member.number;
+    LblHykh->setText(member.number);
+    LblXm->setText(member.name);
+    LblKje->setText(member.balance.toString());
+    LblLx->setText(member.level);
+    findChild<QPushButton*>(QStringLiteral("BtnHyz"))->setEnabled(false);
+    // the level's plan prices the lines of every stay being settled
+    try {
+        const QString plan = levelPlan(m_session.db, member.levelCode);
+        if (!plan.isEmpty())
+            for (const QString& stay : m_draft.stays) applyPlan(m_session, m_draft, plan, QString(), stay);
+    } catch (const DbError& e) {
+        showError(e.message());
+    }
+    showLinesAndPayments();
+    recalculate();
+}
+
+void SettlementWindow::paymentAdded(const PaymentLine& line)
+{
+    QString label;
+    if (line.method == kStoredValueMethod)
+        label = QStringLiteral("LblCzk");
+    else if (line.method == kVoucherMethod)
+        label = QStringLiteral("LblDjq");
+    else if (line.method == kBankCardMethod)
+        label = QStringLiteral("LblYhk");
+    else if (const int i = m_draft.extraMethods.indexOf(line.method); i >= 0 && i < 3)
+        label = QStringLiteral("Lbl%1").arg(i);
+    if (!label.isEmpty()) addToMethodLabel(findChild<QLabel*>(label), line.amount);
+    showLinesAndPayments();
+    recalculate();
+}
+
+void SettlementWindow::setWaived(Money amount)
+{
+    m_waived = amount;
+    LblMdje->setText(amount.toString());
+    recalculate();
+}
+
+void SettlementWindow::setOnAccount(Money amount)
+{
+    m_onAccount = amount;
+    LblHygz->setText(amount.toString());
+    recalculate();
+}
+
+bool SettlementWindow::somethingDue()
+{
+    if (stillDue() > Money()) return true;
+    showInfo(paymentMsg::AlreadyPaid);
+    return false;
+}
+
+void SettlementWindow::openMemberDialog(MemberCardDialog::Mode mode)
+{
+    MemberCardDialog dialog(*this, mode, this, m_readers);
+    if (mode == MemberCardDialog::Mode::StoredValueOnly && hasMember()) dialog.setCard(m_memberCard);
+    dialog.exec();
+}
+
+void SettlementWindow::openPaymentDialog(const QString& method)
+{
+    PaymentAmountDialog dialog(*this, method, this);
+    dialog.exec();
+}
+
+void SettlementWindow::openOnAccount()
+{
+    if (!somethingDue() || !checkRight(m_session.account, GuardedAction::OnAccount)) return;
+    if (!hasMember()) {
+        openMemberDialog(MemberCardDialog::Mode::FindOnly);
+        if (!hasMember()) return;
+    }
+    const Money offered = amountDue() + m_onAccount - Money::parse(LblFkfsSum->text());
+    AmountLimitDialog dialog(*this, AmountLimitDialog::Kind::OnAccount, offered, offered, this);
+    dialog.exec();
+}
+
+void SettlementWindow::openWaiver()
+{
+    if (!checkRight(m_session.account, GuardedAction::Waiver)) return;
+    // the most is what the bill would owe without the waiver
+    AmountLimitDialog dialog(*this, AmountLimitDialog::Kind::Waiver, Money(), amountDue() + m_waived, this);
+    dialog.exec();
+}
+
+void SettlementWindow::openPlanDiscount()
+{
+    if (!checkRight(m_session.account, GuardedAction::PlanDiscount)) return;
+    PlanDiscountDialog dialog(m_session, m_draft, this);
+    dialog.exec();
+    showLinesAndPayments();
+    recalculate();
+}
+
+void SettlementWindow::openFreeDiscount()
+{
+    if (lines->rowCount() == 0 || !checkRight(m_session.account, GuardedAction::FreeDiscount)) return;
+    FreeDiscountDialog dialog(m_session, m_draft, m_waived, this);
+    dialog.exec();
+    showLinesAndPayments();
+    recalculate();
+}
+
+bool SettlementWindow::methodKey(const QKeyEvent* event)
+{
+    static const QList<QPair<int, const char*>> keys = {
+        {Qt::Key_F3, "BtnHyz"}, {Qt::Key_C, "BtnCzk"},  {Qt::Key_F8, "BtnHygz"}, {Qt::Key_F7, "BtnMdje"},
+        {Qt::Key_D, "BtnDjq"},  {Qt::Key_Y, "BtnYhk"},  {Qt::Key_F5, "BtnFaz"},  {Qt::Key_F6, "BtnRydz"},
+    };
+    for (const auto& [key, name] : keys)
+        if (event->key() == key) {
+            auto* b = findChild<QPushButton*>(QLatin1String(name));
+            if (b && b->isEnabled()) b->click();
+            return true;
+        }
+    return false;
+}
+
 void SettlementWindow::openBillTransfer()
 {
     BillTransferDialog dialog(m_session.db, LblZdh->text(), m_draft.room, LblHys->text(), this);
@@ -336,6 +533,7 @@ bool SettlementWindow::eventFilter(QObject* watched, QEvent* event)
             settle();
             return true;
         }
+        if (methodKey(key)) return true;
     }
     if (watched == EtBkzf && event->type() == QEvent::FocusIn && EtBkzf->text() == u"0.00")
         EtBkzf->clear();
@@ -352,6 +550,7 @@ void SettlementWindow::keyPressEvent(QKeyEvent* event)
         EtBkzf->setFocus();
         return;
     }
+    if (methodKey(event)) return;
     QDialog::keyPressEvent(event);
 }
 

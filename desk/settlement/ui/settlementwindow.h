@@ -1,5 +1,6 @@
 // The settlement window: the room's stay group with its lines and totals,
-// cash taken at the desk, and the settle command.
+// cash and the other payment methods, member, discounts and waiver, and the
+// settle command.
 #pragma once
 
 #include <QDialog>
@@ -10,6 +11,8 @@
 #include "desk/devices/customerdisplay.h"
 #include "desk/settlement/checkout.h"
 #include "desk/settlement/settlementdraft.h"
+#include "desk/settlement/ui/membercarddialog.h"
+#include "desk/settlement/ui/paymenthost.h"
 
 class QCheckBox;
 class QLabel;
@@ -24,7 +27,7 @@ class Session;
 struct DeskServices;
 
 // Guest settlement window (TFbkmd).
-class SettlementWindow : public QDialog {
+class SettlementWindow : public QDialog, public PaymentHost {
     Q_OBJECT
 public:
     // Loads the settlement of `room`; a load that fails has shown its message
@@ -42,6 +45,22 @@ public:
     // The bill transfer's settle: what is still due goes to `transfer`'s tab.
     bool settleByTransfer(const settlement::BillTransfer& transfer);
 
+    // The member-card readers the member dialog uses (tests put fakes here).
+    void setMemberCardReaders(MemberCardDialog::Readers readers) { m_readers = std::move(readers); }
+
+    // PaymentHost
+    Session& paymentSession() override { return m_session; }
+    settlement::PaymentTarget paymentTarget() const override;
+    Money amountDue() const override;
+    Money stillDue() const override;
+    bool hasMember() const override;
+    QString memberNumber() const override { return m_memberCard; }
+    void attachMember(const settlement::Member& member) override;
+    void paymentAdded(const settlement::PaymentLine& line) override;
+    void setWaived(Money amount) override;
+    void setOnAccount(Money amount) override;
+    Money limitUsedElsewhere() const override { return m_draft.freeDiscountTotal(); }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -53,6 +72,17 @@ private:
     settlement::CheckoutRequest request() const;
     bool runSettle(const settlement::CheckoutRequest& request);
     void openBillTransfer();
+    void showLinesAndPayments();
+    // The payment buttons' common condition: something is still due.
+    bool somethingDue();
+    void openMemberDialog(MemberCardDialog::Mode mode);
+    void openPaymentDialog(const QString& method);
+    void openOnAccount();
+    void openWaiver();
+    void openPlanDiscount();
+    void openFreeDiscount();
+    // The key of a payment or discount button; true when it acted.
+    bool methodKey(const QKeyEvent* event);
 
     Session& m_session;
     const DeskServices& m_services;
@@ -63,10 +93,17 @@ private:
     std::unique_ptr<CustomerPoleDisplay> m_pole;
     std::unique_ptr<AmountAnnouncer> m_voice;
     std::optional<Money> m_poleShows;
+    MemberCardDialog::Readers m_readers;
+    QString m_memberCard;     // LblHykh
+    Money m_waived;           // LblMdje
+    Money m_onAccount;        // LblHygz
 
     QLabel* LblZdh = nullptr;
     QLineEdit* EtCth = nullptr;
     QLabel* LblXm = nullptr;
+    QLabel* LblHykh = nullptr;
+    QLabel* LblKje = nullptr;
+    QLabel* LblLx = nullptr;
     QLabel* LblDzbl = nullptr;
     QLabel* LblXfje = nullptr;
     QLabel* lblHj = nullptr;

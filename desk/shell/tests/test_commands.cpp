@@ -330,7 +330,8 @@ void TestCommands::everyGuardedCommandWherever()
             GuardedAction::ReturnLine,   GuardedAction::GiftLine, GuardedAction::AdHocItem,
             GuardedAction::TransferLine, GuardedAction::ChangeQuantity, GuardedAction::SoldOutItems,
             GuardedAction::PlanDiscount, GuardedAction::FreeDiscount,
-            GuardedAction::Waiver,       GuardedAction::OpenCashDrawer, GuardedAction::ReverseCheckout};
+            GuardedAction::Waiver,       GuardedAction::OpenCashDrawer, GuardedAction::ReverseCheckout,
+            GuardedAction::OnAccount};
         QVERIFY2(insideWindows.contains(e.action), qPrintable(e.caption));
     }
 }

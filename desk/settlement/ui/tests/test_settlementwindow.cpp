@@ -90,7 +90,7 @@ private slots:
             // what is still due is proposed as the cash
             shownDue = control<QLineEdit>(w, "EtBkzf")->text();
             shownLines = QString::number(control<QTableWidget>(w, "cxGridDBTableView4")->rowCount());
-            QVERIFY(!control<QPushButton>(w, "BtnCzk")->isEnabled());
+            QVERIFY(control<QPushButton>(w, "BtnCzk")->isEnabled());
             auto* cash = control<QLineEdit>(w, "EtBkzf");
             cash->clear();
             QTest::keyClicks(cash, "200");
@@ -221,7 +221,7 @@ private slots:
         });
         QVERIFY(desk.registry.run(QStringLiteral("BtnJz")));
         QVERIFY(shown);
-        QCOMPARE(methods, QStringList({"微信-", "支付宝-", "美团-"}));
+        QCOMPARE(methods, QStringList({"微信+", "支付宝+", "美团+"}));
         QCOMPARE(scalar(t.db(), "select count(*) from zdjlkf"), QStringLiteral("0"));
         QCOMPARE(scalar(t.db(), "select ctxx_zt from ctxxkf where ctxx_bh='B313'"), QStringLiteral("0"));
         QCOMPARE(scalar(t.db(), "select count(*) from Xfxxkf where Xfxx_yijie='N'"), QStringLiteral("3"));
