@@ -53,6 +53,10 @@ private:
     settlement::CheckoutRequest request() const;
     bool runSettle(const settlement::CheckoutRequest& request);
     void openBillTransfer();
+    // Printing: the list of the work table, and after a settlement its bill
+    // and commission receipt.
+    void printList();
+    void printSettled(const settlement::CheckoutRequest& request, const settlement::CheckoutResult& result);
 
     Session& m_session;
     const DeskServices& m_services;
@@ -83,6 +87,11 @@ private:
     QLabel* LblFkfsSum = nullptr;
     QLineEdit* EtZdbz = nullptr;
     QCheckBox* CbxPrint = nullptr;
+    QWidget* panddf = nullptr;          // the booking agent
+    QLineEdit* eddr = nullptr;
+    QLineEdit* eddtc = nullptr;
+    QLineEdit* eddrdh = nullptr;
+    QCheckBox* check_yj = nullptr;
     QCheckBox* CheckBoxFkmx = nullptr;
     QStackedWidget* Notebook1 = nullptr;
     QTableWidget* lines = nullptr;      // cxGridDBTableView4
