@@ -121,6 +121,14 @@ std::optional<int> checkPrinterAndLayout(const QSqlDatabase& db, const ReceiptSe
 
 Money amountDue(const BillToPrint& bill) { return bill.consumption - bill.discount - bill.onAccount; }
 
+bool stayFactsOf(const QSqlDatabase& db, const BillToPrint& bill, BillStayFacts& facts)
+{
+    if (bill.isList()) return true;
+    const auto read = billStayFacts(db, bill.billNumber);
+    if (read) facts = *read;
+    return read.has_value();
+}
+
 QString memberText(const BillMember& m)
 {
     QString t = m.card + u'\\' + m.name + QStringLiteral(",总积分") + shortNumber(m.points);
@@ -139,13 +147,9 @@ ReceiptJob billReceipt(const QSqlDatabase& db, const ReceiptSettings& s, const B
     PrinterSizeCodes(codes, s.DyjXh);
 
     BillStayFacts facts;
-    if (!bill.isList()) {
-        const auto read = billStayFacts(db, bill.billNumber);
-        if (!read) {
-            job.refusal = printMsg::NoStayFacts;
-            return job;
-        }
-        facts = *read;
+    if (!stayFactsOf(db, bill, facts)) {
+        job.refusal = printMsg::NoStayFacts;
+        return job;
     }
 
     const int mode = s.Mxdyfs;

@@ -54,6 +54,10 @@ struct BillToPrint {
 // account, with or without a discount.
 Money amountDue(const BillToPrint& bill);
 
+// The stay facts a bill prints (empty for a list); false when no stay
+// carries the bill's number.
+bool stayFactsOf(const QSqlDatabase& db, const BillToPrint& bill, BillStayFacts& facts);
+
 // "会员:" lines' text of each member with a card, as the receipt and the
 // report print them (the report joins them).
 QString memberText(const BillMember& member);

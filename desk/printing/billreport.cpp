@@ -11,13 +11,9 @@ ReportJob billReport(const QSqlDatabase& db, const ReceiptSettings& s, const Bil
     ReportJob job;
     job.preview = s.PjdyYl == u"Y";
     BillStayFacts facts;
-    if (!bill.isList()) {
-        const auto read = billStayFacts(db, bill.billNumber);
-        if (!read) {
-            job.refusal = printMsg::NoStayFacts;
-            return job;
-        }
-        facts = *read;
+    if (!stayFactsOf(db, bill, facts)) {
+        job.refusal = printMsg::NoStayFacts;
+        return job;
     }
     job.rows = reportLines(db, bill, s.PjDyTc == u"Y");
     if (job.rows.isEmpty()) return job;

@@ -42,6 +42,38 @@ private:
     QTemporaryDir m_dir;
 };
 
+// The receipt printer's job folder: RawPrinter writes each job there as a
+// file while it lives. `failing`: a file stands where the folder should be,
+// so nothing can be printed.
+class PrinterFolder {
+public:
+    explicit PrinterFolder(bool failing = false)
+    {
+        const QString path = failing ? m_dir.path() + QStringLiteral("/blocked") : m_dir.path();
+        if (failing) {
+            QFile blocker(path);
+            blocker.open(QIODevice::WriteOnly);
+        }
+        qputenv("LUME_RAW_PRINTER_DIR", path.toUtf8());
+    }
+    ~PrinterFolder() { qunsetenv("LUME_RAW_PRINTER_DIR"); }
+    // The jobs received, in order.
+    QList<QByteArray> jobs() const
+    {
+        QList<QByteArray> out;
+        QDir d(m_dir.path());
+        for (const QString& name : d.entryList(QDir::Files, QDir::Name)) {
+            if (name == u"blocked") continue;
+            QFile f(d.filePath(name));
+            if (f.open(QIODevice::ReadOnly)) out << f.readAll();
+        }
+        return out;
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
 // The receipt printer of most tests: a kind-2 model, a dotted title in
 // double width, the drawer and the cut.
 inline QList<QPair<QString, QString>> receiptPrinter(const QString& mode = QStringLiteral("0"))

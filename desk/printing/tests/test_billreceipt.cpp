@@ -22,18 +22,6 @@ using lume::test::TestDatabase;
 
 namespace {
 
-// The raw jobs the printer received, in order.
-QList<QByteArray> printedJobs(const QString& dir)
-{
-    QList<QByteArray> out;
-    QDir d(dir);
-    for (const QString& name : d.entryList(QDir::Files, QDir::Name)) {
-        QFile f(d.filePath(name));
-        if (f.open(QIODevice::ReadOnly)) out << f.readAll();
-    }
-    return out;
-}
-
 QByteArray gbkText(const char* utf8) { return gbk::encode(QString::fromUtf8(utf8)); }
 
 } // namespace
@@ -41,19 +29,8 @@ QByteArray gbkText(const char* utf8) { return gbk::encode(QString::fromUtf8(utf8
 class BillReceiptTest : public QObject {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        Clock::set(kNow);
-        QVERIFY(m_printer.isValid());
-        qputenv("LUME_RAW_PRINTER_DIR", m_printer.path().toUtf8());
-    }
-    void cleanup()
-    {
-        Clock::reset();
-        QDir(m_printer.path()).removeRecursively();
-        QDir().mkpath(m_printer.path());
-        qunsetenv("LUME_RAW_PRINTER_DIR");
-    }
+    void init() { Clock::set(kNow); }
+    void cleanup() { Clock::reset(); }
 
     void everyDetailMode_data()
     {
@@ -66,6 +43,7 @@ private slots:
         TestDatabase t;
         FakeMessages messages;
         ProgramFolder home;
+        PrinterFolder printer;
         home.receiptSettings(receiptPrinter(QString::number(mode)));
         QVERIFY2(t.isValid(), qPrintable(t.error()));
         const SettledStay stay = settledStay(t.db());
@@ -74,7 +52,7 @@ private slots:
         session->account = {.code = "888", .name = "收银员"};
 
         QVERIFY(printBillReceipt(*session, billOf(stay)));
-        const QList<QByteArray> jobs = printedJobs(m_printer.path());
+        const QList<QByteArray> jobs = printer.jobs();
         QCOMPARE(jobs.size(), 1);
         compareGolden(jobs.first(), QStringLiteral("bill_mode%1.bin").arg(mode));
         QVERIFY(messages.texts().isEmpty());
@@ -195,6 +173,7 @@ private slots:
         TestDatabase t;
         FakeMessages messages;
         ProgramFolder home;
+        PrinterFolder folder;
         auto settings = receiptPrinter();
         settings << QPair<QString, QString>{"Dyjmc", printer} << QPair<QString, QString>{"Dyys", layout};
         home.receiptSettings(settings);
@@ -204,18 +183,19 @@ private slots:
         auto session = lume::test::deskSession(t.db());
         QVERIFY(!printBillReceipt(*session, b));
         QCOMPARE(messages.texts(), QStringList{message});
-        QVERIFY(printedJobs(m_printer.path()).isEmpty());
+        QVERIFY(folder.jobs().isEmpty());
     }
 
     void commission()
     {
         TestDatabase t;
         ProgramFolder home;
+        PrinterFolder printer;
         home.receiptSettings(receiptPrinter());
         auto session = lume::test::deskSession(t.db());
         session->account = {.code = "888", .name = "收银员"};
         QVERIFY(printCommissionReceipt(*session, {"B301", "288.00", "旅行社王导", "20.00"}));
-        const QList<QByteArray> jobs = printedJobs(m_printer.path());
+        const QList<QByteArray> jobs = printer.jobs();
         QCOMPARE(jobs.size(), 1);
         compareGolden(jobs.first(), QStringLiteral("commission.bin"));
     }
@@ -238,8 +218,6 @@ private slots:
         QCOMPARE(fitRight(text, width), gbk::encode(fitted));
     }
 
-private:
-    QTemporaryDir m_printer;
 };
 
 LUME_TEST_MAIN(BillReceiptTest)

@@ -44,35 +44,23 @@ CheckInToPrint receiptOf(const QString& registration, const QString& deposit)
 class CheckInReceiptTest : public QObject {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        Clock::set(kNow);
-        qputenv("LUME_RAW_PRINTER_DIR", m_printer.path().toUtf8());
-    }
-    void cleanup()
-    {
-        Clock::reset();
-        QDir(m_printer.path()).removeRecursively();
-        QDir().mkpath(m_printer.path());
-        qunsetenv("LUME_RAW_PRINTER_DIR");
-    }
+    void init() { Clock::set(kNow); }
+    void cleanup() { Clock::reset(); }
 
     void threeRoomsOnTheReceiptPrinter()
     {
         TestDatabase t;
         FakeMessages messages;
         ProgramFolder home;
+        PrinterFolder printer;
         home.receiptSettings({{"Dyjmc", "pos80"}, {"Dyys", kLayout}, {"et1", "欢迎光临"}, {"et2", ".   前台"},
                               {"et3", "请保管好押金单"}, {"et4", ""}, {"QxOpenFs", "Y"}, {"Qyqz", "Y"}});
         const QString registration = threeRooms(t.db());
         QVERIFY(!registration.isEmpty());
         QVERIFY(printCheckInReceipt(t.db(), "8'88", receiptOf(registration, "500")));
-        QDir d(m_printer.path());
-        const QStringList files = d.entryList(QDir::Files);
-        QCOMPARE(files.size(), 1);
-        QFile f(d.filePath(files.first()));
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        compareGolden(f.readAll(), QStringLiteral("checkin.bin"));
+        const QList<QByteArray> jobs = printer.jobs();
+        QCOMPARE(jobs.size(), 1);
+        compareGolden(jobs.first(), QStringLiteral("checkin.bin"));
         QVERIFY(messages.texts().isEmpty());
     }
 
@@ -113,14 +101,13 @@ private slots:
         TestDatabase t;
         FakeMessages messages;
         ProgramFolder home;
+        PrinterFolder folder;
         home.receiptSettings({{"Dyjmc", printer}, {"Dyys", layout}});
         QVERIFY(!printCheckInReceipt(t.db(), "888", receiptOf("none", "0")));
         QCOMPARE(messages.texts(), QStringList{message});
-        QVERIFY(QDir(m_printer.path()).entryList(QDir::Files).isEmpty());
+        QVERIFY(folder.jobs().isEmpty());
     }
 
-private:
-    QTemporaryDir m_printer;
 };
 
 LUME_TEST_MAIN(CheckInReceiptTest)

@@ -12,6 +12,7 @@
 #include "desk/checkin/tests/checkinfixture.h"
 #include "desk/checkin/ui/checkinwindow.h"
 #include "desk/domain/deskservices.h"
+#include "desk/printing/tests/printfixture.h"
 #include "foundation/base/clock.h"
 #include "foundation/base/gbk.h"
 #include "foundation/base/inifile.h"
@@ -48,7 +49,6 @@ private slots:
     {
         Clock::reset();
         qunsetenv("LUME_HOME");
-        qunsetenv("LUME_RAW_PRINTER_DIR");
         QFile::remove(m_home.path() + QStringLiteral("/kfprt.ini"));
     }
 
@@ -85,9 +85,7 @@ private slots:
         IniFile ini(m_home.path() + QStringLiteral("/kfQtdysz.ini"));
         QVERIFY(ini.writeValues({{"Qtdysz", "Dykg", "1"}, {"Qtdysz", "Dyjmc", "pos80"},
                                  {"Qtdysz", "Dyys", "80  mm小票样式"}}));
-        QTemporaryDir printer;
-        // a file where the printer's folder should be: nothing can be written
-        qputenv("LUME_RAW_PRINTER_DIR", (printerWorks ? printer.path() : ini.path()).toUtf8());
+        const printfixture::PrinterFolder printer(!printerWorks);
 
         auto* w = new CheckInWindow(station(t.db()), newCheckIn("B300"), services);
         w->setAttribute(Qt::WA_DeleteOnClose);
@@ -107,11 +105,9 @@ private slots:
             return;
         }
         QVERIFY2(messages.texts().isEmpty(), qPrintable(messages.texts().join(u'\n')));
-        const QStringList jobs = QDir(printer.path()).entryList(QDir::Files);
+        const QList<QByteArray> jobs = printer.jobs();
         QCOMPARE(jobs.size(), 1);
-        QFile f(QDir(printer.path()).filePath(jobs.first()));
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        const QString receipt = gbk::decode(f.readAll());
+        const QString receipt = gbk::decode(jobs.first());
         QVERIFY2(receipt.contains(QStringLiteral("主客姓名:欧阳'晓\n")), qPrintable(receipt));
         QVERIFY(receipt.contains(QStringLiteral("房间号:B300  房  价:")));
         QVERIFY(receipt.contains(QStringLiteral("接待员工:8888\n")));

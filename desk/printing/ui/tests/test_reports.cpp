@@ -93,8 +93,7 @@ private slots:
         FakeMessages messages;
         ProgramFolder home;
         home.receiptSettings(receiptPrinter());
-        QTemporaryDir printer;
-        qputenv("LUME_RAW_PRINTER_DIR", printer.path().toUtf8());
+        PrinterFolder printer;
         lume::test::StayOptions o;
         o.rooms = {lume::test::StayRoom{.room = "B301", .price = Money::fromFen(28800)}};
         const auto keys = lume::test::registerStay(t.db(), o);
@@ -107,9 +106,8 @@ private slots:
         using PrintList = HandOver<RoomMenuItem::PrintList>;
         QVERIFY(registry.hasWindow<PrintList>());
         registry.openWindow(PrintList{SelectedRoom{room, QString(), QString(), QString()}});
-        qunsetenv("LUME_RAW_PRINTER_DIR");
 
-        const QStringList jobs = QDir(printer.path()).entryList(QDir::Files);
+        const QList<QByteArray> jobs = printer.jobs();
         if (!message.isEmpty()) {
             QCOMPARE(messages.texts(), QStringList{message});
             QVERIFY(jobs.isEmpty());
@@ -117,9 +115,7 @@ private slots:
         }
         QVERIFY2(messages.texts().isEmpty(), qPrintable(messages.texts().join(u'\n')));
         QCOMPARE(jobs.size(), 1);
-        QFile f(QDir(printer.path()).filePath(jobs.first()));
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        const QString receipt = gbk::decode(f.readAll());
+        const QString receipt = gbk::decode(jobs.first());
         QVERIFY(receipt.contains(QStringLiteral("标识:消费清单")));
         QVERIFY(receipt.contains(QStringLiteral("房间:B301")));
         QVERIFY(receipt.contains(QStringLiteral("矿泉水")));

@@ -26,17 +26,6 @@ using settlementfixture::scalar;
 
 namespace {
 
-QList<QByteArray> printedJobs(const QString& dir)
-{
-    QList<QByteArray> out;
-    QDir d(dir);
-    for (const QString& name : d.entryList(QDir::Files, QDir::Name)) {
-        QFile f(d.filePath(name));
-        if (f.open(QIODevice::ReadOnly)) out << f.readAll();
-    }
-    return out;
-}
-
 bool contains(const QByteArray& bytes, const char* utf8) { return bytes.contains(gbk::encode(QString::fromUtf8(utf8))); }
 
 } // namespace
@@ -45,11 +34,7 @@ class SettlementPrintingTest : public QObject {
     Q_OBJECT
 private slots:
     void init() { Clock::set(printfixture::kNow, true); }
-    void cleanup()
-    {
-        Clock::reset();
-        qunsetenv("LUME_RAW_PRINTER_DIR");
-    }
+    void cleanup() { Clock::reset(); }
 
     // The bill prints after the commit; a printer that fails shows its
     // message and the bill stands. With the commission box ticked the
@@ -70,10 +55,7 @@ private slots:
         FakeMessages messages;
         ProgramFolder home;
         home.receiptSettings(printfixture::receiptPrinter());
-        QTemporaryDir printer;
-        // a file where the printer's folder should be: nothing can be written
-        const QString out = printerWorks ? printer.path() : home.path() + QStringLiteral("/kfQtdysz.ini");
-        qputenv("LUME_RAW_PRINTER_DIR", out.toUtf8());
+        const printfixture::PrinterFolder printer(!printerWorks);
         lume::test::StayOptions o;
         o.rooms = {lume::test::StayRoom{.room = "B312", .price = Money::fromFen(28800)}};
         o.agentName = QStringLiteral("旅行社王导");
@@ -102,7 +84,7 @@ private slots:
             return;
         }
         QVERIFY2(messages.texts().isEmpty(), qPrintable(messages.texts().join(u'\n')));
-        const QList<QByteArray> jobs = printedJobs(printer.path());
+        const QList<QByteArray> jobs = printer.jobs();
         QCOMPARE(jobs.size(), commission ? 2 : 1);
         const QByteArray& receipt = jobs.first();
         QVERIFY(contains(receipt, "单号:ZD202403050001"));
@@ -142,8 +124,7 @@ private slots:
         FakeMessages messages;
         ProgramFolder home;
         home.receiptSettings(printfixture::receiptPrinter());
-        QTemporaryDir printer;
-        qputenv("LUME_RAW_PRINTER_DIR", printer.path().toUtf8());
+        const printfixture::PrinterFolder printer;
         QVERIFY(settlementfixture::stayWithTwoOrders(t.db(), "B312", Money()).ok);
         auto session = lume::test::deskSession(t.db());
         DeskServices services;
@@ -153,7 +134,7 @@ private slots:
         QVERIFY(button->isEnabled());
         button->click();
         QVERIFY2(messages.texts().isEmpty(), qPrintable(messages.texts().join(u'\n')));
-        const QList<QByteArray> jobs = printedJobs(printer.path());
+        const QList<QByteArray> jobs = printer.jobs();
         QCOMPARE(jobs.size(), 1);
         QVERIFY(contains(jobs.first(), "标识:消费清单"));
         QVERIFY(contains(jobs.first(), "矿泉水"));
