@@ -6,6 +6,7 @@
 #include "desk/checkin/ui/staycommands.h"
 #include "desk/orders/ui/ordercommands.h"
 #include "desk/settlement/ui/billgroupcommands.h"
+#include "desk/printing/ui/deskprinting.h"
 #include "desk/checkin/ui/doorcardcommands.h"
 #include "desk/shell/shellcommands.h"
 #include "desk/printing/ui/deskticketprinting.h"
@@ -66,6 +67,7 @@ void registerDeskAreas(CommandRegistry& registry, Session& session, const DeskSe
     registerOrderCommands(registry, session, services);
     registerBillGroupCommands(registry, session, services);
     registerDoorCardCommands(registry, session, services);
+    registerPrintingCommands(registry, session, services);
 }
 
 MainWindow::MainWindow(Session& session, const AreaRegistrar& areas, QWidget* parent)

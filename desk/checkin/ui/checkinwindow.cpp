@@ -28,8 +28,10 @@
 #include "desk/checkin/ui/payerpickdialog.h"
 #include "desk/devices/doorcard.h"
 #include "desk/devices/identityreading.h"
+#include "desk/printing/ui/deskprinting.h"
 #include "foundation/base/appdir.h"
 #include "foundation/base/clock.h"
+#include "foundation/base/inifile.h"
 #include "foundation/base/messageservice.h"
 #include "foundation/db/datacontrol.h"
 #include "foundation/platform/idcarddevices.h"
@@ -262,7 +264,14 @@ void CheckInWindow::build()
     bottom->addWidget(edit("eddrdh", this));
     auto* print = new QCheckBox(QStringLiteral("打印开房信息"), this);
     print->setObjectName(QStringLiteral("Checkprint"));
-    print->setEnabled(false);   // the receipt comes with printing
+    // remembered across check-ins
+    const IniFile printIni(appPath(QStringLiteral("kfprt.ini")));
+    print->setChecked(printIni.readString(QStringLiteral("prt"), QStringLiteral("info")) == u"Y");
+    connect(print, &QCheckBox::clicked, this, [](bool on) {
+        IniFile(appPath(QStringLiteral("kfprt.ini")))
+            .writeString(QStringLiteral("prt"), QStringLiteral("info"), on ? QStringLiteral("Y") : QStringLiteral("N"));
+    });
+    connect(agent, &QCheckBox::clicked, this, [this] { findChild<QLineEdit*>(QStringLiteral("eddr"))->setFocus(); });
     bottom->addWidget(print);
     bottom->addStretch();
     auto* butqd = button("butqd", QStringLiteral("确定 [F9]"), this);
@@ -837,7 +846,25 @@ void CheckInWindow::commit()
     if (!result.billNumber.isEmpty()) findChild<QLineEdit*>(QStringLiteral("ebh"))->setText(result.billNumber);
     m_services.refresh();
     m_services.changed();
+    // after the commit: whatever the printer does, the check-in stands
+    if (findChild<QCheckBox*>(QStringLiteral("Checkprint"))->isChecked()) printReceipt(f);
     accept();
+}
+
+void CheckInWindow::printReceipt(const RegistrationFields& f)
+{
+    printing::CheckInToPrint c;
+    c.registration = m_registrationNo;
+    c.guestName = f.mainGuest.name;
+    c.sex = f.mainGuest.sex;
+    c.idType = f.mainGuest.idType;
+    c.idNumber = f.mainGuest.idNumber;
+    c.deposit = f.deposit;
+    c.voucher = f.voucherNo;
+    c.paymentMethod = f.paymentMethod;
+    c.salesManager = findChild<QComboBox*>(QStringLiteral("exsyg"))->currentText();
+    c.remark = f.remark;
+    printing::printCheckIn(m_ctx.db, m_ctx.operatorCode, c);
 }
 
 void CheckInWindow::done(int result)

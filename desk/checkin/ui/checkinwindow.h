@@ -82,6 +82,8 @@ private:
     void fillChoices();
     void showFields(const RegistrationFields& f);
     RegistrationFields readFields() const;
+    // The check-in receipt of the registration just committed.
+    void printReceipt(const RegistrationFields& f);
     void reloadRooms();
     void reloadGuests();
     void refreshDeposit();

@@ -17,6 +17,9 @@
 #include "desk/domain/deskservices.h"
 #include "desk/domain/rightstable.h"
 #include "desk/domain/session.h"
+#include "desk/printing/billfacts.h"
+#include "desk/printing/receiptprinter.h"
+#include "desk/printing/ui/deskprinting.h"
 #include "desk/settlement/textmessages.h"
 #include "desk/settlement/ui/amountlimitdialog.h"
 #include "desk/settlement/ui/billtransferdialog.h"
@@ -206,8 +209,32 @@ void SettlementWindow::build()
     CbxPrint = new QCheckBox(QStringLiteral("结账时打印账单"), this);
     CbxPrint->setObjectName(QStringLiteral("CbxPrint"));
     CbxPrint->setChecked(true);
-    CbxPrint->setEnabled(false);   // bill printing comes with the printing windows
     foot->addWidget(CbxPrint);
+    panddf = new QWidget(this);
+    panddf->setObjectName(QStringLiteral("panddf"));
+    auto* agent = new QHBoxLayout(panddf);
+    agent->addWidget(new QLabel(QStringLiteral("代定人："), panddf));
+    eddr = new QLineEdit(panddf);
+    eddr->setObjectName(QStringLiteral("eddr"));
+    agent->addWidget(eddr);
+    agent->addWidget(new QLabel(QStringLiteral("佣金金额："), panddf));
+    eddtc = new QLineEdit(QStringLiteral("0.00"), panddf);
+    eddtc->setObjectName(QStringLiteral("eddtc"));
+    agent->addWidget(eddtc);
+    eddrdh = new QLineEdit(panddf);
+    eddrdh->setObjectName(QStringLiteral("eddrdh"));
+    eddrdh->hide();
+    check_yj = new QCheckBox(QStringLiteral("打印佣金单"), panddf);
+    check_yj->setObjectName(QStringLiteral("check_yj"));
+    check_yj->setEnabled(false);
+    agent->addWidget(check_yj);
+    panddf->hide();
+    foot->addWidget(panddf);
+    // the commission receipt needs an agent
+    connect(eddr, &QLineEdit::textChanged, this, [this](const QString& t) {
+        check_yj->setEnabled(!t.trimmed().isEmpty());
+        if (t.trimmed().isEmpty()) check_yj->setChecked(false);
+    });
     BtnPd = button("BtnPd", QStringLiteral("抛单[F8"), this, true);
     btnjz = button("btnjz", QStringLiteral("结账 [+]"), this, true);
     BtnClose = button("BtnClose", QStringLiteral("取消[ESC]"), this, true);
@@ -239,6 +266,9 @@ void SettlementWindow::build()
     connect(btnjz, &QPushButton::clicked, this, [this] { settle(); });
     connect(BtnClose, &QPushButton::clicked, this, &QDialog::reject);
     connect(BtnPd, &QPushButton::clicked, this, [this] { openBillTransfer(); });
+    auto* printQd = findChild<QPushButton*>(QStringLiteral("BtnPrintQd"));
+    printQd->setEnabled(true);
+    connect(printQd, &QPushButton::clicked, this, [this] { printList(); });
     connect(EtBkzf, &QLineEdit::textChanged, this, [this] { recalculate(); });
     connect(EtBkzf, &QLineEdit::returnPressed, this, [this] {
         if (EtBkzf->text().trimmed().isEmpty()) return;
@@ -254,6 +284,11 @@ void SettlementWindow::showDraft()
     LblDzbl->setText(m_draft.planRatio);
     lblCt->setText(QStringLiteral("房间（") + m_draft.room + QStringLiteral("） 消费清单 合计："));
     LblYfxj->setText(m_draft.deposit.toString());
+    if (m_draft.agentBooked) {
+        panddf->show();
+        eddr->setText(m_draft.agentName);
+        eddrdh->setText(m_draft.agentPhone);
+    }
 
     // the first three further payment methods name their buttons
     for (int i = 0; i < 3; ++i) {
@@ -372,6 +407,7 @@ bool SettlementWindow::runSettle(const CheckoutRequest& req)
     sendCheckoutMessages(m_session, r.cardUses);
     m_services.refresh();
     m_settled = r.settledStays;
+    printSettled(req, r);
     accept();
     return true;
 }
@@ -513,6 +549,30 @@ bool SettlementWindow::methodKey(const QKeyEvent* event)
             return true;
         }
     return false;
+}
+
+void SettlementWindow::printList()
+{
+    printing::BillToPrint list;
+    list.lines = printing::BillLines::SettlementWork;
+    list.stayKey = m_draft.mainStay;
+    list.room = EtCth->text();
+    list.remark = EtZdbz->text().trimmed();
+    list.consumption = Money::parse(LblXfje->text());
+    list.discount = Money::parse(LblAllYhje->text());
+    printing::printBill(m_session, list);
+}
+
+// After the commit: a printer that fails shows its message, the bill stands.
+void SettlementWindow::printSettled(const CheckoutRequest& request, const CheckoutResult& result)
+{
+    if (!CbxPrint->isChecked()) return;
+    printing::BillToPrint bill = printing::settledBill(m_session.db, m_draft, request, result);
+    bill.withGuide = check_yj->isChecked();
+    bill.guide = eddr->text();
+    printing::printBill(m_session, bill);
+    if (check_yj->isChecked())
+        printing::printCommissionReceipt(m_session, {EtCth->text(), EtSsje->text(), eddr->text(), eddtc->text()});
 }
 
 void SettlementWindow::openBillTransfer()

@@ -83,6 +83,10 @@ private:
     void openFreeDiscount();
     // The key of a payment or discount button; true when it acted.
     bool methodKey(const QKeyEvent* event);
+    // Printing: the list of the work table, and after a settlement its bill
+    // and commission receipt.
+    void printList();
+    void printSettled(const settlement::CheckoutRequest& request, const settlement::CheckoutResult& result);
 
     Session& m_session;
     const DeskServices& m_services;
@@ -120,6 +124,11 @@ private:
     QLabel* LblFkfsSum = nullptr;
     QLineEdit* EtZdbz = nullptr;
     QCheckBox* CbxPrint = nullptr;
+    QWidget* panddf = nullptr;          // the booking agent
+    QLineEdit* eddr = nullptr;
+    QLineEdit* eddtc = nullptr;
+    QLineEdit* eddrdh = nullptr;
+    QCheckBox* check_yj = nullptr;
     QCheckBox* CheckBoxFkmx = nullptr;
     QStackedWidget* Notebook1 = nullptr;
     QTableWidget* lines = nullptr;      // cxGridDBTableView4

@@ -1,0 +1,25 @@
+// What a settled bill adds to its print: the payments by stored-value card,
+// voucher and bank card, and its members with their new points and balances.
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+#include "desk/printing/billreceipt.h"
+#include "desk/settlement/checkout.h"
+
+namespace lume::desk::printing {
+
+// Fills `bill`'s card, voucher and bank-card payments from the bill's payment
+// lines, and its members: `chosenCard` (the bill's member) first, then the
+// cards its payment lines name, each read again after the settlement wrote
+// it (a card not found is left out). Throws DbError.
+void addSettledFacts(const QSqlDatabase& db, BillToPrint& bill, const QString& chosenCard);
+
+// The bill a settlement just committed, as its print shows it: the work
+// table's lines, the totals, and the payments and members read back (a
+// database error there leaves them out; the bill still prints).
+BillToPrint settledBill(const QSqlDatabase& db, const settlement::SettlementDraft& draft,
+                        const settlement::CheckoutRequest& request, const settlement::CheckoutResult& result);
+
+} // namespace lume::desk::printing

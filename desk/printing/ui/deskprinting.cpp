@@ -1,0 +1,96 @@
+// Printing as the desk's windows call it.
+#include "desk/printing/ui/deskprinting.h"
+
+#include "desk/board/roomactions.h"
+#include "desk/domain/commandregistry.h"
+#include "desk/domain/deskservices.h"
+#include "desk/domain/session.h"
+#include "desk/printing/billreport.h"
+#include "desk/printing/receiptprinter.h"
+#include "desk/printing/roomlist.h"
+#include "desk/printing/ui/reportoutput.h"
+#include "foundation/base/messageservice.h"
+#include "foundation/db/datacontrol.h"
+
+namespace lume::desk {
+
+namespace printing {
+
+namespace {
+
+void printBillReport(const Session& session, const ReceiptSettings& s, const BillToPrint& bill)
+{
+    ReportJob job;
+    try {
+        job = billReport(session.db, s, bill, cashierOf(session));
+    } catch (const DbError& e) {
+        job.refusal = e.message();
+    }
+    if (!job.ok()) {
+        showInfo(job.refusal);
+        return;
+    }
+    if (job.rows.isEmpty()) return;
+    outputReport(ReportTemplate::Bill, job);
+}
+
+} // namespace
+
+void printBill(const Session& session, const BillToPrint& bill)
+{
+    const ReceiptSettings s = readReceiptSettings();
+    switch (s.mode()) {
+    case BillPrintMode::Receipt: printBillReceipt(session, bill); break;
+    case BillPrintMode::Report: printBillReport(session, s, bill); break;
+    case BillPrintMode::None: break;
+    }
+}
+
+void printCheckIn(const QSqlDatabase& db, const QString& operatorCode, const CheckInToPrint& checkIn)
+{
+    const ReceiptSettings s = readReceiptSettings();
+    if (s.mode() != BillPrintMode::Report) {
+        printCheckInReceipt(db, operatorCode, checkIn);
+        return;
+    }
+    ReportJob job;
+    job.preview = s.PjdyYl == u"Y";
+    try {
+        job.variables = checkInReportVariables(db, checkIn, operatorCode);
+    } catch (const DbError& e) {
+        showInfo(e.message());
+        return;
+    }
+    outputReport(ReportTemplate::CheckIn, job);
+}
+
+void printRoomList(const Session& session, const QString& room)
+{
+    std::optional<BillToPrint> list;
+    QString refusal;
+    try {
+        list = openStayList(session.db, room, &refusal);
+    } catch (const DbError& e) {
+        refusal = e.message();
+    }
+    if (!list) {
+        showError(refusal);
+        return;
+    }
+    list->memberCard = QStringLiteral("*");
+    list->memberName = QStringLiteral("*");
+    printBill(session, *list);
+}
+
+} // namespace printing
+
+void registerPrintingCommands(CommandRegistry& registry, Session& session, const DeskServices&)
+{
+    using PrintList = HandOver<RoomMenuItem::PrintList>;
+    registry.provideWindow<PrintList>([&session](const PrintList& request) {
+        if (!request.selected) return;
+        printing::printRoomList(session, request.selected->room);
+    });
+}
+
+} // namespace lume::desk

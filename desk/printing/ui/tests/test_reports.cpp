@@ -1,0 +1,128 @@
+// Bills and check-in receipts through their default report templates,
+// read back from the PDF; and the room menu's consumption list.
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "desk/board/roomactions.h"
+#include "desk/domain/commandregistry.h"
+#include "desk/domain/deskservices.h"
+#include "desk/printing/billreport.h"
+#include "desk/printing/checkinreceipt.h"
+#include "desk/printing/tests/printfixture.h"
+#include "desk/printing/ui/deskprinting.h"
+#include "desk/printing/ui/reportoutput.h"
+#include "foundation/base/clock.h"
+#include "foundation/base/gbk.h"
+#include "testsupport/desksession.h"
+#include "testsupport/fakemessages.h"
+#include "testsupport/pdftext.h"
+#include "testsupport/testdatabase.h"
+#include "testsupport/testmain.h"
+
+using namespace lume;
+using namespace lume::desk;
+using namespace lume::desk::printing;
+using namespace printfixture;
+using lume::test::FakeMessages;
+using lume::test::TestDatabase;
+
+class ReportsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { Clock::set(kNow); }
+    void cleanup() { Clock::reset(); }
+
+    void billThroughTheDefaultTemplate()
+    {
+        TestDatabase t;
+        ProgramFolder home;
+        const SettledStay stay = settledStay(t.db());
+        QVERIFY(!stay.bill.isEmpty());
+        BillToPrint bill = billOf(stay);
+        bill.memberCard = QStringLiteral("M001");
+        bill.memberName = QStringLiteral("O'Brien");
+        ReceiptSettings s;
+        const ReportJob job = billReport(t.db(), s, bill, {"888", "收银员"});
+        QVERIFY(job.ok());
+        const QString pdf = home.path() + QStringLiteral("/bill.pdf");
+        QVERIFY(reportToPdf(ReportTemplate::Bill, job, pdf));
+        const QString text = lume::test::pdfText(pdf);
+        for (const char* expected : {"O'Brien", "房间:B301", "单号:ZD240305001", "回锅肉", "羊肉汤锅", "矿泉水",
+                                     "消费总额:204.00", "优惠金额:66.80", "挂账金额:100.00", "应收金额:37.20",
+                                     "收银:888|收银员", "M001\\王会员,总积分120,卡余额380.5元;"})
+            QVERIFY2(text.contains(QString::fromUtf8(expected)), qPrintable(QString::fromUtf8(expected) + "\n" + text));
+        // net quantities: the returned bottle is left out, water shows 2
+        QVERIFY(!text.contains(QStringLiteral("(退)")));
+    }
+
+    void checkInThroughTheDefaultTemplate()
+    {
+        TestDatabase t;
+        ProgramFolder home;
+        lume::test::StayOptions o;
+        o.rooms = {lume::test::StayRoom{.room = "B302", .price = Money::fromFen(26800), .nights = 2}};
+        const auto keys = lume::test::registerStay(t.db(), o);
+        QVERIFY(keys.ok);
+        QVERIFY(exec(t.db(), "insert into kfzl_temp select * from kfzl where kfzl_khbh=:a1", {keys.registration}));
+        const CheckInToPrint c{keys.registration, "欧阳'晓", "女", "身份证", "110101199001010022", "0", "", "现金",
+                               "李经理", ""};
+        ReportJob job;
+        job.variables = checkInReportVariables(t.db(), c, "888");
+        const QString pdf = home.path() + QStringLiteral("/checkin.pdf");
+        QVERIFY(reportToPdf(ReportTemplate::CheckIn, job, pdf));
+        const QString text = lume::test::pdfText(pdf);
+        for (const char* expected : {"宾客姓名:欧阳'晓", "房间号:B302", "房价:268.00", "预离日期:2024-03-07",
+                                     "大写:零元整", "证件编号:110101199001010022", "接待员工:888"})
+            QVERIFY2(text.contains(QString::fromUtf8(expected)), qPrintable(QString::fromUtf8(expected) + "\n" + text));
+    }
+
+    // The room menu's list: the open stay's lines on the receipt printer; a
+    // room without its one open stay is refused.
+    void listFromTheRoomMenu_data()
+    {
+        QTest::addColumn<QString>("room");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("open stay") << "B301" << "";
+        QTest::newRow("no open stay") << "B303" << printMsg::NotConsuming;
+    }
+    void listFromTheRoomMenu()
+    {
+        QFETCH(QString, room);
+        QFETCH(QString, message);
+        TestDatabase t;
+        FakeMessages messages;
+        ProgramFolder home;
+        home.receiptSettings(receiptPrinter());
+        PrinterFolder printer;
+        lume::test::StayOptions o;
+        o.rooms = {lume::test::StayRoom{.room = "B301", .price = Money::fromFen(28800)}};
+        const auto keys = lume::test::registerStay(t.db(), o);
+        QVERIFY(keys.ok);
+        QVERIFY(!lume::test::addLines(t.db(), keys.stay(), {lume::test::Line{}}).isEmpty());
+        auto session = lume::test::deskSession(t.db());
+        CommandRegistry registry;
+        DeskServices services;
+        registerPrintingCommands(registry, *session, services);
+        using PrintList = HandOver<RoomMenuItem::PrintList>;
+        QVERIFY(registry.hasWindow<PrintList>());
+        registry.openWindow(PrintList{SelectedRoom{room, QString(), QString(), QString()}});
+
+        const QList<QByteArray> jobs = printer.jobs();
+        if (!message.isEmpty()) {
+            QCOMPARE(messages.texts(), QStringList{message});
+            QVERIFY(jobs.isEmpty());
+            return;
+        }
+        QVERIFY2(messages.texts().isEmpty(), qPrintable(messages.texts().join(u'\n')));
+        QCOMPARE(jobs.size(), 1);
+        const QString receipt = gbk::decode(jobs.first());
+        QVERIFY(receipt.contains(QStringLiteral("标识:消费清单")));
+        QVERIFY(receipt.contains(QStringLiteral("房间:B301")));
+        QVERIFY(receipt.contains(QStringLiteral("矿泉水")));
+        // the room charge and the water
+        QVERIFY2(receipt.contains(QStringLiteral("当前消费总额:298.00\n")), qPrintable(receipt));
+    }
+};
+
+LUME_TEST_MAIN(ReportsTest)
+#include "test_reports.moc"
