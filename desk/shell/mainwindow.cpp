@@ -7,6 +7,7 @@
 #include "desk/orders/ui/ordercommands.h"
 #include "desk/settlement/ui/billgroupcommands.h"
 #include "desk/checkin/ui/doorcardcommands.h"
+#include "desk/accounts/ui/accountcommands.h"
 #include "desk/shell/shellcommands.h"
 
 #include <QAction>
@@ -65,6 +66,7 @@ void registerDeskAreas(CommandRegistry& registry, Session& session, const DeskSe
     registerOrderCommands(registry, session, services);
     registerBillGroupCommands(registry, session, services);
     registerDoorCardCommands(registry, session, services);
+    registerAccountCommands(registry, session, services);
 }
 
 MainWindow::MainWindow(Session& session, const AreaRegistrar& areas, QWidget* parent)
