@@ -7,6 +7,7 @@
 #include "desk/checkin/billnumbers.h"
 #include "desk/checkin/onetransaction.h"
 #include "desk/domain/rightstable.h"
+#include "desk/settlement/payments.h"
 #include "desk/settlement/settlementdraft.h"
 #include "foundation/base/clock.h"
 #include "foundation/db/datacontrol.h"
@@ -18,9 +19,6 @@ namespace lume::desk::accounts {
 namespace {
 
 const QString kPrefix = QStringLiteral("HK");
-const QString kCash = QStringLiteral("现金");
-const QString kStoredValue = QStringLiteral("储值卡");
-const QString kVoucher = QStringLiteral("代金券");
 const QString kRepaymentKind = QStringLiteral("挂账回款");
 const QString kNoRoom = QStringLiteral("无");
 
@@ -37,7 +35,7 @@ const QString kWorkRows = QStringLiteral(" from zdfkmxkftemp where zdfkmx_zdh=:a
 DebtCustomer customerOf(const QString& code, const QString& name)
 {
     const QString c = code.trimmed();
-    if (c.isEmpty() || c == u"*" || c == kGeneralGuest) return DebtCustomer{};
+    if (c.isEmpty() || c == u"*" || c == settlement::kOrdinaryGuest) return DebtCustomer{};
     return DebtCustomer{c, name.trimmed()};
 }
 
@@ -78,6 +76,11 @@ TickedBills readTickedBills(QSqlQuery& q, const QStringList& numbers, bool lock)
 
 } // namespace
 
+settlement::PaymentTarget repaymentTarget(const Session& session, const QString& workKey, const DebtCustomer& customer)
+{
+    return settlement::PaymentTarget{workKey, session.account.code, kNoRoom, customer.name};
+}
+
 RepaymentOpening openRepayment(Session& session, const QStringList& bills)
 {
     RepaymentOpening o;
@@ -108,7 +111,7 @@ RepaymentOpening openRepayment(Session& session, const QStringList& bills)
         mustOpen(q,
                  QStringLiteral("select fkfs_bh,fkfs_mc from fkfs where Fkfs_mc<>:a1 and Fkfs_mc<>:a2 and Fkfs_mc<>:a3 "
                                 "and Fkfs_mc<>:a4 and Fkfs_mc<>:a5 and Fkfs_mc<>:a6 order by Fkfs_sx limit 3"),
-                 {kCash, kStoredValue, kVoucher, QStringLiteral("银行卡"), QStringLiteral("会员挂账"),
+                 {settlement::kCashMethod, settlement::kStoredValueMethod, settlement::kVoucherMethod, settlement::kBankCardMethod, QStringLiteral("会员挂账"),
                   QStringLiteral("免单金额")});
         while (q.next()) o.otherMethods << PaymentMethod{q.value(0).toString(), q.value(1).toString()};
         o.ok = true;
@@ -192,7 +195,7 @@ RepaymentResult repayDebts(Session& session, const RepaymentRequest& request)
                          "(:a1,:a2,:a3,:a3,:a4,:a4,0,0,0,:a5,:a6,:a7,:a8,:a9,:a10,'gzhk',:a11,:a12,:a13,0,'N',0,0,"
                          ":a14,:a15,:a10,' ',0,:a8,0,'','')"),
                      {number, kNoRoom, now, today, t.received().toString(), t.paid.toString(), t.change.toString(),
-                      t.waived.toString(), kCash, op, kRepaymentKind, customer.code, customer.name,
+                      t.waived.toString(), settlement::kCashMethod, op, kRepaymentKind, customer.code, customer.name,
                       request.remark.trimmed(), session.siteCode()});
 
             // The cash the hotel keeps, as the settlement records it.
@@ -201,7 +204,7 @@ RepaymentResult repayDebts(Session& session, const RepaymentRequest& request)
                 mustExec(q,
                          QStringLiteral("insert into zdfkmxkf (") + kPaymentColumns
                              + QStringLiteral(") values (:a1,:a2,:a3,:a4,' ',' ',' ',:a5,:a6,:a7,:a3,:a8,:a9)"),
-                         {cashKey, number, kCash, keptCash.toString(), now, op, kNoRoom, customer.name,
+                         {cashKey, number, settlement::kCashMethod, keptCash.toString(), now, op, kNoRoom, customer.name,
                           kRepaymentKind});
             mustExec(q,
                      QStringLiteral("insert into zdfkmxkf (") + kPaymentColumns
@@ -210,17 +213,17 @@ RepaymentResult repayDebts(Session& session, const RepaymentRequest& request)
                                           "zdfkmx_bkmx,zdfkmx_lx")
                          + kWorkRows,
                      {request.workKey, op, number});
-            if (session.chainMode != u"Y")
-                mustExec(q,
-                         QStringLiteral("update hy set hy_kye=hy_kye-c.paid from (select zdfkmx_hybh as card,"
-                                        "sum(zdfkmx_fkje) as paid")
-                             + kWorkRows
-                             + QStringLiteral(" and zdfkmx_fkfs=:a3 group by zdfkmx_hybh) c where hy.Hy_Bh=c.card"),
-                         {request.workKey, op, kStoredValue});
-            mustExec(q,
-                     QStringLiteral("update Djqgl set Djqglzt='2' where Djqglbh in (select zdfkmx_djqh") + kWorkRows
-                         + QStringLiteral(" and zdfkmx_fkfs=:a3 and trim(coalesce(zdfkmx_djqh,''))<>'')"),
-                     {request.workKey, op, kVoucher});
+            // Stored value only while it covers the payment, vouchers only
+            // while still usable: otherwise another station took them first.
+            const settlement::PaymentTarget target = repaymentTarget(session, request.workKey, customer);
+            if (session.chainMode != u"Y" && !settlement::debitStoredValue(q, target)) {
+                refusal = repaymentMsg::BalanceTaken;
+                return false;
+            }
+            if (!settlement::markVouchersUsed(q, target, Clock::today())) {
+                refusal = repaymentMsg::VoucherTaken;
+                return false;
+            }
             mustExec(q, QStringLiteral("delete") + kWorkRows, {request.workKey, op});
 
             r.shares = spreadRepayment(ticked.bills, t.received(), t.waived);

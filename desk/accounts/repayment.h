@@ -13,6 +13,7 @@
 
 #include "desk/accounts/repaymentwalk.h"
 #include "desk/domain/session.h"
+#include "desk/settlement/payments.h"
 #include "foundation/base/money.h"
 
 namespace lume::desk::accounts {
@@ -27,15 +28,15 @@ inline const QString MixedCustomers = QStringLiteral("所选挂账单属于不�
 inline const QString Changed = QStringLiteral("所选挂账单已被其它操作员结账或已变动，本次结账未执行！");
 inline const QString WaiverTooLarge = QStringLiteral("免单金额不能大于未付的欠款金额！");
 inline const QString OtherPaymentsTooLarge = QStringLiteral("其它方式的付款金额超出了欠款金额,不允许结帐！");
+inline const QString BalanceTaken = QStringLiteral("储值卡余额不足，本次结账未执行！");
+inline const QString VoucherTaken = QStringLiteral("代金券已被使用，本次结账未执行！");
 } // namespace repaymentMsg
 
-// The customer text of a bill without a member.
-inline const QString kGeneralGuest = QStringLiteral("普通宾客");
-
+// A bill's customer; "普通宾客" for a bill without a member.
 struct DebtCustomer {
-    QString code = kGeneralGuest;
-    QString name = kGeneralGuest;
-    bool isMember() const { return code != kGeneralGuest; }
+    QString code = settlement::kOrdinaryGuest;
+    QString name = settlement::kOrdinaryGuest;
+    bool isMember() const { return code != settlement::kOrdinaryGuest; }
 };
 
 // A payment method with a button of its own in the repayment window.
@@ -60,16 +61,21 @@ struct RepaymentOpening {
 // left and reads the methods other than the built-in ones.
 RepaymentOpening openRepayment(Session& session, const QStringList& bills);
 
+// Where the payment dialogs put the repayment's work rows and what they
+// record of it: no room ("无") and the customer's name.
+settlement::PaymentTarget repaymentTarget(const Session& session, const QString& workKey,
+                                          const DebtCustomer& customer);
+
 struct RepaymentRequest {
-    QStringList bills;             // the ticked debt bills
-    QString workKey;               // RepaymentOpening::workKey
-    Money owedShown;               // the debt the window showed
-    std::optional<Money> cash;     // nothing: the cash box is blank
-    Money waived;
-    QString remark;
+    QStringList bills{};           // the ticked debt bills
+    QString workKey{};             // RepaymentOpening::workKey
+    Money owedShown{};             // the debt the window showed
+    std::optional<Money> cash{};   // nothing: the cash box is blank
+    Money waived{};
+    QString remark{};
     // Runs after every statement succeeded, just before the commit; tests
     // fail there to prove the rollback.
-    std::function<void(QSqlQuery&)> beforeCommit;
+    std::function<void(QSqlQuery&)> beforeCommit{};
 };
 
 struct RepaymentResult {
@@ -82,7 +88,8 @@ struct RepaymentResult {
 
 // Repays the ticked bills in one transaction under their row locks: the
 // repayment bill ("gzhk"), its payment lines (the work rows and the cash
-// kept: tendered minus change), stored-value balances and vouchers used, each
+// kept: tendered minus change), stored-value balances (only while they cover
+// the payment) and vouchers used (only while usable), each
 // reached bill's debt lowered (settled at zero) with its repayment line, and
 // the operation log. The bills are walked in bill-number order. Refused, with
 // nothing written, when the bills changed since the window opened, belong to

@@ -236,25 +236,29 @@ private slots:
     void refused_data()
     {
         QTest::addColumn<QString>("cash");
-        QTest::addColumn<QString>("card");
+        QTest::addColumn<QString>("method");   // of a work row
+        QTest::addColumn<QString>("card");     // its amount; empty: none
         QTest::addColumn<QString>("waived");
         QTest::addColumn<bool>("waiverRight");
         QTest::addColumn<QString>("owedShown");
         QTest::addColumn<QString>("message");
 
-        QTest::newRow("waiver while part is owed") << "100" << "" << "10" << true << "150" << repaymentMsg::WaiverWhileOwing;
-        QTest::newRow("waiver without the right") << "140" << "" << "10" << false << "150"
+        QTest::newRow("waiver while part is owed") << "100" << "银行卡" << "" << "10" << true << "150" << repaymentMsg::WaiverWhileOwing;
+        QTest::newRow("waiver without the right") << "140" << "银行卡" << "" << "10" << false << "150"
                                                   << QStringLiteral("操作权限受限！");
-        QTest::newRow("waiver beyond what is unpaid") << "150" << "" << "0.01" << true << "150"
+        QTest::newRow("waiver beyond what is unpaid") << "150" << "银行卡" << "" << "0.01" << true << "150"
                                                       << repaymentMsg::WaiverTooLarge;
-        QTest::newRow("card beyond the debt") << "10" << "160" << "0" << true << "150"
+        QTest::newRow("card beyond the debt") << "10" << "银行卡" << "160" << "0" << true << "150"
                                               << repaymentMsg::OtherPaymentsTooLarge;
-        QTest::newRow("debt changed since the window opened") << "150" << "" << "0" << true << "140"
+        QTest::newRow("debt changed since the window opened") << "150" << "银行卡" << "" << "0" << true << "140"
                                                               << repaymentMsg::Changed;
+        QTest::newRow("stored value above the balance") << "0" << "储值卡" << "150" << "0" << true << "150"
+                                                        << repaymentMsg::BalanceTaken;
     }
     void refused()
     {
         QFETCH(QString, cash);
+        QFETCH(QString, method);
         QFETCH(QString, card);
         QFETCH(QString, waived);
         QFETCH(bool, waiverRight);
@@ -268,7 +272,9 @@ private slots:
         session->account.code = QStringLiteral("888");
         if (!waiverRight) session->account.rightFlags.insert(QStringLiteral("kf_skcz"), QStringLiteral("2222222212"));
         const RepaymentOpening o = openRepayment(*session, {d.first, d.second});
-        if (!card.isEmpty()) QVERIFY(addWorkRow(t.db(), o.workKey, "银行卡", card));
+        if (!card.isEmpty()) QVERIFY(addWorkRow(t.db(), o.workKey, method, card, "M001"));
+        // what the member's card holds
+        QVERIFY(lume::test::exec(t.db(), "update hy set hy_kye=100 where hy_bh='M001'"));
         const QString before = snapshot(t.db());
 
         const RepaymentResult r =

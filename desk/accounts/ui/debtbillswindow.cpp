@@ -1,6 +1,7 @@
 // The debt-bill list window.
 #include "desk/accounts/ui/debtbillswindow.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -15,11 +16,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "desk/accounts/ui/debtlistreport.h"
 #include "desk/domain/deskservices.h"
 #include "desk/domain/session.h"
 #include "foundation/base/clock.h"
 #include "foundation/base/messageservice.h"
 #include "foundation/db/datacontrol.h"
+#include "foundation/report/reportrenderer.h"
 #include "foundation/ui/modalwindow.h"
 
 namespace lume::desk {
@@ -77,8 +80,8 @@ void DebtBillsWindow::build()
     BtnHkcx = button("BtnHkcx", QStringLiteral("回款查询"), this);
     TransparentButton1 = button("TransparentButton1", QStringLiteral("打印"), this);
     TransparentButton2 = button("TransparentButton2", QStringLiteral("退出"), this);
-    // the repayment query, the list's report and its export come later
-    for (QPushButton* later : {BtnDc, BtnHkcx, TransparentButton1}) later->setEnabled(false);
+    // the repayment query and the list's export come later
+    for (QPushButton* later : {BtnDc, BtnHkcx}) later->setEnabled(false);
     for (QPushButton* b : {BtnJz, BtnDc, BtnHkcx, TransparentButton1, TransparentButton2}) tools->addWidget(b);
     tools->addStretch();
 
@@ -172,6 +175,13 @@ void DebtBillsWindow::build()
 
     connect(BtnJz, &QPushButton::clicked, this, [this] { repayTicked(); });
     connect(TransparentButton2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(TransparentButton1, &QPushButton::clicked, this, [this] {
+        if (m_rows.isEmpty()) return;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const report::ReportData data = printData();
+        QApplication::restoreOverrideCursor();
+        report::previewReport(debtListTemplate(), data, this);
+    });
     connect(BtnFind, &QToolButton::clicked, this, [this] { search(); });
     connect(bills, &QTableWidget::cellClicked, this, [this](int row, int) {
         showLines(row);
@@ -341,6 +351,15 @@ void DebtBillsWindow::repayTicked()
     connect(window, &QDialog::finished, this, [&repaid, window] { repaid = window->repaid(); });
     showModal(window, m_services.openWindow);
     if (repaid) search();
+}
+
+report::ReportData DebtBillsWindow::printData() const
+{
+    const auto moment = [](const QDateEdit* d, const QTimeEdit* t) {
+        return d->date().toString(QStringLiteral("yyyy-MM-dd")) + u' ' + t->time().toString(QStringLiteral("HH:mm:ss"));
+    };
+    return debtListData(m_rows, moment(DateBegin, TimeBegin), moment(DateEnd, TimeEnd),
+                        m_session.account.code + QStringLiteral(" | ") + m_session.account.name);
 }
 
 void DebtBillsWindow::refreshMembers(const QString& text)

@@ -9,6 +9,7 @@
 
 #include "desk/accounts/debtlist.h"
 #include "desk/accounts/ui/repaymentwindow.h"
+#include "foundation/report/reportdata.h"
 
 class QComboBox;
 class QDateEdit;
@@ -43,6 +44,8 @@ public:
     QStringList tickedBills() const;
     // BtnJz: the repayment of the ticked bills.
     void repayTicked();
+    // What 打印 prints: the list with its range and the operator.
+    report::ReportData printData() const;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

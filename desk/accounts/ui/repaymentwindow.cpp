@@ -101,9 +101,9 @@ void RepaymentWindow::build()
     root->addLayout(head);
     LblZdh = new QLabel(this);
     LblZdh->setObjectName(QStringLiteral("LblZdh"));
-    LblHybh = new QLabel(kGeneralGuest, this);
+    LblHybh = new QLabel(settlement::kOrdinaryGuest, this);
     LblHybh->setObjectName(QStringLiteral("LblHybh"));
-    LblXm = new QLabel(kGeneralGuest, this);
+    LblXm = new QLabel(settlement::kOrdinaryGuest, this);
     LblXm->setObjectName(QStringLiteral("LblXm"));
     head->addWidget(new QLabel(QStringLiteral("还款单号："), this), 0, 0);
     head->addWidget(LblZdh, 0, 1);
@@ -203,8 +203,19 @@ void RepaymentWindow::build()
     connect(EtXj, &QLineEdit::returnPressed, this, [this] { BtnOK->click(); });
 }
 
-QString RepaymentWindow::customerName() const { return LblXm->text(); }
-QString RepaymentWindow::customerCode() const { return LblHybh->text(); }
+settlement::PaymentTarget RepaymentWindow::paymentTarget() const
+{
+    return repaymentTarget(m_session, m_opening.workKey, m_opening.customer);
+}
+
+bool RepaymentWindow::hasMember() const { return m_opening.customer.isMember() || !m_payingCard.isEmpty(); }
+
+QString RepaymentWindow::memberNumber() const
+{
+    return m_opening.customer.isMember() ? m_opening.customer.code : m_payingCard;
+}
+
+void RepaymentWindow::attachMember(const settlement::Member& member) { m_payingCard = member.number; }
 
 Money RepaymentWindow::waiverLimit() const { return std::max(Money(), m_totals.owed - m_totals.paid); }
 
@@ -243,14 +254,15 @@ void RepaymentWindow::reloadPayments()
     recalculate();
 }
 
-void RepaymentWindow::paymentTaken(const QString& method, int otherIndex, Money amount)
+void RepaymentWindow::paymentAdded(const settlement::PaymentLine& line)
 {
     QLabel* total = nullptr;
-    if (method == u"储值卡") total = findChild<QLabel*>(QStringLiteral("LblCzk"));
-    else if (method == u"代金券") total = findChild<QLabel*>(QStringLiteral("LblDjq"));
-    else if (method == u"银行卡") total = findChild<QLabel*>(QStringLiteral("LblYhk"));
-    else if (otherIndex >= 0) total = findChild<QLabel*>(QStringLiteral("Lbl%1").arg(otherIndex));
-    addToTotal(total, amount);
+    const int other = otherMethodNames().indexOf(line.method);
+    if (line.method == settlement::kStoredValueMethod) total = findChild<QLabel*>(QStringLiteral("LblCzk"));
+    else if (line.method == settlement::kVoucherMethod) total = findChild<QLabel*>(QStringLiteral("LblDjq"));
+    else if (line.method == settlement::kBankCardMethod) total = findChild<QLabel*>(QStringLiteral("LblYhk"));
+    else if (other >= 0) total = findChild<QLabel*>(QStringLiteral("Lbl%1").arg(other));
+    addToTotal(total, line.amount);
     reloadPayments();
 }
 

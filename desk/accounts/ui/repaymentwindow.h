@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "desk/accounts/repayment.h"
+#include "desk/settlement/ui/paymenthost.h"
 
 class QCheckBox;
 class QLabel;
@@ -20,7 +21,7 @@ namespace lume::desk {
 class Session;
 
 // Debt repayment window (TFqkdjhk).
-class RepaymentWindow : public QDialog {
+class RepaymentWindow : public QDialog, public PaymentHost {
     Q_OBJECT
 public:
     // The payment buttons the payment dialogs serve.
@@ -38,17 +39,19 @@ public:
     // tell when nothing is left to collect).
     void setPaymentDialogs(PaymentDialogs dialogs) { m_dialogs = std::move(dialogs); }
 
-    // What the payment dialogs read and write back.
-    QString paymentKey() const { return m_opening.workKey; }
-    QString customerName() const;
-    QString customerCode() const;
-    Money stillDue() const { return m_totals.stillDue; }
+    // What the payment dialogs read and write back. The repayment's
+    // customer is the ticked bills'; a member card named here only pays.
+    Session& paymentSession() override { return m_session; }
+    settlement::PaymentTarget paymentTarget() const override;
+    Money amountDue() const override { return m_totals.stillDue; }
+    Money stillDue() const override { return m_totals.stillDue; }
+    bool hasMember() const override;
+    QString memberNumber() const override;
+    void attachMember(const settlement::Member& member) override;
+    void paymentAdded(const settlement::PaymentLine& line) override;
+    void setWaived(Money waived) override;
     // The most a waiver may be: the debt not paid otherwise.
     Money waiverLimit() const;
-    // A payment line was added to the work table: `method` is the method's
-    // name, `otherIndex` its index among the other methods (-1: none).
-    void paymentTaken(const QString& method, int otherIndex, Money amount);
-    void setWaived(Money waived);
     // The other methods' names, in the order of Btn0…Btn2.
     QStringList otherMethodNames() const;
 
@@ -72,6 +75,7 @@ private:
     PaymentDialogs m_dialogs;
     bool m_opened = false;
     bool m_repaid = false;
+    QString m_payingCard;   // a member card named by the member-card button
 
     QLabel* LblZdh = nullptr;
     QLabel* LblHybh = nullptr;

@@ -12,12 +12,16 @@
 #include <QToolButton>
 
 #include "desk/accounts/tests/debtfixture.h"
+#include <QTimer>
+
 #include "desk/accounts/ui/debtbillswindow.h"
+#include "desk/accounts/ui/debtlistreport.h"
 #include "desk/accounts/ui/repaymentwindow.h"
 #include "desk/domain/deskservices.h"
 #include "foundation/base/clock.h"
 #include "testsupport/desksession.h"
 #include "testsupport/fakemessages.h"
+#include "testsupport/pdftext.h"
 #include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"
 
@@ -207,6 +211,74 @@ private slots:
         find->setText(a.right(4));
         w.findChild<QToolButton*>("BtnFind")->click();
         QCOMPARE(gridText(grid), a + "/100.00/");
+    }
+
+    // 打印 previews the list's report: its range, a row per bill with what
+    // was repaid, the totals and the operator.
+    void printedList()
+    {
+        TestDatabase t;
+        FakeMessages messages;
+        QVERIFY(seedMembers(t.db()));
+        const QString a = debtBill(t.db(), "B301", Money::fromFen(10000), Money::fromFen(10000));
+        const QString b = debtBill(t.db(), "B302", Money::fromFen(8000), Money::fromFen(5000));
+        auto s = session(t.db());
+        s->account.name = QStringLiteral("收银甲");
+        const auto opening = accounts::openRepayment(*s, {b});
+        QVERIFY(accounts::repayDebts(*s, {.bills = {b}, .workKey = opening.workKey, .owedShown = opening.owed,
+                                          .cash = Money::fromFen(2000)})
+                    .ok);
+        DeskServices services;
+        DebtBillsWindow w(*s, services);
+
+        const QString text = lume::test::renderedReportPages(debtListTemplate(), w.printData()).join(u'\f');
+        for (const QString& expected :
+             {QStringLiteral("挂账单信息"), QStringLiteral("起始时间：2024-03-05 00:00:00"),
+              QStringLiteral("结束时间：2024-03-05 23:59:59"), a, b, QStringLiteral("20.00"), QStringLiteral("130.00"),
+              QStringLiteral("180.00"), QStringLiteral("操 作 员：888 | 收银甲")})
+            QVERIFY2(text.contains(expected), qPrintable(expected + "\n" + text));
+
+        bool previewed = false;
+        QTimer::singleShot(0, [&previewed] {
+            QWidget* preview = QApplication::activeModalWidget();
+            previewed = preview && preview->objectName() == u"ReportPreview";
+            if (preview) preview->close();
+        });
+        w.findChild<QPushButton*>("TransparentButton1")->click();
+        QVERIFY(previewed);
+    }
+
+    // A payment dialog adds its line through the window's payment host: the
+    // method's total, what is left and the list of lines follow, and the
+    // repayment takes the line with the cash.
+    void paymentFromADialog()
+    {
+        TestDatabase t;
+        FakeMessages messages;
+        QVERIFY(seedMembers(t.db()));
+        const QString a = debtBill(t.db(), "B301", Money::fromFen(10000), Money::fromFen(10000));
+        auto s = session(t.db());
+        RepaymentWindow w(*s, {a});
+        PaymentHost& host = w;
+        QCOMPARE(host.stillDue().toString(), QStringLiteral("100.00"));
+        QVERIFY(host.hasMember());
+        QCOMPARE(host.memberNumber(), QStringLiteral("M001"));
+        settlement::PaymentLine line;
+        line.method = settlement::kBankCardMethod;
+        line.amount = Money::fromFen(3000);
+        settlement::addPaymentLine(t.db(), host.paymentTarget(), line);
+        host.paymentAdded(line);
+        QCOMPARE(w.findChild<QLabel*>("LblYhk")->text(), QStringLiteral("30.00"));
+        QVERIFY(w.findChild<QLabel*>("LblYhk")->font().bold());
+        QCOMPARE(w.findChild<QLabel*>("LblHys")->text(), QStringLiteral("70.00"));
+        QCOMPARE(w.findChild<QTableWidget*>("cxGridDBTableView1")->rowCount(), 1);
+
+        QTest::keyClicks(w.findChild<QLineEdit*>("EtXj"), "70");
+        w.findChild<QPushButton*>("BtnOK")->click();
+        QVERIFY(w.repaid());
+        QCOMPARE(scalar(t.db(), "select string_agg(zdfkmx_fkfs||'/'||zdfkmx_fkje||'/'||zdfkmx_fjh||'/'||zdfkmx_bkmx, ',' "
+                                "order by zdfkmx_fkfs) from zdfkmxkf where zdfkmx_zdh like 'HK%'"),
+                 QStringLiteral("现金/70.00/无/王会员,银行卡/30.00/无/王会员"));
     }
 
     // The window's refusals: a payment button with nothing left to collect,
