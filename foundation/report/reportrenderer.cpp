@@ -2,6 +2,7 @@
 #include "foundation/report/reportrenderer.h"
 
 #include "foundation/base/money.h"
+#include "foundation/report/valueformat.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -12,7 +13,6 @@
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
-#include <QRegularExpression>
 
 namespace lume::report {
 
@@ -20,57 +20,6 @@ namespace {
 
 constexpr double kEpsilon = 1e-6;
 constexpr int kSumScale = 6;   // decimals a sum keeps before its format rounds it
-
-// The number of decimals and the grouping of a number format, false when the
-// format is not one ("0", "0.00", "#,##0.000").
-bool parseNumberFormat(const QString& format, int* decimals, bool* grouping)
-{
-    static const QRegularExpression numberFormat(QStringLiteral("^[#,]*0*(\\.0*)?$"));
-    if (format.isEmpty() || !numberFormat.match(format).hasMatch()) return false;
-    const int dot = format.indexOf(u'.');
-    *decimals = dot < 0 ? 0 : int(format.size() - dot - 1);
-    *grouping = format.contains(u',');
-    return true;
-}
-
-// A number's exact decimal text: numeric columns arrive as texts, doubles are
-// written with enough digits to round back.
-QString decimalText(const QVariant& value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return QString::number(value.toDouble(), 'f', 10);
-    default:
-        return value.toString().trimmed();
-    }
-}
-
-QString groupThousands(const QString& text)
-{
-    const bool negative = text.startsWith(u'-');
-    const QString body = negative ? text.mid(1) : text;
-    const int dot = body.indexOf(u'.');
-    QString whole = dot < 0 ? body : body.left(dot);
-    for (qsizetype i = whole.size() - 3; i > 0; i -= 3) whole.insert(i, u',');
-    return (negative ? QStringLiteral("-") : QString()) + whole + (dot < 0 ? QString() : body.mid(dot));
-}
-
-QString plainText(const QVariant& value)
-{
-    if (value.isNull()) return {};
-    switch (value.typeId()) {
-    case QMetaType::QDate:
-        return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
-    case QMetaType::QDateTime:
-        return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return QString::number(value.toDouble(), 'g', 15);
-    default:
-        return value.toString();
-    }
-}
 
 // A scaled sum without trailing zeros: "12.5", "3".
 QString shortDecimal(int64_t scaled, int scale)
@@ -90,7 +39,7 @@ QString sumOfColumn(const ReportData& data, const QString& column, const QString
     int64_t total = 0;
     for (const QVariantList& row : data.rows()) {
         int64_t v = 0;
-        if (c < row.size() && parseScaledDecimal(decimalText(row.at(c)), kSumScale, &v)) total += v;
+        if (c < row.size() && parseScaledDecimal(exactDecimalText(row.at(c)), kSumScale, &v)) total += v;
     }
     const QString exact = shortDecimal(total, kSumScale);
     return format.isEmpty() ? exact : formatValue(exact, format);
@@ -156,7 +105,11 @@ void paintItem(QPainter& p, const ReportItem& item, const QString& text, const Q
         p.setPen(Qt::black);
         const QRectF r = toDevice(item.rect);
         const int flags = int(item.align) | (item.wrap ? Qt::TextWordWrap : 0);
+        // A long value stays in its box instead of running over its neighbours.
+        p.save();
+        p.setClipRect(r);
         p.drawText(r, flags, text);
+        p.restore();
         if (item.lineWidth > 0) {
             p.setPen(pen(item.lineWidth));
             p.setBrush(Qt::NoBrush);
@@ -183,24 +136,6 @@ void paintItem(QPainter& p, const ReportItem& item, const QString& text, const Q
 }
 
 } // namespace
-
-QString formatValue(const QVariant& value, const QString& format)
-{
-    if (format.isEmpty() || value.isNull()) return plainText(value);
-    int decimals = 0;
-    bool grouping = false;
-    if (parseNumberFormat(format, &decimals, &grouping)) {
-        int64_t scaled = 0;
-        if (!parseScaledDecimal(decimalText(value), decimals, &scaled)) return plainText(value);
-        const QString text = formatScaledDecimal(scaled, decimals);
-        return grouping ? groupThousands(text) : text;
-    }
-    if (value.typeId() == QMetaType::QDate) return value.toDate().toString(format);
-    QDateTime moment = value.toDateTime();
-    if (!moment.isValid() && value.typeId() == QMetaType::QString)
-        moment = QDateTime::fromString(value.toString().trimmed(), Qt::ISODate);
-    return moment.isValid() ? moment.toString(format) : plainText(value);
-}
 
 QString resolveText(const ReportItem& item, const ReportData& data, int row, int page, int pageCount)
 {

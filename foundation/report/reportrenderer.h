@@ -4,6 +4,7 @@
 
 #include "foundation/report/reportdata.h"
 #include "foundation/report/reporttemplate.h"
+#include "foundation/report/valueformat.h"
 
 #include <QString>
 
@@ -30,9 +31,6 @@ PageLayoutPlan layOutPages(const ReportTemplate& tpl, const ReportData& data);
 
 // The text a text item prints for a row (-1 outside the data band) on a page.
 QString resolveText(const ReportItem& item, const ReportData& data, int row, int page, int pageCount);
-// A value in a number or date format; values that are not numbers or dates,
-// and an empty format, give the plain text.
-QString formatValue(const QVariant& value, const QString& format);
 
 // Paints the laid-out pages on a device whose page layout is already set.
 bool paintReport(const ReportTemplate& tpl, const ReportData& data, QPagedPaintDevice& device);
