@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -23,6 +24,7 @@
 #include "foundation/base/messageservice.h"
 #include "foundation/db/datacontrol.h"
 #include "foundation/report/reportrenderer.h"
+#include "foundation/report/spreadsheetexport.h"
 #include "foundation/ui/modalwindow.h"
 
 namespace lume::desk {
@@ -80,8 +82,8 @@ void DebtBillsWindow::build()
     BtnHkcx = button("BtnHkcx", QStringLiteral("回款查询"), this);
     TransparentButton1 = button("TransparentButton1", QStringLiteral("打印"), this);
     TransparentButton2 = button("TransparentButton2", QStringLiteral("退出"), this);
-    // the repayment query and the list's export come later
-    for (QPushButton* later : {BtnDc, BtnHkcx}) later->setEnabled(false);
+    // the repayment query comes later
+    BtnHkcx->setEnabled(false);
     for (QPushButton* b : {BtnJz, BtnDc, BtnHkcx, TransparentButton1, TransparentButton2}) tools->addWidget(b);
     tools->addStretch();
 
@@ -175,6 +177,7 @@ void DebtBillsWindow::build()
 
     connect(BtnJz, &QPushButton::clicked, this, [this] { repayTicked(); });
     connect(TransparentButton2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(BtnDc, &QPushButton::clicked, this, [this] { exportList(); });
     connect(TransparentButton1, &QPushButton::clicked, this, [this] {
         if (m_rows.isEmpty()) return;
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -360,6 +363,26 @@ report::ReportData DebtBillsWindow::printData() const
     };
     return debtListData(m_rows, moment(DateBegin, TimeBegin), moment(DateEnd, TimeEnd),
                         m_session.account.code + QStringLiteral(" | ") + m_session.account.name);
+}
+
+QString DebtBillsWindow::exportList()
+{
+    if (m_rows.isEmpty()) return {};
+    const QString offered = QStringLiteral("挂账单信息.xls");
+    const QString path = m_chooseExportFile ? m_chooseExportFile(offered)
+                                            : QFileDialog::getSaveFileName(this, QString(), offered,
+                                                                           QStringLiteral("*.xls"));
+    if (path.isEmpty()) return {};
+    // the bills' columns without the tick, which is the list's own mark
+    QList<int> columns;
+    for (int c = 1; c < bills->columnCount(); ++c) columns << c;
+    const report::SpreadsheetResult r =
+        report::exportModel(path, *bills->model(), columns, {4, 5, 6, 7, 8});
+    if (!r.ok) {
+        showError(r.error);
+        return {};
+    }
+    return r.path;
 }
 
 void DebtBillsWindow::refreshMembers(const QString& text)

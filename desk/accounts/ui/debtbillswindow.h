@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QList>
 #include <QStringList>
+#include <functional>
 
 #include "desk/accounts/debtlist.h"
 #include "desk/accounts/ui/repaymentwindow.h"
@@ -46,6 +47,15 @@ public:
     void repayTicked();
     // What 打印 prints: the list with its range and the operator.
     report::ReportData printData() const;
+    // Where 导出 asks for the file (the offered name in, the chosen path out,
+    // empty when cancelled); a save dialog unless replaced (tests do).
+    void setExportFileChooser(std::function<QString(const QString& offered)> chooser)
+    {
+        m_chooseExportFile = std::move(chooser);
+    }
+    // 导出: the list's columns and rows into a spreadsheet; the file written,
+    // empty when nothing was.
+    QString exportList();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -64,6 +74,7 @@ private:
     Session& m_session;
     const DeskServices& m_services;
     RepaymentWindow::PaymentDialogs m_paymentDialogs;
+    std::function<QString(const QString&)> m_chooseExportFile;
     QList<accounts::DebtBillRow> m_rows;
     QList<bool> m_ticks;
     QList<accounts::MemberRow> m_members;

@@ -12,6 +12,7 @@
 #include <QToolButton>
 
 #include "desk/accounts/tests/debtfixture.h"
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include "desk/accounts/ui/debtbillswindow.h"
@@ -22,6 +23,7 @@
 #include "testsupport/desksession.h"
 #include "testsupport/fakemessages.h"
 #include "testsupport/pdftext.h"
+#include "testsupport/xlsxcontent.h"
 #include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"
 
@@ -246,6 +248,49 @@ private slots:
         });
         w.findChild<QPushButton*>("TransparentButton1")->click();
         QVERIFY(previewed);
+    }
+
+    // 导出 writes the list's rows into a spreadsheet that reads back with the
+    // same texts and amounts (as numbers) as the grid shows.
+    void exportedList()
+    {
+        TestDatabase t;
+        FakeMessages messages;
+        QVERIFY(seedMembers(t.db()));
+        QVERIFY(!debtBill(t.db(), "B301", Money::fromFen(10000), Money::fromFen(10000)).isEmpty());
+        const QString b = debtBill(t.db(), "B302", Money::fromFen(8000), Money::fromFen(5000));
+        auto s = session(t.db());
+        const auto opening = accounts::openRepayment(*s, {b});
+        QVERIFY(accounts::repayDebts(*s, {.bills = {b}, .workKey = opening.workKey, .owedShown = opening.owed,
+                                          .cash = Money::fromFen(2000)})
+                    .ok);
+        DeskServices services;
+        DebtBillsWindow w(*s, services);
+        QTemporaryDir dir;
+        QString offered;
+        w.setExportFileChooser([&](const QString& name) {
+            offered = name;
+            return dir.filePath(name);
+        });
+        w.findChild<QPushButton*>("BtnDc")->click();
+        QCOMPARE(offered, QStringLiteral("挂账单信息.xls"));
+        const QString file = dir.filePath(QStringLiteral("挂账单信息.xlsx"));
+        QVERIFY(QFile::exists(file));
+
+        const QList<QVariantList> cells = lume::test::xlsxSheetCells(file);
+        auto* grid = w.findChild<QTableWidget*>("cxGridDBTableView4");
+        QCOMPARE(cells.size(), grid->rowCount() + 1);
+        const auto text = [](const QVariant& v) {
+            return v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'f', 2) : v.toString();
+        };
+        for (int c = 1; c < grid->columnCount(); ++c)
+            QCOMPARE(text(cells[0].value(c - 1)), grid->horizontalHeaderItem(c)->text());
+        for (int r = 0; r < grid->rowCount(); ++r)
+            for (int c = 1; c < grid->columnCount(); ++c)
+                QCOMPARE(text(cells[r + 1].value(c - 1)), grid->item(r, c)->text());
+        // the amounts are numbers
+        QCOMPARE(cells[1].value(6).typeId(), int(QMetaType::Double));
+        QCOMPARE(cells[1].value(7).toDouble(), 20.0);
     }
 
     // A payment dialog adds its line through the window's payment host: the
