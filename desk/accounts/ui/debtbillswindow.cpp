@@ -20,6 +20,7 @@
 #include "desk/accounts/ui/debtlistreport.h"
 #include "desk/domain/deskservices.h"
 #include "desk/domain/session.h"
+#include "desk/settlement/ui/groupwidgets.h"
 #include "foundation/base/clock.h"
 #include "foundation/base/messageservice.h"
 #include "foundation/db/datacontrol.h"
@@ -32,14 +33,6 @@ namespace lume::desk {
 using namespace accounts;
 
 namespace {
-
-QPushButton* button(const char* name, const QString& caption, QWidget* parent)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
 
 // A read-only grid whose focused row is drawn bold in white on teal.
 QTableWidget* grid(const char* name, const QStringList& headers, QWidget* parent)
@@ -77,11 +70,11 @@ void DebtBillsWindow::build()
 
     auto* tools = new QHBoxLayout;
     root->addLayout(tools);
-    BtnJz = button("BtnJz", QStringLiteral("结帐"), this);
-    BtnDc = button("BtnDc", QStringLiteral("导出"), this);
-    BtnHkcx = button("BtnHkcx", QStringLiteral("回款查询"), this);
-    TransparentButton1 = button("TransparentButton1", QStringLiteral("打印"), this);
-    TransparentButton2 = button("TransparentButton2", QStringLiteral("退出"), this);
+    BtnJz = settlement::namedButton("BtnJz", QStringLiteral("结帐"), this);
+    BtnDc = settlement::namedButton("BtnDc", QStringLiteral("导出"), this);
+    BtnHkcx = settlement::namedButton("BtnHkcx", QStringLiteral("回款查询"), this);
+    TransparentButton1 = settlement::namedButton("TransparentButton1", QStringLiteral("打印"), this);
+    TransparentButton2 = settlement::namedButton("TransparentButton2", QStringLiteral("退出"), this);
     // the repayment query comes later
     BtnHkcx->setEnabled(false);
     for (QPushButton* b : {BtnJz, BtnDc, BtnHkcx, TransparentButton1, TransparentButton2}) tools->addWidget(b);
@@ -123,7 +116,7 @@ void DebtBillsWindow::build()
         connect(a, &QAction::triggered, this, [this, i] { applyPreset(DatePreset(i)); });
     }
     BtnFind->setMenu(mypopmenu);
-    BtnFind2 = button("BtnFind2", QStringLiteral("…"), this);
+    BtnFind2 = settlement::namedButton("BtnFind2", QStringLiteral("…"), this);
     BtnFind2->hide();
     find->addWidget(new QLabel(QStringLiteral("起始时间："), this));
     find->addWidget(DateBegin);
@@ -146,8 +139,8 @@ void DebtBillsWindow::build()
     pl->addWidget(members);
     auto* pb = new QHBoxLayout;
     pl->addLayout(pb);
-    BtnHyQd = button("BtnHyQd", QStringLiteral("确定"), PnlHy);
-    BtnHyQx = button("BtnHyQx", QStringLiteral("取消"), PnlHy);
+    BtnHyQd = settlement::namedButton("BtnHyQd", QStringLiteral("确定"), PnlHy);
+    BtnHyQx = settlement::namedButton("BtnHyQx", QStringLiteral("取消"), PnlHy);
     pb->addWidget(BtnHyQd);
     pb->addWidget(BtnHyQx);
     PnlHy->hide();
@@ -420,8 +413,7 @@ bool DebtBillsWindow::eventFilter(QObject* watched, QEvent* event)
     }
     if (watched == EtFind && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter
-                           || (memberMode && key->key() == Qt::Key_Down);
+        const bool enter = settlement::isEnterPress(event) || (memberMode && key->key() == Qt::Key_Down);
         if (enter) {
             if (!memberMode) {
                 search();
@@ -436,12 +428,9 @@ bool DebtBillsWindow::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
-    if (watched == members && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            pickMember();
-            return true;
-        }
+    if (watched == members && settlement::isEnterPress(event)) {
+        pickMember();
+        return true;
     }
     return QDialog::eventFilter(watched, event);
 }

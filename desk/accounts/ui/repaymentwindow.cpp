@@ -16,6 +16,7 @@
 
 #include "desk/domain/rightstable.h"
 #include "desk/domain/session.h"
+#include "desk/settlement/ui/groupwidgets.h"
 #include "desk/settlement/settlementdraft.h"
 #include "foundation/base/messageservice.h"
 #include "foundation/db/datacontrol.h"
@@ -25,14 +26,6 @@ namespace lume::desk {
 using namespace accounts;
 
 namespace {
-
-QPushButton* button(const char* name, const QString& caption, QWidget* parent)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
 
 QLabel* amountLabel(const char* name, QWidget* parent)
 {
@@ -147,7 +140,7 @@ void RepaymentWindow::build()
     const QList<PaymentButton> kinds = {PaymentButton::StoredValue, PaymentButton::Voucher, PaymentButton::BankCard,
                                         PaymentButton::Other0,      PaymentButton::Other1,  PaymentButton::Other2};
     for (int i = 0; i < buttons.size(); ++i) {
-        QPushButton* b = button(buttons[i].first, buttons[i].second, methods);
+        QPushButton* b = settlement::namedButton(buttons[i].first, buttons[i].second, methods);
         ml->addWidget(b, i / 3 * 2, i % 3);
         ml->addWidget(amountLabel(totals[i], methods), i / 3 * 2 + 1, i % 3);
         const PaymentButton kind = kinds[i];
@@ -184,10 +177,10 @@ void RepaymentWindow::build()
 
     auto* foot = new QHBoxLayout;
     root->addLayout(foot);
-    BtnHyk = button("BtnHyk", QStringLiteral("会员卡[F3]"), this);
-    BtnMdje = button("BtnMdje", QStringLiteral("免单[F7]"), this);
-    BtnOK = button("BtnOK", QStringLiteral("结账 [+]"), this);
-    BtnCancle = button("BtnCancle", QStringLiteral("取消[ESC]"), this);
+    BtnHyk = settlement::namedButton("BtnHyk", QStringLiteral("会员卡[F3]"), this);
+    BtnMdje = settlement::namedButton("BtnMdje", QStringLiteral("免单[F7]"), this);
+    BtnOK = settlement::namedButton("BtnOK", QStringLiteral("结账 [+]"), this);
+    BtnCancle = settlement::namedButton("BtnCancle", QStringLiteral("取消[ESC]"), this);
     for (QPushButton* b : {BtnHyk, BtnMdje, BtnOK, BtnCancle}) foot->addWidget(b);
 
     connect(BtnHyk, &QPushButton::clicked, this, [this] {

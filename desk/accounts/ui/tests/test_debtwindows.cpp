@@ -65,6 +65,21 @@ std::unique_ptr<Session> session(const QSqlDatabase& db)
     return s;
 }
 
+// Two of M001's debts settled today: 100.00, and 50.00 of which 20.00 was
+// repaid since; their numbers.
+std::pair<QString, QString> partlyRepaidDebts(const QSqlDatabase& db)
+{
+    const QString a = debtBill(db, "B301", Money::fromFen(10000), Money::fromFen(10000));
+    const QString b = debtBill(db, "B302", Money::fromFen(8000), Money::fromFen(5000));
+    auto s = session(db);
+    const auto opening = accounts::openRepayment(*s, {b});
+    if (!accounts::repayDebts(*s, {.bills = {b}, .workKey = opening.workKey, .owedShown = opening.owed,
+                                   .cash = Money::fromFen(2000)})
+             .ok)
+        return {};
+    return {a, b};
+}
+
 } // namespace
 
 class DebtWindowsTest : public QObject {
@@ -80,8 +95,8 @@ private slots:
         TestDatabase t;
         FakeMessages messages;
         QVERIFY(seedMembers(t.db()));
-        const QString a = debtBill(t.db(), "B301", Money::fromFen(10000), Money::fromFen(10000));
-        const QString b = debtBill(t.db(), "B302", Money::fromFen(8000), Money::fromFen(5000));
+        const auto [a, b] = partlyRepaidDebts(t.db());
+        QVERIFY(!b.isEmpty());
         const QString yesterday = debtBill(t.db(), "B303", Money::fromFen(3000), Money::fromFen(3000), "M001",
                                            "王会员", QDateTime(QDate(2024, 3, 4), QTime(9, 0)));
         QVERIFY(!yesterday.isEmpty());
@@ -101,12 +116,6 @@ private slots:
                      settlement::CompletionOutcome::Completed);
         }
         auto s = session(t.db());
-        // 20.00 of the second bill repaid before
-        const auto opening = accounts::openRepayment(*s, {b});
-        QVERIFY(accounts::repayDebts(*s, {.bills = {b}, .workKey = opening.workKey, .owedShown = opening.owed,
-                                          .cash = Money::fromFen(2000)})
-                    .ok);
-
         DeskServices services;
         DebtBillsWindow w(*s, services);
         auto* grid = w.findChild<QTableWidget*>("cxGridDBTableView4");
@@ -222,14 +231,10 @@ private slots:
         TestDatabase t;
         FakeMessages messages;
         QVERIFY(seedMembers(t.db()));
-        const QString a = debtBill(t.db(), "B301", Money::fromFen(10000), Money::fromFen(10000));
-        const QString b = debtBill(t.db(), "B302", Money::fromFen(8000), Money::fromFen(5000));
+        const auto [a, b] = partlyRepaidDebts(t.db());
+        QVERIFY(!b.isEmpty());
         auto s = session(t.db());
         s->account.name = QStringLiteral("收银甲");
-        const auto opening = accounts::openRepayment(*s, {b});
-        QVERIFY(accounts::repayDebts(*s, {.bills = {b}, .workKey = opening.workKey, .owedShown = opening.owed,
-                                          .cash = Money::fromFen(2000)})
-                    .ok);
         DeskServices services;
         DebtBillsWindow w(*s, services);
 
@@ -257,13 +262,8 @@ private slots:
         TestDatabase t;
         FakeMessages messages;
         QVERIFY(seedMembers(t.db()));
-        QVERIFY(!debtBill(t.db(), "B301", Money::fromFen(10000), Money::fromFen(10000)).isEmpty());
-        const QString b = debtBill(t.db(), "B302", Money::fromFen(8000), Money::fromFen(5000));
+        QVERIFY(!partlyRepaidDebts(t.db()).second.isEmpty());
         auto s = session(t.db());
-        const auto opening = accounts::openRepayment(*s, {b});
-        QVERIFY(accounts::repayDebts(*s, {.bills = {b}, .workKey = opening.workKey, .owedShown = opening.owed,
-                                          .cash = Money::fromFen(2000)})
-                    .ok);
         DeskServices services;
         DebtBillsWindow w(*s, services);
         QTemporaryDir dir;
