@@ -489,9 +489,10 @@ BillKeys settleBill(const QSqlDatabase& db, const BillOptions& o)
         const Money due = bill.consumption - discounts;
         Money paid;
         for (const Payment& p : o.payments) paid += p.amount;
-        const Money cash = o.cash ? *o.cash : std::max(Money(), due - deposit - paid);
-        bill.change = deposit + cash + paid - due;
+        const Money cash = o.cash ? *o.cash : std::max(Money(), due - deposit - paid - o.onAccount);
+        bill.change = deposit + cash + paid + o.onAccount - due;
         if (bill.change < Money()) throw Failed("the payments do not cover the bill");
+        const bool onAccount = o.onAccount > Money();
         bill.number = o.number.isEmpty() ? nextNumber(db, "zdjlkf", "zdjl_zdh", "ZD", at.date()) : o.number;
 
         insert(db, "zdjlkf",
@@ -500,11 +501,13 @@ BillKeys settleBill(const QSqlDatabase& db, const BillOptions& o)
                 {"zdjl_ldsj", text(at)},           {"zdjl_ldrq", text(at.date())},
                 {"zdjl_xfje", text(bill.consumption)}, {"zdjl_yhje", text(discounts)},
                 {"zdjl_ssje", text(due)},          {"zdjl_bkzf", text(deposit + cash)},
-                {"zdjl_zlje", text(bill.change)},  {"zdjl_qkje", 0},
+                {"zdjl_zlje", text(bill.change)},  {"zdjl_qkje", text(o.onAccount)},
                 {"zdjl_mdje", 0},                  {"zdjl_fkfs", QStringLiteral("现金")},
-                {"zdjl_skr", o.operatorCode},      {"zdjl_zdlx_E", "yjz"},
-                {"zdjl_zdlx", QStringLiteral("已结账单")}, {"zdjl_hybh", "*"},
-                {"zdjl_hyxm", "*"},                {"zdjl_czye", 0},
+                {"zdjl_skr", o.operatorCode},
+                {"zdjl_zdlx_E", onAccount ? "gz" : "yjz"},
+                {"zdjl_zdlx", onAccount ? QStringLiteral("挂账账单") : QStringLiteral("已结账单")},
+                {"zdjl_hybh", o.memberCode},       {"zdjl_hyxm", o.memberName},
+                {"zdjl_czye", 0},
                 {"zdjl_fpbs", "N"},                {"zdjl_fpje", 0},
                 {"zdjl_fwf", 0},                   {"zdjl_jzbz", o.remark.trimmed()},
                 {"zdjl_gzzd", o.station},          {"zdjl_czy", o.operatorCode},

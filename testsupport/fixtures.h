@@ -153,6 +153,10 @@ struct BillOptions {
     QString remark{};
     QString operatorCode = QStringLiteral("888");
     QString station = QStringLiteral("1001");
+    // Left on account ("gz" bill owing it) for the member named here.
+    Money onAccount{};
+    QString memberCode = QStringLiteral("*");
+    QString memberName = QStringLiteral("*");
 };
 
 struct BillKeys {

@@ -8,6 +8,7 @@
 #include "desk/settlement/ui/billgroupcommands.h"
 #include "desk/printing/ui/deskprinting.h"
 #include "desk/checkin/ui/doorcardcommands.h"
+#include "desk/accounts/ui/accountcommands.h"
 #include "desk/shell/shellcommands.h"
 #include "desk/printing/ui/deskticketprinting.h"
 
@@ -68,6 +69,7 @@ void registerDeskAreas(CommandRegistry& registry, Session& session, const DeskSe
     registerBillGroupCommands(registry, session, services);
     registerDoorCardCommands(registry, session, services);
     registerPrintingCommands(registry, session, services);
+    registerAccountCommands(registry, session, services);
 }
 
 MainWindow::MainWindow(Session& session, const AreaRegistrar& areas, QWidget* parent)

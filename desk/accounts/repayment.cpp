@@ -1,0 +1,271 @@
+// The repayment window's opening and the repayment transaction.
+#include "desk/accounts/repayment.h"
+
+#include <QSet>
+#include <QVariant>
+
+#include "desk/checkin/billnumbers.h"
+#include "desk/checkin/onetransaction.h"
+#include "desk/domain/rightstable.h"
+#include "desk/settlement/payments.h"
+#include "desk/settlement/settlementdraft.h"
+#include "foundation/base/clock.h"
+#include "foundation/db/datacontrol.h"
+#include "foundation/db/routines.h"
+#include "foundation/db/transaction.h"
+
+namespace lume::desk::accounts {
+
+namespace {
+
+const QString kPrefix = QStringLiteral("HK");
+const QString kRepaymentKind = QStringLiteral("挂账回款");
+const QString kNoRoom = QStringLiteral("无");
+
+const QString kPaymentColumns = QStringLiteral(
+    "zdfkmx_bh,zdfkmx_zdh,zdfkmx_fkfs,zdfkmx_fkje,zdfkmx_hybh,zdfkmx_djqh,zdfkmx_fksm,zdfkmx_fksj,zdfkmx_czy,"
+    "zdfkmx_fjh,zdfkmx_fkfsmc,zdfkmx_bkmx,zdfkmx_lx");
+
+// Joins the bill numbers bound as one text; never part of a number.
+const QChar kListSeparator(0x1f);
+
+// The work rows of one repayment and operator (:a1, :a2).
+const QString kWorkRows = QStringLiteral(" from zdfkmxkftemp where zdfkmx_zdh=:a1 and zdfkmx_czy=:a2");
+
+DebtCustomer customerOf(const QString& code, const QString& name)
+{
+    const QString c = code.trimmed();
+    if (c.isEmpty() || c == u"*" || c == settlement::kOrdinaryGuest) return DebtCustomer{};
+    return DebtCustomer{c, name.trimmed()};
+}
+
+// The ticked bills as stored, in bill-number order.
+struct TickedBills {
+    QList<DebtBill> bills;
+    QList<DebtCustomer> customers;   // distinct, in the order met
+    bool allOwing = true;            // each still an on-account bill with a debt
+    Money owed() const
+    {
+        Money m;
+        for (const DebtBill& b : bills) m += b.owed;
+        return m;
+    }
+};
+
+TickedBills readTickedBills(QSqlQuery& q, const QStringList& numbers, bool lock)
+{
+    mustOpen(q,
+             QStringLiteral("select zdjl_zdh,coalesce(zdjl_qkje,0),coalesce(zdjl_zdlx_E,''),coalesce(zdjl_hybh,''),"
+                            "coalesce(zdjl_hyxm,'') from zdjlkf where zdjl_zdh = any(string_to_array(cast(:a1 as text),chr(31))) "
+                            "order by zdjl_zdh")
+                 + (lock ? QStringLiteral(" for update") : QString()),
+             {numbers.join(kListSeparator)});
+    TickedBills t;
+    while (q.next()) {
+        const DebtBill b{q.value(0).toString(), Money::fromVariant(q.value(1))};
+        t.bills << b;
+        t.allOwing = t.allOwing && q.value(2).toString().trimmed() == u"gz" && b.owed > Money();
+        const DebtCustomer c = customerOf(q.value(3).toString(), q.value(4).toString());
+        bool known = false;
+        for (const DebtCustomer& k : t.customers) known = known || k.code == c.code;
+        if (!known) t.customers << c;
+    }
+    t.allOwing = t.allOwing && t.bills.size() == QSet<QString>(numbers.begin(), numbers.end()).size();
+    return t;
+}
+
+} // namespace
+
+settlement::PaymentTarget repaymentTarget(const Session& session, const QString& workKey, const DebtCustomer& customer)
+{
+    return settlement::PaymentTarget{workKey, session.account.code, kNoRoom, customer.name};
+}
+
+RepaymentOpening openRepayment(Session& session, const QStringList& bills)
+{
+    RepaymentOpening o;
+    const QSqlDatabase db = session.db;
+    try {
+        QSqlQuery q = newQuery(db);
+        const TickedBills ticked = readTickedBills(q, bills, false);
+        if (ticked.customers.size() > 1) {
+            o.message = repaymentMsg::MixedCustomers;
+            return o;
+        }
+        o.owed = ticked.owed();
+        if (!ticked.customers.isEmpty()) o.customer = ticked.customers.first();
+
+        // The number is drawn for real only by the repayment; here the next
+        // one is shown and the draw given back.
+        {
+            Transaction tx(db);
+            const checkin::DailyNumber n = checkin::drawDailyNumber(q, kPrefix);
+            o.number = n.number;
+            if (n.number.isEmpty()) o.message = checkin::dailyNumberMessage(n);
+        }
+        o.workKey = o.number.isEmpty() ? kPrefix + session.siteCode() : o.number;
+
+        // What an unfinished repayment under the same key left behind.
+        mustExec(q, QStringLiteral("delete") + kWorkRows, {o.workKey, session.account.code});
+
+        mustOpen(q,
+                 QStringLiteral("select fkfs_bh,fkfs_mc from fkfs where Fkfs_mc<>:a1 and Fkfs_mc<>:a2 and Fkfs_mc<>:a3 "
+                                "and Fkfs_mc<>:a4 and Fkfs_mc<>:a5 and Fkfs_mc<>:a6 order by Fkfs_sx limit 3"),
+                 {settlement::kCashMethod, settlement::kStoredValueMethod, settlement::kVoucherMethod, settlement::kBankCardMethod, QStringLiteral("会员挂账"),
+                  QStringLiteral("免单金额")});
+        while (q.next()) o.otherMethods << PaymentMethod{q.value(0).toString(), q.value(1).toString()};
+        o.ok = true;
+    } catch (const DbError& e) {
+        o.ok = false;
+        o.message = e.message();
+    }
+    return o;
+}
+
+RepaymentResult repayDebts(Session& session, const RepaymentRequest& request)
+{
+    RepaymentResult r;
+    const QSqlDatabase db = session.db;
+    const QString op = session.account.code;
+    const QString now = dateTimeText(Clock::now());
+    const QString today = Clock::today().toString(QStringLiteral("yyyy-MM-dd"));
+    QString refusal;
+    QString cashKey;
+    try {
+        cashKey = NewId(db);
+    } catch (const DbError&) {
+        r.message = repaymentMsg::Failed;
+        return r;
+    }
+
+    QSqlQuery q = newQuery(db);
+    QString error;
+    const checkin::TxEnd end = checkin::runTransaction(
+        db, "repayDebts",
+        [&]() -> bool {
+            // The bills under lock, read afresh: another station's repayment
+            // of them waits here and then finds them changed.
+            const TickedBills ticked = readTickedBills(q, request.bills, true);
+            if (!ticked.allOwing || ticked.owed() != request.owedShown) {
+                refusal = repaymentMsg::Changed;
+                return false;
+            }
+            if (ticked.customers.size() != 1) {
+                refusal = repaymentMsg::MixedCustomers;
+                return false;
+            }
+            const DebtCustomer customer = ticked.customers.first();
+
+            const RepaymentTotals t =
+                repaymentTotals(ticked.owed(), request.waived,
+                                settlement::otherPaymentsTotal(db, request.workKey, op), request.cash.value_or(Money()));
+            r.totals = t;
+            if (t.waived > Money()) {
+                if (!holdsRight(session.account, GuardedAction::Waiver)) {
+                    refusal = QStringLiteral("操作权限受限！");
+                    return false;
+                }
+                if (t.stillDue > Money()) {
+                    refusal = repaymentMsg::WaiverWhileOwing;
+                    return false;
+                }
+                if (t.waived > t.owed - t.paid) {
+                    refusal = repaymentMsg::WaiverTooLarge;
+                    return false;
+                }
+            }
+            if (t.change > t.cash) {
+                refusal = repaymentMsg::OtherPaymentsTooLarge;
+                return false;
+            }
+
+            const checkin::DailyNumber n = checkin::drawDailyNumber(q, kPrefix);
+            if (n.number.isEmpty()) {
+                refusal = checkin::dailyNumberMessage(n);
+                return false;
+            }
+            const QString number = n.number;
+
+            mustExec(q,
+                     QStringLiteral(
+                         "insert into zdjlkf (zdjl_zdh,zdjl_ctbh,zdjl_jdsj,zdjl_ldsj,zdjl_jdrq,zdjl_ldrq,zdjl_xfje,"
+                         "zdjl_yhje,zdjl_qkje,zdjl_ssje,zdjl_bkzf,zdjl_zlje,zdjl_mdje,zdjl_fkfs,zdjl_skr,zdjl_zdlx_E,"
+                         "zdjl_zdlx,zdjl_hybh,zdjl_hyxm,zdjl_czye,zdjl_fpbs,zdjl_fpje,zdjl_fwf,zdjl_jzbz,zdjl_gzzd,"
+                         "zdjl_czy,zdjl_yxyg,zdjl_yjzd,zdjl_Allyhje,zdjl_mlje,zdjl_DzCzy,zdjl_MdCzy) values "
+                         "(:a1,:a2,:a3,:a3,:a4,:a4,0,0,0,:a5,:a6,:a7,:a8,:a9,:a10,'gzhk',:a11,:a12,:a13,0,'N',0,0,"
+                         ":a14,:a15,:a10,' ',0,:a8,0,'','')"),
+                     {number, kNoRoom, now, today, t.received().toString(), t.paid.toString(), t.change.toString(),
+                      t.waived.toString(), settlement::kCashMethod, op, kRepaymentKind, customer.code, customer.name,
+                      request.remark.trimmed(), session.siteCode()});
+
+            // The cash the hotel keeps, as the settlement records it.
+            const Money keptCash = t.cash - t.change;
+            if (keptCash > Money())
+                mustExec(q,
+                         QStringLiteral("insert into zdfkmxkf (") + kPaymentColumns
+                             + QStringLiteral(") values (:a1,:a2,:a3,:a4,' ',' ',' ',:a5,:a6,:a7,:a3,:a8,:a9)"),
+                         {cashKey, number, settlement::kCashMethod, keptCash.toString(), now, op, kNoRoom, customer.name,
+                          kRepaymentKind});
+            mustExec(q,
+                     QStringLiteral("insert into zdfkmxkf (") + kPaymentColumns
+                         + QStringLiteral(") select zdfkmx_bh,cast(:a3 as varchar),zdfkmx_fkfs,zdfkmx_fkje,zdfkmx_hybh,"
+                                          "zdfkmx_djqh,zdfkmx_fksm,zdfkmx_fksj,zdfkmx_czy,zdfkmx_fjh,zdfkmx_fkfsmc,"
+                                          "zdfkmx_bkmx,zdfkmx_lx")
+                         + kWorkRows,
+                     {request.workKey, op, number});
+            // Stored value only while it covers the payment, vouchers only
+            // while still usable: otherwise another station took them first.
+            const settlement::PaymentTarget target = repaymentTarget(session, request.workKey, customer);
+            if (session.chainMode != u"Y" && !settlement::debitStoredValue(q, target)) {
+                refusal = repaymentMsg::BalanceTaken;
+                return false;
+            }
+            if (!settlement::markVouchersUsed(q, target, Clock::today())) {
+                refusal = repaymentMsg::VoucherTaken;
+                return false;
+            }
+            mustExec(q, QStringLiteral("delete") + kWorkRows, {request.workKey, op});
+
+            r.shares = spreadRepayment(ticked.bills, t.received(), t.waived);
+            for (const DebtShare& s : r.shares) {
+                mustExec(q,
+                         QStringLiteral("update zdjlkf set zdjl_qkje=zdjl_qkje-cast(:a1 as numeric),"
+                                        "zdjl_zdlx_E=case when zdjl_qkje-cast(:a1 as numeric)=0 then 'yjz' "
+                                        "else zdjl_zdlx_E end,zdjl_zdlx=case when zdjl_qkje-cast(:a1 as numeric)=0 "
+                                        "then :a3 else zdjl_zdlx end where zdjl_zdh=:a2"),
+                         {s.cleared().toString(), s.number, QStringLiteral("已结账单")});
+                mustExec(q,
+                         QStringLiteral("insert into Gzdhkmxkf (Gzdhkmx_hkdh,Gzdhkmx_gzdh,Gzdhkmx_qkje,Gzdhkmx_hkje,"
+                                        "Gzdhkmx_yhdhk) values (:a1,:a2,:a3,:a4,:a5)"),
+                         {number, s.number, s.owedBefore.toString(), s.paid.toString(), s.waived.toString()});
+            }
+            WriteLog(q, op, kRepaymentKind, session.siteCode(), QStringLiteral("前台营业"),
+                     QStringLiteral("挂账单[") + request.bills.join(u',') + QStringLiteral("]回款，还款单号：") + number
+                         + QStringLiteral("，回款金额：") + t.received().toString() + QStringLiteral("，免单金额：")
+                         + t.waived.toString(),
+                     QStringLiteral("N"));
+            if (request.beforeCommit) request.beforeCommit(q);
+            r.number = number;
+            return true;
+        },
+        {}, &error);
+
+    switch (end) {
+    case checkin::TxEnd::Committed:
+        r.ok = true;
+        break;
+    case checkin::TxEnd::Refused:
+        r.message = refusal;
+        r.number.clear();
+        r.shares.clear();
+        break;
+    case checkin::TxEnd::Failed:
+        r.message = repaymentMsg::Failed;
+        r.number.clear();
+        r.shares.clear();
+        break;
+    }
+    return r;
+}
+
+} // namespace lume::desk::accounts

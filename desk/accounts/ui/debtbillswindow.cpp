@@ -1,0 +1,449 @@
+// The debt-bill list window.
+#include "desk/accounts/ui/debtbillswindow.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimeEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "desk/accounts/ui/debtlistreport.h"
+#include "desk/domain/deskservices.h"
+#include "desk/domain/session.h"
+#include "desk/settlement/ui/groupwidgets.h"
+#include "foundation/base/clock.h"
+#include "foundation/base/messageservice.h"
+#include "foundation/db/datacontrol.h"
+#include "foundation/report/reportrenderer.h"
+#include "foundation/report/spreadsheetexport.h"
+#include "foundation/ui/modalwindow.h"
+
+namespace lume::desk {
+
+using namespace accounts;
+
+namespace {
+
+// A read-only grid whose focused row is drawn bold in white on teal.
+QTableWidget* grid(const char* name, const QStringList& headers, QWidget* parent)
+{
+    auto* g = new QTableWidget(0, headers.size(), parent);
+    g->setObjectName(QLatin1String(name));
+    g->setHorizontalHeaderLabels(headers);
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setSelectionMode(QAbstractItemView::SingleSelection);
+    g->setStyleSheet(QStringLiteral(
+        "QTableWidget::item:selected { background: rgb(35,165,187); color: white; font-weight: bold; }"));
+    return g;
+}
+
+QString sumText(const char* caption, Money m) { return QString::fromUtf8(caption) + m.toString(); }
+
+} // namespace
+
+DebtBillsWindow::DebtBillsWindow(Session& session, const DeskServices& services, QWidget* parent)
+    : QDialog(parent), m_session(session), m_services(services)
+{
+    setObjectName(QStringLiteral("TFqkdjgl"));
+    setWindowTitle(QStringLiteral("挂账单管理"));
+    setWindowState(windowState() | Qt::WindowMaximized);
+    build();
+    applyPreset(DatePreset::Today);
+    lines->setRowCount(0);
+    LblTitle->setText(QStringLiteral("［账单消费明细：］"));
+}
+
+void DebtBillsWindow::build()
+{
+    auto* root = new QVBoxLayout(this);
+
+    auto* tools = new QHBoxLayout;
+    root->addLayout(tools);
+    BtnJz = settlement::namedButton("BtnJz", QStringLiteral("结帐"), this);
+    BtnDc = settlement::namedButton("BtnDc", QStringLiteral("导出"), this);
+    BtnHkcx = settlement::namedButton("BtnHkcx", QStringLiteral("回款查询"), this);
+    TransparentButton1 = settlement::namedButton("TransparentButton1", QStringLiteral("打印"), this);
+    TransparentButton2 = settlement::namedButton("TransparentButton2", QStringLiteral("退出"), this);
+    // the repayment query comes later
+    BtnHkcx->setEnabled(false);
+    for (QPushButton* b : {BtnJz, BtnDc, BtnHkcx, TransparentButton1, TransparentButton2}) tools->addWidget(b);
+    tools->addStretch();
+
+    auto* find = new QHBoxLayout;
+    root->addLayout(find);
+    DateBegin = new QDateEdit(this);
+    DateBegin->setObjectName(QStringLiteral("DateBegin"));
+    TimeBegin = new QTimeEdit(QTime(0, 0, 0), this);
+    TimeBegin->setObjectName(QStringLiteral("TimeBegin"));
+    DateEnd = new QDateEdit(this);
+    DateEnd->setObjectName(QStringLiteral("DateEnd"));
+    TimeEnd = new QTimeEdit(QTime(23, 59, 59), this);
+    TimeEnd->setObjectName(QStringLiteral("TimeEnd"));
+    for (QDateEdit* d : {DateBegin, DateEnd}) d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    for (QTimeEdit* t : {TimeBegin, TimeEnd}) t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    CbxZdlx = new QComboBox(this);
+    CbxZdlx->setObjectName(QStringLiteral("CbxZdlx"));
+    CbxZdlx->addItems({QStringLiteral("按账单号查询"), QStringLiteral("按单位客户查询"), QStringLiteral("按结账备注查询"),
+                       QString()});
+    EtFind = new QLineEdit(this);
+    EtFind->setObjectName(QStringLiteral("EtFind"));
+    EtFind->installEventFilter(this);
+    BtnFind = new QToolButton(this);
+    BtnFind->setObjectName(QStringLiteral("BtnFind"));
+    BtnFind->setText(QStringLiteral("查询"));
+    BtnFind->setPopupMode(QToolButton::MenuButtonPopup);
+    mypopmenu = new QMenu(BtnFind);
+    mypopmenu->setObjectName(QStringLiteral("mypopmenu"));
+    const QList<QPair<const char*, QString>> presets = {
+        {"chx1", QStringLiteral("今天")},     {"chx2", QStringLiteral("昨天")},     {"chx3", QStringLiteral("前天")},
+        {"chx4", QStringLiteral("最近七天")}, {"chx5", QStringLiteral("最近一月")}, {"chx6", QStringLiteral("本月")},
+        {"chx7", QStringLiteral("上月")},     {"chx8", QStringLiteral("所有时间")},
+    };
+    for (int i = 0; i < presets.size(); ++i) {
+        QAction* a = mypopmenu->addAction(presets[i].second);
+        a->setObjectName(QLatin1String(presets[i].first));
+        connect(a, &QAction::triggered, this, [this, i] { applyPreset(DatePreset(i)); });
+    }
+    BtnFind->setMenu(mypopmenu);
+    BtnFind2 = settlement::namedButton("BtnFind2", QStringLiteral("…"), this);
+    BtnFind2->hide();
+    find->addWidget(new QLabel(QStringLiteral("起始时间："), this));
+    find->addWidget(DateBegin);
+    find->addWidget(TimeBegin);
+    find->addWidget(new QLabel(QStringLiteral("结束时间："), this));
+    find->addWidget(DateEnd);
+    find->addWidget(TimeEnd);
+    find->addWidget(new QLabel(QStringLiteral("查询条件："), this));
+    find->addWidget(CbxZdlx);
+    find->addWidget(new QLabel(QStringLiteral("查找内容："), this));
+    find->addWidget(EtFind);
+    find->addWidget(BtnFind2);
+    find->addWidget(BtnFind);
+
+    PnlHy = new QWidget(this);
+    PnlHy->setObjectName(QStringLiteral("PnlHy"));
+    auto* pl = new QVBoxLayout(PnlHy);
+    members = grid("cxGridDBTableView2", {QStringLiteral("卡号"), QStringLiteral("名称"), QStringLiteral("性别")}, PnlHy);
+    members->installEventFilter(this);
+    pl->addWidget(members);
+    auto* pb = new QHBoxLayout;
+    pl->addLayout(pb);
+    BtnHyQd = settlement::namedButton("BtnHyQd", QStringLiteral("确定"), PnlHy);
+    BtnHyQx = settlement::namedButton("BtnHyQx", QStringLiteral("取消"), PnlHy);
+    pb->addWidget(BtnHyQd);
+    pb->addWidget(BtnHyQx);
+    PnlHy->hide();
+    root->addWidget(PnlHy);
+
+    bills = grid("cxGridDBTableView4",
+                 {QStringLiteral("选中"), QStringLiteral("账单号"), QStringLiteral("客户卡号"), QStringLiteral("客户名称"),
+                  QStringLiteral("消费金额"), QStringLiteral("应收金额"), QStringLiteral("优惠金额"),
+                  QStringLiteral("欠款金额"), QStringLiteral("部分回款"), QStringLiteral("收银员"),
+                  QStringLiteral("挂账时间"), QStringLiteral("结账备注")},
+                 this);
+    root->addWidget(bills, 3);
+    billFooter = new QLabel(QStringLiteral("记录数:0"), this);
+    billFooter->setObjectName(QStringLiteral("billFooter"));
+    root->addWidget(billFooter);
+    LblTitle = new QLabel(this);
+    LblTitle->setObjectName(QStringLiteral("LblTitle"));
+    root->addWidget(LblTitle);
+    lines = grid("cxGridDBTableView1",
+                 {QStringLiteral("餐台名称"), QStringLiteral("消费项目"), QStringLiteral("单位"), QStringLiteral("单价"),
+                  QStringLiteral("打折比例"), QStringLiteral("数量"), QStringLiteral("金额"), QStringLiteral("项目类型")},
+                 this);
+    root->addWidget(lines, 2);
+    lineFooter = new QLabel(QStringLiteral("记录数:0"), this);
+    lineFooter->setObjectName(QStringLiteral("lineFooter"));
+    root->addWidget(lineFooter);
+
+    connect(BtnJz, &QPushButton::clicked, this, [this] { repayTicked(); });
+    connect(TransparentButton2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(BtnDc, &QPushButton::clicked, this, [this] { exportList(); });
+    connect(TransparentButton1, &QPushButton::clicked, this, [this] {
+        if (m_rows.isEmpty()) return;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const report::ReportData data = printData();
+        QApplication::restoreOverrideCursor();
+        report::previewReport(debtListTemplate(), data, this);
+    });
+    connect(BtnFind, &QToolButton::clicked, this, [this] { search(); });
+    connect(bills, &QTableWidget::cellClicked, this, [this](int row, int) {
+        showLines(row);
+        toggleTick(row);
+    });
+    connect(CbxZdlx, &QComboBox::activated, this, [this](int index) {
+        BtnFind2->setVisible(index != 0);
+        EtFind->setFocus();
+        EtFind->selectAll();
+    });
+    connect(EtFind, &QLineEdit::textEdited, this, [this] {
+        if (CbxZdlx->currentIndex() == 0) return;
+        refreshMembers(EtFind->text());
+        PnlHy->show();
+    });
+    connect(BtnFind2, &QPushButton::clicked, this, [this] {
+        if (PnlHy->isVisible()) return;
+        refreshMembers(QString());
+        PnlHy->show();
+    });
+    connect(BtnHyQd, &QPushButton::clicked, this, [this] { pickMember(); });
+    connect(members, &QTableWidget::cellDoubleClicked, this, [this] { pickMember(); });
+    connect(BtnHyQx, &QPushButton::clicked, this, [this] {
+        EtFind->clear();
+        EtFind->setFocus();
+        PnlHy->hide();
+    });
+}
+
+DebtSearchMode DebtBillsWindow::mode() const
+{
+    if (EtFind->text().trimmed().isEmpty()) return DebtSearchMode::None;
+    switch (CbxZdlx->currentIndex()) {
+    case 0: return DebtSearchMode::BillNumber;
+    case 1: return DebtSearchMode::Customer;
+    case 2: return DebtSearchMode::Remark;
+    default: return DebtSearchMode::None;
+    }
+}
+
+void DebtBillsWindow::search()
+{
+    DebtSearch s;
+    s.from = QDateTime(DateBegin->date(), TimeBegin->time());
+    s.to = QDateTime(DateEnd->date(), TimeEnd->time());
+    s.mode = mode();
+    if (s.mode == DebtSearchMode::Customer) {
+        // the member on which the member list stands
+        const int row = members->currentRow();
+        s.text = row >= 0 && row < m_members.size() ? m_members[row].code : QString();
+    } else {
+        s.text = EtFind->text().trimmed();
+    }
+    try {
+        m_rows = searchDebtBills(m_session.db, s);
+    } catch (const DbError&) {
+        return;   // the list stays as it was
+    }
+    m_ticks = QList<bool>(m_rows.size(), false);
+    showRows();
+    LblTitle->setText(QStringLiteral("［消费明细］"));
+}
+
+void DebtBillsWindow::applyPreset(DatePreset preset)
+{
+    const auto [from, to] = presetRange(preset, Clock::today());
+    DateBegin->setDate(from);
+    DateEnd->setDate(to);
+    search();
+}
+
+void DebtBillsWindow::showRows()
+{
+    bills->setRowCount(m_rows.size());
+    Money consumption, due, discounts, owed, repaid;
+    for (int i = 0; i < m_rows.size(); ++i) {
+        const DebtBillRow& r = m_rows[i];
+        auto* tick = new QTableWidgetItem(QStringLiteral("0"));
+        tick->setCheckState(Qt::Unchecked);
+        tick->setFlags(tick->flags() & ~Qt::ItemIsUserCheckable);
+        bills->setItem(i, 0, tick);
+        const QStringList cells = {r.number,
+                                   r.customerCode,
+                                   r.customerName,
+                                   r.consumption.toString(),
+                                   r.due.toString(),
+                                   r.discounts.toString(),
+                                   r.owed.toString(),
+                                   r.repaid,
+                                   r.cashier,
+                                   dateTimeText(r.departedAt),
+                                   r.remark};
+        for (int c = 0; c < cells.size(); ++c) bills->setItem(i, c + 1, new QTableWidgetItem(cells[c]));
+        consumption += r.consumption;
+        due += r.due;
+        discounts += r.discounts;
+        owed += r.owed;
+        repaid += Money::parse(r.repaid);
+    }
+    billFooter->setText(QStringLiteral("记录数:") + QString::number(m_rows.size()) + QStringLiteral("    ")
+                        + QStringList{sumText("消费金额:", consumption), sumText("应收金额:", due),
+                                      sumText("优惠金额:", discounts), sumText("欠款金额:", owed),
+                                      sumText("部分回款:", repaid)}
+                              .join(QStringLiteral("    ")));
+}
+
+void DebtBillsWindow::showLines(int row)
+{
+    if (row < 0 || row >= m_rows.size()) return;
+    QList<SettledLine> found;
+    try {
+        found = settledLinesOf(m_session.db, m_rows[row].number);
+    } catch (const DbError&) {
+        return;
+    }
+    lines->setRowCount(found.size());
+    QString quantity = QStringLiteral("0");
+    int64_t thousandths = 0;
+    Money amount;
+    for (int i = 0; i < found.size(); ++i) {
+        const SettledLine& l = found[i];
+        const QStringList cells = {l.room,     l.item,     l.unit,     l.price.toString(), l.discountRate,
+                                   l.quantity, l.amount.toString(), l.category};
+        for (int c = 0; c < cells.size(); ++c) lines->setItem(i, c, new QTableWidgetItem(cells[c]));
+        int64_t q = 0;
+        if (parseScaledDecimal(l.quantity, 3, &q)) thousandths += q;
+        amount += l.amount;
+    }
+    quantity = formatScaledDecimal(thousandths, 3);
+    lineFooter->setText(QStringLiteral("记录数:") + QString::number(found.size()) + QStringLiteral("    数量:")
+                        + quantity + QStringLiteral("    金额:") + amount.toString());
+    LblTitle->setText(QStringLiteral("［账单：") + m_rows[row].number + QStringLiteral(" 消费明细］"));
+}
+
+void DebtBillsWindow::toggleTick(int row)
+{
+    if (row < 0 || row >= m_ticks.size()) return;
+    m_ticks[row] = !m_ticks[row];
+    QTableWidgetItem* tick = bills->item(row, 0);
+    tick->setText(m_ticks[row] ? QStringLiteral("1") : QStringLiteral("0"));
+    tick->setCheckState(m_ticks[row] ? Qt::Checked : Qt::Unchecked);
+}
+
+QStringList DebtBillsWindow::tickedBills() const
+{
+    QStringList out;
+    for (int i = 0; i < m_rows.size(); ++i)
+        if (m_ticks.value(i)) out << m_rows[i].number;
+    return out;
+}
+
+void DebtBillsWindow::repayTicked()
+{
+    if (m_rows.isEmpty()) return;
+    const QStringList ticked = tickedBills();
+    if (ticked.isEmpty()) {
+        showInfo(QStringLiteral("请先选中要进行结账的挂账单据!"));
+        return;
+    }
+    auto* window = new RepaymentWindow(m_session, ticked, this);
+    if (!window->opened()) {
+        delete window;
+        return;
+    }
+    window->setPaymentDialogs(m_paymentDialogs);
+    bool repaid = false;
+    connect(window, &QDialog::finished, this, [&repaid, window] { repaid = window->repaid(); });
+    showModal(window, m_services.openWindow);
+    if (repaid) search();
+}
+
+report::ReportData DebtBillsWindow::printData() const
+{
+    const auto moment = [](const QDateEdit* d, const QTimeEdit* t) {
+        return d->date().toString(QStringLiteral("yyyy-MM-dd")) + u' ' + t->time().toString(QStringLiteral("HH:mm:ss"));
+    };
+    return debtListData(m_rows, moment(DateBegin, TimeBegin), moment(DateEnd, TimeEnd),
+                        m_session.account.code + QStringLiteral(" | ") + m_session.account.name);
+}
+
+QString DebtBillsWindow::exportList()
+{
+    if (m_rows.isEmpty()) return {};
+    const QString offered = QStringLiteral("挂账单信息.xls");
+    const QString path = m_chooseExportFile ? m_chooseExportFile(offered)
+                                            : QFileDialog::getSaveFileName(this, QString(), offered,
+                                                                           QStringLiteral("*.xls"));
+    if (path.isEmpty()) return {};
+    // the bills' columns without the tick, which is the list's own mark
+    QList<int> columns;
+    for (int c = 1; c < bills->columnCount(); ++c) columns << c;
+    const report::SpreadsheetResult r =
+        report::exportModel(path, *bills->model(), columns, {4, 5, 6, 7, 8});
+    if (!r.ok) {
+        showError(r.error);
+        return {};
+    }
+    return r.path;
+}
+
+void DebtBillsWindow::refreshMembers(const QString& text)
+{
+    try {
+        m_members = findMembers(m_session.db, text, m_session.memberCardIdMode == u"Y");
+    } catch (const DbError&) {
+        m_members.clear();
+    }
+    members->setRowCount(m_members.size());
+    for (int i = 0; i < m_members.size(); ++i) {
+        const QStringList cells = {m_members[i].code, m_members[i].name, m_members[i].sex};
+        for (int c = 0; c < cells.size(); ++c) members->setItem(i, c, new QTableWidgetItem(cells[c]));
+    }
+    if (!m_members.isEmpty()) members->setCurrentCell(0, 0);
+}
+
+void DebtBillsWindow::pickMember()
+{
+    const int row = members->currentRow();
+    if (row < 0 || row >= m_members.size()) return;
+    // as every change of the box, the name refreshes the member list
+    EtFind->setText(m_members[row].name);
+    refreshMembers(EtFind->text());
+    PnlHy->hide();
+    EtFind->setFocus();
+    EtFind->selectAll();
+}
+
+bool DebtBillsWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    const bool memberMode = CbxZdlx && CbxZdlx->currentIndex() == 1;
+    if (watched == EtFind && event->type() == QEvent::MouseButtonDblClick && memberMode) {
+        BtnFind2->click();
+    }
+    if (watched == EtFind && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = settlement::isEnterPress(event) || (memberMode && key->key() == Qt::Key_Down);
+        if (enter) {
+            if (!memberMode) {
+                search();
+            } else if (PnlHy->isVisible() && !m_members.isEmpty()) {
+                if (m_members.size() == 1) {
+                    members->setCurrentCell(0, 0);
+                    pickMember();
+                } else {
+                    members->setFocus();
+                }
+            }
+            return true;
+        }
+    }
+    if (watched == members && settlement::isEnterPress(event)) {
+        pickMember();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void DebtBillsWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        reject();
+        return;
+    }
+    // Enter runs nothing of its own: the search box and grids handle it.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) return;
+    QDialog::keyPressEvent(event);
+}
+
+} // namespace lume::desk
