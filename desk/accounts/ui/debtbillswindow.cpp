@@ -342,7 +342,6 @@ void DebtBillsWindow::repayTicked()
         delete window;
         return;
     }
-    window->setPaymentDialogs(m_paymentDialogs);
     bool repaid = false;
     connect(window, &QDialog::finished, this, [&repaid, window] { repaid = window->repaid(); });
     showModal(window, m_services.openWindow);

@@ -34,7 +34,6 @@ public:
     DebtBillsWindow(Session& session, const DeskServices& services, QWidget* parent = nullptr);
 
     // Handed to every repayment window it opens.
-    void setPaymentDialogs(RepaymentWindow::PaymentDialogs dialogs) { m_paymentDialogs = std::move(dialogs); }
 
     // BtnFind: lists the bills of the range and search; clears every tick.
     void search();
@@ -73,7 +72,6 @@ private:
 
     Session& m_session;
     const DeskServices& m_services;
-    RepaymentWindow::PaymentDialogs m_paymentDialogs;
     std::function<QString(const QString&)> m_chooseExportFile;
     QList<accounts::DebtBillRow> m_rows;
     QList<bool> m_ticks;

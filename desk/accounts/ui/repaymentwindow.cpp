@@ -16,7 +16,10 @@
 
 #include "desk/domain/rightstable.h"
 #include "desk/domain/session.h"
+#include "desk/settlement/ui/amountlimitdialog.h"
 #include "desk/settlement/ui/groupwidgets.h"
+#include "desk/settlement/ui/membercarddialog.h"
+#include "desk/settlement/ui/paymentamountdialog.h"
 #include "desk/settlement/settlementdraft.h"
 #include "foundation/base/messageservice.h"
 #include "foundation/db/datacontrol.h"
@@ -184,11 +187,11 @@ void RepaymentWindow::build()
     for (QPushButton* b : {BtnHyk, BtnMdje, BtnOK, BtnCancle}) foot->addWidget(b);
 
     connect(BtnHyk, &QPushButton::clicked, this, [this] {
-        if (m_dialogs) m_dialogs(*this, PaymentButton::MemberCard);
+        openDialog(PaymentButton::MemberCard);
     });
     connect(BtnMdje, &QPushButton::clicked, this, [this] {
         if (!checkRight(m_session.account, GuardedAction::Waiver)) return;
-        if (m_dialogs) m_dialogs(*this, PaymentButton::Waiver);
+        openDialog(PaymentButton::Waiver);
     });
     connect(BtnOK, &QPushButton::clicked, this, [this] { confirm(); });
     connect(BtnCancle, &QPushButton::clicked, this, &QDialog::reject);
@@ -274,7 +277,40 @@ void RepaymentWindow::payWith(PaymentButton kind)
     // a button without a method does nothing
     const int other = int(kind) - int(PaymentButton::Other0);
     if (other >= 0 && other < 3 && other >= m_opening.otherMethods.size()) return;
-    if (m_dialogs) m_dialogs(*this, kind);
+    openDialog(kind);
+}
+
+void RepaymentWindow::openDialog(PaymentButton button)
+{
+    using Mode = MemberCardDialog::Mode;
+    switch (button) {
+    case PaymentButton::MemberCard:
+    case PaymentButton::StoredValue: {
+        MemberCardDialog dialog(*this, button == PaymentButton::MemberCard ? Mode::FindAndPay : Mode::StoredValueOnly,
+                                this);
+        if (button == PaymentButton::StoredValue && hasMember()) dialog.setCard(memberNumber());
+        dialog.exec();
+        return;
+    }
+    case PaymentButton::Waiver: {
+        AmountLimitDialog dialog(*this, AmountLimitDialog::Kind::Waiver, waiverLimit(), waiverLimit(), this);
+        dialog.exec();
+        return;
+    }
+    case PaymentButton::Voucher:
+    case PaymentButton::BankCard:
+    case PaymentButton::Other0:
+    case PaymentButton::Other1:
+    case PaymentButton::Other2: {
+        const int other = int(button) - int(PaymentButton::Other0);
+        const QString method = button == PaymentButton::Voucher    ? settlement::kVoucherMethod
+                               : button == PaymentButton::BankCard ? settlement::kBankCardMethod
+                                                                   : otherMethodNames().value(other);
+        PaymentAmountDialog dialog(*this, method, this);
+        dialog.exec();
+        return;
+    }
+    }
 }
 
 bool RepaymentWindow::confirm()

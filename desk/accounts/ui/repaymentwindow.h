@@ -4,7 +4,6 @@
 
 #include <QDialog>
 #include <QStringList>
-#include <functional>
 
 #include "desk/accounts/repayment.h"
 #include "desk/settlement/ui/paymenthost.h"
@@ -26,7 +25,6 @@ class RepaymentWindow : public QDialog, public PaymentHost {
 public:
     // The payment buttons the payment dialogs serve.
     enum class PaymentButton { StoredValue, Voucher, BankCard, Other0, Other1, Other2, MemberCard, Waiver };
-    using PaymentDialogs = std::function<void(RepaymentWindow& window, PaymentButton button)>;
 
     // Opens on the ticked bills; when they cannot be repaid together it has
     // shown why and opened() is false (the window is then not shown).
@@ -34,10 +32,6 @@ public:
 
     bool opened() const { return m_opened; }
     bool repaid() const { return m_repaid; }
-
-    // Who opens the payment dialogs of the buttons (none: the buttons only
-    // tell when nothing is left to collect).
-    void setPaymentDialogs(PaymentDialogs dialogs) { m_dialogs = std::move(dialogs); }
 
     // What the payment dialogs read and write back. The repayment's
     // customer is the ticked bills'; a member card named here only pays.
@@ -67,12 +61,13 @@ private:
     void recalculate();
     void reloadPayments();
     void payWith(PaymentButton button);
+    // The settlement's payment dialogs, on this window as their host.
+    void openDialog(PaymentButton button);
 
     Session& m_session;
     QStringList m_bills;
     accounts::RepaymentOpening m_opening;
     accounts::RepaymentTotals m_totals;
-    PaymentDialogs m_dialogs;
     bool m_opened = false;
     bool m_repaid = false;
     QString m_payingCard;   // a member card named by the member-card button

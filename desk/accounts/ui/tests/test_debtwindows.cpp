@@ -293,9 +293,9 @@ private slots:
         QCOMPARE(cells[1].value(7).toDouble(), 20.0);
     }
 
-    // A payment dialog adds its line through the window's payment host: the
-    // method's total, what is left and the list of lines follow, and the
-    // repayment takes the line with the cash.
+    // The bank-card button opens the settlement's payment dialog on the
+    // repayment window: the method's total, what is left and the list of
+    // lines follow, and the repayment takes the line with the cash.
     void paymentFromADialog()
     {
         TestDatabase t;
@@ -308,11 +308,21 @@ private slots:
         QCOMPARE(host.stillDue().toString(), QStringLiteral("100.00"));
         QVERIFY(host.hasMember());
         QCOMPARE(host.memberNumber(), QStringLiteral("M001"));
-        settlement::PaymentLine line;
-        line.method = settlement::kBankCardMethod;
-        line.amount = Money::fromFen(3000);
-        settlement::addPaymentLine(t.db(), host.paymentTarget(), line);
-        host.paymentAdded(line);
+        bool dialogSeen = false;
+        auto* timer = new QTimer(&w);
+        timer->setInterval(5);
+        connect(timer, &QTimer::timeout, timer, [timer, &dialogSeen] {
+            QWidget* d = QApplication::activeModalWidget();
+            if (!d || d->objectName() != QStringLiteral("FfkfsFk")) return;
+            timer->stop();
+            dialogSeen = true;
+            auto* amount = d->findChild<QLineEdit*>(QStringLiteral("EtJe"));
+            if (amount) amount->setText(QStringLiteral("30"));
+            if (auto* pay = d->findChild<QPushButton*>(QStringLiteral("BtnPay"))) pay->click();
+        });
+        timer->start();
+        w.findChild<QPushButton*>("BtnYhk")->click();
+        QVERIFY(dialogSeen);
         QCOMPARE(w.findChild<QLabel*>("LblYhk")->text(), QStringLiteral("30.00"));
         QVERIFY(w.findChild<QLabel*>("LblYhk")->font().bold());
         QCOMPARE(w.findChild<QLabel*>("LblHys")->text(), QStringLiteral("70.00"));
