@@ -45,17 +45,6 @@ QLineEdit* amountBox(const char* name, QWidget* parent, bool readOnly)
     return e;
 }
 
-// A method's running total, drawn bold once it is not zero.
-void addToTotal(QLabel* label, Money amount)
-{
-    if (!label) return;
-    const Money total = Money::parse(label->text()) + amount;
-    label->setText(total.toString());
-    QFont f = label->font();
-    f.setBold(!total.isZero());
-    label->setFont(f);
-}
-
 } // namespace
 
 RepaymentWindow::RepaymentWindow(Session& session, const QStringList& bills, QWidget* parent)
@@ -258,7 +247,7 @@ void RepaymentWindow::paymentAdded(const settlement::PaymentLine& line)
     else if (line.method == settlement::kVoucherMethod) total = findChild<QLabel*>(QStringLiteral("LblDjq"));
     else if (line.method == settlement::kBankCardMethod) total = findChild<QLabel*>(QStringLiteral("LblYhk"));
     else if (other >= 0) total = findChild<QLabel*>(QStringLiteral("Lbl%1").arg(other));
-    addToTotal(total, line.amount);
+    settlement::addToMethodTotal(total, line.amount);
     reloadPayments();
 }
 

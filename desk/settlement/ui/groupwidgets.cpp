@@ -5,6 +5,7 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
@@ -83,6 +84,16 @@ bool confirmOnF9(const QKeyEvent* e, QPushButton* confirm)
     if (e->key() != Qt::Key_F9) return false;
     if (confirm->isEnabled()) confirm->click();
     return true;
+}
+
+void addToMethodTotal(QLabel* label, Money amount)
+{
+    if (!label) return;
+    const Money total = Money::parse(label->text()) + amount;
+    label->setText(total.toString());
+    QFont f = label->font();
+    f.setBold(!total.isZero());
+    label->setFont(f);
 }
 
 } // namespace lume::desk::settlement

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include "desk/settlement/billgroups.h"
+#include "foundation/base/money.h"
 
 class QEvent;
 class QKeyEvent;
@@ -14,6 +15,8 @@ class QLineEdit;
 class QPushButton;
 class QTableWidget;
 class QWidget;
+
+class QLabel;
 
 namespace lume::desk::settlement {
 
@@ -38,5 +41,9 @@ QLineEdit* amountBox(const char* objectName, QWidget* parent);
 // F9, from any control of a window, presses `confirm` while it is enabled;
 // true when the key was F9.
 bool confirmOnF9(const QKeyEvent* e, QPushButton* confirm);
+
+// Adds `amount` to the label that totals one payment method's lines, drawn
+// bold while it is not zero.
+void addToMethodTotal(QLabel* label, Money amount);
 
 } // namespace lume::desk::settlement

@@ -49,16 +49,6 @@ QPushButton* button(const char* name, const QString& caption, QWidget* parent, b
     return b;
 }
 
-// The label that totals one payment method's lines: bold while not zero.
-void addToMethodLabel(QLabel* label, Money amount)
-{
-    if (!label) return;
-    const Money total = Money::parse(label->text()) + amount;
-    label->setText(total.toString());
-    QFont f = label->font();
-    f.setBold(!total.isZero());
-    label->setFont(f);
-}
 
 } // namespace
 
@@ -459,7 +449,7 @@ void SettlementWindow::paymentAdded(const PaymentLine& line)
         label = QStringLiteral("LblYhk");
     else if (const int i = m_draft.extraMethods.indexOf(line.method); i >= 0 && i < 3)
         label = QStringLiteral("Lbl%1").arg(i);
-    if (!label.isEmpty()) addToMethodLabel(findChild<QLabel*>(label), line.amount);
+    if (!label.isEmpty()) addToMethodTotal(findChild<QLabel*>(label), line.amount);
     showLinesAndPayments();
     recalculate();
 }
