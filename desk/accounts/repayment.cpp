@@ -5,7 +5,7 @@
 #include <QVariant>
 
 #include "desk/checkin/billnumbers.h"
-#include "desk/checkin/onetransaction.h"
+#include "desk/domain/onetransaction.h"
 #include "desk/domain/rightstable.h"
 #include "desk/settlement/payments.h"
 #include "desk/settlement/settlementdraft.h"
@@ -140,7 +140,7 @@ RepaymentResult repayDebts(Session& session, const RepaymentRequest& request)
 
     QSqlQuery q = newQuery(db);
     QString error;
-    const checkin::TxEnd end = checkin::runTransaction(
+    const TxEnd end = runTransaction(
         db, "repayDebts",
         [&]() -> bool {
             // The bills under lock, read afresh: another station's repayment
@@ -251,15 +251,15 @@ RepaymentResult repayDebts(Session& session, const RepaymentRequest& request)
         {}, &error);
 
     switch (end) {
-    case checkin::TxEnd::Committed:
+    case TxEnd::Committed:
         r.ok = true;
         break;
-    case checkin::TxEnd::Refused:
+    case TxEnd::Refused:
         r.message = refusal;
         r.number.clear();
         r.shares.clear();
         break;
-    case checkin::TxEnd::Failed:
+    case TxEnd::Failed:
         r.message = repaymentMsg::Failed;
         r.number.clear();
         r.shares.clear();

@@ -11,7 +11,7 @@
 
 #include "desk/checkin/billnumbers.h"
 #include "desk/checkin/bulkwrite.h"
-#include "desk/checkin/onetransaction.h"
+#include "desk/domain/onetransaction.h"
 #include "desk/checkin/roompricing.h"
 #include "desk/checkin/workrows.h"
 #include "desk/domain/recipes.h"

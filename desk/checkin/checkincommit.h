@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "desk/checkin/checkincontext.h"
-#include "desk/checkin/onetransaction.h"
+#include "desk/domain/onetransaction.h"
 #include "desk/checkin/registration.h"
 
 namespace lume::desk::checkin {

@@ -382,19 +382,14 @@ AdHocResult addAdHocItem(const OrderContext& ctx, const AdHocFields& f)
 bool writeInTransaction(const QSqlDatabase& db, const char* what, const QString& failure,
                         const std::function<void(QSqlQuery&)>& work, const BeforeCommit& beforeCommit)
 {
-    try {
-        QSqlQuery q = newQuery(db);
-        Transaction tx(db);
-        if (!tx.isActive()) throw tx.error();
+    QSqlQuery q = newQuery(db);
+    const auto writeAll = [&] {
         work(q);
-        if (beforeCommit) beforeCommit();
-        if (!tx.commit()) throw tx.error();
         return true;
-    } catch (const std::exception& e) {
-        qWarning("%s failed: %s", what, e.what());
-        showError(failure);
-        return false;
-    }
+    };
+    if (runTransaction(db, what, writeAll, beforeCommit) == TxEnd::Committed) return true;
+    showError(failure);
+    return false;
 }
 
 } // namespace lume::desk::orders

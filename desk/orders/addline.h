@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+#include "desk/domain/onetransaction.h"
 #include "desk/orders/orderentry.h"
 
 namespace lume::desk::orders {
@@ -57,9 +58,6 @@ struct AddResult {
     AddFocus focus = AddFocus::SearchBox;
     int statements = 0;     // statements sent, for the benchmark
 };
-
-// Runs after every statement of the transaction succeeded, before the commit.
-using BeforeCommit = std::function<void()>;
 
 // Runs `work` in one transaction on `db` and commits after `beforeCommit`.
 // Any failure rolls everything back, is logged as `what` and shows `failure`.

@@ -1,7 +1,7 @@
 // One command's writes in one transaction, on the check-in's runner.
 #include "desk/settlement/onetransaction.h"
 
-#include "desk/checkin/onetransaction.h"
+#include "desk/domain/onetransaction.h"
 #include "foundation/db/datacontrol.h"
 
 namespace lume::desk::settlement {
@@ -10,15 +10,15 @@ WriteOutcome runInOneTransaction(const QSqlDatabase& db, const std::function<boo
                                  const BeforeCommit& beforeCommit)
 {
     WriteOutcome out;
-    const checkin::TxEnd end = checkin::runTransaction(
+    const TxEnd end = runTransaction(
         db, "bill-group command",
         [&] {
             QSqlQuery q = newQuery(db);
             return work(q);
         },
         beforeCommit, &out.error);
-    out.result = end == checkin::TxEnd::Committed ? WriteOutcome::Done
-                 : end == checkin::TxEnd::Refused ? WriteOutcome::Refused
+    out.result = end == TxEnd::Committed ? WriteOutcome::Done
+                 : end == TxEnd::Refused ? WriteOutcome::Refused
                                                   : WriteOutcome::Failed;
     return out;
 }

@@ -8,11 +8,11 @@
 #include <QString>
 #include <functional>
 
-#include "desk/checkin/onetransaction.h"
+#include "desk/domain/onetransaction.h"
 
 namespace lume::desk::settlement {
 
-using BeforeCommit = checkin::BeforeCommit;
+using BeforeCommit = BeforeCommit;
 
 struct WriteOutcome {
     enum Result { Done, Refused, Failed };

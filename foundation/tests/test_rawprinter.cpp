@@ -107,10 +107,10 @@ private slots:
         qputenv("LUME_RAW_PRINTER_DIR", dir.path().toUtf8());
         RawPrinter printer;
         const RawPrintResult first = printer.print(QStringLiteral("厨房 1"), sampleJob());
-        const RawPrintResult second = printer.print(QStringLiteral("socket://10.0.0.9:9100"), "x");
+        const RawPrintResult second = printer.print(QStringLiteral("socket://127.0.0.1:9100"), "x");
         QVERIFY2(first.ok && second.ok, qPrintable(first.error + second.error));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files),
-                 QStringList({QStringLiteral("000001-厨房_1.prn"), QStringLiteral("000002-socket___10_0_0_9_9100.prn")}));
+                 QStringList({QStringLiteral("000001-厨房_1.prn"), QStringLiteral("000002-socket___127_0_0_1_9100.prn")}));
         QCOMPARE(readFile(first.target), sampleJob());
         QCOMPARE(readFile(second.target), QByteArray("x"));
     }

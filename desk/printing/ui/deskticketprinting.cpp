@@ -4,8 +4,7 @@
 #include <QTimer>
 
 #include "desk/domain/session.h"
-#include "foundation/base/appdir.h"
-#include "foundation/base/inifile.h"
+#include "desk/printing/receiptsettings.h"
 
 namespace lume::desk {
 
@@ -23,8 +22,7 @@ void DeskTicketPrinting::reloadSettings(TicketKind kind)
 
 void DeskTicketPrinting::firstShow(QTimer* pollerTimer, QTimer* callerIdTimer)
 {
-    const IniFile receipts(appPath(QStringLiteral("kfQtdysz.ini")));
-    PrinterSizeCodes(m_codes, receipts.readString(QStringLiteral("Qtdysz"), QStringLiteral("DyjXh")));
+    PrinterSizeCodes(m_codes, printing::readReceiptSettings().DyjXh);
     reloadSettings(TicketKind::DishCheck);
     reloadSettings(TicketKind::Kitchen);
     if (!m_poller) {

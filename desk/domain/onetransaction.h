@@ -6,7 +6,7 @@
 #include <QString>
 #include <functional>
 
-namespace lume::desk::checkin {
+namespace lume::desk {
 
 // Runs after every statement of the transaction succeeded, just before the
 // commit; tests throw from it to prove the rollback.
@@ -22,4 +22,4 @@ enum class TxEnd { Committed, Refused, Failed };
 TxEnd runTransaction(const QSqlDatabase& db, const char* what, const std::function<bool()>& work,
                      const BeforeCommit& beforeCommit = {}, QString* error = nullptr);
 
-} // namespace lume::desk::checkin
+} // namespace lume::desk

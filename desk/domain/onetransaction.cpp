@@ -1,5 +1,5 @@
 // One transaction around a change, rolled back on a refusal or a failure.
-#include "desk/checkin/onetransaction.h"
+#include "desk/domain/onetransaction.h"
 
 #include <QtGlobal>
 #include <exception>
@@ -7,7 +7,7 @@
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/transaction.h"
 
-namespace lume::desk::checkin {
+namespace lume::desk {
 
 TxEnd runTransaction(const QSqlDatabase& db, const char* what, const std::function<bool()>& work,
                      const BeforeCommit& beforeCommit, QString* error)
@@ -26,4 +26,4 @@ TxEnd runTransaction(const QSqlDatabase& db, const char* what, const std::functi
     }
 }
 
-} // namespace lume::desk::checkin
+} // namespace lume::desk
