@@ -1,47 +1,37 @@
-// LUME_TEST_MAIN: QTEST_MAIN for the suite's tests. It keeps the LAN bus on the
-// loopback broadcast address and on the tests' own ports even when a test
-// binary is started by hand, and runs windows headless.
+// LUME_TEST_MAIN: registers a test class with its folder's test program, which
+// runs one class per process ("tests_<folder> <name> [QtTest arguments]"), so
+// CTest still runs and names each class on its own. The program keeps the LAN
+// bus on the loopback broadcast address and on the tests' own ports even when
+// it is started by hand, and runs windows headless.
 // LUME_TEST_MAIN_WITH_CHILD(TestObject, childMain): the same, and a test may
-// start its own binary again as another process ("--child" and arguments);
+// start its own program again as another process ("--child" and arguments);
 // that process runs childMain(arguments after "--child") instead of the tests.
 #pragma once
 
 #include <QApplication>
 #include <QtTest>
 
-#define LUME_TEST_ENVIRONMENT_DEFAULTS()                                        \
-    do {                                                                        \
-        if (qEnvironmentVariableIsEmpty("LUME_BUS_ADDRESS"))                   \
-            qputenv("LUME_BUS_ADDRESS", "127.255.255.255");                    \
-        if (qEnvironmentVariableIsEmpty("LUME_BUS_STATION_PORT"))              \
-            qputenv("LUME_BUS_STATION_PORT", "16668");                         \
-        if (qEnvironmentVariableIsEmpty("LUME_BUS_SERVER_PORT"))               \
-            qputenv("LUME_BUS_SERVER_PORT", "16565");                          \
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                    \
-            qputenv("QT_QPA_PLATFORM", "offscreen");                           \
-    } while (false)
+namespace lume::testing {
 
-#define LUME_TEST_RUN(TestObject)                                               \
-    QApplication app(argc, argv);                                               \
-    app.setAttribute(Qt::AA_Use96Dpi, true);                                    \
-    TestObject tc;                                                              \
-    QTEST_SET_MAIN_SOURCE_PATH                                                  \
-    return QTest::qExec(&tc, argc, argv);
+using TestRunner = int (*)(int argc, char** argv);
+using ChildMain = int (*)(const QStringList& arguments);
 
-#define LUME_TEST_MAIN(TestObject)                                              \
-    int main(int argc, char** argv)                                             \
-    {                                                                           \
-        LUME_TEST_ENVIRONMENT_DEFAULTS();                                       \
-        LUME_TEST_RUN(TestObject)                                               \
+// The name is taken from the registering file: test_<name>.cpp.
+bool registerTest(const char* file, TestRunner run, ChildMain child);
+
+} // namespace lume::testing
+
+#define LUME_TEST_REGISTER_(TestObject, childMain)                              \
+    namespace {                                                                 \
+    const bool lumeTestRegistered = lume::testing::registerTest(                \
+        __FILE__,                                                               \
+        [](int argc, char** argv) -> int {                                      \
+            TestObject tc;                                                      \
+            QTEST_SET_MAIN_SOURCE_PATH                                          \
+            return QTest::qExec(&tc, argc, argv);                               \
+        },                                                                      \
+        childMain);                                                             \
     }
 
-#define LUME_TEST_MAIN_WITH_CHILD(TestObject, childMain)                        \
-    int main(int argc, char** argv)                                             \
-    {                                                                           \
-        LUME_TEST_ENVIRONMENT_DEFAULTS();                                       \
-        if (argc > 1 && qstrcmp(argv[1], "--child") == 0) {                     \
-            QCoreApplication child(argc, argv);                                 \
-            return childMain(child.arguments().mid(2));                         \
-        }                                                                       \
-        LUME_TEST_RUN(TestObject)                                               \
-    }
+#define LUME_TEST_MAIN(TestObject) LUME_TEST_REGISTER_(TestObject, nullptr)
+#define LUME_TEST_MAIN_WITH_CHILD(TestObject, childMain) LUME_TEST_REGISTER_(TestObject, childMain)

@@ -1,0 +1,49 @@
+# Build speed: precompiled Qt headers, compiled once per kind of target and
+# reused by every target of that kind, and cheaper code generation in tests.
+
+# Qt Test defines these as each target's own folders; no test reads them, and
+# paths that differ per target or per clone would defeat both the shared
+# precompiled headers and the compiler cache.
+add_compile_options(-UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)
+
+# Test programs: their time goes to the database, not to their own code, so
+# they are compiled without optimisation and keep line tables for back traces.
+set(LUME_TEST_COMPILE_OPTIONS -O0 -g1)
+
+set(LUME_LOGIC_HEADERS
+  <QString> <QStringList> <QList> <QMap> <QHash> <QSet> <QVariant> <QDate>
+  <QDateTime> <QByteArray> <QFile> <QDir> <QFileInfo> <QObject> <QTimer>
+  <QSqlQuery> <QSqlDatabase> <QSqlError> <QSqlRecord> <QSqlField>)
+set(LUME_UI_HEADERS ${LUME_LOGIC_HEADERS}
+  <QApplication> <QWidget> <QDialog> <QLineEdit> <QPushButton> <QLabel>
+  <QComboBox> <QCheckBox> <QTableWidget> <QTableView> <QHeaderView>
+  <QBoxLayout> <QGridLayout> <QMenu> <QKeyEvent> <QPainter>)
+
+# lume_precompiled_set(<kind> HEADERS ... LINKS ... [OPTIONS ...])
+function(lume_precompiled_set kind)
+  cmake_parse_arguments(P "" "" "HEADERS;LINKS;OPTIONS" ${ARGN})
+  add_library(lume_pch_${kind} STATIC ${PROJECT_SOURCE_DIR}/cmake/precompiled.cpp)
+  set_target_properties(lume_pch_${kind} PROPERTIES AUTOMOC OFF)
+  target_link_libraries(lume_pch_${kind} PRIVATE ${P_LINKS})
+  target_compile_options(lume_pch_${kind} PRIVATE ${P_OPTIONS})
+  target_precompile_headers(lume_pch_${kind} PRIVATE ${P_HEADERS})
+endfunction()
+
+# Logic targets see Qt Core, Sql and Network only, so a widget type still does
+# not compile in logic.
+lume_precompiled_set(logic HEADERS ${LUME_LOGIC_HEADERS}
+  LINKS Qt6::Core Qt6::Sql Qt6::Network)
+lume_precompiled_set(ui HEADERS ${LUME_UI_HEADERS}
+  LINKS Qt6::Widgets Qt6::Sql Qt6::Network)
+lume_precompiled_set(test HEADERS ${LUME_UI_HEADERS} <QtTest> <QSignalSpy>
+  LINKS Qt6::Widgets Qt6::Sql Qt6::Network Qt6::Test
+  OPTIONS ${LUME_TEST_COMPILE_OPTIONS})
+
+# lume_use_precompiled_headers(<target> logic|ui|test): a library that links
+# Qt Sql but not Widgets takes the logic set, one that links Widgets the ui set.
+function(lume_use_precompiled_headers target kind)
+  target_precompile_headers(${target} REUSE_FROM lume_pch_${kind})
+  if(kind STREQUAL "test")
+    target_compile_options(${target} PRIVATE ${LUME_TEST_COMPILE_OPTIONS})
+  endif()
+endfunction()
