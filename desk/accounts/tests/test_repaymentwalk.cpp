@@ -1,6 +1,6 @@
 // The repayment's arithmetic: totals and change, and how the received and
 // waived amounts are spread over the bills, in exact fen.
-#include <QTest>
+#include "testsupport/testmain.h"
 
 #include "desk/accounts/repaymentwalk.h"
 
@@ -85,5 +85,5 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(RepaymentWalkTest)
+LUME_TEST_MAIN(RepaymentWalkTest)
 #include "test_repaymentwalk.moc"

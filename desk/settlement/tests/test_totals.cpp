@@ -1,7 +1,7 @@
 // The settlement's totals in whole fen: rounding and truncation to the yuan,
 // the rounding-off amount (negative when rounded up), deposits above the
 // amount due, payments and change.
-#include <QtTest>
+#include "testsupport/testmain.h"
 
 #include "desk/settlement/settlementtotals.h"
 
@@ -106,5 +106,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TotalsTest)
+LUME_TEST_MAIN(TotalsTest)
 #include "test_totals.moc"
