@@ -6,6 +6,7 @@
 
 #include "desk/board/roomactions.h"
 #include "desk/domain/roomstatements.h"
+#include "desk/domain/rowlocks.h"
 #include "desk/settlement/extracharges.h"
 #include "foundation/base/clock.h"
 #include "foundation/db/datacontrol.h"
@@ -78,11 +79,12 @@ LoadResult loadSettlement(Session& session, const QString& roomText)
 
         mustOpen(q,
                  QStringLiteral("select ktdjxx_xh,coalesce(Ktdjxx_jzdh,''),coalesce(Ktdjxx_yfk,0),"
-                                "coalesce(Ktdjxx_jdrs,0) from kfdjxx where ktdjxx_xh")
+                                "coalesce(Ktdjxx_jdrs,0),ktdjxx_ctbh from kfdjxx where ktdjxx_xh")
                      + anyOfKeys(QStringLiteral(":a1")),
                  {d.stayList()});
         while (q.next()) {
             d.billOf.insert(q.value(0).toString(), q.value(1).toString().trimmed());
+            d.roomOf.insert(q.value(0).toString(), q.value(4).toString());
             d.deposit += Money::fromVariant(q.value(2));
             d.guestCount += q.value(3).toInt();
         }
@@ -95,13 +97,18 @@ LoadResult loadSettlement(Session& session, const QString& roomText)
         }
 
         // The work table holds only this group's open lines; held lines stay out.
+        // With each line's facts as loaded, from the same reading.
         mustExec(q, QStringLiteral("drop table if exists ") + kWorkTable);
+        mustExec(q, QStringLiteral("drop table if exists ") + kLoadedLines);
         mustExec(q, QStringLiteral("create temporary table jztemp (like Xfxxkf)"));
+        mustExec(q, QStringLiteral("create temporary table jzloaded (xh varchar primary key, facts text)"));
         mustExec(q,
-                 QStringLiteral("insert into ") + kWorkTable
-                     + QStringLiteral(" select * from Xfxxkf where coalesce(Xfxx_yijie,'')<>:a1 and "
-                                      "coalesce(xfxx_xmzt,'')<>:a2 and Xfxx_ktlsh")
-                     + anyOfKeys(QStringLiteral(":a3")),
+                 QStringLiteral("with src as (select * from Xfxxkf where coalesce(Xfxx_yijie,'')<>:a1 and "
+                                "coalesce(xfxx_xmzt,'')<>:a2 and Xfxx_ktlsh")
+                     + anyOfKeys(QStringLiteral(":a3")) + QStringLiteral("), work as (insert into ") + kWorkTable
+                     + QStringLiteral(" select * from src) insert into ") + kLoadedLines
+                     + QStringLiteral(" select src.Xfxx_xh,") + lineFactsSql(QStringLiteral("src"))
+                     + QStringLiteral(" from src"),
                  {QStringLiteral("Y"), kHeldLine, d.stayList()});
 
         for (const QString& stay : d.stays) {

@@ -20,6 +20,10 @@ namespace lume::desk::settlement {
 // share one. It has exactly the columns of Xfxxkf.
 inline const QString kWorkTable = QStringLiteral("pg_temp.jztemp");
 
+// The facts of each line as the load found it in Xfxxkf (key, lineFactsSql),
+// which the settlement compares under its locks with the lines as they stand.
+inline const QString kLoadedLines = QStringLiteral("pg_temp.jzloaded");
+
 // Line state of a held line ("挂起"): never settled.
 inline const QString kHeldLine = QStringLiteral("挂起");
 
@@ -40,6 +44,7 @@ struct SettlementDraft {
     QString mainStay;             // MainStayId: the key of the payment work rows
     QStringList stays;            // StayIds: the main stay first
     QMap<QString, QString> billOf;   // each stay's bill number as loaded ("" none)
+    QMap<QString, QString> roomOf;   // each stay's room as loaded
     QString billNumber;           // the main stay's existing bill, when BillExists
     bool billExists = false;
     int guestCount = 0;
