@@ -4,6 +4,7 @@
 // another station settles never lets both through; a load that meets a
 // database error midway stops with its message.
 #include <QSqlQuery>
+#include <QThread>
 
 #include <atomic>
 #include <latch>
@@ -151,6 +152,8 @@ private slots:
                 if (i == 0) {
                     LoadResult load = loadSettlement(*session, room);
                     ready.arrive_and_wait();
+                    // rounds let the return come before, during or after the settlement
+                    QThread::usleep(1000 * (round % 8));
                     settled = load.ok && settle(*session, load.draft, cash(400)).ok;
                 } else {
                     ready.arrive_and_wait();

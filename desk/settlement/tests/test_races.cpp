@@ -4,6 +4,7 @@
 // ordered while the checkout completes is either refused or left open on an
 // open stay for the checkout, never lost or closed unbilled.
 #include <QSqlQuery>
+#include <QThread>
 
 #include <atomic>
 #include <latch>
@@ -72,7 +73,7 @@ private slots:
         TestDatabase t;
         lume::test::StationMessages messages;
         int moved = 0, settled = 0;
-        for (int round = 0; round < 25; ++round) {
+        for (int round = 0; round < 30; ++round) {
             QVERIFY(freeRooms(t.db()));
             const auto from = stayWithLines(t.db(), "B301", 3);
             const auto to = stayWithLines(t.db(), "B302", 0);
@@ -98,6 +99,8 @@ private slots:
                     orders::OrderContext ctx = orders::openOrderContext(*session, "B301", "1");
                     ctx.openedAt = Clock::now();
                     ready.arrive_and_wait();
+                    // rounds start the move at different points of the settlement's transaction
+                    QThread::usleep(1000 * (round % 15));
                     move = orders::moveLines(ctx, {line}, "B302");
                 }
             }));
