@@ -75,7 +75,7 @@ void DebtBillsWindow::build()
     BtnHkcx = settlement::namedButton("BtnHkcx", QStringLiteral("回款查询"), this);
     TransparentButton1 = settlement::namedButton("TransparentButton1", QStringLiteral("打印"), this);
     TransparentButton2 = settlement::namedButton("TransparentButton2", QStringLiteral("退出"), this);
-    // the repayment query comes later
+    // the repayment query is another area's, handed in by the desk
     BtnHkcx->setEnabled(false);
     for (QPushButton* b : {BtnJz, BtnDc, BtnHkcx, TransparentButton1, TransparentButton2}) tools->addWidget(b);
     tools->addStretch();
@@ -169,6 +169,9 @@ void DebtBillsWindow::build()
     root->addWidget(lineFooter);
 
     connect(BtnJz, &QPushButton::clicked, this, [this] { repayTicked(); });
+    connect(BtnHkcx, &QPushButton::clicked, this, [this] {
+        if (m_openRepaymentQuery) m_openRepaymentQuery();
+    });
     connect(TransparentButton2, &QPushButton::clicked, this, &QDialog::reject);
     connect(BtnDc, &QPushButton::clicked, this, [this] { exportList(); });
     connect(TransparentButton1, &QPushButton::clicked, this, [this] {
@@ -205,6 +208,12 @@ void DebtBillsWindow::build()
         EtFind->setFocus();
         PnlHy->hide();
     });
+}
+
+void DebtBillsWindow::setRepaymentQuery(std::function<void()> open)
+{
+    m_openRepaymentQuery = std::move(open);
+    BtnHkcx->setEnabled(bool(m_openRepaymentQuery));
 }
 
 DebtSearchMode DebtBillsWindow::mode() const

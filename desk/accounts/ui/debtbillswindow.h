@@ -33,7 +33,8 @@ class DebtBillsWindow : public QDialog {
 public:
     DebtBillsWindow(Session& session, const DeskServices& services, QWidget* parent = nullptr);
 
-    // Handed to every repayment window it opens.
+    // What 回款查询 opens; the button is disabled until it is set.
+    void setRepaymentQuery(std::function<void()> open);
 
     // BtnFind: lists the bills of the range and search; clears every tick.
     void search();
@@ -73,6 +74,7 @@ private:
     Session& m_session;
     const DeskServices& m_services;
     std::function<QString(const QString&)> m_chooseExportFile;
+    std::function<void()> m_openRepaymentQuery;
     QList<accounts::DebtBillRow> m_rows;
     QList<bool> m_ticks;
     QList<accounts::MemberRow> m_members;

@@ -1,0 +1,135 @@
+// Shared parts of the bills area's list windows.
+#include "desk/bills/ui/listparts.h"
+
+#include <QAction>
+#include <QDateEdit>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QTableWidget>
+#include <QTimeEdit>
+#include <QToolButton>
+
+#include "foundation/base/clock.h"
+#include "foundation/base/messageservice.h"
+#include "foundation/report/spreadsheetexport.h"
+
+namespace lume::desk::bills {
+
+QDateTime PeriodControls::from() const { return QDateTime(DateBegin->date(), TimeBegin->time()); }
+QDateTime PeriodControls::to() const { return QDateTime(DateEnd->date(), TimeEnd->time()); }
+
+void PeriodControls::apply(accounts::DatePreset preset) const
+{
+    const auto [first, last] = accounts::presetRange(preset, Clock::today());
+    DateBegin->setDate(first);
+    DateEnd->setDate(last);
+    if (search) search();
+}
+
+PeriodControls addPeriodControls(QWidget* owner, QHBoxLayout* row, const QString& beginCaption,
+                                 const QString& endCaption, std::function<void()> search)
+{
+    PeriodControls p;
+    p.search = std::move(search);
+    p.DateBegin = new QDateEdit(Clock::today(), owner);
+    p.DateBegin->setObjectName(QStringLiteral("DateBegin"));
+    p.TimeBegin = new QTimeEdit(QTime(0, 0, 0), owner);
+    p.TimeBegin->setObjectName(QStringLiteral("TimeBegin"));
+    p.DateEnd = new QDateEdit(Clock::today(), owner);
+    p.DateEnd->setObjectName(QStringLiteral("DateEnd"));
+    p.TimeEnd = new QTimeEdit(QTime(23, 59, 59), owner);
+    p.TimeEnd->setObjectName(QStringLiteral("TimeEnd"));
+    for (QDateEdit* d : {p.DateBegin, p.DateEnd}) d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    for (QTimeEdit* t : {p.TimeBegin, p.TimeEnd}) t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    p.BtnFind = new QToolButton(owner);
+    p.BtnFind->setObjectName(QStringLiteral("BtnFind"));
+    p.BtnFind->setText(QStringLiteral("查询"));
+    p.BtnFind->setPopupMode(QToolButton::MenuButtonPopup);
+    p.menu = new QMenu(p.BtnFind);
+    p.menu->setObjectName(QStringLiteral("mypopmenu"));
+    const QStringList presets = {QStringLiteral("今天"),     QStringLiteral("昨天"),     QStringLiteral("前天"),
+                                 QStringLiteral("最近七天"), QStringLiteral("最近一月"), QStringLiteral("本月"),
+                                 QStringLiteral("上月"),     QStringLiteral("所有时间")};
+    for (int i = 0; i < presets.size(); ++i) {
+        QAction* a = p.menu->addAction(presets[i]);
+        a->setObjectName(QStringLiteral("chx%1").arg(i + 1));
+        QObject::connect(a, &QAction::triggered, owner, [p, i] { p.apply(accounts::DatePreset(i)); });
+    }
+    p.BtnFind->setMenu(p.menu);
+    QObject::connect(p.BtnFind, &QToolButton::clicked, owner, [p] {
+        if (p.search) p.search();
+    });
+    row->addWidget(new QLabel(beginCaption, owner));
+    row->addWidget(p.DateBegin);
+    row->addWidget(p.TimeBegin);
+    row->addWidget(new QLabel(endCaption, owner));
+    row->addWidget(p.DateEnd);
+    row->addWidget(p.TimeEnd);
+    return p;
+}
+
+QTableWidget* listGrid(const char* objectName, const QStringList& headers, QWidget* parent)
+{
+    auto* g = new QTableWidget(0, headers.size(), parent);
+    g->setObjectName(QLatin1String(objectName));
+    g->setHorizontalHeaderLabels(headers);
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setSelectionMode(QAbstractItemView::SingleSelection);
+    g->verticalHeader()->setVisible(true);
+    g->setStyleSheet(QStringLiteral(
+        "QTableWidget::item:selected { background: rgb(35,165,187); color: white; font-weight: bold; }"));
+    return g;
+}
+
+void setRow(QTableWidget* grid, int row, const QStringList& cells)
+{
+    for (int c = 0; c < cells.size(); ++c) grid->setItem(row, c, new QTableWidgetItem(cells[c]));
+}
+
+QTableWidget* settledLinesGrid(QWidget* parent)
+{
+    return listGrid("cxGridDBTableView1",
+                    {QStringLiteral("餐台名称"), QStringLiteral("消费项目"), QStringLiteral("单位"),
+                     QStringLiteral("单价"), QStringLiteral("打折比例"), QStringLiteral("数量"), QStringLiteral("金额"),
+                     QStringLiteral("项目类型")},
+                    parent);
+}
+
+void showSettledLines(QTableWidget* grid, QLabel* footer, const QList<accounts::SettledLine>& lines)
+{
+    grid->setRowCount(lines.size());
+    int64_t thousandths = 0;
+    Money amount;
+    for (int i = 0; i < lines.size(); ++i) {
+        const accounts::SettledLine& l = lines[i];
+        setRow(grid, i,
+               {l.room, l.item, l.unit, l.price.toString(), l.discountRate, l.quantity, l.amount.toString(), l.category});
+        int64_t q = 0;
+        if (parseScaledDecimal(l.quantity, 3, &q)) thousandths += q;
+        amount += l.amount;
+    }
+    if (footer)
+        footer->setText(QStringLiteral("记录数:") + QString::number(lines.size()) + QStringLiteral("    数量:")
+                        + formatScaledDecimal(thousandths, 3) + QStringLiteral("    金额:") + amount.toString());
+}
+
+QString exportGrid(QWidget* parent, const std::function<QString(const QString&)>& chooser, const QString& offered,
+                   const QString& filter, const QTableWidget* grid, const QSet<int>& numberColumns)
+{
+    const QString path = chooser ? chooser(offered) : QFileDialog::getSaveFileName(parent, QString(), offered, filter);
+    if (path.isEmpty()) return {};
+    QList<int> columns;
+    for (int c = 0; c < grid->columnCount(); ++c) columns << c;
+    const report::SpreadsheetResult r = report::exportModel(path, *grid->model(), columns, numberColumns);
+    if (!r.ok) {
+        showError(r.error);
+        return {};
+    }
+    return r.path;
+}
+
+} // namespace lume::desk::bills

@@ -1,0 +1,64 @@
+// Parts the bills area's list windows share: the period boxes with their
+// date-preset menu, read-only grids, the settled-lines grid and the export
+// of a grid into a spreadsheet.
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+#include "desk/accounts/debtlist.h"
+
+class QDateEdit;
+class QHBoxLayout;
+class QLabel;
+class QMenu;
+class QTableWidget;
+class QTimeEdit;
+class QToolButton;
+class QWidget;
+
+namespace lume::desk::bills {
+
+// DateBegin/TimeBegin, DateEnd/TimeEnd (00:00:00 and 23:59:59 at first) and
+// the search button BtnFind, whose menu sets the dates by a preset and searches.
+struct PeriodControls {
+    QDateEdit* DateBegin = nullptr;
+    QTimeEdit* TimeBegin = nullptr;
+    QDateEdit* DateEnd = nullptr;
+    QTimeEdit* TimeEnd = nullptr;
+    QToolButton* BtnFind = nullptr;
+    QMenu* menu = nullptr;
+    std::function<void()> search;
+
+    QDateTime from() const;
+    QDateTime to() const;
+    // Sets both dates by the preset counted from today, then searches.
+    void apply(accounts::DatePreset preset) const;
+};
+
+// Adds the period's boxes, captioned, to `row`; `search` runs the query.
+PeriodControls addPeriodControls(QWidget* owner, QHBoxLayout* row, const QString& beginCaption,
+                                 const QString& endCaption, std::function<void()> search);
+
+// A read-only grid selecting one whole row, its focused row drawn bold in
+// white on teal, rows numbered.
+QTableWidget* listGrid(const char* objectName, const QStringList& headers, QWidget* parent);
+// Sets row `row`'s cells.
+void setRow(QTableWidget* grid, int row, const QStringList& cells);
+
+// The settled-lines grid of a bill, as every bill list shows it.
+QTableWidget* settledLinesGrid(QWidget* parent);
+// Fills it and its footer with `lines`.
+void showSettledLines(QTableWidget* grid, QLabel* footer, const QList<accounts::SettledLine>& lines);
+
+// Asks where to export (the chooser, or a save dialog), then writes every
+// column and row of `grid`; `numberColumns` are written as numbers. The file
+// written, empty when none was (a failure is shown).
+QString exportGrid(QWidget* parent, const std::function<QString(const QString&)>& chooser, const QString& offered,
+                   const QString& filter, const QTableWidget* grid, const QSet<int>& numberColumns);
+
+} // namespace lume::desk::bills
