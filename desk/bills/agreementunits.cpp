@@ -24,6 +24,18 @@ void writeLog(QSqlQuery& q, const Session& s, const QString& kind, const QString
     WriteLog(q, s.account.code, kind, s.siteCode(), program, text, QStringLiteral("N"));
 }
 
+// The message of a change's end: none when committed, the refusal, or
+// `failure` when the database failed.
+QString outcome(TxEnd end, const QString& refusal, const QString& failure)
+{
+    switch (end) {
+    case TxEnd::Committed: return {};
+    case TxEnd::Refused: return refusal;
+    case TxEnd::Failed: break;
+    }
+    return failure;
+}
+
 } // namespace
 
 QList<UnitType> unitTypes(const QSqlDatabase& db)
@@ -207,12 +219,7 @@ QString saveUnit(Session& session, const AgreementUnit& u, const QList<UnitPrice
                       p.ratio.trimmed().isEmpty() ? QStringLiteral("1") : p.ratio.trimmed()});
         return true;
     });
-    switch (end) {
-    case TxEnd::Committed: return {};
-    case TxEnd::Refused: return refusal;
-    case TxEnd::Failed: break;
-    }
-    return unitMsg::SaveFailed;
+    return outcome(end, refusal, unitMsg::SaveFailed);
 }
 
 QString deleteUnit(Session& session, const QString& unitNumber)
@@ -242,12 +249,7 @@ QString deleteUnit(Session& session, const QString& unitNumber)
         writeLog(q, session, QStringLiteral("删除记录"), kProgram, QStringLiteral("将协议单位\"") + name + QStringLiteral("\"删除!"));
         return true;
     });
-    switch (end) {
-    case TxEnd::Committed: return {};
-    case TxEnd::Refused: return refusal;
-    case TxEnd::Failed: break;
-    }
-    return unitMsg::TypeFailed;
+    return outcome(end, refusal, unitMsg::TypeFailed);
 }
 
 QString saveUnitType(Session& session, const QString& code, const QString& nameText, const QString& orderText,
@@ -275,14 +277,8 @@ QString saveUnitType(Session& session, const QString& code, const QString& nameT
             mustExec(q, QStringLiteral("update dwlx set dwlx_mc=:a2,dwlx_xx=:a3,dwlx_mr=:a4 where dwlx_bh=:a1"), values);
         return true;
     });
-    switch (end) {
-    case TxEnd::Committed:
-        if (savedCode) *savedCode = key;
-        return {};
-    case TxEnd::Refused: return refusal;
-    case TxEnd::Failed: break;
-    }
-    return unitMsg::TypeFailed;
+    if (end == TxEnd::Committed && savedCode) *savedCode = key;
+    return outcome(end, refusal, unitMsg::TypeFailed);
 }
 
 QString deleteUnitType(Session& session, const QString& code)
@@ -303,12 +299,7 @@ QString deleteUnitType(Session& session, const QString& code)
             QStringLiteral("删除名称为") + name + QStringLiteral("的单位类型."));
         return true;
     });
-    switch (end) {
-    case TxEnd::Committed: return {};
-    case TxEnd::Refused: return refusal;
-    case TxEnd::Failed: break;
-    }
-    return unitMsg::TypeFailed;
+    return outcome(end, refusal, unitMsg::TypeFailed);
 }
 
 } // namespace lume::desk::bills

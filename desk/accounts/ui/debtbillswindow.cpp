@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "desk/accounts/ui/debtlistreport.h"
+#include "desk/accounts/ui/memberpickpanel.h"
 #include "desk/domain/deskservices.h"
 #include "desk/domain/session.h"
 #include "desk/settlement/ui/groupwidgets.h"
@@ -131,19 +132,7 @@ void DebtBillsWindow::build()
     find->addWidget(BtnFind2);
     find->addWidget(BtnFind);
 
-    PnlHy = new QWidget(this);
-    PnlHy->setObjectName(QStringLiteral("PnlHy"));
-    auto* pl = new QVBoxLayout(PnlHy);
-    members = grid("cxGridDBTableView2", {QStringLiteral("卡号"), QStringLiteral("名称"), QStringLiteral("性别")}, PnlHy);
-    members->installEventFilter(this);
-    pl->addWidget(members);
-    auto* pb = new QHBoxLayout;
-    pl->addLayout(pb);
-    BtnHyQd = settlement::namedButton("BtnHyQd", QStringLiteral("确定"), PnlHy);
-    BtnHyQx = settlement::namedButton("BtnHyQx", QStringLiteral("取消"), PnlHy);
-    pb->addWidget(BtnHyQd);
-    pb->addWidget(BtnHyQx);
-    PnlHy->hide();
+    PnlHy = new MemberPickPanel(m_session, EtFind, this);
     root->addWidget(PnlHy);
 
     bills = grid("cxGridDBTableView4",
@@ -193,20 +182,13 @@ void DebtBillsWindow::build()
     });
     connect(EtFind, &QLineEdit::textEdited, this, [this] {
         if (CbxZdlx->currentIndex() == 0) return;
-        refreshMembers(EtFind->text());
+        PnlHy->refresh(EtFind->text());
         PnlHy->show();
     });
     connect(BtnFind2, &QPushButton::clicked, this, [this] {
         if (PnlHy->isVisible()) return;
-        refreshMembers(QString());
+        PnlHy->refresh(QString());
         PnlHy->show();
-    });
-    connect(BtnHyQd, &QPushButton::clicked, this, [this] { pickMember(); });
-    connect(members, &QTableWidget::cellDoubleClicked, this, [this] { pickMember(); });
-    connect(BtnHyQx, &QPushButton::clicked, this, [this] {
-        EtFind->clear();
-        EtFind->setFocus();
-        PnlHy->hide();
     });
 }
 
@@ -235,8 +217,7 @@ void DebtBillsWindow::search()
     s.mode = mode();
     if (s.mode == DebtSearchMode::Customer) {
         // the member on which the member list stands
-        const int row = members->currentRow();
-        s.text = row >= 0 && row < m_members.size() ? m_members[row].code : QString();
+        s.text = PnlHy->currentCode();
     } else {
         s.text = EtFind->text().trimmed();
     }
@@ -386,33 +367,6 @@ QString DebtBillsWindow::exportList()
     return r.path;
 }
 
-void DebtBillsWindow::refreshMembers(const QString& text)
-{
-    try {
-        m_members = findMembers(m_session.db, text, m_session.memberCardIdMode == u"Y");
-    } catch (const DbError&) {
-        m_members.clear();
-    }
-    members->setRowCount(m_members.size());
-    for (int i = 0; i < m_members.size(); ++i) {
-        const QStringList cells = {m_members[i].code, m_members[i].name, m_members[i].sex};
-        for (int c = 0; c < cells.size(); ++c) members->setItem(i, c, new QTableWidgetItem(cells[c]));
-    }
-    if (!m_members.isEmpty()) members->setCurrentCell(0, 0);
-}
-
-void DebtBillsWindow::pickMember()
-{
-    const int row = members->currentRow();
-    if (row < 0 || row >= m_members.size()) return;
-    // as every change of the box, the name refreshes the member list
-    EtFind->setText(m_members[row].name);
-    refreshMembers(EtFind->text());
-    PnlHy->hide();
-    EtFind->setFocus();
-    EtFind->selectAll();
-}
-
 bool DebtBillsWindow::eventFilter(QObject* watched, QEvent* event)
 {
     const bool memberMode = CbxZdlx && CbxZdlx->currentIndex() == 1;
@@ -423,22 +377,10 @@ bool DebtBillsWindow::eventFilter(QObject* watched, QEvent* event)
         auto* key = static_cast<QKeyEvent*>(event);
         const bool enter = settlement::isEnterPress(event) || (memberMode && key->key() == Qt::Key_Down);
         if (enter) {
-            if (!memberMode) {
-                search();
-            } else if (PnlHy->isVisible() && !m_members.isEmpty()) {
-                if (m_members.size() == 1) {
-                    members->setCurrentCell(0, 0);
-                    pickMember();
-                } else {
-                    members->setFocus();
-                }
-            }
+            if (!memberMode) search();
+            else PnlHy->enterFromBox();
             return true;
         }
-    }
-    if (watched == members && settlement::isEnterPress(event)) {
-        pickMember();
-        return true;
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -24,6 +24,7 @@ class QToolButton;
 
 namespace lume::desk {
 
+class MemberPickPanel;
 class Session;
 struct DeskServices;
 
@@ -66,9 +67,6 @@ private:
     void showRows();
     void showLines(int row);
     void toggleTick(int row);
-    // Members in state "正常" matching `text` (all for an empty one).
-    void refreshMembers(const QString& text);
-    void pickMember();
     accounts::DebtSearchMode mode() const;
 
     Session& m_session;
@@ -77,7 +75,6 @@ private:
     std::function<void()> m_openRepaymentQuery;
     QList<accounts::DebtBillRow> m_rows;
     QList<bool> m_ticks;
-    QList<accounts::MemberRow> m_members;
 
     QPushButton* BtnJz = nullptr;
     QPushButton* BtnDc = nullptr;
@@ -93,10 +90,7 @@ private:
     QToolButton* BtnFind = nullptr;
     QPushButton* BtnFind2 = nullptr;
     QMenu* mypopmenu = nullptr;
-    QWidget* PnlHy = nullptr;
-    QTableWidget* members = nullptr;
-    QPushButton* BtnHyQd = nullptr;
-    QPushButton* BtnHyQx = nullptr;
+    MemberPickPanel* PnlHy = nullptr;
     QTableWidget* bills = nullptr;     // cxGridDBTableView4
     QLabel* billFooter = nullptr;
     QLabel* LblTitle = nullptr;

@@ -299,13 +299,7 @@ bool UnitEditor::eventFilter(QObject* watched, QEvent* event)
 
 void UnitEditor::keyPressEvent(QKeyEvent* event)
 {
-    if (settlement::confirmOnF9(event, BUTBC)) return;
-    if (event->key() == Qt::Key_Escape) {
-        reject();
-        return;
-    }
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) return;
-    QDialog::keyPressEvent(event);
+    if (!handleWindowKey(this, event, BUTBC)) QDialog::keyPressEvent(event);
 }
 
 // ---- Type dialog ---------------------------------------------------------------------------------
@@ -362,13 +356,7 @@ bool UnitTypeDialog::save()
 
 void UnitTypeDialog::keyPressEvent(QKeyEvent* event)
 {
-    if (settlement::confirmOnF9(event, butqd)) return;
-    if (event->key() == Qt::Key_Escape) {
-        reject();
-        return;
-    }
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) return;
-    QDialog::keyPressEvent(event);
+    if (!handleWindowKey(this, event, butqd)) QDialog::keyPressEvent(event);
 }
 
 // ---- List ----------------------------------------------------------------------------------------
@@ -644,12 +632,7 @@ QString AgreementUnitsWindow::exportList()
 
 void AgreementUnitsWindow::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape) {
-        reject();
-        return;
-    }
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) return;
-    QDialog::keyPressEvent(event);
+    if (!handleWindowKey(this, event)) QDialog::keyPressEvent(event);
 }
 
 } // namespace lume::desk

@@ -264,12 +264,7 @@ QString BillsWindow::exportList()
 
 void BillsWindow::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape) {
-        reject();
-        return;
-    }
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) return;
-    QDialog::keyPressEvent(event);
+    if (!handleWindowKey(this, event)) QDialog::keyPressEvent(event);
 }
 
 void BillsWindow::done(int result)

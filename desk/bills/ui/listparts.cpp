@@ -6,12 +6,15 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QPushButton>
 #include <QLabel>
 #include <QMenu>
 #include <QTableWidget>
 #include <QTimeEdit>
 #include <QToolButton>
 
+#include "desk/settlement/ui/groupwidgets.h"
 #include "foundation/base/clock.h"
 #include "foundation/base/messageservice.h"
 #include "foundation/report/spreadsheetexport.h"
@@ -130,6 +133,16 @@ QString exportGrid(QWidget* parent, const std::function<QString(const QString&)>
         return {};
     }
     return r.path;
+}
+
+bool handleWindowKey(QDialog* window, QKeyEvent* event, QPushButton* confirm)
+{
+    if (confirm && settlement::confirmOnF9(event, confirm)) return true;
+    if (event->key() == Qt::Key_Escape) {
+        window->reject();
+        return true;
+    }
+    return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
 }
 
 } // namespace lume::desk::bills

@@ -13,6 +13,9 @@
 #include "desk/accounts/debtlist.h"
 
 class QDateEdit;
+class QDialog;
+class QKeyEvent;
+class QPushButton;
 class QHBoxLayout;
 class QLabel;
 class QMenu;
@@ -60,5 +63,10 @@ void showSettledLines(QTableWidget* grid, QLabel* footer, const QList<accounts::
 // written, empty when none was (a failure is shown).
 QString exportGrid(QWidget* parent, const std::function<QString(const QString&)>& chooser, const QString& offered,
                    const QString& filter, const QTableWidget* grid, const QSet<int>& numberColumns);
+
+// The keys every window of the area shares: F9 presses `confirm` (when
+// given), Esc closes, Enter runs nothing of its own (the boxes and grids
+// handle it). True when the key was one of them.
+bool handleWindowKey(QDialog* window, QKeyEvent* event, QPushButton* confirm = nullptr);
 
 } // namespace lume::desk::bills

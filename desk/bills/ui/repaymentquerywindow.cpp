@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "desk/accounts/ui/memberpickpanel.h"
 #include "desk/domain/session.h"
 #include "desk/settlement/ui/groupwidgets.h"
 #include "foundation/base/clock.h"
@@ -57,14 +58,7 @@ void RepaymentQueryWindow::build()
     find->addWidget(BtnFind2);
     find->addWidget(m_period.BtnFind);
 
-    PnlHy = new QWidget(this);
-    PnlHy->setObjectName(QStringLiteral("PnlHy"));
-    auto* pl = new QVBoxLayout(PnlHy);
-    memberGrid = listGrid("cxGridDBTableView2", {QStringLiteral("卡号"), QStringLiteral("名称"), QStringLiteral("性别")},
-                          PnlHy);
-    memberGrid->installEventFilter(this);
-    pl->addWidget(memberGrid);
-    PnlHy->hide();
+    PnlHy = new MemberPickPanel(m_session, EtFind, this);
     root->addWidget(PnlHy);
 
     repaymentGrid = listGrid("cxGridDBTableView4",
@@ -97,14 +91,14 @@ void RepaymentQueryWindow::build()
     });
     connect(EtFind, &QLineEdit::textEdited, this, [this] {
         if (CbxZdlx->currentIndex() != 1) return;
-        refreshMembers(EtFind->text());
+        PnlHy->refresh(EtFind->text());
         PnlHy->show();
     });
     connect(BtnFind2, &QPushButton::clicked, this, [this] {
-        refreshMembers(QString());
+        if (PnlHy->isVisible()) return;
+        PnlHy->refresh(QString());
         PnlHy->show();
     });
-    connect(memberGrid, &QTableWidget::cellDoubleClicked, this, [this] { pickMember(); });
 }
 
 void RepaymentQueryWindow::search()
@@ -121,8 +115,7 @@ void RepaymentQueryWindow::search()
         }
     }
     if (s.mode == RepaymentSearchMode::Customer) {
-        const int row = memberGrid->currentRow();
-        s.text = row >= 0 && row < m_members.size() ? m_members[row].code : QString();
+        s.text = PnlHy->currentCode();
     } else {
         s.text = EtFind->text();
     }
@@ -173,30 +166,6 @@ void RepaymentQueryWindow::showDebts(int row)
     LblTitle->setText(QStringLiteral("［单号：") + m_rows[row].number + QStringLiteral(" 回款的挂账单据明细］"));
 }
 
-void RepaymentQueryWindow::refreshMembers(const QString& text)
-{
-    try {
-        m_members = accounts::findMembers(m_session.db, text, m_session.memberCardIdMode == u"Y");
-    } catch (const DbError&) {
-        m_members.clear();
-    }
-    memberGrid->setRowCount(m_members.size());
-    for (int i = 0; i < m_members.size(); ++i)
-        setRow(memberGrid, i, {m_members[i].code, m_members[i].name, m_members[i].sex});
-    if (!m_members.isEmpty()) memberGrid->setCurrentCell(0, 0);
-}
-
-void RepaymentQueryWindow::pickMember()
-{
-    const int row = memberGrid->currentRow();
-    if (row < 0 || row >= m_members.size()) return;
-    EtFind->setText(m_members[row].name);
-    refreshMembers(EtFind->text());
-    PnlHy->hide();
-    EtFind->setFocus();
-    EtFind->selectAll();
-}
-
 QString RepaymentQueryWindow::exportList()
 {
     if (m_rows.isEmpty()) return {};
@@ -207,21 +176,9 @@ QString RepaymentQueryWindow::exportList()
 bool RepaymentQueryWindow::eventFilter(QObject* watched, QEvent* event)
 {
     const bool memberMode = CbxZdlx && CbxZdlx->currentIndex() == 1;
+    // in the member mode Enter picks while the members show, else searches
     if (watched == EtFind && settlement::isEnterPress(event)) {
-        if (memberMode && PnlHy->isVisible() && !m_members.isEmpty()) {
-            if (m_members.size() == 1) {
-                memberGrid->setCurrentCell(0, 0);
-                pickMember();
-            } else {
-                memberGrid->setFocus();
-            }
-        } else {
-            search();
-        }
-        return true;
-    }
-    if (watched == memberGrid && settlement::isEnterPress(event)) {
-        pickMember();
+        if (!memberMode || !PnlHy->enterFromBox()) search();
         return true;
     }
     return QDialog::eventFilter(watched, event);
@@ -229,12 +186,7 @@ bool RepaymentQueryWindow::eventFilter(QObject* watched, QEvent* event)
 
 void RepaymentQueryWindow::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape) {
-        reject();
-        return;
-    }
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) return;
-    QDialog::keyPressEvent(event);
+    if (!handleWindowKey(this, event)) QDialog::keyPressEvent(event);
 }
 
 } // namespace lume::desk

@@ -5,7 +5,6 @@
 #include <QList>
 #include <functional>
 
-#include "desk/accounts/debtlist.h"
 #include "desk/bills/billqueries.h"
 #include "desk/bills/ui/listparts.h"
 
@@ -17,6 +16,7 @@ class QTableWidget;
 
 namespace lume::desk {
 
+class MemberPickPanel;
 class Session;
 
 // Repayment query window (TFqkhktj).
@@ -39,22 +39,18 @@ protected:
 private:
     void build();
     void showDebts(int row);
-    void refreshMembers(const QString& text);
-    void pickMember();
 
     Session& m_session;
     std::function<QString(const QString&)> m_chooser;
     QList<bills::BillRow> m_rows;
     QList<bills::RepaidDebt> m_debts;
-    QList<accounts::MemberRow> m_members;
     bills::PeriodControls m_period;
 
     QPushButton* BtnDc = nullptr;
     QComboBox* CbxZdlx = nullptr;
     QLineEdit* EtFind = nullptr;
     QPushButton* BtnFind2 = nullptr;
-    QWidget* PnlHy = nullptr;
-    QTableWidget* memberGrid = nullptr;
+    MemberPickPanel* PnlHy = nullptr;
     QTableWidget* repaymentGrid = nullptr;   // cxGridDBTableView4
     QLabel* repaymentFooter = nullptr;
     QLabel* LblTitle = nullptr;

@@ -203,12 +203,7 @@ QString UnitStatisticsWindow::exportList()
 
 void UnitStatisticsWindow::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape) {
-        reject();
-        return;
-    }
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) return;
-    QDialog::keyPressEvent(event);
+    if (!handleWindowKey(this, event)) QDialog::keyPressEvent(event);
 }
 
 } // namespace lume::desk
