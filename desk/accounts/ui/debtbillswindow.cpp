@@ -61,8 +61,7 @@ DebtBillsWindow::DebtBillsWindow(Session& session, const DeskServices& services,
     setWindowState(windowState() | Qt::WindowMaximized);
     build();
     applyPreset(DatePreset::Today);
-    lines->setRowCount(0);
-    LblTitle->setText(QStringLiteral("［账单消费明细：］"));
+    lines.clear(QStringLiteral("［账单消费明细：］"));
 }
 
 void DebtBillsWindow::build()
@@ -145,17 +144,7 @@ void DebtBillsWindow::build()
     billFooter = new QLabel(QStringLiteral("记录数:0"), this);
     billFooter->setObjectName(QStringLiteral("billFooter"));
     root->addWidget(billFooter);
-    LblTitle = new QLabel(this);
-    LblTitle->setObjectName(QStringLiteral("LblTitle"));
-    root->addWidget(LblTitle);
-    lines = grid("cxGridDBTableView1",
-                 {QStringLiteral("餐台名称"), QStringLiteral("消费项目"), QStringLiteral("单位"), QStringLiteral("单价"),
-                  QStringLiteral("打折比例"), QStringLiteral("数量"), QStringLiteral("金额"), QStringLiteral("项目类型")},
-                 this);
-    root->addWidget(lines, 2);
-    lineFooter = new QLabel(QStringLiteral("记录数:0"), this);
-    lineFooter->setObjectName(QStringLiteral("lineFooter"));
-    root->addWidget(lineFooter);
+    lines = SettledLinesView::addTo(root, this, 2);
 
     connect(BtnJz, &QPushButton::clicked, this, [this] { repayTicked(); });
     connect(BtnHkcx, &QPushButton::clicked, this, [this] {
@@ -228,7 +217,7 @@ void DebtBillsWindow::search()
     }
     m_ticks = QList<bool>(m_rows.size(), false);
     showRows();
-    LblTitle->setText(QStringLiteral("［消费明细］"));
+    lines.title->setText(QStringLiteral("［消费明细］"));
 }
 
 void DebtBillsWindow::applyPreset(DatePreset preset)
@@ -276,30 +265,7 @@ void DebtBillsWindow::showRows()
 
 void DebtBillsWindow::showLines(int row)
 {
-    if (row < 0 || row >= m_rows.size()) return;
-    QList<SettledLine> found;
-    try {
-        found = settledLinesOf(m_session.db, m_rows[row].number);
-    } catch (const DbError&) {
-        return;
-    }
-    lines->setRowCount(found.size());
-    QString quantity = QStringLiteral("0");
-    int64_t thousandths = 0;
-    Money amount;
-    for (int i = 0; i < found.size(); ++i) {
-        const SettledLine& l = found[i];
-        const QStringList cells = {l.room,     l.item,     l.unit,     l.price.toString(), l.discountRate,
-                                   l.quantity, l.amount.toString(), l.category};
-        for (int c = 0; c < cells.size(); ++c) lines->setItem(i, c, new QTableWidgetItem(cells[c]));
-        int64_t q = 0;
-        if (parseScaledDecimal(l.quantity, 3, &q)) thousandths += q;
-        amount += l.amount;
-    }
-    quantity = formatScaledDecimal(thousandths, 3);
-    lineFooter->setText(QStringLiteral("记录数:") + QString::number(found.size()) + QStringLiteral("    数量:")
-                        + quantity + QStringLiteral("    金额:") + amount.toString());
-    LblTitle->setText(QStringLiteral("［账单：") + m_rows[row].number + QStringLiteral(" 消费明细］"));
+    if (row >= 0 && row < m_rows.size()) lines.show(m_session.db, m_rows[row].number);
 }
 
 void DebtBillsWindow::toggleTick(int row)

@@ -10,6 +10,7 @@
 
 #include "desk/accounts/debtlist.h"
 #include "desk/accounts/ui/repaymentwindow.h"
+#include "desk/accounts/ui/settledlinesview.h"
 #include "foundation/report/reportdata.h"
 
 class QComboBox;
@@ -93,9 +94,7 @@ private:
     MemberPickPanel* PnlHy = nullptr;
     QTableWidget* bills = nullptr;     // cxGridDBTableView4
     QLabel* billFooter = nullptr;
-    QLabel* LblTitle = nullptr;
-    QTableWidget* lines = nullptr;     // cxGridDBTableView1
-    QLabel* lineFooter = nullptr;
+    SettledLinesView lines;
 };
 
 } // namespace lume::desk

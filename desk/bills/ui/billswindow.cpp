@@ -52,8 +52,7 @@ BillsWindow::BillsWindow(Session& session, const DeskServices& services, QWidget
     build();
     BtnFjz->setVisible(holdsRight(m_session.account, GuardedAction::ReverseCheckout));
     m_period.apply(accounts::DatePreset::Today);
-    lineGrid->setRowCount(0);
-    LblTitle->setText(QStringLiteral("［账单消费明细：］"));
+    lines.clear(QStringLiteral("［账单消费明细：］"));
 }
 
 void BillsWindow::build()
@@ -110,14 +109,7 @@ void BillsWindow::build()
     billFooter = new QLabel(QStringLiteral("记录数:0"), this);
     billFooter->setObjectName(QStringLiteral("billFooter"));
     root->addWidget(billFooter);
-    LblTitle = new QLabel(this);
-    LblTitle->setObjectName(QStringLiteral("LblTitle"));
-    root->addWidget(LblTitle);
-    lineGrid = settledLinesGrid(this);
-    root->addWidget(lineGrid, 2);
-    lineFooter = new QLabel(QStringLiteral("记录数:0"), this);
-    lineFooter->setObjectName(QStringLiteral("lineFooter"));
-    root->addWidget(lineFooter);
+    lines = SettledLinesView::addTo(root, this, 2);
 
     connect(BtnFjz, &QPushButton::clicked, this, [this] { reverseCurrent(); });
     connect(BtnDc, &QPushButton::clicked, this, [this] { exportList(); });
@@ -169,15 +161,7 @@ void BillsWindow::showRows()
 
 void BillsWindow::showLines(int row)
 {
-    if (row < 0 || row >= m_rows.size()) return;
-    QList<accounts::SettledLine> found;
-    try {
-        found = accounts::settledLinesOf(m_session.db, m_rows[row].number);
-    } catch (const DbError&) {
-        return;
-    }
-    showSettledLines(lineGrid, lineFooter, found);
-    LblTitle->setText(QStringLiteral("［账单：") + m_rows[row].number + QStringLiteral(" 消费明细］"));
+    if (row >= 0 && row < m_rows.size()) lines.show(m_session.db, m_rows[row].number);
 }
 
 int BillsWindow::currentRow() const

@@ -6,6 +6,7 @@
 #include <QList>
 #include <functional>
 
+#include "desk/accounts/ui/settledlinesview.h"
 #include "desk/bills/billqueries.h"
 #include "desk/bills/ui/listparts.h"
 #include "foundation/report/reportdata.h"
@@ -70,9 +71,7 @@ private:
     QLineEdit* EtZdh = nullptr;
     QTableWidget* billGrid = nullptr;    // cxGridDBTableView4
     QLabel* billFooter = nullptr;
-    QLabel* LblTitle = nullptr;
-    QTableWidget* lineGrid = nullptr;    // cxGridDBTableView1
-    QLabel* lineFooter = nullptr;
+    SettledLinesView lines;
 };
 
 } // namespace lume::desk

@@ -93,33 +93,6 @@ void setRow(QTableWidget* grid, int row, const QStringList& cells)
     for (int c = 0; c < cells.size(); ++c) grid->setItem(row, c, new QTableWidgetItem(cells[c]));
 }
 
-QTableWidget* settledLinesGrid(QWidget* parent)
-{
-    return listGrid("cxGridDBTableView1",
-                    {QStringLiteral("餐台名称"), QStringLiteral("消费项目"), QStringLiteral("单位"),
-                     QStringLiteral("单价"), QStringLiteral("打折比例"), QStringLiteral("数量"), QStringLiteral("金额"),
-                     QStringLiteral("项目类型")},
-                    parent);
-}
-
-void showSettledLines(QTableWidget* grid, QLabel* footer, const QList<accounts::SettledLine>& lines)
-{
-    grid->setRowCount(lines.size());
-    int64_t thousandths = 0;
-    Money amount;
-    for (int i = 0; i < lines.size(); ++i) {
-        const accounts::SettledLine& l = lines[i];
-        setRow(grid, i,
-               {l.room, l.item, l.unit, l.price.toString(), l.discountRate, l.quantity, l.amount.toString(), l.category});
-        int64_t q = 0;
-        if (parseScaledDecimal(l.quantity, 3, &q)) thousandths += q;
-        amount += l.amount;
-    }
-    if (footer)
-        footer->setText(QStringLiteral("记录数:") + QString::number(lines.size()) + QStringLiteral("    数量:")
-                        + formatScaledDecimal(thousandths, 3) + QStringLiteral("    金额:") + amount.toString());
-}
-
 QString exportGrid(QWidget* parent, const std::function<QString(const QString&)>& chooser, const QString& offered,
                    const QString& filter, const QTableWidget* grid, const QSet<int>& numberColumns)
 {

@@ -1,6 +1,6 @@
 // Parts the bills area's list windows share: the period boxes with their
-// date-preset menu, read-only grids, the settled-lines grid and the export
-// of a grid into a spreadsheet.
+// date-preset menu, read-only grids, the export of a grid into a
+// spreadsheet and the windows' keys.
 #pragma once
 
 #include <QDateTime>
@@ -52,11 +52,6 @@ PeriodControls addPeriodControls(QWidget* owner, QHBoxLayout* row, const QString
 QTableWidget* listGrid(const char* objectName, const QStringList& headers, QWidget* parent);
 // Sets row `row`'s cells.
 void setRow(QTableWidget* grid, int row, const QStringList& cells);
-
-// The settled-lines grid of a bill, as every bill list shows it.
-QTableWidget* settledLinesGrid(QWidget* parent);
-// Fills it and its footer with `lines`.
-void showSettledLines(QTableWidget* grid, QLabel* footer, const QList<accounts::SettledLine>& lines);
 
 // Asks where to export (the chooser, or a save dialog), then writes every
 // column and row of `grid`; `numberColumns` are written as numbers. The file

@@ -86,14 +86,8 @@ void UnitStatisticsWindow::build()
     billFooter = new QLabel(detail);
     billFooter->setObjectName(QStringLiteral("billFooter"));
     dl->addWidget(billFooter);
-    LblTitle = new QLabel(QStringLiteral("［消费明细］"), detail);
-    LblTitle->setObjectName(QStringLiteral("LblTitle"));
-    dl->addWidget(LblTitle);
-    lineGrid = settledLinesGrid(detail);
-    dl->addWidget(lineGrid, 2);
-    lineFooter = new QLabel(detail);
-    lineFooter->setObjectName(QStringLiteral("lineFooter"));
-    dl->addWidget(lineFooter);
+    lines = SettledLinesView::addTo(dl, detail, 2);
+    lines.clear(QStringLiteral("［消费明细］"));
     views->addWidget(detail);
 
     auto* summary = new QWidget(views);
@@ -177,21 +171,12 @@ void UnitStatisticsWindow::search()
         a += r.consumption, b += r.due, c += r.lineDiscounts, d += r.owed, e += r.waived;
     }
     billFooter->setText(sumsText(m_bills.size(), a, b, c, d, e));
-    lineGrid->setRowCount(0);
-    LblTitle->setText(QStringLiteral("［消费明细］"));
+    lines.clear(QStringLiteral("［消费明细］"));
 }
 
 void UnitStatisticsWindow::showLines(int row)
 {
-    if (row < 0 || row >= m_bills.size()) return;
-    QList<accounts::SettledLine> found;
-    try {
-        found = accounts::settledLinesOf(m_session.db, m_bills[row].number);
-    } catch (const DbError&) {
-        return;
-    }
-    showSettledLines(lineGrid, lineFooter, found);
-    LblTitle->setText(QStringLiteral("［账单：") + m_bills[row].number + QStringLiteral(" 消费明细］"));
+    if (row >= 0 && row < m_bills.size()) lines.show(m_session.db, m_bills[row].number);
 }
 
 QString UnitStatisticsWindow::exportList()

@@ -6,6 +6,7 @@
 #include <QList>
 #include <functional>
 
+#include "desk/accounts/ui/settledlinesview.h"
 #include "desk/bills/agreementunits.h"
 #include "desk/bills/billqueries.h"
 #include "desk/bills/ui/listparts.h"
@@ -58,9 +59,7 @@ private:
     QStackedWidget* views = nullptr;
     QTableWidget* billGrid = nullptr;   // cxGridDBTableView4
     QLabel* billFooter = nullptr;
-    QLabel* LblTitle = nullptr;
-    QTableWidget* lineGrid = nullptr;   // cxGridDBTableView1
-    QLabel* lineFooter = nullptr;
+    SettledLinesView lines;
     QTableWidget* sumGrid = nullptr;    // cxGridDBTableView2
     QLabel* sumFooter = nullptr;
 };
