@@ -249,7 +249,7 @@ QString deleteUnit(Session& session, const QString& unitNumber)
         writeLog(q, session, QStringLiteral("删除记录"), kProgram, QStringLiteral("将协议单位\"") + name + QStringLiteral("\"删除!"));
         return true;
     });
-    return outcome(end, refusal, unitMsg::TypeFailed);
+    return outcome(end, refusal, unitMsg::Failed);
 }
 
 QString saveUnitType(Session& session, const QString& code, const QString& nameText, const QString& orderText,
@@ -278,7 +278,7 @@ QString saveUnitType(Session& session, const QString& code, const QString& nameT
         return true;
     });
     if (end == TxEnd::Committed && savedCode) *savedCode = key;
-    return outcome(end, refusal, unitMsg::TypeFailed);
+    return outcome(end, refusal, unitMsg::Failed);
 }
 
 QString deleteUnitType(Session& session, const QString& code)
@@ -299,7 +299,7 @@ QString deleteUnitType(Session& session, const QString& code)
             QStringLiteral("删除名称为") + name + QStringLiteral("的单位类型."));
         return true;
     });
-    return outcome(end, refusal, unitMsg::TypeFailed);
+    return outcome(end, refusal, unitMsg::Failed);
 }
 
 } // namespace lume::desk::bills

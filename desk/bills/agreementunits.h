@@ -32,7 +32,7 @@ inline const QString Gone = QStringLiteral("此协议单位已不存在!");
 inline const QString TypeNameEmpty = QStringLiteral("单位类型不能为空！");
 inline const QString TypeOrderEmpty = QStringLiteral("显示不能为空！");
 inline const QString TypeExists = QStringLiteral("此单位类型已存在！");
-inline const QString TypeFailed = QStringLiteral("操作失败!");
+inline const QString Failed = QStringLiteral("操作失败!");
 inline const QString TypeDeleteQuestion = QStringLiteral("删除后将不能恢复，真的要删除吗？");
 inline const QString TypeInUse = QStringLiteral("协议单位中已存在此类型的单位，不能删除!");
 } // namespace unitMsg

@@ -214,6 +214,23 @@ private slots:
         QCOMPARE(deleteUnit(*s, "XY01"), unitMsg::Gone);
     }
 
+    // A deletion that fails halfway leaves the unit with its prices.
+    void deletionIsOneTransaction()
+    {
+        TestDatabase t;
+        auto s = session(t.db());
+        QCOMPARE(saveUnitType(*s, {}, QStringLiteral("企业"), QStringLiteral("1"), false), QString());
+        const QList<UnitPrice> prices = roomTypePrices(t.db());
+        QCOMPARE(saveUnit(*s, unit("XY01", "甲公司", unitTypes(t.db()).value(0)), prices, true), QString());
+        QVERIFY(lume::test::exec(t.db(), "create function refuse() returns trigger language plpgsql as "
+                                         "$$ begin raise exception 'refused'; end $$")
+                && lume::test::exec(t.db(), "create trigger refuse before delete on xydw for each row "
+                                            "execute function refuse()"));
+        QCOMPARE(deleteUnit(*s, "XY01"), unitMsg::Failed);
+        QCOMPARE(scalar(t.db(), "select count(*) from xyfj where Xyfj_xybh='XY01'"), QString::number(prices.size()));
+        QCOMPARE(scalar(t.db(), "select count(*) from log"), QStringLiteral("0"));
+    }
+
     // A unit numbered like the operator keeps its prices while the same
     // operator edits another unit: the editor's rows live in the window.
     void unitNumberedLikeTheOperator()
