@@ -213,10 +213,18 @@ private slots:
         QCOMPARE(one(t.db(), "select count(*) from zdjlkf where zdjl_zdh=:a1", {bill}), QStringLiteral("1"));
     }
 
-    // Two stations reverse the same bill at once, several times: one wins,
-    // the other is told, and the card is refunded once.
-    void twoStationsReverseOneBill()
+    void twoStationsOnOneBill_data()
     {
+        QTest::addColumn<bool>("secondSettles");
+        QTest::newRow("both reverse") << false;
+        QTest::newRow("the second settles the room meanwhile") << true;
+    }
+    // Two stations at the bill at once, several times: the reversal wins,
+    // the other is told, the card is refunded once and no second bill is
+    // written.
+    void twoStationsOnOneBill()
+    {
+        QFETCH(bool, secondSettles);
         TestDatabase t;
         QVERIFY(seedPlanFeeAndMember(t.db()));
         QVERIFY(seedCardAndVoucher(t.db()));
@@ -231,24 +239,37 @@ private slots:
             const Money balance = Money::parse(one(t.db(), "select hy_kye from hy where hy_bh='M001'"));
 
             std::latch ready(2);
-            std::atomic<bool> firstHolds{false}, secondWaited{false};
+            std::atomic<bool> firstHolds{false}, secondWaited{false}, secondDone{false};
             ReversalResult results[2];
+            QString settling;
             QVERIFY(runTwoStations(t, [&](int i, QSqlDatabase db) {
                 auto session = lume::test::deskSession(db);
                 ready.arrive_and_wait();
-                if (i == 1) waitUntil(firstHolds);
-                BeforeCommit hold;
-                if (i == 0)
-                    hold = [&] {
-                        firstHolds = true;
-                        secondWaited = holdUntilAnotherWaits(db);
-                    };
-                results[i] = reverseCheckout(*session, bill, hold);
+                if (i == 1) {
+                    waitUntil(firstHolds);
+                    if (secondSettles) {
+                        settlement::LoadResult load = settlement::loadSettlement(*session, room);
+                        settling = load.ok ? settlement::settle(*session, load.draft, {}).message : load.message;
+                    } else {
+                        results[1] = reverseCheckout(*session, bill);
+                    }
+                    secondDone = true;
+                    return;
+                }
+                results[0] = reverseCheckout(*session, bill, [&] {
+                    firstHolds = true;
+                    secondWaited = secondSettles ? (waitUntil(secondDone), true) : holdUntilAnotherWaits(db);
+                });
             }));
             QVERIFY(secondWaited);
             QVERIFY2(results[0].ok, qPrintable(results[0].message));
-            QVERIFY(!results[1].ok);
-            QCOMPARE(results[1].message, reverseMsg::Changed);
+            if (secondSettles) {
+                QVERIFY(!settling.isEmpty());
+                QCOMPARE(one(t.db(), "select count(*) from zdjlkf where zdjl_ctbh=:a1", {room}), QStringLiteral("0"));
+            } else {
+                QVERIFY(!results[1].ok);
+                QCOMPARE(results[1].message, reverseMsg::Changed);
+            }
             QCOMPARE(Money::parse(one(t.db(), "select hy_kye from hy where hy_bh='M001'")),
                      balance + Money::fromFen(9020));
             QCOMPARE(one(t.db(), "select count(*) from kfdjxx where ktdjxx_ctbh=:a1 and Ktdjxx_xfzt_e='true'", {room}),
