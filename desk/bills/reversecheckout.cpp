@@ -18,6 +18,7 @@ namespace {
 const QString kRepaymentBill = QStringLiteral("gzhk");
 const QString kServiceFeeLine = QStringLiteral("FW001");
 const QString kMinimumSpendLine = QStringLiteral("DX001");
+const QString kTransferMethod = QStringLiteral("抛单");
 
 // The bill's facts a reversal decides on.
 struct BillFacts {
@@ -223,6 +224,26 @@ ReversalResult reverseCheckout(Session& session, const QString& bill, const Befo
                      QStringLiteral("update Djqgl set Djqglzt=:a1,Djqglsyrq=null where Djqglbh in (select "
                                     "trim(zdfkmx_djqh) from zdfkmxkf where zdfkmx_zdh=:a2 and zdfkmx_fkfs=:a3)"),
                      {QStringLiteral("1"), bill, settlement::kVoucherMethod});
+            // What went to another department's tab comes off it while the tab is open.
+            mustOpen(q, QStringLiteral("select count(*) from zdfkmxkf where zdfkmx_zdh=:a1 and zdfkmx_fkfs=:a2"),
+                     {bill, kTransferMethod});
+            if (q.next() && q.value(0).toInt() > 0) {
+                int removed = 0;
+                for (const auto& [lines, tabs] : {std::pair{QStringLiteral("xfxxxy"), QStringLiteral("xydjxx")},
+                                                  std::pair{QStringLiteral("xfxx"), QStringLiteral("ktdjxx")}}) {
+                    mustExec(q,
+                             QStringLiteral("delete from %1 x where Xfxx_xh=:a1 and coalesce(Xfxx_yijie,'')<>'Y' and "
+                                            "exists (select 1 from %2 k where k.ktdjxx_xh=x.Xfxx_ktlsh and "
+                                            "k.Ktdjxx_xfzt_e=:a2)")
+                                 .arg(lines, tabs),
+                             {QStringLiteral("pd") + bill, kStayOpen});
+                    removed += q.numRowsAffected();
+                }
+                if (removed != 1) {
+                    refusal = reverseMsg::TransferSettled;
+                    return false;
+                }
+            }
             mustExec(q, QStringLiteral("delete from zdfkmxkf where zdfkmx_zdh=:a1"), {bill});
 
             // What the settlement credited the member: its points, spend and visit.

@@ -24,6 +24,7 @@ inline const QString Failed = QStringLiteral("反结账操作失败,请重试");
 inline const QString Done = QStringLiteral("反结账成功");
 inline const QString Changed = QStringLiteral("此账单已被其它操作员反结账或已变动，本次反结账未执行！");
 inline const QString Repaid = QStringLiteral("此挂账单已有回款记录，不允许反结账！");
+inline const QString TransferSettled = QStringLiteral("此账单已抛单的消费在其它部门已结账，不允许反结账！");
 inline const QString MemberGone = QStringLiteral("储值卡会员信息不存在，无法退回储值，本次反结账未执行！");
 } // namespace reverseMsg
 
@@ -48,8 +49,9 @@ struct ReversalResult {
 // deposit, the room occupied with the stay's running data, the lines and
 // recipe rows open again (without the service-fee and minimum-spend lines),
 // stored value refunded, vouchers usable, the points, spend and visit the
-// bill credited taken back, the reservation's consumption taken back, and
-// the bill with its payment lines deleted. Every precondition is tested
+// bill credited taken back, the reservation's consumption taken back, the
+// line carried to another department's open tab taken off it (refused once
+// that tab is closed), and the bill with its payment lines deleted. Every precondition is tested
 // again under the locks; a refusal or failure writes nothing.
 ReversalResult reverseCheckout(Session& session, const QString& bill, const BeforeCommit& beforeCommit = {});
 

@@ -277,6 +277,46 @@ private slots:
         }
     }
 
+    void transferredBill_data()
+    {
+        QTest::addColumn<bool>("tabOpen");
+        QTest::newRow("the tab still open") << true;
+        QTest::newRow("the tab settled since") << false;
+    }
+    // A bill carried to the bath department's tab: the reversal takes the
+    // line off the open tab; once the tab is settled it is refused.
+    void transferredBill()
+    {
+        QFETCH(bool, tabOpen);
+        TestDatabase t;
+        QVERIFY(stayWithTwoOrders(t.db(), "B322", Money::fromFen(5000)).ok);
+        QVERIFY(insertRow(t.db(), "xydjxx", {{"ktdjxx_xh", "XY1"}, {"ktdjxx_ctbh", "88"}, {"Ktdjxx_xfzt_e", "true"},
+                                              {"Ktdjxx_jdsj", "2024-03-05 10:00:00"}}));
+        auto session = lume::test::deskSession(t.db());
+        settlement::LoadResult load = settlement::loadSettlement(*session, "B322");
+        QVERIFY(load.ok);
+        settlement::CheckoutRequest req;
+        req.transfer = settlement::BillTransfer{true, "88", "XY1"};
+        const settlement::CheckoutResult settled = settlement::settle(*session, load.draft, req);
+        QVERIFY2(settled.ok, qPrintable(settled.message));
+        QCOMPARE(settlement::completeCheckout(*session, false, settled.settledStays),
+                 settlement::CompletionOutcome::Completed);
+        QCOMPARE(one(t.db(), "select count(*) from xfxxxy"), QStringLiteral("1"));
+        if (!tabOpen) QVERIFY(exec(t.db(), "update xydjxx set Ktdjxx_xfzt_e='false'"));
+        const QString state = before(t.db(), "B322");
+
+        const ReversalResult r = reverseCheckout(*session, settled.billNumber);
+        if (!tabOpen) {
+            QCOMPARE(r.message, reverseMsg::TransferSettled);
+            QCOMPARE(before(t.db(), "B322"), state);
+            QCOMPARE(one(t.db(), "select count(*) from xfxxxy"), QStringLiteral("1"));
+            return;
+        }
+        QVERIFY2(r.ok, qPrintable(r.message));
+        QCOMPARE(one(t.db(), "select count(*) from xfxxxy"), QStringLiteral("0"));
+        QCOMPARE(one(t.db(), "select Ktdjxx_yfk||'|'||Ktdjxx_xfzt_e from kfdjxx"), QStringLiteral("50.00|true"));
+    }
+
     void refusals_data()
     {
         QTest::addColumn<QString>("damage");   // what happened to the bill or its room since
