@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QTableWidget>
 #include <QTimeEdit>
+#include <QVBoxLayout>
 #include <QToolButton>
 
 #include "desk/settlement/ui/groupwidgets.h"
@@ -72,6 +73,21 @@ PeriodControls addPeriodControls(QWidget* owner, QHBoxLayout* row, const QString
     row->addWidget(p.DateEnd);
     row->addWidget(p.TimeEnd);
     return p;
+}
+
+QueryTop addQueryTop(QWidget* owner, QVBoxLayout* root, std::function<void()> search)
+{
+    QueryTop top;
+    auto* tools = new QHBoxLayout;
+    root->addLayout(tools);
+    top.BtnDc = settlement::namedButton("BtnDc", QStringLiteral("导出"), owner);
+    tools->addWidget(top.BtnDc);
+    tools->addStretch();
+    top.searchRow = new QHBoxLayout;
+    root->addLayout(top.searchRow);
+    top.period = addPeriodControls(owner, top.searchRow, QStringLiteral("起始时间："), QStringLiteral("结束时间："),
+                                   std::move(search));
+    return top;
 }
 
 QTableWidget* listGrid(const char* objectName, const QStringList& headers, QWidget* parent)

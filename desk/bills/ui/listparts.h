@@ -20,6 +20,7 @@ class QHBoxLayout;
 class QLabel;
 class QMenu;
 class QTableWidget;
+class QVBoxLayout;
 class QTimeEdit;
 class QToolButton;
 class QWidget;
@@ -46,6 +47,16 @@ struct PeriodControls {
 // Adds the period's boxes, captioned, to `row`; `search` runs the query.
 PeriodControls addPeriodControls(QWidget* owner, QHBoxLayout* row, const QString& beginCaption,
                                  const QString& endCaption, std::function<void()> search);
+
+// The top of a query window: a tool row with 导出 (BtnDc), then the search
+// row with the period ("起始时间：", "结束时间：") that the window goes on
+// filling; the search button is added by the window where it wants it.
+struct QueryTop {
+    QPushButton* BtnDc = nullptr;
+    QHBoxLayout* searchRow = nullptr;
+    PeriodControls period;
+};
+QueryTop addQueryTop(QWidget* owner, QVBoxLayout* root, std::function<void()> search);
 
 // A read-only grid selecting one whole row, its focused row drawn bold in
 // white on teal, rows numbered.

@@ -33,16 +33,10 @@ RepaymentQueryWindow::RepaymentQueryWindow(Session& session, QWidget* parent) : 
 void RepaymentQueryWindow::build()
 {
     auto* root = new QVBoxLayout(this);
-    auto* tools = new QHBoxLayout;
-    root->addLayout(tools);
-    BtnDc = settlement::namedButton("BtnDc", QStringLiteral("导出"), this);
-    tools->addWidget(BtnDc);
-    tools->addStretch();
-
-    auto* find = new QHBoxLayout;
-    root->addLayout(find);
-    m_period = addPeriodControls(this, find, QStringLiteral("起始时间："), QStringLiteral("结束时间："),
-                                 [this] { search(); });
+    const QueryTop top = addQueryTop(this, root, [this] { search(); });
+    BtnDc = top.BtnDc;
+    m_period = top.period;
+    QHBoxLayout* find = top.searchRow;
     CbxZdlx = new QComboBox(this);
     CbxZdlx->setObjectName(QStringLiteral("CbxZdlx"));
     CbxZdlx->addItems({QStringLiteral("按账单号查询"), QStringLiteral("按单位客户查询"), QStringLiteral("按回款说明查询")});

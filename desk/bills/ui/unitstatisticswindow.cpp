@@ -45,16 +45,10 @@ UnitStatisticsWindow::UnitStatisticsWindow(Session& session, QWidget* parent) : 
 void UnitStatisticsWindow::build()
 {
     auto* root = new QVBoxLayout(this);
-    auto* tools = new QHBoxLayout;
-    root->addLayout(tools);
-    BtnDc = settlement::namedButton("BtnDc", QStringLiteral("导出"), this);
-    tools->addWidget(BtnDc);
-    tools->addStretch();
-
-    auto* find = new QHBoxLayout;
-    root->addLayout(find);
-    m_period = addPeriodControls(this, find, QStringLiteral("起始时间："), QStringLiteral("结束时间："),
-                                 [this] { search(); });
+    const QueryTop top = addQueryTop(this, root, [this] { search(); });
+    BtnDc = top.BtnDc;
+    m_period = top.period;
+    QHBoxLayout* find = top.searchRow;
     CbxZdlx = new QComboBox(this);
     CbxZdlx->setObjectName(QStringLiteral("CbxZdlx"));
     EtZdh = new QLineEdit(this);
