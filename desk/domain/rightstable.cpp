@@ -69,6 +69,9 @@ const QList<RightEntry>& rightsTable()
         {A::PrintList, QStringLiteral("打印清单"), QString(), {}},
         {A::NightAudit, QStringLiteral("手动夜审"), QStringLiteral("kf_zwgl"), {3}},
         {A::OnAccount, QStringLiteral("会员挂账"), QStringLiteral("kf_skcz"), {5}},
+        {A::AddAgreementUnit, QStringLiteral("添加协议单位"), QStringLiteral("kf_xydw"), {1}},
+        {A::ChangeAgreementUnit, QStringLiteral("修改协议单位"), QStringLiteral("kf_xydw"), {2}},
+        {A::DeleteAgreementUnit, QStringLiteral("删除协议单位"), QStringLiteral("kf_xydw"), {3}},
     };
     return table;
 }
