@@ -5,6 +5,7 @@
 // window with and without their rights.
 #include <QAction>
 #include <QDeadlineTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QNetworkDatagram>
@@ -214,7 +215,7 @@ private slots:
             QCOMPARE(c->exm->text(), QStringLiteral("小王"));
             c->ebz->setPlainText(QStringLiteral("换床单"));
             QVERIFY(c->save());
-            QVERIFY(!c->isVisible());
+            QCOMPARE(c->result(), int(QDialog::Accepted));
         };
         w->PageControl1->setCurrentIndex(4);   // the cleaning list is open
         chooseFromTileMenu(*w, "N8");
@@ -225,6 +226,11 @@ private slots:
         QTableWidget* grid = w->findChild<QTableWidget*>("cxGrid1");
         QCOMPARE(grid->rowCount(), 1);
         QCOMPARE(grid->item(0, 0)->text(), QStringLiteral("B303"));
+        // finding again rebuilds the list, never adds to it
+        QVERIFY(w->find(Register::Cleaning));
+        QVERIFY(w->find(Register::Cleaning));
+        QCOMPARE(grid->rowCount(), 1);
+        QCOMPARE(w->findChild<QLabel*>("cxGrid1Footer")->text(), QStringLiteral("记录数:1"));
     }
 
     // A repair registered for an available room opens its record and takes
