@@ -18,7 +18,7 @@ enum class GuardedAction {
     Queries,             // 营业查询
     Settings,            // 系统设置 (tool bar and menu)
     ShiftHandover,       // 交班管理 (tool bar, menu and F6)
-    HousekeepingCentre,  // 房务中心 (tool bar)
+    HousekeepingCentre,  // 房务中心 (tool bar and tile menu)
     PointOfSale,         // 超市POS
     Storage,             // 物品寄存
     // main menu

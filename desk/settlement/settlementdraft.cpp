@@ -1,5 +1,6 @@
 // Loading a settlement and changing the lines of its work table.
 #include "desk/settlement/settlementdraft.h"
+#include "desk/settlement/settlementtotals.h"
 
 #include <QSqlRecord>
 #include <QVariant>
@@ -43,6 +44,36 @@ QString pricedAt(const QString& r, const QString& line)
 QString anyOfKeys(const QString& param)
 {
     return QStringLiteral(" = any(string_to_array(cast(%1 as text), ','))").arg(param);
+}
+
+QString linesToSettleCondition(const QString& settledParam, const QString& heldParam)
+{
+    return QStringLiteral("coalesce(Xfxx_yijie,'')<>%1 and coalesce(xfxx_xmzt,'')<>%2").arg(settledParam, heldParam);
+}
+
+QMap<QString, StayBalance> stayBalances(const QSqlDatabase& db, const QStringList& stayKeys)
+{
+    QMap<QString, StayBalance> out;
+    if (stayKeys.isEmpty()) return out;
+    QSqlQuery q = newQuery(db);
+    mustOpen(q,
+             QStringLiteral("select k.ktdjxx_xh,coalesce(k.Ktdjxx_yfk,0),coalesce(l.amount,0),coalesce(l.discount,0) "
+                            "from kfdjxx k left join (select Xfxx_ktlsh,sum(Xfxx_xfje+Xfxx_yfje) as amount,"
+                            "sum(Xfxx_yfje) as discount from Xfxxkf where ")
+                 + linesToSettleCondition(QStringLiteral(":a1"), QStringLiteral(":a2"))
+                 + QStringLiteral(" and Xfxx_ktlsh") + anyOfKeys(QStringLiteral(":a3"))
+                 + QStringLiteral(" group by Xfxx_ktlsh) l on l.Xfxx_ktlsh=k.ktdjxx_xh where k.ktdjxx_xh")
+                 + anyOfKeys(QStringLiteral(":a3")),
+             {QStringLiteral("Y"), kHeldLine, stayKeys.join(u',')});
+    while (q.next()) {
+        SettlementInputs in;
+        in.deposit = Money::fromVariant(q.value(1));
+        in.consumption = Money::fromVariant(q.value(2));
+        in.lineDiscounts = Money::fromVariant(q.value(3));
+        const SettlementTotals t = computeTotals(in);
+        out.insert(q.value(0).toString(), {in.deposit, t.due, in.deposit - t.due});
+    }
+    return out;
 }
 
 LoadResult loadSettlement(Session& session, const QString& roomText)
@@ -103,8 +134,9 @@ LoadResult loadSettlement(Session& session, const QString& roomText)
         mustExec(q, QStringLiteral("create temporary table jztemp (like Xfxxkf)"));
         mustExec(q, QStringLiteral("create temporary table jzloaded (xh varchar primary key, facts text)"));
         mustExec(q,
-                 QStringLiteral("with src as (select * from Xfxxkf where coalesce(Xfxx_yijie,'')<>:a1 and "
-                                "coalesce(xfxx_xmzt,'')<>:a2 and Xfxx_ktlsh")
+                 QStringLiteral("with src as (select * from Xfxxkf where ")
+                     + linesToSettleCondition(QStringLiteral(":a1"), QStringLiteral(":a2"))
+                     + QStringLiteral(" and Xfxx_ktlsh")
                      + anyOfKeys(QStringLiteral(":a3")) + QStringLiteral("), work as (insert into ") + kWorkTable
                      + QStringLiteral(" select * from src) insert into ") + kLoadedLines
                      + QStringLiteral(" select src.Xfxx_xh,") + lineFactsSql(QStringLiteral("src"))

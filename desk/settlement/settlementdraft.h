@@ -39,6 +39,20 @@ QString pricedAt(const QString& ratio, const QString& line = QString());
 // " = any(<list>)" over the stay keys bound as one comma-separated text.
 QString anyOfKeys(const QString& param);
 
+// The lines a settlement takes: not settled by an earlier bill and not held,
+// binding "Y" and kHeldLine as `settledParam` and `heldParam`.
+QString linesToSettleCondition(const QString& settledParam, const QString& heldParam);
+
+// What a stay's deposit has left once the lines still to settle are paid, as
+// the settlement computes it: the deposit less the amount due.
+struct StayBalance {
+    Money deposit;       // Ktdjxx_yfk
+    Money due;           // the lines to settle, after their line discounts
+    Money balance;       // deposit - due; negative when the deposit falls short
+};
+// The balance of each stay of `stayKeys`, by stay key. Throws DbError.
+QMap<QString, StayBalance> stayBalances(const QSqlDatabase& db, const QStringList& stayKeys);
+
 struct SettlementDraft {
     QString room;                 // the room the window was opened on
     QString mainStay;             // MainStayId: the key of the payment work rows

@@ -10,6 +10,7 @@
 #include "desk/checkin/ui/doorcardcommands.h"
 #include "desk/accounts/ui/accountcommands.h"
 #include "desk/bills/ui/billcommands.h"
+#include "desk/housekeeping/ui/housekeepingcommands.h"
 #include "desk/shell/shellcommands.h"
 #include "desk/printing/ui/deskticketprinting.h"
 
@@ -72,6 +73,7 @@ void registerDeskAreas(CommandRegistry& registry, Session& session, const DeskSe
     registerPrintingCommands(registry, session, services);
     registerAccountCommands(registry, session, services);
     registerBillCommands(registry, session, services);
+    registerHousekeepingCommands(registry, session, services);
 }
 
 MainWindow::MainWindow(Session& session, const AreaRegistrar& areas, QWidget* parent)
