@@ -7,6 +7,7 @@
 
 #include "desk/accounts/repayment.h"
 #include "desk/accounts/tests/debtfixture.h"
+#include "desk/cashdesk/shiftlists.h"
 #include "desk/cashdesk/shiftrecords.h"
 #include "desk/domain/rightstable.h"
 #include "desk/settlement/checkout.h"
@@ -73,7 +74,7 @@ settlement::CheckoutResult settleRoom(Session& session, const QString& room, Mon
 }
 
 // 888's shift: a check-in at 08:00 with 200 deposit, water, settled at 10:00
-// with 50 by bank card and the rest (48) in cash; a debt bill of 09:00 repaid
+// with 50 by bank card and the rest (48) in cash, and completed; a debt bill of 09:00 repaid
 // with 80 in cash at 11:00. Another operator's deposit meanwhile.
 bool shiftOf888(const TestDatabase& t, Session& session)
 {
@@ -83,7 +84,12 @@ bool shiftOf888(const TestDatabase& t, Session& session)
     if (!stay(t.db(), "B305", Money::fromFen(20000), at(8)).ok) return false;
     if (!stay(t.db(), "B306", Money::fromFen(5000), at(8, 30), QStringLiteral("805")).ok) return false;
     Clock::set(at(10));
-    if (!settleRoom(session, "B305", Money::fromFen(5000)).ok) return false;
+    const settlement::CheckoutResult settled = settleRoom(session, "B305", Money::fromFen(5000));
+    // the main window's completion moves the settled lines and frees the room
+    if (!settled.ok
+        || settlement::completeCheckout(session, false, settled.settledStays)
+               != settlement::CompletionOutcome::Completed)
+        return false;
     Clock::set(at(11));
     const accounts::RepaymentOpening o = accounts::openRepayment(session, {debt});
     if (!o.ok) return false;
@@ -157,6 +163,41 @@ private slots:
         // 888's next shift starts at the handover, empty
         QVERIFY(moneyInHand(t.db(), "888", dutyPeriod(t.db(), "888", Clock::now())).isEmpty());
         QVERIFY(messages.shown().isEmpty());
+    }
+
+    // What the handover window lists of 888's shift, amounts to the fen.
+    void listsOfTheShift()
+    {
+        TestDatabase t;
+        test::FakeMessages messages;
+        QVERIFY(shiftfixture::seedOperators(t.db()));
+        auto session = test::deskSession(t.db());
+        session->account.code = QStringLiteral("888");
+        QVERIFY(shiftOf888(t, *session));
+        const DutyPeriod period = dutyPeriod(t.db(), "888", Clock::now());
+        const QString bill = one(t.db(), "select zdjl_zdh from zdjlkf where zdjl_ctbh='B305'");
+
+        const ShiftList bills = shiftBills(t.db(), "888", period);
+        QCOMPARE(bills.captions, (QStringList{"单号", "消费时间", "消费金额", "优惠金额", "会员姓名", "收款人"}));
+        QStringList b305;
+        for (const QStringList& row : bills.rows)
+            if (row.value(0) == bill) b305 = row;
+        QCOMPARE(b305.mid(0, 4), (QStringList{bill, "2024-03-05 10:00:00", "298.00", "0.00"}));
+        QCOMPARE(b305.value(5), QStringLiteral("888"));
+        // another operator's bills are not his
+        QVERIFY(shiftBills(t.db(), "805", period).rows.isEmpty());
+
+        const ShiftList summary = shiftSalesSummary(t.db(), "888", period);
+        QVERIFY(summary.rows.contains(QStringList{"1012", "矿泉水", "2", "10.00"}));
+        const ShiftList lines = shiftSalesLines(t.db(), "888", period);
+        QVERIFY(lines.rows.contains(QStringList{"1012", "矿泉水", "瓶", "5.00", "2", "10.00"}));
+
+        // B306 of 805 is still in the house with its deposit
+        const ShiftList guests = guestsInHouse(t.db());
+        QCOMPARE(guests.rows.size(), 1);
+        QCOMPARE(guests.rows[0].value(0), QStringLiteral("B306"));
+        QCOMPARE(guests.rows[0].value(4), QStringLiteral("50.00"));
+        QCOMPARE(shiftDebtBills(t.db(), period).captions.size(), 11);
     }
 
     void handoverRefused_data()
