@@ -16,12 +16,14 @@
 #include "desk/cashdesk/shiftlists.h"
 #include "desk/cashdesk/shiftrecords.h"
 #include "desk/cashdesk/shiftslips.h"
+#include "desk/cashdesk/ui/handoverreport.h"
 #include "desk/cashdesk/ui/shiftgrid.h"
 #include "desk/domain/deskservices.h"
 #include "desk/domain/session.h"
 #include "foundation/base/clock.h"
 #include "foundation/base/messageservice.h"
 #include "foundation/db/datacontrol.h"
+#include "foundation/report/reportrenderer.h"
 
 namespace lume::desk::cashdesk {
 
@@ -93,8 +95,14 @@ ShiftHandoverWindow::ShiftHandoverWindow(Session& session, const DeskServices& s
     Button2 = new QPushButton(QStringLiteral("取消 [Esc]"), this);
     Button2->setObjectName(QStringLiteral("Button2"));
     Button2->setAutoDefault(false);
+    Button3 = new QPushButton(QStringLiteral("打印交班报表"), this);
+    Button3->setObjectName(QStringLiteral("Button3"));
+    Button3->setAutoDefault(false);
+    foot->addWidget(Button3);
     foot->addWidget(Button1);
     foot->addWidget(Button2);
+    connect(Button3, &QPushButton::clicked, this,
+            [this] { report::previewReport(handoverReportTemplate(), reportData(), this); });
     connect(Button1, &QPushButton::clicked, this, &ShiftHandoverWindow::handOver);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
     connect(emm, &QLineEdit::returnPressed, Button1, [this] { Button1->setFocus(); });
@@ -132,6 +140,11 @@ void ShiftHandoverWindow::load()
     } catch (const DbError& e) {
         showWarning(e.message(), shiftMsg::Caption);
     }
+}
+
+report::ReportData ShiftHandoverWindow::reportData() const
+{
+    return handoverReportData(lczy->text(), comyg->currentText().trimmed(), ldate->text(), m_takings);
 }
 
 void ShiftHandoverWindow::handOver()

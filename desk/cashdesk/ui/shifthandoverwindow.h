@@ -7,6 +7,7 @@
 #include <QList>
 
 #include "desk/cashdesk/shiftmoney.h"
+#include "foundation/report/reportdata.h"
 
 class QCheckBox;
 class QComboBox;
@@ -33,6 +34,8 @@ public:
     const QList<MethodMoney>& takings() const { return m_takings; }
     // Button1: checks, asks, hands over, prints the slip when ticked, closes.
     void handOver();
+    // What Button3 previews: the takings with the operators and the period.
+    report::ReportData reportData() const;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -63,6 +66,7 @@ public:
     QCheckBox* CheckBox1 = nullptr;
     QPushButton* Button1 = nullptr;
     QPushButton* Button2 = nullptr;
+    QPushButton* Button3 = nullptr;
 };
 
 } // namespace cashdesk

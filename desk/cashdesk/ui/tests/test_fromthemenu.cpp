@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include "desk/cashdesk/shiftrecords.h"
+#include "desk/cashdesk/ui/handoverreport.h"
 #include "desk/cashdesk/ui/pettycashwindow.h"
 #include "desk/cashdesk/ui/shifthandoverwindow.h"
 #include "desk/cashdesk/ui/takingswindow.h"
@@ -26,6 +27,7 @@
 #include "testsupport/desksession.h"
 #include "testsupport/fakemessages.h"
 #include "testsupport/fixtures.h"
+#include "testsupport/pdftext.h"
 #include "testsupport/sqlfixture.h"
 #include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"
@@ -203,6 +205,37 @@ private slots:
         messages.clear();
         QTest::keyClick(&main, Qt::Key_F6);
         QCOMPARE(messages.texts(), QStringList{kDenied});
+    }
+
+    // The handover window as it opens: the period, the takings with their
+    // total to the fen, the other operators to choose; its report.
+    void handoverWindowAndReport()
+    {
+        test::TestDatabase db;
+        QVERIFY(takings(db.db()));
+        test::FakeMessages messages;
+        auto here = test::deskSession(db.db());
+        here->account.code = QStringLiteral("888");
+        DeskServices services;
+        ShiftHandoverWindow w(*here, services);
+        QCOMPARE(w.lczy->text(), QStringLiteral("888"));
+        QCOMPARE(w.ldate->text(), QStringLiteral("2000-01-01 00:00:00 至 2024-03-05 12:30:00"));
+        QCOMPARE(w.takingsGrid->rowCount(), 2);
+        QCOMPARE(w.takingsGrid->item(1, 0)->text() + u':' + w.takingsGrid->item(1, 1)->text(),
+                 QStringLiteral("银行卡:120.00"));
+        QCOMPARE(w.lsum->text(), QStringLiteral("620.00"));
+        QCOMPARE(w.exb->text(), QStringLiteral("0.00"));
+        QCOMPARE(w.comyg->currentIndex(), -1);
+        QCOMPARE(w.comyg->count(), 5);   // every other operator, disabled ones too
+        QCOMPARE(w.guestsGrid->rowCount(), 2);
+        w.comyg->setCurrentIndex(w.comyg->findText(QStringLiteral("801")));
+        const QString text =
+            test::renderedReportPages(handoverReportTemplate(), w.reportData()).join(u'\f').simplified();
+        for (const QString& part : {QStringLiteral("交班员工：888"), QStringLiteral("接班员工：801"),
+                                    QStringLiteral("银行卡"), QStringLiteral("120.00"), QStringLiteral("620.00"),
+                                    QStringLiteral("2000-01-01 00:00:00 至 2024-03-05 12:30:00")})
+            QVERIFY2(text.contains(part), qPrintable(part + u'\n' + text));
+        QVERIFY(messages.shown().isEmpty());
     }
 
     // The takings window: 300 of the cash typed into the grid, the finance
