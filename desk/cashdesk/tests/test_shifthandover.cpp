@@ -63,11 +63,22 @@ lume::test::StayKeys stay(const QSqlDatabase& db, const QString& room, Money dep
 settlement::CheckoutResult settleRoom(Session& session, const QString& room, Money card)
 {
     settlement::LoadResult load = settlement::loadSettlement(session, room);
-    if (!load.ok) return settlement::CheckoutResult{.message = load.message};
-    if (!card.isZero())
-        settlement::addPaymentLine(session.db,
-                                   settlement::PaymentTarget{load.draft.mainStay, session.account.code, room, "张三"},
-                                   settlement::PaymentLine{settlement::kBankCardMethod, card, {}, {}, {}});
+    if (!load.ok) {
+        settlement::CheckoutResult refused;
+        refused.message = load.message;
+        return refused;
+    }
+    if (!card.isZero()) {
+        settlement::PaymentTarget target;
+        target.billKey = load.draft.mainStay;
+        target.operatorCode = session.account.code;
+        target.room = room;
+        target.guest = QStringLiteral("张三");
+        settlement::PaymentLine line;
+        line.method = settlement::kBankCardMethod;
+        line.amount = card;
+        settlement::addPaymentLine(session.db, target, line);
+    }
     settlement::CheckoutRequest req;
     req.cash = settlement::currentTotals(session, load.draft, req).stillDue;
     return settlement::settle(session, load.draft, req);

@@ -170,7 +170,7 @@ void ShiftHandoverWindow::handOver()
     }
     // The handover stands; the slip and the desk follow it.
     if (CheckBox1->isChecked())
-        printHandoverSlip(m_session.db, ShiftSlip{from, DutyPeriod{m_period.start, w.at}.text(), next, w.at, w.lines});
+        printHandoverSlip(m_session.db, ShiftSlip{from, DutyPeriod{m_period.start, w.at, m_period.handoverKey}.text(), next, w.at, w.lines});
     m_services.newOperator(this);
     accept();
 }
