@@ -9,6 +9,8 @@
 #include "desk/printing/ui/deskprinting.h"
 #include "desk/checkin/ui/doorcardcommands.h"
 #include "desk/accounts/ui/accountcommands.h"
+#include "desk/bills/ui/billcommands.h"
+#include "desk/housekeeping/ui/housekeepingcommands.h"
 #include "desk/shell/shellcommands.h"
 #include "desk/printing/ui/deskticketprinting.h"
 
@@ -70,6 +72,8 @@ void registerDeskAreas(CommandRegistry& registry, Session& session, const DeskSe
     registerDoorCardCommands(registry, session, services);
     registerPrintingCommands(registry, session, services);
     registerAccountCommands(registry, session, services);
+    registerBillCommands(registry, session, services);
+    registerHousekeepingCommands(registry, session, services);
 }
 
 MainWindow::MainWindow(Session& session, const AreaRegistrar& areas, QWidget* parent)
