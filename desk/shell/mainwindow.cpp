@@ -9,6 +9,7 @@
 #include "desk/printing/ui/deskprinting.h"
 #include "desk/checkin/ui/doorcardcommands.h"
 #include "desk/accounts/ui/accountcommands.h"
+#include "desk/guestservices/ui/guestservicecommands.h"
 #include "desk/shell/shellcommands.h"
 #include "desk/printing/ui/deskticketprinting.h"
 
@@ -70,6 +71,7 @@ void registerDeskAreas(CommandRegistry& registry, Session& session, const DeskSe
     registerDoorCardCommands(registry, session, services);
     registerPrintingCommands(registry, session, services);
     registerAccountCommands(registry, session, services);
+    registerGuestServiceCommands(registry, session, services);
 }
 
 MainWindow::MainWindow(Session& session, const AreaRegistrar& areas, QWidget* parent)
