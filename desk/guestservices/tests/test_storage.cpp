@@ -3,6 +3,7 @@
 // taken out in parts, all or nothing, and two stations taking out the same
 // goods at once.
 #include <QThread>
+#include <array>
 #include <barrier>
 #include <stdexcept>
 #include <thread>
@@ -43,6 +44,35 @@ QString depositOf(Session& s, const QList<PendingGoods>& items, const QString& d
     const StorageResult r = depositGoods(s, GoodsDeposit{dialogKey, QStringLiteral(" A3 "), QStringLiteral("张三"),
                                                          QStringLiteral("139")});
     return r.ok ? r.voucher : QString();
+}
+
+// Runs `write` at two stations (connections of their own) that meet at a
+// barrier first; each one's result.
+std::array<StorageResult, 2> atTwoStations(const TestDatabase& t,
+                                           const std::function<StorageResult(Session&)>& write)
+{
+    std::barrier bothAtTheDesk(2);
+    std::array<StorageResult, 2> results;
+    auto station = [&](int i) {
+        const QString name = QStringLiteral("storage_station_%1").arg(i);
+        {
+            auto here = test::deskSession(t.openSecondConnection(name));
+            if (!here->db.isOpen()) {
+                results[i].message = QStringLiteral("no connection");
+                bothAtTheDesk.arrive_and_drop();
+                return;
+            }
+            bothAtTheDesk.arrive_and_wait();
+            results[i] = write(*here);
+            here->db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    };
+    std::thread a(station, 0);
+    std::thread b(station, 1);
+    a.join();
+    b.join();
+    return results;
 }
 
 QString rowKey(const QSqlDatabase& db, const QString& voucher, const QString& item)
@@ -324,31 +354,12 @@ private slots:
             const QString key = rowKey(t.db(), depositOf(*s, {goods("01", "啤酒", 2000)}, QStringLiteral("r%1").arg(round)),
                                        QStringLiteral("01"));
             QVERIFY(!key.isEmpty());
-            std::barrier bothAtTheDesk(2);
-            bool ok[2] = {false, false};
-            QString messages[2];
-            auto station = [&](int i) {
-                const QString name = QStringLiteral("storage_station_%1").arg(i);
-                {
-                    auto here = test::deskSession(t.openSecondConnection(name));
-                    if (!here->db.isOpen()) {
-                        messages[i] = QStringLiteral("no connection");
-                        bothAtTheDesk.arrive_and_drop();
-                        return;
-                    }
-                    bothAtTheDesk.arrive_and_wait();
-                    // each saw 2 remaining and takes 1.5: together more than there is
-                    const StorageResult r = takeOutGoods(*here, GoodsTakeOut{key, 2000, 1500}, [] { QThread::msleep(20); });
-                    ok[i] = r.ok;
-                    messages[i] = r.message;
-                    here->db.close();
-                }
-                QSqlDatabase::removeDatabase(name);
-            };
-            std::thread a(station, 0);
-            std::thread b(station, 1);
-            a.join();
-            b.join();
+            // each saw 2 remaining and takes 1.5: together more than there is
+            const auto r = atTwoStations(t, [&](Session& here) {
+                return takeOutGoods(here, GoodsTakeOut{key, 2000, 1500}, [] { QThread::msleep(20); });
+            });
+            const bool ok[2] = {r[0].ok, r[1].ok};
+            const QString messages[2] = {r[0].message, r[1].message};
             QVERIFY2(ok[0] != ok[1], qPrintable(messages[0] + u'/' + messages[1]));
             QCOMPARE(ok[0] ? messages[1] : messages[0], storageMsg::RemainingChanged);
             QCOMPARE(scalar(t.db(), "select jcgl_sysl from jcglkf where jcgl_xh=:a1", {key}), QStringLiteral("0.500"));
@@ -357,6 +368,27 @@ private slots:
                      QStringLiteral("1"));
         }
         QCOMPARE(scalar(t.db(), "select count(*) from jcglkf where jcgl_sysl<0"), QStringLiteral("0"));
+    }
+
+    // Two deposits at once get two numbers; two take-aways of one voucher
+    // take it away once.
+    void twoStationsDepositAndTakeAway()
+    {
+        TestDatabase t;
+        QVERIFY(t.isValid());
+        for (int round = 0; round < 6; ++round) {
+            const auto deposits = atTwoStations(t, [](Session& here) {
+                return depositBelongings(here, {}, [] { QThread::msleep(20); });
+            });
+            QVERIFY2(deposits[0].ok && deposits[1].ok, qPrintable(deposits[0].message + deposits[1].message));
+            QVERIFY(deposits[0].voucher != deposits[1].voucher);
+            const QString key = deposits[0].key;
+            const auto takeAways = atTwoStations(t, [&](Session& here) { return takeAwayBelongings(here, key); });
+            QVERIFY(takeAways[0].ok != takeAways[1].ok);
+            QCOMPARE(takeAways[0].ok ? takeAways[1].message : takeAways[0].message, storageMsg::BelongingsTaken);
+        }
+        QCOMPARE(scalar(t.db(), "select count(distinct jcgl_djh)||'/'||count(*) from jcglkf"), QStringLiteral("12/12"));
+        QCOMPARE(scalar(t.db(), "select count(*) from jcglkf where Jcgl_YnQz='Y'"), QStringLiteral("6"));
     }
 
     void expiringGoods()
