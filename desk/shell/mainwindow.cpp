@@ -9,7 +9,9 @@
 #include "desk/printing/ui/deskprinting.h"
 #include "desk/checkin/ui/doorcardcommands.h"
 #include "desk/accounts/ui/accountcommands.h"
+#include "desk/bills/ui/billcommands.h"
 #include "desk/guestservices/ui/guestservicecommands.h"
+#include "desk/housekeeping/ui/housekeepingcommands.h"
 #include "desk/shell/shellcommands.h"
 #include "desk/printing/ui/deskticketprinting.h"
 
@@ -71,6 +73,8 @@ void registerDeskAreas(CommandRegistry& registry, Session& session, const DeskSe
     registerDoorCardCommands(registry, session, services);
     registerPrintingCommands(registry, session, services);
     registerAccountCommands(registry, session, services);
+    registerBillCommands(registry, session, services);
+    registerHousekeepingCommands(registry, session, services);
     registerGuestServiceCommands(registry, session, services);
 }
 
