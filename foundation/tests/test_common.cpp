@@ -98,6 +98,10 @@ void TestCommon::gbkWidth()
     QCOMPARE(lume::gbk::byteWidth(QString::fromUtf8("中国")), 4);
     QCOMPARE(lume::gbk::encode(QString::fromUtf8("中")), QByteArray("\xd6\xd0"));
     QCOMPARE(lume::gbk::decode(QByteArray("\xd6\xd0\xb9\xfa")), QString::fromUtf8("中国"));
+    // cut between whole characters, never through a double-byte one
+    QCOMPARE(lume::gbk::leftWithin(QString::fromUtf8("a中国"), 4), QString::fromUtf8("a中"));
+    QCOMPARE(lume::gbk::leftWithin(QString::fromUtf8("a中国"), 5), QString::fromUtf8("a中国"));
+    QCOMPARE(lume::gbk::leftWithin(QString::fromUtf8("中国"), 1), QString());
 }
 
 void TestCommon::iniCaseInsensitiveAndDefaults()
