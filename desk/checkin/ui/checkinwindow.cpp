@@ -35,6 +35,7 @@
 #include "foundation/base/messageservice.h"
 #include "foundation/db/datacontrol.h"
 #include "foundation/platform/idcarddevices.h"
+#include "foundation/ui/amountfield.h"
 
 namespace lume::desk::checkin {
 
@@ -131,7 +132,7 @@ void CheckInWindow::build()
     place(0, 1, QStringLiteral("宾客类型"), m_type);
     place(0, 2, QStringLiteral("宾客来源"), combo("ely", {}, roomsPage));
     auto* eyj = edit("eyj", roomsPage);
-    eyj->setValidator(digitsOnly);
+    limitToAmount(eyj, AmountSign::PlusOnly, 0);
     place(1, 0, QStringLiteral("预收押金"), eyj);
     place(1, 1, QStringLiteral("收款方式"), combo("efkfs", {}, roomsPage));
     place(1, 2, QStringLiteral("付款单号"), edit("efkdh", roomsPage));
