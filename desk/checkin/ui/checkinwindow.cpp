@@ -823,6 +823,8 @@ void CheckInWindow::showOutcome(const Outcome& o)
 
 void CheckInWindow::commit()
 {
+    // One commit at a time, whatever reaches the window while one runs.
+    if (m_committing) return;
     const bool modify = m_request.tag == 2;
     RegistrationFields f = readFields();
     // Other stations learn of the rooms before the commit takes them.
@@ -832,10 +834,12 @@ void CheckInWindow::commit()
     CommitResult result;
     // No input reaches the window while its transaction is open.
     setEnabled(false);
+    m_committing = true;
     const bool ran = runGuarded([&] {
-        result = modify ? commitModify(m_ctx, f, m_modifiedStay, m_request.LblCtbh)
-                        : commitNewCheckIn(m_ctx, f);
+        result = modify ? commitModify(m_ctx, f, m_modifiedStay, m_request.LblCtbh, beforeCommit)
+                        : commitNewCheckIn(m_ctx, f, beforeCommit);
     });
+    m_committing = false;
     setEnabled(true);
     if (!ran) return;
     if (!result.outcome.ok) {
@@ -912,6 +916,9 @@ void CheckInWindow::keyPressEvent(QKeyEvent* e)
 
 bool CheckInWindow::eventFilter(QObject* watched, QEvent* e)
 {
+    // The filter sees input before a disabled control ignores it: while the
+    // window is disabled (its commit running) keys and clicks go nowhere.
+    if (!isEnabled() && (e->type() == QEvent::KeyPress || e->type() == QEvent::MouseButtonPress)) return true;
     if (watched == m_photo && e->type() == QEvent::MouseButtonPress) {
         choosePhoto();
         return true;
