@@ -3,6 +3,7 @@
 // it; the tile menu's deposit, cancel and make-available reach their windows
 // and commands.
 #include <QLineEdit>
+#include <QStandardItemModel>
 #include <QPushButton>
 #include <QTemporaryDir>
 

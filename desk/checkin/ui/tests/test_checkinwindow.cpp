@@ -594,7 +594,8 @@ private slots:
             QTest::keyClicks(field(w, "ebz"), "x");
             QTest::mouseClick(field<QPushButton>(w, "butqd"), Qt::LeftButton);
             QApplication::processEvents();
-            seen << (QApplication::activeModalWidget() ? "a dialog" : "no dialog")
+            QWidget* modal = QApplication::activeModalWidget();
+            seen << (modal && modal != w ? "a dialog" : "no dialog")
                  << "remark:" + field(w, "ebz")->text();
         };
         QPointer<CheckInWindow> alive(w);
