@@ -15,6 +15,7 @@
 #include "desk/checkin/roompricing.h"
 #include "desk/checkin/workrows.h"
 #include "desk/domain/recipes.h"
+#include "desk/domain/rowlocks.h"
 #include "foundation/base/clock.h"
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/routines.h"
@@ -532,6 +533,11 @@ CommitResult commitModify(const CheckInContext& ctx, const RegistrationFields& i
     QSqlQuery q = newQuery(ctx.db);
     StatementRunner run(q);
     const TxEnd end = runTransaction(ctx.db, "modify check-in", [&] {
+        // the rooms first, in the desk's lock order, before their stays and lines
+        QStringList lockedRooms;
+        for (const RoomRow& r : rooms) lockedRooms << r.room;
+        lockRooms(q, lockedRooms);
+        run.addCounted(1);
         const QString staffCode = f.staffCode.trimmed().isEmpty() ? QStringLiteral("*") : f.staffCode.trimmed();
 
         // Per room: the terms of its row and the values of its room-charge line.

@@ -18,10 +18,14 @@ struct DeskServices {
     // Shows an area's window modally, deleting it once closed (tests put
     // their own driver here). Empty: the window's own exec().
     std::function<void(QWidget* window)> openWindow;
+    // The session's operator changed (a shift handover): the desk shows the
+    // new one and closes every other open window but `keep`.
+    std::function<void(QWidget* keep)> operatorChanged;
 
     void refresh() const { if (refreshBoard) refreshBoard(); }
     void roomLock(const QString& room) const { if (announceRoomLock) announceRoomLock(room); }
     void changed() const { if (announceChange) announceChange(); }
+    void newOperator(QWidget* keep) const { if (operatorChanged) operatorChanged(keep); }
 };
 
 } // namespace lume::desk

@@ -26,7 +26,8 @@ const QList<RightEntry>& rightsTable()
         {A::Queries, QStringLiteral("营业查询"), QStringLiteral("kf_yycx"), range(1, 25)},
         {A::Settings, QStringLiteral("系统设置"), QStringLiteral("kf_xtwh"), {3}},
         {A::ShiftHandover, QStringLiteral("交班管理"), QStringLiteral("kf_zwgl"), {4}},
-        {A::HousekeepingCentre, QStringLiteral("房务中心"), QStringLiteral("kf_fwzx"), range(1, 8)},
+        // any of the centre's nine functions opens it, from the tool bar and the tile menu alike
+        {A::HousekeepingCentre, QStringLiteral("房务中心"), QStringLiteral("kf_fwzx"), range(1, 9)},
         {A::PointOfSale, QStringLiteral("超市POS"), kModuleRightsColumn, {6}},
         {A::Storage, QStringLiteral("物品寄存"), QStringLiteral("kf_jcgl"), range(1, 2)},
         {A::HourlyToWholeDay, QStringLiteral("钟点转全天"), QStringLiteral("kf_ctcz"), {8}},
@@ -50,8 +51,8 @@ const QList<RightEntry>& rightsTable()
         {A::Order, QStringLiteral("消费入账"), QStringLiteral("kf_xfcz"), {1}},
         {A::TakeDeposit, QStringLiteral("收退押金"), QStringLiteral("kf_skcz"), {1}},
         {A::Checkout, QStringLiteral("宾客结账"), QStringLiteral("kf_skcz"), {2}},
-        // position 4 as the tile menu has always tested ("保洁管理" is position 5)
-        {A::Cleaning, QStringLiteral("房间保洁"), QStringLiteral("kf_fwzx"), {4}},
+        // "保洁管理", the cleaning function of kf_fwzx (position 4 is the lost property's)
+        {A::Cleaning, QStringLiteral("房间保洁"), QStringLiteral("kf_fwzx"), {5}},
         {A::ReturnLine, QStringLiteral("消费退单"), QStringLiteral("kf_xfcz"), {2}},
         {A::GiftLine, QStringLiteral("消费赠送"), QStringLiteral("kf_xfcz"), {3}},
         {A::AdHocItem, QStringLiteral("临时项目"), QStringLiteral("kf_xfcz"), {4}},
@@ -69,6 +70,9 @@ const QList<RightEntry>& rightsTable()
         {A::PrintList, QStringLiteral("打印清单"), QString(), {}},
         {A::NightAudit, QStringLiteral("手动夜审"), QStringLiteral("kf_zwgl"), {3}},
         {A::OnAccount, QStringLiteral("会员挂账"), QStringLiteral("kf_skcz"), {5}},
+        {A::AddAgreementUnit, QStringLiteral("添加协议单位"), QStringLiteral("kf_xydw"), {1}},
+        {A::ChangeAgreementUnit, QStringLiteral("修改协议单位"), QStringLiteral("kf_xydw"), {2}},
+        {A::DeleteAgreementUnit, QStringLiteral("删除协议单位"), QStringLiteral("kf_xydw"), {3}},
     };
     return table;
 }

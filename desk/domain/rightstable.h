@@ -18,7 +18,7 @@ enum class GuardedAction {
     Queries,             // 营业查询
     Settings,            // 系统设置 (tool bar and menu)
     ShiftHandover,       // 交班管理 (tool bar, menu and F6)
-    HousekeepingCentre,  // 房务中心 (tool bar)
+    HousekeepingCentre,  // 房务中心 (tool bar and tile menu)
     PointOfSale,         // 超市POS
     Storage,             // 物品寄存
     // main menu
@@ -61,6 +61,10 @@ enum class GuardedAction {
     PrintList,           // 打印清单: no right of its own
     NightAudit,          // 手动夜审 (the column of the night-audit report)
     OnAccount,           // 会员挂账 at settlement
+    // agreement units
+    AddAgreementUnit,    // 添加 a unit
+    ChangeAgreementUnit, // 修改 a unit
+    DeleteAgreementUnit, // 删除 a unit
 };
 
 // The module string (Czqx_fun) read as a rights column: one digit per program.

@@ -36,6 +36,34 @@ bool setRoomState(QSqlQuery& query, const QString& room, RoomState state)
                           {roomStateCode(state), room});
 }
 
+int changeRoomStateFrom(QSqlQuery& query, const QString& room, const QList<RoomState>& from, RoomState to,
+                        bool emptyStay)
+{
+    QStringList params{roomStateCode(to), room, kStayOpen};
+    QStringList states;
+    bool available = false;
+    for (RoomState s : from) {
+        if (s == RoomState::Occupied || s == RoomState::PreSettled) continue;
+        if (s == RoomState::Available) available = true;
+        params << roomStateCode(s);
+        states << QStringLiteral(":a%1").arg(params.size());
+    }
+    if (states.isEmpty()) return 0;
+    // a code the board shows as available (blank, unknown) counts as available
+    const QString unknown = available ? QStringLiteral(" or coalesce(trim(Ctxx_zt),'') not in ('0','1','2','3','4','5','6')")
+                                      : QString();
+    const QString stay = emptyStay ? QStringLiteral(",Ctxx_ktdate=null,Ctxx_xfje=0,Ctxx_xfsc='',Ctxx_lbrs=0,Ctxx_bz='',"
+                                                    "Ctxx_ktcd='',ctxx_bkxm='',ctxx_bkxb='',ctxx_hcTime=null")
+                                   : QString();
+    mustExec(query,
+             QStringLiteral("update ctxxkf set Ctxx_zt=:a1") + stay
+                 + QStringLiteral(" where Ctxx_bh=:a2 and (trim(Ctxx_zt) in (") + states.join(u',') + u')' + unknown
+                 + QStringLiteral(") and not exists (select 1 from kfdjxx where ktdjxx_ctbh=ctxxkf.Ctxx_bh and ")
+                 + openStayCondition(QStringLiteral(":a3")) + u')',
+             params);
+    return query.numRowsAffected();
+}
+
 void resetRoom(QSqlQuery& query, const QString& room, RoomState state)
 {
     // the two times become NULL: written as such, since bound texts arrive as ''

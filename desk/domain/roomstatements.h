@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDate>
+#include <QList>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
@@ -33,6 +34,14 @@ void deleteRoomOpenStays(QSqlQuery& query, const QString& room);
 
 // Gives the room row `state`. False when the statement failed.
 bool setRoomState(QSqlQuery& query, const QString& room, RoomState state);
+// Changes the room's state to `to` only while it still is in one of `from`
+// and has no open stay: one conditional update whose row count decides, so a
+// room another station has since occupied, pre-settled or changed is left as
+// it is. An occupied or pre-settled state in `from` is ignored. `emptyStay`
+// also empties the stay columns, as resetRoom does. Rows changed (0 or 1);
+// throws DbError.
+int changeRoomStateFrom(QSqlQuery& query, const QString& room, const QList<RoomState>& from, RoomState to,
+                        bool emptyStay = false);
 // Empties the room row (amount, elapsed text, guests, remarks, the main
 // guest, the opening and card times) and gives it `state`; throws DbError.
 void resetRoom(QSqlQuery& query, const QString& room, RoomState state);

@@ -6,6 +6,7 @@
 #include <QVariant>
 
 #include "desk/domain/recipes.h"
+#include "desk/domain/rowlocks.h"
 #include "desk/domain/session.h"
 #include "foundation/base/messageservice.h"
 #include "foundation/db/datacontrol.h"
@@ -238,6 +239,14 @@ AddResult addLine(const OrderContext& ctx, const CatalogueItem& chosen, Catalogu
         statements += 3;   // the key, begin, the writes
         Transaction tx(s.db);
         if (!tx.isActive()) throw tx.error();
+        // The stay still open, held so that no settlement or completion
+        // closes it before this line is in.
+        ++statements;
+        if (holdOpenStays(q, {ctx.stayKey}) != 1) {
+            tx.rollback();
+            showInfo(addMsg::StayClosed);
+            return r;
+        }
         if (!item.recipe || recipe.isEmpty()) {
             insertRow(q, QStringLiteral("Xfxxkf"), line);
         } else {
@@ -265,6 +274,8 @@ AddResult addLine(const OrderContext& ctx, const CatalogueItem& chosen, Catalogu
                 materials << it.key();
                 amounts << quantityText(it.value());
             }
+            ++statements;
+            lockStock(q, place.warehouse, materials);
             values << textArrayLiteral(materials) << textArrayLiteral(amounts) << place.warehouse;
             const int m = values.size() - 2;
             mustOpen(q,
@@ -353,6 +364,11 @@ AdHocResult addAdHocItem(const OrderContext& ctx, const AdHocFields& f)
         QSqlQuery q = newQuery(s.db);
         Transaction tx(s.db);
         if (!tx.isActive()) throw tx.error();
+        if (holdOpenStays(q, {ctx.stayKey}) != 1) {
+            tx.rollback();
+            showInfo(addMsg::StayClosed);
+            return r;
+        }
         const ProductionPlace place = productionPlace(s.db, s.site.productionPlanCode, f.categoryCode.trimmed());
         const QString key = NewId(s.db);
         LineValues v;

@@ -23,6 +23,7 @@ inline const QString NotPositive = QStringLiteral("消费数量必须大于零�
 inline const QString BadPrice = QStringLiteral("请输入合法的项目时价！");
 inline const QString NoWarehouse = QStringLiteral("请到[系统设置\\出品方案]中为此商品设置相应的出品仓库！");
 inline const QString Failed = QStringLiteral("点菜操作失败!");
+inline const QString StayClosed = QStringLiteral("此房间已被其它操作员结账离店或已变动，本次点单未执行！");
 } // namespace addMsg
 
 // Production point and warehouse of a minor category in the site's plan:

@@ -7,6 +7,7 @@
 
 #include "desk/domain/recipes.h"
 #include "desk/domain/rightstable.h"
+#include "desk/domain/rowlocks.h"
 #include "desk/domain/session.h"
 #include "desk/orders/kitchenjobs.h"
 #include "foundation/base/clock.h"
@@ -46,10 +47,12 @@ QMap<QString, int64_t> recordedMaterials(QSqlQuery& q, const QString& lineKey, i
 }
 
 // Takes `taken` off the stock (a negative sign gives it back) in one relative
-// update; a stock row that is gone refuses the whole change.
+// update, its rows locked first in the desk's order; a stock row that is gone
+// refuses the whole change.
 void moveStock(QSqlQuery& q, const QMap<QString, int64_t>& taken, const QString& warehouse, int sign)
 {
     if (taken.isEmpty()) return;
+    lockStock(q, warehouse, taken.keys());
     QStringList materials, amounts;
     for (auto it = taken.cbegin(); it != taken.cend(); ++it) {
         materials << it.key();
@@ -62,6 +65,19 @@ void moveStock(QSqlQuery& q, const QMap<QString, int64_t>& taken, const QString&
              {textArrayLiteral(materials), textArrayLiteral(amounts), warehouse});
     if (q.numRowsAffected() != materials.size())
         throw DbError(QStringLiteral("stock rows missing in warehouse ") + warehouse);
+}
+
+// The line as it stands under the locks of its stay and itself, when the
+// stay is still open and the line still shows what the window showed
+// (`withReturned`: its returned quantity too); else nothing.
+std::optional<OrderLine> lockedUnchanged(QSqlQuery& q, const OrderContext& ctx, const OrderLine& shown,
+                                         bool withReturned = true)
+{
+    if (holdOpenStays(q, {ctx.stayKey}) != 1 || lockLines(q, {shown.key}) != 1) return std::nullopt;
+    const std::optional<OrderLine> now = loadLine(ctx.db(), shown.key);
+    if (!now || now->settled || now->stayKey != ctx.stayKey || !now->sameFacts(shown, withReturned))
+        return std::nullopt;
+    return now;
 }
 
 // The ordered lines a whole-order return takes back.
@@ -147,23 +163,37 @@ bool takeBack(const OrderContext& ctx, const OrderLine& line, TakeBack mode, con
         QSqlQuery q = newQuery(db);
         Transaction tx(db);
         if (!tx.isActive()) throw tx.error();
+        // Decided under the locks of the stay and the lines, on the lines as
+        // they stand: another station may have settled, changed or returned
+        // part of one meanwhile.
+        QString refusal;
         QList<std::pair<OrderLine, int64_t>> lines;
         if (whole) {
-            for (const OrderLine& l : wholeOrderLines(ctx)) lines << std::pair{l, l.returnable()};
-        } else {
-            // the line as it stands now: another station may have returned part of it
-            const std::optional<OrderLine> now = loadLine(db, line.key);
-            if (!now) throw DbError(QStringLiteral("line gone: ") + line.key);
-            if (mode == TakeBack::Return && answer.quantity > now->returnable()) {
-                tx.rollback();
-                showInfo(lineMsg::TooMuch + shortQuantityText(now->returnable()));
-                return false;
+            if (holdOpenStays(q, {ctx.stayKey}) != 1) {
+                refusal = lineMsg::Changed;
+            } else {
+                lockStayLines(q, {ctx.stayKey});
+                for (const OrderLine& l : wholeOrderLines(ctx)) lines << std::pair{l, l.returnable()};
             }
+        } else if (const std::optional<OrderLine> now = lockedUnchanged(q, ctx, line, mode == TakeBack::Delete); !now) {
+            refusal = lineMsg::Changed;
+        } else if (mode == TakeBack::Return && answer.quantity > now->returnable()) {
+            refusal = now->returnable() > 0 ? lineMsg::TooMuch + shortQuantityText(now->returnable())
+                                            : lineMsg::AlreadyReturned;
+        } else {
             lines << std::pair{*now, mode == TakeBack::Delete ? now->quantity : answer.quantity};
         }
+        if (!refusal.isEmpty()) {
+            tx.rollback();
+            showInfo(refusal);
+            return false;
+        }
         KitchenJob returned{jobKind::Returned, QString(), ctx.guestCount, {}};
+        // the stock of every line at once, its rows locked in one order
+        QMap<QString, QMap<QString, int64_t>> stockBack;   // warehouse -> material -> quantity
         for (const auto& [l, quantity] : lines) {
-            moveStock(q, recordedMaterials(q, l.key, quantity), l.warehouse, -1);
+            const QMap<QString, int64_t> m = recordedMaterials(q, l.key, quantity);
+            for (auto it = m.cbegin(); it != m.cend(); ++it) stockBack[l.warehouse][it.key()] += it.value();
             if (mode == TakeBack::Delete) {
                 mustExec(q, QStringLiteral("delete from Xfxxkf where Xfxx_xh=:a1"), {l.key});
                 mustExec(q, QStringLiteral("delete from XfxxCfkf where XfxxCf_xfxx_xh=:a1"), {l.key});
@@ -180,6 +210,7 @@ bool takeBack(const OrderContext& ctx, const OrderLine& line, TakeBack mode, con
             if (returned.room.isEmpty()) returned.room = l.room;
             returned.lines << returnKey;
         }
+        for (auto it = stockBack.cbegin(); it != stockBack.cend(); ++it) moveStock(q, it.value(), it.key(), -1);
         if (answer.printTicket) writeKitchenJob(q, *ctx.session, returned, Clock::now());
         if (beforeCommit) beforeCommit();
         if (!tx.commit()) throw tx.error();
@@ -223,14 +254,25 @@ bool toggleGift(const OrderContext& ctx, const OrderLine& line)
     if (!askYesNo(question)) return false;
     const QString price = line.price.toString();
     QSqlQuery q = newQuery(ctx.db());
-    const bool ok = ExecWithParams(
-        q,
-        QStringLiteral("update Xfxxkf set Xfxx_dzdj=:a1,Xfxx_xfje=Xfxx_xfsl*:a2,Xfxx_zcbs=:a3,Xfxx_dzbl=:a4,"
-                       "Xfxx_yfje=Xfxx_xfsl*:a5 where Xfxx_xh=:a6"),
-        give ? QStringList{QStringLiteral("0"), QStringLiteral("0"), kYes, QStringLiteral("0"), price, line.key}
-             : QStringList{price, price, kNo, QStringLiteral("1"), QStringLiteral("0"), line.key});
-    if (!ok) showError(lineMsg::GiftFailed);
-    return ok;
+    bool changed = false;
+    const TxEnd end = runTransaction(ctx.db(), "gift", [&] {
+        if (!lockedUnchanged(q, ctx, line)) {
+            changed = true;
+            return false;
+        }
+        mustExec(q,
+                 QStringLiteral("update Xfxxkf set Xfxx_dzdj=:a1,Xfxx_xfje=Xfxx_xfsl*:a2,Xfxx_zcbs=:a3,Xfxx_dzbl=:a4,"
+                                "Xfxx_yfje=Xfxx_xfsl*:a5 where Xfxx_xh=:a6"),
+                 give ? QStringList{QStringLiteral("0"), QStringLiteral("0"), kYes, QStringLiteral("0"), price, line.key}
+                      : QStringList{price, price, kNo, QStringLiteral("1"), QStringLiteral("0"), line.key});
+        return true;
+    });
+    if (end == TxEnd::Committed) return true;
+    if (changed)
+        showInfo(lineMsg::Changed);
+    else
+        showError(lineMsg::GiftFailed);
+    return false;
 }
 
 QuantityNext checkQuantityCommand(const OrderContext& ctx, const OrderLine& line, QuantityCommand command)
@@ -270,22 +312,28 @@ bool changeQuantity(const OrderContext& ctx, const OrderLine& line, int64_t delt
             return false;
         }
         QSqlQuery q = newQuery(db);
-        // the line as it stands now, and its stock through the rows it recorded
-        const std::optional<OrderLine> now = loadLine(db, line.key);
-        if (!now) throw DbError(QStringLiteral("line gone: ") + line.key);
-        if (now->quantity + delta <= 0) {
+        if (line.quantity + delta <= 0) {
             showInfo(addMsg::NotPositive);
             return false;
         }
-        if (now->warehouse.trimmed().isEmpty()) {
+        if (line.warehouse.trimmed().isEmpty()) {
             showInfo(addMsg::NoWarehouse);
             return false;
         }
-        const QMap<QString, int64_t> taken = recordedMaterials(q, now->key, delta > 0 ? delta : -delta);
-        if (delta > 0 && !checkStock(db, now->item, now->warehouse, delta)) return false;
+        // asked before any lock is taken
+        if (delta > 0 && !checkStock(db, line.item, line.warehouse, delta)) return false;
 
         Transaction tx(db);
         if (!tx.isActive()) throw tx.error();
+        // the line under its lock as the window showed it, and its stock
+        // through the rows it recorded
+        const std::optional<OrderLine> now = lockedUnchanged(q, ctx, line);
+        if (!now) {
+            tx.rollback();
+            showInfo(lineMsg::Changed);
+            return false;
+        }
+        const QMap<QString, int64_t> taken = recordedMaterials(q, now->key, delta > 0 ? delta : -delta);
         // a given line keeps its amount at 0 and its given value follows the quantity
         mustExec(q,
                  QStringLiteral("update Xfxxkf set Xfxx_xfsl=Xfxx_xfsl+:a1,"
@@ -321,12 +369,17 @@ bool writeLineField(const QSqlDatabase& db, const OrderLine& line, const QString
                     const QString& text, bool wholeOrder)
 {
     const QString column = field == LineField::Note ? QStringLiteral("Xfxx_kwyq") : QStringLiteral("Xfxx_fwsbh");
+    // a settled line keeps what it was settled with
     const QString where = wholeOrder ? QStringLiteral("where Xfxx_ktlsh=:a2 and Xfxx_yijie<>:a3")
-                                     : QStringLiteral("where Xfxx_xh=:a2");
+                                     : QStringLiteral("where Xfxx_xh=:a2 and coalesce(Xfxx_yijie,'')<>:a3");
     QSqlQuery q = newQuery(db);
     const bool ok = ExecWithParams(q, QStringLiteral("update Xfxxkf set ") + column + QStringLiteral("=:a1 ") + where,
                                    {text.trimmed(), wholeOrder ? stayKey : line.key, kYes});
     if (!ok) showInfo(field == LineField::Note ? QStringLiteral("更新项目做法失败") : QStringLiteral("更新下单员工失败"));
+    if (ok && !wholeOrder && q.numRowsAffected() != 1) {
+        showInfo(lineMsg::Changed);
+        return false;
+    }
     return ok;
 }
 

@@ -29,6 +29,7 @@ inline const QString BelowOne = QStringLiteral("消费数量小于1，不允许�
 inline const QString SoldOut = QStringLiteral("此商品已沽清,暂停销售");
 inline const QString QuantityFailed = QStringLiteral("更新商品消费数量失败!");
 inline const QString NoteReturned = QStringLiteral("此项目已退！");
+inline const QString Changed = QStringLiteral("此项目已被其它操作员结账或已变动，本次操作未执行，请刷新后重试！");
 } // namespace lineMsg
 
 // ---- Return or delete ------------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include "desk/domain/recipes.h"
 #include "desk/domain/roomstatements.h"
+#include "desk/domain/rowlocks.h"
 #include "desk/domain/session.h"
 #include "desk/orders/servingstates.h"
 #include "foundation/base/clock.h"
@@ -98,13 +99,26 @@ MoveOutcome moveLines(const OrderContext& ctx, const QStringList& keys, const QS
     if (!to) return refusal;
 
     const Session& s = *ctx.session;
-    const auto move = [&](QSqlQuery& q) {
-        // only lines still movable move; another station may have changed one
+    QSqlQuery q = newQuery(ctx.db());
+    bool changed = false;
+    const TxEnd end = runTransaction(ctx.db(), "moving lines", [&] {
+        // Locks in the desk's order: both rooms, both stays (still open),
+        // then the lines, which must all still be movable: a line another
+        // station settled, changed or moved meanwhile cancels the move.
+        lockRooms(q, {ctx.room, to->room});
+        if (holdOpenStays(q, {ctx.stayKey, to->stay}) != (ctx.stayKey == to->stay ? 1 : 2)) {
+            changed = true;
+            return false;
+        }
+        lockLines(q, keys);
         mustExec(q,
                  QStringLiteral("update Xfxxkf set Xfxx_ktlsh=:a5 where ") + movableCondition()
                      + QStringLiteral(" and Xfxx_xh=any(cast(:a6 as text[]))"),
                  movableParams(ctx) << to->stay << textArrayLiteral(keys));
-        if (q.numRowsAffected() != keys.size()) throw DbError(QStringLiteral("lines changed since they were listed"));
+        if (q.numRowsAffected() != keys.size()) {
+            changed = true;
+            return false;
+        }
         mustExec(q,
                  QStringLiteral("update XfxxCfkf set XfxxCf_ktlsh=:a1 where XfxxCf_xfxx_xh=any(cast(:a2 as text[]))"),
                  {to->stay, textArrayLiteral(keys)});
@@ -114,9 +128,15 @@ MoveOutcome moveLines(const OrderContext& ctx, const QStringList& keys, const QS
                  QStringLiteral("房间:") + ctx.room + QStringLiteral(" 转到 房间:") + to->room
                      + QStringLiteral(" 项目数:") + QString::number(keys.size()),
                  QStringLiteral("N"));
-    };
-    return writeInTransaction(ctx.db(), "moving lines", moveMsg::Failed, move, beforeCommit) ? MoveOutcome::Moved
-                                                                                           : MoveOutcome::Failed;
+        return true;
+    }, beforeCommit);
+    if (end == TxEnd::Committed) return MoveOutcome::Moved;
+    if (changed) {
+        showInfo(moveMsg::Changed);
+        return MoveOutcome::Changed;
+    }
+    showError(moveMsg::Failed);
+    return MoveOutcome::Failed;
 }
 
 QList<PickerRoom> occupiedRooms(const QSqlDatabase& db, const QString& siteCode)

@@ -19,6 +19,7 @@ inline const QString NoOpenStay = QStringLiteral("项目转单失败，目标房
 inline const QString NoRoom = QStringLiteral("项目转单失败，目标房间不存在！");
 inline const QString OtherMenu = QStringLiteral("目标房间与当前房间使用的菜单不同，不允许项目转单！");
 inline const QString Failed = QStringLiteral("项目转单失败！");
+inline const QString Changed = QStringLiteral("项目转单失败，所选项目已被其它操作员结账或已变动，请刷新后重试！");
 inline const QString PickRoom = QStringLiteral("请选择餐台");
 } // namespace moveMsg
 
@@ -26,13 +27,15 @@ inline const QString PickRoom = QStringLiteral("请选择餐台");
 // 0, neither held, returned nor settled.
 QList<OrderLine> movableLines(const OrderContext& ctx);
 
-enum class MoveOutcome { Moved, NoneMarked, NoTarget, NoOpenStay, NoRoom, OtherMenu, Failed };
+enum class MoveOutcome { Moved, NoneMarked, NoTarget, NoOpenStay, NoRoom, OtherMenu, Changed, Failed };
 
 // Moves the lines `keys` of the order's stay to the open stay of the room
 // typed as `target` (trimmed, in any case). In one transaction the lines and
 // their recipe rows change stay, both rooms' running amounts are recomputed
-// and the move is logged; a line that is no longer movable refuses the
-// whole move. Every refusal shows its message and writes nothing.
+// and the move is logged, under the locks of both rooms, both stays and the
+// lines; a stay closed or a line no longer movable (settled, changed or
+// moved at another station) refuses the whole move with Changed. Every
+// refusal shows its message and writes nothing.
 MoveOutcome moveLines(const OrderContext& ctx, const QStringList& keys, const QString& target,
                       const BeforeCommit& beforeCommit = {});
 

@@ -53,7 +53,7 @@ CatalogueItem readItem(const QSqlQuery& q)
 const QString kLineColumns = QStringLiteral(
     "select Xfxx_xh,Xfxx_xmbh,Xfxx_xmmc,Xfxx_dw,Xfxx_xfsl,Xfxx_tcsl,Xfxx_xmdj,Xfxx_xfje,Xfxx_yfje,Xfxx_xmlxmc,"
     "xfxx_xmzt,Xfxx_dctime,Xfxx_czy,Xfxx_xzbm,Xfxx_cpck,Xfxx_kwyq,Xfxx_fwsbh,xfxx_yijie,Xfxx_zcbs,Xfxx_tcbs,"
-    "Cpzl_tcbj,Xfxx_ctbh,Xfxx_xmlxbh,Xfxx_cpbm,Xfxx_llcb from Xfxxkf left join cpzl on Cpzl_bm=Xfxx_xmbh ");
+    "Cpzl_tcbj,Xfxx_ctbh,Xfxx_xmlxbh,Xfxx_cpbm,Xfxx_llcb,Xfxx_ktlsh from Xfxxkf left join cpzl on Cpzl_bm=Xfxx_xmbh ");
 
 OrderLine readLine(const QSqlQuery& q)
 {
@@ -83,6 +83,7 @@ OrderLine readLine(const QSqlQuery& q)
     l.category = q.value(22).toString();
     l.production = q.value(23).toString();
     l.cost = Money::fromVariant(q.value(24));
+    l.stayKey = q.value(25).toString();
     return l;
 }
 

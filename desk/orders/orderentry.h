@@ -134,11 +134,22 @@ struct OrderLine {
     QString category;       // Xfxx_xmlxbh
     QString production;     // Xfxx_cpbm
     Money cost;             // Xfxx_llcb
+    QString stayKey;        // Xfxx_ktlsh
 
     bool held() const { return state == QStringLiteral("挂起"); }
     // Ordered since the window opened.
     bool isNewSince(const QDateTime& openedAt) const { return orderedAt > openedAt; }
     int64_t returnable() const { return quantity - returned; }
+    // The facts a line command is decided on are the same in both (the
+    // returned quantity only when `withReturned`): its stay, quantities,
+    // price, amounts, gift, return and settled marks, and whether it is held.
+    bool sameFacts(const OrderLine& other, bool withReturned = true) const
+    {
+        return key == other.key && stayKey == other.stayKey && quantity == other.quantity
+               && (!withReturned || returned == other.returned) && price == other.price && amount == other.amount
+               && given == other.given && gift == other.gift && returnFlag == other.returnFlag
+               && settled == other.settled && held() == other.held();
+    }
 };
 
 // The stay's lines of quantity 0 or more in order time; `search` (trimmed)

@@ -2,6 +2,7 @@
 #include "desk/settlement/billgroups.h"
 
 #include "desk/domain/roomstatements.h"
+#include "desk/domain/rowlocks.h"
 #include "desk/domain/session.h"
 #include "foundation/base/clock.h"
 #include "foundation/db/datacontrol.h"
@@ -71,6 +72,10 @@ WriteOutcome mergeBills(const Session& session, const QList<GroupStay>& stays, c
     const QString now = dateTimeText(Clock::now());
     const WriteOutcome out = runInOneTransaction(session.db, [&](QSqlQuery& q) {
         roomText.clear();
+        // the stays in the desk's lock order before any of them is written
+        QStringList keys{mainKey};
+        for (const GroupStay& s : stays) keys << s.stayKey;
+        lockStays(q, keys);
         const QString id = NewId(session.db);
         for (int i = 0; i < stays.size(); ++i) {
             const GroupStay& s = stays[i];
@@ -109,6 +114,9 @@ WriteOutcome splitBills(const Session& session, const QStringList& emptiedMains,
     QString roomText;
     const WriteOutcome out = runInOneTransaction(session.db, [&](QSqlQuery& q) {
         roomText.clear();
+        QStringList keys = emptiedMains;
+        for (const GroupStay& s : picked) keys << s.stayKey;
+        lockStays(q, keys);
         for (const QString& main : emptiedMains) {
             setMergeFlag(q, main, kSplitOff);
             mustExec(q, QStringLiteral("delete from UnionSplit where Us_Main=:a1"), {main});

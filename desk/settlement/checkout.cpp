@@ -7,7 +7,9 @@
 #include <algorithm>
 
 #include "desk/checkin/billnumbers.h"
+#include "desk/board/roomactions.h"
 #include "desk/domain/roomstate.h"
+#include "desk/domain/rowlocks.h"
 #include "desk/settlement/extracharges.h"
 #include "desk/settlement/memberpoints.h"
 #include "desk/settlement/payments.h"
@@ -77,6 +79,48 @@ std::optional<OpenTab> findOpenTab(const QSqlDatabase& db, bool recreation, cons
 
 namespace {
 
+// Why the facts a settlement was loaded on no longer stand.
+enum class Refusal { None, Held, Changed };
+
+// Takes the settlement's locks in the desk's order and compares what the
+// load read with what stands now.
+Refusal checkLoadedFacts(const QSqlDatabase& db, QSqlQuery& q, const SettlementDraft& d, int* statements)
+{
+    QStringList rooms = d.roomOf.values();
+    rooms << d.room;
+    lockRooms(q, rooms);
+    const QList<LockedStay> stays = lockStays(q, d.stays);
+    *statements += 2;
+    bool changed = stays.size() != d.stays.size();
+    Money deposit;
+    QString mainFlag;
+    for (const LockedStay& st : stays) {
+        changed = changed || !st.open || st.bill != d.billOf.value(st.key) || st.room != d.roomOf.value(st.key);
+        deposit += st.deposit;
+        if (st.key == d.mainStay) mainFlag = st.mergeFlag;
+    }
+    if (deposit != d.deposit) changed = true;
+    // the group as it stands: a stay merged in or split off since the load
+    bool ok = true;
+    if (!changed && clearStayList(db, d.mainStay, mainFlag, &ok) != d.stays) changed = true;
+    if (!ok) throw DbError(QStringLiteral("stay group"));
+    lockStayLines(q, d.stays);
+    mustOpen(q,
+             QStringLiteral("select (select Ctxx_zt from ctxxkf where Ctxx_bh=:a1),"
+                            "(select count(*) from Xfxxkf where xfxx_xmzt=:a2 and Xfxx_ktlsh")
+                 + anyOfKeys(":a3")
+                 + QStringLiteral("),(select count(*) from ") + kLoadedLines
+                 + QStringLiteral(" l left join Xfxxkf x on x.Xfxx_xh=l.xh where x.Xfxx_xh is null or ")
+                 + lineFactsSql(QStringLiteral("x")) + QStringLiteral("<>l.facts)"),
+             {d.room, kHeldLine, d.stayList()});
+    *statements += 4;
+    if (!q.next()) throw DbError(QStringLiteral("settlement check"));
+    if (q.value(1).toInt() > 0) return Refusal::Held;
+    if (changed || roomStateFromCode(q.value(0).toString()) != RoomState::Occupied || q.value(2).toInt() > 0)
+        return Refusal::Changed;
+    return Refusal::None;
+}
+
 SettlementTotals totalsWith(const Session& session, const SettlementDraft& d, const CheckoutRequest& request,
                             Money otherPayments)
 {
@@ -140,41 +184,28 @@ CheckoutResult settle(Session& session, SettlementDraft& d, const CheckoutReques
         Transaction tx(db);
         Steps s{q};
 
-        // The group under lock with the room: each stay still open with the
-        // bill it had at the load, the room still occupied, no line held;
-        // with the work table's sums and the payment work rows. Another
-        // station's settlement of the group waits here and then finds the
-        // stays billed.
-        s.open(QStringLiteral("select k.ktdjxx_xh,coalesce(k.Ktdjxx_jzdh,''),k.Ktdjxx_xfzt_e,c.Ctxx_zt,"
-                              "(select count(*) from Xfxxkf where xfxx_xmzt=:a3 and Xfxx_ktlsh")
-                   + anyOfKeys(":a1")
-                   + QStringLiteral("),(select coalesce(sum(Xfxx_xfje+Xfxx_yfje),0) from ") + kWorkTable
-                   + QStringLiteral("),(select coalesce(sum(Xfxx_yfje),0) from ") + kWorkTable
-                   + QStringLiteral("),(select coalesce(sum(zdfkmx_fkje),0) from zdfkmxkftemp where zdfkmx_zdh=:a4 "
-                                    "and zdfkmx_czy=:a5) from kfdjxx k cross join ctxxkf c where c.Ctxx_bh=:a2 and "
-                                    "k.ktdjxx_xh")
-                   + anyOfKeys(":a1") + QStringLiteral(" order by k.ktdjxx_xh for update"),
-               {d.stayList(), d.room, kHeldLine, d.mainStay, op});
-        int found = 0;
-        bool unchanged = true, held = false;
+        // Under the locks, in the desk's order (rooms, stays, lines), what
+        // the settlement was decided on must still stand: each stay open
+        // with its room, bill and deposit as loaded, the group as loaded,
+        // the window's room occupied, no line held, and every loaded line
+        // unchanged. Another station's settlement, deposit, line command,
+        // move, merge or split meanwhile refuses it; lines added meanwhile
+        // stay open for a later settlement.
+        const Refusal refusal = checkLoadedFacts(db, q, d, &s.n);
+        if (refusal != Refusal::None) {
+            r.message = refusal == Refusal::Held ? checkoutMsg::HeldLines : checkoutMsg::SettledElsewhere;
+            return r;
+        }
         Money otherPayments;
-        while (q.next()) {
-            ++found;
-            if (q.value(2).toString() != u"true" || q.value(1).toString().trimmed() != d.billOf.value(q.value(0).toString())
-                || roomStateFromCode(q.value(3).toString()) != RoomState::Occupied)
-                unchanged = false;
-            held = held || q.value(4).toInt() > 0;
-            d.consumption = Money::fromVariant(q.value(5));
-            d.lineDiscounts = Money::fromVariant(q.value(6));
-            otherPayments = Money::fromVariant(q.value(7));
-        }
-        if (held) {
-            r.message = checkoutMsg::HeldLines;
-            return r;
-        }
-        if (found != d.stays.size() || !unchanged) {
-            r.message = checkoutMsg::SettledElsewhere;
-            return r;
+        s.open(QStringLiteral("select (select coalesce(sum(Xfxx_xfje+Xfxx_yfje),0) from ") + kWorkTable
+                   + QStringLiteral("),(select coalesce(sum(Xfxx_yfje),0) from ") + kWorkTable
+                   + QStringLiteral("),(select coalesce(sum(zdfkmx_fkje),0) from zdfkmxkftemp where zdfkmx_zdh=:a1 "
+                                    "and zdfkmx_czy=:a2)"),
+               {d.mainStay, op});
+        if (q.next()) {
+            d.consumption = Money::fromVariant(q.value(0));
+            d.lineDiscounts = Money::fromVariant(q.value(1));
+            otherPayments = Money::fromVariant(q.value(2));
         }
         r.totals = totalsWith(session, d, request, otherPayments);
         const SettlementTotals& t = r.totals;
@@ -200,6 +231,20 @@ CheckoutResult settle(Session& session, SettlementDraft& d, const CheckoutReques
                               (request.transfer->recreation ? QStringLiteral("洗浴部") : QStringLiteral("餐饮部"))
                                   + u':' + request.transfer->number,
                               QStringLiteral("结账收款")};
+        }
+
+        // Stored value and vouchers (the member's locks) before the bill's
+        // number (the counter's): a balance another station has lowered
+        // meanwhile, or a voucher another settlement took, refuses the whole
+        // settlement.
+        const PaymentTarget target{d.mainStay, op, d.room, guest};
+        if (session.chainMode != u"Y" && !debitStoredValue(q, target, &s.n)) {
+            r.message = checkoutMsg::BalanceTooLow;
+            return r;
+        }
+        if (!markVouchersUsed(q, target, Clock::today(), &s.n)) {
+            r.message = checkoutMsg::VoucherTaken;
+            return r;
         }
 
         QString bill = d.billNumber;
@@ -247,19 +292,6 @@ CheckoutResult settle(Session& session, SettlementDraft& d, const CheckoutReques
                    {bill, d.room, now, today, d.consumption.toString(), d.lineDiscounts.toString(), t.due.toString(),
                     paidIn.toString(), t.change.toString(), request.onAccount.toString(), request.waived.toString(),
                     t.totalDiscount.toString(), t.roundingOff.toString(), plan, typeCode, typeText});
-        }
-
-        // Stored value and vouchers first: a balance another station has
-        // lowered meanwhile, or a voucher another settlement took, refuses
-        // the whole settlement.
-        const PaymentTarget target{d.mainStay, op, d.room, guest};
-        if (session.chainMode != u"Y" && !debitStoredValue(q, target, &s.n)) {
-            r.message = checkoutMsg::BalanceTooLow;
-            return r;
-        }
-        if (!markVouchersUsed(q, target, Clock::today(), &s.n)) {
-            r.message = checkoutMsg::VoucherTaken;
-            return r;
         }
 
         // One statement moves the payment work rows and the settlement's own

@@ -1,10 +1,13 @@
 // Checkout completion and the extra-charge test.
 #include "desk/settlement/completion.h"
 
+#include <QMap>
 #include <QSqlQuery>
 #include <QVariant>
 
+#include "desk/domain/onetransaction.h"
 #include "desk/domain/roomstatements.h"
+#include "desk/domain/rowlocks.h"
 #include "desk/settlement/checkout.h"
 #include "desk/settlement/extracharges.h"
 #include "desk/settlement/settlementdraft.h"
@@ -20,80 +23,132 @@ QString openStaysMessage(const QString& room, int count)
     return QStringLiteral("房间[%1]有%2条在住记录，未做离店处理，请检查！").arg(room).arg(count);
 }
 
-CompletionOutcome completeCheckout(Session& session, bool extraCharges, const QStringList& stays)
+QString linesLeftMessage(const QString& room, int count)
+{
+    return QStringLiteral("房间[%1]尚有%2项消费未结账，请先结账！").arg(room).arg(count);
+}
+
+QString chargesLeftMessage(const QString& room)
+{
+    return QStringLiteral("房间[%1]尚有服务费或最低消费差额未结，请先结账！").arg(room);
+}
+
+namespace {
+
+// What the checks under the locks found.
+struct Found {
+    enum Next { Complete, NeverConsumed, DepositHeld, Checkout, Report } next = Report;
+    QString message;
+};
+
+// The rooms of the stays as they are now, read before the locks so the rooms
+// can be locked first; the checks under the locks find any change.
+QStringList roomsOf(const QSqlDatabase& db, const QString& keys)
+{
+    QSqlQuery q = newQuery(db);
+    mustOpen(q, QStringLiteral("select ktdjxx_ctbh from kfdjxx where ktdjxx_xh") + anyOfKeys(":a1"), {keys});
+    QStringList rooms;
+    while (q.next()) rooms << q.value(0).toString();
+    return rooms;
+}
+
+// Under the locks of the rooms, the stays and their lines: each stay open and
+// alone in its room, then whether the group completes, never consumed, or
+// still owes.
+Found checkUnderLocks(QSqlQuery& q, const QStringList& stays, const QStringList& rooms, bool extraCharges)
+{
+    Found f;
+    const QString keys = stays.join(u',');
+    lockRooms(q, rooms);
+    const QList<LockedStay> locked = lockStays(q, stays);
+    lockStayLines(q, stays);
+    if (locked.size() != stays.size()) {
+        f.message = openStaysMessage(rooms.value(0), 0);
+        return f;
+    }
+    mustOpen(q,
+             QStringLiteral("select k.ktdjxx_ctbh,(select count(*) from kfdjxx o where o.ktdjxx_ctbh=k.ktdjxx_ctbh "
+                            "and o.Ktdjxx_xfzt_e='true') from kfdjxx k where k.ktdjxx_xh")
+                 + anyOfKeys(":a1") + QStringLiteral(" order by k.ktdjxx_xh"),
+             {keys});
+    QMap<QString, int> openInRoom;
+    while (q.next()) openInRoom.insert(q.value(0).toString(), q.value(1).toInt());
+    Money deposit;
+    bool billed = false;
+    for (const LockedStay& st : locked) {
+        if (!st.open || !rooms.contains(st.room) || openInRoom.value(st.room) != 1) {
+            f.message = openStaysMessage(st.room, openInRoom.value(st.room));
+            return f;
+        }
+        deposit += st.deposit;
+        billed = billed || !st.bill.isEmpty();
+    }
+    mustOpen(q,
+             QStringLiteral("select count(*),count(*) filter (where coalesce(Xfxx_yijie,'')<>'Y') from Xfxxkf "
+                            "where Xfxx_ktlsh")
+                 + anyOfKeys(":a1"),
+             {keys});
+    const int lines = q.next() ? q.value(0).toInt() : 0;
+    const int unsettled = q.value(1).toInt();
+    if (stays.size() == 1 && lines == 0 && !extraCharges) {
+        f.next = deposit > Money() ? Found::DepositHeld : Found::NeverConsumed;
+        return f;
+    }
+    if (unsettled > 0 || extraCharges) {
+        f.next = Found::Checkout;
+        // a settled group that still owes is shown what blocks it
+        if (billed)
+            f.message = unsettled > 0 ? linesLeftMessage(rooms.value(0), unsettled) : chargesLeftMessage(rooms.value(0));
+        return f;
+    }
+    f.next = Found::Complete;
+    return f;
+}
+
+} // namespace
+
+CompletionOutcome completeCheckout(Session& session, bool extraCharges, const QStringList& stays,
+                                   const BeforeCommit& beforeCommit)
 {
     if (stays.isEmpty()) return CompletionOutcome::Nothing;
     const QSqlDatabase db = session.db;
     const QString keys = stays.join(u',');
-    QSqlQuery q = newQuery(db);
+    const QString now = dateTimeText(Clock::now());
+    const QString today = Clock::today().toString(QStringLiteral("yyyy-MM-dd"));
+    const RoomState freed = session.options.cyxtsz_jz_ctzt != 0 ? RoomState::ToClean : RoomState::Available;
     QStringList rooms;
     try {
-        // Each stay open and the only open stay of its room.
-        mustOpen(q,
-                 QStringLiteral("select k.ktdjxx_xh,k.ktdjxx_ctbh,k.Ktdjxx_xfzt_e,coalesce(k.Ktdjxx_yfk,0),"
-                                "(select count(*) from kfdjxx o where o.ktdjxx_ctbh=k.ktdjxx_ctbh and "
-                                "o.Ktdjxx_xfzt_e='true'),"
-                                "(select count(*) from Xfxxkf where Xfxx_ktlsh=k.ktdjxx_xh),"
-                                "(select count(*) from Xfxxkf where Xfxx_ktlsh=k.ktdjxx_xh and "
-                                "coalesce(Xfxx_yijie,'')<>'Y') from kfdjxx k where k.ktdjxx_xh")
-                     + anyOfKeys(":a1"),
-                 {keys});
-        int found = 0, lines = 0, unsettled = 0;
-        Money deposit;
-        while (q.next()) {
-            ++found;
-            const QString room = q.value(1).toString();
-            rooms << room;
-            if (q.value(2).toString() != u"true" || q.value(4).toInt() != 1) {
-                showWarning(openStaysMessage(room, q.value(4).toInt()));
-                return CompletionOutcome::Nothing;
-            }
-            deposit += Money::fromVariant(q.value(3));
-            lines += q.value(5).toInt();
-            unsettled += q.value(6).toInt();
-        }
-        if (found != stays.size()) {
-            showWarning(openStaysMessage(rooms.value(0), 0));
-            return CompletionOutcome::Nothing;
-        }
-
-        if (stays.size() == 1 && lines == 0 && !extraCharges) {
-            if (deposit > Money()) {
-                showInfo(completionMsg::DepositHeld);
-                return CompletionOutcome::Nothing;
-            }
-            if (!askYesNo(completionMsg::NeverConsumed)) return CompletionOutcome::Nothing;
-            try {
-                Transaction tx(db);
-                QSqlQuery w = newQuery(db);
-                mustExec(w, QStringLiteral("delete from kfdjxx where ktdjxx_xh=:a1 and Ktdjxx_xfzt_e=:a2"),
-                         {stays.first(), kStayOpen});
-                resetRoom(w, rooms.first(), RoomState::Available);
-                if (!tx.commit()) throw tx.error();
-            } catch (const DbError&) {
-                showError(completionMsg::DataError);
-                return CompletionOutcome::Failed;
-            }
-            return CompletionOutcome::RoomFreed;
-        }
-        if (unsettled > 0 || extraCharges) return CompletionOutcome::NeedsCheckout;
+        rooms = roomsOf(db, keys);
     } catch (const DbError&) {
         showError(completionMsg::Failed);
         return CompletionOutcome::Failed;
     }
+    if (rooms.isEmpty()) {
+        showWarning(openStaysMessage(QString(), 0));
+        return CompletionOutcome::Nothing;
+    }
 
-    const QString now = dateTimeText(Clock::now());
-    const QString today = Clock::today().toString(QStringLiteral("yyyy-MM-dd"));
-    const RoomState freed = session.options.cyxtsz_jz_ctzt != 0 ? RoomState::ToClean : RoomState::Available;
+    // One transaction checks and completes, so a line ordered, a deposit
+    // taken or a stay changed at another station meanwhile either waits for
+    // it or is found by it.
+    Found found;
     QString lastBill;
-    try {
-        Transaction tx(db);
+    QSqlQuery q = newQuery(db);
+    const TxEnd end = runTransaction(db, "checkout completion", [&] {
+        found = checkUnderLocks(q, stays, rooms, extraCharges);
+        if (found.next != Found::Complete) return false;
         const QString mine = anyOfKeys(":a1");
+        // Each set of rows is copied and deleted by one statement: nothing
+        // committed between a copy and its delete can be lost.
         mustExec(q, QStringLiteral("update Xfxxkf set Xfxx_ldsj=:a2 where Xfxx_ktlsh") + mine, {keys, now});
-        mustExec(q, QStringLiteral("insert into Xfxxedkf select * from Xfxxkf where Xfxx_ktlsh") + mine, {keys});
-        mustExec(q, QStringLiteral("delete from Xfxxkf where Xfxx_ktlsh") + mine, {keys});
-        mustExec(q, QStringLiteral("insert into XfxxCfedkf select * from XfxxCfkf where XfxxCf_ktlsh") + mine, {keys});
-        mustExec(q, QStringLiteral("delete from XfxxCfkf where XfxxCf_ktlsh") + mine, {keys});
+        mustExec(q,
+                 QStringLiteral("with moved as (delete from Xfxxkf where Xfxx_ktlsh") + mine
+                     + QStringLiteral(" returning *) insert into Xfxxedkf select * from moved"),
+                 {keys});
+        mustExec(q,
+                 QStringLiteral("with moved as (delete from XfxxCfkf where XfxxCf_ktlsh") + mine
+                     + QStringLiteral(" returning *) insert into XfxxCfedkf select * from moved"),
+                 {keys});
         mustExec(q,
                  QStringLiteral("update kfdjxx set Ktdjxx_xfzt_e=:a2,Ktdjxx_xfzt=:a3,Ktdjxx_ldsj=:a4 where ktdjxx_xh")
                      + mine,
@@ -107,14 +162,51 @@ CompletionOutcome completeCheckout(Session& session, bool extraCharges, const QS
         mustExec(q, QStringLiteral("delete from UnionSplit where Us_Main=:a1"), {stays.first()});
         mustOpen(q, QStringLiteral("select coalesce(Ktdjxx_jzdh,'') from kfdjxx where ktdjxx_xh=:a1"), {stays.last()});
         if (q.next()) lastBill = q.value(0).toString();
-        if (!tx.commit()) throw tx.error();
-    } catch (const DbError&) {
+        return true;
+    }, beforeCommit);
+    if (end == TxEnd::Failed) {
         showError(completionMsg::Failed);
         return CompletionOutcome::Failed;
     }
-    // The head-office upload of the bill follows here once the chain is on.
-    Q_UNUSED(lastBill);
-    return CompletionOutcome::Completed;
+    if (end == TxEnd::Committed) {
+        // The head-office upload of the bill follows here once the chain is on.
+        Q_UNUSED(lastBill);
+        return CompletionOutcome::Completed;
+    }
+    switch (found.next) {
+    case Found::Checkout:
+        if (!found.message.isEmpty()) showInfo(found.message);
+        return CompletionOutcome::NeedsCheckout;
+    case Found::DepositHeld:
+        showInfo(completionMsg::DepositHeld);
+        return CompletionOutcome::Nothing;
+    case Found::NeverConsumed: break;
+    case Found::Complete:
+    case Found::Report:
+        showWarning(found.message);
+        return CompletionOutcome::Nothing;
+    }
+
+    // Never consumed: asked outside any transaction, then checked again under
+    // the locks before the stay is removed.
+    if (!askYesNo(completionMsg::NeverConsumed)) return CompletionOutcome::Nothing;
+    const TxEnd removed = runTransaction(db, "freeing a room never consumed", [&] {
+        found = checkUnderLocks(q, stays, rooms, extraCharges);
+        if (found.next != Found::NeverConsumed) return false;
+        mustExec(q, QStringLiteral("delete from kfdjxx where ktdjxx_xh=:a1 and Ktdjxx_xfzt_e=:a2"),
+                 {stays.first(), kStayOpen});
+        resetRoom(q, rooms.first(), RoomState::Available);
+        return true;
+    });
+    if (removed == TxEnd::Failed) {
+        showError(completionMsg::DataError);
+        return CompletionOutcome::Failed;
+    }
+    if (removed == TxEnd::Refused) {
+        showInfo(completionMsg::Changed);
+        return CompletionOutcome::Nothing;
+    }
+    return CompletionOutcome::RoomFreed;
 }
 
 bool owesExtraCharges(Session& session, const QString& room)

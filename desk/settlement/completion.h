@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "desk/domain/onetransaction.h"
 #include "desk/domain/session.h"
 
 namespace lume::desk::settlement {
@@ -15,10 +16,15 @@ inline const QString NeverConsumed = QStringLiteral("此房间尚未消费,确�
 inline const QString DataError = QStringLiteral("操作数据异常,请重试");
 inline const QString Failed = QStringLiteral("宾客离店操作失败,请重试!");
 inline const QString DepositHeld = QStringLiteral("此房间尚有押金未退，请先结账退还押金！");
+inline const QString Changed = QStringLiteral("此房间已被其它操作员结账或已变动，本次操作未执行！");
 } // namespace completionMsg
 
 // The message for a room whose open stays are not exactly one.
 QString openStaysMessage(const QString& room, int count);
+// What blocks the completion of a settled room: lines still unsettled (held
+// ones, or ordered after the settlement), or extra charges owed.
+QString linesLeftMessage(const QString& room, int count);
+QString chargesLeftMessage(const QString& room);
 
 enum class CompletionOutcome {
     Nothing,         // nothing to do, declined, or reported
@@ -29,13 +35,16 @@ enum class CompletionOutcome {
 };
 
 // Completes `stays` (the paying stay first). The rooms come from the stays.
-// Before writing: every stay must be open and alone in its room (otherwise
-// reported); any unsettled line in any stay, or `extraCharges`, leaves the
-// group for the checkout action; a single stay without any line and without
-// extra charges may, after the question, be removed and its room freed,
-// unless it holds a deposit. One transaction; a failure is reported and
-// changes nothing.
-CompletionOutcome completeCheckout(Session& session, bool extraCharges, const QStringList& stays);
+// One transaction, under the locks of the rooms, the stays and their lines,
+// checks and writes: every stay must be open and alone in its room
+// (otherwise reported); any unsettled line in any stay, or `extraCharges`,
+// leaves the group for the checkout action (a group already billed is told
+// what blocks it); a single stay without any line and without extra charges
+// may, after the question, be removed and its room freed, unless it holds a
+// deposit. The lines and recipe rows are moved to the settled tables each by
+// one statement. A failure is reported and changes nothing.
+CompletionOutcome completeCheckout(Session& session, bool extraCharges, const QStringList& stays,
+                                   const BeforeCommit& beforeCommit = {});
 
 // Whether the open stay of `room` still owes a service fee or a minimum-spend
 // shortfall that no settlement has charged yet. Errors answer false.

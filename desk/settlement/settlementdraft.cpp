@@ -1,11 +1,13 @@
 // Loading a settlement and changing the lines of its work table.
 #include "desk/settlement/settlementdraft.h"
+#include "desk/settlement/settlementtotals.h"
 
 #include <QSqlRecord>
 #include <QVariant>
 
 #include "desk/board/roomactions.h"
 #include "desk/domain/roomstatements.h"
+#include "desk/domain/rowlocks.h"
 #include "desk/settlement/extracharges.h"
 #include "foundation/base/clock.h"
 #include "foundation/db/datacontrol.h"
@@ -44,6 +46,36 @@ QString anyOfKeys(const QString& param)
     return QStringLiteral(" = any(string_to_array(cast(%1 as text), ','))").arg(param);
 }
 
+QString linesToSettleCondition(const QString& settledParam, const QString& heldParam)
+{
+    return QStringLiteral("coalesce(Xfxx_yijie,'')<>%1 and coalesce(xfxx_xmzt,'')<>%2").arg(settledParam, heldParam);
+}
+
+QMap<QString, StayBalance> stayBalances(const QSqlDatabase& db, const QStringList& stayKeys)
+{
+    QMap<QString, StayBalance> out;
+    if (stayKeys.isEmpty()) return out;
+    QSqlQuery q = newQuery(db);
+    mustOpen(q,
+             QStringLiteral("select k.ktdjxx_xh,coalesce(k.Ktdjxx_yfk,0),coalesce(l.amount,0),coalesce(l.discount,0) "
+                            "from kfdjxx k left join (select Xfxx_ktlsh,sum(Xfxx_xfje+Xfxx_yfje) as amount,"
+                            "sum(Xfxx_yfje) as discount from Xfxxkf where ")
+                 + linesToSettleCondition(QStringLiteral(":a1"), QStringLiteral(":a2"))
+                 + QStringLiteral(" and Xfxx_ktlsh") + anyOfKeys(QStringLiteral(":a3"))
+                 + QStringLiteral(" group by Xfxx_ktlsh) l on l.Xfxx_ktlsh=k.ktdjxx_xh where k.ktdjxx_xh")
+                 + anyOfKeys(QStringLiteral(":a3")),
+             {QStringLiteral("Y"), kHeldLine, stayKeys.join(u',')});
+    while (q.next()) {
+        SettlementInputs in;
+        in.deposit = Money::fromVariant(q.value(1));
+        in.consumption = Money::fromVariant(q.value(2));
+        in.lineDiscounts = Money::fromVariant(q.value(3));
+        const SettlementTotals t = computeTotals(in);
+        out.insert(q.value(0).toString(), {in.deposit, t.due, in.deposit - t.due});
+    }
+    return out;
+}
+
 LoadResult loadSettlement(Session& session, const QString& roomText)
 {
     LoadResult r;
@@ -78,11 +110,12 @@ LoadResult loadSettlement(Session& session, const QString& roomText)
 
         mustOpen(q,
                  QStringLiteral("select ktdjxx_xh,coalesce(Ktdjxx_jzdh,''),coalesce(Ktdjxx_yfk,0),"
-                                "coalesce(Ktdjxx_jdrs,0) from kfdjxx where ktdjxx_xh")
+                                "coalesce(Ktdjxx_jdrs,0),ktdjxx_ctbh from kfdjxx where ktdjxx_xh")
                      + anyOfKeys(QStringLiteral(":a1")),
                  {d.stayList()});
         while (q.next()) {
             d.billOf.insert(q.value(0).toString(), q.value(1).toString().trimmed());
+            d.roomOf.insert(q.value(0).toString(), q.value(4).toString());
             d.deposit += Money::fromVariant(q.value(2));
             d.guestCount += q.value(3).toInt();
         }
@@ -95,13 +128,19 @@ LoadResult loadSettlement(Session& session, const QString& roomText)
         }
 
         // The work table holds only this group's open lines; held lines stay out.
+        // With each line's facts as loaded, from the same reading.
         mustExec(q, QStringLiteral("drop table if exists ") + kWorkTable);
+        mustExec(q, QStringLiteral("drop table if exists ") + kLoadedLines);
         mustExec(q, QStringLiteral("create temporary table jztemp (like Xfxxkf)"));
+        mustExec(q, QStringLiteral("create temporary table jzloaded (xh varchar primary key, facts text)"));
         mustExec(q,
-                 QStringLiteral("insert into ") + kWorkTable
-                     + QStringLiteral(" select * from Xfxxkf where coalesce(Xfxx_yijie,'')<>:a1 and "
-                                      "coalesce(xfxx_xmzt,'')<>:a2 and Xfxx_ktlsh")
-                     + anyOfKeys(QStringLiteral(":a3")),
+                 QStringLiteral("with src as (select * from Xfxxkf where ")
+                     + linesToSettleCondition(QStringLiteral(":a1"), QStringLiteral(":a2"))
+                     + QStringLiteral(" and Xfxx_ktlsh")
+                     + anyOfKeys(QStringLiteral(":a3")) + QStringLiteral("), work as (insert into ") + kWorkTable
+                     + QStringLiteral(" select * from src) insert into ") + kLoadedLines
+                     + QStringLiteral(" select src.Xfxx_xh,") + lineFactsSql(QStringLiteral("src"))
+                     + QStringLiteral(" from src"),
                  {QStringLiteral("Y"), kHeldLine, d.stayList()});
 
         for (const QString& stay : d.stays) {

@@ -20,6 +20,10 @@ namespace lume::desk::settlement {
 // share one. It has exactly the columns of Xfxxkf.
 inline const QString kWorkTable = QStringLiteral("pg_temp.jztemp");
 
+// The facts of each line as the load found it in Xfxxkf (key, lineFactsSql),
+// which the settlement compares under its locks with the lines as they stand.
+inline const QString kLoadedLines = QStringLiteral("pg_temp.jzloaded");
+
 // Line state of a held line ("挂起"): never settled.
 inline const QString kHeldLine = QStringLiteral("挂起");
 
@@ -35,11 +39,26 @@ QString pricedAt(const QString& ratio, const QString& line = QString());
 // " = any(<list>)" over the stay keys bound as one comma-separated text.
 QString anyOfKeys(const QString& param);
 
+// The lines a settlement takes: not settled by an earlier bill and not held,
+// binding "Y" and kHeldLine as `settledParam` and `heldParam`.
+QString linesToSettleCondition(const QString& settledParam, const QString& heldParam);
+
+// What a stay's deposit has left once the lines still to settle are paid, as
+// the settlement computes it: the deposit less the amount due.
+struct StayBalance {
+    Money deposit;       // Ktdjxx_yfk
+    Money due;           // the lines to settle, after their line discounts
+    Money balance;       // deposit - due; negative when the deposit falls short
+};
+// The balance of each stay of `stayKeys`, by stay key. Throws DbError.
+QMap<QString, StayBalance> stayBalances(const QSqlDatabase& db, const QStringList& stayKeys);
+
 struct SettlementDraft {
     QString room;                 // the room the window was opened on
     QString mainStay;             // MainStayId: the key of the payment work rows
     QStringList stays;            // StayIds: the main stay first
     QMap<QString, QString> billOf;   // each stay's bill number as loaded ("" none)
+    QMap<QString, QString> roomOf;   // each stay's room as loaded
     QString billNumber;           // the main stay's existing bill, when BillExists
     bool billExists = false;
     int guestCount = 0;

@@ -9,6 +9,9 @@
 #include "desk/printing/ui/deskprinting.h"
 #include "desk/checkin/ui/doorcardcommands.h"
 #include "desk/accounts/ui/accountcommands.h"
+#include "desk/bills/ui/billcommands.h"
+#include "desk/housekeeping/ui/housekeepingcommands.h"
+#include "desk/cashdesk/ui/cashdeskcommands.h"
 #include "desk/shell/shellcommands.h"
 #include "desk/printing/ui/deskticketprinting.h"
 
@@ -70,6 +73,9 @@ void registerDeskAreas(CommandRegistry& registry, Session& session, const DeskSe
     registerDoorCardCommands(registry, session, services);
     registerPrintingCommands(registry, session, services);
     registerAccountCommands(registry, session, services);
+    registerBillCommands(registry, session, services);
+    registerHousekeepingCommands(registry, session, services);
+    registerCashDeskCommands(registry, session, services);
 }
 
 MainWindow::MainWindow(Session& session, const AreaRegistrar& areas, QWidget* parent)
@@ -114,6 +120,7 @@ MainWindow::MainWindow(Session& session, const AreaRegistrar& areas, QWidget* pa
     m_services.announceRoomLock = [this](const QString& room) { m_bus->announceRoomLock(room); };
     m_services.announceChange = [this] { m_bus->announceChange(); };
     m_services.openWindow = [this](QWidget* w) { openWindow(w); };
+    m_services.operatorChanged = [this](QWidget* keep) { operatorChanged(keep); };
     if (areas) areas(m_commands, m_session, m_services);
     buildToolBar();
     buildMenus();
@@ -350,6 +357,17 @@ void MainWindow::openWindow(QWidget* w)
 }
 
 QAction* MainWindow::commandAction(const QString& key) const { return m_actions.value(key); }
+
+void MainWindow::operatorChanged(QWidget* keep)
+{
+    setOperatorLabel(QStringLiteral("当前操作员[") + m_session.account.code + u']');
+    updateCommandStates();
+    // A window opened for the previous operator may hold what he decided on.
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w == this || w == keep || !w->isVisible() || (keep && w->isAncestorOf(keep))) continue;
+        w->close();
+    }
+}
 
 void MainWindow::refreshBoard()
 {

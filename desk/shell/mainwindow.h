@@ -98,6 +98,9 @@ public:
     void updateCommandStates();
     // Shows a window a command opens: modally, freed when closed.
     void openWindow(QWidget* w);
+    // After a shift handover: the new operator's label and commands; every
+    // other open window but `keep` is closed.
+    void operatorChanged(QWidget* keep);
 
     // Ticket printing and caller ID (tests set a caller-ID box before the show).
     DeskTicketPrinting& ticketPrinting() { return *m_tickets; }

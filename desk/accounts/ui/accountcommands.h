@@ -1,5 +1,6 @@
 // The accounts area's commands offered to the desk: the debt-bill list of the
-// main menu, with the repayment it leads to.
+// main menu (挂账单管理 and the hidden 退未结管理), with the repayment and the
+// repayment query it leads to.
 #pragma once
 
 namespace lume::desk {

@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "desk/accounts/ui/debtlistreport.h"
+#include "desk/accounts/ui/memberpickpanel.h"
 #include "desk/domain/deskservices.h"
 #include "desk/domain/session.h"
 #include "desk/settlement/ui/groupwidgets.h"
@@ -60,8 +61,7 @@ DebtBillsWindow::DebtBillsWindow(Session& session, const DeskServices& services,
     setWindowState(windowState() | Qt::WindowMaximized);
     build();
     applyPreset(DatePreset::Today);
-    lines->setRowCount(0);
-    LblTitle->setText(QStringLiteral("［账单消费明细：］"));
+    lines.clear(QStringLiteral("［账单消费明细：］"));
 }
 
 void DebtBillsWindow::build()
@@ -75,7 +75,7 @@ void DebtBillsWindow::build()
     BtnHkcx = settlement::namedButton("BtnHkcx", QStringLiteral("回款查询"), this);
     TransparentButton1 = settlement::namedButton("TransparentButton1", QStringLiteral("打印"), this);
     TransparentButton2 = settlement::namedButton("TransparentButton2", QStringLiteral("退出"), this);
-    // the repayment query comes later
+    // the repayment query is another area's, handed in by the desk
     BtnHkcx->setEnabled(false);
     for (QPushButton* b : {BtnJz, BtnDc, BtnHkcx, TransparentButton1, TransparentButton2}) tools->addWidget(b);
     tools->addStretch();
@@ -131,19 +131,7 @@ void DebtBillsWindow::build()
     find->addWidget(BtnFind2);
     find->addWidget(BtnFind);
 
-    PnlHy = new QWidget(this);
-    PnlHy->setObjectName(QStringLiteral("PnlHy"));
-    auto* pl = new QVBoxLayout(PnlHy);
-    members = grid("cxGridDBTableView2", {QStringLiteral("卡号"), QStringLiteral("名称"), QStringLiteral("性别")}, PnlHy);
-    members->installEventFilter(this);
-    pl->addWidget(members);
-    auto* pb = new QHBoxLayout;
-    pl->addLayout(pb);
-    BtnHyQd = settlement::namedButton("BtnHyQd", QStringLiteral("确定"), PnlHy);
-    BtnHyQx = settlement::namedButton("BtnHyQx", QStringLiteral("取消"), PnlHy);
-    pb->addWidget(BtnHyQd);
-    pb->addWidget(BtnHyQx);
-    PnlHy->hide();
+    PnlHy = new MemberPickPanel(m_session, EtFind, this);
     root->addWidget(PnlHy);
 
     bills = grid("cxGridDBTableView4",
@@ -156,19 +144,12 @@ void DebtBillsWindow::build()
     billFooter = new QLabel(QStringLiteral("记录数:0"), this);
     billFooter->setObjectName(QStringLiteral("billFooter"));
     root->addWidget(billFooter);
-    LblTitle = new QLabel(this);
-    LblTitle->setObjectName(QStringLiteral("LblTitle"));
-    root->addWidget(LblTitle);
-    lines = grid("cxGridDBTableView1",
-                 {QStringLiteral("餐台名称"), QStringLiteral("消费项目"), QStringLiteral("单位"), QStringLiteral("单价"),
-                  QStringLiteral("打折比例"), QStringLiteral("数量"), QStringLiteral("金额"), QStringLiteral("项目类型")},
-                 this);
-    root->addWidget(lines, 2);
-    lineFooter = new QLabel(QStringLiteral("记录数:0"), this);
-    lineFooter->setObjectName(QStringLiteral("lineFooter"));
-    root->addWidget(lineFooter);
+    lines = SettledLinesView::addTo(root, this, 2);
 
     connect(BtnJz, &QPushButton::clicked, this, [this] { repayTicked(); });
+    connect(BtnHkcx, &QPushButton::clicked, this, [this] {
+        if (m_openRepaymentQuery) m_openRepaymentQuery();
+    });
     connect(TransparentButton2, &QPushButton::clicked, this, &QDialog::reject);
     connect(BtnDc, &QPushButton::clicked, this, [this] { exportList(); });
     connect(TransparentButton1, &QPushButton::clicked, this, [this] {
@@ -190,21 +171,20 @@ void DebtBillsWindow::build()
     });
     connect(EtFind, &QLineEdit::textEdited, this, [this] {
         if (CbxZdlx->currentIndex() == 0) return;
-        refreshMembers(EtFind->text());
+        PnlHy->refresh(EtFind->text());
         PnlHy->show();
     });
     connect(BtnFind2, &QPushButton::clicked, this, [this] {
         if (PnlHy->isVisible()) return;
-        refreshMembers(QString());
+        PnlHy->refresh(QString());
         PnlHy->show();
     });
-    connect(BtnHyQd, &QPushButton::clicked, this, [this] { pickMember(); });
-    connect(members, &QTableWidget::cellDoubleClicked, this, [this] { pickMember(); });
-    connect(BtnHyQx, &QPushButton::clicked, this, [this] {
-        EtFind->clear();
-        EtFind->setFocus();
-        PnlHy->hide();
-    });
+}
+
+void DebtBillsWindow::setRepaymentQuery(std::function<void()> open)
+{
+    m_openRepaymentQuery = std::move(open);
+    BtnHkcx->setEnabled(bool(m_openRepaymentQuery));
 }
 
 DebtSearchMode DebtBillsWindow::mode() const
@@ -226,8 +206,7 @@ void DebtBillsWindow::search()
     s.mode = mode();
     if (s.mode == DebtSearchMode::Customer) {
         // the member on which the member list stands
-        const int row = members->currentRow();
-        s.text = row >= 0 && row < m_members.size() ? m_members[row].code : QString();
+        s.text = PnlHy->currentCode();
     } else {
         s.text = EtFind->text().trimmed();
     }
@@ -238,7 +217,7 @@ void DebtBillsWindow::search()
     }
     m_ticks = QList<bool>(m_rows.size(), false);
     showRows();
-    LblTitle->setText(QStringLiteral("［消费明细］"));
+    lines.title->setText(QStringLiteral("［消费明细］"));
 }
 
 void DebtBillsWindow::applyPreset(DatePreset preset)
@@ -286,30 +265,7 @@ void DebtBillsWindow::showRows()
 
 void DebtBillsWindow::showLines(int row)
 {
-    if (row < 0 || row >= m_rows.size()) return;
-    QList<SettledLine> found;
-    try {
-        found = settledLinesOf(m_session.db, m_rows[row].number);
-    } catch (const DbError&) {
-        return;
-    }
-    lines->setRowCount(found.size());
-    QString quantity = QStringLiteral("0");
-    int64_t thousandths = 0;
-    Money amount;
-    for (int i = 0; i < found.size(); ++i) {
-        const SettledLine& l = found[i];
-        const QStringList cells = {l.room,     l.item,     l.unit,     l.price.toString(), l.discountRate,
-                                   l.quantity, l.amount.toString(), l.category};
-        for (int c = 0; c < cells.size(); ++c) lines->setItem(i, c, new QTableWidgetItem(cells[c]));
-        int64_t q = 0;
-        if (parseScaledDecimal(l.quantity, 3, &q)) thousandths += q;
-        amount += l.amount;
-    }
-    quantity = formatScaledDecimal(thousandths, 3);
-    lineFooter->setText(QStringLiteral("记录数:") + QString::number(found.size()) + QStringLiteral("    数量:")
-                        + quantity + QStringLiteral("    金额:") + amount.toString());
-    LblTitle->setText(QStringLiteral("［账单：") + m_rows[row].number + QStringLiteral(" 消费明细］"));
+    if (row >= 0 && row < m_rows.size()) lines.show(m_session.db, m_rows[row].number);
 }
 
 void DebtBillsWindow::toggleTick(int row)
@@ -377,33 +333,6 @@ QString DebtBillsWindow::exportList()
     return r.path;
 }
 
-void DebtBillsWindow::refreshMembers(const QString& text)
-{
-    try {
-        m_members = findMembers(m_session.db, text, m_session.memberCardIdMode == u"Y");
-    } catch (const DbError&) {
-        m_members.clear();
-    }
-    members->setRowCount(m_members.size());
-    for (int i = 0; i < m_members.size(); ++i) {
-        const QStringList cells = {m_members[i].code, m_members[i].name, m_members[i].sex};
-        for (int c = 0; c < cells.size(); ++c) members->setItem(i, c, new QTableWidgetItem(cells[c]));
-    }
-    if (!m_members.isEmpty()) members->setCurrentCell(0, 0);
-}
-
-void DebtBillsWindow::pickMember()
-{
-    const int row = members->currentRow();
-    if (row < 0 || row >= m_members.size()) return;
-    // as every change of the box, the name refreshes the member list
-    EtFind->setText(m_members[row].name);
-    refreshMembers(EtFind->text());
-    PnlHy->hide();
-    EtFind->setFocus();
-    EtFind->selectAll();
-}
-
 bool DebtBillsWindow::eventFilter(QObject* watched, QEvent* event)
 {
     const bool memberMode = CbxZdlx && CbxZdlx->currentIndex() == 1;
@@ -414,22 +343,10 @@ bool DebtBillsWindow::eventFilter(QObject* watched, QEvent* event)
         auto* key = static_cast<QKeyEvent*>(event);
         const bool enter = settlement::isEnterPress(event) || (memberMode && key->key() == Qt::Key_Down);
         if (enter) {
-            if (!memberMode) {
-                search();
-            } else if (PnlHy->isVisible() && !m_members.isEmpty()) {
-                if (m_members.size() == 1) {
-                    members->setCurrentCell(0, 0);
-                    pickMember();
-                } else {
-                    members->setFocus();
-                }
-            }
+            if (!memberMode) search();
+            else PnlHy->enterFromBox();
             return true;
         }
-    }
-    if (watched == members && settlement::isEnterPress(event)) {
-        pickMember();
-        return true;
     }
     return QDialog::eventFilter(watched, event);
 }

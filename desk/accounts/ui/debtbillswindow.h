@@ -10,6 +10,7 @@
 
 #include "desk/accounts/debtlist.h"
 #include "desk/accounts/ui/repaymentwindow.h"
+#include "desk/accounts/ui/settledlinesview.h"
 #include "foundation/report/reportdata.h"
 
 class QComboBox;
@@ -24,6 +25,7 @@ class QToolButton;
 
 namespace lume::desk {
 
+class MemberPickPanel;
 class Session;
 struct DeskServices;
 
@@ -33,7 +35,8 @@ class DebtBillsWindow : public QDialog {
 public:
     DebtBillsWindow(Session& session, const DeskServices& services, QWidget* parent = nullptr);
 
-    // Handed to every repayment window it opens.
+    // What 回款查询 opens; the button is disabled until it is set.
+    void setRepaymentQuery(std::function<void()> open);
 
     // BtnFind: lists the bills of the range and search; clears every tick.
     void search();
@@ -65,17 +68,14 @@ private:
     void showRows();
     void showLines(int row);
     void toggleTick(int row);
-    // Members in state "正常" matching `text` (all for an empty one).
-    void refreshMembers(const QString& text);
-    void pickMember();
     accounts::DebtSearchMode mode() const;
 
     Session& m_session;
     const DeskServices& m_services;
     std::function<QString(const QString&)> m_chooseExportFile;
+    std::function<void()> m_openRepaymentQuery;
     QList<accounts::DebtBillRow> m_rows;
     QList<bool> m_ticks;
-    QList<accounts::MemberRow> m_members;
 
     QPushButton* BtnJz = nullptr;
     QPushButton* BtnDc = nullptr;
@@ -91,15 +91,10 @@ private:
     QToolButton* BtnFind = nullptr;
     QPushButton* BtnFind2 = nullptr;
     QMenu* mypopmenu = nullptr;
-    QWidget* PnlHy = nullptr;
-    QTableWidget* members = nullptr;
-    QPushButton* BtnHyQd = nullptr;
-    QPushButton* BtnHyQx = nullptr;
+    MemberPickPanel* PnlHy = nullptr;
     QTableWidget* bills = nullptr;     // cxGridDBTableView4
     QLabel* billFooter = nullptr;
-    QLabel* LblTitle = nullptr;
-    QTableWidget* lines = nullptr;     // cxGridDBTableView1
-    QLabel* lineFooter = nullptr;
+    SettledLinesView lines;
 };
 
 } // namespace lume::desk

@@ -7,21 +7,14 @@ namespace lume::desk {
 
 namespace {
 
-struct ReportColumn {
-    const char* caption;
-    const char* field;
-    double width;       // mm
-    bool amount;
-};
-
 // A4 landscape: 277 mm between the margins.
-const QList<ReportColumn> kColumns = {
-    {"序号", "#line", 10, false},          {"账单号", "zdjl_zdh", 30, false},
-    {"客户卡号", "zdjl_hybh", 20, false},  {"客户名称", "zdjl_hyxm", 25, false},
-    {"消费金额", "zdjl_xfje", 20, true},   {"应收金额", "zdjl_ssje", 20, true},
-    {"优惠金额", "zdjl_Allyhje", 20, true}, {"欠款金额", "zdjl_qkje", 20, true},
-    {"部分回款", "hkje", 20, true},        {"收银员", "zdjl_czy", 15, false},
-    {"挂账时间", "zdjl_ldsj", 35, false},  {"结账备注", "zdjl_jzbz", 42, false},
+const QList<ListReportColumn> kColumns = {
+    {"序号", "#line", 10, false, false},           {"账单号", "zdjl_zdh", 30, false, false},
+    {"客户卡号", "zdjl_hybh", 20, false, false},   {"客户名称", "zdjl_hyxm", 25, false, false},
+    {"消费金额", "zdjl_xfje", 20, true, true},     {"应收金额", "zdjl_ssje", 20, true, true},
+    {"优惠金额", "zdjl_Allyhje", 20, true, true},  {"欠款金额", "zdjl_qkje", 20, true, true},
+    {"部分回款", "hkje", 20, true, false},         {"收银员", "zdjl_czy", 15, false, false},
+    {"挂账时间", "zdjl_ldsj", 35, false, false},   {"结账备注", "zdjl_jzbz", 42, false, false},
 };
 
 QString escaped(const QString& text) { return text.toHtmlEscaped(); }
@@ -37,31 +30,29 @@ QString textItem(double x, double y, double width, const QString& content, const
 
 } // namespace
 
-report::ReportTemplate debtListTemplate()
+report::ReportTemplate listReportTemplate(const QString& title, const QList<ListReportColumn>& columns)
 {
     QString header, data, sums;
     double x = 0;
-    for (const ReportColumn& c : kColumns) {
+    for (const ListReportColumn& c : columns) {
         const QString caption = QString::fromUtf8(c.caption);
         const QString field = QStringLiteral("[%1]").arg(QLatin1String(c.field));
         const QString number = c.amount ? QStringLiteral(" align=\"right\" format=\"0.00\"") : QString();
         header += textItem(x, 0, c.width, caption, QStringLiteral(" bold=\"true\" align=\"center\""));
         data += textItem(x, 0, c.width, field, number);
-        // the totals of the four amounts the list prints them for
-        const bool summed = c.amount && QLatin1String(c.field) != QLatin1String("hkje");
         sums += textItem(x, 0, c.width,
-                         summed ? QStringLiteral("[#sum:%1]").arg(QLatin1String(c.field))
+                         c.summed ? QStringLiteral("[#sum:%1]").arg(QLatin1String(c.field))
                                 : (x == 0 ? QStringLiteral("合计") : QString()),
                          number);
         x += c.width;
     }
     const QString xml =
-        QStringLiteral("<report name=\"挂账单信息\">\n"
+        QStringLiteral("<report name=\"") + escaped(title) + QStringLiteral("\">\n"
                        "<page size=\"A4\" orientation=\"landscape\" left=\"10\" top=\"10\" right=\"10\" bottom=\"10\"/>\n"
                        "<font family=\"DejaVu Sans, Noto Sans CJK SC\" size=\"8\"/>\n"
                        "<band type=\"title\" height=\"20\">\n"
-                       "<text x=\"0\" y=\"0\" width=\"277\" height=\"10\" size=\"14\" bold=\"true\" align=\"center\">"
-                       "挂账单信息</text>\n"
+                       "<text x=\"0\" y=\"0\" width=\"277\" height=\"10\" size=\"14\" bold=\"true\" align=\"center\">")
+        + escaped(title) + QStringLiteral("</text>\n"
                        "<text x=\"0\" y=\"12\" width=\"120\" height=\"6\">起始时间：[date1]</text>\n"
                        "<text x=\"140\" y=\"12\" width=\"137\" height=\"6\">结束时间：[date2]</text>\n"
                        "</band>\n<band type=\"columnHeader\" height=\"6\">\n")
@@ -74,6 +65,8 @@ report::ReportTemplate debtListTemplate()
     return report::ReportTemplate::fromXml(xml);
 }
 
+report::ReportTemplate debtListTemplate() { return listReportTemplate(QStringLiteral("挂账单信息"), kColumns); }
+
 report::ReportData debtListData(const QList<accounts::DebtBillRow>& rows, const QString& from, const QString& to,
                                 const QString& operatorText)
 {
@@ -82,7 +75,7 @@ report::ReportData debtListData(const QList<accounts::DebtBillRow>& rows, const 
     d.setVariable(QStringLiteral("date2"), to);
     d.setVariable(QStringLiteral("cname"), operatorText);
     QStringList columns;
-    for (const ReportColumn& c : kColumns)
+    for (const ListReportColumn& c : kColumns)
         if (QLatin1String(c.field) != QLatin1String("#line")) columns << QLatin1String(c.field);
     QList<QVariantList> values;
     for (const accounts::DebtBillRow& r : rows)

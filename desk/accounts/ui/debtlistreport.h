@@ -12,6 +12,20 @@
 
 namespace lume::desk {
 
+// One column of a printed list: its caption, the data set's field ("#line"
+// the row number), its width in mm, whether it is an amount and summed.
+struct ListReportColumn {
+    const char* caption;
+    const char* field;
+    double width;
+    bool amount;
+    bool summed;
+};
+
+// A list on A4 landscape: the title, the range as date1/date2, one row per
+// record with the amounts' totals, the print time and cname.
+report::ReportTemplate listReportTemplate(const QString& title, const QList<ListReportColumn>& columns);
+
 report::ReportTemplate debtListTemplate();
 
 // `from`/`to` as the search panel shows them; `operatorText` "code | name".

@@ -390,8 +390,10 @@ private slots:
         // dragging an occupied tile onto an available one moves the stay too
         QTest::newRow("tile dragged, position 3") << "drag" << "kf_ctcz" << "2212" << true;
         QTest::newRow("tile dragged, granted") << "drag" << "kf_ctcz" << "1121" << false;
-        QTest::newRow("cleaning, position 4") << "N7" << "kf_fwzx" << "2221" << true;
-        QTest::newRow("cleaning, granted") << "N7" << "kf_fwzx" << "1112" << false;
+        QTest::newRow("cleaning, position 5") << "N7" << "kf_fwzx" << "22221" << true;
+        QTest::newRow("cleaning, granted") << "N7" << "kf_fwzx" << "11112" << false;
+        QTest::newRow("housekeeping centre, positions 1 to 9") << "N12" << "kf_fwzx" << "111111111" << true;
+        QTest::newRow("housekeeping centre, granted at 9") << "N12" << "kf_fwzx" << "111111112" << false;
         QTest::newRow("reminder grid, position 1") << "Reminders" << "kf_fzgj" << "1222" << true;
         QTest::newRow("reminder grid, granted") << "Reminders" << "kf_fzgj" << "2111" << false;
     }

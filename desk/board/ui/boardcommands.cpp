@@ -25,12 +25,12 @@ std::optional<GuardedAction> tileRight(RoomMenuItem item)
     case RoomMenuItem::RoomChange: return A::RoomChange;
     case RoomMenuItem::CancelCheckIn: return A::CancelCheckIn;
     case RoomMenuItem::Cleaning: return A::Cleaning;
+    case RoomMenuItem::Housekeeping: return A::HousekeepingCentre;
     case RoomMenuItem::MergeBills: return A::MergeBills;
     case RoomMenuItem::SplitBills: return A::SplitBills;
     case RoomMenuItem::PrintList: return A::PrintList;
     case RoomMenuItem::Checkout:
     case RoomMenuItem::DoorCard:
-    case RoomMenuItem::Housekeeping:
     case RoomMenuItem::MakeAvailable: return std::nullopt;
     }
     return std::nullopt;

@@ -1,4 +1,4 @@
-// Offers the room tile's door card to the board.
+// Offers the door card to the room tile's menu and the main menu.
 #include "desk/checkin/ui/doorcardcommands.h"
 
 #include "desk/board/roomactions.h"
@@ -14,6 +14,24 @@ namespace lume::desk {
 
 void registerDoorCardCommands(CommandRegistry& registry, Session& session, const DeskServices&)
 {
+    // The main menu's card: only with the door lock on, for an occupied room.
+    Command card;
+    card.key = QStringLiteral("mZzfk");
+    card.caption = QStringLiteral("制作房卡");
+    card.menu = DeskMenu::Basic;
+    card.menuSlot = 4;
+    card.run = [&session] {
+        const std::optional<SelectedRoom> selected = session.selectedRoom();
+        if (session.devices.QyMS.trimmed() != u"Y" || !selected || selected->state() != RoomState::Occupied) return;
+        try {
+            makeDoorCard(session.db, doorLockSettings(session.devices), appDir(), selected->room, roomMenuDoorCard(),
+                         session.account.code);
+        } catch (const DbError& e) {
+            ShowMessageKind(QStringLiteral("err"), e.message());
+        }
+    };
+    registry.add(card);
+
     using DoorCardRequest = HandOver<RoomMenuItem::DoorCard>;
     registry.provideWindow<DoorCardRequest>([&session](const DoorCardRequest& request) {
         if (!request.selected) return;

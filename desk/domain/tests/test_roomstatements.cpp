@@ -1,5 +1,6 @@
 // The shared room and stay statements against the database: a room's open
-// stays, removing them, the room row's state and reset, and a stay's lines.
+// stays, removing them, the room row's state, its conditional change and
+// reset, and a stay's lines.
 #include <QSqlQuery>
 
 #include <memory>
@@ -122,6 +123,44 @@ private Q_SLOTS:
                  QString("1|0.00||0|||||null|null"));
         // the other rooms are untouched
         QCOMPARE(scalar(db(), "select ctxx_bkxm from ctxxkf where Ctxx_bh='R3'"), QString("张三"));
+    }
+
+    // A state change decided on the room's state: only from those states,
+    // never over an open stay, an occupied or a pre-settled room.
+    void conditionalStateChange_data()
+    {
+        QTest::addColumn<QString>("room");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QList<int>>("from");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("after");
+        using S = RoomState;
+        QTest::newRow("from the state expected") << "R3" << "2" << QList<int>{int(S::ToClean)} << 1 << "1";
+        QTest::newRow("from one of several") << "R3" << "4" << QList<int>{int(S::ToClean), int(S::OutOfService)} << 1 << "1";
+        QTest::newRow("moved since") << "R3" << "4" << QList<int>{int(S::ToClean)} << 0 << "4";
+        QTest::newRow("an unknown code reads available") << "R3" << "9" << QList<int>{int(S::Available)} << 1 << "1";
+        QTest::newRow("pre-settled is never expected") << "R3" << "5" << QList<int>{int(S::PreSettled)} << 0 << "5";
+        QTest::newRow("occupied is never expected") << "R3" << "0" << QList<int>{int(S::Occupied)} << 0 << "0";
+        QTest::newRow("an open stay") << "R2" << "2" << QList<int>{int(S::ToClean)} << 0 << "2";
+    }
+    void conditionalStateChange()
+    {
+        QFETCH(QString, room);
+        QFETCH(QString, stored);
+        QFETCH(QList<int>, from);
+        QFETCH(int, rows);
+        QFETCH(QString, after);
+        QVERIFY(exec(db(), "update ctxxkf set Ctxx_zt=:a1", {stored}));
+        QList<RoomState> states;
+        for (int f : from) states << RoomState(f);
+        QSqlQuery q = lume::newQuery(db());
+        QCOMPARE(changeRoomStateFrom(q, room, states, RoomState::Available, true), rows);
+        QCOMPARE(scalar(db(), "select Ctxx_zt from ctxxkf where Ctxx_bh=:a1", {room}), after);
+        QCOMPARE(scalar(db(), "select ctxx_bkxm||Ctxx_xfje from ctxxkf where Ctxx_bh=:a1", {room}),
+                 QString(rows == 1 ? "0.00" : "张三88.00"));
+        // the other rooms keep their state
+        QCOMPARE(scalar(db(), "select count(*) from ctxxkf where Ctxx_bh<>:a1 and Ctxx_zt<>:a2", {room, stored}),
+                 QString("0"));
     }
 
     void linesOfAStay_data()

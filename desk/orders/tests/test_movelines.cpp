@@ -108,6 +108,34 @@ private slots:
         QCOMPARE(messages.texts(), QStringList{moveMsg::Failed});
     }
 
+    void changedLineCancelsTheMove_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("settled") << "update Xfxxkf set Xfxx_yijie='Y' where Xfxx_xh=:a1";
+        QTest::newRow("returned") << "update Xfxxkf set Xfxx_tcbs='Y', Xfxx_tcsl=1 where Xfxx_xh=:a1";
+        QTest::newRow("held") << "update Xfxxkf set xfxx_xmzt='挂起' where Xfxx_xh=:a1";
+        QTest::newRow("moved elsewhere") << "update Xfxxkf set Xfxx_ktlsh=:a2 where Xfxx_xh=:a1";
+        QTest::newRow("deleted") << "delete from Xfxxkf where Xfxx_xh=:a1 and :a2<>''";
+    }
+    // Another station changes a listed line before the move: the whole
+    // move is cancelled with its message, nothing written.
+    void changedLineCancelsTheMove()
+    {
+        QFETCH(QString, change);
+        TestDatabase t;
+        QVERIFY(t.isValid());
+        QVERIFY(seedRecipes(t.db()));
+        FakeMessages messages;
+        auto s = station(t.db());
+        const Rooms r = prepare(*s);
+        QVERIFY(exec(t.db(), change, change.contains(":a2") ? QStringList{r.lines[0], r.target} : QStringList{r.lines[0]}));
+        const QString before = picture(t.db(), r);
+        QCOMPARE(moveLines(r.ctx, {r.lines[0], r.lines[1]}, "B302"), MoveOutcome::Changed);
+        QCOMPARE(messages.texts(), QStringList{moveMsg::Changed});
+        QCOMPARE(picture(t.db(), r), before);
+        QCOMPARE(count(t.db(), "log"), QStringLiteral("0"));
+    }
+
     void refusalsWriteNothing_data()
     {
         QTest::addColumn<QString>("target");

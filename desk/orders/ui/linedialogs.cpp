@@ -308,6 +308,7 @@ void MoveLinesDialog::okClicked()
         m_target->setFocus();
         m_target->selectAll();
         return;
+    case MoveOutcome::Changed:
     case MoveOutcome::Failed: return;
     }
 }

@@ -20,6 +20,7 @@
 
 #include "testsupport/fixtures.h"
 #include "testsupport/sqlfixture.h"
+#include "testsupport/stations.h"
 #include "testsupport/testdatabase.h"
 
 namespace settlementfixture {
@@ -98,22 +99,7 @@ inline QString snapshot(const QSqlDatabase& db)
 // did not end within thirty seconds.
 inline bool runTwoStations(const lume::test::TestDatabase& t, const std::function<void(int, QSqlDatabase)>& station)
 {
-    QList<QThread*> threads;
-    for (int i : {0, 1})
-        threads << QThread::create([&t, &station, i] {
-            const QString name = QStringLiteral("station_%1").arg(i);
-            {
-                QSqlDatabase db = t.openSecondConnection(name);
-                station(i, db);
-                db.close();
-            }
-            QSqlDatabase::removeDatabase(name);
-        });
-    for (QThread* th : threads) th->start();
-    bool ended = true;
-    for (QThread* th : threads) ended = th->wait(30000) && ended;
-    qDeleteAll(threads);
-    return ended;
+    return lume::test::runStations(t, 2, station);
 }
 
 // The second station's wait for the first to hold its transaction.

@@ -4,6 +4,8 @@
 // a stay no longer open, a deposit never deleted as "never consumed").
 #include <QSqlQuery>
 
+#include <stdexcept>
+
 #include "desk/settlement/checkout.h"
 #include "desk/settlement/completion.h"
 #include "desk/settlement/extracharges.h"
@@ -199,6 +201,56 @@ private slots:
         QCOMPARE(one(t.db(), "select string_agg(ctxx_zt, ',' order by ctxx_bh) from ctxxkf where ctxx_bh in ('B318','B319')"),
                  QStringLiteral("1,1"));
         QCOMPARE(one(t.db(), "select count(*) from UnionSplit"), QStringLiteral("0"));
+    }
+
+    void rollbackIsReported_data()
+    {
+        QTest::addColumn<bool>("refusedStatement");
+        QTest::newRow("a statement the database refuses") << true;
+        QTest::newRow("an exception after every statement") << false;
+    }
+    // The completion fails: the operator sees its error box, and nothing of
+    // it stays (lines, history, stay, bill, room).
+    void rollbackIsReported()
+    {
+        QFETCH(bool, refusedStatement);
+        TestDatabase t;
+        FakeMessages messages;
+        const auto keys = lume::test::registerStay(t.db(), {});
+        QVERIFY(keys.ok && lume::test::settleBill(t.db(), {.stays = keys.stays}).ok);
+        if (refusedStatement)
+            QVERIFY(exec(t.db(), "create function refuse() returns trigger language plpgsql as "
+                                 "$$ begin raise exception 'refused'; end $$")
+                    && exec(t.db(), "create trigger refuse before insert on XfxxCfedkf for each statement "
+                                    "execute function refuse()"));
+        const auto history = [&] {
+            return snapshot(t.db()) + one(t.db(), "select count(*) from Xfxxedkf")
+                   + one(t.db(), "select string_agg(zdjl_yjzd::text, ',') from zdjlkf");
+        };
+        const QString before = history();
+        const BeforeCommit fail = [] { throw std::runtime_error("after every statement"); };
+        auto session = lume::test::deskSession(t.db());
+        QCOMPARE(completeCheckout(*session, false, keys.stays, refusedStatement ? BeforeCommit{} : fail),
+                 CompletionOutcome::Failed);
+        QCOMPARE(messages.texts(), QStringList{completionMsg::Failed});
+        QCOMPARE(history(), before);
+    }
+
+    // A settled room that gained lines afterwards (ordered meanwhile, or
+    // held): the operator is told what blocks the completion, and the
+    // checkout follows.
+    void blockedCompletionIsShown()
+    {
+        TestDatabase t;
+        FakeMessages messages;
+        const auto keys = lume::test::registerStay(t.db(), {});
+        QVERIFY(keys.ok && lume::test::settleBill(t.db(), {.stays = keys.stays}).ok);
+        QCOMPARE(lume::test::addLines(t.db(), keys.stay(), {lume::test::Line{}, lume::test::Line{.held = true}}).size(), 2);
+        auto session = lume::test::deskSession(t.db());
+        QCOMPARE(completeCheckout(*session, false, keys.stays), CompletionOutcome::NeedsCheckout);
+        QCOMPARE(messages.texts(), QStringList{linesLeftMessage("B301", 2)});
+        QCOMPARE(one(t.db(), "select count(*) from kfdjxx where Ktdjxx_xfzt_e='true'"), QStringLiteral("1"));
+        QCOMPARE(one(t.db(), "select count(*) from Xfxxedkf"), QStringLiteral("0"));
     }
 
     // With the cleaning option the completed room is to be cleaned.

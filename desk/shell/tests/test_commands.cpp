@@ -347,7 +347,7 @@ void TestCommands::everyGuardedCommandWherever()
         }
     }
     // every guarded command of the desk reaches the table; those left are the
-    // checks inside the order, settlement and bill windows
+    // checks inside the order, settlement, bill and agreement-unit windows
     for (const RightEntry& e : rightsTable()) {
         if (e.column.isEmpty() || reached.contains(e.action)) continue;
         static const QList<GuardedAction> insideWindows{
@@ -355,7 +355,8 @@ void TestCommands::everyGuardedCommandWherever()
             GuardedAction::TransferLine, GuardedAction::ChangeQuantity, GuardedAction::SoldOutItems,
             GuardedAction::PlanDiscount, GuardedAction::FreeDiscount,
             GuardedAction::Waiver,       GuardedAction::OpenCashDrawer, GuardedAction::ReverseCheckout,
-            GuardedAction::OnAccount};
+            GuardedAction::OnAccount,    GuardedAction::AddAgreementUnit, GuardedAction::ChangeAgreementUnit,
+            GuardedAction::DeleteAgreementUnit};
         QVERIFY2(insideWindows.contains(e.action), qPrintable(e.caption));
     }
 }

@@ -1,0 +1,275 @@
+// Reverse checkout of a settled bill.
+#include "desk/bills/reversecheckout.h"
+
+#include <QSqlQuery>
+#include <QVariant>
+
+#include "desk/domain/roomstate.h"
+#include "desk/domain/roomstatements.h"
+#include "desk/domain/session.h"
+#include "desk/settlement/payments.h"
+#include "foundation/base/clock.h"
+#include "foundation/db/datacontrol.h"
+
+namespace lume::desk::bills {
+
+namespace {
+
+const QString kRepaymentBill = QStringLiteral("gzhk");
+const QString kServiceFeeLine = QStringLiteral("FW001");
+const QString kMinimumSpendLine = QStringLiteral("DX001");
+const QString kTransferMethod = QStringLiteral("抛单");
+
+// The bill's facts a reversal decides on.
+struct BillFacts {
+    bool found = false;
+    QString room;
+    QDate settledOn;
+    QString type;
+    QString member;
+    bool pointsCredited = false;   // the settlement wrote zdjl_bcjf
+    Money points;
+    Money consumption;
+};
+
+BillFacts readBill(QSqlQuery& q, const QString& bill, bool lock)
+{
+    mustOpen(q,
+             QStringLiteral("select zdjl_ctbh,zdjl_ldsj,coalesce(zdjl_zdlx_E,''),trim(coalesce(zdjl_hybh,'')),"
+                            "zdjl_bcjf is not null,coalesce(zdjl_bcjf,0),coalesce(zdjl_xfje,0) from zdjlkf "
+                            "where zdjl_zdh=:a1")
+                 + (lock ? QStringLiteral(" for update") : QString()),
+             {bill});
+    BillFacts f;
+    if (!q.next()) return f;
+    f.found = true;
+    f.room = q.value(0).toString();
+    f.settledOn = q.value(1).toDateTime().date();
+    f.type = q.value(2).toString().trimmed();
+    f.member = q.value(3).toString();
+    f.pointsCredited = q.value(4).toBool();
+    f.points = Money::fromVariant(q.value(5));
+    f.consumption = Money::fromVariant(q.value(6));
+    return f;
+}
+
+// The refusals of the bill itself, in the order the operator is told.
+QString billRefusal(const BillFacts& f)
+{
+    if (!f.found) return reverseMsg::BadBill;
+    if (f.settledOn != Clock::today()) return reverseMsg::NotToday;
+    if (f.type == kRepaymentBill) return reverseMsg::Repayment;
+    return {};
+}
+
+QString staysRefusal(int stays)
+{
+    if (stays >= 2) return reverseMsg::Merged;
+    if (stays == 0) return reverseMsg::BadBill;
+    return {};
+}
+
+// A debt bill a repayment has paid (part of) keeps the repayment's rows.
+bool repaid(QSqlQuery& q, const QString& bill)
+{
+    mustOpen(q, QStringLiteral("select count(*) from Gzdhkmxkf where Gzdhkmx_gzdh=:a1"), {bill});
+    return q.next() && q.value(0).toInt() > 0;
+}
+
+int openStaysInRoom(QSqlQuery& q, const QString& room)
+{
+    mustOpen(q, QStringLiteral("select count(*) from kfdjxx where Ktdjxx_xfzt_e=:a1 and ktdjxx_ctbh=:a2"),
+             {kStayOpen, room});
+    return q.next() ? q.value(0).toInt() : 0;
+}
+
+bool isMember(const QString& code)
+{
+    return !code.isEmpty() && code != settlement::kOrdinaryGuest && code != u"*";
+}
+
+} // namespace
+
+QString reversalRefusal(const QSqlDatabase& db, const QString& bill)
+{
+    QSqlQuery q = newQuery(db);
+    const BillFacts f = readBill(q, bill, false);
+    if (const QString r = billRefusal(f); !r.isEmpty()) return r;
+    if (repaid(q, bill)) return reverseMsg::Repaid;
+    mustOpen(q, QStringLiteral("select count(*) from kfdjxx,zdjlkf where Ktdjxx_jzdh=zdjl_zdh and zdjl_zdh=:a1"), {bill});
+    if (const QString r = staysRefusal(q.next() ? q.value(0).toInt() : 0); !r.isEmpty()) return r;
+    if (openStaysInRoom(q, f.room) > 0) return reverseMsg::RoomTaken;
+    return {};
+}
+
+Money depositOfBill(const QSqlDatabase& db, const QString& bill)
+{
+    QSqlQuery q = newQuery(db);
+    mustOpen(q,
+             QStringLiteral("select coalesce(zdjl_bkzf,0)-coalesce(zdjl_zlje,0)-(select coalesce(sum(zdfkmx_fkje),0) "
+                            "from zdfkmxkf where zdfkmx_zdh=:a1 and zdfkmx_fkfs=:a2 and zdfkmx_lx in (:a3,:a4)) "
+                            "from zdjlkf where zdjl_zdh=:a1"),
+             {bill, settlement::kCashMethod, QStringLiteral("结账收款"), QStringLiteral("结账退款")});
+    return q.next() ? Money::fromVariant(q.value(0)) : Money();
+}
+
+ReversalResult reverseCheckout(Session& session, const QString& bill, const BeforeCommit& beforeCommit)
+{
+    ReversalResult r;
+    const QSqlDatabase db = session.db;
+    QSqlQuery q = newQuery(db);
+    QString refusal;
+    const TxEnd end = runTransaction(
+        db, "reverse checkout",
+        [&]() -> bool {
+            // The room first, as every change of rooms and stays locks it.
+            BillFacts f = readBill(q, bill, false);
+            if (!f.found) {
+                refusal = reverseMsg::Changed;
+                return false;
+            }
+            mustOpen(q, QStringLiteral("select Ctxx_bh from ctxxkf where Ctxx_bh=:a1 for update"), {f.room});
+            // Then the bill, read again now that nobody else can reverse it.
+            const QString room = f.room;
+            f = readBill(q, bill, true);
+            if (!f.found || f.room != room) {
+                refusal = reverseMsg::Changed;
+                return false;
+            }
+            if (refusal = billRefusal(f); !refusal.isEmpty()) return false;
+            if (repaid(q, bill)) {
+                refusal = reverseMsg::Repaid;
+                return false;
+            }
+
+            mustOpen(q,
+                     QStringLiteral("select ktdjxx_xh,Ktdjxx_xfzt_e from kfdjxx where Ktdjxx_jzdh=:a1 "
+                                    "order by ktdjxx_xh for update"),
+                     {bill});
+            int stays = 0;
+            bool closed = true;
+            while (q.next()) {
+                ++stays;
+                r.stay = q.value(0).toString();
+                closed = closed && q.value(1).toString() != kStayOpen;
+            }
+            if (refusal = staysRefusal(stays); !refusal.isEmpty()) return false;
+            if (!closed) {
+                refusal = reverseMsg::Changed;
+                return false;
+            }
+            if (openStaysInRoom(q, f.room) > 0) {
+                refusal = reverseMsg::RoomTaken;
+                return false;
+            }
+            mustOpen(q, QStringLiteral("select Xfxx_xh from Xfxxedkf where Xfxx_jzdh=:a1 order by Xfxx_xh for update"),
+                     {bill});
+            mustOpen(q,
+                     QStringLiteral("select Hy_Bh from hy where Hy_Bh in (select trim(zdfkmx_hybh) from zdfkmxkf "
+                                    "where zdfkmx_zdh=:a1 and zdfkmx_fkfs=:a2) or Hy_Bh=:a3 order by Hy_Bh for update"),
+                     {bill, settlement::kStoredValueMethod, f.member});
+
+            const Money deposit = depositOfBill(db, bill);
+
+            // The stay open again with what the settlement took of its deposit.
+            mustExec(q,
+                     QStringLiteral("update kfdjxx set Ktdjxx_xfzt_e=:a1,Ktdjxx_xfzt=:a2,Ktdjxx_jzdh=:a3,"
+                                    "Ktdjxx_yfk=:a4 where ktdjxx_xh=:a5"),
+                     {kStayOpen, QStringLiteral("正在消费"), QString(), deposit.toString(), r.stay});
+            // The room occupied with the stay's running data and main guest.
+            mustExec(q,
+                     QStringLiteral("update ctxxkf c set Ctxx_ktdate=k.Ktdjxx_jdsj,Ctxx_xfje=coalesce(k.Ktdjxx_xfje,0),"
+                                    "Ctxx_xfsc=k.Ktdjxx_xfsc,Ctxx_lbrs=coalesce(k.Ktdjxx_jdrs,0),Ctxx_bz=k.Ktdjxx_ktbz,"
+                                    "Ctxx_zt=:a2,Ctxx_ktcd=k.Ktdjxx_sd,"
+                                    "ctxx_bkxm=coalesce(g.cust_xm,k.Ktdjxx_bkxm),ctxx_bkxb=g.cust_xb "
+                                    "from kfdjxx k left join lateral (select cust_xm,cust_xb from cust where "
+                                    "cust_khbh=k.Ktdjxx_detailbh order by coalesce(cust_main,'')='Y' desc,cust_bh "
+                                    "limit 1) g on true where k.ktdjxx_xh=:a1 and c.Ctxx_bh=:a3"),
+                     {r.stay, roomStateCode(RoomState::Occupied), f.room});
+            if (q.numRowsAffected() != 1) {
+                refusal = reverseMsg::BadBill;
+                return false;
+            }
+            // The lines and their recipe rows open again; the fee lines are
+            // the settlement's own and come back with the next one.
+            mustExec(q,
+                     QStringLiteral("insert into Xfxxkf select * from Xfxxedkf where Xfxx_jzdh=:a1 and "
+                                    "Xfxx_xmbh<>:a2 and Xfxx_xmbh<>:a3"),
+                     {bill, kServiceFeeLine, kMinimumSpendLine});
+            mustExec(q, QStringLiteral("update Xfxxkf set Xfxx_yijie=:a1 where Xfxx_jzdh=:a2"), {QStringLiteral("N"), bill});
+            mustExec(q, QStringLiteral("delete from Xfxxedkf where Xfxx_jzdh=:a1"), {bill});
+            mustExec(q, QStringLiteral("insert into XfxxCfkf select * from XfxxCfedkf where XfxxCf_ktlsh=:a1"), {r.stay});
+            mustExec(q, QStringLiteral("delete from XfxxCfedkf where XfxxCf_ktlsh=:a1"), {r.stay});
+
+            // Stored value back to each card, the vouchers usable again.
+            if (session.chainMode != u"Y") {
+                const QString paid = QStringLiteral(
+                    "select trim(zdfkmx_hybh) as card,sum(zdfkmx_fkje) as paid from zdfkmxkf where zdfkmx_zdh=:a1 "
+                    "and zdfkmx_fkfs=:a2 group by trim(zdfkmx_hybh)");
+                mustOpen(q, QStringLiteral("select count(*) from (") + paid + QStringLiteral(") c"),
+                         {bill, settlement::kStoredValueMethod});
+                const int cards = q.next() ? q.value(0).toInt() : 0;
+                if (cards > 0) {
+                    mustExec(q,
+                             QStringLiteral("update hy set hy_kye=coalesce(hy_kye,0)+c.paid from (") + paid
+                                 + QStringLiteral(") c where hy.Hy_Bh=c.card"),
+                             {bill, settlement::kStoredValueMethod});
+                    if (q.numRowsAffected() != cards) {
+                        refusal = reverseMsg::MemberGone;
+                        return false;
+                    }
+                }
+            }
+            mustExec(q,
+                     QStringLiteral("update Djqgl set Djqglzt=:a1,Djqglsyrq=null where Djqglbh in (select "
+                                    "trim(zdfkmx_djqh) from zdfkmxkf where zdfkmx_zdh=:a2 and zdfkmx_fkfs=:a3)"),
+                     {QStringLiteral("1"), bill, settlement::kVoucherMethod});
+            // What went to another department's tab comes off it while the tab is open.
+            mustOpen(q, QStringLiteral("select count(*) from zdfkmxkf where zdfkmx_zdh=:a1 and zdfkmx_fkfs=:a2"),
+                     {bill, kTransferMethod});
+            if (q.next() && q.value(0).toInt() > 0) {
+                int removed = 0;
+                for (const auto& [lines, tabs] : {std::pair{QStringLiteral("xfxxxy"), QStringLiteral("xydjxx")},
+                                                  std::pair{QStringLiteral("xfxx"), QStringLiteral("ktdjxx")}}) {
+                    mustExec(q,
+                             QStringLiteral("delete from %1 x where Xfxx_xh=:a1 and coalesce(Xfxx_yijie,'')<>'Y' and "
+                                            "exists (select 1 from %2 k where k.ktdjxx_xh=x.Xfxx_ktlsh and "
+                                            "k.Ktdjxx_xfzt_e=:a2)")
+                                 .arg(lines, tabs),
+                             {QStringLiteral("pd") + bill, kStayOpen});
+                    removed += q.numRowsAffected();
+                }
+                if (removed != 1) {
+                    refusal = reverseMsg::TransferSettled;
+                    return false;
+                }
+            }
+            mustExec(q, QStringLiteral("delete from zdfkmxkf where zdfkmx_zdh=:a1"), {bill});
+
+            // What the settlement credited the member: its points, spend and visit.
+            if (session.chainMode != u"Y" && isMember(f.member) && f.pointsCredited)
+                mustExec(q,
+                         QStringLiteral("update hy set hy_jf=coalesce(hy_jf,0)-:a1,hy_xfje=coalesce(hy_xfje,0)-:a2,"
+                                        "hy_xfcs=coalesce(hy_xfcs,0)-1 where Hy_Bh=:a3"),
+                         {f.points.toString(), f.consumption.toString(), f.member});
+            // The reservation learnt the stay's consumption at the settlement.
+            mustExec(q,
+                     QStringLiteral("update Ydjlkf y set Ydjl_xfje=coalesce(y.Ydjl_xfje,0)-coalesce(k.Ktdjxx_xfje,0) "
+                                    "from kfdjxx k where k.ktdjxx_xh=:a1 and y.Ydjl_Bh=k.Ktdjxx_ydbh and "
+                                    "trim(coalesce(k.Ktdjxx_ydbh,''))<>''"),
+                     {r.stay});
+            mustExec(q, QStringLiteral("delete from zdjlkf where zdjl_zdh=:a1"), {bill});
+            r.room = f.room;
+            return true;
+        },
+        beforeCommit);
+    switch (end) {
+    case TxEnd::Committed: r.ok = true; break;
+    case TxEnd::Refused: r.message = refusal; break;
+    case TxEnd::Failed: r.message = reverseMsg::Failed; break;
+    }
+    if (!r.ok) r.stay.clear();
+    return r;
+}
+
+} // namespace lume::desk::bills

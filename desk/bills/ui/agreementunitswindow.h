@@ -1,0 +1,173 @@
+// The agreement units with their agreed prices, and the unit types; the
+// unit editor and the type dialog they open.
+#pragma once
+
+#include <QDialog>
+#include <QList>
+#include <functional>
+#include <optional>
+
+#include "desk/bills/agreementunits.h"
+#include "desk/bills/ui/listparts.h"
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QTableWidget;
+
+namespace lume::desk {
+
+class Session;
+
+// Agreement-unit editor (Tfzjxydw): a new unit, or a change of one whose
+// number stays as it is; the agreed prices are kept in the window until saved.
+class UnitEditor : public QDialog {
+    Q_OBJECT
+public:
+    // `unit` empty: a new unit.
+    UnitEditor(Session& session, const std::optional<bills::AgreementUnit>& unit, QWidget* parent = nullptr);
+
+    bool isNew() const { return m_isNew; }
+    // BUTBC: checks, saves and closes; false (with its message) when not saved.
+    bool save();
+    const QList<bills::UnitPrice>& prices() const { return m_prices; }
+    QString savedNumber() const { return m_saved; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void build();
+    void fill(const bills::AgreementUnit& unit);
+    void applyPriceMode();
+    void readPriceGrid();
+    bills::AgreementUnit collect() const;
+    QWidget* boxOfMessage(const QString& message) const;
+
+    Session& m_session;
+    bool m_isNew = true;
+    QList<bills::UnitType> m_types;
+    QList<bills::UnitPrice> m_prices;
+    QString m_saved;
+    QList<QWidget*> m_enterOrder;
+
+public:
+    QLineEdit* ebh = nullptr;
+    QComboBox* elx = nullptr;
+    QLineEdit* emc = nullptr;
+    QDateEdit* edate1 = nullptr;
+    QDateEdit* edate2 = nullptr;
+    QComboBox* ezt = nullptr;
+    QLineEdit* exye = nullptr;
+    QLineEdit* ezqts = nullptr;
+    QComboBox* eyhfs = nullptr;
+    QLineEdit* elxr = nullptr;
+    QComboBox* exb = nullptr;
+    QDateEdit* ecsrq = nullptr;
+    QLineEdit* edh = nullptr;
+    QLineEdit* esj = nullptr;
+    QLineEdit* email = nullptr;
+    QLineEdit* edz = nullptr;
+    QPlainTextEdit* ebz = nullptr;
+    QComboBox* eyg = nullptr;
+    QGroupBox* priceGroup = nullptr;
+    QTableWidget* priceGrid = nullptr;
+    QPushButton* BUTBC = nullptr;
+    QPushButton* BUTqx = nullptr;
+};
+
+// Unit-type dialog (Tfdwlx).
+class UnitTypeDialog : public QDialog {
+    Q_OBJECT
+public:
+    // `type` empty: a new type.
+    UnitTypeDialog(Session& session, const std::optional<bills::UnitType>& type, QWidget* parent = nullptr);
+    bool save();
+    QString savedCode() const { return m_saved; }
+
+    QLineEdit* emc = nullptr;
+    QLineEdit* ebz = nullptr;
+    QCheckBox* check_mr = nullptr;
+    QPushButton* butqd = nullptr;
+    QPushButton* butqx = nullptr;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    Session& m_session;
+    QString m_code;
+    QString m_saved;
+};
+
+// Agreement-unit list (Tfxydw).
+class AgreementUnitsWindow : public QDialog {
+    Q_OBJECT
+public:
+    AgreementUnitsWindow(Session& session, const std::function<void(QWidget*)>& opener, QWidget* parent = nullptr);
+
+    void search();
+    const QList<bills::AgreementUnit>& units() const { return m_units; }
+    const QList<bills::UnitType>& types() const { return m_types; }
+    const bills::PeriodControls& period() const { return m_period; }
+    void loadTypes();
+    // The unit and type commands, each with its right where it has one.
+    void addUnit();
+    void changeUnit();
+    void deleteUnit();
+    void addType();
+    void changeType();
+    void deleteType();
+    void setExportFileChooser(std::function<QString(const QString&)> chooser) { m_chooser = std::move(chooser); }
+    QString exportList();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void build();
+    void fillTypeFilter();
+    void showUnits();
+    void showPrices(int row);
+    int unitRow() const;
+    // Shows the editor or dialog; true when it saved.
+    bool openEditor(QDialog* window);
+    void moveToUnit(const QString& number);
+
+    Session& m_session;
+    std::function<void(QWidget*)> m_opener;
+    std::function<QString(const QString&)> m_chooser;
+    QList<bills::AgreementUnit> m_units;
+    QList<bills::UnitType> m_types;
+    QList<bills::UnitType> m_filterTypes;
+    bills::PeriodControls m_period;
+
+public:
+    QTabWidget* pages = nullptr;
+    QPushButton* BtnDc = nullptr;
+    QPushButton* TransparentButton13 = nullptr;
+    QPushButton* TransparentButton16 = nullptr;
+    QPushButton* TransparentButton18 = nullptr;
+    QPushButton* TransparentButton5 = nullptr;
+    QPushButton* TransparentButton6 = nullptr;
+    QPushButton* TransparentButton7 = nullptr;
+    QComboBox* CbxZdlx = nullptr;
+    QLineEdit* eskr = nullptr;
+    QComboBox* exyzt = nullptr;
+    QLineEdit* ekhbh = nullptr;
+    QTableWidget* unitGrid = nullptr;    // cxGridDBTableView2
+    QLabel* unitFooter = nullptr;
+    QGroupBox* priceGroup = nullptr;
+    QTableWidget* priceGrid = nullptr;   // cxGridDBTableView1
+    QTableWidget* typeGrid = nullptr;    // cxGridDBTableView3
+    QLabel* typeFooter = nullptr;
+};
+
+} // namespace lume::desk

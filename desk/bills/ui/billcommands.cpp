@@ -1,0 +1,52 @@
+// Offers the bills area's windows to the main window and to other areas.
+#include "desk/bills/ui/billcommands.h"
+
+#include <QApplication>
+
+#include "desk/bills/billrequests.h"
+#include "desk/bills/ui/agreementunitswindow.h"
+#include "desk/bills/ui/billswindow.h"
+#include "desk/bills/ui/repaymentquerywindow.h"
+#include "desk/bills/ui/unitstatisticswindow.h"
+#include "desk/domain/commandregistry.h"
+#include "desk/domain/deskservices.h"
+#include "desk/domain/session.h"
+#include "foundation/ui/modalwindow.h"
+
+namespace lume::desk {
+
+void registerBillCommands(CommandRegistry& registry, Session& session, const DeskServices& services)
+{
+    Command billsItem;
+    billsItem.key = QStringLiteral("mZdgl");
+    billsItem.caption = QStringLiteral("账单管理");
+    billsItem.right = GuardedAction::Bills;
+    billsItem.menu = DeskMenu::Accounts;
+    billsItem.menuSlot = 7;
+    billsItem.run = [&session, &services] {
+        showModal(new BillsWindow(session, services, QApplication::activeWindow()), services.openWindow);
+    };
+    registry.add(billsItem);
+
+    Command units;
+    units.key = QStringLiteral("butxydw");
+    units.caption = QStringLiteral("协议单位");
+    units.right = GuardedAction::AgreementUnits;
+    units.toolBarSlot = 2;
+    units.run = [&session, &services] {
+        showModal(new AgreementUnitsWindow(session, services.openWindow, QApplication::activeWindow()),
+                  services.openWindow);
+    };
+    registry.add(units);
+
+    // The requester has tested its own right (the debt-bill list none, the
+    // query hub its position); the window opens on today.
+    registry.provideWindow<bills::RepaymentQueryRequest>([&session, &services](const bills::RepaymentQueryRequest&) {
+        showModal(new RepaymentQueryWindow(session, QApplication::activeWindow()), services.openWindow);
+    });
+    registry.provideWindow<bills::UnitStatisticsRequest>([&session, &services](const bills::UnitStatisticsRequest&) {
+        showModal(new UnitStatisticsWindow(session, QApplication::activeWindow()), services.openWindow);
+    });
+}
+
+} // namespace lume::desk

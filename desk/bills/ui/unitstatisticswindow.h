@@ -1,0 +1,67 @@
+// The business of customers with a member or agreement-unit code: bill by
+// bill with their lines, or summed per agreement unit.
+#pragma once
+
+#include <QDialog>
+#include <QList>
+#include <functional>
+
+#include "desk/accounts/ui/settledlinesview.h"
+#include "desk/bills/agreementunits.h"
+#include "desk/bills/billqueries.h"
+#include "desk/bills/ui/listparts.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QStackedWidget;
+class QTableWidget;
+
+namespace lume::desk {
+
+class Session;
+
+// Agreement-unit statistics window (Tfxydwyw).
+class UnitStatisticsWindow : public QDialog {
+    Q_OBJECT
+public:
+    explicit UnitStatisticsWindow(Session& session, QWidget* parent = nullptr);
+
+    void search();
+    const QList<bills::BillRow>& bills() const { return m_bills; }
+    const QList<bills::UnitBusinessSum>& sums() const { return m_sums; }
+    const bills::PeriodControls& period() const { return m_period; }
+    void setExportFileChooser(std::function<QString(const QString&)> chooser) { m_chooser = std::move(chooser); }
+    QString exportList();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void build();
+    void showSummary(bool summary);
+    void showLines(int row);
+
+    Session& m_session;
+    std::function<QString(const QString&)> m_chooser;
+    QList<bills::BillRow> m_bills;
+    QList<bills::UnitBusinessSum> m_sums;
+    QList<bills::UnitType> m_types;
+    bills::PeriodControls m_period;
+
+    QPushButton* BtnDc = nullptr;
+    QComboBox* CbxZdlx = nullptr;
+    QLineEdit* EtZdh = nullptr;
+    QRadioButton* check1 = nullptr;
+    QRadioButton* check2 = nullptr;
+    QStackedWidget* views = nullptr;
+    QTableWidget* billGrid = nullptr;   // cxGridDBTableView4
+    QLabel* billFooter = nullptr;
+    SettledLinesView lines;
+    QTableWidget* sumGrid = nullptr;    // cxGridDBTableView2
+    QLabel* sumFooter = nullptr;
+};
+
+} // namespace lume::desk

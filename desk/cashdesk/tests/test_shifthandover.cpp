@@ -1,0 +1,332 @@
+// The shift handover on the desk's own logic: a shift of check-in with a
+// deposit, orders, a settlement in cash and by bank card and a repayment,
+// handed to the next operator; what the handover refuses; all or nothing.
+#include <QSqlQuery>
+
+#include <stdexcept>
+
+#include "desk/accounts/repayment.h"
+#include "desk/accounts/tests/debtfixture.h"
+#include "desk/cashdesk/shiftlists.h"
+#include "desk/cashdesk/shiftrecords.h"
+#include "desk/domain/rightstable.h"
+#include "desk/settlement/checkout.h"
+#include "desk/settlement/payments.h"
+#include "desk/settlement/settlementdraft.h"
+#include "foundation/base/clock.h"
+#include "shiftfixture.h"
+#include "testsupport/desksession.h"
+#include "testsupport/fakemessages.h"
+#include "testsupport/fixtures.h"
+#include "testsupport/testdatabase.h"
+#include "testsupport/testmain.h"
+
+using namespace lume;
+using namespace lume::desk;
+using namespace lume::desk::cashdesk;
+using lume::test::scalar;
+using lume::test::TestDatabase;
+using shiftfixture::kPassword;
+
+namespace {
+
+QDateTime at(int hour, int minute = 0, int second = 0) { return QDateTime(QDate(2024, 3, 5), QTime(hour, minute, second)); }
+
+QString one(const QSqlDatabase& db, const char* sql, const QStringList& params = {})
+{
+    return scalar(db, QString::fromUtf8(sql), params);
+}
+
+// What the shift records hold, as one text.
+QString records(const QSqlDatabase& db)
+{
+    return one(db, "select count(*) from kfjb") + u'/' + one(db, "select count(*) from jbmxkf");
+}
+
+// Room `room` checked in by `op` at `when` with `deposit`, and two bottles of water.
+lume::test::StayKeys stay(const QSqlDatabase& db, const QString& room, Money deposit, const QDateTime& when,
+                          const QString& op = QStringLiteral("888"))
+{
+    lume::test::StayOptions o;
+    o.rooms = {lume::test::StayRoom{.room = room, .listPrice = Money::fromFen(28800), .price = Money::fromFen(28800)}};
+    o.deposit = deposit;
+    o.openedAt = when;
+    o.operatorCode = op;
+    lume::test::StayKeys keys = lume::test::registerStay(db, o);
+    lume::test::Line water{.item = "1012", .name = "矿泉水", .category = "115", .categoryName = "小食品",
+                           .price = Money::fromFen(500), .quantity = "2", .at = when.addSecs(600)};
+    if (keys.ok && lume::test::addLines(db, keys.stay(), {water}).isEmpty()) keys.ok = false;
+    return keys;
+}
+
+// The desk's settlement of `room` by the session's operator: `card` by bank card, the rest in cash.
+settlement::CheckoutResult settleRoom(Session& session, const QString& room, Money card)
+{
+    settlement::LoadResult load = settlement::loadSettlement(session, room);
+    if (!load.ok) {
+        settlement::CheckoutResult refused;
+        refused.message = load.message;
+        return refused;
+    }
+    if (!card.isZero()) {
+        settlement::PaymentTarget target;
+        target.billKey = load.draft.mainStay;
+        target.operatorCode = session.account.code;
+        target.room = room;
+        target.guest = QStringLiteral("张三");
+        settlement::PaymentLine line;
+        line.method = settlement::kBankCardMethod;
+        line.amount = card;
+        settlement::addPaymentLine(session.db, target, line);
+    }
+    settlement::CheckoutRequest req;
+    req.cash = settlement::currentTotals(session, load.draft, req).stillDue;
+    return settlement::settle(session, load.draft, req);
+}
+
+// 888's shift: a check-in at 08:00 with 200 deposit, water, settled at 10:00
+// with 50 by bank card and the rest (48) in cash, and completed; a debt bill of 09:00 repaid
+// with 80 in cash at 11:00. Another operator's deposit meanwhile.
+bool shiftOf888(const TestDatabase& t, Session& session)
+{
+    if (!debtfixture::seedMembers(t.db())) return false;
+    const QString debt = debtfixture::debtBill(t.db(), "B301", Money::fromFen(8000), Money::fromFen(8000));
+    if (debt.isEmpty()) return false;
+    if (!stay(t.db(), "B305", Money::fromFen(20000), at(8)).ok) return false;
+    if (!stay(t.db(), "B306", Money::fromFen(5000), at(8, 30), QStringLiteral("805")).ok) return false;
+    Clock::set(at(10));
+    const settlement::CheckoutResult settled = settleRoom(session, "B305", Money::fromFen(5000));
+    // the main window's completion moves the settled lines and frees the room
+    if (!settled.ok
+        || settlement::completeCheckout(session, false, settled.settledStays)
+               != settlement::CompletionOutcome::Completed)
+        return false;
+    Clock::set(at(11));
+    const accounts::RepaymentOpening o = accounts::openRepayment(session, {debt});
+    if (!o.ok) return false;
+    accounts::RepaymentRequest req;
+    req.bills = {debt};
+    req.workKey = o.workKey;
+    req.owedShown = o.owed;
+    req.cash = Money::fromFen(8000);
+    if (!accounts::repayDebts(session, req).ok) return false;
+    Clock::set(shiftfixture::kNow);
+    return true;
+}
+
+} // namespace
+
+class ShiftHandoverTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { Clock::set(shiftfixture::kNow); }
+    void cleanup() { Clock::reset(); }
+
+    void shiftHandedToTheNextOperator()
+    {
+        TestDatabase t;
+        test::FakeMessages messages;
+        QVERIFY(shiftfixture::seedOperators(t.db()));
+        auto session = test::deskSession(t.db());
+        session->account.code = QStringLiteral("888");
+        QVERIFY(shiftOf888(t, *session));
+
+        const DutyPeriod period = dutyPeriod(t.db(), "888", Clock::now());
+        QCOMPARE(period.start, QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
+        const QList<MethodMoney> shown = moneyInHand(t.db(), "888", period);
+        // the deposit, the settlement's cash and card, the repayment's cash: every method listed
+        QCOMPARE(one(t.db(), "select string_agg(zdfkmx_fkfs||':'||s, ',' order by zdfkmx_fkfs) from (select "
+                             "zdfkmx_fkfs,sum(zdfkmx_fkje) as s from zdfkmxkf where zdfkmx_czy='888' group by "
+                             "zdfkmx_fkfs) t"),
+                 QStringLiteral("现金:328.00,银行卡:50.00"));
+
+        const ShiftWrite w = handOver(*session, HandoverRequest{"801", kPassword, shown});
+        QVERIFY2(w.ok, qPrintable(w.message));
+        QCOMPARE(w.at, shiftfixture::kNow);
+
+        // one handover row whose takings are the sum of the shift's payment lines
+        QCOMPARE(one(t.db(), "select count(*) from kfjb"), QStringLiteral("1"));
+        QCOMPARE(one(t.db(), "select kcjb_yg1||'|'||kcjb_yg2||'|'||to_char(kcjb_date,'YYYY-MM-DD HH24:MI:SS')||'|'"
+                             "||kcjb_yyje||'|'||kcjb_sjje||'|'||kcjb_xbje||'|'||kcjb_lx||'|'||kcjb_bh from kfjb"),
+                 QStringLiteral("888|801|2024-03-05 12:30:00|378.00|378.00|0.00|交班|") + w.recordKey);
+        QCOMPARE(one(t.db(), "select sum(zdfkmx_fkje) from zdfkmxkf where zdfkmx_czy='888'"), QStringLiteral("378.00"));
+        // one line per method
+        QCOMPARE(one(t.db(), "select string_agg(jbmx_fkfs||':'||jbmx_fkje||':'||jbmx_jkje||':'||jbmx_czy||':'||jbmx_lx"
+                             "||':'||(jbmx_bh=:a1), ',' order by jbmx_fkfs) from jbmxkf",
+                     {w.recordKey}),
+                 QStringLiteral("现金:328.00:0.00:888:上交营业款:true,银行卡:50.00:0.00:888:上交营业款:true"));
+
+        // the session now acts as 801: his name, password, rights and limits
+        QCOMPARE(session->account.code, QStringLiteral("801"));
+        QCOMPARE(session->account.name, QStringLiteral("李四"));
+        QCOMPARE(session->account.password, kPassword);
+        QVERIFY(holdsRight(session->account, GuardedAction::Checkout));
+        QVERIFY(!holdsRight(session->account, GuardedAction::ShiftHandover));
+        QCOMPARE(session->account.creditLimit.toString(), QStringLiteral("500.00"));
+
+        // and his name goes on the next bill
+        QVERIFY(stay(t.db(), "B307", Money(), at(12)).ok);
+        Clock::set(shiftfixture::kNow.addSecs(600));
+        const settlement::CheckoutResult next = settleRoom(*session, "B307", Money());
+        QVERIFY2(next.ok, qPrintable(next.message));
+        QCOMPARE(one(t.db(), "select zdjl_czy||'|'||zdjl_skr from zdjlkf where zdjl_zdh=:a1", {next.billNumber}),
+                 QStringLiteral("801|801"));
+        // 888's next shift starts at the handover, empty
+        QVERIFY(moneyInHand(t.db(), "888", dutyPeriod(t.db(), "888", Clock::now())).isEmpty());
+        QVERIFY(messages.shown().isEmpty());
+    }
+
+    // What the handover window lists of 888's shift, amounts to the fen.
+    void listsOfTheShift()
+    {
+        TestDatabase t;
+        test::FakeMessages messages;
+        QVERIFY(shiftfixture::seedOperators(t.db()));
+        auto session = test::deskSession(t.db());
+        session->account.code = QStringLiteral("888");
+        QVERIFY(shiftOf888(t, *session));
+        const DutyPeriod period = dutyPeriod(t.db(), "888", Clock::now());
+        const QString bill = one(t.db(), "select zdjl_zdh from zdjlkf where zdjl_ctbh='B305'");
+
+        const ShiftList bills = shiftBills(t.db(), "888", period);
+        QCOMPARE(bills.captions, (QStringList{"单号", "消费时间", "消费金额", "优惠金额", "会员姓名", "收款人"}));
+        QStringList b305;
+        for (const QStringList& row : bills.rows)
+            if (row.value(0) == bill) b305 = row;
+        QCOMPARE(b305.mid(0, 4), (QStringList{bill, "2024-03-05 10:00:00", "298.00", "0.00"}));
+        QCOMPARE(b305.value(5), QStringLiteral("888"));
+        // another operator's bills are not his
+        QVERIFY(shiftBills(t.db(), "805", period).rows.isEmpty());
+
+        const ShiftList summary = shiftSalesSummary(t.db(), "888", period);
+        QVERIFY(summary.rows.contains(QStringList{"1012", "矿泉水", "2", "10.00"}));
+        const ShiftList lines = shiftSalesLines(t.db(), "888", period);
+        QVERIFY(lines.rows.contains(QStringList{"1012", "矿泉水", "瓶", "5.00", "2", "10.00"}));
+
+        // B306 of 805 is still in the house with its deposit
+        const ShiftList guests = guestsInHouse(t.db());
+        QCOMPARE(guests.rows.size(), 1);
+        QCOMPARE(guests.rows[0].value(0), QStringLiteral("B306"));
+        QCOMPARE(guests.rows[0].value(4), QStringLiteral("50.00"));
+        QCOMPARE(shiftDebtBills(t.db(), period).captions.size(), 11);
+    }
+
+    void handoverRefused_data()
+    {
+        QTest::addColumn<QString>("next");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("changedMeanwhile");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no next operator") << "" << kPassword << false << shiftMsg::ChooseNext;
+        QTest::newRow("himself") << "888" << "" << false << shiftMsg::ChooseNext;
+        QTest::newRow("empty box") << "801" << "" << false << shiftMsg::WrongPassword;
+        QTest::newRow("blank box") << "801" << "   " << false << shiftMsg::WrongPassword;
+        QTest::newRow("empty box, no password") << "802" << "" << false << shiftMsg::WrongPassword;
+        QTest::newRow("wrong password") << "801" << "abd" << false << shiftMsg::WrongPassword;
+        QTest::newRow("the digest typed") << "801" << PasswordDigest(kPassword) << false << shiftMsg::WrongPassword;
+        QTest::newRow("unknown operator") << "899" << kPassword << false << shiftMsg::WrongPassword;
+        QTest::newRow("disabled") << "803" << kPassword << false << shiftMsg::Disabled;
+        QTest::newRow("no rights group") << "804" << kPassword << false << shiftMsg::NoRightsGroup;
+        QTest::newRow("takings changed since shown") << "801" << kPassword << true << shiftMsg::Changed;
+    }
+    void handoverRefused()
+    {
+        QFETCH(QString, next);
+        QFETCH(QString, password);
+        QFETCH(bool, changedMeanwhile);
+        QFETCH(QString, message);
+        TestDatabase t;
+        QVERIFY(shiftfixture::seedOperators(t.db()));
+        QVERIFY(stay(t.db(), "B305", Money::fromFen(20000), at(8)).ok);
+        auto session = test::deskSession(t.db());
+        session->account.code = QStringLiteral("888");
+        const OperatorAccount before = session->account;
+        const QList<MethodMoney> shown = moneyInHand(t.db(), "888", dutyPeriod(t.db(), "888", Clock::now()));
+        QCOMPARE(shown.size(), 1);
+        // a deposit taken after the window showed its takings
+        if (changedMeanwhile) QVERIFY(stay(t.db(), "B306", Money::fromFen(100), at(12, 29)).ok);
+
+        const ShiftWrite w = handOver(*session, HandoverRequest{next, password, shown});
+        QVERIFY(!w.ok);
+        QCOMPARE(w.message, message);
+        QCOMPARE(records(t.db()), QStringLiteral("0/0"));
+        QCOMPARE(session->account.code, before.code);
+        QCOMPARE(session->account.rightFlags, before.rightFlags);
+    }
+
+    // A statement the database refuses halfway, and an exception after the
+    // last statement: nothing written, the desk still 888's.
+    void handoverAllOrNothing_data()
+    {
+        QTest::addColumn<bool>("refusedStatement");
+        QTest::newRow("refused statement") << true;
+        QTest::newRow("exception before the commit") << false;
+    }
+    void handoverAllOrNothing()
+    {
+        QFETCH(bool, refusedStatement);
+        TestDatabase t;
+        test::FakeMessages messages;
+        QVERIFY(shiftfixture::seedOperators(t.db()));
+        auto session = test::deskSession(t.db());
+        session->account.code = QStringLiteral("888");
+        QVERIFY(shiftOf888(t, *session));
+        const QList<MethodMoney> shown = moneyInHand(t.db(), "888", dutyPeriod(t.db(), "888", Clock::now()));
+        QCOMPARE(shown.size(), 2);
+        // the second method's line is refused, after the record and the first line
+        if (refusedStatement)
+            QVERIFY(test::exec(t.db(), "alter table jbmxkf add constraint no_card check (jbmx_fkfs<>'银行卡')"));
+        HandoverRequest req{"801", kPassword, shown};
+        bool reached = false;
+        if (!refusedStatement)
+            req.beforeCommit = [&] {
+                reached = true;
+                QCOMPARE(one(t.db(), "select count(*) from jbmxkf"), QStringLiteral("2"));
+                throw std::runtime_error("injected");
+            };
+        const ShiftWrite w = handOver(*session, req);
+        QVERIFY(!w.ok);
+        QCOMPARE(reached, !refusedStatement);
+        QCOMPARE(w.message, shiftMsg::HandoverFailed);
+        QCOMPARE(records(t.db()), QStringLiteral("0/0"));
+        QCOMPARE(session->account.code, QStringLiteral("888"));
+    }
+
+    // [shift start, handover): a line in the handover's second belongs to
+    // the next shift only; a later handover starts where the last one ended.
+    void periodIsHalfOpen()
+    {
+        TestDatabase t;
+        QVERIFY(shiftfixture::seedOperators(t.db()));
+        auto session = test::deskSession(t.db());
+        session->account.code = QStringLiteral("888");
+        QVERIFY(stay(t.db(), "B305", Money::fromFen(20000), at(8)).ok);
+        QVERIFY(stay(t.db(), "B306", Money::fromFen(3000), shiftfixture::kNow).ok);   // in the handover's second
+        const DutyPeriod first = dutyPeriod(t.db(), "888", Clock::now());
+        QList<MethodMoney> shown = moneyInHand(t.db(), "888", first);
+        QCOMPARE(totalInHand(shown).toString(), QStringLiteral("200.00"));
+        // 50 handed in within the handover's second, just before it: netted in this shift only
+        shown[0].moved = Money::fromFen(5000);
+        QVERIFY(handInTakings(*session, TakingsRequest{"801", kPassword, shown}).ok);
+        shown = moneyInHand(t.db(), "888", first);
+        QCOMPARE(totalInHand(shown).toString(), QStringLiteral("150.00"));
+        QVERIFY(handOver(*session, HandoverRequest{"801", kPassword, shown}).ok);
+        QCOMPARE(one(t.db(), "select kcjb_yyje from kfjb where kcjb_lx='交班'"), QStringLiteral("150.00"));
+
+        // 801 hands back to 888 an hour later: 888's next shift starts at the first handover
+        Clock::set(at(13, 30));
+        QVERIFY(handOver(*session, HandoverRequest{"888", "", {}}).message == shiftMsg::WrongPassword);
+        QVERIFY(test::exec(t.db(), "update czy set czy_mm=:a1 where czy_bh='888'", {PasswordDigest(kPassword)}));
+        QVERIFY2(handOver(*session, HandoverRequest{"888", kPassword, {}}).ok, "801 had no takings");
+        QCOMPARE(session->account.code, QStringLiteral("888"));
+        const DutyPeriod second = dutyPeriod(t.db(), "888", Clock::now());
+        QCOMPARE(second.start, shiftfixture::kNow);
+        QCOMPARE(second.text(), QStringLiteral("2024-03-05 12:30:00 至 2024-03-05 13:30:00"));
+        const QList<MethodMoney> next = moneyInHand(t.db(), "888", second);
+        QCOMPARE(next.size(), 1);
+        QCOMPARE(next[0].inHand.toString(), QStringLiteral("30.00"));
+    }
+};
+
+LUME_TEST_MAIN(ShiftHandoverTest)
+#include "test_shifthandover.moc"

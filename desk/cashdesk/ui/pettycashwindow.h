@@ -1,0 +1,42 @@
+// The petty-cash window: cash issued to the operator on duty, confirmed with
+// his password.
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace lume::desk {
+
+class Session;
+struct DeskServices;
+
+namespace cashdesk {
+
+// Petty cash window (Tfxfbyj).
+class PettyCashWindow : public QDialog {
+    Q_OBJECT
+public:
+    PettyCashWindow(Session& session, const DeskServices& services, QWidget* parent = nullptr);
+
+    // Button1: records the petty cash and closes.
+    void issue();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    Session& m_session;
+
+public:
+    QLabel* lczy = nullptr;
+    QLineEdit* emm = nullptr;
+    QLineEdit* eje = nullptr;
+    QPushButton* Button1 = nullptr;
+    QPushButton* Button2 = nullptr;
+};
+
+} // namespace cashdesk
+} // namespace lume::desk

@@ -1,0 +1,112 @@
+// Row locks in the desk's one order.
+#include "desk/domain/rowlocks.h"
+
+#include <QVariant>
+#include <algorithm>
+
+#include "desk/domain/recipes.h"
+#include "foundation/db/datacontrol.h"
+
+namespace lume::desk {
+
+namespace {
+
+QStringList sortedUnique(QStringList keys)
+{
+    keys.removeAll(QString());
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    return keys;
+}
+
+int rowCount(QSqlQuery& q)
+{
+    int n = 0;
+    while (q.next()) ++n;
+    return n;
+}
+
+} // namespace
+
+int lockRooms(QSqlQuery& q, QStringList rooms)
+{
+    rooms = sortedUnique(rooms);
+    if (rooms.isEmpty()) return 0;
+    mustOpen(q,
+             QStringLiteral("select Ctxx_bh from ctxxkf where Ctxx_bh=any(cast(:a1 as text[])) "
+                            "order by Ctxx_bh for update"),
+             {textArrayLiteral(rooms)});
+    return rowCount(q);
+}
+
+QList<LockedStay> lockStays(QSqlQuery& q, QStringList stays)
+{
+    stays = sortedUnique(stays);
+    QList<LockedStay> out;
+    if (stays.isEmpty()) return out;
+    mustOpen(q,
+             QStringLiteral("select ktdjxx_xh,ktdjxx_ctbh,coalesce(Ktdjxx_jzdh,''),coalesce(Ktdjxx_zdbj,''),"
+                            "Ktdjxx_xfzt_e,coalesce(Ktdjxx_yfk,0) from kfdjxx where ktdjxx_xh=any(cast(:a1 as text[])) "
+                            "order by ktdjxx_xh for update"),
+             {textArrayLiteral(stays)});
+    while (q.next())
+        out << LockedStay{q.value(0).toString(), q.value(1).toString(), q.value(2).toString().trimmed(),
+                          q.value(3).toString().trimmed(), q.value(4).toString() == u"true",
+                          Money::fromVariant(q.value(5))};
+    return out;
+}
+
+int holdOpenStays(QSqlQuery& q, QStringList stays)
+{
+    stays = sortedUnique(stays);
+    if (stays.isEmpty()) return 0;
+    mustOpen(q,
+             QStringLiteral("select Ktdjxx_xfzt_e from kfdjxx where ktdjxx_xh=any(cast(:a1 as text[])) "
+                            "order by ktdjxx_xh for share"),
+             {textArrayLiteral(stays)});
+    int open = 0;
+    while (q.next())
+        if (q.value(0).toString() == u"true") ++open;
+    return open;
+}
+
+int lockLines(QSqlQuery& q, QStringList keys)
+{
+    keys = sortedUnique(keys);
+    if (keys.isEmpty()) return 0;
+    mustOpen(q,
+             QStringLiteral("select Xfxx_xh from Xfxxkf where Xfxx_xh=any(cast(:a1 as text[])) "
+                            "order by Xfxx_xh for update"),
+             {textArrayLiteral(keys)});
+    return rowCount(q);
+}
+
+void lockStayLines(QSqlQuery& q, const QStringList& stays)
+{
+    const QStringList keys = sortedUnique(stays);
+    if (keys.isEmpty()) return;
+    mustOpen(q,
+             QStringLiteral("select Xfxx_xh from Xfxxkf where Xfxx_ktlsh=any(cast(:a1 as text[])) "
+                            "order by Xfxx_xh for update"),
+             {textArrayLiteral(keys)});
+}
+
+void lockStock(QSqlQuery& q, const QString& warehouse, QStringList materials)
+{
+    materials = sortedUnique(materials);
+    if (materials.isEmpty()) return;
+    mustOpen(q,
+             QStringLiteral("select Ckkc_wlbh from ckkc where Ckkc_ckbh=:a1 and Ckkc_wlbh=any(cast(:a2 as text[])) "
+                            "order by Ckkc_wlbh for update"),
+             {warehouse, textArrayLiteral(materials)});
+}
+
+QString lineFactsSql(const QString& a)
+{
+    return QStringLiteral("concat_ws('|',%1.Xfxx_ktlsh,%1.Xfxx_xmbh,%1.Xfxx_xfsl,%1.Xfxx_tcsl,%1.Xfxx_tcbs,"
+                          "%1.Xfxx_xmdj,%1.Xfxx_dzbl,%1.Xfxx_dzdj,%1.Xfxx_xfje,%1.Xfxx_yfje,%1.Xfxx_zcbs,"
+                          "coalesce(%1.Xfxx_yijie,''),coalesce(%1.Xfxx_jzdh,''))")
+        .arg(a);
+}
+
+} // namespace lume::desk

@@ -1,0 +1,166 @@
+// Stations racing the settlement and its completion, two connections behind
+// a barrier, round after round: a move of lines against the settlement of
+// their room ends in one of them and a message, never a deadlock; a line
+// ordered while the checkout completes is either refused or left open on an
+// open stay for the checkout, never lost or closed unbilled.
+#include <QSqlQuery>
+#include <QThread>
+
+#include <atomic>
+#include <latch>
+
+#include "desk/orders/addline.h"
+#include "desk/orders/movelines.h"
+#include "desk/settlement/checkout.h"
+#include "desk/settlement/completion.h"
+#include "desk/settlement/settlementdraft.h"
+#include "foundation/base/clock.h"
+#include "settlementfixture.h"
+#include "testsupport/desksession.h"
+#include "testsupport/stations.h"
+#include "testsupport/testdatabase.h"
+#include "testsupport/testmain.h"
+
+using namespace lume;
+using namespace lume::desk;
+using namespace lume::desk::settlement;
+using namespace settlementfixture;
+using lume::test::TestDatabase;
+
+namespace {
+
+// An open stay of `room` with `lines` lines of 5.00 ordered in the morning.
+lume::test::StayKeys stayWithLines(const QSqlDatabase& db, const QString& room, int lines)
+{
+    lume::test::StayOptions o;
+    o.rooms = {lume::test::StayRoom{.room = room, .listPrice = Money::fromFen(10000), .price = Money::fromFen(10000)}};
+    auto keys = lume::test::registerStay(db, o);
+    QList<lume::test::Line> l;
+    for (int i = 0; i < lines; ++i) l << lume::test::Line{.item = "1012", .price = Money::fromFen(500)};
+    if (keys.ok && lines > 0 && lume::test::addLines(db, keys.stay(), l).size() != lines) keys.ok = false;
+    return keys;
+}
+
+// Closes every stay, frees the rooms and forgets the lines, for the next round.
+bool freeRooms(const QSqlDatabase& db)
+{
+    return exec(db, "update kfdjxx set Ktdjxx_xfzt_e='false'") && exec(db, "update ctxxkf set Ctxx_zt='1'")
+           && exec(db, "delete from Xfxxkf") && exec(db, "delete from Xfxxedkf");
+}
+
+// Lines no bill will ever count: unsettled in the history, or left open on
+// a closed stay.
+QString lostLines(const QSqlDatabase& db)
+{
+    return one(db, "select (select count(*) from Xfxxedkf where coalesce(Xfxx_yijie,'')<>'Y')||'/'||"
+                   "(select count(*) from Xfxxkf x join kfdjxx k on k.ktdjxx_xh=x.Xfxx_ktlsh "
+                   "where k.Ktdjxx_xfzt_e<>'true' and coalesce(x.Xfxx_yijie,'')<>'Y')");
+}
+
+} // namespace
+
+class StationRacesTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { Clock::set(kNow, true); }
+    void cleanup() { Clock::reset(); }
+
+    // One station settles B301 while another moves one of its lines to
+    // B302: one of them wins, the other is told, and no deadlock is shown
+    // as a failure.
+    void moveRacingSettlement()
+    {
+        TestDatabase t;
+        lume::test::StationMessages messages;
+        int moved = 0, settled = 0;
+        for (int round = 0; round < 30; ++round) {
+            QVERIFY(freeRooms(t.db()));
+            const auto from = stayWithLines(t.db(), "B301", 3);
+            const auto to = stayWithLines(t.db(), "B302", 0);
+            QVERIFY(from.ok && to.ok);
+            const QString line = one(t.db(), "select min(Xfxx_xh) from Xfxxkf where Xfxx_ktlsh=:a1 and Xfxx_xmbh='1012'",
+                                     {from.stay()});
+            std::latch ready(2);
+            CheckoutResult settlement;
+            orders::MoveOutcome move = orders::MoveOutcome::Failed;
+            QVERIFY(lume::test::runStations(t, 2, [&](int i, QSqlDatabase db) {
+                auto session = lume::test::deskSession(db);
+                session->account.code = QStringLiteral("80%1").arg(i + 1);
+                if (i == 0) {
+                    LoadResult load = loadSettlement(*session, "B301");
+                    ready.arrive_and_wait();
+                    CheckoutRequest req;
+                    req.cash = Money::fromFen(100000);
+                    if (load.ok)
+                        settlement = settle(*session, load.draft, req);
+                    else
+                        settlement.message = load.message;
+                } else {
+                    orders::OrderContext ctx = orders::openOrderContext(*session, "B301", "1");
+                    ctx.openedAt = Clock::now();
+                    ready.arrive_and_wait();
+                    // rounds start the move at different points of the settlement's transaction
+                    QThread::usleep(1000 * (round % 15));
+                    move = orders::moveLines(ctx, {line}, "B302");
+                }
+            }));
+            const bool didMove = move == orders::MoveOutcome::Moved;
+            QVERIFY2(settlement.ok != didMove, qPrintable(settlement.message));
+            QVERIFY2(settlement.ok || settlement.message == checkoutMsg::SettledElsewhere, qPrintable(settlement.message));
+            QVERIFY(didMove || move == orders::MoveOutcome::Changed);
+            moved += didMove;
+            settled += settlement.ok;
+        }
+        QVERIFY(!messages.texts().contains(checkoutMsg::Failed));
+        QVERIFY(!messages.texts().contains(orders::moveMsg::Failed));
+        qInfo("moved %d, settled %d", moved, settled);
+    }
+
+    // B303 settled; one station completes its checkout while another orders
+    // a bottle: the bottle is refused once the stay is closed, or it stays
+    // open on the open stay and the completion goes back to the checkout.
+    void orderRacingCompletion()
+    {
+        TestDatabase t;
+        lume::test::StationMessages messages;
+        for (int round = 0; round < 25; ++round) {
+            QVERIFY(freeRooms(t.db()));
+            const auto keys = stayWithLines(t.db(), "B303", 1);
+            QVERIFY(keys.ok);
+            QVERIFY(lume::test::settleBill(t.db(), {.stays = keys.stays}).ok);
+            std::latch ready(2);
+            CompletionOutcome completion = CompletionOutcome::Nothing;
+            orders::AddResult added;
+            QVERIFY(lume::test::runStations(t, 2, [&](int i, QSqlDatabase db) {
+                auto session = lume::test::deskSession(db);
+                session->site.productionPlanCode = QStringLiteral("1001");
+                if (i == 0) {
+                    ready.arrive_and_wait();
+                    completion = completeCheckout(*session, false, keys.stays);
+                } else {
+                    const orders::OrderContext ctx = orders::openOrderContext(*session, "B303", "1");
+                    orders::CatalogueItem water;
+                    water.code = QStringLiteral("1012");
+                    ready.arrive_and_wait();
+                    added = orders::addLine(ctx, water, orders::CataloguePage::Catalogue, "1");
+                }
+            }));
+            QCOMPARE(lostLines(t.db()), QStringLiteral("0/0"));
+            if (added.added) {
+                QCOMPARE(completion, CompletionOutcome::NeedsCheckout);
+                QCOMPARE(one(t.db(), "select k.Ktdjxx_xfzt_e from Xfxxkf x join kfdjxx k on k.ktdjxx_xh=x.Xfxx_ktlsh "
+                                     "where x.Xfxx_xh=:a1",
+                             {added.lineKey}),
+                         QStringLiteral("true"));
+            } else {
+                QCOMPARE(completion, CompletionOutcome::Completed);
+                QVERIFY(messages.texts().contains(orders::addMsg::StayClosed));
+            }
+        }
+        QVERIFY(!messages.texts().contains(completionMsg::Failed));
+        QVERIFY(!messages.texts().contains(orders::addMsg::Failed));
+    }
+};
+
+LUME_TEST_MAIN(StationRacesTest)
+#include "test_races.moc"

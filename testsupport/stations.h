@@ -1,0 +1,67 @@
+// Several stations at once for the race tests: each station a thread with its
+// own connection to the test's database, and a message service that records
+// what every station was told (questions answered Yes).
+#pragma once
+
+#include <QList>
+#include <QMutex>
+#include <QSqlDatabase>
+#include <QStringList>
+#include <QThread>
+#include <functional>
+
+#include "foundation/base/messageservice.h"
+#include "testsupport/testdatabase.h"
+
+namespace lume::test {
+
+class StationMessages final : public MessageService {
+public:
+    StationMessages() { setMessageService(this); }
+    ~StationMessages() override { setMessageService(nullptr); }
+    int show(const MessageRequest& request) override
+    {
+        QMutexLocker lock(&m_mutex);
+        m_texts << request.text;
+        return MsgYes;
+    }
+    QStringList texts() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_texts;
+    }
+    void clear()
+    {
+        QMutexLocker lock(&m_mutex);
+        m_texts.clear();
+    }
+
+private:
+    mutable QMutex m_mutex;
+    QStringList m_texts;
+};
+
+// Runs `station(0, db)` … `station(count - 1, db)` at once, each on a thread
+// of its own with its own connection; false when one did not end in time.
+inline bool runStations(const TestDatabase& t, int count, const std::function<void(int, QSqlDatabase)>& station,
+                        unsigned long timeoutMs = 30000)
+{
+    QList<QThread*> threads;
+    for (int i = 0; i < count; ++i)
+        threads << QThread::create([&t, &station, i] {
+            const QString name = QStringLiteral("station_%1").arg(i);
+            {
+                QSqlDatabase db = t.openSecondConnection(name);
+                station(i, db);
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(name);
+        });
+    for (QThread* th : threads) th->start();
+    bool ended = true;
+    for (QThread* th : threads) ended = th->wait(timeoutMs) && ended;
+    qDeleteAll(threads);
+    return ended;
+}
+
+} // namespace lume::test
