@@ -380,6 +380,7 @@ void MainWindow::refreshBoard()
     BtnSxct->setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     board->refresh();
+    if (rooms) rooms->reloadSelectedRoom();
     QApplication::restoreOverrideCursor();
     BtnSxct->setEnabled(true);
     Q_EMIT boardRefreshed();

@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -23,6 +22,7 @@
 #include "desk/settlement/settlementdraft.h"
 #include "foundation/base/messageservice.h"
 #include "foundation/db/datacontrol.h"
+#include "foundation/ui/amountfield.h"
 
 namespace lume::desk {
 
@@ -101,9 +101,7 @@ void RepaymentWindow::build()
     EtQkje = amountBox("EtQkje", this, true);
     EtYhje = amountBox("EtYhje", this, true);
     EtXj = amountBox("EtXj", this, false);
-    // digits and one point, at most two decimals
-    EtXj->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^[0-9]*\\.?[0-9]{0,2}$")), EtXj));
+    limitToAmount(EtXj);
     EtXj->installEventFilter(this);
     EtBkzf = amountBox("EtBkzf", this, true);
     EtBkzf->hide();

@@ -21,6 +21,7 @@
 #include "foundation/base/inifile.h"
 #include "foundation/base/messageservice.h"
 #include "foundation/db/datacontrol.h"
+#include "foundation/ui/amountfield.h"
 
 namespace lume::desk::orders {
 
@@ -38,12 +39,6 @@ void numbersOnly(QLineEdit* e, bool minus)
 {
     e->setValidator(new QRegularExpressionValidator(
         QRegularExpression(minus ? QStringLiteral("[0-9.\\-]*") : QStringLiteral("[0-9.]*")), e));
-}
-
-// An amount box: digits, "-" and at most two decimals.
-void twoDecimalsOnly(QLineEdit* e)
-{
-    e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9\\-]*(\\.[0-9]{0,2})?")), e));
 }
 
 IniFile openIni() { return IniFile(appPath(QStringLiteral("kfOpen.ini"))); }
@@ -447,7 +442,7 @@ AdHocDialog::AdHocDialog(const OrderContext& ctx, QWidget* parent) : OrderDialog
     m_name = field(this, "Etmc");
     form->addRow(QStringLiteral("项目名称："), m_name);
     m_price = field(this, "EtDj", QStringLiteral("0.00"));
-    twoDecimalsOnly(m_price);
+    limitToAmount(m_price, AmountSign::MinusAllowed);
     form->addRow(QStringLiteral("项目单价："), m_price);
     m_quantity = field(this, "EtSl", QStringLiteral("1"));
     numbersOnly(m_quantity, true);
@@ -473,7 +468,7 @@ AdHocDialog::AdHocDialog(const OrderContext& ctx, QWidget* parent) : OrderDialog
     m_unit->setEditText(QStringLiteral("份"));
     form->addRow(QStringLiteral("计量单位："), m_unit);
     m_cost = field(this, "EtCost", QStringLiteral("0.00"));
-    twoDecimalsOnly(m_cost);
+    limitToAmount(m_cost, AmountSign::MinusAllowed);
     form->addRow(QStringLiteral("理论成本："), m_cost);
     m_note = field(this, "EtZf");
     m_note->setMaxLength(255);   // Xfxx_kwyq

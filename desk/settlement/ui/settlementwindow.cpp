@@ -29,6 +29,7 @@
 #include "desk/settlement/ui/paymentamountdialog.h"
 #include "foundation/base/messageservice.h"
 #include "foundation/db/datacontrol.h"
+#include "foundation/ui/amountfield.h"
 
 namespace lume::desk {
 
@@ -232,6 +233,7 @@ void SettlementWindow::build()
     agent->addWidget(new QLabel(QStringLiteral("佣金金额："), panddf));
     eddtc = new QLineEdit(QStringLiteral("0.00"), panddf);
     eddtc->setObjectName(QStringLiteral("eddtc"));
+    limitToAmount(eddtc);
     agent->addWidget(eddtc);
     eddrdh = new QLineEdit(panddf);
     eddrdh->setObjectName(QStringLiteral("eddrdh"));

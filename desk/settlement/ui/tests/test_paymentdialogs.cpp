@@ -3,6 +3,7 @@
 // member password, a voucher used twice, amounts past what is due or past
 // the operator's limit refused; the rights the buttons ask for.
 #include <QApplication>
+#include <QTemporaryDir>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +16,7 @@
 #include <functional>
 
 #include "desk/domain/deskservices.h"
+#include "foundation/base/inifile.h"
 #include "desk/settlement/tests/settlementfixture.h"
 #include "desk/settlement/ui/amountlimitdialog.h"
 #include "desk/settlement/ui/discountdialogs.h"
@@ -112,7 +114,18 @@ void press(QWidget* w, const char* button) { control<QPushButton>(w, button)->cl
 
 class PaymentDialogsTest : public QObject {
     Q_OBJECT
+    QTemporaryDir m_home;
 private slots:
+    void initTestCase()
+    {
+        qputenv("LUME_HOME", m_home.path().toLocal8Bit());
+        // These tests are not about printing: bill printing is switched off
+        // where a printer is named, so a settlement prints and says nothing.
+        QVERIFY(lume::IniFile(m_home.path() + QStringLiteral("/kfQtdysz.ini"))
+                    .writeValues({{QStringLiteral("Qtdysz"), QStringLiteral("Dykg"), QStringLiteral("0")},
+                                  {QStringLiteral("Qtdysz"), QStringLiteral("Dyjmc"), QStringLiteral("pos80")}}));
+    }
+    void cleanupTestCase() { qunsetenv("LUME_HOME"); }
     void init() { Clock::set(kNow, true); }
     void cleanup() { Clock::reset(); }
 

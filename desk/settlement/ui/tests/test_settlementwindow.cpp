@@ -3,6 +3,7 @@
 // room pre-settled by the settlement and available after the completion;
 // a room without its one open stay shows no window.
 #include <QApplication>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -13,6 +14,7 @@
 #include <memory>
 
 #include "desk/board/roomactions.h"
+#include "foundation/base/inifile.h"
 #include "desk/board/ui/boardcommands.h"
 #include "desk/domain/commandregistry.h"
 #include "desk/domain/deskservices.h"
@@ -95,7 +97,18 @@ QPair<int, int> span(QWidget* w, QWidget* window)
 
 class SettlementWindowTest : public QObject {
     Q_OBJECT
+    QTemporaryDir m_home;
 private slots:
+    void initTestCase()
+    {
+        qputenv("LUME_HOME", m_home.path().toLocal8Bit());
+        // These tests are not about printing: bill printing is switched off
+        // where a printer is named, so a settlement prints and says nothing.
+        QVERIFY(lume::IniFile(m_home.path() + QStringLiteral("/kfQtdysz.ini"))
+                    .writeValues({{QStringLiteral("Qtdysz"), QStringLiteral("Dykg"), QStringLiteral("0")},
+                                  {QStringLiteral("Qtdysz"), QStringLiteral("Dyjmc"), QStringLiteral("pos80")}}));
+    }
+    void cleanupTestCase() { qunsetenv("LUME_HOME"); }
     void init() { Clock::set(kNow, true); }
     void cleanup() { Clock::reset(); }
 
