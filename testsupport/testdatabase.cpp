@@ -40,9 +40,21 @@ QSqlDatabase openAdminConnection(const QString& connectionName, const QString& d
 
 QString schemaScriptPath()
 {
+    // The first one there: the program folder named by LUME_BIN_DIR, the
+    // running program's own folder (the build copies the script beside the
+    // programs), the source tree named by LUME_SOURCE_DIR, and the source
+    // tree this was built from; so a test or a benchmark started by hand,
+    // from anywhere, finds it without any variable.
+    QStringList candidates;
     const QString bin = qEnvironmentVariable("LUME_BIN_DIR");
-    if (!bin.isEmpty() && QFile::exists(bin + QStringLiteral("/data.dll"))) return bin + QStringLiteral("/data.dll");
-    return qEnvironmentVariable("LUME_SOURCE_DIR") + QStringLiteral("/setup/data.dll");
+    if (!bin.isEmpty()) candidates << bin + QStringLiteral("/data.dll");
+    if (QCoreApplication::instance()) candidates << QCoreApplication::applicationDirPath() + QStringLiteral("/data.dll");
+    const QString source = qEnvironmentVariable("LUME_SOURCE_DIR");
+    if (!source.isEmpty()) candidates << source + QStringLiteral("/setup/data.dll");
+    candidates << QStringLiteral(LUME_BUILT_FROM_SOURCE "/setup/data.dll");
+    for (const QString& c : candidates)
+        if (QFile::exists(c)) return c;
+    return candidates.last();
 }
 
 QString readSchemaScript(QString* error)

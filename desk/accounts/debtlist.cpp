@@ -90,21 +90,4 @@ QList<MemberRow> findMembers(const QSqlDatabase& db, const QString& text, bool b
     return members;
 }
 
-std::pair<QDate, QDate> presetRange(DatePreset preset, const QDate& today)
-{
-    const QDate firstOfMonth(today.year(), today.month(), 1);
-    const QDate firstOfPrevious = firstOfMonth.addMonths(-1);
-    switch (preset) {
-    case DatePreset::Today: return {today, today};
-    case DatePreset::Yesterday: return {today.addDays(-1), today.addDays(-1)};
-    case DatePreset::DayBefore: return {today.addDays(-2), today.addDays(-2)};
-    case DatePreset::LastSevenDays: return {today.addDays(-6), today};
-    case DatePreset::LastMonth: return {firstOfPrevious, today};
-    case DatePreset::ThisMonth: return {firstOfMonth, today};
-    case DatePreset::PreviousMonth: return {firstOfPrevious, firstOfMonth.addDays(-1)};
-    case DatePreset::AllTime: return {QDate(2000, 1, 1), today};
-    }
-    return {today, today};
-}
-
 } // namespace lume::desk::accounts

@@ -10,6 +10,7 @@
 #include <QString>
 #include <utility>
 
+#include "desk/domain/dateperiods.h"
 #include "foundation/base/money.h"
 
 namespace lume::desk::accounts {
@@ -67,9 +68,7 @@ struct MemberRow {
 // text; by number. Throws DbError.
 QList<MemberRow> findMembers(const QSqlDatabase& db, const QString& text, bool byIdNumber);
 
-enum class DatePreset { Today, Yesterday, DayBefore, LastSevenDays, LastMonth, ThisMonth, PreviousMonth, AllTime };
-
-// The first and last day a preset covers, counted from `today`.
-std::pair<QDate, QDate> presetRange(DatePreset preset, const QDate& today);
+using lume::desk::DatePreset;
+using lume::desk::presetRange;
 
 } // namespace lume::desk::accounts

@@ -154,7 +154,8 @@ RepaymentResult repayDebts(Session& session, const RepaymentRequest& request)
                 refusal = repaymentMsg::MixedCustomers;
                 return false;
             }
-            const DebtCustomer customer = ticked.customers.first();
+            const DebtCustomer customer =
+                ticked.customers.first().isMember() ? ticked.customers.first() : request.member;
 
             const RepaymentTotals t =
                 repaymentTotals(ticked.owed(), request.waived,

@@ -73,6 +73,9 @@ struct RepaymentRequest {
     std::optional<Money> cash{};   // nothing: the cash box is blank
     Money waived{};
     QString remark{};
+    // The member read in the window (会员卡) for bills that name none: the
+    // repayment's customer then.
+    DebtCustomer member{};
     // Runs after every statement succeeded, just before the commit; tests
     // fail there to prove the rollback.
     std::function<void(QSqlQuery&)> beforeCommit{};

@@ -155,9 +155,6 @@ int main(int argc, char** argv)
         if (args[i] == u"--rooms") rooms = qMax(2, args[i + 1].toInt());
         if (args[i] == u"--iterations") iterations = qMax(1, args[i + 1].toInt());
     }
-    // The schema script lies beside the programs.
-    if (qEnvironmentVariableIsEmpty("LUME_BIN_DIR") && qEnvironmentVariableIsEmpty("LUME_SOURCE_DIR"))
-        qputenv("LUME_BIN_DIR", QCoreApplication::applicationDirPath().toLocal8Bit());
 
     lume::test::TestDatabase tdb(QStringLiteral("bench_board"));
     if (!tdb.isValid()) {

@@ -37,15 +37,12 @@ inline bool closeStaysAndFreeRooms(QSqlQuery& q)
            run(q, "update ctxxkf set Ctxx_zt='1'");
 }
 
-// The run's --iterations (30 when not given); the program folder stands in
-// for the build's when neither is set, so the test database finds its script.
+// The run's --iterations (30 when not given).
 inline int benchIterations(const QCoreApplication& app)
 {
     int iterations = 30;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); ++i)
         if (args[i] == u"--iterations") iterations = qMax(1, args[i + 1].toInt());
-    if (qEnvironmentVariableIsEmpty("LUME_BIN_DIR") && qEnvironmentVariableIsEmpty("LUME_SOURCE_DIR"))
-        qputenv("LUME_BIN_DIR", QCoreApplication::applicationDirPath().toLocal8Bit());
     return iterations;
 }

@@ -566,6 +566,8 @@ void RoomActions::dropTile(const SelectedRoom& from, const SelectedRoom& onto)
 {
     if (!m_windows.hasWindow<MoveStayRequest>()) return;
     if (from.state() != RoomState::Occupied || onto.state() != RoomState::Available) return;
+    // A drag moves a stay as 调换房间 does, so it asks the same right.
+    if (!checkRight(m_windows.account(), GuardedAction::RoomChange)) return;
     if (!ShowMessageKind(QStringLiteral("a"), QStringLiteral("【") + from.room + QStringLiteral("】 调换到 【")
                                                   + onto.room + QStringLiteral("】，确定继续吗？")))
         return;

@@ -156,6 +156,7 @@ Money offeredPrice(const PriceTerms& terms, const QString& type, Money listPrice
     RoomRow r;
     r.type = type;
     r.listPrice = listPrice;
+    r.price = listPrice;   // a new room starts at its list price
     return priceFor(terms, r).price;
 }
 

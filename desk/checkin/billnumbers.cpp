@@ -17,7 +17,7 @@ QString drawCheckInBillNumber(QSqlQuery& query)
     return NextBillNumber(query, QStringLiteral("zdbhkf"), QStringLiteral("JZ"));
 }
 
-DailyNumber drawDailyNumber(QSqlQuery& query, const QString& prefix)
+DailyNumber drawDailyNumber(QSqlQuery& query, const QString& prefix, DailyNumberBook book)
 {
     if (!inTransaction(query)) throw DbError(QStringLiteral("a daily number is drawn inside a transaction"));
     DailyNumber out;
@@ -35,16 +35,20 @@ DailyNumber drawDailyNumber(QSqlQuery& query, const QString& prefix)
         }
     }
     const QString counterAt = QString::number(prefix.size() + day.size() + 1);
+    // table and column come from this fixed pair, never from outside
+    const bool vouchers = book == DailyNumberBook::StorageVouchers;
+    const QString table = vouchers ? QStringLiteral("jcglkf") : QStringLiteral("zdjlkf");
+    const QString column = vouchers ? QStringLiteral("jcgl_djh") : QStringLiteral("zdjl_zdh");
     // One statement reads and advances the counter under its row lock; the
     // first of a day starts after the bills already written that day.
     mustOpen(query,
              QStringLiteral(
                  "insert into bhjs (bhjs_qz, bhjs_rq, bhjs_xh) "
                  "select :a1, cast(:a2 as date), "
-                 "coalesce(max(cast(substr(zdjl_zdh, cast(:a4 as integer), 4) as integer)), 0) + 1 "
-                 "from zdjlkf where zdjl_zdh like :a3 and substr(zdjl_zdh, cast(:a5 as integer), 4) ~ '^[0-9]{4}$' "
+                 "coalesce(max(cast(substr(%2, cast(:a4 as integer), 4) as integer)), 0) + 1 "
+                 "from %1 where %2 like :a3 and substr(%2, cast(:a5 as integer), 4) ~ '^[0-9]{4}$' "
                  "on conflict (bhjs_qz, bhjs_rq) do update set bhjs_xh = bhjs.bhjs_xh + 1 "
-                 "returning bhjs_xh"),
+                 "returning bhjs_xh").arg(table, column),
              {prefix, today.toString(QStringLiteral("yyyy-MM-dd")), prefix + day + u'%', counterAt, counterAt});
     if (!query.next()) throw DbError(QStringLiteral("the daily counter gave no number"));
     const int count = query.value(0).toInt();

@@ -23,14 +23,18 @@ struct DailyNumber {
     QDate latestDay;                // ClockBehind: the latest day the counter has used
 };
 
+// Where the numbers a day's counter continues after are kept.
+enum class DailyNumberBook { Bills, StorageVouchers };   // zdjlkf.zdjl_zdh, jcglkf.jcgl_djh
+
 // The next number of `prefix` for today (Clock::today()): a per-prefix,
 // per-day counter row in bhjs, advanced in one statement under its row lock
 // and kept unique by its key. The first number of a day continues after the
-// highest number of that prefix and day already in zdjlkf. Refuses when the
+// highest number of that prefix and day already in `book`. Refuses when the
 // station's date is earlier than the latest day drawn for the prefix, and
 // after 9999 numbers in one day (never wraps to 0000). Must run inside a
 // transaction; throws DbError on a database error.
-DailyNumber drawDailyNumber(QSqlQuery& query, const QString& prefix);
+DailyNumber drawDailyNumber(QSqlQuery& query, const QString& prefix,
+                            DailyNumberBook book = DailyNumberBook::Bills);
 
 // The text a writer shows when a number is refused.
 QString dailyNumberMessage(const DailyNumber& n);

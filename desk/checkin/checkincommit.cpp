@@ -52,6 +52,20 @@ Outcome checkRegistration(RegistrationFields& f, const QList<RoomRow>& rooms, in
     if (f.agentBooked && f.agentName.trimmed().isEmpty())
         return Outcome::refuse(QStringLiteral("info"), QStringLiteral("您选择了代定房时必须输入一个“营销经理”！"),
                                QStringLiteral("eddr"), kSystemCaption);
+    // What the stay, its reminder and its deposit line keep, checked before
+    // any statement so the database never refuses a typed text.
+    QList<TypedText> texts{{QStringLiteral("宾客来源"), f.source.trimmed(), 50, QStringLiteral("ely")},
+                           {QStringLiteral("收款方式"), f.paymentMethod.trimmed(), 50, QStringLiteral("efkfs")},
+                           {QStringLiteral("付款单号"), f.voucherNo.trimmed(), 50, QStringLiteral("efkdh")},
+                           {QStringLiteral("预定编号"), f.reservationNo.trimmed(), 40, QStringLiteral("eydbh")},
+                           {QStringLiteral("营销经理"), f.staffName.trimmed(), 50, QStringLiteral("exsyg")},
+                           {QStringLiteral("留言提醒"), f.reminderText.trimmed(), 255, QStringLiteral("etx")},
+                           {QStringLiteral("备注信息"), f.remark.trimmed(), 255, QStringLiteral("ebz")},
+                           {QStringLiteral("代定人"), f.agentName.trimmed(), 50, QStringLiteral("eddr")},
+                           {QStringLiteral("联系电话"), f.agentPhone.trimmed(), 30, QStringLiteral("eddrdh")}};
+    texts << guestTexts(f.mainGuest);
+    const TypedTextProblem p = checkTypedTexts(texts);
+    if (!p.ok()) return Outcome::refuse(QStringLiteral("info"), p.message, p.field, kSystemCaption);
     return Outcome{};
 }
 

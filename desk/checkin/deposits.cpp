@@ -5,6 +5,7 @@
 
 #include "desk/domain/roomstatements.h"
 #include "foundation/base/clock.h"
+#include "foundation/base/typedtext.h"
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/routines.h"
 
@@ -49,6 +50,9 @@ Outcome recordDeposit(const CheckInContext& ctx, const DepositEntry& e, const Be
     const Money amount = Money::parse(e.amount.trimmed(), &ok);
     if (!ok || amount.fen() <= 0)
         return Outcome::refuse(info, QStringLiteral("请输入正确的收款金额！"), QStringLiteral("EtSkje"));
+    const TypedTextProblem text = checkTypedTexts({{QStringLiteral("收款说明"), e.remark.trimmed(), 100,
+                                                     QStringLiteral("EtSksm")}});
+    if (!text.ok()) return Outcome::refuse(info, text.message, text.field);
     const QString remark = e.remark.trimmed().isEmpty()
                                ? (e.take ? QStringLiteral("续住收取押金") : QStringLiteral("续住退还押金"))
                                : e.remark.trimmed();

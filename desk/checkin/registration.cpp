@@ -121,6 +121,18 @@ void deleteRoom(const QSqlDatabase& db, const QString& roomKey)
     mustExec(q, QStringLiteral("delete from kfzl_temp where kfzl_bh=:A1"), {roomKey});
 }
 
+QList<TypedText> guestTexts(const GuestEntry& e)
+{
+    // the columns of cust, cust_temp and the stay's guest columns
+    return {{QStringLiteral("宾客姓名"), e.name.trimmed(), 50, QStringLiteral("exm1")},
+            {QStringLiteral("性别"), e.sex.trimmed(), 10, QStringLiteral("exb1")},
+            {QStringLiteral("证件类型"), e.idType.trimmed(), 20, QStringLiteral("ezj1")},
+            {QStringLiteral("证件编号"), e.idNumber.trimmed(), 50, QStringLiteral("ebh1")},
+            {QStringLiteral("联系电话"), e.phone.trimmed(), 30, QStringLiteral("edh1")},
+            {QStringLiteral("单位名称"), e.company.trimmed(), 100, QStringLiteral("edwmc1")},
+            {QStringLiteral("联系地址"), e.address.trimmed(), 255, QStringLiteral("edz1")}};
+}
+
 Outcome checkGuestEntry(const GuestEntry& e)
 {
     const QString caption = QStringLiteral("提示信息");
@@ -133,6 +145,8 @@ Outcome checkGuestEntry(const GuestEntry& e)
     if (e.name.trimmed().isEmpty())
         return Outcome::refuse(QStringLiteral("B"), QStringLiteral("宾客姓名不能为空!"), QStringLiteral("exm1"),
                                caption);
+    const TypedTextProblem p = checkTypedTexts(guestTexts(e));
+    if (!p.ok()) return Outcome::refuse(QStringLiteral("B"), p.message, p.field, caption);
     return Outcome{};
 }
 

@@ -14,6 +14,7 @@
 #include "desk/checkin/checkincontext.h"
 #include "foundation/base/clock.h"
 #include "foundation/base/money.h"
+#include "foundation/base/typedtext.h"
 
 namespace lume::desk::checkin {
 
@@ -159,6 +160,8 @@ void deleteRoom(const QSqlDatabase& db, const QString& roomKey);
 
 // Checks the three required fields in the window's order.
 Outcome checkGuestEntry(const GuestEntry& entry);
+// A guest's typed texts with the columns they are written to.
+QList<TypedText> guestTexts(const GuestEntry& entry);
 
 struct GuestAdded {
     Outcome outcome;

@@ -46,19 +46,22 @@ PriceTerms walkInTerms() { return PriceTerms{}; }
 RoomPrice priceFor(const PriceTerms& terms, const RoomRow& room)
 {
     const RoomPrice list{QStringLiteral("系统折扣"), one(), room.listPrice};
+    // what the room holds now: terms that say nothing for it leave it so
+    const RoomPrice unchanged{room.rateName, room.rate, room.price};
     switch (terms.type) {
     case GuestType::WalkIn:
         return list;
     case GuestType::Member:
-        if (isZeroRate(terms.memberRate)) return list;
+        if (isZeroRate(terms.memberRate)) return unchanged;
         return RoomPrice{room.rateName, terms.memberRate, room.listPrice.multipliedBy(terms.memberRate)};
     case GuestType::Unit:
         for (const UnitTerm& t : terms.unitTerms) {
             if (t.roomType != room.type) continue;
-            if (terms.unitByPrice) return RoomPrice{room.rateName, one(), t.agreedPrice};
+            // an agreed price replaces the price only; the rate stays as it was
+            if (terms.unitByPrice) return RoomPrice{room.rateName, room.rate, t.agreedPrice};
             return RoomPrice{room.rateName, t.rate, room.listPrice.multipliedBy(t.rate)};
         }
-        return list;
+        return unchanged;
     }
     return list;
 }

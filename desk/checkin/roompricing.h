@@ -45,12 +45,11 @@ struct RoomPrice {
     bool operator==(const RoomPrice&) const = default;
 };
 
-// The price of a room for the terms, always from its list price, so choosing
-// another guest type (walk-in included) never keeps an earlier type's price:
-// walk-in: the list price, rate 1, "系统折扣"; member with a non-zero plan
-// rate: list × rate; unit: its agreed price (rate 1) or list × its rate for
-// the room's type; a member without a plan or a unit without terms for the
-// type: the list price.
+// The price of a room for the terms: walk-in: the list price, rate 1,
+// "系统折扣"; member with a non-zero plan rate: list × rate; unit: its agreed
+// price (the rate kept) or list × its rate for the room's type. A member
+// without a plan (or a plan rate of 0) or a unit without terms for the type
+// leaves the room's price and rate as they are.
 RoomPrice priceFor(const PriceTerms& terms, const RoomRow& room);
 
 // The values of a room-charge line. Whole day: the charged price as unit

@@ -2,6 +2,7 @@
 #include "desk/orders/addline.h"
 
 #include <QMap>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -330,9 +331,11 @@ AdHocResult addAdHocItem(const OrderContext& ctx, const AdHocFields& f)
         }
     }
     const QString costText = f.cost.trimmed().isEmpty() ? QStringLiteral("0") : f.cost.trimmed();
+    // amounts in fen: a third decimal would be rounded away unseen
+    static const QRegularExpression inFen(QStringLiteral("^-?([0-9]+(\\.[0-9]{0,2})?|\\.[0-9]{1,2})$"));
     bool ok = false;
     const Money price = Money::parse(f.price.trimmed(), &ok);
-    if (!ok) {
+    if (!ok || !inFen.match(f.price.trimmed()).hasMatch()) {
         showError(QStringLiteral("请输入合法的项目单价!"));
         r.focus = QStringLiteral("EtDj");
         return r;
@@ -344,7 +347,7 @@ AdHocResult addAdHocItem(const OrderContext& ctx, const AdHocFields& f)
         return r;
     }
     const Money cost = Money::parse(costText, &ok);
-    if (!ok) {
+    if (!ok || !inFen.match(costText).hasMatch()) {
         showError(QStringLiteral("请输入合法的成本价!"));
         r.focus = QStringLiteral("EtCost");
         return r;
@@ -384,6 +387,7 @@ AdHocResult addAdHocItem(const OrderContext& ctx, const AdHocFields& f)
         v.production = place.department;
         v.warehouse = place.warehouse;
         v.cost = cost;
+        v.note = f.remark;
         insertRow(q, QStringLiteral("Xfxxkf"), lineRow(ctx, v));
         if (!tx.commit()) throw tx.error();
         r.added = true;

@@ -90,6 +90,7 @@ struct AdHocFields {
     QString categoryCode;   // LblXtype
     QString unit;           // CBunit
     QString cost;           // EtCost
+    QString remark;         // EtZf, kept as the line's note
 };
 
 struct AdHocResult {

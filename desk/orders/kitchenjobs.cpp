@@ -18,6 +18,17 @@ namespace {
 const QString kBlank = QStringLiteral(" ");
 const QString kZero = QStringLiteral("0");
 
+// The line (Xfxx_xh) is in no job of kind `kind` yet, queued or printed: a
+// release queued it already.
+QString notQueuedYet(const char* kind)
+{
+    const QString k = QLatin1String(kind);
+    return QStringLiteral("not exists (select 1 from DyjkmxNewkf m join DyjkNewkf j on j.DyjkBH=m.Dyjkmx_DyjkBH "
+                          "where m.DyjkmxXFXH=Xfxx_xh and j.DyjkDJLX=%1) and not exists (select 1 from DyjkmxOldkf m "
+                          "join DyjkOldkf j on j.DyjkBH=m.Dyjkmx_DyjkBH where m.DyjkmxXFXH=Xfxx_xh and j.DyjkDJLX=%1)")
+        .arg(k);
+}
+
 } // namespace
 
 QString writeKitchenJob(QSqlQuery& query, const Session& session, const KitchenJob& job, const QDateTime& at)
@@ -68,8 +79,9 @@ bool closeOrder(const OrderContext& ctx, bool queueJob, const BeforeCommit& befo
             KitchenJob job{jobKind::Added, ctx.room, ctx.guestCount, {}};
             mustOpen(q,
                      QStringLiteral("select Xfxx_xh from Xfxxkf where ") + newLinesCondition()
-                         + QStringLiteral(" and Xfxx_tcbs<>:a4 and xfxx_xmzt<>:a5 order by Xfxx_dctime,Xfxx_xh"),
-                     newLinesParams(ctx) << QStringLiteral("Y") << serveState::Held);
+                         + QStringLiteral(" and Xfxx_tcbs<>:a4 and xfxx_xmzt<>:a5 and ") + notQueuedYet(":a6")
+                         + QStringLiteral(" order by Xfxx_dctime,Xfxx_xh"),
+                     newLinesParams(ctx) << QStringLiteral("Y") << serveState::Held << jobKind::Added);
             while (q.next()) job.lines << q.value(0).toString();
             writeKitchenJob(q, *ctx.session, job, Clock::now());
         }

@@ -60,7 +60,8 @@ QList<OrderLine> newLinesOfOpening(const OrderContext& ctx);
 bool undoNewLines(const OrderContext& ctx, const QList<OrderLine>& lines);
 
 // In one transaction: with `queueJob`, the "zc" job of the operator's new
-// lines of this opening that are neither returns nor held (none: no job),
+// lines of this opening that are neither returns nor held nor queued by a
+// release already (none: no job),
 // and the room's running amount. A failure rolls both back, shows
 // "提交任务到后厨打印机时出错…" and still brings the amount up to date.
 // True when the transaction committed.

@@ -303,7 +303,7 @@ RowValues lineRow(const OrderContext& ctx, const LineValues& v)
                   {"Xfxx_cpck", v.warehouse},
                   {"Xfxx_llcb", v.cost.toString()},
                   {"Xfxx_xmzt", v.returnLine ? QStringLiteral("已退") : blank},
-                  {"Xfxx_kwyq", blank},
+                  {"Xfxx_kwyq", v.note.trimmed().isEmpty() ? blank : v.note.trimmed()},
                   {"Xfxx_gzzd", s.siteCode()},
                   {"Xfxx_czy", s.account.code},
                   {"Xfxx_jjfs", v.chargeMode},

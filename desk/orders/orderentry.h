@@ -196,6 +196,7 @@ struct LineValues {
     bool recommended = false;   // Xfxx_tuiJ
     bool returnLine = false;    // Xfxx_tcbs "Y", state "已退" and the reason
     QString reason;             // Xfxx_tcbz
+    QString note = QStringLiteral(" ");   // Xfxx_kwyq
 };
 // Every column of the line, with the session's department, station and operator.
 RowValues lineRow(const OrderContext& ctx, const LineValues& v);

@@ -4,7 +4,9 @@
 #include <QSqlQuery>
 
 #include "desk/domain/recipes.h"
+#include "desk/domain/onetransaction.h"
 #include "desk/domain/session.h"
+#include "desk/orders/kitchenjobs.h"
 #include "foundation/base/clock.h"
 #include "foundation/db/datacontrol.h"
 
@@ -12,17 +14,32 @@ namespace lume::desk::orders {
 
 namespace {
 
-// Keys are bound as one array (:a1), never spliced into the statement; `set`
-// and `extra` bind `values` from :a2 on.
-bool updateLines(const QSqlDatabase& db, const QString& set, const QString& extra, const QStringList& keys,
-                 const QStringList& values)
+// Gives the lines of `keys` (bound as one array, :a1) what `set` says, from
+// :a2 on `values`, in one transaction. The held ones among them are released
+// by it unless they are held again: their "zc" job is queued at once, so a
+// released line always reaches the kitchen, whoever ordered it and whenever.
+bool changeStates(const OrderContext& ctx, const QString& set, const QString& extra, const QStringList& keys,
+                  const QStringList& values, bool releases)
 {
     if (keys.isEmpty()) return true;
-    QSqlQuery q = newQuery(db);
-    return ExecWithParams(q,
-                          QStringLiteral("update Xfxxkf set ") + set
-                              + QStringLiteral(" where Xfxx_xh=any(cast(:a1 as text[]))") + extra,
-                          QStringList{textArrayLiteral(keys)} << values);
+    if (!ctx.session) return false;
+    QSqlQuery q = newQuery(ctx.db());
+    const QString array = textArrayLiteral(keys);
+    const auto work = [&]() -> bool {
+        KitchenJob job{jobKind::Added, ctx.room, ctx.guestCount, {}};
+        mustOpen(q,
+                 QStringLiteral("select Xfxx_xh from Xfxxkf where Xfxx_xh=any(cast(:a1 as text[])) and xfxx_xmzt=:a2 "
+                                "order by Xfxx_xh for update"),
+                 {array, serveState::Held});
+        while (q.next()) job.lines << q.value(0).toString();
+        mustExec(q,
+                 QStringLiteral("update Xfxxkf set ") + set + QStringLiteral(" where Xfxx_xh=any(cast(:a1 as text[]))")
+                     + extra,
+                 QStringList{array} << values);
+        if (releases) writeKitchenJob(q, *ctx.session, job, Clock::now());
+        return true;
+    };
+    return runTransaction(ctx.db(), "serving states", work) == TxEnd::Committed;
 }
 
 // A released line has no state and counts as ordered now.
@@ -49,34 +66,34 @@ QList<OrderLine> orderedLines(const OrderContext& ctx)
                           {ctx.stayKey, dateTimeText(ctx.openedAt)});
 }
 
-bool setLinesState(const QSqlDatabase& db, const QStringList& keys, const QString& state)
+bool setLinesState(const OrderContext& ctx, const QStringList& keys, const QString& state)
 {
-    return updateLines(db, QStringLiteral("xfxx_xmzt=:a2"), QString(), keys, {state});
+    return changeStates(ctx, QStringLiteral("xfxx_xmzt=:a2"), QString(), keys, {state}, state != serveState::Held);
 }
 
-bool releaseLines(const QSqlDatabase& db, const QStringList& keys)
+bool releaseLines(const OrderContext& ctx, const QStringList& keys)
 {
-    return updateLines(db, releaseSet(), QStringLiteral(" and xfxx_xmzt=:a4"), keys,
-                       {serveState::None, nowText(), serveState::Held});
+    return changeStates(ctx, releaseSet(), QStringLiteral(" and xfxx_xmzt=:a4"), keys,
+                        {serveState::None, nowText(), serveState::Held}, true);
 }
 
 bool setLineState(const OrderContext& ctx, const OrderLine& line, const QString& state)
 {
     if (line.settled) return false;
-    return setLinesState(ctx.db(), {line.key}, state);
+    return setLinesState(ctx, {line.key}, state);
 }
 
 bool holdLine(const OrderContext& ctx, const OrderLine& line)
 {
     if (line.settled || !line.isNewSince(ctx.openedAt)) return false;
-    return setLinesState(ctx.db(), {line.key}, serveState::Held);
+    return setLinesState(ctx, {line.key}, serveState::Held);
 }
 
 bool releaseLine(const OrderContext& ctx, const OrderLine& line)
 {
     // releasing a line that is not held would send it to the kitchen twice
     if (line.settled || !line.held()) return false;
-    return releaseLines(ctx.db(), {line.key});
+    return releaseLines(ctx, {line.key});
 }
 
 bool holdAllNew(const OrderContext& ctx)
@@ -93,11 +110,9 @@ bool holdAllNew(const OrderContext& ctx)
 bool releaseAllHeld(const OrderContext& ctx)
 {
     if (!ctx.hasStay()) return false;
-    QSqlQuery q = newQuery(ctx.db());
-    return ExecWithParams(q,
-                          QStringLiteral("update Xfxxkf set ") + releaseSet()
-                              + QStringLiteral(" where Xfxx_ktlsh=:a1 and xfxx_xmzt=:a4"),
-                          {ctx.stayKey, serveState::None, nowText(), serveState::Held});
+    QStringList keys;
+    for (const OrderLine& l : heldLines(ctx)) keys << l.key;
+    return releaseLines(ctx, keys);
 }
 
 } // namespace lume::desk::orders

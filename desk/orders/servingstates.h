@@ -54,12 +54,14 @@ QList<OrderLine> orderedLines(const OrderContext& ctx);
 
 // ---- Chosen lines at once ---------------------------------------------------------
 
-// Gives every line of `keys` `state` in one statement. False on a database error.
-bool setLinesState(const QSqlDatabase& db, const QStringList& keys, const QString& state);
-// Releases the lines of `keys` that are held: no state, and the order time
-// now, so the next closing job sends them to the kitchen. False on a
-// database error.
-bool releaseLines(const QSqlDatabase& db, const QStringList& keys);
+// Gives every line of `keys` `state` in one transaction. A kitchen state
+// given to a held line releases it: its "zc" job is queued at once for the
+// order's room. False on a database error.
+bool setLinesState(const OrderContext& ctx, const QStringList& keys, const QString& state);
+// Releases the lines of `keys` that are held: no state, the order time now,
+// and their "zc" job queued at once, in one transaction, so they reach the
+// kitchen whoever ordered them. False on a database error.
+bool releaseLines(const OrderContext& ctx, const QStringList& keys);
 
 // ---- The window's commands on one line or on the whole order -----------------------
 

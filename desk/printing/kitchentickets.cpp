@@ -322,24 +322,31 @@ bool TicketJobPrinter::printTickets(const QString& jobId, TicketJobSource source
     const bool roomMove = isRoomMove(header.kind);
     const bool perCategory = !category.isEmpty();
     bool ok = true;
+    // A copy the printer refuses has shown its message; the next copy is
+    // still tried. The tickets count as printed when a copy of each went out.
+    bool printed = true;
     if (shown(settings.DyZd)) {
         const QList<TicketLine> lines = readLines(jobId, source, category, !perCategory, &ok);
         if (!ok) return false;
         if (lines.isEmpty() && !roomMove) return true;
         if (perCategory) header.category = lines.first().categoryName;
+        int sent = 0;
         for (int c = 0; c < wholeCopies; ++c)
-            if (!send(printerName, composeWholeOrderTicket(header, lines, style, settings, m_codes, perCategory), run))
-                return false;
+            if (send(printerName, composeWholeOrderTicket(header, lines, style, settings, m_codes, perCategory), run))
+                ++sent;
+        printed = wholeCopies <= 0 || sent > 0;
     }
     if (shown(settings.DyFd) && !roomMove) {
+        int sent = 0;
         for (int c = 0; c < itemCopies; ++c) {
             const QList<TicketLine> lines = readLines(jobId, source, category, false, &ok);
             if (!ok) return false;
-            if (lines.isEmpty()) return true;
-            if (!send(printerName, composeOneItemTickets(header, lines, style, settings, m_codes), run)) return false;
+            if (lines.isEmpty()) return printed;
+            if (send(printerName, composeOneItemTickets(header, lines, style, settings, m_codes), run)) ++sent;
         }
+        printed = printed && (itemCopies <= 0 || sent > 0);
     }
-    return true;
+    return printed;
 }
 
 TicketRun TicketJobPrinter::print(TicketKind kind, const TicketKindSetup& setup, const QString& jobId,

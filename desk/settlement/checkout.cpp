@@ -142,7 +142,31 @@ SettlementTotals totalsWith(const Session& session, const SettlementDraft& d, co
     return computeTotals(in);
 }
 
+// What a transfer carries over of totals computed with it.
+Money carriedOver(const SettlementTotals& t, const SettlementDraft& d, Money otherPayments)
+{
+    return t.due - d.deposit - otherPayments;
+}
+
 } // namespace
+
+Money transferAmount(Session& session, const SettlementDraft& d, const CheckoutRequest& request)
+{
+    CheckoutRequest withTransfer = request;
+    if (!withTransfer.transfer) withTransfer.transfer = BillTransfer{};
+    const Money other = otherPaymentsTotal(session.db, d.mainStay, session.account.code);
+    return carriedOver(totalsWith(session, d, withTransfer, other), d, other);
+}
+
+QString upcomingBillNumber(const QSqlDatabase& db, const SettlementDraft& d)
+{
+    if (d.billExists) return d.billNumber;
+    QSqlQuery q = newQuery(db);
+    // drawn and given back: the settlement draws it for real
+    Transaction tx(db);
+    if (!tx.isActive()) throw tx.error();
+    return checkin::drawDailyNumber(q, QStringLiteral("ZD")).number;
+}
 
 SettlementTotals currentTotals(Session& session, const SettlementDraft& d, const CheckoutRequest& request)
 {
@@ -226,7 +250,7 @@ CheckoutResult settle(Session& session, SettlementDraft& d, const CheckoutReques
                               net > Money() ? QStringLiteral("结账收款") : QStringLiteral("结账退款")};
         Money transferred;
         if (request.transfer) {
-            transferred = t.due - d.deposit - otherPayments;
+            transferred = carriedOver(t, d, otherPayments);
             own << OwnPayment{transferKey, kTransferMethod, transferred.toString(),
                               (request.transfer->recreation ? QStringLiteral("洗浴部") : QStringLiteral("餐饮部"))
                                   + u':' + request.transfer->number,

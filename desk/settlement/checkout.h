@@ -80,6 +80,15 @@ struct CheckoutResult {
 // rows. Throws DbError.
 SettlementTotals currentTotals(Session& session, const SettlementDraft& draft, const CheckoutRequest& request);
 
+// What a bill transfer carries over to the other department: what is left
+// to collect when nothing is paid in cash. Throws DbError.
+Money transferAmount(Session& session, const SettlementDraft& draft, const CheckoutRequest& request);
+
+// The number the settlement will be billed under: the stays' existing bill,
+// else the day's next "ZD" number, shown without being taken; empty when no
+// number can be drawn. Throws DbError.
+QString upcomingBillNumber(const QSqlDatabase& db, const SettlementDraft& draft);
+
 // Checks the payments, then settles in one transaction under a lock on the
 // stay group. Refused when a stay of the group was settled, closed or moved
 // on since the load (another station won), when a line is held, or when the

@@ -59,6 +59,36 @@ QList<DiscountableLine> discountableLines(const QSqlDatabase& db)
     return out;
 }
 
+void applyMemberPrices(Session& session, SettlementDraft& d)
+{
+    QSqlQuery q = newQuery(session.db);
+    mustOpen(q,
+             QStringLiteral("select m.Cpxx_bh from ctxxkf c join ctlxkf t on t.Ctlx_bh=c.Ctxx_lx "
+                            "join cpxx m on m.Cpxx_bh=t.Ctlx_cp where c.Ctxx_bh=:a1"),
+             {d.room});
+    if (q.size() != 1 || !q.next()) return;
+    const QString menu = q.value(0).toString();
+    const auto at = [](const QString& price) {
+        return QStringLiteral("Xfxx_dzbl=1,Xfxx_xmdj=%1,Xfxx_dzdj=%1,Xfxx_xfje=round(a.Xfxx_xfsl*%1,2),Xfxx_yfje=0")
+            .arg(price);
+    };
+    const QString notGiven = QStringLiteral(" and coalesce(a.Xfxx_zcbs,'')<>'Y'");
+    mustExec(q,
+             QStringLiteral("update ") + kWorkTable + QStringLiteral(" a set ") + at(QStringLiteral("b.Cpxxmx_hyjg"))
+                 + QStringLiteral(" from Cpxxmx b where b.Cpxxmx_bh=:a1 and a.Xfxx_xmbh=b.Cpxxmx_cpbh "
+                                  "and b.Cpxxmx_hyjg>0")
+                 + notGiven,
+             {menu});
+    // a special's member price counts also when it is 0
+    mustExec(q,
+             QStringLiteral("update ") + kWorkTable + QStringLiteral(" a set ") + at(QStringLiteral("b.Tjsp_hyjg"))
+                 + QStringLiteral(" from tjsp b where b.Tjsp_cpbh=:a1 and a.Xfxx_xmbh=b.Tjsp_bh "
+                                  "and b.Tjsp_hyjg is not null")
+                 + notGiven,
+             {menu});
+    refreshSums(session.db, d);
+}
+
 QString freeDiscountMessage(FreeDiscountOutcome outcome)
 {
     switch (outcome) {

@@ -73,4 +73,11 @@ QString freeDiscountMessage(FreeDiscountOutcome outcome);
 FreeDiscountOutcome applyFreeDiscount(Session& session, SettlementDraft& draft, const QStringList& lineKeys,
                                       const QString& ratioText, Money waived);
 
+// Member prices on the work table's lines by the menu of the settled room's
+// type: an item with a member price above 0 (Cpxxmx_hyjg), and a special
+// with its member special price (Tjsp_hyjg), takes it as list and net price,
+// undiscounted. Gift lines keep their price. Nothing when the room's type
+// has no menu. Then the sums. Throws DbError.
+void applyMemberPrices(Session& session, SettlementDraft& draft);
+
 } // namespace lume::desk::settlement

@@ -72,16 +72,12 @@ WriteOutcome convertToWholeDay(const QSqlDatabase& db, const QString& stayKey, M
                                 "where ktdjxx_xh=:a3 and Ktdjxx_zdf=:a4 and Ktdjxx_xfzt_e=:a5"),
                  {kWholeDay, QStringLiteral("全天房"), stayKey, kHourly, kStayOpen});
         if (q.numRowsAffected() != 1) return false;
-        // The discount is what the type lists less what the line now charges,
-        // as a whole-day check-in writes it.
+        // The whole-day price is the line's list and charged price: the line
+        // then describes one sale, undiscounted (amount = price × quantity).
         mustExec(q,
-                 QStringLiteral(
-                     "update Xfxxkf set Xfxx_xmdj=:a1,Xfxx_dzdj=:a1,Xfxx_jjfs=:a2,"
-                     "Xfxx_xfje=round(cast(:a1 as numeric)*Xfxx_xfsl,2),"
-                     "Xfxx_yfje=round(coalesce((select t.Ctlx_fj from ctlxkf t,ctxxkf c,kfdjxx k "
-                     "where t.Ctlx_bh=c.ctxx_lx and c.ctxx_bh=k.ktdjxx_ctbh and k.ktdjxx_xh=:a3),"
-                     "cast(:a1 as numeric))*Xfxx_xfsl,2)-round(cast(:a1 as numeric)*Xfxx_xfsl,2) "
-                     "where xfxx_ktlsh=:a3 and Xfxx_jjfs<>:a4"),
+                 QStringLiteral("update Xfxxkf set Xfxx_xmdj=:a1,Xfxx_dzdj=:a1,Xfxx_dzbl=1,Xfxx_jjfs=:a2,"
+                                "Xfxx_xfje=round(cast(:a1 as numeric)*Xfxx_xfsl,2),Xfxx_yfje=0 "
+                                "where xfxx_ktlsh=:a3 and Xfxx_jjfs<>:a4"),
                  {price.toString(), kWholeDay, stayKey, QStringLiteral("0")});
         return true;
     }, beforeCommit);

@@ -49,8 +49,8 @@ std::optional<Money> wholeDayPrice(const QString& text);
 
 // Converts the open hourly stay `stayKey`: its time-billed lines (pricing
 // mode not "0": ordered items keep theirs) get the price as list and charged
-// price, mode "2", amount price × quantity and as discount the type's list
-// amount less that; the stay becomes "2" "全天房". Refused when the stay is
+// price, rate 1, mode "2", amount price × quantity and no discount, so the
+// line describes one sale; the stay becomes "2" "全天房". Refused when the stay is
 // no longer open and hourly (another station converted or settled it).
 WriteOutcome convertToWholeDay(const QSqlDatabase& db, const QString& stayKey, Money price,
                                const BeforeCommit& beforeCommit = {});

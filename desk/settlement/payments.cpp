@@ -130,11 +130,11 @@ bool memberPasswordMatches(const QSqlDatabase& db, const Member& m, const QStrin
     return q.next() && q.value(0).toInt() == 1;
 }
 
-QString levelPlan(const QSqlDatabase& db, const QString& levelCode)
+std::optional<QString> levelPlan(const QSqlDatabase& db, const QString& levelCode)
 {
     QSqlQuery q = newQuery(db);
     mustOpen(q, QStringLiteral("select coalesce(hyjb_Dzfa,'') from hyjb where hyjb_bh=:a1"), {levelCode.trimmed()});
-    if (q.size() != 1 || !q.next()) return QString();
+    if (q.size() != 1 || !q.next()) return std::nullopt;
     return q.value(0).toString().trimmed();
 }
 

@@ -104,9 +104,9 @@ Money storedValuePending(const QSqlDatabase& db, const PaymentTarget& target, co
 // anything. Throws DbError.
 bool memberPasswordMatches(const QSqlDatabase& db, const Member& member, const QString& password, bool cardIdMode);
 
-// The level's discount plan (hyjb_Dzfa); empty when the level is unknown.
-// Throws DbError.
-QString levelPlan(const QSqlDatabase& db, const QString& levelCode);
+// The level's discount plan (hyjb_Dzfa), empty when it has none; nothing
+// when the level is unknown. Throws DbError.
+std::optional<QString> levelPlan(const QSqlDatabase& db, const QString& levelCode);
 
 enum class VoucherVerdict { Usable, Missing, InUse, Unusable, Expired };
 

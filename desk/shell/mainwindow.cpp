@@ -10,6 +10,7 @@
 #include "desk/checkin/ui/doorcardcommands.h"
 #include "desk/accounts/ui/accountcommands.h"
 #include "desk/bills/ui/billcommands.h"
+#include "desk/guestservices/ui/guestservicecommands.h"
 #include "desk/housekeeping/ui/housekeepingcommands.h"
 #include "desk/cashdesk/ui/cashdeskcommands.h"
 #include "desk/shell/shellcommands.h"
@@ -76,6 +77,7 @@ void registerDeskAreas(CommandRegistry& registry, Session& session, const DeskSe
     registerBillCommands(registry, session, services);
     registerHousekeepingCommands(registry, session, services);
     registerCashDeskCommands(registry, session, services);
+    registerGuestServiceCommands(registry, session, services);
 }
 
 MainWindow::MainWindow(Session& session, const AreaRegistrar& areas, QWidget* parent)
@@ -378,6 +380,7 @@ void MainWindow::refreshBoard()
     BtnSxct->setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     board->refresh();
+    if (rooms) rooms->reloadSelectedRoom();
     QApplication::restoreOverrideCursor();
     BtnSxct->setEnabled(true);
     Q_EMIT boardRefreshed();

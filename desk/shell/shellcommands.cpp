@@ -73,9 +73,10 @@ void registerShellCommands(CommandRegistry& r, MainWindow& main)
     r.add(with(toolButton("buttcxt", "退出系统", std::nullopt, 6), [m] { m->close(); }));
     r.add(with(toolButton("butpos", "超市POS", A::PointOfSale, 8, true), [m] { startPointOfSale(m->session()); }));
 
-    // these two items have no action of their own
+    // hidden, without an action of its own
     r.add(with(menuItem(DeskMenu::Basic, 6, "mSdxt", "锁定系统", std::nullopt, true), nothing));
-    r.add(with(menuItem(DeskMenu::Basic, 7, "mTcxt", "退出系统", std::nullopt), nothing));
+    // a shown item that did nothing was a trap: it closes as the tool bar's does
+    r.add(with(menuItem(DeskMenu::Basic, 7, "mTcxt", "退出系统", std::nullopt), [m] { m->close(); }));
     r.add(with(menuItem(DeskMenu::Tools, 2, "mBqjl", "便签记录", A::Notepad),
                [m] { m->openWindow(new NotepadWindow(m->notes(), m)); }));
     r.add(with(menuItem(DeskMenu::Tools, 4, "mJsq", "计 算 器", std::nullopt), [] { startCalculator(); }));

@@ -25,6 +25,23 @@ bool canEncode(const QString& text) { return decode(encode(text)) == text; }
 
 int byteWidth(const QString& text) { return int(encode(text).size()); }
 
+QString leftWithin(const QString& text, int width)
+{
+    if (byteWidth(text) <= width) return text;
+    QString out;
+    int used = 0;
+    for (int i = 0; i < text.size();) {
+        // a surrogate pair is one character
+        const int len = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QString ch = text.mid(i, len);
+        used += byteWidth(ch);
+        if (used > width) break;
+        out += ch;
+        i += len;
+    }
+    return out;
+}
+
 } // namespace lume::gbk
 
 namespace lume {

@@ -14,6 +14,9 @@ QString decode(const QByteArray& bytes);
 bool canEncode(const QString& text);
 // Width in bytes (single-byte columns) that the text takes in GBK.
 int byteWidth(const QString& text);
+// The longest start of the text that takes at most `width` GBK bytes, cut
+// between whole characters (never half of a double-byte one).
+QString leftWithin(const QString& text, int width);
 
 } // namespace lume::gbk
 

@@ -21,26 +21,27 @@ bool parseScaledDecimal(const QString& text, int scale, int64_t* out)
 {
     const QString t = text.trimmed();
     if (t.isEmpty()) return false;
+    // Only the ASCII digits: QChar::isDigit also takes full-width and other
+    // scripts' digits, whose code points are not 0-9 apart from u'0'.
+    const auto isAsciiDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
     int i = 0;
     bool neg = false;
     if (t[0] == u'-' || t[0] == u'+') { neg = t[0] == u'-'; ++i; }
     __int128 intPart = 0;
     int digits = 0;
-    for (; i < t.size() && t[i].isDigit(); ++i, ++digits) {
+    for (; i < t.size() && isAsciiDigit(t[i]); ++i, ++digits) {
         intPart = intPart * 10 + (t[i].unicode() - u'0');
         if (intPart > (__int128(1) << 100)) return false;
     }
     __int128 frac = 0;
     int fracDigits = 0;
     int roundDigit = -1;
-    bool stickyBeyond = false;
     if (i < t.size() && t[i] == u'.') {
         ++i;
-        for (; i < t.size() && t[i].isDigit(); ++i) {
+        for (; i < t.size() && isAsciiDigit(t[i]); ++i) {
             const int d = t[i].unicode() - u'0';
             if (fracDigits < scale) { frac = frac * 10 + d; ++fracDigits; }
             else if (roundDigit < 0) roundDigit = d;
-            else if (d) stickyBeyond = true;
             ++digits;
         }
     }
@@ -48,18 +49,21 @@ bool parseScaledDecimal(const QString& text, int scale, int64_t* out)
     if (i < t.size() && (t[i] == u'e' || t[i] == u'E')) {
         bool ok = false;
         const double d = t.toDouble(&ok);
-        if (!ok) return false;
-        double scaled = std::round(std::fabs(d) * std::pow(10.0, scale));
+        if (!ok || !std::isfinite(d)) return false;
+        const double scaled = std::round(std::fabs(d) * std::pow(10.0, scale));
+        // 2^63 is exact as a double; anything from there on does not fit
+        if (scaled >= 9223372036854775808.0) return false;
         *out = int64_t(d < 0 ? -scaled : scaled);
         return true;
     }
     if (i != t.size() || digits == 0) return false;
-    (void)stickyBeyond;
     for (int k = fracDigits; k < scale; ++k) frac *= 10;
     __int128 pow10 = 1;
     for (int k = 0; k < scale; ++k) pow10 *= 10;
     __int128 v = intPart * pow10 + frac;
     if (roundDigit >= 5) v += 1;
+    // A value that does not fit is refused, never wrapped into another one.
+    if (v > __int128(INT64_MAX)) return false;
     *out = int64_t(neg ? -v : v);
     return true;
 }

@@ -12,7 +12,8 @@ public:
     constexpr Money() = default;
     static constexpr Money fromFen(int64_t fen) { Money m; m.m_fen = fen; return m; }
     // Parses "12", "12.5", "-0.05", " 3.456 " (more than two decimals round half up).
-    // An empty or malformed text gives zero and *ok = false.
+    // An empty or malformed text, a digit other than 0-9, or an amount that
+    // does not fit in 64 bits of fen gives zero and *ok = false.
     static Money parse(const QString& text, bool* ok = nullptr);
     // A value read from the database (numeric arrives as an exact text) or typed.
     static Money fromVariant(const QVariant& v);
@@ -41,7 +42,8 @@ private:
 };
 
 // Parses an exact decimal text into an integer scaled by 10^scale, rounding the
-// digits beyond the scale half up. Used by Money and for quantities.
+// digits beyond the scale half up. Used by Money and for quantities. Refuses
+// any digit other than 0-9 and a value beyond 64 bits.
 bool parseScaledDecimal(const QString& text, int scale, int64_t* out);
 QString formatScaledDecimal(int64_t value, int scale);
 

@@ -102,9 +102,14 @@ QString drawNumber(QSqlQuery& query, const QString& table, const QString& prefix
     }
 
     QString number;
+    QString storedDate = todayText;
     if (!last.date.isValid() || today > last.date) {
         number = prefix + day + QStringLiteral("0001");
     } else {
+        // A station whose clock is behind counts on under the counter's date:
+        // numbering under its own earlier date and moving the counter back
+        // would let the next station with the right date start its day at
+        // 0001 again and repeat a number.
         if (last.date > today)
             *warning = QStringLiteral("您上次记账的时间为：") + last.date.toString(QStringLiteral("yyyy-MM-dd"))
                        + QStringLiteral("\r") + QStringLiteral("大于当前系统时间!)");
@@ -113,11 +118,14 @@ QString drawNumber(QSqlQuery& query, const QString& table, const QString& prefix
         if (!ok) throw DbError(QStringLiteral("damaged counter in ") + table + QStringLiteral(": ") + last.number);
         // Four digits a day: after 9999 a number would repeat the day's first.
         if (count >= 9999) throw DbError(QStringLiteral("生成账单号时异常!"));
-        number = prefix + day + (QStringLiteral("000") + QString::number(count + 1)).right(4);
+        number = prefix + last.date.toString(QStringLiteral("yyyyMMdd"))
+                 + (QStringLiteral("000") + QString::number(count + 1)).right(4);
+        storedDate = last.date.toString(QStringLiteral("yyyy-MM-dd"));
     }
     // Stored at once under the row lock: the next draw, at this station or
     // another, counts on from it.
-    mustExec(query, QStringLiteral("update ") + table + QStringLiteral(" set zdh_jsrq=:a1,zdh_bh=:a2"), {todayText, number});
+    mustExec(query, QStringLiteral("update ") + table + QStringLiteral(" set zdh_jsrq=:a1,zdh_bh=:a2"),
+             {storedDate, number});
     return number;
 }
 
@@ -146,16 +154,23 @@ QString NextBillNumber(QSqlQuery& query, const QString& table, const QString& pr
 
 bool SaveBillNumber(QSqlQuery& query, const QString& number, const QString& table)
 {
-    const QString today = Clock::today().toString(QStringLiteral("yyyy-MM-dd"));
+    // The number's own date (its eight digits before the four of the count):
+    // a number drawn under the counter's later date keeps that date, so
+    // saving it never moves the counter back to a station's earlier day.
+    QDate numberDate;
+    if (number.size() >= 12) numberDate = QDate::fromString(number.mid(number.size() - 12, 8), QStringLiteral("yyyyMMdd"));
+    if (!numberDate.isValid()) numberDate = Clock::today();
+    const QString day = numberDate.toString(QStringLiteral("yyyy-MM-dd"));
     // The draw stored the number already; a later draw may have moved the
     // counter on since, and saving an older number must not move it back.
     const bool ok = isPlainIdentifier(table)
                     && ExecTolerated(query,
                                      QStringLiteral("update ") + table
                                          + QStringLiteral(" set zdh_jsrq=:a1,zdh_bh=:a2"
-                                                          " where zdh_jsrq is distinct from cast(:a3 as date)"
-                                                          " or zdh_bh is null or zdh_bh < :a4"),
-                                     {today, number, today, number});
+                                                          " where zdh_jsrq is null or zdh_bh is null"
+                                                          " or zdh_jsrq < cast(:a3 as date)"
+                                                          " or (zdh_jsrq = cast(:a4 as date) and zdh_bh < :a5)"),
+                                     {day, number, day, day, number});
     if (!ok) showInfo(QStringLiteral("修改单号失败！"), QStringLiteral("提示"));
     return ok;
 }

@@ -21,8 +21,8 @@ QString composeNewId(const QDateTime& moment, qint64 sequence);
 
 // The next registration number of counter table `table` (a name the code
 // chooses, such as "zdbhkf"): prefix + today as yyyyMMdd + a four-digit daily
-// count. A counter dated after today is reported and counted on under today's
-// date.
+// count. A counter dated after today is reported and counted on under the
+// counter's date, which a draw never moves back.
 // The draw reads the counter under a row lock and stores the number it hands
 // out in the same transaction, so two draws never get the same number: inside
 // the caller's transaction (the lock lasts until it ends), otherwise in one of
@@ -32,8 +32,8 @@ QString composeNewId(const QDateTime& moment, qint64 sequence);
 // nothing is stored then.
 QString NextBillNumber(QSqlQuery& query, const QString& table, const QString& prefix);
 
-// Writes `number` with today's date into every row of `table`, unless the
-// counter already stands at a later number of today (drawn since). On failure
+// Writes `number` with its own date into every row of `table`, unless the
+// counter already stands at a later number or a later date (drawn since). On failure
 // shows "修改单号失败！" and returns false; inside a transaction the failed
 // statement is undone alone, so the transaction stays usable.
 bool SaveBillNumber(QSqlQuery& query, const QString& number, const QString& table);

@@ -1,19 +1,28 @@
 // Raw printing through libcups, a TCP socket, a device file or a job folder.
 #include "foundation/platform/rawprinter.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTcpSocket>
+#include <QThread>
 #include <QUrl>
 
 #include <cups/cups.h>
+#include <fcntl.h>
+#include <linux/sockios.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
 namespace lume {
 
 namespace {
 
-constexpr int NetworkTimeoutMs = 10000;
 constexpr quint16 DefaultRawPort = 9100;
 
 RawPrintResult failure(const QString& target, const QString& error)
@@ -34,7 +43,24 @@ RawPrintResult success(const QString& target)
 
 QString cupsError() { return QString::fromUtf8(cupsLastErrorString()); }
 
+QString systemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
+
+// Bytes the socket sent that the peer has not acknowledged yet, with those
+// not sent at all; -1 when the system cannot tell.
+int unacknowledgedBytes(qintptr descriptor)
+{
+    int pending = 0;
+    return ::ioctl(int(descriptor), SIOCOUTQ, &pending) == 0 ? pending : -1;
+}
+
 } // namespace
+
+RawPrinter::RawPrinter()
+{
+    bool ok = false;
+    const int ms = qEnvironmentVariableIntValue("LUME_RAW_PRINTER_TIMEOUT_MS", &ok);
+    if (ok && ms > 0) m_timeoutMs = ms;
+}
 
 RawPrintResult RawPrinter::print(const QString& printer, const QByteArray& bytes, const QString& documentName)
 {
@@ -47,9 +73,9 @@ RawPrintResult RawPrinter::print(const QString& printer, const QByteArray& bytes
         if (!url.isValid() || url.host().isEmpty())
             return failure(name, QStringLiteral("not a printer address: %1").arg(name));
         const int port = url.port(DefaultRawPort);
-        return printToSocket(url.host(), quint16(port), bytes);
+        return printToSocket(url.host(), quint16(port), bytes, m_timeoutMs);
     }
-    if (name.startsWith(QLatin1Char('/'))) return printToDevice(name, bytes);
+    if (name.startsWith(QLatin1Char('/'))) return printToDevice(name, bytes, m_timeoutMs);
     return printToQueue(name, bytes, documentName);
 }
 
@@ -91,38 +117,83 @@ RawPrintResult RawPrinter::printToJobFolder(const QString& folder, const QString
     return failure(folder, QStringLiteral("no free job file name in %1").arg(folder));
 }
 
-RawPrintResult RawPrinter::printToSocket(const QString& host, quint16 port, const QByteArray& bytes)
+RawPrintResult RawPrinter::printToSocket(const QString& host, quint16 port, const QByteArray& bytes, int timeoutMs)
 {
     const QString target = QStringLiteral("socket://%1:%2").arg(host).arg(port);
+    const QDeadlineTimer deadline(timeoutMs);
+    const auto timedOut = [&](qint64 acknowledged) {
+        return failure(target, QStringLiteral("the printer took %1 of %2 bytes in %3 ms")
+                                   .arg(acknowledged)
+                                   .arg(bytes.size())
+                                   .arg(timeoutMs));
+    };
     QTcpSocket socket;
     socket.connectToHost(host, port);
-    if (!socket.waitForConnected(NetworkTimeoutMs)) return failure(target, socket.errorString());
+    if (!socket.waitForConnected(int(deadline.remainingTime()))) return failure(target, socket.errorString());
     qint64 written = 0;
     while (written < bytes.size()) {
         const qint64 n = socket.write(bytes.constData() + written, bytes.size() - written);
         if (n < 0) return failure(target, socket.errorString());
         written += n;
     }
-    while (socket.bytesToWrite() > 0)
-        if (!socket.waitForBytesWritten(NetworkTimeoutMs)) return failure(target, socket.errorString());
+    while (socket.bytesToWrite() > 0) {
+        if (deadline.hasExpired()) return timedOut(bytes.size() - socket.bytesToWrite());
+        if (!socket.waitForBytesWritten(int(deadline.remainingTime()))) {
+            if (socket.error() == QAbstractSocket::SocketTimeoutError) return timedOut(bytes.size() - socket.bytesToWrite());
+            return failure(target, socket.errorString());
+        }
+    }
+    // Written here means handed to this machine's buffers; printed means the
+    // printer acknowledged every byte. A reset drops what is still queued,
+    // so the socket's error is asked first.
+    const int fd = int(socket.socketDescriptor());
+    for (;;) {
+        int soError = 0;
+        socklen_t size = sizeof soError;
+        if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &soError, &size) != 0) return failure(target, systemError());
+        if (soError != 0) return failure(target, QString::fromLocal8Bit(std::strerror(soError)));
+        const int pending = unacknowledgedBytes(fd);
+        if (pending < 0) return failure(target, systemError());
+        if (pending == 0) break;
+        if (deadline.hasExpired()) return timedOut(bytes.size() - pending);
+        QThread::msleep(2);
+    }
     socket.disconnectFromHost();
-    if (socket.state() != QAbstractSocket::UnconnectedState) socket.waitForDisconnected(NetworkTimeoutMs);
+    if (socket.state() != QAbstractSocket::UnconnectedState)
+        socket.waitForDisconnected(int(std::max<qint64>(0, deadline.remainingTime())));
     return success(target);
 }
 
-RawPrintResult RawPrinter::printToDevice(const QString& path, const QByteArray& bytes)
+RawPrintResult RawPrinter::printToDevice(const QString& path, const QByteArray& bytes, int timeoutMs)
 {
-    QFile device(path);
-    // Append leaves a regular file (a test's stand-in) as it was.
-    if (!device.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
-        return failure(path, device.errorString());
+    // Non-blocking, so a printer that is off or jammed cannot hold the desk:
+    // each write waits for the device at most until the deadline. Append
+    // leaves a regular file (a test's stand-in) as it was.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return failure(path, systemError());
+    const QDeadlineTimer deadline(timeoutMs);
     qint64 written = 0;
+    QString error;
     while (written < bytes.size()) {
-        const qint64 n = device.write(bytes.constData() + written, bytes.size() - written);
-        if (n <= 0) return failure(path, device.errorString());
-        written += n;
+        const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+        if (n > 0) {
+            written += n;
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+            error = systemError();
+            break;
+        }
+        if (deadline.hasExpired()) {
+            error = QStringLiteral("the device took %1 of %2 bytes in %3 ms").arg(written).arg(bytes.size()).arg(timeoutMs);
+            break;
+        }
+        pollfd p{fd, POLLOUT, 0};
+        ::poll(&p, 1, int(std::min<qint64>(100, deadline.remainingTime())));
     }
-    return success(path);
+    ::close(fd);
+    return error.isEmpty() ? success(path) : failure(path, error);
 }
 
 RawPrintResult RawPrinter::printToQueue(const QString& queue, const QByteArray& bytes, const QString& documentName)

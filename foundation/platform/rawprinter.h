@@ -16,7 +16,17 @@ struct RawPrintResult {
 
 class RawPrinter {
 public:
+    // How long a network or device job may take, from connecting to the
+    // printer's acknowledgement of the last byte.
+    static constexpr int DefaultTimeoutMs = 10000;
+
+    // The timeout is DefaultTimeoutMs, or LUME_RAW_PRINTER_TIMEOUT_MS when
+    // that holds a positive number of milliseconds.
+    RawPrinter();
     virtual ~RawPrinter() = default;
+
+    int timeoutMs() const { return m_timeoutMs; }
+    void setTimeoutMs(int ms) { m_timeoutMs = ms; }
 
     // `printer` names where the bytes go:
     //  - "socket://host:port": written to that TCP address (port 9100 when left out);
@@ -33,10 +43,20 @@ public:
     // folder lists jobs in the order they were printed.
     static QString jobFileName(int sequence, const QString& printer);
 
-    static RawPrintResult printToSocket(const QString& host, quint16 port, const QByteArray& bytes);
-    static RawPrintResult printToDevice(const QString& path, const QByteArray& bytes);
+    // Succeeds only when the printer has acknowledged every byte within
+    // `timeoutMs`: bytes handed to this machine's network buffers are not yet
+    // printed, and a printer that never reads or never accepts would
+    // otherwise pass for one that printed.
+    static RawPrintResult printToSocket(const QString& host, quint16 port, const QByteArray& bytes,
+                                        int timeoutMs = DefaultTimeoutMs);
+    // Succeeds only when the device took every byte within `timeoutMs`.
+    static RawPrintResult printToDevice(const QString& path, const QByteArray& bytes,
+                                        int timeoutMs = DefaultTimeoutMs);
     static RawPrintResult printToQueue(const QString& queue, const QByteArray& bytes, const QString& documentName);
     static RawPrintResult printToJobFolder(const QString& folder, const QString& printer, const QByteArray& bytes);
+
+private:
+    int m_timeoutMs = DefaultTimeoutMs;
 };
 
 } // namespace lume

@@ -48,6 +48,15 @@ void TestCommon::moneyParse_data()
     QTest::newRow("empty") << "" << false << "0.00";
     QTest::newRow("letters") << "12a" << false << "0.00";
     QTest::newRow("only a dot") << "." << false << "0.00";
+    QTest::newRow("largest fen") << "92233720368547758.07" << true << "92233720368547758.07";
+    QTest::newRow("most negative that fits") << "-92233720368547758.07" << true << "-92233720368547758.07";
+    QTest::newRow("one fen beyond 64 bits") << "92233720368547758.08" << false << "0.00";
+    QTest::newRow("rounding up beyond 64 bits") << "92233720368547758.075" << false << "0.00";
+    QTest::newRow("2^64 fen and one") << "184467440737095517.16" << false << "0.00";
+    QTest::newRow("exponent beyond 64 bits") << "1e300" << false << "0.00";
+    QTest::newRow("full-width digits") << "\uFF11\uFF12.\uFF15" << false << "0.00";
+    QTest::newRow("full-width decimal") << "12.\uFF15" << false << "0.00";
+    QTest::newRow("Arabic-Indic digit") << "1\u0663" << false << "0.00";
 }
 
 void TestCommon::moneyParse()
@@ -98,6 +107,10 @@ void TestCommon::gbkWidth()
     QCOMPARE(lume::gbk::byteWidth(QString::fromUtf8("中国")), 4);
     QCOMPARE(lume::gbk::encode(QString::fromUtf8("中")), QByteArray("\xd6\xd0"));
     QCOMPARE(lume::gbk::decode(QByteArray("\xd6\xd0\xb9\xfa")), QString::fromUtf8("中国"));
+    // cut between whole characters, never through a double-byte one
+    QCOMPARE(lume::gbk::leftWithin(QString::fromUtf8("a中国"), 4), QString::fromUtf8("a中"));
+    QCOMPARE(lume::gbk::leftWithin(QString::fromUtf8("a中国"), 5), QString::fromUtf8("a中国"));
+    QCOMPARE(lume::gbk::leftWithin(QString::fromUtf8("中国"), 1), QString());
 }
 
 void TestCommon::iniCaseInsensitiveAndDefaults()

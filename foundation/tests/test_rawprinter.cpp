@@ -1,11 +1,17 @@
 // Raw printer jobs arrive byte for byte where the printer name points: a
 // network printer's socket, a device file, the tests' job folder, and a CUPS
 // raw queue of a private scheduler.
+#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
+#include <arpa/inet.h>
 #include <cups/cups.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
 #include "foundation/base/escpostext.h"
 #include "foundation/platform/rawprinter.h"
@@ -55,6 +61,62 @@ public:
 
 private:
     QTcpServer m_server;
+};
+
+// A printer on 127.0.0.1 at the socket level, with a small receive buffer:
+// one that reads every job to its end, one that accepts and never reads,
+// one that never accepts (a queue of one, which a first caller may fill).
+class SocketPrinter {
+public:
+    enum Kind { ReadsAll, AcceptsNeverReads, NeverAccepts };
+
+    explicit SocketPrinter(Kind kind) : m_kind(kind)
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        const int small = 4096;
+        ::setsockopt(m_listener, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof a;
+        if (::bind(m_listener, reinterpret_cast<sockaddr*>(&a), size) != 0
+            || ::listen(m_listener, kind == NeverAccepts ? 0 : 4) != 0
+            || ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&a), &size) != 0)
+            return;
+        m_port = ntohs(a.sin_port);
+        if (kind == NeverAccepts) return;
+        m_thread = std::thread([this] {
+            m_peer = ::accept(m_listener, nullptr, nullptr);
+            if (m_kind != ReadsAll || m_peer < 0) return;
+            char chunk[4096];
+            for (ssize_t n; (n = ::read(m_peer, chunk, sizeof chunk)) > 0;) m_received.append(chunk, n);
+        });
+    }
+    ~SocketPrinter()
+    {
+        // closing the listener wakes an accept still waiting
+        ::shutdown(m_listener, SHUT_RDWR);
+        ::close(m_listener);
+        if (m_thread.joinable()) m_thread.join();
+        if (m_peer >= 0) ::close(m_peer);
+    }
+    bool ok() const { return m_port != 0; }
+    QString uri() const { return QStringLiteral("socket://127.0.0.1:%1").arg(m_port); }
+    quint16 port() const { return m_port; }
+    // What arrived, once the job's connection has ended.
+    QByteArray received()
+    {
+        if (m_thread.joinable()) m_thread.join();
+        return m_received;
+    }
+
+private:
+    Kind m_kind;
+    int m_listener = -1;
+    int m_peer = -1;
+    quint16 m_port = 0;
+    std::thread m_thread;
+    QByteArray m_received;
 };
 
 } // namespace
@@ -139,6 +201,62 @@ private slots:
         const RawPrintResult r = RawPrinter().print(printer, sampleJob());
         QVERIFY(!r.ok);
         QVERIFY(!r.error.isEmpty());
+    }
+
+    // Printed means the printer took every byte: a printer that never reads,
+    // or never accepts, fails within the timeout with a reason, however much
+    // this machine's buffers took.
+    void networkPrinterTakesEveryByte_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("queueFilled");
+        QTest::addColumn<bool>("printed");
+        QTest::newRow("reads a receipt") << int(SocketPrinter::ReadsAll) << 0 << false << true;
+        QTest::newRow("reads a long job") << int(SocketPrinter::ReadsAll) << 1 << false << true;
+        QTest::newRow("accepts, never reads") << int(SocketPrinter::AcceptsNeverReads) << 1 << false << false;
+        QTest::newRow("never accepts") << int(SocketPrinter::NeverAccepts) << 1 << false << false;
+        QTest::newRow("never accepts, its queue full") << int(SocketPrinter::NeverAccepts) << 0 << true << false;
+    }
+    void networkPrinterTakesEveryByte()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, size);
+        QFETCH(bool, queueFilled);
+        QFETCH(bool, printed);
+        SocketPrinter listener{SocketPrinter::Kind(kind)};
+        QVERIFY(listener.ok());
+        QTcpSocket first;
+        if (queueFilled) {
+            first.connectToHost(QHostAddress::LocalHost, listener.port());
+            QVERIFY(first.waitForConnected(5000));
+        }
+        // a long job is more than the printer's buffer holds
+        const QByteArray job = size == 0 ? sampleJob() : sampleJob().repeated(1 + (1 << 20) / sampleJob().size());
+        RawPrinter printer;
+        printer.setTimeoutMs(400);
+        QElapsedTimer took;
+        took.start();
+        const RawPrintResult r = printer.print(listener.uri(), job);
+        QCOMPARE(r.ok, printed);
+        if (printed) {
+            QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
+            QCOMPARE(listener.received(), job);
+        } else {
+            QVERIFY(!r.error.isEmpty());
+            QVERIFY2(took.elapsed() < 5000, qPrintable(QString::number(took.elapsed())));
+        }
+    }
+
+    // The timeout is a setting of the environment, for every printer made.
+    void timeoutFromEnvironment()
+    {
+        QCOMPARE(RawPrinter().timeoutMs(), RawPrinter::DefaultTimeoutMs);
+        qputenv("LUME_RAW_PRINTER_TIMEOUT_MS", "250");
+        QCOMPARE(RawPrinter().timeoutMs(), 250);
+        qputenv("LUME_RAW_PRINTER_TIMEOUT_MS", "soon");
+        QCOMPARE(RawPrinter().timeoutMs(), RawPrinter::DefaultTimeoutMs);
+        qunsetenv("LUME_RAW_PRINTER_TIMEOUT_MS");
     }
 
     // A real spooler: a raw job named "pos print" reaches the queue's device

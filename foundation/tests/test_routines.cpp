@@ -128,6 +128,7 @@ private Q_SLOTS:
     void simultaneousDrawsGetDifferentNumbers_data();
     void simultaneousDrawsGetDifferentNumbers();
     void threeProcessesNeverShareANumber();
+    void stationClockBehindNeverRepeatsANumber();
 
     void saveBillNumber_data();
     void saveBillNumber();
@@ -272,30 +273,31 @@ void TestRoutines::nextBillNumber_data()
     QTest::addColumn<bool>("inTx");
     QTest::addColumn<QString>("expected");
     QTest::addColumn<QString>("message");
+    QTest::addColumn<QDate>("counterDate");
 
     const QString future = QString("您上次记账的时间为：2024-03-06\r大于当前系统时间!)");
     QTest::newRow("empty counter: first number")
-        << false << "" << QDate() << false << "JZ202403050001" << "";
+        << false << "" << QDate() << false << "JZ202403050001" << "" << QDate(2024, 3, 5);
     QTest::newRow("empty counter inside a transaction")
-        << false << "" << QDate() << true << "JZ202403050001" << "";
+        << false << "" << QDate() << true << "JZ202403050001" << "" << QDate(2024, 3, 5);
     QTest::newRow("same day counts on")
-        << true << "JZ202403050041" << QDate(2024, 3, 5) << false << "JZ202403050042" << "";
+        << true << "JZ202403050041" << QDate(2024, 3, 5) << false << "JZ202403050042" << "" << QDate(2024, 3, 5);
     QTest::newRow("same day inside a transaction")
-        << true << "JZ202403050041" << QDate(2024, 3, 5) << true << "JZ202403050042" << "";
+        << true << "JZ202403050041" << QDate(2024, 3, 5) << true << "JZ202403050042" << "" << QDate(2024, 3, 5);
     QTest::newRow("new day starts again")
-        << true << "JZ202403040007" << QDate(2024, 3, 4) << false << "JZ202403050001" << "";
+        << true << "JZ202403040007" << QDate(2024, 3, 4) << false << "JZ202403050001" << "" << QDate(2024, 3, 5);
     QTest::newRow("new day inside a transaction")
-        << true << "JZ202403040007" << QDate(2024, 3, 4) << true << "JZ202403050001" << "";
+        << true << "JZ202403040007" << QDate(2024, 3, 4) << true << "JZ202403050001" << "" << QDate(2024, 3, 5);
     QTest::newRow("9998 gives the day's last number")
-        << true << "JZ202403059998" << QDate(2024, 3, 5) << false << "JZ202403059999" << "";
-    QTest::newRow("counter dated tomorrow: warned, today's date, counted on")
-        << true << "JZ202403060003" << QDate(2024, 3, 6) << false << "JZ202403050004" << future;
+        << true << "JZ202403059998" << QDate(2024, 3, 5) << false << "JZ202403059999" << "" << QDate(2024, 3, 5);
+    QTest::newRow("counter dated tomorrow: warned, counted on under its date")
+        << true << "JZ202403060003" << QDate(2024, 3, 6) << false << "JZ202403060004" << future << QDate(2024, 3, 6);
     QTest::newRow("counter without a date starts again")
-        << true << "JZ202403050005" << QDate() << false << "JZ202403050001" << "";
+        << true << "JZ202403050005" << QDate() << false << "JZ202403050001" << "" << QDate(2024, 3, 5);
 }
 
 // Whatever the counter held, the draw hands out the next number and the
-// counter holds it with today's date, so the next draw counts on from it.
+// counter holds it with its date, so the next draw counts on from it.
 void TestRoutines::nextBillNumber()
 {
     QFETCH(bool, hasRow);
@@ -304,6 +306,7 @@ void TestRoutines::nextBillNumber()
     QFETCH(bool, inTx);
     QFETCH(QString, expected);
     QFETCH(QString, message);
+    QFETCH(QDate, counterDate);
 
     QSqlDatabase db = m_db->db();
     QSqlQuery q = newQuery(db);
@@ -325,7 +328,7 @@ void TestRoutines::nextBillNumber()
     const QList<CounterRow> rows = counterRows(db);
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows.first().number, expected);
-    QCOMPARE(rows.first().date, QDate(2024, 3, 5));
+    QCOMPARE(rows.first().date, counterDate);
 }
 
 void TestRoutines::emptyCounterThenSameDay()
@@ -466,21 +469,59 @@ void TestRoutines::threeProcessesNeverShareANumber()
     QCOMPARE(rows.first().number, all.last());
 }
 
+// Two stations around midnight, one clock a few seconds behind the other,
+// each drawing and saving in its own transaction as a check-in does: the
+// station still on the old day never moves the counter back, so the other
+// never starts its day at 0001 again.
+void TestRoutines::stationClockBehindNeverRepeatsANumber()
+{
+    const QDateTime ahead(QDate(2024, 3, 6), QTime(0, 0, 5));
+    const QDateTime behind(QDate(2024, 3, 5), QTime(23, 59, 58));
+    QSqlDatabase one = m_db->openSecondConnection(QStringLiteral("station_ahead"));
+    QSqlDatabase two = m_db->openSecondConnection(QStringLiteral("station_behind"));
+    QVERIFY(one.isOpen() && two.isOpen());
+    QStringList numbers;
+    auto drawAt = [&](QSqlDatabase db, const QDateTime& moment) {
+        Clock::set(moment);
+        Transaction tx(db);
+        QSqlQuery q = newQuery(db);
+        const QString number = NextBillNumber(q, "zdbhkf", "JZ");
+        if (SaveBillNumber(q, number, "zdbhkf") && tx.commit()) numbers << number;
+    };
+    drawAt(one, ahead);
+    drawAt(two, behind);
+    drawAt(one, ahead);
+    drawAt(two, behind);
+    one.close();
+    two.close();
+    QSqlDatabase::removeDatabase(QStringLiteral("station_ahead"));
+    QSqlDatabase::removeDatabase(QStringLiteral("station_behind"));
+    QCOMPARE(numbers, QStringList({"JZ202403060001", "JZ202403060002", "JZ202403060003", "JZ202403060004"}));
+    const QList<CounterRow> rows = counterRows(m_db->db());
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.first().number, QString("JZ202403060004"));
+    QCOMPARE(rows.first().date, QDate(2024, 3, 6));
+}
+
 void TestRoutines::saveBillNumber_data()
 {
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QDate>("storedDate");
     QTest::addColumn<QString>("saved");
     QTest::addColumn<QString>("after");
+    QTest::addColumn<QDate>("afterDate");
     QTest::newRow("counter of an earlier day") << "JZ202403040009" << QDate(2024, 3, 4) << "JZ202403050001"
-                                               << "JZ202403050001";
+                                               << "JZ202403050001" << QDate(2024, 3, 5);
     QTest::newRow("later number of today") << "JZ202403050005" << QDate(2024, 3, 5) << "JZ202403050007"
-                                           << "JZ202403050007";
+                                           << "JZ202403050007" << QDate(2024, 3, 5);
     // drawn at a window's opening, saved at its commit: others drew since
     QTest::newRow("older number of today keeps the counter")
-        << "JZ202403050005" << QDate(2024, 3, 5) << "JZ202403050003" << "JZ202403050005";
-    QTest::newRow("counter dated tomorrow") << "JZ202403060003" << QDate(2024, 3, 6) << "JZ202403050004"
-                                            << "JZ202403050004";
+        << "JZ202403050005" << QDate(2024, 3, 5) << "JZ202403050003" << "JZ202403050005" << QDate(2024, 3, 5);
+    // a station whose clock is behind never moves the counter back a day
+    QTest::newRow("number of today under a counter dated tomorrow keeps the counter")
+        << "JZ202403060003" << QDate(2024, 3, 6) << "JZ202403050004" << "JZ202403060003" << QDate(2024, 3, 6);
+    QTest::newRow("number under the counter's later date counts on")
+        << "JZ202403060003" << QDate(2024, 3, 6) << "JZ202403060004" << "JZ202403060004" << QDate(2024, 3, 6);
 }
 
 void TestRoutines::saveBillNumber()
@@ -489,6 +530,7 @@ void TestRoutines::saveBillNumber()
     QFETCH(QDate, storedDate);
     QFETCH(QString, saved);
     QFETCH(QString, after);
+    QFETCH(QDate, afterDate);
     QSqlDatabase db = m_db->db();
     QSqlQuery q = newQuery(db);
     QVERIFY(ExecWithParams(q, "insert into zdbhkf values (:a1, :a2)", {stored, storedDate.toString("yyyy-MM-dd")}));
@@ -496,7 +538,7 @@ void TestRoutines::saveBillNumber()
     const QList<CounterRow> rows = counterRows(db);
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows.first().number, after);
-    QCOMPARE(rows.first().date, QDate(2024, 3, 5));
+    QCOMPARE(rows.first().date, afterDate);
     QVERIFY(m_msgs->texts().isEmpty());
 }
 

@@ -103,7 +103,7 @@ StepResult DatabaseCreator::connectServer(const QString& server, const QString& 
     if (const StepResult named = checkCatalogueName(m_catalogue); !named.ok()) return named;
     QSqlDatabase db = connection(m_serverConnection);
     if (!ConnectDatabase(db, QStringLiteral("postgres"), server, password))
-        return result(StepResult::Refused, QStringLiteral("连接SQLServer失败！"), errorText(db.lastError()));
+        return result(StepResult::Refused, QStringLiteral("连接PostgreSQL失败！"), errorText(db.lastError()));
     m_server = server;
     m_password = password;
     return {};
@@ -117,7 +117,7 @@ bool DatabaseCreator::serverConnected() const
 StepResult DatabaseCreator::createDatabase(const QString& scriptPath, const std::function<void(CreationPhase)>& phase)
 {
     if (const StepResult named = checkCatalogueName(m_catalogue); !named.ok()) return named;
-    if (!serverConnected()) return result(StepResult::Refused, QStringLiteral("连接SQLServer失败！"));
+    if (!serverConnected()) return result(StepResult::Refused, QStringLiteral("连接PostgreSQL失败！"));
     QSqlDatabase server = QSqlDatabase::database(m_serverConnection, false);
     const QString dbName = databaseNameFor(m_catalogue);
     const QString building = unfinishedNameFor(m_catalogue);

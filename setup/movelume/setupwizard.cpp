@@ -162,7 +162,7 @@ SetupWizard::SetupWizard(const QString& catalogue, QWidget* parent)
         v->addLayout(serverRow);
         v->addLayout(passRow);
         v->addStretch();
-        v->addWidget(note(QStringLiteral("注：请输入SqlServer所在的服务器IP地址和SA密码后点击下一步！"), name2));
+        v->addWidget(note(QStringLiteral("注：请输入PostgreSQL所在的服务器IP地址和SA密码后点击下一步！"), name2));
         v->addLayout(buttonRow({c1, b1}));
     }
     QWidget::setTabOrder(eserver, emm);
@@ -259,7 +259,7 @@ bool SetupWizard::record()
 void SetupWizard::b1Click()
 {
     BusyCursor busy;
-    setStatus(QStringLiteral("正在连接SqlServer..."));
+    setStatus(QStringLiteral("正在连接PostgreSQL..."));
     m_server = eserver->text().trimmed();
     m_password = emm->text().trimmed();
     const StepResult r = m_creator->connectServer(m_server, m_password);
@@ -268,7 +268,7 @@ void SetupWizard::b1Click()
         return;
     }
     Notebook1->setCurrentIndex(0);
-    setStatus(QStringLiteral("连接SqlServer成功！"));
+    setStatus(QStringLiteral("连接PostgreSQL成功！"));
 }
 
 void SetupWizard::Button1Click()

@@ -341,7 +341,7 @@ void TestCreation::serverRefused()
     DatabaseCreator creator(cat);
     const StepResult r = creator.connectServer(server, password);
     QCOMPARE(r.kind, StepResult::Refused);
-    QCOMPARE(r.message, QStringLiteral("连接SQLServer失败！"));
+    QCOMPARE(r.message, QStringLiteral("连接PostgreSQL失败！"));
     QVERIFY(!creator.serverConnected());
     QCOMPARE(creator.createDatabase(m_scriptPath).kind, StepResult::Refused);
     QVERIFY(!databaseExists(cat.toLower()));

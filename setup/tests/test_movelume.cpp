@@ -115,7 +115,7 @@ void TestMovelume::connectServer(SetupWizard& w)
     click(w.b1);
     QVERIFY2(m_messages->texts().isEmpty(), qPrintable(m_messages->texts().join(u'|')));
     QCOMPARE(w.Notebook1->currentWidget()->objectName(), QStringLiteral("name0"));
-    QCOMPARE(w.labzt->text(), QStringLiteral("连接SqlServer成功！"));
+    QCOMPARE(w.labzt->text(), QStringLiteral("连接PostgreSQL成功！"));
 }
 
 void TestMovelume::startsOnServerPage()
@@ -138,6 +138,11 @@ void TestMovelume::startsOnServerPage()
     const QStringList captions = {w.b1->text(), w.c1->text(), w.Button1->text(), w.b2->text(), w.Button3->text(),
                                   w.b3->text()};
     QCOMPARE(captions, (QStringList{"下一步", "取消", "创建数据库", "下一步", "测试连接", "完成"}));
+    // the wizard names the database server the suite uses
+    QStringList notes;
+    for (const QLabel* l : w.findChildren<QLabel*>()) notes << l->text();
+    QVERIFY(notes.contains(QStringLiteral("注：请输入PostgreSQL所在的服务器IP地址和SA密码后点击下一步！")));
+    QVERIFY2(!notes.join(u'|').contains(QStringLiteral("SqlServer"), Qt::CaseInsensitive), qPrintable(notes.join(u'|')));
 }
 
 void TestMovelume::enterInServerMovesToPassword()
@@ -218,7 +223,7 @@ void TestMovelume::serverRefused()
     auto w = openWizard(password);
     w->eserver->setText(server);
     click(w->b1);
-    QCOMPARE(m_messages->texts(), QStringList{"连接SQLServer失败！"});
+    QCOMPARE(m_messages->texts(), QStringList{"连接PostgreSQL失败！"});
     QCOMPARE(m_messages->shown().last().caption, QStringLiteral("提示信息"));
     QCOMPARE(w->Notebook1->currentIndex(), 2);
 

@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -23,6 +22,7 @@
 #include "desk/settlement/settlementdraft.h"
 #include "foundation/base/messageservice.h"
 #include "foundation/db/datacontrol.h"
+#include "foundation/ui/amountfield.h"
 
 namespace lume::desk {
 
@@ -64,9 +64,10 @@ RepaymentWindow::RepaymentWindow(Session& session, const QStringList& bills, QWi
     m_opened = true;
     LblZdh->setText(m_opening.number);
     EtQkje->setText(m_opening.owed.toString());
-    LblHybh->setText(m_opening.customer.code);
-    LblXm->setText(m_opening.customer.name);
-    BtnHyk->setEnabled(!m_opening.customer.isMember());
+    m_customer = m_opening.customer;
+    LblHybh->setText(m_customer.code);
+    LblXm->setText(m_customer.name);
+    BtnHyk->setEnabled(!m_customer.isMember());
     EtYhje->setText(QStringLiteral("0.00"));
     EtBkzf->setText(QStringLiteral("0.00"));
     EtXj->clear();
@@ -100,9 +101,7 @@ void RepaymentWindow::build()
     EtQkje = amountBox("EtQkje", this, true);
     EtYhje = amountBox("EtYhje", this, true);
     EtXj = amountBox("EtXj", this, false);
-    // digits and one point, at most two decimals
-    EtXj->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^[0-9]*\\.?[0-9]{0,2}$")), EtXj));
+    limitToAmount(EtXj);
     EtXj->installEventFilter(this);
     EtBkzf = amountBox("EtBkzf", this, true);
     EtBkzf->hide();
@@ -190,17 +189,22 @@ void RepaymentWindow::build()
 
 settlement::PaymentTarget RepaymentWindow::paymentTarget() const
 {
-    return repaymentTarget(m_session, m_opening.workKey, m_opening.customer);
+    return repaymentTarget(m_session, m_opening.workKey, m_customer);
 }
 
-bool RepaymentWindow::hasMember() const { return m_opening.customer.isMember() || !m_payingCard.isEmpty(); }
+bool RepaymentWindow::hasMember() const { return m_customer.isMember(); }
 
-QString RepaymentWindow::memberNumber() const
+QString RepaymentWindow::memberNumber() const { return m_customer.isMember() ? m_customer.code : QString(); }
+
+void RepaymentWindow::attachMember(const settlement::Member& member)
 {
-    return m_opening.customer.isMember() ? m_opening.customer.code : m_payingCard;
+    // the member read becomes the repayment's customer
+    if (m_customer.isMember()) return;
+    m_customer = DebtCustomer{member.number.trimmed(), member.name.trimmed()};
+    LblHybh->setText(m_customer.code);
+    LblXm->setText(m_customer.name);
+    BtnHyk->setEnabled(false);
 }
-
-void RepaymentWindow::attachMember(const settlement::Member& member) { m_payingCard = member.number; }
 
 Money RepaymentWindow::waiverLimit() const { return std::max(Money(), m_totals.owed - m_totals.paid); }
 
@@ -323,6 +327,7 @@ bool RepaymentWindow::confirm()
     if (!cash.isEmpty()) req.cash = Money::parse(cash);
     req.waived = m_totals.waived;
     req.remark = EtBz->text();
+    if (!m_opening.customer.isMember()) req.member = m_customer;
     const RepaymentResult r = repayDebts(m_session, req);
     if (!r.ok) {
         if (r.message == repaymentMsg::Failed) ShowMessageKind(QStringLiteral("err"), r.message);

@@ -34,7 +34,8 @@ public:
     bool repaid() const { return m_repaid; }
 
     // What the payment dialogs read and write back. The repayment's
-    // customer is the ticked bills'; a member card named here only pays.
+    // customer is the ticked bills', or the member read here when they name
+    // none.
     Session& paymentSession() override { return m_session; }
     settlement::PaymentTarget paymentTarget() const override;
     Money amountDue() const override { return m_totals.stillDue; }
@@ -70,7 +71,9 @@ private:
     accounts::RepaymentTotals m_totals;
     bool m_opened = false;
     bool m_repaid = false;
-    QString m_payingCard;   // a member card named by the member-card button
+    // The bills' customer, or the member the member-card button read for
+    // bills without one.
+    accounts::DebtCustomer m_customer;
 
     QLabel* LblZdh = nullptr;
     QLabel* LblHybh = nullptr;

@@ -166,6 +166,8 @@ struct Recorder {
             [this](const DepositRequest& d) { calls << "deposit:" + d.room + ":" + d.stayKey; });
         h.provideWindow<RoomChangeRequest>(
             [this](const RoomChangeRequest& d) { calls << "change:" + d.room + ":" + d.stayKey; });
+        h.provideWindow<MoveStayRequest>(
+            [this](const MoveStayRequest& m) { calls << "move:" + m.from + ":" + m.to; });
         h.provideWindow<HousekeepingRequest>([this](const HousekeepingRequest&) { calls << "housekeeping"; });
         h.provideWindow<CleaningRequest>([this](const CleaningRequest& c) {
             calls << QStringList{"cleaning", QString::number(c.tag), c.lfjh, c.lxm, c.lkhbh, c.lzjbh, c.lzjlx, c.ldh,
@@ -385,6 +387,9 @@ private slots:
         QTest::newRow("deposit, granted") << "Nbkyf" << "kf_skcz" << "2111" << false;
         QTest::newRow("room change, position 3") << "Nthct" << "kf_ctcz" << "2212" << true;
         QTest::newRow("room change, granted") << "Nthct" << "kf_ctcz" << "1121" << false;
+        // dragging an occupied tile onto an available one moves the stay too
+        QTest::newRow("tile dragged, position 3") << "drag" << "kf_ctcz" << "2212" << true;
+        QTest::newRow("tile dragged, granted") << "drag" << "kf_ctcz" << "1121" << false;
         QTest::newRow("cleaning, position 5") << "N7" << "kf_fwzx" << "22221" << true;
         QTest::newRow("cleaning, granted") << "N7" << "kf_fwzx" << "11112" << false;
         QTest::newRow("housekeeping centre, positions 1 to 9") << "N12" << "kf_fwzx" << "111111111" << true;
@@ -404,7 +409,10 @@ private slots:
         m_rec.selected = tileOf("B301", action == u"BtnKt" ? "可供" : "占用");
         m_session->account.rightFlags.insert(column, digits);
 
-        run(action);
+        if (action == u"drag")
+            m_actions->dropTile(tileOf("B301", "占用"), tileOf("B302", "可供"));
+        else
+            run(action);
 
         if (refused) {
             QCOMPARE(m_msg->texts(), QStringList{QStringLiteral("操作权限受限！")});

@@ -132,6 +132,12 @@ void RoomController::select(RoomTile* tile, SelectHow how)
         find->selectAll();
     }
 
+    loadPanels(tile, how);
+}
+
+void RoomController::loadPanels(RoomTile* tile, SelectHow how)
+{
+    m_lastHow = how;
     const QString room = RoomBoard::roomOf(tile);
     try {
         RzGroup3->showRows(loadConsumption(m_db, room, how));
@@ -141,6 +147,14 @@ void RoomController::select(RoomTile* tile, SelectHow how)
         showError(e.message());
         if (e.connectionLost() && m_board) m_board->markNotCurrent();
     }
+}
+
+void RoomController::reloadSelectedRoom()
+{
+    RoomTile* t = m_board ? m_board->SelectedTile() : nullptr;
+    // a board that could not be read leaves the panels as they are
+    if (!t || !m_board->isCurrent()) return;
+    loadPanels(t, m_lastHow);
 }
 
 void RoomController::selectTile(RoomTile* tile)

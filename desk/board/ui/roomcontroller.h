@@ -57,6 +57,10 @@ public:
     void doubleClickTile(RoomTile* tile);
     // A tile dragged onto another (a stay's move, when the actions take it).
     void dropTile(RoomTile* from, RoomTile* onto);
+    // After the board is read again: the selected room's panel and
+    // consumption list read again too, so a command that changed the room
+    // (a check-in, a checkout, a deposit) never leaves them showing before.
+    void reloadSelectedRoom();
     // Fills the tile menu with the registry's tile-menu commands in their
     // order; the first opening does it when it was not done.
     void buildTileMenu();
@@ -72,6 +76,7 @@ private:
     // with kServerUnreachable and the board shows it is not current.
     bool databaseReachable();
     void select(RoomTile* tile, SelectHow how);
+    void loadPanels(RoomTile* tile, SelectHow how);
     Session& m_session;
     QSqlDatabase m_db;
     QPointer<RoomBoard> m_board;
@@ -79,6 +84,7 @@ private:
     RoomActions m_actions;
     QList<QPair<QString, QAction*>> m_items;   // tile-menu command key, its item
     bool m_menuBuilt = false;
+    SelectHow m_lastHow = SelectHow::Click;   // how the panels were last loaded
 };
 
 } // namespace lume::desk

@@ -300,6 +300,76 @@ private slots:
                  QString::fromLatin1(photo.toHex()) + QStringLiteral(":Y"));
     }
 
+    // A typed text the database could not keep is refused before any
+    // statement, with the field's caption, and nothing is written: at adding
+    // a guest, and at the commit for the registration's own fields.
+    void typedTextsThatCannotBeKept_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");   // empty: kept
+        QTest::addColumn<QString>("focus");
+        const QString nul = QStringLiteral("张") + QChar(0) + QStringLiteral("三");
+        QTest::newRow("guest name with a NUL") << "guest name" << nul << "宾客姓名含有不能保存的字符！" << "exm1";
+        QTest::newRow("guest name of 300 characters") << "guest name" << QString(300, QChar(u'a'))
+                                                      << "宾客姓名不能超过50个字符！" << "exm1";
+        QTest::newRow("guest name of 50 characters") << "guest name" << QString(50, QChar(u'张')) << "" << "";
+        // a character outside the basic plane is one character, two halves
+        QTest::newRow("guest name of 50 characters in two halves each")
+            << "guest name" << QString::fromUcs4(U"𠀋").repeated(50) << "" << "";
+        QTest::newRow("guest name with half a character") << "guest name" << QString(QChar(0xD840))
+                                                          << "宾客姓名含有不能保存的字符！" << "exm1";
+        QTest::newRow("guest address of 256 characters") << "guest address" << QString(256, QChar(u'路'))
+                                                         << "联系地址不能超过255个字符！" << "edz1";
+        QTest::newRow("remark of 256 characters") << "remark" << QString(256, QChar(u'备'))
+                                                  << "备注信息不能超过255个字符！" << "ebz";
+        QTest::newRow("remark of 255 characters") << "remark" << QString(255, QChar(u'备')) << "" << "";
+        QTest::newRow("voucher with a control character") << "voucher" << QStringLiteral("A") + QChar(1) + QStringLiteral("1")
+                                                           << "付款单号含有不能保存的字符！" << "efkdh";
+        QTest::newRow("main guest's name of 51 characters") << "main guest name" << QString(51, QChar(u'x'))
+                                                            << "宾客姓名不能超过50个字符！" << "exm1";
+    }
+    void typedTextsThatCannotBeKept()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        QFETCH(QString, focus);
+        TestDatabase t;
+        const CheckInContext ctx = station(t.db());
+        RegistrationFields f = prepare(ctx, {"B313"}, field.startsWith(u"guest") ? 0 : 1);
+        if (field.startsWith(u"guest")) {
+            GuestEntry e;
+            e.name = QStringLiteral("张三");
+            e.idNumber = QStringLiteral("P1");
+            (field == u"guest name" ? e.name : e.address) = text;
+            const QStringList before = snapshot(t.db());
+            const GuestAdded added = addGuest(ctx, f.registrationNo, e);
+            QCOMPARE(added.outcome.message, message);
+            QCOMPARE(added.outcome.focus, focus);
+            if (!message.isEmpty()) {
+                QCOMPARE(snapshot(t.db()), before);
+                return;
+            }
+            f.mainGuest = e;
+            QVERIFY(commitNewCheckIn(ctx, f).outcome.ok);
+            QCOMPARE(one(t.db(), "select cust_xm from cust"), text);
+            QCOMPARE(one(t.db(), "select Ktdjxx_bkxm from kfdjxx"), text);
+            return;
+        }
+        if (field == u"remark") f.remark = text;
+        if (field == u"voucher") f.voucherNo = text;
+        if (field == u"main guest name") f.mainGuest.name = text;
+        const QStringList before = snapshot(t.db());
+        const CommitResult r = commitNewCheckIn(ctx, f);
+        QCOMPARE(r.outcome.message, message);
+        QCOMPARE(r.outcome.focus, focus);
+        if (!message.isEmpty())
+            QCOMPARE(snapshot(t.db()), before);
+        else
+            QCOMPARE(one(t.db(), "select Ktdjxx_bz from kfdjxx"), text);
+    }
+
     // Typed texts reach the database as values, never as SQL.
     void typedTextsAreBound()
     {

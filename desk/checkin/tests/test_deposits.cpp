@@ -87,12 +87,17 @@ private slots:
         QTest::addColumn<QString>("amount");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("focus");
-        QTest::newRow("days no number") << "x" << "现金" << "100" << "续住天数有误！" << "EtXzts";
-        QTest::newRow("no days") << " " << "现金" << "100" << "续住天数有误！" << "EtXzts";
-        QTest::newRow("no method") << "1" << "" << "100" << "请选择收款方式！" << "CbFkfs";
-        QTest::newRow("no amount") << "1" << "现金" << "" << "请输入正确的收款金额！" << "EtSkje";
-        QTest::newRow("amount no number") << "1" << "现金" << "1O0" << "请输入正确的收款金额！" << "EtSkje";
-        QTest::newRow("nothing to take") << "1" << "现金" << "0" << "请输入正确的收款金额！" << "EtSkje";
+        QTest::addColumn<QString>("remark");
+        QTest::newRow("days no number") << "x" << "现金" << "100" << "续住天数有误！" << "EtXzts" << "";
+        QTest::newRow("no days") << " " << "现金" << "100" << "续住天数有误！" << "EtXzts" << "";
+        QTest::newRow("no method") << "1" << "" << "100" << "请选择收款方式！" << "CbFkfs" << "";
+        QTest::newRow("no amount") << "1" << "现金" << "" << "请输入正确的收款金额！" << "EtSkje" << "";
+        QTest::newRow("amount no number") << "1" << "现金" << "1O0" << "请输入正确的收款金额！" << "EtSkje" << "";
+        QTest::newRow("nothing to take") << "1" << "现金" << "0" << "请输入正确的收款金额！" << "EtSkje" << "";
+        QTest::newRow("remark with a NUL") << "1" << "现金" << "100" << "收款说明含有不能保存的字符！" << "EtSksm"
+                                           << QStringLiteral("押金") + QChar(0) + QStringLiteral("说明");
+        QTest::newRow("remark longer than kept") << "1" << "现金" << "100" << "收款说明不能超过100个字符！" << "EtSksm"
+                                                 << QString(101, QChar(u'说'));
     }
     void entryChecks()
     {
@@ -101,6 +106,7 @@ private slots:
         QFETCH(QString, amount);
         QFETCH(QString, message);
         QFETCH(QString, focus);
+        QFETCH(QString, remark);
         TestDatabase t;
         const QSqlDatabase db = t.db();
         const test::StayKeys keys = checkedIn(db);
@@ -108,6 +114,7 @@ private slots:
         DepositEntry e = entry(keys, true, amount);
         e.days = days;
         e.method = method;
+        e.remark = remark;
         const Outcome r = recordDeposit(station(db), e);
         QCOMPARE(r.message, message);
         QCOMPARE(r.focus, focus);

@@ -62,17 +62,18 @@ private slots:
                                                                     << "90折"
                                                                     << "0.8000"
                                                                     << "160.00";
-        QTest::newRow("member without a plan: list price") << member("") << "A" << "系统折扣" << "1" << "200.00";
-        QTest::newRow("member with a plan rate of 0: list price") << member("0.0000") << "A"
-                                                                  << "系统折扣"
-                                                                  << "1"
-                                                                  << "200.00";
-        QTest::newRow("unit by agreed price") << unit(true) << "A" << "90折" << "1" << "150.00";
+        // Terms that say nothing for the room leave its price and rate as they are.
+        QTest::newRow("member without a plan: unchanged") << member("") << "A" << "90折" << "0.9" << "180.00";
+        QTest::newRow("member with a plan rate of 0: unchanged") << member("0.0000") << "A"
+                                                                 << "90折"
+                                                                 << "0.9"
+                                                                 << "180.00";
+        QTest::newRow("unit by agreed price: the rate stays") << unit(true) << "A" << "90折" << "0.9" << "150.00";
         QTest::newRow("unit by rate") << unit(false) << "A" << "90折" << "0.9" << "180.00";
-        QTest::newRow("unit without terms for the type: list price") << unit(true) << "B"
-                                                                     << "系统折扣"
-                                                                     << "1"
-                                                                     << "200.00";
+        QTest::newRow("unit without terms for the type: unchanged") << unit(true) << "B"
+                                                                    << "90折"
+                                                                    << "0.9"
+                                                                    << "180.00";
     }
     void priceByGuestType()
     {
@@ -150,6 +151,9 @@ private slots:
         QCOMPARE(prices(mine.registrationNo), QStringLiteral("B300:150.00:1.0000,S500:288.00:1.0000"));
         applyPrices(ctx, mine.registrationNo, memberTerms(t.db(), "M001", "王会员"));
         QCOMPARE(prices(mine.registrationNo), QStringLiteral("B300:230.40:0.8000,S500:230.40:0.8000"));
+        // The unit's agreed price replaces the price of its type only; rates stay.
+        applyPrices(ctx, mine.registrationNo, unitTerms(t.db(), "U01", "甲公司"));
+        QCOMPARE(prices(mine.registrationNo), QStringLiteral("B300:150.00:0.8000,S500:230.40:0.8000"));
         // Walk-in again: list prices, and no member or unit pays any more.
         const PriceTerms walkIn = walkInTerms();
         applyPrices(ctx, mine.registrationNo, walkIn);

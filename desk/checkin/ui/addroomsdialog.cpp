@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "desk/checkin/ui/dialogparts.h"
+#include "foundation/ui/amountfield.h"
 
 namespace lume::desk::checkin {
 
@@ -153,10 +154,7 @@ AddRoomsDialog::AddRoomsDialog(const CheckInContext& ctx, Mode mode, const QStri
     form->addWidget(d->lfjlx, r++, 0);
 
     // Digits and a point for amounts, digits only for days.
-    auto* amount = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), this);
-    d->ejg->setValidator(amount);
-    d->eyj->setValidator(amount);
-    d->ejcf->setValidator(amount);
+    for (QLineEdit* amount : {d->ejg, d->eyj, d->ejcf}) limitToAmount(amount);
     d->ets->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this));
     d->ejcf->setEnabled(false);
     d->ejcfLabel->setEnabled(false);

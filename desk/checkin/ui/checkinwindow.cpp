@@ -35,6 +35,7 @@
 #include "foundation/base/messageservice.h"
 #include "foundation/db/datacontrol.h"
 #include "foundation/platform/idcarddevices.h"
+#include "foundation/ui/amountfield.h"
 
 namespace lume::desk::checkin {
 
@@ -131,7 +132,7 @@ void CheckInWindow::build()
     place(0, 1, QStringLiteral("宾客类型"), m_type);
     place(0, 2, QStringLiteral("宾客来源"), combo("ely", {}, roomsPage));
     auto* eyj = edit("eyj", roomsPage);
-    eyj->setValidator(digitsOnly);
+    limitToAmount(eyj, AmountSign::PlusOnly, 0);
     place(1, 0, QStringLiteral("预收押金"), eyj);
     place(1, 1, QStringLiteral("收款方式"), combo("efkfs", {}, roomsPage));
     place(1, 2, QStringLiteral("付款单号"), edit("efkdh", roomsPage));
@@ -822,6 +823,8 @@ void CheckInWindow::showOutcome(const Outcome& o)
 
 void CheckInWindow::commit()
 {
+    // One commit at a time, whatever reaches the window while one runs.
+    if (m_committing) return;
     const bool modify = m_request.tag == 2;
     RegistrationFields f = readFields();
     // Other stations learn of the rooms before the commit takes them.
@@ -831,10 +834,12 @@ void CheckInWindow::commit()
     CommitResult result;
     // No input reaches the window while its transaction is open.
     setEnabled(false);
+    m_committing = true;
     const bool ran = runGuarded([&] {
-        result = modify ? commitModify(m_ctx, f, m_modifiedStay, m_request.LblCtbh)
-                        : commitNewCheckIn(m_ctx, f);
+        result = modify ? commitModify(m_ctx, f, m_modifiedStay, m_request.LblCtbh, beforeCommit)
+                        : commitNewCheckIn(m_ctx, f, beforeCommit);
     });
+    m_committing = false;
     setEnabled(true);
     if (!ran) return;
     if (!result.outcome.ok) {
@@ -911,6 +916,9 @@ void CheckInWindow::keyPressEvent(QKeyEvent* e)
 
 bool CheckInWindow::eventFilter(QObject* watched, QEvent* e)
 {
+    // The filter sees input before a disabled control ignores it: while the
+    // window is disabled (its commit running) keys and clicks go nowhere.
+    if (!isEnabled() && (e->type() == QEvent::KeyPress || e->type() == QEvent::MouseButtonPress)) return true;
     if (watched == m_photo && e->type() == QEvent::MouseButtonPress) {
         choosePhoto();
         return true;

@@ -14,6 +14,7 @@
 #include "desk/checkin/registration.h"
 #include "desk/checkin/roompricing.h"
 #include "desk/domain/deskservices.h"
+#include "desk/domain/onetransaction.h"
 
 class QComboBox;
 class QLabel;
@@ -67,6 +68,9 @@ public:
     void commit();
     // The door card of the focused room row.
     void makeDoorCard();
+    // Runs inside the commit's transaction, after its last statement (tests
+    // look at the window there, or throw to see the rollback).
+    BeforeCommit beforeCommit;
     // Reader button 1 to 4 (TransparentButton1..4).
     void readIdentityCard(int button);
 
@@ -115,6 +119,7 @@ private:
     QList<GuestRow> m_guests;
     int m_guestType = 0;
     bool m_closed = false;
+    bool m_committing = false;
     CheckInDevices m_devices;
 
     QTabWidget* m_pages = nullptr;

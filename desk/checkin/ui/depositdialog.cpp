@@ -15,6 +15,7 @@
 #include "desk/checkin/ui/dialogparts.h"
 #include "desk/checkin/ui/stayfacts.h"
 #include "desk/domain/deskservices.h"
+#include "foundation/ui/amountfield.h"
 
 namespace lume::desk::checkin {
 
@@ -67,8 +68,7 @@ DepositDialog::DepositDialog(const CheckInContext& ctx, const QString& room, con
     d->CbFkfs->addItems(methods);
     d->EtSkje = new QLineEdit(d->stay.typeDeposit.toString(), this);
     d->EtSkje->setObjectName(QStringLiteral("EtSkje"));
-    d->EtSkje->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*(\\.[0-9]{0,2})?")), this));
+    limitToAmount(d->EtSkje);
     d->EtSksm = new QLineEdit(this);
     d->EtSksm->setObjectName(QStringLiteral("EtSksm"));
 

@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QSqlQuery>
 #include <QTimeEdit>
 
@@ -20,6 +19,7 @@
 #include "desk/domain/deskservices.h"
 #include "foundation/base/clock.h"
 #include "foundation/db/datacontrol.h"
+#include "foundation/ui/amountfield.h"
 
 namespace lume::desk::checkin {
 
@@ -80,8 +80,7 @@ RoomChangeDialog::RoomChangeDialog(const CheckInContext& ctx, const QString& roo
     d->EtNewFh->setObjectName(QStringLiteral("EtNewFh"));
     d->EtNewFj = new QLineEdit(this);
     d->EtNewFj->setObjectName(QStringLiteral("EtNewFj"));
-    d->EtNewFj->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*(\\.[0-9]{0,2})?")), this));
+    limitToAmount(d->EtNewFj);
     d->CbFjzk = new QComboBox(this);
     d->CbFjzk->setObjectName(QStringLiteral("CbFjzk"));
     d->CbFjzk->addItems(discountNames());

@@ -145,6 +145,28 @@ private slots:
         QCOMPARE(count(t.db(), "select count(*) from Xfxxkf"), 1);
     }
 
+    // The stock cannot be read (a database error inside the check): the line
+    // is refused with the add's message and nothing is written.
+    void stockCheckErrorRefusesTheLine()
+    {
+        TestDatabase t;
+        QVERIFY(t.isValid());
+        QVERIFY(seedRecipes(t.db()));
+        FakeMessages messages;
+        auto s = station(t.db());
+        const OrderContext ctx = openStay(*s);
+        QVERIFY(exec(t.db(), "alter table ckkc rename to ckkc_away"));
+        QVERIFY(!addLine(ctx, itemOf(ctx, kWater), CataloguePage::Catalogue, "2").added);
+        QCOMPARE(messages.texts(), QStringList{addMsg::Failed});
+        QVERIFY(exec(t.db(), "alter table ckkc_away rename to ckkc"));
+        QCOMPARE(count(t.db(), "select count(*) from Xfxxkf"), 0);
+        QCOMPARE(count(t.db(), "select count(*) from XfxxCfkf"), 0);
+        QCOMPARE(stock(t.db(), "W1"), QStringLiteral("100.000"));
+        // the connection goes on working
+        QVERIFY(addLine(ctx, itemOf(ctx, kWater), CataloguePage::Catalogue, "2").added);
+        QCOMPARE(stock(t.db(), "W1"), QStringLiteral("98.000"));
+    }
+
     void missingPlanStopsWithAMessage()
     {
         TestDatabase t;
@@ -305,14 +327,25 @@ private slots:
         QTest::addColumn<QString>("price");
         QTest::addColumn<QString>("quantity");
         QTest::addColumn<QString>("category");
+        QTest::addColumn<QString>("cost");
+        QTest::addColumn<QString>("remark");
         QTest::addColumn<QString>("message");   // empty: charged
-        QTest::newRow("charged") << "果盘" << "8.5" << "3" << "115" << "";
-        QTest::newRow("no name") << " " << "8.5" << "3" << "115" << "请输入项目名称！";
-        QTest::newRow("no price") << "果盘" << "" << "3" << "115" << "请输入项目单价！";
-        QTest::newRow("no category") << "果盘" << "8.5" << "3" << "" << "请选择项目类型！";
-        QTest::newRow("price not a number") << "果盘" << "8.5.1" << "3" << "115" << "请输入合法的项目单价!";
-        QTest::newRow("zero price") << "果盘" << "0" << "3" << "115" << "项目单价必须大于零！";
-        QTest::newRow("negative quantity") << "果盘" << "8.5" << "-1" << "115" << "消费数量必须大于零！";
+        QTest::addColumn<QString>("stored");    // cost and note as stored
+        QTest::newRow("charged") << "果盘" << "8.5" << "3" << "115" << "" << "" << "" << "0.00/ ";
+        QTest::newRow("charged with its remark and cost") << "果盘" << "8.50" << "3" << "115" << "3.25" << " 不要冰 "
+                                                          << "" << "3.25/不要冰";
+        QTest::newRow("no name") << " " << "8.5" << "3" << "115" << "" << "" << "请输入项目名称！" << "";
+        QTest::newRow("no price") << "果盘" << "" << "3" << "115" << "" << "" << "请输入项目单价！" << "";
+        QTest::newRow("no category") << "果盘" << "8.5" << "3" << "" << "" << "" << "请选择项目类型！" << "";
+        QTest::newRow("price not a number") << "果盘" << "8.5.1" << "3" << "115" << "" << ""
+                                            << "请输入合法的项目单价!" << "";
+        QTest::newRow("price with a third decimal") << "果盘" << "8.505" << "3" << "115" << "" << ""
+                                                    << "请输入合法的项目单价!" << "";
+        QTest::newRow("cost with a third decimal") << "果盘" << "8.5" << "3" << "115" << "3.255" << ""
+                                                   << "请输入合法的成本价!" << "";
+        QTest::newRow("zero price") << "果盘" << "0" << "3" << "115" << "" << "" << "项目单价必须大于零！" << "";
+        QTest::newRow("negative quantity") << "果盘" << "8.5" << "-1" << "115" << "" << "" << "消费数量必须大于零！"
+                                           << "";
     }
     void adHocItem()
     {
@@ -320,14 +353,17 @@ private slots:
         QFETCH(QString, price);
         QFETCH(QString, quantity);
         QFETCH(QString, category);
+        QFETCH(QString, cost);
+        QFETCH(QString, remark);
         QFETCH(QString, message);
+        QFETCH(QString, stored);
         TestDatabase t;
         QVERIFY(t.isValid());
         FakeMessages messages;
         auto s = station(t.db());
         const OrderContext ctx = openStay(*s);
         const AdHocResult r = addAdHocItem(
-            ctx, {name, price, quantity, category.isEmpty() ? QString() : "小食品", category, " 盒 ", ""});
+            ctx, {name, price, quantity, category.isEmpty() ? QString() : "小食品", category, " 盒 ", cost, remark});
         if (!message.isEmpty()) {
             QVERIFY(!r.added);
             QCOMPARE(messages.last(), message);
@@ -336,10 +372,10 @@ private slots:
         }
         QVERIFY(r.added);
         QCOMPARE(scalar(t.db(),
-                        "select Xfxx_xmbh||'/'||Xfxx_xfje||'/'||Xfxx_dzdj||'/'||Xfxx_dzbl||'/'||Xfxx_dw||'/'||Xfxx_llcb"
-                        "||'/'||Xfxx_cpck from Xfxxkf where Xfxx_xh=:a1",
+                        "select Xfxx_xmbh||'/'||Xfxx_xfje||'/'||Xfxx_dzdj||'/'||Xfxx_dzbl||'/'||Xfxx_dw||'/'||Xfxx_cpck"
+                        "||'/'||Xfxx_llcb||'/'||Xfxx_kwyq from Xfxxkf where Xfxx_xh=:a1",
                         {r.lineKey}),
-                 QStringLiteral("9999/25.50/8.50/1.0000/盒/0.00/1001"));
+                 QStringLiteral("9999/25.50/8.50/1.0000/盒/1001/") + stored);
         QCOMPARE(loadTotals(t.db(), ctx.stayKey).amount, QStringLiteral("25.50"));
     }
 

@@ -57,7 +57,7 @@ private slots:
         QStringList keys;
         for (const QString& item : added) keys << addAt(ctx, item, kNow);
         QVERIFY(!keys.contains(QString()));
-        if (held >= 0) QVERIFY(setLinesState(t.db(), {keys[held]}, serveState::Held));
+        if (held >= 0) QVERIFY(setLinesState(ctx, {keys[held]}, serveState::Held));
         if (otherOperator) {
             auto other = station(t.db(), QStringLiteral("777"));
             OrderContext theirs = ctx;

@@ -113,7 +113,7 @@ private slots:
         else if (command == "release") done = releaseLine(st.ctx, l);
         else if (command == "hold all") done = holdAllNew(st.ctx);
         else if (command == "release all") done = releaseAllHeld(st.ctx);
-        else if (command.endsWith(" chosen")) done = setLinesState(t.db(), {st.keys[0], st.keys[1]}, command.left(2));
+        else if (command.endsWith(" chosen")) done = setLinesState(st.ctx, {st.keys[0], st.keys[1]}, command.left(2));
         else done = setLineState(st.ctx, l, command);
         QCOMPARE(done, changed);
         QCOMPARE(states(t.db()), rows);
@@ -136,17 +136,56 @@ private slots:
         QCOMPARE(scalar(t.db(), "select count(*) from Xfxxkf where Xfxx_xmbh='H' or Xfxx_xfsl<0"), QStringLiteral("0"));
     }
 
-    // A held line released in the window counts as new: the closing job takes it.
-    void aReleasedLineGoesWithTheNextClosingJob()
+    // Every release queues the released lines' kitchen job at once, whoever
+    // ordered them and whenever: the release command, a kitchen state given
+    // to a held line, the whole-order dialog. The closing job does not send
+    // them again; holding queues nothing.
+    void aReleaseAlwaysQueuesItsJob_data()
     {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("queued");   // job items right after the command
+        QTest::addColumn<QString>("closed");   // job items after the window closes
+        QTest::newRow("release a line held at an earlier opening") << "release H" << "H" << "N2,H";
+        QTest::newRow("kitchen state on a held line, time kept") << "即起 H" << "H" << "H,N2";
+        QTest::newRow("whole-order state over held and ordered lines") << "起菜 O,H" << "H" << "H,N2";
+        QTest::newRow("release another operator's held line") << "release X" << "X" << "N2,X";
+        QTest::newRow("release this opening's held line") << "release N1" << "N1" << "N2,N1";
+        QTest::newRow("release all") << "release all" << "H,N1,X" << "N2,H,N1,X";
+        QTest::newRow("holding queues nothing") << "hold N2" << "<none>" << "<none>";
+    }
+    void aReleaseAlwaysQueuesItsJob()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, queued);
+        QFETCH(QString, closed);
         TestDatabase t;
         QVERIFY(t.isValid());
+        FakeMessages messages;
         auto s = station(t.db());
         const Stay st = prepare(*s);
-        QVERIFY(releaseLines(t.db(), {st.keys[1], st.keys[0]}));   // O is not held: it stays ordered
-        QVERIFY(setLinesState(t.db(), {st.keys[3]}, serveState::Held));
+        const QStringList names{"O", "H", "N1", "N2", "X", "Z"};
+        // N1 and X are held too, before this command
+        QVERIFY(setLinesState(st.ctx, {st.keys[2], st.keys[4]}, serveState::Held));
+        QCOMPARE(jobItems(t.db()), QStringLiteral("<none>"));
+        const QString verb = command.section(u' ', 0, 0);
+        QStringList keys;
+        for (const QString& n : command.section(u' ', 1).split(u',', Qt::SkipEmptyParts))
+            if (names.contains(n)) keys << st.keys[names.indexOf(n)];
+        if (command == "release all") QVERIFY(releaseAllHeld(st.ctx));
+        else if (verb == "release") QVERIFY(releaseLines(st.ctx, keys));
+        else if (verb == "hold") QVERIFY(setLinesState(st.ctx, keys, serveState::Held));
+        else QVERIFY(setLinesState(st.ctx, keys, verb));
+        QCOMPARE(jobItems(t.db()), queued);
+        if (queued != "<none>")
+            QCOMPARE(scalar(t.db(), "select string_agg(distinct DyjkDJLX||'|'||DyjkZTH, ',') from DyjkNewkf"),
+                     QStringLiteral("zc|B301"));
         QVERIFY(closeOrder(st.ctx, true));
-        QCOMPARE(jobItems(t.db()), QStringLiteral("N1,H"));
+        QCOMPARE(jobItems(t.db()), closed);
+        // never twice
+        QCOMPARE(scalar(t.db(), "select count(*) from (select DyjkmxXFXH from DyjkmxNewkf group by DyjkmxXFXH "
+                                "having count(*)>1) d"),
+                 QStringLiteral("0"));
+        QVERIFY(messages.texts().isEmpty());
     }
 };
 

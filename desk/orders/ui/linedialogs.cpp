@@ -161,8 +161,8 @@ void HoldDialog::okClicked()
         showInfo(m_mode == Mode::Hold ? stateMsg::MarkToHold : stateMsg::MarkToRelease);
         return;
     }
-    const bool ok = m_mode == Mode::Hold ? setLinesState(m_ctx.db(), keys, serveState::Held)
-                                         : releaseLines(m_ctx.db(), keys);
+    const bool ok = m_mode == Mode::Hold ? setLinesState(m_ctx, keys, serveState::Held)
+                                         : releaseLines(m_ctx, keys);
     if (!ok) {
         showInfo(stateMsg::Failed);
         return;
@@ -207,7 +207,7 @@ void KitchenStateDialog::okClicked()
         showInfo(stateMsg::MarkToSet);
         return;
     }
-    if (!setLinesState(m_ctx.db(), keys, m_state->currentText())) {
+    if (!setLinesState(m_ctx, keys, m_state->currentText())) {
         showInfo(stateMsg::Failed);
         return;
     }

@@ -21,6 +21,7 @@
 #include "foundation/base/inifile.h"
 #include "foundation/base/messageservice.h"
 #include "foundation/db/datacontrol.h"
+#include "foundation/ui/amountfield.h"
 
 namespace lume::desk::orders {
 
@@ -441,7 +442,7 @@ AdHocDialog::AdHocDialog(const OrderContext& ctx, QWidget* parent) : OrderDialog
     m_name = field(this, "Etmc");
     form->addRow(QStringLiteral("项目名称："), m_name);
     m_price = field(this, "EtDj", QStringLiteral("0.00"));
-    numbersOnly(m_price, true);
+    limitToAmount(m_price, AmountSign::MinusAllowed);
     form->addRow(QStringLiteral("项目单价："), m_price);
     m_quantity = field(this, "EtSl", QStringLiteral("1"));
     numbersOnly(m_quantity, true);
@@ -467,9 +468,10 @@ AdHocDialog::AdHocDialog(const OrderContext& ctx, QWidget* parent) : OrderDialog
     m_unit->setEditText(QStringLiteral("份"));
     form->addRow(QStringLiteral("计量单位："), m_unit);
     m_cost = field(this, "EtCost", QStringLiteral("0.00"));
-    numbersOnly(m_cost, true);
+    limitToAmount(m_cost, AmountSign::MinusAllowed);
     form->addRow(QStringLiteral("理论成本："), m_cost);
     m_note = field(this, "EtZf");
+    m_note->setMaxLength(255);   // Xfxx_kwyq
     form->addRow(QStringLiteral("备注说明："), m_note);
 
     m_typePanel = new QWidget(this);
@@ -530,7 +532,7 @@ void AdHocDialog::okClicked()
 {
     const AdHocResult r = addAdHocItem(m_ctx, AdHocFields{m_name->text(), m_price->text(), m_quantity->text(),
                                                           m_type->text(), m_typeCode->text(), m_unit->currentText(),
-                                                          m_cost->text()});
+                                                          m_cost->text(), m_note->text()});
     if (!r.added) {
         if (auto* w = findChild<QWidget*>(r.focus)) {
             w->setFocus();

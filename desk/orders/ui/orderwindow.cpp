@@ -104,15 +104,20 @@ void OrderWindow::buildControls()
     QAction* menuPage = menu->addAction(QStringLiteral("本店可供项目"));
     QAction* specialsPage = menu->addAction(QStringLiteral("今日特价项目"));
     pageMenu->setMenu(menu);
+    // the search on a row of its own, so it keeps room for what is typed
+    m_find->setMinimumWidth(160);
     top->addWidget(findLabel);
-    top->addWidget(m_find);
+    top->addWidget(m_find, 1);
     top->addWidget(new QLabel(QStringLiteral("数量："), left));
     top->addWidget(m_quantity);
     top->addWidget(add);
-    top->addWidget(m_treeButton);
-    top->addWidget(hideTree);
-    top->addWidget(pageMenu);
     lv->addLayout(top);
+    auto* choose = new QHBoxLayout;
+    choose->addWidget(m_treeButton);
+    choose->addWidget(hideTree);
+    choose->addWidget(pageMenu);
+    choose->addStretch();
+    lv->addLayout(choose);
     m_pageTitle = new QLabel(QStringLiteral("本店菜单"), left);
     m_pageTitle->setObjectName(QStringLiteral("LblCdtitle"));
     lv->addWidget(m_pageTitle);
@@ -161,6 +166,10 @@ void OrderWindow::buildControls()
                         QStringLiteral("退量"), QStringLiteral("单价"), QStringLiteral("金额"), QStringLiteral("赠送"),
                         QStringLiteral("套项"), QStringLiteral("项目小类")});
     m_linesGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    // every column in view, the amount included: the name takes what is left
+    m_linesGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_linesGrid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    m_linesGrid->horizontalHeader()->setMinimumSectionSize(28);
     rv->addWidget(m_linesGrid, 1);
     auto* totals = new QHBoxLayout;
     totals->addWidget(new QLabel(QStringLiteral("点单数量："), right));

@@ -38,14 +38,30 @@ void compareGolden(const QByteArray& bytes, const QString& name)
 }
 
 // Prints job `id`'s kitchen tickets with the settings the INI files hold now.
-TicketRun printKitchenJob(const QSqlDatabase& db, const QString& id, TicketJobSource source = TicketJobSource::Pending)
+TicketRun printKitchenJob(const QSqlDatabase& db, const QString& id, TicketJobSource source = TicketJobSource::Pending,
+                          RawPrinter* through = nullptr)
 {
     TicketKindSetup setup;
     loadTicketSettings(TicketKind::Kitchen, db, setup);
     RawPrinter printer;
     const ReceiptPrinterCodes codes;
-    return TicketJobPrinter(db, printer, codes).print(TicketKind::Kitchen, setup, id, source);
+    return TicketJobPrinter(db, through ? *through : printer, codes).print(TicketKind::Kitchen, setup, id, source);
 }
+
+// A printer that refuses the documents numbered in `refused` (from 1).
+class RefusingPrinter : public RawPrinter {
+public:
+    explicit RefusingPrinter(QList<int> refused) : m_refused(std::move(refused)) {}
+    RawPrintResult print(const QString& printer, const QByteArray& bytes, const QString& documentName) override
+    {
+        if (m_refused.contains(++m_calls)) return RawPrintResult{false, QStringLiteral("paper out"), printer};
+        return RawPrinter::print(printer, bytes, documentName);
+    }
+
+private:
+    QList<int> m_refused;
+    int m_calls = 0;
+};
 
 } // namespace
 
@@ -224,6 +240,38 @@ private slots:
         QVERIFY(gbk::decode(home.printed(0)).contains(QStringLiteral("清蒸鲈鱼")));
         QCOMPARE(scalar(db, "select md5(string_agg(o::text, ',')) from DyjkmxOldkf o"), before);
         QCOMPARE(scalar(db, "select count(*) from DyjkOldkf"), "1");
+    }
+
+    // A copy the printer refuses is reported and the next copies still
+    // print; the job is done when a copy went out, and stays queued when
+    // every copy was refused.
+    void refusedCopyGoesOnWithTheNext_data()
+    {
+        QTest::addColumn<QList<int>>("refused");
+        QTest::addColumn<int>("printed");
+        QTest::addColumn<bool>("done");
+        QTest::newRow("the first of three") << QList<int>{1} << 2 << true;
+        QTest::newRow("the middle one") << QList<int>{2} << 2 << true;
+        QTest::newRow("all three") << QList<int>{1, 2, 3} << 0 << false;
+    }
+    void refusedCopyGoesOnWithTheNext()
+    {
+        QFETCH(QList<int>, refused);
+        QFETCH(int, printed);
+        QFETCH(bool, done);
+        TestDatabase t;
+        const QSqlDatabase db = t.db();
+        PrintingHome home;
+        test::FakeMessages messages;
+        const KitchenOrder order = kitchenOrder(db);
+        home.writeIni("kfHcdySet.ini", "HcdySet", {{"HcdyQy", "1"}, {"HcDyjmc", "后厨"}, {"HcDyZdSl", "3"}});
+        queueJob(db, "J1", "zc", "B301", order.lines);
+        RefusingPrinter printer(refused);
+        const TicketRun run = printKitchenJob(db, "J1", TicketJobSource::Pending, &printer);
+        QCOMPARE(run.ok, done);
+        QCOMPARE(run.documents, printed);
+        QCOMPARE(home.jobFiles().size(), printed);
+        QCOMPARE(messages.texts(), QStringList(refused.size(), QStringLiteral("启动打印机失败！")));
     }
 
     // Without a printer name nothing prints and the run fails, so the job

@@ -42,7 +42,12 @@ void printBill(const Session& session, const BillToPrint& bill)
     switch (s.mode()) {
     case BillPrintMode::Receipt: printBillReceipt(session, bill); break;
     case BillPrintMode::Report: printBillReport(session, s, bill); break;
-    case BillPrintMode::None: break;
+    case BillPrintMode::None:
+        // Switched off where a printer is set prints nothing; with no printer
+        // set at all the operator who asked for a bill hears why nothing
+        // comes, as the check-in receipt says it.
+        if (s.Dyjmc.trimmed().isEmpty()) showInfo(printMsg::NoPrinter);
+        break;
     }
 }
 

@@ -39,7 +39,8 @@ Seeded seed(const QSqlDatabase& db)
 QString line(const QSqlDatabase& db, const QString& key)
 {
     return scalar(db,
-                  "select Xfxx_xmdj||','||Xfxx_dzdj||','||Xfxx_xfsl||','||Xfxx_xfje||','||Xfxx_yfje||','||Xfxx_jjfs "
+                  "select Xfxx_xmdj||','||Xfxx_dzbl||','||Xfxx_dzdj||','||Xfxx_xfsl||','||Xfxx_xfje||','||Xfxx_yfje||','||"
+                  "Xfxx_jjfs "
                   "from xfxxkf where Xfxx_xh=:a1",
                   {key});
 }
@@ -80,18 +81,28 @@ private slots:
         QVERIFY(t.isValid());
         const Seeded s = seed(t.db());
         const QString roomLine = s.hourly.openingLines.value(0);
-        QCOMPARE(line(t.db(), roomLine), QStringLiteral("288.00,60.00,1.000,60.00,228.00,1"));
+        // a member's hourly charge: 75 at rate 0.8 for two hours
+        QVERIFY(exec(t.db(), "update xfxxkf set Xfxx_xmdj=75,Xfxx_dzbl=0.8,Xfxx_dzdj=60,Xfxx_xfsl=2,Xfxx_xfje=120,"
+                             "Xfxx_yfje=30 where Xfxx_xh=:a1",
+                     {roomLine}));
+        QCOMPARE(line(t.db(), roomLine), QStringLiteral("75.00,0.8000,60.00,2.000,120.00,30.00,1"));
         const QString item = line(t.db(), s.item);
-        QCOMPARE(item, QStringLiteral("10.00,10.00,2.000,20.00,0.00,0"));
+        QCOMPARE(item, QStringLiteral("10.00,1.0000,10.00,2.000,20.00,0.00,0"));
 
         QVERIFY(convertToWholeDay(t.db(), s.hourly.stay(), Money::fromFen(20000)).ok());
-        QCOMPARE(line(t.db(), roomLine), QStringLiteral("200.00,200.00,1.000,200.00,88.00,2"));
+        // One sale at the whole-day price: amount = price × quantity, amount +
+        // discount = list price × quantity.
+        QCOMPARE(line(t.db(), roomLine), QStringLiteral("200.00,1.0000,200.00,2.000,400.00,0.00,2"));
+        QCOMPARE(scalar(t.db(), "select Xfxx_xfje=Xfxx_dzdj*Xfxx_xfsl and Xfxx_xfje+Xfxx_yfje=Xfxx_xmdj*Xfxx_xfsl "
+                                "and Xfxx_dzdj=Xfxx_xmdj*Xfxx_dzbl from xfxxkf where Xfxx_xh=:a1",
+                         {roomLine}),
+                 QStringLiteral("true"));
         QCOMPARE(line(t.db(), s.item), item);
         QCOMPARE(stay(t.db(), s.hourly.stay()), QStringLiteral("2,全天房"));
         // Converted once: no longer listed, and a second conversion is refused.
         QVERIFY(hourlyStays(t.db()).isEmpty());
         QCOMPARE(convertToWholeDay(t.db(), s.hourly.stay(), Money::fromFen(30000)).result, WriteOutcome::Refused);
-        QCOMPARE(line(t.db(), roomLine), QStringLiteral("200.00,200.00,1.000,200.00,88.00,2"));
+        QCOMPARE(line(t.db(), roomLine), QStringLiteral("200.00,1.0000,200.00,2.000,400.00,0.00,2"));
     }
 
     void priceTyped_data()

@@ -81,6 +81,38 @@ private slots:
         QCOMPARE(one(t.db(), "select count(*) from zdfkmxkftemp"), QStringLiteral("0"));
     }
 
+    // The whole balance pays (down to 0.00); one fen more is refused and
+    // writes nothing, the payment row kept for another try.
+    void storedValueUpToTheWholeBalance_data()
+    {
+        QTest::addColumn<QString>("paid");
+        QTest::addColumn<bool>("settled");
+        QTest::addColumn<QString>("balance");
+        QTest::newRow("exactly the balance") << "150.00" << true << "0.00";
+        QTest::newRow("one fen more") << "150.01" << false << "150.00";
+    }
+    void storedValueUpToTheWholeBalance()
+    {
+        QFETCH(QString, paid);
+        QFETCH(bool, settled);
+        QFETCH(QString, balance);
+        TestDatabase t;
+        QVERIFY(seedMembersAndVoucher(t.db(), "150"));
+        QVERIFY(stayWithTwoOrders(t.db(), "B305", Money()).ok);
+        auto session = lume::test::deskSession(t.db());
+        LoadResult load = loadSettlement(*session, "B305");
+        QVERIFY2(load.ok, qPrintable(load.message));
+        addPaymentLine(t.db(), targetOf(load.draft, *session), storedValue(qPrintable(paid)));
+        CheckoutRequest cash;
+        cash.cash = Money::fromFen(31000) - Money::parse(paid);
+        const CheckoutResult r = settle(*session, load.draft, cash);
+        QCOMPARE(r.ok, settled);
+        if (!settled) QCOMPARE(r.message, checkoutMsg::BalanceTooLow);
+        QCOMPARE(one(t.db(), "select hy_kye from hy where hy_bh='S1'"), balance);
+        QCOMPARE(one(t.db(), "select count(*) from zdjlkf"), settled ? QStringLiteral("1") : QStringLiteral("0"));
+        QCOMPARE(one(t.db(), "select count(*) from zdfkmxkftemp"), settled ? QStringLiteral("0") : QStringLiteral("1"));
+    }
+
     // Two stations pay from one balance of 100.00 at once, 60.00 each: the
     // first holds its transaction until the second waits on the member's
     // row; the second is refused and writes nothing.

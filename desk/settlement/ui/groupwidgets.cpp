@@ -2,13 +2,13 @@
 // settlement's dialogs share.
 #include "desk/settlement/ui/groupwidgets.h"
 #include "foundation/base/clock.h"
+#include "foundation/ui/amountfield.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QTableWidget>
 
 namespace lume::desk::settlement {
@@ -74,8 +74,7 @@ QLineEdit* amountBox(const char* objectName, QWidget* parent)
 {
     auto* e = new QLineEdit(parent);
     e->setObjectName(QLatin1String(objectName));
-    e->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^[0-9]*\\.?[0-9]{0,2}$")), e));
+    limitToAmount(e);
     return e;
 }
 

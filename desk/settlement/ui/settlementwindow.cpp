@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -28,6 +29,7 @@
 #include "desk/settlement/ui/paymentamountdialog.h"
 #include "foundation/base/messageservice.h"
 #include "foundation/db/datacontrol.h"
+#include "foundation/ui/amountfield.h"
 
 namespace lume::desk {
 
@@ -103,7 +105,13 @@ void SettlementWindow::build()
 
     lblCt = new QLabel(this);
     lblCt->setObjectName(QStringLiteral("lblCt"));
-    root->addWidget(lblCt);
+    // the list's title carries its total
+    lblHj = valueLabel("lblHj", this);
+    auto* title = new QHBoxLayout;
+    title->addWidget(lblCt);
+    title->addWidget(lblHj);
+    title->addStretch();
+    root->addLayout(title);
     lines = new QTableWidget(0, 9, this);
     lines->setObjectName(QStringLiteral("cxGridDBTableView4"));
     lines->setHorizontalHeaderLabels({QStringLiteral("状态"), QStringLiteral("桌台名称"), QStringLiteral("消费项目"),
@@ -111,7 +119,10 @@ void SettlementWindow::build()
                                       QStringLiteral("数量"), QStringLiteral("金额"), QStringLiteral("项目类型")});
     lines->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lines->setSelectionBehavior(QAbstractItemView::SelectRows);
-    root->addWidget(lines);
+    // the lines take the window's height; a few rows always show
+    lines->setMinimumHeight(lines->horizontalHeader()->sizeHint().height()
+                            + 6 * lines->verticalHeader()->defaultSectionSize() + 2 * lines->frameWidth());
+    root->addWidget(lines, 1);
     lineCount = new QLabel(QStringLiteral("记录数:0"), this);
     lineCount->setObjectName(QStringLiteral("lineCount"));
     root->addWidget(lineCount);
@@ -124,7 +135,6 @@ void SettlementWindow::build()
         sums->addWidget(value, row, col * 2 + 1);
     };
     LblXfje = valueLabel("LblXfje", this);
-    lblHj = valueLabel("lblHj", this);
     LblYhje = valueLabel("LblYhje", this);
     LblMdje = valueLabel("LblMdje", this);
     LblMlje = valueLabel("LblMlje", this);
@@ -151,29 +161,39 @@ void SettlementWindow::build()
     pair(QStringLiteral("还 应 收"), LblHys, 1);
     ++row;
     pair(QStringLiteral("找    零"), LblZl, 0);
-    sums->addWidget(lblHj, row, 2);
-    lblHj->hide();
 
-    // Printing and the cash drawer come with their own windows; until then
-    // their buttons stay disabled.
+    // The paying methods in one row, each with what it took right under it;
+    // the other commands below. The cash drawer's button has no action.
     auto* methods = new QWidget(this);
     auto* ml = new QGridLayout(methods);
-    const QList<QPair<const char*, QString>> captions = {
-        {"BtnHyz", QStringLiteral("会员卡[F3]")},  {"BtnCzk", QStringLiteral("储 值 卡 C")},
-        {"BtnHygz", QStringLiteral("会员挂账[F8]")}, {"BtnMdje", QStringLiteral("免单[F7]")},
-        {"BtnDjq", QStringLiteral("代 金 券 D")},   {"BtnYhk", QStringLiteral("银 行 卡 Y")},
-        {"Btn0", QString()},                         {"Btn1", QString()},
-        {"Btn2", QString()},                         {"BtnFaz", QStringLiteral("方案折[F5]")},
-        {"BtnRydz", QStringLiteral("任意折[F6]")},  {"BtnPrintQd", QStringLiteral("打印清单[/]")},
+    struct Paying {
+        const char* button;
+        QString caption;
+        const char* amount;
+    };
+    const QList<Paying> paying = {
+        {"BtnCzk", QStringLiteral("储 值 卡 C"), "LblCzk"}, {"BtnDjq", QStringLiteral("代 金 券 D"), "LblDjq"},
+        {"BtnYhk", QStringLiteral("银 行 卡 Y"), "LblYhk"}, {"Btn0", QString(), "Lbl0"},
+        {"Btn1", QString(), "Lbl1"},                        {"Btn2", QString(), "Lbl2"},
+    };
+    ml->addWidget(new QLabel(QStringLiteral("付款方式："), methods), 0, 0);
+    ml->addWidget(new QLabel(QStringLiteral("已付金额："), methods), 1, 0);
+    for (int i = 0; i < paying.size(); ++i) {
+        ml->addWidget(button(paying[i].button, paying[i].caption, methods, true), 0, i + 1);
+        QLabel* amount = valueLabel(paying[i].amount, methods);
+        amount->setAlignment(Qt::AlignCenter);
+        ml->addWidget(amount, 1, i + 1);
+    }
+    const QList<QPair<const char*, QString>> commands = {
+        {"BtnHyz", QStringLiteral("会员卡[F3]")}, {"BtnHygz", QStringLiteral("会员挂账[F8]")},
+        {"BtnMdje", QStringLiteral("免单[F7]")},  {"BtnFaz", QStringLiteral("方案折[F5]")},
+        {"BtnRydz", QStringLiteral("任意折[F6]")}, {"BtnPrintQd", QStringLiteral("打印清单[/]")},
         {"BtnQx", QStringLiteral("开钱箱[F12]")},
     };
-    for (int i = 0; i < captions.size(); ++i) {
-        const QString name = QLatin1String(captions[i].first);
-        const bool live = name != u"BtnPrintQd" && name != u"BtnQx";
-        ml->addWidget(button(captions[i].first, captions[i].second, methods, live), i / 4, i % 4);
+    for (int i = 0; i < commands.size(); ++i) {
+        const bool live = QLatin1String(commands[i].first) != QLatin1String("BtnQx");
+        ml->addWidget(button(commands[i].first, commands[i].second, methods, live), 2, i);
     }
-    for (const char* n : {"LblCzk", "LblDjq", "LblYhk", "Lbl0", "Lbl1", "Lbl2"})
-        ml->addWidget(valueLabel(n, methods), 4, ml->count() % 4);
     payments = new QTableWidget(0, 5, this);
     payments->setObjectName(QStringLiteral("cxGridDBTableView1"));
     payments->setHorizontalHeaderLabels({QStringLiteral("付款方式"), QStringLiteral("付款金额"),
@@ -184,6 +204,9 @@ void SettlementWindow::build()
     Notebook1->setObjectName(QStringLiteral("Notebook1"));
     Notebook1->addWidget(methods);
     Notebook1->addWidget(payments);
+    // as high as the buttons need: the lines above take the rest
+    Notebook1->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    Notebook1->setMaximumHeight(methods->sizeHint().height());
     root->addWidget(Notebook1);
     CheckBoxFkmx = new QCheckBox(QStringLiteral("查看宾客付款明细"), this);
     CheckBoxFkmx->setObjectName(QStringLiteral("CheckBoxFkmx"));
@@ -210,6 +233,7 @@ void SettlementWindow::build()
     agent->addWidget(new QLabel(QStringLiteral("佣金金额："), panddf));
     eddtc = new QLineEdit(QStringLiteral("0.00"), panddf);
     eddtc->setObjectName(QStringLiteral("eddtc"));
+    limitToAmount(eddtc);
     agent->addWidget(eddtc);
     eddrdh = new QLineEdit(panddf);
     eddrdh->setObjectName(QStringLiteral("eddrdh"));
@@ -225,7 +249,8 @@ void SettlementWindow::build()
         check_yj->setEnabled(!t.trimmed().isEmpty());
         if (t.trimmed().isEmpty()) check_yj->setChecked(false);
     });
-    BtnPd = button("BtnPd", QStringLiteral("抛单[F8"), this, true);
+    // F8 is the member on-account key: the transfer's caption claims no key
+    BtnPd = button("BtnPd", QStringLiteral("抛单"), this, true);
     btnjz = button("btnjz", QStringLiteral("结账 [+]"), this, true);
     BtnClose = button("BtnClose", QStringLiteral("取消[ESC]"), this, true);
     foot->addWidget(BtnPd);
@@ -268,7 +293,11 @@ void SettlementWindow::build()
 
 void SettlementWindow::showDraft()
 {
-    LblZdh->setText(m_draft.billNumber);
+    try {
+        LblZdh->setText(upcomingBillNumber(m_session.db, m_draft));
+    } catch (const DbError&) {
+        LblZdh->clear();   // the settlement draws its own or refuses
+    }
     EtCth->setText(m_draft.room);
     EtZdbz->setText(m_draft.remark);
     LblDzbl->setText(m_draft.planRatio);
@@ -286,13 +315,26 @@ void SettlementWindow::showDraft()
         if (!b) continue;
         b->setText(m_draft.extraMethods.value(i));
         b->setVisible(i < m_draft.extraMethods.size());
+        findChild<QLabel*>(QStringLiteral("Lbl%1").arg(i))->setVisible(i < m_draft.extraMethods.size());
     }
     showLinesAndPayments();
     recalculate();
-    // what is still due is proposed as the cash, all selected
-    EtBkzf->setText(LblHys->text());
-    EtBkzf->selectAll();
+    proposeCash();
     EtBkzf->setFocus();
+}
+
+void SettlementWindow::proposeCash()
+{
+    // what is still due is proposed as the cash, all selected
+    EtBkzf->clear();
+    m_proposedCash = LblHys->text();
+    EtBkzf->setText(m_proposedCash);
+    EtBkzf->selectAll();
+}
+
+bool SettlementWindow::cashIsProposal() const
+{
+    return !m_proposedCash.isEmpty() && EtBkzf->text() == m_proposedCash;
 }
 
 void SettlementWindow::showLinesAndPayments()
@@ -426,16 +468,20 @@ void SettlementWindow::attachMember(const Member& member)
     LblKje->setText(member.balance.toString());
     LblLx->setText(member.level);
     findChild<QPushButton*>(QStringLiteral("BtnHyz"))->setEnabled(false);
-    // the level's plan prices the lines of every stay being settled
+    // a member of a known level: the level's plan prices the lines of every
+    // stay being settled, then the member prices of the room type's menu
     try {
-        const QString plan = levelPlan(m_session.db, member.levelCode);
-        if (!plan.isEmpty())
-            for (const QString& stay : m_draft.stays) applyPlan(m_session, m_draft, plan, QString(), stay);
+        if (const std::optional<QString> plan = levelPlan(m_session.db, member.levelCode)) {
+            if (!plan->isEmpty())
+                for (const QString& stay : m_draft.stays) applyPlan(m_session, m_draft, *plan, QString(), stay);
+            applyMemberPrices(m_session, m_draft);
+        }
     } catch (const DbError& e) {
         showError(e.message());
     }
     showLinesAndPayments();
     recalculate();
+    if (cashIsProposal()) proposeCash();
 }
 
 void SettlementWindow::paymentAdded(const PaymentLine& line)
@@ -452,6 +498,7 @@ void SettlementWindow::paymentAdded(const PaymentLine& line)
     if (!label.isEmpty()) addToMethodTotal(findChild<QLabel*>(label), line.amount);
     showLinesAndPayments();
     recalculate();
+    if (cashIsProposal()) proposeCash();
 }
 
 void SettlementWindow::setWaived(Money amount)
@@ -470,9 +517,22 @@ void SettlementWindow::setOnAccount(Money amount)
 
 bool SettlementWindow::somethingDue()
 {
+    // The cash only proposed is not paid: the other method may take what is
+    // due, and the cash is proposed again for what it leaves.
+    if (cashIsProposal()) {
+        EtBkzf->clear();
+        m_cashSetAside = true;
+    }
     if (stillDue() > Money()) return true;
+    if (m_cashSetAside) proposeCashAgain();
     showInfo(paymentMsg::AlreadyPaid);
     return false;
+}
+
+void SettlementWindow::proposeCashAgain()
+{
+    if (m_cashSetAside && EtBkzf->text().isEmpty()) proposeCash();
+    m_cashSetAside = false;
 }
 
 void SettlementWindow::openMemberDialog(MemberCardDialog::Mode mode)
@@ -480,16 +540,19 @@ void SettlementWindow::openMemberDialog(MemberCardDialog::Mode mode)
     MemberCardDialog dialog(*this, mode, this, m_readers);
     if (mode == MemberCardDialog::Mode::StoredValueOnly && hasMember()) dialog.setCard(m_memberCard);
     dialog.exec();
+    proposeCashAgain();
 }
 
 void SettlementWindow::openPaymentDialog(const QString& method)
 {
     PaymentAmountDialog dialog(*this, method, this);
     dialog.exec();
+    proposeCashAgain();
 }
 
 void SettlementWindow::openOnAccount()
 {
+    const auto cashAgain = qScopeGuard([this] { proposeCashAgain(); });
     if (!somethingDue() || !checkRight(m_session.account, GuardedAction::OnAccount)) return;
     if (!hasMember()) {
         openMemberDialog(MemberCardDialog::Mode::FindOnly);
@@ -567,7 +630,17 @@ void SettlementWindow::printSettled(const CheckoutRequest& request, const Checko
 
 void SettlementWindow::openBillTransfer()
 {
-    BillTransferDialog dialog(m_session.db, LblZdh->text(), m_draft.room, LblHys->text(), this);
+    // what the transfer carries over, whatever the cash field holds, and the
+    // bill it goes under
+    Money amount;
+    try {
+        LblZdh->setText(upcomingBillNumber(m_session.db, m_draft));
+        amount = transferAmount(m_session, m_draft, request());
+    } catch (const DbError& e) {
+        showError(e.message());
+        return;
+    }
+    BillTransferDialog dialog(m_session.db, LblZdh->text(), m_draft.room, amount.toString(), this);
     connect(&dialog, &BillTransferDialog::transferRequested, this,
             [this, &dialog](const BillTransfer& t) {
                 if (settleByTransfer(t)) dialog.accept();

@@ -73,8 +73,16 @@ private:
     bool runSettle(const settlement::CheckoutRequest& request);
     void openBillTransfer();
     void showLinesAndPayments();
-    // The payment buttons' common condition: something is still due.
+    // The payment buttons' common condition: something is still due, the
+    // cash only proposed set aside.
     bool somethingDue();
+    // The still-due amount proposed as the cash; whether the cash field
+    // still holds that proposal untouched.
+    void proposeCash();
+    bool cashIsProposal() const;
+    // After a payment dialog: a proposal set aside is made again for what
+    // is now due.
+    void proposeCashAgain();
     void openMemberDialog(MemberCardDialog::Mode mode);
     void openPaymentDialog(const QString& method);
     void openOnAccount();
@@ -101,6 +109,8 @@ private:
     QString m_memberCard;     // LblHykh
     Money m_waived;           // LblMdje
     Money m_onAccount;        // LblHygz
+    QString m_proposedCash;   // the cash proposed, while the field holds it
+    bool m_cashSetAside = false;
 
     QLabel* LblZdh = nullptr;
     QLineEdit* EtCth = nullptr;

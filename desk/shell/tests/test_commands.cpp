@@ -58,6 +58,8 @@ private Q_SLOTS:
     void clockChangeIsNoticed_data();
     void clockChangeIsNoticed();
     void discoveryNoEndsThroughTheCleanUp();
+    void exitAsksWherever_data();
+    void exitAsksWherever();
 
 private:
     void trigger(const QString& how, const QString& name);
@@ -163,6 +165,28 @@ void TestCommands::rightsOfCommands()
     trigger(how, name);
     QCOMPARE(m_messages->texts(), message.isEmpty() ? QStringList() : QStringList({message}));
     QCOMPARE(m_opened.value(0), opens);
+}
+
+// 退出系统 from the tool bar and from the main menu alike: the exit question,
+// and on No the window stays.
+void TestCommands::exitAsksWherever_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("tool bar") << "button" << "buttcxt";
+    QTest::newRow("main menu") << "menu" << "mTcxt";
+}
+
+void TestCommands::exitAsksWherever()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, name);
+    m_main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_main));
+    m_messages->queueAnswers({MsgNo});
+    trigger(how, name);
+    QCOMPARE(m_messages->texts(), QStringList({QStringLiteral("确定要退出本软件吗？")}));
+    QVERIFY(m_main->isVisible());
 }
 
 void TestCommands::hotKeysOpenTheirWindows_data()

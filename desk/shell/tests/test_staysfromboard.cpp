@@ -3,10 +3,13 @@
 // it; the tile menu's deposit, cancel and make-available reach their windows
 // and commands.
 #include <QLineEdit>
+#include <QStandardItemModel>
 #include <QPushButton>
 #include <QTemporaryDir>
 
 #include "desk/board/ui/roomboard.h"
+#include "desk/board/ui/roomcontroller.h"
+#include "desk/board/ui/roompanels.h"
 #include "desk/domain/session.h"
 #include "desk/shell/mainwindow.h"
 #include "foundation/ui/roomtile.h"
@@ -126,6 +129,29 @@ private Q_SLOTS:
         QVERIFY2(messages.texts().isEmpty(), qPrintable(messages.texts().join(u',')));
         QCOMPARE(test::scalar(db.db(), "select ktdjxx_yfk from kfdjxx where ktdjxx_xh=:a1", {stay.stay()}),
                  QStringLiteral("400.00"));
+        // the selected room's panel shows the new deposit without another click
+        QCOMPARE(main.rooms->RzGroup1->labyj->text(), QStringLiteral("400.00"));
+    }
+
+    // A command that ends the selected room's stay leaves its panel and its
+    // consumption list showing the room as it now is.
+    void panelFollowsTheSelectedRoom()
+    {
+        test::TestDatabase db;
+        QVERIFY(occupy(db.db(), "B304", Money::parse("100")).ok);
+        test::FakeMessages messages;
+        auto session = test::deskSession(db.db());
+        MainWindow main(*session);
+        showReady(main);
+        tileOf(main, "B304")->Click();
+        QCOMPARE(main.rooms->RzGroup1->LblCtzt->text(), QStringLiteral("占用"));
+        QCOMPARE(main.rooms->RzGroup1->labyj->text(), QStringLiteral("100.00"));
+        QVERIFY(test::exec(db.db(), "update kfdjxx set ktdjxx_yfk=0"));   // nothing to return first
+        QVERIFY(main.runCommand(QStringLiteral("Nqxkt")));
+        QCOMPARE(stateOf(main, "B304"), QStringLiteral("可供"));
+        QCOMPARE(main.rooms->RzGroup1->LblCtzt->text(), QStringLiteral("可供"));
+        QCOMPARE(main.rooms->RzGroup1->labyj->text(), QString());
+        QCOMPARE(main.rooms->RzGroup3->model->rowCount(), 0);
     }
 
     // Cancel and make available from the tile menu, each on its room.

@@ -336,6 +336,45 @@ private slots:
                  QStringLiteral("现金/70.00/无/王会员,银行卡/30.00/无/王会员"));
     }
 
+    // A bill without a member: the member read with 会员卡[F3] becomes the
+    // repayment's customer, shown and written with the repayment.
+    void memberReadIsTheCustomer()
+    {
+        TestDatabase t;
+        FakeMessages messages;
+        QVERIFY(seedMembers(t.db()));
+        const QString a = debtBill(t.db(), "B301", Money::fromFen(10000), Money::fromFen(10000), "*", "普通宾客");
+        QVERIFY(!a.isEmpty());
+        auto s = session(t.db());
+        RepaymentWindow w(*s, {a});
+        QVERIFY(w.opened());
+        QCOMPARE(w.findChild<QLabel*>("LblXm")->text(), QStringLiteral("普通宾客"));
+        auto* card = w.findChild<QPushButton*>("BtnHyk");
+        QVERIFY(card->isEnabled());
+        auto* timer = new QTimer(&w);
+        timer->setInterval(5);
+        connect(timer, &QTimer::timeout, timer, [timer] {
+            QWidget* d = QApplication::activeModalWidget();
+            if (!d || d->objectName() != QStringLiteral("Fhyjz")) return;
+            timer->stop();
+            d->findChild<QLineEdit*>(QStringLiteral("EtHykh"))->setText(QStringLiteral("M002"));
+            d->findChild<QPushButton*>(QStringLiteral("BtnOk"))->click();
+        });
+        timer->start();
+        QTest::keyClick(&w, Qt::Key_F3);
+        QCOMPARE(w.findChild<QLabel*>("LblHybh")->text() + u'/' + w.findChild<QLabel*>("LblXm")->text(),
+                 QStringLiteral("M002/李会员"));
+        QVERIFY(!card->isEnabled());
+        QTest::keyClicks(w.findChild<QLineEdit*>("EtXj"), "100");
+        messages.queueAnswers({MsgYes});
+        w.findChild<QPushButton*>("BtnOK")->click();
+        QVERIFY(w.repaid());
+        QCOMPARE(scalar(t.db(), "select zdjl_hybh||'/'||zdjl_hyxm from zdjlkf where zdjl_zdlx_E='gzhk'"),
+                 QStringLiteral("M002/李会员"));
+        QCOMPARE(scalar(t.db(), "select zdfkmx_bkmx from zdfkmxkf where zdfkmx_zdh like 'HK%'"),
+                 QStringLiteral("李会员"));
+    }
+
     // The window's refusals: a payment button with nothing left to collect,
     // the waiver without its right, a waiver while part is owed, and No to
     // the partial repayment.

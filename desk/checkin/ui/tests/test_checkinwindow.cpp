@@ -566,6 +566,50 @@ private slots:
         QCOMPARE(scalar(db, "select count(*) from cust_temp"), QStringLiteral("0"));
     }
 
+    // While the commit's transaction is open the window takes no input: keys
+    // and clicks that reach it then start no second commit, open no dialog
+    // and change no field; afterwards it is one check-in.
+    void noInputWhileCommitting()
+    {
+        Heard heard;
+        auto* w = new CheckInWindow(station(m_db->db()), newCheckIn("B300"), heard.services());
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        const QString reg = w->registrationNo();
+        field<QTabWidget>(w, "PageControl1")->setCurrentIndex(1);
+        typeGuest(w, "张三", "110");
+        field<QPushButton>(w, "buttj1")->click();
+        field(w, "ers")->setText("1");
+        int commits = 0;
+        QStringList seen;
+        w->beforeCommit = [&] {
+            ++commits;
+            seen << (w->isEnabled() ? "enabled" : "disabled")
+                 << (field<QPushButton>(w, "butqd")->isEnabled() ? "butqd enabled" : "butqd disabled");
+            // F9 to the window and to a field, a command key, typing, a click
+            QTest::keyClick(w, Qt::Key_F9);
+            QTest::keyClick(field(w, "ers"), Qt::Key_F9);
+            QTest::keyClick(field<QTableView>(w, "cxGridDBTableView1"), Qt::Key_Plus);
+            QTest::keyClicks(field(w, "ebz"), "x");
+            QTest::mouseClick(field<QPushButton>(w, "butqd"), Qt::LeftButton);
+            QApplication::processEvents();
+            QWidget* modal = QApplication::activeModalWidget();
+            seen << (modal && modal != w ? "a dialog" : "no dialog")
+                 << "remark:" + field(w, "ebz")->text();
+        };
+        QPointer<CheckInWindow> alive(w);
+        QTest::keyClick(w, Qt::Key_F9);
+        QCOMPARE(commits, 1);
+        QCOMPARE(seen, QStringList({"disabled", "butqd disabled", "no dialog", "remark:"}));
+        QVERIFY2(m_messages->texts().isEmpty(), qPrintable(m_messages->texts().join(',')));
+        QTRY_VERIFY(alive.isNull());
+        QCOMPARE(scalar(m_db->db(), "select count(*) from kfdjxx where ktdjxx_detailbh=:a1", {reg}),
+                 QStringLiteral("1"));
+        // the command key added no second guest
+        QCOMPARE(scalar(m_db->db(), "select count(*) from cust where cust_khbh=:a1", {reg}), QStringLiteral("1"));
+    }
+
     void escapeLeavesNothing()
     {
         Heard heard;

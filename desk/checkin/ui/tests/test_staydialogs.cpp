@@ -71,6 +71,15 @@ private slots:
         auto* amount = child<QLineEdit>(dialog, "EtSkje");
         QCOMPARE(amount->text(), QStringLiteral("288.00"));
 
+        // an amount longer than any bill keeps its first ten digits and its
+        // fen, never wraps into another value; other digits are not taken
+        amount->clear();
+        dialogdriver::type(amount, "184467440737095517.16");
+        QCOMPARE(amount->text(), QStringLiteral("1844674407.16"));
+        amount->clear();
+        dialogdriver::type(amount, "\uFF15\uFF10");
+        QCOMPARE(amount->text(), QString());
+
         // the days offer an amount as they are typed; the direction leaves it
         days->clear();
         dialogdriver::type(days, "3");

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QMenu>
 
 #include <functional>
@@ -21,6 +22,7 @@
 #include "desk/orders/tests/orderfixture.h"
 #include "desk/orders/ui/ordercommands.h"
 #include "desk/orders/addline.h"
+#include "desk/orders/ui/orderdialogs.h"
 #include "desk/orders/ui/orderwindow.h"
 #include "desk/orders/ui/soldoutwindow.h"
 #include "foundation/base/clock.h"
@@ -95,6 +97,151 @@ private slots:
         QCOMPARE(scalar(t.db(), "select Ctxx_xfje from ctxxkf where Ctxx_bh='B301'"), QStringLiteral("20.00"));
         QCOMPARE(stock(t.db(), "W1"), QStringLiteral("98.000"));
         QCOMPARE(stock(t.db(), "W3"), QStringLiteral("98.000"));
+    }
+
+    // At 1366×768 the search field has room for what is typed and every
+    // column of the lines, the amount included, is in view. The quantity box
+    // keeps its text for the next item, as the add leaves it.
+    void layoutAt1366x768AndTheQuantityKept()
+    {
+        TestDatabase t;
+        QVERIFY(t.isValid());
+        FakeMessages messages;
+        auto s = station(t.db());
+        openStay(*s);
+        orders::OrderWindow w(*s, DeskServices{}, "B301", "1", "标准间");
+        w.resize(1366, 768);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto* find = child<QLineEdit>(&w, "EtFind");
+        auto* quantity = child<QLineEdit>(&w, "EtXfsl");
+        auto* lines = child<QTableWidget>(&w, "GridLbxf");
+        quantity->setText("2");
+        QTest::keyClicks(find, "kqs");
+        QTest::keyClick(find, Qt::Key_Return);
+        QTest::keyClicks(find, "tgy");
+        QTest::keyClick(find, Qt::Key_Return);
+        QCOMPARE(lines->rowCount(), 2);
+        QCOMPARE(quantity->text(), QStringLiteral("2"));
+        const int tea = lines->item(0, 1)->text() == u"铁观音" ? 0 : 1;
+        QCOMPARE(lines->item(tea, 1)->text(), QStringLiteral("铁观音"));
+        QCOMPARE(lines->item(tea, 3)->text(), QStringLiteral("2"));
+        QApplication::processEvents();
+        QVERIFY2(find->width() >= 150, qPrintable(QString::number(find->width())));
+        const int amount = 6;
+        QCOMPARE(lines->horizontalHeaderItem(amount)->text(), QStringLiteral("金额"));
+        for (int c = 0; c < lines->columnCount(); ++c) {
+            const int left = lines->columnViewportPosition(c);
+            QVERIFY2(left >= 0 && left + lines->columnWidth(c) <= lines->viewport()->width(),
+                     qPrintable(lines->horizontalHeaderItem(c)->text()));
+        }
+        QCOMPARE(lines->item(tea, amount)->text(), QStringLiteral("24.00"));
+        QVERIFY(messages.texts().isEmpty());
+    }
+
+    // The dialogs' own refusals, each keeping the dialog open with its
+    // message, and what they hand back once the fields are right: the
+    // return (2 returnable), the quantity change (a line of 1) and the
+    // market price.
+    void dialogRefusals_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("first");    // return or quantity; market price: the price
+        QTest::addColumn<QString>("second");   // return: the reason; market price: the quantity
+        QTest::addColumn<QString>("message");  // empty: accepted
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("return: no quantity") << "return" << "" << "坏了" << "退单数量异常！" << "";
+        QTest::newRow("return: not a number") << "return" << "1-2" << "坏了" << "退单数量异常！" << "";
+        QTest::newRow("return: zero") << "return" << "0" << "坏了" << "退单数量必须大于零！" << "";
+        QTest::newRow("return: a thousandth too much") << "return" << "2.001" << "坏了"
+                                                       << "退单数量超出了消费数量，可退数量为:2" << "";
+        QTest::newRow("return: no reason") << "return" << "1" << " " << "请输入退单原因！" << "";
+        QTest::newRow("return: all that is left") << "return" << "2" << "坏了" << "" << "2000 坏了";
+        QTest::newRow("quantity: empty") << "quantity" << " " << "" << "请重新输入项目消费数量！" << "";
+        QTest::newRow("quantity: not a number") << "quantity" << "1-2" << "" << "项目输入异常，请检查！" << "";
+        QTest::newRow("quantity: zero") << "quantity" << "0" << "" << "消费数量必须大于零！" << "";
+        QTest::newRow("quantity: three") << "quantity" << "3" << "" << "" << "2000";
+        QTest::newRow("market price: zero") << "market" << "0" << "1" << "请输入合法的项目时价！" << "";
+        QTest::newRow("market price: not a number") << "market" << "1.2.3" << "1" << "请输入合法的项目时价！" << "";
+        QTest::newRow("market price: no quantity") << "market" << "58" << "0" << "请输入合法的消费数量！" << "";
+        QTest::newRow("market price: accepted") << "market" << "58.5" << "2" << "" << "58.50 2000";
+    }
+    void dialogRefusals()
+    {
+        QFETCH(QString, dialog);
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(QString, message);
+        QFETCH(QString, answer);
+        TestDatabase t;
+        QVERIFY(t.isValid());
+        FakeMessages messages;
+        orders::OrderLine line;
+        line.name = QStringLiteral("铁观音");
+        line.quantity = 1000;
+        orders::CatalogueItem fish;
+        fish.name = QStringLiteral("鲈鱼");
+        fish.price = Money::fromFen(4800);
+        fish.marketPrice = true;
+        std::unique_ptr<orders::OrderDialog> d;
+        if (dialog == "return") {
+            auto* r = new orders::ReturnDialog(t.db(), line.name, 2000);
+            child<QLineEdit>(r, "EtTdsl")->setText(first);
+            child<QComboBox>(r, "CBtdsm")->setEditText(second);
+            d.reset(r);
+        } else if (dialog == "quantity") {
+            auto* q = new orders::QuantityDialog(line);
+            child<QLineEdit>(q, "EtSl")->setText(first);
+            d.reset(q);
+        } else {
+            auto* m = new orders::MarketPriceDialog(fish, QStringLiteral("1"));
+            child<QLineEdit>(m, "EtDj")->setText(first);
+            child<QLineEdit>(m, "EtSl")->setText(second);
+            d.reset(m);
+        }
+        child<QPushButton>(d.get(), "BtnOK")->click();
+        QCOMPARE(messages.texts(), message.isEmpty() ? QStringList() : QStringList{message});
+        QCOMPARE(d->result(), message.isEmpty() ? int(QDialog::Accepted) : int(QDialog::Rejected));
+        QString got;
+        if (auto* r = dynamic_cast<orders::ReturnDialog*>(d.get()); r && r->answer().quantity > 0)
+            got = QString::number(r->answer().quantity) + u' ' + r->answer().reason;
+        if (auto* q = dynamic_cast<orders::QuantityDialog*>(d.get()); q && q->delta())
+            got = QString::number(*q->delta());
+        if (auto* m = dynamic_cast<orders::MarketPriceDialog*>(d.get()); m && m->answer())
+            got = m->answer()->price.toString() + u' ' + QString::number(m->answer()->quantity);
+        QCOMPARE(got, answer);
+    }
+
+    // The ad-hoc item's amounts take two decimals at most, and its remark is
+    // stored as the line's note.
+    void adHocItemThroughItsDialog()
+    {
+        TestDatabase t;
+        QVERIFY(t.isValid());
+        FakeMessages messages;
+        auto s = station(t.db());
+        const orders::OrderContext ctx = openStay(*s);
+        orders::AdHocDialog d(ctx);
+        child<QLineEdit>(&d, "Etmc")->setText(QStringLiteral("果盘"));
+        for (const char* box : {"EtDj", "EtCost"}) {
+            auto* amount = child<QLineEdit>(&d, box);
+            amount->clear();
+            QTest::keyClicks(amount, "8.505");
+            QCOMPARE(amount->text(), QStringLiteral("8.50"));
+        }
+        auto* tree = child<QTreeWidget>(&d, "TreeView1");
+        QTreeWidgetItem* minor = nullptr;
+        for (int i = 0; i < tree->topLevelItemCount() && !minor; ++i)
+            if (tree->topLevelItem(i)->childCount() > 0) minor = tree->topLevelItem(i)->child(0);
+        QVERIFY(minor);
+        tree->setCurrentItem(minor);
+        emit tree->itemDoubleClicked(minor, 0);
+        QCOMPARE(child<QLineEdit>(&d, "EtType")->text(), minor->text(0));
+        child<QLineEdit>(&d, "EtZf")->setText(QStringLiteral(" 不要冰 "));
+        child<QPushButton>(&d, "BtnOK")->click();
+        QVERIFY2(d.added(), qPrintable(messages.texts().join(u'\n')));
+        QCOMPARE(scalar(t.db(), "select Xfxx_xmdj||'/'||Xfxx_llcb||'/'||Xfxx_kwyq from Xfxxkf"),
+                 QStringLiteral("8.50/8.50/不要冰"));
     }
 
     void returnThroughTheDialogAndAskToSettle()

@@ -122,6 +122,50 @@ private slots:
         // the room charge and the water
         QVERIFY2(receipt.contains(QStringLiteral("当前消费总额:298.00\n")), qPrintable(receipt));
     }
+
+    // With no receipt printer set, the room menu's list (as the settlement's
+    // bill) and the check-in receipt tell the operator the same; a print
+    // switch turned off where a printer is set prints nothing and says nothing.
+    void noPrinterSetIsSaidOnEveryPath_data()
+    {
+        QTest::addColumn<QString>("switchValue");   // Dykg; null: no settings file at all
+        QTest::addColumn<QString>("printerName");
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("no settings file") << QString() << QString()
+                                          << QStringList{printMsg::NoPrinter, printMsg::NoPrinter};
+        QTest::newRow("switch off, no printer") << "0" << "" << QStringList{printMsg::NoPrinter, printMsg::NoPrinter};
+        QTest::newRow("switch off, a printer set: nothing") << "0" << "pos80" << QStringList{};
+    }
+    void noPrinterSetIsSaidOnEveryPath()
+    {
+        QFETCH(QString, switchValue);
+        QFETCH(QString, printerName);
+        QFETCH(QStringList, messages);
+        TestDatabase t;
+        FakeMessages shown;
+        ProgramFolder home;
+        if (!switchValue.isNull()) home.receiptSettings({{"Dykg", switchValue}, {"Dyjmc", printerName}, {"Dyys", kLayout}});
+        PrinterFolder printer;
+        lume::test::StayOptions o;
+        o.rooms = {lume::test::StayRoom{.room = "B301", .price = Money::fromFen(28800)}};
+        const auto keys = lume::test::registerStay(t.db(), o);
+        QVERIFY(keys.ok);
+        auto session = lume::test::deskSession(t.db());
+        CommandRegistry registry;
+        DeskServices services;
+        registerPrintingCommands(registry, *session, services);
+        using PrintList = HandOver<RoomMenuItem::PrintList>;
+        registry.openWindow(PrintList{SelectedRoom{"B301", QString(), QString(), QString()}});
+        if (!printerName.isEmpty()) {
+            QVERIFY2(shown.texts().isEmpty(), qPrintable(shown.texts().join(u'\n')));
+            QVERIFY(printer.jobs().isEmpty());
+            return;
+        }
+        printCheckIn(t.db(), "888",
+                     CheckInToPrint{keys.registration, "张三", "男", "身份证", "1", "0", "", "现金", "", ""});
+        QCOMPARE(shown.texts(), messages);
+        QVERIFY(printer.jobs().isEmpty());
+    }
 };
 
 LUME_TEST_MAIN(ReportsTest)

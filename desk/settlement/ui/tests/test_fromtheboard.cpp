@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "desk/board/ui/roomboard.h"
+#include "foundation/base/inifile.h"
 #include "desk/settlement/tests/settlementfixture.h"
 #include "desk/shell/mainwindow.h"
 #include "foundation/base/clock.h"
@@ -32,6 +33,11 @@ private slots:
     {
         qputenv("LUME_HOME", m_home.path().toLocal8Bit());
         qputenv("LUME_CALCULATOR", "/nonexistent/calculator");
+        // These tests are not about printing: bill printing is switched off
+        // where a printer is named, so a settlement prints and says nothing.
+        QVERIFY(lume::IniFile(m_home.path() + QStringLiteral("/kfQtdysz.ini"))
+                    .writeValues({{QStringLiteral("Qtdysz"), QStringLiteral("Dykg"), QStringLiteral("0")},
+                                  {QStringLiteral("Qtdysz"), QStringLiteral("Dyjmc"), QStringLiteral("pos80")}}));
     }
 
     void checkoutFromTheTile()

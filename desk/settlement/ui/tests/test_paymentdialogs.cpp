@@ -3,6 +3,7 @@
 // member password, a voucher used twice, amounts past what is due or past
 // the operator's limit refused; the rights the buttons ask for.
 #include <QApplication>
+#include <QTemporaryDir>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +16,7 @@
 #include <functional>
 
 #include "desk/domain/deskservices.h"
+#include "foundation/base/inifile.h"
 #include "desk/settlement/tests/settlementfixture.h"
 #include "desk/settlement/ui/amountlimitdialog.h"
 #include "desk/settlement/ui/discountdialogs.h"
@@ -112,7 +114,18 @@ void press(QWidget* w, const char* button) { control<QPushButton>(w, button)->cl
 
 class PaymentDialogsTest : public QObject {
     Q_OBJECT
+    QTemporaryDir m_home;
 private slots:
+    void initTestCase()
+    {
+        qputenv("LUME_HOME", m_home.path().toLocal8Bit());
+        // These tests are not about printing: bill printing is switched off
+        // where a printer is named, so a settlement prints and says nothing.
+        QVERIFY(lume::IniFile(m_home.path() + QStringLiteral("/kfQtdysz.ini"))
+                    .writeValues({{QStringLiteral("Qtdysz"), QStringLiteral("Dykg"), QStringLiteral("0")},
+                                  {QStringLiteral("Qtdysz"), QStringLiteral("Dyjmc"), QStringLiteral("pos80")}}));
+    }
+    void cleanupTestCase() { qunsetenv("LUME_HOME"); }
     void init() { Clock::set(kNow, true); }
     void cleanup() { Clock::reset(); }
 
@@ -180,6 +193,66 @@ private slots:
         QCOMPARE(one(t.db(), "select hy_kye from hy where hy_bh='S1'"), QStringLiteral("300.00"));
         QCOMPARE(one(t.db(), "select zdjl_hybh||'/'||zdjl_hyxm from zdjlkf"), QStringLiteral("S1/储值会员"));
         QCOMPARE(one(t.db(), "select Djqglzt from Djqgl"), QStringLiteral("2"));
+    }
+
+    // A discount card read with 会员卡[F3] attaches the member and puts the
+    // member prices of the room type's menu on the lines: a member price
+    // (tea 10.00), a member special price (water 4.00), undiscounted; the
+    // room and gift lines keep theirs. The settlement bills them.
+    void memberPricesWhenAMemberIsAttached()
+    {
+        TestDatabase t;
+        FakeMessages messages;
+        QVERIFY(seedPlanFeeAndMember(t.db()));
+        QVERIFY(insertRow(t.db(), "tjsp", {{"tjsp_xh", "T1"}, {"Tjsp_bh", "1012"}, {"Tjsp_dwjg", "5"},
+                                           {"Tjsp_hyjg", "4"}, {"Tjsp_cpbh", "1002"}}));
+        const auto stay = stayWithTwoOrders(t.db(), "B306", Money());
+        QVERIFY(stay.ok);
+        lume::test::Line gift{.item = "1016", .name = "铁观音", .category = "115", .categoryName = "小食品",
+                              .unit = "包", .price = Money::fromFen(1200)};
+        const QString giftKey = lume::test::addLines(t.db(), stay.stay(), {gift}).value(0);
+        QVERIFY(exec(t.db(), "update xfxxkf set Xfxx_zcbs='Y',Xfxx_dzbl=0,Xfxx_dzdj=0,Xfxx_xfje=0,Xfxx_yfje=12 "
+                             "where Xfxx_xh=:a1",
+                     {giftKey}));
+        auto session = lume::test::deskSession(t.db());
+        DeskServices services;
+        SettlementWindow w(*session, services, QStringLiteral("B306"));
+        QVERIFY(w.loaded());
+        auto* grid = control<QTableWidget>(&w, "cxGridDBTableView4");
+        const auto lines = [grid] {
+            QStringList rows;
+            for (int r = 0; r < grid->rowCount(); ++r)
+                rows << QStringList{grid->item(r, 2)->text(), grid->item(r, 4)->text(), grid->item(r, 5)->text(),
+                                    grid->item(r, 7)->text()}
+                            .join(u'|');
+            rows.sort();
+            return rows.join(u',');
+        };
+        // the room type's plan: 0.9, tea undiscounted, the gift free
+        QCOMPARE(lines().count(QStringLiteral("矿泉水|5.00|0.9|9.00")), 1);
+
+        onDialog(QStringLiteral("Fhyjz"), [&](QWidget* d) {
+            type(d, "EtHykh", QStringLiteral("M001"));
+            press(d, "BtnOk");
+        });
+        press(&w, "BtnHyz");
+        QCOMPARE(control<QLabel>(&w, "LblXm")->text(), QStringLiteral("王会员"));
+        const QString priced = lines();
+        QVERIFY2(priced.contains(QStringLiteral("矿泉水|4.00|1|8.00")), qPrintable(priced));
+        QVERIFY2(priced.contains(QStringLiteral("铁观音|10.00|1|10.00")), qPrintable(priced));
+        QVERIFY2(priced.contains(QStringLiteral("铁观音|12.00|0|0.00")), qPrintable(priced));
+        // 259.20 room + 8.00 + 10.00 + the 10.00 fee
+        QCOMPARE(control<QLabel>(&w, "LblHys")->text(), QStringLiteral("0.00"));
+        auto* cash = control<QLineEdit>(&w, "EtBkzf");
+        cash->clear();
+        QCOMPARE(control<QLabel>(&w, "LblHys")->text(), QStringLiteral("287.20"));
+        cash->setText(QStringLiteral("287.20"));
+        QVERIFY(w.settle());
+        QCOMPARE(one(t.db(), "select string_agg(Xfxx_xmdj||'/'||Xfxx_dzbl||'/'||Xfxx_xfje||'/'||Xfxx_yfje, ',' "
+                             "order by Xfxx_xmdj) from xfxxkf where Xfxx_xmbh in ('1012','1016') and Xfxx_yijie='Y'"),
+                 QStringLiteral("4.00/1.0000/8.00/0.00,10.00/1.0000/10.00/0.00,12.00/0.0000/0.00/12.00"));
+        QCOMPARE(one(t.db(), "select zdjl_hybh||'/'||zdjl_hyxm from zdjlkf"), QStringLiteral("M001/王会员"));
+        QVERIFY2(messages.shown().isEmpty(), qPrintable(messages.texts().join(u'\n')));
     }
 
     // A wrong password keeps the password page and attaches nothing; the

@@ -3,13 +3,18 @@
 // room pre-settled by the settlement and available after the completion;
 // a room without its one open stay shows no window.
 #include <QApplication>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
 
+#include <functional>
+#include <memory>
+
 #include "desk/board/roomactions.h"
+#include "foundation/base/inifile.h"
 #include "desk/board/ui/boardcommands.h"
 #include "desk/domain/commandregistry.h"
 #include "desk/domain/deskservices.h"
@@ -63,11 +68,47 @@ T* control(QWidget* w, const char* name)
     return w ? w->findChild<T*>(QString::fromLatin1(name)) : nullptr;
 }
 
+// Runs `act` on the modal dialog `name` once it shows; true once it ran.
+std::shared_ptr<bool> onDialog(const QString& name, std::function<void(QWidget*)> act)
+{
+    auto ran = std::make_shared<bool>(false);
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, name, act, ran] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w || w->objectName() != name) return;
+        timer->stop();
+        timer->deleteLater();
+        *ran = true;
+        act(w);
+    });
+    timer->start();
+    return ran;
+}
+
+// Widget `w`'s horizontal extent in `window`'s coordinates.
+QPair<int, int> span(QWidget* w, QWidget* window)
+{
+    const QPoint left = w->mapTo(window, QPoint(0, 0));
+    return {left.x(), left.x() + w->width()};
+}
+
 } // namespace
 
 class SettlementWindowTest : public QObject {
     Q_OBJECT
+    QTemporaryDir m_home;
 private slots:
+    void initTestCase()
+    {
+        qputenv("LUME_HOME", m_home.path().toLocal8Bit());
+        // These tests are not about printing: bill printing is switched off
+        // where a printer is named, so a settlement prints and says nothing.
+        QVERIFY(lume::IniFile(m_home.path() + QStringLiteral("/kfQtdysz.ini"))
+                    .writeValues({{QStringLiteral("Qtdysz"), QStringLiteral("Dykg"), QStringLiteral("0")},
+                                  {QStringLiteral("Qtdysz"), QStringLiteral("Dyjmc"), QStringLiteral("pos80")}}));
+    }
+    void cleanupTestCase() { qunsetenv("LUME_HOME"); }
     void init() { Clock::set(kNow, true); }
     void cleanup() { Clock::reset(); }
 
@@ -151,13 +192,16 @@ private slots:
                                               {"Ktdjxx_jdsj", "2024-03-05 10:00:00"}}));
         Desk desk(t.db());
         desk.selected = QStringLiteral("B324");
-        QString dialogState;
+        QString dialogState, dialogShows;
         QTimer::singleShot(0, [&] {
             QWidget* w = QApplication::activeModalWidget();
             if (!w || w->objectName() != u"Fbkmd") return;
             QTimer::singleShot(0, [&] {
                 QWidget* d = QApplication::activeModalWidget();
                 if (!d || d->objectName() != u"pd") return;
+                // the amount carried over and its bill, though the cash field
+                // still proposes the whole amount
+                dialogShows = control<QLabel>(d, "LblZdh")->text() + u'|' + control<QLabel>(d, "LblHys")->text();
                 control<QLineEdit>(d, "efjh")->setText("88");
                 QTest::mouseClick(control<QPushButton>(d, "Button1"), Qt::LeftButton);
                 dialogState = control<QLabel>(d, "lzt")->text();
@@ -167,11 +211,105 @@ private slots:
         });
         QVERIFY(desk.registry.run(QStringLiteral("BtnJz")));
         QCOMPARE(dialogState, QStringLiteral("正常"));
-        QCOMPARE(scalar(t.db(), "select Xfxx_xfje||'|'||Xfxx_ktlsh from xfxxxy"), QStringLiteral("310.00|XY1"));
+        QCOMPARE(dialogShows, QStringLiteral("ZD202403050001|310.00"));
+        QCOMPARE(scalar(t.db(), "select Xfxx_xfje||'|'||Xfxx_ktlsh||'|'||Xfxx_xh from xfxxxy"),
+                 QStringLiteral("310.00|XY1|pdZD202403050001"));
         QCOMPARE(scalar(t.db(), "select zdfkmx_fkfs||'|'||zdfkmx_fkje from zdfkmxkf where zdfkmx_lx='结账收款'"),
                  QStringLiteral("抛单|310.00"));
         QCOMPARE(scalar(t.db(), "select ctxx_zt from ctxxkf where ctxx_bh='B324'"), QStringLiteral("1"));
         QVERIFY2(messages.shown().isEmpty(), qPrintable(messages.texts().join(u'\n')));
+    }
+
+    // The cash only proposed is not paid: 银行卡 takes what is due (its
+    // dialog names the method), the cash proposal follows what is left, and
+    // the bill is paid by card alone.
+    void bankCardWithTheProposedCash_data()
+    {
+        QTest::addColumn<QString>("card");
+        QTest::addColumn<QString>("cashAfter");
+        QTest::addColumn<QString>("paid");
+        QTest::newRow("all by card") << "" << "0.00" << "银行卡/310.00";
+        QTest::newRow("part by card") << "100" << "210.00" << "银行卡/100.00,现金/210.00";
+    }
+    void bankCardWithTheProposedCash()
+    {
+        QFETCH(QString, card);
+        QFETCH(QString, cashAfter);
+        QFETCH(QString, paid);
+        TestDatabase t;
+        FakeMessages messages;
+        QVERIFY(stayWithTwoOrders(t.db(), "B314", Money()).ok);
+        Desk desk(t.db());
+        SettlementWindow w(*desk.session, desk.services, QStringLiteral("B314"));
+        QVERIFY(w.loaded());
+        QCOMPARE(control<QLineEdit>(&w, "EtBkzf")->text(), QStringLiteral("310.00"));
+        QString shown;
+        const auto seen = onDialog(QStringLiteral("FfkfsFk"), [&](QWidget* d) {
+            auto* method = control<QLabel>(d, "LblPaytypeID");
+            shown = method->text() + (method->isVisibleTo(d) ? "+" : "-") + control<QLineEdit>(d, "EtJe")->text();
+            if (!card.isEmpty()) control<QLineEdit>(d, "EtJe")->setText(card);
+            control<QPushButton>(d, "BtnPay")->click();
+        });
+        QTest::keyClick(control<QLineEdit>(&w, "EtBkzf"), Qt::Key_Y);
+        QVERIFY2(*seen, qPrintable(messages.texts().join(u'\n')));
+        QCOMPARE(shown, QStringLiteral("银行卡+310.00"));
+        QCOMPARE(control<QLineEdit>(&w, "EtBkzf")->text(), cashAfter);
+        QCOMPARE(control<QLabel>(&w, "LblHys")->text(), QStringLiteral("0.00"));
+        QVERIFY(w.settle());
+        QCOMPARE(scalar(t.db(), "select string_agg(zdfkmx_fkfs||'/'||zdfkmx_fkje, ',' order by zdfkmx_fkfs desc) "
+                                "from zdfkmxkf where zdfkmx_zdh in (select zdjl_zdh from zdjlkf)"),
+                 paid);
+        QVERIFY2(messages.shown().isEmpty(), qPrintable(messages.texts().join(u'\n')));
+    }
+
+    // At 1366×768 with three more payment methods: the lines take the
+    // window's height, the list's title shows its total, each method's
+    // amount sits under its own button. F8 is the member on-account key;
+    // the transfer's button claims no key.
+    void layoutAt1366x768AndKeys()
+    {
+        TestDatabase t;
+        FakeMessages messages;
+        QVERIFY(stayWithTwoOrders(t.db(), "B315", Money()).ok);
+        int order = 90;
+        for (const char* name : {"微信", "支付宝", "美团"}) {
+            QVERIFY(insertRow(t.db(), "fkfs", {{"fkfs_bh", QString::number(order)}, {"fkfs_mc", QString::fromUtf8(name)},
+                                                {"fkfs_sx", QString::number(order)}}));
+            ++order;
+        }
+        Desk desk(t.db());
+        SettlementWindow w(*desk.session, desk.services, QStringLiteral("B315"));
+        QVERIFY(w.loaded());
+        w.resize(1366, 768);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QApplication::processEvents();
+        QCOMPARE(w.height(), 768);
+        auto* lines = control<QTableWidget>(&w, "cxGridDBTableView4");
+        QCOMPARE(lines->rowCount(), 3);
+        QVERIFY2(lines->viewport()->height() >= 6 * lines->rowHeight(0),
+                 qPrintable(QString::number(lines->viewport()->height())));
+        auto* total = control<QLabel>(&w, "lblHj");
+        QVERIFY(total->isVisible());
+        QCOMPARE(total->text(), QStringLiteral("310.00"));
+        QCOMPARE(control<QLabel>(&w, "lblCt")->text(), QStringLiteral("房间（B315） 消费清单 合计："));
+        QList<QPair<int, int>> amounts;
+        const QList<QPair<const char*, const char*>> methods = {{"BtnCzk", "LblCzk"}, {"BtnDjq", "LblDjq"},
+                                                                {"BtnYhk", "LblYhk"}, {"Btn0", "Lbl0"},
+                                                                {"Btn1", "Lbl1"},     {"Btn2", "Lbl2"}};
+        for (const auto& [b, l] : methods) {
+            auto* amount = control<QLabel>(&w, l);
+            QVERIFY2(amount->isVisible() && control<QPushButton>(&w, b)->isVisible(), l);
+            const auto button = span(control<QPushButton>(&w, b), &w);
+            const auto under = span(amount, &w);
+            QVERIFY2(under.first >= button.first && under.second <= button.second, l);
+            for (const auto& other : amounts) QVERIFY2(under.first >= other.second || under.second <= other.first, l);
+            amounts << under;
+        }
+        QCOMPARE(control<QPushButton>(&w, "BtnPd")->text(), QStringLiteral("抛单"));
+        const auto onAccount = onDialog(QStringLiteral("Fhyjz"), [](QWidget* d) { static_cast<QDialog*>(d)->reject(); });
+        QTest::keyClick(control<QLineEdit>(&w, "EtBkzf"), Qt::Key_F8);
+        QVERIFY(*onAccount);
     }
 
     // The clear action on a pre-settled room completes its checkout.

@@ -1,0 +1,277 @@
+// The address book window.
+#include "desk/guestservices/ui/addressbookwindow.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <QVBoxLayout>
+
+#include "desk/domain/deskservices.h"
+#include "desk/domain/session.h"
+#include "desk/guestservices/ui/categoryeditor.h"
+#include "desk/guestservices/ui/categorytree.h"
+#include "desk/guestservices/ui/contacteditor.h"
+#include "desk/guestservices/ui/listwidgets.h"
+#include "desk/settlement/ui/groupwidgets.h"
+#include "foundation/base/gbk.h"
+#include "foundation/base/messageservice.h"
+#include "foundation/db/datacontrol.h"
+#include "foundation/ui/modalwindow.h"
+
+namespace lume::desk {
+
+using namespace guestservices;
+
+AddressBookWindow::AddressBookWindow(Session& session, const DeskServices& services, AddressBookMemory& memory,
+                                     QWidget* parent)
+    : FormDialog(parent), m_session(session), m_services(services), m_memory(memory)
+{
+    setObjectName(QStringLiteral("Tftxl"));
+    setWindowTitle(QStringLiteral("通讯录"));
+    build();
+    buildTree();
+    Edit1->setText(m_memory.searchText);
+    // The tree shows the category the list is filtered by (the root at first).
+    QTreeWidgetItem* node = nodeOf(m_memory.current.key);
+    if (!node) node = Treeview1->topLevelItemCount() ? Treeview1->topLevelItem(0) : nullptr;
+    if (node) Treeview1->setCurrentItem(node);
+    refreshContacts();
+}
+
+void AddressBookWindow::build()
+{
+    auto* root = new QHBoxLayout(this);
+
+    auto* left = new QVBoxLayout;
+    root->addLayout(left, 1);
+    auto* heading = new QHBoxLayout;
+    left->addLayout(heading);
+    heading->addWidget(new QLabel(QStringLiteral("分类"), this));
+    heading->addStretch();
+    Label11 = settlement::namedButton("Label11", QStringLiteral("增加"), this);
+    Label1 = settlement::namedButton("Label1", QStringLiteral("修改"), this);
+    Label2 = settlement::namedButton("Label2", QStringLiteral("删除"), this);
+    for (QPushButton* b : {Label11, Label1, Label2}) {
+        b->setFlat(true);
+        heading->addWidget(b);
+    }
+    Treeview1 = new QTreeWidget(this);
+    Treeview1->setObjectName(QStringLiteral("Treeview1"));
+    Treeview1->setHeaderHidden(true);
+    Treeview1->setContextMenuPolicy(Qt::CustomContextMenu);
+    left->addWidget(Treeview1);
+
+    const auto menu = [this](const char* name, const QList<QPair<const char*, QString>>& items) {
+        auto* m = new QMenu(this);
+        m->setObjectName(QLatin1String(name));
+        for (const auto& [key, caption] : items) m->addAction(caption)->setObjectName(QLatin1String(key));
+        return m;
+    };
+    PopupMenu1 = menu("PopupMenu1", {{"N1", QStringLiteral("增加同级")}, {"N2", QStringLiteral("增加下级")},
+                                     {"N3", QStringLiteral("修改")}, {"N4", QStringLiteral("删除")}});
+    PopupMenu2 = menu("PopupMenu2", {{"N5", QStringLiteral("增加同级")}, {"N6", QStringLiteral("增加下级")}});
+    PopupMenu3 = menu("PopupMenu3", {{"N7", QStringLiteral("增加")}, {"N8", QStringLiteral("修改")},
+                                     {"N9", QStringLiteral("删除")}, {"N11", QStringLiteral("导出")},
+                                     {"N12", QStringLiteral("打印")}});
+
+    auto* right = new QVBoxLayout;
+    root->addLayout(right, 3);
+    auto* find = new QHBoxLayout;
+    right->addLayout(find);
+    find->addWidget(new QLabel(QStringLiteral("查询关键字"), this));
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    onEnter(Edit1, [this] { refreshContacts(); });
+    find->addWidget(Edit1);
+    butzygw = settlement::namedButton("butzygw", QStringLiteral("查询"), this);
+    find->addWidget(butzygw);
+    BtnFjz = settlement::namedButton("BtnFjz", QStringLiteral("添加"), this);
+    BtnUpdzd = settlement::namedButton("BtnUpdzd", QStringLiteral("修改"), this);
+    BtnDc = settlement::namedButton("BtnDc", QStringLiteral("删除"), this);
+    TransparentButton6 = settlement::namedButton("TransparentButton6", QStringLiteral("导出"), this);
+    for (QPushButton* b : {BtnFjz, BtnUpdzd, BtnDc, TransparentButton6}) find->addWidget(b);
+
+    grid = listGrid("cxGridDBTableView3",
+                    {QStringLiteral("所属分类"), QStringLiteral("公司名称"), QStringLiteral("联系人"),
+                     QStringLiteral("性别"), QStringLiteral("职务"), QStringLiteral("移动电话"),
+                     QStringLiteral("固定电话"), QStringLiteral("QQ号"), QStringLiteral("传真"), QStringLiteral("网址"),
+                     QStringLiteral("出生日期"), QStringLiteral("Email"), QStringLiteral("地址"), QStringLiteral("备注")},
+                    this);
+    grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    right->addWidget(grid);
+    footer = new QLabel(QStringLiteral("记录数:0"), this);
+    footer->setObjectName(QStringLiteral("footer"));
+    right->addWidget(footer);
+
+    const auto on = [this](QMenu* m, const char* key, const std::function<void()>& run) {
+        connect(m->findChild<QAction*>(QLatin1String(key)), &QAction::triggered, this, run);
+    };
+    on(PopupMenu1, "N1", [this] { editCategory(CategoryEdit::AddSibling); Treeview1->expandAll(); });
+    on(PopupMenu1, "N2", [this] { editCategory(CategoryEdit::AddChild); Treeview1->expandAll(); });
+    on(PopupMenu1, "N3", [this] { editCategory(CategoryEdit::Rename); });
+    on(PopupMenu1, "N4", [this] { deleteCategory(); });
+    on(PopupMenu2, "N5", [this] { editCategory(CategoryEdit::AddSibling); });
+    on(PopupMenu2, "N6", [this] { editCategory(CategoryEdit::AddChild); });
+    on(PopupMenu3, "N7", [this] { addContact(); });
+    on(PopupMenu3, "N8", [this] { modifyContact(); });
+    on(PopupMenu3, "N9", [this] { deleteContact(); });
+    on(PopupMenu3, "N11", [this] { exportContacts(); });
+    connect(Label11, &QPushButton::clicked, this, [this] { PopupMenu2->popup(QCursor::pos()); });
+    connect(Label1, &QPushButton::clicked, this, [this] { editCategory(CategoryEdit::Rename); });
+    connect(Label2, &QPushButton::clicked, this, [this] { deleteCategory(); });
+    connect(Treeview1, &QTreeWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { PopupMenu1->popup(Treeview1->viewport()->mapToGlobal(at)); });
+    connect(grid, &QTableWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { PopupMenu3->popup(grid->viewport()->mapToGlobal(at)); });
+    connect(Treeview1, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
+        chooseNode(item);
+        refreshContacts();
+    });
+    connect(butzygw, &QPushButton::clicked, this, &AddressBookWindow::refreshContacts);
+    connect(BtnFjz, &QPushButton::clicked, this, &AddressBookWindow::addContact);
+    connect(BtnUpdzd, &QPushButton::clicked, this, &AddressBookWindow::modifyContact);
+    connect(BtnDc, &QPushButton::clicked, this, &AddressBookWindow::deleteContact);
+    connect(TransparentButton6, &QPushButton::clicked, this, [this] { exportContacts(); });
+    connect(grid, &QTableWidget::cellDoubleClicked, this, [this] { modifyContact(); });
+}
+
+void AddressBookWindow::buildTree()
+{
+    try {
+        fillCategoryTree(Treeview1, loadCategories(m_session.db));
+    } catch (const DbError& e) {
+        showError(e.message());
+    }
+}
+
+QTreeWidgetItem* AddressBookWindow::nodeOf(const QString& key) const
+{
+    if (key.isEmpty()) return nullptr;
+    for (QTreeWidgetItemIterator it(Treeview1); *it; ++it)
+        if ((*it)->data(0, kCategoryKeyRole).toString() == key) return *it;
+    return nullptr;
+}
+
+void AddressBookWindow::chooseNode(QTreeWidgetItem* item)
+{
+    // the node's own key: a name cut for the tree still finds its category
+    m_memory.current = categoryOf(item);
+}
+
+bool AddressBookWindow::chooseCategory(const QString& key)
+{
+    QTreeWidgetItem* node = nodeOf(key);
+    if (!node) return false;
+    Treeview1->setCurrentItem(node);
+    chooseNode(node);
+    refreshContacts();
+    return true;
+}
+
+void AddressBookWindow::refreshContacts() { showContacts(); }
+
+void AddressBookWindow::showContacts(const QString& focusKey)
+{
+    m_memory.searchText = Edit1->text();
+    try {
+        m_contacts = searchContacts(m_session.db, Edit1->text(), m_memory.current);
+    } catch (const DbError& e) {
+        showError(e.message());
+        return;
+    }
+    grid->setRowCount(int(m_contacts.size()));
+    int focusRow = m_contacts.isEmpty() ? -1 : 0;
+    for (int i = 0; i < m_contacts.size(); ++i) {
+        const Contact& c = m_contacts[i];
+        const QStringList cells = {c.category, c.company, c.person, c.sex,     c.position,
+                                   c.mobile,   c.phone,   c.qq,     c.fax,     c.web,
+                                   c.birthDate.toString(QStringLiteral("yyyy-MM-dd")),
+                                   c.email,    c.address, c.remark};
+        for (int col = 0; col < cells.size(); ++col) grid->setItem(i, col, new QTableWidgetItem(cells[col]));
+        if (!focusKey.isEmpty() && c.key.compare(focusKey, Qt::CaseInsensitive) == 0) focusRow = i;
+    }
+    if (focusRow >= 0) grid->selectRow(focusRow);
+    footer->setText(QStringLiteral("记录数:") + QString::number(m_contacts.size()));
+}
+
+void AddressBookWindow::openContactEditor(ContactEdit mode)
+{
+    auto* editor = new ContactEditor(m_session, mode, this);
+    if (mode == ContactEdit::Modify) editor->setContact(m_contacts.at(grid->currentRow()));
+    connect(editor, &ContactEditor::saved, this, [this](const QString& key) { showContacts(key); });
+    showModal(editor, m_services.openWindow);
+}
+
+void AddressBookWindow::addContact() { openContactEditor(ContactEdit::Add); }
+
+void AddressBookWindow::modifyContact()
+{
+    const int row = grid->currentRow();
+    if (row < 0 || row >= m_contacts.size()) return;
+    openContactEditor(ContactEdit::Modify);
+}
+
+void AddressBookWindow::deleteContact()
+{
+    const int row = grid->currentRow();
+    if (row < 0 || row >= m_contacts.size()) return;
+    if (!askYesNo(addressMsg::AskDelete, addressMsg::Caption)) return;
+    const ContactResult r = guestservices::deleteContact(m_session, m_contacts.at(row));
+    if (!r.ok) showError(r.message, addressMsg::Caption);
+    refreshContacts();
+}
+
+void AddressBookWindow::editCategory(CategoryEdit mode)
+{
+    const CategoryChoice current = m_memory.current;
+    if (mode == CategoryEdit::Rename) {
+        if (!canRename(current) || !Treeview1->currentItem()) return;
+    } else {
+        const QString refusal = categoryEditRefusal(mode, current);
+        if (!refusal.isEmpty()) {
+            showInfo(refusal);
+            return;
+        }
+    }
+    QTreeWidgetItem* selected = Treeview1->currentItem();
+    auto* editor = new CategoryEditor(m_session.db, mode, current, this);
+    if (mode == CategoryEdit::Rename && selected) editor->elx->setText(selected->text(0));
+    connect(editor, &CategoryEditor::saved, this, [this, mode, selected](const CategoryResult& r, const QString& name) {
+        if (mode == CategoryEdit::Rename) {
+            if (selected) selected->setText(0, gbk::leftWithin(name, kCategoryNameBytes));
+            return;
+        }
+        QTreeWidgetItem* under = mode == CategoryEdit::AddChild ? selected : (selected ? selected->parent() : nullptr);
+        addCategoryNode(Treeview1, under, ContactCategory{r.key, gbk::leftWithin(name, kCategoryNameBytes), r.parent});
+    });
+    showModal(editor, m_services.openWindow);
+}
+
+void AddressBookWindow::deleteCategory()
+{
+    QTreeWidgetItem* selected = Treeview1->currentItem();
+    const CategoryResult r = guestservices::deleteCategory(m_session.db, m_memory.current, [] {
+        return askYesNo(addressMsg::AskDelete, addressMsg::Caption);
+    });
+    if (!r.ok) {
+        if (r.message == addressMsg::Failed) showError(r.message, addressMsg::Caption);
+        else if (!r.message.isEmpty()) showInfo(r.message);
+        return;
+    }
+    if (selected && categoryOf(selected).key == r.key) delete selected;
+    m_memory.current = categoryOf(Treeview1->currentItem());
+}
+
+QString AddressBookWindow::exportContacts()
+{
+    return exportGrid(this, grid, m_chooseFile, QStringLiteral("通讯录.xls"), QStringLiteral("Excel 文件(*.xls)"));
+}
+
+} // namespace lume::desk

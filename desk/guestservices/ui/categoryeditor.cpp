@@ -1,0 +1,62 @@
+// The category editor.
+#include "desk/guestservices/ui/categoryeditor.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "desk/settlement/ui/groupwidgets.h"
+#include "foundation/base/messageservice.h"
+
+namespace lume::desk {
+
+using namespace guestservices;
+
+CategoryEditor::CategoryEditor(const QSqlDatabase& db, CategoryEdit mode, const CategoryChoice& current,
+                               QWidget* parent)
+    : FormDialog(parent), m_db(db), m_mode(mode), m_current(current)
+{
+    setObjectName(QStringLiteral("Tffl"));
+    setWindowTitle(QStringLiteral("分类"));
+    auto* root = new QVBoxLayout(this);
+    auto* row = new QHBoxLayout;
+    root->addLayout(row);
+    row->addWidget(new QLabel(QStringLiteral("联系人类型"), this));
+    elx = new QLineEdit(this);
+    elx->setObjectName(QStringLiteral("elx"));
+    elx->setMaxLength(kCategoryNameBytes);   // the column's width, in whole characters
+    row->addWidget(elx);
+    auto* buttons = new QHBoxLayout;
+    root->addLayout(buttons);
+    butbc = settlement::namedButton("butbc", QStringLiteral("确定 [F5]"), this);
+    butqx = settlement::namedButton("butqx", QStringLiteral("取消 [F4]"), this);
+    buttons->addStretch();
+    buttons->addWidget(butbc);
+    buttons->addWidget(butqx);
+    connect(butbc, &QPushButton::clicked, this, &CategoryEditor::save);
+    connect(butqx, &QPushButton::clicked, this, &QDialog::reject);
+    setKeys(Qt::Key_F5, Qt::Key_F4);
+    setEnterOrder({}, butbc);
+    onEnter(elx, [this] { save(); });
+}
+
+void CategoryEditor::save()
+{
+    const QString name = elx->text().trimmed();
+    const CategoryResult r = saveCategory(m_db, m_mode, name, m_current);
+    if (!r.ok) {
+        if (r.message.isEmpty()) return;
+        if (r.message == addressMsg::NameEmpty || r.message == addressMsg::NameTaken)
+            showInfo(r.message, addressMsg::Caption);
+        else
+            showError(r.message, addressMsg::Caption);
+        elx->setFocus();
+        return;
+    }
+    Q_EMIT saved(r, name);
+    accept();
+}
+
+} // namespace lume::desk

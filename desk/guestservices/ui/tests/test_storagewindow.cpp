@@ -1,0 +1,255 @@
+// The storage desk driven through its controls: belongings deposited and
+// taken away, goods picked from the catalogue, deposited and taken out in
+// part, and both lists exported and read back.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include "desk/domain/deskservices.h"
+#include "desk/guestservices/ui/belongingsdepositdialog.h"
+#include "desk/guestservices/ui/goodsdepositdialog.h"
+#include "desk/guestservices/ui/quantitydialog.h"
+#include "desk/guestservices/ui/storagewindow.h"
+#include "desk/guestservices/ui/takeoutdialog.h"
+#include "foundation/base/clock.h"
+#include "testsupport/desksession.h"
+#include "testsupport/fakemessages.h"
+#include "testsupport/sqlfixture.h"
+#include "testsupport/testdatabase.h"
+#include "testsupport/testmain.h"
+#include "testsupport/xlsxcontent.h"
+
+using namespace lume;
+using namespace lume::desk;
+using lume::test::scalar;
+
+namespace {
+
+const QDateTime kNow(QDate(2024, 3, 5), QTime(9, 0));
+
+QStringList row(QTableWidget* grid, int r)
+{
+    QStringList out;
+    for (int c = 0; c < grid->columnCount(); ++c) out << (grid->item(r, c) ? grid->item(r, c)->text() : QString());
+    return out;
+}
+
+struct Desk {
+    test::FakeMessages messages;
+    std::unique_ptr<Session> session;
+    DeskServices services;
+    QList<QWidget*> opened;
+    StorageWindow* window = nullptr;
+
+    explicit Desk(const QSqlDatabase& db)
+    {
+        session = test::deskSession(db);
+        session->account.code = QStringLiteral("007");
+        session->account.rightFlags.insert(QStringLiteral("kf_jcgl"), QStringLiteral("22"));
+        services.openWindow = [this](QWidget* w) {
+            opened << w;
+            w->show();
+        };
+        window = new StorageWindow(*session, services);
+        window->show();
+    }
+    ~Desk() { delete window; }
+    template <class T>
+    T* last() const
+    {
+        return qobject_cast<T*>(opened.value(opened.size() - 1));
+    }
+};
+
+} // namespace
+
+class StorageWindowTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+
+private slots:
+    void init() { Clock::set(kNow, true); }
+    void cleanup() { Clock::reset(); }
+
+    void belongingsDepositedAndTakenAway()
+    {
+        test::TestDatabase t;
+        QVERIFY2(t.isValid(), qPrintable(t.error()));
+        Desk desk(t.db());
+        QVERIFY(QTest::qWaitForWindowExposed(desk.window));
+        QCOMPARE(desk.window->belongingsFooter->text(), QStringLiteral("共0条记录"));
+
+        desk.window->BtnWpcr->click();
+        auto* dialog = desk.last<BelongingsDepositDialog>();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->LblDjh->text(), QStringLiteral("CW202403050001"));
+        QTest::keyClicks(dialog->EtGh, QStringLiteral("A12"));
+        QTest::keyClick(dialog->EtGh, Qt::Key_Return);
+        dialog->EtXm->insert(QStringLiteral("李四"));
+        QTest::keyClicks(dialog->EtLxdh, QStringLiteral("138"));
+        dialog->EtBz->insert(QStringLiteral("雨伞"));
+        QTest::keyClick(dialog->EtBz, Qt::Key_F9);
+        QCOMPARE(desk.messages.texts(), QStringList({"物品存入成功！"}));
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(row(desk.window->belongingsGrid, 0),
+                 QStringList({"CW202403050001", "A12", "李四", "138", "2024-03-05", "007", "雨伞"}));
+        QCOMPARE(desk.window->belongingsFooter->text(), QStringLiteral("共1条记录"));
+
+        // taken away two days later, after Yes
+        Clock::set(kNow.addDays(2), true);
+        desk.window->applyPreset(DatePreset::LastSevenDays);
+        desk.window->belongingsGrid->selectRow(0);
+        desk.messages.clear();
+        desk.messages.queueAnswers({MsgYes});
+        desk.window->BtnWpqz->click();
+        QCOMPARE(desk.messages.texts(), QStringList({"确定要取走寄存单据 CW202403050001 中的物品吗？"}));
+        QCOMPARE(desk.window->belongingsGrid->rowCount(), 0);
+        QCOMPARE(scalar(t.db(), "select jcgl_jcrq||'|'||jcgl_qzrq||'|'||Jcgl_YnQz from jcglkf"),
+                 QStringLiteral("2024-03-05|2024-03-07|Y"));
+
+        // listed among the taken away with the day taken away
+        desk.window->CbxDjlx->setCurrentIndex(1);
+        QCOMPARE(desk.window->belongingsGrid->horizontalHeaderItem(4)->text(), QStringLiteral("取走日期"));
+        QCOMPARE(row(desk.window->belongingsGrid, 0).value(4), QStringLiteral("2024-03-07"));
+        // no second take-away from this filter
+        desk.messages.clear();
+        desk.window->belongingsGrid->selectRow(0);
+        desk.window->BtnWpqz->click();
+        QCOMPARE(desk.messages.texts(), QStringList());
+
+        desk.window->setExportFileChooser([&](const QString& offered) { return m_dir.filePath(offered); });
+        desk.window->BtnWpdc->click();
+        const QList<QVariantList> cells = test::xlsxSheetCells(m_dir.filePath(QStringLiteral("随身物品取走信息.xlsx")));
+        QCOMPARE(cells.size(), 2);
+        QCOMPARE(cells[0].value(4).toString(), QStringLiteral("取走日期"));
+        QCOMPARE(cells[1].value(0).toString(), QStringLiteral("CW202403050001"));
+        QCOMPARE(cells[1].value(4).toString(), QStringLiteral("2024-03-07"));
+    }
+
+    void goodsDepositedAndTakenOut()
+    {
+        test::TestDatabase t;
+        QVERIFY(t.isValid());
+        QVERIFY(test::exec(t.db(), "insert into cpdl(cpdl_bh,cpdl_mc) values('D1','酒水')"));
+        QVERIFY(test::exec(t.db(), "insert into cpxl(cpxl_bh,cpxl_mc,cpxl_dl) values('X1','啤酒类','D1')"));
+        QVERIFY(test::exec(t.db(), "insert into cpzl(cpzl_bh,cpzl_bm,cpzl_mc,cpzl_jp,cpzl_lx,cpzl_jjdw,cpzl_tzgy,"
+                                   "cpzl_gqzt) values('g1','P01','青岛啤酒','qdpj','X1','瓶','N','N'),"
+                                   "('g2','P02','雪花啤酒','xhpj','X1','瓶','N','N')"));
+        QVERIFY(test::exec(t.db(), "insert into cpxxmx(cpxxmx_xh,cpxxmx_bh,cpxxmx_cpbh) values('1','M1','P01'),"
+                                   "('2','M1','P02')"));
+        Desk desk(t.db());
+        desk.window->pages->setCurrentWidget(desk.window->TabSp);
+
+        desk.window->BtnSpcr->click();
+        auto* dialog = desk.last<GoodsDepositDialog>();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->LblDjh->text(), QStringLiteral("CS202403050001"));
+        // the drinks' category chosen in the tree
+        dialog->BtnXmlx->click();
+        QVERIFY(dialog->TreeView1->isVisible());
+        QTreeWidgetItem* drinks = dialog->TreeView1->findItems(QStringLiteral("酒水"), Qt::MatchExactly | Qt::MatchRecursive).value(0);
+        QVERIFY(drinks);
+        dialog->TreeView1->setCurrentItem(drinks);
+        QTest::keyClick(dialog->TreeView1, Qt::Key_Return);
+        QVERIFY(!dialog->TreeView1->isVisible());
+        QCOMPARE(dialog->BtnXmlx->text(), QStringLiteral("酒水 ↓"));
+        QCOMPARE(dialog->catalogueFooter->text(), QStringLiteral("记录数:2"));
+        QTest::keyClicks(dialog->EtFind, QStringLiteral("qd"));
+        QCOMPARE(dialog->catalogue().size(), 1);
+        dialog->EtGh->setText(QStringLiteral("B7"));
+        dialog->EtXm->setText(QStringLiteral("张三"));
+        dialog->btnadd->click();
+        auto* quantity = dialog->findChild<QuantityDialog*>();
+        QVERIFY(quantity);
+        QCOMPARE(quantity->LblSpmc->text(), QStringLiteral("青岛啤酒"));
+        QVERIFY(!quantity->DQDate->isEnabled());
+        quantity->EtSl->setText(QStringLiteral("0"));
+        quantity->BtnOK->click();
+        QCOMPARE(desk.messages.last(), QStringLiteral("寄存数量请必须大于零！"));
+        quantity->EtSl->setText(QStringLiteral("2.5"));
+        quantity->CheckBoxYnDQ->setChecked(true);
+        QVERIFY(quantity->DQDate->isEnabled());
+        quantity->BtnOK->click();
+        QCOMPARE(dialog->pending().size(), 1);
+        QCOMPARE(row(dialog->pendingGrid, 0), QStringList({"P01", "青岛啤酒", "2.5", "瓶", "2024-04-04"}));
+        desk.messages.clear();
+        QTest::keyClick(dialog, Qt::Key_F9);
+        QCOMPARE(desk.messages.texts(), QStringList({"商品存入成功！"}));
+        QCOMPARE(scalar(t.db(), "select count(*) from jcglkf_spjc_tmp"), QStringLiteral("0"));
+        QCOMPARE(row(desk.window->goodsGrid, 0),
+                 QStringList({"CS202403050001", "B7", "张三", "", "青岛啤酒", "瓶", "2.5", "2.5", "2024-03-05",
+                              "2024-04-04", "007"}));
+
+        // part of it taken out
+        desk.window->goodsGrid->selectRow(0);
+        desk.window->BtnSpqc->click();
+        auto* takeOut = desk.last<TakeOutDialog>();
+        QVERIFY(takeOut);
+        QCOMPARE(takeOut->Lblsysl->text(), QStringLiteral("2.5"));
+        QCOMPARE(takeOut->EtQcsl->text(), QStringLiteral("2.5"));
+        takeOut->EtQcsl->setText(QStringLiteral("3"));
+        desk.messages.clear();
+        takeOut->BtnOK->click();
+        QCOMPARE(desk.messages.texts(), QStringList({"取出数量不能大于剩余商品数量！"}));
+        QVERIFY(takeOut->isVisible());
+        takeOut->EtQcsl->setText(QStringLiteral("1"));
+        takeOut->BtnOK->click();
+        QCOMPARE(desk.messages.last(), QStringLiteral("商品取出成功！"));
+        QVERIFY(!takeOut->isVisible());
+        QCOMPARE(row(desk.window->goodsGrid, 0).value(7), QStringLiteral("1.5"));
+        QCOMPARE(row(desk.window->takeOutGrid, 0),
+                 QStringList({"CS202403050001", "张三", "青岛啤酒", "瓶", "1", "2024-03-05", "007"}));
+
+        desk.window->setExportFileChooser([&](const QString& offered) { return m_dir.filePath(offered); });
+        desk.window->BtnSpdc->click();
+        const QList<QVariantList> cells = test::xlsxSheetCells(m_dir.filePath(QStringLiteral("商品寄存信息.xlsx")));
+        QCOMPARE(cells.size(), 2);
+        QCOMPARE(cells[0].value(7).toString(), QStringLiteral("剩余数量"));
+        QCOMPARE(cells[1].value(4).toString(), QStringLiteral("青岛啤酒"));
+        QCOMPARE(cells[1].value(7).toDouble(), 1.5);
+
+        // the rest taken out: the row leaves the default list
+        desk.window->goodsGrid->selectRow(0);
+        desk.window->BtnSpqc->click();
+        desk.last<TakeOutDialog>()->BtnOK->click();
+        QCOMPARE(desk.window->goodsGrid->rowCount(), 0);
+        desk.window->CBXgllx->setCurrentIndex(1);
+        QCOMPARE(desk.window->goodsGrid->rowCount(), 1);
+        desk.window->goodsGrid->selectRow(0);
+        desk.messages.clear();
+        desk.window->BtnSpqc->click();
+        QCOMPARE(desk.messages.texts(), QStringList({"此寄存商品已经取走"}));
+    }
+
+    // A list closed without storing leaves no work rows behind.
+    void cancelledDepositLeavesNothing()
+    {
+        test::TestDatabase t;
+        QVERIFY(t.isValid());
+        QVERIFY(test::exec(t.db(), "insert into cpxl(cpxl_bh,cpxl_mc,cpxl_dl) values('X1','啤酒类','D1')"));
+        QVERIFY(test::exec(t.db(), "insert into cpzl(cpzl_bh,cpzl_bm,cpzl_mc,cpzl_lx,cpzl_jjdw,cpzl_tzgy,cpzl_gqzt) "
+                                   "values('g1','P01','青岛啤酒','X1','瓶','N','N')"));
+        QVERIFY(test::exec(t.db(), "insert into cpxxmx(cpxxmx_xh,cpxxmx_bh,cpxxmx_cpbh) values('1','M1','P01')"));
+        Desk desk(t.db());
+        desk.window->BtnSpcr->click();
+        auto* dialog = desk.last<GoodsDepositDialog>();
+        dialog->EtFind->setText(QStringLiteral("青岛"));
+        dialog->btnadd->click();
+        dialog->findChild<QuantityDialog*>()->BtnOK->click();
+        QCOMPARE(scalar(t.db(), "select count(*) from jcglkf_spjc_tmp"), QStringLiteral("1"));
+        dialog->BtnCancle->click();
+        delete dialog;
+        QCOMPARE(scalar(t.db(), "select count(*) from jcglkf_spjc_tmp"), QStringLiteral("0"));
+        QCOMPARE(scalar(t.db(), "select count(*) from jcglkf"), QStringLiteral("0"));
+    }
+};
+
+LUME_TEST_MAIN(StorageWindowTest)
+#include "test_storagewindow.moc"

@@ -1,0 +1,31 @@
+// Typed texts checked against the columns they are written to.
+#include "foundation/base/typedtext.h"
+
+namespace lume {
+
+namespace {
+
+bool storable(const QString& text)
+{
+    if (!QStringView(text).isValidUtf16()) return false;
+    // line breaks and tabs are text; NUL and the other controls are not
+    for (const QChar c : text)
+        if ((c.unicode() < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') || c.unicode() == 0x7f) return false;
+    return true;
+}
+
+} // namespace
+
+TypedTextProblem checkTypedTexts(const QList<TypedText>& texts)
+{
+    for (const TypedText& t : texts) {
+        if (!storable(t.text))
+            return {t.caption + QStringLiteral("含有不能保存的字符！"), t.field};
+        // varchar(n) counts characters, not the UTF-16 halves of one
+        if (t.maxChars > 0 && t.text.toUcs4().size() > t.maxChars)
+            return {t.caption + QStringLiteral("不能超过%1个字符！").arg(t.maxChars), t.field};
+    }
+    return {};
+}
+
+} // namespace lume
