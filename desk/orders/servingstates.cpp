@@ -4,6 +4,7 @@
 #include <QSqlQuery>
 
 #include "desk/domain/recipes.h"
+#include "desk/domain/rowlocks.h"
 #include "desk/domain/onetransaction.h"
 #include "desk/domain/session.h"
 #include "desk/orders/kitchenjobs.h"
@@ -27,6 +28,7 @@ bool changeStates(const OrderContext& ctx, const QString& set, const QString& ex
     const QString array = textArrayLiteral(keys);
     const auto work = [&]() -> bool {
         KitchenJob job{jobKind::Added, ctx.room, ctx.guestCount, {}};
+        lockLines(q, keys);
         mustOpen(q,
                  QStringLiteral("select Xfxx_xh from Xfxxkf where Xfxx_xh=any(cast(:a1 as text[])) and xfxx_xmzt=:a2 "
                                 "order by Xfxx_xh for update"),
@@ -99,12 +101,10 @@ bool releaseLine(const OrderContext& ctx, const OrderLine& line)
 bool holdAllNew(const OrderContext& ctx)
 {
     if (!ctx.hasStay()) return false;
-    QSqlQuery q = newQuery(ctx.db());
     // return lines keep their state: a held return would drop out of the bill
-    return ExecWithParams(q,
-                          QStringLiteral("update Xfxxkf set xfxx_xmzt=:a4 where Xfxx_xfsl>=0 and ")
-                              + newLinesCondition(),
-                          newLinesParams(ctx) << serveState::Held);
+    QStringList keys;
+    for (const OrderLine& l : newLinesToHold(ctx)) keys << l.key;
+    return setLinesState(ctx, keys, serveState::Held);
 }
 
 bool releaseAllHeld(const OrderContext& ctx)
