@@ -9,7 +9,7 @@
 #include "desk/domain/roomstatements.h"
 #include "desk/domain/rowlocks.h"
 #include "desk/settlement/checkout.h"
-#include "desk/settlement/extracharges.h"
+#include "hotel/catalogue/extracharges.h"
 #include "desk/settlement/settlementdraft.h"
 #include "foundation/base/clock.h"
 #include "foundation/base/messageservice.h"

@@ -8,7 +8,7 @@
 #include "desk/board/roomactions.h"
 #include "desk/domain/roomstatements.h"
 #include "desk/domain/rowlocks.h"
-#include "desk/settlement/extracharges.h"
+#include "hotel/catalogue/extracharges.h"
 #include "foundation/base/clock.h"
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/routines.h"

@@ -8,8 +8,8 @@
 
 #include "desk/settlement/checkout.h"
 #include "desk/settlement/completion.h"
-#include "desk/settlement/extracharges.h"
-#include "desk/settlement/memberpoints.h"
+#include "hotel/catalogue/extracharges.h"
+#include "hotel/members/memberpoints.h"
 #include "desk/settlement/settlementdraft.h"
 #include "foundation/base/clock.h"
 #include "foundation/db/datacontrol.h"

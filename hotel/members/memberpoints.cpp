@@ -1,5 +1,5 @@
 // Member points of a settled bill.
-#include "desk/settlement/memberpoints.h"
+#include "hotel/members/memberpoints.h"
 
 #include <QStringList>
 #include <QVariant>

@@ -1,5 +1,5 @@
 // Service fee and minimum-spend shortfall of a stay.
-#include "desk/settlement/extracharges.h"
+#include "hotel/catalogue/extracharges.h"
 
 #include <QVariant>
 
