@@ -20,6 +20,9 @@
 
 namespace lume::desk::settlement {
 
+using hotel::catalogue::kMinimumSpendItem;
+using hotel::catalogue::kServiceFeeItem;
+
 namespace {
 
 const QString kCash = kCashMethod;
@@ -382,7 +385,7 @@ CheckoutResult settle(Session& session, SettlementDraft& d, const CheckoutReques
 
         if (member) {
             try {
-                creditMemberPoints(q, bill, QStringLiteral("Xfxxkf"), &s.n);
+                hotel::members::creditMemberPoints(q, bill, QStringLiteral("Xfxxkf"), &s.n);
             } catch (const DbError&) {
                 pointsFailed = true;
                 throw;

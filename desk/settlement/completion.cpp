@@ -18,6 +18,8 @@
 
 namespace lume::desk::settlement {
 
+using hotel::catalogue::owedExtraCharges;
+
 QString openStaysMessage(const QString& room, int count)
 {
     return QStringLiteral("房间[%1]有%2条在住记录，未做离店处理，请检查！").arg(room).arg(count);

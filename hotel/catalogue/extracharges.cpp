@@ -7,7 +7,7 @@
 
 #include "foundation/db/datacontrol.h"
 
-namespace lume::desk::settlement {
+namespace lume::hotel::catalogue {
 
 namespace {
 
@@ -77,4 +77,4 @@ ExtraCharges owedExtraCharges(QSqlQuery& q, const QString& stayKey, const QStrin
     return out;
 }
 
-} // namespace lume::desk::settlement
+} // namespace lume::hotel::catalogue

@@ -92,7 +92,7 @@ private slots:
                                  "values ('fw',:a1,'FW001',10,10,1,'Y')",
                          {stay}));
         QSqlQuery q = newQuery(t.db());
-        const ExtraCharges owed = owedExtraCharges(q, stay);
+        const hotel::catalogue::ExtraCharges owed = hotel::catalogue::owedExtraCharges(q, stay);
         QTEST(owed.serviceFee.toString(), "fee");
         QTEST(owed.minimumShortfall.toString(), "shortfall");
         auto session = lume::test::deskSession(t.db());
@@ -174,7 +174,7 @@ private slots:
         {
             Transaction tx(t.db());
             QSqlQuery q = newQuery(t.db());
-            creditMemberPoints(q, "ZD1", "Xfxxkf");
+            hotel::members::creditMemberPoints(q, "ZD1", "Xfxxkf");
             QVERIFY(tx.commit());
         }
         QFETCH(QString, points);
