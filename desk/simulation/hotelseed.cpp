@@ -40,6 +40,13 @@ bool addMembersAndVouchers(const QSqlDatabase& db)
                    "select 'V'||lpad(g::text,4,'0'),'1','2099-12-31',50 from generate_series(1,400) g");
 }
 
+// Plan P9: 0.9 on a whole stay, offered at settlement.
+bool addPlan(const QSqlDatabase& db)
+{
+    return insertRow(db, "dzfa",
+                     {{"Dzfa_bh", "P9"}, {"Dzfa_mc", "九折"}, {"Dzfa_dzbl", "0.9"}, {"Dzfa_zt", "Y"}, {"Dzfa_ts", "Y"}});
+}
+
 bool addUnit(const QSqlDatabase& db)
 {
     return insertRow(db, "xydw",
@@ -108,7 +115,7 @@ QStringList dayRooms(const QSqlDatabase& db, int rooms)
 
 bool seedHotel(const QSqlDatabase& db, int rooms, int stations)
 {
-    const bool ok = addRooms(db, rooms) && addMembersAndVouchers(db) && addUnit(db) && addRecipesAndStock(db)
+    const bool ok = addRooms(db, rooms) && addMembersAndVouchers(db) && addPlan(db) && addUnit(db) && addRecipesAndStock(db)
                     && addOperators(db, stations);
     if (!ok) qWarning("the hotel of the day could not be seeded");
     return ok;

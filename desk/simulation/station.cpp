@@ -27,6 +27,10 @@
 #include "desk/domain/session.h"
 #include "desk/orders/addline.h"
 #include "desk/orders/lineedits.h"
+#include "desk/orders/movelines.h"
+#include "desk/orders/servingstates.h"
+#include "desk/settlement/billgroups.h"
+#include "desk/settlement/discounts.h"
 #include "desk/orders/orderentry.h"
 #include "desk/settlement/checkout.h"
 #include "desk/settlement/completion.h"
@@ -194,11 +198,12 @@ private:
         return out;
     }
 
-    // The hook that kills this station inside the chosen operation's
-    // transaction, after its statements ran and before its commit.
+    // The hook that kills this station inside a transaction, after its
+    // statements ran and before its commit.
     BeforeCommit killHook()
     {
-        if (m_op != m_run.killAt) return {};
+        // the first operation from the chosen one on that reaches a commit
+        if (m_run.killAt < 0 || m_op < m_run.killAt) return {};
         return [op = m_op] {
             std::fprintf(stdout, "KILL %d\n", op);
             std::fflush(stdout);
@@ -219,7 +224,11 @@ private:
             {"deposit", 6, &Station::deposit},        {"settle", 16, &Station::settle},
             {"complete", 8, &Station::complete},      {"cancel", 3, &Station::cancel},
             {"reverse", 3, &Station::reverse},        {"repay", 3, &Station::repay},
-            {"move_stay", 4, &Station::moveStayOp},   {"change_quantity", 3, &Station::changeQuantityOp},
+            {"move_stay", 3, &Station::moveStayOp},   {"change_quantity", 3, &Station::changeQuantityOp},
+            {"change_room", 2, &Station::changeRoomOp}, {"move_lines", 3, &Station::moveLinesOp},
+            {"merge", 3, &Station::merge},            {"split", 2, &Station::split},
+            {"hold", 2, &Station::hold},              {"release", 3, &Station::release},
+            {"kitchen_state", 2, &Station::kitchenState},
         };
         int total = 0;
         for (const Choice& c : choices) total += c.weight;
@@ -296,7 +305,10 @@ private:
         const QString room = roomIn(QStringLiteral("0"));
         if (room.isEmpty()) return std::nullopt;
         const QString type = value(QStringLiteral("select ctxx_lx from ctxxkf where ctxx_bh=:a1"), {room});
-        return orders::openOrderContext(*m_session, room, type);
+        orders::OrderContext ctx = orders::openOrderContext(*m_session, room, type);
+        // the window opened a moment ago: lines ordered before are old ones
+        ctx.openedAt = Clock::now().addSecs(chance(25) ? -3600 : 0);
+        return ctx;
     }
 
     OpResult order()
@@ -386,6 +398,16 @@ private:
         settlement::LoadResult load = settlement::loadSettlement(*m_session, room);
         if (!load.ok) return OpResult::refused(load.message);
         settlement::SettlementDraft& d = load.draft;
+        if (chance(10)) settlement::applyPlan(*m_session, d, QStringLiteral("P9"), QString(), d.mainStay);
+        if (chance(10)) {
+            QStringList keys;
+            for (const settlement::DiscountableLine& l : settlement::discountableLines(m_db))
+                if (keys.size() < 2) keys << l.key;
+            const settlement::FreeDiscountOutcome o =
+                settlement::applyFreeDiscount(*m_session, d, keys, QStringLiteral("0.85"), Money());
+            if (o != settlement::FreeDiscountOutcome::Done && o != settlement::FreeDiscountOutcome::NothingChosen)
+                return OpResult::refused(settlement::freeDiscountMessage(o));
+        }
         const Money due = d.consumption - d.lineDiscounts - d.deposit;
         const settlement::PaymentTarget target{d.mainStay, m_session->account.code, d.room,
                                                settlement::kOrdinaryGuest};
@@ -430,7 +452,10 @@ private:
             req.cash = Money::fromFen((rest.fen() + 9999) / 10000 * 10000);   // tendered in hundreds, change given
         const settlement::CheckoutResult r = settlement::settle(*m_session, d, req);
         if (!r.ok) return OpResult::refused(r.message);
-        if (chance(50)) settlement::completeCheckout(*m_session, false, r.settledStays, killHook());
+        if (chance(50)) {
+            const OpResult completed = completeStays(r.settledStays);
+            return OpResult{Status::Done, {}, completed.note};
+        }
         return {};
     }
 
@@ -444,7 +469,18 @@ private:
                                   "order by (ktdjxx_ctbh=:a1) desc, ktdjxx_xh"),
                    {room});
         if (stays.isEmpty()) return OpResult::skipped();
+        return completeStays(stays);
+    }
+
+    // Completes the stays; a stay that never consumed is removed instead,
+    // giving its check-in number back.
+    OpResult completeStays(const QStringList& stays)
+    {
+        const QString registration =
+            value(QStringLiteral("select Ktdjxx_bh from kfdjxx where ktdjxx_xh=:a1"), {stays.first()});
         const settlement::CompletionOutcome o = settlement::completeCheckout(*m_session, false, stays, killHook());
+        if (o == settlement::CompletionOutcome::RoomFreed)
+            return OpResult{Status::Done, {}, QStringLiteral("cancelled=") + registration};
         return o == settlement::CompletionOutcome::Completed ? OpResult{} : OpResult::refused({});
     }
 
@@ -502,6 +538,85 @@ private:
         const QString to = roomIn(QStringLiteral("1"));
         if (from.isEmpty() || to.isEmpty()) return OpResult::skipped();
         return fromOutcome(checkin::moveStay(checkin::checkInContext(*m_session), from, to, false, killHook()));
+    }
+
+    OpResult changeRoomOp()
+    {
+        const QString from = roomIn(QStringLiteral("0"));
+        const QString to = roomIn(QStringLiteral("1"));
+        if (from.isEmpty() || to.isEmpty()) return OpResult::skipped();
+        checkin::RoomChange change;
+        change.oldRoom = from;
+        change.newRoom = to;
+        change.price = QStringLiteral("268");
+        change.chargeFrom = Clock::now();
+        change.returnOldCharge = chance(50);
+        return fromOutcome(checkin::changeRoom(checkin::checkInContext(*m_session), change, killHook()));
+    }
+
+    OpResult moveLinesOp()
+    {
+        const auto ctx = orderContext();
+        if (!ctx || !ctx->hasStay()) return OpResult::skipped();
+        const QList<orders::OrderLine> lines = orders::movableLines(*ctx);
+        const QString target = roomIn(QStringLiteral("0"));
+        if (lines.isEmpty() || target.isEmpty() || target == ctx->room) return OpResult::skipped();
+        QStringList keys{lines.at(pick(lines.size())).key};
+        if (lines.size() > 1 && chance(40)) keys << lines.at(pick(lines.size())).key;
+        keys.removeDuplicates();
+        const orders::MoveOutcome o = orders::moveLines(*ctx, keys, target, killHook());
+        return o == orders::MoveOutcome::Moved ? OpResult{} : OpResult::refused({});
+    }
+
+    OpResult merge()
+    {
+        const QList<settlement::GroupStay> open = settlement::mergeableStays(m_db);
+        QList<settlement::GroupStay> ours;
+        for (const settlement::GroupStay& g : open)
+            if (m_rooms.contains(g.room)) ours << g;
+        if (ours.size() < 2) return OpResult::skipped();
+        const int a = chance(50) ? pick(qMin<int>(3, ours.size())) : pick(ours.size());
+        int b = pick(ours.size());
+        if (b == a) b = (a + 1) % ours.size();
+        const QList<settlement::GroupStay> stays{ours.at(a), ours.at(b)};
+        const settlement::WriteOutcome o = settlement::mergeBills(*m_session, stays, stays.first().stayKey, killHook());
+        return o.ok() ? OpResult{} : OpResult::refused(o.error);
+    }
+
+    OpResult split()
+    {
+        const QList<settlement::StayGroup> groups = settlement::mergedGroups(m_db);
+        if (groups.isEmpty()) return OpResult::skipped();
+        const settlement::StayGroup& g = groups.at(pick(groups.size()));
+        if (g.merged.isEmpty()) return OpResult::skipped();
+        const QList<settlement::GroupStay> picked{g.merged.at(pick(g.merged.size()))};
+        const QStringList emptied = g.merged.size() == 1 ? QStringList{g.main.stayKey} : QStringList{};
+        const settlement::WriteOutcome o = settlement::splitBills(*m_session, emptied, picked, g.main.room, killHook());
+        return o.ok() ? OpResult{} : OpResult::refused(o.error);
+    }
+
+    OpResult hold()
+    {
+        const auto found = someLine();
+        if (!found) return OpResult::skipped();
+        return orders::holdLine(found->first, found->second) ? OpResult{} : OpResult::refused({});
+    }
+
+    OpResult release()
+    {
+        const auto ctx = orderContext();
+        if (!ctx || !ctx->hasStay()) return OpResult::skipped();
+        const QList<orders::OrderLine> held = orders::heldLines(*ctx);
+        if (held.isEmpty()) return OpResult::skipped();
+        return orders::releaseLine(*ctx, held.at(pick(held.size()))) ? OpResult{} : OpResult::refused({});
+    }
+
+    OpResult kitchenState()
+    {
+        const auto found = someLine();
+        if (!found) return OpResult::skipped();
+        const QString state = orders::kKitchenStates.at(pick(orders::kKitchenStates.size()));
+        return orders::setLineState(found->first, found->second, state) ? OpResult{} : OpResult::refused({});
     }
 
     OpResult nightAudit()
