@@ -222,7 +222,7 @@ private:
         return n;
     }
 
-    int report(const QSqlDatabase& db, double seconds)
+    int report(QSqlDatabase db, double seconds)
     {
         QMap<QString, QList<double>> race, alone;
         QMap<QString, int> refusals;
@@ -284,6 +284,9 @@ private:
         }
         if (!worstRatioOp.isEmpty()) say(QStringLiteral("highest p99/solo: %1").arg(worstRatioOp));
 
+        // the coordinator's own connection may have met the restart: a new one
+        db.close();
+        for (int tries = 0; tries < 100 && !db.open(); ++tries) QThread::msleep(100);
         QStringList books = checkBooks(db, reversed, cancelled);
         books << board;
         if (m_unexpectedDeaths > 0) books << QStringLiteral("%1 stations died unexpectedly").arg(m_unexpectedDeaths);
