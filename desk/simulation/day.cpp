@@ -230,7 +230,7 @@ private:
         int operations = 0, refused = 0, failed = 0;
         QMap<QString, int> failures;
         for (const LoggedOp& op : readLog(logPath(0, true))) {
-            if (op.status != u"skipped") alone[op.name] << op.ms;
+            if (op.status == u"done") alone[op.name] << op.ms;
             if (op.note.startsWith(u"reversed=")) reversed << op.note.mid(9);
             if (op.note.startsWith(u"cancelled=")) cancelled << op.note.mid(10);
         }
@@ -238,7 +238,7 @@ private:
             QStringList stationBoard;
             for (const LoggedOp& op : readLog(logPath(s, false), &stationBoard)) {
                 ++operations;
-                if (op.status != u"skipped") race[op.name] << op.ms;
+                if (op.status == u"done") race[op.name] << op.ms;
                 if (op.status == u"refused") {
                     ++refused;
                     ++refusals[op.name + QStringLiteral(": ") + op.message];

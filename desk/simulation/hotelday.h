@@ -14,6 +14,9 @@ namespace lume::simulation {
 // The password of every simulated operator.
 inline const QString kOperatorPassword = QStringLiteral("day");
 
+// The time slot the stations work in, the one the reservations are for.
+inline constexpr const char* kBookedSlot = "1";
+
 // How big the day is.
 struct DayShape {
     int stations = 2;

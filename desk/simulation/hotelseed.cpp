@@ -5,6 +5,7 @@
 
 #include "desk/simulation/hotelday.h"
 #include "foundation/auth/passworddigest.h"
+#include "foundation/base/clock.h"
 #include "testsupport/sqlfixture.h"
 
 namespace lume::simulation {
@@ -69,6 +70,22 @@ bool addRecipesAndStock(const QSqlDatabase& db)
                        "('1001','M2',100000),('1001','M3',100000)");
 }
 
+// Every eighth room of the day is booked for today's first slot, one booking
+// each, its room shown reserved.
+bool addReservations(const QSqlDatabase& db, int rooms)
+{
+    const QString today = Clock::today().toString(QStringLiteral("yyyy-MM-dd"));
+    return exec(db,
+                "with r as (select ctxx_bh,ctxx_lx,row_number() over (order by ctxx_bh) n from ctxxkf "
+                "order by ctxx_bh limit cast(:a1 as int)) "
+                "insert into ydjlkf (Ydjl_Bh,Ydjl_PydBh,Ydjl_ctid,Ydjl_ctmc,Ydjl_ctlxid,Ydjl_ctlxmc,Ydjl_ctzt,"
+                "Ydjl_SdDate,Ydjl_Ydrq,Ydjl_sd,Ydjl_khmc,Ydjl_dh,Ydjl_xb,Ydjl_yj) select 'R'||n,'P'||n,ctxx_bh,ctxx_bh,"
+                "ctxx_lx,'标准间','1',cast(:a2 as date),cast(:a2 as date),:a3,'预订人'||n,'137','女',0 from r "
+                "where n%8=4",
+                {QString::number(rooms), today, QString::fromLatin1(kBookedSlot)})
+           && exec(db, "update ctxxkf set ctxx_zt='3' where ctxx_bh in (select Ydjl_ctid from ydjlkf)");
+}
+
 bool addOperators(const QSqlDatabase& db, int stations)
 {
     const QString digest = PasswordDigest(kOperatorPassword);
@@ -116,7 +133,7 @@ QStringList dayRooms(const QSqlDatabase& db, int rooms)
 bool seedHotel(const QSqlDatabase& db, int rooms, int stations)
 {
     const bool ok = addRooms(db, rooms) && addMembersAndVouchers(db) && addPlan(db) && addUnit(db) && addRecipesAndStock(db)
-                    && addOperators(db, stations);
+                    && addReservations(db, rooms) && addOperators(db, stations);
     if (!ok) qWarning("the hotel of the day could not be seeded");
     return ok;
 }

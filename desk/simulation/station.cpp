@@ -18,6 +18,7 @@
 #include "desk/board/boarddata.h"
 #include "desk/cashdesk/shiftmoney.h"
 #include "desk/cashdesk/shiftrecords.h"
+#include "desk/checkin/arrival.h"
 #include "desk/checkin/cancelcheckin.h"
 #include "desk/checkin/checkincommit.h"
 #include "desk/checkin/deposits.h"
@@ -26,6 +27,7 @@
 #include "desk/domain/recipes.h"
 #include "desk/domain/session.h"
 #include "desk/orders/addline.h"
+#include "desk/orders/kitchenjobs.h"
 #include "desk/orders/lineedits.h"
 #include "desk/orders/movelines.h"
 #include "desk/orders/servingstates.h"
@@ -105,6 +107,8 @@ public:
         m_session->account.password = kOperatorPassword;
         login::loadOperatorRights(db, m_session->account);
         loadBusinessPoint(*m_session);
+        m_session->currentTimeSlot = QString::fromLatin1(kBookedSlot);
+        m_session->currentTimeSlotDate = Clock::today().toString(QStringLiteral("yyyy-MM-dd"));
         m_rooms = dayRooms(db, run.rooms);
     }
 
@@ -228,7 +232,7 @@ private:
             {"change_room", 2, &Station::changeRoomOp}, {"move_lines", 3, &Station::moveLinesOp},
             {"merge", 3, &Station::merge},            {"split", 2, &Station::split},
             {"hold", 2, &Station::hold},              {"release", 3, &Station::release},
-            {"kitchen_state", 2, &Station::kitchenState},
+            {"kitchen_state", 2, &Station::kitchenState}, {"booked_check_in", 2, &Station::bookedCheckIn},
         };
         int total = 0;
         for (const Choice& c : choices) total += c.weight;
@@ -299,6 +303,34 @@ private:
         return fromOutcome(r.outcome);
     }
 
+    // A booked guest arrives: the booking's rooms of the slot become one
+    // registration with the booking's guest.
+    OpResult bookedCheckIn()
+    {
+        const QStringList bookings = column(QStringLiteral(
+            "select distinct Ydjl_PydBh from ydjlkf where Ydjl_ctzt='1' order by 1"));
+        if (bookings.isEmpty()) return OpResult::skipped();
+        const checkin::CheckInContext ctx = checkin::checkInContext(*m_session);
+        const QList<checkin::BookingRow> rows =
+            checkin::bookingOfSlot(m_db, bookings.at(pick(bookings.size())), ctx.timeSlotDate, ctx.timeSlot);
+        if (rows.isEmpty()) return OpResult::skipped();
+        const checkin::ArrivalDecision decision = checkin::decideArrival(m_db, rows, false, {});
+        if (!decision.proceed) return fromOutcome(decision.outcome);
+        checkin::RegistrationFields f = checkin::fieldsFromBooking(rows, decision.rooms);
+        f.registrationNo = checkin::newRegistrationNumber(ctx);
+        const checkin::ArrivalRoom& first = decision.rooms.first();
+        checkin::startNewRegistration(ctx, f.registrationNo, checkin::BoardRoom{first.room, first.roomName, first.type},
+                                      f.arrival);
+        checkin::GuestEntry guest = f.mainGuest;
+        guest.idNumber = QStringLiteral("BK%1%2").arg(m_run.station).arg(m_op);
+        checkin::addGuest(ctx, f.registrationNo, guest);
+        f.deposit = QStringLiteral("200");
+        f.paymentMethod = settlement::kCashMethod;
+        const checkin::CommitResult r = checkin::commitNewCheckIn(ctx, f, killHook());
+        if (!r.outcome.ok) checkin::clearRegistrationWorkRows(m_db, f.registrationNo);
+        return fromOutcome(r.outcome);
+    }
+
     // The order context of an occupied room, or nothing when none is.
     std::optional<orders::OrderContext> orderContext()
     {
@@ -323,7 +355,10 @@ private:
         hooks.beforeCommit = killHook();
         const orders::AddResult r = orders::addLine(*ctx, *item, orders::CataloguePage::Catalogue,
                                                     QString::number(1 + pick(3)), {}, hooks);
-        return r.added ? OpResult{} : OpResult::refused({});
+        if (!r.added) return OpResult::refused({});
+        // closing the window sends the new lines to the kitchen
+        if (chance(60)) orders::closeOrder(*ctx, true);
+        return {};
     }
 
     // An unsettled ordered line of an occupied room that can still be taken back.
