@@ -183,6 +183,9 @@ void checkNumbers(const QSqlDatabase& db, QStringList& out, const QStringList& r
     differences(db, out,
                 QStringLiteral("select zdjl_zdh,count(*) from zdjlkf group by 1 having count(*)>1 order by 1"),
                 QStringLiteral("bill number %1 written %2 times"));
+    differences(db, out,
+                QStringLiteral("select jcgl_djh,count(*) from jcglkf group by 1 having count(*)>1 order by 1"),
+                QStringLiteral("storage number %1 written %2 times"));
     struct Series {
         const char* prefix;
         QString sql;
@@ -193,6 +196,7 @@ void checkNumbers(const QSqlDatabase& db, QStringList& out, const QStringList& r
         {"HK", QStringLiteral("select zdjl_zdh from zdjlkf where zdjl_zdh like 'HK%'"), {}},
         {"JZ", QStringLiteral("select distinct Ktdjxx_bh from kfdjxx where Ktdjxx_bh like 'JZ%'"),
          cancelledRegistrations},
+        {"CW", QStringLiteral("select jcgl_djh from jcglkf where jcgl_djh like 'CW%'"), {}},
     };
     for (const Series& s : series) {
         QSqlQuery q = newQuery(db);

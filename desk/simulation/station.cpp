@@ -25,6 +25,7 @@
 #include "desk/checkin/roompricing.h"
 #include "desk/checkin/staymoves.h"
 #include "desk/domain/recipes.h"
+#include "desk/guestservices/storage.h"
 #include "desk/domain/session.h"
 #include "desk/orders/addline.h"
 #include "desk/orders/kitchenjobs.h"
@@ -123,6 +124,7 @@ public:
             m_rng.seed(m_run.seed * 1000003u + quint64(m_run.station) * 7919u + quint64(i));
             waitForConnection();
             m_messages.texts.clear();
+            m_roomsPicked.clear();
             QString name;
             QElapsedTimer timer;
             timer.start();
@@ -136,7 +138,7 @@ public:
             if (r.status == Status::Refused && r.message.isEmpty()) r.message = m_messages.texts.join(u'/');
             if (r.status == Status::Done && connectionLost(m_db)) r.status = Status::Failed;
             out << i << '\t' << name << '\t' << us << '\t' << statusText(r.status) << '\t' << oneLine(r.message)
-                << '\t' << r.note << '\n';
+                << '\t' << r.note << '\t' << m_roomsPicked.join(u',') << '\n';
             out.flush();
         }
         if (m_run.handOverAtEnd) {
@@ -184,7 +186,9 @@ private:
     {
         const QStringList rooms = roomsIn(state);
         if (rooms.isEmpty()) return {};
-        return rooms.at(chance(40) ? pick(qMin<int>(4, rooms.size())) : pick(rooms.size()));
+        const QString room = rooms.at(chance(40) ? pick(qMin<int>(4, rooms.size())) : pick(rooms.size()));
+        m_roomsPicked << room;
+        return room;
     }
 
     QString value(const QString& sql, const QStringList& params = {})
@@ -233,6 +237,7 @@ private:
             {"merge", 3, &Station::merge},            {"split", 2, &Station::split},
             {"hold", 2, &Station::hold},              {"release", 3, &Station::release},
             {"kitchen_state", 2, &Station::kitchenState}, {"booked_check_in", 2, &Station::bookedCheckIn},
+            {"storage", 2, &Station::storage},
         };
         int total = 0;
         for (const Choice& c : choices) total += c.weight;
@@ -329,6 +334,28 @@ private:
         const checkin::CommitResult r = checkin::commitNewCheckIn(ctx, f, killHook());
         if (!r.outcome.ok) checkin::clearRegistrationWorkRows(m_db, f.registrationNo);
         return fromOutcome(r.outcome);
+    }
+
+    // A guest's belongings kept, or an open voucher taken away.
+    OpResult storage()
+    {
+        if (chance(40)) {
+            const QStringList open = column(QStringLiteral(
+                "select jcgl_xh from jcglkf where jcgl_lx='wp' and coalesce(Jcgl_YnQz,'N')<>'Y' order by jcgl_djh limit 5"));
+            if (!open.isEmpty()) {
+                const guestservices::StorageResult r =
+                    guestservices::takeAwayBelongings(*m_session, open.at(pick(open.size())));
+                return r.ok ? OpResult{} : OpResult::refused(r.message);
+            }
+        }
+        guestservices::BelongingsDeposit d;
+        d.cabinet = QStringLiteral("柜%1").arg(1 + pick(30));
+        d.guest = QStringLiteral("寄存人%1").arg(m_op);
+        d.phone = QStringLiteral("139%1").arg(m_op);
+        BeforeCommit hook = killHook();
+        const guestservices::StorageResult r =
+            guestservices::depositBelongings(*m_session, d, hook ? guestservices::BeforeStorageCommit(hook) : nullptr);
+        return r.ok ? OpResult{} : OpResult::refused(r.message);
     }
 
     // The order context of an occupied room, or nothing when none is.
@@ -705,6 +732,7 @@ private:
     DayMessages m_messages;
     QRandomGenerator m_rng;
     int m_op = 0;
+    QStringList m_roomsPicked;   // for the log: the rooms the operation picked
 };
 
 } // namespace
