@@ -35,11 +35,14 @@ public:
                                                 | QFileDevice::ReadOther | QFileDevice::ExeOther);
         m_password = QString::number(QRandomGenerator::system()->generate64(), 36);
         QProcess p;
-        p.start(QStringLiteral("bash"), {QStringLiteral("-c"), script(QStringLiteral(
-                                             "pg_cluster_init \"$1/cluster\" \"$2\" >&2 && port=$(pg_free_port) && "
-                                             "pg_cluster_start \"$1/cluster\" \"$port\" fast >&2 && echo \"$port\"")),
-                                         QStringLiteral("day"), m_dir.path(), m_password});
-        if (!p.waitForFinished(180000) || p.exitCode() != 0) {
+        // a free port may be taken before the server binds it: a few tries
+        p.start(QStringLiteral("bash"),
+                {QStringLiteral("-c"),
+                 script(QStringLiteral("pg_cluster_init \"$1/cluster\" \"$2\" >&2 || exit 1; for try in 1 2 3; do "
+                                       "port=$(pg_free_port) && pg_cluster_start \"$1/cluster\" \"$port\" fast >&2 "
+                                       "&& echo \"$port\" && exit 0; done; exit 1")),
+                 QStringLiteral("day"), m_dir.path(), m_password});
+        if (!p.waitForFinished(300000) || p.exitCode() != 0) {
             std::fprintf(stderr, "%s", p.readAllStandardError().constData());
             return false;
         }
