@@ -10,7 +10,7 @@
 #include <QString>
 #include <utility>
 
-#include "desk/domain/dateperiods.h"
+#include "foundation/base/dateperiods.h"
 #include "foundation/base/money.h"
 
 namespace lume::desk::accounts {

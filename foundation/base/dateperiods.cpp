@@ -1,5 +1,5 @@
 // The days each period preset covers.
-#include "desk/domain/dateperiods.h"
+#include "foundation/base/dateperiods.h"
 
 namespace lume::desk {
 
