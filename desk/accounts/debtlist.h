@@ -68,7 +68,7 @@ struct MemberRow {
 // text; by number. Throws DbError.
 QList<MemberRow> findMembers(const QSqlDatabase& db, const QString& text, bool byIdNumber);
 
-using lume::desk::DatePreset;
-using lume::desk::presetRange;
+using lume::DatePreset;
+using lume::presetRange;
 
 } // namespace lume::desk::accounts
