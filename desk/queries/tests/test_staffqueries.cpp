@@ -151,7 +151,9 @@ private slots:
         QCOMPARE(itemCommissionDetail(db, "P1", day1, "E02").total("YgTcJe"), Money::fromFen(350));
         // nothing settled on day two was served by them
         QCOMPARE(commissionSummary(db, "P1", DayRange::days(kDay2, kDay2), {}).size(), 0);
-        QCOMPARE(commissionPlans(db).size(), 2);
+        QStringList plans;
+        for (const CommissionPlan& p : commissionPlans(db)) plans << p.code + u'/' + p.name;
+        QVERIFY(plans.contains("P1/测试方案") && plans.contains("P2/别的方案"));
     }
 };
 

@@ -1,7 +1,7 @@
-// The query hub reached from the main window as a receptionist reaches it:
-// each window opens with the hub's range and only with its right; the money
-// windows over two days of bills show what the tables hold, and their
-// exports hold what their grids show.
+// The query hub reached through the desk's command registry as the main
+// window's 营业查询 reaches it: each window opens with the hub's range and
+// only with its right; the money windows over two days of bills show what
+// the tables hold, and their exports hold what their grids show.
 #include <QAbstractItemModelTester>
 #include <QAction>
 #include <QComboBox>
@@ -17,13 +17,15 @@
 #include "desk/queries/tests/queryfixture.h"
 #include "desk/queries/ui/dailysummarywindow.h"
 #include "desk/queries/ui/queryhub.h"
-#include "desk/shell/mainwindow.h"
+#include "desk/bills/ui/billcommands.h"
+#include "desk/domain/commandregistry.h"
+#include "desk/domain/deskservices.h"
+#include "desk/queries/ui/querycommands.h"
 #include "foundation/base/clock.h"
 #include "foundation/base/inifile.h"
 #include "foundation/report/reportdata.h"
 #include "foundation/report/reporttemplate.h"
 #include "foundation/ui/listwindow.h"
-#include "foundation/ui/picturebutton.h"
 #include "testsupport/desksession.h"
 #include "testsupport/fakemessages.h"
 #include "testsupport/testdatabase.h"
@@ -103,12 +105,12 @@ QList<QStringList> sheetCells(const QString& path, const QList<QStringList>& lik
 
 } // namespace
 
-class FromTheMainTest : public QObject {
+class QueryWindowsTest : public QObject {
     Q_OBJECT
     QTemporaryDir m_home;
 
-    // Opens the hub from the tool bar as `digits` of kf_yycx allow; `inHub`
-    // runs on the hub, `inWindow` on every window it opens.
+    // Opens the hub by the tool bar's command as `digits` of kf_yycx allow;
+    // `inHub` runs on the hub, `inWindow` on every window it opens.
     void throughTheHub(const QSqlDatabase& db, const QString& digits, const std::function<void(QWidget*)>& inHub,
                        const std::function<void(QWidget*)>& inWindow, bool* hubOpened = nullptr)
     {
@@ -116,9 +118,11 @@ class FromTheMainTest : public QObject {
         here->account.code = QStringLiteral("888");
         here->account.name = QStringLiteral("管理员");
         here->account.rightFlags.insert(QStringLiteral("kf_yycx"), digits);
-        MainWindow main(*here);
+        CommandRegistry registry;
+        registry.setAccount(&here->account);
+        DeskServices services;
         if (hubOpened) *hubOpened = false;
-        main.modalShower = [&](QWidget* w) {
+        services.openWindow = [&](QWidget* w) {
             w->deleteLater();
             if (w->objectName() == u"Tfcxfx") {
                 if (hubOpened) *hubOpened = true;
@@ -128,9 +132,11 @@ class FromTheMainTest : public QObject {
             }
             inWindow(w);
         };
-        auto* button = main.findChild<PictureButton*>(QStringLiteral("butcx"));
-        QVERIFY(button && button->isEnabled());
-        button->Click();
+        registerBillCommands(registry, *here, services);
+        registerQueryCommands(registry, *here, services);
+        QVERIFY(registry.available(QStringLiteral("butcx")));
+        QCOMPARE(registry.find(QStringLiteral("butcx"))->toolBarSlot, 3);
+        registry.run(QStringLiteral("butcx"));
     }
 
 private slots:
@@ -384,5 +390,5 @@ private slots:
     }
 };
 
-LUME_TEST_MAIN(FromTheMainTest)
-#include "test_fromthemain.moc"
+LUME_TEST_MAIN(QueryWindowsTest)
+#include "test_querywindows.moc"
