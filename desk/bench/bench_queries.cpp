@@ -65,27 +65,36 @@ bool templateDay(const QSqlDatabase& db)
         o.openedAt = opened;
         o.openingLines = false;
         const test::StayKeys stay = test::registerStay(db, o);
-        if (!stay.ok) return false;
+        if (!stay.ok) return std::fprintf(stderr, "check-in of %s failed\n", qPrintable(rooms[i])), false;
         const QDateTime at(kFirstDay, QTime(8, i * 4));
         QList<test::Line> lines = {line("1001", "矿泉水", "1001", "酒水", 1000, at),
                                    line("2001", "洗衣", "1002", "洗衣", 3000, at.addSecs(60)),
                                    line("3001", "早餐", "1003", "餐饮", 2500, at.addSecs(120)),
                                    line("1002", "可乐", "1001", "酒水", 800, at.addSecs(180))};
         if (i % 3 != 0) lines << line("3002", "午餐", "1003", "餐饮", 6800, at.addSecs(240));
-        if (test::addLines(db, stay.stay(), lines).size() != lines.size()) return false;
+        if (test::addLines(db, stay.stay(), lines).size() != lines.size())
+            return std::fprintf(stderr, "lines of %s failed\n", qPrintable(rooms[i])), false;
         test::BillOptions b;
         b.stays = {stay.stay()};
         b.at = QDateTime(kFirstDay, QTime(12, i * 4));
         Money due;
         for (const test::Line& l : lines) due += l.price;
         b.payments = {test::Payment{.method = methods[i % 3], .amount = due, .card = QStringLiteral("M001")}};
-        if (test::settleBill(db, b).number.isEmpty()) return false;
+        if (test::settleBill(db, b).number.isEmpty()) return std::fprintf(stderr, "bill of %s failed\n", qPrintable(rooms[i])), false;
         Clock::set(b.at, true);
         auto session = test::deskSession(db);
         if (desk::settlement::completeCheckout(*session, false, {stay.stay()}) != desk::settlement::CompletionOutcome::Completed)
-            return false;
+            return std::fprintf(stderr, "completion of %s failed\n", qPrintable(rooms[i])), false;
     }
     return true;
+}
+
+// A statement without parameters run as it stands (PostgreSQL prepares no DDL).
+bool direct(QSqlQuery& q, const QString& sql)
+{
+    if (q.exec(sql)) return true;
+    std::fprintf(stderr, "%s\n%s\n", qPrintable(sql), qPrintable(q.lastError().text()));
+    return false;
 }
 
 // The first day's bills, payments and settled lines copied to `days` days,
@@ -94,15 +103,15 @@ bool copyOverTheYear(QSqlDatabase db, int days, int copies)
 {
     const QString newBill = QStringLiteral("'ZD'||to_char(d,'FM000')||to_char(k,'FM00')||right(%1,4)");
     const QString shift = QStringLiteral("make_interval(days=>d,mins=>k)");
-    const QStringList n = {QString::number(days), QString::number(copies)};
     QSqlQuery q(db);
     if (!db.transaction()) return false;
     auto copy = [&](const QString& table, const QString& sets) {
-        return run(q, QStringLiteral("create temp table t as select x.*,d,k from %1 x,generate_series(0,cast(:a1 as int)-1) d,"
-                                     "generate_series(0,cast(:a2 as int)-1) k").arg(table), n) &&
-               run(q, QStringLiteral("update t set ") + sets) && run(q, "alter table t drop column d, drop column k") &&
-               run(q, QStringLiteral("delete from ") + table) &&
-               run(q, QStringLiteral("insert into %1 select * from t").arg(table)) && run(q, "drop table t");
+        // the counts are the program's own numbers: a statement that creates cannot take parameters
+        return direct(q, QStringLiteral("create temp table t as select x.*,d,k from %1 x,generate_series(0,%2) d,"
+                                        "generate_series(0,%3) k").arg(table).arg(days - 1).arg(copies - 1)) &&
+               direct(q, QStringLiteral("update t set ") + sets) && direct(q, "alter table t drop column d, drop column k") &&
+               direct(q, QStringLiteral("delete from ") + table) &&
+               direct(q, QStringLiteral("insert into %1 select * from t").arg(table)) && direct(q, "drop table t");
     };
     const bool ok =
         copy("zdjlkf", QStringLiteral("zdjl_zdh=%1,zdjl_jdsj=zdjl_jdsj+%2,zdjl_ldsj=zdjl_ldsj+%2,zdjl_ldrq=zdjl_ldrq+d")
@@ -113,7 +122,7 @@ bool copyOverTheYear(QSqlDatabase db, int days, int copies)
                                         "Xfxx_ldsj=Xfxx_ldsj+%2,Xfxx_jstime=Xfxx_jstime+%2")
                              .arg(newBill.arg("Xfxx_jzdh"), shift));
     if (!endTransaction(db, ok)) return false;
-    return run(q, "analyze");
+    return direct(q, "analyze");
 }
 
 // Reads every value of every row, as the program's reads do.
