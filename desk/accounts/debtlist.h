@@ -10,7 +10,7 @@
 #include <QString>
 #include <utility>
 
-#include "desk/domain/dateperiods.h"
+#include "foundation/base/dateperiods.h"
 #include "foundation/base/money.h"
 
 namespace lume::desk::accounts {
@@ -57,7 +57,7 @@ struct SettledLine {
 // The settled consumption lines of one bill. Throws DbError.
 QList<SettledLine> settledLinesOf(const QSqlDatabase& db, const QString& billNumber);
 
-using lume::desk::DatePreset;
-using lume::desk::presetRange;
+using lume::DatePreset;
+using lume::presetRange;
 
 } // namespace lume::desk::accounts
