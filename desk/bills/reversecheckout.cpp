@@ -4,8 +4,8 @@
 #include <QSqlQuery>
 #include <QVariant>
 
-#include "desk/domain/roomstate.h"
-#include "desk/domain/roomstatements.h"
+#include "hotel/rooms/roomstates.h"
+#include "hotel/rooms/roomstatements.h"
 #include "desk/domain/session.h"
 #include "desk/settlement/payments.h"
 #include "foundation/base/clock.h"

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "foundation/base/clock.h"
-#include "desk/domain/roomstatements.h"
+#include "hotel/rooms/roomstatements.h"
 #include "desk/domain/session.h"
 #include "foundation/db/datacontrol.h"
 

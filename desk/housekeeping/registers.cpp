@@ -5,7 +5,7 @@
 #include <QSqlQuery>
 
 #include "desk/domain/onetransaction.h"
-#include "desk/domain/roomstatements.h"
+#include "hotel/rooms/roomstatements.h"
 #include "foundation/base/clock.h"
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/routines.h"

@@ -8,7 +8,7 @@
 
 #include "desk/checkin/billnumbers.h"
 #include "desk/board/roomactions.h"
-#include "desk/domain/roomstate.h"
+#include "hotel/rooms/roomstates.h"
 #include "desk/domain/rowlocks.h"
 #include "desk/settlement/extracharges.h"
 #include "desk/settlement/memberpoints.h"

@@ -6,7 +6,7 @@
 #include <QVariant>
 
 #include "desk/board/roomactions.h"
-#include "desk/domain/roomstatements.h"
+#include "hotel/rooms/roomstatements.h"
 #include "desk/domain/rowlocks.h"
 #include "desk/settlement/extracharges.h"
 #include "foundation/base/clock.h"

@@ -1,5 +1,5 @@
 // Room state codes and texts.
-#include "desk/domain/roomstate.h"
+#include "hotel/rooms/roomstates.h"
 
 namespace lume::desk {
 

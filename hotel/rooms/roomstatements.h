@@ -9,7 +9,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "desk/domain/roomstate.h"
+#include "hotel/rooms/roomstates.h"
 
 namespace lume::desk {
 

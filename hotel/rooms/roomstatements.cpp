@@ -1,5 +1,5 @@
 // Shared statements about rooms, their open stays and the lines of a stay.
-#include "desk/domain/roomstatements.h"
+#include "hotel/rooms/roomstatements.h"
 
 #include "foundation/db/datacontrol.h"
 

@@ -1,5 +1,5 @@
 // Room states: stored codes and shown texts, both ways.
-#include "desk/domain/roomstate.h"
+#include "hotel/rooms/roomstates.h"
 #include "testsupport/testmain.h"
 
 using namespace lume::desk;

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "desk/domain/roomstatements.h"
+#include "hotel/rooms/roomstatements.h"
 #include "foundation/db/datacontrol.h"
 #include "testsupport/legacystays.h"
 #include "testsupport/sqlfixture.h"
