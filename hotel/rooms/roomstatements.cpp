@@ -3,7 +3,7 @@
 
 #include "foundation/db/datacontrol.h"
 
-namespace lume::desk {
+namespace lume {
 
 QString openStayCondition(const QString& flagParam) { return QStringLiteral("Ktdjxx_xfzt_e=") + flagParam; }
 
@@ -95,4 +95,4 @@ void openStayLines(QSqlQuery& query, const QString& stayKey, bool withReturned)
              {stayKey});
 }
 
-} // namespace lume::desk
+} // namespace lume

@@ -11,7 +11,7 @@
 
 #include "hotel/rooms/roomstates.h"
 
-namespace lume::desk {
+namespace lume {
 
 // Ktdjxx_xfzt_e of a stay still open; a closed stay holds "false".
 inline const QString kStayOpen = QStringLiteral("true");
@@ -59,4 +59,4 @@ QStringList bookedInSlotParams(const QDate& day, const QString& slot);
 // `withReturned`. Throws DbError.
 void openStayLines(QSqlQuery& query, const QString& stayKey, bool withReturned);
 
-} // namespace lume::desk
+} // namespace lume

@@ -2,9 +2,9 @@
 #include "hotel/rooms/roomstates.h"
 #include "testsupport/testmain.h"
 
-using namespace lume::desk;
+using namespace lume;
 
-Q_DECLARE_METATYPE(lume::desk::RoomState)
+Q_DECLARE_METATYPE(lume::RoomState)
 
 class TestRoomState : public QObject {
     Q_OBJECT

@@ -12,7 +12,7 @@
 #include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"
 
-using namespace lume::desk;
+using namespace lume;
 using lume::test::exec;
 using lume::test::insertRow;
 using lume::test::scalar;
