@@ -4,7 +4,7 @@
 #include <QSet>
 #include <QVariant>
 
-#include "desk/checkin/billnumbers.h"
+#include "hotel/numbering/numbers.h"
 #include "desk/domain/onetransaction.h"
 #include "desk/domain/rightstable.h"
 #include "desk/settlement/payments.h"

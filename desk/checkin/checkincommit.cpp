@@ -9,7 +9,7 @@
 #include <QVariant>
 #include <functional>
 
-#include "desk/checkin/billnumbers.h"
+#include "hotel/numbering/numbers.h"
 #include "desk/checkin/bulkwrite.h"
 #include "desk/domain/onetransaction.h"
 #include "desk/checkin/roompricing.h"

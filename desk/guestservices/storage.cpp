@@ -3,7 +3,7 @@
 
 #include <QVariant>
 
-#include "desk/checkin/billnumbers.h"
+#include "hotel/numbering/numbers.h"
 #include "desk/domain/onetransaction.h"
 #include "desk/domain/session.h"
 #include "foundation/base/clock.h"

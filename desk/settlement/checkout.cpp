@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "desk/checkin/billnumbers.h"
+#include "hotel/numbering/numbers.h"
 #include "desk/board/roomactions.h"
 #include "hotel/rooms/roomstates.h"
 #include "desk/domain/rowlocks.h"

@@ -1,5 +1,5 @@
 // Daily numbers under row locks.
-#include "desk/checkin/billnumbers.h"
+#include "hotel/numbering/numbers.h"
 
 #include <QVariant>
 
