@@ -3,6 +3,7 @@
 
 #include <QVariant>
 
+#include "hotel/numbering/numbers.h"
 #include "desk/domain/onetransaction.h"
 #include "desk/domain/session.h"
 #include "foundation/base/gbk.h"

@@ -4,6 +4,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include "hotel/numbering/numbers.h"
 #include "desk/domain/onetransaction.h"
 #include "hotel/rooms/roomstatements.h"
 #include "foundation/base/clock.h"

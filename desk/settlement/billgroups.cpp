@@ -1,6 +1,7 @@
 // Merge and split of bills.
 #include "desk/settlement/billgroups.h"
 
+#include "hotel/numbering/numbers.h"
 #include "hotel/rooms/roomstatements.h"
 #include "desk/domain/rowlocks.h"
 #include "desk/domain/session.h"

@@ -5,10 +5,10 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include "hotel/numbering/numbers.h"
 #include "foundation/auth/passworddigest.h"
 #include "foundation/base/clock.h"
 #include "foundation/db/datacontrol.h"
-#include "foundation/db/routines.h"
 
 namespace lume::desk::settlement {
 

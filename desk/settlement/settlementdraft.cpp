@@ -1,5 +1,6 @@
 // Loading a settlement and changing the lines of its work table.
 #include "desk/settlement/settlementdraft.h"
+#include "hotel/numbering/numbers.h"
 #include "desk/settlement/settlementtotals.h"
 
 #include <QSqlRecord>
@@ -11,7 +12,6 @@
 #include "desk/settlement/extracharges.h"
 #include "foundation/base/clock.h"
 #include "foundation/db/datacontrol.h"
-#include "foundation/db/routines.h"
 
 namespace lume::desk::settlement {
 

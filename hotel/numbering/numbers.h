@@ -1,12 +1,45 @@
-// Numbers that must never repeat: the check-in's "JZ" bill number and the
-// daily "ZD"/"HK"-style counters, all drawn inside the writer's transaction.
+// Keys and numbers that must never repeat: NewId keys, the counters of bill
+// and registration numbers (the check-in's "JZ" number) and the daily
+// "ZD"/"HK"-style counters. Each counter is read and written in one
+// transaction under its row lock, and its date never moves back.
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 
-namespace lume::desk::checkin {
+namespace lume {
+
+// A new text key: the moment as yyMMddHHmmsszzz (fixed width, from Clock) and
+// a number of the database sequence newid_seq, zero-padded to ten digits.
+// The sequence makes keys unique across stations even within one millisecond;
+// 25 characters, so prefixes and suffixes still fit varchar(40).
+// When the sequence cannot be read (it never should) ten digits of the system
+// random source stand in; inside a transaction the failed read is undone.
+QString NewId(const QSqlDatabase& db);
+// The key for a given moment and sequence number.
+QString composeNewId(const QDateTime& moment, qint64 sequence);
+
+// The next registration number of counter table `table` (a name the code
+// chooses, such as "zdbhkf"): prefix + today as yyyyMMdd + a four-digit daily
+// count. A counter dated after today is reported and counted on under the
+// counter's date, which a draw never moves back.
+// The draw reads the counter under a row lock and stores the number it hands
+// out in the same transaction, so two draws never get the same number: inside
+// the caller's transaction (the lock lasts until it ends), otherwise in one of
+// its own. The first row of an empty counter is added by one draw while the
+// others wait for it.
+// Throws DbError when the counter cannot be read or written or is damaged;
+// nothing is stored then.
+QString NextBillNumber(QSqlQuery& query, const QString& table, const QString& prefix);
+
+// Writes `number` with its own date into every row of `table`, unless the
+// counter already stands at a later number or a later date (drawn since). On failure
+// shows "修改单号失败！" and returns false; inside a transaction the failed
+// statement is undone alone, so the transaction stays usable.
+bool SaveBillNumber(QSqlQuery& query, const QString& number, const QString& table);
 
 // Draws the next "JZ" number from zdbhkf and stores it as the counter's last
 // number, both under the counter's row lock. Call inside the transaction that
@@ -39,4 +72,4 @@ DailyNumber drawDailyNumber(QSqlQuery& query, const QString& prefix,
 // The text a writer shows when a number is refused.
 QString dailyNumberMessage(const DailyNumber& n);
 
-} // namespace lume::desk::checkin
+} // namespace lume

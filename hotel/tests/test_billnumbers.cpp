@@ -14,7 +14,6 @@
 #include "testsupport/testmain.h"
 
 using namespace lume;
-using namespace lume::desk::checkin;
 using lume::test::exec;
 using lume::test::scalar;
 using lume::test::TestDatabase;
