@@ -160,7 +160,7 @@ void TestRoutines::writeLogFailureLeavesTransactionUsable()
         Transaction tx(db);
         QVERIFY(ExecWithParams(q, "insert into zdbhkf values ('JZ202403050001', '2024-03-05')"));
         WriteLog(q, QString(30, u'9'), "登录", "1001", "客房前台", "", "N");   // operator code too long
-        QVERIFY(SaveBillNumber(q, "JZ202403050002", "zdbhkf"));
+        QVERIFY(ExecWithParams(q, "update zdbhkf set zdh_bh=:a1", {"JZ202403050002"}));
         QVERIFY(tx.commit());
     }
     QCOMPARE(count(db, "select count(*) from log"), 0);
