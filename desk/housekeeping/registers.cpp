@@ -4,6 +4,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include "hotel/venue/venue.h"
 #include "hotel/numbering/numbers.h"
 #include "desk/domain/onetransaction.h"
 #include "hotel/rooms/roomstatements.h"
@@ -277,7 +278,7 @@ bool deleteRecord(const QSqlDatabase& db, Register r, const QSqlRecord& row, con
                                    + QStringLiteral("=:a1"),
                             {row.value(spec.key).toString()});
                    if (q.numRowsAffected() != 1) return false;
-                   WriteLog(q, operatorCode, QStringLiteral("删除记录"), site, QStringLiteral("客房前台"),
+                   WriteLog(q, operatorCode, QStringLiteral("删除记录"), site, venue(Department::Rooms).program,
                             deleteLogText(r, row), kNo);
                    return true;
                },
