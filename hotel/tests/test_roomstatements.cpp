@@ -114,7 +114,12 @@ private Q_SLOTS:
         QCOMPARE(scalar(db(), "select Ctxx_zt from ctxxkf where Ctxx_bh='R1'"), QString("5"));
         QCOMPARE(scalar(db(), "select Ctxx_xfje from ctxxkf where Ctxx_bh='R1'"), QString("88.00"));
 
-        resetRoom(q, "R2", RoomState::Available);
+        // never over an open stay: the room is left as it is
+        QCOMPARE(resetRoom(q, "R2", RoomState::Available), 0);
+        QCOMPARE(scalar(db(), "select ctxx_bkxm||Ctxx_zt from ctxxkf where Ctxx_bh='R2'"), QString("张三0"));
+        // once its stay has ended, from whatever state
+        QVERIFY(exec(db(), "update kfdjxx set Ktdjxx_xfzt_e='false' where ktdjxx_xh='S2'"));
+        QCOMPARE(resetRoom(q, "R2", RoomState::Available), 1);
         QCOMPARE(scalar(db(),
                         "select Ctxx_zt||'|'||Ctxx_xfje||'|'||coalesce(Ctxx_xfsc,'-')||'|'||Ctxx_lbrs||'|'"
                         "||coalesce(Ctxx_bz,'-')||'|'||coalesce(Ctxx_ktcd,'-')||'|'||coalesce(ctxx_bkxm,'-')||'|'"
