@@ -168,6 +168,36 @@ private Q_SLOTS:
                  QString("0"));
     }
 
+    // The same rule inside a caller's own statement on the aliased room
+    // table, as a check-in occupies its rooms.
+    void conditionInACallersStatement_data()
+    {
+        QTest::addColumn<QString>("room");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("available") << "R3" << "1" << 1;
+        QTest::newRow("reserved") << "R3" << "3" << 1;
+        QTest::newRow("blank reads available") << "R3" << " " << 1;
+        QTest::newRow("to clean") << "R3" << "2" << 0;
+        QTest::newRow("out of service") << "R3" << "4" << 0;
+        QTest::newRow("available, but an open stay holds it") << "R2" << "1" << 0;
+    }
+    void conditionInACallersStatement()
+    {
+        QFETCH(QString, room);
+        QFETCH(QString, stored);
+        QFETCH(int, rows);
+        QVERIFY(exec(db(), "update ctxxkf set Ctxx_zt=:a1 where Ctxx_bh=:a2", {stored, room}));
+        QSqlQuery q = lume::newQuery(db());
+        QVERIFY(lume::ExecWithParams(q,
+                                     "update ctxxkf c set Ctxx_zt='0' from kfdjxx k where c.Ctxx_bh=:a1 and "
+                                     "k.ktdjxx_xh='S3' and "
+                                         + roomChangeCondition("c", {RoomState::Available, RoomState::Reserved}),
+                                     {room}));
+        QCOMPARE(q.numRowsAffected(), rows);
+        QCOMPARE(scalar(db(), "select Ctxx_zt from ctxxkf where Ctxx_bh=:a1", {room}), rows == 1 ? QString("0") : stored);
+    }
+
     void linesOfAStay_data()
     {
         QTest::addColumn<bool>("withReturned");
