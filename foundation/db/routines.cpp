@@ -1,7 +1,6 @@
 // Shared routines: the operation log and work-station registration.
 #include "foundation/db/routines.h"
 
-
 #include "foundation/base/clock.h"
 #include "foundation/db/datacontrol.h"
 #include "foundation/platform/netaddress.h"

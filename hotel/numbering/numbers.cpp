@@ -16,7 +16,6 @@ namespace lume {
 
 namespace {
 
-
 // Counter tables are named by the code, never by the user; refuse anything
 // that is not a plain identifier before it reaches the SQL text.
 bool isPlainIdentifier(const QString& name)
