@@ -1,5 +1,6 @@
 // Fixture builders: the rows of a check-in, of order entry and of a settlement.
 #include "testsupport/fixtures.h"
+#include "hotel/numbering/numbers.h"
 
 #include <QDebug>
 #include <QSqlError>
@@ -9,7 +10,6 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "foundation/db/routines.h"
 
 namespace lume::test {
 

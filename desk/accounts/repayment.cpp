@@ -4,7 +4,7 @@
 #include <QSet>
 #include <QVariant>
 
-#include "desk/checkin/billnumbers.h"
+#include "hotel/numbering/numbers.h"
 #include "desk/domain/onetransaction.h"
 #include "desk/domain/rightstable.h"
 #include "desk/settlement/payments.h"
@@ -99,9 +99,9 @@ RepaymentOpening openRepayment(Session& session, const QStringList& bills)
         // one is shown and the draw given back.
         {
             Transaction tx(db);
-            const checkin::DailyNumber n = checkin::drawDailyNumber(q, kPrefix);
+            const DailyNumber n = drawDailyNumber(q, kPrefix);
             o.number = n.number;
-            if (n.number.isEmpty()) o.message = checkin::dailyNumberMessage(n);
+            if (n.number.isEmpty()) o.message = dailyNumberMessage(n);
         }
         o.workKey = o.number.isEmpty() ? kPrefix + session.siteCode() : o.number;
 
@@ -180,9 +180,9 @@ RepaymentResult repayDebts(Session& session, const RepaymentRequest& request)
                 return false;
             }
 
-            const checkin::DailyNumber n = checkin::drawDailyNumber(q, kPrefix);
+            const DailyNumber n = drawDailyNumber(q, kPrefix);
             if (n.number.isEmpty()) {
-                refusal = checkin::dailyNumberMessage(n);
+                refusal = dailyNumberMessage(n);
                 return false;
             }
             const QString number = n.number;

@@ -12,13 +12,13 @@
 #include <cstdio>
 #include <vector>
 
+#include "hotel/numbering/numbers.h"
 #include "desk/bench/benchsql.h"
 #include "desk/bench/median.h"
 
 #include "desk/checkin/checkincommit.h"
 #include "desk/checkin/tests/checkinfixture.h"
 #include "foundation/base/clock.h"
-#include "foundation/db/routines.h"
 #include "testsupport/testdatabase.h"
 
 using namespace lume::desk::checkin;

@@ -11,13 +11,13 @@
 #include <cstdio>
 #include <vector>
 
+#include "hotel/numbering/numbers.h"
 #include "desk/bench/benchsql.h"
 #include "desk/bench/median.h"
 
 #include "desk/settlement/checkout.h"
 #include "desk/settlement/settlementdraft.h"
 #include "foundation/base/clock.h"
-#include "foundation/db/routines.h"
 #include "testsupport/desksession.h"
 #include "testsupport/fixtures.h"
 #include "testsupport/testdatabase.h"

@@ -11,13 +11,13 @@
 #include <cstdio>
 #include <vector>
 
+#include "hotel/numbering/numbers.h"
 #include "desk/bench/benchsql.h"
 #include "desk/bench/median.h"
 
 #include "desk/orders/addline.h"
 #include "desk/orders/tests/orderfixture.h"
 #include "foundation/base/clock.h"
-#include "foundation/db/routines.h"
 #include "testsupport/fakemessages.h"
 #include "testsupport/testdatabase.h"
 

@@ -4,6 +4,8 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include "hotel/venue/venue.h"
+#include "hotel/numbering/numbers.h"
 #include "desk/domain/onetransaction.h"
 #include "desk/domain/session.h"
 #include "foundation/base/clock.h"
@@ -15,7 +17,7 @@ namespace lume::desk::bills {
 namespace {
 
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
-const QString kProgram = QStringLiteral("客房前台");
+const QString kProgram = venue(Department::Rooms).program;
 
 QString dateOrEmpty(const QDate& d) { return d.isValid() ? d.toString(kDateFormat) : QString(); }
 

@@ -4,8 +4,8 @@
 #include <QSqlQuery>
 #include <QVariant>
 
-#include "desk/domain/roomstate.h"
-#include "desk/domain/roomstatements.h"
+#include "hotel/rooms/roomstates.h"
+#include "hotel/rooms/roomstatements.h"
 #include "desk/domain/session.h"
 #include "desk/settlement/payments.h"
 #include "foundation/base/clock.h"
@@ -173,12 +173,9 @@ ReversalResult reverseCheckout(Session& session, const QString& bill, const Befo
 
             const Money deposit = depositOfBill(db, bill);
 
-            // The stay open again with what the settlement took of its deposit.
-            mustExec(q,
-                     QStringLiteral("update kfdjxx set Ktdjxx_xfzt_e=:a1,Ktdjxx_xfzt=:a2,Ktdjxx_jzdh=:a3,"
-                                    "Ktdjxx_yfk=:a4 where ktdjxx_xh=:a5"),
-                     {kStayOpen, QStringLiteral("正在消费"), QString(), deposit.toString(), r.stay});
-            // The room occupied with the stay's running data and main guest.
+            // The room occupied with the stay's running data and main guest,
+            // from whatever state, while no open stay holds it: before the
+            // stay opens again, so the one conditional change decides.
             mustExec(q,
                      QStringLiteral("update ctxxkf c set Ctxx_ktdate=k.Ktdjxx_jdsj,Ctxx_xfje=coalesce(k.Ktdjxx_xfje,0),"
                                     "Ctxx_xfsc=k.Ktdjxx_xfsc,Ctxx_lbrs=coalesce(k.Ktdjxx_jdrs,0),Ctxx_bz=k.Ktdjxx_ktbz,"
@@ -186,12 +183,18 @@ ReversalResult reverseCheckout(Session& session, const QString& bill, const Befo
                                     "ctxx_bkxm=coalesce(g.cust_xm,k.Ktdjxx_bkxm),ctxx_bkxb=g.cust_xb "
                                     "from kfdjxx k left join lateral (select cust_xm,cust_xb from cust where "
                                     "cust_khbh=k.Ktdjxx_detailbh order by coalesce(cust_main,'')='Y' desc,cust_bh "
-                                    "limit 1) g on true where k.ktdjxx_xh=:a1 and c.Ctxx_bh=:a3"),
+                                    "limit 1) g on true where k.ktdjxx_xh=:a1 and c.Ctxx_bh=:a3 and ")
+                         + roomChangeCondition(QStringLiteral("c"), QList<RoomState>(kRoomStates.begin(), kRoomStates.end())),
                      {r.stay, roomStateCode(RoomState::Occupied), f.room});
             if (q.numRowsAffected() != 1) {
                 refusal = reverseMsg::BadBill;
                 return false;
             }
+            // The stay open again with what the settlement took of its deposit.
+            mustExec(q,
+                     QStringLiteral("update kfdjxx set Ktdjxx_xfzt_e=:a1,Ktdjxx_xfzt=:a2,Ktdjxx_jzdh=:a3,"
+                                    "Ktdjxx_yfk=:a4 where ktdjxx_xh=:a5"),
+                     {kStayOpen, QStringLiteral("正在消费"), QString(), deposit.toString(), r.stay});
             // The lines and their recipe rows open again; the fee lines are
             // the settlement's own and come back with the next one.
             mustExec(q,

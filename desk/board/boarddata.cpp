@@ -6,7 +6,7 @@
 
 #include "foundation/base/clock.h"
 #include "foundation/base/inifile.h"
-#include "desk/domain/roomstatements.h"
+#include "hotel/rooms/roomstatements.h"
 #include "desk/domain/session.h"
 #include "desk/board/timeslots.h"
 #include "foundation/db/datacontrol.h"

@@ -13,7 +13,7 @@
 #include <array>
 
 #include "foundation/base/money.h"
-#include "desk/domain/roomstate.h"
+#include "hotel/rooms/roomstates.h"
 #include "desk/domain/session.h"
 
 namespace lume {

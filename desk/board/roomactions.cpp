@@ -10,7 +10,7 @@
 #include "foundation/base/clock.h"
 #include "foundation/base/messageservice.h"
 #include "foundation/base/money.h"
-#include "desk/domain/roomstatements.h"
+#include "hotel/rooms/roomstatements.h"
 #include "desk/domain/session.h"
 #include "foundation/platform/lanbus.h"
 #include "desk/domain/commandregistry.h"

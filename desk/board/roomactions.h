@@ -14,7 +14,7 @@
 #include <functional>
 #include <optional>
 
-#include "desk/domain/roomstate.h"
+#include "hotel/rooms/roomstates.h"
 #include "desk/domain/session.h"
 
 namespace lume {

@@ -1,5 +1,5 @@
-// Time slots of the guest rooms, the reserved state of booked rooms and the
-// count of today's reminders: the front desk's timer work, free of widgets.
+// The front desk's timer work, free of widgets: the session's current time
+// slot, the reserved state of booked rooms and the count of today's reminders.
 #pragma once
 
 #include <QDate>
@@ -11,27 +11,9 @@
 #include <QStringList>
 
 #include "desk/domain/session.h"
+#include "hotel/timeslots/timeslots.h"
 
 namespace lume::desk {
-
-// One row of bcxxkf as the slot finder reads it.
-struct TimeSlotRow {
-    QString code;    // Cdxx_bh
-    QString begin;   // Cdxx_begin, "hh:mm"
-};
-
-struct CurrentSlot {
-    QString code;    // "-" when there is no slot; empty when a bad begin text stopped the finder first
-    QString date;    // "yyyy-MM-dd" the slot belongs to
-};
-
-// The slot `now` lies in, from the rows in begin order. A slot runs from its
-// begin up to and including the next one's; the last runs past midnight.
-CurrentSlot findCurrentSlot(const QList<TimeSlotRow>& rows, const QDateTime& now);
-
-// Reads bcxxkf and finds the slot. A failing query keeps `previousCode` (the
-// date is still today's).
-CurrentSlot findCurrentSlot(const QSqlDatabase& db, const QString& previousCode, const QDateTime& now);
 
 // The slot finder of the main window: updates the session's current time
 // slot and its date from the clock.

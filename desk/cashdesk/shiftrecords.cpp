@@ -3,11 +3,11 @@
 
 #include <QSqlQuery>
 
+#include "hotel/numbering/numbers.h"
 #include "desk/domain/session.h"
 #include "foundation/auth/operatorlogin.h"
 #include "foundation/base/clock.h"
 #include "foundation/db/datacontrol.h"
-#include "foundation/db/routines.h"
 
 namespace lume::desk::cashdesk {
 

@@ -22,7 +22,7 @@ printing::ReceiptJob slipJob(const QSqlDatabase& db, const printing::ReceiptSett
         job.refusal = printing::printMsg::NoPrinter;
         return job;
     }
-    if (!printing::layoutWidth(db, s.Dyys)) {
+    if (!layoutWidth(db, s.Dyys)) {
         job.refusal = printing::printMsg::NoLayout;
         return job;
     }

@@ -3,7 +3,7 @@
 
 #include <QVariant>
 
-#include "desk/domain/roomstatements.h"
+#include "hotel/rooms/roomstatements.h"
 #include "foundation/base/money.h"
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/routines.h"

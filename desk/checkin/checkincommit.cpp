@@ -9,7 +9,8 @@
 #include <QVariant>
 #include <functional>
 
-#include "desk/checkin/billnumbers.h"
+#include "hotel/numbering/numbers.h"
+#include "hotel/rooms/roomstatements.h"
 #include "desk/checkin/bulkwrite.h"
 #include "desk/domain/onetransaction.h"
 #include "desk/checkin/roompricing.h"
@@ -253,8 +254,9 @@ CommitResult commitNewCheckIn(const CheckInContext& ctx, const RegistrationField
                      "update ctxxkf c set Ctxx_ktdate=:a1,Ctxx_xfje=cast(u.x as numeric),Ctxx_xfsc=:a2,Ctxx_lbrs=0,"
                      "Ctxx_bz=:a3,Ctxx_zt=:a4,Ctxx_ktcd=:a5,ctxx_bkxm=:a6,ctxx_bkxb=:a7 "
                      "from unnest(cast(:a8 as text[]), cast(:a9 as text[])) as u(r, x) "
-                     "where c.Ctxx_bh=u.r and c.Ctxx_zt in ('1','3') and not exists (select 1 from kfdjxx s "
-                     "where s.ktdjxx_ctbh=c.Ctxx_bh and s.Ktdjxx_xfzt_e='true') returning c.Ctxx_bh"),
+                     "where c.Ctxx_bh=u.r and ")
+                     + roomChangeCondition(QStringLiteral("c"), {RoomState::Available, RoomState::Reserved})
+                     + QStringLiteral(" returning c.Ctxx_bh"),
                  {now, QStringLiteral("0小时0分"), f.remark.trimmed(), QStringLiteral("0"), ctx.timeSlot,
                   f.mainGuest.name.trimmed(), f.mainGuest.sex.trimmed(), textArrayLiteral(roomCodes),
                   textArrayLiteral(roomAmounts)});

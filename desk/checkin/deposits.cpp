@@ -3,11 +3,11 @@
 
 #include <QVariant>
 
-#include "desk/domain/roomstatements.h"
+#include "hotel/numbering/numbers.h"
+#include "hotel/rooms/roomstatements.h"
 #include "foundation/base/clock.h"
 #include "foundation/base/typedtext.h"
 #include "foundation/db/datacontrol.h"
-#include "foundation/db/routines.h"
 
 namespace lume::desk::checkin {
 

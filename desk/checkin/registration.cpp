@@ -4,11 +4,11 @@
 #include <QSqlRecord>
 #include <QVariant>
 
+#include "hotel/numbering/numbers.h"
 #include "desk/checkin/bulkwrite.h"
 #include "desk/checkin/workrows.h"
 #include "foundation/base/clock.h"
 #include "foundation/db/datacontrol.h"
-#include "foundation/db/routines.h"
 
 namespace lume::desk::checkin {
 

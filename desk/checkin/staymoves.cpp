@@ -3,10 +3,10 @@
 
 #include <QVariant>
 
-#include "desk/domain/roomstatements.h"
+#include "hotel/numbering/numbers.h"
+#include "hotel/rooms/roomstatements.h"
 #include "foundation/base/clock.h"
 #include "foundation/db/datacontrol.h"
-#include "foundation/db/routines.h"
 
 namespace lume::desk::checkin {
 

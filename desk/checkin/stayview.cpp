@@ -4,7 +4,7 @@
 #include <QSqlRecord>
 #include <QVariant>
 
-#include "desk/domain/roomstatements.h"
+#include "hotel/rooms/roomstatements.h"
 #include "foundation/base/clock.h"
 #include "foundation/db/datacontrol.h"
 

@@ -1,11 +1,11 @@
 // Making and recording a door card.
 #include "desk/devices/doorcard.h"
 
+#include "hotel/numbering/numbers.h"
 #include "desk/domain/session.h"
 #include "foundation/base/clock.h"
 #include "foundation/base/messageservice.h"
 #include "foundation/db/datacontrol.h"
-#include "foundation/db/routines.h"
 
 namespace lume::desk {
 

@@ -1,8 +1,10 @@
-// The rights table and its check.
+// The rights table and its check; its columns and positions are those of
+// the suite's rights map.
 #include "desk/domain/rightstable.h"
 
 #include "foundation/base/messageservice.h"
 #include "foundation/auth/rights.h"
+#include "hotel/rights/rightsmap.h"
 
 namespace lume::desk {
 
@@ -13,12 +15,21 @@ QList<int> range(int from, int to)
     for (int i = from; i <= to; ++i) p << i;
     return p;
 }
+
+// Every column the table names is one of the rights map's.
+QList<RightEntry> mapped(QList<RightEntry> table)
+{
+    for (const RightEntry& e : table)
+        Q_ASSERT_X(e.column.isEmpty() || rightsColumn(e.column), "rightsTable", qPrintable(e.column));
+    return table;
+}
+
 } // namespace
 
 const QList<RightEntry>& rightsTable()
 {
     using A = GuardedAction;
-    static const QList<RightEntry> table = {
+    static const QList<RightEntry> table = mapped({
         {A::Reservations, QStringLiteral("房间预订"), QStringLiteral("kf_ydgl"), range(1, 13)},
         {A::Membership, QStringLiteral("会员管理"), QStringLiteral("kf_hygl"), range(1, 12), QStringLiteral("您无此操作权限！")},
         {A::AgreementUnits, QStringLiteral("协议单位"), QStringLiteral("kf_xydw"), range(1, 3)},
@@ -73,7 +84,7 @@ const QList<RightEntry>& rightsTable()
         {A::AddAgreementUnit, QStringLiteral("添加协议单位"), QStringLiteral("kf_xydw"), {1}},
         {A::ChangeAgreementUnit, QStringLiteral("修改协议单位"), QStringLiteral("kf_xydw"), {2}},
         {A::DeleteAgreementUnit, QStringLiteral("删除协议单位"), QStringLiteral("kf_xydw"), {3}},
-    };
+    });
     return table;
 }
 
@@ -87,7 +98,7 @@ const RightEntry& rightEntry(GuardedAction action)
 
 QString operatorRights(const OperatorAccount& account, const QString& column)
 {
-    if (column.compare(kModuleRightsColumn, Qt::CaseInsensitive) == 0) return account.modules;
+    if (column.compare(kModuleColumn, Qt::CaseInsensitive) == 0) return account.modules;
     return account.rights(column);
 }
 

@@ -4,6 +4,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include "hotel/venue/venue.h"
 #include "foundation/base/appdir.h"
 #include "foundation/base/inifile.h"
 #include "foundation/db/datacontrol.h"
@@ -44,7 +45,7 @@ void loadOptions(Session& session)
 {
     FrontDeskOptions& o = session.options;
     QSqlQuery q = newQuery(session.db);
-    if (OpenSQL(q, QStringLiteral("select * from kfxtsz")) && q.next()) {
+    if (OpenSQL(q, QStringLiteral("select * from ") + venue(Department::Rooms).optionsTable) && q.next()) {
         auto num = [&](const char* col, int& into) {
             const int i = q.record().indexOf(QLatin1String(col));
             if (i >= 0 && !q.isNull(i)) into = q.value(i).toInt();

@@ -7,7 +7,7 @@
 #include <QString>
 #include <optional>
 
-#include "desk/domain/roomstate.h"
+#include "hotel/rooms/roomstates.h"
 #include <functional>
 #include <optional>
 

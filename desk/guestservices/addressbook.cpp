@@ -3,6 +3,8 @@
 
 #include <QVariant>
 
+#include "hotel/venue/venue.h"
+#include "hotel/numbering/numbers.h"
 #include "desk/domain/onetransaction.h"
 #include "desk/domain/session.h"
 #include "foundation/base/gbk.h"
@@ -266,7 +268,7 @@ ContactResult deleteContact(Session& session, const Contact& contact)
     const QSqlDatabase db = session.db;
     QSqlQuery q = newQuery(db);
     const TxEnd end = runTransaction(db, "deleteContact", [&]() -> bool {
-        WriteLog(q, session.account.code, QStringLiteral("删除操作"), session.siteCode(), QStringLiteral("客房前台"),
+        WriteLog(q, session.account.code, QStringLiteral("删除操作"), session.siteCode(), venue(Department::Rooms).program,
                  QStringLiteral("删除了联系人为") + contact.person + QStringLiteral("的信息！"), QStringLiteral("N"));
         mustExec(q, QStringLiteral("delete from phone where phone_bh=:a1"), {contact.key});
         if (q.numRowsAffected() != 1) {

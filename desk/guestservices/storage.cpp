@@ -3,7 +3,7 @@
 
 #include <QVariant>
 
-#include "desk/checkin/billnumbers.h"
+#include "hotel/numbering/numbers.h"
 #include "desk/domain/onetransaction.h"
 #include "desk/domain/session.h"
 #include "foundation/base/clock.h"
@@ -83,10 +83,10 @@ QString storageKindCode(StorageKind kind)
 VoucherNumber drawVoucherNumber(QSqlQuery& query, StorageKind kind)
 {
     const QString prefix = kind == StorageKind::Belongings ? QStringLiteral("CW") : QStringLiteral("CS");
-    const checkin::DailyNumber n = checkin::drawDailyNumber(query, prefix, checkin::DailyNumberBook::StorageVouchers);
+    const DailyNumber n = drawDailyNumber(query, prefix, DailyNumberBook::StorageVouchers);
     VoucherNumber v;
     v.number = n.number;
-    if (n.error == checkin::DailyNumberError::ClockBehind) v.message = storageMsg::ClockBehind;
+    if (n.error == DailyNumberError::ClockBehind) v.message = storageMsg::ClockBehind;
     else if (n.number.isEmpty()) v.message = storageMsg::NumberFailed;
     return v;
 }

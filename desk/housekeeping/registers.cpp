@@ -4,8 +4,10 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include "hotel/venue/venue.h"
+#include "hotel/numbering/numbers.h"
 #include "desk/domain/onetransaction.h"
-#include "desk/domain/roomstatements.h"
+#include "hotel/rooms/roomstatements.h"
 #include "foundation/base/clock.h"
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/routines.h"
@@ -276,7 +278,7 @@ bool deleteRecord(const QSqlDatabase& db, Register r, const QSqlRecord& row, con
                                    + QStringLiteral("=:a1"),
                             {row.value(spec.key).toString()});
                    if (q.numRowsAffected() != 1) return false;
-                   WriteLog(q, operatorCode, QStringLiteral("删除记录"), site, QStringLiteral("客房前台"),
+                   WriteLog(q, operatorCode, QStringLiteral("删除记录"), site, venue(Department::Rooms).program,
                             deleteLogText(r, row), kNo);
                    return true;
                },

@@ -13,7 +13,7 @@
 #include <optional>
 
 #include "desk/domain/onetransaction.h"
-#include "desk/domain/roomstate.h"
+#include "hotel/rooms/roomstates.h"
 
 namespace lume::desk::housekeeping {
 

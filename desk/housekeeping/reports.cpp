@@ -5,7 +5,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-#include "desk/domain/roomstatements.h"
+#include "hotel/rooms/roomstatements.h"
 #include "desk/settlement/settlementdraft.h"
 #include "foundation/base/clock.h"
 #include "foundation/db/datacontrol.h"

@@ -2,7 +2,7 @@
 #include "desk/housekeeping/roomcommands.h"
 
 #include "desk/domain/onetransaction.h"
-#include "desk/domain/roomstatements.h"
+#include "hotel/rooms/roomstatements.h"
 #include "foundation/db/datacontrol.h"
 
 namespace lume::desk::housekeeping {

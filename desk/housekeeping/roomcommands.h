@@ -6,7 +6,7 @@
 #include <QString>
 #include <optional>
 
-#include "desk/domain/roomstate.h"
+#include "hotel/rooms/roomstates.h"
 
 namespace lume::desk::housekeeping {
 

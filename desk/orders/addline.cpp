@@ -6,12 +6,12 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include "hotel/numbering/numbers.h"
 #include "desk/domain/recipes.h"
 #include "desk/domain/rowlocks.h"
 #include "desk/domain/session.h"
 #include "foundation/base/messageservice.h"
 #include "foundation/db/datacontrol.h"
-#include "foundation/db/routines.h"
 #include "foundation/db/transaction.h"
 
 namespace lume::desk::orders {

@@ -2,6 +2,7 @@
 // and missed tickets.
 #include "desk/orders/kitchenjobs.h"
 
+#include "hotel/numbering/numbers.h"
 #include "desk/domain/recipes.h"
 #include "desk/domain/session.h"
 #include "desk/orders/lineedits.h"
@@ -9,7 +10,6 @@
 #include "foundation/base/clock.h"
 #include "foundation/base/messageservice.h"
 #include "foundation/db/datacontrol.h"
-#include "foundation/db/routines.h"
 
 namespace lume::desk::orders {
 

@@ -5,6 +5,7 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include "hotel/numbering/numbers.h"
 #include "desk/domain/recipes.h"
 #include "desk/domain/rightstable.h"
 #include "desk/domain/rowlocks.h"
@@ -13,7 +14,6 @@
 #include "foundation/base/clock.h"
 #include "foundation/base/messageservice.h"
 #include "foundation/db/datacontrol.h"
-#include "foundation/db/routines.h"
 #include "foundation/db/transaction.h"
 
 namespace lume::desk::orders {

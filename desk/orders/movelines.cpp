@@ -4,7 +4,7 @@
 #include <QSqlQuery>
 
 #include "desk/domain/recipes.h"
-#include "desk/domain/roomstatements.h"
+#include "hotel/rooms/roomstatements.h"
 #include "desk/domain/rowlocks.h"
 #include "desk/domain/session.h"
 #include "desk/orders/servingstates.h"

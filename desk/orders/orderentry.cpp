@@ -5,7 +5,7 @@
 #include <QVariant>
 
 #include "desk/domain/recipes.h"
-#include "desk/domain/roomstatements.h"
+#include "hotel/rooms/roomstatements.h"
 #include "desk/domain/session.h"
 #include "foundation/base/clock.h"
 #include "foundation/base/messageservice.h"

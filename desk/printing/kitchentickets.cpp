@@ -6,11 +6,11 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include "hotel/numbering/numbers.h"
 #include "foundation/base/clock.h"
 #include "foundation/base/escpostext.h"
 #include "foundation/base/gbk.h"
 #include "foundation/base/messageservice.h"
-#include "foundation/db/routines.h"
 #include "foundation/db/transaction.h"
 #include "foundation/platform/rawprinter.h"
 

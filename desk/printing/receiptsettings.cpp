@@ -1,4 +1,4 @@
-// Receipt settings, layout readers and shared receipt text helpers.
+// Receipt settings and shared receipt text helpers.
 #include "desk/printing/receiptsettings.h"
 
 #include <QSqlQuery>
@@ -66,40 +66,6 @@ QString receiptLine(const QString& stored)
 {
     const QString t = stored.trimmed();
     return t.startsWith(u'.') ? t.mid(1) : stored;
-}
-
-std::optional<int> layoutWidth(const QSqlDatabase& db, const QString& layout)
-{
-    try {
-        QSqlQuery q = newQuery(db);
-        mustOpen(q,
-                 QStringLiteral("select * from ZdStyle where ZdStyle_ycmc=:a1 and zdstyle_show=:a2 "
-                                "order by ZdStyle_wz,ZdStyle_hang,ZdStyle_sx"),
-                 {layout, QStringLiteral("true")});
-        if (!q.next()) return std::nullopt;
-        return q.value(q.record().indexOf(QStringLiteral("ZdStyle_Width"))).toInt();
-    } catch (const DbError&) {
-        return std::nullopt;
-    }
-}
-
-QList<LayoutField> layoutFields(const QSqlDatabase& db, const QString& layout, int section)
-{
-    QList<LayoutField> out;
-    try {
-        QSqlQuery q = newQuery(db);
-        mustOpen(q,
-                 QStringLiteral("select * from ZdStyle where ZdStyle_ycmc=:a1 and zdstyle_show=:a2 and ZdStyle_wz=:a3 "
-                                "order by ZdStyle_wz,ZdStyle_hang,ZdStyle_sx"),
-                 {layout, QStringLiteral("true"), QString::number(section)});
-        while (q.next())
-            out << LayoutField{fieldText(q, QStringLiteral("ZdStyle_nr")),
-                               fieldText(q, QStringLiteral("ZdStyle_nrcd")).toInt(),
-                               fieldText(q, QStringLiteral("ZdStyle_hang")).toInt()};
-    } catch (const DbError&) {
-        out.clear();
-    }
-    return out;
 }
 
 QByteArray receiptTextLine(const QString& text) { return gbk::encode(text) + '\n'; }

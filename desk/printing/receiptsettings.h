@@ -1,6 +1,6 @@
 // The receipt-printer settings of this station (kfQtdysz.ini, section
-// Qtdysz), the receipt layouts of table ZdStyle, and the small text helpers
-// every receipt shares.
+// Qtdysz) and the small text helpers every receipt shares; the layouts of
+// table ZdStyle are read by hotel/layouts.
 #pragma once
 
 #include <QByteArray>
@@ -8,6 +8,8 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <optional>
+
+#include "hotel/layouts/layouts.h"
 
 namespace lume::desk::printing {
 
@@ -40,20 +42,6 @@ ReceiptSettings readReceiptSettings();
 // A header or closing line as stored: a trimmed text that begins with "."
 // loses the dot and the blanks before it (blanks behind the dot stay).
 QString receiptLine(const QString& stored);
-
-// One shown field of a receipt layout.
-struct LayoutField {
-    QString key;     // ZdStyle_nr
-    int width = 0;   // ZdStyle_nrcd, bytes
-    int row = 0;     // ZdStyle_hang
-};
-
-// The paper width of a layout (its first shown row); nothing when the layout
-// has no shown row or the database fails.
-std::optional<int> layoutWidth(const QSqlDatabase& db, const QString& layout);
-// The shown fields of one section (1 header, 2 columns, 3 footer) in print
-// order; empty on a database error.
-QList<LayoutField> layoutFields(const QSqlDatabase& db, const QString& layout, int section);
 
 // The text in GBK and a line feed: one receipt line.
 QByteArray receiptTextLine(const QString& text);

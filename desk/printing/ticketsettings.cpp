@@ -1,10 +1,8 @@
-// Loading the ticket settings from their INI files and layouts from HcCcDyys.
+// Loading the ticket settings from their INI files.
 #include "desk/printing/ticketsettings.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlQuery>
-#include <QSqlRecord>
 
 #include "foundation/base/appdir.h"
 #include "foundation/base/inifile.h"
@@ -74,44 +72,6 @@ void loadCategoryTicketSettings(TicketKind kind, const QString& code, TicketSett
     const QString p = prefix(kind);
     settings.categorySwitch = ini.readString(code, QStringLiteral("Qy%1LxDy").arg(p), QStringLiteral("N"));
     readPrinterKeys(ini, code, p, QStringLiteral("N"), settings);
-}
-
-bool loadTicketStyle(const QSqlDatabase& db, const QString& name, TicketStyle& style)
-{
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("select * from HcCcDyys where HcCcDyysYSMC = :a1"));
-    q.bindValue(QStringLiteral(":a1"), name);
-    if (!q.exec() || !q.next()) return false;
-    const QSqlRecord r = q.record();
-    if (q.next()) return false;
-    auto text = [&](const char* column) { return r.value(QStringLiteral("HcCcDyys") + QLatin1String(column)).toString(); };
-    auto width = [&](const char* column) { return r.value(QStringLiteral("HcCcDyys") + QLatin1String(column)).toInt(); };
-    TicketStyle s;
-    s.loaded = true;
-    s.HZFS = width("HZFS");
-    s.DJLX = text("DJLX");
-    s.ZTH = text("ZTH");
-    s.RS = text("RS");
-    s.SJ = text("SJ");
-    s.CZY = text("CZY");
-    s.MXBT = text("MXBT");
-    s.KHYQ = text("KHYQ");
-    s.XMMC = text("XMMC");
-    s.XMKD = width("XMKD");
-    s.DJ = text("DJ");
-    s.DJKD = width("DJKD");
-    s.ZHDJ = text("ZHDJ");
-    s.ZHDJKD = width("ZHDJKD");
-    s.XFSL = text("XFSL");
-    s.XFSLKD = width("XFSLKD");
-    s.DW = text("DW");
-    s.DWKD = width("DWKD");
-    s.JE = text("JE");
-    s.JEKD = width("JEKD");
-    s.HHJE = text("HHJE");
-    s.HHJEKD = width("HHJEKD");
-    style = s;
-    return true;
 }
 
 } // namespace lume::desk

@@ -1,9 +1,11 @@
-// Settings and layouts of the kitchen and dish-check tickets: which printer,
-// which tickets, how many copies, and the layout row of HcCcDyys they print in.
+// Settings of the kitchen and dish-check tickets: which printer, which
+// tickets, how many copies, and the layout of HcCcDyys they print in.
 #pragma once
 
 #include <QSqlDatabase>
 #include <QString>
+
+#include "hotel/layouts/layouts.h"
 
 namespace lume::desk {
 
@@ -16,7 +18,7 @@ struct TicketSettings {
     int printMode = 0;   // HcdyQy/CcdyQy: 0 off, 1 whole order, 2 per category
     QString categorySwitch = QStringLiteral("N");   // QyHcLxDy/QyCcLxDy of a category section
     QString Dyjmc;
-    QString Dyys = QStringLiteral("58  mm小票样式");
+    QString Dyys = kDefaultLayoutName;
     QString DyZd = QStringLiteral("Y");
     QString DyZdSl = QStringLiteral("1");
     QString DyZdzt = QStringLiteral("普通");
@@ -28,16 +30,6 @@ struct TicketSettings {
     QString DyPpxh = QStringLiteral("通用打印机");
     QString DyTm = QStringLiteral("N");
     QString DyBm;
-};
-
-// One row of HcCcDyys, the columns tickets print by; flags show when "Y",
-// widths are bytes.
-struct TicketStyle {
-    bool loaded = false;   // no row was ever found: tickets of the kind are abandoned
-    int HZFS = 0;          // line width
-    QString DJLX, ZTH, RS, SJ, CZY, MXBT, KHYQ;
-    QString XMMC, DJ, ZHDJ, XFSL, DW, JE, HHJE;
-    int XMKD = 0, DJKD = 0, ZHDJKD = 0, XFSLKD = 0, DWKD = 0, JEKD = 0, HHJEKD = 0;
 };
 
 // What the desk holds for one ticket kind while it runs.
@@ -58,8 +50,4 @@ bool loadTicketSettings(TicketKind kind, const QSqlDatabase& db, TicketKindSetup
 // Reads category `code`'s section of the per-category file into `settings`
 // (the whole-order ticket is off unless the section switches it on).
 void loadCategoryTicketSettings(TicketKind kind, const QString& code, TicketSettings& settings);
-// The layout row named `name`; true when exactly one row was found, else
-// `style` stays as it was.
-bool loadTicketStyle(const QSqlDatabase& db, const QString& name, TicketStyle& style);
-
 } // namespace lume::desk

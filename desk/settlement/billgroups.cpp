@@ -1,7 +1,8 @@
 // Merge and split of bills.
 #include "desk/settlement/billgroups.h"
 
-#include "desk/domain/roomstatements.h"
+#include "hotel/numbering/numbers.h"
+#include "hotel/rooms/roomstatements.h"
 #include "desk/domain/rowlocks.h"
 #include "desk/domain/session.h"
 #include "foundation/base/clock.h"

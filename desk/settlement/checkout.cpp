@@ -6,9 +6,9 @@
 
 #include <algorithm>
 
-#include "desk/checkin/billnumbers.h"
+#include "hotel/numbering/numbers.h"
 #include "desk/board/roomactions.h"
-#include "desk/domain/roomstate.h"
+#include "hotel/rooms/roomstates.h"
 #include "desk/domain/rowlocks.h"
 #include "hotel/catalogue/extracharges.h"
 #include "hotel/members/memberpoints.h"
@@ -168,7 +168,7 @@ QString upcomingBillNumber(const QSqlDatabase& db, const SettlementDraft& d)
     // drawn and given back: the settlement draws it for real
     Transaction tx(db);
     if (!tx.isActive()) throw tx.error();
-    return checkin::drawDailyNumber(q, QStringLiteral("ZD")).number;
+    return drawDailyNumber(q, QStringLiteral("ZD")).number;
 }
 
 SettlementTotals currentTotals(Session& session, const SettlementDraft& d, const CheckoutRequest& request)
@@ -276,10 +276,10 @@ CheckoutResult settle(Session& session, SettlementDraft& d, const CheckoutReques
 
         QString bill = d.billNumber;
         if (!d.billExists) {
-            const checkin::DailyNumber n = checkin::drawDailyNumber(q, QStringLiteral("ZD"));
+            const DailyNumber n = drawDailyNumber(q, QStringLiteral("ZD"));
             s.n += 2;
             if (n.number.isEmpty()) {
-                r.message = n.error == checkin::DailyNumberError::ClockBehind ? checkin::dailyNumberMessage(n)
+                r.message = n.error == DailyNumberError::ClockBehind ? dailyNumberMessage(n)
                                                                                : checkoutMsg::NoBillNumber;
                 return r;
             }

@@ -6,7 +6,7 @@
 #include <QVariant>
 
 #include "desk/domain/onetransaction.h"
-#include "desk/domain/roomstatements.h"
+#include "hotel/rooms/roomstatements.h"
 #include "desk/domain/rowlocks.h"
 #include "desk/settlement/checkout.h"
 #include "hotel/catalogue/extracharges.h"

@@ -3,7 +3,7 @@
 
 #include <QSqlRecord>
 
-#include "desk/domain/roomstatements.h"
+#include "hotel/rooms/roomstatements.h"
 #include "foundation/db/datacontrol.h"
 
 namespace lume::desk::settlement {

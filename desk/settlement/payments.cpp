@@ -9,6 +9,7 @@
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/routines.h"
 #include "hotel/members/storedvalue.h"
+#include "hotel/numbering/numbers.h"
 
 namespace lume::desk::settlement {
 

@@ -1,17 +1,17 @@
 // Loading a settlement and changing the lines of its work table.
 #include "desk/settlement/settlementdraft.h"
+#include "hotel/numbering/numbers.h"
 #include "desk/settlement/settlementtotals.h"
 
 #include <QSqlRecord>
 #include <QVariant>
 
 #include "desk/board/roomactions.h"
-#include "desk/domain/roomstatements.h"
+#include "hotel/rooms/roomstatements.h"
 #include "desk/domain/rowlocks.h"
 #include "hotel/catalogue/extracharges.h"
 #include "foundation/base/clock.h"
 #include "foundation/db/datacontrol.h"
-#include "foundation/db/routines.h"
 
 namespace lume::desk::settlement {
 

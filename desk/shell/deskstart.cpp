@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QScreen>
 
+#include "hotel/venue/venue.h"
 #include "foundation/base/oemtitle.h"
 #include "desk/domain/session.h"
 #include "desk/shell/mainwindow.h"
@@ -48,7 +49,7 @@ int runDesklume(const DeskRunOptions& options)
         LoginSettings settings;
         settings.probeWaitMs = options.loginProbeWaitMs;
         settings.requiredModule = 3;   // the room front desk's digit of the module string
-        settings.logProgram = QStringLiteral("客房前台");
+        settings.logProgram = venue(Department::Rooms).program;
         settings.logText = QStringLiteral("登录客房前台.");
         LoginWindow login(session.db, session.connection, &w, settings);
         login.openConnectionWindow = [&](QWidget* parent) {

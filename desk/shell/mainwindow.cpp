@@ -1,6 +1,7 @@
 // Front-desk main window.
 #include "desk/shell/mainwindow.h"
 
+#include "hotel/venue/venue.h"
 #include "desk/checkin/ui/checkincommands.h"
 #include "desk/settlement/ui/settlementcommands.h"
 #include "desk/checkin/ui/staycommands.h"
@@ -426,7 +427,7 @@ void MainWindow::firstShow()
     loadBusinessPoint(m_session, false);
     try {
         QSqlQuery q = newQuery(m_db);
-        RegisterClient(q, m_session.siteCode(), m_session.site.name, m_session.account.code, QStringLiteral("客房前台"));
+        RegisterClient(q, m_session.siteCode(), m_session.site.name, m_session.account.code, venue(Department::Rooms).program);
     } catch (const DbError& e) {
         // not the window's to handle: report it and skip the remaining steps
         showError(e.message());

@@ -4,7 +4,6 @@
 
 #include <QString>
 #include <QStringList>
-#include <initializer_list>
 
 namespace lume {
 
@@ -14,10 +13,5 @@ const QStringList& rightsColumns();
 // Granted when the digit at `position` is "2". A position beyond the end is
 // not granted. Positions count from 1.
 bool rightGranted(const QString& digits, int position);
-// The front desk's other form: refused when the digit at `position` is "1";
-// a position beyond the end counts as "1".
-bool rightRefusedAt(const QString& digits, int position);
-// Allowed when at least one of the positions holds "2".
-bool anyRightGranted(const QString& digits, std::initializer_list<int> positions);
 
 } // namespace lume

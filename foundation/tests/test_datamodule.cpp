@@ -5,7 +5,6 @@
 #include <QTemporaryDir>
 
 #include "foundation/base/gbk.h"
-#include "foundation/db/routines.h"
 #include "foundation/db/datamodule.h"
 #include "testsupport/fakemessages.h"
 #include "testsupport/testdatabase.h"
@@ -222,10 +221,11 @@ void TestDataModule::connectionOfTheDataModule()
         QVERIFY(q.exec("select cast(1234567890123.45 as numeric(18,2)) + cast(0.01 as numeric(18,2))"));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), QString("1234567890123.46"));
-        // keys drawn on the program's connection come from its sequence
-        const QString a = NewId(dm.adocon());
-        const QString b = NewId(dm.adocon());
-        QCOMPARE(b.mid(15).toLongLong(), a.mid(15).toLongLong() + 1);
+        // the program's connection draws from the key sequence, one after another
+        QVERIFY(q.exec("select nextval('newid_seq')") && q.next());
+        const qint64 a = q.value(0).toLongLong();
+        QVERIFY(q.exec("select nextval('newid_seq')") && q.next());
+        QCOMPARE(q.value(0).toLongLong(), a + 1);
     }
     QVERIFY(!QSqlDatabase::contains("adocon"));
 }

@@ -39,15 +39,6 @@ void insertRows(QSqlQuery& query, const QString& table, const QStringList& colum
     if (!query.exec(sql)) throw DbError(query.lastError().text());
 }
 
-const QStringList& layoutNames()
-{
-    static const QStringList names = {
-        QStringLiteral("58  mm小票样式"), QStringLiteral("76  mm小票样式"), QStringLiteral("80  mm小票样式"),
-        QStringLiteral("100 mm小票样式"), QStringLiteral("120 mm小票样式"),
-    };
-    return names;
-}
-
 namespace {
 
 // The administrator's group grants everything: strings of "2" this long,

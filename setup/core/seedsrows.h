@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "hotel/layouts/layouts.h"
+
 namespace lume::setup::seeds {
 
 // One row's values in the order of the columns.
@@ -16,10 +18,6 @@ using Row = QStringList;
 // One INSERT with all `rows` of `table`. The values are our own constants,
 // written as literals; the server converts each to its column's type.
 void insertRows(QSqlQuery& query, const QString& table, const QStringList& columns, const QList<Row>& rows);
-
-// The five built-in layout names shared by receipts and kitchen tickets,
-// narrowest paper first.
-const QStringList& layoutNames();
 
 void insertdata(QSqlQuery& query, const QString& catalogue);
 void insert_qtxpsz(QSqlQuery& query);

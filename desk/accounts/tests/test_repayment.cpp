@@ -5,11 +5,11 @@
 
 #include <stdexcept>
 
+#include "hotel/numbering/numbers.h"
 #include "debtfixture.h"
 #include "desk/accounts/repayment.h"
 #include "foundation/base/clock.h"
 #include "foundation/db/datacontrol.h"
-#include "foundation/db/routines.h"
 #include "testsupport/desksession.h"
 #include "testsupport/fakemessages.h"
 #include "testsupport/testdatabase.h"

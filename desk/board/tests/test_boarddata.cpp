@@ -19,6 +19,7 @@
 #include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"
 
+using namespace lume;
 using namespace lume::desk;
 using lume::Clock;
 using lume::test::TestDatabase;

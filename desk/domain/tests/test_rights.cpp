@@ -5,6 +5,7 @@
 #include "foundation/auth/operatoraccount.h"
 #include "desk/domain/commandregistry.h"
 #include "desk/domain/rightstable.h"
+#include "hotel/rights/rightsmap.h"
 #include "testsupport/fakemessages.h"
 #include "testsupport/testmain.h"
 
@@ -31,6 +32,7 @@ private Q_SLOTS:
     void guardedAction_data();
     void guardedAction();
     void everyEntryOfTheTable();
+    void everyEntryIsInTheRightsMap();
     void registryRunsOnlyWhatIsAvailableAndGranted_data();
     void registryRunsOnlyWhatIsAvailableAndGranted();
     void windowsByRequest();
@@ -116,6 +118,27 @@ void TestRights::everyEntryOfTheTable()
         QVERIFY2(!holdsRight(m_account, e.action), qPrintable(name));
         QCOMPARE(messages.texts().size(), 1);
     }
+}
+
+// The desk's positions are positions of the suite's columns; only the
+// business queries test one position beyond their 24 functions.
+void TestRights::everyEntryIsInTheRightsMap()
+{
+    QCOMPARE(kModuleRightsColumn.compare(kModuleColumn, Qt::CaseInsensitive), 0);
+    for (const RightEntry& e : rightsTable()) {
+        if (e.column.isEmpty()) continue;
+        const RightsColumn* column = rightsColumn(e.column);
+        QVERIFY2(column, qPrintable(e.column));
+        for (int p : e.positions) {
+            if (e.action == GuardedAction::Queries && p == column->length() + 1) continue;
+            QVERIFY2(p >= 1 && p <= column->length(), qPrintable(e.caption + QString::number(p)));
+        }
+    }
+    QCOMPARE(rightCaption("kf_zwgl", rightEntry(GuardedAction::ReverseCheckout).positions.first()), QString("反结账"));
+    QCOMPARE(rightCaption("kf_skcz", rightEntry(GuardedAction::OpenCashDrawer).positions.first()), QString("打开钱箱"));
+    QCOMPARE(rightCaption("kf_ctcz", rightEntry(GuardedAction::HourlyToWholeDay).positions.first()), QString("钟点转全天"));
+    QCOMPARE(rightCaption("kf_fwzx", rightEntry(GuardedAction::Cleaning).positions.first()), QString("保洁管理"));
+    QCOMPARE(rightCaption("cy_gqgl", rightEntry(GuardedAction::SoldOutItems).positions.first()), QString("沽清设置"));
 }
 
 void TestRights::registryRunsOnlyWhatIsAvailableAndGranted_data()

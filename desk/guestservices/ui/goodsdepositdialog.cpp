@@ -11,13 +11,13 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "hotel/numbering/numbers.h"
 #include "desk/domain/session.h"
 #include "desk/guestservices/ui/listwidgets.h"
 #include "desk/guestservices/ui/quantitydialog.h"
 #include "desk/settlement/ui/groupwidgets.h"
 #include "foundation/base/messageservice.h"
 #include "foundation/db/datacontrol.h"
-#include "foundation/db/routines.h"
 
 namespace lume::desk {
 

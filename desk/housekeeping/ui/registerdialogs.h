@@ -11,7 +11,7 @@
 #include <QSqlRecord>
 #include <optional>
 
-#include "desk/domain/roomstate.h"
+#include "hotel/rooms/roomstates.h"
 #include "desk/housekeeping/registers.h"
 
 class QComboBox;

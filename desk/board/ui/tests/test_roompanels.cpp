@@ -35,6 +35,7 @@
 #include "testsupport/testmain.h"
 #include "foundation/ui/roomtile.h"
 
+using namespace lume;
 using namespace lume::desk;
 using lume::Clock;
 using lume::RoomTile;

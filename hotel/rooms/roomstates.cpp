@@ -1,7 +1,7 @@
 // Room state codes and texts.
-#include "desk/domain/roomstate.h"
+#include "hotel/rooms/roomstates.h"
 
-namespace lume::desk {
+namespace lume {
 
 RoomState roomStateFromCode(const QString& code)
 {
@@ -34,4 +34,4 @@ std::optional<RoomState> roomStateFromText(const QString& text)
     return std::nullopt;
 }
 
-} // namespace lume::desk
+} // namespace lume

@@ -1,10 +1,10 @@
 // Room states: stored codes and shown texts, both ways.
-#include "desk/domain/roomstate.h"
+#include "hotel/rooms/roomstates.h"
 #include "testsupport/testmain.h"
 
-using namespace lume::desk;
+using namespace lume;
 
-Q_DECLARE_METATYPE(lume::desk::RoomState)
+Q_DECLARE_METATYPE(lume::RoomState)
 
 class TestRoomState : public QObject {
     Q_OBJECT

@@ -5,8 +5,7 @@
 
 #include <latch>
 
-#include "desk/checkin/billnumbers.h"
-#include "checkinfixture.h"
+#include "hotel/numbering/numbers.h"
 #include "foundation/base/clock.h"
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/transaction.h"
@@ -15,14 +14,13 @@
 #include "testsupport/testmain.h"
 
 using namespace lume;
-using namespace lume::desk::checkin;
 using lume::test::exec;
 using lume::test::scalar;
 using lume::test::TestDatabase;
 
 namespace {
 
-using checkinfixture::kNow;
+const QDateTime kNow(QDate(2024, 3, 5), QTime(12, 30, 0));
 
 // One drawing in its own transaction.
 QString draw(const QSqlDatabase& db, const QString& prefix)

@@ -1,9 +1,9 @@
 // Shared statements about rooms, their open stays and the lines of a stay.
-#include "desk/domain/roomstatements.h"
+#include "hotel/rooms/roomstatements.h"
 
 #include "foundation/db/datacontrol.h"
 
-namespace lume::desk {
+namespace lume {
 
 QString openStayCondition(const QString& flagParam) { return QStringLiteral("Ktdjxx_xfzt_e=") + flagParam; }
 
@@ -36,43 +36,55 @@ bool setRoomState(QSqlQuery& query, const QString& room, RoomState state)
                           {roomStateCode(state), room});
 }
 
-int changeRoomStateFrom(QSqlQuery& query, const QString& room, const QList<RoomState>& from, RoomState to,
-                        bool emptyStay)
+namespace {
+
+// The stay columns of a room row, emptied; the two times become NULL.
+const QString kEmptyStay = QStringLiteral(",Ctxx_ktdate=null,Ctxx_xfje=0,Ctxx_xfsc='',Ctxx_lbrs=0,Ctxx_bz='',"
+                                          "Ctxx_ktcd='',ctxx_bkxm='',ctxx_bkxb='',ctxx_hcTime=null");
+
+int conditionalChange(QSqlQuery& query, const QString& room, const QList<RoomState>& from, RoomState to,
+                      bool emptyStay)
 {
-    QStringList params{roomStateCode(to), room, kStayOpen};
-    QStringList states;
-    bool available = false;
-    for (RoomState s : from) {
-        if (s == RoomState::Occupied || s == RoomState::PreSettled) continue;
-        if (s == RoomState::Available) available = true;
-        params << roomStateCode(s);
-        states << QStringLiteral(":a%1").arg(params.size());
-    }
-    if (states.isEmpty()) return 0;
-    // a code the board shows as available (blank, unknown) counts as available
-    const QString unknown = available ? QStringLiteral(" or coalesce(trim(Ctxx_zt),'') not in ('0','1','2','3','4','5','6')")
-                                      : QString();
-    const QString stay = emptyStay ? QStringLiteral(",Ctxx_ktdate=null,Ctxx_xfje=0,Ctxx_xfsc='',Ctxx_lbrs=0,Ctxx_bz='',"
-                                                    "Ctxx_ktcd='',ctxx_bkxm='',ctxx_bkxb='',ctxx_hcTime=null")
-                                   : QString();
+    if (from.isEmpty()) return 0;
     mustExec(query,
-             QStringLiteral("update ctxxkf set Ctxx_zt=:a1") + stay
-                 + QStringLiteral(" where Ctxx_bh=:a2 and (trim(Ctxx_zt) in (") + states.join(u',') + u')' + unknown
-                 + QStringLiteral(") and not exists (select 1 from kfdjxx where ktdjxx_ctbh=ctxxkf.Ctxx_bh and ")
-                 + openStayCondition(QStringLiteral(":a3")) + u')',
-             params);
+             QStringLiteral("update ctxxkf set Ctxx_zt=:a1") + (emptyStay ? kEmptyStay : QString())
+                 + QStringLiteral(" where Ctxx_bh=:a2 and ") + roomChangeCondition(QStringLiteral("ctxxkf"), from),
+             {roomStateCode(to), room});
     return query.numRowsAffected();
 }
 
-void resetRoom(QSqlQuery& query, const QString& room, RoomState state)
+} // namespace
+
+QString roomChangeCondition(const QString& alias, const QList<RoomState>& from)
 {
-    // the two times become NULL: written as such, since bound texts arrive as ''
-    mustExec(query,
-             QStringLiteral("update ctxxkf  set Ctxx_zt=:a1,Ctxx_ktdate=null,Ctxx_xfje=:a2,Ctxx_xfsc=:a3,"
-                            "Ctxx_lbrs=:a4,Ctxx_bz=:a5,Ctxx_ktcd=:a6,ctxx_bkxm=:a7,ctxx_bkxb=:a8,"
-                            "ctxx_hcTime=null where Ctxx_bh=:a9"),
-             {roomStateCode(state), QStringLiteral("0"), QString(), QStringLiteral("0"), QString(), QString(),
-              QString(), QString(), room});
+    QStringList codes;
+    bool available = false;
+    for (RoomState s : from) {
+        if (s == RoomState::Available) available = true;
+        codes << u'\'' + roomStateCode(s) + u'\'';
+    }
+    QStringList known;
+    for (RoomState s : kRoomStates) known << u'\'' + roomStateCode(s) + u'\'';
+    const QString state = QStringLiteral("trim(") + alias + QStringLiteral(".Ctxx_zt)");
+    return QStringLiteral("(") + state + QStringLiteral(" in (") + codes.join(u',') + u')'
+           + (available ? QStringLiteral(" or coalesce(") + state + QStringLiteral(",'') not in (") + known.join(u',') + u')'
+                        : QString())
+           + QStringLiteral(") and not exists (select 1 from kfdjxx where ktdjxx_ctbh=") + alias
+           + QStringLiteral(".Ctxx_bh and ") + openStayCondition(u'\'' + kStayOpen + u'\'') + u')';
+}
+
+int changeRoomStateFrom(QSqlQuery& query, const QString& room, const QList<RoomState>& from, RoomState to,
+                        bool emptyStay)
+{
+    QList<RoomState> expected;
+    for (RoomState s : from)
+        if (s != RoomState::Occupied && s != RoomState::PreSettled) expected << s;
+    return conditionalChange(query, room, expected, to, emptyStay);
+}
+
+int resetRoom(QSqlQuery& query, const QString& room, RoomState state)
+{
+    return conditionalChange(query, room, QList<RoomState>(kRoomStates.begin(), kRoomStates.end()), state, true);
 }
 
 QString bookedInSlotCondition(int first)
@@ -95,4 +107,4 @@ void openStayLines(QSqlQuery& query, const QString& stayKey, bool withReturned)
              {stayKey});
 }
 
-} // namespace lume::desk
+} // namespace lume

@@ -6,7 +6,7 @@
 #include <array>
 #include <optional>
 
-namespace lume::desk {
+namespace lume {
 
 // The value is the stored code.
 enum class RoomState {
@@ -36,4 +36,4 @@ QString roomStateText(RoomState state);
 // The state a shown text stands for; nothing for a text no state shows.
 std::optional<RoomState> roomStateFromText(const QString& text);
 
-} // namespace lume::desk
+} // namespace lume

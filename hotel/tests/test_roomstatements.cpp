@@ -5,14 +5,14 @@
 
 #include <memory>
 
-#include "desk/domain/roomstatements.h"
+#include "hotel/rooms/roomstatements.h"
 #include "foundation/db/datacontrol.h"
 #include "testsupport/legacystays.h"
 #include "testsupport/sqlfixture.h"
 #include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"
 
-using namespace lume::desk;
+using namespace lume;
 using lume::test::exec;
 using lume::test::insertRow;
 using lume::test::scalar;
@@ -114,7 +114,12 @@ private Q_SLOTS:
         QCOMPARE(scalar(db(), "select Ctxx_zt from ctxxkf where Ctxx_bh='R1'"), QString("5"));
         QCOMPARE(scalar(db(), "select Ctxx_xfje from ctxxkf where Ctxx_bh='R1'"), QString("88.00"));
 
-        resetRoom(q, "R2", RoomState::Available);
+        // never over an open stay: the room is left as it is
+        QCOMPARE(resetRoom(q, "R2", RoomState::Available), 0);
+        QCOMPARE(scalar(db(), "select ctxx_bkxm||Ctxx_zt from ctxxkf where Ctxx_bh='R2'"), QString("张三0"));
+        // once its stay has ended, from whatever state
+        QVERIFY(exec(db(), "update kfdjxx set Ktdjxx_xfzt_e='false' where ktdjxx_xh='S2'"));
+        QCOMPARE(resetRoom(q, "R2", RoomState::Available), 1);
         QCOMPARE(scalar(db(),
                         "select Ctxx_zt||'|'||Ctxx_xfje||'|'||coalesce(Ctxx_xfsc,'-')||'|'||Ctxx_lbrs||'|'"
                         "||coalesce(Ctxx_bz,'-')||'|'||coalesce(Ctxx_ktcd,'-')||'|'||coalesce(ctxx_bkxm,'-')||'|'"
@@ -161,6 +166,36 @@ private Q_SLOTS:
         // the other rooms keep their state
         QCOMPARE(scalar(db(), "select count(*) from ctxxkf where Ctxx_bh<>:a1 and Ctxx_zt<>:a2", {room, stored}),
                  QString("0"));
+    }
+
+    // The same rule inside a caller's own statement on the aliased room
+    // table, as a check-in occupies its rooms.
+    void conditionInACallersStatement_data()
+    {
+        QTest::addColumn<QString>("room");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("available") << "R3" << "1" << 1;
+        QTest::newRow("reserved") << "R3" << "3" << 1;
+        QTest::newRow("blank reads available") << "R3" << " " << 1;
+        QTest::newRow("to clean") << "R3" << "2" << 0;
+        QTest::newRow("out of service") << "R3" << "4" << 0;
+        QTest::newRow("available, but an open stay holds it") << "R2" << "1" << 0;
+    }
+    void conditionInACallersStatement()
+    {
+        QFETCH(QString, room);
+        QFETCH(QString, stored);
+        QFETCH(int, rows);
+        QVERIFY(exec(db(), "update ctxxkf set Ctxx_zt=:a1 where Ctxx_bh=:a2", {stored, room}));
+        QSqlQuery q = lume::newQuery(db());
+        QVERIFY(lume::ExecWithParams(q,
+                                     "update ctxxkf c set Ctxx_zt='0' from kfdjxx k where c.Ctxx_bh=:a1 and "
+                                     "k.ktdjxx_xh='S3' and "
+                                         + roomChangeCondition("c", {RoomState::Available, RoomState::Reserved}),
+                                     {room}));
+        QCOMPARE(q.numRowsAffected(), rows);
+        QCOMPARE(scalar(db(), "select Ctxx_zt from ctxxkf where Ctxx_bh=:a1", {room}), rows == 1 ? QString("0") : stored);
     }
 
     void linesOfAStay_data()

@@ -9,9 +9,9 @@
 #include <QString>
 #include <QStringList>
 
-#include "desk/domain/roomstate.h"
+#include "hotel/rooms/roomstates.h"
 
-namespace lume::desk {
+namespace lume {
 
 // Ktdjxx_xfzt_e of a stay still open; a closed stay holds "false".
 inline const QString kStayOpen = QStringLiteral("true");
@@ -34,17 +34,27 @@ void deleteRoomOpenStays(QSqlQuery& query, const QString& room);
 
 // Gives the room row `state`. False when the statement failed.
 bool setRoomState(QSqlQuery& query, const QString& room, RoomState state);
+
+// The one conditional change of a room's state, which every writer uses: the
+// room row takes the new state only while its state is one of the expected
+// ones and no open stay holds the room, in one statement whose row count
+// decides. A blank or unknown code counts as available, as the board shows
+// it. `alias` names the room table (ctxxkf) in the caller's statement; the
+// codes are the enum's own and written into the text.
+QString roomChangeCondition(const QString& alias, const QList<RoomState>& from);
+
 // Changes the room's state to `to` only while it still is in one of `from`
-// and has no open stay: one conditional update whose row count decides, so a
-// room another station has since occupied, pre-settled or changed is left as
-// it is. An occupied or pre-settled state in `from` is ignored. `emptyStay`
-// also empties the stay columns, as resetRoom does. Rows changed (0 or 1);
-// throws DbError.
+// and has no open stay, so a room another station has since occupied,
+// pre-settled or changed is left as it is. An occupied or pre-settled state
+// in `from` is ignored. `emptyStay` also empties the stay columns, as
+// resetRoom does. Rows changed (0 or 1); throws DbError.
 int changeRoomStateFrom(QSqlQuery& query, const QString& room, const QList<RoomState>& from, RoomState to,
                         bool emptyStay = false);
-// Empties the room row (amount, elapsed text, guests, remarks, the main
-// guest, the opening and card times) and gives it `state`; throws DbError.
-void resetRoom(QSqlQuery& query, const QString& room, RoomState state);
+// The room whose stay this transaction has just closed, removed or moved
+// away: emptied (amount, elapsed text, guests, remarks, the main guest, the
+// opening and card times) and given `state`, from whatever state, unless an
+// open stay still holds it. Rows changed (0 or 1); throws DbError.
+int resetRoom(QSqlQuery& query, const QString& room, RoomState state);
 
 // Ydjl_ctzt of a booking not yet taken up.
 inline const QString kBookingOpen = QStringLiteral("1");
@@ -59,4 +69,4 @@ QStringList bookedInSlotParams(const QDate& day, const QString& slot);
 // `withReturned`. Throws DbError.
 void openStayLines(QSqlQuery& query, const QString& stayKey, bool withReturned);
 
-} // namespace lume::desk
+} // namespace lume
