@@ -17,7 +17,9 @@
 #include "desk/settlement/ui/paymenthost.h"
 #include "foundation/base/messageservice.h"
 #include "foundation/db/datacontrol.h"
+#include "foundation/db/failuremessage.h"
 #include "foundation/platform/membercardreaders.h"
+#include "foundation/ui/dialogmessages.h"
 
 namespace lume::desk {
 
@@ -161,7 +163,7 @@ void MemberCardDialog::findCard()
     try {
         m_member = findMember(s.db, card, m_mode == Mode::StoredValueOnly, s.memberCardIdMode == u"Y");
     } catch (const DbError& e) {
-        showError(e.message());
+        showFailure(e, kReadFailed);
         return;
     }
     if (!m_member) {
@@ -185,7 +187,7 @@ void MemberCardDialog::checkPassword()
     try {
         matches = memberPasswordMatches(s.db, *m_member, EtPass->text(), s.memberCardIdMode == u"Y");
     } catch (const DbError& e) {
-        showError(e.message());
+        showFailure(e, kReadFailed);
         return;
     }
     if (!matches) {
