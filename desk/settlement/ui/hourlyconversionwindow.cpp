@@ -53,10 +53,10 @@ HourlyConversionWindow::HourlyConversionWindow(const Session& session, const Des
     typeName = field("lfjlx", this);
     auto* days = field("lzsts", this);
     days->setText(QStringLiteral("1"));
-    wholeDayPrice = new QLineEdit(this);
-    wholeDayPrice->setObjectName(QStringLiteral("efj"));
+    wholeDayPriceField = new QLineEdit(this);
+    wholeDayPriceField->setObjectName(QStringLiteral("efj"));
     // Digits and points only; whether it is a price is checked on confirming.
-    wholeDayPrice->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), wholeDayPrice));
+    wholeDayPriceField->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), wholeDayPriceField));
     confirmButton = namedButton("BUTBC", QStringLiteral("确定 [F9]"), this);
     auto* cancel = namedButton("BUTQX", QStringLiteral("取消 [Esc]"), this);
 
@@ -69,7 +69,7 @@ HourlyConversionWindow::HourlyConversionWindow(const Session& session, const Des
     form->addRow(QStringLiteral("房间类型"), typeName);
     form->addRow(QStringLiteral("预设房价"), listPrice);
     form->addRow(QStringLiteral("折算天数"), days);
-    form->addRow(QStringLiteral("全天房价"), wholeDayPrice);
+    form->addRow(QStringLiteral("全天房价"), wholeDayPriceField);
     form->addRow(new QLabel(QStringLiteral("注：自动转为1天计算房价，转换后将不能再转为全天房。"), this));
 
     auto* grid = new QGridLayout(this);
@@ -117,7 +117,7 @@ void HourlyConversionWindow::choose(QTreeWidgetItem* item)
     try {
         if (const std::optional<RoomTypeFacts> type = roomTypeOf(m_session.db, chosen)) {
             listPrice->setText(type->listPrice.toString());
-            wholeDayPrice->setText(type->listPrice.toString());
+            wholeDayPriceField->setText(type->listPrice.toString());
             deposit->setText(type->deposit.toString());
             typeName->setText(type->typeName);
         }
@@ -148,11 +148,11 @@ void HourlyConversionWindow::search()
 void HourlyConversionWindow::convert()
 {
     if (!m_stayKey.isEmpty()) {
-        const std::optional<Money> price = wholeDayPrice(wholeDayPrice->text());
+        const std::optional<Money> price = wholeDayPrice(wholeDayPriceField->text());
         if (!price) {
             showWarning(hourlyMsg::BadPrice);
-            wholeDayPrice->setFocus();
-            wholeDayPrice->selectAll();
+            wholeDayPriceField->setFocus();
+            wholeDayPriceField->selectAll();
             return;
         }
         const WriteOutcome out = convertToWholeDay(m_session.db, m_stayKey, *price);

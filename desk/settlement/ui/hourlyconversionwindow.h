@@ -34,7 +34,7 @@ public:
     QLabel* amount = nullptr;          // 累计消费
     QLabel* listPrice = nullptr;       // 预设房价
     QLabel* typeName = nullptr;        // 房间类型
-    QLineEdit* wholeDayPrice = nullptr;  // efj 全天房价
+    QLineEdit* wholeDayPriceField = nullptr;  // efj 全天房价
     QPushButton* confirmButton = nullptr; // BUTBC 确定 [F9]
 
 protected:

@@ -274,22 +274,22 @@ private slots:
         QTest::keyClick(w.findField, Qt::Key_Return);
         QCOMPARE(w.roomTree->currentItem()->text(0), QStringLiteral("B301"));
         QCOMPARE(w.listPrice->text(), QStringLiteral("288.00"));
-        QCOMPARE(w.wholeDayPrice->text(), QStringLiteral("288.00"));
+        QCOMPARE(w.wholeDayPriceField->text(), QStringLiteral("288.00"));
         QCOMPARE(w.guest->text(), QStringLiteral("张三"));
         QCOMPARE(w.typeName->text(), QStringLiteral("标准间"));
 
         // Letters never reach the field; two points do, and are refused.
-        w.wholeDayPrice->clear();
-        QTest::keyClicks(w.wholeDayPrice, "a1.2.3");
-        QCOMPARE(w.wholeDayPrice->text(), QStringLiteral("1.2.3"));
+        w.wholeDayPriceField->clear();
+        QTest::keyClicks(w.wholeDayPriceField, "a1.2.3");
+        QCOMPARE(w.wholeDayPriceField->text(), QStringLiteral("1.2.3"));
         w.confirmButton->click();
         QCOMPARE(messages.texts(), QStringList({hourlyMsg::BadPrice}));
         QVERIFY(w.isVisible());
         QCOMPARE(scalar(t.db(), "select Ktdjxx_zdf from kfdjxx where ktdjxx_xh=:a1", {hourly.stay()}), "1");
         QCOMPARE(refreshed, 0);
 
-        w.wholeDayPrice->setText("200");
-        QTest::keyClick(w.wholeDayPrice, Qt::Key_F9);
+        w.wholeDayPriceField->setText("200");
+        QTest::keyClick(w.wholeDayPriceField, Qt::Key_F9);
         QCOMPARE(w.result(), int(QDialog::Accepted));
         QCOMPARE(scalar(t.db(), "select Ktdjxx_zdf from kfdjxx where ktdjxx_xh=:a1", {hourly.stay()}), "2");
         QCOMPARE(scalar(t.db(), "select Xfxx_dzdj||','||Xfxx_xfje from xfxxkf where Xfxx_xh=:a1",
