@@ -94,7 +94,7 @@ private:
     QCheckBox* m_showPayments = nullptr;     // CheckBoxFkmx
     QCheckBox* m_invoice = nullptr;          // CbxFp
     QStackedWidget* m_methodPages = nullptr; // Notebook1
-    QTableWidget* payments = nullptr;
+    QTableWidget* m_payments = nullptr;                // cxGridDBTableView1
     QPushButton* m_memberButton = nullptr;   // BtnHyk
     QPushButton* m_waiverButton = nullptr;   // BtnMdje
     QPushButton* m_confirmButton = nullptr;  // BtnOK
