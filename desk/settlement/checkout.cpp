@@ -10,8 +10,8 @@
 #include "desk/board/roomactions.h"
 #include "desk/domain/roomstate.h"
 #include "desk/domain/rowlocks.h"
-#include "desk/settlement/extracharges.h"
-#include "desk/settlement/memberpoints.h"
+#include "hotel/catalogue/extracharges.h"
+#include "hotel/members/memberpoints.h"
 #include "desk/settlement/payments.h"
 #include "foundation/base/clock.h"
 #include "foundation/db/datacontrol.h"
@@ -19,6 +19,9 @@
 #include "foundation/db/transaction.h"
 
 namespace lume::desk::settlement {
+
+using hotel::catalogue::kMinimumSpendItem;
+using hotel::catalogue::kServiceFeeItem;
 
 namespace {
 
@@ -382,7 +385,7 @@ CheckoutResult settle(Session& session, SettlementDraft& d, const CheckoutReques
 
         if (member) {
             try {
-                creditMemberPoints(q, bill, QStringLiteral("Xfxxkf"), &s.n);
+                hotel::members::creditMemberPoints(q, bill, QStringLiteral("Xfxxkf"), &s.n);
             } catch (const DbError&) {
                 pointsFailed = true;
                 throw;
