@@ -34,18 +34,12 @@ void open(Window window, Session& session)
     case Window::SplitBills: SplitBillsWindow{session}; break;
     case Window::HourlyConversion: HourlyConversionWindow(session, services); break;
     case Window::AddressBook: {
-        guestservices::AddressBookMemory memory;
+        AddressBookMemory memory;
         AddressBookWindow(session, services, memory);
         break;
     }
     case Window::Settlement: SettlementWindow(session, services, QStringLiteral("B301")); break;
     }
-}
-
-bool exec(const QSqlDatabase& db, const QString& sql)
-{
-    QSqlQuery q(db);
-    return q.exec(sql);
 }
 
 } // namespace
