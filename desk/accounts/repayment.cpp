@@ -11,6 +11,7 @@
 #include "desk/settlement/settlementdraft.h"
 #include "foundation/base/clock.h"
 #include "foundation/db/datacontrol.h"
+#include "foundation/db/failuremessage.h"
 #include "foundation/db/routines.h"
 #include "foundation/db/transaction.h"
 
@@ -117,7 +118,7 @@ RepaymentOpening openRepayment(Session& session, const QStringList& bills)
         o.ok = true;
     } catch (const DbError& e) {
         o.ok = false;
-        o.message = e.message();
+        o.message = failureMessage(e, kReadFailed);
     }
     return o;
 }

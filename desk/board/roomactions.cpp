@@ -428,7 +428,7 @@ void RoomActions::openCheckout()
         QSqlQuery w = newQuery(m_db);
         deleteRoomOpenStays(w, room);
         resetRoom(w, room, RoomState::Available);
-        if (!tx.commit()) throw DbError(tx.lastError());
+        if (!tx.commit()) throw tx.error();
     } catch (const DbError&) {
         showError(roomMsg::Aborted);
         return;

@@ -7,6 +7,7 @@
 #include "foundation/base/clock.h"
 #include "foundation/base/escpostext.h"
 #include "foundation/db/datacontrol.h"
+#include "foundation/db/failuremessage.h"
 
 namespace lume::desk::cashdesk {
 
@@ -45,7 +46,7 @@ bool sendSlip(const std::function<printing::ReceiptJob()>& build)
     try {
         job = build();
     } catch (const DbError& e) {
-        job.refusal = e.message();
+        job.refusal = failureMessage(e, kReadFailed);
     }
     return printing::sendReceipt(job);
 }

@@ -9,6 +9,8 @@
 #include "desk/checkin/workrows.h"
 #include "foundation/base/clock.h"
 #include "foundation/db/datacontrol.h"
+#include "foundation/db/failuremessage.h"
+#include "foundation/db/routines.h"
 #include "foundation/db/transaction.h"
 
 namespace lume::desk::checkin {
@@ -188,7 +190,7 @@ Outcome addRooms(const CheckInContext& ctx, const AddRoomsChoice& c)
     if (!o.ok) return o;
     try {
         Transaction tx(ctx.db);
-        if (!tx.isActive()) throw DbError(tx.lastError());
+        if (!tx.isActive()) throw tx.error();
         QSqlQuery q = newQuery(ctx.db);
         mustOpen(q,
                  QStringLiteral("select Ctxx_bh,Ctxx_lx,Ctlx_fj,ctlx_mc from ctxxkf,ctlxkf where ctxx_lx=ctlx_bh "
@@ -221,9 +223,9 @@ Outcome addRooms(const CheckInContext& ctx, const AddRoomsChoice& c)
         }
         StatementRunner run(q);
         run.insertRows(QStringLiteral("kfzl_temp"), roomColumns(rows));
-        if (!tx.commit()) throw DbError(tx.lastError());
+        if (!tx.commit()) throw tx.error();
     } catch (const DbError& e) {
-        return Outcome::refuse(QStringLiteral("err"), e.message());
+        return Outcome::refuse(QStringLiteral("err"), failureMessage(e, kChangeFailed));
     }
     return o;
 }
@@ -250,7 +252,7 @@ Outcome changeRoom(const CheckInContext& ctx, const AddRoomsChoice& c)
                   flag(r.confidential), flag(r.sharing), flag(r.breakfast), r.extraBedCharge.toString(),
                   r.listPrice.toString(), c.rowKey});
     } catch (const DbError& e) {
-        return Outcome::refuse(QStringLiteral("err"), e.message());
+        return Outcome::refuse(QStringLiteral("err"), failureMessage(e, kChangeFailed));
     }
     return o;
 }

@@ -590,7 +590,7 @@ CommitResult commitModify(const CheckInContext& ctx, const RegistrationFields& i
             for (int i = 0; i < a.size(); ++i) q.bindValue(QStringLiteral(":a%1").arg(i + 1), a.at(i));
             bindRows(q);
             run.addCounted(1);
-            if (!q.exec()) throw DbError(q.lastError().text());
+            if (!q.exec()) throw queryError(q);
         };
 
         // The stays of the listed rooms; the deposit is the deposit dialog's

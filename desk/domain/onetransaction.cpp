@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "foundation/db/datacontrol.h"
+#include "foundation/db/failuremessage.h"
 #include "foundation/db/transaction.h"
 
 namespace lume::desk {
@@ -14,16 +15,35 @@ TxEnd runTransaction(const QSqlDatabase& db, const char* what, const std::functi
 {
     try {
         Transaction tx(db);
-        if (!tx.isActive()) throw DbError(tx.lastError());
+        if (!tx.isActive()) throw tx.error();
         if (!work()) return TxEnd::Refused;
         if (beforeCommit) beforeCommit();
-        if (!tx.commit()) throw DbError(tx.lastError());
+        if (!tx.commit()) throw tx.error();
         return TxEnd::Committed;
     } catch (const std::exception& e) {
+        const auto* dbError = dynamic_cast<const DbError*>(&e);
+        const bool lost = dbError && dbError->connectionLost();
         qWarning("%s rolled back: %s", what, e.what());
-        if (error) *error = QString::fromUtf8(e.what());
+        if (error) *error = lost ? kServerUnreachable : kChangeFailed;
         return TxEnd::Failed;
     }
+}
+
+WriteOutcome runInOneTransaction(const QSqlDatabase& db, const char* what,
+                                 const std::function<bool(QSqlQuery&)>& work, const BeforeCommit& beforeCommit)
+{
+    WriteOutcome out;
+    const TxEnd end = runTransaction(
+        db, what,
+        [&] {
+            QSqlQuery q = newQuery(db);
+            return work(q);
+        },
+        beforeCommit, &out.error);
+    out.result = end == TxEnd::Committed ? WriteOutcome::Done
+                 : end == TxEnd::Refused ? WriteOutcome::Refused
+                                         : WriteOutcome::Failed;
+    return out;
 }
 
 } // namespace lume::desk

@@ -1,8 +1,11 @@
 // Running a change of several tables as one transaction: a refusal or any
-// failure inside it leaves nothing written.
+// failure inside it leaves nothing written. Every change of the desk goes
+// through it; it logs the driver's text once, and what it hands back for the
+// user never carries that text.
 #pragma once
 
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <functional>
 
@@ -17,9 +20,23 @@ enum class TxEnd { Committed, Refused, Failed };
 // Runs `work` in one transaction: false from it rolls back a refusal, an
 // exception (a statement that failed or anything thrown) rolls back a
 // failure; otherwise `beforeCommit` runs and the transaction commits.
-// `what` names the change in the warning a failure leaves; `error`, when
-// given, receives the failure's text.
+// `what` names the change in the warning a failure logs with the driver's
+// text. `error`, when given, receives what the user may be told of a
+// failure: the lost connection's clear text, else kChangeFailed.
 TxEnd runTransaction(const QSqlDatabase& db, const char* what, const std::function<bool()>& work,
                      const BeforeCommit& beforeCommit = {}, QString* error = nullptr);
+
+// How a change run on one query ended: done, refused by a check inside the
+// transaction, or failed (nothing written in the last two).
+struct WriteOutcome {
+    enum Result { Done, Refused, Failed };
+    Result result = Failed;
+    QString error;   // when Failed: what the user may be told (see runTransaction)
+    bool ok() const { return result == Done; }
+};
+
+// runTransaction with `work` on a query of `db`.
+WriteOutcome runInOneTransaction(const QSqlDatabase& db, const char* what,
+                                 const std::function<bool(QSqlQuery&)>& work, const BeforeCommit& beforeCommit = {});
 
 } // namespace lume::desk

@@ -97,7 +97,7 @@ VoucherNumber nextVoucherNumber(const QSqlDatabase& db, StorageKind kind)
         QSqlQuery q = newQuery(db);
         // drawn and given back: only a deposit takes a number
         Transaction tx(db);
-        if (!tx.isActive()) throw DbError(tx.lastError());
+        if (!tx.isActive()) throw tx.error();
         return drawVoucherNumber(q, kind);
     } catch (const DbError&) {
         return VoucherNumber{QString(), storageMsg::NumberFailed};

@@ -10,6 +10,7 @@
 #include "hotel/rooms/roomstatements.h"
 #include "foundation/base/clock.h"
 #include "foundation/db/datacontrol.h"
+#include "foundation/db/failuremessage.h"
 #include "foundation/db/routines.h"
 
 namespace lume::desk::housekeeping {
@@ -240,7 +241,7 @@ RegisterRows findRegister(const QSqlDatabase& db, Register r, const RegisterFilt
     RegisterRows out;
     QSqlQuery q = newQuery(db);
     if (!OpenWithParams(q, sql, values)) {
-        out.error = q.lastError().text();
+        out.error = failureMessage(queryError(q), kReadFailed);
         return out;
     }
     while (q.next()) out.rows << q.record();

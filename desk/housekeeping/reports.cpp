@@ -9,6 +9,7 @@
 #include "desk/settlement/settlementdraft.h"
 #include "foundation/base/clock.h"
 #include "foundation/db/datacontrol.h"
+#include "foundation/db/failuremessage.h"
 
 namespace lume::desk::housekeeping {
 
@@ -26,7 +27,7 @@ DepositRows depositWarning(const QSqlDatabase& db, const DepositFilter& f)
     }
     sql += QStringLiteral(" order by ktdjxx_ctbh,ktdjxx_xh");
     if (!OpenWithParams(q, sql, values)) {
-        out.error = q.lastError().text();
+        out.error = failureMessage(queryError(q), kReadFailed);
         return out;
     }
     QList<DepositRow> rows;
@@ -53,7 +54,7 @@ DepositRows depositWarning(const QSqlDatabase& db, const DepositFilter& f)
             out.rows << r;
         }
     } catch (const DbError& e) {
-        out.error = e.message();
+        out.error = failureMessage(e, kReadFailed);
         return out;
     }
     out.ok = true;
@@ -79,7 +80,7 @@ StatisticsRows roomStatistics(const QSqlDatabase& db)
     if (!OpenSQL(q, QStringLiteral("select Ctxx_zt,Ctlx_mc,count(Ctlx_mc) as sl,f_strUnite(Ctxx_zt,Ctxx_lx) as value "
                                    "from ctxxkf,ctlxkf where ctlx_bh=Ctxx_lx group by Ctxx_zt,Ctlx_mc,Ctxx_lx "
                                    "order by Ctxx_zt,Ctlx_mc,Ctxx_lx"))) {
-        out.error = q.lastError().text();
+        out.error = failureMessage(queryError(q), kReadFailed);
         return out;
     }
     while (q.next())

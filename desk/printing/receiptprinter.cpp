@@ -4,6 +4,7 @@
 #include "desk/domain/session.h"
 #include "foundation/base/messageservice.h"
 #include "foundation/db/datacontrol.h"
+#include "foundation/db/failuremessage.h"
 #include "foundation/platform/launcher.h"
 #include "foundation/platform/rawprinter.h"
 
@@ -19,7 +20,7 @@ ReceiptJob guarded(Build build)
         return build();
     } catch (const DbError& e) {
         ReceiptJob job;
-        job.refusal = e.message();
+        job.refusal = failureMessage(e, kReadFailed);
         return job;
     }
 }

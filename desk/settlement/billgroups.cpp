@@ -71,7 +71,7 @@ WriteOutcome mergeBills(const Session& session, const QList<GroupStay>& stays, c
 {
     QString roomText;
     const QString now = dateTimeText(Clock::now());
-    const WriteOutcome out = runInOneTransaction(session.db, [&](QSqlQuery& q) {
+    const WriteOutcome out = runInOneTransaction(session.db, "merging bills", [&](QSqlQuery& q) {
         roomText.clear();
         // the stays in the desk's lock order before any of them is written
         QStringList keys{mainKey};
@@ -118,7 +118,7 @@ WriteOutcome splitBills(const Session& session, const QStringList& emptiedMains,
                         const QString& mainRoom, const BeforeCommit& beforeCommit)
 {
     QString roomText;
-    const WriteOutcome out = runInOneTransaction(session.db, [&](QSqlQuery& q) {
+    const WriteOutcome out = runInOneTransaction(session.db, "splitting bills", [&](QSqlQuery& q) {
         roomText.clear();
         QStringList keys = emptiedMains;
         for (const GroupStay& s : picked) keys << s.stayKey;

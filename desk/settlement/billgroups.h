@@ -10,13 +10,17 @@
 #include <QStringList>
 #include <optional>
 
-#include "desk/settlement/onetransaction.h"
+#include "desk/domain/onetransaction.h"
 
 namespace lume::desk {
 class Session;
 }
 
 namespace lume::desk::settlement {
+
+// The one-transaction runner's terms, as this area's writes report them.
+using desk::BeforeCommit;
+using desk::WriteOutcome;
 
 namespace billGroupMsg {
 inline const QString ConfirmMerge = QStringLiteral("合并后，主单将负责支付所有子单的消费款项！");

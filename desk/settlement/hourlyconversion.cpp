@@ -66,7 +66,7 @@ std::optional<Money> wholeDayPrice(const QString& text)
 WriteOutcome convertToWholeDay(const QSqlDatabase& db, const QString& stayKey, Money price,
                                const BeforeCommit& beforeCommit)
 {
-    return runInOneTransaction(db, [&](QSqlQuery& q) {
+    return runInOneTransaction(db, "hourly to whole day", [&](QSqlQuery& q) {
         mustExec(q,
                  QStringLiteral("update kfdjxx set Ktdjxx_zdf=:a1,Ktdjxx_zdfmc=:a2 "
                                 "where ktdjxx_xh=:a3 and Ktdjxx_zdf=:a4 and Ktdjxx_xfzt_e=:a5"),

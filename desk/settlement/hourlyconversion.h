@@ -9,10 +9,14 @@
 #include <QString>
 #include <optional>
 
-#include "desk/settlement/onetransaction.h"
+#include "desk/domain/onetransaction.h"
 #include "foundation/base/money.h"
 
 namespace lume::desk::settlement {
+
+// The one-transaction runner's terms, as this area's writes report them.
+using desk::BeforeCommit;
+using desk::WriteOutcome;
 
 namespace hourlyMsg {
 inline const QString BadPrice = QStringLiteral("请输入正确的全天房价！");

@@ -9,7 +9,7 @@ namespace lume::desk::settlement {
 WriteOutcome runNightAudit(const QSqlDatabase& db, const QDate& today, const BeforeCommit& beforeCommit)
 {
     const QString day = today.toString(QStringLiteral("yyyy-MM-dd"));
-    return runInOneTransaction(db, [&](QSqlQuery& q) {
+    return runInOneTransaction(db, "night audit", [&](QSqlQuery& q) {
         // Stations audit one after the other; the lock lasts until the commit.
         mustExec(q, QStringLiteral("lock table ysda in share row exclusive mode"));
         mustOpen(q, QStringLiteral("select max(ysda_date) from ysda"));

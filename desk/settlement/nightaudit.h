@@ -7,9 +7,13 @@
 #include <QSqlDatabase>
 #include <QString>
 
-#include "desk/settlement/onetransaction.h"
+#include "desk/domain/onetransaction.h"
 
 namespace lume::desk::settlement {
+
+// The one-transaction runner's terms, as this area's writes report them.
+using desk::BeforeCommit;
+using desk::WriteOutcome;
 
 namespace nightAuditMsg {
 inline const QString Caption = QStringLiteral("系统提示");

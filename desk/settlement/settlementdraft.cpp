@@ -12,6 +12,8 @@
 #include "hotel/catalogue/extracharges.h"
 #include "foundation/base/clock.h"
 #include "foundation/db/datacontrol.h"
+#include "foundation/db/failuremessage.h"
+#include "foundation/db/routines.h"
 
 namespace lume::desk::settlement {
 
@@ -165,7 +167,7 @@ LoadResult loadSettlement(Session& session, const QString& roomText)
         mustExec(q, QStringLiteral("delete from zdfkmxkftemp where zdfkmx_zdh=:a1 and zdfkmx_czy=:a2"),
                  {d.mainStay, session.account.code});
     } catch (const DbError& e) {
-        r.message = kLoadFailed + e.message();
+        r.message = kLoadFailed + failureMessage(e, QStringLiteral("请重试！"));
         return r;
     }
     r.ok = true;

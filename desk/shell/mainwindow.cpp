@@ -44,6 +44,7 @@
 #include "foundation/base/messageservice.h"
 #include "foundation/auth/rights.h"
 #include "foundation/db/datacontrol.h"
+#include "foundation/db/failuremessage.h"
 #include "foundation/platform/lanbus.h"
 #include "desk/board/ui/boardcommands.h"
 #include "desk/board/ui/roomboard.h"
@@ -51,6 +52,7 @@
 #include "desk/board/ui/roompanels.h"
 #include "desk/board/timeslots.h"
 #include "foundation/db/routines.h"
+#include "foundation/ui/dialogmessages.h"
 #include "foundation/ui/picturebutton.h"
 #include "desk/domain/session.h"
 
@@ -115,7 +117,7 @@ MainWindow::MainWindow(Session& session, const AreaRegistrar& areas, QWidget* pa
     rooms = new RoomController(m_session, board, leftBar, m_commands, this);
     rooms->setRefresh([this] { refreshBoard(); });
     rooms->setBus(m_bus);
-    rooms->connectReminderTimers(Timer1, timetx);
+    rooms->connectReminderTimers(reminderTimer, reminderTickTimer);
 
     // Each area puts its commands into the registry; the bars, menus and keys follow.
     registerPendingCommands(m_commands);
@@ -132,7 +134,7 @@ MainWindow::MainWindow(Session& session, const AreaRegistrar& areas, QWidget* pa
     rooms->buildTileMenu();
     updateCommandStates();
 
-    TimFindServer->start();
+    serverSearchTimer->start();
     if (!discoverDataServer()) m_endRequested = true;
 
     qApp->installEventFilter(this);
@@ -150,19 +152,19 @@ void MainWindow::buildTimers()
         t->setObjectName(QLatin1String(name));
         t->setInterval(ms);
     };
-    make(TimerYd, "TimerYd", 180000);
-    make(TimerSxctxx, "TimerSxctxx", 60000);
-    make(Timer1, "Timer1", 60000);
-    make(timetx, "timetx", 1000);
-    make(TimerLdxs, "TimerLdxs", 1000);
-    make(TimFindServer, "TimFindServer", 60000);
-    make(TimerAutody, "TimerAutody", 1000);
-    connect(TimerYd, &QTimer::timeout, this, [this] { runReservationWork(m_session); });
-    connect(TimerSxctxx, &QTimer::timeout, this, [this] {
+    make(reservationTimer, "TimerYd", 180000);
+    make(refreshTimer, "TimerSxctxx", 60000);
+    make(reminderTimer, "Timer1", 60000);
+    make(reminderTickTimer, "timetx", 1000);
+    make(callerIdTimer, "TimerLdxs", 1000);
+    make(serverSearchTimer, "TimFindServer", 60000);
+    make(ticketPollTimer, "TimerAutody", 1000);
+    connect(reservationTimer, &QTimer::timeout, this, [this] { runReservationWork(m_session); });
+    connect(refreshTimer, &QTimer::timeout, this, [this] {
         // a modal dialog in front suspends the minute refresh
         if (isActiveWindow()) refreshBoard();
     });
-    connect(TimFindServer, &QTimer::timeout, this, [this] { discoverDataServer(); });
+    connect(serverSearchTimer, &QTimer::timeout, this, [this] { discoverDataServer(); });
 
     // Linux sends no time-change notice to windows: compare the wall clock
     // with the steady clock every few seconds instead.
@@ -281,53 +283,53 @@ void MainWindow::buildMenus()
 
 void MainWindow::buildBoardFrame()
 {
-    cxSplitter1 = new QSplitter(this);
-    cxSplitter1->setObjectName(QStringLiteral("cxSplitter1"));
-    leftBar = new QWidget(cxSplitter1);
+    splitter = new QSplitter(this);
+    splitter->setObjectName(QStringLiteral("cxSplitter1"));
+    leftBar = new QWidget(splitter);
     leftBar->setObjectName(QStringLiteral("leftBar"));
-    boardHost = new QWidget(cxSplitter1);
+    boardHost = new QWidget(splitter);
     boardHost->setObjectName(QStringLiteral("boardHost"));
     new QVBoxLayout(boardHost);
     new QVBoxLayout(leftBar);
 
-    BtnSxct = new QPushButton(QStringLiteral("刷新【F5】"), boardHost);
-    BtnSxct->setObjectName(QStringLiteral("BtnSxct"));
-    connect(BtnSxct, &QPushButton::clicked, this, &MainWindow::refreshBoard);
+    refreshButton = new QPushButton(QStringLiteral("刷新【F5】"), boardHost);
+    refreshButton->setObjectName(QStringLiteral("BtnSxct"));
+    connect(refreshButton, &QPushButton::clicked, this, &MainWindow::refreshBoard);
 
     board = new RoomBoard(m_session, *m_openIni, boardHost);
     boardHost->layout()->setContentsMargins(0, 0, 0, 0);
     boardHost->layout()->addWidget(board);
-    board->setRefreshButton(BtnSxct);
+    board->setRefreshButton(refreshButton);
     board->watchSidePanel(leftBar);
-    EtFindCt = board->EtFindCt;
+    findRoomField = board->EtFindCt;
     connect(board, &RoomBoard::refreshRequested, this, &MainWindow::refreshBoard);
-    cxSplitter1->setStretchFactor(0, 0);
-    cxSplitter1->setStretchFactor(1, 1);
-    cxSplitter1->setCollapsible(1, false);
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 1);
+    splitter->setCollapsible(1, false);
 
     auto* central = new QWidget(this);
     auto* v = new QVBoxLayout(central);
     v->setContentsMargins(0, 0, 0, 0);
     v->addWidget(toolBarPanel);
-    v->addWidget(cxSplitter1, 1);
+    v->addWidget(splitter, 1);
     setCentralWidget(central);
 }
 
 void MainWindow::buildStatusBar()
 {
-    labgzzd = new QLabel(this);
-    labgzzd->setObjectName(QStringLiteral("labgzzd"));
-    labuse = new QLabel(this);
-    labuse->setObjectName(QStringLiteral("labuse"));
+    siteLabel = new QLabel(this);
+    siteLabel->setObjectName(QStringLiteral("labgzzd"));
+    operatorLabel = new QLabel(this);
+    operatorLabel->setObjectName(QStringLiteral("labuse"));
     auto* keys = new QLabel(QStringLiteral("宾客开房[*]  消费入账[+]  宾客结账[-]   交班管理[F6]  锁定屏幕[F7]  修改密码[F8]"), this);
     keys->setObjectName(QStringLiteral("labKeys"));
-    statusBar()->addWidget(labgzzd);
-    statusBar()->addWidget(labuse);
+    statusBar()->addWidget(siteLabel);
+    statusBar()->addWidget(operatorLabel);
     statusBar()->addPermanentWidget(keys);
 }
 
-void MainWindow::setSiteLabel(const QString& text) { labgzzd->setText(text); }
-void MainWindow::setOperatorLabel(const QString& text) { labuse->setText(text); }
+void MainWindow::setSiteLabel(const QString& text) { siteLabel->setText(text); }
+void MainWindow::setOperatorLabel(const QString& text) { operatorLabel->setText(text); }
 void MainWindow::probeDuplicateLogin(const QString& code) { m_bus->probeDuplicateLogin(code); }
 QString MainWindow::duplicateLoginReply() const { return m_bus->duplicateLoginReply(); }
 
@@ -380,12 +382,12 @@ void MainWindow::refreshBoard()
         m_bus->remoteOpeningRooms.clear();
         m_bus->remoteSettlingRoom.clear();
     }
-    BtnSxct->setEnabled(false);
+    refreshButton->setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     board->refresh();
     if (rooms) rooms->reloadSelectedRoom();
     QApplication::restoreOverrideCursor();
-    BtnSxct->setEnabled(true);
+    refreshButton->setEnabled(true);
     Q_EMIT boardRefreshed();
 }
 
@@ -410,11 +412,11 @@ void MainWindow::showEvent(QShowEvent* e)
 
 void MainWindow::firstShow()
 {
-    TimerAutody->start();
-    TimerAutody->stop();   // the ticket poller never runs at the front desk
-    Timer1->start();
-    TimerYd->start();
-    TimerSxctxx->start();
+    ticketPollTimer->start();
+    ticketPollTimer->stop();   // the ticket poller never runs at the front desk
+    reminderTimer->start();
+    reservationTimer->start();
+    refreshTimer->start();
 
     // the tiles are placed at the board's width, so lay the window out first
     QApplication::processEvents();
@@ -430,7 +432,7 @@ void MainWindow::firstShow()
         RegisterClient(q, m_session.siteCode(), m_session.site.name, m_session.account.code, venue(Department::Rooms).program);
     } catch (const DbError& e) {
         // not the window's to handle: report it and skip the remaining steps
-        showError(e.message());
+        showFailure(e, kChangeFailed);
         return;
     }
     loadBusinessPoint(m_session, true);
@@ -440,7 +442,7 @@ void MainWindow::firstShow()
     if (menuManualAudit) menuManualAudit->setVisible(m_session.options.cyxtsz_ys_fs == 0);
     if (menuManualAuditSep) menuManualAuditSep->setVisible(m_session.options.cyxtsz_ys_fs == 0);
     loadDevices(m_session);
-    m_tickets->firstShow(TimerAutody, TimerLdxs);
+    m_tickets->firstShow(ticketPollTimer, callerIdTimer);
     if (menuChainMonitor) menuChainMonitor->setVisible(m_session.chainMode == u"Y");
     m_ready = true;
 }
@@ -474,7 +476,7 @@ void MainWindow::cleanUpForExit()
                                    "where ktdjxx_xfzt_e='true')"));
     });
     attempt("unregistering the station", [this](QSqlQuery& q) { UnregisterClient(q, m_session.account.code); });
-    TimFindServer->stop();
+    serverSearchTimer->stop();
     m_closed = true;
 }
 
@@ -495,11 +497,11 @@ bool MainWindow::handleKey(QKeyEvent* ke)
     const int k = ke->key();
     const bool digit = k >= Qt::Key_0 && k <= Qt::Key_9;
     const bool letter = k >= Qt::Key_A && k <= Qt::Key_Z;
-    if ((digit || letter) && EtFindCt && !EtFindCt->hasFocus()
+    if ((digit || letter) && findRoomField && !findRoomField->hasFocus()
         && !(ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-        EtFindCt->setFocus();
-        EtFindCt->setText(EtFindCt->text() + QChar(digit ? u'0' + (k - Qt::Key_0) : u'A' + (k - Qt::Key_A)));
-        EtFindCt->end(false);
+        findRoomField->setFocus();
+        findRoomField->setText(findRoomField->text() + QChar(digit ? u'0' + (k - Qt::Key_0) : u'A' + (k - Qt::Key_A)));
+        findRoomField->end(false);
         return true;
     }
     return false;

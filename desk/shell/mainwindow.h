@@ -164,26 +164,26 @@ private:
 
 public:
     // Named parts (object names as the main window's components).
-    QLabel* labgzzd = nullptr;
-    QLabel* labuse = nullptr;
+    QLabel* siteLabel = nullptr;             // labgzzd
+    QLabel* operatorLabel = nullptr;         // labuse
     QWidget* toolBarPanel = nullptr;
-    QSplitter* cxSplitter1 = nullptr;
+    QSplitter* splitter = nullptr;           // cxSplitter1
     QWidget* leftBar = nullptr;
     QWidget* boardHost = nullptr;
     RoomBoard* board = nullptr;
     RoomController* rooms = nullptr;
-    QPushButton* BtnSxct = nullptr;
-    QLineEdit* EtFindCt = nullptr;    // the board's find field
+    QPushButton* refreshButton = nullptr;    // BtnSxct
+    QLineEdit* findRoomField = nullptr;      // EtFindCt (the board's find field)
     QAction* menuManualAudit = nullptr;      // "手动夜审"
     QAction* menuManualAuditSep = nullptr;
     QAction* menuChainMonitor = nullptr;     // "连锁监控"
-    QTimer* TimerYd = nullptr;
-    QTimer* TimerSxctxx = nullptr;
-    QTimer* Timer1 = nullptr;
-    QTimer* timetx = nullptr;
-    QTimer* TimerLdxs = nullptr;
-    QTimer* TimFindServer = nullptr;
-    QTimer* TimerAutody = nullptr;
+    QTimer* reservationTimer = nullptr;      // TimerYd
+    QTimer* refreshTimer = nullptr;          // TimerSxctxx
+    QTimer* reminderTimer = nullptr;         // Timer1
+    QTimer* reminderTickTimer = nullptr;     // timetx
+    QTimer* callerIdTimer = nullptr;         // TimerLdxs
+    QTimer* serverSearchTimer = nullptr;     // TimFindServer
+    QTimer* ticketPollTimer = nullptr;       // TimerAutody
 };
 
 } // namespace lume::desk

@@ -94,11 +94,11 @@ void registerShellCommands(CommandRegistry& r, MainWindow& main)
         m->openWindow(w);
     }));
     r.add(hotKey("F3", "查找房间[F3]：", Qt::Key_F3, [m] {
-        if (!m->EtFindCt) return;
-        m->EtFindCt->setFocus();
-        m->EtFindCt->selectAll();
+        if (!m->findRoomField) return;
+        m->findRoomField->setFocus();
+        m->findRoomField->selectAll();
     }));
-    r.add(hotKey("F5", "刷新【F5】", Qt::Key_F5, [m] { m->BtnSxct->click(); }));
+    r.add(hotKey("F5", "刷新【F5】", Qt::Key_F5, [m] { m->refreshButton->click(); }));
     r.add(hotKey("F7", "锁定屏幕", Qt::Key_F7, [m] {
         if (!ScreenLock::openOver(m)) m->openWindow(new ScreenLock(m->session().account, m));
     }));

@@ -10,6 +10,7 @@
 #include <libpq-fe.h>
 
 #include "foundation/db/connectionstate.h"
+#include "foundation/db/failuremessage.h"
 #include "foundation/db/transaction.h"
 
 namespace lume {
@@ -273,6 +274,14 @@ void mustOpen(QSqlQuery& query, const QString& sql, const QStringList& values)
 {
     if (run(query, sql, values)) return;
     throw queryError(query, sql);
+}
+
+QString failureMessage(const std::exception& e, const QString& message)
+{
+    const auto* db = dynamic_cast<const DbError*>(&e);
+    if (db && db->connectionLost()) return kServerUnreachable;
+    qWarning("%s: %s", qPrintable(message), e.what());
+    return message;
 }
 
 DbError queryError(const QSqlQuery& query, const QString& sql)

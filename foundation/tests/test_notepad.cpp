@@ -560,7 +560,7 @@ void TestNotepad::opensModally()
         w->findChild<QTextEdit*>(QStringLiteral("RichEdit1"))->insertPlainText(QStringLiteral("交班提醒"));
         QTest::keyClick(w, Qt::Key_Escape);
     });
-    NotepadWindow::ShowNotepad(m_state);
+    NotepadWindow::showNotepad(m_state);
     QCOMPARE(title, QStringLiteral("便签记录"));
     QCOMPARE(size, QSize(918, 606));
     QVERIFY(modal);

@@ -30,41 +30,41 @@ ConnectionWindow::ConnectionWindow(QSqlDatabase db, ConnectionValues& values, QW
     setWindowTitle(QStringLiteral("登录设置"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
 
-    GroupBox1 = new QGroupBox(QStringLiteral("设置信息"), this);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    esit = new QComboBox(GroupBox1);
-    esit->setObjectName(QStringLiteral("esit"));
-    esit->setEditable(false);
-    ebill = new QComboBox(GroupBox1);
-    ebill->setObjectName(QStringLiteral("ebill"));
-    ebill->setEditable(false);
-    elink = new QLineEdit(QStringLiteral("127.0.0.1"), GroupBox1);
-    elink->setObjectName(QStringLiteral("elink"));
-    epass = new QLineEdit(GroupBox1);
-    epass->setObjectName(QStringLiteral("epass"));
-    epass->setEchoMode(QLineEdit::Password);
+    m_group = new QGroupBox(QStringLiteral("设置信息"), this);
+    m_group->setObjectName(QStringLiteral("GroupBox1"));
+    m_site = new QComboBox(m_group);
+    m_site->setObjectName(QStringLiteral("esit"));
+    m_site->setEditable(false);
+    m_catalogue = new QComboBox(m_group);
+    m_catalogue->setObjectName(QStringLiteral("ebill"));
+    m_catalogue->setEditable(false);
+    m_server = new QLineEdit(QStringLiteral("127.0.0.1"), m_group);
+    m_server->setObjectName(QStringLiteral("elink"));
+    m_password = new QLineEdit(m_group);
+    m_password->setObjectName(QStringLiteral("epass"));
+    m_password->setEchoMode(QLineEdit::Password);
 
-    auto* form = new QFormLayout(GroupBox1);
-    form->addRow(QStringLiteral("工作站点"), esit);
-    form->addRow(QStringLiteral("选择账套"), ebill);
-    form->addRow(QStringLiteral("连接选择"), elink);
-    form->addRow(QStringLiteral("SA  密码"), epass);
+    auto* form = new QFormLayout(m_group);
+    form->addRow(QStringLiteral("工作站点"), m_site);
+    form->addRow(QStringLiteral("选择账套"), m_catalogue);
+    form->addRow(QStringLiteral("连接选择"), m_server);
+    form->addRow(QStringLiteral("SA  密码"), m_password);
 
-    BtnOK = new QPushButton(QStringLiteral("确定"), this);
-    BtnOK->setObjectName(QStringLiteral("BtnOK"));
-    BtnCancel = new QPushButton(QStringLiteral("取消"), this);
-    BtnCancel->setObjectName(QStringLiteral("BtnCancel"));
+    m_okButton = new QPushButton(QStringLiteral("确定"), this);
+    m_okButton->setObjectName(QStringLiteral("BtnOK"));
+    m_cancelButton = new QPushButton(QStringLiteral("取消"), this);
+    m_cancelButton->setObjectName(QStringLiteral("BtnCancel"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(BtnOK);
-    buttons->addWidget(BtnCancel);
+    buttons->addWidget(m_okButton);
+    buttons->addWidget(m_cancelButton);
 
     auto* root = new QVBoxLayout(this);
-    root->addWidget(GroupBox1);
+    root->addWidget(m_group);
     root->addLayout(buttons);
 
-    connect(BtnOK, &QPushButton::clicked, this, &ConnectionWindow::BtnOKClick);
-    connect(BtnCancel, &QPushButton::clicked, this, &ConnectionWindow::BtnCancelClick);
+    connect(m_okButton, &QPushButton::clicked, this, &ConnectionWindow::saveAndConnect);
+    connect(m_cancelButton, &QPushButton::clicked, this, &ConnectionWindow::cancel);
 }
 
 ConnectionWindow::~ConnectionWindow() = default;
@@ -74,38 +74,38 @@ void ConnectionWindow::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (!m_filled) {
         m_filled = true;
-        FormShow();
+        fill();
     }
 }
 
-void ConnectionWindow::FormShow()
+void ConnectionWindow::fill()
 {
     // Without a connection the first read fails and the window keeps its
     // initial texts and empty lists.
     QSqlQuery q = newQuery(m_db);
     if (!OpenSQL(q, QStringLiteral("select * from yydkf order by Yyd_bh"))) return;
-    esit->clear();
-    while (q.next()) esit->addItem(fieldText(q, QStringLiteral("yyd_bh")));
+    m_site->clear();
+    while (q.next()) m_site->addItem(fieldText(q, QStringLiteral("yyd_bh")));
     if (!OpenWithParams(q, QStringLiteral("select * from account where Account_zt=:a1 order by account_date desc"),
                         {QStringLiteral("Y")}))
         return;
-    ebill->clear();
-    while (q.next()) ebill->addItem(fieldText(q, QStringLiteral("account_mc")));
+    m_catalogue->clear();
+    while (q.next()) m_catalogue->addItem(fieldText(q, QStringLiteral("account_mc")));
     q.finish();
 
-    elink->setText(m_values.server);
-    epass->setText(m_values.password);
-    esit->setCurrentIndex(esit->findText(m_values.siteCode, Qt::MatchFixedString));
-    ebill->setCurrentIndex(ebill->findText(m_values.catalogue, Qt::MatchFixedString));
+    m_server->setText(m_values.server);
+    m_password->setText(m_values.password);
+    m_site->setCurrentIndex(m_site->findText(m_values.siteCode, Qt::MatchFixedString));
+    m_catalogue->setCurrentIndex(m_catalogue->findText(m_values.catalogue, Qt::MatchFixedString));
 }
 
-void ConnectionWindow::BtnOKClick()
+void ConnectionWindow::saveAndConnect()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     ConnectionValues ini = m_values;
-    ini.server = elink->text().trimmed();
-    ini.password = epass->text().trimmed();
-    ini.siteCode = esit->currentText().trimmed();
+    ini.server = m_server->text().trimmed();
+    ini.password = m_password->text().trimmed();
+    ini.siteCode = m_site->currentText().trimmed();
     const bool written = writeQueryIni(queryIniPath(), ini);
     if (!written) {
         QApplication::restoreOverrideCursor();
@@ -128,6 +128,6 @@ void ConnectionWindow::BtnOKClick()
     }
 }
 
-void ConnectionWindow::BtnCancelClick() { reject(); }
+void ConnectionWindow::cancel() { reject(); }
 
 } // namespace lume

@@ -32,11 +32,13 @@ public:
 
     // Fills the lists and edits from the connection and its values; runs
     // when the window is shown.
-    void FormShow();
+    void fill();
 
 public Q_SLOTS:
-    void BtnOKClick();
-    void BtnCancelClick();
+    // BtnOK: writes query.ini and connects with the new values.
+    void saveAndConnect();
+    // BtnCancel
+    void cancel();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -44,13 +46,13 @@ protected:
 private:
     QSqlDatabase m_db;
     ConnectionValues& m_values;
-    QGroupBox* GroupBox1 = nullptr;
-    QComboBox* esit = nullptr;
-    QComboBox* ebill = nullptr;
-    QLineEdit* elink = nullptr;
-    QLineEdit* epass = nullptr;
-    QPushButton* BtnOK = nullptr;
-    QPushButton* BtnCancel = nullptr;
+    QGroupBox* m_group = nullptr;        // GroupBox1
+    QComboBox* m_site = nullptr;         // esit
+    QComboBox* m_catalogue = nullptr;    // ebill
+    QLineEdit* m_server = nullptr;       // elink
+    QLineEdit* m_password = nullptr;     // epass
+    QPushButton* m_okButton = nullptr;   // BtnOK
+    QPushButton* m_cancelButton = nullptr; // BtnCancel
     bool m_filled = false;
 };
 

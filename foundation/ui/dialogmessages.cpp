@@ -5,6 +5,9 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include "foundation/db/datacontrol.h"
+#include "foundation/db/failuremessage.h"
+
 namespace lume {
 
 namespace {
@@ -72,6 +75,11 @@ void installDialogMessages()
 {
     static DialogMessages dialogs;
     setMessageService(&dialogs);
+}
+
+void showFailure(const std::exception& e, const QString& message, const QString& caption)
+{
+    showError(failureMessage(e, message), caption);
 }
 
 } // namespace lume

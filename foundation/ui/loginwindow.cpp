@@ -1,4 +1,6 @@
 // Operator login window.
+#include "foundation/ui/dialogmessages.h"
+#include "foundation/db/failuremessage.h"
 #include "foundation/ui/loginwindow.h"
 
 #include <QApplication>
@@ -157,7 +159,7 @@ void LoginWindow::BtnDlClick()
     try {
         close = attempt();
     } catch (const DbError& e) {
-        showError(e.message());
+        showFailure(e, kReadFailed);
     }
     m_busy = false;
     if ((close || m_closePending) && m_outcome == LoginOutcome::Open) {

@@ -89,12 +89,12 @@ NotepadWindow::NotepadWindow(note::NoteRunState& state, QWidget* parent) : QDial
     setWindowTitle(QStringLiteral("便签记录"));
     setFixedSize(918, 606);
     buildWindow();
-    FormShow();
+    fill();
 }
 
 NotepadWindow::~NotepadWindow() { delete m_ini; }
 
-void NotepadWindow::ShowNotepad(note::NoteRunState& state, QWidget* parent)
+void NotepadWindow::showNotepad(note::NoteRunState& state, QWidget* parent)
 {
     QPointer<NotepadWindow> window =
         parent ? parent->findChild<NotepadWindow*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
@@ -180,8 +180,8 @@ void NotepadWindow::buildWindow()
     addItem("NPaste", QStringLiteral("粘贴"), [this] { m_editor->paste(); });
     addItem("NDelete", QStringLiteral("删除"), [this] { m_editor->textCursor().removeSelectedText(); });
     addItem("NUndo", QStringLiteral("撤销"), [this] { m_editor->undo(); });
-    addItem("NAddDate", QStringLiteral("添加日期"), [this] { NAddDateClick(); });
-    addItem("NAddTime", QStringLiteral("添加时间"), [this] { NAddTimeClick(); });
+    addItem("NAddDate", QStringLiteral("添加日期"), [this] { insertDate(); });
+    addItem("NAddTime", QStringLiteral("添加时间"), [this] { insertTime(); });
     connect(m_editor, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { m_menu->popup(m_editor->viewport()->mapToGlobal(pos)); });
 
@@ -191,19 +191,19 @@ void NotepadWindow::buildWindow()
     layout->addWidget(panel);
     layout->addWidget(m_editor, 1);
 
-    connect(m_font, &QComboBox::currentTextChanged, this, [this] { CbFontChange(); });
-    connect(m_size, &QComboBox::currentTextChanged, this, [this] { CbSizeChange(); });
-    connect(m_colour, &QComboBox::currentIndexChanged, this, [this] { CbColorChange(); });
-    connect(m_bold, &TransparentButton::OnClick, this, [this] { BtnBoldClick(); });
-    connect(m_italic, &TransparentButton::OnClick, this, [this] { BtnItalicClick(); });
-    connect(m_underline, &TransparentButton::OnClick, this, [this] { BtnUnderlineClick(); });
-    connect(m_dateTime, &TransparentButton::OnClick, this, [this] { BtnDateTimeClick(); });
-    connect(m_findButton, &PictureButton::OnClick, this, [this] { BtnFindClick(); });
-    connect(m_find, &QLineEdit::returnPressed, this, [this] { BtnFindClick(); });
-    connect(m_editor, &QTextEdit::textChanged, this, [this] { RichEdit1Change(); });
+    connect(m_font, &QComboBox::currentTextChanged, this, [this] { applyChosenFont(); });
+    connect(m_size, &QComboBox::currentTextChanged, this, [this] { applyChosenSize(); });
+    connect(m_colour, &QComboBox::currentIndexChanged, this, [this] { applyChosenColour(); });
+    connect(m_bold, &TransparentButton::OnClick, this, [this] { toggleBold(); });
+    connect(m_italic, &TransparentButton::OnClick, this, [this] { toggleItalic(); });
+    connect(m_underline, &TransparentButton::OnClick, this, [this] { toggleUnderline(); });
+    connect(m_dateTime, &TransparentButton::OnClick, this, [this] { insertDateTime(); });
+    connect(m_findButton, &PictureButton::OnClick, this, [this] { findNext(); });
+    connect(m_find, &QLineEdit::returnPressed, this, [this] { findNext(); });
+    connect(m_editor, &QTextEdit::textChanged, this, [this] { documentChanged(); });
 }
 
-void NotepadWindow::FormShow()
+void NotepadWindow::fill()
 {
     m_ini = new IniFile(note::sysIniPath());
     m_loading = true;
@@ -275,7 +275,7 @@ void NotepadWindow::applyFormat(const QTextCharFormat& format)
     m_editor->mergeCurrentCharFormat(format);
 }
 
-void NotepadWindow::CbFontChange()
+void NotepadWindow::applyChosenFont()
 {
     if (m_loading) return;
     const QString name = m_font->currentText();
@@ -286,7 +286,7 @@ void NotepadWindow::CbFontChange()
     m_ini->writeString(kFonts, QStringLiteral("mc"), name);
 }
 
-void NotepadWindow::CbSizeChange()
+void NotepadWindow::applyChosenSize()
 {
     if (m_loading) return;
     const QString text = m_size->currentText().trimmed();
@@ -302,7 +302,7 @@ void NotepadWindow::CbSizeChange()
     m_ini->writeString(kFonts, QStringLiteral("size"), text);
 }
 
-void NotepadWindow::CbColorChange()
+void NotepadWindow::applyChosenColour()
 {
     if (m_loading) return;
     QString name = m_colour->currentData().toString();
@@ -339,11 +339,11 @@ void NotepadWindow::toggleStyle(bool& adds, int property)
     adds = !adds;
 }
 
-void NotepadWindow::BtnBoldClick() { toggleStyle(m_state.boldAdds, StyleBold); }
-void NotepadWindow::BtnItalicClick() { toggleStyle(m_state.italicAdds, StyleItalic); }
-void NotepadWindow::BtnUnderlineClick() { toggleStyle(m_state.underAdds, StyleUnderline); }
+void NotepadWindow::toggleBold() { toggleStyle(m_state.boldAdds, StyleBold); }
+void NotepadWindow::toggleItalic() { toggleStyle(m_state.italicAdds, StyleItalic); }
+void NotepadWindow::toggleUnderline() { toggleStyle(m_state.underAdds, StyleUnderline); }
 
-void NotepadWindow::BtnDateTimeClick()
+void NotepadWindow::insertDateTime()
 {
     QTextCursor cursor = m_editor->textCursor();
     cursor.insertText(note::dateTimeStamp(Clock::now()));
@@ -358,10 +358,10 @@ void NotepadWindow::appendLine(const QString& text)
     cursor.insertText(text);
 }
 
-void NotepadWindow::NAddDateClick() { appendLine(note::shortDate(Clock::today())); }
-void NotepadWindow::NAddTimeClick() { appendLine(note::longTime(Clock::now().time())); }
+void NotepadWindow::insertDate() { appendLine(note::shortDate(Clock::today())); }
+void NotepadWindow::insertTime() { appendLine(note::longTime(Clock::now().time())); }
 
-void NotepadWindow::BtnFindClick()
+void NotepadWindow::findNext()
 {
     m_editor->setFocus();
     int length = 0;
@@ -376,13 +376,13 @@ void NotepadWindow::BtnFindClick()
     m_editor->setTextCursor(cursor);
 }
 
-void NotepadWindow::RichEdit1Change()
+void NotepadWindow::documentChanged()
 {
     if (m_loading) return;
-    SaveDocument();
+    saveDocument();
 }
 
-bool NotepadWindow::SaveDocument()
+bool NotepadWindow::saveDocument()
 {
     QString error;
     if (note::writeMemo(m_editor->toHtml(), &error)) return true;
@@ -392,7 +392,7 @@ bool NotepadWindow::SaveDocument()
 
 void NotepadWindow::done(int result)
 {
-    SaveDocument();
+    saveDocument();
     QDialog::done(result);
 }
 

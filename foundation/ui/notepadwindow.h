@@ -30,30 +30,30 @@ public:
 
     // Creates the notepad when none is open over `parent` and shows it
     // modally; it is freed when it closes.
-    static void ShowNotepad(note::NoteRunState& state, QWidget* parent = nullptr);
+    static void showNotepad(note::NoteRunState& state, QWidget* parent = nullptr);
 
     // Handlers, run by the controls.
-    void CbFontChange();
-    void CbSizeChange();
-    void CbColorChange();
-    void BtnBoldClick();
-    void BtnItalicClick();
-    void BtnUnderlineClick();
-    void BtnDateTimeClick();
-    void BtnFindClick();
-    void NAddDateClick();
-    void NAddTimeClick();
-    void RichEdit1Change();
+    void applyChosenFont();
+    void applyChosenSize();
+    void applyChosenColour();
+    void toggleBold();
+    void toggleItalic();
+    void toggleUnderline();
+    void insertDateTime();
+    void findNext();
+    void insertDate();
+    void insertTime();
+    void documentChanged();
 
     // Saves the document now; false (after an error box) when it failed.
-    bool SaveDocument();
+    bool saveDocument();
 
 public Q_SLOTS:
     void done(int result) override;
 
 private:
     void buildWindow();
-    void FormShow();
+    void fill();
     // A change of font, size, colour or style goes to the selection, or to
     // the editor's default text attributes when nothing is selected.
     void applyFormat(const QTextCharFormat& format);

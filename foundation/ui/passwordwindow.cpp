@@ -1,4 +1,6 @@
 // The password window both twins share.
+#include "foundation/ui/dialogmessages.h"
+#include "foundation/db/failuremessage.h"
 #include "foundation/ui/passwordwindow.h"
 
 #include <QGridLayout>
@@ -96,7 +98,7 @@ void OperatorPasswordWindow::BtnOkClick()
     try {
         check = password::change(m_db, m_style.sql, m_account, ebh->text(), eold->text(), enew->text(), enew1->text());
     } catch (const DbError& e) {
-        showError(e.message());
+        showFailure(e, kChangeFailed);
         return;
     }
     switch (check) {

@@ -70,11 +70,11 @@ void DebtBillsWindow::build()
 
     auto* tools = new QHBoxLayout;
     root->addLayout(tools);
-    BtnJz = settlement::namedButton("BtnJz", QStringLiteral("结帐"), this);
-    BtnDc = settlement::namedButton("BtnDc", QStringLiteral("导出"), this);
-    BtnHkcx = settlement::namedButton("BtnHkcx", QStringLiteral("回款查询"), this);
-    TransparentButton1 = settlement::namedButton("TransparentButton1", QStringLiteral("打印"), this);
-    TransparentButton2 = settlement::namedButton("TransparentButton2", QStringLiteral("退出"), this);
+    BtnJz = namedButton("BtnJz", QStringLiteral("结帐"), this);
+    BtnDc = namedButton("BtnDc", QStringLiteral("导出"), this);
+    BtnHkcx = namedButton("BtnHkcx", QStringLiteral("回款查询"), this);
+    TransparentButton1 = namedButton("TransparentButton1", QStringLiteral("打印"), this);
+    TransparentButton2 = namedButton("TransparentButton2", QStringLiteral("退出"), this);
     // the repayment query is another area's, handed in by the desk
     BtnHkcx->setEnabled(false);
     for (QPushButton* b : {BtnJz, BtnDc, BtnHkcx, TransparentButton1, TransparentButton2}) tools->addWidget(b);
@@ -103,7 +103,7 @@ void DebtBillsWindow::build()
     BtnFind->setObjectName(QStringLiteral("BtnFind"));
     BtnFind->setText(QStringLiteral("查询"));
     mypopmenu = addPresetMenu(BtnFind, allPresets(), [this](DatePreset p) { applyPreset(p); });
-    BtnFind2 = settlement::namedButton("BtnFind2", QStringLiteral("…"), this);
+    BtnFind2 = namedButton("BtnFind2", QStringLiteral("…"), this);
     BtnFind2->hide();
     find->addWidget(new QLabel(QStringLiteral("起始时间："), this));
     find->addWidget(DateBegin);
@@ -318,7 +318,7 @@ bool DebtBillsWindow::eventFilter(QObject* watched, QEvent* event)
     }
     if (watched == EtFind && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        const bool enter = settlement::isEnterPress(event) || (memberMode && key->key() == Qt::Key_Down);
+        const bool enter = isEnterPress(event) || (memberMode && key->key() == Qt::Key_Down);
         if (enter) {
             if (!memberMode) search();
             else PnlHy->enterFromBox();

@@ -30,8 +30,8 @@ MemberPickPanel::MemberPickPanel(Session& session, QLineEdit* box, QWidget* pare
     pl->addWidget(grid);
     auto* pb = new QHBoxLayout;
     pl->addLayout(pb);
-    BtnHyQd = settlement::namedButton("BtnHyQd", QStringLiteral("确定"), this);
-    BtnHyQx = settlement::namedButton("BtnHyQx", QStringLiteral("取消"), this);
+    BtnHyQd = namedButton("BtnHyQd", QStringLiteral("确定"), this);
+    BtnHyQx = namedButton("BtnHyQx", QStringLiteral("取消"), this);
     pb->addWidget(BtnHyQd);
     pb->addWidget(BtnHyQx);
     hide();
@@ -94,7 +94,7 @@ void MemberPickPanel::pick()
 
 bool MemberPickPanel::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == grid && settlement::isEnterPress(event)) {
+    if (watched == grid && isEnterPress(event)) {
         pick();
         return true;
     }

@@ -22,7 +22,9 @@
 #include "desk/settlement/settlementdraft.h"
 #include "foundation/base/messageservice.h"
 #include "foundation/db/datacontrol.h"
+#include "foundation/db/failuremessage.h"
 #include "foundation/ui/amountfield.h"
+#include "foundation/ui/dialogmessages.h"
 
 namespace lume::desk {
 
@@ -62,22 +64,23 @@ RepaymentWindow::RepaymentWindow(Session& session, const QStringList& bills, QWi
     // No number: the window opens; the repayment draws its own or refuses.
     if (!m_opening.message.isEmpty()) showError(m_opening.message);
     m_opened = true;
-    LblZdh->setText(m_opening.number);
-    EtQkje->setText(m_opening.owed.toString());
+    m_number->setText(m_opening.number);
+    m_owedField->setText(m_opening.owed.toString());
     m_customer = m_opening.customer;
-    LblHybh->setText(m_customer.code);
-    LblXm->setText(m_customer.name);
-    BtnHyk->setEnabled(!m_customer.isMember());
-    EtYhje->setText(QStringLiteral("0.00"));
-    EtBkzf->setText(QStringLiteral("0.00"));
-    EtXj->clear();
+    m_memberCode->setText(m_customer.code);
+    m_memberName->setText(m_customer.name);
+    m_memberButton->setEnabled(!m_customer.isMember());
+    m_waived = Money();
+    m_waivedField->setText(m_waived.toString());
+    m_paidField->setText(QStringLiteral("0.00"));
+    m_cash->clear();
     const QStringList names = otherMethodNames();
     for (int i = 0; i < 3; ++i) {
         auto* b = findChild<QPushButton*>(QStringLiteral("Btn%1").arg(i));
         b->setText(names.value(i));
     }
     reloadPayments();
-    EtXj->setFocus();
+    m_cash->setFocus();
 }
 
 void RepaymentWindow::build()
@@ -85,40 +88,40 @@ void RepaymentWindow::build()
     auto* root = new QVBoxLayout(this);
     auto* head = new QGridLayout;
     root->addLayout(head);
-    LblZdh = new QLabel(this);
-    LblZdh->setObjectName(QStringLiteral("LblZdh"));
-    LblHybh = new QLabel(settlement::kOrdinaryGuest, this);
-    LblHybh->setObjectName(QStringLiteral("LblHybh"));
-    LblXm = new QLabel(settlement::kOrdinaryGuest, this);
-    LblXm->setObjectName(QStringLiteral("LblXm"));
+    m_number = new QLabel(this);
+    m_number->setObjectName(QStringLiteral("LblZdh"));
+    m_memberCode = new QLabel(settlement::kOrdinaryGuest, this);
+    m_memberCode->setObjectName(QStringLiteral("LblHybh"));
+    m_memberName = new QLabel(settlement::kOrdinaryGuest, this);
+    m_memberName->setObjectName(QStringLiteral("LblXm"));
     head->addWidget(new QLabel(QStringLiteral("还款单号："), this), 0, 0);
-    head->addWidget(LblZdh, 0, 1);
+    head->addWidget(m_number, 0, 1);
     head->addWidget(new QLabel(QStringLiteral("会员编号："), this), 1, 0);
-    head->addWidget(LblHybh, 1, 1);
+    head->addWidget(m_memberCode, 1, 1);
     head->addWidget(new QLabel(QStringLiteral("会员姓名："), this), 1, 2);
-    head->addWidget(LblXm, 1, 3);
+    head->addWidget(m_memberName, 1, 3);
 
-    EtQkje = amountBox("EtQkje", this, true);
-    EtYhje = amountBox("EtYhje", this, true);
-    EtXj = amountBox("EtXj", this, false);
-    limitToAmount(EtXj);
-    EtXj->installEventFilter(this);
-    EtBkzf = amountBox("EtBkzf", this, true);
-    EtBkzf->hide();
-    LblFkfsSum = amountLabel("LblFkfsSum", this);
-    LblFkfsSum->hide();
-    LblHys = amountLabel("LblHys", this);
-    LblZl = amountLabel("LblZl", this);
+    m_owedField = amountBox("EtQkje", this, true);
+    m_waivedField = amountBox("EtYhje", this, true);
+    m_cash = amountBox("EtXj", this, false);
+    limitToAmount(m_cash);
+    m_cash->installEventFilter(this);
+    m_paidField = amountBox("EtBkzf", this, true);
+    m_paidField->hide();
+    m_paidOtherwiseLabel = amountLabel("LblFkfsSum", this);
+    m_paidOtherwiseLabel->hide();
+    m_stillDueLabel = amountLabel("LblHys", this);
+    m_changeLabel = amountLabel("LblZl", this);
     head->addWidget(new QLabel(QStringLiteral("欠款金额："), this), 2, 0);
-    head->addWidget(EtQkje, 2, 1);
+    head->addWidget(m_owedField, 2, 1);
     head->addWidget(new QLabel(QStringLiteral("免单金额："), this), 2, 2);
-    head->addWidget(EtYhje, 2, 3);
+    head->addWidget(m_waivedField, 2, 3);
     head->addWidget(new QLabel(QStringLiteral("现金支付"), this), 3, 0);
-    head->addWidget(EtXj, 3, 1);
+    head->addWidget(m_cash, 3, 1);
     head->addWidget(new QLabel(QStringLiteral("还 应 收"), this), 3, 2);
-    head->addWidget(LblHys, 3, 3);
+    head->addWidget(m_stillDueLabel, 3, 3);
     head->addWidget(new QLabel(QStringLiteral("找    零"), this), 4, 2);
-    head->addWidget(LblZl, 4, 3);
+    head->addWidget(m_changeLabel, 4, 3);
 
     auto* methods = new QWidget(this);
     auto* ml = new QGridLayout(methods);
@@ -131,60 +134,60 @@ void RepaymentWindow::build()
     const QList<PaymentButton> kinds = {PaymentButton::StoredValue, PaymentButton::Voucher, PaymentButton::BankCard,
                                         PaymentButton::Other0,      PaymentButton::Other1,  PaymentButton::Other2};
     for (int i = 0; i < buttons.size(); ++i) {
-        QPushButton* b = settlement::namedButton(buttons[i].first, buttons[i].second, methods);
+        QPushButton* b = namedButton(buttons[i].first, buttons[i].second, methods);
         ml->addWidget(b, i / 3 * 2, i % 3);
         ml->addWidget(amountLabel(totals[i], methods), i / 3 * 2 + 1, i % 3);
         const PaymentButton kind = kinds[i];
         connect(b, &QPushButton::clicked, this, [this, kind] { payWith(kind); });
     }
-    payments = new QTableWidget(0, 4, this);
-    payments->setObjectName(QStringLiteral("cxGridDBTableView1"));
-    payments->setHorizontalHeaderLabels({QStringLiteral("付款金额"), QStringLiteral("会员编号"),
+    m_payments = new QTableWidget(0, 4, this);
+    m_payments->setObjectName(QStringLiteral("cxGridDBTableView1"));
+    m_payments->setHorizontalHeaderLabels({QStringLiteral("付款金额"), QStringLiteral("会员编号"),
                                          QStringLiteral("代金券号"), QStringLiteral("付款说明")});
-    payments->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    Notebook1 = new QStackedWidget(this);
-    Notebook1->setObjectName(QStringLiteral("Notebook1"));
-    Notebook1->addWidget(methods);
-    Notebook1->addWidget(payments);
-    root->addWidget(Notebook1);
-    CheckBoxFkmx = new QCheckBox(QStringLiteral("查看宾客付款明细"), this);
-    CheckBoxFkmx->setObjectName(QStringLiteral("CheckBoxFkmx"));
-    connect(CheckBoxFkmx, &QCheckBox::toggled, this, [this](bool on) {
-        Notebook1->setCurrentIndex(on ? 1 : 0);
-        EtXj->setFocus();
-        EtXj->selectAll();
+    m_payments->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_methodPages = new QStackedWidget(this);
+    m_methodPages->setObjectName(QStringLiteral("Notebook1"));
+    m_methodPages->addWidget(methods);
+    m_methodPages->addWidget(m_payments);
+    root->addWidget(m_methodPages);
+    m_showPayments = new QCheckBox(QStringLiteral("查看宾客付款明细"), this);
+    m_showPayments->setObjectName(QStringLiteral("CheckBoxFkmx"));
+    connect(m_showPayments, &QCheckBox::toggled, this, [this](bool on) {
+        m_methodPages->setCurrentIndex(on ? 1 : 0);
+        m_cash->setFocus();
+        m_cash->selectAll();
     });
-    root->addWidget(CheckBoxFkmx);
+    root->addWidget(m_showPayments);
 
     auto* remark = new QHBoxLayout;
     root->addLayout(remark);
     remark->addWidget(new QLabel(QStringLiteral("备注"), this));
-    EtBz = new QLineEdit(this);
-    EtBz->setObjectName(QStringLiteral("EtBz"));
-    remark->addWidget(EtBz);
-    CbxFp = new QCheckBox(QStringLiteral("开具发票"), this);
-    CbxFp->setObjectName(QStringLiteral("CbxFp"));
-    CbxFp->hide();
+    m_remark = new QLineEdit(this);
+    m_remark->setObjectName(QStringLiteral("EtBz"));
+    remark->addWidget(m_remark);
+    m_invoice = new QCheckBox(QStringLiteral("开具发票"), this);
+    m_invoice->setObjectName(QStringLiteral("CbxFp"));
+    m_invoice->hide();
 
     auto* foot = new QHBoxLayout;
     root->addLayout(foot);
-    BtnHyk = settlement::namedButton("BtnHyk", QStringLiteral("会员卡[F3]"), this);
-    BtnMdje = settlement::namedButton("BtnMdje", QStringLiteral("免单[F7]"), this);
-    BtnOK = settlement::namedButton("BtnOK", QStringLiteral("结账 [+]"), this);
-    BtnCancle = settlement::namedButton("BtnCancle", QStringLiteral("取消[ESC]"), this);
-    for (QPushButton* b : {BtnHyk, BtnMdje, BtnOK, BtnCancle}) foot->addWidget(b);
+    m_memberButton = namedButton("BtnHyk", QStringLiteral("会员卡[F3]"), this);
+    m_waiverButton = namedButton("BtnMdje", QStringLiteral("免单[F7]"), this);
+    m_confirmButton = namedButton("BtnOK", QStringLiteral("结账 [+]"), this);
+    m_cancelButton = namedButton("BtnCancle", QStringLiteral("取消[ESC]"), this);
+    for (QPushButton* b : {m_memberButton, m_waiverButton, m_confirmButton, m_cancelButton}) foot->addWidget(b);
 
-    connect(BtnHyk, &QPushButton::clicked, this, [this] {
+    connect(m_memberButton, &QPushButton::clicked, this, [this] {
         openDialog(PaymentButton::MemberCard);
     });
-    connect(BtnMdje, &QPushButton::clicked, this, [this] {
+    connect(m_waiverButton, &QPushButton::clicked, this, [this] {
         if (!checkRight(m_session.account, GuardedAction::Waiver)) return;
         openDialog(PaymentButton::Waiver);
     });
-    connect(BtnOK, &QPushButton::clicked, this, [this] { confirm(); });
-    connect(BtnCancle, &QPushButton::clicked, this, &QDialog::reject);
-    connect(EtXj, &QLineEdit::textChanged, this, [this] { recalculate(); });
-    connect(EtXj, &QLineEdit::returnPressed, this, [this] { BtnOK->click(); });
+    connect(m_confirmButton, &QPushButton::clicked, this, [this] { confirm(); });
+    connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_cash, &QLineEdit::textChanged, this, [this] { recalculate(); });
+    connect(m_cash, &QLineEdit::returnPressed, this, [this] { m_confirmButton->click(); });
 }
 
 settlement::PaymentTarget RepaymentWindow::paymentTarget() const
@@ -201,9 +204,9 @@ void RepaymentWindow::attachMember(const hotel::members::Member& member)
     // the member read becomes the repayment's customer
     if (m_customer.isMember()) return;
     m_customer = DebtCustomer{member.number.trimmed(), member.name.trimmed()};
-    LblHybh->setText(m_customer.code);
-    LblXm->setText(m_customer.name);
-    BtnHyk->setEnabled(false);
+    m_memberCode->setText(m_customer.code);
+    m_memberName->setText(m_customer.name);
+    m_memberButton->setEnabled(false);
 }
 
 Money RepaymentWindow::waiverLimit() const { return std::max(Money(), m_totals.owed - m_totals.paid); }
@@ -217,11 +220,11 @@ QStringList RepaymentWindow::otherMethodNames() const
 
 void RepaymentWindow::recalculate()
 {
-    m_totals = repaymentTotals(Money::parse(EtQkje->text()), Money::parse(EtYhje->text()),
-                               Money::parse(LblFkfsSum->text()), Money::parse(EtXj->text()));
-    EtBkzf->setText(m_totals.paid.toString());
-    LblHys->setText(m_totals.stillDue.toString());
-    LblZl->setText(m_totals.change.toString());
+    // the cash is what the operator types; the rest is the window's state
+    m_totals = repaymentTotals(m_opening.owed, m_waived, m_paidOtherwise, Money::parse(m_cash->text()));
+    m_paidField->setText(m_totals.paid.toString());
+    m_stillDueLabel->setText(m_totals.stillDue.toString());
+    m_changeLabel->setText(m_totals.change.toString());
 }
 
 void RepaymentWindow::reloadPayments()
@@ -232,32 +235,37 @@ void RepaymentWindow::reloadPayments()
         rows = settlement::paymentRows(m_session.db, m_opening.workKey, m_session.account.code);
         sum = settlement::otherPaymentsTotal(m_session.db, m_opening.workKey, m_session.account.code);
     } catch (const DbError& e) {
-        showError(e.message());
+        showFailure(e, kReadFailed);
     }
-    payments->setRowCount(rows.size());
+    m_payments->setRowCount(rows.size());
     for (int i = 0; i < rows.size(); ++i) {
         const QStringList cells = {rows[i].amount, rows[i].card, rows[i].voucher, rows[i].remark};
-        for (int c = 0; c < cells.size(); ++c) payments->setItem(i, c, new QTableWidgetItem(cells[c]));
+        for (int c = 0; c < cells.size(); ++c) m_payments->setItem(i, c, new QTableWidgetItem(cells[c]));
     }
-    LblFkfsSum->setText(sum.toString());
+    m_paidOtherwise = sum;
+    m_paidOtherwiseLabel->setText(sum.toString());
     recalculate();
 }
 
 void RepaymentWindow::paymentAdded(const settlement::PaymentLine& line)
 {
-    QLabel* total = nullptr;
+    QString label;
     const int other = otherMethodNames().indexOf(line.method);
-    if (line.method == settlement::kStoredValueMethod) total = findChild<QLabel*>(QStringLiteral("LblCzk"));
-    else if (line.method == settlement::kVoucherMethod) total = findChild<QLabel*>(QStringLiteral("LblDjq"));
-    else if (line.method == settlement::kBankCardMethod) total = findChild<QLabel*>(QStringLiteral("LblYhk"));
-    else if (other >= 0) total = findChild<QLabel*>(QStringLiteral("Lbl%1").arg(other));
-    settlement::addToMethodTotal(total, line.amount);
+    if (line.method == settlement::kStoredValueMethod) label = QStringLiteral("LblCzk");
+    else if (line.method == settlement::kVoucherMethod) label = QStringLiteral("LblDjq");
+    else if (line.method == settlement::kBankCardMethod) label = QStringLiteral("LblYhk");
+    else if (other >= 0) label = QStringLiteral("Lbl%1").arg(other);
+    if (!label.isEmpty()) {
+        m_methodTotals[label] += line.amount;
+        settlement::showMethodTotal(findChild<QLabel*>(label), m_methodTotals[label]);
+    }
     reloadPayments();
 }
 
 void RepaymentWindow::setWaived(Money waived)
 {
-    EtYhje->setText(waived.toString());
+    m_waived = waived;
+    m_waivedField->setText(waived.toString());
     recalculate();
 }
 
@@ -323,10 +331,10 @@ bool RepaymentWindow::confirm()
     req.bills = m_bills;
     req.workKey = m_opening.workKey;
     req.owedShown = m_opening.owed;
-    const QString cash = EtXj->text().trimmed();
+    const QString cash = m_cash->text().trimmed();
     if (!cash.isEmpty()) req.cash = Money::parse(cash);
     req.waived = m_totals.waived;
-    req.remark = EtBz->text();
+    req.remark = m_remark->text();
     if (!m_opening.customer.isMember()) req.member = m_customer;
     const RepaymentResult r = repayDebts(m_session, req);
     if (!r.ok) {
@@ -334,7 +342,7 @@ bool RepaymentWindow::confirm()
         else showInfo(r.message);
         return false;
     }
-    LblZdh->setText(r.number);
+    m_number->setText(r.number);
     m_repaid = true;
     accept();
     return true;
@@ -342,11 +350,11 @@ bool RepaymentWindow::confirm()
 
 bool RepaymentWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == EtXj && event->type() == QEvent::FocusIn) EtXj->selectAll();
-    if (watched == EtXj && event->type() == QEvent::KeyPress) {
+    if (watched == m_cash && event->type() == QEvent::FocusIn) m_cash->selectAll();
+    if (watched == m_cash && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Plus && (key->modifiers() & Qt::KeypadModifier)) {
-            BtnOK->click();
+            m_confirmButton->click();
             return true;
         }
     }
@@ -357,17 +365,17 @@ void RepaymentWindow::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {
     case Qt::Key_F7:
-        BtnMdje->click();
+        m_waiverButton->click();
         return;
     case Qt::Key_F3:
-        if (BtnHyk->isEnabled()) BtnHyk->click();
+        if (m_memberButton->isEnabled()) m_memberButton->click();
         return;
     case Qt::Key_Escape:
-        BtnCancle->click();
+        m_cancelButton->click();
         return;
     case Qt::Key_Plus:
         if (event->modifiers() & Qt::KeypadModifier) {
-            BtnOK->click();
+            m_confirmButton->click();
             return;
         }
         break;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QMap>
 #include <QStringList>
 
 #include "desk/accounts/repayment.h"
@@ -50,7 +51,7 @@ public:
     // The other methods' names, in the order of Btn0…Btn2.
     QStringList otherMethodNames() const;
 
-    // BtnOK: true when the repayment went through; the window then closes.
+    // m_confirmButton: true when the repayment went through; the window then closes.
     bool confirm();
 
 protected:
@@ -74,26 +75,30 @@ private:
     // The bills' customer, or the member the member-card button read for
     // bills without one.
     accounts::DebtCustomer m_customer;
+    // The amounts the labels show, drawn from here and never read back.
+    Money m_waived;                        // EtYhje
+    Money m_paidOtherwise;                 // LblFkfsSum: the other methods' lines
+    QMap<QString, Money> m_methodTotals;   // by the object name of the method's label
 
-    QLabel* LblZdh = nullptr;
-    QLabel* LblHybh = nullptr;
-    QLabel* LblXm = nullptr;
-    QLineEdit* EtQkje = nullptr;
-    QLineEdit* EtYhje = nullptr;
-    QLineEdit* EtXj = nullptr;
-    QLabel* LblFkfsSum = nullptr;
-    QLineEdit* EtBkzf = nullptr;
-    QLabel* LblHys = nullptr;
-    QLabel* LblZl = nullptr;
-    QLineEdit* EtBz = nullptr;
-    QCheckBox* CheckBoxFkmx = nullptr;
-    QCheckBox* CbxFp = nullptr;
-    QStackedWidget* Notebook1 = nullptr;
-    QTableWidget* payments = nullptr;
-    QPushButton* BtnHyk = nullptr;
-    QPushButton* BtnMdje = nullptr;
-    QPushButton* BtnOK = nullptr;
-    QPushButton* BtnCancle = nullptr;
+    QLabel* m_number = nullptr;              // LblZdh
+    QLabel* m_memberCode = nullptr;          // LblHybh
+    QLabel* m_memberName = nullptr;          // LblXm
+    QLineEdit* m_owedField = nullptr;        // EtQkje
+    QLineEdit* m_waivedField = nullptr;      // EtYhje
+    QLineEdit* m_cash = nullptr;             // EtXj
+    QLabel* m_paidOtherwiseLabel = nullptr;  // LblFkfsSum
+    QLineEdit* m_paidField = nullptr;        // EtBkzf
+    QLabel* m_stillDueLabel = nullptr;       // LblHys
+    QLabel* m_changeLabel = nullptr;         // LblZl
+    QLineEdit* m_remark = nullptr;           // EtBz
+    QCheckBox* m_showPayments = nullptr;     // CheckBoxFkmx
+    QCheckBox* m_invoice = nullptr;          // CbxFp
+    QStackedWidget* m_methodPages = nullptr; // Notebook1
+    QTableWidget* m_payments = nullptr;                // cxGridDBTableView1
+    QPushButton* m_memberButton = nullptr;   // BtnHyk
+    QPushButton* m_waiverButton = nullptr;   // BtnMdje
+    QPushButton* m_confirmButton = nullptr;  // BtnOK
+    QPushButton* m_cancelButton = nullptr;   // BtnCancle
 };
 
 } // namespace lume::desk

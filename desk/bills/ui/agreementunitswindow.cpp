@@ -24,6 +24,8 @@
 #include "foundation/base/clock.h"
 #include "foundation/base/messageservice.h"
 #include "foundation/db/datacontrol.h"
+#include "foundation/db/failuremessage.h"
+#include "foundation/ui/dialogmessages.h"
 #include "foundation/ui/modalwindow.h"
 
 namespace lume::desk {
@@ -101,7 +103,7 @@ UnitEditor::UnitEditor(Session& session, const std::optional<AgreementUnit>& uni
         eyg->addItems(roomStaffNames(session.db));
         m_prices = unit ? unitPrices(session.db, unit->number) : roomTypePrices(session.db);
     } catch (const DbError& e) {
-        showError(e.message());
+        showFailure(e, kReadFailed);
     }
     elx->setCurrentIndex(elx->count() > 0 ? 0 : -1);
     eyg->setCurrentIndex(eyg->count() > 0 ? 0 : -1);
@@ -169,8 +171,8 @@ void UnitEditor::build()
     root->addWidget(priceGroup);
     auto* buttons = new QHBoxLayout;
     root->addLayout(buttons);
-    BUTBC = settlement::namedButton("BUTBC", QStringLiteral("确定 [F9]"), this);
-    BUTqx = settlement::namedButton("BUTqx", QStringLiteral("取消 [Esc]"), this);
+    BUTBC = namedButton("BUTBC", QStringLiteral("确定 [F9]"), this);
+    BUTqx = namedButton("BUTqx", QStringLiteral("取消 [Esc]"), this);
     buttons->addStretch();
     buttons->addWidget(BUTBC);
     buttons->addWidget(BUTqx);
@@ -262,7 +264,7 @@ bool UnitEditor::save()
         try {
             readPriceGrid();
         } catch (const DbError& e) {
-            message = e.message();
+            message = failureMessage(e, kReadFailed);
         }
     }
     if (!message.isEmpty()) {
@@ -287,7 +289,7 @@ bool UnitEditor::save()
 
 bool UnitEditor::eventFilter(QObject* watched, QEvent* event)
 {
-    if (settlement::isEnterPress(event) && watched != ebz) {
+    if (isEnterPress(event) && watched != ebz) {
         const int i = m_enterOrder.indexOf(qobject_cast<QWidget*>(watched));
         if (i >= 0 && i + 1 < m_enterOrder.size()) {
             m_enterOrder[i + 1]->setFocus();
@@ -321,8 +323,8 @@ UnitTypeDialog::UnitTypeDialog(Session& session, const std::optional<UnitType>& 
     form->addRow(QString(), check_mr);
     auto* buttons = new QHBoxLayout;
     root->addLayout(buttons);
-    butqd = settlement::namedButton("butqd", QStringLiteral("确定 [F9]"), this);
-    butqx = settlement::namedButton("butqx", QStringLiteral("取消 [Esc]"), this);
+    butqd = namedButton("butqd", QStringLiteral("确定 [F9]"), this);
+    butqx = namedButton("butqx", QStringLiteral("取消 [Esc]"), this);
     buttons->addWidget(butqd);
     buttons->addWidget(butqx);
     if (type) {
@@ -384,10 +386,10 @@ void AgreementUnitsWindow::build()
     auto* ul = new QVBoxLayout(unitsPage);
     auto* tools = new QHBoxLayout;
     ul->addLayout(tools);
-    BtnDc = settlement::namedButton("BtnDc", QStringLiteral("导出"), unitsPage);
-    TransparentButton13 = settlement::namedButton("TransparentButton13", QStringLiteral("添加"), unitsPage);
-    TransparentButton16 = settlement::namedButton("TransparentButton16", QStringLiteral("修改"), unitsPage);
-    TransparentButton18 = settlement::namedButton("TransparentButton18", QStringLiteral("删除"), unitsPage);
+    BtnDc = namedButton("BtnDc", QStringLiteral("导出"), unitsPage);
+    TransparentButton13 = namedButton("TransparentButton13", QStringLiteral("添加"), unitsPage);
+    TransparentButton16 = namedButton("TransparentButton16", QStringLiteral("修改"), unitsPage);
+    TransparentButton18 = namedButton("TransparentButton18", QStringLiteral("删除"), unitsPage);
     for (QPushButton* b : {BtnDc, TransparentButton13, TransparentButton16, TransparentButton18}) tools->addWidget(b);
     tools->addStretch();
     auto* find = new QHBoxLayout;
@@ -432,9 +434,9 @@ void AgreementUnitsWindow::build()
     auto* tl = new QVBoxLayout(typesPage);
     auto* typeTools = new QHBoxLayout;
     tl->addLayout(typeTools);
-    TransparentButton5 = settlement::namedButton("TransparentButton5", QStringLiteral("添加"), typesPage);
-    TransparentButton6 = settlement::namedButton("TransparentButton6", QStringLiteral("修改"), typesPage);
-    TransparentButton7 = settlement::namedButton("TransparentButton7", QStringLiteral("删除"), typesPage);
+    TransparentButton5 = namedButton("TransparentButton5", QStringLiteral("添加"), typesPage);
+    TransparentButton6 = namedButton("TransparentButton6", QStringLiteral("修改"), typesPage);
+    TransparentButton7 = namedButton("TransparentButton7", QStringLiteral("删除"), typesPage);
     for (QPushButton* b : {TransparentButton5, TransparentButton6, TransparentButton7}) typeTools->addWidget(b);
     typeTools->addStretch();
     typeGrid = listGrid("cxGridDBTableView3",

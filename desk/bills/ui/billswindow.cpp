@@ -60,8 +60,8 @@ void BillsWindow::build()
     auto* root = new QVBoxLayout(this);
     auto* tools = new QHBoxLayout;
     root->addLayout(tools);
-    BtnFjz = settlement::namedButton("BtnFjz", QStringLiteral("反结帐"), this);
-    BtnDc = settlement::namedButton("BtnDc", QStringLiteral("导出"), this);
+    BtnFjz = namedButton("BtnFjz", QStringLiteral("反结帐"), this);
+    BtnDc = namedButton("BtnDc", QStringLiteral("导出"), this);
     BtnPrint = new QToolButton(this);
     BtnPrint->setObjectName(QStringLiteral("BtnPrint"));
     BtnPrint->setText(QStringLiteral("打印"));
@@ -73,9 +73,9 @@ void BillsWindow::build()
     statistics->setObjectName(QStringLiteral("NZdtjPrint"));
     BtnPrint->setMenu(printMenu);
     // "修改账单" has no action; both stay hidden
-    BtnXgzd = settlement::namedButton("BtnXgzd", QStringLiteral("修改账单"), this);
+    BtnXgzd = namedButton("BtnXgzd", QStringLiteral("修改账单"), this);
     BtnXgzd->hide();
-    BtnTc = settlement::namedButton("BtnTc", QStringLiteral("退出"), this);
+    BtnTc = namedButton("BtnTc", QStringLiteral("退出"), this);
     BtnTc->hide();
     tools->addWidget(BtnFjz);
     tools->addWidget(BtnDc);

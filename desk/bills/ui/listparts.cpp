@@ -70,7 +70,7 @@ QueryTop addQueryTop(QWidget* owner, QVBoxLayout* root, std::function<void()> se
     QueryTop top;
     auto* tools = new QHBoxLayout;
     root->addLayout(tools);
-    top.BtnDc = settlement::namedButton("BtnDc", QStringLiteral("导出"), owner);
+    top.BtnDc = namedButton("BtnDc", QStringLiteral("导出"), owner);
     tools->addWidget(top.BtnDc);
     tools->addStretch();
     top.searchRow = new QHBoxLayout;
@@ -107,7 +107,7 @@ QString exportGrid(QWidget* parent, const std::function<QString(const QString&)>
 
 bool handleWindowKey(QDialog* window, QKeyEvent* event, QPushButton* confirm)
 {
-    if (confirm && settlement::confirmOnF9(event, confirm)) return true;
+    if (confirm && pressForKey(event, {{Qt::Key_F9, confirm}})) return true;
     if (event->key() == Qt::Key_Escape) {
         window->reject();
         return true;

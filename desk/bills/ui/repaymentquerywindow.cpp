@@ -43,7 +43,7 @@ void RepaymentQueryWindow::build()
     EtFind = new QLineEdit(this);
     EtFind->setObjectName(QStringLiteral("EtFind"));
     EtFind->installEventFilter(this);
-    BtnFind2 = settlement::namedButton("BtnFind2", QStringLiteral("…"), this);
+    BtnFind2 = namedButton("BtnFind2", QStringLiteral("…"), this);
     BtnFind2->hide();
     find->addWidget(new QLabel(QStringLiteral("查询条件："), this));
     find->addWidget(CbxZdlx);
@@ -171,7 +171,7 @@ bool RepaymentQueryWindow::eventFilter(QObject* watched, QEvent* event)
 {
     const bool memberMode = CbxZdlx && CbxZdlx->currentIndex() == 1;
     // in the member mode Enter picks while the members show, else searches
-    if (watched == EtFind && settlement::isEnterPress(event)) {
+    if (watched == EtFind && isEnterPress(event)) {
         if (!memberMode || !PnlHy->enterFromBox()) search();
         return true;
     }

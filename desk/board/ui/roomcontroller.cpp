@@ -16,6 +16,8 @@
 #include "desk/board/ui/roomboard.h"
 #include "desk/board/ui/roompanels.h"
 #include "foundation/db/datacontrol.h"
+#include "foundation/db/failuremessage.h"
+#include "foundation/ui/dialogmessages.h"
 #include "foundation/ui/roomtile.h"
 
 namespace lume::desk {
@@ -144,7 +146,7 @@ void RoomController::loadPanels(RoomTile* tile, SelectHow how)
         RzGroup1->showRoom(
             loadRoomPanel(m_db, room, RoomBoard::typeCodeOf(tile), tile->BGImageIndex(), how, Clock::now()));
     } catch (const DbError& e) {
-        showError(e.message());
+        showFailure(e, kReadFailed);
         if (e.connectionLost() && m_board) m_board->markNotCurrent();
     }
 }

@@ -7,12 +7,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 #include "desk/cashdesk/shiftrecords.h"
 #include "desk/domain/session.h"
 #include "foundation/base/messageservice.h"
+#include "foundation/ui/amountfield.h"
+#include "foundation/ui/widgetparts.h"
 
 namespace lume::desk::cashdesk {
 
@@ -37,7 +38,7 @@ PettyCashWindow::PettyCashWindow(Session& session, const DeskServices&, QWidget*
     eje = new QLineEdit(QStringLiteral("0"), this);
     eje->setObjectName(QStringLiteral("eje"));
     // whole amounts only
-    eje->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,9}")), eje));
+    limitToAmount(eje, AmountSign::PlusOnly, 0);
     form->addWidget(eje, 2, 1);
     root->addWidget(new QLabel(QStringLiteral("默认为以现金形式下放"), this));
     auto* buttons = new QHBoxLayout;
@@ -75,17 +76,7 @@ void PettyCashWindow::issue()
 
 void PettyCashWindow::keyPressEvent(QKeyEvent* event)
 {
-    switch (event->key()) {
-    case Qt::Key_F9:
-        Button1->click();
-        return;
-    case Qt::Key_Escape:
-        Button2->click();
-        return;
-    default:
-        break;
-    }
-    QDialog::keyPressEvent(event);
+    if (!pressForKey(event, {{Qt::Key_F9, Button1}, {Qt::Key_Escape, Button2}})) QDialog::keyPressEvent(event);
 }
 
 } // namespace lume::desk::cashdesk

@@ -23,7 +23,9 @@
 #include "foundation/base/clock.h"
 #include "foundation/base/messageservice.h"
 #include "foundation/db/datacontrol.h"
+#include "foundation/db/failuremessage.h"
 #include "foundation/report/reportrenderer.h"
+#include "foundation/ui/widgetparts.h"
 
 namespace lume::desk::cashdesk {
 
@@ -138,7 +140,7 @@ void ShiftHandoverWindow::load()
             fillGrid(grid, list);
         }
     } catch (const DbError& e) {
-        showWarning(e.message(), shiftMsg::Caption);
+        showWarning(failureMessage(e, kReadFailed), shiftMsg::Caption);
     }
 }
 
@@ -177,20 +179,7 @@ void ShiftHandoverWindow::handOver()
 
 void ShiftHandoverWindow::keyPressEvent(QKeyEvent* event)
 {
-    switch (event->key()) {
-    case Qt::Key_F9:
-        Button1->click();
-        return;
-    case Qt::Key_F5:
-        CheckBox1->toggle();
-        return;
-    case Qt::Key_Escape:
-        Button2->click();
-        return;
-    default:
-        break;
-    }
-    QDialog::keyPressEvent(event);
+    if (!pressForKey(event, {{Qt::Key_F9, Button1}, {Qt::Key_F5, CheckBox1}, {Qt::Key_Escape, Button2}})) QDialog::keyPressEvent(event);
 }
 
 } // namespace lume::desk::cashdesk

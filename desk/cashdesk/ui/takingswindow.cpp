@@ -21,6 +21,8 @@
 #include "foundation/base/clock.h"
 #include "foundation/base/messageservice.h"
 #include "foundation/db/datacontrol.h"
+#include "foundation/db/failuremessage.h"
+#include "foundation/ui/widgetparts.h"
 
 namespace lume::desk::cashdesk {
 
@@ -131,7 +133,7 @@ void TakingsWindow::load()
         m_lines = moneyInHand(m_session.db, op, m_period);
         ldate->setText(m_period.text());
     } catch (const DbError& e) {
-        showWarning(e.message(), shiftMsg::Caption);
+        showWarning(failureMessage(e, kReadFailed), shiftMsg::Caption);
     }
     showLines();
 }
@@ -201,20 +203,7 @@ void TakingsWindow::handIn()
 
 void TakingsWindow::keyPressEvent(QKeyEvent* event)
 {
-    switch (event->key()) {
-    case Qt::Key_F9:
-        Button1->click();
-        return;
-    case Qt::Key_F5:
-        CheckBox1->toggle();
-        return;
-    case Qt::Key_Escape:
-        Button2->click();
-        return;
-    default:
-        break;
-    }
-    QDialog::keyPressEvent(event);
+    if (!pressForKey(event, {{Qt::Key_F9, Button1}, {Qt::Key_F5, CheckBox1}, {Qt::Key_Escape, Button2}})) QDialog::keyPressEvent(event);
 }
 
 } // namespace lume::desk::cashdesk

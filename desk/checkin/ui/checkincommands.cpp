@@ -16,6 +16,8 @@
 #include "desk/domain/session.h"
 #include "foundation/base/messageservice.h"
 #include "foundation/db/datacontrol.h"
+#include "foundation/db/failuremessage.h"
+#include "foundation/ui/dialogmessages.h"
 #include "foundation/ui/modalwindow.h"
 
 namespace lume::desk {
@@ -55,7 +57,7 @@ void registerCheckInCommands(CommandRegistry& registry, Session& session, const 
                                    : bookingOfSlot(session.db, request.bookingNo, session.currentTimeSlotDate,
                                                    session.currentTimeSlot);
         } catch (const DbError& e) {
-            ShowMessageKind(QStringLiteral("err"), e.message());
+            showFailure(e, kReadFailed);
             return false;
         }
         return true;

@@ -13,6 +13,8 @@
 #include "desk/domain/deskservices.h"
 #include "foundation/base/messageservice.h"
 #include "foundation/db/datacontrol.h"
+#include "foundation/db/failuremessage.h"
+#include "foundation/ui/dialogmessages.h"
 
 namespace lume::desk::checkin {
 
@@ -34,7 +36,7 @@ bool runGuarded(const std::function<void()>& action)
         action();
         return true;
     } catch (const DbError& e) {
-        showError(e.message());
+        showFailure(e, kChangeFailed);
         return false;
     }
 }
@@ -71,39 +73,5 @@ int currentRow(const QTableView* grid)
 }
 
 QString recordCount(int rows) { return QStringLiteral("共%1条记录").arg(rows); }
-
-void EnterMovesOn::chain(const QList<QWidget*>& widgets)
-{
-    for (int i = 0; i < widgets.size(); ++i) {
-        watch(widgets.at(i));
-        if (i + 1 < widgets.size()) m_next.insert(widgets.at(i), widgets.at(i + 1));
-    }
-}
-
-void EnterMovesOn::watch(QWidget* w)
-{
-    if (m_watched.contains(w)) return;
-    m_watched.insert(w);
-    w->installEventFilter(this);
-}
-
-bool EnterMovesOn::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() != QEvent::KeyPress) return false;
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
-    auto* w = static_cast<QWidget*>(watched);
-    QWidget* next = m_next.value(w);
-    while (next && !next->isEnabled()) next = m_next.value(next);
-    if (next) {
-        next->setFocus();
-        return true;
-    }
-    if (auto* b = qobject_cast<QAbstractButton*>(w)) {
-        b->click();
-        return true;
-    }
-    return false;
-}
 
 } // namespace lume::desk::checkin

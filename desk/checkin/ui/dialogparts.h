@@ -1,16 +1,14 @@
-// Pieces the check-in's dialogs share: telling the user an outcome, the
-// read-only list grids, and Enter moving the focus on.
+// Pieces the check-in's dialogs share: telling the user an outcome and the
+// read-only list grids.
 #pragma once
 
-#include <QHash>
 #include <QList>
-#include <QObject>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
 
 #include "desk/checkin/registration.h"
+#include "foundation/ui/widgetparts.h"
 
 class QDialog;
 class QStandardItemModel;
@@ -36,19 +34,5 @@ void fillGrid(QTableView* grid, const QList<QStringList>& rows);
 int currentRow(const QTableView* grid);
 // The footer under a list: "共N条记录".
 QString recordCount(int rows);
-
-// Enter in a widget of a chain moves the focus to the next enabled one of
-// that chain; Enter on a button at a chain's end clicks it.
-class EnterMovesOn : public QObject {
-public:
-    explicit EnterMovesOn(QObject* parent) : QObject(parent) {}
-    void chain(const QList<QWidget*>& widgets);
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-private:
-    void watch(QWidget* w);
-    QHash<QWidget*, QWidget*> m_next;
-    QSet<QWidget*> m_watched;
-};
 
 } // namespace lume::desk::checkin

@@ -8,7 +8,9 @@
 #include "foundation/base/appdir.h"
 #include "foundation/base/messageservice.h"
 #include "foundation/db/datacontrol.h"
+#include "foundation/db/failuremessage.h"
 #include "foundation/platform/idcarddevices.h"
+#include "foundation/ui/dialogmessages.h"
 
 namespace lume::desk {
 
@@ -27,7 +29,7 @@ void registerDoorCardCommands(CommandRegistry& registry, Session& session, const
             makeDoorCard(session.db, doorLockSettings(session.devices), appDir(), selected->room, roomMenuDoorCard(),
                          session.account.code);
         } catch (const DbError& e) {
-            ShowMessageKind(QStringLiteral("err"), e.message());
+            showFailure(e, kChangeFailed);
         }
     };
     registry.add(card);
@@ -39,7 +41,7 @@ void registerDoorCardCommands(CommandRegistry& registry, Session& session, const
             makeDoorCard(session.db, doorLockSettings(session.devices), appDir(), request.selected->room,
                          roomMenuDoorCard(), session.account.code);
         } catch (const DbError& e) {
-            ShowMessageKind(QStringLiteral("err"), e.message());
+            showFailure(e, kChangeFailed);
         }
     });
 }

@@ -23,6 +23,8 @@
 #include "foundation/base/gbk.h"
 #include "foundation/base/messageservice.h"
 #include "foundation/db/datacontrol.h"
+#include "foundation/db/failuremessage.h"
+#include "foundation/ui/dialogmessages.h"
 #include "foundation/ui/modalwindow.h"
 
 namespace lume::desk {
@@ -55,9 +57,9 @@ void AddressBookWindow::build()
     left->addLayout(heading);
     heading->addWidget(new QLabel(QStringLiteral("分类"), this));
     heading->addStretch();
-    Label11 = settlement::namedButton("Label11", QStringLiteral("增加"), this);
-    Label1 = settlement::namedButton("Label1", QStringLiteral("修改"), this);
-    Label2 = settlement::namedButton("Label2", QStringLiteral("删除"), this);
+    Label11 = namedButton("Label11", QStringLiteral("增加"), this);
+    Label1 = namedButton("Label1", QStringLiteral("修改"), this);
+    Label2 = namedButton("Label2", QStringLiteral("删除"), this);
     for (QPushButton* b : {Label11, Label1, Label2}) {
         b->setFlat(true);
         heading->addWidget(b);
@@ -90,12 +92,12 @@ void AddressBookWindow::build()
     Edit1->setObjectName(QStringLiteral("Edit1"));
     onEnter(Edit1, [this] { refreshContacts(); });
     find->addWidget(Edit1);
-    butzygw = settlement::namedButton("butzygw", QStringLiteral("查询"), this);
+    butzygw = namedButton("butzygw", QStringLiteral("查询"), this);
     find->addWidget(butzygw);
-    BtnFjz = settlement::namedButton("BtnFjz", QStringLiteral("添加"), this);
-    BtnUpdzd = settlement::namedButton("BtnUpdzd", QStringLiteral("修改"), this);
-    BtnDc = settlement::namedButton("BtnDc", QStringLiteral("删除"), this);
-    TransparentButton6 = settlement::namedButton("TransparentButton6", QStringLiteral("导出"), this);
+    BtnFjz = namedButton("BtnFjz", QStringLiteral("添加"), this);
+    BtnUpdzd = namedButton("BtnUpdzd", QStringLiteral("修改"), this);
+    BtnDc = namedButton("BtnDc", QStringLiteral("删除"), this);
+    TransparentButton6 = namedButton("TransparentButton6", QStringLiteral("导出"), this);
     for (QPushButton* b : {BtnFjz, BtnUpdzd, BtnDc, TransparentButton6}) find->addWidget(b);
 
     grid = listGrid("cxGridDBTableView3",
@@ -147,7 +149,7 @@ void AddressBookWindow::buildTree()
     try {
         fillCategoryTree(Treeview1, loadCategories(m_session.db));
     } catch (const DbError& e) {
-        showError(e.message());
+        showFailure(e, kReadFailed);
     }
 }
 
@@ -183,7 +185,7 @@ void AddressBookWindow::showContacts(const QString& focusKey)
     try {
         m_contacts = searchContacts(m_session.db, Edit1->text(), m_memory.current);
     } catch (const DbError& e) {
-        showError(e.message());
+        showFailure(e, kReadFailed);
         return;
     }
     grid->setRowCount(int(m_contacts.size()));

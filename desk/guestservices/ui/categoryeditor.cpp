@@ -30,8 +30,8 @@ CategoryEditor::CategoryEditor(const QSqlDatabase& db, CategoryEdit mode, const 
     row->addWidget(elx);
     auto* buttons = new QHBoxLayout;
     root->addLayout(buttons);
-    butbc = settlement::namedButton("butbc", QStringLiteral("确定 [F5]"), this);
-    butqx = settlement::namedButton("butqx", QStringLiteral("取消 [F4]"), this);
+    butbc = namedButton("butbc", QStringLiteral("确定 [F5]"), this);
+    butqx = namedButton("butqx", QStringLiteral("取消 [F4]"), this);
     buttons->addStretch();
     buttons->addWidget(butbc);
     buttons->addWidget(butqx);

@@ -19,6 +19,8 @@
 #include "foundation/base/clock.h"
 #include "foundation/base/messageservice.h"
 #include "foundation/db/datacontrol.h"
+#include "foundation/db/failuremessage.h"
+#include "foundation/ui/dialogmessages.h"
 
 namespace lume::desk {
 
@@ -35,7 +37,7 @@ ContactEditor::ContactEditor(Session& session, ContactEdit mode, QWidget* parent
 
     elx = textField("elx", 50, this);
     elx->setReadOnly(true);
-    TransparentButton1 = settlement::namedButton("TransparentButton1", QStringLiteral("↓"), this);
+    TransparentButton1 = namedButton("TransparentButton1", QStringLiteral("↓"), this);
     emc = textField("emc", 100, this);
     elxr = textField("elxr", 50, this);
     exb = new QComboBox(this);
@@ -88,15 +90,15 @@ ContactEditor::ContactEditor(Session& session, ContactEdit mode, QWidget* parent
     try {
         fillCategoryTree(TreeView1, loadCategories(session.db));
     } catch (const DbError& e) {
-        showError(e.message());
+        showFailure(e, kReadFailed);
     }
 
     auto* buttons = new QHBoxLayout;
     root->addLayout(buttons);
     CheckBox1 = new QCheckBox(QStringLiteral("保存后继续添加"), this);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    but_bc = settlement::namedButton("but_bc", QStringLiteral("保存 [F5]"), this);
-    Button2 = settlement::namedButton("Button2", QStringLiteral("取消 [F4]"), this);
+    but_bc = namedButton("but_bc", QStringLiteral("保存 [F5]"), this);
+    Button2 = namedButton("Button2", QStringLiteral("取消 [F4]"), this);
     buttons->addWidget(CheckBox1);
     buttons->addStretch();
     buttons->addWidget(but_bc);
@@ -201,7 +203,7 @@ bool ContactEditor::eventFilter(QObject* watched, QEvent* event)
         togglePicker();
         return true;
     }
-    if (watched == elx && event->type() == QEvent::KeyPress && !settlement::isEnterPress(event)
+    if (watched == elx && event->type() == QEvent::KeyPress && !isEnterPress(event)
         && !static_cast<QKeyEvent*>(event)->text().isEmpty()) {
         // the category is only picked, never typed
         if (!Panel3->isVisible()) togglePicker();

@@ -45,8 +45,8 @@ QPushButton* FormDialog::addConfirmButtons(QBoxLayout* root)
 {
     auto* row = new QHBoxLayout;
     root->addLayout(row);
-    QPushButton* ok = settlement::namedButton("BtnOK", QStringLiteral("确定[F9]"), this);
-    QPushButton* cancel = settlement::namedButton("BtnCancle", QStringLiteral("取消[ESC]"), this);
+    QPushButton* ok = namedButton("BtnOK", QStringLiteral("确定[F9]"), this);
+    QPushButton* cancel = namedButton("BtnCancle", QStringLiteral("取消[ESC]"), this);
     row->addStretch();
     row->addWidget(ok);
     row->addWidget(cancel);
@@ -63,7 +63,7 @@ QWidget* FormDialog::nextAfter(QWidget* field) const
 
 bool FormDialog::eventFilter(QObject* watched, QEvent* event)
 {
-    if (settlement::isEnterPress(event)) {
+    if (isEnterPress(event)) {
         if (const auto run = m_enterActions.value(watched)) {
             run();
             return true;

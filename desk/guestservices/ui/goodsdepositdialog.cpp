@@ -18,6 +18,9 @@
 #include "desk/settlement/ui/groupwidgets.h"
 #include "foundation/base/messageservice.h"
 #include "foundation/db/datacontrol.h"
+#include "foundation/db/failuremessage.h"
+#include "foundation/db/routines.h"
+#include "foundation/ui/dialogmessages.h"
 
 namespace lume::desk {
 
@@ -75,8 +78,8 @@ GoodsDepositDialog::GoodsDepositDialog(Session& session, QWidget* parent) : Form
     left->addWidget(pendingFooter);
     auto* middle = new QVBoxLayout;
     lists->addLayout(middle);
-    btnadd = settlement::namedButton("btnadd", QStringLiteral("←"), this);
-    BtnDel = settlement::namedButton("BtnDel", QStringLiteral("→"), this);
+    btnadd = namedButton("btnadd", QStringLiteral("←"), this);
+    BtnDel = namedButton("BtnDel", QStringLiteral("→"), this);
     middle->addStretch();
     middle->addWidget(btnadd);
     middle->addWidget(BtnDel);
@@ -89,7 +92,7 @@ GoodsDepositDialog::GoodsDepositDialog(Session& session, QWidget* parent) : Form
     EtFind->setObjectName(QStringLiteral("EtFind"));
     auto* findLabel = new QLabel(QStringLiteral("查找[&G]"), this);
     findLabel->setBuddy(EtFind);
-    BtnXmlx = settlement::namedButton("BtnXmlx", QStringLiteral("所有项目类型 ↓"), this);
+    BtnXmlx = namedButton("BtnXmlx", QStringLiteral("所有项目类型 ↓"), this);
     find->addWidget(findLabel);
     find->addWidget(EtFind);
     find->addWidget(BtnXmlx);
@@ -147,7 +150,7 @@ GoodsDepositDialog::GoodsDepositDialog(Session& session, QWidget* parent) : Form
     try {
         LblBh->setText(NewId(session.db));
     } catch (const DbError& e) {
-        showError(e.message());
+        showFailure(e, kReadFailed);
     }
     showPending();
     EtGh->setFocus();

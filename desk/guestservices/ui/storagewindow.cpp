@@ -89,10 +89,10 @@ QWidget* StorageWindow::buildBelongingsPage()
     auto* v = new QVBoxLayout(page);
     auto* tools = new QHBoxLayout;
     v->addLayout(tools);
-    BtnWpcr = settlement::namedButton("BtnWpcr", QStringLiteral("物品存入"), page);
-    BtnWpqz = settlement::namedButton("BtnWpqz", QStringLiteral("物品取走"), page);
-    BtnWpdc = settlement::namedButton("BtnWpdc", QStringLiteral("导出XLS"), page);
-    BtnPrint = settlement::namedButton("BtnPrint", QStringLiteral("打印"), page);
+    BtnWpcr = namedButton("BtnWpcr", QStringLiteral("物品存入"), page);
+    BtnWpqz = namedButton("BtnWpqz", QStringLiteral("物品取走"), page);
+    BtnWpdc = namedButton("BtnWpdc", QStringLiteral("导出XLS"), page);
+    BtnPrint = namedButton("BtnPrint", QStringLiteral("打印"), page);
     for (QPushButton* b : {BtnWpcr, BtnWpqz, BtnWpdc, BtnPrint}) tools->addWidget(b);
     tools->addStretch();
 
@@ -150,10 +150,10 @@ QWidget* StorageWindow::buildGoodsPage()
     auto* v = new QVBoxLayout(page);
     auto* tools = new QHBoxLayout;
     v->addLayout(tools);
-    BtnSpcr = settlement::namedButton("BtnSpcr", QStringLiteral("商品存入"), page);
-    BtnSpqc = settlement::namedButton("BtnSpqc", QStringLiteral("商品取出"), page);
-    BtnSpdc = settlement::namedButton("BtnSpdc", QStringLiteral("导出XLS"), page);
-    BtnPrint2 = settlement::namedButton("BtnPrint2", QStringLiteral("打印"), page);
+    BtnSpcr = namedButton("BtnSpcr", QStringLiteral("商品存入"), page);
+    BtnSpqc = namedButton("BtnSpqc", QStringLiteral("商品取出"), page);
+    BtnSpdc = namedButton("BtnSpdc", QStringLiteral("导出XLS"), page);
+    BtnPrint2 = namedButton("BtnPrint2", QStringLiteral("打印"), page);
     for (QPushButton* b : {BtnSpcr, BtnSpqc, BtnSpdc, BtnPrint2}) tools->addWidget(b);
     tools->addStretch();
 

@@ -13,7 +13,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -31,6 +30,7 @@
 #include "foundation/base/inifile.h"
 #include "foundation/base/messageservice.h"
 #include "foundation/report/gridexport.h"
+#include "foundation/ui/amountfield.h"
 #include "foundation/ui/roomtile.h"
 
 namespace lume::desk::housekeeping {
@@ -477,7 +477,7 @@ bool HousekeepingCentre::find(Register kind)
     if (!found.ok) {
         // the self-use and maintenance lists tell it; the list is emptied either way
         if (kind == Register::SelfUse || kind == Register::Maintenance)
-            showError(QStringLiteral("查询失败：") + found.error);
+            showError(found.error);
         t.rows.clear();
         t.grid->setRowCount(0);
         setCount(t.grid);
@@ -717,7 +717,7 @@ void HousekeepingCentre::buildDepositTab()
     eyjye = new QLineEdit(QStringLiteral("0"), Panel6);
     eyjye->setObjectName(QStringLiteral("eyjye"));
     // whole numbers only, as the key filter let through
-    eyjye->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), eyjye));
+    limitToAmount(eyjye, AmountSign::PlusOnly, 0);
     p6->addWidget(eyjye);
     QPushButton* ok = button("TransparentButton19", QStringLiteral("确定"), Panel6, p6);
     Panel6->hide();
@@ -764,7 +764,7 @@ bool HousekeepingCentre::findDeposits()
     f.line = warningLine(eyjye->text()).value_or(Money());
     const DepositRows found = depositWarning(m_session.db, f);
     if (!found.ok) {
-        showError(QStringLiteral("查询失败：") + found.error);
+        showError(found.error);
         return false;
     }
     m_deposits = found.rows;
@@ -813,7 +813,7 @@ void HousekeepingCentre::refreshStatistics()
     const StatisticsRows found = roomStatistics(m_session.db);
     cxGrid8->setRowCount(0);
     if (!found.ok) {
-        showError(QStringLiteral("统计失败：") + found.error);
+        showError(found.error);
         setCount(cxGrid8);
         return;
     }

@@ -37,7 +37,7 @@ enum Column { Mark, Key, State, Name, Quantity, Unit, Price, Amount, Category, O
 
 LineSelectionDialog::LineSelectionDialog(bool dishCaptions, QWidget* parent) : OrderDialog(parent)
 {
-    m_grid = readOnlyGrid(this, "cxGridDBTableView4",
+    m_grid = orderGrid(this, "cxGridDBTableView4",
                           {QStringLiteral("选中"), QStringLiteral("消费流水号"), QStringLiteral("状态"),
                            dishCaptions ? QStringLiteral("菜品名称") : QStringLiteral("项目名称"),
                            QStringLiteral("数量"), QStringLiteral("单位"), QStringLiteral("单价"),

@@ -49,40 +49,24 @@ QHBoxLayout* okCancel(QDialog* d, const std::function<void()>& ok)
 {
     auto* row = new QHBoxLayout;
     row->addStretch();
-    auto* b = new QPushButton(QStringLiteral("确定[F9]"), d);
-    b->setObjectName(QStringLiteral("BtnOK"));
-    b->setAutoDefault(false);
+    QPushButton* b = namedButton("BtnOK", QStringLiteral("确定[F9]"), d);
     QObject::connect(b, &QPushButton::clicked, d, ok);
-    auto* c = new QPushButton(QStringLiteral("取消[ESC]"), d);
-    c->setObjectName(QStringLiteral("BtnCancle"));
-    c->setAutoDefault(false);
+    QPushButton* c = namedButton("BtnCancle", QStringLiteral("取消[ESC]"), d);
     QObject::connect(c, &QPushButton::clicked, d, &QDialog::reject);
     row->addWidget(b);
     row->addWidget(c);
     return row;
 }
 
-QTableWidget* readOnlyGrid(QWidget* parent, const char* name, const QStringList& headers)
+QTableWidget* orderGrid(QWidget* parent, const char* name, const QStringList& headers)
 {
-    auto* g = new QTableWidget(0, headers.size(), parent);
+    QTableWidget* g = readOnlyGrid(headers, parent);
     g->setObjectName(QLatin1String(name));
-    g->setHorizontalHeaderLabels(headers);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
     g->setSelectionMode(QAbstractItemView::SingleSelection);
     g->verticalHeader()->hide();
     g->verticalHeader()->setDefaultSectionSize(22);
     g->horizontalHeader()->setFixedHeight(26);
     return g;
-}
-
-QPushButton* commandButton(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
 }
 
 void fillCategoryTree(QTreeWidget* tree, const QList<CategoryNode>& nodes)

@@ -11,6 +11,7 @@
 
 #include "desk/orders/addline.h"
 #include "desk/orders/lineedits.h"
+#include "foundation/ui/widgetparts.h"
 
 class QCheckBox;
 class QComboBox;
@@ -29,12 +30,11 @@ namespace lume::desk::orders {
 // and level (Qt::UserRole + 1), and expands it.
 void fillCategoryTree(QTreeWidget* tree, const QList<CategoryNode>& nodes);
 
-// A read-only grid of whole rows with these column titles.
-QTableWidget* readOnlyGrid(QWidget* parent, const char* name, const QStringList& headers);
+// A read-only grid of whole rows, one selected at a time, with these column
+// titles and the order windows' compact rows.
+QTableWidget* orderGrid(QWidget* parent, const char* name, const QStringList& headers);
 // The "确定[F9]" (BtnOK) and "取消[ESC]" (BtnCancle) buttons of a dialog.
 QHBoxLayout* okCancel(QDialog* d, const std::function<void()>& ok);
-// A button the keys reach through the window, never through the focus.
-QPushButton* commandButton(QWidget* parent, const char* name, const QString& caption);
 
 // F9 runs OK, Esc cancels, before the focused control sees the key.
 class OrderDialog : public QDialog {

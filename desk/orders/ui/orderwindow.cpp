@@ -93,9 +93,9 @@ void OrderWindow::buildControls()
     m_quantity->setMaximumWidth(60);
     m_quantity->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.\\-]*")),
                                                              m_quantity));
-    auto* add = commandButton(left, "BtnZjxf", QStringLiteral("增加[F2]"));
-    m_treeButton = commandButton(left, "BtnXmlx", QStringLiteral("所有项目类 ↓"));
-    auto* hideTree = commandButton(left, "BtnLx", QStringLiteral("隐藏类别"));
+    auto* add = keyOnlyButton("BtnZjxf", QStringLiteral("增加[F2]"), left);
+    m_treeButton = keyOnlyButton("BtnXmlx", QStringLiteral("所有项目类 ↓"), left);
+    auto* hideTree = keyOnlyButton("BtnLx", QStringLiteral("隐藏类别"), left);
     auto* pageMenu = new QToolButton(left);
     pageMenu->setObjectName(QStringLiteral("MenuBtnCdtj"));
     pageMenu->setText(QStringLiteral("本店菜单"));
@@ -127,12 +127,12 @@ void OrderWindow::buildControls()
     m_tree->setHeaderHidden(true);
     m_tree->setMaximumWidth(180);
     m_pages = new QStackedWidget(left);
-    m_catalogue = readOnlyGrid(m_pages, "GridCp", {QStringLiteral("商品编码"), QStringLiteral("商品名称"),
+    m_catalogue = orderGrid(m_pages, "GridCp", {QStringLiteral("商品编码"), QStringLiteral("商品名称"),
                                            QStringLiteral("单价"), QStringLiteral("单位"), QStringLiteral("套项")});
-    m_specialsGrid = readOnlyGrid(m_pages, "GridTj", {QStringLiteral("项目编码"), QStringLiteral("项目名称"),
+    m_specialsGrid = orderGrid(m_pages, "GridTj", {QStringLiteral("项目编码"), QStringLiteral("项目名称"),
                                               QStringLiteral("单位"), QStringLiteral("标准特价"),
                                               QStringLiteral("会员特价")});
-    m_recommendedGrid = readOnlyGrid(m_pages, "GridTj2", {QStringLiteral("项目编码"), QStringLiteral("项目名称"),
+    m_recommendedGrid = orderGrid(m_pages, "GridTj2", {QStringLiteral("项目编码"), QStringLiteral("项目名称"),
                                                   QStringLiteral("单位"), QStringLiteral("单价")});
     m_pages->addWidget(m_catalogue);
     m_pages->addWidget(m_specialsGrid);
@@ -155,13 +155,13 @@ void OrderWindow::buildControls()
     find2Label->setBuddy(m_findLines);
     lineTop->addWidget(find2Label);
     lineTop->addWidget(m_findLines);
-    auto* note = commandButton(right, "BtnBz", QStringLiteral("备注[F3]"));
-    auto* staff = commandButton(right, "BtnFws", QStringLiteral("下单员工"));
-    m_takeBack = commandButton(right, "BtnTc", QStringLiteral("退单[Del]"));
-    m_gift = commandButton(right, "BtnZc", QStringLiteral("赠单[F4]"));
+    auto* note = keyOnlyButton("BtnBz", QStringLiteral("备注[F3]"), right);
+    auto* staff = keyOnlyButton("BtnFws", QStringLiteral("下单员工"), right);
+    m_takeBack = keyOnlyButton("BtnTc", QStringLiteral("退单[Del]"), right);
+    m_gift = keyOnlyButton("BtnZc", QStringLiteral("赠单[F4]"), right);
     for (QPushButton* b : {note, staff, m_takeBack, m_gift}) lineTop->addWidget(b);
     rv->addLayout(lineTop);
-    m_linesGrid = readOnlyGrid(right, "GridLbxf",
+    m_linesGrid = orderGrid(right, "GridLbxf",
                        {QStringLiteral("结"), QStringLiteral("项目名称"), QStringLiteral("单位"), QStringLiteral("数量"),
                         QStringLiteral("退量"), QStringLiteral("单价"), QStringLiteral("金额"), QStringLiteral("赠送"),
                         QStringLiteral("套项"), QStringLiteral("项目小类")});
@@ -193,23 +193,23 @@ void OrderWindow::buildControls()
 
     // ---- bottom: the window's commands
     auto* bottom = new QHBoxLayout;
-    auto* move = commandButton(this, "Btnzt", QStringLiteral("转单[F5]"));
-    auto* hold = commandButton(this, "BtnGq", QStringLiteral("挂起[F11]"));
-    auto* release = commandButton(this, "BtnJg", QStringLiteral("解挂[F12]"));
-    auto* hurry = commandButton(this, "BtnCc", QStringLiteral("催打[F6]"));
-    auto* missed = commandButton(this, "BtnLddy", QStringLiteral("漏打[F7]"));
+    auto* move = keyOnlyButton("Btnzt", QStringLiteral("转单[F5]"), this);
+    auto* hold = keyOnlyButton("BtnGq", QStringLiteral("挂起[F11]"), this);
+    auto* release = keyOnlyButton("BtnJg", QStringLiteral("解挂[F12]"), this);
+    auto* hurry = keyOnlyButton("BtnCc", QStringLiteral("催打[F6]"), this);
+    auto* missed = keyOnlyButton("BtnLddy", QStringLiteral("漏打[F7]"), this);
     missed->setToolTip(QStringLiteral("漏单打印"));
-    auto* adHoc = commandButton(this, "BtnLsc", QStringLiteral("临时项[F10]"));
-    auto* soldOut = commandButton(this, "BtnGqsz", QStringLiteral("沽清设置"));
-    auto* checkout = commandButton(this, "BtnJz", QStringLiteral("结账[F9]"));
-    auto* keep = commandButton(this, "BtnClose", QStringLiteral("落单[F8]"));
-    auto* exit = commandButton(this, "BtnExit", QStringLiteral("关闭[ESC]"));
+    auto* adHoc = keyOnlyButton("BtnLsc", QStringLiteral("临时项[F10]"), this);
+    auto* soldOut = keyOnlyButton("BtnGqsz", QStringLiteral("沽清设置"), this);
+    auto* checkout = keyOnlyButton("BtnJz", QStringLiteral("结账[F9]"), this);
+    auto* keep = keyOnlyButton("BtnClose", QStringLiteral("落单[F8]"), this);
+    auto* exit = keyOnlyButton("BtnExit", QStringLiteral("关闭[ESC]"), this);
     for (QPushButton* b : {move, hold, release, hurry, missed, adHoc, soldOut}) bottom->addWidget(b);
     bottom->addStretch();
     for (QPushButton* b : {checkout, keep, exit}) bottom->addWidget(b);
     // reached by keys only, or not at all here
-    auto* plus = commandButton(this, "BtnJia", QStringLiteral("数量加[+]"));
-    auto* minus = commandButton(this, "BtnJian", QStringLiteral("数量减[-]"));
+    auto* plus = keyOnlyButton("BtnJia", QStringLiteral("数量加[+]"), this);
+    auto* minus = keyOnlyButton("BtnJian", QStringLiteral("数量减[-]"), this);
     for (QPushButton* b : {plus, minus}) b->hide();
     m_noKitchen = new QCheckBox(QStringLiteral("本次新增菜品不打印到后厨"), this);
     m_noKitchen->setObjectName(QStringLiteral("CbxPrint"));

@@ -28,11 +28,11 @@ SoldOutWindow::SoldOutWindow(const QSqlDatabase& db, QWidget* parent) : QDialog(
     findLabel->setBuddy(m_find);
     m_category = new QLabel(QStringLiteral("所选菜类："), this);
     m_category->setObjectName(QStringLiteral("LblCplx"));
-    auto* add = commandButton(this, "BtnZj", QStringLiteral("增加[F5]"));
+    auto* add = keyOnlyButton("BtnZj", QStringLiteral("增加[F5]"), this);
     m_tree = new QTreeWidget(this);
     m_tree->setObjectName(QStringLiteral("TreeView1"));
     m_tree->setHeaderHidden(true);
-    m_available = readOnlyGrid(this, "GridCp", {QStringLiteral("项目编码"), QStringLiteral("项目名称"), QStringLiteral("单位")});
+    m_available = orderGrid(this, "GridCp", {QStringLiteral("项目编码"), QStringLiteral("项目名称"), QStringLiteral("单位")});
     auto* leftTop = new QHBoxLayout;
     leftTop->addWidget(findLabel);
     leftTop->addWidget(m_find);
@@ -50,15 +50,15 @@ SoldOutWindow::SoldOutWindow(const QSqlDatabase& db, QWidget* parent) : QDialog(
     m_findSoldOut = new QLineEdit(this);
     m_findSoldOut->setObjectName(QStringLiteral("EtFind2"));
     find2Label->setBuddy(m_findSoldOut);
-    auto* restore = commandButton(this, "BtnDel", QStringLiteral("恢复供应[Del]"));
-    auto* close = commandButton(this, "BtnClose", QStringLiteral("关闭[ESC]"));
-    auto* all = commandButton(this, "Button1", QStringLiteral("全部恢复"));
+    auto* restore = keyOnlyButton("BtnDel", QStringLiteral("恢复供应[Del]"), this);
+    auto* close = keyOnlyButton("BtnClose", QStringLiteral("关闭[ESC]"), this);
+    auto* all = keyOnlyButton("Button1", QStringLiteral("全部恢复"), this);
     auto* rightTop = new QHBoxLayout;
     rightTop->addWidget(find2Label);
     rightTop->addWidget(m_findSoldOut);
     for (QPushButton* b : {restore, all, close}) rightTop->addWidget(b);
     right->addLayout(rightTop);
-    m_soldOut = readOnlyGrid(this, "GridGq", {QStringLiteral("项目编码"), QStringLiteral("项目名称"), QStringLiteral("单位"),
+    m_soldOut = orderGrid(this, "GridGq", {QStringLiteral("项目编码"), QStringLiteral("项目名称"), QStringLiteral("单位"),
                                       QStringLiteral("菜品类型")});
     right->addWidget(m_soldOut, 1);
 

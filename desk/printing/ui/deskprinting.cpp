@@ -11,6 +11,7 @@
 #include "desk/printing/ui/reportoutput.h"
 #include "foundation/base/messageservice.h"
 #include "foundation/db/datacontrol.h"
+#include "foundation/db/failuremessage.h"
 
 namespace lume::desk {
 
@@ -24,7 +25,7 @@ void printBillReport(const Session& session, const ReceiptSettings& s, const Bil
     try {
         job = billReport(session.db, s, bill, cashierOf(session));
     } catch (const DbError& e) {
-        job.refusal = e.message();
+        job.refusal = failureMessage(e, kReadFailed);
     }
     if (!job.ok()) {
         showInfo(job.refusal);
@@ -63,7 +64,7 @@ void printCheckIn(const QSqlDatabase& db, const QString& operatorCode, const Che
     try {
         job.variables = checkInReportVariables(db, checkIn, operatorCode);
     } catch (const DbError& e) {
-        showInfo(e.message());
+        showInfo(failureMessage(e, kReadFailed));
         return;
     }
     outputReport(ReportTemplate::CheckIn, job);
@@ -76,7 +77,7 @@ void printRoomList(const Session& session, const QString& room)
     try {
         list = openStayList(session.db, room, &refusal);
     } catch (const DbError& e) {
-        refusal = e.message();
+        refusal = failureMessage(e, kReadFailed);
     }
     if (!list) {
         showError(refusal);

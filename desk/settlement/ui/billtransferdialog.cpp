@@ -13,6 +13,8 @@
 #include "foundation/base/clock.h"
 #include "foundation/base/messageservice.h"
 #include "foundation/db/datacontrol.h"
+#include "foundation/db/failuremessage.h"
+#include "foundation/ui/dialogmessages.h"
 
 namespace lume::desk {
 
@@ -97,7 +99,7 @@ bool BillTransferDialog::check()
     try {
         tab = settlement::findOpenTab(m_db, recreation(), number);
     } catch (const DbError& e) {
-        showError(e.message());
+        showFailure(e, kReadFailed);
         return false;
     }
     if (!tab) {

@@ -19,6 +19,8 @@
 #include "desk/settlement/ui/groupwidgets.h"
 #include "foundation/base/messageservice.h"
 #include "foundation/db/datacontrol.h"
+#include "foundation/db/failuremessage.h"
+#include "foundation/ui/dialogmessages.h"
 
 namespace lume::desk {
 
@@ -117,7 +119,7 @@ void PlanDiscountDialog::listRules()
     try {
         rules = planRules(m_session.db, m_plans[i].code, QString::number(page));
     } catch (const DbError& e) {
-        showError(e.message());
+        showFailure(e, kReadFailed);
         return;
     }
     QTableWidget* grid = m_pages[page];
@@ -137,7 +139,7 @@ bool PlanDiscountDialog::apply()
     try {
         for (const QString& stay : m_draft.stays) applyPlan(m_session, m_draft, m_plans[i].code, LblDzbl->text(), stay);
     } catch (const DbError& e) {
-        showError(e.message());
+        showFailure(e, discountMsg::Failed);
         return false;
     }
     accept();

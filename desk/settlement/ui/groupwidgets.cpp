@@ -2,13 +2,9 @@
 // settlement's dialogs share.
 #include "desk/settlement/ui/groupwidgets.h"
 #include "foundation/base/clock.h"
-#include "foundation/ui/amountfield.h"
 
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QTableWidget>
 
 namespace lume::desk::settlement {
@@ -46,49 +42,9 @@ int rowOfRoom(const QList<GroupStay>& stays, const QString& room)
     return -1;
 }
 
-bool isEnterPress(const QEvent* e)
-{
-    if (e->type() != QEvent::KeyPress) return false;
-    const int key = static_cast<const QKeyEvent*>(e)->key();
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
-
-QPushButton* namedButton(const char* objectName, const QString& text, QWidget* parent)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(objectName));
-    b->setAutoDefault(false);
-    return b;
-}
-
-QTableWidget* readOnlyGrid(const QStringList& headers, QWidget* parent)
-{
-    auto* t = new QTableWidget(0, int(headers.size()), parent);
-    t->setHorizontalHeaderLabels(headers);
-    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    t->setSelectionBehavior(QAbstractItemView::SelectRows);
-    return t;
-}
-
-QLineEdit* amountBox(const char* objectName, QWidget* parent)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(objectName));
-    limitToAmount(e);
-    return e;
-}
-
-bool confirmOnF9(const QKeyEvent* e, QPushButton* confirm)
-{
-    if (e->key() != Qt::Key_F9) return false;
-    if (confirm->isEnabled()) confirm->click();
-    return true;
-}
-
-void addToMethodTotal(QLabel* label, Money amount)
+void showMethodTotal(QLabel* label, Money total)
 {
     if (!label) return;
-    const Money total = Money::parse(label->text()) + amount;
     label->setText(total.toString());
     QFont f = label->font();
     f.setBold(!total.isZero());

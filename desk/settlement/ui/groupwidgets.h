@@ -1,5 +1,4 @@
-// Small pieces the bill-group windows share: a stay list's table and rows,
-// their buttons and the confirm key.
+// Small pieces the bill-group windows share: a stay list's table and rows.
 #pragma once
 
 #include <QList>
@@ -8,11 +7,8 @@
 
 #include "desk/settlement/billgroups.h"
 #include "foundation/base/money.h"
+#include "foundation/ui/widgetparts.h"
 
-class QEvent;
-class QKeyEvent;
-class QLineEdit;
-class QPushButton;
 class QTableWidget;
 class QWidget;
 
@@ -28,22 +24,8 @@ void showStays(QTableWidget* table, const QList<GroupStay>& stays);
 // The row whose room number equals `room` ignoring case, or -1.
 int rowOfRoom(const QList<GroupStay>& stays, const QString& room);
 
-// Whether `e` is a press of Enter or Return.
-bool isEnterPress(const QEvent* e);
-// A button that Enter in another control does not press.
-QPushButton* namedButton(const char* objectName, const QString& text, QWidget* parent);
-// A read-only grid selecting whole rows, with `headers` as its columns.
-QTableWidget* readOnlyGrid(const QStringList& headers, QWidget* parent);
-
-// An amount box: digits and one point, at most two decimals.
-QLineEdit* amountBox(const char* objectName, QWidget* parent);
-
-// F9, from any control of a window, presses `confirm` while it is enabled;
-// true when the key was F9.
-bool confirmOnF9(const QKeyEvent* e, QPushButton* confirm);
-
-// Adds `amount` to the label that totals one payment method's lines, drawn
-// bold while it is not zero.
-void addToMethodTotal(QLabel* label, Money amount);
+// Shows `total`, one payment method's lines, on its label, bold while it is
+// not zero.
+void showMethodTotal(QLabel* label, Money total);
 
 } // namespace lume::desk::settlement

@@ -18,6 +18,8 @@
 #include "foundation/base/clock.h"
 #include "foundation/base/messageservice.h"
 #include "foundation/db/datacontrol.h"
+#include "foundation/db/failuremessage.h"
+#include "foundation/ui/dialogmessages.h"
 
 namespace lume::desk::settlement {
 
@@ -39,9 +41,9 @@ HourlyConversionWindow::HourlyConversionWindow(const Session& session, const Des
     roomTree = new QTreeWidget(this);
     roomTree->setObjectName(QStringLiteral("tvFj"));
     roomTree->setHeaderHidden(true);
-    ebh = new QLineEdit(this);
-    ebh->setObjectName(QStringLiteral("ebh"));
-    butSearch = namedButton("butSearch", QStringLiteral("查找"), this);
+    findField = new QLineEdit(this);
+    findField->setObjectName(QStringLiteral("ebh"));
+    findButton = namedButton("butSearch", QStringLiteral("查找"), this);
     room = field("lfjh", this);
     guest = field("lkhxm", this);
     arrival = field("ljdsj", this);
@@ -51,11 +53,11 @@ HourlyConversionWindow::HourlyConversionWindow(const Session& session, const Des
     typeName = field("lfjlx", this);
     auto* days = field("lzsts", this);
     days->setText(QStringLiteral("1"));
-    efj = new QLineEdit(this);
-    efj->setObjectName(QStringLiteral("efj"));
+    wholeDayPriceField = new QLineEdit(this);
+    wholeDayPriceField->setObjectName(QStringLiteral("efj"));
     // Digits and points only; whether it is a price is checked on confirming.
-    efj->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), efj));
-    BUTBC = namedButton("BUTBC", QStringLiteral("确定 [F9]"), this);
+    wholeDayPriceField->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), wholeDayPriceField));
+    confirmButton = namedButton("BUTBC", QStringLiteral("确定 [F9]"), this);
     auto* cancel = namedButton("BUTQX", QStringLiteral("取消 [Esc]"), this);
 
     auto* form = new QFormLayout;
@@ -67,19 +69,19 @@ HourlyConversionWindow::HourlyConversionWindow(const Session& session, const Des
     form->addRow(QStringLiteral("房间类型"), typeName);
     form->addRow(QStringLiteral("预设房价"), listPrice);
     form->addRow(QStringLiteral("折算天数"), days);
-    form->addRow(QStringLiteral("全天房价"), efj);
+    form->addRow(QStringLiteral("全天房价"), wholeDayPriceField);
     form->addRow(new QLabel(QStringLiteral("注：自动转为1天计算房价，转换后将不能再转为全天房。"), this));
 
     auto* grid = new QGridLayout(this);
     auto* find = new QHBoxLayout;
-    find->addWidget(ebh);
-    find->addWidget(butSearch);
+    find->addWidget(findField);
+    find->addWidget(findButton);
     grid->addLayout(find, 0, 0);
     grid->addWidget(roomTree, 1, 0);
     grid->addLayout(form, 0, 1, 2, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(BUTBC);
+    buttons->addWidget(confirmButton);
     buttons->addWidget(cancel);
     grid->addLayout(buttons, 2, 0, 1, 2);
 
@@ -88,21 +90,21 @@ HourlyConversionWindow::HourlyConversionWindow(const Session& session, const Des
     try {
         for (const HourlyStay& s : hourlyStays(m_session.db)) root->addChild(new QTreeWidgetItem(QStringList{s.room}));
     } catch (const DbError& e) {
-        showError(e.message());
+        showFailure(e, kReadFailed);
     }
     roomTree->expandAll();
 
     connect(roomTree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) { choose(item); });
     connect(roomTree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { choose(item); });
-    connect(butSearch, &QPushButton::clicked, this, &HourlyConversionWindow::search);
-    connect(ebh, &QLineEdit::returnPressed, this, &HourlyConversionWindow::search);
-    connect(BUTBC, &QPushButton::clicked, this, &HourlyConversionWindow::convert);
+    connect(findButton, &QPushButton::clicked, this, &HourlyConversionWindow::search);
+    connect(findField, &QLineEdit::returnPressed, this, &HourlyConversionWindow::search);
+    connect(confirmButton, &QPushButton::clicked, this, &HourlyConversionWindow::convert);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void HourlyConversionWindow::keyPressEvent(QKeyEvent* e)
 {
-    if (!confirmOnF9(e, BUTBC)) QDialog::keyPressEvent(e);
+    if (!pressForKey(e, {{Qt::Key_F9, confirmButton}})) QDialog::keyPressEvent(e);
 }
 
 void HourlyConversionWindow::choose(QTreeWidgetItem* item)
@@ -115,7 +117,7 @@ void HourlyConversionWindow::choose(QTreeWidgetItem* item)
     try {
         if (const std::optional<RoomTypeFacts> type = roomTypeOf(m_session.db, chosen)) {
             listPrice->setText(type->listPrice.toString());
-            efj->setText(type->listPrice.toString());
+            wholeDayPriceField->setText(type->listPrice.toString());
             deposit->setText(type->deposit.toString());
             typeName->setText(type->typeName);
         }
@@ -128,13 +130,13 @@ void HourlyConversionWindow::choose(QTreeWidgetItem* item)
             m_stayKey = stay->stayKey;
         }
     } catch (const DbError& e) {
-        showError(e.message());
+        showFailure(e, kReadFailed);
     }
 }
 
 void HourlyConversionWindow::search()
 {
-    const QString text = ebh->text().trimmed().toUpper();
+    const QString text = findField->text().trimmed().toUpper();
     if (text.isEmpty()) return;
     for (QTreeWidgetItemIterator it(roomTree); *it; ++it)
         if ((*it)->text(0).toUpper().contains(text)) {
@@ -146,11 +148,11 @@ void HourlyConversionWindow::search()
 void HourlyConversionWindow::convert()
 {
     if (!m_stayKey.isEmpty()) {
-        const std::optional<Money> price = wholeDayPrice(efj->text());
+        const std::optional<Money> price = wholeDayPrice(wholeDayPriceField->text());
         if (!price) {
             showWarning(hourlyMsg::BadPrice);
-            efj->setFocus();
-            efj->selectAll();
+            wholeDayPriceField->setFocus();
+            wholeDayPriceField->selectAll();
             return;
         }
         const WriteOutcome out = convertToWholeDay(m_session.db, m_stayKey, *price);

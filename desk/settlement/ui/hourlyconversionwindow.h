@@ -25,8 +25,8 @@ public:
     HourlyConversionWindow(const Session& session, const DeskServices& services, QWidget* parent = nullptr);
 
     QTreeWidget* roomTree = nullptr;   // 所有钟点房
-    QLineEdit* ebh = nullptr;          // search
-    QPushButton* butSearch = nullptr;
+    QLineEdit* findField = nullptr;      // ebh search
+    QPushButton* findButton = nullptr;   // butSearch
     QLabel* room = nullptr;            // 当前房号
     QLabel* guest = nullptr;           // 客户姓名
     QLabel* arrival = nullptr;         // 进店时间
@@ -34,8 +34,8 @@ public:
     QLabel* amount = nullptr;          // 累计消费
     QLabel* listPrice = nullptr;       // 预设房价
     QLabel* typeName = nullptr;        // 房间类型
-    QLineEdit* efj = nullptr;          // 全天房价
-    QPushButton* BUTBC = nullptr;      // 确定 [F9]
+    QLineEdit* wholeDayPriceField = nullptr;  // efj 全天房价
+    QPushButton* confirmButton = nullptr; // BUTBC 确定 [F9]
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;

@@ -17,7 +17,9 @@
 #include "desk/settlement/ui/paymenthost.h"
 #include "foundation/base/messageservice.h"
 #include "foundation/db/datacontrol.h"
+#include "foundation/db/failuremessage.h"
 #include "foundation/platform/membercardreaders.h"
+#include "foundation/ui/dialogmessages.h"
 #include "hotel/members/memberlookup.h"
 
 namespace lume::desk {
@@ -162,7 +164,7 @@ void MemberCardDialog::findCard()
     try {
         m_member = hotel::members::findMember(s.db, card, m_mode == Mode::StoredValueOnly, s.memberCardIdMode == u"Y");
     } catch (const DbError& e) {
-        showError(e.message());
+        showFailure(e, kReadFailed);
         return;
     }
     if (!m_member) {
@@ -186,7 +188,7 @@ void MemberCardDialog::checkPassword()
     try {
         matches = hotel::members::memberPasswordMatches(s.db, *m_member, EtPass->text(), s.memberCardIdMode == u"Y");
     } catch (const DbError& e) {
-        showError(e.message());
+        showFailure(e, kReadFailed);
         return;
     }
     if (!matches) {

@@ -13,6 +13,8 @@
 #include "desk/settlement/ui/groupwidgets.h"
 #include "foundation/base/messageservice.h"
 #include "foundation/db/datacontrol.h"
+#include "foundation/db/failuremessage.h"
+#include "foundation/ui/dialogmessages.h"
 
 namespace lume::desk::settlement {
 
@@ -24,14 +26,14 @@ MergeBillsWindow::MergeBillsWindow(const Session& session, const QStringList& pr
 
     openList = stayTable(QStringLiteral("lvKt"), QStringLiteral("桌台"), this);
     mergeList = stayTable(QStringLiteral("lvHb"), QStringLiteral("餐台"), this);
-    esph = new QLineEdit(this);
-    esph->setObjectName(QStringLiteral("esph"));
-    ezdh = new QLineEdit(this);
-    ezdh->setObjectName(QStringLiteral("ezdh"));
-    ezdh->setReadOnly(true);
-    but_tjh = namedButton("but_tjh", QStringLiteral(">>"), this);
-    but_cf = namedButton("but_cf", QStringLiteral("<<"), this);
-    but_hb = namedButton("but_hb", QStringLiteral("确定[F9]"), this);
+    roomField = new QLineEdit(this);
+    roomField->setObjectName(QStringLiteral("esph"));
+    mainBillField = new QLineEdit(this);
+    mainBillField->setObjectName(QStringLiteral("ezdh"));
+    mainBillField->setReadOnly(true);
+    addButton = namedButton("but_tjh", QStringLiteral(">>"), this);
+    backButton = namedButton("but_cf", QStringLiteral("<<"), this);
+    confirmButton = namedButton("but_hb", QStringLiteral("确定[F9]"), this);
     auto* but_qx = namedButton("but_qx", QStringLiteral("取消[Esc]"), this);
 
     auto* grid = new QGridLayout(this);
@@ -40,25 +42,25 @@ MergeBillsWindow::MergeBillsWindow(const Session& session, const QStringList& pr
     grid->addWidget(openList, 1, 0);
     auto* moves = new QVBoxLayout;
     moves->addStretch();
-    moves->addWidget(but_tjh);
-    moves->addWidget(but_cf);
+    moves->addWidget(addButton);
+    moves->addWidget(backButton);
     moves->addStretch();
     grid->addLayout(moves, 1, 1);
     grid->addWidget(mergeList, 1, 2);
     auto* find = new QHBoxLayout;
     find->addWidget(new QLabel(QStringLiteral("指定餐台编号(&Q)："), this));
-    find->addWidget(esph);
+    find->addWidget(roomField);
     grid->addLayout(find, 2, 0);
     auto* main = new QHBoxLayout;
     main->addWidget(new QLabel(QStringLiteral("合并后主单号："), this));
-    main->addWidget(ezdh);
-    main->addWidget(but_hb);
+    main->addWidget(mainBillField);
+    main->addWidget(confirmButton);
     main->addWidget(but_qx);
     grid->addLayout(main, 2, 2);
 
-    connect(but_tjh, &QPushButton::clicked, this, &MergeBillsWindow::moveToMerge);
-    connect(but_cf, &QPushButton::clicked, this, &MergeBillsWindow::moveBack);
-    connect(but_hb, &QPushButton::clicked, this, &MergeBillsWindow::merge);
+    connect(addButton, &QPushButton::clicked, this, &MergeBillsWindow::moveToMerge);
+    connect(backButton, &QPushButton::clicked, this, &MergeBillsWindow::moveBack);
+    connect(confirmButton, &QPushButton::clicked, this, &MergeBillsWindow::merge);
     connect(but_qx, &QPushButton::clicked, this, &QDialog::reject);
     connect(openList, &QTableWidget::cellDoubleClicked, this, &MergeBillsWindow::moveToMerge);
     connect(mergeList, &QTableWidget::cellDoubleClicked, this, &MergeBillsWindow::moveBack);
@@ -67,12 +69,12 @@ MergeBillsWindow::MergeBillsWindow(const Session& session, const QStringList& pr
     });
     openList->installEventFilter(this);
     mergeList->installEventFilter(this);
-    esph->installEventFilter(this);
+    roomField->installEventFilter(this);
 
     try {
         m_open = mergeableStays(m_session.db);
     } catch (const DbError& e) {
-        showError(e.message());
+        showFailure(e, kReadFailed);
     }
     refill();
 }
@@ -83,19 +85,19 @@ void MergeBillsWindow::showEvent(QShowEvent* e)
     const QStringList rooms = m_presetRooms;
     m_presetRooms.clear();
     for (const QString& room : rooms) {
-        esph->setText(room);
+        roomField->setText(room);
         const int row = rowOfRoom(m_open, room);
         if (row < 0) continue;
         openList->selectRow(row);
         moveToMerge();
     }
-    esph->setFocus();
-    esph->selectAll();
+    roomField->setFocus();
+    roomField->selectAll();
 }
 
 void MergeBillsWindow::keyPressEvent(QKeyEvent* e)
 {
-    if (!confirmOnF9(e, but_hb)) QDialog::keyPressEvent(e);
+    if (!pressForKey(e, {{Qt::Key_F9, confirmButton}})) QDialog::keyPressEvent(e);
 }
 
 bool MergeBillsWindow::eventFilter(QObject* watched, QEvent* e)
@@ -103,7 +105,7 @@ bool MergeBillsWindow::eventFilter(QObject* watched, QEvent* e)
     if (!isEnterPress(e)) return QDialog::eventFilter(watched, e);
     if (watched == openList) moveToMerge();
     else if (watched == mergeList) moveBack();
-    else if (watched == esph) findRoom();
+    else if (watched == roomField) findRoom();
     else return QDialog::eventFilter(watched, e);
     return true;
 }
@@ -115,8 +117,8 @@ void MergeBillsWindow::moveToMerge()
     m_merge.append(m_open.takeAt(row));
     if (m_merge.size() == 1) m_mainKey = m_merge.first().stayKey;
     refill();
-    esph->setFocus();
-    esph->selectAll();
+    roomField->setFocus();
+    roomField->selectAll();
 }
 
 void MergeBillsWindow::moveBack()
@@ -136,7 +138,7 @@ void MergeBillsWindow::moveBack()
 
 void MergeBillsWindow::findRoom()
 {
-    const int row = rowOfRoom(m_open, esph->text());
+    const int row = rowOfRoom(m_open, roomField->text());
     if (row < 0) return;
     openList->selectRow(row);
     openList->scrollToItem(openList->item(row, 1));
@@ -147,7 +149,7 @@ void MergeBillsWindow::setMain(int mergeRow)
 {
     if (mergeRow < 0 || mergeRow >= m_merge.size()) return;
     m_mainKey = m_merge[mergeRow].stayKey;
-    ezdh->setText(m_merge[mergeRow].room);
+    mainBillField->setText(m_merge[mergeRow].room);
 }
 
 void MergeBillsWindow::refill()
@@ -162,8 +164,8 @@ void MergeBillsWindow::refill()
     QString mainRoom;
     for (const GroupStay& s : m_merge)
         if (s.stayKey == m_mainKey) mainRoom = s.room;
-    ezdh->setText(mainRoom);
-    but_hb->setEnabled(m_merge.size() >= 2);
+    mainBillField->setText(mainRoom);
+    confirmButton->setEnabled(m_merge.size() >= 2);
 }
 
 void MergeBillsWindow::merge()

@@ -26,11 +26,11 @@ public:
 
     QTableWidget* openList = nullptr;    // 正在消费的桌台
     QTableWidget* mergeList = nullptr;   // 合并区
-    QLineEdit* esph = nullptr;           // 指定餐台编号
-    QLineEdit* ezdh = nullptr;           // 合并后主单号
-    QPushButton* but_tjh = nullptr;      // >>
-    QPushButton* but_cf = nullptr;       // <<
-    QPushButton* but_hb = nullptr;       // 确定[F9]
+    QLineEdit* roomField = nullptr;      // esph 指定餐台编号
+    QLineEdit* mainBillField = nullptr;  // ezdh 合并后主单号
+    QPushButton* addButton = nullptr;    // but_tjh >>
+    QPushButton* backButton = nullptr;   // but_cf <<
+    QPushButton* confirmButton = nullptr; // but_hb 确定[F9]
 
 protected:
     void showEvent(QShowEvent* e) override;

@@ -112,7 +112,7 @@ bool PaymentAmountDialog::pay()
 
 void PaymentAmountDialog::keyPressEvent(QKeyEvent* event)
 {
-    if (confirmOnF9(event, BtnPay)) return;
+    if (pressForKey(event, {{Qt::Key_F9, BtnPay}})) return;
     if (event->key() == Qt::Key_Escape) {
         BtnCancle->click();
         return;

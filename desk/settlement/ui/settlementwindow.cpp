@@ -29,7 +29,9 @@
 #include "desk/settlement/ui/paymentamountdialog.h"
 #include "foundation/base/messageservice.h"
 #include "foundation/db/datacontrol.h"
+#include "foundation/db/failuremessage.h"
 #include "foundation/ui/amountfield.h"
+#include "foundation/ui/dialogmessages.h"
 
 namespace lume::desk {
 
@@ -56,7 +58,7 @@ QPushButton* button(const char* name, const QString& caption, QWidget* parent, b
 
 SettlementWindow::SettlementWindow(Session& session, const DeskServices& services, const QString& room,
                                    QWidget* parent)
-    : QDialog(parent), m_session(session), m_services(services)
+    : QDialog(parent), m_session(session), m_services(services), m_guestName(kOrdinaryGuest)
 {
     setObjectName(QStringLiteral("Fbkmd"));
     setWindowTitle(QStringLiteral("宾客预结"));
@@ -79,53 +81,53 @@ void SettlementWindow::build()
     auto* head = new QGridLayout;
     root->addLayout(head);
     head->addWidget(new QLabel(QStringLiteral("结账单号："), this), 0, 0);
-    LblZdh = new QLabel(this);
-    LblZdh->setObjectName(QStringLiteral("LblZdh"));
-    head->addWidget(LblZdh, 0, 1);
+    m_billNumber = new QLabel(this);
+    m_billNumber->setObjectName(QStringLiteral("LblZdh"));
+    head->addWidget(m_billNumber, 0, 1);
     head->addWidget(new QLabel(QStringLiteral("结账房间："), this), 0, 2);
-    EtCth = new QLineEdit(this);
-    EtCth->setObjectName(QStringLiteral("EtCth"));
-    EtCth->setReadOnly(true);
-    head->addWidget(EtCth, 0, 3);
-    LblXm = new QLabel(QStringLiteral("普通宾客"), this);
-    LblXm->setObjectName(QStringLiteral("LblXm"));
-    head->addWidget(LblXm, 1, 0);
-    LblDzbl = new QLabel(this);
-    LblDzbl->setObjectName(QStringLiteral("LblDzbl"));
-    head->addWidget(LblDzbl, 1, 1);
-    LblHykh = new QLabel(this);
-    LblHykh->setObjectName(QStringLiteral("LblHykh"));
-    LblHykh->hide();
-    head->addWidget(LblHykh, 1, 2);
-    LblLx = new QLabel(this);
-    LblLx->setObjectName(QStringLiteral("LblLx"));
-    head->addWidget(LblLx, 1, 3);
-    LblKje = valueLabel("LblKje", this);
-    head->addWidget(LblKje, 1, 4);
+    m_room = new QLineEdit(this);
+    m_room->setObjectName(QStringLiteral("EtCth"));
+    m_room->setReadOnly(true);
+    head->addWidget(m_room, 0, 3);
+    m_guest = new QLabel(QStringLiteral("普通宾客"), this);
+    m_guest->setObjectName(QStringLiteral("LblXm"));
+    head->addWidget(m_guest, 1, 0);
+    m_planRatio = new QLabel(this);
+    m_planRatio->setObjectName(QStringLiteral("LblDzbl"));
+    head->addWidget(m_planRatio, 1, 1);
+    m_memberCardLabel = new QLabel(this);
+    m_memberCardLabel->setObjectName(QStringLiteral("LblHykh"));
+    m_memberCardLabel->hide();
+    head->addWidget(m_memberCardLabel, 1, 2);
+    m_memberLevel = new QLabel(this);
+    m_memberLevel->setObjectName(QStringLiteral("LblLx"));
+    head->addWidget(m_memberLevel, 1, 3);
+    m_memberBalance = valueLabel("LblKje", this);
+    head->addWidget(m_memberBalance, 1, 4);
 
-    lblCt = new QLabel(this);
-    lblCt->setObjectName(QStringLiteral("lblCt"));
+    m_listTitle = new QLabel(this);
+    m_listTitle->setObjectName(QStringLiteral("lblCt"));
     // the list's title carries its total
-    lblHj = valueLabel("lblHj", this);
+    m_listTotal = valueLabel("lblHj", this);
     auto* title = new QHBoxLayout;
-    title->addWidget(lblCt);
-    title->addWidget(lblHj);
+    title->addWidget(m_listTitle);
+    title->addWidget(m_listTotal);
     title->addStretch();
     root->addLayout(title);
-    lines = new QTableWidget(0, 9, this);
-    lines->setObjectName(QStringLiteral("cxGridDBTableView4"));
-    lines->setHorizontalHeaderLabels({QStringLiteral("状态"), QStringLiteral("桌台名称"), QStringLiteral("消费项目"),
+    m_lines = new QTableWidget(0, 9, this);
+    m_lines->setObjectName(QStringLiteral("cxGridDBTableView4"));
+    m_lines->setHorizontalHeaderLabels({QStringLiteral("状态"), QStringLiteral("桌台名称"), QStringLiteral("消费项目"),
                                       QStringLiteral("单位"), QStringLiteral("单价"), QStringLiteral("打折比例"),
                                       QStringLiteral("数量"), QStringLiteral("金额"), QStringLiteral("项目类型")});
-    lines->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lines->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_lines->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_lines->setSelectionBehavior(QAbstractItemView::SelectRows);
     // the lines take the window's height; a few rows always show
-    lines->setMinimumHeight(lines->horizontalHeader()->sizeHint().height()
-                            + 6 * lines->verticalHeader()->defaultSectionSize() + 2 * lines->frameWidth());
-    root->addWidget(lines, 1);
-    lineCount = new QLabel(QStringLiteral("记录数:0"), this);
-    lineCount->setObjectName(QStringLiteral("lineCount"));
-    root->addWidget(lineCount);
+    m_lines->setMinimumHeight(m_lines->horizontalHeader()->sizeHint().height()
+                            + 6 * m_lines->verticalHeader()->defaultSectionSize() + 2 * m_lines->frameWidth());
+    root->addWidget(m_lines, 1);
+    m_lineCount = new QLabel(QStringLiteral("记录数:0"), this);
+    m_lineCount->setObjectName(QStringLiteral("lineCount"));
+    root->addWidget(m_lineCount);
 
     auto* sums = new QGridLayout;
     root->addLayout(sums);
@@ -134,33 +136,33 @@ void SettlementWindow::build()
         sums->addWidget(new QLabel(caption, this), row, col * 2);
         sums->addWidget(value, row, col * 2 + 1);
     };
-    LblXfje = valueLabel("LblXfje", this);
-    LblYhje = valueLabel("LblYhje", this);
-    LblMdje = valueLabel("LblMdje", this);
-    LblMlje = valueLabel("LblMlje", this);
-    LblAllYhje = valueLabel("LblAllYhje", this);
-    LblYfxj = valueLabel("LblYfxj", this);
-    LblHygz = valueLabel("LblHygz", this);
-    LblHys = valueLabel("LblHys", this);
-    LblZl = valueLabel("LblZl", this);
-    LblFkfsSum = valueLabel("LblFkfsSum", this);
-    for (QLabel* hidden : {LblYhje, LblMdje, LblMlje, LblFkfsSum}) hidden->hide();
-    EtSsje = new QLineEdit(this);
-    EtSsje->setObjectName(QStringLiteral("EtSsje"));
-    EtSsje->setReadOnly(true);
-    EtSsje->hide();
-    pair(QStringLiteral("消费金额："), LblXfje, 0);
-    pair(QStringLiteral("优惠合计："), LblAllYhje, 1);
+    m_consumptionLabel = valueLabel("LblXfje", this);
+    m_lineDiscountsLabel = valueLabel("LblYhje", this);
+    m_waivedLabel = valueLabel("LblMdje", this);
+    m_roundingOffLabel = valueLabel("LblMlje", this);
+    m_totalDiscountLabel = valueLabel("LblAllYhje", this);
+    m_depositLabel = valueLabel("LblYfxj", this);
+    m_onAccountLabel = valueLabel("LblHygz", this);
+    m_stillDueLabel = valueLabel("LblHys", this);
+    m_changeLabel = valueLabel("LblZl", this);
+    m_paidOtherwiseLabel = valueLabel("LblFkfsSum", this);
+    for (QLabel* hidden : {m_lineDiscountsLabel, m_waivedLabel, m_roundingOffLabel, m_paidOtherwiseLabel}) hidden->hide();
+    m_dueField = new QLineEdit(this);
+    m_dueField->setObjectName(QStringLiteral("EtSsje"));
+    m_dueField->setReadOnly(true);
+    m_dueField->hide();
+    pair(QStringLiteral("消费金额："), m_consumptionLabel, 0);
+    pair(QStringLiteral("优惠合计："), m_totalDiscountLabel, 1);
     ++row;
-    pair(QStringLiteral("押金金额："), LblYfxj, 0);
-    pair(QStringLiteral("挂账金额："), LblHygz, 1);
+    pair(QStringLiteral("押金金额："), m_depositLabel, 0);
+    pair(QStringLiteral("挂账金额："), m_onAccountLabel, 1);
     ++row;
-    EtBkzf = amountBox("EtBkzf", this);
-    EtBkzf->installEventFilter(this);
-    pair(QStringLiteral("现金 [X]"), EtBkzf, 0);
-    pair(QStringLiteral("还 应 收"), LblHys, 1);
+    m_cash = amountBox("EtBkzf", this);
+    m_cash->installEventFilter(this);
+    pair(QStringLiteral("现金 [X]"), m_cash, 0);
+    pair(QStringLiteral("还 应 收"), m_stillDueLabel, 1);
     ++row;
-    pair(QStringLiteral("找    零"), LblZl, 0);
+    pair(QStringLiteral("找    零"), m_changeLabel, 0);
 
     // The paying methods in one row, each with what it took right under it;
     // the other commands below. The cash drawer's button has no action.
@@ -194,68 +196,68 @@ void SettlementWindow::build()
         const bool live = QLatin1String(commands[i].first) != QLatin1String("BtnQx");
         ml->addWidget(button(commands[i].first, commands[i].second, methods, live), 2, i);
     }
-    payments = new QTableWidget(0, 5, this);
-    payments->setObjectName(QStringLiteral("cxGridDBTableView1"));
-    payments->setHorizontalHeaderLabels({QStringLiteral("付款方式"), QStringLiteral("付款金额"),
+    m_payments = new QTableWidget(0, 5, this);
+    m_payments->setObjectName(QStringLiteral("cxGridDBTableView1"));
+    m_payments->setHorizontalHeaderLabels({QStringLiteral("付款方式"), QStringLiteral("付款金额"),
                                          QStringLiteral("会员编号"), QStringLiteral("代金券号"),
                                          QStringLiteral("付款说明")});
-    payments->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    Notebook1 = new QStackedWidget(this);
-    Notebook1->setObjectName(QStringLiteral("Notebook1"));
-    Notebook1->addWidget(methods);
-    Notebook1->addWidget(payments);
+    m_payments->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_methodPages = new QStackedWidget(this);
+    m_methodPages->setObjectName(QStringLiteral("Notebook1"));
+    m_methodPages->addWidget(methods);
+    m_methodPages->addWidget(m_payments);
     // as high as the buttons need: the lines above take the rest
-    Notebook1->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
-    Notebook1->setMaximumHeight(methods->sizeHint().height());
-    root->addWidget(Notebook1);
-    CheckBoxFkmx = new QCheckBox(QStringLiteral("查看宾客付款明细"), this);
-    CheckBoxFkmx->setObjectName(QStringLiteral("CheckBoxFkmx"));
-    connect(CheckBoxFkmx, &QCheckBox::toggled, this, [this](bool on) { Notebook1->setCurrentIndex(on ? 1 : 0); });
-    root->addWidget(CheckBoxFkmx);
+    m_methodPages->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    m_methodPages->setMaximumHeight(methods->sizeHint().height());
+    root->addWidget(m_methodPages);
+    m_showPayments = new QCheckBox(QStringLiteral("查看宾客付款明细"), this);
+    m_showPayments->setObjectName(QStringLiteral("CheckBoxFkmx"));
+    connect(m_showPayments, &QCheckBox::toggled, this, [this](bool on) { m_methodPages->setCurrentIndex(on ? 1 : 0); });
+    root->addWidget(m_showPayments);
 
     auto* foot = new QHBoxLayout;
     root->addLayout(foot);
     foot->addWidget(new QLabel(QStringLiteral("备注"), this));
-    EtZdbz = new QLineEdit(this);
-    EtZdbz->setObjectName(QStringLiteral("EtZdbz"));
-    foot->addWidget(EtZdbz);
-    CbxPrint = new QCheckBox(QStringLiteral("结账时打印账单"), this);
-    CbxPrint->setObjectName(QStringLiteral("CbxPrint"));
-    CbxPrint->setChecked(true);
-    foot->addWidget(CbxPrint);
-    panddf = new QWidget(this);
-    panddf->setObjectName(QStringLiteral("panddf"));
-    auto* agent = new QHBoxLayout(panddf);
-    agent->addWidget(new QLabel(QStringLiteral("代定人："), panddf));
-    eddr = new QLineEdit(panddf);
-    eddr->setObjectName(QStringLiteral("eddr"));
-    agent->addWidget(eddr);
-    agent->addWidget(new QLabel(QStringLiteral("佣金金额："), panddf));
-    eddtc = new QLineEdit(QStringLiteral("0.00"), panddf);
-    eddtc->setObjectName(QStringLiteral("eddtc"));
-    limitToAmount(eddtc);
-    agent->addWidget(eddtc);
-    eddrdh = new QLineEdit(panddf);
-    eddrdh->setObjectName(QStringLiteral("eddrdh"));
-    eddrdh->hide();
-    check_yj = new QCheckBox(QStringLiteral("打印佣金单"), panddf);
-    check_yj->setObjectName(QStringLiteral("check_yj"));
-    check_yj->setEnabled(false);
-    agent->addWidget(check_yj);
-    panddf->hide();
-    foot->addWidget(panddf);
+    m_remark = new QLineEdit(this);
+    m_remark->setObjectName(QStringLiteral("EtZdbz"));
+    foot->addWidget(m_remark);
+    m_printBill = new QCheckBox(QStringLiteral("结账时打印账单"), this);
+    m_printBill->setObjectName(QStringLiteral("CbxPrint"));
+    m_printBill->setChecked(true);
+    foot->addWidget(m_printBill);
+    m_agentPanel = new QWidget(this);
+    m_agentPanel->setObjectName(QStringLiteral("panddf"));
+    auto* agent = new QHBoxLayout(m_agentPanel);
+    agent->addWidget(new QLabel(QStringLiteral("代定人："), m_agentPanel));
+    m_agent = new QLineEdit(m_agentPanel);
+    m_agent->setObjectName(QStringLiteral("eddr"));
+    agent->addWidget(m_agent);
+    agent->addWidget(new QLabel(QStringLiteral("佣金金额："), m_agentPanel));
+    m_commission = new QLineEdit(QStringLiteral("0.00"), m_agentPanel);
+    m_commission->setObjectName(QStringLiteral("eddtc"));
+    limitToAmount(m_commission);
+    agent->addWidget(m_commission);
+    m_agentPhone = new QLineEdit(m_agentPanel);
+    m_agentPhone->setObjectName(QStringLiteral("eddrdh"));
+    m_agentPhone->hide();
+    m_printCommission = new QCheckBox(QStringLiteral("打印佣金单"), m_agentPanel);
+    m_printCommission->setObjectName(QStringLiteral("check_yj"));
+    m_printCommission->setEnabled(false);
+    agent->addWidget(m_printCommission);
+    m_agentPanel->hide();
+    foot->addWidget(m_agentPanel);
     // the commission receipt needs an agent
-    connect(eddr, &QLineEdit::textChanged, this, [this](const QString& t) {
-        check_yj->setEnabled(!t.trimmed().isEmpty());
-        if (t.trimmed().isEmpty()) check_yj->setChecked(false);
+    connect(m_agent, &QLineEdit::textChanged, this, [this](const QString& t) {
+        m_printCommission->setEnabled(!t.trimmed().isEmpty());
+        if (t.trimmed().isEmpty()) m_printCommission->setChecked(false);
     });
     // F8 is the member on-account key: the transfer's caption claims no key
-    BtnPd = button("BtnPd", QStringLiteral("抛单"), this, true);
-    btnjz = button("btnjz", QStringLiteral("结账 [+]"), this, true);
-    BtnClose = button("BtnClose", QStringLiteral("取消[ESC]"), this, true);
-    foot->addWidget(BtnPd);
-    foot->addWidget(btnjz);
-    foot->addWidget(BtnClose);
+    m_transferButton = button("BtnPd", QStringLiteral("抛单"), this, true);
+    m_settleButton = button("btnjz", QStringLiteral("结账 [+]"), this, true);
+    m_closeButton = button("BtnClose", QStringLiteral("取消[ESC]"), this, true);
+    foot->addWidget(m_transferButton);
+    foot->addWidget(m_settleButton);
+    foot->addWidget(m_closeButton);
 
     const auto on = [this](const char* name, auto act) {
         connect(findChild<QPushButton*>(QLatin1String(name)), &QPushButton::clicked, this, act);
@@ -278,15 +280,15 @@ void SettlementWindow::build()
         });
     on("BtnFaz", [this] { openPlanDiscount(); });
     on("BtnRydz", [this] { openFreeDiscount(); });
-    connect(btnjz, &QPushButton::clicked, this, [this] { settle(); });
-    connect(BtnClose, &QPushButton::clicked, this, &QDialog::reject);
-    connect(BtnPd, &QPushButton::clicked, this, [this] { openBillTransfer(); });
+    connect(m_settleButton, &QPushButton::clicked, this, [this] { settle(); });
+    connect(m_closeButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_transferButton, &QPushButton::clicked, this, [this] { openBillTransfer(); });
     auto* printQd = findChild<QPushButton*>(QStringLiteral("BtnPrintQd"));
     printQd->setEnabled(true);
     connect(printQd, &QPushButton::clicked, this, [this] { printList(); });
-    connect(EtBkzf, &QLineEdit::textChanged, this, [this] { recalculate(); });
-    connect(EtBkzf, &QLineEdit::returnPressed, this, [this] {
-        if (EtBkzf->text().trimmed().isEmpty()) return;
+    connect(m_cash, &QLineEdit::textChanged, this, [this] { recalculate(); });
+    connect(m_cash, &QLineEdit::returnPressed, this, [this] {
+        if (m_cash->text().trimmed().isEmpty()) return;
         if (askYesNo(QStringLiteral("确定要结帐吗"))) settle();
     });
 }
@@ -294,19 +296,19 @@ void SettlementWindow::build()
 void SettlementWindow::showDraft()
 {
     try {
-        LblZdh->setText(upcomingBillNumber(m_session.db, m_draft));
+        m_billNumber->setText(upcomingBillNumber(m_session.db, m_draft));
     } catch (const DbError&) {
-        LblZdh->clear();   // the settlement draws its own or refuses
+        m_billNumber->clear();   // the settlement draws its own or refuses
     }
-    EtCth->setText(m_draft.room);
-    EtZdbz->setText(m_draft.remark);
-    LblDzbl->setText(m_draft.planRatio);
-    lblCt->setText(QStringLiteral("房间（") + m_draft.room + QStringLiteral("） 消费清单 合计："));
-    LblYfxj->setText(m_draft.deposit.toString());
+    m_room->setText(m_draft.room);
+    m_remark->setText(m_draft.remark);
+    m_planRatio->setText(m_draft.planRatio);
+    m_listTitle->setText(QStringLiteral("房间（") + m_draft.room + QStringLiteral("） 消费清单 合计："));
+    m_depositLabel->setText(m_draft.deposit.toString());
     if (m_draft.agentBooked) {
-        panddf->show();
-        eddr->setText(m_draft.agentName);
-        eddrdh->setText(m_draft.agentPhone);
+        m_agentPanel->show();
+        m_agent->setText(m_draft.agentName);
+        m_agentPhone->setText(m_draft.agentPhone);
     }
 
     // the first three further payment methods name their buttons
@@ -320,21 +322,21 @@ void SettlementWindow::showDraft()
     showLinesAndPayments();
     recalculate();
     proposeCash();
-    EtBkzf->setFocus();
+    m_cash->setFocus();
 }
 
 void SettlementWindow::proposeCash()
 {
     // what is still due is proposed as the cash, all selected
-    EtBkzf->clear();
-    m_proposedCash = LblHys->text();
-    EtBkzf->setText(m_proposedCash);
-    EtBkzf->selectAll();
+    m_cash->clear();
+    m_proposedCash = m_totals.stillDue.toString();
+    m_cash->setText(m_proposedCash);
+    m_cash->selectAll();
 }
 
 bool SettlementWindow::cashIsProposal() const
 {
-    return !m_proposedCash.isEmpty() && EtBkzf->text() == m_proposedCash;
+    return !m_proposedCash.isEmpty() && m_cash->text() == m_proposedCash;
 }
 
 void SettlementWindow::showLinesAndPayments()
@@ -343,15 +345,15 @@ void SettlementWindow::showLinesAndPayments()
     try {
         rows = workLines(m_session.db);
     } catch (const DbError& e) {
-        showError(e.message());
+        showFailure(e, kReadFailed);
     }
-    lines->setRowCount(rows.size());
+    m_lines->setRowCount(rows.size());
     for (int i = 0; i < rows.size(); ++i) {
         const WorkLine& l = rows[i];
         const QStringList cells = {l.state, l.roomName, l.item, l.unit, l.price, l.ratio, l.quantity, l.amount, l.kind};
-        for (int c = 0; c < cells.size(); ++c) lines->setItem(i, c, new QTableWidgetItem(cells[c]));
+        for (int c = 0; c < cells.size(); ++c) m_lines->setItem(i, c, new QTableWidgetItem(cells[c]));
     }
-    lineCount->setText(QStringLiteral("记录数:") + QString::number(rows.size()));
+    m_lineCount->setText(QStringLiteral("记录数:") + QString::number(rows.size()));
 
     QList<PaymentRow> paid;
     Money paidTotal;
@@ -359,32 +361,33 @@ void SettlementWindow::showLinesAndPayments()
         paid = paymentRows(m_session.db, m_draft.mainStay, m_session.account.code);
         paidTotal = otherPaymentsTotal(m_session.db, m_draft.mainStay, m_session.account.code);
     } catch (const DbError& e) {
-        showError(e.message());
+        showFailure(e, kReadFailed);
     }
-    payments->setRowCount(paid.size());
+    m_payments->setRowCount(paid.size());
     for (int i = 0; i < paid.size(); ++i) {
         const PaymentRow& p = paid[i];
         const QStringList cells = {p.method, p.amount, p.card, p.voucher, p.remark};
-        for (int c = 0; c < cells.size(); ++c) payments->setItem(i, c, new QTableWidgetItem(cells[c]));
+        for (int c = 0; c < cells.size(); ++c) m_payments->setItem(i, c, new QTableWidgetItem(cells[c]));
     }
-    LblFkfsSum->setText(paidTotal.toString());
-    LblXfje->setText(m_draft.consumption.toString());
-    lblHj->setText(m_draft.consumption.toString());
-    LblYhje->setText(m_draft.lineDiscounts.toString());
-    LblDzbl->setText(m_draft.planRatio);
+    m_paidOtherwise = paidTotal;
+    m_paidOtherwiseLabel->setText(paidTotal.toString());
+    m_consumptionLabel->setText(m_draft.consumption.toString());
+    m_listTotal->setText(m_draft.consumption.toString());
+    m_lineDiscountsLabel->setText(m_draft.lineDiscounts.toString());
+    m_planRatio->setText(m_draft.planRatio);
 }
 
 CheckoutRequest SettlementWindow::request() const
 {
     CheckoutRequest r;
-    const QString cash = EtBkzf->text().trimmed();
+    const QString cash = m_cash->text().trimmed();
     if (!cash.isEmpty()) r.cash = Money::parse(cash);
-    r.remark = EtZdbz->text();
+    r.remark = m_remark->text();
     r.waived = m_waived;
     r.onAccount = m_onAccount;
     if (hasMember()) {
         r.memberCard = m_memberCard;
-        r.memberName = LblXm->text().trimmed();
+        r.memberName = m_guestName.trimmed();
     }
     return r;
 }
@@ -398,11 +401,12 @@ void SettlementWindow::recalculate()
     } catch (const DbError&) {
         return;   // the fields keep their texts
     }
-    LblMlje->setText(t.roundingOff.toString());
-    LblAllYhje->setText(t.totalDiscount.toString());
-    EtSsje->setText(t.due.toString());
-    LblHys->setText(t.stillDue.toString());
-    LblZl->setText(t.change.toString());
+    m_totals = t;
+    m_roundingOffLabel->setText(t.roundingOff.toString());
+    m_totalDiscountLabel->setText(t.totalDiscount.toString());
+    m_dueField->setText(t.due.toString());
+    m_stillDueLabel->setText(t.stillDue.toString());
+    m_changeLabel->setText(t.change.toString());
     if (m_pole && m_poleShows != t.due) {
         m_pole->showAmountDue(t.due);
         m_poleShows = t.due;
@@ -428,14 +432,14 @@ bool SettlementWindow::runSettle(const CheckoutRequest& req)
     if (!r.ok) {
         if (r.message == checkoutMsg::Underpaid || r.message == checkoutMsg::Overpaid) {
             showInfo(r.message);
-            EtBkzf->setFocus();
-            EtBkzf->selectAll();
+            m_cash->setFocus();
+            m_cash->selectAll();
         } else {
             showError(r.message);
         }
         return false;
     }
-    LblZdh->setText(r.billNumber);
+    m_billNumber->setText(r.billNumber);
     sendCheckoutMessages(m_session, r.cardUses);
     m_services.refresh();
     m_settled = r.settledStays;
@@ -446,16 +450,17 @@ bool SettlementWindow::runSettle(const CheckoutRequest& req)
 
 PaymentTarget SettlementWindow::paymentTarget() const
 {
-    return PaymentTarget{m_draft.mainStay, m_session.account.code, EtCth->text().trimmed(), LblXm->text().trimmed()};
+    return PaymentTarget{m_draft.mainStay, m_session.account.code, m_draft.room.trimmed(),
+                         m_guestName.trimmed()};
 }
 
-Money SettlementWindow::amountDue() const { return Money::parse(EtSsje->text()); }
+Money SettlementWindow::amountDue() const { return m_totals.due; }
 
-Money SettlementWindow::stillDue() const { return Money::parse(LblHys->text()); }
+Money SettlementWindow::stillDue() const { return m_totals.stillDue; }
 
 bool SettlementWindow::hasMember() const
 {
-    const QString guest = LblXm->text().trimmed();
+    const QString guest = m_guestName.trimmed();
     return !guest.isEmpty() && guest != kOrdinaryGuest;
 }
 
@@ -463,10 +468,11 @@ void SettlementWindow::attachMember(const hotel::members::Member& member)
 {
     if (hasMember()) return;
     m_memberCard = member.number;
-    LblHykh->setText(member.number);
-    LblXm->setText(member.name);
-    LblKje->setText(member.balance.toString());
-    LblLx->setText(member.level);
+    m_guestName = member.name;
+    m_memberCardLabel->setText(member.number);
+    m_guest->setText(member.name);
+    m_memberBalance->setText(member.balance.toString());
+    m_memberLevel->setText(member.level);
     findChild<QPushButton*>(QStringLiteral("BtnHyz"))->setEnabled(false);
     // a member of a known level: the level's plan prices the lines of every
     // stay being settled, then the member prices of the room type's menu
@@ -477,7 +483,7 @@ void SettlementWindow::attachMember(const hotel::members::Member& member)
             applyMemberPrices(m_session, m_draft);
         }
     } catch (const DbError& e) {
-        showError(e.message());
+        showFailure(e, kChangeFailed);
     }
     showLinesAndPayments();
     recalculate();
@@ -495,7 +501,10 @@ void SettlementWindow::paymentAdded(const PaymentLine& line)
         label = QStringLiteral("LblYhk");
     else if (const int i = m_draft.extraMethods.indexOf(line.method); i >= 0 && i < 3)
         label = QStringLiteral("Lbl%1").arg(i);
-    if (!label.isEmpty()) addToMethodTotal(findChild<QLabel*>(label), line.amount);
+    if (!label.isEmpty()) {
+        m_methodTotals[label] += line.amount;
+        showMethodTotal(findChild<QLabel*>(label), m_methodTotals[label]);
+    }
     showLinesAndPayments();
     recalculate();
     if (cashIsProposal()) proposeCash();
@@ -504,14 +513,14 @@ void SettlementWindow::paymentAdded(const PaymentLine& line)
 void SettlementWindow::setWaived(Money amount)
 {
     m_waived = amount;
-    LblMdje->setText(amount.toString());
+    m_waivedLabel->setText(amount.toString());
     recalculate();
 }
 
 void SettlementWindow::setOnAccount(Money amount)
 {
     m_onAccount = amount;
-    LblHygz->setText(amount.toString());
+    m_onAccountLabel->setText(amount.toString());
     recalculate();
 }
 
@@ -520,7 +529,7 @@ bool SettlementWindow::somethingDue()
     // The cash only proposed is not paid: the other method may take what is
     // due, and the cash is proposed again for what it leaves.
     if (cashIsProposal()) {
-        EtBkzf->clear();
+        m_cash->clear();
         m_cashSetAside = true;
     }
     if (stillDue() > Money()) return true;
@@ -531,7 +540,7 @@ bool SettlementWindow::somethingDue()
 
 void SettlementWindow::proposeCashAgain()
 {
-    if (m_cashSetAside && EtBkzf->text().isEmpty()) proposeCash();
+    if (m_cashSetAside && m_cash->text().isEmpty()) proposeCash();
     m_cashSetAside = false;
 }
 
@@ -558,7 +567,7 @@ void SettlementWindow::openOnAccount()
         openMemberDialog(MemberCardDialog::Mode::FindOnly);
         if (!hasMember()) return;
     }
-    const Money offered = amountDue() + m_onAccount - Money::parse(LblFkfsSum->text());
+    const Money offered = amountDue() + m_onAccount - m_paidOtherwise;
     AmountLimitDialog dialog(*this, AmountLimitDialog::Kind::OnAccount, offered, offered, this);
     dialog.exec();
 }
@@ -582,7 +591,7 @@ void SettlementWindow::openPlanDiscount()
 
 void SettlementWindow::openFreeDiscount()
 {
-    if (lines->rowCount() == 0 || !checkRight(m_session.account, GuardedAction::FreeDiscount)) return;
+    if (m_lines->rowCount() == 0 || !checkRight(m_session.account, GuardedAction::FreeDiscount)) return;
     FreeDiscountDialog dialog(m_session, m_draft, m_waived, this);
     dialog.exec();
     showLinesAndPayments();
@@ -609,23 +618,24 @@ void SettlementWindow::printList()
     printing::BillToPrint list;
     list.lines = printing::BillLines::SettlementWork;
     list.stayKey = m_draft.mainStay;
-    list.room = EtCth->text();
-    list.remark = EtZdbz->text().trimmed();
-    list.consumption = Money::parse(LblXfje->text());
-    list.discount = Money::parse(LblAllYhje->text());
+    list.room = m_draft.room;
+    list.remark = m_remark->text().trimmed();
+    list.consumption = m_draft.consumption;
+    list.discount = m_totals.totalDiscount;
     printing::printBill(m_session, list);
 }
 
 // After the commit: a printer that fails shows its message, the bill stands.
 void SettlementWindow::printSettled(const CheckoutRequest& request, const CheckoutResult& result)
 {
-    if (!CbxPrint->isChecked()) return;
+    if (!m_printBill->isChecked()) return;
     printing::BillToPrint bill = printing::settledBill(m_session.db, m_draft, request, result);
-    bill.withGuide = check_yj->isChecked();
-    bill.guide = eddr->text();
+    bill.withGuide = m_printCommission->isChecked();
+    bill.guide = m_agent->text();
     printing::printBill(m_session, bill);
-    if (check_yj->isChecked())
-        printing::printCommissionReceipt(m_session, {EtCth->text(), EtSsje->text(), eddr->text(), eddtc->text()});
+    if (m_printCommission->isChecked())
+        printing::printCommissionReceipt(m_session,
+                                         {m_draft.room, m_totals.due.toString(), m_agent->text(), m_commission->text()});
 }
 
 void SettlementWindow::openBillTransfer()
@@ -634,13 +644,13 @@ void SettlementWindow::openBillTransfer()
     // bill it goes under
     Money amount;
     try {
-        LblZdh->setText(upcomingBillNumber(m_session.db, m_draft));
+        m_billNumber->setText(upcomingBillNumber(m_session.db, m_draft));
         amount = transferAmount(m_session, m_draft, request());
     } catch (const DbError& e) {
-        showError(e.message());
+        showFailure(e, kReadFailed);
         return;
     }
-    BillTransferDialog dialog(m_session.db, LblZdh->text(), m_draft.room, amount.toString(), this);
+    BillTransferDialog dialog(m_session.db, m_billNumber->text(), m_draft.room, amount.toString(), this);
     connect(&dialog, &BillTransferDialog::transferRequested, this,
             [this, &dialog](const BillTransfer& t) {
                 if (settleByTransfer(t)) dialog.accept();
@@ -650,7 +660,7 @@ void SettlementWindow::openBillTransfer()
 
 bool SettlementWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == EtBkzf && event->type() == QEvent::KeyPress) {
+    if (watched == m_cash && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Plus && (key->modifiers() & Qt::KeypadModifier)) {
             settle();
@@ -658,8 +668,8 @@ bool SettlementWindow::eventFilter(QObject* watched, QEvent* event)
         }
         if (methodKey(key)) return true;
     }
-    if (watched == EtBkzf && event->type() == QEvent::FocusIn && EtBkzf->text() == u"0.00")
-        EtBkzf->clear();
+    if (watched == m_cash && event->type() == QEvent::FocusIn && m_cash->text() == u"0.00")
+        m_cash->clear();
     return QDialog::eventFilter(watched, event);
 }
 
@@ -670,7 +680,7 @@ void SettlementWindow::keyPressEvent(QKeyEvent* event)
         return;
     }
     if (event->key() == Qt::Key_X) {
-        EtBkzf->setFocus();
+        m_cash->setFocus();
         return;
     }
     if (methodKey(event)) return;

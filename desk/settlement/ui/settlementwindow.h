@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QMap>
 #include <QStringList>
 #include <memory>
 #include <optional>
@@ -11,6 +12,7 @@
 #include "desk/devices/customerdisplay.h"
 #include "desk/settlement/checkout.h"
 #include "desk/settlement/settlementdraft.h"
+#include "desk/settlement/settlementtotals.h"
 #include "desk/settlement/ui/membercarddialog.h"
 #include "desk/settlement/ui/paymenthost.h"
 
@@ -39,7 +41,7 @@ public:
     QStringList settledStays() const { return m_settled; }
     const settlement::SettlementDraft& draft() const { return m_draft; }
 
-    // The settle command (btnjz): true when the settlement went through; the
+    // The settle command (m_settleButton): true when the settlement went through; the
     // window then closes.
     bool settle();
     // The bill transfer's settle: what is still due goes to `transfer`'s tab.
@@ -106,48 +108,53 @@ private:
     std::unique_ptr<AmountAnnouncer> m_voice;
     std::optional<Money> m_poleShows;
     MemberCardDialog::Readers m_readers;
+    // The window's state; its labels are drawn from it and never read back.
     QString m_memberCard;     // LblHykh
+    QString m_guestName;      // LblXm: the member's name, or the ordinary guest's caption
     Money m_waived;           // LblMdje
     Money m_onAccount;        // LblHygz
+    settlement::SettlementTotals m_totals;
+    Money m_paidOtherwise;                 // LblFkfsSum: the other methods' lines
+    QMap<QString, Money> m_methodTotals;   // by the object name of the method's label
     QString m_proposedCash;   // the cash proposed, while the field holds it
     bool m_cashSetAside = false;
 
-    QLabel* LblZdh = nullptr;
-    QLineEdit* EtCth = nullptr;
-    QLabel* LblXm = nullptr;
-    QLabel* LblHykh = nullptr;
-    QLabel* LblKje = nullptr;
-    QLabel* LblLx = nullptr;
-    QLabel* LblDzbl = nullptr;
-    QLabel* LblXfje = nullptr;
-    QLabel* lblHj = nullptr;
-    QLabel* LblYhje = nullptr;
-    QLabel* LblMdje = nullptr;
-    QLabel* LblMlje = nullptr;
-    QLabel* LblAllYhje = nullptr;
-    QLabel* LblYfxj = nullptr;
-    QLabel* LblHygz = nullptr;
-    QLineEdit* EtSsje = nullptr;
-    QLineEdit* EtBkzf = nullptr;
-    QLabel* LblHys = nullptr;
-    QLabel* LblZl = nullptr;
-    QLabel* LblFkfsSum = nullptr;
-    QLineEdit* EtZdbz = nullptr;
-    QCheckBox* CbxPrint = nullptr;
-    QWidget* panddf = nullptr;          // the booking agent
-    QLineEdit* eddr = nullptr;
-    QLineEdit* eddtc = nullptr;
-    QLineEdit* eddrdh = nullptr;
-    QCheckBox* check_yj = nullptr;
-    QCheckBox* CheckBoxFkmx = nullptr;
-    QStackedWidget* Notebook1 = nullptr;
-    QTableWidget* lines = nullptr;      // cxGridDBTableView4
-    QTableWidget* payments = nullptr;   // cxGridDBTableView1
-    QLabel* lblCt = nullptr;
-    QLabel* lineCount = nullptr;
-    QPushButton* btnjz = nullptr;
-    QPushButton* BtnPd = nullptr;
-    QPushButton* BtnClose = nullptr;
+    QLabel* m_billNumber = nullptr;          // LblZdh
+    QLineEdit* m_room = nullptr;             // EtCth
+    QLabel* m_guest = nullptr;               // LblXm
+    QLabel* m_memberCardLabel = nullptr;     // LblHykh
+    QLabel* m_memberBalance = nullptr;       // LblKje
+    QLabel* m_memberLevel = nullptr;         // LblLx
+    QLabel* m_planRatio = nullptr;           // LblDzbl
+    QLabel* m_consumptionLabel = nullptr;    // LblXfje
+    QLabel* m_listTotal = nullptr;           // lblHj
+    QLabel* m_lineDiscountsLabel = nullptr;  // LblYhje
+    QLabel* m_waivedLabel = nullptr;         // LblMdje
+    QLabel* m_roundingOffLabel = nullptr;    // LblMlje
+    QLabel* m_totalDiscountLabel = nullptr;  // LblAllYhje
+    QLabel* m_depositLabel = nullptr;        // LblYfxj
+    QLabel* m_onAccountLabel = nullptr;      // LblHygz
+    QLineEdit* m_dueField = nullptr;         // EtSsje
+    QLineEdit* m_cash = nullptr;             // EtBkzf
+    QLabel* m_stillDueLabel = nullptr;       // LblHys
+    QLabel* m_changeLabel = nullptr;         // LblZl
+    QLabel* m_paidOtherwiseLabel = nullptr;  // LblFkfsSum
+    QLineEdit* m_remark = nullptr;           // EtZdbz
+    QCheckBox* m_printBill = nullptr;        // CbxPrint
+    QWidget* m_agentPanel = nullptr;         // panddf (the booking agent)
+    QLineEdit* m_agent = nullptr;            // eddr
+    QLineEdit* m_commission = nullptr;       // eddtc
+    QLineEdit* m_agentPhone = nullptr;       // eddrdh
+    QCheckBox* m_printCommission = nullptr;  // check_yj
+    QCheckBox* m_showPayments = nullptr;     // CheckBoxFkmx
+    QStackedWidget* m_methodPages = nullptr; // Notebook1
+    QTableWidget* m_lines = nullptr;         // cxGridDBTableView4
+    QTableWidget* m_payments = nullptr;      // cxGridDBTableView1
+    QLabel* m_listTitle = nullptr;           // lblCt
+    QLabel* m_lineCount = nullptr;           // lineCount
+    QPushButton* m_settleButton = nullptr;   // btnjz
+    QPushButton* m_transferButton = nullptr; // BtnPd
+    QPushButton* m_closeButton = nullptr;    // BtnClose
 };
 
 } // namespace lume::desk

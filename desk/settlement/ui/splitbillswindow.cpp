@@ -13,6 +13,8 @@
 #include "desk/settlement/ui/groupwidgets.h"
 #include "foundation/base/messageservice.h"
 #include "foundation/db/datacontrol.h"
+#include "foundation/db/failuremessage.h"
+#include "foundation/ui/dialogmessages.h"
 
 namespace lume::desk::settlement {
 
@@ -38,31 +40,31 @@ SplitBillsWindow::SplitBillsWindow(const Session& session, QWidget* parent) : QD
     groupTree->setObjectName(QStringLiteral("tvZd"));
     groupTree->setHeaderLabel(QStringLiteral("可供拆分的账单"));
     splitList = stayTable(QStringLiteral("lvCf"), QStringLiteral("桌台"), this);
-    but_cfzd = namedButton("but_cfzd", QStringLiteral(">>"), this);
-    but_bccf = namedButton("but_bccf", QStringLiteral("确定[F9]"), this);
-    but_bccf->setEnabled(false);
-    but_hbzd = namedButton("but_hbzd", QStringLiteral("合并账单"), this);
+    splitButton = namedButton("but_cfzd", QStringLiteral(">>"), this);
+    confirmButton = namedButton("but_bccf", QStringLiteral("确定[F9]"), this);
+    confirmButton->setEnabled(false);
+    mergeButton = namedButton("but_hbzd", QStringLiteral("合并账单"), this);
     auto* but_qx = namedButton("but_qx", QStringLiteral("取消[Esc]"), this);
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(groupTree, 0, 0);
-    grid->addWidget(but_cfzd, 0, 1);
+    grid->addWidget(splitButton, 0, 1);
     auto* right = new QVBoxLayout;
     right->addWidget(new QLabel(QStringLiteral("拆分区"), this));
     right->addWidget(splitList);
     grid->addLayout(right, 0, 2);
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(but_hbzd);
+    buttons->addWidget(mergeButton);
     buttons->addStretch();
-    buttons->addWidget(but_bccf);
+    buttons->addWidget(confirmButton);
     buttons->addWidget(but_qx);
     grid->addLayout(buttons, 1, 0, 1, 3);
 
-    connect(but_cfzd, &QPushButton::clicked, this, &SplitBillsWindow::pick);
+    connect(splitButton, &QPushButton::clicked, this, &SplitBillsWindow::pick);
     connect(groupTree, &QTreeWidget::itemDoubleClicked, this, &SplitBillsWindow::pick);
-    connect(but_bccf, &QPushButton::clicked, this, &SplitBillsWindow::split);
+    connect(confirmButton, &QPushButton::clicked, this, &SplitBillsWindow::split);
     connect(but_qx, &QPushButton::clicked, this, &QDialog::reject);
-    connect(but_hbzd, &QPushButton::clicked, this, [this] {
+    connect(mergeButton, &QPushButton::clicked, this, [this] {
         m_mergeRequested = true;
         reject();
     });
@@ -75,14 +77,14 @@ SplitBillsWindow::SplitBillsWindow(const Session& session, QWidget* parent) : QD
             groupTree->addTopLevelItem(top);
         }
     } catch (const DbError& e) {
-        showError(e.message());
+        showFailure(e, kReadFailed);
     }
     groupTree->expandAll();
 }
 
 void SplitBillsWindow::keyPressEvent(QKeyEvent* e)
 {
-    if (!confirmOnF9(e, but_bccf)) QDialog::keyPressEvent(e);
+    if (!pressForKey(e, {{Qt::Key_F9, confirmButton}})) QDialog::keyPressEvent(e);
 }
 
 bool SplitBillsWindow::eventFilter(QObject* watched, QEvent* e)
@@ -110,7 +112,7 @@ void SplitBillsWindow::pick()
     m_picked.append(*stay);
     showStays(splitList, m_picked);
     delete item;
-    but_bccf->setEnabled(true);
+    confirmButton->setEnabled(true);
 }
 
 void SplitBillsWindow::split()

@@ -29,9 +29,9 @@ public:
 
     QTreeWidget* groupTree = nullptr;    // 可供拆分的账单
     QTableWidget* splitList = nullptr;   // 拆分区
-    QPushButton* but_cfzd = nullptr;     // >>
-    QPushButton* but_bccf = nullptr;     // 确定[F9]
-    QPushButton* but_hbzd = nullptr;     // 合并账单
+    QPushButton* splitButton = nullptr;  // but_cfzd >>
+    QPushButton* confirmButton = nullptr; // but_bccf 确定[F9]
+    QPushButton* mergeButton = nullptr;  // but_hbzd 合并账单
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;

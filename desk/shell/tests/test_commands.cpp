@@ -443,8 +443,8 @@ void TestCommands::unlandedRoomActionsAreInert()
         } else if (way == u"double-click") {
             t->DblClick();
         } else if (way == u"find") {
-            m_main->EtFindCt->setText(room);
-            QTest::keyClick(m_main->EtFindCt, Qt::Key_Return);
+            m_main->findRoomField->setText(room);
+            QTest::keyClick(m_main->findRoomField, Qt::Key_Return);
         } else if (way == u"click") {
             t->Click();
         }
@@ -481,15 +481,15 @@ void TestCommands::typingGoesToFindField()
     QVERIFY(QTest::qWaitForWindowActive(m_main));
     m_main->board->ScrollBoxCt->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_A);   // a lower-case "a" arrives upper-case
-    QCOMPARE(m_main->EtFindCt->text(), QString("A"));
-    QVERIFY(m_main->EtFindCt->hasFocus());
+    QCOMPARE(m_main->findRoomField->text(), QString("A"));
+    QVERIFY(m_main->findRoomField->hasFocus());
     m_main->board->ScrollBoxCt->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_5, Qt::KeypadModifier);
-    QCOMPARE(m_main->EtFindCt->text(), QString("A5"));
+    QCOMPARE(m_main->findRoomField->text(), QString("A5"));
     // typing in the find field itself is plain typing
-    QTest::keyClick(m_main->EtFindCt, Qt::Key_5, Qt::KeypadModifier);
-    QTest::keyClick(m_main->EtFindCt, Qt::Key_B);
-    QCOMPARE(m_main->EtFindCt->text(), QString("A55b"));
+    QTest::keyClick(m_main->findRoomField, Qt::Key_5, Qt::KeypadModifier);
+    QTest::keyClick(m_main->findRoomField, Qt::Key_B);
+    QCOMPARE(m_main->findRoomField->text(), QString("A55b"));
 }
 
 void TestCommands::minuteRefreshShowsOtherStationsChanges()
@@ -513,7 +513,7 @@ void TestCommands::minuteRefreshShowsOtherStationsChanges()
     QSqlDatabase::removeDatabase("other_station");
 
     QSignalSpy refreshed(m_main, &MainWindow::boardRefreshed);
-    m_main->TimerSxctxx->setInterval(50);
+    m_main->refreshTimer->setInterval(50);
 
     // inactive (another window in front): the minute passes without a refresh
     QWidget front;
@@ -521,7 +521,7 @@ void TestCommands::minuteRefreshShowsOtherStationsChanges()
     QApplication::setActiveWindow(&front);
     QVERIFY(QTest::qWaitForWindowActive(&front));
     // the window handles each tick before the spy hears it
-    QSignalSpy ticks(m_main->TimerSxctxx, &QTimer::timeout);
+    QSignalSpy ticks(m_main->refreshTimer, &QTimer::timeout);
     QVERIFY(ticks.wait() && ticks.wait());
     QCOMPARE(refreshed.count(), 0);
     QCOMPARE(RoomBoard::stateTextOf(first), QStringLiteral("可供"));

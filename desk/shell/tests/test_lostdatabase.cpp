@@ -175,7 +175,7 @@ void TestLostDatabase::boardWhileServerAway()
 
         QVERIFY(m_server->stop());
         if (firstNotice == u"refresh") {
-            main.BtnSxct->click();
+            main.refreshButton->click();
             QVERIFY(m_messages->texts().isEmpty());   // a refresh tells by its banner
         } else {
             QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(50, 50));
@@ -239,7 +239,7 @@ void TestLostDatabase::desklumeEndsWhileServerAway()
         if (!w || !w->isReady() || QApplication::activeModalWidget()) return;
         driver.stop();
         stopped = m_server->stop();
-        w->BtnSxct->click();
+        w->refreshButton->click();
         staleBeforeExit = !w->board->isCurrent();
         QMetaObject::invokeMethod(w, "close", Qt::QueuedConnection);
     });

@@ -95,27 +95,27 @@ private slots:
         showActive(w);
         QCOMPARE(rooms(w.openList), QStringList({"B301", "B303"}));
         QCOMPARE(rooms(w.mergeList), QStringList({"B302"}));
-        QCOMPARE(w.ezdh->text(), QStringLiteral("B302"));
-        QVERIFY(!w.but_hb->isEnabled());
+        QCOMPARE(w.mainBillField->text(), QStringLiteral("B302"));
+        QVERIFY(!w.confirmButton->isEnabled());
         // F9 does nothing with one row.
-        QTest::keyClick(w.esph, Qt::Key_F9);
+        QTest::keyClick(w.roomField, Qt::Key_F9);
         QVERIFY(messages.texts().isEmpty());
 
         // A room typed in lower case finds its row; >> moves it.
-        w.esph->setText("b301");
-        QTest::keyClick(w.esph, Qt::Key_Return);
+        w.roomField->setText("b301");
+        QTest::keyClick(w.roomField, Qt::Key_Return);
         QCOMPARE(w.openList->currentRow(), 0);
-        w.but_tjh->click();
+        w.addButton->click();
         QCOMPARE(rooms(w.mergeList), QStringList({"B302", "B301"}));
-        QVERIFY(w.but_hb->isEnabled());
-        QCOMPARE(w.ezdh->text(), QStringLiteral("B302"));
+        QVERIFY(w.confirmButton->isEnabled());
+        QCOMPARE(w.mainBillField->text(), QStringLiteral("B302"));
 
         // Taking the first row back makes the next one the main stay.
         w.mergeList->selectRow(0);
-        w.but_cf->click();
+        w.backButton->click();
         QCOMPARE(rooms(w.mergeList), QStringList({"B301"}));
-        QCOMPARE(w.ezdh->text(), QStringLiteral("B301"));
-        QVERIFY(!w.but_hb->isEnabled());
+        QCOMPARE(w.mainBillField->text(), QStringLiteral("B301"));
+        QVERIFY(!w.confirmButton->isEnabled());
 
         // Enter on a left row moves it; selecting a merge row makes it main.
         w.openList->setFocus();
@@ -123,7 +123,7 @@ private slots:
         QTest::keyClick(w.openList, Qt::Key_Return);
         QCOMPARE(rooms(w.mergeList), QStringList({"B301", "B303"}));
         w.mergeList->selectRow(1);
-        QCOMPARE(w.ezdh->text(), QStringLiteral("B303"));
+        QCOMPARE(w.mainBillField->text(), QStringLiteral("B303"));
 
         messages.queueAnswers({MsgYes});
         QTest::keyClick(w.mergeList, Qt::Key_F9);
@@ -142,9 +142,9 @@ private slots:
         FakeMessages messages;
         MergeBillsWindow w(*session, {"B301", "B302"});
         showActive(w);
-        QVERIFY(w.but_hb->isEnabled());
+        QVERIFY(w.confirmButton->isEnabled());
         messages.queueAnswers({MsgNo});
-        w.but_hb->click();
+        w.confirmButton->click();
         QVERIFY(w.isVisible());
         QCOMPARE(flags(t.db()), before);
     }
@@ -161,23 +161,23 @@ private slots:
         showActive(w);
         QCOMPARE(w.groupTree->topLevelItemCount(), 1);
         QCOMPARE(w.groupTree->topLevelItem(0)->childCount(), 2);
-        QVERIFY(!w.but_bccf->isEnabled());
+        QVERIFY(!w.confirmButton->isEnabled());
 
         // The main stay still has merged stays: not picked.
         w.groupTree->setCurrentItem(nodeOf(w.groupTree, "B301"));
-        w.but_cfzd->click();
+        w.splitButton->click();
         QCOMPARE(w.splitList->rowCount(), 0);
-        QVERIFY(!w.but_bccf->isEnabled());
+        QVERIFY(!w.confirmButton->isEnabled());
 
         w.groupTree->setFocus();
         w.groupTree->setCurrentItem(nodeOf(w.groupTree, "B302"));
         QTest::keyClick(w.groupTree, Qt::Key_Return);
         QCOMPARE(rooms(w.splitList), QStringList({"B302"}));
         QVERIFY(!nodeOf(w.groupTree, "B302"));
-        QVERIFY(w.but_bccf->isEnabled());
+        QVERIFY(w.confirmButton->isEnabled());
 
         messages.queueAnswers({MsgYes});
-        w.but_bccf->click();
+        w.confirmButton->click();
         QCOMPARE(messages.texts(), QStringList({billGroupMsg::ConfirmSplit}));
         QCOMPARE(w.result(), int(QDialog::Accepted));
         QCOMPARE(flags(t.db()), QStringLiteral("B301Y B302* B303N groups:1"));
@@ -202,7 +202,7 @@ private slots:
         showActive(w);
         for (const char* room : {"B302", "B303"}) {
             w.groupTree->setCurrentItem(nodeOf(w.groupTree, room));
-            w.but_cfzd->click();
+            w.splitButton->click();
         }
         QCOMPARE(w.groupTree->topLevelItem(0)->childCount(), 0);
         if (confirm) {
@@ -231,7 +231,7 @@ private slots:
             auto* dialog = qobject_cast<QDialog*>(window);
             dialog->show();
             if (auto* merge = qobject_cast<MergeBillsWindow*>(window)) opened << rooms(merge->mergeList).join(u',');
-            if (auto* split = qobject_cast<SplitBillsWindow*>(window)) split->but_hbzd->click();
+            if (auto* split = qobject_cast<SplitBillsWindow*>(window)) split->mergeButton->click();
             delete window;
         };
         CommandRegistry registry;
@@ -270,26 +270,26 @@ private slots:
         showActive(w);
         QCOMPARE(w.roomTree->topLevelItem(0)->text(0), QStringLiteral("所有钟点房"));
         QCOMPARE(w.roomTree->topLevelItem(0)->childCount(), 1);
-        w.ebh->setText("b30");
-        QTest::keyClick(w.ebh, Qt::Key_Return);
+        w.findField->setText("b30");
+        QTest::keyClick(w.findField, Qt::Key_Return);
         QCOMPARE(w.roomTree->currentItem()->text(0), QStringLiteral("B301"));
         QCOMPARE(w.listPrice->text(), QStringLiteral("288.00"));
-        QCOMPARE(w.efj->text(), QStringLiteral("288.00"));
+        QCOMPARE(w.wholeDayPriceField->text(), QStringLiteral("288.00"));
         QCOMPARE(w.guest->text(), QStringLiteral("张三"));
         QCOMPARE(w.typeName->text(), QStringLiteral("标准间"));
 
         // Letters never reach the field; two points do, and are refused.
-        w.efj->clear();
-        QTest::keyClicks(w.efj, "a1.2.3");
-        QCOMPARE(w.efj->text(), QStringLiteral("1.2.3"));
-        w.BUTBC->click();
+        w.wholeDayPriceField->clear();
+        QTest::keyClicks(w.wholeDayPriceField, "a1.2.3");
+        QCOMPARE(w.wholeDayPriceField->text(), QStringLiteral("1.2.3"));
+        w.confirmButton->click();
         QCOMPARE(messages.texts(), QStringList({hourlyMsg::BadPrice}));
         QVERIFY(w.isVisible());
         QCOMPARE(scalar(t.db(), "select Ktdjxx_zdf from kfdjxx where ktdjxx_xh=:a1", {hourly.stay()}), "1");
         QCOMPARE(refreshed, 0);
 
-        w.efj->setText("200");
-        QTest::keyClick(w.efj, Qt::Key_F9);
+        w.wholeDayPriceField->setText("200");
+        QTest::keyClick(w.wholeDayPriceField, Qt::Key_F9);
         QCOMPARE(w.result(), int(QDialog::Accepted));
         QCOMPARE(scalar(t.db(), "select Ktdjxx_zdf from kfdjxx where ktdjxx_xh=:a1", {hourly.stay()}), "2");
         QCOMPARE(scalar(t.db(), "select Xfxx_dzdj||','||Xfxx_xfje from xfxxkf where Xfxx_xh=:a1",
