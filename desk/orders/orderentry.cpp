@@ -15,9 +15,9 @@ namespace lume::desk::orders {
 
 namespace {
 
-const QString kYes = QStringLiteral("Y");
+const QString kEntryYes = QStringLiteral("Y");
 
-bool yes(const QVariant& v) { return v.toString().trimmed() == kYes; }
+bool yes(const QVariant& v) { return v.toString().trimmed() == kEntryYes; }
 
 QString likeText(const QString& search) { return u'%' + search.trimmed() + u'%'; }
 
@@ -168,7 +168,7 @@ QList<CatalogueItem> loadCatalogue(const QSqlDatabase& db, const QString& menuCo
     sql += QStringLiteral("order by Cpzl_bh");
     QList<CatalogueItem> out;
     QSqlQuery q = newQuery(db);
-    if (!OpenWithParams(q, sql, {menuCode, kYes, code, likeText(search)})) return out;
+    if (!OpenWithParams(q, sql, {menuCode, kEntryYes, code, likeText(search)})) return out;
     while (q.next()) out << readItem(q);
     return out;
 }
@@ -180,7 +180,7 @@ std::optional<CatalogueItem> menuItem(const QSqlDatabase& db, const QString& men
              itemColumns(QStringLiteral("Cpxxmx_dwjg,Cpxxmx_hyjg"))
                  + QStringLiteral("from cpzl,cpxl,cpxxmx where Cpxxmx_bh=:a1 and Cpzl_lx=Cpxl_bh and "
                                   "Cpzl_bm=Cpxxmx_cpbh and Cpzl_tzgy<>:a2 and Cpzl_bm=:a3 order by Cpzl_bh"),
-             {menuCode, kYes, itemCode});
+             {menuCode, kEntryYes, itemCode});
     if (!q.next()) return std::nullopt;
     return readItem(q);
 }
@@ -196,7 +196,7 @@ std::optional<PlannedItem> plannedMenuItem(const QSqlDatabase& db, const QString
                                   "where Cpfamx_bh=:a4 and Cpfamx_cpxl=Cpzl_lx) p "
                                   "where Cpxxmx_bh=:a1 and Cpzl_lx=Cpxl_bh and Cpzl_bm=Cpxxmx_cpbh and Cpzl_tzgy<>:a2 "
                                   "and Cpzl_bm=:a3 order by Cpzl_bh"),
-             {menuCode, kYes, itemCode, plan});
+             {menuCode, kEntryYes, itemCode, plan});
     if (!q.next()) return std::nullopt;
     PlannedItem p;
     p.item = readItem(q);
