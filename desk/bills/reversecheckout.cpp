@@ -196,7 +196,9 @@ ReversalResult reverseCheckout(Session& session, const QString& bill, const Befo
                      QStringLiteral("insert into Xfxxkf select * from Xfxxedkf where Xfxx_jzdh=:a1 and "
                                     "Xfxx_xmbh<>:a2 and Xfxx_xmbh<>:a3"),
                      {bill, kServiceFeeLine, kMinimumSpendLine});
-            mustExec(q, QStringLiteral("update Xfxxkf set Xfxx_yijie=:a1 where Xfxx_jzdh=:a2"), {QStringLiteral("N"), bill});
+            // open as before the settlement: no line keeps naming the bill deleted below
+            mustExec(q, QStringLiteral("update Xfxxkf set Xfxx_yijie=:a1,Xfxx_jzdh=null where Xfxx_jzdh=:a2"),
+                     {QStringLiteral("N"), bill});
             mustExec(q, QStringLiteral("delete from Xfxxedkf where Xfxx_jzdh=:a1"), {bill});
             mustExec(q, QStringLiteral("insert into XfxxCfkf select * from XfxxCfedkf where XfxxCf_ktlsh=:a1"), {r.stay});
             mustExec(q, QStringLiteral("delete from XfxxCfedkf where XfxxCf_ktlsh=:a1"), {r.stay});

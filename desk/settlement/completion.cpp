@@ -90,7 +90,8 @@ Found checkUnderLocks(QSqlQuery& q, const QStringList& stays, const QStringList&
              {keys});
     const int lines = q.next() ? q.value(0).toInt() : 0;
     const int unsettled = q.value(1).toInt();
-    if (stays.size() == 1 && lines == 0 && !extraCharges) {
+    // a stay a bill settled has consumed, whatever lines it has left
+    if (stays.size() == 1 && lines == 0 && !extraCharges && !billed) {
         f.next = deposit > Money() ? Found::DepositHeld : Found::NeverConsumed;
         return f;
     }
