@@ -25,6 +25,8 @@ function(lume_add_tests_in prefix)
   set_target_properties(${program} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${program} PRIVATE ${T_LIBS} lume_testsupport lume_testprogram Qt6::Test)
   lume_use_precompiled_headers(${program} test)
+  # Test files of one folder still repeat their file-local helpers' names.
+  set_target_properties(${program} PROPERTIES UNITY_BUILD OFF)
   foreach(src ${tests})
     get_filename_component(stem ${src} NAME_WE)
     string(REGEX REPLACE "^test_" "" stem ${stem})

@@ -21,9 +21,14 @@ bool registerTest(const char* file, TestRunner run, ChildMain child);
 
 } // namespace lume::testing
 
+// A name of its own per registration: a unity build puts several test files
+// into one translation unit.
+#define LUME_TEST_CONCAT2_(a, b) a##b
+#define LUME_TEST_CONCAT_(a, b) LUME_TEST_CONCAT2_(a, b)
 #define LUME_TEST_REGISTER_(TestObject, childMain)                              \
     namespace {                                                                 \
-    const bool lumeTestRegistered = lume::testing::registerTest(                \
+    const bool LUME_TEST_CONCAT_(lumeTestRegistered, __COUNTER__) =             \
+        lume::testing::registerTest(                                            \
         __FILE__,                                                               \
         [](int argc, char** argv) -> int {                                      \
             TestObject tc;                                                      \

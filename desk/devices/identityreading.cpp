@@ -12,7 +12,7 @@ namespace lume::desk {
 
 namespace {
 
-const QString kCaption = QStringLiteral("系统提示");
+const QString kReadCaption = QStringLiteral("系统提示");
 
 void plainBox(const QString& text) { messages().show({MsgIcon::None, QString(), text, MsgOk, MsgOk}); }
 
@@ -24,7 +24,7 @@ IdentityRead readWithCardReader(IdCardReader& reader, const QString& workFolder)
     // Each step must give its result; the first that does not ends the read.
     auto refused = [](int result, int expected, const QString& refusal) {
         if (result == expected) return false;
-        showInfo(refusal, kCaption);
+        showInfo(refusal, kReadCaption);
         return true;
     };
     if (refused(reader.securityModuleStatus(ReaderPort), ReaderDone, QStringLiteral("SAM状态不正常！"))
@@ -56,7 +56,7 @@ IdentityRead readWithScanner(IdCardScanner& scanner, ScanKind kind, const QStrin
 {
     IdentityRead r;
     if (!scanner.ready()) {
-        showInfo(QStringLiteral("读取身份证信息失败!"), kCaption);
+        showInfo(QStringLiteral("读取身份证信息失败!"), kReadCaption);
         return r;
     }
     const QDir folder(programFolder);

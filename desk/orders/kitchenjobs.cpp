@@ -15,7 +15,7 @@ namespace lume::desk::orders {
 
 namespace {
 
-const QString kBlank = QStringLiteral(" ");
+const QString kJobBlank = QStringLiteral(" ");
 const QString kZero = QStringLiteral("0");
 
 // The line (Xfxx_xh) is in no job of kind `kind` yet, queued or printed: a
@@ -42,8 +42,8 @@ QString writeKitchenJob(QSqlQuery& query, const Session& session, const KitchenJ
              QStringLiteral("insert into DyjkNewkf(DyjkBH,DyjkSJ,DyjkRQ,DyjkBM,DyjkXH,DyjkDJLX,DyjkZTH,DyjkRS,"
                             "DyjkCZY,DyjkBDSL,DyjkXMLX,DyjkZTNR,DyjkYYZD) "
                             "values(:a1,:a2,:a3,:a4,:a5,:a6,:a7,:a8,:a9,:a10,:a11,:a12,:a13)"),
-             {key, time, day, kBlank, kZero, job.kind, job.room, QString::number(job.guests), session.account.code,
-              kZero, kBlank, kBlank, session.siteCode()});
+             {key, time, day, kJobBlank, kZero, job.kind, job.room, QString::number(job.guests), session.account.code,
+              kZero, kJobBlank, kJobBlank, session.siteCode()});
     // one statement for every line, in the given order
     mustExec(query,
              QStringLiteral("insert into DyjkmxNewkf(Dyjkmx_DyjkBH,DyjkmxSJ,DyjkmxRQ,DyjkmxXFXH) "

@@ -20,8 +20,8 @@ namespace lume::desk::orders {
 
 namespace {
 
-const QString kYes = QStringLiteral("Y");
-const QString kNo = QStringLiteral("N");
+const QString kEditYes = QStringLiteral("Y");
+const QString kEditNo = QStringLiteral("N");
 const QString kHeld = QStringLiteral("挂起");
 const QString kReturnedState = QStringLiteral("已退");
 
@@ -40,7 +40,7 @@ QMap<QString, int64_t> recordedMaterials(QSqlQuery& q, const QString& lineKey, i
         r.componentQty = quantityOf(q.value(2).toString());
         r.material = q.value(3).toString().trimmed();
         r.materialQty = quantityOf(q.value(4).toString());
-        const int64_t used = stockUsed(r, q.value(0).toString().trimmed() == kYes, quantity);
+        const int64_t used = stockUsed(r, q.value(0).toString().trimmed() == kEditYes, quantity);
         if (used != 0) out[r.material] += used;
     }
     return out;
@@ -202,7 +202,7 @@ bool takeBack(const OrderContext& ctx, const OrderLine& line, TakeBack mode, con
             const QString returnKey = NewId(db);
             insertReturnLine(q, ctx, l, quantity, returnKey, answer.reason);
             mustExec(q, QStringLiteral("update Xfxxkf set Xfxx_tcbs=:a1,Xfxx_tcsl=Xfxx_tcsl+:a2 where Xfxx_xh=:a3"),
-                     {kYes, quantityText(quantity), l.key});
+                     {kEditYes, quantityText(quantity), l.key});
             mustExec(q,
                      QStringLiteral("update XfxxCfkf set XfxxCf_xfsl=XfxxCf_xfsl-:a1 where XfxxCf_xfxx_xh=:a2"),
                      {quantityText(quantity), l.key});
@@ -263,8 +263,8 @@ bool toggleGift(const OrderContext& ctx, const OrderLine& line)
         mustExec(q,
                  QStringLiteral("update Xfxxkf set Xfxx_dzdj=:a1,Xfxx_xfje=Xfxx_xfsl*:a2,Xfxx_zcbs=:a3,Xfxx_dzbl=:a4,"
                                 "Xfxx_yfje=Xfxx_xfsl*:a5 where Xfxx_xh=:a6"),
-                 give ? QStringList{QStringLiteral("0"), QStringLiteral("0"), kYes, QStringLiteral("0"), price, line.key}
-                      : QStringList{price, price, kNo, QStringLiteral("1"), QStringLiteral("0"), line.key});
+                 give ? QStringList{QStringLiteral("0"), QStringLiteral("0"), kEditYes, QStringLiteral("0"), price, line.key}
+                      : QStringList{price, price, kEditNo, QStringLiteral("1"), QStringLiteral("0"), line.key});
         return true;
     });
     if (end == TxEnd::Committed) return true;
@@ -340,7 +340,7 @@ bool changeQuantity(const OrderContext& ctx, const OrderLine& line, int64_t delt
                                 "Xfxx_xfje=case when Xfxx_zcbs=:a2 then 0 else (Xfxx_xfsl+:a1)*Xfxx_xmdj end,"
                                 "Xfxx_yfje=case when Xfxx_zcbs=:a2 then (Xfxx_xfsl+:a1)*Xfxx_xmdj else Xfxx_yfje end "
                                 "where Xfxx_xh=:a3 and Xfxx_xfsl+:a1>0"),
-                 {quantityText(delta), kYes, now->key});
+                 {quantityText(delta), kEditYes, now->key});
         if (q.numRowsAffected() != 1) throw DbError(QStringLiteral("quantity not above 0 or line gone"));
         mustExec(q, QStringLiteral("update XfxxCfkf set XfxxCf_xfsl=XfxxCf_xfsl+:a1 where XfxxCf_xfxx_xh=:a2"),
                  {quantityText(delta), now->key});
@@ -374,7 +374,7 @@ bool writeLineField(const QSqlDatabase& db, const OrderLine& line, const QString
                                      : QStringLiteral("where Xfxx_xh=:a2 and coalesce(Xfxx_yijie,'')<>:a3");
     QSqlQuery q = newQuery(db);
     const bool ok = ExecWithParams(q, QStringLiteral("update Xfxxkf set ") + column + QStringLiteral("=:a1 ") + where,
-                                   {text.trimmed(), wholeOrder ? stayKey : line.key, kYes});
+                                   {text.trimmed(), wholeOrder ? stayKey : line.key, kEditYes});
     if (!ok) showInfo(field == LineField::Note ? QStringLiteral("更新项目做法失败") : QStringLiteral("更新下单员工失败"));
     if (ok && !wholeOrder && q.numRowsAffected() != 1) {
         showInfo(lineMsg::Changed);

@@ -17,7 +17,7 @@ namespace lume::desk::orders {
 
 namespace {
 
-const QString kYes = QStringLiteral("Y");
+const QString kMoveYes = QStringLiteral("Y");
 
 // The movable-line condition, binding the stay, the opening, the hold and "Y"
 // as :a1 to :a4.
@@ -28,7 +28,7 @@ QString movableCondition()
 }
 QStringList movableParams(const OrderContext& ctx)
 {
-    return {ctx.stayKey, dateTimeText(ctx.openedAt), serveState::Held, kYes};
+    return {ctx.stayKey, dateTimeText(ctx.openedAt), serveState::Held, kMoveYes};
 }
 
 struct Target {

@@ -15,9 +15,9 @@ namespace lume::desk::orders {
 
 namespace {
 
-const QString kYes = QStringLiteral("Y");
+const QString kEntryYes = QStringLiteral("Y");
 
-bool yes(const QVariant& v) { return v.toString().trimmed() == kYes; }
+bool yes(const QVariant& v) { return v.toString().trimmed() == kEntryYes; }
 
 QString likeText(const QString& search) { return u'%' + search.trimmed() + u'%'; }
 

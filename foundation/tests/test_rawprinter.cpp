@@ -37,7 +37,7 @@ QByteArray sampleJob()
     return t.data();
 }
 
-QByteArray readFile(const QString& path)
+QByteArray readPrinted(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -159,7 +159,7 @@ private slots:
         RawPrinter printer;
         QVERIFY(printer.print(device, sampleJob()).ok);
         QVERIFY(printer.print(device, "second").ok);
-        QCOMPARE(readFile(device), sampleJob() + "second");
+        QCOMPARE(readPrinted(device), sampleJob() + "second");
     }
 
     // Jobs are numbered in print order and named after their printer.
@@ -173,8 +173,8 @@ private slots:
         QVERIFY2(first.ok && second.ok, qPrintable(first.error + second.error));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files),
                  QStringList({QStringLiteral("000001-厨房_1.prn"), QStringLiteral("000002-socket___127_0_0_1_9100.prn")}));
-        QCOMPARE(readFile(first.target), sampleJob());
-        QCOMPARE(readFile(second.target), QByteArray("x"));
+        QCOMPARE(readPrinted(first.target), sampleJob());
+        QCOMPARE(readPrinted(second.target), QByteArray("x"));
     }
 
     // A printer that cannot take the job says so, with a reason.

@@ -16,22 +16,22 @@ using lume::TileTextLine;
 
 namespace {
 
-void mouse(QWidget* w, QEvent::Type type, Qt::MouseButton button, const QPoint& pos,
+void tileMouse(QWidget* w, QEvent::Type type, Qt::MouseButton button, const QPoint& pos,
            Qt::MouseButtons held = Qt::NoButton)
 {
     QMouseEvent e(type, QPointF(pos), QPointF(w->mapToGlobal(pos)), button, held, Qt::NoModifier);
     QApplication::sendEvent(w, &e);
 }
 
-void press(QWidget* w, const QPoint& pos, Qt::MouseButton b = Qt::LeftButton)
+void tilePress(QWidget* w, const QPoint& pos, Qt::MouseButton b = Qt::LeftButton)
 {
-    mouse(w, QEvent::MouseButtonPress, b, pos, b);
+    tileMouse(w, QEvent::MouseButtonPress, b, pos, b);
 }
-void release(QWidget* w, const QPoint& pos, Qt::MouseButton b = Qt::LeftButton)
+void tileRelease(QWidget* w, const QPoint& pos, Qt::MouseButton b = Qt::LeftButton)
 {
-    mouse(w, QEvent::MouseButtonRelease, b, pos);
+    tileMouse(w, QEvent::MouseButtonRelease, b, pos);
 }
-void moveHeld(QWidget* w, const QPoint& pos) { mouse(w, QEvent::MouseMove, Qt::NoButton, pos, Qt::LeftButton); }
+void tileMoveHeld(QWidget* w, const QPoint& pos) { tileMouse(w, QEvent::MouseMove, Qt::NoButton, pos, Qt::LeftButton); }
 
 QPixmap solid(int w, int h, const QColor& c)
 {
@@ -393,10 +393,10 @@ void TestRoomTile::pressAndClick()
     EventLog log;
     log.watch(tile);
 
-    press(target, at);
+    tilePress(target, at);
     QCOMPARE(tile->BevelOuter(), TBevelCut::bvLowered);
     QCOMPARE(tile->BevelInner(), TBevelCut::bvNone);
-    release(target, at);
+    tileRelease(target, at);
     QCOMPARE(tile->BevelOuter(), TBevelCut::bvNone);
     const QString coords = QStringLiteral("%1,%2").arg(at.x()).arg(at.y());
     QCOMPARE(log.entries, (QStringList{
@@ -407,16 +407,16 @@ void TestRoomTile::pressAndClick()
 
     // a right press reports the button but neither looks pressed nor clicks
     log.entries.clear();
-    press(target, at, Qt::RightButton);
+    tilePress(target, at, Qt::RightButton);
     QCOMPARE(tile->BevelOuter(), TBevelCut::bvNone);
-    release(target, at, Qt::RightButton);
+    tileRelease(target, at, Qt::RightButton);
     QCOMPARE(log.kinds(), (QStringList{"down", "up"}));
     QVERIFY(log.entries.first().endsWith(QString::number(int(Qt::RightButton))));
 
     // released outside: no click
     log.entries.clear();
-    press(target, at);
-    release(target, QPoint(-30, -30));
+    tilePress(target, at);
+    tileRelease(target, QPoint(-30, -30));
     QCOMPARE(log.kinds(), (QStringList{"down", "up"}));
 }
 
@@ -438,20 +438,20 @@ void TestRoomTile::doubleClick()
     log.watch(tile);
     const QPoint at(2, 2);
 
-    press(target, at);
-    release(target, at);
-    mouse(target, QEvent::MouseButtonDblClick, Qt::LeftButton, at, Qt::LeftButton);
+    tilePress(target, at);
+    tileRelease(target, at);
+    tileMouse(target, QEvent::MouseButtonDblClick, Qt::LeftButton, at, Qt::LeftButton);
     // the press that comes with the double-click does not sink the tile
     QCOMPARE(tile->BevelOuter(), TBevelCut::bvNone);
-    release(target, at);
+    tileRelease(target, at);
     QCOMPARE(log.kinds(), (QStringList{"down", "click", "up", "dbl", "down", "up"}));
     QCOMPARE(tile->BevelOuter(), TBevelCut::bvNone);
     QCOMPARE(tile->BevelInner(), TBevelCut::bvNone);
 
     // the next ordinary press looks pressed again
-    press(target, at);
+    tilePress(target, at);
     QCOMPARE(tile->BevelOuter(), TBevelCut::bvLowered);
-    release(target, at);
+    tileRelease(target, at);
 }
 
 void TestRoomTile::checkedLook()
@@ -459,20 +459,20 @@ void TestRoomTile::checkedLook()
     auto* tile = new CompactRoomTile(m_board);
     tile->setCanChecked(true);
     QSignalSpy clicks(tile, &RoomTile::OnClick);
-    press(tile, QPoint(10, 10));
+    tilePress(tile, QPoint(10, 10));
     QCOMPARE(tile->BevelOuter(), TBevelCut::bvNone);   // no pressed look
-    release(tile, QPoint(10, 10));
+    tileRelease(tile, QPoint(10, 10));
     QCOMPARE(clicks.count(), 1);
     QCOMPARE(tile->BevelOuter(), TBevelCut::bvLowered);
     QCOMPARE(tile->BevelInner(), TBevelCut::bvLowered);
     // the checked look stays through further presses until a double-click
-    press(tile->Label5(), QPoint(1, 1));
-    release(tile->Label5(), QPoint(1, 1));
+    tilePress(tile->Label5(), QPoint(1, 1));
+    tileRelease(tile->Label5(), QPoint(1, 1));
     QCOMPARE(tile->BevelOuter(), TBevelCut::bvLowered);
-    mouse(tile, QEvent::MouseButtonDblClick, Qt::LeftButton, QPoint(10, 10), Qt::LeftButton);
+    tileMouse(tile, QEvent::MouseButtonDblClick, Qt::LeftButton, QPoint(10, 10), Qt::LeftButton);
     QCOMPARE(tile->BevelOuter(), TBevelCut::bvNone);
     QCOMPARE(tile->BevelInner(), TBevelCut::bvNone);
-    release(tile, QPoint(10, 10));
+    tileRelease(tile, QPoint(10, 10));
 }
 
 void TestRoomTile::dragRules_data()
@@ -513,13 +513,13 @@ void TestRoomTile::dragRules()
     QSignalSpy ends(tile, &RoomTile::OnEndDrag);
 
     const QPoint start(5, 5);
-    press(target, start);
+    tilePress(target, start);
     QCOMPARE(tile->DragArmed(), canDrap);
-    moveHeld(target, start + moveBy);
+    tileMoveHeld(target, start + moveBy);
     QCOMPARE(tile->Moved(), moved);
     QCOMPARE(tile->Dragging(), dragging);
     // a release within the tile: a click unless the pointer travelled
-    release(target, start + moveBy);
+    tileRelease(target, start + moveBy);
     QCOMPARE(clicks.count(), clicked ? 1 : 0);
     QVERIFY(!tile->Dragging());
     QVERIFY(!tile->DragArmed());
@@ -571,13 +571,13 @@ void TestRoomTile::dragOntoAnotherTile()
 
     QWidget* from = fromLine ? static_cast<QWidget*>(a->Label5()) : a;
     const QPoint start(3, 3);
-    press(from, start);
+    tilePress(from, start);
     const QPoint overB = from->mapFrom(m_board, QPoint(170, 60));
-    moveHeld(from, overB);
+    tileMoveHeld(from, overB);
     QVERIFY(a->Dragging());
     QVERIFY(!overs.isEmpty());
     QCOMPARE(overs.last(), from);
-    release(from, overB);
+    tileRelease(from, overB);
 
     QCOMPARE(clicks.count(), 0);
     QVERIFY(!a->Dragging());

@@ -26,11 +26,11 @@ namespace lume {
 
 namespace {
 
-const QString kCaption = QStringLiteral("提示信息");
+const QString kLoginCaption = QStringLiteral("提示信息");
 
 void tell(const QString& text, MsgIcon icon = MsgIcon::None)
 {
-    messages().show({icon, kCaption, text, MsgOk, MsgOk});
+    messages().show({icon, kLoginCaption, text, MsgOk, MsgOk});
 }
 
 // Hourglass while the database and the LAN are asked; normal again on any way out.

@@ -20,7 +20,7 @@ namespace lume {
 
 namespace {
 
-void tell(const QString& text)
+void tellPassword(const QString& text)
 {
     showInfo(text, QStringLiteral("提示信息"));
 }
@@ -103,13 +103,13 @@ void OperatorPasswordWindow::BtnOkClick()
     }
     switch (check) {
     case password::Check::OldMissing:
-        tell(QStringLiteral("请输入旧密码！"));
+        tellPassword(QStringLiteral("请输入旧密码！"));
         enew->clear();
         enew1->clear();
         eold->setFocus();
         return;
     case password::Check::OldWrong:
-        tell(QStringLiteral("您输入的旧密码不正确,请重新输入！"));
+        tellPassword(QStringLiteral("您输入的旧密码不正确,请重新输入！"));
         eold->clear();
         enew->clear();
         enew1->clear();
@@ -117,7 +117,7 @@ void OperatorPasswordWindow::BtnOkClick()
         return;
     case password::Check::Mismatch:
     case password::Check::Unencodable:
-        tell(check == password::Check::Mismatch ? QStringLiteral("新密码与确认新密码不一致,请重新输入！")
+        tellPassword(check == password::Check::Mismatch ? QStringLiteral("新密码与确认新密码不一致,请重新输入！")
                                                 : QStringLiteral("密码中含有无法识别的字符！"));
         enew->clear();
         enew1->clear();
@@ -126,7 +126,7 @@ void OperatorPasswordWindow::BtnOkClick()
     case password::Check::Ok:
         break;
     }
-    tell(QStringLiteral("密码修改成功！"));
+    tellPassword(QStringLiteral("密码修改成功！"));
     accept();
 }
 

@@ -19,7 +19,7 @@ using lume::setup::SetupWizard;
 
 namespace {
 
-bool databaseExists(const QString& name)
+bool catalogueExists(const QString& name)
 {
     const QString conn = QStringLiteral("wizard_admin");
     bool exists = false;
@@ -178,7 +178,7 @@ void TestMovelume::walksThroughAndRecords()
     QCOMPARE(w->labzt->text(), QStringLiteral("创建并初始化%1数据库成功！").arg(m_catalogue));
     QVERIFY(!w->Button1->isEnabled());
     QVERIFY(w->b2->isEnabled());
-    QVERIFY(databaseExists(m_catalogue.toLower()));
+    QVERIFY(catalogueExists(m_catalogue.toLower()));
 
     click(w->b2);
     QCOMPARE(w->Notebook1->currentWidget()->objectName(), QStringLiteral("name1"));
@@ -265,7 +265,7 @@ void TestMovelume::missingScript()
     QVERIFY2(box.text.contains(m_home->filePath(QStringLiteral("data.dll"))), qPrintable(box.text));
     QVERIFY(!w->b2->isEnabled());
     QVERIFY(w->Button1->isEnabled());
-    QVERIFY(!databaseExists(m_catalogue.toLower()));
+    QVERIFY(!catalogueExists(m_catalogue.toLower()));
 }
 
 void TestMovelume::cancelAfterCreationWritesNothing_data()
@@ -287,7 +287,7 @@ void TestMovelume::cancelAfterCreationWritesNothing()
     QVERIFY(button);
     click(button);
     QVERIFY(!w->isVisible());
-    QVERIFY(databaseExists(m_catalogue.toLower()));
+    QVERIFY(catalogueExists(m_catalogue.toLower()));
     QVERIFY(!QFile::exists(m_home->filePath(QStringLiteral("query.ini"))));
 }
 

@@ -49,7 +49,7 @@ using lume::test::registerStay;
 using lume::test::stayOptions;
 using lume::test::updateStay;
 
-const QDateTime kNow(QDate(2024, 3, 5), QTime(12, 30, 0));
+const QDateTime kActionsNow(QDate(2024, 3, 5), QTime(12, 30, 0));
 
 QString roomState(const QSqlDatabase& db, const QString& room)
 {
@@ -74,7 +74,7 @@ bool setRoom(const QSqlDatabase& db, const QString& room, const QString& state)
 
 // A check-in of `room` with the guest the panels show; `more` are stay
 // columns other actions change later (a merged bill's marks).
-bool stay(const QSqlDatabase& db, const QString& key, const QString& room, const Columns& more = {},
+bool checkInStay(const QSqlDatabase& db, const QString& key, const QString& room, const Columns& more = {},
           const QString& open = "true")
 {
     StayOptions o;
@@ -254,7 +254,7 @@ private slots:
             QVERIFY2(m_db->isValid(), qPrintable(m_db->error()));
         }
         m_msg = std::make_unique<FakeMessages>();
-        Clock::set(kNow);
+        Clock::set(kActionsNow);
         m_session = newSession();
         m_rec = Recorder{};
         m_commands = std::make_unique<CommandRegistry>();
@@ -404,7 +404,7 @@ private slots:
         QFETCH(QString, column);
         QFETCH(QString, digits);
         QFETCH(bool, refused);
-        QVERIFY(stay(db(), "K1", "B301"));
+        QVERIFY(checkInStay(db(), "K1", "B301"));
         QVERIFY(line(db(), "L1", "K1", "矿泉水", "1", "5", "N", "2024-03-05 09:00:00"));
         QVERIFY(setRoom(db(), "B301", "0"));
         m_rec.selected = tileOf("B301", action == u"BtnKt" ? "可供" : "占用");
@@ -523,7 +523,7 @@ private slots:
         QVERIFY(insertRow(db(), "ydjlkf",
                           {{"Ydjl_Bh", "Y1"}, {"Ydjl_ctid", "B301"}, {"Ydjl_ctzt", "1"}, {"Ydjl_SdDate", "2024-03-05"},
                            {"Ydjl_sd", "100"}, {"Ydjl_PydBh", "P"}}));
-        QVERIFY(stay(db(), "K1", "B301"));
+        QVERIFY(checkInStay(db(), "K1", "B301"));
         QVERIFY(line(db(), "L1", "K1", "矿泉水", "1", "5", "Y", "2024-03-05 09:00:00"));
         const QList<QPair<QString, QString>> states{
             {"可供", "1"}, {"占用", "0"}, {"预订", "3"}, {"预结", "5"}, {"清理", "2"}};
@@ -572,7 +572,7 @@ private slots:
         rec.attach(bare, nullptr);
         registerBoardCommands(some, bare);
         QVERIFY(setRoom(db(), "B301", "0"));
-        QVERIFY(stay(db(), "K1", "B301"));
+        QVERIFY(checkInStay(db(), "K1", "B301"));
         rec.selected = tileOf("B301", key == u"BtnKt" ? "可供" : "占用");
         QVERIFY(!some.run(key));
         QVERIFY(rec.calls.isEmpty());
@@ -597,7 +597,7 @@ private slots:
         QFETCH(QString, action);
         QFETCH(QString, state);
         QFETCH(QString, command);
-        QVERIFY(stay(db(), "K3", "B303"));
+        QVERIFY(checkInStay(db(), "K3", "B303"));
         QVERIFY(line(db(), "L3", "K3", "毛巾", "1", "10", "N", "2024-03-05 09:00:00"));
         QVERIFY(setRoom(db(), "B303", state == u"可供" ? "1" : "0"));
 
@@ -649,7 +649,7 @@ private slots:
         QFETCH(bool, checkoutAfter);
         QFETCH(QString, dbState);
         QFETCH(QStringList, calls);
-        QVERIFY(stay(db(), "K1", "B301"));
+        QVERIFY(checkInStay(db(), "K1", "B301"));
         QVERIFY(line(db(), "L1", "K1", "矿泉水", "1", "5", "N", "2024-03-05 09:00:00"));
         QVERIFY(setRoom(db(), "B301", "5"));
         m_msg->queueAnswers({answer});
@@ -688,7 +688,7 @@ private slots:
         QFETCH(QStringList, calls);
         QVERIFY(exec(db(), "update ctlxkf set ctlx_cp=:a1 where ctlx_bh='1'", {typeMenu}));
         if (stays > 1) QVERIFY(lume::test::allowTwoOpenStays(db()));
-        for (int i = 1; i <= stays; ++i) QVERIFY(stay(db(), "K" + QString::number(i), "B301"));
+        for (int i = 1; i <= stays; ++i) QVERIFY(checkInStay(db(), "K" + QString::number(i), "B301"));
         m_rec.selected = tileOf("B301", state);
         run("BtnDc");
         QCOMPARE(m_msg->texts(), message.isEmpty() ? QStringList() : QStringList{message});
@@ -698,7 +698,7 @@ private slots:
 
     void orderReopenFails()
     {
-        QVERIFY(stay(db(), "K1", "B301"));
+        QVERIFY(checkInStay(db(), "K1", "B301"));
         QVERIFY(setRoom(db(), "B301", "5"));
         QVERIFY(breakWrites(db(), "ctxxkf", "ctxx_bh", "B301"));
         m_msg->queueAnswers({MsgYes});
@@ -744,7 +744,7 @@ private slots:
         QFETCH(QString, dbState);
         QFETCH(QStringList, calls);
         QFETCH(QString, message);
-        if (stays) QVERIFY(stay(db(), "K1", "B301"));
+        if (stays) QVERIFY(checkInStay(db(), "K1", "B301"));
         for (int i = 0; i < lines.size(); ++i)
             QVERIFY(line(db(), "L" + QString::number(i), "K1", "项目", "1", "10", QString(lines[i]),
                          "2024-03-05 09:00:00"));
@@ -772,8 +772,8 @@ private slots:
         QFETCH(int, answer);
         QFETCH(int, jzCtzt);
         m_session->options.cyxtsz_jz_ctzt = jzCtzt;
-        QVERIFY(stay(db(), "K1", "B301"));
-        QVERIFY(stay(db(), "K0", "B301", {}, "false"));   // an earlier, closed stay of the room
+        QVERIFY(checkInStay(db(), "K1", "B301"));
+        QVERIFY(checkInStay(db(), "K0", "B301", {}, "false"));   // an earlier, closed stay of the room
         QVERIFY(line(db(), "L0", "K0", "旧账", "1", "10", "Y", "2024-03-01 09:00:00"));
         QVERIFY(setRoom(db(), "B301", "0"));
         m_msg->queueAnswers({answer});
@@ -805,7 +805,7 @@ private slots:
 
     void checkoutNeverConsumedRollsBack()
     {
-        QVERIFY(stay(db(), "K1", "B301"));
+        QVERIFY(checkInStay(db(), "K1", "B301"));
         QVERIFY(setRoom(db(), "B301", "0"));
         QVERIFY(breakWrites(db(), "ctxxkf", "ctxx_bh", "B301"));
         m_msg->queueAnswers({MsgYes});
@@ -855,19 +855,19 @@ private slots:
         QFETCH(QStringList, extraRooms);
         QFETCH(QStringList, calls);
         QFETCH(QString, message);
-        QVERIFY(stay(db(), "KM", "B310", {{"Ktdjxx_zdbj", "Y"}}));
-        QVERIFY(stay(db(), "KC2", "B312", {{"Ktdjxx_zdbj", "N"}}));
-        QVERIFY(stay(db(), "KC1", "B311", {{"Ktdjxx_zdbj", "N"}}));
+        QVERIFY(checkInStay(db(), "KM", "B310", {{"Ktdjxx_zdbj", "Y"}}));
+        QVERIFY(checkInStay(db(), "KC2", "B312", {{"Ktdjxx_zdbj", "N"}}));
+        QVERIFY(checkInStay(db(), "KC1", "B311", {{"Ktdjxx_zdbj", "N"}}));
         // merged in this order; the keys sort the other way
         QVERIFY(insertRow(db(), "unionsplit", {{"us_xh", "U9"}, {"us_main", "KM"}, {"us_cong", "KC1"}, {"us_time", "2024-03-05 08:00:00"}}));
         QVERIFY(insertRow(db(), "unionsplit", {{"us_xh", "U1"}, {"us_main", "KM"}, {"us_cong", "KC2"}, {"us_time", "2024-03-05 09:00:00"}}));
-        QVERIFY(stay(db(), "KS", "B320"));
-        QVERIFY(stay(db(), "KT", "B321", {{"Ktdjxx_zdbj", "*"}}));
-        QVERIFY(stay(db(), "KY", "B322", {{"Ktdjxx_zdbj", "Y"}}));
-        QVERIFY(stay(db(), "KN", "B323", {{"Ktdjxx_zdbj", "N"}}));
-        QVERIFY(stay(db(), "KD1", "B324"));
+        QVERIFY(checkInStay(db(), "KS", "B320"));
+        QVERIFY(checkInStay(db(), "KT", "B321", {{"Ktdjxx_zdbj", "*"}}));
+        QVERIFY(checkInStay(db(), "KY", "B322", {{"Ktdjxx_zdbj", "Y"}}));
+        QVERIFY(checkInStay(db(), "KN", "B323", {{"Ktdjxx_zdbj", "N"}}));
+        QVERIFY(checkInStay(db(), "KD1", "B324"));
         QVERIFY(lume::test::allowTwoOpenStays(db()));
-        QVERIFY(stay(db(), "KD2", "B324"));
+        QVERIFY(checkInStay(db(), "KD2", "B324"));
         m_rec.extraRooms = extraRooms;
         m_rec.selected = tileOf(room, state);
         run("BtnClear");
@@ -912,7 +912,7 @@ private slots:
         QFETCH(QStringList, calls);
         QFETCH(QString, message);
         if (stays > 1) QVERIFY(lume::test::allowTwoOpenStays(db()));
-        for (int i = 1; i <= stays; ++i) QVERIFY(stay(db(), "K" + QString::number(i), "B301"));
+        for (int i = 1; i <= stays; ++i) QVERIFY(checkInStay(db(), "K" + QString::number(i), "B301"));
         QVERIFY(line(db(), "L1", "K1", "矿泉水", "1", "5", "N", "2024-03-05 09:00:00"));
         QVERIFY(setRoom(db(), "B301", "0"));
         m_rec.selected = tileOf("B301", state);
@@ -948,16 +948,16 @@ private slots:
     {
         QTest::addColumn<QDateTime>("opened");
         QTest::addColumn<QString>("text");
-        QTest::newRow("2.5 days rounds up") << kNow.addSecs(-(2 * 86400 + 43200)) << "3天";
-        QTest::newRow("2.4 days") << kNow.addSecs(-(2 * 86400 + 34560)) << "2天";
-        QTest::newRow("an hour ago") << kNow.addSecs(-3600) << "0天";
+        QTest::newRow("2.5 days rounds up") << kActionsNow.addSecs(-(2 * 86400 + 43200)) << "3天";
+        QTest::newRow("2.4 days") << kActionsNow.addSecs(-(2 * 86400 + 34560)) << "2天";
+        QTest::newRow("an hour ago") << kActionsNow.addSecs(-3600) << "0天";
         QTest::newRow("no opening time") << QDateTime() << "";
     }
     void daysSinceOpening()
     {
         QFETCH(QDateTime, opened);
         QFETCH(QString, text);
-        QCOMPARE(lume::desk::daysSinceOpening(opened, kNow), text);
+        QCOMPARE(lume::desk::daysSinceOpening(opened, kActionsNow), text);
     }
 
     void panelFields_data()
@@ -983,9 +983,9 @@ private slots:
         QFETCH(int, picture);
         QFETCH(QStringList, fields);
         QVERIFY(insertRow(db(), "ygxx", {{"ygxx_bh", "Y01"}, {"ygxx_xm", "李经理"}}));
-        QVERIFY(stay(db(), "K1", "B301", {{"Ktdjxx_fws", "Y01"}}));
+        QVERIFY(checkInStay(db(), "K1", "B301", {{"Ktdjxx_fws", "Y01"}}));
         QVERIFY(setRoom(db(), "B301", roomState));
-        const RoomPanelData d = loadRoomPanel(db(), "B301", "1", picture, SelectHow(how), kNow);
+        const RoomPanelData d = loadRoomPanel(db(), "B301", "1", picture, SelectHow(how), kActionsNow);
         QCOMPARE(d.room, QStringLiteral("B301"));
         QCOMPARE(d.typeName, QStringLiteral("标准间"));
         QCOMPARE(d.areaName, QStringLiteral("一楼"));
@@ -998,7 +998,7 @@ private slots:
 
     void panelOfAnEmptyRoom()
     {
-        const RoomPanelData d = loadRoomPanel(db(), "S501", "2", 3, SelectHow::Click, kNow);
+        const RoomPanelData d = loadRoomPanel(db(), "S501", "2", 3, SelectHow::Click, kActionsNow);
         QCOMPARE((QStringList{d.room, d.stateText.value_or("?"), d.typeName, d.areaName}),
                  (QStringList{"S501", "可供", "三人间", "二楼"}));
         QVERIFY(!d.occupied);
@@ -1022,8 +1022,8 @@ private slots:
         QFETCH(int, stays);
         QFETCH(QStringList, rows);
         const QString key = stays ? "K1" : "K0";
-        QVERIFY(stay(db(), key, "B301", {}, stays ? "true" : "false"));
-        if (stays == 2) QVERIFY(lume::test::allowTwoOpenStays(db()) && stay(db(), "K2", "B301"));
+        QVERIFY(checkInStay(db(), key, "B301", {}, stays ? "true" : "false"));
+        if (stays == 2) QVERIFY(lume::test::allowTwoOpenStays(db()) && checkInStay(db(), "K2", "B301"));
         QVERIFY(line(db(), "L2", key, "矿泉水", "1", "10", "N", "2024-03-05 10:00:00"));
         QVERIFY(line(db(), "L3", key, "矿泉水", "-0.5", "-5", "N", "2024-03-05 11:00:00"));
         QVERIFY(line(db(), "L1", key, "早餐", "2.000", "20", "Y", "2024-03-05 08:00:00"));
@@ -1044,7 +1044,7 @@ private slots:
             QVERIFY(insertRow(db(), "khtx", {{"khtx_bh", key}, {"khtx_txdatetime", when}, {"khtx_txdx", whom},
                                              {"khtx_txnr", whom + "的提醒"}}));
         QList<ReminderRow> rows;
-        QVERIFY(loadTodaysReminders(db(), kNow.date(), &rows));
+        QVERIFY(loadTodaysReminders(db(), kActionsNow.date(), &rows));
         QStringList got;
         for (const ReminderRow& r : rows) got << r.whom + u':' + r.text;
         QCOMPARE(got, (QStringList{"李四:李四的提醒", "张三:张三的提醒", "零点:零点的提醒"}));

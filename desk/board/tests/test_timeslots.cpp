@@ -52,7 +52,7 @@ struct FunctionDatabase {
     QSqlDatabase db() const { return tdb->db(); }
 };
 
-QString roomState(const QSqlDatabase& db, const QString& room)
+QString slotRoomState(const QSqlDatabase& db, const QString& room)
 {
     QSqlQuery q = lume::newQuery(db);
     if (!lume::OpenWithParams(q, "select Ctxx_zt from ctxxkf where Ctxx_bh=:a1", {room}) || !q.next()) return "?";
@@ -158,14 +158,14 @@ void TestTimeSlots::reservedRoomsFollowTheSlot()
     Clock::set(at("12:30:00"));
     QVERIFY(runReservationWork(session));
     QCOMPARE(session.currentTimeSlot, QString("2"));
-    QCOMPARE(roomState(db, room), inMorning);
-    QCOMPARE(roomState(db, "Z99"), QString("1"));
+    QCOMPARE(slotRoomState(db, room), inMorning);
+    QCOMPARE(slotRoomState(db, "Z99"), QString("1"));
 
     Clock::set(at("18:00:00"));
     QVERIFY(runReservationWork(session));
     QCOMPARE(session.currentTimeSlot, QString("3"));
-    QCOMPARE(roomState(db, room), inEvening);
-    QCOMPARE(roomState(db, "Z99"), QString("1"));
+    QCOMPARE(slotRoomState(db, room), inEvening);
+    QCOMPARE(slotRoomState(db, "Z99"), QString("1"));
 }
 
 void TestTimeSlots::slotCodeIsBoundNotSpliced()
@@ -184,8 +184,8 @@ void TestTimeSlots::slotCodeIsBoundNotSpliced()
     Clock::set(at("12:00:00"));
     QVERIFY(runReservationWork(session));
     QCOMPARE(session.currentTimeSlot, code);
-    QCOMPARE(roomState(db, "Q1"), QString("3"));
-    QCOMPARE(roomState(db, "Q2"), QString("1"));
+    QCOMPARE(slotRoomState(db, "Q1"), QString("3"));
+    QCOMPARE(slotRoomState(db, "Q2"), QString("1"));
     const ReservationLines lines = reservationLines(db, "Q1", kToday, code);
     QVERIFY(lines.found);
 }

@@ -30,9 +30,9 @@ using shiftfixture::kPassword;
 
 namespace {
 
-QDateTime at(int hour, int minute = 0, int second = 0) { return QDateTime(QDate(2024, 3, 5), QTime(hour, minute, second)); }
+QDateTime shiftAt(int hour, int minute = 0, int second = 0) { return QDateTime(QDate(2024, 3, 5), QTime(hour, minute, second)); }
 
-QString one(const QSqlDatabase& db, const char* sql, const QStringList& params = {})
+QString oneValue(const QSqlDatabase& db, const char* sql, const QStringList& params = {})
 {
     return scalar(db, QString::fromUtf8(sql), params);
 }
@@ -40,7 +40,7 @@ QString one(const QSqlDatabase& db, const char* sql, const QStringList& params =
 // What the shift records hold, as one text.
 QString records(const QSqlDatabase& db)
 {
-    return one(db, "select count(*) from kfjb") + u'/' + one(db, "select count(*) from jbmxkf");
+    return oneValue(db, "select count(*) from kfjb") + u'/' + oneValue(db, "select count(*) from jbmxkf");
 }
 
 // Room `room` checked in by `op` at `when` with `deposit`, and two bottles of water.
@@ -92,16 +92,16 @@ bool shiftOf888(const TestDatabase& t, Session& session)
     if (!debtfixture::seedMembers(t.db())) return false;
     const QString debt = debtfixture::debtBill(t.db(), "B301", Money::fromFen(8000), Money::fromFen(8000));
     if (debt.isEmpty()) return false;
-    if (!stay(t.db(), "B305", Money::fromFen(20000), at(8)).ok) return false;
-    if (!stay(t.db(), "B306", Money::fromFen(5000), at(8, 30), QStringLiteral("805")).ok) return false;
-    Clock::set(at(10));
+    if (!stay(t.db(), "B305", Money::fromFen(20000), shiftAt(8)).ok) return false;
+    if (!stay(t.db(), "B306", Money::fromFen(5000), shiftAt(8, 30), QStringLiteral("805")).ok) return false;
+    Clock::set(shiftAt(10));
     const settlement::CheckoutResult settled = settleRoom(session, "B305", Money::fromFen(5000));
     // the main window's completion moves the settled lines and frees the room
     if (!settled.ok
         || settlement::completeCheckout(session, false, settled.settledStays)
                != settlement::CompletionOutcome::Completed)
         return false;
-    Clock::set(at(11));
+    Clock::set(shiftAt(11));
     const accounts::RepaymentOpening o = accounts::openRepayment(session, {debt});
     if (!o.ok) return false;
     accounts::RepaymentRequest req;
@@ -135,7 +135,7 @@ private slots:
         QCOMPARE(period.start, QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
         const QList<MethodMoney> shown = moneyInHand(t.db(), "888", period);
         // the deposit, the settlement's cash and card, the repayment's cash: every method listed
-        QCOMPARE(one(t.db(), "select string_agg(zdfkmx_fkfs||':'||s, ',' order by zdfkmx_fkfs) from (select "
+        QCOMPARE(oneValue(t.db(), "select string_agg(zdfkmx_fkfs||':'||s, ',' order by zdfkmx_fkfs) from (select "
                              "zdfkmx_fkfs,sum(zdfkmx_fkje) as s from zdfkmxkf where zdfkmx_czy='888' group by "
                              "zdfkmx_fkfs) t"),
                  QStringLiteral("现金:328.00,银行卡:50.00"));
@@ -145,13 +145,13 @@ private slots:
         QCOMPARE(w.at, shiftfixture::kNow);
 
         // one handover row whose takings are the sum of the shift's payment lines
-        QCOMPARE(one(t.db(), "select count(*) from kfjb"), QStringLiteral("1"));
-        QCOMPARE(one(t.db(), "select kcjb_yg1||'|'||kcjb_yg2||'|'||to_char(kcjb_date,'YYYY-MM-DD HH24:MI:SS')||'|'"
+        QCOMPARE(oneValue(t.db(), "select count(*) from kfjb"), QStringLiteral("1"));
+        QCOMPARE(oneValue(t.db(), "select kcjb_yg1||'|'||kcjb_yg2||'|'||to_char(kcjb_date,'YYYY-MM-DD HH24:MI:SS')||'|'"
                              "||kcjb_yyje||'|'||kcjb_sjje||'|'||kcjb_xbje||'|'||kcjb_lx||'|'||kcjb_bh from kfjb"),
                  QStringLiteral("888|801|2024-03-05 12:30:00|378.00|378.00|0.00|交班|") + w.recordKey);
-        QCOMPARE(one(t.db(), "select sum(zdfkmx_fkje) from zdfkmxkf where zdfkmx_czy='888'"), QStringLiteral("378.00"));
+        QCOMPARE(oneValue(t.db(), "select sum(zdfkmx_fkje) from zdfkmxkf where zdfkmx_czy='888'"), QStringLiteral("378.00"));
         // one line per method
-        QCOMPARE(one(t.db(), "select string_agg(jbmx_fkfs||':'||jbmx_fkje||':'||jbmx_jkje||':'||jbmx_czy||':'||jbmx_lx"
+        QCOMPARE(oneValue(t.db(), "select string_agg(jbmx_fkfs||':'||jbmx_fkje||':'||jbmx_jkje||':'||jbmx_czy||':'||jbmx_lx"
                              "||':'||(jbmx_bh=:a1), ',' order by jbmx_fkfs) from jbmxkf",
                      {w.recordKey}),
                  QStringLiteral("现金:328.00:0.00:888:上交营业款:true,银行卡:50.00:0.00:888:上交营业款:true"));
@@ -165,11 +165,11 @@ private slots:
         QCOMPARE(session->account.creditLimit.toString(), QStringLiteral("500.00"));
 
         // and his name goes on the next bill
-        QVERIFY(stay(t.db(), "B307", Money(), at(12)).ok);
+        QVERIFY(stay(t.db(), "B307", Money(), shiftAt(12)).ok);
         Clock::set(shiftfixture::kNow.addSecs(600));
         const settlement::CheckoutResult next = settleRoom(*session, "B307", Money());
         QVERIFY2(next.ok, qPrintable(next.message));
-        QCOMPARE(one(t.db(), "select zdjl_czy||'|'||zdjl_skr from zdjlkf where zdjl_zdh=:a1", {next.billNumber}),
+        QCOMPARE(oneValue(t.db(), "select zdjl_czy||'|'||zdjl_skr from zdjlkf where zdjl_zdh=:a1", {next.billNumber}),
                  QStringLiteral("801|801"));
         // 888's next shift starts at the handover, empty
         QVERIFY(moneyInHand(t.db(), "888", dutyPeriod(t.db(), "888", Clock::now())).isEmpty());
@@ -186,7 +186,7 @@ private slots:
         session->account.code = QStringLiteral("888");
         QVERIFY(shiftOf888(t, *session));
         const DutyPeriod period = dutyPeriod(t.db(), "888", Clock::now());
-        const QString bill = one(t.db(), "select zdjl_zdh from zdjlkf where zdjl_ctbh='B305'");
+        const QString bill = oneValue(t.db(), "select zdjl_zdh from zdjlkf where zdjl_ctbh='B305'");
 
         const ShiftList bills = shiftBills(t.db(), "888", period);
         QCOMPARE(bills.captions, (QStringList{"单号", "消费时间", "消费金额", "优惠金额", "会员姓名", "收款人"}));
@@ -237,14 +237,14 @@ private slots:
         QFETCH(QString, message);
         TestDatabase t;
         QVERIFY(shiftfixture::seedOperators(t.db()));
-        QVERIFY(stay(t.db(), "B305", Money::fromFen(20000), at(8)).ok);
+        QVERIFY(stay(t.db(), "B305", Money::fromFen(20000), shiftAt(8)).ok);
         auto session = test::deskSession(t.db());
         session->account.code = QStringLiteral("888");
         const OperatorAccount before = session->account;
         const QList<MethodMoney> shown = moneyInHand(t.db(), "888", dutyPeriod(t.db(), "888", Clock::now()));
         QCOMPARE(shown.size(), 1);
         // a deposit taken after the window showed its takings
-        if (changedMeanwhile) QVERIFY(stay(t.db(), "B306", Money::fromFen(100), at(12, 29)).ok);
+        if (changedMeanwhile) QVERIFY(stay(t.db(), "B306", Money::fromFen(100), shiftAt(12, 29)).ok);
 
         const ShiftWrite w = handOver(*session, HandoverRequest{next, password, shown});
         QVERIFY(!w.ok);
@@ -281,7 +281,7 @@ private slots:
         if (!refusedStatement)
             req.beforeCommit = [&] {
                 reached = true;
-                QCOMPARE(one(t.db(), "select count(*) from jbmxkf"), QStringLiteral("2"));
+                QCOMPARE(oneValue(t.db(), "select count(*) from jbmxkf"), QStringLiteral("2"));
                 throw std::runtime_error("injected");
             };
         const ShiftWrite w = handOver(*session, req);
@@ -300,7 +300,7 @@ private slots:
         QVERIFY(shiftfixture::seedOperators(t.db()));
         auto session = test::deskSession(t.db());
         session->account.code = QStringLiteral("888");
-        QVERIFY(stay(t.db(), "B305", Money::fromFen(20000), at(8)).ok);
+        QVERIFY(stay(t.db(), "B305", Money::fromFen(20000), shiftAt(8)).ok);
         QVERIFY(stay(t.db(), "B306", Money::fromFen(3000), shiftfixture::kNow).ok);   // in the handover's second
         const DutyPeriod first = dutyPeriod(t.db(), "888", Clock::now());
         QList<MethodMoney> shown = moneyInHand(t.db(), "888", first);
@@ -311,10 +311,10 @@ private slots:
         shown = moneyInHand(t.db(), "888", first);
         QCOMPARE(totalInHand(shown).toString(), QStringLiteral("150.00"));
         QVERIFY(handOver(*session, HandoverRequest{"801", kPassword, shown}).ok);
-        QCOMPARE(one(t.db(), "select kcjb_yyje from kfjb where kcjb_lx='交班'"), QStringLiteral("150.00"));
+        QCOMPARE(oneValue(t.db(), "select kcjb_yyje from kfjb where kcjb_lx='交班'"), QStringLiteral("150.00"));
 
         // 801 hands back to 888 an hour later: 888's next shift starts at the first handover
-        Clock::set(at(13, 30));
+        Clock::set(shiftAt(13, 30));
         QVERIFY(handOver(*session, HandoverRequest{"888", "", {}}).message == shiftMsg::WrongPassword);
         QVERIFY(test::exec(t.db(), "update czy set czy_mm=:a1 where czy_bh='888'", {PasswordDigest(kPassword)}));
         QVERIFY2(handOver(*session, HandoverRequest{"888", kPassword, {}}).ok, "801 had no takings");

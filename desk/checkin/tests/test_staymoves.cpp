@@ -20,7 +20,7 @@ using lume::test::TestDatabase;
 namespace {
 const QStringList kMoveTables = {"kfdjxx", "xfxxkf", "ctxxkf", "dyjknewkf"};
 
-QString roomRow(const QSqlDatabase& db, const QString& room)
+QString movedRoomRow(const QSqlDatabase& db, const QString& room)
 {
     return scalar(db,
                   "select ctxx_zt||'|'||ctxx_xfje||'|'||ctxx_lbrs||'|'||coalesce(ctxx_bkxm,'')||'|'||"
@@ -74,7 +74,7 @@ private slots:
         const Stay s = occupy(db);
         QVERIFY(s.keys.ok && s.lines.size() == 2);
         QVERIFY(exec(db, "update ctxxkf set ctxx_lbrs=2 where ctxx_bh='B300'"));
-        const QString occupied = roomRow(db, "B300");
+        const QString occupied = movedRoomRow(db, "B300");
 
         const Outcome r = moveStay(station(db), "B300", " b302 ", notice);
         QVERIFY2(r.ok, qPrintable(r.message));
@@ -85,8 +85,8 @@ private slots:
         QCOMPARE(scalar(db, "select string_agg(distinct xfxx_ctbh, ',') from xfxxkf where xfxx_ktlsh=:a1",
                         {s.keys.stay()}),
                  QStringLiteral("B302"));
-        QCOMPARE(roomRow(db, "B302"), occupied);
-        QCOMPARE(roomRow(db, "B300"), QStringLiteral("1|0.00|0||-"));
+        QCOMPARE(movedRoomRow(db, "B302"), occupied);
+        QCOMPARE(movedRoomRow(db, "B300"), QStringLiteral("1|0.00|0||-"));
         QCOMPARE(scalar(db, "select string_agg(DyjkDJLX||'|'||DyjkZTNR||'|'||DyjkRS||'|'||DyjkCZY||'|'||DyjkYYZD"
                             "||'|'||DyjkRQ, ',') from DyjkNewkf"),
                  notice ? QStringLiteral("zt|房间:B300  转到  房间:b302|2|8888|1001|2024-03-05")
@@ -133,7 +133,7 @@ private slots:
         const Stay s = occupy(db);
         // a stay written before the history column had a value
         QVERIFY(exec(db, "update kfdjxx set ktdjxx_thfj=null"));
-        const QString occupied = roomRow(db, "B300");
+        const QString occupied = movedRoomRow(db, "B300");
         RoomChange c{"B300", "B301", "288", QDateTime(), false};
         QVERIFY(changeRoom(station(db), c).ok);
         c = RoomChange{"B301", "B302", "288", QDateTime(), true};
@@ -143,9 +143,9 @@ private slots:
         QCOMPARE(scalar(db, "select string_agg(distinct xfxx_ctbh, ',')||'|'||count(*)||'|'||"
                             "count(*) filter (where xfxx_stopjf='Y') from xfxxkf"),
                  QStringLiteral("B302|3|0"));
-        QCOMPARE(roomRow(db, "B302"), occupied);
-        QCOMPARE(roomRow(db, "B301"), QStringLiteral("1|0.00|0||-"));
-        QCOMPARE(roomRow(db, "B300"), QStringLiteral("1|0.00|0||-"));
+        QCOMPARE(movedRoomRow(db, "B302"), occupied);
+        QCOMPARE(movedRoomRow(db, "B301"), QStringLiteral("1|0.00|0||-"));
+        QCOMPARE(movedRoomRow(db, "B300"), QStringLiteral("1|0.00|0||-"));
     }
 
     // To another type: the running charges stop, the newest open room charge
@@ -168,7 +168,7 @@ private slots:
         if (chargeSettled) QVERIFY(exec(db, "update xfxxkf set xfxx_yijie='Y' where xfxx_xh=:a1", {charge}));
         const QString settledLine = row(db, s.lines.first());
         const QString settledCharge = row(db, charge);
-        const QString occupied = roomRow(db, "B300");
+        const QString occupied = movedRoomRow(db, "B300");
 
         RoomChange c{"B300", "s500", "250", QDateTime(QDate(2024, 3, 5), QTime(14, 0)), true};
         const Outcome r = changeRoom(station(db), c);
@@ -198,8 +198,8 @@ private slots:
                             "xfxx_jffa||':'||to_char(xfxx_dctime,'YYYY-MM-DD HH24:MI')||':'||xfxx_ysbj, ',') "
                             "from xfxxkf where xfxx_xh like 'kfxf%0' and xfxx_ctbh='S500'"),
                  QStringLiteral("S500:S500:2:三人间:250.00:250.00:250.00:38.00:2:JF1002:2024-03-05 14:00:N"));
-        QCOMPARE(roomRow(db, "S500"), occupied);
-        QCOMPARE(roomRow(db, "B300"), QStringLiteral("1|0.00|0||-"));
+        QCOMPARE(movedRoomRow(db, "S500"), occupied);
+        QCOMPARE(movedRoomRow(db, "B300"), QStringLiteral("1|0.00|0||-"));
     }
 
     void newRoomLookUp_data()

@@ -24,7 +24,7 @@
 namespace lume::desk::checkin {
 
 namespace {
-QStringList discountNames()
+QStringList roomChangeDiscounts()
 {
     QStringList out{QStringLiteral("系统折扣"), QStringLiteral("不打折")};
     for (int tenths = 95; tenths >= 5; tenths -= 5)
@@ -83,7 +83,7 @@ RoomChangeDialog::RoomChangeDialog(const CheckInContext& ctx, const QString& roo
     limitToAmount(d->EtNewFj);
     d->CbFjzk = new QComboBox(this);
     d->CbFjzk->setObjectName(QStringLiteral("CbFjzk"));
-    d->CbFjzk->addItems(discountNames());
+    d->CbFjzk->addItems(roomChangeDiscounts());
     d->CbFjzk->setCurrentIndex(qMax(0, d->CbFjzk->findText(d->stay.rateName)));
     d->CbJffs = new QComboBox(this);
     d->CbJffs->setObjectName(QStringLiteral("CbJffs"));

@@ -22,7 +22,7 @@
 namespace lume::desk::housekeeping {
 
 namespace {
-const QString kHint = QStringLiteral("提示信息");
+const QString kRegisterHint = QStringLiteral("提示信息");
 
 QString field(const QSqlRecord& row, const char* column) { return row.value(QLatin1String(column)).toString(); }
 
@@ -200,7 +200,7 @@ void RecordDialog::finishLayout()
 bool RecordDialog::required(QWidget* field, const QString& t, const QString& message)
 {
     if (!t.trimmed().isEmpty()) return true;
-    showInfo(message, kHint);
+    showInfo(message, kRegisterHint);
     field->setFocus();
     return false;
 }
@@ -212,7 +212,7 @@ bool RecordDialog::report(Outcome outcome, const QString& room, Register r, cons
     switch (outcome) {
     case Outcome::Saved: return true;
     case Outcome::OpenStay: showError(registerMsg::openStay(r, room)); break;
-    case Outcome::NoSuchRoom: showInfo(registerMsg::noSuchRoom(room), kHint); break;
+    case Outcome::NoSuchRoom: showInfo(registerMsg::noSuchRoom(room), kRegisterHint); break;
     case Outcome::StateMoved: showError(registerMsg::stateMoved(room)); break;
     case Outcome::AlreadyDone:
         showInfo(r == Register::SelfUse           ? registerMsg::SelfUseEnded
@@ -220,7 +220,7 @@ bool RecordDialog::report(Outcome outcome, const QString& room, Register r, cons
                  : r == Register::LostProperty    ? registerMsg::Claimed
                  : r == Register::Lending         ? registerMsg::Returned
                                                   : QStringLiteral("此记录已被删除，请刷新后重试！"),
-                 kHint);
+                 kRegisterHint);
         break;
     case Outcome::Failed: showError(QStringLiteral("保存失败：") + error); break;
     }

@@ -37,7 +37,7 @@ struct Stay {
     QStringList keys;   // O, H, N1, N2, X, Z
 };
 
-Stay prepare(lume::desk::Session& s)
+Stay prepareStay(lume::desk::Session& s)
 {
     Stay st{openStay(s), {}};
     const QDateTime lately = kNow.addSecs(-60);
@@ -61,7 +61,7 @@ private slots:
         TestDatabase t;
         QVERIFY(t.isValid());
         auto s = station(t.db());
-        const Stay st = prepare(*s);
+        const Stay st = prepareStay(*s);
         QCOMPARE(st.keys.size(), 6);
         QCOMPARE(items(newLinesToHold(st.ctx)), (QStringList{"N1", "N2"}));
         QCOMPARE(items(heldLines(st.ctx)), QStringList{"H"});
@@ -105,7 +105,7 @@ private slots:
         QVERIFY(t.isValid());
         FakeMessages messages;
         auto s = station(t.db());
-        const Stay st = prepare(*s);
+        const Stay st = prepareStay(*s);
         QCOMPARE(st.keys.size(), 6);
         const OrderLine l = line >= 0 ? *loadLine(t.db(), st.keys[line]) : OrderLine{};
         bool done = false;
@@ -128,7 +128,7 @@ private slots:
         QVERIFY(t.isValid());
         FakeMessages messages;
         auto s = station(t.db());
-        const Stay st = prepare(*s);
+        const Stay st = prepareStay(*s);
         const OrderLine held = *loadLine(t.db(), st.keys[1]);
         QVERIFY(held.held());
         QCOMPARE(takeBackMode(st.ctx, held), std::optional(TakeBack::Delete));
@@ -162,7 +162,7 @@ private slots:
         QVERIFY(t.isValid());
         FakeMessages messages;
         auto s = station(t.db());
-        const Stay st = prepare(*s);
+        const Stay st = prepareStay(*s);
         const QStringList names{"O", "H", "N1", "N2", "X", "Z"};
         // N1 and X are held too, before this command
         QVERIFY(setLinesState(st.ctx, {st.keys[2], st.keys[4]}, serveState::Held));

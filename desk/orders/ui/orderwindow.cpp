@@ -39,7 +39,7 @@ const QColor kNewLineColour(244, 113, 4);
 QTableWidgetItem* cell(const QString& text) { return new QTableWidgetItem(text); }
 QString tick(bool on) { return on ? QStringLiteral("√") : QString(); }
 
-IniFile openIni() { return IniFile(appPath(QStringLiteral("kfOpen.ini"))); }
+IniFile orderIni() { return IniFile(appPath(QStringLiteral("kfOpen.ini"))); }
 
 void fillItems(QTableWidget* g, const QList<CatalogueItem>& items, CataloguePage page)
 {
@@ -238,7 +238,7 @@ void OrderWindow::buildControls()
     connect(hurry, &QPushButton::clicked, this, &OrderWindow::hurryTicket);
     connect(missed, &QPushButton::clicked, this, &OrderWindow::missedTicket);
     connect(m_noKitchen, &QCheckBox::clicked, this, [](bool on) {
-        openIni().writeString(QStringLiteral("memory"), QStringLiteral("NoHcPrint"),
+        orderIni().writeString(QStringLiteral("memory"), QStringLiteral("NoHcPrint"),
                               on ? QStringLiteral("1") : QStringLiteral("0"));
     });
     // the hold and release buttons' menus: one line or all of them at once
@@ -305,7 +305,7 @@ void OrderWindow::buildControls()
     connect(m_showCategories, &QCheckBox::toggled, this, [this](bool on) {
         m_categories->setVisible(on);
         if (m_loaded)
-            openIni().writeString(QStringLiteral("memory"), QStringLiteral("YnDcShowfl"),
+            orderIni().writeString(QStringLiteral("memory"), QStringLiteral("YnDcShowfl"),
                                   on ? QStringLiteral("Y") : QStringLiteral("N"));
     });
     for (QTableWidget* g : {m_specialsGrid, m_recommendedGrid}) {
@@ -362,7 +362,7 @@ void OrderWindow::showEvent(QShowEvent* e)
 
 void OrderWindow::loadAll()
 {
-    const IniFile ini = openIni();
+    const IniFile ini = orderIni();
     m_showCategories->setChecked(ini.readString(QStringLiteral("memory"), QStringLiteral("YnDcShowfl"),
                                                 QStringLiteral("N")) == u"Y");
     m_noKitchen->setChecked(ini.readString(QStringLiteral("memory"), QStringLiteral("NoHcPrint"),

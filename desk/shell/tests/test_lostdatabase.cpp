@@ -32,7 +32,7 @@ using namespace lume::desk;
 namespace {
 
 const QString kCatalogue = QStringLiteral("lume_lostdb");
-const QString kRoom = QStringLiteral("B300");
+const QString kLostRoom = QStringLiteral("B300");
 // Generous for a loaded machine, but bounded.
 constexpr int kWaitMs = 30000;
 
@@ -95,7 +95,7 @@ void TestLostDatabase::cleanupTestCase()
 void TestLostDatabase::init()
 {
     QVERIFY(m_server->start());
-    QVERIFY(otherStation("update ctxxkf set Ctxx_zt='1' where Ctxx_bh=:a1", {kRoom}));
+    QVERIFY(otherStation("update ctxxkf set Ctxx_zt='1' where Ctxx_bh=:a1", {kLostRoom}));
     QVERIFY(otherStation("delete from Clintlink"));
     m_messages = std::make_unique<test::FakeMessages>();   // Yes to every question
 }
@@ -166,7 +166,7 @@ void TestLostDatabase::boardWhileServerAway()
         QVERIFY(banner);
         QVERIFY(board->isCurrent());
         QVERIFY(banner->isHidden());
-        RoomTile* tile = tileOfRoom(board, kRoom);
+        RoomTile* tile = tileOfRoom(board, kLostRoom);
         QVERIFY(tile);
         QCOMPARE(RoomBoard::stateTextOf(tile), QStringLiteral("可供"));
         QVERIFY(tile->isEnabled());
@@ -189,7 +189,7 @@ void TestLostDatabase::boardWhileServerAway()
         // Finding a room while the server is away says so, and only that (the
         // room actions whose windows have landed check the same way).
         m_messages->clear();
-        board->EtFindCt->setText(kRoom);
+        board->EtFindCt->setText(kLostRoom);
         board->BtnFindCt->click();
         QCOMPARE(m_messages->texts(), QStringList({kServerUnreachable}));
 
@@ -201,12 +201,12 @@ void TestLostDatabase::boardWhileServerAway()
         // Back, and another station takes the room out of service before the
         // board's next retry (the event loop does not run in between).
         QVERIFY(m_server->start());
-        QVERIFY(otherStation("update ctxxkf set Ctxx_zt='4' where Ctxx_bh=:a1", {kRoom}));
+        QVERIFY(otherStation("update ctxxkf set Ctxx_zt='4' where Ctxx_bh=:a1", {kLostRoom}));
         QSignalSpy refreshed(&main, &MainWindow::boardRefreshed);
         QTRY_VERIFY_WITH_TIMEOUT(board->isCurrent(), kWaitMs);
         QVERIFY(refreshed.count() > 0);
         QVERIFY(banner->isHidden());
-        tile = tileOfRoom(board, kRoom);
+        tile = tileOfRoom(board, kLostRoom);
         QVERIFY(tile);
         QVERIFY(tile->isEnabled());
         QCOMPARE(RoomBoard::stateTextOf(tile), QStringLiteral("停用"));

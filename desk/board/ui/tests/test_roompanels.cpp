@@ -53,7 +53,7 @@ using lume::test::StayRoom;
 using lume::test::addLines;
 using lume::test::registerStay;
 
-const QDateTime kNow(QDate(2024, 3, 5), QTime(12, 30, 0));
+const QDateTime kPanelsNow(QDate(2024, 3, 5), QTime(12, 30, 0));
 
 // A check-in of `room` by the guest the panels show.
 bool stay(const QSqlDatabase& db, const QString& key, const QString& room)
@@ -191,7 +191,7 @@ private slots:
         QVERIFY(buildFixture(db()));
         m_msg = std::make_unique<FakeMessages>();
         m_session = lume::test::deskSession(db());
-        Clock::set(kNow);
+        Clock::set(kPanelsNow);
         m_dir = std::make_unique<QTemporaryDir>();
         m_ini = std::make_unique<lume::IniFile>(m_dir->filePath("kfOpen.ini"));
         m_calls.clear();

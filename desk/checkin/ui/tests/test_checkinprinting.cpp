@@ -27,7 +27,7 @@ using lume::test::TestDatabase;
 
 namespace {
 
-CheckInRequest newCheckIn(const QString& room) { return CheckInRequest{1, "开房操作", room, room, "1"}; }
+CheckInRequest printedCheckIn(const QString& room) { return CheckInRequest{1, "开房操作", room, room, "1"}; }
 
 QString remembered(const QString& home)
 {
@@ -59,7 +59,7 @@ private slots:
         DeskServices services;
         IniFile(m_home.path() + QStringLiteral("/kfprt.ini"))
             .writeString(QStringLiteral("prt"), QStringLiteral("info"), QStringLiteral("Y"));
-        CheckInWindow w(station(t.db()), newCheckIn("B300"), services);
+        CheckInWindow w(station(t.db()), printedCheckIn("B300"), services);
         auto* box = w.findChild<QCheckBox*>(QStringLiteral("Checkprint"));
         QVERIFY(box->isEnabled());
         QVERIFY(box->isChecked());
@@ -87,7 +87,7 @@ private slots:
                                  {"Qtdysz", "Dyys", "80  mm小票样式"}}));
         const printfixture::PrinterFolder printer(!printerWorks);
 
-        auto* w = new CheckInWindow(station(t.db()), newCheckIn("B300"), services);
+        auto* w = new CheckInWindow(station(t.db()), printedCheckIn("B300"), services);
         w->setAttribute(Qt::WA_DeleteOnClose);
         w->findChild<QCheckBox*>(QStringLiteral("Checkprint"))->setChecked(true);
         w->findChild<QTabWidget*>(QStringLiteral("PageControl1"))->setCurrentIndex(1);

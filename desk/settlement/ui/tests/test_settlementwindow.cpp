@@ -63,7 +63,7 @@ struct Desk {
 };
 
 template <class T>
-T* control(QWidget* w, const char* name)
+T* windowControl(QWidget* w, const char* name)
 {
     return w ? w->findChild<T*>(QString::fromLatin1(name)) : nullptr;
 }
@@ -129,15 +129,15 @@ private slots:
             shown = w && w->objectName() == u"Fbkmd";
             if (!shown) return;
             // what is still due is proposed as the cash
-            shownDue = control<QLineEdit>(w, "EtBkzf")->text();
-            shownLines = QString::number(control<QTableWidget>(w, "cxGridDBTableView4")->rowCount());
-            QVERIFY(control<QPushButton>(w, "BtnCzk")->isEnabled());
-            auto* cash = control<QLineEdit>(w, "EtBkzf");
+            shownDue = windowControl<QLineEdit>(w, "EtBkzf")->text();
+            shownLines = QString::number(windowControl<QTableWidget>(w, "cxGridDBTableView4")->rowCount());
+            QVERIFY(windowControl<QPushButton>(w, "BtnCzk")->isEnabled());
+            auto* cash = windowControl<QLineEdit>(w, "EtBkzf");
             cash->clear();
             QTest::keyClicks(cash, "200");
-            QCOMPARE(control<QLabel>(w, "LblZl")->text(), QStringLiteral("9.80"));
-            QTest::mouseClick(control<QPushButton>(w, "btnjz"), Qt::LeftButton);
-            billShown = control<QLabel>(w, "LblZdh")->text();
+            QCOMPARE(windowControl<QLabel>(w, "LblZl")->text(), QStringLiteral("9.80"));
+            QTest::mouseClick(windowControl<QPushButton>(w, "btnjz"), Qt::LeftButton);
+            billShown = windowControl<QLabel>(w, "LblZdh")->text();
             stateAfterSettle = scalar(desk.session->db, "select ctxx_zt from ctxxkf where ctxx_bh='B312'");
         });
         QVERIFY(desk.registry.run(QStringLiteral("BtnJz")));
@@ -201,13 +201,13 @@ private slots:
                 if (!d || d->objectName() != u"pd") return;
                 // the amount carried over and its bill, though the cash field
                 // still proposes the whole amount
-                dialogShows = control<QLabel>(d, "LblZdh")->text() + u'|' + control<QLabel>(d, "LblHys")->text();
-                control<QLineEdit>(d, "efjh")->setText("88");
-                QTest::mouseClick(control<QPushButton>(d, "Button1"), Qt::LeftButton);
-                dialogState = control<QLabel>(d, "lzt")->text();
-                QTest::mouseClick(control<QPushButton>(d, "BUTBC"), Qt::LeftButton);
+                dialogShows = windowControl<QLabel>(d, "LblZdh")->text() + u'|' + windowControl<QLabel>(d, "LblHys")->text();
+                windowControl<QLineEdit>(d, "efjh")->setText("88");
+                QTest::mouseClick(windowControl<QPushButton>(d, "Button1"), Qt::LeftButton);
+                dialogState = windowControl<QLabel>(d, "lzt")->text();
+                QTest::mouseClick(windowControl<QPushButton>(d, "BUTBC"), Qt::LeftButton);
             });
-            QTest::mouseClick(control<QPushButton>(w, "BtnPd"), Qt::LeftButton);
+            QTest::mouseClick(windowControl<QPushButton>(w, "BtnPd"), Qt::LeftButton);
         });
         QVERIFY(desk.registry.run(QStringLiteral("BtnJz")));
         QCOMPARE(dialogState, QStringLiteral("正常"));
@@ -242,19 +242,19 @@ private slots:
         Desk desk(t.db());
         SettlementWindow w(*desk.session, desk.services, QStringLiteral("B314"));
         QVERIFY(w.loaded());
-        QCOMPARE(control<QLineEdit>(&w, "EtBkzf")->text(), QStringLiteral("310.00"));
+        QCOMPARE(windowControl<QLineEdit>(&w, "EtBkzf")->text(), QStringLiteral("310.00"));
         QString shown;
         const auto seen = onDialog(QStringLiteral("FfkfsFk"), [&](QWidget* d) {
-            auto* method = control<QLabel>(d, "LblPaytypeID");
-            shown = method->text() + (method->isVisibleTo(d) ? "+" : "-") + control<QLineEdit>(d, "EtJe")->text();
-            if (!card.isEmpty()) control<QLineEdit>(d, "EtJe")->setText(card);
-            control<QPushButton>(d, "BtnPay")->click();
+            auto* method = windowControl<QLabel>(d, "LblPaytypeID");
+            shown = method->text() + (method->isVisibleTo(d) ? "+" : "-") + windowControl<QLineEdit>(d, "EtJe")->text();
+            if (!card.isEmpty()) windowControl<QLineEdit>(d, "EtJe")->setText(card);
+            windowControl<QPushButton>(d, "BtnPay")->click();
         });
-        QTest::keyClick(control<QLineEdit>(&w, "EtBkzf"), Qt::Key_Y);
+        QTest::keyClick(windowControl<QLineEdit>(&w, "EtBkzf"), Qt::Key_Y);
         QVERIFY2(*seen, qPrintable(messages.texts().join(u'\n')));
         QCOMPARE(shown, QStringLiteral("银行卡+310.00"));
-        QCOMPARE(control<QLineEdit>(&w, "EtBkzf")->text(), cashAfter);
-        QCOMPARE(control<QLabel>(&w, "LblHys")->text(), QStringLiteral("0.00"));
+        QCOMPARE(windowControl<QLineEdit>(&w, "EtBkzf")->text(), cashAfter);
+        QCOMPARE(windowControl<QLabel>(&w, "LblHys")->text(), QStringLiteral("0.00"));
         QVERIFY(w.settle());
         QCOMPARE(scalar(t.db(), "select string_agg(zdfkmx_fkfs||'/'||zdfkmx_fkje, ',' order by zdfkmx_fkfs desc) "
                                 "from zdfkmxkf where zdfkmx_zdh in (select zdjl_zdh from zdjlkf)"),
@@ -285,30 +285,30 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QApplication::processEvents();
         QCOMPARE(w.height(), 768);
-        auto* lines = control<QTableWidget>(&w, "cxGridDBTableView4");
+        auto* lines = windowControl<QTableWidget>(&w, "cxGridDBTableView4");
         QCOMPARE(lines->rowCount(), 3);
         QVERIFY2(lines->viewport()->height() >= 6 * lines->rowHeight(0),
                  qPrintable(QString::number(lines->viewport()->height())));
-        auto* total = control<QLabel>(&w, "lblHj");
+        auto* total = windowControl<QLabel>(&w, "lblHj");
         QVERIFY(total->isVisible());
         QCOMPARE(total->text(), QStringLiteral("310.00"));
-        QCOMPARE(control<QLabel>(&w, "lblCt")->text(), QStringLiteral("房间（B315） 消费清单 合计："));
+        QCOMPARE(windowControl<QLabel>(&w, "lblCt")->text(), QStringLiteral("房间（B315） 消费清单 合计："));
         QList<QPair<int, int>> amounts;
         const QList<QPair<const char*, const char*>> methods = {{"BtnCzk", "LblCzk"}, {"BtnDjq", "LblDjq"},
                                                                 {"BtnYhk", "LblYhk"}, {"Btn0", "Lbl0"},
                                                                 {"Btn1", "Lbl1"},     {"Btn2", "Lbl2"}};
         for (const auto& [b, l] : methods) {
-            auto* amount = control<QLabel>(&w, l);
-            QVERIFY2(amount->isVisible() && control<QPushButton>(&w, b)->isVisible(), l);
-            const auto button = span(control<QPushButton>(&w, b), &w);
+            auto* amount = windowControl<QLabel>(&w, l);
+            QVERIFY2(amount->isVisible() && windowControl<QPushButton>(&w, b)->isVisible(), l);
+            const auto button = span(windowControl<QPushButton>(&w, b), &w);
             const auto under = span(amount, &w);
             QVERIFY2(under.first >= button.first && under.second <= button.second, l);
             for (const auto& other : amounts) QVERIFY2(under.first >= other.second || under.second <= other.first, l);
             amounts << under;
         }
-        QCOMPARE(control<QPushButton>(&w, "BtnPd")->text(), QStringLiteral("抛单"));
+        QCOMPARE(windowControl<QPushButton>(&w, "BtnPd")->text(), QStringLiteral("抛单"));
         const auto onAccount = onDialog(QStringLiteral("Fhyjz"), [](QWidget* d) { static_cast<QDialog*>(d)->reject(); });
-        QTest::keyClick(control<QLineEdit>(&w, "EtBkzf"), Qt::Key_F8);
+        QTest::keyClick(windowControl<QLineEdit>(&w, "EtBkzf"), Qt::Key_F8);
         QVERIFY(*onAccount);
     }
 
@@ -352,10 +352,10 @@ private slots:
             shown = w && w->objectName() == u"Fbkmd";
             if (!w) return;
             for (const char* b : {"Btn0", "Btn1", "Btn2"}) {
-                auto* button = control<QPushButton>(w, b);
+                auto* button = windowControl<QPushButton>(w, b);
                 methods << button->text() + (button->isEnabled() ? "+" : "-");
             }
-            QTest::mouseClick(control<QPushButton>(w, "BtnClose"), Qt::LeftButton);
+            QTest::mouseClick(windowControl<QPushButton>(w, "BtnClose"), Qt::LeftButton);
         });
         QVERIFY(desk.registry.run(QStringLiteral("BtnJz")));
         QVERIFY(shown);
