@@ -13,7 +13,7 @@
 namespace lume::desk::queries {
 
 namespace {
-const QList<ColumnSpec> kColumns = {
+const QList<ColumnSpec> kTotalColumns = {
     {QStringLiteral("zdfkmx_fkfs"), QStringLiteral("收款方式")},
     {QStringLiteral("zdfkmx_lx"), QStringLiteral("收款类型")},
     {QStringLiteral("sl"), QStringLiteral("收款笔数"), ColumnFormat::Quantity},
@@ -34,7 +34,7 @@ PaymentTotalsWindow::PaymentTotalsWindow(Session& session, QWidget* parent)
     topBar()->addStretch();
     addPeriod();
     panel()->addStretch();
-    m_model = new RowsModel(kColumns, this);
+    m_model = new RowsModel(kTotalColumns, this);
     m_grid = addListGrid(this, QStringLiteral("cxGrid2"), m_model);
     body()->addWidget(m_grid, 1);
     addFooter(body(), QStringLiteral("cxGrid2Footer"), m_model, {QString(), {QStringLiteral("sl"), QStringLiteral("je")}});
@@ -62,7 +62,7 @@ void PaymentTotalsWindow::printList()
     preview(gridReportTemplate(QStringLiteral("收款方式汇总"),
                                {QStringLiteral("起始时间：[date1]"), QStringLiteral("结束时间：[date2]"),
                                 QStringLiteral("收款人：[skr]"), QStringLiteral("操 作 员：[cname]")},
-                               kColumns.mid(0, 4)),
+                               kTotalColumns.mid(0, 4)),
             data);
 }
 
