@@ -10,6 +10,7 @@
 #include "desk/settlement/payments.h"
 #include "foundation/base/clock.h"
 #include "foundation/db/datacontrol.h"
+#include "hotel/stays/openstays.h"
 
 namespace lume::desk::bills {
 
@@ -79,7 +80,7 @@ bool repaid(QSqlQuery& q, const QString& bill)
 int openStaysInRoom(QSqlQuery& q, const QString& room)
 {
     mustOpen(q, QStringLiteral("select count(*) from kfdjxx where Ktdjxx_xfzt_e=:a1 and ktdjxx_ctbh=:a2"),
-             {kStayOpen, room});
+             {hotel::kStayOpen, room});
     return q.next() ? q.value(0).toInt() : 0;
 }
 
@@ -151,7 +152,7 @@ ReversalResult reverseCheckout(Session& session, const QString& bill, const Befo
             while (q.next()) {
                 ++stays;
                 r.stay = q.value(0).toString();
-                closed = closed && q.value(1).toString() != kStayOpen;
+                closed = closed && q.value(1).toString() != hotel::kStayOpen;
             }
             if (refusal = staysRefusal(stays); !refusal.isEmpty()) return false;
             if (!closed) {
@@ -175,7 +176,7 @@ ReversalResult reverseCheckout(Session& session, const QString& bill, const Befo
             mustExec(q,
                      QStringLiteral("update kfdjxx set Ktdjxx_xfzt_e=:a1,Ktdjxx_xfzt=:a2,Ktdjxx_jzdh=:a3,"
                                     "Ktdjxx_yfk=:a4 where ktdjxx_xh=:a5"),
-                     {kStayOpen, QStringLiteral("正在消费"), QString(), deposit.toString(), r.stay});
+                     {hotel::kStayOpen, QStringLiteral("正在消费"), QString(), deposit.toString(), r.stay});
             // The room occupied with the stay's running data and main guest.
             mustExec(q,
                      QStringLiteral("update ctxxkf c set Ctxx_ktdate=k.Ktdjxx_jdsj,Ctxx_xfje=coalesce(k.Ktdjxx_xfje,0),"
@@ -236,7 +237,7 @@ ReversalResult reverseCheckout(Session& session, const QString& bill, const Befo
                                             "exists (select 1 from %2 k where k.ktdjxx_xh=x.Xfxx_ktlsh and "
                                             "k.Ktdjxx_xfzt_e=:a2)")
                                  .arg(lines, tabs),
-                             {QStringLiteral("pd") + bill, kStayOpen});
+                             {QStringLiteral("pd") + bill, hotel::kStayOpen});
                     removed += q.numRowsAffected();
                 }
                 if (removed != 1) {

@@ -5,13 +5,14 @@
 #include <QSqlRecord>
 #include <QVariant>
 
-#include "desk/board/roomactions.h"
 #include "desk/domain/roomstatements.h"
 #include "desk/domain/rowlocks.h"
 #include "desk/settlement/extracharges.h"
 #include "foundation/base/clock.h"
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/routines.h"
+#include "hotel/stays/openstays.h"
+#include "hotel/stays/staygroups.h"
 
 namespace lume::desk::settlement {
 
@@ -84,7 +85,7 @@ LoadResult loadSettlement(Session& session, const QString& roomText)
     const QSqlDatabase db = session.db;
     QSqlQuery q = newQuery(db);
     try {
-        const int n = openRoomStays(q, d.room,
+        const int n = hotel::openRoomStays(q, d.room,
                                     QStringLiteral("ktdjxx_xh,Ktdjxx_ktbz,Ktdjxx_jdrq,Ktdjxx_jdsj,Ktdjxx_jzdh,"
                                                    "Ktdjxx_zdbj,Ktdjxx_ddf,Ktdjxx_ddrxm,Ktdjxx_ddrdh"));
         if (n < 0) throw queryError(q);
@@ -104,7 +105,7 @@ LoadResult loadSettlement(Session& session, const QString& roomText)
         d.agentPhone = fieldText(q, QStringLiteral("ktdjxx_ddrdh"));
 
         bool ok = true;
-        d.stays = clearStayList(db, stayKey, mergeFlag, &ok);
+        d.stays = hotel::stayGroupStays(db, stayKey, mergeFlag, &ok);
         if (!ok || d.stays.isEmpty() || d.stays.contains(QString())) throw DbError(QStringLiteral("stay group"));
         d.mainStay = d.stays.first();
 
