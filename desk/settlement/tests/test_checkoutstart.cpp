@@ -137,8 +137,9 @@ private slots:
         lume::test::StationMessages messages;
         int removedRounds = 0, addedRounds = 0;
         for (int round = 0; round < 20; ++round) {
-            QVERIFY(exec(t.db(), "update kfdjxx set Ktdjxx_xfzt_e='false'") && exec(t.db(), "delete from Xfxxkf")
-                    && exec(t.db(), "update ctxxkf set Ctxx_zt='1'"));
+            // the rounds' registrations and lines gone, the room free again
+            QVERIFY(exec(t.db(), "delete from kfdjxx") && exec(t.db(), "delete from Xfxxkf")
+                    && exec(t.db(), "delete from zdfkmxkf") && exec(t.db(), "update ctxxkf set Ctxx_zt='1'"));
             messages.clear();
             QVERIFY(!emptyStay(t.db(), "B301").isEmpty());
             std::latch ready(2);
