@@ -75,19 +75,4 @@ QList<SettledLine> settledLinesOf(const QSqlDatabase& db, const QString& billNum
     return lines;
 }
 
-QList<MemberRow> findMembers(const QSqlDatabase& db, const QString& text, bool byIdNumber)
-{
-    const QString t = text.trimmed();
-    QString sql = QStringLiteral("select Hy_Bh,hy_mc,hy_xb from hy where ");
-    if (!t.isEmpty())
-        sql += QStringLiteral("(Hy_Bh ilike :a1 or hy_mc ilike :a1 or hy_jp ilike :a1")
-               + (byIdNumber ? QStringLiteral(" or hy_id ilike :a1") : QString()) + QStringLiteral(") and ");
-    sql += QStringLiteral("hy_zt=:a2 order by Hy_Bh");
-    QSqlQuery q = newQuery(db);
-    mustOpen(q, sql, {u'%' + t + u'%', QStringLiteral("正常")});
-    QList<MemberRow> members;
-    while (q.next()) members << MemberRow{q.value(0).toString(), q.value(1).toString(), q.value(2).toString()};
-    return members;
-}
-
 } // namespace lume::desk::accounts

@@ -10,7 +10,7 @@
 #include <QString>
 #include <utility>
 
-#include "desk/domain/dateperiods.h"
+#include "foundation/base/dateperiods.h"
 #include "foundation/base/money.h"
 
 namespace lume::desk::accounts {
@@ -57,18 +57,7 @@ struct SettledLine {
 // The settled consumption lines of one bill. Throws DbError.
 QList<SettledLine> settledLinesOf(const QSqlDatabase& db, const QString& billNumber);
 
-struct MemberRow {
-    QString code;          // Hy_Bh
-    QString name;          // hy_mc
-    QString sex;           // hy_xb
-};
-
-// Members in state "正常" whose number, name or initials (in any case) (and identity number
-// when `byIdNumber`) contain the trimmed text; all of them for an empty
-// text; by number. Throws DbError.
-QList<MemberRow> findMembers(const QSqlDatabase& db, const QString& text, bool byIdNumber);
-
-using lume::desk::DatePreset;
-using lume::desk::presetRange;
+using lume::DatePreset;
+using lume::presetRange;
 
 } // namespace lume::desk::accounts

@@ -10,6 +10,10 @@
 #include "desk/settlement/payments.h"
 #include "foundation/base/clock.h"
 #include "foundation/db/datacontrol.h"
+#include "hotel/catalogue/extracharges.h"
+#include "hotel/members/memberpoints.h"
+#include "hotel/members/storedvalue.h"
+#include "hotel/members/vouchers.h"
 #include "hotel/stays/openstays.h"
 
 namespace lume::desk::bills {
@@ -17,8 +21,6 @@ namespace lume::desk::bills {
 namespace {
 
 const QString kRepaymentBill = QStringLiteral("gzhk");
-const QString kServiceFeeLine = QStringLiteral("FW001");
-const QString kMinimumSpendLine = QStringLiteral("DX001");
 const QString kTransferMethod = QStringLiteral("抛单");
 
 // The bill's facts a reversal decides on.
@@ -196,35 +198,31 @@ ReversalResult reverseCheckout(Session& session, const QString& bill, const Befo
             mustExec(q,
                      QStringLiteral("insert into Xfxxkf select * from Xfxxedkf where Xfxx_jzdh=:a1 and "
                                     "Xfxx_xmbh<>:a2 and Xfxx_xmbh<>:a3"),
-                     {bill, kServiceFeeLine, kMinimumSpendLine});
-            mustExec(q, QStringLiteral("update Xfxxkf set Xfxx_yijie=:a1 where Xfxx_jzdh=:a2"), {QStringLiteral("N"), bill});
+                     {bill, hotel::catalogue::kServiceFeeItem, hotel::catalogue::kMinimumSpendItem});
+            // open as before the settlement: no line keeps naming the bill deleted below
+            mustExec(q, QStringLiteral("update Xfxxkf set Xfxx_yijie=:a1,Xfxx_jzdh=null where Xfxx_jzdh=:a2"),
+                     {QStringLiteral("N"), bill});
             mustExec(q, QStringLiteral("delete from Xfxxedkf where Xfxx_jzdh=:a1"), {bill});
             mustExec(q, QStringLiteral("insert into XfxxCfkf select * from XfxxCfedkf where XfxxCf_ktlsh=:a1"), {r.stay});
             mustExec(q, QStringLiteral("delete from XfxxCfedkf where XfxxCf_ktlsh=:a1"), {r.stay});
 
             // Stored value back to each card, the vouchers usable again.
             if (session.chainMode != u"Y") {
-                const QString paid = QStringLiteral(
-                    "select trim(zdfkmx_hybh) as card,sum(zdfkmx_fkje) as paid from zdfkmxkf where zdfkmx_zdh=:a1 "
-                    "and zdfkmx_fkfs=:a2 group by trim(zdfkmx_hybh)");
-                mustOpen(q, QStringLiteral("select count(*) from (") + paid + QStringLiteral(") c"),
-                         {bill, settlement::kStoredValueMethod});
-                const int cards = q.next() ? q.value(0).toInt() : 0;
-                if (cards > 0) {
-                    mustExec(q,
-                             QStringLiteral("update hy set hy_kye=coalesce(hy_kye,0)+c.paid from (") + paid
-                                 + QStringLiteral(") c where hy.Hy_Bh=c.card"),
-                             {bill, settlement::kStoredValueMethod});
-                    if (q.numRowsAffected() != cards) {
-                        refusal = reverseMsg::MemberGone;
-                        return false;
-                    }
+                const QList<hotel::members::MemberAmount> paid = hotel::members::memberAmounts(
+                    q,
+                    QStringLiteral("select trim(zdfkmx_hybh),sum(zdfkmx_fkje) from zdfkmxkf where zdfkmx_zdh=:a1 "
+                                   "and zdfkmx_fkfs=:a2 group by trim(zdfkmx_hybh)"),
+                    {bill, settlement::kStoredValueMethod});
+                if (!hotel::members::creditStoredValue(q, paid)) {
+                    refusal = reverseMsg::MemberGone;
+                    return false;
                 }
             }
-            mustExec(q,
-                     QStringLiteral("update Djqgl set Djqglzt=:a1,Djqglsyrq=null where Djqglbh in (select "
-                                    "trim(zdfkmx_djqh) from zdfkmxkf where zdfkmx_zdh=:a2 and zdfkmx_fkfs=:a3)"),
-                     {QStringLiteral("1"), bill, settlement::kVoucherMethod});
+            mustOpen(q, QStringLiteral("select trim(zdfkmx_djqh) from zdfkmxkf where zdfkmx_zdh=:a1 and zdfkmx_fkfs=:a2"),
+                     {bill, settlement::kVoucherMethod});
+            QStringList vouchers;
+            while (q.next()) vouchers << q.value(0).toString();
+            hotel::members::releaseVouchers(q, vouchers);
             // What went to another department's tab comes off it while the tab is open.
             mustOpen(q, QStringLiteral("select count(*) from zdfkmxkf where zdfkmx_zdh=:a1 and zdfkmx_fkfs=:a2"),
                      {bill, kTransferMethod});
@@ -249,10 +247,7 @@ ReversalResult reverseCheckout(Session& session, const QString& bill, const Befo
 
             // What the settlement credited the member: its points, spend and visit.
             if (session.chainMode != u"Y" && isMember(f.member) && f.pointsCredited)
-                mustExec(q,
-                         QStringLiteral("update hy set hy_jf=coalesce(hy_jf,0)-:a1,hy_xfje=coalesce(hy_xfje,0)-:a2,"
-                                        "hy_xfcs=coalesce(hy_xfcs,0)-1 where Hy_Bh=:a3"),
-                         {f.points.toString(), f.consumption.toString(), f.member});
+                hotel::members::withdrawMemberPoints(q, f.member, f.points, f.consumption);
             // The reservation learnt the stay's consumption at the settlement.
             mustExec(q,
                      QStringLiteral("update Ydjlkf y set Ydjl_xfje=coalesce(y.Ydjl_xfje,0)-coalesce(k.Ktdjxx_xfje,0) "

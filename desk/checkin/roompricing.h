@@ -1,6 +1,6 @@
-// Room prices by guest type (walk-in, member, agreement unit): a pure rule
-// over plain values, the readers of the member's and the unit's terms, and the
-// room-charge line that keeps the price a later charging pass starts from.
+// Room prices of a registration by guest type (the rule is
+// hotel/catalogue/roomprices), the room-charge line that keeps the price a
+// later charging pass starts from, and the payer checks of the pick dialogs.
 #pragma once
 
 #include <QDate>
@@ -11,45 +11,25 @@
 
 #include "desk/checkin/registration.h"
 #include "foundation/base/money.h"
+#include "hotel/catalogue/roomprices.h"
 
 namespace lume::desk::checkin {
 
-enum class GuestType { WalkIn, Member, Unit };
-inline const QString kWalkIn = QStringLiteral("普通散客");
-inline const QString kMember = QStringLiteral("VIP会员");
-inline const QString kUnit = QStringLiteral("协议单位");
-QString guestTypeText(GuestType t);
-GuestType guestTypeFromText(const QString& text);   // unknown texts: walk-in
+// The rule itself is the hotel's; the check-in's names for it.
+using hotel::catalogue::guestTypeFromText;
+using hotel::catalogue::guestTypeText;
+using hotel::catalogue::GuestType;
+using hotel::catalogue::kMember;
+using hotel::catalogue::kUnit;
+using hotel::catalogue::kWalkIn;
+using hotel::catalogue::memberTerms;
+using hotel::catalogue::PriceTerms;
+using hotel::catalogue::RoomPrice;
+using hotel::catalogue::UnitTerm;
+using hotel::catalogue::unitTerms;
+using hotel::catalogue::walkInTerms;
 
-// The agreed terms of a unit for one room type (an xyfj row).
-struct UnitTerm {
-    QString roomType;
-    Money agreedPrice;   // Xyfj_xyfj
-    QString rate;        // Xyfj_dzbl
-};
-
-// Everything the price of a room depends on besides the room itself.
-struct PriceTerms {
-    GuestType type = GuestType::WalkIn;
-    QString payerCode = QStringLiteral("*");   // hy_bh or Xydw_bh
-    QString payerName = QStringLiteral("*");
-    QString memberRate;             // Dzfa_dzbl of the member's level; empty: no plan
-    bool unitByPrice = false;       // Xydw_yhfsbj = 0
-    QList<UnitTerm> unitTerms;
-};
-
-struct RoomPrice {
-    QString rateName;
-    QString rate;
-    Money price;
-    bool operator==(const RoomPrice&) const = default;
-};
-
-// The price of a room for the terms: walk-in: the list price, rate 1,
-// "系统折扣"; member with a non-zero plan rate: list × rate; unit: its agreed
-// price (the rate kept) or list × its rate for the room's type. A member
-// without a plan (or a plan rate of 0) or a unit without terms for the type
-// leaves the room's price and rate as they are.
+// The price of `room` for the terms, by the hotel's rule.
 RoomPrice priceFor(const PriceTerms& terms, const RoomRow& room);
 
 // The values of a room-charge line. Whole day: the charged price as unit
@@ -63,12 +43,6 @@ struct ChargeLine {
     Money discount;       // Xfxx_yfje
 };
 ChargeLine roomChargeLine(const RoomRow& room);
-
-// Terms of a member: its level's discount plan rate.
-PriceTerms memberTerms(const QSqlDatabase& db, const QString& memberCode, const QString& memberName);
-// Terms of a unit: its price mode and its xyfj rows.
-PriceTerms unitTerms(const QSqlDatabase& db, const QString& unitCode, const QString& unitName);
-PriceTerms walkInTerms();
 
 // Reprices every room of the registration for `terms` (one statement) and
 // returns the rooms as now stored.

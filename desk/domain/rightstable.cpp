@@ -95,9 +95,20 @@ bool holdsRight(const OperatorAccount& account, GuardedAction action)
 {
     const RightEntry& e = rightEntry(action);
     if (e.column.isEmpty()) return true;
-    const QString digits = operatorRights(account, e.column);
     for (int p : e.positions)
-        if (rightGranted(digits, p)) return true;
+        if (holdsPosition(account, e.column, p)) return true;
+    return false;
+}
+
+bool holdsPosition(const OperatorAccount& account, const QString& column, int position)
+{
+    return rightGranted(operatorRights(account, column), position);
+}
+
+bool checkPosition(const OperatorAccount& account, const QString& column, int position)
+{
+    if (holdsPosition(account, column, position)) return true;
+    showInfo(QStringLiteral("操作权限受限！"));
     return false;
 }
 

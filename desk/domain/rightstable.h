@@ -94,4 +94,10 @@ bool holdsRight(const OperatorAccount& account, GuardedAction action);
 // holdsRight, and a refusal shows "操作权限受限！" once.
 bool checkRight(const OperatorAccount& account, GuardedAction action);
 
+// The same check for a window whose functions each hold one position of a
+// column (the query hub's): "2" at `position` grants, anything else refuses
+// with "操作权限受限！".
+bool holdsPosition(const OperatorAccount& account, const QString& column, int position);
+bool checkPosition(const OperatorAccount& account, const QString& column, int position);
+
 } // namespace lume::desk

@@ -82,10 +82,15 @@ WriteOutcome mergeBills(const Session& session, const QList<GroupStay>& stays, c
             const GroupStay& s = stays[i];
             roomText += u';' + s.roomName;
             const bool isMain = s.stayKey.compare(mainKey, Qt::CaseInsensitive) == 0;
+            mustOpen(q, QStringLiteral("select ktdjxx_xh,ktdjxx_ctbh,Ktdjxx_zdbj from kfdjxx where ktdjxx_xh=:a1"),
+                     {s.stayKey});
+            const QString flag = q.next() ? q.value(2).toString() : QString();
+            // The list offered only stays of no other group: one merged into
+            // another group meanwhile would end in two groups at once.
+            if (flag == kMergedStay)
+                throw DbError(QStringLiteral("stay %1 was merged into another bill meanwhile").arg(s.stayKey));
             if (!isMain) {
-                mustOpen(q, QStringLiteral("select ktdjxx_xh,ktdjxx_ctbh,Ktdjxx_zdbj from kfdjxx where ktdjxx_xh=:a1"),
-                         {s.stayKey});
-                if (q.next() && q.value(2).toString() == kMainStay)
+                if (flag == kMainStay)
                     mustExec(q, QStringLiteral("update UnionSplit set Us_Main=:a1 where Us_Main=:a2"),
                              {mainKey, s.stayKey});
                 mustExec(q,

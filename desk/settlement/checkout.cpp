@@ -9,8 +9,8 @@
 #include "desk/checkin/billnumbers.h"
 #include "desk/domain/roomstate.h"
 #include "desk/domain/rowlocks.h"
-#include "desk/settlement/extracharges.h"
-#include "desk/settlement/memberpoints.h"
+#include "hotel/catalogue/extracharges.h"
+#include "hotel/members/memberpoints.h"
 #include "desk/settlement/payments.h"
 #include "foundation/base/clock.h"
 #include "foundation/db/datacontrol.h"
@@ -19,6 +19,9 @@
 #include "hotel/stays/staygroups.h"
 
 namespace lume::desk::settlement {
+
+using hotel::catalogue::kMinimumSpendItem;
+using hotel::catalogue::kServiceFeeItem;
 
 namespace {
 
@@ -414,7 +417,7 @@ void Settling::creditPoints()
 {
     if (!member) return;
     try {
-        creditMemberPoints(q, bill, QStringLiteral("Xfxxkf"), &s.n);
+        hotel::members::creditMemberPoints(q, bill, QStringLiteral("Xfxxkf"), &s.n);
     } catch (const DbError&) {
         pointsFailed = true;
         throw;

@@ -9,7 +9,7 @@
 #include "desk/domain/roomstatements.h"
 #include "desk/domain/rowlocks.h"
 #include "desk/settlement/checkout.h"
-#include "desk/settlement/extracharges.h"
+#include "hotel/catalogue/extracharges.h"
 #include "desk/settlement/settlementdraft.h"
 #include "foundation/base/clock.h"
 #include "foundation/base/messageservice.h"
@@ -18,6 +18,8 @@
 #include "hotel/stays/openstays.h"
 
 namespace lume::desk::settlement {
+
+using hotel::catalogue::owedExtraCharges;
 
 QString openStaysMessage(const QString& room, int count)
 {
@@ -91,7 +93,8 @@ Found checkUnderLocks(QSqlQuery& q, const QStringList& stays, const QStringList&
              {keys});
     const int lines = q.next() ? q.value(0).toInt() : 0;
     const int unsettled = q.value(1).toInt();
-    if (stays.size() == 1 && lines == 0 && !extraCharges) {
+    // a stay a bill settled has consumed, whatever lines it has left
+    if (stays.size() == 1 && lines == 0 && !extraCharges && !billed) {
         f.next = deposit > Money() ? Found::DepositHeld : Found::NeverConsumed;
         return f;
     }

@@ -8,35 +8,9 @@
 
 #include "desk/settlement/payments.h"
 #include "foundation/db/datacontrol.h"
+#include "hotel/catalogue/memberprices.h"
 
 namespace lume::desk::settlement {
-
-QList<DiscountPlan> activePlans(const QSqlDatabase& db)
-{
-    QList<DiscountPlan> out;
-    QSqlQuery q = newQuery(db);
-    mustOpen(q, QStringLiteral("select Dzfa_bh,Dzfa_mc,coalesce(Dzfa_dzbl,1) from dzfa where Dzfa_zt=:a1 order by Dzfa_bh"),
-             {QStringLiteral("Y")});
-    while (q.next())
-        out << DiscountPlan{q.value(0).toString().trimmed(), q.value(1).toString().trimmed(),
-                            generalNumber(q.value(2).toString())};
-    return out;
-}
-
-QList<PlanRule> planRules(const QSqlDatabase& db, const QString& plan, const QString& kind)
-{
-    QList<PlanRule> out;
-    QSqlQuery q = newQuery(db);
-    mustOpen(q,
-             QStringLiteral("select Dzfamx_dzxmmc,Dzfamx_dzbl,Dzfamx_xfje,cpzl_mc from Dzfamx left join cpzl on "
-                            "Dzfamx_xfxm=cpzl_bm where Dzfamx_dzfa=:a1 and Dzfamx_dzlxbh=:a2 order by Dzfamx_bh"),
-             {plan, kind});
-    while (q.next())
-        out << PlanRule{q.value(0).toString(), generalNumber(q.value(1).toString()),
-                        q.value(2).isNull() ? QString() : Money::fromVariant(q.value(2)).toString(),
-                        q.value(3).toString()};
-    return out;
-}
 
 QList<DiscountableLine> discountableLines(const QSqlDatabase& db)
 {
@@ -62,30 +36,7 @@ QList<DiscountableLine> discountableLines(const QSqlDatabase& db)
 void applyMemberPrices(Session& session, SettlementDraft& d)
 {
     QSqlQuery q = newQuery(session.db);
-    mustOpen(q,
-             QStringLiteral("select m.Cpxx_bh from ctxxkf c join ctlxkf t on t.Ctlx_bh=c.Ctxx_lx "
-                            "join cpxx m on m.Cpxx_bh=t.Ctlx_cp where c.Ctxx_bh=:a1"),
-             {d.room});
-    if (q.size() != 1 || !q.next()) return;
-    const QString menu = q.value(0).toString();
-    const auto at = [](const QString& price) {
-        return QStringLiteral("Xfxx_dzbl=1,Xfxx_xmdj=%1,Xfxx_dzdj=%1,Xfxx_xfje=round(a.Xfxx_xfsl*%1,2),Xfxx_yfje=0")
-            .arg(price);
-    };
-    const QString notGiven = QStringLiteral(" and coalesce(a.Xfxx_zcbs,'')<>'Y'");
-    mustExec(q,
-             QStringLiteral("update ") + kWorkTable + QStringLiteral(" a set ") + at(QStringLiteral("b.Cpxxmx_hyjg"))
-                 + QStringLiteral(" from Cpxxmx b where b.Cpxxmx_bh=:a1 and a.Xfxx_xmbh=b.Cpxxmx_cpbh "
-                                  "and b.Cpxxmx_hyjg>0")
-                 + notGiven,
-             {menu});
-    // a special's member price counts also when it is 0
-    mustExec(q,
-             QStringLiteral("update ") + kWorkTable + QStringLiteral(" a set ") + at(QStringLiteral("b.Tjsp_hyjg"))
-                 + QStringLiteral(" from tjsp b where b.Tjsp_cpbh=:a1 and a.Xfxx_xmbh=b.Tjsp_bh "
-                                  "and b.Tjsp_hyjg is not null")
-                 + notGiven,
-             {menu});
+    if (!hotel::catalogue::applyMemberPrices(q, kWorkTable, d.room)) return;
     refreshSums(session.db, d);
 }
 

@@ -9,6 +9,7 @@
 #include "desk/domain/session.h"
 #include "desk/settlement/settlementdraft.h"
 #include "foundation/base/money.h"
+#include "hotel/catalogue/discountplans.h"
 
 namespace lume::desk::settlement {
 
@@ -23,22 +24,11 @@ inline const QString Done = QStringLiteral("打折操作成功！");
 inline const QString FreeDiscountMarker = QStringLiteral("执行任意折");
 } // namespace discountMsg
 
-// An active discount plan (dzfa) as the plan dialog offers it.
-struct DiscountPlan {
-    QString code;    // Dzfa_bh
-    QString name;    // Dzfa_mc
-    QString ratio;   // Dzfa_dzbl as a general number ("0.9")
-};
-// The active plans by code. Throws DbError.
-QList<DiscountPlan> activePlans(const QSqlDatabase& db);
-
-// One rule of a plan (Dzfamx) as its page lists it.
-struct PlanRule {
-    QString item, ratio, minimumSpend, requiredItem;
-};
-// The rules of `plan` of kind `kind` ("0" major, "1" minor category, "2"
-// single item) in their order. Throws DbError.
-QList<PlanRule> planRules(const QSqlDatabase& db, const QString& plan, const QString& kind);
+// The plans themselves are the hotel's; the settlement's names for them.
+using hotel::catalogue::activePlans;
+using hotel::catalogue::DiscountPlan;
+using hotel::catalogue::PlanRule;
+using hotel::catalogue::planRules;
 
 // A line of the work table as the free-discount dialog lists it.
 struct DiscountableLine {
@@ -73,11 +63,8 @@ QString freeDiscountMessage(FreeDiscountOutcome outcome);
 FreeDiscountOutcome applyFreeDiscount(Session& session, SettlementDraft& draft, const QStringList& lineKeys,
                                       const QString& ratioText, Money waived);
 
-// Member prices on the work table's lines by the menu of the settled room's
-// type: an item with a member price above 0 (Cpxxmx_hyjg), and a special
-// with its member special price (Tjsp_hyjg), takes it as list and net price,
-// undiscounted. Gift lines keep their price. Nothing when the room's type
-// has no menu. Then the sums. Throws DbError.
+// The member prices of the settled room's menu on the work table's lines
+// (hotel/catalogue/memberprices), then the sums. Throws DbError.
 void applyMemberPrices(Session& session, SettlementDraft& draft);
 
 } // namespace lume::desk::settlement

@@ -7,7 +7,7 @@
 
 #include "desk/domain/roomstatements.h"
 #include "desk/domain/rowlocks.h"
-#include "desk/settlement/extracharges.h"
+#include "hotel/catalogue/extracharges.h"
 #include "foundation/base/clock.h"
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/routines.h"
@@ -16,22 +16,17 @@
 
 namespace lume::desk::settlement {
 
+using hotel::catalogue::ExtraCharges;
+using hotel::catalogue::kMinimumSpendItem;
+using hotel::catalogue::kServiceFeeItem;
+using hotel::catalogue::owedExtraCharges;
+
 namespace {
 
 const QString kNoSingleStay = QStringLiteral("此房间没有唯一的在住记录，无法结账！");
 const QString kLoadFailed = QStringLiteral("读取结账信息失败：");
 
 } // namespace
-
-QString generalNumber(const QString& text)
-{
-    QString t = text.trimmed();
-    if (t.contains(u'.')) {
-        while (t.endsWith(u'0')) t.chop(1);
-        if (t.endsWith(u'.')) t.chop(1);
-    }
-    return t.isEmpty() ? QStringLiteral("0") : t;
-}
 
 QString pricedAt(const QString& r, const QString& line)
 {

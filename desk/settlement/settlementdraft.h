@@ -12,6 +12,7 @@
 
 #include "desk/domain/session.h"
 #include "foundation/base/money.h"
+#include "hotel/catalogue/discountplans.h"
 
 namespace lume::desk::settlement {
 
@@ -27,8 +28,7 @@ inline const QString kLoadedLines = QStringLiteral("pg_temp.jzloaded");
 // Line state of a held line ("挂起"): never settled.
 inline const QString kHeldLine = QStringLiteral("挂起");
 
-// A ratio as a plan text shows it: "0.9000" → "0.9", "1.0000" → "1".
-QString generalNumber(const QString& text);
+using hotel::catalogue::generalNumber;
 
 // The priced columns of a work line at ratio `ratio` (an SQL expression):
 // the net price and amount rounded to the fen, and the discount as the rest

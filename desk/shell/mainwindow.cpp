@@ -11,6 +11,7 @@
 #include "desk/accounts/ui/accountcommands.h"
 #include "desk/bills/ui/billcommands.h"
 #include "desk/guestservices/ui/guestservicecommands.h"
+#include "desk/queries/ui/querycommands.h"
 #include "desk/housekeeping/ui/housekeepingcommands.h"
 #include "desk/cashdesk/ui/cashdeskcommands.h"
 #include "desk/shell/shellcommands.h"
@@ -78,6 +79,7 @@ void registerDeskAreas(CommandRegistry& registry, Session& session, const DeskSe
     registerHousekeepingCommands(registry, session, services);
     registerCashDeskCommands(registry, session, services);
     registerGuestServiceCommands(registry, session, services);
+    registerQueryCommands(registry, session, services);
 }
 
 MainWindow::MainWindow(Session& session, const AreaRegistrar& areas, QWidget* parent)

@@ -27,6 +27,7 @@
 #include "foundation/db/datacontrol.h"
 #include "foundation/report/reportrenderer.h"
 #include "foundation/report/spreadsheetexport.h"
+#include "foundation/ui/listwindow.h"
 #include "foundation/ui/modalwindow.h"
 
 namespace lume::desk {
@@ -44,8 +45,7 @@ QTableWidget* grid(const char* name, const QStringList& headers, QWidget* parent
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
     g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->setStyleSheet(QStringLiteral(
-        "QTableWidget::item:selected { background: rgb(35,165,187); color: white; font-weight: bold; }"));
+    g->setStyleSheet(selectedRowStyle(QStringLiteral("QTableWidget")));
     return g;
 }
 
@@ -102,20 +102,7 @@ void DebtBillsWindow::build()
     BtnFind = new QToolButton(this);
     BtnFind->setObjectName(QStringLiteral("BtnFind"));
     BtnFind->setText(QStringLiteral("查询"));
-    BtnFind->setPopupMode(QToolButton::MenuButtonPopup);
-    mypopmenu = new QMenu(BtnFind);
-    mypopmenu->setObjectName(QStringLiteral("mypopmenu"));
-    const QList<QPair<const char*, QString>> presets = {
-        {"chx1", QStringLiteral("今天")},     {"chx2", QStringLiteral("昨天")},     {"chx3", QStringLiteral("前天")},
-        {"chx4", QStringLiteral("最近七天")}, {"chx5", QStringLiteral("最近一月")}, {"chx6", QStringLiteral("本月")},
-        {"chx7", QStringLiteral("上月")},     {"chx8", QStringLiteral("所有时间")},
-    };
-    for (int i = 0; i < presets.size(); ++i) {
-        QAction* a = mypopmenu->addAction(presets[i].second);
-        a->setObjectName(QLatin1String(presets[i].first));
-        connect(a, &QAction::triggered, this, [this, i] { applyPreset(DatePreset(i)); });
-    }
-    BtnFind->setMenu(mypopmenu);
+    mypopmenu = addPresetMenu(BtnFind, allPresets(), [this](DatePreset p) { applyPreset(p); });
     BtnFind2 = settlement::namedButton("BtnFind2", QStringLiteral("…"), this);
     BtnFind2->hide();
     find->addWidget(new QLabel(QStringLiteral("起始时间："), this));
@@ -317,20 +304,10 @@ QString DebtBillsWindow::exportList()
 {
     if (m_rows.isEmpty()) return {};
     const QString offered = QStringLiteral("挂账单信息.xls");
-    const QString path = m_chooseExportFile ? m_chooseExportFile(offered)
-                                            : QFileDialog::getSaveFileName(this, QString(), offered,
-                                                                           QStringLiteral("*.xls"));
-    if (path.isEmpty()) return {};
     // the bills' columns without the tick, which is the list's own mark
     QList<int> columns;
     for (int c = 1; c < bills->columnCount(); ++c) columns << c;
-    const report::SpreadsheetResult r =
-        report::exportModel(path, *bills->model(), columns, {4, 5, 6, 7, 8});
-    if (!r.ok) {
-        showError(r.error);
-        return {};
-    }
-    return r.path;
+    return exportModelAs(this, *bills->model(), m_chooseExportFile, offered, columns, {4, 5, 6, 7, 8});
 }
 
 bool DebtBillsWindow::eventFilter(QObject* watched, QEvent* event)

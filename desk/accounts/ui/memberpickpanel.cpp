@@ -47,13 +47,16 @@ MemberPickPanel::MemberPickPanel(Session& session, QLineEdit* box, QWidget* pare
 void MemberPickPanel::refresh(const QString& text)
 {
     try {
-        m_members = accounts::findMembers(m_session.db, text, m_session.memberCardIdMode == u"Y");
+        m_members = hotel::members::searchMembers(m_session.db, text,
+                                                  {.ignoreCase = true,
+                                                   .byCardId = m_session.memberCardIdMode == u"Y",
+                                                   .everyStateWhenBlank = false});
     } catch (const DbError&) {
         m_members.clear();
     }
     grid->setRowCount(m_members.size());
     for (int i = 0; i < m_members.size(); ++i) {
-        const QStringList cells = {m_members[i].code, m_members[i].name, m_members[i].sex};
+        const QStringList cells = {m_members[i].number, m_members[i].name, m_members[i].sex};
         for (int c = 0; c < cells.size(); ++c) grid->setItem(i, c, new QTableWidgetItem(cells[c]));
     }
     if (!m_members.isEmpty()) grid->setCurrentCell(0, 0);
@@ -62,7 +65,7 @@ void MemberPickPanel::refresh(const QString& text)
 QString MemberPickPanel::currentCode() const
 {
     const int row = grid->currentRow();
-    return row >= 0 && row < m_members.size() ? m_members[row].code : QString();
+    return row >= 0 && row < m_members.size() ? m_members[row].number : QString();
 }
 
 bool MemberPickPanel::enterFromBox()

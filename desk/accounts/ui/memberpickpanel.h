@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "desk/accounts/debtlist.h"
+#include "hotel/members/memberlookup.h"
 
 class QLineEdit;
 class QPushButton;
@@ -39,7 +40,7 @@ protected:
 private:
     Session& m_session;
     QLineEdit* m_box;
-    QList<accounts::MemberRow> m_members;
+    QList<hotel::members::MemberListing> m_members;
     QTableWidget* grid = nullptr;   // cxGridDBTableView2
     QPushButton* BtnHyQd = nullptr;
     QPushButton* BtnHyQx = nullptr;

@@ -196,7 +196,7 @@ bool RepaymentWindow::hasMember() const { return m_customer.isMember(); }
 
 QString RepaymentWindow::memberNumber() const { return m_customer.isMember() ? m_customer.code : QString(); }
 
-void RepaymentWindow::attachMember(const settlement::Member& member)
+void RepaymentWindow::attachMember(const hotel::members::Member& member)
 {
     // the member read becomes the repayment's customer
     if (m_customer.isMember()) return;

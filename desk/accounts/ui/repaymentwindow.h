@@ -42,7 +42,7 @@ public:
     Money stillDue() const override { return m_totals.stillDue; }
     bool hasMember() const override;
     QString memberNumber() const override;
-    void attachMember(const settlement::Member& member) override;
+    void attachMember(const hotel::members::Member& member) override;
     void paymentAdded(const settlement::PaymentLine& line) override;
     void setWaived(Money waived) override;
     // The most a waiver may be: the debt not paid otherwise.

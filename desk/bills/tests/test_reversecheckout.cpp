@@ -172,6 +172,24 @@ private slots:
         QCOMPARE(one(t.db(), "select count(*) from Xfxxedkf where Xfxx_xmbh='FW001'"), QStringLiteral("1"));
     }
 
+    // The reopened lines are open lines again: none still names the bill the
+    // reversal deleted, so nothing that reads lines by their bill finds them.
+    void reopenedLinesNameNoBill()
+    {
+        TestDatabase t;
+        FakeMessages messages;
+        QVERIFY(seedPlanFeeAndMember(t.db()));
+        QVERIFY(stayWithTwoOrders(t.db(), "B305", Money::fromFen(20000)).ok);
+        QString error;
+        const QString bill = settleAndComplete(t.db(), "B305", Paying{.cash = Money::fromFen(20000)}, &error);
+        QVERIFY2(!bill.isEmpty(), qPrintable(error));
+        auto session = lume::test::deskSession(t.db());
+        const ReversalResult r = reverseCheckout(*session, bill);
+        QVERIFY2(r.ok, qPrintable(r.message));
+        QCOMPARE(one(t.db(), "select count(*)||'/'||count(Xfxx_jzdh) from Xfxxkf where Xfxx_yijie='N'"),
+                 QStringLiteral("3/0"));
+    }
+
     void failureChangesNothing_data()
     {
         QTest::addColumn<bool>("refusedStatement");

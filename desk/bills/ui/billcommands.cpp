@@ -2,6 +2,8 @@
 #include "desk/bills/ui/billcommands.h"
 
 #include <QApplication>
+#include <QDateEdit>
+#include <QTimeEdit>
 
 #include "desk/bills/billrequests.h"
 #include "desk/bills/ui/agreementunitswindow.h"
@@ -14,6 +16,16 @@
 #include "foundation/ui/modalwindow.h"
 
 namespace lume::desk {
+
+namespace {
+void setPeriod(const bills::PeriodControls& p, const DayRange& r)
+{
+    p.DateBegin->setDate(r.beginDate);
+    p.TimeBegin->setTime(r.beginTime);
+    p.DateEnd->setDate(r.endDate);
+    p.TimeEnd->setTime(r.endTime);
+}
+} // namespace
 
 void registerBillCommands(CommandRegistry& registry, Session& session, const DeskServices& services)
 {
@@ -40,12 +52,23 @@ void registerBillCommands(CommandRegistry& registry, Session& session, const Des
     registry.add(units);
 
     // The requester has tested its own right (the debt-bill list none, the
-    // query hub its position); the window opens on today.
-    registry.provideWindow<bills::RepaymentQueryRequest>([&session, &services](const bills::RepaymentQueryRequest&) {
-        showModal(new RepaymentQueryWindow(session, QApplication::activeWindow()), services.openWindow);
+    // query hub its position); the window opens on today, or on the range
+    // handed in and searched over it.
+    registry.provideWindow<bills::RepaymentQueryRequest>([&session, &services](const bills::RepaymentQueryRequest& r) {
+        auto* w = new RepaymentQueryWindow(session, QApplication::activeWindow());
+        if (r.range) {
+            setPeriod(w->period(), *r.range);
+            w->search();
+        }
+        showModal(w, services.openWindow);
     });
-    registry.provideWindow<bills::UnitStatisticsRequest>([&session, &services](const bills::UnitStatisticsRequest&) {
-        showModal(new UnitStatisticsWindow(session, QApplication::activeWindow()), services.openWindow);
+    registry.provideWindow<bills::UnitStatisticsRequest>([&session, &services](const bills::UnitStatisticsRequest& r) {
+        auto* w = new UnitStatisticsWindow(session, QApplication::activeWindow());
+        if (r.range) {
+            setPeriod(w->period(), *r.range);
+            w->search();
+        }
+        showModal(w, services.openWindow);
     });
 }
 

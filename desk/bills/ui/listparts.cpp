@@ -19,6 +19,7 @@
 #include "foundation/base/clock.h"
 #include "foundation/base/messageservice.h"
 #include "foundation/report/spreadsheetexport.h"
+#include "foundation/ui/listwindow.h"
 
 namespace lume::desk::bills {
 
@@ -51,18 +52,7 @@ PeriodControls addPeriodControls(QWidget* owner, QHBoxLayout* row, const QString
     p.BtnFind = new QToolButton(owner);
     p.BtnFind->setObjectName(QStringLiteral("BtnFind"));
     p.BtnFind->setText(QStringLiteral("查询"));
-    p.BtnFind->setPopupMode(QToolButton::MenuButtonPopup);
-    p.menu = new QMenu(p.BtnFind);
-    p.menu->setObjectName(QStringLiteral("mypopmenu"));
-    const QStringList presets = {QStringLiteral("今天"),     QStringLiteral("昨天"),     QStringLiteral("前天"),
-                                 QStringLiteral("最近七天"), QStringLiteral("最近一月"), QStringLiteral("本月"),
-                                 QStringLiteral("上月"),     QStringLiteral("所有时间")};
-    for (int i = 0; i < presets.size(); ++i) {
-        QAction* a = p.menu->addAction(presets[i]);
-        a->setObjectName(QStringLiteral("chx%1").arg(i + 1));
-        QObject::connect(a, &QAction::triggered, owner, [p, i] { p.apply(accounts::DatePreset(i)); });
-    }
-    p.BtnFind->setMenu(p.menu);
+    p.menu = addPresetMenu(p.BtnFind, allPresets(), [p](DatePreset preset) { p.apply(preset); });
     QObject::connect(p.BtnFind, &QToolButton::clicked, owner, [p] {
         if (p.search) p.search();
     });
@@ -99,8 +89,7 @@ QTableWidget* listGrid(const char* objectName, const QStringList& headers, QWidg
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
     g->setSelectionMode(QAbstractItemView::SingleSelection);
     g->verticalHeader()->setVisible(true);
-    g->setStyleSheet(QStringLiteral(
-        "QTableWidget::item:selected { background: rgb(35,165,187); color: white; font-weight: bold; }"));
+    g->setStyleSheet(selectedRowStyle(QStringLiteral("QTableWidget")));
     return g;
 }
 
@@ -112,16 +101,8 @@ void setRow(QTableWidget* grid, int row, const QStringList& cells)
 QString exportGrid(QWidget* parent, const std::function<QString(const QString&)>& chooser, const QString& offered,
                    const QString& filter, const QTableWidget* grid, const QSet<int>& numberColumns)
 {
-    const QString path = chooser ? chooser(offered) : QFileDialog::getSaveFileName(parent, QString(), offered, filter);
-    if (path.isEmpty()) return {};
-    QList<int> columns;
-    for (int c = 0; c < grid->columnCount(); ++c) columns << c;
-    const report::SpreadsheetResult r = report::exportModel(path, *grid->model(), columns, numberColumns);
-    if (!r.ok) {
-        showError(r.error);
-        return {};
-    }
-    return r.path;
+    Q_UNUSED(filter);
+    return exportModelAs(parent, *grid->model(), chooser, offered, {}, numberColumns);
 }
 
 bool handleWindowKey(QDialog* window, QKeyEvent* event, QPushButton* confirm)

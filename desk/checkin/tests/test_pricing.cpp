@@ -1,5 +1,5 @@
-// Room prices by guest type, the room-charge line they give, and applying a
-// guest type to a registration's rooms.
+// The room-charge line of a room's price, and applying a guest type to a
+// registration's rooms.
 #include "desk/checkin/roompricing.h"
 #include "checkinfixture.h"
 #include "foundation/base/clock.h"
@@ -10,8 +10,6 @@ using namespace lume;
 using namespace lume::desk::checkin;
 using namespace checkinfixture;
 using lume::test::TestDatabase;
-
-Q_DECLARE_METATYPE(lume::desk::checkin::PriceTerms)
 
 namespace {
 
@@ -27,67 +25,11 @@ RoomRow room(const QString& type, const QString& list, const QString& rateName =
     return r;
 }
 
-PriceTerms member(const QString& rate)
-{
-    PriceTerms t;
-    t.type = GuestType::Member;
-    t.memberRate = rate;
-    return t;
-}
-
-PriceTerms unit(bool byPrice)
-{
-    PriceTerms t;
-    t.type = GuestType::Unit;
-    t.unitByPrice = byPrice;
-    t.unitTerms << UnitTerm{"A", Money::parse("150"), "0.9"};
-    return t;
-}
-
 } // namespace
 
 class PricingTest : public QObject {
     Q_OBJECT
 private slots:
-    void priceByGuestType_data()
-    {
-        QTest::addColumn<PriceTerms>("terms");
-        QTest::addColumn<QString>("type");
-        QTest::addColumn<QString>("rateName");
-        QTest::addColumn<QString>("rate");
-        QTest::addColumn<QString>("price");
-        // The room was priced at 90% before; every guest type starts again from the list price 200.
-        QTest::newRow("walk-in restores the list price") << walkInTerms() << "A" << "系统折扣" << "1" << "200.00";
-        QTest::newRow("member 0.8 regardless of earlier discounts") << member("0.8000") << "A"
-                                                                    << "90折"
-                                                                    << "0.8000"
-                                                                    << "160.00";
-        // Terms that say nothing for the room leave its price and rate as they are.
-        QTest::newRow("member without a plan: unchanged") << member("") << "A" << "90折" << "0.9" << "180.00";
-        QTest::newRow("member with a plan rate of 0: unchanged") << member("0.0000") << "A"
-                                                                 << "90折"
-                                                                 << "0.9"
-                                                                 << "180.00";
-        QTest::newRow("unit by agreed price: the rate stays") << unit(true) << "A" << "90折" << "0.9" << "150.00";
-        QTest::newRow("unit by rate") << unit(false) << "A" << "90折" << "0.9" << "180.00";
-        QTest::newRow("unit without terms for the type: unchanged") << unit(true) << "B"
-                                                                    << "90折"
-                                                                    << "0.9"
-                                                                    << "180.00";
-    }
-    void priceByGuestType()
-    {
-        QFETCH(PriceTerms, terms);
-        QFETCH(QString, type);
-        QFETCH(QString, rateName);
-        QFETCH(QString, rate);
-        QFETCH(QString, price);
-        const RoomPrice p = priceFor(terms, room(type, "200", "90折", "0.9", "180"));
-        QCOMPARE(p.rateName, rateName);
-        QCOMPARE(p.rate, rate);
-        QCOMPARE(p.price.toString(), price);
-    }
-
     void roomChargeLine_data()
     {
         QTest::addColumn<QString>("mode");

@@ -1,15 +1,11 @@
 // The guest-services windows' grids and preset menus.
 #include "desk/guestservices/ui/listwidgets.h"
 
-#include <QAction>
-#include <QFileDialog>
 #include <QHeaderView>
-#include <QMenu>
 #include <QTableWidget>
 #include <QToolButton>
 
-#include "foundation/base/messageservice.h"
-#include "foundation/report/spreadsheetexport.h"
+#include "foundation/ui/listwindow.h"
 
 namespace lume::desk {
 
@@ -21,39 +17,20 @@ QTableWidget* listGrid(const char* objectName, const QStringList& headers, QWidg
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
     g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->setStyleSheet(QStringLiteral(
-        "QTableWidget::item:selected { background: rgb(35,165,187); color: white; font-weight: bold; }"));
+    g->setStyleSheet(selectedRowStyle(QStringLiteral("QTableWidget")));
     return g;
 }
 
 QString exportGrid(QWidget* parent, const QTableWidget* grid, const std::function<QString(const QString&)>& chooser,
                    const QString& offered, const QString& filter, const QSet<int>& numberColumns)
 {
-    const QString path = chooser ? chooser(offered) : QFileDialog::getSaveFileName(parent, QString(), offered, filter);
-    if (path.isEmpty()) return {};
-    QList<int> columns;
-    for (int c = 0; c < grid->columnCount(); ++c) columns << c;
-    const report::SpreadsheetResult r = report::exportModel(path, *grid->model(), columns, numberColumns);
-    if (!r.ok) {
-        showError(r.error);
-        return {};
-    }
-    return r.path;
+    Q_UNUSED(filter);
+    return exportModelAs(parent, *grid->model(), chooser, offered, {}, numberColumns);
 }
 
 void addPresetMenu(QToolButton* button, const std::function<void(DatePreset)>& apply)
 {
-    button->setPopupMode(QToolButton::MenuButtonPopup);
-    auto* menu = new QMenu(button);
-    const QStringList captions = {QStringLiteral("今天"),     QStringLiteral("昨天"), QStringLiteral("前天"),
-                                  QStringLiteral("最近七天"), QStringLiteral("最近一月"), QStringLiteral("本月"),
-                                  QStringLiteral("上月"),     QStringLiteral("所有时间")};
-    for (int i = 0; i < captions.size(); ++i) {
-        QAction* a = menu->addAction(captions[i]);
-        a->setObjectName(QStringLiteral("chx%1").arg(i + 1));
-        QObject::connect(a, &QAction::triggered, button, [apply, i] { apply(DatePreset(i)); });
-    }
-    button->setMenu(menu);
+    lume::addPresetMenu(button, allPresets(), apply);
 }
 
 } // namespace lume::desk

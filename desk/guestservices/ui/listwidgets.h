@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <functional>
 
-#include "desk/domain/dateperiods.h"
+#include "foundation/base/dateperiods.h"
 
 class QTableWidget;
 class QToolButton;

@@ -7,7 +7,7 @@
 #include <QSet>
 #include <functional>
 
-#include "desk/domain/dateperiods.h"
+#include "foundation/base/dateperiods.h"
 #include "desk/guestservices/storage.h"
 
 class QComboBox;

@@ -293,34 +293,6 @@ private slots:
         QVERIFY(soldOutItems(t.db(), QString()).isEmpty());
     }
 
-    void catalogueSearch_data()
-    {
-        QTest::addColumn<int>("level");
-        QTest::addColumn<QString>("node");
-        QTest::addColumn<QString>("search");
-        QTest::addColumn<QStringList>("codes");
-        QTest::newRow("pinyin initials, any case") << 2 << kAllCategories << "kqs" << QStringList{"1012"};
-        QTest::newRow("name") << 2 << kAllCategories << "毛巾" << QStringList{"1011"};
-        QTest::newRow("minor category and code") << 1 << "115" << "101" << QStringList{"1010", "1012", "1016"};
-        // by Cpzl_bh, a text: "9" after "15"
-    QTest::newRow("major category") << 0 << "12" << "10" << QStringList{"1010", "1011", "1012", "1013", "1015",
-                                                                             "1016", "1009"};
-        QTest::newRow("blanks match every item") << 1 << "118" << "  " << QStringList{"1013", "1015"};
-    }
-    void catalogueSearch()
-    {
-        QFETCH(int, level);
-        QFETCH(QString, node);
-        QFETCH(QString, search);
-        QFETCH(QStringList, codes);
-        TestDatabase t;
-        QVERIFY(t.isValid());
-        QStringList got;
-        for (const CatalogueItem& i : loadCatalogue(t.db(), "1002", CataloguePage::Catalogue, level, node, search))
-            got << i.code;
-        QCOMPARE(got, codes);
-    }
-
     void adHocItem_data()
     {
         QTest::addColumn<QString>("name");

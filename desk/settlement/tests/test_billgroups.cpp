@@ -261,6 +261,25 @@ private slots:
         QVERIFY(!openGroupStay(t.db(), b.stay()));
         QVERIFY(openGroupStay(t.db(), a.stay()));
     }
+
+    // Another station merged the chosen main stay into its own bill after the
+    // list was read: the merge fails and writes nothing, so no stay is a main
+    // stay and a merged one at once.
+    void mergeOfAStayMergedMeanwhileFails()
+    {
+        TestDatabase t;
+        QVERIFY(t.isValid());
+        auto session = deskSession(t.db());
+        const StayKeys a = stayIn(t.db(), {"B301"});
+        const StayKeys b = stayIn(t.db(), {"B302"});
+        const StayKeys c = stayIn(t.db(), {"B303"});
+        const QList<GroupStay> open = mergeableStays(t.db());
+        QVERIFY(mergeBills(*session, {listed(open, c.stay()), listed(open, a.stay())}, c.stay()).ok());
+        const QString before = groupState(t.db());
+        QCOMPARE(mergeBills(*session, {listed(open, a.stay()), listed(open, b.stay())}, a.stay()).result,
+                 WriteOutcome::Failed);
+        QCOMPARE(groupState(t.db()), before);
+    }
 };
 
 LUME_TEST_MAIN(BillGroupsTest)

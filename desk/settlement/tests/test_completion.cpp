@@ -8,8 +8,8 @@
 
 #include "desk/settlement/checkout.h"
 #include "desk/settlement/completion.h"
-#include "desk/settlement/extracharges.h"
-#include "desk/settlement/memberpoints.h"
+#include "hotel/catalogue/extracharges.h"
+#include "hotel/members/memberpoints.h"
 #include "desk/settlement/settlementdraft.h"
 #include "foundation/base/clock.h"
 #include "foundation/db/datacontrol.h"
@@ -92,7 +92,7 @@ private slots:
                                  "values ('fw',:a1,'FW001',10,10,1,'Y')",
                          {stay}));
         QSqlQuery q = newQuery(t.db());
-        const ExtraCharges owed = owedExtraCharges(q, stay);
+        const hotel::catalogue::ExtraCharges owed = hotel::catalogue::owedExtraCharges(q, stay);
         QTEST(owed.serviceFee.toString(), "fee");
         QTEST(owed.minimumShortfall.toString(), "shortfall");
         auto session = lume::test::deskSession(t.db());
@@ -174,7 +174,7 @@ private slots:
         {
             Transaction tx(t.db());
             QSqlQuery q = newQuery(t.db());
-            creditMemberPoints(q, "ZD1", "Xfxxkf");
+            hotel::members::creditMemberPoints(q, "ZD1", "Xfxxkf");
             QVERIFY(tx.commit());
         }
         QFETCH(QString, points);
@@ -307,6 +307,32 @@ private slots:
             QCOMPARE(messages.texts(), QStringList{completionMsg::DepositHeld});
             QCOMPARE(one(t.db(), "select count(*) from kfdjxx where Ktdjxx_xfzt_e='true'"), QStringLiteral("1"));
         }
+    }
+
+    // A stay that a bill settled is never "never consumed", even when no line
+    // is left on it (its lines moved to another room, its deposit paid back
+    // by the bill): it completes with its bill instead of being removed.
+    void billedStayWithoutLinesCompletes()
+    {
+        TestDatabase t;
+        FakeMessages messages;
+        lume::test::StayOptions o;
+        o.openingLines = false;
+        o.deposit = Money::fromFen(10000);
+        const auto keys = lume::test::registerStay(t.db(), o);
+        QVERIFY(keys.ok);
+        auto session = lume::test::deskSession(t.db());
+        LoadResult load = loadSettlement(*session, "B301");
+        QVERIFY2(load.ok, qPrintable(load.message));
+        const CheckoutResult settled = settle(*session, load.draft, CheckoutRequest{});
+        QVERIFY2(settled.ok, qPrintable(settled.message));
+
+        QCOMPARE(completeCheckout(*session, false, settled.settledStays), CompletionOutcome::Completed);
+        QCOMPARE(messages.texts(), QStringList());
+        QCOMPARE(one(t.db(), "select Ktdjxx_xfzt_e||'|'||Ktdjxx_jzdh from kfdjxx"),
+                 QStringLiteral("false|") + settled.billNumber);
+        QCOMPARE(one(t.db(), "select zdjl_yjzd||'|'||zdjl_ssje from zdjlkf"), QStringLiteral("0|0.00"));
+        QCOMPARE(one(t.db(), "select ctxx_zt from ctxxkf where ctxx_bh='B301'"), QStringLiteral("1"));
     }
 };
 

@@ -1,6 +1,6 @@
 // Payments other than cash at checkout: the stored-value debit that two
-// stations cannot take below zero, vouchers that pay once, the member and
-// voucher look-ups, and the free discount within the operator's limits.
+// stations cannot take below zero, vouchers that pay once, the voucher
+// check of a bill's payments, and the free discount within the operator's limits.
 #include <QSqlQuery>
 
 #include "desk/settlement/checkout.h"
@@ -183,6 +183,7 @@ private slots:
         QSqlDatabase::removeDatabase(QStringLiteral("other"));
     }
 
+    // The bill's own payments first, then the voucher rules (hotel/members).
     void voucherCheck_data()
     {
         QTest::addColumn<QString>("number");
@@ -193,11 +194,7 @@ private slots:
         QTest::newRow("number trimmed") << " V1 " << "" << int(VoucherVerdict::Usable) << "";
         QTest::newRow("no number") << "  " << "" << int(VoucherVerdict::Missing) << "请输入代金券号！";
         QTest::newRow("taken by this bill") << "V1" << "taken" << int(VoucherVerdict::InUse) << "此代金券已被使用！";
-        QTest::newRow("used") << "V1" << "update Djqgl set Djqglzt='2'" << int(VoucherVerdict::Unusable) << "代金券不可用";
         QTest::newRow("unknown") << "V9" << "" << int(VoucherVerdict::Unusable) << "代金券不可用";
-        QTest::newRow("a quote is a character") << "V1' or '1'='1" << "" << int(VoucherVerdict::Unusable) << "代金券不可用";
-        QTest::newRow("expired yesterday") << "V1" << "update Djqgl set Djqglyxrq='2024-03-04'"
-                                           << int(VoucherVerdict::Expired) << "此代金券已过期作废";
     }
     void voucherCheck()
     {
@@ -216,41 +213,6 @@ private slots:
         QCOMPARE(int(c.verdict), verdict);
         QCOMPARE(c.message, message);
         if (c.verdict == VoucherVerdict::Usable) QCOMPARE(c.faceValue.toString(), QStringLiteral("50.00"));
-    }
-
-    void memberAndPassword_data()
-    {
-        QTest::addColumn<QString>("card");
-        QTest::addColumn<bool>("storedValueOnly");
-        QTest::addColumn<bool>("cardIdMode");
-        QTest::addColumn<QString>("password");
-        QTest::addColumn<QString>("found");   // empty: none
-        QTest::addColumn<bool>("matches");
-        QTest::newRow("right password") << " S1 " << false << false << "1234" << "S1" << true;
-        QTest::newRow("password trimmed") << "S1" << true << false << " 1234 " << "S1" << true;
-        QTest::newRow("wrong password") << "S1" << false << false << "4321" << "S1" << false;
-        QTest::newRow("no password typed") << "S1" << false << false << "" << "S1" << false;
-        QTest::newRow("the digest itself is no password")
-            << "S1" << false << false << PasswordDigest(QStringLiteral("1234")) << "S1" << false;
-        QTest::newRow("member without a password") << "D1" << false << false << "" << "D1" << true;
-        QTest::newRow("discount card refused for stored value") << "D1" << true << false << "" << "" << false;
-        QTest::newRow("card id only in card-id mode") << "CARD-S1" << false << true << "1234" << "S1" << true;
-        QTest::newRow("card id not otherwise") << "CARD-S1" << false << false << "1234" << "" << false;
-    }
-    void memberAndPassword()
-    {
-        QFETCH(QString, card);
-        QFETCH(bool, storedValueOnly);
-        QFETCH(bool, cardIdMode);
-        QFETCH(QString, password);
-        QFETCH(QString, found);
-        QFETCH(bool, matches);
-        TestDatabase t;
-        QVERIFY(seedMembersAndVoucher(t.db(), "10"));
-        const std::optional<Member> m = findMember(t.db(), card, storedValueOnly, cardIdMode);
-        QCOMPARE(m ? m->number : QString(), found);
-        if (!m) return;
-        QCOMPARE(memberPasswordMatches(t.db(), *m, password, cardIdMode), matches);
     }
 
     void freeDiscount_data()

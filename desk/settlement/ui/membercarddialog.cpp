@@ -18,6 +18,7 @@
 #include "foundation/base/messageservice.h"
 #include "foundation/db/datacontrol.h"
 #include "foundation/platform/membercardreaders.h"
+#include "hotel/members/memberlookup.h"
 
 namespace lume::desk {
 
@@ -159,7 +160,7 @@ void MemberCardDialog::findCard()
         return;
     }
     try {
-        m_member = findMember(s.db, card, m_mode == Mode::StoredValueOnly, s.memberCardIdMode == u"Y");
+        m_member = hotel::members::findMember(s.db, card, m_mode == Mode::StoredValueOnly, s.memberCardIdMode == u"Y");
     } catch (const DbError& e) {
         showError(e.message());
         return;
@@ -183,7 +184,7 @@ void MemberCardDialog::checkPassword()
     Session& s = m_host.paymentSession();
     bool matches = false;
     try {
-        matches = memberPasswordMatches(s.db, *m_member, EtPass->text(), s.memberCardIdMode == u"Y");
+        matches = hotel::members::memberPasswordMatches(s.db, *m_member, EtPass->text(), s.memberCardIdMode == u"Y");
     } catch (const DbError& e) {
         showError(e.message());
         return;
@@ -264,9 +265,9 @@ void MemberCardDialog::showFindPanel(bool on)
 
 void MemberCardDialog::listMembers()
 {
-    QList<MemberListing> found;
+    QList<hotel::members::MemberListing> found;
     try {
-        found = searchMembers(m_host.paymentSession().db, EtFind->text());
+        found = hotel::members::searchMembers(m_host.paymentSession().db, EtFind->text());
     } catch (const DbError&) {
         return;   // the list keeps what it showed
     }

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "desk/settlement/payments.h"
+#include "hotel/members/memberlookup.h"
 
 class QLabel;
 class QLineEdit;
@@ -67,7 +68,7 @@ private:
     PaymentHost& m_host;
     Mode m_mode;
     Readers m_readers;
-    std::optional<settlement::Member> m_member;
+    std::optional<hotel::members::Member> m_member;
     QElapsedTimer m_lastKey;
 
     QStackedWidget* Notebook = nullptr;

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "desk/settlement/payments.h"
+#include "hotel/members/memberlookup.h"
 #include "foundation/base/money.h"
 
 namespace lume::desk {
@@ -31,7 +32,7 @@ public:
     virtual QString memberNumber() const = 0;
     // A member the member dialog identified while none was attached: the
     // caller shows it and applies what comes with it (the level's plan).
-    virtual void attachMember(const settlement::Member& member) = 0;
+    virtual void attachMember(const hotel::members::Member& member) = 0;
     // A dialog added `line` to the work rows: the caller adds it to the
     // method's total, lists the rows again and recalculates.
     virtual void paymentAdded(const settlement::PaymentLine& line) = 0;

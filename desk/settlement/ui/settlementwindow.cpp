@@ -459,7 +459,7 @@ bool SettlementWindow::hasMember() const
     return !guest.isEmpty() && guest != kOrdinaryGuest;
 }
 
-void SettlementWindow::attachMember(const Member& member)
+void SettlementWindow::attachMember(const hotel::members::Member& member)
 {
     if (hasMember()) return;
     m_memberCard = member.number;
@@ -471,7 +471,7 @@ void SettlementWindow::attachMember(const Member& member)
     // a member of a known level: the level's plan prices the lines of every
     // stay being settled, then the member prices of the room type's menu
     try {
-        if (const std::optional<QString> plan = levelPlan(m_session.db, member.levelCode)) {
+        if (const std::optional<QString> plan = hotel::members::levelPlan(m_session.db, member.levelCode)) {
             if (!plan->isEmpty())
                 for (const QString& stay : m_draft.stays) applyPlan(m_session, m_draft, *plan, QString(), stay);
             applyMemberPrices(m_session, m_draft);

@@ -55,7 +55,7 @@ public:
     Money stillDue() const override;
     bool hasMember() const override;
     QString memberNumber() const override { return m_memberCard; }
-    void attachMember(const settlement::Member& member) override;
+    void attachMember(const hotel::members::Member& member) override;
     void paymentAdded(const settlement::PaymentLine& line) override;
     void setWaived(Money amount) override;
     void setOnAccount(Money amount) override;

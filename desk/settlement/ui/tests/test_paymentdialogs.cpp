@@ -73,7 +73,7 @@ public:
     Money stillDue() const override { return still; }
     bool hasMember() const override { return !member.isEmpty(); }
     QString memberNumber() const override { return member; }
-    void attachMember(const Member& m) override
+    void attachMember(const hotel::members::Member& m) override
     {
         member = m.number;
         memberName = m.name;

@@ -9,7 +9,7 @@
 
 #include "foundation/base/money.h"
 
-namespace lume::desk::settlement {
+namespace lume::hotel::catalogue {
 
 // Item codes of the lines the settlement adds.
 inline const QString kServiceFeeItem = QStringLiteral("FW001");
@@ -30,4 +30,4 @@ struct ExtraCharges {
 // as settled count as charged. Throws DbError.
 ExtraCharges owedExtraCharges(QSqlQuery& query, const QString& stayKey, const QString& workTable = QString());
 
-} // namespace lume::desk::settlement
+} // namespace lume::hotel::catalogue

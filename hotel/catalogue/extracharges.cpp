@@ -1,5 +1,5 @@
 // Service fee and minimum-spend shortfall of a stay.
-#include "desk/settlement/extracharges.h"
+#include "hotel/catalogue/extracharges.h"
 
 #include <QVariant>
 
@@ -7,7 +7,7 @@
 
 #include "foundation/db/datacontrol.h"
 
-namespace lume::desk::settlement {
+namespace lume::hotel::catalogue {
 
 namespace {
 
@@ -77,4 +77,4 @@ ExtraCharges owedExtraCharges(QSqlQuery& q, const QString& stayKey, const QStrin
     return out;
 }
 
-} // namespace lume::desk::settlement
+} // namespace lume::hotel::catalogue

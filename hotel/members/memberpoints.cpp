@@ -1,5 +1,5 @@
 // Member points of a settled bill.
-#include "desk/settlement/memberpoints.h"
+#include "hotel/members/memberpoints.h"
 
 #include <QStringList>
 #include <QVariant>
@@ -9,7 +9,7 @@
 #include "foundation/base/money.h"
 #include "foundation/db/datacontrol.h"
 
-namespace lume::desk::settlement {
+namespace lume::hotel::members {
 
 void creditMemberPoints(QSqlQuery& q, const QString& bill, const QString& lineTable, int* statements)
 {
@@ -69,4 +69,12 @@ void creditMemberPoints(QSqlQuery& q, const QString& bill, const QString& lineTa
              {(billPoints + earned).toString(), bill});
 }
 
-} // namespace lume::desk::settlement
+void withdrawMemberPoints(QSqlQuery& q, const QString& member, Money points, Money spend)
+{
+    mustExec(q,
+             QStringLiteral("update hy set hy_jf=coalesce(hy_jf,0)-:a1,hy_xfje=coalesce(hy_xfje,0)-:a2,"
+                            "hy_xfcs=coalesce(hy_xfcs,0)-1 where Hy_Bh=:a3"),
+             {points.toString(), spend.toString(), member});
+}
+
+} // namespace lume::hotel::members

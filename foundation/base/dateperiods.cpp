@@ -1,7 +1,7 @@
 // The days each period preset covers.
-#include "desk/domain/dateperiods.h"
+#include "foundation/base/dateperiods.h"
 
-namespace lume::desk {
+namespace lume {
 
 std::pair<QDate, QDate> presetRange(DatePreset preset, const QDate& today)
 {
@@ -20,4 +20,11 @@ std::pair<QDate, QDate> presetRange(DatePreset preset, const QDate& today)
     return {today, today};
 }
 
-} // namespace lume::desk
+QString sqlDateTime(const QDateTime& moment) { return moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+
+QString DayRange::fromText() const { return sqlDateTime(from()); }
+QString DayRange::untilText() const { return sqlDateTime(until()); }
+
+DayRange DayRange::days(const QDate& first, const QDate& last) { return DayRange{first, QTime(0, 0, 0), last, QTime(23, 59, 59)}; }
+
+} // namespace lume

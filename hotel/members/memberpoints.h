@@ -1,11 +1,14 @@
 // Member points: crediting a member with the points, spend and visit of one
-// settled bill, by the points plan of the member's level.
+// settled bill, by the points plan of the member's level, and taking them
+// back when the settlement is undone.
 #pragma once
 
 #include <QSqlQuery>
 #include <QString>
 
-namespace lume::desk::settlement {
+#include "foundation/base/money.h"
+
+namespace lume::hotel::members {
 
 // Inside the caller's transaction: reads the bill, its member and the active
 // plan of the member's level and credits points (by list or discounted
@@ -18,4 +21,8 @@ namespace lume::desk::settlement {
 void creditMemberPoints(QSqlQuery& query, const QString& billNumber, const QString& lineTable,
                         int* statements = nullptr);
 
-} // namespace lume::desk::settlement
+// Inside the caller's transaction: takes back what a settled bill credited
+// member `member`: its points, its spend and one visit. Throws DbError.
+void withdrawMemberPoints(QSqlQuery& query, const QString& member, Money points, Money spend);
+
+} // namespace lume::hotel::members

@@ -1,0 +1,278 @@
+// The books after the simulated day, checked by SQL: bills against their
+// lines and payments, shifts, stored value and vouchers, stock, rooms and
+// stays, numbers and debts. Each difference is one text naming what differs.
+#include <QDateTime>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include "desk/accounts/debtlist.h"
+#include "desk/simulation/hotelday.h"
+#include "foundation/base/money.h"
+#include "foundation/db/datacontrol.h"
+
+namespace lume::simulation {
+
+namespace {
+
+// Runs `sql` and adds one text per row: `format` with %1… the row's columns.
+void differences(const QSqlDatabase& db, QStringList& out, const QString& sql, const QString& format,
+                 const QStringList& params = {})
+{
+    QSqlQuery q = newQuery(db);
+    bool ok = q.prepare(sql);
+    for (int i = 0; ok && i < params.size(); ++i) q.bindValue(QStringLiteral(":a%1").arg(i + 1), params[i]);
+    if (!ok || !q.exec()) {
+        out << QStringLiteral("check could not run: ") + q.lastError().text() + QStringLiteral(" in ") + sql.left(80);
+        return;
+    }
+    while (q.next()) {
+        QString text = format;
+        for (int c = 0; c < q.record().count(); ++c) text = text.arg(q.value(c).toString());
+        out << text;
+    }
+}
+
+// Bills of settlements: lines, totals and payments.
+void checkBills(const QSqlDatabase& db, QStringList& out)
+{
+    const QString lines = QStringLiteral(
+        "(select Xfxx_jzdh as bill,Xfxx_xfje as amount,Xfxx_yfje as given from Xfxxkf where coalesce(Xfxx_yijie,'')='Y' "
+        "union all select Xfxx_jzdh,Xfxx_xfje,Xfxx_yfje from Xfxxedkf)");
+    // consumption and line discounts equal the settled lines of the bill
+    differences(db, out,
+                QStringLiteral("select b.zdjl_zdh,b.zdjl_xfje,coalesce(l.c,0),b.zdjl_yhje,coalesce(l.d,0) from zdjlkf b "
+                               "left join (select bill,sum(amount+given) c,sum(given) d from %1 l group by bill) l "
+                               "on l.bill=b.zdjl_zdh where b.zdjl_zdlx_E<>'gzhk' and (b.zdjl_xfje<>coalesce(l.c,0) or "
+                               "b.zdjl_yhje<>coalesce(l.d,0)) order by 1").arg(lines),
+                QStringLiteral("bill %1: consumption %2 but its settled lines make %3; discounts %4 but lines give %5"));
+    // the amount due: consumption less discounts, waiver, on account (as
+    // written at the settlement: what is owed now plus what was repaid) and
+    // rounding
+    differences(db, out,
+                QStringLiteral("select b.zdjl_zdh,b.zdjl_ssje,d.due,b.zdjl_ssje-d.due from zdjlkf b, lateral (select "
+                               "b.zdjl_xfje-b.zdjl_yhje-b.zdjl_mdje-b.zdjl_mlje-(b.zdjl_qkje+coalesce((select "
+                               "sum(Gzdhkmx_hkje+Gzdhkmx_yhdhk) from Gzdhkmxkf where Gzdhkmx_gzdh=b.zdjl_zdh),0)) as due) d "
+                               "where b.zdjl_zdlx_E<>'gzhk' and b.zdjl_ssje<>d.due order by 1"),
+                QStringLiteral("bill %1: due %2 but consumption less discounts, waiver, on-account and rounding is %3 "
+                               "(difference %4)"));
+    // what was paid: the deposit and cash counted less change, and the other
+    // payment lines
+    differences(db, out,
+                QStringLiteral("select b.zdjl_zdh,b.zdjl_ssje,p.paid,p.paid-b.zdjl_ssje from zdjlkf b, lateral (select "
+                               "b.zdjl_bkzf-b.zdjl_zlje+coalesce((select sum(zdfkmx_fkje) from zdfkmxkf where "
+                               "zdfkmx_zdh=b.zdjl_zdh and zdfkmx_fkfs<>'现金'),0) as paid) p where "
+                               "b.zdjl_zdlx_E<>'gzhk' and b.zdjl_ssje<>p.paid order by 1"),
+                QStringLiteral("bill %1: due %2 but paid %3 (difference %4)"));
+    // the cash lines: deposit and cash counted less change, less the deposit
+    // the bill's stays held, is the cash the bill recorded
+    differences(db, out,
+                QStringLiteral("select coalesce(sum(zdfkmx_fkje),0),(select coalesce(sum(Ktdjxx_yfk),0) from kfdjxx),"
+                               "(select coalesce(sum(b.zdjl_bkzf-b.zdjl_zlje-coalesce((select sum(zdfkmx_fkje) from "
+                               "zdfkmxkf c where c.zdfkmx_zdh=b.zdjl_zdh and c.zdfkmx_fkfs='现金'),0)),0) from zdjlkf b "
+                               "where b.zdjl_zdlx_E<>'gzhk') from zdfkmxkf where zdfkmx_lx in ('收取押金','退还押金') "
+                               "having coalesce(sum(zdfkmx_fkje),0)<>(select coalesce(sum(Ktdjxx_yfk),0) from kfdjxx)+"
+                               "(select coalesce(sum(b.zdjl_bkzf-b.zdjl_zlje-coalesce((select sum(zdfkmx_fkje) from "
+                               "zdfkmxkf c where c.zdfkmx_zdh=b.zdjl_zdh and c.zdfkmx_fkfs='现金'),0)),0) from zdjlkf b "
+                               "where b.zdjl_zdlx_E<>'gzhk')"),
+                QStringLiteral("deposits: %1 taken in, but stays hold %2 and bills used %3"));
+    // every settled line belongs to one bill that exists; no line is both
+    differences(db, out,
+                QStringLiteral("select Xfxx_xh,coalesce(Xfxx_jzdh,''),coalesce(Xfxx_yijie,'') from Xfxxkf where "
+                               "(coalesce(Xfxx_yijie,'')='Y')<>(trim(coalesce(Xfxx_jzdh,''))<>'') or "
+                               "(coalesce(Xfxx_yijie,'')='Y' and not exists (select 1 from zdjlkf where "
+                               "zdjl_zdh=Xfxx_jzdh)) order by 1"),
+                QStringLiteral("line %1: bill \"%2\" settled \"%3\""));
+    differences(db, out,
+                QStringLiteral("select Xfxx_xh,coalesce(Xfxx_jzdh,'') from Xfxxedkf where not exists (select 1 from "
+                               "zdjlkf where zdjl_zdh=Xfxx_jzdh) union all select x.Xfxx_xh,'both open and settled' "
+                               "from Xfxxkf x join Xfxxedkf e on e.Xfxx_xh=x.Xfxx_xh order by 1"),
+                QStringLiteral("settled line %1: bill \"%2\" not found"));
+}
+
+// Every handover's takings per method against the payment lines of its
+// operator in its period; the day's payment lines against the shifts.
+void checkShifts(const QSqlDatabase& db, QStringList& out)
+{
+    differences(db, out,
+                QStringLiteral("with h as (select kcjb_bh,kcjb_yg1,kcjb_date,coalesce((select max(p.kcjb_date) from kfjb "
+                               "p where p.kcjb_yg1=k.kcjb_yg1 and p.kcjb_lx=k.kcjb_lx and p.kcjb_date<k.kcjb_date),"
+                               "'2000-01-01') as since from kfjb k where kcjb_lx='交班'), "
+                               "paid as (select h.kcjb_bh,z.zdfkmx_fkfs as method,sum(z.zdfkmx_fkje) as amount from h "
+                               "join zdfkmxkf z on z.zdfkmx_czy=h.kcjb_yg1 and z.zdfkmx_fksj>=h.since and "
+                               "z.zdfkmx_fksj<h.kcjb_date group by 1,2), "
+                               "shown as (select jbmx_bh,jbmx_fkfs as method,sum(jbmx_fkje) as amount from jbmxkf "
+                               "where jbmx_bh in (select kcjb_bh from h) group by 1,2) "
+                               "select h.kcjb_yg1,coalesce(p.method,s.method),coalesce(s.amount,0),coalesce(p.amount,0) "
+                               "from paid p full join shown s on s.jbmx_bh=p.kcjb_bh and s.method=p.method "
+                               "join h on h.kcjb_bh=coalesce(p.kcjb_bh,s.jbmx_bh) "
+                               "where coalesce(s.amount,0)<>coalesce(p.amount,0) order by 1,2"),
+                QStringLiteral("shift of operator %1, %2: handed over %3 but its payment lines make %4"));
+    differences(db, out,
+                QStringLiteral("with day as (select zdfkmx_fkfs as method,sum(zdfkmx_fkje) as amount from zdfkmxkf "
+                               "group by 1), shifts as (select jbmx_fkfs as method,sum(jbmx_fkje) as amount from jbmxkf "
+                               "where jbmx_bh in (select kcjb_bh from kfjb where kcjb_lx='交班') group by 1), "
+                               "open as (select zdfkmx_fkfs as method,sum(zdfkmx_fkje) as amount from zdfkmxkf z where "
+                               "not exists (select 1 from kfjb k where k.kcjb_lx='交班' and k.kcjb_yg1=z.zdfkmx_czy and "
+                               "k.kcjb_date>z.zdfkmx_fksj) group by 1) "
+                               "select coalesce(d.method,s.method,o.method),coalesce(d.amount,0),coalesce(s.amount,0),"
+                               "coalesce(o.amount,0) from day d full join shifts s on s.method=d.method full join open o "
+                               "on o.method=coalesce(d.method,s.method) where coalesce(d.amount,0)<>coalesce(s.amount,0)+"
+                               "coalesce(o.amount,0) order by 1"),
+                QStringLiteral("takings in %1: the day's payment lines make %2, the shifts %3 and the unfinished "
+                               "shifts %4"));
+}
+
+void checkMembersAndVouchers(const QSqlDatabase& db, QStringList& out)
+{
+    differences(db, out,
+                QStringLiteral("select hy_bh,hy_kye,5000-coalesce(sum(zdfkmx_fkje),0),hy_kye-(5000-coalesce(sum("
+                               "zdfkmx_fkje),0)) from hy left join zdfkmxkf on trim(zdfkmx_hybh)=hy_bh and "
+                               "zdfkmx_fkfs='储值卡' where hy_jbbh='JM' group by hy_bh,hy_kye having hy_kye<>5000-"
+                               "coalesce(sum(zdfkmx_fkje),0) or hy_kye<0 order by 1"),
+                QStringLiteral("member %1: balance %2 but 5000.00 less stored-value payments is %3 (difference %4)"));
+    differences(db, out,
+                QStringLiteral("select trim(zdfkmx_djqh),count(*) from zdfkmxkf where zdfkmx_fkfs='代金券' group by 1 "
+                               "having count(*)>1 order by 1"),
+                QStringLiteral("voucher %1 paid %2 times"));
+    differences(db, out,
+                QStringLiteral("select Djqglbh,Djqglzt from Djqgl v where (Djqglzt='2')<>exists (select 1 from zdfkmxkf "
+                               "where zdfkmx_fkfs='代金券' and trim(zdfkmx_djqh)=v.Djqglbh) order by 1"),
+                QStringLiteral("voucher %1: marked \"%2\" against its payment lines"));
+}
+
+void checkStock(const QSqlDatabase& db, QStringList& out)
+{
+    differences(db, out,
+                QStringLiteral("select k.Ckkc_ckbh,k.Ckkc_wlbh,k.Ckkc_kcsl,100000-coalesce(u.used,0) from ckkc k left join "
+                               "(select XfxxCf_YlCf as m,sum(round(XfxxCf_xfsl*XfxxCf_Ylcfsl,3)) as used from (select "
+                               "XfxxCf_YlCf,XfxxCf_xfsl,XfxxCf_Ylcfsl from XfxxCfkf union all select XfxxCf_YlCf,"
+                               "XfxxCf_xfsl,XfxxCf_Ylcfsl from XfxxCfedkf) r group by 1) u on u.m=k.Ckkc_wlbh where "
+                               "k.Ckkc_wlbh in ('M1','M2','M3') and k.Ckkc_kcsl<>100000-coalesce(u.used,0) order by 2"),
+                QStringLiteral("stock %1/%2: %3 in stock but the standing lines leave %4"));
+}
+
+void checkRooms(const QSqlDatabase& db, QStringList& out)
+{
+    differences(db, out,
+                QStringLiteral("select r.ctxx_bh,r.ctxx_zt,(select count(*) from kfdjxx s where s.ktdjxx_ctbh=r.ctxx_bh and "
+                               "s.Ktdjxx_xfzt_e='true') n from ctxxkf r where ((select count(*) from kfdjxx s where "
+                               "s.ktdjxx_ctbh=r.ctxx_bh and s.Ktdjxx_xfzt_e='true')>1) or (r.ctxx_zt in ('0','5') and "
+                               "not exists (select 1 from kfdjxx s where s.ktdjxx_ctbh=r.ctxx_bh and "
+                               "s.Ktdjxx_xfzt_e='true')) or (r.ctxx_zt='1' and exists (select 1 from kfdjxx s where "
+                               "s.ktdjxx_ctbh=r.ctxx_bh and s.Ktdjxx_xfzt_e='true')) order by 1"),
+                QStringLiteral("room %1: state %2 with %3 open stays"));
+    differences(db, out,
+                QStringLiteral("select r.ctxx_bh,coalesce(s.Ktdjxx_jzdh,'') from ctxxkf r join kfdjxx s on "
+                               "s.ktdjxx_ctbh=r.ctxx_bh and s.Ktdjxx_xfzt_e='true' where r.ctxx_zt='5' and not exists "
+                               "(select 1 from zdjlkf where zdjl_zdh=s.Ktdjxx_jzdh) order by 1"),
+                QStringLiteral("room %1: pre-settled without its bill \"%2\""));
+}
+
+// Numbers are drawn inside the transaction that uses them, so a rolled-back
+// transaction gives its number back and the next one takes it: the only
+// gaps allowed are the numbers the day removed on purpose.
+void checkNumbers(const QSqlDatabase& db, QStringList& out, const QStringList& reversedBills,
+                  const QStringList& cancelledRegistrations)
+{
+    differences(db, out,
+                QStringLiteral("select Ktdjxx_bh,count(distinct Ktdjxx_detailbh) from kfdjxx group by 1 having "
+                               "count(distinct Ktdjxx_detailbh)>1 order by 1"),
+                QStringLiteral("check-in number %1 used by %2 registrations"));
+    differences(db, out,
+                QStringLiteral("select zdjl_zdh,count(*) from zdjlkf group by 1 having count(*)>1 order by 1"),
+                QStringLiteral("bill number %1 written %2 times"));
+    differences(db, out,
+                QStringLiteral("select jcgl_djh,count(*) from jcglkf group by 1 having count(*)>1 order by 1"),
+                QStringLiteral("storage number %1 written %2 times"));
+    struct Series {
+        const char* prefix;
+        QString sql;
+        QStringList givenBack;
+    };
+    const Series series[] = {
+        {"ZD", QStringLiteral("select zdjl_zdh from zdjlkf where zdjl_zdh like 'ZD%'"), reversedBills},
+        {"HK", QStringLiteral("select zdjl_zdh from zdjlkf where zdjl_zdh like 'HK%'"), {}},
+        {"JZ", QStringLiteral("select distinct Ktdjxx_bh from kfdjxx where Ktdjxx_bh like 'JZ%'"),
+         cancelledRegistrations},
+        {"CW", QStringLiteral("select jcgl_djh from jcglkf where jcgl_djh like 'CW%'"), {}},
+    };
+    for (const Series& s : series) {
+        QSqlQuery q = newQuery(db);
+        if (!q.exec(s.sql)) continue;
+        QMap<QString, QSet<int>> byDay;   // prefix + date → counts used
+        while (q.next()) {
+            const QString n = q.value(0).toString().trimmed();
+            byDay[n.left(n.size() - 4)].insert(n.right(4).toInt());
+        }
+        for (auto it = byDay.cbegin(); it != byDay.cend(); ++it) {
+            const int top = *std::max_element(it->cbegin(), it->cend());
+            for (int i = 1; i < top; ++i) {
+                const QString n = it.key() + QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0'));
+                if (!it->contains(i) && !s.givenBack.contains(n))
+                    out << QStringLiteral("number %1 skipped: no %2 holds it and none was given back")
+                               .arg(n, QLatin1String(s.prefix));
+            }
+        }
+    }
+}
+
+// Each bill on account: what it still owes is what the debt list shows.
+void checkDebts(const QSqlDatabase& db, QStringList& out)
+{
+    desk::accounts::DebtSearch search;
+    search.from = QDateTime(QDate(2000, 1, 1), QTime(0, 0));
+    search.to = QDateTime(QDate(2100, 1, 1), QTime(0, 0));
+    QMap<QString, Money> listed;
+    try {
+        for (const desk::accounts::DebtBillRow& r : desk::accounts::searchDebtBills(db, search)) listed.insert(r.number, r.owed);
+    } catch (const std::exception& e) {
+        out << QStringLiteral("the debt list could not be read: ") + QString::fromUtf8(e.what());
+        return;
+    }
+    QSqlQuery q = newQuery(db);
+    // bills on account of completed stays, as the list shows them
+    if (!q.exec(QStringLiteral("select zdjl_zdh,zdjl_qkje from zdjlkf where zdjl_zdlx_E='gz' and zdjl_qkje<>0 and "
+                               "not exists (select 1 from kfdjxx where Ktdjxx_jzdh=zdjl_zdh and Ktdjxx_xfzt_e='true')"))) {
+        out << QStringLiteral("debts could not be read: ") + q.lastError().text();
+        return;
+    }
+    QMap<QString, Money> owed;
+    while (q.next()) owed.insert(q.value(0).toString(), Money::fromVariant(q.value(1)));
+    for (auto it = owed.cbegin(); it != owed.cend(); ++it)
+        if (listed.value(it.key()) != it.value())
+            out << QStringLiteral("debt %1: owes %2 but the debt list shows %3")
+                       .arg(it.key(), it.value().toString(),
+                            listed.contains(it.key()) ? listed.value(it.key()).toString() : QStringLiteral("nothing"));
+    for (auto it = listed.cbegin(); it != listed.cend(); ++it)
+        if (!owed.contains(it.key()) && !it.value().isZero())
+            out << QStringLiteral("debt %1: listed owing %2 but owes nothing").arg(it.key(), it.value().toString());
+    // a repayment's lines are its payment lines
+    differences(db, out,
+                QStringLiteral("select h.zdjl_zdh,coalesce((select sum(zdfkmx_fkje) from zdfkmxkf where "
+                               "zdfkmx_zdh=h.zdjl_zdh),0),coalesce((select sum(Gzdhkmx_hkje) from Gzdhkmxkf where "
+                               "Gzdhkmx_hkdh=h.zdjl_zdh),0) from zdjlkf h where h.zdjl_zdlx_E='gzhk' and "
+                               "coalesce((select sum(zdfkmx_fkje) from zdfkmxkf where zdfkmx_zdh=h.zdjl_zdh),0)<>"
+                               "coalesce((select sum(Gzdhkmx_hkje) from Gzdhkmxkf where Gzdhkmx_hkdh=h.zdjl_zdh),0) "
+                               "order by 1"),
+                QStringLiteral("repayment %1: payment lines %2 but it repaid %3"));
+}
+
+} // namespace
+
+QStringList checkBooks(const QSqlDatabase& db, const QStringList& reversedBills,
+                       const QStringList& cancelledRegistrations)
+{
+    QStringList out;
+    checkBills(db, out);
+    checkShifts(db, out);
+    checkMembersAndVouchers(db, out);
+    checkStock(db, out);
+    checkRooms(db, out);
+    checkNumbers(db, out, reversedBills, cancelledRegistrations);
+    checkDebts(db, out);
+    return out;
+}
+
+} // namespace lume::simulation

@@ -1,0 +1,327 @@
+// The coordinator of the simulated day: a fresh database, a solo run for
+// each operation's median, then the stations racing as processes with kills
+// and a server restart, the handovers, and the books checked at the end.
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMap>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QThread>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+#include "desk/simulation/hotelday.h"
+#include "testsupport/testdatabase.h"
+
+namespace lume::simulation {
+
+namespace {
+
+void say(const QString& text)
+{
+    std::fprintf(stdout, "%s\n", text.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+struct LoggedOp {
+    int number = 0;
+    QString name;
+    double ms = 0;
+    QString status;
+    QString message;
+    QString note;
+};
+
+// The operations a station's log holds, and its board's differences.
+QList<LoggedOp> readLog(const QString& path, QStringList* board = nullptr)
+{
+    QList<LoggedOp> out;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return out;
+    QTextStream in(&f);
+    while (!in.atEnd()) {
+        const QStringList p = in.readLine().split(u'\t');
+        if (p.value(0) == u"board") {
+            if (board && !p.value(1).isEmpty()) *board << p.value(1).split(u';');
+            continue;
+        }
+        if (p.size() < 6) continue;
+        out << LoggedOp{p[0].toInt(), p[1], p[2].toDouble() / 1000.0, p[3], p[4], p[5]};
+    }
+    return out;
+}
+
+double percentile(QList<double> values, double share)
+{
+    if (values.isEmpty()) return 0;
+    std::sort(values.begin(), values.end());
+    const int i = qBound(0, int(std::ceil(share * values.size())) - 1, int(values.size()) - 1);
+    return values.at(i);
+}
+
+// One station process; restarted after a kill with the operations left.
+struct StationProcess {
+    int station = 0;
+    int from = 0;
+    int end = 0;           // one past its last operation
+    QList<int> kills;      // operation numbers it is killed in, ascending
+    int killed = 0;
+    std::shared_ptr<QProcess> process;
+};
+
+class Day {
+public:
+    explicit Day(const DayShape& shape) : m_shape(shape) {}
+
+    int run()
+    {
+        QElapsedTimer clock;
+        say(QStringLiteral("hotel day: seed %1, %2 stations, %3 rooms, %4 operations")
+                .arg(m_shape.seed)
+                .arg(m_shape.stations)
+                .arg(m_shape.rooms)
+                .arg(m_shape.operations));
+        std::unique_ptr<lume::test::TestDatabase> fresh;
+        QSqlDatabase db;
+        if (m_shape.database.isEmpty()) {
+            fresh = std::make_unique<lume::test::TestDatabase>(QStringLiteral("hotel_day"));
+            if (!fresh->isValid()) {
+                say(QStringLiteral("hotel day: no database: ") + fresh->error());
+                return 2;
+            }
+            m_database = fresh->name();
+            db = fresh->db();
+        } else {
+            m_database = m_shape.database;
+            db = lume::test::openAdminConnection(QStringLiteral("hotel_day"), m_database);
+        }
+        if (!seedHotel(db, m_shape.rooms, m_shape.stations)) return 2;
+        QTemporaryDir temp;
+        m_dir = m_shape.workDir.isEmpty() ? temp.path() : m_shape.workDir;
+        QDir().mkpath(m_dir);
+
+        // Alone: each operation's median without any race.
+        const int soloBase = 1000000;
+        StationProcess solo{0, soloBase, soloBase + m_shape.soloOperations, {}, 0, {}};
+        startStation(solo, QStringLiteral("--solo"));
+        solo.process->waitForFinished(-1);
+
+        clock.start();
+        runRace();
+        const double seconds = clock.elapsed() / 1000.0;
+        // the shifts end once every station stopped taking money
+        QList<StationProcess> ends;
+        for (int s = 0; s < m_shape.stations; ++s) ends << StationProcess{s, m_perStation * (s + 1), m_perStation * (s + 1), {}, 0, {}};
+        for (StationProcess& e : ends) startStation(e, QStringLiteral("--handover"));
+        for (StationProcess& e : ends) e.process->waitForFinished(-1);
+
+        return report(db, seconds);
+    }
+
+private:
+    QString logPath(int station, bool solo) const
+    {
+        return m_dir + (solo ? QStringLiteral("/solo.log") : QStringLiteral("/station-%1.log").arg(station));
+    }
+
+    void startStation(StationProcess& p, const QString& mode = QString())
+    {
+        QStringList args{QStringLiteral("--station"), QString::number(p.station), QStringLiteral("--database"),
+                         m_database, QStringLiteral("--rooms"), QString::number(m_shape.rooms),
+                         QStringLiteral("--stations"), QString::number(m_shape.stations), QStringLiteral("--seed"),
+                         QString::number(m_shape.seed), QStringLiteral("--from"), QString::number(p.from),
+                         QStringLiteral("--count"), QString::number(p.end - p.from), QStringLiteral("--log"),
+                         logPath(p.station, mode == u"--solo")};
+        if (!mode.isEmpty()) args << mode;
+        if (!p.kills.isEmpty()) args << QStringLiteral("--kill-at") << QString::number(p.kills.first());
+        if (p.station < 2 && m_auditAt[p.station] >= p.from && m_auditAt[p.station] < p.end)
+            args << QStringLiteral("--audit-at") << QString::number(m_auditAt[p.station]);
+        p.process = std::make_shared<QProcess>();
+        p.process->setProcessChannelMode(QProcess::SeparateChannels);
+        p.process->setStandardErrorFile(m_dir + QStringLiteral("/station-%1.err").arg(p.station), QIODevice::Append);
+        p.process->start(m_shape.program, args);
+        p.process->waitForStarted(-1);
+    }
+
+    void runRace()
+    {
+        QRandomGenerator rng(m_shape.seed);
+        m_perStation = qMax(1, m_shape.operations / m_shape.stations);
+        QList<StationProcess> stations;
+        for (int s = 0; s < m_shape.stations; ++s)
+            stations << StationProcess{s, m_perStation * s, m_perStation * (s + 1), {}, 0, {}};
+        // the night audit: two stations at the middle of their work, at once
+        m_auditAt[0] = m_perStation / 2;
+        m_auditAt[1] = m_shape.stations > 1 ? m_perStation + m_perStation / 2 : -1;
+        for (int k = 0; k < m_shape.kills; ++k) {
+            StationProcess& p = stations[int(rng.bounded(m_shape.stations))];
+            const int at = p.from + 2 + int(rng.bounded(qMax(1, m_perStation - 4)));
+            if (!p.kills.contains(at)) p.kills << at;
+        }
+        for (StationProcess& p : stations) std::sort(p.kills.begin(), p.kills.end());
+        for (StationProcess& p : stations) startStation(p);
+
+        bool restarted = !m_shape.serverRestart;
+        for (;;) {
+            bool running = false;
+            for (StationProcess& p : stations) {
+                if (!p.process) continue;
+                if (p.process->state() != QProcess::NotRunning && !p.process->waitForFinished(10)) {
+                    running = true;
+                    continue;
+                }
+                const QString out = QString::fromUtf8(p.process->readAllStandardOutput());
+                const bool crashed = p.process->exitStatus() == QProcess::CrashExit;
+                p.process.reset();
+                if (!crashed) continue;
+                // killed in a transaction: it carries on after the operation it died in
+                int at = -1;
+                for (const QString& line : out.split(u'\n'))
+                    if (line.startsWith(u"KILL ")) at = line.mid(5).toInt();
+                if (at < 0) {
+                    say(QStringLiteral("station %1 died without being killed").arg(p.station));
+                    ++m_unexpectedDeaths;
+                    at = p.from;
+                    if (!p.kills.isEmpty() && p.kills.first() <= at) at = p.kills.first();
+                }
+                ++m_kills;
+                say(QStringLiteral("station %1 killed in operation %2, restarted").arg(p.station).arg(at));
+                while (!p.kills.isEmpty() && p.kills.first() <= at) p.kills.removeFirst();
+                m_killedOps << at;
+                p.from = qMax(p.from, at + 1);
+                if (p.from < p.end) {
+                    startStation(p);
+                    running = true;
+                }
+            }
+            if (!restarted && progress() >= m_shape.operations * 2 / 5) {
+                restarted = true;
+                say(QStringLiteral("restarting the database server"));
+                const int rc = QProcess::execute(QStringLiteral("bash"), {QStringLiteral("-c"), m_shape.restartCommand});
+                m_restarts += rc == 0 ? 1 : 0;
+                say(rc == 0 ? QStringLiteral("database server restarted") : QStringLiteral("server restart failed"));
+            }
+            if (!running) break;
+            QThread::msleep(20);
+        }
+    }
+
+    int progress() const
+    {
+        int n = 0;
+        for (int s = 0; s < m_shape.stations; ++s) {
+            QFile f(logPath(s, false));
+            if (f.open(QIODevice::ReadOnly)) n += f.readAll().count('\n');
+        }
+        return n;
+    }
+
+    int report(QSqlDatabase db, double seconds)
+    {
+        QMap<QString, QList<double>> race, alone;
+        QMap<QString, int> refusals;
+        QStringList reversed, cancelled, board;
+        int operations = 0, refused = 0, failed = 0;
+        QMap<QString, int> failures;
+        for (const LoggedOp& op : readLog(logPath(0, true))) {
+            if (op.status == u"done") alone[op.name] << op.ms;
+            if (op.note.startsWith(u"reversed=")) reversed << op.note.mid(9);
+            if (op.note.startsWith(u"cancelled=")) cancelled << op.note.mid(10);
+        }
+        for (int s = 0; s < m_shape.stations; ++s) {
+            QStringList stationBoard;
+            for (const LoggedOp& op : readLog(logPath(s, false), &stationBoard)) {
+                ++operations;
+                if (op.status == u"done") race[op.name] << op.ms;
+                if (op.status == u"refused") {
+                    ++refused;
+                    ++refusals[op.name + QStringLiteral(": ") + op.message];
+                } else if (op.status == u"failed") {
+                    ++failed;
+                    ++failures[op.name + QStringLiteral(": ") + op.message.left(160)];
+                }
+                if (op.note.startsWith(u"reversed=")) reversed << op.note.mid(9);
+                if (op.note.startsWith(u"cancelled=")) cancelled << op.note.mid(10);
+            }
+            for (const QString& b : stationBoard) board << QStringLiteral("station %1 board: %2").arg(s).arg(b);
+        }
+        say(QStringLiteral("refused operations by message:"));
+        for (auto it = refusals.cbegin(); it != refusals.cend(); ++it)
+            say(QStringLiteral("  %1 × %2").arg(it.value(), 5).arg(it.key()));
+        if (!failures.isEmpty()) say(QStringLiteral("failed operations (connection lost or an error):"));
+        for (auto it = failures.cbegin(); it != failures.cend(); ++it)
+            say(QStringLiteral("  %1 × %2").arg(it.value(), 5).arg(it.key()));
+
+        say(QStringLiteral("operation            n    p50 ms   p99 ms  solo p50   p99/solo"));
+        QString worstOp;
+        double worstP99 = 0, worstRatio = 0;
+        QString worstRatioOp;
+        for (auto it = race.cbegin(); it != race.cend(); ++it) {
+            const double p99 = percentile(*it, 0.99);
+            const double soloMedian = percentile(alone.value(it.key()), 0.5);
+            const double ratio = soloMedian > 0 ? p99 / soloMedian : 0;
+            say(QStringLiteral("%1 %2 %3 %4 %5 %6")
+                    .arg(it.key(), -16)
+                    .arg(it->size(), 5)
+                    .arg(percentile(*it, 0.5), 9, 'f', 1)
+                    .arg(p99, 8, 'f', 1)
+                    .arg(soloMedian, 9, 'f', 1)
+                    .arg(ratio, 10, 'f', 1));
+            if (p99 > worstP99) {
+                worstP99 = p99;
+                worstOp = it.key();
+            }
+            if (ratio > worstRatio) {
+                worstRatio = ratio;
+                worstRatioOp = it.key();
+            }
+        }
+        if (!worstRatioOp.isEmpty()) say(QStringLiteral("highest p99/solo: %1").arg(worstRatioOp));
+
+        // the coordinator's own connection may have met the restart: a new one
+        db.close();
+        for (int tries = 0; tries < 100 && !db.open(); ++tries) QThread::msleep(100);
+        QStringList books = checkBooks(db, reversed, cancelled);
+        books << board;
+        if (m_unexpectedDeaths > 0) books << QStringLiteral("%1 stations died unexpectedly").arg(m_unexpectedDeaths);
+        say(QStringLiteral("kills %1, server restarts %2, failed operations %3").arg(m_kills).arg(m_restarts).arg(failed));
+        for (const QString& d : books) say(QStringLiteral("BOOKS: ") + d);
+        say(QStringLiteral("seed %1").arg(m_shape.seed));
+        say(QStringLiteral("hotel day: %1 operations by %2 stations in %3 s, refused %4, worst p99 %5 ms (%6), "
+                           "p99/solo %7, books balance: %8")
+                .arg(operations)
+                .arg(m_shape.stations)
+                .arg(seconds, 0, 'f', 1)
+                .arg(refused)
+                .arg(worstP99, 0, 'f', 1)
+                .arg(worstOp)
+                .arg(worstRatio, 0, 'f', 1)
+                .arg(books.isEmpty() ? QStringLiteral("yes") : QStringLiteral("NO")));
+        return books.isEmpty() ? 0 : 1;
+    }
+
+    DayShape m_shape;
+    QString m_database;
+    QString m_dir;
+    int m_perStation = 1;
+    int m_auditAt[2] = {-1, -1};
+    int m_kills = 0;
+    int m_restarts = 0;
+    int m_unexpectedDeaths = 0;
+    QList<int> m_killedOps;
+};
+
+} // namespace
+
+int runDay(const DayShape& shape)
+{
+    return Day(shape).run();
+}
+
+} // namespace lume::simulation

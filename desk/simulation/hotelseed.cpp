@@ -1,0 +1,141 @@
+// The hotel the simulated day runs in: the demonstration hotel with more
+// rooms, stored-value members, vouchers, a unit, recipes with stock, and the
+// stations' operators.
+#include <QSqlQuery>
+
+#include "desk/simulation/hotelday.h"
+#include "foundation/auth/passworddigest.h"
+#include "foundation/base/clock.h"
+#include "testsupport/sqlfixture.h"
+
+namespace lume::simulation {
+
+using lume::test::exec;
+using lume::test::insertRow;
+
+namespace {
+
+// Every simulated member starts with this much stored value.
+const char* const kStartingBalance = "5000";
+
+bool addRooms(const QSqlDatabase& db, int rooms)
+{
+    // The demonstration hotel has 58 rooms; further ones are standard rooms.
+    return exec(db,
+                "insert into ctxxkf (ctxx_bh,Ctxx_mc,Ctxx_lx,Ctxx_qy,Ctxx_zt) "
+                "select 'C'||(600+g),'C'||(600+g),'1','12','1' from generate_series(1,greatest(0,cast(:a1 as int)-58)) g",
+                {QString::number(rooms)});
+}
+
+bool addMembersAndVouchers(const QSqlDatabase& db)
+{
+    return insertRow(db, "dzfa", {{"Dzfa_bh", "DM"}, {"Dzfa_mc", "会员九折"}, {"Dzfa_dzbl", "0.9"}})
+           && insertRow(db, "hyjb", {{"hyjb_bh", "JM"}, {"hyjb_mc", "储值卡"}, {"hyjb_dzfa", "DM"}})
+           && exec(db,
+                   "insert into hy (hy_bh,hy_mc,hy_jbbh,hy_lxbh,hy_zt,hy_kye,hy_sj,hy_mm) "
+                   "select 'M'||lpad(g::text,3,'0'),'会员'||g,'JM','cz','正常',cast(:a1 as numeric),'139'||g,' ' "
+                   "from generate_series(1,12) g",
+                   {QString::fromLatin1(kStartingBalance)})
+           && exec(db,
+                   "insert into Djqgl (Djqglbh,Djqglzt,Djqglyxrq,Djqglmz) "
+                   "select 'V'||lpad(g::text,4,'0'),'1','2099-12-31',50 from generate_series(1,400) g");
+}
+
+// Plan P9: 0.9 on a whole stay, offered at settlement.
+bool addPlan(const QSqlDatabase& db)
+{
+    return insertRow(db, "dzfa",
+                     {{"Dzfa_bh", "P9"}, {"Dzfa_mc", "九折"}, {"Dzfa_dzbl", "0.9"}, {"Dzfa_zt", "Y"}, {"Dzfa_ts", "Y"}});
+}
+
+bool addUnit(const QSqlDatabase& db)
+{
+    return insertRow(db, "xydw",
+                     {{"xydw_xh", "X1"}, {"Xydw_bh", "U01"}, {"Xydw_dwmc", "甲公司"}, {"Xydw_enddate", "2099-12-31"},
+                      {"Xydw_zt", "正常"}, {"Xydw_yhfsbj", "0"}, {"Xydw_begindate", "2000-01-01"}, {"Xydw_lxr", "赵"}})
+           && insertRow(db, "xyfj",
+                        {{"Xyfj_xybh", "U01"}, {"Xyfj_fjlxbh", "1"}, {"Xyfj_xyfj", "150"}, {"Xyfj_dzbl", "1"}})
+           && insertRow(db, "xyfj",
+                        {{"Xyfj_xybh", "U01"}, {"Xyfj_fjlxbh", "2"}, {"Xyfj_xyfj", "200"}, {"Xyfj_dzbl", "1"}});
+}
+
+// Water takes one M1 from stock, tea one M2 and a towel two M3.
+bool addRecipesAndStock(const QSqlDatabase& db)
+{
+    return exec(db, "update cpzl set Cpzl_cfbj='Y' where Cpzl_bm in ('1011','1012','1016')")
+           && insertRow(db, "cpcf", {{"Cpcf_bh", "R1"}, {"Cpcf_cpbh", "1012"}, {"Cpcf_cfbh", "M1"}, {"Cpcf_sl", "1"}})
+           && insertRow(db, "cpcf", {{"Cpcf_bh", "R2"}, {"Cpcf_cpbh", "1016"}, {"Cpcf_cfbh", "M2"}, {"Cpcf_sl", "1"}})
+           && insertRow(db, "cpcf", {{"Cpcf_bh", "R3"}, {"Cpcf_cpbh", "1011"}, {"Cpcf_cfbh", "M3"}, {"Cpcf_sl", "2"}})
+           && exec(db, "insert into ckkc (Ckkc_ckbh,Ckkc_wlbh,Ckkc_kcsl) values ('1001','M1',100000),"
+                       "('1001','M2',100000),('1001','M3',100000)");
+}
+
+// Every eighth room of the day is booked for today's first slot, one booking
+// each, its room shown reserved.
+bool addReservations(const QSqlDatabase& db, int rooms)
+{
+    const QString today = Clock::today().toString(QStringLiteral("yyyy-MM-dd"));
+    return exec(db,
+                "with r as (select ctxx_bh,ctxx_lx,row_number() over (order by ctxx_bh) n from ctxxkf "
+                "order by ctxx_bh limit cast(:a1 as int)) "
+                "insert into ydjlkf (Ydjl_Bh,Ydjl_PydBh,Ydjl_ctid,Ydjl_ctmc,Ydjl_ctlxid,Ydjl_ctlxmc,Ydjl_ctzt,"
+                "Ydjl_SdDate,Ydjl_Ydrq,Ydjl_sd,Ydjl_khmc,Ydjl_dh,Ydjl_xb,Ydjl_yj) select 'R'||n,'P'||n,ctxx_bh,ctxx_bh,"
+                "ctxx_lx,'标准间','1',cast(:a2 as date),cast(:a2 as date),:a3,'预订人'||n,'137','女',0 from r "
+                "where n%8=4",
+                {QString::number(rooms), today, QString::fromLatin1(kBookedSlot)})
+           && exec(db, "update ctxxkf set ctxx_zt='3' where ctxx_bh in (select Ydjl_ctid from ydjlkf)");
+}
+
+bool addOperators(const QSqlDatabase& db, int stations)
+{
+    const QString digest = PasswordDigest(kOperatorPassword);
+    const QString full(80, u'2');
+    // A group granting every right: every rights column of czqx filled with "2".
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("select column_name from information_schema.columns where table_name='czqx' "
+                               "and column_name not in ('czqx_bh','czqx_mc') and data_type like 'character%'")))
+        return false;
+    QStringList columns;
+    while (q.next()) columns << q.value(0).toString();
+    QList<QPair<QString, QString>> row{{"czqx_bh", "DAY"}, {"czqx_mc", "模拟全权"}};
+    if (!insertRow(db, "czqx", row)) return false;
+    for (const QString& c : columns)
+        if (!exec(db, QStringLiteral("update czqx set %1=left(:a1, (select coalesce(character_maximum_length,80) from "
+                                     "information_schema.columns where table_name='czqx' and column_name=:a2)) "
+                                     "where czqx_bh='DAY'").arg(c),
+                  {full, c}))
+            return false;
+    for (int s = 0; s < stations; ++s)
+        for (const QString& code : {firstOperator(s), secondOperator(s)})
+            if (!insertRow(db, "czy",
+                           {{"czy_bh", code}, {"czy_mc", QStringLiteral("前台") + code}, {"czy_mm", digest},
+                            {"czy_qx", "DAY"}, {"czy_zt", "Y"}, {"czy_qd", "100000"}, {"czy_dz", "0.5"}}))
+                return false;
+    return true;
+}
+
+} // namespace
+
+QString firstOperator(int station) { return QStringLiteral("7%1").arg(station + 1, 2, 10, QLatin1Char('0')); }
+QString secondOperator(int station) { return QStringLiteral("8%1").arg(station + 1, 2, 10, QLatin1Char('0')); }
+
+QStringList dayRooms(const QSqlDatabase& db, int rooms)
+{
+    QStringList out;
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("select ctxx_bh from ctxxkf order by ctxx_bh limit :a1"));
+    q.bindValue(QStringLiteral(":a1"), rooms);
+    if (q.exec())
+        while (q.next()) out << q.value(0).toString();
+    return out;
+}
+
+bool seedHotel(const QSqlDatabase& db, int rooms, int stations)
+{
+    const bool ok = addRooms(db, rooms) && addMembersAndVouchers(db) && addPlan(db) && addUnit(db) && addRecipesAndStock(db)
+                    && addReservations(db, rooms) && addOperators(db, stations);
+    if (!ok) qWarning("the hotel of the day could not be seeded");
+    return ok;
+}
+
+} // namespace lume::simulation

@@ -1,0 +1,59 @@
+// The simulated day's books check: a small day balances, and a payment line
+// changed after it is reported with its bill and the difference to the fen.
+#include <QSqlQuery>
+
+#include "desk/simulation/hotelday.h"
+#include "testsupport/sqlfixture.h"
+#include "testsupport/testdatabase.h"
+#include "testsupport/testmain.h"
+
+using namespace lume::simulation;
+using lume::test::exec;
+using lume::test::scalar;
+using lume::test::TestDatabase;
+
+class HotelDayTest : public QObject {
+    Q_OBJECT
+private slots:
+    void brokenPaymentLineNamesItsBill_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("difference");
+        QTest::newRow("one fen more") << "0.01" << "0.01";
+        QTest::newRow("ten yuan less") << "-10" << "-10.00";
+    }
+    void brokenPaymentLineNamesItsBill()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, difference);
+        TestDatabase t;
+        QVERIFY(t.isValid());
+        DayShape shape;
+        shape.stations = 2;
+        shape.rooms = 12;
+        shape.operations = 120;
+        shape.soloOperations = 10;
+        shape.kills = 0;
+        shape.seed = 7;
+        shape.database = t.name();
+        shape.program = qEnvironmentVariable("LUME_BIN_DIR") + QStringLiteral("/hotel_day");
+        QCOMPARE(runDay(shape), 0);
+        QCOMPARE(checkBooks(t.db(), {}, {}).filter(QStringLiteral("bill ")), QStringList());
+
+        // A payment line of a settlement other than the cash counted.
+        const QString line = scalar(t.db(),
+                                    "select zdfkmx_bh from zdfkmxkf where zdfkmx_zdh like 'ZD%' and "
+                                    "zdfkmx_fkfs<>'现金' order by zdfkmx_bh limit 1");
+        QVERIFY2(!line.isEmpty(), "the day settled nothing but in cash");
+        const QString bill = scalar(t.db(), "select zdjl_zdh from zdjlkf join zdfkmxkf on zdfkmx_zdh=zdjl_zdh "
+                                            "where zdfkmx_bh=:a1", {line});
+        QVERIFY(exec(t.db(), "update zdfkmxkf set zdfkmx_fkje=zdfkmx_fkje+cast(:a1 as numeric) where zdfkmx_bh=:a2",
+                     {change, line}));
+        const QStringList found = checkBooks(t.db(), {}, {}).filter(QStringLiteral("bill ") + bill + u':');
+        QCOMPARE(found.size(), 1);
+        QVERIFY2(found.first().endsWith(QStringLiteral("(difference %1)").arg(difference)), qPrintable(found.first()));
+    }
+};
+
+LUME_TEST_MAIN(HotelDayTest)
+#include "test_hotelday.moc"

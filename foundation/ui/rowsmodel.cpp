@@ -1,0 +1,133 @@
+// The read-only rows model.
+#include "foundation/ui/rowsmodel.h"
+
+#include <QDateTime>
+#include <QSet>
+
+namespace lume {
+
+QString formatValue(const QVariant& value, ColumnFormat format)
+{
+    const bool empty = !value.isValid() || value.isNull() || value.toString().isEmpty();
+    switch (format) {
+    case ColumnFormat::Text:
+        if (value.typeId() == QMetaType::QDateTime) return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        if (value.typeId() == QMetaType::QDate) return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+        return value.toString();
+    case ColumnFormat::Amount: return empty ? QString() : Money::fromVariant(value).toString();
+    case ColumnFormat::AmountOrZero: return Money::fromVariant(value).toString();
+    case ColumnFormat::Percent: return (empty ? Money() : Money::fromVariant(value)).toString() + u'%';
+    case ColumnFormat::Quantity: {
+        if (empty) return QString();
+        QString t = value.toString();
+        if (t.contains(u'.')) {
+            while (t.endsWith(u'0')) t.chop(1);
+            if (t.endsWith(u'.')) t.chop(1);
+        }
+        return t;
+    }
+    case ColumnFormat::DateTime:
+        return empty ? QString() : value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    case ColumnFormat::Date: return empty ? QString() : value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    }
+    return value.toString();
+}
+
+RowsModel::RowsModel(QList<ColumnSpec> columns, QObject* parent) : QAbstractTableModel(parent), m_columns(std::move(columns))
+{
+    mapFields();
+}
+
+void RowsModel::setColumns(QList<ColumnSpec> columns)
+{
+    beginResetModel();
+    m_columns = std::move(columns);
+    mapFields();
+    endResetModel();
+}
+
+void RowsModel::setRows(ResultRows rows)
+{
+    beginResetModel();
+    m_rows = std::move(rows);
+    mapFields();
+    endResetModel();
+}
+
+void RowsModel::clear() { setRows({}); }
+
+void RowsModel::mapFields()
+{
+    m_fieldIndex.clear();
+    for (const ColumnSpec& c : m_columns) m_fieldIndex << m_rows.column(c.field);
+}
+
+int RowsModel::columnOf(const QString& field) const
+{
+    for (int i = 0; i < m_columns.size(); ++i)
+        if (m_columns[i].field.compare(field, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+QVariant RowsModel::raw(int row, int column) const
+{
+    if (column < 0 || column >= m_fieldIndex.size() || m_fieldIndex[column] < 0) return {};
+    if (row < 0 || row >= m_rows.size()) return {};
+    return m_rows.rows[row].value(m_fieldIndex[column]);
+}
+
+QString RowsModel::text(int row, int column) const
+{
+    if (column < 0 || column >= m_columns.size()) return {};
+    return formatValue(raw(row, column), m_columns[column].format);
+}
+
+Money RowsModel::total(int column) const
+{
+    Money sum;
+    for (int r = 0; r < m_rows.size(); ++r) sum += Money::fromVariant(raw(r, column));
+    return sum;
+}
+
+QSet<int> RowsModel::numberColumns() const
+{
+    QSet<int> out;
+    for (int i = 0; i < m_columns.size(); ++i) {
+        const ColumnFormat f = m_columns[i].format;
+        if (f == ColumnFormat::Amount || f == ColumnFormat::AmountOrZero || f == ColumnFormat::Quantity) out << i;
+    }
+    return out;
+}
+
+int RowsModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_rows.size(); }
+int RowsModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_columns.size()); }
+
+QVariant RowsModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size() || index.column() >= m_columns.size()) return {};
+    if (role == Qt::DisplayRole) return text(index.row(), index.column());
+    if (role == Qt::UserRole) return raw(index.row(), index.column());
+    if (role == Qt::TextAlignmentRole) {
+        const ColumnFormat f = m_columns[index.column()].format;
+        const bool number = f == ColumnFormat::Amount || f == ColumnFormat::AmountOrZero || f == ColumnFormat::Quantity
+                            || f == ColumnFormat::Percent;
+        return QVariant::fromValue(Qt::AlignVCenter | (number ? Qt::AlignRight : Qt::AlignLeft));
+    }
+    return {};
+}
+
+QVariant RowsModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::AlignCenter);
+    if (role != Qt::DisplayRole) return {};
+    if (orientation == Qt::Vertical) return section + 1;
+    if (section < 0 || section >= m_columns.size()) return {};
+    return m_columns[section].caption;
+}
+
+Qt::ItemFlags RowsModel::flags(const QModelIndex& index) const
+{
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+}
+
+} // namespace lume

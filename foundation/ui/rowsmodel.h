@@ -1,0 +1,70 @@
+// A read-only model over the rows a query returned: named columns with their
+// captions and formats, row numbers in the vertical header, sums per column.
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include "foundation/base/money.h"
+#include "foundation/db/resultrows.h"
+
+namespace lume {
+
+enum class ColumnFormat {
+    Text,
+    Amount,       // "0.00"; an empty value shows empty
+    AmountOrZero, // "0.00"; an empty value shows "0.00"
+    Quantity,     // the decimal without trailing zeros
+    DateTime,     // "yyyy-MM-dd HH:mm:ss"
+    Date,         // "yyyy-MM-dd"
+    Percent,      // a percentage already scaled: "12.50%"
+};
+
+struct ColumnSpec {
+    QString field;
+    QString caption;
+    ColumnFormat format = ColumnFormat::Text;
+};
+
+class RowsModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit RowsModel(QList<ColumnSpec> columns = {}, QObject* parent = nullptr);
+
+    // Replaces the columns (the rows stay, read by field name).
+    void setColumns(QList<ColumnSpec> columns);
+    const QList<ColumnSpec>& columns() const { return m_columns; }
+    void setRows(ResultRows rows);
+    void clear();
+    const ResultRows& rows() const { return m_rows; }
+
+    // Index of the column showing `field`, -1 when none does.
+    int columnOf(const QString& field) const;
+    // The raw value and the text shown of a cell.
+    QVariant raw(int row, int column) const;
+    QString text(int row, int column) const;
+    Money total(int column) const;
+    Money total(const QString& field) const { return total(columnOf(field)); }
+    // Columns holding numbers (amounts, quantities), for the export.
+    QSet<int> numberColumns() const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+private:
+    void mapFields();
+
+    QList<ColumnSpec> m_columns;
+    QList<int> m_fieldIndex;   // per column, its field's index in m_rows, -1 when absent
+    ResultRows m_rows;
+};
+
+// A value as a column of that format shows it.
+QString formatValue(const QVariant& value, ColumnFormat format);
+
+} // namespace lume
