@@ -123,6 +123,138 @@ RepaymentOpening openRepayment(Session& session, const QStringList& bills)
     return o;
 }
 
+namespace {
+
+// One repayment inside its transaction: what its steps share. Each checking
+// step returns a refusal ("" to go on); a failed statement throws DbError.
+struct Repaying {
+    Session& session;
+    const RepaymentRequest& request;
+    RepaymentResult& r;
+    QSqlQuery& q;
+    const QString& op;
+    const QString& now;
+    const QString& today;
+    const QString& cashKey;
+    TickedBills ticked{};
+    DebtCustomer customer{};
+    QString number{};
+
+    // The bills under lock, read afresh: another station's repayment of them
+    // waits here and then finds them changed.
+    QString checkBills()
+    {
+        ticked = readTickedBills(q, request.bills, true);
+        if (!ticked.allOwing || ticked.owed() != request.owedShown) return repaymentMsg::Changed;
+        if (ticked.customers.size() != 1) return repaymentMsg::MixedCustomers;
+        customer = ticked.customers.first().isMember() ? ticked.customers.first() : request.member;
+        return QString();
+    }
+
+    QString checkTotals()
+    {
+        const RepaymentTotals t = repaymentTotals(ticked.owed(), request.waived,
+                                                  settlement::otherPaymentsTotal(session.db, request.workKey, op),
+                                                  request.cash.value_or(Money()));
+        r.totals = t;
+        if (t.waived > Money()) {
+            if (!holdsRight(session.account, GuardedAction::Waiver)) return QStringLiteral("操作权限受限！");
+            if (t.stillDue > Money()) return repaymentMsg::WaiverWhileOwing;
+            if (t.waived > t.owed - t.paid) return repaymentMsg::WaiverTooLarge;
+        }
+        if (t.change > t.cash) return repaymentMsg::OtherPaymentsTooLarge;
+        return QString();
+    }
+
+    QString drawNumber()
+    {
+        const DailyNumber n = drawDailyNumber(q, kPrefix);
+        if (n.number.isEmpty()) return dailyNumberMessage(n);
+        number = n.number;
+        return QString();
+    }
+
+    void writeBill()
+    {
+        const RepaymentTotals& t = r.totals;
+        mustExec(q,
+                 QStringLiteral(
+                     "insert into zdjlkf (zdjl_zdh,zdjl_ctbh,zdjl_jdsj,zdjl_ldsj,zdjl_jdrq,zdjl_ldrq,zdjl_xfje,"
+                     "zdjl_yhje,zdjl_qkje,zdjl_ssje,zdjl_bkzf,zdjl_zlje,zdjl_mdje,zdjl_fkfs,zdjl_skr,zdjl_zdlx_E,"
+                     "zdjl_zdlx,zdjl_hybh,zdjl_hyxm,zdjl_czye,zdjl_fpbs,zdjl_fpje,zdjl_fwf,zdjl_jzbz,zdjl_gzzd,"
+                     "zdjl_czy,zdjl_yxyg,zdjl_yjzd,zdjl_Allyhje,zdjl_mlje,zdjl_DzCzy,zdjl_MdCzy) values "
+                     "(:a1,:a2,:a3,:a3,:a4,:a4,0,0,0,:a5,:a6,:a7,:a8,:a9,:a10,'gzhk',:a11,:a12,:a13,0,'N',0,0,"
+                     ":a14,:a15,:a10,' ',0,:a8,0,'','')"),
+                 {number, kNoRoom, now, today, t.received().toString(), t.paid.toString(), t.change.toString(),
+                  t.waived.toString(), settlement::kCashMethod, op, kRepaymentKind, customer.code, customer.name,
+                  request.remark.trimmed(), session.siteCode()});
+    }
+
+    // The cash the hotel keeps, as the settlement records it, and the
+    // payment work rows, as the bill's payment lines.
+    void writePayments()
+    {
+        const RepaymentTotals& t = r.totals;
+        const Money keptCash = t.cash - t.change;
+        if (keptCash > Money())
+            mustExec(q,
+                     QStringLiteral("insert into zdfkmxkf (") + kPaymentColumns
+                         + QStringLiteral(") values (:a1,:a2,:a3,:a4,' ',' ',' ',:a5,:a6,:a7,:a3,:a8,:a9)"),
+                     {cashKey, number, settlement::kCashMethod, keptCash.toString(), now, op, kNoRoom, customer.name,
+                      kRepaymentKind});
+        mustExec(q,
+                 QStringLiteral("insert into zdfkmxkf (") + kPaymentColumns
+                     + QStringLiteral(") select zdfkmx_bh,cast(:a3 as varchar),zdfkmx_fkfs,zdfkmx_fkje,zdfkmx_hybh,"
+                                      "zdfkmx_djqh,zdfkmx_fksm,zdfkmx_fksj,zdfkmx_czy,zdfkmx_fjh,zdfkmx_fkfsmc,"
+                                      "zdfkmx_bkmx,zdfkmx_lx")
+                     + kWorkRows,
+                 {request.workKey, op, number});
+    }
+
+    // Stored value only while it covers the payment, vouchers only while
+    // still usable: otherwise another station took them first. Then the
+    // work rows go.
+    QString chargeMemberPayments()
+    {
+        const settlement::PaymentTarget target = repaymentTarget(session, request.workKey, customer);
+        if (session.chainMode != u"Y" && !settlement::debitStoredValue(q, target)) return repaymentMsg::BalanceTaken;
+        if (!settlement::markVouchersUsed(q, target, Clock::today())) return repaymentMsg::VoucherTaken;
+        mustExec(q, QStringLiteral("delete") + kWorkRows, {request.workKey, op});
+        return QString();
+    }
+
+    // Each bill's debt less its share, and the share recorded.
+    void clearDebts()
+    {
+        const RepaymentTotals& t = r.totals;
+        r.shares = spreadRepayment(ticked.bills, t.received(), t.waived);
+        for (const DebtShare& s : r.shares) {
+            mustExec(q,
+                     QStringLiteral("update zdjlkf set zdjl_qkje=zdjl_qkje-cast(:a1 as numeric),"
+                                    "zdjl_zdlx_E=case when zdjl_qkje-cast(:a1 as numeric)=0 then 'yjz' "
+                                    "else zdjl_zdlx_E end,zdjl_zdlx=case when zdjl_qkje-cast(:a1 as numeric)=0 "
+                                    "then :a3 else zdjl_zdlx end where zdjl_zdh=:a2"),
+                     {s.cleared().toString(), s.number, QStringLiteral("已结账单")});
+            mustExec(q,
+                     QStringLiteral("insert into Gzdhkmxkf (Gzdhkmx_hkdh,Gzdhkmx_gzdh,Gzdhkmx_qkje,Gzdhkmx_hkje,"
+                                    "Gzdhkmx_yhdhk) values (:a1,:a2,:a3,:a4,:a5)"),
+                     {number, s.number, s.owedBefore.toString(), s.paid.toString(), s.waived.toString()});
+        }
+    }
+
+    void writeLog()
+    {
+        const RepaymentTotals& t = r.totals;
+        WriteLog(q, op, kRepaymentKind, session.siteCode(), QStringLiteral("前台营业"),
+                 QStringLiteral("挂账单[") + request.bills.join(u',') + QStringLiteral("]回款，还款单号：") + number
+                     + QStringLiteral("，回款金额：") + t.received().toString() + QStringLiteral("，免单金额：")
+                     + t.waived.toString(),
+                 QStringLiteral("N"));
+    }
+};
+
+} // namespace
+
 RepaymentResult repayDebts(Session& session, const RepaymentRequest& request)
 {
     RepaymentResult r;
@@ -144,110 +276,20 @@ RepaymentResult repayDebts(Session& session, const RepaymentRequest& request)
     const TxEnd end = runTransaction(
         db, "repayDebts",
         [&]() -> bool {
-            // The bills under lock, read afresh: another station's repayment
-            // of them waits here and then finds them changed.
-            const TickedBills ticked = readTickedBills(q, request.bills, true);
-            if (!ticked.allOwing || ticked.owed() != request.owedShown) {
-                refusal = repaymentMsg::Changed;
-                return false;
-            }
-            if (ticked.customers.size() != 1) {
-                refusal = repaymentMsg::MixedCustomers;
-                return false;
-            }
-            const DebtCustomer customer =
-                ticked.customers.first().isMember() ? ticked.customers.first() : request.member;
-
-            const RepaymentTotals t =
-                repaymentTotals(ticked.owed(), request.waived,
-                                settlement::otherPaymentsTotal(db, request.workKey, op), request.cash.value_or(Money()));
-            r.totals = t;
-            if (t.waived > Money()) {
-                if (!holdsRight(session.account, GuardedAction::Waiver)) {
-                    refusal = QStringLiteral("操作权限受限！");
-                    return false;
-                }
-                if (t.stillDue > Money()) {
-                    refusal = repaymentMsg::WaiverWhileOwing;
-                    return false;
-                }
-                if (t.waived > t.owed - t.paid) {
-                    refusal = repaymentMsg::WaiverTooLarge;
-                    return false;
-                }
-            }
-            if (t.change > t.cash) {
-                refusal = repaymentMsg::OtherPaymentsTooLarge;
-                return false;
-            }
-
-            const DailyNumber n = drawDailyNumber(q, kPrefix);
-            if (n.number.isEmpty()) {
-                refusal = dailyNumberMessage(n);
-                return false;
-            }
-            const QString number = n.number;
-
-            mustExec(q,
-                     QStringLiteral(
-                         "insert into zdjlkf (zdjl_zdh,zdjl_ctbh,zdjl_jdsj,zdjl_ldsj,zdjl_jdrq,zdjl_ldrq,zdjl_xfje,"
-                         "zdjl_yhje,zdjl_qkje,zdjl_ssje,zdjl_bkzf,zdjl_zlje,zdjl_mdje,zdjl_fkfs,zdjl_skr,zdjl_zdlx_E,"
-                         "zdjl_zdlx,zdjl_hybh,zdjl_hyxm,zdjl_czye,zdjl_fpbs,zdjl_fpje,zdjl_fwf,zdjl_jzbz,zdjl_gzzd,"
-                         "zdjl_czy,zdjl_yxyg,zdjl_yjzd,zdjl_Allyhje,zdjl_mlje,zdjl_DzCzy,zdjl_MdCzy) values "
-                         "(:a1,:a2,:a3,:a3,:a4,:a4,0,0,0,:a5,:a6,:a7,:a8,:a9,:a10,'gzhk',:a11,:a12,:a13,0,'N',0,0,"
-                         ":a14,:a15,:a10,' ',0,:a8,0,'','')"),
-                     {number, kNoRoom, now, today, t.received().toString(), t.paid.toString(), t.change.toString(),
-                      t.waived.toString(), settlement::kCashMethod, op, kRepaymentKind, customer.code, customer.name,
-                      request.remark.trimmed(), session.siteCode()});
-
-            // The cash the hotel keeps, as the settlement records it.
-            const Money keptCash = t.cash - t.change;
-            if (keptCash > Money())
-                mustExec(q,
-                         QStringLiteral("insert into zdfkmxkf (") + kPaymentColumns
-                             + QStringLiteral(") values (:a1,:a2,:a3,:a4,' ',' ',' ',:a5,:a6,:a7,:a3,:a8,:a9)"),
-                         {cashKey, number, settlement::kCashMethod, keptCash.toString(), now, op, kNoRoom, customer.name,
-                          kRepaymentKind});
-            mustExec(q,
-                     QStringLiteral("insert into zdfkmxkf (") + kPaymentColumns
-                         + QStringLiteral(") select zdfkmx_bh,cast(:a3 as varchar),zdfkmx_fkfs,zdfkmx_fkje,zdfkmx_hybh,"
-                                          "zdfkmx_djqh,zdfkmx_fksm,zdfkmx_fksj,zdfkmx_czy,zdfkmx_fjh,zdfkmx_fkfsmc,"
-                                          "zdfkmx_bkmx,zdfkmx_lx")
-                         + kWorkRows,
-                     {request.workKey, op, number});
-            // Stored value only while it covers the payment, vouchers only
-            // while still usable: otherwise another station took them first.
-            const settlement::PaymentTarget target = repaymentTarget(session, request.workKey, customer);
-            if (session.chainMode != u"Y" && !settlement::debitStoredValue(q, target)) {
-                refusal = repaymentMsg::BalanceTaken;
-                return false;
-            }
-            if (!settlement::markVouchersUsed(q, target, Clock::today())) {
-                refusal = repaymentMsg::VoucherTaken;
-                return false;
-            }
-            mustExec(q, QStringLiteral("delete") + kWorkRows, {request.workKey, op});
-
-            r.shares = spreadRepayment(ticked.bills, t.received(), t.waived);
-            for (const DebtShare& s : r.shares) {
-                mustExec(q,
-                         QStringLiteral("update zdjlkf set zdjl_qkje=zdjl_qkje-cast(:a1 as numeric),"
-                                        "zdjl_zdlx_E=case when zdjl_qkje-cast(:a1 as numeric)=0 then 'yjz' "
-                                        "else zdjl_zdlx_E end,zdjl_zdlx=case when zdjl_qkje-cast(:a1 as numeric)=0 "
-                                        "then :a3 else zdjl_zdlx end where zdjl_zdh=:a2"),
-                         {s.cleared().toString(), s.number, QStringLiteral("已结账单")});
-                mustExec(q,
-                         QStringLiteral("insert into Gzdhkmxkf (Gzdhkmx_hkdh,Gzdhkmx_gzdh,Gzdhkmx_qkje,Gzdhkmx_hkje,"
-                                        "Gzdhkmx_yhdhk) values (:a1,:a2,:a3,:a4,:a5)"),
-                         {number, s.number, s.owedBefore.toString(), s.paid.toString(), s.waived.toString()});
-            }
-            WriteLog(q, op, kRepaymentKind, session.siteCode(), QStringLiteral("前台营业"),
-                     QStringLiteral("挂账单[") + request.bills.join(u',') + QStringLiteral("]回款，还款单号：") + number
-                         + QStringLiteral("，回款金额：") + t.received().toString() + QStringLiteral("，免单金额：")
-                         + t.waived.toString(),
-                     QStringLiteral("N"));
+            Repaying run{session, request, r, q, op, now, today, cashKey};
+            // each step in turn; the first refusal rolls the repayment back
+            const auto refused = [&refusal](const QString& why) {
+                refusal = why;
+                return !why.isEmpty();
+            };
+            if (refused(run.checkBills()) || refused(run.checkTotals()) || refused(run.drawNumber())) return false;
+            run.writeBill();
+            run.writePayments();
+            if (refused(run.chargeMemberPayments())) return false;
+            run.clearDebts();
+            run.writeLog();
             if (request.beforeCommit) request.beforeCommit(q);
-            r.number = number;
+            r.number = run.number;
             return true;
         },
         {}, &error);

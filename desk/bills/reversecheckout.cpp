@@ -14,6 +14,7 @@
 #include "hotel/members/memberpoints.h"
 #include "hotel/members/storedvalue.h"
 #include "hotel/members/vouchers.h"
+#include "hotel/stays/openstays.h"
 
 namespace lume::desk::bills {
 
@@ -81,7 +82,7 @@ bool repaid(QSqlQuery& q, const QString& bill)
 int openStaysInRoom(QSqlQuery& q, const QString& room)
 {
     mustOpen(q, QStringLiteral("select count(*) from kfdjxx where Ktdjxx_xfzt_e=:a1 and ktdjxx_ctbh=:a2"),
-             {kStayOpen, room});
+             {hotel::kStayOpen, room});
     return q.next() ? q.value(0).toInt() : 0;
 }
 
@@ -153,7 +154,7 @@ ReversalResult reverseCheckout(Session& session, const QString& bill, const Befo
             while (q.next()) {
                 ++stays;
                 r.stay = q.value(0).toString();
-                closed = closed && q.value(1).toString() != kStayOpen;
+                closed = closed && q.value(1).toString() != hotel::kStayOpen;
             }
             if (refusal = staysRefusal(stays); !refusal.isEmpty()) return false;
             if (!closed) {
@@ -237,7 +238,7 @@ ReversalResult reverseCheckout(Session& session, const QString& bill, const Befo
                                             "exists (select 1 from %2 k where k.ktdjxx_xh=x.Xfxx_ktlsh and "
                                             "k.Ktdjxx_xfzt_e=:a2)")
                                  .arg(lines, tabs),
-                             {QStringLiteral("pd") + bill, kStayOpen});
+                             {QStringLiteral("pd") + bill, hotel::kStayOpen});
                     removed += q.numRowsAffected();
                 }
                 if (removed != 1) {

@@ -10,6 +10,7 @@
 #include "desk/domain/session.h"
 #include "desk/board/timeslots.h"
 #include "foundation/db/datacontrol.h"
+#include "hotel/stays/openstays.h"
 
 namespace lume::desk {
 
@@ -42,7 +43,7 @@ QString filterCondition(const QString& kind)
     const QString stay = stayCondition(kind);
     if (stay.isEmpty()) return QString();
     return QStringLiteral(" and Ctxx_bh in (select ktdjxx_ctbh from kfdjxx where ")
-           + openStayCondition(QStringLiteral(":a2")) + stay + u')';
+           + hotel::openStayCondition(QStringLiteral(":a2")) + stay + u')';
 }
 
 // The rooms of the business point :a1 that its board shows: the rooms of the
@@ -448,7 +449,7 @@ QString fill(const QString& filterKind)
                "  max(Ktdjxx_bklx) as bklx,max(Ktdjxx_ylsj) as ylsj,max(Ktdjxx_pf) as pf,"
                "  max(Ktdjxx_yfk) as yfk,max(ktdjxx_xfje) as xfje"
                "  from kfdjxx where ")
-           + openStayCondition(QStringLiteral(":a2"))
+           + hotel::openStayCondition(QStringLiteral(":a2"))
            + QStringLiteral(
                " group by ktdjxx_ctbh) st on st.ktdjxx_ctbh=Ctxx_bh"
                " left join (select Ydjl_ctid,count(*) as n,max(ydjl_khmc) as khmc,max(ydjl_dh) as dh,"
@@ -464,7 +465,7 @@ QString fill(const QString& filterKind)
 
 QStringList fillParams(const BoardContext& context, const BoardFilter& filter)
 {
-    QStringList p = QStringList{context.siteCode, kStayOpen} + bookedInSlotParams(context.today, context.slot);
+    QStringList p = QStringList{context.siteCode, hotel::kStayOpen} + bookedInSlotParams(context.today, context.slot);
     if (filter.kind == u"CS")
         p << context.now.toString(kDateTimeFormat);
     else
@@ -489,7 +490,7 @@ QString elapsed()
         " from (select ktdjxx_xh,ktdjxx_ctbh,"
         "  extract(epoch from (cast(:a2 as timestamp)-Ktdjxx_jdsj)) as secs"
         "  from kfdjxx where ")
-           + openStayCondition(QStringLiteral(":a1"))
+           + hotel::openStayCondition(QStringLiteral(":a1"))
            + QStringLiteral(" and Ktdjxx_jdsj is not null) d),"
         " k as (update kfdjxx set Ktdjxx_xfsc=e.txt from e"
         "  where kfdjxx.ktdjxx_xh=e.ktdjxx_xh and kfdjxx.Ktdjxx_xfsc is distinct from e.txt)"
@@ -498,7 +499,7 @@ QString elapsed()
         " where Ctxx_bh=r.ktdjxx_ctbh and Ctxx_xfsc is distinct from r.txt");
 }
 
-QStringList elapsedParams(const QDateTime& now) { return {kStayOpen, now.toString(kDateTimeFormat)}; }
+QStringList elapsedParams(const QDateTime& now) { return {hotel::kStayOpen, now.toString(kDateTimeFormat)}; }
 
 } // namespace boardSql
 

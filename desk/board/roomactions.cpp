@@ -17,8 +17,11 @@
 #include "desk/domain/rightstable.h"
 #include "desk/board/boarddata.h"
 #include "desk/board/timeslots.h"
+#include "desk/settlement/checkout.h"
+#include "desk/settlement/checkoutstart.h"
 #include "foundation/db/datacontrol.h"
-#include "foundation/db/transaction.h"
+#include "hotel/stays/openstays.h"
+#include "hotel/stays/staygroups.h"
 
 namespace lume::desk {
 
@@ -93,9 +96,9 @@ RoomPanelData loadRoomPanel(const QSqlDatabase& db, const QString& room, const Q
             : QStringLiteral(") tmp,ctxxkf where ktdjxx_ctbh=Ctxx_bh");
     mustOpen(q,
              QStringLiteral("select * from (")
-                 + roomOpenStaysSql(QStringLiteral("*"), QStringLiteral(" left join ygxx on Ygxx_bh=Ktdjxx_fws"))
+                 + hotel::roomOpenStaysSql(QStringLiteral("*"), QStringLiteral(" left join ygxx on Ygxx_bh=Ktdjxx_fws"))
                  + staySql,
-             roomOpenStayParams(room));
+             hotel::roomOpenStayParams(room));
     if (q.next() && roomStateFromCode(fieldText(q, QStringLiteral("ctxx_zt"))) == RoomState::Occupied) {
         const QSqlRecord r = q.record();
         auto v = [&](const char* c) { return q.value(r.indexOf(QLatin1String(c))); };
@@ -123,11 +126,11 @@ RoomPanelData loadRoomPanel(const QSqlDatabase& db, const QString& room, const Q
 QList<ConsumptionRow> loadConsumption(const QSqlDatabase& db, const QString& room, SelectHow how)
 {
     QSqlQuery q = newQuery(db);
-    const int stays = openRoomStays(q, room, QStringLiteral("ktdjxx_xh,Ktdjxx_ktbz,Ktdjxx_bkly"));
+    const int stays = hotel::openRoomStays(q, room, QStringLiteral("ktdjxx_xh,Ktdjxx_ktbz,Ktdjxx_bkly"));
     if (stays < 0) throw queryError(q);
     const QString key = stays == 1 ? fieldText(q, QStringLiteral("ktdjxx_xh")) : kNoStay;
 
-    openStayLines(q, key, how == SelectHow::Click);
+    hotel::openStayLines(q, key, how == SelectHow::Click);
     QList<ConsumptionRow> rows;
     const QSqlRecord r = q.record();
     const int name = r.indexOf(QStringLiteral("xfxx_xmmc"));
@@ -201,36 +204,6 @@ bool roomMenuItemVisible(RoomMenuItem item, const QString& stateText)
     return true;
 }
 
-// ---- Shared statements ---------------------------------------------------------------
-
-QStringList clearStayList(const QSqlDatabase& db, const QString& stayKey, const QString& mergeFlag, bool* ok)
-{
-    if (ok) *ok = true;
-    if (mergeFlag != u"Y" && mergeFlag != u"N") return {stayKey};
-    QSqlQuery q = newQuery(db);
-    QString main = stayKey;
-    if (mergeFlag == u"N") {
-        if (!OpenWithParams(q, QStringLiteral("select * from UnionSplit where Us_Cong=:a1"), {stayKey})) {
-            if (ok) *ok = false;
-            return {};
-        }
-        main = q.next() ? fieldText(q, QStringLiteral("us_main")) : QString();
-    }
-    // in the order the stays were merged
-    if (!OpenWithParams(q, QStringLiteral("select * from UnionSplit where Us_Main=:a1 order by Us_Time,Us_Xh"),
-                        {main})) {
-        if (ok) *ok = false;
-        return {};
-    }
-    QStringList list;
-    while (q.next()) {
-        if (list.isEmpty()) list << fieldText(q, QStringLiteral("us_main"));
-        list << fieldText(q, QStringLiteral("us_cong"));
-    }
-    if (list.isEmpty()) list << stayKey;
-    return list;
-}
-
 // ---- Actions ---------------------------------------------------------------------------
 
 RoomActions::RoomActions(Session& session, const CommandRegistry& windows)
@@ -283,12 +256,12 @@ bool RoomActions::ready(RoomMenuItem item) const
     case RoomMenuItem::RoomChange: return w.hasWindow<RoomChangeRequest>();
     case RoomMenuItem::Housekeeping: return w.hasWindow<HousekeepingRequest>();
     case RoomMenuItem::Cleaning: return w.hasWindow<CleaningRequest>();
-    case RoomMenuItem::DoorCard: return w.hasWindow<HandOver<RoomMenuItem::DoorCard>>();
-    case RoomMenuItem::CancelCheckIn: return w.hasWindow<HandOver<RoomMenuItem::CancelCheckIn>>();
-    case RoomMenuItem::MergeBills: return w.hasWindow<HandOver<RoomMenuItem::MergeBills>>();
-    case RoomMenuItem::SplitBills: return w.hasWindow<HandOver<RoomMenuItem::SplitBills>>();
-    case RoomMenuItem::MakeAvailable: return w.hasWindow<HandOver<RoomMenuItem::MakeAvailable>>();
-    case RoomMenuItem::PrintList: return w.hasWindow<HandOver<RoomMenuItem::PrintList>>();
+    case RoomMenuItem::DoorCard: return w.hasWindow<DoorCardRequest>();
+    case RoomMenuItem::CancelCheckIn: return w.hasWindow<CancelCheckInRequest>();
+    case RoomMenuItem::MergeBills: return w.hasWindow<MergeBillsRequest>();
+    case RoomMenuItem::SplitBills: return w.hasWindow<SplitBillsRequest>();
+    case RoomMenuItem::MakeAvailable: return w.hasWindow<MakeAvailableRequest>();
+    case RoomMenuItem::PrintList: return w.hasWindow<PrintListRequest>();
     }
     return false;
 }
@@ -319,12 +292,12 @@ void RoomActions::openCheckIn()
         if (found) {
             BookedGuestRequest b;
             b.bookingNo = fieldText(q, QStringLiteral("ydjl_pydbh"));
-            b.LblKhxm = fieldText(q, QStringLiteral("ydjl_khmc"));
-            b.LblLxdh = fieldText(q, QStringLiteral("ydjl_dh"));
-            b.LblXb = fieldText(q, QStringLiteral("ydjl_xb"));
-            b.LblYxyg = fieldText(q, QStringLiteral("ydjl_yxr"));
-            b.LblBz = fieldText(q, QStringLiteral("ydjl_bz"));
-            b.LblYdyj = money(q.value(q.record().indexOf(QStringLiteral("ydjl_yj"))));
+            b.guestName = fieldText(q, QStringLiteral("ydjl_khmc"));
+            b.phone = fieldText(q, QStringLiteral("ydjl_dh"));
+            b.sex = fieldText(q, QStringLiteral("ydjl_xb"));
+            b.salesStaff = fieldText(q, QStringLiteral("ydjl_yxr"));
+            b.remark = fieldText(q, QStringLiteral("ydjl_bz"));
+            b.deposit = money(q.value(q.record().indexOf(QStringLiteral("ydjl_yj"))));
             QSqlQuery rooms = newQuery(m_db);
             if (OpenWithParams(rooms, QStringLiteral("select * from Ydjlkf where Ydjl_PydBh=:a1 order by Ydjl_ctid"),
                                {b.bookingNo}))
@@ -337,7 +310,7 @@ void RoomActions::openCheckIn()
     }
 
     if (announceCheckIn) announceCheckIn(sel->room);
-    m_windows.openWindow(CheckInRequest{1, QStringLiteral("开房操作"), sel->room, sel->typeName, sel->typeCode});
+    m_windows.openWindow(CheckInRequest{CheckInMode::New, QStringLiteral("开房操作"), sel->room, sel->typeName, sel->typeCode});
 }
 
 void RoomActions::openOrder()
@@ -365,7 +338,7 @@ void RoomActions::openOrder()
         showError(roomMsg::NoMenu);
         return;
     }
-    if (openRoomStays(q, sel->room, QStringLiteral("ktdjxx_xh")) != 1) {
+    if (hotel::openRoomStays(q, sel->room, QStringLiteral("ktdjxx_xh")) != 1) {
         showError(roomMsg::StayLost);
         return;
     }
@@ -384,7 +357,7 @@ void RoomActions::openCheckout()
     const bool extra = m_windows.openWindow(ExtraChargesCheck{room});
 
     QSqlQuery q = newQuery(m_db);
-    if (openRoomStays(q, room, QStringLiteral("ktdjxx_xh,Ktdjxx_zdbj"), QStringLiteral(" order by ktdjxx_jdsj desc"))
+    if (hotel::openRoomStays(q, room, QStringLiteral("ktdjxx_xh,Ktdjxx_zdbj"), QStringLiteral(" order by ktdjxx_jdsj desc"))
         <= 0) {
         showError(roomMsg::TabLost);
         return;
@@ -393,42 +366,32 @@ void RoomActions::openCheckout()
 
     if (announceCheckout) announceCheckout(room);
 
-    const QString linesSql = roomOpenStaysSql(QStringLiteral("*"), QStringLiteral(",Xfxxkf"))
-                             + QStringLiteral(" and ktdjxx_xh=Xfxx_ktlsh");
-    // A failed read must not pass for "no lines": that would offer to delete the stay.
-    const int lines = openCount(q, linesSql, roomOpenStayParams(room));
-    if (lines < 0) {
+    switch (settlement::checkoutStart(m_db, room, extra)) {
+    case settlement::CheckoutStart::Failed:
         showError(roomMsg::Aborted);
         return;
+    case settlement::CheckoutStart::Settle: {
+        const QStringList settled = m_windows.openWindow(SettlementRequest{room});
+        m_windows.openWindow(CheckoutCompletion{false, settled});
+        return;
     }
-    if (lines > 0 || extra) {
-        const int unsettled =
-            openCount(q, linesSql + QStringLiteral(" and Xfxx_yijie<>:a3"),
-                      roomOpenStayParams(room) << QStringLiteral("Y"));
-        if (unsettled < 0) {
-            showError(roomMsg::Aborted);
-            return;
-        }
-        if (unsettled > 0 || extra) {
-            const QStringList settled = m_windows.openWindow(SettlementRequest{room});
-            m_windows.openWindow(CheckoutCompletion{false, settled});
-            return;
-        }
-        if (!setRoomState(q, room, RoomState::PreSettled)) {
+    case settlement::CheckoutStart::AllSettled:
+        if (!settlement::markPreSettled(m_db, room)) {
             showError(roomMsg::Aborted);
             return;
         }
         setStateText(roomStateText(RoomState::PreSettled));
         return;
+    case settlement::CheckoutStart::NeverConsumed:
+        break;
     }
 
     if (!askYesNo(roomMsg::NeverConsumed)) return;
     try {
-        Transaction tx(m_db);
-        QSqlQuery w = newQuery(m_db);
-        deleteRoomOpenStays(w, room);
-        resetRoom(w, room, RoomState::Available);
-        if (!tx.commit()) throw tx.error();
+        if (!settlement::removeNeverConsumedStay(m_db, room)) {
+            showError(settlement::checkoutMsg::SettledElsewhere);
+            return;
+        }
     } catch (const DbError&) {
         showError(roomMsg::Aborted);
         return;
@@ -444,7 +407,7 @@ void RoomActions::clearRoom()
     if (sel->state() != RoomState::Occupied && sel->state() != RoomState::PreSettled) return;
 
     QSqlQuery q = newQuery(m_db);
-    if (openRoomStays(q, sel->room) != 1) {
+    if (hotel::openRoomStays(q, sel->room) != 1) {
         showError(roomMsg::StayIncomplete);
         return;
     }
@@ -452,7 +415,7 @@ void RoomActions::clearRoom()
     const QString mergeFlag = fieldText(q, QStringLiteral("ktdjxx_zdbj"));
 
     bool ok = true;
-    const QStringList stays = clearStayList(m_db, stayKey, mergeFlag, &ok);
+    const QStringList stays = hotel::stayGroupStays(m_db, stayKey, mergeFlag, &ok);
     bool extra = false;
     if (ok) {
         for (const QString& key : stays) {
@@ -482,7 +445,7 @@ void RoomActions::modifyCheckIn()
         showInfo(roomMsg::OnlyOccupiedModify);
         return;
     }
-    m_windows.openWindow(CheckInRequest{2, QStringLiteral("修改开房操作"), sel->room, sel->room, sel->typeCode});
+    m_windows.openWindow(CheckInRequest{CheckInMode::Modify, QStringLiteral("修改开房操作"), sel->room, sel->room, sel->typeCode});
 }
 
 void RoomActions::openDeposit()
@@ -495,7 +458,7 @@ void RoomActions::openDeposit()
         return;
     }
     QSqlQuery q = newQuery(m_db);
-    if (openRoomStays(q, sel->room) != 1) {
+    if (hotel::openRoomStays(q, sel->room) != 1) {
         showError(roomMsg::StayIncomplete);
         return;
     }
@@ -508,7 +471,7 @@ void RoomActions::openRoomChange()
     const auto sel = selectedOrAsk();
     if (!sel) return;
     QSqlQuery q = newQuery(m_db);
-    if (openRoomStays(q, sel->room, QStringLiteral("ktdjxx_xh")) != 1) {
+    if (hotel::openRoomStays(q, sel->room, QStringLiteral("ktdjxx_xh")) != 1) {
         showError(roomMsg::TabLost);
         return;
     }
@@ -527,16 +490,16 @@ void RoomActions::openCleaning()
     const auto sel = selectedOrAsk();
     if (!sel) return;
     CleaningRequest c;
-    c.lfjh = sel->room;
+    c.room = sel->room;
     QSqlQuery q = newQuery(m_db);
-    if (openRoomStays(q, sel->room) == 1) {
-        c.lxm = fieldText(q, QStringLiteral("ktdjxx_bkxm"));
-        c.lkhbh = fieldText(q, QStringLiteral("ktdjxx_detailbh"));
-        c.lzjbh = fieldText(q, QStringLiteral("ktdjxx_zjbh"));
-        c.lzjlx = fieldText(q, QStringLiteral("ktdjxx_zjlx"));
-        c.ldh = fieldText(q, QStringLiteral("ktdjxx_lxdh"));
+    if (hotel::openRoomStays(q, sel->room) == 1) {
+        c.guestName = fieldText(q, QStringLiteral("ktdjxx_bkxm"));
+        c.guestNo = fieldText(q, QStringLiteral("ktdjxx_detailbh"));
+        c.idNumber = fieldText(q, QStringLiteral("ktdjxx_zjbh"));
+        c.idType = fieldText(q, QStringLiteral("ktdjxx_zjlx"));
+        c.phone = fieldText(q, QStringLiteral("ktdjxx_lxdh"));
     }
-    if (sel->state() == RoomState::ToClean) c.elx = 1;
+    c.departureCleaning = sel->state() == RoomState::ToClean;
     m_windows.openWindow(c);
 }
 
@@ -545,12 +508,12 @@ void RoomActions::handOver(RoomMenuItem item)
     if (!ready(item)) return;
     const auto sel = selected();
     switch (item) {
-    case RoomMenuItem::DoorCard: m_windows.openWindow(HandOver<RoomMenuItem::DoorCard>{sel}); break;
-    case RoomMenuItem::CancelCheckIn: m_windows.openWindow(HandOver<RoomMenuItem::CancelCheckIn>{sel}); break;
-    case RoomMenuItem::MergeBills: m_windows.openWindow(HandOver<RoomMenuItem::MergeBills>{sel}); break;
-    case RoomMenuItem::SplitBills: m_windows.openWindow(HandOver<RoomMenuItem::SplitBills>{sel}); break;
-    case RoomMenuItem::MakeAvailable: m_windows.openWindow(HandOver<RoomMenuItem::MakeAvailable>{sel}); break;
-    case RoomMenuItem::PrintList: m_windows.openWindow(HandOver<RoomMenuItem::PrintList>{sel}); break;
+    case RoomMenuItem::DoorCard: m_windows.openWindow(DoorCardRequest{sel}); break;
+    case RoomMenuItem::CancelCheckIn: m_windows.openWindow(CancelCheckInRequest{sel}); break;
+    case RoomMenuItem::MergeBills: m_windows.openWindow(MergeBillsRequest{sel}); break;
+    case RoomMenuItem::SplitBills: m_windows.openWindow(SplitBillsRequest{sel}); break;
+    case RoomMenuItem::MakeAvailable: m_windows.openWindow(MakeAvailableRequest{sel}); break;
+    case RoomMenuItem::PrintList: m_windows.openWindow(PrintListRequest{sel}); break;
     default: break;
     }
 }

@@ -14,8 +14,13 @@
 #include <functional>
 #include <optional>
 
+#include "desk/checkin/checkinrequests.h"
 #include "hotel/rooms/roomstates.h"
 #include "desk/domain/session.h"
+#include "desk/housekeeping/housekeepingrequests.h"
+#include "desk/orders/orderrequests.h"
+#include "desk/printing/printingrequests.h"
+#include "desk/settlement/settlementrequests.h"
 
 namespace lume {
 class LanBus;
@@ -129,117 +134,10 @@ bool roomMenuItemVisible(RoomMenuItem item, const QString& stateText);
 
 // ---- Windows the actions lead to -------------------------------------------------
 
-// The windows and routines of other areas that the actions go on to. An area
-// offers each through CommandRegistry::provideWindow; an action whose window
-// is not offered is unavailable and does nothing at all.
-
-struct CheckInRequest {     // Tfskrz
-    using Result = void;
-    int tag = 1;            // 1 check-in, 2 modify
-    QString caption;        // "开房操作" / "修改开房操作"
-    QString LblCtbh;        // room number
-    QString LblCtmc;        // room type name (tag 1) or room number (tag 2)
-    QString LblCtlxbh;      // room type code
-};
-
-// Empties the booked-room lists that the booked guest's window hands to the
-// check-in window.
-struct EmptyBookedRoomLists {
-    using Result = void;
-};
-
-struct BookedGuestRequest {   // TFydbkdj; true when it reported "continue"
-    using Result = bool;
-    QString bookingNo;        // Ydjl_PydBh of the first booking found
-    QString LblKhxm;
-    QString LblLxdh;
-    QString LblXb;
-    QString LblYxyg;
-    QString LblBz;
-    QString LblYdyj;          // "0.00"
-    QStringList bookingRooms; // every room of the booking, by room number
-};
-
-struct OrderRequest {         // TFbkdd; true when its operator asked to settle
-    using Result = bool;
-    QString room;
-    QString typeCode;
-    QString stayKey;
-};
-
-struct SettlementRequest {    // the settlement window; the stays it settled
-    using Result = QStringList;
-    QString room;
-};
-
-// Whether the room owes a service fee or a minimum-charge shortfall.
-struct ExtraChargesCheck {
-    using Result = bool;
-    QString room;
-};
-
-// Checkout completion with the extra-charges flag and the stays.
-struct CheckoutCompletion {
-    using Result = void;
-    bool extraCharges = false;
-    QStringList stays;
-};
-
-struct DepositRequest {       // Tfxzsf
-    using Result = void;
-    QString room;
-    QString stayKey;
-};
-
-struct RoomChangeRequest {    // Tfthfj
-    using Result = void;
-    QString room;
-    QString stayKey;
-};
-
-// An occupied room's stay moved onto an available room by dragging its tile
-// (TFbkht run without showing); the operator has confirmed the move.
-struct MoveStayRequest {
-    using Result = void;
-    QString from;
-    QString to;
-};
-
-struct HousekeepingRequest {  // Tffwzx
-    using Result = void;
-};
-
-struct CleaningRequest {      // Tffjql
-    using Result = void;
-    int tag = 1;
-    QString lfjh;             // room number
-    QString lxm;              // the only open stay's guest, else empty
-    QString lkhbh;
-    QString lzjbh;
-    QString lzjlx;
-    QString ldh;
-    int elx = -1;             // 1 ("离店清理") for a room reading "清理"
-};
-
-struct RemindersRequest {     // the reminders window with both dates
-    using Result = void;
-    QDate begin;
-    QDate end;
-};
-
-// Tile-menu items whose work lies wholly in another area; they get the selection.
-template <RoomMenuItem Item>
-struct HandOver {
-    using Result = void;
-    std::optional<SelectedRoom> selected;
-};
-
-// ---- Statements shared with checkout completion --------------------------------------
-
-// The stays a clear completes: the stay alone, or for a merged stay its main
-// stay first and then every stay merged into it. An error ends the list where
-// it stands (*ok false).
-QStringList clearStayList(const QSqlDatabase& db, const QString& stayKey, const QString& mergeFlag, bool* ok = nullptr);
+// The windows and routines of other areas that the actions go on to, each
+// declared by the area that serves it. An area offers each through
+// CommandRegistry::provideWindow; an action whose window is not offered is
+// unavailable and does nothing at all.
 
 // ---- The actions -------------------------------------------------------------------
 

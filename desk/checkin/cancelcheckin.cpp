@@ -7,6 +7,7 @@
 #include "foundation/base/money.h"
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/routines.h"
+#include "hotel/stays/openstays.h"
 
 namespace lume::desk::checkin {
 
@@ -48,7 +49,7 @@ Outcome cancelCheckIn(const CheckInContext& ctx, const QString& room, const Befo
             outcome = Outcome::refuse(info, roomText(room, QStringLiteral("非占用状态")));
             return false;
         }
-        if (openRoomStays(q, room, QStringLiteral("ktdjxx_xh,Ktdjxx_yfk")) != 1) {
+        if (hotel::openRoomStays(q, room, QStringLiteral("ktdjxx_xh,Ktdjxx_yfk")) != 1) {
             outcome = Outcome::refuse(info, roomText(room, QStringLiteral("操作异常")));
             return false;
         }
@@ -93,7 +94,7 @@ Outcome stayOpenRefusal(const QString& room)
 Outcome checkMakeAvailable(const QSqlDatabase& db, const QString& room)
 {
     QSqlQuery q = newQuery(db);
-    const int stays = openRoomStays(q, room, QStringLiteral("ktdjxx_xh,Ktdjxx_jdrs"));
+    const int stays = hotel::openRoomStays(q, room, QStringLiteral("ktdjxx_xh,Ktdjxx_jdrs"));
     if (stays < 0) throw queryError(q);
     return stays > 0 ? stayOpenRefusal(room) : Outcome{};
 }
@@ -105,7 +106,7 @@ Outcome makeAvailable(const QSqlDatabase& db, const QString& room)
     const TxEnd end = runTransaction(db, "make available", [&] {
         QString state;
         lockRoom(q, room, &state);
-        const int stays = openRoomStays(q, room, QStringLiteral("ktdjxx_xh"));
+        const int stays = hotel::openRoomStays(q, room, QStringLiteral("ktdjxx_xh"));
         if (stays < 0) throw queryError(q);
         if (stays > 0) {
             outcome = stayOpenRefusal(room);

@@ -211,40 +211,51 @@ Checked checkForCommit(const CheckInContext& ctx, const RegistrationFields& inpu
     return c;
 }
 
-} // namespace
-
-CommitResult commitNewCheckIn(const CheckInContext& ctx, const RegistrationFields& input,
-                              const BeforeCommit& beforeCommit)
-{
-    CommitResult result;
-    const Outcome failed = Outcome::refuse(QStringLiteral("err"), QStringLiteral("开房失败"));
-    Checked checked = checkForCommit(ctx, input, failed);
-    result.outcome = checked.outcome;
-    if (!result.outcome.ok) return result;
-    const RegistrationFields& f = checked.f;
-    const QList<RoomRow>& rooms = checked.rooms;
-    const int guestCount = checked.guestCount;
-    bool okDeposit = false;
-    const Money deposit = Money::parse(f.deposit, &okDeposit);
-    if (!okDeposit) {
-        result.outcome = failed;
-        return result;
-    }
-    for (const RoomRow& r : rooms) result.rooms << r.room;
-
-    QSqlQuery q = newQuery(ctx.db);
+// The writes of one new check-in inside its transaction, step by step: the
+// numbers, the rooms occupied, the automatic items, each room's stay and
+// lines, and every write of the registration as one statement.
+struct NewCheckInWrite {
+    const CheckInContext& ctx;
+    const RegistrationFields& f;
+    const QList<RoomRow>& rooms;
+    const int guestCount;
+    const Money deposit;
+    CommitResult& result;
+    StatementRunner& run;
+    QSqlQuery& q;
     const QString now = dateTimeText(Clock::now());
     const QString today = Clock::today().toString(QStringLiteral("yyyy-MM-dd"));
-    const int n = rooms.size();
-    StatementRunner run(q);
-    const TxEnd end = runTransaction(ctx.db, "check-in commit", [&] {
+    const int n = int(rooms.size());
+
+    QStringList keys{};
+    QHash<QString, QString> reservationOf{};   // the arrival entry of each room
+    QList<AutoItem> items{};
+    QMultiMap<QString, RecipeRow> recipes{};
+    QList<BulkColumn> stay = bulkColumns({"ktdjxx_xh", "ktdjxx_ctbh", "Ktdjxx_ctlx", "Ktdjxx_zdbj", "Ktdjxx_ydbh",
+                                          "Ktdjxx_yzts", "Ktdjxx_yfk", "Ktdjxx_zdf", "Ktdjxx_zdfmc", "Ktdjxx_mrf",
+                                          "Ktdjxx_pf", "Ktdjxx_hzc", "Ktdjxx_bmf", "Ktdjxx_ylsj", "Ktdjxx_zkbl",
+                                          "Ktdjxx_zkblmc", "Ktdjxx_ysfj", "Ktdjxx_dzfj", "Ktdjxx_jffs",
+                                          "Ktdjxx_jffsbh", "Ktdjxx_xfje", "Ktdjxx_jcf"});
+    LineColumns lines{};
+    QList<BulkColumn> recipeCols = bulkColumns({"XfxxCf_xfxx_xh", "XfxxCf_ktlsh", "XfxxCf_xmbh", "XfxxCf_xfsl",
+                                                "XfxxCf_tcbs", "XfxxCf_Ynck", "XfxxCf_cfbh", "XfxxCf_CfSl",
+                                                "XfxxCf_YlCf", "XfxxCf_Ylcfsl"});
+    QMap<QPair<QString, QString>, int64_t> stockOut{};   // (material, warehouse) -> thousandths
+    QList<BulkColumn> unions = bulkColumns({"Us_Xh", "Us_Main", "Us_Cong", "Us_Time"});
+    QStringList arrived{};
+
+    void drawNumbers()
+    {
         result.billNumber = drawCheckInBillNumber(q);
         run.addCounted(3);   // lock, read and store the counter
-        const QStringList keys = drawKeys(run, n + 1);
+        keys = drawKeys(run, n + 1);
+    }
 
-        // Occupy the rooms: only an available or reserved room without an
-        // open stay changes, so a room another station took meanwhile is left
-        // out and refuses the whole registration.
+    // Occupy the rooms: only an available or reserved room without an open
+    // stay changes, so a room another station took meanwhile is left out and
+    // refuses the whole registration.
+    bool occupyRooms()
+    {
         QStringList roomCodes, roomAmounts;
         for (const RoomRow& r : rooms) {
             roomCodes << r.room;
@@ -269,16 +280,19 @@ CommitResult commitNewCheckIn(const CheckInContext& ctx, const RegistrationField
                 return false;
             }
         }
+        return true;
+    }
 
-        // Reservation of each room: the arrival entry of that room.
-        QHash<QString, QString> reservationOf;
+    // The items every room type adds by itself, and their recipes.
+    void readRoomTypeItems()
+    {
         for (const ArrivalRoom& a : f.arrival)
             if (!reservationOf.contains(a.room)) reservationOf.insert(a.room, a.reservation);
 
         QStringList types;
         for (const RoomRow& r : rooms)
             if (!types.contains(r.type)) types << r.type;
-        const QList<AutoItem> items = readAutoItems(run, types, ctx.productionPlan);
+        items = readAutoItems(run, types, ctx.productionPlan);
         QStringList plainRecipes, setRecipes;
         for (const AutoItem& a : items) {
             if (!a.recipe) continue;
@@ -286,74 +300,65 @@ CommitResult commitNewCheckIn(const CheckInContext& ctx, const RegistrationField
             if (!list.contains(a.code)) list << a.code;
         }
         if (!plainRecipes.isEmpty() || !setRecipes.isEmpty()) run.addCounted(1);
-        const QMultiMap<QString, RecipeRow> recipes = readRecipes(q, plainRecipes, setRecipes);
+        recipes = readRecipes(q, plainRecipes, setRecipes);
+    }
 
-        // Stays.
-        QList<BulkColumn> stay = bulkColumns({"ktdjxx_xh", "ktdjxx_ctbh", "Ktdjxx_ctlx", "Ktdjxx_zdbj", "Ktdjxx_ydbh",
-                                              "Ktdjxx_yzts", "Ktdjxx_yfk", "Ktdjxx_zdf", "Ktdjxx_zdfmc", "Ktdjxx_mrf",
-                                              "Ktdjxx_pf", "Ktdjxx_hzc", "Ktdjxx_bmf", "Ktdjxx_ylsj", "Ktdjxx_zkbl",
-                                              "Ktdjxx_zkblmc", "Ktdjxx_ysfj", "Ktdjxx_dzfj", "Ktdjxx_jffs",
-                                              "Ktdjxx_jffsbh", "Ktdjxx_xfje", "Ktdjxx_jcf"});
-        LineColumns lines;
-        QList<BulkColumn> recipeCols = bulkColumns({"XfxxCf_xfxx_xh", "XfxxCf_ktlsh", "XfxxCf_xmbh", "XfxxCf_xfsl",
-                                                    "XfxxCf_tcbs", "XfxxCf_Ynck", "XfxxCf_cfbh", "XfxxCf_CfSl",
-                                                    "XfxxCf_YlCf", "XfxxCf_Ylcfsl"});
-        QMap<QPair<QString, QString>, int64_t> stockOut;   // (material, warehouse) -> thousandths
-        QList<BulkColumn> unions = bulkColumns({"Us_Xh", "Us_Main", "Us_Cong", "Us_Time"});
-        QStringList arrived;
+    // The stay of room `i`, its room charge and extra bed, its automatic
+    // items with their recipes and the stock they take.
+    void addRoom(int i)
+    {
+        const RoomRow& r = rooms.at(i);
+        const QString idx = QString::number(i);
+        const QString stayKey = QStringLiteral("kfdj") + keys.at(i) + idx;
+        result.stayKeys << stayKey;
+        const QString mark = n == 1 ? QStringLiteral(" ") : (i == 0 ? QStringLiteral("Y") : QStringLiteral("N"));
+        const QString reservation = reservationOf.value(r.room);
+        if (!reservation.isEmpty()) arrived << reservation;
+        const QString reservationNo = reservation.isEmpty() ? blankIfEmpty(f.reservationNo) : reservation;
+        appendRow(stay, {stayKey, r.room, r.type, mark, reservationNo, QString::number(r.days),
+                         i == 0 ? deposit.toString() : QStringLiteral("0"), r.chargeMode, r.chargeModeName,
+                         flag(r.extraBed), flag(r.sharing), flag(r.breakfast), flag(r.confidential),
+                         dateTimeText(r.departure), r.rate.isEmpty() ? QStringLiteral("0") : r.rate, r.rateName,
+                         r.listPrice.toString(), r.price.toString(), r.planName, r.planCode, r.price.toString(),
+                         r.extraBedCharge.toString()});
+        if (i > 0) appendRow(unions, {keys.at(n) + idx, result.stayKeys.first(), stayKey, now});
 
-        for (int i = 0; i < n; ++i) {
-            const RoomRow& r = rooms.at(i);
-            const QString idx = QString::number(i);
-            const QString stayKey = QStringLiteral("kfdj") + keys.at(i) + idx;
-            result.stayKeys << stayKey;
-            const QString mark = n == 1 ? QStringLiteral(" ") : (i == 0 ? QStringLiteral("Y") : QStringLiteral("N"));
-            const QString reservation = reservationOf.value(r.room);
-            if (!reservation.isEmpty()) arrived << reservation;
-            const QString reservationNo = reservation.isEmpty() ? blankIfEmpty(f.reservationNo) : reservation;
-            appendRow(stay, {stayKey, r.room, r.type, mark, reservationNo, QString::number(r.days),
-                             i == 0 ? deposit.toString() : QStringLiteral("0"), r.chargeMode, r.chargeModeName,
-                             flag(r.extraBed), flag(r.sharing), flag(r.breakfast), flag(r.confidential),
-                             dateTimeText(r.departure), r.rate.isEmpty() ? QStringLiteral("0") : r.rate, r.rateName,
-                             r.listPrice.toString(), r.price.toString(), r.planName, r.planCode, r.price.toString(),
-                             r.extraBedCharge.toString()});
-            if (i > 0)
-                appendRow(unions, {keys.at(n) + idx, result.stayKeys.first(), stayKey, now});
+        // Room charge and extra bed: a day of the room at its price.
+        const auto roomLine = [&](const QString& key, const QString& name, const ChargeLine& c) {
+            lines.add({key, stayKey, r.room, r.room, name, r.type, r.typeName, QStringLiteral("天"),
+                       c.unitPrice.toString(), c.rate, c.discounted.toString(), QStringLiteral("1"),
+                       c.discounted.toString(), c.discount.toString(), kRoomLineDepartment, kRoomLineWarehouse,
+                       QStringLiteral("0"), r.chargeMode, r.planCode, QStringLiteral("F")});
+        };
+        roomLine(QStringLiteral("kfxf") + keys.at(i) + idx, QStringLiteral("房间费"), roomChargeLine(r));
+        if (r.extraBed)
+            roomLine(QStringLiteral("jc") + keys.at(i) + idx, QStringLiteral("加床费"),
+                     ChargeLine{r.extraBedCharge, QStringLiteral("1"), r.extraBedCharge, Money()});
 
-            // Room charge and extra bed: a day of the room at its price.
-            const auto roomLine = [&](const QString& key, const QString& name, const ChargeLine& c) {
-                lines.add({key, stayKey, r.room, r.room, name, r.type, r.typeName, QStringLiteral("天"),
-                           c.unitPrice.toString(), c.rate, c.discounted.toString(), QStringLiteral("1"),
-                           c.discounted.toString(), c.discount.toString(), kRoomLineDepartment, kRoomLineWarehouse,
-                           QStringLiteral("0"), r.chargeMode, r.planCode, QStringLiteral("F")});
-            };
-            roomLine(QStringLiteral("kfxf") + keys.at(i) + idx, QStringLiteral("房间费"), roomChargeLine(r));
-            if (r.extraBed)
-                roomLine(QStringLiteral("jc") + keys.at(i) + idx, QStringLiteral("加床费"),
-                         ChargeLine{r.extraBedCharge, QStringLiteral("1"), r.extraBedCharge, Money()});
-
-            int itemNo = 0;
-            for (const AutoItem& a : items) {
-                if (a.type != r.type) continue;
-                const QString lineKey = QStringLiteral("kf") + keys.at(i) + QString::number(++itemNo);
-                const int64_t q3 = a.perGuest ? a.quantity * guestCount : a.quantity;
-                const Money amount = a.price.multipliedBy(quantityText(q3));
-                lines.add({lineKey, stayKey, r.room, a.code, a.name, a.category, a.categoryName, a.unit,
-                           a.price.toString(), QStringLiteral("1"), a.price.toString(), quantityText(q3), amount.toString(),
-                           QStringLiteral("0"), a.department, a.warehouse, a.cost.toString(), a.chargeMode, a.plan,
-                           QStringLiteral("S")});
-                if (!a.recipe) continue;
-                for (auto it = recipes.constFind(a.code); it != recipes.cend() && it.key() == a.code; ++it) {
-                    const RecipeRow& rr = it.value();
-                    appendRow(recipeCols, recipeRowValues(rr, lineKey, stayKey, q3));
-                    const int64_t used = stockUsed(rr, a.isSet, q3);
-                    if (used == 0) continue;
-                    stockOut[{rr.material, a.warehouse}] += used;
-                }
+        int itemNo = 0;
+        for (const AutoItem& a : items) {
+            if (a.type != r.type) continue;
+            const QString lineKey = QStringLiteral("kf") + keys.at(i) + QString::number(++itemNo);
+            const int64_t q3 = a.perGuest ? a.quantity * guestCount : a.quantity;
+            const Money amount = a.price.multipliedBy(quantityText(q3));
+            lines.add({lineKey, stayKey, r.room, a.code, a.name, a.category, a.categoryName, a.unit,
+                       a.price.toString(), QStringLiteral("1"), a.price.toString(), quantityText(q3), amount.toString(),
+                       QStringLiteral("0"), a.department, a.warehouse, a.cost.toString(), a.chargeMode, a.plan,
+                       QStringLiteral("S")});
+            if (!a.recipe) continue;
+            for (auto it = recipes.constFind(a.code); it != recipes.cend() && it.key() == a.code; ++it) {
+                const RecipeRow& rr = it.value();
+                appendRow(recipeCols, recipeRowValues(rr, lineKey, stayKey, q3));
+                const int64_t used = stockUsed(rr, a.isSet, q3);
+                if (used == 0) continue;
+                stockOut[{rr.material, a.warehouse}] += used;
             }
         }
+    }
 
-        // Header values every stay shares, one column each.
+    // Header values every stay shares, one column each.
+    void addSharedColumns()
+    {
         const QString staffCode = f.staffCode.trimmed().isEmpty() ? QStringLiteral("*") : f.staffCode.trimmed();
         const QList<QPair<const char*, QString>> shared = {
             {"Ktdjxx_jdrs", QString::number(guestCount)},
@@ -391,8 +396,11 @@ CommitResult commitNewCheckIn(const CheckInContext& ctx, const RegistrationField
         };
         for (const auto& s : shared)
             stay << BulkColumn{QString::fromLatin1(s.first), QStringList(QList<QString>(n, s.second))};
+    }
 
-        // Every write of the registration in one statement.
+    // Every write of the registration in one statement.
+    void writeRegistration()
+    {
         WriteBatch writes;
         writes.insertRows(QStringLiteral("kfdjxx"), stay);
         writes.insertRows(QStringLiteral("Xfxxkf"), lines.columns(ctx, now));
@@ -426,6 +434,40 @@ CommitResult commitNewCheckIn(const CheckInContext& ctx, const RegistrationField
              QStringLiteral(" "), QStringLiteral("开房预付押金"), now, ctx.operatorCode, rooms.first().room,
              f.paymentMethod.trimmed(), f.mainGuest.name, QStringLiteral("收取押金")});
         run.run(writes);
+    }
+};
+
+} // namespace
+
+CommitResult commitNewCheckIn(const CheckInContext& ctx, const RegistrationFields& input,
+                              const BeforeCommit& beforeCommit)
+{
+    CommitResult result;
+    const Outcome failed = Outcome::refuse(QStringLiteral("err"), QStringLiteral("开房失败"));
+    Checked checked = checkForCommit(ctx, input, failed);
+    result.outcome = checked.outcome;
+    if (!result.outcome.ok) return result;
+    const RegistrationFields& f = checked.f;
+    const QList<RoomRow>& rooms = checked.rooms;
+    const int guestCount = checked.guestCount;
+    bool okDeposit = false;
+    const Money deposit = Money::parse(f.deposit, &okDeposit);
+    if (!okDeposit) {
+        result.outcome = failed;
+        return result;
+    }
+    for (const RoomRow& r : rooms) result.rooms << r.room;
+
+    QSqlQuery q = newQuery(ctx.db);
+    StatementRunner run(q);
+    const TxEnd end = runTransaction(ctx.db, "check-in commit", [&] {
+        NewCheckInWrite w{ctx, f, rooms, guestCount, deposit, result, run, q};
+        w.drawNumbers();
+        if (!w.occupyRooms()) return false;
+        w.readRoomTypeItems();
+        for (int i = 0; i < w.n; ++i) w.addRoom(i);
+        w.addSharedColumns();
+        w.writeRegistration();
         return true;
     }, beforeCommit);
     result.statements = run.count();

@@ -8,6 +8,8 @@
 #include "foundation/base/clock.h"
 #include "foundation/base/typedtext.h"
 #include "foundation/db/datacontrol.h"
+#include "foundation/db/routines.h"
+#include "hotel/stays/openstays.h"
 
 namespace lume::desk::checkin {
 
@@ -65,8 +67,8 @@ Outcome recordDeposit(const CheckInContext& ctx, const DepositEntry& e, const Be
         // stations cannot both take the same deposit.
         mustOpen(q,
                  QStringLiteral("select Ktdjxx_bh,Ktdjxx_yfk,Ktdjxx_bkxm from kfdjxx where ktdjxx_xh=:a1 and ")
-                     + openStayCondition(QStringLiteral(":a2")) + QStringLiteral(" for update"),
-                 {e.stayKey, kStayOpen});
+                     + hotel::openStayCondition(QStringLiteral(":a2")) + QStringLiteral(" for update"),
+                 {e.stayKey, hotel::kStayOpen});
         if (!q.next()) {
             refusal = Outcome::refuse(QStringLiteral("err"), QStringLiteral("开房信息丢失"));
             return false;

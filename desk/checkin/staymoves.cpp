@@ -7,6 +7,8 @@
 #include "hotel/rooms/roomstatements.h"
 #include "foundation/base/clock.h"
 #include "foundation/db/datacontrol.h"
+#include "foundation/db/routines.h"
+#include "hotel/stays/openstays.h"
 
 namespace lume::desk::checkin {
 
@@ -57,7 +59,7 @@ MoveCheck checkMove(QSqlQuery& q, const QString& from, const QString& entry, con
         c.outcome = Outcome::refuse(kInfo, QStringLiteral("新房间当前状态不可供，不允许进行调换"), kNewRoomField);
         return c;
     }
-    if (openRoomStays(q, from, QStringLiteral("ktdjxx_xh,Ktdjxx_ctlx")) != 1) {
+    if (hotel::openRoomStays(q, from, QStringLiteral("ktdjxx_xh,Ktdjxx_ctlx")) != 1) {
         c.outcome = Outcome::refuse(kInfo, lostMessage);
         return c;
     }

@@ -7,6 +7,7 @@
 #include "hotel/rooms/roomstatements.h"
 #include "foundation/base/clock.h"
 #include "foundation/db/datacontrol.h"
+#include "hotel/stays/openstays.h"
 
 namespace lume::desk::checkin {
 
@@ -15,8 +16,8 @@ StayView loadStayView(const QSqlDatabase& db, const QString& room)
     StayView v;
     QSqlQuery q = newQuery(db);
     mustOpen(q,
-             roomOpenStaysSql(QStringLiteral("*"), QStringLiteral(" left join ctlxkf on Ktdjxx_ctlx=ctlx_bh")),
-             roomOpenStayParams(room));
+             hotel::roomOpenStaysSql(QStringLiteral("*"), QStringLiteral(" left join ctlxkf on Ktdjxx_ctlx=ctlx_bh")),
+             hotel::roomOpenStayParams(room));
     // a room with two open stays has none to show
     if (q.size() != 1 || !q.next()) return v;
     auto value = [&](const char* c) { return q.value(q.record().indexOf(QString::fromLatin1(c))); };

@@ -12,6 +12,7 @@
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/failuremessage.h"
 #include "foundation/db/routines.h"
+#include "hotel/stays/openstays.h"
 
 namespace lume::desk::housekeeping {
 
@@ -490,7 +491,7 @@ Outcome saveRoomRecord(const QSqlDatabase& db, Register r, const RoomEntry& e, Q
             // the room row first: the lock order every write keeps
             mustOpen(q, QStringLiteral("select Ctxx_zt from ctxxkf where Ctxx_bh=:a1 for update"), {room});
             const bool roomExists = q.next();
-            const int open = openRoomStays(q, room, QStringLiteral("ktdjxx_xh"));
+            const int open = hotel::openRoomStays(q, room, QStringLiteral("ktdjxx_xh"));
             if (open < 0) throw queryError(q);
             if (open > 0) {
                 out = Outcome::OpenStay;

@@ -10,6 +10,7 @@
 #include "foundation/base/clock.h"
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/failuremessage.h"
+#include "hotel/stays/openstays.h"
 
 namespace lume::desk::housekeeping {
 
@@ -19,8 +20,8 @@ DepositRows depositWarning(const QSqlDatabase& db, const DepositFilter& f)
     QSqlQuery q = newQuery(db);
     QString sql = QStringLiteral("select ktdjxx_xh,ktdjxx_ctbh,Ktdjxx_bkxm,Ktdjxx_jdsj,Ktdjxx_czy from ctxxkf,kfdjxx "
                                  "where Ctxx_bh=ktdjxx_ctbh and ")
-                  + openStayCondition(QStringLiteral(":a1")) + QStringLiteral(" and Ktdjxx_jdsj between :a2 and :a3");
-    QStringList values{kStayOpen, dateTimeText(f.begin), dateTimeText(f.end)};
+                  + hotel::openStayCondition(QStringLiteral(":a1")) + QStringLiteral(" and Ktdjxx_jdsj between :a2 and :a3");
+    QStringList values{hotel::kStayOpen, dateTimeText(f.begin), dateTimeText(f.end)};
     if (!f.room.trimmed().isEmpty()) {
         sql += QStringLiteral(" and ctxx_bh=:a4");
         values << f.room.trimmed();

@@ -4,6 +4,7 @@
 #include "desk/domain/onetransaction.h"
 #include "hotel/rooms/roomstatements.h"
 #include "foundation/db/datacontrol.h"
+#include "hotel/stays/openstays.h"
 
 namespace lume::desk::housekeeping {
 
@@ -53,7 +54,7 @@ std::optional<CommandEnabling> enablingFor(const QString& stateText)
 std::optional<bool> roomHasOpenStay(const QSqlDatabase& db, const QString& room)
 {
     QSqlQuery q = newQuery(db);
-    const int n = openRoomStays(q, room, QStringLiteral("ktdjxx_xh,Ktdjxx_jdrs"));
+    const int n = hotel::openRoomStays(q, room, QStringLiteral("ktdjxx_xh,Ktdjxx_jdrs"));
     if (n < 0) return std::nullopt;
     return n > 0;
 }
@@ -66,7 +67,7 @@ StateChange changeRoomState(const QSqlDatabase& db, const QString& room, RoomSta
         db, "a housekeeping room-state change",
         [&] {
             QSqlQuery q = newQuery(db);
-            const int open = openRoomStays(q, room, QStringLiteral("ktdjxx_xh"));
+            const int open = hotel::openRoomStays(q, room, QStringLiteral("ktdjxx_xh"));
             if (open < 0) throw queryError(q);
             if (open > 0) {
                 outcome = StateChange::OpenStay;

@@ -100,6 +100,144 @@ QuantityCheck readQuantity(const QString& text, int64_t* out)
     return QuantityCheck::Ok;
 }
 
+// The quantity typed; false after showing why not, with where the focus goes.
+bool acceptQuantity(const QString& text, int64_t* quantity, AddResult* r)
+{
+    switch (readQuantity(text, quantity)) {
+    case QuantityCheck::Ok: return true;
+    case QuantityCheck::Empty:
+        showInfo(addMsg::NoQuantity);
+        r->focus = AddFocus::QuantityBox;
+        return false;
+    case QuantityCheck::Overflow:
+        showInfo(addMsg::Overflow);
+        r->focus = AddFocus::QuantityBox;
+        return false;
+    case QuantityCheck::NotNumber:
+        showError(addMsg::BadQuantity);
+        r->focus = AddFocus::SelectQuantity;
+        return false;
+    case QuantityCheck::Zero:
+        showInfo(addMsg::NoQuantity);
+        r->focus = AddFocus::SelectQuantity;
+        return false;
+    case QuantityCheck::Negative:   // a refund is only ever a return with its record
+        showInfo(addMsg::NotPositive);
+        r->focus = AddFocus::SelectQuantity;
+        return false;
+    }
+    return false;
+}
+
+// A market-priced item's price and quantity as the operator gives them;
+// false when he cancels or gives one that is not positive.
+bool askPriceAndQuantity(const CatalogueItem& item, const QString& quantityText_, const MarketPriceAsk& askMarketPrice,
+                         Money* price, int64_t* quantity)
+{
+    if (!askMarketPrice) return false;
+    const std::optional<MarketPrice> answer = askMarketPrice(item, quantityText_);
+    if (!answer) return false;
+    if (answer->price.fen() <= 0) {
+        showInfo(addMsg::BadPrice);
+        return false;
+    }
+    if (answer->quantity <= 0) {
+        showInfo(addMsg::NotPositive);
+        return false;
+    }
+    *price = answer->price;
+    *quantity = answer->quantity;
+    return true;
+}
+
+// The plan's one line of the category, "1001" for both without exactly one.
+ProductionPlace placeOf(const PlannedItem& fresh, const QString& plan)
+{
+    ProductionPlace place;
+    place.planned = !plan.isEmpty();
+    if (fresh.planLines == 1) {
+        place.department = fresh.department;
+        place.warehouse = fresh.warehouse;
+    }
+    return place;
+}
+
+LineValues newLineValues(const QString& key, const CatalogueItem& item, Money price, int64_t quantity,
+                         const ProductionPlace& place, CataloguePage page)
+{
+    LineValues v;
+    v.key = key;
+    v.item = item.code;
+    v.name = item.name;
+    v.category = item.category;
+    v.categoryName = item.categoryName;
+    v.unit = item.unit;
+    v.price = price;
+    v.quantity = quantity;
+    v.amount = price.multipliedBy(quantityText(quantity));
+    v.production = place.department;
+    v.warehouse = place.warehouse;
+    v.cost = item.cost;
+    v.chargeMode = item.chargeMode;
+    v.plan = item.plan;
+    v.duration = item.chargeMode.trimmed() == u"1" ? QStringLiteral("0小时0分") : kBlank;
+    v.staff = QString();   // set later through the staff dialog
+    v.special = page == CataloguePage::Specials;
+    v.recommended = page == CataloguePage::Recommended;
+    return v;
+}
+
+// The line, its recipe rows and the stock they take in one statement, after
+// the stock rows' locks. Throws DbError, also when a material has lost its
+// stock row: none may go uncounted.
+void insertLineWithRecipe(QSqlQuery& q, const RowValues& line, const QList<RecipeRow>& recipe,
+                          const QMap<QString, int64_t>& taken, const QString& key, const QString& stayKey,
+                          int64_t quantity, const QString& warehouse)
+{
+    QStringList names, lineMarks, values;
+    for (const auto& [name, value] : line) {
+        names << name;
+        values << value;
+        lineMarks << QStringLiteral(":a%1").arg(values.size());
+    }
+    const QStringList cols = recipeRowColumns();
+    QList<QStringList> rowValues(cols.size());
+    for (const RecipeRow& row : recipe) {
+        const QStringList v = recipeRowValues(row, key, stayKey, quantity);
+        for (int i = 0; i < cols.size(); ++i) rowValues[i] << v[i];
+    }
+    QStringList arrays, aliases;
+    for (int i = 0; i < cols.size(); ++i) {
+        values << textArrayLiteral(rowValues[i]);
+        arrays << QStringLiteral("cast(:a%1 as text[])").arg(values.size());
+        aliases << QStringLiteral("c%1").arg(i);
+    }
+    QStringList materials, amounts;
+    for (auto it = taken.cbegin(); it != taken.cend(); ++it) {
+        materials << it.key();
+        amounts << quantityText(it.value());
+    }
+    lockStock(q, warehouse, materials);
+    values << textArrayLiteral(materials) << textArrayLiteral(amounts) << warehouse;
+    const int m = values.size() - 2;
+    mustOpen(q,
+             QStringLiteral("with line as (insert into Xfxxkf(") + names.join(u',') + QStringLiteral(") values(")
+                 + lineMarks.join(u',') + QStringLiteral(")), rows as (insert into XfxxCfkf(") + cols.join(u',')
+                 + QStringLiteral(") select c0,c1,c2,cast(c3 as numeric),c4,c5,c6,cast(c7 as numeric),c8,"
+                                  "cast(c9 as numeric) from unnest(")
+                 + arrays.join(u',') + QStringLiteral(") as u(") + aliases.join(u',')
+                 + QStringLiteral(")), stock as (update ckkc set Ckkc_kcsl=Ckkc_kcsl-cast(s.q as numeric) "
+                                  "from unnest(cast(:a%1 as text[]),cast(:a%2 as text[])) as s(m,q) "
+                                  "where Ckkc_wlbh=s.m and Ckkc_ckbh=:a%3 returning 1) "
+                                  "select count(*) from stock")
+                       .arg(m)
+                       .arg(m + 1)
+                       .arg(m + 2),
+             values);
+    if (!q.next() || q.value(0).toInt() != materials.size())
+        throw DbError(QStringLiteral("stock rows missing in warehouse ") + warehouse);
+}
+
 } // namespace
 
 ProductionPlace productionPlace(const QSqlDatabase& db, const QString& plan, const QString& category)
@@ -154,54 +292,12 @@ AddResult addLine(const OrderContext& ctx, const CatalogueItem& chosen, Catalogu
         }
 
         int64_t quantity = 0;
-        switch (readQuantity(quantityText_, &quantity)) {
-        case QuantityCheck::Ok: break;
-        case QuantityCheck::Empty:
-            showInfo(addMsg::NoQuantity);
-            r.focus = AddFocus::QuantityBox;
-            return r;
-        case QuantityCheck::Overflow:
-            showInfo(addMsg::Overflow);
-            r.focus = AddFocus::QuantityBox;
-            return r;
-        case QuantityCheck::NotNumber:
-            showError(addMsg::BadQuantity);
-            r.focus = AddFocus::SelectQuantity;
-            return r;
-        case QuantityCheck::Zero:
-            showInfo(addMsg::NoQuantity);
-            r.focus = AddFocus::SelectQuantity;
-            return r;
-        case QuantityCheck::Negative:   // a refund is only ever a return with its record
-            showInfo(addMsg::NotPositive);
-            r.focus = AddFocus::SelectQuantity;
-            return r;
-        }
-
+        if (!acceptQuantity(quantityText_, &quantity, &r)) return r;
         Money price = item.price;
-        if (item.marketPrice) {
-            if (!askMarketPrice) return r;
-            const std::optional<MarketPrice> answer = askMarketPrice(item, quantityText_);
-            if (!answer) return r;
-            if (answer->price.fen() <= 0) {
-                showInfo(addMsg::BadPrice);
-                return r;
-            }
-            if (answer->quantity <= 0) {
-                showInfo(addMsg::NotPositive);
-                return r;
-            }
-            price = answer->price;
-            quantity = answer->quantity;
-        }
+        if (item.marketPrice && !askPriceAndQuantity(item, quantityText_, askMarketPrice, &price, &quantity))
+            return r;
 
-        // the plan's one line of the category, "1001" for both without exactly one
-        ProductionPlace place;
-        place.planned = !plan.isEmpty();
-        if (fresh->planLines == 1) {
-            place.department = fresh->department;
-            place.warehouse = fresh->warehouse;
-        }
+        const ProductionPlace place = placeOf(*fresh, plan);
         if (!place.planned || place.warehouse.trimmed().isEmpty()) {
             showInfo(addMsg::NoWarehouse);
             return r;
@@ -216,27 +312,7 @@ AddResult addLine(const OrderContext& ctx, const CatalogueItem& chosen, Catalogu
 
         // drawn before the transaction: inside one the draw runs under a savepoint of its own
         const QString key = NewId(s.db);
-        const Money amount = price.multipliedBy(quantityText(quantity));
-        LineValues v;
-        v.key = key;
-        v.item = item.code;
-        v.name = item.name;
-        v.category = item.category;
-        v.categoryName = item.categoryName;
-        v.unit = item.unit;
-        v.price = price;
-        v.quantity = quantity;
-        v.amount = amount;
-        v.production = place.department;
-        v.warehouse = place.warehouse;
-        v.cost = item.cost;
-        v.chargeMode = item.chargeMode;
-        v.plan = item.plan;
-        v.duration = item.chargeMode.trimmed() == u"1" ? QStringLiteral("0小时0分") : kBlank;
-        v.staff = QString();   // set later through the staff dialog
-        v.special = page == CataloguePage::Specials;
-        v.recommended = page == CataloguePage::Recommended;
-        const RowValues line = lineRow(ctx, v);
+        const RowValues line = lineRow(ctx, newLineValues(key, item, price, quantity, place, page));
         statements += 3;   // the key, begin, the writes
         Transaction tx(s.db);
         if (!tx.isActive()) throw tx.error();
@@ -251,52 +327,8 @@ AddResult addLine(const OrderContext& ctx, const CatalogueItem& chosen, Catalogu
         if (!item.recipe || recipe.isEmpty()) {
             insertRow(q, QStringLiteral("Xfxxkf"), line);
         } else {
-            // the line, its recipe rows and the stock they take in one statement
-            QStringList names, lineMarks, values;
-            for (const auto& [name, value] : line) {
-                names << name;
-                values << value;
-                lineMarks << QStringLiteral(":a%1").arg(values.size());
-            }
-            const QStringList cols = recipeRowColumns();
-            QList<QStringList> rowValues(cols.size());
-            for (const RecipeRow& row : recipe) {
-                const QStringList v = recipeRowValues(row, key, ctx.stayKey, quantity);
-                for (int i = 0; i < cols.size(); ++i) rowValues[i] << v[i];
-            }
-            QStringList arrays, aliases;
-            for (int i = 0; i < cols.size(); ++i) {
-                values << textArrayLiteral(rowValues[i]);
-                arrays << QStringLiteral("cast(:a%1 as text[])").arg(values.size());
-                aliases << QStringLiteral("c%1").arg(i);
-            }
-            QStringList materials, amounts;
-            for (auto it = taken.cbegin(); it != taken.cend(); ++it) {
-                materials << it.key();
-                amounts << quantityText(it.value());
-            }
-            ++statements;
-            lockStock(q, place.warehouse, materials);
-            values << textArrayLiteral(materials) << textArrayLiteral(amounts) << place.warehouse;
-            const int m = values.size() - 2;
-            mustOpen(q,
-                     QStringLiteral("with line as (insert into Xfxxkf(") + names.join(u',')
-                         + QStringLiteral(") values(") + lineMarks.join(u',')
-                         + QStringLiteral(")), rows as (insert into XfxxCfkf(") + cols.join(u',')
-                         + QStringLiteral(") select c0,c1,c2,cast(c3 as numeric),c4,c5,c6,cast(c7 as numeric),c8,"
-                                          "cast(c9 as numeric) from unnest(")
-                         + arrays.join(u',') + QStringLiteral(") as u(") + aliases.join(u',')
-                         + QStringLiteral(")), stock as (update ckkc set Ckkc_kcsl=Ckkc_kcsl-cast(s.q as numeric) "
-                                          "from unnest(cast(:a%1 as text[]),cast(:a%2 as text[])) as s(m,q) "
-                                          "where Ckkc_wlbh=s.m and Ckkc_ckbh=:a%3 returning 1) "
-                                          "select count(*) from stock")
-                               .arg(m)
-                               .arg(m + 1)
-                               .arg(m + 2),
-                     values);
-            // every material must still have its stock row: none may go uncounted
-            if (!q.next() || q.value(0).toInt() != materials.size())
-                throw DbError(QStringLiteral("stock rows missing in warehouse ") + place.warehouse);
+            ++statements;   // the stock rows' locks
+            insertLineWithRecipe(q, line, recipe, taken, key, ctx.stayKey, quantity, place.warehouse);
         }
         if (hooks.beforeCommit) hooks.beforeCommit();
         if (!tx.commit()) throw tx.error();

@@ -12,6 +12,7 @@
 #include "foundation/base/messageservice.h"
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/routines.h"
+#include "hotel/stays/openstays.h"
 
 namespace lume::desk::orders {
 
@@ -54,7 +55,7 @@ std::optional<Target> findTarget(const OrderContext& ctx, const QString& typed, 
     t.room = q.value(0).toString();
     const QString menu = q.value(1).toString().trimmed();
     const bool hasMenu = !q.isNull(1);
-    if (openRoomStays(q, t.room, QStringLiteral("ktdjxx_xh")) != 1) {
+    if (hotel::openRoomStays(q, t.room, QStringLiteral("ktdjxx_xh")) != 1) {
         showError(moveMsg::NoOpenStay);
         refusal = MoveOutcome::NoOpenStay;
         return std::nullopt;

@@ -10,6 +10,7 @@
 #include "foundation/base/clock.h"
 #include "foundation/base/messageservice.h"
 #include "foundation/db/datacontrol.h"
+#include "hotel/stays/openstays.h"
 
 namespace lume::desk::orders {
 
@@ -78,7 +79,7 @@ OrderContext openOrderContext(Session& session, const QString& room, const QStri
     q.first();
     ctx.menuCode = q.value(0).toString();
     ctx.menuName = q.value(1).toString();
-    if (openRoomStays(q, room, QStringLiteral("ktdjxx_xh,Ktdjxx_jdrs")) != 1) {
+    if (hotel::openRoomStays(q, room, QStringLiteral("ktdjxx_xh,Ktdjxx_jdrs")) != 1) {
         showError(orderMsg::NoStay);
         ctx.guestCount = 1;
         return ctx;

@@ -8,6 +8,7 @@
 #include "foundation/base/clock.h"
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/routines.h"
+#include "hotel/stays/openstays.h"
 
 namespace lume::desk::settlement {
 
@@ -42,7 +43,7 @@ void setMergeFlag(QSqlQuery& q, const QString& stayKey, const QString& flag)
 QList<GroupStay> mergeableStays(const QSqlDatabase& db)
 {
     return staysOf(db, QStringLiteral("and Ktdjxx_xfzt_e=:a1 and coalesce(Ktdjxx_zdbj,' ')<>:a2 order by Ctxx_bh"),
-                   {kStayOpen, kMergedStay});
+                   {hotel::kStayOpen, kMergedStay});
 }
 
 QList<StayGroup> mergedGroups(const QSqlDatabase& db)
@@ -50,7 +51,7 @@ QList<StayGroup> mergedGroups(const QSqlDatabase& db)
     QList<StayGroup> groups;
     for (const GroupStay& main :
          staysOf(db, QStringLiteral("and Ktdjxx_xfzt_e=:a1 and Ktdjxx_zdbj=:a2 order by Ctxx_bh"),
-                 {kStayOpen, kMainStay}))
+                 {hotel::kStayOpen, kMainStay}))
         groups.append({main, staysOf(db,
                                      QStringLiteral("and ktdjxx_xh in (select Us_Cong from UnionSplit "
                                                     "where Us_Main=:a1) order by Ctxx_bh"),
@@ -61,7 +62,7 @@ QList<StayGroup> mergedGroups(const QSqlDatabase& db)
 std::optional<GroupStay> openGroupStay(const QSqlDatabase& db, const QString& stayKey)
 {
     const QList<GroupStay> rows =
-        staysOf(db, QStringLiteral("and Ktdjxx_xfzt_e=:a1 and ktdjxx_xh=:a2"), {kStayOpen, stayKey});
+        staysOf(db, QStringLiteral("and Ktdjxx_xfzt_e=:a1 and ktdjxx_xh=:a2"), {hotel::kStayOpen, stayKey});
     if (rows.size() != 1) return std::nullopt;
     return rows.first();
 }
@@ -99,7 +100,7 @@ WriteOutcome mergeBills(const Session& session, const QList<GroupStay>& stays, c
                          {id + QString::number(i), mainKey, s.stayKey, now});
             }
             mustExec(q, QStringLiteral("update kfdjxx set Ktdjxx_zdbj=:a1 where ktdjxx_xh=:a2 and Ktdjxx_xfzt_e=:a3"),
-                     {isMain ? kMainStay : kMergedStay, s.stayKey, kStayOpen});
+                     {isMain ? kMainStay : kMergedStay, s.stayKey, hotel::kStayOpen});
             // A stay settled meanwhile by another station cannot join a group.
             if (q.numRowsAffected() != 1)
                 throw DbError(QStringLiteral("stay %1 is no longer open").arg(s.stayKey));

@@ -17,6 +17,7 @@
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/routines.h"
 #include "foundation/db/transaction.h"
+#include "hotel/stays/staygroups.h"
 
 namespace lume::desk::settlement {
 
@@ -105,7 +106,7 @@ Refusal checkLoadedFacts(const QSqlDatabase& db, QSqlQuery& q, const SettlementD
     if (deposit != d.deposit) changed = true;
     // the group as it stands: a stay merged in or split off since the load
     bool ok = true;
-    if (!changed && clearStayList(db, d.mainStay, mainFlag, &ok) != d.stays) changed = true;
+    if (!changed && hotel::stayGroupStays(db, d.mainStay, mainFlag, &ok) != d.stays) changed = true;
     if (!ok) throw DbError(QStringLiteral("stay group"));
     lockStayLines(q, d.stays);
     mustOpen(q,
@@ -186,242 +187,313 @@ void queueHeadOfficeUpload(QSqlQuery& q, const Session& session, const QString& 
     Q_UNUSED(statements);
 }
 
+namespace {
+
+// One settlement inside its transaction: what its steps share. Each step
+// returns a refusal ("" to go on); a failed statement throws DbError.
+struct Settling {
+    Session& session;
+    SettlementDraft& d;
+    const CheckoutRequest& request;
+    CheckoutResult& r;
+    QSqlQuery& q;
+    Steps s{q};
+    QSqlDatabase db = session.db;
+    QString op = session.account.code;
+    QString now = dateTimeText(Clock::now());
+    QString today = dateText(Clock::today());
+    bool member = !request.memberCard.trimmed().isEmpty();
+    QString card = member ? request.memberCard.trimmed() : QStringLiteral("*");
+    QString guest = member ? request.memberName.trimmed() : QStringLiteral("*");
+    // Keys of the payment lines the settlement may add, drawn before the
+    // transaction (inside it each would need a savepoint of its own).
+    QString cashKey{};
+    QString transferKey{};
+    Money otherPayments{};
+    QList<OwnPayment> own{};
+    Money transferred{};
+    QString bill{};
+    bool pointsFailed = false;
+
+    QString refuseChangedFacts();
+    QString computeTotals();
+    void listOwnPayments();
+    QString chargeMemberPayments();
+    QString drawBillNumber();
+    void writeBill();
+    void movePayments();
+    void writeBackLines();
+    void closeStays();
+    void creditPoints();
+    QString carryOverTransfer();
+};
+
+// Under the locks, in the desk's order (rooms, stays, lines), what the
+// settlement was decided on must still stand: each stay open with its room,
+// bill and deposit as loaded, the group as loaded, the window's room
+// occupied, no line held, and every loaded line unchanged. Another station's
+// settlement, deposit, line command, move, merge or split meanwhile refuses
+// it; lines added meanwhile stay open for a later settlement.
+QString Settling::refuseChangedFacts()
+{
+    switch (checkLoadedFacts(db, q, d, &s.n)) {
+    case Refusal::Held: return checkoutMsg::HeldLines;
+    case Refusal::Changed: return checkoutMsg::SettledElsewhere;
+    case Refusal::None: break;
+    }
+    return QString();
+}
+
+// The totals from the work table and the payment work rows as they stand.
+QString Settling::computeTotals()
+{
+    s.open(QStringLiteral("select (select coalesce(sum(Xfxx_xfje+Xfxx_yfje),0) from ") + kWorkTable
+               + QStringLiteral("),(select coalesce(sum(Xfxx_yfje),0) from ") + kWorkTable
+               + QStringLiteral("),(select coalesce(sum(zdfkmx_fkje),0) from zdfkmxkftemp where zdfkmx_zdh=:a1 "
+                                "and zdfkmx_czy=:a2)"),
+           {d.mainStay, op});
+    if (q.next()) {
+        d.consumption = Money::fromVariant(q.value(0));
+        d.lineDiscounts = Money::fromVariant(q.value(1));
+        otherPayments = Money::fromVariant(q.value(2));
+    }
+    r.totals = totalsWith(session, d, request, otherPayments);
+    const SettlementTotals& t = r.totals;
+    if (t.change > d.deposit + t.cash) return checkoutMsg::Overpaid;
+    if (t.stillDue > Money()) return checkoutMsg::Underpaid;
+    return QString();
+}
+
+// The payment lines the settlement adds.
+void Settling::listOwnPayments()
+{
+    const SettlementTotals& t = r.totals;
+    const Money net = t.netCash();
+    if (!net.isZero())
+        own << OwnPayment{cashKey, kCash, net.toString(), QStringLiteral(" "),
+                          net > Money() ? QStringLiteral("结账收款") : QStringLiteral("结账退款")};
+    if (request.transfer) {
+        transferred = carriedOver(t, d, otherPayments);
+        own << OwnPayment{transferKey, kTransferMethod, transferred.toString(),
+                          (request.transfer->recreation ? QStringLiteral("洗浴部") : QStringLiteral("餐饮部")) + u':'
+                              + request.transfer->number,
+                          QStringLiteral("结账收款")};
+    }
+}
+
+// Stored value and vouchers (the member's locks) before the bill's number
+// (the counter's): a balance another station has lowered meanwhile, or a
+// voucher another settlement took, refuses the whole settlement.
+QString Settling::chargeMemberPayments()
+{
+    const PaymentTarget target{d.mainStay, op, d.room, guest};
+    if (session.chainMode != u"Y" && !debitStoredValue(q, target, &s.n)) return checkoutMsg::BalanceTooLow;
+    if (!markVouchersUsed(q, target, Clock::today(), &s.n)) return checkoutMsg::VoucherTaken;
+    return QString();
+}
+
+QString Settling::drawBillNumber()
+{
+    bill = d.billNumber;
+    if (d.billExists) return QString();
+    const DailyNumber n = drawDailyNumber(q, QStringLiteral("ZD"));
+    s.n += 2;
+    if (n.number.isEmpty())
+        return n.error == DailyNumberError::ClockBehind ? dailyNumberMessage(n)
+                                                                 : checkoutMsg::NoBillNumber;
+    bill = n.number;
+    return QString();
+}
+
+// The bill: a new one, or the stays' existing bill with this settlement added.
+void Settling::writeBill()
+{
+    const SettlementTotals& t = r.totals;
+    const bool onAccount = request.onAccount > Money();
+    const QString typeCode = onAccount ? QStringLiteral("gz") : QStringLiteral("yjz");
+    const QString typeText = onAccount ? QStringLiteral("挂账账单") : QStringLiteral("已结账单");
+    const QString plan = d.planText + u',' + d.freeDiscountText;
+    const Money paidIn = d.deposit + t.cash;
+
+    if (!d.billExists) {
+        s.exec(QStringLiteral(
+                   "insert into zdjlkf (zdjl_zdh,zdjl_ctbh,zdjl_jdsj,zdjl_jdrq,zdjl_ldsj,zdjl_ldrq,zdjl_xfje,"
+                   "zdjl_yhje,zdjl_ssje,zdjl_bkzf,zdjl_zlje,zdjl_qkje,zdjl_mdje,zdjl_fkfs,zdjl_skr,zdjl_zdlx_E,"
+                   "zdjl_zdlx,zdjl_hybh,zdjl_hyxm,zdjl_czye,zdjl_fpbs,zdjl_fpje,zdjl_fwf,zdjl_jzbz,zdjl_gzzd,"
+                   "zdjl_czy,zdjl_yxyg,zdjl_yjzd,zdjl_Allyhje,zdjl_mlje,zdjl_DzCzy,zdjl_MdCzy,zdjl_rs,zdjl_yhfa) "
+                   "values (:a1,:a2,cast(nullif(:a3,'') as timestamp),cast(nullif(:a4,'') as date),:a5,:a6,:a7,"
+                   ":a8,:a9,:a10,:a11,:a12,:a13,:a14,:a15,:a16,:a17,:a18,:a19,0,'N',0,0,:a20,:a21,:a15,' ',1,"
+                   ":a22,:a23,'','',:a24,:a25)"),
+               {bill, d.room, dateTimeText(d.checkInTime), dateText(d.checkInDate), now, today,
+                d.consumption.toString(), d.lineDiscounts.toString(), t.due.toString(), paidIn.toString(),
+                t.change.toString(), request.onAccount.toString(), request.waived.toString(), kCash, op, typeCode,
+                typeText, card, guest, request.remark.trimmed(), session.siteCode(), t.totalDiscount.toString(),
+                t.roundingOff.toString(), QString::number(d.guestCount), plan});
+    } else {
+        s.exec(QStringLiteral(
+                   "update zdjlkf set zdjl_ctbh=:a2,zdjl_ldsj=:a3,zdjl_ldrq=:a4,"
+                   "zdjl_xfje=coalesce(zdjl_xfje,0)+:a5,zdjl_yhje=coalesce(zdjl_yhje,0)+:a6,"
+                   "zdjl_ssje=coalesce(zdjl_ssje,0)+:a7,zdjl_bkzf=coalesce(zdjl_bkzf,0)+:a8,"
+                   "zdjl_zlje=coalesce(zdjl_zlje,0)+:a9,zdjl_qkje=coalesce(zdjl_qkje,0)+:a10,"
+                   "zdjl_mdje=coalesce(zdjl_mdje,0)+:a11,zdjl_Allyhje=coalesce(zdjl_Allyhje,0)+:a12,"
+                   "zdjl_mlje=coalesce(zdjl_mlje,0)+:a13,zdjl_yhfa=coalesce(zdjl_yhfa,'')||' | '||:a14,"
+                   "zdjl_zdlx_E=case when :a15='gz' then :a15 else zdjl_zdlx_E end,"
+                   "zdjl_zdlx=case when :a15='gz' then :a16 else zdjl_zdlx end where zdjl_zdh=:a1"),
+               {bill, d.room, now, today, d.consumption.toString(), d.lineDiscounts.toString(), t.due.toString(),
+                paidIn.toString(), t.change.toString(), request.onAccount.toString(), request.waived.toString(),
+                t.totalDiscount.toString(), t.roundingOff.toString(), plan, typeCode, typeText});
+    }
+}
+
+// One statement moves the payment work rows and the settlement's own lines
+// into the bill's payment lines and answers the card payments.
+void Settling::movePayments()
+{
+    Params p;
+    const QString billP = p.add(bill), mainP = p.add(d.mainStay), opP = p.add(op);
+    const QString storedP = p.add(kStoredValue);
+    QString sql = QStringLiteral("with moved as (delete from zdfkmxkftemp where zdfkmx_zdh=%1 and zdfkmx_czy=%2 "
+                                 "returning *), lines as (insert into zdfkmxkf (")
+                      .arg(mainP, opP)
+                  + kPaymentColumns
+                  + QStringLiteral(") select zdfkmx_bh,%1,zdfkmx_fkfs,zdfkmx_fkje,zdfkmx_hybh,zdfkmx_djqh,"
+                                   "zdfkmx_fksm,zdfkmx_fksj,zdfkmx_czy,zdfkmx_fjh,zdfkmx_fkfsmc,zdfkmx_bkmx,"
+                                   "zdfkmx_lx from moved")
+                        .arg(billP);
+    for (const OwnPayment& o : own) {
+        const QString method = p.add(o.method);
+        sql += QStringLiteral(" union all select cast(%1 as varchar),cast(%2 as varchar),cast(%3 as varchar),"
+                              "cast(%4 as numeric),' ',' ',cast(%5 as varchar),cast(%6 as timestamp),"
+                              "cast(%7 as varchar),cast(%8 as varchar),cast(%3 as varchar),"
+                              "cast(%9 as varchar),cast(%10 as varchar)")
+                   .arg(p.add(o.key), billP, method, p.add(o.amount), p.add(o.remark), p.add(now), opP,
+                        p.add(d.room), p.add(guest))
+                   .arg(p.add(o.kind));
+    }
+    sql += QStringLiteral(") select zdfkmx_hybh,zdfkmx_fkje from moved where zdfkmx_fkfs=%1").arg(storedP);
+    s.open(sql, p.values);
+    if (session.sms.DxSet_QyJzdx.trimmed() == u"Y")
+        while (q.next()) r.cardUses << CardUse{q.value(0).toString().trimmed(), Money::fromVariant(q.value(1))};
+}
+
+// The lines copied at the load are written back by their keys; lines
+// another station added meanwhile stay open.
+void Settling::writeBackLines()
+{
+    s.exec(QStringLiteral("with written as (update Xfxxkf x set Xfxx_xmdj=w.Xfxx_xmdj,Xfxx_dzbl=w.Xfxx_dzbl,"
+                          "Xfxx_dzdj=w.Xfxx_dzdj,Xfxx_xfje=w.Xfxx_xfje,Xfxx_yfje=w.Xfxx_yfje,"
+                          "Xfxx_yijie='Y',Xfxx_jzdh=:a1,Xfxx_jstime=cast(:a2 as timestamp) from ")
+               + kWorkTable
+               + QStringLiteral(" w where x.Xfxx_xh=w.Xfxx_xh and coalesce(x.Xfxx_yijie,'')<>'Y' and x.Xfxx_ktlsh")
+               + anyOfKeys(":a5") + QStringLiteral(") "
+                                // the fee lines exist only in the work table: added whole, marked settled
+                                "insert into Xfxxkf select (jsonb_populate_record(w,jsonb_build_object("
+                                "'xfxx_yijie','Y','xfxx_jzdh',cast(:a1 as text),'xfxx_jstime',cast(:a2 as text)))).* "
+                                "from ")
+               + kWorkTable
+               + QStringLiteral(" w where (w.Xfxx_xmbh=:a3 or w.Xfxx_xmbh=:a4) and not exists "
+                                "(select 1 from Xfxxkf x where x.Xfxx_xh=w.Xfxx_xh)"),
+           {bill, now, kServiceFeeItem, kMinimumSpendItem, d.stayList()});
+}
+
+// The stays carry the bill, the main stay the consumption; their rooms and
+// the window's room are pre-settled; reservations learn the stays'
+// consumption.
+void Settling::closeStays()
+{
+    s.exec(QStringLiteral("with stays as (update kfdjxx set Ktdjxx_jzdh=:a1,Ktdjxx_ldsj=:a2,Ktdjxx_yfk=0,"
+                          "Ktdjxx_xfje=case when ktdjxx_xh=:a4 then ")
+               + (d.billExists ? QStringLiteral("coalesce(Ktdjxx_xfje,0)+cast(:a5 as numeric)")
+                               : QStringLiteral("cast(:a5 as numeric)"))
+               + QStringLiteral(" else Ktdjxx_xfje end where ktdjxx_xh") + anyOfKeys(":a3")
+               + QStringLiteral(" returning ktdjxx_ctbh,Ktdjxx_ydbh,Ktdjxx_xfje), rooms as (update ctxxkf set "
+                                "Ctxx_zt=:a6 where Ctxx_bh=:a7 or Ctxx_bh in (select ktdjxx_ctbh from stays)) "
+                                "update Ydjlkf y set Ydjl_xfje=stays.Ktdjxx_xfje from stays where "
+                                "y.Ydjl_Bh=stays.Ktdjxx_ydbh and trim(coalesce(stays.Ktdjxx_ydbh,''))<>''"),
+           {bill, now, d.stayList(), d.mainStay, d.consumption.toString(), roomStateCode(RoomState::PreSettled),
+            d.room});
+}
+
+void Settling::creditPoints()
+{
+    if (!member) return;
+    try {
+        hotel::members::creditMemberPoints(q, bill, QStringLiteral("Xfxxkf"), &s.n);
+    } catch (const DbError&) {
+        pointsFailed = true;
+        throw;
+    }
+}
+
+// What is left to collect goes onto the other department's open tab as one line.
+QString Settling::carryOverTransfer()
+{
+    if (!request.transfer) return QString();
+    const bool rec = request.transfer->recreation;
+    s.open(QStringLiteral("select 1 from ") + (rec ? QStringLiteral("xydjxx") : QStringLiteral("ktdjxx"))
+               + QStringLiteral(" where ktdjxx_xh=:a1 and Ktdjxx_xfzt_e='true' for update"),
+           {request.transfer->tabKey});
+    if (!q.next())
+        return QStringLiteral("此") + (rec ? QStringLiteral("手牌号") : QStringLiteral("餐台号"))
+               + QStringLiteral("不存在或尚未开单！");
+    s.exec(QStringLiteral("insert into ") + (rec ? QStringLiteral("xfxxxy") : QStringLiteral("xfxx"))
+               + QStringLiteral(
+                   " (Xfxx_xh,Xfxx_ktlsh,Xfxx_ctbh,Xfxx_xmbh,Xfxx_xmmc,Xfxx_xmlxbh,Xfxx_xmlxmc,Xfxx_dw,"
+                   "Xfxx_xmdj,Xfxx_dzbl,Xfxx_dzdj,Xfxx_xfsl,Xfxx_xfje,Xfxx_yfje,Xfxx_csbh,Xfxx_fwsbh,"
+                   "Xfxx_yxygbh,Xfxx_dctime,Xfxx_xfsc,Xfxx_zcbs,Xfxx_tcbs,Xfxx_tcsl,Xfxx_xzbm,Xfxx_cpbm,"
+                   "Xfxx_cpck,Xfxx_llcb,Xfxx_xmzt,Xfxx_kwyq,Xfxx_gzzd,Xfxx_czy,Xfxx_jjfs,Xfxx_jffa,Xfxx_tj,"
+                   "Xfxx_tuiJ,Xfxx_cpzt,Xfxx_cpbz,Xfxx_yijie) values (:a1,:a2,:a3,:a3,'客房消费','9999','抛单',"
+                   "'单',:a4,1,:a4,1,:a4,0,' ',:a5,' ',:a6,'0','N','N',0,:a7,'1001','1001',0,' ',' ',:a8,"
+                   ":a5,'0',' ',' ',' ',' ',' ','N')"),
+           {QStringLiteral("pd") + bill, request.transfer->tabKey, request.transfer->number, transferred.toString(),
+            op, now, session.site.departmentCode, session.siteCode()});
+    return QString();
+}
+
+} // namespace
+
 CheckoutResult settle(Session& session, SettlementDraft& d, const CheckoutRequest& request)
 {
     CheckoutResult r;
-    const QSqlDatabase db = session.db;
-    const QString op = session.account.code;
-    QSqlQuery q = newQuery(db);
+    QSqlQuery q = newQuery(session.db);
     bool pointsFailed = false;
     try {
         if (d.stays.isEmpty() || d.stays.contains(QString())) {
             r.message = checkoutMsg::BadStays;
             return r;
         }
-        const QString now = dateTimeText(Clock::now());
-        const QString today = dateText(Clock::today());
-        const bool member = !request.memberCard.trimmed().isEmpty();
-        const QString card = member ? request.memberCard.trimmed() : QStringLiteral("*");
-        const QString guest = member ? request.memberName.trimmed() : QStringLiteral("*");
-        // Keys of the payment lines the settlement may add, drawn before the
-        // transaction (inside it each would need a savepoint of its own).
-        const QString cashKey = NewId(db);
-        const QString transferKey = request.transfer ? NewId(db) : QString();
+        Settling run{session, d, request, r, q};
+        run.cashKey = NewId(run.db);
+        run.transferKey = request.transfer ? NewId(run.db) : QString();
 
-        Transaction tx(db);
-        Steps s{q};
-
-        // Under the locks, in the desk's order (rooms, stays, lines), what
-        // the settlement was decided on must still stand: each stay open
-        // with its room, bill and deposit as loaded, the group as loaded,
-        // the window's room occupied, no line held, and every loaded line
-        // unchanged. Another station's settlement, deposit, line command,
-        // move, merge or split meanwhile refuses it; lines added meanwhile
-        // stay open for a later settlement.
-        const Refusal refusal = checkLoadedFacts(db, q, d, &s.n);
-        if (refusal != Refusal::None) {
-            r.message = refusal == Refusal::Held ? checkoutMsg::HeldLines : checkoutMsg::SettledElsewhere;
-            return r;
+        Transaction tx(run.db);
+        // each step in turn; the first refusal ends the settlement, writing nothing
+        const auto refused = [&r](const QString& refusal) {
+            r.message = refusal;
+            return !refusal.isEmpty();
+        };
+        if (refused(run.refuseChangedFacts()) || refused(run.computeTotals())) return r;
+        run.listOwnPayments();
+        if (refused(run.chargeMemberPayments()) || refused(run.drawBillNumber())) return r;
+        run.writeBill();
+        run.movePayments();
+        run.writeBackLines();
+        run.closeStays();
+        try {
+            run.creditPoints();
+        } catch (const DbError&) {
+            pointsFailed = run.pointsFailed;
+            throw;
         }
-        Money otherPayments;
-        s.open(QStringLiteral("select (select coalesce(sum(Xfxx_xfje+Xfxx_yfje),0) from ") + kWorkTable
-                   + QStringLiteral("),(select coalesce(sum(Xfxx_yfje),0) from ") + kWorkTable
-                   + QStringLiteral("),(select coalesce(sum(zdfkmx_fkje),0) from zdfkmxkftemp where zdfkmx_zdh=:a1 "
-                                    "and zdfkmx_czy=:a2)"),
-               {d.mainStay, op});
-        if (q.next()) {
-            d.consumption = Money::fromVariant(q.value(0));
-            d.lineDiscounts = Money::fromVariant(q.value(1));
-            otherPayments = Money::fromVariant(q.value(2));
-        }
-        r.totals = totalsWith(session, d, request, otherPayments);
-        const SettlementTotals& t = r.totals;
-        if (t.change > d.deposit + t.cash) {
-            r.message = checkoutMsg::Overpaid;
-            return r;
-        }
-        if (t.stillDue > Money()) {
-            r.message = checkoutMsg::Underpaid;
-            return r;
-        }
-
-        // The payment lines the settlement adds.
-        QList<OwnPayment> own;
-        const Money net = t.netCash();
-        if (!net.isZero())
-            own << OwnPayment{cashKey, kCash, net.toString(), QStringLiteral(" "),
-                              net > Money() ? QStringLiteral("结账收款") : QStringLiteral("结账退款")};
-        Money transferred;
-        if (request.transfer) {
-            transferred = carriedOver(t, d, otherPayments);
-            own << OwnPayment{transferKey, kTransferMethod, transferred.toString(),
-                              (request.transfer->recreation ? QStringLiteral("洗浴部") : QStringLiteral("餐饮部"))
-                                  + u':' + request.transfer->number,
-                              QStringLiteral("结账收款")};
-        }
-
-        // Stored value and vouchers (the member's locks) before the bill's
-        // number (the counter's): a balance another station has lowered
-        // meanwhile, or a voucher another settlement took, refuses the whole
-        // settlement.
-        const PaymentTarget target{d.mainStay, op, d.room, guest};
-        if (session.chainMode != u"Y" && !debitStoredValue(q, target, &s.n)) {
-            r.message = checkoutMsg::BalanceTooLow;
-            return r;
-        }
-        if (!markVouchersUsed(q, target, Clock::today(), &s.n)) {
-            r.message = checkoutMsg::VoucherTaken;
-            return r;
-        }
-
-        QString bill = d.billNumber;
-        if (!d.billExists) {
-            const DailyNumber n = drawDailyNumber(q, QStringLiteral("ZD"));
-            s.n += 2;
-            if (n.number.isEmpty()) {
-                r.message = n.error == DailyNumberError::ClockBehind ? dailyNumberMessage(n)
-                                                                               : checkoutMsg::NoBillNumber;
-                return r;
-            }
-            bill = n.number;
-        }
-
-        const bool onAccount = request.onAccount > Money();
-        const QString typeCode = onAccount ? QStringLiteral("gz") : QStringLiteral("yjz");
-        const QString typeText = onAccount ? QStringLiteral("挂账账单") : QStringLiteral("已结账单");
-        const QString plan = d.planText + u',' + d.freeDiscountText;
-        const Money paidIn = d.deposit + t.cash;
-
-        if (!d.billExists) {
-            s.exec(QStringLiteral(
-                       "insert into zdjlkf (zdjl_zdh,zdjl_ctbh,zdjl_jdsj,zdjl_jdrq,zdjl_ldsj,zdjl_ldrq,zdjl_xfje,"
-                       "zdjl_yhje,zdjl_ssje,zdjl_bkzf,zdjl_zlje,zdjl_qkje,zdjl_mdje,zdjl_fkfs,zdjl_skr,zdjl_zdlx_E,"
-                       "zdjl_zdlx,zdjl_hybh,zdjl_hyxm,zdjl_czye,zdjl_fpbs,zdjl_fpje,zdjl_fwf,zdjl_jzbz,zdjl_gzzd,"
-                       "zdjl_czy,zdjl_yxyg,zdjl_yjzd,zdjl_Allyhje,zdjl_mlje,zdjl_DzCzy,zdjl_MdCzy,zdjl_rs,zdjl_yhfa) "
-                       "values (:a1,:a2,cast(nullif(:a3,'') as timestamp),cast(nullif(:a4,'') as date),:a5,:a6,:a7,"
-                       ":a8,:a9,:a10,:a11,:a12,:a13,:a14,:a15,:a16,:a17,:a18,:a19,0,'N',0,0,:a20,:a21,:a15,' ',1,"
-                       ":a22,:a23,'','',:a24,:a25)"),
-                   {bill, d.room, dateTimeText(d.checkInTime), dateText(d.checkInDate), now, today,
-                    d.consumption.toString(), d.lineDiscounts.toString(), t.due.toString(), paidIn.toString(),
-                    t.change.toString(), request.onAccount.toString(), request.waived.toString(), kCash, op, typeCode,
-                    typeText, card, guest, request.remark.trimmed(), session.siteCode(), t.totalDiscount.toString(),
-                    t.roundingOff.toString(), QString::number(d.guestCount), plan});
-        } else {
-            s.exec(QStringLiteral(
-                       "update zdjlkf set zdjl_ctbh=:a2,zdjl_ldsj=:a3,zdjl_ldrq=:a4,"
-                       "zdjl_xfje=coalesce(zdjl_xfje,0)+:a5,zdjl_yhje=coalesce(zdjl_yhje,0)+:a6,"
-                       "zdjl_ssje=coalesce(zdjl_ssje,0)+:a7,zdjl_bkzf=coalesce(zdjl_bkzf,0)+:a8,"
-                       "zdjl_zlje=coalesce(zdjl_zlje,0)+:a9,zdjl_qkje=coalesce(zdjl_qkje,0)+:a10,"
-                       "zdjl_mdje=coalesce(zdjl_mdje,0)+:a11,zdjl_Allyhje=coalesce(zdjl_Allyhje,0)+:a12,"
-                       "zdjl_mlje=coalesce(zdjl_mlje,0)+:a13,zdjl_yhfa=coalesce(zdjl_yhfa,'')||' | '||:a14,"
-                       "zdjl_zdlx_E=case when :a15='gz' then :a15 else zdjl_zdlx_E end,"
-                       "zdjl_zdlx=case when :a15='gz' then :a16 else zdjl_zdlx end where zdjl_zdh=:a1"),
-                   {bill, d.room, now, today, d.consumption.toString(), d.lineDiscounts.toString(), t.due.toString(),
-                    paidIn.toString(), t.change.toString(), request.onAccount.toString(), request.waived.toString(),
-                    t.totalDiscount.toString(), t.roundingOff.toString(), plan, typeCode, typeText});
-        }
-
-        // One statement moves the payment work rows and the settlement's own
-        // lines into the bill's payment lines and answers the card payments.
-        {
-            Params p;
-            const QString billP = p.add(bill), mainP = p.add(d.mainStay), opP = p.add(op);
-            const QString storedP = p.add(kStoredValue);
-            QString sql = QStringLiteral("with moved as (delete from zdfkmxkftemp where zdfkmx_zdh=%1 and zdfkmx_czy=%2 "
-                                         "returning *), lines as (insert into zdfkmxkf (")
-                              .arg(mainP, opP)
-                          + kPaymentColumns
-                          + QStringLiteral(") select zdfkmx_bh,%1,zdfkmx_fkfs,zdfkmx_fkje,zdfkmx_hybh,zdfkmx_djqh,"
-                                           "zdfkmx_fksm,zdfkmx_fksj,zdfkmx_czy,zdfkmx_fjh,zdfkmx_fkfsmc,zdfkmx_bkmx,"
-                                           "zdfkmx_lx from moved")
-                                .arg(billP);
-            for (const OwnPayment& o : own) {
-                const QString method = p.add(o.method);
-                sql += QStringLiteral(" union all select cast(%1 as varchar),cast(%2 as varchar),cast(%3 as varchar),"
-                                      "cast(%4 as numeric),' ',' ',cast(%5 as varchar),cast(%6 as timestamp),"
-                                      "cast(%7 as varchar),cast(%8 as varchar),cast(%3 as varchar),"
-                                      "cast(%9 as varchar),cast(%10 as varchar)")
-                           .arg(p.add(o.key), billP, method, p.add(o.amount), p.add(o.remark), p.add(now), opP,
-                                p.add(d.room), p.add(guest))
-                           .arg(p.add(o.kind));
-            }
-            sql += QStringLiteral(") select zdfkmx_hybh,zdfkmx_fkje from moved where zdfkmx_fkfs=%1").arg(storedP);
-            s.open(sql, p.values);
-            if (session.sms.DxSet_QyJzdx.trimmed() == u"Y")
-                while (q.next()) r.cardUses << CardUse{q.value(0).toString().trimmed(), Money::fromVariant(q.value(1))};
-        }
-
-        // The lines copied at the load are written back by their keys; lines
-        // another station added meanwhile stay open.
-        s.exec(QStringLiteral("with written as (update Xfxxkf x set Xfxx_xmdj=w.Xfxx_xmdj,Xfxx_dzbl=w.Xfxx_dzbl,"
-                              "Xfxx_dzdj=w.Xfxx_dzdj,Xfxx_xfje=w.Xfxx_xfje,Xfxx_yfje=w.Xfxx_yfje,"
-                              "Xfxx_yijie='Y',Xfxx_jzdh=:a1,Xfxx_jstime=cast(:a2 as timestamp) from ")
-                   + kWorkTable
-                   + QStringLiteral(" w where x.Xfxx_xh=w.Xfxx_xh and coalesce(x.Xfxx_yijie,'')<>'Y' and x.Xfxx_ktlsh")
-                   + anyOfKeys(":a5") + QStringLiteral(") "
-                                    // the fee lines exist only in the work table: added whole, marked settled
-                                    "insert into Xfxxkf select (jsonb_populate_record(w,jsonb_build_object("
-                                    "'xfxx_yijie','Y','xfxx_jzdh',cast(:a1 as text),'xfxx_jstime',cast(:a2 as text)))).* "
-                                    "from ")
-                   + kWorkTable
-                   + QStringLiteral(" w where (w.Xfxx_xmbh=:a3 or w.Xfxx_xmbh=:a4) and not exists "
-                                    "(select 1 from Xfxxkf x where x.Xfxx_xh=w.Xfxx_xh)"),
-               {bill, now, kServiceFeeItem, kMinimumSpendItem, d.stayList()});
-
-        // The stays carry the bill, the main stay the consumption; their
-        // rooms and the window's room are pre-settled; reservations learn the
-        // stays' consumption.
-        s.exec(QStringLiteral("with stays as (update kfdjxx set Ktdjxx_jzdh=:a1,Ktdjxx_ldsj=:a2,Ktdjxx_yfk=0,"
-                              "Ktdjxx_xfje=case when ktdjxx_xh=:a4 then ")
-                   + (d.billExists ? QStringLiteral("coalesce(Ktdjxx_xfje,0)+cast(:a5 as numeric)")
-                                   : QStringLiteral("cast(:a5 as numeric)"))
-                   + QStringLiteral(" else Ktdjxx_xfje end where ktdjxx_xh") + anyOfKeys(":a3")
-                   + QStringLiteral(" returning ktdjxx_ctbh,Ktdjxx_ydbh,Ktdjxx_xfje), rooms as (update ctxxkf set "
-                                    "Ctxx_zt=:a6 where Ctxx_bh=:a7 or Ctxx_bh in (select ktdjxx_ctbh from stays)) "
-                                    "update Ydjlkf y set Ydjl_xfje=stays.Ktdjxx_xfje from stays where "
-                                    "y.Ydjl_Bh=stays.Ktdjxx_ydbh and trim(coalesce(stays.Ktdjxx_ydbh,''))<>''"),
-               {bill, now, d.stayList(), d.mainStay, d.consumption.toString(), roomStateCode(RoomState::PreSettled),
-                d.room});
-
-        if (member) {
-            try {
-                hotel::members::creditMemberPoints(q, bill, QStringLiteral("Xfxxkf"), &s.n);
-            } catch (const DbError&) {
-                pointsFailed = true;
-                throw;
-            }
-        }
-        queueHeadOfficeUpload(q, session, bill, &s.n);
-
-        if (request.transfer) {
-            const bool rec = request.transfer->recreation;
-            s.open(QStringLiteral("select 1 from ") + (rec ? QStringLiteral("xydjxx") : QStringLiteral("ktdjxx"))
-                       + QStringLiteral(" where ktdjxx_xh=:a1 and Ktdjxx_xfzt_e='true' for update"),
-                   {request.transfer->tabKey});
-            if (!q.next()) {
-                r.message = QStringLiteral("此") + (rec ? QStringLiteral("手牌号") : QStringLiteral("餐台号"))
-                            + QStringLiteral("不存在或尚未开单！");
-                return r;
-            }
-            s.exec(QStringLiteral("insert into ") + (rec ? QStringLiteral("xfxxxy") : QStringLiteral("xfxx"))
-                       + QStringLiteral(
-                           " (Xfxx_xh,Xfxx_ktlsh,Xfxx_ctbh,Xfxx_xmbh,Xfxx_xmmc,Xfxx_xmlxbh,Xfxx_xmlxmc,Xfxx_dw,"
-                           "Xfxx_xmdj,Xfxx_dzbl,Xfxx_dzdj,Xfxx_xfsl,Xfxx_xfje,Xfxx_yfje,Xfxx_csbh,Xfxx_fwsbh,"
-                           "Xfxx_yxygbh,Xfxx_dctime,Xfxx_xfsc,Xfxx_zcbs,Xfxx_tcbs,Xfxx_tcsl,Xfxx_xzbm,Xfxx_cpbm,"
-                           "Xfxx_cpck,Xfxx_llcb,Xfxx_xmzt,Xfxx_kwyq,Xfxx_gzzd,Xfxx_czy,Xfxx_jjfs,Xfxx_jffa,Xfxx_tj,"
-                           "Xfxx_tuiJ,Xfxx_cpzt,Xfxx_cpbz,Xfxx_yijie) values (:a1,:a2,:a3,:a3,'客房消费','9999','抛单',"
-                           "'单',:a4,1,:a4,1,:a4,0,' ',:a5,' ',:a6,'0','N','N',0,:a7,'1001','1001',0,' ',' ',:a8,"
-                           ":a5,'0',' ',' ',' ',' ',' ','N')"),
-                   {QStringLiteral("pd") + bill, request.transfer->tabKey, request.transfer->number, transferred.toString(),
-                    op, now, session.site.departmentCode, session.siteCode()});
-        }
+        queueHeadOfficeUpload(q, session, run.bill, &run.s.n);
+        if (refused(run.carryOverTransfer())) return r;
 
         if (request.beforeCommit) request.beforeCommit(q);
         if (!tx.commit()) throw tx.error();
         r.ok = true;
-        r.billNumber = bill;
+        r.billNumber = run.bill;
         r.settledStays = d.stays;
-        r.statements = s.n;
+        r.statements = run.s.n;
         return r;
     } catch (const DbError&) {
         r.cardUses.clear();

@@ -15,6 +15,7 @@
 #include "foundation/base/messageservice.h"
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/transaction.h"
+#include "hotel/stays/openstays.h"
 
 namespace lume::desk::settlement {
 
@@ -197,7 +198,7 @@ CompletionOutcome completeCheckout(Session& session, bool extraCharges, const QS
         found = checkUnderLocks(q, stays, rooms, extraCharges);
         if (found.next != Found::NeverConsumed) return false;
         mustExec(q, QStringLiteral("delete from kfdjxx where ktdjxx_xh=:a1 and Ktdjxx_xfzt_e=:a2"),
-                 {stays.first(), kStayOpen});
+                 {stays.first(), hotel::kStayOpen});
         resetRoom(q, rooms.first(), RoomState::Available);
         return true;
     });
@@ -216,7 +217,7 @@ bool owesExtraCharges(Session& session, const QString& room)
 {
     QSqlQuery q = newQuery(session.db);
     try {
-        if (openRoomStays(q, room, QStringLiteral("ktdjxx_xh")) != 1) return false;
+        if (hotel::openRoomStays(q, room, QStringLiteral("ktdjxx_xh")) != 1) return false;
         const QString stay = q.value(0).toString();
         return owedExtraCharges(q, stay).any();
     } catch (const DbError&) {

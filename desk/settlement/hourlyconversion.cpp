@@ -5,6 +5,7 @@
 
 #include "hotel/rooms/roomstatements.h"
 #include "foundation/db/datacontrol.h"
+#include "hotel/stays/openstays.h"
 
 namespace lume::desk::settlement {
 
@@ -20,7 +21,7 @@ const QString kHourlyStays =
 QList<HourlyStay> readHourlyStays(const QSqlDatabase& db, const QString& tail, const QStringList& params)
 {
     QSqlQuery q = newQuery(db);
-    mustOpen(q, kHourlyStays + tail, QStringList{kStayOpen, kHourly} + params);
+    mustOpen(q, kHourlyStays + tail, QStringList{hotel::kStayOpen, kHourly} + params);
     QList<HourlyStay> rows;
     while (q.next())
         rows.append({fieldText(q, QStringLiteral("ktdjxx_xh")), fieldText(q, QStringLiteral("ctxx_bh")),
@@ -70,7 +71,7 @@ WriteOutcome convertToWholeDay(const QSqlDatabase& db, const QString& stayKey, M
         mustExec(q,
                  QStringLiteral("update kfdjxx set Ktdjxx_zdf=:a1,Ktdjxx_zdfmc=:a2 "
                                 "where ktdjxx_xh=:a3 and Ktdjxx_zdf=:a4 and Ktdjxx_xfzt_e=:a5"),
-                 {kWholeDay, QStringLiteral("全天房"), stayKey, kHourly, kStayOpen});
+                 {kWholeDay, QStringLiteral("全天房"), stayKey, kHourly, hotel::kStayOpen});
         if (q.numRowsAffected() != 1) return false;
         // The whole-day price is the line's list and charged price: the line
         // then describes one sale, undiscounted (amount = price × quantity).

@@ -6,7 +6,6 @@
 #include <QSqlRecord>
 #include <QVariant>
 
-#include "desk/board/roomactions.h"
 #include "hotel/rooms/roomstatements.h"
 #include "desk/domain/rowlocks.h"
 #include "hotel/catalogue/extracharges.h"
@@ -14,6 +13,8 @@
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/failuremessage.h"
 #include "foundation/db/routines.h"
+#include "hotel/stays/openstays.h"
+#include "hotel/stays/staygroups.h"
 
 namespace lume::desk::settlement {
 
@@ -81,7 +82,7 @@ LoadResult loadSettlement(Session& session, const QString& roomText)
     const QSqlDatabase db = session.db;
     QSqlQuery q = newQuery(db);
     try {
-        const int n = openRoomStays(q, d.room,
+        const int n = hotel::openRoomStays(q, d.room,
                                     QStringLiteral("ktdjxx_xh,Ktdjxx_ktbz,Ktdjxx_jdrq,Ktdjxx_jdsj,Ktdjxx_jzdh,"
                                                    "Ktdjxx_zdbj,Ktdjxx_ddf,Ktdjxx_ddrxm,Ktdjxx_ddrdh"));
         if (n < 0) throw queryError(q);
@@ -101,7 +102,7 @@ LoadResult loadSettlement(Session& session, const QString& roomText)
         d.agentPhone = fieldText(q, QStringLiteral("ktdjxx_ddrdh"));
 
         bool ok = true;
-        d.stays = clearStayList(db, stayKey, mergeFlag, &ok);
+        d.stays = hotel::stayGroupStays(db, stayKey, mergeFlag, &ok);
         if (!ok || d.stays.isEmpty() || d.stays.contains(QString())) throw DbError(QStringLiteral("stay group"));
         d.mainStay = d.stays.first();
 

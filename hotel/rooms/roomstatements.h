@@ -1,6 +1,6 @@
-// The statements about rooms and stays that several parts of the desk send:
-// a room's open stays, the room row's state, and the lines of a stay. Each is
-// written here once, so every caller finds and writes the same rows.
+// The statements about rooms that several parts of the desk send: the room
+// row's state and the open bookings of a slot. Each is written here once, so
+// every caller finds and writes the same rows.
 #pragma once
 
 #include <QDate>
@@ -12,25 +12,6 @@
 #include "hotel/rooms/roomstates.h"
 
 namespace lume {
-
-// Ktdjxx_xfzt_e of a stay still open; a closed stay holds "false".
-inline const QString kStayOpen = QStringLiteral("true");
-
-// "The stay is open", with the open flag bound as `flagParam` (":a2").
-QString openStayCondition(const QString& flagParam);
-
-// The open stays of one room: "select <columns> from kfdjxx<joins> where
-// <the room's open stays>", binding roomOpenStayParams(room) as :a1 and :a2.
-// Callers may append conditions (binding from :a3 on) and an order.
-QString roomOpenStaysSql(const QString& columns = QStringLiteral("*"), const QString& joins = QString());
-QStringList roomOpenStayParams(const QString& room);
-// Runs roomOpenStaysSql with `tail` appended: the number of rows with the
-// query on the first, or -1 when it failed. A room has "its open stay" when
-// this is 1.
-int openRoomStays(QSqlQuery& query, const QString& room, const QString& columns = QStringLiteral("*"),
-                  const QString& tail = QString());
-// Deletes the room's open stays; throws DbError.
-void deleteRoomOpenStays(QSqlQuery& query, const QString& room);
 
 // Gives the room row `state`. False when the statement failed.
 bool setRoomState(QSqlQuery& query, const QString& room, RoomState state);
@@ -63,10 +44,5 @@ inline const QString kBookingOpen = QStringLiteral("1");
 // bookedInSlotParams as :a<first>, :a<first+1> and :a<first+2>.
 QString bookedInSlotCondition(int first);
 QStringList bookedInSlotParams(const QDate& day, const QString& slot);
-
-// The lines of a stay in order time, each with jzzt "Y" when settled and
-// "N" otherwise; without returned lines (negative quantities) unless
-// `withReturned`. Throws DbError.
-void openStayLines(QSqlQuery& query, const QString& stayKey, bool withReturned);
 
 } // namespace lume

@@ -141,13 +141,14 @@ struct Recorder {
         CommandRegistry& h = *windows;
         h.provideWindow<EmptyBookedRoomLists>([this](const EmptyBookedRoomLists&) { calls << "emptyBooked"; });
         h.provideWindow<BookedGuestRequest>([this](const BookedGuestRequest& b) {
-            calls << QStringList{"booked", b.bookingNo, b.LblKhxm, b.LblLxdh, b.LblXb, b.LblYxyg, b.LblBz, b.LblYdyj,
+            calls << QStringList{"booked", b.bookingNo, b.guestName, b.phone, b.sex, b.salesStaff, b.remark, b.deposit,
                                  b.bookingRooms.join(u'|')}
                          .join(u':');
             return bookedAnswer;
         });
         h.provideWindow<CheckInRequest>([this](const CheckInRequest& c) {
-            calls << QStringList{"checkIn", QString::number(c.tag), c.caption, c.LblCtbh, c.LblCtmc, c.LblCtlxbh}
+            calls << QStringList{"checkIn", c.mode == CheckInMode::New ? "new" : "modify", c.caption, c.room, c.shownName,
+                                 c.typeCode}
                          .join(u':');
         });
         h.provideWindow<OrderRequest>([this](const OrderRequest& o) {
@@ -171,25 +172,25 @@ struct Recorder {
             [this](const MoveStayRequest& m) { calls << "move:" + m.from + ":" + m.to; });
         h.provideWindow<HousekeepingRequest>([this](const HousekeepingRequest&) { calls << "housekeeping"; });
         h.provideWindow<CleaningRequest>([this](const CleaningRequest& c) {
-            calls << QStringList{"cleaning", QString::number(c.tag), c.lfjh, c.lxm, c.lkhbh, c.lzjbh, c.lzjlx, c.ldh,
-                                 QString::number(c.elx)}
+            calls << QStringList{"cleaning", c.room, c.guestName, c.guestNo, c.idNumber, c.idType, c.phone,
+                                 c.departureCleaning ? "departure" : "-"}
                          .join(u':');
         });
-        other<RoomMenuItem::DoorCard>(h, "doorCard");
-        other<RoomMenuItem::CancelCheckIn>(h, "cancel");
-        other<RoomMenuItem::MergeBills>(h, "merge");
-        other<RoomMenuItem::SplitBills>(h, "split");
-        other<RoomMenuItem::MakeAvailable>(h, "available");
-        other<RoomMenuItem::PrintList>(h, "print");
+        other<DoorCardRequest>(h, "doorCard");
+        other<CancelCheckInRequest>(h, "cancel");
+        other<MergeBillsRequest>(h, "merge");
+        other<SplitBillsRequest>(h, "split");
+        other<MakeAvailableRequest>(h, "available");
+        other<PrintListRequest>(h, "print");
         h.provideWindow<RemindersRequest>([this](const RemindersRequest& r) {
             calls << "reminders:" + r.begin.toString(Qt::ISODate) + ":" + r.end.toString(Qt::ISODate);
         });
     }
 
-    template <RoomMenuItem Item>
+    template <class Request>
     void other(CommandRegistry& h, const char* name)
     {
-        h.provideWindow<HandOver<Item>>([this, name](const HandOver<Item>& o) {
+        h.provideWindow<Request>([this, name](const Request& o) {
             calls << QLatin1String(name) + u':' + (o.selected ? o.selected->room : QStringLiteral("-"));
         });
     }
@@ -455,7 +456,7 @@ private slots:
         QTest::addColumn<bool>("bookedAnswer");
         QTest::addColumn<QStringList>("calls");
         QTest::addColumn<QString>("message");
-        const QString plain = "checkIn:1:开房操作:%1:标准间:1";
+        const QString plain = "checkIn:new:开房操作:%1:标准间:1";
         const QString booked = "booked:PYD1:李客:13900000000:女:王经理:靠窗:200.00:%1|B302";
         QTest::newRow("available") << "B301" << "可供" << "" << true
                                    << QStringList{"emptyBooked", "2002:B301", plain.arg("B301")} << "";
@@ -885,7 +886,7 @@ private slots:
         QTest::addColumn<QStringList>("calls");
         QTest::addColumn<QString>("message");
         QTest::newRow("修改开房 on an occupied room")
-            << "Nktupd" << "占用" << 1 << QStringList{"checkIn:2:修改开房操作:B301:B301:1"} << "";
+            << "Nktupd" << "占用" << 1 << QStringList{"checkIn:modify:修改开房操作:B301:B301:1"} << "";
         QTest::newRow("修改开房 on an available room")
             << "Nktupd" << "可供" << 0 << QStringList{} << "只允许对占用状态的房间进行此项操作！";
         QTest::newRow("收退押金 with one stay") << "Nbkyf" << "占用" << 1 << QStringList{"deposit:B301:K1"} << "";
@@ -895,10 +896,10 @@ private slots:
         QTest::newRow("调换房间 without a stay") << "Nthct" << "占用" << 0 << QStringList{} << "开台信息丢失";
         QTest::newRow("调换房间 on a pre-settled room") << "Nthct" << "预结" << 1 << QStringList{} << "";
         QTest::newRow("房间保洁 with the guest")
-            << "N7" << "占用" << 1 << QStringList{"cleaning:1:B301:张三:K01:110101:身份证:13800000000:-1"} << "";
+            << "N7" << "占用" << 1 << QStringList{"cleaning:B301:张三:K01:110101:身份证:13800000000:-"} << "";
         QTest::newRow("房间保洁 of a room to be cleaned")
-            << "N7" << "清理" << 0 << QStringList{"cleaning:1:B301::::::1"} << "";
-        QTest::newRow("房间保洁 with two stays") << "N7" << "占用" << 2 << QStringList{"cleaning:1:B301::::::-1"} << "";
+            << "N7" << "清理" << 0 << QStringList{"cleaning:B301::::::departure"} << "";
+        QTest::newRow("房间保洁 with two stays") << "N7" << "占用" << 2 << QStringList{"cleaning:B301::::::-"} << "";
         QTest::newRow("宾客结账 on an occupied room") << "Nsyjz" << "占用" << 1 << QStringList{"2003:B301", "settle:B301", "autoClear:plain:S1"} << "";
         QTest::newRow("宾客结账 on a pre-settled room") << "Nsyjz" << "预结" << 1 << QStringList{} << "";
         QTest::newRow("进入提醒管理") << "N15" << "占用" << 0 << QStringList{"reminders:2024-03-05:2024-03-05"} << "";

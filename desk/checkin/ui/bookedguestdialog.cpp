@@ -40,12 +40,12 @@ BookedGuestDialog::BookedGuestDialog(const QSqlDatabase& db, const BookedGuestRe
         labels->addWidget(new QLabel(caption, this), r, 0);
         labels->addWidget(field, r++, 1);
     };
-    add("LblKhxm", QStringLiteral("客户姓名"), request.LblKhxm);
-    add("LblLxdh", QStringLiteral("联系电话"), request.LblLxdh);
-    add("LblXb", QStringLiteral("客户性别"), request.LblXb);
-    add("LblYxyg", QStringLiteral("营销员工"), request.LblYxyg);
-    add("LblBz", QStringLiteral("备注"), request.LblBz);
-    add("LblYdyj", QStringLiteral("预订押金"), request.LblYdyj);
+    add("LblKhxm", QStringLiteral("客户姓名"), request.guestName);
+    add("LblLxdh", QStringLiteral("联系电话"), request.phone);
+    add("LblXb", QStringLiteral("客户性别"), request.sex);
+    add("LblYxyg", QStringLiteral("营销员工"), request.salesStaff);
+    add("LblBz", QStringLiteral("备注"), request.remark);
+    add("LblYdyj", QStringLiteral("预订押金"), request.deposit);
 
     // Only the booking's rooms of this date and slot, each once.
     runGuarded([&] { d->booking = bookingOfSlot(db, request.bookingNo, slotDate, slot); });

@@ -5,7 +5,7 @@
 #include <QDialog>
 #include <QSqlDatabase>
 
-#include "desk/board/roomactions.h"
+#include "desk/checkin/checkinrequests.h"
 #include "desk/checkin/registration.h"
 
 namespace lume::desk::checkin {

@@ -6,7 +6,7 @@
 #include <QDialog>
 #include <memory>
 
-#include "desk/board/roomactions.h"
+#include "desk/checkin/checkinrequests.h"
 #include "desk/checkin/arrival.h"
 #include "desk/checkin/ui/bookedguestdialog.h"
 #include "desk/checkin/ui/checkinwindow.h"
@@ -64,7 +64,7 @@ void registerCheckInCommands(CommandRegistry& registry, Session& session, const 
     });
 
     registry.provideWindow<CheckInRequest>([&session, &services, arrival](const CheckInRequest& request) {
-        const bool fromBooking = request.tag == 1 && !arrival->rooms.isEmpty();
+        const bool fromBooking = request.mode == CheckInMode::New && !arrival->rooms.isEmpty();
         auto* window = new CheckInWindow(checkInContext(session), request, services,
                                          fromBooking ? arrival->rooms : QList<ArrivalRoom>{},
                                          fromBooking ? arrival->booking : QList<BookingRow>{},

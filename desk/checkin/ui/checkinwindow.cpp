@@ -109,9 +109,9 @@ void CheckInWindow::build()
     hiddenLabel("khxh", QString());
     hiddenLabel("hybh", QStringLiteral("*"));
     hiddenLabel("hyxm", QStringLiteral("*"));
-    hiddenLabel("LblCtbh", m_request.LblCtbh);
-    hiddenLabel("LblCtmc", m_request.LblCtmc);
-    hiddenLabel("LblCtlxbh", m_request.LblCtlxbh);
+    hiddenLabel("LblCtbh", m_request.room);
+    hiddenLabel("LblCtmc", m_request.shownName);
+    hiddenLabel("LblCtlxbh", m_request.typeCode);
     hiddenLabel("LblCtlxmc", QString());
 
     m_pages = new QTabWidget(this);
@@ -363,13 +363,13 @@ void CheckInWindow::start()
         if (box->count() > 0) box->setCurrentIndex(0);
     }
 
-    const bool modify = m_request.tag == 2;
+    const bool modify = m_request.mode == CheckInMode::Modify;
     runGuarded([&] {
         clearWorkRows(m_ctx);
         if (!modify) {
             m_registrationNo = newRegistrationNumber(m_ctx);
             const StartedRegistration started = startNewRegistration(
-                m_ctx, m_registrationNo, BoardRoom{m_request.LblCtbh, m_request.LblCtmc, m_request.LblCtlxbh},
+                m_ctx, m_registrationNo, BoardRoom{m_request.room, m_request.shownName, m_request.typeCode},
                 m_arrival);
             findChild<QLabel*>(QStringLiteral("LblCtlxmc"))->setText(started.typeName);
             findChild<QLineEdit*>(QStringLiteral("eyj"))->setText(started.deposit.toString());
@@ -387,7 +387,7 @@ void CheckInWindow::start()
             static_cast<QHBoxLayout*>(buttj->parentWidget()->layout()->itemAt(1)->layout())->insertWidget(0, butxg);
             buttj->hide();
             findChild<QPushButton*>(QStringLiteral("butdel"))->hide();
-            const LoadedStay loaded = loadForModify(m_ctx, m_request.LblCtbh);
+            const LoadedStay loaded = loadForModify(m_ctx, m_request.room);
             if (loaded.found) {
                 m_registrationNo = loaded.fields.registrationNo;
                 m_modifiedStay = loaded.stayKey;
@@ -576,7 +576,7 @@ void CheckInWindow::changeRoom()
     dialog.presetFrom(m_rooms.at(row));
     dialog.exec();
     reloadRooms();
-    if (m_request.tag == 2) return;   // a modify's deposit changes only through the deposit window
+    if (m_request.mode == CheckInMode::Modify) return;   // a modify's deposit changes only through the deposit window
     refreshDeposit();
 }
 
@@ -586,7 +586,7 @@ void CheckInWindow::deleteRoom()
     if (m_rooms.isEmpty() || row < 0 || row >= m_rooms.size()) return;
     runGuarded([&] { checkin::deleteRoom(m_ctx.db, m_rooms.at(row).key); });
     reloadRooms();
-    if (m_request.tag != 2) refreshDeposit();
+    if (m_request.mode != CheckInMode::Modify) refreshDeposit();
 }
 
 // ---- guests ----
@@ -825,7 +825,7 @@ void CheckInWindow::commit()
 {
     // One commit at a time, whatever reaches the window while one runs.
     if (m_committing) return;
-    const bool modify = m_request.tag == 2;
+    const bool modify = m_request.mode == CheckInMode::Modify;
     RegistrationFields f = readFields();
     // Other stations learn of the rooms before the commit takes them.
     if (!modify)
@@ -836,7 +836,7 @@ void CheckInWindow::commit()
     setEnabled(false);
     m_committing = true;
     const bool ran = runGuarded([&] {
-        result = modify ? commitModify(m_ctx, f, m_modifiedStay, m_request.LblCtbh, beforeCommit)
+        result = modify ? commitModify(m_ctx, f, m_modifiedStay, m_request.room, beforeCommit)
                         : commitNewCheckIn(m_ctx, f, beforeCommit);
     });
     m_committing = false;

@@ -8,7 +8,7 @@
 
 #include "foundation/platform/doorlock.h"
 
-#include "desk/board/roomactions.h"
+#include "desk/checkin/checkinrequests.h"
 #include "desk/checkin/arrival.h"
 #include "desk/checkin/checkincontext.h"
 #include "desk/checkin/registration.h"
@@ -41,7 +41,7 @@ struct CheckInDevices {
 class CheckInWindow : public QDialog {
     Q_OBJECT
 public:
-    // `request.tag` 1: a new check-in of the board's room, or of `arrival`,
+    // `request.mode` New: a new check-in of the board's room, or of `arrival`,
     // the rooms a booked guest's arrival handed over from `booking`, whose
     // guest it starts from; 2: modify the room's open stay. The registration
     // is built when the window is created.

@@ -1,7 +1,7 @@
 // Offers the door card to the room tile's menu and the main menu.
 #include "desk/checkin/ui/doorcardcommands.h"
 
-#include "desk/board/roomactions.h"
+#include "desk/checkin/checkinrequests.h"
 #include "desk/devices/doorcard.h"
 #include "desk/domain/commandregistry.h"
 #include "desk/domain/session.h"
@@ -34,7 +34,6 @@ void registerDoorCardCommands(CommandRegistry& registry, Session& session, const
     };
     registry.add(card);
 
-    using DoorCardRequest = HandOver<RoomMenuItem::DoorCard>;
     registry.provideWindow<DoorCardRequest>([&session](const DoorCardRequest& request) {
         if (!request.selected) return;
         try {

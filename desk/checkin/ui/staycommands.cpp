@@ -4,6 +4,7 @@
 #include <QApplication>
 
 #include "desk/board/roomactions.h"
+#include "desk/checkin/checkinrequests.h"
 #include "desk/checkin/cancelcheckin.h"
 #include "desk/checkin/staymoves.h"
 #include "desk/checkin/ui/depositdialog.h"
@@ -50,8 +51,8 @@ void registerStayCommands(CommandRegistry& registry, Session& session, const Des
                   services.openWindow);
     });
 
-    registry.provideWindow<HandOver<RoomMenuItem::CancelCheckIn>>(
-        [&session, &services](const HandOver<RoomMenuItem::CancelCheckIn>& request) {
+    registry.provideWindow<CancelCheckInRequest>(
+        [&session, &services](const CancelCheckInRequest& request) {
             if (!request.selected) return;
             const QString room = request.selected->room;
             const Outcome o = cancelCheckIn(checkInContext(session), room);
@@ -63,8 +64,8 @@ void registerStayCommands(CommandRegistry& registry, Session& session, const Des
             roomsChanged(services);
         });
 
-    registry.provideWindow<HandOver<RoomMenuItem::MakeAvailable>>(
-        [&session, &services](const HandOver<RoomMenuItem::MakeAvailable>& request) {
+    registry.provideWindow<MakeAvailableRequest>(
+        [&session, &services](const MakeAvailableRequest& request) {
             if (!request.selected) {
                 showInfo(roomMsg::NoRoom);
                 return;

@@ -6,7 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "desk/board/roomactions.h"
+#include "desk/housekeeping/housekeepingrequests.h"
 #include "desk/domain/commandregistry.h"
 #include "desk/domain/deskservices.h"
 #include "desk/domain/session.h"
@@ -47,13 +47,13 @@ void registerHousekeepingCommands(CommandRegistry& registry, Session& session, c
         [&session, &services](const HousekeepingRequest&) { openCentre(session, services); });
     registry.provideWindow<CleaningRequest>([&session, &services](const CleaningRequest& c) {
         auto* d = new housekeeping::CleaningDialog(session, QApplication::activeWindow());
-        d->lfjh->setText(c.lfjh);
-        d->lxm->setText(c.lxm);
-        d->lkhbh->setText(c.lkhbh);
-        d->lzjbh->setText(c.lzjbh);
-        d->lzjlx->setText(c.lzjlx);
-        d->ldh->setText(c.ldh);
-        if (c.elx >= 0) d->elx->setCurrentIndex(c.elx);
+        d->lfjh->setText(c.room);
+        d->lxm->setText(c.guestName);
+        d->lkhbh->setText(c.guestNo);
+        d->lzjbh->setText(c.idNumber);
+        d->lzjlx->setText(c.idType);
+        d->ldh->setText(c.phone);
+        if (c.departureCleaning) d->elx->setCurrentIndex(1);   // 离店清理
         showModal(d, services.openWindow);
     });
 }

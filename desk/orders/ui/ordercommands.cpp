@@ -3,7 +3,7 @@
 
 #include <QApplication>
 
-#include "desk/board/roomactions.h"
+#include "desk/orders/orderrequests.h"
 #include "desk/domain/commandregistry.h"
 #include "desk/domain/deskservices.h"
 #include "desk/domain/session.h"

@@ -1,7 +1,7 @@
 // Printing as the desk's windows call it.
 #include "desk/printing/ui/deskprinting.h"
 
-#include "desk/board/roomactions.h"
+#include "desk/printing/printingrequests.h"
 #include "desk/domain/commandregistry.h"
 #include "desk/domain/deskservices.h"
 #include "desk/domain/session.h"
@@ -92,8 +92,7 @@ void printRoomList(const Session& session, const QString& room)
 
 void registerPrintingCommands(CommandRegistry& registry, Session& session, const DeskServices&)
 {
-    using PrintList = HandOver<RoomMenuItem::PrintList>;
-    registry.provideWindow<PrintList>([&session](const PrintList& request) {
+    registry.provideWindow<PrintListRequest>([&session](const PrintListRequest& request) {
         if (!request.selected) return;
         printing::printRoomList(session, request.selected->room);
     });

@@ -4,7 +4,7 @@
 #include <QApplication>
 #include <QDialog>
 
-#include "desk/board/roomactions.h"
+#include "desk/settlement/settlementrequests.h"
 #include "desk/domain/commandregistry.h"
 #include "desk/domain/deskservices.h"
 #include "desk/domain/session.h"
@@ -46,8 +46,8 @@ Command menuCommand(DeskMenu menu, int slot, const char* key, const char* captio
 
 void registerBillGroupCommands(CommandRegistry& registry, Session& session, const DeskServices& services)
 {
-    using Merge = HandOver<RoomMenuItem::MergeBills>;
-    using Split = HandOver<RoomMenuItem::SplitBills>;
+    using Merge = MergeBillsRequest;
+    using Split = SplitBillsRequest;
 
     registry.provideWindow<Merge>(
         [&session, &services](const Merge& request) { openMerge(session, services, request.selected); });

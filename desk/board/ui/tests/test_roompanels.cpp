@@ -154,14 +154,14 @@ private:
     {
         m_commands->provideWindow<CheckInRequest>(std::move(open));
         m_commands->provideWindow<BookedGuestRequest>([this](const BookedGuestRequest& b) {
-            m_calls << "booked:" + b.LblKhxm;
+            m_calls << "booked:" + b.guestName;
             return true;
         });
     }
 
     void offerAllWindows()
     {
-        offerCheckIn([this](const CheckInRequest& c) { m_calls << QStringLiteral("checkIn:%1:%2").arg(c.tag).arg(c.LblCtbh); });
+        offerCheckIn([this](const CheckInRequest& c) { m_calls << QStringLiteral("checkIn:%1:%2").arg(c.mode == CheckInMode::New ? "new" : "modify", c.room); });
         m_commands->provideWindow<OrderRequest>([this](const OrderRequest& o) {
             m_calls << "order:" + o.room;
             return false;
@@ -338,14 +338,14 @@ private slots:
         QTest::addColumn<bool>("doubleClick");
         QTest::addColumn<QStringList>("calls");
         QTest::newRow("option 1: a click on an available room checks in")
-            << "B305" << 1 << false << QStringList{"checkIn:1:B305"};
+            << "B305" << 1 << false << QStringList{"checkIn:new:B305"};
         QTest::newRow("option 1: the double-click adds nothing")
-            << "B305" << 1 << true << QStringList{"checkIn:1:B305"};
+            << "B305" << 1 << true << QStringList{"checkIn:new:B305"};
         QTest::newRow("option 0: a click only selects") << "B305" << 0 << false << QStringList{};
         QTest::newRow("option 0: the double-click checks in")
-            << "B305" << 0 << true << QStringList{"checkIn:1:B305"};
+            << "B305" << 0 << true << QStringList{"checkIn:new:B305"};
         QTest::newRow("option 0: double-click on a reserved room")
-            << "B304" << 0 << true << QStringList{"booked:李客", "checkIn:1:B304"};
+            << "B304" << 0 << true << QStringList{"booked:李客", "checkIn:new:B304"};
         QTest::newRow("option 1: a click on a reserved room only selects") << "B304" << 1 << true << QStringList{};
         QTest::newRow("double-click on an occupied room orders") << "B301" << 1 << true << QStringList{"order:B301"};
         QTest::newRow("double-click on a room to be cleaned") << "B302" << 0 << true << QStringList{};
@@ -414,14 +414,14 @@ private slots:
     void tileMenuItemRuns()
     {
         offerCheckIn([this](const CheckInRequest& c) {
-            m_calls << QStringLiteral("%1:%2:%3:%4").arg(c.tag).arg(c.caption, c.LblCtbh, c.LblCtmc);
+            m_calls << QStringLiteral("%1:%2:%3:%4").arg(c.mode == CheckInMode::New ? "new" : "modify", c.caption, c.room, c.shownName);
         });
         rightPress(tileOf("B301"));
         QAction* modify = m_board->PopupMenuCt->findChild<QAction*>("Nktupd");
         QVERIFY(modify);
         modify->trigger();
         m_board->PopupMenuCt->hide();
-        QCOMPARE(m_calls, QStringList{"2:修改开房操作:B301:B301"});
+        QCOMPARE(m_calls, QStringList{"modify:修改开房操作:B301:B301"});
     }
 
     void preSettledCheckoutWritesTheTile()

@@ -27,7 +27,7 @@ using lume::test::TestDatabase;
 
 namespace {
 
-CheckInRequest printedCheckIn(const QString& room) { return CheckInRequest{1, "开房操作", room, room, "1"}; }
+CheckInRequest printedCheckIn(const QString& room) { return CheckInRequest{CheckInMode::New, "开房操作", room, room, "1"}; }
 
 QString remembered(const QString& home)
 {

@@ -70,7 +70,7 @@ struct Heard {
     }
 };
 
-CheckInRequest newCheckIn(const QString& room) { return CheckInRequest{1, "开房操作", room, room, "1"}; }
+CheckInRequest newCheckIn(const QString& room) { return CheckInRequest{CheckInMode::New, "开房操作", room, room, "1"}; }
 
 // Runs `steps` on the next modal dialog named `name` once it shows.
 void whenModal(const QString& name, std::function<void(QWidget*)> steps)
@@ -644,7 +644,7 @@ private slots:
         QVERIFY2(r.outcome.ok, qPrintable(r.outcome.message));
 
         Heard heard;
-        auto* w = new CheckInWindow(ctx, CheckInRequest{2, "修改开房操作", "B300", "B300", "1"}, heard.services());
+        auto* w = new CheckInWindow(ctx, CheckInRequest{CheckInMode::Modify, "修改开房操作", "B300", "B300", "1"}, heard.services());
         w->setAttribute(Qt::WA_DeleteOnClose);
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
@@ -716,7 +716,7 @@ private slots:
         BookedGuestRequest request;
         request.bookingNo = QStringLiteral("P1");
         QVERIFY(registry.openWindow(request));
-        registry.openWindow(CheckInRequest{1, "开房操作", "B300", "标准间", "1"});
+        registry.openWindow(CheckInRequest{CheckInMode::New, "开房操作", "B300", "标准间", "1"});
         QVERIFY2(m_messages->texts().isEmpty(), qPrintable(m_messages->texts().join(',')));
         QCOMPARE(shown, QStringList({"TFydbkdj", "Tfskrz", "B300,B301", "预订人"}));
         QCOMPARE(scalar(db, "select string_agg(ydjl_bh || ydjl_ctzt, ',' order by ydjl_bh) from ydjlkf"),

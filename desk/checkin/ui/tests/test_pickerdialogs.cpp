@@ -202,8 +202,8 @@ private slots:
         FakeMessages shown;
         BookedGuestRequest request;
         request.bookingNo = QStringLiteral("P1");
-        request.LblKhxm = QStringLiteral("预订人");
-        request.LblYdyj = QStringLiteral("100.00");
+        request.guestName = QStringLiteral("预订人");
+        request.deposit = QStringLiteral("100.00");
         BookedGuestDialog dialog(db, request, QStringLiteral("2024-03-05"), QStringLiteral("1"), {});
         QCOMPARE(dialog.objectName() + dialog.windowTitle(), QStringLiteral("TFydbkdj预订宾客开房"));
         QStringList listed;

@@ -16,7 +16,7 @@
 
 #include <functional>
 
-#include "desk/board/roomactions.h"
+#include "desk/orders/orderrequests.h"
 #include "desk/domain/commandregistry.h"
 #include "desk/domain/deskservices.h"
 #include "desk/orders/tests/orderfixture.h"

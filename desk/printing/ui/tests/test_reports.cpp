@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
-#include "desk/board/roomactions.h"
+#include "desk/printing/printingrequests.h"
 #include "desk/domain/commandregistry.h"
 #include "desk/domain/deskservices.h"
 #include "desk/printing/billreport.h"
@@ -103,7 +103,7 @@ private slots:
         CommandRegistry registry;
         DeskServices services;
         registerPrintingCommands(registry, *session, services);
-        using PrintList = HandOver<RoomMenuItem::PrintList>;
+        using PrintList = PrintListRequest;
         QVERIFY(registry.hasWindow<PrintList>());
         registry.openWindow(PrintList{SelectedRoom{room, QString(), QString(), QString()}});
 
@@ -154,7 +154,7 @@ private slots:
         CommandRegistry registry;
         DeskServices services;
         registerPrintingCommands(registry, *session, services);
-        using PrintList = HandOver<RoomMenuItem::PrintList>;
+        using PrintList = PrintListRequest;
         registry.openWindow(PrintList{SelectedRoom{"B301", QString(), QString(), QString()}});
         if (!printerName.isEmpty()) {
             QVERIFY2(shown.texts().isEmpty(), qPrintable(shown.texts().join(u'\n')));

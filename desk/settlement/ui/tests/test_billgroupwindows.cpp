@@ -8,7 +8,7 @@
 #include <QTableWidget>
 #include <QTreeWidget>
 
-#include "desk/board/roomactions.h"
+#include "desk/settlement/settlementrequests.h"
 #include "desk/domain/commandregistry.h"
 #include "desk/domain/deskservices.h"
 #include "desk/domain/session.h"
@@ -236,8 +236,8 @@ private slots:
         };
         CommandRegistry registry;
         registerBillGroupCommands(registry, *session, services);
-        using Merge = HandOver<RoomMenuItem::MergeBills>;
-        using Split = HandOver<RoomMenuItem::SplitBills>;
+        using Merge = MergeBillsRequest;
+        using Split = SplitBillsRequest;
         QVERIFY(registry.hasWindow<Merge>() && registry.hasWindow<Split>());
 
         registry.openWindow(Merge{SelectedRoom{"B303", "占用", "1", "标准间"}});
