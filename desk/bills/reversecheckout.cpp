@@ -195,7 +195,7 @@ ReversalResult reverseCheckout(Session& session, const QString& bill, const Befo
             mustExec(q,
                      QStringLiteral("update kfdjxx set Ktdjxx_xfzt_e=:a1,Ktdjxx_xfzt=:a2,Ktdjxx_jzdh=:a3,"
                                     "Ktdjxx_yfk=:a4 where ktdjxx_xh=:a5"),
-                     {kStayOpen, QStringLiteral("正在消费"), QString(), deposit.toString(), r.stay});
+                     {hotel::kStayOpen, QStringLiteral("正在消费"), QString(), deposit.toString(), r.stay});
             // The lines and their recipe rows open again; the fee lines are
             // the settlement's own and come back with the next one.
             mustExec(q,
