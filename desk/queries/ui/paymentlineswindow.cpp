@@ -16,7 +16,7 @@
 namespace lume::desk::queries {
 
 namespace {
-const QList<ColumnSpec> kLineColumns = {
+const QList<ColumnSpec> kPaymentLineColumns = {
     {QStringLiteral("zdfkmx_lx"), QStringLiteral("收款类型")},
     {QStringLiteral("zdfkmx_fkfs"), QStringLiteral("收款方式")},
     {QStringLiteral("zdfkmx_fkje"), QStringLiteral("收款金额"), ColumnFormat::Amount},
@@ -44,7 +44,7 @@ PaymentLinesWindow::PaymentLinesWindow(Session& session, QWidget* parent)
     m_guestOrRoom = addFilter<QLineEdit>(QStringLiteral("姓名、房间号："), QStringLiteral("ekhbh"));
     panel()->addStretch();
 
-    m_model = new RowsModel(kLineColumns, this);
+    m_model = new RowsModel(kPaymentLineColumns, this);
     m_grid = addListGrid(this, QStringLiteral("cxGrid2"), m_model);
     body()->addWidget(m_grid, 1);
     addFooter(body(), QStringLiteral("cxGrid2Footer"), m_model,
@@ -75,7 +75,7 @@ void PaymentLinesWindow::printList()
     preview(gridReportTemplate(m_kind->currentText(),
                                {QStringLiteral("时间范围：[jdsj]"), QStringLiteral("收款类型：[sklx]"),
                                 QStringLiteral("操作员：[czy]")},
-                               kLineColumns),
+                               kPaymentLineColumns),
             data);
 }
 
