@@ -19,6 +19,7 @@
 
 using namespace lume;
 using namespace lume::desk;
+using namespace lume::desk::settlement;
 using namespace lume::test;
 
 namespace {
