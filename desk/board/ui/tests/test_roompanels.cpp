@@ -27,6 +27,7 @@
 #include "desk/board/ui/roomcontroller.h"
 #include "desk/board/ui/roompanels.h"
 #include "foundation/db/datacontrol.h"
+#include "foundation/db/failuremessage.h"
 #include "testsupport/fakemessages.h"
 #include "testsupport/fixtures.h"
 #include "testsupport/sqlfixture.h"
@@ -328,7 +329,9 @@ private slots:
         tileOf("B305")->Click();
         QCOMPARE(m_msg->shown().size(), 1);
         QCOMPARE(m_msg->shown().first().icon, lume::MsgIcon::Error);
-        QVERIFY(m_msg->last().contains("ctqykf"));
+        // the box says what failed, never the driver's text
+        QCOMPARE(m_msg->last(), lume::kReadFailed);
+        QVERIFY(!m_msg->last().contains("ctqykf"));
     }
 
     void clickAndDoubleClick_data()
