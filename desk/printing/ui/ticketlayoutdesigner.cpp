@@ -101,6 +101,8 @@ TicketLayoutDesigner::TicketLayoutDesigner(const QSqlDatabase& db, const QString
     m_amount = column("CB_dyje", QStringLiteral("金额（"), "E_dyje", QStringLiteral("金额"));
     m_netAmount = column("CB_dyhhje", QStringLiteral("惠后金额（"), "E_dyhhje", QStringLiteral("惠后金额"));
 
+    grid->setColumnStretch(3, 1);
+
     m_titles = checkBox("CB_dymxbt", QStringLiteral("是否打印小票明细标题栏"), this);
     m_notes = checkBox("CB_dykhyq", QStringLiteral("做法说明"), this);
     auto* other = new QHBoxLayout;

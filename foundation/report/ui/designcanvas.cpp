@@ -14,6 +14,7 @@ namespace {
 constexpr double kMinSizeMm = 1.0;
 constexpr double kPointInMm = 25.4 / 72.0;
 constexpr int kHandle = 7;
+constexpr double kTextPaddingMm = 0.5;
 
 double snap(double mm) { return std::round(mm / DesignCanvas::kSnapMm) * DesignCanvas::kSnapMm; }
 
@@ -157,7 +158,12 @@ void DesignCanvas::paintEvent(QPaintEvent*)
                 font.setItalic(spec.italic);
                 p.setFont(font);
                 p.setPen(Qt::black);
-                p.drawText(r, int(item.align) | (item.wrap ? Qt::TextWordWrap : 0), item.text);
+                // The same room inside the box as the printed text has.
+                const int pad = int(std::lround(kTextPaddingMm * kPixelsPerMm));
+                p.save();
+                p.setClipRect(r);
+                p.drawText(r.adjusted(pad, 0, -pad, 0), int(item.align) | (item.wrap ? Qt::TextWordWrap : 0), item.text);
+                p.restore();
                 p.setPen(item.lineWidth > 0 ? QPen(Qt::black, qMax(1.0, item.lineWidth * kPixelsPerMm))
                                             : QPen(QColor(0xc0, 0xc0, 0xc0), 1, Qt::DotLine));
                 p.drawRect(r.adjusted(0, 0, -1, -1));

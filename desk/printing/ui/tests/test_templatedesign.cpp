@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTimer>
 
 #include "desk/printing/billlines.h"
 #include "desk/printing/billreport.h"
@@ -110,6 +111,33 @@ private slots:
         const QString text = lume::test::pdfText(pdf);
         for (const char* expected : {"宾客账单", "回锅肉", "荤菜", "汤锅类", "小食品", "应收金额:37.20"})
             QVERIFY2(text.contains(QString::fromUtf8(expected)), qPrintable(QString::fromUtf8(expected) + "\n" + text));
+    }
+
+    // The settings window's buttons open the designer on each file.
+    void openedOnEachFile_data()
+    {
+        QTest::addColumn<bool>("bill");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("bill") << true << "kfSyzd.rmf";
+        QTest::newRow("check-in") << false << "Kfzd.rmf";
+    }
+    void openedOnEachFile()
+    {
+        QFETCH(bool, bill);
+        QFETCH(QString, file);
+        FakeMessages messages;
+        ProgramFolder home;
+        QString title;
+        QTimer::singleShot(0, [&title] {
+            auto* designer = qobject_cast<ReportDesigner*>(QApplication::activeModalWidget());
+            if (!designer) return;
+            title = designer->windowTitle();
+            clickButton(*designer, "BtnClose");
+        });
+        openReportTemplateDesigner(nullptr, bill ? ReportTemplate::Bill : ReportTemplate::CheckIn);
+        QVERIFY2(title.endsWith(file), qPrintable(title));
+        QVERIFY(QFile::exists(home.path() + QStringLiteral("/ReportFile/") + file));
+        QVERIFY(messages.texts().isEmpty());
     }
 
     // The designer's list offers exactly the names the printing fills, and

@@ -4,13 +4,16 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <barrier>
 
 #include "desk/printing/ticketstyles.h"
+#include "desk/printing/ui/templatedesign.h"
 #include "desk/printing/ui/ticketlayoutdesigner.h"
 #include "foundation/db/failuremessage.h"
 #include "hotel/layouts/layouts.h"
 #include "testsupport/controls.h"
+#include "testsupport/desksession.h"
 #include "testsupport/fakemessages.h"
 #include "testsupport/sqlfixture.h"
 #include "testsupport/stations.h"
@@ -105,6 +108,44 @@ private slots:
         QTest::keyClicks(edit(w, "E_dyzfgs"), "4a-0.");
         QCOMPARE(edit(w, "E_dyzfgs")->text(), QStringLiteral("40"));
         QVERIFY(messages.texts().isEmpty());
+    }
+
+    // Enter moves on in tab order: on a check box without ticking it, and
+    // past a width edit that is disabled.
+    void enterMovesOn()
+    {
+        TestDatabase t;
+        FakeMessages messages;
+        TicketLayoutDesigner w(t.db(), "888", "01");
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        choose(w, k58);
+        edit(w, "E_dyzfgs")->setFocus();
+        QTest::keyClick(edit(w, "E_dyzfgs"), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), box(w, "CB_dydjlx"));
+        QTest::keyClick(box(w, "CB_dydjlx"), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), box(w, "CB_dysxh"));
+        QVERIFY(box(w, "CB_dydjlx")->isChecked());
+        box(w, "CB_dydj")->setFocus();
+        QTest::keyClick(box(w, "CB_dydj"), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), box(w, "CB_dyzhdj"));
+    }
+
+    // The settings window's entry opens it on the session's database.
+    void openedForTheSession()
+    {
+        TestDatabase t;
+        FakeMessages messages;
+        auto session = lume::test::deskSession(t.db());
+        int listed = -1;
+        QTimer::singleShot(0, [&listed] {
+            auto* w = qobject_cast<TicketLayoutDesigner*>(QApplication::activeModalWidget());
+            if (!w) return;
+            listed = list(*w)->count();
+            clickButton(*w, "B_cx");
+        });
+        openTicketLayoutDesigner(nullptr, *session);
+        QCOMPARE(listed, int(layoutNames().size()));
     }
 
     // Dropping the list down reads it again and keeps the name shown.

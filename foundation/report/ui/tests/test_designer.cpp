@@ -7,10 +7,16 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QFileDialog>
+#include <QImage>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPushButton>
+#include <QTimer>
 #include <QTemporaryDir>
 
 #include "foundation/report/ui/designcanvas.h"
+#include "foundation/report/reportrenderer.h"
 #include "foundation/report/ui/reportdesigner.h"
 #include "testsupport/controls.h"
 #include "testsupport/fakemessages.h"
@@ -298,6 +304,66 @@ private slots:
         QVERIFY(designer.isModified());
         QVERIFY(designer.save());
         QCOMPARE(readBack(path).bands.at(1).items.size(), 21);
+    }
+
+    // The preview shows the design as it stands, saved or not, over the sample.
+    void previewShowsTheCurrentDesign()
+    {
+        FakeMessages messages;
+        Folder folder;
+        ReportData many;
+        QList<QVariantList> rows;
+        for (int i = 0; i < 40; ++i) rows << QVariantList{QString::number(i), "1"};
+        many.setDataSet({"a", "b"}, rows);
+        ReportDesigner designer(folder.writeTemplate(), QString(), kFields, many);
+        const auto shownPages = [&designer] {
+            int pages = -1;
+            QTimer::singleShot(0, [&pages] {
+                auto* dialog = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+                if (!dialog) return;
+                if (auto* view = dialog->findChild<QPrintPreviewWidget*>()) pages = view->pageCount();
+                dialog->reject();
+            });
+            clickButton(designer, "BtnPreview");
+            return pages;
+        };
+        const int before = shownPages();
+        QCOMPARE(before, int(layOutPages(designer.report(), many).size()));
+        designer.canvas()->select(1, -1);
+        control<QDoubleSpinBox>(designer, "SpBandHeight")->setValue(12);
+        const int after = shownPages();
+        QCOMPARE(after, int(layOutPages(designer.report(), many).size()));
+        QVERIFY2(after > before, qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(after)));
+        QVERIFY(messages.texts().isEmpty());
+    }
+
+    // A picture chosen in the file dialog is kept inside the template, so
+    // the saved file prints it wherever it is copied.
+    void pictureIsEmbedded()
+    {
+        FakeMessages messages;
+        Folder folder;
+        QTemporaryDir pictures;
+        QImage logo(40, 20, QImage::Format_RGB32);
+        logo.fill(Qt::red);
+        const QString file = pictures.filePath(QStringLiteral("logo.png"));
+        QVERIFY(logo.save(file));
+        ReportDesigner designer(folder.writeTemplate(), QString(), kFields, sampleData());
+        designer.canvas()->select(0, -1);
+        QTimer::singleShot(0, [&file] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            dialog->selectFile(file);
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        clickButton(designer, "BtnAddPicture");
+        QCOMPARE(designer.report().bands.at(0).items.size(), 2);
+        QVERIFY(designer.save());
+        QVERIFY(QFile::remove(file));
+        const ReportItem picture = readBack(folder.path()).bands.at(0).items.at(1);
+        QCOMPARE(picture.kind, ReportItem::Kind::Picture);
+        QVERIFY(picture.file.isEmpty());
+        QCOMPARE(QImage::fromData(picture.imageData).size(), QSize(40, 20));
     }
 
     // Closing with changes asks: Yes saves, No leaves the file, Cancel stays open.
