@@ -73,6 +73,14 @@ bool sameItem(const ReportItem& a, const ReportItem& b)
 
 int bandOrder(BandType type) { return int(type); }
 
+// What the engine itself fills, offered after the printing's own fields.
+const DesignerField kBuiltIns[] = {
+    {QStringLiteral("#page"), QStringLiteral("页码")},       {QStringLiteral("#pages"), QStringLiteral("总页数")},
+    {QStringLiteral("#line"), QStringLiteral("行号")},       {QStringLiteral("#count"), QStringLiteral("行数")},
+    {QStringLiteral("#date"), QStringLiteral("打印日期")},   {QStringLiteral("#time"), QStringLiteral("打印时间")},
+    {QStringLiteral("#datetime"), QStringLiteral("打印日期时间")},
+};
+
 } // namespace
 
 ReportDesigner::ReportDesigner(const QString& path, const QString& defaultXml, const QList<DesignerField>& fields,
@@ -120,7 +128,9 @@ void ReportDesigner::buildWindow(const QList<DesignerField>& fields)
 
     m_fields = new QListWidget(this);
     m_fields->setObjectName(QStringLiteral("LstFields"));
-    for (const DesignerField& f : fields) {
+    QList<DesignerField> offered = fields;
+    for (const DesignerField& f : kBuiltIns) offered.append(f);
+    for (const DesignerField& f : offered) {
         auto* item = new QListWidgetItem(QStringLiteral("%1 [%2]").arg(f.caption, f.name), m_fields);
         item->setData(Qt::UserRole, f.name);
     }

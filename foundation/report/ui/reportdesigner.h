@@ -34,7 +34,8 @@ class ReportDesigner : public QDialog {
     Q_OBJECT
 public:
     // Opens `path`; a missing file is created from `defaultXml` first. The
-    // preview prints `sample`.
+    // list offers `fields`, then the engine's page numbers, row numbers and
+    // dates. The preview prints `sample`.
     ReportDesigner(const QString& path, const QString& defaultXml, const QList<DesignerField>& fields,
                    const ReportData& sample, QWidget* parent = nullptr);
 

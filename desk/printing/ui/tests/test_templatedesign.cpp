@@ -186,7 +186,14 @@ private slots:
 
         const auto which = bill ? ReportTemplate::Bill : ReportTemplate::CheckIn;
         std::unique_ptr<ReportDesigner> designer(newReportTemplateDesigner(which, nullptr));
-        QCOMPARE(control<QListWidget>(*designer, "LstFields")->count(), offered.size());
+        QStringList listed;
+        auto* list = control<QListWidget>(*designer, "LstFields");
+        for (int i = 0; i < list->count(); ++i) {
+            const QString name = list->item(i)->data(Qt::UserRole).toString().toLower();
+            if (!name.startsWith(u'#')) listed << name;
+        }
+        listed.sort();
+        QCOMPARE(listed, offered);
         QVERIFY(QFile::exists(reportTemplatePath(which)));
     }
 };

@@ -172,8 +172,9 @@ private slots:
         QCOMPARE(canvas->selectedItem(), -1);
 
         auto* fields = control<QListWidget>(designer, "LstFields");
-        QCOMPARE(fields->count(), 2);
+        QCOMPARE(fields->item(0)->text(), QStringLiteral("甲 [a]"));
         QCOMPARE(fields->item(1)->text(), QStringLiteral("乙 [b]"));
+        QVERIFY(!fields->findItems(QStringLiteral("页码 [#page]"), Qt::MatchExactly).isEmpty());
         fields->setCurrentRow(1);
         clickButton(designer, "BtnAddField");
         QCOMPARE(canvas->selectedBand(), 1);
