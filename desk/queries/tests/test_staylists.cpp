@@ -321,6 +321,87 @@ private slots:
         QCOMPARE(deleteGuest(t.db(), "G9"), GuestDeletion::Gone);
     }
 
+    void logs_data()
+    {
+        QTest::addColumn<QString>("log");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("exact");      // the exact operator filter (door cards)
+        QTest::addColumn<QString>("text");       // the anywhere filter
+        QTest::addColumn<QStringList>("rooms");  // newest first
+        QTest::newRow("all cards, newest first") << "cards" << "" << "" << "" << QStringList{"B303", "B302", "B301"};
+        QTest::newRow("退房卡 is its own kind") << "cards" << "退房卡" << "" << "" << QStringList{};
+        QTest::newRow("issuer exact") << "cards" << "" << "88" << "" << QStringList{};
+        QTest::newRow("room text finds issuers too") << "cards" << "" << "" << "88" << QStringList{"B303", "B301"};
+        QTest::newRow("both filters") << "cards" << "开房卡" << "888" << "b30" << QStringList{"B303", "B301"};
+        QTest::newRow("calls by kind") << "calls" << "主叫通话" << "" << "" << QStringList{"B302", "B301"};
+        QTest::newRow("calls by room phone") << "calls" << "" << "" << "8302" << QStringList{"B302"};
+    }
+    // The door-card and call logs of the range, each filter on its own text.
+    void logs()
+    {
+        QFETCH(QString, log);
+        QFETCH(QString, kind);
+        QFETCH(QString, exact);
+        QFETCH(QString, text);
+        QFETCH(QStringList, rooms);
+        test::TestDatabase t;
+        const QStringList who = {"888", "999", "888"};
+        for (int i = 0; i < 3; ++i) {
+            const QString room = QStringLiteral("B30%1").arg(i + 1);
+            const QString at = sqlDateTime(kNow.addSecs(-3600 * (3 - i)));
+            QVERIFY(test::insertRow(t.db(), "zzmkrecord", {{"Zzmkrecord_bh", room}, {"Zzmkrecord_fjh", room},
+                                                            {"Zzmkrecord_klx", "开房卡"}, {"Zzmkrecord_begin", at},
+                                                            {"Zzmkrecord_czy", who[i]}}));
+            QVERIFY(test::insertRow(t.db(), "telrecord", {{"Telrecord_fjh", room}, {"telrecord_fjdh", "830" + QString::number(i + 1)},
+                                                           {"Telrecord_lx", i == 2 ? "被叫通话" : "主叫通话"},
+                                                           {"Telrecord_begin", at}, {"Telrecord_je", "1.50"}}));
+        }
+        QVERIFY(test::insertRow(t.db(), "zzmkrecord", {{"Zzmkrecord_bh", "old"}, {"Zzmkrecord_fjh", "B309"},
+                                                        {"Zzmkrecord_klx", "开房卡"},
+                                                        {"Zzmkrecord_begin", sqlDateTime(kNow.addDays(-2))}}));
+        const DayRange today = DayRange::days(kToday, kToday);
+        ResultRows rows;
+        if (log == u"cards")
+            rows = doorCards(t.db(), DoorCardFilter{today, kind, exact, text});
+        else
+            rows = phoneCalls(t.db(), PhoneCallFilter{today, kind, text});
+        QCOMPARE(columnOf(rows, log == u"cards" ? "Zzmkrecord_fjh" : "Telrecord_fjh"), rooms);
+    }
+
+    void stateFilter_data()
+    {
+        QTest::addColumn<int>("item");
+        QTest::addColumn<QStringList>("rooms");
+        QTest::newRow("none chosen") << -1 << QStringList{"B301", "B302"};
+        QTest::newRow("所有登记信息") << 0 << QStringList{"B301", "B302"};
+        QTest::newRow("在店消费客人") << 1 << QStringList{"B301"};
+        QTest::newRow("结账离店客人") << 2 << QStringList{"B302"};
+        QTest::newRow("the empty item") << 3 << QStringList{"B302"};
+    }
+    // The check-in records and the breakfast list by the stay's state.
+    void stateFilter()
+    {
+        QFETCH(int, item);
+        QFETCH(QStringList, rooms);
+        test::TestDatabase t;
+        for (const bool open : {true, false}) {
+            test::StayOptions o;
+            o.rooms = {test::StayRoom{.room = open ? "B301" : "B302", .breakfast = true}};
+            o.openedAt = kNow;
+            o.open = open;
+            QVERIFY(test::registerStay(t.db(), o).ok);
+        }
+        RegistrationFilter f;
+        f.range = DayRange::days(kToday, kToday);
+        f.stateItem = qMax(0, item);
+        QStringList records = columnOf(checkInRecords(t.db(), f), "ktdjxx_ctbh");
+        QStringList breakfast = columnOf(breakfastStays(t.db(), f), "ktdjxx_ctbh");
+        records.sort();
+        breakfast.sort();
+        QCOMPARE(records, rooms);
+        QCOMPARE(breakfast, rooms);
+    }
+
     // The summary uses the schema's function as it is and names the states.
     void roomStateSummary()
     {
