@@ -3,6 +3,7 @@
 // its own text, the night-audit report takes each stay's spend once, repeating
 // reminders fall due on their days, and a registered guest cannot be deleted.
 #include <QSqlQuery>
+#include <latch>
 
 #include "desk/board/roomactions.h"
 #include "desk/queries/guestrecords.h"
@@ -11,6 +12,7 @@
 #include "desk/settlement/nightaudit.h"
 #include "foundation/base/clock.h"
 #include "testsupport/fixtures.h"
+#include "testsupport/stations.h"
 #include "testsupport/sqlfixture.h"
 #include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"
@@ -400,6 +402,48 @@ private slots:
         breakfast.sort();
         QCOMPARE(records, rooms);
         QCOMPARE(breakfast, rooms);
+    }
+
+    // Two stations delete one guest, or one deletes a reminder another edits,
+    // at the same moment: one deletes, the other is told the row is gone;
+    // neither fails.
+    void racesOnOneRow()
+    {
+        test::TestDatabase t;
+        for (int round = 0; round < 5; ++round) {
+            const QString guest = QStringLiteral("G%1").arg(round);
+            QVERIFY(test::insertRow(t.db(), "cust", {{"cust_bh", guest}, {"cust_khbh", "NONE"}, {"cust_xm", "钱七"}}));
+            ReminderEntry e{.key = {}, .target = "B301", .phone = {}, .text = "叫早", .kind = 0, .date = kToday,
+                            .time = QTime(7, 0)};
+            const QString reminder = saveReminder(t.db(), e, "888", kToday).key;
+            QVERIFY(!reminder.isEmpty());
+            std::latch ready(2);
+            QList<GuestDeletion> deletions(2, GuestDeletion::Gone);
+            QStringList edits(2);
+            QList<bool> failed(2, false);
+            QVERIFY(test::runStations(t, 2, [&](int i, QSqlDatabase db) {
+                ready.arrive_and_wait();
+                try {
+                    deletions[i] = deleteGuest(db, guest);
+                    if (i == 0) {
+                        edits[i] = deleteReminder(db, reminder) ? QStringLiteral("deleted") : QStringLiteral("none");
+                    } else {
+                        ReminderEntry edit = e;
+                        edit.key = reminder;
+                        edit.time = QTime(8, 0);
+                        edits[i] = saveReminder(db, edit, "999", kToday).refusal;
+                    }
+                } catch (...) {
+                    failed[i] = true;
+                }
+            }));
+            QCOMPARE(failed, (QList<bool>{false, false}));
+            QCOMPARE(deletions.count(GuestDeletion::Deleted), 1);
+            QCOMPARE(deletions.count(GuestDeletion::Gone), 1);
+            QCOMPARE(edits[0], QStringLiteral("deleted"));
+            QVERIFY(edits[1].isEmpty() || edits[1] == reminderMsg::Gone);
+            QCOMPARE(test::scalar(t.db(), "select count(*) from khtx where khtx_bh=:a1", {reminder}), QStringLiteral("0"));
+        }
     }
 
     // The summary uses the schema's function as it is and names the states.
