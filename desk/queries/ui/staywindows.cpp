@@ -212,7 +212,7 @@ void BreakfastWindow::find()
 // ---- deposit warning, accounts of the guests in the house -------------------------
 
 namespace {
-// Digits, Backspace and Enter only: the validator refuses everything else typed.
+// The amount takes digits only: signs, points and letters typed are dropped.
 class DigitsOnly : public QObject {
 public:
     using QObject::QObject;
@@ -223,9 +223,11 @@ protected:
         auto* k = static_cast<QKeyEvent*>(e);
         const QString t = k->text();
         const bool digit = t.size() == 1 && t[0] >= u'0' && t[0] <= u'9';
-        const bool allowed = digit || k->key() == Qt::Key_Backspace || k->key() == Qt::Key_Return
-                             || k->key() == Qt::Key_Enter || k->key() == Qt::Key_Left || k->key() == Qt::Key_Right
-                             || k->key() == Qt::Key_Delete;
+        // moving, deleting, Enter, Esc (closes the window) and Tab still act
+        static const QList<int> keys = {Qt::Key_Backspace, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Left,
+                                        Qt::Key_Right,     Qt::Key_Delete, Qt::Key_Escape, Qt::Key_Tab,
+                                        Qt::Key_Backtab,   Qt::Key_Home,   Qt::Key_End};
+        const bool allowed = digit || keys.contains(k->key());
         return !allowed;
     }
 };
