@@ -49,7 +49,7 @@ bool setBlacklisted(const QSqlDatabase& db, const QString& key, bool on)
     return q.numRowsAffected() > 0;
 }
 
-GuestDeletion deleteGuest(const QSqlDatabase& db, const QString& key)
+GuestDeletion deleteGuest(const QSqlDatabase& db, const QString& key, const BeforeCommit& beforeCommit)
 {
     GuestDeletion out = GuestDeletion::Gone;
     const WriteOutcome w = runInOneTransaction(db, "guest deletion", [&](QSqlQuery& q) {
@@ -67,7 +67,7 @@ GuestDeletion deleteGuest(const QSqlDatabase& db, const QString& key)
         mustExec(q, QStringLiteral("delete from cust where cust_bh=:a1"), {key});
         out = GuestDeletion::Deleted;
         return true;
-    });
+    }, beforeCommit);
     if (w.result == WriteOutcome::Failed) throw DbError(w.error);
     return out;
 }

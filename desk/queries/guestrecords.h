@@ -7,6 +7,7 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include "desk/domain/onetransaction.h"
 #include "foundation/base/dateperiods.h"
 #include "foundation/db/resultrows.h"
 
@@ -39,6 +40,6 @@ bool setBlacklisted(const QSqlDatabase& db, const QString& key, bool on);
 enum class GuestDeletion { Deleted, StillRegistered, Gone };
 // Deletes the guest unless a stay of its registration still exists; the
 // check and the delete run in one transaction under the guest's row lock.
-GuestDeletion deleteGuest(const QSqlDatabase& db, const QString& key);
+GuestDeletion deleteGuest(const QSqlDatabase& db, const QString& key, const BeforeCommit& beforeCommit = {});
 
 } // namespace lume::desk::queries

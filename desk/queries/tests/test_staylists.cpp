@@ -11,6 +11,7 @@
 #include "desk/queries/stayqueries.h"
 #include "desk/settlement/nightaudit.h"
 #include "foundation/base/clock.h"
+#include "foundation/db/datacontrol.h"
 #include "testsupport/fixtures.h"
 #include "testsupport/stations.h"
 #include "testsupport/sqlfixture.h"
@@ -319,6 +320,9 @@ private slots:
 
         QCOMPARE(deleteGuest(t.db(), keys.guests[0]), GuestDeletion::StillRegistered);
         QCOMPARE(test::scalar(t.db(), "select count(*) from cust where cust_bh=:a1", {keys.guests[0]}), QStringLiteral("1"));
+        // a failure after the delete leaves the guest where it was
+        QVERIFY_THROWS_EXCEPTION(DbError, deleteGuest(t.db(), "G9", [] { throw std::runtime_error("after the delete"); }));
+        QCOMPARE(test::scalar(t.db(), "select count(*) from cust where cust_bh='G9'"), QStringLiteral("1"));
         QCOMPARE(deleteGuest(t.db(), "G9"), GuestDeletion::Deleted);
         QCOMPARE(deleteGuest(t.db(), "G9"), GuestDeletion::Gone);
     }

@@ -217,7 +217,29 @@ ReminderDialog::ReminderDialog(Session& session, const QString& key, QWidget* pa
     m_day->setValue(today.day());
     m_kind->setCurrentIndex(0);
     showKindEditors();
+    for (QWidget* w : {static_cast<QWidget*>(m_target), static_cast<QWidget*>(m_phone), static_cast<QWidget*>(m_text),
+                       static_cast<QWidget*>(m_kind), static_cast<QWidget*>(m_date), static_cast<QWidget*>(m_time)})
+        w->installEventFilter(this);
     m_target->setFocus();
+}
+
+bool ReminderDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    // Enter moves on: target, phone, text, kind, then 确定; date, time, then 确定
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            QWidget* next = nullptr;
+            if (watched == m_target) next = m_phone;
+            else if (watched == m_phone) next = m_text;
+            else if (watched == m_text) next = m_kind;
+            else if (watched == m_date) next = m_time;
+            else next = findChild<QPushButton*>(QStringLiteral("BUTBC"));
+            next->setFocus();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void ReminderDialog::fill(const ResultRows& row)
