@@ -61,6 +61,12 @@ QList<Statement> businessDataStatements(const BusinessDataChoice& c)
     if (c.oneBill) {
         const QStringList b{c.bill.trimmed().isEmpty() ? QStringLiteral("*") : c.bill.trimmed()};
         add(QStringLiteral("delete from zdfkmxkf where zdfkmx_zdh=:a1") + kNotMemberMoney, b);
+        // the deposits of the bill's stays, unless a stay that stays shares their number
+        add(QStringLiteral("delete from zdfkmxkf where zdfkmx_zdh in(select Ktdjxx_bh from kfdjxx where Ktdjxx_jzdh=:a1) "
+                           "and not exists(select 1 from kfdjxx k where k.Ktdjxx_bh=zdfkmx_zdh and "
+                           "coalesce(k.Ktdjxx_jzdh,'')<>:a1)")
+                + kNotMemberMoney,
+            b);
         add(QStringLiteral("delete from Gzdhkmxkf where Gzdhkmx_gzdh=:a1"), b);
         add(QStringLiteral("delete from Xfxxedkf where Xfxx_jzdh=:a1"), b);
         add(QStringLiteral("delete from XfxxCfedkf where XfxxCf_ktlsh in(select ktdjxx_xh from kfdjxx where "
@@ -77,6 +83,11 @@ QList<Statement> businessDataStatements(const BusinessDataChoice& c)
     if (c.billsIn) {
         const QStringList p = bounds(c.bills) << hotel::kStayOpen;
         add(QStringLiteral("delete from zdfkmxkf where zdfkmx_zdh in ") + settledIn("Ktdjxx_jzdh") + kNotMemberMoney, p);
+        add(QStringLiteral("delete from zdfkmxkf where zdfkmx_zdh in ") + settledIn("Ktdjxx_bh")
+                + QStringLiteral(" and not exists(select 1 from kfdjxx k where k.Ktdjxx_bh=zdfkmx_zdh and not "
+                                 "(k.Ktdjxx_ldsj>=:a1 and k.Ktdjxx_ldsj<:a2 and coalesce(k.Ktdjxx_xfzt_e,'')<>:a3))")
+                + kNotMemberMoney,
+            p);
         add(QStringLiteral("delete from Gzdhkmxkf where Gzdhkmx_gzdh in ") + settledIn("Ktdjxx_jzdh"), p);
         add(QStringLiteral("delete from Xfxxedkf where Xfxx_jzdh in ") + settledIn("Ktdjxx_jzdh"), p);
         add(QStringLiteral("delete from Xfxxkf where Xfxx_ktlsh in ") + settledIn("ktdjxx_xh"), p);
