@@ -6,6 +6,11 @@
 #include "desk/domain/session.h"
 #include "desk/settings/businessrules.h"
 #include "testsupport/sqlfixture.h"
+#include "testsupport/stations.h"
+
+#include <QDeadlineTimer>
+#include <QSqlQuery>
+#include <atomic>
 #include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"
 
@@ -92,6 +97,53 @@ private slots:
         });
         QVERIFY(!out.ok());
         QCOMPARE(scalar(t.db(), "select row_to_json(k)::text from kfxtsz k"), before);
+    }
+
+    // Two stations saving over an empty table: the second waits for the
+    // first and updates the row it made, so one row stays. Repeated.
+    void twoStationsMakeOneRow()
+    {
+        for (int round = 0; round < 3; ++round) {
+            TestDatabase t;
+            QVERIFY(exec(t.db(), "delete from kfxtsz"));
+            lume::test::StationMessages messages;
+            std::atomic<bool> firstInside{false};
+            bool secondWaited = false;
+            QList<bool> ok{false, false};
+            QVERIFY(lume::test::runStations(t, 2, [&](int i, QSqlDatabase db) {
+                BusinessRules r;
+                r.cleanAfterCheckout = i == 0;
+                r.speakAmount = i == 1;
+                if (i == 0) {
+                    ok[0] = saveBusinessRules(db, r, [&] {
+                                firstInside = true;
+                                // hold the commit until the other station waits on the lock
+                                {
+                                    QSqlDatabase watch = t.openSecondConnection(QStringLiteral("watch"));
+                                    QSqlQuery q(watch);
+                                    QDeadlineTimer deadline(10000);
+                                    while (!deadline.hasExpired()) {
+                                        if (q.exec("select count(*) from pg_locks where not granted") && q.next()
+                                            && q.value(0).toInt() > 0) {
+                                            secondWaited = true;
+                                            break;
+                                        }
+                                        QThread::msleep(5);
+                                    }
+                                }
+                                QSqlDatabase::removeDatabase(QStringLiteral("watch"));
+                            }).ok();
+                } else {
+                    QDeadlineTimer deadline(20000);
+                    while (!firstInside && !deadline.hasExpired()) QThread::msleep(2);
+                    ok[1] = saveBusinessRules(db, r).ok();
+                }
+            }));
+            QVERIFY(secondWaited);
+            QCOMPARE(ok, QList<bool>({true, true}));
+            QCOMPARE(scalar(t.db(), "select count(*)||','||max(cyxtsz_jz_ctzt)||','||max(cyxtsz_jz_sound) from kfxtsz"),
+                     QStringLiteral("1,0,1"));
+        }
     }
 
     void theDeskReadsMinusOneAsYes()

@@ -25,6 +25,7 @@
 #include "foundation/base/inifile.h"
 #include "testsupport/desksession.h"
 #include "testsupport/fakemessages.h"
+#include "testsupport/fulldisk.h"
 #include "testsupport/sqlfixture.h"
 #include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"
@@ -146,6 +147,57 @@ private slots:
         w.receipt->BtnSave->click();
         QCOMPARE(messages.texts(), QStringList{message});
         QCOMPARE(receiptKey(m_home->path(), "Dykg"), QStringLiteral("<none>"));
+    }
+
+    void aSaveOnAFullDiskSaysSoAndKeepsTheFile_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("receipt options") << "receipt" << "kfQtdysz.ini" << "保存失败！";
+        QTest::newRow("kitchen tickets") << "kitchen" << "kfHcdySet.ini" << "后厨单打印设置保存失败！";
+        QTest::newRow("devices") << "devices" << "kfSysSet.ini" << "保存【客显】设置失败！";
+    }
+    void aSaveOnAFullDiskSaysSoAndKeepsTheFile()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, file);
+        QFETCH(QString, message);
+        TestDatabase t;
+        FakeMessages messages;
+        test::FullDisk disk;
+        QVERIFY2(disk.isValid(), qPrintable(disk.error()));
+        qputenv("LUME_HOME", disk.path().toUtf8());
+        const QByteArray before = "[Qtdysz]\nDykg=0\n[HcdySet]\nHcdyQy=0\n[xtsz]\nQyKx=N\n";
+        {
+            QFile f(disk.filePath(file));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QCOMPARE(f.write(before), before.size());
+        }
+        auto s = test::deskSession(t.db());
+        int reloaded = 0;
+        DeskServices services;
+        services.reloadTicketSettings = [&] { ++reloaded; };
+        SettingsWindow w(*s, services, nullptr, {"pos80"});
+        w.show();
+        QVERIFY2(disk.fill(), qPrintable(disk.error()));
+        if (page == u"receipt") {
+            choose(w.receipt->CBX_Qy, 2);
+            w.receipt->BtnSave->click();
+        } else if (page == u"kitchen") {
+            w.kitchen->mode->setCurrentIndex(2);
+            w.kitchen->saveButton->click();
+        } else {
+            w.externalDevices->CBX_kx->setChecked(true);
+            w.externalDevices->BtnSaveElseSb->click();
+        }
+        disk.release();
+        QCOMPARE(messages.texts().value(0), message);
+        QVERIFY(!messages.saw(QStringLiteral("保存成功！")));
+        QCOMPARE(reloaded, 0);
+        QFile f(disk.filePath(file));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
     }
 
     void theDesignerKeepsBuiltInLayouts()
