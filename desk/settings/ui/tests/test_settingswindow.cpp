@@ -289,6 +289,35 @@ private slots:
                  QStringLiteral("-1,90,1"));
     }
 
+    void enterOnACategoryOpensItsWindow()
+    {
+        TestDatabase t;
+        FakeMessages messages;
+        QVERIFY(exec(t.db(), "delete from cpxl"));
+        QVERIFY(lume::test::insertRow(t.db(), "cpxl", {{"cpxl_bh", "101"}, {"cpxl_mc", "热菜"}}));
+        QVERIFY(lume::test::insertRow(t.db(), "cpxl", {{"cpxl_bh", "102"}, {"cpxl_mc", "凉菜"}}));
+        QVERIFY(IniFile(m_home->path() + "/kfFlCcdySet.ini").writeValues({{"102", "QyCcLxDy", "Y"}, {"102", "CcDyjmc", "cold"}}));
+        auto s = test::deskSession(t.db());
+        SettingsWindow w(*s, DeskServices{}, nullptr, {"cold"});
+        w.show();
+        TicketPage* page = w.dishCheck;
+        QStringList opened;
+        page->setWindowOpener([&](QWidget* window) {
+            auto* c = qobject_cast<CategoryTicketWindow*>(window);
+            opened << window->windowTitle() << c->Lab_lbid->text() << c->Lab_lbname->text();
+            delete window;
+        });
+        page->mode->setCurrentIndex(2);
+        QCOMPARE(page->categories->rowCount(), 2);
+        page->categories->setCurrentCell(1, 0);
+        QCOMPARE(page->summaryPrinted->text(), QStringLiteral("打印"));
+        QCOMPARE(page->summaryPrinter->text(), QStringLiteral("cold"));
+        QCOMPARE(page->summaryWhole->text(), QStringLiteral("打印"));
+        QCOMPARE(page->summaryItems->text(), QStringLiteral("不打印"));
+        QTest::keyClick(page->categories, Qt::Key_Return);
+        QCOMPARE(opened, QStringList({"划菜单分类打印设置", "102", "凉菜"}));
+    }
+
     void aCategorysBarcodeIsWrittenBackAsRead()
     {
         TestDatabase t;
