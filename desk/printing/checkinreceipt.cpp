@@ -45,7 +45,7 @@ ReceiptJob checkInReceipt(const QSqlDatabase& db, const ReceiptSettings& s, cons
         return job;
     }
     QByteArray doc;
-    // the one cash-drawer switch of the receipt settings
+    // one drawer switch for every receipt
     if (s.Qyqx == u"Y") doc += QByteArray("\x1b\x70\x00\x3c\xff", 5);
     doc += '\n';
     doc += QByteArray("\x1b\x21\x30", 3) + receiptTextLine(s.et1) + QByteArray("\x1b\x21\x00", 3);

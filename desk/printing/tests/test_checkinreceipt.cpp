@@ -64,6 +64,31 @@ private slots:
         QVERIFY(messages.texts().isEmpty());
     }
 
+    void theDrawerFollowsTheOneSwitch_data()
+    {
+        QTest::addColumn<QString>("Qyqx");
+        QTest::addColumn<QString>("QxOpenFs");
+        QTest::addColumn<bool>("drawer");
+        QTest::newRow("switch on") << "Y" << "" << true;
+        QTest::newRow("switch off") << "N" << "" << false;
+        // a key the settings window never writes opens nothing
+        QTest::newRow("only the old key") << "N" << "Y" << false;
+    }
+    void theDrawerFollowsTheOneSwitch()
+    {
+        QFETCH(QString, Qyqx);
+        QFETCH(QString, QxOpenFs);
+        QFETCH(bool, drawer);
+        TestDatabase t;
+        FakeMessages messages;
+        ProgramFolder home;
+        PrinterFolder printer;
+        home.receiptSettings({{"Dyjmc", "pos80"}, {"Dyys", kLayout}, {"Qyqx", Qyqx}, {"QxOpenFs", QxOpenFs}});
+        QVERIFY(printCheckInReceipt(t.db(), "888", receiptOf("none", "100")));
+        QCOMPARE(printer.jobs().size(), 1);
+        QCOMPARE(printer.jobs().first().startsWith(QByteArray("\x1b\x70\x00\x3c\xff", 5)), drawer);
+    }
+
     void depositInWords_data()
     {
         QTest::addColumn<QString>("deposit");
