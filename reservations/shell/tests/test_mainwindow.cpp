@@ -6,6 +6,7 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
 
 #include "foundation/base/clock.h"
@@ -18,6 +19,7 @@
 #include "reservations/overview/ui/overviewwindow.h"
 #include "reservations/shell/mainwindow.h"
 #include "testsupport/fakemessages.h"
+#include "testsupport/localgateway.h"
 #include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"
 
@@ -152,6 +154,75 @@ private slots:
         MainWindow again(run);
         again.show();
         QVERIFY(!again.tile(tileOf(again, "B301"))->isVisible());
+    }
+
+    // A saved booking's text goes out after the window has closed; a gateway
+    // that refuses it is reported, and the booking stays.
+    void confirmationRefusedIsReported()
+    {
+        TestDatabase t;
+        FakeMessages messages;
+        lume::test::LocalGateway gateway(503);
+        QVERIFY(IniFile(m_home->filePath("kfSysSet.ini")).writeString("dx", "DxWgdz", gateway.base()));
+        QVERIFY(lume::test::exec(t.db(), "insert into DxSet(DxSet_QyJzdx,DxSet_Yhmc,DxSet_Yhmm,DxSet_DxQhzbs,DxSet_Dxhz) "
+                                         "values('Y','acct','pw',1,'【丽景】')"));
+        RunValues run = runOn(t.db());
+        run.sms = readTextMessageSettings(t.db());
+        MainWindow w(run);
+        w.show();
+        w.selectTile(tileOf(w, "B302"));
+        w.newBooking();
+        QVERIFY(w.bookingWindow());
+        w.bookingWindow()->findChild<QLineEdit*>("EdtLxdh")->setText("13900000001");
+        w.bookingWindow()->findChild<QLineEdit*>("EdtKhxm")->setText("李四");
+        QVERIFY(w.bookingWindow()->save());
+        QVERIFY(!messages.texts().join('|').contains("短信"));   // nothing yet: the window did not wait
+        QTRY_VERIFY_WITH_TIMEOUT(messages.texts().join('|').contains("预订确认短信发送失败"), 10000);
+        QCOMPARE(gateway.targets.size(), 1);
+        QVERIFY(QUrl::fromPercentEncoding(gateway.targets.first().toUtf8()).endsWith("预抵时间:2024年03月05日11时00分【丽景】"));
+        QCOMPARE(scalar(t.db(), "select count(*) from ydjlkf where ydjl_ctid='B302' and ydjl_ctzt=1"), QStringLiteral("1"));
+    }
+
+    // The reservation list: its rights, the question before a cancel, and a
+    // change opened from a row that keeps the booking's number.
+    void listWindowActions()
+    {
+        TestDatabase t;
+        FakeMessages messages;
+        RunValues run = runOn(t.db(), "2212222222222");
+        const SaveOutcome saved = saveBooking(run, draft({"B301", "B302"}, QDate(2024, 3, 5), "18:00"));
+        QVERIFY(saved.ok());
+        MainWindow w(run);
+        w.show();
+        w.openBookingList();
+        BookingListWindow* list = w.bookingList();
+        QVERIFY(list);
+        list->show();
+        QTRY_COMPARE(list->model().rowCount(), 2);   // 今天 on show
+        list->findChild<QTableView*>("cxGrid1")->selectRow(0);
+        list->cancelSelected();
+        QVERIFY(messages.saw("您无此操作权限"));
+        run.rights = QStringLiteral("2222222222222");
+        messages.clear();
+        messages.queueAnswers({MsgNo});
+        list->cancelSelected();
+        QVERIFY(messages.saw("确定要对选中预订记录进行【取消预订】操作吗？"));
+        QCOMPARE(scalar(t.db(), "select string_agg(distinct ydjl_ctzt::text, ',') from ydjlkf"), QStringLiteral("1"));
+        messages.queueAnswers({MsgYes});
+        list->findChild<QTableView*>("cxGrid1")->selectRow(0);
+        list->cancelSelected();
+        QCOMPARE(scalar(t.db(), "select string_agg(distinct ydjl_ctzt::text, ',') from ydjlkf"), QStringLiteral("4"));
+        QCOMPARE(list->model().text(0, list->model().columnOf("Ydjl_ztmc")), QStringLiteral("退订"));
+        list->findChild<QTableView*>("cxGrid1")->selectRow(0);
+        list->modifyBooking();
+        QVERIFY(w.bookingWindow());
+        QCOMPARE(w.bookingWindow()->windowTitle(), QStringLiteral("修改预订"));
+        QCOMPARE(w.bookingWindow()->draft().bookingNo, saved.bookingNo);
+        QVERIFY(w.bookingWindow()->save());
+        QCOMPARE(scalar(t.db(), "select string_agg(distinct ydjl_ctzt::text||':'||ydjl_pydbh, ',') from ydjlkf"),
+                 QStringLiteral("1:") + saved.bookingNo);
+        QCOMPARE(list->model().rowCount(), 2);
+        QCOMPARE(list->model().text(0, list->model().columnOf("Ydjl_ztmc")), QStringLiteral("预订"));
     }
 
     void tilePlacesWrap_data()
