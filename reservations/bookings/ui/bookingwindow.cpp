@@ -15,6 +15,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "foundation/base/clock.h"
 #include "foundation/base/messageservice.h"
 #include "foundation/db/datacontrol.h"
 #include "foundation/ui/listwindow.h"
@@ -151,7 +152,7 @@ void BookingWindow::fill(const BookingDraft& d)
     m_rooms = d.rooms;
     m_phone->setText(d.phone);
     m_name->setText(d.name);
-    m_date->setDate(d.date.isValid() ? d.date : QDate::currentDate());
+    m_date->setDate(d.date.isValid() ? d.date : Clock::today());
     m_time->setText(d.time);
     if (!d.hold.isEmpty()) m_hold->setCurrentText(d.hold);
     (d.sex == u"女" ? m_female : m_male)->setChecked(true);
