@@ -24,7 +24,7 @@ struct ReceiptSettings {
     QString DyTc = QStringLiteral("N");
     QString Qyqz = QStringLiteral("N");
     QString Qyqx = QStringLiteral("N");
-    QString QxOpenFs = QStringLiteral("N");   // the check-in receipt's drawer switch
+    QString QxOpenFs = QStringLiteral("N");   // read only; Qyqx is the one drawer switch
     QString BtDzt = QStringLiteral("普通");
     QString DyjXh;
     int Mxdyfs = 0;

@@ -54,7 +54,7 @@ private slots:
         ProgramFolder home;
         PrinterFolder printer;
         home.receiptSettings({{"Dyjmc", "pos80"}, {"Dyys", kLayout}, {"et1", "欢迎光临"}, {"et2", ".   前台"},
-                              {"et3", "请保管好押金单"}, {"et4", ""}, {"QxOpenFs", "Y"}, {"Qyqz", "Y"}});
+                              {"et3", "请保管好押金单"}, {"et4", ""}, {"Qyqx", "Y"}, {"Qyqz", "Y"}});
         const QString registration = threeRooms(t.db());
         QVERIFY(!registration.isEmpty());
         QVERIFY(printCheckInReceipt(t.db(), "8'88", receiptOf(registration, "500")));
