@@ -8,7 +8,7 @@
 #include <QStringList>
 #include <optional>
 
-#include "desk/domain/onetransaction.h"
+#include "foundation/db/onetransaction.h"
 
 namespace lume::desk::printing {
 

@@ -3,7 +3,7 @@
 
 #include <QSqlQuery>
 
-#include "desk/domain/onetransaction.h"
+#include "foundation/db/onetransaction.h"
 #include "foundation/db/datacontrol.h"
 
 namespace lume::desk::queries {
