@@ -5,7 +5,7 @@
 #include <QSqlRecord>
 #include <QVariant>
 
-#include "desk/domain/onetransaction.h"
+#include "foundation/db/onetransaction.h"
 #include "foundation/base/gbk.h"
 #include "foundation/base/printercodes.h"
 #include "foundation/db/datacontrol.h"

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "desk/domain/onetransaction.h"
+#include "foundation/db/onetransaction.h"
 
 namespace lume::desk::settings {
 
