@@ -96,7 +96,11 @@ void OperatorPasswordWindow::BtnOkClick()
 {
     password::Check check;
     try {
-        check = password::change(m_db, m_style.sql, m_account, ebh->text(), eold->text(), enew->text(), enew1->text());
+        check = m_style.checksStoredDigest
+                    ? password::changeAgainstStored(m_db, m_style.sql, m_account, ebh->text(), eold->text(),
+                                                    enew->text(), enew1->text())
+                    : password::change(m_db, m_style.sql, m_account, ebh->text(), eold->text(), enew->text(),
+                                       enew1->text());
     } catch (const DbError& e) {
         showFailure(e, kChangeFailed);
         return;
