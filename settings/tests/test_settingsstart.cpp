@@ -15,6 +15,7 @@
 #include "settings/shell/settingsstart.h"
 #include "settings/tests/rightsfixture.h"
 #include "testsupport/fakemessages.h"
+#include "testsupport/modaldriver.h"
 #include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"
 
@@ -24,28 +25,7 @@ using namespace lume::settings::testing;
 
 namespace {
 
-// Runs `handler` on every modal window that comes up while the program runs.
-class ModalDriver : public QObject {
-public:
-    explicit ModalDriver(std::function<void(QWidget*)> handler) : m_handler(std::move(handler))
-    {
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            QWidget* w = QApplication::activeModalWidget();
-            if (w && w != m_last) {
-                m_last = w;
-                seen << w->objectName();
-                m_handler(w);
-            }
-        });
-        m_timer.start(30);
-    }
-    QStringList seen;
-
-private:
-    std::function<void(QWidget*)> m_handler;
-    QTimer m_timer;
-    QWidget* m_last = nullptr;
-};
+using lume::test::ModalDriver;
 
 bool mainWindowShown()
 {
