@@ -7,6 +7,7 @@
 #include <QSqlQuery>
 #include <QStringEncoder>
 #include <QTableView>
+#include <barrier>
 
 #include "foundation/auth/passwordchange.h"
 #include "foundation/ui/passwordwindow.h"
@@ -16,6 +17,7 @@
 #include "settings/operators/ui/operatorspage.h"
 #include "settings/tests/rightsfixture.h"
 #include "testsupport/fakemessages.h"
+#include "testsupport/stations.h"
 #include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"
 
@@ -60,6 +62,7 @@ private Q_SLOTS:
     void ownRightsCannotBeRaisedByChangingGroup();
     void lastAdministratorIsNeitherDeletedNorStripped();
     void deletionLogsOnce();
+    void twoStationsCannotRemoveTheLastTwoAdministrators();
     void editorThroughThePage();
     void ownPasswordIsCheckedAgainstTheStoredDigest();
 
@@ -217,6 +220,30 @@ void TestOperators::deletionLogsOnce()
     QCOMPARE(value(m_db->db(), "select log_czy||'|'||log_lx||'|'||log_czd||'|'||log_soft||'|'||log_nr||'|'||log_xtbj "
                                "from log"),
              QStringLiteral("888|删除操作|1001|系统设置|888删除了编号为\"0002\"的操作员.|N"));
+}
+
+void TestOperators::twoStationsCannotRemoveTheLastTwoAdministrators()
+{
+    QSqlQuery q(m_db->db());
+    QVERIFY(q.exec("update czy set czy_zt='N' where czy_bh='888'"));
+    QVERIFY(insertGroup(m_db->db(), "g3", "主管", "2111111", {{"xtsz_jcsz", operatorsPageRights()}}));
+    for (int round = 0; round < 5; ++round) {
+        QVERIFY(q.exec("delete from czy where czy_qx='g3'"));
+        QVERIFY(insertOperator(m_db->db(), "0002", "g3"));
+        QVERIFY(insertOperator(m_db->db(), "0003", "g3"));
+        // Each station deletes the other's administrator at the same moment.
+        std::barrier both(2);
+        OperatorDelete results[2];
+        QVERIFY(test::runStations(*m_db, 2, [&](int i, QSqlDatabase db) {
+            both.arrive_and_wait();
+            results[i] = deleteOperator(db, {i ? QStringLiteral("0002") : QStringLiteral("0003"), QStringLiteral("1001")},
+                                        i ? QStringLiteral("0003") : QStringLiteral("0002"));
+        }));
+        QCOMPARE(int(results[0].kind == OperatorDelete::Deleted) + int(results[1].kind == OperatorDelete::Deleted), 1);
+        QVERIFY(results[0].kind == OperatorDelete::LastAdministrator || results[1].kind == OperatorDelete::LastAdministrator);
+        QCOMPARE(value(m_db->db(), "select count(*) from czy where czy_qx='g3'"), QStringLiteral("1"));
+        QCOMPARE(value(m_db->db(), "select count(*) from log where log_lx='删除操作'"), QString::number(round + 1));
+    }
 }
 
 void TestOperators::editorThroughThePage()

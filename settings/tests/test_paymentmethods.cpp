@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTableView>
+#include <barrier>
 
 #include "foundation/db/datacontrol.h"
 #include "foundation/ui/rowsmodel.h"
@@ -11,6 +12,7 @@
 #include "settings/listpages/paymentmethods.h"
 #include "settings/listpages/ui/listpage.h"
 #include "testsupport/fakemessages.h"
+#include "testsupport/stations.h"
 #include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"
 
@@ -49,6 +51,7 @@ private Q_SLOTS:
     void pageKeysActFromTheGrid();
     void emptyListDoesNothing();
     void editOfARowGoneMeanwhileIsRefused();
+    void twoStationsAddingOneCodeStoreIt();
 
 private:
     // Opens the page's next dialog, fills it and saves it; the dialog stays
@@ -298,6 +301,23 @@ void TestPaymentMethods::editOfARowGoneMeanwhileIsRefused()
     QCOMPARE(m_messages->last(), QStringLiteral("操作失败"));
     QCOMPARE(m_dialogs.last()->result(), int(QDialog::Rejected));
     QCOMPARE(count(m_db->db(), "select count(*) from fkfs where fkfs_mc='微信二'"), 0);
+}
+
+void TestPaymentMethods::twoStationsAddingOneCodeStoreIt()
+{
+    for (int round = 0; round < 5; ++round) {
+        const QString code = QStringLiteral("r%1").arg(round);
+        std::barrier both(2);
+        SaveResult results[2];
+        QVERIFY(test::runStations(*m_db, 2, [&](int i, QSqlDatabase db) {
+            both.arrive_and_wait();
+            results[i] = saveRow(db, paymentMethodsTable(), SaveMode::Add, code, QStringLiteral("方式%1%2").arg(round).arg(i));
+        }));
+        // One stores it; the other is told, and the server refused nothing.
+        QCOMPARE(int(results[0].kind == SaveResult::Saved) + int(results[1].kind == SaveResult::Saved), 1);
+        QVERIFY(results[0].kind == SaveResult::Duplicate || results[1].kind == SaveResult::Duplicate);
+        QCOMPARE(count(m_db->db(), "select count(*) from fkfs where fkfs_bh=:a1", {code}), 1);
+    }
 }
 
 LUME_TEST_MAIN(TestPaymentMethods)

@@ -23,12 +23,22 @@
 
 namespace lume::settings {
 
-namespace {
-// The selected row: white bold on #23A5BB, in every grid of the program.
-const QString kGridStyle = QStringLiteral(
-    "QTableView { selection-background-color: #23A5BB; selection-color: white; }"
-    "QTableView::item:selected { background: #23A5BB; color: white; font-weight: bold; }");
-} // namespace
+QTableView* listGrid(QWidget* parent, QAbstractItemModel* model, const char* objectName)
+{
+    auto* g = new QTableView(parent);
+    g->setObjectName(QLatin1String(objectName));
+    g->setModel(model);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setSelectionMode(QAbstractItemView::SingleSelection);
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    g->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    g->verticalHeader()->setDefaultSectionSize(22);
+    g->setStyleSheet(QStringLiteral(
+        "QTableView { selection-background-color: #23A5BB; selection-color: white; }"
+        "QTableView::item:selected { background: #23A5BB; color: white; font-weight: bold; }"));
+    return g;
+}
 
 ListEditDialog::ListEditDialog(QSqlDatabase db, const ListTable& table, SaveMode mode, const QString& key,
                                const QString& name, QWidget* parent)
@@ -120,15 +130,7 @@ ListPage::ListPage(SettingsSession& session, const ListTable& table, const QStri
     QList<ColumnSpec> specs;
     for (const ListColumn& c : table.columns) specs << ColumnSpec{c.field, c.caption};
     m_model = new RowsModel(specs, this);
-    grid = new QTableView(this);
-    grid->setObjectName(QStringLiteral("grid"));
-    grid->setModel(m_model);
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    grid->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
-    grid->setStyleSheet(kGridStyle);
+    grid = listGrid(this, m_model, "grid");
     for (int i = 0; i < table.columns.size(); ++i) grid->setColumnHidden(i, !table.columns[i].visible);
     root->addWidget(grid, 1);
 

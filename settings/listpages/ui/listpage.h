@@ -8,6 +8,7 @@
 
 #include "settings/listpages/listtable.h"
 
+class QAbstractItemModel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
@@ -19,6 +20,11 @@ class RowsModel;
 namespace lume::settings {
 
 struct SettingsSession;
+
+// A read-only grid of the settings program over `model`: whole rows
+// selected, columns filling the width, the selected row white and bold on
+// #23A5BB.
+QTableView* listGrid(QWidget* parent, QAbstractItemModel* model, const char* objectName);
 
 // The edit dialog of one row (the payment methods' is Tfzjfkfs).
 class ListEditDialog : public QDialog {

@@ -27,14 +27,11 @@
 #include "hotel/rights/rightsmap.h"
 #include "settings/domain/asktell.h"
 #include "settings/domain/settingssession.h"
+#include "settings/listpages/ui/listpage.h"
 
 namespace lume::settings {
 
 namespace {
-
-const QString kGridStyle = QStringLiteral(
-    "QTableView { selection-background-color: #23A5BB; selection-color: white; }"
-    "QTableView::item:selected { background: #23A5BB; color: white; font-weight: bold; }");
 
 void tell(const QString& text)
 {
@@ -84,20 +81,6 @@ bool shownFor(const QString& column, const QString& modules)
     static const QStringList alwaysShown = {"cy_cphc", "cy_gqgl", "cy_fzgj", "cy_xtwh", "cy_yycx"};
     if (alwaysShown.contains(column)) return true;
     return rightGranted(modules, moduleDigitOf(column));
-}
-
-QTableView* newGrid(QWidget* parent, RowsModel* model, const char* name)
-{
-    auto* g = new QTableView(parent);
-    g->setObjectName(QLatin1String(name));
-    g->setModel(model);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    g->verticalHeader()->setDefaultSectionSize(22);
-    g->setStyleSheet(kGridStyle);
-    return g;
 }
 
 void selectWhere(QTableView* grid, RowsModel* model, const QString& field, const QString& value)
@@ -406,7 +389,7 @@ OperatorsPage::OperatorsPage(SettingsSession& session, QWidget* parent) : QWidge
     groupButtons->addStretch(1);
     root->addLayout(groupButtons);
     m_groups = new RowsModel({{QStringLiteral("czqx_mc"), QStringLiteral("权限组名称")}}, this);
-    groupGrid = newGrid(this, m_groups, "groupGrid");
+    groupGrid = listGrid(this, m_groups, "groupGrid");
     root->addWidget(groupGrid, 1);
 
     auto* operatorButtons = new QHBoxLayout;
@@ -424,7 +407,7 @@ OperatorsPage::OperatorsPage(SettingsSession& session, QWidget* parent) : QWidge
                                  {QStringLiteral("czy_qd"), QStringLiteral("可签单金额"), ColumnFormat::AmountOrZero},
                                  {QStringLiteral("czy_dz"), QStringLiteral("可打折比例"), ColumnFormat::AmountOrZero}},
                                 this);
-    operatorGrid = newGrid(this, m_operators, "operatorGrid");
+    operatorGrid = listGrid(this, m_operators, "operatorGrid");
     root->addWidget(operatorGrid, 1);
 
     connect(Button1, &QPushButton::clicked, this, &OperatorsPage::addGroup);
