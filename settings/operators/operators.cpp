@@ -51,6 +51,8 @@ OperatorSave saveOperator(const QSqlDatabase& db, const Editor& editor, bool add
     if (f.creditLimit.isEmpty()) f.creditLimit = QStringLiteral("0.00");
     if (f.maxDiscount.isEmpty()) f.maxDiscount = QStringLiteral("1");
     if (f.code.isEmpty()) return refuse(OperatorSave::EmptyCode, QStringLiteral("登录编号不能为空！"));
+    if (!adding && f.code == kSystemOperatorCode)
+        return refuse(OperatorSave::SystemOperator, QStringLiteral("系统级操作员不能修改！"));
     if (f.name.isEmpty()) return refuse(OperatorSave::EmptyName, QStringLiteral("操作员姓名不能为空！"));
     if (f.groupCode.trimmed().isEmpty()) return refuse(OperatorSave::NoGroup, QStringLiteral("拥有权限不能为空！"));
     if (!isNumber(f.creditLimit)) return refuse(OperatorSave::BadCreditLimit, QStringLiteral("可优惠金额有误！"));

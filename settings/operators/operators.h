@@ -29,7 +29,7 @@ struct OperatorSave {
     enum Kind {
         Saved,
         EmptyCode, EmptyName, NoGroup, BadCreditLimit, BadDiscount, PasswordMismatch, BadPasswordCharacters,
-        NoState, DuplicateCode, OwnRightsRaised, LastAdministrator, Missing, Failed,
+        NoState, DuplicateCode, SystemOperator, OwnRightsRaised, LastAdministrator, Missing, Failed,
     };
     Kind kind = Failed;
     QString message;

@@ -161,6 +161,10 @@ void TestOperators::editKeepsCodeAndPassword()
 void TestOperators::systemOperatorIsNeitherEditedNorDeleted()
 {
     QCOMPARE(deleteOperator(m_db->db(), m_editor, "888").message, QStringLiteral("系统级操作员不能删除！"));
+    OperatorFields f = fields("888");
+    f.groupCode = QStringLiteral("g2");
+    QCOMPARE(saveOperator(m_db->db(), m_editor, false, f).message, QStringLiteral("系统级操作员不能修改！"));
+    QCOMPARE(value(m_db->db(), "select czy_qx||czy_mc from czy where czy_bh='888'"), QStringLiteral("1001管理员"));
     ConnectionValues values;
     SettingsSession session(m_db->db(), values);
     session.account.code = QStringLiteral("888");

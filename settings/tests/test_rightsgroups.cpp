@@ -6,6 +6,7 @@
 #include <QSqlQuery>
 #include <QTreeWidget>
 
+#include "foundation/db/failuremessage.h"
 #include "settings/domain/settingssession.h"
 #include "settings/operators/rightsgroups.h"
 #include "settings/operators/ui/operatorspage.h"
@@ -34,6 +35,7 @@ private Q_SLOTS:
     void lastHolderOfTheOperatorsPageKeepsIt();
     void editorShowsShortStringsUntickedAndSavesThemFull();
     void editorTicksAGroupNodeAsAWhole();
+    void editorThatCouldNotLoadDoesNotSave();
 
 private:
     test::TestDatabase* m_db = nullptr;
@@ -262,6 +264,23 @@ void TestRightsGroups::editorTicksAGroupNodeAsAWhole()
     QVERIFY(!saved.isEmpty());
     QCOMPARE(value(m_db->db(), "select kf_skcz||'|'||czqx_fun from czqx where czqx_bh=:a1", {saved}),
              QString(11, u'2') + QStringLiteral("|1121111"));
+}
+
+void TestRightsGroups::editorThatCouldNotLoadDoesNotSave()
+{
+    QVERIFY(insertGroup(m_db->db(), "g2", "前台", "1121111", {{"kf_zwgl", "22222222"}}));
+    ConnectionValues values;
+    SettingsSession session(m_db->db(), values);
+    session.account.code = QStringLiteral("888");
+    QSqlQuery q(m_db->db());
+    QVERIFY(q.exec("alter table czqx rename to czqx_away"));
+    RightsGroupEditor editor(session, "g2");
+    QVERIFY(q.exec("alter table czqx_away rename to czqx"));
+    QCOMPARE(m_messages->texts(), QStringList({kReadFailed}));
+    // Its unticked trees would strip the group: saving is off.
+    QVERIFY(!editor.Button1->isEnabled());
+    QTest::keyClick(editor.emc, Qt::Key_F9);
+    QCOMPARE(value(m_db->db(), "select kf_zwgl from czqx where czqx_bh='g2'"), QStringLiteral("22222222"));
 }
 
 LUME_TEST_MAIN(TestRightsGroups)

@@ -38,9 +38,8 @@ void tell(const QString& text)
     messages().show({MsgIcon::Information, QStringLiteral("提示信息"), text, MsgOk, MsgOk});
 }
 
-// The editor's trees: tab, inner tab (settings only), tree name, the column
-// prefix (or column) it holds, and the digit of the module string that must
-// be "2" for the stored ticks to be shown.
+// The editor's trees: tab, inner tab (settings only), tree name, title and
+// the rights columns it holds, one node each.
 struct TreeSpec {
     const char* tab;
     const char* innerTab;
@@ -166,8 +165,11 @@ void RightsGroupEditor::load()
     RightsGroup g;
     try {
         if (!readGroup(m_session.db, m_code, &g)) return;
-    } catch (const DbError&) {
-        return;   // nothing loaded stays not ticked
+    } catch (const DbError& e) {
+        // Saving ticks that were never loaded would strip the group.
+        showFailure(e, kReadFailed);
+        Button1->setEnabled(false);
+        return;
     }
     emc->setText(g.name.trimmed());
     for (auto it = g.strings.begin(); it != g.strings.end(); ++it) {
