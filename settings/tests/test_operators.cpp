@@ -321,7 +321,7 @@ void TestOperators::ownPasswordIsCheckedAgainstTheStoredDigest()
         auto* p = qobject_cast<OperatorPasswordWindow*>(w);
         QVERIFY(p);
         QCOMPARE(p->objectName(), QStringLiteral("Tfghmm"));
-        QCOMPARE(p->ebh->text(), QStringLiteral("0002"));
+        QCOMPARE(p->codeEdit->text(), QStringLiteral("0002"));
         drive(p);
         delete p;
     };
@@ -329,27 +329,27 @@ void TestOperators::ownPasswordIsCheckedAgainstTheStoredDigest()
     QSqlQuery q(m_db->db());
     QVERIFY(q.exec("update czy set czy_mm='" + gbkMd5("fresh") + "' where czy_bh='0002'"));
     drive = [](OperatorPasswordWindow* p) {
-        p->eold->setText(QStringLiteral("old"));
-        p->enew->setText(QStringLiteral("new"));
-        p->enew1->setText(QStringLiteral("new"));
-        p->BtnOk->click();
+        p->oldPasswordEdit->setText(QStringLiteral("old"));
+        p->newPasswordEdit->setText(QStringLiteral("new"));
+        p->repeatPasswordEdit->setText(QStringLiteral("new"));
+        p->okButton->click();
     };
     page.Button7->click();
     QCOMPARE(m_messages->last(), QStringLiteral("您输入的旧密码不正确,请重新输入！"));
     QCOMPARE(value(m_db->db(), "select czy_mm from czy where czy_bh='0002'"), gbkMd5("fresh"));
 
     drive = [](OperatorPasswordWindow* p) {
-        p->eold->setText(QStringLiteral(" fresh "));
-        p->BtnOk->click();
+        p->oldPasswordEdit->setText(QStringLiteral(" fresh "));
+        p->okButton->click();
     };
     page.Button7->click();
     QCOMPARE(m_messages->last(), QStringLiteral("密码修改成功！"));
     QCOMPARE(value(m_db->db(), "select czy_mm from czy where czy_bh='0002'"), QStringLiteral(" "));
     // No password now: an empty old one is the right one.
     drive = [](OperatorPasswordWindow* p) {
-        p->enew->setText(QStringLiteral("密码"));
-        p->enew1->setText(QStringLiteral("密码"));
-        p->BtnOk->click();
+        p->newPasswordEdit->setText(QStringLiteral("密码"));
+        p->repeatPasswordEdit->setText(QStringLiteral("密码"));
+        p->okButton->click();
     };
     page.Button7->click();
     QCOMPARE(m_messages->last(), QStringLiteral("密码修改成功！"));
