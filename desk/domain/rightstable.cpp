@@ -16,6 +16,13 @@ QList<int> range(int from, int to)
     return p;
 }
 
+// Every position of `column`, as long as the rights map makes it.
+QList<int> wholeColumn(const QString& column)
+{
+    const RightsColumn* c = rightsColumn(column);
+    return range(1, c ? c->length() : 0);
+}
+
 // Every column the table names is one of the rights map's.
 QList<RightEntry> mapped(QList<RightEntry> table)
 {
@@ -30,17 +37,17 @@ const QList<RightEntry>& rightsTable()
 {
     using A = GuardedAction;
     static const QList<RightEntry> table = mapped({
-        {A::Reservations, QStringLiteral("房间预订"), QStringLiteral("kf_ydgl"), range(1, 13)},
-        {A::Membership, QStringLiteral("会员管理"), QStringLiteral("kf_hygl"), range(1, 12), QStringLiteral("您无此操作权限！")},
-        {A::AgreementUnits, QStringLiteral("协议单位"), QStringLiteral("kf_xydw"), range(1, 3)},
+        {A::Reservations, QStringLiteral("房间预订"), QStringLiteral("kf_ydgl"), wholeColumn(QStringLiteral("kf_ydgl"))},
+        {A::Membership, QStringLiteral("会员管理"), QStringLiteral("kf_hygl"), wholeColumn(QStringLiteral("kf_hygl")), QStringLiteral("您无此操作权限！")},
+        {A::AgreementUnits, QStringLiteral("协议单位"), QStringLiteral("kf_xydw"), wholeColumn(QStringLiteral("kf_xydw"))},
         // 25 positions as the main window has always tested, one beyond the 24 functions
         {A::Queries, QStringLiteral("营业查询"), QStringLiteral("kf_yycx"), range(1, 25)},
         {A::Settings, QStringLiteral("系统设置"), QStringLiteral("kf_xtwh"), {3}},
         {A::ShiftHandover, QStringLiteral("交班管理"), QStringLiteral("kf_zwgl"), {4}},
         // any of the centre's nine functions opens it, from the tool bar and the tile menu alike
-        {A::HousekeepingCentre, QStringLiteral("房务中心"), QStringLiteral("kf_fwzx"), range(1, 9)},
+        {A::HousekeepingCentre, QStringLiteral("房务中心"), QStringLiteral("kf_fwzx"), wholeColumn(QStringLiteral("kf_fwzx"))},
         {A::PointOfSale, QStringLiteral("超市POS"), kModuleRightsColumn, {6}},
-        {A::Storage, QStringLiteral("物品寄存"), QStringLiteral("kf_jcgl"), range(1, 2)},
+        {A::Storage, QStringLiteral("物品寄存"), QStringLiteral("kf_jcgl"), wholeColumn(QStringLiteral("kf_jcgl"))},
         {A::HourlyToWholeDay, QStringLiteral("钟点转全天"), QStringLiteral("kf_ctcz"), {8}},
         {A::HandInTakings, QStringLiteral("上交营业款"), QStringLiteral("kf_zwgl"), {1}},
         {A::IssuePettyCash, QStringLiteral("下放备用金"), QStringLiteral("kf_zwgl"), {2}},

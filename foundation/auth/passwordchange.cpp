@@ -5,6 +5,7 @@
 
 #include "foundation/auth/passworddigest.h"
 #include "foundation/db/datacontrol.h"
+#include "foundation/db/onetransaction.h"
 
 namespace lume::password {
 
@@ -49,6 +50,34 @@ Check change(QSqlDatabase db, const Statements& sql, OperatorAccount& account, c
     store(db, sql, code.trimmed(), next);
     account.password = next;
     return Check::Ok;
+}
+
+Check changeAgainstStored(QSqlDatabase db, const Statements& sql, OperatorAccount& account, const QString& code,
+                          const QString& oldPassword, const QString& newPassword, const QString& confirm)
+{
+    const QString who = code.trimmed();
+    const QString old = oldPassword.trimmed();
+    const QString next = newPassword.trimmed();
+    Check result = Check::Ok;
+    QString failure;
+    const TxEnd end = runTransaction(db, "password change", [&] {
+        QSqlQuery q = newQuery(db);
+        mustOpen(q, QStringLiteral("select czy_mm from czy where upper(czy_bh)=upper(:a1) for update"), {who});
+        // A single blank is stored for "no password".
+        const QString stored = q.next() ? q.value(0).toString().trimmed() : QString();
+        if (old.isEmpty() && !stored.isEmpty()) result = Check::OldMissing;
+        else if (stored.isEmpty() ? !old.isEmpty()
+                                  : !passwordEncodable(old) || PasswordDigest(old).compare(stored, Qt::CaseInsensitive) != 0)
+            result = Check::OldWrong;
+        else if (next != confirm.trimmed()) result = Check::Mismatch;
+        else if (!passwordEncodable(next)) result = Check::Unencodable;
+        if (result != Check::Ok) return false;
+        store(db, sql, who, next);
+        return true;
+    }, {}, &failure);
+    if (end == TxEnd::Failed) throw DbError(failure);
+    if (result == Check::Ok) account.password = next;
+    return result;
 }
 
 } // namespace lume::password

@@ -40,4 +40,11 @@ void store(QSqlDatabase db, const Statements& sql, const QString& code, const QS
 Check change(QSqlDatabase db, const Statements& sql, OperatorAccount& account, const QString& code,
              const QString& oldPassword, const QString& newPassword, const QString& confirm);
 
+// The same change, with the old password checked against the digest stored
+// for `code` (read under a row lock in the update's transaction) instead of
+// the password remembered from the login: a password changed meanwhile at
+// another station is the one asked for. Throws DbError.
+Check changeAgainstStored(QSqlDatabase db, const Statements& sql, OperatorAccount& account, const QString& code,
+                          const QString& oldPassword, const QString& newPassword, const QString& confirm);
+
 } // namespace lume::password

@@ -324,8 +324,10 @@ void TestLogin::seededOperatorWithDefaults()
     QCOMPARE(w->outcome(), LoginOutcome::Granted);
     QCOMPARE(granted().code, QStringLiteral("888"));
     QCOMPARE(granted().name, QStringLiteral("管理员"));
-    QCOMPARE(granted().modules, QStringLiteral("222222"));
-    QCOMPARE(granted().rights("kf_yycx"), QString(23, u'2'));
+    // the seeded administrators' group grants every position, at full length
+    QCOMPARE(granted().modules, QStringLiteral("2222222"));
+    QCOMPARE(granted().rights("kf_yycx"), QString(24, u'2'));
+    QCOMPARE(granted().rights("kf_zwgl"), QString(8, u'2'));
 }
 
 void TestLogin::logRowAndLabels()

@@ -106,6 +106,29 @@ void ConnectionWindow::saveAndConnect()
     ini.server = m_server->text().trimmed();
     ini.password = m_password->text().trimmed();
     ini.siteCode = m_site->currentText().trimmed();
+    if (writeOnlyAfterTest) {
+        const ConnectionValues before = m_values;
+        const bool wasOpen = m_db.isOpen();
+        const bool connected = ConnectDatabase(m_db, ini.catalogue, ini.server, ini.password);
+        QApplication::restoreOverrideCursor();
+        if (!connected) {
+            // The program keeps working on what it had.
+            if (wasOpen) ConnectDatabase(m_db, before.catalogue, before.server, before.password);
+            showInfo(QStringLiteral("连接失败！"), kCaption);
+            return;
+        }
+        if (!writeQueryIni(queryIniPath(), ini)) {
+            showInfo(QStringLiteral("保存失败！"), kCaption);
+            return;
+        }
+        m_values.server = ini.server;
+        m_values.password = ini.password;
+        m_values.siteCode = ini.siteCode.isEmpty() ? QStringLiteral("1001") : ini.siteCode;
+        if (siteLoader) siteLoader(m_values.siteCode);
+        showInfo(QStringLiteral("保存成功！"), kCaption);
+        accept();
+        return;
+    }
     const bool written = writeQueryIni(queryIniPath(), ini);
     if (!written) {
         QApplication::restoreOverrideCursor();

@@ -30,6 +30,10 @@ public:
     using SiteLoader = std::function<void(const QString& siteCode)>;
     SiteLoader siteLoader;
 
+    // When set, query.ini is written only once the new values connected; a
+    // failed test leaves the file and the values as they were.
+    bool writeOnlyAfterTest = false;
+
     // Fills the lists and edits from the connection and its values; runs
     // when the window is shown.
     void fill();

@@ -96,7 +96,12 @@ void OperatorPasswordWindow::confirm()
 {
     password::Check check;
     try {
-        check = password::change(m_db, m_style.sql, m_account, codeEdit->text(), oldPasswordEdit->text(), newPasswordEdit->text(), repeatPasswordEdit->text());
+        check = m_style.checksStoredDigest
+                    ? password::changeAgainstStored(m_db, m_style.sql, m_account, codeEdit->text(),
+                                                    oldPasswordEdit->text(), newPasswordEdit->text(),
+                                                    repeatPasswordEdit->text())
+                    : password::change(m_db, m_style.sql, m_account, codeEdit->text(), oldPasswordEdit->text(),
+                                       newPasswordEdit->text(), repeatPasswordEdit->text());
     } catch (const DbError& e) {
         showFailure(e, kChangeFailed);
         return;

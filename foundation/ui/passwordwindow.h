@@ -22,6 +22,9 @@ struct PasswordWindowStyle {
     QString cancelText;
     bool fillsCodeItself = false;
     bool minimiseButton = false;
+    // The old password is checked against the stored digest rather than the
+    // password typed at login.
+    bool checksStoredDigest = false;
     password::Statements sql;
 };
 

@@ -8,6 +8,7 @@
 
 #include "foundation/base/clock.h"
 #include "foundation/db/datacontrol.h"
+#include "hotel/rights/rightsmap.h"
 #include "setup/core/seedsrows.h"
 
 namespace lume::setup {
@@ -41,23 +42,6 @@ void insertRows(QSqlQuery& query, const QString& table, const QStringList& colum
 
 namespace {
 
-// The administrator's group grants everything: strings of "2" this long,
-// in the order of the table's columns.
-struct RightsColumn {
-    const char* column;
-    int length;
-};
-const RightsColumn kAdminRights[] = {
-    {"Czqx_fun", 6},   {"cy_ctcz", 7},    {"cy_xfcz", 7},    {"cy_skcz", 12},  {"cy_zwgl", 5},
-    {"cy_hygl", 12},   {"cy_ydgl", 13},   {"cy_jcgl", 2},    {"cy_cphc", 1},   {"cy_gqgl", 1},
-    {"cy_fzgj", 3},    {"cy_xtwh", 3},    {"cy_yycx", 19},   {"kf_ctcz", 8},   {"kf_xfcz", 5},
-    {"kf_skcz", 11},   {"kf_zwgl", 7},    {"kf_fwzx", 9},    {"kf_hygl", 12},  {"kf_xydw", 3},
-    {"kf_ydgl", 13},   {"kf_jcgl", 2},    {"kf_fzgj", 3},    {"kf_xtwh", 3},   {"kf_yycx", 23},
-    {"kc_rcgl", 6},    {"kc_kcgl", 4},    {"kc_tjcx", 4},    {"kc_xtsz", 6},   {"rs_rsgl", 6},
-    {"rs_gzgl", 4},    {"rs_tjcx", 2},    {"rs_xtsz", 6},    {"pos_qx", 5},    {"xtsz_jcsz", 16},
-    {"xtsz_xysz", 4},  {"xtsz_cysz", 5},  {"xtsz_kfsz", 6},
-};
-
 void insertPoints(QSqlQuery& q)
 {
     const QStringList columns = {"yyd_bh", "yyd_mc", "yyd_bmbh", "yyd_cpbh", "yyd_sm"};
@@ -68,11 +52,13 @@ void insertPoints(QSqlQuery& q)
 
 void insertRightsGroup(QSqlQuery& q)
 {
+    // The administrators' group grants everything: every column of the suite's
+    // rights map, each "2" to its full length.
     QStringList columns = {"Czqx_bh", "Czqx_mc"};
     Row row = {"1001", "管理员权限"};
-    for (const RightsColumn& r : kAdminRights) {
-        columns << QString::fromLatin1(r.column);
-        row << QString(r.length, u'2');
+    for (const RightsColumn& r : rightsMap()) {
+        columns << r.column;
+        row << fullRights(r.column);
     }
     insertRows(q, QStringLiteral("Czqx"), columns, {row});
 }

@@ -3,6 +3,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include "hotel/rights/rightsmap.h"
 #include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"
 
@@ -316,26 +317,22 @@ void TestSeeds::spotRows()
 
 void TestSeeds::administratorRights()
 {
-    // Every rights string of group 1001 is "2" repeated to its length; the
-    // recreation strings are not seeded.
-    const QList<QPair<const char*, int>> lengths = {
-        {"czqx_fun", 6},   {"cy_ctcz", 7},   {"cy_xfcz", 7},   {"cy_skcz", 12},   {"cy_zwgl", 5},   {"cy_hygl", 12},
-        {"cy_ydgl", 13},   {"cy_jcgl", 2},   {"cy_cphc", 1},   {"cy_gqgl", 1},    {"cy_fzgj", 3},   {"cy_xtwh", 3},
-        {"cy_yycx", 19},   {"kf_ctcz", 8},   {"kf_xfcz", 5},   {"kf_skcz", 11},   {"kf_zwgl", 7},   {"kf_fwzx", 9},
-        {"kf_hygl", 12},   {"kf_xydw", 3},   {"kf_ydgl", 13},  {"kf_jcgl", 2},    {"kf_fzgj", 3},   {"kf_xtwh", 3},
-        {"kf_yycx", 23},   {"kc_rcgl", 6},   {"kc_kcgl", 4},   {"kc_tjcx", 4},    {"kc_xtsz", 6},   {"rs_rsgl", 6},
-        {"rs_gzgl", 4},    {"rs_tjcx", 2},   {"rs_xtsz", 6},   {"pos_qx", 5},     {"xtsz_jcsz", 16}, {"xtsz_xysz", 4},
-        {"xtsz_cysz", 5},  {"xtsz_kfsz", 6},
-    };
+    // The seeded administrators' group grants every position of every column
+    // of the suite's rights map: "2" repeated to the map's length.
     QString error;
     const QMap<QString, QString> row = rowValues(m_db->db(), QStringLiteral("czqx"), QStringLiteral("czqx_bh = '1001'"), &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QCOMPARE(row.value(QStringLiteral("czqx_mc")), QStringLiteral("管理员权限"));
-    for (const auto& [col, len] : lengths)
-        QCOMPARE(QString::fromLatin1(col) + u'=' + row.value(QString::fromLatin1(col)),
-                 QString::fromLatin1(col) + u'=' + QString(len, u'2'));
-    for (auto it = row.begin(); it != row.end(); ++it)
-        if (it.key().startsWith(QLatin1String("xy_"))) QCOMPARE(it.key() + u'=' + it.value(), it.key() + u'=' + kNull);
+    for (const lume::RightsColumn& c : lume::rightsMap()) {
+        const QString col = c.column.toLower();
+        QVERIFY(c.length() > 0);
+        QCOMPARE(col + u'=' + row.value(col), col + u'=' + QString(c.length(), u'2'));
+    }
+    // Spot checks of lengths the first seed got wrong.
+    QCOMPARE(row.value(QStringLiteral("kf_zwgl")).size(), 8);
+    QCOMPARE(row.value(QStringLiteral("kf_yycx")).size(), 24);
+    QCOMPARE(row.value(QStringLiteral("czqx_fun")).size(), 7);
+    QCOMPARE(row.value(QStringLiteral("xy_yycx")), QString(20, u'2'));
 }
 
 void TestSeeds::paymentMethodsInListOrder()

@@ -16,6 +16,7 @@
 #include "desk/shell/mainwindow.h"
 #include "foundation/db/datacontrol.h"
 #include "testsupport/fakemessages.h"
+#include "testsupport/modaldriver.h"
 #include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"
 
@@ -23,28 +24,7 @@ using namespace lume;
 
 namespace {
 
-// Runs `handler` on every modal window that comes up while the front desk runs.
-class ModalDriver : public QObject {
-public:
-    explicit ModalDriver(std::function<void(QWidget*)> handler) : m_handler(std::move(handler))
-    {
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            QWidget* w = QApplication::activeModalWidget();
-            if (w && w != m_last) {
-                m_last = w;
-                seen << w->objectName();
-                m_handler(w);
-            }
-        });
-        m_timer.start(30);
-    }
-    QStringList seen;
-
-private:
-    std::function<void(QWidget*)> m_handler;
-    QTimer m_timer;
-    QWidget* m_last = nullptr;
-};
+using lume::test::ModalDriver;
 
 // The front desk's main window while one is open.
 desk::MainWindow* openMainWindow()

@@ -1,0 +1,62 @@
+// The settings program's home page (Tflogo) and the company-information
+// window (Tfgsxx) it opens.
+#pragma once
+
+#include <QDialog>
+#include <QSqlDatabase>
+#include <QWidget>
+#include <functional>
+
+class QLineEdit;
+class QPushButton;
+
+namespace lume::settings {
+
+// Company information (Tfgsxx).
+class CompanyInfoWindow : public QDialog {
+    Q_OBJECT
+public:
+    explicit CompanyInfoWindow(QSqlDatabase db, QWidget* parent = nullptr);
+
+public Q_SLOTS:
+    void save();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    QSqlDatabase m_db;
+
+public:
+    QLineEdit* emc = nullptr;
+    QLineEdit* edh = nullptr;
+    QLineEdit* eyx = nullptr;
+    QLineEdit* ewz = nullptr;
+    QLineEdit* edz = nullptr;
+    QPushButton* butbc = nullptr;   // "保存 [F9]"
+    QPushButton* BUTqx = nullptr;   // "取消[Esc]"
+};
+
+// Home page (Tflogo): a picture filling the page; its button to the
+// company information is not shown.
+class HomePage : public QWidget {
+    Q_OBJECT
+public:
+    explicit HomePage(QSqlDatabase db, QWidget* parent = nullptr);
+
+    std::function<void(QWidget*)> opener;
+
+public Q_SLOTS:
+    void openCompanyInfo();
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    QSqlDatabase m_db;
+
+public:
+    QPushButton* BitBtn1 = nullptr;   // "设置"
+};
+
+} // namespace lume::settings

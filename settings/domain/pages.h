@@ -1,0 +1,52 @@
+// The settings program's pages: every link of the main window's group bar
+// with its group, page number, title, the page window it opens, the rights
+// position that enables it, and the description panel's text and related
+// links.
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include "foundation/auth/operatoraccount.h"
+
+namespace lume::settings {
+
+enum class LinkShown {
+    Shown,
+    HiddenAtCreation,   // hidden by the main window when it is built
+    Hidden,             // never shown
+    GroupHidden,        // its group is hidden as a whole
+};
+
+struct RelatedLink {
+    QString caption;
+    QString window;     // the page window it opens modally
+};
+
+struct PageLink {
+    QString link;          // objectName of the link label
+    QString caption;
+    QString group;         // caption of its group in the bar
+    LinkShown shown = LinkShown::Shown;
+    int page = 0;
+    QString title;         // written above the page area
+    QString window;        // objectName of the page window it embeds
+    QString rightsColumn;  // empty: enabled for everyone
+    int rightsPosition = 0;
+    QString description;
+    QList<RelatedLink> related;
+};
+
+// The links in the order they stand in their groups, group after group.
+const QList<PageLink>& pageLinks();
+// The captions of the four groups, in the bar's order.
+const QList<QString>& pageGroups();
+// The first link that sets `page`; nullptr when no link does.
+const PageLink* pageLink(int page);
+const PageLink* pageLinkNamed(const QString& link);
+
+// Whether the operator's rights enable the link: "2" at its position of its
+// column; links without a position are enabled.
+bool linkGranted(const PageLink& link, const OperatorAccount& account);
+
+} // namespace lume::settings

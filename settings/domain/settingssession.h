@@ -1,0 +1,28 @@
+// What the whole settings program shares while it runs: the connection, the
+// values it connects with, the operator who logged in.
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+#include "foundation/auth/operatoraccount.h"
+#include "foundation/db/datamodule.h"
+
+namespace lume::settings {
+
+struct SettingsSession {
+    SettingsSession(QSqlDatabase database, ConnectionValues& values) : db(database), connection(values) {}
+
+    QSqlDatabase db;
+    ConnectionValues& connection;   // server, password, work station (siteCode)
+    OperatorAccount account;        // the logged-in operator
+    QString oemTitle;
+
+    const QString& operatorCode() const { return account.code; }
+    const QString& siteCode() const { return connection.siteCode; }
+};
+
+// The program's name in the operation log.
+inline const QString kLogProgram = QStringLiteral("系统设置");
+
+} // namespace lume::settings

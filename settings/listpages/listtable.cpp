@@ -1,0 +1,129 @@
+// Reads and writes of the list pages.
+#include "settings/listpages/listtable.h"
+
+#include <QSqlQuery>
+
+#include "foundation/db/datacontrol.h"
+#include "foundation/db/onetransaction.h"
+#include "foundation/db/routines.h"
+#include "settings/domain/settingssession.h"
+
+namespace lume::settings {
+
+bool ListTable::isBuiltIn(const QString& key) const
+{
+    for (const QString& k : builtInKeys)
+        if (k.compare(key.trimmed(), Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+ResultRows listRows(const QSqlDatabase& db, const ListTable& t)
+{
+    return readRows(db, QStringLiteral("select * from ") + t.table + QStringLiteral(" order by ") + t.orderBy);
+}
+
+SaveResult saveRow(const QSqlDatabase& db, const ListTable& t, SaveMode mode, const QString& key,
+                   const QString& name)
+{
+    SaveResult r;
+    const QString k = key.trimmed();
+    const QString n = name.trimmed();
+    if (k.isEmpty()) {
+        r.kind = SaveResult::EmptyKey;
+        r.message = t.texts.emptyKey;
+        return r;
+    }
+    if (n.isEmpty()) {
+        r.kind = SaveResult::EmptyName;
+        r.message = t.texts.emptyName;
+        return r;
+    }
+    // The table and column names are the code's own; only values are bound.
+    const QString& table = t.table;
+    const QString& kf = t.keyField;
+    const QString& nf = t.nameField;
+    QString failure;
+    const TxEnd end = runTransaction(db, "list row save", [&] {
+        QSqlQuery q = newQuery(db);
+        if (mode == SaveMode::Add) {
+            // Taken before the test, so two stations adding one code queue up.
+            mustExec(q, QStringLiteral("lock table ") + table + QStringLiteral(" in share row exclusive mode"));
+            mustOpen(q, QStringLiteral("select * from %1 where upper(%2)=upper(:a1) or upper(%3)=upper(:a2)")
+                            .arg(table, nf, kf),
+                     {n, k});
+            if (q.next()) {
+                r.kind = SaveResult::Duplicate;
+                r.message = t.texts.duplicateOnAdd;
+                return false;
+            }
+            QStringList cols = {kf, nf};
+            QStringList values = {k, n};
+            for (const auto& [col, value] : t.addDefaults) {
+                cols << col;
+                values << value;
+            }
+            QStringList params;
+            for (int i = 1; i <= values.size(); ++i) params << QStringLiteral(":a%1").arg(i);
+            mustExec(q, QStringLiteral("insert into %1 (%2)values(%3)").arg(table, cols.join(u','), params.join(u',')),
+                     values);
+        } else {
+            if (t.isBuiltIn(k)) {
+                r.kind = SaveResult::BuiltIn;
+                r.message = t.texts.builtInEdit;
+                return false;
+            }
+            mustExec(q, QStringLiteral("lock table ") + table + QStringLiteral(" in share row exclusive mode"));
+            mustOpen(q, QStringLiteral("select * from %1 where upper(%2)=upper(:a1) and %3<>:a2").arg(table, nf, kf),
+                     {n, k});
+            if (q.next()) {
+                r.kind = SaveResult::Duplicate;
+                r.message = t.texts.duplicateOnEdit;
+                return false;
+            }
+            mustExec(q, QStringLiteral("update %1 set %2=:a1 where %3=:a2").arg(table, nf, kf), {n, k});
+            // The row went away at another station since the list was read.
+            if (q.numRowsAffected() != 1) {
+                r.kind = SaveResult::Failed;
+                r.message = t.texts.saveFailed;
+                return false;
+            }
+        }
+        return true;
+    }, {}, &failure);
+    if (end == TxEnd::Committed) {
+        r.kind = SaveResult::Saved;
+        r.message.clear();
+        r.key = k;
+    } else if (end == TxEnd::Failed) {
+        r.kind = SaveResult::Failed;
+        r.message = t.texts.saveFailed;
+    }
+    return r;
+}
+
+DeleteResult deleteRow(const QSqlDatabase& db, const ListTable& t, const QString& key, const QString& name,
+                       const QString& operatorCode, const QString& siteCode)
+{
+    DeleteResult r;
+    if (t.isBuiltIn(key)) {
+        r.kind = DeleteResult::BuiltIn;
+        r.message = t.texts.builtInDelete;
+        return r;
+    }
+    const TxEnd end = runTransaction(db, "list row delete", [&] {
+        QSqlQuery q = newQuery(db);
+        mustExec(q, QStringLiteral("delete from %1 where %2=:a1").arg(t.table, t.keyField), {key});
+        WriteLog(q, operatorCode, QStringLiteral("删除"), siteCode, kLogProgram, t.texts.deleteLog.arg(name),
+                 QStringLiteral("N"));
+        return true;
+    });
+    if (end == TxEnd::Committed) {
+        r.kind = DeleteResult::Deleted;
+    } else {
+        r.kind = DeleteResult::Failed;
+        r.message = t.texts.deleteFailed;
+    }
+    return r;
+}
+
+} // namespace lume::settings

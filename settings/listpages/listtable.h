@@ -1,0 +1,81 @@
+// A table that a list page maintains: its key and name columns, the grid's
+// columns, the rows nobody may change, the texts the page and its dialog
+// show; and the reads and writes every such page runs.
+#pragma once
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+#include "foundation/db/resultrows.h"
+
+namespace lume::settings {
+
+struct ListColumn {
+    QString field;
+    QString caption;
+    bool visible = true;
+};
+
+struct ListTexts {
+    QString pageCaption;
+    QString dialogAddCaption;
+    QString dialogEditCaption;
+    QString dialogGroup;         // the dialog's group box
+    QString keyLabel;
+    QString nameLabel;
+    QString emptyKey;
+    QString emptyName;
+    QString duplicateOnAdd;      // key or name taken
+    QString duplicateOnEdit;     // name taken by another row
+    QString builtInEdit;
+    QString builtInDelete;
+    QString deleteQuestion;
+    QString deleteLog;           // %1: the deleted row's name
+    QString deleteFailed;
+    QString saveFailed;
+};
+
+struct ListTable {
+    QString table;
+    QString keyField;
+    QString nameField;
+    QString orderBy;                   // the list's order
+    QList<ListColumn> columns;
+    QStringList builtInKeys;           // compared without regard to case
+    QList<QPair<QString, QString>> addDefaults;   // further columns an added row gets
+    ListTexts texts;
+
+    bool isBuiltIn(const QString& key) const;
+};
+
+// The rows of the list, in its order. Throws DbError.
+ResultRows listRows(const QSqlDatabase& db, const ListTable& t);
+
+enum class SaveMode { Add, Edit };
+
+struct SaveResult {
+    enum Kind { Saved, EmptyKey, EmptyName, Duplicate, BuiltIn, Failed };
+    Kind kind = Failed;
+    QString message;   // what the user is told; empty when saved
+    QString key;       // the saved row's key
+};
+
+// Adds or changes one row (key and name trimmed). The duplicate test, a
+// re-check that an edited row still exists and is not built in, and the write
+// run in one transaction; nothing is written on any refusal.
+SaveResult saveRow(const QSqlDatabase& db, const ListTable& t, SaveMode mode, const QString& key,
+                   const QString& name);
+
+struct DeleteResult {
+    enum Kind { Deleted, BuiltIn, Failed };
+    Kind kind = Failed;
+    QString message;
+};
+
+// Deletes the row `key` and writes its log row, in one transaction.
+DeleteResult deleteRow(const QSqlDatabase& db, const ListTable& t, const QString& key, const QString& name,
+                       const QString& operatorCode, const QString& siteCode);
+
+} // namespace lume::settings

@@ -1,0 +1,225 @@
+// List page and edit dialog.
+#include "settings/listpages/ui/listpage.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "foundation/db/datacontrol.h"
+#include "foundation/db/failuremessage.h"
+#include "foundation/ui/dialogmessages.h"
+#include "foundation/ui/modalwindow.h"
+#include "foundation/ui/rowsmodel.h"
+#include "foundation/ui/widgetparts.h"
+#include "settings/domain/asktell.h"
+#include "settings/domain/settingssession.h"
+
+namespace lume::settings {
+
+QTableView* listGrid(QWidget* parent, QAbstractItemModel* model, const char* objectName)
+{
+    auto* g = new QTableView(parent);
+    g->setObjectName(QLatin1String(objectName));
+    g->setModel(model);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setSelectionMode(QAbstractItemView::SingleSelection);
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    g->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    g->verticalHeader()->setDefaultSectionSize(22);
+    g->setStyleSheet(QStringLiteral(
+        "QTableView { selection-background-color: #23A5BB; selection-color: white; }"
+        "QTableView::item:selected { background: #23A5BB; color: white; font-weight: bold; }"));
+    return g;
+}
+
+ListEditDialog::ListEditDialog(QSqlDatabase db, const ListTable& table, SaveMode mode, const QString& key,
+                               const QString& name, QWidget* parent)
+    : QDialog(parent), m_db(db), m_table(table), m_mode(mode)
+{
+    setWindowTitle(mode == SaveMode::Add ? table.texts.dialogAddCaption : table.texts.dialogEditCaption);
+    auto* root = new QVBoxLayout(this);
+    auto* group = new QGroupBox(table.texts.dialogGroup, this);
+    auto* grid = new QGridLayout(group);
+    ebh = new QLineEdit(key, group);
+    ebh->setObjectName(QStringLiteral("ebh"));
+    emc = new QLineEdit(name, group);
+    emc->setObjectName(QStringLiteral("emc"));
+    grid->addWidget(new QLabel(table.texts.keyLabel, group), 0, 0);
+    grid->addWidget(ebh, 0, 1);
+    grid->addWidget(new QLabel(table.texts.nameLabel, group), 1, 0);
+    grid->addWidget(emc, 1, 1);
+    root->addWidget(group);
+    auto* buttons = new QHBoxLayout;
+    butbc = namedButton("butbc", QStringLiteral("确定 [F9]"), this);
+    butqx = namedButton("butqx", QStringLiteral("取消[Esc]"), this);
+    buttons->addStretch(1);
+    buttons->addWidget(butbc);
+    buttons->addWidget(butqx);
+    root->addLayout(buttons);
+    // The key never changes once the row exists.
+    ebh->setEnabled(mode == SaveMode::Add);
+
+    connect(butbc, &QPushButton::clicked, this, &ListEditDialog::save);
+    connect(butqx, &QPushButton::clicked, this, &QDialog::reject);
+    auto* enter = new EnterMovesOn(this);
+    enter->chain({ebh, emc, butbc});
+    for (QWidget* w : std::initializer_list<QWidget*>{ebh, emc, butbc, butqx}) w->installEventFilter(this);
+    (mode == SaveMode::Add ? ebh : emc)->setFocus();
+}
+
+void ListEditDialog::save()
+{
+    const SaveResult r = saveRow(m_db, m_table, m_mode, ebh->text(), emc->text());
+    switch (r.kind) {
+    case SaveResult::Saved:
+        Q_EMIT saved(r.key);
+        accept();
+        return;
+    case SaveResult::EmptyKey:
+        AskOrTell(QStringLiteral("b"), r.message);
+        ebh->setFocus();
+        return;
+    case SaveResult::EmptyName:
+    case SaveResult::Duplicate:
+        AskOrTell(QStringLiteral("b"), r.message);
+        emc->setFocus();
+        return;
+    case SaveResult::BuiltIn:
+    case SaveResult::Failed:
+        // The dialog keeps what was typed; nothing was written.
+        AskOrTell(QStringLiteral("b"), r.message);
+        return;
+    }
+}
+
+bool ListEditDialog::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() == QEvent::KeyPress
+        && pressForKey(static_cast<QKeyEvent*>(e), {{Qt::Key_F9, butbc}, {Qt::Key_Escape, butqx}}))
+        return true;
+    return QDialog::eventFilter(watched, e);
+}
+
+void ListEditDialog::keyPressEvent(QKeyEvent* e)
+{
+    if (pressForKey(e, {{Qt::Key_F9, butbc}, {Qt::Key_Escape, butqx}})) return;
+    QDialog::keyPressEvent(e);
+}
+
+ListPage::ListPage(SettingsSession& session, const ListTable& table, const QString& dialogName, QWidget* parent)
+    : QWidget(parent), m_session(session), m_table(table), m_dialogName(dialogName)
+{
+    setWindowTitle(table.texts.pageCaption);
+    auto* root = new QVBoxLayout(this);
+    auto* buttons = new QHBoxLayout;
+    Button2 = namedButton("Button2", QStringLiteral("添加 [F5]"), this);
+    Button3 = namedButton("Button3", QStringLiteral("修改 [F4]"), this);
+    Button4 = namedButton("Button4", QStringLiteral("删除 [Del]"), this);
+    for (QPushButton* b : {Button2, Button3, Button4}) buttons->addWidget(b);
+    buttons->addStretch(1);
+    root->addLayout(buttons);
+
+    QList<ColumnSpec> specs;
+    for (const ListColumn& c : table.columns) specs << ColumnSpec{c.field, c.caption};
+    m_model = new RowsModel(specs, this);
+    grid = listGrid(this, m_model, "grid");
+    for (int i = 0; i < table.columns.size(); ++i) grid->setColumnHidden(i, !table.columns[i].visible);
+    root->addWidget(grid, 1);
+
+    connect(Button2, &QPushButton::clicked, this, &ListPage::add);
+    connect(Button3, &QPushButton::clicked, this, &ListPage::edit);
+    connect(Button4, &QPushButton::clicked, this, &ListPage::remove);
+    connect(grid, &QTableView::doubleClicked, this, &ListPage::edit);
+    // The page sees its keys before its controls do.
+    for (QWidget* w : std::initializer_list<QWidget*>{grid, Button2, Button3, Button4}) w->installEventFilter(this);
+    installEventFilter(this);
+    reload();
+}
+
+void ListPage::reload(const QString& keyToSelect)
+{
+    try {
+        m_model->setRows(listRows(m_session.db, m_table));
+    } catch (const DbError& e) {
+        m_model->clear();
+        showFailure(e, kReadFailed);
+        return;
+    }
+    int row = m_model->rowCount() > 0 ? 0 : -1;
+    const ResultRows& rows = m_model->rows();
+    for (int i = 0; i < rows.size() && !keyToSelect.isEmpty(); ++i)
+        if (rows.text(i, m_table.keyField).trimmed().compare(keyToSelect, Qt::CaseInsensitive) == 0) row = i;
+    if (row >= 0) grid->selectRow(row);
+}
+
+QString ListPage::currentKey() const
+{
+    const QModelIndex i = grid->currentIndex();
+    return i.isValid() ? m_model->rows().text(i.row(), m_table.keyField).trimmed() : QString();
+}
+
+QString ListPage::currentName() const
+{
+    const QModelIndex i = grid->currentIndex();
+    return i.isValid() ? m_model->rows().text(i.row(), m_table.nameField).trimmed() : QString();
+}
+
+void ListPage::openDialog(ListEditDialog* dialog)
+{
+    dialog->setObjectName(m_dialogName);
+    connect(dialog, &ListEditDialog::saved, this, [this](const QString& key) { reload(key); });
+    showModal(dialog, opener);
+}
+
+void ListPage::add()
+{
+    openDialog(new ListEditDialog(m_session.db, m_table, SaveMode::Add, {}, {}, this));
+}
+
+void ListPage::edit()
+{
+    const QString key = currentKey();
+    if (key.isEmpty()) return;
+    if (m_table.isBuiltIn(key)) {
+        AskOrTell(QStringLiteral("b"), m_table.texts.builtInEdit);
+        return;
+    }
+    openDialog(new ListEditDialog(m_session.db, m_table, SaveMode::Edit, key, currentName(), this));
+}
+
+void ListPage::remove()
+{
+    const QString key = currentKey();
+    if (key.isEmpty()) return;
+    const QString name = currentName();
+    if (m_table.isBuiltIn(key)) {
+        AskOrTell(QStringLiteral("b"), m_table.texts.builtInDelete);
+        return;
+    }
+    if (!AskOrTell(QStringLiteral("a"), m_table.texts.deleteQuestion)) return;
+    const DeleteResult r = deleteRow(m_session.db, m_table, key, name, m_session.operatorCode(), m_session.siteCode());
+    if (r.kind != DeleteResult::Deleted) {
+        AskOrTell(QStringLiteral("b"), r.message);
+        return;
+    }
+    reload();
+}
+
+bool ListPage::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() == QEvent::KeyPress
+        && pressForKey(static_cast<QKeyEvent*>(e),
+                       {{Qt::Key_F5, Button2}, {Qt::Key_F4, Button3}, {Qt::Key_Delete, Button4}}))
+        return true;
+    return QWidget::eventFilter(watched, e);
+}
+
+} // namespace lume::settings

@@ -1,0 +1,98 @@
+// A list page of the settings program: one table's rows in a grid with add,
+// edit and delete, and the small dialog that adds or changes one row.
+#pragma once
+
+#include <QDialog>
+#include <QWidget>
+#include <functional>
+
+#include "settings/listpages/listtable.h"
+
+class QAbstractItemModel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+
+namespace lume {
+class RowsModel;
+}
+
+namespace lume::settings {
+
+struct SettingsSession;
+
+// A read-only grid of the settings program over `model`: whole rows
+// selected, columns filling the width, the selected row white and bold on
+// #23A5BB.
+QTableView* listGrid(QWidget* parent, QAbstractItemModel* model, const char* objectName);
+
+// The edit dialog of one row (the payment methods' is Tfzjfkfs).
+class ListEditDialog : public QDialog {
+    Q_OBJECT
+public:
+    ListEditDialog(QSqlDatabase db, const ListTable& table, SaveMode mode, const QString& key = {},
+                   const QString& name = {}, QWidget* parent = nullptr);
+
+    SaveMode mode() const { return m_mode; }
+
+public Q_SLOTS:
+    void save();
+
+Q_SIGNALS:
+    void saved(const QString& key);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    QSqlDatabase m_db;
+    const ListTable& m_table;
+    SaveMode m_mode;
+
+public:
+    QLineEdit* ebh = nullptr;
+    QLineEdit* emc = nullptr;
+    QPushButton* butbc = nullptr;   // "确定 [F9]"
+    QPushButton* butqx = nullptr;   // "取消[Esc]"
+};
+
+// The list page (the payment methods' is Tffkfs).
+class ListPage : public QWidget {
+    Q_OBJECT
+public:
+    ListPage(SettingsSession& session, const ListTable& table, const QString& dialogName, QWidget* parent = nullptr);
+
+    // Shows a dialog modally; replaceable (tests drive the dialog through it).
+    std::function<void(QWidget*)> opener;
+
+    // The key of the current row; empty on an empty list.
+    QString currentKey() const;
+    QString currentName() const;
+    RowsModel* model() const { return m_model; }
+    void reload(const QString& keyToSelect = {});
+
+public Q_SLOTS:
+    void add();
+    void edit();
+    void remove();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void openDialog(ListEditDialog* dialog);
+
+    SettingsSession& m_session;
+    const ListTable& m_table;
+    QString m_dialogName;
+    RowsModel* m_model = nullptr;
+
+public:
+    QTableView* grid = nullptr;
+    QPushButton* Button2 = nullptr;   // "添加 [F5]"
+    QPushButton* Button3 = nullptr;   // "修改 [F4]"
+    QPushButton* Button4 = nullptr;   // "删除 [Del]"
+};
+
+} // namespace lume::settings

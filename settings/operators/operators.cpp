@@ -1,0 +1,163 @@
+// Operators and their guards.
+#include "settings/operators/operators.h"
+
+#include <QRegularExpression>
+#include <QSqlQuery>
+
+#include "foundation/auth/passworddigest.h"
+#include "foundation/db/datacontrol.h"
+#include "foundation/db/onetransaction.h"
+#include "foundation/db/routines.h"
+#include "settings/domain/settingssession.h"
+
+namespace lume::settings {
+
+namespace {
+
+bool isNumber(const QString& text)
+{
+    static const QRegularExpression number(QStringLiteral("^\\d+(\\.\\d*)?$|^\\.\\d+$"));
+    return number.match(text).hasMatch();
+}
+
+// Whether group `to` grants any position that group `from` does not.
+bool grantsMore(const RightsGroup& from, const RightsGroup& to)
+{
+    auto more = [](const QString& a, const QString& b) {
+        for (int i = 0; i < b.size(); ++i)
+            if (b.at(i) == u'2' && (i >= a.size() || a.at(i) != u'2')) return true;
+        return false;
+    };
+    if (more(from.modules, to.modules)) return true;
+    for (auto it = to.strings.begin(); it != to.strings.end(); ++it)
+        if (more(from.strings.value(it.key()), it.value())) return true;
+    return false;
+}
+
+} // namespace
+
+OperatorSave saveOperator(const QSqlDatabase& db, const Editor& editor, bool adding, OperatorFields f)
+{
+    OperatorSave r;
+    auto refuse = [&r](OperatorSave::Kind kind, const QString& message) {
+        r.kind = kind;
+        r.message = message;
+        return r;
+    };
+    f.code = f.code.trimmed();
+    f.name = f.name.trimmed();
+    f.creditLimit = f.creditLimit.trimmed();
+    f.maxDiscount = f.maxDiscount.trimmed();
+    if (f.creditLimit.isEmpty()) f.creditLimit = QStringLiteral("0.00");
+    if (f.maxDiscount.isEmpty()) f.maxDiscount = QStringLiteral("1");
+    if (f.code.isEmpty()) return refuse(OperatorSave::EmptyCode, QStringLiteral("登录编号不能为空！"));
+    if (!adding && f.code == kSystemOperatorCode)
+        return refuse(OperatorSave::SystemOperator, QStringLiteral("系统级操作员不能修改！"));
+    if (f.name.isEmpty()) return refuse(OperatorSave::EmptyName, QStringLiteral("操作员姓名不能为空！"));
+    if (f.groupCode.trimmed().isEmpty()) return refuse(OperatorSave::NoGroup, QStringLiteral("拥有权限不能为空！"));
+    if (!isNumber(f.creditLimit)) return refuse(OperatorSave::BadCreditLimit, QStringLiteral("可优惠金额有误！"));
+    if (!isNumber(f.maxDiscount)) return refuse(OperatorSave::BadDiscount, QStringLiteral("可打折比例有误！"));
+    const QString password = f.password.trimmed();
+    if (adding) {
+        if (password != f.confirm.trimmed())
+            return refuse(OperatorSave::PasswordMismatch, QStringLiteral("两次输入的密码不同，请重新输入！"));
+        if (!passwordEncodable(password))
+            return refuse(OperatorSave::BadPasswordCharacters, QStringLiteral("密码中含有无法识别的字符！"));
+    }
+    if (f.state != u"可用" && f.state != u"停用")
+        return refuse(OperatorSave::NoState, QStringLiteral("可用状态不能为空！"));
+    const QString zt = f.state == u"可用" ? QStringLiteral("Y") : QStringLiteral("N");
+
+    const TxEnd end = runTransaction(db, "operator save", [&] {
+        lockRightsTables(db);
+        const bool heldBefore = operatorsPageStillHeld(db);
+        QSqlQuery q = newQuery(db);
+        RightsGroup target;
+        if (!readGroup(db, f.groupCode.trimmed(), &target)) {
+            r.kind = OperatorSave::Missing;
+            r.message = QStringLiteral("所选权限组已不存在，请刷新后重试！");
+            return false;
+        }
+        if (adding) {
+            mustOpen(q, QStringLiteral("select * from czy where upper(czy_bh)=upper(:a1)"), {f.code});
+            if (q.next()) {
+                r.kind = OperatorSave::DuplicateCode;
+                r.message = QStringLiteral("此登录编号已存在！");
+                return false;
+            }
+            mustExec(q,
+                     QStringLiteral("insert into czy (czy_bh,czy_mc,czy_mm,czy_qx,czy_zt,czy_ztm,Czy_qd,czy_dz)"
+                                    " values(:a1,:a2,:a3,:a4,:a5,:a6,:a7,:a8)"),
+                     {f.code, f.name, password.isEmpty() ? QStringLiteral(" ") : PasswordDigest(password),
+                      target.code, zt, f.state, f.creditLimit, f.maxDiscount});
+            return true;
+        }
+        mustOpen(q, QStringLiteral("select czy_qx from czy where czy_bh=:a1"), {f.code});
+        if (!q.next()) {
+            r.kind = OperatorSave::Missing;
+            r.message = QStringLiteral("此操作员已不存在，请刷新后重试！");
+            return false;
+        }
+        const QString currentGroup = q.value(0).toString().trimmed();
+        if (f.code.compare(editor.operatorCode.trimmed(), Qt::CaseInsensitive) == 0 && currentGroup != target.code) {
+            RightsGroup current;
+            if (!readGroup(db, currentGroup, &current) || grantsMore(current, target)) {
+                r.kind = OperatorSave::OwnRightsRaised;
+                r.message = kOwnRightsRaised;
+                return false;
+            }
+        }
+        mustExec(q,
+                 QStringLiteral("update czy set czy_mc=:a2,czy_qx=:a3,czy_zt=:a4,czy_ztm=:a5,Czy_qd=:a6,czy_dz=:a7 "
+                                " where czy_bh=:a1"),
+                 {f.code, f.name, target.code, zt, f.state, f.creditLimit, f.maxDiscount});
+        if (heldBefore && !operatorsPageStillHeld(db)) {
+            r.kind = OperatorSave::LastAdministrator;
+            r.message = kLastAdministrator;
+            return false;
+        }
+        return true;
+    });
+    if (end == TxEnd::Committed) {
+        r.kind = OperatorSave::Saved;
+        r.message.clear();
+    } else if (end == TxEnd::Failed) {
+        r.kind = OperatorSave::Failed;
+        r.message = QStringLiteral("保存失败！");
+    }
+    return r;
+}
+
+OperatorDelete deleteOperator(const QSqlDatabase& db, const Editor& editor, const QString& code)
+{
+    OperatorDelete r;
+    if (code.trimmed() == kSystemOperatorCode) {
+        r.kind = OperatorDelete::SystemOperator;
+        r.message = QStringLiteral("系统级操作员不能删除！");
+        return r;
+    }
+    const TxEnd end = runTransaction(db, "operator delete", [&] {
+        lockRightsTables(db);
+        const bool heldBefore = operatorsPageStillHeld(db);
+        QSqlQuery q = newQuery(db);
+        WriteLog(q, editor.operatorCode, QStringLiteral("删除操作"), editor.siteCode, kLogProgram,
+                 editor.operatorCode + QStringLiteral("删除了编号为\"") + code + QStringLiteral("\"的操作员."),
+                 QStringLiteral("N"));
+        mustExec(q, QStringLiteral("delete from czy where czy_bh=:a1"), {code});
+        if (heldBefore && !operatorsPageStillHeld(db)) {
+            r.kind = OperatorDelete::LastAdministrator;
+            r.message = kLastAdministrator;
+            return false;
+        }
+        return true;
+    });
+    if (end == TxEnd::Committed) {
+        r.kind = OperatorDelete::Deleted;
+    } else if (end == TxEnd::Failed) {
+        r.kind = OperatorDelete::Failed;
+        r.message = QStringLiteral("删除失败！");
+    }
+    return r;
+}
+
+} // namespace lume::settings

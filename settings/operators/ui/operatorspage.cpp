@@ -1,0 +1,570 @@
+// Operators page, rights-group editor and operator editor.
+#include "settings/operators/ui/operatorspage.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "foundation/auth/rights.h"
+#include "foundation/db/datacontrol.h"
+#include "foundation/db/failuremessage.h"
+#include "foundation/db/resultrows.h"
+#include "foundation/ui/dialogmessages.h"
+#include "foundation/ui/modalwindow.h"
+#include "foundation/ui/ownpasswordwindow.h"
+#include "foundation/ui/rowsmodel.h"
+#include "foundation/ui/widgetparts.h"
+#include "hotel/rights/rightsmap.h"
+#include "settings/domain/asktell.h"
+#include "settings/domain/settingssession.h"
+#include "settings/listpages/ui/listpage.h"
+
+namespace lume::settings {
+
+namespace {
+
+void tell(const QString& text)
+{
+    messages().show({MsgIcon::Information, QStringLiteral("提示信息"), text, MsgOk, MsgOk});
+}
+
+// The editor's trees: tab, inner tab (settings only), tree name, title and
+// the rights columns it holds, one node each.
+struct TreeSpec {
+    const char* tab;
+    const char* innerTab;
+    const char* tree;
+    const char* title;
+    QStringList columns;
+};
+
+QStringList columnsWithPrefix(const QString& prefix)
+{
+    QStringList cols;
+    for (const RightsColumn& c : rightsMap())
+        if (c.column.toLower().startsWith(prefix)) cols << c.column.toLower();
+    return cols;
+}
+
+QList<TreeSpec> treeSpecs()
+{
+    return {
+        {"系统设置", "基础设置", "lst1", "系统设置操作权限", {QStringLiteral("xtsz_jcsz")}},
+        {"系统设置", "餐饮设置", "lst2", "系统设置操作权限", {QStringLiteral("xtsz_cysz")}},
+        {"系统设置", "客房设置", "lst3", "系统设置操作权限", {QStringLiteral("xtsz_kfsz")}},
+        {"系统设置", "康乐设置", "lst4", "系统设置操作权限", {QStringLiteral("xtsz_xysz")}},
+        {"餐饮管理", nullptr, "lst5", "餐饮前台操作权限", columnsWithPrefix(QStringLiteral("cy_"))},
+        {"康乐管理", nullptr, "lst10", "康乐前台操作权限", columnsWithPrefix(QStringLiteral("xy_"))},
+        {"客房管理", nullptr, "lst6", "客房前台操作权限", columnsWithPrefix(QStringLiteral("kf_"))},
+        {"库存管理", nullptr, "lst7", "仓库操作权限", columnsWithPrefix(QStringLiteral("kc_"))},
+        {"人事管理", nullptr, "lst8", "人事管理权限", columnsWithPrefix(QStringLiteral("rs_"))},
+        {"POS销售", nullptr, "lst9", "POS销售权限", {QStringLiteral("pos_qx")}},
+    };
+}
+
+// Whether the stored ticks of `column` are shown: its program's digit of
+// the module string is "2"; the catering columns from the fifth on are
+// shown whatever that digit holds.
+bool shownFor(const QString& column, const QString& modules)
+{
+    static const QStringList alwaysShown = {"cy_cphc", "cy_gqgl", "cy_fzgj", "cy_xtwh", "cy_yycx"};
+    if (alwaysShown.contains(column)) return true;
+    return rightGranted(modules, moduleDigitOf(column));
+}
+
+void selectWhere(QTableView* grid, RowsModel* model, const QString& field, const QString& value)
+{
+    if (model->rowCount() == 0) return;
+    int row = 0;
+    for (int i = 0; i < model->rowCount() && !value.isEmpty(); ++i)
+        if (model->rows().text(i, field).trimmed() == value) row = i;
+    grid->selectRow(row);
+}
+
+} // namespace
+
+// ---- Rights-group editor ----------------------------------------------------
+
+RightsGroupEditor::RightsGroupEditor(SettingsSession& session, const QString& code, QWidget* parent)
+    : QDialog(parent), m_session(session), m_code(code)
+{
+    setObjectName(QStringLiteral("Tfqx"));
+    setWindowTitle(QStringLiteral("权限组设置 "));
+    auto* root = new QVBoxLayout(this);
+    auto* nameRow = new QHBoxLayout;
+    emc = new QLineEdit(this);
+    emc->setObjectName(QStringLiteral("emc"));
+    nameRow->addWidget(new QLabel(QStringLiteral("权限组名称："), this));
+    nameRow->addWidget(emc, 1);
+    root->addLayout(nameRow);
+
+    auto* tabs = new QTabWidget(this);
+    QTabWidget* settingsTabs = nullptr;
+    for (const TreeSpec& spec : treeSpecs()) {
+        auto* holder = new QWidget;
+        auto* lay = new QVBoxLayout(holder);
+        lay->addWidget(new QLabel(QString::fromUtf8(spec.title), holder));
+        auto* tree = new QTreeWidget(holder);
+        tree->setObjectName(QLatin1String(spec.tree));
+        tree->setHeaderHidden(true);
+        for (const QString& column : spec.columns) {
+            const RightsColumn* c = rightsColumn(column);
+            auto* node = new QTreeWidgetItem(tree, {c->caption});
+            node->setData(0, Qt::UserRole, column);
+            node->setFlags(node->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsAutoTristate);
+            for (const QString& caption : c->positions) {
+                auto* child = new QTreeWidgetItem(node, {caption});
+                child->setFlags(child->flags() | Qt::ItemIsUserCheckable);
+                child->setCheckState(0, Qt::Unchecked);
+            }
+            node->setCheckState(0, Qt::Unchecked);
+        }
+        tree->expandAll();
+        lay->addWidget(tree);
+        m_trees << tree;
+        if (spec.innerTab) {
+            if (!settingsTabs) {
+                settingsTabs = new QTabWidget;
+                tabs->addTab(settingsTabs, QString::fromUtf8(spec.tab));
+            }
+            settingsTabs->addTab(holder, QString::fromUtf8(spec.innerTab));
+        } else {
+            tabs->addTab(holder, QString::fromUtf8(spec.tab));
+        }
+    }
+    root->addWidget(tabs, 1);
+
+    auto* buttons = new QHBoxLayout;
+    Button1 = namedButton("Button1", QStringLiteral("确定 [F9]"), this);
+    Button2 = namedButton("Button2", QStringLiteral("取消 [Esc]"), this);
+    buttons->addStretch(1);
+    buttons->addWidget(Button1);
+    buttons->addWidget(Button2);
+    root->addLayout(buttons);
+    connect(Button1, &QPushButton::clicked, this, &RightsGroupEditor::save);
+    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+    auto* enter = new EnterMovesOn(this);
+    enter->chain({emc, Button1});
+    load();
+    emc->setFocus();
+}
+
+void RightsGroupEditor::load()
+{
+    if (m_code.isEmpty()) return;
+    RightsGroup g;
+    try {
+        if (!readGroup(m_session.db, m_code, &g)) return;
+    } catch (const DbError& e) {
+        // Saving ticks that were never loaded would strip the group.
+        showFailure(e, kReadFailed);
+        Button1->setEnabled(false);
+        return;
+    }
+    emc->setText(g.name.trimmed());
+    for (auto it = g.strings.begin(); it != g.strings.end(); ++it) {
+        if (!shownFor(it.key(), g.modules)) continue;
+        QTreeWidgetItem* node = columnNode(it.key());
+        if (!node) continue;
+        for (int i = 0; i < node->childCount(); ++i)
+            node->child(i)->setCheckState(0, rightGranted(it.value(), i + 1) ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
+QTreeWidgetItem* RightsGroupEditor::columnNode(const QString& column) const
+{
+    for (QTreeWidget* t : m_trees)
+        for (int i = 0; i < t->topLevelItemCount(); ++i)
+            if (t->topLevelItem(i)->data(0, Qt::UserRole).toString() == column.toLower()) return t->topLevelItem(i);
+    return nullptr;
+}
+
+void RightsGroupEditor::setGranted(const QString& column, int position, bool granted)
+{
+    QTreeWidgetItem* node = columnNode(column);
+    if (node && position >= 1 && position <= node->childCount())
+        node->child(position - 1)->setCheckState(0, granted ? Qt::Checked : Qt::Unchecked);
+}
+
+RightsStrings RightsGroupEditor::strings() const
+{
+    RightsStrings out;
+    for (QTreeWidget* t : m_trees)
+        for (int i = 0; i < t->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* node = t->topLevelItem(i);
+            QString digits;
+            for (int k = 0; k < node->childCount(); ++k)
+                digits += node->child(k)->checkState(0) == Qt::Checked ? u'2' : u'1';
+            out.insert(node->data(0, Qt::UserRole).toString(), digits);
+        }
+    return out;
+}
+
+void RightsGroupEditor::save()
+{
+    const GroupSave r = saveGroup(m_session.db, {m_session.operatorCode(), m_session.siteCode()}, m_code, emc->text(),
+                                  strings());
+    if (r.kind == GroupSave::Saved) {
+        Q_EMIT saved(r.code);
+        accept();
+        return;
+    }
+    tell(r.message);
+    if (r.kind == GroupSave::EmptyName || r.kind == GroupSave::DuplicateName) emc->setFocus();
+}
+
+void RightsGroupEditor::keyPressEvent(QKeyEvent* e)
+{
+    if (pressForKey(e, {{Qt::Key_F9, Button1}, {Qt::Key_Escape, Button2}})) return;
+    QDialog::keyPressEvent(e);
+}
+
+// ---- Operator editor --------------------------------------------------------
+
+OperatorEditor::OperatorEditor(SettingsSession& session, const QString& code, QWidget* parent)
+    : QDialog(parent), m_session(session), m_adding(code.isEmpty())
+{
+    setObjectName(QStringLiteral("Tfzjusers"));
+    setWindowTitle(QStringLiteral("操作员信息"));
+    auto* root = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    auto edit = [this](const char* name, const QString& text = {}) {
+        auto* e = new QLineEdit(text, this);
+        e->setObjectName(QLatin1String(name));
+        return e;
+    };
+    ebh = edit("ebh");
+    exm = edit("exm");
+    emm = edit("emm");
+    emmm = edit("emmm");
+    emm->setEchoMode(QLineEdit::Password);
+    emmm->setEchoMode(QLineEdit::Password);
+    eqxz = new QComboBox(this);
+    eqxz->setObjectName(QStringLiteral("eqxz"));
+    ezt = new QComboBox(this);
+    ezt->setObjectName(QStringLiteral("ezt"));
+    ezt->addItems({QStringLiteral("可用"), QStringLiteral("停用")});
+    eje = edit("eje", QStringLiteral("0.00"));
+    Etdzbl = edit("Etdzbl", QStringLiteral("1"));
+    auto* number = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), this);
+    eje->setValidator(number);
+    Etdzbl->setValidator(number);
+    form->addRow(QStringLiteral("登录编号："), ebh);
+    form->addRow(QStringLiteral("操作员姓名："), exm);
+    form->addRow(QStringLiteral("登录密码："), emm);
+    form->addRow(QStringLiteral("确认密码："), emmm);
+    form->addRow(QStringLiteral("拥有权限："), eqxz);
+    form->addRow(QStringLiteral("可用状态："), ezt);
+    form->addRow(QStringLiteral("免单限额："), eje);
+    form->addRow(QStringLiteral("任意打折上限："), Etdzbl);
+    root->addLayout(form);
+    auto* buttons = new QHBoxLayout;
+    but_bc = namedButton("but_bc", QStringLiteral("保存 [F9]"), this);
+    Button2 = namedButton("Button2", QStringLiteral("取消 [Esc]"), this);
+    buttons->addStretch(1);
+    buttons->addWidget(but_bc);
+    buttons->addWidget(Button2);
+    root->addLayout(buttons);
+    connect(but_bc, &QPushButton::clicked, this, &OperatorEditor::save);
+    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+
+    try {
+        const ResultRows groups = readRows(session.db, QStringLiteral("select * from czqx"));
+        for (int i = 0; i < groups.size(); ++i) {
+            eqxz->addItem(groups.text(i, QStringLiteral("czqx_mc")).trimmed());
+            m_groupCodes << groups.text(i, QStringLiteral("czqx_bh")).trimmed();
+        }
+        if (!m_adding) {
+            const ResultRows op = readRows(session.db, QStringLiteral("select * from czy where czy_bh=:a1"), {code});
+            if (!op.isEmpty()) {
+                ebh->setText(op.text(0, QStringLiteral("czy_bh")).trimmed());
+                exm->setText(op.text(0, QStringLiteral("czy_mc")).trimmed());
+                eqxz->setCurrentIndex(int(m_groupCodes.indexOf(op.text(0, QStringLiteral("czy_qx")).trimmed())));
+                ezt->setCurrentText(op.text(0, QStringLiteral("czy_ztm")).trimmed());
+                eje->setText(op.money(0, QStringLiteral("czy_qd")).toString());
+                QString rate = op.text(0, QStringLiteral("czy_dz"));
+                if (rate.contains(u'.')) {
+                    while (rate.endsWith(u'0')) rate.chop(1);
+                    if (rate.endsWith(u'.')) rate.chop(1);
+                }
+                Etdzbl->setText(rate);
+            }
+        }
+    } catch (const DbError& e) {
+        showFailure(e, kReadFailed);
+    }
+    // The code never changes; a stored password is never shown or changed here.
+    ebh->setEnabled(m_adding);
+    emm->setEnabled(m_adding);
+    emmm->setEnabled(m_adding);
+
+    auto* enter = new EnterMovesOn(this);
+    enter->chain({ebh, exm, emm, emmm, eqxz, ezt, eje, Etdzbl, but_bc});
+    for (QWidget* w : std::initializer_list<QWidget*>{ebh, exm, emm, emmm, eqxz, ezt, eje, Etdzbl, but_bc, Button2})
+        w->installEventFilter(this);
+    (m_adding ? ebh : exm)->setFocus();
+}
+
+void OperatorEditor::save()
+{
+    OperatorFields f;
+    f.code = ebh->text();
+    f.name = exm->text();
+    f.password = emm->text();
+    f.confirm = emmm->text();
+    const int g = eqxz->currentIndex();
+    f.groupCode = g >= 0 && g < m_groupCodes.size() ? m_groupCodes[g] : QString();
+    f.state = ezt->currentText();
+    f.creditLimit = eje->text();
+    f.maxDiscount = Etdzbl->text();
+    const OperatorSave r = saveOperator(m_session.db, {m_session.operatorCode(), m_session.siteCode()}, m_adding, f);
+    if (r.kind == OperatorSave::Saved) {
+        Q_EMIT saved(f.code.trimmed());
+        accept();
+        return;
+    }
+    tell(r.message);
+    switch (r.kind) {
+    case OperatorSave::EmptyCode:
+    case OperatorSave::DuplicateCode:
+        ebh->setFocus();
+        break;
+    case OperatorSave::EmptyName:
+        exm->setFocus();
+        break;
+    case OperatorSave::NoGroup:
+        eqxz->setFocus();
+        break;
+    case OperatorSave::BadCreditLimit:
+        eje->setFocus();
+        eje->selectAll();
+        break;
+    case OperatorSave::BadDiscount:
+        Etdzbl->setFocus();
+        Etdzbl->selectAll();
+        break;
+    case OperatorSave::PasswordMismatch:
+    case OperatorSave::BadPasswordCharacters:
+        emm->clear();
+        emmm->clear();
+        emm->setFocus();
+        break;
+    case OperatorSave::NoState:
+        ezt->setFocus();
+        break;
+    default:
+        break;
+    }
+}
+
+bool OperatorEditor::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() == QEvent::KeyPress
+        && pressForKey(static_cast<QKeyEvent*>(e), {{Qt::Key_F9, but_bc}, {Qt::Key_Escape, Button2}}))
+        return true;
+    if (e->type() == QEvent::FocusIn)
+        if (auto* line = qobject_cast<QLineEdit*>(watched)) line->selectAll();
+    return QDialog::eventFilter(watched, e);
+}
+
+// ---- Operators page ---------------------------------------------------------
+
+OperatorsPage::OperatorsPage(SettingsSession& session, QWidget* parent) : QWidget(parent), m_session(session)
+{
+    setWindowTitle(QStringLiteral("操作权限设置"));
+    auto* root = new QVBoxLayout(this);
+    auto* groupButtons = new QHBoxLayout;
+    Button1 = namedButton("Button1", QStringLiteral("添加权限组"), this);
+    Button2 = namedButton("Button2", QStringLiteral("修改"), this);
+    Button3 = namedButton("Button3", QStringLiteral("删除 "), this);
+    for (QPushButton* b : {Button1, Button2, Button3}) groupButtons->addWidget(b);
+    groupButtons->addStretch(1);
+    root->addLayout(groupButtons);
+    m_groups = new RowsModel({{QStringLiteral("czqx_mc"), QStringLiteral("权限组名称")}}, this);
+    groupGrid = listGrid(this, m_groups, "groupGrid");
+    root->addWidget(groupGrid, 1);
+
+    auto* operatorButtons = new QHBoxLayout;
+    Button4 = namedButton("Button4", QStringLiteral("添加操作员"), this);
+    Button5 = namedButton("Button5", QStringLiteral("修改"), this);
+    Button6 = namedButton("Button6", QStringLiteral("删除"), this);
+    Button7 = namedButton("Button7", QStringLiteral("修改密码"), this);
+    for (QPushButton* b : {Button4, Button5, Button6, Button7}) operatorButtons->addWidget(b);
+    operatorButtons->addStretch(1);
+    root->addLayout(operatorButtons);
+    m_operators = new RowsModel({{QStringLiteral("czqx_mc"), QStringLiteral("所属权限组")},
+                                 {QStringLiteral("czy_bh"), QStringLiteral("操作员编号")},
+                                 {QStringLiteral("czy_mc"), QStringLiteral("操作员姓名 ")},
+                                 {QStringLiteral("czy_ztm"), QStringLiteral("当前状态 ")},
+                                 {QStringLiteral("czy_qd"), QStringLiteral("可签单金额"), ColumnFormat::AmountOrZero},
+                                 {QStringLiteral("czy_dz"), QStringLiteral("可打折比例"), ColumnFormat::AmountOrZero}},
+                                this);
+    operatorGrid = listGrid(this, m_operators, "operatorGrid");
+    root->addWidget(operatorGrid, 1);
+
+    connect(Button1, &QPushButton::clicked, this, &OperatorsPage::addGroup);
+    connect(Button2, &QPushButton::clicked, this, &OperatorsPage::editGroup);
+    connect(Button3, &QPushButton::clicked, this, &OperatorsPage::deleteGroup);
+    connect(Button4, &QPushButton::clicked, this, &OperatorsPage::addOperator);
+    connect(Button5, &QPushButton::clicked, this, &OperatorsPage::editOperator);
+    connect(Button6, &QPushButton::clicked, this, &OperatorsPage::deleteOperator);
+    connect(Button7, &QPushButton::clicked, this, &OperatorsPage::changeOwnPassword);
+    connect(groupGrid, &QTableView::doubleClicked, this, &OperatorsPage::editGroup);
+    connect(operatorGrid, &QTableView::doubleClicked, this, &OperatorsPage::editOperator);
+    installEventFilter(this);
+    reload();
+}
+
+Editor OperatorsPage::editor() const { return {m_session.operatorCode(), m_session.siteCode()}; }
+
+void OperatorsPage::reload(const QString& groupToSelect, const QString& operatorToSelect)
+{
+    try {
+        m_groups->setRows(readRows(m_session.db, QStringLiteral("select * from czqx")));
+        m_operators->setRows(
+            readRows(m_session.db, QStringLiteral("select * from czy,czqx where czy_qx=czqx_bh  order by czy_bh")));
+    } catch (const DbError& e) {
+        showFailure(e, kReadFailed);
+        return;
+    }
+    selectWhere(groupGrid, m_groups, QStringLiteral("czqx_bh"), groupToSelect);
+    selectWhere(operatorGrid, m_operators, QStringLiteral("czy_bh"), operatorToSelect);
+}
+
+QString OperatorsPage::currentGroupCode() const
+{
+    const QModelIndex i = groupGrid->currentIndex();
+    return i.isValid() ? m_groups->rows().text(i.row(), QStringLiteral("czqx_bh")).trimmed() : QString();
+}
+
+QString OperatorsPage::currentGroupName() const
+{
+    const QModelIndex i = groupGrid->currentIndex();
+    return i.isValid() ? m_groups->rows().text(i.row(), QStringLiteral("czqx_mc")).trimmed() : QString();
+}
+
+QString OperatorsPage::currentOperatorCode() const
+{
+    const QModelIndex i = operatorGrid->currentIndex();
+    return i.isValid() ? m_operators->rows().text(i.row(), QStringLiteral("czy_bh")).trimmed() : QString();
+}
+
+void OperatorsPage::addGroup()
+{
+    auto* w = new RightsGroupEditor(m_session, {}, this);
+    connect(w, &RightsGroupEditor::saved, this, [this](const QString& code) { reload(code, currentOperatorCode()); });
+    showModal(w, opener);
+}
+
+void OperatorsPage::editGroup()
+{
+    const QString code = currentGroupCode();
+    if (code.isEmpty()) return;
+    if (code == kSystemGroupCode) {
+        tell(QStringLiteral("系统级权限组不能修改！"));
+        return;
+    }
+    auto* w = new RightsGroupEditor(m_session, code, this);
+    connect(w, &RightsGroupEditor::saved, this, [this](const QString& c) { reload(c, currentOperatorCode()); });
+    showModal(w, opener);
+}
+
+void OperatorsPage::deleteGroup()
+{
+    const QString code = currentGroupCode();
+    if (code.isEmpty()) return;
+    if (code == kSystemGroupCode) {
+        tell(QStringLiteral("系统级权限组不能删除！"));
+        return;
+    }
+    // The count is asked again inside the deletion; this only spares the question.
+    try {
+        const ResultRows n = readRows(m_session.db, QStringLiteral("select count(*) as n from czy where czy_qx=:a1"), {code});
+        const int members = n.isEmpty() ? 0 : n.text(0, QStringLiteral("n")).toInt();
+        if (members > 0) {
+            tell(QStringLiteral("目前有%1个操作员属于此权限组，不能删除！").arg(members));
+            return;
+        }
+    } catch (const DbError& e) {
+        showFailure(e, kReadFailed);
+        return;
+    }
+    if (messages().show({MsgIcon::Information, QStringLiteral("提示信息"), QStringLiteral("删除后将不能恢复，真的要删除？"),
+                         MsgYes | MsgNo, MsgYes})
+        == MsgYes) {
+        const GroupDelete r = settings::deleteGroup(m_session.db, editor(), code, currentGroupName());
+        if (r.kind != GroupDelete::Deleted) {
+            tell(r.message);
+            return;
+        }
+    }
+    reload({}, currentOperatorCode());
+}
+
+void OperatorsPage::addOperator()
+{
+    auto* w = new OperatorEditor(m_session, {}, this);
+    connect(w, &OperatorEditor::saved, this, [this](const QString& code) { reload(currentGroupCode(), code); });
+    showModal(w, opener);
+}
+
+void OperatorsPage::editOperator()
+{
+    const QString code = currentOperatorCode();
+    if (code.isEmpty()) return;
+    if (code == kSystemOperatorCode) {
+        tell(QStringLiteral("系统级操作员不能修改！"));
+        return;
+    }
+    auto* w = new OperatorEditor(m_session, code, this);
+    connect(w, &OperatorEditor::saved, this, [this](const QString& c) { reload(currentGroupCode(), c); });
+    showModal(w, opener);
+}
+
+void OperatorsPage::deleteOperator()
+{
+    const QString code = currentOperatorCode();
+    if (code.isEmpty()) return;
+    if (code == kSystemOperatorCode) {
+        tell(QStringLiteral("系统级操作员不能删除！"));
+        return;
+    }
+    if (messages().show({MsgIcon::Information, QStringLiteral("提示信息"), QStringLiteral("删除后将不能恢复，真的要删除？"),
+                         MsgYes | MsgNo, MsgYes})
+        == MsgYes) {
+        const OperatorDelete r = settings::deleteOperator(m_session.db, editor(), code);
+        if (r.kind != OperatorDelete::Deleted) {
+            tell(r.message);
+            return;
+        }
+    }
+    reload(currentGroupCode());
+}
+
+void OperatorsPage::changeOwnPassword()
+{
+    PasswordWindowStyle style = OwnPasswordWindow::style();
+    style.checksStoredDigest = true;
+    showModal(new OperatorPasswordWindow(m_session.db, m_session.account, style, this), opener);
+}
+
+bool OperatorsPage::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == this && e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
+        close();
+        return true;
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+} // namespace lume::settings

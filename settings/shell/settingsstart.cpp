@@ -1,0 +1,76 @@
+// Settings program start-up order.
+#include "settings/shell/settingsstart.h"
+
+#include <QApplication>
+#include <QScreen>
+
+#include "foundation/base/oemtitle.h"
+#include "foundation/db/datamodule.h"
+#include "foundation/ui/connectionwindow.h"
+#include "foundation/ui/dialogmessages.h"
+#include "foundation/ui/loginwindow.h"
+#include "settings/company/ui/homepage.h"
+#include "settings/domain/settingssession.h"
+#include "settings/listpages/paymentmethods.h"
+#include "settings/listpages/ui/listpage.h"
+#include "settings/operators/ui/operatorspage.h"
+#include "settings/shell/mainwindow.h"
+
+namespace lume::settings {
+
+void registerPages(MainWindow& window)
+{
+    window.registerPage(QStringLiteral("Tflogo"), [](SettingsSession& s, QWidget* parent) -> QWidget* {
+        return new HomePage(s.db, parent);
+    });
+    window.registerPage(QStringLiteral("Tffkfs"), [](SettingsSession& s, QWidget* parent) -> QWidget* {
+        return new ListPage(s, paymentMethodsTable(), QStringLiteral("Tfzjfkfs"), parent);
+    });
+    window.registerPage(QStringLiteral("Tfusers"), [](SettingsSession& s, QWidget* parent) -> QWidget* {
+        return new OperatorsPage(s, parent);
+    });
+}
+
+int runTunelume(const SettingsRunOptions& options)
+{
+    QApplication::setApplicationDisplayName(QStringLiteral("系统设置"));
+    if (options.installDialogs) installDialogMessages();
+
+    DataModule dm;
+    const auto openConnectionWindow = [&dm](QWidget* parent) {
+        ConnectionWindow w(dm.adocon(), dm.connection(), parent);
+        w.writeOnlyAfterTest = true;
+        w.exec();
+    };
+    if (dm.create([&] { openConnectionWindow(nullptr); }, options.catalogue) != StartOutcome::Connected) return 0;
+
+    SettingsSession session(dm.adocon(), dm.connection());
+    session.oemTitle = ReadOEMTitle();
+    MainWindow w(session);
+    registerPages(w);
+    QObject::connect(&w, &MainWindow::endProgramRequested, qApp, [] { QApplication::exit(0); });
+
+    {
+        // The work station every log row names; "1001" when none is set.
+        if (session.connection.siteCode.trimmed().isEmpty()) session.connection.siteCode = QStringLiteral("1001");
+        LoginSettings settings;
+        settings.probeWaitMs = options.loginWaitMs;
+        settings.requiredModule = 1;   // the settings program's digit of the module string
+        settings.logProgram = kLogProgram;
+        settings.logText = QStringLiteral("登录系统设置.");
+        LoginWindow login(session.db, session.connection, &w, settings);
+        login.openConnectionWindow = openConnectionWindow;
+        login.showLogoFor(session.oemTitle);
+        login.exec();
+        const std::optional<OperatorAccount> granted = login.account();
+        if (login.outcome() != LoginOutcome::Granted || !granted) return 0;
+        session.account = *granted;
+    }
+    w.applyRights();
+    if (QScreen* screen = QGuiApplication::primaryScreen()) w.setGeometry(screen->availableGeometry());
+    w.showMaximized();
+    w.openLink(QStringLiteral("Label1"));
+    return QApplication::exec();
+}
+
+} // namespace lume::settings

@@ -1,0 +1,90 @@
+// Company information: one row, written whole, kept when a save fails.
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+
+#include "foundation/db/datacontrol.h"
+#include "settings/company/companyinfo.h"
+#include "settings/company/ui/homepage.h"
+#include "settings/tests/rightsfixture.h"
+#include "testsupport/fakemessages.h"
+#include "testsupport/testdatabase.h"
+#include "testsupport/testmain.h"
+
+using namespace lume;
+using namespace lume::settings;
+using lume::settings::testing::value;
+
+class TestCompany : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void savingTwiceLeavesOneRow();
+    void failedSaveKeepsThePreviousRow();
+
+private:
+    test::TestDatabase* m_db = nullptr;
+    test::FakeMessages* m_messages = nullptr;
+};
+
+void TestCompany::init()
+{
+    m_db = new test::TestDatabase;
+    QVERIFY2(m_db->isValid(), qPrintable(m_db->error()));
+    m_messages = new test::FakeMessages;
+    QSqlQuery q(m_db->db());
+    QVERIFY(q.exec("delete from gsxx"));
+}
+
+void TestCompany::cleanup()
+{
+    delete m_messages;
+    delete m_db;
+}
+
+void TestCompany::savingTwiceLeavesOneRow()
+{
+    HomePage home(m_db->db());
+    QList<QWidget*> opened;
+    home.opener = [&](QWidget* w) { opened << w; };
+    home.BitBtn1->click();
+    QCOMPARE(opened.size(), 1);
+    auto* w = qobject_cast<CompanyInfoWindow*>(opened.first());
+    QVERIFY(w);
+    QCOMPARE(w->objectName(), QStringLiteral("Tfgsxx"));
+    // An empty table shows empty fields.
+    for (QLineEdit* e : {w->emc, w->edh, w->eyx, w->ewz, w->edz}) QVERIFY(e->text().isEmpty());
+    w->emc->setText(QStringLiteral(" 维莫拉酒店 "));
+    w->edh->setText(QStringLiteral("0571-1234567"));
+    w->butbc->click();
+    QTest::keyClick(w->edz, Qt::Key_F9);
+    QCOMPARE(m_messages->texts(), QStringList({"保存成功！", "保存成功！"}));
+    QCOMPARE(m_messages->shown().last().caption, QStringLiteral("提示信息"));
+    QVERIFY(w->isVisible() || !w->result());
+    QCOMPARE(value(m_db->db(), "select count(*) from gsxx"), QStringLiteral("1"));
+    QCOMPARE(value(m_db->db(), "select gsxx_bh||'|'||gsxx_mc||'|'||gsxx_dh||'|'||gsxx_email||'|'||gsxx_xs from gsxx"),
+             QStringLiteral("001|维莫拉酒店|0571-1234567||Y"));
+    delete w;
+
+    // Opened again, it shows what was stored.
+    CompanyInfoWindow again(m_db->db());
+    QCOMPARE(again.emc->text(), QStringLiteral("维莫拉酒店"));
+}
+
+void TestCompany::failedSaveKeepsThePreviousRow()
+{
+    QVERIFY(saveCompanyInfo(m_db->db(), {QStringLiteral("旧名"), {}, {}, {}, {}}));
+    QSqlQuery q(m_db->db());
+    QVERIFY(q.exec("create function refuse() returns trigger language plpgsql as "
+                   "$$ begin raise exception 'refused'; end $$"));
+    QVERIFY(q.exec("create trigger refuse_insert before insert on gsxx for each row execute function refuse()"));
+    CompanyInfoWindow w(m_db->db());
+    w.emc->setText(QStringLiteral("新名"));
+    w.butbc->click();
+    QVERIFY(!m_messages->saw(QStringLiteral("保存成功！")));
+    QCOMPARE(value(m_db->db(), "select string_agg(gsxx_mc, ',') from gsxx"), QStringLiteral("旧名"));
+}
+
+LUME_TEST_MAIN(TestCompany)
+#include "test_company.moc"

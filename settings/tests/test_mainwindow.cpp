@@ -1,0 +1,272 @@
+// The settings main window: which links the group bar enables, the page
+// area showing one page at a time, the description panel and its related
+// links.
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+
+#include "settings/company/ui/homepage.h"
+#include "settings/domain/pages.h"
+#include "settings/domain/settingssession.h"
+#include "settings/listpages/ui/listpage.h"
+#include "settings/operators/ui/operatorspage.h"
+#include "settings/shell/mainwindow.h"
+#include "settings/shell/settingsstart.h"
+#include "testsupport/fakemessages.h"
+#include "testsupport/testdatabase.h"
+#include "testsupport/testmain.h"
+
+using namespace lume;
+using namespace lume::settings;
+
+namespace {
+
+OperatorAccount everything()
+{
+    OperatorAccount a;
+    a.code = QStringLiteral("888");
+    a.modules = QStringLiteral("2222222");
+    for (const char* c : {"xtsz_jcsz", "xtsz_cysz", "xtsz_kfsz", "xtsz_xysz"})
+        a.rightFlags.insert(QString::fromLatin1(c), QString(16, u'2'));
+    return a;
+}
+
+void click(QWidget* w)
+{
+    QTest::mouseClick(w, Qt::LeftButton);
+}
+
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void builtPagesOpenInThePageArea_data();
+    void builtPagesOpenInThePageArea();
+    void otherPagesAreDisabledAndInert();
+    void rightsDisableTheirLinks_data();
+    void rightsDisableTheirLinks();
+    void sameLinkTwiceKeepsItsPage();
+    void homePageIsHiddenAndReused();
+    void relatedLinksOpenTheirPages();
+    void closingAsksFirst();
+
+private:
+    void build(const OperatorAccount& account);
+
+    test::TestDatabase* m_db = nullptr;
+    test::FakeMessages* m_messages = nullptr;
+    ConnectionValues m_values;
+    SettingsSession* m_session = nullptr;
+    MainWindow* m_window = nullptr;
+};
+
+void TestMainWindow::init()
+{
+    m_db = new test::TestDatabase;
+    QVERIFY2(m_db->isValid(), qPrintable(m_db->error()));
+    m_messages = new test::FakeMessages;
+    m_session = new SettingsSession(m_db->db(), m_values);
+}
+
+void TestMainWindow::cleanup()
+{
+    delete m_window;
+    m_window = nullptr;
+    delete m_session;
+    delete m_messages;
+    delete m_db;
+}
+
+void TestMainWindow::build(const OperatorAccount& account)
+{
+    m_session->account = account;
+    m_window = new MainWindow(*m_session);
+    registerPages(*m_window);
+    m_window->applyRights();
+    m_window->show();
+    m_window->openLink(QStringLiteral("Label1"));
+}
+
+void TestMainWindow::builtPagesOpenInThePageArea_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("heading");
+    QTest::newRow("payment methods") << "Label2" << "Tffkfs" << "付款方式设置" << "付款方式  [说明]";
+    QTest::newRow("operators") << "Label22" << "Tfusers" << "操作员设置" << "操作员设置  [说明]";
+}
+
+void TestMainWindow::builtPagesOpenInThePageArea()
+{
+    QFETCH(QString, link);
+    QFETCH(QString, window);
+    QFETCH(QString, title);
+    QFETCH(QString, heading);
+    build(everything());
+    QVERIFY(m_window->link(link)->isEnabled());
+    click(m_window->link(link));
+    QWidget* page = m_window->currentPageWindow();
+    QVERIFY(page);
+    QCOMPARE(page->objectName(), window);
+    QCOMPARE(page->parentWidget(), m_window->Panel1);
+    QVERIFY(page->isVisible());
+    QCOMPARE(m_window->lab_funname->text(), title);
+    QCOMPARE(m_window->lmain->text(), heading);
+    QVERIFY(m_window->lsm->text().startsWith(QStringLiteral("    ")));
+    QCOMPARE(m_window->lsm->text().mid(4), pageLinkNamed(link)->description);
+    QVERIFY(m_window->Panel4->isVisible());
+    // Neither page has related links.
+    QVERIFY(!m_window->lxgsz->isVisible());
+    QVERIFY(!m_window->lfun1->isVisible());
+
+    // The next page replaces it; the replaced page ends.
+    QPointer<QWidget> previous = page;
+    click(m_window->link(QStringLiteral("Label1")));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!previous);
+    QCOMPARE(m_window->currentPageWindow()->objectName(), QStringLiteral("Tflogo"));
+    QVERIFY(!m_window->Panel4->isVisible());
+}
+
+void TestMainWindow::otherPagesAreDisabledAndInert()
+{
+    build(everything());
+    QWidget* home = m_window->currentPageWindow();
+    for (const PageLink& l : pageLinks()) {
+        if (l.window == u"Tflogo" || l.window == u"Tffkfs" || l.window == u"Tfusers") continue;
+        PageLinkLabel* label = m_window->link(l.link);
+        QVERIFY2(label, qPrintable(l.link));
+        QVERIFY2(!label->isEnabled(), qPrintable(l.link));
+        // Their captions stay in the bar.
+        QCOMPARE(label->text(), l.caption);
+        click(label);
+        m_window->openLink(l.link);
+        QCOMPARE(m_window->currentPageWindow(), home);
+        QCOMPARE(m_window->currentPage(), 1);
+    }
+    // The shown links of the rooms group stand in the bar, disabled.
+    QVERIFY(!m_window->link(QStringLiteral("Label35"))->isHidden());
+    QVERIFY(m_window->link(QStringLiteral("Label10"))->isHidden());
+    QVERIFY(m_window->findChild<QPushButton*>(QStringLiteral("RzGroup2"))->isHidden());
+    QVERIFY(!m_window->findChild<QPushButton*>(QStringLiteral("RzGroup3"))->isHidden());
+}
+
+void TestMainWindow::rightsDisableTheirLinks_data()
+{
+    QTest::addColumn<QString>("jcsz");
+    QTest::addColumn<bool>("payments");
+    QTest::addColumn<bool>("operators");
+    QTest::newRow("all") << QString(16, u'2') << true << true;
+    QTest::newRow("operators refused") << QString(15, u'2') + u'1' << true << false;
+    QTest::newRow("short string") << QStringLiteral("2") << true << false;
+    QTest::newRow("payments refused") << QStringLiteral("1") + QString(15, u'2') << false << true;
+    QTest::newRow("other digits grant nothing") << QStringLiteral("3") + QString(14, u'2') + u'Y' << false << false;
+}
+
+void TestMainWindow::rightsDisableTheirLinks()
+{
+    QFETCH(QString, jcsz);
+    QFETCH(bool, payments);
+    QFETCH(bool, operators);
+    OperatorAccount a = everything();
+    a.rightFlags.insert(QStringLiteral("xtsz_jcsz"), jcsz);
+    build(a);
+    QCOMPARE(m_window->link(QStringLiteral("Label2"))->isEnabled(), payments);
+    QCOMPARE(m_window->link(QStringLiteral("Label22"))->isEnabled(), operators);
+    QVERIFY(m_window->link(QStringLiteral("Label1"))->isEnabled());
+    click(m_window->link(QStringLiteral("Label22")));
+    QCOMPARE(m_window->currentPageWindow()->objectName(),
+             operators ? QStringLiteral("Tfusers") : QStringLiteral("Tflogo"));
+}
+
+void TestMainWindow::sameLinkTwiceKeepsItsPage()
+{
+    build(everything());
+    click(m_window->link(QStringLiteral("Label2")));
+    QPointer<QWidget> page = m_window->currentPageWindow();
+    click(m_window->link(QStringLiteral("Label2")));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(page);
+    QCOMPARE(m_window->currentPageWindow(), page.data());
+}
+
+void TestMainWindow::homePageIsHiddenAndReused()
+{
+    build(everything());
+    QPointer<QWidget> home = m_window->currentPageWindow();
+    QCOMPARE(home->objectName(), QStringLiteral("Tflogo"));
+    QCOMPARE(m_window->lab_funname->text(), QString());
+    click(m_window->link(QStringLiteral("Label22")));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(home);
+    QVERIFY(home->isHidden());
+    click(m_window->link(QStringLiteral("Label1")));
+    QCOMPARE(m_window->currentPageWindow(), home.data());
+    QVERIFY(home->isVisible());
+    // Its company button is not shown; pressed, it opens the company information.
+    auto* button = home->findChild<QPushButton*>(QStringLiteral("BitBtn1"));
+    QVERIFY(button && button->isHidden());
+}
+
+void TestMainWindow::relatedLinksOpenTheirPages()
+{
+    m_session->account = everything();
+    m_window = new MainWindow(*m_session);
+    registerPages(*m_window);
+    // Two pages of a later wave: the materials page and the units page its
+    // related link opens.
+    int built = 0;
+    m_window->registerPage(QStringLiteral("Tfwllx"), [](SettingsSession&, QWidget* parent) { return new QWidget(parent); });
+    m_window->registerPage(QStringLiteral("Tfzjcpfa"), [](SettingsSession&, QWidget* parent) { return new QWidget(parent); });
+    m_window->registerPage(QStringLiteral("TFjjdw"), [&built](SettingsSession&, QWidget* parent) {
+        ++built;
+        return new QWidget(parent);
+    });
+    QStringList opened;
+    m_window->opener = [&](QWidget* w) {
+        opened << w->objectName();
+        delete w;
+    };
+    m_window->applyRights();
+    m_window->show();
+    m_window->openLink(QStringLiteral("Label1"));
+    click(m_window->link(QStringLiteral("Label3")));
+    QCOMPARE(m_window->currentPage(), 3);
+    QVERIFY(m_window->lxgsz->isVisible());
+    QVERIFY(m_window->lfun1->isVisible());
+    QCOMPARE(m_window->lfun1->text(), QStringLiteral("计价单位"));
+    QVERIFY(!m_window->lfun2->isVisible());
+    click(m_window->lfun1);
+    QCOMPARE(opened, QStringList({"TFjjdw"}));
+    QCOMPARE(built, 1);
+    // The current page stays what it was.
+    QCOMPARE(m_window->currentPage(), 3);
+    QCOMPARE(m_window->currentPageWindow()->objectName(), QStringLiteral("Tfwllx"));
+    // A related link without a built page does nothing.
+    click(m_window->link(QStringLiteral("Label14")));
+    QCOMPARE(m_window->lfun1->text(), QStringLiteral("商品设置"));
+    click(m_window->lfun1);
+    QCOMPARE(opened.size(), 1);
+}
+
+void TestMainWindow::closingAsksFirst()
+{
+    build(everything());
+    m_messages->queueAnswers({MsgNo});
+    QSignalSpy ended(m_window, &MainWindow::endProgramRequested);
+    QVERIFY(!m_window->close());
+    QCOMPARE(m_messages->last(), QStringLiteral("真的要退出本系统吗？"));
+    QVERIFY(m_window->isVisible());
+    QCOMPARE(ended.count(), 0);
+    m_messages->queueAnswers({MsgYes});
+    QVERIFY(m_window->close());
+    QCOMPARE(ended.count(), 1);
+}
+
+LUME_TEST_MAIN(TestMainWindow)
+#include "test_mainwindow.moc"

@@ -1,0 +1,361 @@
+// Operators: what the editor stores, the passwords' digests, and the guards
+// of the system operator, of one's own rights and of the last administrator.
+#include <QComboBox>
+#include <QCryptographicHash>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QStringEncoder>
+#include <QTableView>
+#include <barrier>
+
+#include "foundation/auth/passwordchange.h"
+#include "foundation/ui/passwordwindow.h"
+#include "foundation/ui/rowsmodel.h"
+#include "settings/domain/settingssession.h"
+#include "settings/operators/operators.h"
+#include "settings/operators/ui/operatorspage.h"
+#include "settings/tests/rightsfixture.h"
+#include "testsupport/fakemessages.h"
+#include "testsupport/stations.h"
+#include "testsupport/testdatabase.h"
+#include "testsupport/testmain.h"
+
+using namespace lume;
+using namespace lume::settings;
+using namespace lume::settings::testing;
+
+namespace {
+
+QString gbkMd5(const QString& text)
+{
+    QStringEncoder gbk("GBK");
+    const QByteArray bytes = gbk.encode(text);
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex().toUpper());
+}
+
+OperatorFields fields(const QString& code, const QString& password = {}, const QString& confirm = {})
+{
+    OperatorFields f;
+    f.code = code;
+    f.name = QStringLiteral("张三");
+    f.password = password;
+    f.confirm = confirm.isNull() ? password : confirm;
+    f.groupCode = QStringLiteral("g2");
+    f.state = QStringLiteral("可用");
+    return f;
+}
+
+} // namespace
+
+class TestOperators : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void passwordsAreStoredAsTheirDigest_data();
+    void passwordsAreStoredAsTheirDigest();
+    void refusedInputsWriteNothing_data();
+    void refusedInputsWriteNothing();
+    void editKeepsCodeAndPassword();
+    void systemOperatorIsNeitherEditedNorDeleted();
+    void ownRightsCannotBeRaisedByChangingGroup();
+    void lastAdministratorIsNeitherDeletedNorStripped();
+    void deletionLogsOnce();
+    void twoStationsCannotRemoveTheLastTwoAdministrators();
+    void editorThroughThePage();
+    void ownPasswordIsCheckedAgainstTheStoredDigest();
+
+private:
+    test::TestDatabase* m_db = nullptr;
+    test::FakeMessages* m_messages = nullptr;
+    Editor m_editor{QStringLiteral("888"), QStringLiteral("1001")};
+};
+
+void TestOperators::init()
+{
+    m_db = new test::TestDatabase;
+    QVERIFY2(m_db->isValid(), qPrintable(m_db->error()));
+    m_messages = new test::FakeMessages;
+    QVERIFY(insertGroup(m_db->db(), "g2", "前台", "1121111", {{"kf_zwgl", "11111112"}}));
+}
+
+void TestOperators::cleanup()
+{
+    delete m_messages;
+    delete m_db;
+}
+
+void TestOperators::passwordsAreStoredAsTheirDigest_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("none") << "" << " ";
+    QTest::newRow("ascii") << "abc123" << gbkMd5("abc123");
+    QTest::newRow("trimmed") << "  abc123 " << gbkMd5("abc123");
+    QTest::newRow("chinese, GBK bytes") << "密码" << gbkMd5("密码");
+}
+
+void TestOperators::passwordsAreStoredAsTheirDigest()
+{
+    QFETCH(QString, password);
+    QFETCH(QString, stored);
+    const OperatorSave r = saveOperator(m_db->db(), m_editor, true, fields(" 0002 ", password, password.trimmed()));
+    QCOMPARE(r.kind, OperatorSave::Saved);
+    QCOMPARE(value(m_db->db(), "select czy_mm from czy where czy_bh='0002'"), stored);
+    QCOMPARE(value(m_db->db(), "select czy_qx||'|'||czy_zt||'|'||czy_ztm||'|'||czy_qd||'|'||czy_dz from czy "
+                               "where czy_bh='0002'"),
+             QStringLiteral("g2|Y|可用|0.00|1.0000"));
+}
+
+void TestOperators::refusedInputsWriteNothing_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no code") << "code" << " " << "登录编号不能为空！";
+    QTest::newRow("no name") << "name" << "" << "操作员姓名不能为空！";
+    QTest::newRow("no group") << "group" << "" << "拥有权限不能为空！";
+    QTest::newRow("limit not a number") << "limit" << "1.2.3" << "可优惠金额有误！";
+    QTest::newRow("discount not a number") << "discount" << "abc" << "可打折比例有误！";
+    QTest::newRow("confirmation differs") << "confirm" << "xyz" << "两次输入的密码不同，请重新输入！";
+    QTest::newRow("password outside GBK") << "password" << "pass😀" << "密码中含有无法识别的字符！";
+    QTest::newRow("no state") << "state" << "" << "可用状态不能为空！";
+    QTest::newRow("code taken") << "code" << "888" << "此登录编号已存在！";
+    QTest::newRow("group gone") << "group" << "g9" << "所选权限组已不存在，请刷新后重试！";
+}
+
+void TestOperators::refusedInputsWriteNothing()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    OperatorFields f = fields("0002", "abc", "abc");
+    if (field == u"code") f.code = text;
+    if (field == u"name") f.name = text;
+    if (field == u"group") f.groupCode = text;
+    if (field == u"limit") f.creditLimit = text;
+    if (field == u"discount") f.maxDiscount = text;
+    if (field == u"confirm") f.confirm = text;
+    if (field == u"password") f.password = f.confirm = text;
+    if (field == u"state") f.state = text;
+    const OperatorSave r = saveOperator(m_db->db(), m_editor, true, f);
+    QCOMPARE(r.message, message);
+    QCOMPARE(value(m_db->db(), "select count(*) from czy"), QStringLiteral("1"));
+}
+
+void TestOperators::editKeepsCodeAndPassword()
+{
+    QVERIFY(insertOperator(m_db->db(), "0002", "g2", "abc"));
+    OperatorFields f = fields("0002", "other", "other");
+    f.name = QStringLiteral(" 李四 ");
+    f.state = QStringLiteral("停用");
+    f.creditLimit = QStringLiteral("50");
+    f.maxDiscount = QStringLiteral("0.8");
+    QCOMPARE(saveOperator(m_db->db(), m_editor, false, f).kind, OperatorSave::Saved);
+    QCOMPARE(value(m_db->db(), "select czy_mc||'|'||czy_mm||'|'||czy_zt||'|'||czy_ztm||'|'||czy_qd||'|'||czy_dz "
+                               "from czy where czy_bh='0002'"),
+             QStringLiteral("李四|") + gbkMd5("abc") + QStringLiteral("|N|停用|50.00|0.8000"));
+}
+
+void TestOperators::systemOperatorIsNeitherEditedNorDeleted()
+{
+    QCOMPARE(deleteOperator(m_db->db(), m_editor, "888").message, QStringLiteral("系统级操作员不能删除！"));
+    OperatorFields f = fields("888");
+    f.groupCode = QStringLiteral("g2");
+    QCOMPARE(saveOperator(m_db->db(), m_editor, false, f).message, QStringLiteral("系统级操作员不能修改！"));
+    QCOMPARE(value(m_db->db(), "select czy_qx||czy_mc from czy where czy_bh='888'"), QStringLiteral("1001管理员"));
+    ConnectionValues values;
+    SettingsSession session(m_db->db(), values);
+    session.account.code = QStringLiteral("888");
+    OperatorsPage page(session);
+    QList<QWidget*> opened;
+    page.opener = [&](QWidget* w) { opened << w; };
+    page.operatorGrid->selectRow(0);
+    QCOMPARE(page.currentOperatorCode(), QStringLiteral("888"));
+    page.Button5->click();
+    page.Button6->click();
+    QVERIFY(opened.isEmpty());
+    QCOMPARE(m_messages->texts(), QStringList({"系统级操作员不能修改！", "系统级操作员不能删除！"}));
+    QCOMPARE(value(m_db->db(), "select count(*) from czy where czy_bh='888'"), QStringLiteral("1"));
+}
+
+void TestOperators::ownRightsCannotBeRaisedByChangingGroup()
+{
+    QVERIFY(insertGroup(m_db->db(), "g3", "主管", "2121111",
+                        {{"xtsz_jcsz", operatorsPageRights()}, {"kf_zwgl", "22222222"}}));
+    QVERIFY(insertOperator(m_db->db(), "0002", "g3"));
+    QVERIFY(insertOperator(m_db->db(), "0003", "g3"));
+    const Editor self{QStringLiteral("0002"), QStringLiteral("1001")};
+    // Into the seeded administrators' group: more rights, refused.
+    OperatorFields f = fields("0002");
+    f.groupCode = QStringLiteral("1001");
+    QCOMPARE(saveOperator(m_db->db(), self, false, f).kind, OperatorSave::OwnRightsRaised);
+    QCOMPARE(value(m_db->db(), "select czy_qx from czy where czy_bh='0002'"), QStringLiteral("g3"));
+    // Another operator may move him; he may move himself to fewer rights.
+    QCOMPARE(saveOperator(m_db->db(), self, false, fields("0002")).kind, OperatorSave::Saved);
+    QCOMPARE(value(m_db->db(), "select czy_qx from czy where czy_bh='0002'"), QStringLiteral("g2"));
+    QCOMPARE(saveOperator(m_db->db(), {QStringLiteral("0003"), QStringLiteral("1001")}, false, f).kind,
+             OperatorSave::Saved);
+    QCOMPARE(value(m_db->db(), "select czy_qx from czy where czy_bh='0002'"), QStringLiteral("1001"));
+}
+
+void TestOperators::lastAdministratorIsNeitherDeletedNorStripped()
+{
+    QSqlQuery q(m_db->db());
+    QVERIFY(q.exec("update czy set czy_zt='N' where czy_bh='888'"));
+    QVERIFY(insertGroup(m_db->db(), "g3", "主管", "2111111", {{"xtsz_jcsz", operatorsPageRights()}}));
+    QVERIFY(insertOperator(m_db->db(), "0002", "g3"));
+    OperatorFields f = fields("0002");   // into g2, without the operators page
+    QCOMPARE(saveOperator(m_db->db(), m_editor, false, f).kind, OperatorSave::LastAdministrator);
+    f.groupCode = QStringLiteral("g3");
+    f.state = QStringLiteral("停用");
+    QCOMPARE(saveOperator(m_db->db(), m_editor, false, f).message, kLastAdministrator);
+    QCOMPARE(deleteOperator(m_db->db(), m_editor, "0002").kind, OperatorDelete::LastAdministrator);
+    QCOMPARE(value(m_db->db(), "select czy_qx||czy_zt from czy where czy_bh='0002'"), QStringLiteral("g3Y"));
+    QCOMPARE(value(m_db->db(), "select count(*) from log"), QStringLiteral("0"));
+}
+
+void TestOperators::deletionLogsOnce()
+{
+    QVERIFY(insertOperator(m_db->db(), "0002", "g2"));
+    QCOMPARE(deleteOperator(m_db->db(), m_editor, "0002").kind, OperatorDelete::Deleted);
+    QCOMPARE(value(m_db->db(), "select count(*) from czy where czy_bh='0002'"), QStringLiteral("0"));
+    QCOMPARE(value(m_db->db(), "select log_czy||'|'||log_lx||'|'||log_czd||'|'||log_soft||'|'||log_nr||'|'||log_xtbj "
+                               "from log"),
+             QStringLiteral("888|删除操作|1001|系统设置|888删除了编号为\"0002\"的操作员.|N"));
+}
+
+void TestOperators::twoStationsCannotRemoveTheLastTwoAdministrators()
+{
+    QSqlQuery q(m_db->db());
+    QVERIFY(q.exec("update czy set czy_zt='N' where czy_bh='888'"));
+    QVERIFY(insertGroup(m_db->db(), "g3", "主管", "2111111", {{"xtsz_jcsz", operatorsPageRights()}}));
+    for (int round = 0; round < 5; ++round) {
+        QVERIFY(q.exec("delete from czy where czy_qx='g3'"));
+        QVERIFY(insertOperator(m_db->db(), "0002", "g3"));
+        QVERIFY(insertOperator(m_db->db(), "0003", "g3"));
+        // Each station deletes the other's administrator at the same moment.
+        std::barrier both(2);
+        OperatorDelete results[2];
+        QVERIFY(test::runStations(*m_db, 2, [&](int i, QSqlDatabase db) {
+            both.arrive_and_wait();
+            results[i] = deleteOperator(db, {i ? QStringLiteral("0002") : QStringLiteral("0003"), QStringLiteral("1001")},
+                                        i ? QStringLiteral("0003") : QStringLiteral("0002"));
+        }));
+        QCOMPARE(int(results[0].kind == OperatorDelete::Deleted) + int(results[1].kind == OperatorDelete::Deleted), 1);
+        QVERIFY(results[0].kind == OperatorDelete::LastAdministrator || results[1].kind == OperatorDelete::LastAdministrator);
+        QCOMPARE(value(m_db->db(), "select count(*) from czy where czy_qx='g3'"), QStringLiteral("1"));
+        QCOMPARE(value(m_db->db(), "select count(*) from log where log_lx='删除操作'"), QString::number(round + 1));
+    }
+}
+
+void TestOperators::editorThroughThePage()
+{
+    ConnectionValues values;
+    values.siteCode = QStringLiteral("1001");
+    SettingsSession session(m_db->db(), values);
+    session.account.code = QStringLiteral("888");
+    OperatorsPage page(session);
+    QList<QWidget*> opened;
+    std::function<void(OperatorEditor*)> drive;
+    page.opener = [&](QWidget* w) {
+        opened << w;
+        if (auto* e = qobject_cast<OperatorEditor*>(w); e && drive) drive(e);
+    };
+    drive = [](OperatorEditor* e) {
+        QCOMPARE(e->objectName(), QStringLiteral("Tfzjusers"));
+        QCOMPARE(e->eje->text(), QStringLiteral("0.00"));
+        QCOMPARE(e->Etdzbl->text(), QStringLiteral("1"));
+        e->ebh->setText(QStringLiteral("0002"));
+        e->exm->setText(QStringLiteral("王五"));
+        e->emm->setText(QStringLiteral("pw"));
+        e->emmm->setText(QStringLiteral("pw"));
+        e->eqxz->setCurrentText(QStringLiteral("前台"));
+        e->eje->clear();
+        e->Etdzbl->clear();
+        // Letters do not go into the number fields.
+        QTest::keyClicks(e->eje, QStringLiteral("1a2"));
+        QCOMPARE(e->eje->text(), QStringLiteral("12"));
+        QTest::keyClick(e->exm, Qt::Key_F9);
+    };
+    page.Button4->click();
+    QCOMPARE(value(m_db->db(), "select czy_mc||'|'||czy_qx||'|'||czy_qd||'|'||czy_dz from czy where czy_bh='0002'"),
+             QStringLiteral("王五|g2|12.00|1.0000"));
+    QCOMPARE(page.currentOperatorCode(), QStringLiteral("0002"));
+    QCOMPARE(page.operatorsModel()->rowCount(), 2);
+
+    // Editing shows no stored digest and keeps the password fields closed.
+    drive = [](OperatorEditor* e) {
+        QVERIFY(!e->ebh->isEnabled());
+        QVERIFY(!e->emm->isEnabled());
+        QVERIFY(e->emm->text().isEmpty());
+        QCOMPARE(e->exm->text(), QStringLiteral("王五"));
+        QCOMPARE(e->eqxz->currentText(), QStringLiteral("前台"));
+        QCOMPARE(e->eje->text(), QStringLiteral("12.00"));
+        e->exm->setText(QStringLiteral("王六"));
+        e->but_bc->click();
+    };
+    page.Button5->click();
+    QCOMPARE(value(m_db->db(), "select czy_mc from czy where czy_bh='0002'"), QStringLiteral("王六"));
+
+    // Deleting asks, then removes.
+    m_messages->queueAnswers({MsgNo, MsgYes});
+    page.Button6->click();
+    QCOMPARE(value(m_db->db(), "select count(*) from czy where czy_bh='0002'"), QStringLiteral("1"));
+    page.Button6->click();
+    QCOMPARE(value(m_db->db(), "select count(*) from czy where czy_bh='0002'"), QStringLiteral("0"));
+    QCOMPARE(m_messages->texts().count(QStringLiteral("删除后将不能恢复，真的要删除？")), 2);
+}
+
+void TestOperators::ownPasswordIsCheckedAgainstTheStoredDigest()
+{
+    QVERIFY(insertOperator(m_db->db(), "0002", "g2", "old"));
+    ConnectionValues values;
+    SettingsSession session(m_db->db(), values);
+    session.account.code = QStringLiteral("0002");
+    session.account.password = QStringLiteral("old");
+    OperatorsPage page(session);
+    std::function<void(OperatorPasswordWindow*)> drive;
+    page.opener = [&](QWidget* w) {
+        auto* p = qobject_cast<OperatorPasswordWindow*>(w);
+        QVERIFY(p);
+        QCOMPARE(p->objectName(), QStringLiteral("Tfghmm"));
+        QCOMPARE(p->codeEdit->text(), QStringLiteral("0002"));
+        drive(p);
+        delete p;
+    };
+    // Another station changed the password meanwhile: the remembered one no longer opens it.
+    QSqlQuery q(m_db->db());
+    QVERIFY(q.exec("update czy set czy_mm='" + gbkMd5("fresh") + "' where czy_bh='0002'"));
+    drive = [](OperatorPasswordWindow* p) {
+        p->oldPasswordEdit->setText(QStringLiteral("old"));
+        p->newPasswordEdit->setText(QStringLiteral("new"));
+        p->repeatPasswordEdit->setText(QStringLiteral("new"));
+        p->okButton->click();
+    };
+    page.Button7->click();
+    QCOMPARE(m_messages->last(), QStringLiteral("您输入的旧密码不正确,请重新输入！"));
+    QCOMPARE(value(m_db->db(), "select czy_mm from czy where czy_bh='0002'"), gbkMd5("fresh"));
+
+    drive = [](OperatorPasswordWindow* p) {
+        p->oldPasswordEdit->setText(QStringLiteral(" fresh "));
+        p->okButton->click();
+    };
+    page.Button7->click();
+    QCOMPARE(m_messages->last(), QStringLiteral("密码修改成功！"));
+    QCOMPARE(value(m_db->db(), "select czy_mm from czy where czy_bh='0002'"), QStringLiteral(" "));
+    // No password now: an empty old one is the right one.
+    drive = [](OperatorPasswordWindow* p) {
+        p->newPasswordEdit->setText(QStringLiteral("密码"));
+        p->repeatPasswordEdit->setText(QStringLiteral("密码"));
+        p->okButton->click();
+    };
+    page.Button7->click();
+    QCOMPARE(m_messages->last(), QStringLiteral("密码修改成功！"));
+    QCOMPARE(value(m_db->db(), "select czy_mm from czy where czy_bh='0002'"), gbkMd5("密码"));
+    QCOMPARE(session.account.password, QStringLiteral("密码"));
+}
+
+LUME_TEST_MAIN(TestOperators)
+#include "test_operators.moc"

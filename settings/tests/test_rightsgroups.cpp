@@ -1,0 +1,287 @@
+// Rights groups: the strings a save writes, the module string that follows,
+// and the guards against raising one's own group, touching the system group
+// and leaving nobody to administer operators.
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTreeWidget>
+
+#include "foundation/db/failuremessage.h"
+#include "settings/domain/settingssession.h"
+#include "settings/operators/rightsgroups.h"
+#include "settings/operators/ui/operatorspage.h"
+#include "settings/tests/rightsfixture.h"
+#include "testsupport/fakemessages.h"
+#include "testsupport/testdatabase.h"
+#include "testsupport/testmain.h"
+
+using namespace lume;
+using namespace lume::settings;
+using namespace lume::settings::testing;
+
+class TestRightsGroups : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void moduleStringFollowsTheTicks_data();
+    void moduleStringFollowsTheTicks();
+    void savedStringsHaveTheMapsLengths();
+    void namesAreUniqueAmongGroups();
+    void ownGroupCannotBeRaised();
+    void systemGroupIsNeitherEditedNorDeleted();
+    void groupWithOperatorsIsNotDeleted();
+    void deletionLogsAndIsAllOrNothing();
+    void lastHolderOfTheOperatorsPageKeepsIt();
+    void editorShowsShortStringsUntickedAndSavesThemFull();
+    void editorTicksAGroupNodeAsAWhole();
+    void editorThatCouldNotLoadDoesNotSave();
+
+private:
+    test::TestDatabase* m_db = nullptr;
+    test::FakeMessages* m_messages = nullptr;
+    Editor m_editor{QStringLiteral("888"), QStringLiteral("1001")};
+};
+
+void TestRightsGroups::init()
+{
+    m_db = new test::TestDatabase;
+    QVERIFY2(m_db->isValid(), qPrintable(m_db->error()));
+    m_messages = new test::FakeMessages;
+}
+
+void TestRightsGroups::cleanup()
+{
+    delete m_messages;
+    delete m_db;
+}
+
+void TestRightsGroups::moduleStringFollowsTheTicks_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("modules");
+    QTest::newRow("nothing") << QString() << 0 << "1111111";
+    QTest::newRow("recreation") << "xy_yycx" << 20 << "1111112";
+    QTest::newRow("settings") << "xtsz_kfsz" << 6 << "2111111";
+    QTest::newRow("catering") << "cy_gqgl" << 1 << "1211111";
+    QTest::newRow("rooms") << "kf_zwgl" << 8 << "1121111";
+    QTest::newRow("inventory") << "kc_xtsz" << 6 << "1112111";
+    QTest::newRow("personnel") << "rs_tjcx" << 2 << "1111211";
+    QTest::newRow("point of sale") << "pos_qx" << 5 << "1111121";
+}
+
+void TestRightsGroups::moduleStringFollowsTheTicks()
+{
+    QFETCH(QString, column);
+    QFETCH(int, position);
+    QFETCH(QString, modules);
+    RightsStrings s;
+    if (!column.isEmpty()) {
+        QString d = fullRights(column, false);
+        d[position - 1] = u'2';
+        s.insert(column, d);
+    }
+    const GroupSave r = saveGroup(m_db->db(), m_editor, {}, QStringLiteral("组"), s);
+    QCOMPARE(r.kind, GroupSave::Saved);
+    QCOMPARE(value(m_db->db(), "select czqx_fun from czqx where czqx_bh=:a1", {r.code}), modules);
+}
+
+void TestRightsGroups::savedStringsHaveTheMapsLengths()
+{
+    // Too short, too long and with other characters: stored full length, "1" or "2" only.
+    const GroupSave r = saveGroup(m_db->db(), m_editor, {}, QStringLiteral("  前台  "),
+                                  {{"kf_zwgl", "22"}, {"kf_ctcz", "2x2222222222"}});
+    QCOMPARE(r.kind, GroupSave::Saved);
+    QCOMPARE(value(m_db->db(), "select czqx_mc from czqx where czqx_bh=:a1", {r.code}), QStringLiteral("前台"));
+    QSqlQuery q(m_db->db());
+    QVERIFY(q.exec("select * from czqx where czqx_bh='" + r.code + "'") && q.next());
+    for (const RightsColumn& c : rightsMap()) {
+        const QString stored = q.value(c.column).toString();
+        QCOMPARE(stored.size(), c.length());
+        for (QChar ch : stored) QVERIFY(ch == u'1' || ch == u'2');
+    }
+    QCOMPARE(q.value("kf_zwgl").toString(), QStringLiteral("22111111"));
+    QCOMPARE(q.value("kf_ctcz").toString(), QStringLiteral("21222222"));
+}
+
+void TestRightsGroups::namesAreUniqueAmongGroups()
+{
+    const GroupSave a = saveGroup(m_db->db(), m_editor, {}, QStringLiteral("前台"), {});
+    const GroupSave b = saveGroup(m_db->db(), m_editor, {}, QStringLiteral("收银"), {});
+    QCOMPARE(saveGroup(m_db->db(), m_editor, {}, QStringLiteral(" 前台"), {}).kind, GroupSave::DuplicateName);
+    QCOMPARE(saveGroup(m_db->db(), m_editor, b.code, QStringLiteral("前台"), {}).message,
+             QStringLiteral("此权限组名称已存在！"));
+    // Its own name again is accepted.
+    QCOMPARE(saveGroup(m_db->db(), m_editor, a.code, QStringLiteral("前台"), {}).kind, GroupSave::Saved);
+    QCOMPARE(saveGroup(m_db->db(), m_editor, {}, QStringLiteral("   "), {}).message,
+             QStringLiteral("权限组名称不能为空！"));
+    QCOMPARE(value(m_db->db(), "select count(*) from czqx"), QStringLiteral("3"));
+}
+
+void TestRightsGroups::ownGroupCannotBeRaised()
+{
+    QVERIFY(insertGroup(m_db->db(), "g2", "主管", "2111111", {{"xtsz_jcsz", operatorsPageRights()}}));
+    QVERIFY(insertOperator(m_db->db(), "0002", "g2"));
+    const Editor self{QStringLiteral("0002"), QStringLiteral("1001")};
+    const QString before = value(m_db->db(), "select czqx_fun||xtsz_jcsz||kf_zwgl from czqx where czqx_bh='g2'");
+
+    // Granting his own group another right is refused and nothing changes.
+    RightsStrings raised = {{"xtsz_jcsz", operatorsPageRights()}, {"kf_zwgl", "00000002"}};
+    GroupSave r = saveGroup(m_db->db(), self, QStringLiteral("g2"), QStringLiteral("主管二"), raised);
+    QCOMPARE(r.kind, GroupSave::OwnGroupRaised);
+    QCOMPARE(value(m_db->db(), "select czqx_fun||xtsz_jcsz||kf_zwgl from czqx where czqx_bh='g2'"), before);
+    QCOMPARE(value(m_db->db(), "select czqx_mc from czqx where czqx_bh='g2'"), QStringLiteral("主管"));
+
+    // Lowering it, or renaming it, is his to do; another operator may raise it.
+    QString lower = operatorsPageRights();
+    QCOMPARE(saveGroup(m_db->db(), self, QStringLiteral("g2"), QStringLiteral("主管二"), {{"xtsz_jcsz", lower}}).kind,
+             GroupSave::Saved);
+    QCOMPARE(saveGroup(m_db->db(), m_editor, QStringLiteral("g2"), QStringLiteral("主管二"), raised).kind,
+             GroupSave::Saved);
+    QCOMPARE(value(m_db->db(), "select kf_zwgl from czqx where czqx_bh='g2'"), QStringLiteral("11111112"));
+}
+
+void TestRightsGroups::systemGroupIsNeitherEditedNorDeleted()
+{
+    const QString before = value(m_db->db(), "select czqx_mc||czqx_fun||kf_ctcz from czqx where czqx_bh='1001'");
+    QCOMPARE(saveGroup(m_db->db(), m_editor, kSystemGroupCode, QStringLiteral("x"), {}).message,
+             QStringLiteral("系统级权限组不能修改！"));
+    QCOMPARE(deleteGroup(m_db->db(), m_editor, kSystemGroupCode, QStringLiteral("管理员权限")).message,
+             QStringLiteral("系统级权限组不能删除！"));
+    QCOMPARE(value(m_db->db(), "select czqx_mc||czqx_fun||kf_ctcz from czqx where czqx_bh='1001'"), before);
+
+    // The page refuses before opening the editor or asking.
+    ConnectionValues values;
+    SettingsSession session(m_db->db(), values);
+    session.account.code = QStringLiteral("888");
+    OperatorsPage page(session);
+    QList<QWidget*> opened;
+    page.opener = [&](QWidget* w) { opened << w; };
+    page.groupGrid->selectRow(0);
+    QCOMPARE(page.currentGroupCode(), kSystemGroupCode);
+    page.Button2->click();
+    page.Button3->click();
+    QVERIFY(opened.isEmpty());
+    QCOMPARE(m_messages->texts(), QStringList({"系统级权限组不能修改！", "系统级权限组不能删除！"}));
+    QCOMPARE(value(m_db->db(), "select count(*) from czqx where czqx_bh='1001'"), QStringLiteral("1"));
+}
+
+void TestRightsGroups::groupWithOperatorsIsNotDeleted()
+{
+    QVERIFY(insertGroup(m_db->db(), "g2", "前台", "1121111", {}));
+    QVERIFY(insertOperator(m_db->db(), "0002", "g2"));
+    QVERIFY(insertOperator(m_db->db(), "0003", "g2"));
+    const GroupDelete r = deleteGroup(m_db->db(), m_editor, "g2", "前台");
+    QCOMPARE(r.kind, GroupDelete::HasOperators);
+    QCOMPARE(r.message, QStringLiteral("目前有2个操作员属于此权限组，不能删除！"));
+    QCOMPARE(value(m_db->db(), "select count(*) from czqx where czqx_bh='g2'"), QStringLiteral("1"));
+    QCOMPARE(value(m_db->db(), "select count(*) from log"), QStringLiteral("0"));
+}
+
+void TestRightsGroups::deletionLogsAndIsAllOrNothing()
+{
+    QVERIFY(insertGroup(m_db->db(), "g2", "前台", "1121111", {}));
+    QVERIFY(insertGroup(m_db->db(), "g3", "收银", "1121111", {}));
+    QSqlQuery q(m_db->db());
+    // A refused statement: the server rejects deleting g3.
+    QVERIFY(q.exec("create function refuse_g3() returns trigger language plpgsql as "
+                   "$$ begin if old.czqx_bh = 'g3' then raise exception 'refused'; end if; return old; end $$"));
+    QVERIFY(q.exec("create trigger refuse_g3 before delete on czqx for each row execute function refuse_g3()"));
+    GroupDelete r = deleteGroup(m_db->db(), m_editor, "g3", "收银");
+    QCOMPARE(r.kind, GroupDelete::Failed);
+    QCOMPARE(r.message, QStringLiteral("删除失败！"));
+    QCOMPARE(value(m_db->db(), "select count(*) from czqx where czqx_bh='g3'"), QStringLiteral("1"));
+    QCOMPARE(value(m_db->db(), "select count(*) from log"), QStringLiteral("0"));
+
+    r = deleteGroup(m_db->db(), m_editor, "g2", "前台");
+    QCOMPARE(r.kind, GroupDelete::Deleted);
+    QCOMPARE(value(m_db->db(), "select count(*) from czqx where czqx_bh='g2'"), QStringLiteral("0"));
+    QCOMPARE(value(m_db->db(), "select log_czy||'|'||log_lx||'|'||log_czd||'|'||log_soft||'|'||log_nr||'|'||log_xtbj "
+                               "from log"),
+             QStringLiteral("888|删除操作|1001|系统设置|888删除了名称为\"前台\"的权限组.|N"));
+}
+
+void TestRightsGroups::lastHolderOfTheOperatorsPageKeepsIt()
+{
+    // Only g2's operator 0002 can open the operators page: the seeded
+    // administrator is disabled.
+    QSqlQuery q(m_db->db());
+    QVERIFY(q.exec("update czy set czy_zt='N' where czy_bh='888'"));
+    QVERIFY(insertGroup(m_db->db(), "g2", "主管", "2111111", {{"xtsz_jcsz", operatorsPageRights()}}));
+    QVERIFY(insertOperator(m_db->db(), "0002", "g2"));
+    const Editor self{QStringLiteral("0002"), QStringLiteral("1001")};
+    QString stripped = operatorsPageRights();
+    stripped[15] = u'1';
+    const GroupSave r = saveGroup(m_db->db(), self, "g2", "主管", {{"xtsz_jcsz", stripped}});
+    QCOMPARE(r.kind, GroupSave::LastAdministrator);
+    QCOMPARE(value(m_db->db(), "select xtsz_jcsz from czqx where czqx_bh='g2'"), operatorsPageRights());
+
+    // With the administrator usable again, the strip goes through.
+    QVERIFY(q.exec("update czy set czy_zt='Y' where czy_bh='888'"));
+    QCOMPARE(saveGroup(m_db->db(), self, "g2", "主管", {{"xtsz_jcsz", stripped}}).kind, GroupSave::Saved);
+}
+
+void TestRightsGroups::editorShowsShortStringsUntickedAndSavesThemFull()
+{
+    // A group stored before the strings grew: kf_zwgl 7 digits, kf_yycx 23.
+    QVERIFY(insertGroup(m_db->db(), "g2", "旧组", "1121111",
+                        {{"kf_zwgl", "2222222"}, {"kf_yycx", QString(23, u'2')}, {"cy_yycx", "2"}}));
+    ConnectionValues values;
+    SettingsSession session(m_db->db(), values);
+    session.account.code = QStringLiteral("888");
+    RightsGroupEditor editor(session, "g2");
+    QCOMPARE(editor.emc->text(), QStringLiteral("旧组"));
+    QTreeWidgetItem* zwgl = editor.columnNode("kf_zwgl");
+    QVERIFY(zwgl);
+    QCOMPARE(zwgl->childCount(), 8);
+    QCOMPARE(zwgl->child(6)->checkState(0), Qt::Checked);
+    QCOMPARE(zwgl->child(7)->checkState(0), Qt::Unchecked);
+    QCOMPARE(zwgl->checkState(0), Qt::PartiallyChecked);
+    // Catering queries show their ticks though the catering digit is "1".
+    QCOMPARE(editor.columnNode("cy_yycx")->child(0)->checkState(0), Qt::Checked);
+    editor.Button1->click();
+    QCOMPARE(editor.result(), int(QDialog::Accepted));
+    QCOMPARE(value(m_db->db(), "select kf_zwgl||'|'||kf_yycx||'|'||czqx_fun from czqx where czqx_bh='g2'"),
+             QStringLiteral("22222221|") + QString(23, u'2') + QStringLiteral("1|1221111"));
+}
+
+void TestRightsGroups::editorTicksAGroupNodeAsAWhole()
+{
+    ConnectionValues values;
+    SettingsSession session(m_db->db(), values);
+    session.account.code = QStringLiteral("888");
+    RightsGroupEditor editor(session);
+    editor.emc->setText(QStringLiteral("客房组"));
+    auto* rooms = editor.findChild<QTreeWidget*>(QStringLiteral("lst6"));
+    QVERIFY(rooms);
+    QTreeWidgetItem* node = editor.columnNode("kf_skcz");
+    QCOMPARE(node->treeWidget(), rooms);
+    node->setCheckState(0, Qt::Checked);
+    QString saved;
+    connect(&editor, &RightsGroupEditor::saved, this, [&](const QString& c) { saved = c; });
+    QTest::keyClick(editor.emc, Qt::Key_F9);
+    QVERIFY(!saved.isEmpty());
+    QCOMPARE(value(m_db->db(), "select kf_skcz||'|'||czqx_fun from czqx where czqx_bh=:a1", {saved}),
+             QString(11, u'2') + QStringLiteral("|1121111"));
+}
+
+void TestRightsGroups::editorThatCouldNotLoadDoesNotSave()
+{
+    QVERIFY(insertGroup(m_db->db(), "g2", "前台", "1121111", {{"kf_zwgl", "22222222"}}));
+    ConnectionValues values;
+    SettingsSession session(m_db->db(), values);
+    session.account.code = QStringLiteral("888");
+    QSqlQuery q(m_db->db());
+    QVERIFY(q.exec("alter table czqx rename to czqx_away"));
+    RightsGroupEditor editor(session, "g2");
+    QVERIFY(q.exec("alter table czqx_away rename to czqx"));
+    QCOMPARE(m_messages->texts(), QStringList({kReadFailed}));
+    // Its unticked trees would strip the group: saving is off.
+    QVERIFY(!editor.Button1->isEnabled());
+    QTest::keyClick(editor.emc, Qt::Key_F9);
+    QCOMPARE(value(m_db->db(), "select kf_zwgl from czqx where czqx_bh='g2'"), QStringLiteral("22222222"));
+}
+
+LUME_TEST_MAIN(TestRightsGroups)
+#include "test_rightsgroups.moc"
