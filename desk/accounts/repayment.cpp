@@ -5,7 +5,7 @@
 #include <QVariant>
 
 #include "hotel/numbering/numbers.h"
-#include "desk/domain/onetransaction.h"
+#include "foundation/db/onetransaction.h"
 #include "desk/domain/rightstable.h"
 #include "desk/settlement/payments.h"
 #include "desk/settlement/settlementdraft.h"

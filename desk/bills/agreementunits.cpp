@@ -6,7 +6,7 @@
 
 #include "hotel/venue/venue.h"
 #include "hotel/numbering/numbers.h"
-#include "desk/domain/onetransaction.h"
+#include "foundation/db/onetransaction.h"
 #include "desk/domain/session.h"
 #include "foundation/base/clock.h"
 #include "foundation/db/datacontrol.h"

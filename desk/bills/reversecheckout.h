@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "desk/domain/onetransaction.h"
+#include "foundation/db/onetransaction.h"
 #include "foundation/base/money.h"
 
 namespace lume::desk {

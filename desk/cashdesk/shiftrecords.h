@@ -8,7 +8,7 @@
 #include <QString>
 
 #include "desk/cashdesk/shiftmoney.h"
-#include "desk/domain/onetransaction.h"
+#include "foundation/db/onetransaction.h"
 #include "foundation/auth/operatoraccount.h"
 
 namespace lume::desk {

@@ -6,7 +6,7 @@
 #include <QString>
 
 #include "desk/checkin/checkincontext.h"
-#include "desk/domain/onetransaction.h"
+#include "foundation/db/onetransaction.h"
 #include "desk/checkin/registration.h"
 
 namespace lume::desk::checkin {

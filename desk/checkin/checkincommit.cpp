@@ -12,7 +12,7 @@
 #include "hotel/numbering/numbers.h"
 #include "hotel/rooms/roomstatements.h"
 #include "desk/checkin/bulkwrite.h"
-#include "desk/domain/onetransaction.h"
+#include "foundation/db/onetransaction.h"
 #include "desk/checkin/roompricing.h"
 #include "desk/checkin/workrows.h"
 #include "desk/domain/recipes.h"

@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "desk/checkin/checkincontext.h"
-#include "desk/domain/onetransaction.h"
+#include "foundation/db/onetransaction.h"
 #include "desk/checkin/registration.h"
 
 namespace lume::desk::checkin {

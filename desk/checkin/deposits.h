@@ -7,7 +7,7 @@
 #include <QStringList>
 
 #include "desk/checkin/checkincontext.h"
-#include "desk/domain/onetransaction.h"
+#include "foundation/db/onetransaction.h"
 #include "desk/checkin/registration.h"
 #include "foundation/base/money.h"
 

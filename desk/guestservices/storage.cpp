@@ -4,7 +4,7 @@
 #include <QVariant>
 
 #include "hotel/numbering/numbers.h"
-#include "desk/domain/onetransaction.h"
+#include "foundation/db/onetransaction.h"
 #include "desk/domain/session.h"
 #include "foundation/base/clock.h"
 #include "foundation/base/money.h"

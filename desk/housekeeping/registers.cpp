@@ -6,7 +6,7 @@
 
 #include "hotel/venue/venue.h"
 #include "hotel/numbering/numbers.h"
-#include "desk/domain/onetransaction.h"
+#include "foundation/db/onetransaction.h"
 #include "hotel/rooms/roomstatements.h"
 #include "foundation/base/clock.h"
 #include "foundation/db/datacontrol.h"

@@ -12,7 +12,7 @@
 #include <QStringList>
 #include <optional>
 
-#include "desk/domain/onetransaction.h"
+#include "foundation/db/onetransaction.h"
 #include "hotel/rooms/roomstates.h"
 
 namespace lume::desk::housekeeping {

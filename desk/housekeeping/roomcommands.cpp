@@ -1,7 +1,7 @@
 // The housekeeping board's room-state commands.
 #include "desk/housekeeping/roomcommands.h"
 
-#include "desk/domain/onetransaction.h"
+#include "foundation/db/onetransaction.h"
 #include "hotel/rooms/roomstatements.h"
 #include "foundation/db/datacontrol.h"
 #include "hotel/stays/openstays.h"

@@ -8,7 +8,7 @@
 #include <functional>
 #include <optional>
 
-#include "desk/domain/onetransaction.h"
+#include "foundation/db/onetransaction.h"
 #include "desk/orders/orderentry.h"
 
 namespace lume::desk::orders {

@@ -5,7 +5,7 @@
 
 #include "desk/domain/recipes.h"
 #include "desk/domain/rowlocks.h"
-#include "desk/domain/onetransaction.h"
+#include "foundation/db/onetransaction.h"
 #include "desk/domain/session.h"
 #include "desk/orders/kitchenjobs.h"
 #include "foundation/base/clock.h"

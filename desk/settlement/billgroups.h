@@ -10,7 +10,7 @@
 #include <QStringList>
 #include <optional>
 
-#include "desk/domain/onetransaction.h"
+#include "foundation/db/onetransaction.h"
 
 namespace lume::desk {
 class Session;

@@ -5,7 +5,7 @@
 #include <QSqlQuery>
 #include <QVariant>
 
-#include "desk/domain/onetransaction.h"
+#include "foundation/db/onetransaction.h"
 #include "hotel/rooms/roomstatements.h"
 #include "desk/domain/rowlocks.h"
 #include "desk/settlement/checkout.h"

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "desk/domain/onetransaction.h"
+#include "foundation/db/onetransaction.h"
 #include "desk/domain/session.h"
 
 namespace lume::desk::settlement {

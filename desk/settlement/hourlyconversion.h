@@ -9,7 +9,7 @@
 #include <QString>
 #include <optional>
 
-#include "desk/domain/onetransaction.h"
+#include "foundation/db/onetransaction.h"
 #include "foundation/base/money.h"
 
 namespace lume::desk::settlement {

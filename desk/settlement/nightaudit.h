@@ -7,7 +7,7 @@
 #include <QSqlDatabase>
 #include <QString>
 
-#include "desk/domain/onetransaction.h"
+#include "foundation/db/onetransaction.h"
 
 namespace lume::desk::settlement {
 

@@ -14,7 +14,7 @@
 #include "desk/checkin/registration.h"
 #include "desk/checkin/roompricing.h"
 #include "desk/domain/deskservices.h"
-#include "desk/domain/onetransaction.h"
+#include "foundation/db/onetransaction.h"
 
 class QComboBox;
 class QLabel;

@@ -1,5 +1,5 @@
 // One transaction around a change, rolled back on a refusal or a failure.
-#include "desk/domain/onetransaction.h"
+#include "foundation/db/onetransaction.h"
 
 #include <QtGlobal>
 #include <exception>
