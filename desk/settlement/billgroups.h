@@ -19,8 +19,8 @@ class Session;
 namespace lume::desk::settlement {
 
 // The one-transaction runner's terms, as this area's writes report them.
-using desk::BeforeCommit;
-using desk::WriteOutcome;
+using lume::BeforeCommit;
+using lume::WriteOutcome;
 
 namespace billGroupMsg {
 inline const QString ConfirmMerge = QStringLiteral("合并后，主单将负责支付所有子单的消费款项！");

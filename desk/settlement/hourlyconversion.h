@@ -15,8 +15,8 @@
 namespace lume::desk::settlement {
 
 // The one-transaction runner's terms, as this area's writes report them.
-using desk::BeforeCommit;
-using desk::WriteOutcome;
+using lume::BeforeCommit;
+using lume::WriteOutcome;
 
 namespace hourlyMsg {
 inline const QString BadPrice = QStringLiteral("请输入正确的全天房价！");

@@ -12,8 +12,8 @@
 namespace lume::desk::settlement {
 
 // The one-transaction runner's terms, as this area's writes report them.
-using desk::BeforeCommit;
-using desk::WriteOutcome;
+using lume::BeforeCommit;
+using lume::WriteOutcome;
 
 namespace nightAuditMsg {
 inline const QString Caption = QStringLiteral("系统提示");

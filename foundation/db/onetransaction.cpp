@@ -8,7 +8,7 @@
 #include "foundation/db/failuremessage.h"
 #include "foundation/db/transaction.h"
 
-namespace lume::desk {
+namespace lume {
 
 TxEnd runTransaction(const QSqlDatabase& db, const char* what, const std::function<bool()>& work,
                      const BeforeCommit& beforeCommit, QString* error)
@@ -46,4 +46,4 @@ WriteOutcome runInOneTransaction(const QSqlDatabase& db, const char* what,
     return out;
 }
 
-} // namespace lume::desk
+} // namespace lume

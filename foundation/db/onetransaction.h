@@ -1,5 +1,5 @@
 // Running a change of several tables as one transaction: a refusal or any
-// failure inside it leaves nothing written. Every change of the desk goes
+// failure inside it leaves nothing written. Every change of the programs goes
 // through it; it logs the driver's text once, and what it hands back for the
 // user never carries that text.
 #pragma once
@@ -9,7 +9,7 @@
 #include <QString>
 #include <functional>
 
-namespace lume::desk {
+namespace lume {
 
 // Runs after every statement of the transaction succeeded, just before the
 // commit; tests throw from it to prove the rollback.
@@ -39,4 +39,4 @@ struct WriteOutcome {
 WriteOutcome runInOneTransaction(const QSqlDatabase& db, const char* what,
                                  const std::function<bool(QSqlQuery&)>& work, const BeforeCommit& beforeCommit = {});
 
-} // namespace lume::desk
+} // namespace lume
