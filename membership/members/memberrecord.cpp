@@ -122,7 +122,7 @@ QString passwordPairProblem(const QString& password, const QString& confirmation
     return {};
 }
 
-SaveResult addMember(const MemberSession& s, const MemberDraft& d)
+SaveResult addMember(const MemberSession& s, const MemberDraft& d, const BeforeCommit& beforeCommit)
 {
     Money amount;
     if (auto problem = draftProblem(d, &amount)) return *problem;
@@ -173,13 +173,14 @@ SaveResult addMember(const MemberSession& s, const MemberDraft& d)
             hotel::members::recordTopUp(s.db, t);
         }
         return true;
-    });
+    }, beforeCommit);
     if (out.ok()) return {true, {}, {}};
     if (exists) return {false, memberMsg::Exists, QStringLiteral("ebh")};
     return {false, out.error == kServerUnreachable ? out.error : memberMsg::AddFailed, {}};
 }
 
-SaveResult changeMember(const MemberSession& s, const MemberDraft& d, bool countCardOpen)
+SaveResult changeMember(const MemberSession& s, const MemberDraft& d, bool countCardOpen,
+                        const BeforeCommit& beforeCommit)
 {
     Money amount;
     if (auto problem = draftProblem(d, &amount)) return *problem;
@@ -225,7 +226,7 @@ SaveResult changeMember(const MemberSession& s, const MemberDraft& d, bool count
         if (addsCountCard) insertCountCardRows(q, s.db, number, d.countCard);
         if (!d.photo.isEmpty()) replacePhoto(q, number, d.photo);
         return true;
-    });
+    }, beforeCommit);
     if (out.ok()) return {true, {}, {}};
     if (!refusal.isEmpty()) return {false, refusal, {}};
     return {false, out.error == kServerUnreachable ? out.error : memberMsg::ModifyFailed, {}};
@@ -238,7 +239,7 @@ QByteArray memberPhoto(const QSqlDatabase& db, const QString& number)
     return q.next() ? q.value(0).toByteArray() : QByteArray();
 }
 
-SaveResult deleteMember(const MemberSession& s, const QString& number)
+SaveResult deleteMember(const MemberSession& s, const QString& number, const BeforeCommit& beforeCommit)
 {
     if (!s.granted(right::Delete)) return {false, kNoRight, {}};
     QString refusal;
@@ -257,7 +258,7 @@ SaveResult deleteMember(const MemberSession& s, const QString& number)
         mustExec(q, QStringLiteral("delete from hyjcmx where hyjcmx_hybh=:a1"), {number});
         mustExec(q, QStringLiteral("delete from hy where hy_bh=:a1"), {number});
         return true;
-    });
+    }, beforeCommit);
     if (out.ok()) return {true, {}, {}};
     if (!refusal.isEmpty()) return {false, refusal, {}};
     return {false, out.error == kServerUnreachable ? out.error : memberMsg::DeleteFailed, {}};

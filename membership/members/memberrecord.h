@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QString>
 
+#include "foundation/db/onetransaction.h"
 #include "membership/domain/membersession.h"
 
 namespace lume::membership {
@@ -68,18 +69,20 @@ struct SaveResult {
 QString passwordPairProblem(const QString& password, const QString& confirmation);
 
 // Adds the member, its count-card rows, its photo and the opening top-up.
-SaveResult addMember(const MemberSession& s, const MemberDraft& d);
+// `beforeCommit` runs after the last statement (tests throw or hold there).
+SaveResult addMember(const MemberSession& s, const MemberDraft& d, const BeforeCommit& beforeCommit = {});
 // Writes the changed fields of member `d.number`; with `countCardOpen` (the
 // member had no count-card rows and a stored-value card) also the chosen
 // count card; a picture replaces the member's photos.
-SaveResult changeMember(const MemberSession& s, const MemberDraft& d, bool countCardOpen);
+SaveResult changeMember(const MemberSession& s, const MemberDraft& d, bool countCardOpen,
+                        const BeforeCommit& beforeCommit = {});
 
 // The member's photo bytes, empty when it has none. Throws DbError.
 QByteArray memberPhoto(const QSqlDatabase& db, const QString& number);
 
 // Deletes member `number` and its count-card rows, unless its card still
 // holds a balance.
-SaveResult deleteMember(const MemberSession& s, const QString& number);
+SaveResult deleteMember(const MemberSession& s, const QString& number, const BeforeCommit& beforeCommit = {});
 // Reports the card lost (from "正常") or undoes it (from any other state),
 // when the member is still in `shownState`; the new state in `*newState`.
 SaveResult toggleLoss(const MemberSession& s, const QString& number, const QString& shownState,
