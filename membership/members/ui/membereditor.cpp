@@ -106,7 +106,7 @@ MemberEditor::MemberEditor(const MemberSession& session, Mode mode, PickedStaff&
         m_opened->setDate(today);
         m_expires->setDate(today.addDays(365));
         m_birthday->setDate(today);
-        if (!m_levels.isEmpty()) m_amount->setText(m_levels.first().openingAmount.toString());
+        chooseLevel(0);
         m_printReceipt->setChecked(topUpReceiptWanted());
     } else {
         fillFrom(member, row);
