@@ -28,6 +28,8 @@ void addRange(ListQuery& q, const QString& column, const QString& low, const QSt
     q.params << low.trimmed() << high.trimmed();
 }
 
+QString dayText(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+
 bool wholeNumber(const QString& text)
 {
     bool ok = false;
@@ -151,6 +153,100 @@ std::optional<ListQuery> advancedQuery(const AdvancedConditions& c, QString* bad
     dates("hy_edate", c.expires);
     q.sql += QStringLiteral(" order by hy_bh");
     return q;
+}
+
+namespace {
+
+// " and (… like …)" on the member's name, initials and number, when `text` is not blank.
+void addMemberText(ListQuery& q, const QString& text)
+{
+    const QString t = text.trimmed();
+    if (!t.isEmpty()) addTextMatch(q, t, false);
+}
+
+// A day range as the record pages bound it: from the first moment of
+// `from` to (not including) the day after `to`.
+void addDays(ListQuery& q, const char* column, const QDate& from, const QDate& to)
+{
+    const int n = int(q.params.size());
+    q.sql += QStringLiteral(" and %1>=cast(:a%2 as timestamp) and %1<cast(:a%3 as timestamp)")
+                 .arg(QString::fromLatin1(column))
+                 .arg(n + 1)
+                 .arg(n + 2);
+    q.params << dayText(from) << dayText(to.addDays(1));
+}
+
+} // namespace
+
+ListQuery topUpSearch(const QString& text, const QDate& from, const QDate& to)
+{
+    ListQuery q{QStringLiteral("select hycz.* from hycz,hy where (hy_bh=hycz_bh)"), {}};
+    addMemberText(q, text);
+    addDays(q, "hycz_date", from, to);
+    q.sql += QStringLiteral(" order by hy_bh,hycz_date");
+    return q;
+}
+
+ListQuery transferSearch(const QString& text, const QDate& from, const QDate& to)
+{
+    ListQuery q{QStringLiteral("select hyzz.* from hyzz,hy where (hy_bh=hyzz_zzbh)"), {}};
+    addMemberText(q, text);
+    addDays(q, "hyzz_rq", from, to);
+    q.sql += QStringLiteral(" order by hy_bh,hyzz_rq");
+    return q;
+}
+
+ListQuery cardChangeSearch(const QString& text, const QDate& from, const QDate& to)
+{
+    ListQuery q{QStringLiteral("select hyhk.* from hyhk,hy where (hy_bh=hyhk_newbh)"), {}};
+    addMemberText(q, text);
+    addDays(q, "hyhk_date", from, to);
+    q.sql += QStringLiteral(" order by hy_bh,hyhk_date");
+    return q;
+}
+
+ListQuery countBalances(const QString& levelCode, const QString& text, const QString& item)
+{
+    ListQuery q{QStringLiteral("select hyjcmx.*,hy_bh,hy_jb,hy_mc from hyjcmx,hy where hyjcmx_hybh=hy_bh"), {}};
+    if (!levelCode.isEmpty()) {
+        q.sql += QStringLiteral(" and hy_jbbh=:a%1").arg(q.params.size() + 1);
+        q.params << levelCode;
+    }
+    if (!text.trimmed().isEmpty()) {
+        q.sql += QStringLiteral(" and hyjcmx_hybh like :a%1").arg(q.params.size() + 1);
+        q.params << contained(text.trimmed());
+    }
+    if (!item.trimmed().isEmpty()) {
+        q.sql += QStringLiteral(" and hyjcmx_xmmc like :a%1").arg(q.params.size() + 1);
+        q.params << contained(item.trimmed());
+    }
+    q.sql += QStringLiteral(" order by hyjcmx_hybh");
+    return q;
+}
+
+ListQuery memberBills(const QString& billTable, const QString& text, bool mobileOnly, const QDate& from, const QDate& to)
+{
+    static const QStringList billTables = {QStringLiteral("zdjl"), QStringLiteral("zdjlkf"), QStringLiteral("zdjlxy")};
+    if (!billTables.contains(billTable)) throw DbError(QStringLiteral("no bill table for the business line: ") + billTable);
+    ListQuery q{QStringLiteral("select * from ") + billTable + QStringLiteral(",hy where (hy_bh=zdjl_hybh)"), {}};
+    const QString t = text.trimmed();
+    if (!t.isEmpty() && mobileOnly) {
+        q.sql += QStringLiteral(" and hy_sj like :a1");
+        q.params << contained(t);
+    } else {
+        addMemberText(q, t);
+    }
+    addDays(q, "zdjl_ldsj", from, to);
+    q.sql += QStringLiteral(" order by hy_bh,zdjl_ldsj");
+    return q;
+}
+
+ListQuery billLines(const QString& settledLineTable, const QString& billNumber)
+{
+    static const QStringList lineTables = {QStringLiteral("xfxxed"), QStringLiteral("xfxxedkf"), QStringLiteral("xfxxedxy")};
+    if (!lineTables.contains(settledLineTable))
+        throw DbError(QStringLiteral("no settled-line table for the business line: ") + settledLineTable);
+    return {QStringLiteral("select * from ") + settledLineTable + QStringLiteral(" where xfxx_jzdh=:a1"), {billNumber}};
 }
 
 QList<Level> memberLevels(const QSqlDatabase& db)

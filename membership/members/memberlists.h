@@ -82,6 +82,21 @@ ResultRows staffList(const QSqlDatabase& db);
 // that are themselves member or voucher money.
 QStringList topUpMethods(const QSqlDatabase& db);
 
+// The member window's record pages. `from` and `to` are whole days: the
+// range ends with the last moment of `to`.
+ListQuery topUpSearch(const QString& text, const QDate& from, const QDate& to);
+ListQuery transferSearch(const QString& text, const QDate& from, const QDate& to);
+// Matched by the member under the new card number.
+ListQuery cardChangeSearch(const QString& text, const QDate& from, const QDate& to);
+// Count-card balances, of one level code (every level when empty), of card
+// numbers containing `text`, of items whose name contains `item`.
+ListQuery countBalances(const QString& levelCode, const QString& text, const QString& item);
+// The settled bills of members in the business line's bill table (a name
+// the code chose), by name, initials and number, or by mobile number only.
+ListQuery memberBills(const QString& billTable, const QString& text, bool mobileOnly, const QDate& from, const QDate& to);
+// The settled lines of one bill.
+ListQuery billLines(const QString& settledLineTable, const QString& billNumber);
+
 // The shared words of the level trees and lists.
 inline const QString kAllMembers = QStringLiteral("所有会员");
 

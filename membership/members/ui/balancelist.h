@@ -27,6 +27,7 @@ public:
     void showLevel(const QString& level);
     BalanceRange range() const;
     QLineEdit* searchBox() const { return m_search; }
+    QTableView* grid() const { return m_grid; }
     // What 高级查询 opens (the member window's advanced query).
     void setAdvancedQuery(std::function<void()> open) { m_advancedQuery = std::move(open); }
 

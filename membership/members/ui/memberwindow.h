@@ -7,9 +7,12 @@
 #include <functional>
 
 #include "foundation/ui/rowsmodel.h"
+#include "membership/members/memberlists.h"
+#include "membership/members/ui/recordpage.h"
 #include "membership/members/ui/staffpicker.h"
 
 class QCheckBox;
+class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
@@ -48,6 +51,21 @@ public:
     void clearPassword();
     void openAdvancedQuery();
 
+    // The record pages; null when the rights string removed the page.
+    RecordPage* topUps() const { return m_topUps; }
+    RecordPage* transfers() const { return m_transfers; }
+    RecordPage* cardChanges() const { return m_cardChanges; }
+    RecordPage* countBalances() const { return m_counts; }
+    RecordPage* bills() const { return m_bills; }
+    RowsModel& billLines() { return m_billLines; }
+    void showBillLines(int row);
+    QString exportMembers();
+    void setExportChooser(ExportChooser chooser);
+    // A click on a column header of any grid: sorts that grid's rows by the
+    // column, in the direction the grids share, and turns the direction.
+    void sortBy(RowsModel& model, int column);
+    bool nextSortDescending() const { return m_descending; }
+
     // Where dialogs open (modal by default; tests replace it to drive them).
     void setOpener(std::function<void(QWidget*)> opener) { m_opener = std::move(opener); }
     void setPrinter(RawPrinter* printer) { m_printer = printer; }
@@ -57,6 +75,8 @@ protected:
 
 private:
     void applyRights();
+    void buildRecordPages();
+    void sortOnHeaderClicks(QTableView* grid, RowsModel& model);
     void selectNumber(const QString& number);
     void followRow();
 
@@ -72,6 +92,18 @@ private:
     QTableView* m_grid;
     QPushButton *m_add, *m_modify, *m_delete, *m_loss, *m_clearPassword;
     BalanceList* m_balanceList = nullptr;
+    RecordPage* m_topUps = nullptr;
+    RecordPage* m_transfers = nullptr;
+    RecordPage* m_cardChanges = nullptr;
+    RecordPage* m_counts = nullptr;
+    RecordPage* m_bills = nullptr;
+    RowsModel m_billLines;
+    QComboBox* m_countLevel = nullptr;
+    QLineEdit* m_countItem = nullptr;
+    QCheckBox* m_mobileOnly = nullptr;
+    QList<Level> m_levels;
+    ExportChooser m_exportChooser;
+    bool m_descending = true;
 };
 
 } // namespace lume::membership

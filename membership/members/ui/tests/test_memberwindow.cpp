@@ -4,6 +4,10 @@
 // advanced query and the balance list working on the one member list.
 #include <QBuffer>
 #include <QCheckBox>
+#include <QDateEdit>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QTemporaryDir>
 #include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
@@ -276,6 +280,80 @@ private slots:
         click(&w, "butedit");
         QCOMPARE(one(t.db(), "select hy_sj from hy"), QStringLiteral("13911111111"));
         QCOMPARE(shown(w, "hy_sj"), QStringLiteral("13911111111"));
+    }
+
+    // The record pages: a top-up found within its days (the last day whole),
+    // count-card balances by item, a member's bill and its lines; the
+    // rights string removes the top-up page.
+    void recordPages()
+    {
+        TestDatabase t;
+        QVERIFY(seedLevelsAndCards(t.db()));
+        MemberDraft d = draft(QStringLiteral("M5"));
+        d.amount = QStringLiteral("120");
+        d.countCard = QStringLiteral("C1");
+        QVERIFY(addMember(session(t.db()), d).saved);
+        QVERIFY(lume::test::insertRow(t.db(), "zdjlkf",
+                                      {{"zdjl_zdh", "ZD01"}, {"zdjl_hybh", "M5"}, {"zdjl_xfje", "88"},
+                                       {"zdjl_ldsj", "2024-03-05 22:00:00"}}));
+        QVERIFY(lume::test::insertRow(t.db(), "xfxxedkf",
+                                      {{"Xfxx_xh", "L1"}, {"Xfxx_jzdh", "ZD01"}, {"Xfxx_xmmc", "中药足浴"}, {"Xfxx_xfje", "88"}}));
+        FakeMessages messages;
+        const MemberSession s = session(t.db());
+        MemberWindow w(s);
+        RecordPage* topUps = w.topUps();
+        QVERIFY(topUps);
+        topUps->findChild<QDateEdit*>("date2")->setDate(QDate(2024, 3, 5));
+        topUps->search();
+        QCOMPARE(topUps->rows().rowCount(), 1);
+        QCOMPARE(topUps->rows().text(0, topUps->rows().columnOf("hycz_czje")), QStringLiteral("120.00"));
+        topUps->findChild<QDateEdit*>("date2")->setDate(QDate(2024, 3, 4));
+        topUps->search();
+        QCOMPARE(topUps->rows().rowCount(), 0);
+
+        w.findChild<QLineEdit*>("exmmc")->setText(QStringLiteral("足浴"));
+        w.countBalances()->search();
+        QCOMPARE(w.countBalances()->rows().rowCount(), 1);
+
+        w.bills()->findChild<QDateEdit*>("date8")->setDate(QDate(2024, 3, 5));
+        w.bills()->searchBox()->setText(QStringLiteral("M5"));
+        w.bills()->search();
+        QCOMPARE(w.bills()->rows().rowCount(), 1);
+        w.showBillLines(0);
+        QCOMPARE(w.billLines().rowCount(), 1);
+        QVERIFY2(messages.shown().isEmpty(), qPrintable(messages.texts().join(u'|')));
+
+        const MemberSession noTopUps = session(t.db(), QStringLiteral("222222221222"));
+        MemberWindow without(noTopUps);
+        QVERIFY(!without.topUps());
+        QVERIFY(without.transfers());
+    }
+
+    // Header clicks share one direction over the grids, descending first;
+    // amounts sort as numbers. The member list exports to a spreadsheet.
+    void sortingAndExport()
+    {
+        TestDatabase t;
+        QVERIFY(seedLevelsAndCards(t.db()));
+        for (const char* number : {"M1", "M2", "M3"}) QVERIFY(addMember(session(t.db()), draft(QString::fromLatin1(number))).saved);
+        QVERIFY(lume::test::exec(t.db(), "update hy set hy_kye=case hy_bh when 'M1' then 90 when 'M2' then 1000 else 200 end"));
+        FakeMessages messages;
+        const MemberSession s = session(t.db());
+        MemberWindow w(s);
+        const int balance = w.members().columnOf(QStringLiteral("hy_kye"));
+        w.grid()->horizontalHeader()->sectionClicked(balance);
+        QCOMPARE(w.members().text(0, balance), QStringLiteral("1000.00"));
+        QCOMPARE(w.members().text(2, balance), QStringLiteral("90.00"));
+        w.balanceList()->grid()->horizontalHeader()->sectionClicked(balance);
+        QCOMPARE(w.members().text(0, balance), QStringLiteral("90.00"));
+
+        QTemporaryDir dir;
+        w.setExportChooser([&](const QString& offered) {
+            [&] { QCOMPARE(offered, QStringLiteral("会员资料.xls")); }();
+            return dir.filePath(offered);
+        });
+        click(w.findChild<QTabWidget*>("pages")->widget(0), "butexport");
+        QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("会员资料.xlsx"))));
     }
 
     // The staff picker hands back "无" for an empty staff list; a cancel
