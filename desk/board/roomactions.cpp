@@ -322,8 +322,18 @@ void RoomActions::openOrder()
     if (state == RoomState::PreSettled) {
         if (!askYesNo(roomMsg::ReopenSettled)) return;
         QSqlQuery q = newQuery(m_db);
-        if (!setRoomState(q, sel->room, RoomState::Occupied)) {
+        int reopened = 0;
+        try {
+            reopened = changeHeldRoomState(q, sel->room, {RoomState::PreSettled, RoomState::Occupied},
+                                           RoomState::Occupied);
+        } catch (const DbError&) {
             showError(roomMsg::Aborted);
+            return;
+        }
+        if (reopened != 1) {
+            // settled and freed by another station since the board was drawn
+            showError(roomMsg::StayLost);
+            refresh();
             return;
         }
         setStateText(roomStateText(RoomState::Occupied));

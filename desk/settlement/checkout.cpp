@@ -9,6 +9,7 @@
 #include "hotel/numbering/numbers.h"
 #include "desk/board/roomactions.h"
 #include "hotel/rooms/roomstates.h"
+#include "desk/domain/onetransaction.h"
 #include "desk/domain/rowlocks.h"
 #include "hotel/catalogue/extracharges.h"
 #include "hotel/members/memberpoints.h"
@@ -455,26 +456,31 @@ QString Settling::carryOverTransfer()
 CheckoutResult settle(Session& session, SettlementDraft& d, const CheckoutRequest& request)
 {
     CheckoutResult r;
+    if (d.stays.isEmpty() || d.stays.contains(QString())) {
+        r.message = checkoutMsg::BadStays;
+        return r;
+    }
     QSqlQuery q = newQuery(session.db);
     bool pointsFailed = false;
+    Settling run{session, d, request, r, q};
     try {
-        if (d.stays.isEmpty() || d.stays.contains(QString())) {
-            r.message = checkoutMsg::BadStays;
-            return r;
-        }
-        Settling run{session, d, request, r, q};
+        // drawn before the transaction: inside one the draw runs under a savepoint of its own
         run.cashKey = NewId(run.db);
         run.transferKey = request.transfer ? NewId(run.db) : QString();
-
-        Transaction tx(run.db);
-        // each step in turn; the first refusal ends the settlement, writing nothing
-        const auto refused = [&r](const QString& refusal) {
-            r.message = refusal;
-            return !refusal.isEmpty();
-        };
-        if (refused(run.refuseChangedFacts()) || refused(run.computeTotals())) return r;
+    } catch (const std::exception& e) {
+        qWarning("the settlement's keys: %s", e.what());
+        r.message = checkoutMsg::Failed;
+        return r;
+    }
+    const auto refused = [&r](const QString& refusal) {
+        r.message = refusal;
+        return !refusal.isEmpty();
+    };
+    // each step in turn; the first refusal ends the settlement, writing nothing
+    const auto work = [&] {
+        if (refused(run.refuseChangedFacts()) || refused(run.computeTotals())) return false;
         run.listOwnPayments();
-        if (refused(run.chargeMemberPayments()) || refused(run.drawBillNumber())) return r;
+        if (refused(run.chargeMemberPayments()) || refused(run.drawBillNumber())) return false;
         run.writeBill();
         run.movePayments();
         run.writeBackLines();
@@ -486,21 +492,23 @@ CheckoutResult settle(Session& session, SettlementDraft& d, const CheckoutReques
             throw;
         }
         queueHeadOfficeUpload(q, session, run.bill, &run.s.n);
-        if (refused(run.carryOverTransfer())) return r;
-
-        if (request.beforeCommit) request.beforeCommit(q);
-        if (!tx.commit()) throw tx.error();
+        return !refused(run.carryOverTransfer());
+    };
+    BeforeCommit beforeCommit;
+    if (request.beforeCommit) beforeCommit = [&] { request.beforeCommit(q); };
+    switch (runTransaction(session.db, "the settlement", work, beforeCommit)) {
+    case TxEnd::Committed:
         r.ok = true;
         r.billNumber = run.bill;
         r.settledStays = d.stays;
         r.statements = run.s.n;
-        return r;
-    } catch (const DbError&) {
+        break;
+    case TxEnd::Refused:
+        break;
+    case TxEnd::Failed:
         r.cardUses.clear();
         r.message = pointsFailed ? checkoutMsg::PointsFailed + u'\n' + checkoutMsg::Failed : checkoutMsg::Failed;
-    } catch (const std::exception&) {
-        r.cardUses.clear();
-        r.message = checkoutMsg::Failed;
+        break;
     }
     return r;
 }

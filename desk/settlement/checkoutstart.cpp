@@ -44,7 +44,11 @@ CheckoutStart checkoutStart(const QSqlDatabase& db, const QString& room, bool ex
 bool markPreSettled(const QSqlDatabase& db, const QString& room)
 {
     QSqlQuery q = newQuery(db);
-    return setRoomState(q, room, RoomState::PreSettled);
+    try {
+        return changeHeldRoomState(q, room, {RoomState::Occupied, RoomState::PreSettled}, RoomState::PreSettled) == 1;
+    } catch (const DbError&) {
+        return false;
+    }
 }
 
 bool removeNeverConsumedStay(const QSqlDatabase& db, const QString& room)

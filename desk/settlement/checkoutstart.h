@@ -18,7 +18,8 @@ enum class CheckoutStart {
 // For the open stays of `room`, with `extraCharges` owed by it.
 CheckoutStart checkoutStart(const QSqlDatabase& db, const QString& room, bool extraCharges);
 
-// Marks the room pre-settled. False when the statement failed.
+// Marks the room pre-settled while its open stay still holds it. False when
+// the statement failed or the stay has meanwhile ended.
 bool markPreSettled(const QSqlDatabase& db, const QString& room);
 
 // Removes the room's open stays and makes the room available, in one

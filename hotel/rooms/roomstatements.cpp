@@ -9,12 +9,6 @@ namespace lume {
 using hotel::kStayOpen;
 using hotel::openStayCondition;
 
-bool setRoomState(QSqlQuery& query, const QString& room, RoomState state)
-{
-    return ExecWithParams(query, QStringLiteral("update ctxxkf  set Ctxx_zt=:a1 where Ctxx_bh=:a2"),
-                          {roomStateCode(state), room});
-}
-
 namespace {
 
 // The stay columns of a room row, emptied; the two times become NULL.
@@ -59,6 +53,19 @@ int changeRoomStateFrom(QSqlQuery& query, const QString& room, const QList<RoomS
     for (RoomState s : from)
         if (s != RoomState::Occupied && s != RoomState::PreSettled) expected << s;
     return conditionalChange(query, room, expected, to, emptyStay);
+}
+
+int changeHeldRoomState(QSqlQuery& query, const QString& room, const QList<RoomState>& from, RoomState to)
+{
+    if (from.isEmpty()) return 0;
+    QStringList codes;
+    for (RoomState s : from) codes << u'\'' + roomStateCode(s) + u'\'';
+    mustExec(query,
+             QStringLiteral("update ctxxkf set Ctxx_zt=:a1 where Ctxx_bh=:a2 and trim(Ctxx_zt) in (") + codes.join(u',')
+                 + QStringLiteral(") and exists (select 1 from kfdjxx where ktdjxx_ctbh=ctxxkf.Ctxx_bh and ")
+                 + openStayCondition(u'\'' + kStayOpen + u'\'') + u')',
+             {roomStateCode(to), room});
+    return query.numRowsAffected();
 }
 
 int resetRoom(QSqlQuery& query, const QString& room, RoomState state)

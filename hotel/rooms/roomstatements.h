@@ -13,9 +13,6 @@
 
 namespace lume {
 
-// Gives the room row `state`. False when the statement failed.
-bool setRoomState(QSqlQuery& query, const QString& room, RoomState state);
-
 // The one conditional change of a room's state, which every writer uses: the
 // room row takes the new state only while its state is one of the expected
 // ones and no open stay holds the room, in one statement whose row count
@@ -31,6 +28,13 @@ QString roomChangeCondition(const QString& alias, const QList<RoomState>& from);
 // resetRoom does. Rows changed (0 or 1); throws DbError.
 int changeRoomStateFrom(QSqlQuery& query, const QString& room, const QList<RoomState>& from, RoomState to,
                         bool emptyStay = false);
+// The other half of the rule, for a room its own open stay holds (occupied
+// and pre-settled pass between each other): the state changes only while
+// it is one of `from` and an open stay still holds the room, so a room that
+// another station has meanwhile settled and freed is not marked again.
+// Rows changed (0 or 1); throws DbError.
+int changeHeldRoomState(QSqlQuery& query, const QString& room, const QList<RoomState>& from, RoomState to);
+
 // The room whose stay this transaction has just closed, removed or moved
 // away: emptied (amount, elapsed text, guests, remarks, the main guest, the
 // opening and card times) and given `state`, from whatever state, unless an

@@ -31,7 +31,8 @@ private Q_SLOTS:
     void stateAndReset()
     {
         QSqlQuery q = lume::newQuery(db());
-        QVERIFY(setRoomState(q, "R1", RoomState::PreSettled));
+        QVERIFY(exec(db(), "update ctxxkf set Ctxx_zt='0'"));
+        QCOMPARE(changeHeldRoomState(q, "R1", {RoomState::Occupied}, RoomState::PreSettled), 1);
         QCOMPARE(scalar(db(), "select Ctxx_zt from ctxxkf where Ctxx_bh='R1'"), QString("5"));
         QCOMPARE(scalar(db(), "select Ctxx_xfje from ctxxkf where Ctxx_bh='R1'"), QString("88.00"));
 
@@ -85,6 +86,36 @@ private Q_SLOTS:
         QCOMPARE(scalar(db(), "select ctxx_bkxm||Ctxx_xfje from ctxxkf where Ctxx_bh=:a1", {room}),
                  QString(rows == 1 ? "0.00" : "张三88.00"));
         // the other rooms keep their state
+        QCOMPARE(scalar(db(), "select count(*) from ctxxkf where Ctxx_bh<>:a1 and Ctxx_zt<>:a2", {room, stored}),
+                 QString("0"));
+    }
+
+    // Occupied and pre-settled pass between each other only while the room's
+    // own open stay holds it and the state is the one expected.
+    void heldRoomStateChange_data()
+    {
+        QTest::addColumn<QString>("room");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<int>("rows");
+        using S = RoomState;
+        QTest::newRow("pre-settle an occupied room") << "R2" << "0" << int(S::PreSettled) << 1;
+        QTest::newRow("reopen a pre-settled room") << "R2" << "5" << int(S::Occupied) << 1;
+        QTest::newRow("already in the state") << "R2" << "5" << int(S::PreSettled) << 1;
+        QTest::newRow("freed meanwhile: no open stay") << "R3" << "0" << int(S::PreSettled) << 0;
+        QTest::newRow("made available meanwhile") << "R2" << "1" << int(S::PreSettled) << 0;
+    }
+    void heldRoomStateChange()
+    {
+        QFETCH(QString, room);
+        QFETCH(QString, stored);
+        QFETCH(int, to);
+        QFETCH(int, rows);
+        QVERIFY(exec(db(), "update ctxxkf set Ctxx_zt=:a1", {stored}));
+        QSqlQuery q = lume::newQuery(db());
+        QCOMPARE(changeHeldRoomState(q, room, {RoomState::Occupied, RoomState::PreSettled}, RoomState(to)), rows);
+        QCOMPARE(scalar(db(), "select Ctxx_zt from ctxxkf where Ctxx_bh=:a1", {room}),
+                 rows == 1 ? roomStateCode(RoomState(to)) : stored);
         QCOMPARE(scalar(db(), "select count(*) from ctxxkf where Ctxx_bh<>:a1 and Ctxx_zt<>:a2", {room, stored}),
                  QString("0"));
     }

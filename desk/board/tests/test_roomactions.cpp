@@ -712,6 +712,21 @@ private slots:
         QVERIFY(m_rec.calls.isEmpty());
     }
 
+    // Another station settled the stay after this board was drawn: the room
+    // is not marked occupied again over no stay.
+    void orderReopenAfterTheStayEnded()
+    {
+        QVERIFY(checkInStay(db(), "K1", "B301"));
+        QVERIFY(exec(db(), "update kfdjxx set Ktdjxx_xfzt_e='false' where ktdjxx_xh='K1'"));
+        QVERIFY(setRoom(db(), "B301", "5"));
+        m_msg->queueAnswers({MsgYes});
+        m_rec.selected = tileOf("B301", "预结");
+        run("BtnDc");
+        QCOMPARE(m_msg->texts(), (QStringList{"该房间已结账,是否要继续增加消费?", "开房信息丢失"}));
+        QCOMPARE(roomState(db(), "B301"), QStringLiteral("5"));
+        QVERIFY(!m_rec.calls.contains(QStringLiteral("state:占用")));
+    }
+
     // ---- Checkout --------------------------------------------------------------------------------
 
     void checkout_data()
