@@ -9,7 +9,7 @@
 #include "hotel/numbering/numbers.h"
 #include "desk/board/roomactions.h"
 #include "hotel/rooms/roomstates.h"
-#include "desk/domain/onetransaction.h"
+#include "foundation/db/onetransaction.h"
 #include "desk/domain/rowlocks.h"
 #include "hotel/catalogue/extracharges.h"
 #include "hotel/members/memberpoints.h"
