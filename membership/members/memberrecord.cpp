@@ -188,15 +188,22 @@ SaveResult changeMember(const MemberSession& s, const MemberDraft& d, bool count
     const bool addsCountCard = countCardOpen && d.countCard != kNoCountCard && !d.countCard.isEmpty();
     QString refusal;
     const WriteOutcome out = runInOneTransaction(s.db, "member change", [&](QSqlQuery& q) {
-        mustOpen(q, QStringLiteral("select hy_lxbh from hy where hy_bh=:a1 for update"), {number});
+        mustOpen(q, QStringLiteral("select hy_lxbh,hy_zt from hy where hy_bh=:a1 for update"), {number});
         if (!q.next()) {
             refusal = memberMsg::Gone;
+            return false;
+        }
+        // A loss reported by another station since the editor opened must
+        // not be undone by writing back the state it showed.
+        if (!d.loadedState.isNull() && q.value(1).toString() != d.loadedState) {
+            refusal = memberMsg::StateChanged;
             return false;
         }
         if (countCardOpen) {
             // The count-card page was offered for a stored-value card without
             // count-card rows: that must still be so.
             const bool storedValue = q.value(0).toString().trimmed() == QStringLiteral("cz");
+            q.finish();
             mustOpen(q, QStringLiteral("select count(*) from hyjcmx where hyjcmx_hybh=:a1"), {number});
             if (!storedValue || !q.next() || q.value(0).toInt() != 0) {
                 refusal = memberMsg::CountCardsChanged;

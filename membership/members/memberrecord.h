@@ -54,6 +54,7 @@ struct MemberDraft {
     QString countCard = kNoCountCard;       // jsjc_bh
     QByteArray photo;                       // empty: no picture
     QString method;                         // how an opening balance is paid
+    QString loadedState;                    // hy_zt when the editor opened a member (modify)
 };
 
 // The outcome of a save or a command; `message` is told when not empty,

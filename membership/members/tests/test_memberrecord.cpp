@@ -17,6 +17,7 @@ using namespace lume;
 using namespace lume::membership;
 using namespace memberfixture;
 using lume::test::TestDatabase;
+using lume::test::holdUntilAnotherWaits;
 
 namespace {
 
@@ -38,18 +39,6 @@ QString written(const QSqlDatabase& db)
                    "||'/'||(select count(*) from hycz)||'/'||(select count(*) from zdfkmxkf)");
 }
 
-// Holds the first station's transaction until another connection waits on a lock.
-bool holdUntilAnotherWaits(const QSqlDatabase& db)
-{
-    QSqlQuery q(db);
-    QDeadlineTimer deadline(10000);
-    while (!deadline.hasExpired()) {
-        if (q.exec(QStringLiteral("select count(*) from pg_locks where not granted")) && q.next() && q.value(0).toInt() > 0)
-            return true;
-        QThread::msleep(5);
-    }
-    return false;
-}
 
 } // namespace
 
@@ -277,6 +266,13 @@ private slots:
         QVERIFY(changeMember(session(t.db()), changed, false).saved);
         QCOMPARE(memberPhoto(t.db(), QStringLiteral("M100")), bmp);
         QCOMPARE(one(t.db(), "select count(*) from hyzp"), QStringLiteral("1"));
+        // A loss reported meanwhile is not undone by the state the editor showed.
+        QVERIFY(lume::test::exec(t.db(), "update hy set hy_zt='挂失'"));
+        changed.loadedState = kStateNormal;
+        changed.remark = QStringLiteral("改备注");
+        QCOMPARE(changeMember(session(t.db()), changed, false).message, memberMsg::StateChanged);
+        QCOMPARE(one(t.db(), "select hy_zt||'|'||hy_bz from hy"), QStringLiteral("挂失| "));
+        changed.loadedState = QString();
         // A member deleted meanwhile is not written again.
         changed.number = QStringLiteral("M404");
         QCOMPARE(changeMember(session(t.db()), changed, false).message, memberMsg::Gone);

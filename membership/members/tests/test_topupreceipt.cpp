@@ -9,6 +9,7 @@
 #include "foundation/platform/rawprinter.h"
 #include "memberfixture.h"
 #include "membership/members/topupreceipt.h"
+#include "testsupport/golden.h"
 #include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"
 
@@ -18,26 +19,6 @@ using namespace memberfixture;
 using lume::test::TestDatabase;
 
 namespace {
-
-QString goldenPath(const QString& name)
-{
-    return qEnvironmentVariable("LUME_SOURCE_DIR") + QStringLiteral("/membership/members/tests/golden/") + name;
-}
-
-// Compares with the committed file; LUME_WRITE_GOLDEN=1 writes it first.
-void compareGolden(const QByteArray& bytes, const QString& name)
-{
-    if (qEnvironmentVariableIntValue("LUME_WRITE_GOLDEN") == 1) {
-        QFile out(goldenPath(name));
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write(bytes);
-    }
-    QFile in(goldenPath(name));
-    QVERIFY2(in.open(QIODevice::ReadOnly), qPrintable(goldenPath(name)));
-    const QByteArray expected = in.readAll();
-    if (bytes != expected) qWarning().noquote() << "printed:\n" << gbk::decode(bytes);
-    QCOMPARE(bytes, expected);
-}
 
 TopUpReceipt receipt()
 {
@@ -80,7 +61,8 @@ private slots:
         QCOMPARE(jobs.size(), 1);
         QFile job(m_jobs.filePath(jobs.first()));
         QVERIFY(job.open(QIODevice::ReadOnly));
-        compareGolden(job.readAll(), QStringLiteral("opening-topup-58mm.prn"));
+        lume::test::compareGolden(job.readAll(), QStringLiteral("membership/members/tests/golden"),
+                                  QStringLiteral("opening-topup-58mm.prn"));
     }
 
     // No printer, or a layout without shown rows: told, nothing printed.

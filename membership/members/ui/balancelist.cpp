@@ -19,6 +19,7 @@
 #include "membership/domain/membersession.h"
 #include "membership/members/memberrecord.h"
 #include "membership/members/ui/memberlistview.h"
+#include "membership/members/ui/recordpage.h"
 
 namespace lume::membership {
 
@@ -47,7 +48,6 @@ BalanceList::BalanceList(const MemberSession& session, RowsModel& members, QWidg
     auto* find = namedButton("butzygw", QStringLiteral("查询"), this);
     auto* advanced = namedButton("butgjcx", QStringLiteral("高级查询 "), this);
     auto* exportButton = namedButton("butexport", QStringLiteral("导出"), this);
-    exportButton->setEnabled(false);   // the spreadsheet export of this list comes later
     m_grid = memberGrid(members, this);
     m_grid->setObjectName(QStringLiteral("grid"));
     auto* top = new QHBoxLayout;
@@ -63,11 +63,15 @@ BalanceList::BalanceList(const MemberSession& session, RowsModel& members, QWidg
     auto* right = new QVBoxLayout;
     right->addLayout(top);
     right->addWidget(m_grid);
+    right->addWidget(memberFooter(members, this));
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(m_tree);
     layout->addLayout(right);
     connect(find, &QPushButton::clicked, this, &BalanceList::search);
     connect(m_search, &QLineEdit::returnPressed, this, &BalanceList::search);
+    connect(exportButton, &QPushButton::clicked, this, [this] {
+        exportGrid(this, m_grid, m_members, QStringLiteral("会员资料.xls"), m_exportChooser);
+    });
     connect(advanced, &QPushButton::clicked, this, [this] {
         if (m_advancedQuery) m_advancedQuery();
     });

@@ -7,6 +7,7 @@
 
 #include "foundation/ui/rowsmodel.h"
 #include "membership/members/memberlists.h"
+#include "membership/members/ui/recordpage.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -30,6 +31,7 @@ public:
     QTableView* grid() const { return m_grid; }
     // What 高级查询 opens (the member window's advanced query).
     void setAdvancedQuery(std::function<void()> open) { m_advancedQuery = std::move(open); }
+    void setExportChooser(ExportChooser chooser) { m_exportChooser = std::move(chooser); }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -42,6 +44,7 @@ private:
     const MemberSession& m_session;
     RowsModel& m_members;
     std::function<void()> m_advancedQuery;
+    ExportChooser m_exportChooser;
     QTreeWidget* m_tree;
     QLineEdit* m_search;
     QCheckBox* m_useRange;

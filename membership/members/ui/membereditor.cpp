@@ -277,6 +277,7 @@ void MemberEditor::fillFrom(const ResultRows& m, int row)
     selectText(m_cardType, t("hy_lx"));
     selectText(m_level, t("hyjb_mc"));
     selectText(m_state, t("hy_zt"));
+    m_loadedState = m.text(row, QStringLiteral("hy_zt"));
     m_amountCaption->setText(QStringLiteral("累计积分"));
     m_amount->setText(m.money(row, QStringLiteral("hy_jf")).toString());
     m_opened->setDate(d("hy_bate"));
@@ -348,6 +349,7 @@ MemberDraft MemberEditor::draft() const
     d.countCard = card >= 1 && card <= m_countCards.size() ? m_countCards.at(card - 1).code : kNoCountCard;
     d.photo = m_photo;
     d.method = m_method->currentText();
+    d.loadedState = m_mode == Mode::Modify ? m_loadedState : QString();
     return d;
 }
 

@@ -4,6 +4,7 @@
 #include <QBrush>
 #include <QFont>
 #include <QHeaderView>
+#include <QLabel>
 #include <QTableView>
 #include <QTreeWidget>
 
@@ -36,6 +37,28 @@ QTableView* memberGrid(RowsModel& model, QWidget* parent)
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->horizontalHeader()->setSectionsClickable(true);
     return grid;
+}
+
+QString memberFooterText(const RowsModel& model)
+{
+    const ResultRows& rows = model.rows();
+    qint64 visits = 0;
+    for (int i = 0; i < rows.size(); ++i) visits += rows.value(i, QStringLiteral("hy_xfcs")).toLongLong();
+    return QStringLiteral("共%1条记录    卡内余额：%2    累计积分：%3    累计消费金额：%4    累计消费次数：%5")
+        .arg(rows.size())
+        .arg(rows.total(QStringLiteral("hy_kye")).toString(), rows.total(QStringLiteral("hy_jf")).toString(),
+             rows.total(QStringLiteral("hy_xfje")).toString())
+        .arg(visits);
+}
+
+QLabel* memberFooter(RowsModel& model, QWidget* parent)
+{
+    auto* footer = new QLabel(memberFooterText(model), parent);
+    footer->setObjectName(QStringLiteral("labsum"));
+    footer->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+    QObject::connect(&model, &QAbstractItemModel::modelReset, footer,
+                     [footer, &model] { footer->setText(memberFooterText(model)); });
+    return footer;
 }
 
 void fillLevelTree(QTreeWidget* tree, const QList<Level>& levels)

@@ -1,6 +1,7 @@
 // The member management window.
 #include "membership/members/ui/memberwindow.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
@@ -88,6 +89,7 @@ MemberWindow::MemberWindow(const MemberSession& session, QWidget* parent)
     right->addLayout(commands);
     right->addLayout(searchRow);
     right->addWidget(m_grid);
+    right->addWidget(memberFooter(m_members, page));
     auto* pageLayout = new QHBoxLayout(page);
     pageLayout->addWidget(m_tree);
     pageLayout->addLayout(right);
@@ -112,6 +114,15 @@ MemberWindow::MemberWindow(const MemberSession& session, QWidget* parent)
     connect(m_delete, &QPushButton::clicked, this, &MemberWindow::deleteMember);
     connect(m_loss, &QPushButton::clicked, this, &MemberWindow::toggleLoss);
     connect(m_clearPassword, &QPushButton::clicked, this, &MemberWindow::clearPassword);
+    // The grid's menu offers the commands whose buttons are enabled.
+    m_grid->setContextMenuPolicy(Qt::ActionsContextMenu);
+    for (QPushButton* b : {m_add, m_modify, m_delete, m_loss}) {
+        auto* action = new QAction(b->text(), m_grid);
+        action->setObjectName(b->objectName() + QStringLiteral("Menu"));
+        action->setVisible(b->isEnabled());
+        connect(action, &QAction::triggered, b, &QPushButton::click);
+        m_grid->addAction(action);
+    }
     connect(m_grid, &QTableView::doubleClicked, this, [this] {
         if (m_modify->isEnabled()) modifyMember();
     });
@@ -263,6 +274,7 @@ QString MemberWindow::exportMembers()
 void MemberWindow::setExportChooser(ExportChooser chooser)
 {
     m_exportChooser = chooser;
+    if (m_balanceList) m_balanceList->setExportChooser(chooser);
     for (RecordPage* p : {m_topUps, m_transfers, m_cardChanges, m_counts, m_bills})
         if (p) p->setExportChooser(chooser);
 }

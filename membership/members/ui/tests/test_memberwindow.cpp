@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QComboBox>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -329,8 +330,9 @@ private slots:
         QVERIFY(without.transfers());
     }
 
-    // Header clicks share one direction over the grids, descending first;
-    // amounts sort as numbers. The member list exports to a spreadsheet.
+    // The footer counts and sums the list; header clicks share one direction
+    // over the grids, descending first, amounts sorting as numbers; the
+    // member list exports to a spreadsheet.
     void sortingAndExport()
     {
         TestDatabase t;
@@ -340,6 +342,9 @@ private slots:
         FakeMessages messages;
         const MemberSession s = session(t.db());
         MemberWindow w(s);
+        auto* footer = w.findChild<QTabWidget*>("pages")->widget(0)->findChild<QLabel*>("labsum");
+        QVERIFY(footer);
+        QVERIFY2(footer->text().startsWith(QStringLiteral("共3条记录    卡内余额：1290.00")), qPrintable(footer->text()));
         const int balance = w.members().columnOf(QStringLiteral("hy_kye"));
         w.grid()->horizontalHeader()->sectionClicked(balance);
         QCOMPARE(w.members().text(0, balance), QStringLiteral("1000.00"));
