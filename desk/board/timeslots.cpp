@@ -1,6 +1,8 @@
 // The session's time slot, reserved rooms and today's reminders.
 #include "desk/board/timeslots.h"
 
+#include "desk/domain/reminderschedule.h"
+
 #include "foundation/base/clock.h"
 #include "hotel/rooms/roomstatements.h"
 #include "desk/domain/session.h"
@@ -70,14 +72,15 @@ ReservationLines reservationLines(const QSqlDatabase& db, const QString& room, c
 
 QString remindersSql()
 {
-    return QStringLiteral("select * from khtx where khtx_txdatetime between :a1 and :a2 "
-                          "order by khtx_txdatetime desc");
+    // a repeating reminder shows on each day it falls due, latest time first
+    return QStringLiteral("select khtx.* from khtx,(select cast(:a1 as date) as d) today where ")
+           + reminderDueOnSql(QStringLiteral("today.d"))
+           + QStringLiteral(" order by cast(khtx_txdatetime as time) desc,khtx_txdatetime desc");
 }
 
 QStringList remindersParams(const QDate& today)
 {
-    const QString day = today.toString(kDateFormat);
-    return {day + QStringLiteral(" 00:00:00"), day + QStringLiteral(" 23:59:59")};
+    return {today.toString(kDateFormat)};
 }
 
 bool openTodaysReminders(QSqlQuery& query, const QDate& today)

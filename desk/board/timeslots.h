@@ -44,9 +44,10 @@ struct ReservationLines {
 };
 ReservationLines reservationLines(const QSqlDatabase& db, const QString& room, const QDate& today, const QString& slot);
 
-// Today's reminders, newest first: the query behind the reminder grid.
+// The reminders due today, latest time of day first: the query behind the
+// reminder grid.
 QString remindersSql();
-QStringList remindersParams(const QDate& today);   // :a1 00:00:00, :a2 23:59:59 of today
+QStringList remindersParams(const QDate& today);   // :a1 today
 bool openTodaysReminders(QSqlQuery& query, const QDate& today);
 
 // The blink rule of the reminder icon: a changed count of today's reminders

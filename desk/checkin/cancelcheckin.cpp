@@ -8,6 +8,7 @@
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/routines.h"
 #include "hotel/stays/openstays.h"
+#include "desk/domain/rowlocks.h"
 
 namespace lume::desk::checkin {
 
@@ -49,12 +50,20 @@ Outcome cancelCheckIn(const CheckInContext& ctx, const QString& room, const Befo
             outcome = Outcome::refuse(info, roomText(room, QStringLiteral("非占用状态")));
             return false;
         }
-        if (hotel::openRoomStays(q, room, QStringLiteral("ktdjxx_xh,Ktdjxx_yfk")) != 1) {
+        if (hotel::openRoomStays(q, room, QStringLiteral("ktdjxx_xh")) != 1) {
             outcome = Outcome::refuse(info, roomText(room, QStringLiteral("操作异常")));
             return false;
         }
-        const QString stay = fieldText(q, QStringLiteral("ktdjxx_xh"));
-        const Money deposit = Money::fromVariant(q.value(1));
+        // The deposit and the lines are judged under the stay's lock: a
+        // deposit or a line written meanwhile at another station is seen
+        // here, not deleted with the stay.
+        const QList<LockedStay> locked = lockStays(q, {fieldText(q, QStringLiteral("ktdjxx_xh"))});
+        if (locked.size() != 1 || !locked.first().open) {
+            outcome = Outcome::refuse(info, roomText(room, QStringLiteral("操作异常")));
+            return false;
+        }
+        const QString stay = locked.first().key;
+        const Money deposit = locked.first().deposit;
         mustOpen(q, QStringLiteral("select 1 from UnionSplit where Us_Main=:a1 or Us_Cong=:a2"), {stay, stay});
         if (q.next()) {
             outcome = Outcome::refuse(info, roomText(room, QStringLiteral("已合并账单,不允许取消开房")));

@@ -22,10 +22,17 @@ struct DeskServices {
     // new one and closes every other open window but `keep`.
     std::function<void(QWidget* keep)> operatorChanged;
 
+    // The settings window saved: the desk follows the options it reloaded
+    // (the manual night-audit entry), and reads its ticket settings again.
+    std::function<void()> optionsReloaded;
+    std::function<void()> reloadTicketSettings;
+
     void refresh() const { if (refreshBoard) refreshBoard(); }
     void roomLock(const QString& room) const { if (announceRoomLock) announceRoomLock(room); }
     void changed() const { if (announceChange) announceChange(); }
     void newOperator(QWidget* keep) const { if (operatorChanged) operatorChanged(keep); }
+    void followOptions() const { if (optionsReloaded) optionsReloaded(); }
+    void ticketSettingsSaved() const { if (reloadTicketSettings) reloadTicketSettings(); }
 };
 
 } // namespace lume::desk

@@ -50,16 +50,22 @@ void loadOptions(Session& session)
             const int i = q.record().indexOf(QLatin1String(col));
             if (i >= 0 && !q.isNull(i)) into = q.value(i).toInt();
         };
-        num("cyxtsz_kt_fws", o.cyxtsz_kt_fws);
-        num("cyxtsz_kt_click", o.cyxtsz_kt_click);
-        num("cyxtsz_jd_xgsl", o.cyxtsz_jd_xgsl);
-        num("cyxtsz_jz_round", o.cyxtsz_jz_round);
-        num("cyxtsz_jz_trunc", o.cyxtsz_jz_trunc);
+        // The settings program stores a ticked option as -1, the desk as 1:
+        // any value but 0 is yes, so every reader sees 1.
+        auto flag = [&](const char* col, int& into) {
+            num(col, into);
+            into = into != 0 ? 1 : 0;
+        };
+        flag("cyxtsz_kt_fws", o.cyxtsz_kt_fws);
+        flag("cyxtsz_kt_click", o.cyxtsz_kt_click);
+        flag("cyxtsz_jd_xgsl", o.cyxtsz_jd_xgsl);
+        flag("cyxtsz_jz_round", o.cyxtsz_jz_round);
+        flag("cyxtsz_jz_trunc", o.cyxtsz_jz_trunc);
         num("cyxtsz_jz_truncws", o.cyxtsz_jz_truncws);
-        num("cyxtsz_jz_ctzt", o.cyxtsz_jz_ctzt);
-        num("cyxtsz_jz_sound", o.cyxtsz_jz_sound);
-        num("cyxtsz_ys_fs", o.cyxtsz_ys_fs);
-        num("cyxtsz_hy_sk", o.cyxtsz_hy_sk);
+        flag("cyxtsz_jz_ctzt", o.cyxtsz_jz_ctzt);
+        flag("cyxtsz_jz_sound", o.cyxtsz_jz_sound);
+        flag("cyxtsz_ys_fs", o.cyxtsz_ys_fs);
+        flag("cyxtsz_hy_sk", o.cyxtsz_hy_sk);
         o.cyxtsz_ys_sj = fieldText(q, QStringLiteral("cyxtsz_ys_sj"));
     }
     if (OpenSQL(q, QStringLiteral("select wyf_bh,wyf_sd1,wyf_sd2 from wyf ")) && q.next()) {

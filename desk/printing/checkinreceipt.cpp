@@ -13,14 +13,12 @@ namespace lume::desk::printing {
 
 namespace {
 
-struct RegisteredRoom {
-    QString room;
-    Money price;
-    int nights = 0;
-};
+using RegisteredRoom = ReceiptRoom;
 
-QList<RegisteredRoom> registeredRooms(const QSqlDatabase& db, const QString& registration)
+QList<RegisteredRoom> registeredRooms(const QSqlDatabase& db, const CheckInToPrint& c)
 {
+    if (c.rooms) return *c.rooms;
+    const QString registration = c.registration;
     QSqlQuery q = newQuery(db);
     mustOpen(q, QStringLiteral("select * from kfzl_temp where kfzl_khbh=:a1 ") + checkin::roomOrder(), {registration});
     QList<RegisteredRoom> out;
@@ -47,7 +45,8 @@ ReceiptJob checkInReceipt(const QSqlDatabase& db, const ReceiptSettings& s, cons
         return job;
     }
     QByteArray doc;
-    if (s.QxOpenFs == u"Y") doc += QByteArray("\x1b\x70\x00\x3c\xff", 5);
+    // one drawer switch for every receipt
+    if (s.Qyqx == u"Y") doc += QByteArray("\x1b\x70\x00\x3c\xff", 5);
     doc += '\n';
     doc += QByteArray("\x1b\x21\x30", 3) + receiptTextLine(s.et1) + QByteArray("\x1b\x21\x00", 3);
     if (!s.et2.isEmpty()) doc += receiptTextLine(s.et2);
@@ -60,11 +59,11 @@ ReceiptJob checkInReceipt(const QSqlDatabase& db, const ReceiptSettings& s, cons
     doc += receiptTextLine(QStringLiteral("证件编号:") + c.idNumber);
     doc += receiptTextLine(QStringLiteral("押金金额:") + Money::parse(c.deposit).toString());
     doc += receiptTextLine(QStringLiteral("大写金额:") + depositInWords(c.deposit));
-    for (const RegisteredRoom& r : registeredRooms(db, c.registration))
+    for (const RegisteredRoom& r : registeredRooms(db, c))
         doc += gbk::encode(QStringLiteral("房间号:") + r.room + QStringLiteral("  "))
                + receiptTextLine(QStringLiteral("房  价:") + r.price.toString());
     doc += receiptTextLine(QStringLiteral("备注:") + c.remark);
-    doc += receiptTextLine(QStringLiteral("进店时间:") + dateTimeText(Clock::now()));
+    doc += receiptTextLine(QStringLiteral("进店时间:") + dateTimeText(c.arrival.isValid() ? c.arrival : Clock::now()));
     doc += receiptTextLine(QStringLiteral("接待员工:") + QString(operatorCode).remove(u'\''));
     if (!s.et3.isEmpty()) doc += receiptTextLine(s.et3);
     if (!s.et4.isEmpty()) doc += receiptTextLine(s.et4);
@@ -78,9 +77,9 @@ ReceiptJob checkInReceipt(const QSqlDatabase& db, const ReceiptSettings& s, cons
 QMap<QString, QString> checkInReportVariables(const QSqlDatabase& db, const CheckInToPrint& c,
                                               const QString& operatorCode)
 {
-    const QList<RegisteredRoom> rooms = registeredRooms(db, c.registration);
+    const QList<RegisteredRoom> rooms = registeredRooms(db, c);
     const RegisteredRoom first = rooms.value(0);
-    const QDateTime now = Clock::now();
+    const QDateTime now = c.arrival.isValid() ? c.arrival : Clock::now();
     return {
         {"xm", c.guestName},
         {"fjh", first.room},

@@ -3,7 +3,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
+#include <QList>
 #include <QMap>
+#include <optional>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -12,7 +15,15 @@
 
 namespace lume::desk::printing {
 
-// What the check-in window shows of the registration just committed.
+// One room on the receipt: its number, price per day and planned nights.
+struct ReceiptRoom {
+    QString room;
+    Money price;
+    int nights = 0;
+};
+
+// What the check-in window shows of the registration just committed, or
+// what a stay recorded, for a reprint.
 struct CheckInToPrint {
     QString registration;    // khxh: its rooms are read from kfzl_temp
     QString guestName;       // exm
@@ -24,6 +35,10 @@ struct CheckInToPrint {
     QString paymentMethod;   // efkfs
     QString salesManager;    // exsyg
     QString remark;          // ebz
+    // A reprint gives the rooms and the arrival it recorded; otherwise the
+    // rooms come from the check-in's work rows and the arrival is now.
+    std::optional<QList<ReceiptRoom>> rooms;
+    QDateTime arrival;
 };
 
 // The raw receipt (always one copy). Throws DbError when the rooms cannot be read.

@@ -51,7 +51,6 @@ ReceiptSettings readReceiptSettings()
     s.DyTc = text("DyTc", QStringLiteral("N"));
     s.Qyqz = text("Qyqz", QStringLiteral("N"));
     s.Qyqx = text("Qyqx", QStringLiteral("N"));
-    s.QxOpenFs = text("QxOpenFs", QStringLiteral("N"));
     s.BtDzt = text("BtDzt", QStringLiteral("普通"));
     s.DyjXh = text("DyjXh");
     s.Mxdyfs = ini.readInteger(kSection, QStringLiteral("Mxdyfs"), 0);

@@ -23,8 +23,7 @@ struct ReceiptSettings {
     QString et1, et2, et3, et4;          // with the leading-dot rule applied
     QString DyTc = QStringLiteral("N");
     QString Qyqz = QStringLiteral("N");
-    QString Qyqx = QStringLiteral("N");
-    QString QxOpenFs = QStringLiteral("N");   // the check-in receipt's drawer switch
+    QString Qyqx = QStringLiteral("N");       // the cash-drawer switch of every receipt
     QString BtDzt = QStringLiteral("普通");
     QString DyjXh;
     int Mxdyfs = 0;

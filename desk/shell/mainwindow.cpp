@@ -13,6 +13,7 @@
 #include "desk/bills/ui/billcommands.h"
 #include "desk/guestservices/ui/guestservicecommands.h"
 #include "desk/queries/ui/querycommands.h"
+#include "desk/settings/ui/settingscommands.h"
 #include "desk/housekeeping/ui/housekeepingcommands.h"
 #include "desk/cashdesk/ui/cashdeskcommands.h"
 #include "desk/shell/shellcommands.h"
@@ -83,6 +84,7 @@ void registerDeskAreas(CommandRegistry& registry, Session& session, const DeskSe
     registerCashDeskCommands(registry, session, services);
     registerGuestServiceCommands(registry, session, services);
     registerQueryCommands(registry, session, services);
+    registerSettingsCommands(registry, session, services);
 }
 
 MainWindow::MainWindow(Session& session, const AreaRegistrar& areas, QWidget* parent)
@@ -128,6 +130,14 @@ MainWindow::MainWindow(Session& session, const AreaRegistrar& areas, QWidget* pa
     m_services.announceChange = [this] { m_bus->announceChange(); };
     m_services.openWindow = [this](QWidget* w) { openWindow(w); };
     m_services.operatorChanged = [this](QWidget* keep) { operatorChanged(keep); };
+    m_services.optionsReloaded = [this] {
+        if (menuManualAudit) menuManualAudit->setVisible(m_session.options.cyxtsz_ys_fs == 0);
+        if (menuManualAuditSep) menuManualAuditSep->setVisible(m_session.options.cyxtsz_ys_fs == 0);
+    };
+    m_services.reloadTicketSettings = [this] {
+        m_tickets->reloadSettings(TicketKind::Kitchen);
+        m_tickets->reloadSettings(TicketKind::DishCheck);
+    };
     if (areas) areas(m_commands, m_session, m_services);
     buildToolBar();
     buildMenus();

@@ -90,7 +90,7 @@ void registerShellCommands(CommandRegistry& r, MainWindow& main)
 
     r.add(hotKey("F2", "修改密码", Qt::Key_F2, [m] {
         auto* w = new PasswordWindow(m->db(), m->session().account, m);
-        w->ebh->setText(m->session().account.code);
+        w->codeEdit->setText(m->session().account.code);
         m->openWindow(w);
     }));
     r.add(hotKey("F3", "查找房间[F3]：", Qt::Key_F3, [m] {

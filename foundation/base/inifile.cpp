@@ -6,14 +6,11 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <functional>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "foundation/base/gbk.h"
+#include "foundation/base/wholefile.h"
 
 namespace lume {
 
@@ -46,16 +43,6 @@ QHash<QString, Doc>& docs()
 {
     static QHash<QString, Doc> d;
     return d;
-}
-
-// Makes the rename of a replaced file durable too; best effort.
-void syncFolderOf(const QString& path)
-{
-    const QByteArray dir = QFile::encodeName(QFileInfo(path).absolutePath());
-    const int fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
 }
 
 QString decodeText(const QByteArray& raw)
@@ -132,20 +119,7 @@ bool save(const QString& path, Doc& doc, bool secret)
         for (const Entry& e : s.entries) text += e.key + u'=' + e.value + u'\n';
         text += u'\n';
     }
-    const QByteArray bytes = text.toUtf8();
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    if (secret) f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    // QSaveFile::commit() renames even when the flush inside it failed, so
-    // flush and sync here and give up before the rename.
-    const bool written = f.write(bytes) == bytes.size() && f.flush() && ::fsync(f.handle()) == 0;
-    if (!written) {
-        f.cancelWriting();
-        return false;
-    }
-    if (!f.commit()) return false;
-    syncFolderOf(path);
-    if (secret) QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (!writeWholeFile(path, text.toUtf8(), nullptr, secret)) return false;
     QFileInfo fi(path);
     doc.mtime = fi.lastModified();
     doc.size = fi.size();

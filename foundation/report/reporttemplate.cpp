@@ -1,10 +1,11 @@
 // Reading and writing report templates in the suite's XML format.
 #include "foundation/report/reporttemplate.h"
 
+#include "foundation/base/wholefile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -353,12 +354,7 @@ QString ReportTemplate::toXml() const
 
 bool ReportTemplate::save(const QString& path, QString* error) const
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(toXml().toUtf8()) < 0 || !f.commit()) {
-        if (error) *error = f.errorString();
-        return false;
-    }
-    return true;
+    return writeWholeFile(path, toXml().toUtf8(), error);
 }
 
 } // namespace lume::report

@@ -166,8 +166,8 @@ LoginWindow* TestLogin::newLogin(int waitMs)
 
 void TestLogin::type(const QString& code, const QString& password)
 {
-    m_login->edit1->setText(code);
-    m_login->Edit2->setText(password);
+    m_login->codeEdit->setText(code);
+    m_login->passwordEdit->setText(password);
 }
 
 int TestLogin::logRows()
@@ -186,9 +186,9 @@ void TestLogin::opensWithDefaults()
     QCOMPARE(w->findChild<QLineEdit*>("Edit2")->echoMode(), QLineEdit::Password);
     QCOMPARE(w->findChild<QPushButton*>("BtnDl")->text(), QStringLiteral("登录"));
     QCOMPARE(w->findChild<QPushButton*>("BtnSz")->text(), QStringLiteral("设置"));
-    QCOMPARE(w->focusWidget(), static_cast<QWidget*>(w->edit1));
-    QVERIFY(!w->LabTitle->isVisible());
-    QCOMPARE(w->LabTitle->text(), QStringLiteral("Velmora酒店客房管理系统"));
+    QCOMPARE(w->focusWidget(), static_cast<QWidget*>(w->codeEdit));
+    QVERIFY(!w->hiddenTitle->isVisible());
+    QCOMPARE(w->hiddenTitle->text(), QStringLiteral("Velmora酒店客房管理系统"));
     QCOMPARE(w->outcome(), LoginOutcome::Open);
 }
 
@@ -266,11 +266,11 @@ void TestLogin::attempt()
     LoginWindow* w = newLogin();
     QSignalSpy ends(w, &LoginWindow::programEndRequested);
     type(code, password);
-    QTest::mouseClick(w->BtnDl, Qt::LeftButton);
+    QTest::mouseClick(w->loginButton, Qt::LeftButton);
     QCOMPARE(w->failedAttempts(), failed);
     if (failed) {
-        QVERIFY(w->Edit2->text().isEmpty());
-        QVERIFY(w->focusWidget() == w->Edit2);
+        QVERIFY(w->passwordEdit->text().isEmpty());
+        QVERIFY(w->focusWidget() == w->passwordEdit);
     }
     // A login closes the window at once; otherwise the user closes it.
     QCOMPARE(w->isVisible(), !loggedIn);
@@ -301,7 +301,7 @@ void TestLogin::rightsLoadedOnLogin()
 {
     LoginWindow* w = newLogin();
     type("101", "abc");
-    w->BtnDlClick();
+    w->logIn();
     QCOMPARE(w->outcome(), LoginOutcome::Granted);
     const OperatorAccount v = granted();
     QCOMPARE(v.name, QStringLiteral("张三"));
@@ -319,7 +319,7 @@ void TestLogin::seededOperatorWithDefaults()
 {
     // a new database's administrator: code "888" as the window offers it, no password
     LoginWindow* w = newLogin();
-    QTest::mouseClick(w->BtnDl, Qt::LeftButton);
+    QTest::mouseClick(w->loginButton, Qt::LeftButton);
     QVERIFY(m_msg->texts().isEmpty());
     QCOMPARE(w->outcome(), LoginOutcome::Granted);
     QCOMPARE(granted().code, QStringLiteral("888"));
@@ -332,7 +332,7 @@ void TestLogin::logRowAndLabels()
 {
     LoginWindow* w = newLogin();
     type("101", "abc");
-    w->BtnDlClick();
+    w->logIn();
     QCOMPARE(m_station.siteLabel, QStringLiteral("当前营业点[1003]"));
     QCOMPARE(m_station.operatorLabel, QStringLiteral("当前操作员[101]"));
     QSqlQuery q = newQuery(m_db->db());
@@ -374,7 +374,7 @@ void TestLogin::threeWrongAttemptsEndTheProgram()
         else if (s == u'd') type("102", "");
         else if (s == u'x') type("104", "x");
         else type("101", "abc");
-        w->BtnDlClick();
+        w->logIn();
     }
     QVERIFY(!w->isVisible());
     QCOMPARE(w->outcome(), outcome);
@@ -395,7 +395,7 @@ void TestLogin::closingWithoutLoginEndsSilently()
 {
     LoginWindow* w = newLogin();
     QSignalSpy ends(w, &LoginWindow::programEndRequested);
-    QTest::keyClick(w->edit1, Qt::Key_Escape);   // Esc does not close the login
+    QTest::keyClick(w->codeEdit, Qt::Key_Escape);   // Esc does not close the login
     QVERIFY(w->isVisible());
     QVERIFY(w->close());
     QCOMPARE(w->outcome(), LoginOutcome::NoLogin);
@@ -409,7 +409,7 @@ void TestLogin::duplicateRefusedThenAcceptedWhenFreed()
     LoginWindow* w = newLogin(300);
     m_station.loggedInElsewhere = {"101"};
     type("101", "abc");
-    w->BtnDlClick();
+    w->logIn();
     // the answer came in while the login waited
     QCOMPARE(m_msg->texts(), QStringList{kDuplicate});
     QCOMPARE(m_msg->shown().last().icon, MsgIcon::Information);
@@ -420,12 +420,12 @@ void TestLogin::duplicateRefusedThenAcceptedWhenFreed()
     QCOMPARE(logRows(), 0);
 
     // the same code again while the other station still has it: refused again
-    w->BtnDlClick();
+    w->logIn();
     QCOMPARE(m_msg->texts().count(kDuplicate), 2);
 
     // the other station logs out: the next attempt only hears its own probe
     m_station.loggedInElsewhere.clear();
-    w->BtnDlClick();
+    w->logIn();
     QVERIFY(!w->isVisible());
     QCOMPARE(w->outcome(), LoginOutcome::Granted);
     QCOMPARE(m_station.probes, (QStringList{"101", "101", "101"}));
@@ -437,7 +437,7 @@ void TestLogin::failedProbeSendIsIgnored()
     LoginWindow* w = newLogin();
     m_station.failSend = true;
     type("101", "abc");
-    w->BtnDlClick();
+    w->logIn();
     QVERIFY(m_msg->texts().isEmpty());
     QCOMPARE(w->outcome(), LoginOutcome::Granted);
 }
@@ -448,7 +448,7 @@ void TestLogin::closeDuringProbeWaitDecidesAfterIt()
     m_station.loggedInElsewhere = {"101"};
     type("101", "abc");
     QTimer::singleShot(50, w, [w] { w->close(); });
-    w->BtnDlClick();
+    w->logIn();
     // the close waited for the probe's answer: refused, then ended silently
     QCOMPARE(m_msg->texts(), QStringList{kDuplicate});
     QVERIFY(!w->isVisible());
@@ -461,15 +461,15 @@ void TestLogin::enterKeys()
     LoginWindow* w = newLogin();
     QVERIFY(QTest::qWaitForWindowExposed(w));
     w->activateWindow();
-    w->edit1->setFocus();
-    w->edit1->selectAll();
-    QTest::keyClicks(w->edit1, "101");
-    QTest::keyClick(w->edit1, Qt::Key_Return);
-    QTRY_VERIFY(w->focusWidget() == w->Edit2);
+    w->codeEdit->setFocus();
+    w->codeEdit->selectAll();
+    QTest::keyClicks(w->codeEdit, "101");
+    QTest::keyClick(w->codeEdit, Qt::Key_Return);
+    QTRY_VERIFY(w->focusWidget() == w->passwordEdit);
     QVERIFY(w->isVisible());
     QVERIFY(m_msg->texts().isEmpty());
-    QTest::keyClicks(w->Edit2, "abc");
-    QTest::keyClick(w->Edit2, Qt::Key_Enter);
+    QTest::keyClicks(w->passwordEdit, "abc");
+    QTest::keyClick(w->passwordEdit, Qt::Key_Enter);
     QVERIFY(!w->isVisible());
     QCOMPARE(w->outcome(), LoginOutcome::Granted);
 }
@@ -480,7 +480,7 @@ void TestLogin::settingsButtonOpensConnectionWindow()
     QWidget* parentSeen = nullptr;
     int opened = 0;
     w->openConnectionWindow = [&](QWidget* parent) { ++opened, parentSeen = parent; };
-    QTest::mouseClick(w->BtnSz, Qt::LeftButton);
+    QTest::mouseClick(w->settingsButton, Qt::LeftButton);
     QCOMPARE(opened, 1);
     QCOMPARE(parentSeen, static_cast<QWidget*>(w));
     QVERIFY(w->isVisible());
@@ -492,7 +492,7 @@ void TestLogin::databaseErrorKeepsWindowOpen()
     LoginWindow* w = newLogin();
     exec("alter table czqx rename to czqx_gone");
     type("101", "abc");
-    w->BtnDlClick();
+    w->logIn();
     QCOMPARE(m_msg->shown().size(), 1);
     QCOMPARE(m_msg->shown().first().icon, MsgIcon::Error);
     QVERIFY(w->isVisible());

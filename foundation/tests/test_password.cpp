@@ -99,7 +99,7 @@ OperatorPasswordWindow* TestPassword::open(const QString& twin)
     OperatorPasswordWindow* w = nullptr;
     if (twin == u"TFupdpass") {
         w = new PasswordWindow(m_db->db(), m_account);
-        w->ebh->setText(m_account.code);   // as the F2 key does
+        w->codeEdit->setText(m_account.code);   // as the F2 key does
     } else {
         w = new OwnPasswordWindow(m_db->db(), m_account);
     }
@@ -150,9 +150,9 @@ void TestPassword::twins()
     QVERIFY(w->windowFlags() & Qt::WindowCloseButtonHint);
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w));
-    QTRY_VERIFY(w->focusWidget() == w->eold);
+    QTRY_VERIFY(w->focusWidget() == w->oldPasswordEdit);
     // frees itself when closed
-    w->BtnCancel->click();
+    w->cancelButton->click();
     QTRY_VERIFY(w.isNull());
 }
 
@@ -165,7 +165,7 @@ void TestPassword::change_data()
     QTest::addColumn<QString>("confirm");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("storedAfter");  // 201's czy_mm: "=x" digest of x, "blank", "" unchanged
-    QTest::addColumn<QString>("editsAfter");   // eold|enew|enew1 while the window stays open
+    QTest::addColumn<QString>("editsAfter");   // oldPasswordEdit|newPasswordEdit|repeatPasswordEdit while the window stays open
     QTest::addColumn<QString>("focusAfter");
 
     struct Case {
@@ -221,10 +221,10 @@ void TestPassword::change()
     const QString before = stored();
     QPointer<OperatorPasswordWindow> w = open(twin);
     QVERIFY(QTest::qWaitForWindowExposed(w));
-    w->eold->setText(oldText);
-    w->enew->setText(newText);
-    w->enew1->setText(confirm);
-    QTest::mouseClick(w->BtnOk, Qt::LeftButton);
+    w->oldPasswordEdit->setText(oldText);
+    w->newPasswordEdit->setText(newText);
+    w->repeatPasswordEdit->setText(confirm);
+    QTest::mouseClick(w->okButton, Qt::LeftButton);
 
     QCOMPARE(m_msg->texts(), QStringList{message});
     QCOMPARE(m_msg->shown().first().caption, QStringLiteral("提示信息"));
@@ -235,7 +235,7 @@ void TestPassword::change()
         QCOMPARE(m_account.password, current);
         QVERIFY(w);
         QVERIFY(w->isVisible());
-        QCOMPARE(w->eold->text() + u'|' + w->enew->text() + u'|' + w->enew1->text(), editsAfter);
+        QCOMPARE(w->oldPasswordEdit->text() + u'|' + w->newPasswordEdit->text() + u'|' + w->repeatPasswordEdit->text(), editsAfter);
         QCOMPARE(w->focusWidget() ? w->focusWidget()->objectName() : QString(), focusAfter);
         delete w;
         return;
@@ -263,24 +263,24 @@ void TestPassword::keys()
     QPointer<OperatorPasswordWindow> w = open(twin);
     QVERIFY(QTest::qWaitForWindowExposed(w));
     w->activateWindow();
-    QTRY_VERIFY(w->focusWidget() == w->eold);
-    QTest::keyClicks(w->eold, "old");
-    QTest::keyClick(w->eold, Qt::Key_Return);
-    QTRY_VERIFY(w->focusWidget() == w->enew);
-    QTest::keyClicks(w->enew, "k1");
-    QTest::keyClick(w->enew, Qt::Key_Enter);
-    QTRY_VERIFY(w->focusWidget() == w->enew1);
-    QTest::keyClicks(w->enew1, "k1");
-    QTest::keyClick(w->enew1, Qt::Key_Return);
-    QTRY_VERIFY(w->focusWidget() == w->BtnOk);
+    QTRY_VERIFY(w->focusWidget() == w->oldPasswordEdit);
+    QTest::keyClicks(w->oldPasswordEdit, "old");
+    QTest::keyClick(w->oldPasswordEdit, Qt::Key_Return);
+    QTRY_VERIFY(w->focusWidget() == w->newPasswordEdit);
+    QTest::keyClicks(w->newPasswordEdit, "k1");
+    QTest::keyClick(w->newPasswordEdit, Qt::Key_Enter);
+    QTRY_VERIFY(w->focusWidget() == w->repeatPasswordEdit);
+    QTest::keyClicks(w->repeatPasswordEdit, "k1");
+    QTest::keyClick(w->repeatPasswordEdit, Qt::Key_Return);
+    QTRY_VERIFY(w->focusWidget() == w->okButton);
     QVERIFY(m_msg->texts().isEmpty());   // Enter only moved on so far
     if (f9) {
-        QTest::keyClick(w->ebh, Qt::Key_Return);
-        QTRY_VERIFY(w->focusWidget() == w->eold);
+        QTest::keyClick(w->codeEdit, Qt::Key_Return);
+        QTRY_VERIFY(w->focusWidget() == w->oldPasswordEdit);
         // F9 runs "确定" wherever the focus is
-        QTest::keyClick(w->eold, Qt::Key_F9);
+        QTest::keyClick(w->oldPasswordEdit, Qt::Key_F9);
     } else {
-        QTest::keyClick(w->BtnOk, Qt::Key_Return);
+        QTest::keyClick(w->okButton, Qt::Key_Return);
     }
     QCOMPARE(m_msg->texts(), QStringList{kDone});
     QCOMPARE(m_account.password, QStringLiteral("k1"));
@@ -294,10 +294,10 @@ void TestPassword::escapeChangesNothing()
     QFETCH(QString, twin);
     const QString before = stored();
     QPointer<OperatorPasswordWindow> w = open(twin);
-    w->eold->setText("old");
-    w->enew->setText("n");
-    w->enew1->setText("n");
-    QTest::keyClick(w->enew1, Qt::Key_Escape);
+    w->oldPasswordEdit->setText("old");
+    w->newPasswordEdit->setText("n");
+    w->repeatPasswordEdit->setText("n");
+    QTest::keyClick(w->repeatPasswordEdit, Qt::Key_Escape);
     QTRY_VERIFY(w.isNull());
     QVERIFY(m_msg->texts().isEmpty());
     QCOMPARE(stored(), before);
@@ -307,22 +307,22 @@ void TestPassword::escapeChangesNothing()
 void TestPassword::secondChangeExpectsNewPassword()
 {
     QPointer<OperatorPasswordWindow> w = open("TFupdpass");
-    w->eold->setText("old");
-    w->enew->setText("n1");
-    w->enew1->setText("n1");
-    w->BtnOkClick();
+    w->oldPasswordEdit->setText("old");
+    w->newPasswordEdit->setText("n1");
+    w->repeatPasswordEdit->setText("n1");
+    w->confirm();
     QTRY_VERIFY(w.isNull());
 
     w = open("Tfghmm");
-    w->eold->setText("old");
-    w->enew->setText("n2");
-    w->enew1->setText("n2");
-    w->BtnOkClick();
+    w->oldPasswordEdit->setText("old");
+    w->newPasswordEdit->setText("n2");
+    w->repeatPasswordEdit->setText("n2");
+    w->confirm();
     QCOMPARE(m_msg->last(), kOldWrong);
-    w->eold->setText("n1");
-    w->enew->setText("n2");
-    w->enew1->setText("n2");
-    w->BtnOkClick();
+    w->oldPasswordEdit->setText("n1");
+    w->newPasswordEdit->setText("n2");
+    w->repeatPasswordEdit->setText("n2");
+    w->confirm();
     QCOMPARE(m_msg->last(), kDone);
     QTRY_VERIFY(w.isNull());
     QCOMPARE(stored(), "201=" + PasswordDigest("n2") + ";202=" + PasswordDigest("old"));
@@ -331,8 +331,8 @@ void TestPassword::secondChangeExpectsNewPassword()
 void TestPassword::emptyPasswordThenLogin()
 {
     QPointer<OperatorPasswordWindow> w = open("Tfghmm");
-    w->eold->setText("old");
-    w->BtnOkClick();
+    w->oldPasswordEdit->setText("old");
+    w->confirm();
     QCOMPARE(m_msg->last(), kDone);
     QTRY_VERIFY(w.isNull());
 
@@ -342,12 +342,12 @@ void TestPassword::emptyPasswordThenLogin()
     ConnectionValues connection;
     LoginWindow login(m_db->db(), connection, &station, s);
     login.show();
-    login.edit1->setText("201");
-    login.Edit2->setText("old");
-    login.BtnDlClick();
+    login.codeEdit->setText("201");
+    login.passwordEdit->setText("old");
+    login.logIn();
     QCOMPARE(m_msg->last(), QStringLiteral("您输入的登录编号或密码错误，请检查！"));
-    login.Edit2->clear();
-    login.BtnDlClick();
+    login.passwordEdit->clear();
+    login.logIn();
     QCOMPARE(login.outcome(), LoginOutcome::Granted);
     QVERIFY(login.account());
     QCOMPARE(login.account()->password, QString());
@@ -357,10 +357,10 @@ void TestPassword::failingUpdateKeepsPassword()
 {
     QPointer<OperatorPasswordWindow> w = open("TFupdpass");
     exec("alter table czy rename to czy_gone");
-    w->eold->setText("old");
-    w->enew->setText("n1");
-    w->enew1->setText("n1");
-    w->BtnOkClick();
+    w->oldPasswordEdit->setText("old");
+    w->newPasswordEdit->setText("n1");
+    w->repeatPasswordEdit->setText("n1");
+    w->confirm();
     QCOMPARE(m_msg->shown().size(), 1);
     QCOMPARE(m_msg->shown().first().icon, MsgIcon::Error);
     QVERIFY(!m_msg->saw(kDone));

@@ -73,50 +73,50 @@ LoginWindow::LoginWindow(QSqlDatabase db, ConnectionValues& connection, LoginHos
         l->hide();
         return l;
     };
-    name_os = logo("name_os", QStringLiteral("Ostrand"));
-    name_pe = logo("name_pe", QStringLiteral("Pelucca"));
-    name_ka = logo("name_ka", QStringLiteral("Kavrin"));
-    name_df = logo("name_df", QStringLiteral("Velmora"));
-    for (QLabel* l : {name_os, name_pe, name_ka, name_df}) root->addWidget(l);
+    ostrandLogo = logo("name_os", QStringLiteral("Ostrand"));
+    peluccaLogo = logo("name_pe", QStringLiteral("Pelucca"));
+    kavrinLogo = logo("name_ka", QStringLiteral("Kavrin"));
+    velmoraLogo = logo("name_df", QStringLiteral("Velmora"));
+    for (QLabel* l : {ostrandLogo, peluccaLogo, kavrinLogo, velmoraLogo}) root->addWidget(l);
 
-    LabTitle = new QLabel(QStringLiteral("Velmora酒店客房管理系统"), this);
-    LabTitle->setObjectName(QStringLiteral("LabTitle"));
-    LabTitle->hide();
-    root->addWidget(LabTitle);
+    hiddenTitle = new QLabel(QStringLiteral("Velmora酒店客房管理系统"), this);
+    hiddenTitle->setObjectName(QStringLiteral("LabTitle"));
+    hiddenTitle->hide();
+    root->addWidget(hiddenTitle);
     root->addStretch(1);
 
     auto* grid = new QGridLayout;
     auto* lab1 = new QLabel(QStringLiteral("用户名"), this);
-    edit1 = new QLineEdit(QStringLiteral("888"), this);
-    edit1->setObjectName(QStringLiteral("edit1"));
+    codeEdit = new QLineEdit(QStringLiteral("888"), this);
+    codeEdit->setObjectName(QStringLiteral("edit1"));
     auto* lab2 = new QLabel(QStringLiteral("密  码"), this);
-    Edit2 = new QLineEdit(this);
-    Edit2->setObjectName(QStringLiteral("Edit2"));
-    Edit2->setEchoMode(QLineEdit::Password);
-    lab1->setBuddy(edit1);
-    lab2->setBuddy(Edit2);
+    passwordEdit = new QLineEdit(this);
+    passwordEdit->setObjectName(QStringLiteral("Edit2"));
+    passwordEdit->setEchoMode(QLineEdit::Password);
+    lab1->setBuddy(codeEdit);
+    lab2->setBuddy(passwordEdit);
     grid->addWidget(lab1, 0, 0);
-    grid->addWidget(edit1, 0, 1);
+    grid->addWidget(codeEdit, 0, 1);
     grid->addWidget(lab2, 1, 0);
-    grid->addWidget(Edit2, 1, 1);
+    grid->addWidget(passwordEdit, 1, 1);
     root->addLayout(grid);
 
     auto* buttons = new QHBoxLayout;
-    BtnDl = new QPushButton(QStringLiteral("登录"), this);
-    BtnDl->setObjectName(QStringLiteral("BtnDl"));
-    BtnSz = new QPushButton(QStringLiteral("设置"), this);
-    BtnSz->setObjectName(QStringLiteral("BtnSz"));
-    for (QPushButton* b : {BtnDl, BtnSz}) {
+    loginButton = new QPushButton(QStringLiteral("登录"), this);
+    loginButton->setObjectName(QStringLiteral("BtnDl"));
+    settingsButton = new QPushButton(QStringLiteral("设置"), this);
+    settingsButton->setObjectName(QStringLiteral("BtnSz"));
+    for (QPushButton* b : {loginButton, settingsButton}) {
         b->setAutoDefault(false);
         buttons->addWidget(b);
     }
     buttons->insertStretch(0, 1);
     root->addLayout(buttons);
 
-    connect(BtnDl, &QPushButton::clicked, this, &LoginWindow::BtnDlClick);
-    connect(BtnSz, &QPushButton::clicked, this, &LoginWindow::BtnSzClick);
-    edit1->installEventFilter(this);
-    Edit2->installEventFilter(this);
+    connect(loginButton, &QPushButton::clicked, this, &LoginWindow::logIn);
+    connect(settingsButton, &QPushButton::clicked, this, &LoginWindow::openSettings);
+    codeEdit->installEventFilter(this);
+    passwordEdit->installEventFilter(this);
 
     openConnectionWindow = [this](QWidget* parent) {
         ConnectionWindow w(m_db, m_connection, parent);
@@ -124,8 +124,8 @@ LoginWindow::LoginWindow(QSqlDatabase db, ConnectionValues& connection, LoginHos
     };
 
     showLogoFor(ReadOEMTitle());
-    setTabOrder(edit1, Edit2);
-    edit1->setFocus();
+    setTabOrder(codeEdit, passwordEdit);
+    codeEdit->setFocus();
 }
 
 LoginWindow::~LoginWindow() = default;
@@ -141,15 +141,15 @@ QString LoginWindow::logoNameFor(const QString& oemTitle)
 void LoginWindow::showLogoFor(const QString& oemTitle)
 {
     const QString shown = logoNameFor(oemTitle);
-    for (QLabel* l : {name_os, name_pe, name_ka, name_df}) l->setVisible(l->objectName() == shown);
+    for (QLabel* l : {ostrandLogo, peluccaLogo, kavrinLogo, velmoraLogo}) l->setVisible(l->objectName() == shown);
 }
 
-void LoginWindow::BtnSzClick()
+void LoginWindow::openSettings()
 {
     if (openConnectionWindow) openConnectionWindow(this);
 }
 
-void LoginWindow::BtnDlClick()
+void LoginWindow::logIn()
 {
     // The probe's wait handles events: a second click or a close must not
     // start another attempt or decide before this one has.
@@ -173,8 +173,8 @@ bool LoginWindow::attempt()
     WaitCursor cursor;
     if (m_host) m_host->setSiteLabel(QStringLiteral("当前营业点[") + m_connection.siteCode + u']');
 
-    const QString code = edit1->text().trimmed();
-    switch (m_login.check(code, Edit2->text())) {
+    const QString code = codeEdit->text().trimmed();
+    switch (m_login.check(code, passwordEdit->text())) {
     case OperatorLogin::Step::WrongCodeOrPassword:
         cursor.release();
         wrongAttempt();
@@ -220,8 +220,8 @@ bool LoginWindow::attempt()
 void LoginWindow::wrongAttempt()
 {
     tell(QStringLiteral("您输入的登录编号或密码错误，请检查！"));
-    Edit2->clear();
-    Edit2->setFocus();
+    passwordEdit->clear();
+    passwordEdit->setFocus();
     if (m_login.tooManyFailures()) {
         m_db.close();
         finishWith(LoginOutcome::TooManyAttempts, QDialog::Rejected);
@@ -270,12 +270,12 @@ bool LoginWindow::eventFilter(QObject* watched, QEvent* e)
     if (e->type() == QEvent::KeyPress) {
         auto* ke = static_cast<QKeyEvent*>(e);
         if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
-            if (watched == edit1) {
-                Edit2->setFocus();
+            if (watched == codeEdit) {
+                passwordEdit->setFocus();
                 return true;
             }
-            if (watched == Edit2) {
-                BtnDlClick();
+            if (watched == passwordEdit) {
+                logIn();
                 return true;
             }
         }

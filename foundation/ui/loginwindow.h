@@ -46,8 +46,8 @@ public:
     std::function<void(QWidget* parent)> openConnectionWindow;
 
 public Q_SLOTS:
-    void BtnDlClick();
-    void BtnSzClick();
+    void logIn();
+    void openSettings();
 
 Q_SIGNALS:
     // The program must end with exit code 0 (see outcome()).
@@ -73,15 +73,15 @@ private:
     LoginOutcome m_outcome = LoginOutcome::Open;
 
 public:
-    QLineEdit* edit1 = nullptr;
-    QLineEdit* Edit2 = nullptr;
-    QPushButton* BtnDl = nullptr;   // "登录"
-    QPushButton* BtnSz = nullptr;   // "设置"
-    QLabel* name_os = nullptr;
-    QLabel* name_pe = nullptr;
-    QLabel* name_ka = nullptr;
-    QLabel* name_df = nullptr;
-    QLabel* LabTitle = nullptr;     // hidden title
+    QLineEdit* codeEdit = nullptr;
+    QLineEdit* passwordEdit = nullptr;
+    QPushButton* loginButton = nullptr;   // "登录"
+    QPushButton* settingsButton = nullptr;  // "设置"
+    QLabel* ostrandLogo = nullptr;
+    QLabel* peluccaLogo = nullptr;
+    QLabel* kavrinLogo = nullptr;
+    QLabel* velmoraLogo = nullptr;
+    QLabel* hiddenTitle = nullptr;
 };
 
 } // namespace lume

@@ -6,7 +6,7 @@
 
 namespace lume {
 
-// Password window of the menu and F8 (Tfghmm): fills `ebh` with the operator's code itself.
+// Password window of the menu and F8 (Tfghmm): fills `codeEdit` with the operator's code itself.
 class OwnPasswordWindow : public OperatorPasswordWindow {
     Q_OBJECT
 public:

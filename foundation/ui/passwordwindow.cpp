@@ -47,56 +47,56 @@ OperatorPasswordWindow::OperatorPasswordWindow(QSqlDatabase db, OperatorAccount&
     setWindowFlags(flags);
 
     auto* root = new QVBoxLayout(this);
-    GroupBox1 = new QGroupBox(QStringLiteral("修改操作员密码"), this);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    auto* grid = new QGridLayout(GroupBox1);
+    passwordGroup = new QGroupBox(QStringLiteral("修改操作员密码"), this);
+    passwordGroup->setObjectName(QStringLiteral("GroupBox1"));
+    auto* grid = new QGridLayout(passwordGroup);
 
-    ebh = new QLineEdit(GroupBox1);
-    ebh->setObjectName(QStringLiteral("ebh"));
-    ebh->setReadOnly(true);
-    eold = passwordEdit("eold", GroupBox1);
-    enew = passwordEdit("enew", GroupBox1);
-    enew1 = passwordEdit("enew1", GroupBox1);
-    labbh = new QLabel(style.codeLabel, GroupBox1);
-    labbh->setObjectName(QStringLiteral("labbh"));
-    grid->addWidget(labbh, 0, 0);
-    grid->addWidget(ebh, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("旧密码"), GroupBox1), 1, 0);
-    grid->addWidget(eold, 1, 1);
-    grid->addWidget(new QLabel(QStringLiteral("新密码"), GroupBox1), 2, 0);
-    grid->addWidget(enew, 2, 1);
-    grid->addWidget(new QLabel(QStringLiteral("确认新密码"), GroupBox1), 3, 0);
-    grid->addWidget(enew1, 3, 1);
-    root->addWidget(GroupBox1);
+    codeEdit = new QLineEdit(passwordGroup);
+    codeEdit->setObjectName(QStringLiteral("ebh"));
+    codeEdit->setReadOnly(true);
+    oldPasswordEdit = passwordEdit("eold", passwordGroup);
+    newPasswordEdit = passwordEdit("enew", passwordGroup);
+    repeatPasswordEdit = passwordEdit("enew1", passwordGroup);
+    codeLabel = new QLabel(style.codeLabel, passwordGroup);
+    codeLabel->setObjectName(QStringLiteral("labbh"));
+    grid->addWidget(codeLabel, 0, 0);
+    grid->addWidget(codeEdit, 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("旧密码"), passwordGroup), 1, 0);
+    grid->addWidget(oldPasswordEdit, 1, 1);
+    grid->addWidget(new QLabel(QStringLiteral("新密码"), passwordGroup), 2, 0);
+    grid->addWidget(newPasswordEdit, 2, 1);
+    grid->addWidget(new QLabel(QStringLiteral("确认新密码"), passwordGroup), 3, 0);
+    grid->addWidget(repeatPasswordEdit, 3, 1);
+    root->addWidget(passwordGroup);
 
     auto* buttons = new QHBoxLayout;
-    BtnOk = new QPushButton(QStringLiteral("确定 [F9]"), this);
-    BtnOk->setObjectName(QStringLiteral("BtnOk"));
-    BtnCancel = new QPushButton(style.cancelText, this);
-    BtnCancel->setObjectName(QStringLiteral("BtnCancel"));
+    okButton = new QPushButton(QStringLiteral("确定 [F9]"), this);
+    okButton->setObjectName(QStringLiteral("BtnOk"));
+    cancelButton = new QPushButton(style.cancelText, this);
+    cancelButton->setObjectName(QStringLiteral("BtnCancel"));
     buttons->addStretch(1);
-    buttons->addWidget(BtnOk);
-    buttons->addWidget(BtnCancel);
+    buttons->addWidget(okButton);
+    buttons->addWidget(cancelButton);
     root->addLayout(buttons);
 
-    connect(BtnOk, &QPushButton::clicked, this, &OperatorPasswordWindow::BtnOkClick);
-    connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    for (QWidget* w : std::initializer_list<QWidget*>{ebh, eold, enew, enew1, BtnOk, BtnCancel})
+    connect(okButton, &QPushButton::clicked, this, &OperatorPasswordWindow::confirm);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    for (QWidget* w : std::initializer_list<QWidget*>{codeEdit, oldPasswordEdit, newPasswordEdit, repeatPasswordEdit, okButton, cancelButton})
         w->installEventFilter(this);
 
-    if (style.fillsCodeItself) ebh->setText(account.code);
-    setTabOrder(eold, enew);
-    setTabOrder(enew, enew1);
-    setTabOrder(enew1, BtnOk);
-    setTabOrder(BtnOk, BtnCancel);
-    eold->setFocus();
+    if (style.fillsCodeItself) codeEdit->setText(account.code);
+    setTabOrder(oldPasswordEdit, newPasswordEdit);
+    setTabOrder(newPasswordEdit, repeatPasswordEdit);
+    setTabOrder(repeatPasswordEdit, okButton);
+    setTabOrder(okButton, cancelButton);
+    oldPasswordEdit->setFocus();
 }
 
-void OperatorPasswordWindow::BtnOkClick()
+void OperatorPasswordWindow::confirm()
 {
     password::Check check;
     try {
-        check = password::change(m_db, m_style.sql, m_account, ebh->text(), eold->text(), enew->text(), enew1->text());
+        check = password::change(m_db, m_style.sql, m_account, codeEdit->text(), oldPasswordEdit->text(), newPasswordEdit->text(), repeatPasswordEdit->text());
     } catch (const DbError& e) {
         showFailure(e, kChangeFailed);
         return;
@@ -104,24 +104,24 @@ void OperatorPasswordWindow::BtnOkClick()
     switch (check) {
     case password::Check::OldMissing:
         tellPassword(QStringLiteral("请输入旧密码！"));
-        enew->clear();
-        enew1->clear();
-        eold->setFocus();
+        newPasswordEdit->clear();
+        repeatPasswordEdit->clear();
+        oldPasswordEdit->setFocus();
         return;
     case password::Check::OldWrong:
         tellPassword(QStringLiteral("您输入的旧密码不正确,请重新输入！"));
-        eold->clear();
-        enew->clear();
-        enew1->clear();
-        eold->setFocus();
+        oldPasswordEdit->clear();
+        newPasswordEdit->clear();
+        repeatPasswordEdit->clear();
+        oldPasswordEdit->setFocus();
         return;
     case password::Check::Mismatch:
     case password::Check::Unencodable:
         tellPassword(check == password::Check::Mismatch ? QStringLiteral("新密码与确认新密码不一致,请重新输入！")
                                                 : QStringLiteral("密码中含有无法识别的字符！"));
-        enew->clear();
-        enew1->clear();
-        enew->setFocus();
+        newPasswordEdit->clear();
+        repeatPasswordEdit->clear();
+        newPasswordEdit->setFocus();
         return;
     case password::Check::Ok:
         break;
@@ -139,14 +139,14 @@ bool OperatorPasswordWindow::eventFilter(QObject* watched, QEvent* e)
         reject();
         return true;
     case Qt::Key_F9:
-        BtnOkClick();
+        confirm();
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (watched == ebh) eold->setFocus();
-        else if (watched == eold) enew->setFocus();
-        else if (watched == enew) enew1->setFocus();
-        else if (watched == enew1) BtnOk->setFocus();
+        if (watched == codeEdit) oldPasswordEdit->setFocus();
+        else if (watched == oldPasswordEdit) newPasswordEdit->setFocus();
+        else if (watched == newPasswordEdit) repeatPasswordEdit->setFocus();
+        else if (watched == repeatPasswordEdit) okButton->setFocus();
         else break;
         return true;
     default:

@@ -34,7 +34,7 @@ public:
                            QWidget* parent = nullptr);
 
 public Q_SLOTS:
-    void BtnOkClick();
+    void confirm();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -45,17 +45,17 @@ private:
     PasswordWindowStyle m_style;
 
 public:
-    QGroupBox* GroupBox1 = nullptr;   // "修改操作员密码"
-    QLabel* labbh = nullptr;
-    QLineEdit* ebh = nullptr;
-    QLineEdit* eold = nullptr;
-    QLineEdit* enew = nullptr;
-    QLineEdit* enew1 = nullptr;
-    QPushButton* BtnOk = nullptr;     // "确定 [F9]"
-    QPushButton* BtnCancel = nullptr;
+    QGroupBox* passwordGroup = nullptr;   // "修改操作员密码"
+    QLabel* codeLabel = nullptr;
+    QLineEdit* codeEdit = nullptr;
+    QLineEdit* oldPasswordEdit = nullptr;
+    QLineEdit* newPasswordEdit = nullptr;
+    QLineEdit* repeatPasswordEdit = nullptr;
+    QPushButton* okButton = nullptr;     // "确定 [F9]"
+    QPushButton* cancelButton = nullptr;
 };
 
-// Password window of F2 (TFupdpass): the main window puts the operator's code into `ebh`.
+// Password window of F2 (TFupdpass): the main window puts the operator's code into `codeEdit`.
 class PasswordWindow : public OperatorPasswordWindow {
     Q_OBJECT
 public:

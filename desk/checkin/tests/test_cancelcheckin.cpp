@@ -5,6 +5,8 @@
 
 #include "checkinfixture.h"
 #include "desk/checkin/cancelcheckin.h"
+#include "desk/checkin/deposits.h"
+#include "testsupport/stations.h"
 #include "foundation/base/clock.h"
 #include "testsupport/fixtures.h"
 #include "testsupport/testdatabase.h"
@@ -124,6 +126,43 @@ private slots:
         QCOMPARE(r.message, QStringLiteral("房间[B305]取消开房失败"));
         QCOMPARE(reached, !refusedStatement);
         QCOMPARE(snapshotOf(db, kCancelTables), before);
+    }
+
+    // A deposit taken at another station while the cancel runs: the cancel
+    // sees it and refuses, so no deposit is left without its stay.
+    void depositTakenDuringTheCancel()
+    {
+        TestDatabase t;
+        const QSqlDatabase db = t.db();
+        test::StayOptions o;
+        o.rooms.first().room = QStringLiteral("B307");
+        const test::StayKeys keys = test::registerStay(db, o);
+        QVERIFY(keys.ok);
+        QAtomicInt depositWriting = 0;
+        Outcome deposit, cancel;
+        QVERIFY(test::runStations(t, 2, [&](int i, QSqlDatabase conn) {
+            if (i == 0) {
+                // holds the stay's lock until the cancel waits for a lock of its own
+                deposit = recordDeposit(station(conn), {keys.stay(), "B307", true, "1", "现金", "300", ""}, [&] {
+                    depositWriting = 1;
+                    QSqlQuery w(conn);
+                    for (int tries = 0; tries < 500; ++tries) {
+                        w.exec("select count(*) from pg_stat_activity where wait_event_type='Lock' and "
+                               "datname=current_database()");
+                        if (w.next() && w.value(0).toInt() > 0) return;
+                        QThread::msleep(10);
+                    }
+                });
+                depositWriting = 1;   // refused: the cancel need not wait
+            } else {
+                for (int tries = 0; tries < 1000 && !depositWriting; ++tries) QThread::msleep(5);
+                cancel = cancelCheckIn(station(conn), "B307");
+            }
+        }));
+        QVERIFY2(deposit.ok, qPrintable(deposit.message));
+        QCOMPARE(cancel.message, QStringLiteral("房间[B307]已收押金,请先退还押金再取消开房"));
+        QCOMPARE(scalar(db, "select ktdjxx_yfk from kfdjxx where ktdjxx_xh=:a1", {keys.stay()}), QStringLiteral("300.00"));
+        QCOMPARE(scalar(db, "select ctxx_zt from ctxxkf where ctxx_bh='B307'"), QStringLiteral("0"));
     }
 
     void makeAvailable_data()

@@ -54,7 +54,7 @@ private slots:
         ProgramFolder home;
         PrinterFolder printer;
         home.receiptSettings({{"Dyjmc", "pos80"}, {"Dyys", kLayout}, {"et1", "欢迎光临"}, {"et2", ".   前台"},
-                              {"et3", "请保管好押金单"}, {"et4", ""}, {"QxOpenFs", "Y"}, {"Qyqz", "Y"}});
+                              {"et3", "请保管好押金单"}, {"et4", ""}, {"Qyqx", "Y"}, {"Qyqz", "Y"}});
         const QString registration = threeRooms(t.db());
         QVERIFY(!registration.isEmpty());
         QVERIFY(printCheckInReceipt(t.db(), "8'88", receiptOf(registration, "500")));
@@ -62,6 +62,31 @@ private slots:
         QCOMPARE(jobs.size(), 1);
         compareGolden(jobs.first(), QStringLiteral("checkin.bin"));
         QVERIFY(messages.texts().isEmpty());
+    }
+
+    void theDrawerFollowsTheOneSwitch_data()
+    {
+        QTest::addColumn<QString>("Qyqx");
+        QTest::addColumn<QString>("QxOpenFs");
+        QTest::addColumn<bool>("drawer");
+        QTest::newRow("switch on") << "Y" << "" << true;
+        QTest::newRow("switch off") << "N" << "" << false;
+        // a key the settings window never writes opens nothing
+        QTest::newRow("only the old key") << "N" << "Y" << false;
+    }
+    void theDrawerFollowsTheOneSwitch()
+    {
+        QFETCH(QString, Qyqx);
+        QFETCH(QString, QxOpenFs);
+        QFETCH(bool, drawer);
+        TestDatabase t;
+        FakeMessages messages;
+        ProgramFolder home;
+        PrinterFolder printer;
+        home.receiptSettings({{"Dyjmc", "pos80"}, {"Dyys", kLayout}, {"Qyqx", Qyqx}, {"QxOpenFs", QxOpenFs}});
+        QVERIFY(printCheckInReceipt(t.db(), "888", receiptOf("none", "100")));
+        QCOMPARE(printer.jobs().size(), 1);
+        QCOMPARE(printer.jobs().first().startsWith(QByteArray("\x1b\x70\x00\x3c\xff", 5)), drawer);
     }
 
     void depositInWords_data()

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QPrinter>
 
+#include "desk/printing/reportfields.h"
 #include "foundation/base/appdir.h"
 #include "foundation/report/reportrenderer.h"
 
@@ -85,24 +86,26 @@ const char* const kCheckInTemplate = R"(<?xml version="1.0" encoding="UTF-8"?>
 </report>
 )";
 
-// The lines' columns are named apart from the variables, which share some
-// names with them (Xfje, the bill's total; xfje, a line's amount).
-const QString kLinePrefix = QStringLiteral("line.");
-
 report::ReportTemplate templateOf(ReportTemplate which)
 {
-    const char* xml = which == ReportTemplate::Bill ? kBillTemplate : kCheckInTemplate;
-    return report::ReportTemplate::fromFileOrDefault(reportTemplatePath(which), QString::fromUtf8(xml));
+    return report::ReportTemplate::fromFileOrDefault(reportTemplatePath(which), defaultTemplateXml(which));
 }
 
-report::ReportData dataOf(const ReportJob& job)
+} // namespace
+
+QString defaultTemplateXml(ReportTemplate which)
+{
+    return QString::fromUtf8(which == ReportTemplate::Bill ? kBillTemplate : kCheckInTemplate);
+}
+
+report::ReportData reportDataOf(const ReportJob& job)
 {
     report::ReportData data;
     for (auto it = job.variables.begin(); it != job.variables.end(); ++it) data.setVariable(it.key(), it.value());
     if (!job.rows.isEmpty()) {
         const QStringList keys = job.rows.first().keys();
         QStringList columns;
-        for (const QString& k : keys) columns << kLinePrefix + k;
+        for (const QString& k : keys) columns << kReportLinePrefix + k;
         QList<QVariantList> rows;
         for (const auto& row : job.rows) {
             QVariantList values;
@@ -114,8 +117,6 @@ report::ReportData dataOf(const ReportJob& job)
     return data;
 }
 
-} // namespace
-
 QString reportTemplatePath(ReportTemplate which)
 {
     return appPath(which == ReportTemplate::Bill ? QStringLiteral("ReportFile/kfSyzd.rmf")
@@ -125,7 +126,7 @@ QString reportTemplatePath(ReportTemplate which)
 void outputReport(ReportTemplate which, const ReportJob& job)
 {
     const report::ReportTemplate tpl = templateOf(which);
-    const report::ReportData data = dataOf(job);
+    const report::ReportData data = reportDataOf(job);
     if (job.preview) {
         report::previewReport(tpl, data, QApplication::activeWindow());
         return;
@@ -136,7 +137,7 @@ void outputReport(ReportTemplate which, const ReportJob& job)
 
 bool reportToPdf(ReportTemplate which, const ReportJob& job, const QString& pdfPath)
 {
-    return report::renderToPdf(templateOf(which), dataOf(job), pdfPath);
+    return report::renderToPdf(templateOf(which), reportDataOf(job), pdfPath);
 }
 
 } // namespace lume::desk::printing

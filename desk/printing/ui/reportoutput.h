@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "desk/printing/billreport.h"
+#include "foundation/report/reportdata.h"
 
 namespace lume::desk::printing {
 
@@ -19,6 +20,11 @@ QString reportTemplatePath(ReportTemplate which);
 
 // A template names the variables as they are and the lines' columns behind
 // "line." ([line.xfxx_xmmc], [line.xfje]).
+
+// The template the suite ships for the file, used while the file is missing.
+QString defaultTemplateXml(ReportTemplate which);
+// What the report prints of the job.
+report::ReportData reportDataOf(const ReportJob& job);
 
 // The preview when job.preview, else the default printer.
 void outputReport(ReportTemplate which, const ReportJob& job);

@@ -1,5 +1,5 @@
-// The queries area's command offered to the desk: 营业查询 of the tool bar,
-// which opens the query hub.
+// The queries area's commands offered to the desk: 营业查询 of the tool bar,
+// which opens the query hub, the night-audit report and the reminder list.
 #pragma once
 
 namespace lume::desk {

@@ -25,6 +25,10 @@
 #include "desk/queries/ui/shiftquerywindow.h"
 #include "desk/queries/ui/specialsaleswindow.h"
 #include "desk/queries/ui/commissionwindow.h"
+#include "desk/queries/ui/guestrecordswindow.h"
+#include "desk/queries/ui/logwindows.h"
+#include "desk/queries/ui/nightauditwindows.h"
+#include "desk/queries/ui/staywindows.h"
 #include "foundation/base/appdir.h"
 #include "foundation/base/clock.h"
 #include "foundation/base/inifile.h"
@@ -128,7 +132,6 @@ void QueryHub::buildEntries(const CommandRegistry& registry, ConsumptionListChoi
     auto window = [this](auto make) {
         return [this, make](const DayRange& r) { openWindow(make(), r); };
     };
-    auto later = std::function<void(const DayRange&)>();
     auto repayments = std::function<void(const DayRange&)>();
     if (registry.hasWindow<bills::RepaymentQueryRequest>())
         repayments = [&registry](const DayRange& r) { registry.openWindow(bills::RepaymentQueryRequest{r}); };
@@ -137,17 +140,21 @@ void QueryHub::buildEntries(const CommandRegistry& registry, ConsumptionListChoi
         units = [&registry](const DayRange& r) { registry.openWindow(bills::UnitStatisticsRequest{r}); };
     QWidget* me = this;
     m_entries = {
-        {QStringLiteral("Button7"), QStringLiteral("来宾个人信息"), 1, later},
-        {QStringLiteral("Button3"), QStringLiteral("入住登记信息"), 2, later},
-        {QStringLiteral("Button5"), QStringLiteral("预离宾客信息(夜审)"), 3, later},
-        {QStringLiteral("Button14"), QStringLiteral("含早餐客房（夜审）"), 4, later},
-        {QStringLiteral("Button13"), QStringLiteral("已过预离期客房"), 5, later},
-        {QStringLiteral("Button12"), QStringLiteral("夜审房态"), 6, later},
-        {QStringLiteral("Button11"), QStringLiteral("夜审报告"), 7, later},
+        {QStringLiteral("Button7"), QStringLiteral("来宾个人信息"), 1, window([&s, me] { return new GuestRecordsWindow(s, me); })},
+        {QStringLiteral("Button3"), QStringLiteral("入住登记信息"), 2, window([&s, me] { return new CheckInRecordsWindow(s, me); })},
+        {QStringLiteral("Button5"), QStringLiteral("预离宾客信息(夜审)"), 3,
+         window([&s, me] { return new DepartureListWindow(s, DepartureListWindow::Kind::Expected, me); })},
+        {QStringLiteral("Button14"), QStringLiteral("含早餐客房（夜审）"), 4, window([&s, me] { return new BreakfastWindow(s, me); })},
+        {QStringLiteral("Button13"), QStringLiteral("已过预离期客房"), 5,
+         window([&s, me] { return new DepartureListWindow(s, DepartureListWindow::Kind::Overdue, me); })},
+        {QStringLiteral("Button12"), QStringLiteral("夜审房态"), 6, window([&s, me] { return new RoomStateSummaryWindow(s, me); })},
+        {QStringLiteral("Button11"), QStringLiteral("夜审报告"), 7, window([&s, me] { return new NightAuditReportWindow(s, me); })},
         {QStringLiteral("Button28"), QStringLiteral("日综合报表"), 0, window([&s, me] { return new DailySummaryWindow(s, me); })},
-        {QStringLiteral("Button22"), QStringLiteral("在店客人账务一览"), 8, later},
+        {QStringLiteral("Button22"), QStringLiteral("在店客人账务一览"), 8,
+         window([&s, me] { return new InHouseBalanceWindow(s, InHouseBalanceWindow::Kind::Accounts, me); })},
         {QStringLiteral("Button4"), QStringLiteral("收/退款明细"), 9, window([&s, me] { return new PaymentLinesWindow(s, me); })},
-        {QStringLiteral("Button6"), QStringLiteral("押金预警（夜审）"), 10, later},
+        {QStringLiteral("Button6"), QStringLiteral("押金预警（夜审）"), 10,
+         window([&s, me] { return new InHouseBalanceWindow(s, InHouseBalanceWindow::Kind::DepositWarning, me); })},
         {QStringLiteral("Button15"), QStringLiteral("收款方式汇总"), 11, window([&s, me] { return new PaymentTotalsWindow(s, me); })},
         {QStringLiteral("Button10"), QStringLiteral("消费明细"), 12,
          window([&s, &choices, me] { return new ConsumptionListWindow(s, choices, me); })},
@@ -163,8 +170,8 @@ void QueryHub::buildEntries(const CommandRegistry& registry, ConsumptionListChoi
         {QStringLiteral("Button24"), QStringLiteral("退单情况统计"), 19,
          window([&s, me] { return new SpecialSalesWindow(s, SpecialLines::Returns, me); })},
         {QStringLiteral("Button20"), QStringLiteral("协议单位业务统计"), 20, units},
-        {QStringLiteral("Button21"), QStringLiteral("门锁制卡记录"), 21, later},
-        {QStringLiteral("Button9"), QStringLiteral("话费详单查询"), 22, later},
+        {QStringLiteral("Button21"), QStringLiteral("门锁制卡记录"), 21, window([&s, me] { return new DoorCardLogWindow(s, me); })},
+        {QStringLiteral("Button9"), QStringLiteral("话费详单查询"), 22, window([&s, me] { return new PhoneCallLogWindow(s, me); })},
     };
 }
 

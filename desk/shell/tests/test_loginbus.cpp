@@ -70,9 +70,9 @@ void TestLoginBus::refusedWhileAnotherStationHasTheOperator()
     ConnectionValues connection;
     LoginWindow login(db.db(), connection, &station, s);
     login.show();
-    login.edit1->setText("6101");
-    login.Edit2->setText("pw");
-    login.BtnDlClick();
+    login.codeEdit->setText("6101");
+    login.passwordEdit->setText("pw");
+    login.logIn();
     QCOMPARE(msg.texts(), QStringList{"此用户名已经有人在用，不能重复登陆！"});
     QCOMPARE(mine.duplicateLoginReply(), QStringLiteral("6101||"));
     QVERIFY(login.isVisible());
@@ -80,7 +80,7 @@ void TestLoginBus::refusedWhileAnotherStationHasTheOperator()
 
     // The other station logs out; the remembered answer does not refuse again.
     otherOperator.clear();
-    login.BtnDlClick();
+    login.logIn();
     QCOMPARE(msg.texts().size(), 1);
     QCOMPARE(login.outcome(), LoginOutcome::Granted);
     QVERIFY(login.account());
@@ -113,9 +113,9 @@ void TestLoginBus::refusedStationNeverAnswersForTheRefusedOperator()
     s.requiredModule = 3;
     LoginWindow login(session.db, session.connection, &mine, s);
     login.show();
-    login.edit1->setText("6101");
-    login.Edit2->setText("pw");
-    login.BtnDlClick();
+    login.codeEdit->setText("6101");
+    login.passwordEdit->setText("pw");
+    login.logIn();
     QCOMPARE(msg.texts().last(), QStringLiteral("此用户名已经有人在用，不能重复登陆！"));
     QVERIFY(!login.account());
     QVERIFY(session.account.code != u"6101");
@@ -124,8 +124,8 @@ void TestLoginBus::refusedStationNeverAnswersForTheRefusedOperator()
     forged.clear();
 
     // Another operator logs in on the refused station, as the start-up does.
-    login.edit1->setText("6102");
-    login.BtnDlClick();
+    login.codeEdit->setText("6102");
+    login.logIn();
     QCOMPARE(login.outcome(), LoginOutcome::Granted);
     session.account = *login.account();
     mine.setLoggedIn(true);

@@ -205,10 +205,10 @@ void TestScreenLock::followsPasswordChange()
                             {PasswordDigest("Secret")}),
              qPrintable(q.lastError().text()));
     QPointer<OwnPasswordWindow> change = new OwnPasswordWindow(db.db(), m_account);
-    change->eold->setText("Secret");
-    change->enew->setText(" Fresh ");
-    change->enew1->setText("Fresh");
-    change->BtnOkClick();
+    change->oldPasswordEdit->setText("Secret");
+    change->newPasswordEdit->setText(" Fresh ");
+    change->repeatPasswordEdit->setText("Fresh");
+    change->confirm();
     QTRY_VERIFY(change.isNull());
 
     ScreenLock* w = newLock();

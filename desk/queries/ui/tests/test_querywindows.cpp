@@ -168,6 +168,17 @@ private slots:
         QTest::newRow("退单情况统计") << "Button24" << "TFtuicXstj" << 19 << QStringList{"", "2"} << false;
         QTest::newRow("协议单位业务统计") << "Button20" << "Tfxydwyw" << 20 << QStringList{""} << false;
         QTest::newRow("员工提成统计") << "BtnYgtctj" << "TFygtctj" << 23 << QStringList{""} << false;
+        QTest::newRow("来宾个人信息") << "Button7" << "Tfbkxx" << 1 << QStringList{""} << false;
+        QTest::newRow("入住登记信息") << "Button3" << "Tflbdjxx" << 2 << QStringList{""} << false;
+        QTest::newRow("预离宾客信息") << "Button5" << "Tfylbk" << 3 << QStringList{""} << false;
+        QTest::newRow("含早餐客房") << "Button14" << "Tfhzckf" << 4 << QStringList{""} << false;
+        QTest::newRow("已过预离期客房") << "Button13" << "Tfgqkf" << 5 << QStringList{""} << false;
+        QTest::newRow("夜审房态") << "Button12" << "Tfysft" << 6 << QStringList{} << false;
+        QTest::newRow("夜审报告") << "Button11" << "Tfysbg" << 7 << QStringList{""} << true;
+        QTest::newRow("在店客人账务一览") << "Button22" << "Tfzwyl" << 8 << QStringList{""} << false;
+        QTest::newRow("押金预警") << "Button6" << "Tfyjyj" << 10 << QStringList{""} << false;
+        QTest::newRow("门锁制卡记录") << "Button21" << "Tffkjl" << 21 << QStringList{""} << false;
+        QTest::newRow("话费详单查询") << "Button9" << "Tfhfxd" << 22 << QStringList{""} << false;
     }
     // With its position a window opens with the hub's range; without it the
     // hub says so and opens nothing; a string too short refuses too.

@@ -1,0 +1,230 @@
+// The business-data maintenance window.
+#include "desk/settings/ui/datamaintenancewindow.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+
+#include "desk/domain/session.h"
+#include "foundation/base/clock.h"
+#include "foundation/base/messageservice.h"
+#include "foundation/ui/widgetparts.h"
+
+namespace lume::desk::settings {
+
+namespace {
+
+QCheckBox* option(const char* name, const char* caption, QWidget* parent)
+{
+    auto* c = new QCheckBox(QString::fromUtf8(caption), parent);
+    c->setObjectName(QLatin1String(name));
+    return c;
+}
+
+// Ticking one option of a pair unticks the other.
+void excludeEachOther(QCheckBox* a, QCheckBox* b, bool both)
+{
+    QObject::connect(a, &QCheckBox::clicked, b, [b](bool on) {
+        if (on) b->setChecked(false);
+    });
+    if (both)
+        QObject::connect(b, &QCheckBox::clicked, a, [a](bool on) {
+            if (on) a->setChecked(false);
+        });
+}
+
+const QString kCaption = QStringLiteral("系统设置");
+
+} // namespace
+
+DataMaintenanceWindow::DataMaintenanceWindow(Session& session, QWidget* parent) : QDialog(parent), m_session(session)
+{
+    setObjectName(QStringLiteral("Tfdata"));
+    setWindowTitle(QStringLiteral("营业数据维护"));
+    auto* v = new QVBoxLayout(this);
+    pages = new QTabWidget(this);
+    pages->setObjectName(QStringLiteral("PageControl1"));
+    v->addWidget(pages);
+
+    // Periods are half-open, so whole days run from one midnight to the next.
+    const QDate today = Clock::now().date();
+    auto* business = new QWidget;
+    auto* bv = new QVBoxLayout(business);
+    int next = 0;
+    auto periodRow = [&](QGridLayout* g, int row) {
+        auto* h = new QHBoxLayout;
+        for (int k = 0; k < 2; ++k) {
+            const int i = next++;
+            dates[i] = new QDateEdit(k == 0 ? today.addDays(-1) : today, business);
+            dates[i]->setObjectName(QStringLiteral("date%1").arg(i + 1));
+            dates[i]->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+            dates[i]->setCalendarPopup(true);
+            times[i] = new QTimeEdit(QTime(0, 0, 0), business);
+            times[i]->setObjectName(QStringLiteral("time%1").arg(i + 1));
+            times[i]->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+            h->addWidget(dates[i]);
+            h->addWidget(times[i]);
+            if (k == 0) h->addWidget(new QLabel(QStringLiteral("至"), business));
+        }
+        g->addLayout(h, row, 1);
+    };
+    auto group = [&](const char* title, QCheckBox* first, QCheckBox* second, QWidget* extra) {
+        auto* box = new QGroupBox(QString::fromUtf8(title), business);
+        auto* g = new QGridLayout(box);
+        g->addWidget(first, 0, 0);
+        if (extra) g->addWidget(extra, 0, 1);
+        g->addWidget(second, 1, 0);
+        periodRow(g, 1);
+        bv->addWidget(box);
+    };
+    check_khxx1 = option("check_khxx1", "删除来宾登记的所有个人信息", business);
+    check_khxx2 = option("check_khxx2", "删除一定时间段的客人信息", business);
+    check_kd1 = option("check_kd1", "删除指定某一账单号的客账信息,账单号", business);
+    check_kd2 = option("check_kd2", "删除已结过账的一定时间段的客账信息", business);
+    ezdh = new QLineEdit(business);
+    ezdh->setObjectName(QStringLiteral("ezdh"));
+    check_fw1 = option("check_fw1", "删除房务中心中的所有信息", business);
+    check_fw2 = option("check_fw2", "删除房务中心指定时间段的信息", business);
+    check_yd1 = option("check_yd1", "删除所有客房预定信息", business);
+    check_yd2 = option("check_yd2", "删除指定时间段内的客房预定信息", business);
+    check_jb1 = option("check_jb1", "删除交班记录", business);
+    check_jb2 = option("check_jb2", "删除指定时间段的交班记录", business);
+    group("删除客人信息", check_khxx1, check_khxx2, nullptr);
+    group("删除客单信息", check_kd1, check_kd2, ezdh);
+    group("删除房务中心信息", check_fw1, check_fw2, nullptr);
+    group("删除预定信息", check_yd1, check_yd2, nullptr);
+    group("删除交班记录", check_jb1, check_jb2, nullptr);
+    check_all = option("check_all", "删除所有前台营业数据", business);
+    bv->addWidget(check_all);
+    auto* bb = new QHBoxLayout;
+    Button1 = namedButton("Button1", QStringLiteral("确定 [F9]"), business);
+    Button2 = namedButton("Button2", QStringLiteral("关闭 [Esc]"), business);
+    bb->addStretch();
+    bb->addWidget(Button1);
+    bb->addWidget(Button2);
+    bv->addLayout(bb);
+    pages->addTab(business, QStringLiteral("初始化营业数据"));
+
+    auto* master = new QWidget;
+    auto* mv = new QVBoxLayout(master);
+    auto* box = new QGroupBox(QStringLiteral("系统数据"), master);
+    auto* xv = new QVBoxLayout(box);
+    check_sp = option("check_sp", "清空商品信息（包括物料、菜单、特价等商品相关信息、出品方案）", box);
+    check_yg = option("check_yg", "清空员工信息", box);
+    check_jj = option("check_jj", "清空计价单位", box);
+    check_js = option("check_js", "清空计时设置", box);
+    check_fwf = option("check_fwf", "清空服务费设置", box);
+    check_kr = option("check_kr", "清空客人来源", box);
+    check_ly = option("check_ly", "清空换房理由", box);
+    check_kf = option("check_kf", "清空客房设置、营业点设置", box);
+    for (QCheckBox* c : {check_sp, check_yg, check_jj, check_js, check_fwf, check_kr, check_ly, check_kf})
+        xv->addWidget(c);
+    mv->addWidget(box);
+    auto* mb = new QHBoxLayout;
+    Button3 = namedButton("Button3", QStringLiteral("确定 [F9]"), master);
+    Button4 = namedButton("Button4", QStringLiteral("关闭 [Esc]"), master);
+    mb->addStretch();
+    mb->addWidget(Button3);
+    mb->addWidget(Button4);
+    mv->addLayout(mb);
+    pages->addTab(master, QStringLiteral("初始化系统数据"));
+
+    excludeEachOther(check_khxx1, check_khxx2, true);
+    excludeEachOther(check_kd1, check_kd2, true);
+    excludeEachOther(check_fw1, check_fw2, true);
+    excludeEachOther(check_yd1, check_yd2, false);
+    connect(Button1, &QPushButton::clicked, this, &DataMaintenanceWindow::clearBusiness);
+    connect(Button3, &QPushButton::clicked, this, &DataMaintenanceWindow::clearMaster);
+    connect(Button2, &QPushButton::clicked, this, &QDialog::close);
+    connect(Button4, &QPushButton::clicked, this, &QDialog::close);
+    pages->setCurrentIndex(0);
+}
+
+Period DataMaintenanceWindow::period(int group) const
+{
+    const int i = group * 2;
+    return Period{QDateTime(dates[i]->date(), times[i]->time()), QDateTime(dates[i + 1]->date(), times[i + 1]->time())};
+}
+
+BusinessDataChoice DataMaintenanceWindow::businessChoice() const
+{
+    BusinessDataChoice c;
+    c.everything = check_all->isChecked();
+    c.allGuests = check_khxx1->isChecked();
+    c.guestsIn = check_khxx2->isChecked();
+    c.guests = period(0);
+    c.oneBill = check_kd1->isChecked();
+    c.bill = ezdh->text().trimmed();
+    c.billsIn = check_kd2->isChecked();
+    c.bills = period(1);
+    c.allHousekeeping = check_fw1->isChecked();
+    c.housekeepingIn = check_fw2->isChecked();
+    c.housekeeping = period(2);
+    c.allReservations = check_yd1->isChecked();
+    c.reservationsIn = check_yd2->isChecked();
+    c.reservations = period(3);
+    c.allHandovers = check_jb1->isChecked();
+    c.handoversIn = check_jb2->isChecked();
+    c.handovers = period(4);
+    return c;
+}
+
+MasterDataChoice DataMaintenanceWindow::masterChoice() const
+{
+    MasterDataChoice c;
+    c.catalogue = check_sp->isChecked();
+    c.staff = check_yg->isChecked();
+    c.units = check_jj->isChecked();
+    c.charging = check_js->isChecked();
+    c.serviceFees = check_fwf->isChecked();
+    c.sources = check_kr->isChecked();
+    c.reasons = check_ly->isChecked();
+    c.rooms = check_kf->isChecked();
+    return c;
+}
+
+void DataMaintenanceWindow::clearBusiness()
+{
+    if (check_kd1->isChecked() && ezdh->text().trimmed().isEmpty()) ezdh->setText(QStringLiteral("*"));
+    const BusinessDataChoice c = businessChoice();
+    if (!c.any()) {
+        showInfo(QStringLiteral("操作成功！"), kCaption);
+        return;
+    }
+    if (!askYesNo(QStringLiteral("确定要删除所选的营业数据吗？删除后将无法恢复！"), kCaption, MsgNo)) return;
+    const WriteOutcome out =
+        clearBusinessData(m_session.db, c, MaintenanceActor{m_session.account.code, m_session.siteCode()});
+    if (out.ok())
+        showInfo(QStringLiteral("操作成功！"), kCaption);
+    else
+        showError(out.error, kCaption);
+}
+
+void DataMaintenanceWindow::clearMaster()
+{
+    const MasterDataChoice c = masterChoice();
+    if (!c.any()) {
+        showInfo(QStringLiteral("操作成功！"), kCaption);
+        return;
+    }
+    if (!askYesNo(QStringLiteral("确定要清空所选的系统数据吗？清空后将无法恢复！"), kCaption, MsgNo)) return;
+    QString refusal;
+    const WriteOutcome out =
+        clearMasterData(m_session.db, c, MaintenanceActor{m_session.account.code, m_session.siteCode()}, {}, &refusal);
+    if (out.ok())
+        showInfo(QStringLiteral("操作成功！"), kCaption);
+    else if (out.result == WriteOutcome::Refused)
+        showInfo(refusal, kCaption);
+    else
+        showError(out.error, kCaption);
+}
+
+} // namespace lume::desk::settings
