@@ -1,6 +1,6 @@
 // Running a change of several tables as one transaction: a refusal or any
-// failure inside it leaves nothing written. Every change of the programs goes
-// through it; it logs the driver's text once, and what it hands back for the
+// failure inside it leaves nothing written. Every change of every program
+// goes through it; it logs the driver's text once, and what it hands back for the
 // user never carries that text.
 #pragma once
 
@@ -40,3 +40,12 @@ WriteOutcome runInOneTransaction(const QSqlDatabase& db, const char* what,
                                  const std::function<bool(QSqlQuery&)>& work, const BeforeCommit& beforeCommit = {});
 
 } // namespace lume
+
+// The desk's code names them in its own namespace.
+namespace lume::desk {
+using lume::BeforeCommit;
+using lume::runInOneTransaction;
+using lume::runTransaction;
+using lume::TxEnd;
+using lume::WriteOutcome;
+} // namespace lume::desk

@@ -2,8 +2,6 @@
 // gateway request as a local HTTP server receives it, and a refusing gateway
 // reported while the bill stays.
 #include <QDir>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QUrlQuery>
 
@@ -15,6 +13,7 @@
 #include "settlementfixture.h"
 #include "testsupport/desksession.h"
 #include "testsupport/fakemessages.h"
+#include "testsupport/localgateway.h"
 #include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"
 
@@ -23,42 +22,8 @@ using namespace lume::desk;
 using namespace lume::desk::settlement;
 using namespace settlementfixture;
 using lume::test::FakeMessages;
+using lume::test::LocalGateway;
 using lume::test::TestDatabase;
-
-namespace {
-
-// A gateway on 127.0.0.1 that records each request's path and query and
-// answers with `status`.
-class LocalGateway : public QObject {
-public:
-    explicit LocalGateway(int status) : m_status(status)
-    {
-        m_server.listen(QHostAddress::LocalHost, 0);
-        connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* s = m_server.nextPendingConnection()) {
-                connect(s, &QTcpSocket::readyRead, s, [this, s] {
-                    m_buffer[s] += s->readAll();
-                    if (!m_buffer[s].contains("\r\n\r\n")) return;
-                    const QByteArray line = m_buffer[s].left(m_buffer[s].indexOf("\r\n"));
-                    targets << QString::fromLatin1(line.split(' ').value(1));
-                    const QByteArray body = m_status == 200 ? "0" : "refused";
-                    s->write("HTTP/1.1 " + QByteArray::number(m_status) + " X\r\nContent-Length: "
-                             + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
-                    s->disconnectFromHost();
-                });
-            }
-        });
-    }
-    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
-    QStringList targets;
-
-private:
-    int m_status;
-    QTcpServer m_server;
-    QHash<QTcpSocket*, QByteArray> m_buffer;
-};
-
-} // namespace
 
 class TextMessagesTest : public QObject {
     Q_OBJECT

@@ -1,0 +1,292 @@
+// Writing a booking and its customer in one transaction.
+#include "reservations/bookings/bookingwrite.h"
+
+#include <QSqlQuery>
+#include <algorithm>
+
+#include "foundation/base/clock.h"
+#include "foundation/base/money.h"
+#include "foundation/db/datacontrol.h"
+#include "foundation/db/resultrows.h"
+#include "hotel/numbering/numbers.h"
+#include "reservations/domain/slots.h"
+
+namespace lume::reservations {
+
+namespace {
+
+const QString kDate = QStringLiteral("yyyy-MM-dd");
+
+QString roomArray(const QList<BookingRoom>& rooms)
+{
+    QStringList codes;
+    for (const BookingRoom& r : rooms) codes << r.room;
+    // an array literal of the codes, bound as one text parameter
+    QStringList quoted;
+    for (QString c : codes) quoted << u'"' + c.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\"")) + u'"';
+    return u'{' + quoted.join(u',') + u'}';
+}
+
+QList<BookingRoom> sortedRooms(QList<BookingRoom> rooms)
+{
+    std::sort(rooms.begin(), rooms.end(), [](const BookingRoom& a, const BookingRoom& b) { return a.room < b.room; });
+    rooms.erase(std::unique(rooms.begin(), rooms.end(),
+                            [](const BookingRoom& a, const BookingRoom& b) { return a.room == b.room; }),
+                rooms.end());
+    return rooms;
+}
+
+SaveOutcome refused(const QString& message, DraftField focus = DraftField::None)
+{
+    SaveOutcome o;
+    o.result = SaveOutcome::Refused;
+    o.message = message;
+    o.focus = focus;
+    return o;
+}
+
+bool wholeNumber(const QString& text, int* out)
+{
+    bool ok = false;
+    *out = text.trimmed().toInt(&ok);
+    return ok;
+}
+
+// The columns of a reservation row that a save writes (all but the key, the
+// registration time and the amount the desk's settlement writes).
+const QStringList kRowColumns = {
+    QStringLiteral("Ydjl_ctlxid"), QStringLiteral("Ydjl_ctlxmc"), QStringLiteral("Ydjl_ctid"),
+    QStringLiteral("Ydjl_ctmc"),   QStringLiteral("Ydjl_ctzt"),   QStringLiteral("Ydjl_SdDate"),
+    QStringLiteral("Ydjl_sd"),     QStringLiteral("Ydjl_Ydrq"),   QStringLiteral("Ydjl_Ydsj"),
+    QStringLiteral("Ydjl_Ycsj"),   QStringLiteral("Ydjl_khbh"),   QStringLiteral("Ydjl_khmc"),
+    QStringLiteral("Ydjl_dh"),     QStringLiteral("Ydjl_xb"),     QStringLiteral("Ydjl_yj"),
+    QStringLiteral("Ydjl_rs"),     QStringLiteral("Ydjl_bz"),     QStringLiteral("Ydjl_updrq"),
+    QStringLiteral("Ydjl_PydBh"),  QStringLiteral("Ydjl_YNydcp"), QStringLiteral("Ydjl_yxr"),
+    QStringLiteral("Ydjl_fdbs"),   QStringLiteral("Ydjl_gzzd"),   QStringLiteral("Ydjl_czy"),
+};
+
+QString insertRowSql()
+{
+    QStringList names = {QStringLiteral("Ydjl_Bh"), QStringLiteral("Ydjl_djrq"), QStringLiteral("Ydjl_xfje")};
+    names += kRowColumns;
+    QStringList params;
+    for (int i = 1; i <= names.size(); ++i) params << QStringLiteral(":a%1").arg(i);
+    return QStringLiteral("insert into Ydjlkf(") + names.join(u',') + QStringLiteral(") values(") + params.join(u',') + u')';
+}
+
+QString updateRowSql()
+{
+    QStringList sets;
+    for (int i = 0; i < kRowColumns.size(); ++i) sets << kRowColumns[i] + QStringLiteral("=:a%1").arg(i + 1);
+    return QStringLiteral("update Ydjlkf set ") + sets.join(u',') + QStringLiteral(" where Ydjl_Bh=:a%1").arg(kRowColumns.size() + 1);
+}
+
+} // namespace
+
+QString unavailableRoomsText(const QList<BookingRoom>& taken)
+{
+    QString text = kNotBookable + u'\n';
+    for (const BookingRoom& r : taken) text += u'(' + r.room + u' ' + r.name + QStringLiteral(")  ");
+    return text;
+}
+
+QList<BookingRoom> takenRooms(const RunValues& run, const QList<BookingRoom>& rooms, const QDate& slotDate,
+                              const QString& slotCode, const QString& ownBooking)
+{
+    const ResultRows r = readRows(run.db,
+                                  QStringLiteral("select distinct Ydjl_ctid from Ydjlkf where Ydjl_SdDate=:a1 and Ydjl_sd=:a2 "
+                                                 "and Ydjl_ctzt=1 and Ydjl_PydBh is distinct from :a3 "
+                                                 "and Ydjl_ctid = any(cast(:a4 as text[])) order by Ydjl_ctid"),
+                                  {slotDate.toString(kDate), slotCode, ownBooking, roomArray(rooms)});
+    QList<BookingRoom> taken;
+    for (int i = 0; i < r.size(); ++i) {
+        const QString room = r.text(i, QStringLiteral("ydjl_ctid"));
+        for (const BookingRoom& b : rooms)
+            if (b.room == room) taken << b;
+    }
+    return taken;
+}
+
+std::optional<CustomerMatch> customerByPhone(const RunValues& run, const QString& phone)
+{
+    try {
+        const ResultRows r = readRows(run.db, QStringLiteral("select cust_bh,cust_xm,cust_xb from cust where cust_lxdh=:a1"),
+                                      {phone.trimmed()});
+        if (r.size() != 1) return std::nullopt;
+        return CustomerMatch{r.text(0, QStringLiteral("cust_bh")), r.text(0, QStringLiteral("cust_xm")),
+                             r.text(0, QStringLiteral("cust_xb"))};
+    } catch (const DbError&) {
+        return std::nullopt;
+    }
+}
+
+SaveOutcome saveBooking(const RunValues& run, const BookingDraft& draft, const BeforeCommit& beforeCommit)
+{
+    const QString name = draft.name.trimmed();
+    const QString phone = draft.phone.trimmed();
+    if (name.isEmpty()) return refused(QStringLiteral("请输入客户姓名"), DraftField::Name);
+    if (phone.isEmpty()) return refused(QStringLiteral("请输入联系电话"), DraftField::Phone);
+    const auto time = timeOfDay(draft.time);
+    if (!time || !draft.date.isValid()) return refused(QStringLiteral("请输入正确的预抵时间"), DraftField::Time);
+    const QDateTime now = Clock::now();
+    if (draft.date < now.date()) return refused(QStringLiteral("预抵日期已过,不能进行预订"), DraftField::Date);
+    if (draft.date == now.date() && now.time() >= *time)
+        return refused(QStringLiteral("预抵时间已过,不能进行预订"), DraftField::Time);
+    const QList<BookingRoom> rooms = sortedRooms(draft.rooms);
+    if (rooms.isEmpty()) return refused(QStringLiteral("请增加要预订的房间"), DraftField::Rooms);
+
+    int hold = 0, days = 1;
+    bool depositOk = true;
+    const Money deposit = draft.deposit.trimmed().isEmpty() ? Money() : Money::parse(draft.deposit.trimmed(), &depositOk);
+    if ((!draft.hold.trimmed().isEmpty() && !wholeNumber(draft.hold, &hold)) ||
+        (!draft.days.trimmed().isEmpty() && !wholeNumber(draft.days, &days)) || !depositOk)
+        return refused(kSaveFailed);
+
+    const auto slot = bookingSlot(run.db, draft.date, draft.time);
+    if (!slot) return refused(kSaveFailed);
+
+    SaveOutcome out;
+    QString bookingNo = draft.bookingNo;
+    QString customerNo = draft.customerNo;
+    QString refusal;
+    const WriteOutcome w = runInOneTransaction(
+        run.db, "saving a booking",
+        [&](QSqlQuery& q) {
+            // The rooms first, in room order: a second station booking one of
+            // them waits here and then sees this booking.
+            mustOpen(q, QStringLiteral("select Ctxx_bh from ctxxkf where Ctxx_bh = any(cast(:a1 as text[])) "
+                                       "order by Ctxx_bh for update"),
+                     {roomArray(rooms)});
+            if (q.size() != rooms.size()) {
+                refusal = QStringLiteral("所选房间已不存在，请重新选择房间");
+                return false;
+            }
+            if (bookingNo.isEmpty()) bookingNo = NewId(run.db);
+            const QList<BookingRoom> taken = takenRooms(run, rooms, slot->date, slot->code, bookingNo);
+            if (!taken.isEmpty()) {
+                refusal = unavailableRoomsText(taken);
+                return false;
+            }
+            // The booking's own rows, which keep their keys.
+            QHash<QString, QString> keyOfRoom;
+            if (draft.modify) {
+                mustOpen(q, QStringLiteral("select Ydjl_Bh,Ydjl_ctid from Ydjlkf where Ydjl_PydBh=:a1 order by Ydjl_ctid, Ydjl_Bh for update"),
+                         {bookingNo});
+                if (q.size() == 0) {
+                    refusal = QStringLiteral("此预订已被删除，请刷新后重新操作");
+                    return false;
+                }
+                while (q.next())
+                    if (!keyOfRoom.contains(q.value(1).toString())) keyOfRoom.insert(q.value(1).toString(), q.value(0).toString());
+            }
+            const QString stamp = dateTimeText(Clock::now());
+            if (!draft.modify) {
+                if (customerNo.isEmpty()) {
+                    mustOpen(q, QStringLiteral("select cust_bh from cust where cust_lxdh=:a1"), {phone});
+                    if (q.size() == 1 && q.next()) customerNo = q.value(0).toString();
+                    else if (q.size() == 0) {
+                        customerNo = NewId(run.db);
+                        mustExec(q,
+                                 QStringLiteral("insert into cust (cust_khbh,cust_bh,cust_xm,cust_xb,cust_zj,cust_zjbh,cust_dwmc,"
+                                                "cust_lxdh,cust_dz,cust_zp,cust_lx,cust_user,cust_djnow,cust_hmd) values "
+                                                "('',:a1,:a2,:a3,'','','',:a4,'',null,'Y',:a5,:a6,'N')"),
+                                 {customerNo, name, draft.sex, phone, run.operatorCode, stamp});
+                    }
+                }
+            } else if (!customerNo.isEmpty()) {
+                mustExec(q, QStringLiteral("update cust set cust_xm=:a1,cust_lxdh=:a2,cust_xb=:a3 where cust_bh=:a4"),
+                         {name, phone, draft.sex, customerNo});
+            }
+            // Types' names, read once.
+            QHash<QString, QString> typeNames;
+            mustOpen(q, QStringLiteral("select Ctlx_bh,Ctlx_mc from ctlxkf"));
+            while (q.next()) typeNames.insert(q.value(0).toString(), q.value(1).toString());
+
+            bool first = true;
+            QStringList kept;
+            for (const BookingRoom& room : rooms) {
+                const QStringList values = {room.typeCode,
+                                            typeNames.value(room.typeCode),
+                                            room.room,
+                                            room.name,
+                                            QStringLiteral("1"),
+                                            slot->date.toString(kDate),
+                                            slot->code,
+                                            draft.date.toString(kDate),
+                                            time->toString(QStringLiteral("HH:mm")),
+                                            QString::number(hold),
+                                            customerNo,
+                                            name,
+                                            phone,
+                                            draft.sex,
+                                            first ? deposit.toString() : QStringLiteral("0"),
+                                            QString::number(days),
+                                            draft.remark.trimmed(),
+                                            stamp,
+                                            bookingNo,
+                                            QStringLiteral("0"),
+                                            draft.salesStaff.trimmed(),
+                                            QString(),
+                                            run.businessPoint,
+                                            run.operatorCode};
+                first = false;
+                const QString key = keyOfRoom.value(room.room);
+                if (!key.isEmpty()) {
+                    mustExec(q, updateRowSql(), values + QStringList{key});
+                    kept << key;
+                } else {
+                    mustExec(q, insertRowSql(), QStringList{NewId(run.db), stamp, QStringLiteral("0")} + values);
+                }
+            }
+            // Rooms taken off the booking.
+            for (auto it = keyOfRoom.cbegin(); it != keyOfRoom.cend(); ++it)
+                if (!kept.contains(it.value()))
+                    mustExec(q, QStringLiteral("delete from Ydjlkf where Ydjl_Bh=:a1"), {it.value()});
+            return true;
+        },
+        beforeCommit);
+    if (w.ok()) {
+        out.result = SaveOutcome::Saved;
+        out.bookingNo = bookingNo;
+        out.customerNo = customerNo;
+        return out;
+    }
+    if (w.result == WriteOutcome::Refused) return refused(refusal, refusal.startsWith(kNotBookable) ? DraftField::Rooms : DraftField::None);
+    out.result = SaveOutcome::Failed;
+    out.message = kSaveFailed;
+    return out;
+}
+
+std::optional<BookingDraft> loadBooking(const RunValues& run, const QString& bookingNo)
+{
+    try {
+        const ResultRows r = readRows(run.db, QStringLiteral("select * from Ydjlkf where Ydjl_PydBh=:a1 order by Ydjl_ctid, Ydjl_Bh"),
+                                      {bookingNo});
+        if (r.isEmpty()) return std::nullopt;
+        BookingDraft d;
+        d.modify = true;
+        d.bookingNo = bookingNo;
+        d.customerNo = r.text(0, QStringLiteral("ydjl_khbh"));
+        d.phone = r.text(0, QStringLiteral("ydjl_dh"));
+        d.name = r.text(0, QStringLiteral("ydjl_khmc"));
+        d.sex = r.text(0, QStringLiteral("ydjl_xb")) == QLatin1String("男") ? QStringLiteral("男") : QStringLiteral("女");
+        d.date = r.value(0, QStringLiteral("ydjl_ydrq")).toDate();
+        d.time = r.text(0, QStringLiteral("ydjl_ydsj")).trimmed();
+        d.hold = r.text(0, QStringLiteral("ydjl_ycsj"));
+        d.days = r.text(0, QStringLiteral("ydjl_rs"));
+        // the deposit stands on one row of the booking
+        d.deposit = r.total(QStringLiteral("ydjl_yj")).toString();
+        d.salesStaff = r.text(0, QStringLiteral("ydjl_yxr"));
+        d.remark = r.text(0, QStringLiteral("ydjl_bz"));
+        for (int i = 0; i < r.size(); ++i) {
+            const BookingRoom room{r.text(i, QStringLiteral("ydjl_ctid")), r.text(i, QStringLiteral("ydjl_ctmc")),
+                                   r.text(i, QStringLiteral("ydjl_ctlxid"))};
+            if (!d.rooms.contains(room)) d.rooms << room;
+        }
+        return d;
+    } catch (const DbError&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace lume::reservations

@@ -1,0 +1,238 @@
+// Saving a booking: the rows and the customer written, the slot and business
+// date of the arrival, the refusals that write nothing, all or nothing, a
+// modification that keeps the rows' keys, and two stations racing for a room.
+#include <QSqlQuery>
+#include <latch>
+
+#include "bookingfixture.h"
+#include "foundation/base/clock.h"
+#include "testsupport/stations.h"
+#include "testsupport/testdatabase.h"
+#include "testsupport/testmain.h"
+
+using namespace bookingfixture;
+using lume::test::exec;
+using lume::test::scalar;
+using lume::test::TestDatabase;
+
+class BookingWriteTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { Clock::set(kNow); }
+    void cleanup() { Clock::reset(); }
+
+    // Three rooms, one booking number, the deposit on the first room only,
+    // empty hold and days stored as 0 and 1, the desk's operator on every row
+    // and on the customer made from the phone; a second booking by the same
+    // phone makes no second customer.
+    void savedRowsAndCustomer()
+    {
+        TestDatabase t;
+        const QSqlDatabase db = t.db();
+        QVERIFY(setSlots(db, {{"1", "06:00"}, {"2", "18:00"}}));
+        BookingDraft d = draft({"B303", "B301", "B302"}, QDate(2024, 3, 6), "19:30");
+        d.deposit = QStringLiteral("300");
+        d.remark = QStringLiteral(" 靠窗 ");
+        const SaveOutcome out = saveBooking(runOn(db), d);
+        QVERIFY2(out.ok(), qPrintable(out.message));
+        QCOMPARE(scalar(db, "select string_agg(ydjl_ctid||':'||ydjl_yj||':'||ydjl_ctzt||':'||ydjl_sd||':'||ydjl_sddate||':'"
+                            "||ydjl_ydrq||':'||ydjl_ydsj||':'||ydjl_ycsj||':'||ydjl_rs||':'||ydjl_czy||':'||ydjl_gzzd||':'||ydjl_bz"
+                            "||':'||ydjl_ctlxmc, ',' order by ydjl_ctid) from ydjlkf"),
+                 QStringLiteral("B301:300.00:1:2:2024-03-06:2024-03-06:19:30:0:1:801:1001:靠窗:标准间,"
+                                "B302:0.00:1:2:2024-03-06:2024-03-06:19:30:0:1:801:1001:靠窗:标准间,"
+                                "B303:0.00:1:2:2024-03-06:2024-03-06:19:30:0:1:801:1001:靠窗:标准间"));
+        QCOMPARE(scalar(db, "select string_agg(distinct ydjl_pydbh, ',') from ydjlkf"), out.bookingNo);
+        QCOMPARE(scalar(db, "select count(distinct ydjl_bh) from ydjlkf"), QStringLiteral("3"));
+        QCOMPARE(scalar(db, "select cust_xm||':'||cust_user||':'||cust_hmd||':'||cust_lx from cust where cust_bh=:a1", {out.customerNo}),
+                 QStringLiteral("李四:801:N:Y"));
+        QCOMPARE(scalar(db, "select string_agg(distinct ydjl_khbh, ',') from ydjlkf"), out.customerNo);
+
+        const SaveOutcome again = saveBooking(runOn(db), draft({"B305"}, QDate(2024, 3, 7), "12:00"));
+        QVERIFY(again.ok());
+        QCOMPARE(again.customerNo, out.customerNo);
+        QCOMPARE(scalar(db, "select count(*) from cust where cust_lxdh='13900000001'"), QStringLiteral("1"));
+    }
+
+    // The slot and business date a booking is stored with follow the suite's
+    // slot rule (the desk's own boundaries).
+    void slotOfArrival_data()
+    {
+        QTest::addColumn<QStringList>("begins");
+        QTest::addColumn<QString>("time");
+        QTest::addColumn<QString>("slot");
+        QTest::addColumn<QString>("businessDate");
+        const QStringList two = {"06:00", "18:00"};
+        QTest::newRow("before the first begin: the last slot of the day before") << two << "05:59" << "2" << "2024-03-09";
+        QTest::newRow("at the first begin") << two << "06:00" << "1" << "2024-03-10";
+        QTest::newRow("within the first slot") << two << "17:59" << "1" << "2024-03-10";
+        QTest::newRow("at the second begin, still the first slot") << two << "18:00" << "1" << "2024-03-10";
+        QTest::newRow("after the second begin") << two << "18:01" << "2" << "2024-03-10";
+        QTest::newRow("late evening") << two << "23:30" << "2" << "2024-03-10";
+        QTest::newRow("one slot, at its begin: the day before") << QStringList{"08:00"} << "08:00" << "1" << "2024-03-09";
+        QTest::newRow("one slot, after its begin") << QStringList{"08:00"} << "08:01" << "1" << "2024-03-10";
+    }
+    void slotOfArrival()
+    {
+        QFETCH(QStringList, begins);
+        QFETCH(QString, time);
+        TestDatabase t;
+        const QSqlDatabase db = t.db();
+        QList<QPair<QString, QString>> periods;
+        for (int i = 0; i < begins.size(); ++i) periods << qMakePair(QString::number(i + 1), begins[i]);
+        QVERIFY(setSlots(db, periods));
+        QVERIFY(saveBooking(runOn(db), draft({"B301"}, QDate(2024, 3, 10), time)).ok());
+        QFETCH(QString, slot);
+        QFETCH(QString, businessDate);
+        QCOMPARE(scalar(db, "select ydjl_sd||' '||ydjl_sddate||' '||ydjl_ydrq from ydjlkf"),
+                 slot + u' ' + businessDate + QStringLiteral(" 2024-03-10"));
+    }
+
+    // A booking before the first begin belongs to the evening slot of the
+    // day before, so it meets a booking of that evening: refused, naming the
+    // room, with nothing written, not even the new customer.
+    void takenRoomRefused()
+    {
+        TestDatabase t;
+        const QSqlDatabase db = t.db();
+        QVERIFY(setSlots(db, {{"1", "06:00"}, {"2", "18:00"}}));
+        QVERIFY(saveBooking(runOn(db), draft({"B301"}, QDate(2024, 3, 9), "20:00")).ok());
+        const SaveOutcome out =
+            saveBooking(runOn(db), draft({"B302", "B301"}, QDate(2024, 3, 10), "05:30", "13900000002", "王五"));
+        QCOMPARE(out.result, SaveOutcome::Refused);
+        QCOMPARE(out.message, kNotBookable + QStringLiteral("\n(B301 B301)  "));
+        QCOMPARE(scalar(db, "select count(*) from ydjlkf"), QStringLiteral("1"));
+        QCOMPARE(scalar(db, "select count(*) from cust where cust_lxdh='13900000002'"), QStringLiteral("0"));
+        // a cancelled booking does not hold the room
+        QVERIFY(exec(db, "update ydjlkf set ydjl_ctzt=4"));
+        QVERIFY(saveBooking(runOn(db), draft({"B302", "B301"}, QDate(2024, 3, 10), "05:30", "13900000002", "王五")).ok());
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("phone");
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QString>("time");
+        QTest::addColumn<QStringList>("rooms");
+        QTest::addColumn<QString>("deposit");
+        QTest::addColumn<QString>("message");
+        const QDate tomorrow(2024, 3, 6);
+        const QStringList one = {"B301"};
+        QTest::newRow("no name") << " " << "13900000009" << tomorrow << "12:00" << one << "" << "请输入客户姓名";
+        QTest::newRow("no phone") << "赵六" << " " << tomorrow << "12:00" << one << "" << "请输入联系电话";
+        QTest::newRow("a past day") << "赵六" << "13900000009" << QDate(2024, 3, 4) << "12:00" << one << "" << "预抵日期已过,不能进行预订";
+        QTest::newRow("today at this very minute") << "赵六" << "13900000009" << QDate(2024, 3, 5) << "10:00" << one << ""
+                                                   << "预抵时间已过,不能进行预订";
+        QTest::newRow("no room") << "赵六" << "13900000009" << tomorrow << "12:00" << QStringList{} << "" << "请增加要预订的房间";
+        QTest::newRow("letters as deposit") << "赵六" << "13900000009" << tomorrow << "12:00" << one << "abc"
+                                            << "保存预订信息失败！";
+        QTest::newRow("a time that is none") << "赵六" << "13900000009" << tomorrow << "25:00" << one << ""
+                                             << "请输入正确的预抵时间";
+    }
+    void refusals()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, phone);
+        QFETCH(QDate, date);
+        QFETCH(QString, time);
+        QFETCH(QStringList, rooms);
+        QFETCH(QString, deposit);
+        TestDatabase t;
+        const QSqlDatabase db = t.db();
+        BookingDraft d = draft(rooms, date, time, phone, name);
+        d.deposit = deposit;
+        const SaveOutcome out = saveBooking(runOn(db), d);
+        QVERIFY(!out.ok());
+        QTEST(out.message, "message");
+        QCOMPARE(scalar(db, "select count(*) from ydjlkf"), QStringLiteral("0"));
+        QCOMPARE(scalar(db, "select count(*) from cust where cust_lxdh='13900000009'"), QStringLiteral("0"));
+    }
+
+    void allOrNothing_data()
+    {
+        QTest::addColumn<bool>("refusedStatement");
+        QTest::newRow("a statement the database refuses") << true;
+        QTest::newRow("an exception after every statement") << false;
+    }
+    void allOrNothing()
+    {
+        QFETCH(bool, refusedStatement);
+        TestDatabase t;
+        const QSqlDatabase db = t.db();
+        BookingDraft d = draft({"B301", "B302"}, QDate(2024, 3, 6), "12:00");
+        BeforeCommit fail;
+        if (refusedStatement) d.remark = QString(300, u'长');   // longer than Ydjl_bz holds
+        else fail = [] { throw std::runtime_error("after the last statement"); };
+        const SaveOutcome out = saveBooking(runOn(db), d, fail);
+        QCOMPARE(out.result, SaveOutcome::Failed);
+        QCOMPARE(out.message, kSaveFailed);
+        QCOMPARE(scalar(db, "select count(*) from ydjlkf"), QStringLiteral("0"));
+        QCOMPARE(scalar(db, "select count(*) from cust"), QStringLiteral("0"));
+    }
+
+    // A change keeps the booking number and the key of every room that stays
+    // (the desk links stays and bills to it) with the amount the desk wrote;
+    // its own rows are no conflict; a room taken off loses its row and a
+    // room added gets a new one.
+    void modifyKeepsKeys()
+    {
+        TestDatabase t;
+        const QSqlDatabase db = t.db();
+        BookingDraft d = draft({"B301", "B302"}, QDate(2024, 3, 6), "12:00");
+        d.deposit = QStringLiteral("100");
+        const SaveOutcome first = saveBooking(runOn(db), d);
+        QVERIFY(first.ok());
+        const QString keptKey = scalar(db, "select ydjl_bh from ydjlkf where ydjl_ctid='B302'");
+        QVERIFY(exec(db, "update ydjlkf set ydjl_xfje=50 where ydjl_ctid='B302'"));
+
+        auto loaded = loadBooking(runOn(db), first.bookingNo);
+        QVERIFY(loaded);
+        QCOMPARE(loaded->deposit, QStringLiteral("100.00"));
+        QCOMPARE(loaded->rooms.size(), 2);
+        loaded->rooms = {room("B302"), room("B303")};
+        loaded->name = QStringLiteral("李四改");
+        loaded->time = QStringLiteral("13:00");
+        const SaveOutcome second = saveBooking(runOn(db), *loaded);
+        QVERIFY2(second.ok(), qPrintable(second.message));
+        QCOMPARE(second.bookingNo, first.bookingNo);
+        QCOMPARE(scalar(db, "select string_agg(ydjl_ctid||':'||ydjl_pydbh||':'||ydjl_yj||':'||ydjl_xfje||':'||ydjl_khmc||':'||ydjl_ydsj, ',' "
+                            "order by ydjl_ctid) from ydjlkf"),
+                 QStringLiteral("B302:%1:100.00:50.00:李四改:13:00,B303:%1:0.00:0.00:李四改:13:00").arg(first.bookingNo));
+        QCOMPARE(scalar(db, "select ydjl_bh from ydjlkf where ydjl_ctid='B302'"), keptKey);
+        QCOMPARE(scalar(db, "select cust_xm from cust where cust_bh=:a1", {first.customerNo}), QStringLiteral("李四改"));
+    }
+
+    // Two stations book the same room for the same slot at the same moment,
+    // round after round: one booking, the other told the room is taken, and
+    // only the winner's customer written.
+    void twoStationsOneRoom()
+    {
+        TestDatabase t;
+        const QSqlDatabase db = t.db();
+        lume::test::StationMessages messages;
+        for (int round = 0; round < 6; ++round) {
+            const QDate day = QDate(2024, 3, 6).addDays(round);
+            std::latch ready(2);
+            SaveOutcome outs[2];
+            QVERIFY(lume::test::runStations(t, 2, [&](int i, QSqlDatabase station) {
+                const BookingDraft d = draft({"B305"}, day, "12:00", QStringLiteral("1390000010%1").arg(i),
+                                             QStringLiteral("客%1").arg(i));
+                ready.arrive_and_wait();
+                outs[i] = saveBooking(runOn(station), d);
+            }));
+            QCOMPARE(int(outs[0].ok()) + int(outs[1].ok()), 1);
+            const SaveOutcome& lost = outs[0].ok() ? outs[1] : outs[0];
+            QCOMPARE(lost.result, SaveOutcome::Refused);
+            QVERIFY(lost.message.startsWith(kNotBookable));
+            QCOMPARE(scalar(db, "select count(*) from ydjlkf where ydjl_ydrq=:a1", {day.toString(Qt::ISODate)}),
+                     QStringLiteral("1"));
+            const int loser = outs[0].ok() ? 1 : 0;
+            QCOMPARE(scalar(db, "select count(*) from cust where cust_lxdh=:a1", {QStringLiteral("1390000010%1").arg(loser)}),
+                     QStringLiteral("0"));
+            QVERIFY(exec(db, "delete from cust"));
+        }
+    }
+};
+
+LUME_TEST_MAIN(BookingWriteTest)
+#include "test_bookingwrite.moc"
