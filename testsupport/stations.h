@@ -3,9 +3,11 @@
 // what every station was told (questions answered Yes).
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QList>
 #include <QMutex>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStringList>
 #include <QThread>
 #include <functional>
@@ -62,6 +64,20 @@ inline bool runStations(const TestDatabase& t, int count, const std::function<vo
     for (QThread* th : threads) ended = th->wait(timeoutMs) && ended;
     qDeleteAll(threads);
     return ended;
+}
+
+// The first station's hold before its commit: until another connection
+// waits on a lock (at most ten seconds); true when one did.
+inline bool holdUntilAnotherWaits(const QSqlDatabase& db)
+{
+    QSqlQuery q(db);
+    QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired()) {
+        if (q.exec(QStringLiteral("select count(*) from pg_locks where not granted")) && q.next() && q.value(0).toInt() > 0)
+            return true;
+        QThread::msleep(5);
+    }
+    return false;
 }
 
 } // namespace lume::test

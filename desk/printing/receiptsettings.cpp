@@ -61,12 +61,6 @@ ReceiptSettings readReceiptSettings()
     return s;
 }
 
-QString receiptLine(const QString& stored)
-{
-    const QString t = stored.trimmed();
-    return t.startsWith(u'.') ? t.mid(1) : stored;
-}
-
 QByteArray receiptTextLine(const QString& text) { return gbk::encode(text) + '\n'; }
 
 QByteArray fitRight(const QString& text, int width)

@@ -38,9 +38,8 @@ struct ReceiptSettings {
 // Reads kfQtdysz.ini of the program folder, at every print.
 ReceiptSettings readReceiptSettings();
 
-// A header or closing line as stored: a trimmed text that begins with "."
-// loses the dot and the blanks before it (blanks behind the dot stay).
-QString receiptLine(const QString& stored);
+// The header and closing lines' rule lives with the layouts.
+using lume::receiptLine;
 
 // The text in GBK and a line feed: one receipt line.
 QByteArray receiptTextLine(const QString& text);

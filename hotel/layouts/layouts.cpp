@@ -18,6 +18,12 @@ const QStringList& layoutNames()
     return names;
 }
 
+QString receiptLine(const QString& stored)
+{
+    const QString t = stored.trimmed();
+    return t.startsWith(u'.') ? t.mid(1) : stored;
+}
+
 std::optional<int> layoutWidth(const QSqlDatabase& db, const QString& layout)
 {
     try {

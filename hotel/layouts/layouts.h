@@ -17,6 +17,11 @@ const QStringList& layoutNames();
 // The layout a station prints in until its settings name another.
 inline const QString kDefaultLayoutName = QStringLiteral("58  mm小票样式");
 
+// A receipt's header or closing line as the receipt settings store it: a
+// trimmed text that begins with "." loses the dot and the blanks before it
+// (blanks behind the dot stay).
+QString receiptLine(const QString& stored);
+
 // One shown field of a receipt layout.
 struct LayoutField {
     QString key;     // ZdStyle_nr

@@ -57,6 +57,12 @@ bool memberPasswordMatches(const QSqlDatabase& db, const Member& m, const QStrin
     return q.next() && q.value(0).toInt() == 1;
 }
 
+QString storedCardPassword(const QString& typed)
+{
+    const QString t = typed.trimmed();
+    return t.isEmpty() ? QStringLiteral(" ") : PasswordDigest(t);
+}
+
 std::optional<MemberStanding> memberStanding(const QSqlDatabase& db, const QString& number)
 {
     QSqlQuery q = newQuery(db);

@@ -40,6 +40,10 @@ std::optional<Member> findMember(const QSqlDatabase& db, const QString& card, bo
 // anything. Throws DbError.
 bool memberPasswordMatches(const QSqlDatabase& db, const Member& member, const QString& password, bool cardIdMode);
 
+// What hy_mm stores for a typed card password: the digest of the trimmed
+// text, or a single blank for none.
+QString storedCardPassword(const QString& typed);
+
 // A member by its number in any state, compared without regard to case.
 struct MemberStanding {
     QString number;   // hy_bh as stored

@@ -226,6 +226,10 @@ bool DatabaseCreator::buildIn(const QString& database, const QString& script,
         if (failure->isEmpty()) *failure = QStringLiteral("seed rows");
         return true;
     }
+    if (!seedDemoMembers(build, failure)) {
+        if (failure->isEmpty()) *failure = QStringLiteral("demonstration members");
+        return true;
+    }
     if (!tx.commit()) *failure = tx.lastError();
     return true;
 }

@@ -15,5 +15,9 @@ inline const QString kDefaultCatalogue = QStringLiteral("OSkfdata");
 bool seedRows(QSqlDatabase& db, const QString& catalogue, QString* error);
 // The same for the catalogue "OSkfdata".
 bool seedRows(QSqlDatabase& db, QString* error);
+// The demonstration member levels and members of a database the set-up
+// program creates (the caller holds the transaction). False on the first
+// error, described in *error.
+bool seedDemoMembers(QSqlDatabase& db, QString* error);
 
 } // namespace lume::setup

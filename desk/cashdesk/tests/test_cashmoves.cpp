@@ -20,6 +20,7 @@
 #include "testsupport/fakemessages.h"
 #include "testsupport/fixtures.h"
 #include "testsupport/testdatabase.h"
+#include "testsupport/golden.h"
 #include "testsupport/testmain.h"
 
 using namespace lume;
@@ -77,24 +78,10 @@ QList<MethodMoney> handing(QList<MethodMoney> lines, const QStringList& amounts)
     return lines;
 }
 
-QString goldenPath(const QString& name)
-{
-    return qEnvironmentVariable("LUME_SOURCE_DIR") + QStringLiteral("/desk/cashdesk/tests/golden/") + name;
-}
-
 // Compares with the committed file; LUME_WRITE_GOLDEN=1 writes it first.
 void compareGolden(const QByteArray& bytes, const QString& name)
 {
-    if (qEnvironmentVariableIntValue("LUME_WRITE_GOLDEN") == 1) {
-        QFile out(goldenPath(name));
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write(bytes);
-    }
-    QFile in(goldenPath(name));
-    QVERIFY2(in.open(QIODevice::ReadOnly), qPrintable(goldenPath(name)));
-    const QByteArray expected = in.readAll();
-    if (bytes != expected) qWarning().noquote() << "printed:\n" << gbk::decode(bytes);
-    QCOMPARE(bytes, expected);
+    lume::test::compareGolden(bytes, QStringLiteral("desk/cashdesk/tests/golden"), name);
 }
 
 } // namespace

@@ -254,7 +254,7 @@ private slots:
                                         : "alter table dyjknewkf add constraint lume_refuse check (dyjkdjlx <> 'zt')"));
         const QStringList before = snapshotOf(db, kMoveTables);
         bool reached = false;
-        const BeforeCommit fail = [&] {
+        const lume::BeforeCommit fail = [&] {
             reached = true;
             if (!refusedStatement) throw std::runtime_error("after the last statement");
         };

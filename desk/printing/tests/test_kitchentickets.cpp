@@ -7,6 +7,7 @@
 #include "foundation/platform/rawprinter.h"
 #include "testsupport/fakemessages.h"
 #include "testsupport/testdatabase.h"
+#include "testsupport/golden.h"
 #include "testsupport/testmain.h"
 #include "ticketfixture.h"
 
@@ -17,24 +18,10 @@ using lume::test::TestDatabase;
 
 namespace {
 
-QString goldenPath(const QString& name)
-{
-    return qEnvironmentVariable("LUME_SOURCE_DIR") + QStringLiteral("/desk/printing/tests/golden/") + name;
-}
-
-// Compares with the golden file; LUME_WRITE_GOLDEN=1 writes it instead.
+// Compares with the committed file; LUME_WRITE_GOLDEN=1 writes it first.
 void compareGolden(const QByteArray& bytes, const QString& name)
 {
-    QFile f(goldenPath(name));
-    if (qEnvironmentVariableIntValue("LUME_WRITE_GOLDEN") == 1) {
-        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(bytes);
-        return;
-    }
-    QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(f.fileName()));
-    const QByteArray golden = f.readAll();
-    if (bytes != golden) qWarning().noquote() << "printed:\n" << gbk::decode(bytes);
-    QCOMPARE(bytes, golden);
+    lume::test::compareGolden(bytes, QStringLiteral("desk/printing/tests/golden"), name);
 }
 
 // Prints job `id`'s kitchen tickets with the settings the INI files hold now.

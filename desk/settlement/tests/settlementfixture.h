@@ -109,19 +109,8 @@ inline void waitUntil(const std::atomic<bool>& flag)
     while (!flag && !deadline.hasExpired()) QThread::msleep(2);
 }
 
-// The first station's hold before its commit: until another connection
-// waits on a lock (at most ten seconds); true when one did.
-inline bool holdUntilAnotherWaits(const QSqlDatabase& db)
-{
-    QSqlQuery q(db);
-    QDeadlineTimer deadline(10000);
-    while (!deadline.hasExpired()) {
-        if (q.exec(QStringLiteral("select count(*) from pg_locks where not granted")) && q.next() && q.value(0).toInt() > 0)
-            return true;
-        QThread::msleep(5);
-    }
-    return false;
-}
+// The first station's hold before its commit (testsupport/stations.h).
+using lume::test::holdUntilAnotherWaits;
 
 struct TwoSettlements {
     bool ended = false;          // both stations ended in time

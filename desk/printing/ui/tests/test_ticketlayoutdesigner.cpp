@@ -409,8 +409,8 @@ private slots:
         if (!throwAtEnd)
             QVERIFY(exec(t.db(), QStringLiteral("create rule refuse_style as on %1 to HcCcDyys do instead select 1/0")
                                      .arg(write == u"save" ? "update" : write == u"save as" ? "insert" : "delete")));
-        const auto beforeCommit = throwAtEnd ? BeforeCommit([] { throw std::runtime_error("after the last"); })
-                                             : BeforeCommit();
+        const auto beforeCommit = throwAtEnd ? lume::BeforeCommit([] { throw std::runtime_error("after the last"); })
+                                             : lume::BeforeCommit();
         TicketStyleValues v;
         v.HZFS = 50;
         const TicketStyleAuthor author{"888", "01"};

@@ -1,0 +1,36 @@
+// A member top-up: the top-up record (hycz), its payment line in the business
+// line's payment table, so the shift's takings count the money, and the
+// member's raised balance, written together inside the caller's transaction.
+#pragma once
+
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QString>
+
+#include "foundation/base/money.h"
+
+namespace lume::hotel::members {
+
+// The payment-line kind (zdfkmx_lx) and remark of a top-up.
+inline const QString kTopUpKind = QStringLiteral("会员充值");
+
+struct TopUp {
+    QString member;         // hy_bh
+    QString memberName;     // hy_mc
+    QString level;          // level name
+    QString levelCode;      // hyjb_bh
+    Money paid;             // money taken (hycz_ssje, the payment line, hy_ljcz)
+    Money credited;         // money on the card (hycz_czje, hy_kye)
+    QString method;         // payment method name (fkfs_mc)
+    QString operatorCode;
+    QDateTime at;
+    QString paymentTable;   // zdfkmx, zdfkmxkf or zdfkmxxy: a name the code chooses
+};
+
+// Inside the caller's transaction: writes the top-up, its payment line and
+// raises the member's balance and cumulative top-up; the top-up's id. Throws
+// DbError, also when the member is gone or the payment table is not one of
+// the three.
+QString recordTopUp(const QSqlDatabase& db, const TopUp& topUp);
+
+} // namespace lume::hotel::members

@@ -1,0 +1,94 @@
+// What the membership program runs with: the values its start-up took from the
+// front desk's command line, the business line's tables and the connection.
+// Every window of the program reads it; nothing changes it after start-up.
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+namespace lume::membership {
+
+// The tables and receipt settings of one business line.
+struct BusinessLine {
+    bool known = false;
+    QString paymentTable;       // zdfkmx, zdfkmxkf, zdfkmxxy
+    QString settledLineTable;   // xfxxed, xfxxedkf, xfxxedxy
+    QString billTable;          // zdjl, zdjlkf, zdjlxy
+    QString receiptIniFile;     // in the program folder
+    QString chainKey;           // LsSet row (LS_Softmc)
+};
+// By the business-line code, compared exactly.
+BusinessLine businessLineFor(const QString& code);
+
+// The head-office settings of a business line (LsSet).
+struct ChainSettings {
+    QString mode;       // LS_QyLs: "Y" when the link is on
+    QString server;     // LS_SqlIp
+    QString password;   // Ls_SqlMm
+    QString branchId;   // LS_FdBs
+    bool on() const { return mode == QStringLiteral("Y"); }
+};
+// The one LsSet row of `key`; nothing set (link off) for no row, several rows
+// or a database error.
+ChainSettings readChainSettings(const QSqlDatabase& db, const QString& key);
+
+// The command line the front desk starts the program with, by position.
+struct StartArguments {
+    bool none = true;   // no argument at all
+    QString server = QStringLiteral("127.0.0.1");
+    QString password;
+    QString token;
+    QString operatorCode = QStringLiteral("admin");
+    QString rights = QStringLiteral("222222222222");
+    QString catalogue = QStringLiteral("OSErpdata");
+    QString businessLineCode;
+};
+// `arguments` without the program's own name. The password argument gives
+// way to the password the launcher put into the environment.
+StartArguments parseStartArguments(const QStringList& arguments);
+
+struct MemberSession {
+    QString operatorCode = QStringLiteral("admin");
+    QString rights = QStringLiteral("222222222222");
+    QString businessLineCode;
+    BusinessLine line;
+    ChainSettings chain;   // as read; the program itself works on the local members
+    QSqlDatabase db;       // the one connection
+
+    // Whether position `position` (from 1) of the rights string holds "2";
+    // a position beyond its end grants nothing.
+    bool granted(int position) const;
+};
+
+// The rights positions of the member window.
+namespace right {
+inline constexpr int Add = 1, Modify = 2, Delete = 3, TopUp = 4, Password = 5, Transfer = 6, Loss = 7,
+                     CardChange = 8, TopUpList = 9, TransferList = 10, CardChangeList = 11, BalanceList = 12;
+}
+
+// Messages of start-up and of an action without its right.
+namespace startMsg {
+inline const QString ConnectionFailed = QStringLiteral("数据库连接失败！");
+inline const QString UnknownBusinessLine = QStringLiteral("会员管理无法识别前台传来的营业类别“%1”，请从前台重新进入！");
+inline const QString ChainNotAvailable =
+    QStringLiteral("本营业类别设置了连锁会员，本程序暂不支持连接总店会员库，将使用本店会员资料。");
+} // namespace startMsg
+inline const QString kNoRight = QStringLiteral("您无此操作权限！");
+
+enum class StartVerdict {
+    Run,            // connected; `message` (when not empty) is told before the window shows
+    EndSilently,    // no arguments or a wrong launch token
+    EndWithMessage, // `message` is told, then the program ends
+};
+struct StartResult {
+    StartVerdict verdict = StartVerdict::EndSilently;
+    QString message;
+};
+
+// The start-up steps: reads the arguments, proves the launch token, picks the
+// business line's tables, opens `connectionName` on the local database and
+// reads the chain settings into `session`.
+StartResult startMembership(const QStringList& arguments, const QString& connectionName, MemberSession& session);
+
+} // namespace lume::membership

@@ -1,0 +1,13 @@
+// Cardlume, the membership program the front desk starts: one instance.
+#include <QApplication>
+
+#include "foundation/platform/namedmutex.h"
+#include "membership/shell/cardstart.h"
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    lume::NamedMutex mutex(QStringLiteral("cardlume"));
+    if (!mutex.acquire()) return 0;   // another copy runs: end silently
+    return lume::membership::runCardlume(app.arguments().mid(1));
+}

@@ -1,0 +1,289 @@
+// The statements of the member lists.
+#include "membership/members/memberlists.h"
+
+#include "foundation/db/datacontrol.h"
+
+namespace lume::membership {
+
+namespace {
+
+const QString kJoined = QStringLiteral("select * from hy,hyjb where (hy_jbbh=hyjb_bh)");
+
+QString contained(const QString& t) { return u'%' + t + u'%'; }
+
+// " and (name, initials or number match)" with three values.
+void addTextMatch(ListQuery& q, const QString& t, bool exact)
+{
+    const int n = int(q.params.size());
+    const QString op = exact ? QStringLiteral("=") : QStringLiteral(" like ");
+    q.sql += QStringLiteral(" and (hy_mc%1:a%2 or hy_jp%1:a%3 or hy_bh%1:a%4)").arg(op).arg(n + 1).arg(n + 2).arg(n + 3);
+    const QString v = exact ? t : contained(t);
+    q.params << v << v << v;
+}
+
+void addRange(ListQuery& q, const QString& column, const QString& low, const QString& high)
+{
+    const int n = int(q.params.size());
+    q.sql += QStringLiteral(" and %1 between cast(:a%2 as numeric) and cast(:a%3 as numeric)").arg(column).arg(n + 1).arg(n + 2);
+    q.params << low.trimmed() << high.trimmed();
+}
+
+QString dayText(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+
+bool wholeNumber(const QString& text)
+{
+    bool ok = false;
+    text.trimmed().toLongLong(&ok);
+    return ok;
+}
+
+bool isNumber(const QString& text)
+{
+    bool ok = false;
+    Money::parse(text.trimmed(), &ok);
+    return ok;
+}
+
+} // namespace
+
+ListQuery allMembers() { return {QStringLiteral("select * from hy,hyjb where hy_jbbh=hyjb_bh order by hy_bh"), {}}; }
+
+ListQuery searchMembers(const QString& text, bool exact)
+{
+    ListQuery q{kJoined, {}};
+    const QString t = text.trimmed();
+    if (!t.isEmpty()) addTextMatch(q, t, exact);
+    q.sql += QStringLiteral(" order by hy_bh");
+    return q;
+}
+
+ListQuery membersOfLevel(const QString& level)
+{
+    ListQuery q{kJoined, {}};
+    if (!level.isEmpty()) {
+        q.sql += QStringLiteral(" and hy_jb=:a1");
+        q.params << level;
+    }
+    q.sql += QStringLiteral(" order by hy_jb,hy_bh");
+    return q;
+}
+
+int badBalanceBound(const BalanceRange& r)
+{
+    if (!r.on) return 0;
+    if (!wholeNumber(r.low)) return 1;
+    if (!wholeNumber(r.high)) return 2;
+    return 0;
+}
+
+ListQuery balanceSearch(const QString& text, const BalanceRange& range)
+{
+    ListQuery q{kJoined, {}};
+    const QString t = text.trimmed();
+    if (!t.isEmpty()) addTextMatch(q, t, false);
+    if (range.on) addRange(q, QStringLiteral("hy_kye"), range.low, range.high);
+    q.sql += QStringLiteral(" order by hy_bh");
+    return q;
+}
+
+ListQuery balanceLevel(const QString& level, const BalanceRange& range)
+{
+    ListQuery q{kJoined, {}};
+    if (!level.isEmpty()) {
+        q.sql += QStringLiteral(" and hy_jb=:a1");
+        q.params << level;
+    }
+    if (range.on) addRange(q, QStringLiteral("hy_kye"), range.low, range.high);
+    q.sql += QStringLiteral(" order by hy_jb,hy_bh");
+    return q;
+}
+
+std::optional<ListQuery> advancedQuery(const AdvancedConditions& c, QString* badField)
+{
+    ListQuery q{kJoined, {}};
+    auto add = [&](const QString& condition, const QString& value) {
+        q.sql += QStringLiteral(" and ") + condition.arg(q.params.size() + 1);
+        q.params << value;
+    };
+    auto equal = [&](const char* column, const QString& value) {
+        if (!value.trimmed().isEmpty()) add(QString::fromLatin1(column) + QStringLiteral("=:a%1"), value.trimmed());
+    };
+    auto like = [&](const char* column, const QString& value) {
+        if (!value.trimmed().isEmpty()) add(QString::fromLatin1(column) + QStringLiteral(" like :a%1"), value.trimmed());
+    };
+    equal("hy_zt", c.state);
+    equal("hy_lx", c.cardType);
+    equal("hy_jb", c.level);
+    like("hy_dh", c.phone);
+    like("hy_sj", c.mobile);
+    like("hy_email", c.email);
+    equal("hy_xb", c.sex);
+    equal("hy_zjbh", c.idNumber);
+    equal("hy_dz", c.address);
+    const struct {
+        const char* name;
+        const char* column;
+        const AdvancedConditions::Range& range;
+    } numbers[] = {{"balance", "hy_kye", c.balance},
+                   {"toppedUp", "hy_ljcz", c.toppedUp},
+                   {"points", "hy_jf", c.points},
+                   {"spend", "hy_xfje", c.spend},
+                   {"visits", "hy_xfcs", c.visits}};
+    // Opening date comes between points and spend in the statement.
+    auto dates = [&](const char* column, const AdvancedConditions::Dates& d) {
+        if (!d.on) return;
+        const int n = int(q.params.size());
+        q.sql += QStringLiteral(" and %1 between cast(:a%2 as date) and cast(:a%3 as date)")
+                     .arg(QString::fromLatin1(column))
+                     .arg(n + 1)
+                     .arg(n + 2);
+        q.params << d.low.toString(QStringLiteral("yyyy-MM-dd")) << d.high.toString(QStringLiteral("yyyy-MM-dd"));
+    };
+    for (const auto& r : numbers) {
+        if (r.range.on) {
+            if (!isNumber(r.range.low) || !isNumber(r.range.high)) {
+                if (badField) *badField = QString::fromLatin1(r.name);
+                return std::nullopt;
+            }
+            addRange(q, QString::fromLatin1(r.column), r.range.low, r.range.high);
+        }
+        if (QLatin1String(r.name) == QLatin1String("points")) dates("hy_bate", c.opened);
+    }
+    dates("hy_sr", c.birthday);
+    dates("hy_edate", c.expires);
+    q.sql += QStringLiteral(" order by hy_bh");
+    return q;
+}
+
+namespace {
+
+// " and (… like …)" on the member's name, initials and number, when `text` is not blank.
+void addMemberText(ListQuery& q, const QString& text)
+{
+    const QString t = text.trimmed();
+    if (!t.isEmpty()) addTextMatch(q, t, false);
+}
+
+// A day range as the record pages bound it: from the first moment of
+// `from` to (not including) the day after `to`.
+void addDays(ListQuery& q, const char* column, const QDate& from, const QDate& to)
+{
+    const int n = int(q.params.size());
+    q.sql += QStringLiteral(" and %1>=cast(:a%2 as timestamp) and %1<cast(:a%3 as timestamp)")
+                 .arg(QString::fromLatin1(column))
+                 .arg(n + 1)
+                 .arg(n + 2);
+    q.params << dayText(from) << dayText(to.addDays(1));
+}
+
+} // namespace
+
+ListQuery topUpSearch(const QString& text, const QDate& from, const QDate& to)
+{
+    ListQuery q{QStringLiteral("select hycz.* from hycz,hy where (hy_bh=hycz_bh)"), {}};
+    addMemberText(q, text);
+    addDays(q, "hycz_date", from, to);
+    q.sql += QStringLiteral(" order by hy_bh,hycz_date");
+    return q;
+}
+
+ListQuery transferSearch(const QString& text, const QDate& from, const QDate& to)
+{
+    ListQuery q{QStringLiteral("select hyzz.* from hyzz,hy where (hy_bh=hyzz_zzbh)"), {}};
+    addMemberText(q, text);
+    addDays(q, "hyzz_rq", from, to);
+    q.sql += QStringLiteral(" order by hy_bh,hyzz_rq");
+    return q;
+}
+
+ListQuery cardChangeSearch(const QString& text, const QDate& from, const QDate& to)
+{
+    ListQuery q{QStringLiteral("select hyhk.* from hyhk,hy where (hy_bh=hyhk_newbh)"), {}};
+    addMemberText(q, text);
+    addDays(q, "hyhk_date", from, to);
+    q.sql += QStringLiteral(" order by hy_bh,hyhk_date");
+    return q;
+}
+
+ListQuery countBalances(const QString& levelCode, const QString& text, const QString& item)
+{
+    ListQuery q{QStringLiteral("select hyjcmx.*,hy_bh,hy_jb,hy_mc from hyjcmx,hy where hyjcmx_hybh=hy_bh"), {}};
+    if (!levelCode.isEmpty()) {
+        q.sql += QStringLiteral(" and hy_jbbh=:a%1").arg(q.params.size() + 1);
+        q.params << levelCode;
+    }
+    if (!text.trimmed().isEmpty()) {
+        q.sql += QStringLiteral(" and hyjcmx_hybh like :a%1").arg(q.params.size() + 1);
+        q.params << contained(text.trimmed());
+    }
+    if (!item.trimmed().isEmpty()) {
+        q.sql += QStringLiteral(" and hyjcmx_xmmc like :a%1").arg(q.params.size() + 1);
+        q.params << contained(item.trimmed());
+    }
+    q.sql += QStringLiteral(" order by hyjcmx_hybh");
+    return q;
+}
+
+ListQuery memberBills(const QString& billTable, const QString& text, bool mobileOnly, const QDate& from, const QDate& to)
+{
+    static const QStringList billTables = {QStringLiteral("zdjl"), QStringLiteral("zdjlkf"), QStringLiteral("zdjlxy")};
+    if (!billTables.contains(billTable)) throw DbError(QStringLiteral("no bill table for the business line: ") + billTable);
+    ListQuery q{QStringLiteral("select * from ") + billTable + QStringLiteral(",hy where (hy_bh=zdjl_hybh)"), {}};
+    const QString t = text.trimmed();
+    if (!t.isEmpty() && mobileOnly) {
+        q.sql += QStringLiteral(" and hy_sj like :a1");
+        q.params << contained(t);
+    } else {
+        addMemberText(q, t);
+    }
+    addDays(q, "zdjl_ldsj", from, to);
+    q.sql += QStringLiteral(" order by hy_bh,zdjl_ldsj");
+    return q;
+}
+
+ListQuery billLines(const QString& settledLineTable, const QString& billNumber)
+{
+    static const QStringList lineTables = {QStringLiteral("xfxxed"), QStringLiteral("xfxxedkf"), QStringLiteral("xfxxedxy")};
+    if (!lineTables.contains(settledLineTable))
+        throw DbError(QStringLiteral("no settled-line table for the business line: ") + settledLineTable);
+    return {QStringLiteral("select * from ") + settledLineTable + QStringLiteral(" where xfxx_jzdh=:a1"), {billNumber}};
+}
+
+QList<Level> memberLevels(const QSqlDatabase& db)
+{
+    const ResultRows rows = readRows(db, QStringLiteral("select * from hyjb order by hyjb_bh"));
+    QList<Level> out;
+    for (int i = 0; i < rows.size(); ++i)
+        out << Level{rows.text(i, QStringLiteral("hyjb_bh")), rows.text(i, QStringLiteral("hyjb_mc")),
+                     rows.money(i, QStringLiteral("hyjb_je"))};
+    return out;
+}
+
+QList<CountCard> countCards(const QSqlDatabase& db)
+{
+    const ResultRows rows = readRows(db, QStringLiteral("select * from jsjc order by jsjc_bh"));
+    QList<CountCard> out;
+    for (int i = 0; i < rows.size(); ++i)
+        out << CountCard{rows.text(i, QStringLiteral("jsjc_bh")), rows.text(i, QStringLiteral("jsjc_mc")),
+                         rows.text(i, QStringLiteral("Jsjc_kkje"))};
+    return out;
+}
+
+ResultRows countCardLines(const QSqlDatabase& db, const QString& code)
+{
+    return readRows(db, QStringLiteral("select * from jsjcmx where jsjcmx_bh=:a1 order by jsjcmx_xh"), {code});
+}
+
+ResultRows staffList(const QSqlDatabase& db) { return readRows(db, QStringLiteral("select * from ygxx order by ygxx_bh")); }
+
+QStringList topUpMethods(const QSqlDatabase& db)
+{
+    // Member money, vouchers, charge to a member and waived amounts pay no top-up.
+    const ResultRows rows = readRows(
+        db, QStringLiteral("select fkfs_mc from fkfs where fkfs_bh not in ('czk','djq','hygz','mdje') order by fkfs_sx"));
+    QStringList out;
+    for (int i = 0; i < rows.size(); ++i) out << rows.text(i, QStringLiteral("fkfs_mc"));
+    return out;
+}
+
+} // namespace lume::membership

@@ -1,0 +1,308 @@
+// Writing members: the editor's add and modify, delete, loss, password reset.
+#include "membership/members/memberrecord.h"
+
+#include <QSqlQuery>
+#include <QVariant>
+
+#include "foundation/base/clock.h"
+#include "foundation/base/gbk.h"
+#include "foundation/base/money.h"
+#include "foundation/base/pinyin.h"
+#include "foundation/db/datacontrol.h"
+#include "foundation/db/onetransaction.h"
+#include "foundation/db/routines.h"
+#include "hotel/members/memberlookup.h"
+#include "hotel/members/topups.h"
+#include "hotel/numbering/numbers.h"
+#include "membership/members/memberlists.h"
+
+namespace lume::membership {
+
+namespace {
+
+const QString kProgram = QStringLiteral("Cardlume");
+
+QString blankWhenEmpty(const QString& typed)
+{
+    const QString t = typed.trimmed();
+    return t.isEmpty() ? QStringLiteral(" ") : t;
+}
+
+QString dateText(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+
+QString initialsOf(const QString& name)
+{
+    return QString::fromLatin1(GetPinyinCode(gbk::encode(name.trimmed()), 0, 50));
+}
+
+bool isStoredValue(const MemberDraft& d) { return d.cardType == kStoredValueCard; }
+
+// The fields both saves write, as :a1…:a29 in the order of the member's columns.
+QStringList columnValues(const MemberDraft& d, const QString& number, const QString& chipId, const QString& operatorCode,
+                         Money amount)
+{
+    return {number,
+            d.name.trimmed(),
+            d.sex,
+            d.cardType,
+            isStoredValue(d) ? QStringLiteral("cz") : QStringLiteral("zk"),
+            d.level,
+            d.levelCode,
+            d.state,
+            amount.toString(),
+            dateText(d.opened),
+            dateText(d.expires),
+            chipId,
+            hotel::members::storedCardPassword(d.password),
+            d.idType.trimmed(),
+            blankWhenEmpty(d.idNumber),
+            dateText(d.birthday),
+            blankWhenEmpty(d.email),
+            blankWhenEmpty(d.phone),
+            blankWhenEmpty(d.mobile),
+            blankWhenEmpty(d.adviser),
+            blankWhenEmpty(d.introducer),
+            blankWhenEmpty(d.address),
+            blankWhenEmpty(d.remark),
+            QStringLiteral("0"),   // the balance comes with the opening top-up
+            QStringLiteral("0"),
+            initialsOf(d.name),
+            operatorCode,
+            blankWhenEmpty(d.adviserCode),
+            d.countCard.isEmpty() ? kNoCountCard : d.countCard};
+}
+
+void insertCountCardRows(QSqlQuery& q, const QSqlDatabase& db, const QString& number, const QString& product)
+{
+    const ResultRows lines = countCardLines(db, product);
+    const QString today = dateText(Clock::today());
+    for (int i = 0; i < lines.size(); ++i) {
+        mustExec(q,
+                 QStringLiteral("insert into hyjcmx(hyjcmx_bh,hyjcmx_hybh,hyjcmx_xmbm,hyjcmx_xmmc,hyjcmx_total,"
+                                "hyjcmx_bccs,hyjcmx_YNcx,hyjcmx_scrq,hyjcmx_bcrq) "
+                                " values(:a1,:a2,:a3,:a4,:a5,:a6,:a7,:a8,:a9)"),
+                 {NewId(db), number, lines.text(i, QStringLiteral("jsjcmx_cpbh")),
+                  lines.text(i, QStringLiteral("jsjcmx_cpmc")), QStringLiteral("0"), QStringLiteral("0"),
+                  QStringLiteral("Y"), today, today});
+    }
+}
+
+void replacePhoto(QSqlQuery& q, const QString& number, const QByteArray& photo)
+{
+    mustExec(q, QStringLiteral("delete from hyzp where hyzp_bh=:a1"), {number});
+    q.prepare(QStringLiteral("insert into hyzp(hyzp_bh,hyzp_zp)values(:a1,:a2)"));
+    q.bindValue(QStringLiteral(":a1"), number);
+    q.bindValue(QStringLiteral(":a2"), photo);
+    if (!q.exec()) throw queryError(q);
+}
+
+// The checks of both saves before anything is written.
+std::optional<SaveResult> draftProblem(const MemberDraft& d, Money* amount)
+{
+    if (d.number.trimmed().isEmpty()) return SaveResult{false, memberMsg::NumberEmpty, QStringLiteral("ebh")};
+    if (d.name.trimmed().isEmpty()) return SaveResult{false, memberMsg::NameEmpty, QStringLiteral("emc")};
+    if (d.password.trimmed() != d.confirmation.trimmed())
+        return SaveResult{false, memberMsg::PasswordsDiffer, QStringLiteral("emm")};
+    if (!isStoredValue(d) && d.countCard != kNoCountCard && !d.countCard.isEmpty())
+        return SaveResult{false, memberMsg::DiscountCardCounts, QString()};
+    bool ok = false;
+    const QString typed = d.amount.trimmed().isEmpty() ? QStringLiteral("0") : d.amount.trimmed();
+    *amount = Money::parse(typed, &ok);
+    if (!ok || *amount < Money()) return SaveResult{false, memberMsg::BadAmount, QStringLiteral("eje")};
+    return std::nullopt;
+}
+
+} // namespace
+
+QString passwordPairProblem(const QString& password, const QString& confirmation)
+{
+    if (password.isEmpty() && confirmation.isEmpty()) return {};
+    if (password != confirmation) return memberMsg::PasswordsDifferOnLeave;
+    if (gbk::encode(password).size() != 6) return memberMsg::PasswordLength;
+    return {};
+}
+
+SaveResult addMember(const MemberSession& s, const MemberDraft& d, const BeforeCommit& beforeCommit)
+{
+    Money amount;
+    if (auto problem = draftProblem(d, &amount)) return *problem;
+    const bool openingTopUp = isStoredValue(d) && amount > Money();
+    if (openingTopUp && d.method.trimmed().isEmpty())
+        return {false, memberMsg::NoMethod, QStringLiteral("cfkfs")};
+    const QString number = d.number.trimmed();
+    const QString chipId = d.chipId.trimmed().isEmpty() ? kNoCountCard : d.chipId.trimmed();
+    bool exists = false;
+    const WriteOutcome out = runInOneTransaction(s.db, "member add", [&](QSqlQuery& q) {
+        // Two stations adding the same card number or chip id wait for each
+        // other here, so the check below holds until the commit.
+        mustOpen(q, QStringLiteral("select pg_advisory_xact_lock(hashtext('hy:'||upper(:a1)))"), {number});
+        if (chipId != kNoCountCard)
+            mustOpen(q, QStringLiteral("select pg_advisory_xact_lock(hashtext('hy_id:'||:a1))"), {chipId});
+        QString sql = QStringLiteral("select hy_bh from hy where upper(hy_bh)=upper(:a1)");
+        QStringList params{number};
+        if (chipId != kNoCountCard) {
+            sql += QStringLiteral(" or hy_id=:a2");
+            params << chipId;
+        }
+        mustOpen(q, sql, params);
+        if (q.next()) {
+            exists = true;
+            return false;
+        }
+        mustExec(q,
+                 QStringLiteral("insert into hy(hy_bh,hy_mc,hy_xb,hy_lx,hy_lxbh,hy_jb,hy_jbbh,hy_zt,hy_jf,hy_bate,"
+                                "hy_edate,hy_id,hy_mm,hy_zjlx,hy_zjbh,hy_sr,hy_email,hy_dh,hy_sj,hy_gw,hy_jsr,hy_dz,"
+                                "hy_bz,hy_kye,hy_ljcz,hy_jp,hy_name,hy_gwbh,hy_ckbh)"
+                                "values(:a1,:a2,:a3,:a4,:a5,:a6,:a7,:a8,:a9,:a10,:a11,:a12,:a13,:a14,:a15,:a16,:a17,"
+                                ":a18,:a19,:a20,:a21,:a22,:a23,:a24,:a25,:a26,:a27,:a28,:a29)"),
+                 columnValues(d, number, chipId, s.operatorCode, amount));
+        if (d.countCard != kNoCountCard && !d.countCard.isEmpty()) insertCountCardRows(q, s.db, number, d.countCard);
+        if (!d.photo.isEmpty()) replacePhoto(q, number, d.photo);
+        if (openingTopUp) {
+            hotel::members::TopUp t;
+            t.member = number;
+            t.memberName = d.name.trimmed();
+            t.level = d.level;
+            t.levelCode = d.levelCode;
+            t.paid = amount;
+            t.credited = amount;
+            t.method = d.method.trimmed();
+            t.operatorCode = s.operatorCode;
+            t.at = Clock::now();
+            t.paymentTable = s.line.paymentTable;
+            hotel::members::recordTopUp(s.db, t);
+        }
+        return true;
+    }, beforeCommit);
+    if (out.ok()) return {true, {}, {}};
+    if (exists) return {false, memberMsg::Exists, QStringLiteral("ebh")};
+    return {false, out.error == kServerUnreachable ? out.error : memberMsg::AddFailed, {}};
+}
+
+SaveResult changeMember(const MemberSession& s, const MemberDraft& d, bool countCardOpen,
+                        const BeforeCommit& beforeCommit)
+{
+    Money amount;
+    if (auto problem = draftProblem(d, &amount)) return *problem;
+    const QString number = d.number.trimmed();
+    const bool addsCountCard = countCardOpen && d.countCard != kNoCountCard && !d.countCard.isEmpty();
+    QString refusal;
+    const WriteOutcome out = runInOneTransaction(s.db, "member change", [&](QSqlQuery& q) {
+        mustOpen(q, QStringLiteral("select hy_lxbh,hy_zt from hy where hy_bh=:a1 for update"), {number});
+        if (!q.next()) {
+            refusal = memberMsg::Gone;
+            return false;
+        }
+        // A loss reported by another station since the editor opened must
+        // not be undone by writing back the state it showed.
+        if (!d.loadedState.isNull() && q.value(1).toString() != d.loadedState) {
+            refusal = memberMsg::StateChanged;
+            return false;
+        }
+        if (countCardOpen) {
+            // The count-card page was offered for a stored-value card without
+            // count-card rows: that must still be so.
+            const bool storedValue = q.value(0).toString().trimmed() == QStringLiteral("cz");
+            q.finish();
+            mustOpen(q, QStringLiteral("select count(*) from hyjcmx where hyjcmx_hybh=:a1"), {number});
+            if (!storedValue || !q.next() || q.value(0).toInt() != 0) {
+                refusal = memberMsg::CountCardsChanged;
+                return false;
+            }
+        }
+        const QStringList v = columnValues(d, number, d.chipId.trimmed().isEmpty() ? kNoCountCard : d.chipId.trimmed(),
+                                           s.operatorCode, amount);
+        // The columns a change may touch, by their place in the insert's list:
+        // never the card type, opening date, password, balance or creator, nor
+        // the points the front desk credits meanwhile.
+        QList<int> places = {2, 3, 6, 7, 8, 11, 12, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 26, 28};
+        if (countCardOpen) places << 29;
+        static const QStringList columns = {
+            "hy_bh",   "hy_mc",   "hy_xb",   "hy_lx",   "hy_lxbh", "hy_jb",  "hy_jbbh", "hy_zt",   "hy_jf",   "hy_bate",
+            "hy_edate", "hy_id",  "hy_mm",   "hy_zjlx", "hy_zjbh", "hy_sr",  "hy_email", "hy_dh",  "hy_sj",   "hy_gw",
+            "hy_jsr",  "hy_dz",   "hy_bz",   "hy_kye",  "hy_ljcz", "hy_jp",  "hy_name", "hy_gwbh", "hy_ckbh"};
+        QStringList sets;
+        QStringList params;
+        for (int place : places) {
+            params << v.at(place - 1);
+            sets << columns.at(place - 1) + QStringLiteral("=:a%1").arg(params.size());
+        }
+        params << number;
+        mustExec(q, QStringLiteral("update hy set ") + sets.join(u',') + QStringLiteral(" where hy_bh=:a%1").arg(params.size()),
+                 params);
+        if (addsCountCard) insertCountCardRows(q, s.db, number, d.countCard);
+        if (!d.photo.isEmpty()) replacePhoto(q, number, d.photo);
+        return true;
+    }, beforeCommit);
+    if (out.ok()) return {true, {}, {}};
+    if (!refusal.isEmpty()) return {false, refusal, {}};
+    return {false, out.error == kServerUnreachable ? out.error : memberMsg::ModifyFailed, {}};
+}
+
+QByteArray memberPhoto(const QSqlDatabase& db, const QString& number)
+{
+    QSqlQuery q = newQuery(db);
+    mustOpen(q, QStringLiteral("select hyzp_zp from hyzp where hyzp_bh=:a1"), {number.trimmed()});
+    return q.next() ? q.value(0).toByteArray() : QByteArray();
+}
+
+SaveResult deleteMember(const MemberSession& s, const QString& number, const BeforeCommit& beforeCommit)
+{
+    if (!s.granted(right::Delete)) return {false, kNoRight, {}};
+    QString refusal;
+    const WriteOutcome out = runInOneTransaction(s.db, "member deletion", [&](QSqlQuery& q) {
+        mustOpen(q, QStringLiteral("select coalesce(hy_kye,0) from hy where hy_bh=:a1 for update"), {number});
+        if (!q.next()) {
+            refusal = memberMsg::Gone;
+            return false;
+        }
+        // Money on the card belongs to the guest: it must be paid out or
+        // spent before the card goes.
+        if (Money::fromVariant(q.value(0)) != Money()) {
+            refusal = memberMsg::HasBalance;
+            return false;
+        }
+        mustExec(q, QStringLiteral("delete from hyjcmx where hyjcmx_hybh=:a1"), {number});
+        mustExec(q, QStringLiteral("delete from hy where hy_bh=:a1"), {number});
+        return true;
+    }, beforeCommit);
+    if (out.ok()) return {true, {}, {}};
+    if (!refusal.isEmpty()) return {false, refusal, {}};
+    return {false, out.error == kServerUnreachable ? out.error : memberMsg::DeleteFailed, {}};
+}
+
+SaveResult toggleLoss(const MemberSession& s, const QString& number, const QString& shownState, QString* newState)
+{
+    if (!s.granted(right::Loss)) return {false, kNoRight, {}};
+    const QString next = shownState == kStateNormal ? kStateLost : kStateNormal;
+    bool changed = false;
+    const WriteOutcome out = runInOneTransaction(s.db, "member loss", [&](QSqlQuery& q) {
+        mustExec(q, QStringLiteral("update hy set hy_zt=:a1 where hy_bh=:a2 and hy_zt=:a3"), {next, number, shownState});
+        changed = q.numRowsAffected() == 1;
+        return changed;
+    });
+    if (out.ok()) {
+        if (newState) *newState = next;
+        return {true, {}, {}};
+    }
+    if (out.result == WriteOutcome::Refused) return {false, memberMsg::StateChanged, {}};
+    return {false, out.error, {}};
+}
+
+SaveResult clearPassword(const MemberSession& s, const QString& number)
+{
+    if (!s.granted(right::Password)) return {false, kNoRight, {}};
+    const WriteOutcome out = runInOneTransaction(s.db, "member password reset", [&](QSqlQuery& q) {
+        mustExec(q, QStringLiteral("update hy set hy_mm=:a1 where hy_bh=:a2"),
+                 {hotel::members::storedCardPassword(QString()), number});
+        if (q.numRowsAffected() != 1) return false;
+        WriteLog(q, s.operatorCode, QStringLiteral("置空密码"), QString(), kProgram,
+                 QStringLiteral("置空会员卡密码：") + number, QStringLiteral("N"));
+        return true;
+    });
+    if (out.ok()) return {true, memberMsg::PasswordCleared, {}};
+    if (out.result == WriteOutcome::Refused) return {false, memberMsg::Gone, {}};
+    return {false, out.error, {}};
+}
+
+} // namespace lume::membership

@@ -1,0 +1,94 @@
+// A member's record as the member editor writes it: the member row (hy), its
+// count-card rows (hyjcmx), its photo (hyzp) and, for a stored-value card
+// opened with money, the opening top-up with its payment line, all in one
+// transaction. Also the member commands of the member window: delete, report
+// of loss and its undo, clearing the card password.
+#pragma once
+
+#include <QByteArray>
+#include <QDate>
+#include <QString>
+
+#include "foundation/db/onetransaction.h"
+#include "membership/domain/membersession.h"
+
+namespace lume::membership {
+
+namespace memberMsg {
+inline const QString NumberEmpty = QStringLiteral("会员编号不能为空！");
+inline const QString NameEmpty = QStringLiteral("会员姓名不能为空！");
+inline const QString PasswordsDiffer = QStringLiteral("两次输入的密码不一致辞,请重新输入！");
+inline const QString PasswordsDifferOnLeave = QStringLiteral("两次输入的密码不一致,请重新输入！");
+inline const QString PasswordLength = QStringLiteral("密码长度为6位,请重新输入！");
+inline const QString DiscountCardCounts = QStringLiteral("折扣卡不能选次卡项目！");
+inline const QString Exists = QStringLiteral("此会员编号或ID卡内码已存在！请重新编号。");
+inline const QString AddFailed = QStringLiteral("添加失败！");
+inline const QString ModifyFailed = QStringLiteral("修改失败！");
+inline const QString BadAmount = QStringLiteral("金额有误!");
+inline const QString NoMethod = QStringLiteral("请选择收款方式！");
+inline const QString Gone = QStringLiteral("此会员已被删除或换卡，请刷新后重试！");
+inline const QString CountCardsChanged = QStringLiteral("此会员的计次项目已被修改，请刷新后重试！");
+inline const QString NoLevel = QStringLiteral("请先在系统设置中的\"会员相关设置\"中设置会员级别！");
+inline const QString AskDelete = QStringLiteral("删除后将不能恢复，真的要删除？");
+inline const QString HasBalance = QStringLiteral("此会员卡内还有余额，不能删除！");
+inline const QString DeleteFailed = QStringLiteral("删除失败！");
+inline const QString StateChanged = QStringLiteral("此会员的状态已被修改，请刷新后重试！");
+inline const QString AskClearPassword = QStringLiteral("确定置空此会员密码吗？");
+inline const QString PasswordCleared = QStringLiteral("密码置空成功！");
+inline const QString Caption = QStringLiteral("提示信息");
+} // namespace memberMsg
+
+inline const QString kDiscountCard = QStringLiteral("折扣卡");
+inline const QString kStoredValueCard = QStringLiteral("储值卡");
+inline const QString kNoCountCard = QStringLiteral("*");
+inline const QString kStateNormal = QStringLiteral("正常");
+inline const QString kStateLost = QStringLiteral("挂失");
+
+// What the editor holds, as typed.
+struct MemberDraft {
+    QString number, name, sex, cardType, level, levelCode, state, chipId;
+    QString password, confirmation;
+    QString idType, idNumber, email, phone, mobile, adviser, adviserCode, introducer, address, remark;
+    QDate opened, expires, birthday;
+    QString amount = QStringLiteral("0");   // the amount/points field
+    QString countCard = kNoCountCard;       // jsjc_bh
+    QByteArray photo;                       // empty: no picture
+    QString method;                         // how an opening balance is paid
+    QString loadedState;                    // hy_zt when the editor opened a member (modify)
+};
+
+// The outcome of a save or a command; `message` is told when not empty,
+// `focus` names the field to correct.
+struct SaveResult {
+    bool saved = false;
+    QString message;
+    QString focus;
+};
+
+// Whether a password pair may be left as it is: empty, or equal and six GBK
+// bytes long; else the message to tell.
+QString passwordPairProblem(const QString& password, const QString& confirmation);
+
+// Adds the member, its count-card rows, its photo and the opening top-up.
+// `beforeCommit` runs after the last statement (tests throw or hold there).
+SaveResult addMember(const MemberSession& s, const MemberDraft& d, const BeforeCommit& beforeCommit = {});
+// Writes the changed fields of member `d.number`; with `countCardOpen` (the
+// member had no count-card rows and a stored-value card) also the chosen
+// count card; a picture replaces the member's photos.
+SaveResult changeMember(const MemberSession& s, const MemberDraft& d, bool countCardOpen,
+                        const BeforeCommit& beforeCommit = {});
+
+// The member's photo bytes, empty when it has none. Throws DbError.
+QByteArray memberPhoto(const QSqlDatabase& db, const QString& number);
+
+// Deletes member `number` and its count-card rows, unless its card still
+// holds a balance.
+SaveResult deleteMember(const MemberSession& s, const QString& number, const BeforeCommit& beforeCommit = {});
+// Reports the card lost (from "正常") or undoes it (from any other state),
+// when the member is still in `shownState`; the new state in `*newState`.
+SaveResult toggleLoss(const MemberSession& s, const QString& number, const QString& shownState,
+                      QString* newState = nullptr);
+// Clears the card password (the operator needs the password right) and logs it.
+SaveResult clearPassword(const MemberSession& s, const QString& number);
+
+} // namespace lume::membership

@@ -1,0 +1,415 @@
+// Writing members: the editor's add with its count card, photo and opening
+// top-up in one transaction, its refusals, the race of two stations on one
+// card number, the change of a member, and delete, loss and password reset.
+#include <QBuffer>
+#include <QDeadlineTimer>
+#include <QImage>
+#include <QThread>
+#include <atomic>
+
+#include "foundation/auth/passworddigest.h"
+#include "memberfixture.h"
+#include "testsupport/stations.h"
+#include "testsupport/testdatabase.h"
+#include "testsupport/testmain.h"
+
+using namespace lume;
+using namespace lume::membership;
+using namespace memberfixture;
+using lume::test::TestDatabase;
+using lume::test::holdUntilAnotherWaits;
+
+namespace {
+
+QByteArray jpegPhoto()
+{
+    QImage image(8, 6, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG");
+    return bytes;
+}
+
+// Everything an add may write, counted.
+QString written(const QSqlDatabase& db)
+{
+    return one(db, "select (select count(*) from hy)||'/'||(select count(*) from hyjcmx)||'/'||(select count(*) from hyzp)"
+                   "||'/'||(select count(*) from hycz)||'/'||(select count(*) from zdfkmxkf)");
+}
+
+
+} // namespace
+
+class MemberRecordTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { Clock::set(kNow, true); }
+    void cleanup() { Clock::reset(); }
+
+    // A stored-value member with a password, a count card of three lines, a
+    // photo and 500 opened with: the row with the password's digest, one
+    // count-card row per line, the photo's bytes and the opening top-up with
+    // its payment line, so the shift's takings see the money.
+    void addWritesEverythingTogether()
+    {
+        TestDatabase t;
+        QVERIFY(seedLevelsAndCards(t.db()));
+        MemberDraft d = draft(QStringLiteral("  M100 "));
+        d.password = d.confirmation = QStringLiteral("123456");
+        d.countCard = QStringLiteral("C1");
+        d.photo = jpegPhoto();
+        d.amount = QStringLiteral("500");
+        d.adviser = QStringLiteral("张三");
+        d.adviserCode = QStringLiteral("E01");
+        const SaveResult r = addMember(session(t.db()), d);
+        QVERIFY2(r.saved, qPrintable(r.message));
+        QCOMPARE(one(t.db(), "select hy_bh||'|'||hy_mc||'|'||hy_lx||'|'||hy_lxbh||'|'||hy_jb||'|'||hy_jbbh||'|'||hy_zt"
+                             "||'|'||hy_kye||'|'||hy_ljcz||'|'||hy_jf||'|'||hy_jp||'|'||hy_name||'|'||hy_ckbh||'|'||hy_id"
+                             "||'|'||hy_gw||'|'||hy_gwbh||'|'||hy_bate||'|'||hy_edate from hy"),
+                 QStringLiteral("M100|王小明|储值卡|cz|金卡|G1|正常|500.00|500.00|500.00|WXM|801|C1|*|张三|E01|2024-03-05|2025-03-05"));
+        QCOMPARE(one(t.db(), "select hy_mm from hy"), PasswordDigest(QStringLiteral("123456")));
+        QCOMPARE(one(t.db(), "select string_agg(hyjcmx_hybh||'/'||hyjcmx_xmbm||'/'||hyjcmx_total||'/'||hyjcmx_bccs||'/'"
+                             "||hyjcmx_YNcx||'/'||hyjcmx_scrq||'/'||hyjcmx_bcrq, ',' order by hyjcmx_xmbm) from hyjcmx"),
+                 QStringLiteral("M100/1013/0.000/0.000/Y/2024-03-05/2024-03-05,M100/1015/0.000/0.000/Y/2024-03-05/2024-03-05,"
+                                "M100/1018/0.000/0.000/Y/2024-03-05/2024-03-05"));
+        QCOMPARE(memberPhoto(t.db(), QStringLiteral("M100")), d.photo);
+        QCOMPARE(one(t.db(), "select hycz_bh||'/'||hycz_czje||'/'||hycz_ssje||'/'||hycz_yhje||'/'||hycz_fkfs||'/'||hycz_name"
+                             "||'/'||hycz_jbbh||'/'||hycz_date from hycz"),
+                 QStringLiteral("M100/500.00/500.00/0.00/现金/801/G1/2024-03-05 10:15:00"));
+        QCOMPARE(one(t.db(), "select zdfkmx_fkfs||'/'||zdfkmx_fkje||'/'||zdfkmx_hybh||'/'||zdfkmx_lx||'/'||zdfkmx_czy"
+                             "||'/'||zdfkmx_fksj||'/'||(zdfkmx_zdh=(select hycz_id from hycz)) from zdfkmxkf"),
+                 QStringLiteral("现金/500.00/M100/会员充值/801/2024-03-05 10:15:00/true"));
+    }
+
+    // What the amount field opens a card with.
+    void openingAmounts_data()
+    {
+        QTest::addColumn<QString>("cardType");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("stored");   // balance/top-ups/points, then top-up rows/payment rows
+        QTest::newRow("stored value 500") << kStoredValueCard << "500" << "500.00/500.00/500.00 1/1";
+        QTest::newRow("stored value, nothing paid") << kStoredValueCard << "0" << "0.00/0.00/0.00 0/0";
+        QTest::newRow("discount card takes no money") << kDiscountCard << "500" << "0.00/0.00/500.00 0/0";
+    }
+    void openingAmounts()
+    {
+        QFETCH(QString, cardType);
+        QFETCH(QString, amount);
+        TestDatabase t;
+        QVERIFY(seedLevelsAndCards(t.db()));
+        MemberDraft d = draft();
+        d.cardType = cardType;
+        d.amount = amount;
+        QVERIFY(addMember(session(t.db()), d).saved);
+        QTEST(one(t.db(), "select hy_kye||'/'||hy_ljcz||'/'||hy_jf||' '||(select count(*) from hycz)||'/'"
+                          "||(select count(*) from zdfkmxkf) from hy"),
+              "stored");
+    }
+
+    // Optional fields left empty are one blank each, the document type as
+    // typed, no chip id "*" and no password one blank.
+    void emptyOptionalFields()
+    {
+        TestDatabase t;
+        QVERIFY(seedLevelsAndCards(t.db()));
+        MemberDraft d = draft();
+        d.idType = QStringLiteral("护照");
+        QVERIFY(addMember(session(t.db()), d).saved);
+        QCOMPARE(one(t.db(), "select '['||hy_zjbh||hy_email||hy_dh||hy_sj||hy_gw||hy_jsr||hy_dz||hy_bz||']'||hy_zjlx||'|'"
+                             "||hy_id||'|['||hy_mm||']|'||hy_ckbh from hy"),
+                 QStringLiteral("[        ]护照|*|[ ]|*"));
+    }
+
+    // Refusals write nothing and name the field to correct.
+    void refusals_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("no number") << "number" << memberMsg::NumberEmpty << "ebh";
+        QTest::newRow("no name") << "name" << memberMsg::NameEmpty << "emc";
+        QTest::newRow("passwords differ") << "password" << memberMsg::PasswordsDiffer << "emm";
+        QTest::newRow("discount card with a count card") << "discount" << memberMsg::DiscountCardCounts << "";
+        QTest::newRow("number taken, other case") << "taken" << memberMsg::Exists << "ebh";
+        QTest::newRow("chip id taken") << "chip" << memberMsg::Exists << "ebh";
+        QTest::newRow("money without a method") << "method" << memberMsg::NoMethod << "cfkfs";
+    }
+    void refusals()
+    {
+        QFETCH(QString, change);
+        TestDatabase t;
+        QVERIFY(seedLevelsAndCards(t.db()));
+        QVERIFY(lume::test::insertRow(t.db(), "hy", {{"hy_bh", "M9"}, {"hy_mc", "旧会员"}, {"hy_id", "CHIP9"}}));
+        MemberDraft d = draft();
+        if (change == "number") d.number = QStringLiteral("   ");
+        if (change == "name") d.name = QString();
+        if (change == "password") d.password = QStringLiteral("123456"), d.confirmation = QStringLiteral("123457");
+        if (change == "discount") d.cardType = kDiscountCard, d.countCard = QStringLiteral("C1");
+        if (change == "taken") d.number = QStringLiteral("m9");
+        if (change == "chip") d.chipId = QStringLiteral("CHIP9");
+        if (change == "method") d.amount = QStringLiteral("100"), d.method = QStringLiteral(" ");
+        const SaveResult r = addMember(session(t.db()), d);
+        QVERIFY(!r.saved);
+        QTEST(r.message, "message");
+        QTEST(r.focus, "focus");
+        QCOMPARE(written(t.db()), QStringLiteral("1/0/0/0/0"));
+    }
+
+    // All or nothing: the payment line refused by the database, or a failure
+    // after every statement succeeded, leaves no member, count card, photo
+    // or top-up behind.
+    void allOrNothing_data()
+    {
+        QTest::addColumn<bool>("refusedStatement");
+        QTest::newRow("payment line refused") << true;
+        QTest::newRow("failure before the commit") << false;
+    }
+    void allOrNothing()
+    {
+        QFETCH(bool, refusedStatement);
+        TestDatabase t;
+        QVERIFY(seedLevelsAndCards(t.db()));
+        if (refusedStatement)
+            QVERIFY(lume::test::exec(t.db(), "alter table zdfkmxkf add constraint no_lines check (zdfkmx_fkje < 0)"));
+        MemberDraft d = draft();
+        d.countCard = QStringLiteral("C1");
+        d.photo = jpegPhoto();
+        d.amount = QStringLiteral("300");
+        const SaveResult r = addMember(session(t.db()), d, [&] {
+            if (!refusedStatement) throw std::runtime_error("after the last statement");
+        });
+        QVERIFY(!r.saved);
+        QCOMPARE(r.message, memberMsg::AddFailed);
+        QCOMPARE(written(t.db()), QStringLiteral("0/0/0/0/0"));
+    }
+
+    // Two stations add the same card number (one in other case) at once: the
+    // second waits for the first and is refused; one member, one top-up.
+    void twoStationsOneNumber()
+    {
+        for (int round = 0; round < 3; ++round) {
+            TestDatabase t;
+            QVERIFY(seedLevelsAndCards(t.db()));
+            std::atomic<bool> firstHolds{false};
+            std::atomic<bool> secondWaited{false};
+            SaveResult results[2];
+            const bool ended = lume::test::runStations(t, 2, [&](int station, QSqlDatabase db) {
+                MemberDraft d = draft(station == 0 ? QStringLiteral("M200") : QStringLiteral("m200"));
+                d.amount = QStringLiteral("100");
+                if (station == 0) {
+                    results[0] = addMember(session(db), d, [&] {
+                        firstHolds = true;
+                        secondWaited = holdUntilAnotherWaits(db);
+                    });
+                } else {
+                    QDeadlineTimer deadline(20000);
+                    while (!firstHolds && !deadline.hasExpired()) QThread::msleep(2);
+                    results[1] = addMember(session(db), d);
+                }
+            });
+            QVERIFY(ended);
+            QVERIFY(secondWaited);
+            QVERIFY2(results[0].saved, qPrintable(results[0].message));
+            QVERIFY(!results[1].saved);
+            QCOMPARE(results[1].message, memberMsg::Exists);
+            QCOMPARE(written(t.db()), QStringLiteral("1/0/0/1/1"));
+        }
+    }
+
+    // A change writes what the editor changes, never the card type, opening
+    // date, password, balance, top-ups, points or creator; a picture
+    // replaces the photo, none keeps it; a count card is added only while
+    // the member still has none.
+    void changeKeepsMoneyAndPassword()
+    {
+        TestDatabase t;
+        QVERIFY(seedLevelsAndCards(t.db()));
+        MemberDraft d = draft();
+        d.password = d.confirmation = QStringLiteral("654321");
+        d.amount = QStringLiteral("200");
+        d.photo = jpegPhoto();
+        QVERIFY(addMember(session(t.db()), d).saved);
+        QVERIFY(lume::test::exec(t.db(), "update hy set hy_jf=88, hy_kye=150"));   // the desk spent and credited meanwhile
+        MemberDraft changed = d;
+        changed.name = QStringLiteral("王大明");
+        changed.level = QStringLiteral("银卡");
+        changed.levelCode = QStringLiteral("G2");
+        changed.password = changed.confirmation = QString();
+        changed.amount = QStringLiteral("999");
+        changed.photo.clear();
+        changed.countCard = QStringLiteral("C1");
+        MemberSession other = session(t.db());
+        other.operatorCode = QStringLiteral("802");
+        const SaveResult r = changeMember(other, changed, true);
+        QVERIFY2(r.saved, qPrintable(r.message));
+        QCOMPARE(one(t.db(), "select hy_mc||'|'||hy_jb||'|'||hy_jbbh||'|'||hy_lx||'|'||hy_kye||'|'||hy_ljcz||'|'||hy_jf"
+                             "||'|'||hy_name||'|'||hy_jp||'|'||hy_ckbh from hy"),
+                 QStringLiteral("王大明|银卡|G2|储值卡|150.00|200.00|88.00|801|WDM|C1"));
+        QCOMPARE(one(t.db(), "select hy_mm from hy"), PasswordDigest(QStringLiteral("654321")));
+        QCOMPARE(memberPhoto(t.db(), QStringLiteral("M100")), d.photo);
+        QCOMPARE(one(t.db(), "select count(*) from hyjcmx"), QStringLiteral("3"));
+        // The count-card page was open, but the member has count cards now.
+        const SaveResult again = changeMember(session(t.db()), changed, true);
+        QVERIFY(!again.saved);
+        QCOMPARE(again.message, memberMsg::CountCardsChanged);
+        QCOMPARE(one(t.db(), "select count(*) from hyjcmx"), QStringLiteral("3"));
+        // A new picture replaces the old one.
+        QImage red(4, 4, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        QByteArray bmp;
+        QBuffer buffer(&bmp);
+        buffer.open(QIODevice::WriteOnly);
+        red.save(&buffer, "BMP");
+        changed.photo = bmp;
+        QVERIFY(changeMember(session(t.db()), changed, false).saved);
+        QCOMPARE(memberPhoto(t.db(), QStringLiteral("M100")), bmp);
+        QCOMPARE(one(t.db(), "select count(*) from hyzp"), QStringLiteral("1"));
+        // A loss reported meanwhile is not undone by the state the editor showed.
+        QVERIFY(lume::test::exec(t.db(), "update hy set hy_zt='挂失'"));
+        changed.loadedState = kStateNormal;
+        changed.remark = QStringLiteral("改备注");
+        QCOMPARE(changeMember(session(t.db()), changed, false).message, memberMsg::StateChanged);
+        QCOMPARE(one(t.db(), "select hy_zt||'|'||hy_bz from hy"), QStringLiteral("挂失| "));
+        changed.loadedState = QString();
+        // A member deleted meanwhile is not written again.
+        changed.number = QStringLiteral("M404");
+        QCOMPARE(changeMember(session(t.db()), changed, false).message, memberMsg::Gone);
+        QCOMPARE(one(t.db(), "select count(*) from hy"), QStringLiteral("1"));
+    }
+
+    // Delete: a card with money on it is refused and nothing changes; an
+    // empty card goes with its count cards, the photo and top-ups stay; the
+    // delete right is needed.
+    void deleting_data()
+    {
+        QTest::addColumn<QString>("balance");
+        QTest::addColumn<QString>("rights");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("left");   // members/count cards/photos
+        QTest::newRow("a fen left") << "0.01" << "222222222222" << memberMsg::HasBalance << "1/3/1";
+        QTest::newRow("in debt") << "-5.00" << "222222222222" << memberMsg::HasBalance << "1/3/1";
+        QTest::newRow("empty card") << "0" << "222222222222" << "" << "0/0/1";
+        QTest::newRow("without the right") << "0" << "221222222222" << kNoRight << "1/3/1";
+    }
+    void deleting()
+    {
+        QFETCH(QString, balance);
+        QFETCH(QString, rights);
+        TestDatabase t;
+        QVERIFY(seedLevelsAndCards(t.db()));
+        MemberDraft d = draft();
+        d.countCard = QStringLiteral("C1");
+        d.photo = jpegPhoto();
+        QVERIFY(addMember(session(t.db()), d).saved);
+        QVERIFY(lume::test::exec(t.db(), "update hy set hy_kye=cast(:a1 as numeric)", {balance}));
+        const SaveResult r = deleteMember(session(t.db(), rights), QStringLiteral("M100"));
+        QTEST(r.message, "message");
+        QCOMPARE(r.saved, r.message.isEmpty());
+        QTEST(one(t.db(), "select (select count(*) from hy)||'/'||(select count(*) from hyjcmx)||'/'"
+                          "||(select count(*) from hyzp)"),
+              "left");
+    }
+
+    // A top-up committed by another station while the delete waits on the
+    // member's row: the delete sees the money and is refused.
+    void deleteWaitsForATopUp()
+    {
+        TestDatabase t;
+        QVERIFY(seedLevelsAndCards(t.db()));
+        QVERIFY(addMember(session(t.db()), draft()).saved);
+        std::atomic<bool> firstHolds{false};
+        SaveResult refused;
+        const bool ended = lume::test::runStations(t, 2, [&](int station, QSqlDatabase db) {
+            if (station == 0) {
+                QSqlQuery q(db);
+                db.transaction();
+                q.exec(QStringLiteral("update hy set hy_kye=hy_kye+50 where hy_bh='M100'"));
+                firstHolds = true;
+                holdUntilAnotherWaits(db);
+                db.commit();
+            } else {
+                QDeadlineTimer deadline(20000);
+                while (!firstHolds && !deadline.hasExpired()) QThread::msleep(2);
+                refused = deleteMember(session(db), QStringLiteral("M100"));
+            }
+        });
+        QVERIFY(ended);
+        QCOMPARE(refused.message, memberMsg::HasBalance);
+        QCOMPARE(one(t.db(), "select hy_kye from hy"), QStringLiteral("50.00"));
+    }
+
+    // Loss and its undo from the state the window showed; a state changed
+    // meanwhile is refused.
+    void loss_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("report lost") << "正常" << "正常" << "挂失" << true;
+        QTest::newRow("undo") << "挂失" << "挂失" << "正常" << true;
+        QTest::newRow("disabled is set normal") << "停用" << "停用" << "正常" << true;
+        QTest::newRow("changed meanwhile") << "挂失" << "正常" << "挂失" << false;
+    }
+    void loss()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        QFETCH(bool, saved);
+        TestDatabase t;
+        QVERIFY(lume::test::insertRow(t.db(), "hy", {{"hy_bh", "M1"}, {"hy_zt", stored}}));
+        QString state;
+        const SaveResult r = toggleLoss(session(t.db()), QStringLiteral("M1"), shown, &state);
+        QCOMPARE(r.saved, saved);
+        if (!saved) QCOMPARE(r.message, memberMsg::StateChanged);
+        QTEST(one(t.db(), "select hy_zt from hy"), "after");
+    }
+
+    // Clearing a password needs the password right and leaves a log row.
+    void clearingPassword_data()
+    {
+        QTest::addColumn<QString>("rights");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("logRows");
+        QTest::newRow("granted") << "222222222222" << " " << 1;
+        QTest::newRow("position 5 not granted") << "222212222222" << PasswordDigest(QStringLiteral("123456")) << 0;
+        QTest::newRow("string too short") << "2222" << PasswordDigest(QStringLiteral("123456")) << 0;
+    }
+    void clearingPassword()
+    {
+        QFETCH(QString, rights);
+        QFETCH(int, logRows);
+        TestDatabase t;
+        QVERIFY(lume::test::insertRow(t.db(), "hy", {{"hy_bh", "M1"}, {"hy_mm", PasswordDigest(QStringLiteral("123456"))}}));
+        const SaveResult r = clearPassword(session(t.db(), rights), QStringLiteral("M1"));
+        QCOMPARE(r.message, logRows ? memberMsg::PasswordCleared : kNoRight);
+        QTEST(one(t.db(), "select hy_mm from hy"), "stored");
+        QCOMPARE(one(t.db(), "select count(*) from log where log_czy='801' and log_nr like '%M1%'"), QString::number(logRows));
+    }
+
+    // The password pair as the editor checks it on leaving the confirmation:
+    // six GBK bytes, so three Chinese characters pass.
+    void passwordPairs_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("confirmation");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("both empty") << "" << "" << "";
+        QTest::newRow("six") << "123456" << "123456" << "";
+        QTest::newRow("three Chinese characters") << "密码好" << "密码好" << "";
+        QTest::newRow("five") << "12345" << "12345" << memberMsg::PasswordLength;
+        QTest::newRow("seven") << "1234567" << "1234567" << memberMsg::PasswordLength;
+        QTest::newRow("differ") << "123456" << "123465" << memberMsg::PasswordsDifferOnLeave;
+    }
+    void passwordPairs()
+    {
+        QFETCH(QString, password);
+        QFETCH(QString, confirmation);
+        QTEST(passwordPairProblem(password, confirmation), "problem");
+    }
+};
+
+LUME_TEST_MAIN(MemberRecordTest)
+#include "test_memberrecord.moc"

@@ -1,0 +1,77 @@
+// The member list's columns, grid and level tree.
+#include "membership/members/ui/memberlistview.h"
+
+#include <QBrush>
+#include <QFont>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTableView>
+#include <QTreeWidget>
+
+namespace lume::membership {
+
+QList<ColumnSpec> memberColumns()
+{
+    using F = ColumnFormat;
+    auto c = [](const char* field, const char* caption, F f = F::Text) {
+        return ColumnSpec{QString::fromLatin1(field), QString::fromUtf8(caption), f};
+    };
+    return {c("hy_bh", "会员编号"),     c("hy_mc", "会员姓名"),       c("hy_xb", "性别"),
+            c("hy_lx", "会员类型"),     c("hy_jb", "会员级别"),     c("hy_zt", "当前状态"),
+            c("hy_kye", "卡内余额", F::AmountOrZero), c("hy_jf", "累计积分", F::AmountOrZero),
+            c("hy_xfje", "累计消费金额", F::AmountOrZero), c("hy_xfcs", "累计消费次数"),
+            c("hy_dh", "电话"),         c("hy_sj", "手机"),           c("hy_name", "操作员"),
+            c("hy_sr", "生日", F::Date), c("hy_je", "开卡金额", F::AmountOrZero),
+            c("hy_bate", "登记日期", F::Date), c("hy_edate", "失效日期", F::Date),
+            c("hy_zjlx", "证件类型"),   c("hy_zjbh", "证件编号"),     c("hy_email", "电子信箱"),
+            c("hy_gw", "会籍顾问"),     c("hy_jsr", "经手人"),         c("hy_dz", "联系地址"),
+            c("hy_bz", "备注")};
+}
+
+QTableView* memberGrid(RowsModel& model, QWidget* parent)
+{
+    auto* grid = new QTableView(parent);
+    grid->setModel(&model);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->horizontalHeader()->setSectionsClickable(true);
+    return grid;
+}
+
+QString memberFooterText(const RowsModel& model)
+{
+    const ResultRows& rows = model.rows();
+    qint64 visits = 0;
+    for (int i = 0; i < rows.size(); ++i) visits += rows.value(i, QStringLiteral("hy_xfcs")).toLongLong();
+    return QStringLiteral("共%1条记录    卡内余额：%2    累计积分：%3    累计消费金额：%4    累计消费次数：%5")
+        .arg(rows.size())
+        .arg(rows.total(QStringLiteral("hy_kye")).toString(), rows.total(QStringLiteral("hy_jf")).toString(),
+             rows.total(QStringLiteral("hy_xfje")).toString())
+        .arg(visits);
+}
+
+QLabel* memberFooter(RowsModel& model, QWidget* parent)
+{
+    auto* footer = new QLabel(memberFooterText(model), parent);
+    footer->setObjectName(QStringLiteral("labsum"));
+    footer->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+    QObject::connect(&model, &QAbstractItemModel::modelReset, footer,
+                     [footer, &model] { footer->setText(memberFooterText(model)); });
+    return footer;
+}
+
+void fillLevelTree(QTreeWidget* tree, const QList<Level>& levels)
+{
+    tree->clear();
+    tree->setHeaderLabel(QStringLiteral("会员级别"));
+    auto* root = new QTreeWidgetItem(tree, {kAllMembers});
+    QFont bold = root->font(0);
+    bold.setBold(true);
+    root->setFont(0, bold);
+    root->setForeground(0, QBrush(QColor(25, 58, 137)));
+    for (const Level& l : levels) new QTreeWidgetItem(root, {l.name});
+    tree->expandAll();
+}
+
+} // namespace lume::membership

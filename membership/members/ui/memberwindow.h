@@ -1,0 +1,109 @@
+// Member management window (TFhygl, "会员资料管理"): the member list with its
+// level tree and search, the member commands, and the stored-value balance
+// list embedded as a page; the one place every member operation starts from.
+#pragma once
+
+#include <QWidget>
+#include <functional>
+
+#include "foundation/ui/rowsmodel.h"
+#include "membership/members/memberlists.h"
+#include "membership/members/ui/recordpage.h"
+#include "membership/members/ui/staffpicker.h"
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QTableView;
+class QTreeWidget;
+
+namespace lume {
+class RawPrinter;
+}
+
+namespace lume::membership {
+
+class BalanceList;
+struct MemberSession;
+
+class MemberWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit MemberWindow(const MemberSession& session, QWidget* parent = nullptr);
+
+    RowsModel& members() { return m_members; }
+    QTableView* grid() const { return m_grid; }
+    BalanceList* balanceList() const { return m_balanceList; }
+    // The member list's current row, -1 when it is empty.
+    int currentRow() const;
+    QString currentNumber() const;
+
+    // Re-reads the member list and selects `number` (case-insensitive) when given.
+    void refresh(const QString& number = QString());
+    void search();
+    void showLevel(const QString& level);
+    void addMember();
+    void modifyMember();
+    void deleteMember();
+    void toggleLoss();
+    void clearPassword();
+    void openAdvancedQuery();
+
+    // The record pages; null when the rights string removed the page.
+    RecordPage* topUps() const { return m_topUps; }
+    RecordPage* transfers() const { return m_transfers; }
+    RecordPage* cardChanges() const { return m_cardChanges; }
+    RecordPage* countBalances() const { return m_counts; }
+    RecordPage* bills() const { return m_bills; }
+    RowsModel& billLines() { return m_billLines; }
+    void showBillLines(int row);
+    QString exportMembers();
+    void setExportChooser(ExportChooser chooser);
+    // A click on a column header of any grid: sorts that grid's rows by the
+    // column, in the direction the grids share, and turns the direction.
+    void sortBy(RowsModel& model, int column);
+    bool nextSortDescending() const { return m_descending; }
+
+    // Where dialogs open (modal by default; tests replace it to drive them).
+    void setOpener(std::function<void(QWidget*)> opener) { m_opener = std::move(opener); }
+    void setPrinter(RawPrinter* printer) { m_printer = printer; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void applyRights();
+    void buildRecordPages();
+    void sortOnHeaderClicks(QTableView* grid, RowsModel& model);
+    void selectNumber(const QString& number);
+    void followRow();
+
+    const MemberSession& m_session;
+    RowsModel m_members;
+    PickedStaff m_picked;
+    std::function<void(QWidget*)> m_opener;
+    RawPrinter* m_printer = nullptr;
+    QTabWidget* m_pages;
+    QTreeWidget* m_tree;
+    QLineEdit* m_search;
+    QCheckBox* m_exact;
+    QTableView* m_grid;
+    QPushButton *m_add, *m_modify, *m_delete, *m_loss, *m_clearPassword;
+    BalanceList* m_balanceList = nullptr;
+    RecordPage* m_topUps = nullptr;
+    RecordPage* m_transfers = nullptr;
+    RecordPage* m_cardChanges = nullptr;
+    RecordPage* m_counts = nullptr;
+    RecordPage* m_bills = nullptr;
+    RowsModel m_billLines;
+    QComboBox* m_countLevel = nullptr;
+    QLineEdit* m_countItem = nullptr;
+    QCheckBox* m_mobileOnly = nullptr;
+    QList<Level> m_levels;
+    ExportChooser m_exportChooser;
+    bool m_descending = true;
+};
+
+} // namespace lume::membership

@@ -1,0 +1,385 @@
+// The member management window driven through its controls: the rights
+// string's buttons and pages, adding a member through the editor with its
+// level, password, count card, photo and adviser, the refusals it shows, the
+// advanced query and the balance list working on the one member list.
+#include <QBuffer>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QTemporaryDir>
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+
+#include "foundation/auth/passworddigest.h"
+#include "membership/members/tests/memberfixture.h"
+#include "membership/members/ui/advancedquery.h"
+#include "membership/members/ui/balancelist.h"
+#include "membership/members/ui/membereditor.h"
+#include "membership/members/ui/memberwindow.h"
+#include "membership/members/ui/staffpicker.h"
+#include "testsupport/fakemessages.h"
+#include "testsupport/testdatabase.h"
+#include "testsupport/testmain.h"
+
+using namespace lume;
+using namespace lume::membership;
+using namespace memberfixture;
+using lume::test::FakeMessages;
+using lume::test::TestDatabase;
+
+namespace {
+
+void type(QWidget* parent, const char* name, const QString& text)
+{
+    auto* e = parent->findChild<QLineEdit*>(QString::fromLatin1(name));
+    QVERIFY2(e, name);
+    e->setText(text);
+}
+
+void choose(QWidget* parent, const char* name, const QString& text)
+{
+    auto* c = parent->findChild<QComboBox*>(QString::fromLatin1(name));
+    QVERIFY2(c, name);
+    const int i = c->findText(text);
+    QVERIFY2(i >= 0, qPrintable(text));
+    c->setCurrentIndex(i);
+}
+
+void click(QWidget* parent, const char* name)
+{
+    auto* b = parent->findChild<QPushButton*>(QString::fromLatin1(name));
+    QVERIFY2(b, name);
+    QVERIFY2(b->isEnabled(), name);
+    b->click();
+}
+
+bool enabled(QWidget* parent, const char* name)
+{
+    auto* b = parent->findChild<QPushButton*>(QString::fromLatin1(name));
+    return b && b->isEnabled();
+}
+
+QString shown(const MemberWindow& w, const char* field)
+{
+    const RowsModel& m = const_cast<MemberWindow&>(w).members();
+    const int row = w.currentRow();
+    return row < 0 ? QString() : m.text(row, m.columnOf(QString::fromLatin1(field)));
+}
+
+QByteArray jpeg()
+{
+    QImage image(6, 6, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG");
+    return bytes;
+}
+
+} // namespace
+
+class MemberWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { Clock::set(kNow, true); }
+    void cleanup() { Clock::reset(); }
+
+    // Each position of the rights string enables its command only when it
+    // holds "2"; the commands of the next version stay disabled; position
+    // 12 brings the balance list.
+    void rights_data()
+    {
+        QTest::addColumn<QString>("rights");
+        QTest::addColumn<QString>("enabled");   // add,modify,delete,loss,clear password as 0/1
+        QTest::addColumn<bool>("balanceList");
+        QTest::newRow("everything") << "222222222222" << "11111" << true;
+        QTest::newRow("ones refuse") << "111111111111" << "00000" << false;
+        QTest::newRow("short string") << "222" << "11100" << false;
+        QTest::newRow("mixed") << "122212022222" << "01100" << true;
+    }
+    void rights()
+    {
+        QFETCH(QString, rights);
+        TestDatabase t;
+        const MemberSession s = session(t.db(), rights);
+        MemberWindow w(s);
+        QString got;
+        for (const char* b : {"butadd", "butedit", "butdel", "butgs", "butzkmm"}) got += enabled(&w, b) ? u'1' : u'0';
+        QTEST(got, "enabled");
+        for (const char* b : {"butcz", "butjcxf", "butmm", "butzz", "buthk"}) QVERIFY2(!enabled(&w, b), b);
+        QTEST(w.balanceList() != nullptr, "balanceList");
+    }
+
+    // Add a stored-value member through the editor: level, password, count
+    // card, photo and adviser picked from the staff; the list comes back on
+    // the new member with its balance.
+    void addThroughTheEditor()
+    {
+        TestDatabase t;
+        QVERIFY(seedLevelsAndCards(t.db()));
+        FakeMessages messages;
+        const MemberSession s = session(t.db());
+        MemberWindow w(s);
+        bool edited = false;
+        w.setOpener([&](QWidget* dialog) {
+            if (auto* picker = qobject_cast<StaffPicker*>(dialog)) {
+                picker->grid()->selectRow(1);
+                picker->grid()->setCurrentIndex(picker->grid()->model()->index(1, 0));
+                click(picker, "butok");
+                return;
+            }
+            auto* editor = qobject_cast<MemberEditor*>(dialog);
+            QVERIFY(editor);
+            QCOMPARE(editor->findChild<QLineEdit*>("eje")->text(), QStringLiteral("500"));   // the level's opening amount
+            type(editor, "ebh", QStringLiteral("M300"));
+            type(editor, "emc", QStringLiteral("刘洋"));
+            choose(editor, "clx", kStoredValueCard);
+            choose(editor, "cjb", QStringLiteral("银卡"));
+            type(editor, "eje", QStringLiteral("300"));
+            type(editor, "emm", QStringLiteral("246810"));
+            type(editor, "emm1", QStringLiteral("246810"));
+            choose(editor, "eck", QStringLiteral("足浴十次卡"));
+            QCOMPARE(editor->findChild<QTableView*>("gridck")->model()->rowCount(), 3);
+            editor->setPhoto(jpeg());
+            click(editor, "butgw");
+            QCOMPARE(editor->findChild<QLineEdit*>("egw")->text(), QStringLiteral("李四"));
+            click(editor, "butok");
+            edited = true;
+        });
+        click(&w, "butadd");
+        QVERIFY(edited);
+        QVERIFY2(messages.shown().isEmpty(), qPrintable(messages.texts().join(u'|')));
+        QCOMPARE(shown(w, "hy_bh"), QStringLiteral("M300"));
+        QCOMPARE(shown(w, "hy_kye"), QStringLiteral("300.00"));
+        QCOMPARE(shown(w, "hy_jb"), QStringLiteral("银卡"));
+        QCOMPARE(one(t.db(), "select hy_mm||'|'||hy_gwbh||'|'||hy_ckbh from hy"),
+                 PasswordDigest(QStringLiteral("246810")) + QStringLiteral("|E02|C1"));
+        QCOMPARE(one(t.db(), "select count(*) from hyjcmx where hyjcmx_hybh='M300'"), QStringLiteral("3"));
+        QCOMPARE(memberPhoto(t.db(), QStringLiteral("M300")), jpeg());
+        QCOMPARE(one(t.db(), "select sum(zdfkmx_fkje) from zdfkmxkf where zdfkmx_hybh='M300'"), QStringLiteral("300.00"));
+    }
+
+    // A refused save keeps the editor open with the message; without any
+    // level the editor does not open.
+    void refusedAdds()
+    {
+        TestDatabase t;
+        FakeMessages messages;
+        const MemberSession s = session(t.db());
+        MemberWindow w(s);
+        int opened = 0;
+        w.setOpener([&](QWidget*) { ++opened; });
+        click(&w, "butadd");
+        QCOMPARE(opened, 0);
+        QCOMPARE(messages.last(), memberMsg::NoLevel);
+
+        QVERIFY(seedLevelsAndCards(t.db()));
+        w.setOpener([&](QWidget* dialog) {
+            auto* editor = qobject_cast<MemberEditor*>(dialog);
+            type(editor, "ebh", QStringLiteral("M1"));
+            click(editor, "butok");
+            QCOMPARE(messages.last(), memberMsg::NameEmpty);
+            QVERIFY(editor->findChild<QLineEdit*>("emc")->hasFocus() || !editor->isVisible());
+            QCOMPARE(editor->result(), 0);
+        });
+        click(&w, "butadd");
+        QCOMPARE(one(t.db(), "select count(*) from hy"), QStringLiteral("0"));
+    }
+
+    // Deleting the selected member with money on the card is refused and
+    // the list still shows it; the loss button follows the row and toggles.
+    void deleteAndLoss()
+    {
+        TestDatabase t;
+        QVERIFY(seedLevelsAndCards(t.db()));
+        QVERIFY(addMember(session(t.db()), draft(QStringLiteral("M1"))).saved);
+        QVERIFY(lume::test::exec(t.db(), "update hy set hy_kye=20"));
+        FakeMessages messages;
+        const MemberSession s = session(t.db());
+        MemberWindow w(s);
+        QCOMPARE(w.currentNumber(), QStringLiteral("M1"));
+        click(&w, "butdel");
+        QCOMPARE(messages.texts(), QStringList({memberMsg::AskDelete, memberMsg::HasBalance}));
+        QCOMPARE(w.members().rowCount(), 1);
+        QCOMPARE(one(t.db(), "select count(*) from hy"), QStringLiteral("1"));
+
+        QCOMPARE(w.findChild<QPushButton*>("butgs")->text(), QStringLiteral("挂失"));
+        click(&w, "butgs");
+        QCOMPARE(one(t.db(), "select hy_zt from hy"), QStringLiteral("挂失"));
+        QCOMPARE(w.currentNumber(), QStringLiteral("M1"));
+        QCOMPARE(w.findChild<QPushButton*>("butgs")->text(), QStringLiteral("撤消挂失"));
+    }
+
+    // The advanced query and the balance list fill the one member list.
+    void queriesShareTheList()
+    {
+        TestDatabase t;
+        QVERIFY(seedLevelsAndCards(t.db()));
+        MemberDraft a = draft(QStringLiteral("M1"));
+        a.phone = QStringLiteral("0571-1");
+        a.amount = QStringLiteral("800");
+        QVERIFY(addMember(session(t.db()), a).saved);
+        QVERIFY(addMember(session(t.db()), draft(QStringLiteral("M2"))).saved);
+        FakeMessages messages;
+        const MemberSession s = session(t.db());
+        MemberWindow w(s);
+        QCOMPARE(w.members().rowCount(), 2);
+        w.setOpener([&](QWidget* dialog) {
+            auto* query = qobject_cast<AdvancedQueryDialog*>(dialog);
+            QVERIFY(query);
+            type(query, "edh", QStringLiteral("0571-1"));
+            click(query, "butok");
+        });
+        click(&w, "butgjcx");
+        QCOMPARE(w.members().rowCount(), 1);
+        QCOMPARE(shown(w, "hy_bh"), QStringLiteral("M1"));
+
+        BalanceList* list = w.balanceList();
+        QVERIFY(list);
+        list->findChild<QCheckBox*>("check_ye")->setChecked(true);
+        type(list, "eje1", QStringLiteral("0"));
+        type(list, "eje2", QStringLiteral("100"));
+        click(list, "butzygw");
+        QCOMPARE(w.members().rowCount(), 1);
+        QCOMPARE(shown(w, "hy_bh"), QStringLiteral("M2"));
+        type(list, "eje2", QString());
+        click(list, "butzygw");
+        QCOMPARE(messages.last(), QStringLiteral("金额有误!"));
+        QCOMPARE(shown(w, "hy_bh"), QStringLiteral("M2"));
+    }
+
+    // Modify fills the editor from the selected member and keeps the card
+    // number, card type, chip id and passwords closed.
+    void modifyFillsTheEditor()
+    {
+        TestDatabase t;
+        QVERIFY(seedLevelsAndCards(t.db()));
+        MemberDraft d = draft(QStringLiteral("M7"));
+        d.mobile = QStringLiteral("13900000000");
+        QVERIFY(addMember(session(t.db()), d).saved);
+        FakeMessages messages;
+        const MemberSession s = session(t.db());
+        MemberWindow w(s);
+        w.setOpener([&](QWidget* dialog) {
+            auto* editor = qobject_cast<MemberEditor*>(dialog);
+            QVERIFY(editor);
+            QCOMPARE(editor->findChild<QLineEdit*>("ebh")->text(), QStringLiteral("M7"));
+            QCOMPARE(editor->findChild<QLineEdit*>("esj")->text(), QStringLiteral("13900000000"));
+            for (const char* name : {"ebh", "eid", "emm", "emm1"})
+                QVERIFY2(!editor->findChild<QLineEdit*>(name)->isEnabled(), name);
+            QVERIFY(!editor->findChild<QComboBox*>("clx")->isEnabled());
+            type(editor, "esj", QStringLiteral("13911111111"));
+            click(editor, "butok");
+        });
+        click(&w, "butedit");
+        QCOMPARE(one(t.db(), "select hy_sj from hy"), QStringLiteral("13911111111"));
+        QCOMPARE(shown(w, "hy_sj"), QStringLiteral("13911111111"));
+    }
+
+    // The record pages: a top-up found within its days (the last day whole),
+    // count-card balances by item, a member's bill and its lines; the
+    // rights string removes the top-up page.
+    void recordPages()
+    {
+        TestDatabase t;
+        QVERIFY(seedLevelsAndCards(t.db()));
+        MemberDraft d = draft(QStringLiteral("M5"));
+        d.amount = QStringLiteral("120");
+        d.countCard = QStringLiteral("C1");
+        QVERIFY(addMember(session(t.db()), d).saved);
+        QVERIFY(lume::test::insertRow(t.db(), "zdjlkf",
+                                      {{"zdjl_zdh", "ZD01"}, {"zdjl_hybh", "M5"}, {"zdjl_xfje", "88"},
+                                       {"zdjl_ldsj", "2024-03-05 22:00:00"}}));
+        QVERIFY(lume::test::insertRow(t.db(), "xfxxedkf",
+                                      {{"Xfxx_xh", "L1"}, {"Xfxx_jzdh", "ZD01"}, {"Xfxx_xmmc", "中药足浴"}, {"Xfxx_xfje", "88"}}));
+        FakeMessages messages;
+        const MemberSession s = session(t.db());
+        MemberWindow w(s);
+        RecordPage* topUps = w.topUps();
+        QVERIFY(topUps);
+        topUps->findChild<QDateEdit*>("date2")->setDate(QDate(2024, 3, 5));
+        topUps->search();
+        QCOMPARE(topUps->rows().rowCount(), 1);
+        QCOMPARE(topUps->rows().text(0, topUps->rows().columnOf("hycz_czje")), QStringLiteral("120.00"));
+        topUps->findChild<QDateEdit*>("date2")->setDate(QDate(2024, 3, 4));
+        topUps->search();
+        QCOMPARE(topUps->rows().rowCount(), 0);
+
+        w.findChild<QLineEdit*>("exmmc")->setText(QStringLiteral("足浴"));
+        w.countBalances()->search();
+        QCOMPARE(w.countBalances()->rows().rowCount(), 1);
+
+        w.bills()->findChild<QDateEdit*>("date8")->setDate(QDate(2024, 3, 5));
+        w.bills()->searchBox()->setText(QStringLiteral("M5"));
+        w.bills()->search();
+        QCOMPARE(w.bills()->rows().rowCount(), 1);
+        w.showBillLines(0);
+        QCOMPARE(w.billLines().rowCount(), 1);
+        QVERIFY2(messages.shown().isEmpty(), qPrintable(messages.texts().join(u'|')));
+
+        const MemberSession noTopUps = session(t.db(), QStringLiteral("222222221222"));
+        MemberWindow without(noTopUps);
+        QVERIFY(!without.topUps());
+        QVERIFY(without.transfers());
+    }
+
+    // The footer counts and sums the list; header clicks share one direction
+    // over the grids, descending first, amounts sorting as numbers; the
+    // member list exports to a spreadsheet.
+    void sortingAndExport()
+    {
+        TestDatabase t;
+        QVERIFY(seedLevelsAndCards(t.db()));
+        for (const char* number : {"M1", "M2", "M3"}) QVERIFY(addMember(session(t.db()), draft(QString::fromLatin1(number))).saved);
+        QVERIFY(lume::test::exec(t.db(), "update hy set hy_kye=case hy_bh when 'M1' then 90 when 'M2' then 1000 else 200 end"));
+        FakeMessages messages;
+        const MemberSession s = session(t.db());
+        MemberWindow w(s);
+        auto* footer = w.findChild<QTabWidget*>("pages")->widget(0)->findChild<QLabel*>("labsum");
+        QVERIFY(footer);
+        QVERIFY2(footer->text().startsWith(QStringLiteral("共3条记录    卡内余额：1290.00")), qPrintable(footer->text()));
+        const int balance = w.members().columnOf(QStringLiteral("hy_kye"));
+        w.grid()->horizontalHeader()->sectionClicked(balance);
+        QCOMPARE(w.members().text(0, balance), QStringLiteral("1000.00"));
+        QCOMPARE(w.members().text(2, balance), QStringLiteral("90.00"));
+        w.balanceList()->grid()->horizontalHeader()->sectionClicked(balance);
+        QCOMPARE(w.members().text(0, balance), QStringLiteral("90.00"));
+
+        QTemporaryDir dir;
+        w.setExportChooser([&](const QString& offered) {
+            [&] { QCOMPARE(offered, QStringLiteral("会员资料.xls")); }();
+            return dir.filePath(offered);
+        });
+        click(w.findChild<QTabWidget*>("pages")->widget(0), "butexport");
+        QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("会员资料.xlsx"))));
+    }
+
+    // The staff picker hands back "无" for an empty staff list; a cancel
+    // keeps the earlier choice.
+    void staffPicker()
+    {
+        TestDatabase t;
+        const MemberSession s = session(t.db());
+        PickedStaff picked{QStringLiteral("E9"), QStringLiteral("旧人")};
+        {
+            StaffPicker p(s, picked);
+            click(&p, "butcancel");
+        }
+        QCOMPARE(picked.name, QStringLiteral("旧人"));
+        {
+            StaffPicker p(s, picked);
+            click(&p, "butok");
+        }
+        QCOMPARE(picked.code + picked.name, QStringLiteral("无无"));
+    }
+};
+
+LUME_TEST_MAIN(MemberWindowTest)
+#include "test_memberwindow.moc"

@@ -1,0 +1,107 @@
+// Cardlume as a process: a bare start or a wrong launch token ends at once
+// and silently; the desk's start stays up, and a second copy then ends
+// silently. The main window holds the member window.
+#include <QLockFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "foundation/platform/launcher.h"
+#include "membership/domain/membersession.h"
+#include "membership/members/tests/memberfixture.h"
+#include "membership/members/ui/memberwindow.h"
+#include "membership/shell/cardstart.h"
+#include "testsupport/fakemessages.h"
+#include "testsupport/testdatabase.h"
+#include "testsupport/testmain.h"
+
+using namespace lume;
+using namespace lume::membership;
+using lume::test::TestDatabase;
+
+namespace {
+
+QString program() { return qEnvironmentVariable("LUME_BIN_DIR") + QStringLiteral("/Cardlume"); }
+
+bool heldBy(const QString& path, qint64 pid)
+{
+    QLockFile lock(path);
+    qint64 holder = 0;
+    QString host, app;
+    return lock.getLockInfo(&holder, &host, &app) && holder == pid;
+}
+
+} // namespace
+
+class CardStartTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(QFile::exists(program()));
+        QVERIFY(m_home.isValid());
+        m_env = QProcessEnvironment::systemEnvironment();
+        m_env.insert(QStringLiteral("LUME_HOME"), m_home.path());
+        m_env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    }
+
+    void endsAtOnce_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("no arguments") << QStringList{};
+        QTest::newRow("wrong token") << QStringList{"127.0.0.1", "******", "wrong", "801", "2", "OSkfdata", "kf"};
+    }
+    void endsAtOnce()
+    {
+        QFETCH(QStringList, arguments);
+        QProcess p;
+        p.setProcessEnvironment(m_env);
+        p.start(program(), arguments);
+        QVERIFY(p.waitForFinished(10000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 0);
+    }
+
+    void secondCopyEndsSilently()
+    {
+        TestDatabase t;
+        const lume::test::TestServer server = lume::test::testServer();
+        QProcessEnvironment env = m_env;
+        env.insert(QString::fromLatin1(PasswordVariable), server.password);
+        const QStringList args{server.serverName(), QStringLiteral("******"), launchToken(), QStringLiteral("801"),
+                               QStringLiteral("222222222222"), t.name(), QStringLiteral("kf")};
+        QProcess first;
+        first.setProcessEnvironment(env);
+        first.start(program(), args);
+        QVERIFY(first.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(heldBy(m_home.filePath(QStringLiteral("cardlume.lock")), first.processId()), 10000);
+        QProcess second;
+        second.setProcessEnvironment(env);
+        second.start(program(), args);
+        QVERIFY(second.waitForFinished(10000));
+        QCOMPARE(second.exitCode(), 0);
+        QVERIFY(second.readAllStandardOutput().isEmpty());
+        QCOMPARE(first.state(), QProcess::Running);
+        first.kill();
+        first.waitForFinished();
+    }
+
+    void mainWindowHoldsTheMemberWindow()
+    {
+        TestDatabase t;
+        lume::test::FakeMessages messages;
+        const MemberSession s = memberfixture::session(t.db());
+        CardMainWindow main(s);
+        QCOMPARE(main.objectName(), QStringLiteral("Tfmainvip"));
+        QVERIFY(main.windowTitle().endsWith(QStringLiteral("会员管理")));
+        QVERIFY(main.memberWindow());
+        QCOMPARE(main.centralWidget(), main.memberWindow());
+        QCOMPARE(main.memberWindow()->objectName(), QStringLiteral("TFhygl"));
+    }
+
+private:
+    QTemporaryDir m_home;
+    QProcessEnvironment m_env;
+};
+
+LUME_TEST_MAIN(CardStartTest)
+#include "test_cardstart.moc"
