@@ -79,3 +79,22 @@ function(lume_use_precompiled_headers target kind)
     target_compile_options(${target} PRIVATE ${LUME_TEST_COMPILE_OPTIONS})
   endif()
 endfunction()
+
+# lume_program_area(<name> <folder> LINKS ...): one library of a program's
+# area from the .cpp files directly in <folder> (logic, or its windows when
+# the name ends in _ui or _shell), with the folder's tests beside it.
+function(lume_program_area name folder)
+  cmake_parse_arguments(A "" "" "LINKS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${A_LINKS})
+  if(name MATCHES "_ui$|_shell$")
+    lume_use_precompiled_headers(${name} ui)
+  else()
+    lume_use_precompiled_headers(${name} logic)
+  endif()
+  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/tests/CMakeLists.txt)
+    add_subdirectory(${folder}/tests)
+  endif()
+endfunction()
