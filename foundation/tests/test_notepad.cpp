@@ -13,6 +13,7 @@
 #include "foundation/base/clock.h"
 #include "foundation/base/inifile.h"
 #include "testsupport/fakemessages.h"
+#include "testsupport/fulldisk.h"
 #include "testsupport/testmain.h"
 #include "foundation/ui/picturebutton.h"
 #include "foundation/ui/notepadstore.h"
@@ -70,6 +71,7 @@ private Q_SLOTS:
     void closingSaves_data();
     void closingSaves();
     void saveFailureReported();
+    void fullDiskKeepsTheNotes();
     void olderDocument();
     void rtfText_data();
     void rtfText();
@@ -472,6 +474,23 @@ void TestNotepad::saveFailureReported()
     QVERIFY(m_messages->last().startsWith(QStringLiteral("便签记录保存失败")));
     QCOMPARE(m_messages->shown().last().icon, lume::MsgIcon::Error);
     QCOMPARE(editor()->toPlainText(), QStringLiteral("x"));
+}
+
+void TestNotepad::fullDiskKeepsTheNotes()
+{
+    lume::test::FullDisk disk;
+    QVERIFY2(disk.isValid(), qPrintable(disk.error()));
+    qputenv("LUME_HOME", disk.path().toLocal8Bit());
+    QVERIFY(note::writeMemo(QStringLiteral("<p>A101 叫醒</p>"), nullptr));
+    const QByteArray before = readFile(note::memoPath());
+
+    QVERIFY2(disk.fill(), qPrintable(disk.error()));
+    QString error;
+    QVERIFY(!note::writeMemo(QStringLiteral("<p>") + QString(4096, u'x') + QStringLiteral("</p>"), &error));
+    QVERIFY(!error.isEmpty());
+    disk.release();
+    QCOMPARE(readFile(note::memoPath()), before);
+    qputenv("LUME_HOME", m_home->path().toLocal8Bit());
 }
 
 void TestNotepad::olderDocument()

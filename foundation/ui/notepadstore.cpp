@@ -4,13 +4,13 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStack>
 #include <QStringDecoder>
 
 #include "foundation/base/appdir.h"
 #include "foundation/base/gbk.h"
 #include "foundation/base/inifile.h"
+#include "foundation/base/wholefile.h"
 
 namespace lume::note {
 
@@ -181,12 +181,8 @@ MemoContent readMemo()
 
 bool writeMemo(const QString& html, QString* error)
 {
-    QSaveFile file(memoPath());
-    if (!file.open(QIODevice::WriteOnly) || file.write(html.toUtf8()) < 0 || !file.commit()) {
-        if (error) *error = file.errorString();
-        return false;
-    }
-    return true;
+    // whole or not at all: a full disk must not leave the notes empty
+    return writeWholeFile(memoPath(), html.toUtf8(), error);
 }
 
 QString rtfToPlainText(const QByteArray& rtf)
