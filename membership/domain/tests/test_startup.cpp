@@ -163,7 +163,7 @@ private slots:
         if (rows == 2) QVERIFY(lume::test::exec(t.db(), "alter table LsSet drop constraint pk_lsset"));
         for (int i = 0; i < rows; ++i)
             QVERIFY(lume::test::insertRow(t.db(), "LsSet",
-                                          {{"LS_Softmc", "kf"}, {"LS_QyLs", "Y"}, {"LS_SqlIp", "10.9.9.9"},
+                                          {{"LS_Softmc", "kf"}, {"LS_QyLs", "Y"}, {"LS_SqlIp", "127.0.0.1"},
                                            {"Ls_SqlMm", "x"}, {"LS_FdBs", "B001"}}));
         MemberSession s;
         const StartResult r = startMembership(deskArguments(t, "kf"), QStringLiteral("card_test"), s);
