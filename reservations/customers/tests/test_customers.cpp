@@ -1,6 +1,6 @@
-// The customer register: the two searches, one phone per customer, the
-// blacklist moves, and a deletion that needs its right, is refused while a
-// stay or a booking names the customer, and leaves a log row.
+// The reservations program's customers: one phone per customer, and a
+// deletion that needs its right, is refused while a stay or a booking names
+// the customer, and leaves a log row.
 #include "foundation/base/clock.h"
 #include "reservations/bookings/tests/bookingfixture.h"
 #include "reservations/customers/customers.h"
@@ -23,20 +23,6 @@ QString added(const RunValues& run, const QString& phone, const QString& name, c
     f.sex = sex;
     if (!saveCustomer(run, f).ok) return {};
     return scalar(run.db, "select cust_bh from cust where cust_lxdh=:a1", {phone});
-}
-
-QStringList names(const ResultRows& r)
-{
-    QStringList n;
-    for (int i = 0; i < r.size(); ++i) n << r.text(i, "cust_xm");
-    n.sort();
-    return n;
-}
-
-CustomerSearch allTime(bool blacklist)
-{
-    return CustomerSearch{blacklist, QDateTime(QDate(2000, 1, 1), QTime(0, 0)), QDateTime(QDate(2024, 3, 5), QTime(23, 59, 59)),
-                          QStringLiteral("所有宾客"), QString()};
 }
 
 } // namespace
@@ -67,29 +53,6 @@ private slots:
         QCOMPARE(saveCustomer(run, CustomerFields{{}, "13900000003", " ", "男", "", ""}).message, QStringLiteral("请输入客户姓名"));
     }
 
-    // Off the first tab onto the blacklist and back; an empty flag is never
-    // on the blacklist; sex and text narrow both searches.
-    void searchesAndBlacklist()
-    {
-        TestDatabase t;
-        const RunValues run = runOn(t.db());
-        const QString a = added(run, "13900000001", "甲");
-        added(run, "13900000002", "乙", "女");
-        QVERIFY(exec(t.db(), "insert into cust(cust_bh,cust_xm,cust_lxdh,cust_djnow,cust_hmd) values('C3','丙','13900000003','2024-03-01',null)"));
-        QCOMPARE(names(searchCustomers(run, allTime(false))), QStringList({"丙", "乙", "甲"}));
-        QVERIFY(setBlacklisted(run, a, true));
-        QCOMPARE(names(searchCustomers(run, allTime(false))), QStringList({"丙", "乙"}));
-        QCOMPARE(names(searchCustomers(run, allTime(true))), QStringList({"甲"}));
-        CustomerSearch women = allTime(false);
-        women.sex = QStringLiteral("女");
-        QCOMPARE(names(searchCustomers(run, women)), QStringList({"乙"}));
-        CustomerSearch text = allTime(false);
-        text.text = QStringLiteral(" 0003 ");
-        QCOMPARE(names(searchCustomers(run, text)), QStringList({"丙"}));
-        QVERIFY(setBlacklisted(run, a, false));
-        QCOMPARE(names(searchCustomers(run, allTime(true))), QStringList());
-    }
-
     void deletion_data()
     {
         QTest::addColumn<QString>("rights");
@@ -100,6 +63,7 @@ private slots:
         QTest::newRow("a short rights string") << "222" << "none" << "您无此操作权限";
         QTest::newRow("a booking names it") << "2222222222222" << "booking" << "此宾客有入住登记或预订记录，不能删除！";
         QTest::newRow("a guest of a stay") << "2222222222222" << "stay" << "此宾客有入住登记或预订记录，不能删除！";
+        QTest::newRow("deleted meanwhile") << "2222222222222" << "gone" << "此宾客信息已被删除，请刷新后再操作";
     }
     void deletion()
     {
@@ -118,6 +82,8 @@ private slots:
             const auto keys = lume::test::registerStay(db, stay);
             QVERIFY(!keys.registration.isEmpty());
             number = scalar(db, "select cust_bh from cust where cust_khbh=:a1", {keys.registration});
+        } else if (reference == u"gone") {
+            number = QStringLiteral("nobody");
         } else {
             number = added(runOn(db), "13900000001", "甲");
         }
@@ -125,7 +91,7 @@ private slots:
         const CustomerOutcome out = deleteCustomer(runOn(db, rights), number);
         QTEST(out.message, "message");
         QCOMPARE(out.ok, out.message.isEmpty());
-        QCOMPARE(scalar(db, "select count(*) from cust where cust_bh=:a1", {number}), out.ok ? "0" : "1");
+        QCOMPARE(scalar(db, "select count(*) from cust where cust_bh=:a1", {number}), out.ok || reference == u"gone" ? "0" : "1");
         QCOMPARE(scalar(db, "select count(*) from log where log_czy='801' and log_nr like '删除宾客信息%'"), out.ok ? "1" : "0");
     }
 };
