@@ -7,15 +7,19 @@ namespace lume::hotel::customers {
 
 ResultRows findCustomers(const QSqlDatabase& db, const CustomerFilter& f)
 {
-    QStringList values = {QStringLiteral("Y"), f.range.fromText(), f.range.untilText()};
-    // a guest without a flag is not on the blacklist
-    QString sql = QStringLiteral("select cust_bh,cust_xm,cust_xb,cust_zj,cust_zjbh,cust_dwmc,cust_lxdh,cust_dz,cust_lx,"
-                                 "cust_djnow,cust_bz from cust where ")
-                  + (f.blacklist ? QStringLiteral("cust_hmd=:a1") : QStringLiteral("coalesce(cust_hmd,'')<>:a1"))
-                  + QStringLiteral(" and cust_djnow>=:a2 and cust_djnow<:a3");
+    QStringList values = {f.range.fromText(), f.range.untilText()};
+    QString sql = QStringLiteral("select cust_khbh,cust_bh,cust_xm,cust_xb,cust_zj,cust_zjbh,cust_dwmc,cust_lxdh,cust_dz,"
+                                 "cust_lx,cust_user,cust_djnow,cust_hmd,cust_main,cust_bz from cust "
+                                 "where cust_djnow>=:a1 and cust_djnow<:a2");
+    if (f.listed != Listed::Everyone) {
+        values << QStringLiteral("Y");
+        // a guest without a flag is not on the blacklist
+        sql += f.listed == Listed::OnBlacklist ? QStringLiteral(" and cust_hmd=:a3")
+                                               : QStringLiteral(" and coalesce(cust_hmd,'')<>:a3");
+    }
     if (f.sex == u"男" || f.sex == u"女") {
         values << f.sex;
-        sql += QStringLiteral(" and cust_xb=:a4");
+        sql += QStringLiteral(" and cust_xb=:a%1").arg(values.size());
     }
     const QString text = f.text.trimmed();
     if (!text.isEmpty()) {

@@ -16,16 +16,18 @@
 
 namespace lume::hotel::customers {
 
-// One list of the register: registered within `range`, on the blacklist or
-// not (a guest without a flag is not on it).
+// Which guests a list shows: those off the blacklist (a guest without a flag
+// is not on it), those on it, or all of them.
+enum class Listed { OffBlacklist, OnBlacklist, Everyone };
+
+// One list of the register: the guests registered within `range`.
 struct CustomerFilter {
     DayRange range;
-    bool blacklist = false;
+    Listed listed = Listed::OffBlacklist;
     QString sex;    // "男" or "女" narrows the list; anything else lists both
     QString text;   // trimmed, found anywhere in name, ID number, company, phone or address
 };
-// Newest registration first, with the columns both programs' grids and the
-// change dialog read. Throws DbError.
+// Newest registration first, with every column but the photo. Throws DbError.
 ResultRows findCustomers(const QSqlDatabase& db, const CustomerFilter& filter);
 
 // The stored photo bytes; empty when none or the guest is gone. Throws DbError.

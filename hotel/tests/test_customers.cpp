@@ -1,5 +1,5 @@
-// The register of guests against the database: one search for both
-// programs' lists, the photo, the blacklist flag, and the deletion that locks
+// The register of guests against the database: one search for every list of
+// it, the photo, the blacklist flag, and the deletion that locks
 // the guest, counts what the caller says still names it, and is all or
 // nothing with the caller's own writes.
 #include <QSqlQuery>
@@ -43,6 +43,8 @@ bool guest(const QSqlDatabase& db, const QString& key, const QString& name, cons
 
 } // namespace
 
+Q_DECLARE_METATYPE(lume::hotel::customers::Listed)
+
 class TestCustomers : public QObject {
     Q_OBJECT
     std::unique_ptr<test::TestDatabase> m_db;
@@ -58,25 +60,26 @@ private Q_SLOTS:
 
     void search_data()
     {
-        QTest::addColumn<bool>("blacklist");
+        QTest::addColumn<Listed>("listed");
         QTest::addColumn<QString>("sex");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("names");   // newest registration first
-        QTest::newRow("everyone off the list, without a flag too") << false << "" << "" << QStringList{"丙", "乙", "甲"};
-        QTest::newRow("the blacklist") << true << "" << "" << QStringList{"丁"};
-        QTest::newRow("所有宾客 lists both sexes") << false << "所有宾客" << "" << QStringList{"丙", "乙", "甲"};
-        QTest::newRow("women") << false << "女" << "" << QStringList{"乙"};
-        QTest::newRow("men on the blacklist") << true << "男" << "" << QStringList{};
-        QTest::newRow("inside the ID number, trimmed") << false << "" << " 1990 " << QStringList{"甲"};
-        QTest::newRow("company without regard to case") << false << "" << "acme" << QStringList{"丙"};
-        QTest::newRow("phone") << false << "" << "8002" << QStringList{"乙"};
-        QTest::newRow("address, with the sex") << false << "男" << "长安街" << QStringList{"甲"};
+        QTest::newRow("everyone") << Listed::Everyone << "" << "" << QStringList{"丙", "乙", "丁", "甲"};
+        QTest::newRow("everyone off the list, without a flag too") << Listed::OffBlacklist << "" << "" << QStringList{"丙", "乙", "甲"};
+        QTest::newRow("the blacklist") << Listed::OnBlacklist << "" << "" << QStringList{"丁"};
+        QTest::newRow("所有宾客 lists both sexes") << Listed::OffBlacklist << "所有宾客" << "" << QStringList{"丙", "乙", "甲"};
+        QTest::newRow("women") << Listed::OffBlacklist << "女" << "" << QStringList{"乙"};
+        QTest::newRow("men on the blacklist") << Listed::OnBlacklist << "男" << "" << QStringList{};
+        QTest::newRow("inside the ID number, trimmed") << Listed::OffBlacklist << "" << " 1990 " << QStringList{"甲"};
+        QTest::newRow("company without regard to case") << Listed::OffBlacklist << "" << "acme" << QStringList{"丙"};
+        QTest::newRow("phone") << Listed::OffBlacklist << "" << "8002" << QStringList{"乙"};
+        QTest::newRow("address, with the sex") << Listed::OffBlacklist << "男" << "长安街" << QStringList{"甲"};
     }
     // Guests registered at the range's first second count, those at the
     // second after its end do not.
     void search()
     {
-        QFETCH(bool, blacklist);
+        QFETCH(Listed, listed);
         QFETCH(QString, sex);
         QFETCH(QString, text);
         QFETCH(QStringList, names);
@@ -87,7 +90,7 @@ private Q_SLOTS:
         QVERIFY(guest(db(), "4", "丁", "女", "Y", "2024-03-05 08:00:00"));
         QVERIFY(guest(db(), "5", "戊", "男", "N", "2024-03-06 00:00:00"));
         QVERIFY(guest(db(), "6", "己", "男", "N", "2024-03-04 23:59:59"));
-        CustomerFilter f{DayRange::days(kDay, kDay), blacklist, sex, text};
+        CustomerFilter f{DayRange::days(kDay, kDay), listed, sex, text};
         QCOMPARE(::names(findCustomers(db(), f)), names);
     }
 
@@ -96,12 +99,12 @@ private Q_SLOTS:
     void blacklistFlag()
     {
         QVERIFY(guest(db(), "1", "甲", "男", "null", "2024-03-05 09:00:00"));
-        CustomerFilter f{DayRange::days(kDay, kDay), true, {}, {}};
+        CustomerFilter f{DayRange::days(kDay, kDay), Listed::OnBlacklist, {}, {}};
         QVERIFY(setBlacklisted(db(), "1", true));
         QCOMPARE(::names(findCustomers(db(), f)), QStringList{"甲"});
         QVERIFY(setBlacklisted(db(), "1", false));
         QCOMPARE(::names(findCustomers(db(), f)), QStringList{});
-        f.blacklist = false;
+        f.listed = Listed::OffBlacklist;
         QCOMPARE(::names(findCustomers(db(), f)), QStringList{"甲"});
         QVERIFY(!setBlacklisted(db(), "gone", true));
         QCOMPARE(scalar(db(), "select count(*) from cust"), QStringLiteral("1"));

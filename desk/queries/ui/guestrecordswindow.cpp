@@ -27,6 +27,7 @@ namespace lume::desk::queries {
 
 using hotel::customers::CustomerFilter;
 using hotel::customers::findCustomers;
+using hotel::customers::Listed;
 
 namespace {
 
@@ -184,13 +185,13 @@ void GuestRecordsWindow::find()
 
 void GuestRecordsWindow::findGuests()
 {
-    const CustomerFilter f{period().range(), false, sexOf(m_sex), m_text->text()};
+    const CustomerFilter f{period().range(), Listed::OffBlacklist, sexOf(m_sex), m_text->text()};
     load(m_guests, [&] { return findCustomers(m_session.db, f); });
 }
 
 void GuestRecordsWindow::findBlacklist()
 {
-    const CustomerFilter f{period().range(), true, sexOf(m_sex2), m_text2->text()};
+    const CustomerFilter f{period().range(), Listed::OnBlacklist, sexOf(m_sex2), m_text2->text()};
     load(m_blacklisted, [&] { return findCustomers(m_session.db, f); });
 }
 

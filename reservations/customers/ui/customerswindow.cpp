@@ -217,12 +217,14 @@ CustomersWindow::CustomersWindow(const RunValues& run, QWidget* parent) : QDialo
 
 void CustomersWindow::find()
 {
+    using hotel::customers::Listed;
+    const bool blacklist = m_tabs->currentIndex() == 1;
     hotel::customers::CustomerFilter f;
-    f.blacklist = m_tabs->currentIndex() == 1;
+    f.listed = blacklist ? Listed::OnBlacklist : Listed::OffBlacklist;
     f.range = m_period.range();
     f.sex = m_sex->currentText();
     f.text = m_text->text();
-    RowsModel* model = f.blacklist ? m_blacklist : m_customers;
+    RowsModel* model = blacklist ? m_blacklist : m_customers;
     try {
         model->setRows(hotel::customers::findCustomers(m_run.db, f));
     } catch (const DbError&) {
