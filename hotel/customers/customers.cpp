@@ -100,4 +100,10 @@ DeletionOutcome deleteCustomer(const QSqlDatabase& db, const QString& number, Re
     return out;
 }
 
+bool lockForNaming(QSqlQuery& q, const QString& number)
+{
+    mustOpen(q, QStringLiteral("select cust_bh from cust where cust_bh=:a1 for share"), {number});
+    return q.next();
+}
+
 } // namespace lume::hotel::customers

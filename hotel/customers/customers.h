@@ -57,9 +57,15 @@ struct DeletionOutcome {
 
 // Deletes the guest unless one of `counted` still names it. The guest's row
 // is locked first, so two stations deleting it at once end in one deletion
-// and one "gone", and a writer that locks the guest before naming it waits.
+// and one "gone", and a deletion waits for a writer that locked the guest
+// with lockForNaming and then sees what that writer wrote.
 DeletionOutcome deleteCustomer(const QSqlDatabase& db, const QString& number, References counted,
                                const AlongWithDeletion& along = {}, const BeforeCommit& beforeCommit = {});
+
+// Locks the guest, in the caller's transaction, before a row is written that
+// names it (a booking), so a deletion cannot slip in between; false when the
+// guest is gone. Throws DbError.
+bool lockForNaming(QSqlQuery& q, const QString& number);
 
 } // namespace lume::hotel::customers
 

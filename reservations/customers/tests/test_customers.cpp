@@ -1,10 +1,13 @@
 // The reservations program's customers: one phone per customer, and a
 // deletion that needs its right, is refused while a stay or a booking names
 // the customer, and leaves a log row.
+#include <latch>
+
 #include "foundation/base/clock.h"
 #include "reservations/bookings/tests/bookingfixture.h"
 #include "reservations/customers/customers.h"
 #include "testsupport/fixtures.h"
+#include "testsupport/stations.h"
 #include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"
 
@@ -93,6 +96,51 @@ private slots:
         QCOMPARE(out.ok, out.message.isEmpty());
         QCOMPARE(scalar(db, "select count(*) from cust where cust_bh=:a1", {number}), out.ok || reference == u"gone" ? "0" : "1");
         QCOMPARE(scalar(db, "select count(*) from log where log_czy='801' and log_nr like '删除宾客信息%'"), out.ok ? "1" : "0");
+    }
+    void bookingWhileDeleting_data()
+    {
+        QTest::addColumn<bool>("bookingFirst");
+        QTest::addColumn<bool>("numberKnown");   // the window's phone look-up found the customer
+        QTest::newRow("booking first, customer found by phone") << true << false;
+        QTest::newRow("booking first, number from the window") << true << true;
+        QTest::newRow("deletion first, number from the window") << false << true;
+        QTest::newRow("deletion first, customer found by phone") << false << false;
+    }
+    // A booking saved while another station deletes its customer: whichever
+    // locks the customer first goes through and the other sees its result, so
+    // no booking ever names a customer that is gone.
+    void bookingWhileDeleting()
+    {
+        QFETCH(bool, bookingFirst);
+        QFETCH(bool, numberKnown);
+        TestDatabase t;
+        const QString number = added(runOn(t.db()), "13900000001", "甲");
+        QVERIFY(!number.isEmpty());
+        std::latch first(1);
+        SaveOutcome booking;
+        CustomerOutcome deletion;
+        const auto holdFirst = [&](const QSqlDatabase& db) {
+            return [&first, db] {
+                first.count_down();
+                lume::test::holdUntilAnotherWaits(db);
+            };
+        };
+        QVERIFY(lume::test::runStations(t, 2, [&](int i, QSqlDatabase db) {
+            if ((i == 0) != bookingFirst) first.wait();
+            if (i == 0) {
+                BookingDraft d = draft({"B301"}, QDate(2024, 3, 6), "12:00");
+                if (numberKnown) d.customerNo = number;
+                booking = saveBooking(runOn(db), d, bookingFirst ? holdFirst(db) : BeforeCommit());
+            } else {
+                deletion = deleteCustomer(runOn(db), number, bookingFirst ? BeforeCommit() : holdFirst(db));
+            }
+        }));
+        QVERIFY(booking.ok());
+        QCOMPARE(deletion.message, bookingFirst ? kCustomerInUse : QString());
+        QCOMPARE(booking.customerNo == number, bookingFirst);
+        QCOMPARE(scalar(t.db(), "select count(*) from Ydjlkf where Ydjl_khbh not in (select cust_bh from cust)"),
+                 QStringLiteral("0"));
+        QCOMPARE(scalar(t.db(), "select count(*) from Ydjlkf where Ydjl_khbh=:a1", {booking.customerNo}), QStringLiteral("1"));
     }
 };
 
