@@ -216,6 +216,38 @@ private Q_SLOTS:
             QCOMPARE(results.count(DeletionOutcome::Gone), 1);
         }
     }
+    // A writer that locks the guest before naming it: a deletion at the same
+    // moment waits for it, then sees the new row and refuses; a guest gone
+    // before the lock is reported, so the writer never names it.
+    void namingWhileDeleting()
+    {
+        QVERIFY(guest(db(), "C1", "甲", "男", "N", "2024-03-05 09:00:00"));
+        std::latch locked(1);
+        bool named = false;
+        int deletion = -1;
+        QVERIFY(test::runStations(*m_db, 2, [&](int i, QSqlDatabase station) {
+            if (i == 1) {
+                locked.wait();
+                deletion = deleteCustomer(station, "C1", Reference::Booking).result;
+                return;
+            }
+            const WriteOutcome w = runInOneTransaction(station, "naming a guest", [&](QSqlQuery& q) {
+                if (!lockForNaming(q, "C1")) return false;
+                mustExec(q, QStringLiteral("insert into Ydjlkf (Ydjl_Bh,Ydjl_khbh) values ('Y1','C1')"));
+                return true;
+            }, [&] {
+                locked.count_down();
+                test::holdUntilAnotherWaits(station);
+            });
+            named = w.ok();
+        }));
+        QVERIFY(named);
+        QCOMPARE(deletion, int(DeletionOutcome::StillReferred));
+        QCOMPARE(scalar(db(), "select count(*) from cust where cust_bh='C1'"), QStringLiteral("1"));
+
+        QSqlQuery q(db());
+        QVERIFY(!lockForNaming(q, "gone"));
+    }
 };
 
 LUME_TEST_MAIN(TestCustomers)
