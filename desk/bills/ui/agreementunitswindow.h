@@ -19,6 +19,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
+class QTableView;
 class QTableWidget;
 
 namespace lume::desk {
@@ -148,6 +149,9 @@ private:
     QList<bills::UnitType> m_types;
     QList<bills::UnitType> m_filterTypes;
     bills::PeriodControls m_period;
+    RowsModel* m_unitRows = nullptr;
+    RowsModel* m_priceRows = nullptr;
+    RowsModel* m_typeRows = nullptr;
 
 public:
     QTabWidget* pages = nullptr;
@@ -162,11 +166,11 @@ public:
     QLineEdit* eskr = nullptr;
     QComboBox* exyzt = nullptr;
     QLineEdit* ekhbh = nullptr;
-    QTableWidget* unitGrid = nullptr;    // cxGridDBTableView2
+    QTableView* unitGrid = nullptr;      // cxGridDBTableView2
     QLabel* unitFooter = nullptr;
     QGroupBox* priceGroup = nullptr;
-    QTableWidget* priceGrid = nullptr;   // cxGridDBTableView1
-    QTableWidget* typeGrid = nullptr;    // cxGridDBTableView3
+    QTableView* priceGrid = nullptr;     // cxGridDBTableView1
+    QTableView* typeGrid = nullptr;      // cxGridDBTableView3
     QLabel* typeFooter = nullptr;
 };
 

@@ -16,7 +16,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
-class QTableWidget;
+class QTableView;
 class QToolButton;
 
 namespace lume::desk {
@@ -69,7 +69,8 @@ private:
     QPushButton* BtnTc = nullptr;
     QComboBox* CbxZdlx = nullptr;
     QLineEdit* EtZdh = nullptr;
-    QTableWidget* billGrid = nullptr;    // cxGridDBTableView4
+    RowsModel* m_bills = nullptr;
+    QTableView* billGrid = nullptr;      // cxGridDBTableView4
     QLabel* billFooter = nullptr;
     SettledLinesView lines;
 };

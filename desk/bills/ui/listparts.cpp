@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QLabel>
 #include <QMenu>
-#include <QTableWidget>
+#include <QHash>
 #include <QTimeEdit>
 #include <QVBoxLayout>
 #include <QToolButton>
@@ -18,7 +18,6 @@
 #include "desk/settlement/ui/groupwidgets.h"
 #include "foundation/base/clock.h"
 #include "foundation/base/messageservice.h"
-#include "foundation/report/spreadsheetexport.h"
 #include "foundation/ui/listwindow.h"
 
 namespace lume::desk::bills {
@@ -80,29 +79,45 @@ QueryTop addQueryTop(QWidget* owner, QVBoxLayout* root, std::function<void()> se
     return top;
 }
 
-QTableWidget* listGrid(const char* objectName, const QStringList& headers, QWidget* parent)
+QVariant billValue(const BillRow& bill, const QString& field)
 {
-    auto* g = new QTableWidget(0, headers.size(), parent);
-    g->setObjectName(QLatin1String(objectName));
-    g->setHorizontalHeaderLabels(headers);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->verticalHeader()->setVisible(true);
-    g->setStyleSheet(selectedRowStyle(QStringLiteral("QTableWidget")));
-    return g;
+    using Read = QVariant (*)(const BillRow&);
+    static const QHash<QString, Read> reads = {
+        {QStringLiteral("zdjl_zdh"), [](const BillRow& b) -> QVariant { return b.number; }},
+        {QStringLiteral("zdjl_ctbh"), [](const BillRow& b) -> QVariant { return b.room; }},
+        {QStringLiteral("zdjl_rs"), [](const BillRow& b) -> QVariant { return b.guests; }},
+        {QStringLiteral("zdjl_yhfa"), [](const BillRow& b) -> QVariant { return b.plan; }},
+        {QStringLiteral("zdjl_xfje"), [](const BillRow& b) -> QVariant { return b.consumption.toString(); }},
+        {QStringLiteral("zdjl_ssje"), [](const BillRow& b) -> QVariant { return b.due.toString(); }},
+        {QStringLiteral("zdjl_yhje"), [](const BillRow& b) -> QVariant { return b.lineDiscounts.toString(); }},
+        {QStringLiteral("zdjl_allyhje"), [](const BillRow& b) -> QVariant { return b.discounts.toString(); }},
+        {QStringLiteral("zdjl_qkje"), [](const BillRow& b) -> QVariant { return b.owed.toString(); }},
+        {QStringLiteral("zdjl_mdje"), [](const BillRow& b) -> QVariant { return b.waived.toString(); }},
+        {QStringLiteral("zdjl_hybh"), [](const BillRow& b) -> QVariant { return b.customerCode; }},
+        {QStringLiteral("zdjl_hyxm"), [](const BillRow& b) -> QVariant { return b.customerName; }},
+        {QStringLiteral("zdjl_czy"), [](const BillRow& b) -> QVariant { return b.cashier; }},
+        {QStringLiteral("zdjl_jdsj"), [](const BillRow& b) -> QVariant { return b.arrivedAt; }},
+        {QStringLiteral("zdjl_ldsj"), [](const BillRow& b) -> QVariant { return b.settledAt; }},
+        {QStringLiteral("zdjl_jzbz"), [](const BillRow& b) -> QVariant { return b.remark; }},
+        {QStringLiteral("zdjl_zdlx_e"), [](const BillRow& b) -> QVariant { return b.type; }},
+    };
+    const Read read = reads.value(field.toLower());
+    return read ? read(bill) : QVariant();
 }
 
-void setRow(QTableWidget* grid, int row, const QStringList& cells)
+void showBills(RowsModel& model, const QList<BillRow>& bills)
 {
-    for (int c = 0; c < cells.size(); ++c) grid->setItem(row, c, new QTableWidgetItem(cells[c]));
+    setRecords(model, bills, [&model](const BillRow& b) {
+        QVariantList values;
+        for (const ColumnSpec& c : model.columns()) values << billValue(b, c.field);
+        return values;
+    });
 }
 
-QString exportGrid(QWidget* parent, const std::function<QString(const QString&)>& chooser, const QString& offered,
-                   const QString& filter, const QTableWidget* grid, const QSet<int>& numberColumns)
+QString exportRows(QWidget* parent, const std::function<QString(const QString&)>& chooser, const QString& offered,
+                   const RowsModel& model)
 {
-    Q_UNUSED(filter);
-    return exportModelAs(parent, *grid->model(), chooser, offered, {}, numberColumns);
+    return exportModelAs(parent, model, chooser, offered, {}, model.numberColumns());
 }
 
 bool handleWindowKey(QDialog* window, QKeyEvent* event, QPushButton* confirm)

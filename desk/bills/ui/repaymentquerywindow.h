@@ -12,7 +12,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTableWidget;
+class QTableView;
 
 namespace lume::desk {
 
@@ -51,10 +51,12 @@ private:
     QLineEdit* EtFind = nullptr;
     QPushButton* BtnFind2 = nullptr;
     MemberPickPanel* PnlHy = nullptr;
-    QTableWidget* repaymentGrid = nullptr;   // cxGridDBTableView4
+    RowsModel* m_repayments = nullptr;
+    RowsModel* m_debtRows = nullptr;
+    QTableView* repaymentGrid = nullptr;     // cxGridDBTableView4
     QLabel* repaymentFooter = nullptr;
     QLabel* LblTitle = nullptr;
-    QTableWidget* debtGrid = nullptr;        // cxGridDBTableView1
+    QTableView* debtGrid = nullptr;          // cxGridDBTableView1
     QLabel* debtFooter = nullptr;
 };
 

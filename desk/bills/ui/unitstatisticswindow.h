@@ -17,7 +17,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QStackedWidget;
-class QTableWidget;
+class QTableView;
 
 namespace lume::desk {
 
@@ -57,10 +57,12 @@ private:
     QRadioButton* check1 = nullptr;
     QRadioButton* check2 = nullptr;
     QStackedWidget* views = nullptr;
-    QTableWidget* billGrid = nullptr;   // cxGridDBTableView4
+    RowsModel* m_billRows = nullptr;
+    RowsModel* m_sumRows = nullptr;
+    QTableView* billGrid = nullptr;     // cxGridDBTableView4
     QLabel* billFooter = nullptr;
     SettledLinesView lines;
-    QTableWidget* sumGrid = nullptr;    // cxGridDBTableView2
+    QTableView* sumGrid = nullptr;      // cxGridDBTableView2
     QLabel* sumFooter = nullptr;
 };
 
