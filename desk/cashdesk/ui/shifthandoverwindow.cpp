@@ -22,6 +22,7 @@
 #include "foundation/db/failuremessage.h"
 #include "foundation/report/reportrenderer.h"
 #include "foundation/ui/listwindow.h"
+#include "foundation/ui/widgetparts.h"
 
 namespace lume::desk::cashdesk {
 
@@ -82,12 +83,10 @@ ShiftHandoverWindow::ShiftHandoverWindow(Session& session, const DeskServices& s
                   parent)
 {
     resize(900, 600);
-    const std::pair<QLabel**, const char*> hidden[] = {{&lsum, "lsum"}, {&esjje, "esjje"}, {&exb, "exb"}};
-    for (auto [label, name] : hidden) {
-        *label = new QLabel(this);
-        (*label)->setObjectName(QLatin1String(name));
-        (*label)->hide();
-    }
+    lsum = namedLabel("lsum", this);
+    esjje = namedLabel("esjje", this);
+    exb = namedLabel("exb", this);
+    for (QLabel* hidden : {lsum, esjje, exb}) hidden->hide();
 
     pages = new QTabWidget(this);
     pages->setObjectName(QStringLiteral("PageControl1"));
@@ -107,9 +106,7 @@ ShiftHandoverWindow::ShiftHandoverWindow(Session& session, const DeskServices& s
     makeButtons(QStringLiteral("打印交班小票 [F5]"), QStringLiteral("交班 [F9]"));
     foot->addWidget(CheckBox1);
     foot->addStretch();
-    Button3 = new QPushButton(QStringLiteral("打印交班报表"), this);
-    Button3->setObjectName(QStringLiteral("Button3"));
-    Button3->setAutoDefault(false);
+    Button3 = namedButton("Button3", QStringLiteral("打印交班报表"), this);
     foot->addWidget(Button3);
     foot->addWidget(Button1);
     foot->addWidget(Button2);

@@ -20,15 +20,6 @@
 
 namespace lume::desk::cashdesk {
 
-namespace {
-QLabel* namedLabel(const char* name, QWidget* parent)
-{
-    auto* l = new QLabel(parent);
-    l->setObjectName(QLatin1String(name));
-    return l;
-}
-} // namespace
-
 ShiftWindow::ShiftWindow(Session& session, const DeskServices& services, const QString& formName,
                          const QString& caption, const QString& operatorCaption, QWidget* parent)
     : QDialog(parent), m_session(session), m_services(services)
@@ -72,12 +63,8 @@ void ShiftWindow::makeButtons(const QString& slipCaption, const QString& confirm
 {
     CheckBox1 = new QCheckBox(slipCaption, this);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    Button1 = new QPushButton(confirmCaption, this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setAutoDefault(false);
-    Button2 = new QPushButton(QStringLiteral("取消 [Esc]"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    Button2->setAutoDefault(false);
+    Button1 = namedButton("Button1", confirmCaption, this);
+    Button2 = namedButton("Button2", QStringLiteral("取消 [Esc]"), this);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
     connect(emm, &QLineEdit::returnPressed, Button1, [this] { Button1->setFocus(); });
 }
