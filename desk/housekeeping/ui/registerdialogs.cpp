@@ -11,13 +11,14 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
 #include "desk/domain/session.h"
 #include "foundation/base/clock.h"
 #include "foundation/base/messageservice.h"
+#include "foundation/ui/listwindow.h"
 
 namespace lume::desk::housekeeping {
 
@@ -36,13 +37,9 @@ StaffPicker::StaffPicker(const QSqlDatabase& db, QLineEdit* name, QLabel* code, 
     PnlFws = new QWidget(host);
     PnlFws->setObjectName(QStringLiteral("PnlFws"));
     auto* v = new QVBoxLayout(PnlFws);
-    cxGridFws = new QTableWidget(0, 2, PnlFws);
-    cxGridFws->setObjectName(QStringLiteral("cxGridFws"));
-    cxGridFws->setHorizontalHeaderLabels({QStringLiteral("编号"), QStringLiteral("姓名")});
-    cxGridFws->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    cxGridFws->setSelectionBehavior(QAbstractItemView::SelectRows);
-    cxGridFws->setStyleSheet(QStringLiteral(
-        "QTableWidget::item:selected { background: rgb(35,165,187); color: white; font-weight: bold; }"));
+    m_staff = new RowsModel({{QStringLiteral("code"), QStringLiteral("编号")}, {QStringLiteral("name"), QStringLiteral("姓名")}},
+                            this);
+    cxGridFws = addListGrid(PnlFws, QStringLiteral("cxGridFws"), m_staff, false);
     v->addWidget(cxGridFws);
     auto* row = new QHBoxLayout;
     BtnQd = new QPushButton(QStringLiteral("确定"), PnlFws);
@@ -61,7 +58,7 @@ StaffPicker::StaffPicker(const QSqlDatabase& db, QLineEdit* name, QLabel* code, 
     });
     connect(BtnQd, &QPushButton::clicked, this, &StaffPicker::pick);
     connect(BtnQx, &QPushButton::clicked, this, &StaffPicker::cancel);
-    connect(cxGridFws, &QTableWidget::cellDoubleClicked, this, &StaffPicker::pick);
+    connect(cxGridFws, &QTableView::doubleClicked, this, &StaffPicker::pick);
     connect(m_name, &QLineEdit::textChanged, this, [this](const QString& t) {
         if (!m_presetting && m_name->hasFocus()) open(t.trimmed());
     });
@@ -80,11 +77,7 @@ bool StaffPicker::eventFilter(QObject* watched, QEvent* event)
 void StaffPicker::SXfws(const QString& filter)
 {
     m_rows = roomStaff(m_db, filter);
-    cxGridFws->setRowCount(int(m_rows.size()));
-    for (int i = 0; i < m_rows.size(); ++i) {
-        cxGridFws->setItem(i, 0, new QTableWidgetItem(m_rows[i].first));
-        cxGridFws->setItem(i, 1, new QTableWidgetItem(m_rows[i].second));
-    }
+    setRecords(*m_staff, m_rows, [](const QPair<QString, QString>& s) { return QVariantList{s.first, s.second}; });
     if (!m_rows.isEmpty()) cxGridFws->selectRow(0);
 }
 
@@ -100,7 +93,7 @@ void StaffPicker::open(const QString& filter)
 
 void StaffPicker::pick()
 {
-    const int row = cxGridFws->currentRow();
+    const int row = cxGridFws->currentIndex().row();
     if (row < 0 || row >= m_rows.size()) return;
     preset(m_rows[row].second, m_rows[row].first);
     PnlFws->hide();

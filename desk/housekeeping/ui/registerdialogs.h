@@ -23,8 +23,12 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class QTableWidget;
+class QTableView;
 class QTimeEdit;
+
+namespace lume {
+class RowsModel;
+}
 
 namespace lume::desk {
 
@@ -47,7 +51,7 @@ public:
     void preset(const QString& name, const QString& code);
 
     QWidget* PnlFws = nullptr;
-    QTableWidget* cxGridFws = nullptr;
+    QTableView* cxGridFws = nullptr;
     QPushButton* BtnQd = nullptr;
     QPushButton* BtnQx = nullptr;
     QPushButton* BtnFind = nullptr;
@@ -60,6 +64,7 @@ private:
     QLineEdit* m_name;
     QLabel* m_code;
     QList<QPair<QString, QString>> m_rows;
+    RowsModel* m_staff = nullptr;
     bool m_presetting = false;
 };
 
