@@ -426,7 +426,7 @@ void AgreementUnitsWindow::build()
     find->addWidget(new QLabel(QStringLiteral("当前状态："), unitsPage));
     find->addWidget(exyzt);
     find->addWidget(ekhbh);
-    find->addWidget(m_period.BtnFind);
+    find->addWidget(m_period.find);
     m_unitRows = new RowsModel(kUnitColumns, this);
     unitGrid = addListGrid(unitsPage, QStringLiteral("cxGridDBTableView2"), m_unitRows, false);
     ul->addWidget(unitGrid, 3);
@@ -490,8 +490,8 @@ void AgreementUnitsWindow::fillTypeFilter()
 void AgreementUnitsWindow::search()
 {
     UnitSearch s;
-    s.from = m_period.from();
-    s.to = m_period.to();
+    s.from = m_period.range().from();
+    s.to = periodEnd(m_period);
     s.typeCode = CbxZdlx->currentIndex() > 0 ? CbxZdlx->currentData().toString() : QString();
     s.staff = eskr->text();
     s.state = exyzt->currentIndex() > 0 ? exyzt->currentText() : QString();

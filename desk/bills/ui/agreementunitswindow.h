@@ -117,7 +117,7 @@ public:
     void search();
     const QList<bills::AgreementUnit>& units() const { return m_units; }
     const QList<bills::UnitType>& types() const { return m_types; }
-    const bills::PeriodControls& period() const { return m_period; }
+    const PeriodBox& period() const { return m_period; }
     void loadTypes();
     // The unit and type commands, each with its right where it has one.
     void addUnit();
@@ -148,7 +148,7 @@ private:
     QList<bills::AgreementUnit> m_units;
     QList<bills::UnitType> m_types;
     QList<bills::UnitType> m_filterTypes;
-    bills::PeriodControls m_period;
+    PeriodBox m_period;
     RowsModel* m_unitRows = nullptr;
     RowsModel* m_priceRows = nullptr;
     RowsModel* m_typeRows = nullptr;

@@ -114,7 +114,7 @@ void BillsWindow::build()
     find->addWidget(CbxZdlx);
     find->addWidget(new QLabel(QStringLiteral("账单号\\结账备注、房间号："), this));
     find->addWidget(EtZdh);
-    find->addWidget(m_period.BtnFind);
+    find->addWidget(m_period.find);
 
     m_bills = new RowsModel(kBillColumns, this);
     billGrid = addListGrid(this, QStringLiteral("cxGridDBTableView4"), m_bills, false);
@@ -139,8 +139,8 @@ void BillsWindow::build()
 void BillsWindow::search()
 {
     BillSearch s;
-    s.from = m_period.from();
-    s.to = m_period.to();
+    s.from = m_period.range().from();
+    s.to = periodEnd(m_period);
     s.kind = BillKind(qMax(0, CbxZdlx->currentIndex()));
     s.text = EtZdh->text();
     try {
@@ -218,8 +218,8 @@ void BillsWindow::reprintCurrent()
 report::ReportData BillsWindow::statisticsData() const
 {
     report::ReportData d;
-    d.setVariable(QStringLiteral("date1"), dateTimeText(m_period.from()));
-    d.setVariable(QStringLiteral("date2"), dateTimeText(m_period.to()));
+    d.setVariable(QStringLiteral("date1"), dateTimeText(m_period.range().from()));
+    d.setVariable(QStringLiteral("date2"), dateTimeText(periodEnd(m_period)));
     d.setVariable(QStringLiteral("cname"), m_session.account.code + QStringLiteral(" | ") + m_session.account.name);
     QStringList columns;
     for (const ListReportColumn& c : kStatisticsColumns)

@@ -1,68 +1,54 @@
 // Shared parts of the bills area's list windows.
 #include "desk/bills/ui/listparts.h"
 
-#include <QAction>
 #include <QDateEdit>
-#include <QFileDialog>
 #include <QHBoxLayout>
-#include <QHeaderView>
-#include <QKeyEvent>
-#include <QPushButton>
-#include <QLabel>
-#include <QMenu>
 #include <QHash>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
 #include <QTimeEdit>
-#include <QVBoxLayout>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include "desk/settlement/ui/groupwidgets.h"
 #include "foundation/base/clock.h"
 #include "foundation/base/messageservice.h"
-#include "foundation/ui/listwindow.h"
 
 namespace lume::desk::bills {
 
-QDateTime PeriodControls::from() const { return QDateTime(DateBegin->date(), TimeBegin->time()); }
-QDateTime PeriodControls::to() const { return QDateTime(DateEnd->date(), TimeEnd->time()); }
-
-void PeriodControls::apply(accounts::DatePreset preset) const
+PeriodBox addPeriodControls(QWidget* owner, QHBoxLayout* row, const QString& beginCaption, const QString& endCaption,
+                            std::function<void()> search)
 {
-    const auto [first, last] = accounts::presetRange(preset, Clock::today());
-    DateBegin->setDate(first);
-    DateEnd->setDate(last);
-    if (search) search();
-}
-
-PeriodControls addPeriodControls(QWidget* owner, QHBoxLayout* row, const QString& beginCaption,
-                                 const QString& endCaption, std::function<void()> search)
-{
-    PeriodControls p;
-    p.search = std::move(search);
-    p.DateBegin = new QDateEdit(Clock::today(), owner);
-    p.DateBegin->setObjectName(QStringLiteral("DateBegin"));
-    p.TimeBegin = new QTimeEdit(QTime(0, 0, 0), owner);
-    p.TimeBegin->setObjectName(QStringLiteral("TimeBegin"));
-    p.DateEnd = new QDateEdit(Clock::today(), owner);
-    p.DateEnd->setObjectName(QStringLiteral("DateEnd"));
-    p.TimeEnd = new QTimeEdit(QTime(23, 59, 59), owner);
-    p.TimeEnd->setObjectName(QStringLiteral("TimeEnd"));
-    for (QDateEdit* d : {p.DateBegin, p.DateEnd}) d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    for (QTimeEdit* t : {p.TimeBegin, p.TimeEnd}) t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-    p.BtnFind = new QToolButton(owner);
-    p.BtnFind->setObjectName(QStringLiteral("BtnFind"));
-    p.BtnFind->setText(QStringLiteral("查询"));
-    p.menu = addPresetMenu(p.BtnFind, allPresets(), [p](DatePreset preset) { p.apply(preset); });
-    QObject::connect(p.BtnFind, &QToolButton::clicked, owner, [p] {
-        if (p.search) p.search();
+    PeriodBox p;
+    p.run = std::move(search);
+    p.dateBegin = new QDateEdit(Clock::today(), owner);
+    p.dateBegin->setObjectName(QStringLiteral("DateBegin"));
+    p.timeBegin = new QTimeEdit(QTime(0, 0, 0), owner);
+    p.timeBegin->setObjectName(QStringLiteral("TimeBegin"));
+    p.dateEnd = new QDateEdit(Clock::today(), owner);
+    p.dateEnd->setObjectName(QStringLiteral("DateEnd"));
+    p.timeEnd = new QTimeEdit(QTime(23, 59, 59), owner);
+    p.timeEnd->setObjectName(QStringLiteral("TimeEnd"));
+    for (QDateEdit* d : {p.dateBegin, p.dateEnd}) d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    for (QTimeEdit* t : {p.timeBegin, p.timeEnd}) t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    p.find = new QToolButton(owner);
+    p.find->setObjectName(QStringLiteral("BtnFind"));
+    p.find->setText(QStringLiteral("查询"));
+    p.menu = addPresetMenu(p.find, allPresets(), [p](DatePreset preset) { p.apply(preset); });
+    QObject::connect(p.find, &QToolButton::clicked, owner, [p] {
+        if (p.run) p.run();
     });
     row->addWidget(new QLabel(beginCaption, owner));
-    row->addWidget(p.DateBegin);
-    row->addWidget(p.TimeBegin);
+    row->addWidget(p.dateBegin);
+    row->addWidget(p.timeBegin);
     row->addWidget(new QLabel(endCaption, owner));
-    row->addWidget(p.DateEnd);
-    row->addWidget(p.TimeEnd);
+    row->addWidget(p.dateEnd);
+    row->addWidget(p.timeEnd);
     return p;
 }
+
+QDateTime periodEnd(const PeriodBox& period) { return QDateTime(period.dateEnd->date(), period.timeEnd->time()); }
 
 QueryTop addQueryTop(QWidget* owner, QVBoxLayout* root, std::function<void()> search)
 {

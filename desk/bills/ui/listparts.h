@@ -12,42 +12,26 @@
 
 #include "desk/accounts/debtlist.h"
 #include "desk/bills/billqueries.h"
+#include "foundation/ui/listwindow.h"
 #include "foundation/ui/rowsmodel.h"
 
-class QDateEdit;
 class QDialog;
 class QKeyEvent;
 class QPushButton;
 class QHBoxLayout;
 class QLabel;
-class QMenu;
 class QVBoxLayout;
-class QTimeEdit;
-class QToolButton;
 class QWidget;
 
 namespace lume::desk::bills {
 
-// DateBegin/TimeBegin, DateEnd/TimeEnd (00:00:00 and 23:59:59 at first) and
-// the search button BtnFind, whose menu sets the dates by a preset and searches.
-struct PeriodControls {
-    QDateEdit* DateBegin = nullptr;
-    QTimeEdit* TimeBegin = nullptr;
-    QDateEdit* DateEnd = nullptr;
-    QTimeEdit* TimeEnd = nullptr;
-    QToolButton* BtnFind = nullptr;
-    QMenu* menu = nullptr;
-    std::function<void()> search;
-
-    QDateTime from() const;
-    QDateTime to() const;
-    // Sets both dates by the preset counted from today, then searches.
-    void apply(accounts::DatePreset preset) const;
-};
-
-// Adds the period's boxes, captioned, to `row`; `search` runs the query.
-PeriodControls addPeriodControls(QWidget* owner, QHBoxLayout* row, const QString& beginCaption,
-                                 const QString& endCaption, std::function<void()> search);
+// DateBegin/TimeBegin, DateEnd/TimeEnd (00:00:00 and 23:59:59 at first),
+// captioned, into `row`, and the search button BtnFind, placed by the window,
+// whose menu sets the dates by a preset and searches; `search` runs the query.
+PeriodBox addPeriodControls(QWidget* owner, QHBoxLayout* row, const QString& beginCaption, const QString& endCaption,
+                            std::function<void()> search);
+// The last moment the period shows.
+QDateTime periodEnd(const PeriodBox& period);
 
 // The top of a query window: a tool row with 导出 (BtnDc), then the search
 // row with the period ("起始时间：", "结束时间：") that the window goes on
@@ -55,7 +39,7 @@ PeriodControls addPeriodControls(QWidget* owner, QHBoxLayout* row, const QString
 struct QueryTop {
     QPushButton* BtnDc = nullptr;
     QHBoxLayout* searchRow = nullptr;
-    PeriodControls period;
+    PeriodBox period;
 };
 QueryTop addQueryTop(QWidget* owner, QVBoxLayout* root, std::function<void()> search);
 

@@ -67,7 +67,7 @@ void RepaymentQueryWindow::build()
     find->addWidget(new QLabel(QStringLiteral("查找内容："), this));
     find->addWidget(EtFind);
     find->addWidget(BtnFind2);
-    find->addWidget(m_period.BtnFind);
+    find->addWidget(m_period.find);
 
     PnlHy = new MemberPickPanel(m_session, EtFind, this);
     root->addWidget(PnlHy);
@@ -110,8 +110,8 @@ void RepaymentQueryWindow::build()
 void RepaymentQueryWindow::search()
 {
     RepaymentSearch s;
-    s.from = m_period.from();
-    s.to = m_period.to();
+    s.from = m_period.range().from();
+    s.to = periodEnd(m_period);
     if (!EtFind->text().trimmed().isEmpty()) {
         switch (CbxZdlx->currentIndex()) {
         case 0: s.mode = RepaymentSearchMode::BillNumber; break;

@@ -83,7 +83,7 @@ void UnitStatisticsWindow::build()
     find->addWidget(CbxZdlx);
     find->addWidget(new QLabel(QStringLiteral("协议编号、协议单位："), this));
     find->addWidget(EtZdh);
-    find->addWidget(m_period.BtnFind);
+    find->addWidget(m_period.find);
     find->addWidget(check1);
     find->addWidget(check2);
 
@@ -143,8 +143,8 @@ void UnitStatisticsWindow::showSummary(bool summary)
 void UnitStatisticsWindow::search()
 {
     UnitBusinessSearch s;
-    s.from = m_period.from();
-    s.to = m_period.to();
+    s.from = m_period.range().from();
+    s.to = periodEnd(m_period);
     s.text = EtZdh->text();
     try {
         if (check2->isChecked()) {
