@@ -119,7 +119,7 @@ RoomChangeDialog::RoomChangeDialog(const CheckInContext& ctx, const QString& roo
     form->addRow(QString(), d->refundOldRoomBox);
     form->addRow(QString(), d->printBox);
     d->typeChange = {discountCaption, d->discountBox, planCaption, d->planBox, startCaption,
-                     d->startDate,      d->startTime, d->refundOldRoomBox};
+                     d->startDate, d->startTime, d->refundOldRoomBox};
     for (QWidget* w : d->typeChange) {
         w->hide();
         w->setEnabled(false);
