@@ -99,11 +99,17 @@ Refusal checkLoadedFacts(const QSqlDatabase& db, QSqlQuery& q, const SettlementD
     bool changed = stays.size() != d.stays.size();
     Money deposit;
     QString mainFlag;
+    // the window's room still holds a stay of the group: a stay moved away
+    // between the load's reads, and a newcomer in the room, would otherwise
+    // leave the newcomer's stay unbilled in a pre-settled room
+    bool windowRoomHeld = false;
     for (const LockedStay& st : stays) {
         changed = changed || !st.open || st.bill != d.billOf.value(st.key) || st.room != d.roomOf.value(st.key);
+        windowRoomHeld = windowRoomHeld || st.room.compare(d.room, Qt::CaseInsensitive) == 0;
         deposit += st.deposit;
         if (st.key == d.mainStay) mainFlag = st.mergeFlag;
     }
+    if (!windowRoomHeld) changed = true;
     if (deposit != d.deposit) changed = true;
     // the group as it stands: a stay merged in or split off since the load
     bool ok = true;
