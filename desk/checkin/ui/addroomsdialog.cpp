@@ -67,6 +67,20 @@ struct AddRoomsDialog::Private {
     bool loading = true;         // handlers of user changes stay quiet meanwhile
     bool discountChosen = false; // change: the row's own rate gives way to the discount's
 
+    // The room type and its list price as chosen; the hidden labels only show them.
+    QString typeCode;
+    Money listPrice;
+    void setType(const QString& code)
+    {
+        typeCode = code;
+        lfjlx->setText(code);
+    }
+    void setListPrice(const Money& price)
+    {
+        listPrice = price;
+        ldj->setText(price.toString());
+    }
+
     bool hourly() const { return efs->currentText() == kHourlyName; }
     const ChargingPlan* plan() const
     {
@@ -200,7 +214,7 @@ AddRoomsDialog::AddRoomsDialog(const CheckInContext& ctx, Mode mode, const QStri
         }
         if (!d->typeCodes.isEmpty()) {
             d->comfjlx->setCurrentIndex(0);
-            d->lfjlx->setText(d->typeCodes.first());
+            d->setType(d->typeCodes.first());
         }
         applyChargeMode(true);
         if (mode == Mode::Add) buildRoomTree();
@@ -215,8 +229,8 @@ void AddRoomsDialog::presetFrom(const RoomRow& row)
 {
     d->loading = true;
     d->row = row;
-    d->lfjlx->setText(row.type);
-    d->ldj->setText(row.listPrice.toString());
+    d->setType(row.type);
+    d->setListPrice(row.listPrice);
     d->efs->setCurrentIndex(d->efs->findText(row.chargeModeName));
     runGuarded([&] {
         const RoomTypeTerms t = roomTypeTerms(d->ctx.db, row.type);
@@ -240,11 +254,11 @@ void AddRoomsDialog::presetFrom(const RoomRow& row)
 
 void AddRoomsDialog::buildRoomTree()
 {
-    const QString type = d->lfjlx->text();
+    const QString type = d->typeCode;
     const RoomTypeTerms t = roomTypeTerms(d->ctx.db, type);
     d->hourlyAllowed = t.hourlyAllowed;
     d->midnightAllowed = t.midnightAllowed;
-    d->ldj->setText(t.listPrice.toString());
+    d->setListPrice(t.listPrice);
     d->ejg->setText(offeredPrice(d->terms, type, t.listPrice).toString());
     d->typeDeposit = t.deposit;
 
@@ -274,7 +288,7 @@ void AddRoomsDialog::applyChargeMode(bool defaults)
         d->ets->setText(QStringLiteral("0"));
     } else {
         if (d->efs->currentText() == kMidnightName)
-            d->ejg->setText(roomTypeTerms(d->ctx.db, d->lfjlx->text()).midnightPrice.toString());
+            d->ejg->setText(roomTypeTerms(d->ctx.db, d->typeCode).midnightPrice.toString());
         d->ets->setText(QStringLiteral("1"));
     }
     preselectDefaultPlan();
@@ -282,7 +296,7 @@ void AddRoomsDialog::applyChargeMode(bool defaults)
 
 void AddRoomsDialog::preselectDefaultPlan()
 {
-    const RoomTypeTerms t = roomTypeTerms(d->ctx.db, d->lfjlx->text());
+    const RoomTypeTerms t = roomTypeTerms(d->ctx.db, d->typeCode);
     const QString code = d->hourly() ? t.hourlyPlan : t.dayPlan;
     int index = -1;
     for (int i = 0; i < d->plans.size(); ++i)
@@ -296,14 +310,14 @@ void AddRoomsDialog::discountChanged()
     d->discountChosen = true;
     const QString rate = discountRate(d->ezk->currentText());
     const ChargingPlan* p = d->plan();
-    const Money base = d->hourly() ? (p ? p->price : Money()) : Money::parse(d->ldj->text());
+    const Money base = d->hourly() ? (p ? p->price : Money()) : d->listPrice;
     d->ejg->setText(base.multipliedBy(rate).toString());
 }
 
 void AddRoomsDialog::roomTypeChanged(int index)
 {
     if (d->loading || index < 0 || index >= d->typeCodes.size()) return;
-    d->lfjlx->setText(d->typeCodes.at(index));
+    d->setType(d->typeCodes.at(index));
     buildRoomTree();
     d->chosen->clear();
     d->lsl->setText(QStringLiteral("0"));
