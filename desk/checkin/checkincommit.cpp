@@ -244,11 +244,15 @@ struct NewCheckInWrite {
     QList<BulkColumn> unions = bulkColumns({"Us_Xh", "Us_Main", "Us_Cong", "Us_Time"});
     QStringList arrived{};
 
-    void drawNumbers()
+    void drawRowKeys() { keys = drawKeys(run, n + 1); }
+
+    // The counter comes last in the desk's lock order: drawn after the rooms
+    // are taken and the rows built, it is held only for the final write, and
+    // a check-in refused for its room never waits for the counter.
+    void drawBillNumber()
     {
         result.billNumber = drawCheckInBillNumber(q);
         run.addCounted(3);   // lock, read and store the counter
-        keys = drawKeys(run, n + 1);
     }
 
     // Occupy the rooms: only an available or reserved room without an open
@@ -462,10 +466,11 @@ CommitResult commitNewCheckIn(const CheckInContext& ctx, const RegistrationField
     StatementRunner run(q);
     const TxEnd end = runTransaction(ctx.db, "check-in commit", [&] {
         NewCheckInWrite w{ctx, f, rooms, guestCount, deposit, result, run, q};
-        w.drawNumbers();
+        w.drawRowKeys();
         if (!w.occupyRooms()) return false;
         w.readRoomTypeItems();
         for (int i = 0; i < w.n; ++i) w.addRoom(i);
+        w.drawBillNumber();
         w.addSharedColumns();
         w.writeRegistration();
         return true;

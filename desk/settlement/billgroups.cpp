@@ -87,9 +87,9 @@ WriteOutcome mergeBills(const Session& session, const QList<GroupStay>& stays, c
                      {s.stayKey});
             const QString flag = q.next() ? q.value(2).toString() : QString();
             // The list offered only stays of no other group: one merged into
-            // another group meanwhile would end in two groups at once.
-            if (flag == kMergedStay)
-                throw DbError(QStringLiteral("stay %1 was merged into another bill meanwhile").arg(s.stayKey));
+            // another group meanwhile would end in two groups at once. Another
+            // station's work, not a failure: refused, nothing written.
+            if (flag == kMergedStay) return false;
             if (!isMain) {
                 if (flag == kMainStay)
                     mustExec(q, QStringLiteral("update UnionSplit set Us_Main=:a1 where Us_Main=:a2"),
@@ -102,8 +102,7 @@ WriteOutcome mergeBills(const Session& session, const QList<GroupStay>& stays, c
             mustExec(q, QStringLiteral("update kfdjxx set Ktdjxx_zdbj=:a1 where ktdjxx_xh=:a2 and Ktdjxx_xfzt_e=:a3"),
                      {isMain ? kMainStay : kMergedStay, s.stayKey, hotel::kStayOpen});
             // A stay settled meanwhile by another station cannot join a group.
-            if (q.numRowsAffected() != 1)
-                throw DbError(QStringLiteral("stay %1 is no longer open").arg(s.stayKey));
+            if (q.numRowsAffected() != 1) return false;
         }
         return true;
     }, beforeCommit);

@@ -57,7 +57,8 @@ std::optional<GroupStay> openGroupStay(const QSqlDatabase& db, const QString& st
 
 // Merges `stays` (in the merge area's order) into one bill paid by `mainKey`:
 // a stay that was itself a main stay brings its whole group along. A stay
-// closed meanwhile fails the whole merge. Logs "并台操作" after the commit.
+// closed or merged elsewhere meanwhile refuses the whole merge (Refused,
+// nothing written). Logs "并台操作" after the commit.
 WriteOutcome mergeBills(const Session& session, const QList<GroupStay>& stays, const QString& mainKey,
                         const BeforeCommit& beforeCommit = {});
 

@@ -1,6 +1,7 @@
 // The checkout transaction.
 #include "desk/settlement/checkout.h"
 
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -61,6 +62,21 @@ struct Params {
         values << v;
         return QStringLiteral(":a%1").arg(values.size());
     }
+    // `sql` numbered :a1… of its own `own` values, renumbered after the ones held.
+    QString append(const QString& sql, const QStringList& own)
+    {
+        static const QRegularExpression placeholder(QStringLiteral(":a(\\d+)\\b"));
+        const int base = int(values.size());
+        QString out;
+        qsizetype from = 0;
+        for (auto it = placeholder.globalMatch(sql); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            out += sql.mid(from, m.capturedStart() - from) + QStringLiteral(":a%1").arg(base + m.captured(1).toInt());
+            from = m.capturedEnd();
+        }
+        values += own;
+        return out + sql.mid(from);
+    }
 };
 
 // A payment line the settlement itself adds (cash, transfer).
@@ -99,11 +115,17 @@ Refusal checkLoadedFacts(const QSqlDatabase& db, QSqlQuery& q, const SettlementD
     bool changed = stays.size() != d.stays.size();
     Money deposit;
     QString mainFlag;
+    // the window's room still holds a stay of the group: a stay moved away
+    // between the load's reads, and a newcomer in the room, would otherwise
+    // leave the newcomer's stay unbilled in a pre-settled room
+    bool windowRoomHeld = false;
     for (const LockedStay& st : stays) {
         changed = changed || !st.open || st.bill != d.billOf.value(st.key) || st.room != d.roomOf.value(st.key);
+        windowRoomHeld = windowRoomHeld || st.room.compare(d.room, Qt::CaseInsensitive) == 0;
         deposit += st.deposit;
         if (st.key == d.mainStay) mainFlag = st.mergeFlag;
     }
+    if (!windowRoomHeld) changed = true;
     if (deposit != d.deposit) changed = true;
     // the group as it stands: a stay merged in or split off since the load
     bool ok = true;
@@ -221,10 +243,11 @@ struct Settling {
     void listOwnPayments();
     QString chargeMemberPayments();
     QString drawBillNumber();
-    void writeBill();
-    void movePayments();
-    void writeBackLines();
-    void closeStays();
+    QString billPart(Params& p);
+    QString paymentsPart(Params& p);
+    QString linesPart(Params& p);
+    QString staysPart(Params& p);
+    void writeSettlement();
     void creditPoints();
     QString carryOverTransfer();
 };
@@ -307,7 +330,7 @@ QString Settling::drawBillNumber()
 }
 
 // The bill: a new one, or the stays' existing bill with this settlement added.
-void Settling::writeBill()
+QString Settling::billPart(Params& p)
 {
     const SettlementTotals& t = r.totals;
     const bool onAccount = request.onAccount > Money();
@@ -317,7 +340,7 @@ void Settling::writeBill()
     const Money paidIn = d.deposit + t.cash;
 
     if (!d.billExists) {
-        s.exec(QStringLiteral(
+        return p.append(QStringLiteral(
                    "insert into zdjlkf (zdjl_zdh,zdjl_ctbh,zdjl_jdsj,zdjl_jdrq,zdjl_ldsj,zdjl_ldrq,zdjl_xfje,"
                    "zdjl_yhje,zdjl_ssje,zdjl_bkzf,zdjl_zlje,zdjl_qkje,zdjl_mdje,zdjl_fkfs,zdjl_skr,zdjl_zdlx_E,"
                    "zdjl_zdlx,zdjl_hybh,zdjl_hyxm,zdjl_czye,zdjl_fpbs,zdjl_fpje,zdjl_fwf,zdjl_jzbz,zdjl_gzzd,"
@@ -330,8 +353,8 @@ void Settling::writeBill()
                 t.change.toString(), request.onAccount.toString(), request.waived.toString(), kCash, op, typeCode,
                 typeText, card, guest, request.remark.trimmed(), session.siteCode(), t.totalDiscount.toString(),
                 t.roundingOff.toString(), QString::number(d.guestCount), plan});
-    } else {
-        s.exec(QStringLiteral(
+    }
+    return p.append(QStringLiteral(
                    "update zdjlkf set zdjl_ctbh=:a2,zdjl_ldsj=:a3,zdjl_ldrq=:a4,"
                    "zdjl_xfje=coalesce(zdjl_xfje,0)+:a5,zdjl_yhje=coalesce(zdjl_yhje,0)+:a6,"
                    "zdjl_ssje=coalesce(zdjl_ssje,0)+:a7,zdjl_bkzf=coalesce(zdjl_bkzf,0)+:a8,"
@@ -343,17 +366,14 @@ void Settling::writeBill()
                {bill, d.room, now, today, d.consumption.toString(), d.lineDiscounts.toString(), t.due.toString(),
                 paidIn.toString(), t.change.toString(), request.onAccount.toString(), request.waived.toString(),
                 t.totalDiscount.toString(), t.roundingOff.toString(), plan, typeCode, typeText});
-    }
 }
 
-// One statement moves the payment work rows and the settlement's own lines
-// into the bill's payment lines and answers the card payments.
-void Settling::movePayments()
+// The payment work rows and the settlement's own lines become the bill's
+// payment lines; `moved` answers the card payments.
+QString Settling::paymentsPart(Params& p)
 {
-    Params p;
     const QString billP = p.add(bill), mainP = p.add(d.mainStay), opP = p.add(op);
-    const QString storedP = p.add(kStoredValue);
-    QString sql = QStringLiteral("with moved as (delete from zdfkmxkftemp where zdfkmx_zdh=%1 and zdfkmx_czy=%2 "
+    QString sql = QStringLiteral("moved as (delete from zdfkmxkftemp where zdfkmx_zdh=%1 and zdfkmx_czy=%2 "
                                  "returning *), lines as (insert into zdfkmxkf (")
                       .arg(mainP, opP)
                   + kPaymentColumns
@@ -371,48 +391,60 @@ void Settling::movePayments()
                         p.add(d.room), p.add(guest))
                    .arg(p.add(o.kind));
     }
-    sql += QStringLiteral(") select zdfkmx_hybh,zdfkmx_fkje from moved where zdfkmx_fkfs=%1").arg(storedP);
-    s.open(sql, p.values);
-    if (session.sms.DxSet_QyJzdx.trimmed() == u"Y")
-        while (q.next()) r.cardUses << CardUse{q.value(0).toString().trimmed(), Money::fromVariant(q.value(1))};
+    return sql + u')';
 }
 
 // The lines copied at the load are written back by their keys; lines
 // another station added meanwhile stay open.
-void Settling::writeBackLines()
+QString Settling::linesPart(Params& p)
 {
-    s.exec(QStringLiteral("with written as (update Xfxxkf x set Xfxx_xmdj=w.Xfxx_xmdj,Xfxx_dzbl=w.Xfxx_dzbl,"
+    return p.append(QStringLiteral("written as (update Xfxxkf x set Xfxx_xmdj=w.Xfxx_xmdj,Xfxx_dzbl=w.Xfxx_dzbl,"
                           "Xfxx_dzdj=w.Xfxx_dzdj,Xfxx_xfje=w.Xfxx_xfje,Xfxx_yfje=w.Xfxx_yfje,"
                           "Xfxx_yijie='Y',Xfxx_jzdh=:a1,Xfxx_jstime=cast(:a2 as timestamp) from ")
                + kWorkTable
                + QStringLiteral(" w where x.Xfxx_xh=w.Xfxx_xh and coalesce(x.Xfxx_yijie,'')<>'Y' and x.Xfxx_ktlsh")
-               + anyOfKeys(":a5") + QStringLiteral(") "
+               + anyOfKeys(":a5") + QStringLiteral("), "
                                 // the fee lines exist only in the work table: added whole, marked settled
-                                "insert into Xfxxkf select (jsonb_populate_record(w,jsonb_build_object("
+                                "fees as (insert into Xfxxkf select (jsonb_populate_record(w,jsonb_build_object("
                                 "'xfxx_yijie','Y','xfxx_jzdh',cast(:a1 as text),'xfxx_jstime',cast(:a2 as text)))).* "
                                 "from ")
                + kWorkTable
                + QStringLiteral(" w where (w.Xfxx_xmbh=:a3 or w.Xfxx_xmbh=:a4) and not exists "
-                                "(select 1 from Xfxxkf x where x.Xfxx_xh=w.Xfxx_xh)"),
-           {bill, now, kServiceFeeItem, kMinimumSpendItem, d.stayList()});
+                                "(select 1 from Xfxxkf x where x.Xfxx_xh=w.Xfxx_xh))"),
+                    {bill, now, kServiceFeeItem, kMinimumSpendItem, d.stayList()});
 }
 
 // The stays carry the bill, the main stay the consumption; their rooms and
 // the window's room are pre-settled; reservations learn the stays'
 // consumption.
-void Settling::closeStays()
+QString Settling::staysPart(Params& p)
 {
-    s.exec(QStringLiteral("with stays as (update kfdjxx set Ktdjxx_jzdh=:a1,Ktdjxx_ldsj=:a2,Ktdjxx_yfk=0,"
+    return p.append(QStringLiteral("stays as (update kfdjxx set Ktdjxx_jzdh=:a1,Ktdjxx_ldsj=:a2,Ktdjxx_yfk=0,"
                           "Ktdjxx_xfje=case when ktdjxx_xh=:a4 then ")
                + (d.billExists ? QStringLiteral("coalesce(Ktdjxx_xfje,0)+cast(:a5 as numeric)")
                                : QStringLiteral("cast(:a5 as numeric)"))
                + QStringLiteral(" else Ktdjxx_xfje end where ktdjxx_xh") + anyOfKeys(":a3")
                + QStringLiteral(" returning ktdjxx_ctbh,Ktdjxx_ydbh,Ktdjxx_xfje), rooms as (update ctxxkf set "
-                                "Ctxx_zt=:a6 where Ctxx_bh=:a7 or Ctxx_bh in (select ktdjxx_ctbh from stays)) "
-                                "update Ydjlkf y set Ydjl_xfje=stays.Ktdjxx_xfje from stays where "
-                                "y.Ydjl_Bh=stays.Ktdjxx_ydbh and trim(coalesce(stays.Ktdjxx_ydbh,''))<>''"),
-           {bill, now, d.stayList(), d.mainStay, d.consumption.toString(), roomStateCode(RoomState::PreSettled),
-            d.room});
+                                "Ctxx_zt=:a6 where Ctxx_bh=:a7 or Ctxx_bh in (select ktdjxx_ctbh from stays)), "
+                                "reservations as (update Ydjlkf y set Ydjl_xfje=stays.Ktdjxx_xfje from stays where "
+                                "y.Ydjl_Bh=stays.Ktdjxx_ydbh and trim(coalesce(stays.Ktdjxx_ydbh,''))<>'')"),
+                    {bill, now, d.stayList(), d.mainStay, d.consumption.toString(),
+                     roomStateCode(RoomState::PreSettled), d.room});
+}
+
+// Every write of the settlement in one statement, right after the bill's
+// number is drawn: the counter, the rooms, stays and lines are held for one
+// round trip to the server rather than one per table. Each part writes
+// tables of its own, so none needs to see another's rows.
+void Settling::writeSettlement()
+{
+    Params p;
+    QString sql = QStringLiteral("with bill as (") + billPart(p) + QStringLiteral("), ") + paymentsPart(p)
+                  + QStringLiteral(", ") + linesPart(p) + QStringLiteral(", ") + staysPart(p);
+    sql += QStringLiteral(" select zdfkmx_hybh,zdfkmx_fkje from moved where zdfkmx_fkfs=%1").arg(p.add(kStoredValue));
+    s.open(sql, p.values);
+    if (session.sms.DxSet_QyJzdx.trimmed() == u"Y")
+        while (q.next()) r.cardUses << CardUse{q.value(0).toString().trimmed(), Money::fromVariant(q.value(1))};
 }
 
 void Settling::creditPoints()
@@ -481,10 +513,7 @@ CheckoutResult settle(Session& session, SettlementDraft& d, const CheckoutReques
         if (refused(run.refuseChangedFacts()) || refused(run.computeTotals())) return false;
         run.listOwnPayments();
         if (refused(run.chargeMemberPayments()) || refused(run.drawBillNumber())) return false;
-        run.writeBill();
-        run.movePayments();
-        run.writeBackLines();
-        run.closeStays();
+        run.writeSettlement();
         try {
             run.creditPoints();
         } catch (const DbError&) {

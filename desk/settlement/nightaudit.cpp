@@ -17,9 +17,14 @@ WriteOutcome runNightAudit(const QSqlDatabase& db, const QDate& today, const Bef
         if (last.isValid() && !(today > last)) return false;
         mustExec(q, QStringLiteral("insert into ysda(ysda_date)values(:a1)"), {day});
         // A line without a flag or a pricing mode is still a line not audited.
+        // The lines are locked in key order, as every change of lines locks
+        // them, before any is stamped: stamping in table order would hold a
+        // line a settlement reaches later while waiting for one it holds.
         mustExec(q,
-                 QStringLiteral("update xfxxkf set xfxx_ysbj=:a1,xfxx_ysdate=:a2 "
-                                "where coalesce(xfxx_ysbj,'')<>:a3 and coalesce(Xfxx_jjfs,'')<>:a4"),
+                 QStringLiteral("with due as (select Xfxx_xh from xfxxkf "
+                                "where coalesce(xfxx_ysbj,'')<>:a3 and coalesce(Xfxx_jjfs,'')<>:a4 "
+                                "order by Xfxx_xh for update) "
+                                "update xfxxkf x set xfxx_ysbj=:a1,xfxx_ysdate=:a2 from due where x.Xfxx_xh=due.Xfxx_xh"),
                  {QStringLiteral("Y"), day, QStringLiteral("Y"), QStringLiteral("1")});
         mustExec(q, QStringLiteral("insert into ysrecord select * from xfxxkf where xfxx_ysdate=:a1"), {day});
         return true;

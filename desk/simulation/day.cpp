@@ -258,21 +258,31 @@ private:
         for (auto it = failures.cbegin(); it != failures.cend(); ++it)
             say(QStringLiteral("  %1 × %2").arg(it.value(), 5).arg(it.key()));
 
-        say(QStringLiteral("operation            n    p50 ms   p99 ms  solo p50   p99/solo"));
+        // p50/solo: how much slower the race's median is than the solo one,
+        // what the machine's load does to every operation alike; with fewer
+        // than a hundred samples p99 is the slowest one
+        say(QStringLiteral("operation            n    p50 ms   p99 ms  solo p50   p99/solo  p50/solo"));
         QString worstOp;
-        double worstP99 = 0, worstRatio = 0;
+        double worstP99 = 0, worstRatio = 0, medianRatioSum = 0;
+        int medianRatios = 0;
         QString worstRatioOp;
         for (auto it = race.cbegin(); it != race.cend(); ++it) {
             const double p99 = percentile(*it, 0.99);
             const double soloMedian = percentile(alone.value(it.key()), 0.5);
             const double ratio = soloMedian > 0 ? p99 / soloMedian : 0;
-            say(QStringLiteral("%1 %2 %3 %4 %5 %6")
+            const double medianRatio = soloMedian > 0 ? percentile(*it, 0.5) / soloMedian : 0;
+            if (medianRatio > 0) {
+                medianRatioSum += medianRatio;
+                ++medianRatios;
+            }
+            say(QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
                     .arg(it.key(), -16)
                     .arg(it->size(), 5)
                     .arg(percentile(*it, 0.5), 9, 'f', 1)
                     .arg(p99, 8, 'f', 1)
                     .arg(soloMedian, 9, 'f', 1)
-                    .arg(ratio, 10, 'f', 1));
+                    .arg(ratio, 10, 'f', 1)
+                    .arg(medianRatio, 9, 'f', 1));
             if (p99 > worstP99) {
                 worstP99 = p99;
                 worstOp = it.key();
@@ -283,6 +293,9 @@ private:
             }
         }
         if (!worstRatioOp.isEmpty()) say(QStringLiteral("highest p99/solo: %1").arg(worstRatioOp));
+        if (medianRatios > 0)
+            say(QStringLiteral("race p50/solo p50, mean over the operations: %1")
+                    .arg(medianRatioSum / medianRatios, 0, 'f', 1));
 
         // the coordinator's own connection may have met the restart: a new one
         db.close();

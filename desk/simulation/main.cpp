@@ -1,10 +1,12 @@
 // hotel_day: the simulated hotel day. Without options the short day on the
 // server named by PGHOST/PGPORT/PGUSER/PGPASSWORD; --full the full day on a
-// private server of its own that it restarts once; --station runs one
-// station (started by the day itself).
+// private server of its own that it restarts once (--server-log FILE: that
+// server logs every lock wait past 20 ms, naming the station, into FILE);
+// --station runs one station (started by the day itself).
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -53,6 +55,25 @@ public:
         qputenv("PGPASSWORD", m_password.toUtf8());
         m_started = true;
         return true;
+    }
+    // Lock waits past 20 ms in the server's log, each line with the waiting
+    // process and its station, kept across the restart.
+    bool logLockWaits()
+    {
+        return QProcess::execute(
+                   QStringLiteral("psql"),
+                   {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
+                    QStringLiteral("-d"), QStringLiteral("postgres"), QStringLiteral("-c"),
+                    QStringLiteral("alter system set log_lock_waits=on"), QStringLiteral("-c"),
+                    QStringLiteral("alter system set deadlock_timeout='20ms'"), QStringLiteral("-c"),
+                    QStringLiteral("alter system set log_line_prefix='%m [%p] %a '"), QStringLiteral("-c"),
+                    QStringLiteral("select pg_reload_conf()")})
+               == 0;
+    }
+    void keepLog(const QString& path) const
+    {
+        QFile::remove(path);
+        QFile::copy(m_dir.path() + QStringLiteral("/cluster/server.log"), path);
     }
     // The command the day runs to restart the server while stations work.
     QString restartCommand() const
@@ -136,8 +157,12 @@ int main(int argc, char** argv)
             return 2;
         }
         shape.restartCommand = server.restartCommand();
+        if (!option(args, "--server-log").isEmpty() && !server.logLockWaits())
+            std::fprintf(stderr, "hotel day: lock waits are not logged\n");
     } else {
         shape.serverRestart = false;
     }
-    return runDay(shape);
+    const int rc = runDay(shape);
+    if (!option(args, "--server-log").isEmpty()) server.keepLog(option(args, "--server-log"));
+    return rc;
 }

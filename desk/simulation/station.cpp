@@ -1,9 +1,11 @@
 // One station of the simulated day: its own connection and operator, picking
 // weighted random operations on rooms the way receptionists pick them from
 // the board, each run through the desk's logic and logged with its time.
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QTextStream>
 #include <QThread>
@@ -128,6 +130,9 @@ public:
             QString name;
             QElapsedTimer timer;
             timer.start();
+            const qint64 startedAt = QDateTime::currentMSecsSinceEpoch();
+            // a reopened connection has a new handle: the server went away meanwhile
+            const QVariant handle = m_db.driver()->handle();
             OpResult r;
             try {
                 r = (i == m_run.auditAt) ? (name = QStringLiteral("night_audit"), nightAudit()) : pickAndRun(&name);
@@ -136,9 +141,11 @@ public:
             }
             const qint64 us = timer.nsecsElapsed() / 1000;
             if (r.status == Status::Refused && r.message.isEmpty()) r.message = m_messages.texts.join(u'/');
-            if (r.status == Status::Done && connectionLost(m_db)) r.status = Status::Failed;
+            // whatever it was told, an operation that lost the server is no receptionist's refusal
+            if (r.status != Status::Skipped && (connectionLost(m_db) || m_db.driver()->handle() != handle))
+                r.status = Status::Failed;
             out << i << '\t' << name << '\t' << us << '\t' << statusText(r.status) << '\t' << oneLine(r.message)
-                << '\t' << r.note << '\t' << m_roomsPicked.join(u',') << '\n';
+                << '\t' << r.note << '\t' << m_roomsPicked.join(u',') << '\t' << startedAt << '\n';
             out.flush();
         }
         if (m_run.handOverAtEnd) {
@@ -374,7 +381,14 @@ private:
     {
         const auto ctx = orderContext();
         if (!ctx) return OpResult::skipped();
-        if (!ctx->hasStay()) return OpResult::refused({});
+        if (!ctx->hasStay()) {
+            // what the board showed against what stands now, for the log
+            const QString found = value(QStringLiteral("select ctxx_zt||'/'||(select count(*) from kfdjxx where "
+                                                       "ktdjxx_ctbh=:a1 and Ktdjxx_xfzt_e='true') from ctxxkf "
+                                                       "where ctxx_bh=:a1"),
+                                        {ctx->room});
+            return OpResult{Status::Refused, {}, QStringLiteral("room state/open stays ") + found};
+        }
         static const char* const items[] = {"1009", "1010", "1011", "1012", "1016", "1013"};
         const auto item = orders::menuItem(m_db, ctx->menuCode, QString::fromLatin1(items[pick(6)]));
         if (!item) return OpResult::refused(QStringLiteral("no such item"));
@@ -642,7 +656,7 @@ private:
         if (b == a) b = (a + 1) % ours.size();
         const QList<settlement::GroupStay> stays{ours.at(a), ours.at(b)};
         const settlement::WriteOutcome o = settlement::mergeBills(*m_session, stays, stays.first().stayKey, killHook());
-        return o.ok() ? OpResult{} : OpResult::refused(o.error);
+        return o.ok() ? OpResult{} : OpResult::refused(o.error.isEmpty() ? settlement::billGroupMsg::Failed : o.error);
     }
 
     OpResult split()
@@ -654,14 +668,20 @@ private:
         const QList<settlement::GroupStay> picked{g.merged.at(pick(g.merged.size()))};
         const QStringList emptied = g.merged.size() == 1 ? QStringList{g.main.stayKey} : QStringList{};
         const settlement::WriteOutcome o = settlement::splitBills(*m_session, emptied, picked, g.main.room, killHook());
-        return o.ok() ? OpResult{} : OpResult::refused(o.error);
+        return o.ok() ? OpResult{} : OpResult::refused(o.error.isEmpty() ? settlement::billGroupMsg::Failed : o.error);
     }
 
+    // Only lines ordered since the window opened can be held: the ones the
+    // hold dialog offers.
     OpResult hold()
     {
-        const auto found = someLine();
-        if (!found) return OpResult::skipped();
-        return orders::holdLine(found->first, found->second) ? OpResult{} : OpResult::refused({});
+        auto ctx = orderContext();
+        if (!ctx || !ctx->hasStay()) return OpResult::skipped();
+        ctx->openedAt = Clock::now().addSecs(-3600);   // the window the lines were ordered in
+        const QList<orders::OrderLine> fresh = orders::newLinesToHold(*ctx);
+        if (fresh.isEmpty()) return OpResult::skipped();
+        const orders::OrderLine& line = fresh.at(pick(fresh.size()));
+        return orders::holdLine(*ctx, line) ? OpResult{} : OpResult::refused({});
     }
 
     OpResult release()
@@ -740,6 +760,8 @@ private:
 int runStation(const StationRun& run)
 {
     const QString name = QStringLiteral("station");
+    // the server's activity and log name the station, also after a reconnect
+    qputenv("PGAPPNAME", run.solo ? QByteArray("solo") : "station" + QByteArray::number(run.station));
     int rc = 0;
     {
         QSqlDatabase db = lume::test::openAdminConnection(name, run.database);

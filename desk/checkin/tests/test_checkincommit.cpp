@@ -272,6 +272,34 @@ private slots:
         QCOMPARE(one(t.db(), "select count(*) from xfxxkf"), QStringLiteral("2"));
     }
 
+    // The bill counter is the last lock a check-in takes: while another
+    // station holds it, a check-in whose room was taken meanwhile is refused
+    // at once for its room instead of waiting for the counter (and failing
+    // when the wait times out).
+    void roomTakenMeanwhileRefusedWithoutWaitingForTheCounter()
+    {
+        TestDatabase t;
+        QVERIFY(seedPayersAndItems(t.db()));
+        const CommitResult first = commitNewCheckIn(station(t.db()), prepare(station(t.db()), {"B310"}, 1));
+        QVERIFY2(first.outcome.ok, qPrintable(first.outcome.message));
+        const RegistrationFields f = prepare(station(t.db(), "7777"), {"B312"}, 1);
+        QVERIFY(exec(t.db(), "update ctxxkf set Ctxx_zt='0' where Ctxx_bh='B312'"));
+
+        QSqlDatabase holder = t.openSecondConnection(QStringLiteral("counter_holder"));
+        QSqlQuery h(holder);
+        QVERIFY(h.exec("begin") && h.exec("select * from zdbhkf for update") && h.next());
+        CommitResult r;
+        {
+            QSqlDatabase db = t.openSecondConnection(QStringLiteral("second_station"));
+            QSqlQuery q(db);
+            QVERIFY(q.exec("set lock_timeout = '3s'"));
+            r = commitNewCheckIn(station(db, "7777"), f);
+        }
+        QVERIFY(h.exec("rollback"));
+        QCOMPARE(r.outcome.message, QStringLiteral("房间 [B312] 已开房，开房失败！"));
+        QCOMPARE(one(t.db(), "select count(*) from kfdjxx where ktdjxx_ctbh='B312'"), QStringLiteral("0"));
+    }
+
     // The database itself refuses a second open stay of a room.
     void secondOpenStayRefusedByTheDatabase()
     {

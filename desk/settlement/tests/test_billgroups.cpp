@@ -245,8 +245,9 @@ private slots:
         QCOMPARE(scalar(t.db(), "select count(*) from log"), QStringLiteral("0"));
     }
 
-    // A stay settled by another station after the window listed it fails the merge.
-    void mergeOfAStayClosedMeanwhileFails()
+    // A stay settled by another station after the window listed it refuses
+    // the merge: another station's work, not a database failure.
+    void mergeOfAStayClosedMeanwhileIsRefused()
     {
         TestDatabase t;
         QVERIFY(t.isValid());
@@ -256,16 +257,16 @@ private slots:
         const QList<GroupStay> open = mergeableStays(t.db());
         QVERIFY(exec(t.db(), "update kfdjxx set Ktdjxx_xfzt_e='false' where ktdjxx_xh=:a1", {b.stay()}));
         const QString before = groupState(t.db());
-        QCOMPARE(mergeBills(*session, open, a.stay()).result, WriteOutcome::Failed);
+        QCOMPARE(mergeBills(*session, open, a.stay()).result, WriteOutcome::Refused);
         QCOMPARE(groupState(t.db()), before);
         QVERIFY(!openGroupStay(t.db(), b.stay()));
         QVERIFY(openGroupStay(t.db(), a.stay()));
     }
 
     // Another station merged the chosen main stay into its own bill after the
-    // list was read: the merge fails and writes nothing, so no stay is a main
-    // stay and a merged one at once.
-    void mergeOfAStayMergedMeanwhileFails()
+    // list was read: the merge is refused and writes nothing, so no stay is a
+    // main stay and a merged one at once.
+    void mergeOfAStayMergedMeanwhileIsRefused()
     {
         TestDatabase t;
         QVERIFY(t.isValid());
@@ -277,7 +278,7 @@ private slots:
         QVERIFY(mergeBills(*session, {listed(open, c.stay()), listed(open, a.stay())}, c.stay()).ok());
         const QString before = groupState(t.db());
         QCOMPARE(mergeBills(*session, {listed(open, a.stay()), listed(open, b.stay())}, a.stay()).result,
-                 WriteOutcome::Failed);
+                 WriteOutcome::Refused);
         QCOMPARE(groupState(t.db()), before);
     }
 };

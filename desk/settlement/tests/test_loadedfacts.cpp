@@ -133,6 +133,36 @@ private slots:
                  one(t.db(), "select sum(Xfxx_xfje+Xfxx_yfje) from Xfxxkf where Xfxx_jzdh=:a1", {r2.billNumber}));
     }
 
+    // The load read B320's stay, and the stay's room a moment later, after
+    // another station had moved it to B322 and checked a new guest into
+    // B320. The settlement is refused: settling it would mark B320
+    // pre-settled with the new guest's stay open and unbilled.
+    void windowRoomTakenByAnotherStayRefuses()
+    {
+        TestDatabase t;
+        FakeMessages messages;
+        const auto keys = stayWithTwoOrders(t.db(), "B320", Money::fromFen(10000));
+        QVERIFY(keys.ok);
+        auto session = lume::test::deskSession(t.db());
+        LoadResult load = loadSettlement(*session, "B320");
+        QVERIFY2(load.ok, qPrintable(load.message));
+
+        QVERIFY(exec(t.db(), "update kfdjxx set ktdjxx_ctbh='B322' where ktdjxx_xh=:a1", {keys.stay()}));
+        QVERIFY(exec(t.db(), "update Xfxxkf set Xfxx_ctbh='B322' where Xfxx_ktlsh=:a1", {keys.stay()}));
+        QVERIFY(exec(t.db(), "update ctxxkf set Ctxx_zt=case Ctxx_bh when 'B322' then '0' else '1' end "
+                             "where Ctxx_bh in ('B320','B322')"));
+        const QString newcomer = emptyStay(t.db(), "B320");
+        QVERIFY(!newcomer.isEmpty());
+        load.draft.roomOf.insert(keys.stay(), QStringLiteral("B322"));
+
+        const QString before = snapshot(t.db());
+        const CheckoutResult r = settle(*session, load.draft, cash(1000));
+        QVERIFY(!r.ok);
+        QCOMPARE(r.message, checkoutMsg::SettledElsewhere);
+        QCOMPARE(snapshot(t.db()), before);
+        QCOMPARE(one(t.db(), "select Ctxx_zt from ctxxkf where Ctxx_bh='B320'"), QStringLiteral("0"));
+    }
+
     // A station returns 50.00 of the deposit while another settles the
     // room, round after round: never both; the deposit is either returned
     // or counted by the bill, never zeroed uncounted.

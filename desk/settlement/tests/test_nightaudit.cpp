@@ -1,5 +1,6 @@
 // The manual night audit against a real database: what it stamps and copies,
 // once per day, all or nothing, and two stations auditing at once.
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
 
@@ -11,6 +12,8 @@
 #include "foundation/base/clock.h"
 #include "testsupport/fakemessages.h"
 #include "testsupport/fixtures.h"
+#include "testsupport/sqlfixture.h"
+#include "testsupport/stations.h"
 #include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"
 
@@ -156,6 +159,53 @@ private slots:
         QCOMPARE(scalar(t.db(), "select count(*) from xfxxkf where xfxx_ysbj='Y' or xfxx_ysdate is not null"),
                  QStringLiteral("0"));
         QCOMPARE(copied(t.db()), QStringList());
+    }
+
+    // A station holds the first of a stay's lines, as a settlement does when
+    // it locks them in key order, while the audit starts; the second line
+    // lies first in the table. The audit waits for the first line without
+    // holding the second, so the station takes the second and commits, and
+    // the audit then stamps both: no deadlock, nothing refused.
+    void auditTakesLinesInTheDesksOrder()
+    {
+        TestDatabase t;
+        QVERIFY(t.isValid());
+        StayOptions o;
+        o.rooms = {StayRoom{.room = "B302", .price = Money::fromFen(28800)}};
+        const StayKeys k = registerStay(t.db(), o);
+        QVERIFY(k.ok);
+        QStringList lines = addLines(t.db(), k.stay(), {Line{}, Line{}});
+        QCOMPARE(lines.size(), 2);
+        lines.sort();
+        // a new row version: the first line now lies after the second
+        QVERIFY(exec(t.db(), "update xfxxkf set Xfxx_kwyq='A' where Xfxx_xh=:a1", {lines[0]}));
+
+        QSqlDatabase holder = t.openSecondConnection(QStringLiteral("line_holder"));
+        QSqlQuery h(holder);
+        QVERIFY(h.exec("set deadlock_timeout='100ms'") && h.exec("set lock_timeout='10s'"));
+        QVERIFY(h.exec("begin"));
+        QVERIFY(h.exec(QStringLiteral("select 1 from xfxxkf where Xfxx_xh='%1' for update").arg(lines[0])));
+        WriteOutcome audit;
+        std::thread auditing([&] {
+            {
+                QSqlDatabase db = t.openSecondConnection(QStringLiteral("auditor"));
+                QSqlQuery(db).exec("set deadlock_timeout='100ms'");
+                audit = runNightAudit(db, kToday);
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("auditor"));
+        });
+        const bool auditWaits = holdUntilAnotherWaits(holder);
+        const bool tookSecond =
+            h.exec(QStringLiteral("select 1 from xfxxkf where Xfxx_xh='%1' for update").arg(lines[1]));
+        const QString error = h.lastError().text();
+        h.exec(tookSecond ? "commit" : "rollback");
+        auditing.join();
+        QVERIFY(auditWaits);
+        QVERIFY2(tookSecond, qPrintable(error));
+        QCOMPARE(audit.result, WriteOutcome::Done);
+        const QStringList audited = auditedOn(t.db(), kToday);
+        QVERIFY(audited.contains(lines[0]) && audited.contains(lines[1]));
     }
 
     // Two stations reach the audit together: one audits, the other is told,

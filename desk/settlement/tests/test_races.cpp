@@ -11,6 +11,7 @@
 
 #include "desk/orders/addline.h"
 #include "desk/orders/movelines.h"
+#include "desk/settlement/billgroups.h"
 #include "desk/settlement/checkout.h"
 #include "desk/settlement/completion.h"
 #include "desk/settlement/settlementdraft.h"
@@ -159,6 +160,43 @@ private slots:
         }
         QVERIFY(!messages.texts().contains(completionMsg::Failed));
         QVERIFY(!messages.texts().contains(orders::addMsg::Failed));
+    }
+
+    // Two stations merge B302 into a bill at once, one into B301's and one
+    // into B303's: one merge is done, the other refused (not failed) and
+    // writing nothing, so B302 belongs to exactly one group.
+    void mergesRacingForOneStay()
+    {
+        TestDatabase t;
+        int first = 0;
+        for (int round = 0; round < 30; ++round) {
+            QVERIFY(freeRooms(t.db()));
+            QVERIFY(exec(t.db(), "delete from UnionSplit"));
+            const auto a = stayWithLines(t.db(), "B301", 0);
+            const auto b = stayWithLines(t.db(), "B302", 0);
+            const auto c = stayWithLines(t.db(), "B303", 0);
+            QVERIFY(a.ok && b.ok && c.ok);
+            std::latch ready(2);
+            WriteOutcome merge[2];
+            QVERIFY(lume::test::runStations(t, 2, [&](int i, QSqlDatabase db) {
+                auto session = lume::test::deskSession(db);
+                QList<GroupStay> picked;
+                for (const GroupStay& s : mergeableStays(db))
+                    if (s.room == u"B302" || s.room == (i == 0 ? u"B301" : u"B303")) picked << s;
+                const QString main = i == 0 ? a.stay() : c.stay();
+                ready.arrive_and_wait();
+                if (i == 1) QThread::usleep(500 * (round % 10));
+                merge[i] = mergeBills(*session, picked, main);
+            }));
+            QVERIFY(merge[0].ok() != merge[1].ok());
+            QCOMPARE(merge[merge[0].ok() ? 1 : 0].result, WriteOutcome::Refused);
+            QCOMPARE(one(t.db(), "select count(*) from UnionSplit where Us_Cong=:a1", {b.stay()}), QStringLiteral("1"));
+            QCOMPARE(one(t.db(), "select string_agg(coalesce(nullif(trim(Ktdjxx_zdbj),''),'-'),'' order by ktdjxx_ctbh) from kfdjxx "
+                                 "where Ktdjxx_xfzt_e='true'"),
+                     merge[0].ok() ? QStringLiteral("YN-") : QStringLiteral("-NY"));
+            first += merge[0].ok();
+        }
+        qInfo("the first station merged in %d of 30 rounds", first);
     }
 };
 
