@@ -311,7 +311,7 @@ void MainWindow::buildBoardFrame()
     boardHost->layout()->addWidget(board);
     board->setRefreshButton(refreshButton);
     board->watchSidePanel(leftBar);
-    findRoomField = board->EtFindCt;
+    findRoomField = board->findEdit;
     connect(board, &RoomBoard::refreshRequested, this, &MainWindow::refreshBoard);
     splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 1);
@@ -433,7 +433,7 @@ void MainWindow::firstShow()
     board->FormShowBoard();
     if (onFirstShowBoard) onFirstShowBoard();
     refreshBoard();
-    rooms->reminderPanel->queryzdtx();
+    rooms->reminderPanel->loadReminders();
     if (onFirstShowReminders) onFirstShowReminders();
 
     loadBusinessPoint(m_session, false);

@@ -173,7 +173,7 @@ public:
     RoomBoard* board = nullptr;
     RoomController* rooms = nullptr;
     QPushButton* refreshButton = nullptr;    // BtnSxct
-    QLineEdit* findRoomField = nullptr;      // EtFindCt (the board's find field)
+    QLineEdit* findRoomField = nullptr;      // findEdit (the board's find field)
     QAction* menuManualAudit = nullptr;      // "手动夜审"
     QAction* menuManualAuditSep = nullptr;
     QAction* menuChainMonitor = nullptr;     // "连锁监控"

@@ -148,8 +148,8 @@ RoomBoard::RoomBoard(Session& session, IniFile& openIni, QWidget* parent)
     buildLegend();
     v->addWidget(legendPanel);
 
-    PopupMenuCt = new QMenu(this);
-    PopupMenuCt->setObjectName(QStringLiteral("PopupMenuCt"));
+    tileMenu = new QMenu(this);
+    tileMenu->setObjectName(QStringLiteral("PopupMenuCt"));
 }
 
 RoomBoard::~RoomBoard() = default;
@@ -179,7 +179,7 @@ void RoomBoard::buildTools()
     for (const auto& [caption, tag] : stateMenuItems()) {
         QAction* a = stateFilterMenu->addAction(caption);
         a->setData(tag);
-        connect(a, &QAction::triggered, this, [this, tag = tag] { PopupCtztClick(tag); });
+        connect(a, &QAction::triggered, this, [this, tag = tag] { filterByState(tag); });
     }
     const MenuFilterChoice none;
     setButtonCaptions(none.typeCaption, none.areaCaption, none.stateCaption);
@@ -188,17 +188,17 @@ void RoomBoard::buildTools()
     auto* findLabel = new QLabel(QStringLiteral("查找房间[F3]："), this);
     findLabel->setObjectName(QStringLiteral("LblFindCt"));
     m_toolRow->addWidget(findLabel);
-    EtFindCt = new QLineEdit(this);
-    EtFindCt->setObjectName(QStringLiteral("EtFindCt"));
-    EtFindCt->setMaximumWidth(120);
-    findLabel->setBuddy(EtFindCt);
-    m_toolRow->addWidget(EtFindCt);
+    findEdit = new QLineEdit(this);
+    findEdit->setObjectName(QStringLiteral("EtFindCt"));
+    findEdit->setMaximumWidth(120);
+    findLabel->setBuddy(findEdit);
+    m_toolRow->addWidget(findEdit);
     findButton = new QPushButton(QStringLiteral("查找"), this);
     findButton->setObjectName(QStringLiteral("BtnFindCt"));
     findButton->setAutoDefault(false);
     m_toolRow->addWidget(findButton);
-    connect(findButton, &QPushButton::clicked, this, &RoomBoard::BtnFindCtClick);
-    connect(EtFindCt, &QLineEdit::returnPressed, findButton, &QPushButton::click);
+    connect(findButton, &QPushButton::clicked, this, &RoomBoard::findRoom);
+    connect(findEdit, &QLineEdit::returnPressed, findButton, &QPushButton::click);
 }
 
 void RoomBoard::buildLegend()
@@ -267,8 +267,8 @@ void RoomBoard::CreateCtlxQyCtzt()
             connect(a, &QAction::triggered, this, [this, handler, tag = i + 1] { (this->*handler)(tag); });
         }
     };
-    fill(typeFilterMenu, QStringLiteral("所有类型"), m_menus.types, &RoomBoard::PopupCtlxClick);
-    fill(areaFilterMenu, QStringLiteral("所有区域"), m_menus.areas, &RoomBoard::PopupQyClick);
+    fill(typeFilterMenu, QStringLiteral("所有类型"), m_menus.types, &RoomBoard::filterByType);
+    fill(areaFilterMenu, QStringLiteral("所有区域"), m_menus.areas, &RoomBoard::filterByArea);
 }
 
 void RoomBoard::CreateAllCt()
@@ -602,17 +602,17 @@ void RoomBoard::setStateText(RoomTile* tile, const QString& text)
 
 // ---- Filters ----------------------------------------------------------------------
 
-void RoomBoard::PopupCtlxClick(int tag)
+void RoomBoard::filterByType(int tag)
 {
     applyMenuChoice(FilterMenu::RoomType, tag, m_menus.types.value(tag - 1).second, m_menus.typeCodes);
 }
 
-void RoomBoard::PopupQyClick(int tag)
+void RoomBoard::filterByArea(int tag)
 {
     applyMenuChoice(FilterMenu::Area, tag, m_menus.areas.value(tag - 1).second, m_menus.areaCodes);
 }
 
-void RoomBoard::PopupCtztClick(int tag)
+void RoomBoard::filterByState(int tag)
 {
     QString caption;
     for (const auto& [text, itemTag] : stateMenuItems())
@@ -649,17 +649,17 @@ void RoomBoard::chooseLegendFilter(const QString& labelName)
 
 // ---- Find --------------------------------------------------------------------------
 
-void RoomBoard::BtnFindCtClick()
+void RoomBoard::findRoom()
 {
-    if (EtFindCt->text().trimmed().isEmpty()) {
-        EtFindCt->setFocus();
+    if (findEdit->text().trimmed().isEmpty()) {
+        findEdit->setFocus();
         return;
     }
     const QList<RoomTile*> shown = visibleTiles();
     QStringList rooms;
     rooms.reserve(shown.size());
     for (const RoomTile* t : shown) rooms << roomOf(t);
-    const FindOutcome found = findRoomOnBoard(m_db, EtFindCt->text(), rooms);
+    const FindOutcome found = findRoomOnBoard(m_db, findEdit->text(), rooms);
     if (found.kind == FindOutcome::Missing && lume::connectionLost(m_db)) {
         showError(kServerUnreachable);
         markNotCurrent();
@@ -673,12 +673,12 @@ void RoomBoard::BtnFindCtClick()
         const bool clickOnly = stateOf(t) == RoomState::Available && m_session.options.cyxtsz_kt_click == 1;
         Q_EMIT tileClicked(t);
         if (t && !clickOnly) Q_EMIT tileDoubleClicked(t);
-        EtFindCt->clear();
+        findEdit->clear();
         return;
     }
     showInfo(found.message);
-    EtFindCt->setFocus();
-    EtFindCt->selectAll();
+    findEdit->setFocus();
+    findEdit->selectAll();
 }
 
 // ---- Side panel ----------------------------------------------------------------------

@@ -64,23 +64,23 @@ public:
     void markNotCurrent();
 
     // Filter choices, as the menus and the legend make them.
-    void PopupCtlxClick(int tag);
-    void PopupQyClick(int tag);
-    void PopupCtztClick(int tag);
+    void filterByType(int tag);
+    void filterByArea(int tag);
+    void filterByState(int tag);
     void chooseLegendFilter(const QString& labelName);
     // The find button (and Enter in the find field).
-    void BtnFindCtClick();
+    void findRoom();
 
     BoardFilter filter() const { return m_filter; }   // BoardFilterKind / BoardFilterValue
-    int BoardRoomCount() const { return m_roomCount; }
+    int roomCount() const { return m_roomCount; }
     int tilesInUse() const { return m_inUse; }
     // Tile "Ct" + i, or nullptr.
     RoomTile* tile(int i) const;
     QList<RoomTile*> visibleTiles() const;
 
     // Selection memory.
-    RoomTile* SelectedTile() const { return m_selected; }
-    int SelectedTileImage() const { return m_selectedImage; }
+    RoomTile* selectedTile() const { return m_selected; }
+    int selectedTileImage() const { return m_selectedImage; }
     // Makes `tile` the selected tile: the previous one gets its normal
     // picture back, the new one its highlight (`pressLook`: the click's
     // picture 1 first, so a "预结" tile shows 1; the right button keeps it).
@@ -105,12 +105,12 @@ public:
     QMenu* typeFilterMenu = nullptr;
     QMenu* areaFilterMenu = nullptr;
     QMenu* stateFilterMenu = nullptr;
-    QLineEdit* EtFindCt = nullptr;
+    QLineEdit* findEdit = nullptr;
     QPushButton* findButton = nullptr;
     QStackedWidget* tilePages = nullptr;
     QScrollArea* tileScroll = nullptr;
     // The tiles' pop-up menu; the room actions fill it.
-    QMenu* PopupMenuCt = nullptr;
+    QMenu* tileMenu = nullptr;
     // The legend under the board: Label25 … Label31.
     QWidget* legendPanel = nullptr;
     // "数据库连接中断，房态不是最新的", shown while the board is not current.
@@ -122,7 +122,7 @@ Q_SIGNALS:
     void tileClicked(lume::RoomTile* tile);
     void tileDoubleClicked(lume::RoomTile* tile);
     // Right button pressed on a tile; the room actions select it, fill the
-    // panel and then open PopupMenuCt.
+    // panel and then open tileMenu.
     void tileRightPressed(lume::RoomTile* tile, const QPoint& globalPos);
     // A tile was dragged onto another tile.
     void tileDropped(lume::RoomTile* from, lume::RoomTile* onto);

@@ -47,7 +47,7 @@ RoomController::RoomController(Session& session, RoomBoard* board, QWidget* left
     }
 
     session.selection = [this]() -> std::optional<SelectedRoom> {
-        RoomTile* t = m_board ? m_board->SelectedTile() : nullptr;
+        RoomTile* t = m_board ? m_board->selectedTile() : nullptr;
         if (!t) return std::nullopt;
         return tileRoom(t);
     };
@@ -55,7 +55,7 @@ RoomController::RoomController(Session& session, RoomBoard* board, QWidget* left
         if (m_board) m_board->markNotCurrent();
     };
     m_actions.setSelectedStateText = [this](const QString& text) {
-        if (RoomTile* t = m_board ? m_board->SelectedTile() : nullptr) RoomBoard::setStateText(t, text);
+        if (RoomTile* t = m_board ? m_board->selectedTile() : nullptr) RoomBoard::setStateText(t, text);
     };
 
     reminderPanel->onDoubleClick = [this] { m_commands.run(QStringLiteral("reminderGrid")); };
@@ -63,7 +63,7 @@ RoomController::RoomController(Session& session, RoomBoard* board, QWidget* left
     reminderPanel->manageAvailable = [this] { return m_commands.available(QStringLiteral("N15")); };
 
     if (board) {
-        if (board->PopupMenuCt) connect(board->PopupMenuCt, &QMenu::aboutToShow, this, &RoomController::prepareTileMenu);
+        if (board->tileMenu) connect(board->tileMenu, &QMenu::aboutToShow, this, &RoomController::prepareTileMenu);
         connect(board, &RoomBoard::tileClicked, this, &RoomController::selectTile);
         connect(board, &RoomBoard::tileDoubleClicked, this, &RoomController::doubleClickTile);
         connect(board, &RoomBoard::tileRightPressed, this, &RoomController::pressTile);
@@ -85,12 +85,12 @@ void RoomController::setBus(LanBus* bus) { m_actions.useBus(bus); }
 void RoomController::connectReminderTimers(QTimer* timer1, QTimer* timetx)
 {
     reminderPanel->setBlinkTimer(timetx);
-    if (timer1) connect(timer1, &QTimer::timeout, reminderPanel, &ReminderPanel::Timer1Timer);
+    if (timer1) connect(timer1, &QTimer::timeout, reminderPanel, &ReminderPanel::checkReminders);
 }
 
 void RoomController::buildTileMenu()
 {
-    QMenu* menu = m_board ? m_board->PopupMenuCt : nullptr;
+    QMenu* menu = m_board ? m_board->tileMenu : nullptr;
     if (!menu || m_menuBuilt) return;
     m_menuBuilt = true;
     QList<const Command*> items;
@@ -111,7 +111,7 @@ void RoomController::buildTileMenu()
 void RoomController::prepareTileMenu()
 {
     buildTileMenu();
-    RoomTile* t = m_board ? m_board->SelectedTile() : nullptr;
+    RoomTile* t = m_board ? m_board->selectedTile() : nullptr;
     const QString state = t ? RoomBoard::stateTextOf(t) : QString();
     for (const auto& [key, a] : m_items) {
         const Command* c = m_commands.find(key);
@@ -126,9 +126,9 @@ bool RoomController::databaseReachable() { return m_actions.databaseReachable();
 void RoomController::select(RoomTile* tile, SelectHow how)
 {
     if (!tile || !m_board) return;
-    if (m_board->SelectedTile() != tile) m_board->selectTile(tile, how == SelectHow::Click);
+    if (m_board->selectedTile() != tile) m_board->selectTile(tile, how == SelectHow::Click);
 
-    if (QLineEdit* find = m_board->EtFindCt) {
+    if (QLineEdit* find = m_board->findEdit) {
         find->setText(RoomBoard::roomOf(tile));
         find->setFocus();
         find->selectAll();
@@ -153,7 +153,7 @@ void RoomController::loadPanels(RoomTile* tile, SelectHow how)
 
 void RoomController::reloadSelectedRoom()
 {
-    RoomTile* t = m_board ? m_board->SelectedTile() : nullptr;
+    RoomTile* t = m_board ? m_board->selectedTile() : nullptr;
     // a board that could not be read leaves the panels as they are
     if (!t || !m_board->isCurrent()) return;
     loadPanels(t, m_lastHow);
@@ -172,8 +172,8 @@ void RoomController::pressTile(RoomTile* tile, const QPoint& globalPos)
     if (!tile || !databaseReachable()) return;
     select(tile, SelectHow::RightPress);
     // a tile that carries the menu itself opens it on its own
-    if (m_board && m_board->PopupMenuCt && tile->PopupMenu() != m_board->PopupMenuCt)
-        m_board->PopupMenuCt->popup(globalPos);
+    if (m_board && m_board->tileMenu && tile->PopupMenu() != m_board->tileMenu)
+        m_board->tileMenu->popup(globalPos);
 }
 
 void RoomController::dropTile(RoomTile* from, RoomTile* onto)
@@ -184,7 +184,7 @@ void RoomController::dropTile(RoomTile* from, RoomTile* onto)
 
 void RoomController::doubleClickTile(RoomTile*)
 {
-    RoomTile* t = m_board ? m_board->SelectedTile() : nullptr;
+    RoomTile* t = m_board ? m_board->selectedTile() : nullptr;
     if (!t || !databaseReachable()) return;
     const std::optional<RoomState> state = RoomBoard::stateOf(t);
     if (state == RoomState::Occupied)

@@ -191,7 +191,7 @@ ReminderPanel::ReminderPanel(QSqlDatabase db, QWidget* parent) : QGroupBox(paren
     blinkIcon->setAutoRaise(true);
     blinkIcon->setToolTip(QStringLiteral("客人留言提醒"));
     blinkIcon->hide();
-    connect(blinkIcon, &QToolButton::clicked, this, &ReminderPanel::PdztxClick);
+    connect(blinkIcon, &QToolButton::clicked, this, &ReminderPanel::stopBlinking);
 
     reminderMenu = new QMenu(this);
     reminderMenu->setObjectName(QStringLiteral("PopupMenuTx"));
@@ -230,7 +230,7 @@ void ReminderPanel::setBlinkTimer(QTimer* timetx)
 {
     if (m_blinkTimer) disconnect(m_blinkTimer, nullptr, this, nullptr);
     m_blinkTimer = timetx;
-    if (m_blinkTimer) connect(m_blinkTimer, &QTimer::timeout, this, &ReminderPanel::timetxTimer);
+    if (m_blinkTimer) connect(m_blinkTimer, &QTimer::timeout, this, &ReminderPanel::blink);
 }
 
 bool ReminderPanel::reload()
@@ -243,9 +243,9 @@ bool ReminderPanel::reload()
     return true;
 }
 
-void ReminderPanel::queryzdtx() { reload(); }
+void ReminderPanel::loadReminders() { reload(); }
 
-void ReminderPanel::Timer1Timer()
+void ReminderPanel::checkReminders()
 {
     if (!reload()) return;
     if (m_watch.check(model->rowCount())) {
@@ -256,9 +256,9 @@ void ReminderPanel::Timer1Timer()
     }
 }
 
-void ReminderPanel::timetxTimer() { blinkIcon->setVisible(blinkIcon->isHidden()); }
+void ReminderPanel::blink() { blinkIcon->setVisible(blinkIcon->isHidden()); }
 
-void ReminderPanel::PdztxClick()
+void ReminderPanel::stopBlinking()
 {
     if (m_blinkTimer) m_blinkTimer->stop();
     blinkIcon->hide();

@@ -85,15 +85,15 @@ public:
     QTimer* blinkTimer() const { return m_blinkTimer; }
 
     // Loads today's reminders (the first show).
-    void queryzdtx();
+    void loadReminders();
     // The minute check: reloads and starts or stops the blinking.
-    void Timer1Timer();
+    void checkReminders();
     // One blink.
-    void timetxTimer();
+    void blink();
     // A click on the icon stops the blinking.
-    void PdztxClick();
+    void stopBlinking();
 
-    int ReminderCount() const { return m_watch.ReminderCount; }
+    int reminderCount() const { return m_watch.ReminderCount; }
 
     // A double-click on the grid and the menu item; the controller binds
     // them to the reminders window.

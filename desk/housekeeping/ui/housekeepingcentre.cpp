@@ -151,9 +151,9 @@ void HousekeepingCentre::buildBoard()
     v->addLayout(row);
     PageControl1->addTab(page, QStringLiteral("房态管理"));
 
-    PopupMenuCt = m_board->PopupMenuCt;
+    tileMenu = m_board->tileMenu;
     auto item = [this](QAction*& a, const char* name, const char* caption, std::function<void()> run) {
-        a = PopupMenuCt->addAction(QString::fromUtf8(caption));
+        a = tileMenu->addAction(QString::fromUtf8(caption));
         a->setObjectName(QLatin1String(name));
         connect(a, &QAction::triggered, this, std::move(run));
     };
@@ -161,13 +161,13 @@ void HousekeepingCentre::buildBoard()
     item(N2, "N2", "变为脏房", [this] { runBoardCommand(BoardCommand::MakeDirty); });
     item(N3, "N3", "变为自用", [this] { runBoardCommand(BoardCommand::OwnUse); });
     item(N5, "N5", "变为停用", [this] { runBoardCommand(BoardCommand::OutOfService); });
-    PopupMenuCt->addSeparator()->setObjectName(QStringLiteral("N6"));
+    tileMenu->addSeparator()->setObjectName(QStringLiteral("N6"));
     QAction* a = nullptr;
     item(a, "N8", "房间保洁", [this] { openRegistration(Register::Cleaning); });
     item(a, "N9", "宾客借物", [this] { openRegistration(Register::Lending); });
     item(a, "N10", "宾客失物", [this] { openRegistration(Register::LostProperty); });
     item(a, "N11", "宾客事项", [this] { openRegistration(Register::Matters); });
-    connect(PopupMenuCt, &QMenu::aboutToShow, this, [this] { enableTileMenu(); });
+    connect(tileMenu, &QMenu::aboutToShow, this, [this] { enableTileMenu(); });
 
     connect(BtnSxct, &QPushButton::clicked, this, &HousekeepingCentre::refreshBoard);
     connect(m_board, &RoomBoard::refreshRequested, this, &HousekeepingCentre::refreshBoard);
@@ -175,9 +175,9 @@ void HousekeepingCentre::buildBoard()
     connect(m_board, &RoomBoard::tileClicked, this, [this](RoomTile* t) {
         m_board->selectTile(t, true);
         m_selectedRoom = RoomBoard::roomOf(t);
-        m_board->EtFindCt->setText(m_selectedRoom);
-        m_board->EtFindCt->setFocus();
-        m_board->EtFindCt->selectAll();
+        m_board->findEdit->setText(m_selectedRoom);
+        m_board->findEdit->setFocus();
+        m_board->findEdit->selectAll();
     });
 }
 
@@ -207,13 +207,13 @@ void HousekeepingCentre::refreshBoard()
 // the board no longer shows is no longer selected.
 void HousekeepingCentre::followSelection()
 {
-    if (!m_board->SelectedTile()) {
+    if (!m_board->selectedTile()) {
         m_selectedRoom.clear();
         return;
     }
     for (RoomTile* t : m_board->visibleTiles()) {
         if (RoomBoard::roomOf(t) != m_selectedRoom) continue;
-        if (t != m_board->SelectedTile()) {
+        if (t != m_board->selectedTile()) {
             m_board->clearSelection();
             m_board->selectTile(t, false);
         }
@@ -237,12 +237,12 @@ void HousekeepingCentre::onTileMenu(RoomTile* tile, const QPoint& at)
 {
     m_board->selectTile(tile, false);
     m_selectedRoom = RoomBoard::roomOf(tile);
-    PopupMenuCt->popup(at);
+    tileMenu->popup(at);
 }
 
 void HousekeepingCentre::enableTileMenu()
 {
-    const RoomTile* t = m_board->SelectedTile();
+    const RoomTile* t = m_board->selectedTile();
     const std::optional<CommandEnabling> e = enablingFor(RoomBoard::stateTextOf(t));
     if (!e) return;
     N1->setEnabled(e->makeAvailable);
@@ -259,7 +259,7 @@ void HousekeepingCentre::roomsChanged()
 
 void HousekeepingCentre::runBoardCommand(BoardCommand command)
 {
-    RoomTile* t = m_board->SelectedTile();
+    RoomTile* t = m_board->selectedTile();
     if (!t || m_selectedRoom.isEmpty()) {
         showInfo(boardMsg::NoRoom, kHint);
         return;

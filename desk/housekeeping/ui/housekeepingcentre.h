@@ -104,7 +104,7 @@ public:
     const QList<DepositRow>& depositRows() const { return m_deposits; }
 
     QTabWidget* PageControl1 = nullptr;
-    QMenu* PopupMenuCt = nullptr;
+    QMenu* tileMenu = nullptr;
     QAction *N1 = nullptr, *N2 = nullptr, *N3 = nullptr, *N5 = nullptr;
     QPushButton* BtnSxct = nullptr;
     // deposit warning

@@ -311,7 +311,7 @@ void TestCommands::everyGuardedCommandWherever()
         if (c->menu != DeskMenu::None) places << [this, key] { trigger("menu", key); };
         if (c->tileMenuSlot >= 0)
             places << [this, key] {
-                QMenu* menu = m_main->board->PopupMenuCt;
+                QMenu* menu = m_main->board->tileMenu;
                 menu->popup(QPoint(10, 10));
                 QAction* a = menu->findChild<QAction*>(key);
                 QVERIFY2(a && a->isEnabled(), qPrintable(key));
@@ -432,7 +432,7 @@ void TestCommands::unlandedRoomActionsAreInert()
             a->trigger();
             QVERIFY(!m_main->runCommand(what));
         } else if (way == u"tile") {
-            QMenu* menu = m_main->board->PopupMenuCt;
+            QMenu* menu = m_main->board->tileMenu;
             menu->popup(QPoint(10, 10));
             QAction* a = menu->findChild<QAction*>(what);
             QVERIFY(a && !a->isEnabled() && !a->text().isEmpty());

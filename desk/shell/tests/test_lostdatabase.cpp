@@ -189,7 +189,7 @@ void TestLostDatabase::boardWhileServerAway()
         // Finding a room while the server is away says so, and only that (the
         // room actions whose windows have landed check the same way).
         m_messages->clear();
-        board->EtFindCt->setText(kLostRoom);
+        board->findEdit->setText(kLostRoom);
         board->findButton->click();
         QCOMPARE(m_messages->texts(), QStringList({kServerUnreachable}));
 

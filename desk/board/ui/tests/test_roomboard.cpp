@@ -183,7 +183,7 @@ private Q_SLOTS:
         board.tileScroll->resize(width, 300);
         board.FormShowBoard();
 
-        QCOMPARE(board.BoardRoomCount(), 8);
+        QCOMPARE(board.roomCount(), 8);
         QCOMPARE(board.tilesInUse(), 8);
         for (int i = 0; i < 8; ++i) {
             auto* t = board.tileScroll->findChild<RoomTile*>(QStringLiteral("Ct%1").arg(i));
@@ -238,11 +238,11 @@ private Q_SLOTS:
         QCOMPARE(t->BGImageIndex(), normal);
 
         board->selectTile(t, true);
-        QCOMPARE(board->SelectedTile(), t);
-        QCOMPARE(board->SelectedTileImage(), normal);
+        QCOMPARE(board->selectedTile(), t);
+        QCOMPARE(board->selectedTileImage(), normal);
         QCOMPARE(t->BGImageIndex(), clicked);
         board->clearSelection();
-        QVERIFY(!board->SelectedTile());
+        QVERIFY(!board->selectedTile());
         QCOMPARE(t->BGImageIndex(), normal);
 
         board->selectTile(t, false);
@@ -250,7 +250,7 @@ private Q_SLOTS:
         // a refresh draws the selected tile highlighted again
         board->refresh();
         QCOMPARE(t->BGImageIndex(), pressed);
-        QCOMPARE(board->SelectedTileImage(), normal);
+        QCOMPARE(board->selectedTileImage(), normal);
 
         if (state == "3") {
             QCOMPARE(t->Label1()->text(), QString("陈七"));
@@ -271,13 +271,13 @@ private Q_SLOTS:
         board->selectTile(second, true);
         QCOMPARE(first->BGImageIndex(), 4);
         QCOMPARE(second->BGImageIndex(), 3);
-        QCOMPARE(board->SelectedTileImage(), 2);
+        QCOMPARE(board->selectedTileImage(), 2);
         // selecting the selected tile again changes nothing
         board->selectTile(second, true);
-        QCOMPARE(board->SelectedTileImage(), 2);
+        QCOMPARE(board->selectedTileImage(), 2);
         board->clearSelection();
         QCOMPARE(second->BGImageIndex(), 2);
-        QVERIFY(!board->SelectedTile());
+        QVERIFY(!board->selectedTile());
     }
 
     void tileStyle_data()
@@ -386,7 +386,7 @@ private Q_SLOTS:
         QCOMPARE(board->tilesInUse(), rooms.size());
         for (int i = 0; i < 58; ++i) QCOMPARE(board->tile(i)->isHidden(), i >= rooms.size());
         // the choice ended the selection: the tile shows its new room's picture
-        QVERIFY(!board->SelectedTile());
+        QVERIFY(!board->selectedTile());
         QCOMPARE(board->tile(0)->BGImageIndex(), item == "清理" ? 4 : 2);
         QCOMPARE(refreshWanted.count(), 1);
 
@@ -503,7 +503,7 @@ private Q_SLOTS:
 
         QCOMPARE(board->filter(), filter);
         QCOMPARE(roomsShown(*board), rooms);
-        QVERIFY(!board->SelectedTile());
+        QVERIFY(!board->selectedTile());
         QCOMPARE(refreshWanted.count(), withSelection ? 1 : 0);
         QVERIFY(!IniFile(iniPath()).sectionExists("memory"));
         // the refresh keeps the legend's filter
@@ -550,29 +550,29 @@ private Q_SLOTS:
         QVERIFY(openStay(db(), "K0", "B300"));
         m_session->options.cyxtsz_kt_click = singleClickCheckIn;
         auto board = shownBoard();
-        if (occupiedOnly) board->PopupCtztClick(0);
+        if (occupiedOnly) board->filterByState(0);
         QStringList seen;
         connect(board.get(), &RoomBoard::tileClicked, this,
                 [&](RoomTile* t) { seen << "click " + RoomBoard::roomOf(t); });
         connect(board.get(), &RoomBoard::tileDoubleClicked, this,
                 [&](RoomTile* t) { seen << "double " + RoomBoard::roomOf(t); });
 
-        board->EtFindCt->setText(typed);
+        board->findEdit->setText(typed);
         if (enterKey)
-            QTest::keyClick(board->EtFindCt, Qt::Key_Return);
+            QTest::keyClick(board->findEdit, Qt::Key_Return);
         else
             QTest::mouseClick(board->findButton, Qt::LeftButton);
 
         QCOMPARE(seen, events);
         if (message.isEmpty()) {
             QVERIFY(m_messages->shown().isEmpty());
-            QCOMPARE(board->EtFindCt->text(), QString());
+            QCOMPARE(board->findEdit->text(), QString());
         } else {
             QCOMPARE(m_messages->texts(), QStringList{message});
             QCOMPARE(m_messages->shown().first().icon, lume::MsgIcon::Information);
-            QCOMPARE(board->EtFindCt->text(), typed);
-            QCOMPARE(board->EtFindCt->selectedText(), typed);
-            QCOMPARE(board->focusWidget(), board->EtFindCt);
+            QCOMPARE(board->findEdit->text(), typed);
+            QCOMPARE(board->findEdit->selectedText(), typed);
+            QCOMPARE(board->focusWidget(), board->findEdit);
         }
     }
 
@@ -581,12 +581,12 @@ private Q_SLOTS:
         auto board = shownBoard();
         QSignalSpy clicks(board.get(), &RoomBoard::tileClicked);
         board->tileScroll->setFocus();
-        board->EtFindCt->setText("   ");
+        board->findEdit->setText("   ");
         board->findButton->click();
-        QCOMPARE(board->focusWidget(), board->EtFindCt);
+        QCOMPARE(board->focusWidget(), board->findEdit);
         QCOMPARE(clicks.count(), 0);
         QVERIFY(m_messages->shown().isEmpty());
-        QCOMPARE(board->EtFindCt->text(), QString("   "));
+        QCOMPARE(board->findEdit->text(), QString("   "));
     }
 
     void refreshFollowsAnotherStation()
@@ -617,7 +617,7 @@ private Q_SLOTS:
         QCOMPARE(showHide.events, 0);
         QCOMPARE(RoomBoard::stateTextOf(cleaned), QString("清理"));
         QCOMPARE(cleaned->BGImageIndex(), 5);         // still selected, now by its new state
-        QCOMPARE(board->SelectedTileImage(), 4);
+        QCOMPARE(board->selectedTileImage(), 4);
         QCOMPARE(RoomBoard::stateTextOf(occupied), QString("占用"));
         QCOMPARE(occupied->BGImageIndex(), 0);
         QCOMPARE(occupied->StateImageIndex(5), 0);
@@ -680,13 +680,13 @@ private Q_SLOTS:
         }
         const int width = board->tileScroll->width();
         QVERIFY(width > narrow);
-        RoomTile* now = board->SelectedTile();
+        RoomTile* now = board->selectedTile();
         QVERIFY(now);
         QCOMPARE(now->objectName(), QString("Ct9"));
         QCOMPARE(board->tile(9), now);
         QCOMPARE(RoomBoard::roomOf(now), room);
         QCOMPARE(now->BGImageIndex(), 3);
-        QCOMPARE(board->SelectedTileImage(), 2);
+        QCOMPARE(board->selectedTileImage(), 2);
         QCOMPARE(board->findChildren<RoomTile*>().size(), 58);
         // laid out for the width the box shows beside its scroll bar
         const QList<TilePlace> places = tileLayout(58, board->tileScroll->viewport()->width());
@@ -698,7 +698,7 @@ private Q_SLOTS:
             QTRY_VERIFY(!wide);
             const QList<TilePlace> again = tileLayout(58, board->tileScroll->viewport()->width());
             QCOMPARE(board->tile(57)->pos(), QPoint(again[57].left, again[57].top));
-            QCOMPARE(board->SelectedTile(), board->tile(9));
+            QCOMPARE(board->selectedTile(), board->tile(9));
         }
     }
 
@@ -709,8 +709,8 @@ private Q_SLOTS:
         QVERIFY(exec(db(), "delete from ctxxkf where Ctxx_bh='S528'"));
         board->rebuild();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCOMPARE(board->BoardRoomCount(), 57);
-        QVERIFY(!board->SelectedTile());
+        QCOMPARE(board->roomCount(), 57);
+        QVERIFY(!board->selectedTile());
         QVERIFY(!board->tile(57));
     }
 
@@ -753,9 +753,9 @@ private Q_SLOTS:
             for (const QList<QVariant>& args : *spy) QCOMPARE(args.value(0).value<RoomTile*>(), t);
         if (!right.isEmpty()) QCOMPARE(right.first().value(1).toPoint(), w->mapToGlobal(at));
         // the board leaves the selection and the menu to the room actions
-        QVERIFY(!board->SelectedTile());
-        QVERIFY(board->PopupMenuCt->actions().isEmpty());
-        QVERIFY(!board->PopupMenuCt->isVisible());
+        QVERIFY(!board->selectedTile());
+        QVERIFY(board->tileMenu->actions().isEmpty());
+        QVERIFY(!board->tileMenu->isVisible());
     }
 
     void scrollBox_data()
@@ -777,7 +777,7 @@ private Q_SLOTS:
         QScrollBar* bar = board->tileScroll->verticalScrollBar();
         QVERIFY(bar->maximum() > 3 * bar->singleStep());
 
-        board->EtFindCt->setFocus();
+        board->findEdit->setFocus();
         QWidget* background = board->tileScroll->widget();   // between the tiles
         QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), background->mapToGlobal(QPointF(5, 5)), Qt::NoButton,
                          Qt::NoButton, Qt::NoModifier);

@@ -287,7 +287,7 @@ private slots:
         // an earlier selection whose fields must all be replaced
         m_board->tileRightPressed(tileOf("B301"), QPoint());
         m_rc->selectedRoomPanel->findChild<QLabel*>("LblCtzt")->setText("旧");
-        m_board->PopupMenuCt->hide();
+        m_board->tileMenu->hide();
 
         RoomTile* t = tileOf(room);
         QVERIFY(t);
@@ -302,12 +302,12 @@ private slots:
         QCOMPARE(got, fields);
         auto* grid = m_leftBar->findChild<QTableView*>("cxGridDBTableView3");
         QCOMPARE(gridRows(grid->model()), lines);
-        QCOMPARE(m_board->SelectedTile(), t);
+        QCOMPARE(m_board->selectedTile(), t);
         QCOMPARE(t->BGImageIndex(), picture);
-        QCOMPARE(m_board->EtFindCt->text(), room);
-        QCOMPARE(m_board->EtFindCt->selectedText(), room);
-        QCOMPARE(m_board->PopupMenuCt->isVisible(), right);
-        m_board->PopupMenuCt->hide();
+        QCOMPARE(m_board->findEdit->text(), room);
+        QCOMPARE(m_board->findEdit->selectedText(), room);
+        QCOMPARE(m_board->tileMenu->isVisible(), right);
+        m_board->tileMenu->hide();
         QVERIFY(m_msg->texts().isEmpty());
     }
 
@@ -317,7 +317,7 @@ private slots:
         QCOMPARE(panelText(*m_rc, "LblCtzt"), QStringLiteral("清理"));
         // a right press leaves the pre-settled tile its picture 10, which names no state
         rightPress(tileOf("B303"));
-        m_board->PopupMenuCt->hide();
+        m_board->tileMenu->hide();
         QCOMPARE(tileOf("B303")->BGImageIndex(), 10);
         QCOMPARE(panelText(*m_rc, "Lblctmc"), QStringLiteral("B303"));
         QCOMPARE(panelText(*m_rc, "LblCtzt"), QStringLiteral("清理"));
@@ -401,7 +401,7 @@ private slots:
         QFETCH(QStringList, enabled);
         offerCheckIn([this](const CheckInRequest& c) { m_calls << "checkIn:" + c.caption; });
         rightPress(tileOf(room));
-        QMenu* menu = m_board->PopupMenuCt;
+        QMenu* menu = m_board->tileMenu;
         QVERIFY(menu->isVisible());
         QStringList gotShown, gotEnabled;
         for (QAction* a : menu->actions()) {
@@ -420,10 +420,10 @@ private slots:
             m_calls << QStringLiteral("%1:%2:%3:%4").arg(c.mode == CheckInMode::New ? "new" : "modify", c.caption, c.room, c.shownName);
         });
         rightPress(tileOf("B301"));
-        QAction* modify = m_board->PopupMenuCt->findChild<QAction*>("Nktupd");
+        QAction* modify = m_board->tileMenu->findChild<QAction*>("Nktupd");
         QVERIFY(modify);
         modify->trigger();
-        m_board->PopupMenuCt->hide();
+        m_board->tileMenu->hide();
         QCOMPARE(m_calls, QStringList{"modify:修改开房操作:B301:B301"});
     }
 
@@ -506,40 +506,40 @@ private slots:
         add("T2", "2024-03-05 18:00:00");
         add("T0", "2024-03-04 18:00:00");
 
-        p->queryzdtx();   // the first show loads the grid and counts nothing
+        p->loadReminders();   // the first show loads the grid and counts nothing
         QCOMPARE(gridRows(p->model), (QStringList{"客T2|内容T2", "客T1|内容T1"}));
         QCOMPARE(p->countLabel->text(), QStringLiteral("记录数:2"));
-        QCOMPARE(p->ReminderCount(), 0);
+        QCOMPARE(p->reminderCount(), 0);
 
-        p->Timer1Timer();   // 0 → 2: blink
+        p->checkReminders();   // 0 → 2: blink
         QVERIFY(timetx.isActive());
-        QCOMPARE(p->ReminderCount(), 2);
-        p->timetxTimer();
+        QCOMPARE(p->reminderCount(), 2);
+        p->blink();
         QVERIFY(!p->blinkIcon->isHidden());
-        p->timetxTimer();
+        p->blink();
         QVERIFY(p->blinkIcon->isHidden());
-        p->timetxTimer();
+        p->blink();
         QVERIFY(!p->blinkIcon->isHidden());
 
-        p->Timer1Timer();   // the same count: hidden and stopped
+        p->checkReminders();   // the same count: hidden and stopped
         QVERIFY(!timetx.isActive());
         QVERIFY(p->blinkIcon->isHidden());
 
         add("T3", "2024-03-05 12:00:00");
-        p->Timer1Timer();   // a new reminder
+        p->checkReminders();   // a new reminder
         QVERIFY(timetx.isActive());
         QCOMPARE(p->countLabel->text(), QStringLiteral("记录数:3"));
         QCOMPARE(gridRows(p->model).value(1), QStringLiteral("客T3|内容T3"));
-        p->timetxTimer();
+        p->blink();
         QVERIFY(!p->blinkIcon->isHidden());
         p->blinkIcon->click();   // a click stops it
         QVERIFY(!timetx.isActive());
         QVERIFY(p->blinkIcon->isHidden());
 
         QVERIFY(exec(db(), "delete from khtx where khtx_bh='T1'"));
-        p->Timer1Timer();   // fewer reminders is a change as well
+        p->checkReminders();   // fewer reminders is a change as well
         QVERIFY(timetx.isActive());
-        QCOMPARE(p->ReminderCount(), 2);
+        QCOMPARE(p->reminderCount(), 2);
     }
 
     void reminderTimersWired()

@@ -82,11 +82,11 @@ RoomTile* tileOf(RoomBoard* board, const QString& room)
 // Opens the tile menu on the selected tile and triggers `item` as a click would.
 void chooseFromTileMenu(HousekeepingCentre& w, const char* item)
 {
-    w.PopupMenuCt->popup(QPoint(10, 10));
-    QAction* a = w.PopupMenuCt->findChild<QAction*>(QLatin1String(item));
+    w.tileMenu->popup(QPoint(10, 10));
+    QAction* a = w.tileMenu->findChild<QAction*>(QLatin1String(item));
     QVERIFY2(a, item);
     const bool enabled = a->isEnabled();
-    w.PopupMenuCt->hide();
+    w.tileMenu->hide();
     QVERIFY2(enabled, item);
     a->trigger();
 }
@@ -147,7 +147,7 @@ private slots:
         auto w = centre();
         QVERIFY(w);
         w->selectRoom("B301");
-        QCOMPARE(RoomBoard::stateTextOf(w->board()->SelectedTile()), QStringLiteral("清理"));
+        QCOMPARE(RoomBoard::stateTextOf(w->board()->selectedTile()), QStringLiteral("清理"));
         m_messages->queueAnswers({MsgYes});
         chooseFromTileMenu(*w, "N1");
         QCOMPARE(m_messages->texts(), QStringList({QStringLiteral("确定将此房间变为可供状态吗？")}));
@@ -182,20 +182,20 @@ private slots:
     {
         auto w = centre();
         QVERIFY(w);
-        w->board()->PopupCtztClick(1);   // the available rooms only
+        w->board()->filterByState(1);   // the available rooms only
         w->selectRoom("B305");
-        RoomTile* before = w->board()->SelectedTile();
+        RoomTile* before = w->board()->selectedTile();
         QVERIFY(before);
         QVERIFY(exec(db(), "update ctxxkf set ctxx_zt='2' where ctxx_bh='B301'"));   // another station
         w->refreshBoard();
-        QVERIFY(w->board()->SelectedTile() != before);
-        QCOMPARE(RoomBoard::roomOf(w->board()->SelectedTile()), QStringLiteral("B305"));
+        QVERIFY(w->board()->selectedTile() != before);
+        QCOMPARE(RoomBoard::roomOf(w->board()->selectedTile()), QStringLiteral("B305"));
         m_messages->queueAnswers({MsgYes});
         chooseFromTileMenu(*w, "N5");
         QCOMPARE(state(db(), "B305"), QStringLiteral("4"));
         QCOMPARE(state(db(), "B306"), QStringLiteral("1"));
         // gone from the filtered board: no longer selected
-        QVERIFY(!w->board()->SelectedTile());
+        QVERIFY(!w->board()->selectedTile());
         QVERIFY(w->selectedRoom().isEmpty());
     }
 
@@ -373,7 +373,7 @@ private slots:
             QVERIFY(b && b->isVisible() && b->isEnabled());
             b->Click();
         } else {
-            QMenu* menu = main.board->PopupMenuCt;
+            QMenu* menu = main.board->tileMenu;
             menu->popup(QPoint(10, 10));
             QAction* a = menu->findChild<QAction*>(way);
             QVERIFY(a && a->isEnabled() && a->isVisible());
