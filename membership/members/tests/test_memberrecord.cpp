@@ -76,11 +76,15 @@ private slots:
                                 "M100/1018/0.000/0.000/Y/2024-03-05/2024-03-05"));
         QCOMPARE(memberPhoto(t.db(), QStringLiteral("M100")), d.photo);
         QCOMPARE(one(t.db(), "select hycz_bh||'/'||hycz_czje||'/'||hycz_ssje||'/'||hycz_yhje||'/'||hycz_fkfs||'/'||hycz_name"
-                             "||'/'||hycz_jbbh||'/'||hycz_date from hycz"),
-                 QStringLiteral("M100/500.00/500.00/0.00/现金/801/G1/2024-03-05 10:15:00"));
+                             "||'/'||hycz_jbbh from hycz"),
+                 QStringLiteral("M100/500.00/500.00/0.00/现金/801/G1"));
+        // the clock runs on from kNow: the top-up is stamped within the add
+        const QDateTime stamped = QDateTime::fromString(one(t.db(), "select hycz_date||'' from hycz"), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        QVERIFY2(stamped >= kNow && stamped <= Clock::now(), qPrintable(stamped.toString(Qt::ISODate)));
         QCOMPARE(one(t.db(), "select zdfkmx_fkfs||'/'||zdfkmx_fkje||'/'||zdfkmx_hybh||'/'||zdfkmx_lx||'/'||zdfkmx_czy"
-                             "||'/'||zdfkmx_fksj||'/'||(zdfkmx_zdh=(select hycz_id from hycz)) from zdfkmxkf"),
-                 QStringLiteral("现金/500.00/M100/会员充值/801/2024-03-05 10:15:00/true"));
+                             "||'/'||(zdfkmx_zdh=(select hycz_id from hycz)) from zdfkmxkf"),
+                 QStringLiteral("现金/500.00/M100/会员充值/801/true"));
+        QCOMPARE(QDateTime::fromString(one(t.db(), "select zdfkmx_fksj||'' from zdfkmxkf"), QStringLiteral("yyyy-MM-dd HH:mm:ss")), stamped);
     }
 
     // What the amount field opens a card with.
