@@ -36,4 +36,10 @@ QString scalar(const QSqlDatabase& db, const QString& sql, const QStringList& pa
     return q.value(0).isNull() ? QStringLiteral("<null>") : q.value(0).toString();
 }
 
+void endSession(const QSqlDatabase& db)
+{
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("select pg_terminate_backend(pg_backend_pid())"));   // fails: the session is gone
+}
+
 } // namespace lume::test

@@ -17,5 +17,8 @@ bool exec(const QSqlDatabase& db, const QString& sql, const QStringList& params 
 bool insertRow(const QSqlDatabase& db, const QString& table, const Columns& columns);
 // The first column of the first row; "<none>" without a row, "<null>" for NULL.
 QString scalar(const QSqlDatabase& db, const QString& sql, const QStringList& params = {});
+// Ends the server session of `db` from inside, as a dropped network would:
+// what runs on it next fails with the connection lost.
+void endSession(const QSqlDatabase& db);
 
 } // namespace lume::test

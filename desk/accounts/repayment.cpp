@@ -13,7 +13,6 @@
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/failuremessage.h"
 #include "foundation/db/routines.h"
-#include "foundation/db/transaction.h"
 
 namespace lume::desk::accounts {
 
@@ -98,12 +97,9 @@ RepaymentOpening openRepayment(Session& session, const QStringList& bills)
 
         // The number is drawn for real only by the repayment; here the next
         // one is shown and the draw given back.
-        {
-            Transaction tx(db);
-            const DailyNumber n = drawDailyNumber(q, kPrefix);
-            o.number = n.number;
-            if (n.number.isEmpty()) o.message = dailyNumberMessage(n);
-        }
+        const DailyNumber n = peekDailyNumber(db, kPrefix);
+        o.number = n.number;
+        if (n.number.isEmpty()) o.message = dailyNumberMessage(n);
         o.workKey = o.number.isEmpty() ? kPrefix + session.siteCode() : o.number;
 
         // What an unfinished repayment under the same key left behind.
@@ -304,7 +300,7 @@ RepaymentResult repayDebts(Session& session, const RepaymentRequest& request)
         r.shares.clear();
         break;
     case TxEnd::Failed:
-        r.message = repaymentMsg::Failed;
+        r.message = shownFailure(error, repaymentMsg::Failed);
         r.number.clear();
         r.shares.clear();
         break;

@@ -402,8 +402,8 @@ void RoomActions::openCheckout()
             showError(settlement::checkoutMsg::SettledElsewhere);
             return;
         }
-    } catch (const DbError&) {
-        showError(roomMsg::Aborted);
+    } catch (const DbError& e) {
+        showError(e.connectionLost() ? kServerUnreachable : roomMsg::Aborted);
         return;
     }
     refresh();

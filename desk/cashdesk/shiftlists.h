@@ -4,26 +4,21 @@
 // bills, line by line and summed per item.
 #pragma once
 
-#include <QList>
 #include <QSqlDatabase>
 #include <QString>
-#include <QStringList>
 
 #include "desk/cashdesk/shiftmoney.h"
+#include "foundation/db/resultrows.h"
 
 namespace lume::desk::cashdesk {
 
-// A read-only list: captions and rows of shown texts (amounts to the fen).
-struct ShiftList {
-    QStringList captions;
-    QList<QStringList> rows;
-};
-
-// Each throws DbError.
-ShiftList shiftBills(const QSqlDatabase& db, const QString& operatorCode, const DutyPeriod& period);
-ShiftList shiftDebtBills(const QSqlDatabase& db, const DutyPeriod& period);
-ShiftList guestsInHouse(const QSqlDatabase& db);
-ShiftList shiftSalesLines(const QSqlDatabase& db, const QString& operatorCode, const DutyPeriod& period);
-ShiftList shiftSalesSummary(const QSqlDatabase& db, const QString& operatorCode, const DutyPeriod& period);
+// Each throws DbError. Bills: zdjl_* of zdjlkf; debt bills add hkje, what was
+// repaid on each; guests: ktdjxx_* with ye, the deposit left; sales lines
+// xfxx_* of xfxxedkf; the summary xfxx_xmbh, xfxx_xmmc, xfxx_xfsl, xfxx_xfje.
+ResultRows shiftBills(const QSqlDatabase& db, const QString& operatorCode, const DutyPeriod& period);
+ResultRows shiftDebtBills(const QSqlDatabase& db, const DutyPeriod& period);
+ResultRows guestsInHouse(const QSqlDatabase& db);
+ResultRows shiftSalesLines(const QSqlDatabase& db, const QString& operatorCode, const DutyPeriod& period);
+ResultRows shiftSalesSummary(const QSqlDatabase& db, const QString& operatorCode, const DutyPeriod& period);
 
 } // namespace lume::desk::cashdesk

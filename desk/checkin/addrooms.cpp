@@ -11,7 +11,7 @@
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/failuremessage.h"
 #include "foundation/db/routines.h"
-#include "foundation/db/transaction.h"
+#include "foundation/db/onetransaction.h"
 
 namespace lume::desk::checkin {
 
@@ -188,45 +188,46 @@ Outcome addRooms(const CheckInContext& ctx, const AddRoomsChoice& c)
 {
     Outcome o = checkChoice(c, true);
     if (!o.ok) return o;
-    try {
-        Transaction tx(ctx.db);
-        if (!tx.isActive()) throw tx.error();
-        QSqlQuery q = newQuery(ctx.db);
-        mustOpen(q,
-                 QStringLiteral("select Ctxx_bh,Ctxx_lx,Ctlx_fj,ctlx_mc from ctxxkf,ctlxkf where ctxx_lx=ctlx_bh "
-                                "and ctxx_bh = any(cast(:a1 as text[]))"),
-                 {textArrayLiteral(c.rooms)});
-        QHash<QString, RoomRow> byRoom;
-        while (q.next()) {
-            RoomRow r;
-            r.room = q.value(0).toString();
-            r.type = q.value(1).toString();
-            r.listPrice = Money::fromVariant(q.value(2));
-            r.typeName = q.value(3).toString();
-            byRoom.insert(r.room, r);
-        }
-        const QString id = NewId(ctx.db);
-        const QDateTime now = Clock::now();
-        QList<RoomRow> rows;
-        for (int i = 0; i < c.rooms.size(); ++i) {
-            RoomRow r = byRoom.value(c.rooms.at(i));
-            if (r.room.isEmpty()) throw DbError(QStringLiteral("unknown room ") + c.rooms.at(i));
-            r.key = id + QString::number(i);
-            r.registrationNo = c.registrationNo;
-            r.roomName = r.room;
-            applyChoice(r, c, now);
-            if (r.chargeMode == kHourly) r.listPrice = c.planPrice;
-            r.deposit = i == 0 ? Money::parse(orZero(c.deposit)) : Money();
-            r.owner = ctx.operatorCode;
-            r.made = now;
-            rows << r;
-        }
-        StatementRunner run(q);
-        run.insertRows(QStringLiteral("kfzl_temp"), roomColumns(rows));
-        if (!tx.commit()) throw tx.error();
-    } catch (const DbError& e) {
-        return Outcome::refuse(QStringLiteral("err"), failureMessage(e, kChangeFailed));
-    }
+    QSqlQuery q = newQuery(ctx.db);
+    QString error;
+    const TxEnd end = runTransaction(
+        ctx.db, "adding rooms",
+        [&] {
+            mustOpen(q,
+                     QStringLiteral("select Ctxx_bh,Ctxx_lx,Ctlx_fj,ctlx_mc from ctxxkf,ctlxkf where ctxx_lx=ctlx_bh "
+                                    "and ctxx_bh = any(cast(:a1 as text[]))"),
+                     {textArrayLiteral(c.rooms)});
+            QHash<QString, RoomRow> byRoom;
+            while (q.next()) {
+                RoomRow r;
+                r.room = q.value(0).toString();
+                r.type = q.value(1).toString();
+                r.listPrice = Money::fromVariant(q.value(2));
+                r.typeName = q.value(3).toString();
+                byRoom.insert(r.room, r);
+            }
+            const QString id = NewId(ctx.db);
+            const QDateTime now = Clock::now();
+            QList<RoomRow> rows;
+            for (int i = 0; i < c.rooms.size(); ++i) {
+                RoomRow r = byRoom.value(c.rooms.at(i));
+                if (r.room.isEmpty()) throw DbError(QStringLiteral("unknown room ") + c.rooms.at(i));
+                r.key = id + QString::number(i);
+                r.registrationNo = c.registrationNo;
+                r.roomName = r.room;
+                applyChoice(r, c, now);
+                if (r.chargeMode == kHourly) r.listPrice = c.planPrice;
+                r.deposit = i == 0 ? Money::parse(orZero(c.deposit)) : Money();
+                r.owner = ctx.operatorCode;
+                r.made = now;
+                rows << r;
+            }
+            StatementRunner run(q);
+            run.insertRows(QStringLiteral("kfzl_temp"), roomColumns(rows));
+            return true;
+        },
+        {}, &error);
+    if (end != TxEnd::Committed) return Outcome::refuse(QStringLiteral("err"), shownFailure(error, kChangeFailed));
     return o;
 }
 

@@ -7,40 +7,17 @@
 
 #include "desk/checkin/workrows.h"
 #include "foundation/db/datacontrol.h"
+#include "hotel/customers/customers.h"
 
 namespace lume::desk::checkin {
 
 QList<GuestRow> searchGuestHistory(const QSqlDatabase& db, const QDate& from, const QDate& to, const QString& sex,
                                    const QString& keyword)
 {
-    QString sql = QStringLiteral(
-        "select cust_khbh,cust_bh,cust_xm,cust_xb,cust_zj,cust_zjbh,cust_dwmc,cust_lxdh,cust_dz,cust_lx,cust_djnow,"
-        "cust_hmd,cust_main,cust_user,cust_bz from cust where cust_djnow between :a1 and :a2");
-    QStringList params = {from.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00"),
-                          to.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59")};
-    const QString s = sex.trimmed();
-    if (!s.isEmpty() && s != u"所有宾客") {
-        sql += QStringLiteral(" and cust_xb=:a3");
-        params << s;
-    }
-    const QString k = keyword.trimmed();
-    if (!k.isEmpty()) {
-        const int b = params.size();
-        sql += QStringLiteral(
-                   " and (cust_xm ilike :a%1 or cust_zjbh ilike :a%2 or cust_dwmc ilike :a%3 or cust_lxdh ilike :a%4 "
-                   "or cust_dz ilike :a%5)")
-                   .arg(b + 1)
-                   .arg(b + 2)
-                   .arg(b + 3)
-                   .arg(b + 4)
-                   .arg(b + 5);
-        for (int i = 0; i < 5; ++i) params << u'%' + k + u'%';
-    }
-    sql += QStringLiteral(" order by cust_djnow desc");
-    QSqlQuery q = newQuery(db);
-    mustOpen(q, sql, params);
+    using namespace hotel::customers;
+    const ResultRows rows = findCustomers(db, CustomerFilter{DayRange::days(from, to), Listed::Everyone, sex, keyword});
     QList<GuestRow> out;
-    while (q.next()) out << guestFrom(q);
+    for (int i = 0; i < rows.size(); ++i) out << guestFrom(rows, i);
     return out;
 }
 

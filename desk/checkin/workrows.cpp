@@ -18,6 +18,37 @@ QString text(const QSqlQuery& q, const char* column) { return value(q, column).t
 bool yes(const QSqlQuery& q, const char* column) { return text(q, column).trimmed() == u"Y"; }
 QString moneyText(Money m) { return m.toString(); }
 
+// One row of rows read before, read like a query's current row.
+struct ReadRow {
+    const ResultRows& rows;
+    int row;
+};
+QVariant value(const ReadRow& r, const char* column) { return r.rows.value(r.row, QLatin1String(column)); }
+QString text(const ReadRow& r, const char* column) { return value(r, column).toString(); }
+bool yes(const ReadRow& r, const char* column) { return text(r, column).trimmed() == u"Y"; }
+
+template <class Row>
+GuestRow guestOf(const Row& q)
+{
+    GuestRow g;
+    g.registrationNo = text(q, "cust_khbh");
+    g.key = text(q, "cust_bh");
+    g.entry.name = text(q, "cust_xm");
+    g.entry.sex = text(q, "cust_xb");
+    g.entry.idType = text(q, "cust_zj");
+    g.entry.idNumber = text(q, "cust_zjbh");
+    g.entry.company = text(q, "cust_dwmc");
+    g.entry.phone = text(q, "cust_lxdh");
+    g.entry.address = text(q, "cust_dz");
+    g.photo = value(q, "cust_zp").toByteArray();
+    g.owner = text(q, "cust_user");
+    g.registered = value(q, "cust_djnow").toDateTime();
+    g.blacklisted = yes(q, "cust_hmd");
+    g.main = yes(q, "cust_main");
+    g.remark = text(q, "cust_bz");
+    return g;
+}
+
 } // namespace
 
 QString roomOrder()
@@ -55,26 +86,9 @@ RoomRow roomFrom(const QSqlQuery& q)
     return r;
 }
 
-GuestRow guestFrom(const QSqlQuery& q)
-{
-    GuestRow g;
-    g.registrationNo = text(q, "cust_khbh");
-    g.key = text(q, "cust_bh");
-    g.entry.name = text(q, "cust_xm");
-    g.entry.sex = text(q, "cust_xb");
-    g.entry.idType = text(q, "cust_zj");
-    g.entry.idNumber = text(q, "cust_zjbh");
-    g.entry.company = text(q, "cust_dwmc");
-    g.entry.phone = text(q, "cust_lxdh");
-    g.entry.address = text(q, "cust_dz");
-    g.photo = value(q, "cust_zp").toByteArray();
-    g.owner = text(q, "cust_user");
-    g.registered = value(q, "cust_djnow").toDateTime();
-    g.blacklisted = yes(q, "cust_hmd");
-    g.main = yes(q, "cust_main");
-    g.remark = text(q, "cust_bz");
-    return g;
-}
+GuestRow guestFrom(const QSqlQuery& q) { return guestOf(q); }
+
+GuestRow guestFrom(const ResultRows& rows, int row) { return guestOf(ReadRow{rows, row}); }
 
 GuestEntry trimmed(const GuestEntry& e)
 {

@@ -7,6 +7,7 @@
 
 #include "desk/checkin/bulkwrite.h"
 #include "desk/checkin/registration.h"
+#include "foundation/db/resultrows.h"
 
 namespace lume::desk::checkin {
 
@@ -16,6 +17,7 @@ QString roomOrder();
 
 RoomRow roomFrom(const QSqlQuery& q);
 GuestRow guestFrom(const QSqlQuery& q);
+GuestRow guestFrom(const ResultRows& rows, int row);
 GuestEntry trimmed(const GuestEntry& e);
 
 // Columns of a bulk insert into kfzl_temp or kfzl (same layout).

@@ -26,6 +26,18 @@ struct Command : CommandBase {
     std::function<bool(const QString& stateText)> shownFor;
 };
 
+// Where a command shows: a menu and its slot, the tool bar's slot.
+struct CommandPlace {
+    DeskMenu menu = DeskMenu::None;
+    int menuSlot = 0;
+    int toolBarSlot = -1;
+    bool hidden = false;
+};
+
+// A command opening a window under a right, shown in one place.
+Command placedCommand(const QString& key, const QString& caption, std::optional<GuardedAction> right,
+                      const CommandPlace& place, std::function<void()> run);
+
 // A refusal of a command's right shows "操作权限受限！".
 class CommandRegistry : public CommandRegistryOf<Command> {
 public:

@@ -53,16 +53,32 @@ QString textArrayLiteral(const QStringList& values)
     return out + u'}';
 }
 
-QString recipeSql()
+namespace {
+
+// One level for plain items, two for packages; the item codes as a text array in `param`.
+QString plainRecipeSql(const char* param)
 {
-    return QStringLiteral(
-        "select Cpzl_bm,Cpzl_tcbj,Cpzl_yclbj,' ' as CpCf,0 as CpCfSl,Cpcf_cfbh as YclCf,Cpcf_sl as YclCfSl "
-        "from cpcf,cpzl where Cpzl_bm=Cpcf_cpbh and Cpcf_cpbh = any(cast(:a1 as text[])) "
-        "union all "
-        "select c.Cpzl_bm,c.Cpzl_tcbj,c.Cpzl_yclbj,a.Cpcf_cfbh,a.Cpcf_sl,b.Cpcf_cfbh,b.Cpcf_sl "
-        "from cpcf a left join cpcf b on a.Cpcf_cfbh=b.Cpcf_cpbh join cpzl c on c.Cpzl_bm=a.Cpcf_cpbh "
-        "where a.Cpcf_cpbh = any(cast(:a2 as text[]))");
+    return QStringLiteral("select Cpzl_bm,Cpzl_tcbj,Cpzl_yclbj,' ' as CpCf,0 as CpCfSl,Cpcf_cfbh as YclCf,"
+                          "Cpcf_sl as YclCfSl from cpcf,cpzl where Cpzl_bm=Cpcf_cpbh "
+                          "and Cpcf_cpbh = any(cast(%1 as text[]))")
+        .arg(QLatin1String(param));
 }
+
+QString packageRecipeSql(const char* param)
+{
+    return QStringLiteral("select c.Cpzl_bm,c.Cpzl_tcbj,c.Cpzl_yclbj,a.Cpcf_cfbh as CpCf,a.Cpcf_sl as CpCfSl,"
+                          "b.Cpcf_cfbh as YclCf,b.Cpcf_sl as YclCfSl "
+                          "from cpcf a left join cpcf b on a.Cpcf_cfbh=b.Cpcf_cpbh "
+                          "join cpzl c on c.Cpzl_bm=a.Cpcf_cpbh "
+                          "where a.Cpcf_cpbh = any(cast(%1 as text[]))")
+        .arg(QLatin1String(param));
+}
+
+} // namespace
+
+QString recipeSql() { return plainRecipeSql(":a1") + QStringLiteral(" union all ") + packageRecipeSql(":a2"); }
+
+QString recipeSql(bool packages) { return packages ? packageRecipeSql(":a1") : plainRecipeSql(":a1"); }
 
 RecipeRow readRecipeRow(const QSqlQuery& q)
 {

@@ -44,6 +44,8 @@ struct RecipeRow {
 // text arrays), for callers that join more to its rows; readRecipeRow reads
 // its first seven columns.
 QString recipeSql();
+// The same for one kind of item (:a1 its codes): the server plans only its branch.
+QString recipeSql(bool packages);
 RecipeRow readRecipeRow(const QSqlQuery& query);
 
 // Recipe rows of the given plain items (one level) and packages (two levels),

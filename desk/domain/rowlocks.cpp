@@ -26,6 +26,22 @@ int rowCount(QSqlQuery& q)
     return n;
 }
 
+// The stays (`stays` a text-array parameter) for share, in key order.
+QString holdStaysSql(const char* stays)
+{
+    return QStringLiteral("select Ktdjxx_xfzt_e from kfdjxx where ktdjxx_xh=any(cast(%1 as text[])) "
+                          "order by ktdjxx_xh for share")
+        .arg(QLatin1String(stays));
+}
+
+// The stock rows of a warehouse and materials (text array) for update, in material order.
+QString lockStockSql(const char* warehouse, const char* materials)
+{
+    return QStringLiteral("select Ckkc_wlbh from ckkc where Ckkc_ckbh=%1 and Ckkc_wlbh=any(cast(%2 as text[])) "
+                          "order by Ckkc_wlbh for update")
+        .arg(QLatin1String(warehouse), QLatin1String(materials));
+}
+
 } // namespace
 
 int lockRooms(QSqlQuery& q, QStringList rooms)
@@ -60,14 +76,31 @@ int holdOpenStays(QSqlQuery& q, QStringList stays)
 {
     stays = sortedUnique(stays);
     if (stays.isEmpty()) return 0;
-    mustOpen(q,
-             QStringLiteral("select Ktdjxx_xfzt_e from kfdjxx where ktdjxx_xh=any(cast(:a1 as text[])) "
-                            "order by ktdjxx_xh for share"),
-             {textArrayLiteral(stays)});
+    mustOpen(q, holdStaysSql(":a1"), {textArrayLiteral(stays)});
     int open = 0;
     while (q.next())
         if (q.value(0).toString() == u"true") ++open;
     return open;
+}
+
+int holdOpenStaysLockingStock(QSqlQuery& q, QStringList stays, const QString& warehouse, QStringList materials)
+{
+    stays = sortedUnique(stays);
+    materials = sortedUnique(materials);
+    if (stays.isEmpty() || materials.isEmpty()) {
+        const int open = holdOpenStays(q, stays);
+        if (open > 0) lockStock(q, warehouse, materials);
+        return open;
+    }
+    // The stock is locked only once the stays are held and one is open,
+    // as two statements would.
+    mustOpenKept(q,
+                 QStringLiteral("select h.n,case when h.n>0 then (select count(*) from (") + lockStockSql(":a2", ":a3")
+                     + QStringLiteral(") k) end from (select count(*) filter (where s.Ktdjxx_xfzt_e='true') as n "
+                                      "from (")
+                     + holdStaysSql(":a1") + QStringLiteral(") s) h"),
+                 {textArrayLiteral(stays), warehouse, textArrayLiteral(materials)});
+    return q.next() ? q.value(0).toInt() : 0;
 }
 
 int lockLines(QSqlQuery& q, QStringList keys)
@@ -95,10 +128,7 @@ void lockStock(QSqlQuery& q, const QString& warehouse, QStringList materials)
 {
     materials = sortedUnique(materials);
     if (materials.isEmpty()) return;
-    mustOpen(q,
-             QStringLiteral("select Ckkc_wlbh from ckkc where Ckkc_ckbh=:a1 and Ckkc_wlbh=any(cast(:a2 as text[])) "
-                            "order by Ckkc_wlbh for update"),
-             {warehouse, textArrayLiteral(materials)});
+    mustOpen(q, lockStockSql(":a1", ":a2"), {warehouse, textArrayLiteral(materials)});
 }
 
 QString lineFactsSql(const QString& a)

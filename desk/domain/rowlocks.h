@@ -39,6 +39,10 @@ QList<LockedStay> lockStays(QSqlQuery& query, QStringList stays);
 // write of lines calls it before it locks a line. Throws DbError.
 int holdOpenStays(QSqlQuery& query, QStringList stays);
 
+// holdOpenStays and then, when one of them is open, lockStock, in one
+// statement. Throws DbError.
+int holdOpenStaysLockingStock(QSqlQuery& query, QStringList stays, const QString& warehouse, QStringList materials);
+
 // Locks the lines by key for update, in key order; how many exist. Throws DbError.
 int lockLines(QSqlQuery& query, QStringList lineKeys);
 

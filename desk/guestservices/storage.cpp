@@ -10,7 +10,6 @@
 #include "foundation/base/money.h"
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/routines.h"
-#include "foundation/db/transaction.h"
 
 namespace lume::desk::guestservices {
 
@@ -61,11 +60,12 @@ void addTextCondition(QString& sql, QStringList& values, const QString& text)
     for (int i = 0; i < 4; ++i) values << u'%' + t + u'%';
 }
 
-// Runs a write; a refusal keeps its message, a failure gets `failed`.
-StorageResult finish(TxEnd end, StorageResult r, const QString& failed)
+// Runs a write; a refusal keeps its message, a failure gets `failed` (or
+// the lost connection's clear text the runner gave in `error`).
+StorageResult finish(TxEnd end, StorageResult r, const QString& failed, const QString& error)
 {
     r.ok = end == TxEnd::Committed;
-    if (end == TxEnd::Failed) r.message = failed;
+    if (end == TxEnd::Failed) r.message = shownFailure(error, failed);
     if (!r.ok) {
         r.voucher.clear();
         r.key.clear();
@@ -80,10 +80,15 @@ QString storageKindCode(StorageKind kind)
     return kind == StorageKind::Belongings ? QStringLiteral("wp") : QStringLiteral("xfxm");
 }
 
-VoucherNumber drawVoucherNumber(QSqlQuery& query, StorageKind kind)
+namespace {
+
+QString voucherPrefix(StorageKind kind)
 {
-    const QString prefix = kind == StorageKind::Belongings ? QStringLiteral("CW") : QStringLiteral("CS");
-    const DailyNumber n = drawDailyNumber(query, prefix, DailyNumberBook::StorageVouchers);
+    return kind == StorageKind::Belongings ? QStringLiteral("CW") : QStringLiteral("CS");
+}
+
+VoucherNumber voucherNumberOf(const DailyNumber& n)
+{
     VoucherNumber v;
     v.number = n.number;
     if (n.error == DailyNumberError::ClockBehind) v.message = storageMsg::ClockBehind;
@@ -91,14 +96,18 @@ VoucherNumber drawVoucherNumber(QSqlQuery& query, StorageKind kind)
     return v;
 }
 
+} // namespace
+
+VoucherNumber drawVoucherNumber(QSqlQuery& query, StorageKind kind)
+{
+    return voucherNumberOf(drawDailyNumber(query, voucherPrefix(kind), DailyNumberBook::StorageVouchers));
+}
+
 VoucherNumber nextVoucherNumber(const QSqlDatabase& db, StorageKind kind)
 {
     try {
-        QSqlQuery q = newQuery(db);
-        // drawn and given back: only a deposit takes a number
-        Transaction tx(db);
-        if (!tx.isActive()) throw tx.error();
-        return drawVoucherNumber(q, kind);
+        // only a deposit takes a number
+        return voucherNumberOf(peekDailyNumber(db, voucherPrefix(kind), DailyNumberBook::StorageVouchers));
     } catch (const DbError&) {
         return VoucherNumber{QString(), storageMsg::NumberFailed};
     }
@@ -190,6 +199,7 @@ StorageResult depositBelongings(Session& session, const BelongingsDeposit& depos
     StorageResult r;
     const QSqlDatabase db = session.db;
     QSqlQuery q = newQuery(db);
+    QString error;
     const TxEnd end = runTransaction(db, "depositBelongings", [&]() -> bool {
         const VoucherNumber n = drawVoucherNumber(q, StorageKind::Belongings);
         if (n.number.isEmpty()) {
@@ -205,8 +215,8 @@ StorageResult depositBelongings(Session& session, const BelongingsDeposit& depos
                   deposit.guest.trimmed(), deposit.phone.trimmed(), deposit.remark.trimmed(), dateText(Clock::today()),
                   session.account.code, QStringLiteral("N")});
         return true;
-    }, beforeCommit);
-    return finish(end, r, storageMsg::BelongingsFailed);
+    }, beforeCommit, &error);
+    return finish(end, r, storageMsg::BelongingsFailed, error);
 }
 
 StorageResult takeAwayBelongings(Session& session, const QString& key)
@@ -215,6 +225,7 @@ StorageResult takeAwayBelongings(Session& session, const QString& key)
     r.key = key;
     const QSqlDatabase db = session.db;
     QSqlQuery q = newQuery(db);
+    QString error;
     const TxEnd end = runTransaction(db, "takeAwayBelongings", [&]() -> bool {
         // only an open voucher, once; the deposit day stays
         mustExec(q,
@@ -226,8 +237,8 @@ StorageResult takeAwayBelongings(Session& session, const QString& key)
             return false;
         }
         return true;
-    });
-    return finish(end, r, storageMsg::TakeAwayFailed);
+    }, {}, &error);
+    return finish(end, r, storageMsg::TakeAwayFailed, error);
 }
 
 void addPendingGoods(const QSqlDatabase& db, const QString& dialogKey, const PendingGoods& goods)
@@ -272,6 +283,7 @@ StorageResult depositGoods(Session& session, const GoodsDeposit& deposit, const 
     StorageResult r;
     const QSqlDatabase db = session.db;
     QSqlQuery q = newQuery(db);
+    QString error;
     const TxEnd end = runTransaction(db, "depositGoods", [&]() -> bool {
         const QList<PendingGoods> items = pendingGoods(db, deposit.dialogKey);
         if (items.isEmpty()) {
@@ -299,8 +311,8 @@ StorageResult depositGoods(Session& session, const GoodsDeposit& deposit, const 
         }
         mustExec(q, QStringLiteral("delete from jcglkf_spjc_tmp where jst_bh=:a1"), {deposit.dialogKey});
         return true;
-    }, beforeCommit);
-    return finish(end, r, storageMsg::GoodsFailed);
+    }, beforeCommit, &error);
+    return finish(end, r, storageMsg::GoodsFailed, error);
 }
 
 QString takeOutQuantityRefusal(const QString& typed, Quantity remainingShown, Quantity* quantity)
@@ -319,6 +331,7 @@ StorageResult takeOutGoods(Session& session, const GoodsTakeOut& takeOut, const 
     r.key = takeOut.key;
     const QSqlDatabase db = session.db;
     QSqlQuery q = newQuery(db);
+    QString error;
     const TxEnd end = runTransaction(db, "takeOutGoods", [&]() -> bool {
         const QString refusal = takeOutQuantityRefusal(quantityText(takeOut.quantity), takeOut.remainingShown, nullptr);
         if (!refusal.isEmpty()) {
@@ -365,8 +378,8 @@ StorageResult takeOutGoods(Session& session, const GoodsTakeOut& takeOut, const 
                   session.account.code});
         r.voucher = voucher;
         return true;
-    }, beforeCommit);
-    return finish(end, r, storageMsg::TakeOutFailed);
+    }, beforeCommit, &error);
+    return finish(end, r, storageMsg::TakeOutFailed, error);
 }
 
 CatalogueNode catalogueTree(const QSqlDatabase& db)

@@ -12,7 +12,7 @@
 #include "desk/domain/session.h"
 #include "foundation/base/messageservice.h"
 #include "foundation/db/datacontrol.h"
-#include "foundation/db/transaction.h"
+#include "foundation/db/failuremessage.h"
 
 namespace lume::desk::orders {
 
@@ -47,13 +47,12 @@ struct MaterialStock {
 QList<RecipeRow> recipeWithStock(QSqlQuery& q, const QString& item, bool package, const QString& warehouse,
                                  QMap<QString, MaterialStock>* stock)
 {
-    mustOpen(q,
-             QStringLiteral("with r as (") + recipeSql()
-                 + QStringLiteral(") select r.*,coalesce(w.Wl_mc,r.YclCf),k.Ckkc_kcsl is not null,k.Ckkc_kcsl from r "
-                                  "left join wl w on w.Wl_bh=r.YclCf "
-                                  "left join ckkc k on k.Ckkc_wlbh=r.YclCf and k.Ckkc_ckbh=:a3"),
-             {textArrayLiteral(package ? QStringList() : QStringList{item}),
-              textArrayLiteral(package ? QStringList{item} : QStringList()), warehouse});
+    mustOpenKept(q,
+                 QStringLiteral("with r as (") + recipeSql(package)
+                     + QStringLiteral(") select r.*,coalesce(w.Wl_mc,r.YclCf),k.Ckkc_kcsl is not null,k.Ckkc_kcsl "
+                                      "from r left join wl w on w.Wl_bh=r.YclCf "
+                                      "left join ckkc k on k.Ckkc_wlbh=r.YclCf and k.Ckkc_ckbh=:a2"),
+                 {textArrayLiteral({item}), warehouse});
     QList<RecipeRow> rows;
     while (q.next()) {
         const RecipeRow r = readRecipeRow(q);
@@ -187,9 +186,9 @@ LineValues newLineValues(const QString& key, const CatalogueItem& item, Money pr
     return v;
 }
 
-// The line, its recipe rows and the stock they take in one statement, after
-// the stock rows' locks. Throws DbError, also when a material has lost its
-// stock row: none may go uncounted.
+// The line, its recipe rows and the stock they take in one statement, the
+// stock rows locked already. Throws DbError, also when a material has lost
+// its stock row: none may go uncounted.
 void insertLineWithRecipe(QSqlQuery& q, const RowValues& line, const QList<RecipeRow>& recipe,
                           const QMap<QString, int64_t>& taken, const QString& key, const QString& stayKey,
                           int64_t quantity, const QString& warehouse)
@@ -217,23 +216,22 @@ void insertLineWithRecipe(QSqlQuery& q, const RowValues& line, const QList<Recip
         materials << it.key();
         amounts << quantityText(it.value());
     }
-    lockStock(q, warehouse, materials);
     values << textArrayLiteral(materials) << textArrayLiteral(amounts) << warehouse;
     const int m = values.size() - 2;
-    mustOpen(q,
-             QStringLiteral("with line as (insert into Xfxxkf(") + names.join(u',') + QStringLiteral(") values(")
-                 + lineMarks.join(u',') + QStringLiteral(")), rows as (insert into XfxxCfkf(") + cols.join(u',')
-                 + QStringLiteral(") select c0,c1,c2,cast(c3 as numeric),c4,c5,c6,cast(c7 as numeric),c8,"
-                                  "cast(c9 as numeric) from unnest(")
-                 + arrays.join(u',') + QStringLiteral(") as u(") + aliases.join(u',')
-                 + QStringLiteral(")), stock as (update ckkc set Ckkc_kcsl=Ckkc_kcsl-cast(s.q as numeric) "
-                                  "from unnest(cast(:a%1 as text[]),cast(:a%2 as text[])) as s(m,q) "
-                                  "where Ckkc_wlbh=s.m and Ckkc_ckbh=:a%3 returning 1) "
-                                  "select count(*) from stock")
-                       .arg(m)
-                       .arg(m + 1)
-                       .arg(m + 2),
-             values);
+    mustOpenKept(q,
+                 QStringLiteral("with line as (insert into Xfxxkf(") + names.join(u',') + QStringLiteral(") values(")
+                     + lineMarks.join(u',') + QStringLiteral(")), rows as (insert into XfxxCfkf(") + cols.join(u',')
+                     + QStringLiteral(") select c0,c1,c2,cast(c3 as numeric),c4,c5,c6,cast(c7 as numeric),c8,"
+                                      "cast(c9 as numeric) from unnest(")
+                     + arrays.join(u',') + QStringLiteral(") as u(") + aliases.join(u',')
+                     + QStringLiteral(")), stock as (update ckkc set Ckkc_kcsl=Ckkc_kcsl-cast(s.q as numeric) "
+                                      "from unnest(cast(:a%1 as text[]),cast(:a%2 as text[])) as s(m,q) "
+                                      "where Ckkc_wlbh=s.m and Ckkc_ckbh=:a%3 returning 1) "
+                                      "select count(*) from stock")
+                           .arg(m)
+                           .arg(m + 1)
+                           .arg(m + 2),
+                 values);
     if (!q.next() || q.value(0).toInt() != materials.size())
         throw DbError(QStringLiteral("stock rows missing in warehouse ") + warehouse);
 }
@@ -267,79 +265,137 @@ bool checkStock(const QSqlDatabase& db, const QString& itemCode, const QString& 
     return checkMaterials(materialsTaken(rows, package, quantity), stock, warehouse);
 }
 
+namespace {
+
+// One line being added: what its steps share. A checking step shows why it
+// refuses and answers false; a failed statement throws DbError.
+struct AddingLine {
+    const OrderContext& ctx;
+    const Session& s;
+    AddResult& r;
+    QSqlQuery& q;
+    int statements = 0;   // sent, for the benchmark
+    QString plan = s.site.productionPlanCode.trimmed();
+    std::optional<PlannedItem> fresh{};
+    CatalogueItem item{};
+    int64_t quantity = 0;
+    Money price{};
+    ProductionPlace place{};
+    QList<RecipeRow> recipe{};
+    QMap<QString, int64_t> taken{};
+    QString key{};
+    RowValues line{};
+
+    // The item as it stands now: sold out since the list was read refuses it too.
+    bool readItem(const CatalogueItem& chosen, CataloguePage page)
+    {
+        ++statements;
+        fresh = plannedMenuItem(s.db, ctx.menuCode, chosen.code, plan);
+        if (!fresh) {
+            showInfo(addMsg::NotOnMenu);
+            return false;
+        }
+        item = fresh->item;
+        if (page == CataloguePage::Specials) item.price = chosen.price;   // the standard special price
+        if (item.soldOut) {
+            showInfo(addMsg::SoldOut);
+            return false;
+        }
+        return true;
+    }
+
+    bool readQuantityAndPrice(const QString& text, const MarketPriceAsk& askMarketPrice)
+    {
+        if (!acceptQuantity(text, &quantity, &r)) return false;
+        price = item.price;
+        return !item.marketPrice || askPriceAndQuantity(item, text, askMarketPrice, &price, &quantity);
+    }
+
+    bool findWarehouse()
+    {
+        place = placeOf(*fresh, plan);
+        if (place.planned && !place.warehouse.trimmed().isEmpty()) return true;
+        showInfo(addMsg::NoWarehouse);
+        return false;
+    }
+
+    // The recipe is read whatever the recipe flag: the check covers it either way.
+    bool checkStock()
+    {
+        ++statements;
+        QMap<QString, MaterialStock> stock;
+        recipe = recipeWithStock(q, item.code, item.package, place.warehouse, &stock);
+        taken = materialsTaken(recipe, item.package, quantity);
+        return checkMaterials(taken, stock, place.warehouse);
+    }
+
+    // Drawn before the transaction: inside one the draw runs under a savepoint of its own.
+    void drawKey(CataloguePage page)
+    {
+        key = NewId(s.db);
+        line = lineRow(ctx, newLineValues(key, item, price, quantity, place, page));
+        statements += 3;   // the key, begin, the writes
+    }
+
+    bool takesStock() const { return item.recipe && !recipe.isEmpty(); }
+
+    // The stay still open, held so that no settlement or completion closes
+    // it before this line is in; then the stock rows the line takes.
+    bool holdStay()
+    {
+        ++statements;
+        const QStringList materials = takesStock() ? taken.keys() : QStringList();
+        return holdOpenStaysLockingStock(q, {ctx.stayKey}, place.warehouse, materials) == 1;
+    }
+
+    void writeLine()
+    {
+        if (takesStock())
+            insertLineWithRecipe(q, line, recipe, taken, key, ctx.stayKey, quantity, place.warehouse);
+        else
+            insertRow(q, QStringLiteral("Xfxxkf"), line);
+    }
+};
+
+} // namespace
+
 AddResult addLine(const OrderContext& ctx, const CatalogueItem& chosen, CataloguePage page,
                   const QString& quantityText_, const MarketPriceAsk& askMarketPrice, const AddHooks& hooks)
 {
     AddResult r;
     if (!ctx.hasStay() || !ctx.session) return r;
-    const Session& s = *ctx.session;
-    QSqlQuery q = newQuery(s.db);
-    int statements = 0;
+    QSqlQuery q = newQuery(ctx.session->db);
+    AddingLine add{ctx, *ctx.session, r, q};
     try {
-        // The item as it stands now: sold out since the list was read refuses it too.
-        ++statements;
-        const QString plan = s.site.productionPlanCode.trimmed();
-        const std::optional<PlannedItem> fresh = plannedMenuItem(s.db, ctx.menuCode, chosen.code, plan);
-        if (!fresh) {
-            showInfo(addMsg::NotOnMenu);
+        const bool checked = add.readItem(chosen, page) && add.readQuantityAndPrice(quantityText_, askMarketPrice)
+                             && add.findWarehouse() && add.checkStock();
+        if (checked && hooks.afterChecks) hooks.afterChecks();
+        if (checked) add.drawKey(page);
+        if (!checked) {
+            r.statements = add.statements;
             return r;
         }
-        CatalogueItem item = fresh->item;
-        if (page == CataloguePage::Specials) item.price = chosen.price;   // the standard special price
-        if (item.soldOut) {
-            showInfo(addMsg::SoldOut);
-            return r;
-        }
-
-        int64_t quantity = 0;
-        if (!acceptQuantity(quantityText_, &quantity, &r)) return r;
-        Money price = item.price;
-        if (item.marketPrice && !askPriceAndQuantity(item, quantityText_, askMarketPrice, &price, &quantity))
-            return r;
-
-        const ProductionPlace place = placeOf(*fresh, plan);
-        if (!place.planned || place.warehouse.trimmed().isEmpty()) {
-            showInfo(addMsg::NoWarehouse);
-            return r;
-        }
-        // The recipe is read whatever the recipe flag: the check covers it either way.
-        statements += 1;
-        QMap<QString, MaterialStock> stock;
-        const QList<RecipeRow> recipe = recipeWithStock(q, item.code, item.package, place.warehouse, &stock);
-        const QMap<QString, int64_t> taken = materialsTaken(recipe, item.package, quantity);
-        if (!checkMaterials(taken, stock, place.warehouse)) return r;
-        if (hooks.afterChecks) hooks.afterChecks();
-
-        // drawn before the transaction: inside one the draw runs under a savepoint of its own
-        const QString key = NewId(s.db);
-        const RowValues line = lineRow(ctx, newLineValues(key, item, price, quantity, place, page));
-        statements += 3;   // the key, begin, the writes
-        Transaction tx(s.db);
-        if (!tx.isActive()) throw tx.error();
-        // The stay still open, held so that no settlement or completion
-        // closes it before this line is in.
-        ++statements;
-        if (holdOpenStays(q, {ctx.stayKey}) != 1) {
-            tx.rollback();
-            showInfo(addMsg::StayClosed);
-            return r;
-        }
-        if (!item.recipe || recipe.isEmpty()) {
-            insertRow(q, QStringLiteral("Xfxxkf"), line);
-        } else {
-            ++statements;   // the stock rows' locks
-            insertLineWithRecipe(q, line, recipe, taken, key, ctx.stayKey, quantity, place.warehouse);
-        }
-        if (hooks.beforeCommit) hooks.beforeCommit();
-        if (!tx.commit()) throw tx.error();
-        ++statements;
-        r.added = true;
-        r.lineKey = key;
     } catch (const std::exception& e) {
-        qWarning("adding a line failed: %s", e.what());
-        showError(addMsg::Failed);
+        showError(failureMessage(e, addMsg::Failed));
+        r.statements = add.statements;
+        return r;
     }
-    r.statements = statements;
+    const auto work = [&] {
+        if (!add.holdStay()) return false;
+        add.writeLine();
+        return true;
+    };
+    QString error;
+    switch (runTransaction(add.s.db, "adding a line", work, hooks.beforeCommit, &error)) {
+    case TxEnd::Committed:
+        ++add.statements;
+        r.added = true;
+        r.lineKey = add.key;
+        break;
+    case TxEnd::Refused: showInfo(addMsg::StayClosed); break;
+    case TxEnd::Failed: showError(shownFailure(error, addMsg::Failed)); break;
+    }
+    r.statements = add.statements;
     return r;
 }
 
@@ -395,17 +451,17 @@ AdHocResult addAdHocItem(const OrderContext& ctx, const AdHocFields& f)
         r.focus = QStringLiteral("EtSl");
         return r;
     }
-    try {
-        QSqlQuery q = newQuery(s.db);
-        Transaction tx(s.db);
-        if (!tx.isActive()) throw tx.error();
+    QSqlQuery q = newQuery(s.db);
+    QString key;
+    bool stayClosed = false;
+    QString error;
+    const auto work = [&] {
         if (holdOpenStays(q, {ctx.stayKey}) != 1) {
-            tx.rollback();
-            showInfo(addMsg::StayClosed);
-            return r;
+            stayClosed = true;
+            return false;
         }
         const ProductionPlace place = productionPlace(s.db, s.site.productionPlanCode, f.categoryCode.trimmed());
-        const QString key = NewId(s.db);
+        key = NewId(s.db);
         LineValues v;
         v.key = key;
         v.item = kAdHocItemCode;
@@ -421,12 +477,17 @@ AdHocResult addAdHocItem(const OrderContext& ctx, const AdHocFields& f)
         v.cost = cost;
         v.note = f.remark;
         insertRow(q, QStringLiteral("Xfxxkf"), lineRow(ctx, v));
-        if (!tx.commit()) throw tx.error();
+        return true;
+    };
+    switch (runTransaction(s.db, "adding an ad-hoc item", work, {}, &error)) {
+    case TxEnd::Committed:
         r.added = true;
         r.lineKey = key;
-    } catch (const std::exception& e) {
-        qWarning("ad-hoc item failed: %s", e.what());
-        showError(QStringLiteral("临时菜消费失败!"));
+        break;
+    case TxEnd::Refused:
+        if (stayClosed) showInfo(addMsg::StayClosed);
+        break;
+    case TxEnd::Failed: showError(shownFailure(error, QStringLiteral("临时菜消费失败!"))); break;
     }
     return r;
 }
@@ -439,8 +500,9 @@ bool writeInTransaction(const QSqlDatabase& db, const char* what, const QString&
         work(q);
         return true;
     };
-    if (runTransaction(db, what, writeAll, beforeCommit) == TxEnd::Committed) return true;
-    showError(failure);
+    QString error;
+    if (runTransaction(db, what, writeAll, beforeCommit, &error) == TxEnd::Committed) return true;
+    showError(shownFailure(error, failure));
     return false;
 }
 

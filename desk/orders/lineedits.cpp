@@ -14,7 +14,8 @@
 #include "foundation/base/clock.h"
 #include "foundation/base/messageservice.h"
 #include "foundation/db/datacontrol.h"
-#include "foundation/db/transaction.h"
+#include "foundation/db/failuremessage.h"
+#include "foundation/db/onetransaction.h"
 
 namespace lume::desk::orders {
 
@@ -159,14 +160,13 @@ bool takeBack(const OrderContext& ctx, const OrderLine& line, TakeBack mode, con
         }
     }
     const QSqlDatabase db = ctx.db();
-    try {
-        QSqlQuery q = newQuery(db);
-        Transaction tx(db);
-        if (!tx.isActive()) throw tx.error();
-        // Decided under the locks of the stay and the lines, on the lines as
-        // they stand: another station may have settled, changed or returned
-        // part of one meanwhile.
-        QString refusal;
+    QSqlQuery q = newQuery(db);
+    // Decided under the locks of the stay and the lines, on the lines as
+    // they stand: another station may have settled, changed or returned
+    // part of one meanwhile.
+    QString refusal;
+    QString error;
+    const auto work = [&] {
         QList<std::pair<OrderLine, int64_t>> lines;
         if (whole) {
             if (holdOpenStays(q, {ctx.stayKey}) != 1) {
@@ -183,11 +183,7 @@ bool takeBack(const OrderContext& ctx, const OrderLine& line, TakeBack mode, con
         } else {
             lines << std::pair{*now, mode == TakeBack::Delete ? now->quantity : answer.quantity};
         }
-        if (!refusal.isEmpty()) {
-            tx.rollback();
-            showInfo(refusal);
-            return false;
-        }
+        if (!refusal.isEmpty()) return false;
         KitchenJob returned{jobKind::Returned, QString(), ctx.guestCount, {}};
         // the stock of every line at once, its rows locked in one order
         QMap<QString, QMap<QString, int64_t>> stockBack;   // warehouse -> material -> quantity
@@ -212,14 +208,14 @@ bool takeBack(const OrderContext& ctx, const OrderLine& line, TakeBack mode, con
         }
         for (auto it = stockBack.cbegin(); it != stockBack.cend(); ++it) moveStock(q, it.value(), it.key(), -1);
         if (answer.printTicket) writeKitchenJob(q, *ctx.session, returned, Clock::now());
-        if (beforeCommit) beforeCommit();
-        if (!tx.commit()) throw tx.error();
         return true;
-    } catch (const std::exception& e) {
-        qWarning("taking a line back failed: %s", e.what());
-        showError(failureText);
-        return false;
+    };
+    switch (runTransaction(db, "taking a line back", work, beforeCommit, &error)) {
+    case TxEnd::Committed: return true;
+    case TxEnd::Refused: showInfo(refusal); break;
+    case TxEnd::Failed: showError(shownFailure(error, failureText)); break;
     }
+    return false;
 }
 
 QStringList loadReturnReasons(const QSqlDatabase& db)
@@ -311,7 +307,6 @@ bool changeQuantity(const OrderContext& ctx, const OrderLine& line, int64_t delt
             showInfo(lineMsg::SoldOut);
             return false;
         }
-        QSqlQuery q = newQuery(db);
         if (line.quantity + delta <= 0) {
             showInfo(addMsg::NotPositive);
             return false;
@@ -322,15 +317,19 @@ bool changeQuantity(const OrderContext& ctx, const OrderLine& line, int64_t delt
         }
         // asked before any lock is taken
         if (delta > 0 && !checkStock(db, line.item, line.warehouse, delta)) return false;
-
-        Transaction tx(db);
-        if (!tx.isActive()) throw tx.error();
+    } catch (const std::exception& e) {
+        showError(failureMessage(e, lineMsg::QuantityFailed));
+        return false;
+    }
+    QSqlQuery q = newQuery(db);
+    bool changed = false;
+    QString error;
+    const auto work = [&] {
         // the line under its lock as the window showed it, and its stock
         // through the rows it recorded
         const std::optional<OrderLine> now = lockedUnchanged(q, ctx, line);
         if (!now) {
-            tx.rollback();
-            showInfo(lineMsg::Changed);
+            changed = true;
             return false;
         }
         const QMap<QString, int64_t> taken = recordedMaterials(q, now->key, delta > 0 ? delta : -delta);
@@ -345,14 +344,16 @@ bool changeQuantity(const OrderContext& ctx, const OrderLine& line, int64_t delt
         mustExec(q, QStringLiteral("update XfxxCfkf set XfxxCf_xfsl=XfxxCf_xfsl+:a1 where XfxxCf_xfxx_xh=:a2"),
                  {quantityText(delta), now->key});
         moveStock(q, taken, now->warehouse, delta > 0 ? 1 : -1);
-        if (beforeCommit) beforeCommit();
-        if (!tx.commit()) throw tx.error();
         return true;
-    } catch (const std::exception& e) {
-        qWarning("quantity change failed: %s", e.what());
-        showError(lineMsg::QuantityFailed);
-        return false;
+    };
+    switch (runTransaction(db, "quantity change", work, beforeCommit, &error)) {
+    case TxEnd::Committed: return true;
+    case TxEnd::Refused:
+        if (changed) showInfo(lineMsg::Changed);
+        break;
+    case TxEnd::Failed: showError(shownFailure(error, lineMsg::QuantityFailed)); break;
     }
+    return false;
 }
 
 bool mayAnnotate(const OrderLine& line, LineField field)

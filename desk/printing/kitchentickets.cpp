@@ -11,7 +11,8 @@
 #include "foundation/base/escpostext.h"
 #include "foundation/base/gbk.h"
 #include "foundation/base/messageservice.h"
-#include "foundation/db/transaction.h"
+#include "foundation/db/datacontrol.h"
+#include "foundation/db/onetransaction.h"
 #include "foundation/platform/rawprinter.h"
 
 namespace lume::desk {
@@ -393,44 +394,41 @@ TicketRun TicketJobPrinter::print(TicketKind kind, const TicketKindSetup& setup,
 
 bool moveJobToDoneTables(const QSqlDatabase& db, const QString& jobId, const QList<DoneCopy>& copies)
 {
-    QSqlQuery q(db);   // outlives the guard, so it is freed after the rollback
-    Transaction tx(db);
-    if (!tx.isActive()) return false;
+    QSqlQuery q(db);   // outlives the transaction, so it is freed after the rollback
     auto run = [&](const QString& sql, const QVariantList& values) {
         q.prepare(sql);
         for (int i = 0; i < values.size(); ++i) q.bindValue(i, values.at(i));
-        return q.exec();
+        if (!q.exec()) throw queryError(q, sql);
     };
-    const QDateTime now = Clock::now();
-    const QString nowText = dateTimeText(now);
-    const QString today = now.date().toString(QStringLiteral("yyyy-MM-dd"));
-    for (const DoneCopy& c : copies) {
-        const QString newId = QStringLiteral("OLD") + NewId(db);
-        if (!run(QStringLiteral("insert into DyjkOldkf select * from DyjkNewkf where DyjkBH = ?"), {jobId})) return false;
-        if (c.category.isEmpty()) {
-            if (!run(QStringLiteral("insert into DyjkmxOldkf select * from DyjkmxNewkf where Dyjkmx_DyjkBH = ?"), {jobId})
-                || !run(QStringLiteral("update DyjkmxOldkf set Dyjkmx_DyjkBH = ?, DyjkmxSJ = ?, DyjkmxRQ = ? "
-                                       "where Dyjkmx_DyjkBH = ?"),
-                        {newId, nowText, today, jobId}))
-                return false;
-        } else {
-            if (!run(QStringLiteral("insert into DyjkmxOldkf select Dyjkmx_DyjkBH, DyjkmxSJ, DyjkmxRQ, DyjkmxXFXH "
-                                    "from DyjkmxNewkf, Xfxxkf where DyjkmxXFXH = Xfxx_xh "
-                                    "and Dyjkmx_DyjkBH = ? and Xfxx_xmlxbh = ?"),
-                     {jobId, c.category})
-                || !run(QStringLiteral("update DyjkmxOldkf set Dyjkmx_DyjkBH = ? where Dyjkmx_DyjkBH = ?"),
-                        {newId, jobId}))
-                return false;
+    const auto moveAll = [&] {
+        const QDateTime now = Clock::now();
+        const QString nowText = dateTimeText(now);
+        const QString today = now.date().toString(QStringLiteral("yyyy-MM-dd"));
+        for (const DoneCopy& c : copies) {
+            const QString newId = QStringLiteral("OLD") + NewId(db);
+            run(QStringLiteral("insert into DyjkOldkf select * from DyjkNewkf where DyjkBH = ?"), {jobId});
+            if (c.category.isEmpty()) {
+                run(QStringLiteral("insert into DyjkmxOldkf select * from DyjkmxNewkf where Dyjkmx_DyjkBH = ?"),
+                    {jobId});
+                run(QStringLiteral("update DyjkmxOldkf set Dyjkmx_DyjkBH = ?, DyjkmxSJ = ?, DyjkmxRQ = ? "
+                                   "where Dyjkmx_DyjkBH = ?"),
+                    {newId, nowText, today, jobId});
+            } else {
+                run(QStringLiteral("insert into DyjkmxOldkf select Dyjkmx_DyjkBH, DyjkmxSJ, DyjkmxRQ, DyjkmxXFXH "
+                                   "from DyjkmxNewkf, Xfxxkf where DyjkmxXFXH = Xfxx_xh "
+                                   "and Dyjkmx_DyjkBH = ? and Xfxx_xmlxbh = ?"),
+                    {jobId, c.category});
+                run(QStringLiteral("update DyjkmxOldkf set Dyjkmx_DyjkBH = ? where Dyjkmx_DyjkBH = ?"), {newId, jobId});
+            }
+            run(QStringLiteral("update DyjkOldkf set DyjkBH = ?, DyjkXH = 0, DyjkBM = ?, DyjkSJ = ?, DyjkRQ = ? "
+                               "where DyjkBH = ?"),
+                {newId, c.alias.isNull() ? QStringLiteral("") : c.alias, nowText, today, jobId});
         }
-        if (!run(QStringLiteral("update DyjkOldkf set DyjkBH = ?, DyjkXH = 0, DyjkBM = ?, DyjkSJ = ?, DyjkRQ = ? "
-                                "where DyjkBH = ?"),
-                 {newId, c.alias.isNull() ? QStringLiteral("") : c.alias, nowText, today, jobId}))
-            return false;
-    }
-    if (!run(QStringLiteral("delete from DyjkNewkf where DyjkBH = ?"), {jobId})
-        || !run(QStringLiteral("delete from DyjkmxNewkf where Dyjkmx_DyjkBH = ?"), {jobId}))
-        return false;
-    return tx.commit();
+        run(QStringLiteral("delete from DyjkNewkf where DyjkBH = ?"), {jobId});
+        run(QStringLiteral("delete from DyjkmxNewkf where Dyjkmx_DyjkBH = ?"), {jobId});
+        return true;
+    };
+    return runTransaction(db, "moving a printed job", moveAll) == TxEnd::Committed;
 }
 
 } // namespace lume::desk

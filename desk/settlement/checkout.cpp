@@ -18,7 +18,6 @@
 #include "foundation/base/clock.h"
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/routines.h"
-#include "foundation/db/transaction.h"
 #include "hotel/stays/staygroups.h"
 
 namespace lume::desk::settlement {
@@ -188,11 +187,8 @@ Money transferAmount(Session& session, const SettlementDraft& d, const CheckoutR
 QString upcomingBillNumber(const QSqlDatabase& db, const SettlementDraft& d)
 {
     if (d.billExists) return d.billNumber;
-    QSqlQuery q = newQuery(db);
-    // drawn and given back: the settlement draws it for real
-    Transaction tx(db);
-    if (!tx.isActive()) throw tx.error();
-    return drawDailyNumber(q, QStringLiteral("ZD")).number;
+    // the settlement draws it for real
+    return peekDailyNumber(db, QStringLiteral("ZD")).number;
 }
 
 SettlementTotals currentTotals(Session& session, const SettlementDraft& d, const CheckoutRequest& request)
@@ -525,7 +521,8 @@ CheckoutResult settle(Session& session, SettlementDraft& d, const CheckoutReques
     };
     BeforeCommit beforeCommit;
     if (request.beforeCommit) beforeCommit = [&] { request.beforeCommit(q); };
-    switch (runTransaction(session.db, "the settlement", work, beforeCommit)) {
+    QString error;
+    switch (runTransaction(session.db, "the settlement", work, beforeCommit, &error)) {
     case TxEnd::Committed:
         r.ok = true;
         r.billNumber = run.bill;
@@ -536,7 +533,8 @@ CheckoutResult settle(Session& session, SettlementDraft& d, const CheckoutReques
         break;
     case TxEnd::Failed:
         r.cardUses.clear();
-        r.message = pointsFailed ? checkoutMsg::PointsFailed + u'\n' + checkoutMsg::Failed : checkoutMsg::Failed;
+        r.message = shownFailure(error, checkoutMsg::Failed);
+        if (pointsFailed) r.message = checkoutMsg::PointsFailed + u'\n' + r.message;
         break;
     }
     return r;

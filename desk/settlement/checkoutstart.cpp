@@ -9,7 +9,8 @@
 #include "desk/domain/rowlocks.h"
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/routines.h"
-#include "foundation/db/transaction.h"
+#include "foundation/db/failuremessage.h"
+#include "foundation/db/onetransaction.h"
 #include "hotel/stays/openstays.h"
 
 namespace lume::desk::settlement {
@@ -53,22 +54,28 @@ bool markPreSettled(const QSqlDatabase& db, const QString& room)
 
 bool removeNeverConsumedStay(const QSqlDatabase& db, const QString& room)
 {
-    Transaction tx(db);
     QSqlQuery w = newQuery(db);
-    lockRooms(w, {room});
-    const int open = hotel::openRoomStays(w, room, QStringLiteral("ktdjxx_xh"));
-    if (open < 0) throw queryError(w);
-    QStringList stays;
-    if (open > 0) do stays << w.value(0).toString(); while (w.next());
-    lockStays(w, stays);
-    // a line added meanwhile by another station would be lost with the stay
-    mustOpen(w, QStringLiteral("select count(*) from Xfxxkf where Xfxx_ktlsh=any(cast(:a1 as text[]))"),
-             {textArrayLiteral(stays)});
-    if (stays.isEmpty() || !w.next() || w.value(0).toInt() > 0) return false;
-    hotel::deleteRoomOpenStays(w, room);
-    resetRoom(w, room, RoomState::Available);
-    if (!tx.commit()) throw DbError(tx.lastError());
-    return true;
+    QString error;
+    const TxEnd end = runTransaction(
+        db, "removing a stay never consumed",
+        [&] {
+            lockRooms(w, {room});
+            const int open = hotel::openRoomStays(w, room, QStringLiteral("ktdjxx_xh"));
+            if (open < 0) throw queryError(w);
+            QStringList stays;
+            if (open > 0) do stays << w.value(0).toString(); while (w.next());
+            lockStays(w, stays);
+            // a line added meanwhile by another station would be lost with the stay
+            mustOpen(w, QStringLiteral("select count(*) from Xfxxkf where Xfxx_ktlsh=any(cast(:a1 as text[]))"),
+                     {textArrayLiteral(stays)});
+            if (stays.isEmpty() || !w.next() || w.value(0).toInt() > 0) return false;
+            hotel::deleteRoomOpenStays(w, room);
+            resetRoom(w, room, RoomState::Available);
+            return true;
+        },
+        {}, &error);
+    if (end == TxEnd::Failed) throw DbError(error, error == kServerUnreachable);
+    return end == TxEnd::Committed;
 }
 
 } // namespace lume::desk::settlement

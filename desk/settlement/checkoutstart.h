@@ -25,7 +25,8 @@ bool markPreSettled(const QSqlDatabase& db, const QString& room);
 // Removes the room's open stays and makes the room available, in one
 // transaction, once the room's and the stays' locks show it still has an
 // open stay and none of them a line. False, writing nothing, when that
-// changed; throws DbError when a statement fails.
+// changed; throws DbError when a statement fails (the lost connection's
+// clear text or kChangeFailed: the driver's text goes to the log).
 bool removeNeverConsumedStay(const QSqlDatabase& db, const QString& room);
 
 } // namespace lume::desk::settlement

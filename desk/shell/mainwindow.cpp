@@ -433,7 +433,7 @@ void MainWindow::firstShow()
     board->FormShowBoard();
     if (onFirstShowBoard) onFirstShowBoard();
     refreshBoard();
-    rooms->RzGroup2->queryzdtx();
+    rooms->reminderPanel->queryzdtx();
     if (onFirstShowReminders) onFirstShowReminders();
 
     loadBusinessPoint(m_session, false);

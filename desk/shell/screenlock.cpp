@@ -23,31 +23,31 @@ ScreenLock::ScreenLock(const OperatorAccount& account, QWidget* parent) : QDialo
     setModal(true);
     setFixedSize(395, 222);
 
-    Label1 = new QLabel(QStringLiteral("请输入解锁密码"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setStyleSheet(QStringLiteral("color: white; font-size: 16px; font-weight: bold;"));
-    Label1->setGeometry(40, 60, 315, 28);
+    promptLabel = new QLabel(QStringLiteral("请输入解锁密码"), this);
+    promptLabel->setObjectName(QStringLiteral("Label1"));
+    promptLabel->setStyleSheet(QStringLiteral("color: white; font-size: 16px; font-weight: bold;"));
+    promptLabel->setGeometry(40, 60, 315, 28);
 
-    emm = new QLineEdit(this);
-    emm->setObjectName(QStringLiteral("emm"));
-    emm->setEchoMode(QLineEdit::Password);
-    emm->setGeometry(40, 100, 220, 28);
+    passwordEdit = new QLineEdit(this);
+    passwordEdit->setObjectName(QStringLiteral("emm"));
+    passwordEdit->setEchoMode(QLineEdit::Password);
+    passwordEdit->setGeometry(40, 100, 220, 28);
 
-    BtnJs = new TransparentButton(this);
-    BtnJs->setObjectName(QStringLiteral("BtnJs"));
-    BtnJs->setCaption(QStringLiteral("解锁"));
-    BtnJs->setTextAlign(TransparentButton::ttaCenter);
-    BtnJs->setFrameStyle(TransparentButton::fsLight);
-    BtnJs->setFontColor(Qt::white);
-    BtnJs->setGeometry(275, 98, 80, 32);
+    unlockButton = new TransparentButton(this);
+    unlockButton->setObjectName(QStringLiteral("BtnJs"));
+    unlockButton->setCaption(QStringLiteral("解锁"));
+    unlockButton->setTextAlign(TransparentButton::ttaCenter);
+    unlockButton->setFrameStyle(TransparentButton::fsLight);
+    unlockButton->setFontColor(Qt::white);
+    unlockButton->setGeometry(275, 98, 80, 32);
 
-    connect(BtnJs, &TransparentButton::OnClick, this, &ScreenLock::tryUnlock);
-    emm->installEventFilter(this);
-    BtnJs->installEventFilter(this);
+    connect(unlockButton, &TransparentButton::OnClick, this, &ScreenLock::tryUnlock);
+    passwordEdit->installEventFilter(this);
+    unlockButton->installEventFilter(this);
 
     if (const QScreen* s = parent ? parent->screen() : QGuiApplication::primaryScreen())
         move(s->availableGeometry().center() - rect().center());
-    emm->setFocus();
+    passwordEdit->setFocus();
 }
 
 ScreenLock::~ScreenLock() = default;
@@ -67,14 +67,14 @@ void ScreenLock::lockScreen(const OperatorAccount& account, QWidget* parent)
 
 void ScreenLock::tryUnlock()
 {
-    if (emm->text().trimmed() == m_account.password) {
+    if (passwordEdit->text().trimmed() == m_account.password) {
         m_unlocked = true;
         accept();
         return;
     }
     showInfo(QStringLiteral("密码错误！"), QStringLiteral("提示信息"));
-    emm->clear();
-    emm->setFocus();
+    passwordEdit->clear();
+    passwordEdit->setFocus();
 }
 
 void ScreenLock::reject() {}
@@ -94,7 +94,7 @@ bool ScreenLock::eventFilter(QObject* watched, QEvent* e)
         auto* ke = static_cast<QKeyEvent*>(e);
         if (ke->key() == Qt::Key_F4 && (ke->modifiers() & Qt::AltModifier)) return true;
         if (ke->key() == Qt::Key_Escape) return true;
-        if (watched == emm && (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter)) {
+        if (watched == passwordEdit && (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter)) {
             tryUnlock();
             return true;
         }

@@ -47,9 +47,9 @@ private:
     bool m_unlocked = false;
 
 public:
-    QLabel* Label1 = nullptr;            // "请输入解锁密码"
-    QLineEdit* emm = nullptr;
-    TransparentButton* BtnJs = nullptr;  // "解锁"
+    QLabel* promptLabel = nullptr;            // "请输入解锁密码"
+    QLineEdit* passwordEdit = nullptr;
+    TransparentButton* unlockButton = nullptr;  // "解锁"
 };
 
 } // namespace lume::desk

@@ -4,9 +4,11 @@
 #include <QElapsedTimer>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlRecord>
 #include <QRegularExpression>
 #include <QSet>
+#include <atomic>
 #include <libpq-fe.h>
 
 #include "foundation/db/connectionstate.h"
@@ -295,6 +297,108 @@ DbError queryError(const QSqlQuery& query, const QString& sql)
 void mustExec(QSqlQuery& query, const QString& sql, const QStringList& values)
 {
     mustOpen(query, sql, values);
+}
+
+// ---- Kept statements -------------------------------------------------------------
+
+namespace {
+
+constexpr const char* kKeptOn = "lumeKeptOn";   // the server session the statements below live in
+constexpr const char* kKept = "lumeKept";       // SQL text -> name of its prepared statement
+
+// The text with :a1…:aN as $1…$N, and N; empty when its placeholders are not
+// exactly :a1…:aN (then it runs the ordinary way).
+QString positionalText(const QString& sql, int* count)
+{
+    const QSet<QString> used = placeholders(sql);
+    for (int i = 1; i <= used.size(); ++i) {
+        bool found = false;
+        for (const QString& name : used) found = found || name.toLower() == QStringLiteral("a%1").arg(i);
+        if (!found) return QString();
+    }
+    *count = int(used.size());
+    QString out;
+    out.reserve(sql.size());
+    QChar quote;
+    for (int i = 0; i < sql.size(); ++i) {
+        const QChar c = sql[i];
+        if (!quote.isNull()) {
+            if (c == quote) quote = QChar();
+            out += c;
+            continue;
+        }
+        if (c == u'\'' || c == u'"') quote = c;
+        const bool named = c == u':' && i + 2 < sql.size() && sql[i + 1] != u':' && (i == 0 || sql[i - 1] != u':')
+                           && sql[i + 1].toLower() == u'a' && sql[i + 2].isDigit();
+        if (!named) {
+            out += c;
+            continue;
+        }
+        int j = i + 2;
+        while (j < sql.size() && sql[j].isDigit()) ++j;
+        out += u'$' + sql.mid(i + 2, j - i - 2);
+        i = j - 1;
+    }
+    return out;
+}
+
+// Which server session a driver is in now: a connection opened again is a
+// new session without the statements of the old one.
+QString sessionOf(const QSqlDriver* driver)
+{
+    PGconn* conn = pgConnection(driver);
+    if (!conn) return QString();
+    return QString::number(quintptr(conn)) + u':' + QString::number(PQbackendPID(conn));
+}
+
+} // namespace
+
+void mustOpenKept(QSqlQuery& query, const QString& sql, const QStringList& values)
+{
+    int count = 0;
+    const QString text = positionalText(sql, &count);
+    if (text.isEmpty() || count > values.size() || !pgConnection(query.driver())) {
+        mustOpen(query, sql, values);
+        return;
+    }
+    if (!connectionState::ensureUsable(query.driver())) throw queryError(query, sql);
+    QSqlDriver* driver = mutableDriver(query.driver());
+    const QString session = sessionOf(driver);
+    if (driver->property(kKeptOn).toString() != session) {
+        driver->setProperty(kKeptOn, session);
+        driver->setProperty(kKept, QVariantHash());
+    }
+    // The values as the driver formats every bound value of its own
+    // prepared statements: texts the server converts to the parameters' types.
+    QStringList args;
+    for (int i = 0; i < count; ++i) {
+        QSqlField field(QString(), QMetaType(QMetaType::QString));
+        field.setValue(values[i].isNull() ? QStringLiteral("") : values[i]);
+        args << driver->formatValue(field);
+    }
+    const QString argList = args.isEmpty() ? QString() : QStringLiteral(" (") + args.join(QStringLiteral(", ")) + u')';
+    query.finish();
+    query.clear();
+    query.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    for (int attempt = 0;; ++attempt) {
+        QVariantHash kept = driver->property(kKept).toHash();
+        QString name = kept.value(sql).toString();
+        if (name.isEmpty()) {
+            static std::atomic<int> keptSeq{0};
+            name = QStringLiteral("lume_kept_%1").arg(++keptSeq);
+            if (!query.exec(QStringLiteral("prepare ") + name + QStringLiteral(" as ") + text))
+                throw queryError(query, sql);
+            kept.insert(sql, name);
+            driver->setProperty(kKept, kept);
+        }
+        if (query.exec(QStringLiteral("execute ") + name + argList)) return;
+        // Gone from the session (deallocated behind our back): prepared
+        // again, and run again where no transaction has seen the failure.
+        if (query.lastError().nativeErrorCode() != QStringLiteral("26000")) throw queryError(query, sql);
+        kept.remove(sql);
+        driver->setProperty(kKept, kept);
+        if (attempt > 0 || inTransaction(query)) throw queryError(query, sql);
+    }
 }
 
 QString fieldText(const QSqlQuery& query, const QString& column)

@@ -65,6 +65,13 @@ void mustOpen(QSqlQuery& query, const QString& sql, const QStringList& values = 
 DbError queryError(const QSqlQuery& query, const QString& sql = QString());
 void mustExec(QSqlQuery& query, const QString& sql, const QStringList& values = {});
 
+// mustOpen on a statement the server keeps prepared for the connection's
+// session: the first run prepares it, later runs only execute it, so a
+// statement run again and again costs one round trip and is planned once.
+// For a few fixed texts on hot paths (each stays for the session); a text
+// whose placeholders are not exactly :a1…:aN runs as mustOpen does.
+void mustOpenKept(QSqlQuery& query, const QString& sql, const QStringList& values);
+
 // A new query on `db` that reads numeric columns as exact texts.
 QSqlQuery newQuery(const QSqlDatabase& db);
 

@@ -29,6 +29,11 @@ TxEnd runTransaction(const QSqlDatabase& db, const char* what, const std::functi
     }
 }
 
+QString shownFailure(const QString& error, const QString& message)
+{
+    return error == kServerUnreachable ? error : message;
+}
+
 WriteOutcome runInOneTransaction(const QSqlDatabase& db, const char* what,
                                  const std::function<bool(QSqlQuery&)>& work, const BeforeCommit& beforeCommit)
 {

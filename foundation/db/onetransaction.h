@@ -26,6 +26,10 @@ enum class TxEnd { Committed, Refused, Failed };
 TxEnd runTransaction(const QSqlDatabase& db, const char* what, const std::function<bool()>& work,
                      const BeforeCommit& beforeCommit = {}, QString* error = nullptr);
 
+// What the user is told of a change that failed with the runner's `error`:
+// the lost connection's clear text, else the change's own `message`.
+QString shownFailure(const QString& error, const QString& message);
+
 // How a change run on one query ended: done, refused by a check inside the
 // transaction, or failed (nothing written in the last two).
 struct WriteOutcome {
@@ -46,6 +50,7 @@ namespace lume::desk {
 using lume::BeforeCommit;
 using lume::runInOneTransaction;
 using lume::runTransaction;
+using lume::shownFailure;
 using lume::TxEnd;
 using lume::WriteOutcome;
 } // namespace lume::desk

@@ -64,6 +64,18 @@ private:
     ResultRows m_rows;
 };
 
+// Shows one row per record: `values(record)` gives its values in the order
+// of the model's columns (amounts as Money texts, days as QDate …).
+template <class Record, class Values>
+void setRecords(RowsModel& model, const QList<Record>& records, Values values)
+{
+    ResultRows rows;
+    for (const ColumnSpec& c : model.columns()) rows.fields << c.field;
+    rows.rows.reserve(records.size());
+    for (const Record& r : records) rows.rows << QVariantList(values(r));
+    model.setRows(std::move(rows));
+}
+
 // A value as a column of that format shows it.
 QString formatValue(const QVariant& value, ColumnFormat format);
 

@@ -3,6 +3,7 @@
 
 #include <QAbstractButton>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -24,6 +25,13 @@ QPushButton* namedButton(const char* objectName, const QString& text, QWidget* p
     b->setObjectName(QLatin1String(objectName));
     b->setAutoDefault(false);
     return b;
+}
+
+QLabel* namedLabel(const char* objectName, QWidget* parent)
+{
+    auto* l = new QLabel(parent);
+    l->setObjectName(QLatin1String(objectName));
+    return l;
 }
 
 QPushButton* keyOnlyButton(const char* objectName, const QString& text, QWidget* parent)

@@ -13,6 +13,7 @@
 class QAbstractButton;
 class QEvent;
 class QKeyEvent;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
@@ -25,6 +26,8 @@ bool isEnterPress(const QEvent* e);
 
 // A button that Enter in another control does not press.
 QPushButton* namedButton(const char* objectName, const QString& text, QWidget* parent);
+// A label a window fills in, found by its name.
+QLabel* namedLabel(const char* objectName, QWidget* parent);
 // A button the keys reach through the window, never through the focus.
 QPushButton* keyOnlyButton(const char* objectName, const QString& text, QWidget* parent);
 

@@ -116,15 +116,16 @@ std::optional<CatalogueItem> menuItem(const QSqlDatabase& db, const QString& men
 std::optional<PlannedItem> plannedMenuItem(const QSqlDatabase& db, const QString& menuCode, const QString& itemCode,
                                            const QString& plan)
 {
+    // read for every line an order adds: kept prepared
     QSqlQuery q = newQuery(db);
-    mustOpen(q,
-             itemColumns(QStringLiteral("Cpxxmx_dwjg,Cpxxmx_hyjg"))
-                 + QStringLiteral(",p.n,p.cphc,p.ck from cpzl,cpxl,cpxxmx,lateral (select count(*) as n,"
-                                  "min(Cpfamx_cphc) as cphc,min(Cpfamx_ck) as ck from cpfamx "
-                                  "where Cpfamx_bh=:a4 and Cpfamx_cpxl=Cpzl_lx) p "
-                                  "where Cpxxmx_bh=:a1 and Cpzl_lx=Cpxl_bh and Cpzl_bm=Cpxxmx_cpbh and Cpzl_tzgy<>:a2 "
-                                  "and Cpzl_bm=:a3 order by Cpzl_bh"),
-             {menuCode, kYes, itemCode, plan});
+    mustOpenKept(q,
+                 itemColumns(QStringLiteral("Cpxxmx_dwjg,Cpxxmx_hyjg"))
+                     + QStringLiteral(",p.n,p.cphc,p.ck from cpzl,cpxl,cpxxmx,lateral (select count(*) as n,"
+                                      "min(Cpfamx_cphc) as cphc,min(Cpfamx_ck) as ck from cpfamx "
+                                      "where Cpfamx_bh=:a4 and Cpfamx_cpxl=Cpzl_lx) p "
+                                      "where Cpxxmx_bh=:a1 and Cpzl_lx=Cpxl_bh and Cpzl_bm=Cpxxmx_cpbh "
+                                      "and Cpzl_tzgy<>:a2 and Cpzl_bm=:a3 order by Cpzl_bh"),
+                 {menuCode, kYes, itemCode, plan});
     if (!q.next()) return std::nullopt;
     PlannedItem p;
     p.item = readItem(q);

@@ -10,6 +10,8 @@
 #include "foundation/base/clock.h"
 #include "foundation/base/messageservice.h"
 #include "foundation/db/datacontrol.h"
+#include "foundation/db/failuremessage.h"
+#include "foundation/db/onetransaction.h"
 #include "foundation/db/transaction.h"
 
 namespace lume {
@@ -223,6 +225,22 @@ DailyNumber drawDailyNumber(QSqlQuery& query, const QString& prefix, DailyNumber
     }
     out.number = prefix + day + QStringLiteral("%1").arg(count, 4, 10, QChar(u'0'));
     return out;
+}
+
+DailyNumber peekDailyNumber(const QSqlDatabase& db, const QString& prefix, DailyNumberBook book)
+{
+    DailyNumber n;
+    QString error;
+    QSqlQuery q = newQuery(db);   // outlives the transaction, so it is freed after the rollback
+    const TxEnd end = runTransaction(
+        db, "reading the next number",
+        [&] {
+            n = drawDailyNumber(q, prefix, book);
+            return false;   // given back
+        },
+        {}, &error);
+    if (end == TxEnd::Failed) throw DbError(error, error == kServerUnreachable);
+    return n;
 }
 
 QString dailyNumberMessage(const DailyNumber& n)

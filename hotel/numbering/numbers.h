@@ -69,6 +69,12 @@ enum class DailyNumberBook { Bills, StorageVouchers };   // zdjlkf.zdjl_zdh, jcg
 DailyNumber drawDailyNumber(QSqlQuery& query, const QString& prefix,
                             DailyNumberBook book = DailyNumberBook::Bills);
 
+// The number drawDailyNumber would hand out now, shown without being taken:
+// drawn in a transaction of its own that is then given back. Throws DbError
+// (the lost connection's clear text, never the driver's) when it cannot be read.
+DailyNumber peekDailyNumber(const QSqlDatabase& db, const QString& prefix,
+                            DailyNumberBook book = DailyNumberBook::Bills);
+
 // The text a writer shows when a number is refused.
 QString dailyNumberMessage(const DailyNumber& n);
 

@@ -8,6 +8,7 @@
 #include "foundation/base/money.h"
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/resultrows.h"
+#include "hotel/customers/customers.h"
 #include "hotel/numbering/numbers.h"
 #include "reservations/domain/slots.h"
 
@@ -181,8 +182,12 @@ SaveOutcome saveBooking(const RunValues& run, const BookingDraft& draft, const B
             }
             const QString stamp = dateTimeText(Clock::now());
             if (!draft.modify) {
+                // The customer is locked before the booking names it: a
+                // deletion waits and then sees the booking. One deleted
+                // meanwhile is looked up by phone again, or added anew.
+                if (!customerNo.isEmpty() && !hotel::customers::lockForNaming(q, customerNo)) customerNo.clear();
                 if (customerNo.isEmpty()) {
-                    mustOpen(q, QStringLiteral("select cust_bh from cust where cust_lxdh=:a1"), {phone});
+                    mustOpen(q, QStringLiteral("select cust_bh from cust where cust_lxdh=:a1 for share"), {phone});
                     if (q.size() == 1 && q.next()) customerNo = q.value(0).toString();
                     else if (q.size() == 0) {
                         customerNo = NewId(run.db);

@@ -90,32 +90,32 @@ MainWindow::MainWindow(SettingsSession& session, QWidget* parent) : QWidget(pare
     splitter->setObjectName(QStringLiteral("cxSplitter1"));
     auto* centre = new QWidget(splitter);
     auto* centreLayout = new QVBoxLayout(centre);
-    lab_funname = new QLabel(centre);
-    lab_funname->setObjectName(QStringLiteral("lab_funname"));
-    lab_funname->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: bold;"));
-    centreLayout->addWidget(lab_funname);
-    Panel1 = new QWidget(centre);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    auto* pageLayout = new QVBoxLayout(Panel1);
+    pageTitle = new QLabel(centre);
+    pageTitle->setObjectName(QStringLiteral("lab_funname"));
+    pageTitle->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: bold;"));
+    centreLayout->addWidget(pageTitle);
+    pageArea = new QWidget(centre);
+    pageArea->setObjectName(QStringLiteral("Panel1"));
+    auto* pageLayout = new QVBoxLayout(pageArea);
     pageLayout->setContentsMargins(0, 0, 0, 0);
-    centreLayout->addWidget(Panel1, 1);
-    Panel4 = new QWidget(splitter);
-    Panel4->setObjectName(QStringLiteral("Panel4"));
-    Panel4->setMaximumWidth(260);
-    auto* desc = new QVBoxLayout(Panel4);
-    lmain = new QLabel(Panel4);
-    lmain->setObjectName(QStringLiteral("lmain"));
-    lsm = new QLabel(Panel4);
-    lsm->setObjectName(QStringLiteral("lsm"));
-    lsm->setWordWrap(true);
-    lxgsz = new QLabel(QStringLiteral("相关设置  [链接]"), Panel4);
-    lxgsz->setObjectName(QStringLiteral("lxgsz"));
-    desc->addWidget(lmain);
-    desc->addWidget(lsm);
-    desc->addWidget(lxgsz);
+    centreLayout->addWidget(pageArea, 1);
+    descriptionPanel = new QWidget(splitter);
+    descriptionPanel->setObjectName(QStringLiteral("Panel4"));
+    descriptionPanel->setMaximumWidth(260);
+    auto* desc = new QVBoxLayout(descriptionPanel);
+    descriptionTitle = new QLabel(descriptionPanel);
+    descriptionTitle->setObjectName(QStringLiteral("lmain"));
+    descriptionText = new QLabel(descriptionPanel);
+    descriptionText->setObjectName(QStringLiteral("lsm"));
+    descriptionText->setWordWrap(true);
+    relatedCaption = new QLabel(QStringLiteral("相关设置  [链接]"), descriptionPanel);
+    relatedCaption->setObjectName(QStringLiteral("lxgsz"));
+    desc->addWidget(descriptionTitle);
+    desc->addWidget(descriptionText);
+    desc->addWidget(relatedCaption);
     int n = 0;
-    for (PageLinkLabel** f : {&lfun1, &lfun2, &lfun3}) {
-        *f = new PageLinkLabel(Panel4);
+    for (PageLinkLabel** f : {&relatedLink1, &relatedLink2, &relatedLink3}) {
+        *f = new PageLinkLabel(descriptionPanel);
         (*f)->setObjectName(QStringLiteral("lfun%1").arg(++n));
         (*f)->setCursor(Qt::PointingHandCursor);
         desc->addWidget(*f);
@@ -126,14 +126,14 @@ MainWindow::MainWindow(SettingsSession& session, QWidget* parent) : QWidget(pare
     middle->addWidget(splitter, 1);
 
     auto* bottom = new QHBoxLayout;
-    labgzzd = new QLabel(this);
-    labgzzd->setObjectName(QStringLiteral("labgzzd"));
-    labuse = new QLabel(this);
-    labuse->setObjectName(QStringLiteral("labuse"));
-    labgzzd->hide();
-    labuse->hide();
-    bottom->addWidget(labgzzd);
-    bottom->addWidget(labuse);
+    siteLabel = new QLabel(this);
+    siteLabel->setObjectName(QStringLiteral("labgzzd"));
+    operatorLabel = new QLabel(this);
+    operatorLabel->setObjectName(QStringLiteral("labuse"));
+    siteLabel->hide();
+    operatorLabel->hide();
+    bottom->addWidget(siteLabel);
+    bottom->addWidget(operatorLabel);
     root->addLayout(bottom);
 }
 
@@ -162,12 +162,12 @@ void MainWindow::openLink(const QString& name)
     } else if (l->window == u"Tflogo" && m_home) {
         embed(m_home);
     } else {
-        QWidget* page = m_factories.value(l->window)(m_session, Panel1);
+        QWidget* page = m_factories.value(l->window)(m_session, pageArea);
         page->setObjectName(l->window);
         if (l->window == u"Tflogo") m_home = page;
         embed(page);
     }
-    lab_funname->setText(l->title);
+    pageTitle->setText(l->title);
     m_currentPage = l->page;
     m_currentLink = name;
     refresh(m_currentPage);
@@ -185,34 +185,37 @@ void MainWindow::embed(QWidget* page)
             old->close();
         }
     }
-    page->setParent(Panel1);
+    page->setParent(pageArea);
     page->setWindowFlags(Qt::Widget);
-    if (Panel1->layout()->indexOf(page) < 0) Panel1->layout()->addWidget(page);
+    if (pageArea->layout()->indexOf(page) < 0) pageArea->layout()->addWidget(page);
     page->show();
     m_current = page;
 }
 
 void MainWindow::refresh(int page)
 {
-    Panel4->show();
+    descriptionPanel->show();
     if (page == 1) {
-        Panel4->hide();
+        descriptionPanel->hide();
         return;
     }
     const PageLink* l = pageLink(page);
     if (!l) return;
     const PageLink* clicked = pageLinkNamed(m_currentLink);
     if (page == 85) {
-        for (QWidget* w : std::initializer_list<QWidget*>{lmain, lsm, lxgsz, lfun1, lfun2, lfun3}) w->hide();
-        lsm->clear();
+        for (QWidget* w : std::initializer_list<QWidget*>{descriptionTitle, descriptionText, relatedCaption,
+                                                          relatedLink1, relatedLink2, relatedLink3})
+            w->hide();
+        descriptionText->clear();
         return;
     }
-    lmain->show();
-    lsm->show();
-    lmain->setText((clicked && clicked->page == page ? clicked->caption : l->caption) + QStringLiteral("  [说明]"));
-    lsm->setText(QStringLiteral("    ") + l->description);
-    lxgsz->setVisible(!l->related.isEmpty());
-    const QList<PageLinkLabel*> funs = {lfun1, lfun2, lfun3};
+    descriptionTitle->show();
+    descriptionText->show();
+    descriptionTitle->setText((clicked && clicked->page == page ? clicked->caption : l->caption) +
+                              QStringLiteral("  [说明]"));
+    descriptionText->setText(QStringLiteral("    ") + l->description);
+    relatedCaption->setVisible(!l->related.isEmpty());
+    const QList<PageLinkLabel*> funs = {relatedLink1, relatedLink2, relatedLink3};
     for (int i = 0; i < funs.size(); ++i) {
         const bool has = i < l->related.size();
         funs[i]->setVisible(has);
@@ -240,9 +243,9 @@ void MainWindow::openRelated(int number)
     showModal(dialog, opener);
 }
 
-void MainWindow::setSiteLabel(const QString& text) { labgzzd->setText(text); }
+void MainWindow::setSiteLabel(const QString& text) { siteLabel->setText(text); }
 
-void MainWindow::setOperatorLabel(const QString& text) { labuse->setText(text); }
+void MainWindow::setOperatorLabel(const QString& text) { operatorLabel->setText(text); }
 
 void MainWindow::closeEvent(QCloseEvent* e)
 {

@@ -87,17 +87,17 @@ private:
     QString m_currentLink;
 
 public:
-    QWidget* Panel1 = nullptr;     // page area
-    QWidget* Panel4 = nullptr;     // description panel
-    QLabel* lab_funname = nullptr;
-    QLabel* lmain = nullptr;
-    QLabel* lsm = nullptr;
-    QLabel* lxgsz = nullptr;
-    PageLinkLabel* lfun1 = nullptr;
-    PageLinkLabel* lfun2 = nullptr;
-    PageLinkLabel* lfun3 = nullptr;
-    QLabel* labgzzd = nullptr;
-    QLabel* labuse = nullptr;
+    QWidget* pageArea = nullptr;     // page area
+    QWidget* descriptionPanel = nullptr;     // description panel
+    QLabel* pageTitle = nullptr;
+    QLabel* descriptionTitle = nullptr;
+    QLabel* descriptionText = nullptr;
+    QLabel* relatedCaption = nullptr;
+    PageLinkLabel* relatedLink1 = nullptr;
+    PageLinkLabel* relatedLink2 = nullptr;
+    PageLinkLabel* relatedLink3 = nullptr;
+    QLabel* siteLabel = nullptr;
+    QLabel* operatorLabel = nullptr;
 };
 
 } // namespace lume::settings

@@ -48,17 +48,18 @@ void TestCompany::savingTwiceLeavesOneRow()
     HomePage home(m_db->db());
     QList<QWidget*> opened;
     home.opener = [&](QWidget* w) { opened << w; };
-    home.BitBtn1->click();
+    home.settingsButton->click();
     QCOMPARE(opened.size(), 1);
     auto* w = qobject_cast<CompanyInfoWindow*>(opened.first());
     QVERIFY(w);
     QCOMPARE(w->objectName(), QStringLiteral("Tfgsxx"));
     // An empty table shows empty fields.
-    for (QLineEdit* e : {w->emc, w->edh, w->eyx, w->ewz, w->edz}) QVERIFY(e->text().isEmpty());
-    w->emc->setText(QStringLiteral(" 维莫拉酒店 "));
-    w->edh->setText(QStringLiteral("0571-1234567"));
-    w->butbc->click();
-    QTest::keyClick(w->edz, Qt::Key_F9);
+    for (QLineEdit* e : {w->nameEdit, w->phoneEdit, w->emailEdit, w->websiteEdit, w->addressEdit})
+        QVERIFY(e->text().isEmpty());
+    w->nameEdit->setText(QStringLiteral(" 维莫拉酒店 "));
+    w->phoneEdit->setText(QStringLiteral("0571-1234567"));
+    w->saveButton->click();
+    QTest::keyClick(w->addressEdit, Qt::Key_F9);
     QCOMPARE(m_messages->texts(), QStringList({"保存成功！", "保存成功！"}));
     QCOMPARE(m_messages->shown().last().caption, QStringLiteral("提示信息"));
     QVERIFY(w->isVisible() || !w->result());
@@ -69,7 +70,7 @@ void TestCompany::savingTwiceLeavesOneRow()
 
     // Opened again, it shows what was stored.
     CompanyInfoWindow again(m_db->db());
-    QCOMPARE(again.emc->text(), QStringLiteral("维莫拉酒店"));
+    QCOMPARE(again.nameEdit->text(), QStringLiteral("维莫拉酒店"));
 }
 
 void TestCompany::failedSaveKeepsThePreviousRow()
@@ -80,8 +81,8 @@ void TestCompany::failedSaveKeepsThePreviousRow()
                    "$$ begin raise exception 'refused'; end $$"));
     QVERIFY(q.exec("create trigger refuse_insert before insert on gsxx for each row execute function refuse()"));
     CompanyInfoWindow w(m_db->db());
-    w.emc->setText(QStringLiteral("新名"));
-    w.butbc->click();
+    w.nameEdit->setText(QStringLiteral("新名"));
+    w.saveButton->click();
     QVERIFY(!m_messages->saw(QStringLiteral("保存成功！")));
     QCOMPARE(value(m_db->db(), "select string_agg(gsxx_mc, ',') from gsxx"), QStringLiteral("旧名"));
 }

@@ -113,16 +113,16 @@ void TestMainWindow::builtPagesOpenInThePageArea()
     QWidget* page = m_window->currentPageWindow();
     QVERIFY(page);
     QCOMPARE(page->objectName(), window);
-    QCOMPARE(page->parentWidget(), m_window->Panel1);
+    QCOMPARE(page->parentWidget(), m_window->pageArea);
     QVERIFY(page->isVisible());
-    QCOMPARE(m_window->lab_funname->text(), title);
-    QCOMPARE(m_window->lmain->text(), heading);
-    QVERIFY(m_window->lsm->text().startsWith(QStringLiteral("    ")));
-    QCOMPARE(m_window->lsm->text().mid(4), pageLinkNamed(link)->description);
-    QVERIFY(m_window->Panel4->isVisible());
+    QCOMPARE(m_window->pageTitle->text(), title);
+    QCOMPARE(m_window->descriptionTitle->text(), heading);
+    QVERIFY(m_window->descriptionText->text().startsWith(QStringLiteral("    ")));
+    QCOMPARE(m_window->descriptionText->text().mid(4), pageLinkNamed(link)->description);
+    QVERIFY(m_window->descriptionPanel->isVisible());
     // Neither page has related links.
-    QVERIFY(!m_window->lxgsz->isVisible());
-    QVERIFY(!m_window->lfun1->isVisible());
+    QVERIFY(!m_window->relatedCaption->isVisible());
+    QVERIFY(!m_window->relatedLink1->isVisible());
 
     // The next page replaces it; the replaced page ends.
     QPointer<QWidget> previous = page;
@@ -130,7 +130,7 @@ void TestMainWindow::builtPagesOpenInThePageArea()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!previous);
     QCOMPARE(m_window->currentPageWindow()->objectName(), QStringLiteral("Tflogo"));
-    QVERIFY(!m_window->Panel4->isVisible());
+    QVERIFY(!m_window->descriptionPanel->isVisible());
 }
 
 void TestMainWindow::otherPagesAreDisabledAndInert()
@@ -200,7 +200,7 @@ void TestMainWindow::homePageIsHiddenAndReused()
     build(everything());
     QPointer<QWidget> home = m_window->currentPageWindow();
     QCOMPARE(home->objectName(), QStringLiteral("Tflogo"));
-    QCOMPARE(m_window->lab_funname->text(), QString());
+    QCOMPARE(m_window->pageTitle->text(), QString());
     click(m_window->link(QStringLiteral("Label22")));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(home);
@@ -237,11 +237,11 @@ void TestMainWindow::relatedLinksOpenTheirPages()
     m_window->openLink(QStringLiteral("Label1"));
     click(m_window->link(QStringLiteral("Label3")));
     QCOMPARE(m_window->currentPage(), 3);
-    QVERIFY(m_window->lxgsz->isVisible());
-    QVERIFY(m_window->lfun1->isVisible());
-    QCOMPARE(m_window->lfun1->text(), QStringLiteral("计价单位"));
-    QVERIFY(!m_window->lfun2->isVisible());
-    click(m_window->lfun1);
+    QVERIFY(m_window->relatedCaption->isVisible());
+    QVERIFY(m_window->relatedLink1->isVisible());
+    QCOMPARE(m_window->relatedLink1->text(), QStringLiteral("计价单位"));
+    QVERIFY(!m_window->relatedLink2->isVisible());
+    click(m_window->relatedLink1);
     QCOMPARE(opened, QStringList({"TFjjdw"}));
     QCOMPARE(built, 1);
     // The current page stays what it was.
@@ -249,8 +249,8 @@ void TestMainWindow::relatedLinksOpenTheirPages()
     QCOMPARE(m_window->currentPageWindow()->objectName(), QStringLiteral("Tfwllx"));
     // A related link without a built page does nothing.
     click(m_window->link(QStringLiteral("Label14")));
-    QCOMPARE(m_window->lfun1->text(), QStringLiteral("商品设置"));
-    click(m_window->lfun1);
+    QCOMPARE(m_window->relatedLink1->text(), QStringLiteral("商品设置"));
+    click(m_window->relatedLink1);
     QCOMPARE(opened.size(), 1);
 }
 

@@ -173,8 +173,8 @@ void TestOperators::systemOperatorIsNeitherEditedNorDeleted()
     page.opener = [&](QWidget* w) { opened << w; };
     page.operatorGrid->selectRow(0);
     QCOMPARE(page.currentOperatorCode(), QStringLiteral("888"));
-    page.Button5->click();
-    page.Button6->click();
+    page.editOperatorButton->click();
+    page.deleteOperatorButton->click();
     QVERIFY(opened.isEmpty());
     QCOMPARE(m_messages->texts(), QStringList({"系统级操作员不能修改！", "系统级操作员不能删除！"}));
     QCOMPARE(value(m_db->db(), "select count(*) from czy where czy_bh='888'"), QStringLiteral("1"));
@@ -265,21 +265,21 @@ void TestOperators::editorThroughThePage()
     };
     drive = [](OperatorEditor* e) {
         QCOMPARE(e->objectName(), QStringLiteral("Tfzjusers"));
-        QCOMPARE(e->eje->text(), QStringLiteral("0.00"));
-        QCOMPARE(e->Etdzbl->text(), QStringLiteral("1"));
-        e->ebh->setText(QStringLiteral("0002"));
-        e->exm->setText(QStringLiteral("王五"));
-        e->emm->setText(QStringLiteral("pw"));
-        e->emmm->setText(QStringLiteral("pw"));
-        e->eqxz->setCurrentText(QStringLiteral("前台"));
-        e->eje->clear();
-        e->Etdzbl->clear();
+        QCOMPARE(e->waiverLimitEdit->text(), QStringLiteral("0.00"));
+        QCOMPARE(e->freeDiscountLimitEdit->text(), QStringLiteral("1"));
+        e->codeEdit->setText(QStringLiteral("0002"));
+        e->nameEdit->setText(QStringLiteral("王五"));
+        e->passwordEdit->setText(QStringLiteral("pw"));
+        e->confirmPasswordEdit->setText(QStringLiteral("pw"));
+        e->groupBox->setCurrentText(QStringLiteral("前台"));
+        e->waiverLimitEdit->clear();
+        e->freeDiscountLimitEdit->clear();
         // Letters do not go into the number fields.
-        QTest::keyClicks(e->eje, QStringLiteral("1a2"));
-        QCOMPARE(e->eje->text(), QStringLiteral("12"));
-        QTest::keyClick(e->exm, Qt::Key_F9);
+        QTest::keyClicks(e->waiverLimitEdit, QStringLiteral("1a2"));
+        QCOMPARE(e->waiverLimitEdit->text(), QStringLiteral("12"));
+        QTest::keyClick(e->nameEdit, Qt::Key_F9);
     };
-    page.Button4->click();
+    page.addOperatorButton->click();
     QCOMPARE(value(m_db->db(), "select czy_mc||'|'||czy_qx||'|'||czy_qd||'|'||czy_dz from czy where czy_bh='0002'"),
              QStringLiteral("王五|g2|12.00|1.0000"));
     QCOMPARE(page.currentOperatorCode(), QStringLiteral("0002"));
@@ -287,23 +287,23 @@ void TestOperators::editorThroughThePage()
 
     // Editing shows no stored digest and keeps the password fields closed.
     drive = [](OperatorEditor* e) {
-        QVERIFY(!e->ebh->isEnabled());
-        QVERIFY(!e->emm->isEnabled());
-        QVERIFY(e->emm->text().isEmpty());
-        QCOMPARE(e->exm->text(), QStringLiteral("王五"));
-        QCOMPARE(e->eqxz->currentText(), QStringLiteral("前台"));
-        QCOMPARE(e->eje->text(), QStringLiteral("12.00"));
-        e->exm->setText(QStringLiteral("王六"));
-        e->but_bc->click();
+        QVERIFY(!e->codeEdit->isEnabled());
+        QVERIFY(!e->passwordEdit->isEnabled());
+        QVERIFY(e->passwordEdit->text().isEmpty());
+        QCOMPARE(e->nameEdit->text(), QStringLiteral("王五"));
+        QCOMPARE(e->groupBox->currentText(), QStringLiteral("前台"));
+        QCOMPARE(e->waiverLimitEdit->text(), QStringLiteral("12.00"));
+        e->nameEdit->setText(QStringLiteral("王六"));
+        e->saveButton->click();
     };
-    page.Button5->click();
+    page.editOperatorButton->click();
     QCOMPARE(value(m_db->db(), "select czy_mc from czy where czy_bh='0002'"), QStringLiteral("王六"));
 
     // Deleting asks, then removes.
     m_messages->queueAnswers({MsgNo, MsgYes});
-    page.Button6->click();
+    page.deleteOperatorButton->click();
     QCOMPARE(value(m_db->db(), "select count(*) from czy where czy_bh='0002'"), QStringLiteral("1"));
-    page.Button6->click();
+    page.deleteOperatorButton->click();
     QCOMPARE(value(m_db->db(), "select count(*) from czy where czy_bh='0002'"), QStringLiteral("0"));
     QCOMPARE(m_messages->texts().count(QStringLiteral("删除后将不能恢复，真的要删除？")), 2);
 }
@@ -334,7 +334,7 @@ void TestOperators::ownPasswordIsCheckedAgainstTheStoredDigest()
         p->repeatPasswordEdit->setText(QStringLiteral("new"));
         p->okButton->click();
     };
-    page.Button7->click();
+    page.changePasswordButton->click();
     QCOMPARE(m_messages->last(), QStringLiteral("您输入的旧密码不正确,请重新输入！"));
     QCOMPARE(value(m_db->db(), "select czy_mm from czy where czy_bh='0002'"), gbkMd5("fresh"));
 
@@ -342,7 +342,7 @@ void TestOperators::ownPasswordIsCheckedAgainstTheStoredDigest()
         p->oldPasswordEdit->setText(QStringLiteral(" fresh "));
         p->okButton->click();
     };
-    page.Button7->click();
+    page.changePasswordButton->click();
     QCOMPARE(m_messages->last(), QStringLiteral("密码修改成功！"));
     QCOMPARE(value(m_db->db(), "select czy_mm from czy where czy_bh='0002'"), QStringLiteral(" "));
     // No password now: an empty old one is the right one.
@@ -351,7 +351,7 @@ void TestOperators::ownPasswordIsCheckedAgainstTheStoredDigest()
         p->repeatPasswordEdit->setText(QStringLiteral("密码"));
         p->okButton->click();
     };
-    page.Button7->click();
+    page.changePasswordButton->click();
     QCOMPARE(m_messages->last(), QStringLiteral("密码修改成功！"));
     QCOMPARE(value(m_db->db(), "select czy_mm from czy where czy_bh='0002'"), gbkMd5("密码"));
     QCOMPARE(session.account.password, QStringLiteral("密码"));

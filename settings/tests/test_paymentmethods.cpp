@@ -99,9 +99,9 @@ ListEditDialog* TestPaymentMethods::runDialog(const std::function<void()>& comma
                                               const QString& name)
 {
     m_drive = [&](ListEditDialog* d) {
-        if (d->ebh->isEnabled()) d->ebh->setText(key);
-        d->emc->setText(name);
-        d->butbc->click();
+        if (d->codeEdit->isEnabled()) d->codeEdit->setText(key);
+        d->nameEdit->setText(name);
+        d->okButton->click();
     };
     const qsizetype before = m_dialogs.size();
     command();
@@ -118,7 +118,7 @@ void TestPaymentMethods::selectKey(const QString& key)
 
 void TestPaymentMethods::addStoresTrimmedAndSelectsTheNewRow()
 {
-    ListEditDialog* d = runDialog([this] { m_page->Button2->click(); }, QStringLiteral("  wx "),
+    ListEditDialog* d = runDialog([this] { m_page->addButton->click(); }, QStringLiteral("  wx "),
                                   QStringLiteral(" 微信支付  "));
     QVERIFY(d);
     QCOMPARE(d->objectName(), QStringLiteral("Tfzjfkfs"));
@@ -149,7 +149,7 @@ void TestPaymentMethods::duplicatesAreRefusedAndNothingIsStored()
     QFETCH(QString, key);
     QFETCH(QString, name);
     QFETCH(QString, message);
-    ListEditDialog* d = runDialog([this] { m_page->Button2->click(); }, key, name);
+    ListEditDialog* d = runDialog([this] { m_page->addButton->click(); }, key, name);
     QVERIFY(d);
     QCOMPARE(m_messages->last(), message);
     QCOMPARE(m_messages->shown().last().caption, QStringLiteral("提示信息"));
@@ -159,20 +159,20 @@ void TestPaymentMethods::duplicatesAreRefusedAndNothingIsStored()
 
 void TestPaymentMethods::editRenamesButNotToAnotherRowsName()
 {
-    runDialog([this] { m_page->Button2->click(); }, QStringLiteral("wx"), QStringLiteral("微信"));
+    runDialog([this] { m_page->addButton->click(); }, QStringLiteral("wx"), QStringLiteral("微信"));
     selectKey(QStringLiteral("wx"));
-    ListEditDialog* d = runDialog([this] { m_page->Button3->click(); }, {}, QStringLiteral("银行卡"));
+    ListEditDialog* d = runDialog([this] { m_page->editButton->click(); }, {}, QStringLiteral("银行卡"));
     QVERIFY(d);
     QCOMPARE(d->windowTitle(), QStringLiteral("修改付款方式"));
-    QVERIFY(!d->ebh->isEnabled());
-    QCOMPARE(d->ebh->text(), QStringLiteral("wx"));
+    QVERIFY(!d->codeEdit->isEnabled());
+    QCOMPARE(d->codeEdit->text(), QStringLiteral("wx"));
     QCOMPARE(m_messages->last(), QStringLiteral("此付款方式名称已存在！"));
     QCOMPARE(scalar(m_db->db(), "select fkfs_mc from fkfs where fkfs_bh='wx'"), QStringLiteral("微信"));
 
     // Its own name is no duplicate; a new one is stored.
-    d = runDialog([this] { m_page->Button3->click(); }, {}, QStringLiteral("微信"));
+    d = runDialog([this] { m_page->editButton->click(); }, {}, QStringLiteral("微信"));
     QCOMPARE(d->result(), int(QDialog::Accepted));
-    d = runDialog([this] { m_page->Button3->click(); }, {}, QStringLiteral(" 微信支付 "));
+    d = runDialog([this] { m_page->editButton->click(); }, {}, QStringLiteral(" 微信支付 "));
     QCOMPARE(d->result(), int(QDialog::Accepted));
     QCOMPARE(scalar(m_db->db(), "select fkfs_mc from fkfs where fkfs_bh='wx'"), QStringLiteral("微信支付"));
     QCOMPARE(m_page->currentKey(), QStringLiteral("wx"));
@@ -188,10 +188,10 @@ void TestPaymentMethods::builtInMethodsAreNeitherEditedNorDeleted()
 {
     QFETCH(QString, key);
     selectKey(key);
-    m_page->Button3->click();
+    m_page->editButton->click();
     QVERIFY(m_dialogs.isEmpty());
     QCOMPARE(m_messages->last(), QStringLiteral("系统付款方式，不能修改！"));
-    m_page->Button4->click();
+    m_page->deleteButton->click();
     // Refused before the question.
     QCOMPARE(m_messages->texts(), QStringList({"系统付款方式，不能修改！", "系统付款方式，不能删除！"}));
     QCOMPARE(count(m_db->db(), "select count(*) from fkfs where fkfs_bh=:a1", {key}), 1);
@@ -204,18 +204,18 @@ void TestPaymentMethods::builtInMethodsAreNeitherEditedNorDeleted()
 
 void TestPaymentMethods::deleteAsksAndLogsOnce()
 {
-    runDialog([this] { m_page->Button2->click(); }, QStringLiteral("wx"), QStringLiteral("微信"));
+    runDialog([this] { m_page->addButton->click(); }, QStringLiteral("wx"), QStringLiteral("微信"));
     selectKey(QStringLiteral("wx"));
     m_messages->clear();
     m_messages->queueAnswers({MsgNo});
-    m_page->Button4->click();
+    m_page->deleteButton->click();
     QCOMPARE(m_messages->texts(), QStringList({"删除后将不能恢复，确定删除吗？"}));
     QCOMPARE(m_messages->shown().last().caption, QStringLiteral("询问信息"));
     QCOMPARE(count(m_db->db(), "select count(*) from fkfs where fkfs_bh='wx'"), 1);
     QCOMPARE(count(m_db->db(), "select count(*) from log"), 0);
 
     m_messages->queueAnswers({MsgYes});
-    m_page->Button4->click();
+    m_page->deleteButton->click();
     QCOMPARE(count(m_db->db(), "select count(*) from fkfs where fkfs_bh='wx'"), 0);
     QCOMPARE(scalar(m_db->db(), "select log_czy||'|'||log_lx||'|'||log_czd||'|'||log_soft||'|'||log_nr||'|'||log_xtbj "
                                 "from log"),
@@ -227,7 +227,7 @@ void TestPaymentMethods::deleteAsksAndLogsOnce()
 
 void TestPaymentMethods::failedDeleteWritesNothing()
 {
-    runDialog([this] { m_page->Button2->click(); }, QStringLiteral("wx"), QStringLiteral("微信"));
+    runDialog([this] { m_page->addButton->click(); }, QStringLiteral("wx"), QStringLiteral("微信"));
     selectKey(QStringLiteral("wx"));
     // The server refuses the delete itself.
     QSqlQuery q(m_db->db());
@@ -235,7 +235,7 @@ void TestPaymentMethods::failedDeleteWritesNothing()
                    "$$ begin raise exception 'refused'; end $$"));
     QVERIFY(q.exec("create trigger refuse_delete before delete on fkfs for each row execute function refuse()"));
     m_messages->clear();
-    m_page->Button4->click();
+    m_page->deleteButton->click();
     QCOMPARE(m_messages->last(), QStringLiteral("操作失败！"));
     QCOMPARE(count(m_db->db(), "select count(*) from fkfs where fkfs_bh='wx'"), 1);
     QCOMPARE(count(m_db->db(), "select count(*) from log"), 0);
@@ -259,18 +259,18 @@ void TestPaymentMethods::pageKeysActFromTheGrid()
 
     // F9 saves and Esc closes from any field of the dialog.
     m_drive = [](ListEditDialog* d) {
-        d->ebh->setText(QStringLiteral("zfb"));
-        d->emc->setText(QStringLiteral("支付宝"));
-        QTest::keyClick(d->emc, Qt::Key_F9);
+        d->codeEdit->setText(QStringLiteral("zfb"));
+        d->nameEdit->setText(QStringLiteral("支付宝"));
+        QTest::keyClick(d->nameEdit, Qt::Key_F9);
     };
-    m_page->Button2->click();
+    m_page->addButton->click();
     QCOMPARE(count(m_db->db(), "select count(*) from fkfs where fkfs_bh='zfb'"), 1);
     m_drive = [](ListEditDialog* d) {
-        d->ebh->setText(QStringLiteral("yl"));
-        d->emc->setText(QStringLiteral("银联"));
-        QTest::keyClick(d->ebh, Qt::Key_Escape);
+        d->codeEdit->setText(QStringLiteral("yl"));
+        d->nameEdit->setText(QStringLiteral("银联"));
+        QTest::keyClick(d->codeEdit, Qt::Key_Escape);
     };
-    m_page->Button2->click();
+    m_page->addButton->click();
     QCOMPARE(m_dialogs.last()->result(), int(QDialog::Rejected));
     QCOMPARE(count(m_db->db(), "select count(*) from fkfs where fkfs_bh='yl'"), 0);
 }
@@ -280,24 +280,24 @@ void TestPaymentMethods::emptyListDoesNothing()
     QSqlQuery q(m_db->db());
     QVERIFY(q.exec("delete from fkfs"));
     m_page->reload();
-    m_page->Button3->click();
-    m_page->Button4->click();
+    m_page->editButton->click();
+    m_page->deleteButton->click();
     QVERIFY(m_dialogs.isEmpty());
     QVERIFY(m_messages->shown().isEmpty());
 }
 
 void TestPaymentMethods::editOfARowGoneMeanwhileIsRefused()
 {
-    runDialog([this] { m_page->Button2->click(); }, QStringLiteral("wx"), QStringLiteral("微信"));
+    runDialog([this] { m_page->addButton->click(); }, QStringLiteral("wx"), QStringLiteral("微信"));
     selectKey(QStringLiteral("wx"));
     m_drive = [this](ListEditDialog* d) {
         // Another station deletes the row while the dialog is open.
         QSqlQuery other(m_db->db());
         QVERIFY(other.exec("delete from fkfs where fkfs_bh='wx'"));
-        d->emc->setText(QStringLiteral("微信二"));
-        d->butbc->click();
+        d->nameEdit->setText(QStringLiteral("微信二"));
+        d->okButton->click();
     };
-    m_page->Button3->click();
+    m_page->editButton->click();
     QCOMPARE(m_messages->last(), QStringLiteral("操作失败"));
     QCOMPARE(m_dialogs.last()->result(), int(QDialog::Rejected));
     QCOMPARE(count(m_db->db(), "select count(*) from fkfs where fkfs_mc='微信二'"), 0);

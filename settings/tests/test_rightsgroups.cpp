@@ -160,8 +160,8 @@ void TestRightsGroups::systemGroupIsNeitherEditedNorDeleted()
     page.opener = [&](QWidget* w) { opened << w; };
     page.groupGrid->selectRow(0);
     QCOMPARE(page.currentGroupCode(), kSystemGroupCode);
-    page.Button2->click();
-    page.Button3->click();
+    page.editGroupButton->click();
+    page.deleteGroupButton->click();
     QVERIFY(opened.isEmpty());
     QCOMPARE(m_messages->texts(), QStringList({"系统级权限组不能修改！", "系统级权限组不能删除！"}));
     QCOMPARE(value(m_db->db(), "select count(*) from czqx where czqx_bh='1001'"), QStringLiteral("1"));
@@ -231,7 +231,7 @@ void TestRightsGroups::editorShowsShortStringsUntickedAndSavesThemFull()
     SettingsSession session(m_db->db(), values);
     session.account.code = QStringLiteral("888");
     RightsGroupEditor editor(session, "g2");
-    QCOMPARE(editor.emc->text(), QStringLiteral("旧组"));
+    QCOMPARE(editor.nameEdit->text(), QStringLiteral("旧组"));
     QTreeWidgetItem* zwgl = editor.columnNode("kf_zwgl");
     QVERIFY(zwgl);
     QCOMPARE(zwgl->childCount(), 8);
@@ -240,7 +240,7 @@ void TestRightsGroups::editorShowsShortStringsUntickedAndSavesThemFull()
     QCOMPARE(zwgl->checkState(0), Qt::PartiallyChecked);
     // Catering queries show their ticks though the catering digit is "1".
     QCOMPARE(editor.columnNode("cy_yycx")->child(0)->checkState(0), Qt::Checked);
-    editor.Button1->click();
+    editor.okButton->click();
     QCOMPARE(editor.result(), int(QDialog::Accepted));
     QCOMPARE(value(m_db->db(), "select kf_zwgl||'|'||kf_yycx||'|'||czqx_fun from czqx where czqx_bh='g2'"),
              QStringLiteral("22222221|") + QString(23, u'2') + QStringLiteral("1|1221111"));
@@ -252,7 +252,7 @@ void TestRightsGroups::editorTicksAGroupNodeAsAWhole()
     SettingsSession session(m_db->db(), values);
     session.account.code = QStringLiteral("888");
     RightsGroupEditor editor(session);
-    editor.emc->setText(QStringLiteral("客房组"));
+    editor.nameEdit->setText(QStringLiteral("客房组"));
     auto* rooms = editor.findChild<QTreeWidget*>(QStringLiteral("lst6"));
     QVERIFY(rooms);
     QTreeWidgetItem* node = editor.columnNode("kf_skcz");
@@ -260,7 +260,7 @@ void TestRightsGroups::editorTicksAGroupNodeAsAWhole()
     node->setCheckState(0, Qt::Checked);
     QString saved;
     connect(&editor, &RightsGroupEditor::saved, this, [&](const QString& c) { saved = c; });
-    QTest::keyClick(editor.emc, Qt::Key_F9);
+    QTest::keyClick(editor.nameEdit, Qt::Key_F9);
     QVERIFY(!saved.isEmpty());
     QCOMPARE(value(m_db->db(), "select kf_skcz||'|'||czqx_fun from czqx where czqx_bh=:a1", {saved}),
              QString(11, u'2') + QStringLiteral("|1121111"));
@@ -278,8 +278,8 @@ void TestRightsGroups::editorThatCouldNotLoadDoesNotSave()
     QVERIFY(q.exec("alter table czqx_away rename to czqx"));
     QCOMPARE(m_messages->texts(), QStringList({kReadFailed}));
     // Its unticked trees would strip the group: saving is off.
-    QVERIFY(!editor.Button1->isEnabled());
-    QTest::keyClick(editor.emc, Qt::Key_F9);
+    QVERIFY(!editor.okButton->isEnabled());
+    QTest::keyClick(editor.nameEdit, Qt::Key_F9);
     QCOMPARE(value(m_db->db(), "select kf_zwgl from czqx where czqx_bh='g2'"), QStringLiteral("22222222"));
 }
 

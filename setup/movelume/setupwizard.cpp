@@ -88,119 +88,119 @@ SetupWizard::SetupWizard(const QString& catalogue, QWidget* parent)
     header->setObjectName(QStringLiteral("LabTitle"));
     header->setStyleSheet(QStringLiteral("background-color: #2f5f8f; color: white; font-weight: bold; padding: 12px;"));
 
-    Notebook1 = new QStackedWidget(this);
-    Notebook1->setObjectName(QStringLiteral("Notebook1"));
+    pages = new QStackedWidget(this);
+    pages->setObjectName(QStringLiteral("Notebook1"));
 
     // "name0": creation.
-    QWidget* name0 = page(QStringLiteral("name0"), Notebook1);
-    b2 = button(QStringLiteral("b2"), QStringLiteral("下一步"), name0);
-    c2 = button(QStringLiteral("c2"), QStringLiteral("取消"), name0);
-    Button1 = button(QStringLiteral("Button1"), QStringLiteral("创建数据库"), name0);
-    b2->setEnabled(false);
+    QWidget* name0 = page(QStringLiteral("name0"), pages);
+    createNextButton = button(QStringLiteral("b2"), QStringLiteral("下一步"), name0);
+    createCancelButton = button(QStringLiteral("c2"), QStringLiteral("取消"), name0);
+    createButton = button(QStringLiteral("Button1"), QStringLiteral("创建数据库"), name0);
+    createNextButton->setEnabled(false);
     {
         auto* v = new QVBoxLayout(name0);
         auto* create = new QHBoxLayout;
         create->addStretch();
-        create->addWidget(Button1);
+        create->addWidget(createButton);
         create->addStretch();
         v->addStretch();
         v->addLayout(create);
         v->addStretch();
         v->addWidget(note(QStringLiteral("注：创建数据库可能需要几分钟的时间，请耐心待，不要强行终止创建过程！"), name0));
-        v->addLayout(buttonRow({c2, b2}));
+        v->addLayout(buttonRow({createCancelButton, createNextButton}));
     }
-    QWidget::setTabOrder(b2, c2);
-    QWidget::setTabOrder(c2, Button1);
+    QWidget::setTabOrder(createNextButton, createCancelButton);
+    QWidget::setTabOrder(createCancelButton, createButton);
 
     // "name1": test connection.
-    QWidget* name1 = page(QStringLiteral("name1"), Notebook1);
-    b3 = button(QStringLiteral("b3"), QStringLiteral("完成"), name1);
-    c3 = button(QStringLiteral("c3"), QStringLiteral("取消"), name1);
-    Button3 = button(QStringLiteral("Button3"), QStringLiteral("测试连接"), name1);
-    b3->setEnabled(false);
+    QWidget* name1 = page(QStringLiteral("name1"), pages);
+    finishButton = button(QStringLiteral("b3"), QStringLiteral("完成"), name1);
+    testCancelButton = button(QStringLiteral("c3"), QStringLiteral("取消"), name1);
+    testButton = button(QStringLiteral("Button3"), QStringLiteral("测试连接"), name1);
+    finishButton->setEnabled(false);
     {
         auto* v = new QVBoxLayout(name1);
         auto* test = new QHBoxLayout;
         test->addStretch();
-        test->addWidget(Button3);
+        test->addWidget(testButton);
         test->addStretch();
         v->addStretch();
         v->addLayout(test);
         v->addStretch();
         v->addWidget(note(QStringLiteral("注：测试连接主要为了验证新创建的数据库处于正常状态并保存正确的连接信息！"), name1));
-        v->addLayout(buttonRow({c3, b3}));
+        v->addLayout(buttonRow({testCancelButton, finishButton}));
     }
-    QWidget::setTabOrder(b3, c3);
-    QWidget::setTabOrder(c3, Button3);
+    QWidget::setTabOrder(finishButton, testCancelButton);
+    QWidget::setTabOrder(testCancelButton, testButton);
 
     // "name2": the server and the sa password.
-    QWidget* name2 = page(QStringLiteral("name2"), Notebook1);
-    eserver = new QLineEdit(QStringLiteral("(local)"), name2);
-    eserver->setObjectName(QStringLiteral("eserver"));
-    eserver->installEventFilter(this);
-    emm = new QLineEdit(name2);
-    emm->setObjectName(QStringLiteral("emm"));
-    emm->setEchoMode(QLineEdit::Password);
+    QWidget* name2 = page(QStringLiteral("name2"), pages);
+    serverEdit = new QLineEdit(QStringLiteral("(local)"), name2);
+    serverEdit->setObjectName(QStringLiteral("eserver"));
+    serverEdit->installEventFilter(this);
+    passwordEdit = new QLineEdit(name2);
+    passwordEdit->setObjectName(QStringLiteral("emm"));
+    passwordEdit->setEchoMode(QLineEdit::Password);
     auto* starStyle = new StarPasswordStyle;
-    starStyle->setParent(emm);
-    emm->setStyle(starStyle);
-    c1 = button(QStringLiteral("c1"), QStringLiteral("取消"), name2);
-    b1 = button(QStringLiteral("b1"), QStringLiteral("下一步"), name2);
+    starStyle->setParent(passwordEdit);
+    passwordEdit->setStyle(starStyle);
+    connectCancelButton = button(QStringLiteral("c1"), QStringLiteral("取消"), name2);
+    connectNextButton = button(QStringLiteral("b1"), QStringLiteral("下一步"), name2);
     {
         auto* v = new QVBoxLayout(name2);
         auto* serverRow = new QHBoxLayout;
         auto* serverLabel = new QLabel(QStringLiteral("服务器 IP："), name2);
-        serverLabel->setBuddy(eserver);
+        serverLabel->setBuddy(serverEdit);
         serverRow->addWidget(serverLabel);
-        serverRow->addWidget(eserver);
+        serverRow->addWidget(serverEdit);
         auto* passRow = new QHBoxLayout;
         auto* passLabel = new QLabel(QStringLiteral("SA 密码："), name2);
-        passLabel->setBuddy(emm);
+        passLabel->setBuddy(passwordEdit);
         passRow->addWidget(passLabel);
-        passRow->addWidget(emm);
+        passRow->addWidget(passwordEdit);
         v->addStretch();
         v->addLayout(serverRow);
         v->addLayout(passRow);
         v->addStretch();
         v->addWidget(note(QStringLiteral("注：请输入PostgreSQL所在的服务器IP地址和SA密码后点击下一步！"), name2));
-        v->addLayout(buttonRow({c1, b1}));
+        v->addLayout(buttonRow({connectCancelButton, connectNextButton}));
     }
-    QWidget::setTabOrder(eserver, emm);
-    QWidget::setTabOrder(emm, c1);
-    QWidget::setTabOrder(c1, b1);
+    QWidget::setTabOrder(serverEdit, passwordEdit);
+    QWidget::setTabOrder(passwordEdit, connectCancelButton);
+    QWidget::setTabOrder(connectCancelButton, connectNextButton);
 
-    Notebook1->addWidget(name0);
-    Notebook1->addWidget(name1);
-    Notebook1->addWidget(name2);
+    pages->addWidget(name0);
+    pages->addWidget(name1);
+    pages->addWidget(name2);
 
-    Panel2 = new QFrame(this);
-    Panel2->setObjectName(QStringLiteral("Panel2"));
-    Panel2->setFrameShape(QFrame::StyledPanel);
-    labzt = new QLabel(Panel2);
-    labzt->setObjectName(QStringLiteral("labzt"));
+    statusPanel = new QFrame(this);
+    statusPanel->setObjectName(QStringLiteral("Panel2"));
+    statusPanel->setFrameShape(QFrame::StyledPanel);
+    statusLabel = new QLabel(statusPanel);
+    statusLabel->setObjectName(QStringLiteral("labzt"));
     {
-        auto* h = new QHBoxLayout(Panel2);
-        h->addWidget(new QLabel(QStringLiteral("当前状态："), Panel2));
-        h->addWidget(labzt, 1);
+        auto* h = new QHBoxLayout(statusPanel);
+        h->addWidget(new QLabel(QStringLiteral("当前状态："), statusPanel));
+        h->addWidget(statusLabel, 1);
     }
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(header);
-    layout->addWidget(Notebook1, 1);
-    layout->addWidget(Panel2);
+    layout->addWidget(pages, 1);
+    layout->addWidget(statusPanel);
 
-    connect(b1, &QPushButton::clicked, this, &SetupWizard::b1Click);
-    connect(c1, &QPushButton::clicked, this, &SetupWizard::c1Click);
-    connect(Button1, &QPushButton::clicked, this, &SetupWizard::Button1Click);
-    connect(b2, &QPushButton::clicked, this, &SetupWizard::b2Click);
-    connect(c2, &QPushButton::clicked, this, &SetupWizard::c2Click);
-    connect(Button3, &QPushButton::clicked, this, &SetupWizard::Button3Click);
-    connect(b3, &QPushButton::clicked, this, &SetupWizard::b3Click);
-    connect(c3, &QPushButton::clicked, this, &SetupWizard::c3Click);
+    connect(connectNextButton, &QPushButton::clicked, this, &SetupWizard::connectToServer);
+    connect(connectCancelButton, &QPushButton::clicked, this, &QWidget::close);
+    connect(createButton, &QPushButton::clicked, this, &SetupWizard::createDatabase);
+    connect(createNextButton, &QPushButton::clicked, this, &SetupWizard::showTestPage);
+    connect(createCancelButton, &QPushButton::clicked, this, &QWidget::close);
+    connect(testButton, &QPushButton::clicked, this, &SetupWizard::testConnection);
+    connect(finishButton, &QPushButton::clicked, this, &SetupWizard::finish);
+    connect(testCancelButton, &QPushButton::clicked, this, &QWidget::close);
 
-    Notebook1->setCurrentIndex(2);
+    pages->setCurrentIndex(2);
     setFixedSize(460, 320);
 }
 
@@ -211,24 +211,24 @@ void SetupWizard::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (!m_shown) {
         m_shown = true;
-        FormShow();
+        firstShow();
     }
 }
 
-void SetupWizard::FormShow()
+void SetupWizard::firstShow()
 {
-    Notebook1->setCurrentIndex(2);
+    pages->setCurrentIndex(2);
     if (screen()) move(screen()->availableGeometry().center() - rect().center());
-    eserver->setFocus();
+    serverEdit->setFocus();
 }
 
 bool SetupWizard::eventFilter(QObject* watched, QEvent* event)
 {
     // eserverKeyDown: Enter goes on to the password, it does not press "下一步".
-    if (watched == eserver && event->type() == QEvent::KeyPress) {
+    if (watched == serverEdit && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            emm->setFocus();
+            passwordEdit->setFocus();
             return true;
         }
     }
@@ -237,8 +237,8 @@ bool SetupWizard::eventFilter(QObject* watched, QEvent* event)
 
 void SetupWizard::setStatus(const QString& text)
 {
-    labzt->setText(text);
-    Panel2->repaint();
+    statusLabel->setText(text);
+    statusPanel->repaint();
 }
 
 void SetupWizard::tell(const StepResult& result)
@@ -256,22 +256,22 @@ bool SetupWizard::record()
     return false;
 }
 
-void SetupWizard::b1Click()
+void SetupWizard::connectToServer()
 {
     BusyCursor busy;
     setStatus(QStringLiteral("正在连接PostgreSQL..."));
-    m_server = eserver->text().trimmed();
-    m_password = emm->text().trimmed();
+    m_server = serverEdit->text().trimmed();
+    m_password = passwordEdit->text().trimmed();
     const StepResult r = m_creator->connectServer(m_server, m_password);
     if (!r.ok()) {
         tell(r);
         return;
     }
-    Notebook1->setCurrentIndex(0);
+    pages->setCurrentIndex(0);
     setStatus(QStringLiteral("连接PostgreSQL成功！"));
 }
 
-void SetupWizard::Button1Click()
+void SetupWizard::createDatabase()
 {
     BusyCursor busy;
     const QString cat = m_creator->catalogue();
@@ -284,42 +284,38 @@ void SetupWizard::Button1Click()
         return;
     }
     setStatus(r.note + QStringLiteral("创建并初始化%1数据库成功！").arg(cat));
-    Button1->setEnabled(false);
-    b2->setEnabled(true);
+    createButton->setEnabled(false);
+    createNextButton->setEnabled(true);
 }
 
-void SetupWizard::b2Click() { Notebook1->setCurrentIndex(1); }
+void SetupWizard::showTestPage() { pages->setCurrentIndex(1); }
 
-void SetupWizard::Button3Click()
+void SetupWizard::testConnection()
 {
     BusyCursor busy;
     const QString cat = m_creator->catalogue();
     setStatus(QStringLiteral("正在连接%1数据库...").arg(cat));
-    m_server = eserver->text().trimmed();
-    m_password = emm->text().trimmed();
+    m_server = serverEdit->text().trimmed();
+    m_password = passwordEdit->text().trimmed();
     const StepResult r = m_creator->testConnection(m_server, m_password);
     if (!r.ok()) {
         tell(r);
         return;
     }
-    b3->setEnabled(true);
+    finishButton->setEnabled(true);
     setStatus(QStringLiteral("连接数据库%1成功！").arg(cat));
     record();
 }
 
-void SetupWizard::b3Click()
+void SetupWizard::finish()
 {
     {
         BusyCursor busy;
-        m_server = eserver->text().trimmed();
-        m_password = emm->text().trimmed();
+        m_server = serverEdit->text().trimmed();
+        m_password = passwordEdit->text().trimmed();
         if (!record()) return;
     }
     close();
 }
-
-void SetupWizard::c1Click() { close(); }
-void SetupWizard::c2Click() { close(); }
-void SetupWizard::c3Click() { close(); }
 
 } // namespace lume::setup

@@ -23,36 +23,33 @@ public:
     explicit SetupWizard(const QString& catalogue = kDefaultCatalogue, QWidget* parent = nullptr);
     ~SetupWizard() override;
 
-    QStackedWidget* Notebook1 = nullptr;
-    QLineEdit* eserver = nullptr;
-    QLineEdit* emm = nullptr;
-    QPushButton* b1 = nullptr;
-    QPushButton* c1 = nullptr;
-    QPushButton* b2 = nullptr;
-    QPushButton* c2 = nullptr;
-    QPushButton* Button1 = nullptr;
-    QPushButton* b3 = nullptr;
-    QPushButton* c3 = nullptr;
-    QPushButton* Button3 = nullptr;
-    QFrame* Panel2 = nullptr;
-    QLabel* labzt = nullptr;
+    QStackedWidget* pages = nullptr;
+    QLineEdit* serverEdit = nullptr;
+    QLineEdit* passwordEdit = nullptr;
+    QPushButton* connectNextButton = nullptr;
+    QPushButton* connectCancelButton = nullptr;
+    QPushButton* createNextButton = nullptr;
+    QPushButton* createCancelButton = nullptr;
+    QPushButton* createButton = nullptr;
+    QPushButton* finishButton = nullptr;
+    QPushButton* testCancelButton = nullptr;
+    QPushButton* testButton = nullptr;
+    QFrame* statusPanel = nullptr;
+    QLabel* statusLabel = nullptr;
 
 public Q_SLOTS:
-    void b1Click();
-    void Button1Click();
-    void b2Click();
-    void Button3Click();
-    void b3Click();
-    void c1Click();
-    void c2Click();
-    void c3Click();
+    void connectToServer();
+    void createDatabase();
+    void showTestPage();
+    void testConnection();
+    void finish();
 
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void FormShow();
+    void firstShow();
     void setStatus(const QString& text);
     void tell(const StepResult& result);
     bool record();

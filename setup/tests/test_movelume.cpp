@@ -105,38 +105,38 @@ std::unique_ptr<SetupWizard> TestMovelume::openWizard(const QString& password)
     w->show();
     w->activateWindow();
     if (!QTest::qWaitForWindowActive(w.get())) qWarning("wizard not active");
-    w->eserver->setText(lume::test::testServer().serverName());
-    w->emm->setText(password);
+    w->serverEdit->setText(lume::test::testServer().serverName());
+    w->passwordEdit->setText(password);
     return w;
 }
 
 void TestMovelume::connectServer(SetupWizard& w)
 {
-    click(w.b1);
+    click(w.connectNextButton);
     QVERIFY2(m_messages->texts().isEmpty(), qPrintable(m_messages->texts().join(u'|')));
-    QCOMPARE(w.Notebook1->currentWidget()->objectName(), QStringLiteral("name0"));
-    QCOMPARE(w.labzt->text(), QStringLiteral("连接PostgreSQL成功！"));
+    QCOMPARE(w.pages->currentWidget()->objectName(), QStringLiteral("name0"));
+    QCOMPARE(w.statusLabel->text(), QStringLiteral("连接PostgreSQL成功！"));
 }
 
 void TestMovelume::startsOnServerPage()
 {
     SetupWizard w(m_catalogue);
     w.show();
-    QCOMPARE(w.Notebook1->currentIndex(), 2);
-    QCOMPARE(w.Notebook1->currentWidget()->objectName(), QStringLiteral("name2"));
-    QCOMPARE(w.Notebook1->widget(0)->objectName(), QStringLiteral("name0"));
-    QCOMPARE(w.Notebook1->widget(1)->objectName(), QStringLiteral("name1"));
-    QCOMPARE(w.eserver->text(), QStringLiteral("(local)"));
-    QCOMPARE(w.emm->echoMode(), QLineEdit::Password);
-    QVERIFY(!w.b2->isEnabled());
-    QVERIFY(!w.b3->isEnabled());
-    QVERIFY(w.Button1->isEnabled());
-    QVERIFY(w.Button3->isEnabled());
-    QVERIFY(w.labzt->text().isEmpty());
+    QCOMPARE(w.pages->currentIndex(), 2);
+    QCOMPARE(w.pages->currentWidget()->objectName(), QStringLiteral("name2"));
+    QCOMPARE(w.pages->widget(0)->objectName(), QStringLiteral("name0"));
+    QCOMPARE(w.pages->widget(1)->objectName(), QStringLiteral("name1"));
+    QCOMPARE(w.serverEdit->text(), QStringLiteral("(local)"));
+    QCOMPARE(w.passwordEdit->echoMode(), QLineEdit::Password);
+    QVERIFY(!w.createNextButton->isEnabled());
+    QVERIFY(!w.finishButton->isEnabled());
+    QVERIFY(w.createButton->isEnabled());
+    QVERIFY(w.testButton->isEnabled());
+    QVERIFY(w.statusLabel->text().isEmpty());
     QVERIFY(w.windowTitle().isEmpty());
     QCOMPARE(w.minimumSize(), w.maximumSize());
-    const QStringList captions = {w.b1->text(), w.c1->text(), w.Button1->text(), w.b2->text(), w.Button3->text(),
-                                  w.b3->text()};
+    const QStringList captions = {w.connectNextButton->text(), w.connectCancelButton->text(), w.createButton->text(),
+                                  w.createNextButton->text(), w.testButton->text(), w.finishButton->text()};
     QCOMPARE(captions, (QStringList{"下一步", "取消", "创建数据库", "下一步", "测试连接", "完成"}));
     // the wizard names the database server the suite uses
     QStringList notes;
@@ -148,11 +148,11 @@ void TestMovelume::startsOnServerPage()
 void TestMovelume::enterInServerMovesToPassword()
 {
     auto w = openWizard(lume::test::testServer().password);
-    w->eserver->setFocus();
-    QTest::keyClick(w->eserver, Qt::Key_Return);
-    QVERIFY(w->emm->hasFocus());
-    QCOMPARE(w->Notebook1->currentIndex(), 2);
-    QVERIFY(w->labzt->text().isEmpty());
+    w->serverEdit->setFocus();
+    QTest::keyClick(w->serverEdit, Qt::Key_Return);
+    QVERIFY(w->passwordEdit->hasFocus());
+    QCOMPARE(w->pages->currentIndex(), 2);
+    QVERIFY(w->statusLabel->text().isEmpty());
     QVERIFY(m_messages->texts().isEmpty());
 }
 
@@ -166,28 +166,28 @@ void TestMovelume::walksThroughAndRecords()
         f.write("[aGzzbh]\nsitcode=1003\n[query]\nservername=old\n");
     }
     auto w = openWizard(QStringLiteral("  ") + server.password + QStringLiteral("  "));
-    w->eserver->setText(QStringLiteral(" ") + server.serverName() + QStringLiteral(" "));
+    w->serverEdit->setText(QStringLiteral(" ") + server.serverName() + QStringLiteral(" "));
     connectServer(*w);
 
     // "下一步" stays shut until the database is made.
-    click(w->b2);
-    QCOMPARE(w->Notebook1->currentIndex(), 0);
+    click(w->createNextButton);
+    QCOMPARE(w->pages->currentIndex(), 0);
 
-    click(w->Button1);
+    click(w->createButton);
     QVERIFY2(m_messages->texts().isEmpty(), qPrintable(m_messages->texts().join(u'|')));
-    QCOMPARE(w->labzt->text(), QStringLiteral("创建并初始化%1数据库成功！").arg(m_catalogue));
-    QVERIFY(!w->Button1->isEnabled());
-    QVERIFY(w->b2->isEnabled());
+    QCOMPARE(w->statusLabel->text(), QStringLiteral("创建并初始化%1数据库成功！").arg(m_catalogue));
+    QVERIFY(!w->createButton->isEnabled());
+    QVERIFY(w->createNextButton->isEnabled());
     QVERIFY(catalogueExists(m_catalogue.toLower()));
 
-    click(w->b2);
-    QCOMPARE(w->Notebook1->currentWidget()->objectName(), QStringLiteral("name1"));
-    QVERIFY(!w->b3->isEnabled());
+    click(w->createNextButton);
+    QCOMPARE(w->pages->currentWidget()->objectName(), QStringLiteral("name1"));
+    QVERIFY(!w->finishButton->isEnabled());
 
-    click(w->Button3);
+    click(w->testButton);
     QVERIFY2(m_messages->texts().isEmpty(), qPrintable(m_messages->texts().join(u'|')));
-    QCOMPARE(w->labzt->text(), QStringLiteral("连接数据库%1成功！").arg(m_catalogue));
-    QVERIFY(w->b3->isEnabled());
+    QCOMPARE(w->statusLabel->text(), QStringLiteral("连接数据库%1成功！").arg(m_catalogue));
+    QVERIFY(w->finishButton->isEnabled());
     {
         lume::IniFile file(ini);
         QCOMPARE(file.readString(QStringLiteral("query"), QStringLiteral("servername")), server.serverName());
@@ -198,8 +198,8 @@ void TestMovelume::walksThroughAndRecords()
              QFileDevice::Permissions());
 
     // "完成" writes the edits again and closes.
-    w->eserver->setText(QStringLiteral("localhost:%1 ").arg(server.port));
-    click(w->b3);
+    w->serverEdit->setText(QStringLiteral("localhost:%1 ").arg(server.port));
+    click(w->finishButton);
     QVERIFY(!w->isVisible());
     lume::IniFile file(ini);
     QCOMPARE(file.readString(QStringLiteral("query"), QStringLiteral("servername")),
@@ -221,15 +221,15 @@ void TestMovelume::serverRefused()
     QFETCH(QString, server);
     QFETCH(QString, password);
     auto w = openWizard(password);
-    w->eserver->setText(server);
-    click(w->b1);
+    w->serverEdit->setText(server);
+    click(w->connectNextButton);
     QCOMPARE(m_messages->texts(), QStringList{"连接PostgreSQL失败！"});
     QCOMPARE(m_messages->shown().last().caption, QStringLiteral("提示信息"));
-    QCOMPARE(w->Notebook1->currentIndex(), 2);
+    QCOMPARE(w->pages->currentIndex(), 2);
 
     // The entries can be corrected and tried again.
-    w->eserver->setText(lume::test::testServer().serverName());
-    w->emm->setText(lume::test::testServer().password);
+    w->serverEdit->setText(lume::test::testServer().serverName());
+    w->passwordEdit->setText(lume::test::testServer().password);
     m_messages->clear();
     connectServer(*w);
 }
@@ -239,17 +239,17 @@ void TestMovelume::existingDatabaseRefused()
     {
         auto first = openWizard(lume::test::testServer().password);
         connectServer(*first);
-        click(first->Button1);
-        QVERIFY(first->b2->isEnabled());
+        click(first->createButton);
+        QVERIFY(first->createNextButton->isEnabled());
     }
     auto w = openWizard(lume::test::testServer().password);
     connectServer(*w);
-    click(w->Button1);
+    click(w->createButton);
     QCOMPARE(m_messages->texts(), QStringList{"当前SQLSERVER中已存在此数据库，不能重复创建！"});
     QCOMPARE(m_messages->shown().last().caption, QStringLiteral("提示信息"));
-    QVERIFY(!w->b2->isEnabled());
-    QVERIFY(w->Button1->isEnabled());
-    QCOMPARE(w->Notebook1->currentIndex(), 0);
+    QVERIFY(!w->createNextButton->isEnabled());
+    QVERIFY(w->createButton->isEnabled());
+    QCOMPARE(w->pages->currentIndex(), 0);
 }
 
 void TestMovelume::missingScript()
@@ -257,14 +257,14 @@ void TestMovelume::missingScript()
     QVERIFY(QFile::remove(m_home->filePath(QStringLiteral("data.dll"))));
     auto w = openWizard(lume::test::testServer().password);
     connectServer(*w);
-    click(w->Button1);
+    click(w->createButton);
     QCOMPARE(m_messages->shown().size(), 1);
     const lume::MessageRequest& box = m_messages->shown().first();
     QCOMPARE(box.icon, lume::MsgIcon::Error);
     QCOMPARE(box.caption, QStringLiteral("Movelume"));
     QVERIFY2(box.text.contains(m_home->filePath(QStringLiteral("data.dll"))), qPrintable(box.text));
-    QVERIFY(!w->b2->isEnabled());
-    QVERIFY(w->Button1->isEnabled());
+    QVERIFY(!w->createNextButton->isEnabled());
+    QVERIFY(w->createButton->isEnabled());
     QVERIFY(!catalogueExists(m_catalogue.toLower()));
 }
 
@@ -280,9 +280,9 @@ void TestMovelume::cancelAfterCreationWritesNothing()
     QFETCH(QString, cancel);
     auto w = openWizard(lume::test::testServer().password);
     connectServer(*w);
-    click(w->Button1);
-    QVERIFY(w->b2->isEnabled());
-    if (cancel == u"c3") click(w->b2);
+    click(w->createButton);
+    QVERIFY(w->createNextButton->isEnabled());
+    if (cancel == u"c3") click(w->createNextButton);
     auto* button = w->findChild<QPushButton*>(cancel);
     QVERIFY(button);
     click(button);
@@ -296,13 +296,13 @@ void TestMovelume::testConnectionRefusedWritesNothing()
     const auto server = lume::test::testServer();
     auto w = openWizard(server.password);
     connectServer(*w);
-    click(w->Button1);
-    click(w->b2);
-    w->emm->setText(server.password + QStringLiteral("x"));
-    click(w->Button3);
+    click(w->createButton);
+    click(w->createNextButton);
+    w->passwordEdit->setText(server.password + QStringLiteral("x"));
+    click(w->testButton);
     QCOMPARE(m_messages->texts(), QStringList{QStringLiteral("连接！%1数据库失败！").arg(m_catalogue)});
     QCOMPARE(m_messages->shown().last().caption, QStringLiteral("提示信息"));
-    QVERIFY(!w->b3->isEnabled());
+    QVERIFY(!w->finishButton->isEnabled());
     QVERIFY(!QFile::exists(m_home->filePath(QStringLiteral("query.ini"))));
 }
 

@@ -111,24 +111,24 @@ void TestSettingsToDesk::operatorMadeInTunelumeHasExactlyItsRightAtTheDesk()
         QVERIFY(page);
         page->opener = [](QWidget* window) {
             if (auto* g = qobject_cast<settings::RightsGroupEditor*>(window)) {
-                g->emc->setText(QStringLiteral("夜审组"));
+                g->nameEdit->setText(QStringLiteral("夜审组"));
                 g->setGranted(QStringLiteral("kf_zwgl"), 8, true);   // reverse checkout
-                g->Button1->click();
+                g->okButton->click();
             } else if (auto* o = qobject_cast<settings::OperatorEditor*>(window)) {
-                o->ebh->setText(QStringLiteral("0002"));
-                o->exm->setText(QStringLiteral("李四"));
-                o->emm->setText(QStringLiteral("pw0002"));
-                o->emmm->setText(QStringLiteral("pw0002"));
-                o->eqxz->setCurrentText(QStringLiteral("夜审组"));
-                o->but_bc->click();
+                o->codeEdit->setText(QStringLiteral("0002"));
+                o->nameEdit->setText(QStringLiteral("李四"));
+                o->passwordEdit->setText(QStringLiteral("pw0002"));
+                o->confirmPasswordEdit->setText(QStringLiteral("pw0002"));
+                o->groupBox->setCurrentText(QStringLiteral("夜审组"));
+                o->saveButton->click();
             }
             delete window;
         };
-        page->Button1->click();
-        page->Button4->click();
+        page->addGroupButton->click();
+        page->addOperatorButton->click();
         // Deleting the system group is refused.
         page->groupGrid->selectRow(0);
-        page->Button3->click();
+        page->deleteGroupButton->click();
         refusals = messages.texts();
         QMetaObject::invokeMethod(w, "close", Qt::QueuedConnection);
     });
@@ -189,12 +189,12 @@ void TestSettingsToDesk::paymentMethodReachesTheSettlementWindow()
     QString name = QStringLiteral("微信支付");
     page.opener = [&](QWidget* w) {
         auto* d = qobject_cast<settings::ListEditDialog*>(w);
-        if (d->ebh->isEnabled()) d->ebh->setText(QStringLiteral("wx"));
-        d->emc->setText(name);
-        d->butbc->click();
+        if (d->codeEdit->isEnabled()) d->codeEdit->setText(QStringLiteral("wx"));
+        d->nameEdit->setText(name);
+        d->okButton->click();
         delete d;
     };
-    page.Button2->click();
+    page.addButton->click();
 
     Clock::set(test::fixtureMorning().addSecs(3600), true);
     QVERIFY(test::registerStay(m_db->db()).ok);
@@ -210,10 +210,10 @@ void TestSettingsToDesk::paymentMethodReachesTheSettlementWindow()
 
     // Renamed on the page, the desk shows the new name; deleted, none.
     name = QStringLiteral("支付宝");
-    page.Button3->click();
+    page.editButton->click();
     QCOMPARE(shown(), QStringLiteral("支付宝"));
     messages.queueAnswers({MsgYes});
-    page.Button4->click();
+    page.deleteButton->click();
     QCOMPARE(shown(), QString());
     Clock::reset();
 }

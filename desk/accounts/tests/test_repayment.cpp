@@ -12,6 +12,7 @@
 #include "foundation/db/datacontrol.h"
 #include "testsupport/desksession.h"
 #include "testsupport/fakemessages.h"
+#include "testsupport/sqlfixture.h"
 #include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"
 
@@ -326,6 +327,30 @@ private slots:
         const RepaymentResult again = repayDebts(*session, req);
         QVERIFY2(again.ok, qPrintable(again.message));
         QCOMPARE(again.number, QStringLiteral("HK202403050001"));
+    }
+
+    // The server goes away before the commit: the operator reads the lost
+    // connection's clear text, nothing is written, and the repayment goes
+    // through once the connection is back.
+    void lostConnectionWritesNothing()
+    {
+        TestDatabase t;
+        FakeMessages messages;
+        const TwoDebts d = twoDebts(t.db());
+        auto session = lume::test::deskSession(t.db());
+        session->account.code = QStringLiteral("888");
+        const RepaymentOpening o = openRepayment(*session, {d.first, d.second});
+        const QString before = snapshot(t.db());
+        RepaymentRequest req{.bills = {d.first, d.second}, .workKey = o.workKey, .owedShown = o.owed,
+                             .cash = Money::fromFen(10000)};
+        req.beforeCommit = [&t](QSqlQuery&) { lume::test::endSession(t.db()); };
+        const RepaymentResult r = repayDebts(*session, req);
+        QVERIFY(!r.ok);
+        QCOMPARE(r.message, kServerUnreachable);
+        QVERIFY(reconnect(t.db()));
+        QCOMPARE(snapshot(t.db()), before);
+        req.beforeCommit = {};
+        QVERIFY(repayDebts(*session, req).ok);
     }
 };
 

@@ -21,25 +21,11 @@ void registerAccountCommands(CommandRegistry& registry, Session& session, const 
             list->setRepaymentQuery([r] { r->openWindow(bills::RepaymentQueryRequest{}); });
         showModal(list, services.openWindow);
     };
-    Command debts;
-    debts.key = QStringLiteral("mGzdgl");
-    debts.caption = QStringLiteral("挂账单管理");
-    debts.right = GuardedAction::DebtBills;
-    debts.menu = DeskMenu::Accounts;
-    debts.menuSlot = 8;
-    debts.run = openList;
-    registry.add(debts);
-
+    registry.add(placedCommand(QStringLiteral("mGzdgl"), QStringLiteral("挂账单管理"), GuardedAction::DebtBills,
+                               {DeskMenu::Accounts, 8}, openList));
     // the hidden item opens the same list under its own right
-    Command refunds;
-    refunds.key = QStringLiteral("mTwjgl");
-    refunds.caption = QStringLiteral("退未结管理");
-    refunds.right = GuardedAction::UnsettledRefunds;
-    refunds.menu = DeskMenu::Accounts;
-    refunds.menuSlot = 9;
-    refunds.hidden = true;
-    refunds.run = openList;
-    registry.add(refunds);
+    registry.add(placedCommand(QStringLiteral("mTwjgl"), QStringLiteral("退未结管理"), GuardedAction::UnsettledRefunds,
+                               {DeskMenu::Accounts, 9, -1, true}, openList));
 }
 
 } // namespace lume::desk

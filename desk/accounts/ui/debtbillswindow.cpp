@@ -70,56 +70,57 @@ void DebtBillsWindow::build()
 
     auto* tools = new QHBoxLayout;
     root->addLayout(tools);
-    BtnJz = namedButton("BtnJz", QStringLiteral("结帐"), this);
-    BtnDc = namedButton("BtnDc", QStringLiteral("导出"), this);
-    BtnHkcx = namedButton("BtnHkcx", QStringLiteral("回款查询"), this);
-    TransparentButton1 = namedButton("TransparentButton1", QStringLiteral("打印"), this);
-    TransparentButton2 = namedButton("TransparentButton2", QStringLiteral("退出"), this);
+    settleButton = namedButton("BtnJz", QStringLiteral("结帐"), this);
+    exportButton = namedButton("BtnDc", QStringLiteral("导出"), this);
+    repaymentQueryButton = namedButton("BtnHkcx", QStringLiteral("回款查询"), this);
+    printButton = namedButton("TransparentButton1", QStringLiteral("打印"), this);
+    closeButton = namedButton("TransparentButton2", QStringLiteral("退出"), this);
     // the repayment query is another area's, handed in by the desk
-    BtnHkcx->setEnabled(false);
-    for (QPushButton* b : {BtnJz, BtnDc, BtnHkcx, TransparentButton1, TransparentButton2}) tools->addWidget(b);
+    repaymentQueryButton->setEnabled(false);
+    for (QPushButton* b : {settleButton, exportButton, repaymentQueryButton, printButton, closeButton})
+        tools->addWidget(b);
     tools->addStretch();
 
     auto* find = new QHBoxLayout;
     root->addLayout(find);
-    DateBegin = new QDateEdit(this);
-    DateBegin->setObjectName(QStringLiteral("DateBegin"));
-    TimeBegin = new QTimeEdit(QTime(0, 0, 0), this);
-    TimeBegin->setObjectName(QStringLiteral("TimeBegin"));
-    DateEnd = new QDateEdit(this);
-    DateEnd->setObjectName(QStringLiteral("DateEnd"));
-    TimeEnd = new QTimeEdit(QTime(23, 59, 59), this);
-    TimeEnd->setObjectName(QStringLiteral("TimeEnd"));
-    for (QDateEdit* d : {DateBegin, DateEnd}) d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    for (QTimeEdit* t : {TimeBegin, TimeEnd}) t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-    CbxZdlx = new QComboBox(this);
-    CbxZdlx->setObjectName(QStringLiteral("CbxZdlx"));
-    CbxZdlx->addItems({QStringLiteral("按账单号查询"), QStringLiteral("按单位客户查询"), QStringLiteral("按结账备注查询"),
+    fromDate = new QDateEdit(this);
+    fromDate->setObjectName(QStringLiteral("DateBegin"));
+    fromTime = new QTimeEdit(QTime(0, 0, 0), this);
+    fromTime->setObjectName(QStringLiteral("TimeBegin"));
+    toDate = new QDateEdit(this);
+    toDate->setObjectName(QStringLiteral("DateEnd"));
+    toTime = new QTimeEdit(QTime(23, 59, 59), this);
+    toTime->setObjectName(QStringLiteral("TimeEnd"));
+    for (QDateEdit* d : {fromDate, toDate}) d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    for (QTimeEdit* t : {fromTime, toTime}) t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    searchModeBox = new QComboBox(this);
+    searchModeBox->setObjectName(QStringLiteral("CbxZdlx"));
+    searchModeBox->addItems({QStringLiteral("按账单号查询"), QStringLiteral("按单位客户查询"), QStringLiteral("按结账备注查询"),
                        QString()});
-    EtFind = new QLineEdit(this);
-    EtFind->setObjectName(QStringLiteral("EtFind"));
-    EtFind->installEventFilter(this);
-    BtnFind = new QToolButton(this);
-    BtnFind->setObjectName(QStringLiteral("BtnFind"));
-    BtnFind->setText(QStringLiteral("查询"));
-    mypopmenu = addPresetMenu(BtnFind, allPresets(), [this](DatePreset p) { applyPreset(p); });
-    BtnFind2 = namedButton("BtnFind2", QStringLiteral("…"), this);
-    BtnFind2->hide();
+    findEdit = new QLineEdit(this);
+    findEdit->setObjectName(QStringLiteral("EtFind"));
+    findEdit->installEventFilter(this);
+    findButton = new QToolButton(this);
+    findButton->setObjectName(QStringLiteral("BtnFind"));
+    findButton->setText(QStringLiteral("查询"));
+    presetMenu = addPresetMenu(findButton, allPresets(), [this](DatePreset p) { applyPreset(p); });
+    memberListButton = namedButton("BtnFind2", QStringLiteral("…"), this);
+    memberListButton->hide();
     find->addWidget(new QLabel(QStringLiteral("起始时间："), this));
-    find->addWidget(DateBegin);
-    find->addWidget(TimeBegin);
+    find->addWidget(fromDate);
+    find->addWidget(fromTime);
     find->addWidget(new QLabel(QStringLiteral("结束时间："), this));
-    find->addWidget(DateEnd);
-    find->addWidget(TimeEnd);
+    find->addWidget(toDate);
+    find->addWidget(toTime);
     find->addWidget(new QLabel(QStringLiteral("查询条件："), this));
-    find->addWidget(CbxZdlx);
+    find->addWidget(searchModeBox);
     find->addWidget(new QLabel(QStringLiteral("查找内容："), this));
-    find->addWidget(EtFind);
-    find->addWidget(BtnFind2);
-    find->addWidget(BtnFind);
+    find->addWidget(findEdit);
+    find->addWidget(memberListButton);
+    find->addWidget(findButton);
 
-    PnlHy = new MemberPickPanel(m_session, EtFind, this);
-    root->addWidget(PnlHy);
+    memberPanel = new MemberPickPanel(m_session, findEdit, this);
+    root->addWidget(memberPanel);
 
     bills = grid("cxGridDBTableView4",
                  {QStringLiteral("选中"), QStringLiteral("账单号"), QStringLiteral("客户卡号"), QStringLiteral("客户名称"),
@@ -133,51 +134,51 @@ void DebtBillsWindow::build()
     root->addWidget(billFooter);
     lines = SettledLinesView::addTo(root, this, 2);
 
-    connect(BtnJz, &QPushButton::clicked, this, [this] { repayTicked(); });
-    connect(BtnHkcx, &QPushButton::clicked, this, [this] {
+    connect(settleButton, &QPushButton::clicked, this, [this] { repayTicked(); });
+    connect(repaymentQueryButton, &QPushButton::clicked, this, [this] {
         if (m_openRepaymentQuery) m_openRepaymentQuery();
     });
-    connect(TransparentButton2, &QPushButton::clicked, this, &QDialog::reject);
-    connect(BtnDc, &QPushButton::clicked, this, [this] { exportList(); });
-    connect(TransparentButton1, &QPushButton::clicked, this, [this] {
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(exportButton, &QPushButton::clicked, this, [this] { exportList(); });
+    connect(printButton, &QPushButton::clicked, this, [this] {
         if (m_rows.isEmpty()) return;
         QApplication::setOverrideCursor(Qt::WaitCursor);
         const report::ReportData data = printData();
         QApplication::restoreOverrideCursor();
         report::previewReport(debtListTemplate(), data, this);
     });
-    connect(BtnFind, &QToolButton::clicked, this, [this] { search(); });
+    connect(findButton, &QToolButton::clicked, this, [this] { search(); });
     connect(bills, &QTableWidget::cellClicked, this, [this](int row, int) {
         showLines(row);
         toggleTick(row);
     });
-    connect(CbxZdlx, &QComboBox::activated, this, [this](int index) {
-        BtnFind2->setVisible(index != 0);
-        EtFind->setFocus();
-        EtFind->selectAll();
+    connect(searchModeBox, &QComboBox::activated, this, [this](int index) {
+        memberListButton->setVisible(index != 0);
+        findEdit->setFocus();
+        findEdit->selectAll();
     });
-    connect(EtFind, &QLineEdit::textEdited, this, [this] {
-        if (CbxZdlx->currentIndex() == 0) return;
-        PnlHy->refresh(EtFind->text());
-        PnlHy->show();
+    connect(findEdit, &QLineEdit::textEdited, this, [this] {
+        if (searchModeBox->currentIndex() == 0) return;
+        memberPanel->refresh(findEdit->text());
+        memberPanel->show();
     });
-    connect(BtnFind2, &QPushButton::clicked, this, [this] {
-        if (PnlHy->isVisible()) return;
-        PnlHy->refresh(QString());
-        PnlHy->show();
+    connect(memberListButton, &QPushButton::clicked, this, [this] {
+        if (memberPanel->isVisible()) return;
+        memberPanel->refresh(QString());
+        memberPanel->show();
     });
 }
 
 void DebtBillsWindow::setRepaymentQuery(std::function<void()> open)
 {
     m_openRepaymentQuery = std::move(open);
-    BtnHkcx->setEnabled(bool(m_openRepaymentQuery));
+    repaymentQueryButton->setEnabled(bool(m_openRepaymentQuery));
 }
 
 DebtSearchMode DebtBillsWindow::mode() const
 {
-    if (EtFind->text().trimmed().isEmpty()) return DebtSearchMode::None;
-    switch (CbxZdlx->currentIndex()) {
+    if (findEdit->text().trimmed().isEmpty()) return DebtSearchMode::None;
+    switch (searchModeBox->currentIndex()) {
     case 0: return DebtSearchMode::BillNumber;
     case 1: return DebtSearchMode::Customer;
     case 2: return DebtSearchMode::Remark;
@@ -188,14 +189,14 @@ DebtSearchMode DebtBillsWindow::mode() const
 void DebtBillsWindow::search()
 {
     DebtSearch s;
-    s.from = QDateTime(DateBegin->date(), TimeBegin->time());
-    s.to = QDateTime(DateEnd->date(), TimeEnd->time());
+    s.from = QDateTime(fromDate->date(), fromTime->time());
+    s.to = QDateTime(toDate->date(), toTime->time());
     s.mode = mode();
     if (s.mode == DebtSearchMode::Customer) {
         // the member on which the member list stands
-        s.text = PnlHy->currentCode();
+        s.text = memberPanel->currentCode();
     } else {
-        s.text = EtFind->text().trimmed();
+        s.text = findEdit->text().trimmed();
     }
     try {
         m_rows = searchDebtBills(m_session.db, s);
@@ -210,8 +211,8 @@ void DebtBillsWindow::search()
 void DebtBillsWindow::applyPreset(DatePreset preset)
 {
     const auto [from, to] = presetRange(preset, Clock::today());
-    DateBegin->setDate(from);
-    DateEnd->setDate(to);
+    fromDate->setDate(from);
+    toDate->setDate(to);
     search();
 }
 
@@ -296,7 +297,7 @@ report::ReportData DebtBillsWindow::printData() const
     const auto moment = [](const QDateEdit* d, const QTimeEdit* t) {
         return d->date().toString(QStringLiteral("yyyy-MM-dd")) + u' ' + t->time().toString(QStringLiteral("HH:mm:ss"));
     };
-    return debtListData(m_rows, moment(DateBegin, TimeBegin), moment(DateEnd, TimeEnd),
+    return debtListData(m_rows, moment(fromDate, fromTime), moment(toDate, toTime),
                         m_session.account.code + QStringLiteral(" | ") + m_session.account.name);
 }
 
@@ -312,16 +313,16 @@ QString DebtBillsWindow::exportList()
 
 bool DebtBillsWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    const bool memberMode = CbxZdlx && CbxZdlx->currentIndex() == 1;
-    if (watched == EtFind && event->type() == QEvent::MouseButtonDblClick && memberMode) {
-        BtnFind2->click();
+    const bool memberMode = searchModeBox && searchModeBox->currentIndex() == 1;
+    if (watched == findEdit && event->type() == QEvent::MouseButtonDblClick && memberMode) {
+        memberListButton->click();
     }
-    if (watched == EtFind && event->type() == QEvent::KeyPress) {
+    if (watched == findEdit && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         const bool enter = isEnterPress(event) || (memberMode && key->key() == Qt::Key_Down);
         if (enter) {
             if (!memberMode) search();
-            else PnlHy->enterFromBox();
+            else memberPanel->enterFromBox();
             return true;
         }
     }

@@ -77,21 +77,21 @@ private:
     QList<accounts::DebtBillRow> m_rows;
     QList<bool> m_ticks;
 
-    QPushButton* BtnJz = nullptr;
-    QPushButton* BtnDc = nullptr;
-    QPushButton* BtnHkcx = nullptr;
-    QPushButton* TransparentButton1 = nullptr;
-    QPushButton* TransparentButton2 = nullptr;
-    QDateEdit* DateBegin = nullptr;
-    QTimeEdit* TimeBegin = nullptr;
-    QDateEdit* DateEnd = nullptr;
-    QTimeEdit* TimeEnd = nullptr;
-    QComboBox* CbxZdlx = nullptr;
-    QLineEdit* EtFind = nullptr;
-    QToolButton* BtnFind = nullptr;
-    QPushButton* BtnFind2 = nullptr;
-    QMenu* mypopmenu = nullptr;
-    MemberPickPanel* PnlHy = nullptr;
+    QPushButton* settleButton = nullptr;
+    QPushButton* exportButton = nullptr;
+    QPushButton* repaymentQueryButton = nullptr;
+    QPushButton* printButton = nullptr;
+    QPushButton* closeButton = nullptr;
+    QDateEdit* fromDate = nullptr;
+    QTimeEdit* fromTime = nullptr;
+    QDateEdit* toDate = nullptr;
+    QTimeEdit* toTime = nullptr;
+    QComboBox* searchModeBox = nullptr;
+    QLineEdit* findEdit = nullptr;
+    QToolButton* findButton = nullptr;
+    QPushButton* memberListButton = nullptr;
+    QMenu* presetMenu = nullptr;
+    MemberPickPanel* memberPanel = nullptr;
     QTableWidget* bills = nullptr;     // cxGridDBTableView4
     QLabel* billFooter = nullptr;
     SettledLinesView lines;

@@ -30,14 +30,14 @@ MemberPickPanel::MemberPickPanel(Session& session, QLineEdit* box, QWidget* pare
     pl->addWidget(grid);
     auto* pb = new QHBoxLayout;
     pl->addLayout(pb);
-    BtnHyQd = namedButton("BtnHyQd", QStringLiteral("确定"), this);
-    BtnHyQx = namedButton("BtnHyQx", QStringLiteral("取消"), this);
-    pb->addWidget(BtnHyQd);
-    pb->addWidget(BtnHyQx);
+    pickButton = namedButton("BtnHyQd", QStringLiteral("确定"), this);
+    closeButton = namedButton("BtnHyQx", QStringLiteral("取消"), this);
+    pb->addWidget(pickButton);
+    pb->addWidget(closeButton);
     hide();
-    connect(BtnHyQd, &QPushButton::clicked, this, [this] { pick(); });
+    connect(pickButton, &QPushButton::clicked, this, [this] { pick(); });
     connect(grid, &QTableWidget::cellDoubleClicked, this, [this] { pick(); });
-    connect(BtnHyQx, &QPushButton::clicked, this, [this] {
+    connect(closeButton, &QPushButton::clicked, this, [this] {
         m_box->clear();
         m_box->setFocus();
         hide();

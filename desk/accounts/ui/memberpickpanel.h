@@ -42,8 +42,8 @@ private:
     QLineEdit* m_box;
     QList<hotel::members::MemberListing> m_members;
     QTableWidget* grid = nullptr;   // cxGridDBTableView2
-    QPushButton* BtnHyQd = nullptr;
-    QPushButton* BtnHyQx = nullptr;
+    QPushButton* pickButton = nullptr;
+    QPushButton* closeButton = nullptr;
 };
 
 } // namespace lume::desk

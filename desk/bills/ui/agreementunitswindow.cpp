@@ -13,7 +13,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QItemSelectionModel>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -26,6 +28,7 @@
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/failuremessage.h"
 #include "foundation/ui/dialogmessages.h"
+#include "foundation/ui/listwindow.h"
 #include "foundation/ui/modalwindow.h"
 
 namespace lume::desk {
@@ -79,13 +82,29 @@ QStringList priceCells(const UnitPrice& p)
 }
 
 // The price grid's agreed-price and ratio columns show by the price mode.
-void showPriceMode(QGroupBox* group, QTableWidget* grid, int mode)
+void showPriceMode(QGroupBox* group, QTableView* grid, int mode)
 {
     const bool ratio = mode != 0;
     grid->setColumnHidden(2, ratio);
     grid->setColumnHidden(3, !ratio);
     group->setTitle(ratio ? QStringLiteral("打折比例") : QStringLiteral("协议房价"));
 }
+
+using F = ColumnFormat;
+ColumnSpec col(const char* field, const char* caption, ColumnFormat format = F::Text)
+{
+    return {QLatin1String(field), QString::fromUtf8(caption), format};
+}
+const QList<ColumnSpec> kUnitColumns = {
+    col("number", "协议号"),       col("type", "单位类型"),        col("name", "单位名称"),
+    col("begin", "协议起始日", F::Date), col("end", "协议终止日", F::Date), col("state", "状态"),
+    col("contact", "联系人"),      col("phone", "电话"),           col("mobile", "手机"),
+    col("credit", "信用额度"),     col("term_days", "账期天数"),   col("staff", "营销员工"),
+    col("price_mode", "优惠方式"), col("sex", "性别"),             col("birthday", "出生日期", F::Date),
+    col("email", "邮箱"),          col("address", "地址"),         col("remark", "备注")};
+const QList<ColumnSpec> kPriceColumns = {col("room_type", "房间类型"), col("list_price", "原房价", F::Amount),
+                                         col("agreed_price", "协议房价", F::Amount), col("ratio", "打折比例")};
+const QList<ColumnSpec> kTypeColumns = {col("name", "单位类型"), col("order", "显示顺序"), col("default", "默认显示")};
 
 } // namespace
 
@@ -407,25 +426,17 @@ void AgreementUnitsWindow::build()
     find->addWidget(new QLabel(QStringLiteral("当前状态："), unitsPage));
     find->addWidget(exyzt);
     find->addWidget(ekhbh);
-    find->addWidget(m_period.BtnFind);
-    unitGrid = listGrid("cxGridDBTableView2",
-                        {QStringLiteral("协议号"), QStringLiteral("单位类型"), QStringLiteral("单位名称"),
-                         QStringLiteral("协议起始日"), QStringLiteral("协议终止日"), QStringLiteral("状态"),
-                         QStringLiteral("联系人"), QStringLiteral("电话"), QStringLiteral("手机"),
-                         QStringLiteral("信用额度"), QStringLiteral("账期天数"), QStringLiteral("营销员工"),
-                         QStringLiteral("优惠方式"), QStringLiteral("性别"), QStringLiteral("出生日期"),
-                         QStringLiteral("邮箱"), QStringLiteral("地址"), QStringLiteral("备注")},
-                        unitsPage);
+    find->addWidget(m_period.find);
+    m_unitRows = new RowsModel(kUnitColumns, this);
+    unitGrid = addListGrid(unitsPage, QStringLiteral("cxGridDBTableView2"), m_unitRows, false);
     ul->addWidget(unitGrid, 3);
     unitFooter = new QLabel(QStringLiteral("共0条记录"), unitsPage);
     unitFooter->setObjectName(QStringLiteral("unitFooter"));
     ul->addWidget(unitFooter);
     priceGroup = new QGroupBox(QStringLiteral("协议房价"), unitsPage);
     auto* pl = new QVBoxLayout(priceGroup);
-    priceGrid = listGrid("cxGridDBTableView1",
-                         {QStringLiteral("房间类型"), QStringLiteral("原房价"), QStringLiteral("协议房价"),
-                          QStringLiteral("打折比例")},
-                         priceGroup);
+    m_priceRows = new RowsModel(kPriceColumns, this);
+    priceGrid = addListGrid(priceGroup, QStringLiteral("cxGridDBTableView1"), m_priceRows, false);
     pl->addWidget(priceGrid);
     ul->addWidget(priceGroup, 2);
     pages->addTab(unitsPage, QStringLiteral("协议单位"));
@@ -439,8 +450,8 @@ void AgreementUnitsWindow::build()
     TransparentButton7 = namedButton("TransparentButton7", QStringLiteral("删除"), typesPage);
     for (QPushButton* b : {TransparentButton5, TransparentButton6, TransparentButton7}) typeTools->addWidget(b);
     typeTools->addStretch();
-    typeGrid = listGrid("cxGridDBTableView3",
-                        {QStringLiteral("单位类型"), QStringLiteral("显示顺序"), QStringLiteral("默认显示")}, typesPage);
+    m_typeRows = new RowsModel(kTypeColumns, this);
+    typeGrid = addListGrid(typesPage, QStringLiteral("cxGridDBTableView3"), m_typeRows, false);
     tl->addWidget(typeGrid);
     typeFooter = new QLabel(QStringLiteral("共0条记录"), typesPage);
     typeFooter->setObjectName(QStringLiteral("typeFooter"));
@@ -454,12 +465,13 @@ void AgreementUnitsWindow::build()
     connect(TransparentButton13, &QPushButton::clicked, this, [this] { addUnit(); });
     connect(TransparentButton16, &QPushButton::clicked, this, [this] { changeUnit(); });
     connect(TransparentButton18, &QPushButton::clicked, this, [this] { deleteUnit(); });
-    connect(unitGrid, &QTableWidget::cellDoubleClicked, this, [this] { changeUnit(); });
-    connect(unitGrid, &QTableWidget::currentCellChanged, this, [this](int row) { showPrices(row); });
+    connect(unitGrid, &QTableView::doubleClicked, this, [this] { changeUnit(); });
+    connect(unitGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& at) { showPrices(at.row()); });
     connect(TransparentButton5, &QPushButton::clicked, this, [this] { addType(); });
     connect(TransparentButton6, &QPushButton::clicked, this, [this] { changeType(); });
     connect(TransparentButton7, &QPushButton::clicked, this, [this] { deleteType(); });
-    connect(typeGrid, &QTableWidget::cellDoubleClicked, this, [this] { changeType(); });
+    connect(typeGrid, &QTableView::doubleClicked, this, [this] { changeType(); });
 }
 
 void AgreementUnitsWindow::fillTypeFilter()
@@ -478,8 +490,8 @@ void AgreementUnitsWindow::fillTypeFilter()
 void AgreementUnitsWindow::search()
 {
     UnitSearch s;
-    s.from = m_period.from();
-    s.to = m_period.to();
+    s.from = m_period.range().from();
+    s.to = periodEnd(m_period);
     s.typeCode = CbxZdlx->currentIndex() > 0 ? CbxZdlx->currentData().toString() : QString();
     s.staff = eskr->text();
     s.state = exyzt->currentIndex() > 0 ? exyzt->currentText() : QString();
@@ -494,17 +506,13 @@ void AgreementUnitsWindow::search()
 
 void AgreementUnitsWindow::showUnits()
 {
-    unitGrid->setRowCount(m_units.size());
-    const auto date = [](const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QString(); };
-    for (int i = 0; i < m_units.size(); ++i) {
-        const AgreementUnit& u = m_units[i];
-        setRow(unitGrid, i,
-               {u.number, u.typeName, u.name, date(u.begin), date(u.end), u.state, u.contact, u.phone, u.mobile,
-                u.credit, u.termDays, u.staff, u.priceModeText, u.sex, date(u.birthday), u.email, u.address,
-                u.remark});
-    }
+    setRecords(*m_unitRows, m_units, [](const AgreementUnit& u) {
+        return QVariantList{u.number,  u.typeName, u.name,  u.begin, u.end,           u.state,
+                            u.contact, u.phone,    u.mobile, u.credit, u.termDays,    u.staff,
+                            u.priceModeText, u.sex, u.birthday, u.email, u.address, u.remark};
+    });
     unitFooter->setText(QStringLiteral("共%1条记录").arg(m_units.size()));
-    if (!m_units.isEmpty()) unitGrid->setCurrentCell(0, 0);
+    if (!m_units.isEmpty()) unitGrid->setCurrentIndex(m_unitRows->index(0, 0));
     else showPrices(-1);
 }
 
@@ -518,13 +526,14 @@ void AgreementUnitsWindow::showPrices(int row)
         } catch (const DbError&) {
         }
     }
-    priceGrid->setRowCount(prices.size());
-    for (int i = 0; i < prices.size(); ++i) setRow(priceGrid, i, priceCells(prices[i]));
+    setRecords(*m_priceRows, prices, [](const UnitPrice& p) {
+        return QVariantList{p.roomTypeName, p.listPrice.toString(), p.agreedPrice.toString(), p.ratio};
+    });
 }
 
 int AgreementUnitsWindow::unitRow() const
 {
-    const int row = unitGrid->currentRow();
+    const int row = unitGrid->currentIndex().row();
     return row >= 0 && row < m_units.size() ? row : -1;
 }
 
@@ -539,7 +548,7 @@ bool AgreementUnitsWindow::openEditor(QDialog* window)
 void AgreementUnitsWindow::moveToUnit(const QString& number)
 {
     for (int i = 0; i < m_units.size(); ++i)
-        if (m_units[i].number == number) unitGrid->setCurrentCell(i, 0);
+        if (m_units[i].number == number) unitGrid->setCurrentIndex(m_unitRows->index(i, 0));
 }
 
 void AgreementUnitsWindow::addUnit()
@@ -585,10 +594,9 @@ void AgreementUnitsWindow::loadTypes()
     } catch (const DbError&) {
         return;
     }
-    typeGrid->setRowCount(m_types.size());
-    for (int i = 0; i < m_types.size(); ++i)
-        setRow(typeGrid, i,
-               {m_types[i].name, m_types[i].order, m_types[i].isDefault ? QStringLiteral("Y") : QStringLiteral("N")});
+    setRecords(*m_typeRows, m_types, [](const UnitType& t) {
+        return QVariantList{t.name, t.order, t.isDefault ? QStringLiteral("Y") : QStringLiteral("N")};
+    });
     typeFooter->setText(QStringLiteral("共%1条记录").arg(m_types.size()));
 }
 
@@ -600,21 +608,21 @@ void AgreementUnitsWindow::addType()
     openEditor(dialog);
     loadTypes();
     for (int i = 0; i < m_types.size(); ++i)
-        if (m_types[i].code == saved) typeGrid->setCurrentCell(i, 0);
+        if (m_types[i].code == saved) typeGrid->setCurrentIndex(m_typeRows->index(i, 0));
 }
 
 void AgreementUnitsWindow::changeType()
 {
-    const int row = typeGrid->currentRow();
+    const int row = typeGrid->currentIndex().row();
     if (row < 0 || row >= m_types.size()) return;
     openEditor(new UnitTypeDialog(m_session, m_types[row], this));
     loadTypes();
-    typeGrid->setCurrentCell(qMin(row, typeGrid->rowCount() - 1), 0);
+    typeGrid->setCurrentIndex(m_typeRows->index(qMin(row, m_typeRows->rowCount() - 1), 0));
 }
 
 void AgreementUnitsWindow::deleteType()
 {
-    const int row = typeGrid->currentRow();
+    const int row = typeGrid->currentIndex().row();
     if (row < 0 || row >= m_types.size()) return;
     if (!askYesNo(unitMsg::TypeDeleteQuestion, kSystemCaption)) return;
     const QString message = deleteUnitType(m_session, m_types[row].code);
@@ -628,8 +636,7 @@ void AgreementUnitsWindow::deleteType()
 QString AgreementUnitsWindow::exportList()
 {
     if (m_units.isEmpty()) return {};
-    return exportGrid(this, m_chooser, QStringLiteral("协议单位信息.xls"), QStringLiteral("Excel 文件(*.xls)"),
-                      unitGrid, {});
+    return exportModelAs(this, *m_unitRows, m_chooser, QStringLiteral("协议单位信息.xls"));
 }
 
 void AgreementUnitsWindow::keyPressEvent(QKeyEvent* event)

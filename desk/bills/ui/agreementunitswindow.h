@@ -19,6 +19,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
+class QTableView;
 class QTableWidget;
 
 namespace lume::desk {
@@ -116,7 +117,7 @@ public:
     void search();
     const QList<bills::AgreementUnit>& units() const { return m_units; }
     const QList<bills::UnitType>& types() const { return m_types; }
-    const bills::PeriodControls& period() const { return m_period; }
+    const PeriodBox& period() const { return m_period; }
     void loadTypes();
     // The unit and type commands, each with its right where it has one.
     void addUnit();
@@ -147,7 +148,10 @@ private:
     QList<bills::AgreementUnit> m_units;
     QList<bills::UnitType> m_types;
     QList<bills::UnitType> m_filterTypes;
-    bills::PeriodControls m_period;
+    PeriodBox m_period;
+    RowsModel* m_unitRows = nullptr;
+    RowsModel* m_priceRows = nullptr;
+    RowsModel* m_typeRows = nullptr;
 
 public:
     QTabWidget* pages = nullptr;
@@ -162,11 +166,11 @@ public:
     QLineEdit* eskr = nullptr;
     QComboBox* exyzt = nullptr;
     QLineEdit* ekhbh = nullptr;
-    QTableWidget* unitGrid = nullptr;    // cxGridDBTableView2
+    QTableView* unitGrid = nullptr;      // cxGridDBTableView2
     QLabel* unitFooter = nullptr;
     QGroupBox* priceGroup = nullptr;
-    QTableWidget* priceGrid = nullptr;   // cxGridDBTableView1
-    QTableWidget* typeGrid = nullptr;    // cxGridDBTableView3
+    QTableView* priceGrid = nullptr;     // cxGridDBTableView1
+    QTableView* typeGrid = nullptr;      // cxGridDBTableView3
     QLabel* typeFooter = nullptr;
 };
 

@@ -17,39 +17,19 @@
 
 namespace lume::desk {
 
-namespace {
-void setPeriod(const bills::PeriodControls& p, const DayRange& r)
-{
-    p.DateBegin->setDate(r.beginDate);
-    p.TimeBegin->setTime(r.beginTime);
-    p.DateEnd->setDate(r.endDate);
-    p.TimeEnd->setTime(r.endTime);
-}
-} // namespace
-
 void registerBillCommands(CommandRegistry& registry, Session& session, const DeskServices& services)
 {
-    Command billsItem;
-    billsItem.key = QStringLiteral("mZdgl");
-    billsItem.caption = QStringLiteral("账单管理");
-    billsItem.right = GuardedAction::Bills;
-    billsItem.menu = DeskMenu::Accounts;
-    billsItem.menuSlot = 7;
-    billsItem.run = [&session, &services] {
-        showModal(new BillsWindow(session, services, QApplication::activeWindow()), services.openWindow);
-    };
-    registry.add(billsItem);
-
-    Command units;
-    units.key = QStringLiteral("butxydw");
-    units.caption = QStringLiteral("协议单位");
-    units.right = GuardedAction::AgreementUnits;
-    units.toolBarSlot = 2;
-    units.run = [&session, &services] {
-        showModal(new AgreementUnitsWindow(session, services.openWindow, QApplication::activeWindow()),
-                  services.openWindow);
-    };
-    registry.add(units);
+    registry.add(placedCommand(QStringLiteral("mZdgl"), QStringLiteral("账单管理"), GuardedAction::Bills,
+                               {DeskMenu::Accounts, 7}, [&session, &services] {
+                                   showModal(new BillsWindow(session, services, QApplication::activeWindow()),
+                                             services.openWindow);
+                               }));
+    registry.add(placedCommand(QStringLiteral("butxydw"), QStringLiteral("协议单位"), GuardedAction::AgreementUnits,
+                               {DeskMenu::None, 0, 2}, [&session, &services] {
+                                   showModal(new AgreementUnitsWindow(session, services.openWindow,
+                                                                      QApplication::activeWindow()),
+                                             services.openWindow);
+                               }));
 
     // The requester has tested its own right (the debt-bill list none, the
     // query hub its position); the window opens on today, or on the range
@@ -57,7 +37,7 @@ void registerBillCommands(CommandRegistry& registry, Session& session, const Des
     registry.provideWindow<bills::RepaymentQueryRequest>([&session, &services](const bills::RepaymentQueryRequest& r) {
         auto* w = new RepaymentQueryWindow(session, QApplication::activeWindow());
         if (r.range) {
-            setPeriod(w->period(), *r.range);
+            w->period().setRange(*r.range);
             w->search();
         }
         showModal(w, services.openWindow);
@@ -65,7 +45,7 @@ void registerBillCommands(CommandRegistry& registry, Session& session, const Des
     registry.provideWindow<bills::UnitStatisticsRequest>([&session, &services](const bills::UnitStatisticsRequest& r) {
         auto* w = new UnitStatisticsWindow(session, QApplication::activeWindow());
         if (r.range) {
-            setPeriod(w->period(), *r.range);
+            w->period().setRange(*r.range);
             w->search();
         }
         showModal(w, services.openWindow);

@@ -9,7 +9,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -25,6 +25,7 @@
 #include "foundation/base/messageservice.h"
 #include "foundation/db/datacontrol.h"
 #include "foundation/report/reportrenderer.h"
+#include "foundation/ui/listwindow.h"
 
 namespace lume::desk {
 
@@ -39,6 +40,22 @@ const QList<ListReportColumn> kStatisticsColumns = {
     {"优惠金额", "zdjl_Allyhje", 20, true, true}, {"欠款金额", "zdjl_qkje", 20, true, true},
     {"收银员", "zdjl_czy", 15, false, false},     {"进店时间", "zdjl_jdsj", 35, false, false},
     {"结算时间", "zdjl_ldsj", 35, false, false},  {"结账备注", "zdjl_jzbz", 44, false, false},
+};
+
+using F = ColumnFormat;
+const QList<ColumnSpec> kBillColumns = {
+    {QStringLiteral("zdjl_zdh"), QStringLiteral("账单号")},
+    {QStringLiteral("zdjl_ctbh"), QStringLiteral("房间名称")},
+    {QStringLiteral("zdjl_rs"), QStringLiteral("人数"), F::Quantity},
+    {QStringLiteral("zdjl_yhfa"), QStringLiteral("优惠方案")},
+    {QStringLiteral("zdjl_xfje"), QStringLiteral("消费金额"), F::Amount},
+    {QStringLiteral("zdjl_ssje"), QStringLiteral("实收金额"), F::Amount},
+    {QStringLiteral("zdjl_allyhje"), QStringLiteral("优惠金额"), F::Amount},
+    {QStringLiteral("zdjl_qkje"), QStringLiteral("欠款金额"), F::Amount},
+    {QStringLiteral("zdjl_czy"), QStringLiteral("收银员")},
+    {QStringLiteral("zdjl_jdsj"), QStringLiteral("进店时间"), F::DateTime},
+    {QStringLiteral("zdjl_ldsj"), QStringLiteral("结算时间"), F::DateTime},
+    {QStringLiteral("zdjl_jzbz"), QStringLiteral("结账备注")},
 };
 
 } // namespace
@@ -97,14 +114,10 @@ void BillsWindow::build()
     find->addWidget(CbxZdlx);
     find->addWidget(new QLabel(QStringLiteral("账单号\\结账备注、房间号："), this));
     find->addWidget(EtZdh);
-    find->addWidget(m_period.BtnFind);
+    find->addWidget(m_period.find);
 
-    billGrid = listGrid("cxGridDBTableView4",
-                        {QStringLiteral("账单号"), QStringLiteral("房间名称"), QStringLiteral("人数"),
-                         QStringLiteral("优惠方案"), QStringLiteral("消费金额"), QStringLiteral("实收金额"),
-                         QStringLiteral("优惠金额"), QStringLiteral("欠款金额"), QStringLiteral("收银员"),
-                         QStringLiteral("进店时间"), QStringLiteral("结算时间"), QStringLiteral("结账备注")},
-                        this);
+    m_bills = new RowsModel(kBillColumns, this);
+    billGrid = addListGrid(this, QStringLiteral("cxGridDBTableView4"), m_bills, false);
     root->addWidget(billGrid, 3);
     billFooter = new QLabel(QStringLiteral("记录数:0"), this);
     billFooter->setObjectName(QStringLiteral("billFooter"));
@@ -120,14 +133,14 @@ void BillsWindow::build()
                               this);
     });
     connect(EtZdh, &QLineEdit::returnPressed, this, [this] { search(); });
-    connect(billGrid, &QTableWidget::cellClicked, this, [this](int row, int) { showLines(row); });
+    connect(billGrid, &QTableView::clicked, this, [this](const QModelIndex& at) { showLines(at.row()); });
 }
 
 void BillsWindow::search()
 {
     BillSearch s;
-    s.from = m_period.from();
-    s.to = m_period.to();
+    s.from = m_period.range().from();
+    s.to = periodEnd(m_period);
     s.kind = BillKind(qMax(0, CbxZdlx->currentIndex()));
     s.text = EtZdh->text();
     try {
@@ -140,23 +153,12 @@ void BillsWindow::search()
 
 void BillsWindow::showRows()
 {
-    billGrid->setRowCount(m_rows.size());
-    Money consumption, due, discounts, owed;
-    for (int i = 0; i < m_rows.size(); ++i) {
-        const BillRow& r = m_rows[i];
-        setRow(billGrid, i,
-               {r.number, r.room, QString::number(r.guests), r.plan, r.consumption.toString(), r.due.toString(),
-                r.discounts.toString(), r.owed.toString(), r.cashier, dateTimeText(r.arrivedAt),
-                dateTimeText(r.settledAt), r.remark});
-        consumption += r.consumption;
-        due += r.due;
-        discounts += r.discounts;
-        owed += r.owed;
-    }
+    showBills(*m_bills, m_rows);
+    const auto sum = [this](const char* field) { return m_bills->total(QLatin1String(field)).toString(); };
     billFooter->setText(QStringLiteral("记录数:%1    消费金额:%2    实收金额:%3    优惠金额:%4    欠款金额:%5")
                             .arg(m_rows.size())
-                            .arg(consumption.toString(), due.toString(), discounts.toString(), owed.toString()));
-    if (!m_rows.isEmpty()) billGrid->setCurrentCell(0, 0);
+                            .arg(sum("zdjl_xfje"), sum("zdjl_ssje"), sum("zdjl_allyhje"), sum("zdjl_qkje")));
+    if (!m_rows.isEmpty()) billGrid->setCurrentIndex(m_bills->index(0, 0));
 }
 
 void BillsWindow::showLines(int row)
@@ -166,7 +168,7 @@ void BillsWindow::showLines(int row)
 
 int BillsWindow::currentRow() const
 {
-    const int row = billGrid->currentRow();
+    const int row = billGrid->currentIndex().row();
     return row >= 0 && row < m_rows.size() ? row : -1;
 }
 
@@ -216,8 +218,8 @@ void BillsWindow::reprintCurrent()
 report::ReportData BillsWindow::statisticsData() const
 {
     report::ReportData d;
-    d.setVariable(QStringLiteral("date1"), dateTimeText(m_period.from()));
-    d.setVariable(QStringLiteral("date2"), dateTimeText(m_period.to()));
+    d.setVariable(QStringLiteral("date1"), dateTimeText(m_period.range().from()));
+    d.setVariable(QStringLiteral("date2"), dateTimeText(periodEnd(m_period)));
     d.setVariable(QStringLiteral("cname"), m_session.account.code + QStringLiteral(" | ") + m_session.account.name);
     QStringList columns;
     for (const ListReportColumn& c : kStatisticsColumns)
@@ -242,8 +244,7 @@ report::ReportData BillsWindow::statisticsData() const
 QString BillsWindow::exportList()
 {
     if (m_rows.isEmpty()) return {};
-    return exportGrid(this, m_chooser, QStringLiteral("账单信息.xls"), QStringLiteral("*.xls"), billGrid,
-                      {2, 4, 5, 6, 7});
+    return exportRows(this, m_chooser, QStringLiteral("账单信息.xls"), *m_bills);
 }
 
 void BillsWindow::keyPressEvent(QKeyEvent* event)

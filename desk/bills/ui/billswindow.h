@@ -16,7 +16,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
-class QTableWidget;
+class QTableView;
 class QToolButton;
 
 namespace lume::desk {
@@ -33,7 +33,7 @@ public:
     // BtnFind: the bills of the period, kind and search text.
     void search();
     const QList<bills::BillRow>& rows() const { return m_rows; }
-    const bills::PeriodControls& period() const { return m_period; }
+    const PeriodBox& period() const { return m_period; }
     // BtnFjz: reverses the current bill after its checks and the question.
     void reverseCurrent();
     // NBdzd: the current bill once more on the receipt printer.
@@ -59,7 +59,7 @@ private:
     const DeskServices& m_services;
     std::function<QString(const QString&)> m_chooser;
     QList<bills::BillRow> m_rows;
-    bills::PeriodControls m_period;
+    PeriodBox m_period;
 
     QPushButton* BtnFjz = nullptr;
     QPushButton* BtnDc = nullptr;
@@ -69,7 +69,8 @@ private:
     QPushButton* BtnTc = nullptr;
     QComboBox* CbxZdlx = nullptr;
     QLineEdit* EtZdh = nullptr;
-    QTableWidget* billGrid = nullptr;    // cxGridDBTableView4
+    RowsModel* m_bills = nullptr;
+    QTableView* billGrid = nullptr;      // cxGridDBTableView4
     QLabel* billFooter = nullptr;
     SettledLinesView lines;
 };

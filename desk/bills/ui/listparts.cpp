@@ -1,69 +1,54 @@
 // Shared parts of the bills area's list windows.
 #include "desk/bills/ui/listparts.h"
 
-#include <QAction>
 #include <QDateEdit>
-#include <QFileDialog>
 #include <QHBoxLayout>
-#include <QHeaderView>
+#include <QHash>
 #include <QKeyEvent>
-#include <QPushButton>
 #include <QLabel>
-#include <QMenu>
-#include <QTableWidget>
+#include <QPushButton>
 #include <QTimeEdit>
-#include <QVBoxLayout>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include "desk/settlement/ui/groupwidgets.h"
 #include "foundation/base/clock.h"
 #include "foundation/base/messageservice.h"
-#include "foundation/report/spreadsheetexport.h"
-#include "foundation/ui/listwindow.h"
 
 namespace lume::desk::bills {
 
-QDateTime PeriodControls::from() const { return QDateTime(DateBegin->date(), TimeBegin->time()); }
-QDateTime PeriodControls::to() const { return QDateTime(DateEnd->date(), TimeEnd->time()); }
-
-void PeriodControls::apply(accounts::DatePreset preset) const
+PeriodBox addPeriodControls(QWidget* owner, QHBoxLayout* row, const QString& beginCaption, const QString& endCaption,
+                            std::function<void()> search)
 {
-    const auto [first, last] = accounts::presetRange(preset, Clock::today());
-    DateBegin->setDate(first);
-    DateEnd->setDate(last);
-    if (search) search();
-}
-
-PeriodControls addPeriodControls(QWidget* owner, QHBoxLayout* row, const QString& beginCaption,
-                                 const QString& endCaption, std::function<void()> search)
-{
-    PeriodControls p;
-    p.search = std::move(search);
-    p.DateBegin = new QDateEdit(Clock::today(), owner);
-    p.DateBegin->setObjectName(QStringLiteral("DateBegin"));
-    p.TimeBegin = new QTimeEdit(QTime(0, 0, 0), owner);
-    p.TimeBegin->setObjectName(QStringLiteral("TimeBegin"));
-    p.DateEnd = new QDateEdit(Clock::today(), owner);
-    p.DateEnd->setObjectName(QStringLiteral("DateEnd"));
-    p.TimeEnd = new QTimeEdit(QTime(23, 59, 59), owner);
-    p.TimeEnd->setObjectName(QStringLiteral("TimeEnd"));
-    for (QDateEdit* d : {p.DateBegin, p.DateEnd}) d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    for (QTimeEdit* t : {p.TimeBegin, p.TimeEnd}) t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-    p.BtnFind = new QToolButton(owner);
-    p.BtnFind->setObjectName(QStringLiteral("BtnFind"));
-    p.BtnFind->setText(QStringLiteral("查询"));
-    p.menu = addPresetMenu(p.BtnFind, allPresets(), [p](DatePreset preset) { p.apply(preset); });
-    QObject::connect(p.BtnFind, &QToolButton::clicked, owner, [p] {
-        if (p.search) p.search();
+    PeriodBox p;
+    p.run = std::move(search);
+    p.dateBegin = new QDateEdit(Clock::today(), owner);
+    p.dateBegin->setObjectName(QStringLiteral("DateBegin"));
+    p.timeBegin = new QTimeEdit(QTime(0, 0, 0), owner);
+    p.timeBegin->setObjectName(QStringLiteral("TimeBegin"));
+    p.dateEnd = new QDateEdit(Clock::today(), owner);
+    p.dateEnd->setObjectName(QStringLiteral("DateEnd"));
+    p.timeEnd = new QTimeEdit(QTime(23, 59, 59), owner);
+    p.timeEnd->setObjectName(QStringLiteral("TimeEnd"));
+    for (QDateEdit* d : {p.dateBegin, p.dateEnd}) d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    for (QTimeEdit* t : {p.timeBegin, p.timeEnd}) t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    p.find = new QToolButton(owner);
+    p.find->setObjectName(QStringLiteral("BtnFind"));
+    p.find->setText(QStringLiteral("查询"));
+    p.menu = addPresetMenu(p.find, allPresets(), [p](DatePreset preset) { p.apply(preset); });
+    QObject::connect(p.find, &QToolButton::clicked, owner, [p] {
+        if (p.run) p.run();
     });
     row->addWidget(new QLabel(beginCaption, owner));
-    row->addWidget(p.DateBegin);
-    row->addWidget(p.TimeBegin);
+    row->addWidget(p.dateBegin);
+    row->addWidget(p.timeBegin);
     row->addWidget(new QLabel(endCaption, owner));
-    row->addWidget(p.DateEnd);
-    row->addWidget(p.TimeEnd);
+    row->addWidget(p.dateEnd);
+    row->addWidget(p.timeEnd);
     return p;
 }
+
+QDateTime periodEnd(const PeriodBox& period) { return QDateTime(period.dateEnd->date(), period.timeEnd->time()); }
 
 QueryTop addQueryTop(QWidget* owner, QVBoxLayout* root, std::function<void()> search)
 {
@@ -80,29 +65,45 @@ QueryTop addQueryTop(QWidget* owner, QVBoxLayout* root, std::function<void()> se
     return top;
 }
 
-QTableWidget* listGrid(const char* objectName, const QStringList& headers, QWidget* parent)
+QVariant billValue(const BillRow& bill, const QString& field)
 {
-    auto* g = new QTableWidget(0, headers.size(), parent);
-    g->setObjectName(QLatin1String(objectName));
-    g->setHorizontalHeaderLabels(headers);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->verticalHeader()->setVisible(true);
-    g->setStyleSheet(selectedRowStyle(QStringLiteral("QTableWidget")));
-    return g;
+    using Read = QVariant (*)(const BillRow&);
+    static const QHash<QString, Read> reads = {
+        {QStringLiteral("zdjl_zdh"), [](const BillRow& b) -> QVariant { return b.number; }},
+        {QStringLiteral("zdjl_ctbh"), [](const BillRow& b) -> QVariant { return b.room; }},
+        {QStringLiteral("zdjl_rs"), [](const BillRow& b) -> QVariant { return b.guests; }},
+        {QStringLiteral("zdjl_yhfa"), [](const BillRow& b) -> QVariant { return b.plan; }},
+        {QStringLiteral("zdjl_xfje"), [](const BillRow& b) -> QVariant { return b.consumption.toString(); }},
+        {QStringLiteral("zdjl_ssje"), [](const BillRow& b) -> QVariant { return b.due.toString(); }},
+        {QStringLiteral("zdjl_yhje"), [](const BillRow& b) -> QVariant { return b.lineDiscounts.toString(); }},
+        {QStringLiteral("zdjl_allyhje"), [](const BillRow& b) -> QVariant { return b.discounts.toString(); }},
+        {QStringLiteral("zdjl_qkje"), [](const BillRow& b) -> QVariant { return b.owed.toString(); }},
+        {QStringLiteral("zdjl_mdje"), [](const BillRow& b) -> QVariant { return b.waived.toString(); }},
+        {QStringLiteral("zdjl_hybh"), [](const BillRow& b) -> QVariant { return b.customerCode; }},
+        {QStringLiteral("zdjl_hyxm"), [](const BillRow& b) -> QVariant { return b.customerName; }},
+        {QStringLiteral("zdjl_czy"), [](const BillRow& b) -> QVariant { return b.cashier; }},
+        {QStringLiteral("zdjl_jdsj"), [](const BillRow& b) -> QVariant { return b.arrivedAt; }},
+        {QStringLiteral("zdjl_ldsj"), [](const BillRow& b) -> QVariant { return b.settledAt; }},
+        {QStringLiteral("zdjl_jzbz"), [](const BillRow& b) -> QVariant { return b.remark; }},
+        {QStringLiteral("zdjl_zdlx_e"), [](const BillRow& b) -> QVariant { return b.type; }},
+    };
+    const Read read = reads.value(field.toLower());
+    return read ? read(bill) : QVariant();
 }
 
-void setRow(QTableWidget* grid, int row, const QStringList& cells)
+void showBills(RowsModel& model, const QList<BillRow>& bills)
 {
-    for (int c = 0; c < cells.size(); ++c) grid->setItem(row, c, new QTableWidgetItem(cells[c]));
+    setRecords(model, bills, [&model](const BillRow& b) {
+        QVariantList values;
+        for (const ColumnSpec& c : model.columns()) values << billValue(b, c.field);
+        return values;
+    });
 }
 
-QString exportGrid(QWidget* parent, const std::function<QString(const QString&)>& chooser, const QString& offered,
-                   const QString& filter, const QTableWidget* grid, const QSet<int>& numberColumns)
+QString exportRows(QWidget* parent, const std::function<QString(const QString&)>& chooser, const QString& offered,
+                   const RowsModel& model)
 {
-    Q_UNUSED(filter);
-    return exportModelAs(parent, *grid->model(), chooser, offered, {}, numberColumns);
+    return exportModelAs(parent, model, chooser, offered, {}, model.numberColumns());
 }
 
 bool handleWindowKey(QDialog* window, QKeyEvent* event, QPushButton* confirm)

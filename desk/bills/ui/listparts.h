@@ -1,6 +1,6 @@
 // Parts the bills area's list windows share: the period boxes with their
-// date-preset menu, read-only grids, the export of a grid into a
-// spreadsheet and the windows' keys.
+// date-preset menu, bills shown on a rows model, the export of a model into
+// a spreadsheet and the windows' keys.
 #pragma once
 
 #include <QDateTime>
@@ -11,42 +11,27 @@
 #include <functional>
 
 #include "desk/accounts/debtlist.h"
+#include "desk/bills/billqueries.h"
+#include "foundation/ui/listwindow.h"
+#include "foundation/ui/rowsmodel.h"
 
-class QDateEdit;
 class QDialog;
 class QKeyEvent;
 class QPushButton;
 class QHBoxLayout;
 class QLabel;
-class QMenu;
-class QTableWidget;
 class QVBoxLayout;
-class QTimeEdit;
-class QToolButton;
 class QWidget;
 
 namespace lume::desk::bills {
 
-// DateBegin/TimeBegin, DateEnd/TimeEnd (00:00:00 and 23:59:59 at first) and
-// the search button BtnFind, whose menu sets the dates by a preset and searches.
-struct PeriodControls {
-    QDateEdit* DateBegin = nullptr;
-    QTimeEdit* TimeBegin = nullptr;
-    QDateEdit* DateEnd = nullptr;
-    QTimeEdit* TimeEnd = nullptr;
-    QToolButton* BtnFind = nullptr;
-    QMenu* menu = nullptr;
-    std::function<void()> search;
-
-    QDateTime from() const;
-    QDateTime to() const;
-    // Sets both dates by the preset counted from today, then searches.
-    void apply(accounts::DatePreset preset) const;
-};
-
-// Adds the period's boxes, captioned, to `row`; `search` runs the query.
-PeriodControls addPeriodControls(QWidget* owner, QHBoxLayout* row, const QString& beginCaption,
-                                 const QString& endCaption, std::function<void()> search);
+// DateBegin/TimeBegin, DateEnd/TimeEnd (00:00:00 and 23:59:59 at first),
+// captioned, into `row`, and the search button BtnFind, placed by the window,
+// whose menu sets the dates by a preset and searches; `search` runs the query.
+PeriodBox addPeriodControls(QWidget* owner, QHBoxLayout* row, const QString& beginCaption, const QString& endCaption,
+                            std::function<void()> search);
+// The last moment the period shows.
+QDateTime periodEnd(const PeriodBox& period);
 
 // The top of a query window: a tool row with 导出 (BtnDc), then the search
 // row with the period ("起始时间：", "结束时间：") that the window goes on
@@ -54,21 +39,21 @@ PeriodControls addPeriodControls(QWidget* owner, QHBoxLayout* row, const QString
 struct QueryTop {
     QPushButton* BtnDc = nullptr;
     QHBoxLayout* searchRow = nullptr;
-    PeriodControls period;
+    PeriodBox period;
 };
 QueryTop addQueryTop(QWidget* owner, QVBoxLayout* root, std::function<void()> search);
 
-// A read-only grid selecting one whole row, its focused row drawn bold in
-// white on teal, rows numbered.
-QTableWidget* listGrid(const char* objectName, const QStringList& headers, QWidget* parent);
-// Sets row `row`'s cells.
-void setRow(QTableWidget* grid, int row, const QStringList& cells);
+// A bill's value under its column's name (zdjl_zdh …): amounts as Money
+// texts, times as QDateTime, the guests as a number.
+QVariant billValue(const BillRow& bill, const QString& field);
+// Shows the bills in `model`, each column read by its field's name.
+void showBills(RowsModel& model, const QList<BillRow>& bills);
 
 // Asks where to export (the chooser, or a save dialog), then writes every
-// column and row of `grid`; `numberColumns` are written as numbers. The file
+// column and row of `model`, its amounts and counts as numbers. The file
 // written, empty when none was (a failure is shown).
-QString exportGrid(QWidget* parent, const std::function<QString(const QString&)>& chooser, const QString& offered,
-                   const QString& filter, const QTableWidget* grid, const QSet<int>& numberColumns);
+QString exportRows(QWidget* parent, const std::function<QString(const QString&)>& chooser, const QString& offered,
+                   const RowsModel& model);
 
 // The keys every window of the area shares: F9 presses `confirm` (when
 // given), Esc closes, Enter runs nothing of its own (the boxes and grids

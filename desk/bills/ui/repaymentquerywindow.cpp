@@ -7,7 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -16,10 +16,27 @@
 #include "desk/settlement/ui/groupwidgets.h"
 #include "foundation/base/clock.h"
 #include "foundation/db/datacontrol.h"
+#include "foundation/ui/listwindow.h"
 
 namespace lume::desk {
 
 using namespace bills;
+
+namespace {
+using F = ColumnFormat;
+// a repayment's amount is its bill's due, its discount the bill's discounts
+const QList<ColumnSpec> kRepaymentColumns = {
+    {QStringLiteral("zdjl_zdh"), QStringLiteral("回款单号")},  {QStringLiteral("zdjl_hybh"), QStringLiteral("客户卡号")},
+    {QStringLiteral("zdjl_hyxm"), QStringLiteral("客户名称")}, {QStringLiteral("zdjl_ssje"), QStringLiteral("回款金额"), F::Amount},
+    {QStringLiteral("zdjl_allyhje"), QStringLiteral("优惠金额"), F::Amount},
+    {QStringLiteral("zdjl_czy"), QStringLiteral("收银员")},    {QStringLiteral("zdjl_ldsj"), QStringLiteral("回款时间"), F::DateTime},
+    {QStringLiteral("zdjl_jzbz"), QStringLiteral("回款说明")}};
+const QList<ColumnSpec> kDebtColumns = {
+    {QStringLiteral("number"), QStringLiteral("账单号")},         {QStringLiteral("customer_code"), QStringLiteral("客户卡号")},
+    {QStringLiteral("customer_name"), QStringLiteral("客户名称")}, {QStringLiteral("owed"), QStringLiteral("欠款金额"), F::Amount},
+    {QStringLiteral("repaid"), QStringLiteral("回款金额"), F::Amount},
+    {QStringLiteral("discount"), QStringLiteral("优惠抵回款"), F::Amount}};
+} // namespace
 
 RepaymentQueryWindow::RepaymentQueryWindow(Session& session, QWidget* parent) : QDialog(parent), m_session(session)
 {
@@ -50,16 +67,13 @@ void RepaymentQueryWindow::build()
     find->addWidget(new QLabel(QStringLiteral("查找内容："), this));
     find->addWidget(EtFind);
     find->addWidget(BtnFind2);
-    find->addWidget(m_period.BtnFind);
+    find->addWidget(m_period.find);
 
     PnlHy = new MemberPickPanel(m_session, EtFind, this);
     root->addWidget(PnlHy);
 
-    repaymentGrid = listGrid("cxGridDBTableView4",
-                             {QStringLiteral("回款单号"), QStringLiteral("客户卡号"), QStringLiteral("客户名称"),
-                              QStringLiteral("回款金额"), QStringLiteral("优惠金额"), QStringLiteral("收银员"),
-                              QStringLiteral("回款时间"), QStringLiteral("回款说明")},
-                             this);
+    m_repayments = new RowsModel(kRepaymentColumns, this);
+    repaymentGrid = addListGrid(this, QStringLiteral("cxGridDBTableView4"), m_repayments, false);
     root->addWidget(repaymentGrid, 3);
     repaymentFooter = new QLabel(QStringLiteral("记录数:0"), this);
     repaymentFooter->setObjectName(QStringLiteral("repaymentFooter"));
@@ -67,17 +81,15 @@ void RepaymentQueryWindow::build()
     LblTitle = new QLabel(this);
     LblTitle->setObjectName(QStringLiteral("LblTitle"));
     root->addWidget(LblTitle);
-    debtGrid = listGrid("cxGridDBTableView1",
-                        {QStringLiteral("账单号"), QStringLiteral("客户卡号"), QStringLiteral("客户名称"),
-                         QStringLiteral("欠款金额"), QStringLiteral("回款金额"), QStringLiteral("优惠抵回款")},
-                        this);
+    m_debtRows = new RowsModel(kDebtColumns, this);
+    debtGrid = addListGrid(this, QStringLiteral("cxGridDBTableView1"), m_debtRows, false);
     root->addWidget(debtGrid, 2);
     debtFooter = new QLabel(QStringLiteral("记录数:0"), this);
     debtFooter->setObjectName(QStringLiteral("debtFooter"));
     root->addWidget(debtFooter);
 
     connect(BtnDc, &QPushButton::clicked, this, [this] { exportList(); });
-    connect(repaymentGrid, &QTableWidget::cellClicked, this, [this](int row, int) { showDebts(row); });
+    connect(repaymentGrid, &QTableView::clicked, this, [this](const QModelIndex& at) { showDebts(at.row()); });
     connect(CbxZdlx, &QComboBox::activated, this, [this](int index) {
         BtnFind2->setVisible(index == 1);
         EtFind->setFocus();
@@ -98,8 +110,8 @@ void RepaymentQueryWindow::build()
 void RepaymentQueryWindow::search()
 {
     RepaymentSearch s;
-    s.from = m_period.from();
-    s.to = m_period.to();
+    s.from = m_period.range().from();
+    s.to = periodEnd(m_period);
     if (!EtFind->text().trimmed().isEmpty()) {
         switch (CbxZdlx->currentIndex()) {
         case 0: s.mode = RepaymentSearchMode::BillNumber; break;
@@ -118,21 +130,13 @@ void RepaymentQueryWindow::search()
     } catch (const DbError&) {
         return;
     }
-    repaymentGrid->setRowCount(m_rows.size());
-    Money repaid, discounts;
-    for (int i = 0; i < m_rows.size(); ++i) {
-        const BillRow& r = m_rows[i];
-        setRow(repaymentGrid, i,
-               {r.number, r.customerCode, r.customerName, r.due.toString(), r.discounts.toString(), r.cashier,
-                dateTimeText(r.settledAt), r.remark});
-        repaid += r.due;
-        discounts += r.discounts;
-    }
+    showBills(*m_repayments, m_rows);
     repaymentFooter->setText(QStringLiteral("记录数:%1    回款金额:%2    优惠金额:%3")
                                  .arg(m_rows.size())
-                                 .arg(repaid.toString(), discounts.toString()));
+                                 .arg(m_repayments->total(QStringLiteral("zdjl_ssje")).toString(),
+                                      m_repayments->total(QStringLiteral("zdjl_allyhje")).toString()));
     m_debts.clear();
-    debtGrid->setRowCount(0);
+    m_debtRows->clear();
     LblTitle->setText(QStringLiteral("［回款的挂账单据明细］"));
 }
 
@@ -144,27 +148,21 @@ void RepaymentQueryWindow::showDebts(int row)
     } catch (const DbError&) {
         return;
     }
-    debtGrid->setRowCount(m_debts.size());
-    Money owed, repaid;
-    for (int i = 0; i < m_debts.size(); ++i) {
-        const RepaidDebt& d = m_debts[i];
-        setRow(debtGrid, i,
-               {d.number, d.customerCode, d.customerName, d.owed.toString(), d.repaid.toString(),
-                d.discount.toString()});
-        owed += d.owed;
-        repaid += d.repaid;
-    }
+    setRecords(*m_debtRows, m_debts, [](const RepaidDebt& d) {
+        return QVariantList{d.number, d.customerCode, d.customerName, d.owed.toString(), d.repaid.toString(),
+                            d.discount.toString()};
+    });
     debtFooter->setText(QStringLiteral("记录数:%1    欠款金额:%2    回款金额:%3")
                             .arg(m_debts.size())
-                            .arg(owed.toString(), repaid.toString()));
+                            .arg(m_debtRows->total(QStringLiteral("owed")).toString(),
+                                 m_debtRows->total(QStringLiteral("repaid")).toString()));
     LblTitle->setText(QStringLiteral("［单号：") + m_rows[row].number + QStringLiteral(" 回款的挂账单据明细］"));
 }
 
 QString RepaymentQueryWindow::exportList()
 {
     if (m_rows.isEmpty()) return {};
-    return exportGrid(this, m_chooser, QStringLiteral("挂账回款信息.xls"), QStringLiteral("*.xls"), repaymentGrid,
-                      {3, 4});
+    return exportRows(this, m_chooser, QStringLiteral("挂账回款信息.xls"), *m_repayments);
 }
 
 bool RepaymentQueryWindow::eventFilter(QObject* watched, QEvent* event)

@@ -12,7 +12,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTableWidget;
+class QTableView;
 
 namespace lume::desk {
 
@@ -28,7 +28,7 @@ public:
     void search();
     const QList<bills::BillRow>& rows() const { return m_rows; }
     const QList<bills::RepaidDebt>& debts() const { return m_debts; }
-    const bills::PeriodControls& period() const { return m_period; }
+    const PeriodBox& period() const { return m_period; }
     void setExportFileChooser(std::function<QString(const QString&)> chooser) { m_chooser = std::move(chooser); }
     QString exportList();
 
@@ -44,17 +44,19 @@ private:
     std::function<QString(const QString&)> m_chooser;
     QList<bills::BillRow> m_rows;
     QList<bills::RepaidDebt> m_debts;
-    bills::PeriodControls m_period;
+    PeriodBox m_period;
 
     QPushButton* BtnDc = nullptr;
     QComboBox* CbxZdlx = nullptr;
     QLineEdit* EtFind = nullptr;
     QPushButton* BtnFind2 = nullptr;
     MemberPickPanel* PnlHy = nullptr;
-    QTableWidget* repaymentGrid = nullptr;   // cxGridDBTableView4
+    RowsModel* m_repayments = nullptr;
+    RowsModel* m_debtRows = nullptr;
+    QTableView* repaymentGrid = nullptr;     // cxGridDBTableView4
     QLabel* repaymentFooter = nullptr;
     QLabel* LblTitle = nullptr;
-    QTableWidget* debtGrid = nullptr;        // cxGridDBTableView1
+    QTableView* debtGrid = nullptr;          // cxGridDBTableView1
     QLabel* debtFooter = nullptr;
 };
 

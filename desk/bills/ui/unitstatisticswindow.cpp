@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -17,6 +17,7 @@
 #include "desk/settlement/ui/groupwidgets.h"
 #include "foundation/base/clock.h"
 #include "foundation/db/datacontrol.h"
+#include "foundation/ui/listwindow.h"
 
 namespace lume::desk {
 
@@ -24,11 +25,31 @@ using namespace bills;
 
 namespace {
 
-QString sumsText(int count, Money a, Money b, Money c, Money d, Money e)
+using F = ColumnFormat;
+// both grids name their amounts as the bill's columns, so one footer serves
+const QList<ColumnSpec> kAmountColumns = {{QStringLiteral("zdjl_xfje"), QStringLiteral("消费金额"), F::Amount},
+                                          {QStringLiteral("zdjl_ssje"), QStringLiteral("实收金额"), F::Amount},
+                                          {QStringLiteral("zdjl_yhje"), QStringLiteral("优惠金额"), F::Amount},
+                                          {QStringLiteral("zdjl_qkje"), QStringLiteral("欠款金额"), F::Amount},
+                                          {QStringLiteral("zdjl_mdje"), QStringLiteral("免单金额"), F::Amount}};
+
+QList<ColumnSpec> billColumns()
 {
+    return QList<ColumnSpec>{{QStringLiteral("zdjl_zdh"), QStringLiteral("账单号")},
+                             {QStringLiteral("zdjl_ctbh"), QStringLiteral("餐台名称")}}
+           + kAmountColumns
+           + QList<ColumnSpec>{{QStringLiteral("zdjl_czy"), QStringLiteral("收银员")},
+                               {QStringLiteral("zdjl_ldsj"), QStringLiteral("结算时间"), F::DateTime},
+                               {QStringLiteral("zdjl_jzbz"), QStringLiteral("结账备注")}};
+}
+
+QString sumsText(const RowsModel& model)
+{
+    const auto sum = [&model](const ColumnSpec& c) { return model.total(c.field).toString(); };
     return QStringLiteral("记录数:%1    消费金额:%2    实收金额:%3    优惠金额:%4    欠款金额:%5    免单金额:%6")
-        .arg(count)
-        .arg(a.toString(), b.toString(), c.toString(), d.toString(), e.toString());
+        .arg(model.rowCount())
+        .arg(sum(kAmountColumns[0]), sum(kAmountColumns[1]), sum(kAmountColumns[2]), sum(kAmountColumns[3]),
+             sum(kAmountColumns[4]));
 }
 
 } // namespace
@@ -62,7 +83,7 @@ void UnitStatisticsWindow::build()
     find->addWidget(CbxZdlx);
     find->addWidget(new QLabel(QStringLiteral("协议编号、协议单位："), this));
     find->addWidget(EtZdh);
-    find->addWidget(m_period.BtnFind);
+    find->addWidget(m_period.find);
     find->addWidget(check1);
     find->addWidget(check2);
 
@@ -70,12 +91,8 @@ void UnitStatisticsWindow::build()
     root->addWidget(views, 1);
     auto* detail = new QWidget(views);
     auto* dl = new QVBoxLayout(detail);
-    billGrid = listGrid("cxGridDBTableView4",
-                        {QStringLiteral("账单号"), QStringLiteral("餐台名称"), QStringLiteral("消费金额"),
-                         QStringLiteral("实收金额"), QStringLiteral("优惠金额"), QStringLiteral("欠款金额"),
-                         QStringLiteral("免单金额"), QStringLiteral("收银员"), QStringLiteral("结算时间"),
-                         QStringLiteral("结账备注")},
-                        detail);
+    m_billRows = new RowsModel(billColumns(), this);
+    billGrid = addListGrid(detail, QStringLiteral("cxGridDBTableView4"), m_billRows, false);
     dl->addWidget(billGrid, 3);
     billFooter = new QLabel(detail);
     billFooter->setObjectName(QStringLiteral("billFooter"));
@@ -86,10 +103,8 @@ void UnitStatisticsWindow::build()
 
     auto* summary = new QWidget(views);
     auto* sl = new QVBoxLayout(summary);
-    sumGrid = listGrid("cxGridDBTableView2",
-                       {QStringLiteral("单位名称"), QStringLiteral("消费金额"), QStringLiteral("实收金额"),
-                        QStringLiteral("优惠金额"), QStringLiteral("欠款金额"), QStringLiteral("免单金额")},
-                       summary);
+    m_sumRows = new RowsModel(QList<ColumnSpec>{{QStringLiteral("unit"), QStringLiteral("单位名称")}} + kAmountColumns, this);
+    sumGrid = addListGrid(summary, QStringLiteral("cxGridDBTableView2"), m_sumRows, false);
     sl->addWidget(sumGrid);
     sumFooter = new QLabel(summary);
     sumFooter->setObjectName(QStringLiteral("sumFooter"));
@@ -103,7 +118,7 @@ void UnitStatisticsWindow::build()
     connect(check2, &QRadioButton::toggled, this, [this](bool on) {
         if (on) showSummary(true);
     });
-    connect(billGrid, &QTableWidget::cellClicked, this, [this](int row, int) { showLines(row); });
+    connect(billGrid, &QTableView::clicked, this, [this](const QModelIndex& at) { showLines(at.row()); });
     connect(EtZdh, &QLineEdit::returnPressed, this, [this] { search(); });
 }
 
@@ -128,8 +143,8 @@ void UnitStatisticsWindow::showSummary(bool summary)
 void UnitStatisticsWindow::search()
 {
     UnitBusinessSearch s;
-    s.from = m_period.from();
-    s.to = m_period.to();
+    s.from = m_period.range().from();
+    s.to = periodEnd(m_period);
     s.text = EtZdh->text();
     try {
         if (check2->isChecked()) {
@@ -143,28 +158,15 @@ void UnitStatisticsWindow::search()
         return;
     }
     if (check2->isChecked()) {
-        sumGrid->setRowCount(m_sums.size());
-        Money a, b, c, d, e;
-        for (int i = 0; i < m_sums.size(); ++i) {
-            const UnitBusinessSum& u = m_sums[i];
-            setRow(sumGrid, i,
-                   {u.unitName, u.consumption.toString(), u.due.toString(), u.lineDiscounts.toString(),
-                    u.owed.toString(), u.waived.toString()});
-            a += u.consumption, b += u.due, c += u.lineDiscounts, d += u.owed, e += u.waived;
-        }
-        sumFooter->setText(sumsText(m_sums.size(), a, b, c, d, e));
+        setRecords(*m_sumRows, m_sums, [](const UnitBusinessSum& u) {
+            return QVariantList{u.unitName, u.consumption.toString(), u.due.toString(), u.lineDiscounts.toString(),
+                                u.owed.toString(), u.waived.toString()};
+        });
+        sumFooter->setText(sumsText(*m_sumRows));
         return;
     }
-    billGrid->setRowCount(m_bills.size());
-    Money a, b, c, d, e;
-    for (int i = 0; i < m_bills.size(); ++i) {
-        const BillRow& r = m_bills[i];
-        setRow(billGrid, i,
-               {r.number, r.room, r.consumption.toString(), r.due.toString(), r.lineDiscounts.toString(),
-                r.owed.toString(), r.waived.toString(), r.cashier, dateTimeText(r.settledAt), r.remark});
-        a += r.consumption, b += r.due, c += r.lineDiscounts, d += r.owed, e += r.waived;
-    }
-    billFooter->setText(sumsText(m_bills.size(), a, b, c, d, e));
+    showBills(*m_billRows, m_bills);
+    billFooter->setText(sumsText(*m_billRows));
     lines.clear(QStringLiteral("［消费明细］"));
 }
 
@@ -176,8 +178,7 @@ void UnitStatisticsWindow::showLines(int row)
 QString UnitStatisticsWindow::exportList()
 {
     if (m_bills.isEmpty()) return {};
-    return exportGrid(this, m_chooser, QStringLiteral("协议单位业务统计.xls"), QStringLiteral("*.xls"), billGrid,
-                      {2, 3, 4, 5, 6});
+    return exportRows(this, m_chooser, QStringLiteral("协议单位业务统计.xls"), *m_billRows);
 }
 
 void UnitStatisticsWindow::keyPressEvent(QKeyEvent* event)

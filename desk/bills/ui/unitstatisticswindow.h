@@ -17,7 +17,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QStackedWidget;
-class QTableWidget;
+class QTableView;
 
 namespace lume::desk {
 
@@ -32,7 +32,7 @@ public:
     void search();
     const QList<bills::BillRow>& bills() const { return m_bills; }
     const QList<bills::UnitBusinessSum>& sums() const { return m_sums; }
-    const bills::PeriodControls& period() const { return m_period; }
+    const PeriodBox& period() const { return m_period; }
     void setExportFileChooser(std::function<QString(const QString&)> chooser) { m_chooser = std::move(chooser); }
     QString exportList();
 
@@ -49,7 +49,7 @@ private:
     QList<bills::BillRow> m_bills;
     QList<bills::UnitBusinessSum> m_sums;
     QList<bills::UnitType> m_types;
-    bills::PeriodControls m_period;
+    PeriodBox m_period;
 
     QPushButton* BtnDc = nullptr;
     QComboBox* CbxZdlx = nullptr;
@@ -57,10 +57,12 @@ private:
     QRadioButton* check1 = nullptr;
     QRadioButton* check2 = nullptr;
     QStackedWidget* views = nullptr;
-    QTableWidget* billGrid = nullptr;   // cxGridDBTableView4
+    RowsModel* m_billRows = nullptr;
+    RowsModel* m_sumRows = nullptr;
+    QTableView* billGrid = nullptr;     // cxGridDBTableView4
     QLabel* billFooter = nullptr;
     SettledLinesView lines;
-    QTableWidget* sumGrid = nullptr;    // cxGridDBTableView2
+    QTableView* sumGrid = nullptr;      // cxGridDBTableView2
     QLabel* sumFooter = nullptr;
 };
 

@@ -112,38 +112,38 @@ RoomBoard::RoomBoard(Session& session, IniFile& openIni, QWidget* parent)
     buildTools();
     v->addLayout(m_toolRow);
 
-    BoardStale = new QLabel(kNotCurrent, this);
-    BoardStale->setObjectName(QStringLiteral("BoardStale"));
-    BoardStale->setAlignment(Qt::AlignCenter);
-    BoardStale->setStyleSheet(QStringLiteral("background:#c62828;color:white;font-weight:bold;padding:4px;"));
-    BoardStale->hide();
-    v->addWidget(BoardStale);
-    TimerBoardRetry = new QTimer(this);
-    TimerBoardRetry->setObjectName(QStringLiteral("TimerBoardRetry"));
-    TimerBoardRetry->setInterval(kRetryMs);
-    connect(TimerBoardRetry, &QTimer::timeout, this, &RoomBoard::retryConnection);
+    staleLabel = new QLabel(kNotCurrent, this);
+    staleLabel->setObjectName(QStringLiteral("BoardStale"));
+    staleLabel->setAlignment(Qt::AlignCenter);
+    staleLabel->setStyleSheet(QStringLiteral("background:#c62828;color:white;font-weight:bold;padding:4px;"));
+    staleLabel->hide();
+    v->addWidget(staleLabel);
+    retryTimer = new QTimer(this);
+    retryTimer->setObjectName(QStringLiteral("TimerBoardRetry"));
+    retryTimer->setInterval(kRetryMs);
+    connect(retryTimer, &QTimer::timeout, this, &RoomBoard::retryConnection);
 
-    NotebookCtlx = new QStackedWidget(this);
-    NotebookCtlx->setObjectName(QStringLiteral("NotebookCtlx"));
-    auto* page = new QWidget(NotebookCtlx);
+    tilePages = new QStackedWidget(this);
+    tilePages->setObjectName(QStringLiteral("NotebookCtlx"));
+    auto* page = new QWidget(tilePages);
     page->setObjectName(QStringLiteral("PageCt"));
     auto* pageLayout = new QVBoxLayout(page);
     pageLayout->setContentsMargins(0, 0, 0, 0);
-    ScrollBoxCt = new QScrollArea(page);
-    ScrollBoxCt->setObjectName(QStringLiteral("ScrollBoxCt"));
-    ScrollBoxCt->setWidgetResizable(false);
-    ScrollBoxCt->setFocusPolicy(Qt::StrongFocus);
+    tileScroll = new QScrollArea(page);
+    tileScroll->setObjectName(QStringLiteral("ScrollBoxCt"));
+    tileScroll->setWidgetResizable(false);
+    tileScroll->setFocusPolicy(Qt::StrongFocus);
     m_pool = new QWidget;
     m_pool->setObjectName(QStringLiteral("ImgCt"));
     m_pool->setMouseTracking(true);
     m_pool->resize(0, 0);
-    ScrollBoxCt->setWidget(m_pool);
-    ScrollBoxCt->viewport()->setMouseTracking(true);
-    ScrollBoxCt->viewport()->installEventFilter(this);
+    tileScroll->setWidget(m_pool);
+    tileScroll->viewport()->setMouseTracking(true);
+    tileScroll->viewport()->installEventFilter(this);
     m_pool->installEventFilter(this);
-    pageLayout->addWidget(ScrollBoxCt);
-    NotebookCtlx->addWidget(page);
-    v->addWidget(NotebookCtlx, 1);
+    pageLayout->addWidget(tileScroll);
+    tilePages->addWidget(page);
+    v->addWidget(tilePages, 1);
 
     buildLegend();
     v->addWidget(legendPanel);
@@ -171,13 +171,13 @@ void RoomBoard::buildTools()
         button->setMenu(menu);
         m_toolRow->addWidget(button);
     };
-    menuButton(MenuBtnCtlx, PopupMenuCtlx, "MenuBtnCtlx", "PopupMenuCtlx", QStringLiteral("按房间类型过滤"));
-    menuButton(MenuBtnCtzt, PopupMenuCtzt, "MenuBtnCtzt", "PopupMenuCtzt", QStringLiteral("按房间状态过滤"));
-    menuButton(MenuBtnQy, PopupMenuQy, "MenuBtnQy", "PopupMenuQy", QStringLiteral("按房间区域过滤"));
+    menuButton(typeFilterButton, typeFilterMenu, "MenuBtnCtlx", "PopupMenuCtlx", QStringLiteral("按房间类型过滤"));
+    menuButton(stateFilterButton, stateFilterMenu, "MenuBtnCtzt", "PopupMenuCtzt", QStringLiteral("按房间状态过滤"));
+    menuButton(areaFilterButton, areaFilterMenu, "MenuBtnQy", "PopupMenuQy", QStringLiteral("按房间区域过滤"));
 
     // The state menu is fixed: its items carry the RoomState as tag.
     for (const auto& [caption, tag] : stateMenuItems()) {
-        QAction* a = PopupMenuCtzt->addAction(caption);
+        QAction* a = stateFilterMenu->addAction(caption);
         a->setData(tag);
         connect(a, &QAction::triggered, this, [this, tag = tag] { PopupCtztClick(tag); });
     }
@@ -193,12 +193,12 @@ void RoomBoard::buildTools()
     EtFindCt->setMaximumWidth(120);
     findLabel->setBuddy(EtFindCt);
     m_toolRow->addWidget(EtFindCt);
-    BtnFindCt = new QPushButton(QStringLiteral("查找"), this);
-    BtnFindCt->setObjectName(QStringLiteral("BtnFindCt"));
-    BtnFindCt->setAutoDefault(false);
-    m_toolRow->addWidget(BtnFindCt);
-    connect(BtnFindCt, &QPushButton::clicked, this, &RoomBoard::BtnFindCtClick);
-    connect(EtFindCt, &QLineEdit::returnPressed, BtnFindCt, &QPushButton::click);
+    findButton = new QPushButton(QStringLiteral("查找"), this);
+    findButton->setObjectName(QStringLiteral("BtnFindCt"));
+    findButton->setAutoDefault(false);
+    m_toolRow->addWidget(findButton);
+    connect(findButton, &QPushButton::clicked, this, &RoomBoard::BtnFindCtClick);
+    connect(EtFindCt, &QLineEdit::returnPressed, findButton, &QPushButton::click);
 }
 
 void RoomBoard::buildLegend()
@@ -236,9 +236,9 @@ void RoomBoard::setRefreshButton(QPushButton* button)
 
 void RoomBoard::setButtonCaptions(const QString& type, const QString& area, const QString& state)
 {
-    MenuBtnCtlx->setText(type);
-    MenuBtnQy->setText(area);
-    MenuBtnCtzt->setText(state);
+    typeFilterButton->setText(type);
+    areaFilterButton->setText(area);
+    stateFilterButton->setText(state);
 }
 
 // ---- Show, menus, pool ---------------------------------------------------------
@@ -267,13 +267,13 @@ void RoomBoard::CreateCtlxQyCtzt()
             connect(a, &QAction::triggered, this, [this, handler, tag = i + 1] { (this->*handler)(tag); });
         }
     };
-    fill(PopupMenuCtlx, QStringLiteral("所有类型"), m_menus.types, &RoomBoard::PopupCtlxClick);
-    fill(PopupMenuQy, QStringLiteral("所有区域"), m_menus.areas, &RoomBoard::PopupQyClick);
+    fill(typeFilterMenu, QStringLiteral("所有类型"), m_menus.types, &RoomBoard::PopupCtlxClick);
+    fill(areaFilterMenu, QStringLiteral("所有区域"), m_menus.areas, &RoomBoard::PopupQyClick);
 }
 
 void RoomBoard::CreateAllCt()
 {
-    HiddenWhileBuilding hidden(NotebookCtlx);
+    HiddenWhileBuilding hidden(tilePages);
     if (!m_tiles.isEmpty()) destroyTiles();
 
     const BoardFill rooms = buildBoard(m_db, m_session.siteCode());
@@ -392,9 +392,9 @@ QList<TilePlace> RoomBoard::poolLayout(int count) const
 {
     // The inside of the frame, read from the box's own size: the viewport's
     // size is stale until the box has been laid out.
-    const QRect inside = ScrollBoxCt->contentsRect();
+    const QRect inside = tileScroll->contentsRect();
     return tileLayoutInView(count, inside.width(), inside.height(),
-                            ScrollBoxCt->verticalScrollBar()->sizeHint().width());
+                            tileScroll->verticalScrollBar()->sizeHint().width());
 }
 
 void RoomBoard::fitPool(int tilesShown)
@@ -452,18 +452,18 @@ void RoomBoard::setCurrent(bool current)
 {
     if (current == m_current) return;
     m_current = current;
-    BoardStale->setVisible(!current);
+    staleLabel->setVisible(!current);
     // The tiles keep their places but no longer pass for live states.
     m_pool->setEnabled(current);
     if (current) {
         m_pool->setGraphicsEffect(nullptr);
-        TimerBoardRetry->stop();
+        retryTimer->stop();
     } else {
         auto* grey = new QGraphicsColorizeEffect;
         grey->setColor(Qt::gray);
         grey->setStrength(1.0);
         m_pool->setGraphicsEffect(grey);
-        TimerBoardRetry->start();
+        retryTimer->start();
     }
     Q_EMIT currentChanged(current);
 }
@@ -508,7 +508,7 @@ void RoomBoard::reconnectAndRefresh()
 
 void RoomBoard::applyFill(const BoardFill& fill)
 {
-    HeldRepaints held(NotebookCtlx);
+    HeldRepaints held(tilePages);
     const int count = int(qMin(fill.tiles.size(), qsizetype(m_tiles.size())));
     // Tiles are shown or hidden only when the number of rooms changed, so a
     // refresh that finds the same rooms only rewrites what differs.
@@ -667,7 +667,7 @@ void RoomBoard::BtnFindCtClick()
     }
     if (found.kind == FindOutcome::Found) {
         QPointer<RoomTile> t = shown[found.tileIndex];
-        NotebookCtlx->setCurrentIndex(0);
+        tilePages->setCurrentIndex(0);
         // Read before the click: a click on an available room may already
         // have checked it in, and must not be followed by the order window.
         const bool clickOnly = stateOf(t) == RoomState::Available && m_session.options.cyxtsz_kt_click == 1;
@@ -725,15 +725,15 @@ bool RoomBoard::eventFilter(QObject* watched, QEvent* event)
         return false;
     }
 
-    if (watched == ScrollBoxCt->viewport() || watched == m_pool) {
+    if (watched == tileScroll->viewport() || watched == m_pool) {
         if (type == QEvent::MouseMove) {
-            ScrollBoxCt->setFocus();
+            tileScroll->setFocus();
         } else if (type == QEvent::Wheel) {
             // One line per wheel step, towards the user downwards.
             const int delta = static_cast<QWheelEvent*>(event)->angleDelta().y();
             if (delta == 0) return false;
             const int steps = qMax(1, qAbs(delta) / 120);
-            QScrollBar* bar = ScrollBoxCt->verticalScrollBar();
+            QScrollBar* bar = tileScroll->verticalScrollBar();
             bar->setValue(bar->value() + (delta < 0 ? steps : -steps) * bar->singleStep());
             return true;
         }

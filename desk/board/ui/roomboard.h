@@ -99,23 +99,23 @@ public:
     static void setStateText(RoomTile* tile, const QString& text);
 
     // Named parts.
-    QToolButton* MenuBtnCtlx = nullptr;
-    QToolButton* MenuBtnQy = nullptr;
-    QToolButton* MenuBtnCtzt = nullptr;
-    QMenu* PopupMenuCtlx = nullptr;
-    QMenu* PopupMenuQy = nullptr;
-    QMenu* PopupMenuCtzt = nullptr;
+    QToolButton* typeFilterButton = nullptr;
+    QToolButton* areaFilterButton = nullptr;
+    QToolButton* stateFilterButton = nullptr;
+    QMenu* typeFilterMenu = nullptr;
+    QMenu* areaFilterMenu = nullptr;
+    QMenu* stateFilterMenu = nullptr;
     QLineEdit* EtFindCt = nullptr;
-    QPushButton* BtnFindCt = nullptr;
-    QStackedWidget* NotebookCtlx = nullptr;
-    QScrollArea* ScrollBoxCt = nullptr;
+    QPushButton* findButton = nullptr;
+    QStackedWidget* tilePages = nullptr;
+    QScrollArea* tileScroll = nullptr;
     // The tiles' pop-up menu; the room actions fill it.
     QMenu* PopupMenuCt = nullptr;
     // The legend under the board: Label25 … Label31.
     QWidget* legendPanel = nullptr;
     // "数据库连接中断，房态不是最新的", shown while the board is not current.
-    QLabel* BoardStale = nullptr;
-    QTimer* TimerBoardRetry = nullptr;
+    QLabel* staleLabel = nullptr;
+    QTimer* retryTimer = nullptr;
 
 Q_SIGNALS:
     // Tile events, after the board has done its part.

@@ -37,13 +37,13 @@ RoomController::RoomController(Session& session, RoomBoard* board, QWidget* left
       m_actions(session, commands)
 {
     setObjectName(QStringLiteral("RoomController"));
-    RzGroup1 = new SelectedRoomPanel(leftBar);
-    RzGroup3 = new ConsumptionPanel(leftBar);
-    RzGroup2 = new ReminderPanel(m_db, leftBar);
+    selectedRoomPanel = new SelectedRoomPanel(leftBar);
+    consumptionPanel = new ConsumptionPanel(leftBar);
+    reminderPanel = new ReminderPanel(m_db, leftBar);
     if (auto* box = leftBar ? qobject_cast<QBoxLayout*>(leftBar->layout()) : nullptr) {
-        box->addWidget(RzGroup1);
-        box->addWidget(RzGroup3, 1);
-        box->addWidget(RzGroup2);
+        box->addWidget(selectedRoomPanel);
+        box->addWidget(consumptionPanel, 1);
+        box->addWidget(reminderPanel);
     }
 
     session.selection = [this]() -> std::optional<SelectedRoom> {
@@ -58,16 +58,16 @@ RoomController::RoomController(Session& session, RoomBoard* board, QWidget* left
         if (RoomTile* t = m_board ? m_board->SelectedTile() : nullptr) RoomBoard::setStateText(t, text);
     };
 
-    RzGroup2->onDoubleClick = [this] { m_commands.run(QStringLiteral("reminderGrid")); };
-    RzGroup2->onManage = [this] { m_commands.run(QStringLiteral("N15")); };
-    RzGroup2->manageAvailable = [this] { return m_commands.available(QStringLiteral("N15")); };
+    reminderPanel->onDoubleClick = [this] { m_commands.run(QStringLiteral("reminderGrid")); };
+    reminderPanel->onManage = [this] { m_commands.run(QStringLiteral("N15")); };
+    reminderPanel->manageAvailable = [this] { return m_commands.available(QStringLiteral("N15")); };
 
     if (board) {
         if (board->PopupMenuCt) connect(board->PopupMenuCt, &QMenu::aboutToShow, this, &RoomController::prepareTileMenu);
         connect(board, &RoomBoard::tileClicked, this, &RoomController::selectTile);
         connect(board, &RoomBoard::tileDoubleClicked, this, &RoomController::doubleClickTile);
         connect(board, &RoomBoard::tileRightPressed, this, &RoomController::pressTile);
-        connect(board, &RoomBoard::countsChanged, RzGroup1, &SelectedRoomPanel::showCounts);
+        connect(board, &RoomBoard::countsChanged, selectedRoomPanel, &SelectedRoomPanel::showCounts);
         connect(board, &RoomBoard::tileDropped, this, &RoomController::dropTile);
     }
 }
@@ -84,8 +84,8 @@ void RoomController::setBus(LanBus* bus) { m_actions.useBus(bus); }
 
 void RoomController::connectReminderTimers(QTimer* timer1, QTimer* timetx)
 {
-    RzGroup2->setBlinkTimer(timetx);
-    if (timer1) connect(timer1, &QTimer::timeout, RzGroup2, &ReminderPanel::Timer1Timer);
+    reminderPanel->setBlinkTimer(timetx);
+    if (timer1) connect(timer1, &QTimer::timeout, reminderPanel, &ReminderPanel::Timer1Timer);
 }
 
 void RoomController::buildTileMenu()
@@ -142,8 +142,8 @@ void RoomController::loadPanels(RoomTile* tile, SelectHow how)
     m_lastHow = how;
     const QString room = RoomBoard::roomOf(tile);
     try {
-        RzGroup3->showRows(loadConsumption(m_db, room, how));
-        RzGroup1->showRoom(
+        consumptionPanel->showRows(loadConsumption(m_db, room, how));
+        selectedRoomPanel->showRoom(
             loadRoomPanel(m_db, room, RoomBoard::typeCodeOf(tile), tile->BGImageIndex(), how, Clock::now()));
     } catch (const DbError& e) {
         showFailure(e, kReadFailed);

@@ -67,9 +67,9 @@ public:
     // Before the tile menu opens: which items show and which can run.
     void prepareTileMenu();
 
-    SelectedRoomPanel* RzGroup1 = nullptr;
-    ConsumptionPanel* RzGroup3 = nullptr;
-    ReminderPanel* RzGroup2 = nullptr;
+    SelectedRoomPanel* selectedRoomPanel = nullptr;
+    ConsumptionPanel* consumptionPanel = nullptr;
+    ReminderPanel* reminderPanel = nullptr;
 
 private:
     // Room actions need the database: while it cannot be reached they end

@@ -106,45 +106,45 @@ SelectedRoomPanel::SelectedRoomPanel(QWidget* parent) : QGroupBox(parent)
         grid->addWidget(field, row, 1, Qt::AlignLeft | Qt::AlignTop);
         ++row;
     };
-    add(LblCtkg, "LblCtkg", "当前可供：");
-    add(LblSzl, "LblSzl", "入 住 率：");
-    add(Lblctmc, "Lblctmc", "房间编号：");
-    add(LblCtzt, "LblCtzt", "房间状态：");
-    add(LblCtlx, "LblCtlx", "房间类型：");
-    add(LblCtqy, "LblCtqy", "房间区域：");
-    add(lablx, "lablx", "宾客类型：");
-    add(lably, "lably", "宾客来源：");
-    add(labyj, "labyj", "预付押金：");
-    add(LblFws, "LblFws", "营销经理：");
-    add(LblJdsj, "LblJdsj", "开房时间：");
-    add(LblYysj, "LblYysj", "预离日期：");
-    add(lbkly, "lbkly", "客人留言：");
-    add(LblKtbz, "LblKtbz", "开房备注：");
+    add(availableLabel, "LblCtkg", "当前可供：");
+    add(occupancyLabel, "LblSzl", "入 住 率：");
+    add(roomLabel, "Lblctmc", "房间编号：");
+    add(stateLabel, "LblCtzt", "房间状态：");
+    add(typeLabel, "LblCtlx", "房间类型：");
+    add(areaLabel, "LblCtqy", "房间区域：");
+    add(guestTypeLabel, "lablx", "宾客类型：");
+    add(guestSourceLabel, "lably", "宾客来源：");
+    add(depositLabel, "labyj", "预付押金：");
+    add(managerLabel, "LblFws", "营销经理：");
+    add(openedLabel, "LblJdsj", "开房时间：");
+    add(departureLabel, "LblYysj", "预离日期：");
+    add(messageLabel, "lbkly", "客人留言：");
+    add(remarkLabel, "LblKtbz", "开房备注：");
     grid->setColumnStretch(1, 1);
-    lbkly->setWordWrap(true);
-    LblKtbz->setWordWrap(true);
+    messageLabel->setWordWrap(true);
+    remarkLabel->setWordWrap(true);
 }
 
 void SelectedRoomPanel::showRoom(const RoomPanelData& d)
 {
-    lablx->setText(d.guestType);
-    lably->setText(d.guestSource);
-    labyj->setText(d.deposit);
-    LblFws->setText(d.manager);
-    LblJdsj->setText(d.openedAt);
-    LblYysj->setText(d.departure);
-    lbkly->setText(d.message);
-    LblKtbz->setText(d.remark);
-    if (d.stateText) LblCtzt->setText(*d.stateText);
-    Lblctmc->setText(d.room);
-    LblCtlx->setText(d.typeName);
-    LblCtqy->setText(d.areaName);
+    guestTypeLabel->setText(d.guestType);
+    guestSourceLabel->setText(d.guestSource);
+    depositLabel->setText(d.deposit);
+    managerLabel->setText(d.manager);
+    openedLabel->setText(d.openedAt);
+    departureLabel->setText(d.departure);
+    messageLabel->setText(d.message);
+    remarkLabel->setText(d.remark);
+    if (d.stateText) stateLabel->setText(*d.stateText);
+    roomLabel->setText(d.room);
+    typeLabel->setText(d.typeName);
+    areaLabel->setText(d.areaName);
 }
 
 void SelectedRoomPanel::showCounts(const BoardCounts& counts)
 {
-    LblCtkg->setText(QString::number(counts.available));
-    LblSzl->setText(counts.occupancy);
+    availableLabel->setText(QString::number(counts.available));
+    occupancyLabel->setText(counts.occupancy);
 }
 
 // ---- Consumption -------------------------------------------------------------------
@@ -156,10 +156,10 @@ ConsumptionPanel::ConsumptionPanel(QWidget* parent) : QGroupBox(parent)
     model = new QStandardItemModel(0, 4, this);
     model->setHorizontalHeaderLabels(
         {QStringLiteral("项目名称"), QStringLiteral("单价"), QStringLiteral("数量"), QStringLiteral("金额")});
-    cxGridDBTableView3 = makeGrid(this, QStringLiteral("cxGridDBTableView3"), model);
+    lineGrid = makeGrid(this, QStringLiteral("cxGridDBTableView3"), model);
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(4, 4, 4, 4);
-    v->addWidget(cxGridDBTableView3);
+    v->addWidget(lineGrid);
 }
 
 void ConsumptionPanel::showRows(const QList<ConsumptionRow>& rows)
@@ -178,47 +178,48 @@ ReminderPanel::ReminderPanel(QSqlDatabase db, QWidget* parent) : QGroupBox(paren
     setTitle(QStringLiteral("客人留言提醒"));
     model = new QStandardItemModel(0, 2, this);
     model->setHorizontalHeaderLabels({QStringLiteral("提醒对象"), QStringLiteral("提醒内容")});
-    cxGridDBTableView4 = makeGrid(this, QStringLiteral("cxGridDBTableView4"), model);
-    cxGridDBTableView4->viewport()->installEventFilter(this);
-    cxGridDBTableView4->setContextMenuPolicy(Qt::CustomContextMenu);
+    reminderGrid = makeGrid(this, QStringLiteral("cxGridDBTableView4"), model);
+    reminderGrid->viewport()->installEventFilter(this);
+    reminderGrid->setContextMenuPolicy(Qt::CustomContextMenu);
 
-    LblJls = new QLabel(QStringLiteral("记录数:0"), this);
-    LblJls->setObjectName(QStringLiteral("LblJls"));
+    countLabel = new QLabel(QStringLiteral("记录数:0"), this);
+    countLabel->setObjectName(QStringLiteral("LblJls"));
 
-    Pdztx = new QToolButton(this);
-    Pdztx->setObjectName(QStringLiteral("Pdztx"));
-    Pdztx->setIcon(reminderIcon());
-    Pdztx->setAutoRaise(true);
-    Pdztx->setToolTip(QStringLiteral("客人留言提醒"));
-    Pdztx->hide();
-    connect(Pdztx, &QToolButton::clicked, this, &ReminderPanel::PdztxClick);
+    blinkIcon = new QToolButton(this);
+    blinkIcon->setObjectName(QStringLiteral("Pdztx"));
+    blinkIcon->setIcon(reminderIcon());
+    blinkIcon->setAutoRaise(true);
+    blinkIcon->setToolTip(QStringLiteral("客人留言提醒"));
+    blinkIcon->hide();
+    connect(blinkIcon, &QToolButton::clicked, this, &ReminderPanel::PdztxClick);
 
-    PopupMenuTx = new QMenu(this);
-    PopupMenuTx->setObjectName(QStringLiteral("PopupMenuTx"));
-    N15 = PopupMenuTx->addAction(QStringLiteral("进入提醒管理"));
-    N15->setObjectName(QStringLiteral("N15"));
-    connect(N15, &QAction::triggered, this, [this] {
+    reminderMenu = new QMenu(this);
+    reminderMenu->setObjectName(QStringLiteral("PopupMenuTx"));
+    manageAction = reminderMenu->addAction(QStringLiteral("进入提醒管理"));
+    manageAction->setObjectName(QStringLiteral("N15"));
+    connect(manageAction, &QAction::triggered, this, [this] {
         if (onManage) onManage();
     });
-    connect(PopupMenuTx, &QMenu::aboutToShow, this, [this] { N15->setEnabled(!manageAvailable || manageAvailable()); });
-    connect(cxGridDBTableView4, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        PopupMenuTx->popup(cxGridDBTableView4->viewport()->mapToGlobal(pos));
+    connect(reminderMenu, &QMenu::aboutToShow, this,
+            [this] { manageAction->setEnabled(!manageAvailable || manageAvailable()); });
+    connect(reminderGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        reminderMenu->popup(reminderGrid->viewport()->mapToGlobal(pos));
     });
 
     auto* top = new QHBoxLayout;
     top->setContentsMargins(0, 0, 0, 0);
     top->addStretch(1);
-    top->addWidget(Pdztx);
+    top->addWidget(blinkIcon);
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(4, 4, 4, 4);
     v->addLayout(top);
-    v->addWidget(cxGridDBTableView4, 1);
-    v->addWidget(LblJls);
+    v->addWidget(reminderGrid, 1);
+    v->addWidget(countLabel);
 }
 
 bool ReminderPanel::eventFilter(QObject* watched, QEvent* e)
 {
-    if (watched == cxGridDBTableView4->viewport() && e->type() == QEvent::MouseButtonDblClick) {
+    if (watched == reminderGrid->viewport() && e->type() == QEvent::MouseButtonDblClick) {
         if (onDoubleClick) onDoubleClick();
         return false;
     }
@@ -227,9 +228,9 @@ bool ReminderPanel::eventFilter(QObject* watched, QEvent* e)
 
 void ReminderPanel::setBlinkTimer(QTimer* timetx)
 {
-    if (m_timetx) disconnect(m_timetx, nullptr, this, nullptr);
-    m_timetx = timetx;
-    if (m_timetx) connect(m_timetx, &QTimer::timeout, this, &ReminderPanel::timetxTimer);
+    if (m_blinkTimer) disconnect(m_blinkTimer, nullptr, this, nullptr);
+    m_blinkTimer = timetx;
+    if (m_blinkTimer) connect(m_blinkTimer, &QTimer::timeout, this, &ReminderPanel::timetxTimer);
 }
 
 bool ReminderPanel::reload()
@@ -238,7 +239,7 @@ bool ReminderPanel::reload()
     if (!loadTodaysReminders(m_db, Clock::today(), &rows)) return false;
     model->removeRows(0, model->rowCount());
     for (const ReminderRow& r : rows) model->appendRow({cell(r.whom), cell(r.text)});
-    LblJls->setText(QStringLiteral("记录数:") + QString::number(rows.size()));
+    countLabel->setText(QStringLiteral("记录数:") + QString::number(rows.size()));
     return true;
 }
 
@@ -248,19 +249,19 @@ void ReminderPanel::Timer1Timer()
 {
     if (!reload()) return;
     if (m_watch.check(model->rowCount())) {
-        if (m_timetx) m_timetx->start();
+        if (m_blinkTimer) m_blinkTimer->start();
     } else {
-        Pdztx->hide();
-        if (m_timetx) m_timetx->stop();
+        blinkIcon->hide();
+        if (m_blinkTimer) m_blinkTimer->stop();
     }
 }
 
-void ReminderPanel::timetxTimer() { Pdztx->setVisible(Pdztx->isHidden()); }
+void ReminderPanel::timetxTimer() { blinkIcon->setVisible(blinkIcon->isHidden()); }
 
 void ReminderPanel::PdztxClick()
 {
-    if (m_timetx) m_timetx->stop();
-    Pdztx->hide();
+    if (m_blinkTimer) m_blinkTimer->stop();
+    blinkIcon->hide();
 }
 
 } // namespace lume::desk

@@ -44,20 +44,20 @@ public:
     void showRoom(const RoomPanelData& data);
     void showCounts(const BoardCounts& counts);
 
-    QLabel* LblCtkg = nullptr;   // 当前可供：
-    QLabel* LblSzl = nullptr;    // 入 住 率：
-    QLabel* Lblctmc = nullptr;
-    QLabel* LblCtzt = nullptr;
-    QLabel* LblCtlx = nullptr;
-    QLabel* LblCtqy = nullptr;
-    QLabel* lablx = nullptr;
-    QLabel* lably = nullptr;
-    QLabel* labyj = nullptr;
-    QLabel* LblFws = nullptr;
-    QLabel* LblJdsj = nullptr;
-    QLabel* LblYysj = nullptr;
-    QLabel* lbkly = nullptr;
-    QLabel* LblKtbz = nullptr;
+    QLabel* availableLabel = nullptr;   // 当前可供：
+    QLabel* occupancyLabel = nullptr;    // 入 住 率：
+    QLabel* roomLabel = nullptr;
+    QLabel* stateLabel = nullptr;
+    QLabel* typeLabel = nullptr;
+    QLabel* areaLabel = nullptr;
+    QLabel* guestTypeLabel = nullptr;
+    QLabel* guestSourceLabel = nullptr;
+    QLabel* depositLabel = nullptr;
+    QLabel* managerLabel = nullptr;
+    QLabel* openedLabel = nullptr;
+    QLabel* departureLabel = nullptr;
+    QLabel* messageLabel = nullptr;
+    QLabel* remarkLabel = nullptr;
 };
 
 // "所选房间消费明细": the lines of the selected room's open stay.
@@ -68,7 +68,7 @@ public:
 
     void showRows(const QList<ConsumptionRow>& rows);
 
-    QTableView* cxGridDBTableView3 = nullptr;
+    QTableView* lineGrid = nullptr;
     QStandardItemModel* model = nullptr;
 };
 
@@ -82,7 +82,7 @@ public:
 
     // The main window's one-second timer that drives the blinking.
     void setBlinkTimer(QTimer* timetx);
-    QTimer* blinkTimer() const { return m_timetx; }
+    QTimer* blinkTimer() const { return m_blinkTimer; }
 
     // Loads today's reminders (the first show).
     void queryzdtx();
@@ -102,12 +102,12 @@ public:
     // Whether the menu item can open anything yet.
     std::function<bool()> manageAvailable;
 
-    QTableView* cxGridDBTableView4 = nullptr;
+    QTableView* reminderGrid = nullptr;
     QStandardItemModel* model = nullptr;
-    QLabel* LblJls = nullptr;       // "记录数:N"
-    QToolButton* Pdztx = nullptr;
-    QMenu* PopupMenuTx = nullptr;
-    QAction* N15 = nullptr;         // 进入提醒管理
+    QLabel* countLabel = nullptr;       // "记录数:N"
+    QToolButton* blinkIcon = nullptr;
+    QMenu* reminderMenu = nullptr;
+    QAction* manageAction = nullptr;         // 进入提醒管理
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -116,7 +116,7 @@ private:
     bool reload();
 
     QSqlDatabase m_db;
-    QTimer* m_timetx = nullptr;
+    QTimer* m_blinkTimer = nullptr;
     ReminderWatch m_watch;
 };
 

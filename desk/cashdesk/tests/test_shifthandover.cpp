@@ -188,27 +188,41 @@ private slots:
         const DutyPeriod period = dutyPeriod(t.db(), "888", Clock::now());
         const QString bill = oneValue(t.db(), "select zdjl_zdh from zdjlkf where zdjl_ctbh='B305'");
 
-        const ShiftList bills = shiftBills(t.db(), "888", period);
-        QCOMPARE(bills.captions, (QStringList{"单号", "消费时间", "消费金额", "优惠金额", "会员姓名", "收款人"}));
-        QStringList b305;
-        for (const QStringList& row : bills.rows)
-            if (row.value(0) == bill) b305 = row;
-        QCOMPARE(b305.mid(0, 4), (QStringList{bill, "2024-03-05 10:00:00", "298.00", "0.00"}));
-        QCOMPARE(b305.value(5), QStringLiteral("888"));
+        const ResultRows bills = shiftBills(t.db(), "888", period);
+        int b305 = -1;
+        for (int r = 0; r < bills.size(); ++r)
+            if (bills.text(r, "zdjl_zdh") == bill) b305 = r;
+        QVERIFY(b305 >= 0);
+        QCOMPARE(bills.value(b305, "zdjl_ldsj").toDateTime(), QDateTime(QDate(2024, 3, 5), QTime(10, 0)));
+        QCOMPARE(bills.money(b305, "zdjl_xfje"), Money::fromFen(29800));
+        QCOMPARE(bills.money(b305, "zdjl_yhje"), Money());
+        QCOMPARE(bills.text(b305, "zdjl_skr"), QStringLiteral("888"));
         // another operator's bills are not his
-        QVERIFY(shiftBills(t.db(), "805", period).rows.isEmpty());
+        QVERIFY(shiftBills(t.db(), "805", period).isEmpty());
 
-        const ShiftList summary = shiftSalesSummary(t.db(), "888", period);
-        QVERIFY(summary.rows.contains(QStringList{"1012", "矿泉水", "2", "10.00"}));
-        const ShiftList lines = shiftSalesLines(t.db(), "888", period);
-        QVERIFY(lines.rows.contains(QStringList{"1012", "矿泉水", "瓶", "5.00", "2", "10.00"}));
+        const auto rowsOf = [](const ResultRows& rows, const QStringList& fields) {
+            QList<QStringList> out;
+            for (int r = 0; r < rows.size(); ++r) {
+                QStringList row;
+                for (const QString& f : fields) row << rows.text(r, f);
+                out << row;
+            }
+            return out;
+        };
+        const ResultRows summary = shiftSalesSummary(t.db(), "888", period);
+        QVERIFY(rowsOf(summary, {"xfxx_xmbh", "xfxx_xmmc"}).contains(QStringList{"1012", "矿泉水"}));
+        const int water = int(rowsOf(summary, {"xfxx_xmbh"}).indexOf(QStringList{"1012"}));
+        QCOMPARE(summary.value(water, "xfxx_xfsl").toDouble(), 2.0);
+        QCOMPARE(summary.money(water, "xfxx_xfje"), Money::fromFen(1000));
+        const ResultRows lines = shiftSalesLines(t.db(), "888", period);
+        QVERIFY(rowsOf(lines, {"xfxx_xmbh", "xfxx_xmmc", "xfxx_dw"}).contains(QStringList{"1012", "矿泉水", "瓶"}));
 
         // B306 of 805 is still in the house with its deposit
-        const ShiftList guests = guestsInHouse(t.db());
-        QCOMPARE(guests.rows.size(), 1);
-        QCOMPARE(guests.rows[0].value(0), QStringLiteral("B306"));
-        QCOMPARE(guests.rows[0].value(4), QStringLiteral("50.00"));
-        QCOMPARE(shiftDebtBills(t.db(), period).captions.size(), 11);
+        const ResultRows guests = guestsInHouse(t.db());
+        QCOMPARE(guests.size(), 1);
+        QCOMPARE(guests.text(0, "ktdjxx_ctbh"), QStringLiteral("B306"));
+        QCOMPARE(guests.money(0, "ktdjxx_yfk"), Money::fromFen(5000));
+        QVERIFY(shiftDebtBills(t.db(), period).column("hkje") >= 0);
     }
 
     void handoverRefused_data()

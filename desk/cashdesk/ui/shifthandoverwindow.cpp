@@ -3,142 +3,143 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include "desk/cashdesk/shiftlists.h"
 #include "desk/cashdesk/shiftrecords.h"
 #include "desk/cashdesk/shiftslips.h"
 #include "desk/cashdesk/ui/handoverreport.h"
-#include "desk/cashdesk/ui/shiftgrid.h"
 #include "desk/domain/deskservices.h"
 #include "desk/domain/session.h"
-#include "foundation/base/clock.h"
 #include "foundation/base/messageservice.h"
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/failuremessage.h"
 #include "foundation/report/reportrenderer.h"
+#include "foundation/ui/listwindow.h"
 #include "foundation/ui/widgetparts.h"
 
 namespace lume::desk::cashdesk {
 
-ShiftHandoverWindow::ShiftHandoverWindow(Session& session, const DeskServices& services, QWidget* parent)
-    : QDialog(parent), m_session(session), m_services(services)
-{
-    setObjectName(QStringLiteral("Tfjbgl"));
-    setWindowTitle(QStringLiteral("员工交班"));
-    resize(900, 600);
-    auto* root = new QVBoxLayout(this);
+namespace {
 
-    auto* head = new QHBoxLayout;
-    root->addLayout(head);
-    head->addWidget(new QLabel(QStringLiteral("交班员工："), this));
-    lczy = new QLabel(this);
-    lczy->setObjectName(QStringLiteral("lczy"));
-    head->addWidget(lczy);
-    head->addSpacing(24);
-    head->addWidget(new QLabel(QStringLiteral("当班时间："), this));
-    ldate = new QLabel(this);
-    ldate->setObjectName(QStringLiteral("ldate"));
-    head->addWidget(ldate);
-    head->addStretch();
-    const std::pair<QLabel**, const char*> hidden[] = {{&lsum, "lsum"}, {&esjje, "esjje"}, {&exb, "exb"}};
-    for (auto [label, name] : hidden) {
-        *label = new QLabel(this);
-        (*label)->setObjectName(QLatin1String(name));
-        (*label)->hide();
-    }
+using F = ColumnFormat;
+ColumnSpec col(const char* field, const char* caption, ColumnFormat format = F::Text)
+{
+    return {QLatin1String(field), QString::fromUtf8(caption), format};
+}
+
+const QList<ColumnSpec> kTakingsColumns = {col("method", "收款方式"), col("inhand", "营业款", F::AmountOrZero)};
+const QList<ColumnSpec> kBillColumns = {col("zdjl_zdh", "单号"),
+                                        col("zdjl_ldsj", "消费时间", F::DateTime),
+                                        col("zdjl_xfje", "消费金额", F::AmountOrZero),
+                                        col("zdjl_yhje", "优惠金额", F::AmountOrZero),
+                                        col("zdjl_hyxm", "会员姓名"),
+                                        col("zdjl_skr", "收款人")};
+const QList<ColumnSpec> kDebtBillColumns = {col("zdjl_zdh", "账单号"),
+                                            col("zdjl_hybh", "客户卡号"),
+                                            col("zdjl_hyxm", "客户名称"),
+                                            col("zdjl_xfje", "消费金额", F::AmountOrZero),
+                                            col("zdjl_ssje", "应收金额", F::AmountOrZero),
+                                            col("zdjl_allyhje", "优惠金额", F::AmountOrZero),
+                                            col("zdjl_qkje", "欠款金额", F::AmountOrZero),
+                                            col("hkje", "部分回款", F::AmountOrZero),
+                                            col("zdjl_czy", "收银员"),
+                                            col("zdjl_ldsj", "挂账时间", F::DateTime),
+                                            col("zdjl_jzbz", "结账备注")};
+const QList<ColumnSpec> kGuestColumns = {col("ktdjxx_ctbh", "房间号"),
+                                         col("ktdjxx_bkxm", "主客姓名"),
+                                         col("ktdjxx_jdsj", "进店时间", F::DateTime),
+                                         col("ktdjxx_xfje", "应付款", F::AmountOrZero),
+                                         col("ktdjxx_yfk", "预付押金", F::AmountOrZero),
+                                         col("ye", "预付款余额", F::AmountOrZero)};
+const QList<ColumnSpec> kSalesLineColumns = {col("xfxx_xmbh", "商品编号"),
+                                             col("xfxx_xmmc", "商品名称"),
+                                             col("xfxx_dw", "单位"),
+                                             col("xfxx_dzdj", "单价", F::AmountOrZero),
+                                             col("xfxx_xfsl", "数量", F::Quantity),
+                                             col("xfxx_xfje", "金额", F::AmountOrZero)};
+const QList<ColumnSpec> kSalesSummaryColumns = {col("xfxx_xmbh", "商品编号"), col("xfxx_xmmc", "商品名称"),
+                                                col("xfxx_xfsl", "数量", F::Quantity),
+                                                col("xfxx_xfje", "金额", F::AmountOrZero)};
+
+ResultRows takingsRows(const QList<MethodMoney>& takings)
+{
+    ResultRows rows;
+    rows.fields = {QStringLiteral("method"), QStringLiteral("inhand")};
+    for (const MethodMoney& l : takings) rows.rows << QVariantList{l.method, l.inHand.toString()};
+    return rows;
+}
+
+} // namespace
+
+ShiftHandoverWindow::ShiftHandoverWindow(Session& session, const DeskServices& services, QWidget* parent)
+    : ShiftWindow(session, services, QStringLiteral("Tfjbgl"), QStringLiteral("员工交班"), QStringLiteral("交班员工："),
+                  parent)
+{
+    resize(900, 600);
+    lsum = namedLabel("lsum", this);
+    esjje = namedLabel("esjje", this);
+    exb = namedLabel("exb", this);
+    for (QLabel* hidden : {lsum, esjje, exb}) hidden->hide();
 
     pages = new QTabWidget(this);
     pages->setObjectName(QStringLiteral("PageControl1"));
-    root->addWidget(pages, 1);
-    takingsGrid = shiftGrid("takingsGrid", {QStringLiteral("收款方式"), QStringLiteral("营业款")}, this);
-    billsGrid = shiftGrid("billsGrid", {}, this);
-    debtBillsGrid = shiftGrid("debtBillsGrid", {}, this);
-    guestsGrid = shiftGrid("guestsGrid", {}, this);
-    salesLinesGrid = shiftGrid("salesLinesGrid", {}, this);
-    salesSummaryGrid = shiftGrid("salesSummaryGrid", {}, this);
-    pages->addTab(takingsGrid, QStringLiteral("当班收款情况"));
-    pages->addTab(billsGrid, QStringLiteral("结账记录"));
-    pages->addTab(debtBillsGrid, QStringLiteral("挂账记录"));
-    pages->addTab(guestsGrid, QStringLiteral("在店宾客"));
-    pages->addTab(salesLinesGrid, QStringLiteral("商品销售明细"));
-    pages->addTab(salesSummaryGrid, QStringLiteral("商品销售汇总"));
+    root()->addWidget(pages, 1);
+    takingsGrid = addPage("takingsGrid", QStringLiteral("当班收款情况"), m_takingsRows = new RowsModel(kTakingsColumns, this));
+    billsGrid = addPage("billsGrid", QStringLiteral("结账记录"), m_bills = new RowsModel(kBillColumns, this));
+    debtBillsGrid = addPage("debtBillsGrid", QStringLiteral("挂账记录"), m_debtBills = new RowsModel(kDebtBillColumns, this));
+    guestsGrid = addPage("guestsGrid", QStringLiteral("在店宾客"), m_guests = new RowsModel(kGuestColumns, this));
+    salesLinesGrid = addPage("salesLinesGrid", QStringLiteral("商品销售明细"),
+                             m_salesLines = new RowsModel(kSalesLineColumns, this));
+    salesSummaryGrid = addPage("salesSummaryGrid", QStringLiteral("商品销售汇总"),
+                               m_salesSummary = new RowsModel(kSalesSummaryColumns, this));
 
     auto* foot = new QHBoxLayout;
-    root->addLayout(foot);
-    foot->addWidget(new QLabel(QStringLiteral("接班员工"), this));
-    QStringList others;
-    try {
-        others = otherOperators(session.db, session.account.code);
-    } catch (const DbError&) {
-    }
-    comyg = operatorBox(others, this);
-    foot->addWidget(comyg);
-    foot->addWidget(new QLabel(QStringLiteral("登录密码"), this));
-    emm = new QLineEdit(this);
-    emm->setObjectName(QStringLiteral("emm"));
-    emm->setEchoMode(QLineEdit::Password);
-    foot->addWidget(emm);
-    CheckBox1 = new QCheckBox(QStringLiteral("打印交班小票 [F5]"), this);
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    root()->addLayout(foot);
+    addColleague(foot, QStringLiteral("接班员工"));
+    makeButtons(QStringLiteral("打印交班小票 [F5]"), QStringLiteral("交班 [F9]"));
     foot->addWidget(CheckBox1);
     foot->addStretch();
-    Button1 = new QPushButton(QStringLiteral("交班 [F9]"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setAutoDefault(false);
-    Button2 = new QPushButton(QStringLiteral("取消 [Esc]"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    Button2->setAutoDefault(false);
-    Button3 = new QPushButton(QStringLiteral("打印交班报表"), this);
-    Button3->setObjectName(QStringLiteral("Button3"));
-    Button3->setAutoDefault(false);
+    Button3 = namedButton("Button3", QStringLiteral("打印交班报表"), this);
     foot->addWidget(Button3);
     foot->addWidget(Button1);
     foot->addWidget(Button2);
     connect(Button3, &QPushButton::clicked, this,
             [this] { report::previewReport(handoverReportTemplate(), reportData(), this); });
     connect(Button1, &QPushButton::clicked, this, &ShiftHandoverWindow::handOver);
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
-    connect(emm, &QLineEdit::returnPressed, Button1, [this] { Button1->setFocus(); });
 
     load();
 }
 
+QTableView* ShiftHandoverWindow::addPage(const char* objectName, const QString& caption, RowsModel* model)
+{
+    QTableView* view = addListGrid(this, QLatin1String(objectName), model, false);
+    pages->addTab(view, caption);
+    return view;
+}
+
 void ShiftHandoverWindow::load()
 {
+    if (!readPeriod()) return;
     const QString op = m_session.account.code;
-    lczy->setText(op);
     try {
-        m_period = dutyPeriod(m_session.db, op, Clock::now());
         m_takings = moneyInHand(m_session.db, op, m_period);
-        ldate->setText(m_period.text());
-        ShiftList takings;
-        for (const MethodMoney& l : m_takings) takings.rows << QStringList{l.method, l.inHand.toString()};
-        fillGrid(takingsGrid, takings);
+        m_takingsRows->setRows(takingsRows(m_takings));
         const Money sum = totalInHand(m_takings);
         lsum->setText(sum.toString());
         esjje->setText(sum.toString());
         exb->setText(Money().toString());
-        const QList<std::pair<QTableWidget*, ShiftList>> lists = {
-            {billsGrid, shiftBills(m_session.db, op, m_period)},
-            {debtBillsGrid, shiftDebtBills(m_session.db, m_period)},
-            {guestsGrid, guestsInHouse(m_session.db)},
-            {salesLinesGrid, shiftSalesLines(m_session.db, op, m_period)},
-            {salesSummaryGrid, shiftSalesSummary(m_session.db, op, m_period)},
-        };
-        for (const auto& [grid, list] : lists) {
-            grid->setColumnCount(list.captions.size());
-            grid->setHorizontalHeaderLabels(list.captions);
-            fillGrid(grid, list);
-        }
+        m_bills->setRows(shiftBills(m_session.db, op, m_period));
+        m_debtBills->setRows(shiftDebtBills(m_session.db, m_period));
+        m_guests->setRows(guestsInHouse(m_session.db));
+        m_salesLines->setRows(shiftSalesLines(m_session.db, op, m_period));
+        m_salesSummary->setRows(shiftSalesSummary(m_session.db, op, m_period));
     } catch (const DbError& e) {
         showWarning(failureMessage(e, kReadFailed), shiftMsg::Caption);
     }
@@ -151,11 +152,7 @@ report::ReportData ShiftHandoverWindow::reportData() const
 
 void ShiftHandoverWindow::handOver()
 {
-    if (comyg->currentIndex() < 0 || comyg->currentText().trimmed().isEmpty()) {
-        showInfo(shiftMsg::ChooseNext, shiftMsg::Caption);
-        comyg->setFocus();
-        return;
-    }
+    if (!colleagueChosen(shiftMsg::ChooseNext)) return;
     if (!askYesNo(shiftMsg::AskHandover, shiftMsg::Caption)) return;
     const QString from = m_session.account.code;
     const QString next = comyg->currentText().trimmed();
@@ -175,11 +172,6 @@ void ShiftHandoverWindow::handOver()
         printHandoverSlip(m_session.db, ShiftSlip{from, DutyPeriod{m_period.start, w.at, m_period.handoverKey}.text(), next, w.at, w.lines});
     m_services.newOperator(this);
     accept();
-}
-
-void ShiftHandoverWindow::keyPressEvent(QKeyEvent* event)
-{
-    if (!pressForKey(event, {{Qt::Key_F9, Button1}, {Qt::Key_F5, CheckBox1}, {Qt::Key_Escape, Button2}})) QDialog::keyPressEvent(event);
 }
 
 } // namespace lume::desk::cashdesk

@@ -3,29 +3,22 @@
 // goods sold, and the handover to the next operator.
 #pragma once
 
-#include <QDialog>
 #include <QList>
 
-#include "desk/cashdesk/shiftmoney.h"
+#include "desk/cashdesk/ui/shiftwindow.h"
 #include "foundation/report/reportdata.h"
 
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
 class QTabWidget;
-class QTableWidget;
+class QTableView;
 
-namespace lume::desk {
+namespace lume {
+class RowsModel;
+}
 
-class Session;
-struct DeskServices;
-
-namespace cashdesk {
+namespace lume::desk::cashdesk {
 
 // Shift handover window (Tfjbgl).
-class ShiftHandoverWindow : public QDialog {
+class ShiftHandoverWindow : public ShiftWindow {
     Q_OBJECT
 public:
     ShiftHandoverWindow(Session& session, const DeskServices& services, QWidget* parent = nullptr);
@@ -37,37 +30,32 @@ public:
     // What Button3 previews: the takings with the operators and the period.
     report::ReportData reportData() const;
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
     void load();
+    QTableView* addPage(const char* objectName, const QString& caption, RowsModel* model);
 
-    Session& m_session;
-    const DeskServices& m_services;
-    DutyPeriod m_period;
     QList<MethodMoney> m_takings;
 
 public:
-    QLabel* lczy = nullptr;
-    QLabel* ldate = nullptr;
     QLabel* lsum = nullptr;     // hidden: the takings
     QLabel* esjje = nullptr;    // hidden: handed on
     QLabel* exb = nullptr;      // hidden: left for the next shift
     QTabWidget* pages = nullptr;
-    QTableWidget* takingsGrid = nullptr;
-    QTableWidget* billsGrid = nullptr;
-    QTableWidget* debtBillsGrid = nullptr;
-    QTableWidget* guestsGrid = nullptr;
-    QTableWidget* salesLinesGrid = nullptr;
-    QTableWidget* salesSummaryGrid = nullptr;
-    QComboBox* comyg = nullptr;
-    QLineEdit* emm = nullptr;
-    QCheckBox* CheckBox1 = nullptr;
-    QPushButton* Button1 = nullptr;
-    QPushButton* Button2 = nullptr;
+    QTableView* takingsGrid = nullptr;
+    QTableView* billsGrid = nullptr;
+    QTableView* debtBillsGrid = nullptr;
+    QTableView* guestsGrid = nullptr;
+    QTableView* salesLinesGrid = nullptr;
+    QTableView* salesSummaryGrid = nullptr;
     QPushButton* Button3 = nullptr;
+
+private:
+    RowsModel* m_takingsRows = nullptr;
+    RowsModel* m_bills = nullptr;
+    RowsModel* m_debtBills = nullptr;
+    RowsModel* m_guests = nullptr;
+    RowsModel* m_salesLines = nullptr;
+    RowsModel* m_salesSummary = nullptr;
 };
 
-} // namespace cashdesk
-} // namespace lume::desk
+} // namespace lume::desk::cashdesk

@@ -15,14 +15,13 @@
 
 #include "desk/cashdesk/shiftrecords.h"
 #include "desk/cashdesk/shiftslips.h"
-#include "desk/cashdesk/ui/shiftgrid.h"
 #include "desk/domain/deskservices.h"
 #include "desk/domain/session.h"
 #include "foundation/base/clock.h"
 #include "foundation/base/messageservice.h"
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/failuremessage.h"
-#include "foundation/ui/widgetparts.h"
+#include "foundation/ui/listwindow.h"
 
 namespace lume::desk::cashdesk {
 
@@ -49,30 +48,20 @@ public:
 } // namespace
 
 TakingsWindow::TakingsWindow(Session& session, const DeskServices& services, QWidget* parent)
-    : QDialog(parent), m_session(session), m_services(services)
+    : ShiftWindow(session, services, QStringLiteral("Tfsjyyk"), QStringLiteral("上交营业款"),
+                  QStringLiteral("当班员工："), parent)
 {
-    setObjectName(QStringLiteral("Tfsjyyk"));
-    setWindowTitle(QStringLiteral("上交营业款"));
     resize(560, 460);
-    auto* root = new QVBoxLayout(this);
+    auto* root = this->root();
 
-    auto* head = new QHBoxLayout;
-    root->addLayout(head);
-    head->addWidget(new QLabel(QStringLiteral("当班员工："), this));
-    lczy = new QLabel(this);
-    lczy->setObjectName(QStringLiteral("lczy"));
-    head->addWidget(lczy);
-    head->addSpacing(24);
-    head->addWidget(new QLabel(QStringLiteral("当班时间："), this));
-    ldate = new QLabel(this);
-    ldate->setObjectName(QStringLiteral("ldate"));
-    head->addWidget(ldate);
-    head->addStretch();
-
-    View_jk = shiftGrid("View_jk", {QStringLiteral("收款方式"), QStringLiteral("当前在手金额"), QStringLiteral("上交金额")},
-                        this);
+    // the one editable grid of the area: the handed-in column takes amounts
+    const QStringList captions{QStringLiteral("收款方式"), QStringLiteral("当前在手金额"), QStringLiteral("上交金额")};
+    View_jk = new QTableWidget(0, int(captions.size()), this);
+    View_jk->setObjectName(QStringLiteral("View_jk"));
+    View_jk->setHorizontalHeaderLabels(captions);
     View_jk->setEditTriggers(QAbstractItemView::AllEditTriggers);
-    View_jk->setSelectionBehavior(QAbstractItemView::SelectItems);
+    View_jk->setSelectionMode(QAbstractItemView::SingleSelection);
+    View_jk->setStyleSheet(selectedRowStyle(QStringLiteral("QTableWidget")));
     View_jk->setItemDelegateForColumn(kHandedInColumn, new AmountDelegate(View_jk));
     root->addWidget(View_jk, 1);
     auto* foot = new QHBoxLayout;
@@ -88,37 +77,16 @@ TakingsWindow::TakingsWindow(Session& session, const DeskServices& services, QWi
 
     auto* confirm = new QHBoxLayout;
     root->addLayout(confirm);
-    confirm->addWidget(new QLabel(QStringLiteral("经手财务"), this));
-    QStringList others;
-    try {
-        others = otherOperators(session.db, session.account.code);
-    } catch (const DbError&) {
-    }
-    comyg = operatorBox(others, this);
-    confirm->addWidget(comyg);
-    confirm->addWidget(new QLabel(QStringLiteral("登录密码"), this));
-    emm = new QLineEdit(this);
-    emm->setObjectName(QStringLiteral("emm"));
-    emm->setEchoMode(QLineEdit::Password);
-    confirm->addWidget(emm);
+    addColleague(confirm, QStringLiteral("经手财务"));
 
     auto* buttons = new QHBoxLayout;
     root->addLayout(buttons);
-    CheckBox1 = new QCheckBox(QStringLiteral("打印交接小票 [F5]"), this);
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    makeButtons(QStringLiteral("打印交接小票 [F5]"), QStringLiteral("确定 [F9]"));
     buttons->addWidget(CheckBox1);
     buttons->addStretch();
-    Button1 = new QPushButton(QStringLiteral("确定 [F9]"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setAutoDefault(false);
-    Button2 = new QPushButton(QStringLiteral("取消 [Esc]"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    Button2->setAutoDefault(false);
     buttons->addWidget(Button1);
     buttons->addWidget(Button2);
     connect(Button1, &QPushButton::clicked, this, &TakingsWindow::handIn);
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
-    connect(emm, &QLineEdit::returnPressed, Button1, [this] { Button1->setFocus(); });
     connect(View_jk, &QTableWidget::itemChanged, this, &TakingsWindow::amountEdited);
 
     load();
@@ -126,14 +94,12 @@ TakingsWindow::TakingsWindow(Session& session, const DeskServices& services, QWi
 
 void TakingsWindow::load()
 {
-    const QString op = m_session.account.code;
-    lczy->setText(op);
-    try {
-        m_period = dutyPeriod(m_session.db, op, Clock::now());
-        m_lines = moneyInHand(m_session.db, op, m_period);
-        ldate->setText(m_period.text());
-    } catch (const DbError& e) {
-        showWarning(failureMessage(e, kReadFailed), shiftMsg::Caption);
+    if (readPeriod()) {
+        try {
+            m_lines = moneyInHand(m_session.db, m_session.account.code, m_period);
+        } catch (const DbError& e) {
+            showWarning(failureMessage(e, kReadFailed), shiftMsg::Caption);
+        }
     }
     showLines();
 }
@@ -178,11 +144,7 @@ void TakingsWindow::amountEdited(QTableWidgetItem* item)
 
 void TakingsWindow::handIn()
 {
-    if (comyg->currentIndex() < 0 || comyg->currentText().trimmed().isEmpty()) {
-        showInfo(shiftMsg::ChooseFinance, shiftMsg::Caption);
-        comyg->setFocus();
-        return;
-    }
+    if (!colleagueChosen(shiftMsg::ChooseFinance)) return;
     // an edit still open counts as typed
     View_jk->setCurrentIndex(QModelIndex());
     const QString finance = comyg->currentText().trimmed();
@@ -199,11 +161,6 @@ void TakingsWindow::handIn()
     if (CheckBox1->isChecked())
         printTakingsSlip(m_session.db, ShiftSlip{m_session.account.code, m_period.text(), finance, w.at, shown});
     accept();
-}
-
-void TakingsWindow::keyPressEvent(QKeyEvent* event)
-{
-    if (!pressForKey(event, {{Qt::Key_F9, Button1}, {Qt::Key_F5, CheckBox1}, {Qt::Key_Escape, Button2}})) QDialog::keyPressEvent(event);
 }
 
 } // namespace lume::desk::cashdesk

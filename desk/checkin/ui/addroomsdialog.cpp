@@ -35,29 +35,29 @@ struct AddRoomsDialog::Private {
     PriceTerms terms;
     RoomRow row;   // change mode: the row being changed
 
-    QWidget* Panel1 = nullptr;
-    QComboBox* comfjlx = nullptr;
+    QWidget* roomsPanel = nullptr;
+    QComboBox* typeBox = nullptr;
     QTreeWidget* tree = nullptr;
     QListWidget* chosen = nullptr;
-    QLabel* lsl = nullptr;
-    QComboBox* efs = nullptr;
-    QComboBox* ezk = nullptr;
-    QComboBox* ejf = nullptr;
-    QLineEdit* ejg = nullptr;
-    QLineEdit* ets = nullptr;
-    QLineEdit* eyj = nullptr;
-    QLineEdit* ejcf = nullptr;
+    QLabel* countLabel = nullptr;
+    QComboBox* stayKindBox = nullptr;
+    QComboBox* discountBox = nullptr;
+    QComboBox* planBox = nullptr;
+    QLineEdit* priceEdit = nullptr;
+    QLineEdit* daysEdit = nullptr;
+    QLineEdit* depositEdit = nullptr;
+    QLineEdit* extraBedChargeEdit = nullptr;
     QLabel* priceLabel = nullptr;
     QLabel* daysLabel = nullptr;
-    QLabel* ejcfLabel = nullptr;
-    QLabel* lfjlx = nullptr;
-    QLabel* ldj = nullptr;
-    QCheckBox* Checkmr = nullptr;
-    QCheckBox* Checkzc = nullptr;
-    QCheckBox* checkbmf = nullptr;
-    QCheckBox* Checkpf = nullptr;
-    QPushButton* butqd = nullptr;
-    QPushButton* butqx = nullptr;
+    QLabel* extraBedChargeCaption = nullptr;
+    QLabel* typeCodeLabel = nullptr;
+    QLabel* listPriceLabel = nullptr;
+    QCheckBox* extraBedBox = nullptr;
+    QCheckBox* breakfastBox = nullptr;
+    QCheckBox* confidentialBox = nullptr;
+    QCheckBox* sharingBox = nullptr;
+    QPushButton* okButton = nullptr;
+    QPushButton* cancelButton = nullptr;
 
     QStringList typeCodes;       // parallel to comfjlx
     QList<ChargingPlan> plans;   // parallel to ejf
@@ -73,18 +73,18 @@ struct AddRoomsDialog::Private {
     void setType(const QString& code)
     {
         typeCode = code;
-        lfjlx->setText(code);
+        typeCodeLabel->setText(code);
     }
     void setListPrice(const Money& price)
     {
         listPrice = price;
-        ldj->setText(price.toString());
+        listPriceLabel->setText(price.toString());
     }
 
-    bool hourly() const { return efs->currentText() == kHourlyName; }
+    bool hourly() const { return stayKindBox->currentText() == kHourlyName; }
     const ChargingPlan* plan() const
     {
-        const int i = ejf->currentIndex();
+        const int i = planBox->currentIndex();
         return i >= 0 && i < plans.size() ? &plans.at(i) : nullptr;
     }
 };
@@ -106,114 +106,114 @@ AddRoomsDialog::AddRoomsDialog(const CheckInContext& ctx, Mode mode, const QStri
     };
 
     // Room choice: the type, the free rooms by area and the rooms chosen.
-    d->Panel1 = named(new QWidget(this), "Panel1");
-    auto* roomsBox = new QGridLayout(d->Panel1);
+    d->roomsPanel = named(new QWidget(this), "Panel1");
+    auto* roomsBox = new QGridLayout(d->roomsPanel);
     roomsBox->setContentsMargins(0, 0, 0, 0);
-    d->comfjlx = static_cast<QComboBox*>(named(new QComboBox(d->Panel1), "comfjlx"));
-    d->tree = static_cast<QTreeWidget*>(named(new QTreeWidget(d->Panel1), "TreeView1"));
+    d->typeBox = static_cast<QComboBox*>(named(new QComboBox(d->roomsPanel), "comfjlx"));
+    d->tree = static_cast<QTreeWidget*>(named(new QTreeWidget(d->roomsPanel), "TreeView1"));
     d->tree->setHeaderHidden(true);
-    d->chosen = static_cast<QListWidget*>(named(new QListWidget(d->Panel1), "ListBox1"));
-    d->lsl = static_cast<QLabel*>(named(new QLabel(QStringLiteral("0"), d->Panel1), "lsl"));
-    roomsBox->addWidget(new QLabel(QStringLiteral("房间类型"), d->Panel1), 0, 0);
-    roomsBox->addWidget(d->comfjlx, 0, 1, 1, 3);
-    roomsBox->addWidget(new QLabel(QStringLiteral("可供房间"), d->Panel1), 1, 0, 1, 2);
-    roomsBox->addWidget(new QLabel(QStringLiteral("已选房间"), d->Panel1), 1, 2);
+    d->chosen = static_cast<QListWidget*>(named(new QListWidget(d->roomsPanel), "ListBox1"));
+    d->countLabel = static_cast<QLabel*>(named(new QLabel(QStringLiteral("0"), d->roomsPanel), "lsl"));
+    roomsBox->addWidget(new QLabel(QStringLiteral("房间类型"), d->roomsPanel), 0, 0);
+    roomsBox->addWidget(d->typeBox, 0, 1, 1, 3);
+    roomsBox->addWidget(new QLabel(QStringLiteral("可供房间"), d->roomsPanel), 1, 0, 1, 2);
+    roomsBox->addWidget(new QLabel(QStringLiteral("已选房间"), d->roomsPanel), 1, 2);
     roomsBox->addWidget(d->tree, 2, 0, 1, 2);
     roomsBox->addWidget(d->chosen, 2, 2, 1, 2);
-    roomsBox->addWidget(new QLabel(QStringLiteral("数量"), d->Panel1), 3, 2);
-    roomsBox->addWidget(d->lsl, 3, 3);
+    roomsBox->addWidget(new QLabel(QStringLiteral("数量"), d->roomsPanel), 3, 2);
+    roomsBox->addWidget(d->countLabel, 3, 3);
 
     // Terms.
     auto* terms_ = new QWidget(this);
     auto* form = new QGridLayout(terms_);
     form->setContentsMargins(0, 0, 0, 0);
-    d->efs = static_cast<QComboBox*>(named(new QComboBox(terms_), "efs"));
-    d->efs->addItems({kWholeDayName, kHourlyName, kMidnightName});
-    d->ezk = static_cast<QComboBox*>(named(new QComboBox(terms_), "ezk"));
-    d->ezk->addItems(discountNames());
-    d->ejf = static_cast<QComboBox*>(named(new QComboBox(terms_), "ejf"));
-    d->ejg = static_cast<QLineEdit*>(named(new QLineEdit(terms_), "ejg"));
-    d->ets = static_cast<QLineEdit*>(named(new QLineEdit(terms_), "ets"));
-    d->eyj = static_cast<QLineEdit*>(named(new QLineEdit(terms_), "eyj"));
-    d->ejcf = static_cast<QLineEdit*>(named(new QLineEdit(QStringLiteral("0.00"), terms_), "ejcf"));
-    d->ldj = static_cast<QLabel*>(named(new QLabel(QStringLiteral("0.00"), terms_), "ldj"));
-    d->lfjlx = static_cast<QLabel*>(named(new QLabel(terms_), "lfjlx"));
-    d->lfjlx->hide();
+    d->stayKindBox = static_cast<QComboBox*>(named(new QComboBox(terms_), "efs"));
+    d->stayKindBox->addItems({kWholeDayName, kHourlyName, kMidnightName});
+    d->discountBox = static_cast<QComboBox*>(named(new QComboBox(terms_), "ezk"));
+    d->discountBox->addItems(discountNames());
+    d->planBox = static_cast<QComboBox*>(named(new QComboBox(terms_), "ejf"));
+    d->priceEdit = static_cast<QLineEdit*>(named(new QLineEdit(terms_), "ejg"));
+    d->daysEdit = static_cast<QLineEdit*>(named(new QLineEdit(terms_), "ets"));
+    d->depositEdit = static_cast<QLineEdit*>(named(new QLineEdit(terms_), "eyj"));
+    d->extraBedChargeEdit = static_cast<QLineEdit*>(named(new QLineEdit(QStringLiteral("0.00"), terms_), "ejcf"));
+    d->listPriceLabel = static_cast<QLabel*>(named(new QLabel(QStringLiteral("0.00"), terms_), "ldj"));
+    d->typeCodeLabel = static_cast<QLabel*>(named(new QLabel(terms_), "lfjlx"));
+    d->typeCodeLabel->hide();
     d->priceLabel = new QLabel(QStringLiteral("折后价格"), terms_);
     d->daysLabel = new QLabel(QStringLiteral("预住天数"), terms_);
-    d->ejcfLabel = new QLabel(QStringLiteral("元/天"), terms_);
-    d->Checkmr = static_cast<QCheckBox*>(named(new QCheckBox(QStringLiteral("加床"), terms_), "Checkmr"));
-    d->Checkzc = static_cast<QCheckBox*>(named(new QCheckBox(QStringLiteral("含早餐"), terms_), "Checkzc"));
-    d->checkbmf = static_cast<QCheckBox*>(named(new QCheckBox(QStringLiteral("保密房"), terms_), "checkbmf"));
-    d->Checkpf = static_cast<QCheckBox*>(named(new QCheckBox(QStringLiteral("允许拼房"), terms_), "Checkpf"));
-    d->Checkpf->hide();
+    d->extraBedChargeCaption = new QLabel(QStringLiteral("元/天"), terms_);
+    d->extraBedBox = static_cast<QCheckBox*>(named(new QCheckBox(QStringLiteral("加床"), terms_), "Checkmr"));
+    d->breakfastBox = static_cast<QCheckBox*>(named(new QCheckBox(QStringLiteral("含早餐"), terms_), "Checkzc"));
+    d->confidentialBox = static_cast<QCheckBox*>(named(new QCheckBox(QStringLiteral("保密房"), terms_), "checkbmf"));
+    d->sharingBox = static_cast<QCheckBox*>(named(new QCheckBox(QStringLiteral("允许拼房"), terms_), "Checkpf"));
+    d->sharingBox->hide();
     int r = 0;
     auto line = [&](const QString& caption, QWidget* w, QLabel* label = nullptr) {
         form->addWidget(label ? label : new QLabel(caption, terms_), r, 0);
         form->addWidget(w, r++, 1, 1, 2);
     };
-    line(QStringLiteral("开房方式"), d->efs);
-    line(QStringLiteral("折扣方式"), d->ezk);
-    line(QStringLiteral("计费方式"), d->ejf);
-    line(QStringLiteral("标准房价"), d->ldj);
-    line(QString(), d->ejg, d->priceLabel);
-    line(QString(), d->ets, d->daysLabel);
-    line(QStringLiteral("预估押金"), d->eyj);
-    form->addWidget(d->Checkmr, r, 0);
-    form->addWidget(d->ejcf, r, 1);
-    form->addWidget(d->ejcfLabel, r++, 2);
-    form->addWidget(d->Checkzc, r, 0);
-    form->addWidget(d->checkbmf, r++, 1);
-    form->addWidget(d->Checkpf, r++, 0);
-    form->addWidget(d->lfjlx, r++, 0);
+    line(QStringLiteral("开房方式"), d->stayKindBox);
+    line(QStringLiteral("折扣方式"), d->discountBox);
+    line(QStringLiteral("计费方式"), d->planBox);
+    line(QStringLiteral("标准房价"), d->listPriceLabel);
+    line(QString(), d->priceEdit, d->priceLabel);
+    line(QString(), d->daysEdit, d->daysLabel);
+    line(QStringLiteral("预估押金"), d->depositEdit);
+    form->addWidget(d->extraBedBox, r, 0);
+    form->addWidget(d->extraBedChargeEdit, r, 1);
+    form->addWidget(d->extraBedChargeCaption, r++, 2);
+    form->addWidget(d->breakfastBox, r, 0);
+    form->addWidget(d->confidentialBox, r++, 1);
+    form->addWidget(d->sharingBox, r++, 0);
+    form->addWidget(d->typeCodeLabel, r++, 0);
 
     // Digits and a point for amounts, digits only for days.
-    for (QLineEdit* amount : {d->ejg, d->eyj, d->ejcf}) limitToAmount(amount);
-    d->ets->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this));
-    d->ejcf->setEnabled(false);
-    d->ejcfLabel->setEnabled(false);
+    for (QLineEdit* amount : {d->priceEdit, d->depositEdit, d->extraBedChargeEdit}) limitToAmount(amount);
+    d->daysEdit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this));
+    d->extraBedChargeEdit->setEnabled(false);
+    d->extraBedChargeCaption->setEnabled(false);
 
-    d->butqd = static_cast<QPushButton*>(named(new QPushButton(QStringLiteral("确定 [F9]"), this), "butqd"));
-    d->butqx = static_cast<QPushButton*>(named(new QPushButton(QStringLiteral("取消 [Esc]"), this), "butqx"));
-    for (QPushButton* b : {d->butqd, d->butqx}) b->setAutoDefault(false);
+    d->okButton = static_cast<QPushButton*>(named(new QPushButton(QStringLiteral("确定 [F9]"), this), "butqd"));
+    d->cancelButton = static_cast<QPushButton*>(named(new QPushButton(QStringLiteral("取消 [Esc]"), this), "butqx"));
+    for (QPushButton* b : {d->okButton, d->cancelButton}) b->setAutoDefault(false);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(d->butqd);
-    buttons->addWidget(d->butqx);
+    buttons->addWidget(d->okButton);
+    buttons->addWidget(d->cancelButton);
 
     auto* top = new QHBoxLayout;
-    top->addWidget(d->Panel1, 1);
+    top->addWidget(d->roomsPanel, 1);
     top->addWidget(terms_);
     auto* all = new QVBoxLayout(this);
     all->addLayout(top);
     all->addLayout(buttons);
 
     auto* enter = new EnterMovesOn(this);
-    enter->chain({d->efs, d->ezk, d->ejf, d->ejg, d->ets, d->eyj, d->butqd});
-    enter->chain({d->ejcf, d->butqd});
+    enter->chain({d->stayKindBox, d->discountBox, d->planBox, d->priceEdit, d->daysEdit, d->depositEdit, d->okButton});
+    enter->chain({d->extraBedChargeEdit, d->okButton});
     new QShortcut(QKeySequence(Qt::Key_F9), this, this, &AddRoomsDialog::save);
-    connect(d->butqd, &QPushButton::clicked, this, &AddRoomsDialog::save);
-    connect(d->butqx, &QPushButton::clicked, this, &QDialog::reject);
+    connect(d->okButton, &QPushButton::clicked, this, &AddRoomsDialog::save);
+    connect(d->cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
-    connect(d->efs, &QComboBox::currentIndexChanged, this, [this] {
+    connect(d->stayKindBox, &QComboBox::currentIndexChanged, this, [this] {
         if (!d->loading) runGuarded([this] { applyChargeMode(true); });
     });
-    connect(d->ezk, &QComboBox::currentIndexChanged, this, &AddRoomsDialog::discountChanged);
-    connect(d->comfjlx, &QComboBox::currentIndexChanged, this,
+    connect(d->discountBox, &QComboBox::currentIndexChanged, this, &AddRoomsDialog::discountChanged);
+    connect(d->typeBox, &QComboBox::currentIndexChanged, this,
             [this](int index) { runGuarded([&] { roomTypeChanged(index); }); });
-    connect(d->ets, &QLineEdit::textChanged, this, &AddRoomsDialog::recomputeDeposit);
+    connect(d->daysEdit, &QLineEdit::textChanged, this, &AddRoomsDialog::recomputeDeposit);
     connect(d->tree, &QTreeWidget::itemDoubleClicked, this, &AddRoomsDialog::chooseRoom);
     connect(d->chosen, &QListWidget::itemDoubleClicked, this, &AddRoomsDialog::unchooseRoom);
-    connect(d->Checkmr, &QCheckBox::toggled, this, &AddRoomsDialog::extraBedToggled);
+    connect(d->extraBedBox, &QCheckBox::toggled, this, &AddRoomsDialog::extraBedToggled);
 
-    if (mode == Mode::Change) d->Panel1->hide();
+    if (mode == Mode::Change) d->roomsPanel->hide();
     runGuarded([&] {
         for (const CodeName& t : roomTypes(ctx.db)) {
             d->typeCodes << t.code;
-            d->comfjlx->addItem(t.name);
+            d->typeBox->addItem(t.name);
         }
         if (!d->typeCodes.isEmpty()) {
-            d->comfjlx->setCurrentIndex(0);
+            d->typeBox->setCurrentIndex(0);
             d->setType(d->typeCodes.first());
         }
         applyChargeMode(true);
@@ -231,7 +231,7 @@ void AddRoomsDialog::presetFrom(const RoomRow& row)
     d->row = row;
     d->setType(row.type);
     d->setListPrice(row.listPrice);
-    d->efs->setCurrentIndex(d->efs->findText(row.chargeModeName));
+    d->stayKindBox->setCurrentIndex(d->stayKindBox->findText(row.chargeModeName));
     runGuarded([&] {
         const RoomTypeTerms t = roomTypeTerms(d->ctx.db, row.type);
         d->hourlyAllowed = t.hourlyAllowed;
@@ -239,16 +239,16 @@ void AddRoomsDialog::presetFrom(const RoomRow& row)
         // The mode's plans and enabling, but the row's own terms stay.
         applyChargeMode(false);
     });
-    d->ejf->setCurrentIndex(d->ejf->findText(row.planName));
-    d->ezk->setCurrentIndex(d->ezk->findText(row.rateName));
-    d->ejg->setText(row.price.toString());
-    d->ets->setText(QString::number(row.days));
-    d->eyj->setText(row.deposit.toString());
-    d->Checkmr->setChecked(row.extraBed);
-    d->ejcf->setText(row.extraBedCharge.toString());
-    d->Checkpf->setChecked(row.sharing);
-    d->Checkzc->setChecked(row.breakfast);
-    d->checkbmf->setChecked(row.confidential);
+    d->planBox->setCurrentIndex(d->planBox->findText(row.planName));
+    d->discountBox->setCurrentIndex(d->discountBox->findText(row.rateName));
+    d->priceEdit->setText(row.price.toString());
+    d->daysEdit->setText(QString::number(row.days));
+    d->depositEdit->setText(row.deposit.toString());
+    d->extraBedBox->setChecked(row.extraBed);
+    d->extraBedChargeEdit->setText(row.extraBedCharge.toString());
+    d->sharingBox->setChecked(row.sharing);
+    d->breakfastBox->setChecked(row.breakfast);
+    d->confidentialBox->setChecked(row.confidential);
     d->loading = false;
 }
 
@@ -259,7 +259,7 @@ void AddRoomsDialog::buildRoomTree()
     d->hourlyAllowed = t.hourlyAllowed;
     d->midnightAllowed = t.midnightAllowed;
     d->setListPrice(t.listPrice);
-    d->ejg->setText(offeredPrice(d->terms, type, t.listPrice).toString());
+    d->priceEdit->setText(offeredPrice(d->terms, type, t.listPrice).toString());
     d->typeDeposit = t.deposit;
 
     d->tree->clear();
@@ -277,19 +277,19 @@ void AddRoomsDialog::applyChargeMode(bool defaults)
 {
     const bool hourly = d->hourly();
     d->plans = chargingPlans(d->ctx.db, hourly);
-    d->ejf->clear();
-    for (const ChargingPlan& p : d->plans) d->ejf->addItem(p.name);
-    for (QWidget* w : {static_cast<QWidget*>(d->ejg), static_cast<QWidget*>(d->ets),
+    d->planBox->clear();
+    for (const ChargingPlan& p : d->plans) d->planBox->addItem(p.name);
+    for (QWidget* w : {static_cast<QWidget*>(d->priceEdit), static_cast<QWidget*>(d->daysEdit),
                        static_cast<QWidget*>(d->priceLabel), static_cast<QWidget*>(d->daysLabel)})
         w->setEnabled(!hourly);
     if (!defaults) return;
     if (hourly) {
-        d->ejg->setText(QStringLiteral("0.00"));
-        d->ets->setText(QStringLiteral("0"));
+        d->priceEdit->setText(QStringLiteral("0.00"));
+        d->daysEdit->setText(QStringLiteral("0"));
     } else {
-        if (d->efs->currentText() == kMidnightName)
-            d->ejg->setText(roomTypeTerms(d->ctx.db, d->typeCode).midnightPrice.toString());
-        d->ets->setText(QStringLiteral("1"));
+        if (d->stayKindBox->currentText() == kMidnightName)
+            d->priceEdit->setText(roomTypeTerms(d->ctx.db, d->typeCode).midnightPrice.toString());
+        d->daysEdit->setText(QStringLiteral("1"));
     }
     preselectDefaultPlan();
 }
@@ -300,18 +300,18 @@ void AddRoomsDialog::preselectDefaultPlan()
     const QString code = d->hourly() ? t.hourlyPlan : t.dayPlan;
     int index = -1;
     for (int i = 0; i < d->plans.size(); ++i)
-        if (d->plans.at(i).code == code) index = d->ejf->findText(d->plans.at(i).name);
-    d->ejf->setCurrentIndex(index);
+        if (d->plans.at(i).code == code) index = d->planBox->findText(d->plans.at(i).name);
+    d->planBox->setCurrentIndex(index);
 }
 
 void AddRoomsDialog::discountChanged()
 {
     if (d->loading) return;
     d->discountChosen = true;
-    const QString rate = discountRate(d->ezk->currentText());
+    const QString rate = discountRate(d->discountBox->currentText());
     const ChargingPlan* p = d->plan();
     const Money base = d->hourly() ? (p ? p->price : Money()) : d->listPrice;
-    d->ejg->setText(base.multipliedBy(rate).toString());
+    d->priceEdit->setText(base.multipliedBy(rate).toString());
 }
 
 void AddRoomsDialog::roomTypeChanged(int index)
@@ -320,7 +320,7 @@ void AddRoomsDialog::roomTypeChanged(int index)
     d->setType(d->typeCodes.at(index));
     buildRoomTree();
     d->chosen->clear();
-    d->lsl->setText(QStringLiteral("0"));
+    d->countLabel->setText(QStringLiteral("0"));
     recomputeDeposit();
     preselectDefaultPlan();
 }
@@ -330,9 +330,9 @@ void AddRoomsDialog::recomputeDeposit()
     // A change edits one row's own estimate: nothing here recomputes it.
     if (d->mode != Mode::Add) return;
     bool ok = false;
-    const int days = d->ets->text().trimmed().toInt(&ok);
+    const int days = d->daysEdit->text().trimmed().toInt(&ok);
     if (!ok) return;
-    d->eyj->setText(d->typeDeposit.multipliedBy(int64_t(days) * d->chosen->count()).toString());
+    d->depositEdit->setText(d->typeDeposit.multipliedBy(int64_t(days) * d->chosen->count()).toString());
 }
 
 void AddRoomsDialog::chooseRoom(QTreeWidgetItem* item)
@@ -359,18 +359,18 @@ void AddRoomsDialog::unchooseRoom(QListWidgetItem* entry)
 
 void AddRoomsDialog::roomsMoved()
 {
-    d->lsl->setText(QString::number(d->chosen->count()));
+    d->countLabel->setText(QString::number(d->chosen->count()));
     recomputeDeposit();
 }
 
 void AddRoomsDialog::extraBedToggled(bool on)
 {
-    d->ejcf->setEnabled(on);
-    d->ejcfLabel->setEnabled(on);
+    d->extraBedChargeEdit->setEnabled(on);
+    d->extraBedChargeCaption->setEnabled(on);
     if (on) {
-        if (isActiveWindow()) d->ejcf->setFocus();
+        if (isActiveWindow()) d->extraBedChargeEdit->setFocus();
     } else {
-        d->ejcf->setText(QStringLiteral("0.00"));
+        d->extraBedChargeEdit->setText(QStringLiteral("0.00"));
     }
 }
 
@@ -379,21 +379,21 @@ AddRoomsChoice AddRoomsDialog::choice() const
     AddRoomsChoice c = d->mode == Mode::Change ? choiceFromRow(d->row) : AddRoomsChoice{};
     c.registrationNo = d->mode == Mode::Change ? d->row.registrationNo : d->registrationNo;
     for (int i = 0; i < d->chosen->count(); ++i) c.rooms << d->chosen->item(i)->text();
-    c.modeName = d->efs->currentText();
-    c.discountName = d->ezk->currentText();
+    c.modeName = d->stayKindBox->currentText();
+    c.discountName = d->discountBox->currentText();
     if (d->discountChosen) c.rate.clear();
     const ChargingPlan* p = d->plan();
     c.planName = p ? p->name : QString();
     c.planCode = p ? p->code : QString();
     if (p && d->hourly()) c.planPrice = p->price;
-    c.price = d->ejg->text();
-    c.days = d->ets->text();
-    c.deposit = d->eyj->text();
-    c.extraBed = d->Checkmr->isChecked();
-    c.extraBedCharge = d->ejcf->text();
-    c.breakfast = d->Checkzc->isChecked();
-    c.confidential = d->checkbmf->isChecked();
-    c.sharing = d->Checkpf->isChecked();
+    c.price = d->priceEdit->text();
+    c.days = d->daysEdit->text();
+    c.deposit = d->depositEdit->text();
+    c.extraBed = d->extraBedBox->isChecked();
+    c.extraBedCharge = d->extraBedChargeEdit->text();
+    c.breakfast = d->breakfastBox->isChecked();
+    c.confidential = d->confidentialBox->isChecked();
+    c.sharing = d->sharingBox->isChecked();
     c.hourlyAllowed = d->hourlyAllowed;
     c.midnightAllowed = d->midnightAllowed;
     return c;

@@ -19,7 +19,7 @@ struct BookedGuestDialog::Private {
     QList<BookingRow> booking;
     QList<ArrivalRoom> rooms;
     bool proceed = false;
-    QCheckBox* CheckBox1 = nullptr;
+    QCheckBox* walkInBox = nullptr;
 };
 
 BookedGuestDialog::BookedGuestDialog(const QSqlDatabase& db, const BookedGuestRequest& request,
@@ -57,15 +57,15 @@ BookedGuestDialog::BookedGuestDialog(const QSqlDatabase& db, const BookedGuestRe
     fillGrid(grid, cells);
     grid->setColumnHidden(2, true);
 
-    d->CheckBox1 = new QCheckBox(QStringLiteral("非预订宾客到店开台"), this);
-    d->CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    d->walkInBox = new QCheckBox(QStringLiteral("非预订宾客到店开台"), this);
+    d->walkInBox->setObjectName(QStringLiteral("CheckBox1"));
     auto* next = new QPushButton(QStringLiteral("继续"), this);
     next->setObjectName(QStringLiteral("BtnNext"));
     auto* cancel = new QPushButton(QStringLiteral("取消"), this);
     cancel->setObjectName(QStringLiteral("BtnCancle"));
     for (QPushButton* b : {next, cancel}) b->setAutoDefault(false);
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(d->CheckBox1);
+    buttons->addWidget(d->walkInBox);
     buttons->addStretch();
     buttons->addWidget(next);
     buttons->addWidget(cancel);
@@ -89,7 +89,7 @@ QList<ArrivalRoom> BookedGuestDialog::rooms() const { return d->rooms; }
 void BookedGuestDialog::goOn()
 {
     ArrivalDecision decision;
-    if (!runGuarded([&] { decision = decideArrival(d->db, d->booking, d->CheckBox1->isChecked(), d->rooms); }))
+    if (!runGuarded([&] { decision = decideArrival(d->db, d->booking, d->walkInBox->isChecked(), d->rooms); }))
         return;
     d->rooms = decision.rooms;
     if (!decision.proceed) {

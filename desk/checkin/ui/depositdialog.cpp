@@ -23,12 +23,12 @@ struct DepositDialog::Private {
     CheckInContext ctx;
     const DeskServices* services = nullptr;
     StayView stay;
-    QRadioButton* RbSyj = nullptr;
-    QRadioButton* RbTyj = nullptr;
-    QLineEdit* EtXzts = nullptr;
-    QComboBox* CbFkfs = nullptr;
-    QLineEdit* EtSkje = nullptr;
-    QLineEdit* EtSksm = nullptr;
+    QRadioButton* takeButton = nullptr;
+    QRadioButton* refundButton = nullptr;
+    QLineEdit* daysEdit = nullptr;
+    QComboBox* methodBox = nullptr;
+    QLineEdit* amountEdit = nullptr;
+    QLineEdit* remarkEdit = nullptr;
 };
 
 DepositDialog::DepositDialog(const CheckInContext& ctx, const QString& room, const DeskServices& services,
@@ -49,57 +49,57 @@ DepositDialog::DepositDialog(const CheckInContext& ctx, const QString& room, con
     auto* companions = new QLabel(QStringLiteral("换过的房间"), this);
     companions->setObjectName(QStringLiteral("LblTxkf"));
 
-    d->RbSyj = new QRadioButton(QStringLiteral("收押金"), this);
-    d->RbSyj->setObjectName(QStringLiteral("RbSyj"));
-    d->RbSyj->setChecked(true);
-    d->RbTyj = new QRadioButton(QStringLiteral("退押金"), this);
-    d->RbTyj->setObjectName(QStringLiteral("RbTyj"));
+    d->takeButton = new QRadioButton(QStringLiteral("收押金"), this);
+    d->takeButton->setObjectName(QStringLiteral("RbSyj"));
+    d->takeButton->setChecked(true);
+    d->refundButton = new QRadioButton(QStringLiteral("退押金"), this);
+    d->refundButton->setObjectName(QStringLiteral("RbTyj"));
     auto* direction = new QHBoxLayout;
-    direction->addWidget(d->RbSyj);
-    direction->addWidget(d->RbTyj);
+    direction->addWidget(d->takeButton);
+    direction->addWidget(d->refundButton);
     direction->addStretch();
 
     const auto digits = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this);
-    d->EtXzts = new QLineEdit(QStringLiteral("1"), this);
-    d->EtXzts->setObjectName(QStringLiteral("EtXzts"));
-    d->EtXzts->setValidator(digits);
-    d->CbFkfs = new QComboBox(this);
-    d->CbFkfs->setObjectName(QStringLiteral("CbFkfs"));
-    d->CbFkfs->addItems(methods);
-    d->EtSkje = new QLineEdit(d->stay.typeDeposit.toString(), this);
-    d->EtSkje->setObjectName(QStringLiteral("EtSkje"));
-    limitToAmount(d->EtSkje);
-    d->EtSksm = new QLineEdit(this);
-    d->EtSksm->setObjectName(QStringLiteral("EtSksm"));
+    d->daysEdit = new QLineEdit(QStringLiteral("1"), this);
+    d->daysEdit->setObjectName(QStringLiteral("EtXzts"));
+    d->daysEdit->setValidator(digits);
+    d->methodBox = new QComboBox(this);
+    d->methodBox->setObjectName(QStringLiteral("CbFkfs"));
+    d->methodBox->addItems(methods);
+    d->amountEdit = new QLineEdit(d->stay.typeDeposit.toString(), this);
+    d->amountEdit->setObjectName(QStringLiteral("EtSkje"));
+    limitToAmount(d->amountEdit);
+    d->remarkEdit = new QLineEdit(this);
+    d->remarkEdit->setObjectName(QStringLiteral("EtSksm"));
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("同行客房"), companions);
     form->addRow(QString(), direction);
-    form->addRow(QStringLiteral("续住天数"), d->EtXzts);
-    form->addRow(QStringLiteral("收款方式"), d->CbFkfs);
-    form->addRow(QStringLiteral("收款金额"), d->EtSkje);
-    form->addRow(QStringLiteral("收款说明"), d->EtSksm);
+    form->addRow(QStringLiteral("续住天数"), d->daysEdit);
+    form->addRow(QStringLiteral("收款方式"), d->methodBox);
+    form->addRow(QStringLiteral("收款金额"), d->amountEdit);
+    form->addRow(QStringLiteral("收款说明"), d->remarkEdit);
 
     QPushButton* ok = frameStayWindow(this, d->stay, false, form, [this] { confirm(); });
 
     auto* enter = new EnterMovesOn(this);
-    enter->chain({d->CbFkfs, d->EtXzts, d->EtSkje, d->EtSksm, ok});
+    enter->chain({d->methodBox, d->daysEdit, d->amountEdit, d->remarkEdit, ok});
 
-    connect(d->RbSyj, &QRadioButton::toggled, this, &DepositDialog::directionChanged);
+    connect(d->takeButton, &QRadioButton::toggled, this, &DepositDialog::directionChanged);
     // Only the operator's own change of the days offers a new amount.
-    connect(d->EtXzts, &QLineEdit::textEdited, this, [this](const QString& days) {
-        d->EtSkje->setText(depositForDays(d->stay.typeDeposit, days).toString());
+    connect(d->daysEdit, &QLineEdit::textEdited, this, [this](const QString& days) {
+        d->amountEdit->setText(depositForDays(d->stay.typeDeposit, days).toString());
     });
-    d->CbFkfs->setFocus();
+    d->methodBox->setFocus();
 }
 
 DepositDialog::~DepositDialog() { delete d; }
 
 void DepositDialog::directionChanged()
 {
-    const bool take = d->RbSyj->isChecked();
-    d->EtXzts->setEnabled(take);
-    d->EtXzts->setText(take ? QStringLiteral("1") : QStringLiteral("0"));
+    const bool take = d->takeButton->isChecked();
+    d->daysEdit->setEnabled(take);
+    d->daysEdit->setText(take ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 void DepositDialog::confirm()
@@ -107,11 +107,11 @@ void DepositDialog::confirm()
     DepositEntry e;
     e.stayKey = d->stay.stayKey;
     e.room = d->stay.room;
-    e.take = d->RbSyj->isChecked();
-    e.days = d->EtXzts->text();
-    e.method = d->CbFkfs->currentText();
-    e.amount = d->EtSkje->text();
-    e.remark = d->EtSksm->text();
+    e.take = d->takeButton->isChecked();
+    e.days = d->daysEdit->text();
+    e.method = d->methodBox->currentText();
+    e.amount = d->amountEdit->text();
+    e.remark = d->remarkEdit->text();
     const Outcome o = recordDeposit(d->ctx, e);
     if (!o.ok) {
         tellOutcome(this, o);

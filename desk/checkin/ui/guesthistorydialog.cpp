@@ -19,11 +19,11 @@ namespace lume::desk::checkin {
 
 struct GuestHistoryDialog::Private {
     QSqlDatabase db;
-    QDateEdit* DateBegin = nullptr;
-    QDateEdit* DateEnd = nullptr;
-    QComboBox* comxb = nullptr;
-    QLineEdit* ebh = nullptr;
-    QPushButton* Button1 = nullptr;
+    QDateEdit* fromDate = nullptr;
+    QDateEdit* toDate = nullptr;
+    QComboBox* sexBox = nullptr;
+    QLineEdit* findEdit = nullptr;
+    QPushButton* findButton = nullptr;
     QTableView* grid = nullptr;
     QLabel* count = nullptr;
     QList<GuestRow> rows;
@@ -37,22 +37,22 @@ GuestHistoryDialog::GuestHistoryDialog(const QSqlDatabase& db, QWidget* parent) 
     setWindowTitle(QStringLiteral("来宾信息"));
 
     const QString dateFormat = QStringLiteral("yyyy-MM-dd");
-    d->DateBegin = new QDateEdit(Clock::today().addDays(-360), this);
-    d->DateBegin->setObjectName(QStringLiteral("DateBegin"));
-    d->DateEnd = new QDateEdit(Clock::today(), this);
-    d->DateEnd->setObjectName(QStringLiteral("DateEnd"));
-    for (QDateEdit* e : {d->DateBegin, d->DateEnd}) {
+    d->fromDate = new QDateEdit(Clock::today().addDays(-360), this);
+    d->fromDate->setObjectName(QStringLiteral("DateBegin"));
+    d->toDate = new QDateEdit(Clock::today(), this);
+    d->toDate->setObjectName(QStringLiteral("DateEnd"));
+    for (QDateEdit* e : {d->fromDate, d->toDate}) {
         e->setDisplayFormat(dateFormat);
         e->setCalendarPopup(true);
     }
-    d->comxb = new QComboBox(this);
-    d->comxb->setObjectName(QStringLiteral("comxb"));
-    d->comxb->addItems({QStringLiteral("所有宾客"), QStringLiteral("男"), QStringLiteral("女")});
-    d->ebh = new QLineEdit(this);
-    d->ebh->setObjectName(QStringLiteral("ebh"));
-    d->Button1 = new QPushButton(QStringLiteral("确定 [F9]"), this);
-    d->Button1->setObjectName(QStringLiteral("Button1"));
-    d->Button1->setAutoDefault(false);
+    d->sexBox = new QComboBox(this);
+    d->sexBox->setObjectName(QStringLiteral("comxb"));
+    d->sexBox->addItems({QStringLiteral("所有宾客"), QStringLiteral("男"), QStringLiteral("女")});
+    d->findEdit = new QLineEdit(this);
+    d->findEdit->setObjectName(QStringLiteral("ebh"));
+    d->findButton = new QPushButton(QStringLiteral("确定 [F9]"), this);
+    d->findButton->setObjectName(QStringLiteral("Button1"));
+    d->findButton->setAutoDefault(false);
     d->grid = makeListGrid(this, QStringLiteral("DBGrid1"),
                            {QStringLiteral("宾客姓名"), QStringLiteral("性别"), QStringLiteral("证件类型"),
                             QStringLiteral("证件编号"), QStringLiteral("联系电话"), QStringLiteral("单位名称"),
@@ -63,13 +63,13 @@ GuestHistoryDialog::GuestHistoryDialog(const QSqlDatabase& db, QWidget* parent) 
 
     auto* bar = new QHBoxLayout;
     bar->addWidget(new QLabel(QStringLiteral("入住时间"), this));
-    bar->addWidget(d->DateBegin);
+    bar->addWidget(d->fromDate);
     bar->addWidget(new QLabel(QStringLiteral("至"), this));
-    bar->addWidget(d->DateEnd);
-    bar->addWidget(d->comxb);
+    bar->addWidget(d->toDate);
+    bar->addWidget(d->sexBox);
     bar->addWidget(new QLabel(QStringLiteral("查询关键字"), this));
-    bar->addWidget(d->ebh, 1);
-    bar->addWidget(d->Button1);
+    bar->addWidget(d->findEdit, 1);
+    bar->addWidget(d->findButton);
     auto* all = new QVBoxLayout(this);
     all->addLayout(bar);
     all->addWidget(d->grid, 1);
@@ -77,8 +77,8 @@ GuestHistoryDialog::GuestHistoryDialog(const QSqlDatabase& db, QWidget* parent) 
     resize(860, 460);
 
     // Only the keyword searches; the dates and the sex box take effect with it.
-    connect(d->ebh, &QLineEdit::textChanged, this, &GuestHistoryDialog::search);
-    connect(d->Button1, &QPushButton::clicked, this, &GuestHistoryDialog::confirm);
+    connect(d->findEdit, &QLineEdit::textChanged, this, &GuestHistoryDialog::search);
+    connect(d->findButton, &QPushButton::clicked, this, &GuestHistoryDialog::confirm);
     connect(d->grid, &QTableView::doubleClicked, this, &GuestHistoryDialog::confirm);
     new QShortcut(QKeySequence(Qt::Key_F9), this, this, &GuestHistoryDialog::confirm);
     search();
@@ -92,8 +92,8 @@ void GuestHistoryDialog::search()
 {
     d->rows.clear();
     runGuarded([this] {
-        d->rows = searchGuestHistory(d->db, d->DateBegin->date(), d->DateEnd->date(), d->comxb->currentText(),
-                                     d->ebh->text());
+        d->rows = searchGuestHistory(d->db, d->fromDate->date(), d->toDate->date(), d->sexBox->currentText(),
+                                     d->findEdit->text());
     });
     QList<QStringList> cells;
     for (const GuestRow& g : d->rows)

@@ -107,7 +107,7 @@ PickPage buildPage(QWidget* notebook, const PageNames& n, const QString& caption
 
 struct PayerPickDialog::Private {
     QSqlDatabase db;
-    QTabWidget* Notebook1 = nullptr;
+    QTabWidget* pages = nullptr;
     PickPage member;   // the page named "xydw", as the openers know it
     PickPage unit;     // the page named "hy"
     QList<MemberListRow> memberRows;
@@ -122,17 +122,17 @@ PayerPickDialog::PayerPickDialog(const QSqlDatabase& db, Page page, QWidget* par
     setObjectName(QStringLiteral("Tfhysk"));
     setWindowTitle(page == Page::Unit ? QStringLiteral("协议单位") : QStringLiteral("会员刷卡"));
 
-    d->Notebook1 = new QTabWidget(this);
-    d->Notebook1->setObjectName(QStringLiteral("Notebook1"));
-    d->Notebook1->tabBar()->hide();
-    d->member = buildPage(d->Notebook1,
+    d->pages = new QTabWidget(this);
+    d->pages->setObjectName(QStringLiteral("Notebook1"));
+    d->pages->tabBar()->hide();
+    d->member = buildPage(d->pages,
                           {"xydw", "ebh", "Button1", "BUTqx", "BUTBC", "DBGridHy", "LblHyCount", "DBGridHyDjxx"},
                           QStringLiteral("会员信息"), QStringLiteral("会员编号"),
                           {QStringLiteral("会员编号"), QStringLiteral("会员姓名"), QStringLiteral("性别"),
                            QStringLiteral("会员类型"), QStringLiteral("会员级别"), QStringLiteral("当前状态"),
                            QStringLiteral("累计消费次数"), QStringLiteral("会籍顾问")},
                           false);
-    d->unit = buildPage(d->Notebook1,
+    d->unit = buildPage(d->pages,
                         {"hy", "ekhbh", "Button2", "Button3", "Button4", "DBGridXydw", "LblXydwCount", "DBGridXydwDjxx"},
                         QStringLiteral("协议单位"), QStringLiteral("协议单位"),
                         {QStringLiteral("协议号"), QStringLiteral("单位类型"), QStringLiteral("单位名称"),
@@ -159,23 +159,23 @@ PayerPickDialog::PayerPickDialog(const QSqlDatabase& db, Page page, QWidget* par
     // The unit list follows the text as it now stands, after each change.
     connect(d->unit.edit, &QLineEdit::textChanged, this, &PayerPickDialog::searchUnits);
 
-    d->Notebook1->addTab(d->member.page, QStringLiteral("会员信息"));
-    d->Notebook1->addTab(d->unit.page, QStringLiteral("协议单位"));
-    (new QVBoxLayout(this))->addWidget(d->Notebook1);
+    d->pages->addTab(d->member.page, QStringLiteral("会员信息"));
+    d->pages->addTab(d->unit.page, QStringLiteral("协议单位"));
+    (new QVBoxLayout(this))->addWidget(d->pages);
     resize(820, 520);
 
     new QShortcut(QKeySequence(Qt::Key_F9), this, this, [this] {
-        if (d->Notebook1->currentWidget() == d->unit.page)
+        if (d->pages->currentWidget() == d->unit.page)
             confirmUnit();
         else
             confirmMember();
     });
 
     if (page == Page::Unit) {
-        d->Notebook1->setCurrentWidget(d->unit.page);
+        d->pages->setCurrentWidget(d->unit.page);
         searchUnits();
     } else {
-        d->Notebook1->setCurrentWidget(d->member.page);
+        d->pages->setCurrentWidget(d->member.page);
         searchMembers();
     }
 }

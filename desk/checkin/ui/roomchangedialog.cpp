@@ -49,15 +49,15 @@ struct RoomChangeDialog::Private {
     StayView stay;
     QString lookedUp;        // the entry as last looked up
     QString refused;         // the entry last refused
-    QLineEdit* EtNewFh = nullptr;
-    QLineEdit* EtNewFj = nullptr;
-    QComboBox* CbFjzk = nullptr;
-    QComboBox* CbJffs = nullptr;
-    QDateEdit* DtpQjrq = nullptr;
-    QTimeEdit* DtpQjsj = nullptr;
-    QLineEdit* EtThsm = nullptr;
-    QCheckBox* CheckTdyfjf = nullptr;
-    QCheckBox* CheckDyhf = nullptr;
+    QLineEdit* roomEdit = nullptr;
+    QLineEdit* priceEdit = nullptr;
+    QComboBox* discountBox = nullptr;
+    QComboBox* planBox = nullptr;
+    QDateEdit* startDate = nullptr;
+    QTimeEdit* startTime = nullptr;
+    QLineEdit* remarkEdit = nullptr;
+    QCheckBox* refundOldRoomBox = nullptr;
+    QCheckBox* printBox = nullptr;
     QList<QWidget*> typeChange;   // shown only for a room of another type
 };
 
@@ -76,50 +76,50 @@ RoomChangeDialog::RoomChangeDialog(const CheckInContext& ctx, const QString& roo
     });
     d->stay.room = room;
 
-    d->EtNewFh = new QLineEdit(this);
-    d->EtNewFh->setObjectName(QStringLiteral("EtNewFh"));
-    d->EtNewFj = new QLineEdit(this);
-    d->EtNewFj->setObjectName(QStringLiteral("EtNewFj"));
-    limitToAmount(d->EtNewFj);
-    d->CbFjzk = new QComboBox(this);
-    d->CbFjzk->setObjectName(QStringLiteral("CbFjzk"));
-    d->CbFjzk->addItems(roomChangeDiscounts());
-    d->CbFjzk->setCurrentIndex(qMax(0, d->CbFjzk->findText(d->stay.rateName)));
-    d->CbJffs = new QComboBox(this);
-    d->CbJffs->setObjectName(QStringLiteral("CbJffs"));
-    d->CbJffs->addItems(plans);
-    d->CbJffs->setCurrentIndex(d->CbJffs->findText(d->stay.planName));
+    d->roomEdit = new QLineEdit(this);
+    d->roomEdit->setObjectName(QStringLiteral("EtNewFh"));
+    d->priceEdit = new QLineEdit(this);
+    d->priceEdit->setObjectName(QStringLiteral("EtNewFj"));
+    limitToAmount(d->priceEdit);
+    d->discountBox = new QComboBox(this);
+    d->discountBox->setObjectName(QStringLiteral("CbFjzk"));
+    d->discountBox->addItems(roomChangeDiscounts());
+    d->discountBox->setCurrentIndex(qMax(0, d->discountBox->findText(d->stay.rateName)));
+    d->planBox = new QComboBox(this);
+    d->planBox->setObjectName(QStringLiteral("CbJffs"));
+    d->planBox->addItems(plans);
+    d->planBox->setCurrentIndex(d->planBox->findText(d->stay.planName));
     const QDateTime from = d->stay.newestLine.isValid() ? d->stay.newestLine : Clock::now();
-    d->DtpQjrq = new QDateEdit(from.date(), this);
-    d->DtpQjrq->setObjectName(QStringLiteral("DtpQjrq"));
-    d->DtpQjrq->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    d->DtpQjsj = new QTimeEdit(from.time(), this);
-    d->DtpQjsj->setObjectName(QStringLiteral("DtpQjsj"));
-    d->DtpQjsj->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-    d->EtThsm = new QLineEdit(this);
-    d->EtThsm->setObjectName(QStringLiteral("EtThsm"));
-    d->CheckTdyfjf = new QCheckBox(QStringLiteral("退掉原房间的房费"), this);
-    d->CheckTdyfjf->setObjectName(QStringLiteral("CheckTdyfjf"));
-    d->CheckDyhf = new QCheckBox(QStringLiteral("打印换房信息"), this);
-    d->CheckDyhf->setObjectName(QStringLiteral("CheckDyhf"));
+    d->startDate = new QDateEdit(from.date(), this);
+    d->startDate->setObjectName(QStringLiteral("DtpQjrq"));
+    d->startDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    d->startTime = new QTimeEdit(from.time(), this);
+    d->startTime->setObjectName(QStringLiteral("DtpQjsj"));
+    d->startTime->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    d->remarkEdit = new QLineEdit(this);
+    d->remarkEdit->setObjectName(QStringLiteral("EtThsm"));
+    d->refundOldRoomBox = new QCheckBox(QStringLiteral("退掉原房间的房费"), this);
+    d->refundOldRoomBox->setObjectName(QStringLiteral("CheckTdyfjf"));
+    d->printBox = new QCheckBox(QStringLiteral("打印换房信息"), this);
+    d->printBox->setObjectName(QStringLiteral("CheckDyhf"));
 
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("新换房号"), d->EtNewFh);
+    form->addRow(QStringLiteral("新换房号"), d->roomEdit);
     auto* discountCaption = new QLabel(QStringLiteral("房价折扣"), this);
-    form->addRow(discountCaption, d->CbFjzk);
+    form->addRow(discountCaption, d->discountBox);
     auto* planCaption = new QLabel(QStringLiteral("计费方式"), this);
-    form->addRow(planCaption, d->CbJffs);
-    form->addRow(QStringLiteral("新换房价"), d->EtNewFj);
+    form->addRow(planCaption, d->planBox);
+    form->addRow(QStringLiteral("新换房价"), d->priceEdit);
     auto* startCaption = new QLabel(QStringLiteral("新换房型费用起计时间"), this);
     auto* start = new QHBoxLayout;
-    start->addWidget(d->DtpQjrq);
-    start->addWidget(d->DtpQjsj);
+    start->addWidget(d->startDate);
+    start->addWidget(d->startTime);
     form->addRow(startCaption, start);
-    form->addRow(QStringLiteral("换房说明"), d->EtThsm);
-    form->addRow(QString(), d->CheckTdyfjf);
-    form->addRow(QString(), d->CheckDyhf);
-    d->typeChange = {discountCaption, d->CbFjzk, planCaption, d->CbJffs, startCaption,
-                     d->DtpQjrq,      d->DtpQjsj, d->CheckTdyfjf};
+    form->addRow(QStringLiteral("换房说明"), d->remarkEdit);
+    form->addRow(QString(), d->refundOldRoomBox);
+    form->addRow(QString(), d->printBox);
+    d->typeChange = {discountCaption, d->discountBox, planCaption, d->planBox, startCaption,
+                     d->startDate, d->startTime, d->refundOldRoomBox};
     for (QWidget* w : d->typeChange) {
         w->hide();
         w->setEnabled(false);
@@ -131,23 +131,23 @@ RoomChangeDialog::RoomChangeDialog(const CheckInContext& ctx, const QString& roo
     // Enter in the room field looks the room up first and goes on only when
     // it is taken.
     auto* enter = new EnterMovesOn(this);
-    enter->chain({d->CbFjzk, d->CbJffs, d->EtNewFj, d->DtpQjrq, d->DtpQjsj, d->EtThsm, ok});
-    connect(d->EtNewFh, &QLineEdit::returnPressed, this, [this] {
-        if (d->EtNewFh->text().trimmed().isEmpty() || !lookUp(true)) return;
-        (d->CbFjzk->isEnabled() ? static_cast<QWidget*>(d->CbFjzk) : d->EtNewFj)->setFocus();
+    enter->chain({d->discountBox, d->planBox, d->priceEdit, d->startDate, d->startTime, d->remarkEdit, ok});
+    connect(d->roomEdit, &QLineEdit::returnPressed, this, [this] {
+        if (d->roomEdit->text().trimmed().isEmpty() || !lookUp(true)) return;
+        (d->discountBox->isEnabled() ? static_cast<QWidget*>(d->discountBox) : d->priceEdit)->setFocus();
     });
     // Leaving the field looks it up too; a refusal is told once.
-    connect(d->EtNewFh, &QLineEdit::editingFinished, this, [this] {
-        if (!d->EtNewFh->text().trimmed().isEmpty()) lookUp(false);
+    connect(d->roomEdit, &QLineEdit::editingFinished, this, [this] {
+        if (!d->roomEdit->text().trimmed().isEmpty()) lookUp(false);
     });
-    d->EtNewFh->setFocus();
+    d->roomEdit->setFocus();
 }
 
 RoomChangeDialog::~RoomChangeDialog() { delete d; }
 
 bool RoomChangeDialog::lookUp(bool tellAgain)
 {
-    const QString entry = d->EtNewFh->text().trimmed();
+    const QString entry = d->roomEdit->text().trimmed();
     if (entry == d->lookedUp) return true;
     if (entry == d->refused && !tellAgain) return false;
     NewRoom found;
@@ -160,19 +160,19 @@ bool RoomChangeDialog::lookUp(bool tellAgain)
     }
     d->lookedUp = entry;
     d->refused.clear();
-    d->EtNewFj->setText(found.listPrice.toString());
+    d->priceEdit->setText(found.listPrice.toString());
     const bool otherType = found.typeCode != d->stay.typeCode;
     for (QWidget* w : d->typeChange) {
         w->setVisible(otherType);
         w->setEnabled(otherType);
     }
-    d->CheckTdyfjf->setChecked(otherType);
+    d->refundOldRoomBox->setChecked(otherType);
     return true;
 }
 
 void RoomChangeDialog::confirm()
 {
-    if (d->EtNewFh->text().trimmed().isEmpty()) {
+    if (d->roomEdit->text().trimmed().isEmpty()) {
         tellOutcome(this, Outcome::refuse(QStringLiteral("info"), QStringLiteral("请输入要调换到的房间号！"),
                                           QStringLiteral("EtNewFh")));
         return;
@@ -180,14 +180,14 @@ void RoomChangeDialog::confirm()
     if (!lookUp(true)) return;
     RoomChange c;
     c.oldRoom = d->stay.room;
-    c.newRoom = d->EtNewFh->text();
-    c.price = d->EtNewFj->text();
-    c.chargeFrom = QDateTime(d->DtpQjrq->date(), d->DtpQjsj->time());
-    c.returnOldCharge = d->CheckTdyfjf->isChecked();
+    c.newRoom = d->roomEdit->text();
+    c.price = d->priceEdit->text();
+    c.chargeFrom = QDateTime(d->startDate->date(), d->startTime->time());
+    c.returnOldCharge = d->refundOldRoomBox->isChecked();
     const Outcome o = changeRoom(d->ctx, c);
     if (!o.ok) {
         tellOutcome(this, o);
-        if (o.focus == d->EtNewFh->objectName()) d->EtNewFh->selectAll();
+        if (o.focus == d->roomEdit->objectName()) d->roomEdit->selectAll();
         return;
     }
     d->services->refresh();

@@ -8,7 +8,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
@@ -18,18 +18,30 @@
 #include "desk/guestservices/ui/categoryeditor.h"
 #include "desk/guestservices/ui/categorytree.h"
 #include "desk/guestservices/ui/contacteditor.h"
-#include "desk/guestservices/ui/listwidgets.h"
 #include "desk/settlement/ui/groupwidgets.h"
 #include "foundation/base/gbk.h"
 #include "foundation/base/messageservice.h"
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/failuremessage.h"
 #include "foundation/ui/dialogmessages.h"
+#include "foundation/ui/listwindow.h"
 #include "foundation/ui/modalwindow.h"
 
 namespace lume::desk {
 
 using namespace guestservices;
+
+namespace {
+const QList<ColumnSpec> kContactColumns = {
+    {QStringLiteral("category"), QStringLiteral("所属分类")}, {QStringLiteral("company"), QStringLiteral("公司名称")},
+    {QStringLiteral("person"), QStringLiteral("联系人")},     {QStringLiteral("sex"), QStringLiteral("性别")},
+    {QStringLiteral("position"), QStringLiteral("职务")},     {QStringLiteral("mobile"), QStringLiteral("移动电话")},
+    {QStringLiteral("phone"), QStringLiteral("固定电话")},    {QStringLiteral("qq"), QStringLiteral("QQ号")},
+    {QStringLiteral("fax"), QStringLiteral("传真")},          {QStringLiteral("web"), QStringLiteral("网址")},
+    {QStringLiteral("birth_date"), QStringLiteral("出生日期"), ColumnFormat::Date},
+    {QStringLiteral("email"), QStringLiteral("Email")},       {QStringLiteral("address"), QStringLiteral("地址")},
+    {QStringLiteral("remark"), QStringLiteral("备注")}};
+} // namespace
 
 AddressBookWindow::AddressBookWindow(Session& session, const DeskServices& services, AddressBookMemory& memory,
                                      QWidget* parent)
@@ -100,12 +112,8 @@ void AddressBookWindow::build()
     TransparentButton6 = namedButton("TransparentButton6", QStringLiteral("导出"), this);
     for (QPushButton* b : {BtnFjz, BtnUpdzd, BtnDc, TransparentButton6}) find->addWidget(b);
 
-    grid = listGrid("cxGridDBTableView3",
-                    {QStringLiteral("所属分类"), QStringLiteral("公司名称"), QStringLiteral("联系人"),
-                     QStringLiteral("性别"), QStringLiteral("职务"), QStringLiteral("移动电话"),
-                     QStringLiteral("固定电话"), QStringLiteral("QQ号"), QStringLiteral("传真"), QStringLiteral("网址"),
-                     QStringLiteral("出生日期"), QStringLiteral("Email"), QStringLiteral("地址"), QStringLiteral("备注")},
-                    this);
+    m_rows = new RowsModel(kContactColumns, this);
+    grid = addListGrid(this, QStringLiteral("cxGridDBTableView3"), m_rows, false);
     grid->setContextMenuPolicy(Qt::CustomContextMenu);
     right->addWidget(grid);
     footer = new QLabel(QStringLiteral("记录数:0"), this);
@@ -130,7 +138,7 @@ void AddressBookWindow::build()
     connect(Label2, &QPushButton::clicked, this, [this] { deleteCategory(); });
     connect(Treeview1, &QTreeWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupMenu1->popup(Treeview1->viewport()->mapToGlobal(at)); });
-    connect(grid, &QTableWidget::customContextMenuRequested, this,
+    connect(grid, &QTableView::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupMenu3->popup(grid->viewport()->mapToGlobal(at)); });
     connect(Treeview1, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
         chooseNode(item);
@@ -141,7 +149,7 @@ void AddressBookWindow::build()
     connect(BtnUpdzd, &QPushButton::clicked, this, &AddressBookWindow::modifyContact);
     connect(BtnDc, &QPushButton::clicked, this, &AddressBookWindow::deleteContact);
     connect(TransparentButton6, &QPushButton::clicked, this, [this] { exportContacts(); });
-    connect(grid, &QTableWidget::cellDoubleClicked, this, [this] { modifyContact(); });
+    connect(grid, &QTableView::doubleClicked, this, [this] { modifyContact(); });
 }
 
 void AddressBookWindow::buildTree()
@@ -188,17 +196,13 @@ void AddressBookWindow::showContacts(const QString& focusKey)
         showFailure(e, kReadFailed);
         return;
     }
-    grid->setRowCount(int(m_contacts.size()));
+    setRecords(*m_rows, m_contacts, [](const Contact& c) {
+        return QVariantList{c.category, c.company, c.person, c.sex,       c.position, c.mobile,  c.phone,
+                            c.qq,       c.fax,     c.web,    c.birthDate, c.email,    c.address, c.remark};
+    });
     int focusRow = m_contacts.isEmpty() ? -1 : 0;
-    for (int i = 0; i < m_contacts.size(); ++i) {
-        const Contact& c = m_contacts[i];
-        const QStringList cells = {c.category, c.company, c.person, c.sex,     c.position,
-                                   c.mobile,   c.phone,   c.qq,     c.fax,     c.web,
-                                   c.birthDate.toString(QStringLiteral("yyyy-MM-dd")),
-                                   c.email,    c.address, c.remark};
-        for (int col = 0; col < cells.size(); ++col) grid->setItem(i, col, new QTableWidgetItem(cells[col]));
-        if (!focusKey.isEmpty() && c.key.compare(focusKey, Qt::CaseInsensitive) == 0) focusRow = i;
-    }
+    for (int i = 0; i < m_contacts.size(); ++i)
+        if (!focusKey.isEmpty() && m_contacts[i].key.compare(focusKey, Qt::CaseInsensitive) == 0) focusRow = i;
     if (focusRow >= 0) grid->selectRow(focusRow);
     footer->setText(QStringLiteral("记录数:") + QString::number(m_contacts.size()));
 }
@@ -206,7 +210,7 @@ void AddressBookWindow::showContacts(const QString& focusKey)
 void AddressBookWindow::openContactEditor(ContactEdit mode)
 {
     auto* editor = new ContactEditor(m_session, mode, this);
-    if (mode == ContactEdit::Modify) editor->setContact(m_contacts.at(grid->currentRow()));
+    if (mode == ContactEdit::Modify) editor->setContact(m_contacts.at(currentRow()));
     connect(editor, &ContactEditor::saved, this, [this](const QString& key) { showContacts(key); });
     showModal(editor, m_services.openWindow);
 }
@@ -215,14 +219,14 @@ void AddressBookWindow::addContact() { openContactEditor(ContactEdit::Add); }
 
 void AddressBookWindow::modifyContact()
 {
-    const int row = grid->currentRow();
+    const int row = currentRow();
     if (row < 0 || row >= m_contacts.size()) return;
     openContactEditor(ContactEdit::Modify);
 }
 
 void AddressBookWindow::deleteContact()
 {
-    const int row = grid->currentRow();
+    const int row = currentRow();
     if (row < 0 || row >= m_contacts.size()) return;
     if (!askYesNo(addressMsg::AskDelete, addressMsg::Caption)) return;
     const ContactResult r = guestservices::deleteContact(m_session, m_contacts.at(row));
@@ -273,7 +277,9 @@ void AddressBookWindow::deleteCategory()
 
 QString AddressBookWindow::exportContacts()
 {
-    return exportGrid(this, grid, m_chooseFile, QStringLiteral("通讯录.xls"), QStringLiteral("Excel 文件(*.xls)"));
+    return exportModelAs(this, *m_rows, m_chooseFile, QStringLiteral("通讯录.xls"));
 }
+
+int AddressBookWindow::currentRow() const { return grid->currentIndex().row(); }
 
 } // namespace lume::desk

@@ -12,9 +12,13 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
-class QTableWidget;
+class QTableView;
 class QTreeWidget;
 class QTreeWidgetItem;
+
+namespace lume {
+class RowsModel;
+}
 
 namespace lume::desk {
 
@@ -66,6 +70,8 @@ private:
     AddressBookMemory& m_memory;
     std::function<QString(const QString&)> m_chooseFile;
     QList<guestservices::Contact> m_contacts;
+    RowsModel* m_rows = nullptr;
+    int currentRow() const;
 
 public:
     // Named parts.
@@ -82,7 +88,7 @@ public:
     QPushButton* BtnUpdzd = nullptr;
     QPushButton* BtnDc = nullptr;
     QPushButton* TransparentButton6 = nullptr;
-    QTableWidget* grid = nullptr;     // cxGridDBTableView3
+    QTableView* grid = nullptr;       // cxGridDBTableView3
     QLabel* footer = nullptr;
 };
 

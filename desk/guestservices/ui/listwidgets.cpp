@@ -1,9 +1,8 @@
-// The guest-services windows' grids and preset menus.
+// The guest-services dialogs' list grids.
 #include "desk/guestservices/ui/listwidgets.h"
 
 #include <QHeaderView>
 #include <QTableWidget>
-#include <QToolButton>
 
 #include "foundation/ui/listwindow.h"
 
@@ -19,18 +18,6 @@ QTableWidget* listGrid(const char* objectName, const QStringList& headers, QWidg
     g->setSelectionMode(QAbstractItemView::SingleSelection);
     g->setStyleSheet(selectedRowStyle(QStringLiteral("QTableWidget")));
     return g;
-}
-
-QString exportGrid(QWidget* parent, const QTableWidget* grid, const std::function<QString(const QString&)>& chooser,
-                   const QString& offered, const QString& filter, const QSet<int>& numberColumns)
-{
-    Q_UNUSED(filter);
-    return exportModelAs(parent, *grid->model(), chooser, offered, {}, numberColumns);
-}
-
-void addPresetMenu(QToolButton* button, const std::function<void(DatePreset)>& apply)
-{
-    lume::addPresetMenu(button, allPresets(), apply);
 }
 
 } // namespace lume::desk

@@ -8,7 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -17,12 +17,12 @@
 #include "desk/domain/session.h"
 #include "desk/guestservices/ui/belongingsdepositdialog.h"
 #include "desk/guestservices/ui/goodsdepositdialog.h"
-#include "desk/guestservices/ui/listwidgets.h"
 #include "desk/guestservices/ui/takeoutdialog.h"
 #include "desk/settlement/ui/groupwidgets.h"
 #include "foundation/base/clock.h"
 #include "foundation/base/messageservice.h"
 #include "foundation/db/datacontrol.h"
+#include "foundation/ui/listwindow.h"
 #include "foundation/ui/modalwindow.h"
 
 namespace lume::desk {
@@ -30,8 +30,6 @@ namespace lume::desk {
 using namespace guestservices;
 
 namespace {
-
-QString dayText(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
 
 QDateEdit* dateEdit(const char* name, QWidget* parent)
 {
@@ -42,10 +40,28 @@ QDateEdit* dateEdit(const char* name, QWidget* parent)
     return d;
 }
 
-void fillRow(QTableWidget* grid, int row, const QStringList& cells)
+using F = ColumnFormat;
+ColumnSpec col(const char* field, const char* caption, ColumnFormat format = F::Text)
 {
-    for (int c = 0; c < cells.size(); ++c) grid->setItem(row, c, new QTableWidgetItem(cells[c]));
+    return {QLatin1String(field), QString::fromUtf8(caption), format};
 }
+
+QList<ColumnSpec> belongingsColumns(bool open)
+{
+    return {col("voucher", "寄存单号"), col("cabinet", "寄存柜号"), col("guest", "客户姓名"), col("phone", "联系电话"),
+            col("day", open ? "寄存日期" : "取走日期", F::Date), col("operator", "操作员"), col("remark", "备注")};
+}
+const QList<ColumnSpec> kGoodsColumns = {
+    col("voucher", "寄存单号"),           col("cabinet", "寄存柜号"),         col("guest", "客户姓名"),
+    col("phone", "联系电话"),             col("item", "商品名称"),            col("unit", "单位"),
+    col("deposited", "寄存数量", F::Quantity), col("remaining", "剩余数量", F::Quantity),
+    col("deposit_date", "寄存日期", F::Date),  col("expiry", "到期日期", F::Date), col("operator", "操作员")};
+const QList<ColumnSpec> kTakeOutColumns = {col("voucher", "寄存单号"), col("guest", "宾客姓名"),
+                                           col("item", "商品名称"),    col("unit", "单位"),
+                                           col("quantity", "取出数量", F::Quantity), col("day", "取出日期", F::Date),
+                                           col("operator", "操作员")};
+
+int currentRowOf(const QTableView* grid) { return grid->currentIndex().row(); }
 
 // Whether the operator's storage rights hold "2" at `position` (from 1).
 bool grants(const OperatorAccount& account, int position)
@@ -109,7 +125,7 @@ QWidget* StorageWindow::buildBelongingsPage()
     BtnFind = new QToolButton(page);
     BtnFind->setObjectName(QStringLiteral("BtnFind"));
     BtnFind->setText(QStringLiteral("查询"));
-    addPresetMenu(BtnFind, [this](DatePreset p) { applyPreset(p); });
+    addPresetMenu(BtnFind, allPresets(), [this](DatePreset p) { applyPreset(p); });
     find->addWidget(new QLabel(QStringLiteral("寄存日期"), page));
     find->addWidget(DateBegin);
     find->addWidget(new QLabel(QStringLiteral("至"), page));
@@ -120,11 +136,8 @@ QWidget* StorageWindow::buildBelongingsPage()
     find->addWidget(CbxDjlx);
     find->addWidget(BtnFind);
 
-    belongingsGrid = listGrid("cxGridJcwp",
-                              {QStringLiteral("寄存单号"), QStringLiteral("寄存柜号"), QStringLiteral("客户姓名"),
-                               QStringLiteral("联系电话"), QStringLiteral("寄存日期"), QStringLiteral("操作员"),
-                               QStringLiteral("备注")},
-                              page);
+    m_belongingsRows = new RowsModel(belongingsColumns(true), this);
+    belongingsGrid = addListGrid(page, QStringLiteral("cxGridJcwp"), m_belongingsRows, false);
     v->addWidget(belongingsGrid);
     belongingsFooter = new QLabel(QStringLiteral("共0条记录"), page);
     belongingsFooter->setObjectName(QStringLiteral("belongingsFooter"));
@@ -132,12 +145,11 @@ QWidget* StorageWindow::buildBelongingsPage()
 
     connect(BtnWpcr, &QPushButton::clicked, this, &StorageWindow::depositBelongings);
     connect(BtnWpqz, &QPushButton::clicked, this, &StorageWindow::takeAwayBelongings);
-    connect(belongingsGrid, &QTableWidget::cellDoubleClicked, this, &StorageWindow::takeAwayBelongings);
+    connect(belongingsGrid, &QTableView::doubleClicked, this, &StorageWindow::takeAwayBelongings);
     connect(BtnWpdc, &QPushButton::clicked, this, [this] { exportBelongings(); });
     connect(BtnFind, &QToolButton::clicked, this, [this] { searchBelongings(); });
     connect(CbxDjlx, &QComboBox::currentIndexChanged, this, [this] {
-        belongingsGrid->horizontalHeaderItem(4)->setText(belongingsOpenFilter() ? QStringLiteral("寄存日期")
-                                                                                : QStringLiteral("取走日期"));
+        m_belongingsRows->setColumns(belongingsColumns(belongingsOpenFilter()));
         searchBelongings();
     });
     return page;
@@ -170,7 +182,7 @@ QWidget* StorageWindow::buildGoodsPage()
     BtnFind2 = new QToolButton(page);
     BtnFind2->setObjectName(QStringLiteral("BtnFind2"));
     BtnFind2->setText(QStringLiteral("查询"));
-    addPresetMenu(BtnFind2, [this](DatePreset p) { applyPreset(p); });
+    addPresetMenu(BtnFind2, allPresets(), [this](DatePreset p) { applyPreset(p); });
     find->addWidget(new QLabel(QStringLiteral("寄存日期"), page));
     find->addWidget(DateBegin2);
     find->addWidget(new QLabel(QStringLiteral("至"), page));
@@ -181,27 +193,20 @@ QWidget* StorageWindow::buildGoodsPage()
     find->addWidget(CBXgllx);
     find->addWidget(BtnFind2);
 
-    goodsGrid = listGrid("cxGridJcxfxm",
-                         {QStringLiteral("寄存单号"), QStringLiteral("寄存柜号"), QStringLiteral("客户姓名"),
-                          QStringLiteral("联系电话"), QStringLiteral("商品名称"), QStringLiteral("单位"),
-                          QStringLiteral("寄存数量"), QStringLiteral("剩余数量"), QStringLiteral("寄存日期"),
-                          QStringLiteral("到期日期"), QStringLiteral("操作员")},
-                         page);
+    m_goodsRows = new RowsModel(kGoodsColumns, this);
+    goodsGrid = addListGrid(page, QStringLiteral("cxGridJcxfxm"), m_goodsRows, false);
     v->addWidget(goodsGrid, 3);
     auto* title = new QLabel(QStringLiteral("【 寄存商品取出明细 】"), page);
     title->setObjectName(QStringLiteral("LblMx"));
     v->addWidget(title);
-    takeOutGrid = listGrid("cxGridJcxfxmMx",
-                           {QStringLiteral("寄存单号"), QStringLiteral("宾客姓名"), QStringLiteral("商品名称"),
-                            QStringLiteral("单位"), QStringLiteral("取出数量"), QStringLiteral("取出日期"),
-                            QStringLiteral("操作员")},
-                           page);
+    m_takeOutRows = new RowsModel(kTakeOutColumns, this);
+    takeOutGrid = addListGrid(page, QStringLiteral("cxGridJcxfxmMx"), m_takeOutRows, false);
     v->addWidget(takeOutGrid, 2);
 
     connect(BtnSpcr, &QPushButton::clicked, this, &StorageWindow::depositGoods);
     connect(BtnSpqc, &QPushButton::clicked, this, &StorageWindow::takeOutGoods);
-    connect(goodsGrid, &QTableWidget::cellDoubleClicked, this, &StorageWindow::takeOutGoods);
-    connect(goodsGrid, &QTableWidget::cellClicked, this, [this](int row) { showTakeOuts(row); });
+    connect(goodsGrid, &QTableView::doubleClicked, this, &StorageWindow::takeOutGoods);
+    connect(goodsGrid, &QTableView::clicked, this, [this](const QModelIndex& at) { showTakeOuts(at.row()); });
     connect(BtnSpdc, &QPushButton::clicked, this, [this] { exportGoods(); });
     connect(BtnFind2, &QToolButton::clicked, this, [this] { searchGoods(); });
     connect(EtFind2, &QLineEdit::textChanged, this, [this] { searchGoods(); });
@@ -223,14 +228,13 @@ void StorageWindow::searchBelongings(const QString& focusVoucher)
     } catch (const DbError&) {
         return;   // the list stays as it was
     }
-    belongingsGrid->setRowCount(int(m_belongings.size()));
-    int focus = m_belongings.isEmpty() ? -1 : 0;
-    for (int i = 0; i < m_belongings.size(); ++i) {
-        const StoredRow& r = m_belongings[i];
+    setRecords(*m_belongingsRows, m_belongings, [&s](const StoredRow& r) {
         const QDate day = s.takenAway && r.takenAwayDate.isValid() ? r.takenAwayDate : r.depositDate;
-        fillRow(belongingsGrid, i, {r.voucher, r.cabinet, r.guest, r.phone, dayText(day), r.operatorCode, r.remark});
-        if (!focusVoucher.isEmpty() && r.voucher == focusVoucher) focus = i;
-    }
+        return QVariantList{r.voucher, r.cabinet, r.guest, r.phone, day, r.operatorCode, r.remark};
+    });
+    int focus = m_belongings.isEmpty() ? -1 : 0;
+    for (int i = 0; i < m_belongings.size(); ++i)
+        if (!focusVoucher.isEmpty() && m_belongings[i].voucher == focusVoucher) focus = i;
     if (focus >= 0) belongingsGrid->selectRow(focus);
     belongingsFooter->setText(QStringLiteral("共") + QString::number(m_belongings.size()) + QStringLiteral("条记录"));
 }
@@ -248,15 +252,13 @@ void StorageWindow::searchGoods(const QString& focusKey)
     } catch (const DbError&) {
         return;
     }
-    goodsGrid->setRowCount(int(m_goods.size()));
+    setRecords(*m_goodsRows, m_goods, [](const StoredRow& r) {
+        return QVariantList{r.voucher, r.cabinet, r.guest, r.phone, r.itemName, r.unit, quantityText(r.deposited),
+                            quantityText(r.remaining), r.depositDate, r.expiry, r.operatorCode};
+    });
     int focus = m_goods.isEmpty() ? -1 : 0;
-    for (int i = 0; i < m_goods.size(); ++i) {
-        const StoredRow& r = m_goods[i];
-        fillRow(goodsGrid, i,
-                {r.voucher, r.cabinet, r.guest, r.phone, r.itemName, r.unit, quantityText(r.deposited),
-                 quantityText(r.remaining), dayText(r.depositDate), dayText(r.expiry), r.operatorCode});
-        if (!focusKey.isEmpty() && r.key == focusKey) focus = i;
-    }
+    for (int i = 0; i < m_goods.size(); ++i)
+        if (!focusKey.isEmpty() && m_goods[i].key == focusKey) focus = i;
     if (focus >= 0) goodsGrid->selectRow(focus);
     // the take-outs of the first row, or of the row found again
     showTakeOuts(focusKey.isEmpty() ? (m_goods.isEmpty() ? -1 : 0) : focus);
@@ -272,12 +274,9 @@ void StorageWindow::showTakeOuts(int goodsRow)
     } catch (const DbError&) {
         return;
     }
-    takeOutGrid->setRowCount(int(records.size()));
-    for (int i = 0; i < records.size(); ++i) {
-        const TakeOutRecord& t = records[i];
-        fillRow(takeOutGrid, i,
-                {t.voucher, t.guest, t.itemName, t.unit, quantityText(t.quantity), dayText(t.date), t.operatorCode});
-    }
+    setRecords(*m_takeOutRows, records, [](const TakeOutRecord& t) {
+        return QVariantList{t.voucher, t.guest, t.itemName, t.unit, quantityText(t.quantity), t.date, t.operatorCode};
+    });
 }
 
 void StorageWindow::applyPreset(DatePreset preset)
@@ -304,7 +303,7 @@ void StorageWindow::depositBelongings()
 
 void StorageWindow::takeAwayBelongings()
 {
-    const int row = belongingsGrid->currentRow();
+    const int row = currentRowOf(belongingsGrid);
     if (!belongingsOpenFilter() || row < 0 || row >= m_belongings.size()) return;
     const StoredRow r = m_belongings[row];
     if (!ShowMessageKind(QStringLiteral("a"),
@@ -324,7 +323,7 @@ void StorageWindow::depositGoods()
 
 void StorageWindow::takeOutGoods()
 {
-    const int row = goodsGrid->currentRow();
+    const int row = currentRowOf(goodsGrid);
     if (row < 0 || row >= m_goods.size()) return;
     const StoredRow r = m_goods[row];
     if (r.remaining <= 0) {
@@ -338,16 +337,16 @@ void StorageWindow::takeOutGoods()
 
 QString StorageWindow::exportBelongings()
 {
-    if (belongingsGrid->rowCount() == 0) return {};
-    return exportGrid(this, belongingsGrid, m_chooseFile,
-                      belongingsOpenFilter() ? QStringLiteral("随身物品寄存信息.xls") : QStringLiteral("随身物品取走信息.xls"),
-                      QStringLiteral("*.xls"));
+    if (m_belongingsRows->rowCount() == 0) return {};
+    return exportModelAs(this, *m_belongingsRows, m_chooseFile,
+                         belongingsOpenFilter() ? QStringLiteral("随身物品寄存信息.xls") : QStringLiteral("随身物品取走信息.xls"));
 }
 
 QString StorageWindow::exportGoods()
 {
-    if (goodsGrid->rowCount() == 0) return {};
-    return exportGrid(this, goodsGrid, m_chooseFile, QStringLiteral("商品寄存信息.xls"), QStringLiteral("*.xls"), {6, 7});
+    if (m_goodsRows->rowCount() == 0) return {};
+    return exportModelAs(this, *m_goodsRows, m_chooseFile, QStringLiteral("商品寄存信息.xls"), {},
+                         m_goodsRows->numberColumns());
 }
 
 } // namespace lume::desk

@@ -16,8 +16,12 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
-class QTableWidget;
+class QTableView;
 class QToolButton;
+
+namespace lume {
+class RowsModel;
+}
 
 namespace lume::desk {
 
@@ -62,6 +66,9 @@ private:
     std::function<QString(const QString&)> m_chooseFile;
     QList<guestservices::StoredRow> m_belongings;
     QList<guestservices::StoredRow> m_goods;
+    RowsModel* m_belongingsRows = nullptr;
+    RowsModel* m_goodsRows = nullptr;
+    RowsModel* m_takeOutRows = nullptr;
 
 public:
     QTabWidget* pages = nullptr;
@@ -77,7 +84,7 @@ public:
     QLineEdit* EtFind = nullptr;
     QComboBox* CbxDjlx = nullptr;
     QToolButton* BtnFind = nullptr;
-    QTableWidget* belongingsGrid = nullptr;   // on ADOQJcwp
+    QTableView* belongingsGrid = nullptr;   // on ADOQJcwp
     QLabel* belongingsFooter = nullptr;
     // goods
     QPushButton* BtnSpcr = nullptr;
@@ -89,8 +96,8 @@ public:
     QLineEdit* EtFind2 = nullptr;
     QComboBox* CBXgllx = nullptr;
     QToolButton* BtnFind2 = nullptr;
-    QTableWidget* goodsGrid = nullptr;        // on ADOQJcxfxm
-    QTableWidget* takeOutGrid = nullptr;      // on ADOQJcxfxm_mx
+    QTableView* goodsGrid = nullptr;        // on ADOQJcxfxm
+    QTableView* takeOutGrid = nullptr;      // on ADOQJcxfxm_mx
 };
 
 } // namespace lume::desk

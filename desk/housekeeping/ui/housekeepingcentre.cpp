@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -15,7 +14,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimeEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -29,8 +28,8 @@
 #include "foundation/base/clock.h"
 #include "foundation/base/inifile.h"
 #include "foundation/base/messageservice.h"
-#include "foundation/report/gridexport.h"
 #include "foundation/ui/amountfield.h"
+#include "foundation/ui/listwindow.h"
 #include "foundation/ui/roomtile.h"
 
 namespace lume::desk::housekeeping {
@@ -39,42 +38,25 @@ namespace {
 
 const QString kHint = QStringLiteral("提示信息");
 
-QTableWidget* makeGrid(const QString& name, const QStringList& headers, QWidget* parent)
-{
-    auto* g = new QTableWidget(0, int(headers.size()), parent);
-    g->setObjectName(name);
-    g->setHorizontalHeaderLabels(headers);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->verticalHeader()->setDefaultSectionSize(22);
-    g->horizontalHeader()->setFixedHeight(26);
-    g->setStyleSheet(QStringLiteral(
-        "QTableWidget::item:selected { background: rgb(35,165,187); color: white; font-weight: bold; }"));
-    return g;
-}
-
-QString cellText(const QVariant& v)
-{
-    if (v.isNull()) return QString();
-    if (v.typeId() == QMetaType::QDateTime) return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    if (v.typeId() == QMetaType::QDate) return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
-    return v.toString();
-}
-
 // The footer's "记录数:N" under a grid.
-void setCount(QTableWidget* grid)
+void setCount(QTableView* grid)
 {
     if (auto* footer = grid->parentWidget()->findChild<QLabel*>(grid->objectName() + QStringLiteral("Footer")))
-        footer->setText(QStringLiteral("记录数:") + QString::number(grid->rowCount()));
+        footer->setText(QStringLiteral("记录数:") + QString::number(grid->model()->rowCount()));
 }
 
-QLabel* footerFor(QTableWidget* grid, QWidget* parent)
-{
-    auto* l = new QLabel(QStringLiteral("记录数:0"), parent);
-    l->setObjectName(grid->objectName() + QStringLiteral("Footer"));
-    return l;
-}
+using F = ColumnFormat;
+const QList<ColumnSpec> kDepositColumns = {
+    {QStringLiteral("room"), QStringLiteral("房间号")},           {QStringLiteral("guest"), QStringLiteral("客人姓名")},
+    {QStringLiteral("arrival"), QStringLiteral("进店时间"), F::DateTime},
+    {QStringLiteral("deposit"), QStringLiteral("押金总额"), F::Amount},
+    {QStringLiteral("due"), QStringLiteral("消费金额"), F::Amount},
+    {QStringLiteral("balance"), QStringLiteral("押金余额"), F::Amount},
+    {QStringLiteral("companions"), QStringLiteral("同行客人")}, {QStringLiteral("operator"), QStringLiteral("登记员工")}};
+const QList<ColumnSpec> kStatisticsColumns = {{QStringLiteral("state"), QStringLiteral("房态")},
+                                              {QStringLiteral("type"), QStringLiteral("房间类型")},
+                                              {QStringLiteral("count"), QStringLiteral("数量")},
+                                              {QStringLiteral("rooms"), QStringLiteral("房间号")}};
 
 struct TabNames {
     const char *sheet, *caption, *find, *add, *edit, *remove, *exportButton, *grid, *dateSuffix, *state, *search,
@@ -325,14 +307,15 @@ void HousekeepingCentre::runBoardCommand(BoardCommand command)
 void HousekeepingCentre::openRegistration(Register kind)
 {
     const QString room = m_selectedRoom;
-    RecordDialog* d = nullptr;
     switch (kind) {
-    case Register::Cleaning: { auto* c = new CleaningDialog(m_session, this); c->lfjh->setText(room); d = c; break; }
-    case Register::Lending: { auto* c = new LoanDialog(m_session, this); c->lfjh->setText(room); d = c; break; }
-    case Register::LostProperty: { auto* c = new LostDialog(m_session, this); c->lfjh->setText(room); d = c; break; }
-    case Register::Matters: { auto* c = new MatterDialog(m_session, this); c->lfjh->setText(room); d = c; break; }
+    case Register::Cleaning:
+    case Register::Lending:
+    case Register::LostProperty:
+    case Register::Matters: break;
     default: return;
     }
+    RecordDialog* d = newRecordDialog(m_session, kind, this);
+    d->setValue("lfjh", room);
     connect(d, &RecordDialog::saved, this, [this, kind](const QString& key) { afterSave(kind, key); });
     showDialog(d);
 }
@@ -368,11 +351,10 @@ void HousekeepingCentre::buildRegisterTab(Register kind)
     QPushButton* exportButton = button(n.exportButton, QStringLiteral("导出"), t.page, tools);
     tools->addStretch(1);
     left->addLayout(tools);
-    QStringList headers;
-    for (const GridColumn& c : spec.columns) headers << c.caption;
-    t.grid = makeGrid(QLatin1String(n.grid), headers, t.page);
-    left->addWidget(t.grid);
-    left->addWidget(footerFor(t.grid, t.page));
+    QList<ColumnSpec> columns;
+    for (const GridColumn& c : spec.columns) columns << ColumnSpec{c.column, c.caption};
+    t.model = new RowsModel(columns, this);
+    t.grid = addGrid(n.grid, t.model, t.page, left);
     h->addLayout(left, 1);
 
     auto* filters = new QVBoxLayout;
@@ -430,7 +412,7 @@ void HousekeepingCentre::buildRegisterTab(Register kind)
     connect(t.find, &QToolButton::clicked, this, [this, kind] { find(kind); });
     connect(add, &QPushButton::clicked, this, [this, kind] { addRecord(kind); });
     connect(edit, &QPushButton::clicked, this, [this, kind] { editRecord(kind); });
-    connect(t.grid, &QTableWidget::cellDoubleClicked, this, [this, kind] { editRecord(kind); });
+    connect(t.grid, &QTableView::doubleClicked, this, [this, kind] { editRecord(kind); });
     connect(remove, &QPushButton::clicked, this, [this, kind] { deleteRecord(kind); });
     connect(exportButton, &QPushButton::clicked, this, [this, kind] { exportRegister(kind); });
     if (extra)
@@ -457,7 +439,7 @@ int HousekeepingCentre::currentRow(Register kind) const
 {
     for (const RegisterTab& t : m_tabs)
         if (t.kind == kind) {
-            const int r = t.grid->currentRow();
+            const int r = t.grid->currentIndex().row();
             return r >= 0 && r < t.rows.size() ? r : (t.rows.isEmpty() ? -1 : 0);
         }
     return -1;
@@ -479,18 +461,17 @@ bool HousekeepingCentre::find(Register kind)
         if (kind == Register::SelfUse || kind == Register::Maintenance)
             showError(found.error);
         t.rows.clear();
-        t.grid->setRowCount(0);
+        t.model->clear();
         setCount(t.grid);
         return false;
     }
     // the grid is rebuilt from the rows found, never added to
     t.rows = found.rows;
-    const RegisterSpec& spec = registerSpec(kind);
-    t.grid->setRowCount(0);
-    t.grid->setRowCount(int(t.rows.size()));
-    for (int i = 0; i < t.rows.size(); ++i)
-        for (int c = 0; c < spec.columns.size(); ++c)
-            t.grid->setItem(i, c, new QTableWidgetItem(cellText(t.rows[i].value(spec.columns[c].column))));
+    setRecords(*t.model, t.rows, [&t](const QSqlRecord& r) {
+        QVariantList values;
+        for (const ColumnSpec& c : t.model->columns()) values << r.value(c.field);
+        return values;
+    });
     if (!t.rows.isEmpty()) t.grid->selectRow(0);
     setCount(t.grid);
     return true;
@@ -510,19 +491,10 @@ void HousekeepingCentre::afterSave(Register kind, const QString& key)
 
 void HousekeepingCentre::addRecord(Register kind)
 {
-    RecordDialog* d = nullptr;
-    switch (kind) {
-    case Register::Cleaning: d = new CleaningDialog(m_session, this); break;
-    case Register::Matters: d = new MatterDialog(m_session, this); break;
-    case Register::LostProperty: d = new LostDialog(m_session, this); break;
-    case Register::Lending: d = new LoanDialog(m_session, this); break;
-    case Register::SelfUse:
-    case Register::Maintenance: d = new RoomRecordDialog(m_session, kind, this); break;
-    }
-    auto* roomDialog = qobject_cast<RoomRecordDialog*>(d);
-    connect(d, &RecordDialog::saved, this, [this, kind, roomDialog](const QString& key) {
+    RecordDialog* d = newRecordDialog(m_session, kind, this);
+    connect(d, &RecordDialog::saved, this, [this, kind, d](const QString& key) {
         afterSave(kind, key);
-        if (roomDialog && roomDialog->roomChanged) m_services.changed();
+        if (d->roomChanged) m_services.changed();
     });
     showDialog(d);
 }
@@ -531,21 +503,8 @@ void HousekeepingCentre::editRecord(Register kind)
 {
     const int row = currentRow(kind);
     if (row < 0) return;
-    const QSqlRecord& r = tab(kind).rows[row];
-    RecordDialog* d = nullptr;
-    switch (kind) {
-    case Register::Cleaning: { auto* c = new CleaningDialog(m_session, this); c->presetFrom(r); d = c; break; }
-    case Register::Matters: { auto* c = new MatterDialog(m_session, this); c->presetFrom(r); d = c; break; }
-    case Register::LostProperty: { auto* c = new LostDialog(m_session, this); c->presetFrom(r); d = c; break; }
-    case Register::Lending: { auto* c = new LoanDialog(m_session, this); c->presetFrom(r); d = c; break; }
-    case Register::SelfUse:
-    case Register::Maintenance: {
-        auto* c = new RoomRecordDialog(m_session, kind, this);
-        c->presetFrom(r);
-        d = c;
-        break;
-    }
-    }
+    RecordDialog* d = newRecordDialog(m_session, kind, this);
+    d->presetFrom(tab(kind).rows[row]);
     connect(d, &RecordDialog::saved, this, [this, kind](const QString& key) { afterSave(kind, key); });
     showDialog(d);
 }
@@ -586,10 +545,7 @@ void HousekeepingCentre::completeRepair()
     if (row < 0) return;
     const QSqlRecord& r = tab(Register::Maintenance).rows[row];
     auto* d = new RepairDoneDialog(m_session, this);
-    d->mode = 2;
-    d->key = r.value(QStringLiteral("wxdj_bh")).toString();
-    d->edh->setText(r.value(QStringLiteral("wxdj_dh")).toString());
-    d->efjh->setText(r.value(QStringLiteral("wxdj_fjh")).toString());
+    d->presetFrom(r);
     connect(d, &RecordDialog::saved, this, [this, d](const QString& key) {
         afterSave(Register::Maintenance, key);
         if (d->roomChanged) m_services.changed();
@@ -627,18 +583,19 @@ void HousekeepingCentre::returnLoan()
     showDialog(d);
 }
 
-QString HousekeepingCentre::exportGrid(QTableWidget* grid, const QString& offered)
+QString HousekeepingCentre::exportGrid(QTableView* grid, const QString& offered)
 {
-    const QString path = chooseExportFile ? chooseExportFile(offered)
-                                          : QFileDialog::getSaveFileName(this, QString(), offered,
-                                                                         QStringLiteral("Excel 文件(*.xls)"));
-    if (path.isEmpty()) return {};
-    const report::SpreadsheetResult r = report::exportTableView(path, *grid);
-    if (!r.ok) {
-        showError(r.error);
-        return {};
-    }
-    return r.path;
+    return exportModelAs(this, *grid->model(), chooseExportFile, offered);
+}
+
+QTableView* HousekeepingCentre::addGrid(const char* name, RowsModel* model, QWidget* page, QBoxLayout* layout)
+{
+    QTableView* grid = addListGrid(page, QLatin1String(name), model, false);
+    layout->addWidget(grid);
+    auto* footer = new QLabel(QStringLiteral("记录数:0"), page);
+    footer->setObjectName(grid->objectName() + QStringLiteral("Footer"));
+    layout->addWidget(footer);
+    return grid;
 }
 
 QString HousekeepingCentre::exportRegister(Register kind)
@@ -674,13 +631,8 @@ void HousekeepingCentre::buildDepositTab()
     QPushButton* exportButton = button("TransparentButton23", QStringLiteral("导出"), page, tools);
     tools->addStretch(1);
     left->addLayout(tools);
-    cxGrid5 = makeGrid(QStringLiteral("cxGrid5"),
-                       {QStringLiteral("房间号"), QStringLiteral("客人姓名"), QStringLiteral("进店时间"),
-                        QStringLiteral("押金总额"), QStringLiteral("消费金额"), QStringLiteral("押金余额"),
-                        QStringLiteral("同行客人"), QStringLiteral("登记员工")},
-                       page);
-    left->addWidget(cxGrid5);
-    left->addWidget(footerFor(cxGrid5, page));
+    m_depositRows = new RowsModel(kDepositColumns, this);
+    cxGrid5 = addGrid("cxGrid5", m_depositRows, page, left);
     h->addLayout(left, 1);
 
     auto* filters = new QVBoxLayout;
@@ -768,14 +720,10 @@ bool HousekeepingCentre::findDeposits()
         return false;
     }
     m_deposits = found.rows;
-    cxGrid5->setRowCount(0);
-    cxGrid5->setRowCount(int(m_deposits.size()));
-    for (int i = 0; i < m_deposits.size(); ++i) {
-        const DepositRow& r = m_deposits[i];
-        const QStringList cells{r.room, r.guest, r.arrival.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
-                                r.deposit.toString(), r.due.toString(), r.balance.toString(), QString(), r.operatorCode};
-        for (int c2 = 0; c2 < cells.size(); ++c2) cxGrid5->setItem(i, c2, new QTableWidgetItem(cells[c2]));
-    }
+    setRecords(*m_depositRows, m_deposits, [](const DepositRow& r) {
+        return QVariantList{r.room, r.guest, r.arrival, r.deposit.toString(), r.due.toString(), r.balance.toString(),
+                            QString(), r.operatorCode};
+    });
     setCount(cxGrid5);
     return true;
 }
@@ -798,11 +746,8 @@ void HousekeepingCentre::buildStatisticsTab()
     }
     tools->addStretch(1);
     v->addLayout(tools);
-    cxGrid8 = makeGrid(QStringLiteral("cxGrid8"),
-                       {QStringLiteral("房态"), QStringLiteral("房间类型"), QStringLiteral("数量"), QStringLiteral("房间号")},
-                       page);
-    v->addWidget(cxGrid8);
-    v->addWidget(footerFor(cxGrid8, page));
+    m_statistics = new RowsModel(kStatisticsColumns, this);
+    cxGrid8 = addGrid("cxGrid8", m_statistics, page, v);
     PageControl1->addTab(page, QStringLiteral("客房统计"));
     connect(refresh, &QPushButton::clicked, this, &HousekeepingCentre::refreshStatistics);
     connect(exportButton, &QPushButton::clicked, this, &HousekeepingCentre::exportStatistics);
@@ -811,20 +756,15 @@ void HousekeepingCentre::buildStatisticsTab()
 void HousekeepingCentre::refreshStatistics()
 {
     const StatisticsRows found = roomStatistics(m_session.db);
-    cxGrid8->setRowCount(0);
     if (!found.ok) {
+        m_statistics->clear();
         showError(found.error);
         setCount(cxGrid8);
         return;
     }
-    cxGrid8->setRowCount(int(found.rows.size()));
-    for (int i = 0; i < found.rows.size(); ++i) {
-        const StatisticsRow& r = found.rows[i];
-        cxGrid8->setItem(i, 0, new QTableWidgetItem(r.state));
-        cxGrid8->setItem(i, 1, new QTableWidgetItem(r.typeName));
-        cxGrid8->setItem(i, 2, new QTableWidgetItem(QString::number(r.count)));
-        cxGrid8->setItem(i, 3, new QTableWidgetItem(r.rooms));
-    }
+    setRecords(*m_statistics, found.rows, [](const StatisticsRow& r) {
+        return QVariantList{r.state, r.typeName, QString::number(r.count), r.rooms};
+    });
     setCount(cxGrid8);
 }
 

@@ -14,13 +14,14 @@
 #include "desk/housekeeping/roomcommands.h"
 
 class QAction;
+class QBoxLayout;
 class QComboBox;
 class QDateEdit;
 class QLineEdit;
 class QMenu;
 class QPushButton;
 class QTabWidget;
-class QTableWidget;
+class QTableView;
 class QTimeEdit;
 class QToolButton;
 class QWidget;
@@ -28,6 +29,7 @@ class QWidget;
 namespace lume {
 class IniFile;
 class RoomTile;
+class RowsModel;
 }
 
 namespace lume::desk {
@@ -51,7 +53,8 @@ struct RegisterTab {
     QLineEdit* search = nullptr;
     QLineEdit* search2 = nullptr;
     QToolButton* find = nullptr;
-    QTableWidget* grid = nullptr;
+    QTableView* grid = nullptr;
+    RowsModel* model = nullptr;
     QList<QSqlRecord> rows;
 };
 
@@ -111,8 +114,8 @@ public:
     QComboBox* eyjzt = nullptr;
     QWidget* Panel6 = nullptr;
     QLineEdit* eyjye = nullptr;
-    QTableWidget* cxGrid5 = nullptr;
-    QTableWidget* cxGrid8 = nullptr;
+    QTableView* cxGrid5 = nullptr;
+    QTableView* cxGrid8 = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -130,7 +133,9 @@ private:
     // After a dialog wrote: the list found again and the written row current.
     void afterSave(Register kind, const QString& key);
     void roomsChanged();
-    QString exportGrid(QTableWidget* grid, const QString& offered);
+    QString exportGrid(QTableView* grid, const QString& offered);
+    // A grid over `model` with its "记录数:N" footer under it, into `layout`.
+    QTableView* addGrid(const char* name, RowsModel* model, QWidget* page, QBoxLayout* layout);
     int currentRow(Register kind) const;
 
     Session& m_session;
@@ -140,6 +145,8 @@ private:
     QString m_selectedRoom;
     QList<RegisterTab> m_tabs;
     QList<DepositRow> m_deposits;
+    RowsModel* m_depositRows = nullptr;
+    RowsModel* m_statistics = nullptr;
     bool m_shown = false;
 };
 

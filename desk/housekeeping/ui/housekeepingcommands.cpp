@@ -47,13 +47,11 @@ void registerHousekeepingCommands(CommandRegistry& registry, Session& session, c
         [&session, &services](const HousekeepingRequest&) { openCentre(session, services); });
     registry.provideWindow<CleaningRequest>([&session, &services](const CleaningRequest& c) {
         auto* d = new housekeeping::CleaningDialog(session, QApplication::activeWindow());
-        d->lfjh->setText(c.room);
-        d->lxm->setText(c.guestName);
-        d->lkhbh->setText(c.guestNo);
-        d->lzjbh->setText(c.idNumber);
-        d->lzjlx->setText(c.idType);
-        d->ldh->setText(c.phone);
-        if (c.departureCleaning) d->elx->setCurrentIndex(1);   // 离店清理
+        const std::pair<const char*, QString> fields[] = {{"lfjh", c.room},     {"lxm", c.guestName},
+                                                          {"lkhbh", c.guestNo}, {"lzjbh", c.idNumber},
+                                                          {"lzjlx", c.idType},  {"ldh", c.phone}};
+        for (const auto& [name, text] : fields) d->setValue(name, text);
+        if (c.departureCleaning) d->setValue("elx", QStringLiteral("离店清理"));
         showModal(d, services.openWindow);
     });
 }

@@ -11,20 +11,19 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
 #include "desk/domain/session.h"
 #include "foundation/base/clock.h"
 #include "foundation/base/messageservice.h"
+#include "foundation/ui/listwindow.h"
 
 namespace lume::desk::housekeeping {
 
 namespace {
 const QString kRegisterHint = QStringLiteral("提示信息");
-
-QString field(const QSqlRecord& row, const char* column) { return row.value(QLatin1String(column)).toString(); }
 
 // The item of exactly that text, or none.
 void chooseText(QComboBox* box, const QString& t) { box->setCurrentIndex(box->findText(t, Qt::MatchExactly)); }
@@ -38,13 +37,9 @@ StaffPicker::StaffPicker(const QSqlDatabase& db, QLineEdit* name, QLabel* code, 
     PnlFws = new QWidget(host);
     PnlFws->setObjectName(QStringLiteral("PnlFws"));
     auto* v = new QVBoxLayout(PnlFws);
-    cxGridFws = new QTableWidget(0, 2, PnlFws);
-    cxGridFws->setObjectName(QStringLiteral("cxGridFws"));
-    cxGridFws->setHorizontalHeaderLabels({QStringLiteral("编号"), QStringLiteral("姓名")});
-    cxGridFws->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    cxGridFws->setSelectionBehavior(QAbstractItemView::SelectRows);
-    cxGridFws->setStyleSheet(QStringLiteral(
-        "QTableWidget::item:selected { background: rgb(35,165,187); color: white; font-weight: bold; }"));
+    m_staff = new RowsModel({{QStringLiteral("code"), QStringLiteral("编号")}, {QStringLiteral("name"), QStringLiteral("姓名")}},
+                            this);
+    cxGridFws = addListGrid(PnlFws, QStringLiteral("cxGridFws"), m_staff, false);
     v->addWidget(cxGridFws);
     auto* row = new QHBoxLayout;
     BtnQd = new QPushButton(QStringLiteral("确定"), PnlFws);
@@ -63,7 +58,7 @@ StaffPicker::StaffPicker(const QSqlDatabase& db, QLineEdit* name, QLabel* code, 
     });
     connect(BtnQd, &QPushButton::clicked, this, &StaffPicker::pick);
     connect(BtnQx, &QPushButton::clicked, this, &StaffPicker::cancel);
-    connect(cxGridFws, &QTableWidget::cellDoubleClicked, this, &StaffPicker::pick);
+    connect(cxGridFws, &QTableView::doubleClicked, this, &StaffPicker::pick);
     connect(m_name, &QLineEdit::textChanged, this, [this](const QString& t) {
         if (!m_presetting && m_name->hasFocus()) open(t.trimmed());
     });
@@ -82,11 +77,7 @@ bool StaffPicker::eventFilter(QObject* watched, QEvent* event)
 void StaffPicker::SXfws(const QString& filter)
 {
     m_rows = roomStaff(m_db, filter);
-    cxGridFws->setRowCount(int(m_rows.size()));
-    for (int i = 0; i < m_rows.size(); ++i) {
-        cxGridFws->setItem(i, 0, new QTableWidgetItem(m_rows[i].first));
-        cxGridFws->setItem(i, 1, new QTableWidgetItem(m_rows[i].second));
-    }
+    setRecords(*m_staff, m_rows, [](const QPair<QString, QString>& s) { return QVariantList{s.first, s.second}; });
     if (!m_rows.isEmpty()) cxGridFws->selectRow(0);
 }
 
@@ -102,7 +93,7 @@ void StaffPicker::open(const QString& filter)
 
 void StaffPicker::pick()
 {
-    const int row = cxGridFws->currentRow();
+    const int row = cxGridFws->currentIndex().row();
     if (row < 0 || row >= m_rows.size()) return;
     preset(m_rows[row].second, m_rows[row].first);
     PnlFws->hide();
@@ -148,61 +139,121 @@ RecordDialog::RecordDialog(Session& session, const char* objectName, const QStri
     connect(BtnCancle, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-QLineEdit* RecordDialog::lineEdit(const char* name, const QString& label)
+namespace {
+QWidget* makeControl(const RecordField& f, QWidget* parent)
 {
-    auto* e = new QLineEdit(this);
-    e->setObjectName(QLatin1String(name));
-    m_form->addRow(label, e);
-    return e;
+    switch (f.kind) {
+    case FieldKind::Text: return new QLineEdit(parent);
+    case FieldKind::Choice: {
+        auto* c = new QComboBox(parent);
+        c->addItems(f.items);
+        return c;
+    }
+    case FieldKind::Date: {
+        auto* d = new QDateEdit(Clock::today(), parent);
+        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        d->setCalendarPopup(true);
+        return d;
+    }
+    case FieldKind::Time: {
+        auto* t = new QTimeEdit(Clock::now().time(), parent);
+        t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+        return t;
+    }
+    case FieldKind::Memo: {
+        auto* m = new QPlainTextEdit(parent);
+        m->setMaximumHeight(80);
+        return m;
+    }
+    case FieldKind::Hidden:
+    case FieldKind::Shown: return new QLabel(parent);
+    }
+    return nullptr;
+}
+} // namespace
+
+void RecordDialog::addFields(const QString& keyColumn, const QList<RecordField>& fields, const char* staffName,
+                             const char* staffCode)
+{
+    m_keyColumn = keyColumn;
+    m_fields = fields;
+    for (const RecordField& f : fields) {
+        QWidget* w = makeControl(f, this);
+        w->setObjectName(QLatin1String(f.name));
+        w->setEnabled(f.enabled);
+        m_controls.insert(QLatin1String(f.name), w);
+        if (f.kind == FieldKind::Hidden) {
+            w->hide();
+            continue;
+        }
+        m_form->addRow(f.caption, w);
+        if (f.kind != FieldKind::Shown && f.enabled && f.onEnterChain) {
+            m_enterOrder << w;
+            w->installEventFilter(this);
+        }
+    }
+    if (staffName && staffCode) {
+        m_staffName = staffName;
+        m_staffCode = staffCode;
+        picker = new StaffPicker(m_session.db, control<QLineEdit>(staffName), control<QLabel>(staffCode), this);
+    }
 }
 
-QComboBox* RecordDialog::combo(const char* name, const QString& label, const QStringList& items)
+QString RecordDialog::value(const char* name) const
 {
-    auto* c = new QComboBox(this);
-    c->setObjectName(QLatin1String(name));
-    c->addItems(items);
-    m_form->addRow(label, c);
-    return c;
+    QWidget* w = m_controls.value(QLatin1String(name));
+    if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text();
+    if (auto* c = qobject_cast<QComboBox*>(w)) return c->currentText();
+    if (auto* m = qobject_cast<QPlainTextEdit*>(w)) return m->toPlainText();
+    if (auto* l = qobject_cast<QLabel*>(w)) return l->text();
+    if (auto* d = qobject_cast<QDateEdit*>(w)) return d->date().toString(Qt::ISODate);
+    if (auto* t = qobject_cast<QTimeEdit*>(w)) return t->time().toString(Qt::ISODate);
+    return {};
 }
 
-QDateEdit* RecordDialog::dateEdit(const char* name, const QString& label)
+void RecordDialog::setValue(const char* name, const QString& text)
 {
-    auto* d = new QDateEdit(Clock::today(), this);
-    d->setObjectName(QLatin1String(name));
-    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    d->setCalendarPopup(true);
-    m_form->addRow(label, d);
-    return d;
+    QWidget* w = m_controls.value(QLatin1String(name));
+    if (auto* e = qobject_cast<QLineEdit*>(w)) e->setText(text);
+    else if (auto* c = qobject_cast<QComboBox*>(w)) chooseText(c, text);
+    else if (auto* m = qobject_cast<QPlainTextEdit*>(w)) m->setPlainText(text);
+    else if (auto* l = qobject_cast<QLabel*>(w)) l->setText(text);
 }
 
-QPlainTextEdit* RecordDialog::memo(const char* name, const QString& label)
+void RecordDialog::presetFrom(const QSqlRecord& row)
 {
-    auto* m = new QPlainTextEdit(this);
-    m->setObjectName(QLatin1String(name));
-    m->setMaximumHeight(80);
-    m_form->addRow(label, m);
-    return m;
+    mode = 2;
+    key = row.value(m_keyColumn).toString();
+    for (const RecordField& f : m_fields) {
+        if (f.column.isEmpty()) continue;
+        const QVariant v = row.value(f.column);
+        // the staff name comes with its code, without opening the picker
+        if (m_staffName && qstrcmp(f.name, m_staffName) == 0) continue;
+        if (m_staffCode && qstrcmp(f.name, m_staffCode) == 0) continue;
+        QWidget* w = m_controls.value(QLatin1String(f.name));
+        if (auto* d = qobject_cast<QDateEdit*>(w)) d->setDate(v.toDate());
+        else if (auto* t = qobject_cast<QTimeEdit*>(w)) t->setTime(v.toDateTime().time());
+        else setValue(f.name, v.toString());
+    }
+    if (picker) {
+        QString name, code;
+        for (const RecordField& f : m_fields) {
+            if (qstrcmp(f.name, m_staffName) == 0) name = row.value(f.column).toString();
+            if (qstrcmp(f.name, m_staffCode) == 0) code = row.value(f.column).toString();
+        }
+        picker->preset(name, code);
+    }
 }
 
-QLabel* RecordDialog::hidden(const char* name)
+bool RecordDialog::requiredFilled()
 {
-    auto* l = new QLabel(this);
-    l->setObjectName(QLatin1String(name));
-    l->hide();
-    return l;
-}
-
-void RecordDialog::finishLayout()
-{
-    for (QWidget* w : enterOrder) w->installEventFilter(this);
-}
-
-bool RecordDialog::required(QWidget* field, const QString& t, const QString& message)
-{
-    if (!t.trimmed().isEmpty()) return true;
-    showInfo(message, kRegisterHint);
-    field->setFocus();
-    return false;
+    for (const RecordField& f : m_fields) {
+        if (f.requiredMessage.isEmpty() || !value(f.name).trimmed().isEmpty()) continue;
+        showInfo(f.requiredMessage, kRegisterHint);
+        m_controls.value(QLatin1String(f.name))->setFocus();
+        return false;
+    }
+    return true;
 }
 
 Writer RecordDialog::writer() const { return Writer{m_session.account.code, Clock::now()}; }
@@ -227,9 +278,16 @@ bool RecordDialog::report(Outcome outcome, const QString& room, Register r, cons
     return false;
 }
 
+bool RecordDialog::keepKey(const QString& written, const QString& room, Register r, const QString& error)
+{
+    if (written.isEmpty()) return report(Outcome::Failed, room, r, error);
+    key = written;
+    return true;
+}
+
 bool RecordDialog::save()
 {
-    if (!write()) return false;
+    if (!requiredFilled() || !write()) return false;
     // written: the dialog closes whatever the list's refresh does, so a
     // second 确定 can never write the record twice
     Q_EMIT saved(key);
@@ -254,10 +312,10 @@ bool RecordDialog::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
-        const int i = int(enterOrder.indexOf(static_cast<QWidget*>(watched)));
+        const int i = int(m_enterOrder.indexOf(static_cast<QWidget*>(watched)));
         if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && i >= 0
             && !qobject_cast<QPlainTextEdit*>(watched)) {
-            QWidget* next = i + 1 < enterOrder.size() ? enterOrder[i + 1] : BtnOK;
+            QWidget* next = i + 1 < m_enterOrder.size() ? m_enterOrder[i + 1] : BtnOK;
             next->setFocus();
             return true;
         }
@@ -269,271 +327,179 @@ bool RecordDialog::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-// ---- Cleaning ---------------------------------------------------------------------------
+// ---- The dialogs --------------------------------------------------------------------------
+
+namespace {
+using K = FieldKind;
+const QString kRoomMissing = QStringLiteral("房间编号不能为空!");
+const QString kIdMissing = QStringLiteral("证件编号不能为空!");
+} // namespace
 
 CleaningDialog::CleaningDialog(Session& session, QWidget* parent)
     : RecordDialog(session, "Tffjql", QStringLiteral("房间清理"), parent)
 {
-    lfjh = lineEdit("lfjh", QStringLiteral("房间编号"));
-    time1 = new QTimeEdit(Clock::now().time(), this);
-    time1->setObjectName(QStringLiteral("time1"));
-    time1->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-    m_form->addRow(QStringLiteral("清理时间"), time1);
-    exm = lineEdit("exm", QStringLiteral("清理员工"));
-    elx = combo("elx", QStringLiteral("清理类型"), {QStringLiteral("日常打扫"), QStringLiteral("离店清理")});
-    ebz = memo("ebz", QStringLiteral("备注信息"));
-    LFwsbh = hidden("LFwsbh");
-    lkhbh = hidden("lkhbh");
-    lzjlx = hidden("lzjlx");
-    lzjbh = hidden("lzjbh");
-    lxm = hidden("lxm");
-    ldh = hidden("ldh");
-    picker = new StaffPicker(session.db, exm, LFwsbh, this);
-    enterOrder = {lfjh, time1, exm, elx, ebz};
-    finishLayout();
-}
-
-void CleaningDialog::presetFrom(const QSqlRecord& row)
-{
-    mode = 2;
-    key = field(row, "fjql_bh");
-    lfjh->setText(field(row, "fjql_fjh"));
-    time1->setTime(row.value(QStringLiteral("fjql_qldatetime")).toDateTime().time());
-    picker->preset(field(row, "fjql_ygmc"), field(row, "fjql_ygbh"));
-    chooseText(elx, field(row, "fjql_lx"));
-    ebz->setPlainText(field(row, "fjql_bz"));
+    addFields(QStringLiteral("fjql_bh"),
+              {{"lfjh", QStringLiteral("房间编号"), K::Text, QStringLiteral("fjql_fjh"), kRoomMissing},
+               {"time1", QStringLiteral("清理时间"), K::Time, QStringLiteral("fjql_qldatetime")},
+               {"exm", QStringLiteral("清理员工"), K::Text, QStringLiteral("fjql_ygmc"), QStringLiteral("清理员工不能为空!")},
+               {"elx", QStringLiteral("清理类型"), K::Choice, QStringLiteral("fjql_lx"), {},
+                {QStringLiteral("日常打扫"), QStringLiteral("离店清理")}},
+               {"ebz", QStringLiteral("备注信息"), K::Memo, QStringLiteral("fjql_bz")},
+               {"LFwsbh", {}, K::Hidden, QStringLiteral("fjql_ygbh")},
+               {"lkhbh", {}, K::Hidden},
+               {"lzjlx", {}, K::Hidden},
+               {"lzjbh", {}, K::Hidden},
+               {"lxm", {}, K::Hidden},
+               {"ldh", {}, K::Hidden}},
+              "exm", "LFwsbh");
+    lfjh = control<QLineEdit>("lfjh");
+    exm = control<QLineEdit>("exm");
+    ebz = control<QPlainTextEdit>("ebz");
 }
 
 bool CleaningDialog::write()
 {
-    if (!required(lfjh, lfjh->text(), QStringLiteral("房间编号不能为空!"))
-        || !required(exm, exm->text(), QStringLiteral("清理员工不能为空!")))
-        return false;
-    CleaningEntry e{lfjh->text(), elx->currentText(), exm->text(), LFwsbh->text(), ebz->toPlainText(),
-                    lkhbh->text(), lzjlx->text(), lzjbh->text(), lxm->text(), ldh->text()};
+    CleaningEntry e{value("lfjh"), value("elx"), value("exm"), value("LFwsbh"), value("ebz"),
+                    value("lkhbh"), value("lzjlx"), value("lzjbh"), value("lxm"), value("ldh")};
     QString error;
-    const QString k = saveCleaning(m_session.db, e, mode == 2 ? key : QString(), writer(), &error);
-    if (k.isEmpty()) return report(Outcome::Failed, e.room, Register::Cleaning, error);
-    key = k;
-    return true;
+    return keepKey(saveCleaning(m_session.db, e, keyToWrite(), writer(), &error), e.room, Register::Cleaning, error);
 }
-
-// ---- Matters ----------------------------------------------------------------------------
 
 MatterDialog::MatterDialog(Session& session, QWidget* parent)
     : RecordDialog(session, "Tfsxgl", QStringLiteral("事项管理"), parent)
 {
-    elx = combo("elx", QStringLiteral("事件类型"),
-                {QStringLiteral("待处理事项"), QStringLiteral("客人意见"), QStringLiteral("其它事项")});
-    ezt = combo("ezt", QStringLiteral("事件状态"), {QStringLiteral("未处理"), QStringLiteral("已处理")});
-    lfjh = lineEdit("lfjh", QStringLiteral("房间编号"));
-    exm = lineEdit("exm", QStringLiteral("受理员工"));
-    ebz = memo("ebz", QStringLiteral("事件信息"));
-    lygbh = hidden("lygbh");
-    picker = new StaffPicker(session.db, exm, lygbh, this);
-    enterOrder = {elx, ezt, lfjh, exm, ebz};
-    finishLayout();
-}
-
-void MatterDialog::presetFrom(const QSqlRecord& row)
-{
-    mode = 2;
-    key = field(row, "sxgl_bh");
-    chooseText(elx, field(row, "sxgl_sxlx"));
-    chooseText(ezt, field(row, "sxgl_sxzt"));
-    lfjh->setText(field(row, "sxgl_fjh"));
-    picker->preset(field(row, "sxgl_ygxm"), field(row, "sxgl_ygbh"));
-    ebz->setPlainText(field(row, "sxgl_nr"));
+    addFields(QStringLiteral("sxgl_bh"),
+              {{"elx", QStringLiteral("事件类型"), K::Choice, QStringLiteral("sxgl_sxlx"), {},
+                {QStringLiteral("待处理事项"), QStringLiteral("客人意见"), QStringLiteral("其它事项")}},
+               {"ezt", QStringLiteral("事件状态"), K::Choice, QStringLiteral("sxgl_sxzt"), {},
+                {QStringLiteral("未处理"), QStringLiteral("已处理")}},
+               {"lfjh", QStringLiteral("房间编号"), K::Text, QStringLiteral("sxgl_fjh"), kRoomMissing},
+               {"exm", QStringLiteral("受理员工"), K::Text, QStringLiteral("sxgl_ygxm")},
+               {"ebz", QStringLiteral("事件信息"), K::Memo, QStringLiteral("sxgl_nr"), QStringLiteral("事件信息不能为空!")},
+               {"lygbh", {}, K::Hidden, QStringLiteral("sxgl_ygbh")}},
+              "exm", "lygbh");
 }
 
 bool MatterDialog::write()
 {
-    if (!required(lfjh, lfjh->text(), QStringLiteral("房间编号不能为空!"))
-        || !required(ebz, ebz->toPlainText(), QStringLiteral("事件信息不能为空!")))
-        return false;
-    MatterEntry e{elx->currentText(), ezt->currentText(), lfjh->text(), lygbh->text(), exm->text(), ebz->toPlainText()};
+    MatterEntry e{value("elx"), value("ezt"), value("lfjh"), value("lygbh"), value("exm"), value("ebz")};
     QString error;
-    const QString k = saveMatter(m_session.db, e, mode == 2 ? key : QString(), writer(), &error);
-    if (k.isEmpty()) return report(Outcome::Failed, e.room, Register::Matters, error);
-    key = k;
-    return true;
+    return keepKey(saveMatter(m_session.db, e, keyToWrite(), writer(), &error), e.room, Register::Matters, error);
 }
-
-// ---- Lost property and its claim ------------------------------------------------------
 
 LostDialog::LostDialog(Session& session, QWidget* parent)
     : RecordDialog(session, "Tfswgl", QStringLiteral("失物管理"), parent)
 {
-    lfjh = lineEdit("lfjh", QStringLiteral("房间编号"));
-    ezh = lineEdit("ezh", QStringLiteral("账单号"));
-    elx = combo("elx", QStringLiteral("证件类型"), idTypes(session.db));
-    ezjbh = lineEdit("ezjbh", QStringLiteral("证件编号"));
-    ebkxm = lineEdit("ebkxm", QStringLiteral("宾客姓名"));
-    edh = lineEdit("edh", QStringLiteral("联系电话"));
-    eygxm = lineEdit("eygxm", QStringLiteral("经手员工"));
-    date1 = dateEdit("date1", QStringLiteral("登记日期"));
-    ebz = memo("ebz", QStringLiteral("失物信息"));
-    lfwsbh = hidden("lfwsbh");
-    picker = new StaffPicker(session.db, eygxm, lfwsbh, this);
-    enterOrder = {lfjh, ezh, elx, ezjbh, ebkxm, edh, eygxm, date1, ebz};
-    finishLayout();
-}
-
-void LostDialog::presetFrom(const QSqlRecord& row)
-{
-    mode = 2;
-    key = field(row, "lostxx_bh");
-    lfjh->setText(field(row, "lostxx_fjh"));
-    ezh->setText(field(row, "lostxx_zdh"));
-    chooseText(elx, field(row, "lostxx_zjlx"));
-    ezjbh->setText(field(row, "lostxx_zjbh"));
-    ebkxm->setText(field(row, "lostxx_bkxm"));
-    edh->setText(field(row, "lostxx_lxdh"));
-    picker->preset(field(row, "lostxx_ygxm"), field(row, "lostxx_ygbh"));
-    date1->setDate(row.value(QStringLiteral("lostxx_date")).toDate());
-    ebz->setPlainText(field(row, "lostxx_info"));
+    addFields(QStringLiteral("lostxx_bh"),
+              {{"lfjh", QStringLiteral("房间编号"), K::Text, QStringLiteral("lostxx_fjh"), kRoomMissing},
+               {"ezh", QStringLiteral("账单号"), K::Text, QStringLiteral("lostxx_zdh")},
+               {"elx", QStringLiteral("证件类型"), K::Choice, QStringLiteral("lostxx_zjlx"), {}, idTypes(session.db)},
+               {"ezjbh", QStringLiteral("证件编号"), K::Text, QStringLiteral("lostxx_zjbh"), kIdMissing},
+               {"ebkxm", QStringLiteral("宾客姓名"), K::Text, QStringLiteral("lostxx_bkxm")},
+               {"edh", QStringLiteral("联系电话"), K::Text, QStringLiteral("lostxx_lxdh")},
+               {"eygxm", QStringLiteral("经手员工"), K::Text, QStringLiteral("lostxx_ygxm")},
+               {"date1", QStringLiteral("登记日期"), K::Date, QStringLiteral("lostxx_date")},
+               {"ebz", QStringLiteral("失物信息"), K::Memo, QStringLiteral("lostxx_info")},
+               {"lfwsbh", {}, K::Hidden, QStringLiteral("lostxx_ygbh")}},
+              "eygxm", "lfwsbh");
 }
 
 bool LostDialog::write()
 {
-    if (!required(lfjh, lfjh->text(), QStringLiteral("房间编号不能为空!"))
-        || !required(ezjbh, ezjbh->text(), QStringLiteral("证件编号不能为空!")))
-        return false;
-    LostEntry e{lfjh->text(), ezh->text(), elx->currentText(), ezjbh->text(), ebkxm->text(), edh->text(),
-                lfwsbh->text(), eygxm->text(), ebz->toPlainText(), date1->date()};
+    LostEntry e{value("lfjh"), value("ezh"), value("elx"), value("ezjbh"), value("ebkxm"), value("edh"),
+                value("lfwsbh"), value("eygxm"), value("ebz"), control<QDateEdit>("date1")->date()};
     QString error;
-    const QString k = saveLost(m_session.db, e, mode == 2 ? key : QString(), writer(), &error);
-    if (k.isEmpty()) return report(Outcome::Failed, e.room, Register::LostProperty, error);
-    key = k;
-    return true;
+    return keepKey(saveLost(m_session.db, e, keyToWrite(), writer(), &error), e.room, Register::LostProperty, error);
 }
+
+namespace {
+// The guest and staff fields the claim and the return share, read from the
+// lent record's columns for a return (whose guest shows disabled).
+QList<RecordField> handBackFields(const QSqlDatabase& db, const QString& nameCaption, bool isReturn)
+{
+    const auto col = [isReturn](const char* c) { return isReturn ? QStringLiteral("loan_") + QLatin1String(c) : QString(); };
+    const bool guestTyped = !isReturn;
+    return {{"elx", QStringLiteral("证件类型"), K::Choice, col("zjlx"), {}, idTypes(db), guestTyped},
+            {"ezjbh", QStringLiteral("证件编号"), K::Text, col("zjbh"), guestTyped ? kIdMissing : QString(), {}, guestTyped},
+            {"ebkxm", nameCaption, K::Text, col("bkxm"), guestTyped ? QStringLiteral("宾客姓名不能为空!") : QString(), {},
+             guestTyped},
+            {"edh", QStringLiteral("联系电话"), K::Text, col("lxdh"), {}, {}, guestTyped},
+            {"eygxm", QStringLiteral("经手员工"), K::Text, col("ygxm"), isReturn ? QStringLiteral("经手员工不能为空!") : QString()}};
+}
+} // namespace
 
 ClaimDialog::ClaimDialog(Session& session, QWidget* parent)
     : RecordDialog(session, "Tfswrl", QStringLiteral("认领登记"), parent)
 {
-    elx = combo("elx", QStringLiteral("证件类型"), idTypes(session.db));
-    ezjbh = lineEdit("ezjbh", QStringLiteral("证件编号"));
-    ebkxm = lineEdit("ebkxm", QStringLiteral("宾客姓名"));
-    edh = lineEdit("edh", QStringLiteral("联系电话"));
-    eygxm = lineEdit("eygxm", QStringLiteral("经手员工"));
-    date1 = dateEdit("date1", QStringLiteral("认领日期"));
-    lfwsbh = new QLabel(this);   // the claim dialog shows its staff code
-    lfwsbh->setObjectName(QStringLiteral("lfwsbh"));
-    m_form->addRow(QStringLiteral("员工编号"), lfwsbh);
-    picker = new StaffPicker(session.db, eygxm, lfwsbh, this);
-    enterOrder = {elx, ezjbh, ebkxm, edh, eygxm, date1};
-    finishLayout();
+    // the claim dialog shows its staff code; the centre gives it the lost item's key
+    addFields({},
+              handBackFields(session.db, QStringLiteral("宾客姓名"), false)
+                  << RecordField{"date1", QStringLiteral("认领日期"), K::Date}
+                  << RecordField{"lfwsbh", QStringLiteral("员工编号"), K::Shown},
+              "eygxm", "lfwsbh");
 }
 
 bool ClaimDialog::write()
 {
-    if (!required(ezjbh, ezjbh->text(), QStringLiteral("证件编号不能为空!"))
-        || !required(ebkxm, ebkxm->text(), QStringLiteral("宾客姓名不能为空!")))
-        return false;
     QString error;
     const Outcome o = claimLost(m_session.db,
-                                ClaimEntry{elx->currentText(), ezjbh->text(), ebkxm->text(), edh->text(),
-                                           lfwsbh->text(), eygxm->text(), date1->date()},
+                                ClaimEntry{value("elx"), value("ezjbh"), value("ebkxm"), value("edh"), value("lfwsbh"),
+                                           value("eygxm"), control<QDateEdit>("date1")->date()},
                                 key, writer(), &error);
     return report(o, QString(), Register::LostProperty, error);
 }
 
-// ---- Lending and its return ----------------------------------------------------------
-
 LoanDialog::LoanDialog(Session& session, QWidget* parent)
     : RecordDialog(session, "Tfjwxx", QStringLiteral("借物信息"), parent)
 {
-    ejclx = combo("ejclx", QStringLiteral("借出类型"),
-                  {QStringLiteral("宾客借用"), QStringLiteral("内部借用"), QStringLiteral("外部借用")});
-    lfjh = lineEdit("lfjh", QStringLiteral("房间编号"));
-    roomLabel = qobject_cast<QLabel*>(m_form->labelForField(lfjh));
-    elx = combo("elx", QStringLiteral("证件类型"), idTypes(session.db));
-    ezjbh = lineEdit("ezjbh", QStringLiteral("证件编号"));
-    ebkxm = lineEdit("ebkxm", QStringLiteral("客人姓名"));
-    edh = lineEdit("edh", QStringLiteral("联系电话"));
-    eygxm = lineEdit("eygxm", QStringLiteral("经手员工"));
-    ewpmc = lineEdit("ewpmc", QStringLiteral("物品名称"));
-    date1 = dateEdit("date1", QStringLiteral("借出日期"));
-    date2 = dateEdit("date2", QStringLiteral("预还日期"));
-    ebz = memo("ebz", QStringLiteral("借出备注"));
-    lfwsbh = hidden("lfwsbh");
-    picker = new StaffPicker(session.db, eygxm, lfwsbh, this);
-    connect(ejclx, &QComboBox::activated, this, [this](int i) {
+    addFields(QStringLiteral("loan_bh"),
+              {{"ejclx", QStringLiteral("借出类型"), K::Choice, QStringLiteral("loan_jclx"), {},
+                {QStringLiteral("宾客借用"), QStringLiteral("内部借用"), QStringLiteral("外部借用")}},
+               {"lfjh", QStringLiteral("房间编号"), K::Text, QStringLiteral("loan_fjh"), kRoomMissing},
+               {"elx", QStringLiteral("证件类型"), K::Choice, QStringLiteral("loan_zjlx"), {}, idTypes(session.db)},
+               {"ezjbh", QStringLiteral("证件编号"), K::Text, QStringLiteral("loan_zjbh"), kIdMissing},
+               {"ebkxm", QStringLiteral("客人姓名"), K::Text, QStringLiteral("loan_bkxm")},
+               {"edh", QStringLiteral("联系电话"), K::Text, QStringLiteral("loan_lxdh")},
+               {"eygxm", QStringLiteral("经手员工"), K::Text, QStringLiteral("loan_ygxm"), QStringLiteral("经手员工不能为空!")},
+               {"ewpmc", QStringLiteral("物品名称"), K::Text, QStringLiteral("loan_wpmc"), QStringLiteral("物品名称不能为空!")},
+               {"date1", QStringLiteral("借出日期"), K::Date, QStringLiteral("loan_jcdate")},
+               {"date2", QStringLiteral("预还日期"), K::Date, QStringLiteral("loan_yhdate")},
+               {"ebz", QStringLiteral("借出备注"), K::Memo, QStringLiteral("loan_bz")},
+               {"lfwsbh", {}, K::Hidden, QStringLiteral("loan_ygbh")}},
+              "eygxm", "lfwsbh");
+    roomLabel = qobject_cast<QLabel*>(m_form->labelForField(control<QWidget>("lfjh")));
+    connect(control<QComboBox>("ejclx"), &QComboBox::activated, this, [this](int i) {
         static const QStringList labels = {QStringLiteral("房间编号"), QStringLiteral("部门名称"),
                                            QStringLiteral("单位名称")};
         if (roomLabel) roomLabel->setText(labels.value(i));
     });
-    enterOrder = {ejclx, lfjh, elx, ezjbh, ebkxm, edh, eygxm, ewpmc, date1, date2, ebz};
-    finishLayout();
-}
-
-void LoanDialog::presetFrom(const QSqlRecord& row)
-{
-    mode = 2;
-    key = field(row, "loan_bh");
-    chooseText(ejclx, field(row, "loan_jclx"));
-    lfjh->setText(field(row, "loan_fjh"));
-    chooseText(elx, field(row, "loan_zjlx"));
-    ezjbh->setText(field(row, "loan_zjbh"));
-    ebkxm->setText(field(row, "loan_bkxm"));
-    edh->setText(field(row, "loan_lxdh"));
-    picker->preset(field(row, "loan_ygxm"), field(row, "loan_ygbh"));
-    date1->setDate(row.value(QStringLiteral("loan_jcdate")).toDate());
-    date2->setDate(row.value(QStringLiteral("loan_yhdate")).toDate());
-    ebz->setPlainText(field(row, "loan_bz"));
-    ewpmc->setText(field(row, "loan_wpmc"));
 }
 
 bool LoanDialog::write()
 {
-    if (!required(lfjh, lfjh->text(), QStringLiteral("房间编号不能为空!"))
-        || !required(ezjbh, ezjbh->text(), QStringLiteral("证件编号不能为空!"))
-        || !required(eygxm, eygxm->text(), QStringLiteral("经手员工不能为空!"))
-        || !required(ewpmc, ewpmc->text(), QStringLiteral("物品名称不能为空!")))
-        return false;
-    LoanEntry e{lfjh->text(), ejclx->currentText(), elx->currentText(), ezjbh->text(), ebkxm->text(), edh->text(),
-                lfwsbh->text(), eygxm->text(), ewpmc->text(), ebz->toPlainText(), date1->date(), date2->date()};
+    LoanEntry e{value("lfjh"), value("ejclx"), value("elx"), value("ezjbh"), value("ebkxm"), value("edh"),
+                value("lfwsbh"), value("eygxm"), value("ewpmc"), value("ebz"), control<QDateEdit>("date1")->date(),
+                control<QDateEdit>("date2")->date()};
     QString error;
-    const QString k = saveLoan(m_session.db, e, mode == 2 ? key : QString(), writer(), &error);
-    if (k.isEmpty()) return report(Outcome::Failed, e.room, Register::Lending, error);
-    key = k;
-    return true;
+    return keepKey(saveLoan(m_session.db, e, keyToWrite(), writer(), &error), e.room, Register::Lending, error);
 }
 
 ReturnDialog::ReturnDialog(Session& session, QWidget* parent)
     : RecordDialog(session, "Tfjwgh", QStringLiteral("借物归还"), parent)
 {
-    elx = combo("elx", QStringLiteral("证件类型"), idTypes(session.db));
-    ezjbh = lineEdit("ezjbh", QStringLiteral("证件编号"));
-    ebkxm = lineEdit("ebkxm", QStringLiteral("客人姓名"));
-    edh = lineEdit("edh", QStringLiteral("联系电话"));
-    eygxm = lineEdit("eygxm", QStringLiteral("经手员工"));
-    date1 = dateEdit("date1", QStringLiteral("归还日期"));
-    lfwsbh = hidden("lfwsbh");
-    picker = new StaffPicker(session.db, eygxm, lfwsbh, this);
-    for (QWidget* w : std::initializer_list<QWidget*>{elx, ezjbh, ebkxm, edh}) w->setEnabled(false);
-    enterOrder = {eygxm, date1};
-    finishLayout();
-}
-
-void ReturnDialog::presetFrom(const QSqlRecord& row)
-{
-    mode = 2;
-    key = field(row, "loan_bh");
-    chooseText(elx, field(row, "loan_zjlx"));
-    ezjbh->setText(field(row, "loan_zjbh"));
-    ebkxm->setText(field(row, "loan_bkxm"));
-    edh->setText(field(row, "loan_lxdh"));
-    picker->preset(field(row, "loan_ygxm"), field(row, "loan_ygbh"));
+    addFields(QStringLiteral("loan_bh"),
+              handBackFields(session.db, QStringLiteral("客人姓名"), true)
+                  << RecordField{"date1", QStringLiteral("归还日期"), K::Date}
+                  << RecordField{"lfwsbh", {}, K::Hidden, QStringLiteral("loan_ygbh")},
+              "eygxm", "lfwsbh");
 }
 
 bool ReturnDialog::write()
 {
-    if (!required(eygxm, eygxm->text(), QStringLiteral("经手员工不能为空!"))) return false;
     QString error;
     const Outcome o = returnLoan(m_session.db,
-                                 ReturnEntry{elx->currentText(), ezjbh->text(), ebkxm->text(), edh->text(),
-                                             lfwsbh->text(), eygxm->text(), date1->date()},
+                                 ReturnEntry{value("elx"), value("ezjbh"), value("ebkxm"), value("edh"), value("lfwsbh"),
+                                             value("eygxm"), control<QDateEdit>("date1")->date()},
                                  key, writer(), &error);
     return report(o, QString(), Register::Lending, error);
 }
@@ -545,53 +511,39 @@ RoomRecordDialog::RoomRecordDialog(Session& session, Register kind, QWidget* par
                    kind == Register::SelfUse ? QStringLiteral("自用房登记") : QStringLiteral("维修房登记"), parent),
       m_kind(kind)
 {
-    edh = lineEdit("edh", QStringLiteral("登记单号"));
-    efjh = lineEdit("efjh", QStringLiteral("房间编号"));
-    if (kind == Register::Maintenance) {
-        eyg = lineEdit("eyg", QStringLiteral("报修员工"));
-        date1 = dateEdit("date1", QStringLiteral("报修时间"));
-        time1 = new QTimeEdit(Clock::now().time(), this);
-        time1->setObjectName(QStringLiteral("time1"));
-        time1->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-        m_form->addRow(QString(), time1);
-    }
-    eyy = lineEdit("eyy", kind == Register::SelfUse ? QStringLiteral("自用原因") : QStringLiteral("维修原因"));
-    ebz = memo("ebz", QStringLiteral("备注信息"));
-    enterOrder = kind == Register::SelfUse ? QList<QWidget*>{edh, efjh, eyy, ebz} : QList<QWidget*>{edh, efjh, eyg, eyy, ebz};
-    finishLayout();
+    const bool selfUse = kind == Register::SelfUse;
+    const QString t = selfUse ? QStringLiteral("zydj_") : QStringLiteral("wxdj_");
+    QList<RecordField> fields{
+        {"edh", QStringLiteral("登记单号"), K::Text, t + QStringLiteral("dh"), QStringLiteral("登记单号不能为空!")},
+        {"efjh", QStringLiteral("房间编号"), K::Text, t + QStringLiteral("fjh"), kRoomMissing}};
+    if (!selfUse)
+        fields << RecordField{"eyg", QStringLiteral("报修员工"), K::Text, QStringLiteral("wxdj_yg")}
+               << RecordField{"date1", QStringLiteral("报修时间"), K::Date, QStringLiteral("wxdj_wxtime"), {}, {}, true, false}
+               << RecordField{"time1", {}, K::Time, QStringLiteral("wxdj_wxtime"), {}, {}, true, false};
+    fields << RecordField{"eyy", selfUse ? QStringLiteral("自用原因") : QStringLiteral("维修原因"), K::Text,
+                          t + QStringLiteral("yy"),
+                          selfUse ? QStringLiteral("自用原因不能为空!") : QStringLiteral("维修原因不能为空!")}
+           << RecordField{"ebz", QStringLiteral("备注信息"), K::Memo, t + QStringLiteral("bz")};
+    addFields(t + QStringLiteral("bh"), fields);
+    edh = control<QLineEdit>("edh");
+    efjh = control<QLineEdit>("efjh");
+    eyy = control<QLineEdit>("eyy");
 }
 
 void RoomRecordDialog::presetFrom(const QSqlRecord& row)
 {
-    mode = 2;
-    const char* t = m_kind == Register::SelfUse ? "zydj" : "wxdj";
-    auto col = [&](const char* c) { return row.value(QLatin1String(t) + u'_' + QLatin1String(c)).toString(); };
-    key = col("bh");
-    edh->setText(col("dh"));
-    efjh->setText(col("fjh"));
-    eyy->setText(col("yy"));
-    ebz->setPlainText(col("bz"));
+    RecordDialog::presetFrom(row);
     // the registration number stays as first registered
     edh->setEnabled(false);
-    if (m_kind == Register::Maintenance) {
-        eyg->setText(col("yg"));
-        const QDateTime at = row.value(QStringLiteral("wxdj_wxtime")).toDateTime();
-        date1->setDate(at.date());
-        time1->setTime(at.time());
-    }
 }
 
 bool RoomRecordDialog::write()
 {
-    const bool selfUse = m_kind == Register::SelfUse;
-    if (!required(edh, edh->text(), QStringLiteral("登记单号不能为空!"))
-        || !required(efjh, efjh->text(), QStringLiteral("房间编号不能为空!"))
-        || !required(eyy, eyy->text(), selfUse ? QStringLiteral("自用原因不能为空!") : QStringLiteral("维修原因不能为空!")))
-        return false;
-    RoomEntry e{edh->text(), efjh->text(), eyy->text(), ebz->toPlainText(), eyg ? eyg->text() : QString(),
-                date1 ? QDateTime(date1->date(), time1->time()) : QDateTime()};
+    auto* date1 = control<QDateEdit>("date1");
+    RoomEntry e{value("edh"), value("efjh"), value("eyy"), value("ebz"), value("eyg"),
+                date1 ? QDateTime(date1->date(), control<QTimeEdit>("time1")->time()) : QDateTime()};
     QString error;
-    QString k = mode == 2 ? key : QString();
+    QString k = keyToWrite();
     const Outcome o = saveRoomRecord(m_session.db, m_kind, e, &k, mode == 2 ? std::nullopt : shownState, writer(), &error);
     if (!report(o, e.room.trimmed(), m_kind, error)) return false;
     roomChanged = mode != 2;
@@ -602,13 +554,13 @@ bool RoomRecordDialog::write()
 RepairDoneDialog::RepairDoneDialog(Session& session, QWidget* parent)
     : RecordDialog(session, "Tfwxwg", QStringLiteral("维修完工"), parent)
 {
-    edh = lineEdit("edh", QStringLiteral("登记单号"));
-    efjh = lineEdit("efjh", QStringLiteral("房间编号"));
-    eyy = lineEdit("eyy", QStringLiteral("维修结果"));
-    edh->setEnabled(false);
-    efjh->setEnabled(false);
-    enterOrder = {edh, efjh, eyy};
-    finishLayout();
+    addFields(QStringLiteral("wxdj_bh"),
+              {{"edh", QStringLiteral("登记单号"), K::Text, QStringLiteral("wxdj_dh"), {}, {}, false},
+               {"efjh", QStringLiteral("房间编号"), K::Text, QStringLiteral("wxdj_fjh"), {}, {}, false},
+               {"eyy", QStringLiteral("维修结果")}});
+    edh = control<QLineEdit>("edh");
+    efjh = control<QLineEdit>("efjh");
+    eyy = control<QLineEdit>("eyy");
 }
 
 bool RepairDoneDialog::write()
@@ -616,6 +568,19 @@ bool RepairDoneDialog::write()
     QString error;
     const Outcome o = completeRepair(m_session.db, key, eyy->text(), writer(), &roomChanged, &error);
     return report(o, efjh->text(), Register::Maintenance, error);
+}
+
+RecordDialog* newRecordDialog(Session& session, Register kind, QWidget* parent)
+{
+    switch (kind) {
+    case Register::Cleaning: return new CleaningDialog(session, parent);
+    case Register::Matters: return new MatterDialog(session, parent);
+    case Register::LostProperty: return new LostDialog(session, parent);
+    case Register::Lending: return new LoanDialog(session, parent);
+    case Register::SelfUse:
+    case Register::Maintenance: return new RoomRecordDialog(session, kind, parent);
+    }
+    return nullptr;
 }
 
 } // namespace lume::desk::housekeeping

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <QDialog>
+#include <QHash>
 #include <QList>
+#include <QStringList>
 #include <QPair>
 #include <QSqlDatabase>
 #include <QSqlRecord>
@@ -21,8 +23,12 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class QTableWidget;
+class QTableView;
 class QTimeEdit;
+
+namespace lume {
+class RowsModel;
+}
 
 namespace lume::desk {
 
@@ -45,7 +51,7 @@ public:
     void preset(const QString& name, const QString& code);
 
     QWidget* PnlFws = nullptr;
-    QTableWidget* cxGridFws = nullptr;
+    QTableView* cxGridFws = nullptr;
     QPushButton* BtnQd = nullptr;
     QPushButton* BtnQx = nullptr;
     QPushButton* BtnFind = nullptr;
@@ -58,11 +64,37 @@ private:
     QLineEdit* m_name;
     QLabel* m_code;
     QList<QPair<QString, QString>> m_rows;
+    RowsModel* m_staff = nullptr;
     bool m_presetting = false;
 };
 
-// What every registration dialog shares: its fields in a form, 确定 [F9] and
-// 取消 [ESC], Enter moving on through `enterOrder`, the required fields.
+// How a registration dialog shows a field.
+enum class FieldKind { Text, Choice, Date, Time, Memo, Hidden, Shown };
+
+// One field of a registration dialog, described as data: its control's
+// name, its caption in the form, the record column a modification starts
+// from, and the message shown when it is left empty.
+struct RecordField {
+    RecordField(const char* name, QString caption, FieldKind kind = FieldKind::Text, QString column = {},
+                QString requiredMessage = {}, QStringList items = {}, bool enabled = true, bool onEnterChain = true)
+        : name(name), caption(std::move(caption)), kind(kind), column(std::move(column)),
+          requiredMessage(std::move(requiredMessage)), items(std::move(items)), enabled(enabled),
+          onEnterChain(onEnterChain)
+    {
+    }
+    const char* name;
+    QString caption;
+    FieldKind kind;
+    QString column;
+    QString requiredMessage;
+    QStringList items;           // a choice's
+    bool enabled;
+    bool onEnterChain;           // Enter stops at it
+};
+
+// What every registration dialog shares: its fields built from their
+// description into a form, 确定 [F9] and 取消 [ESC], Enter moving on through
+// the shown and enabled fields, the required fields, the staff picker.
 class RecordDialog : public QDialog {
     Q_OBJECT
 public:
@@ -70,9 +102,21 @@ public:
     // 1 add, 2 modify; the key of the record modified.
     int mode = 1;
     QString key;
+    // The write changed a room's state (so the board refreshes and the bus hears it).
+    bool roomChanged = false;
 
     QPushButton* BtnOK = nullptr;
     QPushButton* BtnCancle = nullptr;
+    StaffPicker* picker = nullptr;
+
+    // A field's control; null when the dialog has none of that name.
+    template <class W>
+    W* control(const char* name) const { return qobject_cast<W*>(m_controls.value(QLatin1String(name))); }
+    // A field's text as shown (a choice's current text, a date's day).
+    QString value(const char* name) const;
+    void setValue(const char* name, const QString& text);
+    // Starts modifying the record `row`: its key and every field read from its column.
+    virtual void presetFrom(const QSqlRecord& row);
 
     // BtnOK: checks, writes; true once written (the dialog then closes).
     bool save();
@@ -83,23 +127,32 @@ Q_SIGNALS:
 
 protected:
     virtual bool write() = 0;
-    QLineEdit* lineEdit(const char* name, const QString& label);
-    QComboBox* combo(const char* name, const QString& label, const QStringList& items);
-    QDateEdit* dateEdit(const char* name, const QString& label);
-    QPlainTextEdit* memo(const char* name, const QString& label);
-    QLabel* hidden(const char* name);
-    void finishLayout();
-    // The trimmed text is not empty; else "提示信息" with `message` and the focus there.
-    bool required(QWidget* field, const QString& text, const QString& message);
+    // Builds the fields into the form in their order; `keyColumn` is the
+    // record's key. A staff picker fills `staffName` and its code `staffCode`.
+    void addFields(const QString& keyColumn, const QList<RecordField>& fields, const char* staffName = nullptr,
+                   const char* staffCode = nullptr);
+    // The required fields are filled; else "提示信息" with the first one's message and the focus there.
+    bool requiredFilled();
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     Writer writer() const;
     // The outcome's message, when it refuses; true when saved.
     bool report(Outcome outcome, const QString& room, Register r, const QString& error);
+    // A save returning the record's key (empty when it failed): keeps the key.
+    bool keepKey(const QString& written, const QString& room, Register r, const QString& error);
+    // The key a save writes to: the record's when modifying, none when adding.
+    QString keyToWrite() const { return mode == 2 ? key : QString(); }
 
     Session& m_session;
-    QList<QWidget*> enterOrder;
     QFormLayout* m_form = nullptr;
+
+private:
+    QList<RecordField> m_fields;
+    QHash<QString, QWidget*> m_controls;
+    QList<QWidget*> m_enterOrder;
+    QString m_keyColumn;
+    const char* m_staffName = nullptr;
+    const char* m_staffCode = nullptr;
 };
 
 // Tffjql
@@ -107,14 +160,9 @@ class CleaningDialog : public RecordDialog {
     Q_OBJECT
 public:
     CleaningDialog(Session& session, QWidget* parent = nullptr);
-    void presetFrom(const QSqlRecord& row);
     QLineEdit* lfjh;
-    QTimeEdit* time1;
     QLineEdit* exm;
-    QComboBox* elx;
     QPlainTextEdit* ebz;
-    QLabel *LFwsbh, *lkhbh, *lzjlx, *lzjbh, *lxm, *ldh;
-    StaffPicker* picker;
 protected:
     bool write() override;
 };
@@ -124,12 +172,6 @@ class MatterDialog : public RecordDialog {
     Q_OBJECT
 public:
     MatterDialog(Session& session, QWidget* parent = nullptr);
-    void presetFrom(const QSqlRecord& row);
-    QComboBox *elx, *ezt;
-    QLineEdit *lfjh, *exm;
-    QLabel* lygbh;
-    QPlainTextEdit* ebz;
-    StaffPicker* picker;
 protected:
     bool write() override;
 };
@@ -139,13 +181,6 @@ class LostDialog : public RecordDialog {
     Q_OBJECT
 public:
     LostDialog(Session& session, QWidget* parent = nullptr);
-    void presetFrom(const QSqlRecord& row);
-    QLineEdit *lfjh, *ezh, *ezjbh, *ebkxm, *edh, *eygxm;
-    QComboBox* elx;
-    QDateEdit* date1;
-    QPlainTextEdit* ebz;
-    QLabel* lfwsbh;
-    StaffPicker* picker;
 protected:
     bool write() override;
 };
@@ -155,11 +190,6 @@ class ClaimDialog : public RecordDialog {
     Q_OBJECT
 public:
     ClaimDialog(Session& session, QWidget* parent = nullptr);
-    QComboBox* elx;
-    QLineEdit *ezjbh, *ebkxm, *edh, *eygxm;
-    QDateEdit* date1;
-    QLabel* lfwsbh;
-    StaffPicker* picker;
 protected:
     bool write() override;
 };
@@ -169,13 +199,7 @@ class LoanDialog : public RecordDialog {
     Q_OBJECT
 public:
     LoanDialog(Session& session, QWidget* parent = nullptr);
-    void presetFrom(const QSqlRecord& row);
-    QComboBox *ejclx, *elx;
-    QLineEdit *lfjh, *ezjbh, *ebkxm, *edh, *eygxm, *ewpmc;
-    QDateEdit *date1, *date2;
-    QPlainTextEdit* ebz;
-    QLabel *lfwsbh, *roomLabel;
-    StaffPicker* picker;
+    QLabel* roomLabel = nullptr;
 protected:
     bool write() override;
 };
@@ -185,12 +209,6 @@ class ReturnDialog : public RecordDialog {
     Q_OBJECT
 public:
     ReturnDialog(Session& session, QWidget* parent = nullptr);
-    void presetFrom(const QSqlRecord& row);
-    QComboBox* elx;
-    QLineEdit *ezjbh, *ebkxm, *edh, *eygxm;
-    QDateEdit* date1;
-    QLabel* lfwsbh;
-    StaffPicker* picker;
 protected:
     bool write() override;
 };
@@ -200,15 +218,10 @@ class RoomRecordDialog : public RecordDialog {
     Q_OBJECT
 public:
     RoomRecordDialog(Session& session, Register kind, QWidget* parent = nullptr);
-    void presetFrom(const QSqlRecord& row);
+    void presetFrom(const QSqlRecord& row) override;
     // The state the board showed the room in, when opened from it.
     std::optional<RoomState> shownState;
-    // The room's state changed (so the board refreshes and the bus hears it).
-    bool roomChanged = false;
-    QLineEdit *edh, *efjh, *eyy, *eyg = nullptr;
-    QPlainTextEdit* ebz;
-    QDateEdit* date1 = nullptr;
-    QTimeEdit* time1 = nullptr;
+    QLineEdit *edh, *efjh, *eyy;
 protected:
     bool write() override;
 private:
@@ -220,11 +233,13 @@ class RepairDoneDialog : public RecordDialog {
     Q_OBJECT
 public:
     RepairDoneDialog(Session& session, QWidget* parent = nullptr);
-    bool roomChanged = false;
     QLineEdit *edh, *efjh, *eyy;
 protected:
     bool write() override;
 };
+
+// The dialog adding or modifying a record of `kind`.
+RecordDialog* newRecordDialog(Session& session, Register kind, QWidget* parent);
 
 } // namespace housekeeping
 } // namespace lume::desk

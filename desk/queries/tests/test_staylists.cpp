@@ -293,30 +293,20 @@ private slots:
         QCOMPARE(saveReminder(t.db(), e, "888", kToday).refusal, reminderMsg::Gone);
     }
 
-    // Guests without a flag are on the guest page; the blacklist moves them;
-    // a guest of a registration that still has stays is not deleted.
-    void guestRegister()
+    // The desk keeps a guest while a stay of its registration exists, and
+    // leaves bookings to the reservations program: a guest only a booking
+    // names is deleted here.
+    void guestDeletion()
     {
         test::TestDatabase t;
         test::StayOptions o;
         o.openedAt = kNow;
-        o.guests = {test::Guest{.name = "王五"}, test::Guest{.name = "赵六", .sex = "女"}};
+        o.open = false;
         const test::StayKeys keys = test::registerStay(t.db(), o);
         QVERIFY(keys.ok);
-        QVERIFY(test::exec(t.db(), "update cust set cust_djnow=:a1, cust_hmd=null", {sqlDateTime(kNow)}));
         QVERIFY(test::insertRow(t.db(), "cust", {{"cust_bh", "G9"}, {"cust_khbh", "GONE"}, {"cust_xm", "钱七"},
                                                  {"cust_xb", "男"}, {"cust_hmd", "N"}, {"cust_djnow", sqlDateTime(kNow)}}));
-        GuestFilter f;
-        f.range = DayRange::days(kToday, kToday);
-        QCOMPARE(columnOf(guestRecords(t.db(), f), "cust_xm").size(), 3);
-        f.sex = "女";
-        QCOMPARE(columnOf(guestRecords(t.db(), f), "cust_xm"), QStringList{"赵六"});
-        f.sex.clear();
-
-        QVERIFY(setBlacklisted(t.db(), keys.guests[1], true));
-        QCOMPARE(guestRecords(t.db(), f).size(), 2);
-        f.blacklist = true;
-        QCOMPARE(columnOf(guestRecords(t.db(), f), "cust_xm"), QStringList{"赵六"});
+        QVERIFY(test::insertRow(t.db(), "Ydjlkf", {{"Ydjl_Bh", "Y1"}, {"Ydjl_khbh", "G9"}}));
 
         QCOMPARE(deleteGuest(t.db(), keys.guests[0]), GuestDeletion::StillRegistered);
         QCOMPARE(test::scalar(t.db(), "select count(*) from cust where cust_bh=:a1", {keys.guests[0]}), QStringLiteral("1"));

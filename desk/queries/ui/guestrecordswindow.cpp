@@ -21,8 +21,13 @@
 #include "desk/queries/ui/staywindows.h"
 #include "foundation/base/messageservice.h"
 #include "foundation/db/datacontrol.h"
+#include "hotel/customers/customers.h"
 
 namespace lume::desk::queries {
+
+using hotel::customers::CustomerFilter;
+using hotel::customers::findCustomers;
+using hotel::customers::Listed;
 
 namespace {
 
@@ -180,21 +185,14 @@ void GuestRecordsWindow::find()
 
 void GuestRecordsWindow::findGuests()
 {
-    GuestFilter f;
-    f.range = period().range();
-    f.sex = sexOf(m_sex);
-    f.text = m_text->text();
-    load(m_guests, [&] { return guestRecords(m_session.db, f); });
+    const CustomerFilter f{period().range(), Listed::OffBlacklist, sexOf(m_sex), m_text->text()};
+    load(m_guests, [&] { return findCustomers(m_session.db, f); });
 }
 
 void GuestRecordsWindow::findBlacklist()
 {
-    GuestFilter f;
-    f.range = period().range();
-    f.blacklist = true;
-    f.sex = sexOf(m_sex2);
-    f.text = m_text2->text();
-    load(m_blacklisted, [&] { return guestRecords(m_session.db, f); });
+    const CustomerFilter f{period().range(), Listed::OnBlacklist, sexOf(m_sex2), m_text2->text()};
+    load(m_blacklisted, [&] { return findCustomers(m_session.db, f); });
 }
 
 QString GuestRecordsWindow::currentKey(QTableView* grid, const RowsModel* model) const
@@ -209,7 +207,7 @@ void GuestRecordsWindow::showPhoto()
     if (key.isEmpty()) return;
     QByteArray bytes;
     try {
-        bytes = guestPhoto(m_session.db, key);
+        bytes = hotel::customers::customerPhoto(m_session.db, key);
     } catch (const DbError& e) {
         showError(e.message());
         return;
@@ -236,7 +234,7 @@ void GuestRecordsWindow::blacklist()
     if (key.isEmpty()) return;
     if (!askYesNo(guestMsg::ConfirmBlacklist, guestMsg::Caption)) return;
     try {
-        setBlacklisted(m_session.db, key, true);
+        hotel::customers::setBlacklisted(m_session.db, key, true);
     } catch (const DbError& e) {
         showError(e.message());
     }
@@ -267,7 +265,7 @@ void GuestRecordsWindow::release()
     if (key.isEmpty()) return;
     if (!askYesNo(guestMsg::ConfirmRelease, guestMsg::Caption)) return;
     try {
-        setBlacklisted(m_session.db, key, false);
+        hotel::customers::setBlacklisted(m_session.db, key, false);
     } catch (const DbError& e) {
         showError(e.message());
     }

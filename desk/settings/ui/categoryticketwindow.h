@@ -24,25 +24,25 @@ public:
     // BtnOkClick (also F9): writes the section and closes; false when refused.
     bool saveAndClose();
 
-    QCheckBox* CBX_Lxprint = nullptr;
-    QLabel* Lab_lbid = nullptr;
-    QLabel* Lab_lbname = nullptr;
-    QWidget* Panel1 = nullptr;
-    QComboBox* Cbx_FlPrint = nullptr;
-    QComboBox* Cbx_FlFm = nullptr;
-    QLineEdit* EtPrintBM = nullptr;
-    QCheckBox* Check_FlZd = nullptr;
-    QLineEdit* Et_FlZdFs = nullptr;
-    QComboBox* Cbx_FlZdZt = nullptr;
-    QCheckBox* Check_FlFd = nullptr;
-    QLineEdit* Et_FlFdFs = nullptr;
-    QComboBox* Cbx_FlFdZt = nullptr;
-    QLineEdit* Et_FlEndNull = nullptr;
-    QCheckBox* Check_FlQz = nullptr;
-    QComboBox* ComboBoxFlxh = nullptr;
-    QCheckBox* Check_Fltm = nullptr;
-    QPushButton* BtnOk = nullptr;
-    QPushButton* BtnCancle = nullptr;
+    QCheckBox* printingBox = nullptr;
+    QLabel* codeLabel = nullptr;
+    QLabel* nameLabel = nullptr;
+    QWidget* optionsPanel = nullptr;
+    QComboBox* printerBox = nullptr;
+    QComboBox* layoutBox = nullptr;
+    QLineEdit* aliasEdit = nullptr;
+    QCheckBox* wholeTicketBox = nullptr;
+    QLineEdit* wholeCopiesEdit = nullptr;
+    QComboBox* wholeFontBox = nullptr;
+    QCheckBox* itemTicketsBox = nullptr;
+    QLineEdit* itemCopiesEdit = nullptr;
+    QComboBox* itemFontBox = nullptr;
+    QLineEdit* feedLinesEdit = nullptr;
+    QCheckBox* cutPaperBox = nullptr;
+    QComboBox* printerModelBox = nullptr;
+    QCheckBox* barcodeBox = nullptr;
+    QPushButton* saveButton = nullptr;
+    QPushButton* cancelButton = nullptr;
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
@@ -53,6 +53,8 @@ private:
 
     TicketKind m_kind;
     QSqlDatabase m_db;
+    QString m_code;   // the category, as the labels show it
+    QString m_name;
 };
 
 } // namespace lume::desk::settings

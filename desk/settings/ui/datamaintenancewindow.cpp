@@ -85,31 +85,31 @@ DataMaintenanceWindow::DataMaintenanceWindow(Session& session, QWidget* parent) 
         periodRow(g, 1);
         bv->addWidget(box);
     };
-    check_khxx1 = option("check_khxx1", "删除来宾登记的所有个人信息", business);
-    check_khxx2 = option("check_khxx2", "删除一定时间段的客人信息", business);
-    check_kd1 = option("check_kd1", "删除指定某一账单号的客账信息,账单号", business);
-    check_kd2 = option("check_kd2", "删除已结过账的一定时间段的客账信息", business);
-    ezdh = new QLineEdit(business);
-    ezdh->setObjectName(QStringLiteral("ezdh"));
-    check_fw1 = option("check_fw1", "删除房务中心中的所有信息", business);
-    check_fw2 = option("check_fw2", "删除房务中心指定时间段的信息", business);
-    check_yd1 = option("check_yd1", "删除所有客房预定信息", business);
-    check_yd2 = option("check_yd2", "删除指定时间段内的客房预定信息", business);
-    check_jb1 = option("check_jb1", "删除交班记录", business);
-    check_jb2 = option("check_jb2", "删除指定时间段的交班记录", business);
-    group("删除客人信息", check_khxx1, check_khxx2, nullptr);
-    group("删除客单信息", check_kd1, check_kd2, ezdh);
-    group("删除房务中心信息", check_fw1, check_fw2, nullptr);
-    group("删除预定信息", check_yd1, check_yd2, nullptr);
-    group("删除交班记录", check_jb1, check_jb2, nullptr);
-    check_all = option("check_all", "删除所有前台营业数据", business);
-    bv->addWidget(check_all);
+    allGuestsBox = option("check_khxx1", "删除来宾登记的所有个人信息", business);
+    guestPeriodBox = option("check_khxx2", "删除一定时间段的客人信息", business);
+    oneBillBox = option("check_kd1", "删除指定某一账单号的客账信息,账单号", business);
+    billPeriodBox = option("check_kd2", "删除已结过账的一定时间段的客账信息", business);
+    billEdit = new QLineEdit(business);
+    billEdit->setObjectName(QStringLiteral("ezdh"));
+    allHousekeepingBox = option("check_fw1", "删除房务中心中的所有信息", business);
+    housekeepingPeriodBox = option("check_fw2", "删除房务中心指定时间段的信息", business);
+    allBookingsBox = option("check_yd1", "删除所有客房预定信息", business);
+    bookingPeriodBox = option("check_yd2", "删除指定时间段内的客房预定信息", business);
+    allHandoversBox = option("check_jb1", "删除交班记录", business);
+    handoverPeriodBox = option("check_jb2", "删除指定时间段的交班记录", business);
+    group("删除客人信息", allGuestsBox, guestPeriodBox, nullptr);
+    group("删除客单信息", oneBillBox, billPeriodBox, billEdit);
+    group("删除房务中心信息", allHousekeepingBox, housekeepingPeriodBox, nullptr);
+    group("删除预定信息", allBookingsBox, bookingPeriodBox, nullptr);
+    group("删除交班记录", allHandoversBox, handoverPeriodBox, nullptr);
+    allBusinessBox = option("check_all", "删除所有前台营业数据", business);
+    bv->addWidget(allBusinessBox);
     auto* bb = new QHBoxLayout;
-    Button1 = namedButton("Button1", QStringLiteral("确定 [F9]"), business);
-    Button2 = namedButton("Button2", QStringLiteral("关闭 [Esc]"), business);
+    clearBusinessButton = namedButton("Button1", QStringLiteral("确定 [F9]"), business);
+    closeBusinessButton = namedButton("Button2", QStringLiteral("关闭 [Esc]"), business);
     bb->addStretch();
-    bb->addWidget(Button1);
-    bb->addWidget(Button2);
+    bb->addWidget(clearBusinessButton);
+    bb->addWidget(closeBusinessButton);
     bv->addLayout(bb);
     pages->addTab(business, QStringLiteral("初始化营业数据"));
 
@@ -117,34 +117,35 @@ DataMaintenanceWindow::DataMaintenanceWindow(Session& session, QWidget* parent) 
     auto* mv = new QVBoxLayout(master);
     auto* box = new QGroupBox(QStringLiteral("系统数据"), master);
     auto* xv = new QVBoxLayout(box);
-    check_sp = option("check_sp", "清空商品信息（包括物料、菜单、特价等商品相关信息、出品方案）", box);
-    check_yg = option("check_yg", "清空员工信息", box);
-    check_jj = option("check_jj", "清空计价单位", box);
-    check_js = option("check_js", "清空计时设置", box);
-    check_fwf = option("check_fwf", "清空服务费设置", box);
-    check_kr = option("check_kr", "清空客人来源", box);
-    check_ly = option("check_ly", "清空换房理由", box);
-    check_kf = option("check_kf", "清空客房设置、营业点设置", box);
-    for (QCheckBox* c : {check_sp, check_yg, check_jj, check_js, check_fwf, check_kr, check_ly, check_kf})
+    goodsBox = option("check_sp", "清空商品信息（包括物料、菜单、特价等商品相关信息、出品方案）", box);
+    staffBox = option("check_yg", "清空员工信息", box);
+    unitsBox = option("check_jj", "清空计价单位", box);
+    timingBox = option("check_js", "清空计时设置", box);
+    serviceFeeBox = option("check_fwf", "清空服务费设置", box);
+    guestSourcesBox = option("check_kr", "清空客人来源", box);
+    roomChangeReasonsBox = option("check_ly", "清空换房理由", box);
+    roomsBox = option("check_kf", "清空客房设置、营业点设置", box);
+    for (QCheckBox* c :
+         {goodsBox, staffBox, unitsBox, timingBox, serviceFeeBox, guestSourcesBox, roomChangeReasonsBox, roomsBox})
         xv->addWidget(c);
     mv->addWidget(box);
     auto* mb = new QHBoxLayout;
-    Button3 = namedButton("Button3", QStringLiteral("确定 [F9]"), master);
-    Button4 = namedButton("Button4", QStringLiteral("关闭 [Esc]"), master);
+    clearMasterButton = namedButton("Button3", QStringLiteral("确定 [F9]"), master);
+    closeMasterButton = namedButton("Button4", QStringLiteral("关闭 [Esc]"), master);
     mb->addStretch();
-    mb->addWidget(Button3);
-    mb->addWidget(Button4);
+    mb->addWidget(clearMasterButton);
+    mb->addWidget(closeMasterButton);
     mv->addLayout(mb);
     pages->addTab(master, QStringLiteral("初始化系统数据"));
 
-    excludeEachOther(check_khxx1, check_khxx2, true);
-    excludeEachOther(check_kd1, check_kd2, true);
-    excludeEachOther(check_fw1, check_fw2, true);
-    excludeEachOther(check_yd1, check_yd2, false);
-    connect(Button1, &QPushButton::clicked, this, &DataMaintenanceWindow::clearBusiness);
-    connect(Button3, &QPushButton::clicked, this, &DataMaintenanceWindow::clearMaster);
-    connect(Button2, &QPushButton::clicked, this, &QDialog::close);
-    connect(Button4, &QPushButton::clicked, this, &QDialog::close);
+    excludeEachOther(allGuestsBox, guestPeriodBox, true);
+    excludeEachOther(oneBillBox, billPeriodBox, true);
+    excludeEachOther(allHousekeepingBox, housekeepingPeriodBox, true);
+    excludeEachOther(allBookingsBox, bookingPeriodBox, false);
+    connect(clearBusinessButton, &QPushButton::clicked, this, &DataMaintenanceWindow::clearBusiness);
+    connect(clearMasterButton, &QPushButton::clicked, this, &DataMaintenanceWindow::clearMaster);
+    connect(closeBusinessButton, &QPushButton::clicked, this, &QDialog::close);
+    connect(closeMasterButton, &QPushButton::clicked, this, &QDialog::close);
     pages->setCurrentIndex(0);
 }
 
@@ -157,22 +158,22 @@ Period DataMaintenanceWindow::period(int group) const
 BusinessDataChoice DataMaintenanceWindow::businessChoice() const
 {
     BusinessDataChoice c;
-    c.everything = check_all->isChecked();
-    c.allGuests = check_khxx1->isChecked();
-    c.guestsIn = check_khxx2->isChecked();
+    c.everything = allBusinessBox->isChecked();
+    c.allGuests = allGuestsBox->isChecked();
+    c.guestsIn = guestPeriodBox->isChecked();
     c.guests = period(0);
-    c.oneBill = check_kd1->isChecked();
-    c.bill = ezdh->text().trimmed();
-    c.billsIn = check_kd2->isChecked();
+    c.oneBill = oneBillBox->isChecked();
+    c.bill = billEdit->text().trimmed();
+    c.billsIn = billPeriodBox->isChecked();
     c.bills = period(1);
-    c.allHousekeeping = check_fw1->isChecked();
-    c.housekeepingIn = check_fw2->isChecked();
+    c.allHousekeeping = allHousekeepingBox->isChecked();
+    c.housekeepingIn = housekeepingPeriodBox->isChecked();
     c.housekeeping = period(2);
-    c.allReservations = check_yd1->isChecked();
-    c.reservationsIn = check_yd2->isChecked();
+    c.allReservations = allBookingsBox->isChecked();
+    c.reservationsIn = bookingPeriodBox->isChecked();
     c.reservations = period(3);
-    c.allHandovers = check_jb1->isChecked();
-    c.handoversIn = check_jb2->isChecked();
+    c.allHandovers = allHandoversBox->isChecked();
+    c.handoversIn = handoverPeriodBox->isChecked();
     c.handovers = period(4);
     return c;
 }
@@ -180,20 +181,20 @@ BusinessDataChoice DataMaintenanceWindow::businessChoice() const
 MasterDataChoice DataMaintenanceWindow::masterChoice() const
 {
     MasterDataChoice c;
-    c.catalogue = check_sp->isChecked();
-    c.staff = check_yg->isChecked();
-    c.units = check_jj->isChecked();
-    c.charging = check_js->isChecked();
-    c.serviceFees = check_fwf->isChecked();
-    c.sources = check_kr->isChecked();
-    c.reasons = check_ly->isChecked();
-    c.rooms = check_kf->isChecked();
+    c.catalogue = goodsBox->isChecked();
+    c.staff = staffBox->isChecked();
+    c.units = unitsBox->isChecked();
+    c.charging = timingBox->isChecked();
+    c.serviceFees = serviceFeeBox->isChecked();
+    c.sources = guestSourcesBox->isChecked();
+    c.reasons = roomChangeReasonsBox->isChecked();
+    c.rooms = roomsBox->isChecked();
     return c;
 }
 
 void DataMaintenanceWindow::clearBusiness()
 {
-    if (check_kd1->isChecked() && ezdh->text().trimmed().isEmpty()) ezdh->setText(QStringLiteral("*"));
+    if (oneBillBox->isChecked() && billEdit->text().trimmed().isEmpty()) billEdit->setText(QStringLiteral("*"));
     const BusinessDataChoice c = businessChoice();
     if (!c.any()) {
         showInfo(QStringLiteral("操作成功！"), kCaption);

@@ -33,13 +33,14 @@ public:
     MasterDataChoice masterChoice() const;
 
     QTabWidget* pages = nullptr;
-    QCheckBox *check_khxx1, *check_khxx2, *check_kd1, *check_kd2, *check_fw1, *check_fw2, *check_yd1, *check_yd2,
-        *check_jb1, *check_jb2, *check_all;
-    QLineEdit* ezdh = nullptr;
+    QCheckBox *allGuestsBox, *guestPeriodBox, *oneBillBox, *billPeriodBox, *allHousekeepingBox, *housekeepingPeriodBox,
+        *allBookingsBox, *bookingPeriodBox, *allHandoversBox, *handoverPeriodBox, *allBusinessBox;
+    QLineEdit* billEdit = nullptr;
     QDateEdit* dates[10] = {};
     QTimeEdit* times[10] = {};
-    QCheckBox *check_sp, *check_yg, *check_jj, *check_js, *check_fwf, *check_kr, *check_ly, *check_kf;
-    QPushButton *Button1, *Button2, *Button3, *Button4;
+    QCheckBox *goodsBox, *staffBox, *unitsBox, *timingBox, *serviceFeeBox, *guestSourcesBox, *roomChangeReasonsBox,
+        *roomsBox;
+    QPushButton *clearBusinessButton, *closeBusinessButton, *clearMasterButton, *closeMasterButton;
 
 private:
     Period period(int group) const;

@@ -30,28 +30,28 @@ public:
     // Where 浏览 asks for the drawer program (empty: cancelled).
     void setFileChooser(std::function<QString()> choose) { m_choose = std::move(choose); }
 
-    QCheckBox* CBX_kx = nullptr;
-    QComboBox* CBX_com = nullptr;
-    QCheckBox* CheckBoxHYK = nullptr;
-    QComboBox* com_hy = nullptr;
-    QComboBox* com_hyport = nullptr;
-    QCheckBox* CheckBoxLDXS = nullptr;
-    QCheckBox* CheckBoxPower = nullptr;
-    QComboBox* com_power = nullptr;
-    QComboBox* com_powerport = nullptr;
-    QRadioButton* RB_Qxzl = nullptr;
-    QLineEdit* EtQxzl = nullptr;
-    QPushButton* BtnQxmrzl = nullptr;
-    QRadioButton* RB_Qxqd = nullptr;
-    QLineEdit* EtQxqd = nullptr;
-    QPushButton* BtnQxqdSel = nullptr;
-    QCheckBox* CBXDxsz = nullptr;
-    QLineEdit* EtDxYhmc = nullptr;
-    QLineEdit* EtDxYhmm = nullptr;
-    QRadioButton* RB1 = nullptr;
-    QRadioButton* RB2 = nullptr;
-    QLineEdit* EtDxhz = nullptr;
-    QPushButton* BtnSaveElseSb = nullptr;
+    QCheckBox* poleDisplayBox = nullptr;
+    QComboBox* poleDisplayPort = nullptr;
+    QCheckBox* cardReaderBox = nullptr;
+    QComboBox* cardTypeBox = nullptr;
+    QComboBox* cardReaderPort = nullptr;
+    QCheckBox* callerIdBox = nullptr;
+    QCheckBox* powerControllerBox = nullptr;
+    QComboBox* powerModelBox = nullptr;
+    QComboBox* powerControllerPort = nullptr;
+    QRadioButton* drawerByCommandButton = nullptr;
+    QLineEdit* drawerCommandEdit = nullptr;
+    QPushButton* defaultCommandButton = nullptr;
+    QRadioButton* drawerByProgramButton = nullptr;
+    QLineEdit* drawerProgramEdit = nullptr;
+    QPushButton* browseProgramButton = nullptr;
+    QCheckBox* smsBox = nullptr;
+    QLineEdit* smsUserEdit = nullptr;
+    QLineEdit* smsPasswordEdit = nullptr;
+    QRadioButton* smsPrefixButton = nullptr;
+    QRadioButton* smsSuffixButton = nullptr;
+    QLineEdit* smsAffixEdit = nullptr;
+    QPushButton* saveButton = nullptr;
 
 private:
     void follow();
@@ -67,22 +67,22 @@ public:
     void load();
     void save();
 
-    QCheckBox* com_sfz_dkq = nullptr;
-    QCheckBox* com_sfz_smy = nullptr;
-    QCheckBox* CheckBoxQyms = nullptr;
-    QComboBox* com_mspp = nullptr;
-    QComboBox* com_msport = nullptr;
-    QLineEdit* com_mslab = nullptr;
-    QLineEdit* com_mspass = nullptr;
-    QCheckBox* CheckBoxQydh = nullptr;
-    QComboBox* com_dh = nullptr;
-    QLineEdit* com_dhpath = nullptr;
-    QCheckBox* CheckBoxQygs = nullptr;
-    QComboBox* com_yg = nullptr;
-    QComboBox* com_ygport = nullptr;
-    QLineEdit* com_yglab = nullptr;
-    QLineEdit* com_ygpass = nullptr;
-    QPushButton* Button2 = nullptr;
+    QCheckBox* idCardReaderBox = nullptr;
+    QCheckBox* idCardScannerBox = nullptr;
+    QCheckBox* doorLockBox = nullptr;
+    QComboBox* doorLockBrandBox = nullptr;
+    QComboBox* doorLockPort = nullptr;
+    QLineEdit* doorLockIdEdit = nullptr;
+    QLineEdit* doorLockPasswordEdit = nullptr;
+    QCheckBox* phoneBillingBox = nullptr;
+    QComboBox* phoneBillingTypeBox = nullptr;
+    QLineEdit* phoneBillingPathEdit = nullptr;
+    QCheckBox* lockerBox = nullptr;
+    QComboBox* lockerBrandBox = nullptr;
+    QComboBox* lockerPort = nullptr;
+    QLineEdit* lockerIdEdit = nullptr;
+    QLineEdit* lockerPasswordEdit = nullptr;
+    QPushButton* saveButton = nullptr;
 
 private:
     std::function<void()> m_saved;
@@ -97,19 +97,19 @@ public:
     void load();
     void save();
 
-    QCheckBox* check_hy_sk = nullptr;
-    QCheckBox* checkKtFws = nullptr;
-    QCheckBox* CheckBoxClickKt = nullptr;
-    QCheckBox* Check_jd_xgsl = nullptr;
-    QCheckBox* check_jz_ctzt = nullptr;
-    QCheckBox* checkYybb = nullptr;
-    QCheckBox* CheckMlSswr = nullptr;
-    QCheckBox* CheckMlQz = nullptr;
-    QComboBox* CBXQzws = nullptr;
-    QRadioButton* check_zdys = nullptr;
-    QRadioButton* check_sdys = nullptr;
-    QTimeEdit* dateyssj = nullptr;
-    QPushButton* BtnElseSz = nullptr;
+    QCheckBox* swipeOnlyBox = nullptr;
+    QCheckBox* managerRequiredBox = nullptr;
+    QCheckBox* clickOpensRoomBox = nullptr;
+    QCheckBox* freeQuantityChangeBox = nullptr;
+    QCheckBox* cleaningAfterCheckoutBox = nullptr;
+    QCheckBox* speakAmountBox = nullptr;
+    QCheckBox* roundAmountBox = nullptr;
+    QCheckBox* truncateAmountBox = nullptr;
+    QComboBox* truncateDigitBox = nullptr;
+    QRadioButton* automaticAuditButton = nullptr;
+    QRadioButton* manualAuditButton = nullptr;
+    QTimeEdit* auditTimeEdit = nullptr;
+    QPushButton* saveButton = nullptr;
 
 private:
     Session& m_session;

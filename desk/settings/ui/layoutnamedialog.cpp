@@ -21,30 +21,30 @@ LayoutNameDialog::LayoutNameDialog(const QSqlDatabase& db, QWidget* parent) : QD
     setWindowTitle(QStringLiteral("请输入新打印样式名称"));
     auto* v = new QVBoxLayout(this);
     v->addWidget(new QLabel(QStringLiteral("请输入新的打印样式名称："), this));
-    et_fmmc = new QLineEdit(this);
-    et_fmmc->setObjectName(QStringLiteral("et_fmmc"));
-    v->addWidget(et_fmmc);
+    nameEdit = new QLineEdit(this);
+    nameEdit->setObjectName(QStringLiteral("et_fmmc"));
+    v->addWidget(nameEdit);
     auto* h = new QHBoxLayout;
-    butbc = namedButton("butbc", QStringLiteral("确定[F9]"), this);
-    BtnCancle = namedButton("BtnCancle", QStringLiteral("取消[Esc]"), this);
+    okButton = namedButton("butbc", QStringLiteral("确定[F9]"), this);
+    cancelButton = namedButton("BtnCancle", QStringLiteral("取消[Esc]"), this);
     h->addStretch();
-    h->addWidget(butbc);
-    h->addWidget(BtnCancle);
+    h->addWidget(okButton);
+    h->addWidget(cancelButton);
     v->addLayout(h);
-    connect(butbc, &QPushButton::clicked, this, &LayoutNameDialog::confirm);
-    connect(BtnCancle, &QPushButton::clicked, this, &QDialog::reject);
+    connect(okButton, &QPushButton::clicked, this, &LayoutNameDialog::confirm);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void LayoutNameDialog::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
-    et_fmmc->setFocus();
+    nameEdit->setFocus();
 }
 
 void LayoutNameDialog::keyPressEvent(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_F9) {
-        butbc->click();
+        okButton->click();
         return;
     }
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) return;   // no default button
@@ -53,7 +53,7 @@ void LayoutNameDialog::keyPressEvent(QKeyEvent* e)
 
 void LayoutNameDialog::confirm()
 {
-    const QString name = et_fmmc->text().trimmed();
+    const QString name = nameEdit->text().trimmed();
     if (name.isEmpty()) {
         showInfo(QStringLiteral("打印样式名称不能为空"));
         return;
@@ -61,15 +61,15 @@ void LayoutNameDialog::confirm()
     try {
         if (layoutExists(m_db, name)) {
             showInfo(QStringLiteral("【") + name + QStringLiteral("】已经存在，请重新输入新打印样式名称！"));
-            et_fmmc->setFocus();
-            et_fmmc->selectAll();
+            nameEdit->setFocus();
+            nameEdit->selectAll();
             return;
         }
     } catch (const DbError&) {
         showInfo(QStringLiteral("保存失败，请重试！"));
         return;
     }
-    m_name = et_fmmc->text();
+    m_name = nameEdit->text();
     accept();
 }
 

@@ -20,9 +20,9 @@ public:
     // butbcClick (also F9).
     void confirm();
 
-    QLineEdit* et_fmmc = nullptr;
-    QPushButton* butbc = nullptr;
-    QPushButton* BtnCancle = nullptr;
+    QLineEdit* nameEdit = nullptr;
+    QPushButton* okButton = nullptr;
+    QPushButton* cancelButton = nullptr;
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;

@@ -97,8 +97,8 @@ ReceiptPage::ReceiptPage(const QSqlDatabase& db, const QString& operatorCode, co
     : QWidget(parent), m_db(db), m_operator(operatorCode)
 {
     build();
-    com_printer->addItems(printers);
-    com_printer->setCurrentIndex(-1);
+    printerBox->addItems(printers);
+    printerBox->setCurrentIndex(-1);
     m_askName = [this] {
         LayoutNameDialog dialog(m_db, this);
         return dialog.exec() == QDialog::Accepted ? dialog.acceptedName() : QString();
@@ -109,22 +109,22 @@ void ReceiptPage::build()
 {
     auto* v = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
-    CBX_Qy = choiceList("CBX_Qy",
+    printModeBox = choiceList("CBX_Qy",
                         {QStringLiteral("① 停用账单打印功能"), QStringLiteral("② 启用小票打印机打印账单"),
                          QStringLiteral("③ 启用票据打印机打印账单")},
                         this);
-    top->addWidget(CBX_Qy);
-    BtnSave = namedButton("BtnSave", QStringLiteral("保存【F9】"), this);
+    top->addWidget(printModeBox);
+    saveButton = namedButton("BtnSave", QStringLiteral("保存【F9】"), this);
     top->addStretch();
-    top->addWidget(BtnSave);
+    top->addWidget(saveButton);
     v->addLayout(top);
 
     auto* body = new QHBoxLayout;
-    PnlZddysz = new QWidget(this);
-    PnlZddysz->setObjectName(QStringLiteral("PnlZddysz"));
-    auto* pv = new QVBoxLayout(PnlZddysz);
+    settingsPanel = new QWidget(this);
+    settingsPanel->setObjectName(QStringLiteral("PnlZddysz"));
+    auto* pv = new QVBoxLayout(settingsPanel);
     pv->setContentsMargins(0, 0, 0, 0);
-    subPages = new QStackedWidget(PnlZddysz);
+    subPages = new QStackedWidget(settingsPanel);
     subPages->setObjectName(QStringLiteral("subPages"));
     receiptSubPage = buildReceiptSubPage();
     reportSubPage = buildReportSubPage();
@@ -133,15 +133,15 @@ void ReceiptPage::build()
     subPages->addWidget(reportSubPage);
     subPages->addWidget(designerSubPage);
     pv->addWidget(subPages);
-    body->addWidget(PnlZddysz, 1);
+    body->addWidget(settingsPanel, 1);
     body->addWidget(buildPreviewPanel());
     v->addLayout(body, 1);
 
-    connect(CBX_Qy, &QComboBox::activated, this, [this](int i) { modeChanged(i, true); });
-    connect(BtnSave, &QPushButton::clicked, this, &ReceiptPage::save);
+    connect(printModeBox, &QComboBox::activated, this, [this](int i) { modeChanged(i, true); });
+    connect(saveButton, &QPushButton::clicked, this, &ReceiptPage::save);
     // the design state: mode 0, the settings panel hidden
-    CBX_Qy->setCurrentIndex(0);
-    PnlZddysz->hide();
+    printModeBox->setCurrentIndex(0);
+    settingsPanel->hide();
 }
 
 QWidget* ReceiptPage::buildReceiptSubPage()
@@ -161,63 +161,64 @@ QWidget* ReceiptPage::buildReceiptSubPage()
         l->setObjectName(QLatin1String(name));
         return l;
     };
-    com_fm = choiceList("com_fm", {}, page);
-    com_printer = choiceList("com_printer", {}, page);
-    Et1 = new QLineEdit(QStringLiteral("        ##大酒楼"), page);
-    Et1->setObjectName(QStringLiteral("Et1"));
-    et2 = new QLineEdit(QStringLiteral("订座电话：12345678"), page);
-    et2->setObjectName(QStringLiteral("et2"));
-    et3 = new QLineEdit(QStringLiteral("欢迎下次光临 ## 大酒楼"), page);
-    et3->setObjectName(QStringLiteral("et3"));
-    et4 = new QLineEdit(QStringLiteral("##餐饮管理系统"), page);
-    et4->setObjectName(QStringLiteral("et4"));
-    lbl_bt1 = hint("lbl_bt1");
-    lbl_bt2 = hint("lbl_bt2");
-    lbl_jz1 = hint("lbl_jz1");
-    lbl_jz2 = hint("lbl_jz2");
-    cmb_zt = choiceList("cmb_zt", {"普通", "倍高", "倍宽", "倍高宽"}, page);
-    dylx_box = choiceList("dylx_box",
+    layoutBox = choiceList("com_fm", {}, page);
+    printerBox = choiceList("com_printer", {}, page);
+    headerEdit = new QLineEdit(QStringLiteral("        ##大酒楼"), page);
+    headerEdit->setObjectName(QStringLiteral("Et1"));
+    footerEdit1 = new QLineEdit(QStringLiteral("订座电话：12345678"), page);
+    footerEdit1->setObjectName(QStringLiteral("et2"));
+    footerEdit2 = new QLineEdit(QStringLiteral("欢迎下次光临 ## 大酒楼"), page);
+    footerEdit2->setObjectName(QStringLiteral("et3"));
+    footerEdit3 = new QLineEdit(QStringLiteral("##餐饮管理系统"), page);
+    footerEdit3->setObjectName(QStringLiteral("et4"));
+    headerHint = hint("lbl_bt1");
+    footerHint1 = hint("lbl_bt2");
+    footerHint2 = hint("lbl_jz1");
+    footerHint3 = hint("lbl_jz2");
+    headerFontBox = choiceList("cmb_zt", {"普通", "倍高", "倍宽", "倍高宽"}, page);
+    detailModeBox = choiceList("dylx_box",
                           {"① 按点菜时间先后打印", "② 按点菜时间先后分小类打印", "③ 按点菜时间先后分大类打印",
                            "④ 相同菜品合并后打印", "⑤ 相同菜品合并后分小类打印", "⑥ 相同菜品合并后分大类打印",
                            "⑦ 只打印小分类不打印明细", "⑧ 只打印大分类不打印明细"},
                           page);
-    check_tc = box("check_tc", QStringLiteral("打印退菜菜品"), page);
-    check_qz = box("check_qz", QStringLiteral("启用切纸"), page);
-    check_qx = box("check_qx", QStringLiteral("结账时自动打开钱箱"), page);
-    et_endnull = digitEdit(QStringLiteral("et_endnull"), QStringLiteral("6"), page);
-    fs_ed = digitEdit(QStringLiteral("fs_ed"), QStringLiteral("1"), page);
-    ComboBoxQtxh = choiceList("ComboBoxQtxh",
+    printReturnsBox = box("check_tc", QStringLiteral("打印退菜菜品"), page);
+    cutPaperBox = box("check_qz", QStringLiteral("启用切纸"), page);
+    openDrawerBox = box("check_qx", QStringLiteral("结账时自动打开钱箱"), page);
+    feedLinesEdit = digitEdit(QStringLiteral("et_endnull"), QStringLiteral("6"), page);
+    copiesEdit = digitEdit(QStringLiteral("fs_ed"), QStringLiteral("1"), page);
+    printerModelBox = choiceList("ComboBoxQtxh",
                               {"通用打印机", "爱普生TM210\\220", "佳博GP-76XX", "佳博GP-80XXX", "思普瑞特SP-POS76II",
                                "北洋", "芯烨", "公达", "研科"},
                               page);
-    row(QStringLiteral("打印样式选择："), com_fm);
-    row(QStringLiteral("收银小票打印机："), com_printer);
-    row(QStringLiteral("账单表头，通常用于酒店名称："), Et1, lbl_bt1);
-    row(QStringLiteral("账单尾部第1行，一般使用订座电话："), et2, lbl_bt2);
-    row(QStringLiteral("账单尾部第2行，一般使用欢迎语："), et3, lbl_jz1);
-    row(QStringLiteral("账单尾部第3行，一般使用广告语："), et4, lbl_jz2);
-    row(QStringLiteral("账单表头字体设置："), cmb_zt);
-    row(QStringLiteral("明细打印方式"), dylx_box);
-    g->addWidget(check_tc, r, 0);
-    g->addWidget(check_qz, r, 1);
-    g->addWidget(check_qx, r++, 2);
+    row(QStringLiteral("打印样式选择："), layoutBox);
+    row(QStringLiteral("收银小票打印机："), printerBox);
+    row(QStringLiteral("账单表头，通常用于酒店名称："), headerEdit, headerHint);
+    row(QStringLiteral("账单尾部第1行，一般使用订座电话："), footerEdit1, footerHint1);
+    row(QStringLiteral("账单尾部第2行，一般使用欢迎语："), footerEdit2, footerHint2);
+    row(QStringLiteral("账单尾部第3行，一般使用广告语："), footerEdit3, footerHint3);
+    row(QStringLiteral("账单表头字体设置："), headerFontBox);
+    row(QStringLiteral("明细打印方式"), detailModeBox);
+    g->addWidget(printReturnsBox, r, 0);
+    g->addWidget(cutPaperBox, r, 1);
+    g->addWidget(openDrawerBox, r++, 2);
     auto* feed = new QHBoxLayout;
     feed->addWidget(new QLabel(QStringLiteral("小票结尾空"), page));
-    feed->addWidget(et_endnull);
+    feed->addWidget(feedLinesEdit);
     feed->addWidget(new QLabel(QStringLiteral("行"), page));
     feed->addWidget(new QLabel(QStringLiteral("打印小票时连续打印"), page));
-    feed->addWidget(fs_ed);
+    feed->addWidget(copiesEdit);
     feed->addWidget(new QLabel(QStringLiteral("份"), page));
     g->addLayout(feed, r++, 0, 1, 3);
-    row(QStringLiteral("打印机型号："), ComboBoxQtxh);
+    row(QStringLiteral("打印机型号："), printerModelBox);
 
-    new LeaveCheck(fs_ed, validCopies, QStringLiteral("【打印份数】请输入大于零的整数数字！"), QStringLiteral("提示"));
-    new LeaveCheck(et_endnull, validFeedLines, QStringLiteral("【结尾空行】请输入大于等于零的整数数字！"),
+    new LeaveCheck(copiesEdit, validCopies, QStringLiteral("【打印份数】请输入大于零的整数数字！"), QStringLiteral("提示"));
+    new LeaveCheck(feedLinesEdit, validFeedLines, QStringLiteral("【结尾空行】请输入大于等于零的整数数字！"),
                    QStringLiteral("提示"));
     auto* enter = new EnterMovesOn(this);
-    enter->chain({com_fm, com_printer, Et1, et2, et3, et4, dylx_box, check_tc, check_qz, check_qx, et_endnull, fs_ed,
-                  cmb_zt, ComboBoxQtxh});
-    connect(com_fm, &QComboBox::activated, this, &ReceiptPage::receiptLayoutChosen);
+    enter->chain({layoutBox, printerBox, headerEdit, footerEdit1, footerEdit2, footerEdit3, detailModeBox,
+                  printReturnsBox, cutPaperBox, openDrawerBox, feedLinesEdit, copiesEdit, headerFontBox,
+                  printerModelBox});
+    connect(layoutBox, &QComboBox::activated, this, &ReceiptPage::receiptLayoutChosen);
     return page;
 }
 
@@ -226,19 +227,19 @@ QWidget* ReceiptPage::buildReportSubPage()
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("TabPjdy"));
     auto* v = new QVBoxLayout(page);
-    CheckBoxDyyl = box("CheckBoxDyyl", QStringLiteral("启用打印前预览"), page);
-    Check_tc2 = box("Check_tc2", QStringLiteral("打印退菜菜品"), page);
-    Check_tc2->hide();
+    previewBeforePrintBox = box("CheckBoxDyyl", QStringLiteral("启用打印前预览"), page);
+    formPrintReturnsBox = box("Check_tc2", QStringLiteral("打印退菜菜品"), page);
+    formPrintReturnsBox->hide();
     // the designers are wired by the desk once they are there
-    BtnSjzd = namedButton("BtnSjzd", QStringLiteral("设计结账单"), page);
-    BitBtn1 = namedButton("BitBtn1", QStringLiteral("设计开房单"), page);
-    v->addWidget(CheckBoxDyyl);
-    v->addWidget(Check_tc2);
-    v->addWidget(BtnSjzd);
-    v->addWidget(BitBtn1);
+    designBillButton = namedButton("BtnSjzd", QStringLiteral("设计结账单"), page);
+    designCheckInButton = namedButton("BitBtn1", QStringLiteral("设计开房单"), page);
+    v->addWidget(previewBeforePrintBox);
+    v->addWidget(formPrintReturnsBox);
+    v->addWidget(designBillButton);
+    v->addWidget(designCheckInButton);
     v->addStretch();
     auto* enter = new EnterMovesOn(this);
-    enter->chain({Check_tc2, check_qz});
+    enter->chain({formPrintReturnsBox, cutPaperBox});
     return page;
 }
 
@@ -250,11 +251,11 @@ QWidget* ReceiptPage::buildDesignerSubPage()
     auto* v = new QVBoxLayout(page);
     auto* head = new QHBoxLayout;
     head->addWidget(new QLabel(QStringLiteral("选择打印样式："), page));
-    cbx_fm = choiceList("cbx_fm", {}, page);
-    head->addWidget(cbx_fm, 1);
+    designerLayoutBox = choiceList("cbx_fm", {}, page);
+    head->addWidget(designerLayoutBox, 1);
     head->addWidget(new QLabel(QStringLiteral("设置新【打印样式】每行总长度为"), page));
-    et_rowbyte = digitEdit(QStringLiteral("et_rowbyte"), QStringLiteral("32"), page);
-    head->addWidget(et_rowbyte);
+    rowWidthEdit = digitEdit(QStringLiteral("et_rowbyte"), QStringLiteral("32"), page);
+    head->addWidget(rowWidthEdit);
     head->addWidget(new QLabel(QStringLiteral("个字符"), page));
     v->addLayout(head);
 
@@ -297,50 +298,50 @@ QWidget* ReceiptPage::buildDesignerSubPage()
     v->addLayout(g);
 
     auto* buttons = new QHBoxLayout;
-    btn_gj_save = namedButton("btn_gj_save", QStringLiteral("保存"), page);
-    btn_gj_saveas = namedButton("btn_gj_saveas", QStringLiteral("另存为"), page);
-    btn_gj_del = namedButton("btn_gj_del", QStringLiteral("删除"), page);
-    btn_cancle = namedButton("btn_cancle", QStringLiteral("返回"), page);
-    for (QPushButton* b : {btn_gj_save, btn_gj_saveas, btn_gj_del, btn_cancle}) buttons->addWidget(b);
+    saveLayoutButton = namedButton("btn_gj_save", QStringLiteral("保存"), page);
+    saveLayoutAsButton = namedButton("btn_gj_saveas", QStringLiteral("另存为"), page);
+    deleteLayoutButton = namedButton("btn_gj_del", QStringLiteral("删除"), page);
+    backButton = namedButton("btn_cancle", QStringLiteral("返回"), page);
+    for (QPushButton* b : {saveLayoutButton, saveLayoutAsButton, deleteLayoutButton, backButton}) buttons->addWidget(b);
     v->addLayout(buttons);
 
     new LeaveCheck(
-        et_rowbyte, [](const QString& t) { return validFeedLines(t); }, QStringLiteral("字符数非法！"),
+        rowWidthEdit, [](const QString& t) { return validFeedLines(t); }, QStringLiteral("字符数非法！"),
         QStringLiteral("提示信息"));
-    connect(cbx_fm, &QComboBox::activated, this, &ReceiptPage::designerLayoutChosen);
-    connect(btn_gj_save, &QPushButton::clicked, this, &ReceiptPage::saveLayoutClicked);
-    connect(btn_gj_saveas, &QPushButton::clicked, this, &ReceiptPage::saveLayoutAsClicked);
-    connect(btn_gj_del, &QPushButton::clicked, this, &ReceiptPage::deleteLayoutClicked);
-    connect(btn_cancle, &QPushButton::clicked, this, [this] { subPages->setCurrentWidget(receiptSubPage); });
+    connect(designerLayoutBox, &QComboBox::activated, this, &ReceiptPage::designerLayoutChosen);
+    connect(saveLayoutButton, &QPushButton::clicked, this, &ReceiptPage::saveLayoutClicked);
+    connect(saveLayoutAsButton, &QPushButton::clicked, this, &ReceiptPage::saveLayoutAsClicked);
+    connect(deleteLayoutButton, &QPushButton::clicked, this, &ReceiptPage::deleteLayoutClicked);
+    connect(backButton, &QPushButton::clicked, this, [this] { subPages->setCurrentWidget(receiptSubPage); });
     return page;
 }
 
 QWidget* ReceiptPage::buildPreviewPanel()
 {
-    PnlDyyl = new QWidget(this);
-    PnlDyyl->setObjectName(QStringLiteral("PnlDyyl"));
-    PnlDyyl->setMinimumWidth(380);
-    auto* v = new QVBoxLayout(PnlDyyl);
-    LblTitle = new QLabel(PnlDyyl);
-    LblTitle->setObjectName(QStringLiteral("LblTitle"));
-    MemoDyyl = new QPlainTextEdit(PnlDyyl);
-    MemoDyyl->setObjectName(QStringLiteral("MemoDyyl"));
-    MemoDyyl->setReadOnly(true);
+    previewPanel = new QWidget(this);
+    previewPanel->setObjectName(QStringLiteral("PnlDyyl"));
+    previewPanel->setMinimumWidth(380);
+    auto* v = new QVBoxLayout(previewPanel);
+    previewTitle = new QLabel(previewPanel);
+    previewTitle->setObjectName(QStringLiteral("LblTitle"));
+    previewText = new QPlainTextEdit(previewPanel);
+    previewText->setObjectName(QStringLiteral("MemoDyyl"));
+    previewText->setReadOnly(true);
     QFont mono(QStringLiteral("monospace"));
     mono.setStyleHint(QFont::TypeWriter);
-    MemoDyyl->setFont(mono);
+    previewText->setFont(mono);
     auto* h = new QHBoxLayout;
-    BtnSx = namedButton("BtnSx", QStringLiteral("刷新【F5】"), PnlDyyl);
-    BtnZS = namedButton("BtnZS", QStringLiteral("展/缩"), PnlDyyl);
-    h->addWidget(BtnSx);
-    h->addWidget(BtnZS);
-    v->addWidget(LblTitle);
-    v->addWidget(MemoDyyl, 1);
+    refreshPreviewButton = namedButton("BtnSx", QStringLiteral("刷新【F5】"), previewPanel);
+    expandButton = namedButton("BtnZS", QStringLiteral("展/缩"), previewPanel);
+    h->addWidget(refreshPreviewButton);
+    h->addWidget(expandButton);
+    v->addWidget(previewTitle);
+    v->addWidget(previewText, 1);
     v->addLayout(h);
-    v->addWidget(new QLabel(QStringLiteral("（打印小票样式预览图 仅供设置参考）"), PnlDyyl));
-    connect(BtnSx, &QPushButton::clicked, this, &ReceiptPage::refreshPreview);
-    connect(BtnZS, &QPushButton::clicked, this, &ReceiptPage::toggleSubPages);
-    return PnlDyyl;
+    v->addWidget(new QLabel(QStringLiteral("（打印小票样式预览图 仅供设置参考）"), previewPanel));
+    connect(refreshPreviewButton, &QPushButton::clicked, this, &ReceiptPage::refreshPreview);
+    connect(expandButton, &QPushButton::clicked, this, &ReceiptPage::toggleSubPages);
+    return previewPanel;
 }
 
 QCheckBox* ReceiptPage::itemBox(const QString& key) const
@@ -362,39 +363,39 @@ QLineEdit* ReceiptPage::itemEdit(const QString& key, const char* what) const
 void ReceiptPage::modeChanged(int mode, bool focus)
 {
     if (mode <= 0) {
-        PnlZddysz->hide();
+        settingsPanel->hide();
         return;
     }
-    PnlZddysz->show();
+    settingsPanel->show();
     if (mode == 1) {
-        PnlDyyl->show();
+        previewPanel->show();
         subPages->setCurrentWidget(receiptSubPage);
-        if (focus) com_fm->setFocus();
+        if (focus) layoutBox->setFocus();
     } else {
-        PnlDyyl->hide();
+        previewPanel->hide();
         subPages->setCurrentWidget(reportSubPage);
-        if (focus) CheckBoxDyyl->setFocus();
+        if (focus) previewBeforePrintBox->setFocus();
     }
 }
 
 void ReceiptPage::fillLayoutLists()
 {
-    const QString receiptText = com_fm->currentText();
-    const QString designerText = cbx_fm->currentText();
-    com_fm->clear();
-    cbx_fm->clear();
+    const QString receiptText = layoutBox->currentText();
+    const QString designerText = designerLayoutBox->currentText();
+    layoutBox->clear();
+    designerLayoutBox->clear();
     QStringList names;
     try {
         names = layoutNamesByWidth(m_db);
     } catch (const DbError&) {
         names.clear();
     }
-    com_fm->addItems(names);
-    cbx_fm->addItems(names);
-    selectText(com_fm, receiptText);
-    selectText(cbx_fm, designerText);
-    com_fm->addItem(kCustomLayout);
-    com_fm->setCurrentIndex(0);
+    layoutBox->addItems(names);
+    designerLayoutBox->addItems(names);
+    selectText(layoutBox, receiptText);
+    selectText(designerLayoutBox, designerText);
+    layoutBox->addItem(kCustomLayout);
+    layoutBox->setCurrentIndex(0);
 }
 
 void ReceiptPage::load()
@@ -402,54 +403,54 @@ void ReceiptPage::load()
     fillLayoutLists();
     const ReceiptOptions o = readReceiptOptions();
     if (o.Dykg == 1) {
-        CBX_Qy->setCurrentIndex(1);
+        printModeBox->setCurrentIndex(1);
         modeChanged(1, false);
-        selectText(com_fm, o.Dyys);
-        selectText(com_printer, o.Dyjmc);
-        Et1->setText(o.et1);
-        et2->setText(o.et2);
-        et3->setText(o.et3);
-        et4->setText(o.et4);
-        dylx_box->setCurrentIndex(o.Mxdyfs >= 0 && o.Mxdyfs < dylx_box->count() ? o.Mxdyfs : -1);
-        check_tc->setChecked(o.DyTc);
-        check_qz->setChecked(o.Qyqz);
-        check_qx->setChecked(o.Qyqx);
-        et_endnull->setText(o.Jskh);
-        fs_ed->setText(o.Dysl);
-        selectText(cmb_zt, o.BtDzt);
-        selectText(ComboBoxQtxh, o.DyjXh);
+        selectText(layoutBox, o.Dyys);
+        selectText(printerBox, o.Dyjmc);
+        headerEdit->setText(o.et1);
+        footerEdit1->setText(o.et2);
+        footerEdit2->setText(o.et3);
+        footerEdit3->setText(o.et4);
+        detailModeBox->setCurrentIndex(o.Mxdyfs >= 0 && o.Mxdyfs < detailModeBox->count() ? o.Mxdyfs : -1);
+        printReturnsBox->setChecked(o.DyTc);
+        cutPaperBox->setChecked(o.Qyqz);
+        openDrawerBox->setChecked(o.Qyqx);
+        feedLinesEdit->setText(o.Jskh);
+        copiesEdit->setText(o.Dysl);
+        selectText(headerFontBox, o.BtDzt);
+        selectText(printerModelBox, o.DyjXh);
     } else if (o.Dykg == 2) {
-        CBX_Qy->setCurrentIndex(2);
+        printModeBox->setCurrentIndex(2);
         modeChanged(2, false);
-        CheckBoxDyyl->setChecked(o.PjdyYl);
-        Check_tc2->setChecked(o.PjDyTc);
+        previewBeforePrintBox->setChecked(o.PjdyYl);
+        formPrintReturnsBox->setChecked(o.PjDyTc);
     } else {
-        CBX_Qy->setCurrentIndex(0);
+        printModeBox->setCurrentIndex(0);
         modeChanged(0, false);
     }
 }
 
-void ReceiptPage::chooseReceiptLayout() { receiptLayoutChosen(com_fm->currentIndex()); }
+void ReceiptPage::chooseReceiptLayout() { receiptLayoutChosen(layoutBox->currentIndex()); }
 
 void ReceiptPage::receiptLayoutChosen(int index)
 {
-    if (index >= 0 && index == com_fm->count() - 1) {
+    if (index >= 0 && index == layoutBox->count() - 1) {
         subPages->setCurrentWidget(designerSubPage);
-        com_fm->setCurrentIndex(cbx_fm->currentIndex());
-        et_rowbyte->setFocus();
-        et_rowbyte->selectAll();
+        layoutBox->setCurrentIndex(designerLayoutBox->currentIndex());
+        rowWidthEdit->setFocus();
+        rowWidthEdit->selectAll();
         return;
     }
-    const QString name = index >= 0 ? com_fm->itemText(index) : QString();
+    const QString name = index >= 0 ? layoutBox->itemText(index) : QString();
     setWidthHints(name);
-    cbx_fm->setCurrentIndex(index);
+    designerLayoutBox->setCurrentIndex(index);
     loadIntoDesigner(name);
     refreshPreview();
 }
 
 void ReceiptPage::designerLayoutChosen()
 {
-    loadIntoDesigner(cbx_fm->currentText());
+    loadIntoDesigner(designerLayoutBox->currentText());
     refreshPreview();
 }
 
@@ -464,7 +465,7 @@ void ReceiptPage::setWidthHints(const QString& name)
     }
     if (!width) return;
     const QString text = QStringLiteral("(不超过") + QString::number(*width) + QStringLiteral("个字符)");
-    for (QLabel* l : {lbl_bt1, lbl_bt2, lbl_jz1, lbl_jz2}) l->setText(text);
+    for (QLabel* l : {headerHint, footerHint1, footerHint2, footerHint3}) l->setText(text);
 }
 
 void ReceiptPage::loadIntoDesigner(const QString& name)
@@ -477,7 +478,7 @@ void ReceiptPage::loadIntoDesigner(const QString& name)
         return;
     }
     if (!d) return;
-    et_rowbyte->setText(d->lineWidth);
+    rowWidthEdit->setText(d->lineWidth);
     for (const LayoutItem& item : d->items) {
         QCheckBox* check = itemBox(item.key);
         if (!check) return;
@@ -503,7 +504,7 @@ void ReceiptPage::itemTicked(const QString& key, bool focus)
 LayoutDraft ReceiptPage::draft() const
 {
     LayoutDraft d;
-    d.lineWidth = et_rowbyte->text();
+    d.lineWidth = rowWidthEdit->text();
     for (const LayoutItemSpec& spec : layoutItems()) {
         const QString key = QLatin1String(spec.key);
         QLineEdit* line = itemEdit(key, "Hang");
@@ -527,8 +528,8 @@ bool ReceiptPage::checkDraft() const
 
 void ReceiptPage::saveLayoutClicked()
 {
-    const QString name = cbx_fm->currentText().trimmed();
-    if (name.isEmpty() || cbx_fm->currentIndex() < 0 || isBuiltInLayout(name)) {
+    const QString name = designerLayoutBox->currentText().trimmed();
+    if (name.isEmpty() || designerLayoutBox->currentIndex() < 0 || isBuiltInLayout(name)) {
         saveLayoutAsClicked();
         return;
     }
@@ -562,10 +563,10 @@ void ReceiptPage::saveLayoutAsClicked()
 
 void ReceiptPage::deleteLayoutClicked()
 {
-    const QString name = cbx_fm->currentText().trimmed();
-    if (name.isEmpty() || cbx_fm->currentIndex() < 0) {
+    const QString name = designerLayoutBox->currentText().trimmed();
+    if (name.isEmpty() || designerLayoutBox->currentIndex() < 0) {
         showInfo(QStringLiteral("请选择要删除的打印样式！"));
-        cbx_fm->setFocus();
+        designerLayoutBox->setFocus();
         return;
     }
     if (isBuiltInLayout(name)) {
@@ -581,22 +582,25 @@ void ReceiptPage::deleteLayoutClicked()
     }
 }
 
-bool ReceiptPage::previewShown() const { return PnlDyyl->isVisibleTo(const_cast<ReceiptPage*>(this)) && !PnlZddysz->isHidden(); }
+bool ReceiptPage::previewShown() const
+{
+    return previewPanel->isVisibleTo(const_cast<ReceiptPage*>(this)) && !settingsPanel->isHidden();
+}
 
 void ReceiptPage::refreshPreview()
 {
     PreviewTexts texts;
-    texts.header = Et1->text();
-    texts.footers = {et2->text(), et3->text(), et4->text()};
-    texts.detailMode = qMax(0, dylx_box->currentIndex());
-    texts.printReturns = check_tc->isChecked();
+    texts.header = headerEdit->text();
+    texts.footers = {footerEdit1->text(), footerEdit2->text(), footerEdit3->text()};
+    texts.detailMode = qMax(0, detailModeBox->currentIndex());
+    texts.printReturns = printReturnsBox->isChecked();
     const auto lines = previewLines(m_db, m_operator, draft(), texts);
     if (!lines) {
         showInfo(QStringLiteral("预览打印小票操作失败！"));
         return;
     }
-    LblTitle->setText(lines->value(0));
-    MemoDyyl->setPlainText(lines->mid(1).join(u'\n'));
+    previewTitle->setText(lines->value(0));
+    previewText->setPlainText(lines->mid(1).join(u'\n'));
 }
 
 void ReceiptPage::toggleSubPages()
@@ -607,35 +611,35 @@ void ReceiptPage::toggleSubPages()
 void ReceiptPage::save()
 {
     ReceiptOptions o = readReceiptOptions();
-    o.Dykg = qMax(0, CBX_Qy->currentIndex());
+    o.Dykg = qMax(0, printModeBox->currentIndex());
     if (o.Dykg == 1) {
-        if (com_fm->currentIndex() >= 0 && com_fm->currentIndex() == com_fm->count() - 1) {
+        if (layoutBox->currentIndex() >= 0 && layoutBox->currentIndex() == layoutBox->count() - 1) {
             showInfo(QStringLiteral("请选择打印样式！"));
-            com_fm->setFocus();
+            layoutBox->setFocus();
             return;
         }
-        if (com_printer->currentText().isEmpty()) {
+        if (printerBox->currentText().isEmpty()) {
             showInfo(QStringLiteral("请选择收银小票打印机！"));
-            com_printer->setFocus();
+            printerBox->setFocus();
             return;
         }
-        o.Dyys = com_fm->currentIndex() >= 0 ? com_fm->currentText().trimmed() : QString();
-        o.Dyjmc = com_printer->currentText();
-        o.et1 = Et1->text();
-        o.et2 = et2->text();
-        o.et3 = et3->text();
-        o.et4 = et4->text();
-        o.Mxdyfs = qMax(0, dylx_box->currentIndex());
-        o.DyTc = check_tc->isChecked();
-        o.Qyqz = check_qz->isChecked();
-        o.Qyqx = check_qx->isChecked();
-        o.Jskh = et_endnull->text().trimmed();
-        o.Dysl = fs_ed->text();
-        o.BtDzt = cmb_zt->currentText().trimmed();
-        o.DyjXh = ComboBoxQtxh->currentText();
+        o.Dyys = layoutBox->currentIndex() >= 0 ? layoutBox->currentText().trimmed() : QString();
+        o.Dyjmc = printerBox->currentText();
+        o.et1 = headerEdit->text();
+        o.et2 = footerEdit1->text();
+        o.et3 = footerEdit2->text();
+        o.et4 = footerEdit3->text();
+        o.Mxdyfs = qMax(0, detailModeBox->currentIndex());
+        o.DyTc = printReturnsBox->isChecked();
+        o.Qyqz = cutPaperBox->isChecked();
+        o.Qyqx = openDrawerBox->isChecked();
+        o.Jskh = feedLinesEdit->text().trimmed();
+        o.Dysl = copiesEdit->text();
+        o.BtDzt = headerFontBox->currentText().trimmed();
+        o.DyjXh = printerModelBox->currentText();
     } else if (o.Dykg == 2) {
-        o.PjdyYl = CheckBoxDyyl->isChecked();
-        o.PjDyTc = Check_tc2->isChecked();
+        o.PjdyYl = previewBeforePrintBox->isChecked();
+        o.PjDyTc = formPrintReturnsBox->isChecked();
     }
     if (!saveReceiptOptions(o)) {
         showInfo(QStringLiteral("保存失败！"), kInfoCaption);

@@ -17,33 +17,15 @@ void registerSettingsCommands(CommandRegistry& registry, Session& session, const
     const auto openSettings = [&session, &services] {
         showModal(new settings::SettingsWindow(session, services, QApplication::activeWindow()), services.openWindow);
     };
-    Command tool;
-    tool.key = QStringLiteral("butxtsz");
-    tool.caption = QStringLiteral("系统设置");
-    tool.right = GuardedAction::Settings;
-    tool.toolBarSlot = 4;
-    tool.run = openSettings;
-    registry.add(tool);
-
-    Command menu;
-    menu.key = QStringLiteral("mXtsz");
-    menu.caption = QStringLiteral("系统设置");
-    menu.right = GuardedAction::Settings;
-    menu.menu = DeskMenu::Maintenance;
-    menu.menuSlot = 4;
-    menu.run = openSettings;
-    registry.add(menu);
-
-    Command maintenance;
-    maintenance.key = QStringLiteral("mSjcsh");
-    maintenance.caption = QStringLiteral("数据初始化");
-    maintenance.right = GuardedAction::DataInitialisation;
-    maintenance.menu = DeskMenu::Maintenance;
-    maintenance.menuSlot = 2;
-    maintenance.run = [&session, &services] {
-        showModal(new settings::DataMaintenanceWindow(session, QApplication::activeWindow()), services.openWindow);
-    };
-    registry.add(maintenance);
+    registry.add(placedCommand(QStringLiteral("butxtsz"), QStringLiteral("系统设置"), GuardedAction::Settings,
+                               {DeskMenu::None, 0, 4}, openSettings));
+    registry.add(placedCommand(QStringLiteral("mXtsz"), QStringLiteral("系统设置"), GuardedAction::Settings,
+                               {DeskMenu::Maintenance, 4}, openSettings));
+    registry.add(placedCommand(QStringLiteral("mSjcsh"), QStringLiteral("数据初始化"), GuardedAction::DataInitialisation,
+                               {DeskMenu::Maintenance, 2}, [&session, &services] {
+                                   showModal(new settings::DataMaintenanceWindow(session, QApplication::activeWindow()),
+                                             services.openWindow);
+                               }));
 }
 
 } // namespace lume::desk

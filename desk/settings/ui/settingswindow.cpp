@@ -37,9 +37,9 @@ SettingsWindow::SettingsWindow(Session& session, const DeskServices& services, Q
         p->setSaved([follow] { follow.ticketSettingsSaved(); });
         p->setStyleDesigner([this, &session] { printing::openTicketLayoutDesigner(this, session); });
     }
-    connect(receipt->BtnSjzd, &QPushButton::clicked, this,
+    connect(receipt->designBillButton, &QPushButton::clicked, this,
             [this] { printing::openReportTemplateDesigner(this, printing::ReportTemplate::Bill); });
-    connect(receipt->BitBtn1, &QPushButton::clicked, this,
+    connect(receipt->designCheckInButton, &QPushButton::clicked, this,
             [this] { printing::openReportTemplateDesigner(this, printing::ReportTemplate::CheckIn); });
     externalDevices = new ExternalDevicesPage(session, nullptr, pages);
     rules = new RulesPage(session, [follow] { follow.followOptions(); }, pages);

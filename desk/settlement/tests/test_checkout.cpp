@@ -14,6 +14,7 @@
 #include "settlementfixture.h"
 #include "testsupport/desksession.h"
 #include "testsupport/fakemessages.h"
+#include "testsupport/sqlfixture.h"
 #include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"
 
@@ -100,6 +101,27 @@ private slots:
         QCOMPARE(one(t.db(), "select ctxx_zt||'|'||ctxx_xfje||'|'||coalesce(ctxx_bkxm,'') from ctxxkf where ctxx_bh='B305'"),
                  QStringLiteral("1|0.00|"));
         QVERIFY(messages.shown().isEmpty());
+    }
+
+    // The server goes away before the commit: the operator reads the lost
+    // connection's clear text and nothing of the settlement stays.
+    void lostConnectionWritesNothing()
+    {
+        TestDatabase t;
+        QVERIFY(stayWithTwoOrders(t.db(), "B306", Money::fromFen(10000)).ok);
+        auto session = lume::test::deskSession(t.db());
+        LoadResult load = loadSettlement(*session, "B306");
+        QVERIFY(load.ok);
+        const QString before = snapshot(t.db());
+        CheckoutRequest req;
+        req.cash = Money::fromFen(100000);
+        req.beforeCommit = [&t](QSqlQuery&) { lume::test::endSession(t.db()); };
+        FakeMessages messages;
+        const CheckoutResult r = settle(*session, load.draft, req);
+        QVERIFY(!r.ok);
+        QCOMPARE(r.message, kServerUnreachable);
+        QVERIFY(reconnect(t.db()));
+        QCOMPARE(snapshot(t.db()), before);
     }
 
     void failureKinds_data()

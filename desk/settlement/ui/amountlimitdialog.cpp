@@ -24,47 +24,47 @@ AmountLimitDialog::AmountLimitDialog(PaymentHost& host, Kind kind, Money offered
     setObjectName(QStringLiteral("Fjzqk"));
     setWindowTitle(onAccount ? QStringLiteral("会员挂账") : QStringLiteral("免单金额"));
     auto* l = new QGridLayout(this);
-    LblGzts = new QLabel(onAccount ? QStringLiteral("请输入挂账金额，不大于") : QStringLiteral("请输入免单金额，不大于"),
+    m_promptLabel = new QLabel(onAccount ? QStringLiteral("请输入挂账金额，不大于") : QStringLiteral("请输入免单金额，不大于"),
                          this);
-    LblGzts->setObjectName(QStringLiteral("LblGzts"));
-    l->addWidget(LblGzts, 0, 0);
-    LblOldGzje = new QLabel(maximum.toString(), this);
-    LblOldGzje->setObjectName(QStringLiteral("LblOldGzje"));
-    l->addWidget(LblOldGzje, 0, 1);
-    EtGzje = amountBox("EtGzje", this);
-    EtGzje->setText(offered.toString());
-    EtGzje->installEventFilter(this);
-    l->addWidget(EtGzje, 1, 0, 1, 2);
-    BtnOK = namedButton("BtnOK", QStringLiteral("确定[F9]"), this);
-    BtnCancle = namedButton("BtnCancle", QStringLiteral("取消[ESC]"), this);
-    l->addWidget(BtnOK, 2, 0);
-    l->addWidget(BtnCancle, 2, 1);
-    connect(BtnOK, &QPushButton::clicked, this, [this] { confirm(); });
-    connect(BtnCancle, &QPushButton::clicked, this, &QDialog::reject);
-    connect(EtGzje, &QLineEdit::returnPressed, BtnOK, [this] { BtnOK->setFocus(); });
-    EtGzje->setFocus();
-    EtGzje->selectAll();
+    m_promptLabel->setObjectName(QStringLiteral("LblGzts"));
+    l->addWidget(m_promptLabel, 0, 0);
+    m_maximumLabel = new QLabel(maximum.toString(), this);
+    m_maximumLabel->setObjectName(QStringLiteral("LblOldGzje"));
+    l->addWidget(m_maximumLabel, 0, 1);
+    m_amountEdit = amountBox("EtGzje", this);
+    m_amountEdit->setText(offered.toString());
+    m_amountEdit->installEventFilter(this);
+    l->addWidget(m_amountEdit, 1, 0, 1, 2);
+    m_okButton = namedButton("BtnOK", QStringLiteral("确定[F9]"), this);
+    m_cancelButton = namedButton("BtnCancle", QStringLiteral("取消[ESC]"), this);
+    l->addWidget(m_okButton, 2, 0);
+    l->addWidget(m_cancelButton, 2, 1);
+    connect(m_okButton, &QPushButton::clicked, this, [this] { confirm(); });
+    connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_amountEdit, &QLineEdit::returnPressed, m_okButton, [this] { m_okButton->setFocus(); });
+    m_amountEdit->setFocus();
+    m_amountEdit->selectAll();
 }
 
 void AmountLimitDialog::holdToMaximum()
 {
     bool ok = false;
-    const Money typed = Money::parse(EtGzje->text(), &ok);
-    if (ok && typed > m_maximum) EtGzje->setText(m_maximum.toString());
+    const Money typed = Money::parse(m_amountEdit->text(), &ok);
+    if (ok && typed > m_maximum) m_amountEdit->setText(m_maximum.toString());
 }
 
 bool AmountLimitDialog::confirm()
 {
-    if (EtGzje->text().trimmed().isEmpty()) EtGzje->setText(QStringLiteral("0.00"));
+    if (m_amountEdit->text().trimmed().isEmpty()) m_amountEdit->setText(QStringLiteral("0.00"));
     // the amount that reaches here never exceeds the maximum, however the
     // button was reached
     holdToMaximum();
     bool ok = false;
-    const Money amount = Money::parse(EtGzje->text(), &ok);
+    const Money amount = Money::parse(m_amountEdit->text(), &ok);
     if (!ok || amount < Money()) {
         showInfo(m_kind == Kind::OnAccount ? QStringLiteral("挂账金额输入有误!") : QStringLiteral("免单金额输入有误!"));
-        EtGzje->setFocus();
-        EtGzje->selectAll();
+        m_amountEdit->setFocus();
+        m_amountEdit->selectAll();
         return false;
     }
     const Session& s = m_host.paymentSession();
@@ -72,7 +72,7 @@ bool AmountLimitDialog::confirm()
     const Money used = m_kind == Kind::Waiver ? m_host.limitUsedElsewhere() : Money();
     if (amount + used > s.account.creditLimit) {
         showInfo(paymentMsg::OverLimit, paymentMsg::LimitCaption);
-        EtGzje->setFocus();
+        m_amountEdit->setFocus();
         return false;
     }
     if (m_kind == Kind::OnAccount)
@@ -85,20 +85,20 @@ bool AmountLimitDialog::confirm()
 
 bool AmountLimitDialog::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == EtGzje && event->type() == QEvent::FocusOut) holdToMaximum();
-    if (watched == EtGzje && event->type() == QEvent::FocusIn) EtGzje->selectAll();
+    if (watched == m_amountEdit && event->type() == QEvent::FocusOut) holdToMaximum();
+    if (watched == m_amountEdit && event->type() == QEvent::FocusIn) m_amountEdit->selectAll();
     return QDialog::eventFilter(watched, event);
 }
 
 void AmountLimitDialog::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_F9) {
-        BtnOK->setFocus();
-        BtnOK->click();
+        m_okButton->setFocus();
+        m_okButton->click();
         return;
     }
     if (event->key() == Qt::Key_Escape) {
-        BtnCancle->click();
+        m_cancelButton->click();
         return;
     }
     QDialog::keyPressEvent(event);

@@ -37,11 +37,11 @@ private:
     PaymentHost& m_host;
     Kind m_kind;
     Money m_maximum;
-    QLabel* LblGzts = nullptr;
-    QLabel* LblOldGzje = nullptr;
-    QLineEdit* EtGzje = nullptr;
-    QPushButton* BtnOK = nullptr;
-    QPushButton* BtnCancle = nullptr;
+    QLabel* m_promptLabel = nullptr;
+    QLabel* m_maximumLabel = nullptr;
+    QLineEdit* m_amountEdit = nullptr;
+    QPushButton* m_okButton = nullptr;
+    QPushButton* m_cancelButton = nullptr;
 };
 
 } // namespace lume::desk

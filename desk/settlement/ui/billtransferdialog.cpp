@@ -35,25 +35,25 @@ BillTransferDialog::BillTransferDialog(const QSqlDatabase& db, const QString& bi
     auto* due = new QLabel(amount, this);
     due->setObjectName(QStringLiteral("LblHys"));
     form->addRow(QStringLiteral("抛单金额"), due);
-    ebm = new QComboBox(this);
-    ebm->setObjectName(QStringLiteral("ebm"));
-    ebm->setEditable(true);
-    ebm->addItems({QStringLiteral("洗浴部"), QStringLiteral("餐饮部")});
-    form->addRow(QStringLiteral("接单部门"), ebm);
-    Label1 = new QLabel(QStringLiteral("手牌号"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    efjh = new QLineEdit(this);
-    efjh->setObjectName(QStringLiteral("efjh"));
-    form->addRow(Label1, efjh);
-    lzt = new QLabel(QStringLiteral("无"), this);
-    lzt->setObjectName(QStringLiteral("lzt"));
-    lyj = new QLabel(QStringLiteral("无"), this);
-    lyj->setObjectName(QStringLiteral("lyj"));
-    lsj = new QLabel(QStringLiteral("无"), this);
-    lsj->setObjectName(QStringLiteral("lsj"));
-    form->addRow(QStringLiteral("状态"), lzt);
-    form->addRow(QStringLiteral("押金"), lyj);
-    form->addRow(QStringLiteral("时间"), lsj);
+    m_departmentBox = new QComboBox(this);
+    m_departmentBox->setObjectName(QStringLiteral("ebm"));
+    m_departmentBox->setEditable(true);
+    m_departmentBox->addItems({QStringLiteral("洗浴部"), QStringLiteral("餐饮部")});
+    form->addRow(QStringLiteral("接单部门"), m_departmentBox);
+    m_numberCaption = new QLabel(QStringLiteral("手牌号"), this);
+    m_numberCaption->setObjectName(QStringLiteral("Label1"));
+    m_numberEdit = new QLineEdit(this);
+    m_numberEdit->setObjectName(QStringLiteral("efjh"));
+    form->addRow(m_numberCaption, m_numberEdit);
+    m_stateLabel = new QLabel(QStringLiteral("无"), this);
+    m_stateLabel->setObjectName(QStringLiteral("lzt"));
+    m_depositLabel = new QLabel(QStringLiteral("无"), this);
+    m_depositLabel->setObjectName(QStringLiteral("lyj"));
+    m_openedLabel = new QLabel(QStringLiteral("无"), this);
+    m_openedLabel->setObjectName(QStringLiteral("lsj"));
+    form->addRow(QStringLiteral("状态"), m_stateLabel);
+    form->addRow(QStringLiteral("押金"), m_depositLabel);
+    form->addRow(QStringLiteral("时间"), m_openedLabel);
     auto* buttons = new QHBoxLayout;
     auto* checkButton = new QPushButton(QStringLiteral("检测状态"), this);
     checkButton->setObjectName(QStringLiteral("Button1"));
@@ -67,19 +67,19 @@ BillTransferDialog::BillTransferDialog(const QSqlDatabase& db, const QString& bi
     }
     form->addRow(buttons);
 
-    connect(ebm, &QComboBox::currentTextChanged, this,
-            [this] { Label1->setText(numberLabel()); });
+    connect(m_departmentBox, &QComboBox::currentTextChanged, this,
+            [this] { m_numberCaption->setText(numberLabel()); });
     connect(checkButton, &QPushButton::clicked, this, [this] { check(); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     const auto confirm = [this] {
         if (!check()) return;
-        emit transferRequested(settlement::BillTransfer{recreation(), efjh->text().trimmed(), m_tabKey});
+        emit transferRequested(settlement::BillTransfer{recreation(), m_numberEdit->text().trimmed(), m_tabKey});
     };
     connect(ok, &QPushButton::clicked, this, confirm);
     connect(new QShortcut(QKeySequence(Qt::Key_F9), this), &QShortcut::activated, this, confirm);
 }
 
-bool BillTransferDialog::recreation() const { return ebm->currentText() == ebm->itemText(0); }
+bool BillTransferDialog::recreation() const { return m_departmentBox->currentText() == m_departmentBox->itemText(0); }
 
 QString BillTransferDialog::numberLabel() const
 {
@@ -89,10 +89,10 @@ QString BillTransferDialog::numberLabel() const
 bool BillTransferDialog::check()
 {
     m_tabKey.clear();
-    const QString number = efjh->text().trimmed();
+    const QString number = m_numberEdit->text().trimmed();
     if (number.isEmpty()) {
         showInfo(QStringLiteral("请填写要检测的") + numberLabel() + u'!', QStringLiteral("系统提示"));
-        efjh->setFocus();
+        m_numberEdit->setFocus();
         return false;
     }
     std::optional<settlement::OpenTab> tab;
@@ -104,13 +104,13 @@ bool BillTransferDialog::check()
     }
     if (!tab) {
         showInfo(QStringLiteral("此") + numberLabel() + QStringLiteral("不存在或尚未开单！"), QStringLiteral("错误信息"));
-        efjh->setFocus();
+        m_numberEdit->setFocus();
         return false;
     }
     m_tabKey = tab->key;
-    lzt->setText(QStringLiteral("正常"));
-    lyj->setText(tab->deposit.toString());
-    lsj->setText(dateTimeText(tab->openedAt));
+    m_stateLabel->setText(QStringLiteral("正常"));
+    m_depositLabel->setText(tab->deposit.toString());
+    m_openedLabel->setText(dateTimeText(tab->openedAt));
     return true;
 }
 

@@ -35,12 +35,12 @@ private:
 
     QSqlDatabase m_db;
     QString m_tabKey;
-    QComboBox* ebm = nullptr;
-    QLabel* Label1 = nullptr;
-    QLineEdit* efjh = nullptr;
-    QLabel* lzt = nullptr;
-    QLabel* lyj = nullptr;
-    QLabel* lsj = nullptr;
+    QComboBox* m_departmentBox = nullptr;
+    QLabel* m_numberCaption = nullptr;
+    QLineEdit* m_numberEdit = nullptr;
+    QLabel* m_stateLabel = nullptr;
+    QLabel* m_depositLabel = nullptr;
+    QLabel* m_openedLabel = nullptr;
 };
 
 } // namespace lume::desk

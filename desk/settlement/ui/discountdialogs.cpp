@@ -57,35 +57,35 @@ PlanDiscountDialog::PlanDiscountDialog(Session& session, SettlementDraft& draft,
     setWindowTitle(QStringLiteral("优惠方案"));
     auto* root = new QVBoxLayout(this);
     auto* head = new QHBoxLayout;
-    CBXdzfa = new QComboBox(this);
-    CBXdzfa->setObjectName(QStringLiteral("CBXdzfa"));
-    head->addWidget(CBXdzfa);
+    m_planBox = new QComboBox(this);
+    m_planBox->setObjectName(QStringLiteral("CBXdzfa"));
+    head->addWidget(m_planBox);
     head->addWidget(new QLabel(QStringLiteral("整单打折比例："), this));
-    LblDzbl = new QLabel(QStringLiteral("1"), this);
-    LblDzbl->setObjectName(QStringLiteral("LblDzbl"));
-    head->addWidget(LblDzbl);
+    m_ratioLabel = new QLabel(QStringLiteral("1"), this);
+    m_ratioLabel->setObjectName(QStringLiteral("LblDzbl"));
+    head->addWidget(m_ratioLabel);
     // the whole-bill ratio edit has no action
     auto* change = namedButton("BtnXgzk", QStringLiteral("修改折扣"), this);
     change->setToolTip(QStringLiteral("修改整单打折比例"));
     head->addWidget(change);
     root->addLayout(head);
-    PageControl1 = new QTabWidget(this);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    m_ruleTabs = new QTabWidget(this);
+    m_ruleTabs->setObjectName(QStringLiteral("PageControl1"));
     const QStringList headers = {QStringLiteral("打折项目"), QStringLiteral("打折比例"), QStringLiteral("消费满多少元打折"),
                                  QStringLiteral("消费了某个项目打折")};
     for (const QString& caption :
          {QStringLiteral("对项目大类特殊打折"), QStringLiteral("对项目小类特殊打折"), QStringLiteral("对单个项目特殊打折")}) {
-        auto* grid = readOnlyGrid(headers, PageControl1);
+        auto* grid = readOnlyGrid(headers, m_ruleTabs);
         grid->setObjectName(QStringLiteral("cxGridRules%1").arg(m_pages.size()));
         m_pages << grid;
-        PageControl1->addTab(grid, caption);
+        m_ruleTabs->addTab(grid, caption);
     }
-    root->addWidget(PageControl1);
+    root->addWidget(m_ruleTabs);
     auto* buttons = new QHBoxLayout;
-    BtnOK = namedButton("BtnOK", QStringLiteral("确定[F9]"), this);
-    BtnCancle = namedButton("BtnCancle", QStringLiteral("取消[ESC]"), this);
-    buttons->addWidget(BtnOK);
-    buttons->addWidget(BtnCancle);
+    m_okButton = namedButton("BtnOK", QStringLiteral("确定[F9]"), this);
+    m_cancelButton = namedButton("BtnCancle", QStringLiteral("取消[ESC]"), this);
+    buttons->addWidget(m_okButton);
+    buttons->addWidget(m_cancelButton);
     root->addLayout(buttons);
 
     try {
@@ -93,28 +93,28 @@ PlanDiscountDialog::PlanDiscountDialog(Session& session, SettlementDraft& draft,
     } catch (const DbError&) {
         m_plans.clear();   // an empty list to choose from
     }
-    for (const DiscountPlan& p : m_plans) CBXdzfa->addItem(p.name);
-    CBXdzfa->setCurrentIndex(-1);
-    connect(CBXdzfa, &QComboBox::currentIndexChanged, this, [this] { planChosen(); });
-    connect(PageControl1, &QTabWidget::currentChanged, this, [this] { listRules(); });
-    connect(BtnOK, &QPushButton::clicked, this, [this] { apply(); });
-    connect(BtnCancle, &QPushButton::clicked, this, &QDialog::reject);
-    CBXdzfa->setFocus();
+    for (const DiscountPlan& p : m_plans) m_planBox->addItem(p.name);
+    m_planBox->setCurrentIndex(-1);
+    connect(m_planBox, &QComboBox::currentIndexChanged, this, [this] { planChosen(); });
+    connect(m_ruleTabs, &QTabWidget::currentChanged, this, [this] { listRules(); });
+    connect(m_okButton, &QPushButton::clicked, this, [this] { apply(); });
+    connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    m_planBox->setFocus();
 }
 
 void PlanDiscountDialog::planChosen()
 {
-    const int i = CBXdzfa->currentIndex();
+    const int i = m_planBox->currentIndex();
     if (i < 0 || i >= m_plans.size()) return;
-    LblDzbl->setText(m_plans[i].ratio);
+    m_ratioLabel->setText(m_plans[i].ratio);
     listRules();
 }
 
 void PlanDiscountDialog::listRules()
 {
-    const int i = CBXdzfa->currentIndex();
+    const int i = m_planBox->currentIndex();
     if (i < 0 || i >= m_plans.size()) return;
-    const int page = PageControl1->currentIndex();
+    const int page = m_ruleTabs->currentIndex();
     QList<PlanRule> rules;
     try {
         rules = planRules(m_session.db, m_plans[i].code, QString::number(page));
@@ -130,14 +130,15 @@ void PlanDiscountDialog::listRules()
 
 bool PlanDiscountDialog::apply()
 {
-    const int i = CBXdzfa->currentIndex();
+    const int i = m_planBox->currentIndex();
     if (i < 0 || i >= m_plans.size()) {
         showInfo(discountMsg::ChoosePlan);
-        CBXdzfa->setFocus();
+        m_planBox->setFocus();
         return false;
     }
     try {
-        for (const QString& stay : m_draft.stays) applyPlan(m_session, m_draft, m_plans[i].code, LblDzbl->text(), stay);
+        for (const QString& stay : m_draft.stays)
+            applyPlan(m_session, m_draft, m_plans[i].code, m_plans[i].ratio, stay);
     } catch (const DbError& e) {
         showFailure(e, discountMsg::Failed);
         return false;
@@ -148,7 +149,7 @@ bool PlanDiscountDialog::apply()
 
 void PlanDiscountDialog::keyPressEvent(QKeyEvent* event)
 {
-    if (!dialogKey(this, event, BtnOK)) QDialog::keyPressEvent(event);
+    if (!dialogKey(this, event, m_okButton)) QDialog::keyPressEvent(event);
 }
 
 FreeDiscountDialog::FreeDiscountDialog(Session& session, SettlementDraft& draft, Money waived, QWidget* parent)
@@ -157,36 +158,38 @@ FreeDiscountDialog::FreeDiscountDialog(Session& session, SettlementDraft& draft,
     setObjectName(QStringLiteral("Frydz"));
     setWindowTitle(QStringLiteral("任意打折优惠"));
     auto* root = new QVBoxLayout(this);
-    lines = readOnlyGrid({QStringLiteral("选中"), QStringLiteral("消费流水号"), QStringLiteral("消费项目"), QStringLiteral("数量"),
-                          QStringLiteral("单位"), QStringLiteral("单价"), QStringLiteral("折扣"), QStringLiteral("金额"),
-                          QStringLiteral("菜品小类"), QStringLiteral("状态")},
-                         this);
-    lines->setObjectName(QStringLiteral("cxGrid1DBTableView1"));
-    lines->setColumnHidden(1, true);
-    root->addWidget(lines);
+    m_linesGrid =
+        readOnlyGrid({QStringLiteral("选中"), QStringLiteral("消费流水号"), QStringLiteral("消费项目"),
+                      QStringLiteral("数量"), QStringLiteral("单位"), QStringLiteral("单价"), QStringLiteral("折扣"),
+                      QStringLiteral("金额"), QStringLiteral("菜品小类"), QStringLiteral("状态")},
+                     this);
+    m_linesGrid->setObjectName(QStringLiteral("cxGrid1DBTableView1"));
+    m_linesGrid->setColumnHidden(1, true);
+    root->addWidget(m_linesGrid);
     auto* foot = new QHBoxLayout;
-    CheckBox1 = new QCheckBox(QStringLiteral("全选/全不选 [F8]"), this);
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    foot->addWidget(CheckBox1);
-    EtFreeDz = new QLineEdit(this);
-    EtFreeDz->setObjectName(QStringLiteral("EtFreeDz"));
-    EtFreeDz->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^[0-9.]*$")), EtFreeDz));
-    foot->addWidget(EtFreeDz);
-    BtnOK = namedButton("BtnOK", QStringLiteral("打折"), this);
-    BtnCancle = namedButton("BtnCancle", QStringLiteral("关闭 [ESC]"), this);
-    foot->addWidget(BtnOK);
-    foot->addWidget(BtnCancle);
+    m_tickAllBox = new QCheckBox(QStringLiteral("全选/全不选 [F8]"), this);
+    m_tickAllBox->setObjectName(QStringLiteral("CheckBox1"));
+    foot->addWidget(m_tickAllBox);
+    m_ratioEdit = new QLineEdit(this);
+    m_ratioEdit->setObjectName(QStringLiteral("EtFreeDz"));
+    m_ratioEdit->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^[0-9.]*$")), m_ratioEdit));
+    foot->addWidget(m_ratioEdit);
+    m_okButton = namedButton("BtnOK", QStringLiteral("打折"), this);
+    m_cancelButton = namedButton("BtnCancle", QStringLiteral("关闭 [ESC]"), this);
+    foot->addWidget(m_okButton);
+    foot->addWidget(m_cancelButton);
     root->addLayout(foot);
 
-    connect(lines, &QTableWidget::cellClicked, this, [this](int row) {
+    connect(m_linesGrid, &QTableWidget::cellClicked, this, [this](int row) {
         toggle(row);
-        EtFreeDz->setFocus();
-        EtFreeDz->selectAll();
+        m_ratioEdit->setFocus();
+        m_ratioEdit->selectAll();
     });
-    connect(CheckBox1, &QCheckBox::toggled, this, [this](bool on) { tickAll(on); });
-    connect(EtFreeDz, &QLineEdit::returnPressed, this, [this] { discount(); });
-    connect(BtnOK, &QPushButton::clicked, this, [this] { discount(); });
-    connect(BtnCancle, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_tickAllBox, &QCheckBox::toggled, this, [this](bool on) { tickAll(on); });
+    connect(m_ratioEdit, &QLineEdit::returnPressed, this, [this] { discount(); });
+    connect(m_okButton, &QPushButton::clicked, this, [this] { discount(); });
+    connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     listLines();
 }
 
@@ -197,31 +200,33 @@ void FreeDiscountDialog::listLines()
     } catch (const DbError&) {
         m_lines.clear();
     }
-    lines->setRowCount(m_lines.size());
+    m_linesGrid->setRowCount(m_lines.size());
     for (int r = 0; r < m_lines.size(); ++r) {
         const DiscountableLine& l = m_lines[r];
-        fillRow(lines, r, {QString(), l.key, l.item, l.quantity, l.unit, l.price, l.ratio, l.amount, l.category, l.state});
+        fillRow(m_linesGrid, r,
+                {QString(), l.key, l.item, l.quantity, l.unit, l.price, l.ratio, l.amount, l.category, l.state});
         auto* tick = new QTableWidgetItem;
         tick->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
         tick->setCheckState(Qt::Unchecked);
-        lines->setItem(r, 0, tick);
-        lines->item(r, 6)->setForeground(Qt::red);
+        m_linesGrid->setItem(r, 0, tick);
+        m_linesGrid->item(r, 6)->setForeground(Qt::red);
     }
 }
 
 void FreeDiscountDialog::toggle(int row)
 {
-    QTableWidgetItem* tick = lines->item(row, 0);
+    QTableWidgetItem* tick = m_linesGrid->item(row, 0);
     if (!tick) return;
     tick->setCheckState(tick->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
 }
 
 void FreeDiscountDialog::tickAll(bool on)
 {
-    CheckBox1->setEnabled(false);
-    for (int r = 0; r < lines->rowCount(); ++r) lines->item(r, 0)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
-    CheckBox1->setEnabled(true);
-    EtFreeDz->setFocus();
+    m_tickAllBox->setEnabled(false);
+    for (int r = 0; r < m_linesGrid->rowCount(); ++r)
+        m_linesGrid->item(r, 0)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+    m_tickAllBox->setEnabled(true);
+    m_ratioEdit->setFocus();
 }
 
 FreeDiscountOutcome FreeDiscountDialog::discount()
@@ -229,37 +234,37 @@ FreeDiscountOutcome FreeDiscountDialog::discount()
     using O = FreeDiscountOutcome;
     if (m_lines.isEmpty()) return O::NothingChosen;
     QStringList keys;
-    for (int r = 0; r < lines->rowCount(); ++r)
-        if (lines->item(r, 0)->checkState() == Qt::Checked) keys << m_lines[r].key;
-    const O outcome = applyFreeDiscount(m_session, m_draft, keys, EtFreeDz->text(), m_waived);
+    for (int r = 0; r < m_linesGrid->rowCount(); ++r)
+        if (m_linesGrid->item(r, 0)->checkState() == Qt::Checked) keys << m_lines[r].key;
+    const O outcome = applyFreeDiscount(m_session, m_draft, keys, m_ratioEdit->text(), m_waived);
     switch (outcome) {
     case O::Done:
         listLines();
-        CheckBox1->setChecked(false);
+        m_tickAllBox->setChecked(false);
         if (!m_lines.isEmpty()) showInfo(discountMsg::Done);
-        EtFreeDz->setFocus();
-        EtFreeDz->selectAll();
+        m_ratioEdit->setFocus();
+        m_ratioEdit->selectAll();
         break;
     case O::EmptyRatio:
         showInfo(freeDiscountMessage(outcome));
-        EtFreeDz->clear();
-        EtFreeDz->setFocus();
+        m_ratioEdit->clear();
+        m_ratioEdit->setFocus();
         break;
     case O::BadRatio:
         showError(freeDiscountMessage(outcome));
-        EtFreeDz->clear();
-        EtFreeDz->setFocus();
+        m_ratioEdit->clear();
+        m_ratioEdit->setFocus();
         break;
     case O::OutOfRange:
     case O::Failed:
         showError(freeDiscountMessage(outcome));
-        EtFreeDz->setFocus();
-        EtFreeDz->selectAll();
+        m_ratioEdit->setFocus();
+        m_ratioEdit->selectAll();
         break;
     case O::BelowOperatorRatio:
     case O::OverLimit:
         showInfo(freeDiscountMessage(outcome), paymentMsg::LimitCaption);
-        EtFreeDz->setFocus();
+        m_ratioEdit->setFocus();
         break;
     case O::NothingChosen:
         showInfo(freeDiscountMessage(outcome));
@@ -271,7 +276,7 @@ FreeDiscountOutcome FreeDiscountDialog::discount()
 void FreeDiscountDialog::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_F8) {
-        CheckBox1->toggle();
+        m_tickAllBox->toggle();
         return;
     }
     if (!dialogKey(this, event, nullptr)) QDialog::keyPressEvent(event);

@@ -39,12 +39,12 @@ private:
     Session& m_session;
     settlement::SettlementDraft& m_draft;
     QList<settlement::DiscountPlan> m_plans;
-    QComboBox* CBXdzfa = nullptr;
-    QLabel* LblDzbl = nullptr;
-    QTabWidget* PageControl1 = nullptr;
+    QComboBox* m_planBox = nullptr;
+    QLabel* m_ratioLabel = nullptr;
+    QTabWidget* m_ruleTabs = nullptr;
     QList<QTableWidget*> m_pages;
-    QPushButton* BtnOK = nullptr;
-    QPushButton* BtnCancle = nullptr;
+    QPushButton* m_okButton = nullptr;
+    QPushButton* m_cancelButton = nullptr;
 };
 
 // Free discount dialog (TFrydz).
@@ -70,11 +70,11 @@ private:
     settlement::SettlementDraft& m_draft;
     Money m_waived;
     QList<settlement::DiscountableLine> m_lines;
-    QTableWidget* lines = nullptr;   // cxGrid1DBTableView1
-    QCheckBox* CheckBox1 = nullptr;
-    QLineEdit* EtFreeDz = nullptr;
-    QPushButton* BtnOK = nullptr;
-    QPushButton* BtnCancle = nullptr;
+    QTableWidget* m_linesGrid = nullptr;   // cxGrid1DBTableView1
+    QCheckBox* m_tickAllBox = nullptr;
+    QLineEdit* m_ratioEdit = nullptr;
+    QPushButton* m_okButton = nullptr;
+    QPushButton* m_cancelButton = nullptr;
 };
 
 } // namespace lume::desk

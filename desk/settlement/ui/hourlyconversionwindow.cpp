@@ -20,17 +20,9 @@
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/failuremessage.h"
 #include "foundation/ui/dialogmessages.h"
+#include "foundation/ui/widgetparts.h"
 
 namespace lume::desk::settlement {
-
-namespace {
-QLabel* field(const char* name, QWidget* parent)
-{
-    auto* l = new QLabel(parent);
-    l->setObjectName(QLatin1String(name));
-    return l;
-}
-} // namespace
 
 HourlyConversionWindow::HourlyConversionWindow(const Session& session, const DeskServices& services, QWidget* parent)
     : QDialog(parent), m_session(session), m_services(services)
@@ -44,14 +36,14 @@ HourlyConversionWindow::HourlyConversionWindow(const Session& session, const Des
     findField = new QLineEdit(this);
     findField->setObjectName(QStringLiteral("ebh"));
     findButton = namedButton("butSearch", QStringLiteral("查找"), this);
-    room = field("lfjh", this);
-    guest = field("lkhxm", this);
-    arrival = field("ljdsj", this);
-    deposit = field("lyfje", this);
-    amount = field("lljxf", this);
-    listPrice = field("lysfj", this);
-    typeName = field("lfjlx", this);
-    auto* days = field("lzsts", this);
+    room = namedLabel("lfjh", this);
+    guest = namedLabel("lkhxm", this);
+    arrival = namedLabel("ljdsj", this);
+    deposit = namedLabel("lyfje", this);
+    amount = namedLabel("lljxf", this);
+    listPrice = namedLabel("lysfj", this);
+    typeName = namedLabel("lfjlx", this);
+    auto* days = namedLabel("lzsts", this);
     days->setText(QStringLiteral("1"));
     wholeDayPriceField = new QLineEdit(this);
     wholeDayPriceField->setObjectName(QStringLiteral("efj"));

@@ -48,104 +48,105 @@ MemberCardDialog::MemberCardDialog(PaymentHost& host, Mode mode, QWidget* parent
     setWindowTitle(QStringLiteral("读取会员"));
     build();
     const Session& s = m_host.paymentSession();
-    BtnIc->setVisible(s.devices.QyHYK.trimmed() == u"Y");
-    BtnFind->setVisible(s.chainMode != u"Y");
-    Notebook->setCurrentIndex(CardPage);
-    EtHykh->setFocus();
-    EtHykh->selectAll();
+    m_readCardButton->setVisible(s.devices.QyHYK.trimmed() == u"Y");
+    m_findButton->setVisible(s.chainMode != u"Y");
+    m_pages->setCurrentIndex(CardPage);
+    m_cardEdit->setFocus();
+    m_cardEdit->selectAll();
 }
 
 void MemberCardDialog::build()
 {
     auto* root = new QVBoxLayout(this);
-    Notebook = new QStackedWidget(this);
-    Notebook->setObjectName(QStringLiteral("Notebook"));
-    root->addWidget(Notebook);
+    m_pages = new QStackedWidget(this);
+    m_pages->setObjectName(QStringLiteral("Notebook"));
+    root->addWidget(m_pages);
 
-    auto* cardPage = new QWidget(Notebook);
+    auto* cardPage = new QWidget(m_pages);
     auto* cl = new QGridLayout(cardPage);
     cl->addWidget(new QLabel(QStringLiteral("会员卡号："), cardPage), 0, 0);
-    EtHykh = new QLineEdit(cardPage);
-    EtHykh->setObjectName(QStringLiteral("EtHykh"));
-    EtHykh->setContextMenuPolicy(Qt::NoContextMenu);   // no paste from the menu
-    cl->addWidget(EtHykh, 0, 1);
-    BtnIc = namedButton("BtnIc", QStringLiteral("读会员卡[F12]"), cardPage);
-    BtnFind = namedButton("BtnFind", QStringLiteral("..."), cardPage);
-    cl->addWidget(BtnFind, 0, 2);
-    cl->addWidget(BtnIc, 1, 1);
-    Notebook->addWidget(cardPage);
+    m_cardEdit = new QLineEdit(cardPage);
+    m_cardEdit->setObjectName(QStringLiteral("EtHykh"));
+    m_cardEdit->setContextMenuPolicy(Qt::NoContextMenu);   // no paste from the menu
+    cl->addWidget(m_cardEdit, 0, 1);
+    m_readCardButton = namedButton("BtnIc", QStringLiteral("读会员卡[F12]"), cardPage);
+    m_findButton = namedButton("BtnFind", QStringLiteral("..."), cardPage);
+    cl->addWidget(m_findButton, 0, 2);
+    cl->addWidget(m_readCardButton, 1, 1);
+    m_pages->addWidget(cardPage);
 
-    auto* passPage = new QWidget(Notebook);
+    auto* passPage = new QWidget(m_pages);
     auto* pl = new QGridLayout(passPage);
     pl->addWidget(new QLabel(QStringLiteral("输入密码："), passPage), 0, 0);
-    EtPass = new QLineEdit(passPage);
-    EtPass->setObjectName(QStringLiteral("EtPass"));
-    EtPass->setEchoMode(QLineEdit::Password);
-    pl->addWidget(EtPass, 0, 1);
-    Notebook->addWidget(passPage);
+    m_passwordEdit = new QLineEdit(passPage);
+    m_passwordEdit->setObjectName(QStringLiteral("EtPass"));
+    m_passwordEdit->setEchoMode(QLineEdit::Password);
+    pl->addWidget(m_passwordEdit, 0, 1);
+    m_pages->addWidget(passPage);
 
-    auto* payPage = new QWidget(Notebook);
+    auto* payPage = new QWidget(m_pages);
     auto* gl = new QGridLayout(payPage);
-    LblHybh = named(new QLabel(payPage), "LblHybh");
-    LblHyxm = named(new QLabel(payPage), "LblHyxm");
-    LblKje = named(new QLabel(payPage), "LblKje");
-    LblYsje = named(new QLabel(payPage), "LblYsje");
-    EtCzzf = amountBox("EtCzzf", payPage);
+    m_memberNumberLabel = named(new QLabel(payPage), "LblHybh");
+    m_memberNameLabel = named(new QLabel(payPage), "LblHyxm");
+    m_balanceLabel = named(new QLabel(payPage), "LblKje");
+    m_amountDueLabel = named(new QLabel(payPage), "LblYsje");
+    m_paymentEdit = amountBox("EtCzzf", payPage);
     const QList<QPair<QString, QWidget*>> rows = {
-        {QStringLiteral("会员编号："), LblHybh}, {QStringLiteral("会员姓名："), LblHyxm},
-        {QStringLiteral("卡内余额："), LblKje},  {QStringLiteral("应收金额："), LblYsje},
-        {QStringLiteral("储值支付："), EtCzzf},
+        {QStringLiteral("会员编号："), m_memberNumberLabel}, {QStringLiteral("会员姓名："), m_memberNameLabel},
+        {QStringLiteral("卡内余额："), m_balanceLabel},  {QStringLiteral("应收金额："), m_amountDueLabel},
+        {QStringLiteral("储值支付："), m_paymentEdit},
     };
     for (int i = 0; i < rows.size(); ++i) {
         gl->addWidget(new QLabel(rows[i].first, payPage), i, 0);
         gl->addWidget(rows[i].second, i, 1);
     }
-    Notebook->addWidget(payPage);
+    m_pages->addWidget(payPage);
 
-    PnlHy = new QWidget(this);
-    PnlHy->setObjectName(QStringLiteral("PnlHy"));
-    auto* fl = new QVBoxLayout(PnlHy);
-    EtFind = new QLineEdit(PnlHy);
-    EtFind->setObjectName(QStringLiteral("EtFind"));
-    fl->addWidget(EtFind);
-    cxGridHy = readOnlyGrid({QStringLiteral("卡号"), QStringLiteral("名称"), QStringLiteral("性别")}, PnlHy);
-    cxGridHy->setObjectName(QStringLiteral("cxGridHy"));
-    cxGridHy->setSelectionMode(QAbstractItemView::SingleSelection);
-    fl->addWidget(cxGridHy);
+    m_findPanel = new QWidget(this);
+    m_findPanel->setObjectName(QStringLiteral("PnlHy"));
+    auto* fl = new QVBoxLayout(m_findPanel);
+    m_findEdit = new QLineEdit(m_findPanel);
+    m_findEdit->setObjectName(QStringLiteral("EtFind"));
+    fl->addWidget(m_findEdit);
+    m_memberGrid = readOnlyGrid({QStringLiteral("卡号"), QStringLiteral("名称"), QStringLiteral("性别")}, m_findPanel);
+    m_memberGrid->setObjectName(QStringLiteral("cxGridHy"));
+    m_memberGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    fl->addWidget(m_memberGrid);
     auto* fb = new QHBoxLayout;
-    BtnHyQd = namedButton("BtnHyQd", QStringLiteral("确定[F9]"), PnlHy);
-    BtnHyQx = namedButton("BtnHyQx", QStringLiteral("取消[ESC]"), PnlHy);
-    fb->addWidget(BtnHyQd);
-    fb->addWidget(BtnHyQx);
+    m_pickButton = namedButton("BtnHyQd", QStringLiteral("确定[F9]"), m_findPanel);
+    m_closeFindButton = namedButton("BtnHyQx", QStringLiteral("取消[ESC]"), m_findPanel);
+    fb->addWidget(m_pickButton);
+    fb->addWidget(m_closeFindButton);
     fl->addLayout(fb);
-    PnlHy->hide();
-    root->addWidget(PnlHy);
+    m_findPanel->hide();
+    root->addWidget(m_findPanel);
 
     auto* buttons = new QHBoxLayout;
-    BtnOk = namedButton("BtnOk", QStringLiteral("确定[F9]"), this);
-    BtnCancle = namedButton("BtnCancle", QStringLiteral("取消[ESC]"), this);
-    buttons->addWidget(BtnOk);
-    buttons->addWidget(BtnCancle);
+    m_okButton = namedButton("BtnOk", QStringLiteral("确定[F9]"), this);
+    m_cancelButton = namedButton("BtnCancle", QStringLiteral("取消[ESC]"), this);
+    buttons->addWidget(m_okButton);
+    buttons->addWidget(m_cancelButton);
     root->addLayout(buttons);
 
-    connect(BtnOk, &QPushButton::clicked, this, [this] { next(); });
-    connect(BtnCancle, &QPushButton::clicked, this, &QDialog::reject);
-    connect(BtnIc, &QPushButton::clicked, this, [this] { readCard(); });
-    connect(BtnFind, &QPushButton::clicked, this, [this] { showFindPanel(true); });
-    connect(BtnHyQd, &QPushButton::clicked, this, [this] { pickMember(); });
-    connect(BtnHyQx, &QPushButton::clicked, this, [this] { showFindPanel(false); });
-    connect(EtFind, &QLineEdit::textChanged, this, [this] { listMembers(); });
-    connect(cxGridHy, &QTableWidget::cellDoubleClicked, this, [this] { pickMember(); });
-    for (QWidget* w : {static_cast<QWidget*>(EtHykh), static_cast<QWidget*>(EtPass), static_cast<QWidget*>(EtCzzf),
-                       static_cast<QWidget*>(EtFind), static_cast<QWidget*>(cxGridHy)})
+    connect(m_okButton, &QPushButton::clicked, this, [this] { next(); });
+    connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_readCardButton, &QPushButton::clicked, this, [this] { readCard(); });
+    connect(m_findButton, &QPushButton::clicked, this, [this] { showFindPanel(true); });
+    connect(m_pickButton, &QPushButton::clicked, this, [this] { pickMember(); });
+    connect(m_closeFindButton, &QPushButton::clicked, this, [this] { showFindPanel(false); });
+    connect(m_findEdit, &QLineEdit::textChanged, this, [this] { listMembers(); });
+    connect(m_memberGrid, &QTableWidget::cellDoubleClicked, this, [this] { pickMember(); });
+    for (QWidget* w :
+         {static_cast<QWidget*>(m_cardEdit), static_cast<QWidget*>(m_passwordEdit),
+          static_cast<QWidget*>(m_paymentEdit), static_cast<QWidget*>(m_findEdit), static_cast<QWidget*>(m_memberGrid)})
         w->installEventFilter(this);
 }
 
-void MemberCardDialog::setCard(const QString& card) { EtHykh->setText(card); }
+void MemberCardDialog::setCard(const QString& card) { m_cardEdit->setText(card); }
 
 void MemberCardDialog::next()
 {
-    switch (Notebook->currentIndex()) {
+    switch (m_pages->currentIndex()) {
     case CardPage: findCard(); break;
     case PasswordPage: checkPassword(); break;
     default: pay(); break;
@@ -155,10 +156,10 @@ void MemberCardDialog::next()
 void MemberCardDialog::findCard()
 {
     Session& s = m_host.paymentSession();
-    const QString card = EtHykh->text().trimmed();
+    const QString card = m_cardEdit->text().trimmed();
     if (card.isEmpty()) {
         showInfo(paymentMsg::EnterCard);
-        EtHykh->setFocus();
+        m_cardEdit->setFocus();
         return;
     }
     try {
@@ -169,14 +170,14 @@ void MemberCardDialog::findCard()
     }
     if (!m_member) {
         showInfo(paymentMsg::NoMember);
-        EtHykh->setFocus();
-        EtHykh->selectAll();
+        m_cardEdit->setFocus();
+        m_cardEdit->selectAll();
         return;
     }
-    Notebook->setCurrentIndex(PasswordPage);
-    EtPass->clear();
+    m_pages->setCurrentIndex(PasswordPage);
+    m_passwordEdit->clear();
     if (m_member->hasPassword)
-        EtPass->setFocus();
+        m_passwordEdit->setFocus();
     else
         checkPassword();
 }
@@ -186,15 +187,16 @@ void MemberCardDialog::checkPassword()
     Session& s = m_host.paymentSession();
     bool matches = false;
     try {
-        matches = hotel::members::memberPasswordMatches(s.db, *m_member, EtPass->text(), s.memberCardIdMode == u"Y");
+        matches =
+            hotel::members::memberPasswordMatches(s.db, *m_member, m_passwordEdit->text(), s.memberCardIdMode == u"Y");
     } catch (const DbError& e) {
         showFailure(e, kReadFailed);
         return;
     }
     if (!matches) {
         showInfo(paymentMsg::WrongPassword);
-        EtPass->setFocus();
-        EtPass->selectAll();
+        m_passwordEdit->setFocus();
+        m_passwordEdit->selectAll();
         return;
     }
     if (!m_host.hasMember()) m_host.attachMember(*m_member);
@@ -202,26 +204,27 @@ void MemberCardDialog::checkPassword()
         accept();
         return;
     }
-    Notebook->setCurrentIndex(PaymentPage);
-    LblHybh->setText(m_member->number);
-    LblHyxm->setText(m_member->name);
-    LblKje->setText(m_member->balance.toString());
-    LblYsje->setText(m_host.amountDue().toString());
-    EtCzzf->setText(LblYsje->text());
-    EtCzzf->setFocus();
-    EtCzzf->selectAll();
+    m_pages->setCurrentIndex(PaymentPage);
+    m_memberNumberLabel->setText(m_member->number);
+    m_memberNameLabel->setText(m_member->name);
+    m_balanceLabel->setText(m_member->balance.toString());
+    m_amountDue = m_host.amountDue();
+    m_amountDueLabel->setText(m_amountDue.toString());
+    m_paymentEdit->setText(m_amountDue.toString());
+    m_paymentEdit->setFocus();
+    m_paymentEdit->selectAll();
 }
 
 void MemberCardDialog::pay()
 {
     Session& s = m_host.paymentSession();
     bool ok = false;
-    const Money amount = Money::parse(EtCzzf->text(), &ok);
+    const Money amount = Money::parse(m_paymentEdit->text(), &ok);
     // a payment of nothing or less would write a line that credits the card
     if (!ok || amount <= Money()) {
         showInfo(paymentMsg::EnterAmount);
-        EtCzzf->setFocus();
-        EtCzzf->selectAll();
+        m_paymentEdit->setFocus();
+        m_paymentEdit->selectAll();
         return;
     }
     const PaymentTarget target = m_host.paymentTarget();
@@ -247,21 +250,21 @@ void MemberCardDialog::readCard()
     const Session& s = m_host.paymentSession();
     if (!m_readers.contact) m_readers.contact = systemContactCardLibrary();
     if (!m_readers.proximity) m_readers.proximity = systemProximityCardLibrary();
-    EtHykh->setText(readMemberCard(s.devices, *m_readers.contact, *m_readers.proximity));
+    m_cardEdit->setText(readMemberCard(s.devices, *m_readers.contact, *m_readers.proximity));
     next();
 }
 
 void MemberCardDialog::showFindPanel(bool on)
 {
-    PnlHy->setVisible(on);
-    Notebook->setVisible(!on);
-    BtnOk->setVisible(!on);
-    BtnCancle->setVisible(!on);
+    m_findPanel->setVisible(on);
+    m_pages->setVisible(!on);
+    m_okButton->setVisible(!on);
+    m_cancelButton->setVisible(!on);
     if (on) {
         listMembers();
-        EtFind->setFocus();
+        m_findEdit->setFocus();
     } else {
-        EtHykh->setFocus();
+        m_cardEdit->setFocus();
     }
 }
 
@@ -269,34 +272,34 @@ void MemberCardDialog::listMembers()
 {
     QList<hotel::members::MemberListing> found;
     try {
-        found = hotel::members::searchMembers(m_host.paymentSession().db, EtFind->text());
+        found = hotel::members::searchMembers(m_host.paymentSession().db, m_findEdit->text());
     } catch (const DbError&) {
         return;   // the list keeps what it showed
     }
-    cxGridHy->setRowCount(found.size());
+    m_memberGrid->setRowCount(found.size());
     for (int i = 0; i < found.size(); ++i) {
-        cxGridHy->setItem(i, 0, new QTableWidgetItem(found[i].number));
-        cxGridHy->setItem(i, 1, new QTableWidgetItem(found[i].name));
-        cxGridHy->setItem(i, 2, new QTableWidgetItem(found[i].sex));
+        m_memberGrid->setItem(i, 0, new QTableWidgetItem(found[i].number));
+        m_memberGrid->setItem(i, 1, new QTableWidgetItem(found[i].name));
+        m_memberGrid->setItem(i, 2, new QTableWidgetItem(found[i].sex));
     }
-    if (!found.isEmpty()) cxGridHy->selectRow(0);
+    if (!found.isEmpty()) m_memberGrid->selectRow(0);
 }
 
 void MemberCardDialog::pickMember()
 {
-    const int row = cxGridHy->currentRow();
-    EtHykh->setText(row >= 0 && cxGridHy->item(row, 0) ? cxGridHy->item(row, 0)->text() : QString());
+    const int row = m_memberGrid->currentRow();
+    m_cardEdit->setText(row >= 0 && m_memberGrid->item(row, 0) ? m_memberGrid->item(row, 0)->text() : QString());
     showFindPanel(false);
 }
 
 bool MemberCardDialog::acceptSwipeKey(QKeyEvent* key)
 {
     if (key->matches(QKeySequence::Paste)) {
-        EtHykh->clear();
+        m_cardEdit->clear();
         return false;
     }
     if (m_lastKey.isValid() && m_lastKey.elapsed() > kSwipeGapMs) {
-        EtHykh->clear();
+        m_cardEdit->clear();
         m_lastKey.invalidate();
         return false;
     }
@@ -309,20 +312,20 @@ bool MemberCardDialog::eventFilter(QObject* watched, QEvent* event)
     if (event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
     const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-    if (watched == EtFind) {
+    if (watched == m_findEdit) {
         if (key->key() == Qt::Key_Down || enter) {
-            const int rows = cxGridHy->rowCount();
+            const int rows = m_memberGrid->rowCount();
             if (rows == 1)
                 pickMember();
             else if (rows > 1)
-                cxGridHy->setFocus();
+                m_memberGrid->setFocus();
             else
                 showFindPanel(false);
             return true;
         }
         return false;
     }
-    if (watched == cxGridHy) {
+    if (watched == m_memberGrid) {
         if (enter) {
             pickMember();
             return true;
@@ -330,7 +333,7 @@ bool MemberCardDialog::eventFilter(QObject* watched, QEvent* event)
         return false;
     }
     if (enter) {
-        BtnOk->click();
+        m_okButton->click();
         return true;
     }
     // the card box, password and amount take only a card swiped at speed
@@ -341,17 +344,17 @@ bool MemberCardDialog::eventFilter(QObject* watched, QEvent* event)
 
 void MemberCardDialog::keyPressEvent(QKeyEvent* event)
 {
-    const bool finding = PnlHy->isVisible();
+    const bool finding = m_findPanel->isVisible();
     if (event->key() == Qt::Key_F9) {
-        (finding ? BtnHyQd : BtnOk)->click();
+        (finding ? m_pickButton : m_okButton)->click();
         return;
     }
     if (event->key() == Qt::Key_Escape) {
-        (finding ? BtnHyQx : BtnCancle)->click();
+        (finding ? m_closeFindButton : m_cancelButton)->click();
         return;
     }
-    if (event->key() == Qt::Key_F12 && !finding && Notebook->currentIndex() == CardPage) {
-        if (BtnIc->isVisible()) BtnIc->click();
+    if (event->key() == Qt::Key_F12 && !finding && m_pages->currentIndex() == CardPage) {
+        if (m_readCardButton->isVisible()) m_readCardButton->click();
         return;
     }
     QDialog::keyPressEvent(event);

@@ -69,25 +69,26 @@ private:
     Mode m_mode;
     Readers m_readers;
     std::optional<hotel::members::Member> m_member;
+    Money m_amountDue;   // offered as the stored-value payment
     QElapsedTimer m_lastKey;
 
-    QStackedWidget* Notebook = nullptr;
-    QLineEdit* EtHykh = nullptr;
-    QPushButton* BtnIc = nullptr;
-    QPushButton* BtnFind = nullptr;
-    QLineEdit* EtPass = nullptr;
-    QLabel* LblHybh = nullptr;
-    QLabel* LblHyxm = nullptr;
-    QLabel* LblKje = nullptr;
-    QLabel* LblYsje = nullptr;
-    QLineEdit* EtCzzf = nullptr;
-    QPushButton* BtnOk = nullptr;
-    QPushButton* BtnCancle = nullptr;
-    QWidget* PnlHy = nullptr;
-    QLineEdit* EtFind = nullptr;
-    QTableWidget* cxGridHy = nullptr;
-    QPushButton* BtnHyQd = nullptr;
-    QPushButton* BtnHyQx = nullptr;
+    QStackedWidget* m_pages = nullptr;
+    QLineEdit* m_cardEdit = nullptr;
+    QPushButton* m_readCardButton = nullptr;
+    QPushButton* m_findButton = nullptr;
+    QLineEdit* m_passwordEdit = nullptr;
+    QLabel* m_memberNumberLabel = nullptr;
+    QLabel* m_memberNameLabel = nullptr;
+    QLabel* m_balanceLabel = nullptr;
+    QLabel* m_amountDueLabel = nullptr;
+    QLineEdit* m_paymentEdit = nullptr;
+    QPushButton* m_okButton = nullptr;
+    QPushButton* m_cancelButton = nullptr;
+    QWidget* m_findPanel = nullptr;
+    QLineEdit* m_findEdit = nullptr;
+    QTableWidget* m_memberGrid = nullptr;
+    QPushButton* m_pickButton = nullptr;
+    QPushButton* m_closeFindButton = nullptr;
 };
 
 } // namespace lume::desk

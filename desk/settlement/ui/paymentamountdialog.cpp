@@ -20,58 +20,58 @@ namespace lume::desk {
 using namespace settlement;
 
 PaymentAmountDialog::PaymentAmountDialog(PaymentHost& host, const QString& method, QWidget* parent)
-    : QDialog(parent), m_host(host)
+    : QDialog(parent), m_host(host), m_method(method)
 {
     setObjectName(QStringLiteral("FfkfsFk"));
     setWindowTitle(QStringLiteral("请输入付款金额"));
     auto* l = new QGridLayout(this);
     // the method paid by, shown: the dialog looks the same for every method
-    LblPaytypeID = new QLabel(method, this);
-    LblPaytypeID->setObjectName(QStringLiteral("LblPaytypeID"));
+    m_methodLabel = new QLabel(method, this);
+    m_methodLabel->setObjectName(QStringLiteral("LblPaytypeID"));
     l->addWidget(new QLabel(QStringLiteral("付款方式："), this), 0, 0);
-    l->addWidget(LblPaytypeID, 0, 1);
+    l->addWidget(m_methodLabel, 0, 1);
     l->addWidget(new QLabel(QStringLiteral("付款金额："), this), 1, 0);
-    EtJe = amountBox("EtJe", this);
-    l->addWidget(EtJe, 1, 1);
-    LblSm = new QLabel(voucher() ? QStringLiteral("代金券号：") : QStringLiteral("付款说明："), this);
-    LblSm->setObjectName(QStringLiteral("LblSm"));
-    l->addWidget(LblSm, 2, 0);
-    EtSm = new QLineEdit(this);
-    EtSm->setObjectName(QStringLiteral("EtSm"));
-    l->addWidget(EtSm, 2, 1);
-    BtnPay = namedButton("BtnPay", QStringLiteral("确定[F9]"), this);
-    BtnCancle = namedButton("BtnCancle", QStringLiteral("取消[ESC]"), this);
-    l->addWidget(BtnPay, 3, 0);
-    l->addWidget(BtnCancle, 3, 1);
-    if (!voucher()) EtJe->setText(m_host.stillDue().toString());
-    connect(BtnPay, &QPushButton::clicked, this, [this] { pay(); });
-    connect(BtnCancle, &QPushButton::clicked, this, &QDialog::reject);
-    EtJe->setFocus();
-    EtJe->selectAll();
+    m_amountEdit = amountBox("EtJe", this);
+    l->addWidget(m_amountEdit, 1, 1);
+    m_remarkCaption = new QLabel(voucher() ? QStringLiteral("代金券号：") : QStringLiteral("付款说明："), this);
+    m_remarkCaption->setObjectName(QStringLiteral("LblSm"));
+    l->addWidget(m_remarkCaption, 2, 0);
+    m_remarkEdit = new QLineEdit(this);
+    m_remarkEdit->setObjectName(QStringLiteral("EtSm"));
+    l->addWidget(m_remarkEdit, 2, 1);
+    m_payButton = namedButton("BtnPay", QStringLiteral("确定[F9]"), this);
+    m_cancelButton = namedButton("BtnCancle", QStringLiteral("取消[ESC]"), this);
+    l->addWidget(m_payButton, 3, 0);
+    l->addWidget(m_cancelButton, 3, 1);
+    if (!voucher()) m_amountEdit->setText(m_host.stillDue().toString());
+    connect(m_payButton, &QPushButton::clicked, this, [this] { pay(); });
+    connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    m_amountEdit->setFocus();
+    m_amountEdit->selectAll();
 }
 
-bool PaymentAmountDialog::voucher() const { return LblPaytypeID->text() == kVoucherMethod; }
+bool PaymentAmountDialog::voucher() const { return m_method == kVoucherMethod; }
 
 bool PaymentAmountDialog::pay()
 {
-    const QString text = EtJe->text().trimmed();
+    const QString text = m_amountEdit->text().trimmed();
     if (text.isEmpty()) {
         showInfo(paymentMsg::EnterAmount);
-        EtJe->setFocus();
+        m_amountEdit->setFocus();
         return false;
     }
     bool ok = false;
     Money amount = Money::parse(text, &ok);
     if (!ok) {
         showError(paymentMsg::BadAmount);
-        EtJe->setFocus();
-        EtJe->selectAll();
+        m_amountEdit->setFocus();
+        m_amountEdit->selectAll();
         return false;
     }
     if (amount <= Money()) {
         showInfo(paymentMsg::EnterAmount);
-        EtJe->clear();
-        EtJe->setFocus();
+        m_amountEdit->clear();
+        m_amountEdit->setFocus();
         return false;
     }
     const Money stillDue = m_host.stillDue();
@@ -81,23 +81,23 @@ bool PaymentAmountDialog::pay()
     }
     Session& s = m_host.paymentSession();
     const PaymentTarget target = m_host.paymentTarget();
-    PaymentLine line{LblPaytypeID->text(), amount, QString(), QString(), EtSm->text().trimmed()};
+    PaymentLine line{m_method, amount, QString(), QString(), m_remarkEdit->text().trimmed()};
     try {
         if (voucher()) {
-            const VoucherCheck c = checkVoucher(s.db, target, EtSm->text(), Clock::today());
+            const VoucherCheck c = checkVoucher(s.db, target, m_remarkEdit->text(), Clock::today());
             if (c.verdict != VoucherVerdict::Usable) {
                 showInfo(c.message);
-                EtSm->setFocus();
-                EtSm->selectAll();
+                m_remarkEdit->setFocus();
+                m_remarkEdit->selectAll();
                 return false;
             }
             // a voucher pays at most its face value
             if (amount > c.faceValue) {
                 amount = c.faceValue;
-                EtJe->setText(amount.toString());
+                m_amountEdit->setText(amount.toString());
             }
             line.amount = amount;
-            line.voucher = EtSm->text().trimmed();
+            line.voucher = m_remarkEdit->text().trimmed();
             line.remark.clear();
         }
         addPaymentLine(s.db, target, line);
@@ -112,9 +112,9 @@ bool PaymentAmountDialog::pay()
 
 void PaymentAmountDialog::keyPressEvent(QKeyEvent* event)
 {
-    if (pressForKey(event, {{Qt::Key_F9, BtnPay}})) return;
+    if (pressForKey(event, {{Qt::Key_F9, m_payButton}})) return;
     if (event->key() == Qt::Key_Escape) {
-        BtnCancle->click();
+        m_cancelButton->click();
         return;
     }
     QDialog::keyPressEvent(event);

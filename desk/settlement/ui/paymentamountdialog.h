@@ -30,12 +30,13 @@ private:
     bool voucher() const;
 
     PaymentHost& m_host;
-    QLabel* LblSm = nullptr;
-    QLabel* LblPaytypeID = nullptr;
-    QLineEdit* EtJe = nullptr;
-    QLineEdit* EtSm = nullptr;
-    QPushButton* BtnPay = nullptr;
-    QPushButton* BtnCancle = nullptr;
+    QString m_method;
+    QLabel* m_remarkCaption = nullptr;
+    QLabel* m_methodLabel = nullptr;
+    QLineEdit* m_amountEdit = nullptr;
+    QLineEdit* m_remarkEdit = nullptr;
+    QPushButton* m_payButton = nullptr;
+    QPushButton* m_cancelButton = nullptr;
 };
 
 } // namespace lume::desk

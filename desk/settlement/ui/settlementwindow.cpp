@@ -643,14 +643,16 @@ void SettlementWindow::openBillTransfer()
     // what the transfer carries over, whatever the cash field holds, and the
     // bill it goes under
     Money amount;
+    QString billNumber;
     try {
-        m_billNumber->setText(upcomingBillNumber(m_session.db, m_draft));
+        billNumber = upcomingBillNumber(m_session.db, m_draft);
+        m_billNumber->setText(billNumber);
         amount = transferAmount(m_session, m_draft, request());
     } catch (const DbError& e) {
         showFailure(e, kReadFailed);
         return;
     }
-    BillTransferDialog dialog(m_session.db, m_billNumber->text(), m_draft.room, amount.toString(), this);
+    BillTransferDialog dialog(m_session.db, billNumber, m_draft.room, amount.toString(), this);
     connect(&dialog, &BillTransferDialog::transferRequested, this,
             [this, &dialog](const BillTransfer& t) {
                 if (settleByTransfer(t)) dialog.accept();

@@ -52,23 +52,23 @@ private Q_SLOTS:
         RoomBoard* board = main.board;
         const QList<RoomTile*> tiles = board->visibleTiles();
         if (tiles.isEmpty()) QSKIP("the template holds no demonstration rooms");
-        const QWidget* viewport = board->ScrollBoxCt->viewport();
-        const QScrollBar* bar = board->ScrollBoxCt->verticalScrollBar();
+        const QWidget* viewport = board->tileScroll->viewport();
+        const QScrollBar* bar = board->tileScroll->verticalScrollBar();
         int right = 0;
         for (const RoomTile* t : tiles) right = qMax(right, t->geometry().right());
         // the bar sits in a container of the box
-        const int barLeft = bar->isVisible() ? bar->mapTo(board->ScrollBoxCt, QPoint(0, 0)).x() : -1;
+        const int barLeft = bar->isVisible() ? bar->mapTo(board->tileScroll, QPoint(0, 0)).x() : -1;
         const QString where = QStringLiteral("tiles end at %1, the view at %2, its bar from %3")
                                   .arg(right)
                                   .arg(viewport->width())
                                   .arg(barLeft);
         // Unscrolled, a tile at the right end lies under the bar when it
         // passes the view's width.
-        QCOMPARE(board->ScrollBoxCt->horizontalScrollBar()->value(), 0);
+        QCOMPARE(board->tileScroll->horizontalScrollBar()->value(), 0);
         QVERIFY2(right + kTileMargin < viewport->width(), qPrintable(where));
-        QVERIFY2(!board->ScrollBoxCt->horizontalScrollBar()->isVisible(), qPrintable(where));
+        QVERIFY2(!board->tileScroll->horizontalScrollBar()->isVisible(), qPrintable(where));
         if (bar->isVisible())
-            QVERIFY2(viewport->mapTo(board->ScrollBoxCt, QPoint(right, 0)).x() < barLeft, qPrintable(where));
+            QVERIFY2(viewport->mapTo(board->tileScroll, QPoint(right, 0)).x() < barLeft, qPrintable(where));
     }
 
 private:

@@ -479,11 +479,11 @@ void TestCommands::typingGoesToFindField()
     m_main->show();
     QApplication::setActiveWindow(m_main);
     QVERIFY(QTest::qWaitForWindowActive(m_main));
-    m_main->board->ScrollBoxCt->setFocus();
+    m_main->board->tileScroll->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_A);   // a lower-case "a" arrives upper-case
     QCOMPARE(m_main->findRoomField->text(), QString("A"));
     QVERIFY(m_main->findRoomField->hasFocus());
-    m_main->board->ScrollBoxCt->setFocus();
+    m_main->board->tileScroll->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_5, Qt::KeypadModifier);
     QCOMPARE(m_main->findRoomField->text(), QString("A5"));
     // typing in the find field itself is plain typing

@@ -170,7 +170,7 @@ void TestLostDatabase::boardWhileServerAway()
         QVERIFY(tile);
         QCOMPARE(RoomBoard::stateTextOf(tile), QStringLiteral("可供"));
         QVERIFY(tile->isEnabled());
-        board->TimerBoardRetry->setInterval(200);
+        board->retryTimer->setInterval(200);
         m_messages->clear();
 
         QVERIFY(m_server->stop());
@@ -190,11 +190,11 @@ void TestLostDatabase::boardWhileServerAway()
         // room actions whose windows have landed check the same way).
         m_messages->clear();
         board->EtFindCt->setText(kLostRoom);
-        board->BtnFindCt->click();
+        board->findButton->click();
         QCOMPARE(m_messages->texts(), QStringList({kServerUnreachable}));
 
         // The retries keep failing while the server is away.
-        QSignalSpy retried(board->TimerBoardRetry, &QTimer::timeout);
+        QSignalSpy retried(board->retryTimer, &QTimer::timeout);
         QTRY_VERIFY_WITH_TIMEOUT(retried.count() >= 2, kWaitMs);
         QVERIFY(!board->isCurrent());
 
@@ -210,7 +210,7 @@ void TestLostDatabase::boardWhileServerAway()
         QVERIFY(tile);
         QVERIFY(tile->isEnabled());
         QCOMPARE(RoomBoard::stateTextOf(tile), QStringLiteral("停用"));
-        QVERIFY(!board->TimerBoardRetry->isActive());
+        QVERIFY(!board->retryTimer->isActive());
     }
     db = QSqlDatabase();
     QSqlDatabase::removeDatabase(QStringLiteral("desk"));

@@ -81,7 +81,7 @@ void TestScreenLock::looksAsALock()
     auto* button = w->findChild<TransparentButton*>("BtnJs");
     QVERIFY(button);
     QCOMPARE(button->Caption(), QStringLiteral("解锁"));
-    QVERIFY(w->focusWidget() == w->emm);
+    QVERIFY(w->focusWidget() == w->passwordEdit);
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     QVERIFY(qAbs(w->geometry().center().x() - screen.center().x()) <= 1);
     QVERIFY(qAbs(w->geometry().center().y() - screen.center().y()) <= 1);
@@ -115,11 +115,11 @@ void TestScreenLock::unlock()
     m_account.password = kept;
     ScreenLock* w = newLock();
     QVERIFY(QTest::qWaitForWindowExposed(w));
-    w->emm->setText(typed);
+    w->passwordEdit->setText(typed);
     if (byButton)
-        QTest::mouseClick(w->BtnJs, Qt::LeftButton);
+        QTest::mouseClick(w->unlockButton, Qt::LeftButton);
     else
-        QTest::keyClick(w->emm, Qt::Key_Return);
+        QTest::keyClick(w->passwordEdit, Qt::Key_Return);
 
     QCOMPARE(w->isVisible(), !unlocks);
     QCOMPARE(w->unlocked(), unlocks);
@@ -131,21 +131,21 @@ void TestScreenLock::unlock()
     QCOMPARE(m_msg->texts(), QStringList{kWrong});
     QCOMPARE(m_msg->shown().first().caption, QStringLiteral("提示信息"));
     QCOMPARE(m_msg->shown().first().icon, MsgIcon::Information);
-    QVERIFY(w->emm->text().isEmpty());
-    QVERIFY(w->focusWidget() == w->emm);
+    QVERIFY(w->passwordEdit->text().isEmpty());
+    QVERIFY(w->focusWidget() == w->passwordEdit);
 }
 
 void TestScreenLock::noLimitOnAttempts()
 {
     ScreenLock* w = newLock();
     for (const char* typed : {"a", "b", "c", "secret"}) {
-        w->emm->setText(typed);
-        QTest::keyClick(w->emm, Qt::Key_Return);
+        w->passwordEdit->setText(typed);
+        QTest::keyClick(w->passwordEdit, Qt::Key_Return);
         QVERIFY(w->isVisible());
     }
     QCOMPARE(m_msg->texts(), QStringList(4, kWrong));
-    w->emm->setText("Secret");
-    QTest::keyClick(w->emm, Qt::Key_Enter);
+    w->passwordEdit->setText("Secret");
+    QTest::keyClick(w->passwordEdit, Qt::Key_Enter);
     QVERIFY(!w->isVisible());
     QCOMPARE(m_msg->texts().size(), 4);
 }
@@ -154,11 +154,11 @@ void TestScreenLock::cannotBeClosedOtherwise()
 {
     ScreenLock* w = newLock();
     QVERIFY(QTest::qWaitForWindowExposed(w));
-    QTest::keyClick(w->emm, Qt::Key_F4, Qt::AltModifier);
+    QTest::keyClick(w->passwordEdit, Qt::Key_F4, Qt::AltModifier);
     QVERIFY(w->isVisible());
     QTest::keyClick(w, Qt::Key_F4, Qt::AltModifier);
     QVERIFY(w->isVisible());
-    QTest::keyClick(w->emm, Qt::Key_Escape);
+    QTest::keyClick(w->passwordEdit, Qt::Key_Escape);
     QVERIFY(w->isVisible());
     QTest::keyClick(w, Qt::Key_Escape);
     QVERIFY(w->isVisible());
@@ -183,10 +183,10 @@ void TestScreenLock::lockScreenRunsModallyOnce()
         // a second F7 while locked opens nothing more
         ScreenLock::lockScreen(m_account, &mainWindow);
         secondReturnedAtOnce = ScreenLock::openOver(&mainWindow) == lock;
-        lock->emm->setText("wrong");
-        QTest::keyClick(lock->emm, Qt::Key_Return);
-        lock->emm->setText("Secret");
-        QTest::keyClick(lock->emm, Qt::Key_Return);
+        lock->passwordEdit->setText("wrong");
+        QTest::keyClick(lock->passwordEdit, Qt::Key_Return);
+        lock->passwordEdit->setText("Secret");
+        QTest::keyClick(lock->passwordEdit, Qt::Key_Return);
     });
     ScreenLock::lockScreen(m_account, &mainWindow);
     QVERIFY(sawLock);
@@ -212,10 +212,10 @@ void TestScreenLock::followsPasswordChange()
     QTRY_VERIFY(change.isNull());
 
     ScreenLock* w = newLock();
-    w->emm->setText("Secret");
+    w->passwordEdit->setText("Secret");
     w->tryUnlock();
     QVERIFY(w->isVisible());
-    w->emm->setText("Fresh");
+    w->passwordEdit->setText("Fresh");
     w->tryUnlock();
     QVERIFY(!w->isVisible());
 }

@@ -130,7 +130,7 @@ private Q_SLOTS:
         QCOMPARE(test::scalar(db.db(), "select ktdjxx_yfk from kfdjxx where ktdjxx_xh=:a1", {stay.stay()}),
                  QStringLiteral("400.00"));
         // the selected room's panel shows the new deposit without another click
-        QCOMPARE(main.rooms->RzGroup1->labyj->text(), QStringLiteral("400.00"));
+        QCOMPARE(main.rooms->selectedRoomPanel->depositLabel->text(), QStringLiteral("400.00"));
     }
 
     // A command that ends the selected room's stay leaves its panel and its
@@ -144,14 +144,14 @@ private Q_SLOTS:
         MainWindow main(*session);
         showReady(main);
         tileOf(main, "B304")->Click();
-        QCOMPARE(main.rooms->RzGroup1->LblCtzt->text(), QStringLiteral("占用"));
-        QCOMPARE(main.rooms->RzGroup1->labyj->text(), QStringLiteral("100.00"));
+        QCOMPARE(main.rooms->selectedRoomPanel->stateLabel->text(), QStringLiteral("占用"));
+        QCOMPARE(main.rooms->selectedRoomPanel->depositLabel->text(), QStringLiteral("100.00"));
         QVERIFY(test::exec(db.db(), "update kfdjxx set ktdjxx_yfk=0"));   // nothing to return first
         QVERIFY(main.runCommand(QStringLiteral("Nqxkt")));
         QCOMPARE(stateOf(main, "B304"), QStringLiteral("可供"));
-        QCOMPARE(main.rooms->RzGroup1->LblCtzt->text(), QStringLiteral("可供"));
-        QCOMPARE(main.rooms->RzGroup1->labyj->text(), QString());
-        QCOMPARE(main.rooms->RzGroup3->model->rowCount(), 0);
+        QCOMPARE(main.rooms->selectedRoomPanel->stateLabel->text(), QStringLiteral("可供"));
+        QCOMPARE(main.rooms->selectedRoomPanel->depositLabel->text(), QString());
+        QCOMPARE(main.rooms->consumptionPanel->model->rowCount(), 0);
     }
 
     // Cancel and make available from the tile menu, each on its room.

@@ -1,10 +1,13 @@
-// The customer register: the two searches, one phone per customer, the
-// blacklist moves, and a deletion that needs its right, is refused while a
-// stay or a booking names the customer, and leaves a log row.
+// The reservations program's customers: one phone per customer, and a
+// deletion that needs its right, is refused while a stay or a booking names
+// the customer, and leaves a log row.
+#include <latch>
+
 #include "foundation/base/clock.h"
 #include "reservations/bookings/tests/bookingfixture.h"
 #include "reservations/customers/customers.h"
 #include "testsupport/fixtures.h"
+#include "testsupport/stations.h"
 #include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"
 
@@ -23,20 +26,6 @@ QString added(const RunValues& run, const QString& phone, const QString& name, c
     f.sex = sex;
     if (!saveCustomer(run, f).ok) return {};
     return scalar(run.db, "select cust_bh from cust where cust_lxdh=:a1", {phone});
-}
-
-QStringList names(const ResultRows& r)
-{
-    QStringList n;
-    for (int i = 0; i < r.size(); ++i) n << r.text(i, "cust_xm");
-    n.sort();
-    return n;
-}
-
-CustomerSearch allTime(bool blacklist)
-{
-    return CustomerSearch{blacklist, QDateTime(QDate(2000, 1, 1), QTime(0, 0)), QDateTime(QDate(2024, 3, 5), QTime(23, 59, 59)),
-                          QStringLiteral("所有宾客"), QString()};
 }
 
 } // namespace
@@ -67,29 +56,6 @@ private slots:
         QCOMPARE(saveCustomer(run, CustomerFields{{}, "13900000003", " ", "男", "", ""}).message, QStringLiteral("请输入客户姓名"));
     }
 
-    // Off the first tab onto the blacklist and back; an empty flag is never
-    // on the blacklist; sex and text narrow both searches.
-    void searchesAndBlacklist()
-    {
-        TestDatabase t;
-        const RunValues run = runOn(t.db());
-        const QString a = added(run, "13900000001", "甲");
-        added(run, "13900000002", "乙", "女");
-        QVERIFY(exec(t.db(), "insert into cust(cust_bh,cust_xm,cust_lxdh,cust_djnow,cust_hmd) values('C3','丙','13900000003','2024-03-01',null)"));
-        QCOMPARE(names(searchCustomers(run, allTime(false))), QStringList({"丙", "乙", "甲"}));
-        QVERIFY(setBlacklisted(run, a, true));
-        QCOMPARE(names(searchCustomers(run, allTime(false))), QStringList({"丙", "乙"}));
-        QCOMPARE(names(searchCustomers(run, allTime(true))), QStringList({"甲"}));
-        CustomerSearch women = allTime(false);
-        women.sex = QStringLiteral("女");
-        QCOMPARE(names(searchCustomers(run, women)), QStringList({"乙"}));
-        CustomerSearch text = allTime(false);
-        text.text = QStringLiteral(" 0003 ");
-        QCOMPARE(names(searchCustomers(run, text)), QStringList({"丙"}));
-        QVERIFY(setBlacklisted(run, a, false));
-        QCOMPARE(names(searchCustomers(run, allTime(true))), QStringList());
-    }
-
     void deletion_data()
     {
         QTest::addColumn<QString>("rights");
@@ -100,6 +66,7 @@ private slots:
         QTest::newRow("a short rights string") << "222" << "none" << "您无此操作权限";
         QTest::newRow("a booking names it") << "2222222222222" << "booking" << "此宾客有入住登记或预订记录，不能删除！";
         QTest::newRow("a guest of a stay") << "2222222222222" << "stay" << "此宾客有入住登记或预订记录，不能删除！";
+        QTest::newRow("deleted meanwhile") << "2222222222222" << "gone" << "此宾客信息已被删除，请刷新后再操作";
     }
     void deletion()
     {
@@ -118,6 +85,8 @@ private slots:
             const auto keys = lume::test::registerStay(db, stay);
             QVERIFY(!keys.registration.isEmpty());
             number = scalar(db, "select cust_bh from cust where cust_khbh=:a1", {keys.registration});
+        } else if (reference == u"gone") {
+            number = QStringLiteral("nobody");
         } else {
             number = added(runOn(db), "13900000001", "甲");
         }
@@ -125,8 +94,53 @@ private slots:
         const CustomerOutcome out = deleteCustomer(runOn(db, rights), number);
         QTEST(out.message, "message");
         QCOMPARE(out.ok, out.message.isEmpty());
-        QCOMPARE(scalar(db, "select count(*) from cust where cust_bh=:a1", {number}), out.ok ? "0" : "1");
+        QCOMPARE(scalar(db, "select count(*) from cust where cust_bh=:a1", {number}), out.ok || reference == u"gone" ? "0" : "1");
         QCOMPARE(scalar(db, "select count(*) from log where log_czy='801' and log_nr like '删除宾客信息%'"), out.ok ? "1" : "0");
+    }
+    void bookingWhileDeleting_data()
+    {
+        QTest::addColumn<bool>("bookingFirst");
+        QTest::addColumn<bool>("numberKnown");   // the window's phone look-up found the customer
+        QTest::newRow("booking first, customer found by phone") << true << false;
+        QTest::newRow("booking first, number from the window") << true << true;
+        QTest::newRow("deletion first, number from the window") << false << true;
+        QTest::newRow("deletion first, customer found by phone") << false << false;
+    }
+    // A booking saved while another station deletes its customer: whichever
+    // locks the customer first goes through and the other sees its result, so
+    // no booking ever names a customer that is gone.
+    void bookingWhileDeleting()
+    {
+        QFETCH(bool, bookingFirst);
+        QFETCH(bool, numberKnown);
+        TestDatabase t;
+        const QString number = added(runOn(t.db()), "13900000001", "甲");
+        QVERIFY(!number.isEmpty());
+        std::latch first(1);
+        SaveOutcome booking;
+        CustomerOutcome deletion;
+        const auto holdFirst = [&](const QSqlDatabase& db) {
+            return [&first, db] {
+                first.count_down();
+                lume::test::holdUntilAnotherWaits(db);
+            };
+        };
+        QVERIFY(lume::test::runStations(t, 2, [&](int i, QSqlDatabase db) {
+            if ((i == 0) != bookingFirst) first.wait();
+            if (i == 0) {
+                BookingDraft d = draft({"B301"}, QDate(2024, 3, 6), "12:00");
+                if (numberKnown) d.customerNo = number;
+                booking = saveBooking(runOn(db), d, bookingFirst ? holdFirst(db) : BeforeCommit());
+            } else {
+                deletion = deleteCustomer(runOn(db), number, bookingFirst ? BeforeCommit() : holdFirst(db));
+            }
+        }));
+        QVERIFY(booking.ok());
+        QCOMPARE(deletion.message, bookingFirst ? kCustomerInUse : QString());
+        QCOMPARE(booking.customerNo == number, bookingFirst);
+        QCOMPARE(scalar(t.db(), "select count(*) from Ydjlkf where Ydjl_khbh not in (select cust_bh from cust)"),
+                 QStringLiteral("0"));
+        QCOMPARE(scalar(t.db(), "select count(*) from Ydjlkf where Ydjl_khbh=:a1", {booking.customerNo}), QStringLiteral("1"));
     }
 };
 

@@ -24,6 +24,7 @@
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/failuremessage.h"
 #include "foundation/ui/widgetparts.h"
+#include "hotel/customers/customers.h"
 
 namespace lume::reservations {
 
@@ -216,20 +217,31 @@ CustomersWindow::CustomersWindow(const RunValues& run, QWidget* parent) : QDialo
 
 void CustomersWindow::find()
 {
-    CustomerSearch s;
-    s.blacklist = m_tabs->currentIndex() == 1;
-    const DayRange range = m_period.range();
-    s.from = range.from();
-    s.to = QDateTime(range.endDate, range.endTime);
-    s.sex = m_sex->currentText();
-    s.text = m_text->text();
-    RowsModel* model = s.blacklist ? m_blacklist : m_customers;
+    using hotel::customers::Listed;
+    const bool blacklist = m_tabs->currentIndex() == 1;
+    hotel::customers::CustomerFilter f;
+    f.listed = blacklist ? Listed::OnBlacklist : Listed::OffBlacklist;
+    f.range = m_period.range();
+    f.sex = m_sex->currentText();
+    f.text = m_text->text();
+    RowsModel* model = blacklist ? m_blacklist : m_customers;
     try {
-        model->setRows(searchCustomers(m_run, s));
+        model->setRows(hotel::customers::findCustomers(m_run.db, f));
     } catch (const DbError&) {
         model->clear();
         showError(kReadFailed);
     }
+}
+
+// A guest gone meanwhile simply leaves the list that is searched next.
+void CustomersWindow::setBlacklistedAndFind(const QString& number, bool on)
+{
+    try {
+        hotel::customers::setBlacklisted(m_run.db, number, on);
+    } catch (const DbError&) {
+        showError(kChangeFailed);
+    }
+    find();
 }
 
 QString CustomersWindow::selectedNumber(bool blacklistTab) const
@@ -263,8 +275,7 @@ void CustomersWindow::blacklistSelected()
     const QString number = selectedNumber(false);
     if (number.isEmpty()) return;
     if (!askYesNo(QStringLiteral("确定将此宾客加入黑名单吗？"), QStringLiteral("提示信息"))) return;
-    if (!setBlacklisted(m_run, number, true)) showError(kChangeFailed);
-    find();
+    setBlacklistedAndFind(number, true);
 }
 
 void CustomersWindow::deleteSelected()
@@ -282,15 +293,19 @@ void CustomersWindow::unblacklistSelected()
     const QString number = selectedNumber(true);
     if (number.isEmpty()) return;
     if (!askYesNo(QStringLiteral("确定将此宾客从黑名单中删除吗？"), QStringLiteral("提示信息"))) return;
-    if (!setBlacklisted(m_run, number, false)) showError(kChangeFailed);
-    find();
+    setBlacklistedAndFind(number, false);
 }
 
 void CustomersWindow::showPhoto()
 {
     const QString number = selectedNumber(false);
     if (number.isEmpty()) return;
-    const QByteArray data = customerPhoto(m_run, number);
+    QByteArray data;
+    try {
+        data = hotel::customers::customerPhoto(m_run.db, number);
+    } catch (const DbError&) {
+        // an unreadable photo is shown as none
+    }
     QImage image;
     if (data.isEmpty() || (!image.loadFromData(data, "JPEG") && !image.loadFromData(data))) {
         m_photo->hide();

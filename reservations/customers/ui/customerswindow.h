@@ -65,6 +65,7 @@ public:
 
 private:
     QString selectedNumber(bool blacklistTab) const;
+    void setBlacklistedAndFind(const QString& number, bool on);
 
     const RunValues& m_run;
     QTabWidget* m_tabs = nullptr;

@@ -32,45 +32,48 @@ CompanyInfoWindow::CompanyInfoWindow(QSqlDatabase db, QWidget* parent) : QDialog
         e->setObjectName(QLatin1String(name));
         return e;
     };
-    emc = edit("emc");
-    edh = edit("edh");
-    eyx = edit("eyx");
-    ewz = edit("ewz");
-    edz = edit("edz");
-    form->addRow(QStringLiteral("公司名称"), emc);
-    form->addRow(QStringLiteral("公司电话"), edh);
-    form->addRow(QStringLiteral("电子邮箱"), eyx);
-    form->addRow(QStringLiteral("公司网址"), ewz);
-    form->addRow(QStringLiteral("公司地址"), edz);
+    nameEdit = edit("emc");
+    phoneEdit = edit("edh");
+    emailEdit = edit("eyx");
+    websiteEdit = edit("ewz");
+    addressEdit = edit("edz");
+    form->addRow(QStringLiteral("公司名称"), nameEdit);
+    form->addRow(QStringLiteral("公司电话"), phoneEdit);
+    form->addRow(QStringLiteral("电子邮箱"), emailEdit);
+    form->addRow(QStringLiteral("公司网址"), websiteEdit);
+    form->addRow(QStringLiteral("公司地址"), addressEdit);
     root->addLayout(form);
     auto* buttons = new QHBoxLayout;
-    butbc = namedButton("butbc", QStringLiteral("保存 [F9]"), this);
-    BUTqx = namedButton("BUTqx", QStringLiteral("取消[Esc]"), this);
+    saveButton = namedButton("butbc", QStringLiteral("保存 [F9]"), this);
+    cancelButton = namedButton("BUTqx", QStringLiteral("取消[Esc]"), this);
     buttons->addStretch(1);
-    buttons->addWidget(butbc);
-    buttons->addWidget(BUTqx);
+    buttons->addWidget(saveButton);
+    buttons->addWidget(cancelButton);
     root->addLayout(buttons);
-    connect(butbc, &QPushButton::clicked, this, &CompanyInfoWindow::save);
-    connect(BUTqx, &QPushButton::clicked, this, &QDialog::reject);
+    connect(saveButton, &QPushButton::clicked, this, &CompanyInfoWindow::save);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     auto* enter = new EnterMovesOn(this);
-    enter->chain({emc, edh, eyx, ewz, edz, butbc});
-    for (QWidget* w : std::initializer_list<QWidget*>{emc, edh, eyx, ewz, edz, butbc, BUTqx}) w->installEventFilter(this);
+    enter->chain({nameEdit, phoneEdit, emailEdit, websiteEdit, addressEdit, saveButton});
+    for (QWidget* w : std::initializer_list<QWidget*>{nameEdit, phoneEdit, emailEdit, websiteEdit, addressEdit,
+                                                      saveButton, cancelButton})
+        w->installEventFilter(this);
     try {
         const CompanyInfo c = readCompanyInfo(db);
-        emc->setText(c.name);
-        edh->setText(c.phone);
-        eyx->setText(c.email);
-        ewz->setText(c.web);
-        edz->setText(c.address);
+        nameEdit->setText(c.name);
+        phoneEdit->setText(c.phone);
+        emailEdit->setText(c.email);
+        websiteEdit->setText(c.web);
+        addressEdit->setText(c.address);
     } catch (const DbError& e) {
         showFailure(e, kReadFailed);
     }
-    emc->setFocus();
+    nameEdit->setFocus();
 }
 
 void CompanyInfoWindow::save()
 {
-    if (!saveCompanyInfo(m_db, {emc->text(), edh->text(), eyx->text(), ewz->text(), edz->text()})) {
+    if (!saveCompanyInfo(
+            m_db, {nameEdit->text(), phoneEdit->text(), emailEdit->text(), websiteEdit->text(), addressEdit->text()})) {
         AskOrTell(QStringLiteral("b"), kChangeFailed);
         return;
     }
@@ -80,7 +83,7 @@ void CompanyInfoWindow::save()
 bool CompanyInfoWindow::eventFilter(QObject* watched, QEvent* e)
 {
     if (e->type() == QEvent::KeyPress
-        && pressForKey(static_cast<QKeyEvent*>(e), {{Qt::Key_F9, butbc}, {Qt::Key_Escape, BUTqx}}))
+        && pressForKey(static_cast<QKeyEvent*>(e), {{Qt::Key_F9, saveButton}, {Qt::Key_Escape, cancelButton}}))
         return true;
     return QDialog::eventFilter(watched, e);
 }
@@ -88,9 +91,9 @@ bool CompanyInfoWindow::eventFilter(QObject* watched, QEvent* e)
 HomePage::HomePage(QSqlDatabase db, QWidget* parent) : QWidget(parent), m_db(db)
 {
     setObjectName(QStringLiteral("Tflogo"));
-    BitBtn1 = namedButton("BitBtn1", QStringLiteral("设置"), this);
-    BitBtn1->hide();
-    connect(BitBtn1, &QPushButton::clicked, this, &HomePage::openCompanyInfo);
+    settingsButton = namedButton("BitBtn1", QStringLiteral("设置"), this);
+    settingsButton->hide();
+    connect(settingsButton, &QPushButton::clicked, this, &HomePage::openCompanyInfo);
 }
 
 void HomePage::openCompanyInfo()

@@ -28,13 +28,13 @@ private:
     QSqlDatabase m_db;
 
 public:
-    QLineEdit* emc = nullptr;
-    QLineEdit* edh = nullptr;
-    QLineEdit* eyx = nullptr;
-    QLineEdit* ewz = nullptr;
-    QLineEdit* edz = nullptr;
-    QPushButton* butbc = nullptr;   // "保存 [F9]"
-    QPushButton* BUTqx = nullptr;   // "取消[Esc]"
+    QLineEdit* nameEdit = nullptr;
+    QLineEdit* phoneEdit = nullptr;
+    QLineEdit* emailEdit = nullptr;
+    QLineEdit* websiteEdit = nullptr;
+    QLineEdit* addressEdit = nullptr;
+    QPushButton* saveButton = nullptr;   // "保存 [F9]"
+    QPushButton* cancelButton = nullptr;   // "取消[Esc]"
 };
 
 // Home page (Tflogo): a picture filling the page; its button to the
@@ -56,7 +56,7 @@ private:
     QSqlDatabase m_db;
 
 public:
-    QPushButton* BitBtn1 = nullptr;   // "设置"
+    QPushButton* settingsButton = nullptr;   // "设置"
 };
 
 } // namespace lume::settings

@@ -48,36 +48,37 @@ ListEditDialog::ListEditDialog(QSqlDatabase db, const ListTable& table, SaveMode
     auto* root = new QVBoxLayout(this);
     auto* group = new QGroupBox(table.texts.dialogGroup, this);
     auto* grid = new QGridLayout(group);
-    ebh = new QLineEdit(key, group);
-    ebh->setObjectName(QStringLiteral("ebh"));
-    emc = new QLineEdit(name, group);
-    emc->setObjectName(QStringLiteral("emc"));
+    codeEdit = new QLineEdit(key, group);
+    codeEdit->setObjectName(QStringLiteral("ebh"));
+    nameEdit = new QLineEdit(name, group);
+    nameEdit->setObjectName(QStringLiteral("emc"));
     grid->addWidget(new QLabel(table.texts.keyLabel, group), 0, 0);
-    grid->addWidget(ebh, 0, 1);
+    grid->addWidget(codeEdit, 0, 1);
     grid->addWidget(new QLabel(table.texts.nameLabel, group), 1, 0);
-    grid->addWidget(emc, 1, 1);
+    grid->addWidget(nameEdit, 1, 1);
     root->addWidget(group);
     auto* buttons = new QHBoxLayout;
-    butbc = namedButton("butbc", QStringLiteral("确定 [F9]"), this);
-    butqx = namedButton("butqx", QStringLiteral("取消[Esc]"), this);
+    okButton = namedButton("butbc", QStringLiteral("确定 [F9]"), this);
+    cancelButton = namedButton("butqx", QStringLiteral("取消[Esc]"), this);
     buttons->addStretch(1);
-    buttons->addWidget(butbc);
-    buttons->addWidget(butqx);
+    buttons->addWidget(okButton);
+    buttons->addWidget(cancelButton);
     root->addLayout(buttons);
     // The key never changes once the row exists.
-    ebh->setEnabled(mode == SaveMode::Add);
+    codeEdit->setEnabled(mode == SaveMode::Add);
 
-    connect(butbc, &QPushButton::clicked, this, &ListEditDialog::save);
-    connect(butqx, &QPushButton::clicked, this, &QDialog::reject);
+    connect(okButton, &QPushButton::clicked, this, &ListEditDialog::save);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     auto* enter = new EnterMovesOn(this);
-    enter->chain({ebh, emc, butbc});
-    for (QWidget* w : std::initializer_list<QWidget*>{ebh, emc, butbc, butqx}) w->installEventFilter(this);
-    (mode == SaveMode::Add ? ebh : emc)->setFocus();
+    enter->chain({codeEdit, nameEdit, okButton});
+    for (QWidget* w : std::initializer_list<QWidget*>{codeEdit, nameEdit, okButton, cancelButton})
+        w->installEventFilter(this);
+    (mode == SaveMode::Add ? codeEdit : nameEdit)->setFocus();
 }
 
 void ListEditDialog::save()
 {
-    const SaveResult r = saveRow(m_db, m_table, m_mode, ebh->text(), emc->text());
+    const SaveResult r = saveRow(m_db, m_table, m_mode, codeEdit->text(), nameEdit->text());
     switch (r.kind) {
     case SaveResult::Saved:
         Q_EMIT saved(r.key);
@@ -85,12 +86,12 @@ void ListEditDialog::save()
         return;
     case SaveResult::EmptyKey:
         AskOrTell(QStringLiteral("b"), r.message);
-        ebh->setFocus();
+        codeEdit->setFocus();
         return;
     case SaveResult::EmptyName:
     case SaveResult::Duplicate:
         AskOrTell(QStringLiteral("b"), r.message);
-        emc->setFocus();
+        nameEdit->setFocus();
         return;
     case SaveResult::BuiltIn:
     case SaveResult::Failed:
@@ -103,14 +104,14 @@ void ListEditDialog::save()
 bool ListEditDialog::eventFilter(QObject* watched, QEvent* e)
 {
     if (e->type() == QEvent::KeyPress
-        && pressForKey(static_cast<QKeyEvent*>(e), {{Qt::Key_F9, butbc}, {Qt::Key_Escape, butqx}}))
+        && pressForKey(static_cast<QKeyEvent*>(e), {{Qt::Key_F9, okButton}, {Qt::Key_Escape, cancelButton}}))
         return true;
     return QDialog::eventFilter(watched, e);
 }
 
 void ListEditDialog::keyPressEvent(QKeyEvent* e)
 {
-    if (pressForKey(e, {{Qt::Key_F9, butbc}, {Qt::Key_Escape, butqx}})) return;
+    if (pressForKey(e, {{Qt::Key_F9, okButton}, {Qt::Key_Escape, cancelButton}})) return;
     QDialog::keyPressEvent(e);
 }
 
@@ -120,10 +121,10 @@ ListPage::ListPage(SettingsSession& session, const ListTable& table, const QStri
     setWindowTitle(table.texts.pageCaption);
     auto* root = new QVBoxLayout(this);
     auto* buttons = new QHBoxLayout;
-    Button2 = namedButton("Button2", QStringLiteral("添加 [F5]"), this);
-    Button3 = namedButton("Button3", QStringLiteral("修改 [F4]"), this);
-    Button4 = namedButton("Button4", QStringLiteral("删除 [Del]"), this);
-    for (QPushButton* b : {Button2, Button3, Button4}) buttons->addWidget(b);
+    addButton = namedButton("Button2", QStringLiteral("添加 [F5]"), this);
+    editButton = namedButton("Button3", QStringLiteral("修改 [F4]"), this);
+    deleteButton = namedButton("Button4", QStringLiteral("删除 [Del]"), this);
+    for (QPushButton* b : {addButton, editButton, deleteButton}) buttons->addWidget(b);
     buttons->addStretch(1);
     root->addLayout(buttons);
 
@@ -134,12 +135,13 @@ ListPage::ListPage(SettingsSession& session, const ListTable& table, const QStri
     for (int i = 0; i < table.columns.size(); ++i) grid->setColumnHidden(i, !table.columns[i].visible);
     root->addWidget(grid, 1);
 
-    connect(Button2, &QPushButton::clicked, this, &ListPage::add);
-    connect(Button3, &QPushButton::clicked, this, &ListPage::edit);
-    connect(Button4, &QPushButton::clicked, this, &ListPage::remove);
+    connect(addButton, &QPushButton::clicked, this, &ListPage::add);
+    connect(editButton, &QPushButton::clicked, this, &ListPage::edit);
+    connect(deleteButton, &QPushButton::clicked, this, &ListPage::remove);
     connect(grid, &QTableView::doubleClicked, this, &ListPage::edit);
     // The page sees its keys before its controls do.
-    for (QWidget* w : std::initializer_list<QWidget*>{grid, Button2, Button3, Button4}) w->installEventFilter(this);
+    for (QWidget* w : std::initializer_list<QWidget*>{grid, addButton, editButton, deleteButton})
+        w->installEventFilter(this);
     installEventFilter(this);
     reload();
 }
@@ -217,7 +219,7 @@ bool ListPage::eventFilter(QObject* watched, QEvent* e)
 {
     if (e->type() == QEvent::KeyPress
         && pressForKey(static_cast<QKeyEvent*>(e),
-                       {{Qt::Key_F5, Button2}, {Qt::Key_F4, Button3}, {Qt::Key_Delete, Button4}}))
+                       {{Qt::Key_F5, addButton}, {Qt::Key_F4, editButton}, {Qt::Key_Delete, deleteButton}}))
         return true;
     return QWidget::eventFilter(watched, e);
 }

@@ -51,10 +51,10 @@ private:
     SaveMode m_mode;
 
 public:
-    QLineEdit* ebh = nullptr;
-    QLineEdit* emc = nullptr;
-    QPushButton* butbc = nullptr;   // "确定 [F9]"
-    QPushButton* butqx = nullptr;   // "取消[Esc]"
+    QLineEdit* codeEdit = nullptr;
+    QLineEdit* nameEdit = nullptr;
+    QPushButton* okButton = nullptr;   // "确定 [F9]"
+    QPushButton* cancelButton = nullptr;   // "取消[Esc]"
 };
 
 // The list page (the payment methods' is Tffkfs).
@@ -90,9 +90,9 @@ private:
 
 public:
     QTableView* grid = nullptr;
-    QPushButton* Button2 = nullptr;   // "添加 [F5]"
-    QPushButton* Button3 = nullptr;   // "修改 [F4]"
-    QPushButton* Button4 = nullptr;   // "删除 [Del]"
+    QPushButton* addButton = nullptr;   // "添加 [F5]"
+    QPushButton* editButton = nullptr;   // "修改 [F4]"
+    QPushButton* deleteButton = nullptr;   // "删除 [Del]"
 };
 
 } // namespace lume::settings

@@ -102,10 +102,10 @@ RightsGroupEditor::RightsGroupEditor(SettingsSession& session, const QString& co
     setWindowTitle(QStringLiteral("权限组设置 "));
     auto* root = new QVBoxLayout(this);
     auto* nameRow = new QHBoxLayout;
-    emc = new QLineEdit(this);
-    emc->setObjectName(QStringLiteral("emc"));
+    nameEdit = new QLineEdit(this);
+    nameEdit->setObjectName(QStringLiteral("emc"));
     nameRow->addWidget(new QLabel(QStringLiteral("权限组名称："), this));
-    nameRow->addWidget(emc, 1);
+    nameRow->addWidget(nameEdit, 1);
     root->addLayout(nameRow);
 
     auto* tabs = new QTabWidget(this);
@@ -145,18 +145,18 @@ RightsGroupEditor::RightsGroupEditor(SettingsSession& session, const QString& co
     root->addWidget(tabs, 1);
 
     auto* buttons = new QHBoxLayout;
-    Button1 = namedButton("Button1", QStringLiteral("确定 [F9]"), this);
-    Button2 = namedButton("Button2", QStringLiteral("取消 [Esc]"), this);
+    okButton = namedButton("Button1", QStringLiteral("确定 [F9]"), this);
+    cancelButton = namedButton("Button2", QStringLiteral("取消 [Esc]"), this);
     buttons->addStretch(1);
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
+    buttons->addWidget(okButton);
+    buttons->addWidget(cancelButton);
     root->addLayout(buttons);
-    connect(Button1, &QPushButton::clicked, this, &RightsGroupEditor::save);
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(okButton, &QPushButton::clicked, this, &RightsGroupEditor::save);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     auto* enter = new EnterMovesOn(this);
-    enter->chain({emc, Button1});
+    enter->chain({nameEdit, okButton});
     load();
-    emc->setFocus();
+    nameEdit->setFocus();
 }
 
 void RightsGroupEditor::load()
@@ -168,10 +168,10 @@ void RightsGroupEditor::load()
     } catch (const DbError& e) {
         // Saving ticks that were never loaded would strip the group.
         showFailure(e, kReadFailed);
-        Button1->setEnabled(false);
+        okButton->setEnabled(false);
         return;
     }
-    emc->setText(g.name.trimmed());
+    nameEdit->setText(g.name.trimmed());
     for (auto it = g.strings.begin(); it != g.strings.end(); ++it) {
         if (!shownFor(it.key(), g.modules)) continue;
         QTreeWidgetItem* node = columnNode(it.key());
@@ -212,20 +212,20 @@ RightsStrings RightsGroupEditor::strings() const
 
 void RightsGroupEditor::save()
 {
-    const GroupSave r = saveGroup(m_session.db, {m_session.operatorCode(), m_session.siteCode()}, m_code, emc->text(),
-                                  strings());
+    const GroupSave r =
+        saveGroup(m_session.db, {m_session.operatorCode(), m_session.siteCode()}, m_code, nameEdit->text(), strings());
     if (r.kind == GroupSave::Saved) {
         Q_EMIT saved(r.code);
         accept();
         return;
     }
     tell(r.message);
-    if (r.kind == GroupSave::EmptyName || r.kind == GroupSave::DuplicateName) emc->setFocus();
+    if (r.kind == GroupSave::EmptyName || r.kind == GroupSave::DuplicateName) nameEdit->setFocus();
 }
 
 void RightsGroupEditor::keyPressEvent(QKeyEvent* e)
 {
-    if (pressForKey(e, {{Qt::Key_F9, Button1}, {Qt::Key_Escape, Button2}})) return;
+    if (pressForKey(e, {{Qt::Key_F9, okButton}, {Qt::Key_Escape, cancelButton}})) return;
     QDialog::keyPressEvent(e);
 }
 
@@ -243,90 +243,93 @@ OperatorEditor::OperatorEditor(SettingsSession& session, const QString& code, QW
         e->setObjectName(QLatin1String(name));
         return e;
     };
-    ebh = edit("ebh");
-    exm = edit("exm");
-    emm = edit("emm");
-    emmm = edit("emmm");
-    emm->setEchoMode(QLineEdit::Password);
-    emmm->setEchoMode(QLineEdit::Password);
-    eqxz = new QComboBox(this);
-    eqxz->setObjectName(QStringLiteral("eqxz"));
-    ezt = new QComboBox(this);
-    ezt->setObjectName(QStringLiteral("ezt"));
-    ezt->addItems({QStringLiteral("可用"), QStringLiteral("停用")});
-    eje = edit("eje", QStringLiteral("0.00"));
-    Etdzbl = edit("Etdzbl", QStringLiteral("1"));
+    codeEdit = edit("ebh");
+    nameEdit = edit("exm");
+    passwordEdit = edit("emm");
+    confirmPasswordEdit = edit("emmm");
+    passwordEdit->setEchoMode(QLineEdit::Password);
+    confirmPasswordEdit->setEchoMode(QLineEdit::Password);
+    groupBox = new QComboBox(this);
+    groupBox->setObjectName(QStringLiteral("eqxz"));
+    stateBox = new QComboBox(this);
+    stateBox->setObjectName(QStringLiteral("ezt"));
+    stateBox->addItems({QStringLiteral("可用"), QStringLiteral("停用")});
+    waiverLimitEdit = edit("eje", QStringLiteral("0.00"));
+    freeDiscountLimitEdit = edit("Etdzbl", QStringLiteral("1"));
     auto* number = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), this);
-    eje->setValidator(number);
-    Etdzbl->setValidator(number);
-    form->addRow(QStringLiteral("登录编号："), ebh);
-    form->addRow(QStringLiteral("操作员姓名："), exm);
-    form->addRow(QStringLiteral("登录密码："), emm);
-    form->addRow(QStringLiteral("确认密码："), emmm);
-    form->addRow(QStringLiteral("拥有权限："), eqxz);
-    form->addRow(QStringLiteral("可用状态："), ezt);
-    form->addRow(QStringLiteral("免单限额："), eje);
-    form->addRow(QStringLiteral("任意打折上限："), Etdzbl);
+    waiverLimitEdit->setValidator(number);
+    freeDiscountLimitEdit->setValidator(number);
+    form->addRow(QStringLiteral("登录编号："), codeEdit);
+    form->addRow(QStringLiteral("操作员姓名："), nameEdit);
+    form->addRow(QStringLiteral("登录密码："), passwordEdit);
+    form->addRow(QStringLiteral("确认密码："), confirmPasswordEdit);
+    form->addRow(QStringLiteral("拥有权限："), groupBox);
+    form->addRow(QStringLiteral("可用状态："), stateBox);
+    form->addRow(QStringLiteral("免单限额："), waiverLimitEdit);
+    form->addRow(QStringLiteral("任意打折上限："), freeDiscountLimitEdit);
     root->addLayout(form);
     auto* buttons = new QHBoxLayout;
-    but_bc = namedButton("but_bc", QStringLiteral("保存 [F9]"), this);
-    Button2 = namedButton("Button2", QStringLiteral("取消 [Esc]"), this);
+    saveButton = namedButton("but_bc", QStringLiteral("保存 [F9]"), this);
+    cancelButton = namedButton("Button2", QStringLiteral("取消 [Esc]"), this);
     buttons->addStretch(1);
-    buttons->addWidget(but_bc);
-    buttons->addWidget(Button2);
+    buttons->addWidget(saveButton);
+    buttons->addWidget(cancelButton);
     root->addLayout(buttons);
-    connect(but_bc, &QPushButton::clicked, this, &OperatorEditor::save);
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(saveButton, &QPushButton::clicked, this, &OperatorEditor::save);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
     try {
         const ResultRows groups = readRows(session.db, QStringLiteral("select * from czqx"));
         for (int i = 0; i < groups.size(); ++i) {
-            eqxz->addItem(groups.text(i, QStringLiteral("czqx_mc")).trimmed());
+            groupBox->addItem(groups.text(i, QStringLiteral("czqx_mc")).trimmed());
             m_groupCodes << groups.text(i, QStringLiteral("czqx_bh")).trimmed();
         }
         if (!m_adding) {
             const ResultRows op = readRows(session.db, QStringLiteral("select * from czy where czy_bh=:a1"), {code});
             if (!op.isEmpty()) {
-                ebh->setText(op.text(0, QStringLiteral("czy_bh")).trimmed());
-                exm->setText(op.text(0, QStringLiteral("czy_mc")).trimmed());
-                eqxz->setCurrentIndex(int(m_groupCodes.indexOf(op.text(0, QStringLiteral("czy_qx")).trimmed())));
-                ezt->setCurrentText(op.text(0, QStringLiteral("czy_ztm")).trimmed());
-                eje->setText(op.money(0, QStringLiteral("czy_qd")).toString());
+                codeEdit->setText(op.text(0, QStringLiteral("czy_bh")).trimmed());
+                nameEdit->setText(op.text(0, QStringLiteral("czy_mc")).trimmed());
+                groupBox->setCurrentIndex(int(m_groupCodes.indexOf(op.text(0, QStringLiteral("czy_qx")).trimmed())));
+                stateBox->setCurrentText(op.text(0, QStringLiteral("czy_ztm")).trimmed());
+                waiverLimitEdit->setText(op.money(0, QStringLiteral("czy_qd")).toString());
                 QString rate = op.text(0, QStringLiteral("czy_dz"));
                 if (rate.contains(u'.')) {
                     while (rate.endsWith(u'0')) rate.chop(1);
                     if (rate.endsWith(u'.')) rate.chop(1);
                 }
-                Etdzbl->setText(rate);
+                freeDiscountLimitEdit->setText(rate);
             }
         }
     } catch (const DbError& e) {
         showFailure(e, kReadFailed);
     }
     // The code never changes; a stored password is never shown or changed here.
-    ebh->setEnabled(m_adding);
-    emm->setEnabled(m_adding);
-    emmm->setEnabled(m_adding);
+    codeEdit->setEnabled(m_adding);
+    passwordEdit->setEnabled(m_adding);
+    confirmPasswordEdit->setEnabled(m_adding);
 
     auto* enter = new EnterMovesOn(this);
-    enter->chain({ebh, exm, emm, emmm, eqxz, ezt, eje, Etdzbl, but_bc});
-    for (QWidget* w : std::initializer_list<QWidget*>{ebh, exm, emm, emmm, eqxz, ezt, eje, Etdzbl, but_bc, Button2})
+    enter->chain({codeEdit, nameEdit, passwordEdit, confirmPasswordEdit, groupBox, stateBox, waiverLimitEdit,
+                  freeDiscountLimitEdit, saveButton});
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{codeEdit, nameEdit, passwordEdit, confirmPasswordEdit, groupBox, stateBox,
+                                         waiverLimitEdit, freeDiscountLimitEdit, saveButton, cancelButton})
         w->installEventFilter(this);
-    (m_adding ? ebh : exm)->setFocus();
+    (m_adding ? codeEdit : nameEdit)->setFocus();
 }
 
 void OperatorEditor::save()
 {
     OperatorFields f;
-    f.code = ebh->text();
-    f.name = exm->text();
-    f.password = emm->text();
-    f.confirm = emmm->text();
-    const int g = eqxz->currentIndex();
+    f.code = codeEdit->text();
+    f.name = nameEdit->text();
+    f.password = passwordEdit->text();
+    f.confirm = confirmPasswordEdit->text();
+    const int g = groupBox->currentIndex();
     f.groupCode = g >= 0 && g < m_groupCodes.size() ? m_groupCodes[g] : QString();
-    f.state = ezt->currentText();
-    f.creditLimit = eje->text();
-    f.maxDiscount = Etdzbl->text();
+    f.state = stateBox->currentText();
+    f.creditLimit = waiverLimitEdit->text();
+    f.maxDiscount = freeDiscountLimitEdit->text();
     const OperatorSave r = saveOperator(m_session.db, {m_session.operatorCode(), m_session.siteCode()}, m_adding, f);
     if (r.kind == OperatorSave::Saved) {
         Q_EMIT saved(f.code.trimmed());
@@ -337,30 +340,30 @@ void OperatorEditor::save()
     switch (r.kind) {
     case OperatorSave::EmptyCode:
     case OperatorSave::DuplicateCode:
-        ebh->setFocus();
+        codeEdit->setFocus();
         break;
     case OperatorSave::EmptyName:
-        exm->setFocus();
+        nameEdit->setFocus();
         break;
     case OperatorSave::NoGroup:
-        eqxz->setFocus();
+        groupBox->setFocus();
         break;
     case OperatorSave::BadCreditLimit:
-        eje->setFocus();
-        eje->selectAll();
+        waiverLimitEdit->setFocus();
+        waiverLimitEdit->selectAll();
         break;
     case OperatorSave::BadDiscount:
-        Etdzbl->setFocus();
-        Etdzbl->selectAll();
+        freeDiscountLimitEdit->setFocus();
+        freeDiscountLimitEdit->selectAll();
         break;
     case OperatorSave::PasswordMismatch:
     case OperatorSave::BadPasswordCharacters:
-        emm->clear();
-        emmm->clear();
-        emm->setFocus();
+        passwordEdit->clear();
+        confirmPasswordEdit->clear();
+        passwordEdit->setFocus();
         break;
     case OperatorSave::NoState:
-        ezt->setFocus();
+        stateBox->setFocus();
         break;
     default:
         break;
@@ -370,7 +373,7 @@ void OperatorEditor::save()
 bool OperatorEditor::eventFilter(QObject* watched, QEvent* e)
 {
     if (e->type() == QEvent::KeyPress
-        && pressForKey(static_cast<QKeyEvent*>(e), {{Qt::Key_F9, but_bc}, {Qt::Key_Escape, Button2}}))
+        && pressForKey(static_cast<QKeyEvent*>(e), {{Qt::Key_F9, saveButton}, {Qt::Key_Escape, cancelButton}}))
         return true;
     if (e->type() == QEvent::FocusIn)
         if (auto* line = qobject_cast<QLineEdit*>(watched)) line->selectAll();
@@ -384,10 +387,10 @@ OperatorsPage::OperatorsPage(SettingsSession& session, QWidget* parent) : QWidge
     setWindowTitle(QStringLiteral("操作权限设置"));
     auto* root = new QVBoxLayout(this);
     auto* groupButtons = new QHBoxLayout;
-    Button1 = namedButton("Button1", QStringLiteral("添加权限组"), this);
-    Button2 = namedButton("Button2", QStringLiteral("修改"), this);
-    Button3 = namedButton("Button3", QStringLiteral("删除 "), this);
-    for (QPushButton* b : {Button1, Button2, Button3}) groupButtons->addWidget(b);
+    addGroupButton = namedButton("Button1", QStringLiteral("添加权限组"), this);
+    editGroupButton = namedButton("Button2", QStringLiteral("修改"), this);
+    deleteGroupButton = namedButton("Button3", QStringLiteral("删除 "), this);
+    for (QPushButton* b : {addGroupButton, editGroupButton, deleteGroupButton}) groupButtons->addWidget(b);
     groupButtons->addStretch(1);
     root->addLayout(groupButtons);
     m_groups = new RowsModel({{QStringLiteral("czqx_mc"), QStringLiteral("权限组名称")}}, this);
@@ -395,11 +398,12 @@ OperatorsPage::OperatorsPage(SettingsSession& session, QWidget* parent) : QWidge
     root->addWidget(groupGrid, 1);
 
     auto* operatorButtons = new QHBoxLayout;
-    Button4 = namedButton("Button4", QStringLiteral("添加操作员"), this);
-    Button5 = namedButton("Button5", QStringLiteral("修改"), this);
-    Button6 = namedButton("Button6", QStringLiteral("删除"), this);
-    Button7 = namedButton("Button7", QStringLiteral("修改密码"), this);
-    for (QPushButton* b : {Button4, Button5, Button6, Button7}) operatorButtons->addWidget(b);
+    addOperatorButton = namedButton("Button4", QStringLiteral("添加操作员"), this);
+    editOperatorButton = namedButton("Button5", QStringLiteral("修改"), this);
+    deleteOperatorButton = namedButton("Button6", QStringLiteral("删除"), this);
+    changePasswordButton = namedButton("Button7", QStringLiteral("修改密码"), this);
+    for (QPushButton* b : {addOperatorButton, editOperatorButton, deleteOperatorButton, changePasswordButton})
+        operatorButtons->addWidget(b);
     operatorButtons->addStretch(1);
     root->addLayout(operatorButtons);
     m_operators = new RowsModel({{QStringLiteral("czqx_mc"), QStringLiteral("所属权限组")},
@@ -412,13 +416,13 @@ OperatorsPage::OperatorsPage(SettingsSession& session, QWidget* parent) : QWidge
     operatorGrid = listGrid(this, m_operators, "operatorGrid");
     root->addWidget(operatorGrid, 1);
 
-    connect(Button1, &QPushButton::clicked, this, &OperatorsPage::addGroup);
-    connect(Button2, &QPushButton::clicked, this, &OperatorsPage::editGroup);
-    connect(Button3, &QPushButton::clicked, this, &OperatorsPage::deleteGroup);
-    connect(Button4, &QPushButton::clicked, this, &OperatorsPage::addOperator);
-    connect(Button5, &QPushButton::clicked, this, &OperatorsPage::editOperator);
-    connect(Button6, &QPushButton::clicked, this, &OperatorsPage::deleteOperator);
-    connect(Button7, &QPushButton::clicked, this, &OperatorsPage::changeOwnPassword);
+    connect(addGroupButton, &QPushButton::clicked, this, &OperatorsPage::addGroup);
+    connect(editGroupButton, &QPushButton::clicked, this, &OperatorsPage::editGroup);
+    connect(deleteGroupButton, &QPushButton::clicked, this, &OperatorsPage::deleteGroup);
+    connect(addOperatorButton, &QPushButton::clicked, this, &OperatorsPage::addOperator);
+    connect(editOperatorButton, &QPushButton::clicked, this, &OperatorsPage::editOperator);
+    connect(deleteOperatorButton, &QPushButton::clicked, this, &OperatorsPage::deleteOperator);
+    connect(changePasswordButton, &QPushButton::clicked, this, &OperatorsPage::changeOwnPassword);
     connect(groupGrid, &QTableView::doubleClicked, this, &OperatorsPage::editGroup);
     connect(operatorGrid, &QTableView::doubleClicked, this, &OperatorsPage::editOperator);
     installEventFilter(this);

@@ -54,9 +54,9 @@ private:
     QList<QTreeWidget*> m_trees;
 
 public:
-    QLineEdit* emc = nullptr;
-    QPushButton* Button1 = nullptr;   // "确定 [F9]"
-    QPushButton* Button2 = nullptr;   // "取消 [Esc]"
+    QLineEdit* nameEdit = nullptr;
+    QPushButton* okButton = nullptr;   // "确定 [F9]"
+    QPushButton* cancelButton = nullptr;   // "取消 [Esc]"
 };
 
 // Operator editor (Tfzjusers).
@@ -81,16 +81,16 @@ private:
     QStringList m_groupCodes;   // beside the group list, in its order
 
 public:
-    QLineEdit* ebh = nullptr;
-    QLineEdit* exm = nullptr;
-    QLineEdit* emm = nullptr;
-    QLineEdit* emmm = nullptr;
-    QComboBox* eqxz = nullptr;
-    QComboBox* ezt = nullptr;
-    QLineEdit* eje = nullptr;
-    QLineEdit* Etdzbl = nullptr;
-    QPushButton* but_bc = nullptr;   // "保存 [F9]"
-    QPushButton* Button2 = nullptr;  // "取消 [Esc]"
+    QLineEdit* codeEdit = nullptr;
+    QLineEdit* nameEdit = nullptr;
+    QLineEdit* passwordEdit = nullptr;
+    QLineEdit* confirmPasswordEdit = nullptr;
+    QComboBox* groupBox = nullptr;
+    QComboBox* stateBox = nullptr;
+    QLineEdit* waiverLimitEdit = nullptr;
+    QLineEdit* freeDiscountLimitEdit = nullptr;
+    QPushButton* saveButton = nullptr;   // "保存 [F9]"
+    QPushButton* cancelButton = nullptr;  // "取消 [Esc]"
 };
 
 // Operators page (Tfusers).
@@ -131,13 +131,13 @@ private:
 public:
     QTableView* groupGrid = nullptr;
     QTableView* operatorGrid = nullptr;
-    QPushButton* Button1 = nullptr;   // "添加权限组"
-    QPushButton* Button2 = nullptr;   // "修改"
-    QPushButton* Button3 = nullptr;   // "删除 "
-    QPushButton* Button4 = nullptr;   // "添加操作员"
-    QPushButton* Button5 = nullptr;   // "修改"
-    QPushButton* Button6 = nullptr;   // "删除"
-    QPushButton* Button7 = nullptr;   // "修改密码"
+    QPushButton* addGroupButton = nullptr;   // "添加权限组"
+    QPushButton* editGroupButton = nullptr;   // "修改"
+    QPushButton* deleteGroupButton = nullptr;   // "删除 "
+    QPushButton* addOperatorButton = nullptr;   // "添加操作员"
+    QPushButton* editOperatorButton = nullptr;   // "修改"
+    QPushButton* deleteOperatorButton = nullptr;   // "删除"
+    QPushButton* changePasswordButton = nullptr;   // "修改密码"
 };
 
 } // namespace lume::settings

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTableView>
 #include <QTableWidget>
 #include <QToolButton>
 
@@ -15,6 +16,7 @@
 #include "desk/settlement/tests/settlementfixture.h"
 #include "foundation/base/clock.h"
 #include "foundation/base/gbk.h"
+#include "testsupport/controls.h"
 #include "testsupport/desksession.h"
 #include "testsupport/fakemessages.h"
 #include "testsupport/testdatabase.h"
@@ -55,10 +57,10 @@ QString completedBill(const QSqlDatabase& db, const QString& room, Money price, 
     return done ? number : QString();
 }
 
-QStringList numbers(QTableWidget* g)
+QStringList numbers(const QTableView* g)
 {
     QStringList out;
-    for (int r = 0; r < g->rowCount(); ++r) out << g->item(r, 0)->text();
+    for (int r = 0; r < test::rowCount(*g); ++r) out << test::cellText(*g, r, "账单号");
     return out;
 }
 
@@ -83,7 +85,7 @@ private slots:
         auto s = lume::test::deskSession(t.db());
         DeskServices services;
         BillsWindow w(*s, services);
-        auto* grid = w.findChild<QTableWidget*>(QStringLiteral("cxGridDBTableView4"));
+        auto* grid = w.findChild<QTableView*>(QStringLiteral("cxGridDBTableView4"));
         QCOMPARE(numbers(grid), QStringList({b, a}));
         auto* text = w.findChild<QLineEdit*>(QStringLiteral("EtZdh"));
         const auto find = [&](const QString& typed) {

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 
@@ -23,6 +24,7 @@
 #include "desk/shell/mainwindow.h"
 #include "foundation/base/clock.h"
 #include "foundation/ui/picturebutton.h"
+#include "testsupport/controls.h"
 #include "testsupport/desksession.h"
 #include "testsupport/fakemessages.h"
 #include "testsupport/sqlfixture.h"
@@ -39,10 +41,10 @@ namespace {
 const QString kDenied = QStringLiteral("操作权限受限！");
 
 // Cells of a grid's column, top to bottom.
-QStringList column(QTableWidget* g, int c)
+QStringList column(const QTableView* g, int c)
 {
     QStringList out;
-    for (int r = 0; r < g->rowCount(); ++r) out << (g->item(r, c) ? g->item(r, c)->text() : QString());
+    for (int r = 0; r < test::rowCount(*g); ++r) out << test::cellText(*g, r, c);
     return out;
 }
 
@@ -101,9 +103,9 @@ private slots:
             if (w->objectName() != u"TFdjxx") return;
             shown = true;
             auto* window = static_cast<BillsWindow*>(w);
-            auto* grid = w->findChild<QTableWidget*>(QStringLiteral("cxGridDBTableView4"));
+            auto* grid = w->findChild<QTableView*>(QStringLiteral("cxGridDBTableView4"));
             QCOMPARE(column(grid, 0), QStringList{bill});
-            QCOMPARE(grid->item(0, 4)->text(), QStringLiteral("123.45"));
+            QCOMPARE(test::cellText(*grid, 0, "消费金额"), QStringLiteral("123.45"));
             auto* reverse = w->findChild<QPushButton*>(QStringLiteral("BtnFjz"));
             QCOMPARE(!reverse->isHidden(), reverses);
 
@@ -128,7 +130,7 @@ private slots:
             }
             QCOMPARE(messages.texts(), QStringList({QStringLiteral("确定要对选中的账单进行反结帐操作吗?"),
                                                     QStringLiteral("反结账成功")}));
-            QCOMPARE(grid->rowCount(), 0);
+            QCOMPARE(test::rowCount(*grid), 0);
         };
         QAction* item = main.findChild<QAction*>(QStringLiteral("mZdgl"));
         QVERIFY(item && item->isEnabled());
@@ -228,7 +230,7 @@ private slots:
 
             // a type a unit has stays
             list->pages->setCurrentIndex(1);
-            list->typeGrid->setCurrentCell(0, 0);
+            list->typeGrid->setCurrentIndex(list->typeGrid->model()->index(0, 0));
             messages.clear();
             list->TransparentButton7->click();
             QCOMPARE(messages.last(), QStringLiteral("协议单位中已存在此类型的单位，不能删除!"));
@@ -287,11 +289,11 @@ private slots:
             }
             if (w->objectName() != u"TFqkhktj") return;
             auto* window = static_cast<RepaymentQueryWindow*>(w);
-            auto* grid = w->findChild<QTableWidget*>(QStringLiteral("cxGridDBTableView4"));
+            auto* grid = w->findChild<QTableView*>(QStringLiteral("cxGridDBTableView4"));
             repayments = column(grid, 3);
             const QRect cell = grid->visualRect(grid->model()->index(0, 0));
             QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
-            debts = column(w->findChild<QTableWidget*>(QStringLiteral("cxGridDBTableView1")), 0);
+            debts = column(w->findChild<QTableView*>(QStringLiteral("cxGridDBTableView1")), 0);
             const QString path = m_home.filePath(QStringLiteral("repayments.xls"));
             window->setExportFileChooser([&](const QString&) -> QString { return path; });
             w->findChild<QPushButton*>(QStringLiteral("BtnDc"))->click();
@@ -371,7 +373,7 @@ private slots:
             if (w->objectName() != u"Tfxydwyw") return;
             shown = true;
             auto* window = static_cast<UnitStatisticsWindow*>(w);
-            auto* grid = w->findChild<QTableWidget*>(QStringLiteral("cxGridDBTableView4"));
+            auto* grid = w->findChild<QTableView*>(QStringLiteral("cxGridDBTableView4"));
             QCOMPARE(column(grid, 0), QStringList{bill});
             auto* kinds = w->findChild<QComboBox*>(QStringLiteral("CbxZdlx"));
             QCOMPARE(kinds->count(), 3);
@@ -389,7 +391,7 @@ private slots:
             QCOMPARE(kinds->count(), 2);
             QCOMPARE(kinds->itemText(1), QStringLiteral("企业"));
             window->search();
-            auto* sums = w->findChild<QTableWidget*>(QStringLiteral("cxGridDBTableView2"));
+            auto* sums = w->findChild<QTableView*>(QStringLiteral("cxGridDBTableView2"));
             QCOMPARE(column(sums, 0), QStringList{QStringLiteral("华联公司")});
             QCOMPARE(column(sums, 1), QStringList{QStringLiteral("100.00")});
             QCOMPARE(column(sums, 4), QStringList{QStringLiteral("30.00")});

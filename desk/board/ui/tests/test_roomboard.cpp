@@ -180,19 +180,19 @@ private Q_SLOTS:
         QVERIFY(exec(db(), "delete from ctxxkf where Ctxx_bh not in ('B300','B301','B302','B303','B304','B305',"
                            "'B306','B307')"));
         RoomBoard board(*m_session, *m_ini);
-        board.ScrollBoxCt->resize(width, 300);
+        board.tileScroll->resize(width, 300);
         board.FormShowBoard();
 
         QCOMPARE(board.BoardRoomCount(), 8);
         QCOMPARE(board.tilesInUse(), 8);
         for (int i = 0; i < 8; ++i) {
-            auto* t = board.ScrollBoxCt->findChild<RoomTile*>(QStringLiteral("Ct%1").arg(i));
+            auto* t = board.tileScroll->findChild<RoomTile*>(QStringLiteral("Ct%1").arg(i));
             QVERIFY(t);
             QCOMPARE(board.tile(i), t);
             QCOMPARE(t->geometry(), QRect(lefts[i], tops[i], 100, 100));
             QCOMPARE(RoomBoard::roomOf(t), QStringLiteral("B30%1").arg(i));
         }
-        QVERIFY(!board.ScrollBoxCt->findChild<RoomTile*>("Ct8"));
+        QVERIFY(!board.tileScroll->findChild<RoomTile*>("Ct8"));
     }
 
     void statePictures_data()
@@ -406,9 +406,9 @@ private Q_SLOTS:
         QCOMPARE(roomsShown(*board), demoRooms());
         QCOMPARE(board->tilesInUse(), 58);
         QCOMPARE(refreshWanted.count(), 1);
-        QCOMPARE(board->MenuBtnCtlx->text(), QString("显示所有【类型】"));
-        QCOMPARE(board->MenuBtnQy->text(), QString("显示所有【区域】"));
-        QCOMPARE(board->MenuBtnCtzt->text(), QString("显示所有【状态】"));
+        QCOMPARE(board->typeFilterButton->text(), QString("显示所有【类型】"));
+        QCOMPARE(board->areaFilterButton->text(), QString("显示所有【区域】"));
+        QCOMPARE(board->stateFilterButton->text(), QString("显示所有【状态】"));
         QCOMPARE(ini.readString("memory", "ZTXSFS"), QString("all"));
         QCOMPARE(ini.readString("memory", "ZTXSBH", "?"), QString());
     }
@@ -417,7 +417,7 @@ private Q_SLOTS:
     {
         {
             auto board = shownBoard();
-            menuItem(board->MenuBtnCtlx, "三人间")->trigger();
+            menuItem(board->typeFilterButton, "三人间")->trigger();
             QTest::mouseClick(board->findChild<QLabel*>("Label25"), Qt::LeftButton);
             QCOMPARE(board->filter(), (BoardFilter{"zdf", "1"}));
             QCOMPARE(board->tilesInUse(), 0);
@@ -426,8 +426,8 @@ private Q_SLOTS:
         m_ini = std::make_unique<IniFile>(iniPath());
         auto board = shownBoard();
         QCOMPARE(board->filter(), (BoardFilter{"ctxxkf", "2"}));
-        QCOMPARE(board->MenuBtnCtlx->text(), QString("显示【三人间】"));
-        QCOMPARE(board->MenuBtnQy->text(), QString("显示所有【区域】"));
+        QCOMPARE(board->typeFilterButton->text(), QString("显示【三人间】"));
+        QCOMPARE(board->areaFilterButton->text(), QString("显示所有【区域】"));
         QCOMPARE(roomsShown(*board), demoRooms().mid(29));
     }
 
@@ -561,7 +561,7 @@ private Q_SLOTS:
         if (enterKey)
             QTest::keyClick(board->EtFindCt, Qt::Key_Return);
         else
-            QTest::mouseClick(board->BtnFindCt, Qt::LeftButton);
+            QTest::mouseClick(board->findButton, Qt::LeftButton);
 
         QCOMPARE(seen, events);
         if (message.isEmpty()) {
@@ -580,9 +580,9 @@ private Q_SLOTS:
     {
         auto board = shownBoard();
         QSignalSpy clicks(board.get(), &RoomBoard::tileClicked);
-        board->ScrollBoxCt->setFocus();
+        board->tileScroll->setFocus();
         board->EtFindCt->setText("   ");
-        board->BtnFindCt->click();
+        board->findButton->click();
         QCOMPARE(board->focusWidget(), board->EtFindCt);
         QCOMPARE(clicks.count(), 0);
         QVERIFY(m_messages->shown().isEmpty());
@@ -657,7 +657,7 @@ private Q_SLOTS:
         board->FormShowBoard();
         board->refresh();
         board->watchSidePanel(side);
-        const int narrow = board->ScrollBoxCt->width();
+        const int narrow = board->tileScroll->width();
 
         QPointer<RoomTile> old = board->tile(9);
         board->selectTile(old, true);
@@ -678,7 +678,7 @@ private Q_SLOTS:
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             QVERIFY(!old);
         }
-        const int width = board->ScrollBoxCt->width();
+        const int width = board->tileScroll->width();
         QVERIFY(width > narrow);
         RoomTile* now = board->SelectedTile();
         QVERIFY(now);
@@ -689,14 +689,14 @@ private Q_SLOTS:
         QCOMPARE(board->SelectedTileImage(), 2);
         QCOMPARE(board->findChildren<RoomTile*>().size(), 58);
         // laid out for the width the box shows beside its scroll bar
-        const QList<TilePlace> places = tileLayout(58, board->ScrollBoxCt->viewport()->width());
+        const QList<TilePlace> places = tileLayout(58, board->tileScroll->viewport()->width());
         for (int i = 0; i < 58; ++i) QCOMPARE(board->tile(i)->pos(), QPoint(places[i].left, places[i].top));
 
         if (bySidePanel) {   // opening it again rebuilds for the narrower board
             QPointer<RoomTile> wide = board->tile(0);
             splitter.setSizes({300, 600});
             QTRY_VERIFY(!wide);
-            const QList<TilePlace> again = tileLayout(58, board->ScrollBoxCt->viewport()->width());
+            const QList<TilePlace> again = tileLayout(58, board->tileScroll->viewport()->width());
             QCOMPARE(board->tile(57)->pos(), QPoint(again[57].left, again[57].top));
             QCOMPARE(board->SelectedTile(), board->tile(9));
         }
@@ -773,16 +773,16 @@ private Q_SLOTS:
         QFETCH(QList<int>, deltas);
         QFETCH(int, lines);
         auto board = shownBoard(QSize(600, 300));
-        QWidget* viewport = board->ScrollBoxCt->viewport();
-        QScrollBar* bar = board->ScrollBoxCt->verticalScrollBar();
+        QWidget* viewport = board->tileScroll->viewport();
+        QScrollBar* bar = board->tileScroll->verticalScrollBar();
         QVERIFY(bar->maximum() > 3 * bar->singleStep());
 
         board->EtFindCt->setFocus();
-        QWidget* background = board->ScrollBoxCt->widget();   // between the tiles
+        QWidget* background = board->tileScroll->widget();   // between the tiles
         QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), background->mapToGlobal(QPointF(5, 5)), Qt::NoButton,
                          Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(background, &move);
-        QCOMPARE(board->focusWidget(), board->ScrollBoxCt);
+        QCOMPARE(board->focusWidget(), board->tileScroll);
 
         for (int delta : deltas) {
             QWheelEvent wheel(QPointF(5, 5), viewport->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, delta),
@@ -804,14 +804,14 @@ private Q_SLOTS:
         QFETCH(QSize, size);
         auto board = shownBoard(size);
         QCoreApplication::processEvents();
-        const QWidget* viewport = board->ScrollBoxCt->viewport();
+        const QWidget* viewport = board->tileScroll->viewport();
         int right = 0;
         for (const RoomTile* t : board->visibleTiles()) right = qMax(right, t->geometry().right());
         // the last column and the margin after it are in view, and nothing
         // is left to scroll sideways
         QVERIFY2(right + kTileMargin < viewport->width(),
                  qPrintable(QStringLiteral("%1 in %2").arg(right).arg(viewport->width())));
-        QVERIFY(!board->ScrollBoxCt->horizontalScrollBar()->isVisible());
+        QVERIFY(!board->tileScroll->horizontalScrollBar()->isVisible());
         // and no room for one more column was wasted
         QVERIFY(right + kTileMargin + kTilePitch >= viewport->width());
     }

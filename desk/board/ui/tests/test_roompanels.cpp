@@ -95,7 +95,7 @@ bool buildFixture(const QSqlDatabase& db)
 
 QString panelText(RoomController& c, const char* name)
 {
-    auto* l = c.RzGroup1->findChild<QLabel*>(QLatin1String(name));
+    auto* l = c.selectedRoomPanel->findChild<QLabel*>(QLatin1String(name));
     return l ? l->text() : QStringLiteral("<missing>");
 }
 
@@ -234,9 +234,9 @@ private slots:
         auto* box = qobject_cast<QVBoxLayout*>(m_leftBar->layout());
         QVERIFY(box);
         QCOMPARE(box->count(), 3);
-        QCOMPARE(box->itemAt(0)->widget(), m_rc->RzGroup1);
-        QCOMPARE(box->itemAt(1)->widget(), m_rc->RzGroup3);
-        QCOMPARE(box->itemAt(2)->widget(), m_rc->RzGroup2);
+        QCOMPARE(box->itemAt(0)->widget(), m_rc->selectedRoomPanel);
+        QCOMPARE(box->itemAt(1)->widget(), m_rc->consumptionPanel);
+        QCOMPARE(box->itemAt(2)->widget(), m_rc->reminderPanel);
         QCOMPARE(box->stretch(1), 1);
         QCOMPARE(m_leftBar->findChild<QGroupBox*>("RzGroup3")->title(), QStringLiteral("所选房间消费明细"));
         QCOMPARE(m_leftBar->findChild<QGroupBox*>("RzGroup2")->title(), QStringLiteral("客人留言提醒"));
@@ -286,7 +286,7 @@ private slots:
         QFETCH(int, picture);
         // an earlier selection whose fields must all be replaced
         m_board->tileRightPressed(tileOf("B301"), QPoint());
-        m_rc->RzGroup1->findChild<QLabel*>("LblCtzt")->setText("旧");
+        m_rc->selectedRoomPanel->findChild<QLabel*>("LblCtzt")->setText("旧");
         m_board->PopupMenuCt->hide();
 
         RoomTile* t = tileOf(room);
@@ -485,7 +485,7 @@ private slots:
         QCOMPARE(sel.palette.color(QPalette::HighlightedText), QColor(Qt::white));
         QCOMPARE(sel.palette.color(QPalette::Highlight), QColor(0x23, 0xA5, 0xBB));
         QCOMPARE(probe.optionFor(model.index(0, 0), false).font.bold(), false);
-        QCOMPARE(qobject_cast<QTableView*>(m_rc->RzGroup2->cxGridDBTableView4)->selectionBehavior(),
+        QCOMPARE(qobject_cast<QTableView*>(m_rc->reminderPanel->reminderGrid)->selectionBehavior(),
                  QAbstractItemView::SelectRows);
     }
 
@@ -493,11 +493,11 @@ private slots:
 
     void reminderBlink()
     {
-        ReminderPanel* p = m_rc->RzGroup2;
+        ReminderPanel* p = m_rc->reminderPanel;
         QTimer timetx;
         timetx.setInterval(60000);
         p->setBlinkTimer(&timetx);
-        QVERIFY(p->Pdztx->isHidden());
+        QVERIFY(p->blinkIcon->isHidden());
         auto add = [this](const QString& key, const QString& when) {
             QVERIFY(insertRow(db(), "khtx", {{"khtx_bh", key}, {"khtx_txdatetime", when}, {"khtx_txdx", "客" + key},
                                              {"khtx_txnr", "内容" + key}}));
@@ -508,33 +508,33 @@ private slots:
 
         p->queryzdtx();   // the first show loads the grid and counts nothing
         QCOMPARE(gridRows(p->model), (QStringList{"客T2|内容T2", "客T1|内容T1"}));
-        QCOMPARE(p->LblJls->text(), QStringLiteral("记录数:2"));
+        QCOMPARE(p->countLabel->text(), QStringLiteral("记录数:2"));
         QCOMPARE(p->ReminderCount(), 0);
 
         p->Timer1Timer();   // 0 → 2: blink
         QVERIFY(timetx.isActive());
         QCOMPARE(p->ReminderCount(), 2);
         p->timetxTimer();
-        QVERIFY(!p->Pdztx->isHidden());
+        QVERIFY(!p->blinkIcon->isHidden());
         p->timetxTimer();
-        QVERIFY(p->Pdztx->isHidden());
+        QVERIFY(p->blinkIcon->isHidden());
         p->timetxTimer();
-        QVERIFY(!p->Pdztx->isHidden());
+        QVERIFY(!p->blinkIcon->isHidden());
 
         p->Timer1Timer();   // the same count: hidden and stopped
         QVERIFY(!timetx.isActive());
-        QVERIFY(p->Pdztx->isHidden());
+        QVERIFY(p->blinkIcon->isHidden());
 
         add("T3", "2024-03-05 12:00:00");
         p->Timer1Timer();   // a new reminder
         QVERIFY(timetx.isActive());
-        QCOMPARE(p->LblJls->text(), QStringLiteral("记录数:3"));
+        QCOMPARE(p->countLabel->text(), QStringLiteral("记录数:3"));
         QCOMPARE(gridRows(p->model).value(1), QStringLiteral("客T3|内容T3"));
         p->timetxTimer();
-        QVERIFY(!p->Pdztx->isHidden());
-        p->Pdztx->click();   // a click stops it
+        QVERIFY(!p->blinkIcon->isHidden());
+        p->blinkIcon->click();   // a click stops it
         QVERIFY(!timetx.isActive());
-        QVERIFY(p->Pdztx->isHidden());
+        QVERIFY(p->blinkIcon->isHidden());
 
         QVERIFY(exec(db(), "delete from khtx where khtx_bh='T1'"));
         p->Timer1Timer();   // fewer reminders is a change as well
@@ -551,11 +551,11 @@ private slots:
         timetx.setInterval(10);
         m_rc->connectReminderTimers(&timer1, &timetx);
         QList<bool> looks;
-        connect(&timetx, &QTimer::timeout, this, [&] { looks << !m_rc->RzGroup2->Pdztx->isHidden(); });
+        connect(&timetx, &QTimer::timeout, this, [&] { looks << !m_rc->reminderPanel->blinkIcon->isHidden(); });
         timer1.start();
         QTRY_VERIFY(looks.size() >= 3);
         timetx.stop();
-        QCOMPARE(m_rc->RzGroup2->LblJls->text(), QStringLiteral("记录数:1"));
+        QCOMPARE(m_rc->reminderPanel->countLabel->text(), QStringLiteral("记录数:1"));
         for (int i = 1; i < looks.size(); ++i) QVERIFY(looks[i] != looks[i - 1]);
     }
 
@@ -577,20 +577,20 @@ private slots:
         QFETCH(QString, message);
         m_session->account.rightFlags.insert("kf_fzgj", rights);
         if (hooked) offerAllWindows();
-        QTableView* grid = m_rc->RzGroup2->cxGridDBTableView4;
+        QTableView* grid = m_rc->reminderPanel->reminderGrid;
         QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, QPoint(20, 10));
         QCOMPARE(m_calls, calls);
         QCOMPARE(m_msg->texts(), message.isEmpty() ? QStringList() : QStringList{message});
 
         // the menu item skips the rights test and is disabled without its window
         m_calls.clear();
-        QMenu* menu = m_rc->RzGroup2->PopupMenuTx;
+        QMenu* menu = m_rc->reminderPanel->reminderMenu;
         menu->popup(QPoint(10, 10));
-        QCOMPARE(m_rc->RzGroup2->N15->isEnabled(), hooked);
-        QCOMPARE(m_rc->RzGroup2->N15->text(), QStringLiteral("进入提醒管理"));
+        QCOMPARE(m_rc->reminderPanel->manageAction->isEnabled(), hooked);
+        QCOMPARE(m_rc->reminderPanel->manageAction->text(), QStringLiteral("进入提醒管理"));
         menu->hide();
         if (hooked) {
-            m_rc->RzGroup2->N15->trigger();
+            m_rc->reminderPanel->manageAction->trigger();
             QCOMPARE(m_calls, QStringList{"reminders:2024-03-05"});
         }
     }

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 
@@ -24,6 +25,7 @@
 #include "foundation/base/clock.h"
 #include "foundation/base/gbk.h"
 #include "foundation/ui/picturebutton.h"
+#include "testsupport/controls.h"
 #include "testsupport/desksession.h"
 #include "testsupport/fakemessages.h"
 #include "testsupport/fixtures.h"
@@ -120,8 +122,8 @@ private slots:
         QString takingsShown;
         main.modalShower = [&](QWidget* w) {
             opened << w->objectName();
-            if (auto* grid = w->findChild<QTableWidget*>(QStringLiteral("takingsGrid")))
-                takingsShown = grid->item(0, 0)->text() + u':' + grid->item(0, 1)->text();
+            if (auto* grid = w->findChild<QTableView*>(QStringLiteral("takingsGrid")))
+                takingsShown = test::cellText(*grid, 0, 0) + u':' + test::cellText(*grid, 0, 1);
             if (auto* grid = w->findChild<QTableWidget*>(QStringLiteral("View_jk")))
                 takingsShown = grid->item(0, 0)->text() + u':' + grid->item(0, 1)->text();
             w->deleteLater();
@@ -220,14 +222,30 @@ private slots:
         ShiftHandoverWindow w(*here, services);
         QCOMPARE(w.lczy->text(), QStringLiteral("888"));
         QCOMPARE(w.ldate->text(), QStringLiteral("2000-01-01 00:00:00 至 2024-03-05 12:30:00"));
-        QCOMPARE(w.takingsGrid->rowCount(), 2);
-        QCOMPARE(w.takingsGrid->item(1, 0)->text() + u':' + w.takingsGrid->item(1, 1)->text(),
+        QCOMPARE(test::rowCount(*w.takingsGrid), 2);
+        QCOMPARE(test::cellText(*w.takingsGrid, 1, "收款方式") + u':' + test::cellText(*w.takingsGrid, 1, "营业款"),
                  QStringLiteral("银行卡:120.00"));
         QCOMPARE(w.lsum->text(), QStringLiteral("620.00"));
         QCOMPARE(w.exb->text(), QStringLiteral("0.00"));
         QCOMPARE(w.comyg->currentIndex(), -1);
         QCOMPARE(w.comyg->count(), 5);   // every other operator, disabled ones too
-        QCOMPARE(w.guestsGrid->rowCount(), 2);
+        QCOMPARE(test::rowCount(*w.guestsGrid), 2);
+        QCOMPARE(test::cellText(*w.guestsGrid, 1, "房间号") + u'|' + test::cellText(*w.guestsGrid, 1, "进店时间") + u'|'
+                     + test::cellText(*w.guestsGrid, 1, "预付押金"),
+                 QStringLiteral("B302|2024-03-05 09:00:00|120.00"));
+        // every page's columns, in their order
+        const auto captions = [](const QTableView* grid) {
+            QStringList out;
+            for (int c = 0; c < grid->model()->columnCount(); ++c)
+                out << grid->model()->headerData(c, Qt::Horizontal).toString();
+            return out.join(u',');
+        };
+        QCOMPARE(QStringList({captions(w.takingsGrid), captions(w.billsGrid), captions(w.debtBillsGrid),
+                              captions(w.guestsGrid), captions(w.salesLinesGrid), captions(w.salesSummaryGrid)}),
+                 QStringList({"收款方式,营业款", "单号,消费时间,消费金额,优惠金额,会员姓名,收款人",
+                              "账单号,客户卡号,客户名称,消费金额,应收金额,优惠金额,欠款金额,部分回款,收银员,挂账时间,结账备注",
+                              "房间号,主客姓名,进店时间,应付款,预付押金,预付款余额",
+                              "商品编号,商品名称,单位,单价,数量,金额", "商品编号,商品名称,数量,金额"}));
         w.comyg->setCurrentIndex(w.comyg->findText(QStringLiteral("801")));
         const QString text =
             test::renderedReportPages(handoverReportTemplate(), w.reportData()).join(u'\f').simplified();

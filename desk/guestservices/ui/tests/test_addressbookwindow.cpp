@@ -7,7 +7,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
@@ -16,6 +16,7 @@
 #include "desk/guestservices/ui/categoryeditor.h"
 #include "desk/guestservices/ui/contacteditor.h"
 #include "foundation/base/clock.h"
+#include "testsupport/controls.h"
 #include "testsupport/desksession.h"
 #include "testsupport/fakemessages.h"
 #include "testsupport/sqlfixture.h"
@@ -48,10 +49,10 @@ void click(QTreeWidget* tree, QTreeWidgetItem* item, bool twice = false)
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
 }
 
-QStringList column(QTableWidget* grid, int col)
+QStringList column(QTableView* grid, int col)
 {
     QStringList out;
-    for (int r = 0; r < grid->rowCount(); ++r) out << grid->item(r, col)->text();
+    for (int r = 0; r < test::rowCount(*grid); ++r) out << test::cellText(*grid, r, col);
     return out;
 }
 
@@ -137,11 +138,11 @@ private slots:
                  QStringLiteral("餐厅|无|无|k1"));
         // listed again (still the chosen category) with the new contact current
         QCOMPARE(column(book->grid, 2), QStringList({"丙"}));
-        QCOMPARE(book->grid->currentRow(), 0);
+        QCOMPARE(book->grid->currentIndex().row(), 0);
 
         // modified from the list
         click(book->Treeview1, node(book->Treeview1, QStringLiteral("所有分类")));
-        QCOMPARE(book->grid->rowCount(), 3);
+        QCOMPARE(test::rowCount(*book->grid), 3);
         const int row = int(column(book->grid, 2).indexOf(QStringLiteral("乙")));
         book->grid->selectRow(row);
         book->BtnUpdzd->click();
@@ -177,7 +178,7 @@ private slots:
         messages.queueAnswers({MsgYes});
         book->BtnDc->click();
         QCOMPARE(messages.shown().last().text, QStringLiteral("删除后将不能恢复！真的要删除？"));
-        QCOMPARE(book->grid->rowCount(), 0);
+        QCOMPARE(test::rowCount(*book->grid), 0);
         QCOMPARE(scalar(t.db(), "select log_nr from log"), QStringLiteral("删除了联系人为甲的信息！"));
 
         // the next opening shows the category and text chosen last

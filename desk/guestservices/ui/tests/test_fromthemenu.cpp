@@ -4,12 +4,13 @@
 #include <QAction>
 #include <QLabel>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 
 #include "desk/shell/mainwindow.h"
 #include "foundation/base/clock.h"
 #include "foundation/ui/picturebutton.h"
+#include "testsupport/controls.h"
 #include "testsupport/desksession.h"
 #include "testsupport/fakemessages.h"
 #include "testsupport/sqlfixture.h"
@@ -56,7 +57,7 @@ private slots:
         main.modalShower = [&](QWidget* w) {
             w->deleteLater();
             if (w->objectName() != u"Tftxl") return;
-            listed = w->findChild<QTableWidget*>(QStringLiteral("cxGridDBTableView3"))->rowCount();
+            listed = test::rowCount(*w->findChild<QTableView*>(QStringLiteral("cxGridDBTableView3")));
         };
         QAction* item = main.findChild<QAction*>(QStringLiteral("mTxl"));
         QVERIFY(item);

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -19,6 +20,7 @@
 #include "desk/guestservices/ui/storagewindow.h"
 #include "desk/guestservices/ui/takeoutdialog.h"
 #include "foundation/base/clock.h"
+#include "testsupport/controls.h"
 #include "testsupport/desksession.h"
 #include "testsupport/fakemessages.h"
 #include "testsupport/sqlfixture.h"
@@ -34,10 +36,10 @@ namespace {
 
 const QDateTime kNow(QDate(2024, 3, 5), QTime(9, 0));
 
-QStringList row(QTableWidget* grid, int r)
+QStringList row(const QTableView* grid, int r)
 {
     QStringList out;
-    for (int c = 0; c < grid->columnCount(); ++c) out << (grid->item(r, c) ? grid->item(r, c)->text() : QString());
+    for (int c = 0; c < grid->model()->columnCount(); ++c) out << test::cellText(*grid, r, c);
     return out;
 }
 
@@ -110,13 +112,13 @@ private slots:
         desk.messages.queueAnswers({MsgYes});
         desk.window->BtnWpqz->click();
         QCOMPARE(desk.messages.texts(), QStringList({"确定要取走寄存单据 CW202403050001 中的物品吗？"}));
-        QCOMPARE(desk.window->belongingsGrid->rowCount(), 0);
+        QCOMPARE(test::rowCount(*desk.window->belongingsGrid), 0);
         QCOMPARE(scalar(t.db(), "select jcgl_jcrq||'|'||jcgl_qzrq||'|'||Jcgl_YnQz from jcglkf"),
                  QStringLiteral("2024-03-05|2024-03-07|Y"));
 
         // listed among the taken away with the day taken away
         desk.window->CbxDjlx->setCurrentIndex(1);
-        QCOMPARE(desk.window->belongingsGrid->horizontalHeaderItem(4)->text(), QStringLiteral("取走日期"));
+        QCOMPARE(desk.window->belongingsGrid->model()->headerData(4, Qt::Horizontal).toString(), QStringLiteral("取走日期"));
         QCOMPARE(row(desk.window->belongingsGrid, 0).value(4), QStringLiteral("2024-03-07"));
         // no second take-away from this filter
         desk.messages.clear();
@@ -219,9 +221,9 @@ private slots:
         desk.window->goodsGrid->selectRow(0);
         desk.window->BtnSpqc->click();
         desk.last<TakeOutDialog>()->BtnOK->click();
-        QCOMPARE(desk.window->goodsGrid->rowCount(), 0);
+        QCOMPARE(test::rowCount(*desk.window->goodsGrid), 0);
         desk.window->CBXgllx->setCurrentIndex(1);
-        QCOMPARE(desk.window->goodsGrid->rowCount(), 1);
+        QCOMPARE(test::rowCount(*desk.window->goodsGrid), 1);
         desk.window->goodsGrid->selectRow(0);
         desk.messages.clear();
         desk.window->BtnSpqc->click();

@@ -12,7 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QUdpSocket>
 
@@ -25,6 +25,7 @@
 #include "foundation/platform/lanbus.h"
 #include "foundation/ui/picturebutton.h"
 #include "foundation/ui/roomtile.h"
+#include "testsupport/controls.h"
 #include "testsupport/desksession.h"
 #include "testsupport/fakemessages.h"
 #include "testsupport/fixtures.h"
@@ -223,13 +224,13 @@ private slots:
         QCOMPARE(scalar(db(), "select count(*)||'|'||min(fjql_fjh)||'|'||min(fjql_ygbh)||'|'||min(fjql_bz)||'|'||"
                               "min(fjql_czy)||'|'||min(fjql_qldatetime)::date from fjql"),
                  QStringLiteral("1|B303|Y01|换床单|888|2024-03-05"));
-        QTableWidget* grid = w->findChild<QTableWidget*>("cxGrid1");
-        QCOMPARE(grid->rowCount(), 1);
-        QCOMPARE(grid->item(0, 0)->text(), QStringLiteral("B303"));
+        QTableView* grid = w->findChild<QTableView*>("cxGrid1");
+        QCOMPARE(test::rowCount(*grid), 1);
+        QCOMPARE(test::cellText(*grid, 0, 0), QStringLiteral("B303"));
         // finding again rebuilds the list, never adds to it
         QVERIFY(w->find(Register::Cleaning));
         QVERIFY(w->find(Register::Cleaning));
-        QCOMPARE(grid->rowCount(), 1);
+        QCOMPARE(test::rowCount(*grid), 1);
         QCOMPARE(w->findChild<QLabel*>("cxGrid1Footer")->text(), QStringLiteral("记录数:1"));
     }
 
@@ -266,8 +267,8 @@ private slots:
         QCOMPARE(scalar(db(), "select count(*) from wxdj"), QStringLiteral("1"));
         QCOMPARE(state(db(), "B302"), QStringLiteral("0"));
 
-        QTableWidget* grid = w->findChild<QTableWidget*>("cxGrid7");
-        QCOMPARE(grid->rowCount(), 1);
+        QTableView* grid = w->findChild<QTableView*>("cxGrid7");
+        QCOMPARE(test::rowCount(*grid), 1);
         auto complete = [&] {
             w->dialogShower = [](QDialog* d) {
                 auto* r = qobject_cast<RepairDoneDialog*>(d);

@@ -91,7 +91,7 @@ private slots:
         if (way == u"grid") {
             auto* panel = main.findChild<ReminderPanel*>();
             QVERIFY(panel);
-            QTest::mouseDClick(panel->cxGridDBTableView4->viewport(), Qt::LeftButton);
+            QTest::mouseDClick(panel->reminderGrid->viewport(), Qt::LeftButton);
         } else {
             QAction* item = main.findChild<QAction*>(way);
             QVERIFY(item);

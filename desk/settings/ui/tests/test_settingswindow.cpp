@@ -81,16 +81,16 @@ private slots:
         SettingsWindow w(*s, DeskServices{}, nullptr, {"pos80"});
         w.show();
         QCOMPARE(w.pages->currentIndex(), 0);
-        QCOMPARE(w.receipt->CBX_Qy->currentIndex(), 0);
-        QVERIFY(w.receipt->PnlZddysz->isHidden());
-        choose(w.receipt->CBX_Qy, 1);
-        QVERIFY(!w.receipt->PnlZddysz->isHidden());
-        QCOMPARE(w.receipt->Et1->text(), QStringLiteral("        ##大酒楼"));
-        QCOMPARE(w.receipt->et_endnull->text(), QStringLiteral("6"));
+        QCOMPARE(w.receipt->printModeBox->currentIndex(), 0);
+        QVERIFY(w.receipt->settingsPanel->isHidden());
+        choose(w.receipt->printModeBox, 1);
+        QVERIFY(!w.receipt->settingsPanel->isHidden());
+        QCOMPARE(w.receipt->headerEdit->text(), QStringLiteral("        ##大酒楼"));
+        QCOMPARE(w.receipt->feedLinesEdit->text(), QStringLiteral("6"));
         // the first layout, narrowest, is chosen and previewed
-        QCOMPARE(w.receipt->com_fm->currentText(), kBuiltIn);
-        QCOMPARE(w.receipt->lbl_bt1->text(), QStringLiteral("(不超过32个字符)"));
-        QVERIFY(w.receipt->MemoDyyl->toPlainText().contains(QString(32, u'-')));
+        QCOMPARE(w.receipt->layoutBox->currentText(), kBuiltIn);
+        QCOMPARE(w.receipt->headerHint->text(), QStringLiteral("(不超过32个字符)"));
+        QVERIFY(w.receipt->previewText->toPlainText().contains(QString(32, u'-')));
         QVERIFY(messages.texts().isEmpty());
     }
 
@@ -101,10 +101,10 @@ private slots:
         auto s = test::deskSession(t.db());
         SettingsWindow w(*s, DeskServices{}, nullptr, {"pos58", "pos80"});
         w.show();
-        choose(w.receipt->CBX_Qy, 1);
-        chooseText(w.receipt->com_fm, QStringLiteral("80  mm小票样式"));
-        w.receipt->com_printer->setCurrentIndex(1);
-        w.receipt->check_qx->setChecked(true);
+        choose(w.receipt->printModeBox, 1);
+        chooseText(w.receipt->layoutBox, QStringLiteral("80  mm小票样式"));
+        w.receipt->printerBox->setCurrentIndex(1);
+        w.receipt->openDrawerBox->setChecked(true);
         w.pages->setCurrentWidget(w.kitchen);
         QTest::keyClick(w.kitchen->alias, Qt::Key_F9);
         QCOMPARE(messages.last(), QStringLiteral("保存成功！"));
@@ -118,9 +118,9 @@ private slots:
         // the window opens again on what was saved
         SettingsWindow again(*s, DeskServices{}, nullptr, {"pos58", "pos80"});
         again.show();
-        QCOMPARE(again.receipt->com_fm->currentText(), QStringLiteral("80  mm小票样式"));
-        QCOMPARE(again.receipt->lbl_bt2->text(), QStringLiteral("(不超过42个字符)"));
-        QVERIFY(again.receipt->check_qx->isChecked());
+        QCOMPARE(again.receipt->layoutBox->currentText(), QStringLiteral("80  mm小票样式"));
+        QCOMPARE(again.receipt->footerHint1->text(), QStringLiteral("(不超过42个字符)"));
+        QVERIFY(again.receipt->openDrawerBox->isChecked());
     }
 
     void receiptSaveRefusals_data()
@@ -141,10 +141,10 @@ private slots:
         auto s = test::deskSession(t.db());
         SettingsWindow w(*s, DeskServices{}, nullptr, printer ? QStringList{"pos80"} : QStringList{});
         w.show();
-        choose(w.receipt->CBX_Qy, 1);
-        if (printer) w.receipt->com_printer->setCurrentIndex(0);
-        if (custom) w.receipt->com_fm->setCurrentIndex(w.receipt->com_fm->count() - 1);
-        w.receipt->BtnSave->click();
+        choose(w.receipt->printModeBox, 1);
+        if (printer) w.receipt->printerBox->setCurrentIndex(0);
+        if (custom) w.receipt->layoutBox->setCurrentIndex(w.receipt->layoutBox->count() - 1);
+        w.receipt->saveButton->click();
         QCOMPARE(messages.texts(), QStringList{message});
         QCOMPARE(receiptKey(m_home->path(), "Dykg"), QStringLiteral("<none>"));
     }
@@ -182,14 +182,14 @@ private slots:
         w.show();
         QVERIFY2(disk.fill(), qPrintable(disk.error()));
         if (page == u"receipt") {
-            choose(w.receipt->CBX_Qy, 2);
-            w.receipt->BtnSave->click();
+            choose(w.receipt->printModeBox, 2);
+            w.receipt->saveButton->click();
         } else if (page == u"kitchen") {
             w.kitchen->mode->setCurrentIndex(2);
             w.kitchen->saveButton->click();
         } else {
-            w.externalDevices->CBX_kx->setChecked(true);
-            w.externalDevices->BtnSaveElseSb->click();
+            w.externalDevices->poleDisplayBox->setChecked(true);
+            w.externalDevices->saveButton->click();
         }
         disk.release();
         QCOMPARE(messages.texts().value(0), message);
@@ -210,9 +210,9 @@ private slots:
         ReceiptPage* r = w.receipt;
         const QString before = scalar(t.db(), "select string_agg(ZdStyle_nr||ZdStyle_nrcd, ',' order by ZdStyle_nr) "
                                               "from ZdStyle where ZdStyle_ycmc='58  mm小票样式'");
-        choose(r->com_fm, r->com_fm->count() - 1);   // 自定义打印样式: the designer
+        choose(r->layoutBox, r->layoutBox->count() - 1);   // 自定义打印样式: the designer
         QCOMPARE(r->subPages->currentWidget(), r->designerSubPage);
-        QCOMPARE(r->cbx_fm->currentText(), kBuiltIn);
+        QCOMPARE(r->designerLayoutBox->currentText(), kBuiltIn);
         r->itemEdit("zdbs", "Len")->setText("20");
         int asked = 0;
         r->setNameAsker([&] {
@@ -220,7 +220,7 @@ private slots:
             return QStringLiteral(" 前台票样 ");
         });
         // 保存 on a built-in layout saves under a new name
-        r->btn_gj_save->click();
+        r->saveLayoutButton->click();
         QCOMPARE(asked, 1);
         QCOMPARE(messages.last(), QStringLiteral("样式保存成功！"));
         QCOMPARE(scalar(t.db(), "select ZdStyle_nrcd from ZdStyle where ZdStyle_ycmc='前台票样' and ZdStyle_nr='zdbs'"),
@@ -228,13 +228,13 @@ private slots:
         QCOMPARE(scalar(t.db(), "select string_agg(ZdStyle_nr||ZdStyle_nrcd, ',' order by ZdStyle_nr) "
                                 "from ZdStyle where ZdStyle_ycmc='58  mm小票样式'"),
                  before);
-        QVERIFY(r->com_fm->findText(QStringLiteral("前台票样")) >= 0);
-        r->btn_gj_del->click();
+        QVERIFY(r->layoutBox->findText(QStringLiteral("前台票样")) >= 0);
+        r->deleteLayoutButton->click();
         QCOMPARE(messages.last(), QStringLiteral("【58  mm小票样式】是系统内置样式不允许删除！"));
-        chooseText(r->cbx_fm, QStringLiteral("前台票样"));
+        chooseText(r->designerLayoutBox, QStringLiteral("前台票样"));
         QCOMPARE(r->itemEdit("zdbs", "Len")->text(), QStringLiteral("20"));
         messages.queueAnswers({MsgYes});
-        r->btn_gj_del->click();
+        r->deleteLayoutButton->click();
         QCOMPARE(messages.last(), QStringLiteral("删除【前台票样】成功！"));
         QCOMPARE(scalar(t.db(), "select count(*) from ZdStyle where ZdStyle_ycmc='前台票样'"), QStringLiteral("0"));
     }
@@ -271,14 +271,14 @@ private slots:
         w.show();
         RulesPage* rules = w.rules;
         // both roundings stored: only truncation shows
-        QVERIFY(rules->CheckMlQz->isChecked());
-        QVERIFY(!rules->CheckMlSswr->isChecked());
-        QVERIFY(rules->CBXQzws->isEnabled());
-        rules->CheckMlSswr->click();
-        QVERIFY(!rules->CheckMlQz->isChecked());
-        rules->check_jz_ctzt->click();
-        rules->check_sdys->click();
-        rules->BtnElseSz->click();
+        QVERIFY(rules->truncateAmountBox->isChecked());
+        QVERIFY(!rules->roundAmountBox->isChecked());
+        QVERIFY(rules->truncateDigitBox->isEnabled());
+        rules->roundAmountBox->click();
+        QVERIFY(!rules->truncateAmountBox->isChecked());
+        rules->cleaningAfterCheckoutBox->click();
+        rules->manualAuditButton->click();
+        rules->saveButton->click();
         QCOMPARE(messages.last(), QStringLiteral("保存成功！"));
         QCOMPARE(followed, 1);
         QCOMPARE(s->options.cyxtsz_jz_ctzt, 1);
@@ -304,7 +304,7 @@ private slots:
         QStringList opened;
         page->setWindowOpener([&](QWidget* window) {
             auto* c = qobject_cast<CategoryTicketWindow*>(window);
-            opened << window->windowTitle() << c->Lab_lbid->text() << c->Lab_lbname->text();
+            opened << window->windowTitle() << c->codeLabel->text() << c->nameLabel->text();
             delete window;
         });
         page->mode->setCurrentIndex(2);
@@ -327,9 +327,9 @@ private slots:
                                   {"101", "HcDyTm", "Y"}}));
         CategoryTicketWindow w(TicketKind::Kitchen, "101", "热菜", t.db(), {"hot", "cold"});
         w.show();
-        QVERIFY(w.Panel1->isEnabled());
-        QVERIFY(!w.Check_Fltm->isHidden());
-        QVERIFY(w.Check_Fltm->isChecked());
+        QVERIFY(w.optionsPanel->isEnabled());
+        QVERIFY(!w.barcodeBox->isHidden());
+        QVERIFY(w.barcodeBox->isChecked());
         QTest::keyClick(&w, Qt::Key_F9);
         QCOMPARE(w.result(), int(QDialog::Accepted));
         const IniFile ini(m_home->path() + "/kfFlHcdySet.ini");
@@ -344,9 +344,9 @@ private slots:
         FakeMessages messages;
         CategoryTicketWindow w(TicketKind::DishCheck, "101", "热菜", t.db(), {});
         w.show();
-        QVERIFY(!w.Panel1->isEnabled());
-        QCOMPARE(w.Et_FlEndNull->text(), QStringLiteral("6"));
-        w.CBX_Lxprint->click();
+        QVERIFY(!w.optionsPanel->isEnabled());
+        QCOMPARE(w.feedLinesEdit->text(), QStringLiteral("6"));
+        w.printingBox->click();
         QTest::keyClick(&w, Qt::Key_F9);
         // no printer to choose: refused
         QCOMPARE(messages.texts(), QStringList{"请指定打印机！"});
@@ -364,17 +364,17 @@ private slots:
         w.show();
         QApplication::setActiveWindow(&w);
         QVERIFY(QTest::qWaitForWindowActive(&w));
-        choose(w.receipt->CBX_Qy, 1);
-        w.receipt->fs_ed->setFocus();
-        w.receipt->fs_ed->setText("0");
-        w.receipt->Et1->setFocus();
+        choose(w.receipt->printModeBox, 1);
+        w.receipt->copiesEdit->setFocus();
+        w.receipt->copiesEdit->setText("0");
+        w.receipt->headerEdit->setFocus();
         QCOMPARE(messages.texts(), QStringList{"【打印份数】请输入大于零的整数数字！"});
-        QVERIFY(w.receipt->fs_ed->hasFocus());
+        QVERIFY(w.receipt->copiesEdit->hasFocus());
         messages.clear();
-        w.receipt->fs_ed->setText("2");
-        w.receipt->et_endnull->setFocus();
-        w.receipt->et_endnull->setText("0");
-        w.receipt->Et1->setFocus();
+        w.receipt->copiesEdit->setText("2");
+        w.receipt->feedLinesEdit->setFocus();
+        w.receipt->feedLinesEdit->setText("0");
+        w.receipt->headerEdit->setFocus();
         QVERIFY(messages.texts().isEmpty());
     }
 };
