@@ -191,10 +191,12 @@ ReversalResult reverseCheckout(Session& session, const QString& bill, const Befo
                 refusal = reverseMsg::BadBill;
                 return false;
             }
-            // The stay open again with what the settlement took of its deposit.
+            // The stay open again with what the settlement took of its deposit
+            // added to what it holds: a deposit taken after the settlement
+            // stays the guest's.
             mustExec(q,
                      QStringLiteral("update kfdjxx set Ktdjxx_xfzt_e=:a1,Ktdjxx_xfzt=:a2,Ktdjxx_jzdh=:a3,"
-                                    "Ktdjxx_yfk=:a4 where ktdjxx_xh=:a5"),
+                                    "Ktdjxx_yfk=coalesce(Ktdjxx_yfk,0)+cast(:a4 as numeric) where ktdjxx_xh=:a5"),
                      {hotel::kStayOpen, QStringLiteral("正在消费"), QString(), deposit.toString(), r.stay});
             // The lines and their recipe rows open again; the fee lines are
             // the settlement's own and come back with the next one.

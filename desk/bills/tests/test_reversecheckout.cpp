@@ -10,6 +10,8 @@
 
 #include "desk/bills/billreprint.h"
 #include "desk/bills/reversecheckout.h"
+#include "desk/checkin/checkincontext.h"
+#include "desk/checkin/deposits.h"
 #include "desk/settlement/checkout.h"
 #include "desk/settlement/completion.h"
 #include "desk/settlement/payments.h"
@@ -66,8 +68,10 @@ QString before(const QSqlDatabase& db, const QString& room)
     return parts.join(u'\n');
 }
 
-// Settles `room`'s stay through the desk as `paying` says, then completes it.
-QString settleAndComplete(const QSqlDatabase& db, const QString& room, const Paying& paying, QString* error)
+// Settles `room`'s stay through the desk as `paying` says; the settled
+// stays, none when it failed.
+QStringList settleRoom(const QSqlDatabase& db, const QString& room, const Paying& paying, QString* bill,
+                       QString* error)
 {
     auto session = lume::test::deskSession(db);
     session->account.code = QStringLiteral("888");
@@ -98,11 +102,40 @@ QString settleAndComplete(const QSqlDatabase& db, const QString& room, const Pay
         *error = r.message;
         return {};
     }
-    if (settlement::completeCheckout(*session, false, r.settledStays) != settlement::CompletionOutcome::Completed) {
+    *bill = r.billNumber;
+    return r.settledStays;
+}
+
+// The stays of `stays` completed as the desk completes them.
+bool complete(const QSqlDatabase& db, const QStringList& stays)
+{
+    auto session = lume::test::deskSession(db);
+    session->account.code = QStringLiteral("888");
+    return settlement::completeCheckout(*session, false, stays) == settlement::CompletionOutcome::Completed;
+}
+
+// Settles `room`'s stay through the desk as `paying` says, then completes it.
+QString settleAndComplete(const QSqlDatabase& db, const QString& room, const Paying& paying, QString* error)
+{
+    QString bill;
+    const QStringList stays = settleRoom(db, room, paying, &bill, error);
+    if (stays.isEmpty()) return {};
+    if (!complete(db, stays)) {
         *error = QStringLiteral("completion");
         return {};
     }
-    return r.billNumber;
+    return bill;
+}
+
+// Deposit lines against what stays hold and what bills used, as the books
+// compare them: zero when no deposit went missing.
+Money depositsUnaccounted(const QSqlDatabase& db)
+{
+    return Money::parse(one(
+        db, "select (select coalesce(sum(zdfkmx_fkje),0) from zdfkmxkf where zdfkmx_lx in ('收取押金','退还押金'))"
+            "-(select coalesce(sum(Ktdjxx_yfk),0) from kfdjxx)-(select coalesce(sum(b.zdjl_bkzf-b.zdjl_zlje-"
+            "coalesce((select sum(zdfkmx_fkje) from zdfkmxkf c where c.zdfkmx_zdh=b.zdjl_zdh and "
+            "c.zdfkmx_fkfs='现金'),0)),0) from zdjlkf b where b.zdjl_zdlx_E<>'gzhk')"));
 }
 
 } // namespace
@@ -188,6 +221,51 @@ private slots:
         QVERIFY2(r.ok, qPrintable(r.message));
         QCOMPARE(one(t.db(), "select count(*)||'/'||count(Xfxx_jzdh) from Xfxxkf where Xfxx_yijie='N'"),
                  QStringLiteral("3/0"));
+    }
+
+    void depositTakenAfterTheSettlement_data()
+    {
+        QTest::addColumn<QStringList>("afterSettlement");   // deposits taken (+) and returned (-)
+        QTest::addColumn<QString>("held");                   // the reopened stay's deposit
+        QTest::newRow("one taken") << QStringList{"150"} << "350.00";
+        QTest::newRow("taken, then part returned") << QStringList{"150", "-50"} << "300.00";
+    }
+    // The guest pays more deposit in the pre-settled room, the stay is
+    // completed and the bill reversed: the reopened stay holds the deposit
+    // the bill used and the one paid after it, and no deposit is lost.
+    void depositTakenAfterTheSettlement()
+    {
+        QFETCH(QStringList, afterSettlement);
+        QFETCH(QString, held);
+        TestDatabase t;
+        FakeMessages messages;
+        QVERIFY(seedPlanFeeAndMember(t.db()));
+        const auto keys = stayWithTwoOrders(t.db(), "B305", Money::fromFen(20000));
+        QVERIFY(keys.ok);
+        QString bill, error;
+        const QStringList stays = settleRoom(t.db(), "B305", Paying{.cash = Money::fromFen(20000)}, &bill, &error);
+        QVERIFY2(!stays.isEmpty(), qPrintable(error));
+
+        auto session = lume::test::deskSession(t.db());
+        session->account.code = QStringLiteral("888");
+        for (const QString& amount : afterSettlement) {
+            checkin::DepositEntry e;
+            e.stayKey = keys.stay();
+            e.room = QStringLiteral("B305");
+            e.take = !amount.startsWith(u'-');
+            e.days = QStringLiteral("1");
+            e.method = settlement::kCashMethod;
+            e.amount = e.take ? amount : amount.mid(1);
+            const checkin::Outcome o = checkin::recordDeposit(checkin::checkInContext(*session), e);
+            QVERIFY2(o.ok, qPrintable(o.message));
+        }
+        QVERIFY(complete(t.db(), stays));
+        QCOMPARE(depositsUnaccounted(t.db()), Money());
+
+        const ReversalResult r = reverseCheckout(*session, bill);
+        QVERIFY2(r.ok, qPrintable(r.message));
+        QCOMPARE(one(t.db(), "select Ktdjxx_yfk from kfdjxx where ktdjxx_xh=:a1", {keys.stay()}), held);
+        QCOMPARE(depositsUnaccounted(t.db()), Money());
     }
 
     void failureChangesNothing_data()
