@@ -118,14 +118,14 @@ UnitEditor::UnitEditor(Session& session, const std::optional<AgreementUnit>& uni
     build();
     try {
         m_types = unitTypes(session.db);
-        for (const UnitType& t : m_types) elx->addItem(t.name, t.code);
-        eyg->addItems(roomStaffNames(session.db));
+        for (const UnitType& t : m_types) unitTypeCombo->addItem(t.name, t.code);
+        salesManagerCombo->addItems(roomStaffNames(session.db));
         m_prices = unit ? unitPrices(session.db, unit->number) : roomTypePrices(session.db);
     } catch (const DbError& e) {
         showFailure(e, kReadFailed);
     }
-    elx->setCurrentIndex(elx->count() > 0 ? 0 : -1);
-    eyg->setCurrentIndex(eyg->count() > 0 ? 0 : -1);
+    unitTypeCombo->setCurrentIndex(unitTypeCombo->count() > 0 ? 0 : -1);
+    salesManagerCombo->setCurrentIndex(salesManagerCombo->count() > 0 ? 0 : -1);
     if (unit) fill(*unit);
     priceGrid->setRowCount(m_prices.size());
     for (int i = 0; i < m_prices.size(); ++i) {
@@ -144,38 +144,38 @@ void UnitEditor::build()
     auto* root = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     root->addLayout(form);
-    ebh = lineBox("ebh", this);
-    elx = listBox("elx", {}, this);
-    emc = lineBox("emc", this);
-    edate1 = dateBox("edate1", Clock::today(), this);
-    edate2 = dateBox("edate2", Clock::today().addDays(365), this);
-    ezt = listBox("ezt", {QStringLiteral("正常"), QStringLiteral("失效")}, this);
-    exye = lineBox("exye", this, true);
-    exye->setText(QStringLiteral("0"));
-    ezqts = lineBox("ezqts", this, true);
-    ezqts->setText(QStringLiteral("0"));
-    eyhfs = listBox("eyhfs", kPriceModes, this);
-    elxr = lineBox("elxr", this);
-    exb = listBox("exb", {QStringLiteral("男"), QStringLiteral("女")}, this, true);
-    ecsrq = dateBox("ecsrq", QDate(1980, 8, 8), this);
-    edh = lineBox("edh", this);
-    esj = lineBox("esj", this);
-    email = lineBox("email", this);
-    edz = lineBox("edz", this);
-    ebz = new QPlainTextEdit(this);
-    ebz->setObjectName(QStringLiteral("ebz"));
-    eyg = listBox("eyg", {}, this);
+    codeEdit = lineBox("ebh", this);
+    unitTypeCombo = listBox("elx", {}, this);
+    nameEdit = lineBox("emc", this);
+    agreedOnEdit = dateBox("edate1", Clock::today(), this);
+    validUntilEdit = dateBox("edate2", Clock::today().addDays(365), this);
+    stateCombo = listBox("ezt", {QStringLiteral("正常"), QStringLiteral("失效")}, this);
+    creditLimitEdit = lineBox("exye", this, true);
+    creditLimitEdit->setText(QStringLiteral("0"));
+    creditDaysEdit = lineBox("ezqts", this, true);
+    creditDaysEdit->setText(QStringLiteral("0"));
+    priceModeCombo = listBox("eyhfs", kPriceModes, this);
+    contactEdit = lineBox("elxr", this);
+    sexCombo = listBox("exb", {QStringLiteral("男"), QStringLiteral("女")}, this, true);
+    birthDateEdit = dateBox("ecsrq", QDate(1980, 8, 8), this);
+    phoneEdit = lineBox("edh", this);
+    mobileEdit = lineBox("esj", this);
+    emailEdit = lineBox("email", this);
+    addressEdit = lineBox("edz", this);
+    noteEdit = new QPlainTextEdit(this);
+    noteEdit->setObjectName(QStringLiteral("ebz"));
+    salesManagerCombo = listBox("eyg", {}, this);
     const QList<QPair<QString, QWidget*>> rows = {
-        {QStringLiteral("协议编号"), ebh}, {QStringLiteral("单位类型"), elx},   {QStringLiteral("单位名称"), emc},
-        {QStringLiteral("协议日期"), edate1}, {QStringLiteral("有效日期"), edate2}, {QStringLiteral("当前状态"), ezt},
-        {QStringLiteral("信用额度"), exye}, {QStringLiteral("账期天数"), ezqts}, {QStringLiteral("优惠方式"), eyhfs},
-        {QStringLiteral("联系人"), elxr},   {QStringLiteral("性别"), exb},       {QStringLiteral("出生日期"), ecsrq},
-        {QStringLiteral("电话"), edh},      {QStringLiteral("手机"), esj},       {QStringLiteral("电子邮箱"), email},
-        {QStringLiteral("联系地址"), edz},  {QStringLiteral("备注信息"), ebz},   {QStringLiteral("营销经理"), eyg},
+        {QStringLiteral("协议编号"), codeEdit}, {QStringLiteral("单位类型"), unitTypeCombo},   {QStringLiteral("单位名称"), nameEdit},
+        {QStringLiteral("协议日期"), agreedOnEdit}, {QStringLiteral("有效日期"), validUntilEdit}, {QStringLiteral("当前状态"), stateCombo},
+        {QStringLiteral("信用额度"), creditLimitEdit}, {QStringLiteral("账期天数"), creditDaysEdit}, {QStringLiteral("优惠方式"), priceModeCombo},
+        {QStringLiteral("联系人"), contactEdit},   {QStringLiteral("性别"), sexCombo},       {QStringLiteral("出生日期"), birthDateEdit},
+        {QStringLiteral("电话"), phoneEdit},      {QStringLiteral("手机"), mobileEdit},       {QStringLiteral("电子邮箱"), emailEdit},
+        {QStringLiteral("联系地址"), addressEdit},  {QStringLiteral("备注信息"), noteEdit},   {QStringLiteral("营销经理"), salesManagerCombo},
     };
     for (const auto& [caption, box] : rows) {
         form->addRow(caption, box);
-        if (box != eyg) {
+        if (box != salesManagerCombo) {
             m_enterOrder << box;
             box->installEventFilter(this);
         }
@@ -190,42 +190,42 @@ void UnitEditor::build()
     root->addWidget(priceGroup);
     auto* buttons = new QHBoxLayout;
     root->addLayout(buttons);
-    BUTBC = namedButton("BUTBC", QStringLiteral("确定 [F9]"), this);
-    BUTqx = namedButton("BUTqx", QStringLiteral("取消 [Esc]"), this);
+    confirmButton = namedButton("BUTBC", QStringLiteral("确定 [F9]"), this);
+    cancelButton = namedButton("BUTqx", QStringLiteral("取消 [Esc]"), this);
     buttons->addStretch();
-    buttons->addWidget(BUTBC);
-    buttons->addWidget(BUTqx);
-    m_enterOrder << BUTBC;
-    connect(BUTBC, &QPushButton::clicked, this, [this] { save(); });
-    connect(BUTqx, &QPushButton::clicked, this, &QDialog::reject);
-    connect(eyhfs, &QComboBox::currentIndexChanged, this, [this] { applyPriceMode(); });
+    buttons->addWidget(confirmButton);
+    buttons->addWidget(cancelButton);
+    m_enterOrder << confirmButton;
+    connect(confirmButton, &QPushButton::clicked, this, [this] { save(); });
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(priceModeCombo, &QComboBox::currentIndexChanged, this, [this] { applyPriceMode(); });
 }
 
 void UnitEditor::fill(const AgreementUnit& u)
 {
-    ebh->setText(u.number);
+    codeEdit->setText(u.number);
     // the number keys the unit: a change keeps it
-    ebh->setReadOnly(true);
-    choose(elx, u.typeName);
-    emc->setText(u.name);
-    edate1->setDate(u.begin);
-    edate2->setDate(u.end);
-    choose(ezt, u.state);
-    exye->setText(u.credit);
-    ezqts->setText(u.termDays);
-    eyhfs->setCurrentIndex(u.priceMode != 0 ? 1 : 0);
-    elxr->setText(u.contact);
-    choose(exb, u.sex);
-    ecsrq->setDate(u.birthday.isValid() ? u.birthday : QDate(1980, 8, 8));
-    edh->setText(u.phone);
-    esj->setText(u.mobile);
-    email->setText(u.email);
-    edz->setText(u.address);
-    ebz->setPlainText(u.remark);
-    choose(eyg, u.staff);
+    codeEdit->setReadOnly(true);
+    choose(unitTypeCombo, u.typeName);
+    nameEdit->setText(u.name);
+    agreedOnEdit->setDate(u.begin);
+    validUntilEdit->setDate(u.end);
+    choose(stateCombo, u.state);
+    creditLimitEdit->setText(u.credit);
+    creditDaysEdit->setText(u.termDays);
+    priceModeCombo->setCurrentIndex(u.priceMode != 0 ? 1 : 0);
+    contactEdit->setText(u.contact);
+    choose(sexCombo, u.sex);
+    birthDateEdit->setDate(u.birthday.isValid() ? u.birthday : QDate(1980, 8, 8));
+    phoneEdit->setText(u.phone);
+    mobileEdit->setText(u.mobile);
+    emailEdit->setText(u.email);
+    addressEdit->setText(u.address);
+    noteEdit->setPlainText(u.remark);
+    choose(salesManagerCombo, u.staff);
 }
 
-void UnitEditor::applyPriceMode() { showPriceMode(priceGroup, priceGrid, eyhfs->currentIndex()); }
+void UnitEditor::applyPriceMode() { showPriceMode(priceGroup, priceGrid, priceModeCombo->currentIndex()); }
 
 void UnitEditor::readPriceGrid()
 {
@@ -243,35 +243,35 @@ void UnitEditor::readPriceGrid()
 AgreementUnit UnitEditor::collect() const
 {
     AgreementUnit u;
-    u.number = ebh->text().trimmed();
-    u.typeCode = elx->currentIndex() >= 0 ? elx->currentData().toString() : QString();
-    u.typeName = elx->currentIndex() >= 0 ? elx->currentText() : QString();
-    u.name = emc->text();
-    u.begin = edate1->date();
-    u.end = edate2->date();
-    u.state = ezt->currentIndex() >= 0 ? ezt->currentText() : QString();
-    u.credit = exye->text();
-    u.termDays = ezqts->text();
-    u.priceMode = eyhfs->currentIndex() == 1 ? 1 : 0;
-    u.priceModeText = eyhfs->currentText();
-    u.contact = elxr->text();
-    u.sex = exb->currentText();
-    u.birthday = ecsrq->date();
-    u.phone = edh->text();
-    u.mobile = esj->text();
-    u.email = email->text();
-    u.address = edz->text();
-    u.remark = ebz->toPlainText();
-    u.staff = eyg->currentIndex() >= 0 ? eyg->currentText() : QString();
+    u.number = codeEdit->text().trimmed();
+    u.typeCode = unitTypeCombo->currentIndex() >= 0 ? unitTypeCombo->currentData().toString() : QString();
+    u.typeName = unitTypeCombo->currentIndex() >= 0 ? unitTypeCombo->currentText() : QString();
+    u.name = nameEdit->text();
+    u.begin = agreedOnEdit->date();
+    u.end = validUntilEdit->date();
+    u.state = stateCombo->currentIndex() >= 0 ? stateCombo->currentText() : QString();
+    u.credit = creditLimitEdit->text();
+    u.termDays = creditDaysEdit->text();
+    u.priceMode = priceModeCombo->currentIndex() == 1 ? 1 : 0;
+    u.priceModeText = priceModeCombo->currentText();
+    u.contact = contactEdit->text();
+    u.sex = sexCombo->currentText();
+    u.birthday = birthDateEdit->date();
+    u.phone = phoneEdit->text();
+    u.mobile = mobileEdit->text();
+    u.email = emailEdit->text();
+    u.address = addressEdit->text();
+    u.remark = noteEdit->toPlainText();
+    u.staff = salesManagerCombo->currentIndex() >= 0 ? salesManagerCombo->currentText() : QString();
     return u;
 }
 
 QWidget* UnitEditor::boxOfMessage(const QString& m) const
 {
-    if (m == unitMsg::NoNumber || m == unitMsg::DuplicateNumber) return ebh;
-    if (m == unitMsg::NoType) return elx;
-    if (m == unitMsg::NoName) return emc;
-    if (m == unitMsg::NoContact) return elxr;
+    if (m == unitMsg::NoNumber || m == unitMsg::DuplicateNumber) return codeEdit;
+    if (m == unitMsg::NoType) return unitTypeCombo;
+    if (m == unitMsg::NoName) return nameEdit;
+    if (m == unitMsg::NoContact) return contactEdit;
     return priceGrid;
 }
 
@@ -308,7 +308,7 @@ bool UnitEditor::save()
 
 bool UnitEditor::eventFilter(QObject* watched, QEvent* event)
 {
-    if (isEnterPress(event) && watched != ebz) {
+    if (isEnterPress(event) && watched != noteEdit) {
         const int i = m_enterOrder.indexOf(qobject_cast<QWidget*>(watched));
         if (i >= 0 && i + 1 < m_enterOrder.size()) {
             m_enterOrder[i + 1]->setFocus();
@@ -320,7 +320,7 @@ bool UnitEditor::eventFilter(QObject* watched, QEvent* event)
 
 void UnitEditor::keyPressEvent(QKeyEvent* event)
 {
-    if (!handleWindowKey(this, event, BUTBC)) QDialog::keyPressEvent(event);
+    if (!handleWindowKey(this, event, confirmButton)) QDialog::keyPressEvent(event);
 }
 
 // ---- Type dialog ---------------------------------------------------------------------------------
@@ -333,36 +333,36 @@ UnitTypeDialog::UnitTypeDialog(Session& session, const std::optional<UnitType>& 
     auto* root = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     root->addLayout(form);
-    emc = lineBox("emc", this);
-    ebz = lineBox("ebz", this, true);
-    check_mr = new QCheckBox(QStringLiteral("默认显示"), this);
-    check_mr->setObjectName(QStringLiteral("check_mr"));
-    form->addRow(QStringLiteral("单位类型"), emc);
-    form->addRow(QStringLiteral("显示顺序"), ebz);
-    form->addRow(QString(), check_mr);
+    nameEdit = lineBox("emc", this);
+    orderEdit = lineBox("ebz", this, true);
+    showByDefaultCheck = new QCheckBox(QStringLiteral("默认显示"), this);
+    showByDefaultCheck->setObjectName(QStringLiteral("check_mr"));
+    form->addRow(QStringLiteral("单位类型"), nameEdit);
+    form->addRow(QStringLiteral("显示顺序"), orderEdit);
+    form->addRow(QString(), showByDefaultCheck);
     auto* buttons = new QHBoxLayout;
     root->addLayout(buttons);
-    butqd = namedButton("butqd", QStringLiteral("确定 [F9]"), this);
-    butqx = namedButton("butqx", QStringLiteral("取消 [Esc]"), this);
-    buttons->addWidget(butqd);
-    buttons->addWidget(butqx);
+    confirmButton = namedButton("butqd", QStringLiteral("确定 [F9]"), this);
+    cancelButton = namedButton("butqx", QStringLiteral("取消 [Esc]"), this);
+    buttons->addWidget(confirmButton);
+    buttons->addWidget(cancelButton);
     if (type) {
-        emc->setText(type->name);
-        ebz->setText(type->order);
-        check_mr->setChecked(type->isDefault);
+        nameEdit->setText(type->name);
+        orderEdit->setText(type->order);
+        showByDefaultCheck->setChecked(type->isDefault);
     }
-    connect(emc, &QLineEdit::returnPressed, ebz, [this] { ebz->setFocus(); });
-    connect(ebz, &QLineEdit::returnPressed, butqd, [this] { butqd->setFocus(); });
-    connect(butqd, &QPushButton::clicked, this, [this] { save(); });
-    connect(butqx, &QPushButton::clicked, this, &QDialog::reject);
+    connect(nameEdit, &QLineEdit::returnPressed, orderEdit, [this] { orderEdit->setFocus(); });
+    connect(orderEdit, &QLineEdit::returnPressed, confirmButton, [this] { confirmButton->setFocus(); });
+    connect(confirmButton, &QPushButton::clicked, this, [this] { save(); });
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 bool UnitTypeDialog::save()
 {
-    const QString message = saveUnitType(m_session, m_code, emc->text(), ebz->text(), check_mr->isChecked(), &m_saved);
+    const QString message = saveUnitType(m_session, m_code, nameEdit->text(), orderEdit->text(), showByDefaultCheck->isChecked(), &m_saved);
     if (message == unitMsg::TypeNameEmpty || message == unitMsg::TypeOrderEmpty) {
         showInfo(message, kSystemCaption);
-        (message == unitMsg::TypeNameEmpty ? emc : ebz)->setFocus();
+        (message == unitMsg::TypeNameEmpty ? nameEdit : orderEdit)->setFocus();
         return false;
     }
     if (message == unitMsg::TypeExists) {
@@ -377,7 +377,7 @@ bool UnitTypeDialog::save()
 
 void UnitTypeDialog::keyPressEvent(QKeyEvent* event)
 {
-    if (!handleWindowKey(this, event, butqd)) QDialog::keyPressEvent(event);
+    if (!handleWindowKey(this, event, confirmButton)) QDialog::keyPressEvent(event);
 }
 
 // ---- List ----------------------------------------------------------------------------------------
@@ -405,27 +405,27 @@ void AgreementUnitsWindow::build()
     auto* ul = new QVBoxLayout(unitsPage);
     auto* tools = new QHBoxLayout;
     ul->addLayout(tools);
-    BtnDc = namedButton("BtnDc", QStringLiteral("导出"), unitsPage);
-    TransparentButton13 = namedButton("TransparentButton13", QStringLiteral("添加"), unitsPage);
-    TransparentButton16 = namedButton("TransparentButton16", QStringLiteral("修改"), unitsPage);
-    TransparentButton18 = namedButton("TransparentButton18", QStringLiteral("删除"), unitsPage);
-    for (QPushButton* b : {BtnDc, TransparentButton13, TransparentButton16, TransparentButton18}) tools->addWidget(b);
+    exportButton = namedButton("BtnDc", QStringLiteral("导出"), unitsPage);
+    addUnitButton = namedButton("TransparentButton13", QStringLiteral("添加"), unitsPage);
+    modifyUnitButton = namedButton("TransparentButton16", QStringLiteral("修改"), unitsPage);
+    deleteUnitButton = namedButton("TransparentButton18", QStringLiteral("删除"), unitsPage);
+    for (QPushButton* b : {exportButton, addUnitButton, modifyUnitButton, deleteUnitButton}) tools->addWidget(b);
     tools->addStretch();
     auto* find = new QHBoxLayout;
     ul->addLayout(find);
     m_period = addPeriodControls(this, find, QStringLiteral("协议时间："), QStringLiteral("至："), [this] { search(); });
-    CbxZdlx = listBox("CbxZdlx", {}, unitsPage);
-    eskr = lineBox("eskr", unitsPage);
-    exyzt = listBox("exyzt", {QStringLiteral("所有单位"), QStringLiteral("正常"), QStringLiteral("失效")}, unitsPage);
-    ekhbh = lineBox("ekhbh", unitsPage);
-    ekhbh->setPlaceholderText(QStringLiteral("单位名称、联系人、电话..."));
+    unitTypeCombo = listBox("CbxZdlx", {}, unitsPage);
+    salesFilterEdit = lineBox("eskr", unitsPage);
+    stateFilterCombo = listBox("exyzt", {QStringLiteral("所有单位"), QStringLiteral("正常"), QStringLiteral("失效")}, unitsPage);
+    searchEdit = lineBox("ekhbh", unitsPage);
+    searchEdit->setPlaceholderText(QStringLiteral("单位名称、联系人、电话..."));
     find->addWidget(new QLabel(QStringLiteral("单位类型："), unitsPage));
-    find->addWidget(CbxZdlx);
+    find->addWidget(unitTypeCombo);
     find->addWidget(new QLabel(QStringLiteral("营销员工："), unitsPage));
-    find->addWidget(eskr);
+    find->addWidget(salesFilterEdit);
     find->addWidget(new QLabel(QStringLiteral("当前状态："), unitsPage));
-    find->addWidget(exyzt);
-    find->addWidget(ekhbh);
+    find->addWidget(stateFilterCombo);
+    find->addWidget(searchEdit);
     find->addWidget(m_period.find);
     m_unitRows = new RowsModel(kUnitColumns, this);
     unitGrid = addListGrid(unitsPage, QStringLiteral("cxGridDBTableView2"), m_unitRows, false);
@@ -445,10 +445,10 @@ void AgreementUnitsWindow::build()
     auto* tl = new QVBoxLayout(typesPage);
     auto* typeTools = new QHBoxLayout;
     tl->addLayout(typeTools);
-    TransparentButton5 = namedButton("TransparentButton5", QStringLiteral("添加"), typesPage);
-    TransparentButton6 = namedButton("TransparentButton6", QStringLiteral("修改"), typesPage);
-    TransparentButton7 = namedButton("TransparentButton7", QStringLiteral("删除"), typesPage);
-    for (QPushButton* b : {TransparentButton5, TransparentButton6, TransparentButton7}) typeTools->addWidget(b);
+    addTypeButton = namedButton("TransparentButton5", QStringLiteral("添加"), typesPage);
+    modifyTypeButton = namedButton("TransparentButton6", QStringLiteral("修改"), typesPage);
+    deleteTypeButton = namedButton("TransparentButton7", QStringLiteral("删除"), typesPage);
+    for (QPushButton* b : {addTypeButton, modifyTypeButton, deleteTypeButton}) typeTools->addWidget(b);
     typeTools->addStretch();
     m_typeRows = new RowsModel(kTypeColumns, this);
     typeGrid = addListGrid(typesPage, QStringLiteral("cxGridDBTableView3"), m_typeRows, false);
@@ -461,30 +461,30 @@ void AgreementUnitsWindow::build()
     connect(pages, &QTabWidget::currentChanged, this, [this](int page) {
         if (page == 1) loadTypes();
     });
-    connect(BtnDc, &QPushButton::clicked, this, [this] { exportList(); });
-    connect(TransparentButton13, &QPushButton::clicked, this, [this] { addUnit(); });
-    connect(TransparentButton16, &QPushButton::clicked, this, [this] { changeUnit(); });
-    connect(TransparentButton18, &QPushButton::clicked, this, [this] { deleteUnit(); });
+    connect(exportButton, &QPushButton::clicked, this, [this] { exportList(); });
+    connect(addUnitButton, &QPushButton::clicked, this, [this] { addUnit(); });
+    connect(modifyUnitButton, &QPushButton::clicked, this, [this] { changeUnit(); });
+    connect(deleteUnitButton, &QPushButton::clicked, this, [this] { deleteUnit(); });
     connect(unitGrid, &QTableView::doubleClicked, this, [this] { changeUnit(); });
     connect(unitGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& at) { showPrices(at.row()); });
-    connect(TransparentButton5, &QPushButton::clicked, this, [this] { addType(); });
-    connect(TransparentButton6, &QPushButton::clicked, this, [this] { changeType(); });
-    connect(TransparentButton7, &QPushButton::clicked, this, [this] { deleteType(); });
+    connect(addTypeButton, &QPushButton::clicked, this, [this] { addType(); });
+    connect(modifyTypeButton, &QPushButton::clicked, this, [this] { changeType(); });
+    connect(deleteTypeButton, &QPushButton::clicked, this, [this] { deleteType(); });
     connect(typeGrid, &QTableView::doubleClicked, this, [this] { changeType(); });
 }
 
 void AgreementUnitsWindow::fillTypeFilter()
 {
-    CbxZdlx->clear();
-    CbxZdlx->addItem(QStringLiteral("所有单位"));
+    unitTypeCombo->clear();
+    unitTypeCombo->addItem(QStringLiteral("所有单位"));
     try {
         m_filterTypes = unitTypes(m_session.db);
     } catch (const DbError&) {
         m_filterTypes.clear();
     }
-    for (const UnitType& t : m_filterTypes) CbxZdlx->addItem(t.name, t.code);
-    CbxZdlx->setCurrentIndex(0);
+    for (const UnitType& t : m_filterTypes) unitTypeCombo->addItem(t.name, t.code);
+    unitTypeCombo->setCurrentIndex(0);
 }
 
 void AgreementUnitsWindow::search()
@@ -492,10 +492,10 @@ void AgreementUnitsWindow::search()
     UnitSearch s;
     s.from = m_period.range().from();
     s.to = periodEnd(m_period);
-    s.typeCode = CbxZdlx->currentIndex() > 0 ? CbxZdlx->currentData().toString() : QString();
-    s.staff = eskr->text();
-    s.state = exyzt->currentIndex() > 0 ? exyzt->currentText() : QString();
-    s.text = ekhbh->text();
+    s.typeCode = unitTypeCombo->currentIndex() > 0 ? unitTypeCombo->currentData().toString() : QString();
+    s.staff = salesFilterEdit->text();
+    s.state = stateFilterCombo->currentIndex() > 0 ? stateFilterCombo->currentText() : QString();
+    s.text = searchEdit->text();
     try {
         m_units = searchUnits(m_session.db, s);
     } catch (const DbError&) {

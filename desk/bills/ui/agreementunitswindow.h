@@ -35,7 +35,7 @@ public:
     UnitEditor(Session& session, const std::optional<bills::AgreementUnit>& unit, QWidget* parent = nullptr);
 
     bool isNew() const { return m_isNew; }
-    // BUTBC: checks, saves and closes; false (with its message) when not saved.
+    // confirmButton: checks, saves and closes; false (with its message) when not saved.
     bool save();
     const QList<bills::UnitPrice>& prices() const { return m_prices; }
     QString savedNumber() const { return m_saved; }
@@ -60,28 +60,28 @@ private:
     QList<QWidget*> m_enterOrder;
 
 public:
-    QLineEdit* ebh = nullptr;
-    QComboBox* elx = nullptr;
-    QLineEdit* emc = nullptr;
-    QDateEdit* edate1 = nullptr;
-    QDateEdit* edate2 = nullptr;
-    QComboBox* ezt = nullptr;
-    QLineEdit* exye = nullptr;
-    QLineEdit* ezqts = nullptr;
-    QComboBox* eyhfs = nullptr;
-    QLineEdit* elxr = nullptr;
-    QComboBox* exb = nullptr;
-    QDateEdit* ecsrq = nullptr;
-    QLineEdit* edh = nullptr;
-    QLineEdit* esj = nullptr;
-    QLineEdit* email = nullptr;
-    QLineEdit* edz = nullptr;
-    QPlainTextEdit* ebz = nullptr;
-    QComboBox* eyg = nullptr;
+    QLineEdit* codeEdit = nullptr;
+    QComboBox* unitTypeCombo = nullptr;
+    QLineEdit* nameEdit = nullptr;
+    QDateEdit* agreedOnEdit = nullptr;
+    QDateEdit* validUntilEdit = nullptr;
+    QComboBox* stateCombo = nullptr;
+    QLineEdit* creditLimitEdit = nullptr;
+    QLineEdit* creditDaysEdit = nullptr;
+    QComboBox* priceModeCombo = nullptr;
+    QLineEdit* contactEdit = nullptr;
+    QComboBox* sexCombo = nullptr;
+    QDateEdit* birthDateEdit = nullptr;
+    QLineEdit* phoneEdit = nullptr;
+    QLineEdit* mobileEdit = nullptr;
+    QLineEdit* emailEdit = nullptr;
+    QLineEdit* addressEdit = nullptr;
+    QPlainTextEdit* noteEdit = nullptr;
+    QComboBox* salesManagerCombo = nullptr;
     QGroupBox* priceGroup = nullptr;
     QTableWidget* priceGrid = nullptr;
-    QPushButton* BUTBC = nullptr;
-    QPushButton* BUTqx = nullptr;
+    QPushButton* confirmButton = nullptr;
+    QPushButton* cancelButton = nullptr;
 };
 
 // Unit-type dialog (Tfdwlx).
@@ -93,11 +93,11 @@ public:
     bool save();
     QString savedCode() const { return m_saved; }
 
-    QLineEdit* emc = nullptr;
-    QLineEdit* ebz = nullptr;
-    QCheckBox* check_mr = nullptr;
-    QPushButton* butqd = nullptr;
-    QPushButton* butqx = nullptr;
+    QLineEdit* nameEdit = nullptr;
+    QLineEdit* orderEdit = nullptr;
+    QCheckBox* showByDefaultCheck = nullptr;
+    QPushButton* confirmButton = nullptr;
+    QPushButton* cancelButton = nullptr;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -155,17 +155,17 @@ private:
 
 public:
     QTabWidget* pages = nullptr;
-    QPushButton* BtnDc = nullptr;
-    QPushButton* TransparentButton13 = nullptr;
-    QPushButton* TransparentButton16 = nullptr;
-    QPushButton* TransparentButton18 = nullptr;
-    QPushButton* TransparentButton5 = nullptr;
-    QPushButton* TransparentButton6 = nullptr;
-    QPushButton* TransparentButton7 = nullptr;
-    QComboBox* CbxZdlx = nullptr;
-    QLineEdit* eskr = nullptr;
-    QComboBox* exyzt = nullptr;
-    QLineEdit* ekhbh = nullptr;
+    QPushButton* exportButton = nullptr;
+    QPushButton* addUnitButton = nullptr;
+    QPushButton* modifyUnitButton = nullptr;
+    QPushButton* deleteUnitButton = nullptr;
+    QPushButton* addTypeButton = nullptr;
+    QPushButton* modifyTypeButton = nullptr;
+    QPushButton* deleteTypeButton = nullptr;
+    QComboBox* unitTypeCombo = nullptr;
+    QLineEdit* salesFilterEdit = nullptr;
+    QComboBox* stateFilterCombo = nullptr;
+    QLineEdit* searchEdit = nullptr;
     QTableView* unitGrid = nullptr;      // cxGridDBTableView2
     QLabel* unitFooter = nullptr;
     QGroupBox* priceGroup = nullptr;

@@ -67,7 +67,7 @@ BillsWindow::BillsWindow(Session& session, const DeskServices& services, QWidget
     setWindowTitle(QStringLiteral("账单管理"));
     setWindowState(windowState() | Qt::WindowMaximized);
     build();
-    BtnFjz->setVisible(holdsRight(m_session.account, GuardedAction::ReverseCheckout));
+    reopenButton->setVisible(holdsRight(m_session.account, GuardedAction::ReverseCheckout));
     m_period.apply(accounts::DatePreset::Today);
     lines.clear(QStringLiteral("［账单消费明细：］"));
 }
@@ -77,43 +77,43 @@ void BillsWindow::build()
     auto* root = new QVBoxLayout(this);
     auto* tools = new QHBoxLayout;
     root->addLayout(tools);
-    BtnFjz = namedButton("BtnFjz", QStringLiteral("反结帐"), this);
-    BtnDc = namedButton("BtnDc", QStringLiteral("导出"), this);
-    BtnPrint = new QToolButton(this);
-    BtnPrint->setObjectName(QStringLiteral("BtnPrint"));
-    BtnPrint->setText(QStringLiteral("打印"));
-    BtnPrint->setPopupMode(QToolButton::InstantPopup);
-    printMenu = new QMenu(BtnPrint);
+    reopenButton = namedButton("BtnFjz", QStringLiteral("反结帐"), this);
+    exportButton = namedButton("BtnDc", QStringLiteral("导出"), this);
+    printButton = new QToolButton(this);
+    printButton->setObjectName(QStringLiteral("BtnPrint"));
+    printButton->setText(QStringLiteral("打印"));
+    printButton->setPopupMode(QToolButton::InstantPopup);
+    printMenu = new QMenu(printButton);
     QAction* reprint = printMenu->addAction(QStringLiteral("补打账单"));
     reprint->setObjectName(QStringLiteral("NBdzd"));
     QAction* statistics = printMenu->addAction(QStringLiteral("账单统计打印"));
     statistics->setObjectName(QStringLiteral("NZdtjPrint"));
-    BtnPrint->setMenu(printMenu);
+    printButton->setMenu(printMenu);
     // "修改账单" has no action; both stay hidden
-    BtnXgzd = namedButton("BtnXgzd", QStringLiteral("修改账单"), this);
-    BtnXgzd->hide();
-    BtnTc = namedButton("BtnTc", QStringLiteral("退出"), this);
-    BtnTc->hide();
-    tools->addWidget(BtnFjz);
-    tools->addWidget(BtnDc);
-    tools->addWidget(BtnPrint);
-    tools->addWidget(BtnXgzd);
-    tools->addWidget(BtnTc);
+    editBillButton = namedButton("BtnXgzd", QStringLiteral("修改账单"), this);
+    editBillButton->hide();
+    exitButton = namedButton("BtnTc", QStringLiteral("退出"), this);
+    exitButton->hide();
+    tools->addWidget(reopenButton);
+    tools->addWidget(exportButton);
+    tools->addWidget(printButton);
+    tools->addWidget(editBillButton);
+    tools->addWidget(exitButton);
     tools->addStretch();
 
     auto* find = new QHBoxLayout;
     root->addLayout(find);
     m_period = addPeriodControls(this, find, QStringLiteral("起始时间："), QStringLiteral("结束时间："),
                                  [this] { search(); });
-    CbxZdlx = new QComboBox(this);
-    CbxZdlx->setObjectName(QStringLiteral("CbxZdlx"));
-    CbxZdlx->addItems({QStringLiteral("所有账单"), QStringLiteral("免单大于零账单"), QStringLiteral("欠款大于零账单")});
-    EtZdh = new QLineEdit(this);
-    EtZdh->setObjectName(QStringLiteral("EtZdh"));
+    billTypeCombo = new QComboBox(this);
+    billTypeCombo->setObjectName(QStringLiteral("CbxZdlx"));
+    billTypeCombo->addItems({QStringLiteral("所有账单"), QStringLiteral("免单大于零账单"), QStringLiteral("欠款大于零账单")});
+    billNumberEdit = new QLineEdit(this);
+    billNumberEdit->setObjectName(QStringLiteral("EtZdh"));
     find->addWidget(new QLabel(QStringLiteral("账单类型："), this));
-    find->addWidget(CbxZdlx);
+    find->addWidget(billTypeCombo);
     find->addWidget(new QLabel(QStringLiteral("账单号\\结账备注、房间号："), this));
-    find->addWidget(EtZdh);
+    find->addWidget(billNumberEdit);
     find->addWidget(m_period.find);
 
     m_bills = new RowsModel(kBillColumns, this);
@@ -124,15 +124,15 @@ void BillsWindow::build()
     root->addWidget(billFooter);
     lines = SettledLinesView::addTo(root, this, 2);
 
-    connect(BtnFjz, &QPushButton::clicked, this, [this] { reverseCurrent(); });
-    connect(BtnDc, &QPushButton::clicked, this, [this] { exportList(); });
+    connect(reopenButton, &QPushButton::clicked, this, [this] { reverseCurrent(); });
+    connect(exportButton, &QPushButton::clicked, this, [this] { exportList(); });
     connect(reprint, &QAction::triggered, this, [this] { reprintCurrent(); });
     connect(statistics, &QAction::triggered, this, [this] {
         if (m_rows.isEmpty()) return;
         report::previewReport(listReportTemplate(QStringLiteral("账单统计"), kStatisticsColumns), statisticsData(),
                               this);
     });
-    connect(EtZdh, &QLineEdit::returnPressed, this, [this] { search(); });
+    connect(billNumberEdit, &QLineEdit::returnPressed, this, [this] { search(); });
     connect(billGrid, &QTableView::clicked, this, [this](const QModelIndex& at) { showLines(at.row()); });
 }
 
@@ -141,8 +141,8 @@ void BillsWindow::search()
     BillSearch s;
     s.from = m_period.range().from();
     s.to = periodEnd(m_period);
-    s.kind = BillKind(qMax(0, CbxZdlx->currentIndex()));
-    s.text = EtZdh->text();
+    s.kind = BillKind(qMax(0, billTypeCombo->currentIndex()));
+    s.text = billNumberEdit->text();
     try {
         m_rows = searchBills(m_session.db, s);
     } catch (const DbError&) {

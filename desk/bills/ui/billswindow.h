@@ -34,7 +34,7 @@ public:
     void search();
     const QList<bills::BillRow>& rows() const { return m_rows; }
     const PeriodBox& period() const { return m_period; }
-    // BtnFjz: reverses the current bill after its checks and the question.
+    // reopenButton: reverses the current bill after its checks and the question.
     void reverseCurrent();
     // NBdzd: the current bill once more on the receipt printer.
     void reprintCurrent();
@@ -42,7 +42,7 @@ public:
     report::ReportData statisticsData() const;
     // Where 导出 asks for the file; a save dialog unless replaced (tests do).
     void setExportFileChooser(std::function<QString(const QString&)> chooser) { m_chooser = std::move(chooser); }
-    // BtnDc: the file written, empty when none.
+    // exportButton: the file written, empty when none.
     QString exportList();
 
 protected:
@@ -61,14 +61,14 @@ private:
     QList<bills::BillRow> m_rows;
     PeriodBox m_period;
 
-    QPushButton* BtnFjz = nullptr;
-    QPushButton* BtnDc = nullptr;
-    QToolButton* BtnPrint = nullptr;
+    QPushButton* reopenButton = nullptr;
+    QPushButton* exportButton = nullptr;
+    QToolButton* printButton = nullptr;
     QMenu* printMenu = nullptr;
-    QPushButton* BtnXgzd = nullptr;
-    QPushButton* BtnTc = nullptr;
-    QComboBox* CbxZdlx = nullptr;
-    QLineEdit* EtZdh = nullptr;
+    QPushButton* editBillButton = nullptr;
+    QPushButton* exitButton = nullptr;
+    QComboBox* billTypeCombo = nullptr;
+    QLineEdit* billNumberEdit = nullptr;
     RowsModel* m_bills = nullptr;
     QTableView* billGrid = nullptr;      // cxGridDBTableView4
     QLabel* billFooter = nullptr;

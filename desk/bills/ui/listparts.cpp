@@ -55,8 +55,8 @@ QueryTop addQueryTop(QWidget* owner, QVBoxLayout* root, std::function<void()> se
     QueryTop top;
     auto* tools = new QHBoxLayout;
     root->addLayout(tools);
-    top.BtnDc = namedButton("BtnDc", QStringLiteral("导出"), owner);
-    tools->addWidget(top.BtnDc);
+    top.exportButton = namedButton("BtnDc", QStringLiteral("导出"), owner);
+    tools->addWidget(top.exportButton);
     tools->addStretch();
     top.searchRow = new QHBoxLayout;
     root->addLayout(top.searchRow);

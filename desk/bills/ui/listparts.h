@@ -33,11 +33,11 @@ PeriodBox addPeriodControls(QWidget* owner, QHBoxLayout* row, const QString& beg
 // The last moment the period shows.
 QDateTime periodEnd(const PeriodBox& period);
 
-// The top of a query window: a tool row with 导出 (BtnDc), then the search
+// The top of a query window: a tool row with 导出 (exportButton), then the search
 // row with the period ("起始时间：", "结束时间：") that the window goes on
 // filling; the search button is added by the window where it wants it.
 struct QueryTop {
-    QPushButton* BtnDc = nullptr;
+    QPushButton* exportButton = nullptr;
     QHBoxLayout* searchRow = nullptr;
     PeriodBox period;
 };

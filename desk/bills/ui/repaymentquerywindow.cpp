@@ -51,26 +51,26 @@ void RepaymentQueryWindow::build()
 {
     auto* root = new QVBoxLayout(this);
     const QueryTop top = addQueryTop(this, root, [this] { search(); });
-    BtnDc = top.BtnDc;
+    exportButton = top.exportButton;
     m_period = top.period;
     QHBoxLayout* find = top.searchRow;
-    CbxZdlx = new QComboBox(this);
-    CbxZdlx->setObjectName(QStringLiteral("CbxZdlx"));
-    CbxZdlx->addItems({QStringLiteral("按账单号查询"), QStringLiteral("按单位客户查询"), QStringLiteral("按回款说明查询")});
-    EtFind = new QLineEdit(this);
-    EtFind->setObjectName(QStringLiteral("EtFind"));
-    EtFind->installEventFilter(this);
-    BtnFind2 = namedButton("BtnFind2", QStringLiteral("…"), this);
-    BtnFind2->hide();
+    searchModeCombo = new QComboBox(this);
+    searchModeCombo->setObjectName(QStringLiteral("CbxZdlx"));
+    searchModeCombo->addItems({QStringLiteral("按账单号查询"), QStringLiteral("按单位客户查询"), QStringLiteral("按回款说明查询")});
+    searchEdit = new QLineEdit(this);
+    searchEdit->setObjectName(QStringLiteral("EtFind"));
+    searchEdit->installEventFilter(this);
+    memberPickButton = namedButton("BtnFind2", QStringLiteral("…"), this);
+    memberPickButton->hide();
     find->addWidget(new QLabel(QStringLiteral("查询条件："), this));
-    find->addWidget(CbxZdlx);
+    find->addWidget(searchModeCombo);
     find->addWidget(new QLabel(QStringLiteral("查找内容："), this));
-    find->addWidget(EtFind);
-    find->addWidget(BtnFind2);
+    find->addWidget(searchEdit);
+    find->addWidget(memberPickButton);
     find->addWidget(m_period.find);
 
-    PnlHy = new MemberPickPanel(m_session, EtFind, this);
-    root->addWidget(PnlHy);
+    memberPanel = new MemberPickPanel(m_session, searchEdit, this);
+    root->addWidget(memberPanel);
 
     m_repayments = new RowsModel(kRepaymentColumns, this);
     repaymentGrid = addListGrid(this, QStringLiteral("cxGridDBTableView4"), m_repayments, false);
@@ -78,9 +78,9 @@ void RepaymentQueryWindow::build()
     repaymentFooter = new QLabel(QStringLiteral("记录数:0"), this);
     repaymentFooter->setObjectName(QStringLiteral("repaymentFooter"));
     root->addWidget(repaymentFooter);
-    LblTitle = new QLabel(this);
-    LblTitle->setObjectName(QStringLiteral("LblTitle"));
-    root->addWidget(LblTitle);
+    debtTitleLabel = new QLabel(this);
+    debtTitleLabel->setObjectName(QStringLiteral("LblTitle"));
+    root->addWidget(debtTitleLabel);
     m_debtRows = new RowsModel(kDebtColumns, this);
     debtGrid = addListGrid(this, QStringLiteral("cxGridDBTableView1"), m_debtRows, false);
     root->addWidget(debtGrid, 2);
@@ -88,22 +88,22 @@ void RepaymentQueryWindow::build()
     debtFooter->setObjectName(QStringLiteral("debtFooter"));
     root->addWidget(debtFooter);
 
-    connect(BtnDc, &QPushButton::clicked, this, [this] { exportList(); });
+    connect(exportButton, &QPushButton::clicked, this, [this] { exportList(); });
     connect(repaymentGrid, &QTableView::clicked, this, [this](const QModelIndex& at) { showDebts(at.row()); });
-    connect(CbxZdlx, &QComboBox::activated, this, [this](int index) {
-        BtnFind2->setVisible(index == 1);
-        EtFind->setFocus();
-        EtFind->selectAll();
+    connect(searchModeCombo, &QComboBox::activated, this, [this](int index) {
+        memberPickButton->setVisible(index == 1);
+        searchEdit->setFocus();
+        searchEdit->selectAll();
     });
-    connect(EtFind, &QLineEdit::textEdited, this, [this] {
-        if (CbxZdlx->currentIndex() != 1) return;
-        PnlHy->refresh(EtFind->text());
-        PnlHy->show();
+    connect(searchEdit, &QLineEdit::textEdited, this, [this] {
+        if (searchModeCombo->currentIndex() != 1) return;
+        memberPanel->refresh(searchEdit->text());
+        memberPanel->show();
     });
-    connect(BtnFind2, &QPushButton::clicked, this, [this] {
-        if (PnlHy->isVisible()) return;
-        PnlHy->refresh(QString());
-        PnlHy->show();
+    connect(memberPickButton, &QPushButton::clicked, this, [this] {
+        if (memberPanel->isVisible()) return;
+        memberPanel->refresh(QString());
+        memberPanel->show();
     });
 }
 
@@ -112,8 +112,8 @@ void RepaymentQueryWindow::search()
     RepaymentSearch s;
     s.from = m_period.range().from();
     s.to = periodEnd(m_period);
-    if (!EtFind->text().trimmed().isEmpty()) {
-        switch (CbxZdlx->currentIndex()) {
+    if (!searchEdit->text().trimmed().isEmpty()) {
+        switch (searchModeCombo->currentIndex()) {
         case 0: s.mode = RepaymentSearchMode::BillNumber; break;
         case 1: s.mode = RepaymentSearchMode::Customer; break;
         case 2: s.mode = RepaymentSearchMode::Remark; break;
@@ -121,9 +121,9 @@ void RepaymentQueryWindow::search()
         }
     }
     if (s.mode == RepaymentSearchMode::Customer) {
-        s.text = PnlHy->currentCode();
+        s.text = memberPanel->currentCode();
     } else {
-        s.text = EtFind->text();
+        s.text = searchEdit->text();
     }
     try {
         m_rows = searchRepayments(m_session.db, s);
@@ -137,7 +137,7 @@ void RepaymentQueryWindow::search()
                                       m_repayments->total(QStringLiteral("zdjl_allyhje")).toString()));
     m_debts.clear();
     m_debtRows->clear();
-    LblTitle->setText(QStringLiteral("［回款的挂账单据明细］"));
+    debtTitleLabel->setText(QStringLiteral("［回款的挂账单据明细］"));
 }
 
 void RepaymentQueryWindow::showDebts(int row)
@@ -156,7 +156,7 @@ void RepaymentQueryWindow::showDebts(int row)
                             .arg(m_debts.size())
                             .arg(m_debtRows->total(QStringLiteral("owed")).toString(),
                                  m_debtRows->total(QStringLiteral("repaid")).toString()));
-    LblTitle->setText(QStringLiteral("［单号：") + m_rows[row].number + QStringLiteral(" 回款的挂账单据明细］"));
+    debtTitleLabel->setText(QStringLiteral("［单号：") + m_rows[row].number + QStringLiteral(" 回款的挂账单据明细］"));
 }
 
 QString RepaymentQueryWindow::exportList()
@@ -167,10 +167,10 @@ QString RepaymentQueryWindow::exportList()
 
 bool RepaymentQueryWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    const bool memberMode = CbxZdlx && CbxZdlx->currentIndex() == 1;
+    const bool memberMode = searchModeCombo && searchModeCombo->currentIndex() == 1;
     // in the member mode Enter picks while the members show, else searches
-    if (watched == EtFind && isEnterPress(event)) {
-        if (!memberMode || !PnlHy->enterFromBox()) search();
+    if (watched == searchEdit && isEnterPress(event)) {
+        if (!memberMode || !memberPanel->enterFromBox()) search();
         return true;
     }
     return QDialog::eventFilter(watched, event);

@@ -46,16 +46,16 @@ private:
     QList<bills::RepaidDebt> m_debts;
     PeriodBox m_period;
 
-    QPushButton* BtnDc = nullptr;
-    QComboBox* CbxZdlx = nullptr;
-    QLineEdit* EtFind = nullptr;
-    QPushButton* BtnFind2 = nullptr;
-    MemberPickPanel* PnlHy = nullptr;
+    QPushButton* exportButton = nullptr;
+    QComboBox* searchModeCombo = nullptr;
+    QLineEdit* searchEdit = nullptr;
+    QPushButton* memberPickButton = nullptr;
+    MemberPickPanel* memberPanel = nullptr;
     RowsModel* m_repayments = nullptr;
     RowsModel* m_debtRows = nullptr;
     QTableView* repaymentGrid = nullptr;     // cxGridDBTableView4
     QLabel* repaymentFooter = nullptr;
-    QLabel* LblTitle = nullptr;
+    QLabel* debtTitleLabel = nullptr;
     QTableView* debtGrid = nullptr;          // cxGridDBTableView1
     QLabel* debtFooter = nullptr;
 };

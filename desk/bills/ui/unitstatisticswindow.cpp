@@ -67,25 +67,25 @@ void UnitStatisticsWindow::build()
 {
     auto* root = new QVBoxLayout(this);
     const QueryTop top = addQueryTop(this, root, [this] { search(); });
-    BtnDc = top.BtnDc;
+    exportButton = top.exportButton;
     m_period = top.period;
     QHBoxLayout* find = top.searchRow;
-    CbxZdlx = new QComboBox(this);
-    CbxZdlx->setObjectName(QStringLiteral("CbxZdlx"));
-    EtZdh = new QLineEdit(this);
-    EtZdh->setObjectName(QStringLiteral("EtZdh"));
-    check1 = new QRadioButton(QStringLiteral("显示明细"), this);
-    check1->setObjectName(QStringLiteral("check1"));
-    check1->setChecked(true);
-    check2 = new QRadioButton(QStringLiteral("汇总显示"), this);
-    check2->setObjectName(QStringLiteral("check2"));
+    billTypeCombo = new QComboBox(this);
+    billTypeCombo->setObjectName(QStringLiteral("CbxZdlx"));
+    billNumberEdit = new QLineEdit(this);
+    billNumberEdit->setObjectName(QStringLiteral("EtZdh"));
+    detailRadio = new QRadioButton(QStringLiteral("显示明细"), this);
+    detailRadio->setObjectName(QStringLiteral("check1"));
+    detailRadio->setChecked(true);
+    summaryRadio = new QRadioButton(QStringLiteral("汇总显示"), this);
+    summaryRadio->setObjectName(QStringLiteral("check2"));
     find->addWidget(new QLabel(QStringLiteral("账单类型："), this));
-    find->addWidget(CbxZdlx);
+    find->addWidget(billTypeCombo);
     find->addWidget(new QLabel(QStringLiteral("协议编号、协议单位："), this));
-    find->addWidget(EtZdh);
+    find->addWidget(billNumberEdit);
     find->addWidget(m_period.find);
-    find->addWidget(check1);
-    find->addWidget(check2);
+    find->addWidget(detailRadio);
+    find->addWidget(summaryRadio);
 
     views = new QStackedWidget(this);
     root->addWidget(views, 1);
@@ -111,32 +111,32 @@ void UnitStatisticsWindow::build()
     sl->addWidget(sumFooter);
     views->addWidget(summary);
 
-    connect(BtnDc, &QPushButton::clicked, this, [this] { exportList(); });
-    connect(check1, &QRadioButton::toggled, this, [this](bool on) {
+    connect(exportButton, &QPushButton::clicked, this, [this] { exportList(); });
+    connect(detailRadio, &QRadioButton::toggled, this, [this](bool on) {
         if (on) showSummary(false);
     });
-    connect(check2, &QRadioButton::toggled, this, [this](bool on) {
+    connect(summaryRadio, &QRadioButton::toggled, this, [this](bool on) {
         if (on) showSummary(true);
     });
     connect(billGrid, &QTableView::clicked, this, [this](const QModelIndex& at) { showLines(at.row()); });
-    connect(EtZdh, &QLineEdit::returnPressed, this, [this] { search(); });
+    connect(billNumberEdit, &QLineEdit::returnPressed, this, [this] { search(); });
 }
 
 void UnitStatisticsWindow::showSummary(bool summary)
 {
-    CbxZdlx->clear();
+    billTypeCombo->clear();
     if (summary) {
         try {
             m_types = unitTypes(m_session.db);
         } catch (const DbError&) {
             m_types.clear();
         }
-        CbxZdlx->addItem(QStringLiteral("所有单位"));
-        for (const UnitType& t : m_types) CbxZdlx->addItem(t.name, t.code);
+        billTypeCombo->addItem(QStringLiteral("所有单位"));
+        for (const UnitType& t : m_types) billTypeCombo->addItem(t.name, t.code);
     } else {
-        CbxZdlx->addItems({QStringLiteral("所有账单"), QStringLiteral("有免单的账单"), QStringLiteral("有签单的账单")});
+        billTypeCombo->addItems({QStringLiteral("所有账单"), QStringLiteral("有免单的账单"), QStringLiteral("有签单的账单")});
     }
-    CbxZdlx->setCurrentIndex(0);
+    billTypeCombo->setCurrentIndex(0);
     views->setCurrentIndex(summary ? 1 : 0);
 }
 
@@ -145,19 +145,19 @@ void UnitStatisticsWindow::search()
     UnitBusinessSearch s;
     s.from = m_period.range().from();
     s.to = periodEnd(m_period);
-    s.text = EtZdh->text();
+    s.text = billNumberEdit->text();
     try {
-        if (check2->isChecked()) {
-            s.unitType = CbxZdlx->currentData().toString();
+        if (summaryRadio->isChecked()) {
+            s.unitType = billTypeCombo->currentData().toString();
             m_sums = unitBusinessSums(m_session.db, s);
         } else {
-            s.kind = BillKind(qMax(0, CbxZdlx->currentIndex()));
+            s.kind = BillKind(qMax(0, billTypeCombo->currentIndex()));
             m_bills = unitBusinessBills(m_session.db, s);
         }
     } catch (const DbError&) {
         return;
     }
-    if (check2->isChecked()) {
+    if (summaryRadio->isChecked()) {
         setRecords(*m_sumRows, m_sums, [](const UnitBusinessSum& u) {
             return QVariantList{u.unitName, u.consumption.toString(), u.due.toString(), u.lineDiscounts.toString(),
                                 u.owed.toString(), u.waived.toString()};

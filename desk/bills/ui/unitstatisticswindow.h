@@ -51,11 +51,11 @@ private:
     QList<bills::UnitType> m_types;
     PeriodBox m_period;
 
-    QPushButton* BtnDc = nullptr;
-    QComboBox* CbxZdlx = nullptr;
-    QLineEdit* EtZdh = nullptr;
-    QRadioButton* check1 = nullptr;
-    QRadioButton* check2 = nullptr;
+    QPushButton* exportButton = nullptr;
+    QComboBox* billTypeCombo = nullptr;
+    QLineEdit* billNumberEdit = nullptr;
+    QRadioButton* detailRadio = nullptr;
+    QRadioButton* summaryRadio = nullptr;
     QStackedWidget* views = nullptr;
     RowsModel* m_billRows = nullptr;
     RowsModel* m_sumRows = nullptr;

@@ -26,48 +26,48 @@ PettyCashWindow::PettyCashWindow(Session& session, const DeskServices&, QWidget*
     auto* form = new QGridLayout;
     root->addLayout(form);
     form->addWidget(new QLabel(QStringLiteral("当班员工"), this), 0, 0);
-    lczy = new QLabel(session.account.code, this);
-    lczy->setObjectName(QStringLiteral("lczy"));
-    form->addWidget(lczy, 0, 1);
+    operatorLabel = new QLabel(session.account.code, this);
+    operatorLabel->setObjectName(QStringLiteral("lczy"));
+    form->addWidget(operatorLabel, 0, 1);
     form->addWidget(new QLabel(QStringLiteral("登录密码"), this), 1, 0);
-    emm = new QLineEdit(this);
-    emm->setObjectName(QStringLiteral("emm"));
-    emm->setEchoMode(QLineEdit::Password);
-    form->addWidget(emm, 1, 1);
+    passwordEdit = new QLineEdit(this);
+    passwordEdit->setObjectName(QStringLiteral("emm"));
+    passwordEdit->setEchoMode(QLineEdit::Password);
+    form->addWidget(passwordEdit, 1, 1);
     form->addWidget(new QLabel(QStringLiteral("下放金额："), this), 2, 0);
-    eje = new QLineEdit(QStringLiteral("0"), this);
-    eje->setObjectName(QStringLiteral("eje"));
+    amountEdit = new QLineEdit(QStringLiteral("0"), this);
+    amountEdit->setObjectName(QStringLiteral("eje"));
     // whole amounts only
-    limitToAmount(eje, AmountSign::PlusOnly, 0);
-    form->addWidget(eje, 2, 1);
+    limitToAmount(amountEdit, AmountSign::PlusOnly, 0);
+    form->addWidget(amountEdit, 2, 1);
     root->addWidget(new QLabel(QStringLiteral("默认为以现金形式下放"), this));
     auto* buttons = new QHBoxLayout;
     root->addLayout(buttons);
     buttons->addStretch();
-    Button1 = new QPushButton(QStringLiteral("确定 [F9]"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setAutoDefault(false);
-    Button2 = new QPushButton(QStringLiteral("取消 [Esc]"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    Button2->setAutoDefault(false);
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
-    connect(Button1, &QPushButton::clicked, this, &PettyCashWindow::issue);
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
-    connect(emm, &QLineEdit::returnPressed, eje, [this] { eje->setFocus(); });
-    connect(eje, &QLineEdit::returnPressed, Button1, [this] { Button1->setFocus(); });
+    confirmButton = new QPushButton(QStringLiteral("确定 [F9]"), this);
+    confirmButton->setObjectName(QStringLiteral("Button1"));
+    confirmButton->setAutoDefault(false);
+    cancelButton = new QPushButton(QStringLiteral("取消 [Esc]"), this);
+    cancelButton->setObjectName(QStringLiteral("Button2"));
+    cancelButton->setAutoDefault(false);
+    buttons->addWidget(confirmButton);
+    buttons->addWidget(cancelButton);
+    connect(confirmButton, &QPushButton::clicked, this, &PettyCashWindow::issue);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(passwordEdit, &QLineEdit::returnPressed, amountEdit, [this] { amountEdit->setFocus(); });
+    connect(amountEdit, &QLineEdit::returnPressed, confirmButton, [this] { confirmButton->setFocus(); });
 }
 
 void PettyCashWindow::issue()
 {
-    const ShiftWrite w = issuePettyCash(m_session, PettyCashRequest{emm->text(), eje->text()});
+    const ShiftWrite w = issuePettyCash(m_session, PettyCashRequest{passwordEdit->text(), amountEdit->text()});
     if (!w.ok) {
         showInfo(w.message, shiftMsg::Caption);
         if (w.focus == u"emm") {
-            emm->setFocus();
-            emm->selectAll();
+            passwordEdit->setFocus();
+            passwordEdit->selectAll();
         } else if (w.focus == u"eje") {
-            eje->setFocus();
+            amountEdit->setFocus();
         }
         return;
     }
@@ -76,7 +76,7 @@ void PettyCashWindow::issue()
 
 void PettyCashWindow::keyPressEvent(QKeyEvent* event)
 {
-    if (!pressForKey(event, {{Qt::Key_F9, Button1}, {Qt::Key_Escape, Button2}})) QDialog::keyPressEvent(event);
+    if (!pressForKey(event, {{Qt::Key_F9, confirmButton}, {Qt::Key_Escape, cancelButton}})) QDialog::keyPressEvent(event);
 }
 
 } // namespace lume::desk::cashdesk

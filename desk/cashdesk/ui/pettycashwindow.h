@@ -21,7 +21,7 @@ class PettyCashWindow : public QDialog {
 public:
     PettyCashWindow(Session& session, const DeskServices& services, QWidget* parent = nullptr);
 
-    // Button1: records the petty cash and closes.
+    // confirmButton: records the petty cash and closes.
     void issue();
 
 protected:
@@ -31,11 +31,11 @@ private:
     Session& m_session;
 
 public:
-    QLabel* lczy = nullptr;
-    QLineEdit* emm = nullptr;
-    QLineEdit* eje = nullptr;
-    QPushButton* Button1 = nullptr;
-    QPushButton* Button2 = nullptr;
+    QLabel* operatorLabel = nullptr;
+    QLineEdit* passwordEdit = nullptr;
+    QLineEdit* amountEdit = nullptr;
+    QPushButton* confirmButton = nullptr;
+    QPushButton* cancelButton = nullptr;
 };
 
 } // namespace cashdesk

@@ -83,10 +83,10 @@ ShiftHandoverWindow::ShiftHandoverWindow(Session& session, const DeskServices& s
                   parent)
 {
     resize(900, 600);
-    lsum = namedLabel("lsum", this);
-    esjje = namedLabel("esjje", this);
-    exb = namedLabel("exb", this);
-    for (QLabel* hidden : {lsum, esjje, exb}) hidden->hide();
+    takingsLabel = namedLabel("lsum", this);
+    handedOnLabel = namedLabel("esjje", this);
+    leftOverLabel = namedLabel("exb", this);
+    for (QLabel* hidden : {takingsLabel, handedOnLabel, leftOverLabel}) hidden->hide();
 
     pages = new QTabWidget(this);
     pages->setObjectName(QStringLiteral("PageControl1"));
@@ -104,15 +104,15 @@ ShiftHandoverWindow::ShiftHandoverWindow(Session& session, const DeskServices& s
     root()->addLayout(foot);
     addColleague(foot, QStringLiteral("接班员工"));
     makeButtons(QStringLiteral("打印交班小票 [F5]"), QStringLiteral("交班 [F9]"));
-    foot->addWidget(CheckBox1);
+    foot->addWidget(printSlipCheck);
     foot->addStretch();
-    Button3 = namedButton("Button3", QStringLiteral("打印交班报表"), this);
-    foot->addWidget(Button3);
-    foot->addWidget(Button1);
-    foot->addWidget(Button2);
-    connect(Button3, &QPushButton::clicked, this,
+    previewButton = namedButton("Button3", QStringLiteral("打印交班报表"), this);
+    foot->addWidget(previewButton);
+    foot->addWidget(confirmButton);
+    foot->addWidget(cancelButton);
+    connect(previewButton, &QPushButton::clicked, this,
             [this] { report::previewReport(handoverReportTemplate(), reportData(), this); });
-    connect(Button1, &QPushButton::clicked, this, &ShiftHandoverWindow::handOver);
+    connect(confirmButton, &QPushButton::clicked, this, &ShiftHandoverWindow::handOver);
 
     load();
 }
@@ -132,9 +132,9 @@ void ShiftHandoverWindow::load()
         m_takings = moneyInHand(m_session.db, op, m_period);
         m_takingsRows->setRows(takingsRows(m_takings));
         const Money sum = totalInHand(m_takings);
-        lsum->setText(sum.toString());
-        esjje->setText(sum.toString());
-        exb->setText(Money().toString());
+        takingsLabel->setText(sum.toString());
+        handedOnLabel->setText(sum.toString());
+        leftOverLabel->setText(Money().toString());
         m_bills->setRows(shiftBills(m_session.db, op, m_period));
         m_debtBills->setRows(shiftDebtBills(m_session.db, m_period));
         m_guests->setRows(guestsInHouse(m_session.db));
@@ -147,7 +147,7 @@ void ShiftHandoverWindow::load()
 
 report::ReportData ShiftHandoverWindow::reportData() const
 {
-    return handoverReportData(lczy->text(), comyg->currentText().trimmed(), ldate->text(), m_takings);
+    return handoverReportData(operatorLabel->text(), nextOperatorCombo->currentText().trimmed(), dateLabel->text(), m_takings);
 }
 
 void ShiftHandoverWindow::handOver()
@@ -155,20 +155,20 @@ void ShiftHandoverWindow::handOver()
     if (!colleagueChosen(shiftMsg::ChooseNext)) return;
     if (!askYesNo(shiftMsg::AskHandover, shiftMsg::Caption)) return;
     const QString from = m_session.account.code;
-    const QString next = comyg->currentText().trimmed();
-    const ShiftWrite w = cashdesk::handOver(m_session, HandoverRequest{next, emm->text(), m_takings});
+    const QString next = nextOperatorCombo->currentText().trimmed();
+    const ShiftWrite w = cashdesk::handOver(m_session, HandoverRequest{next, passwordEdit->text(), m_takings});
     if (!w.ok) {
         showInfo(w.message, shiftMsg::Caption);
         if (w.focus == u"emm") {
-            emm->setFocus();
-            emm->selectAll();
+            passwordEdit->setFocus();
+            passwordEdit->selectAll();
         } else if (w.focus == u"comyg") {
-            comyg->setFocus();
+            nextOperatorCombo->setFocus();
         }
         return;
     }
     // The handover stands; the slip and the desk follow it.
-    if (CheckBox1->isChecked())
+    if (printSlipCheck->isChecked())
         printHandoverSlip(m_session.db, ShiftSlip{from, DutyPeriod{m_period.start, w.at, m_period.handoverKey}.text(), next, w.at, w.lines});
     m_services.newOperator(this);
     accept();

@@ -25,9 +25,9 @@ public:
 
     // The takings shown, per method.
     const QList<MethodMoney>& takings() const { return m_takings; }
-    // Button1: checks, asks, hands over, prints the slip when ticked, closes.
+    // confirmButton: checks, asks, hands over, prints the slip when ticked, closes.
     void handOver();
-    // What Button3 previews: the takings with the operators and the period.
+    // What previewButton previews: the takings with the operators and the period.
     report::ReportData reportData() const;
 
 private:
@@ -37,9 +37,9 @@ private:
     QList<MethodMoney> m_takings;
 
 public:
-    QLabel* lsum = nullptr;     // hidden: the takings
-    QLabel* esjje = nullptr;    // hidden: handed on
-    QLabel* exb = nullptr;      // hidden: left for the next shift
+    QLabel* takingsLabel = nullptr;     // hidden: the takings
+    QLabel* handedOnLabel = nullptr;    // hidden: handed on
+    QLabel* leftOverLabel = nullptr;      // hidden: left for the next shift
     QTabWidget* pages = nullptr;
     QTableView* takingsGrid = nullptr;
     QTableView* billsGrid = nullptr;
@@ -47,7 +47,7 @@ public:
     QTableView* guestsGrid = nullptr;
     QTableView* salesLinesGrid = nullptr;
     QTableView* salesSummaryGrid = nullptr;
-    QPushButton* Button3 = nullptr;
+    QPushButton* previewButton = nullptr;
 
 private:
     RowsModel* m_takingsRows = nullptr;

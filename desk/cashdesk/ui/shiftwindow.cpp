@@ -30,12 +30,12 @@ ShiftWindow::ShiftWindow(Session& session, const DeskServices& services, const Q
     auto* head = new QHBoxLayout;
     m_root->addLayout(head);
     head->addWidget(new QLabel(operatorCaption, this));
-    lczy = namedLabel("lczy", this);
-    head->addWidget(lczy);
+    operatorLabel = namedLabel("lczy", this);
+    head->addWidget(operatorLabel);
     head->addSpacing(24);
     head->addWidget(new QLabel(QStringLiteral("当班时间："), this));
-    ldate = namedLabel("ldate", this);
-    head->addWidget(ldate);
+    dateLabel = namedLabel("ldate", this);
+    head->addWidget(dateLabel);
     head->addStretch();
 }
 
@@ -47,52 +47,52 @@ void ShiftWindow::addColleague(QHBoxLayout* row, const QString& caption)
         others = otherOperators(m_session.db, m_session.account.code);
     } catch (const DbError&) {
     }
-    comyg = new QComboBox(this);
-    comyg->setObjectName(QStringLiteral("comyg"));
-    comyg->addItems(others);
-    comyg->setCurrentIndex(-1);
-    row->addWidget(comyg);
+    nextOperatorCombo = new QComboBox(this);
+    nextOperatorCombo->setObjectName(QStringLiteral("comyg"));
+    nextOperatorCombo->addItems(others);
+    nextOperatorCombo->setCurrentIndex(-1);
+    row->addWidget(nextOperatorCombo);
     row->addWidget(new QLabel(QStringLiteral("登录密码"), this));
-    emm = new QLineEdit(this);
-    emm->setObjectName(QStringLiteral("emm"));
-    emm->setEchoMode(QLineEdit::Password);
-    row->addWidget(emm);
+    passwordEdit = new QLineEdit(this);
+    passwordEdit->setObjectName(QStringLiteral("emm"));
+    passwordEdit->setEchoMode(QLineEdit::Password);
+    row->addWidget(passwordEdit);
 }
 
 void ShiftWindow::makeButtons(const QString& slipCaption, const QString& confirmCaption)
 {
-    CheckBox1 = new QCheckBox(slipCaption, this);
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    Button1 = namedButton("Button1", confirmCaption, this);
-    Button2 = namedButton("Button2", QStringLiteral("取消 [Esc]"), this);
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
-    connect(emm, &QLineEdit::returnPressed, Button1, [this] { Button1->setFocus(); });
+    printSlipCheck = new QCheckBox(slipCaption, this);
+    printSlipCheck->setObjectName(QStringLiteral("CheckBox1"));
+    confirmButton = namedButton("Button1", confirmCaption, this);
+    cancelButton = namedButton("Button2", QStringLiteral("取消 [Esc]"), this);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(passwordEdit, &QLineEdit::returnPressed, confirmButton, [this] { confirmButton->setFocus(); });
 }
 
 bool ShiftWindow::colleagueChosen(const QString& message) const
 {
-    if (comyg->currentIndex() >= 0 && !comyg->currentText().trimmed().isEmpty()) return true;
+    if (nextOperatorCombo->currentIndex() >= 0 && !nextOperatorCombo->currentText().trimmed().isEmpty()) return true;
     showInfo(message, shiftMsg::Caption);
-    comyg->setFocus();
+    nextOperatorCombo->setFocus();
     return false;
 }
 
 bool ShiftWindow::readPeriod()
 {
-    lczy->setText(m_session.account.code);
+    operatorLabel->setText(m_session.account.code);
     try {
         m_period = dutyPeriod(m_session.db, m_session.account.code, Clock::now());
     } catch (const DbError& e) {
         showWarning(failureMessage(e, kReadFailed), shiftMsg::Caption);
         return false;
     }
-    ldate->setText(m_period.text());
+    dateLabel->setText(m_period.text());
     return true;
 }
 
 void ShiftWindow::keyPressEvent(QKeyEvent* event)
 {
-    if (!pressForKey(event, {{Qt::Key_F9, Button1}, {Qt::Key_F5, CheckBox1}, {Qt::Key_Escape, Button2}})) QDialog::keyPressEvent(event);
+    if (!pressForKey(event, {{Qt::Key_F9, confirmButton}, {Qt::Key_F5, printSlipCheck}, {Qt::Key_Escape, cancelButton}})) QDialog::keyPressEvent(event);
 }
 
 } // namespace lume::desk::cashdesk

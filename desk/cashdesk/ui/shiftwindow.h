@@ -25,24 +25,24 @@ namespace cashdesk {
 class ShiftWindow : public QDialog {
     Q_OBJECT
 public:
-    QLabel* lczy = nullptr;
-    QLabel* ldate = nullptr;
-    QComboBox* comyg = nullptr;
-    QLineEdit* emm = nullptr;
-    QCheckBox* CheckBox1 = nullptr;
-    QPushButton* Button1 = nullptr;
-    QPushButton* Button2 = nullptr;
+    QLabel* operatorLabel = nullptr;
+    QLabel* dateLabel = nullptr;
+    QComboBox* nextOperatorCombo = nullptr;
+    QLineEdit* passwordEdit = nullptr;
+    QCheckBox* printSlipCheck = nullptr;
+    QPushButton* confirmButton = nullptr;
+    QPushButton* cancelButton = nullptr;
 
 protected:
-    // Builds the head row (`operatorCaption`, lczy, 当班时间, ldate) into
+    // Builds the head row (`operatorCaption`, operatorLabel, 当班时间, dateLabel) into
     // root(); the rest is placed by the window.
     ShiftWindow(Session& session, const DeskServices& services, const QString& formName, const QString& caption,
                 const QString& operatorCaption, QWidget* parent);
 
     QVBoxLayout* root() const { return m_root; }
-    // The colleague's caption, comyg (the other operators, none chosen), 登录密码 and emm, into `row`.
+    // The colleague's caption, nextOperatorCombo (the other operators, none chosen), 登录密码 and passwordEdit, into `row`.
     void addColleague(QHBoxLayout* row, const QString& caption);
-    // CheckBox1 and the buttons Button1 (confirm) and Button2 (cancel); they are placed by the window.
+    // printSlipCheck and the buttons confirmButton (confirm) and cancelButton (cancel); they are placed by the window.
     void makeButtons(const QString& slipCaption, const QString& confirmCaption);
     // Whether a colleague is chosen; else tells `message` and sends the focus to the box.
     bool colleagueChosen(const QString& message) const;

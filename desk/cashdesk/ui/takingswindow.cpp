@@ -56,14 +56,14 @@ TakingsWindow::TakingsWindow(Session& session, const DeskServices& services, QWi
 
     // the one editable grid of the area: the handed-in column takes amounts
     const QStringList captions{QStringLiteral("收款方式"), QStringLiteral("当前在手金额"), QStringLiteral("上交金额")};
-    View_jk = new QTableWidget(0, int(captions.size()), this);
-    View_jk->setObjectName(QStringLiteral("View_jk"));
-    View_jk->setHorizontalHeaderLabels(captions);
-    View_jk->setEditTriggers(QAbstractItemView::AllEditTriggers);
-    View_jk->setSelectionMode(QAbstractItemView::SingleSelection);
-    View_jk->setStyleSheet(selectedRowStyle(QStringLiteral("QTableWidget")));
-    View_jk->setItemDelegateForColumn(kHandedInColumn, new AmountDelegate(View_jk));
-    root->addWidget(View_jk, 1);
+    takingsTable = new QTableWidget(0, int(captions.size()), this);
+    takingsTable->setObjectName(QStringLiteral("View_jk"));
+    takingsTable->setHorizontalHeaderLabels(captions);
+    takingsTable->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    takingsTable->setSelectionMode(QAbstractItemView::SingleSelection);
+    takingsTable->setStyleSheet(selectedRowStyle(QStringLiteral("QTableWidget")));
+    takingsTable->setItemDelegateForColumn(kHandedInColumn, new AmountDelegate(takingsTable));
+    root->addWidget(takingsTable, 1);
     auto* foot = new QHBoxLayout;
     root->addLayout(foot);
     const std::pair<QLabel**, const char*> footer[] = {
@@ -82,12 +82,12 @@ TakingsWindow::TakingsWindow(Session& session, const DeskServices& services, QWi
     auto* buttons = new QHBoxLayout;
     root->addLayout(buttons);
     makeButtons(QStringLiteral("打印交接小票 [F5]"), QStringLiteral("确定 [F9]"));
-    buttons->addWidget(CheckBox1);
+    buttons->addWidget(printSlipCheck);
     buttons->addStretch();
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
-    connect(Button1, &QPushButton::clicked, this, &TakingsWindow::handIn);
-    connect(View_jk, &QTableWidget::itemChanged, this, &TakingsWindow::amountEdited);
+    buttons->addWidget(confirmButton);
+    buttons->addWidget(cancelButton);
+    connect(confirmButton, &QPushButton::clicked, this, &TakingsWindow::handIn);
+    connect(takingsTable, &QTableWidget::itemChanged, this, &TakingsWindow::amountEdited);
 
     load();
 }
@@ -107,14 +107,14 @@ void TakingsWindow::load()
 void TakingsWindow::showLines()
 {
     m_filling = true;
-    View_jk->setRowCount(m_lines.size());
+    takingsTable->setRowCount(m_lines.size());
     for (int r = 0; r < m_lines.size(); ++r) {
-        View_jk->setVerticalHeaderItem(r, new QTableWidgetItem(QString::number(r + 1)));
+        takingsTable->setVerticalHeaderItem(r, new QTableWidgetItem(QString::number(r + 1)));
         const QStringList texts{m_lines[r].method, m_lines[r].inHand.toString(), m_lines[r].moved.toString()};
         for (int c = 0; c < texts.size(); ++c) {
             auto* item = new QTableWidgetItem(texts[c]);
             if (c != kHandedInColumn) item->setFlags(item->flags() & ~Qt::ItemIsEditable);
-            View_jk->setItem(r, c, item);
+            takingsTable->setItem(r, c, item);
         }
     }
     m_filling = false;
@@ -146,19 +146,19 @@ void TakingsWindow::handIn()
 {
     if (!colleagueChosen(shiftMsg::ChooseFinance)) return;
     // an edit still open counts as typed
-    View_jk->setCurrentIndex(QModelIndex());
-    const QString finance = comyg->currentText().trimmed();
+    takingsTable->setCurrentIndex(QModelIndex());
+    const QString finance = nextOperatorCombo->currentText().trimmed();
     const QList<MethodMoney> shown = m_lines;
-    const ShiftWrite w = handInTakings(m_session, TakingsRequest{finance, emm->text(), shown});
+    const ShiftWrite w = handInTakings(m_session, TakingsRequest{finance, passwordEdit->text(), shown});
     if (!w.ok) {
         showInfo(w.message, shiftMsg::Caption);
         if (w.focus == u"emm") {
-            emm->setFocus();
-            emm->selectAll();
+            passwordEdit->setFocus();
+            passwordEdit->selectAll();
         }
         return;
     }
-    if (CheckBox1->isChecked())
+    if (printSlipCheck->isChecked())
         printTakingsSlip(m_session.db, ShiftSlip{m_session.account.code, m_period.text(), finance, w.at, shown});
     accept();
 }

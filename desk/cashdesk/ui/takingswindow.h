@@ -19,7 +19,7 @@ public:
 
     // The grid's lines: in hand as read, handed in as typed.
     const QList<MethodMoney>& lines() const { return m_lines; }
-    // Button1: hands in, prints the slip when ticked, closes.
+    // confirmButton: hands in, prints the slip when ticked, closes.
     void handIn();
 
 private:
@@ -32,7 +32,7 @@ private:
     bool m_filling = false;
 
 public:
-    QTableWidget* View_jk = nullptr;
+    QTableWidget* takingsTable = nullptr;
     QLabel* footCount = nullptr;
     QLabel* footInHand = nullptr;
     QLabel* footHandedIn = nullptr;

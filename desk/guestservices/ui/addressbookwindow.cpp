@@ -51,11 +51,11 @@ AddressBookWindow::AddressBookWindow(Session& session, const DeskServices& servi
     setWindowTitle(QStringLiteral("通讯录"));
     build();
     buildTree();
-    Edit1->setText(m_memory.searchText);
+    searchEdit->setText(m_memory.searchText);
     // The tree shows the category the list is filtered by (the root at first).
     QTreeWidgetItem* node = nodeOf(m_memory.current.key);
-    if (!node) node = Treeview1->topLevelItemCount() ? Treeview1->topLevelItem(0) : nullptr;
-    if (node) Treeview1->setCurrentItem(node);
+    if (!node) node = categoryTree->topLevelItemCount() ? categoryTree->topLevelItem(0) : nullptr;
+    if (node) categoryTree->setCurrentItem(node);
     refreshContacts();
 }
 
@@ -69,18 +69,18 @@ void AddressBookWindow::build()
     left->addLayout(heading);
     heading->addWidget(new QLabel(QStringLiteral("分类"), this));
     heading->addStretch();
-    Label11 = namedButton("Label11", QStringLiteral("增加"), this);
-    Label1 = namedButton("Label1", QStringLiteral("修改"), this);
-    Label2 = namedButton("Label2", QStringLiteral("删除"), this);
-    for (QPushButton* b : {Label11, Label1, Label2}) {
+    addCategoryButton = namedButton("Label11", QStringLiteral("增加"), this);
+    modifyCategoryButton = namedButton("Label1", QStringLiteral("修改"), this);
+    deleteCategoryButton = namedButton("Label2", QStringLiteral("删除"), this);
+    for (QPushButton* b : {addCategoryButton, modifyCategoryButton, deleteCategoryButton}) {
         b->setFlat(true);
         heading->addWidget(b);
     }
-    Treeview1 = new QTreeWidget(this);
-    Treeview1->setObjectName(QStringLiteral("Treeview1"));
-    Treeview1->setHeaderHidden(true);
-    Treeview1->setContextMenuPolicy(Qt::CustomContextMenu);
-    left->addWidget(Treeview1);
+    categoryTree = new QTreeWidget(this);
+    categoryTree->setObjectName(QStringLiteral("Treeview1"));
+    categoryTree->setHeaderHidden(true);
+    categoryTree->setContextMenuPolicy(Qt::CustomContextMenu);
+    left->addWidget(categoryTree);
 
     const auto menu = [this](const char* name, const QList<QPair<const char*, QString>>& items) {
         auto* m = new QMenu(this);
@@ -88,10 +88,10 @@ void AddressBookWindow::build()
         for (const auto& [key, caption] : items) m->addAction(caption)->setObjectName(QLatin1String(key));
         return m;
     };
-    PopupMenu1 = menu("PopupMenu1", {{"N1", QStringLiteral("增加同级")}, {"N2", QStringLiteral("增加下级")},
+    categoryMenu = menu("PopupMenu1", {{"N1", QStringLiteral("增加同级")}, {"N2", QStringLiteral("增加下级")},
                                      {"N3", QStringLiteral("修改")}, {"N4", QStringLiteral("删除")}});
-    PopupMenu2 = menu("PopupMenu2", {{"N5", QStringLiteral("增加同级")}, {"N6", QStringLiteral("增加下级")}});
-    PopupMenu3 = menu("PopupMenu3", {{"N7", QStringLiteral("增加")}, {"N8", QStringLiteral("修改")},
+    rootMenu = menu("PopupMenu2", {{"N5", QStringLiteral("增加同级")}, {"N6", QStringLiteral("增加下级")}});
+    contactMenu = menu("PopupMenu3", {{"N7", QStringLiteral("增加")}, {"N8", QStringLiteral("修改")},
                                      {"N9", QStringLiteral("删除")}, {"N11", QStringLiteral("导出")},
                                      {"N12", QStringLiteral("打印")}});
 
@@ -100,17 +100,17 @@ void AddressBookWindow::build()
     auto* find = new QHBoxLayout;
     right->addLayout(find);
     find->addWidget(new QLabel(QStringLiteral("查询关键字"), this));
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    onEnter(Edit1, [this] { refreshContacts(); });
-    find->addWidget(Edit1);
-    butzygw = namedButton("butzygw", QStringLiteral("查询"), this);
-    find->addWidget(butzygw);
-    BtnFjz = namedButton("BtnFjz", QStringLiteral("添加"), this);
-    BtnUpdzd = namedButton("BtnUpdzd", QStringLiteral("修改"), this);
-    BtnDc = namedButton("BtnDc", QStringLiteral("删除"), this);
-    TransparentButton6 = namedButton("TransparentButton6", QStringLiteral("导出"), this);
-    for (QPushButton* b : {BtnFjz, BtnUpdzd, BtnDc, TransparentButton6}) find->addWidget(b);
+    searchEdit = new QLineEdit(this);
+    searchEdit->setObjectName(QStringLiteral("Edit1"));
+    onEnter(searchEdit, [this] { refreshContacts(); });
+    find->addWidget(searchEdit);
+    searchButton = namedButton("butzygw", QStringLiteral("查询"), this);
+    find->addWidget(searchButton);
+    addContactButton = namedButton("BtnFjz", QStringLiteral("添加"), this);
+    modifyContactButton = namedButton("BtnUpdzd", QStringLiteral("修改"), this);
+    deleteContactButton = namedButton("BtnDc", QStringLiteral("删除"), this);
+    exportButton = namedButton("TransparentButton6", QStringLiteral("导出"), this);
+    for (QPushButton* b : {addContactButton, modifyContactButton, deleteContactButton, exportButton}) find->addWidget(b);
 
     m_rows = new RowsModel(kContactColumns, this);
     grid = addListGrid(this, QStringLiteral("cxGridDBTableView3"), m_rows, false);
@@ -123,39 +123,39 @@ void AddressBookWindow::build()
     const auto on = [this](QMenu* m, const char* key, const std::function<void()>& run) {
         connect(m->findChild<QAction*>(QLatin1String(key)), &QAction::triggered, this, run);
     };
-    on(PopupMenu1, "N1", [this] { editCategory(CategoryEdit::AddSibling); Treeview1->expandAll(); });
-    on(PopupMenu1, "N2", [this] { editCategory(CategoryEdit::AddChild); Treeview1->expandAll(); });
-    on(PopupMenu1, "N3", [this] { editCategory(CategoryEdit::Rename); });
-    on(PopupMenu1, "N4", [this] { deleteCategory(); });
-    on(PopupMenu2, "N5", [this] { editCategory(CategoryEdit::AddSibling); });
-    on(PopupMenu2, "N6", [this] { editCategory(CategoryEdit::AddChild); });
-    on(PopupMenu3, "N7", [this] { addContact(); });
-    on(PopupMenu3, "N8", [this] { modifyContact(); });
-    on(PopupMenu3, "N9", [this] { deleteContact(); });
-    on(PopupMenu3, "N11", [this] { exportContacts(); });
-    connect(Label11, &QPushButton::clicked, this, [this] { PopupMenu2->popup(QCursor::pos()); });
-    connect(Label1, &QPushButton::clicked, this, [this] { editCategory(CategoryEdit::Rename); });
-    connect(Label2, &QPushButton::clicked, this, [this] { deleteCategory(); });
-    connect(Treeview1, &QTreeWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { PopupMenu1->popup(Treeview1->viewport()->mapToGlobal(at)); });
+    on(categoryMenu, "N1", [this] { editCategory(CategoryEdit::AddSibling); categoryTree->expandAll(); });
+    on(categoryMenu, "N2", [this] { editCategory(CategoryEdit::AddChild); categoryTree->expandAll(); });
+    on(categoryMenu, "N3", [this] { editCategory(CategoryEdit::Rename); });
+    on(categoryMenu, "N4", [this] { deleteCategory(); });
+    on(rootMenu, "N5", [this] { editCategory(CategoryEdit::AddSibling); });
+    on(rootMenu, "N6", [this] { editCategory(CategoryEdit::AddChild); });
+    on(contactMenu, "N7", [this] { addContact(); });
+    on(contactMenu, "N8", [this] { modifyContact(); });
+    on(contactMenu, "N9", [this] { deleteContact(); });
+    on(contactMenu, "N11", [this] { exportContacts(); });
+    connect(addCategoryButton, &QPushButton::clicked, this, [this] { rootMenu->popup(QCursor::pos()); });
+    connect(modifyCategoryButton, &QPushButton::clicked, this, [this] { editCategory(CategoryEdit::Rename); });
+    connect(deleteCategoryButton, &QPushButton::clicked, this, [this] { deleteCategory(); });
+    connect(categoryTree, &QTreeWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { categoryMenu->popup(categoryTree->viewport()->mapToGlobal(at)); });
     connect(grid, &QTableView::customContextMenuRequested, this,
-            [this](const QPoint& at) { PopupMenu3->popup(grid->viewport()->mapToGlobal(at)); });
-    connect(Treeview1, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
+            [this](const QPoint& at) { contactMenu->popup(grid->viewport()->mapToGlobal(at)); });
+    connect(categoryTree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
         chooseNode(item);
         refreshContacts();
     });
-    connect(butzygw, &QPushButton::clicked, this, &AddressBookWindow::refreshContacts);
-    connect(BtnFjz, &QPushButton::clicked, this, &AddressBookWindow::addContact);
-    connect(BtnUpdzd, &QPushButton::clicked, this, &AddressBookWindow::modifyContact);
-    connect(BtnDc, &QPushButton::clicked, this, &AddressBookWindow::deleteContact);
-    connect(TransparentButton6, &QPushButton::clicked, this, [this] { exportContacts(); });
+    connect(searchButton, &QPushButton::clicked, this, &AddressBookWindow::refreshContacts);
+    connect(addContactButton, &QPushButton::clicked, this, &AddressBookWindow::addContact);
+    connect(modifyContactButton, &QPushButton::clicked, this, &AddressBookWindow::modifyContact);
+    connect(deleteContactButton, &QPushButton::clicked, this, &AddressBookWindow::deleteContact);
+    connect(exportButton, &QPushButton::clicked, this, [this] { exportContacts(); });
     connect(grid, &QTableView::doubleClicked, this, [this] { modifyContact(); });
 }
 
 void AddressBookWindow::buildTree()
 {
     try {
-        fillCategoryTree(Treeview1, loadCategories(m_session.db));
+        fillCategoryTree(categoryTree, loadCategories(m_session.db));
     } catch (const DbError& e) {
         showFailure(e, kReadFailed);
     }
@@ -164,7 +164,7 @@ void AddressBookWindow::buildTree()
 QTreeWidgetItem* AddressBookWindow::nodeOf(const QString& key) const
 {
     if (key.isEmpty()) return nullptr;
-    for (QTreeWidgetItemIterator it(Treeview1); *it; ++it)
+    for (QTreeWidgetItemIterator it(categoryTree); *it; ++it)
         if ((*it)->data(0, kCategoryKeyRole).toString() == key) return *it;
     return nullptr;
 }
@@ -179,7 +179,7 @@ bool AddressBookWindow::chooseCategory(const QString& key)
 {
     QTreeWidgetItem* node = nodeOf(key);
     if (!node) return false;
-    Treeview1->setCurrentItem(node);
+    categoryTree->setCurrentItem(node);
     chooseNode(node);
     refreshContacts();
     return true;
@@ -189,9 +189,9 @@ void AddressBookWindow::refreshContacts() { showContacts(); }
 
 void AddressBookWindow::showContacts(const QString& focusKey)
 {
-    m_memory.searchText = Edit1->text();
+    m_memory.searchText = searchEdit->text();
     try {
-        m_contacts = searchContacts(m_session.db, Edit1->text(), m_memory.current);
+        m_contacts = searchContacts(m_session.db, searchEdit->text(), m_memory.current);
     } catch (const DbError& e) {
         showFailure(e, kReadFailed);
         return;
@@ -238,7 +238,7 @@ void AddressBookWindow::editCategory(CategoryEdit mode)
 {
     const CategoryChoice current = m_memory.current;
     if (mode == CategoryEdit::Rename) {
-        if (!canRename(current) || !Treeview1->currentItem()) return;
+        if (!canRename(current) || !categoryTree->currentItem()) return;
     } else {
         const QString refusal = categoryEditRefusal(mode, current);
         if (!refusal.isEmpty()) {
@@ -246,23 +246,23 @@ void AddressBookWindow::editCategory(CategoryEdit mode)
             return;
         }
     }
-    QTreeWidgetItem* selected = Treeview1->currentItem();
+    QTreeWidgetItem* selected = categoryTree->currentItem();
     auto* editor = new CategoryEditor(m_session.db, mode, current, this);
-    if (mode == CategoryEdit::Rename && selected) editor->elx->setText(selected->text(0));
+    if (mode == CategoryEdit::Rename && selected) editor->categoryEdit->setText(selected->text(0));
     connect(editor, &CategoryEditor::saved, this, [this, mode, selected](const CategoryResult& r, const QString& name) {
         if (mode == CategoryEdit::Rename) {
             if (selected) selected->setText(0, gbk::leftWithin(name, kCategoryNameBytes));
             return;
         }
         QTreeWidgetItem* under = mode == CategoryEdit::AddChild ? selected : (selected ? selected->parent() : nullptr);
-        addCategoryNode(Treeview1, under, ContactCategory{r.key, gbk::leftWithin(name, kCategoryNameBytes), r.parent});
+        addCategoryNode(categoryTree, under, ContactCategory{r.key, gbk::leftWithin(name, kCategoryNameBytes), r.parent});
     });
     showModal(editor, m_services.openWindow);
 }
 
 void AddressBookWindow::deleteCategory()
 {
-    QTreeWidgetItem* selected = Treeview1->currentItem();
+    QTreeWidgetItem* selected = categoryTree->currentItem();
     const CategoryResult r = guestservices::deleteCategory(m_session.db, m_memory.current, [] {
         return askYesNo(addressMsg::AskDelete, addressMsg::Caption);
     });
@@ -272,7 +272,7 @@ void AddressBookWindow::deleteCategory()
         return;
     }
     if (selected && categoryOf(selected).key == r.key) delete selected;
-    m_memory.current = categoryOf(Treeview1->currentItem());
+    m_memory.current = categoryOf(categoryTree->currentItem());
 }
 
 QString AddressBookWindow::exportContacts()

@@ -38,7 +38,7 @@ public:
     AddressBookWindow(Session& session, const DeskServices& services, AddressBookMemory& memory,
                       QWidget* parent = nullptr);
 
-    // butzygw: lists the contacts of the search text or the chosen category.
+    // searchButton: lists the contacts of the search text or the chosen category.
     void refreshContacts();
     const QList<guestservices::Contact>& contacts() const { return m_contacts; }
     const guestservices::CategoryChoice& currentCategory() const { return m_memory.current; }
@@ -75,19 +75,19 @@ private:
 
 public:
     // Named parts.
-    QTreeWidget* Treeview1 = nullptr;
-    QPushButton* Label11 = nullptr;   // "增加"
-    QPushButton* Label1 = nullptr;    // "修改"
-    QPushButton* Label2 = nullptr;    // "删除"
-    QMenu* PopupMenu1 = nullptr;
-    QMenu* PopupMenu2 = nullptr;
-    QMenu* PopupMenu3 = nullptr;
-    QLineEdit* Edit1 = nullptr;
-    QPushButton* butzygw = nullptr;
-    QPushButton* BtnFjz = nullptr;
-    QPushButton* BtnUpdzd = nullptr;
-    QPushButton* BtnDc = nullptr;
-    QPushButton* TransparentButton6 = nullptr;
+    QTreeWidget* categoryTree = nullptr;
+    QPushButton* addCategoryButton = nullptr;   // "增加"
+    QPushButton* modifyCategoryButton = nullptr;    // "修改"
+    QPushButton* deleteCategoryButton = nullptr;    // "删除"
+    QMenu* categoryMenu = nullptr;
+    QMenu* rootMenu = nullptr;
+    QMenu* contactMenu = nullptr;
+    QLineEdit* searchEdit = nullptr;
+    QPushButton* searchButton = nullptr;
+    QPushButton* addContactButton = nullptr;
+    QPushButton* modifyContactButton = nullptr;
+    QPushButton* deleteContactButton = nullptr;
+    QPushButton* exportButton = nullptr;
     QTableView* grid = nullptr;       // cxGridDBTableView3
     QLabel* footer = nullptr;
 };

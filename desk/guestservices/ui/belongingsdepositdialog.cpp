@@ -24,37 +24,37 @@ BelongingsDepositDialog::BelongingsDepositDialog(Session& session, QWidget* pare
     auto* root = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     root->addLayout(form);
-    LblDjh = new QLabel(this);
-    LblDjh->setObjectName(QStringLiteral("LblDjh"));
-    EtGh = textField("EtGh", 20, this);
-    EtXm = textField("EtXm", 50, this);
-    EtLxdh = textField("EtLxdh", 30, this);
-    EtBz = textField("EtBz", 255, this);
-    form->addRow(QStringLiteral("寄存单号"), LblDjh);
-    form->addRow(QStringLiteral("寄存柜号"), EtGh);
-    form->addRow(QStringLiteral("宾客姓名"), EtXm);
-    form->addRow(QStringLiteral("联系电话"), EtLxdh);
-    form->addRow(QStringLiteral("附加说明"), EtBz);
-    BtnOK = addConfirmButtons(root);
-    setEnterOrder({EtGh, EtXm, EtLxdh, EtBz}, BtnOK);
-    connect(BtnOK, &QPushButton::clicked, this, &BelongingsDepositDialog::confirm);
+    voucherLabel = new QLabel(this);
+    voucherLabel->setObjectName(QStringLiteral("LblDjh"));
+    cabinetEdit = textField("EtGh", 20, this);
+    guestEdit = textField("EtXm", 50, this);
+    phoneEdit = textField("EtLxdh", 30, this);
+    noteEdit = textField("EtBz", 255, this);
+    form->addRow(QStringLiteral("寄存单号"), voucherLabel);
+    form->addRow(QStringLiteral("寄存柜号"), cabinetEdit);
+    form->addRow(QStringLiteral("宾客姓名"), guestEdit);
+    form->addRow(QStringLiteral("联系电话"), phoneEdit);
+    form->addRow(QStringLiteral("附加说明"), noteEdit);
+    confirmButton = addConfirmButtons(root);
+    setEnterOrder({cabinetEdit, guestEdit, phoneEdit, noteEdit}, confirmButton);
+    connect(confirmButton, &QPushButton::clicked, this, &BelongingsDepositDialog::confirm);
 
     // The number the deposit will most likely get; it is taken only when stored.
     const VoucherNumber n = nextVoucherNumber(session.db, StorageKind::Belongings);
-    LblDjh->setText(n.number);
+    voucherLabel->setText(n.number);
     if (!n.message.isEmpty()) showError(n.message);
-    EtGh->setFocus();
+    cabinetEdit->setFocus();
 }
 
 void BelongingsDepositDialog::confirm()
 {
     const StorageResult r = depositBelongings(
-        m_session, BelongingsDeposit{EtGh->text(), EtXm->text(), EtLxdh->text(), EtBz->text()});
+        m_session, BelongingsDeposit{cabinetEdit->text(), guestEdit->text(), phoneEdit->text(), noteEdit->text()});
     if (!r.ok) {
         showError(r.message);
         return;
     }
-    LblDjh->setText(r.voucher);
+    voucherLabel->setText(r.voucher);
     Q_EMIT deposited(r.voucher);
     showInfo(storageMsg::BelongingsDone);
     accept();

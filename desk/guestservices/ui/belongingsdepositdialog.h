@@ -18,7 +18,7 @@ class BelongingsDepositDialog : public FormDialog {
 public:
     explicit BelongingsDepositDialog(Session& session, QWidget* parent = nullptr);
 
-    // BtnOK: stores the voucher; closes once stored.
+    // confirmButton: stores the voucher; closes once stored.
     void confirm();
 
 Q_SIGNALS:
@@ -29,12 +29,12 @@ private:
     Session& m_session;
 
 public:
-    QLabel* LblDjh = nullptr;
-    QLineEdit* EtGh = nullptr;
-    QLineEdit* EtXm = nullptr;
-    QLineEdit* EtLxdh = nullptr;
-    QLineEdit* EtBz = nullptr;
-    QPushButton* BtnOK = nullptr;
+    QLabel* voucherLabel = nullptr;
+    QLineEdit* cabinetEdit = nullptr;
+    QLineEdit* guestEdit = nullptr;
+    QLineEdit* phoneEdit = nullptr;
+    QLineEdit* noteEdit = nullptr;
+    QPushButton* confirmButton = nullptr;
 };
 
 } // namespace lume::desk

@@ -24,27 +24,27 @@ CategoryEditor::CategoryEditor(const QSqlDatabase& db, CategoryEdit mode, const 
     auto* row = new QHBoxLayout;
     root->addLayout(row);
     row->addWidget(new QLabel(QStringLiteral("联系人类型"), this));
-    elx = new QLineEdit(this);
-    elx->setObjectName(QStringLiteral("elx"));
-    elx->setMaxLength(kCategoryNameBytes);   // the column's width, in whole characters
-    row->addWidget(elx);
+    categoryEdit = new QLineEdit(this);
+    categoryEdit->setObjectName(QStringLiteral("elx"));
+    categoryEdit->setMaxLength(kCategoryNameBytes);   // the column's width, in whole characters
+    row->addWidget(categoryEdit);
     auto* buttons = new QHBoxLayout;
     root->addLayout(buttons);
-    butbc = namedButton("butbc", QStringLiteral("确定 [F5]"), this);
-    butqx = namedButton("butqx", QStringLiteral("取消 [F4]"), this);
+    saveButton = namedButton("butbc", QStringLiteral("确定 [F5]"), this);
+    cancelButton = namedButton("butqx", QStringLiteral("取消 [F4]"), this);
     buttons->addStretch();
-    buttons->addWidget(butbc);
-    buttons->addWidget(butqx);
-    connect(butbc, &QPushButton::clicked, this, &CategoryEditor::save);
-    connect(butqx, &QPushButton::clicked, this, &QDialog::reject);
+    buttons->addWidget(saveButton);
+    buttons->addWidget(cancelButton);
+    connect(saveButton, &QPushButton::clicked, this, &CategoryEditor::save);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     setKeys(Qt::Key_F5, Qt::Key_F4);
-    setEnterOrder({}, butbc);
-    onEnter(elx, [this] { save(); });
+    setEnterOrder({}, saveButton);
+    onEnter(categoryEdit, [this] { save(); });
 }
 
 void CategoryEditor::save()
 {
-    const QString name = elx->text().trimmed();
+    const QString name = categoryEdit->text().trimmed();
     const CategoryResult r = saveCategory(m_db, m_mode, name, m_current);
     if (!r.ok) {
         if (r.message.isEmpty()) return;
@@ -52,7 +52,7 @@ void CategoryEditor::save()
             showInfo(r.message, addressMsg::Caption);
         else
             showError(r.message, addressMsg::Caption);
-        elx->setFocus();
+        categoryEdit->setFocus();
         return;
     }
     Q_EMIT saved(r, name);

@@ -18,7 +18,7 @@ public:
     CategoryEditor(const QSqlDatabase& db, guestservices::CategoryEdit mode,
                    const guestservices::CategoryChoice& current, QWidget* parent = nullptr);
 
-    // butbc: saves, and closes once saved.
+    // saveButton: saves, and closes once saved.
     void save();
 
 Q_SIGNALS:
@@ -31,9 +31,9 @@ private:
     guestservices::CategoryChoice m_current;
 
 public:
-    QLineEdit* elx = nullptr;
-    QPushButton* butbc = nullptr;
-    QPushButton* butqx = nullptr;
+    QLineEdit* categoryEdit = nullptr;
+    QPushButton* saveButton = nullptr;
+    QPushButton* cancelButton = nullptr;
 };
 
 } // namespace lume::desk

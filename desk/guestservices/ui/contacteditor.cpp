@@ -35,41 +35,41 @@ ContactEditor::ContactEditor(Session& session, ContactEdit mode, QWidget* parent
     auto* form = new QGridLayout;
     root->addLayout(form);
 
-    elx = textField("elx", 50, this);
-    elx->setReadOnly(true);
-    TransparentButton1 = namedButton("TransparentButton1", QStringLiteral("↓"), this);
-    emc = textField("emc", 100, this);
-    elxr = textField("elxr", 50, this);
-    exb = new QComboBox(this);
-    exb->setObjectName(QStringLiteral("exb"));
-    exb->addItems({QStringLiteral("男"), QStringLiteral("女")});
-    date1 = new QDateEdit(Clock::today(), this);
-    date1->setObjectName(QStringLiteral("date1"));
-    date1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    date1->setCalendarPopup(true);
-    ezw = textField("ezw", 50, this);
-    esj = textField("esj", 30, this);
-    edh = textField("edh", 30, this);
-    ecz = textField("ecz", 30, this);
-    eemail = textField("eemail", 100, this);
-    eqq = textField("eqq", 30, this);
-    ewz = textField("ewz", 100, this);
-    edz = textField("edz", 255, this);
-    ebz = textField("ebz", 255, this);
-    lbh = textField("lbh", 40, this);
-    lflbh = textField("lflbh", 40, this);
-    lbh->hide();
-    lflbh->hide();
+    categoryEdit = textField("elx", 50, this);
+    categoryEdit->setReadOnly(true);
+    pickerButton = namedButton("TransparentButton1", QStringLiteral("↓"), this);
+    companyEdit = textField("emc", 100, this);
+    contactEdit = textField("elxr", 50, this);
+    sexCombo = new QComboBox(this);
+    sexCombo->setObjectName(QStringLiteral("exb"));
+    sexCombo->addItems({QStringLiteral("男"), QStringLiteral("女")});
+    birthDateEdit = new QDateEdit(Clock::today(), this);
+    birthDateEdit->setObjectName(QStringLiteral("date1"));
+    birthDateEdit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    birthDateEdit->setCalendarPopup(true);
+    jobTitleEdit = textField("ezw", 50, this);
+    mobileEdit = textField("esj", 30, this);
+    phoneEdit = textField("edh", 30, this);
+    faxEdit = textField("ecz", 30, this);
+    emailEdit = textField("eemail", 100, this);
+    qqEdit = textField("eqq", 30, this);
+    websiteEdit = textField("ewz", 100, this);
+    addressEdit = textField("edz", 255, this);
+    noteEdit = textField("ebz", 255, this);
+    categoryKeyEdit = textField("lbh", 40, this);
+    parentKeyEdit = textField("lflbh", 40, this);
+    categoryKeyEdit->hide();
+    parentKeyEdit->hide();
 
     auto* categoryRow = new QHBoxLayout;
-    categoryRow->addWidget(elx);
-    categoryRow->addWidget(TransparentButton1);
+    categoryRow->addWidget(categoryEdit);
+    categoryRow->addWidget(pickerButton);
     const QList<QPair<QString, QWidget*>> fields = {
-        {QStringLiteral("公司名称"), emc}, {QStringLiteral("联 系 人"), elxr}, {QStringLiteral("性    别"), exb},
-        {QStringLiteral("出生日期"), date1}, {QStringLiteral("职    务"), ezw}, {QStringLiteral("移动电话"), esj},
-        {QStringLiteral("固定电话"), edh}, {QStringLiteral("传    真"), ecz}, {QStringLiteral("Email"), eemail},
-        {QStringLiteral("QQ    号"), eqq}, {QStringLiteral("网    址"), ewz}, {QStringLiteral("地    址"), edz},
-        {QStringLiteral("备    注"), ebz},
+        {QStringLiteral("公司名称"), companyEdit}, {QStringLiteral("联 系 人"), contactEdit}, {QStringLiteral("性    别"), sexCombo},
+        {QStringLiteral("出生日期"), birthDateEdit}, {QStringLiteral("职    务"), jobTitleEdit}, {QStringLiteral("移动电话"), mobileEdit},
+        {QStringLiteral("固定电话"), phoneEdit}, {QStringLiteral("传    真"), faxEdit}, {QStringLiteral("Email"), emailEdit},
+        {QStringLiteral("QQ    号"), qqEdit}, {QStringLiteral("网    址"), websiteEdit}, {QStringLiteral("地    址"), addressEdit},
+        {QStringLiteral("备    注"), noteEdit},
     };
     form->addWidget(new QLabel(QStringLiteral("所属分类"), this), 0, 0);
     form->addLayout(categoryRow, 0, 1);
@@ -78,92 +78,92 @@ ContactEditor::ContactEditor(Session& session, ContactEdit mode, QWidget* parent
         form->addWidget(fields[i].second, i + 1, 1);
     }
 
-    Panel3 = new QWidget(this);
-    Panel3->setObjectName(QStringLiteral("Panel3"));
-    auto* pl = new QVBoxLayout(Panel3);
-    TreeView1 = new QTreeWidget(Panel3);
-    TreeView1->setObjectName(QStringLiteral("TreeView1"));
-    TreeView1->setHeaderHidden(true);
-    pl->addWidget(TreeView1);
-    Panel3->hide();
-    root->addWidget(Panel3);
+    pickerPanel = new QWidget(this);
+    pickerPanel->setObjectName(QStringLiteral("Panel3"));
+    auto* pl = new QVBoxLayout(pickerPanel);
+    categoryTree = new QTreeWidget(pickerPanel);
+    categoryTree->setObjectName(QStringLiteral("TreeView1"));
+    categoryTree->setHeaderHidden(true);
+    pl->addWidget(categoryTree);
+    pickerPanel->hide();
+    root->addWidget(pickerPanel);
     try {
-        fillCategoryTree(TreeView1, loadCategories(session.db));
+        fillCategoryTree(categoryTree, loadCategories(session.db));
     } catch (const DbError& e) {
         showFailure(e, kReadFailed);
     }
 
     auto* buttons = new QHBoxLayout;
     root->addLayout(buttons);
-    CheckBox1 = new QCheckBox(QStringLiteral("保存后继续添加"), this);
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    but_bc = namedButton("but_bc", QStringLiteral("保存 [F5]"), this);
-    Button2 = namedButton("Button2", QStringLiteral("取消 [F4]"), this);
-    buttons->addWidget(CheckBox1);
+    keepAddingCheck = new QCheckBox(QStringLiteral("保存后继续添加"), this);
+    keepAddingCheck->setObjectName(QStringLiteral("CheckBox1"));
+    saveButton = namedButton("but_bc", QStringLiteral("保存 [F5]"), this);
+    cancelButton = namedButton("Button2", QStringLiteral("取消 [F4]"), this);
+    buttons->addWidget(keepAddingCheck);
     buttons->addStretch();
-    buttons->addWidget(but_bc);
-    buttons->addWidget(Button2);
+    buttons->addWidget(saveButton);
+    buttons->addWidget(cancelButton);
 
     setKeys(Qt::Key_F5, Qt::Key_F4);
-    setEnterOrder({elx, emc, elxr, exb, date1, ezw, esj, edh, ecz, ewz, eqq, eemail, edz, ebz}, but_bc);
+    setEnterOrder({categoryEdit, companyEdit, contactEdit, sexCombo, birthDateEdit, jobTitleEdit, mobileEdit, phoneEdit, faxEdit, websiteEdit, qqEdit, emailEdit, addressEdit, noteEdit}, saveButton);
 
-    connect(TransparentButton1, &QPushButton::clicked, this, &ContactEditor::togglePicker);
-    connect(TreeView1, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) { pickNode(item); });
-    connect(but_bc, &QPushButton::clicked, this, &ContactEditor::save);
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(pickerButton, &QPushButton::clicked, this, &ContactEditor::togglePicker);
+    connect(categoryTree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) { pickNode(item); });
+    connect(saveButton, &QPushButton::clicked, this, &ContactEditor::save);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void ContactEditor::setContact(const Contact& c)
 {
     m_key = c.key;
-    lbh->setText(c.categoryKey);
-    lflbh->setText(c.categoryParent);
-    elx->setText(c.category);
-    emc->setText(c.company);
-    elxr->setText(c.person);
-    const int sex = exb->findText(c.sex);
-    if (sex >= 0) exb->setCurrentIndex(sex);
-    if (c.birthDate.isValid()) date1->setDate(c.birthDate);
-    ezw->setText(c.position);
-    esj->setText(c.mobile);
-    edh->setText(c.phone);
-    ecz->setText(c.fax);
-    eemail->setText(c.email);
-    eqq->setText(c.qq);
-    ewz->setText(c.web);
-    edz->setText(c.address);
-    ebz->setText(c.remark);
+    categoryKeyEdit->setText(c.categoryKey);
+    parentKeyEdit->setText(c.categoryParent);
+    categoryEdit->setText(c.category);
+    companyEdit->setText(c.company);
+    contactEdit->setText(c.person);
+    const int sex = sexCombo->findText(c.sex);
+    if (sex >= 0) sexCombo->setCurrentIndex(sex);
+    if (c.birthDate.isValid()) birthDateEdit->setDate(c.birthDate);
+    jobTitleEdit->setText(c.position);
+    mobileEdit->setText(c.mobile);
+    phoneEdit->setText(c.phone);
+    faxEdit->setText(c.fax);
+    emailEdit->setText(c.email);
+    qqEdit->setText(c.qq);
+    websiteEdit->setText(c.web);
+    addressEdit->setText(c.address);
+    noteEdit->setText(c.remark);
 }
 
 Contact ContactEditor::contact() const
 {
     Contact c;
     c.key = m_key;
-    c.category = elx->text();
-    c.categoryKey = lbh->text();
-    c.company = emc->text();
-    c.person = elxr->text();
-    c.sex = exb->currentText();
-    c.birthDate = date1->date();
-    c.position = ezw->text();
-    c.mobile = esj->text();
-    c.phone = edh->text();
-    c.fax = ecz->text();
-    c.web = ewz->text();
-    c.qq = eqq->text();
-    c.email = eemail->text();
-    c.address = edz->text();
-    c.remark = ebz->text();
-    c.categoryParent = lflbh->text();
+    c.category = categoryEdit->text();
+    c.categoryKey = categoryKeyEdit->text();
+    c.company = companyEdit->text();
+    c.person = contactEdit->text();
+    c.sex = sexCombo->currentText();
+    c.birthDate = birthDateEdit->date();
+    c.position = jobTitleEdit->text();
+    c.mobile = mobileEdit->text();
+    c.phone = phoneEdit->text();
+    c.fax = faxEdit->text();
+    c.web = websiteEdit->text();
+    c.qq = qqEdit->text();
+    c.email = emailEdit->text();
+    c.address = addressEdit->text();
+    c.remark = noteEdit->text();
+    c.categoryParent = parentKeyEdit->text();
     return c;
 }
 
 void ContactEditor::save()
 {
     // an empty company or position shows "无" as it is stored
-    if (emc->text().trimmed().isEmpty() && !elx->text().trimmed().isEmpty()) emc->setText(kNothing);
-    if (ezw->text().trimmed().isEmpty() && !elx->text().trimmed().isEmpty() && !elxr->text().trimmed().isEmpty())
-        ezw->setText(kNothing);
+    if (companyEdit->text().trimmed().isEmpty() && !categoryEdit->text().trimmed().isEmpty()) companyEdit->setText(kNothing);
+    if (jobTitleEdit->text().trimmed().isEmpty() && !categoryEdit->text().trimmed().isEmpty() && !contactEdit->text().trimmed().isEmpty())
+        jobTitleEdit->setText(kNothing);
     const ContactResult r = saveContact(m_session, m_mode, contact());
     if (!r.ok) {
         if (!r.field.isEmpty()) {
@@ -178,35 +178,35 @@ void ContactEditor::save()
     accept();
 }
 
-void ContactEditor::togglePicker() { Panel3->setVisible(!Panel3->isVisible()); }
+void ContactEditor::togglePicker() { pickerPanel->setVisible(!pickerPanel->isVisible()); }
 
 void ContactEditor::pickNode(QTreeWidgetItem* item)
 {
     if (!item) return;
     const CategoryChoice chosen = categoryOf(item);
     if (chosen.key == kRootCategory || chosen.key.isEmpty()) {
-        elx->clear();
-        lbh->clear();
-        lflbh->clear();
+        categoryEdit->clear();
+        categoryKeyEdit->clear();
+        parentKeyEdit->clear();
         return;
     }
     if (item->childCount() > 0) return;
-    elx->setText(item->text(0));
-    lbh->setText(chosen.key);
-    lflbh->setText(chosen.parent);
-    Panel3->hide();
+    categoryEdit->setText(item->text(0));
+    categoryKeyEdit->setText(chosen.key);
+    parentKeyEdit->setText(chosen.parent);
+    pickerPanel->hide();
 }
 
 bool ContactEditor::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == elx && event->type() == QEvent::MouseButtonDblClick) {
+    if (watched == categoryEdit && event->type() == QEvent::MouseButtonDblClick) {
         togglePicker();
         return true;
     }
-    if (watched == elx && event->type() == QEvent::KeyPress && !isEnterPress(event)
+    if (watched == categoryEdit && event->type() == QEvent::KeyPress && !isEnterPress(event)
         && !static_cast<QKeyEvent*>(event)->text().isEmpty()) {
         // the category is only picked, never typed
-        if (!Panel3->isVisible()) togglePicker();
+        if (!pickerPanel->isVisible()) togglePicker();
         return true;
     }
     return FormDialog::eventFilter(watched, event);

@@ -27,7 +27,7 @@ public:
 
     // Presets every field from a contact (modify).
     void setContact(const guestservices::Contact& contact);
-    // but_bc: saves, and closes once saved.
+    // saveButton: saves, and closes once saved.
     void save();
     // Shows or hides the category picker.
     void togglePicker();
@@ -48,28 +48,28 @@ private:
     QString m_key;
 
 public:
-    QLineEdit* elx = nullptr;
-    QPushButton* TransparentButton1 = nullptr;   // the picker's drop button
-    QLineEdit* emc = nullptr;
-    QLineEdit* elxr = nullptr;
-    QComboBox* exb = nullptr;
-    QDateEdit* date1 = nullptr;
-    QLineEdit* ezw = nullptr;
-    QLineEdit* esj = nullptr;
-    QLineEdit* edh = nullptr;
-    QLineEdit* ecz = nullptr;
-    QLineEdit* eemail = nullptr;
-    QLineEdit* eqq = nullptr;
-    QLineEdit* ewz = nullptr;
-    QLineEdit* edz = nullptr;
-    QLineEdit* ebz = nullptr;
-    QLineEdit* lbh = nullptr;      // hidden: the category's key
-    QLineEdit* lflbh = nullptr;    // hidden: its parent key
-    QWidget* Panel3 = nullptr;
-    QTreeWidget* TreeView1 = nullptr;
-    QCheckBox* CheckBox1 = nullptr;   // "保存后继续添加": no behaviour
-    QPushButton* but_bc = nullptr;
-    QPushButton* Button2 = nullptr;
+    QLineEdit* categoryEdit = nullptr;
+    QPushButton* pickerButton = nullptr;   // the picker's drop button
+    QLineEdit* companyEdit = nullptr;
+    QLineEdit* contactEdit = nullptr;
+    QComboBox* sexCombo = nullptr;
+    QDateEdit* birthDateEdit = nullptr;
+    QLineEdit* jobTitleEdit = nullptr;
+    QLineEdit* mobileEdit = nullptr;
+    QLineEdit* phoneEdit = nullptr;
+    QLineEdit* faxEdit = nullptr;
+    QLineEdit* emailEdit = nullptr;
+    QLineEdit* qqEdit = nullptr;
+    QLineEdit* websiteEdit = nullptr;
+    QLineEdit* addressEdit = nullptr;
+    QLineEdit* noteEdit = nullptr;
+    QLineEdit* categoryKeyEdit = nullptr;      // hidden: the category's key
+    QLineEdit* parentKeyEdit = nullptr;    // hidden: its parent key
+    QWidget* pickerPanel = nullptr;
+    QTreeWidget* categoryTree = nullptr;
+    QCheckBox* keepAddingCheck = nullptr;   // "保存后继续添加": no behaviour
+    QPushButton* saveButton = nullptr;
+    QPushButton* cancelButton = nullptr;
 };
 
 } // namespace lume::desk

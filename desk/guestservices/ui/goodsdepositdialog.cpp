@@ -50,18 +50,18 @@ GoodsDepositDialog::GoodsDepositDialog(Session& session, QWidget* parent) : Form
     auto* root = new QVBoxLayout(this);
     auto* header = new QFormLayout;
     root->addLayout(header);
-    LblDjh = new QLabel(this);
-    LblDjh->setObjectName(QStringLiteral("LblDjh"));
-    EtGh = textField("EtGh", 20, this);
-    EtXm = textField("EtXm", 50, this);
-    EtLxdh = textField("EtLxdh", 30, this);
-    LblBh = new QLabel(this);
-    LblBh->setObjectName(QStringLiteral("LblBh"));
-    LblBh->hide();
-    header->addRow(QStringLiteral("寄存单号"), LblDjh);
-    header->addRow(QStringLiteral("寄存柜号"), EtGh);
-    header->addRow(QStringLiteral("宾客姓名"), EtXm);
-    header->addRow(QStringLiteral("联系电话"), EtLxdh);
+    voucherLabel = new QLabel(this);
+    voucherLabel->setObjectName(QStringLiteral("LblDjh"));
+    cabinetEdit = textField("EtGh", 20, this);
+    guestEdit = textField("EtXm", 50, this);
+    phoneEdit = textField("EtLxdh", 30, this);
+    dialogKeyLabel = new QLabel(this);
+    dialogKeyLabel->setObjectName(QStringLiteral("LblBh"));
+    dialogKeyLabel->hide();
+    header->addRow(QStringLiteral("寄存单号"), voucherLabel);
+    header->addRow(QStringLiteral("寄存柜号"), cabinetEdit);
+    header->addRow(QStringLiteral("宾客姓名"), guestEdit);
+    header->addRow(QStringLiteral("联系电话"), phoneEdit);
 
     auto* lists = new QHBoxLayout;
     root->addLayout(lists, 1);
@@ -78,29 +78,29 @@ GoodsDepositDialog::GoodsDepositDialog(Session& session, QWidget* parent) : Form
     left->addWidget(pendingFooter);
     auto* middle = new QVBoxLayout;
     lists->addLayout(middle);
-    btnadd = namedButton("btnadd", QStringLiteral("←"), this);
-    BtnDel = namedButton("BtnDel", QStringLiteral("→"), this);
+    addItemButton = namedButton("btnadd", QStringLiteral("←"), this);
+    removeItemButton = namedButton("BtnDel", QStringLiteral("→"), this);
     middle->addStretch();
-    middle->addWidget(btnadd);
-    middle->addWidget(BtnDel);
+    middle->addWidget(addItemButton);
+    middle->addWidget(removeItemButton);
     middle->addStretch();
     auto* right = new QVBoxLayout;
     lists->addLayout(right, 1);
     auto* find = new QHBoxLayout;
     right->addLayout(find);
-    EtFind = new QLineEdit(this);
-    EtFind->setObjectName(QStringLiteral("EtFind"));
+    catalogueFindEdit = new QLineEdit(this);
+    catalogueFindEdit->setObjectName(QStringLiteral("EtFind"));
     auto* findLabel = new QLabel(QStringLiteral("查找[&G]"), this);
-    findLabel->setBuddy(EtFind);
-    BtnXmlx = namedButton("BtnXmlx", QStringLiteral("所有项目类型 ↓"), this);
+    findLabel->setBuddy(catalogueFindEdit);
+    itemTypeButton = namedButton("BtnXmlx", QStringLiteral("所有项目类型 ↓"), this);
     find->addWidget(findLabel);
-    find->addWidget(EtFind);
-    find->addWidget(BtnXmlx);
-    TreeView1 = new QTreeWidget(this);
-    TreeView1->setObjectName(QStringLiteral("TreeView1"));
-    TreeView1->setHeaderHidden(true);
-    TreeView1->hide();
-    right->addWidget(TreeView1);
+    find->addWidget(catalogueFindEdit);
+    find->addWidget(itemTypeButton);
+    categoryTree = new QTreeWidget(this);
+    categoryTree->setObjectName(QStringLiteral("TreeView1"));
+    categoryTree->setHeaderHidden(true);
+    categoryTree->hide();
+    right->addWidget(categoryTree);
     catalogueGrid = listGrid("cxGridCp", {QStringLiteral("商品编码"), QStringLiteral("商品名称"), QStringLiteral("单位")},
                              this);
     right->addWidget(catalogueGrid);
@@ -108,28 +108,28 @@ GoodsDepositDialog::GoodsDepositDialog(Session& session, QWidget* parent) : Form
     catalogueFooter->setObjectName(QStringLiteral("catalogueFooter"));
     right->addWidget(catalogueFooter);
 
-    BtnOK = addConfirmButtons(root);
-    BtnCancle = findChild<QPushButton*>(QStringLiteral("BtnCancle"));
+    confirmButton = addConfirmButtons(root);
+    cancelButton = findChild<QPushButton*>(QStringLiteral("BtnCancle"));
     // Enter runs from the cabinet to the name and the phone
-    setEnterOrder({EtGh, EtXm, EtLxdh}, BtnOK);
+    setEnterOrder({cabinetEdit, guestEdit, phoneEdit}, confirmButton);
 
-    connect(btnadd, &QPushButton::clicked, this, &GoodsDepositDialog::addItem);
+    connect(addItemButton, &QPushButton::clicked, this, &GoodsDepositDialog::addItem);
     connect(catalogueGrid, &QTableWidget::cellDoubleClicked, this, &GoodsDepositDialog::addItem);
-    connect(BtnDel, &QPushButton::clicked, this, &GoodsDepositDialog::removeItem);
+    connect(removeItemButton, &QPushButton::clicked, this, &GoodsDepositDialog::removeItem);
     connect(pendingGrid, &QTableWidget::cellDoubleClicked, this, &GoodsDepositDialog::removeItem);
-    connect(BtnOK, &QPushButton::clicked, this, &GoodsDepositDialog::confirm);
-    connect(EtFind, &QLineEdit::textChanged, this, &GoodsDepositDialog::findCatalogue);
-    connect(BtnXmlx, &QPushButton::clicked, this, [this] {
-        TreeView1->setVisible(!TreeView1->isVisible());
-        if (TreeView1->isVisible()) TreeView1->setFocus();
+    connect(confirmButton, &QPushButton::clicked, this, &GoodsDepositDialog::confirm);
+    connect(catalogueFindEdit, &QLineEdit::textChanged, this, &GoodsDepositDialog::findCatalogue);
+    connect(itemTypeButton, &QPushButton::clicked, this, [this] {
+        categoryTree->setVisible(!categoryTree->isVisible());
+        if (categoryTree->isVisible()) categoryTree->setFocus();
     });
-    connect(TreeView1, &QTreeWidget::itemPressed, this, [this](QTreeWidgetItem* node) { chooseCategory(node); });
-    onEnter(TreeView1, [this] { chooseCategory(TreeView1->currentItem()); });
+    connect(categoryTree, &QTreeWidget::itemPressed, this, [this](QTreeWidgetItem* node) { chooseCategory(node); });
+    onEnter(categoryTree, [this] { chooseCategory(categoryTree->currentItem()); });
     // Enter picks the only item found, or goes to the search or the list
     const auto pickOrFind = [this] {
         if (m_catalogue.isEmpty()) {
-            EtFind->setFocus();
-            EtFind->selectAll();
+            catalogueFindEdit->setFocus();
+            catalogueFindEdit->selectAll();
         } else if (m_catalogue.size() == 1) {
             addItem();
         } else {
@@ -137,41 +137,42 @@ GoodsDepositDialog::GoodsDepositDialog(Session& session, QWidget* parent) : Form
         }
     };
     onEnter(catalogueGrid, pickOrFind);
-    onEnter(EtFind, pickOrFind);
+    onEnter(catalogueFindEdit, pickOrFind);
 
     // the catalogue's tree, the root chosen
-    QTreeWidgetItem* top = catalogueNode(catalogueTree(session.db), nullptr, TreeView1);
-    TreeView1->expandAll();
-    TreeView1->setCurrentItem(top);
+    QTreeWidgetItem* top = catalogueNode(catalogueTree(session.db), nullptr, categoryTree);
+    categoryTree->expandAll();
+    categoryTree->setCurrentItem(top);
     findCatalogue();
     const VoucherNumber n = nextVoucherNumber(session.db, StorageKind::Goods);
-    LblDjh->setText(n.number);
+    voucherLabel->setText(n.number);
     if (!n.message.isEmpty()) showError(n.message);
     try {
-        LblBh->setText(NewId(session.db));
+        m_dialogKey = NewId(session.db);
+        dialogKeyLabel->setText(m_dialogKey);
     } catch (const DbError& e) {
         showFailure(e, kReadFailed);
     }
     showPending();
-    EtGh->setFocus();
+    cabinetEdit->setFocus();
 }
 
 GoodsDepositDialog::~GoodsDepositDialog()
 {
     // A list never stored leaves nothing behind in the work table.
-    if (m_stored || LblBh->text().isEmpty()) return;
+    if (m_stored || m_dialogKey.isEmpty()) return;
     try {
         clearPendingGoods(m_session.db, dialogKey());
     } catch (const DbError&) {
     }
 }
 
-QString GoodsDepositDialog::dialogKey() const { return LblBh->text(); }
+QString GoodsDepositDialog::dialogKey() const { return m_dialogKey; }
 
 void GoodsDepositDialog::findCatalogue()
 {
     try {
-        m_catalogue = findCatalogueItems(m_session.db, m_scope, m_scopeCode, EtFind->text());
+        m_catalogue = findCatalogueItems(m_session.db, m_scope, m_scopeCode, catalogueFindEdit->text());
     } catch (const DbError&) {
         return;
     }
@@ -188,12 +189,12 @@ void GoodsDepositDialog::findCatalogue()
 void GoodsDepositDialog::chooseCategory(QTreeWidgetItem* node)
 {
     if (!node) return;
-    TreeView1->setCurrentItem(node);
+    categoryTree->setCurrentItem(node);
     m_scope = CatalogueScope(node->data(0, kScopeRole).toInt());
     m_scopeCode = node->data(0, kCodeRole).toString();
     findCatalogue();
-    BtnXmlx->setText(node->text(0) + QStringLiteral(" ↓"));
-    TreeView1->hide();
+    itemTypeButton->setText(node->text(0) + QStringLiteral(" ↓"));
+    categoryTree->hide();
 }
 
 void GoodsDepositDialog::addItem()
@@ -238,13 +239,13 @@ void GoodsDepositDialog::showPending()
 void GoodsDepositDialog::confirm()
 {
     const StorageResult r =
-        depositGoods(m_session, GoodsDeposit{dialogKey(), EtGh->text(), EtXm->text(), EtLxdh->text()});
+        depositGoods(m_session, GoodsDeposit{dialogKey(), cabinetEdit->text(), guestEdit->text(), phoneEdit->text()});
     if (!r.ok) {
         r.message == storageMsg::NoGoods ? showInfo(r.message) : showError(r.message);
         return;
     }
     m_stored = true;
-    LblDjh->setText(r.voucher);
+    voucherLabel->setText(r.voucher);
     Q_EMIT deposited(r.voucher);
     showInfo(storageMsg::GoodsDone);
     accept();

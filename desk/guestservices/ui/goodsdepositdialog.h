@@ -29,13 +29,13 @@ public:
     void findCatalogue();
     // Chooses a category node, as a press on it does.
     void chooseCategory(QTreeWidgetItem* node);
-    // btnadd: the quantity dialog for the focused catalogue item.
+    // addItemButton: the quantity dialog for the focused catalogue item.
     void addItem();
-    // BtnDel: removes the focused row of the deposit list.
+    // removeItemButton: removes the focused row of the deposit list.
     void removeItem();
     // Lists the deposit list again.
     void showPending();
-    // BtnOK: stores the list under one voucher; closes once stored.
+    // confirmButton: stores the list under one voucher; closes once stored.
     void confirm();
     const QList<guestservices::CatalogueItem>& catalogue() const { return m_catalogue; }
     const QList<guestservices::PendingGoods>& pending() const { return m_pending; }
@@ -47,28 +47,29 @@ Q_SIGNALS:
 private:
     Session& m_session;
     bool m_stored = false;
+    QString m_dialogKey;   // the work table's key for this list
     guestservices::CatalogueScope m_scope = guestservices::CatalogueScope::All;
     QString m_scopeCode = QStringLiteral("AllCplx");
     QList<guestservices::CatalogueItem> m_catalogue;
     QList<guestservices::PendingGoods> m_pending;
 
 public:
-    QLabel* LblDjh = nullptr;
-    QLineEdit* EtGh = nullptr;
-    QLineEdit* EtXm = nullptr;
-    QLineEdit* EtLxdh = nullptr;
-    QLabel* LblBh = nullptr;
+    QLabel* voucherLabel = nullptr;
+    QLineEdit* cabinetEdit = nullptr;
+    QLineEdit* guestEdit = nullptr;
+    QLineEdit* phoneEdit = nullptr;
+    QLabel* dialogKeyLabel = nullptr;
     QTableWidget* pendingGrid = nullptr;     // on ADOQspjcqd
     QLabel* pendingFooter = nullptr;
-    QPushButton* btnadd = nullptr;
-    QPushButton* BtnDel = nullptr;
+    QPushButton* addItemButton = nullptr;
+    QPushButton* removeItemButton = nullptr;
     QTableWidget* catalogueGrid = nullptr;   // on ADOQcp
     QLabel* catalogueFooter = nullptr;
-    QLineEdit* EtFind = nullptr;
-    QPushButton* BtnXmlx = nullptr;
-    QTreeWidget* TreeView1 = nullptr;
-    QPushButton* BtnOK = nullptr;
-    QPushButton* BtnCancle = nullptr;
+    QLineEdit* catalogueFindEdit = nullptr;
+    QPushButton* itemTypeButton = nullptr;
+    QTreeWidget* categoryTree = nullptr;
+    QPushButton* confirmButton = nullptr;
+    QPushButton* cancelButton = nullptr;
 };
 
 } // namespace lume::desk

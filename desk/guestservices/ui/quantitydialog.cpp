@@ -20,49 +20,49 @@ using namespace guestservices;
 
 QuantityDialog::QuantityDialog(const QSqlDatabase& db, const QString& dialogKey, const CatalogueItem& item,
                                QWidget* parent)
-    : FormDialog(parent), m_db(db), m_dialogKey(dialogKey)
+    : FormDialog(parent), m_db(db), m_dialogKey(dialogKey), m_item(item)
 {
     setObjectName(QStringLiteral("TFjcxfxmsl"));
     setWindowTitle(QStringLiteral("存入数量"));
     auto* root = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     root->addLayout(form);
-    LblSpmc = new QLabel(item.name, this);
-    LblSpmc->setObjectName(QStringLiteral("LblSpmc"));
-    LblSpbm = new QLabel(item.code, this);
-    LblSpbm->setObjectName(QStringLiteral("LblSpbm"));
-    LblSpbm->hide();
-    EtSl = quantityEdit("EtSl", this);
-    EtSl->setText(QStringLiteral("1"));
-    LblDw = new QLabel(item.unit, this);
-    LblDw->setObjectName(QStringLiteral("LblDw"));
-    CheckBoxYnDQ = new QCheckBox(QStringLiteral("到期日期"), this);
-    CheckBoxYnDQ->setObjectName(QStringLiteral("CheckBoxYnDQ"));
-    DQDate = new QDateEdit(Clock::today().addDays(30), this);
-    DQDate->setObjectName(QStringLiteral("DQDate"));
-    DQDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    DQDate->setCalendarPopup(true);
-    DQDate->setEnabled(false);
+    itemNameLabel = new QLabel(item.name, this);
+    itemNameLabel->setObjectName(QStringLiteral("LblSpmc"));
+    itemCodeLabel = new QLabel(item.code, this);
+    itemCodeLabel->setObjectName(QStringLiteral("LblSpbm"));
+    itemCodeLabel->hide();
+    countEdit = quantityEdit("EtSl", this);
+    countEdit->setText(QStringLiteral("1"));
+    unitLabel = new QLabel(item.unit, this);
+    unitLabel->setObjectName(QStringLiteral("LblDw"));
+    expiryCheck = new QCheckBox(QStringLiteral("到期日期"), this);
+    expiryCheck->setObjectName(QStringLiteral("CheckBoxYnDQ"));
+    expiryDateEdit = new QDateEdit(Clock::today().addDays(30), this);
+    expiryDateEdit->setObjectName(QStringLiteral("DQDate"));
+    expiryDateEdit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    expiryDateEdit->setCalendarPopup(true);
+    expiryDateEdit->setEnabled(false);
     auto* quantityRow = new QHBoxLayout;
-    quantityRow->addWidget(EtSl);
-    quantityRow->addWidget(LblDw);
+    quantityRow->addWidget(countEdit);
+    quantityRow->addWidget(unitLabel);
     auto* expiryRow = new QHBoxLayout;
-    expiryRow->addWidget(CheckBoxYnDQ);
-    expiryRow->addWidget(DQDate);
-    form->addRow(QStringLiteral("商品名称"), LblSpmc);
+    expiryRow->addWidget(expiryCheck);
+    expiryRow->addWidget(expiryDateEdit);
+    form->addRow(QStringLiteral("商品名称"), itemNameLabel);
     form->addRow(QStringLiteral("寄存数量"), quantityRow);
     form->addRow(expiryRow);
-    BtnOK = addConfirmButtons(root);
-    setEnterOrder({EtSl, CheckBoxYnDQ, DQDate}, BtnOK);
-    connect(CheckBoxYnDQ, &QCheckBox::toggled, DQDate, &QWidget::setEnabled);
-    connect(BtnOK, &QPushButton::clicked, this, &QuantityDialog::confirm);
-    EtSl->setFocus();
-    EtSl->selectAll();
+    confirmButton = addConfirmButtons(root);
+    setEnterOrder({countEdit, expiryCheck, expiryDateEdit}, confirmButton);
+    connect(expiryCheck, &QCheckBox::toggled, expiryDateEdit, &QWidget::setEnabled);
+    connect(confirmButton, &QPushButton::clicked, this, &QuantityDialog::confirm);
+    countEdit->setFocus();
+    countEdit->selectAll();
 }
 
 QWidget* QuantityDialog::nextAfter(QWidget* field) const
 {
-    if (field == CheckBoxYnDQ) return CheckBoxYnDQ->isChecked() ? static_cast<QWidget*>(DQDate) : BtnOK;
+    if (field == expiryCheck) return expiryCheck->isChecked() ? static_cast<QWidget*>(expiryDateEdit) : confirmButton;
     return FormDialog::nextAfter(field);
 }
 
@@ -71,18 +71,18 @@ void QuantityDialog::confirm()
     Quantity q = 0;
     const auto refuse = [this](const QString& text, bool error) {
         error ? showError(text) : showInfo(text);
-        EtSl->setFocus();
-        EtSl->selectAll();
+        countEdit->setFocus();
+        countEdit->selectAll();
     };
-    if (!parseQuantity(EtSl->text(), &q)) return refuse(storageMsg::DepositQuantityInvalid, true);
+    if (!parseQuantity(countEdit->text(), &q)) return refuse(storageMsg::DepositQuantityInvalid, true);
     if (q <= 0) return refuse(storageMsg::DepositQuantityNotPositive, false);
     PendingGoods goods;
-    goods.itemCode = LblSpbm->text();
-    goods.itemName = LblSpmc->text();
-    goods.unit = LblDw->text();
+    goods.itemCode = m_item.code;
+    goods.itemName = m_item.name;
+    goods.unit = m_item.unit;
     goods.quantity = q;
-    goods.hasExpiry = CheckBoxYnDQ->isChecked();
-    goods.expiry = DQDate->date();
+    goods.hasExpiry = expiryCheck->isChecked();
+    goods.expiry = expiryDateEdit->date();
     try {
         addPendingGoods(m_db, m_dialogKey, goods);
     } catch (const DbError&) {

@@ -21,7 +21,7 @@ public:
     QuantityDialog(const QSqlDatabase& db, const QString& dialogKey, const guestservices::CatalogueItem& item,
                    QWidget* parent = nullptr);
 
-    // BtnOK: adds the item to the list; closes once added.
+    // confirmButton: adds the item to the list; closes once added.
     void confirm();
 
 Q_SIGNALS:
@@ -33,15 +33,16 @@ protected:
 private:
     QSqlDatabase m_db;
     QString m_dialogKey;
+    guestservices::CatalogueItem m_item;
 
 public:
-    QLabel* LblSpmc = nullptr;
-    QLabel* LblSpbm = nullptr;
-    QLineEdit* EtSl = nullptr;
-    QLabel* LblDw = nullptr;
-    QCheckBox* CheckBoxYnDQ = nullptr;
-    QDateEdit* DQDate = nullptr;
-    QPushButton* BtnOK = nullptr;
+    QLabel* itemNameLabel = nullptr;
+    QLabel* itemCodeLabel = nullptr;
+    QLineEdit* countEdit = nullptr;
+    QLabel* unitLabel = nullptr;
+    QCheckBox* expiryCheck = nullptr;
+    QDateEdit* expiryDateEdit = nullptr;
+    QPushButton* confirmButton = nullptr;
 };
 
 } // namespace lume::desk

@@ -77,12 +77,12 @@ StorageWindow::StorageWindow(Session& session, const DeskServices& services, QWi
     setObjectName(QStringLiteral("TFwpjc"));
     setWindowTitle(QStringLiteral("寄存管理"));
     build();
-    for (QDateEdit* d : {DateBegin, DateEnd, DateBegin2, DateEnd2}) d->setDate(Clock::today());
+    for (QDateEdit* d : {belongingsFromEdit, belongingsToEdit, goodsFromEdit, goodsToEdit}) d->setDate(Clock::today());
     searchBelongings();
     searchGoods();
     // each page only for its own right
-    if (!grants(session.account, 1)) pages->removeTab(pages->indexOf(TabWp));
-    if (!grants(session.account, 2)) pages->removeTab(pages->indexOf(TabSp));
+    if (!grants(session.account, 1)) pages->removeTab(pages->indexOf(belongingsPage));
+    if (!grants(session.account, 2)) pages->removeTab(pages->indexOf(goodsPage));
     if (pages->count()) pages->setCurrentIndex(0);
 }
 
@@ -92,10 +92,10 @@ void StorageWindow::build()
     pages = new QTabWidget(this);
     pages->setObjectName(QStringLiteral("pages"));
     root->addWidget(pages);
-    TabWp = buildBelongingsPage();
-    TabSp = buildGoodsPage();
-    pages->addTab(TabWp, QStringLiteral("随身物品寄存"));
-    pages->addTab(TabSp, QStringLiteral("商品寄存"));
+    belongingsPage = buildBelongingsPage();
+    goodsPage = buildGoodsPage();
+    pages->addTab(belongingsPage, QStringLiteral("随身物品寄存"));
+    pages->addTab(goodsPage, QStringLiteral("商品寄存"));
 }
 
 QWidget* StorageWindow::buildBelongingsPage()
@@ -105,36 +105,36 @@ QWidget* StorageWindow::buildBelongingsPage()
     auto* v = new QVBoxLayout(page);
     auto* tools = new QHBoxLayout;
     v->addLayout(tools);
-    BtnWpcr = namedButton("BtnWpcr", QStringLiteral("物品存入"), page);
-    BtnWpqz = namedButton("BtnWpqz", QStringLiteral("物品取走"), page);
-    BtnWpdc = namedButton("BtnWpdc", QStringLiteral("导出XLS"), page);
-    BtnPrint = namedButton("BtnPrint", QStringLiteral("打印"), page);
-    for (QPushButton* b : {BtnWpcr, BtnWpqz, BtnWpdc, BtnPrint}) tools->addWidget(b);
+    depositBelongingsButton = namedButton("BtnWpcr", QStringLiteral("物品存入"), page);
+    takeAwayBelongingsButton = namedButton("BtnWpqz", QStringLiteral("物品取走"), page);
+    exportBelongingsButton = namedButton("BtnWpdc", QStringLiteral("导出XLS"), page);
+    printBelongingsButton = namedButton("BtnPrint", QStringLiteral("打印"), page);
+    for (QPushButton* b : {depositBelongingsButton, takeAwayBelongingsButton, exportBelongingsButton, printBelongingsButton}) tools->addWidget(b);
     tools->addStretch();
 
     auto* find = new QHBoxLayout;
     v->addLayout(find);
-    DateBegin = dateEdit("DateBegin", page);
-    DateEnd = dateEdit("DateEnd", page);
-    EtFind = new QLineEdit(page);
-    EtFind->setObjectName(QStringLiteral("EtFind"));
-    onEnter(EtFind, [this] { searchBelongings(); });
-    CbxDjlx = new QComboBox(page);
-    CbxDjlx->setObjectName(QStringLiteral("CbxDjlx"));
-    CbxDjlx->addItems({QStringLiteral("没有取走"), QStringLiteral("已经取走")});
-    BtnFind = new QToolButton(page);
-    BtnFind->setObjectName(QStringLiteral("BtnFind"));
-    BtnFind->setText(QStringLiteral("查询"));
-    addPresetMenu(BtnFind, allPresets(), [this](DatePreset p) { applyPreset(p); });
+    belongingsFromEdit = dateEdit("DateBegin", page);
+    belongingsToEdit = dateEdit("DateEnd", page);
+    belongingsFindEdit = new QLineEdit(page);
+    belongingsFindEdit->setObjectName(QStringLiteral("EtFind"));
+    onEnter(belongingsFindEdit, [this] { searchBelongings(); });
+    belongingsTypeCombo = new QComboBox(page);
+    belongingsTypeCombo->setObjectName(QStringLiteral("CbxDjlx"));
+    belongingsTypeCombo->addItems({QStringLiteral("没有取走"), QStringLiteral("已经取走")});
+    belongingsFindButton = new QToolButton(page);
+    belongingsFindButton->setObjectName(QStringLiteral("BtnFind"));
+    belongingsFindButton->setText(QStringLiteral("查询"));
+    addPresetMenu(belongingsFindButton, allPresets(), [this](DatePreset p) { applyPreset(p); });
     find->addWidget(new QLabel(QStringLiteral("寄存日期"), page));
-    find->addWidget(DateBegin);
+    find->addWidget(belongingsFromEdit);
     find->addWidget(new QLabel(QStringLiteral("至"), page));
-    find->addWidget(DateEnd);
+    find->addWidget(belongingsToEdit);
     find->addWidget(new QLabel(QStringLiteral("查找内容"), page));
-    find->addWidget(EtFind);
+    find->addWidget(belongingsFindEdit);
     find->addWidget(new QLabel(QStringLiteral("过滤类型"), page));
-    find->addWidget(CbxDjlx);
-    find->addWidget(BtnFind);
+    find->addWidget(belongingsTypeCombo);
+    find->addWidget(belongingsFindButton);
 
     m_belongingsRows = new RowsModel(belongingsColumns(true), this);
     belongingsGrid = addListGrid(page, QStringLiteral("cxGridJcwp"), m_belongingsRows, false);
@@ -143,12 +143,12 @@ QWidget* StorageWindow::buildBelongingsPage()
     belongingsFooter->setObjectName(QStringLiteral("belongingsFooter"));
     v->addWidget(belongingsFooter);
 
-    connect(BtnWpcr, &QPushButton::clicked, this, &StorageWindow::depositBelongings);
-    connect(BtnWpqz, &QPushButton::clicked, this, &StorageWindow::takeAwayBelongings);
+    connect(depositBelongingsButton, &QPushButton::clicked, this, &StorageWindow::depositBelongings);
+    connect(takeAwayBelongingsButton, &QPushButton::clicked, this, &StorageWindow::takeAwayBelongings);
     connect(belongingsGrid, &QTableView::doubleClicked, this, &StorageWindow::takeAwayBelongings);
-    connect(BtnWpdc, &QPushButton::clicked, this, [this] { exportBelongings(); });
-    connect(BtnFind, &QToolButton::clicked, this, [this] { searchBelongings(); });
-    connect(CbxDjlx, &QComboBox::currentIndexChanged, this, [this] {
+    connect(exportBelongingsButton, &QPushButton::clicked, this, [this] { exportBelongings(); });
+    connect(belongingsFindButton, &QToolButton::clicked, this, [this] { searchBelongings(); });
+    connect(belongingsTypeCombo, &QComboBox::currentIndexChanged, this, [this] {
         m_belongingsRows->setColumns(belongingsColumns(belongingsOpenFilter()));
         searchBelongings();
     });
@@ -162,36 +162,36 @@ QWidget* StorageWindow::buildGoodsPage()
     auto* v = new QVBoxLayout(page);
     auto* tools = new QHBoxLayout;
     v->addLayout(tools);
-    BtnSpcr = namedButton("BtnSpcr", QStringLiteral("商品存入"), page);
-    BtnSpqc = namedButton("BtnSpqc", QStringLiteral("商品取出"), page);
-    BtnSpdc = namedButton("BtnSpdc", QStringLiteral("导出XLS"), page);
-    BtnPrint2 = namedButton("BtnPrint2", QStringLiteral("打印"), page);
-    for (QPushButton* b : {BtnSpcr, BtnSpqc, BtnSpdc, BtnPrint2}) tools->addWidget(b);
+    depositGoodsButton = namedButton("BtnSpcr", QStringLiteral("商品存入"), page);
+    takeOutGoodsButton = namedButton("BtnSpqc", QStringLiteral("商品取出"), page);
+    exportGoodsButton = namedButton("BtnSpdc", QStringLiteral("导出XLS"), page);
+    printGoodsButton = namedButton("BtnPrint2", QStringLiteral("打印"), page);
+    for (QPushButton* b : {depositGoodsButton, takeOutGoodsButton, exportGoodsButton, printGoodsButton}) tools->addWidget(b);
     tools->addStretch();
 
     auto* find = new QHBoxLayout;
     v->addLayout(find);
-    DateBegin2 = dateEdit("DateBegin2", page);
-    DateEnd2 = dateEdit("DateEnd2", page);
-    EtFind2 = new QLineEdit(page);
-    EtFind2->setObjectName(QStringLiteral("EtFind2"));
-    CBXgllx = new QComboBox(page);
-    CBXgllx->setObjectName(QStringLiteral("CBXgllx"));
-    CBXgllx->addItems({QStringLiteral("剩余寄存数量 > 0"), QStringLiteral("剩余寄存数量 = 0"),
+    goodsFromEdit = dateEdit("DateBegin2", page);
+    goodsToEdit = dateEdit("DateEnd2", page);
+    goodsFindEdit = new QLineEdit(page);
+    goodsFindEdit->setObjectName(QStringLiteral("EtFind2"));
+    goodsTypeCombo = new QComboBox(page);
+    goodsTypeCombo->setObjectName(QStringLiteral("CBXgllx"));
+    goodsTypeCombo->addItems({QStringLiteral("剩余寄存数量 > 0"), QStringLiteral("剩余寄存数量 = 0"),
                        QStringLiteral("到期的商品(提前七天)")});
-    BtnFind2 = new QToolButton(page);
-    BtnFind2->setObjectName(QStringLiteral("BtnFind2"));
-    BtnFind2->setText(QStringLiteral("查询"));
-    addPresetMenu(BtnFind2, allPresets(), [this](DatePreset p) { applyPreset(p); });
+    goodsFindButton = new QToolButton(page);
+    goodsFindButton->setObjectName(QStringLiteral("BtnFind2"));
+    goodsFindButton->setText(QStringLiteral("查询"));
+    addPresetMenu(goodsFindButton, allPresets(), [this](DatePreset p) { applyPreset(p); });
     find->addWidget(new QLabel(QStringLiteral("寄存日期"), page));
-    find->addWidget(DateBegin2);
+    find->addWidget(goodsFromEdit);
     find->addWidget(new QLabel(QStringLiteral("至"), page));
-    find->addWidget(DateEnd2);
+    find->addWidget(goodsToEdit);
     find->addWidget(new QLabel(QStringLiteral("查找内容"), page));
-    find->addWidget(EtFind2);
+    find->addWidget(goodsFindEdit);
     find->addWidget(new QLabel(QStringLiteral("过滤类型"), page));
-    find->addWidget(CBXgllx);
-    find->addWidget(BtnFind2);
+    find->addWidget(goodsTypeCombo);
+    find->addWidget(goodsFindButton);
 
     m_goodsRows = new RowsModel(kGoodsColumns, this);
     goodsGrid = addListGrid(page, QStringLiteral("cxGridJcxfxm"), m_goodsRows, false);
@@ -203,26 +203,26 @@ QWidget* StorageWindow::buildGoodsPage()
     takeOutGrid = addListGrid(page, QStringLiteral("cxGridJcxfxmMx"), m_takeOutRows, false);
     v->addWidget(takeOutGrid, 2);
 
-    connect(BtnSpcr, &QPushButton::clicked, this, &StorageWindow::depositGoods);
-    connect(BtnSpqc, &QPushButton::clicked, this, &StorageWindow::takeOutGoods);
+    connect(depositGoodsButton, &QPushButton::clicked, this, &StorageWindow::depositGoods);
+    connect(takeOutGoodsButton, &QPushButton::clicked, this, &StorageWindow::takeOutGoods);
     connect(goodsGrid, &QTableView::doubleClicked, this, &StorageWindow::takeOutGoods);
     connect(goodsGrid, &QTableView::clicked, this, [this](const QModelIndex& at) { showTakeOuts(at.row()); });
-    connect(BtnSpdc, &QPushButton::clicked, this, [this] { exportGoods(); });
-    connect(BtnFind2, &QToolButton::clicked, this, [this] { searchGoods(); });
-    connect(EtFind2, &QLineEdit::textChanged, this, [this] { searchGoods(); });
-    connect(CBXgllx, &QComboBox::currentIndexChanged, this, [this] { searchGoods(); });
+    connect(exportGoodsButton, &QPushButton::clicked, this, [this] { exportGoods(); });
+    connect(goodsFindButton, &QToolButton::clicked, this, [this] { searchGoods(); });
+    connect(goodsFindEdit, &QLineEdit::textChanged, this, [this] { searchGoods(); });
+    connect(goodsTypeCombo, &QComboBox::currentIndexChanged, this, [this] { searchGoods(); });
     return page;
 }
 
-bool StorageWindow::belongingsOpenFilter() const { return CbxDjlx->currentIndex() == 0; }
+bool StorageWindow::belongingsOpenFilter() const { return belongingsTypeCombo->currentIndex() == 0; }
 
 void StorageWindow::searchBelongings(const QString& focusVoucher)
 {
     BelongingsSearch s;
-    s.from = DateBegin->date();
-    s.to = DateEnd->date();
+    s.from = belongingsFromEdit->date();
+    s.to = belongingsToEdit->date();
     s.takenAway = !belongingsOpenFilter();
-    s.text = EtFind->text();
+    s.text = belongingsFindEdit->text();
     try {
         m_belongings = guestservices::searchBelongings(m_session.db, s);
     } catch (const DbError&) {
@@ -242,10 +242,10 @@ void StorageWindow::searchBelongings(const QString& focusVoucher)
 void StorageWindow::searchGoods(const QString& focusKey)
 {
     GoodsSearch s;
-    s.from = DateBegin2->date();
-    s.to = DateEnd2->date();
-    s.filter = GoodsFilter(CBXgllx->currentIndex());
-    s.text = EtFind2->text();
+    s.from = goodsFromEdit->date();
+    s.to = goodsToEdit->date();
+    s.filter = GoodsFilter(goodsTypeCombo->currentIndex());
+    s.text = goodsFindEdit->text();
     s.today = Clock::today();
     try {
         m_goods = guestservices::searchGoods(m_session.db, s);
@@ -282,13 +282,13 @@ void StorageWindow::showTakeOuts(int goodsRow)
 void StorageWindow::applyPreset(DatePreset preset)
 {
     const auto [from, to] = presetRange(preset, Clock::today());
-    if (pages->currentWidget() == TabSp) {
-        DateBegin2->setDate(from);
-        DateEnd2->setDate(to);
+    if (pages->currentWidget() == goodsPage) {
+        goodsFromEdit->setDate(from);
+        goodsToEdit->setDate(to);
         searchGoods();
     } else {
-        DateBegin->setDate(from);
-        DateEnd->setDate(to);
+        belongingsFromEdit->setDate(from);
+        belongingsToEdit->setDate(to);
         searchBelongings();
     }
 }

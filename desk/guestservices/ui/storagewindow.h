@@ -34,7 +34,7 @@ class StorageWindow : public FormDialog {
 public:
     StorageWindow(Session& session, const DeskServices& services, QWidget* parent = nullptr);
 
-    // BtnFind / BtnFind2: the two searches; the row of `focusKey` (jcgl_xh)
+    // belongingsFindButton / goodsFindButton: the two searches; the row of `focusKey` (jcgl_xh)
     // or `focusVoucher` becomes current when listed.
     void searchBelongings(const QString& focusVoucher = QString());
     void searchGoods(const QString& focusKey = QString());
@@ -50,7 +50,7 @@ public:
     // Where an export asks for the file (the offered name in, the chosen
     // path out, empty when cancelled); a save dialog unless replaced.
     void setExportFileChooser(std::function<QString(const QString&)> chooser) { m_chooseFile = std::move(chooser); }
-    // BtnWpdc / BtnSpdc: the file written, empty when nothing was.
+    // exportBelongingsButton / exportGoodsButton: the file written, empty when nothing was.
     QString exportBelongings();
     QString exportGoods();
 
@@ -72,30 +72,30 @@ private:
 
 public:
     QTabWidget* pages = nullptr;
-    QWidget* TabWp = nullptr;     // "随身物品寄存"
-    QWidget* TabSp = nullptr;     // "商品寄存"
+    QWidget* belongingsPage = nullptr;     // "随身物品寄存"
+    QWidget* goodsPage = nullptr;     // "商品寄存"
     // belongings
-    QPushButton* BtnWpcr = nullptr;
-    QPushButton* BtnWpqz = nullptr;
-    QPushButton* BtnWpdc = nullptr;
-    QPushButton* BtnPrint = nullptr;
-    QDateEdit* DateBegin = nullptr;
-    QDateEdit* DateEnd = nullptr;
-    QLineEdit* EtFind = nullptr;
-    QComboBox* CbxDjlx = nullptr;
-    QToolButton* BtnFind = nullptr;
+    QPushButton* depositBelongingsButton = nullptr;
+    QPushButton* takeAwayBelongingsButton = nullptr;
+    QPushButton* exportBelongingsButton = nullptr;
+    QPushButton* printBelongingsButton = nullptr;
+    QDateEdit* belongingsFromEdit = nullptr;
+    QDateEdit* belongingsToEdit = nullptr;
+    QLineEdit* belongingsFindEdit = nullptr;
+    QComboBox* belongingsTypeCombo = nullptr;
+    QToolButton* belongingsFindButton = nullptr;
     QTableView* belongingsGrid = nullptr;   // on ADOQJcwp
     QLabel* belongingsFooter = nullptr;
     // goods
-    QPushButton* BtnSpcr = nullptr;
-    QPushButton* BtnSpqc = nullptr;
-    QPushButton* BtnSpdc = nullptr;
-    QPushButton* BtnPrint2 = nullptr;
-    QDateEdit* DateBegin2 = nullptr;
-    QDateEdit* DateEnd2 = nullptr;
-    QLineEdit* EtFind2 = nullptr;
-    QComboBox* CBXgllx = nullptr;
-    QToolButton* BtnFind2 = nullptr;
+    QPushButton* depositGoodsButton = nullptr;
+    QPushButton* takeOutGoodsButton = nullptr;
+    QPushButton* exportGoodsButton = nullptr;
+    QPushButton* printGoodsButton = nullptr;
+    QDateEdit* goodsFromEdit = nullptr;
+    QDateEdit* goodsToEdit = nullptr;
+    QLineEdit* goodsFindEdit = nullptr;
+    QComboBox* goodsTypeCombo = nullptr;
+    QToolButton* goodsFindButton = nullptr;
     QTableView* goodsGrid = nullptr;        // on ADOQJcxfxm
     QTableView* takeOutGrid = nullptr;      // on ADOQJcxfxm_mx
 };

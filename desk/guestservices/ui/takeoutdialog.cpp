@@ -28,42 +28,42 @@ TakeOutDialog::TakeOutDialog(Session& session, const StoredRow& row, QWidget* pa
         l->setObjectName(QLatin1String(name));
         return l;
     };
-    LblDjh = label("LblDjh", row.voucher);
-    LblGh = label("LblGh", row.cabinet);
-    Lblxm = label("Lblxm", row.guest);
-    Lbldh = label("Lbldh", row.phone);
-    Lblspmc = label("Lblspmc", row.itemName);
-    Lblspbm = label("Lblspbm", row.itemCode);
-    Lblspbm->hide();
-    Lblsysl = label("Lblsysl", quantityText(row.remaining));
-    Lbldw = label("Lbldw", row.unit);
-    EtQcsl = quantityEdit("EtQcsl", this);
-    EtQcsl->setText(quantityText(row.remaining));
-    form->addRow(QStringLiteral("寄存单号"), LblDjh);
-    form->addRow(QStringLiteral("寄存柜号"), LblGh);
-    form->addRow(QStringLiteral("宾客姓名"), Lblxm);
-    form->addRow(QStringLiteral("联系电话"), Lbldh);
-    form->addRow(QStringLiteral("商品名称"), Lblspmc);
+    voucherLabel = label("LblDjh", row.voucher);
+    cabinetLabel = label("LblGh", row.cabinet);
+    guestLabel = label("Lblxm", row.guest);
+    phoneLabel = label("Lbldh", row.phone);
+    itemNameLabel = label("Lblspmc", row.itemName);
+    itemCodeLabel = label("Lblspbm", row.itemCode);
+    itemCodeLabel->hide();
+    remainingLabel = label("Lblsysl", quantityText(row.remaining));
+    unitLabel = label("Lbldw", row.unit);
+    takeOutEdit = quantityEdit("EtQcsl", this);
+    takeOutEdit->setText(quantityText(row.remaining));
+    form->addRow(QStringLiteral("寄存单号"), voucherLabel);
+    form->addRow(QStringLiteral("寄存柜号"), cabinetLabel);
+    form->addRow(QStringLiteral("宾客姓名"), guestLabel);
+    form->addRow(QStringLiteral("联系电话"), phoneLabel);
+    form->addRow(QStringLiteral("商品名称"), itemNameLabel);
     auto* remaining = new QHBoxLayout;
-    remaining->addWidget(Lblsysl);
-    remaining->addWidget(Lbldw);
+    remaining->addWidget(remainingLabel);
+    remaining->addWidget(unitLabel);
     form->addRow(QStringLiteral("剩余数量"), remaining);
-    form->addRow(QStringLiteral("取出数量"), EtQcsl);
-    BtnOK = addConfirmButtons(root);
-    setEnterOrder({EtQcsl}, BtnOK);
-    connect(BtnOK, &QPushButton::clicked, this, &TakeOutDialog::confirm);
-    EtQcsl->setFocus();
-    EtQcsl->selectAll();
+    form->addRow(QStringLiteral("取出数量"), takeOutEdit);
+    confirmButton = addConfirmButtons(root);
+    setEnterOrder({takeOutEdit}, confirmButton);
+    connect(confirmButton, &QPushButton::clicked, this, &TakeOutDialog::confirm);
+    takeOutEdit->setFocus();
+    takeOutEdit->selectAll();
 }
 
 void TakeOutDialog::confirm()
 {
     Quantity q = 0;
-    const QString refusal = takeOutQuantityRefusal(EtQcsl->text(), m_row.remaining, &q);
+    const QString refusal = takeOutQuantityRefusal(takeOutEdit->text(), m_row.remaining, &q);
     if (!refusal.isEmpty()) {
         refusal == storageMsg::QuantityInvalid ? showError(refusal) : showInfo(refusal);
-        EtQcsl->setFocus();
-        EtQcsl->selectAll();
+        takeOutEdit->setFocus();
+        takeOutEdit->selectAll();
         return;
     }
     const StorageResult r = takeOutGoods(m_session, GoodsTakeOut{m_row.key, m_row.remaining, q});

@@ -19,7 +19,7 @@ public:
     // For the goods row `row` as the desk lists it.
     TakeOutDialog(Session& session, const guestservices::StoredRow& row, QWidget* parent = nullptr);
 
-    // BtnOK: takes the quantity out; closes once taken, or when the row
+    // confirmButton: takes the quantity out; closes once taken, or when the row
     // changed meanwhile.
     void confirm();
 
@@ -32,16 +32,16 @@ private:
     guestservices::StoredRow m_row;
 
 public:
-    QLabel* LblDjh = nullptr;
-    QLabel* LblGh = nullptr;
-    QLabel* Lblxm = nullptr;
-    QLabel* Lbldh = nullptr;
-    QLabel* Lblspmc = nullptr;
-    QLabel* Lblspbm = nullptr;
-    QLabel* Lblsysl = nullptr;
-    QLabel* Lbldw = nullptr;
-    QLineEdit* EtQcsl = nullptr;
-    QPushButton* BtnOK = nullptr;
+    QLabel* voucherLabel = nullptr;
+    QLabel* cabinetLabel = nullptr;
+    QLabel* guestLabel = nullptr;
+    QLabel* phoneLabel = nullptr;
+    QLabel* itemNameLabel = nullptr;
+    QLabel* itemCodeLabel = nullptr;
+    QLabel* remainingLabel = nullptr;
+    QLabel* unitLabel = nullptr;
+    QLineEdit* takeOutEdit = nullptr;
+    QPushButton* confirmButton = nullptr;
 };
 
 } // namespace lume::desk

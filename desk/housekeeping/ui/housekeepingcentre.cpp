@@ -110,9 +110,9 @@ HousekeepingCentre::HousekeepingCentre(Session& session, const DeskServices& ser
     setWindowTitle(QStringLiteral("房务中心"));
     resize(1030, 679);
     auto* v = new QVBoxLayout(this);
-    PageControl1 = new QTabWidget(this);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    v->addWidget(PageControl1);
+    pageTabs = new QTabWidget(this);
+    pageTabs->setObjectName(QStringLiteral("PageControl1"));
+    v->addWidget(pageTabs);
 
     buildBoard();
     buildDepositTab();
@@ -121,7 +121,7 @@ HousekeepingCentre::HousekeepingCentre(Session& session, const DeskServices& ser
         buildRegisterTab(r);
     buildStatisticsTab();
 
-    connect(PageControl1, &QTabWidget::currentChanged, this, [this](int page) {
+    connect(pageTabs, &QTabWidget::currentChanged, this, [this](int page) {
         if (page == 0) refreshBoard();
         else if (page == 1) findDeposits();
         else if (page >= 2 && page <= 7) find(m_tabs[page - 2].kind);
@@ -134,22 +134,22 @@ HousekeepingCentre::~HousekeepingCentre() = default;
 
 void HousekeepingCentre::buildBoard()
 {
-    auto* page = new QWidget(PageControl1);
+    auto* page = new QWidget(pageTabs);
     page->setObjectName(QStringLiteral("TabSheet3"));
     auto* v = new QVBoxLayout(page);
     m_board = new RoomBoard(m_session, *m_openIni, page);
     v->addWidget(m_board);
-    BtnSxct = new QPushButton(QStringLiteral("刷新【F5】"));
-    BtnSxct->setObjectName(QStringLiteral("BtnSxct"));
-    BtnSxct->setAutoDefault(false);
-    m_board->setRefreshButton(BtnSxct);
+    refreshButton = new QPushButton(QStringLiteral("刷新【F5】"));
+    refreshButton->setObjectName(QStringLiteral("BtnSxct"));
+    refreshButton->setAutoDefault(false);
+    m_board->setRefreshButton(refreshButton);
     auto* row = new QHBoxLayout;
     row->addStretch(1);
     // the two list buttons have no action
     button("Button1", QStringLiteral("导出列表"), page, row);
     button("Button2", QStringLiteral("打印列表"), page, row);
     v->addLayout(row);
-    PageControl1->addTab(page, QStringLiteral("房态管理"));
+    pageTabs->addTab(page, QStringLiteral("房态管理"));
 
     tileMenu = m_board->tileMenu;
     auto item = [this](QAction*& a, const char* name, const char* caption, std::function<void()> run) {
@@ -157,10 +157,10 @@ void HousekeepingCentre::buildBoard()
         a->setObjectName(QLatin1String(name));
         connect(a, &QAction::triggered, this, std::move(run));
     };
-    item(N1, "N1", "变为可供", [this] { runBoardCommand(BoardCommand::MakeAvailable); });
-    item(N2, "N2", "变为脏房", [this] { runBoardCommand(BoardCommand::MakeDirty); });
-    item(N3, "N3", "变为自用", [this] { runBoardCommand(BoardCommand::OwnUse); });
-    item(N5, "N5", "变为停用", [this] { runBoardCommand(BoardCommand::OutOfService); });
+    item(makeAvailableAction, "N1", "变为可供", [this] { runBoardCommand(BoardCommand::MakeAvailable); });
+    item(makeDirtyAction, "N2", "变为脏房", [this] { runBoardCommand(BoardCommand::MakeDirty); });
+    item(ownUseAction, "N3", "变为自用", [this] { runBoardCommand(BoardCommand::OwnUse); });
+    item(outOfServiceAction, "N5", "变为停用", [this] { runBoardCommand(BoardCommand::OutOfService); });
     tileMenu->addSeparator()->setObjectName(QStringLiteral("N6"));
     QAction* a = nullptr;
     item(a, "N8", "房间保洁", [this] { openRegistration(Register::Cleaning); });
@@ -169,7 +169,7 @@ void HousekeepingCentre::buildBoard()
     item(a, "N11", "宾客事项", [this] { openRegistration(Register::Matters); });
     connect(tileMenu, &QMenu::aboutToShow, this, [this] { enableTileMenu(); });
 
-    connect(BtnSxct, &QPushButton::clicked, this, &HousekeepingCentre::refreshBoard);
+    connect(refreshButton, &QPushButton::clicked, this, &HousekeepingCentre::refreshBoard);
     connect(m_board, &RoomBoard::refreshRequested, this, &HousekeepingCentre::refreshBoard);
     connect(m_board, &RoomBoard::tileRightPressed, this, &HousekeepingCentre::onTileMenu);
     connect(m_board, &RoomBoard::tileClicked, this, [this](RoomTile* t) {
@@ -194,13 +194,13 @@ void HousekeepingCentre::showEvent(QShowEvent* event)
 
 void HousekeepingCentre::refreshBoard()
 {
-    BtnSxct->setEnabled(false);
+    refreshButton->setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     runReservationWork(m_session);
     m_board->ShowCtType(m_board->filter().kind, m_board->filter().value);
     followSelection();
     QApplication::restoreOverrideCursor();
-    BtnSxct->setEnabled(true);
+    refreshButton->setEnabled(true);
 }
 
 // The selection stays with its room wherever the refresh put it; a room
@@ -245,10 +245,10 @@ void HousekeepingCentre::enableTileMenu()
     const RoomTile* t = m_board->selectedTile();
     const std::optional<CommandEnabling> e = enablingFor(RoomBoard::stateTextOf(t));
     if (!e) return;
-    N1->setEnabled(e->makeAvailable);
-    N2->setEnabled(e->makeDirty);
-    N3->setEnabled(e->ownUse);
-    N5->setEnabled(e->outOfService);
+    makeAvailableAction->setEnabled(e->makeAvailable);
+    makeDirtyAction->setEnabled(e->makeDirty);
+    ownUseAction->setEnabled(e->ownUse);
+    outOfServiceAction->setEnabled(e->outOfService);
 }
 
 void HousekeepingCentre::roomsChanged()
@@ -278,7 +278,7 @@ void HousekeepingCentre::runBoardCommand(BoardCommand command)
     }
     if (command == BoardCommand::OwnUse) {
         auto* d = new RoomRecordDialog(m_session, Register::SelfUse, this);
-        d->efjh->setText(room);
+        d->roomEdit->setText(room);
         d->shownState = shown;
         bool changed = false;
         connect(d, &RecordDialog::saved, this, [this, d, &changed](const QString& key) {
@@ -339,7 +339,7 @@ void HousekeepingCentre::buildRegisterTab(Register kind)
     const TabNames n = namesOf(kind);
     RegisterTab t;
     t.kind = kind;
-    t.page = new QWidget(PageControl1);
+    t.page = new QWidget(pageTabs);
     t.page->setObjectName(QLatin1String(n.sheet));
     auto* h = new QHBoxLayout(t.page);
     auto* left = new QVBoxLayout;
@@ -407,7 +407,7 @@ void HousekeepingCentre::buildRegisterTab(Register kind)
     filters->addWidget(t.find);
     filters->addStretch(1);
     h->addLayout(filters);
-    PageControl1->addTab(t.page, QString::fromUtf8(n.caption));
+    pageTabs->addTab(t.page, QString::fromUtf8(n.caption));
 
     connect(t.find, &QToolButton::clicked, this, [this, kind] { find(kind); });
     connect(add, &QPushButton::clicked, this, [this, kind] { addRecord(kind); });
@@ -605,11 +605,11 @@ QString HousekeepingCentre::exportRegister(Register kind)
 
 void HousekeepingCentre::applyPreset(int item)
 {
-    const int page = PageControl1->currentIndex();
+    const int page = pageTabs->currentIndex();
     const QPair<QDate, QDate> range = presetDates(item, Clock::today());
     if (page == 1) {
-        DateBegin0->setDate(range.first);
-        DateEnd0->setDate(range.second);
+        depositFromDate->setDate(range.first);
+        depositToDate->setDate(range.second);
         findDeposits();
     } else if (page >= 2 && page <= 7) {
         RegisterTab& t = m_tabs[page - 2];
@@ -623,7 +623,7 @@ void HousekeepingCentre::applyPreset(int item)
 
 void HousekeepingCentre::buildDepositTab()
 {
-    auto* page = new QWidget(PageControl1);
+    auto* page = new QWidget(pageTabs);
     page->setObjectName(QStringLiteral("TabSheet5"));
     auto* h = new QHBoxLayout(page);
     auto* left = new QVBoxLayout;
@@ -632,7 +632,7 @@ void HousekeepingCentre::buildDepositTab()
     tools->addStretch(1);
     left->addLayout(tools);
     m_depositRows = new RowsModel(kDepositColumns, this);
-    cxGrid5 = addGrid("cxGrid5", m_depositRows, page, left);
+    depositGrid = addGrid("cxGrid5", m_depositRows, page, left);
     h->addLayout(left, 1);
 
     auto* filters = new QVBoxLayout;
@@ -649,31 +649,31 @@ void HousekeepingCentre::buildDepositTab()
         row->addWidget(t);
         filters->addLayout(row);
     };
-    moment(DateBegin0, TimeBegin0, "DateBegin0", "TimeBegin0", QStringLiteral("进店时间："), QTime(0, 0, 0));
-    moment(DateEnd0, TimeEnd0, "DateEnd0", "TimeEnd0", QStringLiteral("至："), QTime(23, 59, 59));
+    moment(depositFromDate, depositFromTime, "DateBegin0", "TimeBegin0", QStringLiteral("进店时间："), QTime(0, 0, 0));
+    moment(depositToDate, depositToTime, "DateEnd0", "TimeEnd0", QStringLiteral("至："), QTime(23, 59, 59));
     filters->addWidget(new QLabel(QStringLiteral("房间号"), page));
-    efjh = new QLineEdit(page);
-    efjh->setObjectName(QStringLiteral("efjh"));
-    filters->addWidget(efjh);
+    roomEdit = new QLineEdit(page);
+    roomEdit->setObjectName(QStringLiteral("efjh"));
+    filters->addWidget(roomEdit);
     filters->addWidget(new QLabel(QStringLiteral("押金状态"), page));
-    eyjzt = new QComboBox(page);
-    eyjzt->setObjectName(QStringLiteral("eyjzt"));
-    eyjzt->addItems({QStringLiteral("在店所有宾客"), QStringLiteral("押金余额大于..."), QStringLiteral("押金余额小于...")});
-    eyjzt->setCurrentIndex(-1);
-    filters->addWidget(eyjzt);
-    Panel6 = new QWidget(page);
-    Panel6->setObjectName(QStringLiteral("Panel6"));
-    auto* p6 = new QHBoxLayout(Panel6);
-    auto* lineLabel = new QLabel(QStringLiteral("押金余额大于"), Panel6);
+    depositStateCombo = new QComboBox(page);
+    depositStateCombo->setObjectName(QStringLiteral("eyjzt"));
+    depositStateCombo->addItems({QStringLiteral("在店所有宾客"), QStringLiteral("押金余额大于..."), QStringLiteral("押金余额小于...")});
+    depositStateCombo->setCurrentIndex(-1);
+    filters->addWidget(depositStateCombo);
+    balancePanel = new QWidget(page);
+    balancePanel->setObjectName(QStringLiteral("Panel6"));
+    auto* p6 = new QHBoxLayout(balancePanel);
+    auto* lineLabel = new QLabel(QStringLiteral("押金余额大于"), balancePanel);
     p6->addWidget(lineLabel);
-    eyjye = new QLineEdit(QStringLiteral("0"), Panel6);
-    eyjye->setObjectName(QStringLiteral("eyjye"));
+    balanceEdit = new QLineEdit(QStringLiteral("0"), balancePanel);
+    balanceEdit->setObjectName(QStringLiteral("eyjye"));
     // whole numbers only, as the key filter let through
-    limitToAmount(eyjye, AmountSign::PlusOnly, 0);
-    p6->addWidget(eyjye);
-    QPushButton* ok = button("TransparentButton19", QStringLiteral("确定"), Panel6, p6);
-    Panel6->hide();
-    filters->addWidget(Panel6);
+    limitToAmount(balanceEdit, AmountSign::PlusOnly, 0);
+    p6->addWidget(balanceEdit);
+    QPushButton* ok = button("TransparentButton19", QStringLiteral("确定"), balancePanel, p6);
+    balancePanel->hide();
+    filters->addWidget(balancePanel);
     auto* find = new QToolButton(page);
     find->setObjectName(QStringLiteral("BtnFind0"));
     find->setText(QStringLiteral("查询"));
@@ -685,21 +685,21 @@ void HousekeepingCentre::buildDepositTab()
     filters->addWidget(find);
     filters->addStretch(1);
     h->addLayout(filters);
-    PageControl1->addTab(page, QStringLiteral("押金预警"));
+    pageTabs->addTab(page, QStringLiteral("押金预警"));
 
-    connect(eyjzt, &QComboBox::activated, this, [this, lineLabel](int i) {
+    connect(depositStateCombo, &QComboBox::activated, this, [this, lineLabel](int i) {
         if (i != 1 && i != 2) return;
         lineLabel->setText(i == 1 ? QStringLiteral("押金余额大于") : QStringLiteral("押金余额小于"));
-        eyjye->setText(QStringLiteral("0"));
-        Panel6->show();
+        balanceEdit->setText(QStringLiteral("0"));
+        balancePanel->show();
     });
     connect(ok, &QPushButton::clicked, this, [this] {
-        if (!warningLine(eyjye->text())) {
+        if (!warningLine(balanceEdit->text())) {
             showInfo(QStringLiteral("您输入的金额有误！"), QStringLiteral("错误信息"));
-            eyjye->setFocus();
+            balanceEdit->setFocus();
             return;
         }
-        Panel6->hide();
+        balancePanel->hide();
     });
     connect(find, &QToolButton::clicked, this, &HousekeepingCentre::findDeposits);
     connect(exportButton, &QPushButton::clicked, this, &HousekeepingCentre::exportDeposits);
@@ -708,12 +708,12 @@ void HousekeepingCentre::buildDepositTab()
 bool HousekeepingCentre::findDeposits()
 {
     DepositFilter f;
-    f.begin = QDateTime(DateBegin0->date(), TimeBegin0->time());
-    f.end = QDateTime(DateEnd0->date(), TimeEnd0->time());
-    f.room = efjh->text();
-    const int c = eyjzt->currentIndex();
+    f.begin = QDateTime(depositFromDate->date(), depositFromTime->time());
+    f.end = QDateTime(depositToDate->date(), depositToTime->time());
+    f.room = roomEdit->text();
+    const int c = depositStateCombo->currentIndex();
     f.condition = c == 1 ? DepositFilter::Above : c == 2 ? DepositFilter::Below : DepositFilter::All;
-    f.line = warningLine(eyjye->text()).value_or(Money());
+    f.line = warningLine(balanceEdit->text()).value_or(Money());
     const DepositRows found = depositWarning(m_session.db, f);
     if (!found.ok) {
         showError(found.error);
@@ -724,15 +724,15 @@ bool HousekeepingCentre::findDeposits()
         return QVariantList{r.room, r.guest, r.arrival, r.deposit.toString(), r.due.toString(), r.balance.toString(),
                             QString(), r.operatorCode};
     });
-    setCount(cxGrid5);
+    setCount(depositGrid);
     return true;
 }
 
-QString HousekeepingCentre::exportDeposits() { return exportGrid(cxGrid5, QStringLiteral("押金预警.xls")); }
+QString HousekeepingCentre::exportDeposits() { return exportGrid(depositGrid, QStringLiteral("押金预警.xls")); }
 
 void HousekeepingCentre::buildStatisticsTab()
 {
-    auto* page = new QWidget(PageControl1);
+    auto* page = new QWidget(pageTabs);
     page->setObjectName(QStringLiteral("TabSheet9"));
     auto* v = new QVBoxLayout(page);
     auto* tools = new QHBoxLayout;
@@ -747,8 +747,8 @@ void HousekeepingCentre::buildStatisticsTab()
     tools->addStretch(1);
     v->addLayout(tools);
     m_statistics = new RowsModel(kStatisticsColumns, this);
-    cxGrid8 = addGrid("cxGrid8", m_statistics, page, v);
-    PageControl1->addTab(page, QStringLiteral("客房统计"));
+    statisticsGrid = addGrid("cxGrid8", m_statistics, page, v);
+    pageTabs->addTab(page, QStringLiteral("客房统计"));
     connect(refresh, &QPushButton::clicked, this, &HousekeepingCentre::refreshStatistics);
     connect(exportButton, &QPushButton::clicked, this, &HousekeepingCentre::exportStatistics);
 }
@@ -759,15 +759,15 @@ void HousekeepingCentre::refreshStatistics()
     if (!found.ok) {
         m_statistics->clear();
         showError(found.error);
-        setCount(cxGrid8);
+        setCount(statisticsGrid);
         return;
     }
     setRecords(*m_statistics, found.rows, [](const StatisticsRow& r) {
         return QVariantList{r.state, r.typeName, QString::number(r.count), r.rooms};
     });
-    setCount(cxGrid8);
+    setCount(statisticsGrid);
 }
 
-QString HousekeepingCentre::exportStatistics() { return exportGrid(cxGrid8, QStringLiteral("客房统计.xls")); }
+QString HousekeepingCentre::exportStatistics() { return exportGrid(statisticsGrid, QStringLiteral("客房统计.xls")); }
 
 } // namespace lume::desk::housekeeping

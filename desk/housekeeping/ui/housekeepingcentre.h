@@ -71,7 +71,7 @@ public:
     // out, empty when cancelled); a save dialog unless replaced.
     std::function<QString(const QString& offered)> chooseExportFile;
 
-    // The board: refresh (BtnSxct), the selection, the tile menu's commands.
+    // The board: refresh (refreshButton), the selection, the tile menu's commands.
     void refreshBoard();
     RoomBoard* board() const { return m_board; }
     void selectRoom(const QString& room);      // as a right press on its tile
@@ -103,19 +103,19 @@ public:
     QString exportStatistics();
     const QList<DepositRow>& depositRows() const { return m_deposits; }
 
-    QTabWidget* PageControl1 = nullptr;
+    QTabWidget* pageTabs = nullptr;
     QMenu* tileMenu = nullptr;
-    QAction *N1 = nullptr, *N2 = nullptr, *N3 = nullptr, *N5 = nullptr;
-    QPushButton* BtnSxct = nullptr;
+    QAction *makeAvailableAction = nullptr, *makeDirtyAction = nullptr, *ownUseAction = nullptr, *outOfServiceAction = nullptr;
+    QPushButton* refreshButton = nullptr;
     // deposit warning
-    QDateEdit *DateBegin0 = nullptr, *DateEnd0 = nullptr;
-    QTimeEdit *TimeBegin0 = nullptr, *TimeEnd0 = nullptr;
-    QLineEdit* efjh = nullptr;
-    QComboBox* eyjzt = nullptr;
-    QWidget* Panel6 = nullptr;
-    QLineEdit* eyjye = nullptr;
-    QTableView* cxGrid5 = nullptr;
-    QTableView* cxGrid8 = nullptr;
+    QDateEdit *depositFromDate = nullptr, *depositToDate = nullptr;
+    QTimeEdit *depositFromTime = nullptr, *depositToTime = nullptr;
+    QLineEdit* roomEdit = nullptr;
+    QComboBox* depositStateCombo = nullptr;
+    QWidget* balancePanel = nullptr;
+    QLineEdit* balanceEdit = nullptr;
+    QTableView* depositGrid = nullptr;
+    QTableView* statisticsGrid = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -34,31 +34,31 @@ void chooseText(QComboBox* box, const QString& t) { box->setCurrentIndex(box->fi
 StaffPicker::StaffPicker(const QSqlDatabase& db, QLineEdit* name, QLabel* code, QWidget* host)
     : QObject(host), m_db(db), m_name(name), m_code(code)
 {
-    PnlFws = new QWidget(host);
-    PnlFws->setObjectName(QStringLiteral("PnlFws"));
-    auto* v = new QVBoxLayout(PnlFws);
+    staffPanel = new QWidget(host);
+    staffPanel->setObjectName(QStringLiteral("PnlFws"));
+    auto* v = new QVBoxLayout(staffPanel);
     m_staff = new RowsModel({{QStringLiteral("code"), QStringLiteral("编号")}, {QStringLiteral("name"), QStringLiteral("姓名")}},
                             this);
-    cxGridFws = addListGrid(PnlFws, QStringLiteral("cxGridFws"), m_staff, false);
-    v->addWidget(cxGridFws);
+    staffGrid = addListGrid(staffPanel, QStringLiteral("cxGridFws"), m_staff, false);
+    v->addWidget(staffGrid);
     auto* row = new QHBoxLayout;
-    BtnQd = new QPushButton(QStringLiteral("确定"), PnlFws);
-    BtnQd->setObjectName(QStringLiteral("BtnQd"));
-    BtnQx = new QPushButton(QStringLiteral("取消"), PnlFws);
-    BtnQx->setObjectName(QStringLiteral("BtnQx"));
-    row->addWidget(BtnQd);
-    row->addWidget(BtnQx);
+    pickButton = new QPushButton(QStringLiteral("确定"), staffPanel);
+    pickButton->setObjectName(QStringLiteral("BtnQd"));
+    cancelButton = new QPushButton(QStringLiteral("取消"), staffPanel);
+    cancelButton->setObjectName(QStringLiteral("BtnQx"));
+    row->addWidget(pickButton);
+    row->addWidget(cancelButton);
     v->addLayout(row);
-    PnlFws->hide();
-    BtnFind = new QPushButton(QStringLiteral("..."), host);
-    BtnFind->setObjectName(QStringLiteral("BtnFind"));
-    BtnFind->setAutoDefault(false);
-    connect(BtnFind, &QPushButton::clicked, this, [this] {
-        if (PnlFws->isHidden()) open(QString());
+    staffPanel->hide();
+    openButton = new QPushButton(QStringLiteral("..."), host);
+    openButton->setObjectName(QStringLiteral("BtnFind"));
+    openButton->setAutoDefault(false);
+    connect(openButton, &QPushButton::clicked, this, [this] {
+        if (staffPanel->isHidden()) open(QString());
     });
-    connect(BtnQd, &QPushButton::clicked, this, &StaffPicker::pick);
-    connect(BtnQx, &QPushButton::clicked, this, &StaffPicker::cancel);
-    connect(cxGridFws, &QTableView::doubleClicked, this, &StaffPicker::pick);
+    connect(pickButton, &QPushButton::clicked, this, &StaffPicker::pick);
+    connect(cancelButton, &QPushButton::clicked, this, &StaffPicker::cancel);
+    connect(staffGrid, &QTableView::doubleClicked, this, &StaffPicker::pick);
     connect(m_name, &QLineEdit::textChanged, this, [this](const QString& t) {
         if (!m_presetting && m_name->hasFocus()) open(t.trimmed());
     });
@@ -68,42 +68,42 @@ StaffPicker::StaffPicker(const QSqlDatabase& db, QLineEdit* name, QLabel* code, 
 bool StaffPicker::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_name) {
-        if (event->type() == QEvent::MouseButtonDblClick && PnlFws->isHidden()) open(QString());
+        if (event->type() == QEvent::MouseButtonDblClick && staffPanel->isHidden()) open(QString());
         if (event->type() == QEvent::FocusIn) m_name->selectAll();
     }
     return QObject::eventFilter(watched, event);
 }
 
-void StaffPicker::SXfws(const QString& filter)
+void StaffPicker::fillStaff(const QString& filter)
 {
     m_rows = roomStaff(m_db, filter);
     setRecords(*m_staff, m_rows, [](const QPair<QString, QString>& s) { return QVariantList{s.first, s.second}; });
-    if (!m_rows.isEmpty()) cxGridFws->selectRow(0);
+    if (!m_rows.isEmpty()) staffGrid->selectRow(0);
 }
 
 void StaffPicker::open(const QString& filter)
 {
-    SXfws(filter);
+    fillStaff(filter);
     // below the staff field
-    const QPoint at = m_name->mapTo(PnlFws->parentWidget(), QPoint(0, m_name->height()));
-    PnlFws->setGeometry(at.x(), at.y(), 260, 180);
-    PnlFws->show();
-    PnlFws->raise();
+    const QPoint at = m_name->mapTo(staffPanel->parentWidget(), QPoint(0, m_name->height()));
+    staffPanel->setGeometry(at.x(), at.y(), 260, 180);
+    staffPanel->show();
+    staffPanel->raise();
 }
 
 void StaffPicker::pick()
 {
-    const int row = cxGridFws->currentIndex().row();
+    const int row = staffGrid->currentIndex().row();
     if (row < 0 || row >= m_rows.size()) return;
     preset(m_rows[row].second, m_rows[row].first);
-    PnlFws->hide();
+    staffPanel->hide();
 }
 
 void StaffPicker::cancel()
 {
     preset(QString(), QStringLiteral(" "));
     m_name->setFocus();
-    PnlFws->hide();
+    staffPanel->hide();
 }
 
 void StaffPicker::preset(const QString& name, const QString& code)
@@ -126,17 +126,17 @@ RecordDialog::RecordDialog(Session& session, const char* objectName, const QStri
     v->addLayout(m_form);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    BtnOK = new QPushButton(QStringLiteral("确定 [F9]"), this);
-    BtnOK->setObjectName(QStringLiteral("BtnOK"));
-    BtnOK->setAutoDefault(false);
-    BtnCancle = new QPushButton(QStringLiteral("取消 [ESC]"), this);
-    BtnCancle->setObjectName(QStringLiteral("BtnCancle"));
-    BtnCancle->setAutoDefault(false);
-    buttons->addWidget(BtnOK);
-    buttons->addWidget(BtnCancle);
+    confirmButton = new QPushButton(QStringLiteral("确定 [F9]"), this);
+    confirmButton->setObjectName(QStringLiteral("BtnOK"));
+    confirmButton->setAutoDefault(false);
+    cancelButton = new QPushButton(QStringLiteral("取消 [ESC]"), this);
+    cancelButton->setObjectName(QStringLiteral("BtnCancle"));
+    cancelButton->setAutoDefault(false);
+    buttons->addWidget(confirmButton);
+    buttons->addWidget(cancelButton);
     v->addLayout(buttons);
-    connect(BtnOK, &QPushButton::clicked, this, [this] { save(); });
-    connect(BtnCancle, &QPushButton::clicked, this, &QDialog::reject);
+    connect(confirmButton, &QPushButton::clicked, this, [this] { save(); });
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 namespace {
@@ -315,7 +315,7 @@ bool RecordDialog::eventFilter(QObject* watched, QEvent* event)
         const int i = int(m_enterOrder.indexOf(static_cast<QWidget*>(watched)));
         if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && i >= 0
             && !qobject_cast<QPlainTextEdit*>(watched)) {
-            QWidget* next = i + 1 < m_enterOrder.size() ? m_enterOrder[i + 1] : BtnOK;
+            QWidget* next = i + 1 < m_enterOrder.size() ? m_enterOrder[i + 1] : confirmButton;
             next->setFocus();
             return true;
         }
@@ -352,9 +352,9 @@ CleaningDialog::CleaningDialog(Session& session, QWidget* parent)
                {"lxm", {}, K::Hidden},
                {"ldh", {}, K::Hidden}},
               "exm", "LFwsbh");
-    lfjh = control<QLineEdit>("lfjh");
-    exm = control<QLineEdit>("exm");
-    ebz = control<QPlainTextEdit>("ebz");
+    roomEdit = control<QLineEdit>("lfjh");
+    staffEdit = control<QLineEdit>("exm");
+    noteEdit = control<QPlainTextEdit>("ebz");
 }
 
 bool CleaningDialog::write()
@@ -525,16 +525,16 @@ RoomRecordDialog::RoomRecordDialog(Session& session, Register kind, QWidget* par
                           selfUse ? QStringLiteral("自用原因不能为空!") : QStringLiteral("维修原因不能为空!")}
            << RecordField{"ebz", QStringLiteral("备注信息"), K::Memo, t + QStringLiteral("bz")};
     addFields(t + QStringLiteral("bh"), fields);
-    edh = control<QLineEdit>("edh");
-    efjh = control<QLineEdit>("efjh");
-    eyy = control<QLineEdit>("eyy");
+    numberEdit = control<QLineEdit>("edh");
+    roomEdit = control<QLineEdit>("efjh");
+    reasonEdit = control<QLineEdit>("eyy");
 }
 
 void RoomRecordDialog::presetFrom(const QSqlRecord& row)
 {
     RecordDialog::presetFrom(row);
     // the registration number stays as first registered
-    edh->setEnabled(false);
+    numberEdit->setEnabled(false);
 }
 
 bool RoomRecordDialog::write()
@@ -558,16 +558,16 @@ RepairDoneDialog::RepairDoneDialog(Session& session, QWidget* parent)
               {{"edh", QStringLiteral("登记单号"), K::Text, QStringLiteral("wxdj_dh"), {}, {}, false},
                {"efjh", QStringLiteral("房间编号"), K::Text, QStringLiteral("wxdj_fjh"), {}, {}, false},
                {"eyy", QStringLiteral("维修结果")}});
-    edh = control<QLineEdit>("edh");
-    efjh = control<QLineEdit>("efjh");
-    eyy = control<QLineEdit>("eyy");
+    numberEdit = control<QLineEdit>("edh");
+    roomEdit = control<QLineEdit>("efjh");
+    reasonEdit = control<QLineEdit>("eyy");
 }
 
 bool RepairDoneDialog::write()
 {
     QString error;
-    const Outcome o = completeRepair(m_session.db, key, eyy->text(), writer(), &roomChanged, &error);
-    return report(o, efjh->text(), Register::Maintenance, error);
+    const Outcome o = completeRepair(m_session.db, key, reasonEdit->text(), writer(), &roomChanged, &error);
+    return report(o, roomEdit->text(), Register::Maintenance, error);
 }
 
 RecordDialog* newRecordDialog(Session& session, Register kind, QWidget* parent)

@@ -42,19 +42,19 @@ class StaffPicker : public QObject {
     Q_OBJECT
 public:
     StaffPicker(const QSqlDatabase& db, QLineEdit* name, QLabel* code, QWidget* host);
-    // SXfws: fills the list with the staff matching `filter`.
-    void SXfws(const QString& filter);
+    // fillStaff: fills the list with the staff matching `filter`.
+    void fillStaff(const QString& filter);
     void open(const QString& filter);
-    void pick();     // BtnQd
-    void cancel();   // BtnQx
+    void pick();     // pickButton
+    void cancel();   // cancelButton
     // Sets the name as an opener does, without opening the panel.
     void preset(const QString& name, const QString& code);
 
-    QWidget* PnlFws = nullptr;
-    QTableView* cxGridFws = nullptr;
-    QPushButton* BtnQd = nullptr;
-    QPushButton* BtnQx = nullptr;
-    QPushButton* BtnFind = nullptr;
+    QWidget* staffPanel = nullptr;
+    QTableView* staffGrid = nullptr;
+    QPushButton* pickButton = nullptr;
+    QPushButton* cancelButton = nullptr;
+    QPushButton* openButton = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -105,8 +105,8 @@ public:
     // The write changed a room's state (so the board refreshes and the bus hears it).
     bool roomChanged = false;
 
-    QPushButton* BtnOK = nullptr;
-    QPushButton* BtnCancle = nullptr;
+    QPushButton* confirmButton = nullptr;
+    QPushButton* cancelButton = nullptr;
     StaffPicker* picker = nullptr;
 
     // A field's control; null when the dialog has none of that name.
@@ -118,7 +118,7 @@ public:
     // Starts modifying the record `row`: its key and every field read from its column.
     virtual void presetFrom(const QSqlRecord& row);
 
-    // BtnOK: checks, writes; true once written (the dialog then closes).
+    // confirmButton: checks, writes; true once written (the dialog then closes).
     bool save();
 
 Q_SIGNALS:
@@ -160,9 +160,9 @@ class CleaningDialog : public RecordDialog {
     Q_OBJECT
 public:
     CleaningDialog(Session& session, QWidget* parent = nullptr);
-    QLineEdit* lfjh;
-    QLineEdit* exm;
-    QPlainTextEdit* ebz;
+    QLineEdit* roomEdit;
+    QLineEdit* staffEdit;
+    QPlainTextEdit* noteEdit;
 protected:
     bool write() override;
 };
@@ -221,7 +221,7 @@ public:
     void presetFrom(const QSqlRecord& row) override;
     // The state the board showed the room in, when opened from it.
     std::optional<RoomState> shownState;
-    QLineEdit *edh, *efjh, *eyy;
+    QLineEdit *numberEdit, *roomEdit, *reasonEdit;
 protected:
     bool write() override;
 private:
@@ -233,7 +233,7 @@ class RepairDoneDialog : public RecordDialog {
     Q_OBJECT
 public:
     RepairDoneDialog(Session& session, QWidget* parent = nullptr);
-    QLineEdit *edh, *efjh, *eyy;
+    QLineEdit *numberEdit, *roomEdit, *reasonEdit;
 protected:
     bool write() override;
 };

@@ -174,25 +174,25 @@ private slots:
             w->deleteLater();
             opened << w->objectName();
             if (auto* dialog = qobject_cast<UnitTypeDialog*>(w)) {
-                dialog->emc->setText(QStringLiteral("企业"));
-                dialog->ebz->setText(QStringLiteral("1"));
-                dialog->check_mr->setChecked(true);
-                dialog->butqd->click();
+                dialog->nameEdit->setText(QStringLiteral("企业"));
+                dialog->orderEdit->setText(QStringLiteral("1"));
+                dialog->showByDefaultCheck->setChecked(true);
+                dialog->confirmButton->click();
                 return;
             }
             if (auto* editor = qobject_cast<UnitEditor*>(w)) {
                 if (editor->isNew()) {
                     QVERIFY(editor->priceGrid->rowCount() > 0);
                     QCOMPARE(editor->priceGrid->item(0, 2)->text(), editor->priceGrid->item(0, 1)->text());
-                    editor->BUTBC->click();   // no number yet
+                    editor->confirmButton->click();   // no number yet
                     QCOMPARE(messages.last(), QStringLiteral("协议编号不能为空!"));
-                    editor->ebh->setText(QStringLiteral("XY01"));
-                    editor->emc->setText(QStringLiteral("华联公司"));
-                    editor->elxr->setText(QStringLiteral("刘经理"));
+                    editor->codeEdit->setText(QStringLiteral("XY01"));
+                    editor->nameEdit->setText(QStringLiteral("华联公司"));
+                    editor->contactEdit->setText(QStringLiteral("刘经理"));
                     editor->priceGrid->item(0, 2)->setText(QStringLiteral("199.50"));
                 } else {
-                    QVERIFY(editor->ebh->isReadOnly());
-                    editor->emc->setText(QStringLiteral("华联集团"));
+                    QVERIFY(editor->codeEdit->isReadOnly());
+                    editor->nameEdit->setText(QStringLiteral("华联集团"));
                 }
                 QTest::keyClick(editor, Qt::Key_F9);
                 return;
@@ -201,11 +201,11 @@ private slots:
             shown = true;
             auto* list = static_cast<AgreementUnitsWindow*>(w);
             QCOMPARE(list->pages->currentIndex(), 1);
-            list->TransparentButton5->click();
+            list->addTypeButton->click();
             QCOMPARE(column(list->typeGrid, 0), QStringList{QStringLiteral("企业")});
             list->pages->setCurrentIndex(0);
             messages.clear();
-            list->TransparentButton13->click();
+            list->addUnitButton->click();
             if (!adds) {
                 QCOMPARE(messages.texts(), QStringList{kDenied});
                 QVERIFY(!opened.contains(QStringLiteral("Tfzjxydw")));
@@ -214,7 +214,7 @@ private slots:
             QCOMPARE(column(list->unitGrid, 0), QStringList{QStringLiteral("XY01")});
             QCOMPARE(column(list->priceGrid, 2).value(0), QStringLiteral("199.50"));
             messages.clear();
-            list->TransparentButton16->click();
+            list->modifyUnitButton->click();
             if (!changes) QCOMPARE(messages.texts(), QStringList{kDenied});
             QCOMPARE(column(list->unitGrid, 2), QStringList{changes ? QStringLiteral("华联集团") : QStringLiteral("华联公司")});
 
@@ -224,7 +224,7 @@ private slots:
                 offered = name;
                 return path;
             });
-            list->BtnDc->click();
+            list->exportButton->click();
             QCOMPARE(offered, QStringLiteral("协议单位信息.xls"));
             QCOMPARE(sheetColumn(m_home.filePath(QStringLiteral("units.xlsx"))), QStringList{QStringLiteral("XY01")});
 
@@ -232,7 +232,7 @@ private slots:
             list->pages->setCurrentIndex(1);
             list->typeGrid->setCurrentIndex(list->typeGrid->model()->index(0, 0));
             messages.clear();
-            list->TransparentButton7->click();
+            list->deleteTypeButton->click();
             QCOMPARE(messages.last(), QStringLiteral("协议单位中已存在此类型的单位，不能删除!"));
         };
         auto* button = main.findChild<PictureButton*>(QStringLiteral("butxydw"));

@@ -175,14 +175,14 @@ private slots:
                 w->deleteLater();
                 return;
             }
-            window->comyg->setCurrentText(QStringLiteral("801"));
-            window->comyg->setCurrentIndex(window->comyg->findText(QStringLiteral("801")));
+            window->nextOperatorCombo->setCurrentText(QStringLiteral("801"));
+            window->nextOperatorCombo->setCurrentIndex(window->nextOperatorCombo->findText(QStringLiteral("801")));
             // an empty box first
-            window->Button1->click();
+            window->confirmButton->click();
             if (messages.last() != shiftMsg::WrongPassword) error = messages.last();
-            window->emm->setText(kPassword);
-            window->CheckBox1->setChecked(true);
-            window->Button1->click();
+            window->passwordEdit->setText(kPassword);
+            window->printSlipCheck->setChecked(true);
+            window->confirmButton->click();
             if (window->result() != QDialog::Accepted) error = QStringLiteral("not accepted: ") + messages.last();
             w->deleteLater();
         };
@@ -220,15 +220,15 @@ private slots:
         here->account.code = QStringLiteral("888");
         DeskServices services;
         ShiftHandoverWindow w(*here, services);
-        QCOMPARE(w.lczy->text(), QStringLiteral("888"));
-        QCOMPARE(w.ldate->text(), QStringLiteral("2000-01-01 00:00:00 至 2024-03-05 12:30:00"));
+        QCOMPARE(w.operatorLabel->text(), QStringLiteral("888"));
+        QCOMPARE(w.dateLabel->text(), QStringLiteral("2000-01-01 00:00:00 至 2024-03-05 12:30:00"));
         QCOMPARE(test::rowCount(*w.takingsGrid), 2);
         QCOMPARE(test::cellText(*w.takingsGrid, 1, "收款方式") + u':' + test::cellText(*w.takingsGrid, 1, "营业款"),
                  QStringLiteral("银行卡:120.00"));
-        QCOMPARE(w.lsum->text(), QStringLiteral("620.00"));
-        QCOMPARE(w.exb->text(), QStringLiteral("0.00"));
-        QCOMPARE(w.comyg->currentIndex(), -1);
-        QCOMPARE(w.comyg->count(), 5);   // every other operator, disabled ones too
+        QCOMPARE(w.takingsLabel->text(), QStringLiteral("620.00"));
+        QCOMPARE(w.leftOverLabel->text(), QStringLiteral("0.00"));
+        QCOMPARE(w.nextOperatorCombo->currentIndex(), -1);
+        QCOMPARE(w.nextOperatorCombo->count(), 5);   // every other operator, disabled ones too
         QCOMPARE(test::rowCount(*w.guestsGrid), 2);
         QCOMPARE(test::cellText(*w.guestsGrid, 1, "房间号") + u'|' + test::cellText(*w.guestsGrid, 1, "进店时间") + u'|'
                      + test::cellText(*w.guestsGrid, 1, "预付押金"),
@@ -246,7 +246,7 @@ private slots:
                               "账单号,客户卡号,客户名称,消费金额,应收金额,优惠金额,欠款金额,部分回款,收银员,挂账时间,结账备注",
                               "房间号,主客姓名,进店时间,应付款,预付押金,预付款余额",
                               "商品编号,商品名称,单位,单价,数量,金额", "商品编号,商品名称,数量,金额"}));
-        w.comyg->setCurrentIndex(w.comyg->findText(QStringLiteral("801")));
+        w.nextOperatorCombo->setCurrentIndex(w.nextOperatorCombo->findText(QStringLiteral("801")));
         const QString text =
             test::renderedReportPages(handoverReportTemplate(), w.reportData()).join(u'\f').simplified();
         for (const QString& part : {QStringLiteral("交班员工：888"), QStringLiteral("接班员工：801"),
@@ -275,22 +275,22 @@ private slots:
         QStringList seen;
         main.modalShower = [&](QWidget* w) {
             if (auto* t = qobject_cast<TakingsWindow*>(w)) {
-                QCOMPARE(t->View_jk->rowCount(), 2);
-                QVERIFY(!(t->View_jk->item(0, 1)->flags() & Qt::ItemIsEditable));
-                t->View_jk->item(0, 2)->setText(QStringLiteral("300"));
-                t->View_jk->item(1, 2)->setText(QStringLiteral("abc"));   // not an amount: stays 0.00
+                QCOMPARE(t->takingsTable->rowCount(), 2);
+                QVERIFY(!(t->takingsTable->item(0, 1)->flags() & Qt::ItemIsEditable));
+                t->takingsTable->item(0, 2)->setText(QStringLiteral("300"));
+                t->takingsTable->item(1, 2)->setText(QStringLiteral("abc"));   // not an amount: stays 0.00
                 seen << t->footCount->text() + u'|' + t->footInHand->text() + u'|' + t->footHandedIn->text() + u'|'
-                            + t->View_jk->item(0, 2)->text() + u'|' + t->View_jk->item(1, 2)->text();
-                t->comyg->setCurrentIndex(t->comyg->findText(QStringLiteral("801")));
-                t->emm->setText(kPassword);
-                t->CheckBox1->setChecked(true);
-                t->Button1->click();
+                            + t->takingsTable->item(0, 2)->text() + u'|' + t->takingsTable->item(1, 2)->text();
+                t->nextOperatorCombo->setCurrentIndex(t->nextOperatorCombo->findText(QStringLiteral("801")));
+                t->passwordEdit->setText(kPassword);
+                t->printSlipCheck->setChecked(true);
+                t->confirmButton->click();
                 seen << QString::number(t->result());
             } else if (auto* p = qobject_cast<PettyCashWindow*>(w)) {
-                seen << p->lczy->text() + u'|' + p->eje->text();
-                p->emm->setText(kPassword);
-                p->eje->setText(QStringLiteral("200"));
-                p->Button1->click();
+                seen << p->operatorLabel->text() + u'|' + p->amountEdit->text();
+                p->passwordEdit->setText(kPassword);
+                p->amountEdit->setText(QStringLiteral("200"));
+                p->confirmButton->click();
                 seen << QString::number(p->result());
             }
             w->deleteLater();

@@ -90,48 +90,48 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(book));
 
         // the root chosen, every contact listed
-        QCOMPARE(book->Treeview1->currentItem()->text(0), QStringLiteral("所有分类"));
+        QCOMPARE(book->categoryTree->currentItem()->text(0), QStringLiteral("所有分类"));
         QCOMPARE(book->footer->text(), QStringLiteral("记录数:2"));
         // a first-level category lists its sub-category's contacts
-        click(book->Treeview1, node(book->Treeview1, QStringLiteral("酒店")));
+        click(book->categoryTree, node(book->categoryTree, QStringLiteral("酒店")));
         QCOMPARE(column(book->grid, 2), QStringList({"甲"}));
 
         // a child added under it through the tree's menu
-        book->PopupMenu1->findChild<QAction*>(QStringLiteral("N2"))->trigger();
+        book->categoryMenu->findChild<QAction*>(QStringLiteral("N2"))->trigger();
         auto* categoryEditor = qobject_cast<CategoryEditor*>(opened.value(0));
         QVERIFY(categoryEditor);
-        categoryEditor->elx->insert(QStringLiteral("餐厅"));
-        QTest::keyClick(categoryEditor->elx, Qt::Key_F5);
+        categoryEditor->categoryEdit->insert(QStringLiteral("餐厅"));
+        QTest::keyClick(categoryEditor->categoryEdit, Qt::Key_F5);
         QVERIFY(!categoryEditor->isVisible());
-        QTreeWidgetItem* added = node(book->Treeview1, QStringLiteral("餐厅"));
+        QTreeWidgetItem* added = node(book->categoryTree, QStringLiteral("餐厅"));
         QVERIFY(added);
         QCOMPARE(added->parent()->text(0), QStringLiteral("酒店"));
         QCOMPARE(scalar(t.db(), "select phonelx_flbh from phonelx where phonelx_mc='餐厅'"), QStringLiteral("k1"));
         // a child of a second-level category is refused before any editor
-        click(book->Treeview1, added);
-        book->PopupMenu1->findChild<QAction*>(QStringLiteral("N2"))->trigger();
+        click(book->categoryTree, added);
+        book->categoryMenu->findChild<QAction*>(QStringLiteral("N2"))->trigger();
         QCOMPARE(messages.last(), QStringLiteral("只支持两级分类，不能在当前分类下再添加下级分类！"));
         QCOMPARE(opened.size(), 1);
 
         // a contact added in the new category, picked from the editor's tree
-        book->BtnFjz->click();
+        book->addContactButton->click();
         auto* editor = qobject_cast<ContactEditor*>(opened.value(1));
         QVERIFY(editor);
-        editor->TransparentButton1->click();
-        QVERIFY(editor->Panel3->isVisible());
+        editor->pickerButton->click();
+        QVERIFY(editor->pickerPanel->isVisible());
         // a node with children is not taken
-        click(editor->TreeView1, node(editor->TreeView1, QStringLiteral("酒店")), true);
-        QVERIFY(editor->elx->text().isEmpty());
-        click(editor->TreeView1, node(editor->TreeView1, QStringLiteral("餐厅")), true);
-        QCOMPARE(editor->elx->text(), QStringLiteral("餐厅"));
-        QVERIFY(!editor->Panel3->isVisible());
-        editor->but_bc->click();
+        click(editor->categoryTree, node(editor->categoryTree, QStringLiteral("酒店")), true);
+        QVERIFY(editor->categoryEdit->text().isEmpty());
+        click(editor->categoryTree, node(editor->categoryTree, QStringLiteral("餐厅")), true);
+        QCOMPARE(editor->categoryEdit->text(), QStringLiteral("餐厅"));
+        QVERIFY(!editor->pickerPanel->isVisible());
+        editor->saveButton->click();
         QCOMPARE(messages.last(), QStringLiteral("联系人不能为空！"));
         QCOMPARE(messages.shown().last().caption, QStringLiteral("提示信息"));
-        QCOMPARE(editor->focusWidget(), editor->elxr);
-        editor->elxr->insert(QStringLiteral("丙"));
-        QTest::keyClicks(editor->esj, QStringLiteral("13900000003"));
-        QTest::keyClick(editor->esj, Qt::Key_F5);
+        QCOMPARE(editor->focusWidget(), editor->contactEdit);
+        editor->contactEdit->insert(QStringLiteral("丙"));
+        QTest::keyClicks(editor->mobileEdit, QStringLiteral("13900000003"));
+        QTest::keyClick(editor->mobileEdit, Qt::Key_F5);
         QVERIFY(!editor->isVisible());
         QCOMPARE(scalar(t.db(), "select concat_ws('|',phone_lx,phone_gsmc,phone_zw,phone_flbh) from phone "
                                 "where phone_lxr='丙'"),
@@ -141,31 +141,31 @@ private slots:
         QCOMPARE(book->grid->currentIndex().row(), 0);
 
         // modified from the list
-        click(book->Treeview1, node(book->Treeview1, QStringLiteral("所有分类")));
+        click(book->categoryTree, node(book->categoryTree, QStringLiteral("所有分类")));
         QCOMPARE(test::rowCount(*book->grid), 3);
         const int row = int(column(book->grid, 2).indexOf(QStringLiteral("乙")));
         book->grid->selectRow(row);
-        book->BtnUpdzd->click();
+        book->modifyContactButton->click();
         auto* modify = qobject_cast<ContactEditor*>(opened.value(2));
         QVERIFY(modify);
-        QCOMPARE(modify->elx->text(), QStringLiteral("供应商"));
-        QCOMPARE(modify->emc->text(), QStringLiteral("阳光"));
-        modify->esj->setText(QStringLiteral("1399"));
-        modify->but_bc->click();
+        QCOMPARE(modify->categoryEdit->text(), QStringLiteral("供应商"));
+        QCOMPARE(modify->companyEdit->text(), QStringLiteral("阳光"));
+        modify->mobileEdit->setText(QStringLiteral("1399"));
+        modify->saveButton->click();
         QCOMPARE(scalar(t.db(), "select phone_sj||phone_lxbh from phone where phone_bh='p2'"), QStringLiteral("1399k2"));
         QCOMPARE(scalar(t.db(), "select count(*) from phone"), QStringLiteral("3"));
 
         // found by text, whatever the category
-        click(book->Treeview1, node(book->Treeview1, QStringLiteral("供应商")));
-        book->Edit1->insert(QStringLiteral("本店"));
-        QTest::keyClick(book->Edit1, Qt::Key_Return);
+        click(book->categoryTree, node(book->categoryTree, QStringLiteral("供应商")));
+        book->searchEdit->insert(QStringLiteral("本店"));
+        QTest::keyClick(book->searchEdit, Qt::Key_Return);
         QCOMPARE(column(book->grid, 2), QStringList({"甲"}));
 
         // exported as listed
         book->setExportFileChooser([&](const QString& offered) {
             return m_dir.filePath(offered);
         });
-        book->TransparentButton6->click();
+        book->exportButton->click();
         const QList<QVariantList> cells = test::xlsxSheetCells(m_dir.filePath(QStringLiteral("通讯录.xlsx")));
         QCOMPARE(cells.size(), 2);
         QCOMPARE(cells[0].value(0).toString(), QStringLiteral("所属分类"));
@@ -176,7 +176,7 @@ private slots:
         // deleted after Yes, with its log row
         book->grid->selectRow(0);
         messages.queueAnswers({MsgYes});
-        book->BtnDc->click();
+        book->deleteContactButton->click();
         QCOMPARE(messages.shown().last().text, QStringLiteral("删除后将不能恢复！真的要删除？"));
         QCOMPARE(test::rowCount(*book->grid), 0);
         QCOMPARE(scalar(t.db(), "select log_nr from log"), QStringLiteral("删除了联系人为甲的信息！"));
@@ -184,10 +184,10 @@ private slots:
         // the next opening shows the category and text chosen last
         delete book;
         book = new AddressBookWindow(*session, services, memory);
-        QCOMPARE(book->Treeview1->currentItem()->text(0), QStringLiteral("供应商"));
-        QCOMPARE(book->Edit1->text(), QStringLiteral("本店"));
-        book->Edit1->clear();
-        book->butzygw->click();
+        QCOMPARE(book->categoryTree->currentItem()->text(0), QStringLiteral("供应商"));
+        QCOMPARE(book->searchEdit->text(), QStringLiteral("本店"));
+        book->searchEdit->clear();
+        book->searchButton->click();
         QCOMPARE(column(book->grid, 2), QStringList({"乙"}));
         delete book;
     }
@@ -205,15 +205,15 @@ private slots:
         AddressBookWindow book(*session, services, memory);
         book.show();
         QVERIFY(QTest::qWaitForWindowExposed(&book));
-        click(book.Treeview1, node(book.Treeview1, QStringLiteral("酒店")));
-        book.Label2->click();
+        click(book.categoryTree, node(book.categoryTree, QStringLiteral("酒店")));
+        book.deleteCategoryButton->click();
         QCOMPARE(messages.texts(), QStringList({"此分类有下级分类，不能直接删除！"}));
-        click(book.Treeview1, node(book.Treeview1, QStringLiteral("前台")));
+        click(book.categoryTree, node(book.categoryTree, QStringLiteral("前台")));
         messages.clear();
         messages.queueAnswers({MsgYes});
-        book.Label2->click();
+        book.deleteCategoryButton->click();
         QCOMPARE(messages.texts(), QStringList({"删除后将不能恢复！真的要删除？"}));
-        QVERIFY(!node(book.Treeview1, QStringLiteral("前台")));
+        QVERIFY(!node(book.categoryTree, QStringLiteral("前台")));
         QCOMPARE(scalar(t.db(), "select count(*) from phonelx"), QStringLiteral("2"));
     }
 };

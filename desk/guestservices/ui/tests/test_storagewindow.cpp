@@ -88,16 +88,16 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(desk.window));
         QCOMPARE(desk.window->belongingsFooter->text(), QStringLiteral("共0条记录"));
 
-        desk.window->BtnWpcr->click();
+        desk.window->depositBelongingsButton->click();
         auto* dialog = desk.last<BelongingsDepositDialog>();
         QVERIFY(dialog);
-        QCOMPARE(dialog->LblDjh->text(), QStringLiteral("CW202403050001"));
-        QTest::keyClicks(dialog->EtGh, QStringLiteral("A12"));
-        QTest::keyClick(dialog->EtGh, Qt::Key_Return);
-        dialog->EtXm->insert(QStringLiteral("李四"));
-        QTest::keyClicks(dialog->EtLxdh, QStringLiteral("138"));
-        dialog->EtBz->insert(QStringLiteral("雨伞"));
-        QTest::keyClick(dialog->EtBz, Qt::Key_F9);
+        QCOMPARE(dialog->voucherLabel->text(), QStringLiteral("CW202403050001"));
+        QTest::keyClicks(dialog->cabinetEdit, QStringLiteral("A12"));
+        QTest::keyClick(dialog->cabinetEdit, Qt::Key_Return);
+        dialog->guestEdit->insert(QStringLiteral("李四"));
+        QTest::keyClicks(dialog->phoneEdit, QStringLiteral("138"));
+        dialog->noteEdit->insert(QStringLiteral("雨伞"));
+        QTest::keyClick(dialog->noteEdit, Qt::Key_F9);
         QCOMPARE(desk.messages.texts(), QStringList({"物品存入成功！"}));
         QVERIFY(!dialog->isVisible());
         QCOMPARE(row(desk.window->belongingsGrid, 0),
@@ -110,24 +110,24 @@ private slots:
         desk.window->belongingsGrid->selectRow(0);
         desk.messages.clear();
         desk.messages.queueAnswers({MsgYes});
-        desk.window->BtnWpqz->click();
+        desk.window->takeAwayBelongingsButton->click();
         QCOMPARE(desk.messages.texts(), QStringList({"确定要取走寄存单据 CW202403050001 中的物品吗？"}));
         QCOMPARE(test::rowCount(*desk.window->belongingsGrid), 0);
         QCOMPARE(scalar(t.db(), "select jcgl_jcrq||'|'||jcgl_qzrq||'|'||Jcgl_YnQz from jcglkf"),
                  QStringLiteral("2024-03-05|2024-03-07|Y"));
 
         // listed among the taken away with the day taken away
-        desk.window->CbxDjlx->setCurrentIndex(1);
+        desk.window->belongingsTypeCombo->setCurrentIndex(1);
         QCOMPARE(desk.window->belongingsGrid->model()->headerData(4, Qt::Horizontal).toString(), QStringLiteral("取走日期"));
         QCOMPARE(row(desk.window->belongingsGrid, 0).value(4), QStringLiteral("2024-03-07"));
         // no second take-away from this filter
         desk.messages.clear();
         desk.window->belongingsGrid->selectRow(0);
-        desk.window->BtnWpqz->click();
+        desk.window->takeAwayBelongingsButton->click();
         QCOMPARE(desk.messages.texts(), QStringList());
 
         desk.window->setExportFileChooser([&](const QString& offered) { return m_dir.filePath(offered); });
-        desk.window->BtnWpdc->click();
+        desk.window->exportBelongingsButton->click();
         const QList<QVariantList> cells = test::xlsxSheetCells(m_dir.filePath(QStringLiteral("随身物品取走信息.xlsx")));
         QCOMPARE(cells.size(), 2);
         QCOMPARE(cells[0].value(4).toString(), QStringLiteral("取走日期"));
@@ -147,38 +147,38 @@ private slots:
         QVERIFY(test::exec(t.db(), "insert into cpxxmx(cpxxmx_xh,cpxxmx_bh,cpxxmx_cpbh) values('1','M1','P01'),"
                                    "('2','M1','P02')"));
         Desk desk(t.db());
-        desk.window->pages->setCurrentWidget(desk.window->TabSp);
+        desk.window->pages->setCurrentWidget(desk.window->goodsPage);
 
-        desk.window->BtnSpcr->click();
+        desk.window->depositGoodsButton->click();
         auto* dialog = desk.last<GoodsDepositDialog>();
         QVERIFY(dialog);
-        QCOMPARE(dialog->LblDjh->text(), QStringLiteral("CS202403050001"));
+        QCOMPARE(dialog->voucherLabel->text(), QStringLiteral("CS202403050001"));
         // the drinks' category chosen in the tree
-        dialog->BtnXmlx->click();
-        QVERIFY(dialog->TreeView1->isVisible());
-        QTreeWidgetItem* drinks = dialog->TreeView1->findItems(QStringLiteral("酒水"), Qt::MatchExactly | Qt::MatchRecursive).value(0);
+        dialog->itemTypeButton->click();
+        QVERIFY(dialog->categoryTree->isVisible());
+        QTreeWidgetItem* drinks = dialog->categoryTree->findItems(QStringLiteral("酒水"), Qt::MatchExactly | Qt::MatchRecursive).value(0);
         QVERIFY(drinks);
-        dialog->TreeView1->setCurrentItem(drinks);
-        QTest::keyClick(dialog->TreeView1, Qt::Key_Return);
-        QVERIFY(!dialog->TreeView1->isVisible());
-        QCOMPARE(dialog->BtnXmlx->text(), QStringLiteral("酒水 ↓"));
+        dialog->categoryTree->setCurrentItem(drinks);
+        QTest::keyClick(dialog->categoryTree, Qt::Key_Return);
+        QVERIFY(!dialog->categoryTree->isVisible());
+        QCOMPARE(dialog->itemTypeButton->text(), QStringLiteral("酒水 ↓"));
         QCOMPARE(dialog->catalogueFooter->text(), QStringLiteral("记录数:2"));
-        QTest::keyClicks(dialog->EtFind, QStringLiteral("qd"));
+        QTest::keyClicks(dialog->catalogueFindEdit, QStringLiteral("qd"));
         QCOMPARE(dialog->catalogue().size(), 1);
-        dialog->EtGh->setText(QStringLiteral("B7"));
-        dialog->EtXm->setText(QStringLiteral("张三"));
-        dialog->btnadd->click();
+        dialog->cabinetEdit->setText(QStringLiteral("B7"));
+        dialog->guestEdit->setText(QStringLiteral("张三"));
+        dialog->addItemButton->click();
         auto* quantity = dialog->findChild<QuantityDialog*>();
         QVERIFY(quantity);
-        QCOMPARE(quantity->LblSpmc->text(), QStringLiteral("青岛啤酒"));
-        QVERIFY(!quantity->DQDate->isEnabled());
-        quantity->EtSl->setText(QStringLiteral("0"));
-        quantity->BtnOK->click();
+        QCOMPARE(quantity->itemNameLabel->text(), QStringLiteral("青岛啤酒"));
+        QVERIFY(!quantity->expiryDateEdit->isEnabled());
+        quantity->countEdit->setText(QStringLiteral("0"));
+        quantity->confirmButton->click();
         QCOMPARE(desk.messages.last(), QStringLiteral("寄存数量请必须大于零！"));
-        quantity->EtSl->setText(QStringLiteral("2.5"));
-        quantity->CheckBoxYnDQ->setChecked(true);
-        QVERIFY(quantity->DQDate->isEnabled());
-        quantity->BtnOK->click();
+        quantity->countEdit->setText(QStringLiteral("2.5"));
+        quantity->expiryCheck->setChecked(true);
+        QVERIFY(quantity->expiryDateEdit->isEnabled());
+        quantity->confirmButton->click();
         QCOMPARE(dialog->pending().size(), 1);
         QCOMPARE(row(dialog->pendingGrid, 0), QStringList({"P01", "青岛啤酒", "2.5", "瓶", "2024-04-04"}));
         desk.messages.clear();
@@ -191,18 +191,18 @@ private slots:
 
         // part of it taken out
         desk.window->goodsGrid->selectRow(0);
-        desk.window->BtnSpqc->click();
+        desk.window->takeOutGoodsButton->click();
         auto* takeOut = desk.last<TakeOutDialog>();
         QVERIFY(takeOut);
-        QCOMPARE(takeOut->Lblsysl->text(), QStringLiteral("2.5"));
-        QCOMPARE(takeOut->EtQcsl->text(), QStringLiteral("2.5"));
-        takeOut->EtQcsl->setText(QStringLiteral("3"));
+        QCOMPARE(takeOut->remainingLabel->text(), QStringLiteral("2.5"));
+        QCOMPARE(takeOut->takeOutEdit->text(), QStringLiteral("2.5"));
+        takeOut->takeOutEdit->setText(QStringLiteral("3"));
         desk.messages.clear();
-        takeOut->BtnOK->click();
+        takeOut->confirmButton->click();
         QCOMPARE(desk.messages.texts(), QStringList({"取出数量不能大于剩余商品数量！"}));
         QVERIFY(takeOut->isVisible());
-        takeOut->EtQcsl->setText(QStringLiteral("1"));
-        takeOut->BtnOK->click();
+        takeOut->takeOutEdit->setText(QStringLiteral("1"));
+        takeOut->confirmButton->click();
         QCOMPARE(desk.messages.last(), QStringLiteral("商品取出成功！"));
         QVERIFY(!takeOut->isVisible());
         QCOMPARE(row(desk.window->goodsGrid, 0).value(7), QStringLiteral("1.5"));
@@ -210,7 +210,7 @@ private slots:
                  QStringList({"CS202403050001", "张三", "青岛啤酒", "瓶", "1", "2024-03-05", "007"}));
 
         desk.window->setExportFileChooser([&](const QString& offered) { return m_dir.filePath(offered); });
-        desk.window->BtnSpdc->click();
+        desk.window->exportGoodsButton->click();
         const QList<QVariantList> cells = test::xlsxSheetCells(m_dir.filePath(QStringLiteral("商品寄存信息.xlsx")));
         QCOMPARE(cells.size(), 2);
         QCOMPARE(cells[0].value(7).toString(), QStringLiteral("剩余数量"));
@@ -219,14 +219,14 @@ private slots:
 
         // the rest taken out: the row leaves the default list
         desk.window->goodsGrid->selectRow(0);
-        desk.window->BtnSpqc->click();
-        desk.last<TakeOutDialog>()->BtnOK->click();
+        desk.window->takeOutGoodsButton->click();
+        desk.last<TakeOutDialog>()->confirmButton->click();
         QCOMPARE(test::rowCount(*desk.window->goodsGrid), 0);
-        desk.window->CBXgllx->setCurrentIndex(1);
+        desk.window->goodsTypeCombo->setCurrentIndex(1);
         QCOMPARE(test::rowCount(*desk.window->goodsGrid), 1);
         desk.window->goodsGrid->selectRow(0);
         desk.messages.clear();
-        desk.window->BtnSpqc->click();
+        desk.window->takeOutGoodsButton->click();
         QCOMPARE(desk.messages.texts(), QStringList({"此寄存商品已经取走"}));
     }
 
@@ -240,13 +240,13 @@ private slots:
                                    "values('g1','P01','青岛啤酒','X1','瓶','N','N')"));
         QVERIFY(test::exec(t.db(), "insert into cpxxmx(cpxxmx_xh,cpxxmx_bh,cpxxmx_cpbh) values('1','M1','P01')"));
         Desk desk(t.db());
-        desk.window->BtnSpcr->click();
+        desk.window->depositGoodsButton->click();
         auto* dialog = desk.last<GoodsDepositDialog>();
-        dialog->EtFind->setText(QStringLiteral("青岛"));
-        dialog->btnadd->click();
-        dialog->findChild<QuantityDialog*>()->BtnOK->click();
+        dialog->catalogueFindEdit->setText(QStringLiteral("青岛"));
+        dialog->addItemButton->click();
+        dialog->findChild<QuantityDialog*>()->confirmButton->click();
         QCOMPARE(scalar(t.db(), "select count(*) from jcglkf_spjc_tmp"), QStringLiteral("1"));
-        dialog->BtnCancle->click();
+        dialog->cancelButton->click();
         delete dialog;
         QCOMPARE(scalar(t.db(), "select count(*) from jcglkf_spjc_tmp"), QStringLiteral("0"));
         QCOMPARE(scalar(t.db(), "select count(*) from jcglkf"), QStringLiteral("0"));

@@ -209,16 +209,16 @@ private slots:
         w->dialogShower = [](QDialog* d) {
             auto* c = qobject_cast<CleaningDialog*>(d);
             QVERIFY(c);
-            QCOMPARE(c->lfjh->text(), QStringLiteral("B303"));
-            c->BtnOK->click();   // no cleaner yet
-            c->picker->BtnFind->click();
-            c->picker->BtnQd->click();
-            QCOMPARE(c->exm->text(), QStringLiteral("小王"));
-            c->ebz->setPlainText(QStringLiteral("换床单"));
+            QCOMPARE(c->roomEdit->text(), QStringLiteral("B303"));
+            c->confirmButton->click();   // no cleaner yet
+            c->picker->openButton->click();
+            c->picker->pickButton->click();
+            QCOMPARE(c->staffEdit->text(), QStringLiteral("小王"));
+            c->noteEdit->setPlainText(QStringLiteral("换床单"));
             QVERIFY(c->save());
             QCOMPARE(c->result(), int(QDialog::Accepted));
         };
-        w->PageControl1->setCurrentIndex(4);   // the cleaning list is open
+        w->pageTabs->setCurrentIndex(4);   // the cleaning list is open
         chooseFromTileMenu(*w, "N8");
         QCOMPARE(m_messages->texts(), QStringList({QStringLiteral("清理员工不能为空!")}));
         QCOMPARE(scalar(db(), "select count(*)||'|'||min(fjql_fjh)||'|'||min(fjql_ygbh)||'|'||min(fjql_bz)||'|'||"
@@ -245,16 +245,16 @@ private slots:
         BusEar ear;
         auto w = centre();
         QVERIFY(w);
-        w->PageControl1->setCurrentIndex(7);
+        w->pageTabs->setCurrentIndex(7);
         auto repair = [&](const QString& room) {
             w->dialogShower = [room](QDialog* d) {
                 auto* r = qobject_cast<RoomRecordDialog*>(d);
                 QVERIFY(r);
                 QCOMPARE(r->objectName(), QStringLiteral("Tfwxfdj"));
-                r->edh->setText(QStringLiteral("WX-") + room);
-                r->efjh->setText(room);
-                r->eyy->setText(QStringLiteral("空调漏水"));
-                r->BtnOK->click();
+                r->numberEdit->setText(QStringLiteral("WX-") + room);
+                r->roomEdit->setText(room);
+                r->reasonEdit->setText(QStringLiteral("空调漏水"));
+                r->confirmButton->click();
             };
             w->findChild<QPushButton*>("TransparentButton27")->click();
         };
@@ -273,9 +273,9 @@ private slots:
             w->dialogShower = [](QDialog* d) {
                 auto* r = qobject_cast<RepairDoneDialog*>(d);
                 QVERIFY(r);
-                QVERIFY(!r->efjh->isEnabled());
-                r->eyy->setText(QStringLiteral("已修好"));
-                r->BtnOK->click();
+                QVERIFY(!r->roomEdit->isEnabled());
+                r->reasonEdit->setText(QStringLiteral("已修好"));
+                r->confirmButton->click();
             };
             w->findChild<QPushButton*>("TransparentButton33")->click();
         };
@@ -311,7 +311,7 @@ private slots:
             offered << name;
             return out.filePath(name);
         };
-        w->PageControl1->setCurrentIndex(4);
+        w->pageTabs->setCurrentIndex(4);
         const QString cleaning = w->exportRegister(Register::Cleaning);
         QVERIFY(!cleaning.isEmpty());
         QList<QVariantList> cells = xlsxSheetCells(cleaning);
@@ -320,7 +320,7 @@ private slots:
         QCOMPARE(cells[1].value(0).toString(), QStringLiteral("B305"));
         QCOMPARE(cells[1].value(1).toString(), QStringLiteral("日常打扫"));
 
-        w->PageControl1->setCurrentIndex(1);
+        w->pageTabs->setCurrentIndex(1);
         QCOMPARE(w->depositRows().size(), 1);
         const QString deposits = w->exportDeposits();
         cells = xlsxSheetCells(deposits);
@@ -358,7 +358,7 @@ private slots:
         QString room;
         main.modalShower = [&](QWidget* w) {
             opened << w->objectName();
-            if (auto* c = qobject_cast<CleaningDialog*>(w)) room = c->lfjh->text();
+            if (auto* c = qobject_cast<CleaningDialog*>(w)) room = c->roomEdit->text();
             w->deleteLater();
         };
         main.show();

@@ -145,7 +145,7 @@ private slots:
         QCOMPARE(d->key, QStringLiteral("K1"));
         QString saved;
         connect(d.get(), &RecordDialog::saved, this, [&](const QString& key) { saved = key; });
-        d->BtnOK->click();
+        d->confirmButton->click();
         QVERIFY2(m_messages->shown().isEmpty(), qPrintable(m_messages->texts().join(u'\n')));
         QCOMPARE(saved, QStringLiteral("K1"));
         QCOMPARE(d->result(), int(QDialog::Accepted));
