@@ -1,7 +1,6 @@
 // The checkout transaction.
 #include "desk/settlement/checkout.h"
 
-#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -60,21 +59,6 @@ struct Params {
     {
         values << v;
         return QStringLiteral(":a%1").arg(values.size());
-    }
-    // `sql` numbered :a1… of its own `own` values, renumbered after the ones held.
-    QString append(const QString& sql, const QStringList& own)
-    {
-        static const QRegularExpression placeholder(QStringLiteral(":a(\\d+)\\b"));
-        const int base = int(values.size());
-        QString out;
-        qsizetype from = 0;
-        for (auto it = placeholder.globalMatch(sql); it.hasNext();) {
-            const QRegularExpressionMatch m = it.next();
-            out += sql.mid(from, m.capturedStart() - from) + QStringLiteral(":a%1").arg(base + m.captured(1).toInt());
-            from = m.capturedEnd();
-        }
-        values += own;
-        return out + sql.mid(from);
     }
 };
 
@@ -239,11 +223,10 @@ struct Settling {
     void listOwnPayments();
     QString chargeMemberPayments();
     QString drawBillNumber();
-    QString billPart(Params& p);
-    QString paymentsPart(Params& p);
-    QString linesPart(Params& p);
-    QString staysPart(Params& p);
-    void writeSettlement();
+    void writeBill();
+    void movePayments();
+    void writeBackLines();
+    void closeStays();
     void creditPoints();
     QString carryOverTransfer();
 };
@@ -326,7 +309,7 @@ QString Settling::drawBillNumber()
 }
 
 // The bill: a new one, or the stays' existing bill with this settlement added.
-QString Settling::billPart(Params& p)
+void Settling::writeBill()
 {
     const SettlementTotals& t = r.totals;
     const bool onAccount = request.onAccount > Money();
@@ -336,7 +319,7 @@ QString Settling::billPart(Params& p)
     const Money paidIn = d.deposit + t.cash;
 
     if (!d.billExists) {
-        return p.append(QStringLiteral(
+        s.exec(QStringLiteral(
                    "insert into zdjlkf (zdjl_zdh,zdjl_ctbh,zdjl_jdsj,zdjl_jdrq,zdjl_ldsj,zdjl_ldrq,zdjl_xfje,"
                    "zdjl_yhje,zdjl_ssje,zdjl_bkzf,zdjl_zlje,zdjl_qkje,zdjl_mdje,zdjl_fkfs,zdjl_skr,zdjl_zdlx_E,"
                    "zdjl_zdlx,zdjl_hybh,zdjl_hyxm,zdjl_czye,zdjl_fpbs,zdjl_fpje,zdjl_fwf,zdjl_jzbz,zdjl_gzzd,"
@@ -349,8 +332,8 @@ QString Settling::billPart(Params& p)
                 t.change.toString(), request.onAccount.toString(), request.waived.toString(), kCash, op, typeCode,
                 typeText, card, guest, request.remark.trimmed(), session.siteCode(), t.totalDiscount.toString(),
                 t.roundingOff.toString(), QString::number(d.guestCount), plan});
-    }
-    return p.append(QStringLiteral(
+    } else {
+        s.exec(QStringLiteral(
                    "update zdjlkf set zdjl_ctbh=:a2,zdjl_ldsj=:a3,zdjl_ldrq=:a4,"
                    "zdjl_xfje=coalesce(zdjl_xfje,0)+:a5,zdjl_yhje=coalesce(zdjl_yhje,0)+:a6,"
                    "zdjl_ssje=coalesce(zdjl_ssje,0)+:a7,zdjl_bkzf=coalesce(zdjl_bkzf,0)+:a8,"
@@ -362,14 +345,17 @@ QString Settling::billPart(Params& p)
                {bill, d.room, now, today, d.consumption.toString(), d.lineDiscounts.toString(), t.due.toString(),
                 paidIn.toString(), t.change.toString(), request.onAccount.toString(), request.waived.toString(),
                 t.totalDiscount.toString(), t.roundingOff.toString(), plan, typeCode, typeText});
+    }
 }
 
-// The payment work rows and the settlement's own lines become the bill's
-// payment lines; `moved` answers the card payments.
-QString Settling::paymentsPart(Params& p)
+// One statement moves the payment work rows and the settlement's own lines
+// into the bill's payment lines and answers the card payments.
+void Settling::movePayments()
 {
+    Params p;
     const QString billP = p.add(bill), mainP = p.add(d.mainStay), opP = p.add(op);
-    QString sql = QStringLiteral("moved as (delete from zdfkmxkftemp where zdfkmx_zdh=%1 and zdfkmx_czy=%2 "
+    const QString storedP = p.add(kStoredValue);
+    QString sql = QStringLiteral("with moved as (delete from zdfkmxkftemp where zdfkmx_zdh=%1 and zdfkmx_czy=%2 "
                                  "returning *), lines as (insert into zdfkmxkf (")
                       .arg(mainP, opP)
                   + kPaymentColumns
@@ -387,60 +373,48 @@ QString Settling::paymentsPart(Params& p)
                         p.add(d.room), p.add(guest))
                    .arg(p.add(o.kind));
     }
-    return sql + u')';
+    sql += QStringLiteral(") select zdfkmx_hybh,zdfkmx_fkje from moved where zdfkmx_fkfs=%1").arg(storedP);
+    s.open(sql, p.values);
+    if (session.sms.DxSet_QyJzdx.trimmed() == u"Y")
+        while (q.next()) r.cardUses << CardUse{q.value(0).toString().trimmed(), Money::fromVariant(q.value(1))};
 }
 
 // The lines copied at the load are written back by their keys; lines
 // another station added meanwhile stay open.
-QString Settling::linesPart(Params& p)
+void Settling::writeBackLines()
 {
-    return p.append(QStringLiteral("written as (update Xfxxkf x set Xfxx_xmdj=w.Xfxx_xmdj,Xfxx_dzbl=w.Xfxx_dzbl,"
+    s.exec(QStringLiteral("with written as (update Xfxxkf x set Xfxx_xmdj=w.Xfxx_xmdj,Xfxx_dzbl=w.Xfxx_dzbl,"
                           "Xfxx_dzdj=w.Xfxx_dzdj,Xfxx_xfje=w.Xfxx_xfje,Xfxx_yfje=w.Xfxx_yfje,"
                           "Xfxx_yijie='Y',Xfxx_jzdh=:a1,Xfxx_jstime=cast(:a2 as timestamp) from ")
                + kWorkTable
                + QStringLiteral(" w where x.Xfxx_xh=w.Xfxx_xh and coalesce(x.Xfxx_yijie,'')<>'Y' and x.Xfxx_ktlsh")
-               + anyOfKeys(":a5") + QStringLiteral("), "
+               + anyOfKeys(":a5") + QStringLiteral(") "
                                 // the fee lines exist only in the work table: added whole, marked settled
-                                "fees as (insert into Xfxxkf select (jsonb_populate_record(w,jsonb_build_object("
+                                "insert into Xfxxkf select (jsonb_populate_record(w,jsonb_build_object("
                                 "'xfxx_yijie','Y','xfxx_jzdh',cast(:a1 as text),'xfxx_jstime',cast(:a2 as text)))).* "
                                 "from ")
                + kWorkTable
                + QStringLiteral(" w where (w.Xfxx_xmbh=:a3 or w.Xfxx_xmbh=:a4) and not exists "
-                                "(select 1 from Xfxxkf x where x.Xfxx_xh=w.Xfxx_xh))"),
-                    {bill, now, kServiceFeeItem, kMinimumSpendItem, d.stayList()});
+                                "(select 1 from Xfxxkf x where x.Xfxx_xh=w.Xfxx_xh)"),
+           {bill, now, kServiceFeeItem, kMinimumSpendItem, d.stayList()});
 }
 
 // The stays carry the bill, the main stay the consumption; their rooms and
 // the window's room are pre-settled; reservations learn the stays'
 // consumption.
-QString Settling::staysPart(Params& p)
+void Settling::closeStays()
 {
-    return p.append(QStringLiteral("stays as (update kfdjxx set Ktdjxx_jzdh=:a1,Ktdjxx_ldsj=:a2,Ktdjxx_yfk=0,"
+    s.exec(QStringLiteral("with stays as (update kfdjxx set Ktdjxx_jzdh=:a1,Ktdjxx_ldsj=:a2,Ktdjxx_yfk=0,"
                           "Ktdjxx_xfje=case when ktdjxx_xh=:a4 then ")
                + (d.billExists ? QStringLiteral("coalesce(Ktdjxx_xfje,0)+cast(:a5 as numeric)")
                                : QStringLiteral("cast(:a5 as numeric)"))
                + QStringLiteral(" else Ktdjxx_xfje end where ktdjxx_xh") + anyOfKeys(":a3")
                + QStringLiteral(" returning ktdjxx_ctbh,Ktdjxx_ydbh,Ktdjxx_xfje), rooms as (update ctxxkf set "
-                                "Ctxx_zt=:a6 where Ctxx_bh=:a7 or Ctxx_bh in (select ktdjxx_ctbh from stays)), "
-                                "reservations as (update Ydjlkf y set Ydjl_xfje=stays.Ktdjxx_xfje from stays where "
-                                "y.Ydjl_Bh=stays.Ktdjxx_ydbh and trim(coalesce(stays.Ktdjxx_ydbh,''))<>'')"),
-                    {bill, now, d.stayList(), d.mainStay, d.consumption.toString(),
-                     roomStateCode(RoomState::PreSettled), d.room});
-}
-
-// Every write of the settlement in one statement, right after the bill's
-// number is drawn: the counter, the rooms, stays and lines are held for one
-// round trip to the server rather than one per table. Each part writes
-// tables of its own, so none needs to see another's rows.
-void Settling::writeSettlement()
-{
-    Params p;
-    QString sql = QStringLiteral("with bill as (") + billPart(p) + QStringLiteral("), ") + paymentsPart(p)
-                  + QStringLiteral(", ") + linesPart(p) + QStringLiteral(", ") + staysPart(p);
-    sql += QStringLiteral(" select zdfkmx_hybh,zdfkmx_fkje from moved where zdfkmx_fkfs=%1").arg(p.add(kStoredValue));
-    s.open(sql, p.values);
-    if (session.sms.DxSet_QyJzdx.trimmed() == u"Y")
-        while (q.next()) r.cardUses << CardUse{q.value(0).toString().trimmed(), Money::fromVariant(q.value(1))};
+                                "Ctxx_zt=:a6 where Ctxx_bh=:a7 or Ctxx_bh in (select ktdjxx_ctbh from stays)) "
+                                "update Ydjlkf y set Ydjl_xfje=stays.Ktdjxx_xfje from stays where "
+                                "y.Ydjl_Bh=stays.Ktdjxx_ydbh and trim(coalesce(stays.Ktdjxx_ydbh,''))<>''"),
+           {bill, now, d.stayList(), d.mainStay, d.consumption.toString(), roomStateCode(RoomState::PreSettled),
+            d.room});
 }
 
 void Settling::creditPoints()
@@ -509,7 +483,10 @@ CheckoutResult settle(Session& session, SettlementDraft& d, const CheckoutReques
         if (refused(run.refuseChangedFacts()) || refused(run.computeTotals())) return false;
         run.listOwnPayments();
         if (refused(run.chargeMemberPayments()) || refused(run.drawBillNumber())) return false;
-        run.writeSettlement();
+        run.writeBill();
+        run.movePayments();
+        run.writeBackLines();
+        run.closeStays();
         try {
             run.creditPoints();
         } catch (const DbError&) {
