@@ -176,7 +176,7 @@ SaveResult addMember(const MemberSession& s, const MemberDraft& d, const BeforeC
     }, beforeCommit);
     if (out.ok()) return {true, {}, {}};
     if (exists) return {false, memberMsg::Exists, QStringLiteral("ebh")};
-    return {false, out.error == kServerUnreachable ? out.error : memberMsg::AddFailed, {}};
+    return {false, shownFailure(out.error, memberMsg::AddFailed), {}};
 }
 
 SaveResult changeMember(const MemberSession& s, const MemberDraft& d, bool countCardOpen,
@@ -236,7 +236,7 @@ SaveResult changeMember(const MemberSession& s, const MemberDraft& d, bool count
     }, beforeCommit);
     if (out.ok()) return {true, {}, {}};
     if (!refusal.isEmpty()) return {false, refusal, {}};
-    return {false, out.error == kServerUnreachable ? out.error : memberMsg::ModifyFailed, {}};
+    return {false, shownFailure(out.error, memberMsg::ModifyFailed), {}};
 }
 
 QByteArray memberPhoto(const QSqlDatabase& db, const QString& number)
@@ -268,7 +268,7 @@ SaveResult deleteMember(const MemberSession& s, const QString& number, const Bef
     }, beforeCommit);
     if (out.ok()) return {true, {}, {}};
     if (!refusal.isEmpty()) return {false, refusal, {}};
-    return {false, out.error == kServerUnreachable ? out.error : memberMsg::DeleteFailed, {}};
+    return {false, shownFailure(out.error, memberMsg::DeleteFailed), {}};
 }
 
 SaveResult toggleLoss(const MemberSession& s, const QString& number, const QString& shownState, QString* newState)
