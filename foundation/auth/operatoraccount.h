@@ -4,6 +4,7 @@
 
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 #include "foundation/base/money.h"
 
@@ -15,6 +16,7 @@ struct OperatorAccount {
     QString password;       // as typed at login, trimmed; the screen lock compares it
     QString modules;        // the group's module string Czqx_fun
     QMap<QString, QString> rightFlags;   // rights column (lower case) -> digits
+    QStringList unreadableRights;        // columns whose stored string could not be read
     Money creditLimit;      // czy_qd
     Money maxDiscount;      // czy_dz
 

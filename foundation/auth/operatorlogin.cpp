@@ -41,9 +41,16 @@ bool loadOperatorRights(QSqlDatabase db, OperatorAccount& account)
     mustOpen(q, QStringLiteral("select * from czy,czqx where czy_qx=czqx_bh and upper(czy_bh)=upper(:a1)"),
              {account.code});
     if (q.size() != 1 || !q.next()) return false;
-    account.modules = fieldText(q, QStringLiteral("czqx_fun"));
     account.rightFlags.clear();
-    for (const QString& col : rightsColumns()) account.rightFlags.insert(col, fieldText(q, col));
+    account.unreadableRights.clear();
+    const StoredRights modules = readRightsString(fieldText(q, QStringLiteral("czqx_fun")));
+    account.modules = modules.digits;
+    if (!modules.readable) account.unreadableRights << kModulesColumn;
+    for (const QString& col : rightsColumns()) {
+        const StoredRights r = readRightsString(fieldText(q, col));
+        account.rightFlags.insert(col, r.digits);
+        if (!r.readable) account.unreadableRights << col;
+    }
     account.creditLimit = Money::parse(fieldText(q, QStringLiteral("czy_qd")));
     account.maxDiscount = Money::parse(fieldText(q, QStringLiteral("czy_dz")));
     return true;
@@ -95,9 +102,9 @@ bool OperatorLogin::conclude(const QString& duplicateReply, const QString& siteC
 LoginOutcome OperatorLogin::outcomeOnClose() const
 {
     const int module = m_settings.requiredModule;
-    // A module string shorter than two digits (or than the digits before the
-    // required one) is no login at all.
-    if (!m_account || m_account->modules.size() < std::max(2, module - 1)) return LoginOutcome::NoLogin;
+    // Once an operator has logged in, a short module string is read like any
+    // other rights string: a missing digit does not grant, and he is told so.
+    if (!m_account) return LoginOutcome::NoLogin;
     if (module > 0 && !rightGranted(m_account->modules, module)) return LoginOutcome::NoModuleRight;
     return LoginOutcome::Granted;
 }

@@ -42,9 +42,13 @@ struct OperatorCheck {
 // Code and password (both trimmed) against czy. A password GBK cannot
 // represent matches no stored digest. Throws DbError.
 OperatorCheck checkOperator(QSqlDatabase db, const QString& code, const QString& password);
+// The module string's column, as unreadableRights names it.
+inline const QString kModulesColumn = QStringLiteral("czqx_fun");
 // Loads the group of `account.code` into the account (module string, rights
-// strings, credit limit, maximum discount); false without exactly one group
-// row. Throws DbError.
+// strings, credit limit, maximum discount), each string read by
+// readRightsString; the columns it could not read are named in
+// unreadableRights and grant nothing. False without exactly one group row.
+// Throws DbError.
 bool loadOperatorRights(QSqlDatabase db, OperatorAccount& account);
 
 } // namespace login

@@ -20,4 +20,14 @@ bool rightGranted(const QString& digits, int position)
     return position >= 1 && position <= digits.size() && digits.at(position - 1) == u'2';
 }
 
+StoredRights readRightsString(const QString& stored)
+{
+    int end = int(stored.size());
+    while (end > 0 && stored.at(end - 1) == u' ') --end;
+    const QString digits = stored.left(end);
+    for (const QChar c : digits)
+        if (c != u'1' && c != u'2') return StoredRights{QString(), false};
+    return StoredRights{digits, true};
+}
+
 } // namespace lume

@@ -14,4 +14,14 @@ const QStringList& rightsColumns();
 // not granted. Positions count from 1.
 bool rightGranted(const QString& digits, int position);
 
+// A rights string as it is stored, read the one way every program reads it:
+// the blanks a fixed-width column pads with at its end are dropped; a string
+// that then holds anything but "1" and "2" (a leading blank, a letter) cannot
+// be read, since its positions could only be guessed, and grants nothing.
+struct StoredRights {
+    QString digits;        // what the positions hold; empty when unreadable
+    bool readable = true;
+};
+StoredRights readRightsString(const QString& stored);
+
 } // namespace lume

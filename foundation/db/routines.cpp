@@ -7,14 +7,23 @@
 
 namespace lume {
 
+namespace {
+
+const QString kLogInsert = QStringLiteral("insert into log (log_time,log_czy,log_lx,log_czd,log_soft,log_nr,log_xtbj) "
+                                          "values (:a1,:a2,:a3,:a4,:a5,:a6,:a7)");
+
+} // namespace
+
 void WriteLog(QSqlQuery& query, const QString& operatorCode, const QString& kind, const QString& site,
               const QString& program, const QString& text, const QString& flag)
 {
-    ExecTolerated(query,
-                  QStringLiteral("insert into log (log_time,log_czy,log_lx,log_czd,log_soft,log_nr,log_xtbj) "
-                                 "values (:a1,:a2,:a3,:a4,:a5,:a6,:a7)"),
-                  {dateTimeText(Clock::now()), operatorCode, kind, site, program,
-                   text, flag});
+    ExecTolerated(query, kLogInsert, {dateTimeText(Clock::now()), operatorCode, kind, site, program, text, flag});
+}
+
+void WriteLogOrThrow(QSqlQuery& query, const QString& operatorCode, const QString& kind, const QString& site,
+                     const QString& program, const QString& text, const QString& flag)
+{
+    mustExec(query, kLogInsert, {dateTimeText(Clock::now()), operatorCode, kind, site, program, text, flag});
 }
 
 void RegisterClient(QSqlQuery& query, const QString& siteCode, const QString& siteName, const QString& operatorCode,

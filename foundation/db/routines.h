@@ -14,6 +14,11 @@ void WriteLog(QSqlQuery& query, const QString& operatorCode, const QString& kind
               const QString& site, const QString& program, const QString& text,
               const QString& flag);
 
+// The same row where the change it records must not happen unrecorded.
+// Throws DbError on failure.
+void WriteLogOrThrow(QSqlQuery& query, const QString& operatorCode, const QString& kind, const QString& site,
+                     const QString& program, const QString& text, const QString& flag);
+
 // Registers this work station in Clintlink. Throws DbError on failure.
 void RegisterClient(QSqlQuery& query, const QString& siteCode, const QString& siteName,
                     const QString& operatorCode, const QString& moduleText);

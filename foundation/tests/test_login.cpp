@@ -67,6 +67,9 @@ private Q_SLOTS:
     void attempt_data();
     void attempt();
     void rightsLoadedOnLogin();
+    void rightsStringsReadOneWay_data();
+    void rightsStringsReadOneWay();
+    void unreadableRightsGrantNothing();
     void seededOperatorWithDefaults();
     void logRowAndLabels();
     void threeWrongAttemptsEndTheProgram_data();
@@ -121,6 +124,11 @@ void TestLogin::init()
     exec(group, {"T1", "前台组", "1121111", "2212", "22", "211"});
     exec(group, {"T2", "两位组", "22", "2", "2", "2"});
     exec(group, {"T3", "无前台组", "2212222", "2", "2", "2"});
+    // strings stored by hand: an empty module string, one pushed on by a
+    // leading blank, a rights string pushed on, one padded at its end
+    exec(group, {"T4", "空模块组", "", "2", "2", "2"});
+    exec(group, {"T5", "错位模块组", " 121111", "2", "2", "2"});
+    exec(group, {"T6", "错位权限组", "1121111  ", " 2212", "22  ", "211"});
     const QString op = QStringLiteral(
         "insert into czy (czy_bh,czy_mc,czy_mm,czy_qx,czy_zt,czy_ztm,Czy_qd,czy_dz) values (:a1,:a2,:a3,:a4,:a5,'',:a6,:a7)");
     exec(op, {"101", "张三", PasswordDigest("abc"), "T1", "Y", "1500.50", "0.8500"});
@@ -131,6 +139,9 @@ void TestLogin::init()
     exec(op, {"106", "无前台", "", "T3", "Y", "0", "0"});
     exec(op, {"107", "无组", "", "ZZ", "Y", "0", "0"});
     exec(op, {"AB", "字母", PasswordDigest("密码1"), "T1", "Y", "0", "0"});
+    exec(op, {"109", "空模块", "", "T4", "Y", "0", "0"});
+    exec(op, {"110", "错位模块", "", "T5", "Y", "0", "0"});
+    exec(op, {"111", "错位权限", "", "T6", "Y", "0", "0"});
     // "???" is what GBK makes of a password it cannot represent
     exec(op, {"108", "问号", PasswordDigest("???"), "T1", "Y", "0", "0"});
 }
@@ -249,6 +260,11 @@ void TestLogin::attempt_data()
     QTest::newRow("group missing") << "107" << "" << false << QStringList{kNoGroup} << 0 << none;
     QTest::newRow("module string of two") << "105" << "" << true << QStringList{kNoModule} << 0 << noModule;
     QTest::newRow("module string refuses") << "106" << "" << true << QStringList{kNoModule} << 0 << noModule;
+    // Logged in, a module string too short for the program is told, not left silent.
+    QTest::newRow("module string empty") << "109" << "" << true << QStringList{kNoModule} << 0 << noModule;
+    QTest::newRow("module string unreadable") << "110" << "" << false << QStringList{kUnreadableModules} << 0 << none;
+    QTest::newRow("a rights string unreadable")
+        << "111" << "" << true << QStringList{kUnreadableRights + QStringLiteral("kf_ctcz")} << 0 << granted;
     QTest::newRow("question marks typed") << "108" << "???" << true << QStringList() << 0 << granted;
     QTest::newRow("characters GBK cannot represent never match")
         << "108" << "🔒🔒🔒" << false << QStringList{kWrong} << 1 << none;
@@ -287,7 +303,7 @@ void TestLogin::attempt()
     QCOMPARE(w->mustEndProgram(), outcome != LoginOutcome::Granted);
     QCOMPARE(ends.size(), outcome == LoginOutcome::Granted ? 0 : 1);
     // the probe goes out for every valid operator, one without a group too
-    const bool probed = loggedIn || messages == QStringList{kNoGroup};
+    const bool probed = loggedIn || messages == QStringList{kNoGroup} || messages == QStringList{kUnreadableModules};
     QCOMPARE(m_station.probes, probed ? QStringList{code.trimmed()} : QStringList());
     QCOMPARE(logRows(), loggedIn ? 1 : 0);
     QCOMPARE(bool(w->account()), outcome == LoginOutcome::Granted);
@@ -313,6 +329,40 @@ void TestLogin::rightsLoadedOnLogin()
     for (const QString& col : rightsColumns()) QVERIFY2(v.rightFlags.contains(col), qPrintable(col));
     QCOMPARE(v.creditLimit, Money::fromFen(150050));
     QCOMPARE(v.maxDiscount, Money::fromFen(85));
+}
+
+void TestLogin::rightsStringsReadOneWay_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("digits");
+    QTest::addColumn<bool>("readable");
+    QTest::newRow("digits") << "2212" << "2212" << true;
+    QTest::newRow("padded at the end") << "2212   " << "2212" << true;
+    QTest::newRow("empty") << "" << "" << true;
+    QTest::newRow("a leading blank") << " 2212" << "" << false;
+    QTest::newRow("another character") << "22x2" << "" << false;
+}
+
+void TestLogin::rightsStringsReadOneWay()
+{
+    QFETCH(QString, stored);
+    const StoredRights read = readRightsString(stored);
+    QTEST(read.digits, "digits");
+    QTEST(read.readable, "readable");
+}
+
+void TestLogin::unreadableRightsGrantNothing()
+{
+    LoginWindow* w = newLogin();
+    type("111", "");
+    w->logIn();
+    QCOMPARE(w->outcome(), LoginOutcome::Granted);
+    const OperatorAccount v = granted();
+    QCOMPARE(v.modules, QStringLiteral("1121111"));
+    QCOMPARE(v.unreadableRights, QStringList{"kf_ctcz"});
+    // Read shifted, " 2212" would grant positions 2, 3 and 5.
+    QCOMPARE(v.rights("kf_ctcz"), QString());
+    QCOMPARE(v.rights("kf_skcz"), QStringLiteral("22"));
 }
 
 void TestLogin::seededOperatorWithDefaults()

@@ -200,6 +200,17 @@ bool LoginWindow::attempt()
         tell(QStringLiteral("登录失败，请重新登录！"));
         return false;
     }
+    const QStringList unreadable = m_login.candidate().unreadableRights;
+    if (unreadable.contains(login::kModulesColumn)) {
+        // Which programs the group opens cannot be told: no login.
+        cursor.release();
+        tell(kUnreadableModules);
+        return false;
+    }
+    if (!unreadable.isEmpty()) {
+        cursor.release();
+        tell(kUnreadableRights + unreadable.join(QStringLiteral("、")));
+    }
 
     if (m_settings.probeWaitMs > 0) {
         QEventLoop loop;

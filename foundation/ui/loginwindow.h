@@ -18,6 +18,13 @@ namespace lume {
 
 class LoginHost;
 
+// A group whose module string cannot be read opens no program.
+inline const QString kUnreadableModules =
+    QStringLiteral("您所属权限组的模块权限无法读取，请联系管理员在系统设置中重新保存该权限组！");
+// Followed by the columns whose strings cannot be read; they grant nothing.
+inline const QString kUnreadableRights =
+    QStringLiteral("您所属权限组的以下权限无法读取，暂按未授予处理，请联系管理员重新保存该权限组：");
+
 // Operator login window (Tfyhdl).
 class LoginWindow : public QDialog {
     Q_OBJECT

@@ -20,20 +20,6 @@ bool isNumber(const QString& text)
     return number.match(text).hasMatch();
 }
 
-// Whether group `to` grants any position that group `from` does not.
-bool grantsMore(const RightsGroup& from, const RightsGroup& to)
-{
-    auto more = [](const QString& a, const QString& b) {
-        for (int i = 0; i < b.size(); ++i)
-            if (b.at(i) == u'2' && (i >= a.size() || a.at(i) != u'2')) return true;
-        return false;
-    };
-    if (more(from.modules, to.modules)) return true;
-    for (auto it = to.strings.begin(); it != to.strings.end(); ++it)
-        if (more(from.strings.value(it.key()), it.value())) return true;
-    return false;
-}
-
 } // namespace
 
 OperatorSave saveOperator(const QSqlDatabase& db, const Editor& editor, bool adding, OperatorFields f)
@@ -70,6 +56,12 @@ OperatorSave saveOperator(const QSqlDatabase& db, const Editor& editor, bool add
 
     const TxEnd end = runTransaction(db, "operator save", [&] {
         lockRightsTables(db);
+        const std::optional<RightsGroup> held = rightsHeldBy(db, editor);
+        if (!held || !opensOperatorsPage(*held)) {
+            r.kind = OperatorSave::NoRight;
+            r.message = kNoRight;
+            return false;
+        }
         const bool heldBefore = operatorsPageStillHeld(db);
         QSqlQuery q = newQuery(db);
         RightsGroup target;
@@ -78,6 +70,7 @@ OperatorSave saveOperator(const QSqlDatabase& db, const Editor& editor, bool add
             r.message = QStringLiteral("所选权限组已不存在，请刷新后重试！");
             return false;
         }
+        const QString targetName = target.name.trimmed();
         if (adding) {
             mustOpen(q, QStringLiteral("select * from czy where upper(czy_bh)=upper(:a1)"), {f.code});
             if (q.next()) {
@@ -85,28 +78,43 @@ OperatorSave saveOperator(const QSqlDatabase& db, const Editor& editor, bool add
                 r.message = QStringLiteral("此登录编号已存在！");
                 return false;
             }
+            if (const QString right = rightNotHeld(*held, nullptr, target); !right.isEmpty()) {
+                r.kind = OperatorSave::RightNotHeld;
+                r.message = kRightNotHeld + right + QStringLiteral("！");
+                return false;
+            }
             mustExec(q,
                      QStringLiteral("insert into czy (czy_bh,czy_mc,czy_mm,czy_qx,czy_zt,czy_ztm,Czy_qd,czy_dz)"
                                     " values(:a1,:a2,:a3,:a4,:a5,:a6,:a7,:a8)"),
                      {f.code, f.name, password.isEmpty() ? QStringLiteral(" ") : PasswordDigest(password),
                       target.code, zt, f.state, f.creditLimit, f.maxDiscount});
+            logRightsChange(q, editor, QStringLiteral("增加操作"),
+                            editor.operatorCode + QStringLiteral("增加了编号为\"") + f.code
+                                + QStringLiteral("\"的操作员:权限组\"") + targetName + QStringLiteral("\"(")
+                                + target.code + QStringLiteral("),状态") + zt);
             return true;
         }
-        mustOpen(q, QStringLiteral("select czy_qx from czy where czy_bh=:a1"), {f.code});
+        mustOpen(q, QStringLiteral("select czy_qx, czy_zt from czy where czy_bh=:a1"), {f.code});
         if (!q.next()) {
             r.kind = OperatorSave::Missing;
             r.message = QStringLiteral("此操作员已不存在，请刷新后重试！");
             return false;
         }
         const QString currentGroup = q.value(0).toString().trimmed();
-        if (f.code.compare(editor.operatorCode.trimmed(), Qt::CaseInsensitive) == 0 && currentGroup != target.code) {
-            RightsGroup current;
-            if (!readGroup(db, currentGroup, &current) || grantsMore(current, target)) {
-                r.kind = OperatorSave::OwnRightsRaised;
-                r.message = kOwnRightsRaised;
+        const QString currentState = q.value(1).toString().trimmed() == u"N" ? QStringLiteral("N") : QStringLiteral("Y");
+        // The operator gets the group's rights when he is moved into it, or
+        // when a disabled operator is made usable again.
+        const bool grants = currentGroup != target.code || (currentState == u"N" && zt == u"Y");
+        if (grants) {
+            if (const QString right = rightNotHeld(*held, nullptr, target); !right.isEmpty()) {
+                const bool self = f.code.compare(editor.operatorCode.trimmed(), Qt::CaseInsensitive) == 0;
+                r.kind = self ? OperatorSave::OwnRightsRaised : OperatorSave::RightNotHeld;
+                r.message = self ? kOwnRightsRaised : kRightNotHeld + right + QStringLiteral("！");
                 return false;
             }
         }
+        RightsGroup current;
+        const bool currentFound = readGroup(db, currentGroup, &current);
         mustExec(q,
                  QStringLiteral("update czy set czy_mc=:a2,czy_qx=:a3,czy_zt=:a4,czy_ztm=:a5,Czy_qd=:a6,czy_dz=:a7 "
                                 " where czy_bh=:a1"),
@@ -116,6 +124,12 @@ OperatorSave saveOperator(const QSqlDatabase& db, const Editor& editor, bool add
             r.message = kLastAdministrator;
             return false;
         }
+        const QString wasName = currentFound ? current.name.trimmed() : QString();
+        logRightsChange(q, editor, QStringLiteral("修改操作"),
+                        editor.operatorCode + QStringLiteral("修改了编号为\"") + f.code
+                            + QStringLiteral("\"的操作员:权限组\"") + wasName + QStringLiteral("\"(")
+                            + currentGroup + QStringLiteral(")→\"") + targetName + QStringLiteral("\"(") + target.code
+                            + QStringLiteral("),状态") + currentState + QStringLiteral("→") + zt);
         return true;
     });
     if (end == TxEnd::Committed) {
@@ -138,6 +152,12 @@ OperatorDelete deleteOperator(const QSqlDatabase& db, const Editor& editor, cons
     }
     const TxEnd end = runTransaction(db, "operator delete", [&] {
         lockRightsTables(db);
+        const std::optional<RightsGroup> held = rightsHeldBy(db, editor);
+        if (!held || !opensOperatorsPage(*held)) {
+            r.kind = OperatorDelete::NoRight;
+            r.message = kNoRight;
+            return false;
+        }
         const bool heldBefore = operatorsPageStillHeld(db);
         QSqlQuery q = newQuery(db);
         WriteLog(q, editor.operatorCode, QStringLiteral("删除操作"), editor.siteCode, kLogProgram,

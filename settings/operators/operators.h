@@ -29,18 +29,23 @@ struct OperatorSave {
     enum Kind {
         Saved,
         EmptyCode, EmptyName, NoGroup, BadCreditLimit, BadDiscount, PasswordMismatch, BadPasswordCharacters,
-        NoState, DuplicateCode, SystemOperator, OwnRightsRaised, LastAdministrator, Missing, Failed,
+        NoState, DuplicateCode, SystemOperator, OwnRightsRaised, LastAdministrator, Missing,
+        NoRight,        // the editor may not change operators
+        RightNotHeld,   // the group would give the operator a right the editor lacks
+        Failed,
     };
     Kind kind = Failed;
     QString message;
 };
 
 // Adds (`adding`) or changes an operator. Editing never changes the password
-// or the code. The checks and the write run in one transaction.
+// or the code. The editor needs the operators page and gives nobody, by the
+// group he assigns, a right he lacks himself. The checks, the write and its
+// log row run in one transaction.
 OperatorSave saveOperator(const QSqlDatabase& db, const Editor& editor, bool adding, OperatorFields fields);
 
 struct OperatorDelete {
-    enum Kind { Deleted, SystemOperator, LastAdministrator, Failed };
+    enum Kind { Deleted, SystemOperator, LastAdministrator, NoRight, Failed };
     Kind kind = Failed;
     QString message;
 };

@@ -23,22 +23,30 @@ QStringList writtenColumns()
     return cols;
 }
 
-bool raises(const QString& before, const QString& after)
-{
-    for (int i = 0; i < after.size(); ++i)
-        if (after.at(i) == u'2' && !rightGranted(before, i + 1)) return true;
-    return false;
-}
-
 int countOperatorsPageHolders(const QSqlDatabase& db)
 {
-    // The operators page is position 16 of the basic settings, and the
-    // program itself needs digit 1 of the module string.
+    // Read as every program reads the strings, not by their raw characters.
     QSqlQuery q = newQuery(db);
-    mustOpen(q, QStringLiteral("select count(*) from czy, czqx where czy_qx=czqx_bh "
-                               "and coalesce(trim(czy_zt),'') <> 'N' "
-                               "and substr(czqx_fun,1,1)='2' and substr(xtsz_jcsz,16,1)='2'"));
-    return q.next() ? q.value(0).toInt() : 0;
+    mustOpen(q, QStringLiteral("select czqx_fun, xtsz_jcsz from czy, czqx where czy_qx=czqx_bh "
+                               "and coalesce(trim(czy_zt),'') <> 'N'"));
+    int holders = 0;
+    while (q.next()) {
+        RightsGroup g;
+        g.modules = readRightsString(q.value(0).toString()).digits;
+        g.strings.insert(QStringLiteral("xtsz_jcsz"), readRightsString(q.value(1).toString()).digits);
+        if (opensOperatorsPage(g)) ++holders;
+    }
+    return holders;
+}
+
+QString digitsOf(const RightsGroup& g, const RightsColumn& c)
+{
+    return c.column == kModuleColumn ? g.modules : g.strings.value(c.column.toLower());
+}
+
+QString shownDigits(const RightsGroup& g, const RightsColumn& c)
+{
+    return g.unreadable.contains(c.column, Qt::CaseInsensitive) ? QStringLiteral("?") : digitsOf(g, c);
 }
 
 } // namespace
@@ -83,13 +91,70 @@ bool readGroup(const QSqlDatabase& db, const QString& code, RightsGroup* group)
     if (!q.next()) return false;
     group->code = fieldText(q, QStringLiteral("czqx_bh"));
     group->name = fieldText(q, QStringLiteral("czqx_mc"));
-    group->modules = fieldText(q, kModuleColumn);
     group->strings.clear();
+    group->unreadable.clear();
+    group->stored = group->name;
     for (const RightsColumn& c : rightsMap()) {
-        if (c.column == kModuleColumn) continue;
-        group->strings.insert(c.column.toLower(), fieldText(q, c.column).trimmed());
+        const QString raw = fieldText(q, c.column);
+        const StoredRights read = readRightsString(raw);
+        group->stored += u'\x1f' + raw;
+        if (!read.readable) group->unreadable << c.column;
+        if (c.column == kModuleColumn) group->modules = read.digits;
+        else group->strings.insert(c.column.toLower(), read.digits);
     }
     return true;
+}
+
+bool opensOperatorsPage(const RightsGroup& rights)
+{
+    // The program's digit of the module string and position 16 of the basic settings.
+    return rightGranted(rights.modules, 1) && rightGranted(rights.strings.value(QStringLiteral("xtsz_jcsz")), 16);
+}
+
+std::optional<RightsGroup> rightsHeldBy(const QSqlDatabase& db, const Editor& editor)
+{
+    QSqlQuery q = newQuery(db);
+    mustOpen(q, QStringLiteral("select czy_qx, czy_zt from czy where upper(czy_bh)=upper(:a1)"),
+             {editor.operatorCode.trimmed()});
+    if (q.size() != 1 || !q.next() || q.value(1).toString().trimmed() == u"N") return std::nullopt;
+    RightsGroup held;
+    if (!readGroup(db, q.value(0).toString().trimmed(), &held)) return std::nullopt;
+    return held;
+}
+
+QString rightNotHeld(const RightsGroup& held, const RightsGroup* before, const RightsGroup& after)
+{
+    for (const RightsColumn& c : rightsMap()) {
+        const QString granted = digitsOf(after, c);
+        const QString had = before ? digitsOf(*before, c) : QString();
+        const QString holds = digitsOf(held, c);
+        for (int i = 1; i <= granted.size(); ++i)
+            if (rightGranted(granted, i) && !rightGranted(had, i) && !rightGranted(holds, i)) {
+                const QString caption = rightCaption(c.column, i);
+                return c.caption + u'-' + (caption.isEmpty() ? QString::number(i) : caption);
+            }
+    }
+    return {};
+}
+
+void logRightsChange(QSqlQuery& q, const Editor& editor, const QString& kind, const QString& text)
+{
+    WriteLogOrThrow(q, editor.operatorCode, kind, editor.siteCode, kLogProgram, text, QStringLiteral("N"));
+}
+
+QString rightsDifference(const RightsGroup* before, const RightsGroup& after)
+{
+    QStringList parts;
+    for (const RightsColumn& c : rightsMap()) {
+        const QString now = digitsOf(after, c);
+        if (!before) {
+            if (now.contains(u'2')) parts << c.column + u'=' + now;
+            continue;
+        }
+        const QString was = shownDigits(*before, c);
+        if (was != now) parts << c.column + u':' + was + QStringLiteral("→") + now;
+    }
+    return parts.join(u';');
 }
 
 void lockRightsTables(const QSqlDatabase& db)
@@ -105,7 +170,7 @@ bool operatorsPageStillHeld(const QSqlDatabase& db)
 }
 
 GroupSave saveGroup(const QSqlDatabase& db, const Editor& editor, const QString& code, const QString& name,
-                    const RightsStrings& strings)
+                    const RightsStrings& strings, const RightsGroup& loaded)
 {
     GroupSave r;
     const QString n = name.trimmed();
@@ -131,8 +196,19 @@ GroupSave saveGroup(const QSqlDatabase& db, const Editor& editor, const QString&
     QStringList values;
     for (const QString& col : cols) values << (col == kModuleColumn.toLower() ? modules : full.value(col));
 
+    RightsGroup after;
+    after.name = n;
+    after.modules = modules;
+    after.strings = full;
+
     const TxEnd end = runTransaction(db, "rights group save", [&] {
         lockRightsTables(db);
+        const std::optional<RightsGroup> held = rightsHeldBy(db, editor);
+        if (!held || !opensOperatorsPage(*held)) {
+            r.kind = GroupSave::NoRight;
+            r.message = kNoRight;
+            return false;
+        }
         const int holdersBefore = countOperatorsPageHolders(db);
         QSqlQuery q = newQuery(db);
         if (adding) {
@@ -142,6 +218,11 @@ GroupSave saveGroup(const QSqlDatabase& db, const Editor& editor, const QString&
                 r.message = QStringLiteral("此权限组名称已存在！");
                 return false;
             }
+            if (const QString right = rightNotHeld(*held, nullptr, after); !right.isEmpty()) {
+                r.kind = GroupSave::RightNotHeld;
+                r.message = kRightNotHeld + right + QStringLiteral("！");
+                return false;
+            }
             r.code = NewId(db);
             QStringList params;
             for (int i = 1; i <= cols.size() + 2; ++i) params << QStringLiteral(":a%1").arg(i);
@@ -149,6 +230,9 @@ GroupSave saveGroup(const QSqlDatabase& db, const Editor& editor, const QString&
                      QStringLiteral("insert into czqx(czqx_bh,czqx_mc,%1) values(%2)")
                          .arg(cols.join(u','), params.join(u',')),
                      QStringList{r.code, n} + values);
+            logRightsChange(q, editor, QStringLiteral("增加操作"),
+                            editor.operatorCode + QStringLiteral("增加了名称为\"") + n + QStringLiteral("\"的权限组:")
+                                + rightsDifference(nullptr, after));
             return true;
         }
         r.code = code.trimmed();
@@ -158,6 +242,13 @@ GroupSave saveGroup(const QSqlDatabase& db, const Editor& editor, const QString&
             r.message = QStringLiteral("此权限组已不存在，请刷新后重试！");
             return false;
         }
+        // Saved over another station's save, this editor's ticks would undo
+        // it unseen.
+        if (before.stored != loaded.stored) {
+            r.kind = GroupSave::Changed;
+            r.message = kGroupChanged;
+            return false;
+        }
         mustOpen(q, QStringLiteral("select czqx_mc from czqx where upper(trim(czqx_mc))=upper(:a1) and czqx_bh<>:a2"),
                  {n, r.code});
         if (q.next()) {
@@ -165,17 +256,11 @@ GroupSave saveGroup(const QSqlDatabase& db, const Editor& editor, const QString&
             r.message = QStringLiteral("此权限组名称已存在！");
             return false;
         }
-        mustOpen(q, QStringLiteral("select czy_qx from czy where upper(czy_bh)=upper(:a1)"), {editor.operatorCode});
-        const bool ownGroup = q.next() && q.value(0).toString().trimmed() == r.code;
-        if (ownGroup) {
-            bool raised = raises(before.modules, modules);
-            for (auto it = full.begin(); it != full.end() && !raised; ++it)
-                raised = raises(before.strings.value(it.key()), it.value());
-            if (raised) {
-                r.kind = GroupSave::OwnGroupRaised;
-                r.message = kOwnRightsRaised;
-                return false;
-            }
+        if (const QString right = rightNotHeld(*held, &before, after); !right.isEmpty()) {
+            const bool ownGroup = held->code.trimmed() == r.code;
+            r.kind = ownGroup ? GroupSave::OwnGroupRaised : GroupSave::RightNotHeld;
+            r.message = ownGroup ? kOwnRightsRaised : kRightNotHeld + right + QStringLiteral("！");
+            return false;
         }
         QStringList sets = {QStringLiteral("czqx_mc=:a2")};
         for (int i = 0; i < cols.size(); ++i) sets << QStringLiteral("%1=:a%2").arg(cols[i]).arg(i + 3);
@@ -186,6 +271,10 @@ GroupSave saveGroup(const QSqlDatabase& db, const Editor& editor, const QString&
             r.message = kLastAdministrator;
             return false;
         }
+        QString text = editor.operatorCode + QStringLiteral("修改了名称为\"") + before.name.trimmed()
+                       + QStringLiteral("\"的权限组:");
+        if (before.name.trimmed() != n) text += QStringLiteral("名称→\"") + n + QStringLiteral("\";");
+        logRightsChange(q, editor, QStringLiteral("修改操作"), text + rightsDifference(&before, after));
         return true;
     });
     if (end == TxEnd::Committed) {
@@ -208,6 +297,12 @@ GroupDelete deleteGroup(const QSqlDatabase& db, const Editor& editor, const QStr
     }
     const TxEnd end = runTransaction(db, "rights group delete", [&] {
         lockRightsTables(db);
+        const std::optional<RightsGroup> held = rightsHeldBy(db, editor);
+        if (!held || !opensOperatorsPage(*held)) {
+            r.kind = GroupDelete::NoRight;
+            r.message = kNoRight;
+            return false;
+        }
         QSqlQuery q = newQuery(db);
         mustOpen(q, QStringLiteral("select count(*) from czy where czy_qx=:a1"), {code});
         const int members = q.next() ? q.value(0).toInt() : 0;

@@ -10,6 +10,7 @@
 #include "foundation/auth/passworddigest.h"
 #include "foundation/db/datacontrol.h"
 #include "hotel/rights/rightsmap.h"
+#include "settings/operators/rightsgroups.h"
 
 namespace lume::settings::testing {
 
@@ -42,6 +43,14 @@ inline bool insertOperator(const QSqlDatabase& db, const QString& code, const QS
                           {code, QStringLiteral("操作员") + code,
                            password.isEmpty() ? QStringLiteral(" ") : PasswordDigest(password), group, state,
                            state == u"Y" ? QStringLiteral("可用") : QStringLiteral("停用")});
+}
+
+// The group as an editor loads it before he saves it.
+inline RightsGroup loadedGroup(const QSqlDatabase& db, const QString& code)
+{
+    RightsGroup g;
+    readGroup(db, code, &g);
+    return g;
 }
 
 inline QString value(const QSqlDatabase& db, const QString& sql, const QStringList& values = {})

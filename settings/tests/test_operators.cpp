@@ -10,6 +10,7 @@
 #include <barrier>
 
 #include "foundation/auth/passwordchange.h"
+#include "foundation/base/clock.h"
 #include "foundation/ui/passwordwindow.h"
 #include "foundation/ui/rowsmodel.h"
 #include "settings/domain/settingssession.h"
@@ -63,6 +64,11 @@ private Q_SLOTS:
     void lastAdministratorIsNeitherDeletedNorStripped();
     void deletionLogsOnce();
     void twoStationsCannotRemoveTheLastTwoAdministrators();
+    void changesNeedTheOperatorsPage_data();
+    void changesNeedTheOperatorsPage();
+    void operatorGetsNoRightHisEditorLacks();
+    void everyChangeOfRightsIsLogged();
+    void twoStationsDemotingTheLastTwoHolders();
     void editorThroughThePage();
     void ownPasswordIsCheckedAgainstTheStoredDigest();
 
@@ -192,26 +198,181 @@ void TestOperators::ownRightsCannotBeRaisedByChangingGroup()
     f.groupCode = QStringLiteral("1001");
     QCOMPARE(saveOperator(m_db->db(), self, false, f).kind, OperatorSave::OwnRightsRaised);
     QCOMPARE(value(m_db->db(), "select czy_qx from czy where czy_bh='0002'"), QStringLiteral("g3"));
-    // Another operator may move him; he may move himself to fewer rights.
+    // He may move himself to fewer rights; an operator of his own group may
+    // not move him back into more than that group holds, the administrator may.
     QCOMPARE(saveOperator(m_db->db(), self, false, fields("0002")).kind, OperatorSave::Saved);
     QCOMPARE(value(m_db->db(), "select czy_qx from czy where czy_bh='0002'"), QStringLiteral("g2"));
     QCOMPARE(saveOperator(m_db->db(), {QStringLiteral("0003"), QStringLiteral("1001")}, false, f).kind,
-             OperatorSave::Saved);
+             OperatorSave::RightNotHeld);
+    QCOMPARE(value(m_db->db(), "select czy_qx from czy where czy_bh='0002'"), QStringLiteral("g2"));
+    QCOMPARE(saveOperator(m_db->db(), m_editor, false, f).kind, OperatorSave::Saved);
     QCOMPARE(value(m_db->db(), "select czy_qx from czy where czy_bh='0002'"), QStringLiteral("1001"));
+}
+
+void TestOperators::changesNeedTheOperatorsPage_data()
+{
+    QTest::addColumn<QString>("editor");
+    QTest::addColumn<QString>("action");
+    // 0005 holds every right of the rooms' desk but not the operators page;
+    // 0006 is in the administrators' group, disabled since he logged in.
+    for (const char* editor : {"0005", "0006"})
+        for (const char* action : {"add operator", "change operator", "delete operator", "add group", "change group",
+                                   "delete group"})
+            QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(editor), QLatin1String(action))))
+                << QString::fromLatin1(editor) << QString::fromLatin1(action);
+}
+
+void TestOperators::changesNeedTheOperatorsPage()
+{
+    QFETCH(QString, editor);
+    QFETCH(QString, action);
+    QString noOperatorsPage = fullRights(QStringLiteral("xtsz_jcsz"));
+    noOperatorsPage[15] = u'1';
+    QVERIFY(insertGroup(m_db->db(), "g4", "前台主管", "2121111",
+                        {{"xtsz_jcsz", noOperatorsPage}, {"kf_zwgl", fullRights("kf_zwgl")}}));
+    QVERIFY(insertOperator(m_db->db(), "0005", "g4"));
+    QVERIFY(insertOperator(m_db->db(), "0006", "1001", {}, QStringLiteral("N")));
+    QVERIFY(insertOperator(m_db->db(), "0002", "g2"));
+    QVERIFY(insertGroup(m_db->db(), "g3", "空组", "1111111", {}));
+    const Editor who{editor, QStringLiteral("1001")};
+    const QString before = value(m_db->db(), "select string_agg(czy_bh||czy_mc||czy_qx, ',' order by czy_bh) from czy")
+                           + value(m_db->db(), "select string_agg(czqx_bh||czqx_mc||kf_zwgl, ',' order by czqx_bh) from czqx");
+    QString message;
+    if (action == u"add operator") message = saveOperator(m_db->db(), who, true, fields("0009")).message;
+    if (action == u"change operator") {
+        OperatorFields f = fields("0002");
+        f.name = QStringLiteral("改名");
+        message = saveOperator(m_db->db(), who, false, f).message;
+    }
+    if (action == u"delete operator") message = deleteOperator(m_db->db(), who, "0002").message;
+    if (action == u"add group") message = saveGroup(m_db->db(), who, {}, QStringLiteral("新组"), {}).message;
+    if (action == u"change group")
+        message = saveGroup(m_db->db(), who, "g2", QStringLiteral("改名"), {}, loadedGroup(m_db->db(), "g2")).message;
+    if (action == u"delete group") message = deleteGroup(m_db->db(), who, "g3", QStringLiteral("空组")).message;
+    QCOMPARE(message, kNoRight);
+    QCOMPARE(value(m_db->db(), "select string_agg(czy_bh||czy_mc||czy_qx, ',' order by czy_bh) from czy")
+                 + value(m_db->db(), "select string_agg(czqx_bh||czqx_mc||kf_zwgl, ',' order by czqx_bh) from czqx"),
+             before);
+    QCOMPARE(value(m_db->db(), "select count(*) from log"), QStringLiteral("0"));
+}
+
+void TestOperators::operatorGetsNoRightHisEditorLacks()
+{
+    // 0003 may administer operators and hold the rooms' accounts, nothing more.
+    QVERIFY(insertGroup(m_db->db(), "g3", "主管", "2121111",
+                        {{"xtsz_jcsz", operatorsPageRights()}, {"kf_zwgl", "22222222"}}));
+    QVERIFY(insertOperator(m_db->db(), "0003", "g3"));
+    QVERIFY(insertOperator(m_db->db(), "0002", "g2"));
+    QVERIFY(insertOperator(m_db->db(), "0004", "g2", {}, QStringLiteral("N")));
+    const Editor manager{QStringLiteral("0003"), QStringLiteral("1001")};
+
+    // Added into the administrators' group, or moved into it: refused.
+    OperatorFields f = fields("0009");
+    f.groupCode = kSystemGroupCode;
+    OperatorSave r = saveOperator(m_db->db(), manager, true, f);
+    QCOMPARE(r.kind, OperatorSave::RightNotHeld);
+    QVERIFY2(r.message.startsWith(kRightNotHeld), qPrintable(r.message));
+    f.code = QStringLiteral("0002");
+    QCOMPARE(saveOperator(m_db->db(), manager, false, f).kind, OperatorSave::RightNotHeld);
+    QCOMPARE(value(m_db->db(), "select string_agg(czy_bh||czy_qx, ',' order by czy_bh) from czy"),
+             QStringLiteral("0002g2,0003g3,0004g2,8881001"));
+
+    // Into a group within his own rights, and back to work in it: his to do.
+    QCOMPARE(saveOperator(m_db->db(), manager, true, fields("0009")).kind, OperatorSave::Saved);
+    QCOMPARE(saveOperator(m_db->db(), manager, false, fields("0004")).kind, OperatorSave::Saved);
+
+    // Making a disabled administrator usable again hands out his group's rights.
+    QVERIFY(insertOperator(m_db->db(), "0008", kSystemGroupCode, {}, QStringLiteral("N")));
+    f = fields("0008");
+    f.groupCode = kSystemGroupCode;
+    QCOMPARE(saveOperator(m_db->db(), manager, false, f).kind, OperatorSave::RightNotHeld);
+    f.state = QStringLiteral("停用");
+    f.name = QStringLiteral("改名");
+    QCOMPARE(saveOperator(m_db->db(), manager, false, f).kind, OperatorSave::Saved);
+    QCOMPARE(value(m_db->db(), "select czy_mc||czy_zt from czy where czy_bh='0008'"), QStringLiteral("改名N"));
+}
+
+void TestOperators::everyChangeOfRightsIsLogged()
+{
+    Clock::set(QDateTime(QDate(2024, 3, 5), QTime(9, 30, 0)));
+    QVERIFY(insertGroup(m_db->db(), "g3", "主管", "2121111",
+                        {{"xtsz_jcsz", operatorsPageRights()}, {"kf_zwgl", "22222222"}}));
+    QCOMPARE(saveOperator(m_db->db(), m_editor, true, fields("0002", "pw")).kind, OperatorSave::Saved);
+    OperatorFields f = fields("0002");
+    f.groupCode = QStringLiteral("g3");
+    f.state = QStringLiteral("停用");
+    QCOMPARE(saveOperator(m_db->db(), m_editor, false, f).kind, OperatorSave::Saved);
+    const GroupSave added = saveGroup(m_db->db(), m_editor, {}, QStringLiteral("收银"), {{"kf_skcz", "2"}});
+    QCOMPARE(added.kind, GroupSave::Saved);
+    QCOMPARE(saveGroup(m_db->db(), m_editor, "g2", QStringLiteral("前台二"), {{"kf_zwgl", "21111111"}},
+                       loadedGroup(m_db->db(), "g2"))
+                 .kind,
+             GroupSave::Saved);
+    QStringList rows;
+    QSqlQuery q(m_db->db());
+    QVERIFY(q.exec("select to_char(log_time,'HH24:MI')||'|'||log_czy||'|'||log_lx||'|'||log_czd||'|'||log_soft||'|'"
+                   "||log_nr||'|'||log_xtbj from log"));
+    while (q.next()) rows << q.value(0).toString();
+    rows.sort();
+    QStringList expected = {
+        QStringLiteral("09:30|888|增加操作|1001|系统设置|888增加了名称为\"收银\"的权限组:Czqx_fun=1121111;kf_skcz=21111111111|N"),
+        QStringLiteral("09:30|888|增加操作|1001|系统设置|888增加了编号为\"0002\"的操作员:权限组\"前台\"(g2),状态Y|N"),
+        QStringLiteral("09:30|888|修改操作|1001|系统设置|888修改了名称为\"前台\"的权限组:名称→\"前台二\";"
+                       "kf_zwgl:11111112→21111111|N"),
+        QStringLiteral("09:30|888|修改操作|1001|系统设置|888修改了编号为\"0002\"的操作员:权限组\"前台\"(g2)→"
+                       "\"主管\"(g3),状态Y→N|N"),
+    };
+    expected.sort();
+    QCOMPARE(rows, expected);
+    Clock::reset();
+}
+
+void TestOperators::twoStationsDemotingTheLastTwoHolders()
+{
+    QSqlQuery q(m_db->db());
+    QVERIFY(q.exec("update czy set czy_zt='N' where czy_bh='888'"));
+    QVERIFY(insertGroup(m_db->db(), "g3", "主管", "2121111",
+                        {{"xtsz_jcsz", operatorsPageRights()}, {"kf_zwgl", "22222222"}}));
+    for (int round = 0; round < 5; ++round) {
+        QVERIFY(q.exec("delete from czy where czy_qx in ('g2','g3')"));
+        QVERIFY(insertOperator(m_db->db(), "0002", "g3"));
+        QVERIFY(insertOperator(m_db->db(), "0003", "g3"));
+        // Each station moves the other's administrator into the desk's group,
+        // which cannot open the operators page, at the same moment.
+        std::barrier both(2);
+        OperatorSave results[2];
+        QVERIFY(test::runStations(*m_db, 2, [&](int i, QSqlDatabase db) {
+            const Editor self{i ? QStringLiteral("0002") : QStringLiteral("0003"), QStringLiteral("1001")};
+            OperatorFields f = fields(i ? QStringLiteral("0003") : QStringLiteral("0002"));
+            both.arrive_and_wait();
+            results[i] = saveOperator(db, self, false, f);
+        }));
+        QCOMPARE(int(results[0].kind == OperatorSave::Saved) + int(results[1].kind == OperatorSave::Saved), 1);
+        const OperatorSave& lost = results[0].kind == OperatorSave::Saved ? results[1] : results[0];
+        // The later one finds himself demoted already, or nobody left to administer.
+        QVERIFY2(lost.kind == OperatorSave::NoRight || lost.kind == OperatorSave::LastAdministrator,
+                 qPrintable(lost.message));
+        QCOMPARE(value(m_db->db(), "select count(*) from czy where czy_qx='g3'"), QStringLiteral("1"));
+    }
 }
 
 void TestOperators::lastAdministratorIsNeitherDeletedNorStripped()
 {
     QSqlQuery q(m_db->db());
     QVERIFY(q.exec("update czy set czy_zt='N' where czy_bh='888'"));
-    QVERIFY(insertGroup(m_db->db(), "g3", "主管", "2111111", {{"xtsz_jcsz", operatorsPageRights()}}));
+    QVERIFY(insertGroup(m_db->db(), "g3", "主管", "2121111",
+                        {{"xtsz_jcsz", operatorsPageRights()}, {"kf_zwgl", "22222222"}}));
     QVERIFY(insertOperator(m_db->db(), "0002", "g3"));
+    // The last usable administrator himself, the only one who may still try.
+    const Editor last{QStringLiteral("0002"), QStringLiteral("1001")};
     OperatorFields f = fields("0002");   // into g2, without the operators page
-    QCOMPARE(saveOperator(m_db->db(), m_editor, false, f).kind, OperatorSave::LastAdministrator);
+    QCOMPARE(saveOperator(m_db->db(), last, false, f).kind, OperatorSave::LastAdministrator);
     f.groupCode = QStringLiteral("g3");
     f.state = QStringLiteral("停用");
-    QCOMPARE(saveOperator(m_db->db(), m_editor, false, f).message, kLastAdministrator);
-    QCOMPARE(deleteOperator(m_db->db(), m_editor, "0002").kind, OperatorDelete::LastAdministrator);
+    QCOMPARE(saveOperator(m_db->db(), last, false, f).message, kLastAdministrator);
+    QCOMPARE(deleteOperator(m_db->db(), last, "0002").kind, OperatorDelete::LastAdministrator);
+    // The disabled administrator may change nothing at all.
+    QCOMPARE(deleteOperator(m_db->db(), m_editor, "0002").kind, OperatorDelete::NoRight);
     QCOMPARE(value(m_db->db(), "select czy_qx||czy_zt from czy where czy_bh='0002'"), QStringLiteral("g3Y"));
     QCOMPARE(value(m_db->db(), "select count(*) from log"), QStringLiteral("0"));
 }
@@ -244,7 +405,10 @@ void TestOperators::twoStationsCannotRemoveTheLastTwoAdministrators()
                                         i ? QStringLiteral("0003") : QStringLiteral("0002"));
         }));
         QCOMPARE(int(results[0].kind == OperatorDelete::Deleted) + int(results[1].kind == OperatorDelete::Deleted), 1);
-        QVERIFY(results[0].kind == OperatorDelete::LastAdministrator || results[1].kind == OperatorDelete::LastAdministrator);
+        // The later one finds himself deleted already, or nobody left to administer.
+        const OperatorDelete& lost = results[0].kind == OperatorDelete::Deleted ? results[1] : results[0];
+        QVERIFY2(lost.kind == OperatorDelete::LastAdministrator || lost.kind == OperatorDelete::NoRight,
+                 qPrintable(lost.message));
         QCOMPARE(value(m_db->db(), "select count(*) from czy where czy_qx='g3'"), QStringLiteral("1"));
         QCOMPARE(value(m_db->db(), "select count(*) from log where log_lx='删除操作'"), QString::number(round + 1));
     }

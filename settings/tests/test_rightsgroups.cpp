@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTreeWidget>
+#include <barrier>
 
 #include "foundation/db/failuremessage.h"
 #include "settings/domain/settingssession.h"
@@ -12,6 +13,7 @@
 #include "settings/operators/ui/operatorspage.h"
 #include "settings/tests/rightsfixture.h"
 #include "testsupport/fakemessages.h"
+#include "testsupport/stations.h"
 #include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"
 
@@ -36,6 +38,9 @@ private Q_SLOTS:
     void editorShowsShortStringsUntickedAndSavesThemFull();
     void editorTicksAGroupNodeAsAWhole();
     void editorThatCouldNotLoadDoesNotSave();
+    void groupGetsNoRightItsEditorLacks();
+    void twoStationsSavingOneGroup();
+    void editorTellsOfStringsItCannotRead();
 
 private:
     test::TestDatabase* m_db = nullptr;
@@ -110,10 +115,10 @@ void TestRightsGroups::namesAreUniqueAmongGroups()
     const GroupSave a = saveGroup(m_db->db(), m_editor, {}, QStringLiteral("前台"), {});
     const GroupSave b = saveGroup(m_db->db(), m_editor, {}, QStringLiteral("收银"), {});
     QCOMPARE(saveGroup(m_db->db(), m_editor, {}, QStringLiteral(" 前台"), {}).kind, GroupSave::DuplicateName);
-    QCOMPARE(saveGroup(m_db->db(), m_editor, b.code, QStringLiteral("前台"), {}).message,
+    QCOMPARE(saveGroup(m_db->db(), m_editor, b.code, QStringLiteral("前台"), {}, loadedGroup(m_db->db(), b.code)).message,
              QStringLiteral("此权限组名称已存在！"));
     // Its own name again is accepted.
-    QCOMPARE(saveGroup(m_db->db(), m_editor, a.code, QStringLiteral("前台"), {}).kind, GroupSave::Saved);
+    QCOMPARE(saveGroup(m_db->db(), m_editor, a.code, QStringLiteral("前台"), {}, loadedGroup(m_db->db(), a.code)).kind, GroupSave::Saved);
     QCOMPARE(saveGroup(m_db->db(), m_editor, {}, QStringLiteral("   "), {}).message,
              QStringLiteral("权限组名称不能为空！"));
     QCOMPARE(value(m_db->db(), "select count(*) from czqx"), QStringLiteral("3"));
@@ -128,16 +133,17 @@ void TestRightsGroups::ownGroupCannotBeRaised()
 
     // Granting his own group another right is refused and nothing changes.
     RightsStrings raised = {{"xtsz_jcsz", operatorsPageRights()}, {"kf_zwgl", "00000002"}};
-    GroupSave r = saveGroup(m_db->db(), self, QStringLiteral("g2"), QStringLiteral("主管二"), raised);
+    GroupSave r = saveGroup(m_db->db(), self, QStringLiteral("g2"), QStringLiteral("主管二"), raised, loadedGroup(m_db->db(), "g2"));
     QCOMPARE(r.kind, GroupSave::OwnGroupRaised);
     QCOMPARE(value(m_db->db(), "select czqx_fun||xtsz_jcsz||kf_zwgl from czqx where czqx_bh='g2'"), before);
     QCOMPARE(value(m_db->db(), "select czqx_mc from czqx where czqx_bh='g2'"), QStringLiteral("主管"));
 
     // Lowering it, or renaming it, is his to do; another operator may raise it.
     QString lower = operatorsPageRights();
-    QCOMPARE(saveGroup(m_db->db(), self, QStringLiteral("g2"), QStringLiteral("主管二"), {{"xtsz_jcsz", lower}}).kind,
+    QCOMPARE(saveGroup(m_db->db(), self, QStringLiteral("g2"), QStringLiteral("主管二"), {{"xtsz_jcsz", lower}},
+                       loadedGroup(m_db->db(), "g2")).kind,
              GroupSave::Saved);
-    QCOMPARE(saveGroup(m_db->db(), m_editor, QStringLiteral("g2"), QStringLiteral("主管二"), raised).kind,
+    QCOMPARE(saveGroup(m_db->db(), m_editor, QStringLiteral("g2"), QStringLiteral("主管二"), raised, loadedGroup(m_db->db(), "g2")).kind,
              GroupSave::Saved);
     QCOMPARE(value(m_db->db(), "select kf_zwgl from czqx where czqx_bh='g2'"), QStringLiteral("11111112"));
 }
@@ -213,13 +219,13 @@ void TestRightsGroups::lastHolderOfTheOperatorsPageKeepsIt()
     const Editor self{QStringLiteral("0002"), QStringLiteral("1001")};
     QString stripped = operatorsPageRights();
     stripped[15] = u'1';
-    const GroupSave r = saveGroup(m_db->db(), self, "g2", "主管", {{"xtsz_jcsz", stripped}});
+    const GroupSave r = saveGroup(m_db->db(), self, "g2", "主管", {{"xtsz_jcsz", stripped}}, loadedGroup(m_db->db(), "g2"));
     QCOMPARE(r.kind, GroupSave::LastAdministrator);
     QCOMPARE(value(m_db->db(), "select xtsz_jcsz from czqx where czqx_bh='g2'"), operatorsPageRights());
 
     // With the administrator usable again, the strip goes through.
     QVERIFY(q.exec("update czy set czy_zt='Y' where czy_bh='888'"));
-    QCOMPARE(saveGroup(m_db->db(), self, "g2", "主管", {{"xtsz_jcsz", stripped}}).kind, GroupSave::Saved);
+    QCOMPARE(saveGroup(m_db->db(), self, "g2", "主管", {{"xtsz_jcsz", stripped}}, loadedGroup(m_db->db(), "g2")).kind, GroupSave::Saved);
 }
 
 void TestRightsGroups::editorShowsShortStringsUntickedAndSavesThemFull()
@@ -281,6 +287,98 @@ void TestRightsGroups::editorThatCouldNotLoadDoesNotSave()
     QVERIFY(!editor.okButton->isEnabled());
     QTest::keyClick(editor.nameEdit, Qt::Key_F9);
     QCOMPARE(value(m_db->db(), "select kf_zwgl from czqx where czqx_bh='g2'"), QStringLiteral("22222222"));
+}
+
+void TestRightsGroups::groupGetsNoRightItsEditorLacks()
+{
+    // 0002 may administer operators and the rooms' accounts, nothing more;
+    // g3 already grants the desk's check-in, which he lacks.
+    QVERIFY(insertGroup(m_db->db(), "g2", "主管", "2121111",
+                        {{"xtsz_jcsz", operatorsPageRights()}, {"kf_zwgl", "22222222"}}));
+    QVERIFY(insertOperator(m_db->db(), "0002", "g2"));
+    QVERIFY(insertGroup(m_db->db(), "g3", "前台", "1121111", {{"kf_ctcz", "21111111"}}));
+    const Editor manager{QStringLiteral("0002"), QStringLiteral("1001")};
+
+    GroupSave r = saveGroup(m_db->db(), manager, {}, QStringLiteral("新组"), {{"kf_skcz", "2"}});
+    QCOMPARE(r.kind, GroupSave::RightNotHeld);
+    QCOMPARE(r.message, kRightNotHeld + QStringLiteral("收款操作-收取押金！"));
+    QString payments = fullRights(QStringLiteral("xtsz_jcsz"), false);
+    payments[0] = u'2';
+    r = saveGroup(m_db->db(), manager, "g3", QStringLiteral("前台"), {{"kf_ctcz", "21111111"}, {"xtsz_jcsz", payments}},
+                  loadedGroup(m_db->db(), "g3"));
+    QCOMPARE(r.kind, GroupSave::RightNotHeld);
+    QCOMPARE(r.message, kRightNotHeld + QStringLiteral("基础设置-付款方式！"));
+    QCOMPARE(value(m_db->db(), "select count(*) from czqx where czqx_mc='新组'"), QStringLiteral("0"));
+    QCOMPARE(value(m_db->db(), "select czqx_fun||xtsz_jcsz from czqx where czqx_bh='g3'"),
+             QStringLiteral("1121111") + fullRights(QStringLiteral("xtsz_jcsz"), false));
+
+    // What he holds he may grant; what the group held already it keeps.
+    r = saveGroup(m_db->db(), manager, "g3", QStringLiteral("前台夜班"), {{"kf_ctcz", "21111111"}, {"kf_zwgl", "2"}},
+                  loadedGroup(m_db->db(), "g3"));
+    QCOMPARE(r.kind, GroupSave::Saved);
+    QCOMPARE(value(m_db->db(), "select czqx_mc||kf_ctcz||kf_zwgl from czqx where czqx_bh='g3'"),
+             QStringLiteral("前台夜班2111111121111111"));
+}
+
+void TestRightsGroups::twoStationsSavingOneGroup()
+{
+    QVERIFY(insertGroup(m_db->db(), "g2", "前台", "1121111", {{"kf_zwgl", "11111111"}}));
+    for (int round = 0; round < 5; ++round) {
+        QSqlQuery q(m_db->db());
+        QVERIFY(q.exec("update czqx set kf_zwgl='11111111', czqx_mc='前台' where czqx_bh='g2'"));
+        // Both editors loaded the group; each ticks another right and saves
+        // at the same moment.
+        const RightsGroup loaded = loadedGroup(m_db->db(), "g2");
+        const QStringList ticks = {QStringLiteral("21111111"), QStringLiteral("12111111")};
+        std::barrier both(2);
+        GroupSave results[2];
+        QVERIFY(test::runStations(*m_db, 2, [&](int i, QSqlDatabase db) {
+            both.arrive_and_wait();
+            results[i] = saveGroup(db, m_editor, "g2", QStringLiteral("前台"), {{"kf_zwgl", ticks[i]}}, loaded);
+        }));
+        QCOMPARE(int(results[0].kind == GroupSave::Saved) + int(results[1].kind == GroupSave::Saved), 1);
+        const int winner = results[0].kind == GroupSave::Saved ? 0 : 1;
+        QCOMPARE(results[1 - winner].kind, GroupSave::Changed);
+        QCOMPARE(results[1 - winner].message, kGroupChanged);
+        QCOMPARE(value(m_db->db(), "select kf_zwgl from czqx where czqx_bh='g2'"), ticks[winner]);
+    }
+    // The one told reopens the editor and saves over what he now sees.
+    ConnectionValues values;
+    SettingsSession session(m_db->db(), values);
+    session.account.code = QStringLiteral("888");
+    RightsGroupEditor first(session, "g2");
+    RightsGroupEditor second(session, "g2");
+    first.setGranted("kf_zwgl", 3, true);
+    first.okButton->click();
+    QCOMPARE(first.result(), int(QDialog::Accepted));
+    second.setGranted("kf_zwgl", 4, true);
+    second.okButton->click();
+    QCOMPARE(m_messages->last(), kGroupChanged);
+    QVERIFY(second.result() != int(QDialog::Accepted));
+    QCOMPARE(value(m_db->db(), "select substr(kf_zwgl,3,2) from czqx where czqx_bh='g2'"), QStringLiteral("21"));
+}
+
+void TestRightsGroups::editorTellsOfStringsItCannotRead()
+{
+    // A leading blank: whether it pushed the digits one place on or stands
+    // for a lost first digit cannot be told.
+    QVERIFY(insertGroup(m_db->db(), "g2", "前台", "1121111", {{"kf_zwgl", " 2222222"}, {"kf_ctcz", "2222  "}}));
+    ConnectionValues values;
+    SettingsSession session(m_db->db(), values);
+    session.account.code = QStringLiteral("888");
+    RightsGroupEditor editor(session, "g2");
+    QCOMPARE(m_messages->texts(), QStringList{kUnreadableGroup + QStringLiteral("账务管理(kf_zwgl)")});
+    QTreeWidgetItem* accounts = editor.columnNode("kf_zwgl");
+    for (int i = 0; i < accounts->childCount(); ++i) QCOMPARE(accounts->child(i)->checkState(0), Qt::Unchecked);
+    // Blanks after the digits are the column's padding: read as they stand.
+    QCOMPARE(editor.columnNode("kf_ctcz")->child(3)->checkState(0), Qt::Checked);
+    QCOMPARE(editor.columnNode("kf_ctcz")->child(4)->checkState(0), Qt::Unchecked);
+    // The operators page counts its holders by the same reading.
+    QSqlQuery q(m_db->db());
+    QVERIFY(q.exec("update czy set czy_zt='N' where czy_bh='888'"));
+    QVERIFY(insertGroup(m_db->db(), "g3", "主管", "2111111", {{"xtsz_jcsz", u' ' + QString(14, u'1') + u'2'}}));
+    QVERIFY(insertOperator(m_db->db(), "0002", "g3"));
+    QVERIFY(!operatorsPageStillHeld(m_db->db()));
 }
 
 LUME_TEST_MAIN(TestRightsGroups)

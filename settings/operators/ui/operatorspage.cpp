@@ -171,7 +171,16 @@ void RightsGroupEditor::load()
         okButton->setEnabled(false);
         return;
     }
+    m_loaded = g;
     nameEdit->setText(g.name.trimmed());
+    if (!g.unreadable.isEmpty()) {
+        QStringList captions;
+        for (const QString& column : g.unreadable) {
+            const RightsColumn* c = rightsColumn(column);
+            captions << (c ? c->caption + u'(' + c->column + u')' : column);
+        }
+        tell(kUnreadableGroup + captions.join(QStringLiteral("、")));
+    }
     for (auto it = g.strings.begin(); it != g.strings.end(); ++it) {
         if (!shownFor(it.key(), g.modules)) continue;
         QTreeWidgetItem* node = columnNode(it.key());
@@ -213,7 +222,8 @@ RightsStrings RightsGroupEditor::strings() const
 void RightsGroupEditor::save()
 {
     const GroupSave r =
-        saveGroup(m_session.db, {m_session.operatorCode(), m_session.siteCode()}, m_code, nameEdit->text(), strings());
+        saveGroup(m_session.db, {m_session.operatorCode(), m_session.siteCode()}, m_code, nameEdit->text(), strings(),
+                  m_loaded);
     if (r.kind == GroupSave::Saved) {
         Q_EMIT saved(r.code);
         accept();

@@ -51,6 +51,7 @@ private:
 
     SettingsSession& m_session;
     QString m_code;
+    RightsGroup m_loaded;   // the group as loaded, which a save compares
     QList<QTreeWidget*> m_trees;
 
 public:
