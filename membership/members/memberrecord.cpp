@@ -1,9 +1,13 @@
 // Writing members: the editor's add and modify, delete, loss, password reset.
 #include "membership/members/memberrecord.h"
 
+#include <QBuffer>
+#include <QImage>
+#include <QImageReader>
 #include <QSqlQuery>
 #include <QVariant>
 
+#include "foundation/auth/passworddigest.h"
 #include "foundation/base/clock.h"
 #include "foundation/base/gbk.h"
 #include "foundation/base/money.h"
@@ -96,13 +100,18 @@ void replacePhoto(QSqlQuery& q, const QString& number, const QByteArray& photo)
     if (!q.exec()) throw queryError(q);
 }
 
-// The checks of both saves before anything is written.
-std::optional<SaveResult> draftProblem(const MemberDraft& d, Money* amount)
+// The checks of both saves before anything is written; the photo as stored.
+std::optional<SaveResult> draftProblem(const MemberDraft& d, Money* amount, QByteArray* photo)
 {
     if (d.number.trimmed().isEmpty()) return SaveResult{false, memberMsg::NumberEmpty, QStringLiteral("ebh")};
     if (d.name.trimmed().isEmpty()) return SaveResult{false, memberMsg::NameEmpty, QStringLiteral("emc")};
     if (d.password.trimmed() != d.confirmation.trimmed())
         return SaveResult{false, memberMsg::PasswordsDiffer, QStringLiteral("emm")};
+    if (!passwordEncodable(d.password.trimmed()))
+        return SaveResult{false, memberMsg::BadPasswordCharacters, QStringLiteral("emm")};
+    const PhotoCheck picture = acceptedPhoto(d.photo);
+    if (!picture.message.isEmpty()) return SaveResult{false, picture.message, QStringLiteral("Image1")};
+    *photo = picture.bytes;
     if (!isStoredValue(d) && d.countCard != kNoCountCard && !d.countCard.isEmpty())
         return SaveResult{false, memberMsg::DiscountCardCounts, QString()};
     bool ok = false;
@@ -118,14 +127,36 @@ QString passwordPairProblem(const QString& password, const QString& confirmation
 {
     if (password.isEmpty() && confirmation.isEmpty()) return {};
     if (password != confirmation) return memberMsg::PasswordsDifferOnLeave;
+    if (!passwordEncodable(password)) return memberMsg::BadPasswordCharacters;
     if (gbk::encode(password).size() != 6) return memberMsg::PasswordLength;
     return {};
+}
+
+PhotoCheck acceptedPhoto(const QByteArray& bytes)
+{
+    if (bytes.isEmpty()) return {};
+    QBuffer buffer;
+    buffer.setData(bytes);
+    QImageReader reader(&buffer);
+    // Only what the editor can show again: JPEG, or a bitmap.
+    const QByteArray format = reader.format();
+    if (format != "jpeg" && format != "bmp") return {{}, memberMsg::BadPhoto};
+    const QImage image = reader.read();
+    if (image.isNull()) return {{}, memberMsg::BadPhoto};
+    if (image.width() <= kPhotoWidth && image.height() <= kPhotoHeight) return {bytes, {}};
+    const QImage scaled = image.scaled(kPhotoWidth, kPhotoHeight, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QByteArray jpeg;
+    QBuffer out(&jpeg);
+    out.open(QIODevice::WriteOnly);
+    if (!scaled.save(&out, "JPG", 90)) return {{}, memberMsg::BadPhoto};
+    return {jpeg, {}};
 }
 
 SaveResult addMember(const MemberSession& s, const MemberDraft& d, const BeforeCommit& beforeCommit)
 {
     Money amount;
-    if (auto problem = draftProblem(d, &amount)) return *problem;
+    QByteArray photo;
+    if (auto problem = draftProblem(d, &amount, &photo)) return *problem;
     const bool openingTopUp = isStoredValue(d) && amount > Money();
     if (openingTopUp && d.method.trimmed().isEmpty())
         return {false, memberMsg::NoMethod, QStringLiteral("cfkfs")};
@@ -157,7 +188,7 @@ SaveResult addMember(const MemberSession& s, const MemberDraft& d, const BeforeC
                                 ":a18,:a19,:a20,:a21,:a22,:a23,:a24,:a25,:a26,:a27,:a28,:a29)"),
                  columnValues(d, number, chipId, s.operatorCode, amount));
         if (d.countCard != kNoCountCard && !d.countCard.isEmpty()) insertCountCardRows(q, s.db, number, d.countCard);
-        if (!d.photo.isEmpty()) replacePhoto(q, number, d.photo);
+        if (!photo.isEmpty()) replacePhoto(q, number, photo);
         if (openingTopUp) {
             hotel::members::TopUp t;
             t.member = number;
@@ -183,7 +214,8 @@ SaveResult changeMember(const MemberSession& s, const MemberDraft& d, bool count
                         const BeforeCommit& beforeCommit)
 {
     Money amount;
-    if (auto problem = draftProblem(d, &amount)) return *problem;
+    QByteArray photo;
+    if (auto problem = draftProblem(d, &amount, &photo)) return *problem;
     const QString number = d.number.trimmed();
     const bool addsCountCard = countCardOpen && d.countCard != kNoCountCard && !d.countCard.isEmpty();
     QString refusal;
@@ -231,7 +263,7 @@ SaveResult changeMember(const MemberSession& s, const MemberDraft& d, bool count
         mustExec(q, QStringLiteral("update hy set ") + sets.join(u',') + QStringLiteral(" where hy_bh=:a%1").arg(params.size()),
                  params);
         if (addsCountCard) insertCountCardRows(q, s.db, number, d.countCard);
-        if (!d.photo.isEmpty()) replacePhoto(q, number, d.photo);
+        if (!photo.isEmpty()) replacePhoto(q, number, photo);
         return true;
     }, beforeCommit);
     if (out.ok()) return {true, {}, {}};
@@ -263,6 +295,8 @@ SaveResult deleteMember(const MemberSession& s, const QString& number, const Bef
             return false;
         }
         mustExec(q, QStringLiteral("delete from hyjcmx where hyjcmx_hybh=:a1"), {number});
+        // The next member given this card number must not show this one's face.
+        mustExec(q, QStringLiteral("delete from hyzp where hyzp_bh=:a1"), {number});
         mustExec(q, QStringLiteral("delete from hy where hy_bh=:a1"), {number});
         return true;
     }, beforeCommit);

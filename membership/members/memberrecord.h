@@ -36,6 +36,8 @@ inline const QString StateChanged = QStringLiteral("此会员的状态已被修�
 inline const QString AskClearPassword = QStringLiteral("确定置空此会员密码吗？");
 inline const QString PasswordCleared = QStringLiteral("密码置空成功！");
 inline const QString Caption = QStringLiteral("提示信息");
+inline const QString BadPasswordCharacters = QStringLiteral("密码中含有无法识别的字符！");
+inline const QString BadPhoto = QStringLiteral("无法读取此图片，请选择BMP或JPG格式的图片文件！");
 } // namespace memberMsg
 
 inline const QString kDiscountCard = QStringLiteral("折扣卡");
@@ -65,9 +67,24 @@ struct SaveResult {
     QString focus;
 };
 
-// Whether a password pair may be left as it is: empty, or equal and six GBK
-// bytes long; else the message to tell.
+// Whether a password pair may be left as it is: empty, or equal, made of
+// characters GBK can represent (the digest is taken of GBK bytes, where any
+// other character would become "?") and six GBK bytes long; else the message
+// to tell.
 QString passwordPairProblem(const QString& password, const QString& confirmation);
+
+// The largest photo stored: twice the editor's picture frame, so the photo
+// stays sharp there.
+inline constexpr int kPhotoWidth = 240;
+inline constexpr int kPhotoHeight = 300;
+// A photo as a member keeps it: `bytes` a JPEG or bitmap picture the program
+// can show, scaled down (as JPEG) to fit kPhotoWidth x kPhotoHeight; empty
+// bytes stay empty (no photo). Anything else: `message` says why not.
+struct PhotoCheck {
+    QByteArray bytes;
+    QString message;
+};
+PhotoCheck acceptedPhoto(const QByteArray& bytes);
 
 // Adds the member, its count-card rows, its photo and the opening top-up.
 // `beforeCommit` runs after the last statement (tests throw or hold there).
@@ -81,8 +98,8 @@ SaveResult changeMember(const MemberSession& s, const MemberDraft& d, bool count
 // The member's photo bytes, empty when it has none. Throws DbError.
 QByteArray memberPhoto(const QSqlDatabase& db, const QString& number);
 
-// Deletes member `number` and its count-card rows, unless its card still
-// holds a balance.
+// Deletes member `number`, its count-card rows and its photo, unless its card
+// still holds a balance.
 SaveResult deleteMember(const MemberSession& s, const QString& number, const BeforeCommit& beforeCommit = {});
 // Reports the card lost (from "正常") or undoes it (from any other state),
 // when the member is still in `shownState`; the new state in `*newState`.

@@ -284,7 +284,8 @@ private slots:
     }
 
     // Delete: a card with money on it is refused and nothing changes; an
-    // empty card goes with its count cards, the photo and top-ups stay; the
+    // empty card goes with its count cards and its photo (the next member
+    // given the number must not show this face), the top-ups stay; the
     // delete right is needed.
     void deleting_data()
     {
@@ -294,7 +295,7 @@ private slots:
         QTest::addColumn<QString>("left");   // members/count cards/photos
         QTest::newRow("a fen left") << "0.01" << "222222222222" << memberMsg::HasBalance << "1/3/1";
         QTest::newRow("in debt") << "-5.00" << "222222222222" << memberMsg::HasBalance << "1/3/1";
-        QTest::newRow("empty card") << "0" << "222222222222" << "" << "0/0/1";
+        QTest::newRow("empty card") << "0" << "222222222222" << "" << "0/0/0";
         QTest::newRow("without the right") << "0" << "221222222222" << kNoRight << "1/3/1";
     }
     void deleting()
@@ -406,12 +407,80 @@ private slots:
         QTest::newRow("five") << "12345" << "12345" << memberMsg::PasswordLength;
         QTest::newRow("seven") << "1234567" << "1234567" << memberMsg::PasswordLength;
         QTest::newRow("differ") << "123456" << "123465" << memberMsg::PasswordsDifferOnLeave;
+        // GBK would make it "12345?", whose digest "12345?" typed opens too.
+        QTest::newRow("outside GBK") << "12345😀" << "12345😀" << memberMsg::BadPasswordCharacters;
     }
     void passwordPairs()
     {
         QFETCH(QString, password);
         QFETCH(QString, confirmation);
         QTEST(passwordPairProblem(password, confirmation), "problem");
+    }
+
+    // The logic refuses such a password itself, on add as on the editor's leave.
+    void passwordOutsideGbkRefused()
+    {
+        TestDatabase t;
+        QVERIFY(seedLevelsAndCards(t.db()));
+        MemberDraft d = draft();
+        d.password = d.confirmation = QStringLiteral("12345😀");
+        const SaveResult r = addMember(session(t.db()), d);
+        QVERIFY(!r.saved);
+        QCOMPARE(r.message, memberMsg::BadPasswordCharacters);
+        QCOMPARE(written(t.db()), QStringLiteral("0/0/0/0/0"));
+    }
+
+    // Only a picture the editor can show again is kept, a large one scaled
+    // down to the stored size; anything else is refused with a message and
+    // writes nothing.
+    void photos_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QSize>("stored");   // invalid: the bytes as given
+        auto picture = [](int w, int h, const char* format) {
+            QImage image(w, h, QImage::Format_RGB32);
+            image.fill(Qt::darkGreen);
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, format);
+            return bytes;
+        };
+        QTest::newRow("no picture") << QByteArray() << QString() << QSize();
+        QTest::newRow("small jpeg kept") << picture(120, 150, "JPG") << QString() << QSize();
+        QTest::newRow("small bitmap kept") << picture(30, 40, "BMP") << QString() << QSize();
+        QTest::newRow("large bitmap scaled") << picture(2000, 1000, "BMP") << QString() << QSize(kPhotoWidth, 120);
+        QTest::newRow("tall jpeg scaled") << picture(600, 1500, "JPG") << QString() << QSize(120, kPhotoHeight);
+        QTest::newRow("text") << QByteArray(5000, 'x') << memberMsg::BadPhoto << QSize();
+        QTest::newRow("a picture the editor cannot show") << picture(20, 20, "PNG") << memberMsg::BadPhoto << QSize();
+        QByteArray cut = picture(200, 200, "JPG");
+        cut.truncate(40);
+        QTest::newRow("a broken jpeg") << cut << memberMsg::BadPhoto << QSize();
+    }
+    void photos()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, message);
+        QFETCH(QSize, stored);
+        TestDatabase t;
+        QVERIFY(seedLevelsAndCards(t.db()));
+        MemberDraft d = draft();
+        d.photo = bytes;
+        const SaveResult r = addMember(session(t.db()), d);
+        QCOMPARE(r.message, message);
+        if (!message.isEmpty()) {
+            QCOMPARE(written(t.db()), QStringLiteral("0/0/0/0/0"));
+            return;
+        }
+        const QByteArray kept = memberPhoto(t.db(), QStringLiteral("M100"));
+        if (!stored.isValid()) {
+            QCOMPARE(kept, bytes);
+            return;
+        }
+        QImage image;
+        QVERIFY(image.loadFromData(kept, "JPG"));
+        QCOMPARE(image.size(), stored);
     }
 };
 

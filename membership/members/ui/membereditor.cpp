@@ -373,8 +373,21 @@ void MemberEditor::loadPhotoFile()
 {
     const QString path = QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("图片文件(*.bmp *.jpg)"));
     if (path.isEmpty()) return;
+    choosePhotoFile(path);
+}
+
+void MemberEditor::choosePhotoFile(const QString& path)
+{
+    // No picture the frame shows is this large: not read at all.
+    constexpr qint64 largestFile = 20 * 1024 * 1024;
     QFile f(path);
-    if (f.open(QIODevice::ReadOnly)) setPhoto(f.readAll());
+    const PhotoCheck photo = f.size() <= largestFile && f.open(QIODevice::ReadOnly) ? acceptedPhoto(f.readAll())
+                                                                                   : PhotoCheck{{}, memberMsg::BadPhoto};
+    if (!photo.message.isEmpty() || photo.bytes.isEmpty()) {
+        showInfo(photo.message.isEmpty() ? memberMsg::BadPhoto : photo.message, memberMsg::Caption);
+        return;
+    }
+    setPhoto(photo.bytes);
 }
 
 bool MemberEditor::eventFilter(QObject* watched, QEvent* event)

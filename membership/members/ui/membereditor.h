@@ -43,6 +43,9 @@ public:
     MemberDraft draft() const;
     // The picture the editor holds, as stored bytes (JPEG, or BMP as loaded).
     void setPhoto(const QByteArray& bytes);
+    // Takes the picture of the file at `path`, as acceptedPhoto keeps it, or
+    // tells why not and keeps the picture shown.
+    void choosePhotoFile(const QString& path);
     const QByteArray& photo() const { return m_photo; }
     bool countCardOpen() const { return m_countCardOpen; }
 

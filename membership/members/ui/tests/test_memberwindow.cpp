@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QTemporaryDir>
@@ -164,6 +165,50 @@ private slots:
         QCOMPARE(one(t.db(), "select count(*) from hyjcmx where hyjcmx_hybh='M300'"), QStringLiteral("3"));
         QCOMPARE(memberPhoto(t.db(), QStringLiteral("M300")), jpeg());
         QCOMPARE(one(t.db(), "select sum(zdfkmx_fkje) from zdfkmxkf where zdfkmx_hybh='M300'"), QStringLiteral("300.00"));
+    }
+
+    // A photo file is taken only when it is a picture the editor can show,
+    // scaled to the stored size; a file far larger than any such picture
+    // is not read; each refusal says so and keeps the picture shown.
+    void photoFromAFile()
+    {
+        TestDatabase t;
+        QVERIFY(seedLevelsAndCards(t.db()));
+        FakeMessages messages;
+        const MemberSession s = session(t.db());
+        MemberWindow w(s);
+        QTemporaryDir dir;
+        const QString big = dir.filePath(QStringLiteral("huge.jpg"));
+        const QString text = dir.filePath(QStringLiteral("notes.jpg"));
+        const QString large = dir.filePath(QStringLiteral("large.jpg"));
+        {
+            QFile f(big);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.resize(50LL * 1024 * 1024));
+            QFile n(text);
+            QVERIFY(n.open(QIODevice::WriteOnly) && n.write("not a picture") > 0);
+            QImage image(1200, 1500, QImage::Format_RGB32);
+            image.fill(Qt::gray);
+            QVERIFY(image.save(large, "JPG"));
+        }
+        bool edited = false;
+        w.setOpener([&](QWidget* dialog) {
+            auto* editor = qobject_cast<MemberEditor*>(dialog);
+            QVERIFY(editor);
+            editor->setPhoto(jpeg());
+            for (const QString& refused : {big, text}) {
+                editor->choosePhotoFile(refused);
+                QCOMPARE(messages.last(), memberMsg::BadPhoto);
+                QCOMPARE(editor->photo(), jpeg());
+            }
+            editor->choosePhotoFile(large);
+            QImage kept;
+            QVERIFY(kept.loadFromData(editor->photo(), "JPG"));
+            QCOMPARE(kept.size(), QSize(kPhotoWidth, kPhotoHeight));
+            QCOMPARE(messages.texts().size(), 2);
+            edited = true;
+        });
+        click(&w, "butadd");
+        QVERIFY(edited);
     }
 
     // A refused save keeps the editor open with the message; without any
