@@ -75,6 +75,23 @@ QString insertRowSql()
     return QStringLiteral("insert into Ydjlkf(") + names.join(u',') + QStringLiteral(") values(") + params.join(u',') + u')';
 }
 
+// A booking's rows as a save compares them, in key order.
+QString rowStatesSql()
+{
+    return QStringLiteral("select Ydjl_Bh, Ydjl_ctid, cast(Ydjl_ctzt as text), "
+                          "coalesce(to_char(Ydjl_updrq,'YYYY-MM-DD HH24:MI:SS'),'') from Ydjlkf where Ydjl_PydBh=:a1 "
+                          "order by Ydjl_Bh");
+}
+
+QList<LoadedBookingRow> rowStates(QSqlQuery& q)
+{
+    QList<LoadedBookingRow> rows;
+    while (q.next())
+        rows << LoadedBookingRow{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                                 q.value(3).toString()};
+    return rows;
+}
+
 QString updateRowSql()
 {
     QStringList sets;
@@ -142,6 +159,8 @@ SaveOutcome saveBooking(const RunValues& run, const BookingDraft& draft, const B
     if ((!draft.hold.trimmed().isEmpty() && !wholeNumber(draft.hold, &hold)) ||
         (!draft.days.trimmed().isEmpty() && !wholeNumber(draft.days, &days)) || !depositOk)
         return refused(kSaveFailed);
+    if (hold < 0) return refused(kBadHold, DraftField::Hold);
+    if (days < 0) return refused(kBadDays, DraftField::Days);
 
     const auto slot = bookingSlot(run.db, draft.date, draft.time);
     if (!slot) return refused(kSaveFailed);
@@ -171,16 +190,45 @@ SaveOutcome saveBooking(const RunValues& run, const BookingDraft& draft, const B
             // The booking's own rows, which keep their keys.
             QHash<QString, QString> keyOfRoom;
             if (draft.modify) {
-                mustOpen(q, QStringLiteral("select Ydjl_Bh,Ydjl_ctid from Ydjlkf where Ydjl_PydBh=:a1 order by Ydjl_ctid, Ydjl_Bh for update"),
-                         {bookingNo});
+                mustOpen(q, rowStatesSql() + QStringLiteral(" for update"), {bookingNo});
                 if (q.size() == 0) {
                     refusal = QStringLiteral("此预订已被删除，请刷新后重新操作");
                     return false;
                 }
-                while (q.next())
-                    if (!keyOfRoom.contains(q.value(1).toString())) keyOfRoom.insert(q.value(1).toString(), q.value(0).toString());
+                const QList<LoadedBookingRow> current = rowStates(q);
+                // A row the desk checked in, or another station changed, since
+                // the window loaded the booking: writing the window's rows
+                // back would undo that.
+                QList<LoadedBookingRow> loaded = draft.loaded;
+                std::sort(loaded.begin(), loaded.end(),
+                          [](const LoadedBookingRow& a, const LoadedBookingRow& b) { return a.key < b.key; });
+                if (current != loaded) {
+                    refusal = kBookingChanged;
+                    return false;
+                }
+                for (const LoadedBookingRow& row : current)
+                    if (!keyOfRoom.contains(row.room)) keyOfRoom.insert(row.room, row.key);
             }
             const QString stamp = dateTimeText(Clock::now());
+            // The customer named so far keeps the booking only while the phone
+            // is still his: a corrected phone names the customer who has it.
+            bool otherCustomer = false;
+            if (!customerNo.isEmpty()) {
+                mustOpen(q, QStringLiteral("select cust_lxdh from cust where cust_bh=:a1 for share"), {customerNo});
+                const bool found = q.next();
+                const bool samePhone = found && q.value(0).toString().trimmed() == phone;
+                if (!draft.modify && !samePhone) {
+                    customerNo.clear();
+                } else if (draft.modify && found && !samePhone) {
+                    // A changed booking's customer whose number was corrected
+                    // keeps the booking, unless the number is another's.
+                    mustOpen(q, QStringLiteral("select cust_bh from cust where cust_lxdh=:a1 for share"), {phone});
+                    if (q.size() == 1 && q.next()) {
+                        customerNo = q.value(0).toString();
+                        otherCustomer = true;
+                    }
+                }
+            }
             if (!draft.modify) {
                 // The customer is locked before the booking names it: a
                 // deletion waits and then sees the booking. One deleted
@@ -198,7 +246,7 @@ SaveOutcome saveBooking(const RunValues& run, const BookingDraft& draft, const B
                                  {customerNo, name, draft.sex, phone, run.operatorCode, stamp});
                     }
                 }
-            } else if (!customerNo.isEmpty()) {
+            } else if (!customerNo.isEmpty() && !otherCustomer) {
                 mustExec(q, QStringLiteral("update cust set cust_xm=:a1,cust_lxdh=:a2,cust_xb=:a3 where cust_bh=:a4"),
                          {name, phone, draft.sex, customerNo});
             }
@@ -288,6 +336,9 @@ std::optional<BookingDraft> loadBooking(const RunValues& run, const QString& boo
                                    r.text(i, QStringLiteral("ydjl_ctlxid"))};
             if (!d.rooms.contains(room)) d.rooms << room;
         }
+        QSqlQuery q = newQuery(run.db);
+        mustOpen(q, rowStatesSql(), {bookingNo});
+        d.loaded = rowStates(q);
         return d;
     } catch (const DbError&) {
         return std::nullopt;

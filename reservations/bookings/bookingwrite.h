@@ -21,6 +21,17 @@ struct BookingRoom {
     bool operator==(const BookingRoom&) const = default;
 };
 
+// One row of a booking as the window loaded it to modify: what a save
+// compares under the locks (the desk's check-in sets the state, every save
+// the time of the last change).
+struct LoadedBookingRow {
+    QString key;       // Ydjl_Bh
+    QString room;      // Ydjl_ctid
+    QString state;     // Ydjl_ctzt
+    QString changed;   // Ydjl_updrq
+    bool operator==(const LoadedBookingRow&) const = default;
+};
+
 // What the reservation window holds when it saves.
 struct BookingDraft {
     bool modify = false;
@@ -37,10 +48,11 @@ struct BookingDraft {
     QString salesStaff;
     QString remark;
     QList<BookingRoom> rooms;
+    QList<LoadedBookingRow> loaded;   // modify: the booking's rows when it was loaded
 };
 
 // Where the window puts the focus after a refusal.
-enum class DraftField { None, Name, Phone, Date, Time, Rooms };
+enum class DraftField { None, Name, Phone, Date, Time, Rooms, Hold, Days };
 
 struct SaveOutcome {
     enum Result { Saved, Refused, Failed };
@@ -54,6 +66,9 @@ struct SaveOutcome {
 
 inline const QString kSaveFailed = QStringLiteral("保存预订信息失败！");
 inline const QString kNotBookable = QStringLiteral("以下房间不能被预订，请选订其它房间:");
+inline const QString kBookingChanged = QStringLiteral("此预订已被其他站点修改或已到店，请刷新后重新操作");
+inline const QString kBadHold = QStringLiteral("保留时长不能为负数");
+inline const QString kBadDays = QStringLiteral("预住天数不能为负数");
 
 // The rooms of `rooms` already booked (state 1) in the slot by a booking other
 // than `ownBooking`, in room order, each as "(room name)  ".
@@ -62,7 +77,10 @@ QList<BookingRoom> takenRooms(const RunValues& run, const QList<BookingRoom>& ro
                               const QString& slotCode, const QString& ownBooking);
 
 // Checks the draft, then writes customer and rows in one transaction; shows
-// nothing (the caller shows the outcome's message).
+// nothing (the caller shows the outcome's message). A modified booking's rows
+// must still be as `draft.loaded` holds them. The customer is the one whose
+// phone the draft holds: the draft's customer while the phone is still his,
+// else the customer with that phone, else (a new booking) a new customer.
 SaveOutcome saveBooking(const RunValues& run, const BookingDraft& draft, const BeforeCommit& beforeCommit = {});
 
 // The customer with this phone, when exactly one has it.

@@ -202,6 +202,110 @@ private slots:
         QCOMPARE(scalar(db, "select cust_xm from cust where cust_bh=:a1", {first.customerNo}), QStringLiteral("李四改"));
     }
 
+    // Hold minutes and planned days below zero are no booking.
+    void negativeHoldOrDaysRefused_data()
+    {
+        QTest::addColumn<QString>("hold");
+        QTest::addColumn<QString>("days");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("hold") << "-30" << "" << kBadHold;
+        QTest::newRow("days") << "20" << "-5" << kBadDays;
+    }
+    void negativeHoldOrDaysRefused()
+    {
+        QFETCH(QString, hold);
+        QFETCH(QString, days);
+        TestDatabase t;
+        const QSqlDatabase db = t.db();
+        BookingDraft d = draft({"B301"}, QDate(2024, 3, 6), "12:00", "13900000009");
+        d.hold = hold;
+        d.days = days;
+        const SaveOutcome out = saveBooking(runOn(db), d);
+        QCOMPARE(out.result, SaveOutcome::Refused);
+        QTEST(out.message, "message");
+        QCOMPARE(scalar(db, "select count(*) from ydjlkf"), QStringLiteral("0"));
+        QCOMPARE(scalar(db, "select count(*) from cust"), QStringLiteral("0"));
+    }
+
+    // A window holds the booking as it loaded it; the desk checking a room in,
+    // another station saving the booking or taking a room off it meanwhile
+    // makes its save a refusal that writes nothing.
+    void modifyComparesTheLoadedRows_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::newRow("checked in at the desk") << "update ydjlkf set ydjl_ctzt=2 where ydjl_ctid='B302'";
+        QTest::newRow("saved by another station")
+            << "update ydjlkf set ydjl_updrq=ydjl_updrq + interval '1 minute', ydjl_ydsj='14:00'";
+        QTest::newRow("a room taken off") << "delete from ydjlkf where ydjl_ctid='B301'";
+    }
+    void modifyComparesTheLoadedRows()
+    {
+        QFETCH(QString, meanwhile);
+        TestDatabase t;
+        const QSqlDatabase db = t.db();
+        const SaveOutcome first = saveBooking(runOn(db), draft({"B301", "B302"}, QDate(2024, 3, 6), "12:00"));
+        QVERIFY(first.ok());
+        auto loaded = loadBooking(runOn(db), first.bookingNo);
+        QVERIFY(loaded);
+        loaded->remark = QStringLiteral("改");
+        QVERIFY(exec(db, meanwhile));
+        const QString before = scalar(db, "select string_agg(ydjl_bh||':'||ydjl_ctzt||':'||ydjl_ydsj||':'||ydjl_bz, ',' "
+                                          "order by ydjl_bh) from ydjlkf");
+        const SaveOutcome second = saveBooking(runOn(db), *loaded);
+        QCOMPARE(second.result, SaveOutcome::Refused);
+        QCOMPARE(second.message, kBookingChanged);
+        QCOMPARE(scalar(db, "select string_agg(ydjl_bh||':'||ydjl_ctzt||':'||ydjl_ydsj||':'||ydjl_bz, ',' "
+                            "order by ydjl_bh) from ydjlkf"),
+                 before);
+        // Loaded again, it saves.
+        loaded = loadBooking(runOn(db), first.bookingNo);
+        QVERIFY(loaded);
+        QVERIFY(saveBooking(runOn(db), *loaded).ok());
+    }
+
+    // The customer looked up by the first phone keeps the booking only while
+    // the phone is still his: a corrected phone names the customer who has
+    // it, or a new one; the first customer is left as he was.
+    void correctedPhoneNamesAnotherCustomer_data()
+    {
+        QTest::addColumn<bool>("modify");
+        QTest::addColumn<QString>("phone");
+        QTest::addColumn<QString>("named");   // "B": the other customer; "new": a new one
+        QTest::newRow("new booking, another customer's phone") << false << "13900000002" << "B";
+        QTest::newRow("new booking, a phone nobody has") << false << "13900000003" << "new";
+        QTest::newRow("changed booking, another customer's phone") << true << "13900000002" << "B";
+    }
+    void correctedPhoneNamesAnotherCustomer()
+    {
+        QFETCH(bool, modify);
+        QFETCH(QString, phone);
+        QFETCH(QString, named);
+        TestDatabase t;
+        const QSqlDatabase db = t.db();
+        const SaveOutcome a = saveBooking(runOn(db), draft({"B305"}, QDate(2024, 3, 7), "12:00", "13900000001", "甲"));
+        const SaveOutcome b = saveBooking(runOn(db), draft({"B306"}, QDate(2024, 3, 7), "12:00", "13900000002", "乙"));
+        QVERIFY(a.ok() && b.ok());
+        BookingDraft d;
+        if (modify) {
+            d = *loadBooking(runOn(db), a.bookingNo);
+        } else {
+            d = draft({"B301"}, QDate(2024, 3, 6), "12:00");
+            d.customerNo = a.customerNo;   // found by the first phone
+        }
+        d.phone = phone;
+        const SaveOutcome out = saveBooking(runOn(db), d);
+        QVERIFY2(out.ok(), qPrintable(out.message));
+        const QString bookingNo = modify ? a.bookingNo : out.bookingNo;
+        const QString customer = scalar(db, "select string_agg(distinct ydjl_khbh, ',') from ydjlkf where ydjl_pydbh=:a1",
+                                        {bookingNo});
+        QCOMPARE(customer, out.customerNo);
+        if (named == u"B") QCOMPARE(customer, b.customerNo);
+        else QVERIFY(customer != a.customerNo && customer != b.customerNo);
+        QCOMPARE(scalar(db, "select cust_lxdh from cust where cust_bh=:a1", {customer}), phone);
+        QCOMPARE(scalar(db, "select cust_lxdh from cust where cust_bh=:a1", {a.customerNo}), QStringLiteral("13900000001"));
+        QCOMPARE(scalar(db, "select count(*) from cust"), named == u"new" ? QStringLiteral("3") : QStringLiteral("2"));
+    }
+
     // Two stations book the same room for the same slot at the same moment,
     // round after round: one booking, the other told the room is taken, and
     // only the winner's customer written.

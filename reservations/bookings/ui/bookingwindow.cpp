@@ -150,6 +150,7 @@ void BookingWindow::fill(const BookingDraft& d)
     m_bookingNo = d.bookingNo;
     m_customerNo = d.customerNo;
     m_rooms = d.rooms;
+    m_loadedRows = d.loaded;
     m_phone->setText(d.phone);
     m_name->setText(d.name);
     m_date->setDate(d.date.isValid() ? d.date : Clock::today());
@@ -195,6 +196,7 @@ BookingDraft BookingWindow::draft() const
     d.salesStaff = m_sales->text();
     d.remark = m_remark->text();
     d.rooms = m_rooms;
+    d.loaded = m_loadedRows;
     return d;
 }
 
@@ -229,6 +231,8 @@ void BookingWindow::focusOn(DraftField field)
     case DraftField::Date: m_date->setFocus(); break;
     case DraftField::Time: m_time->setFocus(); break;
     case DraftField::Rooms: m_tabs->setCurrentIndex(0); break;
+    case DraftField::Hold: m_hold->setFocus(); break;
+    case DraftField::Days: m_days->setFocus(); break;
     case DraftField::None: break;
     }
 }

@@ -51,6 +51,7 @@ private:
     QString m_bookingNo;
     QString m_customerNo;
     QList<BookingRoom> m_rooms;
+    QList<LoadedBookingRow> m_loadedRows;   // modify: the rows as loaded
 
     QLineEdit* m_phone = nullptr;
     QLineEdit* m_name = nullptr;
