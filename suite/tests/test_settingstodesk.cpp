@@ -154,10 +154,15 @@ void TestSettingsToDesk::operatorMadeInTunelumeHasExactlyItsRightAtTheDesk()
     const QString digest = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex()).toUpper();
     QCOMPARE(one(m_db->db(), "select czy_mm||'|'||czy_qx||'|'||czy_zt from czy where czy_bh='0002'"),
              digest + u'|' + group + QStringLiteral("|Y"));
-    QCOMPARE(one(m_db->db(), "select log_czy||'|'||log_lx||'|'||log_czd||'|'||log_soft||'|'||log_nr from log"),
+    QCOMPARE(one(m_db->db(), "select log_czy||'|'||log_lx||'|'||log_czd||'|'||log_soft||'|'||log_nr from log "
+                             "where log_lx='登录'"),
              QStringLiteral("888|登录|1001|系统设置|登录系统设置."));
-    // One login, however often the button was pressed during its wait.
-    QCOMPARE(one(m_db->db(), "select count(*) from log"), QStringLiteral("1"));
+    // One login, however often the button was pressed during its wait; the
+    // group and the operator added are logged with their rights.
+    QCOMPARE(one(m_db->db(), "select count(*) from log where log_lx='登录'"), QStringLiteral("1"));
+    QCOMPARE(one(m_db->db(), "select string_agg(log_czy||'|'||log_lx, ',' order by log_lx) from log "
+                             "where log_lx<>'登录'"),
+             QStringLiteral("888|增加操作,888|增加操作"));
 
     // The desk's login as 0002: the room desk opens, with exactly that right.
     LoginSettings deskLogin;
