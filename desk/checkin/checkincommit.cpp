@@ -456,8 +456,10 @@ CommitResult commitNewCheckIn(const CheckInContext& ctx, const RegistrationField
     const int guestCount = checked.guestCount;
     bool okDeposit = false;
     const Money deposit = Money::parse(f.deposit, &okDeposit);
-    if (!okDeposit) {
-        result.outcome = failed;
+    // the window takes only a plain amount above nothing; the logic holds to it too
+    if (!okDeposit || deposit < Money()) {
+        result.outcome = Outcome::refuse(QStringLiteral("info"), QStringLiteral("请输入正确的预收押金！"),
+                                         QStringLiteral("eyj"), kSystemCaption);
         return result;
     }
     for (const RoomRow& r : rooms) result.rooms << r.room;

@@ -255,6 +255,10 @@ private slots:
                                                               << repaymentMsg::Changed;
         QTest::newRow("stored value above the balance") << "0" << "储值卡" << "150" << "0" << true << "150"
                                                         << repaymentMsg::BalanceTaken;
+        // what the window lets through as a partial repayment of nothing
+        QTest::newRow("less than a fen of cash") << "0.001" << "银行卡" << "" << "0" << true << "150"
+                                                 << repaymentMsg::NothingPaid;
+        QTest::newRow("cash of nothing") << "0" << "银行卡" << "" << "0" << true << "150" << repaymentMsg::NothingPaid;
     }
     void refused()
     {
