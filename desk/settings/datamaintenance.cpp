@@ -84,8 +84,10 @@ QList<Statement> businessDataStatements(const BusinessDataChoice& c)
         // The period's settled stays are chosen once and locked: a completion
         // or a settlement committing meanwhile either waits or stays out of
         // every delete below, so no bill is deleted in part.
-        add(QStringLiteral("create temporary table maintenance_stays on commit drop as select ktdjxx_xh,"
-                           "Ktdjxx_jzdh,Ktdjxx_bh,Ktdjxx_detailbh from kfdjxx where ")
+        add(QStringLiteral("create temporary table maintenance_stays (ktdjxx_xh text,Ktdjxx_jzdh text,"
+                           "Ktdjxx_bh text,Ktdjxx_detailbh text) on commit drop"));
+        add(QStringLiteral("insert into maintenance_stays select ktdjxx_xh,Ktdjxx_jzdh,Ktdjxx_bh,Ktdjxx_detailbh "
+                           "from kfdjxx where ")
                 + within("Ktdjxx_ldsj")
                 + QStringLiteral(" and coalesce(Ktdjxx_xfzt_e,'')<>:a3 order by ktdjxx_xh for update"),
             bounds(c.bills) << hotel::kStayOpen);

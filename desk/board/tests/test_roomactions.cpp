@@ -591,7 +591,8 @@ private slots:
         QTest::newRow("check-in sends 2002") << "BtnKt" << "可供" << "2002";
         QTest::newRow("refused check-in sends nothing") << "BtnKt" << "清理" << "";
         QTest::newRow("checkout sends 2003") << "BtnJz" << "占用" << "2003";
-        QTest::newRow("checkout of a pre-settled room sends nothing") << "BtnJz" << "预结" << "";
+        // a line ordered after its settlement: the room is settled again
+        QTest::newRow("checkout of a pre-settled room with a new line sends 2003") << "BtnJz" << "预结" << "2003";
     }
     void busNotices()
     {
