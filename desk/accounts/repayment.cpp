@@ -5,6 +5,7 @@
 #include <QVariant>
 
 #include "hotel/numbering/numbers.h"
+#include "hotel/numbering/paymentmoment.h"
 #include "foundation/db/onetransaction.h"
 #include "desk/domain/rightstable.h"
 #include "desk/settlement/payments.h"
@@ -159,6 +160,8 @@ struct Repaying {
             if (t.waived > t.owed - t.paid) return repaymentMsg::WaiverTooLarge;
         }
         if (t.change > t.cash) return repaymentMsg::OtherPaymentsTooLarge;
+        // a repayment bill of nothing, whatever the window let through
+        if (t.received() <= Money() && t.waived <= Money()) return repaymentMsg::NothingPaid;
         return QString();
     }
 
@@ -201,23 +204,36 @@ struct Repaying {
         mustExec(q,
                  QStringLiteral("insert into zdfkmxkf (") + kPaymentColumns
                      + QStringLiteral(") select zdfkmx_bh,cast(:a3 as varchar),zdfkmx_fkfs,zdfkmx_fkje,zdfkmx_hybh,"
-                                      "zdfkmx_djqh,zdfkmx_fksm,zdfkmx_fksj,zdfkmx_czy,zdfkmx_fjh,zdfkmx_fkfsmc,"
-                                      "zdfkmx_bkmx,zdfkmx_lx")
+                                      "zdfkmx_djqh,zdfkmx_fksm,cast(:a4 as timestamp),zdfkmx_czy,zdfkmx_fjh,"
+                                      "zdfkmx_fkfsmc,zdfkmx_bkmx,zdfkmx_lx")
                      + kWorkRows,
-                 {request.workKey, op, number});
+                 {request.workKey, op, number, now});
     }
 
-    // Stored value only while it covers the payment, vouchers only while
-    // still usable: otherwise another station took them first. Then the
-    // work rows go.
+    // Stored value only while it covers the payment and the card is usable,
+    // vouchers only while still usable: otherwise another station took them
+    // first. The members' locks come before the number's counter.
     QString chargeMemberPayments()
     {
         const settlement::PaymentTarget target = repaymentTarget(session, request.workKey, customer);
-        if (session.chainMode != u"Y" && !settlement::debitStoredValue(q, target)) return repaymentMsg::BalanceTaken;
+        QString unusable;
+        if (session.chainMode != u"Y" && !settlement::debitStoredValue(q, target, nullptr, &unusable))
+            return unusable.isEmpty() ? repaymentMsg::BalanceTaken : unusable;
         if (!settlement::markVouchersUsed(q, target, Clock::today())) return repaymentMsg::VoucherTaken;
-        mustExec(q, QStringLiteral("delete") + kWorkRows, {request.workKey, op});
         return QString();
     }
+
+    // The methods the payment lines name stand until the commit.
+    QString holdMethods()
+    {
+        const RepaymentTotals& t = r.totals;
+        return settlement::holdPaymentMethods(q, repaymentTarget(session, request.workKey, customer),
+                                              t.cash - t.change > Money() ? QStringList{settlement::kCashMethod}
+                                                                          : QStringList());
+    }
+
+    // The work rows go once they are the bill's payment lines.
+    void dropWorkRows() { mustExec(q, QStringLiteral("delete") + kWorkRows, {request.workKey, op}); }
 
     // Each bill's debt less its share, and the share recorded.
     void clearDebts()
@@ -256,8 +272,9 @@ RepaymentResult repayDebts(Session& session, const RepaymentRequest& request)
     RepaymentResult r;
     const QSqlDatabase db = session.db;
     const QString op = session.account.code;
-    const QString now = dateTimeText(Clock::now());
-    const QString today = Clock::today().toString(QStringLiteral("yyyy-MM-dd"));
+    // taken under the operator's shift lock, once the counters are locked
+    QString now;
+    QString today;
     QString refusal;
     QString cashKey;
     try {
@@ -278,10 +295,15 @@ RepaymentResult repayDebts(Session& session, const RepaymentRequest& request)
                 refusal = why;
                 return !why.isEmpty();
             };
-            if (refused(run.checkBills()) || refused(run.checkTotals()) || refused(run.drawNumber())) return false;
+            if (refused(run.checkBills()) || refused(run.checkTotals()) || refused(run.chargeMemberPayments())
+                || refused(run.drawNumber()) || refused(run.holdMethods()))
+                return false;
+            const QDateTime at = hotel::paymentMoment(q, op, Clock::now());
+            now = dateTimeText(at);
+            today = at.date().toString(QStringLiteral("yyyy-MM-dd"));
             run.writeBill();
             run.writePayments();
-            if (refused(run.chargeMemberPayments())) return false;
+            run.dropWorkRows();
             run.clearDebts();
             run.writeLog();
             if (request.beforeCommit) request.beforeCommit(q);

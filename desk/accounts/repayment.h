@@ -30,6 +30,7 @@ inline const QString WaiverTooLarge = QStringLiteral("免单金额不能大于�
 inline const QString OtherPaymentsTooLarge = QStringLiteral("其它方式的付款金额超出了欠款金额,不允许结帐！");
 inline const QString BalanceTaken = QStringLiteral("储值卡余额不足，本次结账未执行！");
 inline const QString VoucherTaken = QStringLiteral("代金券已被使用，本次结账未执行！");
+inline const QString NothingPaid = QStringLiteral("回款金额为零，本次结账未执行！");
 } // namespace repaymentMsg
 
 // A bill's customer; "普通宾客" for a bill without a member.

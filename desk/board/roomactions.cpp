@@ -372,11 +372,32 @@ void RoomActions::openCheckout()
         showError(roomMsg::TabLost);
         return;
     }
-    if (sel->state() != RoomState::Occupied) return;
+    const settlement::CheckoutStart start = settlement::checkoutStart(m_db, room, extra);
+    if (sel->state() == RoomState::PreSettled && start == settlement::CheckoutStart::Settle) {
+        // lines ordered after the settlement (an order that won against the
+        // completion): the room is occupied again for their settlement
+        QSqlQuery w = newQuery(m_db);
+        int reopened = 0;
+        try {
+            reopened = changeHeldRoomState(w, room, {RoomState::PreSettled, RoomState::Occupied}, RoomState::Occupied);
+        } catch (const DbError&) {
+            showError(roomMsg::Aborted);
+            return;
+        }
+        if (reopened != 1) {
+            showError(roomMsg::StayLost);
+            refresh();
+            return;
+        }
+        showInfo(roomMsg::LinesAfterSettlement);
+        setStateText(roomStateText(RoomState::Occupied));
+    } else if (sel->state() != RoomState::Occupied) {
+        return;
+    }
 
     if (announceCheckout) announceCheckout(room);
 
-    switch (settlement::checkoutStart(m_db, room, extra)) {
+    switch (start) {
     case settlement::CheckoutStart::Failed:
         showError(roomMsg::Aborted);
         return;

@@ -42,6 +42,7 @@ inline const QString NoMenu = QStringLiteral("没有找到可用的菜单,请重
 inline const QString ReopenSettled = QStringLiteral("该房间已结账,是否要继续增加消费?");
 inline const QString NeverConsumed = QStringLiteral("此房间尚未消费,确定要恢复到可供状态吗？");
 inline const QString Aborted = QStringLiteral("操作异常终止,请重试");
+inline const QString LinesAfterSettlement = QStringLiteral("此房间结账后又有新增消费，已恢复为在住状态，请继续结账！");
 } // namespace roomMsg
 
 // The selected tile is the session's (SelectedRoom, desk/domain/session.h).

@@ -11,11 +11,12 @@
 #include <QStringList>
 
 #include "foundation/base/money.h"
+#include "hotel/numbering/paymentmoment.h"
 
 namespace lume::desk::cashdesk {
 
 // The kinds of shift record (kcjb_lx, jbmx_lx).
-inline const QString kHandoverKind = QStringLiteral("交班");
+inline const QString kHandoverKind = hotel::kShiftHandoverKind;
 inline const QString kTakingsKind = QStringLiteral("上交营业款");
 inline const QString kPettyCashKind = QStringLiteral("下放备用金");
 // The method petty cash is issued in.

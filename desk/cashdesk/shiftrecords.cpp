@@ -3,6 +3,8 @@
 
 #include <QSqlQuery>
 
+#include <algorithm>
+
 #include "hotel/numbering/numbers.h"
 #include "desk/domain/session.h"
 #include "foundation/auth/operatorlogin.h"
@@ -118,7 +120,10 @@ ShiftWrite handOver(Session& session, const HandoverRequest& request)
                 out.message = shiftMsg::NoRightsGroup;
                 return false;
             }
-            const QDateTime at = recordMoment();
+            // never before the shift began: a station whose clock is behind
+            // would otherwise count lines of the shift handed over before
+            const DutyPeriod period = dutyPeriod(session.db, op, recordMoment());
+            const QDateTime at = std::max(period.start, period.end);
             const QList<MethodMoney> lines = moneyInHand(session.db, op, dutyPeriod(session.db, op, at));
             if (!sameInHand(lines, request.shown)) {
                 out.message = shiftMsg::Changed;
@@ -186,7 +191,8 @@ ShiftWrite issuePettyCash(Session& session, const PettyCashRequest& request)
     if (request.password.trimmed().isEmpty()) return refused(shiftMsg::WrongPassword, kPasswordBox);
     const QString typed = request.amount.trimmed();
     bool digits = !typed.isEmpty() && typed.size() <= 9;
-    for (const QChar c : typed) digits = digits && c.isDigit();
+    // ASCII digits only: QChar::isDigit takes full-width ones, which toLongLong reads as nothing
+    for (const QChar c : typed) digits = digits && c >= u'0' && c <= u'9';
     if (!digits) return refused(shiftMsg::BadAmount, QStringLiteral("eje"));
     const Money amount = Money::fromFen(typed.toLongLong() * 100);
 

@@ -9,7 +9,9 @@
 #include <QVariant>
 #include <functional>
 
+#include "hotel/catalogue/paymentmethods.h"
 #include "hotel/numbering/numbers.h"
+#include "hotel/numbering/paymentmoment.h"
 #include "hotel/rooms/roomstatements.h"
 #include "desk/checkin/bulkwrite.h"
 #include "foundation/db/onetransaction.h"
@@ -246,6 +248,23 @@ struct NewCheckInWrite {
 
     void drawRowKeys() { keys = drawKeys(run, n + 1); }
 
+    // The deposit line's method stands and its moment is taken under the
+    // operator's shift lock, after the counter: a handover counts the line
+    // or comes before it, and the method is not deleted under it.
+    QString depositMoment = now;
+    bool holdDepositPayment()
+    {
+        const QString gone = hotel::catalogue::holdPaymentMethods(q, {f.paymentMethod});
+        run.addCounted(1);
+        if (!gone.isEmpty()) {
+            result.outcome = Outcome::refuse(QStringLiteral("info"), gone, QStringLiteral("efkfs"), kSystemCaption);
+            return false;
+        }
+        depositMoment = dateTimeText(hotel::paymentMoment(q, ctx.operatorCode, Clock::now()));
+        run.addCounted(1);
+        return true;
+    }
+
     // The counter comes last in the desk's lock order: drawn after the rooms
     // are taken and the rows built, it is held only for the final write, and
     // a check-in refused for its room never waits for the counter.
@@ -435,7 +454,7 @@ struct NewCheckInWrite {
                            "zdfkmx_fksm,zdfkmx_fksj,zdfkmx_czy,zdfkmx_fjh,zdfkmx_fkfsmc,zdfkmx_bkmx,zdfkmx_lx) "
                            "values(%1,%2,%3,cast(%4 as numeric),%5,%6,%7,cast(%8 as timestamp),%9,%10,%11,%12,%13)"),
             {keys.at(n), result.billNumber, f.paymentMethod.trimmed(), deposit.toString(), QStringLiteral(" "),
-             QStringLiteral(" "), QStringLiteral("开房预付押金"), now, ctx.operatorCode, rooms.first().room,
+             QStringLiteral(" "), QStringLiteral("开房预付押金"), depositMoment, ctx.operatorCode, rooms.first().room,
              f.paymentMethod.trimmed(), f.mainGuest.name, QStringLiteral("收取押金")});
         run.run(writes);
     }
@@ -456,8 +475,10 @@ CommitResult commitNewCheckIn(const CheckInContext& ctx, const RegistrationField
     const int guestCount = checked.guestCount;
     bool okDeposit = false;
     const Money deposit = Money::parse(f.deposit, &okDeposit);
-    if (!okDeposit) {
-        result.outcome = failed;
+    // the window takes only a plain amount above nothing; the logic holds to it too
+    if (!okDeposit || deposit < Money()) {
+        result.outcome = Outcome::refuse(QStringLiteral("info"), QStringLiteral("请输入正确的预收押金！"),
+                                         QStringLiteral("eyj"), kSystemCaption);
         return result;
     }
     for (const RoomRow& r : rooms) result.rooms << r.room;
@@ -471,6 +492,7 @@ CommitResult commitNewCheckIn(const CheckInContext& ctx, const RegistrationField
         w.readRoomTypeItems();
         for (int i = 0; i < w.n; ++i) w.addRoom(i);
         w.drawBillNumber();
+        if (!w.holdDepositPayment()) return false;
         w.addSharedColumns();
         w.writeRegistration();
         return true;

@@ -3,7 +3,9 @@
 
 #include <QVariant>
 
+#include "hotel/catalogue/paymentmethods.h"
 #include "hotel/numbering/numbers.h"
+#include "hotel/numbering/paymentmoment.h"
 #include "hotel/rooms/roomstatements.h"
 #include "foundation/base/clock.h"
 #include "foundation/base/typedtext.h"
@@ -14,13 +16,13 @@
 namespace lume::desk::checkin {
 
 namespace {
-// Whole days as typed: digits only.
+// Whole days as typed: ASCII digits only.
 bool daysValue(const QString& text, int64_t* days)
 {
     const QString t = text.trimmed();
     if (t.isEmpty() || t.size() > 6) return false;
     for (const QChar c : t)
-        if (!c.isDigit()) return false;
+        if (c < u'0' || c > u'9') return false;
     *days = t.toLongLong();
     return true;
 }
@@ -66,7 +68,8 @@ Outcome recordDeposit(const CheckInContext& ctx, const DepositEntry& e, const Be
         // The stay's row stays locked to the commit, so two returns at two
         // stations cannot both take the same deposit.
         mustOpen(q,
-                 QStringLiteral("select Ktdjxx_bh,Ktdjxx_yfk,Ktdjxx_bkxm from kfdjxx where ktdjxx_xh=:a1 and ")
+                 QStringLiteral("select Ktdjxx_bh,Ktdjxx_yfk,Ktdjxx_bkxm,trim(coalesce(Ktdjxx_jzdh,'')) from kfdjxx "
+                                "where ktdjxx_xh=:a1 and ")
                      + hotel::openStayCondition(QStringLiteral(":a2")) + QStringLiteral(" for update"),
                  {e.stayKey, hotel::kStayOpen});
         if (!q.next()) {
@@ -76,6 +79,13 @@ Outcome recordDeposit(const CheckInContext& ctx, const DepositEntry& e, const Be
         const QString billNumber = q.value(0).toString();
         const Money held = Money::fromVariant(q.value(1));
         const QString guest = q.value(2).toString();
+        // Once a settlement gave the stay its bill, its deposit is spent: a
+        // deposit taken now would stay on a stay the completion closes. A
+        // deposit left there may still be given back.
+        if (e.take && !q.value(3).toString().isEmpty()) {
+            refusal = Outcome::refuse(info, kSettledStay);
+            return false;
+        }
         if (!e.take && amount > held) {
             refusal = Outcome::refuse(info,
                                       QStringLiteral("退还金额不能大于已收押金（") + held.toString()
@@ -84,12 +94,17 @@ Outcome recordDeposit(const CheckInContext& ctx, const DepositEntry& e, const Be
             return false;
         }
         const QString method = e.method.trimmed();
+        const QDateTime at = hotel::paymentMoment(q, ctx.operatorCode, Clock::now());
+        if (const QString gone = hotel::catalogue::holdPaymentMethods(q, {method}); !gone.isEmpty()) {
+            refusal = Outcome::refuse(info, gone, QStringLiteral("CbFkfs"));
+            return false;
+        }
         mustExec(q,
                  QStringLiteral("insert into zdfkmxkf(zdfkmx_bh,zdfkmx_zdh,zdfkmx_fkfs,zdfkmx_fkje,zdfkmx_hybh,"
                                 "zdfkmx_djqh,zdfkmx_fksm,zdfkmx_fksj,zdfkmx_czy,zdfkmx_fjh,zdfkmx_fkfsmc,zdfkmx_bkmx,"
                                 "zdfkmx_lx) values(:a1,:a2,:a3,:a4,:a5,:a5,:a6,:a7,:a8,:a9,:a3,:a10,:a11)"),
                  {NewId(ctx.db), billNumber, method, signedAmount.toString(), QStringLiteral(" "), remark,
-                  dateTimeText(Clock::now()), ctx.operatorCode, e.room, guest,
+                  dateTimeText(at), ctx.operatorCode, e.room, guest,
                   e.take ? kDepositTaken : kDepositReturned});
         mustExec(q, QStringLiteral("update kfdjxx set Ktdjxx_yfk=Ktdjxx_yfk+cast(:a1 as numeric) where ktdjxx_xh=:a2"),
                  {signedAmount.toString(), e.stayKey});

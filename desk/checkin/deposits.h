@@ -15,6 +15,8 @@ namespace lume::desk::checkin {
 
 inline const QString kDepositTaken = QStringLiteral("收取押金");
 inline const QString kDepositReturned = QStringLiteral("退还押金");
+// A stay already settled takes no further deposit.
+inline const QString kSettledStay = QStringLiteral("此房间已结账，不能再收取押金！");
 
 // The payment methods by name. Throws DbError.
 QStringList depositPaymentMethods(const QSqlDatabase& db);
@@ -37,7 +39,8 @@ struct DepositEntry {
 // transaction writes the payment line ("收取押金" positive or "退还押金"
 // negative, with the stay's bill number and main guest) and moves the stay's
 // deposit by the same amount. A return of more than the deposit held is
-// refused. A blank remark becomes "续住收取押金" or "续住退还押金".
+// refused, and so is a deposit taken on a stay a settlement has billed. A blank
+// remark becomes "续住收取押金" or "续住退还押金".
 Outcome recordDeposit(const CheckInContext& ctx, const DepositEntry& entry, const BeforeCommit& beforeCommit = {});
 
 } // namespace lume::desk::checkin

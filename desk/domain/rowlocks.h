@@ -5,6 +5,9 @@
 //   3. consumption lines (Xfxxkf)
 //   4. member (hy)
 //   5. counters: stock (ckkc) and number counters
+//   6. held for share while payment lines are written: their payment methods
+//      (fkfs, hotel/catalogue/paymentmethods) and the operator's row (czy,
+//      hotel/numbering/paymentmoment), which his handover locks for update
 // A write takes the tiers it needs in this order, each tier's rows in key
 // order in one statement, and re-reads what it decided on only after the lock.
 #pragma once

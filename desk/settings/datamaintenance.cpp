@@ -81,25 +81,33 @@ QList<Statement> businessDataStatements(const BusinessDataChoice& c)
         add(QStringLiteral("delete from kfdjxx where Ktdjxx_jzdh=:a1"), b);
     }
     if (c.billsIn) {
-        const QStringList p = bounds(c.bills) << hotel::kStayOpen;
-        add(QStringLiteral("delete from zdfkmxkf where zdfkmx_zdh in ") + settledIn("Ktdjxx_jzdh") + kNotMemberMoney, p);
-        add(QStringLiteral("delete from zdfkmxkf where zdfkmx_zdh in ") + settledIn("Ktdjxx_bh")
-                + QStringLiteral(" and not exists(select 1 from kfdjxx k where k.Ktdjxx_bh=zdfkmx_zdh and not "
-                                 "(k.Ktdjxx_ldsj>=:a1 and k.Ktdjxx_ldsj<:a2 and coalesce(k.Ktdjxx_xfzt_e,'')<>:a3))")
-                + kNotMemberMoney,
-            p);
-        add(QStringLiteral("delete from Gzdhkmxkf where Gzdhkmx_gzdh in ") + settledIn("Ktdjxx_jzdh"), p);
-        add(QStringLiteral("delete from Xfxxedkf where Xfxx_jzdh in ") + settledIn("Ktdjxx_jzdh"), p);
-        add(QStringLiteral("delete from Xfxxkf where Xfxx_ktlsh in ") + settledIn("ktdjxx_xh"), p);
-        add(QStringLiteral("delete from XfxxCfedkf where XfxxCf_ktlsh in ") + settledIn("ktdjxx_xh"), p);
-        add(QStringLiteral("delete from kfzl where kfzl_khbh in ") + settledIn("Ktdjxx_detailbh")
-                + QStringLiteral(" and not exists(select 1 from kfdjxx k where k.Ktdjxx_detailbh=kfzl_khbh and not "
-                                 "(k.Ktdjxx_ldsj>=:a1 and k.Ktdjxx_ldsj<:a2 and coalesce(k.Ktdjxx_xfzt_e,'')<>:a3))"),
-            p);
-        add(QStringLiteral("delete from zdjlkf where zdjl_zdh in ") + settledIn("Ktdjxx_jzdh"), p);
-        add(QStringLiteral("delete from kfdjxx where ") + within("Ktdjxx_ldsj")
-                + QStringLiteral(" and coalesce(Ktdjxx_xfzt_e,'')<>:a3"),
-            p);
+        // The period's settled stays are chosen once and locked: a completion
+        // or a settlement committing meanwhile either waits or stays out of
+        // every delete below, so no bill is deleted in part.
+        add(QStringLiteral("create temporary table maintenance_stays (ktdjxx_xh text,Ktdjxx_jzdh text,"
+                           "Ktdjxx_bh text,Ktdjxx_detailbh text) on commit drop"));
+        add(QStringLiteral("insert into maintenance_stays select ktdjxx_xh,Ktdjxx_jzdh,Ktdjxx_bh,Ktdjxx_detailbh "
+                           "from kfdjxx where ")
+                + within("Ktdjxx_ldsj")
+                + QStringLiteral(" and coalesce(Ktdjxx_xfzt_e,'')<>:a3 order by ktdjxx_xh for update"),
+            bounds(c.bills) << hotel::kStayOpen);
+        const auto chosen = [](const char* column) {
+            return QStringLiteral("(select %1 from maintenance_stays)").arg(QLatin1String(column));
+        };
+        // another stay sharing the number, not chosen, keeps what it names
+        const auto notChosen = QStringLiteral(" and k.ktdjxx_xh not in (select ktdjxx_xh from maintenance_stays))");
+        add(QStringLiteral("delete from zdfkmxkf where zdfkmx_zdh in ") + chosen("Ktdjxx_jzdh") + kNotMemberMoney);
+        add(QStringLiteral("delete from zdfkmxkf where zdfkmx_zdh in ") + chosen("Ktdjxx_bh")
+            + QStringLiteral(" and not exists(select 1 from kfdjxx k where k.Ktdjxx_bh=zdfkmx_zdh") + notChosen
+            + kNotMemberMoney);
+        add(QStringLiteral("delete from Gzdhkmxkf where Gzdhkmx_gzdh in ") + chosen("Ktdjxx_jzdh"));
+        add(QStringLiteral("delete from Xfxxedkf where Xfxx_jzdh in ") + chosen("Ktdjxx_jzdh"));
+        add(QStringLiteral("delete from Xfxxkf where Xfxx_ktlsh in ") + chosen("ktdjxx_xh"));
+        add(QStringLiteral("delete from XfxxCfedkf where XfxxCf_ktlsh in ") + chosen("ktdjxx_xh"));
+        add(QStringLiteral("delete from kfzl where kfzl_khbh in ") + chosen("Ktdjxx_detailbh")
+            + QStringLiteral(" and not exists(select 1 from kfdjxx k where k.Ktdjxx_detailbh=kfzl_khbh") + notChosen);
+        add(QStringLiteral("delete from zdjlkf where zdjl_zdh in ") + chosen("Ktdjxx_jzdh"));
+        add(QStringLiteral("delete from kfdjxx where ktdjxx_xh in ") + chosen("ktdjxx_xh"));
     }
     const QList<QPair<QString, QString>> housekeeping = {{"loan", "loan_ghnow"},   {"lostxx", "lostxx_lqnow"},
                                                          {"fjql", "fjql_now"},     {"sxgl", "sxgl_datetime"},

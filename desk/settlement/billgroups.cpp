@@ -77,7 +77,10 @@ WriteOutcome mergeBills(const Session& session, const QList<GroupStay>& stays, c
         // the stays in the desk's lock order before any of them is written
         QStringList keys{mainKey};
         for (const GroupStay& s : stays) keys << s.stayKey;
-        lockStays(q, keys);
+        // a stay settled a moment ago (its bill given, its room pre-settled)
+        // takes no other stay's lines into a bill already written
+        for (const LockedStay& locked : lockStays(q, keys))
+            if (!locked.bill.isEmpty()) return false;
         const QString id = NewId(session.db);
         for (int i = 0; i < stays.size(); ++i) {
             const GroupStay& s = stays[i];

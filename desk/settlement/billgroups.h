@@ -27,6 +27,7 @@ inline const QString ConfirmMerge = QStringLiteral("合并后，主单将负责�
 inline const QString ConfirmSplit = QStringLiteral("分拆后的子单将成为独立账单，确定分拆吗？");
 inline const QString Failed = QStringLiteral("操作失败！");
 inline const QString PickFailed = QStringLiteral("在获取子单客户编号时出错！");
+inline const QString SettledMeanwhile = QStringLiteral("所选房间已被其它操作员结账或已变动，本次并单未执行！");
 } // namespace billGroupMsg
 
 // Merge flags of a stay (Ktdjxx_zdbj).
@@ -57,8 +58,8 @@ std::optional<GroupStay> openGroupStay(const QSqlDatabase& db, const QString& st
 
 // Merges `stays` (in the merge area's order) into one bill paid by `mainKey`:
 // a stay that was itself a main stay brings its whole group along. A stay
-// closed or merged elsewhere meanwhile refuses the whole merge (Refused,
-// nothing written). Logs "并台操作" after the commit.
+// closed, settled (given its bill) or merged elsewhere meanwhile refuses the
+// whole merge (Refused, nothing written). Logs "并台操作" after the commit.
 WriteOutcome mergeBills(const Session& session, const QList<GroupStay>& stays, const QString& mainKey,
                         const BeforeCommit& beforeCommit = {});
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "hotel/numbering/numbers.h"
+#include "hotel/numbering/paymentmoment.h"
 #include "desk/board/roomactions.h"
 #include "hotel/rooms/roomstates.h"
 #include "foundation/db/onetransaction.h"
@@ -203,8 +204,9 @@ struct Settling {
     Steps s{q};
     QSqlDatabase db = session.db;
     QString op = session.account.code;
-    QString now = dateTimeText(Clock::now());
-    QString today = dateText(Clock::today());
+    // taken under the operator's shift lock (takePaymentMoment)
+    QString now{};
+    QString today{};
     bool member = !request.memberCard.trimmed().isEmpty();
     QString card = member ? request.memberCard.trimmed() : QStringLiteral("*");
     QString guest = member ? request.memberName.trimmed() : QStringLiteral("*");
@@ -223,6 +225,8 @@ struct Settling {
     void listOwnPayments();
     QString chargeMemberPayments();
     QString drawBillNumber();
+    QString holdPaymentMethods();
+    void takePaymentMoment();
     void writeBill();
     void movePayments();
     void writeBackLines();
@@ -290,7 +294,11 @@ void Settling::listOwnPayments()
 QString Settling::chargeMemberPayments()
 {
     const PaymentTarget target{d.mainStay, op, d.room, guest};
-    if (session.chainMode != u"Y" && !debitStoredValue(q, target, &s.n)) return checkoutMsg::BalanceTooLow;
+    // the bill's member is locked with the paying cards, before the counters,
+    // so the points credited later take no lock of their own
+    QString unusable;
+    if (session.chainMode != u"Y" && !debitStoredValue(q, target, &s.n, &unusable, member ? card : QString()))
+        return unusable.isEmpty() ? checkoutMsg::BalanceTooLow : unusable;
     if (!markVouchersUsed(q, target, Clock::today(), &s.n)) return checkoutMsg::VoucherTaken;
     return QString();
 }
@@ -306,6 +314,27 @@ QString Settling::drawBillNumber()
                                                                  : checkoutMsg::NoBillNumber;
     bill = n.number;
     return QString();
+}
+
+// The methods the payment lines will name stand until the commit: a
+// deletion in the settings program waits for the lines and then finds them.
+QString Settling::holdPaymentMethods()
+{
+    QStringList methods;
+    for (const OwnPayment& o : own)
+        if (o.method != kTransferMethod) methods << o.method;
+    return settlement::holdPaymentMethods(q, PaymentTarget{d.mainStay, op, d.room, guest}, methods, &s.n);
+}
+
+// The settlement's moment, taken under its operator's shift lock after the
+// counters: a handover of his shift either counts the payment lines or
+// comes before them, whatever the clocks.
+void Settling::takePaymentMoment()
+{
+    const QDateTime at = hotel::paymentMoment(q, op, Clock::now());
+    ++s.n;
+    now = dateTimeText(at);
+    today = dateText(at.date());
 }
 
 // The bill: a new one, or the stays' existing bill with this settlement added.
@@ -355,21 +384,23 @@ void Settling::movePayments()
     Params p;
     const QString billP = p.add(bill), mainP = p.add(d.mainStay), opP = p.add(op);
     const QString storedP = p.add(kStoredValue);
+    const QString nowP = p.add(now);
     QString sql = QStringLiteral("with moved as (delete from zdfkmxkftemp where zdfkmx_zdh=%1 and zdfkmx_czy=%2 "
                                  "returning *), lines as (insert into zdfkmxkf (")
                       .arg(mainP, opP)
                   + kPaymentColumns
+                  // paid when the settlement commits: the shift that counts a line is cut by that moment
                   + QStringLiteral(") select zdfkmx_bh,%1,zdfkmx_fkfs,zdfkmx_fkje,zdfkmx_hybh,zdfkmx_djqh,"
-                                   "zdfkmx_fksm,zdfkmx_fksj,zdfkmx_czy,zdfkmx_fjh,zdfkmx_fkfsmc,zdfkmx_bkmx,"
+                                   "zdfkmx_fksm,cast(%2 as timestamp),zdfkmx_czy,zdfkmx_fjh,zdfkmx_fkfsmc,zdfkmx_bkmx,"
                                    "zdfkmx_lx from moved")
-                        .arg(billP);
+                        .arg(billP, nowP);
     for (const OwnPayment& o : own) {
         const QString method = p.add(o.method);
         sql += QStringLiteral(" union all select cast(%1 as varchar),cast(%2 as varchar),cast(%3 as varchar),"
                               "cast(%4 as numeric),' ',' ',cast(%5 as varchar),cast(%6 as timestamp),"
                               "cast(%7 as varchar),cast(%8 as varchar),cast(%3 as varchar),"
                               "cast(%9 as varchar),cast(%10 as varchar)")
-                   .arg(p.add(o.key), billP, method, p.add(o.amount), p.add(o.remark), p.add(now), opP,
+                   .arg(p.add(o.key), billP, method, p.add(o.amount), p.add(o.remark), nowP, opP,
                         p.add(d.room), p.add(guest))
                    .arg(p.add(o.kind));
     }
@@ -482,7 +513,10 @@ CheckoutResult settle(Session& session, SettlementDraft& d, const CheckoutReques
     const auto work = [&] {
         if (refused(run.refuseChangedFacts()) || refused(run.computeTotals())) return false;
         run.listOwnPayments();
-        if (refused(run.chargeMemberPayments()) || refused(run.drawBillNumber())) return false;
+        if (refused(run.chargeMemberPayments()) || refused(run.drawBillNumber())
+            || refused(run.holdPaymentMethods()))
+            return false;
+        run.takePaymentMoment();
         run.writeBill();
         run.movePayments();
         run.writeBackLines();

@@ -105,7 +105,8 @@ Found checkUnderLocks(QSqlQuery& q, const QStringList& stays, const QStringList&
             f.message = unsettled > 0 ? linesLeftMessage(rooms.value(0), unsettled) : chargesLeftMessage(rooms.value(0));
         return f;
     }
-    f.next = Found::Complete;
+    // a deposit taken after the settlement would leave with the closed stay
+    f.next = deposit > Money() ? Found::DepositHeld : Found::Complete;
     return f;
 }
 

@@ -8,6 +8,7 @@
 #include "foundation/base/clock.h"
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/routines.h"
+#include "hotel/catalogue/paymentmethods.h"
 #include "hotel/members/storedvalue.h"
 #include "hotel/numbering/numbers.h"
 
@@ -82,14 +83,27 @@ VoucherCheck checkVoucher(const QSqlDatabase& db, const PaymentTarget& t, const 
     return hotel::members::lookUpVoucher(db, number, today);
 }
 
-bool debitStoredValue(QSqlQuery& q, const PaymentTarget& t, int* statements)
+bool debitStoredValue(QSqlQuery& q, const PaymentTarget& t, int* statements, QString* refusal,
+                      const QString& billMember)
 {
     const QList<hotel::members::MemberAmount> paid = hotel::members::memberAmounts(
         q,
         QStringLiteral("select trim(zdfkmx_hybh),sum(zdfkmx_fkje) from zdfkmxkftemp where zdfkmx_zdh=:a1 and "
                        "zdfkmx_czy=:a2 and zdfkmx_fkfs=:a3 group by trim(zdfkmx_hybh)"),
         {t.billKey, t.operatorCode, kStoredValueMethod}, statements);
-    return hotel::members::debitStoredValue(q, paid, statements);
+    return hotel::members::debitStoredValue(q, paid, statements, refusal,
+                                            billMember.isEmpty() ? QStringList() : QStringList{billMember});
+}
+
+QString holdPaymentMethods(QSqlQuery& q, const PaymentTarget& t, const QStringList& ownMethods, int* statements)
+{
+    mustOpen(q,
+             QStringLiteral("select distinct zdfkmx_fkfs from zdfkmxkftemp where zdfkmx_zdh=:a1 and zdfkmx_czy=:a2"),
+             {t.billKey, t.operatorCode});
+    if (statements) ++*statements;
+    QStringList methods = ownMethods;
+    while (q.next()) methods << q.value(0).toString();
+    return hotel::catalogue::holdPaymentMethods(q, methods, statements);
 }
 
 bool markVouchersUsed(QSqlQuery& q, const PaymentTarget& t, const QDate& today, int* statements)

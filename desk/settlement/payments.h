@@ -78,10 +78,21 @@ VoucherCheck checkVoucher(const QSqlDatabase& db, const PaymentTarget& target, c
                           const QDate& today);
 
 // Inside the caller's transaction: takes the stored-value work rows of
-// `target` off their members' balances by the guarded debit; false (the
-// caller rolls back) when it did not lower every member's balance.
-// `statements` (when given) grows by the statements run. Throws DbError.
-bool debitStoredValue(QSqlQuery& query, const PaymentTarget& target, int* statements = nullptr);
+// `target` off their members' balances by the guarded debit, locking the
+// paying cards and `billMember` (whose points the caller credits later; empty
+// for none) once, in number order; false (the caller rolls back) when a card
+// was reported lost or disabled (`refusal` says so) or when it did not lower
+// every member's balance (`refusal` left empty). `statements` (when given)
+// grows by the statements run. Throws DbError.
+bool debitStoredValue(QSqlQuery& query, const PaymentTarget& target, int* statements = nullptr,
+                      QString* refusal = nullptr, const QString& billMember = QString());
+
+// Inside the caller's transaction: holds the payment methods `target`'s work
+// rows and `ownMethods` name (hotel/catalogue's hold), so a method is not
+// deleted under the lines about to name it; the refusal when one was
+// deleted meanwhile, else empty. Throws DbError.
+QString holdPaymentMethods(QSqlQuery& query, const PaymentTarget& target, const QStringList& ownMethods,
+                           int* statements = nullptr);
 
 // Inside the caller's transaction: marks the vouchers of `target`'s work
 // rows used on `today`, once each; false (the caller rolls back) when one of them is no

@@ -168,6 +168,11 @@ void checkRooms(const QSqlDatabase& db, QStringList& out)
                                "s.ktdjxx_ctbh=r.ctxx_bh and s.Ktdjxx_xfzt_e='true' where r.ctxx_zt='5' and not exists "
                                "(select 1 from zdjlkf where zdjl_zdh=s.Ktdjxx_jzdh) order by 1"),
                 QStringLiteral("room %1: pre-settled without its bill \"%2\""));
+    // a closed stay keeps no deposit: no bill will ever give it back
+    differences(db, out,
+                QStringLiteral("select ktdjxx_xh,ktdjxx_ctbh,Ktdjxx_yfk from kfdjxx where Ktdjxx_xfzt_e<>'true' and "
+                               "coalesce(Ktdjxx_yfk,0)<>0 order by 1"),
+                QStringLiteral("stay %1 of room %2: closed holding a deposit of %3"));
 }
 
 // Numbers are drawn inside the transaction that uses them, so a rolled-back

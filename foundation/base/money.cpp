@@ -45,17 +45,7 @@ bool parseScaledDecimal(const QString& text, int scale, int64_t* out)
             ++digits;
         }
     }
-    // exponent forms such as 1e-05 come from binary doubles turned into text
-    if (i < t.size() && (t[i] == u'e' || t[i] == u'E')) {
-        bool ok = false;
-        const double d = t.toDouble(&ok);
-        if (!ok || !std::isfinite(d)) return false;
-        const double scaled = std::round(std::fabs(d) * std::pow(10.0, scale));
-        // 2^63 is exact as a double; anything from there on does not fit
-        if (scaled >= 9223372036854775808.0) return false;
-        *out = int64_t(d < 0 ? -scaled : scaled);
-        return true;
-    }
+    // an exponent ("1e5") is no typed amount nor a database numeric: refused
     if (i != t.size() || digits == 0) return false;
     for (int k = fracDigits; k < scale; ++k) frac *= 10;
     __int128 pow10 = 1;
@@ -107,8 +97,15 @@ Money Money::fromVariant(const QVariant& v)
 
 Money Money::fromDouble(double yuan)
 {
+    if (!std::isfinite(yuan)) return Money();
     // go through the shortest decimal text so 0.285 stays 0.285, not 0.28499999
-    return parse(QString::number(yuan, 'g', 15));
+    const QString text = QString::number(yuan, 'g', 15);
+    if (!text.contains(u'e') && !text.contains(u'E')) return parse(text);
+    // an exponent form: far below a fen or far beyond any amount
+    const double scaled = std::round(std::fabs(yuan) * 100.0);
+    // 2^63 is exact as a double; anything from there on does not fit
+    if (scaled >= 9223372036854775808.0) return Money();
+    return fromFen(int64_t(yuan < 0 ? -scaled : scaled));
 }
 
 QString Money::toString() const { return formatScaledDecimal(m_fen, 2); }

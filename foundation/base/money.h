@@ -12,8 +12,9 @@ public:
     constexpr Money() = default;
     static constexpr Money fromFen(int64_t fen) { Money m; m.m_fen = fen; return m; }
     // Parses "12", "12.5", "-0.05", " 3.456 " (more than two decimals round half up).
-    // An empty or malformed text, a digit other than 0-9, or an amount that
-    // does not fit in 64 bits of fen gives zero and *ok = false.
+    // An empty or malformed text, a digit other than 0-9, an exponent
+    // ("1e5"), or an amount that does not fit in 64 bits of fen gives zero
+    // and *ok = false.
     static Money parse(const QString& text, bool* ok = nullptr);
     // A value read from the database (numeric arrives as an exact text) or typed.
     static Money fromVariant(const QVariant& v);

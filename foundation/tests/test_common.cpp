@@ -54,6 +54,8 @@ void TestCommon::moneyParse_data()
     QTest::newRow("rounding up beyond 64 bits") << "92233720368547758.075" << false << "0.00";
     QTest::newRow("2^64 fen and one") << "184467440737095517.16" << false << "0.00";
     QTest::newRow("exponent beyond 64 bits") << "1e300" << false << "0.00";
+    QTest::newRow("exponent") << "1e5" << false << "0.00";
+    QTest::newRow("exponent with decimals") << "1.5E2" << false << "0.00";
     QTest::newRow("full-width digits") << "\uFF11\uFF12.\uFF15" << false << "0.00";
     QTest::newRow("full-width decimal") << "12.\uFF15" << false << "0.00";
     QTest::newRow("Arabic-Indic digit") << "1\u0663" << false << "0.00";
@@ -77,6 +79,9 @@ void TestCommon::moneyArithmeticStaysExact()
     for (int i = 0; i < 10; ++i) due -= Money::parse("0.1");
     QVERIFY(due.isZero());
     QCOMPARE(Money::fromDouble(0.1 + 0.2).toString(), QString("0.30"));
+    // doubles whose shortest text has an exponent
+    QCOMPARE(Money::fromDouble(1e-05).toString(), QString("0.00"));
+    QCOMPARE(Money::fromDouble(1e16).toString(), QString("10000000000000000.00"));
     QCOMPARE(Money::fromVariant(QVariant(QString("88.80"))).fen(), 8880);
     QCOMPARE(Money::fromVariant(QVariant(7)).fen(), 700);
 }

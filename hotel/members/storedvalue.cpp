@@ -2,9 +2,11 @@
 #include "hotel/members/storedvalue.h"
 
 #include <QMap>
+#include <algorithm>
 #include <QVariant>
 
 #include "foundation/db/datacontrol.h"
+#include "hotel/members/memberlookup.h"
 
 namespace lume::hotel::members {
 
@@ -32,9 +34,57 @@ QString amountsTable(const QMap<QString, Money>& sums, QStringList* params)
 
 } // namespace
 
-bool debitStoredValue(QSqlQuery& q, const QList<MemberAmount>& amounts, int* statements)
+QString unusableCardMessage(const QString& member, const QString& state)
+{
+    return QStringLiteral("会员卡[%1]已%2，不能使用！").arg(member.trimmed(), state.trimmed());
+}
+
+QString missingCardMessage(const QString& member)
+{
+    return QStringLiteral("会员卡[%1]不存在，不能使用！").arg(member.trimmed());
+}
+
+QString lockUsableCards(QSqlQuery& q, QStringList members, int* statements)
+{
+    return lockUsableCards(q, members, {}, statements);
+}
+
+QString lockUsableCards(QSqlQuery& q, QStringList members, const QStringList& alsoLocked, int* statements)
+{
+    const auto tidy = [](QStringList& l) {
+        for (QString& m : l) m = m.trimmed();
+        l.removeAll(QString());
+        l.removeDuplicates();
+        std::sort(l.begin(), l.end());
+    };
+    tidy(members);
+    QStringList locked = members + alsoLocked;
+    tidy(locked);
+    if (locked.isEmpty()) return QString();
+    QStringList marks;
+    for (int i = 0; i < locked.size(); ++i) marks << QStringLiteral("(cast(:a%1 as varchar))").arg(i + 1);
+    mustOpen(q,
+             QStringLiteral("select Hy_Bh,coalesce(hy_zt,'') from hy where Hy_Bh in (values ") + marks.join(u',')
+                 + QStringLiteral(") order by Hy_Bh for update"),
+             locked);
+    if (statements) ++*statements;
+    QMap<QString, QString> states;
+    while (q.next()) states.insert(q.value(0).toString().trimmed(), q.value(1).toString().trimmed());
+    for (const QString& m : members) {
+        if (!states.contains(m)) return missingCardMessage(m);
+        if (states.value(m) != kUsableState) return unusableCardMessage(m, states.value(m));
+    }
+    return QString();
+}
+
+bool debitStoredValue(QSqlQuery& q, const QList<MemberAmount>& amounts, int* statements, QString* refusal,
+                      const QStringList& alsoLocked)
 {
     const QMap<QString, Money> sums = perMember(amounts);
+    // under the member's lock: a loss reported meanwhile waits for the debit or is seen by it
+    const QString unusable = lockUsableCards(q, sums.keys(), alsoLocked, statements);
+    if (refusal) *refusal = unusable;
+    if (!unusable.isEmpty()) return false;
     if (sums.isEmpty()) return true;
     // A balance falls only while it covers the payment: a station that
     // commits first leaves the other's update matching no row, never a

@@ -16,13 +16,38 @@ struct MemberAmount {
     Money amount;
 };
 
+// What a card reported lost or disabled (any state but "正常") is refused
+// with when money would be taken from it, put on it or moved from it.
+QString unusableCardMessage(const QString& member, const QString& state);
+// A member number no row holds.
+QString missingCardMessage(const QString& member);
+
+// Inside the caller's transaction: locks the members' rows for update, in
+// number order, in one statement (the member tier of the lock order), and
+// answers why one of them may not be spent from, topped up or transferred
+// from: gone, reported lost or disabled. Empty when every card is usable (or
+// none is named). Every debit, top-up and transfer of stored value asks it
+// before it touches a balance, so a loss reported at another station either
+// waits for the debit or is seen by it. Throws DbError.
+QString lockUsableCards(QSqlQuery& query, QStringList members, int* statements = nullptr);
+
+// lockUsableCards over `members`, locking `alsoLocked` in the same statement
+// without asking their state.
+QString lockUsableCards(QSqlQuery& query, QStringList members, const QStringList& alsoLocked,
+                        int* statements = nullptr);
+
 // Inside the caller's transaction: takes each amount off its member's
 // balance (amounts of one member added up) in one conditional update that
-// lowers no balance below zero; false (the caller rolls back) when it did
-// not lower every member's balance (too low, or the member is gone). No
-// amounts: true, nothing run. `statements` (when given) grows by the
-// statements run. Throws DbError.
-bool debitStoredValue(QSqlQuery& query, const QList<MemberAmount>& amounts, int* statements = nullptr);
+// lowers no balance below zero, after lockUsableCards; false (the caller
+// rolls back) when a card may not be used (`refusal` then tells why) or when
+// it did not lower every member's balance (too low: `refusal` left empty).
+// `alsoLocked` names members the caller changes later in the transaction
+// (points, spend): locked by the same statement, so a transaction takes its
+// member tier once and in one order. No amounts and none to lock: true,
+// nothing run. `statements` (when given) grows by the statements run.
+// Throws DbError.
+bool debitStoredValue(QSqlQuery& query, const QList<MemberAmount>& amounts, int* statements = nullptr,
+                      QString* refusal = nullptr, const QStringList& alsoLocked = {});
 
 // Inside the caller's transaction: gives each amount back to its member's
 // balance; false (the caller rolls back) when a member is gone. Throws DbError.

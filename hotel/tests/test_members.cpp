@@ -2,6 +2,9 @@
 // of the find panels, the stored value that never goes below zero, vouchers
 // that pay once, and the points taken back from an undone settlement.
 #include <QSqlQuery>
+
+#include <atomic>
+#include <latch>
 #include <QtTest>
 
 #include "foundation/auth/passworddigest.h"
@@ -11,6 +14,7 @@
 #include "hotel/members/storedvalue.h"
 #include "hotel/members/vouchers.h"
 #include "testsupport/sqlfixture.h"
+#include "testsupport/stations.h"
 #include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"
 
@@ -194,9 +198,72 @@ private slots:
         QSqlQuery q = newQuery(t.db());
         int statements = 0;
         QCOMPARE(debitStoredValue(q, amountsOf(amounts), &statements), ok);
-        QCOMPARE(statements, amounts.isEmpty() ? 0 : 1);
+        // the members' lock, then the update (a member gone ends at the lock)
+        QCOMPARE(statements, amounts.isEmpty() ? 0 : amounts.contains(u"X9") ? 1 : 2);
         QVERIFY(ok ? t.db().commit() : t.db().rollback());
         QCOMPARE(balances(t.db()), after);
+    }
+
+    // A card reported lost or disabled is never debited, whatever its
+    // balance, also among usable cards; the caller is told why.
+    void unusableCardsAreNeverDebited_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("amounts");
+        QTest::newRow("lost") << "挂失" << "L1:10.00";
+        QTest::newRow("disabled") << "停用" << "L1:10.00";
+        QTest::newRow("lost, among usable cards") << "挂失" << "S1:5.00,L1:10.00";
+    }
+    void unusableCardsAreNeverDebited()
+    {
+        QFETCH(QString, state);
+        QFETCH(QString, amounts);
+        TestDatabase t;
+        QVERIFY(seedMembers(t.db(), "100"));
+        QVERIFY(exec(t.db(), "update hy set hy_kye=50,hy_zt=:a1 where hy_bh='L1'", {state}));
+        QVERIFY(t.db().transaction());
+        QSqlQuery q = newQuery(t.db());
+        QString refusal;
+        QVERIFY(!debitStoredValue(q, amountsOf(amounts), nullptr, &refusal));
+        QVERIFY(t.db().rollback());
+        QCOMPARE(refusal, unusableCardMessage("L1", state));
+        QCOMPARE(balances(t.db()), QStringLiteral("D1=0.00,L1=50.00,S1=100.00,S2=20.00"));
+        // the same check a top-up or a transfer asks
+        QVERIFY(t.db().transaction());
+        QCOMPARE(lockUsableCards(q, {"S2", "L1"}), unusableCardMessage("L1", state));
+        QCOMPARE(lockUsableCards(q, {"S1", "S2"}), QString());
+        QCOMPARE(lockUsableCards(q, {"X9"}), missingCardMessage("X9"));
+        QVERIFY(t.db().rollback());
+    }
+
+    // A loss reported at another station while a settlement is about to
+    // debit the card: the debit waits for the report's commit and refuses.
+    void lossReportedMeanwhileRefusesTheDebit()
+    {
+        TestDatabase t;
+        QVERIFY(seedMembers(t.db(), "100"));
+        std::latch reported(2);
+        bool debited = true;
+        std::atomic<bool> ran{true};
+        QString refusal;
+        QVERIFY(lume::test::runStations(t, 2, [&](int i, QSqlDatabase db) {
+            if (i == 0) {
+                const bool began = db.transaction() && exec(db, "update hy set hy_zt='挂失' where hy_bh='S1'");
+                reported.arrive_and_wait();
+                lume::test::holdUntilAnotherWaits(db);
+                if (!began || !db.commit()) ran = false;
+            } else {
+                reported.arrive_and_wait();
+                if (!db.transaction()) ran = false;
+                QSqlQuery q = newQuery(db);
+                debited = debitStoredValue(q, amountsOf("S1:10.00"), nullptr, &refusal);
+                db.rollback();
+            }
+        }));
+        QVERIFY(ran);
+        QVERIFY(!debited);
+        QCOMPARE(refusal, unusableCardMessage("S1", QStringLiteral("挂失")));
+        QCOMPARE(scalar(t.db(), "select hy_kye from hy where hy_bh='S1'"), QStringLiteral("100.00"));
     }
 
     // Two stations take 60.00 each from one balance of 100.00 at once: the

@@ -110,8 +110,20 @@ DeleteResult deleteRow(const QSqlDatabase& db, const ListTable& t, const QString
         r.message = t.texts.builtInDelete;
         return r;
     }
+    bool inUse = false;
     const TxEnd end = runTransaction(db, "list row delete", [&] {
         QSqlQuery q = newQuery(db);
+        mustOpen(q, QStringLiteral("select %3 from %1 where %2=:a1 for update").arg(t.table, t.keyField, t.nameField),
+                 {key});
+        const QString stored = q.next() ? q.value(0).toString().trimmed() : QString();
+        for (const auto& [table, column] : t.namedBy) {
+            if (stored.isEmpty()) break;
+            mustOpen(q, QStringLiteral("select 1 from %1 where trim(%2)=:a1 limit 1").arg(table, column), {stored});
+            if (q.next()) {
+                inUse = true;
+                return false;
+            }
+        }
         mustExec(q, QStringLiteral("delete from %1 where %2=:a1").arg(t.table, t.keyField), {key});
         WriteLog(q, operatorCode, QStringLiteral("删除"), siteCode, kLogProgram, t.texts.deleteLog.arg(name),
                  QStringLiteral("N"));
@@ -119,6 +131,9 @@ DeleteResult deleteRow(const QSqlDatabase& db, const ListTable& t, const QString
     });
     if (end == TxEnd::Committed) {
         r.kind = DeleteResult::Deleted;
+    } else if (inUse) {
+        r.kind = DeleteResult::InUse;
+        r.message = t.texts.inUseDelete;
     } else {
         r.kind = DeleteResult::Failed;
         r.message = t.texts.deleteFailed;

@@ -35,6 +35,7 @@ struct ListTexts {
     QString deleteLog;           // %1: the deleted row's name
     QString deleteFailed;
     QString saveFailed;
+    QString inUseDelete;         // a row other tables name by its name
 };
 
 struct ListTable {
@@ -45,6 +46,9 @@ struct ListTable {
     QList<ListColumn> columns;
     QStringList builtInKeys;           // compared without regard to case
     QList<QPair<QString, QString>> addDefaults;   // further columns an added row gets
+    // Tables and columns that name a row by its name: a row any of them
+    // names is never deleted.
+    QList<QPair<QString, QString>> namedBy;
     ListTexts texts;
 
     bool isBuiltIn(const QString& key) const;
@@ -69,12 +73,15 @@ SaveResult saveRow(const QSqlDatabase& db, const ListTable& t, SaveMode mode, co
                    const QString& name);
 
 struct DeleteResult {
-    enum Kind { Deleted, BuiltIn, Failed };
+    enum Kind { Deleted, BuiltIn, InUse, Failed };
     Kind kind = Failed;
     QString message;
 };
 
-// Deletes the row `key` and writes its log row, in one transaction.
+// Deletes the row `key` and writes its log row, in one transaction. The row
+// is locked first and refused (InUse) while a table of `namedBy` names it;
+// a writer that holds the row for share while it writes such a name is
+// either waited for and then found, or finds the row gone.
 DeleteResult deleteRow(const QSqlDatabase& db, const ListTable& t, const QString& key, const QString& name,
                        const QString& operatorCode, const QString& siteCode);
 

@@ -1,6 +1,8 @@
 // The payment methods' table description.
 #include "settings/listpages/paymentmethods.h"
 
+#include "hotel/catalogue/paymentmethods.h"
+
 namespace lume::settings {
 
 const QStringList& builtInPaymentMethods()
@@ -21,6 +23,8 @@ const ListTable& paymentMethodsTable()
         t.columns = {{QStringLiteral("fkfs_mc"), QStringLiteral("付款方式"), true},
                      {QStringLiteral("fkfs_bh"), QStringLiteral("编号"), false}};
         t.builtInKeys = builtInPaymentMethods();
+        for (const hotel::catalogue::NamingColumn& n : hotel::catalogue::paymentMethodNamers())
+            t.namedBy << qMakePair(n.table, n.column);
         // Added methods sort after the built-in ones.
         t.addDefaults = {{QStringLiteral("fkfs_sx"), QStringLiteral("8")}};
         ListTexts& x = t.texts;
@@ -39,6 +43,7 @@ const ListTable& paymentMethodsTable()
         x.deleteQuestion = QStringLiteral("删除后将不能恢复，确定删除吗？");
         x.deleteLog = QStringLiteral("删除名称为%1的付款方式.");
         x.deleteFailed = QStringLiteral("操作失败！");
+        x.inUseDelete = QStringLiteral("此付款方式已有付款记录，不能删除！");
         x.saveFailed = QStringLiteral("操作失败");
         return t;
     }();

@@ -8,6 +8,7 @@
 
 #include "foundation/db/datacontrol.h"
 #include "foundation/ui/rowsmodel.h"
+#include "hotel/catalogue/paymentmethods.h"
 #include "settings/domain/settingssession.h"
 #include "settings/listpages/paymentmethods.h"
 #include "settings/listpages/ui/listpage.h"
@@ -52,6 +53,9 @@ private Q_SLOTS:
     void emptyListDoesNothing();
     void editOfARowGoneMeanwhileIsRefused();
     void twoStationsAddingOneCodeStoreIt();
+    void aMethodPaymentLinesNameIsKept_data();
+    void aMethodPaymentLinesNameIsKept();
+    void deleteWaitsForALineWrittenUnderTheHold();
 
 private:
     // Opens the page's next dialog, fills it and saves it; the dialog stays
@@ -318,6 +322,69 @@ void TestPaymentMethods::twoStationsAddingOneCodeStoreIt()
         QVERIFY(results[0].kind == SaveResult::Duplicate || results[1].kind == SaveResult::Duplicate);
         QCOMPARE(count(m_db->db(), "select count(*) from fkfs where fkfs_bh=:a1", {code}), 1);
     }
+}
+
+void TestPaymentMethods::aMethodPaymentLinesNameIsKept_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::newRow("room bills") << "zdfkmxkf";
+    QTest::newRow("restaurant bills") << "zdfkmx";
+    QTest::newRow("recreation bills") << "zdfkmxxy";
+    QTest::newRow("a payment dialog's row") << "zdfkmxkftemp";
+}
+
+void TestPaymentMethods::aMethodPaymentLinesNameIsKept()
+{
+    QFETCH(QString, table);
+    runDialog([this] { m_page->addButton->click(); }, QStringLiteral("wx"), QStringLiteral("微信"));
+    QSqlQuery q(m_db->db());
+    QVERIFY(q.exec(QStringLiteral("insert into %1 (zdfkmx_bh,zdfkmx_zdh,zdfkmx_fkfs,zdfkmx_fkje) "
+                                  "values ('P1','ZD1','微信',10)").arg(table)));
+    selectKey(QStringLiteral("wx"));
+    m_messages->clear();
+    m_messages->queueAnswers({MsgYes});
+    m_page->deleteButton->click();
+    QCOMPARE(m_messages->last(), QStringLiteral("此付款方式已有付款记录，不能删除！"));
+    QCOMPARE(count(m_db->db(), "select count(*) from fkfs where fkfs_bh='wx'"), 1);
+    QCOMPARE(count(m_db->db(), "select count(*) from log"), 0);
+}
+
+// A station writes a payment line under the hold of its method while another
+// deletes the method: the delete waits for the line and then keeps the method.
+void TestPaymentMethods::deleteWaitsForALineWrittenUnderTheHold()
+{
+    QVERIFY(saveRow(m_db->db(), paymentMethodsTable(), SaveMode::Add, "wx", QStringLiteral("微信")).kind
+            == SaveResult::Saved);
+    std::barrier both(2);
+    QString gone = QStringLiteral("<not run>");
+    bool written = false;
+    DeleteResult deleted;
+    QVERIFY(test::runStations(*m_db, 2, [&](int i, QSqlDatabase db) {
+        if (i == 0) {
+            QSqlQuery w(db);
+            db.transaction();
+            gone = hotel::catalogue::holdPaymentMethods(w, {QStringLiteral("微信")});
+            both.arrive_and_wait();
+            test::holdUntilAnotherWaits(db);
+            written = w.exec(QStringLiteral("insert into zdfkmxkf (zdfkmx_bh,zdfkmx_zdh,zdfkmx_fkfs,zdfkmx_fkje) "
+                                            "values ('P1','ZD1','微信',10)"))
+                      && db.commit();
+        } else {
+            both.arrive_and_wait();
+            deleted = deleteRow(db, paymentMethodsTable(), "wx", QStringLiteral("微信"), "888", "1001");
+        }
+    }));
+    QCOMPARE(gone, QString());
+    QVERIFY(written);
+    QCOMPARE(deleted.kind, DeleteResult::InUse);
+    QCOMPARE(count(m_db->db(), "select count(*) from fkfs where fkfs_bh='wx'"), 1);
+    // once gone, a hold names the method deleted
+    QVERIFY(QSqlQuery(m_db->db()).exec("delete from zdfkmxkf"));
+    QCOMPARE(deleteRow(m_db->db(), paymentMethodsTable(), "wx", QStringLiteral("微信"), "888", "1001").kind,
+             DeleteResult::Deleted);
+    QSqlQuery q(m_db->db());
+    QCOMPARE(hotel::catalogue::holdPaymentMethods(q, {QStringLiteral("微信")}),
+             hotel::catalogue::deletedMethodMessage(QStringLiteral("微信")));
 }
 
 LUME_TEST_MAIN(TestPaymentMethods)

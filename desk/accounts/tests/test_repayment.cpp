@@ -7,6 +7,7 @@
 
 #include "hotel/numbering/numbers.h"
 #include "debtfixture.h"
+#include "desk/accounts/debtlist.h"
 #include "desk/accounts/repayment.h"
 #include "foundation/base/clock.h"
 #include "foundation/db/datacontrol.h"
@@ -158,8 +159,6 @@ private slots:
                                             << "现金/100.00,银行卡/50.00"
                                             << "0.00/yjz/已结账单,0.00/yjz/已结账单"
                                             << "100.00/100.00/0.00,50.00/50.00/0.00";
-        QTest::newRow("nothing paid") << "" << "" << "0" << "0.00/0.00/0.00/0.00" << ""
-                                      << "100.00/gz/挂账账单,50.00/gz/挂账账单" << "";
     }
     void repaymentWritten()
     {
@@ -217,6 +216,36 @@ private slots:
                  QStringLiteral("1"));
     }
 
+    // A debt repaid in two parts stays one row of the debt list, with both
+    // parts repaid.
+    void debtRepaidInTwoPartsIsOneRow()
+    {
+        TestDatabase t;
+        FakeMessages messages;
+        const TwoDebts d = twoDebts(t.db());
+        auto session = lume::test::deskSession(t.db());
+        session->account.code = QStringLiteral("888");
+        for (const char* part : {"30", "40"}) {
+            const RepaymentOpening o = openRepayment(*session, {d.first});
+            QVERIFY(o.ok);
+            const RepaymentResult r = repayDebts(*session, RepaymentRequest{.bills = {d.first}, .workKey = o.workKey,
+                                                                            .owedShown = o.owed,
+                                                                            .cash = Money::parse(part)});
+            QVERIFY2(r.ok, qPrintable(r.message));
+        }
+        DebtSearch search;
+        search.from = QDateTime(QDate(2000, 1, 1), QTime(0, 0));
+        search.to = QDateTime(QDate(2100, 1, 1), QTime(0, 0));
+        int rows = 0;
+        for (const DebtBillRow& row : searchDebtBills(t.db(), search)) {
+            if (row.number != d.first) continue;
+            ++rows;
+            QCOMPARE(row.owed.toString(), QStringLiteral("30.00"));
+            QCOMPARE(Money::parse(row.repaid).toString(), QStringLiteral("70.00"));
+        }
+        QCOMPARE(rows, 1);
+    }
+
     // A stored-value payment lowers the card's balance with the repayment.
     void storedValuePayment()
     {
@@ -255,6 +284,10 @@ private slots:
                                                               << repaymentMsg::Changed;
         QTest::newRow("stored value above the balance") << "0" << "储值卡" << "150" << "0" << true << "150"
                                                         << repaymentMsg::BalanceTaken;
+        // what the window lets through as a partial repayment of nothing
+        QTest::newRow("less than a fen of cash") << "0.001" << "银行卡" << "" << "0" << true << "150"
+                                                 << repaymentMsg::NothingPaid;
+        QTest::newRow("cash of nothing") << "0" << "银行卡" << "" << "0" << true << "150" << repaymentMsg::NothingPaid;
     }
     void refused()
     {

@@ -3,6 +3,7 @@
 // when two stations reverse at the same time; the refusals; the reprint's
 // deposit.
 #include <QSqlQuery>
+#include <QThread>
 
 #include <atomic>
 #include <latch>
@@ -20,6 +21,7 @@
 #include "foundation/base/clock.h"
 #include "testsupport/desksession.h"
 #include "testsupport/fakemessages.h"
+#include "testsupport/stations.h"
 #include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"
 
@@ -223,20 +225,11 @@ private slots:
                  QStringLiteral("3/0"));
     }
 
-    void depositTakenAfterTheSettlement_data()
+    // The guest cannot pay more deposit in the pre-settled room (it would
+    // leave with the completed stay); the reversal gives the reopened stay
+    // the deposit the bill used, and no deposit is lost.
+    void depositAfterTheSettlementIsRefused()
     {
-        QTest::addColumn<QStringList>("afterSettlement");   // deposits taken (+) and returned (-)
-        QTest::addColumn<QString>("held");                   // the reopened stay's deposit
-        QTest::newRow("one taken") << QStringList{"150"} << "350.00";
-        QTest::newRow("taken, then part returned") << QStringList{"150", "-50"} << "300.00";
-    }
-    // The guest pays more deposit in the pre-settled room, the stay is
-    // completed and the bill reversed: the reopened stay holds the deposit
-    // the bill used and the one paid after it, and no deposit is lost.
-    void depositTakenAfterTheSettlement()
-    {
-        QFETCH(QStringList, afterSettlement);
-        QFETCH(QString, held);
         TestDatabase t;
         FakeMessages messages;
         QVERIFY(seedPlanFeeAndMember(t.db()));
@@ -248,24 +241,110 @@ private slots:
 
         auto session = lume::test::deskSession(t.db());
         session->account.code = QStringLiteral("888");
-        for (const QString& amount : afterSettlement) {
-            checkin::DepositEntry e;
-            e.stayKey = keys.stay();
-            e.room = QStringLiteral("B305");
-            e.take = !amount.startsWith(u'-');
-            e.days = QStringLiteral("1");
-            e.method = settlement::kCashMethod;
-            e.amount = e.take ? amount : amount.mid(1);
-            const checkin::Outcome o = checkin::recordDeposit(checkin::checkInContext(*session), e);
-            QVERIFY2(o.ok, qPrintable(o.message));
-        }
+        checkin::DepositEntry e;
+        e.stayKey = keys.stay();
+        e.room = QStringLiteral("B305");
+        e.days = QStringLiteral("1");
+        e.method = settlement::kCashMethod;
+        e.amount = QStringLiteral("150");
+        const checkin::Outcome o = checkin::recordDeposit(checkin::checkInContext(*session), e);
+        QVERIFY(!o.ok);
+        QCOMPARE(o.message, checkin::kSettledStay);
         QVERIFY(complete(t.db(), stays));
         QCOMPARE(depositsUnaccounted(t.db()), Money());
 
         const ReversalResult r = reverseCheckout(*session, bill);
         QVERIFY2(r.ok, qPrintable(r.message));
-        QCOMPARE(one(t.db(), "select Ktdjxx_yfk from kfdjxx where ktdjxx_xh=:a1", {keys.stay()}), held);
+        QCOMPARE(one(t.db(), "select Ktdjxx_yfk from kfdjxx where ktdjxx_xh=:a1", {keys.stay()}),
+                 QStringLiteral("200.00"));
         QCOMPARE(depositsUnaccounted(t.db()), Money());
+    }
+
+    // A deposit of 500.00 on 290.20 due: the settlement paid 209.80 back in
+    // cash; the reversal gives the stay its whole deposit back.
+    void depositAboveTheDueComesBackWhole()
+    {
+        TestDatabase t;
+        FakeMessages messages;
+        QVERIFY(seedPlanFeeAndMember(t.db()));
+        const auto keys = stayWithTwoOrders(t.db(), "B305", Money::fromFen(50000));
+        QVERIFY(keys.ok);
+        QString error;
+        const QString bill = settleAndComplete(t.db(), "B305", Paying{}, &error);
+        QVERIFY2(!bill.isEmpty(), qPrintable(error));
+        QCOMPARE(one(t.db(), "select zdjl_ssje||'|'||zdjl_zlje from zdjlkf"), QStringLiteral("290.20|209.80"));
+        auto session = lume::test::deskSession(t.db());
+        const ReversalResult r = reverseCheckout(*session, bill);
+        QVERIFY2(r.ok, qPrintable(r.message));
+        QCOMPARE(one(t.db(), "select Ktdjxx_yfk from kfdjxx where ktdjxx_xh=:a1", {keys.stay()}),
+                 QStringLiteral("500.00"));
+        QCOMPARE(depositsUnaccounted(t.db()), Money());
+    }
+
+    // A member whose level has no points plan: the settlement credits him
+    // nothing, and the reversal takes nothing back (spend and visits).
+    void memberWithoutAPointsPlan()
+    {
+        TestDatabase t;
+        FakeMessages messages;
+        QVERIFY(seedPlanFeeAndMember(t.db()));
+        QVERIFY(seedCardAndVoucher(t.db()));
+        QVERIFY(exec(t.db(), "update hyjb set hyjb_jffa=null where hyjb_bh='J1'"));
+        QVERIFY(exec(t.db(), "update hy set hy_xfje=1000,hy_xfcs=3,hy_jf=7 where hy_bh='M001'"));
+        QVERIFY(stayWithTwoOrders(t.db(), "B305", Money::fromFen(20000)).ok);
+        const QString member = "select hy_xfje||'|'||hy_xfcs||'|'||hy_jf from hy where hy_bh='M001'";
+        QString error;
+        const QString bill = settleAndComplete(
+            t.db(), "B305", Paying{.member = true, .cash = Money::fromFen(10000)}, &error);
+        QVERIFY2(!bill.isEmpty(), qPrintable(error));
+        QCOMPARE(one(t.db(), member.toUtf8().constData()), QStringLiteral("1000.00|3|7.00"));
+        auto session = lume::test::deskSession(t.db());
+        const ReversalResult r = reverseCheckout(*session, bill);
+        QVERIFY2(r.ok, qPrintable(r.message));
+        QCOMPARE(one(t.db(), member.toUtf8().constData()), QStringLiteral("1000.00|3|7.00"));
+    }
+
+    // One station reverses B305's earlier bill while another completes the
+    // stay settled since in B305, round after round: the reversal waits for
+    // the room or is told it is taken, never a deadlock shown as a failure.
+    void reversalRacingACompletionOfTheRoom()
+    {
+        TestDatabase t;
+        lume::test::StationMessages messages;
+        QVERIFY(seedPlanFeeAndMember(t.db()));
+        int reversed = 0;
+        for (int round = 0; round < 10; ++round) {
+            QVERIFY(exec(t.db(), "update kfdjxx set Ktdjxx_xfzt_e='false'"));
+            QVERIFY(exec(t.db(), "update ctxxkf set Ctxx_zt='1'"));
+            QVERIFY(stayWithTwoOrders(t.db(), "B305", Money()).ok);
+            QString error;
+            const QString earlier = settleAndComplete(t.db(), "B305", Paying{.cash = Money::fromFen(40000)}, &error);
+            QVERIFY2(!earlier.isEmpty(), qPrintable(error));
+            QVERIFY(stayWithTwoOrders(t.db(), "B305", Money()).ok);
+            QString bill;
+            const QStringList stays =
+                settleRoom(t.db(), "B305", Paying{.cash = Money::fromFen(40000)}, &bill, &error);
+            QVERIFY2(!stays.isEmpty(), qPrintable(error));
+            std::latch ready(2);
+            ReversalResult reversal;
+            settlement::CompletionOutcome completion = settlement::CompletionOutcome::Nothing;
+            QVERIFY(runTwoStations(t, [&](int i, QSqlDatabase db) {
+                auto session = lume::test::deskSession(db);
+                ready.arrive_and_wait();
+                if (i == 0) {
+                    completion = settlement::completeCheckout(*session, false, stays);
+                } else {
+                    QThread::usleep(300 * (round % 6));
+                    reversal = reverseCheckout(*session, earlier);
+                }
+            }));
+            QCOMPARE(completion, settlement::CompletionOutcome::Completed);
+            QVERIFY2(reversal.ok || reversal.message == reverseMsg::RoomTaken, qPrintable(reversal.message));
+            reversed += reversal.ok;
+        }
+        QVERIFY(!messages.texts().contains(reverseMsg::Failed));
+        QVERIFY(!messages.texts().contains(settlement::completionMsg::Failed));
+        qInfo("reversed in %d of 10 rounds", reversed);
     }
 
     void failureChangesNothing_data()

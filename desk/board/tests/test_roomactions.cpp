@@ -591,7 +591,8 @@ private slots:
         QTest::newRow("check-in sends 2002") << "BtnKt" << "可供" << "2002";
         QTest::newRow("refused check-in sends nothing") << "BtnKt" << "清理" << "";
         QTest::newRow("checkout sends 2003") << "BtnJz" << "占用" << "2003";
-        QTest::newRow("checkout of a pre-settled room sends nothing") << "BtnJz" << "预结" << "";
+        // a line ordered after its settlement: the room is settled again
+        QTest::newRow("checkout of a pre-settled room with a new line sends 2003") << "BtnJz" << "预结" << "2003";
     }
     void busNotices()
     {
@@ -773,6 +774,22 @@ private slots:
         QCOMPARE(m_msg->texts(), message.isEmpty() ? QStringList() : QStringList{message});
         QCOMPARE(openStays(db(), "B301"), stays);
         QCOMPARE(m_rec.refreshes, 0);
+    }
+
+    // A line ordered after the room's settlement (an order that won against
+    // the completion) leaves the room pre-settled with something to settle:
+    // the checkout from its tile occupies it again, says so, and settles.
+    void checkoutOfAPreSettledRoomWithNewLines()
+    {
+        QVERIFY(checkInStay(db(), "K1", "B301"));
+        QVERIFY(line(db(), "L0", "K1", "项目", "1", "10", "Y", "2024-03-05 09:00:00"));
+        QVERIFY(line(db(), "L1", "K1", "项目", "1", "10", "N", "2024-03-05 10:00:00"));
+        QVERIFY(setRoom(db(), "B301", "5"));
+        m_rec.selected = tileOf("B301", "预结");
+        run("BtnJz");
+        QCOMPARE(m_rec.calls, (QStringList{"state:占用", "2003:B301", "settle:B301", "autoClear:plain:S1"}));
+        QCOMPARE(m_msg->texts(), QStringList{roomMsg::LinesAfterSettlement});
+        QCOMPARE(roomState(db(), "B301"), QStringLiteral("0"));
     }
 
     void checkoutNeverConsumed_data()

@@ -207,6 +207,8 @@ private slots:
         QTest::newRow("wrong password") << "abd" << "200" << shiftMsg::WrongPassword;
         QTest::newRow("no amount") << kPassword << "" << shiftMsg::BadAmount;
         QTest::newRow("fractions") << kPassword << "1.5" << shiftMsg::BadAmount;
+        QTest::newRow("full-width digits") << kPassword << "\uFF12\uFF10\uFF10" << shiftMsg::BadAmount;
+        QTest::newRow("an exponent") << kPassword << "2e2" << shiftMsg::BadAmount;
     }
     void pettyCashRefused()
     {

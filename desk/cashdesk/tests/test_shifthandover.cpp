@@ -3,6 +3,7 @@
 // handed to the next operator; what the handover refuses; all or nothing.
 #include <QSqlQuery>
 
+#include <latch>
 #include <stdexcept>
 
 #include "desk/accounts/repayment.h"
@@ -18,6 +19,7 @@
 #include "testsupport/desksession.h"
 #include "testsupport/fakemessages.h"
 #include "testsupport/fixtures.h"
+#include "testsupport/stations.h"
 #include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"
 
@@ -339,6 +341,85 @@ private slots:
         const QList<MethodMoney> next = moneyInHand(t.db(), "888", second);
         QCOMPARE(next.size(), 1);
         QCOMPARE(next[0].inHand.toString(), QStringLiteral("30.00"));
+    }
+
+    // 888 hands over twice: his third shift starts at the latest handover
+    // and counts nothing either earlier shift handed over.
+    void aSecondHandoverStartsTheNextShift()
+    {
+        TestDatabase t;
+        QVERIFY(shiftfixture::seedOperators(t.db()));
+        QVERIFY(test::exec(t.db(), "update czy set czy_mm=:a1 where czy_bh='888'", {PasswordDigest(kPassword)}));
+        auto session = test::deskSession(t.db());
+        session->account.code = QStringLiteral("888");
+        const auto handOverAt = [&](const QDateTime& at, const QString& next) {
+            Clock::set(at);
+            const QList<MethodMoney> shown = moneyInHand(t.db(), session->account.code,
+                                                         dutyPeriod(t.db(), session->account.code, at));
+            return handOver(*session, HandoverRequest{next, kPassword, shown});
+        };
+        QVERIFY(stay(t.db(), "B305", Money::fromFen(20000), shiftAt(8)).ok);
+        QVERIFY(handOverAt(shiftAt(9), "801").ok);
+        QVERIFY(handOverAt(shiftAt(9, 30), "888").ok);
+        QVERIFY(stay(t.db(), "B306", Money::fromFen(3000), shiftAt(10)).ok);
+        QVERIFY(handOverAt(shiftAt(11), "801").ok);
+        QVERIFY(handOverAt(shiftAt(11, 30), "888").ok);
+        QVERIFY(stay(t.db(), "B307", Money::fromFen(1000), shiftAt(12)).ok);
+        const DutyPeriod third = dutyPeriod(t.db(), "888", shiftAt(13));
+        QCOMPARE(third.start, shiftAt(11));
+        const QList<MethodMoney> inHand = moneyInHand(t.db(), "888", third);
+        QCOMPARE(totalInHand(inHand).toString(), QStringLiteral("10.00"));
+        const ShiftWrite w = handOverAt(shiftAt(13), "801");
+        QVERIFY2(w.ok, qPrintable(w.message));
+        QCOMPARE(oneValue(t.db(), "select string_agg(kcjb_yyje::text,',' order by kcjb_date) from kfjb "
+                                  "where kcjb_yg1='888'"),
+                 QStringLiteral("200.00,30.00,10.00"));
+    }
+
+    // 888's settlement, loaded before his handover, commits after it at
+    // another station: its payment lands in exactly one shift, whatever the
+    // order of the commits.
+    void aSettlementCommittingAroundTheHandoverIsCountedOnce()
+    {
+        TestDatabase t;
+        QVERIFY(shiftfixture::seedOperators(t.db()));
+        QVERIFY(stay(t.db(), "B305", Money(), shiftAt(8)).ok);
+        Clock::set(shiftAt(10));
+        std::latch loaded(2);
+        settlement::CheckoutResult settled;
+        ShiftWrite handed;
+        QVERIFY(test::runStations(t, 2, [&](int i, QSqlDatabase db) {
+            auto session = test::deskSession(db);
+            session->account.code = QStringLiteral("888");
+            if (i == 0) {
+                settlement::LoadResult load = settlement::loadSettlement(*session, "B305");
+                settlement::CheckoutRequest req;
+                req.cash = load.ok ? settlement::currentTotals(*session, load.draft, req).stillDue : Money();
+                // the handover starts while the settlement has yet to commit
+                req.beforeCommit = [&](QSqlQuery&) {
+                    Clock::set(shiftAt(10, 5));
+                    loaded.arrive_and_wait();
+                    test::holdUntilAnotherWaits(db);
+                };
+                if (load.ok) settled = settlement::settle(*session, load.draft, req);
+            } else {
+                loaded.arrive_and_wait();
+                const QList<MethodMoney> shown = moneyInHand(db, "888", dutyPeriod(db, "888", Clock::now()));
+                handed = handOver(*session, HandoverRequest{"801", kPassword, shown});
+                // a handover that found the takings changed is made again on what stands now
+                if (!handed.ok && handed.message == shiftMsg::Changed)
+                    handed = handOver(*session, HandoverRequest{"801", kPassword,
+                                                                moneyInHand(db, "888", dutyPeriod(db, "888", Clock::now()))});
+            }
+        }));
+        QVERIFY2(settled.ok, qPrintable(settled.message));
+        QVERIFY2(handed.ok, qPrintable(handed.message));
+        const QString paid = oneValue(t.db(), "select sum(zdfkmx_fkje) from zdfkmxkf where zdfkmx_czy='888'");
+        QVERIFY(Money::parse(paid) > Money());
+        // what the handover counted and what 888's next shift holds make every payment once
+        Clock::set(shiftAt(12));
+        const Money next = totalInHand(moneyInHand(t.db(), "888", dutyPeriod(t.db(), "888", Clock::now())));
+        QCOMPARE((Money::parse(oneValue(t.db(), "select kcjb_yyje from kfjb")) + next).toString(), paid);
     }
 };
 

@@ -176,6 +176,30 @@ private slots:
         QCOMPARE(snapshot(t.db()), before);
     }
 
+    // A deposit the window would never let through is refused by the commit
+    // itself, writing nothing.
+    void depositThatIsNoAmount_data()
+    {
+        QTest::addColumn<QString>("deposit");
+        QTest::newRow("less than nothing") << "-100";
+        QTest::newRow("an exponent") << "1e5";
+        QTest::newRow("full-width digits") << "\uFF11\uFF10\uFF10";
+    }
+    void depositThatIsNoAmount()
+    {
+        QFETCH(QString, deposit);
+        TestDatabase t;
+        const CheckInContext ctx = station(t.db());
+        RegistrationFields f = prepare(ctx, {"B303"}, 1);
+        f.deposit = deposit;
+        const QStringList before = snapshot(t.db());
+        const CommitResult r = commitNewCheckIn(ctx, f);
+        QVERIFY(!r.outcome.ok);
+        QCOMPARE(r.outcome.message, QStringLiteral("请输入正确的预收押金！"));
+        QCOMPARE(r.outcome.focus, QStringLiteral("eyj"));
+        QCOMPARE(snapshot(t.db()), before);
+    }
+
     // A failure at the last statement leaves the database as it was: once a
     // statement the database refuses, once an exception after all succeeded.
     void allOrNothing_data() { failureKinds(); }

@@ -94,6 +94,13 @@ private slots:
         QTest::newRow("no amount") << "1" << "现金" << "" << "请输入正确的收款金额！" << "EtSkje" << "";
         QTest::newRow("amount no number") << "1" << "现金" << "1O0" << "请输入正确的收款金额！" << "EtSkje" << "";
         QTest::newRow("nothing to take") << "1" << "现金" << "0" << "请输入正确的收款金额！" << "EtSkje" << "";
+        QTest::newRow("less than nothing") << "1" << "现金" << "-100" << "请输入正确的收款金额！" << "EtSkje" << "";
+        QTest::newRow("an exponent") << "1" << "现金" << "1e5" << "请输入正确的收款金额！" << "EtSkje" << "";
+        QTest::newRow("full-width amount") << "1" << "现金" << "\uFF11\uFF10\uFF10" << "请输入正确的收款金额！"
+                                           << "EtSkje" << "";
+        QTest::newRow("full-width days") << "\uFF11" << "现金" << "100" << "续住天数有误！" << "EtXzts" << "";
+        QTest::newRow("a method deleted meanwhile") << "1" << "微信" << "100" << "付款方式[微信]已被删除，本次操作未执行！"
+                                                    << "CbFkfs" << "";
         QTest::newRow("remark with a NUL") << "1" << "现金" << "100" << "收款说明含有不能保存的字符！" << "EtSksm"
                                            << QStringLiteral("押金") + QChar(0) + QStringLiteral("说明");
         QTest::newRow("remark longer than kept") << "1" << "现金" << "100" << "收款说明不能超过100个字符！" << "EtSksm"
@@ -119,6 +126,26 @@ private slots:
         QCOMPARE(r.message, message);
         QCOMPARE(r.focus, focus);
         QCOMPARE(snapshotOf(db, kDepositTables), before);
+    }
+
+    // Once a settlement gave the stay its bill, no deposit is taken on it
+    // (the completion would close the stay holding it); one left there may
+    // still be given back.
+    void settledStayTakesNoDeposit()
+    {
+        TestDatabase t;
+        const QSqlDatabase db = t.db();
+        const test::StayKeys keys = checkedIn(db);
+        QVERIFY(keys.ok);
+        QVERIFY(test::settleBill(db, {.stays = keys.stays}).ok);
+        QVERIFY(test::updateStay(db, keys.stay(), {{"Ktdjxx_yfk", "50"}}));
+        const QStringList before = snapshotOf(db, kDepositTables);
+        const Outcome r = recordDeposit(station(db), entry(keys, true, "300"));
+        QVERIFY(!r.ok);
+        QCOMPARE(r.message, kSettledStay);
+        QCOMPARE(snapshotOf(db, kDepositTables), before);
+        QVERIFY(recordDeposit(station(db), entry(keys, false, "50")).ok);
+        QCOMPARE(scalar(db, "select ktdjxx_yfk from kfdjxx where ktdjxx_xh=:a1", {keys.stay()}), QStringLiteral("0.00"));
     }
 
     void allOrNothing_data() { failureKinds(); }

@@ -338,6 +338,46 @@ private slots:
         QCOMPARE(monthlyRevenue(db(), day(QDate(2024, 2, 1)), categories).size(), 0);
     }
 
+    // The monthly revenue is net of the lines' discounts.
+    void monthlyRevenueNetOfDiscounts()
+    {
+        test::TestDatabase other(QStringLiteral("other"));
+        test::StayOptions o;
+        o.openedAt = QDateTime(kDay1, QTime(9, 0));
+        o.openingLines = false;
+        const test::StayKeys k = test::registerStay(other.db(), o);
+        QVERIFY(k.ok);
+        QCOMPARE(test::addLines(other.db(), k.stay(), {queryfixture::water("3", QDateTime(kDay1, QTime(10, 0)))}).size(), 1);
+        QVERIFY(test::exec(other.db(), "insert into Xfxxedkf select * from Xfxxkf"));
+        QVERIFY(test::exec(other.db(), "update Xfxxedkf set Xfxx_yfje=2.50"));
+        const QString gross = test::scalar(other.db(), "select Xfxx_xfje from Xfxxedkf");
+        const ResultRows rows = monthlyRevenue(other.db(), day(kDay1), revenueCategories(other.db()));
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.text(0, "xfje"), (Money::parse(gross) - Money::fromFen(250)).toString());
+    }
+
+    // A January day compares with last December, a month of the year before.
+    void dailyRevenueOfAJanuaryDay()
+    {
+        test::TestDatabase other(QStringLiteral("other"));
+        test::StayOptions o;
+        o.openedAt = QDateTime(QDate(2023, 12, 1), QTime(9, 0));
+        o.openingLines = false;
+        const test::StayKeys k = test::registerStay(other.db(), o);
+        QVERIFY(k.ok);
+        QCOMPARE(test::addLines(other.db(), k.stay(),
+                                {queryfixture::water("2", QDateTime(QDate(2023, 12, 10), QTime(10, 0))),
+                                 queryfixture::water("1", QDateTime(QDate(2024, 1, 15), QTime(10, 0)))})
+                     .size(),
+                 2);
+        QVERIFY(test::exec(other.db(), "insert into Xfxxedkf select * from Xfxxkf"));
+        const QString december = test::scalar(other.db(), "select Xfxx_xfje from Xfxxedkf where xfxx_dctime<'2024-01-01'");
+        const ResultRows rows = dailyRevenue(other.db(), QDate(2024, 1, 15), false);
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.money(0, "xfje2"), Money::parse(december));
+        QVERIFY(rows.money(0, "xfje2") > Money());
+    }
+
     // A day whose lines sum to nothing has no share, never a division by zero.
     void monthlyShareOfAZeroDay()
     {

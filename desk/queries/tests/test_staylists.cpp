@@ -71,6 +71,10 @@ private slots:
         f.range = DayRange::days(yesterday.date(), yesterday.date());
         // 12:00 lies after the program's 09:00 though long before the server's time
         QCOMPARE(columnOf(overdueStays(t.db(), f, Clock::now()), "ktdjxx_ctbh"), QStringList{"B301"});
+        // the accounts of the guests in the house: the departed guest of B303 is not one
+        InHouseFilter accounts;
+        accounts.range = DayRange::days(yesterday.date(), kToday);
+        QCOMPARE(columnOf(inHouseBalances(t.db(), accounts), "ktdjxx_ctbh"), (QStringList{"B301", "B302"}));
     }
 
     void filtersBindTheirOwnText_data()
@@ -183,6 +187,30 @@ private slots:
         QVERIFY(nightAuditReport(t.db(), kToday.addDays(-1)).isEmpty());
     }
 
+    // The report of the second audited day holds that day's audit lines
+    // only, not the first day's.
+    void nightAuditReportOfTheSecondDay()
+    {
+        test::TestDatabase t;
+        const QDate day1 = kToday.addDays(-1);
+        const test::StayKeys s = stay(t.db(), "B301", QDateTime(day1, QTime(8, 0)), QDateTime(kToday.addDays(2), QTime(12, 0)));
+        QVERIFY(s.ok);
+        QCOMPARE(test::addLines(t.db(), s.stay(), {test::Line{.at = QDateTime(day1, QTime(10, 0))}}).size(), 1);
+        QVERIFY(settlement::runNightAudit(t.db(), day1).ok());
+        QCOMPARE(test::addLines(t.db(), s.stay(), {test::Line{.price = Money::fromFen(1250), .at = QDateTime(kToday, QTime(8, 0))}})
+                     .size(),
+                 1);
+        QVERIFY(settlement::runNightAudit(t.db(), kToday).ok());
+        const auto audited = [&](const QDate& d) {
+            return Money::parse(test::scalar(t.db(), "select coalesce(sum(Xfxx_xfje),0) from ysrecord where xfxx_ysdate=:a1",
+                                             {d.toString("yyyy-MM-dd")}));
+        };
+        QVERIFY(audited(day1) > Money());
+        const ResultRows report = nightAuditReport(t.db(), kToday);
+        QCOMPARE(report.size(), 1);
+        QCOMPARE(report.money(0, "xfje"), audited(kToday));
+    }
+
     void remindersFallDue_data()
     {
         QTest::addColumn<int>("kind");          // index of 当次 每天 每月 每年
@@ -201,6 +229,9 @@ private slots:
         QTest::newRow("yearly on 29 February") << 3 << QDate(2024, 2, 10) << 2 << 29
                                                << QList<QDate>{feb29, {2025, 2, 28}, {2028, 2, 29}}
                                                << QList<QDate>{{2025, 3, 1}, {2024, 3, 29}};
+        QTest::newRow("yearly on 29 February, saved in a year without one")
+            << 3 << QDate(2025, 2, 10) << 2 << 29 << QList<QDate>{{2025, 2, 28}, {2028, 2, 29}}
+            << QList<QDate>{{2025, 2, 27}, {2025, 3, 1}};
         QTest::newRow("once") << 0 << QDate(2024, 3, 5) << 0 << 0 << QList<QDate>{{2024, 3, 5}}
                               << QList<QDate>{{2024, 3, 6}, {2024, 4, 5}};
     }

@@ -1,11 +1,17 @@
 // Clearing business data by period: only what lies inside the half-open
 // period goes, a log row tells who did it, a failure leaves everything, and
 // no row is left pointing at a deleted one (member top-ups stay).
+#include <QThread>
 #include <QtTest>
 
+#include <latch>
+
 #include "desk/settings/datamaintenance.h"
+#include "desk/settlement/completion.h"
 #include "foundation/base/clock.h"
+#include "testsupport/desksession.h"
 #include "testsupport/fixtures.h"
+#include "testsupport/stations.h"
 #include "testsupport/sqlfixture.h"
 #include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"
@@ -99,6 +105,57 @@ private slots:
         QVERIFY(clearBusinessData(t.db(), c, kActor).ok());
         QCOMPARE(scalar(t.db(), "select string_agg(ktdjxx_xh,',') from kfdjxx"), QStringLiteral("S2"));
         QVERIFY(scalar(t.db(), "select count(*) from kfzl where kfzl_khbh='REG'").toInt() > 0);
+    }
+
+    // The day's settled bills cleared while another station completes a
+    // checkout settled that day, round after round: the bill goes whole with
+    // its stay, lines and payments, or stays whole; never a part of it.
+    void clearingRacingACompletion()
+    {
+        TestDatabase t;
+        lume::test::StationMessages messages;
+        const QDate today(2024, 3, 5);
+        const Period period{QDateTime(today, QTime(0, 0)), QDateTime(today.addDays(1), QTime(0, 0))};
+        int cleared = 0;
+        for (int round = 0; round < 15; ++round) {
+            QVERIFY(exec(t.db(), "update kfdjxx set Ktdjxx_xfzt_e='false',Ktdjxx_ldsj='2024-01-01'"));
+            QVERIFY(exec(t.db(), "update ctxxkf set Ctxx_zt='1'"));
+            lume::test::StayOptions o;
+            o.openedAt = QDateTime(today, QTime(1, 0));
+            const auto keys = lume::test::registerStay(t.db(), o);
+            QVERIFY(keys.ok);
+            QCOMPARE(lume::test::addLines(t.db(), keys.stay(), {lume::test::Line{.at = QDateTime(today, QTime(2, 0))}}).size(), 1);
+            const auto bill = lume::test::settleBill(t.db(), {.stays = keys.stays, .at = QDateTime(today, QTime(8, 0))});
+            QVERIFY(bill.ok);
+            std::latch ready(2);
+            WriteOutcome clearing;
+            QVERIFY(lume::test::runStations(t, 2, [&](int i, QSqlDatabase db) {
+                ready.arrive_and_wait();
+                if (i == 0) {
+                    auto session = lume::test::deskSession(db);
+                    settlement::completeCheckout(*session, false, keys.stays);
+                } else {
+                    QThread::usleep(400 * (round % 8));
+                    BusinessDataChoice c;
+                    c.billsIn = true;
+                    c.bills = period;
+                    clearing = clearBusinessData(db, c, kActor);
+                }
+            }));
+            QVERIFY2(clearing.ok(), qPrintable(clearing.error));
+            const QString parts = scalar(
+                t.db(),
+                "select (select count(*) from kfdjxx where Ktdjxx_jzdh=:a1)||'/'||(select count(*) from zdjlkf where "
+                "zdjl_zdh=:a1)||'/'||(select count(*) from Xfxxedkf where Xfxx_jzdh=:a1)+(select count(*) from Xfxxkf "
+                "where Xfxx_jzdh=:a1)||'/'||(select count(*) from zdfkmxkf where zdfkmx_zdh=:a1)",
+                {bill.number});
+            QVERIFY2(parts == QStringLiteral("0/0/0/0") || (!parts.contains(QStringLiteral("/0/")) && !parts.startsWith(u'0')
+                                                             && !parts.endsWith(QStringLiteral("/0"))),
+                     qPrintable(parts));
+            cleared += parts == QStringLiteral("0/0/0/0");
+        }
+        qInfo("the bill was cleared in %d of 15 rounds", cleared);
+        QVERIFY(!messages.texts().contains(settlement::completionMsg::Failed));
     }
 
     void aFailureDeletesNothing_data()

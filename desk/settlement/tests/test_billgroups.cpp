@@ -263,6 +263,24 @@ private slots:
         QVERIFY(openGroupStay(t.db(), a.stay()));
     }
 
+    // The chosen main stay was settled a moment before (its bill written,
+    // its room pre-settled, the stay still open): the merge is refused and
+    // writes nothing, so no stay's lines go unbilled into a settled group.
+    void mergeOntoAMainStaySettledMeanwhileIsRefused()
+    {
+        TestDatabase t;
+        QVERIFY(t.isValid());
+        auto session = deskSession(t.db());
+        const StayKeys a = stayIn(t.db(), {"B301"});
+        const StayKeys b = stayIn(t.db(), {"B302"});
+        const QList<GroupStay> open = mergeableStays(t.db());
+        QVERIFY(lume::test::settleBill(t.db(), {.stays = a.stays}).ok);
+        const QString before = groupState(t.db());
+        QCOMPARE(mergeBills(*session, open, a.stay()).result, WriteOutcome::Refused);
+        QCOMPARE(groupState(t.db()), before);
+        QVERIFY(openGroupStay(t.db(), b.stay()));
+    }
+
     // Another station merged the chosen main stay into its own bill after the
     // list was read: the merge is refused and writes nothing, so no stay is a
     // main stay and a merged one at once.

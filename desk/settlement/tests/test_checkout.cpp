@@ -7,6 +7,9 @@
 #include <stdexcept>
 
 #include "desk/settlement/checkout.h"
+#include "desk/settlement/payments.h"
+#include "hotel/catalogue/paymentmethods.h"
+#include "hotel/members/storedvalue.h"
 #include "desk/settlement/completion.h"
 #include "desk/settlement/settlementdraft.h"
 #include "foundation/base/clock.h"
@@ -212,6 +215,48 @@ private slots:
         QVERIFY(!r.ok);
         QCOMPARE(r.message, checkoutMsg::HeldLines);
         QCOMPARE(snapshot(t.db()), before);
+    }
+
+    // What changed at another station after the payment dialog took the
+    // payment refuses the settlement, writing nothing: the card reported lost
+    // or disabled (however long ago), or the method deleted.
+    void paymentGoneMeanwhileRefuses_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("card reported lost") << "储值卡" << "update hy set hy_zt='挂失' where hy_bh='M001'"
+                                            << hotel::members::unusableCardMessage("M001", "挂失");
+        QTest::newRow("card disabled") << "储值卡" << "update hy set hy_zt='停用' where hy_bh='M001'"
+                                       << hotel::members::unusableCardMessage("M001", "停用");
+        QTest::newRow("method deleted") << "微信" << "delete from fkfs where fkfs_bh='wx'"
+                                        << hotel::catalogue::deletedMethodMessage("微信");
+    }
+    void paymentGoneMeanwhileRefuses()
+    {
+        QFETCH(QString, method);
+        QFETCH(QString, change);
+        QFETCH(QString, message);
+        TestDatabase t;
+        QVERIFY(seedPlanFeeAndMember(t.db()));
+        QVERIFY(exec(t.db(), "insert into fkfs (fkfs_bh,fkfs_mc,fkfs_sx) values ('wx','微信',8)"));
+        QVERIFY(stayWithTwoOrders(t.db(), "B306", Money()).ok);
+        auto session = lume::test::deskSession(t.db());
+        LoadResult load = loadSettlement(*session, "B306");
+        QVERIFY(load.ok);
+        addPaymentLine(t.db(), PaymentTarget{load.draft.mainStay, session->account.code, "B306", "王会员"},
+                       PaymentLine{method, Money::fromFen(5000), "M001", {}, {}});
+        QVERIFY(exec(t.db(), change));
+        const QString before = snapshot(t.db());
+        CheckoutRequest req;
+        req.cash = Money::fromFen(100000);
+        req.memberCard = QStringLiteral("M001");
+        req.memberName = QStringLiteral("王会员");
+        const CheckoutResult r = settle(*session, load.draft, req);
+        QVERIFY(!r.ok);
+        QCOMPARE(r.message, message);
+        QCOMPARE(snapshot(t.db()), before);
+        QCOMPARE(one(t.db(), "select hy_kye from hy where hy_bh='M001'"), QStringLiteral("500.00"));
     }
 
     // A deposit of 500 on a bill of 300 with no cash: 200 back in cash.

@@ -4,8 +4,12 @@
 // a stay no longer open, a deposit never deleted as "never consumed").
 #include <QSqlQuery>
 
+#include <QThread>
+
+#include <latch>
 #include <stdexcept>
 
+#include "desk/checkin/deposits.h"
 #include "desk/settlement/checkout.h"
 #include "desk/settlement/completion.h"
 #include "hotel/catalogue/extracharges.h"
@@ -17,6 +21,8 @@
 #include "settlementfixture.h"
 #include "testsupport/desksession.h"
 #include "testsupport/fakemessages.h"
+#include "testsupport/fixtures.h"
+#include "testsupport/stations.h"
 #include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"
 
@@ -333,6 +339,65 @@ private slots:
                  QStringLiteral("false|") + settled.billNumber);
         QCOMPARE(one(t.db(), "select zdjl_yjzd||'|'||zdjl_ssje from zdjlkf"), QStringLiteral("0|0.00"));
         QCOMPARE(one(t.db(), "select ctxx_zt from ctxxkf where ctxx_bh='B301'"), QStringLiteral("1"));
+    }
+
+    // A deposit left on a settled stay keeps it open: the completion would
+    // close the stay with money no bill gives back.
+    void depositOnASettledStayBlocksTheCompletion()
+    {
+        TestDatabase t;
+        FakeMessages messages;
+        const auto keys = lume::test::registerStay(t.db(), {});
+        QVERIFY(keys.ok && lume::test::settleBill(t.db(), {.stays = keys.stays}).ok);
+        QVERIFY(lume::test::updateStay(t.db(), keys.stay(), {{"Ktdjxx_yfk", "100"}}));
+        auto session = lume::test::deskSession(t.db());
+        QCOMPARE(completeCheckout(*session, false, keys.stays), CompletionOutcome::Nothing);
+        QCOMPARE(messages.texts(), QStringList{completionMsg::DepositHeld});
+        QCOMPARE(one(t.db(), "select Ktdjxx_xfzt_e||'|'||Ktdjxx_yfk from kfdjxx"), QStringLiteral("true|100.00"));
+        QCOMPARE(one(t.db(), "select count(*) from Xfxxedkf"), QStringLiteral("0"));
+    }
+
+    // One station takes a deposit on B301 while another completes its
+    // settled checkout: no round ends with a closed stay holding a deposit,
+    // and the deposit lines always match what the stays hold.
+    void depositRacingTheCompletion()
+    {
+        TestDatabase t;
+        lume::test::StationMessages messages;
+        int completed = 0;
+        for (int round = 0; round < 15; ++round) {
+            QVERIFY(exec(t.db(), "update kfdjxx set Ktdjxx_xfzt_e='false',Ktdjxx_yfk=0"));
+            QVERIFY(exec(t.db(), "update ctxxkf set Ctxx_zt='1'"));
+            QVERIFY(exec(t.db(), "delete from zdfkmxkf"));
+            const auto keys = lume::test::registerStay(t.db(), {});
+            QVERIFY(keys.ok && lume::test::settleBill(t.db(), {.stays = keys.stays}).ok);
+            std::latch ready(2);
+            CompletionOutcome completion = CompletionOutcome::Nothing;
+            QVERIFY(lume::test::runStations(t, 2, [&](int i, QSqlDatabase db) {
+                if (i == 0) {
+                    auto session = lume::test::deskSession(db);
+                    ready.arrive_and_wait();
+                    completion = completeCheckout(*session, false, keys.stays);
+                } else {
+                    const checkin::CheckInContext ctx{db, QStringLiteral("888"), QStringLiteral("操作员"),
+                                                      QStringLiteral("1001"), QStringLiteral("1001"),
+                                                      QStringLiteral("1001"), QStringLiteral("1"),
+                                                      QStringLiteral("2024-03-05")};
+                    ready.arrive_and_wait();
+                    QThread::usleep(300 * (round % 8));
+                    checkin::recordDeposit(ctx, checkin::DepositEntry{keys.stay(), QStringLiteral("B301"), true,
+                                                                      QStringLiteral("1"), QStringLiteral("现金"),
+                                                                      QStringLiteral("100"), QString()});
+                }
+            }));
+            QCOMPARE(one(t.db(), "select count(*) from kfdjxx where Ktdjxx_xfzt_e<>'true' and Ktdjxx_yfk<>0"),
+                     QStringLiteral("0"));
+            QCOMPARE(one(t.db(), "select cast(coalesce(sum(zdfkmx_fkje),0) as numeric(18,2)) from zdfkmxkf where zdfkmx_lx='收取押金'"),
+                     one(t.db(), "select cast(coalesce(sum(Ktdjxx_yfk),0) as numeric(18,2)) from kfdjxx"));
+            completed += completion == CompletionOutcome::Completed;
+        }
+        QVERIFY(completed > 0);
+        QVERIFY(!messages.texts().contains(completionMsg::Failed));
     }
 };
 

@@ -14,6 +14,7 @@
 #include "desk/settlement/billgroups.h"
 #include "desk/settlement/checkout.h"
 #include "desk/settlement/completion.h"
+#include "desk/settlement/payments.h"
 #include "desk/settlement/settlementdraft.h"
 #include "foundation/base/clock.h"
 #include "settlementfixture.h"
@@ -197,6 +198,52 @@ private slots:
             first += merge[0].ok();
         }
         qInfo("the first station merged in %d of 30 rounds", first);
+    }
+
+    // Member M001 (a level with a points plan) settles B301 on account at
+    // one station and B302 from his stored value at another, at once: both
+    // settle, one after the other, never a deadlock shown as a failure.
+    void onAccountRacingStoredValueOfOneMember()
+    {
+        TestDatabase t;
+        QVERIFY(seedPlanFeeAndMember(t.db()));
+        lume::test::StationMessages messages;
+        for (int round = 0; round < 12; ++round) {
+            QVERIFY(freeRooms(t.db()));
+            QVERIFY(exec(t.db(), "update hy set hy_kye=5000 where hy_bh='M001'"));
+            const auto a = stayWithLines(t.db(), "B301", 2);
+            const auto b = stayWithLines(t.db(), "B302", 2);
+            QVERIFY(a.ok && b.ok);
+            std::latch ready(2);
+            CheckoutResult result[2];
+            QVERIFY(lume::test::runStations(t, 2, [&](int i, QSqlDatabase db) {
+                auto session = lume::test::deskSession(db);
+                session->account.code = QStringLiteral("80%1").arg(i + 1);
+                LoadResult load = loadSettlement(*session, i == 0 ? "B301" : "B302");
+                CheckoutRequest req;
+                req.memberCard = QStringLiteral("M001");
+                req.memberName = QStringLiteral("王会员");
+                req.cash = Money();
+                if (load.ok) {
+                    const Money due = currentTotals(*session, load.draft, req).stillDue;
+                    if (i == 0) {
+                        req.onAccount = due;
+                    } else {
+                        PaymentTarget target{load.draft.mainStay, session->account.code, "B302", "王会员"};
+                        addPaymentLine(db, target, PaymentLine{kStoredValueMethod, due, "M001", {}, {}});
+                    }
+                }
+                ready.arrive_and_wait();
+                if (i == 1) QThread::usleep(200 * (round % 6));
+                if (load.ok)
+                    result[i] = settle(*session, load.draft, req);
+                else
+                    result[i].message = load.message;
+            }));
+            QVERIFY2(result[0].ok, qPrintable(result[0].message));
+            QVERIFY2(result[1].ok, qPrintable(result[1].message));
+        }
+        QVERIFY(!messages.texts().contains(checkoutMsg::Failed));
     }
 };
 

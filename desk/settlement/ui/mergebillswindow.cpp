@@ -172,8 +172,10 @@ void MergeBillsWindow::merge()
 {
     if (m_merge.size() < 2) return;
     if (!askYesNo(billGroupMsg::ConfirmMerge)) return;
-    if (!mergeBills(m_session, m_merge, m_mainKey).ok()) {
-        showError(billGroupMsg::Failed);
+    const WriteOutcome out = mergeBills(m_session, m_merge, m_mainKey);
+    if (!out.ok()) {
+        // another station's settlement or merge meanwhile: the operator reloads
+        showError(out.result == WriteOutcome::Refused ? billGroupMsg::SettledMeanwhile : billGroupMsg::Failed);
         return;
     }
     accept();

@@ -3,6 +3,7 @@
 #include <QSqlQuery>
 
 #include "desk/simulation/hotelday.h"
+#include "testsupport/fixtures.h"
 #include "testsupport/sqlfixture.h"
 #include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"
@@ -52,6 +53,23 @@ private slots:
         const QStringList found = checkBooks(t.db(), {}, {}).filter(QStringLiteral("bill ") + bill + u':');
         QCOMPARE(found.size(), 1);
         QVERIFY2(found.first().endsWith(QStringLiteral("(difference %1)").arg(difference)), qPrintable(found.first()));
+    }
+
+    // A closed stay still holding a deposit is money no bill gives back: the
+    // books name it, though the deposit lines match what stays hold.
+    void closedStayHoldingADepositIsReported()
+    {
+        TestDatabase t;
+        QVERIFY(t.isValid());
+        lume::test::StayOptions o;
+        o.deposit = lume::Money::fromFen(100000);
+        o.open = false;
+        const lume::test::StayKeys keys = lume::test::registerStay(t.db(), o);
+        QVERIFY(keys.ok);
+        QVERIFY(exec(t.db(), "update kfdjxx set Ktdjxx_yfk=1000"));
+        const QStringList found = checkBooks(t.db(), {}, {}).filter(QStringLiteral("closed holding"));
+        QCOMPARE(found, QStringList{QStringLiteral("stay %1 of room B301: closed holding a deposit of 1000.00")
+                                        .arg(keys.stay())});
     }
 };
 
