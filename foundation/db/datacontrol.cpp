@@ -408,4 +408,14 @@ QString fieldText(const QSqlQuery& query, const QString& column)
     return query.value(i).toString();
 }
 
+QString containsPattern(const QString& text)
+{
+    QString escaped;
+    for (QChar c : text) {
+        if (c == u'\\' || c == u'%' || c == u'_') escaped += u'\\';
+        escaped += c;
+    }
+    return u'%' + escaped + u'%';
+}
+
 } // namespace lume
