@@ -1,11 +1,15 @@
 // The front desk's start: connection settings, discovery, login, main window
 // and shutdown, run in-process with the fake message service; and the single
 // instance, run as two real processes.
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLockFile>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTimer>
