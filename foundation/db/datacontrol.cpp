@@ -1,5 +1,6 @@
 // Data access over QPSQL.
 #include "foundation/db/datacontrol.h"
+#include "foundation/db/likepattern.h"
 
 #include <QElapsedTimer>
 #include <QSqlDriver>

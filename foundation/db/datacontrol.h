@@ -40,10 +40,6 @@ bool ExecTolerated(QSqlQuery& query, const QString& sql, const QStringList& valu
 // A write with :a1… parameters; false on error (the query keeps lastError()).
 bool ExecWithParams(QSqlQuery& query, const QString& sql, const QStringList& values = {});
 
-// A pattern for " ilike :aN" that finds `text` anywhere, its "%", "_" and
-// backslash matched as themselves (the default escape of like is the backslash).
-QString containsPattern(const QString& text);
-
 // What the user is told when an action failed because the server could not
 // be reached, in place of the driver's text.
 inline const QString kServerUnreachable = QStringLiteral("无法连接数据库服务器，请检查网络或服务器后重试！");

@@ -2,6 +2,7 @@
 #include "membership/members/memberlists.h"
 
 #include "foundation/db/datacontrol.h"
+#include "foundation/db/likepattern.h"
 
 namespace lume::membership {
 
