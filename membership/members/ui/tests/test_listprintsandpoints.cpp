@@ -92,7 +92,11 @@ private slots:
         QVERIFY2(text.contains(QStringLiteral("800.00")), qPrintable(text));
 
         // nothing listed, nothing printed
-        auto* search = page->findChild<QLineEdit*>("ebh");
+        // the page's own search box (the balance list, a page of the window, has one too)
+        QLineEdit* search = nullptr;
+        for (QLineEdit* e : page->findChildren<QLineEdit*>("ebh"))
+            if (balancePage || !w.balanceList()->isAncestorOf(e)) search = e;
+        QVERIFY(search);
         search->setText(QStringLiteral("nobody"));
         click(page, balancePage ? "butzygw" : "butss");
         QCOMPARE(w.members().rowCount(), 0);
