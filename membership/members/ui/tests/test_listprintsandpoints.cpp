@@ -56,10 +56,10 @@ private slots:
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("cname");
-        QTest::newRow("member window 打印") << false << "butprint" << "会员资料" << "'admin'";
-        QTest::newRow("balance list 打印列表") << true << "butprintlist" << "会员资料" << "'admin'";
-        QTest::newRow("balance list 打印清单, details") << true << "TransparentButton10" << "储值余额明细" << "admin";
-        QTest::newRow("balance list 打印清单") << true << "TransparentButton1" << "储值余额清单" << "admin";
+        QTest::newRow("member window 打印") << false << "butprint" << "会员资料" << "'801'";
+        QTest::newRow("balance list 打印列表") << true << "butprintlist" << "会员资料" << "'801'";
+        QTest::newRow("balance list 打印清单, details") << true << "TransparentButton10" << "储值余额明细" << "801";
+        QTest::newRow("balance list 打印清单") << true << "TransparentButton1" << "储值余额清单" << "801";
     }
     void printedLists()
     {
