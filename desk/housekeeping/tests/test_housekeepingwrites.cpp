@@ -210,6 +210,7 @@ private slots:
         QCOMPARE(state(db(), "B301"), QStringLiteral("6"));
         // the board's 变为停用 first, then its maintenance record of the room shown out of service
         QVERIFY(setState(db(), "B302", "4"));
+        key.clear();
         QCOMPARE(saveRoomRecord(db(), Register::Maintenance, repairOf("B302"), &key, RoomState::OutOfService, kWriter),
                  Outcome::Saved);
         QCOMPARE(state(db(), "B302"), QStringLiteral("4"));
