@@ -256,6 +256,7 @@ private slots:
         QCOMPARE(memberPhoto(t.db(), QStringLiteral("M100")), d.photo);
         QCOMPARE(one(t.db(), "select count(*) from hyjcmx"), QStringLiteral("3"));
         // The count-card page was open, but the member has count cards now.
+        changed.loadedPoints = QStringLiteral("999.00");
         const SaveResult again = changeMember(session(t.db()), changed, true);
         QVERIFY(!again.saved);
         QCOMPARE(again.message, memberMsg::CountCardsChanged);

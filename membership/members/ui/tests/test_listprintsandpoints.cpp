@@ -94,8 +94,12 @@ private slots:
         // nothing listed, nothing printed
         // the page's own search box (the balance list, a page of the window, has one too)
         QLineEdit* search = nullptr;
-        for (QLineEdit* e : page->findChildren<QLineEdit*>("ebh"))
-            if (balancePage || !w.balanceList()->isAncestorOf(e)) search = e;
+        if (balancePage)
+            search = w.balanceList()->searchBox();
+        else
+            for (QLineEdit* e : page->findChildren<QLineEdit*>("ebh"))
+                if (!qobject_cast<RecordPage*>(e->parentWidget()) && !qobject_cast<BalanceList*>(e->parentWidget()))
+                    search = e;
         QVERIFY(search);
         search->setText(QStringLiteral("nobody"));
         click(page, balancePage ? "butzygw" : "butss");
