@@ -8,6 +8,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include "foundation/base/gbk.h"
+
 namespace lume::test {
 
 class LocalGateway : public QObject {
@@ -32,6 +34,17 @@ public:
     }
     QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
     QStringList targets;
+
+    // The value of `key` in a recorded target's query, read as the gateway
+    // reads it: percent-encoded GBK bytes.
+    static QString queryValue(const QString& target, const QString& key)
+    {
+        const QString query = target.section(u'?', 1);
+        for (const QString& pair : query.split(u'&'))
+            if (pair.section(u'=', 0, 0) == key)
+                return gbk::decode(QByteArray::fromPercentEncoding(pair.section(u'=', 1).toLatin1()));
+        return QString();
+    }
 
 private:
     int m_status;

@@ -56,14 +56,15 @@ QString kindCondition(BillKind kind)
 
 QString pattern(const QString& text) { return u'%' + text.trimmed() + u'%'; }
 
-// The one filter of the unit statistics: range, customer named, completed,
-// and the text on the customer's code or name.
+// The one filter of the unit statistics: range, customer named, and the
+// text on the customer's code or name. Pre-settled bills count in both views,
+// so the detail adds up to the summary.
 QString unitBusinessFilter(const UnitBusinessSearch& s, QStringList& params)
 {
-    params = {dateTimeText(s.from), dateTimeText(s.to), QStringLiteral("*"), QStringLiteral("1")};
-    QString sql = QStringLiteral(" zdjl_ldsj>=:a1 and zdjl_ldsj<=:a2 and zdjl_hybh<>:a3 and zdjl_yjzd<>:a4 ");
+    params = {dateTimeText(s.from), dateTimeText(s.to), QStringLiteral("*")};
+    QString sql = QStringLiteral(" zdjl_ldsj>=:a1 and zdjl_ldsj<=:a2 and zdjl_hybh<>:a3 ");
     if (!s.text.trimmed().isEmpty()) {
-        sql += QStringLiteral("and (zdjl_hybh like :a5 or zdjl_hyxm like :a5) ");
+        sql += QStringLiteral("and (zdjl_hybh like :a4 or zdjl_hyxm like :a4) ");
         params << pattern(s.text);
     }
     return sql;

@@ -34,12 +34,12 @@ ShiftWrite refused(const QString& message, const QString& focus = QString())
     return out;
 }
 
-// The operator confirms with his login password; an empty box never passes,
-// nor does a disabled operator. The refusal's text, or empty.
+// The operator confirms with his login password, as he logs in: an empty box
+// passes only for an operator without a password; a disabled one never does.
+// The refusal's text, or empty.
 QString confirmOperator(const QSqlDatabase& db, const QString& code, const QString& password, QString* name = nullptr)
 {
     const QString typed = password.trimmed();
-    if (typed.isEmpty()) return shiftMsg::WrongPassword;
     const login::OperatorCheck c = login::checkOperator(db, code, typed);
     if (c.check == login::Check::WrongCodeOrPassword) return shiftMsg::WrongPassword;
     if (c.check == login::Check::Disabled) return shiftMsg::Disabled;
@@ -99,7 +99,6 @@ ShiftWrite handOver(Session& session, const HandoverRequest& request)
     const QString op = session.account.code;
     const QString next = request.nextOperator.trimmed();
     if (next.isEmpty() || next.compare(op, Qt::CaseInsensitive) == 0) return refused(shiftMsg::ChooseNext, kOperatorBox);
-    if (request.password.trimmed().isEmpty()) return refused(shiftMsg::WrongPassword, kPasswordBox);
 
     OperatorAccount account;
     ShiftWrite out;
@@ -150,7 +149,6 @@ ShiftWrite handInTakings(Session& session, const TakingsRequest& request)
     const QString finance = request.financeOperator.trimmed();
     if (finance.isEmpty() || finance.compare(op, Qt::CaseInsensitive) == 0)
         return refused(shiftMsg::ChooseFinance, kOperatorBox);
-    if (request.password.trimmed().isEmpty()) return refused(shiftMsg::WrongPassword, kPasswordBox);
 
     ShiftWrite out;
     return written(
@@ -188,7 +186,6 @@ ShiftWrite handInTakings(Session& session, const TakingsRequest& request)
 ShiftWrite issuePettyCash(Session& session, const PettyCashRequest& request)
 {
     const QString op = session.account.code;
-    if (request.password.trimmed().isEmpty()) return refused(shiftMsg::WrongPassword, kPasswordBox);
     const QString typed = request.amount.trimmed();
     bool digits = !typed.isEmpty() && typed.size() <= 9;
     // ASCII digits only: QChar::isDigit takes full-width ones, which toLongLong reads as nothing

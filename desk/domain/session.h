@@ -88,6 +88,16 @@ struct SiteParticulars {
     QString productionPlanName;
 };
 
+// The room boards' filter (BoardFilterKind / BoardFilterValue) and the
+// captions of the three filter buttons: one for the main board and the
+// housekeeping centre's board, so a choice in either shows in the other.
+struct BoardFilterState {
+    bool chosen = false;   // false until the first board took the remembered one
+    QString kind = QStringLiteral("all");
+    QString value;
+    QString typeCaption, areaCaption, stateCaption;
+};
+
 class Session {
 public:
     Session() = default;
@@ -109,6 +119,7 @@ public:
     QString chainMode;           // never set by the front desk: chain branches stay off
     QString currentTimeSlot = QStringLiteral("-");
     QString currentTimeSlotDate;
+    BoardFilterState boardFilter;
     QString businessLineCode = QStringLiteral("kf");
     QString memberCardIdMode = QStringLiteral("N");
 

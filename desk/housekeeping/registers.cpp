@@ -520,10 +520,10 @@ Outcome saveRoomRecord(const QSqlDatabase& db, Register r, const RoomEntry& e, Q
                            {t + QStringLiteral("_czy"), w.operatorCode}}
                           + shownCols,
                       {t + QStringLiteral("_end")});
-            QList<RoomState> from = selfUse ? QList<RoomState>{RoomState::Available, RoomState::ToClean,
-                                                               RoomState::Reserved, RoomState::OutOfService}
-                                            : QList<RoomState>{RoomState::Available, RoomState::ToClean,
-                                                               RoomState::Reserved, RoomState::OwnUse};
+            // A room already in the state registered (the board's 变为停用
+            // comes before the maintenance record) keeps it, with its record.
+            QList<RoomState> from = {RoomState::Available, RoomState::ToClean, RoomState::Reserved,
+                                     RoomState::OutOfService, RoomState::OwnUse};
             if (shown) from = from.contains(*shown) ? QList<RoomState>{*shown} : QList<RoomState>{};
             if (changeRoomStateFrom(q, room, from, selfUse ? RoomState::OwnUse : RoomState::OutOfService) != 1) {
                 out = Outcome::StateMoved;

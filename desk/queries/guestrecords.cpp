@@ -9,10 +9,11 @@ namespace lume::desk::queries {
 GuestDeletion deleteGuest(const QSqlDatabase& db, const QString& key, const BeforeCommit& beforeCommit)
 {
     using hotel::customers::DeletionOutcome;
-    // the desk keeps a guest for its registrations; bookings are the
-    // reservations program's to guard
+    // An open stay or a booking still needs the guest; departed stays keep
+    // the name they recorded.
+    using hotel::customers::Reference;
     const DeletionOutcome d =
-        hotel::customers::deleteCustomer(db, key, hotel::customers::Reference::Registration, {}, beforeCommit);
+        hotel::customers::deleteCustomer(db, key, Reference::OpenStay | Reference::Booking, {}, beforeCommit);
     switch (d.result) {
     case DeletionOutcome::Deleted: return GuestDeletion::Deleted;
     case DeletionOutcome::StillReferred: return GuestDeletion::StillRegistered;

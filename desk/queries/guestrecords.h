@@ -15,13 +15,13 @@ inline const QString Caption = QStringLiteral("提示信息");
 inline const QString ConfirmBlacklist = QStringLiteral("确定将此宾客加入黑名单吗？");
 inline const QString ConfirmDelete = QStringLiteral("确定将此宾客信息删除吗？");
 inline const QString ConfirmRelease = QStringLiteral("确定将此宾客移出黑名单吗？");
-inline const QString StillRegistered = QStringLiteral("此宾客仍有入住登记记录，不能删除！");
+inline const QString StillRegistered = QStringLiteral("此宾客尚在店或有预订记录，不能删除！");
 inline const QString Gone = QStringLiteral("此宾客信息已被删除！");
 } // namespace guestMsg
 
 enum class GuestDeletion { Deleted, StillRegistered, Gone };
-// Deletes the guest unless a stay of its registration, open or departed,
-// still exists. Throws DbError when the deletion failed.
+// Deletes the guest unless an open stay of its registration or a booking
+// still names it. Throws DbError when the deletion failed.
 GuestDeletion deleteGuest(const QSqlDatabase& db, const QString& key, const BeforeCommit& beforeCommit = {});
 
 } // namespace lume::desk::queries

@@ -15,7 +15,13 @@ namespace {
 // go with the member, never with the desk's business data.
 const QString kNotMemberMoney = QStringLiteral(" and coalesce(zdfkmx_lx,'') not in ('会员充值','次卡续费')");
 
-QStringList bounds(const Period& p) { return {dateTimeText(p.from), dateTimeText(p.to)}; }
+// The end is typed to the second and includes it: everything before the
+// next second goes (stamps keep whole seconds, the clock's may not).
+QStringList bounds(const Period& p)
+{
+    const QDateTime to(p.to.date(), QTime(p.to.time().hour(), p.to.time().minute(), p.to.time().second()));
+    return {dateTimeText(p.from), dateTimeText(to.addSecs(1))};
+}
 QString within(const QString& column) { return column + QStringLiteral(">=:a1 and ") + column + QStringLiteral("<:a2"); }
 
 // The settled stays that departed in the period (:a1, :a2, the open mark :a3).

@@ -14,7 +14,7 @@ namespace lume::desk::settings {
 
 struct Period {
     QDateTime from;
-    QDateTime to;    // not included
+    QDateTime to;    // included to its last second, as the queries read a period
 };
 
 struct BusinessDataChoice {

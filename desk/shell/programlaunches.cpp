@@ -2,6 +2,7 @@
 #include "desk/shell/programlaunches.h"
 
 #include "desk/domain/session.h"
+#include "foundation/base/messageservice.h"
 
 namespace lume::desk {
 
@@ -30,8 +31,17 @@ LaunchCommand pointOfSaleCommand(const Session& s)
     return outsidePeerCommand(QStringLiteral("pos.dll"), s.connection.server, s.connection.password);
 }
 
-void startReservations(const Session& s) { launch(reservationsCommand(s)); }
-void startMembership(const Session& s) { launch(membershipCommand(s)); }
+QString failedStartText(const QString& programPath) { return QStringLiteral("无法启动程序%1！").arg(programPath); }
+
+bool startSuiteProgram(const LaunchCommand& command)
+{
+    if (launch(command)) return true;
+    showWarning(failedStartText(command.program));
+    return false;
+}
+
+void startReservations(const Session& s) { startSuiteProgram(reservationsCommand(s)); }
+void startMembership(const Session& s) { startSuiteProgram(membershipCommand(s)); }
 void startPointOfSale(const Session& s) { launch(pointOfSaleCommand(s)); }
 
 } // namespace lume::desk

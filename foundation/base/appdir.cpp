@@ -16,4 +16,10 @@ QString appDir()
 
 QString appPath(const QString& name) { return appDir() + u'/' + name; }
 
+QString programPath(const QString& name)
+{
+    const QString dir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
+    return dir + u'/' + name;
+}
+
 } // namespace lume

@@ -9,5 +9,8 @@ namespace lume {
 QString appDir();
 // appDir() + "/" + name
 QString appPath(const QString& name);
+// The suite's programs lie beside the running program, whatever LUME_HOME
+// says: it moves the INI and side files, not the build's executables.
+QString programPath(const QString& name);
 
 } // namespace lume

@@ -1,5 +1,6 @@
 // Data access over QPSQL.
 #include "foundation/db/datacontrol.h"
+#include "foundation/db/likepattern.h"
 
 #include <QElapsedTimer>
 #include <QSqlDriver>
@@ -406,6 +407,16 @@ QString fieldText(const QSqlQuery& query, const QString& column)
     const int i = query.record().indexOf(column);
     if (i < 0) return QString();
     return query.value(i).toString();
+}
+
+QString containsPattern(const QString& text)
+{
+    QString escaped;
+    for (QChar c : text) {
+        if (c == u'\\' || c == u'%' || c == u'_') escaped += u'\\';
+        escaped += c;
+    }
+    return u'%' + escaped + u'%';
 }
 
 } // namespace lume

@@ -22,7 +22,7 @@ QString setting(const char* name, const QString& fallback)
 LaunchCommand suiteProgramCommand(const QString& program, const SuiteStart& s)
 {
     LaunchCommand c;
-    c.program = appPath(program);
+    c.program = programPath(program);
     c.arguments = {s.serverName, QString::fromLatin1(PasswordPlaceholder), launchToken(),
                    s.operatorCode, s.rights, s.catalogue};
     c.environment.insert(QString::fromLatin1(PasswordVariable), s.serverPassword);

@@ -45,7 +45,7 @@ struct SuiteStart {
     QString rights;
 };
 
-// A program of the suite in the program folder: its command line carries the
+// A program of the suite beside the running one: its command line carries the
 // placeholder where the password stood; the password goes in the environment.
 LaunchCommand suiteProgramCommand(const QString& program, const SuiteStart& start);
 // An outside peer in the program folder (pos.dll) gets the password itself on

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "foundation/base/appdir.h"
+#include "foundation/base/gbk.h"
 #include "foundation/base/inifile.h"
 
 namespace lume {
@@ -64,8 +65,9 @@ QUrl gatewayRequest(const QString& base, const QString& user, const QString& pas
 {
     QUrl url(base.endsWith(u'/') ? base.chopped(1) + QStringLiteral("/sendSms.asp")
                                  : base + QStringLiteral("/sendSms.asp"));
-    // Keys in the gateway's order; each value fully percent-encoded.
-    const auto enc = [](const QString& v) { return QString::fromLatin1(QUrl::toPercentEncoding(v)); };
+    // Keys in the gateway's order; each value's GBK bytes fully
+    // percent-encoded, as the gateway reads its query.
+    const auto enc = [](const QString& v) { return QString::fromLatin1(gbk::encode(v).toPercentEncoding()); };
     url.setQuery(QStringLiteral("username=") + enc(user) + QStringLiteral("&password=") + enc(password) +
                      QStringLiteral("&destaddr=") + enc(mobile) + QStringLiteral("&content=") + enc(text),
                  QUrl::StrictMode);

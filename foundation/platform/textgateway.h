@@ -19,7 +19,7 @@ bool isMobileNumber(const QString& text);
 QString gatewayBase();
 
 // base + "/sendSms.asp?username=…&password=…&destaddr=…&content=…", every
-// value percent-encoded as UTF-8.
+// value's GBK bytes percent-encoded.
 QUrl gatewayRequest(const QString& base, const QString& user, const QString& password, const QString& mobile,
                     const QString& text);
 

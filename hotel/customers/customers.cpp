@@ -2,6 +2,7 @@
 #include "hotel/customers/customers.h"
 
 #include "foundation/db/datacontrol.h"
+#include "hotel/stays/openstays.h"
 
 namespace lume::hotel::customers {
 
@@ -61,6 +62,13 @@ bool stillReferred(QSqlQuery& q, const QString& number, const QString& registrat
     // elsewhere has none, and an empty number ties it to nothing
     if (counted.testFlag(Reference::Registration) && !registration.isEmpty()) {
         mustOpen(q, QStringLiteral("select 1 from kfdjxx where Ktdjxx_detailbh=:a1 limit 1"), {registration});
+        if (q.next()) return true;
+    }
+    if (counted.testFlag(Reference::OpenStay) && !registration.isEmpty()) {
+        mustOpen(q,
+                 QStringLiteral("select 1 from kfdjxx where Ktdjxx_detailbh=:a1 and ") + openStayCondition(QStringLiteral(":a2"))
+                     + QStringLiteral(" limit 1"),
+                 {registration, kStayOpen});
         if (q.next()) return true;
     }
     if (counted.testFlag(Reference::Booking)) {

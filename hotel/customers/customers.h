@@ -38,8 +38,9 @@ QByteArray customerPhoto(const QSqlDatabase& db, const QString& number);
 bool setBlacklisted(const QSqlDatabase& db, const QString& number, bool on);
 
 // What may still name a guest and so keeps it in the register: the stays of
-// its registration (open or departed), and bookings made for it.
-enum class Reference { Registration = 0x1, Booking = 0x2 };
+// its registration (open or departed), only its open stays (the departed ones
+// keep the name they recorded), and bookings made for it.
+enum class Reference { Registration = 0x1, Booking = 0x2, OpenStay = 0x4 };
 Q_DECLARE_FLAGS(References, Reference)
 
 // The guest as it stood when it was deleted, for a log row.

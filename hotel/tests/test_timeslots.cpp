@@ -48,7 +48,10 @@ void TestTimeSlotRule::slotOfTheClock_data()
     QTest::newRow("12:30 in the 11:00 slot") << fourSlots() << at("12:30:00") << "2" << today;
     QTest::newRow("23:30 in the last slot, today") << fourSlots() << at("23:30:00") << "4" << today;
     QTest::newRow("02:00 past midnight, yesterday") << fourSlots() << at("02:00:00") << "4" << yesterday;
-    QTest::newRow("17:00:00 belongs to the earlier slot") << fourSlots() << at("17:00:00") << "2" << today;
+    QTest::newRow("16:59:59 still the 11:00 slot") << fourSlots() << at("16:59:59") << "2" << today;
+    QTest::newRow("17:00:00 opens the 17:00 slot") << fourSlots() << at("17:00:00") << "3" << today;
+    QTest::newRow("23:00:00 opens the night slot, today") << fourSlots() << at("23:00:00") << "4" << today;
+    QTest::newRow("23:59:59.500 still today") << fourSlots() << at("23:59:59.500") << "4" << today;
     QTest::newRow("17:00:01 in the 17:00 slot") << fourSlots() << at("17:00:01") << "3" << today;
     QTest::newRow("05:00:00 opens the first slot") << fourSlots() << at("05:00:00") << "1" << today;
     QTest::newRow("04:59:59 still the night slot") << fourSlots() << at("04:59:59") << "4" << yesterday;
@@ -56,10 +59,10 @@ void TestTimeSlotRule::slotOfTheClock_data()
 
     const QList<TimeSlotRow> single{{"100", "00:01"}};
     QTest::newRow("single slot before its begin") << single << at("00:00:30") << "100" << yesterday;
-    QTest::newRow("single slot at its begin") << single << at("00:01:00") << "100" << yesterday;
+    QTest::newRow("single slot at its begin opens the day") << single << at("00:01:00") << "100" << today;
     QTest::newRow("single slot after its begin") << single << at("00:01:01") << "100" << today;
     QTest::newRow("single slot at noon") << single << at("12:00:00") << "100" << today;
-    QTest::newRow("single slot in the last second") << single << at("23:59:59.500") << "100" << yesterday;
+    QTest::newRow("single slot in the last second") << single << at("23:59:59.500") << "100" << today;
 
     QTest::newRow("no slot at all") << QList<TimeSlotRow>{} << at("12:30:00") << "-" << today;
     QTest::newRow("blank code counts as none") << QList<TimeSlotRow>{{" ", "00:01"}} << at("12:00:00") << "-"

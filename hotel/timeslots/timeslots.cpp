@@ -36,43 +36,34 @@ std::optional<QTime> beginTime(const TimeSlotRow& row) { return parseTimeOfDay(r
 
 CurrentSlot findCurrentSlot(const QList<TimeSlotRow>& rows, const QDateTime& now)
 {
-    const QTime time = now.time();
-    const QTime lastSecond(23, 59, 59);
+    // Whole seconds: the clock's milliseconds must not carry 23:59:59.5 into
+    // the day before.
+    const QTime time = QTime(now.time().hour(), now.time().minute(), now.time().second());
     const QString today = now.date().toString(kDateFormat);
     const QString yesterday = now.date().addDays(-1).toString(kDateFormat);
 
     CurrentSlot slot;
     slot.date = today;
-    if (rows.size() == 1) {
-        slot.code = rows.first().code;
-        if (time > lastSecond) {
-            slot.date = yesterday;
-        } else {
-            const auto begin = beginTime(rows.first());
-            if (!begin) return slot;   // a bad begin ends the finder with what it has
-            slot.date = time > *begin ? today : yesterday;
-        }
-    } else {
-        for (int i = 0; i < rows.size(); ++i) {
-            if (i == rows.size() - 1) {
+    // Slot i runs from its begin up to, not including, slot i+1's begin.
+    for (int i = 0; i + 1 < rows.size(); ++i) {
+        const auto begin = beginTime(rows[i]);
+        if (!begin) return slot;   // a bad begin ends the finder with what it has
+        if (*begin <= time) {
+            const auto next = beginTime(rows[i + 1]);
+            if (!next) return slot;
+            if (time < *next) {
                 slot.code = rows[i].code;
-                const auto first = beginTime(rows.first());
-                if (!first) return slot;
-                slot.date = (time <= lastSecond && time > *first) ? today : yesterday;
                 break;
             }
-            const auto begin = beginTime(rows[i]);
-            if (!begin) return slot;
-            if (*begin <= time) {
-                const auto next = beginTime(rows[i + 1]);
-                if (!next) return slot;
-                if (time <= *next) {
-                    slot.code = rows[i].code;
-                    slot.date = today;
-                    break;
-                }
-            }
         }
+    }
+    if (slot.code.isEmpty() && !rows.isEmpty()) {
+        // The last slot runs past midnight up to the first begin: before that
+        // begin the time belongs to the occurrence that began the day before.
+        slot.code = rows.last().code;
+        const auto first = beginTime(rows.first());
+        if (!first) return slot;
+        slot.date = time < *first ? yesterday : today;
     }
     if (slot.code.trimmed().isEmpty()) slot.code = QStringLiteral("-");
     return slot;

@@ -21,7 +21,9 @@ struct CurrentSlot {
 };
 
 // The slot `now` lies in, from the rows in begin order. A slot runs from its
-// begin up to and including the next one's; the last runs past midnight.
+// begin up to, not including, the next one's; the last runs past midnight up
+// to the first begin, so a time before the first begin belongs to the last
+// slot of the day before. One single slot runs a whole day from its begin.
 CurrentSlot findCurrentSlot(const QList<TimeSlotRow>& rows, const QDateTime& now);
 
 // Reads bcxxkf and finds the slot. A failing query keeps `previousCode` (the

@@ -2,6 +2,7 @@
 #include "membership/members/memberlists.h"
 
 #include "foundation/db/datacontrol.h"
+#include "foundation/db/likepattern.h"
 
 namespace lume::membership {
 
@@ -9,14 +10,18 @@ namespace {
 
 const QString kJoined = QStringLiteral("select * from hy,hyjb where (hy_jbbh=hyjb_bh)");
 
-QString contained(const QString& t) { return u'%' + t + u'%'; }
+// Typed text anywhere in the column, case ignored, "%" and "_" as themselves.
+QString contained(const QString& t) { return containsPattern(t); }
 
-// " and (name, initials or number match)" with three values.
+// " and (name, initials or number match)" with three values, case ignored.
 void addTextMatch(ListQuery& q, const QString& t, bool exact)
 {
     const int n = int(q.params.size());
-    const QString op = exact ? QStringLiteral("=") : QStringLiteral(" like ");
-    q.sql += QStringLiteral(" and (hy_mc%1:a%2 or hy_jp%1:a%3 or hy_bh%1:a%4)").arg(op).arg(n + 1).arg(n + 2).arg(n + 3);
+    if (exact)
+        q.sql += QStringLiteral(" and (upper(hy_mc)=upper(:a%1) or upper(hy_jp)=upper(:a%2) or upper(hy_bh)=upper(:a%3))")
+                     .arg(n + 1).arg(n + 2).arg(n + 3);
+    else
+        q.sql += QStringLiteral(" and (hy_mc ilike :a%1 or hy_jp ilike :a%2 or hy_bh ilike :a%3)").arg(n + 1).arg(n + 2).arg(n + 3);
     const QString v = exact ? t : contained(t);
     q.params << v << v << v;
 }
@@ -213,11 +218,11 @@ ListQuery countBalances(const QString& levelCode, const QString& text, const QSt
         q.params << levelCode;
     }
     if (!text.trimmed().isEmpty()) {
-        q.sql += QStringLiteral(" and hyjcmx_hybh like :a%1").arg(q.params.size() + 1);
+        q.sql += QStringLiteral(" and hyjcmx_hybh ilike :a%1").arg(q.params.size() + 1);
         q.params << contained(text.trimmed());
     }
     if (!item.trimmed().isEmpty()) {
-        q.sql += QStringLiteral(" and hyjcmx_xmmc like :a%1").arg(q.params.size() + 1);
+        q.sql += QStringLiteral(" and hyjcmx_xmmc ilike :a%1").arg(q.params.size() + 1);
         q.params << contained(item.trimmed());
     }
     q.sql += QStringLiteral(" order by hyjcmx_hybh");
@@ -231,7 +236,7 @@ ListQuery memberBills(const QString& billTable, const QString& text, bool mobile
     ListQuery q{QStringLiteral("select * from ") + billTable + QStringLiteral(",hy where (hy_bh=zdjl_hybh)"), {}};
     const QString t = text.trimmed();
     if (!t.isEmpty() && mobileOnly) {
-        q.sql += QStringLiteral(" and hy_sj like :a1");
+        q.sql += QStringLiteral(" and hy_sj ilike :a1");
         q.params << contained(t);
     } else {
         addMemberText(q, t);

@@ -220,7 +220,7 @@ SaveResult changeMember(const MemberSession& s, const MemberDraft& d, bool count
     const bool addsCountCard = countCardOpen && d.countCard != kNoCountCard && !d.countCard.isEmpty();
     QString refusal;
     const WriteOutcome out = runInOneTransaction(s.db, "member change", [&](QSqlQuery& q) {
-        mustOpen(q, QStringLiteral("select hy_lxbh,hy_zt from hy where hy_bh=:a1 for update"), {number});
+        mustOpen(q, QStringLiteral("select hy_lxbh,hy_zt,coalesce(hy_jf,0) from hy where hy_bh=:a1 for update"), {number});
         if (!q.next()) {
             refusal = memberMsg::Gone;
             return false;
@@ -229,6 +229,12 @@ SaveResult changeMember(const MemberSession& s, const MemberDraft& d, bool count
         // not be undone by writing back the state it showed.
         if (!d.loadedState.isNull() && q.value(1).toString() != d.loadedState) {
             refusal = memberMsg::StateChanged;
+            return false;
+        }
+        // The points are written as the editor shows them: points the front
+        // desk credited since it opened must not be overwritten unseen.
+        if (!d.loadedPoints.isNull() && Money::fromVariant(q.value(2)) != Money::parse(d.loadedPoints.trimmed())) {
+            refusal = memberMsg::PointsChanged;
             return false;
         }
         if (countCardOpen) {
@@ -245,9 +251,8 @@ SaveResult changeMember(const MemberSession& s, const MemberDraft& d, bool count
         const QStringList v = columnValues(d, number, d.chipId.trimmed().isEmpty() ? kNoCountCard : d.chipId.trimmed(),
                                            s.operatorCode, amount);
         // The columns a change may touch, by their place in the insert's list:
-        // never the card type, opening date, password, balance or creator, nor
-        // the points the front desk credits meanwhile.
-        QList<int> places = {2, 3, 6, 7, 8, 11, 12, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 26, 28};
+        // never the card type, opening date, password, balance or creator.
+        QList<int> places = {2, 3, 6, 7, 8, 9, 11, 12, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 26, 28};
         if (countCardOpen) places << 29;
         static const QStringList columns = {
             "hy_bh",   "hy_mc",   "hy_xb",   "hy_lx",   "hy_lxbh", "hy_jb",  "hy_jbbh", "hy_zt",   "hy_jf",   "hy_bate",

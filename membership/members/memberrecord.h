@@ -33,6 +33,7 @@ inline const QString AskDelete = QStringLiteral("删除后将不能恢复，真�
 inline const QString HasBalance = QStringLiteral("此会员卡内还有余额，不能删除！");
 inline const QString DeleteFailed = QStringLiteral("删除失败！");
 inline const QString StateChanged = QStringLiteral("此会员的状态已被修改，请刷新后重试！");
+inline const QString PointsChanged = QStringLiteral("此会员的积分已被修改，请刷新后重试！");
 inline const QString AskClearPassword = QStringLiteral("确定置空此会员密码吗？");
 inline const QString PasswordCleared = QStringLiteral("密码置空成功！");
 inline const QString Caption = QStringLiteral("提示信息");
@@ -57,6 +58,7 @@ struct MemberDraft {
     QByteArray photo;                       // empty: no picture
     QString method;                         // how an opening balance is paid
     QString loadedState;                    // hy_zt when the editor opened a member (modify)
+    QString loadedPoints;                   // hy_jf when the editor opened a member (modify)
 };
 
 // The outcome of a save or a command; `message` is told when not empty,

@@ -200,6 +200,14 @@ private slots:
                                   .to = QDateTime(kNow.date(), QTime(23, 59, 59))};
         QCOMPARE(sumsText(unitBusinessSums(t.db(), search)),
                  QStringLiteral("XY01/同名公司/100.00/100.00/0.00,XY02/同名公司/200.00/200.00/0.00"));
+        // a bill still pre-settled counts in the summary and the detail alike
+        QVERIFY(lume::test::exec(t.db(), "update zdjlkf set zdjl_yjzd=1 where zdjl_hybh='XY02'"));
+        QCOMPARE(sumsText(unitBusinessSums(t.db(), search)),
+                 QStringLiteral("XY01/同名公司/100.00/100.00/0.00,XY02/同名公司/200.00/200.00/0.00"));
+        QStringList listed;
+        for (const BillRow& b : unitBusinessBills(t.db(), search)) listed << b.customerCode.trimmed();
+        listed.sort();
+        QCOMPARE(listed, QStringList({"XY01", "XY02"}));
         search.unitType = QStringLiteral("other");
         QVERIFY(unitBusinessSums(t.db(), search).isEmpty());
 

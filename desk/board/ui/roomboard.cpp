@@ -239,15 +239,34 @@ void RoomBoard::setButtonCaptions(const QString& type, const QString& area, cons
     typeFilterButton->setText(type);
     areaFilterButton->setText(area);
     stateFilterButton->setText(state);
+    m_session.boardFilter.typeCaption = type;
+    m_session.boardFilter.areaCaption = area;
+    m_session.boardFilter.stateCaption = state;
+}
+
+BoardFilter RoomBoard::filter() const { return BoardFilter{m_session.boardFilter.kind, m_session.boardFilter.value}; }
+
+void RoomBoard::setFilter(const BoardFilter& filter)
+{
+    m_session.boardFilter.chosen = true;
+    m_session.boardFilter.kind = filter.kind;
+    m_session.boardFilter.value = filter.value;
 }
 
 // ---- Show, menus, pool ---------------------------------------------------------
 
 void RoomBoard::FormShowBoard()
 {
-    const MenuFilterChoice remembered = rememberedMenuFilter(m_openIni);
-    setButtonCaptions(remembered.typeCaption, remembered.areaCaption, remembered.stateCaption);
-    m_filter = remembered.filter;
+    // The first board takes the remembered menu filter; a board shown later
+    // (the housekeeping centre's) the one in force.
+    if (!m_session.boardFilter.chosen) {
+        const MenuFilterChoice remembered = rememberedMenuFilter(m_openIni);
+        setButtonCaptions(remembered.typeCaption, remembered.areaCaption, remembered.stateCaption);
+        setFilter(remembered.filter);
+    } else {
+        const BoardFilterState& f = m_session.boardFilter;
+        setButtonCaptions(f.typeCaption, f.areaCaption, f.stateCaption);
+    }
     CreateCtlxQyCtzt();
     CreateAllCt();
 }
@@ -429,7 +448,14 @@ void RoomBoard::ShowCtType(const QString& kind, const QString& value)
 
 void RoomBoard::refresh()
 {
-    const BoardRefresh r = refreshBoard(m_session, m_filter, m_built);
+    // Another board of the session may have chosen the filter meanwhile.
+    const BoardFilterState& f = m_session.boardFilter;
+    if (f.chosen) {
+        typeFilterButton->setText(f.typeCaption);
+        areaFilterButton->setText(f.areaCaption);
+        stateFilterButton->setText(f.stateCaption);
+    }
+    const BoardRefresh r = refreshBoard(m_session, filter(), m_built);
     if (r.counts.ok) Q_EMIT countsChanged(r.counts);
     if (r.fill.ok) {
         applyFill(r.fill);
@@ -625,8 +651,8 @@ void RoomBoard::applyMenuChoice(FilterMenu menu, int tag, const QString& itemCap
     const MenuFilterChoice choice = chooseMenuFilter(menu, tag, itemCaption, codes);
     setButtonCaptions(choice.typeCaption, choice.areaCaption, choice.stateCaption);
     rememberMenuFilter(m_openIni, choice);
-    m_filter = choice.filter;
-    ShowCtType(m_filter.kind, m_filter.value);
+    setFilter(choice.filter);
+    ShowCtType(choice.filter.kind, choice.filter.value);
     if (m_selected) {
         clearSelection();
         Q_EMIT refreshRequested();
@@ -638,7 +664,7 @@ void RoomBoard::chooseLegendFilter(const QString& labelName)
     for (const LegendFilter& f : legendFilters()) {
         if (f.label != labelName) continue;
         ShowCtType(f.filter.kind, f.filter.value);
-        m_filter = f.filter;
+        setFilter(f.filter);
         if (m_selected) {
             clearSelection();
             Q_EMIT refreshRequested();

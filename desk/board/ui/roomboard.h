@@ -71,7 +71,8 @@ public:
     // The find button (and Enter in the find field).
     void findRoom();
 
-    BoardFilter filter() const { return m_filter; }   // BoardFilterKind / BoardFilterValue
+    // BoardFilterKind / BoardFilterValue, shared with every board of the session.
+    BoardFilter filter() const;
     int roomCount() const { return m_roomCount; }
     int tilesInUse() const { return m_inUse; }
     // Tile "Ct" + i, or nullptr.
@@ -161,7 +162,7 @@ private:
     Session& m_session;
     QSqlDatabase m_db;
     IniFile& m_openIni;
-    BoardFilter m_filter;
+    void setFilter(const BoardFilter& filter);
     FilterMenus m_menus;
     int m_roomCount = 0;
     int m_built = 0;

@@ -121,10 +121,9 @@ private slots:
 
         Clock::set(at(11));
         const ShiftWrite petty = issuePettyCash(*session, PettyCashRequest{kPassword, "200"});
-        QVERIFY(!petty.ok);   // 888 has no password: an empty or typed box cannot confirm him
+        QVERIFY(!petty.ok);   // 888 has no password: a typed one cannot confirm him, an empty box does
         QCOMPARE(petty.message, shiftMsg::WrongPassword);
-        QVERIFY(test::exec(t.db(), "update czy set czy_mm=:a1 where czy_bh='888'", {PasswordDigest(kPassword)}));
-        const ShiftWrite issued = issuePettyCash(*session, PettyCashRequest{kPassword, "200"});
+        const ShiftWrite issued = issuePettyCash(*session, PettyCashRequest{"", "200"});
         QVERIFY2(issued.ok, qPrintable(issued.message));
         QCOMPARE(one(t.db(), "select kcjb_yg1||'|'||kcjb_yg2||'|'||kcjb_yyje||'|'||kcjb_sjje||'|'||kcjb_xbje||'|'||kcjb_lx"
                              " from kfjb where kcjb_bh=:a1",
@@ -176,6 +175,8 @@ private slots:
         QTest::newRow("less than nothing") << "801" << kPassword << QStringList{"-1", "0"} << shiftMsg::OverInHand;
         QTest::newRow("no finance operator") << "" << kPassword << QStringList{"1", "0"} << shiftMsg::ChooseFinance;
         QTest::newRow("empty box") << "801" << "" << QStringList{"1", "0"} << shiftMsg::WrongPassword;
+        QTest::newRow("empty box, no password set") << "802" << "" << QStringList{"1", "0"} << "";
+        QTest::newRow("blank box, no password set") << "802" << "  " << QStringList{"1", "0"} << "";
         QTest::newRow("wrong password") << "801" << "abd" << QStringList{"1", "0"} << shiftMsg::WrongPassword;
         QTest::newRow("no password set") << "802" << "x" << QStringList{"1", "0"} << shiftMsg::WrongPassword;
         QTest::newRow("disabled") << "803" << kPassword << QStringList{"1", "0"} << shiftMsg::Disabled;

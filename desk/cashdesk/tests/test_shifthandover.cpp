@@ -237,7 +237,7 @@ private slots:
         QTest::newRow("himself") << "888" << "" << false << shiftMsg::ChooseNext;
         QTest::newRow("empty box") << "801" << "" << false << shiftMsg::WrongPassword;
         QTest::newRow("blank box") << "801" << "   " << false << shiftMsg::WrongPassword;
-        QTest::newRow("empty box, no password") << "802" << "" << false << shiftMsg::WrongPassword;
+        QTest::newRow("a password typed for one without") << "802" << "x" << false << shiftMsg::WrongPassword;
         QTest::newRow("wrong password") << "801" << "abd" << false << shiftMsg::WrongPassword;
         QTest::newRow("the digest typed") << "801" << PasswordDigest(kPassword) << false << shiftMsg::WrongPassword;
         QTest::newRow("unknown operator") << "899" << kPassword << false << shiftMsg::WrongPassword;
@@ -331,9 +331,9 @@ private slots:
 
         // 801 hands back to 888 an hour later: 888's next shift starts at the first handover
         Clock::set(shiftAt(13, 30));
-        QVERIFY(handOver(*session, HandoverRequest{"888", "", {}}).message == shiftMsg::WrongPassword);
-        QVERIFY(test::exec(t.db(), "update czy set czy_mm=:a1 where czy_bh='888'", {PasswordDigest(kPassword)}));
-        QVERIFY2(handOver(*session, HandoverRequest{"888", kPassword, {}}).ok, "801 had no takings");
+        // 888 has no password: he takes over with an empty box, as he logs in
+        QVERIFY(handOver(*session, HandoverRequest{"888", "x", {}}).message == shiftMsg::WrongPassword);
+        QVERIFY2(handOver(*session, HandoverRequest{"888", "", {}}).ok, "801 had no takings");
         QCOMPARE(session->account.code, QStringLiteral("888"));
         const DutyPeriod second = dutyPeriod(t.db(), "888", Clock::now());
         QCOMPARE(second.start, shiftfixture::kNow);

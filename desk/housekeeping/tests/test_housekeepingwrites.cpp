@@ -166,10 +166,12 @@ private slots:
         QTest::newRow("repair of a reserved room") << m << "B301" << "3" << false << int(Outcome::Saved) << "4" << 1;
         QTest::newRow("repair of an occupied room") << m << "B301" << "0" << true << int(Outcome::OpenStay) << "0" << 0;
         QTest::newRow("repair of a pre-settled room") << m << "B301" << "5" << false << int(Outcome::StateMoved) << "5" << 0;
-        QTest::newRow("repair of a room under repair") << m << "B301" << "4" << false << int(Outcome::StateMoved) << "4" << 0;
+        QTest::newRow("repair of a room out of service") << m << "B301" << "4" << false << int(Outcome::Saved) << "4" << 1;
+        QTest::newRow("repair of a room in self-use") << m << "B301" << "6" << false << int(Outcome::Saved) << "4" << 1;
         QTest::newRow("repair of no room") << m << "X999" << "" << false << int(Outcome::NoSuchRoom) << "" << 0;
         QTest::newRow("self-use of a dirty room") << s << " B301 " << "2" << false << int(Outcome::Saved) << "6" << 1;
         QTest::newRow("self-use of an occupied room") << s << "B301" << "0" << true << int(Outcome::OpenStay) << "0" << 0;
+        QTest::newRow("self-use of a room in self-use") << s << "B301" << "6" << false << int(Outcome::Saved) << "6" << 1;
     }
     void roomRegistration()
     {
@@ -206,6 +208,13 @@ private slots:
         QCOMPARE(saveRoomRecord(db(), Register::SelfUse, repairOf("B301"), &key, RoomState::ToClean, kWriter),
                  Outcome::Saved);
         QCOMPARE(state(db(), "B301"), QStringLiteral("6"));
+        // the board's 变为停用 first, then its maintenance record of the room shown out of service
+        QVERIFY(setState(db(), "B302", "4"));
+        key.clear();
+        QCOMPARE(saveRoomRecord(db(), Register::Maintenance, repairOf("B302"), &key, RoomState::OutOfService, kWriter),
+                 Outcome::Saved);
+        QCOMPARE(state(db(), "B302"), QStringLiteral("4"));
+        QCOMPARE(scalar(db(), "select wxdj_fjh||'|'||wxdj_zt from wxdj where wxdj_bh=:a1", {key}), QStringLiteral("B302|Y"));
     }
 
     void registrationIsAllOrNothing_data()

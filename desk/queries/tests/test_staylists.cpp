@@ -324,28 +324,46 @@ private slots:
         QCOMPARE(saveReminder(t.db(), e, "888", kToday).refusal, reminderMsg::Gone);
     }
 
-    // The desk keeps a guest while a stay of its registration exists, and
-    // leaves bookings to the reservations program: a guest only a booking
-    // names is deleted here.
+    // The desk keeps a guest while an open stay of its registration or a
+    // booking names it; a guest whose stays are all closed goes, and the
+    // closed stay keeps showing the name it recorded.
     void guestDeletion()
     {
         test::TestDatabase t;
         test::StayOptions o;
         o.openedAt = kNow;
         o.open = false;
-        const test::StayKeys keys = test::registerStay(t.db(), o);
-        QVERIFY(keys.ok);
+        const test::StayKeys closed = test::registerStay(t.db(), o);
+        QVERIFY(closed.ok);
+        test::StayOptions stillIn;
+        stillIn.openedAt = kNow;
+        stillIn.rooms = {test::StayRoom{.room = "B302"}};
+        stillIn.guests = {test::Guest{.name = QStringLiteral("李四")}};
+        const test::StayKeys open = test::registerStay(t.db(), stillIn);
+        QVERIFY(open.ok);
         QVERIFY(test::insertRow(t.db(), "cust", {{"cust_bh", "G9"}, {"cust_khbh", "GONE"}, {"cust_xm", "钱七"},
                                                  {"cust_xb", "男"}, {"cust_hmd", "N"}, {"cust_djnow", sqlDateTime(kNow)}}));
         QVERIFY(test::insertRow(t.db(), "Ydjlkf", {{"Ydjl_Bh", "Y1"}, {"Ydjl_khbh", "G9"}}));
 
-        QCOMPARE(deleteGuest(t.db(), keys.guests[0]), GuestDeletion::StillRegistered);
-        QCOMPARE(test::scalar(t.db(), "select count(*) from cust where cust_bh=:a1", {keys.guests[0]}), QStringLiteral("1"));
+        QCOMPARE(deleteGuest(t.db(), open.guests[0]), GuestDeletion::StillRegistered);
+        QCOMPARE(deleteGuest(t.db(), "G9"), GuestDeletion::StillRegistered);
+        QCOMPARE(test::scalar(t.db(), "select string_agg(cust_xm,',' order by cust_xm) from cust"),
+                 QStringLiteral("张三,李四,钱七"));
         // a failure after the delete leaves the guest where it was
-        QVERIFY_THROWS_EXCEPTION(DbError, deleteGuest(t.db(), "G9", [] { throw std::runtime_error("after the delete"); }));
-        QCOMPARE(test::scalar(t.db(), "select count(*) from cust where cust_bh='G9'"), QStringLiteral("1"));
+        QVERIFY_THROWS_EXCEPTION(DbError,
+                                 deleteGuest(t.db(), closed.guests[0], [] { throw std::runtime_error("after the delete"); }));
+        QCOMPARE(test::scalar(t.db(), "select count(*) from cust where cust_bh=:a1", {closed.guests[0]}), QStringLiteral("1"));
+        QCOMPARE(deleteGuest(t.db(), closed.guests[0]), GuestDeletion::Deleted);
+        QCOMPARE(deleteGuest(t.db(), closed.guests[0]), GuestDeletion::Gone);
+        // the closed stay's record still shows its guest
+        RegistrationFilter f;
+        f.range = DayRange::days(kNow.date(), kNow.date());
+        f.text = QStringLiteral("张三");
+        QCOMPARE(checkInRecords(t.db(), f).size(), 1);
+        QCOMPARE(checkInRecords(t.db(), f).text(0, QStringLiteral("ktdjxx_bkxm")), QStringLiteral("张三"));
+        // without its booking the guest goes too
+        QVERIFY(test::exec(t.db(), "delete from Ydjlkf where Ydjl_Bh='Y1'"));
         QCOMPARE(deleteGuest(t.db(), "G9"), GuestDeletion::Deleted);
-        QCOMPARE(deleteGuest(t.db(), "G9"), GuestDeletion::Gone);
     }
 
     void logs_data()

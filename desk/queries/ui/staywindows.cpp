@@ -289,15 +289,20 @@ InHouseBalanceWindow::InHouseBalanceWindow(Session& session, Kind kind, QWidget*
     setFindOnShow(kind == Kind::DepositWarning);
 }
 
-void InHouseBalanceWindow::confirmAmount()
+bool InHouseBalanceWindow::amountIsNumber()
 {
     bool number = false;
     m_amount->text().trimmed().toLongLong(&number);
-    if (!number) {
-        showInfo(QStringLiteral("您输入的金额有误！"), QStringLiteral("错误信息"));
-        m_amount->setFocus();
-        return;
-    }
+    if (number) return true;
+    showInfo(QStringLiteral("您输入的金额有误！"), QStringLiteral("错误信息"));
+    m_prompt->show();
+    m_amount->setFocus();
+    return false;
+}
+
+void InHouseBalanceWindow::confirmAmount()
+{
+    if (!amountIsNumber()) return;
     m_prompt->hide();
     find();
 }
@@ -310,11 +315,8 @@ void InHouseBalanceWindow::find()
     f.areas = m_kind == Kind::Accounts;
     f.compare = BalanceCompare(qMax(0, m_compare->currentIndex()));
     f.amount = m_amount->text();
-    if (f.compare != BalanceCompare::Any) {
-        bool number = false;
-        f.amount.trimmed().toLongLong(&number);
-        if (!number) f.compare = BalanceCompare::Any;
-    }
+    // A bound never confirmed is refused here too, not dropped unseen.
+    if (f.compare != BalanceCompare::Any && !amountIsNumber()) return;
     load(m_model, [&] { return inHouseBalances(m_session.db, f); });
 }
 

@@ -86,6 +86,8 @@ public:
     const RowsModel& stays() const { return *m_model; }
 
 private:
+    // The bound amount converts to a number; else says so and returns to it.
+    bool amountIsNumber();
     Session& m_session;
     Kind m_kind;
     RowsModel* m_model = nullptr;

@@ -62,7 +62,8 @@ QString left(const QSqlDatabase& db)
                       "coalesce((select string_agg(distinct kfzl_khbh,',' order by kfzl_khbh) from kfzl),'')");
 }
 
-Period theDay() { return Period{QDateTime(kDay, QTime(0, 0)), QDateTime(kDay.addDays(1), QTime(0, 0))}; }
+// The day as the window types it: its end at 23:59:59, that second included.
+Period theDay() { return Period{QDateTime(kDay, QTime(0, 0)), QDateTime(kDay, QTime(23, 59, 59))}; }
 
 } // namespace
 
@@ -72,7 +73,7 @@ private slots:
     void init() { Clock::set(QDateTime(QDate(2024, 3, 5), QTime(9, 0))); }
     void cleanup() { Clock::reset(); }
 
-    void onlyInsideTheHalfOpenPeriod()
+    void onlyInsideThePeriodWithItsLastSecond()
     {
         TestDatabase t;
         QVERIFY2(t.isValid(), qPrintable(t.error()));

@@ -54,7 +54,7 @@ DataMaintenanceWindow::DataMaintenanceWindow(Session& session, QWidget* parent) 
     pages->setObjectName(QStringLiteral("PageControl1"));
     v->addWidget(pages);
 
-    // Periods are half-open, so whole days run from one midnight to the next.
+    // Every period starts as the whole of yesterday, its end included to the second.
     const QDate today = Clock::now().date();
     auto* business = new QWidget;
     auto* bv = new QVBoxLayout(business);
@@ -63,11 +63,11 @@ DataMaintenanceWindow::DataMaintenanceWindow(Session& session, QWidget* parent) 
         auto* h = new QHBoxLayout;
         for (int k = 0; k < 2; ++k) {
             const int i = next++;
-            dates[i] = new QDateEdit(k == 0 ? today.addDays(-1) : today, business);
+            dates[i] = new QDateEdit(today.addDays(-1), business);
             dates[i]->setObjectName(QStringLiteral("date%1").arg(i + 1));
             dates[i]->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
             dates[i]->setCalendarPopup(true);
-            times[i] = new QTimeEdit(QTime(0, 0, 0), business);
+            times[i] = new QTimeEdit(k == 0 ? QTime(0, 0, 0) : QTime(23, 59, 59), business);
             times[i]->setObjectName(QStringLiteral("time%1").arg(i + 1));
             times[i]->setDisplayFormat(QStringLiteral("HH:mm:ss"));
             h->addWidget(dates[i]);

@@ -75,6 +75,10 @@ private slots:
         const QUrlQuery query(url);
         QCOMPARE(query.queryItemValue("password", QUrl::FullyDecoded), QStringLiteral("p&w=1"));
         QCOMPARE(query.queryItemValue("content", QUrl::FullyDecoded), QStringLiteral("a b&c"));
+        // Chinese text leaves as its GBK bytes
+        const QUrl chinese = gatewayRequest("http://127.0.0.1:1", "u", "p", "13900000000", QStringLiteral("预订"));
+        QCOMPARE(chinese.query(QUrl::FullyEncoded).section(u'&', 3), QStringLiteral("content=%D4%A4%B6%A9"));
+        QCOMPARE(chinese.toEncoded().right(20), QByteArray("content=%D4%A4%B6%A9"));
         QCOMPARE(url.query(QUrl::FullyEncoded).section(u'&', 0, 0), QStringLiteral("username=u"));
     }
 
@@ -122,12 +126,14 @@ private slots:
         QCOMPARE(gateway.targets.size(), 1);
         const QUrl sent(gateway.base() + gateway.targets.first());
         QCOMPARE(sent.path(), QStringLiteral("/sendSms.asp"));
-        const QUrlQuery q(sent);
-        QCOMPARE(q.queryItemValue("username", QUrl::FullyDecoded), QStringLiteral("hotel"));
-        QCOMPARE(q.queryItemValue("password", QUrl::FullyDecoded), QStringLiteral("s&cret"));
-        QCOMPARE(q.queryItemValue("destaddr", QUrl::FullyDecoded), QStringLiteral("13900000000"));
-        QCOMPARE(q.queryItemValue("content", QUrl::FullyDecoded),
+        // GBK bytes, percent-encoded, as the gateway reads them
+        const QString target = gateway.targets.first();
+        QCOMPARE(LocalGateway::queryValue(target, "username"), QStringLiteral("hotel"));
+        QCOMPARE(LocalGateway::queryValue(target, "password"), QStringLiteral("s&cret"));
+        QCOMPARE(LocalGateway::queryValue(target, "destaddr"), QStringLiteral("13900000000"));
+        QCOMPARE(LocalGateway::queryValue(target, "content"),
                  QStringLiteral("尊敬的会员,您的卡号为M001的储值卡成功消费100元,当前储值卡余额为400.00元【酒店】"));
+        QVERIFY(target.contains(QStringLiteral("content=%D7%F0%BE%B4")));   // 尊敬 in GBK
         if (status == 200) {
             QVERIFY(messages.shown().isEmpty());
         } else {

@@ -23,6 +23,7 @@
 #include "foundation/db/datacontrol.h"
 #include "foundation/ui/roomtile.h"
 #include "desk/shell/mainwindow.h"
+#include "desk/shell/programlaunches.h"
 #include "testsupport/fakemessages.h"
 #include "testsupport/sqlfixture.h"
 #include "testsupport/testdatabase.h"
@@ -137,7 +138,11 @@ void TestCommands::rightsOfCommands_data()
 
     const QString thirteenOnes(13, u'1');
     QTest::newRow("reservations refused") << "button" << "butfjyd" << "kf_ydgl" << thirteenOnes << kDenied << "";
-    QTest::newRow("reservations allowed by position 13") << "button" << "butfjyd" << "kf_ydgl" << QString(12, u'1') + "2" << "" << "";
+    // Allowed, it starts Calllume beside the running program: none beside the
+    // test program, so the failed start is what the user reads.
+    QTest::newRow("reservations allowed by position 13")
+        << "button" << "butfjyd" << "kf_ydgl" << QString(12, u'1') + "2"
+        << lume::desk::failedStartText(QCoreApplication::applicationDirPath() + "/Calllume") << "";
     QTest::newRow("members without any 2") << "button" << "buthy" << "kf_hygl" << QString(12, u'1') << QStringLiteral("您无此操作权限！") << "";
     QTest::newRow("members with a 2 beyond 12") << "button" << "buthy" << "kf_hygl" << QString(12, u'1') + "2" << kDenied << "";
     QTest::newRow("point of sale refused at 6") << "button" << "butpos" << "" << "2221211" << kDenied << "";

@@ -1,16 +1,25 @@
 // The front desk's start: connection settings, discovery, login, main window
 // and shutdown, run in-process with the fake message service; and the single
 // instance, run as two real processes.
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLockFile>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <csignal>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+
 #include "foundation/base/inifile.h"
+#include "foundation/ui/picturebutton.h"
 #include "desk/shell/deskstart.h"
 #include "desk/domain/session.h"
 #include "desk/shell/mainwindow.h"
@@ -50,6 +59,27 @@ bool heldBy(const QString& path, qint64 pid)
     return lock.getLockInfo(&holder, &host, &app) && holder == pid;
 }
 
+// The children of this process (the detached ones too, this process being
+// their subreaper) running the program at `path`.
+QList<qint64> childrenRunning(const QString& path)
+{
+    QList<qint64> found;
+    const QString target = QFileInfo(path).canonicalFilePath();
+    const QString self = QString::number(QCoreApplication::applicationPid());
+    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool numeric = false;
+        const qint64 pid = entry.toLongLong(&numeric);
+        if (!numeric) continue;
+        QFile stat("/proc/" + entry + "/stat");
+        if (!stat.open(QIODevice::ReadOnly)) continue;
+        const QString line = QString::fromLatin1(stat.readAll());
+        const QStringList fields = line.mid(line.lastIndexOf(u')') + 2).split(u' ');
+        if (fields.value(1) != self || fields.value(0) == u"Z") continue;
+        if (QFileInfo("/proc/" + entry + "/exe").canonicalFilePath() == target) found << pid;
+    }
+    return found;
+}
+
 } // namespace
 
 class TestDeskStart : public QObject {
@@ -63,6 +93,7 @@ private Q_SLOTS:
     void discoveryAnsweredNoEnds();
     void loginShowsMainWindowAndShutdownCleansUp();
     void secondInstanceEndsSilently();
+    void companionProgramsStartBesideTheDesk();
 
 private:
     void writeQueryIni(const QString& server, const QString& password);
@@ -205,6 +236,72 @@ void TestDeskStart::secondInstanceEndsSilently()
     QCOMPARE(first.state(), QProcess::Running);
     first.kill();
     first.waitForFinished();
+}
+
+// As scripts/run starts the desk: LUME_HOME holds the station's files, the
+// programs lie beside the desk. 房间预订 starts Calllume and 会员管理
+// Cardlume, each connecting to the desk's database.
+void TestDeskStart::companionProgramsStartBesideTheDesk()
+{
+    // Links beside this test program stand for the programs of the build
+    // folder; the started programs themselves run from there.
+    const QString bin = qEnvironmentVariable("LUME_BIN_DIR");
+    const QDir here(QCoreApplication::applicationDirPath());
+    const QStringList programs{"Calllume", "Cardlume"};
+    for (const QString& name : programs) {
+        QVERIFY2(QFile::exists(bin + "/" + name), qPrintable(name));
+        QFile::remove(here.filePath(name));
+        QVERIFY(QFile::link(bin + "/" + name, here.filePath(name)));
+    }
+    QList<qint64> started;
+    const auto tidy = qScopeGuard([&] {
+        for (const QString& name : programs) QFile::remove(here.filePath(name));
+        for (const QString& name : programs) started << childrenRunning(bin + "/" + name);
+        for (qint64 pid : started) {
+            ::kill(pid_t(pid), SIGKILL);
+            ::waitpid(pid_t(pid), nullptr, 0);
+        }
+    });
+    QCOMPARE(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);   // detached starts stay our children
+
+    const test::TestServer s = test::testServer();
+    writeQueryIni(s.serverName(), s.password);
+    test::FakeMessages messages;
+    ModalDriver driver([](QWidget* w) {
+        if (w->objectName() != u"Tfyhdl") return;
+        w->findChild<QLineEdit*>("edit1")->setText("888");
+        w->findChild<QLineEdit*>("Edit2")->clear();
+        QMetaObject::invokeMethod(w->findChild<QPushButton*>("BtnDl"), "click", Qt::QueuedConnection);
+    });
+    const QString connections = "select count(*) from pg_stat_activity where datname='" + m_db->name() + "'";
+    int before = -1, after = -1;
+    bool clicked = false;
+    QDeadlineTimer deadline;
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, this, [&] {
+        desk::MainWindow* w = openMainWindow();
+        if (!w || !w->isReady() || QApplication::activeModalWidget()) return;
+        if (!clicked) {
+            clicked = true;
+            before = countRows(m_db->db(), connections);
+            w->findChild<PictureButton*>("butfjyd")->Click();
+            w->findChild<PictureButton*>("buthy")->Click();
+            deadline = QDeadlineTimer(20000);
+            return;
+        }
+        after = countRows(m_db->db(), connections);
+        const bool bothRunning = !childrenRunning(bin + "/Calllume").isEmpty() && !childrenRunning(bin + "/Cardlume").isEmpty();
+        if (!(bothRunning && after >= before + 2) && !deadline.hasExpired()) return;
+        closer.stop();
+        QMetaObject::invokeMethod(w, "close", Qt::QueuedConnection);
+    });
+    closer.start(100);
+    QCOMPARE(desk::runDesklume(options()), 0);
+    QVERIFY(clicked);
+    QVERIFY2(!childrenRunning(bin + "/Calllume").isEmpty(), "Calllume is not running");
+    QVERIFY2(!childrenRunning(bin + "/Cardlume").isEmpty(), "Cardlume is not running");
+    QVERIFY2(after >= before + 2, qPrintable(QString("connections %1 -> %2").arg(before).arg(after)));
+    for (const auto& m : messages.texts()) QVERIFY2(!m.startsWith(QStringLiteral("无法启动")), qPrintable(m));
 }
 
 LUME_TEST_MAIN(TestDeskStart)

@@ -105,8 +105,22 @@ void TestLauncher::writeFake(int which)
 void TestLauncher::start(int which)
 {
     switch (which) {
-    case Reservations: lume::desk::startReservations(*m_session); break;
-    case Membership: lume::desk::startMembership(*m_session); break;
+    // The suite's programs lie beside the running program (here the test
+    // program's folder, where none is); the fake stands in for them there.
+    case Reservations: {
+        lume::LaunchCommand c = lume::desk::reservationsCommand(*m_session);
+        QCOMPARE(c.program, QCoreApplication::applicationDirPath() + "/Calllume");
+        c.program = pathOf(which);
+        lume::desk::startSuiteProgram(c);
+        break;
+    }
+    case Membership: {
+        lume::LaunchCommand c = lume::desk::membershipCommand(*m_session);
+        QCOMPARE(c.program, QCoreApplication::applicationDirPath() + "/Cardlume");
+        c.program = pathOf(which);
+        lume::desk::startSuiteProgram(c);
+        break;
+    }
     case PointOfSale: lume::desk::startPointOfSale(*m_session); break;
     case Calculator: lume::startCalculator(); break;
     case Notepad: lume::startNotepad(); break;
@@ -199,9 +213,11 @@ void TestLauncher::missingPrograms_data()
     QTest::addColumn<bool>("presentButNotExecutable");
     QTest::addColumn<QString>("message");
     const QString noCalculator = QString::fromUtf8("WINDOWS没有安装计算器");
-    QTest::newRow("reservations") << int(Reservations) << false << "";
-    QTest::newRow("reservations not executable") << int(Reservations) << true << "";
-    QTest::newRow("membership") << int(Membership) << false << "";
+    // The suite's own programs say when they cannot start; outside ones do not.
+    QTest::newRow("reservations") << int(Reservations) << false << lume::desk::failedStartText(pathOf(Reservations));
+    QTest::newRow("reservations not executable")
+        << int(Reservations) << true << lume::desk::failedStartText(pathOf(Reservations));
+    QTest::newRow("membership") << int(Membership) << false << lume::desk::failedStartText(pathOf(Membership));
     QTest::newRow("point of sale") << int(PointOfSale) << false << "";
     QTest::newRow("notepad") << int(Notepad) << false << "";
     QTest::newRow("connecting window") << int(ConnectingWindow) << false << "";

@@ -61,6 +61,12 @@ private slots:
         QTest::newRow("exact: a part finds nothing") << "张" << true << "";
         QTest::newRow("exact name") << "张伟" << true << "A001";
         QTest::newRow("a quote is a character") << "A001' or '1'='1" << false << "";
+        // Case is ignored, as in the desk's searches; "%" and "_" are characters.
+        QTest::newRow("initials in lower case") << "zw" << false << "A001,A002";
+        QTest::newRow("number in lower case") << "b01" << false << "B010,B011";
+        QTest::newRow("exact number in lower case") << "a001" << true << "A001";
+        QTest::newRow("a percent is a character") << "%" << false << "";
+        QTest::newRow("an underscore is a character") << "A_01" << false << "";
     }
     void search()
     {
@@ -95,6 +101,8 @@ private slots:
         QTest::newRow("0 to 1000 includes 1000") << "" << "-" << "0" << "1000" << "A001,A002,B010,C100";
         QTest::newRow("100 to 999, as numbers") << "" << "-" << "100" << "999" << "C100";
         QTest::newRow("with a text") << "张" << "-" << "0" << "500" << "A002";
+        QTest::newRow("with a text in lower case") << "zl" << "-" << "0" << "500" << "C100";
+        QTest::newRow("with an underscore") << "C_00" << "-" << "0" << "500" << "";
         QTest::newRow("a level within the range") << "" << "金卡" << "0" << "1000" << "A001,C100";
         QTest::newRow("low above high") << "" << "-" << "1000" << "0" << "";
     }

@@ -222,8 +222,8 @@ private slots:
         }
     }
 
-    // A change writes what the editor changes, never the card type, opening
-    // date, password, balance, top-ups, points or creator; a picture
+    // A change writes what the editor changes, the points as typed, never
+    // the card type, opening date, password, balance, top-ups or creator; a picture
     // replaces the photo, none keeps it; a count card is added only while
     // the member still has none.
     void changeKeepsMoneyAndPassword()
@@ -242,6 +242,7 @@ private slots:
         changed.levelCode = QStringLiteral("G2");
         changed.password = changed.confirmation = QString();
         changed.amount = QStringLiteral("999");
+        changed.loadedPoints = QStringLiteral("88.00");   // as the editor showed them
         changed.photo.clear();
         changed.countCard = QStringLiteral("C1");
         MemberSession other = session(t.db());
@@ -250,11 +251,12 @@ private slots:
         QVERIFY2(r.saved, qPrintable(r.message));
         QCOMPARE(one(t.db(), "select hy_mc||'|'||hy_jb||'|'||hy_jbbh||'|'||hy_lx||'|'||hy_kye||'|'||hy_ljcz||'|'||hy_jf"
                              "||'|'||hy_name||'|'||hy_jp||'|'||hy_ckbh from hy"),
-                 QStringLiteral("王大明|银卡|G2|储值卡|150.00|200.00|88.00|801|WDM|C1"));
+                 QStringLiteral("王大明|银卡|G2|储值卡|150.00|200.00|999.00|801|WDM|C1"));
         QCOMPARE(one(t.db(), "select hy_mm from hy"), PasswordDigest(QStringLiteral("654321")));
         QCOMPARE(memberPhoto(t.db(), QStringLiteral("M100")), d.photo);
         QCOMPARE(one(t.db(), "select count(*) from hyjcmx"), QStringLiteral("3"));
         // The count-card page was open, but the member has count cards now.
+        changed.loadedPoints = QStringLiteral("999.00");
         const SaveResult again = changeMember(session(t.db()), changed, true);
         QVERIFY(!again.saved);
         QCOMPARE(again.message, memberMsg::CountCardsChanged);

@@ -48,6 +48,9 @@ BalanceList::BalanceList(const MemberSession& session, RowsModel& members, QWidg
     auto* find = namedButton("butzygw", QStringLiteral("查询"), this);
     auto* advanced = namedButton("butgjcx", QStringLiteral("高级查询 "), this);
     auto* exportButton = namedButton("butexport", QStringLiteral("导出"), this);
+    auto* printList = namedButton("butprintlist", QStringLiteral("打印列表"), this);
+    auto* printDetails = namedButton("TransparentButton10", QStringLiteral("打印清单"), this);
+    auto* printBalances = namedButton("TransparentButton1", QStringLiteral("打印清单"), this);
     m_grid = memberGrid(members, this);
     m_grid->setObjectName(QStringLiteral("grid"));
     auto* top = new QHBoxLayout;
@@ -59,6 +62,9 @@ BalanceList::BalanceList(const MemberSession& session, RowsModel& members, QWidg
     top->addWidget(new QLabel(QStringLiteral("之间"), this));
     top->addWidget(find);
     top->addWidget(advanced);
+    top->addWidget(printList);
+    top->addWidget(printDetails);
+    top->addWidget(printBalances);
     top->addWidget(exportButton);
     auto* right = new QVBoxLayout;
     right->addLayout(top);
@@ -71,6 +77,16 @@ BalanceList::BalanceList(const MemberSession& session, RowsModel& members, QWidg
     connect(m_search, &QLineEdit::returnPressed, this, &BalanceList::search);
     connect(exportButton, &QPushButton::clicked, this, [this] {
         exportGrid(this, m_grid, m_members, QStringLiteral("会员资料.xls"), m_exportChooser);
+    });
+    // The list report names the operator in quotes, the two statements without.
+    connect(printList, &QPushButton::clicked, this, [this] {
+        printMembers(this, MemberReport::List, m_members, u'\'' + m_session.operatorCode + u'\'', m_reportShower);
+    });
+    connect(printDetails, &QPushButton::clicked, this, [this] {
+        printMembers(this, MemberReport::BalanceDetails, m_members, m_session.operatorCode, m_reportShower);
+    });
+    connect(printBalances, &QPushButton::clicked, this, [this] {
+        printMembers(this, MemberReport::Balances, m_members, m_session.operatorCode, m_reportShower);
     });
     connect(advanced, &QPushButton::clicked, this, [this] {
         if (m_advancedQuery) m_advancedQuery();

@@ -7,6 +7,7 @@
 
 #include "foundation/ui/rowsmodel.h"
 #include "membership/members/memberlists.h"
+#include "membership/members/ui/memberlistview.h"
 #include "membership/members/ui/recordpage.h"
 
 class QCheckBox;
@@ -32,6 +33,7 @@ public:
     // What 高级查询 opens (the member window's advanced query).
     void setAdvancedQuery(std::function<void()> open) { m_advancedQuery = std::move(open); }
     void setExportChooser(ExportChooser chooser) { m_exportChooser = std::move(chooser); }
+    void setReportShower(ReportShower shower) { m_reportShower = std::move(shower); }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -45,6 +47,7 @@ private:
     RowsModel& m_members;
     std::function<void()> m_advancedQuery;
     ExportChooser m_exportChooser;
+    ReportShower m_reportShower;
     QTreeWidget* m_tree;
     QLineEdit* m_search;
     QCheckBox* m_useRange;

@@ -279,7 +279,10 @@ void MemberEditor::fillFrom(const ResultRows& m, int row)
     selectText(m_state, t("hy_zt"));
     m_loadedState = m.text(row, QStringLiteral("hy_zt"));
     m_amountCaption->setText(QStringLiteral("累计积分"));
-    m_amount->setText(m.money(row, QStringLiteral("hy_jf")).toString());
+    m_loadedPoints = m.money(row, QStringLiteral("hy_jf")).toString();
+    // Points may carry fen; the field shows them whole when they are.
+    m_amount->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*(\\.[0-9]{0,2})?")), m_amount));
+    m_amount->setText(m_loadedPoints.endsWith(QStringLiteral(".00")) ? m_loadedPoints.chopped(3) : m_loadedPoints);
     m_opened->setDate(d("hy_bate"));
     m_expires->setDate(d("hy_edate"));
     m_chipId->setText(t("hy_id"));
@@ -297,7 +300,7 @@ void MemberEditor::fillFrom(const ResultRows& m, int row)
     for (QWidget* w : {static_cast<QWidget*>(m_cardType), static_cast<QWidget*>(m_number),
                        static_cast<QWidget*>(m_chipId), static_cast<QWidget*>(m_password),
                        static_cast<QWidget*>(m_confirmation), static_cast<QWidget*>(m_method),
-                       static_cast<QWidget*>(m_printReceipt), static_cast<QWidget*>(m_amount)})
+                       static_cast<QWidget*>(m_printReceipt)})
         w->setEnabled(false);
     try {
         m_photo = memberPhoto(m_session.db, m_number->text());
@@ -350,6 +353,7 @@ MemberDraft MemberEditor::draft() const
     d.photo = m_photo;
     d.method = m_method->currentText();
     d.loadedState = m_mode == Mode::Modify ? m_loadedState : QString();
+    d.loadedPoints = m_mode == Mode::Modify ? m_loadedPoints : QString();
     return d;
 }
 

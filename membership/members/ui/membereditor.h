@@ -88,6 +88,7 @@ private:
     bool m_countCardOpen = true;
     QString m_savedNumber;
     QString m_loadedState;
+    QString m_loadedPoints;
 
     QLineEdit *m_number, *m_name, *m_chipId, *m_password, *m_confirmation, *m_amount, *m_idNumber, *m_email,
         *m_phone, *m_mobile, *m_adviser, *m_introducer, *m_address, *m_remark;

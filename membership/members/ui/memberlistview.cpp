@@ -1,6 +1,9 @@
 // The member list's columns, grid and level tree.
 #include "membership/members/ui/memberlistview.h"
 
+#include "foundation/report/reportrenderer.h"
+#include "foundation/ui/listwindow.h"
+
 #include <QBrush>
 #include <QFont>
 #include <QHeaderView>
@@ -72,6 +75,54 @@ void fillLevelTree(QTreeWidget* tree, const QList<Level>& levels)
     root->setForeground(0, QBrush(QColor(25, 58, 137)));
     for (const Level& l : levels) new QTreeWidgetItem(root, {l.name});
     tree->expandAll();
+}
+
+report::ReportTemplate memberReportTemplate(MemberReport which)
+{
+    QStringList fields;
+    QString title;
+    switch (which) {
+    case MemberReport::List:
+        title = QStringLiteral("会员资料");
+        fields = {"hy_bh", "hy_mc", "hy_xb", "hy_lx", "hy_jb", "hy_zt", "hy_kye", "hy_jf", "hy_xfje", "hy_xfcs",
+                  "hy_sj", "hy_bate", "hy_edate"};
+        break;
+    case MemberReport::Balances:
+        title = QStringLiteral("储值余额清单");
+        fields = {"hy_bh", "hy_mc", "hy_lx", "hy_jb", "hy_kye"};
+        break;
+    case MemberReport::BalanceDetails:
+        title = QStringLiteral("储值余额明细");
+        fields = {"hy_bh", "hy_mc", "hy_jb", "hy_zt", "hy_sj", "hy_kye", "hy_jf", "hy_xfje", "hy_xfcs"};
+        break;
+    }
+    QList<ColumnSpec> columns;
+    const QList<ColumnSpec> all = memberColumns();
+    for (const QString& f : fields)
+        for (const ColumnSpec& c : all)
+            if (c.field == f) columns << c;
+    return gridReportTemplate(title, {QStringLiteral("操作员：[cname]")}, columns);
+}
+
+report::ReportData memberReportData(const RowsModel& members, const QString& cname)
+{
+    report::ReportData d;
+    d.setVariable(QStringLiteral("cname"), cname);
+    setGridData(d, members);
+    return d;
+}
+
+bool printMembers(QWidget* parent, MemberReport which, const RowsModel& members, const QString& cname,
+                  const ReportShower& shower)
+{
+    if (members.rowCount() == 0) return false;
+    const report::ReportTemplate tpl = memberReportTemplate(which);
+    const report::ReportData data = memberReportData(members, cname);
+    if (shower)
+        shower(tpl, data);
+    else
+        report::previewReport(tpl, data, parent);
+    return true;
 }
 
 } // namespace lume::membership

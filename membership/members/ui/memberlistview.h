@@ -3,8 +3,11 @@
 #pragma once
 
 #include <QList>
+#include <functional>
 
 #include "foundation/ui/rowsmodel.h"
+#include "foundation/report/reportdata.h"
+#include "foundation/report/reporttemplate.h"
 #include "membership/members/memberlists.h"
 
 class QLabel;
@@ -21,6 +24,18 @@ QTableView* memberGrid(RowsModel& model, QWidget* parent);
 // balance, points, spend and visits, kept up with the model.
 QLabel* memberFooter(RowsModel& model, QWidget* parent);
 QString memberFooterText(const RowsModel& model);
+
+// The printed member lists: the member list (RMhy), the balance statement
+// (RMye) and the balance list in detail (RMye1), each over the member rows
+// shown, with the operator as the variable cname.
+enum class MemberReport { List, Balances, BalanceDetails };
+report::ReportTemplate memberReportTemplate(MemberReport which);
+report::ReportData memberReportData(const RowsModel& members, const QString& cname);
+// Where a report goes (tests keep it); unset: the print preview.
+using ReportShower = std::function<void(const report::ReportTemplate&, const report::ReportData&)>;
+// Shows the report of the rows; nothing when there is none. False when nothing was shown.
+bool printMembers(QWidget* parent, MemberReport which, const RowsModel& members, const QString& cname,
+                  const ReportShower& shower);
 
 // The level tree: "所有会员" with one child per level name, expanded.
 void fillLevelTree(QTreeWidget* tree, const QList<Level>& levels);

@@ -59,9 +59,10 @@ MemberWindow::MemberWindow(const MemberSession& session, QWidget* parent)
     m_delete = namedButton("butdel", QStringLiteral("删除"), page);
     m_loss = namedButton("butgs", QStringLiteral("挂失"), page);
     m_clearPassword = namedButton("butzkmm", QStringLiteral("置空密码"), page);
+    auto* print = namedButton("butprint", QStringLiteral("打印"), page);
     // The commands of the next version: shown, never enabled.
     QList<QPushButton*> later;
-    for (const auto& [name, caption] : {std::pair{"butprint", "打印"}, std::pair{"butcz", "充值"}, std::pair{"butjcxf", "计次续费"},
+    for (const auto& [name, caption] : {std::pair{"butcz", "充值"}, std::pair{"butjcxf", "计次续费"},
                                         std::pair{"butmm", "修改密码"}, std::pair{"butzz", "转账"},
                                         std::pair{"buthk", "换卡"}}) {
         auto* b = namedButton(name, QString::fromUtf8(caption), page);
@@ -78,11 +79,11 @@ MemberWindow::MemberWindow(const MemberSession& session, QWidget* parent)
     auto* commands = new QHBoxLayout;
     for (QPushButton* b : {m_add, m_modify, m_delete}) commands->addWidget(b);
     auto* exportButton = namedButton("butexport", QStringLiteral("导出"), page);
-    commands->addWidget(later.at(0));
+    commands->addWidget(print);
     commands->addWidget(exportButton);
-    for (int i = 1; i <= 4; ++i) commands->addWidget(later.at(i));
+    for (int i = 0; i <= 3; ++i) commands->addWidget(later.at(i));
     commands->addWidget(m_loss);
-    commands->addWidget(later.at(5));
+    commands->addWidget(later.at(4));
     commands->addWidget(m_clearPassword);
     commands->addStretch();
     auto* right = new QVBoxLayout;
@@ -103,6 +104,9 @@ MemberWindow::MemberWindow(const MemberSession& session, QWidget* parent)
     buildRecordPages();
     (new QVBoxLayout(this))->addWidget(m_pages);
     connect(exportButton, &QPushButton::clicked, this, [this] { exportMembers(); });
+    connect(print, &QPushButton::clicked, this, [this] {
+        printMembers(this, MemberReport::List, m_members, u'\'' + m_session.operatorCode + u'\'', m_reportShower);
+    });
     sortOnHeaderClicks(m_grid, m_members);
     if (m_balanceList) sortOnHeaderClicks(m_balanceList->grid(), m_members);
 
@@ -277,6 +281,12 @@ void MemberWindow::setExportChooser(ExportChooser chooser)
     if (m_balanceList) m_balanceList->setExportChooser(chooser);
     for (RecordPage* p : {m_topUps, m_transfers, m_cardChanges, m_counts, m_bills})
         if (p) p->setExportChooser(chooser);
+}
+
+void MemberWindow::setReportShower(ReportShower shower)
+{
+    m_reportShower = shower;
+    if (m_balanceList) m_balanceList->setReportShower(shower);
 }
 
 void MemberWindow::sortOnHeaderClicks(QTableView* grid, RowsModel& model)

@@ -8,6 +8,7 @@
 
 #include "foundation/ui/rowsmodel.h"
 #include "membership/members/memberlists.h"
+#include "membership/members/ui/memberlistview.h"
 #include "membership/members/ui/recordpage.h"
 #include "membership/members/ui/staffpicker.h"
 
@@ -61,6 +62,8 @@ public:
     void showBillLines(int row);
     QString exportMembers();
     void setExportChooser(ExportChooser chooser);
+    // Where the printed lists go (tests keep them); unset: the print preview.
+    void setReportShower(ReportShower shower);
     // A click on a column header of any grid: sorts that grid's rows by the
     // column, in the direction the grids share, and turns the direction.
     void sortBy(RowsModel& model, int column);
@@ -103,6 +106,7 @@ private:
     QCheckBox* m_mobileOnly = nullptr;
     QList<Level> m_levels;
     ExportChooser m_exportChooser;
+    ReportShower m_reportShower;
     bool m_descending = true;
 };
 

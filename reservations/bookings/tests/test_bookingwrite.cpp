@@ -65,10 +65,11 @@ private slots:
         QTest::newRow("before the first begin: the last slot of the day before") << two << "05:59" << "2" << "2024-03-09";
         QTest::newRow("at the first begin") << two << "06:00" << "1" << "2024-03-10";
         QTest::newRow("within the first slot") << two << "17:59" << "1" << "2024-03-10";
-        QTest::newRow("at the second begin, still the first slot") << two << "18:00" << "1" << "2024-03-10";
+        QTest::newRow("at the second begin: the second slot") << two << "18:00" << "2" << "2024-03-10";
         QTest::newRow("after the second begin") << two << "18:01" << "2" << "2024-03-10";
         QTest::newRow("late evening") << two << "23:30" << "2" << "2024-03-10";
-        QTest::newRow("one slot, at its begin: the day before") << QStringList{"08:00"} << "08:00" << "1" << "2024-03-09";
+        QTest::newRow("one slot, before its begin: the day before") << QStringList{"08:00"} << "07:59" << "1" << "2024-03-09";
+        QTest::newRow("one slot, at its begin: that day") << QStringList{"08:00"} << "08:00" << "1" << "2024-03-10";
         QTest::newRow("one slot, after its begin") << QStringList{"08:00"} << "08:01" << "1" << "2024-03-10";
     }
     void slotOfArrival()
@@ -105,6 +106,22 @@ private slots:
         // a cancelled booking does not hold the room
         QVERIFY(exec(db, "update ydjlkf set ydjl_ctzt=4"));
         QVERIFY(saveBooking(runOn(db), draft({"B302", "B301"}, QDate(2024, 3, 10), "05:30", "13900000002", "王五")).ok());
+    }
+
+    // A booking at exactly the evening's begin (the new-booking window's
+    // default time) holds the evening: a later booking of that evening for the
+    // same room is refused, and the evening's slot code is what is stored.
+    void bookingAtTheBeginHoldsItsSlot()
+    {
+        TestDatabase t;
+        const QSqlDatabase db = t.db();
+        QVERIFY(setSlots(db, {{"1", "06:00"}, {"2", "18:00"}}));
+        QVERIFY(saveBooking(runOn(db), draft({"B301"}, QDate(2024, 3, 10), "18:00")).ok());
+        const SaveOutcome out =
+            saveBooking(runOn(db), draft({"B301"}, QDate(2024, 3, 10), "20:00", "13900000002", "王五"));
+        QCOMPARE(out.result, SaveOutcome::Refused);
+        QCOMPARE(scalar(db, "select string_agg(ydjl_sd||' '||ydjl_sddate, ',') from ydjlkf"),
+                 QStringLiteral("2 2024-03-10"));
     }
 
     void refusals_data()

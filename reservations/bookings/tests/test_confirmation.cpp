@@ -84,11 +84,13 @@ private slots:
         if (!gateway.targets.isEmpty()) {
             const QUrl sent(gateway.base() + gateway.targets.first());
             QCOMPARE(sent.path(), QStringLiteral("/sendSms.asp"));
-            const QUrlQuery query(sent);
-            QCOMPARE(query.queryItemValue("username", QUrl::FullyDecoded), QStringLiteral("hotel&1"));
-            QCOMPARE(query.queryItemValue("password", QUrl::FullyDecoded), QStringLiteral("p w"));
-            QCOMPARE(query.queryItemValue("destaddr", QUrl::FullyDecoded), QStringLiteral("13900000001"));
-            QCOMPARE(query.queryItemValue("content", QUrl::FullyDecoded), text);
+            // The gateway reads GBK bytes: the Chinese text travels as them.
+            const QString target = gateway.targets.first();
+            QCOMPARE(LocalGateway::queryValue(target, "username"), QStringLiteral("hotel&1"));
+            QCOMPARE(LocalGateway::queryValue(target, "password"), QStringLiteral("p w"));
+            QCOMPARE(LocalGateway::queryValue(target, "destaddr"), QStringLiteral("13900000001"));
+            QCOMPARE(LocalGateway::queryValue(target, "content"), text);
+            QVERIFY(target.endsWith("&content=" + QString::fromLatin1(lume::gbk::encode(text).toPercentEncoding())));
         }
         qunsetenv("LUME_HOME");
     }

@@ -14,6 +14,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QUdpSocket>
 
 #include "desk/board/ui/roomboard.h"
@@ -22,6 +23,7 @@
 #include "desk/housekeeping/ui/registerdialogs.h"
 #include "desk/shell/mainwindow.h"
 #include "foundation/base/clock.h"
+#include "foundation/base/inifile.h"
 #include "foundation/platform/lanbus.h"
 #include "foundation/ui/picturebutton.h"
 #include "foundation/ui/roomtile.h"
@@ -174,6 +176,39 @@ private slots:
         QCOMPARE(RoomBoard::stateTextOf(tileOf(w->board(), "B302")), QStringLiteral("占用"));
         QTest::qWait(200);
         QCOMPARE(ear.changes, 0);
+    }
+
+    // The centre's board and the main board keep one filter: a choice in
+    // either shows in the other, with its button caption.
+    void boardFilterSharedWithTheMainBoard()
+    {
+        QVERIFY(exec(db(), "update ctxxkf set ctxx_zt='2' where ctxx_bh='B302'"));
+        IniFile openIni(m_home.filePath("kfOpen.ini"));
+        RoomBoard main(*m_session, openIni);
+        main.show();
+        main.FormShowBoard();
+        main.refresh();
+        QVERIFY(tileOf(&main, "B302"));
+        {
+            auto w = centre();
+            QVERIFY(w);
+            w->board()->filterByState(int(RoomState::Available));
+            QVERIFY(!tileOf(w->board(), "B302"));
+        }
+        main.refresh();
+        QVERIFY(!tileOf(&main, "B302"));
+        QVERIFY(tileOf(&main, "B301"));
+        for (RoomTile* t : main.visibleTiles()) QVERIFY(RoomBoard::stateOf(t) == RoomState::Available);
+        QCOMPARE(main.stateFilterButton->text(), roomStateText(RoomState::Available));
+
+        // the main board's choice is the one the centre shows next
+        main.filterByState(int(RoomState::ToClean));
+        auto w = centre();
+        QVERIFY(w);
+        QVERIFY(w->board()->filter() == main.filter());
+        QCOMPARE(w->board()->stateFilterButton->text(), roomStateText(RoomState::ToClean));
+        QVERIFY(tileOf(w->board(), "B302"));
+        QVERIFY(!tileOf(w->board(), "B301"));
     }
 
     // The selection stays with its room when a refresh moves the room to

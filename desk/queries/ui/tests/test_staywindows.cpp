@@ -190,6 +190,34 @@ private slots:
         if (hidden) QVERIFY(amount->text().toLongLong() >= 0 && !amount->text().contains(u'-'));
     }
 
+    // A bound chosen but never confirmed, and not a number, is refused at
+    // 查询 with the prompt's message; nothing is listed.
+    void unconfirmedBoundRefusedAtFind()
+    {
+        test::TestDatabase t;
+        test::FakeMessages messages;
+        test::StayOptions o;
+        o.openedAt = kNow;
+        QVERIFY(test::registerStay(t.db(), o).ok);
+        auto session = test::deskSession(t.db());
+        InHouseBalanceWindow w(*session, InHouseBalanceWindow::Kind::Accounts);
+        w.setRange(DayRange::days(kNow.date(), kNow.date()));
+        w.show();
+        w.findChild<QComboBox*>("eyjzt")->setCurrentIndex(1);
+        auto* amount = w.findChild<QLineEdit*>("eyjye");
+        amount->clear();
+        w.find();
+        QCOMPARE(messages.texts(), QStringList{QStringLiteral("您输入的金额有误！")});
+        QVERIFY(w.findChild<QWidget*>("Panel6")->isVisible());
+        QCOMPARE(w.stays().rowCount(), 0);
+        // every guest in house: no bound, the stay is listed
+        messages.clear();
+        w.findChild<QComboBox*>("eyjzt")->setCurrentIndex(0);
+        w.find();
+        QVERIFY(messages.texts().isEmpty());
+        QCOMPARE(w.stays().rowCount(), 1);
+    }
+
     // A daily wake-up added through the dialog is listed and selected; the
     // empty fields are refused with their messages.
     void reminderDialog()
@@ -240,7 +268,7 @@ private slots:
         w.show();
         QCOMPARE(w.guests().rowCount(), 1);
         w.findChild<QPushButton*>("BtnDc")->click();
-        QCOMPARE(messages.texts().last(), QStringLiteral("此宾客仍有入住登记记录，不能删除！"));
+        QCOMPARE(messages.texts().last(), QStringLiteral("此宾客尚在店或有预订记录，不能删除！"));
         QCOMPARE(test::scalar(t.db(), "select count(*) from cust"), QStringLiteral("1"));
         w.findChild<QPushButton*>("BtnUpdzd")->click();
         QCOMPARE(w.guests().rowCount(), 0);

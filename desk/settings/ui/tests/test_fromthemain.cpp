@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QTimeEdit>
 #include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -253,6 +255,30 @@ private slots:
         QVERIFY(tile);
         QCOMPARE(RoomBoard::stateTextOf(tile), QStringLiteral("清理"));
         Clock::reset();
+    }
+
+    // The window's periods start as the whole of yesterday, its last second
+    // (23:59:59, as typed) included: what is stamped then goes, today's stays.
+    void theMaintenancePeriodIncludesItsLastSecond()
+    {
+        TestDatabase t;
+        FakeMessages messages;
+        messages.defaultAnswer = MsgYes;
+        Clock::set(QDateTime(QDate(2024, 3, 5), QTime(9, 0)), true);
+        const auto reset = qScopeGuard([] { Clock::reset(); });
+        for (const auto& [key, at] : QList<QPair<QString, QString>>{{"J0", "2024-03-03 23:59:59"},
+                                                                    {"J1", "2024-03-04 00:00:00"},
+                                                                    {"J2", "2024-03-04 23:59:59"},
+                                                                    {"J3", "2024-03-05 00:00:00"}})
+            QVERIFY(lume::test::insertRow(t.db(), "kfjb", {{"kcjb_bh", key}, {"kcjb_date", at}}));
+        auto s = deskOperator(t.db(), "211");
+        settings::DataMaintenanceWindow window(*s);
+        QCOMPARE(window.times[9]->time(), QTime(23, 59, 59));
+        QCOMPARE(window.dates[9]->date(), QDate(2024, 3, 4));
+        window.handoverPeriodBox->click();
+        window.clearBusinessButton->click();
+        QCOMPARE(lume::test::scalar(t.db(), "select string_agg(kcjb_bh,',' order by kcjb_bh) from kfjb"),
+                 QStringLiteral("J0,J3"));
     }
 
     void theMaintenanceClearsTheHandoversAfterAsking()

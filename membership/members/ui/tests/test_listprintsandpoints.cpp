@@ -1,0 +1,162 @@
+// The member lists printed through the report engine (the member window's
+// 打印 and the balance list's three print buttons), and the member editor's
+// modify mode writing the points it shows.
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "foundation/report/reportdata.h"
+#include "foundation/report/reporttemplate.h"
+#include "membership/members/tests/memberfixture.h"
+#include "membership/members/ui/balancelist.h"
+#include "membership/members/ui/membereditor.h"
+#include "membership/members/ui/memberwindow.h"
+#include "testsupport/fakemessages.h"
+#include "testsupport/pdftext.h"
+#include "testsupport/sqlfixture.h"
+#include "testsupport/testdatabase.h"
+#include "testsupport/testmain.h"
+
+using namespace lume;
+using namespace lume::membership;
+using namespace memberfixture;
+using lume::test::FakeMessages;
+using lume::test::TestDatabase;
+
+namespace {
+
+struct Shown {
+    QString title;
+    QStringList pages;
+    QString cname;
+    int rows = 0;
+};
+
+void click(QWidget* parent, const char* name)
+{
+    auto* b = parent->findChild<QPushButton*>(QString::fromLatin1(name));
+    QVERIFY2(b, name);
+    QVERIFY2(b->isEnabled(), name);
+    b->click();
+}
+
+} // namespace
+
+class ListPrintsAndPointsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { Clock::set(kNow, true); }
+    void cleanup() { Clock::reset(); }
+
+    // Each print button shows its report over the member rows listed, the
+    // operator as cname (in quotes on the list report); an empty list prints
+    // nothing.
+    void printedLists_data()
+    {
+        QTest::addColumn<bool>("balancePage");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("cname");
+        QTest::newRow("member window 打印") << false << "butprint" << "会员资料" << "'801'";
+        QTest::newRow("balance list 打印列表") << true << "butprintlist" << "会员资料" << "'801'";
+        QTest::newRow("balance list 打印清单, details") << true << "TransparentButton10" << "储值余额明细" << "801";
+        QTest::newRow("balance list 打印清单") << true << "TransparentButton1" << "储值余额清单" << "801";
+    }
+    void printedLists()
+    {
+        QFETCH(bool, balancePage);
+        QFETCH(QString, button);
+        TestDatabase t;
+        QVERIFY(seedLevelsAndCards(t.db()));
+        MemberDraft a = draft(QStringLiteral("M1"));
+        a.name = QStringLiteral("张三");
+        a.amount = QStringLiteral("800");
+        QVERIFY(addMember(session(t.db()), a).saved);
+        QVERIFY(addMember(session(t.db()), draft(QStringLiteral("M2"))).saved);
+        FakeMessages messages;
+        const MemberSession s = session(t.db());
+        MemberWindow w(s);
+        QList<Shown> shown;
+        w.setReportShower([&](const report::ReportTemplate& tpl, const report::ReportData& data) {
+            shown << Shown{tpl.name, lume::test::renderedReportPages(tpl, data), data.variable("cname"),
+                           int(data.rows().size())};
+        });
+        QWidget* page = balancePage ? static_cast<QWidget*>(w.balanceList()) : static_cast<QWidget*>(&w);
+        QVERIFY(page);
+        click(page, qPrintable(button));
+        QCOMPARE(shown.size(), 1);
+        QTEST(shown[0].title, "title");
+        QTEST(shown[0].cname, "cname");
+        QCOMPARE(shown[0].rows, 2);
+        const QString text = shown[0].pages.join(u'\f');
+        QVERIFY2(text.contains(QStringLiteral("张三")) && text.contains(QStringLiteral("M2")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("800.00")), qPrintable(text));
+
+        // nothing listed, nothing printed
+        // the page's own search box (the balance list, a page of the window, has one too)
+        QLineEdit* search = nullptr;
+        if (balancePage)
+            search = w.balanceList()->searchBox();
+        else
+            for (QLineEdit* e : page->findChildren<QLineEdit*>("ebh"))
+                if (!qobject_cast<RecordPage*>(e->parentWidget()) && !qobject_cast<BalanceList*>(e->parentWidget()))
+                    search = e;
+        QVERIFY(search);
+        search->setText(QStringLiteral("nobody"));
+        click(page, balancePage ? "butzygw" : "butss");
+        QCOMPARE(w.members().rowCount(), 0);
+        click(page, qPrintable(button));
+        QCOMPARE(shown.size(), 1);
+        QVERIFY(messages.texts().isEmpty());
+    }
+
+    // Modify shows the points under 累计积分 and writes what is typed there.
+    void modifyWritesPoints()
+    {
+        TestDatabase t;
+        QVERIFY(seedLevelsAndCards(t.db()));
+        MemberDraft d = draft(QStringLiteral("M7"));
+        d.amount = QStringLiteral("300");
+        QVERIFY(addMember(session(t.db()), d).saved);
+        QCOMPARE(one(t.db(), "select hy_jf from hy"), QStringLiteral("300.00"));
+        FakeMessages messages;
+        const MemberSession s = session(t.db());
+        MemberWindow w(s);
+        w.setOpener([&](QWidget* dialog) {
+            auto* editor = qobject_cast<MemberEditor*>(dialog);
+            QVERIFY(editor);
+            auto* points = editor->findChild<QLineEdit*>("eje");
+            QVERIFY(points->isEnabled());
+            QCOMPARE(points->text(), QStringLiteral("300"));
+            points->setText(QStringLiteral("420"));
+            click(editor, "butok");
+        });
+        click(&w, "butedit");
+        QCOMPARE(one(t.db(), "select hy_jf||' '||hy_kye from hy"), QStringLiteral("420.00 300.00"));
+        QVERIFY(messages.texts().isEmpty());
+    }
+
+    // Points credited by another station since the editor opened are not
+    // overwritten: the change is refused and nothing is written.
+    void pointsChangedMeanwhile()
+    {
+        TestDatabase t;
+        QVERIFY(seedLevelsAndCards(t.db()));
+        QVERIFY(addMember(session(t.db()), draft(QStringLiteral("M8"))).saved);
+        MemberDraft d = draft(QStringLiteral("M8"));
+        d.name = QStringLiteral("新名字");
+        d.amount = QStringLiteral("50");
+        d.loadedState = one(t.db(), "select hy_zt from hy");
+        d.loadedPoints = one(t.db(), "select hy_jf from hy");
+        QVERIFY(lume::test::exec(t.db(), "update hy set hy_jf=hy_jf+7"));
+        const SaveResult r = changeMember(session(t.db()), d, false);
+        QVERIFY(!r.saved);
+        QCOMPARE(r.message, memberMsg::PointsChanged);
+        QVERIFY(one(t.db(), "select hy_mc from hy") != QStringLiteral("新名字"));
+        d.loadedPoints = one(t.db(), "select hy_jf from hy");
+        QVERIFY(changeMember(session(t.db()), d, false).saved);
+        QCOMPARE(one(t.db(), "select hy_jf||' '||hy_mc from hy"), QStringLiteral("50.00 新名字"));
+    }
+};
+
+LUME_TEST_MAIN(ListPrintsAndPointsTest)
+#include "test_listprintsandpoints.moc"
