@@ -20,6 +20,9 @@
 #include "settings/catalogue/ui/menuspage.h"
 #include "settings/domain/settingssession.h"
 #include "settings/plans/ui/discountplanspage.h"
+#include "settings/shell/mainwindow.h"
+#include "settings/shell/settingsstart.h"
+#include "hotel/rights/rightsmap.h"
 #include "testsupport/fakemessages.h"
 #include "testsupport/sqlfixture.h"
 #include "testsupport/stations.h"
@@ -63,6 +66,8 @@ class TestCatalogue : public QObject {
 private Q_SLOTS:
     void init();
     void cleanup();
+    void linksOpenThePagesTheirRightsGrant_data();
+    void linksOpenThePagesTheirRightsGrant();
     void itemSaveWritesItsRowsAndKeepsWhatTheDeskKeeps();
     void badTextIsRefusedBeforeAnythingIsWritten_data();
     void badTextIsRefusedBeforeAnythingIsWritten();
@@ -98,6 +103,48 @@ void TestCatalogue::cleanup()
     delete m_session;
     delete m_messages;
     delete m_db;
+}
+
+void TestCatalogue::linksOpenThePagesTheirRightsGrant_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<int>("position");
+    QTest::newRow("catalogue") << "Label9" << "Tfcpzl" << "xtsz_jcsz" << 9;
+    QTest::newRow("menus") << "Label10" << "Tfcpsz" << "xtsz_jcsz" << 10;
+    QTest::newRow("special prices") << "Label11" << "Tftjsz" << "xtsz_jcsz" << 11;
+    QTest::newRow("units") << "Label4" << "TFjjdw" << "xtsz_jcsz" << 3;
+    QTest::newRow("materials") << "Label3" << "Tfwllx" << "xtsz_jcsz" << 2;
+    QTest::newRow("discount plans") << "Label12" << "Tfyhfa" << "xtsz_jcsz" << 14;
+    QTest::newRow("room shifts") << "Label35" << "Tfbckf" << "xtsz_kfsz" << 1;
+}
+
+void TestCatalogue::linksOpenThePagesTheirRightsGrant()
+{
+    QFETCH(QString, link);
+    QFETCH(QString, window);
+    QFETCH(QString, column);
+    QFETCH(int, position);
+    for (const bool granted : {true, false}) {
+        OperatorAccount a;
+        a.code = QStringLiteral("888");
+        for (const RightsColumn& c : rightsMap()) a.rightFlags.insert(c.column, QString(c.length(), u'2'));
+        if (!granted) {
+            QString r = a.rightFlags.value(column);
+            r[position - 1] = u'1';
+            a.rightFlags.insert(column, r);
+        }
+        m_session->account = a;
+        MainWindow w(*m_session);
+        registerPages(w);
+        w.applyRights();
+        w.openLink(QStringLiteral("Label1"));
+        QVERIFY(!w.link(link)->isHidden());
+        QCOMPARE(w.link(link)->isEnabled(), granted);
+        w.openLink(link);
+        QCOMPARE(w.currentPageWindow()->objectName(), granted ? window : QStringLiteral("Tflogo"));
+    }
 }
 
 void TestCatalogue::itemSaveWritesItsRowsAndKeepsWhatTheDeskKeeps()

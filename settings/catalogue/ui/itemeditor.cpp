@@ -26,6 +26,7 @@
 #include "foundation/ui/rowsmodel.h"
 #include "foundation/ui/widgetparts.h"
 #include "settings/catalogue/cataloguelists.h"
+#include "settings/catalogue/ui/unitspage.h"
 #include "settings/catalogue/ui/notice.h"
 #include "settings/domain/asktell.h"
 #include "settings/domain/settingssession.h"
@@ -338,7 +339,12 @@ ItemEditor::ItemEditor(SettingsSession& session, const ItemRow* row, QWidget* pa
     addRow(QStringLiteral("成本价格"), costEdit);
     unitBox = new QComboBox(this);
     unitBox->setObjectName(QStringLiteral("edw"));
-    addRow(QStringLiteral("计价单位"), unitBox, 2);
+    addUnitButton = namedButton("BtnAddDw", QStringLiteral("+"), this);
+    auto* unitRow = new QHBoxLayout;
+    unitRow->addWidget(unitBox, 1);
+    unitRow->addWidget(addUnitButton);
+    form->addWidget(new QLabel(QStringLiteral("计价单位"), this), r, 2);
+    form->addLayout(unitRow, r, 3);
     ++r;
     priceEdit = field("ebzj", this, kDecimal);
     priceEdit->setText(QStringLiteral("0.00"));
@@ -467,6 +473,17 @@ ItemEditor::ItemEditor(SettingsSession& session, const ItemRow* row, QWidget* pa
         printComponentsBox->setEnabled(on || componentsBox->isChecked());
     });
     connect(componentsButton, &QPushButton::clicked, this, &ItemEditor::openComposition);
+    connect(addUnitButton, &QPushButton::clicked, this, [this] {
+        showModal(new UnitDialog(m_session, {}, this), opener);
+        // Every unit now, the first chosen.
+        unitBox->clear();
+        try {
+            const ResultRows units = readUnits(m_session.db);
+            for (int i = 0; i < units.size(); ++i) unitBox->addItem(units.text(i, QStringLiteral("jjdw_mc")).trimmed());
+        } catch (const DbError&) {
+        }
+        unitBox->setCurrentIndex(unitBox->count() > 0 ? 0 : -1);
+    });
     connect(okButton, &QPushButton::clicked, this, &ItemEditor::save);
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     auto* enter = new EnterMovesOn(this);

@@ -134,6 +134,7 @@ public:
     QLineEdit* minutesEdit = nullptr;    // esc
     QLineEdit* costEdit = nullptr;       // ecb
     QComboBox* unitBox = nullptr;        // edw
+    QPushButton* addUnitButton = nullptr;// "+": a new unit
     QLineEdit* priceEdit = nullptr;      // ebzj
     QLineEdit* memberPriceEdit = nullptr;// ehyj
     QCheckBox* timedBox = nullptr;       // ejjfs
