@@ -28,6 +28,9 @@
 #include "testsupport/stations.h"
 #include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"
+#include "testsupport/xlsxcontent.h"
+#include <QTemporaryDir>
+#include <QTreeWidget>
 
 using namespace lume;
 using namespace lume::settings;
@@ -69,6 +72,7 @@ private Q_SLOTS:
     void linksOpenThePagesTheirRightsGrant_data();
     void linksOpenThePagesTheirRightsGrant();
     void itemSaveWritesItsRowsAndKeepsWhatTheDeskKeeps();
+    void itemListSearchFilterAndExport();
     void badTextIsRefusedBeforeAnythingIsWritten_data();
     void badTextIsRefusedBeforeAnythingIsWritten();
     void cancelledEditorsLeaveNothing();
@@ -184,6 +188,49 @@ void TestCatalogue::itemSaveWritesItsRowsAndKeepsWhatTheDeskKeeps()
         QCOMPARE(r.message, QStringLiteral("此菜品已存在,菜品编号和名称均不能重复！"));
     }
     QCOMPARE(scalar(db, "select count(*) from cpzl where upper(Cpzl_bm) like 'A0%'"), QStringLiteral("1"));
+}
+
+void TestCatalogue::itemListSearchFilterAndExport()
+{
+    QSqlDatabase db = m_db->db();
+    QVERIFY(exec(db, "update cpzl set Cpzl_tm='X12Y' where Cpzl_bm='1016'"));
+    CataloguePage page(*m_session);
+    const int all = page.itemModel()->rowCount();
+    QVERIFY(all > 5);
+    QCOMPARE(page.countLabel->text(), QStringLiteral("菜品数:%1").arg(all));
+    // Code, barcode, name or pinyin initials holding the text, by code.
+    QTest::keyClicks(page.searchEdit, "12");
+    const QString expected = scalar(db, "select string_agg(Cpzl_bm, ',' order by Cpzl_bm) from cpzl where Cpzl_bm like '%12%' "
+                                        "or Cpzl_tm like '%12%' or cpzl_mc like '%12%' or Cpzl_jp like '%12%'");
+    QStringList shown;
+    for (int i = 0; i < page.itemModel()->rowCount(); ++i) shown << page.itemModel()->rows().text(i, "Cpzl_bm").trimmed();
+    QCOMPARE(shown.join(u','), expected);
+    QVERIFY(shown.contains(QStringLiteral("1016")));
+
+    // A major category before any minor one empties the list; a minor one lists its items.
+    QTreeWidgetItem* major = page.tree->topLevelItem(0);
+    QVERIFY(major && major->childCount() > 0);
+    Q_EMIT page.tree->itemDoubleClicked(major, 0);
+    QCOMPARE(page.itemModel()->rowCount(), 0);
+    QTreeWidgetItem* minor = nullptr;
+    for (int m = 0; m < page.tree->topLevelItemCount() && !minor; ++m)
+        for (int c = 0; c < page.tree->topLevelItem(m)->childCount(); ++c)
+            if (page.tree->topLevelItem(m)->child(c)->data(0, Qt::UserRole).toString() == u"115")
+                minor = page.tree->topLevelItem(m)->child(c);
+    QVERIFY(minor);
+    Q_EMIT page.tree->itemDoubleClicked(minor, 0);
+    QCOMPARE(page.filterCode->text(), QStringLiteral("115"));
+    QCOMPARE(QString::number(page.itemModel()->rowCount()), scalar(db, "select count(*) from cpzl where Cpzl_lx='115'"));
+
+    // The export writes the grid's visible columns under the offered name.
+    QTemporaryDir dir;
+    page.chooseExportFile = [&](const QString& offered) { return dir.filePath(offered); };
+    const QString file = page.exportItems();
+    QCOMPARE(QFileInfo(file).fileName(), QStringLiteral("商品信息.xlsx"));
+    const QList<QVariantList> cells = test::xlsxSheetCells(file);
+    QCOMPARE(cells.size(), page.itemModel()->rowCount() + 1);
+    QCOMPARE(cells[0].value(0).toString(), QStringLiteral("项目编码"));
+    QVERIFY(!cells[0].contains(QStringLiteral("日预售量")));
 }
 
 void TestCatalogue::badTextIsRefusedBeforeAnythingIsWritten_data()

@@ -84,7 +84,11 @@ void TestCatalogueToBill::itemBuiltOnThePagesIsSoldAndBilled()
     QStringList opened;
     std::function<void(QWidget*)> drive = [&](QWidget* w) {
         opened << w->objectName();
-        if (auto* d = qobject_cast<CategoryDialog*>(w)) {
+        if (auto* d = qobject_cast<CategoryDialog*>(w); d && !d->majorBox) {
+            d->codeEdit->setText(QStringLiteral("99"));
+            d->nameEdit->setText(QStringLiteral("临时大类"));
+            d->okButton->click();
+        } else if (d) {
             d->codeEdit->setText(QStringLiteral(" 201 "));
             d->nameEdit->setText(QStringLiteral("啤酒类"));
             d->majorBox->setCurrentIndex(d->majorBox->findText(QStringLiteral("酒店用品")));
@@ -155,6 +159,12 @@ void TestCatalogueToBill::itemBuiltOnThePagesIsSoldAndBilled()
     {
         CataloguePage page(session);
         page.opener = drive;
+        // A major category added by mistake and deleted again, with its log row.
+        page.tabs->setCurrentIndex(1);
+        page.addButton->click();
+        QVERIFY(selectRow(page.majorGrid, page.majorModel(), QStringLiteral("cpdl_bh"), QStringLiteral("99")));
+        messages.queueAnswers({MsgYes});
+        page.deleteButton->click();
         page.tabs->setCurrentIndex(2);
         page.addButton->click();
         page.tabs->setCurrentIndex(0);
@@ -178,8 +188,8 @@ void TestCatalogueToBill::itemBuiltOnThePagesIsSoldAndBilled()
         page.opener = drive;
         page.addButton->click();
     }
-    QCOMPARE(opened, QStringList({"Tfzjxl", "TFzjcpxx", "Tfzjdw", "TFzjcf", "Tfcfsl", "TFzjcp", "TFzjtj", "Tftjtj", "Tfzjyh", "Tftsdz"}));
-    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(opened, QStringList({"Tfzjdl", "Tfzjxl", "TFzjcpxx", "Tfzjdw", "TFzjcf", "Tfcfsl", "TFzjcp", "TFzjtj", "Tftjtj", "Tfzjyh", "Tftsdz"}));
+    QCOMPARE(messages.texts(), QStringList({"删除后将不能恢复,确定删除吗？"}));
 
     // Read back what the pages wrote.
     QCOMPARE(scalar(t.db(), "select Cpxl_mc||'|'||Cpxl_dl from cpxl where Cpxl_bh='201'"), QStringLiteral("啤酒类|12"));
@@ -207,6 +217,10 @@ void TestCatalogueToBill::itemBuiltOnThePagesIsSoldAndBilled()
                     "Dzfamx_bj, ',') from Dzfamx where Dzfamx_dzfa=:a1",
                     {plan}),
              QStringLiteral("对菜品小类打折|1|201|啤酒类|0.8000|0|0.00|0||Y"));
+    QCOMPARE(scalar(t.db(), "select string_agg(log_czy||'|'||log_lx||'|'||log_czd||'|'||log_soft||'|'||log_nr||'|'||"
+                            "log_xtbj, ',') from log"),
+             QStringLiteral("888|删除|1001|系统设置|删除名称为临时大类的菜品大类.|N"));
+    QCOMPARE(scalar(t.db(), "select count(*) from cpdl where cpdl_bh='99'"), QStringLiteral("0"));
     // Nothing of the editors' work copies is left behind.
     QCOMPARE(scalar(t.db(), "select (select count(*) from cpcftemp)+(select count(*) from cpxxmxtemp)"), QStringLiteral("0"));
 

@@ -18,6 +18,7 @@
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/failuremessage.h"
 #include "foundation/ui/dialogmessages.h"
+#include "foundation/ui/listwindow.h"
 #include "foundation/ui/modalwindow.h"
 #include "foundation/ui/rowsmodel.h"
 #include "foundation/ui/widgetparts.h"
@@ -144,8 +145,7 @@ CataloguePage::CataloguePage(SettingsSession& session, QWidget* parent) : QWidge
     editButton = namedButton("Button2", QStringLiteral("修改 [F4]"), this);
     deleteButton = namedButton("Button3", QStringLiteral("删除 [Del]"), this);
     exportButton = namedButton("Button5", QStringLiteral("导出"), this);
-    exportButton->hide();   // the export of the grid is not offered yet
-    for (QPushButton* b : {addButton, editButton, deleteButton}) buttons->addWidget(b);
+    for (QPushButton* b : {addButton, editButton, deleteButton, exportButton}) buttons->addWidget(b);
     buttons->addStretch(1);
     root->addLayout(buttons);
 
@@ -218,6 +218,7 @@ CataloguePage::CataloguePage(SettingsSession& session, QWidget* parent) : QWidge
     connect(addButton, &QPushButton::clicked, this, &CataloguePage::add);
     connect(editButton, &QPushButton::clicked, this, &CataloguePage::edit);
     connect(deleteButton, &QPushButton::clicked, this, &CataloguePage::remove);
+    connect(exportButton, &QPushButton::clicked, this, &CataloguePage::exportItems);
     for (QTableView* g : {itemGrid, majorGrid, minorGrid}) connect(g, &QTableView::doubleClicked, this, &CataloguePage::edit);
     connect(searchEdit, &QLineEdit::textChanged, this, [this] { reloadItems(); });
     connect(tabs, &QTabWidget::currentChanged, this, [this](int tab) {
@@ -454,6 +455,14 @@ void CataloguePage::deleteCategory(bool minor)
     else
         reloadMajors();
     fillTree();
+}
+
+QString CataloguePage::exportItems()
+{
+    QList<int> columns;
+    for (int c = 0; c < m_items->columnCount(); ++c)
+        if (!itemGrid->isColumnHidden(c)) columns << c;
+    return exportModelAs(this, *m_items, chooseExportFile, QStringLiteral("商品信息.xls"), columns, m_items->numberColumns());
 }
 
 bool CataloguePage::eventFilter(QObject* watched, QEvent* e)

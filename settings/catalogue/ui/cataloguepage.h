@@ -61,6 +61,8 @@ public:
 
     // Shows windows modally; replaceable (tests drive the windows through it).
     std::function<void(QWidget*)> opener;
+    // Asks where the export goes, given the offered name; empty: a save dialog.
+    std::function<QString(const QString&)> chooseExportFile;
 
     RowsModel* itemModel() const { return m_items; }
     RowsModel* majorModel() const { return m_majors; }
@@ -75,6 +77,8 @@ public Q_SLOTS:
     void add();
     void edit();
     void remove();
+    // The item grid, every row, into a spreadsheet; the file written.
+    QString exportItems();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
