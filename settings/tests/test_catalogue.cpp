@@ -81,6 +81,7 @@ private Q_SLOTS:
     void pageRefusesCategoryAndMenuInUse();
     void deletionWritesItsDependantsAndLogRowTogether();
     void pickerChoosesByCodeBarcodeOrName();
+    void planLinesOfItemsComeFromThePicker();
     void twoStationsAddingOneItemCode();
     void twoStationsEditingOneMenu();
     void twoStationsEditingOnePlan();
@@ -461,6 +462,69 @@ void TestCatalogue::pickerChoosesByCodeBarcodeOrName()
         QCOMPARE(result.PickedItemUnit, unit);
         QVERIFY(!unit.isEmpty() && unit != u"old");
     }
+}
+
+void TestCatalogue::planLinesOfItemsComeFromThePicker()
+{
+    QSqlDatabase db = m_db->db();
+    DiscountPlansPage page(*m_session);
+    QString search = QStringLiteral("1016");
+    bool closeBox = false;
+    page.opener = [&](QWidget* w) {
+        if (auto* d = qobject_cast<PlanDialog*>(w)) {
+            d->nameEdit->setText(QStringLiteral("茶水半价"));
+            d->rateEdit->setText(QStringLiteral("0.95"));
+            d->tabs->setCurrentIndex(2);
+            d->findChild<QPushButton*>(QStringLiteral("BtnAdd2"))->click();
+            // The same item twice in one plan is refused.
+            d->findChild<QPushButton*>(QStringLiteral("BtnAdd2"))->click();
+            QCOMPARE(d->lineGrid(2)->rowCount(), 1);
+            QCOMPARE(d->lineGrid(2)->item(0, 0)->text(), QStringLiteral("铁观音"));
+            QCOMPARE(d->lineGrid(2)->item(0, 3)->text(), QStringLiteral("矿泉水"));
+            d->okButton->click();
+        } else if (auto* l = qobject_cast<PlanLineDialog*>(w)) {
+            QVERIFY(l->targetBox->isHidden());
+            l->itemButton->click();
+            QCOMPARE(l->itemEdit->text(), QStringLiteral("铁观音"));
+            l->rateEdit->setText(QStringLiteral("0.5"));
+            l->spendBox->setChecked(true);
+            l->spendEdit->setText(QStringLiteral("200"));
+            l->requiredBox->setChecked(true);
+            search = QStringLiteral("1012");
+            l->requiredButton->click();
+            QCOMPARE(l->requiredEdit->text(), QStringLiteral("矿泉水"));
+            // A picker closed without a choice empties the field.
+            closeBox = true;
+            l->requiredButton->click();
+            QVERIFY(l->requiredEdit->text().isEmpty());
+            l->okButton->click();
+            QCOMPARE(m_messages->last(), QStringLiteral("请填写要消费的项目！"));
+            closeBox = false;
+            l->requiredButton->click();
+            l->okButton->click();
+            search = QStringLiteral("1016");
+        } else if (auto* p = qobject_cast<ItemPicker*>(w)) {
+            if (closeBox) {
+                p->reject();
+            } else {
+                p->searchEdit->setText(search);
+                QTest::keyClick(p->searchEdit, Qt::Key_Return);
+            }
+        }
+        delete w;
+    };
+    page.addButton->click();
+    QCOMPARE(m_messages->last(), QStringLiteral("此打折项目的特殊打折已经设置！"));
+    const QString key = scalar(db, "select Dzfa_bh from dzfa where Dzfa_mc='茶水半价'");
+    QCOMPARE(scalar(db, "select Dzfa_dzbl||'|'||Dzfa_ts from dzfa where Dzfa_bh=:a1", {key}), QStringLiteral("0.9500|Y"));
+    QCOMPARE(scalar(db,
+                    "select string_agg(Dzfamx_dzlxbh||'|'||Dzfamx_dzxm||'|'||Dzfamx_dzxmmc||'|'||Dzfamx_dzbl||'|'||"
+                    "Dzfamx_checkje||'|'||Dzfamx_xfje||'|'||Dzfamx_checkxm||'|'||Dzfamx_xfxm||'|'||Dzfamx_bj, ',') "
+                    "from Dzfamx where Dzfamx_dzfa=:a1",
+                    {key}),
+             QStringLiteral("2|1016|铁观音|0.5000|-1|200.00|-1|1012|Y"));
+    // The item now named by the plan is not deleted.
+    QCOMPARE(cat::inUse(db, cat::Named::Item, QStringLiteral("1016")), QStringLiteral("此商品已用于优惠方案，不能删除！"));
 }
 
 void TestCatalogue::twoStationsAddingOneItemCode()
