@@ -266,6 +266,8 @@ EditResult saveItem(const QSqlDatabase& db, bool adding, const ItemRecord& it)
                                 yn(it.waiter)};
     return runEdit(db, "item save", r, adding ? QStringLiteral("增加菜品资料失败！") : QStringLiteral("修改菜品资料失败！"),
                    [&](QSqlQuery& q) {
+        // Menus before items, as every change of a menu's lines locks them.
+        mustOpen(q, QStringLiteral("select 1 from cpxx where Cpxx_bh=:a1 for update"), {kDefaultMenu});
         if (adding) {
             // Two stations adding one code queue up here; the second finds the first's row.
             mustExec(q, QStringLiteral("lock table cpzl in share row exclusive mode"));
@@ -313,8 +315,6 @@ EditResult saveItem(const QSqlDatabase& db, bool adding, const ItemRecord& it)
             mustExec(q, QStringLiteral("insert into cpcf(cpcf_bh,cpcf_cpbh,cpcf_cfbh,cpcf_sl) values(:a1,:a2,:a3,:a4)"),
                      {NewId(db), code, c.code, formatScaledDecimal(c.quantity, 3)});
         }
-        // The default menu's row first, as every change of a menu's lines takes it.
-        mustOpen(q, QStringLiteral("select 1 from cpxx where Cpxx_bh=:a1 for update"), {kDefaultMenu});
         mustExec(q, QStringLiteral("delete from cpxxmx where cpxxmx_bh=:a1 and cpxxmx_cpbh=:a2"), {kDefaultMenu, code});
         mustExec(q, QStringLiteral("insert into cpxxmx values(:a1,:a2,:a3,:a4,:a5)"),
                  {NewId(db), kDefaultMenu, code, price.toString(), member.toString()});
@@ -327,6 +327,10 @@ EditResult deleteItem(const QSqlDatabase& db, const QString& code, const QString
     EditResult r;
     r.key = code;
     return runEdit(db, "item delete", r, QStringLiteral("删除操作失败！"), [&](QSqlQuery& q) {
+        // The menus holding it first, in code order, then the item: the order every menu save takes.
+        mustOpen(q, QStringLiteral("select 1 from cpxx where Cpxx_bh in (select Cpxxmx_bh from cpxxmx where "
+                                   "Cpxxmx_cpbh=:a1) order by Cpxx_bh for update"),
+                 {code});
         if (!found(q, QStringLiteral("select 1 from cpzl where Cpzl_bm=:a1 for update"), {code})) return true;
         const QString use = itemUse(q, code);
         if (!use.isEmpty()) {

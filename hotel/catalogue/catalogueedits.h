@@ -2,7 +2,8 @@
 // categories, items with their components and their default-menu line,
 // menus with their lines, special prices and discount plans with their
 // lines. Each change is one transaction that re-reads what it depends on
-// under locks (menu row before its lines, item row before its dependants)
+// under locks, always in one order (menu rows by code, then item rows, then
+// their lines)
 // and refuses with a message, writing nothing, when another station changed
 // it; codes and names are trimmed and tested for duplicates inside it; every
 // amount and rate is parsed once, with a message for bad text.

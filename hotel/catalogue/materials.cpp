@@ -148,6 +148,8 @@ EditResult saveMaterial(const QSqlDatabase& db, bool adding, const MaterialRecor
     return runEdit(db, "material save", r, adding ? QStringLiteral("增加原材料失败！") : QStringLiteral("修改原材料失败！"),
                    [&](QSqlQuery& q) {
         if (m.withItem) {
+            // Menus before items, as every change of a menu's lines locks them.
+            mustOpen(q, QStringLiteral("select 1 from cpxx where Cpxx_bh=:a1 for update"), {kDefaultMenu});
             mustExec(q, QStringLiteral("lock table cpzl in share row exclusive mode"));
             if (found(q, QStringLiteral("select 1 from cpzl where upper(cpzl_Bm)=upper(:a1) or cpzl_mc=:a2"), {itemCode, name})) {
                 r = refused(QStringLiteral("此菜品编号或名称已存在！"), QStringLiteral("EtCpbh"));
@@ -207,7 +209,6 @@ EditResult saveMaterial(const QSqlDatabase& db, bool adding, const MaterialRecor
                   yn(m.itemNoPoints)});
         mustExec(q, QStringLiteral("insert into cpcf(cpcf_bh,cpcf_cpbh,cpcf_cfbh,cpcf_sl) values(:a1,:a2,:a3,:a4)"),
                  {NewId(db), itemCode, code, QStringLiteral("1")});
-        mustOpen(q, QStringLiteral("select 1 from cpxx where Cpxx_bh=:a1 for update"), {kDefaultMenu});
         mustExec(q, QStringLiteral("delete from cpxxmx where cpxxmx_bh=:a1 and cpxxmx_cpbh=:a2"), {kDefaultMenu, itemCode});
         mustExec(q, QStringLiteral("insert into cpxxmx values(:a1,:a2,:a3,:a4,:a5)"),
                  {NewId(db), kDefaultMenu, itemCode, price.toString(), member.toString()});

@@ -85,6 +85,7 @@ private Q_SLOTS:
     void twoStationsAddingOneItemCode();
     void twoStationsEditingOneMenu();
     void twoStationsEditingOnePlan();
+    void itemAndItsMenusChangedAtOnceNeverDeadlock();
 
 private:
     test::TestDatabase* m_db = nullptr;
@@ -610,6 +611,30 @@ void TestCatalogue::twoStationsEditingOnePlan()
              QStringLiteral("此优惠方案已被其他站点修改，请重新打开后再修改！"));
     QCOMPARE(scalar(db, "select count(*)||'/'||min(Dzfamx_bj) from Dzfamx where Dzfamx_dzfa='P1'"), QStringLiteral("1/Y"));
     QCOMPARE(scalar(db, "select Dzfa_ts from dzfa where Dzfa_bh='P1'"), QStringLiteral("Y"));
+}
+
+void TestCatalogue::itemAndItsMenusChangedAtOnceNeverDeadlock()
+{
+    QSqlDatabase db = m_db->db();
+    for (int round = 0; round < 4; ++round) {
+        const QList<cat::MenuLine> loaded = cat::storedMenuLines(db, QStringLiteral("1001"));
+        QList<cat::MenuLine> lines = loaded;
+        for (cat::MenuLine& l : lines) l.price = l.price + Money::fromFen(100);
+        cat::ItemRecord water = beer(QStringLiteral("1012"), scalar(db, "select cpzl_mc from cpzl where Cpzl_bm='1012'"));
+        water.category = scalar(db, "select Cpzl_lx from cpzl where Cpzl_bm='1012'");
+        water.price = QString::number(6 + round);
+        std::barrier all(3);
+        cat::EditResult results[3];
+        QVERIFY(test::runStations(*m_db, 3, [&](int i, QSqlDatabase station) {
+            all.arrive_and_wait();
+            if (i == 0) results[0] = cat::saveItem(station, false, water);
+            if (i == 1) results[1] = cat::saveMenu(station, false, {QStringLiteral("1001"), QStringLiteral("菜单"), {}, lines}, loaded);
+            if (i == 2) results[2] = cat::deleteItem(station, QStringLiteral("1015"), QStringLiteral("x"), {QStringLiteral("888"), QStringLiteral("1001")});
+        }));
+        // Each one saved or was told why not; none failed on a deadlock.
+        for (const cat::EditResult& r : results) QVERIFY2(r.kind != cat::EditResult::Failed, qPrintable(r.message));
+        QCOMPARE(scalar(db, "select count(*) from cpxxmx where Cpxxmx_bh='1001' and Cpxxmx_cpbh='1012'"), QStringLiteral("1"));
+    }
 }
 
 LUME_TEST_MAIN(TestCatalogue)
