@@ -29,6 +29,9 @@
 #include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"
 #include "testsupport/xlsxcontent.h"
+#include "testsupport/pdftext.h"
+#include "foundation/report/reportdata.h"
+#include "foundation/report/reporttemplate.h"
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
@@ -233,6 +236,17 @@ void TestCatalogue::itemListSearchFilterAndExport()
     QCOMPARE(cells.size(), page.itemModel()->rowCount() + 1);
     QCOMPARE(cells[0].value(0).toString(), QStringLiteral("项目编码"));
     QVERIFY(!cells[0].contains(QStringLiteral("日预售量")));
+
+    // The print: the items listed, one line each, under the title.
+    QStringList pages;
+    page.previewer = [&](const report::ReportTemplate& tpl, const report::ReportData& data) {
+        pages = test::renderedReportPages(tpl, data);
+    };
+    page.printButton->click();
+    QCOMPARE(pages.size(), 1);
+    QVERIFY(pages[0].contains(QStringLiteral("商品信息")));
+    const QString firstItem = page.itemModel()->rows().text(0, "Cpzl_mc").trimmed();
+    QVERIFY2(pages[0].contains(firstItem), qPrintable(pages[0]));
 }
 
 void TestCatalogue::badTextIsRefusedBeforeAnythingIsWritten_data()

@@ -25,6 +25,8 @@
 #include "hotel/catalogue/catalogueedits.h"
 #include "settings/catalogue/cataloguelists.h"
 #include "settings/catalogue/ui/itemeditor.h"
+#include "settings/catalogue/ui/itemsreport.h"
+#include "foundation/report/reportrenderer.h"
 #include "settings/catalogue/ui/notice.h"
 #include "settings/domain/asktell.h"
 #include "settings/domain/settingssession.h"
@@ -144,8 +146,9 @@ CataloguePage::CataloguePage(SettingsSession& session, QWidget* parent) : QWidge
     addButton = namedButton("Button1", QStringLiteral("添加 [F5]"), this);
     editButton = namedButton("Button2", QStringLiteral("修改 [F4]"), this);
     deleteButton = namedButton("Button3", QStringLiteral("删除 [Del]"), this);
+    printButton = namedButton("Button4", QStringLiteral("打印"), this);
     exportButton = namedButton("Button5", QStringLiteral("导出"), this);
-    for (QPushButton* b : {addButton, editButton, deleteButton, exportButton}) buttons->addWidget(b);
+    for (QPushButton* b : {addButton, editButton, deleteButton, printButton, exportButton}) buttons->addWidget(b);
     buttons->addStretch(1);
     root->addLayout(buttons);
 
@@ -219,6 +222,7 @@ CataloguePage::CataloguePage(SettingsSession& session, QWidget* parent) : QWidge
     connect(editButton, &QPushButton::clicked, this, &CataloguePage::edit);
     connect(deleteButton, &QPushButton::clicked, this, &CataloguePage::remove);
     connect(exportButton, &QPushButton::clicked, this, &CataloguePage::exportItems);
+    connect(printButton, &QPushButton::clicked, this, &CataloguePage::printItems);
     for (QTableView* g : {itemGrid, majorGrid, minorGrid}) connect(g, &QTableView::doubleClicked, this, &CataloguePage::edit);
     connect(searchEdit, &QLineEdit::textChanged, this, [this] { reloadItems(); });
     connect(tabs, &QTabWidget::currentChanged, this, [this](int tab) {
@@ -463,6 +467,16 @@ QString CataloguePage::exportItems()
     for (int c = 0; c < m_items->columnCount(); ++c)
         if (!itemGrid->isColumnHidden(c)) columns << c;
     return exportModelAs(this, *m_items, chooseExportFile, QStringLiteral("商品信息.xls"), columns, m_items->numberColumns());
+}
+
+void CataloguePage::printItems()
+{
+    const report::ReportTemplate tpl = itemsReportTemplate();
+    const report::ReportData data = itemsReportData(m_items->rows());
+    if (previewer)
+        previewer(tpl, data);
+    else
+        report::previewReport(tpl, data, this);
 }
 
 bool CataloguePage::eventFilter(QObject* watched, QEvent* e)

@@ -20,6 +20,10 @@ class QTreeWidgetItem;
 namespace lume {
 class RowsModel;
 }
+namespace lume::report {
+class ReportData;
+class ReportTemplate;
+}
 
 namespace lume::settings {
 
@@ -63,6 +67,8 @@ public:
     std::function<void(QWidget*)> opener;
     // Asks where the export goes, given the offered name; empty: a save dialog.
     std::function<QString(const QString&)> chooseExportFile;
+    // Shows the prepared report; empty: the print preview (tests render it).
+    std::function<void(const report::ReportTemplate&, const report::ReportData&)> previewer;
 
     RowsModel* itemModel() const { return m_items; }
     RowsModel* majorModel() const { return m_majors; }
@@ -79,6 +85,8 @@ public Q_SLOTS:
     void remove();
     // The item grid, every row, into a spreadsheet; the file written.
     QString exportItems();
+    // Previews the report of the items listed.
+    void printItems();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -112,6 +120,7 @@ public:
     QPushButton* editButton = nullptr;
     QPushButton* deleteButton = nullptr;
     QPushButton* exportButton = nullptr;
+    QPushButton* printButton = nullptr;
 };
 
 } // namespace lume::settings
