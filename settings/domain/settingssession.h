@@ -7,6 +7,7 @@
 
 #include "foundation/auth/operatoraccount.h"
 #include "foundation/db/datamodule.h"
+#include "foundation/ui/pickerresult.h"
 
 namespace lume::settings {
 
@@ -17,6 +18,7 @@ struct SettingsSession {
     ConnectionValues& connection;   // server, password, work station (siteCode)
     OperatorAccount account;        // the logged-in operator
     QString oemTitle;
+    PickerResult picked;            // the item picker's last answer
 
     const QString& operatorCode() const { return account.code; }
     const QString& siteCode() const { return connection.siteCode; }

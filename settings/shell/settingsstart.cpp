@@ -9,6 +9,8 @@
 #include "foundation/ui/connectionwindow.h"
 #include "foundation/ui/dialogmessages.h"
 #include "foundation/ui/loginwindow.h"
+#include "settings/catalogue/ui/cataloguepages.h"
+#include "settings/plans/ui/planpages.h"
 #include "settings/company/ui/homepage.h"
 #include "settings/domain/settingssession.h"
 #include "settings/listpages/paymentmethods.h"
@@ -29,6 +31,7 @@ void registerPages(MainWindow& window)
     window.registerPage(QStringLiteral("Tfusers"), [](SettingsSession& s, QWidget* parent) -> QWidget* {
         return new OperatorsPage(s, parent);
     });
+    for (const auto& [name, make] : cataloguePages() + planPages()) window.registerPage(name, make);
 }
 
 int runTunelume(const SettingsRunOptions& options)

@@ -138,7 +138,7 @@ void TestMainWindow::otherPagesAreDisabledAndInert()
     build(everything());
     QWidget* home = m_window->currentPageWindow();
     for (const PageLink& l : pageLinks()) {
-        if (l.window == u"Tflogo" || l.window == u"Tffkfs" || l.window == u"Tfusers") continue;
+        if (m_window->hasPage(l.window)) continue;
         PageLinkLabel* label = m_window->link(l.link);
         QVERIFY2(label, qPrintable(l.link));
         QVERIFY2(!label->isEnabled(), qPrintable(l.link));
@@ -151,7 +151,7 @@ void TestMainWindow::otherPagesAreDisabledAndInert()
     }
     // The shown links of the rooms group stand in the bar, disabled.
     QVERIFY(!m_window->link(QStringLiteral("Label35"))->isHidden());
-    QVERIFY(m_window->link(QStringLiteral("Label10"))->isHidden());
+    QVERIFY(m_window->link(QStringLiteral("Label6"))->isHidden());
     QVERIFY(m_window->findChild<QPushButton*>(QStringLiteral("RzGroup2"))->isHidden());
     QVERIFY(!m_window->findChild<QPushButton*>(QStringLiteral("RzGroup3"))->isHidden());
 }
@@ -223,6 +223,7 @@ void TestMainWindow::relatedLinksOpenTheirPages()
     int built = 0;
     m_window->registerPage(QStringLiteral("Tfwllx"), [](SettingsSession&, QWidget* parent) { return new QWidget(parent); });
     m_window->registerPage(QStringLiteral("Tfzjcpfa"), [](SettingsSession&, QWidget* parent) { return new QWidget(parent); });
+    m_window->registerPage(QStringLiteral("TFcyDcbSet"), [](SettingsSession&, QWidget* parent) { return new QWidget(parent); });
     m_window->registerPage(QStringLiteral("TFjjdw"), [&built](SettingsSession&, QWidget* parent) {
         ++built;
         return new QWidget(parent);
@@ -248,8 +249,8 @@ void TestMainWindow::relatedLinksOpenTheirPages()
     QCOMPARE(m_window->currentPage(), 3);
     QCOMPARE(m_window->currentPageWindow()->objectName(), QStringLiteral("Tfwllx"));
     // A related link without a built page does nothing.
-    click(m_window->link(QStringLiteral("Label14")));
-    QCOMPARE(m_window->relatedLink1->text(), QStringLiteral("商品设置"));
+    m_window->openLink(QStringLiteral("LblKfDcbSz"));
+    QCOMPARE(m_window->relatedLink1->text(), QStringLiteral("营业点设置"));
     click(m_window->relatedLink1);
     QCOMPARE(opened.size(), 1);
 }

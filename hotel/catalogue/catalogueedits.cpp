@@ -1,0 +1,643 @@
+// Catalogue changes of the settings program's editors.
+#include "hotel/catalogue/catalogueedits.h"
+
+#include <QSqlQuery>
+#include <QVariant>
+
+#include "foundation/db/datacontrol.h"
+#include "foundation/db/onetransaction.h"
+#include "foundation/db/routines.h"
+#include "hotel/catalogue/editsupport.h"
+#include "hotel/numbering/numbers.h"
+
+namespace lume::hotel::catalogue {
+
+namespace {
+
+using namespace editsupport;
+
+QString majorCategoryUse(QSqlQuery& q, const QString& code)
+{
+    return firstUse(q,
+                    {{QStringLiteral("select 1 from cpxl where Cpxl_dl=:a1"),
+                      QStringLiteral("此菜品大类下设有小类，若要删除此大类,请先删除其下属的小类！")},
+                     {QStringLiteral("select 1 from Dzfamx where Dzfamx_dzlxbh='0' and Dzfamx_dzxm=:a1"),
+                      QStringLiteral("此菜品大类已用于优惠方案，不能删除！")}},
+                    {code});
+}
+
+QString minorCategoryUse(QSqlQuery& q, const QString& code)
+{
+    return firstUse(
+        q,
+        {{QStringLiteral("select 1 from cpzl where Cpzl_lx=:a1"),
+          QStringLiteral("此菜品小类下已设有菜品，若要删除此小类，请先删除其下属菜品！")},
+         {QStringLiteral("select 1 from Dzfamx where Dzfamx_dzlxbh='1' and Dzfamx_dzxm=:a1"),
+          QStringLiteral("此菜品小类已用于优惠方案，不能删除！")},
+         {QStringLiteral("select 1 from cpfamx where Cpfamx_cpxl=:a1"), QStringLiteral("此菜品小类已用于出品方案，不能删除！")}},
+        {code});
+}
+
+QString itemUse(QSqlQuery& q, const QString& code)
+{
+    return firstUse(
+        q,
+        {{QStringLiteral("select 1 from Xfxxkf where Xfxx_xmbh=:a1 union all select 1 from xfxx where Xfxx_xmbh=:a1 "
+                         "union all select 1 from xfxxxy where Xfxx_xmbh=:a1 limit 1"),
+          QStringLiteral("此商品还有未结账的消费，不能删除！")},
+         {QStringLiteral("select 1 from cpcf where Cpcf_cfbh=:a1 and Cpcf_cpbh<>:a1"),
+          QStringLiteral("此商品是其他商品的组合成份，不能删除！")},
+         {QStringLiteral("select 1 from tjsp where Tjsp_bh=:a1"), QStringLiteral("此商品已设置特价，不能删除！")},
+         {QStringLiteral("select 1 from Dzfamx where (Dzfamx_dzlxbh='2' and Dzfamx_dzxm=:a1) or Dzfamx_xfxm=:a1"),
+          QStringLiteral("此商品已用于优惠方案，不能删除！")}},
+        {code});
+}
+
+QString menuUse(QSqlQuery& q, const QString& code)
+{
+    if (code.trimmed() == kDefaultMenu) return QStringLiteral("此菜单是系统默认的，不能删除！");
+    return firstUse(q,
+                    {{QStringLiteral("select 1 from ctlx where ctlx_cp=:a1"), QStringLiteral("已有餐台类型启用了此菜谱，不能删除！")},
+                     {QStringLiteral("select 1 from ctlxkf where ctlx_cp=:a1"), QStringLiteral("已有客房类型启用了此菜谱，不能删除！")},
+                     {QStringLiteral("select 1 from ctlxxy where ctlx_cp=:a1"), QStringLiteral("已有手牌类型启用了此菜谱，不能删除！")}},
+                    {code});
+}
+
+QString discountPlanUse(QSqlQuery& q, const QString& key)
+{
+    return firstUse(
+        q,
+        {{QStringLiteral("select 1 from cpxx where Cpxx_dzfa=:a1"), QStringLiteral("已有菜单使用了此优惠方案，不能删除！")},
+         {QStringLiteral("select 1 from ctlx where ctlx_yhfa=:a1 union all select 1 from ctlxkf where ctlx_yhfa=:a1 "
+                         "union all select 1 from ctlxxy where ctlx_yhfa=:a1 limit 1"),
+          QStringLiteral("已有类型使用了此优惠方案，不能删除！")},
+         {QStringLiteral("select 1 from hyjb where hyjb_dzfa=:a1"), QStringLiteral("已有会员级别使用了此优惠方案，不能删除！")}},
+        {key});
+}
+
+} // namespace
+
+QString inUse(const QSqlDatabase& db, Named what, const QString& code)
+{
+    QSqlQuery q = newQuery(db);
+    switch (what) {
+    case Named::MajorCategory: return majorCategoryUse(q, code);
+    case Named::MinorCategory: return minorCategoryUse(q, code);
+    case Named::Item: return itemUse(q, code);
+    case Named::Menu: return menuUse(q, code);
+    case Named::DiscountPlan: return discountPlanUse(q, code);
+    }
+    return {};
+}
+
+// ---- Categories ----------------------------------------------------------------
+
+EditResult saveMajorCategory(const QSqlDatabase& db, bool adding, const QString& code, const QString& name)
+{
+    const QString c = code.trimmed(), n = name.trimmed();
+    if (c.isEmpty()) return refused(QStringLiteral("大类编号不能为空"), QStringLiteral("Etbh"));
+    if (n.isEmpty()) return refused(QStringLiteral("大类名称不能为空"), QStringLiteral("Etmc"));
+    EditResult r;
+    r.key = c;
+    return runEdit(db, "major category save", r, adding ? QStringLiteral("增加大类失败！") : QStringLiteral("修改大类失败！"),
+                   [&](QSqlQuery& q) {
+        mustExec(q, QStringLiteral("lock table cpdl in share row exclusive mode"));
+        if (adding) {
+            if (found(q, QStringLiteral("select 1 from cpdl where upper(cpdl_bh)=upper(:a1) or cpdl_mc=:a2"), {c, n})) {
+                r = refused(QStringLiteral("此大类已存在，大类编号和名称均不能重复！"), QStringLiteral("Etbh"));
+                return false;
+            }
+            mustExec(q, QStringLiteral("insert into cpdl(Cpdl_bh,Cpdl_mc) values(:a1,:a2)"), {c, n});
+            return true;
+        }
+        if (found(q, QStringLiteral("select 1 from cpdl where cpdl_bh<>:a1 and cpdl_mc=:a2"), {c, n})) {
+            r = refused(QStringLiteral("此大类名称已存在！"), QStringLiteral("Etmc"));
+            return false;
+        }
+        mustExec(q, QStringLiteral("update cpdl set cpdl_mc=:a1 where cpdl_bh=:a2"), {n, c});
+        if (q.numRowsAffected() != 1) {
+            r = refused(QStringLiteral("修改大类失败！"));
+            return false;
+        }
+        return true;
+    });
+}
+
+EditResult saveMinorCategory(const QSqlDatabase& db, bool adding, const QString& code, const QString& name,
+                             const QString& majorCode)
+{
+    const QString c = code.trimmed(), n = name.trimmed(), m = majorCode.trimmed();
+    if (c.isEmpty()) return refused(QStringLiteral("小类编号不能为空"), QStringLiteral("Etbh"));
+    if (n.isEmpty()) return refused(QStringLiteral("小类名称不能为空"), QStringLiteral("Etmc"));
+    if (m.isEmpty()) return refused(QStringLiteral("当前小类没有选择所属的大类!"), QStringLiteral("CBcpdl"));
+    EditResult r;
+    r.key = c;
+    return runEdit(db, "minor category save", r,
+                   adding ? QStringLiteral("增加菜品小类失败！") : QStringLiteral("修改小类失败！"), [&](QSqlQuery& q) {
+        // The major category must still be there.
+        if (!found(q, QStringLiteral("select 1 from cpdl where cpdl_bh=:a1 for share"), {m})) {
+            r = refused(QStringLiteral("当前小类没有选择所属的大类!"), QStringLiteral("CBcpdl"));
+            return false;
+        }
+        mustExec(q, QStringLiteral("lock table cpxl in share row exclusive mode"));
+        if (adding) {
+            if (found(q, QStringLiteral("select 1 from cpxl where upper(cpxl_bh)=upper(:a1) or cpxl_mc=:a2"), {c, n})) {
+                r = refused(QStringLiteral("此小类已存在，小类编号和名称均不能重复！"), QStringLiteral("Etbh"));
+                return false;
+            }
+            mustExec(q, QStringLiteral("insert into cpxl(Cpxl_bh,Cpxl_mc,Cpxl_dl) values(:a1,:a2,:a3)"), {c, n, m});
+            return true;
+        }
+        if (found(q, QStringLiteral("select 1 from cpxl where cpxl_bh<>:a1 and cpxl_mc=:a2"), {c, n})) {
+            r = refused(QStringLiteral("此小类名称已存在！"), QStringLiteral("Etmc"));
+            return false;
+        }
+        mustExec(q, QStringLiteral("update cpxl set cpxl_mc=:a1,cpxl_dl=:a2 where cpxl_bh=:a3"), {n, m, c});
+        if (q.numRowsAffected() != 1) {
+            r = refused(QStringLiteral("修改小类失败！"));
+            return false;
+        }
+        return true;
+    });
+}
+
+EditResult deleteMajorCategory(const QSqlDatabase& db, const QString& code, const QString& name, const Editor& by)
+{
+    EditResult r;
+    r.key = code;
+    return runEdit(db, "major category delete", r, QStringLiteral("操作失败！"), [&](QSqlQuery& q) {
+        mustOpen(q, QStringLiteral("select 1 from cpdl where cpdl_bh=:a1 for update"), {code});
+        // Minor categories are added under a share lock of their major one.
+        const QString use = majorCategoryUse(q, code);
+        if (!use.isEmpty()) {
+            r = refused(use);
+            return false;
+        }
+        mustExec(q, QStringLiteral("delete from cpdl where cpdl_bh=:a1"), {code});
+        writeLog(q, by, QStringLiteral("删除名称为") + name + QStringLiteral("的菜品大类."));
+        return true;
+    });
+}
+
+EditResult deleteMinorCategory(const QSqlDatabase& db, const QString& code, const QString& name, const Editor& by)
+{
+    EditResult r;
+    r.key = code;
+    return runEdit(db, "minor category delete", r, QStringLiteral("操作失败！"), [&](QSqlQuery& q) {
+        mustOpen(q, QStringLiteral("select 1 from cpxl where cpxl_bh=:a1 for update"), {code});
+        const QString use = minorCategoryUse(q, code);
+        if (!use.isEmpty()) {
+            r = refused(use);
+            return false;
+        }
+        mustExec(q, QStringLiteral("delete from cpxl where cpxl_bh=:a1"), {code});
+        writeLog(q, by, QStringLiteral("删除名称为") + name + QStringLiteral("的菜品小类."));
+        return true;
+    });
+}
+
+// ---- Items -----------------------------------------------------------------------
+
+QList<ItemComponent> itemComponents(const QSqlDatabase& db, const QString& item, bool setMenu)
+{
+    const QString sql =
+        setMenu ? QStringLiteral("select Cpcf_cfbh,cpzl_mc,cpzl_jjdw,cpzl_cb,Cpcf_sl from cpcf join cpzl on "
+                                 "cpzl_bm=Cpcf_cfbh where Cpcf_cpbh=:a1 order by Cpcf_bh")
+                : QStringLiteral("select Cpcf_cfbh,wl_mc,wl_jjdw,Wl_dwjg,Cpcf_sl from cpcf join wl on "
+                                 "wl_bh=Cpcf_cfbh where Cpcf_cpbh=:a1 order by Cpcf_bh");
+    const ResultRows rows = readRows(db, sql, {item});
+    QList<ItemComponent> out;
+    for (int i = 0; i < rows.size(); ++i) {
+        ItemComponent c;
+        c.code = rows.text(i, QStringLiteral("Cpcf_cfbh"));
+        c.name = rows.rows[i][1].toString();
+        c.unit = rows.rows[i][2].toString();
+        c.cost = rows.rows[i][3].isNull() ? QString() : Money::fromVariant(rows.rows[i][3]).toString();
+        int64_t qty = 0;
+        parseScaledDecimal(rows.text(i, QStringLiteral("Cpcf_sl")), 3, &qty);
+        c.quantity = qty;
+        out << c;
+    }
+    return out;
+}
+
+EditResult saveItem(const QSqlDatabase& db, bool adding, const ItemRecord& it)
+{
+    const QString code = it.code.trimmed(), name = it.name.trimmed();
+    if (it.category.trimmed().isEmpty()) return refused(QStringLiteral("菜品类型不能为空！"), QStringLiteral("elx"));
+    if (code.isEmpty()) return refused(QStringLiteral("菜品编号不能为空"), QStringLiteral("EBh"));
+    if (name.isEmpty()) return refused(QStringLiteral("菜品名称不能为空"), QStringLiteral("emc"));
+    if (it.unit.trimmed().isEmpty()) return refused(QStringLiteral("计量单位不能为空！"), QStringLiteral("edw"));
+    int minutes = 0, reminder = 0;
+    if (!wholeOf(it.processMinutes, &minutes)) return refused(QStringLiteral("加工时长有误！"), QStringLiteral("esc"));
+    Money cost, price, member;
+    if (!amountOf(it.cost, QStringLiteral("0"), &cost)) return refused(QStringLiteral("成本价格有误！"), QStringLiteral("ecb"));
+    if (!amountOf(it.price, QStringLiteral("0.00"), &price))
+        return refused(QStringLiteral("标准价格有误！"), QStringLiteral("ebzj"));
+    if (!amountOf(it.memberPrice, QStringLiteral("0.00"), &member))
+        return refused(QStringLiteral("会员价格有误！"), QStringLiteral("ehyj"));
+    if (!wholeOf(it.reminderMinutes, &reminder)) return refused(QStringLiteral("计时提醒有误！"), QStringLiteral("etssj"));
+    if (it.timed && it.plan.trimmed().isEmpty()) return refused(QStringLiteral("请选择计时方案！"), QStringLiteral("CBjffa"));
+
+    // Components only count while the item is marked as having them.
+    const QList<ItemComponent> components = it.hasComponents ? it.components : QList<ItemComponent>{};
+    EditResult r;
+    r.key = code;
+    const QStringList shared = {name,
+                                it.alias1.trimmed(),
+                                it.alias2.trimmed(),
+                                it.pinyin.trimmed(),
+                                it.category.trimmed(),
+                                it.barcode.trimmed(),
+                                it.unit.trimmed(),
+                                it.timed ? QStringLiteral("1") : QStringLiteral("0"),
+                                price.toString(),
+                                member.toString(),
+                                it.plan.trimmed().isEmpty() ? QStringLiteral(" ") : it.plan.trimmed(),
+                                QString::number(minutes),
+                                cost.toString(),
+                                yn(it.setMenu),
+                                yn(it.marketPrice),
+                                yn(it.noMinimum),
+                                yn(it.stopSupply),
+                                yn(it.hasComponents),
+                                QString::number(reminder),
+                                yn(it.printComponents),
+                                yn(it.waiter)};
+    return runEdit(db, "item save", r, adding ? QStringLiteral("增加菜品资料失败！") : QStringLiteral("修改菜品资料失败！"),
+                   [&](QSqlQuery& q) {
+        // Menus before items, as every change of a menu's lines locks them.
+        mustOpen(q, QStringLiteral("select 1 from cpxx where Cpxx_bh=:a1 for update"), {kDefaultMenu});
+        if (adding) {
+            // Two stations adding one code queue up here; the second finds the first's row.
+            mustExec(q, QStringLiteral("lock table cpzl in share row exclusive mode"));
+            if (found(q, QStringLiteral("select 1 from cpzl where upper(cpzl_Bm)=upper(:a1) or cpzl_mc=:a2"), {code, name})) {
+                r = refused(QStringLiteral("此菜品已存在,菜品编号和名称均不能重复！"), QStringLiteral("EBh"));
+                return false;
+            }
+            QStringList values = {NewId(db), code};
+            values += shared;
+            mustExec(q,
+                     QStringLiteral("insert into cpzl(Cpzl_bh,Cpzl_bm,cpzl_mc,Cpzl_mc1,Cpzl_mc2,Cpzl_jp,Cpzl_lx,Cpzl_tm,"
+                                    "Cpzl_jjdw,Cpzl_jjfs,Cpzl_dwjg,Cpzl_hyjg,Cpzl_jffa,Cpzl_sc,Cpzl_cb,Cpzl_tcbj,Cpzl_sjcp,"
+                                    "Cpzl_zdxfN,Cpzl_tzgy,Cpzl_cfbj,Cpzl_jsts,cpzl_DyTc,cpzl_fws,Cpzl_bzsl,cpzl_jfN,"
+                                    "Cpzl_CZ,Cpzl_gqzt,Cpzl_yclbj) values(:a1,:a2,:a3,:a4,:a5,:a6,:a7,:a8,:a9,:a10,:a11,"
+                                    ":a12,:a13,:a14,:a15,:a16,:a17,:a18,:a19,:a20,:a21,:a22,:a23,'0','N','N','N','N')"),
+                     values);
+        } else {
+            if (!found(q, QStringLiteral("select 1 from cpzl where Cpzl_bm=:a1 for update"), {code})) {
+                r = refused(QStringLiteral("此菜品已被删除，请重新打开！"));
+                return false;
+            }
+            if (found(q, QStringLiteral("select 1 from cpzl where cpzl_Bm<>:a1 and cpzl_mc=:a2"), {code, name})) {
+                r = refused(QStringLiteral("此菜品名称存在！"), QStringLiteral("emc"));
+                return false;
+            }
+            QStringList values = shared;
+            values << code;
+            // The sold-out mark is the desk's; the hidden flags keep their values.
+            mustExec(q,
+                     QStringLiteral("update cpzl set cpzl_mc=:a1,Cpzl_mc1=:a2,Cpzl_mc2=:a3,Cpzl_jp=:a4,Cpzl_lx=:a5,"
+                                    "Cpzl_tm=:a6,Cpzl_jjdw=:a7,Cpzl_jjfs=:a8,Cpzl_dwjg=:a9,Cpzl_hyjg=:a10,Cpzl_jffa=:a11,"
+                                    "Cpzl_sc=:a12,Cpzl_cb=:a13,Cpzl_tcbj=:a14,Cpzl_sjcp=:a15,Cpzl_zdxfN=:a16,"
+                                    "Cpzl_tzgy=:a17,Cpzl_cfbj=:a18,cpzl_jsts=:a19,cpzl_DyTc=:a20,cpzl_fws=:a21 "
+                                    "where Cpzl_bm=:a22"),
+                     values);
+            mustExec(q, QStringLiteral("delete from cpcf where Cpcf_cpbh=:a1"), {code});
+        }
+        for (const ItemComponent& c : components) {
+            const QString table = it.setMenu ? QStringLiteral("select 1 from cpzl where cpzl_bm=:a1")
+                                             : QStringLiteral("select 1 from wl where wl_bh=:a1");
+            if (!found(q, table, {c.code})) {
+                r = refused(QStringLiteral("成份") + c.name + QStringLiteral("已被删除，请重新添加！"));
+                return false;
+            }
+            mustExec(q, QStringLiteral("insert into cpcf(cpcf_bh,cpcf_cpbh,cpcf_cfbh,cpcf_sl) values(:a1,:a2,:a3,:a4)"),
+                     {NewId(db), code, c.code, formatScaledDecimal(c.quantity, 3)});
+        }
+        mustExec(q, QStringLiteral("delete from cpxxmx where cpxxmx_bh=:a1 and cpxxmx_cpbh=:a2"), {kDefaultMenu, code});
+        mustExec(q, QStringLiteral("insert into cpxxmx values(:a1,:a2,:a3,:a4,:a5)"),
+                 {NewId(db), kDefaultMenu, code, price.toString(), member.toString()});
+        return true;
+    });
+}
+
+EditResult deleteItem(const QSqlDatabase& db, const QString& code, const QString& name, const Editor& by)
+{
+    EditResult r;
+    r.key = code;
+    return runEdit(db, "item delete", r, QStringLiteral("删除操作失败！"), [&](QSqlQuery& q) {
+        // The menus holding it first, in code order, then the item: the order every menu save takes.
+        mustOpen(q, QStringLiteral("select 1 from cpxx where Cpxx_bh in (select Cpxxmx_bh from cpxxmx where "
+                                   "Cpxxmx_cpbh=:a1) order by Cpxx_bh for update"),
+                 {code});
+        if (!found(q, QStringLiteral("select 1 from cpzl where Cpzl_bm=:a1 for update"), {code})) return true;
+        const QString use = itemUse(q, code);
+        if (!use.isEmpty()) {
+            r = refused(use);
+            return false;
+        }
+        mustExec(q, QStringLiteral("delete from cpzl where Cpzl_bm=:a1"), {code});
+        mustExec(q, QStringLiteral("delete from Cpcf where Cpcf_cpbh=:a1"), {code});
+        mustExec(q, QStringLiteral("delete from cpxxmx where Cpxxmx_cpbh=:a1"), {code});
+        writeLog(q, by, QStringLiteral("删除名称为") + name + QStringLiteral("的商品."));
+        return true;
+    });
+}
+
+// ---- Item picker ---------------------------------------------------------------
+
+ResultRows pickerItems(const QSqlDatabase& db, const QString& search)
+{
+    const QString t = search.trimmed();
+    QString sql = QStringLiteral("select * from cpzl,cpxl where cpxl_bh=cpzl_lx");
+    QStringList values;
+    if (!t.isEmpty()) {
+        sql += QStringLiteral(" and (cpzl_bm ilike :a1 or cpzl_tm ilike :a2 or cpzl_mc ilike :a3)");
+        const QString like = u'%' + t + u'%';
+        values = {like, like, like};
+    }
+    return readRows(db, sql + QStringLiteral(" order by cpzl_bm"), values);
+}
+
+// ---- Menus -----------------------------------------------------------------------
+
+QList<MenuLine> storedMenuLines(const QSqlDatabase& db, const QString& menu)
+{
+    const ResultRows rows = readRows(
+        db, QStringLiteral("select Cpxxmx_xh,Cpxxmx_cpbh,Cpxxmx_dwjg,Cpxxmx_hyjg from cpxxmx where Cpxxmx_bh=:a1 "
+                           "order by Cpxxmx_cpbh"),
+        {menu});
+    QList<MenuLine> out;
+    for (int i = 0; i < rows.size(); ++i)
+        out << MenuLine{rows.text(i, QStringLiteral("Cpxxmx_xh")), rows.text(i, QStringLiteral("Cpxxmx_cpbh")),
+                        rows.money(i, QStringLiteral("Cpxxmx_dwjg")), rows.money(i, QStringLiteral("Cpxxmx_hyjg"))};
+    return out;
+}
+
+EditResult saveMenu(const QSqlDatabase& db, bool adding, const MenuRecord& menu, const QList<MenuLine>& loaded)
+{
+    const QString code = menu.code.trimmed(), name = menu.name.trimmed();
+    if (menu.lines.isEmpty()) return refused(QStringLiteral("当前菜单中还没有设置消费项目！"));
+    if (code.isEmpty()) return refused(QStringLiteral("菜单编号不能为空"), QStringLiteral("EtCpbh"));
+    if (name.isEmpty()) return refused(QStringLiteral("菜单名称不能为空"), QStringLiteral("EtCpmc"));
+    EditResult r;
+    r.key = code;
+    return runEdit(db, "menu save", r, adding ? QStringLiteral("增加菜单失败！") : QStringLiteral("修改菜单失败！"),
+                   [&](QSqlQuery& q) {
+        if (adding) {
+            mustExec(q, QStringLiteral("lock table cpxx in share row exclusive mode"));
+            if (found(q, QStringLiteral("select 1 from cpxx where upper(Cpxx_bh)=upper(:a1)"), {code})) {
+                r = refused(QStringLiteral("此菜单编号已存在！"), QStringLiteral("EtCpbh"));
+                return false;
+            }
+            mustExec(q, QStringLiteral("insert into cpxx values(:a1,:a2,:a3,:a4)"),
+                     {code, name, QStringLiteral("无"), menu.description.trimmed()});
+        } else {
+            // The menu's row is the lock of its lines: whoever holds it rewrites them.
+            if (!found(q, QStringLiteral("select 1 from cpxx where Cpxx_bh=:a1 for update"), {code})) {
+                r = refused(QStringLiteral("此菜单已被删除，请重新打开！"));
+                return false;
+            }
+            QSqlQuery lines = newQuery(db);
+            mustOpen(lines, QStringLiteral("select Cpxxmx_xh,Cpxxmx_cpbh,Cpxxmx_dwjg,Cpxxmx_hyjg from cpxxmx "
+                                           "where Cpxxmx_bh=:a1 order by Cpxxmx_cpbh"),
+                     {code});
+            QList<MenuLine> now;
+            while (lines.next())
+                now << MenuLine{lines.value(0).toString(), lines.value(1).toString(), Money::fromVariant(lines.value(2)),
+                                Money::fromVariant(lines.value(3))};
+            if (now != loaded) {
+                r = refused(QStringLiteral("此菜单已被其他站点修改，请重新打开后再修改！"));
+                return false;
+            }
+            mustExec(q, QStringLiteral("update cpxx set Cpxx_mc=:a1,Cpxx_dzfa=:a2,Cpxx_bz=:a3 where Cpxx_bh=:a4"),
+                     {name, QStringLiteral("无"), menu.description.trimmed(), code});
+            mustExec(q, QStringLiteral("delete from cpxxmx where Cpxxmx_bh=:a1"), {code});
+        }
+        for (const MenuLine& l : menu.lines) {
+            if (!found(q, QStringLiteral("select 1 from cpzl where cpzl_bm=:a1 for share"), {l.item})) {
+                r = refused(QStringLiteral("项目") + l.item + QStringLiteral("已被删除，请重新打开！"));
+                return false;
+            }
+            mustExec(q, QStringLiteral("insert into cpxxmx values(:a1,:a2,:a3,:a4,:a5)"),
+                     {l.key.isEmpty() ? NewId(db) : l.key, code, l.item, l.price.toString(), l.memberPrice.toString()});
+        }
+        return true;
+    });
+}
+
+EditResult deleteMenu(const QSqlDatabase& db, const QString& code, const QString& name, const Editor& by)
+{
+    EditResult r;
+    r.key = code;
+    return runEdit(db, "menu delete", r, QStringLiteral("删除菜谱失败！"), [&](QSqlQuery& q) {
+        mustOpen(q, QStringLiteral("select 1 from cpxx where Cpxx_bh=:a1 for update"), {code});
+        const QString use = menuUse(q, code);
+        if (!use.isEmpty()) {
+            r = refused(use);
+            return false;
+        }
+        mustExec(q, QStringLiteral("delete from cpxxmx where Cpxxmx_bh=:a1"), {code});
+        mustExec(q, QStringLiteral("delete from tjsp where Tjsp_cpbh=:a1"), {code});
+        mustExec(q, QStringLiteral("delete from Cpxx where Cpxx_bh=:a1"), {code});
+        writeLog(q, by, QStringLiteral("删除名称为") + name + QStringLiteral("的菜谱."));
+        return true;
+    });
+}
+
+// ---- Special prices ------------------------------------------------------------
+
+EditResult addSpecialPrice(const QSqlDatabase& db, const QString& item, const QString& menu,
+                           const QString& standardText, const QString& memberText)
+{
+    Money standard, member;
+    if (!amountOf(standardText, QString(), &standard)) return refused(QStringLiteral("标准特价有误！"), QStringLiteral("ebzj"));
+    if (!amountOf(memberText, QString(), &member)) return refused(QStringLiteral("会员特价有误！"), QStringLiteral("ehyj"));
+    EditResult r;
+    return runEdit(db, "special price add", r, QStringLiteral("操作失败！"), [&](QSqlQuery& q) {
+        if (!found(q, QStringLiteral("select 1 from cpxx where Cpxx_bh=:a1 for update"), {menu})
+            || !found(q, QStringLiteral("select 1 from cpxxmx where Cpxxmx_bh=:a1 and Cpxxmx_cpbh=:a2"), {menu, item})) {
+            r = refused(QStringLiteral("此商品已不在当前菜单中！"));
+            return false;
+        }
+        if (found(q, QStringLiteral("select 1 from tjsp where Tjsp_bh=:a1 and Tjsp_cpbh=:a2"), {item, menu})) {
+            r = refused(QStringLiteral("此项商品已经设置过特价菜！"));
+            return false;
+        }
+        r.key = NewId(db);
+        mustExec(q,
+                 QStringLiteral("insert into tjsp (tjsp_xh,Tjsp_bh,Tjsp_dwjg,Tjsp_hyjg,Tjsp_cpbh)values(:a1,:a2,:a3,:a4,:a5)"),
+                 {r.key, item, standard.toString(), member.toString(), menu});
+        return true;
+    });
+}
+
+EditResult deleteSpecialPrice(const QSqlDatabase& db, const QString& key)
+{
+    EditResult r;
+    r.key = key;
+    return runEdit(db, "special price delete", r, QStringLiteral("删除失败！"), [&](QSqlQuery& q) {
+        mustExec(q, QStringLiteral("delete from tjsp where tjsp_xh=:a1"), {key});
+        return true;
+    });
+}
+
+// ---- Discount plans ------------------------------------------------------------
+
+bool parseRate(const QString& text, int* tenThousandths)
+{
+    int64_t v = 0;
+    if (!parseScaledDecimal(text.trimmed(), 4, &v) || v < 0 || v > 1000000) return false;
+    *tenThousandths = int(v);
+    return true;
+}
+
+QString rateText(int tenThousandths) { return formatScaledDecimal(tenThousandths, 4); }
+
+const QStringList& planLineKinds()
+{
+    static const QStringList kinds = {QStringLiteral("对菜品大类打折"), QStringLiteral("对菜品小类打折"),
+                                      QStringLiteral("对单个菜品打折")};
+    return kinds;
+}
+
+QList<PlanLine> storedPlanLines(const QSqlDatabase& db, const QString& plan)
+{
+    const ResultRows rows = readRows(db,
+                                     QStringLiteral("select Dzfamx.*,cpzl_mc from Dzfamx left join cpzl on Dzfamx_xfxm=cpzl_bm "
+                                                    "where Dzfamx_dzfa=:a1 order by Dzfamx_bh"),
+                                     {plan});
+    QList<PlanLine> out;
+    for (int i = 0; i < rows.size(); ++i) {
+        PlanLine l;
+        l.key = rows.text(i, QStringLiteral("Dzfamx_bh"));
+        l.kind = rows.text(i, QStringLiteral("Dzfamx_dzlxbh")).toInt();
+        l.target = rows.text(i, QStringLiteral("Dzfamx_dzxm"));
+        l.targetName = rows.text(i, QStringLiteral("Dzfamx_dzxmmc"));
+        int rate = 0;
+        parseRate(rows.text(i, QStringLiteral("Dzfamx_dzbl")), &rate);
+        l.rate = rate;
+        l.spendCondition = rows.text(i, QStringLiteral("Dzfamx_checkje")) == u"-1";
+        l.spend = rows.money(i, QStringLiteral("Dzfamx_xfje"));
+        l.itemCondition = rows.text(i, QStringLiteral("Dzfamx_checkxm")) == u"-1";
+        l.requiredItem = rows.text(i, QStringLiteral("Dzfamx_xfxm"));
+        l.requiredItemName = rows.text(i, QStringLiteral("cpzl_mc"));
+        out << l;
+    }
+    return out;
+}
+
+EditResult checkPlanLine(PlanLine& line, const QString& rateText_, const QString& spendText,
+                         const QList<PlanLine>& others, bool adding)
+{
+    const QString targetField = line.kind == 2 ? QStringLiteral("ecp") : QStringLiteral("exm");
+    if (line.target.trimmed().isEmpty()) return refused(QStringLiteral("打折项目不能为空！"), targetField);
+    int rate = 0;
+    int64_t raw = 0;
+    if (!parseScaledDecimal(rateText_.trimmed(), 4, &raw) || raw < 0)
+        return refused(QStringLiteral("折扣比例有误！"), QStringLiteral("ebl"));
+    if (raw > 10000) return refused(QStringLiteral("折扣比例不能大于1！"), QStringLiteral("ebl"));
+    rate = int(raw);
+    Money spend;
+    if (line.spendCondition) {
+        if (spendText.trimmed().isEmpty()) return refused(QStringLiteral("请填写要达到的消费金额！"), QStringLiteral("exfje"));
+        if (!amountOf(spendText, QString(), &spend)) return refused(QStringLiteral("消费金额有误！"), QStringLiteral("exfje"));
+    }
+    if (line.itemCondition && line.requiredItem.trimmed().isEmpty())
+        return refused(QStringLiteral("请填写要消费的项目！"), QStringLiteral("exfxm"));
+    for (const PlanLine& o : others)
+        if (o.target == line.target && (adding || o.key != line.key || o.key.isEmpty()))
+            return refused(adding ? QStringLiteral("此打折项目的特殊打折已经设置！")
+                                  : QStringLiteral("此打折项目的特殊折扣已经设置！"),
+                           targetField);
+    line.rate = rate;
+    line.spend = spend;
+    if (!line.itemCondition) {
+        line.requiredItem.clear();
+        line.requiredItemName.clear();
+    }
+    EditResult r;
+    r.kind = EditResult::Saved;
+    return r;
+}
+
+EditResult saveDiscountPlan(const QSqlDatabase& db, bool adding, const PlanRecord& plan, const QList<PlanLine>& loaded)
+{
+    const QString name = plan.name.trimmed();
+    if (name.isEmpty()) return refused(QStringLiteral("优惠方案不能为空！"), QStringLiteral("emc"));
+    if (plan.rateText.trimmed().isEmpty()) return refused(QStringLiteral("整单折扣比例有误！"), QStringLiteral("edzbl"));
+    int64_t rate = 0;
+    if (!parseScaledDecimal(plan.rateText.trimmed(), 4, &rate) || rate < 0)
+        return refused(QStringLiteral("整单折扣比例有误！"), QStringLiteral("edzbl"));
+    if (rate > 10000) return refused(QStringLiteral("打折比例不能大于1！"), QStringLiteral("edzbl"));
+    if (plan.mealPeriod.trimmed().isEmpty()) return refused(QStringLiteral("指定餐段不能为空！"), QStringLiteral("ecd"));
+    EditResult r;
+    r.key = plan.key;
+    return runEdit(db, "discount plan save", r, QStringLiteral("操作失败！"), [&](QSqlQuery& q) {
+        mustExec(q, QStringLiteral("lock table dzfa in share row exclusive mode"));
+        if (adding) {
+            if (found(q, QStringLiteral("select 1 from dzfa where Dzfa_mc=:a1"), {name})) {
+                r = refused(QStringLiteral("此优惠方案已存在！"), QStringLiteral("emc"));
+                return false;
+            }
+        } else {
+            if (!found(q, QStringLiteral("select 1 from dzfa where Dzfa_bh=:a1 for update"), {plan.key})) {
+                r = refused(QStringLiteral("此优惠方案已被删除，请重新打开！"));
+                return false;
+            }
+            if (found(q, QStringLiteral("select 1 from Dzfa where Dzfa_bh<>:a1 and Dzfa_mc=:a2"), {plan.key, name})) {
+                r = refused(QStringLiteral("此优惠方案已存在！"), QStringLiteral("emc"));
+                return false;
+            }
+            if (storedPlanLines(db, plan.key) != loaded) {
+                r = refused(QStringLiteral("此优惠方案已被其他站点修改，请重新打开后再修改！"));
+                return false;
+            }
+        }
+        const QString ts = plan.lines.isEmpty() ? kFlagNo : kFlagYes;
+        const QString state = plan.enabled ? kFlagYes : kFlagNo;
+        if (adding)
+            mustExec(q,
+                     QStringLiteral("insert into dzfa (Dzfa_bh,Dzfa_mc,Dzfa_dzbl,Dzfa_zt,Dzfa_cd,Dzfa_ts) "
+                                    "values(:a1,:a2,:a3,:a4,:a5,:a6)"),
+                     {plan.key, name, rateText(int(rate)), state, plan.mealPeriod, ts});
+        else
+            mustExec(q,
+                     QStringLiteral("update Dzfa set Dzfa_mc=:a1,Dzfa_dzbl=:a2,Dzfa_zt=:a3,Dzfa_cd=:a4, Dzfa_ts=:a5 "
+                                    "where Dzfa_bh=:a6"),
+                     {name, rateText(int(rate)), state, plan.mealPeriod, ts, plan.key});
+        mustExec(q, QStringLiteral("delete from Dzfamx where Dzfamx_dzfa=:a1"), {plan.key});
+        for (const PlanLine& l : plan.lines)
+            mustExec(q,
+                     QStringLiteral("insert into Dzfamx (Dzfamx_bh,Dzfamx_dzfa,Dzfamx_dzlx,Dzfamx_dzlxbh,Dzfamx_dzxm,"
+                                    "Dzfamx_dzxmmc,Dzfamx_dzbl,Dzfamx_checkje,Dzfamx_xfje,Dzfamx_checkxm,Dzfamx_xfxm,"
+                                    "Dzfamx_bj) values(:a1,:a2,:a3,:a4,:a5,:a6,:a7,:a8,:a9,:a10,:a11,:a12)"),
+                     {l.key.isEmpty() ? NewId(db) : l.key, plan.key, planLineKinds().value(l.kind),
+                      QString::number(l.kind), l.target, l.targetName, rateText(l.rate),
+                      l.spendCondition ? QStringLiteral("-1") : QStringLiteral("0"),
+                      l.spendCondition ? l.spend.toString() : QStringLiteral("0"),
+                      l.itemCondition ? QStringLiteral("-1") : QStringLiteral("0"), l.requiredItem, kFlagYes});
+        return true;
+    });
+}
+
+EditResult deleteDiscountPlan(const QSqlDatabase& db, const QString& key, const QString& name, const Editor& by)
+{
+    EditResult r;
+    r.key = key;
+    return runEdit(db, "discount plan delete", r, QStringLiteral("删除优惠方案失败！"), [&](QSqlQuery& q) {
+        mustOpen(q, QStringLiteral("select 1 from dzfa where Dzfa_bh=:a1 for update"), {key});
+        const QString use = discountPlanUse(q, key);
+        if (!use.isEmpty()) {
+            r = refused(use);
+            return false;
+        }
+        mustExec(q, QStringLiteral("delete from dzfamx where Dzfamx_dzfa=:a1"), {key});
+        mustExec(q, QStringLiteral("delete from dzfa where Dzfa_bh=:a1"), {key});
+        writeLog(q, by, QStringLiteral("删除名称为") + name + QStringLiteral("的优惠方案."));
+        return true;
+    });
+}
+
+} // namespace lume::hotel::catalogue

@@ -1,0 +1,172 @@
+// Changes to the catalogue as the settings program's editors make them:
+// categories, items with their components and their default-menu line,
+// menus with their lines, special prices and discount plans with their
+// lines. Each change is one transaction that re-reads what it depends on
+// under locks, always in one order (menu rows by code, then item rows, then
+// their lines)
+// and refuses with a message, writing nothing, when another station changed
+// it; codes and names are trimmed and tested for duplicates inside it; every
+// amount and rate is parsed once, with a message for bad text.
+#pragma once
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+#include "foundation/base/money.h"
+#include "foundation/db/resultrows.h"
+
+namespace lume::hotel::catalogue {
+
+// The menu every item stands on with its catalogue prices.
+inline const QString kDefaultMenu = QStringLiteral("1001");
+
+// How a change ended and what the user is told; `field` names the control
+// (objectName) the focus goes to on a refusal.
+struct EditResult {
+    enum Kind { Saved, Refused, Failed };
+    Kind kind = Failed;
+    QString message;
+    QString field;
+    QString key;   // the saved row's key
+    bool ok() const { return kind == Saved; }
+};
+
+// Who makes a deletion, for its log row.
+struct Editor {
+    QString operatorCode;
+    QString siteCode;
+};
+
+// What still names a row, the message refusing its deletion; empty when
+// nothing does. The deletions test it again under their locks. Throws DbError.
+enum class Named { MajorCategory, MinorCategory, Item, Menu, DiscountPlan };
+QString inUse(const QSqlDatabase& db, Named what, const QString& code);
+
+// ---- Categories ----------------------------------------------------------------
+
+EditResult saveMajorCategory(const QSqlDatabase& db, bool adding, const QString& code, const QString& name);
+EditResult saveMinorCategory(const QSqlDatabase& db, bool adding, const QString& code, const QString& name,
+                             const QString& majorCode);
+// Refused while minor categories (major) or items, plan lines or
+// production-plan lines (minor) name it.
+EditResult deleteMajorCategory(const QSqlDatabase& db, const QString& code, const QString& name, const Editor& by);
+EditResult deleteMinorCategory(const QSqlDatabase& db, const QString& code, const QString& name, const Editor& by);
+
+// ---- Items -----------------------------------------------------------------------
+
+// One component line: an item of a set menu or a material of another item.
+struct ItemComponent {
+    QString code;
+    QString name;
+    QString unit;
+    QString cost;            // as the candidate list shows it
+    int64_t quantity = 0;    // thousandths
+};
+
+// The item as its editor holds it; texts as typed.
+struct ItemRecord {
+    QString category, code, barcode, name, alias1, alias2, pinyin, unit;
+    QString processMinutes, cost, price, memberPrice, reminderMinutes;
+    bool timed = false;
+    QString plan;            // hourly billing plan code, empty: none chosen
+    bool setMenu = false, marketPrice = false, noMinimum = false, stopSupply = false, waiter = false;
+    bool hasComponents = false, printComponents = false;
+    QList<ItemComponent> components;
+};
+
+// Adds (code and name unique among the items) or changes an item, with its
+// component lines and its line on the default menu, in one transaction.
+// Editing keeps the sold-out mark and the hidden flags the editor does not
+// show (presale quantity, points, weighing, lock).
+EditResult saveItem(const QSqlDatabase& db, bool adding, const ItemRecord& item);
+// The stored components of `item`, with names, units and costs (items of a
+// set menu, else materials). Throws DbError.
+QList<ItemComponent> itemComponents(const QSqlDatabase& db, const QString& item, bool setMenu);
+// Deletes the item with its components and menu lines and a log row;
+// refused while open consumption lines, other items' compositions, special
+// prices or discount-plan lines name it.
+EditResult deleteItem(const QSqlDatabase& db, const QString& code, const QString& name, const Editor& by);
+
+// ---- Item picker ---------------------------------------------------------------
+
+// The items whose code, barcode or name hold `search` (all for a blank
+// one), with their minor category, by code. Throws DbError.
+ResultRows pickerItems(const QSqlDatabase& db, const QString& search);
+
+// ---- Menus -----------------------------------------------------------------------
+
+struct MenuLine {
+    QString key;        // Cpxxmx_xh, empty for a line added in the editor
+    QString item;
+    Money price;
+    Money memberPrice;
+    bool operator==(const MenuLine&) const = default;
+};
+
+struct MenuRecord {
+    QString code, name, description;
+    QList<MenuLine> lines;
+};
+
+// The lines of `menu` as stored, by item code. Throws DbError.
+QList<MenuLine> storedMenuLines(const QSqlDatabase& db, const QString& menu);
+// Adds a menu (code unique) or rewrites an existing one with its lines in
+// one transaction. An edit is refused when the stored lines are no longer
+// `loaded` (another station saved them meanwhile).
+EditResult saveMenu(const QSqlDatabase& db, bool adding, const MenuRecord& menu, const QList<MenuLine>& loaded);
+// Refused for the default menu and while a table, room or hand-tag type
+// names it; else deletes it with its lines and special prices and a log row.
+EditResult deleteMenu(const QSqlDatabase& db, const QString& code, const QString& name, const Editor& by);
+
+// ---- Special prices ------------------------------------------------------------
+
+// Adds the special prices of `item` on `menu`: refused when the item is not
+// on the menu or already has one there.
+EditResult addSpecialPrice(const QSqlDatabase& db, const QString& item, const QString& menu,
+                           const QString& standardText, const QString& memberText);
+EditResult deleteSpecialPrice(const QSqlDatabase& db, const QString& key);
+
+// ---- Discount plans ------------------------------------------------------------
+
+// A rate 0 to 1 typed as text, in ten-thousandths; false on bad text.
+bool parseRate(const QString& text, int* tenThousandths);
+QString rateText(int tenThousandths);
+
+struct PlanLine {
+    QString key;          // Dzfamx_bh, empty for a line added in the dialog
+    int kind = 0;         // 0 major category, 1 minor category, 2 single item
+    QString target, targetName;
+    int rate = 10000;     // ten-thousandths
+    bool spendCondition = false;
+    Money spend;
+    bool itemCondition = false;
+    QString requiredItem, requiredItemName;
+    bool operator==(const PlanLine&) const = default;
+};
+// The three kinds' texts as Dzfamx_dzlx stores them.
+const QStringList& planLineKinds();
+
+struct PlanRecord {
+    QString key, name;
+    QString rateText;     // as typed
+    bool enabled = true;
+    QString mealPeriod = QStringLiteral("***");
+    QList<PlanLine> lines;
+};
+
+// The stored lines of a plan, by key. Throws DbError.
+QList<PlanLine> storedPlanLines(const QSqlDatabase& db, const QString& plan);
+// Checks a line typed in the line dialog (texts as typed); on success fills
+// `line` and gives an empty result message. `others` are the plan's other lines.
+EditResult checkPlanLine(PlanLine& line, const QString& rateText, const QString& spendText,
+                         const QList<PlanLine>& others, bool adding);
+// Adds or rewrites a plan with all its lines in one transaction; an edit is
+// refused when the stored lines are no longer `loaded`.
+EditResult saveDiscountPlan(const QSqlDatabase& db, bool adding, const PlanRecord& plan,
+                            const QList<PlanLine>& loaded);
+// Refused while menus, venue types or member levels name the plan.
+EditResult deleteDiscountPlan(const QSqlDatabase& db, const QString& key, const QString& name, const Editor& by);
+
+} // namespace lume::hotel::catalogue

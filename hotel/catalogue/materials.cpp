@@ -1,0 +1,240 @@
+// Units, material types and materials.
+#include "hotel/catalogue/materials.h"
+
+#include "hotel/catalogue/editsupport.h"
+#include "hotel/numbering/numbers.h"
+
+namespace lume::hotel::catalogue {
+
+using namespace editsupport;
+
+// ---- Units of measure ----------------------------------------------------------
+
+const QStringList& unitScopes()
+{
+    static const QStringList scopes = {QStringLiteral("全部适用"), QStringLiteral("仅用于物料"),
+                                       QStringLiteral("仅用于菜品(商品)")};
+    return scopes;
+}
+
+EditResult saveUnit(const QSqlDatabase& db, bool adding, const QString& serial, const QString& name, int scope,
+                    const QString& order)
+{
+    const QString n = name.trimmed();
+    if (n.isEmpty()) return refused(QStringLiteral("单位名称不能为空"), QStringLiteral("emc"));
+    int sortOrder = 0;
+    if (!wholeOf(order, &sortOrder)) return refused(QStringLiteral("显示顺序有误！"), QStringLiteral("esx"));
+    if (scope < 0 || scope >= unitScopes().size()) scope = 0;
+    EditResult r;
+    r.key = n;
+    return runEdit(db, "unit save", r, QStringLiteral("操作失败！"), [&](QSqlQuery& q) {
+        mustExec(q, QStringLiteral("lock table jjdw in share row exclusive mode"));
+        if (found(q, adding ? QStringLiteral("select 1 from jjdw where jjdw_mc=:a1")
+                            : QStringLiteral("select 1 from jjdw where jjdw_mc=:a1 and jjdw_xh<>cast(:a2 as integer)"),
+                  adding ? QStringList{n} : QStringList{n, serial})) {
+            r = refused(QStringLiteral("单位名称已存在！"), QStringLiteral("emc"));
+            return false;
+        }
+        const QStringList v = {QString::number(sortOrder), n, QString::number(scope), unitScopes()[scope]};
+        if (adding) {
+            mustExec(q, QStringLiteral("insert into jjdw(jjdw_sx,jjdw_mc,jjdw_fw,jjdw_fwmc) values(:a1,:a2,:a3,:a4)"), v);
+            return true;
+        }
+        // The name is what items and materials store: it never changes.
+        mustExec(q, QStringLiteral("update jjdw set jjdw_sx=:a1,jjdw_fw=:a3,jjdw_fwmc=:a4 where jjdw_xh=cast(:a5 as integer) "
+                                   "and jjdw_mc=:a2"),
+                 v + QStringList{serial});
+        if (q.numRowsAffected() != 1) {
+            r = refused(QStringLiteral("此计价单位已被删除，请重新打开！"));
+            return false;
+        }
+        return true;
+    });
+}
+
+EditResult deleteUnit(const QSqlDatabase& db, const QString& name, const Editor& by)
+{
+    EditResult r;
+    return runEdit(db, "unit delete", r, QStringLiteral("操作失败！"), [&](QSqlQuery& q) {
+        mustOpen(q, QStringLiteral("select 1 from jjdw where jjdw_mc=:a1 for update"), {name});
+        const QString use = firstUse(q,
+                                     {{QStringLiteral("select 1 from cpzl where Cpzl_jjdw=:a1"),
+                                       QStringLiteral("已有商品使用此计价单位，不能删除！")},
+                                      {QStringLiteral("select 1 from wl where Wl_jjdw=:a1"),
+                                       QStringLiteral("已有物料使用此计价单位，不能删除！")}},
+                                     {name});
+        if (!use.isEmpty()) {
+            r = refused(use);
+            return false;
+        }
+        mustExec(q, QStringLiteral("delete from jjdw where jjdw_mc=:a1"), {name});
+        writeLog(q, by, QStringLiteral("删除名称为") + name + QStringLiteral("的计价单位."));
+        return true;
+    });
+}
+
+// ---- Material types ------------------------------------------------------------
+
+EditResult saveMaterialType(const QSqlDatabase& db, bool adding, const QString& code, const QString& name,
+                            const QString& remark)
+{
+    const QString c = code.trimmed(), n = name.trimmed();
+    if (c.isEmpty()) return refused(QStringLiteral("类型编号不能为空"), QStringLiteral("ebh"));
+    if (n.isEmpty()) return refused(QStringLiteral("类型名称不能为空"), QStringLiteral("emc"));
+    EditResult r;
+    r.key = c;
+    return runEdit(db, "material type save", r,
+                   adding ? QStringLiteral("增加原材料类型失败！") : QStringLiteral("修改操作失败！"), [&](QSqlQuery& q) {
+        mustExec(q, QStringLiteral("lock table wllx in share row exclusive mode"));
+        if (adding) {
+            if (found(q, QStringLiteral("select 1 from wllx where upper(wllx_bh)=upper(:a1) or wllx_mc=:a2"), {c, n})) {
+                r = refused(QStringLiteral("此物料类型已存在,编号和名称均不能重复！"), QStringLiteral("ebh"));
+                return false;
+            }
+            mustExec(q, QStringLiteral("insert into wllx(wllx_bh,wllx_mc,wllx_bz) values(:a1,:a2,:a3)"), {c, n, remark.trimmed()});
+            return true;
+        }
+        if (found(q, QStringLiteral("select 1 from wllx where wllx_bh<>:a1 and wllx_mc=:a2"), {c, n})) {
+            r = refused(QStringLiteral("此物料类型名称已存在！"), QStringLiteral("emc"));
+            return false;
+        }
+        mustExec(q, QStringLiteral("update wllx set wllx_mc=:a1,wllx_bz=:a2 where wllx_bh=:a3"), {n, remark.trimmed(), c});
+        return true;
+    });
+}
+
+EditResult deleteMaterialType(const QSqlDatabase& db, const QString& code, const QString& name, const Editor& by)
+{
+    EditResult r;
+    return runEdit(db, "material type delete", r, QStringLiteral("操作失败！"), [&](QSqlQuery& q) {
+        mustOpen(q, QStringLiteral("select 1 from wllx where wllx_bh=:a1 for update"), {code});
+        if (found(q, QStringLiteral("select 1 from wl where Wl_lb=:a1"), {code})) {
+            r = refused(QStringLiteral("已经添加了属于此物料类型的物料，不能直接删除！"));
+            return false;
+        }
+        mustExec(q, QStringLiteral("delete from wllx where wllx_bh=:a1"), {code});
+        writeLog(q, by, QStringLiteral("删除名称为") + name + QStringLiteral("的物料类型."));
+        return true;
+    });
+}
+
+// ---- Materials -------------------------------------------------------------------
+
+EditResult saveMaterial(const QSqlDatabase& db, bool adding, const MaterialRecord& m)
+{
+    const QString code = m.code.trimmed(), name = m.name.trimmed();
+    if (code.isEmpty()) return refused(QStringLiteral("物料编号不能为空"), QStringLiteral("EtYlbh"));
+    if (name.isEmpty()) return refused(QStringLiteral("物料名称不能为空"), QStringLiteral("EtYlmc"));
+    if (m.type.trimmed().isEmpty()) return refused(QStringLiteral("物料类型不能为空！"), QStringLiteral("ComboBoxYllx"));
+    if (m.unit.trimmed().isEmpty()) return refused(QStringLiteral("基本单位不能为空！"), QStringLiteral("ComboBoxDw"));
+    const QString itemCode = m.itemCode.trimmed();
+    if (m.withItem && itemCode.isEmpty()) return refused(QStringLiteral("菜品编号不能为空"), QStringLiteral("EtCpbh"));
+    if (m.withItem && m.itemCategory.trimmed().isEmpty())
+        return refused(QStringLiteral("菜品类型不能为空！"), QStringLiteral("ComboBoxCplx"));
+    Money cost, price, member;
+    int shelf = 0;
+    int64_t alarm = 0;
+    if (!amountOf(m.unitCost, QStringLiteral("0"), &cost)) return refused(QStringLiteral("单位成本有误！"), QStringLiteral("EtDwcb"));
+    if (!wholeOf(m.shelfDays, &shelf)) return refused(QStringLiteral("保质期限有误！"), QStringLiteral("EtBzqx"));
+    const QString alarmText = m.alarmStock.trimmed().isEmpty() ? QStringLiteral("0") : m.alarmStock.trimmed();
+    if (!parseScaledDecimal(alarmText, 3, &alarm) || alarm < 0)
+        return refused(QStringLiteral("报警库存有误！"), QStringLiteral("EtBjkc"));
+    if (m.withItem && !amountOf(m.itemPrice, QStringLiteral("0.00"), &price))
+        return refused(QStringLiteral("标准价格有误！"), QStringLiteral("EtBzj"));
+    if (m.withItem && !amountOf(m.itemMemberPrice, QStringLiteral("0.00"), &member))
+        return refused(QStringLiteral("会员价格有误！"), QStringLiteral("EtHyj"));
+    EditResult r;
+    r.key = code;
+    return runEdit(db, "material save", r, adding ? QStringLiteral("增加原材料失败！") : QStringLiteral("修改原材料失败！"),
+                   [&](QSqlQuery& q) {
+        if (m.withItem) {
+            // Menus before items, as every change of a menu's lines locks them.
+            mustOpen(q, QStringLiteral("select 1 from cpxx where Cpxx_bh=:a1 for update"), {kDefaultMenu});
+            mustExec(q, QStringLiteral("lock table cpzl in share row exclusive mode"));
+            if (found(q, QStringLiteral("select 1 from cpzl where upper(cpzl_Bm)=upper(:a1) or cpzl_mc=:a2"), {itemCode, name})) {
+                r = refused(QStringLiteral("此菜品编号或名称已存在！"), QStringLiteral("EtCpbh"));
+                return false;
+            }
+        }
+        mustExec(q, QStringLiteral("lock table wl in share row exclusive mode"));
+        const QStringList values = {name,
+                                    m.barcode.trimmed(),
+                                    QString::number(shelf),
+                                    m.pinyin.trimmed(),
+                                    m.type.trimmed(),
+                                    m.unit.trimmed(),
+                                    cost.toString(),
+                                    formatScaledDecimal(alarm, 3),
+                                    yn(m.withItem),
+                                    m.withItem ? itemCode : QString(),
+                                    QString(),
+                                    m.remark.trimmed(),
+                                    code,
+                                    yn(m.available),
+                                    QStringLiteral("0")};
+        if (adding) {
+            if (found(q, QStringLiteral("select 1 from wl where upper(Wl_bh)=upper(:a1) or wl_mc=:a2"), {code, name})) {
+                r = refused(QStringLiteral("此物料已存在,物料编号和名称均不能重复！"), QStringLiteral("EtYlbh"));
+                return false;
+            }
+            mustExec(q,
+                     QStringLiteral("insert into wl(Wl_mc,Wl_tm,Wl_bzq,Wl_jp,Wl_lb,Wl_jjdw,Wl_dwjg,Wl_bjkc,Wl_xs,Wl_spbm,"
+                                    "Wl_gys,Wl_bz,Wl_bh,Wl_stop,wl_jhcgsl) values(:a1,:a2,:a3,:a4,:a5,:a6,:a7,:a8,:a9,:a10,"
+                                    ":a11,:a12,:a13,:a14,:a15)"),
+                     values);
+        } else {
+            if (found(q, QStringLiteral("select 1 from wl where Wl_bh<>:a1 and wl_mc=:a2"), {code, name})) {
+                r = refused(QStringLiteral("此物料名称已存在！"), QStringLiteral("EtYlmc"));
+                return false;
+            }
+            mustExec(q,
+                     QStringLiteral("update wl set Wl_mc=:a1,Wl_tm=:a2,Wl_bzq=:a3,Wl_jp=:a4,Wl_lb=:a5,Wl_jjdw=:a6,"
+                                    "Wl_dwjg=:a7,Wl_bjkc=:a8,Wl_xs=:a9,Wl_spbm=:a10,Wl_gys=:a11,Wl_bz=:a12,Wl_stop=:a14,"
+                                    "wl_jhcgsl=:a15 where Wl_bh=:a13"),
+                     values);
+            if (q.numRowsAffected() != 1) {
+                r = refused(QStringLiteral("此物料已被删除，请重新打开！"));
+                return false;
+            }
+        }
+        if (!m.withItem) return true;
+        mustExec(q,
+                 QStringLiteral("insert into cpzl(Cpzl_bh,Cpzl_bm,cpzl_mc,Cpzl_mc1,Cpzl_mc2,Cpzl_jp,Cpzl_lx,Cpzl_tm,Cpzl_jjdw,"
+                                "Cpzl_jjfs,Cpzl_dwjg,Cpzl_hyjg,Cpzl_jffa,Cpzl_sc,Cpzl_cb,Cpzl_bzsl,Cpzl_tcbj,Cpzl_sjcp,"
+                                "Cpzl_zdxfN,cpzl_jfN,Cpzl_CZ,Cpzl_gqzt,Cpzl_tzgy,Cpzl_cfbj,Cpzl_yclbj,Cpzl_jsts) "
+                                "values(:a1,:a2,:a3,'','',:a4,:a5,:a6,:a7,'0',:a8,:a9,'','0',:a10,'0','N','N',:a11,:a12,"
+                                "'N','N','N','Y','N','0')"),
+                 {NewId(db), itemCode, name, m.pinyin.trimmed(), m.itemCategory.trimmed(), m.barcode.trimmed(),
+                  m.unit.trimmed(), price.toString(), member.toString(), cost.toString(), yn(m.itemNoMinimum),
+                  yn(m.itemNoPoints)});
+        mustExec(q, QStringLiteral("insert into cpcf(cpcf_bh,cpcf_cpbh,cpcf_cfbh,cpcf_sl) values(:a1,:a2,:a3,:a4)"),
+                 {NewId(db), itemCode, code, QStringLiteral("1")});
+        mustExec(q, QStringLiteral("delete from cpxxmx where cpxxmx_bh=:a1 and cpxxmx_cpbh=:a2"), {kDefaultMenu, itemCode});
+        mustExec(q, QStringLiteral("insert into cpxxmx values(:a1,:a2,:a3,:a4,:a5)"),
+                 {NewId(db), kDefaultMenu, itemCode, price.toString(), member.toString()});
+        return true;
+    });
+}
+
+EditResult deleteMaterial(const QSqlDatabase& db, const QString& code, const QString& name, const Editor& by)
+{
+    EditResult r;
+    return runEdit(db, "material delete", r, QStringLiteral("操作失败！"), [&](QSqlQuery& q) {
+        mustOpen(q, QStringLiteral("select 1 from wl where wl_bh=:a1 for update"), {code});
+        const QString use = firstUse(q,
+                                     {{QStringLiteral("select 1 from cpcf where Cpcf_cfbh=:a1"),
+                                       QStringLiteral("已有菜品添加此物料为成份，不能直接删除此物料！")},
+                                      {QStringLiteral("select 1 from ckkc where Ckkc_wlbh=:a1 and Ckkc_kcsl<>0"),
+                                       QStringLiteral("此物料还有库存，不能删除！")}},
+                                     {code});
+        if (!use.isEmpty()) {
+            r = refused(use);
+            return false;
+        }
+        mustExec(q, QStringLiteral("delete from wl where wl_bh=:a1"), {code});
+        writeLog(q, by, QStringLiteral("删除名称为") + name + QStringLiteral("的物料."));
+        return true;
+    });
+}
+
+} // namespace lume::hotel::catalogue

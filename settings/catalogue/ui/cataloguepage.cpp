@@ -1,0 +1,491 @@
+// Catalogue page and category dialogs.
+#include "settings/catalogue/ui/cataloguepage.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "foundation/db/datacontrol.h"
+#include "foundation/db/failuremessage.h"
+#include "foundation/ui/dialogmessages.h"
+#include "foundation/ui/listwindow.h"
+#include "foundation/ui/modalwindow.h"
+#include "foundation/ui/rowsmodel.h"
+#include "foundation/ui/widgetparts.h"
+#include "hotel/catalogue/catalogueedits.h"
+#include "settings/catalogue/cataloguelists.h"
+#include "settings/catalogue/ui/itemeditor.h"
+#include "settings/catalogue/ui/itemsreport.h"
+#include "foundation/report/reportrenderer.h"
+#include "settings/catalogue/ui/notice.h"
+#include "settings/domain/asktell.h"
+#include "settings/domain/settingssession.h"
+#include "settings/listpages/ui/listpage.h"
+
+namespace lume::settings {
+
+namespace cat = hotel::catalogue;
+
+namespace {
+
+void focusNamed(QWidget* window, const QString& field)
+{
+    if (field.isEmpty()) return;
+    if (auto* w = window->findChild<QWidget*>(field)) {
+        w->setFocus();
+        if (auto* e = qobject_cast<QLineEdit*>(w)) e->selectAll();
+    }
+}
+
+// Loads `rows()` into a model; a read that fails leaves the list empty.
+template <class Read>
+void loadInto(RowsModel* model, Read rows)
+{
+    try {
+        model->setRows(rows());
+    } catch (const DbError& e) {
+        model->clear();
+        showFailure(e, kReadFailed);
+    }
+}
+
+} // namespace
+
+// ---- Category dialogs ------------------------------------------------------------
+
+CategoryDialog::CategoryDialog(SettingsSession& session, bool minor, bool adding, QWidget* parent)
+    : QDialog(parent), m_session(session), m_minor(minor), m_adding(adding)
+{
+    setObjectName(minor ? QStringLiteral("Tfzjxl") : QStringLiteral("Tfzjdl"));
+    setWindowTitle(minor ? QStringLiteral("增加菜品小类") : QStringLiteral("增加菜品大类"));
+    auto* root = new QVBoxLayout(this);
+    auto* group = new QGroupBox(minor ? QStringLiteral("小类信息") : QStringLiteral("大类信息"), this);
+    auto* grid = new QGridLayout(group);
+    codeEdit = new QLineEdit(group);
+    codeEdit->setObjectName(QStringLiteral("Etbh"));
+    nameEdit = new QLineEdit(group);
+    nameEdit->setObjectName(QStringLiteral("Etmc"));
+    grid->addWidget(new QLabel(minor ? QStringLiteral("小类编号") : QStringLiteral("大类编号"), group), 0, 0);
+    grid->addWidget(codeEdit, 0, 1);
+    grid->addWidget(new QLabel(minor ? QStringLiteral("小类名称") : QStringLiteral("大类名称"), group), 1, 0);
+    grid->addWidget(nameEdit, 1, 1);
+    QList<QWidget*> chain = {codeEdit, nameEdit};
+    if (minor) {
+        majorBox = new QComboBox(group);
+        majorBox->setObjectName(QStringLiteral("CBcpdl"));
+        try {
+            const ResultRows rows = majorCategories(session.db);
+            for (int i = 0; i < rows.size(); ++i) {
+                majorBox->addItem(rows.text(i, QStringLiteral("cpdl_mc")).trimmed());
+                m_majorCodes << rows.text(i, QStringLiteral("cpdl_bh")).trimmed();
+            }
+        } catch (const DbError&) {
+        }
+        grid->addWidget(new QLabel(QStringLiteral("所属大类"), group), 2, 0);
+        grid->addWidget(majorBox, 2, 1);
+        chain << majorBox;
+    }
+    root->addWidget(group);
+    auto* buttons = new QHBoxLayout;
+    okButton = namedButton("BtnOK", QStringLiteral("确定[F9]"), this);
+    cancelButton = namedButton("BtnCancel", QStringLiteral("取消[Esc]"), this);
+    buttons->addStretch(1);
+    buttons->addWidget(okButton);
+    buttons->addWidget(cancelButton);
+    root->addLayout(buttons);
+    chain << okButton;
+    auto* enter = new EnterMovesOn(this);
+    enter->chain(chain);
+    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    connect(okButton, &QPushButton::clicked, this, &CategoryDialog::save);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void CategoryDialog::save()
+{
+    QString major;
+    if (m_minor && majorBox->currentIndex() >= 0) major = m_majorCodes.value(majorBox->currentIndex());
+    const cat::EditResult r = m_minor ? cat::saveMinorCategory(m_session.db, m_adding, codeEdit->text(), nameEdit->text(), major)
+                                      : cat::saveMajorCategory(m_session.db, m_adding, codeEdit->text(), nameEdit->text());
+    if (!r.ok()) {
+        tell(r.message);
+        focusNamed(this, r.field);
+        return;
+    }
+    Q_EMIT saved(r.key);
+    accept();
+}
+
+bool CategoryDialog::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() == QEvent::KeyPress
+        && pressForKey(static_cast<QKeyEvent*>(e), {{Qt::Key_F9, okButton}, {Qt::Key_Escape, cancelButton}}))
+        return true;
+    if (e->type() == QEvent::FocusIn)
+        if (auto* edit = qobject_cast<QLineEdit*>(watched)) edit->selectAll();
+    return QDialog::eventFilter(watched, e);
+}
+
+// ---- Catalogue page --------------------------------------------------------------
+
+CataloguePage::CataloguePage(SettingsSession& session, QWidget* parent) : QWidget(parent), m_session(session)
+{
+    setWindowTitle(QStringLiteral("商品信息"));
+    auto* root = new QVBoxLayout(this);
+    auto* buttons = new QHBoxLayout;
+    addButton = namedButton("Button1", QStringLiteral("添加 [F5]"), this);
+    editButton = namedButton("Button2", QStringLiteral("修改 [F4]"), this);
+    deleteButton = namedButton("Button3", QStringLiteral("删除 [Del]"), this);
+    printButton = namedButton("Button4", QStringLiteral("打印"), this);
+    exportButton = namedButton("Button5", QStringLiteral("导出"), this);
+    for (QPushButton* b : {addButton, editButton, deleteButton, printButton, exportButton}) buttons->addWidget(b);
+    buttons->addStretch(1);
+    root->addLayout(buttons);
+
+    tabs = new QTabWidget(this);
+    tabs->setObjectName(QStringLiteral("cxPageControl1"));
+    root->addWidget(tabs, 1);
+
+    // Items tab.
+    auto* itemsTab = new QWidget(tabs);
+    auto* itemsLayout = new QVBoxLayout(itemsTab);
+    auto* filters = new QHBoxLayout;
+    filters->addWidget(new QLabel(QStringLiteral("编码、名称、简拼、条码："), itemsTab));
+    searchEdit = new QLineEdit(itemsTab);
+    searchEdit->setObjectName(QStringLiteral("EtFind"));
+    filters->addWidget(searchEdit);
+    filters->addWidget(new QLabel(QStringLiteral("商品类型"), itemsTab));
+    categoryEdit = new QLineEdit(itemsTab);
+    categoryEdit->setObjectName(QStringLiteral("Etlx"));
+    categoryEdit->setReadOnly(true);
+    filters->addWidget(categoryEdit);
+    treeButton = new QToolButton(itemsTab);
+    treeButton->setObjectName(QStringLiteral("BtnLx"));
+    treeButton->setText(QStringLiteral("..."));
+    filters->addWidget(treeButton);
+    filterCode = new QLabel(QStringLiteral("小类编号"), itemsTab);
+    filterCode->setObjectName(QStringLiteral("LblXtype"));
+    filterCode->hide();
+    filters->addStretch(1);
+    itemsLayout->addLayout(filters);
+    tree = new QTreeWidget(itemsTab);
+    tree->setObjectName(QStringLiteral("TreeView1"));
+    tree->setHeaderHidden(true);
+    tree->setFixedSize(173, 178);
+    tree->hide();
+    itemsLayout->addWidget(tree);
+    m_items = new RowsModel({{QStringLiteral("Cpzl_bm"), QStringLiteral("项目编码")},
+                             {QStringLiteral("Cpzl_mc"), QStringLiteral("商品名称")},
+                             {QStringLiteral("Cpzl_mc1"), QStringLiteral("第一别名")},
+                             {QStringLiteral("Cpzl_mc2"), QStringLiteral("第二别名")},
+                             {QStringLiteral("Cpzl_lx"), QStringLiteral("项目小类")},
+                             {QStringLiteral("Cpzl_jjdw"), QStringLiteral("计价单位")},
+                             {QStringLiteral("Cpzl_dwjg"), QStringLiteral("标准价"), ColumnFormat::Amount},
+                             {QStringLiteral("Cpzl_hyjg"), QStringLiteral("会员价"), ColumnFormat::Amount},
+                             {QStringLiteral("Cpzl_cb"), QStringLiteral("成本价格"), ColumnFormat::Amount},
+                             {QStringLiteral("Cpzl_bzsl"), QStringLiteral("日预售量"), ColumnFormat::Quantity},
+                             {QStringLiteral("Cpzl_tcbj"), QStringLiteral("套餐(Y/N)")},
+                             {QStringLiteral("Cpzl_sjcp"), QStringLiteral("时价(Y/N)")},
+                             {QStringLiteral("Cpzl_tzgy"), QStringLiteral("停止供应")}},
+                            this);
+    itemGrid = listGrid(itemsTab, m_items, "cxGrid1");
+    itemGrid->setColumnHidden(9, true);
+    itemsLayout->addWidget(itemGrid, 1);
+    countLabel = new QLabel(QStringLiteral("菜品数:0"), itemsTab);
+    countLabel->setObjectName(QStringLiteral("LblCount"));
+    itemsLayout->addWidget(countLabel);
+    tabs->addTab(itemsTab, QStringLiteral("商品信息"));
+
+    m_majors = new RowsModel({{QStringLiteral("cpdl_bh"), QStringLiteral("大类编号")},
+                              {QStringLiteral("cpdl_mc"), QStringLiteral("大类名称")}},
+                             this);
+    majorGrid = listGrid(tabs, m_majors, "cxGrid2");
+    tabs->addTab(majorGrid, QStringLiteral("商品大类"));
+    m_minors = new RowsModel({{QStringLiteral("cpxl_bh"), QStringLiteral("小类编号")},
+                              {QStringLiteral("cpxl_mc"), QStringLiteral("小类名称")},
+                              {QStringLiteral("cpdl_mc"), QStringLiteral("所属大类")}},
+                             this);
+    minorGrid = listGrid(tabs, m_minors, "cxGrid3");
+    tabs->addTab(minorGrid, QStringLiteral("商品小类"));
+
+    connect(addButton, &QPushButton::clicked, this, &CataloguePage::add);
+    connect(editButton, &QPushButton::clicked, this, &CataloguePage::edit);
+    connect(deleteButton, &QPushButton::clicked, this, &CataloguePage::remove);
+    connect(exportButton, &QPushButton::clicked, this, &CataloguePage::exportItems);
+    connect(printButton, &QPushButton::clicked, this, &CataloguePage::printItems);
+    for (QTableView* g : {itemGrid, majorGrid, minorGrid}) connect(g, &QTableView::doubleClicked, this, &CataloguePage::edit);
+    connect(searchEdit, &QLineEdit::textChanged, this, [this] { reloadItems(); });
+    connect(tabs, &QTabWidget::currentChanged, this, [this](int tab) {
+        if (tab == 0) reloadItems();
+        if (tab == 1) reloadMajors();
+        if (tab == 2) reloadMinors();
+    });
+    connect(treeButton, &QToolButton::clicked, this, [this] {
+        tree->setVisible(!tree->isVisible());
+        if (tree->isVisible()) tree->setFocus();
+    });
+    connect(tree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* node) { filterByNode(node); });
+    connect(tree, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* node) { filterByNode(node); });
+    // The page sees its keys before its controls do.
+    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+
+    fillTree();
+    reloadMajors();
+    reloadMinors();
+    reloadItems();
+}
+
+void CataloguePage::fillTree()
+{
+    tree->clear();
+    try {
+        for (const cat::CategoryNode& major : categoryTree(m_session.db)) {
+            auto* top = new QTreeWidgetItem(tree, {major.name});
+            top->setData(0, Qt::UserRole, major.code);
+            top->setData(0, Qt::UserRole + 1, 0);
+            for (const cat::CategoryNode& minor : major.children) {
+                auto* child = new QTreeWidgetItem(top, {minor.name});
+                child->setData(0, Qt::UserRole, minor.code);
+                child->setData(0, Qt::UserRole + 1, 1);
+            }
+        }
+    } catch (const DbError&) {
+    }
+    tree->expandAll();
+}
+
+void CataloguePage::filterByNode(QTreeWidgetItem* node)
+{
+    if (!node) return;
+    if (node->data(0, Qt::UserRole + 1).toInt() == 1) {
+        filterCode->setText(node->data(0, Qt::UserRole).toString());
+        tree->hide();
+    }
+    categoryEdit->clear();
+    const QString code = filterCode->text().trimmed();
+    loadInto(m_items, [&] { return catalogueItemsOfCategory(m_session.db, code); });
+    countLabel->setText(QStringLiteral("菜品数:%1").arg(m_items->rowCount()));
+    if (m_items->rowCount() > 0) itemGrid->selectRow(0);
+}
+
+bool CataloguePage::selectRow(QTableView* grid, RowsModel* model, const QString& field, const QString& value)
+{
+    const ResultRows& rows = model->rows();
+    for (int i = 0; i < rows.size(); ++i)
+        if (rows.text(i, field).trimmed().compare(value.trimmed(), Qt::CaseInsensitive) == 0) {
+            grid->selectRow(i);
+            return true;
+        }
+    if (model->rowCount() > 0) grid->selectRow(0);
+    return false;
+}
+
+void CataloguePage::reloadItems(const QString& codeToSelect)
+{
+    const QString search = searchEdit->text();
+    loadInto(m_items, [&] { return catalogueItems(m_session.db, search); });
+    countLabel->setText(QStringLiteral("菜品数:%1").arg(m_items->rowCount()));
+    selectRow(itemGrid, m_items, QStringLiteral("Cpzl_bm"), codeToSelect);
+}
+
+void CataloguePage::reloadMajors(const QString& codeToSelect)
+{
+    loadInto(m_majors, [&] { return majorCategories(m_session.db); });
+    selectRow(majorGrid, m_majors, QStringLiteral("cpdl_bh"), codeToSelect);
+}
+
+void CataloguePage::reloadMinors(const QString& codeToSelect)
+{
+    loadInto(m_minors, [&] { return minorCategories(m_session.db); });
+    selectRow(minorGrid, m_minors, QStringLiteral("cpxl_bh"), codeToSelect);
+}
+
+void CataloguePage::add()
+{
+    switch (tabs->currentIndex()) {
+    case 0: addItem(); break;
+    case 1: editCategory(false, true); break;
+    case 2: editCategory(true, true); break;
+    }
+}
+
+void CataloguePage::edit()
+{
+    switch (tabs->currentIndex()) {
+    case 0: editItem(); break;
+    case 1: editCategory(false, false); break;
+    case 2: editCategory(true, false); break;
+    }
+}
+
+void CataloguePage::remove()
+{
+    switch (tabs->currentIndex()) {
+    case 0: deleteItem(); break;
+    case 1: deleteCategory(false); break;
+    case 2: deleteCategory(true); break;
+    }
+}
+
+void CataloguePage::addItem()
+{
+    auto* editor = new ItemEditor(m_session, nullptr, this);
+    editor->opener = opener;
+    connect(editor, &ItemEditor::saved, this, [this](const QString& code) {
+        searchEdit->blockSignals(true);
+        searchEdit->clear();
+        searchEdit->blockSignals(false);
+        reloadItems(code);
+    });
+    showModal(editor, opener);
+}
+
+void CataloguePage::editItem()
+{
+    const QModelIndex i = itemGrid->currentIndex();
+    if (!i.isValid()) return;
+    const ResultRows& rows = m_items->rows();
+    ItemRow row;
+    for (int c = 0; c < rows.fields.size(); ++c) row.insert(rows.fields[c].toLower(), rows.rows[i.row()][c]);
+    auto* editor = new ItemEditor(m_session, &row, this);
+    editor->opener = opener;
+    connect(editor, &ItemEditor::saved, this, [this](const QString& code) {
+        searchEdit->blockSignals(true);
+        searchEdit->clear();
+        searchEdit->blockSignals(false);
+        reloadItems(code);
+    });
+    showModal(editor, opener);
+}
+
+void CataloguePage::deleteItem()
+{
+    const QModelIndex i = itemGrid->currentIndex();
+    if (!i.isValid()) return;
+    const QString code = m_items->rows().text(i.row(), QStringLiteral("Cpzl_bm")).trimmed();
+    const QString name = m_items->rows().text(i.row(), QStringLiteral("Cpzl_mc")).trimmed();
+    try {
+        const QString use = cat::inUse(m_session.db, cat::Named::Item, code);
+        if (!use.isEmpty()) {
+            tell(use);
+            return;
+        }
+    } catch (const DbError& e) {
+        showFailure(e, kReadFailed);
+        return;
+    }
+    if (!AskOrTell(QStringLiteral("a"), QStringLiteral("删除后将不能恢复,确定删除吗？"))) return;
+    const cat::EditResult r = cat::deleteItem(m_session.db, code, name, {m_session.operatorCode(), m_session.siteCode()});
+    if (!r.ok()) {
+        tell(r.message);
+        return;
+    }
+    searchEdit->blockSignals(true);
+    searchEdit->clear();
+    searchEdit->blockSignals(false);
+    reloadItems();
+}
+
+void CataloguePage::editCategory(bool minor, bool adding)
+{
+    QTableView* grid = minor ? minorGrid : majorGrid;
+    RowsModel* model = minor ? m_minors : m_majors;
+    const QModelIndex i = grid->currentIndex();
+    if (!adding && !i.isValid()) return;
+    auto* d = new CategoryDialog(m_session, minor, adding, this);
+    const QString prefix = minor ? QStringLiteral("cpxl_") : QStringLiteral("cpdl_");
+    if (minor)
+        d->setWindowTitle(adding ? QStringLiteral(" 增加小类") : QStringLiteral(" 修改菜品小类"));
+    else
+        d->setWindowTitle(adding ? QStringLiteral("增加大类") : QStringLiteral("修改大类"));
+    if (adding && minor) {
+        const QModelIndex m = majorGrid->currentIndex();
+        d->majorBox->setCurrentIndex(
+            m.isValid() ? d->majorBox->findText(m_majors->rows().text(m.row(), QStringLiteral("cpdl_mc")).trimmed()) : -1);
+    }
+    if (!adding) {
+        d->codeEdit->setText(model->rows().text(i.row(), prefix + QStringLiteral("bh")).trimmed());
+        d->nameEdit->setText(model->rows().text(i.row(), prefix + QStringLiteral("mc")).trimmed());
+        d->codeEdit->setEnabled(false);
+        if (minor) d->majorBox->setCurrentIndex(d->majorBox->findText(model->rows().text(i.row(), QStringLiteral("cpdl_mc")).trimmed()));
+    }
+    connect(d, &CategoryDialog::saved, this, [this, minor](const QString& code) {
+        if (minor)
+            reloadMinors(code);
+        else
+            reloadMajors(code);
+        fillTree();
+    });
+    showModal(d, opener);
+}
+
+void CataloguePage::deleteCategory(bool minor)
+{
+    QTableView* grid = minor ? minorGrid : majorGrid;
+    RowsModel* model = minor ? m_minors : m_majors;
+    const QModelIndex i = grid->currentIndex();
+    if (!i.isValid()) return;
+    const QString prefix = minor ? QStringLiteral("cpxl_") : QStringLiteral("cpdl_");
+    const QString code = model->rows().text(i.row(), prefix + QStringLiteral("bh")).trimmed();
+    const QString name = model->rows().text(i.row(), prefix + QStringLiteral("mc")).trimmed();
+    // What still names it is told before the question.
+    const cat::Editor by{m_session.operatorCode(), m_session.siteCode()};
+    try {
+        const QString use = cat::inUse(m_session.db, minor ? cat::Named::MinorCategory : cat::Named::MajorCategory, code);
+        if (!use.isEmpty()) {
+            tell(use);
+            return;
+        }
+    } catch (const DbError& e) {
+        showFailure(e, kReadFailed);
+        return;
+    }
+    if (!AskOrTell(QStringLiteral("a"), QStringLiteral("删除后将不能恢复,确定删除吗？"))) return;
+    const cat::EditResult r =
+        minor ? cat::deleteMinorCategory(m_session.db, code, name, by) : cat::deleteMajorCategory(m_session.db, code, name, by);
+    if (!r.ok()) tell(r.message);
+    if (minor)
+        reloadMinors();
+    else
+        reloadMajors();
+    fillTree();
+}
+
+QString CataloguePage::exportItems()
+{
+    QList<int> columns;
+    for (int c = 0; c < m_items->columnCount(); ++c)
+        if (!itemGrid->isColumnHidden(c)) columns << c;
+    return exportModelAs(this, *m_items, chooseExportFile, QStringLiteral("商品信息.xls"), columns, m_items->numberColumns());
+}
+
+void CataloguePage::printItems()
+{
+    const report::ReportTemplate tpl = itemsReportTemplate();
+    const report::ReportData data = itemsReportData(m_items->rows());
+    if (previewer)
+        previewer(tpl, data);
+    else
+        report::previewReport(tpl, data, this);
+}
+
+bool CataloguePage::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() == QEvent::KeyPress
+        && pressForKey(static_cast<QKeyEvent*>(e),
+                       {{Qt::Key_F5, addButton}, {Qt::Key_F4, editButton}, {Qt::Key_Delete, deleteButton}}))
+        return true;
+    return QWidget::eventFilter(watched, e);
+}
+
+} // namespace lume::settings

@@ -1,0 +1,119 @@
+// The materials page (Tfwllx, "物料设置") with its two tabs, the material
+// type dialog (Tfzjwllx) and the material dialog (Tfzjwl, "增加物料"), which
+// can also make a saleable item of the material alone.
+#pragma once
+
+#include <QDialog>
+#include <QWidget>
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QTableView;
+class QTextEdit;
+class QWidget;
+
+namespace lume {
+class RowsModel;
+}
+
+namespace lume::settings {
+
+struct SettingsSession;
+
+class MaterialTypeDialog : public QDialog {
+    Q_OBJECT
+public:
+    MaterialTypeDialog(SettingsSession& session, bool adding, QWidget* parent = nullptr);
+public Q_SLOTS:
+    void save();
+Q_SIGNALS:
+    void saved(const QString& code);
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+private:
+    SettingsSession& m_session;
+    bool m_adding;
+public:
+    QLineEdit* codeEdit = nullptr;     // ebh
+    QLineEdit* nameEdit = nullptr;     // emc
+    QLineEdit* remarkEdit = nullptr;   // ebz
+    QPushButton* okButton = nullptr;
+    QPushButton* cancelButton = nullptr;
+};
+
+class MaterialDialog : public QDialog {
+    Q_OBJECT
+public:
+    MaterialDialog(SettingsSession& session, bool adding, QWidget* parent = nullptr);
+    std::function<void(QWidget*)> opener;
+    void fillLists();
+public Q_SLOTS:
+    void save();
+Q_SIGNALS:
+    void saved(const QString& code);
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+private:
+    SettingsSession& m_session;
+    bool m_adding;
+    QStringList m_typeCodes;
+    QStringList m_categoryCodes;
+public:
+    QLineEdit* codeEdit = nullptr;       // EtYlbh
+    QLineEdit* nameEdit = nullptr;       // EtYlmc
+    QComboBox* typeBox = nullptr;        // ComboBoxYllx
+    QPushButton* addTypeButton = nullptr;
+    QLineEdit* barcodeEdit = nullptr;    // EtYltm
+    QLineEdit* pinyinEdit = nullptr;     // EtPyjm
+    QComboBox* unitBox = nullptr;        // ComboBoxDw
+    QPushButton* addUnitButton = nullptr;
+    QLineEdit* costEdit = nullptr;       // EtDwcb
+    QLineEdit* shelfEdit = nullptr;      // EtBzqx
+    QLineEdit* alarmEdit = nullptr;      // EtBjkc
+    QComboBox* stateBox = nullptr;       // ezt
+    QLineEdit* remarkEdit = nullptr;     // MemoBz
+    QCheckBox* saleBox = nullptr;        // CheckBoxSale
+    QWidget* itemPanel = nullptr;
+    QLineEdit* itemCodeEdit = nullptr;   // EtCpbh
+    QComboBox* itemCategoryBox = nullptr;// ComboBoxCplx
+    QLineEdit* itemPriceEdit = nullptr;  // EtBzj
+    QLineEdit* itemMemberEdit = nullptr; // EtHyj
+    QCheckBox* noPointsBox = nullptr;    // CheckBoxJf
+    QCheckBox* noMinimumBox = nullptr;   // CheckBoxZdxf
+    QCheckBox* keepOpenBox = nullptr;    // checkbc
+    QPushButton* okButton = nullptr;
+    QPushButton* cancelButton = nullptr;
+};
+
+class MaterialsPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit MaterialsPage(SettingsSession& session, QWidget* parent = nullptr);
+    std::function<void(QWidget*)> opener;
+    RowsModel* materialModel() const { return m_materials; }
+    RowsModel* typeModel() const { return m_types; }
+    void reload(const QString& materialToSelect = {});
+public Q_SLOTS:
+    void add();
+    void edit();
+    void remove();
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+private:
+    SettingsSession& m_session;
+    RowsModel* m_materials = nullptr;
+    RowsModel* m_types = nullptr;
+public:
+    QTabWidget* tabs = nullptr;
+    QTableView* materialGrid = nullptr;
+    QTableView* typeGrid = nullptr;
+    QPushButton* addButton = nullptr;
+    QPushButton* editButton = nullptr;
+    QPushButton* deleteButton = nullptr;
+};
+
+} // namespace lume::settings

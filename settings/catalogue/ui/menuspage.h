@@ -1,0 +1,116 @@
+// The menus page (Tfcpsz, "菜单设置") and the menu dialog (TFzjcp, "增加菜单").
+// The lines being edited are the dialog's own until it saves.
+#pragma once
+
+#include <QDialog>
+#include <QWidget>
+#include <functional>
+
+#include "hotel/catalogue/catalogueedits.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+class QTableWidget;
+class QTreeWidget;
+
+namespace lume {
+class RowsModel;
+}
+
+namespace lume::settings {
+
+struct SettingsSession;
+
+class MenuDialog : public QDialog {
+    Q_OBJECT
+public:
+    // `code` empty: a new menu.
+    MenuDialog(SettingsSession& session, const QString& code, const QString& name, const QString& description,
+               QWidget* parent = nullptr);
+    bool adding() const { return m_adding; }
+    // Ticks the tree's item `item` (as a click on its box does); false when absent.
+    bool tickItem(const QString& item);
+    int lineCount() const { return int(m_lines.size()); }
+
+public Q_SLOTS:
+    void addTicked();
+    void removeCurrent();
+    void removeAll();
+    void applySearch();
+    void save();
+
+Q_SIGNALS:
+    void saved(const QString& code);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    struct Shown {
+        hotel::catalogue::MenuLine line;
+        QString name, category, categoryCode;
+    };
+    void buildTree();
+    void priceEdited(int row, int column);
+
+    SettingsSession& m_session;
+    bool m_adding;
+    QList<hotel::catalogue::MenuLine> m_loaded;   // as read, for the check at save
+    QList<Shown> m_lines;                         // the dialog's lines
+    QList<int> m_visible;                         // indexes of m_lines the grid shows
+    bool m_filling = false;
+
+public:
+    QTreeWidget* tree = nullptr;           // TreeView1
+    QPushButton* addButton = nullptr;      // "添加到当前菜单 >"
+    QLineEdit* codeEdit = nullptr;         // EtCpbh
+    QLineEdit* nameEdit = nullptr;         // EtCpmc
+    QLineEdit* descriptionEdit = nullptr;  // EtMS
+    QComboBox* planBox = nullptr;          // CBdzfa (hidden)
+    QLineEdit* searchEdit = nullptr;
+    QTableWidget* grid = nullptr;          // "菜单信息"
+    QLabel* countLabel = nullptr;
+    QPushButton* removeButton = nullptr;   // "单个删除"
+    QPushButton* removeAllButton = nullptr;// "全部删除"
+    QPushButton* okButton = nullptr;
+    QPushButton* cancelButton = nullptr;
+};
+
+class MenusPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit MenusPage(SettingsSession& session, QWidget* parent = nullptr);
+
+    std::function<void(QWidget*)> opener;
+    RowsModel* menuModel() const { return m_menus; }
+    RowsModel* lineModel() const { return m_lines; }
+    void reload(const QString& codeToSelect = {});
+    void showLines(int row);
+    bool selectMenu(const QString& code);
+
+public Q_SLOTS:
+    void add();
+    void edit();
+    void remove();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    SettingsSession& m_session;
+    RowsModel* m_menus = nullptr;
+    RowsModel* m_lines = nullptr;
+
+public:
+    QTableView* menuGrid = nullptr;
+    QTableView* lineGrid = nullptr;
+    QLabel* countLabel = nullptr;
+    QPushButton* addButton = nullptr;
+    QPushButton* editButton = nullptr;
+    QPushButton* deleteButton = nullptr;
+};
+
+} // namespace lume::settings
