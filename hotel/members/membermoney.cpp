@@ -119,6 +119,16 @@ std::optional<BonusRule> readBonusRule(const QSqlDatabase& db, QString* problem)
     return rule;
 }
 
+QStringList topUpMethods(const QSqlDatabase& db)
+{
+    QSqlQuery q = newQuery(db);
+    mustOpen(q, QStringLiteral("select fkfs_mc from fkfs where coalesce(fkfs_bh,'') not in ('czk','djq','hygz','mdje') "
+                               "order by fkfs_sx"));
+    QStringList out;
+    while (q.next()) out << q.value(0).toString().trimmed();
+    return out;
+}
+
 bool cardMovesMoney(const QString& state) { return state.trimmed() == kUsableState; }
 
 std::optional<LockedMember> lockMember(QSqlQuery& q, const QString& number)

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 #include "foundation/base/money.h"
@@ -68,6 +69,12 @@ struct BonusRule {
 // Reads the rule; a text that is no amount gives nothing and the message in
 // `*problem`. No parameters row: no bonus. Throws DbError.
 std::optional<BonusRule> readBonusRule(const QSqlDatabase& db, QString* problem);
+
+// The payment methods a top-up or renewal may be paid with (fkfs_mc, by
+// fkfs_sx): every method but the member's own money and credit (stored
+// value, vouchers, member credit, free bill), which cannot buy stored value.
+// Throws DbError.
+QStringList topUpMethods(const QSqlDatabase& db);
 
 // The one check that a card may move money (be topped up, renewed or pay
 // out): it is in the usable state.
