@@ -6,6 +6,7 @@
 
 #include "foundation/auth/passworddigest.h"
 #include "foundation/db/datacontrol.h"
+#include "hotel/members/memberlookup.h"
 #include "hotel/members/membermoney.h"
 #include "hotel/members/topups.h"
 #include "testsupport/sqlfixture.h"
@@ -363,6 +364,11 @@ private slots:
                                 "where hyjcmx_hybh='A1')+(select count(*) from hyzz where hyzz_zzbh='A1' or "
                                 "hyzz_bzzbh='A1')"),
                  QStringLiteral("0"));
+        // the member payment finds the card under its new number only
+        QVERIFY(!findMember(t.db(), QStringLiteral("A1"), true, false));
+        const std::optional<Member> found = findMember(t.db(), QStringLiteral("N9"), true, false);
+        QVERIFY(found);
+        QCOMPARE(found->balance.toString(), QStringLiteral("550.00"));
     }
 
     void cardChangeRefusals_data()
