@@ -164,17 +164,45 @@ private slots:
         QCOMPARE(scalar(t.db(), "select zdfkmx_fkje from zdfkmxkf"), QStringLiteral("-100.00"));
     }
 
-    // A failure after every statement succeeded leaves neither record, line nor balance.
+    // A statement the database refuses, or a failure after every statement
+    // succeeded, leaves neither record, line nor balance.
+    void topUpAllOrNothing_data()
+    {
+        QTest::addColumn<bool>("refusedStatement");
+        QTest::newRow("payment line refused") << true;
+        QTest::newRow("thrown before the commit") << false;
+    }
     void topUpAllOrNothing()
+    {
+        QFETCH(bool, refusedStatement);
+        TestDatabase t;
+        QVERIFY(seed(t.db()));
+        if (refusedStatement)
+            QVERIFY(exec(t.db(), "alter table zdfkmxkf add constraint small_lines check (zdfkmx_fkje<100)"));
+        BeforeCommit fail;
+        if (!refusedStatement) fail = [] { throw std::runtime_error("after the writes"); };
+        const MoneyResult r = topUpMember(t.db(), topUp("A1", "500", "600"), fail);
+        QVERIFY(!r.done);
+        QCOMPARE(r.message, moneyMsg::TopUpFailed);
+        QCOMPARE(scalar(t.db(), "select hy_kye||'/'||hy_ljcz from hy where hy_bh='A1'"), QStringLiteral("100.00/0.00"));
+        QCOMPARE(scalar(t.db(), "select (select count(*) from hycz)+(select count(*) from zdfkmxkf)"), QStringLiteral("0"));
+    }
+
+    // A card change that fails leaves every row under the old number.
+    void cardChangeAllOrNothing()
     {
         TestDatabase t;
         QVERIFY(seed(t.db()));
+        QVERIFY(topUpMember(t.db(), topUp("A1", "100", "100")).done);
         const MoneyResult r =
-            topUpMember(t.db(), topUp("A1", "500", "600"), [] { throw std::runtime_error("after the writes"); });
-        QVERIFY(!r.done);
-        QCOMPARE(r.message, moneyMsg::TopUpFailed);
-        QCOMPARE(scalar(t.db(), "select hy_kye from hy where hy_bh='A1'"), QStringLiteral("100.00"));
-        QCOMPARE(scalar(t.db(), "select (select count(*) from hycz)+(select count(*) from zdfkmxkf)"), QStringLiteral("0"));
+            changeCard(t.db(), CardChangeRequest{QStringLiteral("A1"), QStringLiteral("N9"), QStringLiteral("123456"),
+                                                 QStringLiteral("888"), kNow},
+                       [] { throw std::runtime_error("after the writes"); });
+        QCOMPARE(r.message, moneyMsg::CardChangeFailed);
+        QCOMPARE(scalar(t.db(), "select (select count(*) from hy where hy_bh='A1')||'/'||(select count(*) from hycz where "
+                                "hycz_bh='A1')||'/'||(select count(*) from hyjcmx where hyjcmx_hybh='A1')||'/'||(select "
+                                "count(*) from hyhk)"),
+                 QStringLiteral("1/1/2/0"));
     }
 
     void renewal_data()
