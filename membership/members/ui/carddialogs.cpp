@@ -1,6 +1,7 @@
 // Balance transfer, card password change and card change dialogs.
 #include "membership/members/ui/carddialogs.h"
 
+#include <QCheckBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -17,7 +18,9 @@
 #include "foundation/db/resultrows.h"
 #include "foundation/ui/amountfield.h"
 #include "foundation/ui/widgetparts.h"
+#include "foundation/platform/rawprinter.h"
 #include "membership/domain/membersession.h"
+#include "membership/members/transferslip.h"
 
 namespace lume::membership {
 
@@ -98,11 +101,16 @@ TransferDialog::TransferDialog(const MemberSession& session, const SelectedMembe
     auto* receiverForm = new QFormLayout(receiverBox);
     receiverForm->addRow(QStringLiteral("会员编号："), m_receiver);
     receiverForm->addRow(QStringLiteral("会员姓名："), m_receiverName);
+    m_print = new QCheckBox(QStringLiteral("打印转账单"), this);
+    m_print->setObjectName(QStringLiteral("check_print"));
+    m_print->setChecked(transferSlipWanted());
+    connect(m_print, &QCheckBox::clicked, this, [](bool on) { setTransferSlipWanted(on); });
     QPushButton* confirmButton = nullptr;
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(name);
     layout->addWidget(receiverBox);
+    layout->addWidget(m_print);
     layout->addLayout(cardButtonRow(this, QStringLiteral("确定 [F5]"), &confirmButton));
     connect(confirmButton, &QPushButton::clicked, this, [this] { confirm(); });
     auto* enter = new EnterMovesOn(this);
@@ -140,11 +148,13 @@ bool TransferDialog::confirm()
         return false;
     }
     try {
-        if (!existingMemberName(m_session.db, m_receiver->text())) {
+        const std::optional<QString> receiverName = existingMemberName(m_session.db, m_receiver->text());
+        if (!receiverName) {
             showInfo(moneyMsg::ReceiverMissing, kCardCaption);
             m_receiver->setFocus();
             return false;
         }
+        m_receiverName->setText(*receiverName);
     } catch (const DbError& e) {
         showInfo(failureMessage(e, kReadFailed), kCardCaption);
         return false;
@@ -160,6 +170,14 @@ bool TransferDialog::confirm()
         else if (r.focus == u"eje") m_amount->setFocus();
         else if (r.focus == u"ekh") m_receiver->setFocus();
         return false;
+    }
+    if (m_print->isChecked()) {
+        RawPrinter fallback;
+        const QString problem = printTransferSlip(
+            TransferSlip{m_payer.number, m_payer.name, m_receiver->text().trimmed(), m_receiverName->text().trimmed(),
+                         m_amount->text(), m_session.operatorCode, Clock::now()},
+            m_printer ? *m_printer : fallback);
+        if (!problem.isEmpty()) showInfo(problem, kCardCaption);
     }
     accept();
     return true;

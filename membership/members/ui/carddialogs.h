@@ -7,6 +7,7 @@
 
 #include "membership/members/ui/topupdialog.h"
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 
@@ -16,6 +17,7 @@ class TransferDialog : public QDialog {
     Q_OBJECT
 public:
     TransferDialog(const MemberSession& session, const SelectedMember& payer, QWidget* parent = nullptr);
+    void setPrinter(RawPrinter* printer) { m_printer = printer; }
     // Leaving ekh: the receiver's name into emc.
     void showReceiver();
     // BUTBC / F5: true when committed (the dialog then closes).
@@ -28,7 +30,9 @@ protected:
 private:
     const MemberSession& m_session;
     SelectedMember m_payer;
+    RawPrinter* m_printer = nullptr;
     QLineEdit *m_password, *m_amount, *m_receiver, *m_receiverName;
+    QCheckBox* m_print;
 };
 
 class PasswordDialog : public QDialog {

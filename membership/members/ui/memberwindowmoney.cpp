@@ -64,6 +64,7 @@ void MemberWindow::transfer()
     }
     const SelectedMember member = selectedMember(row);
     auto* dialog = new TransferDialog(m_session, member, this);
+    dialog->setPrinter(m_printer);
     connect(dialog, &QDialog::accepted, this, [this, number = member.number] { refresh(number); });
     showModal(dialog, m_opener);
 }

@@ -109,8 +109,14 @@ private slots:
         qputenv("LUME_RAW_PRINTER_DIR", m_jobs.path().toUtf8());
         IniFile ini(m_home.filePath(QStringLiteral("kfQtdysz.ini")));
         QVERIFY(ini.writeValues({{"Qtdysz", "Dyjmc", "POS58"}, {"Qtdysz", "Dyys", "58  mm小票样式"}}));
+        IniFile pos(m_home.filePath(QStringLiteral("posprint.ini")));
+        QVERIFY(pos.writeValues({{"pos", "posname", "POS80"}, {"pos", "posFM", "80"}}));
     }
-    void init() { Clock::set(kNow, true); }
+    void init()
+    {
+        Clock::set(kNow, true);
+        for (const QString& f : QDir(m_jobs.path()).entryList(QDir::Files)) QFile::remove(m_jobs.filePath(f));
+    }
     void cleanup() { Clock::reset(); }
 
     // 500 paid in mode B: 600 on the card, one record, one payment line of
@@ -170,7 +176,7 @@ private slots:
                  QStringLiteral("2|100.00|次卡续费"));
     }
 
-    // 400 from A1 to B1, the password typed; a wrong one first is refused.
+    // 400 from A1 to B1, the password typed (a wrong one first is refused), and its slip.
     void transfer()
     {
         TestDatabase t;
@@ -188,9 +194,11 @@ private slots:
                                                     QStringLiteral("您输入的转账密码不正确,请重新输入！")}));
             QCOMPARE(scalar(t.db(), "select count(*) from hyzz"), QStringLiteral("0"));
             type(d, "emm", QStringLiteral("123456"));
+            d->findChild<QCheckBox*>(QStringLiteral("check_print"))->setChecked(true);
             press(d, "BUTBC");
             QVERIFY(d->result() == QDialog::Accepted);
         });
+        QCOMPARE(QDir(m_jobs.path()).entryList(QDir::Files).size(), 1);
         QCOMPARE(scalar(t.db(), "select string_agg(hy_bh||'='||hy_kye,',' order by hy_bh) from hy where hy_bh in "
                                 "('A1','B1')"),
                  QStringLiteral("A1=100.00,B1=400.00"));
