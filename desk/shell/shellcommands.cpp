@@ -119,7 +119,6 @@ void registerPendingCommands(CommandRegistry& r)
     r.add(menuItem(DeskMenu::Basic, 5, "mZdzqt", "钟点转全天", A::HourlyToWholeDay));
     r.add(menuItem(DeskMenu::Accounts, 1, "mSjyyk", "上交营业款", A::HandInTakings));
     r.add(menuItem(DeskMenu::Accounts, 2, "mXfbyj", "下放备用金", A::IssuePettyCash));
-    r.add(menuItem(DeskMenu::Accounts, 3, "mHycz", "会员卡充值", std::nullopt));
     Command audit = menuItem(DeskMenu::Accounts, 4, "mSdys", "手动夜审", A::NightAudit);
     audit.separatorBefore = true;
     r.add(audit);

@@ -126,12 +126,46 @@ void checkShifts(const QSqlDatabase& db, QStringList& out)
 
 void checkMembersAndVouchers(const QSqlDatabase& db, QStringList& out)
 {
+    // every balance: what it started with, its top-ups (credited) and
+    // transfers, less what it paid
     differences(db, out,
-                QStringLiteral("select hy_bh,hy_kye,5000-coalesce(sum(zdfkmx_fkje),0),hy_kye-(5000-coalesce(sum("
-                               "zdfkmx_fkje),0)) from hy left join zdfkmxkf on trim(zdfkmx_hybh)=hy_bh and "
-                               "zdfkmx_fkfs='储值卡' where hy_jbbh='JM' group by hy_bh,hy_kye having hy_kye<>5000-"
-                               "coalesce(sum(zdfkmx_fkje),0) or hy_kye<0 order by 1"),
-                QStringLiteral("member %1: balance %2 but 5000.00 less stored-value payments is %3 (difference %4)"));
+                QStringLiteral("select hy_bh,hy_kye,e.expected,hy_kye-e.expected from hy, lateral (select 5000+"
+                               "coalesce((select sum(hycz_czje) from hycz where hycz_bh=hy_bh),0)+coalesce((select "
+                               "sum(hyzz_je) from hyzz where hyzz_zzbh=hy_bh),0)-coalesce((select sum(zdfkmx_fkje) from "
+                               "zdfkmxkf where trim(zdfkmx_hybh)=hy_bh and zdfkmx_fkfs='储值卡'),0) as expected) e where "
+                               "hy_jbbh='JM' and (hy_kye<>e.expected or hy_kye<0) order by 1"),
+                QStringLiteral("member %1: balance %2 but 5000.00 with its top-ups and transfers less its stored-value "
+                               "payments is %3 (difference %4)"));
+    // each top-up and renewal has one payment line of the amount paid, and
+    // no such line stands without its record
+    differences(db, out,
+                QStringLiteral("select r.id,r.kind,r.paid,coalesce(sum(z.zdfkmx_fkje),0),count(z.zdfkmx_bh) from "
+                               "(select hycz_id as id,'会员充值' as kind,hycz_ssje as paid from hycz union all select "
+                               "hyckxf_bh,'次卡续费',hyckxf_bcje from hyckxf) r left join zdfkmxkf z on z.zdfkmx_zdh=r.id "
+                               "and z.zdfkmx_lx=r.kind group by r.id,r.kind,r.paid having count(z.zdfkmx_bh)<>1 or "
+                               "coalesce(sum(z.zdfkmx_fkje),0)<>r.paid order by 1"),
+                QStringLiteral("%2 %1: paid %3 but its payment lines make %4 in %5 lines"));
+    differences(db, out,
+                QStringLiteral("select zdfkmx_bh,zdfkmx_lx,zdfkmx_fkje from zdfkmxkf z where (zdfkmx_lx='会员充值' and not "
+                               "exists (select 1 from hycz where hycz_id=z.zdfkmx_zdh)) or (zdfkmx_lx='次卡续费' and not "
+                               "exists (select 1 from hyckxf where hyckxf_bh=z.zdfkmx_zdh)) order by 1"),
+                QStringLiteral("payment line %1 (%2, %3) without its record"));
+    differences(db, out,
+                QStringLiteral("select hycz_id,hycz_czje,hycz_ssje,hycz_yhje from hycz where hycz_czje-hycz_ssje<>hycz_yhje "
+                               "or hycz_czje<>(case when hycz_ssje=500 then 600 else hycz_ssje end) order by 1"),
+                QStringLiteral("top-up %1: credited %2 for %3 paid with a bonus of %4"));
+    // a transfer's two sides cancel out
+    differences(db, out,
+                QStringLiteral("select sum(hyzz_je),count(*) filter (where hyzz_zzfsbj='zc'),count(*) filter (where "
+                               "hyzz_zzfsbj='zr') from hyzz having coalesce(sum(hyzz_je),0)<>0 or count(*) filter (where "
+                               "hyzz_zzfsbj='zc')<>count(*) filter (where hyzz_zzfsbj='zr')"),
+                QStringLiteral("transfers: their sides make %1 in %2 out and %3 in rows"));
+    // the counted item holds five uses for each unit renewed
+    differences(db, out,
+                QStringLiteral("select hyjcmx_hybh,hyjcmx_total,5*coalesce((select sum(hyckxf_bccz) from hyckxf where "
+                               "hyckxf_hybh=hyjcmx_hybh),0) from hyjcmx where hyjcmx_xmbm='JX' and hyjcmx_total<>5*"
+                               "coalesce((select sum(hyckxf_bccz) from hyckxf where hyckxf_hybh=hyjcmx_hybh),0) order by 1"),
+                QStringLiteral("member %1: %2 uses of its count card but its renewals give %3"));
     differences(db, out,
                 QStringLiteral("select trim(zdfkmx_djqh),count(*) from zdfkmxkf where zdfkmx_fkfs='代金券' group by 1 "
                                "having count(*)>1 order by 1"),

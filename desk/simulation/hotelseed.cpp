@@ -32,8 +32,8 @@ bool addMembersAndVouchers(const QSqlDatabase& db)
     return insertRow(db, "dzfa", {{"Dzfa_bh", "DM"}, {"Dzfa_mc", "会员九折"}, {"Dzfa_dzbl", "0.9"}})
            && insertRow(db, "hyjb", {{"hyjb_bh", "JM"}, {"hyjb_mc", "储值卡"}, {"hyjb_dzfa", "DM"}})
            && exec(db,
-                   "insert into hy (hy_bh,hy_mc,hy_jbbh,hy_lxbh,hy_zt,hy_kye,hy_sj,hy_mm) "
-                   "select 'M'||lpad(g::text,3,'0'),'会员'||g,'JM','cz','正常',cast(:a1 as numeric),'139'||g,' ' "
+                   "insert into hy (hy_bh,hy_mc,hy_jbbh,hy_lxbh,hy_zt,hy_kye,hy_sj,hy_mm,hy_ckbh) "
+                   "select 'M'||lpad(g::text,3,'0'),'会员'||g,'JM','cz','正常',cast(:a1 as numeric),'139'||g,' ','JC' "
                    "from generate_series(1,12) g",
                    {QString::fromLatin1(kStartingBalance)})
            && exec(db,
@@ -130,9 +130,30 @@ QStringList dayRooms(const QSqlDatabase& db, int rooms)
     return out;
 }
 
+// Top-ups of 500.00 credit 600.00; count card JC sells 5 uses of JX and 30
+// days of JY per unit of 100.00, held by every member.
+bool addMemberMoneyRules(const QSqlDatabase& db)
+{
+    return exec(db, "delete from param", {})
+           && insertRow(db, "param", {{"param_zdff", "B"}, {"param_zdbl", "1"}, {"param_xg", "N"}})
+           && insertRow(db, "zdff", {{"zdff_bh", "Z500"}, {"zdff_czje", "500"}, {"zdff_zdjj", "600"}})
+           && insertRow(db, "jsjc", {{"jsjc_bh", "JC"}, {"jsjc_mc", "五次卡"}, {"Jsjc_kkje", "100"}})
+           && insertRow(db, "jsjcmx",
+                        {{"jsjcmx_xh", "JC1"}, {"jsjcmx_bh", "JC"}, {"jsjcmx_cpbh", "JX"}, {"Jsjcmx_xsxc", "Y"},
+                         {"Jsjcmx_zsl", "5"}})
+           && insertRow(db, "jsjcmx",
+                        {{"jsjcmx_xh", "JC2"}, {"jsjcmx_bh", "JC"}, {"jsjcmx_cpbh", "JY"}, {"Jsjcmx_xsxc", "N"},
+                         {"Jsjcmx_ts", "30"}})
+           && exec(db,
+                   "insert into hyjcmx (hyjcmx_bh,hyjcmx_hybh,hyjcmx_xmbm,hyjcmx_total,hyjcmx_YNcx) "
+                   "select hy_bh||'-'||i,hy_bh,i,0,case when i='JX' then 'Y' else 'N' end from hy, "
+                   "(values ('JX'),('JY')) v(i) where hy_jbbh='JM'",
+                   {});
+}
+
 bool seedHotel(const QSqlDatabase& db, int rooms, int stations)
 {
-    const bool ok = addRooms(db, rooms) && addMembersAndVouchers(db) && addPlan(db) && addUnit(db) && addRecipesAndStock(db)
+    const bool ok = addRooms(db, rooms) && addMembersAndVouchers(db) && addMemberMoneyRules(db) && addPlan(db) && addUnit(db) && addRecipesAndStock(db)
                     && addReservations(db, rooms) && addOperators(db, stations);
     if (!ok) qWarning("the hotel of the day could not be seeded");
     return ok;

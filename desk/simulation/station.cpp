@@ -46,6 +46,7 @@
 #include "foundation/base/clock.h"
 #include "foundation/base/messageservice.h"
 #include "foundation/db/datacontrol.h"
+#include "hotel/members/membermoney.h"
 #include "testsupport/testdatabase.h"
 
 namespace lume::simulation {
@@ -245,6 +246,8 @@ private:
             {"hold", 2, &Station::hold},              {"release", 3, &Station::release},
             {"kitchen_state", 2, &Station::kitchenState}, {"booked_check_in", 2, &Station::bookedCheckIn},
             {"storage", 2, &Station::storage},
+            {"top_up", 3, &Station::topUp},           {"transfer", 2, &Station::transfer},
+            {"renew", 2, &Station::renew},
         };
         int total = 0;
         for (const Choice& c : choices) total += c.weight;
@@ -344,6 +347,53 @@ private:
     }
 
     // A guest's belongings kept, or an open voucher taken away.
+    // A member of the day, M001…M012.
+    QString dayMember() { return QStringLiteral("M%1").arg(1 + pick(12), 3, 10, QLatin1Char('0')); }
+
+    OpResult fromMoney(const hotel::members::MoneyResult& r)
+    {
+        return r.done ? OpResult{} : OpResult::refused(r.message);
+    }
+
+    // A top-up at the desk, now and then one that takes money back.
+    OpResult topUp()
+    {
+        QString problem;
+        const std::optional<hotel::members::BonusRule> rule = hotel::members::readBonusRule(m_db, &problem);
+        if (!rule) return OpResult{Status::Failed, problem, {}};
+        Money paid = chance(30) ? Money::fromFen(50000) : Money::fromFen((50 + pick(300)) * 100 + pick(100));
+        if (chance(10)) paid = -paid;
+        return fromMoney(hotel::members::topUpMember(
+            m_db,
+            hotel::members::TopUpRequest{dayMember(), paid, rule->credited(paid), QStringLiteral("现金"),
+                                         m_session->account.code, QStringLiteral("zdfkmxkf"), Clock::now()},
+            killHook()));
+    }
+
+    // A transfer between two members; one larger than the balance is refused.
+    OpResult transfer()
+    {
+        const QString payer = dayMember();
+        QString receiver = dayMember();
+        if (receiver == payer) receiver = payer == u"M001" ? QStringLiteral("M002") : QStringLiteral("M001");
+        const Money amount = Money::fromFen((1 + pick(900)) * 100 + pick(100));
+        return fromMoney(hotel::members::transferBalance(
+            m_db,
+            hotel::members::TransferRequest{payer, receiver, amount, QString(), m_session->account.code, Clock::now()},
+            killHook()));
+    }
+
+    // A count-card renewal of one to three units, now and then an amount no multiple of the unit.
+    OpResult renew()
+    {
+        const Money paid = chance(10) ? Money::fromFen(15000) : Money::fromFen((1 + pick(3)) * 10000);
+        return fromMoney(hotel::members::renewCountCard(
+            m_db,
+            hotel::members::RenewalRequest{dayMember(), paid, Money::fromFen(10000), QStringLiteral("现金"),
+                                           m_session->account.code, QStringLiteral("zdfkmxkf"), Clock::now()},
+            killHook()));
+    }
+
     OpResult storage()
     {
         if (chance(40)) {

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 
 #include "foundation/base/money.h"
@@ -27,10 +28,27 @@ struct TopUp {
     QString paymentTable;   // zdfkmx, zdfkmxkf or zdfkmxxy: a name the code chooses
 };
 
+// A payment line of member money outside a bill (a top-up, a renewal): its
+// bill number is the record's id, so the shift's takings count the money.
+struct MemberPaymentLine {
+    QString paymentTable;   // zdfkmx, zdfkmxkf or zdfkmxxy
+    QString recordId;       // zdfkmx_zdh
+    QString method;
+    Money paid;
+    QString member;
+    QString memberName;
+    QString kind;           // zdfkmx_lx and zdfkmx_fksm
+    QString operatorCode;
+    QDateTime at;
+};
+// Inside the caller's transaction. Throws DbError, also when the payment
+// table is not one of the three.
+void writeMemberPaymentLine(QSqlQuery& query, const QSqlDatabase& db, const MemberPaymentLine& line);
+
 // Inside the caller's transaction: writes the top-up, its payment line and
 // raises the member's balance and cumulative top-up; the top-up's id. Throws
-// DbError, also when the member is gone or the payment table is not one of
-// the three.
+// DbError, also when the member is gone, a negative top-up would take the
+// balance below zero, or the payment table is not one of the three.
 QString recordTopUp(const QSqlDatabase& db, const TopUp& topUp);
 
 } // namespace lume::hotel::members

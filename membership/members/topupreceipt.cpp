@@ -2,53 +2,29 @@
 #include "membership/members/topupreceipt.h"
 
 #include "foundation/base/appdir.h"
-#include "foundation/base/escpostext.h"
 #include "foundation/base/inifile.h"
 #include "foundation/base/printercodes.h"
 #include "foundation/platform/rawprinter.h"
 #include "hotel/layouts/layouts.h"
+#include "hotel/members/topupslip.h"
 
 namespace lume::membership {
 
 namespace {
 const QString kReceiptSection = QStringLiteral("Qtdysz");
-const QByteArray kDoubleHeight("\x1b\x21\x10", 3);
-const QByteArray kNormal("\x1b\x21\x00", 3);
 } // namespace
 
 QByteArray topUpReceiptBytes(const TopUpReceipt& r, int width, const QString& header, const QString& footer)
 {
-    EscPosText t;
-    t.bytes(kDoubleHeight).line(header);
-    t.repeat(' ', width / 5).line(QStringLiteral("充  值  单")).feed(1);
-    t.repeat('-', width).feed(1);
-    t.bytes(kNormal);
-    t.line(QStringLiteral("会员编号:") + r.member);
-    t.line(QStringLiteral("会员姓名:") + r.name);
-    t.line(QStringLiteral("会员级别:") + r.level);
-    t.line(QStringLiteral("卡内余额:") + r.balance.toString());
-    t.line(QStringLiteral("收款方式:") + r.method);
-    t.line(QStringLiteral("充值金额:") + r.paid);
-    t.line(QStringLiteral("折兑金额:") + r.credited);
-    t.bytes(kDoubleHeight).repeat('-', width).feed(1).bytes(kNormal);
-    t.line(QStringLiteral("充值时间:") + r.at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-    t.line(QStringLiteral("收 款 人:") + r.operatorCode).feed(2);
-    t.line(footer).feed(6);
-    t.bytes(QByteArray("\x1d\x56\x31", 3));
-    return t.data();
+    // this program's slip ends with six line feeds before the cut
+    hotel::members::TopUpSlip slip{r.member, r.name, r.level, r.method, false, r.balance, r.paid, r.credited,
+                                   r.operatorCode, r.at};
+    return hotel::members::topUpSlipBytes(slip, width, header, footer, 6);
 }
 
-bool topUpReceiptWanted()
-{
-    return IniFile(appPath(QStringLiteral("printbill.ini"))).readString(QStringLiteral("hycz"), QStringLiteral("print"))
-           == QStringLiteral("Y");
-}
+bool topUpReceiptWanted() { return hotel::members::topUpSlipWanted(); }
 
-void setTopUpReceiptWanted(bool wanted)
-{
-    IniFile(appPath(QStringLiteral("printbill.ini")))
-        .writeString(QStringLiteral("hycz"), QStringLiteral("print"), wanted ? QStringLiteral("Y") : QStringLiteral("N"));
-}
+void setTopUpReceiptWanted(bool wanted) { hotel::members::setTopUpSlipWanted(wanted); }
 
 QString printTopUpReceipt(const MemberSession& s, const TopUpReceipt& r, RawPrinter& printer)
 {

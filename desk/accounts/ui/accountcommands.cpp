@@ -1,9 +1,10 @@
-// Offers the debt-bill list to the main menu, under both its items.
+// Offers the debt-bill list (under both its items) and the member top-up to the main menu.
 #include "desk/accounts/ui/accountcommands.h"
 
 #include <QApplication>
 
 #include "desk/accounts/ui/debtbillswindow.h"
+#include "desk/accounts/ui/membertopupwindow.h"
 #include "desk/bills/billrequests.h"
 #include "desk/domain/commandregistry.h"
 #include "desk/domain/deskservices.h"
@@ -23,6 +24,12 @@ void registerAccountCommands(CommandRegistry& registry, Session& session, const 
     };
     registry.add(placedCommand(QStringLiteral("mGzdgl"), QStringLiteral("挂账单管理"), GuardedAction::DebtBills,
                                {DeskMenu::Accounts, 8}, openList));
+    // no right of its own: every cashier takes top-ups
+    registry.add(placedCommand(QStringLiteral("mHycz"), QStringLiteral("会员卡充值"), std::nullopt, {DeskMenu::Accounts, 3},
+                               [&session, &services] {
+                                   showModal(new MemberTopUpWindow(session, services, QApplication::activeWindow()),
+                                             services.openWindow);
+                               }));
     // the hidden item opens the same list under its own right
     registry.add(placedCommand(QStringLiteral("mTwjgl"), QStringLiteral("退未结管理"), GuardedAction::UnsettledRefunds,
                                {DeskMenu::Accounts, 9, -1, true}, openList));

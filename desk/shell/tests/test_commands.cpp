@@ -217,7 +217,7 @@ void TestCommands::hotKeysOpenTheirWindows()
 void TestCommands::commandsWithoutWindowAreDisabled()
 {
     // Windows of work still to come: visible with their text, not usable.
-    const QStringList later = {"mZzfk", "mZdzqt", "mSjyyk", "mXfbyj", "mHycz", "mSdys", "mYsbg", "mJbgl",
+    const QStringList later = {"mZzfk", "mZdzqt", "mSjyyk", "mXfbyj", "mSdys", "mYsbg", "mJbgl",
                                "mZdgl", "mGzdgl", "mTxgl", "mTxl", "mSjcsh", "mXtsz"};
     for (const QString& key : later) {
         QAction* a = m_main->findChild<QAction*>(key);

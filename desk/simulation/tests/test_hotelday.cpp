@@ -1,5 +1,6 @@
 // The simulated day's books check: a small day balances, and a payment line
 // changed after it is reported with its bill and the difference to the fen.
+#include <QRegularExpression>
 #include <QSqlQuery>
 
 #include "desk/simulation/hotelday.h"
@@ -70,6 +71,52 @@ private slots:
         const QStringList found = checkBooks(t.db(), {}, {}).filter(QStringLiteral("closed holding"));
         QCOMPARE(found, QStringList{QStringLiteral("stay %1 of room B301: closed holding a deposit of 1000.00")
                                         .arg(keys.stay())});
+    }
+
+    // The day's member money balances to the fen; a fen changed anywhere in
+    // it is reported with the member, record or transfers it touches.
+    void memberMoneyBalances()
+    {
+        TestDatabase t;
+        QVERIFY(t.isValid());
+        DayShape shape;
+        shape.stations = 2;
+        shape.rooms = 12;
+        shape.operations = 160;
+        shape.soloOperations = 10;
+        shape.kills = 0;
+        shape.seed = 11;
+        shape.database = t.name();
+        shape.program = qEnvironmentVariable("LUME_BIN_DIR") + QStringLiteral("/hotel_day");
+        QCOMPARE(runDay(shape), 0);
+        QVERIFY2(scalar(t.db(), "select count(*) from hycz").toInt() > 0, "the day took no top-up");
+        QVERIFY2(scalar(t.db(), "select count(*) from hyzz").toInt() > 0, "the day made no transfer");
+        QVERIFY2(scalar(t.db(), "select count(*) from hyckxf").toInt() > 0, "the day renewed no count card");
+        // numbers the day gave back on purpose are runDay's to excuse; the member money has no such excuse
+        const QRegularExpression memberMoney(QStringLiteral("^(member |会员充值 |次卡续费 |payment line |top-up |transfers)"));
+        QCOMPARE(checkBooks(t.db(), {}, {}).filter(memberMoney), QStringList());
+
+        const QString topUp = scalar(t.db(), "select hycz_id from hycz order by hycz_id limit 1");
+        const struct {
+            const char* change;
+            QString reported;
+        } breaks[] = {
+            {"update hy set hy_kye=hy_kye+0.01 where hy_bh='M003'", QStringLiteral("member M003: ")},
+            {"update zdfkmxkf set zdfkmx_fkje=zdfkmx_fkje-0.01 where zdfkmx_lx='会员充值' and zdfkmx_zdh="
+             "(select min(hycz_id) from hycz)",
+             QStringLiteral("会员充值 ") + topUp + u':'},
+            {"delete from hyzz where ctid=(select min(ctid) from hyzz where hyzz_zzfsbj='zr')",
+             QStringLiteral("transfers: ")},
+            {"update hyjcmx set hyjcmx_total=hyjcmx_total+1 where hyjcmx_hybh='M005' and hyjcmx_xmbm='JX'",
+             QStringLiteral("member M005: ")},
+        };
+        for (const auto& b : breaks) {
+            QVERIFY(t.db().transaction());
+            QVERIFY(exec(t.db(), QString::fromUtf8(b.change)));
+            const QStringList found = checkBooks(t.db(), {}, {}).filter(b.reported);
+            QVERIFY(t.db().rollback());
+            QVERIFY2(!found.isEmpty(), b.change);
+        }
     }
 };
 

@@ -60,15 +60,12 @@ MemberWindow::MemberWindow(const MemberSession& session, QWidget* parent)
     m_loss = namedButton("butgs", QStringLiteral("挂失"), page);
     m_clearPassword = namedButton("butzkmm", QStringLiteral("置空密码"), page);
     auto* print = namedButton("butprint", QStringLiteral("打印"), page);
-    // The commands of the next version: shown, never enabled.
-    QList<QPushButton*> later;
-    for (const auto& [name, caption] : {std::pair{"butcz", "充值"}, std::pair{"butjcxf", "计次续费"},
-                                        std::pair{"butmm", "修改密码"}, std::pair{"butzz", "转账"},
-                                        std::pair{"buthk", "换卡"}}) {
-        auto* b = namedButton(name, QString::fromUtf8(caption), page);
-        b->setEnabled(false);
-        later << b;
-    }
+    m_topUp = namedButton("butcz", QStringLiteral("充值"), page);
+    m_renew = namedButton("butjcxf", QStringLiteral("计次续费"), page);
+    m_password = namedButton("butmm", QStringLiteral("修改密码"), page);
+    m_transfer = namedButton("butzz", QStringLiteral("转账"), page);
+    m_cardChange = namedButton("buthk", QStringLiteral("换卡"), page);
+    const QList<QPushButton*> later = {m_topUp, m_renew, m_password, m_transfer, m_cardChange};
     m_grid = memberGrid(m_members, page);
     m_grid->setObjectName(QStringLiteral("gridhy"));
     auto* searchRow = new QHBoxLayout;
@@ -118,6 +115,11 @@ MemberWindow::MemberWindow(const MemberSession& session, QWidget* parent)
     connect(m_delete, &QPushButton::clicked, this, &MemberWindow::deleteMember);
     connect(m_loss, &QPushButton::clicked, this, &MemberWindow::toggleLoss);
     connect(m_clearPassword, &QPushButton::clicked, this, &MemberWindow::clearPassword);
+    connect(m_topUp, &QPushButton::clicked, this, &MemberWindow::topUp);
+    connect(m_renew, &QPushButton::clicked, this, &MemberWindow::renewCountCard);
+    connect(m_password, &QPushButton::clicked, this, &MemberWindow::changePassword);
+    connect(m_transfer, &QPushButton::clicked, this, &MemberWindow::transfer);
+    connect(m_cardChange, &QPushButton::clicked, this, &MemberWindow::changeCard);
     // The grid's menu offers the commands whose buttons are enabled.
     m_grid->setContextMenuPolicy(Qt::ActionsContextMenu);
     for (QPushButton* b : {m_add, m_modify, m_delete, m_loss}) {
@@ -327,6 +329,11 @@ void MemberWindow::applyRights()
     m_loss->setEnabled(m_session.granted(right::Loss));
     // Clearing a password is the password right's too.
     m_clearPassword->setEnabled(m_session.granted(right::Password));
+    m_topUp->setEnabled(m_session.granted(right::TopUp));
+    m_renew->setEnabled(m_session.granted(right::TopUp));
+    m_password->setEnabled(m_session.granted(right::Password));
+    m_transfer->setEnabled(m_session.granted(right::Transfer));
+    m_cardChange->setEnabled(m_session.granted(right::CardChange));
 }
 
 int MemberWindow::currentRow() const

@@ -27,6 +27,7 @@ class RawPrinter;
 namespace lume::membership {
 
 class BalanceList;
+struct SelectedMember;
 struct MemberSession;
 
 class MemberWindow : public QWidget {
@@ -51,6 +52,12 @@ public:
     void toggleLoss();
     void clearPassword();
     void openAdvancedQuery();
+    // The member money and card dialogs on the selected member.
+    void topUp();
+    void renewCountCard();
+    void transfer();
+    void changePassword();
+    void changeCard();
 
     // The record pages; null when the rights string removed the page.
     RecordPage* topUps() const { return m_topUps; }
@@ -82,6 +89,7 @@ private:
     void sortOnHeaderClicks(QTableView* grid, RowsModel& model);
     void selectNumber(const QString& number);
     void followRow();
+    SelectedMember selectedMember(int row) const;
 
     const MemberSession& m_session;
     RowsModel m_members;
@@ -94,6 +102,7 @@ private:
     QCheckBox* m_exact;
     QTableView* m_grid;
     QPushButton *m_add, *m_modify, *m_delete, *m_loss, *m_clearPassword;
+    QPushButton *m_topUp, *m_renew, *m_password, *m_transfer, *m_cardChange;
     BalanceList* m_balanceList = nullptr;
     RecordPage* m_topUps = nullptr;
     RecordPage* m_transfers = nullptr;

@@ -93,17 +93,18 @@ private slots:
     void cleanup() { Clock::reset(); }
 
     // Each position of the rights string enables its command only when it
-    // holds "2"; the commands of the next version stay disabled; position
+    // holds "2"; printing the list stays disabled; position
     // 12 brings the balance list.
     void rights_data()
     {
         QTest::addColumn<QString>("rights");
         QTest::addColumn<QString>("enabled");   // add,modify,delete,loss,clear password as 0/1
         QTest::addColumn<bool>("balanceList");
-        QTest::newRow("everything") << "222222222222" << "11111" << true;
-        QTest::newRow("ones refuse") << "111111111111" << "00000" << false;
-        QTest::newRow("short string") << "222" << "11100" << false;
-        QTest::newRow("mixed") << "122212022222" << "01100" << true;
+        QTest::addColumn<QString>("money");   // top-up, renewal, password, transfer, card change as 0/1
+        QTest::newRow("everything") << "222222222222" << "11111" << true << "11111";
+        QTest::newRow("ones refuse") << "111111111111" << "00000" << false << "00000";
+        QTest::newRow("short string") << "222" << "11100" << false << "00000";
+        QTest::newRow("mixed") << "122212022222" << "01100" << true << "11011";
     }
     void rights()
     {
@@ -114,7 +115,10 @@ private slots:
         QString got;
         for (const char* b : {"butadd", "butedit", "butdel", "butgs", "butzkmm"}) got += enabled(&w, b) ? u'1' : u'0';
         QTEST(got, "enabled");
-        for (const char* b : {"butcz", "butjcxf", "butmm", "butzz", "buthk"}) QVERIFY2(!enabled(&w, b), b);
+        QString money;
+        for (const char* b : {"butcz", "butjcxf", "butmm", "butzz", "buthk"}) money += enabled(&w, b) ? u'1' : u'0';
+        QTEST(money, "money");
+        QVERIFY(!enabled(&w, "butprint"));
         QTEST(w.balanceList() != nullptr, "balanceList");
     }
 

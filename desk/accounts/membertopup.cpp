@@ -1,0 +1,40 @@
+// The top-up window's reads.
+#include "desk/accounts/membertopup.h"
+
+#include <QSqlQuery>
+#include <QVariant>
+
+#include "foundation/db/datacontrol.h"
+
+namespace lume::desk::accounts {
+
+std::optional<TopUpMember> findTopUpMember(const QSqlDatabase& db, const QString& text, bool cardIdMode)
+{
+    const QString like = u'%' + text.trimmed() + u'%';
+    QSqlQuery q = newQuery(db);
+    mustOpen(q,
+             QStringLiteral("select hy_bh,coalesce(hy_mc,''),coalesce(hyjb_mc,''),coalesce(hyjb_bh,''),"
+                            "coalesce(hy_ckbh,''),coalesce(hy_kye,0) from hy,hyjb where (hy_jbbh=hyjb_bh) and "
+                            "(hy_mc like :a1 or hy_jp like :a2 or ")
+                 + (cardIdMode ? QStringLiteral("hy_id") : QStringLiteral("hy_bh"))
+                 + QStringLiteral(" like :a3) order by hy_bh limit 2"),
+             {like, like, like});
+    if (q.size() != 1 || !q.next()) return std::nullopt;
+    return TopUpMember{q.value(0).toString().trimmed(), q.value(1).toString().trimmed(), q.value(2).toString().trimmed(),
+                       q.value(3).toString().trimmed(), q.value(4).toString().trimmed(), Money::fromVariant(q.value(5))};
+}
+
+std::optional<Money> renewalMinimum(const QSqlDatabase& db, const QString& plan)
+{
+    QSqlQuery q = newQuery(db);
+    mustOpen(q, QStringLiteral("select coalesce(Jsjc_kkje,'') from jsjc where jsjc_bh=:a1"), {plan.trimmed()});
+    if (!q.next()) return std::nullopt;
+    const QString text = q.value(0).toString().trimmed();
+    if (text.isEmpty()) return Money();
+    bool ok = false;
+    const Money m = Money::parse(text, &ok);
+    if (!ok) return std::nullopt;
+    return m;
+}
+
+} // namespace lume::desk::accounts

@@ -1,0 +1,446 @@
+// Top-up, count-card renewal, balance transfer, card change and card password change.
+#include "hotel/members/membermoney.h"
+
+#include <QSqlQuery>
+#include <QStringList>
+#include <QVariant>
+#include <algorithm>
+
+#include "foundation/auth/passworddigest.h"
+#include "foundation/db/datacontrol.h"
+#include "foundation/db/failuremessage.h"
+#include "hotel/members/memberlookup.h"
+#include "hotel/members/topups.h"
+#include "hotel/numbering/numbers.h"
+
+namespace lume::hotel::members {
+
+namespace {
+
+QString timeText(const QDateTime& at) { return at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+
+// A card password's digest as hy_mm compares it: empty for none (a stored
+// single blank is none), else the digest of the trimmed text.
+QString typedDigest(const QString& typed)
+{
+    const QString t = typed.trimmed();
+    if (t.isEmpty()) return QString();
+    // A text GBK cannot hold would digest its "?" stand-ins: it matches nothing.
+    if (!passwordEncodable(t)) return QStringLiteral("-");
+    return PasswordDigest(t);
+}
+
+// A whole number stored as text in the plan rows ("" is 0).
+bool wholeNumber(const QString& text, int* out)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty()) {
+        *out = 0;
+        return true;
+    }
+    int64_t scaled = 0;
+    if (!parseScaledDecimal(t, 0, &scaled) || scaled < 0 || scaled > 1000000) return false;
+    // "10.0" is ten; "2.5" uses is no count
+    int64_t exact = 0;
+    if (!parseScaledDecimal(t, 3, &exact) || exact != scaled * 1000) return false;
+    *out = int(scaled);
+    return true;
+}
+
+MoneyResult refused(const QString& message, const QString& focus = QString())
+{
+    MoneyResult r;
+    r.message = message;
+    r.focus = focus;
+    return r;
+}
+
+// The tables and columns that name a member by its card number, in the
+// order a card change moves them; the member row itself comes last.
+struct MemberReference {
+    const char* table;
+    const char* column;
+};
+constexpr MemberReference kMemberReferences[] = {
+    {"hycz", "hycz_bh"},           {"hyckxf", "hyckxf_hybh"},     {"hyjcmx", "hyjcmx_hybh"},
+    {"hyzp", "hyzp_bh"},           {"hyzz", "hyzz_zzbh"},         {"hyzz", "hyzz_bzzbh"},
+    {"zdfkmx", "zdfkmx_hybh"},     {"zdfkmxkf", "zdfkmx_hybh"},   {"zdfkmxxy", "zdfkmx_hybh"},
+    {"zdjl", "zdjl_hybh"},         {"zdjlkf", "zdjl_hybh"},       {"zdjlxy", "zdjl_hybh"},
+    {"ktdjxx", "ktdjxx_hybh"},     {"kfdjxx", "ktdjxx_hybh"},     {"xydjxx", "ktdjxx_hybh"},
+};
+
+} // namespace
+
+Money BonusRule::credited(Money paid) const
+{
+    if (mode == u"A") return paid.scaled(ratio.fen(), 100);
+    if (mode == u"B") {
+        Money out = paid;
+        for (const Step& s : steps)
+            if (s.paid == paid) out = s.credited;
+        return out;
+    }
+    return paid;
+}
+
+std::optional<BonusRule> readBonusRule(const QSqlDatabase& db, QString* problem)
+{
+    BonusRule rule;
+    QSqlQuery q = newQuery(db);
+    mustOpen(q, QStringLiteral("select coalesce(param_zdff,''),coalesce(param_zdbl,''),coalesce(param_xg,'') from param "
+                               "limit 1"));
+    if (!q.next()) return rule;
+    rule.mode = q.value(0).toString().trimmed();
+    rule.editable = q.value(2).toString().trimmed() == u"Y";
+    if (rule.mode == u"A") {
+        bool ok = false;
+        rule.ratio = Money::parse(q.value(1).toString(), &ok);
+        if (!ok || rule.ratio < Money()) {
+            if (problem) *problem = moneyMsg::BadBonus.arg(q.value(1).toString());
+            return std::nullopt;
+        }
+    }
+    if (rule.mode == u"B") {
+        mustOpen(q, QStringLiteral("select coalesce(zdff_czje,''),coalesce(zdff_zdjj,'') from zdff "
+                                   "order by zdff_czje,zdff_bh"));
+        while (q.next()) {
+            bool okPaid = false, okCredited = false;
+            const Money paid = Money::parse(q.value(0).toString(), &okPaid);
+            const Money credited = Money::parse(q.value(1).toString(), &okCredited);
+            if (!okPaid || !okCredited) {
+                if (problem) *problem = moneyMsg::BadBonus.arg(q.value(okPaid ? 1 : 0).toString());
+                return std::nullopt;
+            }
+            rule.steps << BonusRule::Step{paid, credited};
+        }
+        std::stable_sort(rule.steps.begin(), rule.steps.end(),
+                         [](const BonusRule::Step& a, const BonusRule::Step& b) { return a.paid < b.paid; });
+    }
+    return rule;
+}
+
+QStringList topUpMethods(const QSqlDatabase& db)
+{
+    QSqlQuery q = newQuery(db);
+    mustOpen(q, QStringLiteral("select fkfs_mc from fkfs where coalesce(fkfs_bh,'') not in ('czk','djq','hygz','mdje') "
+                               "order by fkfs_sx"));
+    QStringList out;
+    while (q.next()) out << q.value(0).toString().trimmed();
+    return out;
+}
+
+bool cardMovesMoney(const QString& state) { return state.trimmed() == kUsableState; }
+
+std::optional<LockedMember> lockMember(QSqlQuery& q, const QString& number)
+{
+    mustOpen(q,
+             QStringLiteral("select hy_bh,coalesce(hy_mc,''),coalesce(hy_jb,''),coalesce(hy_jbbh,''),coalesce(hy_zt,''),"
+                            "coalesce(hy_lxbh,''),coalesce(hy_ckbh,''),trim(coalesce(hy_mm,'')),coalesce(hy_kye,0),"
+                            "coalesce(hy_jf,0),coalesce(hy_xfcs,0) from hy where hy_bh=:a1 for update"),
+             {number});
+    if (!q.next()) return std::nullopt;
+    LockedMember m;
+    m.number = q.value(0).toString();
+    m.name = q.value(1).toString().trimmed();
+    m.level = q.value(2).toString().trimmed();
+    m.levelCode = q.value(3).toString().trimmed();
+    m.state = q.value(4).toString().trimmed();
+    m.cardType = q.value(5).toString().trimmed();
+    m.countCard = q.value(6).toString().trimmed();
+    m.passwordDigest = q.value(7).toString();
+    m.balance = Money::fromVariant(q.value(8));
+    m.points = Money::fromVariant(q.value(9));
+    m.visits = q.value(10).toInt();
+    return m;
+}
+
+MoneyResult topUpMember(const QSqlDatabase& db, const TopUpRequest& r, const BeforeCommit& beforeCommit)
+{
+    if (r.member.trimmed().isEmpty()) return refused(moneyMsg::NotFound, QStringLiteral("ebh"));
+    MoneyResult out;
+    const WriteOutcome w = runInOneTransaction(db, "member top-up", [&](QSqlQuery& q) {
+        const std::optional<LockedMember> m = lockMember(q, r.member.trimmed());
+        if (!m) {
+            out = refused(moneyMsg::NotFound, QStringLiteral("ebh"));
+            return false;
+        }
+        if (m->cardType != kStoredValueCardType) {
+            out = refused(moneyMsg::DiscountCardTopUp);
+            return false;
+        }
+        if (!cardMovesMoney(m->state)) {
+            out = refused(moneyMsg::CardNotUsable);
+            return false;
+        }
+        if (m->balance + r.credited < Money()) {
+            out = refused(moneyMsg::BelowZero, QStringLiteral("eje"));
+            return false;
+        }
+        TopUp t;
+        t.member = m->number;
+        t.memberName = m->name;
+        t.level = m->level;
+        t.levelCode = m->levelCode;
+        t.paid = r.paid;
+        t.credited = r.credited;
+        t.method = r.method;
+        t.operatorCode = r.operatorCode;
+        t.at = r.at;
+        t.paymentTable = r.paymentTable;
+        out.id = recordTopUp(db, t);
+        out.balance = m->balance + r.credited;
+        out.done = true;
+        return true;
+    }, beforeCommit);
+    if (w.result == WriteOutcome::Failed) return refused(shownFailure(w.error, moneyMsg::TopUpFailed));
+    return out;
+}
+
+MoneyResult renewCountCard(const QSqlDatabase& db, const RenewalRequest& r, const BeforeCommit& beforeCommit)
+{
+    if (r.member.trimmed().isEmpty()) return refused(moneyMsg::NotFound, QStringLiteral("ebh"));
+    if (r.paid < Money()) return refused(QStringLiteral("续费金额有误！"), QStringLiteral("eje1"));
+    MoneyResult out;
+    const WriteOutcome w = runInOneTransaction(db, "count-card renewal", [&](QSqlQuery& q) {
+        const std::optional<LockedMember> m = lockMember(q, r.member.trimmed());
+        if (!m) {
+            out = refused(moneyMsg::NotFound, QStringLiteral("ebh"));
+            return false;
+        }
+        if (!cardMovesMoney(m->state)) {
+            out = refused(moneyMsg::CardNotUsable);
+            return false;
+        }
+        mustOpen(q, QStringLiteral("select coalesce(Jsjc_kkje,'') from jsjc where jsjc_bh=:a1"), {m->countCard});
+        Money minimum;
+        if (q.next()) {
+            const QString text = q.value(0).toString().trimmed();
+            bool ok = text.isEmpty();
+            if (!ok) minimum = Money::parse(text, &ok);
+            if (!ok) {
+                out = refused(moneyMsg::BadPlan.arg(text));
+                return false;
+            }
+        }
+        if (minimum != r.shownMinimum) {
+            out = refused(moneyMsg::MinimumChanged);
+            return false;
+        }
+        mustOpen(q, QStringLiteral("select count(*) from hyjcmx where hyjcmx_hybh=:a1"), {m->number});
+        if (!q.next() || q.value(0).toInt() == 0) {
+            out = refused(moneyMsg::NoCountItems);
+            return false;
+        }
+        int units = 1;
+        if (minimum > Money()) {
+            if (r.paid.fen() % minimum.fen() != 0) {
+                out = refused(moneyMsg::RenewalMultiple.arg(minimum.toString()), QStringLiteral("eje1"));
+                return false;
+            }
+            units = int(r.paid.fen() / minimum.fen());
+        }
+        struct Line {
+            QString item, kind;
+            int days = 0, quantity = 0;
+        };
+        QList<Line> lines;
+        mustOpen(q, QStringLiteral("select coalesce(jsjcmx_cpbh,''),coalesce(Jsjcmx_xsxc,''),coalesce(Jsjcmx_ts,''),"
+                                   "coalesce(Jsjcmx_zsl,'') from jsjcmx where jsjcmx_bh=:a1 order by jsjcmx_xh"),
+                 {m->countCard});
+        while (q.next()) {
+            Line l{q.value(0).toString().trimmed(), q.value(1).toString().trimmed()};
+            if (!wholeNumber(q.value(2).toString(), &l.days)) {
+                out = refused(moneyMsg::BadPlan.arg(q.value(2).toString()));
+                return false;
+            }
+            if (!wholeNumber(q.value(3).toString(), &l.quantity)) {
+                out = refused(moneyMsg::BadPlan.arg(q.value(3).toString()));
+                return false;
+            }
+            lines << l;
+        }
+        const QDate today = r.at.date();
+        const QString todayText = today.toString(QStringLiteral("yyyy-MM-dd"));
+        for (const Line& l : lines) {
+            if (l.kind == u"Y") {
+                const QString added = QString::number(qint64(l.quantity) * units);
+                mustExec(q,
+                         QStringLiteral("update hyjcmx set hyjcmx_total=coalesce(hyjcmx_total,0)+cast(:a1 as numeric),"
+                                        "hyjcmx_bccs=cast(:a2 as numeric),hyjcmx_YNcx=:a5,hyjcmx_scrq=hyjcmx_bcrq,"
+                                        "hyjcmx_bcrq=cast(:a6 as date) where hyjcmx_hybh=:a3 and hyjcmx_xmbm=:a4"),
+                         {added, added, m->number, l.item, l.kind, todayText});
+            } else {
+                // the validity runs on from its end while it lasts, else from today, once per renewal
+                mustExec(q,
+                         QStringLiteral("update hyjcmx set hyjcmx_total=0,hyjcmx_bccs=0,hyjcmx_YNcx=:a1,"
+                                        "hyjcmx_scrq=hyjcmx_bcrq,hyjcmx_bcrq=(case when hyjcmx_bcrq>cast(:a2 as date) "
+                                        "then hyjcmx_bcrq+cast(:a3 as integer) else cast(:a4 as date) end) "
+                                        "where hyjcmx_hybh=:a5 and hyjcmx_xmbm=:a6"),
+                         {l.kind, todayText, QString::number(l.days),
+                          today.addDays(l.days).toString(QStringLiteral("yyyy-MM-dd")), m->number, l.item});
+            }
+        }
+        const QString id = NewId(db);
+        mustExec(q,
+                 QStringLiteral("insert into hyckxf (hyckxf_bh,hyckxf_hybh,hyckxf_name,hyckxf_totcs,hyckxf_bccz,"
+                                "hyckxf_jsr,hyckxf_date,hyckxf_bcje) values(:a1,:a2,:a3,:a4,:a5,:a6,:a7,:a8)"),
+                 {id, m->number, m->name, (m->balance + Money::fromFen(qint64(units) * 100)).toString(),
+                  QString::number(units), r.operatorCode, timeText(r.at), r.paid.toString()});
+        writeMemberPaymentLine(q, db,
+                               MemberPaymentLine{r.paymentTable, id, r.method, r.paid, m->number, m->name, kRenewalKind,
+                                                 r.operatorCode, r.at});
+        out.id = id;
+        out.units = units;
+        out.balance = m->balance;
+        out.done = true;
+        return true;
+    }, beforeCommit);
+    if (w.result == WriteOutcome::Failed) return refused(shownFailure(w.error, moneyMsg::RenewalFailed));
+    return out;
+}
+
+MoneyResult transferBalance(const QSqlDatabase& db, const TransferRequest& r, const BeforeCommit& beforeCommit)
+{
+    const QString receiver = r.receiver.trimmed();
+    if (r.amount <= Money()) return refused(moneyMsg::TransferAmount, QStringLiteral("eje"));
+    if (receiver.isEmpty()) return refused(moneyMsg::NoReceiver, QStringLiteral("ekh"));
+    MoneyResult out;
+    const WriteOutcome w = runInOneTransaction(db, "member transfer", [&](QSqlQuery& q) {
+        // both rows locked in card-number order, so two opposite transfers wait, never deadlock
+        std::optional<LockedMember> payer, other;
+        if (r.payer < receiver) {
+            payer = lockMember(q, r.payer);
+            other = lockMember(q, receiver);
+        } else {
+            other = lockMember(q, receiver);
+            payer = lockMember(q, r.payer);
+        }
+        if (!payer) {
+            out = refused(moneyMsg::NotFound);
+            return false;
+        }
+        if (payer->cardType != kStoredValueCardType) {
+            out = refused(moneyMsg::DiscountCardTransfer);
+            return false;
+        }
+        if (!cardMovesMoney(payer->state)) {
+            out = refused(moneyMsg::CardNotUsable);
+            return false;
+        }
+        if (typedDigest(r.password) != payer->passwordDigest) {
+            out = refused(moneyMsg::WrongTransferPassword, QStringLiteral("emm"));
+            return false;
+        }
+        if (r.amount > payer->balance) {
+            out = refused(moneyMsg::TransferAmount, QStringLiteral("eje"));
+            return false;
+        }
+        if (!other) {
+            out = refused(moneyMsg::ReceiverMissing, QStringLiteral("ekh"));
+            return false;
+        }
+        const QString amount = r.amount.toString();
+        mustExec(q,
+                 QStringLiteral("update hy set hy_kye=hy_kye-cast(:a1 as numeric) where hy_bh=:a2 and "
+                                "hy_kye>=cast(:a1 as numeric)"),
+                 {amount, payer->number});
+        if (q.numRowsAffected() != 1) throw DbError(QStringLiteral("transfer would take the balance below zero"));
+        mustExec(q, QStringLiteral("update hy set hy_kye=coalesce(hy_kye,0)+cast(:a1 as numeric) where hy_bh=:a2"),
+                 {amount, other->number});
+        const QString insert = QStringLiteral(
+            "insert into hyzz(hyzz_zzbh,hyzz_bzzbh,hyzz_zzname,hyzz_bzzname,hyzz_je,hyzz_rq,hyzz_jsr,hyzz_bz,hyzz_zzfs,"
+            "hyzz_zzfsbj) values(:a1,:a2,:a3,:a4,:a5,:a6,:a7,:a8,:a9,:a10)");
+        mustExec(q, insert,
+                 {payer->number, other->number, payer->name, other->name, (-r.amount).toString(), timeText(r.at),
+                  r.operatorCode, other->number + payer->number, QStringLiteral("转出"), QStringLiteral("zc")});
+        mustExec(q, insert,
+                 {other->number, payer->number, other->name, payer->name, amount, timeText(r.at), r.operatorCode,
+                  payer->number + other->number, QStringLiteral("转入"), QStringLiteral("zr")});
+        out.balance = payer->number == other->number ? payer->balance : payer->balance - r.amount;
+        out.done = true;
+        return true;
+    }, beforeCommit);
+    if (w.result == WriteOutcome::Failed) return refused(shownFailure(w.error, moneyMsg::TransferFailed));
+    return out;
+}
+
+MoneyResult changeCard(const QSqlDatabase& db, const CardChangeRequest& r, const BeforeCommit& beforeCommit)
+{
+    const QString newNumber = r.newNumber.trimmed();
+    if (newNumber.isEmpty()) return refused(moneyMsg::NoReceiver, QStringLiteral("ekh"));
+    MoneyResult out;
+    const WriteOutcome w = runInOneTransaction(db, "member card change", [&](QSqlQuery& q) {
+        // the same lock a member add takes on its number: neither can take the number the other checked
+        mustOpen(q, QStringLiteral("select pg_advisory_xact_lock(hashtext('hy:'||upper(:a1)))"), {newNumber});
+        const std::optional<LockedMember> m = lockMember(q, r.oldNumber);
+        if (!m) {
+            out = refused(moneyMsg::NotFound);
+            return false;
+        }
+        if (typedDigest(r.password) != m->passwordDigest) {
+            out = refused(moneyMsg::WrongTransferPassword, QStringLiteral("emm"));
+            return false;
+        }
+        mustOpen(q, QStringLiteral("select 1 from hy where upper(hy_bh)=upper(:a1)"), {newNumber});
+        if (q.next()) {
+            out = refused(moneyMsg::NewNumberTaken, QStringLiteral("ekh"));
+            return false;
+        }
+        mustExec(q,
+                 QStringLiteral("insert into hyhk(hyhk_bh,hyhk_newbh,hyhk_oldbh,hyhk_name,hyhk_date,hyhk_kye,hyhk_kjf,"
+                                "hyzz_jsr,hyhk_xfcs) values(:a1,:a2,:a3,:a4,:a5,:a6,:a7,:a8,:a9)"),
+                 {NewId(db), newNumber, m->number, m->name, timeText(r.at), m->balance.toString(), m->points.toString(),
+                  r.operatorCode, QString::number(m->visits)});
+        for (const MemberReference& ref : kMemberReferences) {
+            const QString column = QString::fromLatin1(ref.column);
+            mustExec(q,
+                     QStringLiteral("update ") + QString::fromLatin1(ref.table) + QStringLiteral(" set ") + column
+                         + QStringLiteral("=:a1 where trim(") + column + QStringLiteral(")=:a2"),
+                     {newNumber, m->number.trimmed()});
+        }
+        mustExec(q, QStringLiteral("update hy set hy_bh=:a1 where hy_bh=:a2"), {newNumber, m->number});
+        out.balance = m->balance;
+        out.done = true;
+        return true;
+    }, beforeCommit);
+    if (w.result == WriteOutcome::Failed) return refused(shownFailure(w.error, moneyMsg::CardChangeFailed));
+    return out;
+}
+
+MoneyResult changeCardPassword(const QSqlDatabase& db, const QString& number, const QString& oldPassword,
+                               const QString& newPassword, const QString& confirmation)
+{
+    MoneyResult out;
+    const WriteOutcome w = runInOneTransaction(db, "member password change", [&](QSqlQuery& q) {
+        const std::optional<LockedMember> m = lockMember(q, number.trimmed());
+        if (!m) {
+            out = refused(moneyMsg::NotFound);
+            return false;
+        }
+        if (oldPassword.trimmed().isEmpty() && !m->passwordDigest.isEmpty()) {
+            out = refused(moneyMsg::OldPasswordMissing, QStringLiteral("eold"));
+            return false;
+        }
+        if (typedDigest(oldPassword) != m->passwordDigest) {
+            out = refused(moneyMsg::OldPasswordWrong, QStringLiteral("eold"));
+            return false;
+        }
+        const QString fresh = newPassword.trimmed();
+        if (fresh != confirmation.trimmed()) {
+            out = refused(moneyMsg::NewPasswordsDiffer, QStringLiteral("enew"));
+            return false;
+        }
+        if (fresh.size() != 6 || !passwordEncodable(fresh)) {
+            out = refused(moneyMsg::NewPasswordLength, QStringLiteral("enew"));
+            return false;
+        }
+        mustExec(q, QStringLiteral("update hy set hy_mm=:a1 where hy_bh=:a2"), {PasswordDigest(fresh), m->number});
+        out.done = true;
+        out.message = moneyMsg::PasswordChanged;
+        return true;
+    });
+    if (w.result == WriteOutcome::Failed) return refused(shownFailure(w.error, kChangeFailed));
+    return out;
+}
+
+} // namespace lume::hotel::members
