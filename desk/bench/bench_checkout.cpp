@@ -5,10 +5,14 @@
 // bench_checkout [--iterations N]
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <libpq-fe.h>
+
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "hotel/numbering/numbers.h"
@@ -80,6 +84,34 @@ bool bareSettle(const QSqlDatabase& db, const QString& stay, const QString& room
     return endTransaction(d, ok);
 }
 
+// The round trips `f` makes on the connection: libpq's trace of what the
+// client sends, counting each message the client then waits on (a simple
+// query, or the sync ending an extended one).
+template <typename F>
+int roundTrips(const QSqlDatabase& db, F&& f)
+{
+    PGconn* conn = *static_cast<PGconn* const*>(db.driver()->handle().constData());
+    FILE* trace = std::tmpfile();
+    if (!conn || !trace) return -1;
+    PQtrace(conn, trace);
+    f();
+    PQuntrace(conn);
+    std::rewind(trace);
+    int n = 0;
+    char buf[4096];
+    bool lineStart = true;
+    while (std::fgets(buf, sizeof buf, trace)) {
+        const std::string l(buf);
+        // "[time]\tF\tlength\tQuery\t…": F for what the client sends
+        const bool sent = l.rfind("F\t", 0) == 0 || l.find("\tF\t") != std::string::npos;
+        if (lineStart && sent && (l.find("\tQuery\t") != std::string::npos || l.find("\tSync") != std::string::npos))
+            ++n;
+        lineStart = !l.empty() && l.back() == '\n';
+    }
+    std::fclose(trace);
+    return n;
+}
+
 // Closes the stays and frees the rooms again, outside the timing.
 bool reset(const QSqlDatabase& db)
 {
@@ -144,8 +176,26 @@ int main(int argc, char** argv)
     }
     const double settled = median(settleMs);
     const double bare = median(bareMs);
-    std::printf("a stay of 5 lines, then one of 50; iterations %d (medians of both together)\n", iterations);
-    std::printf("checkout %.2f ms, bare sql %.2f ms, ratio %.2f, statements %d for 5 lines, %d for 50 lines\n", settled,
-                bare, settled / bare, statements5, statements50);
+
+    // One more round, untimed, with the round trips counted.
+    int trips[2] = {0, 0}, bareTrips[2] = {0, 0};
+    for (int k = 0; k < 2; ++k) {
+        const int lines = k == 0 ? 5 : 50;
+        const QString room = k == 0 ? QStringLiteral("B301") : QStringLiteral("B302");
+        if (stayWithLines(db, room, lines).isEmpty()) return 1;
+        LoadResult load = loadSettlement(*session, room);
+        CheckoutRequest req;
+        req.cash = Money::fromFen(500 * lines);
+        bool ok = load.ok;
+        trips[k] = roundTrips(db, [&] { ok = ok && settle(*session, load.draft, req).ok; });
+        if (!ok || !reset(db)) return 1;
+        const QString stay = stayWithLines(db, room, lines);
+        bareTrips[k] = roundTrips(db, [&] { ok = bareSettle(db, stay, room); });
+        if (!ok || !reset(db)) return 1;
+    }
+    std::printf("a stay of 5 lines, then one of 50; iterations %d, interleaved (medians of both together)\n", iterations);
+    std::printf("checkout %.2f ms, bare sql %.2f ms, ratio %.2f, statements %d for 5 lines, %d for 50 lines, "
+                "round trips %d and %d (bare sql %d and %d)\n",
+                settled, bare, settled / bare, statements5, statements50, trips[0], trips[1], bareTrips[0], bareTrips[1]);
     return 0;
 }

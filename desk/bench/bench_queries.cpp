@@ -20,6 +20,7 @@
 
 #include "desk/queries/consumptionqueries.h"
 #include "desk/queries/paymentqueries.h"
+#include "desk/queries/pivot.h"
 #include "desk/queries/revenuequeries.h"
 #include "desk/settlement/completion.h"
 #include "foundation/base/clock.h"
@@ -145,18 +146,6 @@ struct Measure {
     std::function<bool()> sql;
 };
 
-double timed(const std::function<void()>& f, int iterations)
-{
-    std::vector<double> ms;
-    for (int i = 0; i < iterations + 1; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        if (i > 0) ms.push_back(t.nsecsElapsed() / 1e6);   // the first run warms the cache
-    }
-    return median(ms);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -193,9 +182,13 @@ int main(int argc, char** argv)
     QString slowestName;
     for (const auto& [span, r] : {std::pair{QStringLiteral("month"), month}, std::pair{QStringLiteral("year"), year}}) {
         const QStringList p = {r.fromText(), r.untilText()};
+        // the daily summary's statements need one bound column per category
+        QStringList settledParams = p, openParams = p;
+        const QString settledColumns = categorySumColumns("x.Xfxx_xfje", "x.Xfxx_xmlxmc", settled, settledParams);
+        const QString openColumns = categorySumColumns("x.Xfxx_xfje", "x.Xfxx_xmlxmc", open, openParams);
         const QList<Measure> measures = {
             {"payment lines", [&] { paymentLines(db, {r, 0, {}, {}}); },
-             [&] { return bare(db, "select * from zdfkmxkf where zdfkmx_fksj>=:a1 and zdfkmx_fksj<:a2 order by zdfkmx_fksj desc", p); }},
+             [&] { return bare(db, "select " + kPaymentLineFields + " from zdfkmxkf where zdfkmx_fksj>=:a1 and zdfkmx_fksj<:a2 order by zdfkmx_fksj desc", p); }},
             {"payment-method totals", [&] { paymentMethodTotals(db, r); },
              [&] {
                  return bare(db,
@@ -215,17 +208,19 @@ int main(int argc, char** argv)
                              "zdfkmx_lx) from zdfkmxkf where zdfkmx_fksj>=:a1 and zdfkmx_fksj<:a2 group by 1,2 order by 2,1",
                              p) &&
                         bare(db,
-                             "select zdjl_zdh,zdjl_ctbh,zdjl_jdsj,zdjl_ldsj,zdjl_xfje,zdjl_yhje,zdjl_ssje from zdjlkf where "
-                             "zdjl_ldsj>=:a1 and zdjl_ldsj<:a2 and exists (select 1 from xfxxedkf where Xfxx_jzdh=zdjl_zdh)",
-                             p) &&
+                             "select b.zdjl_zdh,b.zdjl_ctbh,b.zdjl_jdsj,b.zdjl_ldsj,b.zdjl_xfje,b.zdjl_yhje,b.zdjl_ssje"
+                                 + settledColumns
+                                 + " from zdjlkf b join xfxxedkf x on x.Xfxx_jzdh=b.zdjl_zdh where b.zdjl_ldsj>=:a1 and "
+                                   "b.zdjl_ldsj<:a2 group by b.zdjl_zdh order by b.zdjl_ldsj,b.zdjl_zdh",
+                             settledParams) &&
                         bare(db,
-                             "select Xfxx_jzdh,Xfxx_xmlxmc,sum(Xfxx_xfje) from zdjlkf join xfxxedkf on Xfxx_jzdh=zdjl_zdh "
-                             "where zdjl_ldsj>=:a1 and zdjl_ldsj<:a2 group by 1,2",
-                             p) &&
-                        bare(db,
-                             "select ktdjxx_xh,ktdjxx_ctbh,Ktdjxx_xfje,Ktdjxx_yfk from kfdjxx where Ktdjxx_xfzt_e='true' and "
-                             "Ktdjxx_jdsj>=:a1 and Ktdjxx_jdsj<:a2 and exists (select 1 from xfxxkf where Xfxx_ktlsh=ktdjxx_xh)",
-                             p);
+                             "select s.ktdjxx_xh,s.ktdjxx_ctbh,s.Ktdjxx_xfzt,s.Ktdjxx_xfje,s.Ktdjxx_yfk,s.Ktdjxx_jdsj,"
+                             "(s.Ktdjxx_yfk-s.Ktdjxx_xfje)"
+                                 + openColumns
+                                 + " from kfdjxx s join xfxxkf x on x.Xfxx_ktlsh=s.ktdjxx_xh where s.Ktdjxx_xfzt_e='true' "
+                                   "and s.Ktdjxx_jdsj>=:a1 and s.Ktdjxx_jdsj<:a2 group by s.ktdjxx_xh "
+                                   "order by s.ktdjxx_ctbh,s.ktdjxx_xh",
+                             openParams);
              }},
             {"monthly revenue", [&] { monthlyRevenue(db, r, revenue); },
              [&] {
@@ -253,8 +248,7 @@ int main(int argc, char** argv)
         };
         for (const Measure& m : measures) {
             bool ok = true;
-            const double program = timed(m.program, iterations);
-            const double sql = timed([&] { ok = m.sql() && ok; }, iterations);
+            const auto [program, sql] = interleavedMedians(m.program, [&] { ok = m.sql() && ok; }, iterations);
             if (!ok) return 1;
             const double ratio = sql > 0 ? program / sql : 1;
             std::printf("%-6s %-24s %9.2f ms, bare sql %9.2f ms, ratio %.2f\n", qPrintable(span), qPrintable(m.name), program,

@@ -48,7 +48,7 @@ int lockRooms(QSqlQuery& q, QStringList rooms)
 {
     rooms = sortedUnique(rooms);
     if (rooms.isEmpty()) return 0;
-    mustOpen(q,
+    mustOpenKept(q,
              QStringLiteral("select Ctxx_bh from ctxxkf where Ctxx_bh=any(cast(:a1 as text[])) "
                             "order by Ctxx_bh for update"),
              {textArrayLiteral(rooms)});
@@ -60,7 +60,7 @@ QList<LockedStay> lockStays(QSqlQuery& q, QStringList stays)
     stays = sortedUnique(stays);
     QList<LockedStay> out;
     if (stays.isEmpty()) return out;
-    mustOpen(q,
+    mustOpenKept(q,
              QStringLiteral("select ktdjxx_xh,ktdjxx_ctbh,coalesce(Ktdjxx_jzdh,''),coalesce(Ktdjxx_zdbj,''),"
                             "Ktdjxx_xfzt_e,coalesce(Ktdjxx_yfk,0) from kfdjxx where ktdjxx_xh=any(cast(:a1 as text[])) "
                             "order by ktdjxx_xh for update"),
@@ -76,7 +76,7 @@ int holdOpenStays(QSqlQuery& q, QStringList stays)
 {
     stays = sortedUnique(stays);
     if (stays.isEmpty()) return 0;
-    mustOpen(q, holdStaysSql(":a1"), {textArrayLiteral(stays)});
+    mustOpenKept(q, holdStaysSql(":a1"), {textArrayLiteral(stays)});
     int open = 0;
     while (q.next())
         if (q.value(0).toString() == u"true") ++open;
@@ -107,7 +107,7 @@ int lockLines(QSqlQuery& q, QStringList keys)
 {
     keys = sortedUnique(keys);
     if (keys.isEmpty()) return 0;
-    mustOpen(q,
+    mustOpenKept(q,
              QStringLiteral("select Xfxx_xh from Xfxxkf where Xfxx_xh=any(cast(:a1 as text[])) "
                             "order by Xfxx_xh for update"),
              {textArrayLiteral(keys)});
@@ -118,7 +118,7 @@ void lockStayLines(QSqlQuery& q, const QStringList& stays)
 {
     const QStringList keys = sortedUnique(stays);
     if (keys.isEmpty()) return;
-    mustOpen(q,
+    mustOpenKept(q,
              QStringLiteral("select Xfxx_xh from Xfxxkf where Xfxx_ktlsh=any(cast(:a1 as text[])) "
                             "order by Xfxx_xh for update"),
              {textArrayLiteral(keys)});
@@ -128,7 +128,7 @@ void lockStock(QSqlQuery& q, const QString& warehouse, QStringList materials)
 {
     materials = sortedUnique(materials);
     if (materials.isEmpty()) return;
-    mustOpen(q, lockStockSql(":a1", ":a2"), {warehouse, textArrayLiteral(materials)});
+    mustOpenKept(q, lockStockSql(":a1", ":a2"), {warehouse, textArrayLiteral(materials)});
 }
 
 QString lineFactsSql(const QString& a)

@@ -26,7 +26,9 @@ QStringList storedKindsOf(int item)
 
 ResultRows paymentLines(const QSqlDatabase& db, const PaymentLineFilter& f)
 {
-    QString sql = QStringLiteral("select * from zdfkmxkf where zdfkmx_fksj>=:a1 and zdfkmx_fksj<:a2");
+    // only what the list shows: a year's lines carry every column otherwise
+    QString sql = QStringLiteral("select ") + kPaymentLineFields
+                  + QStringLiteral(" from zdfkmxkf where zdfkmx_fksj>=:a1 and zdfkmx_fksj<:a2");
     QStringList values = {f.range.fromText(), f.range.untilText()};
     auto next = [&values] { return QStringLiteral(":a%1").arg(values.size() + 1); };
     const QStringList kinds = storedKindsOf(f.kindItem);
@@ -100,39 +102,31 @@ QStringList openCategories(const QSqlDatabase& db)
 
 ResultRows departedBills(const QSqlDatabase& db, const DayRange& range, const QStringList& categories)
 {
-    const QStringList values = {range.fromText(), range.untilText()};
-    ResultRows bills = readRows(db,
-                                QStringLiteral("select zdjl_zdh,zdjl_ctbh,zdjl_jdsj,zdjl_ldsj,zdjl_xfje,zdjl_yhje,zdjl_ssje "
-                                               "from zdjlkf where zdjl_ldsj>=:a1 and zdjl_ldsj<:a2 and exists "
-                                               "(select 1 from xfxxedkf where Xfxx_jzdh=zdjl_zdh) order by zdjl_ldsj,zdjl_zdh"),
-                                values);
-    const ResultRows sums = readRows(db,
-                                     QStringLiteral("select Xfxx_jzdh,Xfxx_xmlxmc,sum(Xfxx_xfje) from zdjlkf join xfxxedkf "
-                                                    "on Xfxx_jzdh=zdjl_zdh where zdjl_ldsj>=:a1 and zdjl_ldsj<:a2 "
-                                                    "group by Xfxx_jzdh,Xfxx_xmlxmc"),
-                                     values);
-    addCategoryColumns(bills, QStringLiteral("zdjl_zdh"), sums, categories);
-    return bills;
+    // One statement with the pivot in the server: the join keeps only bills
+    // with settled lines, and grouping by the bill's key lets its columns stand.
+    QStringList values = {range.fromText(), range.untilText()};
+    const QString columns = categorySumColumns(QStringLiteral("x.Xfxx_xfje"), QStringLiteral("x.Xfxx_xmlxmc"), categories, values);
+    return readRows(db,
+                    QStringLiteral("select b.zdjl_zdh,b.zdjl_ctbh,b.zdjl_jdsj,b.zdjl_ldsj,b.zdjl_xfje,b.zdjl_yhje,b.zdjl_ssje")
+                        + columns
+                        + QStringLiteral(" from zdjlkf b join xfxxedkf x on x.Xfxx_jzdh=b.zdjl_zdh "
+                                         "where b.zdjl_ldsj>=:a1 and b.zdjl_ldsj<:a2 "
+                                         "group by b.zdjl_zdh order by b.zdjl_ldsj,b.zdjl_zdh"),
+                    values);
 }
 
 ResultRows stayingGuests(const QSqlDatabase& db, const DayRange& range, const QStringList& categories)
 {
-    const QStringList values = {range.fromText(), range.untilText()};
-    const QString open = QStringLiteral("Ktdjxx_xfzt_e='true' and Ktdjxx_jdsj>=:a1 and Ktdjxx_jdsj<:a2");
-    ResultRows stays = readRows(db,
-                                QStringLiteral("select ktdjxx_xh,ktdjxx_ctbh,Ktdjxx_xfzt,Ktdjxx_xfje,Ktdjxx_yfk,Ktdjxx_jdsj,"
-                                               "(Ktdjxx_yfk-Ktdjxx_xfje) as ce from kfdjxx where ")
-                                    + open
-                                    + QStringLiteral(" and exists (select 1 from xfxxkf where Xfxx_ktlsh=ktdjxx_xh) "
-                                                     "order by ktdjxx_ctbh,ktdjxx_xh"),
-                                values);
-    const ResultRows sums = readRows(db,
-                                     QStringLiteral("select Xfxx_ktlsh,Xfxx_xmlxmc,sum(Xfxx_xfje) from kfdjxx join xfxxkf "
-                                                    "on Xfxx_ktlsh=ktdjxx_xh where ")
-                                         + open + QStringLiteral(" group by Xfxx_ktlsh,Xfxx_xmlxmc"),
-                                     values);
-    addCategoryColumns(stays, QStringLiteral("ktdjxx_xh"), sums, categories);
-    return stays;
+    QStringList values = {range.fromText(), range.untilText()};
+    const QString columns = categorySumColumns(QStringLiteral("x.Xfxx_xfje"), QStringLiteral("x.Xfxx_xmlxmc"), categories, values);
+    return readRows(db,
+                    QStringLiteral("select s.ktdjxx_xh,s.ktdjxx_ctbh,s.Ktdjxx_xfzt,s.Ktdjxx_xfje,s.Ktdjxx_yfk,s.Ktdjxx_jdsj,"
+                                   "(s.Ktdjxx_yfk-s.Ktdjxx_xfje) as ce")
+                        + columns
+                        + QStringLiteral(" from kfdjxx s join xfxxkf x on x.Xfxx_ktlsh=s.ktdjxx_xh "
+                                         "where s.Ktdjxx_xfzt_e='true' and s.Ktdjxx_jdsj>=:a1 and s.Ktdjxx_jdsj<:a2 "
+                                         "group by s.ktdjxx_xh order by s.ktdjxx_ctbh,s.ktdjxx_xh"),
+                    values);
 }
 
 } // namespace lume::desk::queries

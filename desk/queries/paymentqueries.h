@@ -22,7 +22,11 @@ struct PaymentLineFilter {
     QString guestOrRoom;       // anywhere in the guest's name or the room; empty: any
 };
 
-// The payment lines of the range, newest first.
+// The fields of a payment line that the list shows and paymentLines reads.
+inline const QString kPaymentLineFields = QStringLiteral(
+    "zdfkmx_lx,zdfkmx_fkfs,zdfkmx_fkje,zdfkmx_fksj,zdfkmx_czy,zdfkmx_zdh,zdfkmx_hybh,zdfkmx_fksm");
+
+// The payment lines of the range, newest first, with the fields above.
 ResultRows paymentLines(const QSqlDatabase& db, const PaymentLineFilter& filter);
 
 // Per method and kind: count sl, amount je, and the method's total sumje;

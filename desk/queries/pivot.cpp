@@ -1,31 +1,18 @@
-// Category columns built by the program.
+// Category columns summed by the server.
 #include "desk/queries/pivot.h"
-
-#include <QHash>
 
 namespace lume::desk::queries {
 
-void addCategoryColumns(ResultRows& base, const QString& keyField, const ResultRows& sums,
-                        const QStringList& categories, const QString& prefix)
+QString categorySumColumns(const QString& amount, const QString& category, const QStringList& categories,
+                           QStringList& values, const QString& prefix)
 {
-    QHash<QString, int> categoryIndex;
+    QString out;
     for (int i = 0; i < categories.size(); ++i) {
-        categoryIndex.insert(categories[i], i);
-        base.fields << prefix + QString::number(i);
+        values << categories[i];
+        out += QStringLiteral(",sum(%1) filter (where %2=:a%3) as %4%5")
+                   .arg(amount, category, QString::number(values.size()), prefix, QString::number(i));
     }
-    const int key = base.column(keyField);
-    QHash<QString, int> rowOf;
-    for (int r = 0; r < base.rows.size(); ++r) {
-        rowOf.insert(base.rows[r].value(key).toString(), r);
-        for (int i = 0; i < categories.size(); ++i) base.rows[r] << QVariant();
-    }
-    const int width = int(base.fields.size());
-    for (const QVariantList& s : sums.rows) {
-        const auto r = rowOf.constFind(s.value(0).toString());
-        const auto c = categoryIndex.constFind(s.value(1).toString());
-        if (r == rowOf.constEnd() || c == categoryIndex.constEnd()) continue;
-        base.rows[*r][width - int(categories.size()) + *c] = s.value(2);
-    }
+    return out;
 }
 
 } // namespace lume::desk::queries

@@ -31,18 +31,20 @@ const QString kCash = kCashMethod;
 const QString kStoredValue = kStoredValueMethod;
 const QString kTransferMethod = QStringLiteral("抛单");
 
-// The statements of the transaction, counted.
+// The statements of the transaction, counted. Each is kept prepared for the
+// session: a settlement then sends one round trip per statement instead of
+// a prepare, an execute and a release, and the server plans it once.
 struct Steps {
     QSqlQuery& q;
     int n = 0;
     void exec(const QString& sql, const QStringList& params = {})
     {
-        mustExec(q, sql, params);
+        mustOpenKept(q, sql, params);
         ++n;
     }
     void open(const QString& sql, const QStringList& params = {})
     {
-        mustOpen(q, sql, params);
+        mustOpenKept(q, sql, params);
         ++n;
     }
 };
@@ -116,7 +118,7 @@ Refusal checkLoadedFacts(const QSqlDatabase& db, QSqlQuery& q, const SettlementD
     if (!changed && hotel::stayGroupStays(db, d.mainStay, mainFlag, &ok) != d.stays) changed = true;
     if (!ok) throw DbError(QStringLiteral("stay group"));
     lockStayLines(q, d.stays);
-    mustOpen(q,
+    mustOpenKept(q,
              QStringLiteral("select (select Ctxx_zt from ctxxkf where Ctxx_bh=:a1),"
                             "(select count(*) from Xfxxkf where xfxx_xmzt=:a2 and Xfxx_ktlsh")
                  + anyOfKeys(":a3")

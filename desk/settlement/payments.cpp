@@ -108,7 +108,7 @@ QString holdPaymentMethods(QSqlQuery& q, const PaymentTarget& t, const QStringLi
 
 bool markVouchersUsed(QSqlQuery& q, const PaymentTarget& t, const QDate& today, int* statements)
 {
-    mustOpen(q,
+    mustOpenKept(q,
              QStringLiteral("select distinct trim(zdfkmx_djqh) from zdfkmxkftemp where zdfkmx_zdh=:a1 and "
                             "zdfkmx_czy=:a2 and zdfkmx_fkfs=:a3 and trim(zdfkmx_djqh)<>''"),
              {t.billKey, t.operatorCode, kVoucherMethod});

@@ -127,10 +127,14 @@ LoadResult loadSettlement(Session& session, const QString& roomText)
 
         // The work table holds only this group's open lines; held lines stay out.
         // With each line's facts as loaded, from the same reading.
-        mustExec(q, QStringLiteral("drop table if exists ") + kWorkTable);
-        mustExec(q, QStringLiteral("drop table if exists ") + kLoadedLines);
-        mustExec(q, QStringLiteral("create temporary table jztemp (like Xfxxkf)"));
-        mustExec(q, QStringLiteral("create temporary table jzloaded (xh varchar primary key, facts text)"));
+        // Made once per session and emptied at each load: creating and
+        // dropping them at every settlement cost the server more than the
+        // settlement's own statements, and dropped its kept plans.
+        mustExec(q, QStringLiteral("do $$ begin if to_regclass('pg_temp.jztemp') is null then "
+                                   "create temporary table jztemp (like Xfxxkf); end if; "
+                                   "if to_regclass('pg_temp.jzloaded') is null then "
+                                   "create temporary table jzloaded (xh varchar primary key, facts text); end if; "
+                                   "truncate pg_temp.jztemp, pg_temp.jzloaded; end $$"));
         mustExec(q,
                  QStringLiteral("with src as (select * from Xfxxkf where ")
                      + linesToSettleCondition(QStringLiteral(":a1"), QStringLiteral(":a2"))

@@ -258,31 +258,39 @@ private:
         for (auto it = failures.cbegin(); it != failures.cend(); ++it)
             say(QStringLiteral("  %1 × %2").arg(it.value(), 5).arg(it.key()));
 
-        // p50/solo: how much slower the race's median is than the solo one,
-        // what the machine's load does to every operation alike; with fewer
-        // than a hundred samples p99 is the slowest one
-        say(QStringLiteral("operation            n    p50 ms   p99 ms  solo p50   p99/solo  p50/solo"));
+        // Each operation's percentiles under the race against the same
+        // percentiles alone. p99 is compared with p99 only where both runs
+        // have at least kFairSamples samples: with fewer, p99 is merely the
+        // slowest sample, and a median taken from a handful of samples mixes
+        // fast and slow outcomes.
+        constexpr int kFairSamples = 50;
+        say(QStringLiteral("operation            n    p50 ms   p99 ms  solo n  solo p50  solo p99  p99/solo p99  p50/solo p50"));
         QString worstOp;
         double worstP99 = 0, worstRatio = 0, medianRatioSum = 0;
         int medianRatios = 0;
         QString worstRatioOp;
         for (auto it = race.cbegin(); it != race.cend(); ++it) {
+            const QList<double> solo = alone.value(it.key());
             const double p99 = percentile(*it, 0.99);
-            const double soloMedian = percentile(alone.value(it.key()), 0.5);
-            const double ratio = soloMedian > 0 ? p99 / soloMedian : 0;
+            const double soloMedian = percentile(solo, 0.5);
+            const double soloP99 = percentile(solo, 0.99);
+            const bool fair = it->size() >= kFairSamples && solo.size() >= kFairSamples && soloP99 > 0;
+            const double ratio = fair ? p99 / soloP99 : 0;
             const double medianRatio = soloMedian > 0 ? percentile(*it, 0.5) / soloMedian : 0;
             if (medianRatio > 0) {
                 medianRatioSum += medianRatio;
                 ++medianRatios;
             }
-            say(QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
+            say(QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9")
                     .arg(it.key(), -16)
                     .arg(it->size(), 5)
                     .arg(percentile(*it, 0.5), 9, 'f', 1)
                     .arg(p99, 8, 'f', 1)
+                    .arg(solo.size(), 7)
                     .arg(soloMedian, 9, 'f', 1)
-                    .arg(ratio, 10, 'f', 1)
-                    .arg(medianRatio, 9, 'f', 1));
+                    .arg(soloP99, 9, 'f', 1)
+                    .arg(fair ? QStringLiteral("%1").arg(ratio, 13, 'f', 1) : QStringLiteral("%1").arg(QStringLiteral("-"), 13))
+                    .arg(medianRatio, 13, 'f', 1));
             if (p99 > worstP99) {
                 worstP99 = p99;
                 worstOp = it.key();
@@ -292,7 +300,8 @@ private:
                 worstRatioOp = it.key();
             }
         }
-        if (!worstRatioOp.isEmpty()) say(QStringLiteral("highest p99/solo: %1").arg(worstRatioOp));
+        if (!worstRatioOp.isEmpty())
+            say(QStringLiteral("highest p99/solo p99 (operations with %1 samples or more): %2").arg(kFairSamples).arg(worstRatioOp));
         if (medianRatios > 0)
             say(QStringLiteral("race p50/solo p50, mean over the operations: %1")
                     .arg(medianRatioSum / medianRatios, 0, 'f', 1));
@@ -307,7 +316,7 @@ private:
         for (const QString& d : books) say(QStringLiteral("BOOKS: ") + d);
         say(QStringLiteral("seed %1").arg(m_shape.seed));
         say(QStringLiteral("hotel day: %1 operations by %2 stations in %3 s, refused %4, worst p99 %5 ms (%6), "
-                           "p99/solo %7, books balance: %8")
+                           "p99/solo p99 %7, books balance: %8")
                 .arg(operations)
                 .arg(m_shape.stations)
                 .arg(seconds, 0, 'f', 1)

@@ -136,7 +136,9 @@ int main(int argc, char** argv)
         shape.stations = 8;
         shape.rooms = 200;
         shape.operations = 20000;
-        shape.soloOperations = 1500;
+        // enough that each operation, the rarest included, has some fifty
+        // samples alone to compare the race's with
+        shape.soloOperations = 5000;
         shape.kills = 5;
         shape.serverRestart = true;
     }

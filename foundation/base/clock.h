@@ -1,6 +1,7 @@
 // The one clock the programs read, so tests can set "now".
 #pragma once
 
+#include <QByteArray>
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -19,5 +20,11 @@ public:
 
 // A date-time as the programs write it, "yyyy-MM-dd HH:mm:ss"; empty when invalid.
 QString dateTimeText(const QDateTime& t);
+
+// The system's time zone by name: the zone /etc/localtime links to (the
+// part after "zoneinfo/"), else the first line of /etc/timezone; empty when
+// neither tells. The paths are parameters for tests.
+QByteArray systemZoneName(const QString& localtimeLink = QStringLiteral("/etc/localtime"),
+                          const QString& timezoneFile = QStringLiteral("/etc/timezone"));
 
 } // namespace lume

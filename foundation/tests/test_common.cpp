@@ -1,9 +1,11 @@
-// Money, GBK widths and INI files.
+// Money, GBK widths, INI files and the system zone the clock names.
 #include <QDir>
 #include <QFile>
 #include <functional>
+#include <ctime>
 #include <QTemporaryDir>
 
+#include "foundation/base/clock.h"
 #include "foundation/base/gbk.h"
 #include "foundation/base/inifile.h"
 #include "foundation/base/money.h"
@@ -31,6 +33,9 @@ private Q_SLOTS:
     void iniReadsGbkFile();
     void iniWriteOnFullDiskKeepsOldFile_data();
     void iniWriteOnFullDiskKeepsOldFile();
+    void systemZoneName_data();
+    void systemZoneName();
+    void zoneNamedKeepsLocalTime();
 };
 
 void TestCommon::moneyParse_data()
@@ -234,6 +239,54 @@ void TestCommon::iniWriteOnFullDiskKeepsOldFile()
     // with space again the same change goes through
     QVERIFY(change(ini));
     QVERIFY(QFile(path).size() > 0);
+}
+
+void TestCommon::systemZoneName_data()
+{
+    QTest::addColumn<QString>("linkTo");     // what the localtime link names; empty: no link
+    QTest::addColumn<QString>("fileText");   // the timezone file; empty: none
+    QTest::addColumn<QByteArray>("zone");
+    QTest::newRow("link") << "/usr/share/zoneinfo/Asia/Shanghai" << "" << QByteArray("Asia/Shanghai");
+    QTest::newRow("link before file") << "/usr/share/zoneinfo/Asia/Shanghai" << "Etc/UTC\n" << QByteArray("Asia/Shanghai");
+    QTest::newRow("link to nothing, file") << "/usr/share/zoneinfo/No/Where" << "Etc/UTC\n" << QByteArray("Etc/UTC");
+    QTest::newRow("file only") << "" << "  Asia/Shanghai \n" << QByteArray("Asia/Shanghai");
+    QTest::newRow("file names no zone") << "" << "Not/AZone\n" << QByteArray();
+    QTest::newRow("neither") << "" << "" << QByteArray();
+}
+
+void TestCommon::systemZoneName()
+{
+    QFETCH(QString, linkTo);
+    QFETCH(QString, fileText);
+    QFETCH(QByteArray, zone);
+    if (!QFile::exists(QStringLiteral("/usr/share/zoneinfo/Asia/Shanghai"))) QSKIP("no zone files on this machine");
+    QTemporaryDir dir;
+    const QString link = dir.filePath(QStringLiteral("localtime"));
+    const QString file = dir.filePath(QStringLiteral("timezone"));
+    if (!linkTo.isEmpty()) QVERIFY(QFile::link(linkTo, link));
+    if (!fileText.isEmpty()) {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(fileText.toUtf8());
+    }
+    QCOMPARE(lume::systemZoneName(link, file), zone);
+}
+
+// The zone named at start is the one the machine uses: the same instant
+// reads as the same local time with and without it.
+void TestCommon::zoneNamedKeepsLocalTime()
+{
+    const QByteArray named = qgetenv("TZ");
+    if (lume::systemZoneName().isEmpty()) QSKIP("the machine names no zone");
+    if (named != lume::systemZoneName()) QSKIP("TZ was set before the program started");
+    const QDateTime instant = QDateTime::fromSecsSinceEpoch(1700000000);
+    const QString withName = instant.toLocalTime().toString(Qt::ISODate);
+    qunsetenv("TZ");
+    tzset();
+    const QString without = instant.toLocalTime().toString(Qt::ISODate);
+    qputenv("TZ", named);
+    tzset();
+    QCOMPARE(withName, without);
 }
 
 LUME_TEST_MAIN(TestCommon)

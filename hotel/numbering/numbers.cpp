@@ -192,7 +192,7 @@ DailyNumber drawDailyNumber(QSqlQuery& query, const QString& prefix, DailyNumber
     const QString day = today.toString(QStringLiteral("yyyyMMdd"));
 
     // The station's clock behind the latest day used: no number.
-    mustOpen(query, QStringLiteral("select max(bhjs_rq) from bhjs where bhjs_qz=:a1"), {prefix});
+    mustOpenKept(query, QStringLiteral("select max(bhjs_rq) from bhjs where bhjs_qz=:a1"), {prefix});
     if (query.next() && !query.isNull(0)) {
         const QDate latest = query.value(0).toDate();
         if (latest > today) {
@@ -208,7 +208,7 @@ DailyNumber drawDailyNumber(QSqlQuery& query, const QString& prefix, DailyNumber
     const QString column = vouchers ? QStringLiteral("jcgl_djh") : QStringLiteral("zdjl_zdh");
     // One statement reads and advances the counter under its row lock; the
     // first of a day starts after the bills already written that day.
-    mustOpen(query,
+    mustOpenKept(query,
              QStringLiteral(
                  "insert into bhjs (bhjs_qz, bhjs_rq, bhjs_xh) "
                  "select :a1, cast(:a2 as date), "
