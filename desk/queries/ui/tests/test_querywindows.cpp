@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -344,6 +345,18 @@ private slots:
                 QStringList cells;
                 for (int r = 0; r < view->model()->rowCount(); ++r) cells << view->model()->index(r, c).data().toString();
                 if (w->objectName() == u"Tfskmx") {
+                    // at 1366×768 the times and bill numbers are shown whole
+                    w->resize(1366, 768);
+                    w->show();
+                    QVERIFY(QTest::qWaitForWindowExposed(w));
+                    const auto* rows = static_cast<const RowsModel*>(view->model());
+                    for (const char* whole : {"zdfkmx_fksj", "zdfkmx_zdh"}) {
+                        const int at = rows->columnOf(QLatin1String(whole));
+                        const int needed = std::max(view->sizeHintForColumn(at),
+                                                    view->horizontalHeader()->sectionSizeHint(at));
+                        QVERIFY2(view->columnWidth(at) >= needed,
+                                 qPrintable(QStringLiteral("%1: %2 of %3").arg(whole).arg(view->columnWidth(at)).arg(needed)));
+                    }
                     // newest first; the two lines of 08:00 in either order
                     QCOMPARE(cells.value(0), column.value(0));
                     cells.sort();
