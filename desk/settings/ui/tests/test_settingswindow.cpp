@@ -123,6 +123,41 @@ private slots:
         QVERIFY(again.receipt->openDrawerBox->isChecked());
     }
 
+    // A receipt printer that no CUPS queue names (a network printer, a
+    // device, what the file holds) is shown as set, and one typed is saved.
+    void receiptPrinterTypedByName_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("network printer") << "socket://127.0.0.1:9100" << "/dev/usb/lp0";
+        QTest::newRow("job folder name") << "receipts" << "socket://192.0.2.1:9100";
+    }
+    void receiptPrinterTypedByName()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, typed);
+        {
+            QFile f(m_home->filePath("kfQtdysz.ini"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QStringLiteral("[Qtdysz]\nDykg=1\nDyjmc=%1\nDyys=80  mm小票样式\n").arg(stored).toUtf8());
+        }
+        TestDatabase t;
+        FakeMessages messages;
+        auto s = test::deskSession(t.db());
+        SettingsWindow w(*s, DeskServices{}, nullptr, {});   // no CUPS queue at all
+        w.show();
+        QCOMPARE(w.receipt->printerBox->currentText(), stored);
+        w.receipt->printerBox->setFocus();
+        w.receipt->printerBox->lineEdit()->selectAll();
+        QTest::keyClicks(w.receipt->printerBox->lineEdit(), typed);
+        w.receipt->saveButton->click();
+        QCOMPARE(messages.texts(), QStringList{QStringLiteral("保存成功！")});
+        QCOMPARE(receiptKey(m_home->path(), "Dyjmc"), typed);
+        SettingsWindow again(*s, DeskServices{}, nullptr, {"pos80"});
+        again.show();
+        QCOMPARE(again.receipt->printerBox->currentText(), typed);
+    }
+
     void receiptSaveRefusals_data()
     {
         QTest::addColumn<bool>("custom");
