@@ -40,7 +40,7 @@ struct BookingDraft {
 };
 
 // Where the window puts the focus after a refusal.
-enum class DraftField { None, Name, Phone, Date, Time, Rooms };
+enum class DraftField { None, Name, Phone, Date, Time, Rooms, SalesStaff, Remark };
 
 struct SaveOutcome {
     enum Result { Saved, Refused, Failed };

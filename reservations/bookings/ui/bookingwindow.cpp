@@ -229,6 +229,8 @@ void BookingWindow::focusOn(DraftField field)
     case DraftField::Date: m_date->setFocus(); break;
     case DraftField::Time: m_time->setFocus(); break;
     case DraftField::Rooms: m_tabs->setCurrentIndex(0); break;
+    case DraftField::SalesStaff: m_sales->setFocus(); break;
+    case DraftField::Remark: m_remark->setFocus(); break;
     case DraftField::None: break;
     }
 }
