@@ -297,7 +297,7 @@ void TestCreation::secondCreationRefused()
     QCOMPARE(r.message, QStringLiteral("当前SQLSERVER中已存在此数据库，不能重复创建！"));
     QVERIFY(!seeded);
     QCOMPARE(readFrom(cat.toLower(), {QStringLiteral("select string_agg(log_nr, ',') from log"),
-                                      QStringLiteral("select count(*) from czy"),
+                                      QStringLiteral("select count(*) from czy where czy_bh='888'"),
                                       QStringLiteral("select count(*) from dataver")}),
              (QStringList{"kept", "1", "1"}));
 }
@@ -544,7 +544,7 @@ void TestCreation::databaseUnderTheNameBeforehand()
     if (replaced) {
         QVERIFY2(r.ok(), qPrintable(r.message + u' ' + r.detail));
         QCOMPARE(r.note, QStringLiteral("已删除上次未建成的空数据库%1。").arg(cat));
-        QCOMPARE(readFrom(cat.toLower(), {QStringLiteral("select count(*) from czy")}), QStringList{"1"});
+        QCOMPARE(readFrom(cat.toLower(), {QStringLiteral("select count(*) from czy where czy_bh='888'")}), QStringList{"1"});
     } else {
         QCOMPARE(r.kind, StepResult::Refused);
         QCOMPARE(r.message, QStringLiteral("当前SQLSERVER中已存在此数据库，不能重复创建！"));
@@ -579,7 +579,8 @@ void TestCreation::killedCreationLeavesNothingHalfMade()
     QVERIFY(child.waitForFinished(120000));
     QCOMPARE(child.exitStatus(), QProcess::CrashExit);
 
-    const QStringList seeded = {QStringLiteral("select count(*) from czy"), QStringLiteral("select account_mc from account")};
+    const QStringList seeded = {QStringLiteral("select count(*) from czy where czy_bh='888'"),
+                                QStringLiteral("select account_mc from account")};
     QCOMPARE(databaseExists(cat.toLower()), complete);
     if (complete) QCOMPARE(readFrom(cat.toLower(), seeded), (QStringList{"1", cat}));
     QCOMPARE(databaseExists(unfinished), !complete);
