@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimeEdit>
 #include <QTabWidget>
@@ -121,6 +122,34 @@ private slots:
         QCOMPARE(again.receipt->layoutBox->currentText(), QStringLiteral("80  mm小票样式"));
         QCOMPARE(again.receipt->footerHint1->text(), QStringLiteral("(不超过42个字符)"));
         QVERIFY(again.receipt->openDrawerBox->isChecked());
+    }
+
+    // The window fits a 1366×768 screen; every page's save button can be
+    // brought into view inside it.
+    void fitsA1366x768Screen()
+    {
+        TestDatabase t;
+        FakeMessages messages;
+        auto s = test::deskSession(t.db());
+        SettingsWindow w(*s, DeskServices{}, nullptr, {"pos80"});
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY2(w.width() <= 1366 && w.height() <= 768 - 80,
+                 qPrintable(QStringLiteral("%1×%2").arg(w.width()).arg(w.height())));
+        QVERIFY(w.minimumSizeHint().height() <= 768 - 80);
+        auto* scroll = w.findChild<QScrollArea*>(QStringLiteral("PagesScroll"));
+        QVERIFY(scroll);
+        for (int i = 0; i < w.pages->count(); ++i) {
+            w.pages->setCurrentIndex(i);
+            QApplication::processEvents();
+            for (QPushButton* b : w.pages->widget(i)->findChildren<QPushButton*>()) {
+                if (!b->text().startsWith(QStringLiteral("保存")) || !b->isVisible()) continue;
+                scroll->ensureWidgetVisible(b);
+                QApplication::processEvents();
+                const QRect at(b->mapTo(&w, QPoint()), b->size());
+                QVERIFY2(w.rect().contains(at), qPrintable(w.pages->tabText(i) + u' ' + b->text()));
+            }
+        }
     }
 
     // A receipt printer that no CUPS queue names (a network printer, a
