@@ -22,8 +22,9 @@ private Q_SLOTS:
         QFETCH(int, button);
         QFETCH(QString, caption);
         QVERIFY(lume::installQtTranslations());
-        QDialogButtonBox box(QDialogButtonBox::StandardButton(button));
-        const QString text = box.button(QDialogButtonBox::StandardButton(button))->text();
+        const auto standard = QDialogButtonBox::StandardButton(button);
+        QDialogButtonBox box(standard);
+        const QString text = box.button(standard)->text();
         QVERIFY2(text.startsWith(caption), qPrintable(text));
     }
 };

@@ -94,7 +94,7 @@ CustomerOutcome deleteCustomer(const RunValues& run, const QString& number, cons
     case DeletionOutcome::Gone: return {false, kCustomerGone, CustomerOutcome::None};
     case DeletionOutcome::Failed: break;
     }
-    return {false, QStringLiteral("删除宾客信息失败！"), CustomerOutcome::None};
+    return {false, shownFailure(d.error, QStringLiteral("删除宾客信息失败！")), CustomerOutcome::None};
 }
 
 } // namespace lume::reservations

@@ -67,6 +67,9 @@ private slots:
             const CustomerOutcome customer = saveCustomer(run, CustomerFields{{}, "13900000001", "甲", "男", "", ""});
             QVERIFY(!customer.ok);
             QCOMPARE(customer.message, kServerUnreachable);
+            QCOMPARE(deleteCustomer(run, QStringLiteral("1")).message, kServerUnreachable);
+            QCOMPARE(cancelBooking(run, QStringLiteral("1")).message, kServerUnreachable);
+            QCOMPARE(restoreBooking(run, QStringLiteral("1")).message, kServerUnreachable);
 
             QVERIFY(m_server->start());
             w.refresh();
