@@ -352,7 +352,7 @@ private slots:
                     const auto* rows = static_cast<const RowsModel*>(view->model());
                     for (const char* whole : {"zdfkmx_fksj", "zdfkmx_zdh"}) {
                         const int at = rows->columnOf(QLatin1String(whole));
-                        const int needed = std::max(view->sizeHintForColumn(at),
+                        const int needed = std::max(static_cast<const QAbstractItemView*>(view)->sizeHintForColumn(at),
                                                     view->horizontalHeader()->sectionSizeHint(at));
                         QVERIFY2(view->columnWidth(at) >= needed,
                                  qPrintable(QStringLiteral("%1: %2 of %3").arg(whole).arg(view->columnWidth(at)).arg(needed)));
