@@ -9,13 +9,14 @@
 #include <QTest>
 
 #include "foundation/base/gbk.h"
+#include "testsupport/testdatabase.h"
 
 namespace lume::test {
 
 // The committed file `name` in `folder` (from the top of the source tree).
 inline QString goldenPath(const QString& folder, const QString& name)
 {
-    return qEnvironmentVariable("LUME_SOURCE_DIR") + u'/' + folder + u'/' + name;
+    return sourceTree() + u'/' + folder + u'/' + name;
 }
 
 // Compares `bytes` with the committed file; LUME_WRITE_GOLDEN=1 writes the

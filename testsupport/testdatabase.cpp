@@ -57,6 +57,12 @@ QString schemaScriptPath()
     return candidates.last();
 }
 
+QString sourceTree()
+{
+    const QString source = qEnvironmentVariable("LUME_SOURCE_DIR");
+    return source.isEmpty() ? QStringLiteral(LUME_BUILT_FROM_SOURCE) : source;
+}
+
 QString readSchemaScript(QString* error)
 {
     QFile f(schemaScriptPath());

@@ -23,6 +23,11 @@ QSqlDatabase openAdminConnection(const QString& connectionName, const QString& d
 
 // The path of the schema script the tests build from.
 QString schemaScriptPath();
+
+// The top of the source tree: LUME_SOURCE_DIR when set, else the tree this
+// was built from, so a test program started by hand finds its committed
+// files (golden files, sample records) without any variable.
+QString sourceTree();
 // Its text; empty (and *error set) when it cannot be read.
 QString readSchemaScript(QString* error = nullptr);
 

@@ -80,12 +80,13 @@ bool sameInHand(const QList<MethodMoney>& a, const QList<MethodMoney>& b)
     return true;
 }
 
-QStringList otherOperators(const QSqlDatabase& db, const QString& operatorCode)
+QList<OperatorName> otherOperators(const QSqlDatabase& db, const QString& operatorCode)
 {
     QSqlQuery q = newQuery(db);
-    mustOpen(q, QStringLiteral("select czy_bh from czy where czy_bh<>:a1 order by czy_bh"), {operatorCode});
-    QStringList out;
-    while (q.next()) out << q.value(0).toString();
+    mustOpen(q, QStringLiteral("select czy_bh,coalesce(czy_mc,'') from czy where czy_bh<>:a1 order by czy_bh"),
+             {operatorCode});
+    QList<OperatorName> out;
+    while (q.next()) out << OperatorName{q.value(0).toString(), q.value(1).toString().trimmed()};
     return out;
 }
 

@@ -56,7 +56,12 @@ Money totalMoved(const QList<MethodMoney>& lines);
 // Whether two readings hold the same methods and amounts in hand.
 bool sameInHand(const QList<MethodMoney>& a, const QList<MethodMoney>& b);
 
-// Every operator code but `operatorCode`, in code order. Throws DbError.
-QStringList otherOperators(const QSqlDatabase& db, const QString& operatorCode);
+// An operator as a colleague box lists him.
+struct OperatorName {
+    QString code;   // czy_bh
+    QString name;   // czy_mc
+};
+// Every operator but `operatorCode`, in code order. Throws DbError.
+QList<OperatorName> otherOperators(const QSqlDatabase& db, const QString& operatorCode);
 
 } // namespace lume::desk::cashdesk

@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include "foundation/platform/idcardrecord.h"
+#include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"
 
 using namespace lume;
@@ -11,7 +12,7 @@ using namespace lume;
 namespace {
 QByteArray sample(const QString& name)
 {
-    QFile f(qEnvironmentVariable("LUME_SOURCE_DIR") + QStringLiteral("/foundation/tests/idcards/") + name);
+    QFile f(lume::test::sourceTree() + QStringLiteral("/foundation/tests/idcards/") + name);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 } // namespace

@@ -12,6 +12,7 @@
 #include "foundation/base/gbk.h"
 #include "foundation/base/money.h"
 #include "foundation/base/pinyin.h"
+#include "foundation/base/typedtext.h"
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/onetransaction.h"
 #include "foundation/db/routines.h"
@@ -100,11 +101,26 @@ void replacePhoto(QSqlQuery& q, const QString& number, const QByteArray& photo)
     if (!q.exec()) throw queryError(q);
 }
 
+// The typed texts against the member's columns (hy), as they are written.
+TypedTextProblem typedTextProblem(const MemberDraft& d)
+{
+    const auto t = [](const char* caption, const QString& text, int maxChars, const char* field) {
+        return TypedText{QString::fromUtf8(caption), text.trimmed(), maxChars, QLatin1String(field)};
+    };
+    return checkTypedTexts({t("会员编号", d.number, 30, "ebh"), t("会员名称", d.name, 50, "emc"),
+                            t("ID卡内码", d.chipId, 50, "eid"), t("卡内密码", d.password, 0, "emm"),
+                            t("证件编号", d.idNumber, 50, "ezjbh"), t("电子信箱", d.email, 100, "eemail"),
+                            t("固定电话", d.phone, 30, "edh"), t("手机号码", d.mobile, 30, "esj"),
+                            t("会籍顾问", d.adviser, 50, "egw"), t("介绍人", d.introducer, 50, "ejsr"),
+                            t("联系地址", d.address, 255, "edz"), t("备注信息", d.remark, 255, "ebz")});
+}
+
 // The checks of both saves before anything is written; the photo as stored.
 std::optional<SaveResult> draftProblem(const MemberDraft& d, Money* amount, QByteArray* photo)
 {
     if (d.number.trimmed().isEmpty()) return SaveResult{false, memberMsg::NumberEmpty, QStringLiteral("ebh")};
     if (d.name.trimmed().isEmpty()) return SaveResult{false, memberMsg::NameEmpty, QStringLiteral("emc")};
+    if (const TypedTextProblem p = typedTextProblem(d); !p.ok()) return SaveResult{false, p.message, p.field};
     if (d.password.trimmed() != d.confirmation.trimmed())
         return SaveResult{false, memberMsg::PasswordsDiffer, QStringLiteral("emm")};
     if (!passwordEncodable(d.password.trimmed()))

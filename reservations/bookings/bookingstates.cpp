@@ -55,7 +55,7 @@ StateChange fromOutcome(const WriteOutcome& w, const QString& refusal, const QSt
     StateChange c;
     c.done = w.ok();
     if (w.result == WriteOutcome::Refused) c.message = refusal;
-    if (w.result == WriteOutcome::Failed) c.message = failure;
+    if (w.result == WriteOutcome::Failed) c.message = shownFailure(w.error, failure);
     return c;
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "foundation/base/clock.h"
+#include "foundation/base/typedtext.h"
 #include "foundation/base/money.h"
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/resultrows.h"
@@ -144,6 +145,17 @@ SaveOutcome saveBooking(const RunValues& run, const BookingDraft& draft, const B
     const QString phone = draft.phone.trimmed();
     if (name.isEmpty()) return refused(QStringLiteral("请输入客户姓名"), DraftField::Name);
     if (phone.isEmpty()) return refused(QStringLiteral("请输入联系电话"), DraftField::Phone);
+    // held to the columns they are written to (the customer's name to cust's)
+    const TypedTextProblem typed =
+        checkTypedTexts({{QStringLiteral("客户姓名"), name, 50, QStringLiteral("Name")},
+                         {QStringLiteral("联系电话"), phone, 30, QStringLiteral("Phone")},
+                         {QStringLiteral("营销员工"), draft.salesStaff.trimmed(), 50, QStringLiteral("SalesStaff")},
+                         {QStringLiteral("备注信息"), draft.remark.trimmed(), 255, QStringLiteral("Remark")}});
+    if (!typed.ok())
+        return refused(typed.message, typed.field == u"Name"         ? DraftField::Name
+                                      : typed.field == u"Phone"      ? DraftField::Phone
+                                      : typed.field == u"SalesStaff" ? DraftField::SalesStaff
+                                                                     : DraftField::Remark);
     const auto time = timeOfDay(draft.time);
     if (!time || !draft.date.isValid()) return refused(QStringLiteral("请输入正确的预抵时间"), DraftField::Time);
     const QDateTime now = Clock::now();
@@ -163,7 +175,15 @@ SaveOutcome saveBooking(const RunValues& run, const BookingDraft& draft, const B
     if (days < 0) return refused(kBadDays, DraftField::Days);
 
     const auto slot = bookingSlot(run.db, draft.date, draft.time);
-    if (!slot) return refused(kSaveFailed);
+    if (!slot) {
+        // the periods could not be read: a lost server says so plainly
+        SaveOutcome failed = refused(kSaveFailed);
+        if (connectionLost(run.db)) {
+            failed.result = SaveOutcome::Failed;
+            failed.message = kServerUnreachable;
+        }
+        return failed;
+    }
 
     SaveOutcome out;
     QString bookingNo = draft.bookingNo;
@@ -306,7 +326,7 @@ SaveOutcome saveBooking(const RunValues& run, const BookingDraft& draft, const B
     }
     if (w.result == WriteOutcome::Refused) return refused(refusal, refusal.startsWith(kNotBookable) ? DraftField::Rooms : DraftField::None);
     out.result = SaveOutcome::Failed;
-    out.message = kSaveFailed;
+    out.message = shownFailure(w.error, kSaveFailed);
     return out;
 }
 

@@ -4,7 +4,9 @@
 #include <QSqlQuery>
 
 #include "foundation/base/clock.h"
+#include "foundation/base/typedtext.h"
 #include "foundation/db/datacontrol.h"
+#include "foundation/db/failuremessage.h"
 #include "foundation/db/routines.h"
 #include "hotel/customers/customers.h"
 #include "hotel/numbering/numbers.h"
@@ -28,10 +30,32 @@ CustomerOutcome saveCustomer(const RunValues& run, const CustomerFields& f)
     const QString phone = f.phone.trimmed();
     const QString name = f.name.trimmed();
     if (phone.isEmpty()) return {false, QStringLiteral("请输入联系电话"), CustomerOutcome::Phone};
-    if (phoneTaken(run, phone, f.number))
-        return {false, QStringLiteral("联系电话已存在,请更换其它联系电话"), CustomerOutcome::Phone};
-    if (name.isEmpty()) return {false, QStringLiteral("请输入客户姓名"), CustomerOutcome::Name};
+    // held to the columns of cust before any lookup: a NUL would fail the lookup as a duplicate
+    const TypedTextProblem typed = checkTypedTexts({{QStringLiteral("联系电话"), phone, 30, QStringLiteral("Phone")},
+                                                    {QStringLiteral("客户姓名"), name, 50, QStringLiteral("Name")},
+                                                    {QStringLiteral("单位名称"), f.company.trimmed(), 100,
+                                                     QStringLiteral("Company")},
+                                                    {QStringLiteral("备注信息"), f.remark.trimmed(), 255,
+                                                     QStringLiteral("Remark")}});
+    if (!typed.ok()) {
+        const CustomerOutcome::Field field = typed.field == u"Phone"     ? CustomerOutcome::Phone
+                                             : typed.field == u"Name"    ? CustomerOutcome::Name
+                                             : typed.field == u"Company" ? CustomerOutcome::Company
+                                                                         : CustomerOutcome::Remark;
+        return {false, typed.message, field};
+    }
     const bool adding = f.number.isEmpty();
+    const QString failed = adding ? QStringLiteral("增加客户信息失败！") : QStringLiteral("修改客户信息失败！");
+    try {
+        // a phone that cannot be looked up is not taken: the failure is told as what it is
+        if (!readRows(run.db, QStringLiteral("select cust_bh from cust where cust_lxdh=:a1 and cust_bh<>:a2 limit 1"),
+                      {phone, f.number})
+                 .isEmpty())
+            return {false, QStringLiteral("联系电话已存在,请更换其它联系电话"), CustomerOutcome::Phone};
+    } catch (const DbError& e) {
+        return {false, failureMessage(e, failed), CustomerOutcome::None};
+    }
+    if (name.isEmpty()) return {false, QStringLiteral("请输入客户姓名"), CustomerOutcome::Name};
     const WriteOutcome w = runInOneTransaction(run.db, adding ? "adding a customer" : "changing a customer", [&](QSqlQuery& q) {
         if (adding) {
             mustExec(q,
@@ -49,7 +73,7 @@ CustomerOutcome saveCustomer(const RunValues& run, const CustomerFields& f)
     });
     if (w.ok()) return {true, {}, CustomerOutcome::None};
     if (w.result == WriteOutcome::Refused) return {false, kCustomerGone, CustomerOutcome::None};
-    return {false, adding ? QStringLiteral("增加客户信息失败！") : QStringLiteral("修改客户信息失败！"), CustomerOutcome::None};
+    return {false, shownFailure(w.error, failed), CustomerOutcome::None};
 }
 
 CustomerOutcome deleteCustomer(const RunValues& run, const QString& number, const BeforeCommit& beforeCommit)
@@ -70,7 +94,7 @@ CustomerOutcome deleteCustomer(const RunValues& run, const QString& number, cons
     case DeletionOutcome::Gone: return {false, kCustomerGone, CustomerOutcome::None};
     case DeletionOutcome::Failed: break;
     }
-    return {false, QStringLiteral("删除宾客信息失败！"), CustomerOutcome::None};
+    return {false, shownFailure(d.error, QStringLiteral("删除宾客信息失败！")), CustomerOutcome::None};
 }
 
 } // namespace lume::reservations

@@ -24,9 +24,10 @@ struct CustomerFields {
 struct CustomerOutcome {
     bool ok = false;
     QString message;
-    enum Field { None, Phone, Name } focus = None;
+    enum Field { None, Phone, Name, Company, Remark } focus = None;
 };
-// Adds (no number) or changes the customer, after the checks of the dialog.
+// Adds (no number) or changes the customer, after the checks of the dialog
+// (the typed texts held to their columns among them).
 CustomerOutcome saveCustomer(const RunValues& run, const CustomerFields& fields);
 
 // Deletes the customer when the operator holds the right and no stay or

@@ -28,6 +28,7 @@
 #include "foundation/base/messageservice.h"
 #include "foundation/base/oemtitle.h"
 #include "foundation/db/datacontrol.h"
+#include "foundation/db/failuremessage.h"
 #include "foundation/ui/listwindow.h"
 #include "foundation/ui/notepadwindow.h"
 #include "foundation/ui/roomtile.h"
@@ -129,6 +130,12 @@ MainWindow::MainWindow(RunValues& run, QWidget* parent) : QMainWindow(parent), m
     controls->addWidget(m_refresh);
     controls->addStretch();
     layout->addLayout(controls);
+    m_stale = new QLabel(QStringLiteral("数据库连接中断，房态不是最新的"), central);
+    m_stale->setObjectName(QStringLiteral("BoardStale"));
+    m_stale->setAlignment(Qt::AlignCenter);
+    m_stale->setStyleSheet(QStringLiteral("background:#c62828;color:white;font-weight:bold;padding:4px;"));
+    m_stale->hide();
+    layout->addWidget(m_stale);
     connect(m_date, &QDateEdit::dateChanged, this, [this](const QDate& d) {
         if (d != m_boardDate) setBoardDate(d);
     });
@@ -346,9 +353,18 @@ void MainWindow::loadBoard()
 {
     try {
         m_rows = reservations::boardRows(m_run, m_boardDate, m_filter);
-    } catch (const DbError&) {
-        return;   // the board keeps what it showed
+    } catch (const DbError& e) {
+        // the board keeps what it showed and says it is not current; the
+        // reason is told once, when the board stops being current
+        if (m_boardCurrent) {
+            m_boardCurrent = false;
+            m_stale->show();
+            showError(failureMessage(e, kReadFailed));
+        }
+        return;
     }
+    m_boardCurrent = true;
+    m_stale->hide();
     // the tiles: the rooms the filter keeps, each with its first booked reservation
     QSet<QString> kept;
     for (int i = 0; i < m_rows.size(); ++i) kept.insert(m_rows.text(i, QStringLiteral("ctxx_bh")));

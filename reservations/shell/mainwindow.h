@@ -17,6 +17,7 @@
 
 class QAction;
 class QDateEdit;
+class QLabel;
 class QMenu;
 class QPushButton;
 class QScrollArea;
@@ -63,6 +64,9 @@ public:
     void toggleMark(int row);
     const ResultRows& shownRows() const { return m_rows; }
     const RowsModel& reminders() const { return *m_reminders; }
+    // Whether the board shows what the database holds: false after a refresh
+    // that could not read it (the board then says so and keeps what it showed).
+    bool boardCurrent() const { return m_boardCurrent; }
 
     // The commands.
     void newBooking();        // 新增预订, 预定登记, a double-click on an available tile
@@ -106,11 +110,13 @@ private:
     ResultRows m_rows;
     QList<bool> m_marks;
     bool m_shownOnce = false;
+    bool m_boardCurrent = true;
 
     QDateEdit* m_date = nullptr;
     QToolButton* m_typeButton = nullptr;
     QToolButton* m_areaButton = nullptr;
     QPushButton* m_refresh = nullptr;
+    QLabel* m_stale = nullptr;   // BoardStale: the board is not current
     QStackedWidget* m_pages = nullptr;
     QScrollArea* m_scroll = nullptr;
     QWidget* m_tileBox = nullptr;

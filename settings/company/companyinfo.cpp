@@ -3,7 +3,9 @@
 
 #include <QSqlQuery>
 
+#include "foundation/base/typedtext.h"
 #include "foundation/db/datacontrol.h"
+#include "foundation/db/failuremessage.h"
 #include "foundation/db/onetransaction.h"
 #include "foundation/db/resultrows.h"
 
@@ -22,9 +24,17 @@ CompanyInfo readCompanyInfo(const QSqlDatabase& db)
     return c;
 }
 
-bool saveCompanyInfo(const QSqlDatabase& db, const CompanyInfo& info)
+CompanyInfoSave saveCompanyInfo(const QSqlDatabase& db, const CompanyInfo& info)
 {
-    return runTransaction(db, "company information save", [&] {
+    const TypedTextProblem p = checkTypedTexts({{QStringLiteral("公司名称"), info.name.trimmed(), 100, QStringLiteral("emc")},
+                                                {QStringLiteral("公司电话"), info.phone.trimmed(), 30, QStringLiteral("edh")},
+                                                {QStringLiteral("电子邮箱"), info.email.trimmed(), 100, QStringLiteral("eyx")},
+                                                {QStringLiteral("公司网址"), info.web.trimmed(), 100, QStringLiteral("ewz")},
+                                                {QStringLiteral("公司地址"), info.address.trimmed(), 255,
+                                                 QStringLiteral("edz")}});
+    if (!p.ok()) return {false, p.message, p.field};
+    QString failure;
+    const TxEnd end = runTransaction(db, "company information save", [&] {
                QSqlQuery q = newQuery(db);
                mustExec(q, QStringLiteral("delete from gsxx"));
                mustExec(q,
@@ -33,8 +43,9 @@ bool saveCompanyInfo(const QSqlDatabase& db, const CompanyInfo& info)
                         {QStringLiteral("001"), info.name.trimmed(), info.phone.trimmed(), info.email.trimmed(),
                          info.web.trimmed(), info.address.trimmed(), QStringLiteral("Y")});
                return true;
-           })
-           == TxEnd::Committed;
+           }, {}, &failure);
+    if (end == TxEnd::Committed) return {true, {}, {}};
+    return {false, shownFailure(failure, kChangeFailed), {}};
 }
 
 } // namespace lume::settings

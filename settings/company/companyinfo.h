@@ -16,8 +16,17 @@ struct CompanyInfo {
 
 // The stored row; empty fields when there is none. Throws DbError.
 CompanyInfo readCompanyInfo(const QSqlDatabase& db);
-// Replaces the row (fields trimmed) in one transaction: a failure keeps the
-// previous row. False on failure.
-bool saveCompanyInfo(const QSqlDatabase& db, const CompanyInfo& info);
+// How a save ended: saved, or what to tell and the field to correct (none
+// for a failed write).
+struct CompanyInfoSave {
+    bool saved = false;
+    QString message;
+    QString field;   // objectName of the field
+    explicit operator bool() const { return saved; }
+};
+
+// Replaces the row (fields trimmed and held to their columns) in one
+// transaction: a failure keeps the previous row.
+CompanyInfoSave saveCompanyInfo(const QSqlDatabase& db, const CompanyInfo& info);
 
 } // namespace lume::settings

@@ -3,6 +3,7 @@
 
 #include <QSqlQuery>
 
+#include "foundation/base/typedtext.h"
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/onetransaction.h"
 #include "foundation/db/routines.h"
@@ -36,6 +37,13 @@ SaveResult saveRow(const QSqlDatabase& db, const ListTable& t, SaveMode mode, co
     if (n.isEmpty()) {
         r.kind = SaveResult::EmptyName;
         r.message = t.texts.emptyName;
+        return r;
+    }
+    if (const TypedTextProblem p = checkTypedTexts({{t.texts.keyLabel, k, t.keyChars, QStringLiteral("key")},
+                                                    {t.texts.nameLabel, n, t.nameChars, QStringLiteral("name")}});
+        !p.ok()) {
+        r.kind = p.field == u"key" ? SaveResult::BadKey : SaveResult::BadName;
+        r.message = p.message;
         return r;
     }
     // The table and column names are the code's own; only values are bound.
@@ -96,7 +104,7 @@ SaveResult saveRow(const QSqlDatabase& db, const ListTable& t, SaveMode mode, co
         r.key = k;
     } else if (end == TxEnd::Failed) {
         r.kind = SaveResult::Failed;
-        r.message = t.texts.saveFailed;
+        r.message = shownFailure(failure, t.texts.saveFailed);
     }
     return r;
 }
@@ -111,6 +119,7 @@ DeleteResult deleteRow(const QSqlDatabase& db, const ListTable& t, const QString
         return r;
     }
     bool inUse = false;
+    QString failure;
     const TxEnd end = runTransaction(db, "list row delete", [&] {
         QSqlQuery q = newQuery(db);
         mustOpen(q, QStringLiteral("select %3 from %1 where %2=:a1 for update").arg(t.table, t.keyField, t.nameField),
@@ -128,7 +137,7 @@ DeleteResult deleteRow(const QSqlDatabase& db, const ListTable& t, const QString
         WriteLog(q, operatorCode, QStringLiteral("删除"), siteCode, kLogProgram, t.texts.deleteLog.arg(name),
                  QStringLiteral("N"));
         return true;
-    });
+    }, {}, &failure);
     if (end == TxEnd::Committed) {
         r.kind = DeleteResult::Deleted;
     } else if (inUse) {
@@ -136,7 +145,7 @@ DeleteResult deleteRow(const QSqlDatabase& db, const ListTable& t, const QString
         r.message = t.texts.inUseDelete;
     } else {
         r.kind = DeleteResult::Failed;
-        r.message = t.texts.deleteFailed;
+        r.message = shownFailure(failure, t.texts.deleteFailed);
     }
     return r;
 }

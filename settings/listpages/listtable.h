@@ -49,6 +49,8 @@ struct ListTable {
     // Tables and columns that name a row by its name: a row any of them
     // names is never deleted.
     QList<QPair<QString, QString>> namedBy;
+    int keyChars = 0;                  // the key column's characters (varchar(n)); 0: unchecked
+    int nameChars = 0;                 // the name column's
     ListTexts texts;
 
     bool isBuiltIn(const QString& key) const;
@@ -60,13 +62,14 @@ ResultRows listRows(const QSqlDatabase& db, const ListTable& t);
 enum class SaveMode { Add, Edit };
 
 struct SaveResult {
-    enum Kind { Saved, EmptyKey, EmptyName, Duplicate, BuiltIn, Failed };
+    // BadKey, BadName: a text the column cannot hold (too long, control characters)
+    enum Kind { Saved, EmptyKey, EmptyName, BadKey, BadName, Duplicate, BuiltIn, Failed };
     Kind kind = Failed;
     QString message;   // what the user is told; empty when saved
     QString key;       // the saved row's key
 };
 
-// Adds or changes one row (key and name trimmed). The duplicate test, a
+// Adds or changes one row (key and name trimmed, held to their columns). The duplicate test, a
 // re-check that an edited row still exists and is not built in, and the write
 // run in one transaction; nothing is written on any refusal.
 SaveResult saveRow(const QSqlDatabase& db, const ListTable& t, SaveMode mode, const QString& key,

@@ -27,6 +27,8 @@ const ListTable& paymentMethodsTable()
             t.namedBy << qMakePair(n.table, n.column);
         // Added methods sort after the built-in ones.
         t.addDefaults = {{QStringLiteral("fkfs_sx"), QStringLiteral("8")}};
+        t.keyChars = 20;
+        t.nameChars = 50;
         ListTexts& x = t.texts;
         x.pageCaption = QStringLiteral("付款方式设置");
         x.dialogAddCaption = QStringLiteral("增加付款方式");

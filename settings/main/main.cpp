@@ -5,10 +5,12 @@
 #include "foundation/platform/namedmutex.h"
 #include "foundation/ui/dialogmessages.h"
 #include "settings/shell/settingsstart.h"
+#include "foundation/ui/qttranslations.h"
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    lume::installQtTranslations();
     lume::NamedMutex mutex(QStringLiteral("tunelume"));
     if (!mutex.acquire()) {
         lume::installDialogMessages();

@@ -5,6 +5,7 @@
 #include <QSqlQuery>
 
 #include "foundation/auth/passworddigest.h"
+#include "foundation/base/typedtext.h"
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/onetransaction.h"
 #include "foundation/db/routines.h"
@@ -18,6 +19,15 @@ bool isNumber(const QString& text)
 {
     static const QRegularExpression number(QStringLiteral("^\\d+(\\.\\d*)?$|^\\.\\d+$"));
     return number.match(text).hasMatch();
+}
+
+// Whether a number isNumber accepts fits a numeric(18,`scale`) column: at most
+// 18 - scale digits before the point (leading zeros aside).
+bool fitsColumn(const QString& number, int scale)
+{
+    QString whole = number.section(u'.', 0, 0);
+    while (whole.startsWith(u'0')) whole.remove(0, 1);
+    return whole.size() <= 18 - scale;
 }
 
 } // namespace
@@ -40,9 +50,16 @@ OperatorSave saveOperator(const QSqlDatabase& db, const Editor& editor, bool add
     if (!adding && f.code == kSystemOperatorCode)
         return refuse(OperatorSave::SystemOperator, QStringLiteral("系统级操作员不能修改！"));
     if (f.name.isEmpty()) return refuse(OperatorSave::EmptyName, QStringLiteral("操作员姓名不能为空！"));
+    // held to czy's columns
+    if (const TypedTextProblem p = checkTypedTexts({{QStringLiteral("登录编号"), f.code, 20, QStringLiteral("ebh")},
+                                                    {QStringLiteral("操作员姓名"), f.name, 50, QStringLiteral("exm")}});
+        !p.ok())
+        return refuse(p.field == u"ebh" ? OperatorSave::BadCode : OperatorSave::BadName, p.message);
     if (f.groupCode.trimmed().isEmpty()) return refuse(OperatorSave::NoGroup, QStringLiteral("拥有权限不能为空！"));
-    if (!isNumber(f.creditLimit)) return refuse(OperatorSave::BadCreditLimit, QStringLiteral("可优惠金额有误！"));
-    if (!isNumber(f.maxDiscount)) return refuse(OperatorSave::BadDiscount, QStringLiteral("可打折比例有误！"));
+    if (!isNumber(f.creditLimit) || !fitsColumn(f.creditLimit, 2))
+        return refuse(OperatorSave::BadCreditLimit, QStringLiteral("可优惠金额有误！"));
+    if (!isNumber(f.maxDiscount) || !fitsColumn(f.maxDiscount, 4))
+        return refuse(OperatorSave::BadDiscount, QStringLiteral("可打折比例有误！"));
     const QString password = f.password.trimmed();
     if (adding) {
         if (password != f.confirm.trimmed())
@@ -54,6 +71,7 @@ OperatorSave saveOperator(const QSqlDatabase& db, const Editor& editor, bool add
         return refuse(OperatorSave::NoState, QStringLiteral("可用状态不能为空！"));
     const QString zt = f.state == u"可用" ? QStringLiteral("Y") : QStringLiteral("N");
 
+    QString failure;
     const TxEnd end = runTransaction(db, "operator save", [&] {
         lockRightsTables(db);
         const std::optional<RightsGroup> held = rightsHeldBy(db, editor);
@@ -131,13 +149,13 @@ OperatorSave saveOperator(const QSqlDatabase& db, const Editor& editor, bool add
                             + currentGroup + QStringLiteral(")→\"") + targetName + QStringLiteral("\"(") + target.code
                             + QStringLiteral("),状态") + currentState + QStringLiteral("→") + zt);
         return true;
-    });
+    }, {}, &failure);
     if (end == TxEnd::Committed) {
         r.kind = OperatorSave::Saved;
         r.message.clear();
     } else if (end == TxEnd::Failed) {
         r.kind = OperatorSave::Failed;
-        r.message = QStringLiteral("保存失败！");
+        r.message = shownFailure(failure, QStringLiteral("保存失败！"));
     }
     return r;
 }
@@ -150,6 +168,7 @@ OperatorDelete deleteOperator(const QSqlDatabase& db, const Editor& editor, cons
         r.message = QStringLiteral("系统级操作员不能删除！");
         return r;
     }
+    QString failure;
     const TxEnd end = runTransaction(db, "operator delete", [&] {
         lockRightsTables(db);
         const std::optional<RightsGroup> held = rightsHeldBy(db, editor);
@@ -170,12 +189,12 @@ OperatorDelete deleteOperator(const QSqlDatabase& db, const Editor& editor, cons
             return false;
         }
         return true;
-    });
+    }, {}, &failure);
     if (end == TxEnd::Committed) {
         r.kind = OperatorDelete::Deleted;
     } else if (end == TxEnd::Failed) {
         r.kind = OperatorDelete::Failed;
-        r.message = QStringLiteral("删除失败！");
+        r.message = shownFailure(failure, QStringLiteral("删除失败！"));
     }
     return r;
 }

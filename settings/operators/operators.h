@@ -28,7 +28,7 @@ struct OperatorFields {
 struct OperatorSave {
     enum Kind {
         Saved,
-        EmptyCode, EmptyName, NoGroup, BadCreditLimit, BadDiscount, PasswordMismatch, BadPasswordCharacters,
+        EmptyCode, EmptyName, BadCode, BadName, NoGroup, BadCreditLimit, BadDiscount, PasswordMismatch, BadPasswordCharacters,
         NoState, DuplicateCode, SystemOperator, OwnRightsRaised, LastAdministrator, Missing,
         NoRight,        // the editor may not change operators
         RightNotHeld,   // the group would give the operator a right the editor lacks

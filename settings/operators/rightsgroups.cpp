@@ -4,6 +4,7 @@
 #include <QSqlQuery>
 
 #include "foundation/auth/rights.h"
+#include "foundation/base/typedtext.h"
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/onetransaction.h"
 #include "foundation/db/routines.h"
@@ -179,6 +180,12 @@ GroupSave saveGroup(const QSqlDatabase& db, const Editor& editor, const QString&
         r.message = QStringLiteral("权限组名称不能为空！");
         return r;
     }
+    if (const TypedTextProblem p = checkTypedTexts({{QStringLiteral("权限组名称"), n, 50, QStringLiteral("emc")}});
+        !p.ok()) {
+        r.kind = GroupSave::BadName;
+        r.message = p.message;
+        return r;
+    }
     const bool adding = code.trimmed().isEmpty();
     if (!adding && code.trimmed() == kSystemGroupCode) {
         r.kind = GroupSave::SystemGroup;
@@ -201,6 +208,7 @@ GroupSave saveGroup(const QSqlDatabase& db, const Editor& editor, const QString&
     after.modules = modules;
     after.strings = full;
 
+    QString failure;
     const TxEnd end = runTransaction(db, "rights group save", [&] {
         lockRightsTables(db);
         const std::optional<RightsGroup> held = rightsHeldBy(db, editor);
@@ -276,13 +284,13 @@ GroupSave saveGroup(const QSqlDatabase& db, const Editor& editor, const QString&
         if (before.name.trimmed() != n) text += QStringLiteral("名称→\"") + n + QStringLiteral("\";");
         logRightsChange(q, editor, QStringLiteral("修改操作"), text + rightsDifference(&before, after));
         return true;
-    });
+    }, {}, &failure);
     if (end == TxEnd::Committed) {
         r.kind = GroupSave::Saved;
         r.message.clear();
     } else if (end == TxEnd::Failed) {
         r.kind = GroupSave::Failed;
-        r.message = QStringLiteral("保存失败！");
+        r.message = shownFailure(failure, QStringLiteral("保存失败！"));
     }
     return r;
 }
@@ -295,6 +303,7 @@ GroupDelete deleteGroup(const QSqlDatabase& db, const Editor& editor, const QStr
         r.message = QStringLiteral("系统级权限组不能删除！");
         return r;
     }
+    QString failure;
     const TxEnd end = runTransaction(db, "rights group delete", [&] {
         lockRightsTables(db);
         const std::optional<RightsGroup> held = rightsHeldBy(db, editor);
@@ -316,12 +325,12 @@ GroupDelete deleteGroup(const QSqlDatabase& db, const Editor& editor, const QStr
                  QStringLiteral("N"));
         mustExec(q, QStringLiteral("delete from czqx where czqx_bh=:a1"), {code});
         return true;
-    });
+    }, {}, &failure);
     if (end == TxEnd::Committed) {
         r.kind = GroupDelete::Deleted;
     } else if (end == TxEnd::Failed) {
         r.kind = GroupDelete::Failed;
-        r.message = QStringLiteral("删除失败！");
+        r.message = shownFailure(failure, QStringLiteral("删除失败！"));
     }
     return r;
 }

@@ -51,6 +51,7 @@ struct GroupSave {
     enum Kind {
         Saved,
         EmptyName,        // "权限组名称不能为空！"
+        BadName,          // longer than the column, or control characters
         DuplicateName,    // "此权限组名称已存在！"
         SystemGroup,      // "系统级权限组不能修改！"
         OwnGroupRaised,   // the editor's own group would gain a right

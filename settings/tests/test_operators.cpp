@@ -70,6 +70,8 @@ private Q_SLOTS:
     void everyChangeOfRightsIsLogged();
     void twoStationsDemotingTheLastTwoHolders();
     void editorThroughThePage();
+    void newOperatorJoinsTheSelectedGroup_data();
+    void newOperatorJoinsTheSelectedGroup();
     void ownPasswordIsCheckedAgainstTheStoredDigest();
 
 private:
@@ -470,6 +472,33 @@ void TestOperators::editorThroughThePage()
     page.deleteOperatorButton->click();
     QCOMPARE(value(m_db->db(), "select count(*) from czy where czy_bh='0002'"), QStringLiteral("0"));
     QCOMPARE(m_messages->texts().count(QStringLiteral("删除后将不能恢复，真的要删除？")), 2);
+}
+
+void TestOperators::newOperatorJoinsTheSelectedGroup_data()
+{
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("cashiers") << "g2" << "前台";
+    QTest::newRow("administrators") << "1001" << "管理员权限";
+}
+
+void TestOperators::newOperatorJoinsTheSelectedGroup()
+{
+    QFETCH(QString, selected);
+    QFETCH(QString, shown);
+    ConnectionValues values;
+    values.siteCode = QStringLiteral("1001");
+    SettingsSession session(m_db->db(), values);
+    session.account.code = QStringLiteral("888");
+    OperatorsPage page(session);
+    QString offered;
+    page.opener = [&](QWidget* w) {
+        if (auto* e = qobject_cast<OperatorEditor*>(w)) offered = e->groupBox->currentText();
+    };
+    page.reload(selected);
+    QCOMPARE(page.currentGroupCode(), selected);
+    page.addOperatorButton->click();
+    QCOMPARE(offered, shown);
 }
 
 void TestOperators::ownPasswordIsCheckedAgainstTheStoredDigest()

@@ -4,6 +4,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTreeWidget>
 #include <barrier>
 
@@ -37,6 +39,7 @@ private Q_SLOTS:
     void lastHolderOfTheOperatorsPageKeepsIt();
     void editorShowsShortStringsUntickedAndSavesThemFull();
     void editorTicksAGroupNodeAsAWhole();
+    void editorFitsA1366x768Screen();
     void editorThatCouldNotLoadDoesNotSave();
     void groupGetsNoRightItsEditorLacks();
     void twoStationsSavingOneGroup();
@@ -250,6 +253,34 @@ void TestRightsGroups::editorShowsShortStringsUntickedAndSavesThemFull()
     QCOMPARE(editor.result(), int(QDialog::Accepted));
     QCOMPARE(value(m_db->db(), "select kf_zwgl||'|'||kf_yycx||'|'||czqx_fun from czqx where czqx_bh='g2'"),
              QStringLiteral("22222221|") + QString(23, u'2') + QStringLiteral("1|1221111"));
+}
+
+// The editor fits a 1366×768 screen with every tab's caption whole and a
+// long stretch of the rooms' tree in view.
+void TestRightsGroups::editorFitsA1366x768Screen()
+{
+    ConnectionValues values;
+    SettingsSession session(m_db->db(), values);
+    session.account.code = QStringLiteral("888");
+    RightsGroupEditor editor(session);
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    QVERIFY2(editor.width() <= 1366 && editor.height() <= 768 - 80,
+             qPrintable(QStringLiteral("%1×%2").arg(editor.width()).arg(editor.height())));
+    for (QTabBar* bar : editor.findChildren<QTabBar*>()) {
+        if (!bar->isVisible()) continue;
+        for (int i = 0; i < bar->count(); ++i)
+            QVERIFY2(bar->rect().contains(bar->tabRect(i)), qPrintable(bar->tabText(i)));
+    }
+    auto* rooms = editor.findChild<QTreeWidget*>(QStringLiteral("lst6"));
+    QVERIFY(rooms);
+    for (QTabWidget* tabs : editor.findChildren<QTabWidget*>())
+        if (tabs->indexOf(rooms->parentWidget()) >= 0) tabs->setCurrentWidget(rooms->parentWidget());
+    QApplication::processEvents();
+    const int rowHeight = rooms->visualItemRect(rooms->topLevelItem(0)).height();
+    QVERIFY(rowHeight > 0);
+    QVERIFY2(rooms->viewport()->height() >= 20 * rowHeight,
+             qPrintable(QString::number(rooms->viewport()->height() / rowHeight)));
 }
 
 void TestRightsGroups::editorTicksAGroupNodeAsAWhole()

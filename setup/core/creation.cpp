@@ -230,6 +230,10 @@ bool DatabaseCreator::buildIn(const QString& database, const QString& script,
         if (failure->isEmpty()) *failure = QStringLiteral("demonstration members");
         return true;
     }
+    if (!seedDemoCashier(build, failure)) {
+        if (failure->isEmpty()) *failure = QStringLiteral("demonstration cashier");
+        return true;
+    }
     if (!tx.commit()) *failure = tx.lastError();
     return true;
 }

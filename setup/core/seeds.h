@@ -20,4 +20,14 @@ bool seedRows(QSqlDatabase& db, QString* error);
 // error, described in *error.
 bool seedDemoMembers(QSqlDatabase& db, QString* error);
 
+// The demonstration cashier: an operator with a password in a group of the
+// front desk's rights without its settings, so the demo hotel has someone
+// to hand a shift over to.
+inline const QString kDemoCashierCode = QStringLiteral("801");
+inline const QString kDemoCashierPassword = QStringLiteral("801");
+inline const QString kDemoCashierGroup = QStringLiteral("1002");
+// Writes the cashier and the cashier's group (the caller holds the
+// transaction). False on the first error, described in *error.
+bool seedDemoCashier(QSqlDatabase& db, QString* error);
+
 } // namespace lume::setup

@@ -4,10 +4,12 @@
 
 #include "setup/movelume/setupwizard.h"
 #include "foundation/ui/dialogmessages.h"
+#include "foundation/ui/qttranslations.h"
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    lume::installQtTranslations();
     QApplication::setApplicationName(QStringLiteral("Movelume"));
     lume::installDialogMessages();
     lume::setup::SetupWizard wizard;

@@ -12,7 +12,9 @@
 
 #include "foundation/base/clock.h"
 #include "foundation/base/inifile.h"
+#include "foundation/auth/operatorlogin.h"
 #include "setup/core/creation.h"
+#include "setup/core/seeds.h"
 #include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"
 
@@ -123,6 +125,7 @@ private Q_SLOTS:
     void cleanup();
 
     void createsSeededDatabase();
+    void demoCashierCanTakeOverAShift();
     void secondCreationRefused_data();
     void secondCreationRefused();
     void failedScriptRollsBackAndDrops_data();
@@ -214,11 +217,48 @@ void TestCreation::createsSeededDatabase()
     QCOMPARE(readFrom(cat.toLower(),
                       {QStringLiteral("select account_mc from account"),
                        QStringLiteral("select to_char(dataver_date, 'YYYY-MM-DD HH24:MI:SS') from dataver"),
-                       QStringLiteral("select czy_bh || '/' || czy_qx from czy"),
+                       QStringLiteral("select czy_bh || '/' || czy_qx from czy where czy_bh = '888'"),
                        QStringLiteral("select pg_encoding_to_char(encoding) from pg_database where datname = current_database()"),
                        QStringLiteral("select count(*) from ctxxkf")}),
              (QStringList{cat, "2026-03-05 14:30:15", "888/1001", "UTF8", "58"}));
     QVERIFY(creator.testConnection(server.serverName(), server.password).ok());
+}
+
+// The created database has a second operator with a password, so a shift
+// can be handed over: a cashier with the front desk's rights (handover,
+// settlement) but not its settings, data initialisation nor the settings
+// program.
+void TestCreation::demoCashierCanTakeOverAShift()
+{
+    const auto server = lume::test::testServer();
+    const QString cat = newCatalogue();
+    DatabaseCreator creator(cat);
+    QVERIFY(creator.connectServer(server.serverName(), server.password).ok());
+    const StepResult r = creator.createDatabase(m_scriptPath, [](CreationPhase) {});
+    QVERIFY2(r.ok(), qPrintable(r.message + u' ' + r.detail));
+
+    const QString conn = QStringLiteral("creation_cashier");
+    {
+        QSqlDatabase db = lume::test::openAdminConnection(conn, cat.toLower());
+        using lume::login::Check;
+        QCOMPARE(lume::login::checkOperator(db, lume::setup::kDemoCashierCode, lume::setup::kDemoCashierPassword).check,
+                 Check::Ok);
+        QCOMPARE(lume::login::checkOperator(db, lume::setup::kDemoCashierCode, QString()).check,
+                 Check::WrongCodeOrPassword);
+        lume::OperatorAccount cashier;
+        cashier.code = lume::setup::kDemoCashierCode;
+        QVERIFY(lume::login::loadOperatorRights(db, cashier));
+        QCOMPARE(cashier.modules.mid(0, 3), QStringLiteral("112"));   // the front desk, not the settings program
+        QCOMPARE(cashier.rights(QStringLiteral("kf_zwgl")).at(3), u'2');   // 交班管理
+        QCOMPARE(cashier.rights(QStringLiteral("kf_skcz")).at(1), u'2');   // 结账离店
+        QVERIFY(!cashier.rights(QStringLiteral("kf_xtwh")).contains(u'2'));
+        QVERIFY(!cashier.rights(QStringLiteral("xtsz_jcsz")).contains(u'2'));
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("select count(*) from czy")) && q.next());
+        QCOMPARE(q.value(0).toInt(), 2);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(conn);
 }
 
 void TestCreation::secondCreationRefused_data()
@@ -257,7 +297,7 @@ void TestCreation::secondCreationRefused()
     QCOMPARE(r.message, QStringLiteral("当前SQLSERVER中已存在此数据库，不能重复创建！"));
     QVERIFY(!seeded);
     QCOMPARE(readFrom(cat.toLower(), {QStringLiteral("select string_agg(log_nr, ',') from log"),
-                                      QStringLiteral("select count(*) from czy"),
+                                      QStringLiteral("select count(*) from czy where czy_bh='888'"),
                                       QStringLiteral("select count(*) from dataver")}),
              (QStringList{"kept", "1", "1"}));
 }
@@ -504,7 +544,7 @@ void TestCreation::databaseUnderTheNameBeforehand()
     if (replaced) {
         QVERIFY2(r.ok(), qPrintable(r.message + u' ' + r.detail));
         QCOMPARE(r.note, QStringLiteral("已删除上次未建成的空数据库%1。").arg(cat));
-        QCOMPARE(readFrom(cat.toLower(), {QStringLiteral("select count(*) from czy")}), QStringList{"1"});
+        QCOMPARE(readFrom(cat.toLower(), {QStringLiteral("select count(*) from czy where czy_bh='888'")}), QStringList{"1"});
     } else {
         QCOMPARE(r.kind, StepResult::Refused);
         QCOMPARE(r.message, QStringLiteral("当前SQLSERVER中已存在此数据库，不能重复创建！"));
@@ -539,7 +579,8 @@ void TestCreation::killedCreationLeavesNothingHalfMade()
     QVERIFY(child.waitForFinished(120000));
     QCOMPARE(child.exitStatus(), QProcess::CrashExit);
 
-    const QStringList seeded = {QStringLiteral("select count(*) from czy"), QStringLiteral("select account_mc from account")};
+    const QStringList seeded = {QStringLiteral("select count(*) from czy where czy_bh='888'"),
+                                QStringLiteral("select account_mc from account")};
     QCOMPARE(databaseExists(cat.toLower()), complete);
     if (complete) QCOMPARE(readFrom(cat.toLower(), seeded), (QStringList{"1", cat}));
     QCOMPARE(databaseExists(unfinished), !complete);

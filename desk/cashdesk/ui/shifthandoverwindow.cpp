@@ -86,7 +86,7 @@ ShiftHandoverWindow::ShiftHandoverWindow(Session& session, const DeskServices& s
     takingsLabel = namedLabel("lsum", this);
     handedOnLabel = namedLabel("esjje", this);
     leftOverLabel = namedLabel("exb", this);
-    for (QLabel* hidden : {takingsLabel, handedOnLabel, leftOverLabel}) hidden->hide();
+    for (QLabel* hidden : {handedOnLabel, leftOverLabel}) hidden->hide();
 
     pages = new QTabWidget(this);
     pages->setObjectName(QStringLiteral("PageControl1"));
@@ -99,6 +99,12 @@ ShiftHandoverWindow::ShiftHandoverWindow(Session& session, const DeskServices& s
                              m_salesLines = new RowsModel(kSalesLineColumns, this));
     salesSummaryGrid = addPage("salesSummaryGrid", QStringLiteral("商品销售汇总"),
                                m_salesSummary = new RowsModel(kSalesSummaryColumns, this));
+
+    auto* sumRow = new QHBoxLayout;
+    root()->addLayout(sumRow);
+    sumRow->addWidget(new QLabel(QStringLiteral("营业款合计："), this));
+    sumRow->addWidget(takingsLabel);
+    sumRow->addStretch();
 
     auto* foot = new QHBoxLayout;
     root()->addLayout(foot);
@@ -147,7 +153,7 @@ void ShiftHandoverWindow::load()
 
 report::ReportData ShiftHandoverWindow::reportData() const
 {
-    return handoverReportData(operatorLabel->text(), nextOperatorCombo->currentText().trimmed(), dateLabel->text(), m_takings);
+    return handoverReportData(operatorLabel->text(), chosenColleague(), dateLabel->text(), m_takings);
 }
 
 void ShiftHandoverWindow::handOver()
@@ -155,7 +161,7 @@ void ShiftHandoverWindow::handOver()
     if (!colleagueChosen(shiftMsg::ChooseNext)) return;
     if (!askYesNo(shiftMsg::AskHandover, shiftMsg::Caption)) return;
     const QString from = m_session.account.code;
-    const QString next = nextOperatorCombo->currentText().trimmed();
+    const QString next = chosenColleague();
     const ShiftWrite w = cashdesk::handOver(m_session, HandoverRequest{next, passwordEdit->text(), m_takings});
     if (!w.ok) {
         showInfo(w.message, shiftMsg::Caption);

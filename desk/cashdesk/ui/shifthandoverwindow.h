@@ -37,7 +37,7 @@ private:
     QList<MethodMoney> m_takings;
 
 public:
-    QLabel* takingsLabel = nullptr;     // hidden: the takings
+    QLabel* takingsLabel = nullptr;     // the takings' total
     QLabel* handedOnLabel = nullptr;    // hidden: handed on
     QLabel* leftOverLabel = nullptr;      // hidden: left for the next shift
     QTabWidget* pages = nullptr;

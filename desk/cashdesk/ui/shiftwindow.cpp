@@ -42,14 +42,16 @@ ShiftWindow::ShiftWindow(Session& session, const DeskServices& services, const Q
 void ShiftWindow::addColleague(QHBoxLayout* row, const QString& caption)
 {
     row->addWidget(new QLabel(caption, this));
-    QStringList others;
+    QList<OperatorName> others;
     try {
         others = otherOperators(m_session.db, m_session.account.code);
     } catch (const DbError&) {
     }
     nextOperatorCombo = new QComboBox(this);
     nextOperatorCombo->setObjectName(QStringLiteral("comyg"));
-    nextOperatorCombo->addItems(others);
+    // shown by code and name; the code is what the write takes
+    for (const OperatorName& o : others)
+        nextOperatorCombo->addItem(o.name.isEmpty() ? o.code : o.code + u' ' + o.name, o.code);
     nextOperatorCombo->setCurrentIndex(-1);
     row->addWidget(nextOperatorCombo);
     row->addWidget(new QLabel(QStringLiteral("登录密码"), this));
@@ -69,9 +71,14 @@ void ShiftWindow::makeButtons(const QString& slipCaption, const QString& confirm
     connect(passwordEdit, &QLineEdit::returnPressed, confirmButton, [this] { confirmButton->setFocus(); });
 }
 
+QString ShiftWindow::chosenColleague() const
+{
+    return nextOperatorCombo->currentIndex() >= 0 ? nextOperatorCombo->currentData().toString().trimmed() : QString();
+}
+
 bool ShiftWindow::colleagueChosen(const QString& message) const
 {
-    if (nextOperatorCombo->currentIndex() >= 0 && !nextOperatorCombo->currentText().trimmed().isEmpty()) return true;
+    if (!chosenColleague().isEmpty()) return true;
     showInfo(message, shiftMsg::Caption);
     nextOperatorCombo->setFocus();
     return false;

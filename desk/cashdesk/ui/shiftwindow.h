@@ -40,10 +40,12 @@ protected:
                 const QString& operatorCaption, QWidget* parent);
 
     QVBoxLayout* root() const { return m_root; }
-    // The colleague's caption, nextOperatorCombo (the other operators, none chosen), 登录密码 and passwordEdit, into `row`.
+    // The colleague's caption, nextOperatorCombo (the other operators by code and name, none chosen), 登录密码 and passwordEdit, into `row`.
     void addColleague(QHBoxLayout* row, const QString& caption);
     // printSlipCheck and the buttons confirmButton (confirm) and cancelButton (cancel); they are placed by the window.
     void makeButtons(const QString& slipCaption, const QString& confirmCaption);
+    // The chosen colleague's code; empty before one is chosen.
+    QString chosenColleague() const;
     // Whether a colleague is chosen; else tells `message` and sends the focus to the box.
     bool colleagueChosen(const QString& message) const;
     // Reads the operator's period and shows it with his code; a refused read is shown.

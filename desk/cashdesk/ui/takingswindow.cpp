@@ -147,7 +147,7 @@ void TakingsWindow::handIn()
     if (!colleagueChosen(shiftMsg::ChooseFinance)) return;
     // an edit still open counts as typed
     takingsTable->setCurrentIndex(QModelIndex());
-    const QString finance = nextOperatorCombo->currentText().trimmed();
+    const QString finance = chosenColleague();
     const QList<MethodMoney> shown = m_lines;
     const ShiftWrite w = handInTakings(m_session, TakingsRequest{finance, passwordEdit->text(), shown});
     if (!w.ok) {

@@ -374,10 +374,14 @@ void CheckInWindow::start()
             findChild<QLabel*>(QStringLiteral("LblCtlxmc"))->setText(started.typeName);
             findChild<QLineEdit*>(QStringLiteral("eyj"))->setText(started.deposit.toString());
             if (!m_booking.isEmpty()) {
-                // the booked guest's arrival starts from the booking's guest
+                // the booked guest's arrival starts from the booking's guest,
+                // in the entry too: 确定 registers the guest once the ID is typed
                 const RegistrationFields f = fieldsFromBooking(m_booking, m_arrival);
                 setMainFields(f.mainGuest);
+                setEntryFields(f.mainGuest);
                 findChild<QLineEdit*>(QStringLiteral("ebz"))->setText(f.remark);
+                // the booking the stays are linked to, as they will be stored
+                findChild<QLineEdit*>(QStringLiteral("eydbh"))->setText(m_booking.first().reservation);
             }
         } else {
             // the room of the stay, its registration's guests and fields
@@ -445,7 +449,10 @@ RegistrationFields CheckInWindow::readFields() const
     f.deposit = text("eyj");
     f.paymentMethod = box("efkfs");
     f.voucherNo = text("efkdh");
-    f.reservationNo = text("eydbh");
+    // a booked arrival links each booked room to its own reservation; the
+    // number shown is not written to the rooms added besides them
+    const bool bookedArrival = m_request.mode != CheckInMode::Modify && !m_booking.isEmpty();
+    f.reservationNo = bookedArrival ? QString() : text("eydbh");
     f.guestCount = text("ers");
     const int staff = findChild<QComboBox*>(QStringLiteral("exsyg"))->currentIndex();
     if (staff >= 0 && staff < m_staff.size()) {
@@ -826,6 +833,12 @@ void CheckInWindow::commit()
     // One commit at a time, whatever reaches the window while one runs.
     if (m_committing) return;
     const bool modify = m_request.mode == CheckInMode::Modify;
+    // the booked guest in the entry is registered as 添加 would, or its
+    // refusal (an ID number missing) is told
+    if (!modify && !m_booking.isEmpty() && m_guests.isEmpty() && !entryFields().name.trimmed().isEmpty()) {
+        addGuest();
+        if (m_guests.isEmpty()) return;
+    }
     RegistrationFields f = readFields();
     // Other stations learn of the rooms before the commit takes them.
     if (!modify)

@@ -22,7 +22,23 @@
 
 namespace lume::desk::checkin {
 
+// One page of the notebook: the search field with its buttons, the list
+// with its footer, and the stays of the payer under the list's cursor. Not
+// file-local: the dialog's private part holds two.
+struct PayerPickPage {
+    QWidget* page = nullptr;
+    QLineEdit* edit = nullptr;
+    QPushButton* search = nullptr;
+    QPushButton* ok = nullptr;
+    QPushButton* cancel = nullptr;
+    QTableView* list = nullptr;
+    QLabel* count = nullptr;
+    QTableView* stays = nullptr;
+};
+
 namespace {
+
+using PickPage = PayerPickPage;
 
 QStringList stayHeaders()
 {
@@ -53,19 +69,6 @@ protected:
     }
 private:
     std::function<void()> m_confirm;
-};
-
-// One page of the notebook: the search field with its buttons, the list
-// with its footer, and the stays of the payer under the list's cursor.
-struct PickPage {
-    QWidget* page = nullptr;
-    QLineEdit* edit = nullptr;
-    QPushButton* search = nullptr;
-    QPushButton* ok = nullptr;
-    QPushButton* cancel = nullptr;
-    QTableView* list = nullptr;
-    QLabel* count = nullptr;
-    QTableView* stays = nullptr;
 };
 
 struct PageNames {

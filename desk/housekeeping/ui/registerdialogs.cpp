@@ -177,6 +177,8 @@ void RecordDialog::addFields(const QString& keyColumn, const QList<RecordField>&
 {
     m_keyColumn = keyColumn;
     m_fields = fields;
+    // the staff field's row holds the picker's button beside the field
+    QHBoxLayout* staffRow = nullptr;
     for (const RecordField& f : fields) {
         QWidget* w = makeControl(f, this);
         w->setObjectName(QLatin1String(f.name));
@@ -186,7 +188,13 @@ void RecordDialog::addFields(const QString& keyColumn, const QList<RecordField>&
             w->hide();
             continue;
         }
-        m_form->addRow(f.caption, w);
+        if (staffName && qstrcmp(f.name, staffName) == 0) {
+            staffRow = new QHBoxLayout;
+            staffRow->addWidget(w, 1);
+            m_form->addRow(f.caption, staffRow);
+        } else {
+            m_form->addRow(f.caption, w);
+        }
         if (f.kind != FieldKind::Shown && f.enabled && f.onEnterChain) {
             m_enterOrder << w;
             w->installEventFilter(this);
@@ -196,6 +204,7 @@ void RecordDialog::addFields(const QString& keyColumn, const QList<RecordField>&
         m_staffName = staffName;
         m_staffCode = staffCode;
         picker = new StaffPicker(m_session.db, control<QLineEdit>(staffName), control<QLabel>(staffCode), this);
+        if (staffRow) staffRow->addWidget(picker->openButton);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "foundation/base/inifile.h"
 #include "testsupport/fixtures.h"
 #include "testsupport/sqlfixture.h"
+#include "testsupport/testdatabase.h"
 
 namespace printfixture {
 
@@ -155,7 +156,7 @@ inline lume::desk::printing::BillToPrint billOf(const SettledStay& s)
 // A committed byte file, in the sources the test run names.
 inline QString goldenPath(const QString& name)
 {
-    return qEnvironmentVariable("LUME_SOURCE_DIR") + QStringLiteral("/desk/printing/tests/golden/") + name;
+    return lume::test::sourceTree() + QStringLiteral("/desk/printing/tests/golden/") + name;
 }
 
 // Compares `bytes` with the committed file; LUME_WRITE_GOLDEN=1 writes it.

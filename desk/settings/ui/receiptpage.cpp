@@ -163,6 +163,10 @@ QWidget* ReceiptPage::buildReceiptSubPage()
     };
     layoutBox = choiceList("com_fm", {}, page);
     printerBox = choiceList("com_printer", {}, page);
+    // a CUPS queue from the list, or a printer typed by name: socket://host:9100,
+    // a device such as /dev/usb/lp0, or any name the file holds
+    printerBox->setEditable(true);
+    printerBox->setInsertPolicy(QComboBox::NoInsert);
     headerEdit = new QLineEdit(QStringLiteral("        ##大酒楼"), page);
     headerEdit->setObjectName(QStringLiteral("Et1"));
     footerEdit1 = new QLineEdit(QStringLiteral("订座电话：12345678"), page);
@@ -398,6 +402,14 @@ void ReceiptPage::fillLayoutLists()
     layoutBox->setCurrentIndex(0);
 }
 
+void ReceiptPage::showPrinter(const QString& name)
+{
+    const int listed = printerBox->findText(name);
+    printerBox->setCurrentIndex(listed);
+    // a name no queue has is shown as it stands
+    if (listed < 0) printerBox->setEditText(name);
+}
+
 void ReceiptPage::load()
 {
     fillLayoutLists();
@@ -406,7 +418,7 @@ void ReceiptPage::load()
         printModeBox->setCurrentIndex(1);
         modeChanged(1, false);
         selectText(layoutBox, o.Dyys);
-        selectText(printerBox, o.Dyjmc);
+        showPrinter(o.Dyjmc);
         headerEdit->setText(o.et1);
         footerEdit1->setText(o.et2);
         footerEdit2->setText(o.et3);
@@ -618,13 +630,13 @@ void ReceiptPage::save()
             layoutBox->setFocus();
             return;
         }
-        if (printerBox->currentText().isEmpty()) {
+        if (printerBox->currentText().trimmed().isEmpty()) {
             showInfo(QStringLiteral("请选择收银小票打印机！"));
             printerBox->setFocus();
             return;
         }
         o.Dyys = layoutBox->currentIndex() >= 0 ? layoutBox->currentText().trimmed() : QString();
-        o.Dyjmc = printerBox->currentText();
+        o.Dyjmc = printerBox->currentText().trimmed();
         o.et1 = headerEdit->text();
         o.et2 = footerEdit1->text();
         o.et3 = footerEdit2->text();

@@ -44,6 +44,8 @@ public:
     QLineEdit* itemEdit(const QString& key, const char* what) const;   // "Len", "Hang", "Sx"
 
 private:
+    // Shows the stored receipt printer: chosen from the list, or typed.
+    void showPrinter(const QString& name);
     void build();
     QWidget* buildReceiptSubPage();
     QWidget* buildReportSubPage();

@@ -4,6 +4,9 @@
 #include <QKeyEvent>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -27,7 +30,13 @@ SettingsWindow::SettingsWindow(Session& session, const DeskServices& services, Q
     auto* v = new QVBoxLayout(this);
     pages = new QTabWidget(this);
     pages->setObjectName(QStringLiteral("PageControl1"));
-    v->addWidget(pages);
+    // the pages scroll where the screen is smaller than the tallest of them
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("PagesScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(pages);
+    v->addWidget(scroll);
 
     const DeskServices follow = services;
     receipt = new ReceiptPage(session.db, session.account.code, printers, pages);
@@ -61,6 +70,15 @@ SettingsWindow::SettingsWindow(Session& session, const DeskServices& services, Q
 
 void SettingsWindow::showEvent(QShowEvent* e)
 {
+    if (!m_sized) {
+        // as large as the pages want, within the screen and a 1366×768 one
+        m_sized = true;
+        QSize most(kMaxWidth, kMaxHeight);
+        if (const QScreen* s = screen()) most = most.boundedTo(s->availableGeometry().size() - QSize(0, 40));
+        const int margins = layout()->contentsMargins().left() + layout()->contentsMargins().right();
+        const QSize wanted = pages->sizeHint() + QSize(margins + style()->pixelMetric(QStyle::PM_ScrollBarExtent), margins);
+        resize(wanted.boundedTo(most));
+    }
     QDialog::showEvent(e);
     if (e->spontaneous()) return;
     kitchen->loadCategories();

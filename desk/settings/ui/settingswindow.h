@@ -37,9 +37,17 @@ public:
     RulesPage* rules = nullptr;
     OtherDevicesPage* otherDevices = nullptr;
 
+    // The largest the window opens at: a 1366×768 screen less its panel and
+    // the window's frame. Taller pages scroll inside it.
+    static constexpr int kMaxWidth = 1366;
+    static constexpr int kMaxHeight = 680;
+
 protected:
     void showEvent(QShowEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    bool m_sized = false;
 };
 
 } // namespace lume::desk::settings

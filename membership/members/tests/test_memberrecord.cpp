@@ -139,6 +139,12 @@ private slots:
         QTest::newRow("number taken, other case") << "taken" << memberMsg::Exists << "ebh";
         QTest::newRow("chip id taken") << "chip" << memberMsg::Exists << "ebh";
         QTest::newRow("money without a method") << "method" << memberMsg::NoMethod << "cfkfs";
+        // held to the member's columns, the field named
+        QTest::newRow("number too long") << "long number" << "会员编号不能超过30个字符！" << "ebh";
+        QTest::newRow("name too long") << "long name" << "会员名称不能超过50个字符！" << "emc";
+        QTest::newRow("phone with NUL") << "nul phone" << "固定电话含有不能保存的字符！" << "edh";
+        QTest::newRow("address too long") << "long address" << "联系地址不能超过255个字符！" << "edz";
+        QTest::newRow("remark with a control") << "control remark" << "备注信息含有不能保存的字符！" << "ebz";
     }
     void refusals()
     {
@@ -154,6 +160,11 @@ private slots:
         if (change == "taken") d.number = QStringLiteral("m9");
         if (change == "chip") d.chipId = QStringLiteral("CHIP9");
         if (change == "method") d.amount = QStringLiteral("100"), d.method = QStringLiteral(" ");
+        if (change == "long number") d.number = QString(31, u'9');
+        if (change == "long name") d.name = QString(51, u'名');
+        if (change == "nul phone") d.phone = QStringLiteral("0571") + QChar(0) + QStringLiteral("1");
+        if (change == "long address") d.address = QString(256, u'路');
+        if (change == "control remark") d.remark = QStringLiteral("备注") + QChar(0x1b);
         const SaveResult r = addMember(session(t.db()), d);
         QVERIFY(!r.saved);
         QTEST(r.message, "message");

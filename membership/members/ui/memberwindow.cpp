@@ -486,7 +486,8 @@ void MemberWindow::keyPressEvent(QKeyEvent* event)
         return;
     }
     if (event->key() == Qt::Key_Escape) {
-        close();
+        // the program's window, not only this page of it: Escape ends the program
+        window()->close();
         return;
     }
     QWidget::keyPressEvent(event);

@@ -98,6 +98,19 @@ private slots:
         QCOMPARE(main.memberWindow()->objectName(), QStringLiteral("TFhygl"));
     }
 
+    // Escape closes the program's window, not only the member list inside it.
+    void escapeClosesTheMainWindow()
+    {
+        TestDatabase t;
+        lume::test::FakeMessages messages;
+        const MemberSession s = memberfixture::session(t.db());
+        CardMainWindow main(s);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QTest::keyClick(main.memberWindow(), Qt::Key_Escape);
+        QVERIFY(!main.isVisible());
+    }
+
 private:
     QTemporaryDir m_home;
     QProcessEnvironment m_env;

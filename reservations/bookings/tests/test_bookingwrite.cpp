@@ -145,6 +145,13 @@ private slots:
                                             << "保存预订信息失败！";
         QTest::newRow("a time that is none") << "赵六" << "13900000009" << tomorrow << "25:00" << one << ""
                                              << "请输入正确的预抵时间";
+        // held to the columns, the field named
+        QTest::newRow("a name longer than the customer's") << QString(51, u'赵') << "13900000009" << tomorrow << "12:00"
+                                                            << one << "" << "客户姓名不能超过50个字符！";
+        QTest::newRow("a phone holding NUL") << "赵六" << QStringLiteral("139000") + QChar(0) + "00009" << tomorrow
+                                             << "12:00" << one << "" << "联系电话含有不能保存的字符！";
+        QTest::newRow("a phone too long") << "赵六" << QString(31, u'9') << tomorrow << "12:00" << one << ""
+                                          << "联系电话不能超过30个字符！";
     }
     void refusals()
     {
@@ -165,6 +172,39 @@ private slots:
         QCOMPARE(scalar(db, "select count(*) from cust where cust_lxdh='13900000009'"), QStringLiteral("0"));
     }
 
+    // The remark and the sales staff held to their columns, the field named.
+    void remarkAndStaffHeldToTheirColumns_data()
+    {
+        QTest::addColumn<QString>("remark");
+        QTest::addColumn<QString>("staff");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("focus");
+        QTest::newRow("remark too long") << QString(256, u'长') << "" << "备注信息不能超过255个字符！"
+                                         << int(DraftField::Remark);
+        QTest::newRow("remark with a control") << QStringLiteral("a") + QChar(1) + QStringLiteral("b") << "" << "备注信息含有不能保存的字符！"
+                                               << int(DraftField::Remark);
+        QTest::newRow("staff too long") << "" << QString(51, u'王') << "营销员工不能超过50个字符！"
+                                        << int(DraftField::SalesStaff);
+        QTest::newRow("staff with NUL") << "" << QStringLiteral("王") + QChar(0) << "营销员工含有不能保存的字符！"
+                                        << int(DraftField::SalesStaff);
+    }
+    void remarkAndStaffHeldToTheirColumns()
+    {
+        QFETCH(QString, remark);
+        QFETCH(QString, staff);
+        TestDatabase t;
+        const QSqlDatabase db = t.db();
+        BookingDraft d = draft({"B301"}, QDate(2024, 3, 6), "12:00", "13900000009");
+        d.remark = remark;
+        d.salesStaff = staff;
+        const SaveOutcome out = saveBooking(runOn(db), d);
+        QCOMPARE(out.result, SaveOutcome::Refused);
+        QTEST(out.message, "message");
+        QTEST(int(out.focus), "focus");
+        QCOMPARE(scalar(db, "select count(*) from ydjlkf"), QStringLiteral("0"));
+        QCOMPARE(scalar(db, "select count(*) from cust"), QStringLiteral("0"));
+    }
+
     void allOrNothing_data()
     {
         QTest::addColumn<bool>("refusedStatement");
@@ -178,7 +218,9 @@ private slots:
         const QSqlDatabase db = t.db();
         BookingDraft d = draft({"B301", "B302"}, QDate(2024, 3, 6), "12:00");
         BeforeCommit fail;
-        if (refusedStatement) d.remark = QString(300, u'长');   // longer than Ydjl_bz holds
+        // the second room's row refused, after the customer and the first row were written
+        if (refusedStatement)
+            QVERIFY(lume::test::exec(db, QStringLiteral("alter table ydjlkf add constraint refuse_b302 check (ydjl_ctid<>'B302')")));
         else fail = [] { throw std::runtime_error("after the last statement"); };
         const SaveOutcome out = saveBooking(runOn(db), d, fail);
         QCOMPARE(out.result, SaveOutcome::Failed);

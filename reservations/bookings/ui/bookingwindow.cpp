@@ -233,6 +233,8 @@ void BookingWindow::focusOn(DraftField field)
     case DraftField::Rooms: m_tabs->setCurrentIndex(0); break;
     case DraftField::Hold: m_hold->setFocus(); break;
     case DraftField::Days: m_days->setFocus(); break;
+    case DraftField::SalesStaff: m_sales->setFocus(); break;
+    case DraftField::Remark: m_remark->setFocus(); break;
     case DraftField::None: break;
     }
 }

@@ -56,6 +56,42 @@ private slots:
         QCOMPARE(saveCustomer(run, CustomerFields{{}, "13900000003", " ", "男", "", ""}).message, QStringLiteral("请输入客户姓名"));
     }
 
+    // Typed texts held to cust's columns, the field named; a phone holding
+    // NUL is no duplicate of anyone's. Nothing is written.
+    void textsHeldToTheirColumns_data()
+    {
+        QTest::addColumn<QString>("phone");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("company");
+        QTest::addColumn<QString>("remark");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("focus");
+        QTest::newRow("phone with NUL") << QStringLiteral("139") + QChar(0) << "甲" << "" << ""
+                                        << "联系电话含有不能保存的字符！" << int(CustomerOutcome::Phone);
+        QTest::newRow("phone too long") << QString(31, u'1') << "甲" << "" << "" << "联系电话不能超过30个字符！"
+                                        << int(CustomerOutcome::Phone);
+        QTest::newRow("name too long") << "13900000005" << QString(51, u'甲') << "" << ""
+                                       << "客户姓名不能超过50个字符！" << int(CustomerOutcome::Name);
+        QTest::newRow("company too long") << "13900000005" << "甲" << QString(101, u'司') << ""
+                                          << "单位名称不能超过100个字符！" << int(CustomerOutcome::Company);
+        QTest::newRow("remark with a control") << "13900000005" << "甲" << "" << QStringLiteral("x") + QChar(0x7f)
+                                               << "备注信息含有不能保存的字符！" << int(CustomerOutcome::Remark);
+    }
+    void textsHeldToTheirColumns()
+    {
+        QFETCH(QString, phone);
+        QFETCH(QString, name);
+        QFETCH(QString, company);
+        QFETCH(QString, remark);
+        TestDatabase t;
+        const RunValues run = runOn(t.db());
+        const CustomerOutcome out = saveCustomer(run, CustomerFields{{}, phone, name, "男", company, remark});
+        QVERIFY(!out.ok);
+        QTEST(out.message, "message");
+        QTEST(int(out.focus), "focus");
+        QCOMPARE(scalar(t.db(), "select count(*) from cust"), QStringLiteral("0"));
+    }
+
     void deletion_data()
     {
         QTest::addColumn<QString>("rights");

@@ -92,6 +92,10 @@ bool CustomerDialog::save()
             m_phone->selectAll();
         } else if (out.focus == CustomerOutcome::Name) {
             m_name->setFocus();
+        } else if (out.focus == CustomerOutcome::Company) {
+            m_company->setFocus();
+        } else if (out.focus == CustomerOutcome::Remark) {
+            m_remark->setFocus();
         }
         return false;
     }

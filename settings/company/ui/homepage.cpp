@@ -72,9 +72,12 @@ CompanyInfoWindow::CompanyInfoWindow(QSqlDatabase db, QWidget* parent) : QDialog
 
 void CompanyInfoWindow::save()
 {
-    if (!saveCompanyInfo(
-            m_db, {nameEdit->text(), phoneEdit->text(), emailEdit->text(), websiteEdit->text(), addressEdit->text()})) {
-        AskOrTell(QStringLiteral("b"), kChangeFailed);
+    const CompanyInfoSave r = saveCompanyInfo(
+        m_db, {nameEdit->text(), phoneEdit->text(), emailEdit->text(), websiteEdit->text(), addressEdit->text()});
+    if (!r) {
+        AskOrTell(QStringLiteral("b"), r.message);
+        if (!r.field.isEmpty())
+            if (auto* field = findChild<QLineEdit*>(r.field)) field->setFocus();
         return;
     }
     AskOrTell(QStringLiteral("b"), QStringLiteral("保存成功！"));

@@ -85,10 +85,12 @@ void ListEditDialog::save()
         accept();
         return;
     case SaveResult::EmptyKey:
+    case SaveResult::BadKey:
         AskOrTell(QStringLiteral("b"), r.message);
         codeEdit->setFocus();
         return;
     case SaveResult::EmptyName:
+    case SaveResult::BadName:
     case SaveResult::Duplicate:
         AskOrTell(QStringLiteral("b"), r.message);
         nameEdit->setFocus();

@@ -155,6 +155,8 @@ RightsGroupEditor::RightsGroupEditor(SettingsSession& session, const QString& co
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     auto* enter = new EnterMovesOn(this);
     enter->chain({nameEdit, okButton});
+    // every tab in view and a long stretch of each tree, within a 1366×768 screen
+    resize(1000, 640);
     load();
     nameEdit->setFocus();
 }
@@ -230,7 +232,8 @@ void RightsGroupEditor::save()
         return;
     }
     tell(r.message);
-    if (r.kind == GroupSave::EmptyName || r.kind == GroupSave::DuplicateName) nameEdit->setFocus();
+    if (r.kind == GroupSave::EmptyName || r.kind == GroupSave::BadName || r.kind == GroupSave::DuplicateName)
+        nameEdit->setFocus();
 }
 
 void RightsGroupEditor::keyPressEvent(QKeyEvent* e)
@@ -349,10 +352,12 @@ void OperatorEditor::save()
     tell(r.message);
     switch (r.kind) {
     case OperatorSave::EmptyCode:
+    case OperatorSave::BadCode:
     case OperatorSave::DuplicateCode:
         codeEdit->setFocus();
         break;
     case OperatorSave::EmptyName:
+    case OperatorSave::BadName:
         nameEdit->setFocus();
         break;
     case OperatorSave::NoGroup:
@@ -525,9 +530,17 @@ void OperatorsPage::deleteGroup()
     reload({}, currentOperatorCode());
 }
 
+void OperatorEditor::chooseGroup(const QString& groupCode)
+{
+    const int i = int(m_groupCodes.indexOf(groupCode.trimmed()));
+    if (i >= 0) groupBox->setCurrentIndex(i);
+}
+
 void OperatorsPage::addOperator()
 {
     auto* w = new OperatorEditor(m_session, {}, this);
+    // the new operator joins the group selected on the page
+    w->chooseGroup(currentGroupCode());
     connect(w, &OperatorEditor::saved, this, [this](const QString& code) { reload(currentGroupCode(), code); });
     showModal(w, opener);
 }

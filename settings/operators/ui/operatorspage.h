@@ -66,6 +66,8 @@ class OperatorEditor : public QDialog {
 public:
     // An empty `code` adds an operator.
     OperatorEditor(SettingsSession& session, const QString& code = {}, QWidget* parent = nullptr);
+    // Chooses the group with `groupCode` in groupBox; an unknown code changes nothing.
+    void chooseGroup(const QString& groupCode);
 
 public Q_SLOTS:
     void save();

@@ -176,7 +176,7 @@ private slots:
                 return;
             }
             window->nextOperatorCombo->setCurrentText(QStringLiteral("801"));
-            window->nextOperatorCombo->setCurrentIndex(window->nextOperatorCombo->findText(QStringLiteral("801")));
+            window->nextOperatorCombo->setCurrentIndex(window->nextOperatorCombo->findData(QStringLiteral("801")));
             // an empty box first
             window->confirmButton->click();
             if (messages.last() != shiftMsg::WrongPassword) error = messages.last();
@@ -226,9 +226,13 @@ private slots:
         QCOMPARE(test::cellText(*w.takingsGrid, 1, "收款方式") + u':' + test::cellText(*w.takingsGrid, 1, "营业款"),
                  QStringLiteral("银行卡:120.00"));
         QCOMPARE(w.takingsLabel->text(), QStringLiteral("620.00"));
+        QVERIFY(w.takingsLabel->isVisibleTo(&w));   // the total is shown
         QCOMPARE(w.leftOverLabel->text(), QStringLiteral("0.00"));
         QCOMPARE(w.nextOperatorCombo->currentIndex(), -1);
         QCOMPARE(w.nextOperatorCombo->count(), 5);   // every other operator, disabled ones too
+        // each by code and name
+        QCOMPARE(w.nextOperatorCombo->itemText(w.nextOperatorCombo->findData(QStringLiteral("801"))),
+                 QStringLiteral("801 李四"));
         QCOMPARE(test::rowCount(*w.guestsGrid), 2);
         QCOMPARE(test::cellText(*w.guestsGrid, 1, "房间号") + u'|' + test::cellText(*w.guestsGrid, 1, "进店时间") + u'|'
                      + test::cellText(*w.guestsGrid, 1, "预付押金"),
@@ -246,7 +250,7 @@ private slots:
                               "账单号,客户卡号,客户名称,消费金额,应收金额,优惠金额,欠款金额,部分回款,收银员,挂账时间,结账备注",
                               "房间号,主客姓名,进店时间,应付款,预付押金,预付款余额",
                               "商品编号,商品名称,单位,单价,数量,金额", "商品编号,商品名称,数量,金额"}));
-        w.nextOperatorCombo->setCurrentIndex(w.nextOperatorCombo->findText(QStringLiteral("801")));
+        w.nextOperatorCombo->setCurrentIndex(w.nextOperatorCombo->findData(QStringLiteral("801")));
         const QString text =
             test::renderedReportPages(handoverReportTemplate(), w.reportData()).join(u'\f').simplified();
         for (const QString& part : {QStringLiteral("交班员工：888"), QStringLiteral("接班员工：801"),
@@ -281,7 +285,7 @@ private slots:
                 t->takingsTable->item(1, 2)->setText(QStringLiteral("abc"));   // not an amount: stays 0.00
                 seen << t->footCount->text() + u'|' + t->footInHand->text() + u'|' + t->footHandedIn->text() + u'|'
                             + t->takingsTable->item(0, 2)->text() + u'|' + t->takingsTable->item(1, 2)->text();
-                t->nextOperatorCombo->setCurrentIndex(t->nextOperatorCombo->findText(QStringLiteral("801")));
+                t->nextOperatorCombo->setCurrentIndex(t->nextOperatorCombo->findData(QStringLiteral("801")));
                 t->passwordEdit->setText(kPassword);
                 t->printSlipCheck->setChecked(true);
                 t->confirmButton->click();

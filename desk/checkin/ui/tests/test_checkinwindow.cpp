@@ -726,6 +726,50 @@ private slots:
                  QStringLiteral("B3000,B3010"));
     }
 
+    // The booked guest comes prefilled as a guest to register: the clerk
+    // types the ID number and confirms, without 添加; 预定编号 shows the
+    // booking the stay is linked to. Without the ID number the confirm says
+    // what is missing.
+    void bookedGuestConfirmedWithTheIdAlone()
+    {
+        const QSqlDatabase db = m_db->db();
+        QVERIFY(exec(db, "update ctxxkf set ctxx_zt='3' where ctxx_bh='B300'"));
+        QVERIFY(booking(db, "Y1", "B300", "2024-03-05", "1"));
+        Session session(db);
+        session.account.code = QStringLiteral("8888");
+        session.connection.siteCode = QStringLiteral("1001");
+        session.currentTimeSlot = QStringLiteral("1");
+        session.currentTimeSlotDate = QStringLiteral("2024-03-05");
+        CommandRegistry registry;
+        Heard heard;
+        DeskServices services = heard.services();
+        QStringList seen;
+        services.openWindow = [&](QWidget* w) {
+            if (w->objectName() == u"TFydbkdj") {
+                w->findChild<QPushButton*>("BtnNext")->click();
+            } else {
+                seen << w->findChild<QLineEdit*>("eydbh")->text() << w->findChild<QLineEdit*>("exm1")->text();
+                w->findChild<QPushButton*>("butqd")->click();   // no ID number yet
+                seen << m_messages->texts();
+                m_messages->clear();
+                w->findChild<QLineEdit*>("ebh1")->setText("110");
+                w->findChild<QPushButton*>("butqd")->click();
+            }
+            w->deleteLater();
+        };
+        registerCheckInCommands(registry, session, services);
+        registry.openWindow(EmptyBookedRoomLists{});
+        BookedGuestRequest request;
+        request.bookingNo = QStringLiteral("P1");
+        QVERIFY(registry.openWindow(request));
+        registry.openWindow(CheckInRequest{CheckInMode::New, "开房操作", "B300", "标准间", "1"});
+        QCOMPARE(seen, QStringList({"Y1", "预订人", "证件编号不能为空!"}));
+        QVERIFY2(m_messages->texts().isEmpty(), qPrintable(m_messages->texts().join(',')));
+        QCOMPARE(scalar(db, "select ydjl_ctzt from ydjlkf where ydjl_bh='Y1'"), QStringLiteral("2"));
+        QCOMPARE(scalar(db, "select ktdjxx_ydbh||'|'||ktdjxx_bkxm from kfdjxx where ktdjxx_ctbh='B300'"),
+                 QStringLiteral("Y1|预订人"));
+    }
+
 private:
     std::unique_ptr<TestDatabase> m_db;
     std::unique_ptr<test::FakeMessages> m_messages;

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -196,6 +197,43 @@ private slots:
         QCOMPARE(d->result(), 0);
         for (const char* t : {"fjql", "sxgl", "lostxx", "loan", "zydj", "wxdj"})
             QCOMPARE(scalar(db(), QStringLiteral("select count(*) from ") + QLatin1String(t)), QStringLiteral("0"));
+    }
+
+    // The staff picker's button sits beside the staff field, right of it,
+    // and covers no other field nor caption.
+    void staffButtonBesideItsField_data()
+    {
+        QTest::addColumn<Register>("kind");
+        QTest::addColumn<QString>("staffField");
+        QTest::newRow("lost property") << Register::LostProperty << "eygxm";
+        QTest::newRow("cleaning") << Register::Cleaning << "exm";
+        QTest::newRow("matters") << Register::Matters << "exm";
+        QTest::newRow("lending") << Register::Lending << "eygxm";
+    }
+    void staffButtonBesideItsField()
+    {
+        QFETCH(Register, kind);
+        QFETCH(QString, staffField);
+        std::unique_ptr<RecordDialog> d(newRecordDialog(*m_session, kind, nullptr));
+        d->show();
+        QVERIFY(QTest::qWaitForWindowExposed(d.get()));
+        QVERIFY(d->picker);
+        QPushButton* button = d->picker->openButton;
+        auto* field = d->findChild<QLineEdit*>(staffField);
+        QVERIFY(field);
+        const QRect at(button->mapTo(d.get(), QPoint()), button->size());
+        const QRect fieldAt(field->mapTo(d.get(), QPoint()), field->size());
+        QVERIFY(button->isVisible());
+        QVERIFY2(at.left() >= fieldAt.right() && qAbs(at.center().y() - fieldAt.center().y()) <= 4,
+                 qPrintable(QStringLiteral("button %1,%2 field %3,%4")
+                                .arg(at.x()).arg(at.y()).arg(fieldAt.x()).arg(fieldAt.y())));
+        for (QWidget* w : d->findChildren<QWidget*>()) {
+            if (w == button || w == field || !w->isVisible() || w->parentWidget() != d.get()) continue;
+            if (!qobject_cast<QLabel*>(w) && !qobject_cast<QLineEdit*>(w) && !qobject_cast<QComboBox*>(w)) continue;
+            const QRect other(w->mapTo(d.get(), QPoint()), w->size());
+            const auto* label = qobject_cast<QLabel*>(w);
+            QVERIFY2(!at.intersects(other), qPrintable(label ? label->text() : w->objectName()));
+        }
     }
 
     // Enter moves from each field to the next the clerk types into, the

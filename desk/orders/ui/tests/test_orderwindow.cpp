@@ -136,6 +136,24 @@ private slots:
                      qPrintable(lines->horizontalHeaderItem(c)->text()));
         }
         QCOMPARE(lines->item(tea, amount)->text(), QStringLiteral("24.00"));
+        // the prices are shown whole, in the catalogue and in the lines
+        auto* items = child<QTableWidget>(&w, "GridCp");
+        QTest::keyClicks(find, "k");
+        QVERIFY(items->rowCount() > 0);
+        QApplication::processEvents();
+        for (auto [grid, column] : {std::pair{items, 2}, std::pair{lines, 5}}) {
+            const int needed = static_cast<const QAbstractItemView*>(grid)->sizeHintForColumn(column);
+            QCOMPARE(grid->horizontalHeaderItem(column)->text(), QStringLiteral("单价"));
+            const int left = grid->columnViewportPosition(column);
+            QVERIFY2(grid->columnWidth(column) >= needed
+                         && left >= 0 && left + grid->columnWidth(column) <= grid->viewport()->width(),
+                     qPrintable(QStringLiteral("%1: %2 of %3 at %4 in %5")
+                                    .arg(grid->objectName())
+                                    .arg(grid->columnWidth(column))
+                                    .arg(needed)
+                                    .arg(left)
+                                    .arg(grid->viewport()->width())));
+        }
         QVERIFY(messages.texts().isEmpty());
     }
 

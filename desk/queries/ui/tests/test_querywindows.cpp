@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -16,6 +17,7 @@
 
 #include "desk/queries/tests/queryfixture.h"
 #include "desk/queries/ui/dailysummarywindow.h"
+#include "desk/queries/ui/paymentlineswindow.h"
 #include "desk/queries/ui/queryhub.h"
 #include "desk/bills/ui/billcommands.h"
 #include "desk/domain/commandregistry.h"
@@ -366,6 +368,34 @@ private slots:
                 checked = true;
             });
         QVERIFY(checked);
+    }
+
+    // At 1366×768 the payment lines show their times and bill numbers whole.
+    void paymentLinesShowTimesAndBillsWhole()
+    {
+        test::TestDatabase db;
+        QVERIFY2(db.isValid(), qPrintable(db.error()));
+        test::FakeMessages messages;
+        QVERIFY(queryfixture::twoDays(db.db()).ok);
+        auto here = test::deskSession(db.db());
+        desk::queries::PaymentLinesWindow w(*here);
+        w.setRange(DayRange::days(kDay1, kDay2));
+        w.resize(1366, 768);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.find();
+        QApplication::processEvents();
+        auto* view = w.findChild<QTableView*>(QStringLiteral("cxGrid2"));
+        QVERIFY(view);
+        QVERIFY(view->model()->rowCount() > 0);
+        const auto* rows = static_cast<const RowsModel*>(view->model());
+        for (const char* whole : {"zdfkmx_fksj", "zdfkmx_zdh"}) {
+            const int at = rows->columnOf(QLatin1String(whole));
+            const int needed = std::max(static_cast<const QAbstractItemView*>(view)->sizeHintForColumn(at),
+                                        view->horizontalHeader()->sectionSizeHint(at));
+            QVERIFY2(view->columnWidth(at) >= needed,
+                     qPrintable(QStringLiteral("%1: %2 of %3").arg(whole).arg(view->columnWidth(at)).arg(needed)));
+        }
     }
 
     // Printing hands the report the grid's rows and the range; an empty

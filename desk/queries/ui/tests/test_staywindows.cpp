@@ -34,7 +34,7 @@ namespace {
 
 QString goldenPath(const QString& name)
 {
-    return qEnvironmentVariable("LUME_SOURCE_DIR") + QStringLiteral("/desk/queries/ui/tests/golden/") + name;
+    return lume::test::sourceTree() + QStringLiteral("/desk/queries/ui/tests/golden/") + name;
 }
 
 // A work-table snapshot: every row of kfzl_temp as text.

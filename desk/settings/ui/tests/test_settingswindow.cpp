@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimeEdit>
 #include <QTabWidget>
@@ -121,6 +122,69 @@ private slots:
         QCOMPARE(again.receipt->layoutBox->currentText(), QStringLiteral("80  mm小票样式"));
         QCOMPARE(again.receipt->footerHint1->text(), QStringLiteral("(不超过42个字符)"));
         QVERIFY(again.receipt->openDrawerBox->isChecked());
+    }
+
+    // The window fits a 1366×768 screen; every page's save button can be
+    // brought into view inside it.
+    void fitsA1366x768Screen()
+    {
+        TestDatabase t;
+        FakeMessages messages;
+        auto s = test::deskSession(t.db());
+        SettingsWindow w(*s, DeskServices{}, nullptr, {"pos80"});
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY2(w.width() <= 1366 && w.height() <= 768 - 80,
+                 qPrintable(QStringLiteral("%1×%2").arg(w.width()).arg(w.height())));
+        QVERIFY(w.minimumSizeHint().height() <= 768 - 80);
+        auto* scroll = w.findChild<QScrollArea*>(QStringLiteral("PagesScroll"));
+        QVERIFY(scroll);
+        for (int i = 0; i < w.pages->count(); ++i) {
+            w.pages->setCurrentIndex(i);
+            QApplication::processEvents();
+            for (QPushButton* b : w.pages->widget(i)->findChildren<QPushButton*>()) {
+                if (!b->text().startsWith(QStringLiteral("保存")) || !b->isVisible()) continue;
+                scroll->ensureWidgetVisible(b);
+                QApplication::processEvents();
+                const QRect at(b->mapTo(&w, QPoint()), b->size());
+                QVERIFY2(w.rect().contains(at), qPrintable(w.pages->tabText(i) + u' ' + b->text()));
+            }
+        }
+    }
+
+    // A receipt printer that no CUPS queue names (a network printer, a
+    // device, what the file holds) is shown as set, and one typed is saved.
+    void receiptPrinterTypedByName_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("network printer") << "socket://127.0.0.1:9100" << "/dev/usb/lp0";
+        QTest::newRow("job folder name") << "receipts" << "socket://192.0.2.1:9100";
+    }
+    void receiptPrinterTypedByName()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, typed);
+        {
+            QFile f(m_home->filePath("kfQtdysz.ini"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QStringLiteral("[Qtdysz]\nDykg=1\nDyjmc=%1\nDyys=80  mm小票样式\n").arg(stored).toUtf8());
+        }
+        TestDatabase t;
+        FakeMessages messages;
+        auto s = test::deskSession(t.db());
+        SettingsWindow w(*s, DeskServices{}, nullptr, {});   // no CUPS queue at all
+        w.show();
+        QCOMPARE(w.receipt->printerBox->currentText(), stored);
+        w.receipt->printerBox->setFocus();
+        w.receipt->printerBox->lineEdit()->selectAll();
+        QTest::keyClicks(w.receipt->printerBox->lineEdit(), typed);
+        w.receipt->saveButton->click();
+        QCOMPARE(messages.texts(), QStringList{QStringLiteral("保存成功！")});
+        QCOMPARE(receiptKey(m_home->path(), "Dyjmc"), typed);
+        SettingsWindow again(*s, DeskServices{}, nullptr, {"pos80"});
+        again.show();
+        QCOMPARE(again.receipt->printerBox->currentText(), typed);
     }
 
     void receiptSaveRefusals_data()
