@@ -15,6 +15,7 @@
 #include "settings/listpages/ui/listpage.h"
 #include "settings/operators/ui/operatorspage.h"
 #include "settings/shell/mainwindow.h"
+#include "settings/venue/ui/venuepages.h"
 
 namespace lume::settings {
 
@@ -29,6 +30,7 @@ void registerPages(MainWindow& window)
     window.registerPage(QStringLiteral("Tfusers"), [](SettingsSession& s, QWidget* parent) -> QWidget* {
         return new OperatorsPage(s, parent);
     });
+    registerVenuePages([&window](const QString& name, VenuePageFactory f) { window.registerPage(name, std::move(f)); });
 }
 
 int runTunelume(const SettingsRunOptions& options)

@@ -138,7 +138,7 @@ void TestMainWindow::otherPagesAreDisabledAndInert()
     build(everything());
     QWidget* home = m_window->currentPageWindow();
     for (const PageLink& l : pageLinks()) {
-        if (l.window == u"Tflogo" || l.window == u"Tffkfs" || l.window == u"Tfusers") continue;
+        if (l.window == u"Tflogo" || m_window->hasPage(l.window)) continue;
         PageLinkLabel* label = m_window->link(l.link);
         QVERIFY2(label, qPrintable(l.link));
         QVERIFY2(!label->isEnabled(), qPrintable(l.link));
