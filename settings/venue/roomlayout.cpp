@@ -249,9 +249,14 @@ BatchNumbers batchNumbers(const RoomBatch& batch)
     const qlonglong count = batch.count.trimmed().toLongLong(&okCount);
     // The count is the number of rooms the run writes: at least one, and a
     // floor's worth rather than a typing slip.
-    if (!okStart || !okCount || count < 1 || count > kLargestBatch || start < 0) {
-        out.message = okStart ? countNotice : QStringLiteral("批量添加客房时，客房编号必段为整数数字！");
-        out.focus = okStart ? QStringLiteral("esl") : QStringLiteral("ebh");
+    if (!okStart || start < 0) {
+        out.message = QStringLiteral("批量添加客房时，客房编号必段为整数数字！");
+        out.focus = QStringLiteral("ebh");
+        return out;
+    }
+    if (!okCount || count < 1 || count > kLargestBatch) {
+        out.message = countNotice;
+        out.focus = QStringLiteral("esl");
         return out;
     }
     const QString prefix = batch.prefix.trimmed();
