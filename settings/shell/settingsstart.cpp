@@ -15,6 +15,7 @@
 #include "settings/listpages/ui/listpage.h"
 #include "settings/operators/ui/operatorspage.h"
 #include "settings/shell/mainwindow.h"
+#include "settings/staff/ui/staffpagesregistry.h"
 #include "settings/venue/ui/venuepages.h"
 
 namespace lume::settings {
@@ -31,6 +32,7 @@ void registerPages(MainWindow& window)
         return new OperatorsPage(s, parent);
     });
     registerVenuePages([&window](const QString& name, VenuePageFactory f) { window.registerPage(name, std::move(f)); });
+    registerStaffPages([&window](const QString& name, StaffPageFactory f) { window.registerPage(name, std::move(f)); });
 }
 
 int runTunelume(const SettingsRunOptions& options)

@@ -16,11 +16,15 @@
 #include "desk/board/boarddata.h"
 #include "desk/checkin/checkincommit.h"
 #include "desk/checkin/tests/checkinfixture.h"
+#include "desk/housekeeping/registers.h"
+#include "desk/orders/addline.h"
 #include "foundation/base/clock.h"
 #include "foundation/db/datacontrol.h"
 #include "foundation/ui/rowsmodel.h"
 #include "settings/domain/settingssession.h"
 #include "settings/venue/ui/billingplanspage.h"
+#include "settings/staff/ui/staffpages.h"
+#include "settings/venue/ui/productionplanspage.h"
 #include "settings/venue/ui/roomlayoutpage.h"
 #include "testsupport/fakemessages.h"
 #include "testsupport/testdatabase.h"
@@ -55,6 +59,8 @@ private Q_SLOTS:
     void init() { Clock::set(checkinfixture::kNow, true); }
     void cleanup() { Clock::reset(); }
     void floorAddedInTunelumeIsCheckedInAtTheDesk();
+    void productionPlanRoutesACategoryToItsKitchen();
+    void staffAddedToADepartmentIsOfferedAtTheDesk();
 };
 
 void TestVenueToDesk::floorAddedInTunelumeIsCheckedInAtTheDesk()
@@ -168,6 +174,96 @@ void TestVenueToDesk::floorAddedInTunelumeIsCheckedInAtTheDesk()
     page.deleteRoomButton->click();
     QCOMPARE(messages.texts(), QStringList({"删除后将不能恢复，确定删除吗？", "此客房正在使用中，不能删除！"}));
     QCOMPARE(checkinfixture::snapshotOf(db.db(), {"ctxxkf", "kfdjxx", "xfxxkf", "log"}), before);
+}
+
+void TestVenueToDesk::productionPlanRoutesACategoryToItsKitchen()
+{
+    test::TestDatabase db;
+    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    test::FakeMessages messages;
+    ConnectionValues values;
+    values.siteCode = QStringLiteral("1001");
+    settings::SettingsSession session(db.db(), values);
+    session.account.code = QStringLiteral("888");
+    QVERIFY(test::insertRow(db.db(), "cphc", {{"cphc_bh", "2001"}, {"cphc_mc", "海鲜厨房"}}));
+    QVERIFY(test::insertRow(db.db(), "ck", {{"ck_bh", "2001"}, {"ck_mc", "海鲜仓"}}));
+
+    settings::ProductionPlansPage page(session);
+    page.opener = [](QWidget* w) {
+        auto* d = qobject_cast<settings::ProductionPlanDialog*>(w);
+        QVERIFY(d);
+        d->nameEdit->setText(QStringLiteral("海鲜方案"));
+        QVERIFY(d->setLine(QStringLiteral("101"), QStringLiteral("2001"), QStringLiteral("2001")));
+        d->okButton->click();
+        delete d;
+    };
+    page.addButton->click();
+    QCOMPARE(messages.texts(), QStringList({"保存成功！"}));
+    const QString plan = scalar(db.db(), "select Cpfa_bh from cpfa where Cpfa_mc='海鲜方案'");
+    QCOMPARE(scalar(db.db(), "select string_agg(Cpfamx_cpxl||'/'||Cpfamx_cphc||'/'||Cpfamx_ck||'/'||Cpfamx_cphcmc, ',') "
+                             "from cpfamx where Cpfamx_bh=:a1", {plan}),
+             QStringLiteral("101/2001/2001/海鲜厨房"));
+    QCOMPARE(page.lineModel()->rowCount(), 1);
+
+    // The desk routes an item of category 101 by the plan of its point.
+    QVERIFY(test::exec(db.db(), "update yydkf set yyd_cpbh=:a1 where yyd_bh='1001'", {plan}));
+    const desk::orders::ProductionPlace place = desk::orders::productionPlace(db.db(), plan, QStringLiteral("101"));
+    QCOMPARE(place.department, QStringLiteral("2001"));
+    QCOMPARE(place.warehouse, QStringLiteral("2001"));
+    const desk::orders::ProductionPlace other = desk::orders::productionPlace(db.db(), plan, QStringLiteral("102"));
+    QCOMPARE(other.department, QStringLiteral("1001"));
+    // The plan a point uses is not deleted.
+    messages.clear();
+    page.reload(plan);
+    page.deleteButton->click();
+    QCOMPARE(messages.last(), QStringLiteral("已有营业点启用了此出品方案，不能删除！"));
+    QCOMPARE(scalar(db.db(), "select count(*) from cpfamx where Cpfamx_bh=:a1", {plan}), QStringLiteral("1"));
+}
+
+void TestVenueToDesk::staffAddedToADepartmentIsOfferedAtTheDesk()
+{
+    test::TestDatabase db;
+    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    test::FakeMessages messages;
+    ConnectionValues values;
+    values.siteCode = QStringLiteral("1001");
+    settings::SettingsSession session(db.db(), values);
+    session.account.code = QStringLiteral("888");
+
+    settings::StaffPage page(session, false);
+    page.opener = [](QWidget* w) {
+        if (auto* b = qobject_cast<settings::DepartmentDialog*>(w)) {
+            b->codeEdit->setText(QStringLiteral("2001"));
+            b->nameEdit->setText(QStringLiteral("客房部"));
+            b->okButton->click();
+        } else if (auto* t = qobject_cast<settings::StaffTypeDialog*>(w)) {
+            t->nameEdit->setText(QStringLiteral("服务员"));
+            t->okButton->click();
+        } else if (auto* s = qobject_cast<settings::StaffDialog*>(w)) {
+            s->numberEdit->setText(QStringLiteral("Y101"));
+            s->nameEdit->setText(QStringLiteral("王小二"));
+            chooseText(s->typeList, QStringLiteral("服务员"));
+            chooseText(s->departmentList, QStringLiteral("客房部"));
+            s->okButton->click();
+        }
+        delete w;
+    };
+    page.tabs->setCurrentIndex(2);
+    page.addButton->click();
+    page.tabs->setCurrentIndex(1);
+    page.addButton->click();
+    page.tabs->setCurrentIndex(0);
+    page.addButton->click();
+    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(scalar(db.db(), "select Ygxx_bm||'|'||Ygxx_zt||'|'||Ygxx_ztbj||'|'||Ygxx_kf from ygxx where Ygxx_bh='Y101'"),
+             QStringLiteral("2001|正常|TRUE|Y"));
+
+    // The housekeeping registers and the check-in's sales staff offer them.
+    QVERIFY(desk::housekeeping::roomStaff(db.db(), QString()).contains(qMakePair(QStringLiteral("Y101"), QStringLiteral("王小二"))));
+    bool offered = false;
+    for (const auto& m : desk::checkin::registrationChoices(db.db()).staff)
+        offered = offered || m.code == u"Y101";
+    QVERIFY(offered);
 }
 
 LUME_TEST_MAIN(TestVenueToDesk)

@@ -1,7 +1,12 @@
 // The venue pages' registration.
 #include "settings/venue/ui/venuepages.h"
 
+#include "foundation/db/datacontrol.h"
+#include "foundation/db/failuremessage.h"
+#include "foundation/ui/dialogmessages.h"
+#include "settings/domain/settingssession.h"
 #include "settings/venue/ui/billingplanspage.h"
+#include "settings/venue/ui/productionplanspage.h"
 #include "settings/venue/ui/roomlayoutpage.h"
 
 namespace lume::settings {
@@ -13,6 +18,28 @@ void registerVenuePages(const std::function<void(const QString& window, VenuePag
     });
     add(QStringLiteral("Tfjffs"), [](SettingsSession& s, QWidget* parent) -> QWidget* {
         return new BillingPlansPage(s, parent);
+    });
+    add(QStringLiteral("Tfcpfa"), [](SettingsSession& s, QWidget* parent) -> QWidget* {
+        return new ProductionPlansPage(s, parent);
+    });
+    // The link embeds the plan dialog itself, on the first plan.
+    add(QStringLiteral("Tfzjcpfa"), [](SettingsSession& s, QWidget* parent) -> QWidget* {
+        ProductionPlan plan;
+        EditMode mode = EditMode::Add;
+        try {
+            const ResultRows plans = productionPlanRows(s.db);
+            if (!plans.isEmpty()) {
+                mode = EditMode::Edit;
+                plan = loadProductionPlan(s.db, plans.text(0, QStringLiteral("Cpfa_bh")));
+            } else {
+                plan = loadProductionPlan(s.db, QString());
+            }
+        } catch (const DbError& e) {
+            showFailure(e, kReadFailed);
+        }
+        auto* d = new ProductionPlanDialog(s.db, mode, plan, parent);
+        d->embedAsPage();
+        return d;
     });
 }
 
