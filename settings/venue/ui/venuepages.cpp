@@ -6,6 +6,7 @@
 #include "foundation/ui/dialogmessages.h"
 #include "settings/domain/settingssession.h"
 #include "settings/venue/ui/billingplanspage.h"
+#include "settings/venue/ui/kitchenspage.h"
 #include "settings/venue/ui/productionplanspage.h"
 #include "settings/venue/ui/roomlayoutpage.h"
 
@@ -18,6 +19,12 @@ void registerVenuePages(const std::function<void(const QString& window, VenuePag
     });
     add(QStringLiteral("Tfjffs"), [](SettingsSession& s, QWidget* parent) -> QWidget* {
         return new BillingPlansPage(s, parent);
+    });
+    add(QStringLiteral("Tfcphc"), [](SettingsSession& s, QWidget* parent) -> QWidget* {
+        return new SupplyPage(s, SupplyList::Kitchens, parent);
+    });
+    add(QStringLiteral("Tfck"), [](SettingsSession& s, QWidget* parent) -> QWidget* {
+        return new SupplyPage(s, SupplyList::Warehouses, parent);
     });
     add(QStringLiteral("Tfcpfa"), [](SettingsSession& s, QWidget* parent) -> QWidget* {
         return new ProductionPlansPage(s, parent);
