@@ -8,11 +8,11 @@ namespace lume {
 const LayoutTables& layoutTables(Department department)
 {
     static const LayoutTables rooms{QStringLiteral("ctqykf"), QStringLiteral("ctlxkf"), QStringLiteral("ctxxkf"),
-                                    QStringLiteral("yydqykf"), QStringLiteral("zdjdspkf")};
+                                    QStringLiteral("yydqykf"), QStringLiteral("zdjdspkf"), QStringLiteral("zdjdkf")};
     static const LayoutTables dining{QStringLiteral("ctqy"), QStringLiteral("ctlx"), QStringLiteral("ctxx"),
-                                     QStringLiteral("yydqy"), QStringLiteral("zdjdsp")};
+                                     QStringLiteral("yydqy"), QStringLiteral("zdjdsp"), QStringLiteral("zdjd")};
     static const LayoutTables recreation{QStringLiteral("ctqyxy"), QStringLiteral("ctlxxy"), QStringLiteral("ctxxxy"),
-                                         QStringLiteral("yydqyxy"), QStringLiteral("zdjdspxy")};
+                                         QStringLiteral("yydqyxy"), QStringLiteral("zdjdspxy"), QStringLiteral("zdjdxy")};
     switch (department) {
     case Department::Rooms: return rooms;
     case Department::Dining: return dining;

@@ -19,6 +19,7 @@ struct LayoutTables {
     QString units;        // ctxxkf, ctxx, ctxxxy
     QString pointAreas;   // yydqykf, yydqy, yydqyxy: the areas a business point sees
     QString autoItems;    // zdjdspkf, zdjdsp, zdjdspxy
+    QString pointItem;    // zdjdkf, zdjd, zdjdxy: the item a card swipe adds at a business point
 };
 const LayoutTables& layoutTables(Department department);
 

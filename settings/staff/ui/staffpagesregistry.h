@@ -1,4 +1,5 @@
-// The staff pages the settings program offers, by page window.
+// The staff, department and business-point pages the settings program
+// offers, by page window.
 #pragma once
 
 #include <QString>
