@@ -29,6 +29,7 @@
 #include "settings/domain/settingssession.h"
 #include "settings/listpages/ui/listpage.h"
 #include "settings/venue/ui/billingplanspage.h"
+#include "settings/venue/ui/servicefeespage.h"
 #include "settings/venue/ui/venuewidgets.h"
 
 namespace lume::settings {
@@ -407,6 +408,7 @@ RoomTypeDialog::RoomTypeDialog(QSqlDatabase db, EditMode mode, QWidget* parent) 
     minimumEdit->setValidator(nullptr);
     addWholeDayButton = namedButton("Button8", QStringLiteral("+"), group);
     addHourlyButton = namedButton("Button9", QStringLiteral("+"), group);
+    addServiceFeeButton = namedButton("Button7", QStringLiteral("+"), group);
     int row = 0;
     auto line = [&](const QString& label, QWidget* w, QWidget* plus = nullptr) {
         grid->addWidget(new QLabel(label, group), row, 0);
@@ -425,7 +427,7 @@ RoomTypeDialog::RoomTypeDialog(QSqlDatabase db, EditMode mode, QWidget* parent) 
     line(QStringLiteral("开午夜房"), midnightStaysList);
     line(QStringLiteral("午夜房价"), midnightPriceEdit);
     line(QStringLiteral("优惠方案"), discountList);
-    line(QStringLiteral("服务费方案"), serviceFeeList);
+    line(QStringLiteral("服务费方案"), serviceFeeList, addServiceFeeButton);
     // The minimum charge is not asked for rooms.
     minimumBasisList->hide();
     minimumEdit->hide();
@@ -457,6 +459,7 @@ RoomTypeDialog::RoomTypeDialog(QSqlDatabase db, EditMode mode, QWidget* parent) 
     connect(removeItemButton, &QPushButton::clicked, this, &RoomTypeDialog::removeItem);
     connect(addWholeDayButton, &QPushButton::clicked, this, &RoomTypeDialog::addWholeDayPlan);
     connect(addHourlyButton, &QPushButton::clicked, this, &RoomTypeDialog::addHourlyPlan);
+    connect(addServiceFeeButton, &QPushButton::clicked, this, &RoomTypeDialog::addServiceFeePlan);
     (new EnterMovesOn(this))->chain({nameEdit, menuList, bedsEdit, depositEdit, priceEdit, wholeDayList, hourlyStaysList,
                                      hourlyList, midnightStaysList, midnightPriceEdit, discountList, serviceFeeList,
                                      okButton});
@@ -577,6 +580,13 @@ void RoomTypeDialog::addHourlyPlan()
     showModal(new HourlyPlanDialog(m_db, EditMode::Add, {}, this), opener);
     fillCodeList(hourlyList, choicesOr(m_db, QStringLiteral("select jsfa_mc,jsfa_bh from Jsfa order by jsfa_bh")),
                  {QStringLiteral("不计费"), kNoBilling});
+}
+
+void RoomTypeDialog::addServiceFeePlan()
+{
+    showModal(new ServiceFeeDialog(m_db, EditMode::Add, {}, this), opener);
+    fillCodeList(serviceFeeList, choicesOr(m_db, QStringLiteral("select fwfy_mc,fwfy_bh from fwfy order by fwfy_bh")),
+                 {kNoPlan, kNoPlan});
 }
 
 void RoomTypeDialog::save()

@@ -137,6 +137,7 @@ public Q_SLOTS:
     void removeItem();
     void addWholeDayPlan();
     void addHourlyPlan();
+    void addServiceFeePlan();
 Q_SIGNALS:
     void saved(const QString& code);
 private:
@@ -163,6 +164,7 @@ public:
     QLineEdit* minimumEdit = nullptr;     // ezdxf (hidden)
     QPushButton* addWholeDayButton = nullptr;
     QPushButton* addHourlyButton = nullptr;
+    QPushButton* addServiceFeeButton = nullptr;   // Button7
     QTableWidget* itemGrid = nullptr;
     QPushButton* addItemButton = nullptr;      // Button3 "添加商品"
     QPushButton* removeItemButton = nullptr;   // Button4 "删除商品"

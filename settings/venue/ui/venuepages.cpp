@@ -9,6 +9,7 @@
 #include "settings/venue/ui/kitchenspage.h"
 #include "settings/venue/ui/productionplanspage.h"
 #include "settings/venue/ui/roomlayoutpage.h"
+#include "settings/venue/ui/servicefeespage.h"
 
 namespace lume::settings {
 
@@ -19,6 +20,9 @@ void registerVenuePages(const std::function<void(const QString& window, VenuePag
     });
     add(QStringLiteral("Tfjffs"), [](SettingsSession& s, QWidget* parent) -> QWidget* {
         return new BillingPlansPage(s, parent);
+    });
+    add(QStringLiteral("Tffwfsz"), [](SettingsSession& s, QWidget* parent) -> QWidget* {
+        return new ServiceFeesPage(s, parent);
     });
     add(QStringLiteral("Tfcphc"), [](SettingsSession& s, QWidget* parent) -> QWidget* {
         return new SupplyPage(s, SupplyList::Kitchens, parent);
