@@ -6,6 +6,7 @@
 #include "foundation/ui/dialogmessages.h"
 #include "settings/domain/settingssession.h"
 #include "settings/venue/ui/billingplanspage.h"
+#include "settings/venue/ui/cookingrequestspage.h"
 #include "settings/venue/ui/kitchenspage.h"
 #include "settings/venue/ui/productionplanspage.h"
 #include "settings/venue/ui/roomlayoutpage.h"
@@ -23,6 +24,9 @@ void registerVenuePages(const std::function<void(const QString& window, VenuePag
     });
     add(QStringLiteral("Tffwfsz"), [](SettingsSession& s, QWidget* parent) -> QWidget* {
         return new ServiceFeesPage(s, parent);
+    });
+    add(QStringLiteral("Tfzfyq"), [](SettingsSession& s, QWidget* parent) -> QWidget* {
+        return new CookingRequestsPage(s, parent);
     });
     add(QStringLiteral("Tfcphc"), [](SettingsSession& s, QWidget* parent) -> QWidget* {
         return new SupplyPage(s, SupplyList::Kitchens, parent);
