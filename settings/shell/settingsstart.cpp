@@ -17,6 +17,8 @@
 #include "settings/listpages/ui/listpage.h"
 #include "settings/operators/ui/operatorspage.h"
 #include "settings/shell/mainwindow.h"
+#include "settings/staff/ui/staffpagesregistry.h"
+#include "settings/venue/ui/venuepages.h"
 
 namespace lume::settings {
 
@@ -32,6 +34,8 @@ void registerPages(MainWindow& window)
         return new OperatorsPage(s, parent);
     });
     for (const auto& [name, make] : cataloguePages() + planPages()) window.registerPage(name, make);
+    registerVenuePages([&window](const QString& name, VenuePageFactory f) { window.registerPage(name, std::move(f)); });
+    registerStaffPages([&window](const QString& name, StaffPageFactory f) { window.registerPage(name, std::move(f)); });
 }
 
 int runTunelume(const SettingsRunOptions& options)

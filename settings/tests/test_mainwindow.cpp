@@ -49,6 +49,8 @@ private Q_SLOTS:
     void otherPagesAreDisabledAndInert();
     void rightsDisableTheirLinks_data();
     void rightsDisableTheirLinks();
+    void venueAndStaffPagesFollowTheirRights_data();
+    void venueAndStaffPagesFollowTheirRights();
     void sameLinkTwiceKeepsItsPage();
     void homePageIsHiddenAndReused();
     void relatedLinksOpenTheirPages();
@@ -138,7 +140,7 @@ void TestMainWindow::otherPagesAreDisabledAndInert()
     build(everything());
     QWidget* home = m_window->currentPageWindow();
     for (const PageLink& l : pageLinks()) {
-        if (m_window->hasPage(l.window)) continue;
+        if (l.window == u"Tflogo" || m_window->hasPage(l.window)) continue;
         PageLinkLabel* label = m_window->link(l.link);
         QVERIFY2(label, qPrintable(l.link));
         QVERIFY2(!label->isEnabled(), qPrintable(l.link));
@@ -182,6 +184,41 @@ void TestMainWindow::rightsDisableTheirLinks()
     click(m_window->link(QStringLiteral("Label22")));
     QCOMPARE(m_window->currentPageWindow()->objectName(),
              operators ? QStringLiteral("Tfusers") : QStringLiteral("Tflogo"));
+}
+
+void TestMainWindow::venueAndStaffPagesFollowTheirRights_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("window");
+    QTest::newRow("rooms") << "Label36" << "Tfkfsz";
+    QTest::newRow("room business points") << "Label34" << "Tfyydkf";
+    QTest::newRow("billing plans") << "Label21" << "Tfjffs";
+    QTest::newRow("production plan") << "Label14" << "Tfzjcpfa";
+    QTest::newRow("staff") << "Label18" << "Tfyggl";
+    QTest::newRow("warehouses") << "Label19" << "Tfck";
+    QTest::newRow("kitchens") << "Label8" << "Tfcphc";
+}
+
+void TestMainWindow::venueAndStaffPagesFollowTheirRights()
+{
+    QFETCH(QString, link);
+    QFETCH(QString, window);
+    const PageLink* l = pageLinkNamed(link);
+    QVERIFY(l);
+    build(everything());
+    QVERIFY(m_window->link(link)->isEnabled());
+    click(m_window->link(link));
+    QCOMPARE(m_window->currentPageWindow()->objectName(), window);
+    QVERIFY(m_window->pageArea->isAncestorOf(m_window->currentPageWindow()));
+
+    // A "1" at the link's own position refuses it.
+    OperatorAccount refused = everything();
+    QString flags(16, u'2');
+    flags[l->rightsPosition - 1] = u'1';
+    refused.rightFlags.insert(l->rightsColumn, flags);
+    delete m_window;
+    build(refused);
+    QVERIFY(!m_window->link(link)->isEnabled());
 }
 
 void TestMainWindow::sameLinkTwiceKeepsItsPage()

@@ -1,0 +1,92 @@
+// Business points of a department: the page (Tfyydkf, Tfyyd, Tfyydxy) and
+// its dialog (Tfzjyydkf, TFzjyyd, Tfzjyydxy).
+#pragma once
+
+#include <QDialog>
+#include <QSqlDatabase>
+#include <QWidget>
+#include <functional>
+
+#include "settings/venue/businesspoints.h"
+#include "settings/venue/ui/roomlayoutpage.h"
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+class QTableWidget;
+
+namespace lume {
+class RowsModel;
+}
+
+namespace lume::settings {
+
+struct SettingsSession;
+
+class BusinessPointDialog : public QDialog {
+    Q_OBJECT
+public:
+    BusinessPointDialog(QSqlDatabase db, Department department, EditMode mode, const BusinessPoint& point = {},
+                        QWidget* parent = nullptr);
+    BusinessPoint point() const;
+    // Ticks or clears the area `code`; false when the department has none.
+    bool setAreaChecked(const QString& code, bool checked);
+    std::function<void(QWidget*)> opener;
+    ItemPicker picker = pickCatalogueItem;
+public Q_SLOTS:
+    void save();
+    void pickItem();
+    void clearItem();
+    void addDepartment();
+    void addPlan();
+Q_SIGNALS:
+    void saved(const QString& code);
+private:
+    void fillDepartments();
+    void fillPlans();
+    void showItem();
+    QSqlDatabase m_db;
+    Department m_department;
+    EditMode m_mode;
+    QString m_itemCode, m_itemName;
+public:
+    QLineEdit* codeEdit = nullptr;        // ebh
+    QLineEdit* nameEdit = nullptr;        // emc
+    QComboBox* departmentList = nullptr;  // exzb
+    QComboBox* planList = nullptr;        // ecp
+    QPushButton* addDepartmentButton = nullptr;
+    QPushButton* addPlanButton = nullptr;
+    QLineEdit* descriptionEdit = nullptr;  // ememo
+    QTableWidget* areaGrid = nullptr;     // 选中, 区域编号, 区域名称
+    QTableWidget* itemGrid = nullptr;     // 项目编号, 项目名称
+    QPushButton* addItemButton = nullptr;     // "添加"
+    QPushButton* removeItemButton = nullptr;  // "删除"
+    QPushButton* okButton = nullptr;      // "确定[F9]"
+    QPushButton* cancelButton = nullptr;  // "取消[Esc]"
+};
+
+class BusinessPointsPage : public QWidget {
+    Q_OBJECT
+public:
+    BusinessPointsPage(SettingsSession& session, Department department, QWidget* parent = nullptr);
+    std::function<void(QWidget*)> opener;
+    void reload(const QString& select = {});
+    RowsModel* model() const { return m_model; }
+public Q_SLOTS:
+    void add();
+    void edit();
+    void remove();
+private:
+    QString current(const QString& field) const;
+    SettingsSession& m_session;
+    Department m_department;
+    RowsModel* m_model = nullptr;
+public:
+    QTableView* grid = nullptr;
+    QPushButton* addButton = nullptr;
+    QPushButton* editButton = nullptr;
+    QPushButton* deleteButton = nullptr;
+};
+
+} // namespace lume::settings

@@ -1,0 +1,127 @@
+// Reads and writes of the business points.
+#include "settings/venue/businesspoints.h"
+
+#include <QSqlQuery>
+
+#include "foundation/db/datacontrol.h"
+#include "foundation/db/onetransaction.h"
+#include "foundation/db/routines.h"
+#include "settings/domain/settingssession.h"
+
+namespace lume::settings {
+
+namespace {
+
+QString pointTable(Department d) { return venue(d).outletTable; }
+
+} // namespace
+
+ResultRows businessPointRows(const QSqlDatabase& db, Department department)
+{
+    return readRows(db, QStringLiteral("select * from %1 a left outer join cpfa b on a.yyd_cpbh=b.cpfa_bh left outer join "
+                                       "bm c on a.yyd_bmbh=c.bm_bh order by a.yyd_bh")
+                            .arg(pointTable(department)));
+}
+
+Choices departmentAreas(const QSqlDatabase& db, Department department)
+{
+    return readChoices(db, QStringLiteral("select ctqy_mc,ctqy_bh from %1 order by ctqy_bh").arg(layoutTables(department).areas));
+}
+
+BusinessPoint loadBusinessPoint(const QSqlDatabase& db, Department department, const QString& code)
+{
+    BusinessPoint p;
+    const LayoutTables& t = layoutTables(department);
+    const ResultRows r = readRows(db, QStringLiteral("select * from %1 where yyd_bh=:a1").arg(pointTable(department)), {code});
+    if (r.isEmpty()) return p;
+    p.code = r.text(0, QStringLiteral("yyd_bh")).trimmed();
+    p.name = r.text(0, QStringLiteral("yyd_mc")).trimmed();
+    p.department = r.text(0, QStringLiteral("yyd_bmbh")).trimmed();
+    p.plan = r.text(0, QStringLiteral("yyd_cpbh")).trimmed();
+    p.description = r.text(0, QStringLiteral("yyd_sm")).trimmed();
+    const ResultRows areas = readRows(db, QStringLiteral("select yydqy_qybh from %1 where yydqy_yydbh=:a1 order by yydqy_qybh")
+                                              .arg(t.pointAreas),
+                                      {code});
+    for (int i = 0; i < areas.size(); ++i) p.areas << areas.text(i, QStringLiteral("yydqy_qybh"));
+    const ResultRows item = readRows(db, QStringLiteral("select zdjd_xmbm,zdjd_xmmc from %1 where zdjd_yyd=:a1").arg(t.pointItem),
+                                     {code});
+    if (!item.isEmpty()) {
+        p.itemCode = item.text(0, QStringLiteral("zdjd_xmbm"));
+        p.itemName = item.text(0, QStringLiteral("zdjd_xmmc"));
+    }
+    return p;
+}
+
+EditOutcome saveBusinessPoint(const QSqlDatabase& db, Department department, EditMode mode, const BusinessPoint& p)
+{
+    const QString code = p.code.trimmed(), name = p.name.trimmed();
+    if (code.isEmpty()) return EditOutcome::refused(QStringLiteral("站点编码不能为空！"), QStringLiteral("ebh"));
+    if (name.isEmpty()) return EditOutcome::refused(QStringLiteral("站点名称不能为空！"), QStringLiteral("emc"));
+    if (p.department.isEmpty()) return EditOutcome::refused(QStringLiteral("所属部门不能为空！"), QStringLiteral("exzb"));
+    if (p.plan.isEmpty()) return EditOutcome::refused(QStringLiteral("出品方案不能为空！"), QStringLiteral("ecp"));
+    if (p.areas.isEmpty()) return EditOutcome::refused(QStringLiteral("您没有选择可操作的区域！"));
+    const QString table = pointTable(department);
+    const LayoutTables& t = layoutTables(department);
+    EditOutcome out;
+    QString error;
+    const TxEnd end = runTransaction(db, "business point save", [&] {
+        QSqlQuery q = newQuery(db);
+        mustExec(q, QStringLiteral("lock table %1 in share row exclusive mode").arg(table));
+        if (mode == EditMode::Add)
+            mustOpen(q, QStringLiteral("select * from %1 where upper(yyd_bh)=upper(:a1) or upper(Yyd_mc)=upper(:a2)").arg(table),
+                     {code, name});
+        else
+            mustOpen(q, QStringLiteral("select * from %1 where yyd_bh<>:a1 and upper(Yyd_mc)=upper(:a2)").arg(table), {code, name});
+        if (q.next()) {
+            out = EditOutcome::refused(QStringLiteral("此站点已存在，请重新输入！"),
+                                       mode == EditMode::Add ? QStringLiteral("ebh") : QStringLiteral("emc"));
+            return false;
+        }
+        if (mode == EditMode::Add) {
+            mustExec(q, QStringLiteral("insert into %1 (yyd_bh,yyd_mc,yyd_bmbh,yyd_cpbh,yyd_sm)values(:a1,:a2,:a3,:a4,:a5)").arg(table),
+                     {code, name, p.department, p.plan, p.description.trimmed()});
+        } else {
+            mustExec(q, QStringLiteral("update %1  set yyd_mc=:a1,yyd_bmbh=:a2,yyd_cpbh=:a3,yyd_sm=:a4 where yyd_bh=:a5").arg(table),
+                     {name, p.department, p.plan, p.description.trimmed(), code});
+            if (q.numRowsAffected() != 1) {
+                out = EditOutcome::refused(QStringLiteral("此营业点已不存在！"));
+                return false;
+            }
+        }
+        mustExec(q, QStringLiteral("delete from %1 where yydqy_yydbh=:a1").arg(t.pointAreas), {code});
+        for (const QString& area : p.areas)
+            mustExec(q, QStringLiteral("insert into %1 (yydqy_yydbh,yydqy_qybh) select :a1,ctqy_bh from %2 where ctqy_bh=:a2")
+                            .arg(t.pointAreas, t.areas),
+                     {code, area});
+        mustExec(q, QStringLiteral("delete  from %1 where zdjd_yyd=:a1").arg(t.pointItem), {code});
+        if (!p.itemCode.isEmpty())
+            mustExec(q, QStringLiteral("insert into %1 (zdjd_yyd,zdjd_xmbm,zdjd_xmmc)values(:a1,:a2,:a3)").arg(t.pointItem),
+                     {code, p.itemCode, p.itemName});
+        return true;
+    }, {}, &error);
+    if (end == TxEnd::Committed) return {EditOutcome::Saved, QString(), QString(), code};
+    if (end == TxEnd::Refused) return out;
+    return {EditOutcome::Failed, shownFailure(error, QStringLiteral("操作失败!")), QString(), QString()};
+}
+
+EditOutcome deleteBusinessPoint(const QSqlDatabase& db, Department department, const QString& code, const QString& name,
+                                const QString& operatorCode, const QString& siteCode)
+{
+    if (code.trimmed() == kBuiltInPoint) return EditOutcome::refused(QStringLiteral("此营业点是系统默认的，不能删除！"));
+    const LayoutTables& t = layoutTables(department);
+    QString error;
+    const TxEnd end = runTransaction(db, "business point delete", [&] {
+        QSqlQuery q = newQuery(db);
+        mustExec(q, QStringLiteral("delete from %1 where yydqy_yydbh=:a1").arg(t.pointAreas), {code});
+        // Its card-swipe item goes with it rather than waiting for a point of the same code.
+        mustExec(q, QStringLiteral("delete from %1 where zdjd_yyd=:a1").arg(t.pointItem), {code});
+        mustExec(q, QStringLiteral("delete from %1 where yyd_bh=:a1").arg(pointTable(department)), {code});
+        WriteLog(q, operatorCode, QStringLiteral("删除"), siteCode, kLogProgram,
+                 QStringLiteral("删除名称为") + name + QStringLiteral("的营业站点."), QStringLiteral("N"));
+        return true;
+    }, {}, &error);
+    if (end == TxEnd::Committed) return {EditOutcome::Saved, QString(), QString(), code};
+    return {EditOutcome::Failed, shownFailure(error, QStringLiteral("操作失败！")), QString(), QString()};
+}
+
+} // namespace lume::settings

@@ -1,0 +1,81 @@
+// Reads and writes of the cooking requests.
+#include "settings/venue/cookingrequests.h"
+
+#include <QSqlQuery>
+
+#include "foundation/base/money.h"
+#include "foundation/db/datacontrol.h"
+#include "foundation/db/onetransaction.h"
+#include "foundation/db/routines.h"
+#include "settings/domain/settingssession.h"
+
+namespace lume::settings {
+
+ResultRows cookingRequestRows(const QSqlDatabase& db)
+{
+    return readRows(db, QStringLiteral("select Zfyq_bh,Zfyq_mc,Zfyq_je,zfyq_lx,(case when cpxl_mc is null then'基本类型'"
+                                       " else cpxl_mc end) as cpxl_mc from zfyq left join cpxl on cpxl_bh=zfyq_lx  "
+                                       "order by zfyq_bh"));
+}
+
+EditOutcome saveCookingRequest(const QSqlDatabase& db, EditMode mode, const CookingRequest& r)
+{
+    const QString code = r.code.trimmed(), text = r.text.trimmed();
+    if (code.isEmpty()) return EditOutcome::refused(QStringLiteral("助记编码不能为空！"), QStringLiteral("ebh"));
+    if (text.isEmpty()) return EditOutcome::refused(QStringLiteral("做法要求不能为空！"), QStringLiteral("emc"));
+    if (r.type.isEmpty()) return EditOutcome::refused(QStringLiteral("做法类型不能为空！"), QStringLiteral("elx"));
+    bool ok = false;
+    const Money charge = Money::parse(r.extraCharge, &ok);
+    if (!ok) return EditOutcome::refused(QStringLiteral("加价金额有误！"));
+    // The row's own code when editing, so its own text and code are not
+    // counted as taken.
+    const QString own = mode == EditMode::Add ? QString() : r.storedCode;
+    EditOutcome out;
+    QString error;
+    const TxEnd end = runTransaction(db, "cooking request save", [&] {
+        QSqlQuery q = newQuery(db);
+        mustExec(q, QStringLiteral("lock table zfyq in share row exclusive mode"));
+        mustOpen(q, QStringLiteral("select * from zfyq where upper(zfyq_bh)=upper(:a1) and zfyq_bh<>:a2"), {code, own});
+        if (q.next()) {
+            out = EditOutcome::refused(QStringLiteral("此助记编码已存在！"), QStringLiteral("ebh"));
+            return false;
+        }
+        mustOpen(q, QStringLiteral("select * from zfyq where upper(zfyq_mc)=upper(:a1) and zfyq_bh<>:a2"), {text, own});
+        if (q.next()) {
+            out = EditOutcome::refused(QStringLiteral("此做法要求已存在！"), QStringLiteral("emc"));
+            return false;
+        }
+        if (mode == EditMode::Add) {
+            mustExec(q, QStringLiteral("insert into zfyq (zfyq_bh,zfyq_mc,zfyq_lx,zfyq_je)values(:a1,:a2,:a3,:a4)"),
+                     {code, text, r.type, charge.toString()});
+            return true;
+        }
+        mustExec(q, QStringLiteral("update zfyq set zfyq_mc=:a1,zfyq_lx=:a2,zfyq_je=:a3,zfyq_bh=:a4 where zfyq_bh=:a5 "),
+                 {text, r.type, charge.toString(), code, own});
+        if (q.numRowsAffected() != 1) {
+            out = EditOutcome::refused(QStringLiteral("此做法要求已不存在！"));
+            return false;
+        }
+        return true;
+    }, {}, &error);
+    if (end == TxEnd::Committed) return {EditOutcome::Saved, QString(), QString(), code};
+    if (end == TxEnd::Refused) return out;
+    return {EditOutcome::Failed, shownFailure(error, QStringLiteral("操作失败")), QString(), QString()};
+}
+
+EditOutcome deleteCookingRequest(const QSqlDatabase& db, const QString& code, const QString& text,
+                                 const QString& operatorCode, const QString& siteCode)
+{
+    QString error;
+    const TxEnd end = runTransaction(db, "cooking request delete", [&] {
+        QSqlQuery q = newQuery(db);
+        mustExec(q, QStringLiteral("delete from Zfyq where Zfyq_bh=:a1"), {code});
+        WriteLog(q, operatorCode, QStringLiteral("删除"), siteCode, kLogProgram,
+                 QStringLiteral("删除名称为") + text + QStringLiteral("的做法要求."), QStringLiteral("N"));
+        return true;
+    }, {}, &error);
+    if (end == TxEnd::Committed) return {EditOutcome::Saved, QString(), QString(), code};
+    return {EditOutcome::Failed, shownFailure(error, QStringLiteral("删除做法要求失败！")), QString(), QString()};
+}
+
+} // namespace lume::settings

@@ -1,0 +1,122 @@
+// Reads and writes of kitchens and warehouses.
+#include "settings/venue/kitchens.h"
+
+#include <QSqlQuery>
+
+#include "foundation/db/datacontrol.h"
+#include "foundation/db/onetransaction.h"
+#include "foundation/db/routines.h"
+#include "settings/domain/settingssession.h"
+
+namespace lume::settings {
+
+namespace {
+
+struct SupplyTexts {
+    QString table, key, name, note;
+    QString emptyCode, emptyName, taken, builtIn, log, deleteFailed;
+};
+
+const SupplyTexts& textsOf(SupplyList list)
+{
+    static const SupplyTexts kitchens{
+        QStringLiteral("cphc"), QStringLiteral("cphc_bh"), QStringLiteral("cphc_mc"), QStringLiteral("cphc_bz"),
+        QStringLiteral("编号不能为空！"), QStringLiteral("名称不能为空！"), QStringLiteral("此出品部编号已存在！"),
+        QStringLiteral("系统默认出品部，不能删除！"), QStringLiteral("删除名称为%1的出品后厨."), QStringLiteral("删除出品部失败！")};
+    static const SupplyTexts warehouses{
+        QStringLiteral("ck"), QStringLiteral("ck_bh"), QStringLiteral("ck_mc"), QStringLiteral("ck_bz"),
+        QStringLiteral("仓库编号不能为空！"), QStringLiteral("仓库名称不能为空！"), QStringLiteral("仓库编号重复！"),
+        QStringLiteral("系统内置仓库，不能删除！"), QStringLiteral("删除名称为%1的仓库."), QStringLiteral("删除仓库失败！")};
+    return list == SupplyList::Kitchens ? kitchens : warehouses;
+}
+
+} // namespace
+
+ResultRows supplyRows(const QSqlDatabase& db, SupplyList list)
+{
+    const SupplyTexts& t = textsOf(list);
+    return readRows(db, QStringLiteral("select * from %1 order by %2").arg(t.table, t.key));
+}
+
+EditOutcome saveSupplyRow(const QSqlDatabase& db, SupplyList list, EditMode mode, const SupplyRow& row)
+{
+    const SupplyTexts& t = textsOf(list);
+    const QString code = row.code.trimmed(), name = row.name.trimmed(), note = row.note.trimmed();
+    if (code.isEmpty()) return EditOutcome::refused(t.emptyCode, QStringLiteral("ebh"));
+    if (name.isEmpty()) return EditOutcome::refused(t.emptyName, QStringLiteral("emc"));
+    const bool warehouse = list == SupplyList::Warehouses;
+    const QString flag = row.isDefault ? QStringLiteral("Y") : QStringLiteral("N");
+    EditOutcome out;
+    QString error;
+    const TxEnd end = runTransaction(db, "supply row save", [&] {
+        QSqlQuery q = newQuery(db);
+        mustExec(q, QStringLiteral("lock table %1 in share row exclusive mode").arg(t.table));
+        if (mode == EditMode::Add) {
+            mustOpen(q, QStringLiteral("select * from %1 where upper(%2)=upper(:a1)").arg(t.table, t.key), {code});
+            if (q.next()) {
+                out = EditOutcome::refused(t.taken, QStringLiteral("ebh"));
+                return false;
+            }
+            if (warehouse)
+                mustExec(q, QStringLiteral("insert into ck (ck_bh,ck_mc,ck_bz,ck_mr)values(:a1,:a2,:a3,:a4)"),
+                         {code, name, note, flag});
+            else
+                mustExec(q, QStringLiteral("insert into cphc (cphc_bh,cphc_mc,cphc_bz)values(:a1,:a2,:a3)"), {code, name, note});
+        } else {
+            if (warehouse)
+                mustExec(q, QStringLiteral("update ck set ck_mc=:a1,ck_bz=:a2,ck_mr=:a3 where ck_bh=:a4"), {name, note, flag, code});
+            else
+                mustExec(q, QStringLiteral("update cphc set cphc_mc=:a1,cphc_bz=:a2 where cphc_bh=:a3"), {name, note, code});
+            if (q.numRowsAffected() != 1) {
+                out = EditOutcome::refused(QStringLiteral("此记录已不存在！"));
+                return false;
+            }
+        }
+        if (warehouse && row.isDefault)
+            mustExec(q, QStringLiteral("update ck set ck_mr=:a1 where ck_bh<>:a2"), {QStringLiteral("N"), code});
+        // The plans' copies of the name follow it.
+        mustExec(q, warehouse ? QStringLiteral("update cpfamx set Cpfamx_ckmc=:a1 where Cpfamx_ck=:a2")
+                              : QStringLiteral("update cpfamx set Cpfamx_cphcmc=:a1 where Cpfamx_cphc=:a2"),
+                 {name, code});
+        return true;
+    }, {}, &error);
+    if (end == TxEnd::Committed) return {EditOutcome::Saved, QString(), QString(), code};
+    if (end == TxEnd::Refused) return out;
+    return {EditOutcome::Failed, shownFailure(error, QStringLiteral("操作失败")), QString(), QString()};
+}
+
+EditOutcome deleteSupplyRow(const QSqlDatabase& db, SupplyList list, const QString& code, const QString& name,
+                            const QString& operatorCode, const QString& siteCode)
+{
+    const SupplyTexts& t = textsOf(list);
+    const bool warehouse = list == SupplyList::Warehouses;
+    if (code.trimmed() == kBuiltInSupply) return EditOutcome::refused(t.builtIn);
+    EditOutcome out;
+    QString error;
+    const TxEnd end = runTransaction(db, "supply row delete", [&] {
+        QSqlQuery q = newQuery(db);
+        mustOpen(q, QStringLiteral("select 1 from %1 where %2=:a1 for update").arg(t.table, t.key), {code});
+        if (warehouse) {
+            mustOpen(q, QStringLiteral("select coalesce(sum(Ckkc_kcsl),0)>0 from ckkc where Ckkc_ckbh=:a1"), {code});
+            if (q.next() && q.value(0).toBool()) {
+                out = EditOutcome::refused(QStringLiteral("此仓库内已产生库存信息，不能删除！"));
+                return false;
+            }
+        }
+        mustOpen(q, warehouse ? QStringLiteral("select 1 from cpfamx where Cpfamx_ck=:a1 limit 1")
+                              : QStringLiteral("select 1 from cpfamx where Cpfamx_cphc=:a1 limit 1"),
+                 {code});
+        if (q.next()) {
+            out = EditOutcome::refused(QStringLiteral("已有出品方案使用了此项，不能删除！"));
+            return false;
+        }
+        mustExec(q, QStringLiteral("delete from %1 where %2=:a1").arg(t.table, t.key), {code});
+        WriteLog(q, operatorCode, QStringLiteral("删除"), siteCode, kLogProgram, t.log.arg(name), QStringLiteral("N"));
+        return true;
+    }, {}, &error);
+    if (end == TxEnd::Committed) return {EditOutcome::Saved, QString(), QString(), code};
+    if (end == TxEnd::Refused) return out;
+    return {EditOutcome::Failed, shownFailure(error, t.deleteFailed), QString(), QString()};
+}
+
+} // namespace lume::settings

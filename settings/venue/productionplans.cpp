@@ -1,0 +1,139 @@
+// Reads and writes of the production plans.
+#include "settings/venue/productionplans.h"
+
+#include <QSqlQuery>
+
+#include "foundation/db/datacontrol.h"
+#include "foundation/db/onetransaction.h"
+#include "foundation/db/routines.h"
+#include "hotel/numbering/numbers.h"
+#include "settings/domain/settingssession.h"
+
+namespace lume::settings {
+
+namespace {
+
+EditOutcome runPlan(const QSqlDatabase& db, const char* what, const QString& failure, const QString& key,
+                    const std::function<bool(QSqlQuery&, EditOutcome&)>& work)
+{
+    EditOutcome out;
+    QString error;
+    const TxEnd end = runTransaction(db, what, [&] {
+        QSqlQuery q = newQuery(db);
+        return work(q, out);
+    }, {}, &error);
+    if (end == TxEnd::Committed) return {EditOutcome::Saved, QString(), QString(), key};
+    if (end == TxEnd::Refused) return out;
+    return {EditOutcome::Failed, shownFailure(error, failure), QString(), QString()};
+}
+
+} // namespace
+
+ResultRows productionPlanRows(const QSqlDatabase& db)
+{
+    return readRows(db, QStringLiteral("select * from cpfa order by Cpfa_bh"));
+}
+
+ResultRows productionPlanLineRows(const QSqlDatabase& db, const QString& plan)
+{
+    return readRows(db, QStringLiteral("select a.*,b.cpxl_mc,c.cphc_mc,d.ck_mc from cpfamx a"
+                                       " left outer join cpxl b on a.Cpfamx_cpxl=b.cpxl_bh"
+                                       " left outer join cphc c on a.Cpfamx_cphc=c.cphc_bh"
+                                       " left outer join ck d on a.Cpfamx_ck=d.ck_bh"
+                                       " where a.Cpfamx_bh=:a1 order by a.Cpfamx_cpxl"),
+                    {plan});
+}
+
+ProductionPlan loadProductionPlan(const QSqlDatabase& db, const QString& code)
+{
+    ProductionPlan p;
+    if (!code.isEmpty()) {
+        const ResultRows r = readRows(db, QStringLiteral("select * from cpfa where Cpfa_bh=:a1"), {code});
+        if (r.isEmpty()) return p;
+        p.code = r.text(0, QStringLiteral("Cpfa_bh"));
+        p.name = r.text(0, QStringLiteral("Cpfa_mc"));
+        p.isDefault = r.text(0, QStringLiteral("Cpfa_mr")).trimmed() == u"Y";
+        p.description = r.text(0, QStringLiteral("Cpfa_bz"));
+    }
+    const ResultRows lines = readRows(db, QStringLiteral(
+        "select cpxl_bh,cpxl_mc,Cpfamx_cphc,cphc_mc,Cpfamx_ck,ck_mc from cpxl "
+        "left join cpfamx on cpxl_bh=cpfamx_cpxl and Cpfamx_bh=:a1 "
+        "left join cphc on cphc_bh=Cpfamx_cphc left join ck on ck_bh=Cpfamx_ck order by cpxl_bh"),
+        {code});
+    for (int i = 0; i < lines.size(); ++i) {
+        PlanLine l;
+        l.category = lines.text(i, QStringLiteral("cpxl_bh"));
+        l.categoryName = lines.text(i, QStringLiteral("cpxl_mc"));
+        // A kitchen or warehouse gone since reads as none chosen.
+        const bool kitchen = !lines.value(i, QStringLiteral("cphc_mc")).isNull();
+        const bool warehouse = !lines.value(i, QStringLiteral("ck_mc")).isNull();
+        l.kitchen = kitchen ? lines.text(i, QStringLiteral("Cpfamx_cphc")) : QString();
+        l.kitchenName = kitchen ? lines.text(i, QStringLiteral("cphc_mc")) : QString();
+        l.warehouse = warehouse ? lines.text(i, QStringLiteral("Cpfamx_ck")) : QString();
+        l.warehouseName = warehouse ? lines.text(i, QStringLiteral("ck_mc")) : QString();
+        p.lines << l;
+    }
+    return p;
+}
+
+EditOutcome saveProductionPlan(const QSqlDatabase& db, EditMode mode, const ProductionPlan& plan)
+{
+    const QString name = plan.name.trimmed();
+    if (name.isEmpty()) return EditOutcome::refused(QStringLiteral("方案名称不能为空！"), QStringLiteral("emc"));
+    const QString code = mode == EditMode::Add ? NewId(db) : plan.code;
+    return runPlan(db, "production plan save", QStringLiteral("操作失败！"), code, [&](QSqlQuery& q, EditOutcome& out) {
+        mustExec(q, QStringLiteral("lock table cpfa in share row exclusive mode"));
+        mustOpen(q, QStringLiteral("select * from cpfa where upper(Cpfa_mc)=upper(:a1) and Cpfa_bh<>:a2"), {name, code});
+        if (q.next()) {
+            out = EditOutcome::refused(QStringLiteral("此方案名称已经存在！"), QStringLiteral("emc"));
+            return false;
+        }
+        const QString isDefault = plan.isDefault ? QStringLiteral("Y") : QStringLiteral("N");
+        if (mode == EditMode::Add) {
+            mustExec(q, QStringLiteral("insert into cpfa (Cpfa_bh,Cpfa_mc,Cpfa_mr,Cpfa_bz)values(:a1,:a2,:a3,:a4)"),
+                     {code, name, isDefault, plan.description.trimmed()});
+        } else {
+            mustExec(q, QStringLiteral("update cpfa set Cpfa_mc=:a1,Cpfa_mr=:a2,Cpfa_bz=:a3 where Cpfa_bh=:a4"),
+                     {name, isDefault, plan.description.trimmed(), code});
+            if (q.numRowsAffected() != 1) {
+                out = EditOutcome::refused(QStringLiteral("此出品方案已不存在！"));
+                return false;
+            }
+        }
+        mustExec(q, QStringLiteral("delete from cpfamx where Cpfamx_bh=:a1"), {code});
+        for (const PlanLine& l : plan.lines) {
+            if (l.kitchen.isEmpty()) continue;
+            mustExec(q, QStringLiteral("insert into cpfamx (Cpfamx_xh,Cpfamx_bh,Cpfamx_cpxl,Cpfamx_cphc,Cpfamx_ck,"
+                                       "Cpfamx_cpxlmc,Cpfamx_cphcmc,Cpfamx_ckmc) select :a1,:a2,cpxl_bh,cphc_bh,:a3,"
+                                       "cpxl_mc,cphc_mc,(select ck_mc from ck where ck_bh=:a4) from cpxl,cphc "
+                                       "where cpxl_bh=:a5 and cphc_bh=:a6"),
+                     {NewId(db), code, l.warehouse, l.warehouse, l.category, l.kitchen});
+        }
+        return true;
+    });
+}
+
+EditOutcome deleteProductionPlan(const QSqlDatabase& db, const QString& code, const QString& name,
+                                 const QString& operatorCode, const QString& siteCode)
+{
+    if (code.trimmed() == kBuiltInPlan) return EditOutcome::refused(QStringLiteral("系统出品方案不能删除！"));
+    return runPlan(db, "production plan delete", QStringLiteral("删除出品方案失败！"), code,
+                   [&](QSqlQuery& q, EditOutcome& out) {
+        mustOpen(q, QStringLiteral("select Cpfa_bh from cpfa where Cpfa_bh=:a1 for update"), {code});
+        // Every department's points route their orders by their plan.
+        mustOpen(q, QStringLiteral("select yyd_mc from yyd where Yyd_cpbh=:a1 union all select yyd_mc from yydkf "
+                                   "where Yyd_cpbh=:a2 union all select yyd_mc from yydxy where Yyd_cpbh=:a3 limit 1"),
+                 {code, code, code});
+        if (q.next()) {
+            out = EditOutcome::refused(QStringLiteral("已有营业点启用了此出品方案，不能删除！"));
+            return false;
+        }
+        mustExec(q, QStringLiteral("delete from cpfamx where Cpfamx_bh=:a1"), {code});
+        mustExec(q, QStringLiteral("delete from cpfa where Cpfa_bh=:a1"), {code});
+        WriteLog(q, operatorCode, QStringLiteral("删除"), siteCode, kLogProgram,
+                 QStringLiteral("删除名称为") + name + QStringLiteral("的出品方案."), QStringLiteral("N"));
+        return true;
+    });
+}
+
+} // namespace lume::settings

@@ -1,0 +1,110 @@
+// Reads and writes of the service-fee plans.
+#include "settings/venue/servicefees.h"
+
+#include <QSqlQuery>
+
+#include "foundation/base/money.h"
+#include "foundation/db/datacontrol.h"
+#include "foundation/db/onetransaction.h"
+#include "foundation/db/routines.h"
+#include "hotel/numbering/numbers.h"
+#include "settings/domain/settingssession.h"
+
+namespace lume::settings {
+
+const QStringList& serviceFeeKinds()
+{
+    static const QStringList kinds = {QStringLiteral("按房台"), QStringLiteral("按宾客人数"), QStringLiteral("按消费金额"),
+                                      QStringLiteral("按消费小时"), QStringLiteral("按固定金额")};
+    return kinds;
+}
+
+QString serviceFeeAmountCaption(int kind)
+{
+    static const QStringList captions = {QStringLiteral("每台金额"), QStringLiteral("每人金额"), QStringLiteral("计取比例"),
+                                         QStringLiteral("小时金额"), QStringLiteral("计取金额")};
+    return kind >= 0 && kind < captions.size() ? captions[kind] : QStringLiteral("计取金额");
+}
+
+ResultRows serviceFeeRows(const QSqlDatabase& db)
+{
+    return readRows(db, QStringLiteral("select * from fwfy order by fwfy_bh"));
+}
+
+EditOutcome saveServiceFeePlan(const QSqlDatabase& db, EditMode mode, const ServiceFeePlan& p)
+{
+    const QString name = p.name.trimmed();
+    if (name.isEmpty()) return EditOutcome::refused(QStringLiteral("方案名称不能为空！"), QStringLiteral("emc"));
+    if (p.kind < 0 || p.kind >= serviceFeeKinds().size())
+        return EditOutcome::refused(QStringLiteral("计费方式不能为空！"), QStringLiteral("ejffs"));
+    // Amounts and ratios to four places, as the column keeps them.
+    int64_t amount = 0;
+    const QString typed = p.amount.trimmed();
+    const bool parsed = parseScaledDecimal(typed.isEmpty() && p.kind > 2 ? QStringLiteral("0") : typed, 4, &amount);
+    if ((p.kind == 0 || p.kind == 1) && (!parsed || amount <= 0))
+        return EditOutcome::refused(QStringLiteral("计取金额必须为大于0的数！"), QStringLiteral("eje"));
+    if (p.kind == 2 && (!parsed || amount <= 0 || amount >= 10000))
+        return EditOutcome::refused(QStringLiteral("计取比例应设置为0-1之间的数！"), QStringLiteral("eje"));
+    if (!parsed || amount < 0) return EditOutcome::refused(QStringLiteral("计取金额有误！"), QStringLiteral("eje"));
+    bool capOk = false;
+    const Money cap = Money::parse(p.cap, &capOk);
+    if (!capOk || cap < Money()) return EditOutcome::refused(QStringLiteral("封顶金额有误！"), QStringLiteral("efd"));
+    const QString key = mode == EditMode::Add ? NewId(db) : p.key;
+    const QStringList values = {name, QString::number(p.kind), serviceFeeKinds()[p.kind], formatScaledDecimal(amount, 4),
+                                cap.toString()};
+    EditOutcome out;
+    QString error;
+    const TxEnd end = runTransaction(db, "service fee plan save", [&] {
+        QSqlQuery q = newQuery(db);
+        mustExec(q, QStringLiteral("lock table fwfy in share row exclusive mode"));
+        mustOpen(q, QStringLiteral("select * from fwfy where fwfy_bh<>:a1 and upper(fwfy_mc)=upper(:a2)"), {key, name});
+        if (q.next()) {
+            out = EditOutcome::refused(QStringLiteral("此服务费收取方式已经存在！"), QStringLiteral("emc"));
+            return false;
+        }
+        if (mode == EditMode::Add) {
+            mustExec(q, QStringLiteral("insert into fwfy (fwfy_bh,fwfy_mc,fwfy_jsfs,Fwfy_jsfsmc,fwfy_je,fwfy_fdje)"
+                                       "values(:a1,:a2,:a3,:a4,:a5,:a6)"),
+                     QStringList{key} + values);
+            return true;
+        }
+        mustExec(q, QStringLiteral("update fwfy set fwfy_mc=:a1,fwfy_jsfs=:a2,Fwfy_jsfsmc=:a3,fwfy_je=:a4,fwfy_fdje=:a5 "
+                                   "where fwfy_bh=:a6"),
+                 values + QStringList{key});
+        if (q.numRowsAffected() != 1) {
+            out = EditOutcome::refused(QStringLiteral("此服务费收取方式已不存在！"));
+            return false;
+        }
+        return true;
+    }, {}, &error);
+    if (end == TxEnd::Committed) return {EditOutcome::Saved, QString(), QString(), key};
+    if (end == TxEnd::Refused) return out;
+    return {EditOutcome::Failed, shownFailure(error, QStringLiteral("操作失败")), QString(), QString()};
+}
+
+EditOutcome deleteServiceFeePlan(const QSqlDatabase& db, const QString& key, const QString& name,
+                                 const QString& operatorCode, const QString& siteCode)
+{
+    EditOutcome out;
+    QString error;
+    const TxEnd end = runTransaction(db, "service fee plan delete", [&] {
+        QSqlQuery q = newQuery(db);
+        mustOpen(q, QStringLiteral("select 1 from fwfy where fwfy_bh=:a1 for update"), {key});
+        mustOpen(q, QStringLiteral("select 1 from ctlxkf where Ctlx_fwffs=:a1 union all select 1 from ctlx where "
+                                   "Ctlx_fwffs=:a2 union all select 1 from ctlxxy where Ctlx_fwffs=:a3 limit 1"),
+                 {key, key, key});
+        if (q.next()) {
+            out = EditOutcome::refused(QStringLiteral("已有类型使用了此服务费收取方式，不能删除！"));
+            return false;
+        }
+        mustExec(q, QStringLiteral("delete from fwfy where fwfy_bh=:a1"), {key});
+        WriteLog(q, operatorCode, QStringLiteral("删除"), siteCode, kLogProgram,
+                 QStringLiteral("删除名称为") + name + QStringLiteral("的服务费信息."), QStringLiteral("N"));
+        return true;
+    }, {}, &error);
+    if (end == TxEnd::Committed) return {EditOutcome::Saved, QString(), QString(), key};
+    if (end == TxEnd::Refused) return out;
+    return {EditOutcome::Failed, shownFailure(error, QStringLiteral("删除服务费失败！")), QString(), QString()};
+}
+
+} // namespace lume::settings

@@ -1,0 +1,34 @@
+// Service-fee plans (fwfy): how the desk charges a stay's service fee when it
+// settles, by the plan its room type names.
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+#include "foundation/db/resultrows.h"
+#include "settings/venue/editoutcome.h"
+#include "settings/venue/roomlayout.h"
+
+namespace lume::settings {
+
+// The kinds in their stored order (fwfy_jsfs is the position).
+const QStringList& serviceFeeKinds();
+// The amount field's caption for a kind.
+QString serviceFeeAmountCaption(int kind);
+
+struct ServiceFeePlan {
+    QString key;    // fwfy_bh; empty when adding
+    QString name;
+    int kind = 0;   // -1: none chosen
+    QString amount;
+    QString cap = QStringLiteral("0");
+};
+
+ResultRows serviceFeeRows(const QSqlDatabase& db);
+EditOutcome saveServiceFeePlan(const QSqlDatabase& db, EditMode mode, const ServiceFeePlan& plan);
+// Refused while a room, table or hand-tag type names the plan.
+EditOutcome deleteServiceFeePlan(const QSqlDatabase& db, const QString& key, const QString& name,
+                                 const QString& operatorCode, const QString& siteCode);
+
+} // namespace lume::settings

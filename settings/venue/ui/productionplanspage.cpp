@@ -1,0 +1,256 @@
+// Production plan dialog and page.
+#include "settings/venue/ui/productionplanspage.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "foundation/db/datacontrol.h"
+#include "foundation/db/failuremessage.h"
+#include "foundation/ui/dialogmessages.h"
+#include "foundation/ui/modalwindow.h"
+#include "foundation/ui/rowsmodel.h"
+#include "foundation/ui/widgetparts.h"
+#include "settings/domain/asktell.h"
+#include "settings/domain/settingssession.h"
+#include "settings/listpages/ui/listpage.h"
+#include "settings/venue/ui/venuewidgets.h"
+
+namespace lume::settings {
+
+ProductionPlanDialog::ProductionPlanDialog(QSqlDatabase db, EditMode mode, const ProductionPlan& plan, QWidget* parent)
+    : QDialog(parent), m_db(db), m_mode(mode), m_plan(plan)
+{
+    setObjectName(QStringLiteral("Tfzjcpfa"));
+    setWindowTitle(QStringLiteral("出品方案设置"));
+    auto* root = new QVBoxLayout(this);
+    auto* basic = new QGroupBox(QStringLiteral("基本信息"), this);
+    auto* bl = new QGridLayout(basic);
+    nameEdit = new QLineEdit(plan.name, basic);
+    nameEdit->setObjectName(QStringLiteral("emc"));
+    descriptionEdit = new QPlainTextEdit(plan.description, basic);
+    descriptionEdit->setObjectName(QStringLiteral("ememo"));
+    descriptionEdit->setMaximumHeight(60);
+    defaultBox = new QCheckBox(QStringLiteral("设此方案为默认方案"), basic);
+    defaultBox->setObjectName(QStringLiteral("check_mr"));
+    defaultBox->setChecked(plan.isDefault);
+    defaultBox->hide();
+    bl->addWidget(new QLabel(QStringLiteral("方案名称"), basic), 0, 0);
+    bl->addWidget(nameEdit, 0, 1);
+    bl->addWidget(new QLabel(QStringLiteral("方案说明"), basic), 1, 0);
+    bl->addWidget(descriptionEdit, 1, 1);
+    root->addWidget(basic);
+
+    auto* lines = new QGroupBox(QStringLiteral("出品信息"), this);
+    auto* ll = new QVBoxLayout(lines);
+    lineGrid = readOnlyGrid({QStringLiteral("项目类型"), QStringLiteral("出品部"), QStringLiteral("出品仓库")}, lines);
+    lineGrid->setObjectName(QStringLiteral("DBGrid1"));
+    lineGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    ll->addWidget(lineGrid);
+    root->addWidget(lines, 1);
+
+    Choices kitchens, warehouses;
+    try {
+        kitchens = readChoices(db, QStringLiteral("select cphc_mc,cphc_bh from cphc order by Cphc_mc"));
+        warehouses = readChoices(db, QStringLiteral("select ck_mc,ck_bh from ck order by ck_mc"));
+    } catch (const DbError& e) {
+        showFailure(e, kReadFailed);
+    }
+    lineGrid->setRowCount(int(plan.lines.size()));
+    for (int r = 0; r < plan.lines.size(); ++r) {
+        const PlanLine& l = plan.lines[r];
+        auto* item = new QTableWidgetItem(l.categoryName);
+        item->setData(Qt::UserRole, l.category);
+        lineGrid->setItem(r, 0, item);
+        QComboBox* kitchen = codeList("cphc", lineGrid);
+        fillCodeList(kitchen, kitchens);
+        chooseCode(kitchen, l.kitchen);
+        QComboBox* warehouse = codeList("ck", lineGrid);
+        fillCodeList(warehouse, warehouses);
+        chooseCode(warehouse, l.warehouse);
+        lineGrid->setCellWidget(r, 1, kitchen);
+        lineGrid->setCellWidget(r, 2, warehouse);
+    }
+
+    auto* row = new QHBoxLayout;
+    okButton = namedButton("Button1", QStringLiteral("保存 [F9]"), this);
+    cancelButton = namedButton("Button2", QStringLiteral("取消 [Esc]"), this);
+    row->addStretch(1);
+    row->addWidget(okButton);
+    row->addWidget(cancelButton);
+    root->addLayout(row);
+    connect(okButton, &QPushButton::clicked, this, &ProductionPlanDialog::save);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    (new EnterMovesOn(this))->chain({nameEdit, descriptionEdit, okButton});
+    (new KeysFirst(this, {{Qt::Key_F9, okButton}, {Qt::Key_Escape, cancelButton}}))->watch();
+}
+
+void ProductionPlanDialog::embedAsPage()
+{
+    setWindowFlags(Qt::Widget);
+    cancelButton->hide();
+}
+
+ProductionPlan ProductionPlanDialog::plan() const
+{
+    ProductionPlan p = m_plan;
+    p.name = nameEdit->text();
+    p.description = descriptionEdit->toPlainText();
+    p.isDefault = defaultBox->isChecked();
+    for (int r = 0; r < p.lines.size() && r < lineGrid->rowCount(); ++r) {
+        auto* kitchen = qobject_cast<QComboBox*>(lineGrid->cellWidget(r, 1));
+        auto* warehouse = qobject_cast<QComboBox*>(lineGrid->cellWidget(r, 2));
+        p.lines[r].kitchen = chosenCode(kitchen);
+        p.lines[r].warehouse = chosenCode(warehouse);
+    }
+    return p;
+}
+
+bool ProductionPlanDialog::setLine(const QString& category, const QString& kitchen, const QString& warehouse)
+{
+    for (int r = 0; r < lineGrid->rowCount(); ++r) {
+        if (lineGrid->item(r, 0)->data(Qt::UserRole).toString() != category) continue;
+        chooseCode(qobject_cast<QComboBox*>(lineGrid->cellWidget(r, 1)), kitchen);
+        chooseCode(qobject_cast<QComboBox*>(lineGrid->cellWidget(r, 2)), warehouse);
+        return true;
+    }
+    return false;
+}
+
+void ProductionPlanDialog::save()
+{
+    const EditOutcome r = saveProductionPlan(m_db, m_mode, plan());
+    if (!r.ok()) {
+        tellRefusal(this, r);
+        return;
+    }
+    // The dialog stays open: a second save changes the plan just added.
+    m_mode = EditMode::Edit;
+    m_plan.code = r.key;
+    Q_EMIT saved(r.key);
+    AskOrTell(QStringLiteral("b"), QStringLiteral("保存成功！"));
+}
+
+ProductionPlansPage::ProductionPlansPage(SettingsSession& session, QWidget* parent) : QWidget(parent), m_session(session)
+{
+    setObjectName(QStringLiteral("Tfcpfa"));
+    setWindowTitle(QStringLiteral("出品方案"));
+    auto* root = new QVBoxLayout(this);
+    auto* buttons = new QHBoxLayout;
+    addButton = namedButton("Button1", QStringLiteral("添加 [F5]"), this);
+    editButton = namedButton("Button2", QStringLiteral("修改 [F4]"), this);
+    deleteButton = namedButton("Button3", QStringLiteral("删除 [Del]"), this);
+    for (QPushButton* b : {addButton, editButton, deleteButton}) buttons->addWidget(b);
+    buttons->addStretch(1);
+    root->addLayout(buttons);
+    m_plans = new RowsModel({{QStringLiteral("Cpfa_mc"), QStringLiteral("方案名称")},
+                             {QStringLiteral("Cpfa_mr"), QStringLiteral("默认方案")},
+                             {QStringLiteral("Cpfa_bz"), QStringLiteral("说明")}},
+                            this);
+    m_lines = new RowsModel({{QStringLiteral("cpxl_mc"), QStringLiteral("项目类型")},
+                             {QStringLiteral("cphc_mc"), QStringLiteral("出品部")},
+                             {QStringLiteral("ck_mc"), QStringLiteral("所属仓库")}},
+                            this);
+    planGrid = listGrid(this, m_plans, "DBGrid1");
+    lineGrid = listGrid(this, m_lines, "DBGrid2");
+    root->addWidget(planGrid, 1);
+    root->addWidget(lineGrid, 2);
+    connect(addButton, &QPushButton::clicked, this, &ProductionPlansPage::add);
+    connect(editButton, &QPushButton::clicked, this, &ProductionPlansPage::edit);
+    connect(deleteButton, &QPushButton::clicked, this, &ProductionPlansPage::remove);
+    connect(planGrid, &QTableView::doubleClicked, this, &ProductionPlansPage::edit);
+    connect(planGrid, &QTableView::clicked, this, &ProductionPlansPage::showLines);
+    (new KeysFirst(this, {{Qt::Key_F5, addButton}, {Qt::Key_F4, editButton}, {Qt::Key_Delete, deleteButton}}))->watch();
+    reload();
+}
+
+QString ProductionPlansPage::current(const QString& field) const
+{
+    const QModelIndex i = planGrid->currentIndex();
+    return i.isValid() ? m_plans->rows().text(i.row(), field).trimmed() : QString();
+}
+
+void ProductionPlansPage::reload(const QString& select)
+{
+    try {
+        m_plans->setRows(productionPlanRows(m_session.db));
+    } catch (const DbError& e) {
+        m_plans->clear();
+        showFailure(e, kReadFailed);
+    }
+    int row = m_plans->rowCount() > 0 ? 0 : -1;
+    for (int i = 0; i < m_plans->rows().size() && !select.isEmpty(); ++i)
+        if (m_plans->rows().text(i, QStringLiteral("Cpfa_bh")).trimmed() == select) row = i;
+    if (row >= 0) planGrid->selectRow(row);
+    showLines();
+}
+
+void ProductionPlansPage::showLines()
+{
+    const QString plan = current(QStringLiteral("Cpfa_bh"));
+    try {
+        if (plan.isEmpty()) m_lines->clear();
+        else m_lines->setRows(productionPlanLineRows(m_session.db, plan));
+    } catch (const DbError& e) {
+        m_lines->clear();
+        showFailure(e, kReadFailed);
+    }
+}
+
+void ProductionPlansPage::add()
+{
+    ProductionPlan p;
+    try {
+        p = loadProductionPlan(m_session.db, QString());
+    } catch (const DbError& e) {
+        showFailure(e, kReadFailed);
+        return;
+    }
+    auto* d = new ProductionPlanDialog(m_session.db, EditMode::Add, p, this);
+    connect(d, &ProductionPlanDialog::saved, this, [this](const QString& k) { reload(k); });
+    showModal(d, opener);
+}
+
+void ProductionPlansPage::edit()
+{
+    const QString code = current(QStringLiteral("Cpfa_bh"));
+    if (code.isEmpty()) return;
+    ProductionPlan p;
+    try {
+        p = loadProductionPlan(m_session.db, code);
+    } catch (const DbError& e) {
+        showFailure(e, kReadFailed);
+        return;
+    }
+    if (p.code.isEmpty()) return reload();
+    auto* d = new ProductionPlanDialog(m_session.db, EditMode::Edit, p, this);
+    connect(d, &ProductionPlanDialog::saved, this, [this](const QString& k) { reload(k); });
+    showModal(d, opener);
+}
+
+void ProductionPlansPage::remove()
+{
+    const QString code = current(QStringLiteral("Cpfa_bh"));
+    if (code.isEmpty()) return;
+    if (code == kBuiltInPlan) {
+        AskOrTell(QStringLiteral("b"), QStringLiteral("系统出品方案不能删除！"));
+        return;
+    }
+    if (!AskOrTell(QStringLiteral("a"), QStringLiteral("删除后将不能恢复，确定删除吗？"))) return;
+    const EditOutcome r = deleteProductionPlan(m_session.db, code, current(QStringLiteral("Cpfa_mc")),
+                                               m_session.operatorCode(), m_session.siteCode());
+    if (!r.ok()) AskOrTell(QStringLiteral("b"), r.message);
+    reload();
+}
+
+} // namespace lume::settings
