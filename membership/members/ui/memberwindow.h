@@ -50,6 +50,8 @@ public:
     void toggleLoss();
     void clearPassword();
     void openAdvancedQuery();
+    // "群发短信": the group text message to the listed members.
+    void openGroupText();
 
     // The record pages; null when the rights string removed the page.
     RecordPage* topUps() const { return m_topUps; }
