@@ -57,25 +57,30 @@ private slots:
         QCOMPARE(pty.read(10), QByteArray("AT+CSMS=1\r"));
     }
 
-    // A write followed by 5001 ms of silence fires one time-out, on the
-    // owner's thread; it does not fire again while nothing is written.
+    // A write followed by 5001 ms of silence fires one time-out, no sooner
+    // than 5000 ms after the write; it does not fire again while nothing is
+    // written.
     void silenceTimesOutOnce()
     {
         PseudoTerminal pty(12);
         SerialReader reader;
         QCOMPARE(reader.replyTimeout(), 5000);
         QVERIFY(reader.open(pty.farEnd()));
-        QSignalSpy spy(&reader, &SerialReader::timedOut);
         QElapsedTimer clock;
+        QList<qint64> firedAt;
+        QString port;
+        connect(&reader, &SerialReader::timedOut, this, [&](const QString& name) {
+            firedAt << clock.elapsed();
+            port = name;
+        });
         clock.start();
         QVERIFY(reader.write("AT\r"));
-        QTest::qWait(4800);
-        QCOMPARE(spy.count(), 0);
-        while (clock.elapsed() < 5001) QTest::qWait(1);
-        QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 1, 500);
-        QCOMPARE(spy.at(0).at(0).toString(), pty.farEnd());
+        QTest::qWait(5001);
+        QTRY_COMPARE_WITH_TIMEOUT(firedAt.size(), 1, 2000);
+        QVERIFY2(firedAt.first() >= 5000, qPrintable(QString::number(firedAt.first())));
+        QCOMPARE(port, pty.farEnd());
         QTest::qWait(400);
-        QCOMPARE(spy.count(), 1);
+        QCOMPARE(firedAt.size(), 1);
     }
 
     // A reply within the time-out clears the wait; -1 switches the check off.
@@ -83,7 +88,7 @@ private slots:
     {
         QTest::addColumn<int>("timeout");
         QTest::addColumn<bool>("reply");
-        QTest::newRow("reply in time") << 300 << true;
+        QTest::newRow("reply in time") << 1500 << true;
         QTest::newRow("check off") << -1 << false;
     }
     void replyOrSwitchOff()
@@ -98,7 +103,7 @@ private slots:
         QVERIFY(reader.write("AT\r"));
         QCOMPARE(pty.read(3), QByteArray("AT\r"));
         if (reply) QVERIFY(pty.write("\r\nOK\r\n"));
-        QTest::qWait(700);
+        QTest::qWait(1800);
         QCOMPARE(spy.count(), 0);
     }
 

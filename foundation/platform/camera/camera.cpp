@@ -23,7 +23,11 @@ public:
             if (!m_frame.isNull()) emit frameArrived(m_frame);
         });
     }
-    ~QtCamera() override { stop(); }
+    ~QtCamera() override
+    {
+        stop();
+        m_session.setVideoSink(nullptr);
+    }
 
     QStringList devices() const override
     {
