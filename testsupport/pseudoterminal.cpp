@@ -37,6 +37,17 @@ QByteArray PseudoTerminal::read(int size)
     return got;
 }
 
+bool PseudoTerminal::write(const QByteArray& bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(m_fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n <= 0) return false;
+        done += n;
+    }
+    return true;
+}
+
 termios PseudoTerminal::settings() const
 {
     termios t{};

@@ -21,6 +21,9 @@ public:
 
     // What the far end wrote, waiting up to five seconds for `size` bytes.
     QByteArray read(int size);
+    // Writes to the far end's input, as the device would answer.
+    bool write(const QByteArray& bytes);
+    int nearEnd() const { return m_fd; }
     // The far end's line settings (a master reports its slave's).
     termios settings() const;
 

@@ -35,6 +35,7 @@
 #include "foundation/ui/widgetparts.h"
 #include "membership/domain/membersession.h"
 #include "membership/members/topupreceipt.h"
+#include "membership/members/ui/photocapture.h"
 #include "membership/members/ui/staffpicker.h"
 
 namespace lume::membership {
@@ -394,6 +395,11 @@ void MemberEditor::choosePhotoFile(const QString& path)
     setPhoto(photo.bytes);
 }
 
+void MemberEditor::takePhoto()
+{
+    openPhotoCapture(this, m_cameras, m_opener, [this](const QByteArray& jpeg) { setPhoto(jpeg); });
+}
+
 bool MemberEditor::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_picture && event->type() == QEvent::MouseButtonPress) {
@@ -401,8 +407,7 @@ bool MemberEditor::eventFilter(QObject* watched, QEvent* event)
         if (mouse->button() == Qt::LeftButton) {
             QMenu menu(this);
             menu.addAction(QStringLiteral("从文件中加载"), this, &MemberEditor::loadPhotoFile);
-            // The camera comes with a later version of the program.
-            menu.addAction(QStringLiteral("用摄像头拍照"))->setEnabled(false);
+            menu.addAction(QStringLiteral("用摄像头拍照"), this, &MemberEditor::takePhoto);
             menu.addAction(QStringLiteral("清除当前照片"), this, [this] { setPhoto({}); });
             menu.exec(mouse->globalPosition().toPoint());
             return true;

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "foundation/db/resultrows.h"
+#include "foundation/platform/camera/camera.h"
 #include "foundation/ui/rowsmodel.h"
 #include "membership/members/memberlists.h"
 #include "membership/members/memberrecord.h"
@@ -58,6 +59,10 @@ public:
     // Where the staff picker opens (modal by default; tests replace it).
     void setOpener(std::function<void(QWidget*)> opener) { m_opener = std::move(opener); }
     void setPrinter(RawPrinter* printer) { m_printer = printer; }
+    // Where the photo menu's camera comes from (the system's by default).
+    void setCameras(CameraFactory cameras) { m_cameras = std::move(cameras); }
+    // "用摄像头拍照": the photo window; its shot becomes the editor's picture.
+    void takePhoto();
     void pickAdviser();
     void chooseCountCard(int index);
     void chooseLevel(int index);
@@ -81,6 +86,7 @@ private:
     PickedStaff& m_picked;
     std::function<void(QWidget*)> m_opener;
     RawPrinter* m_printer = nullptr;
+    CameraFactory m_cameras;
     QList<Level> m_levels;
     QList<CountCard> m_countCards;
     RowsModel m_lines;

@@ -26,6 +26,7 @@
 #include "membership/members/memberrecord.h"
 #include "membership/members/ui/advancedquery.h"
 #include "membership/members/ui/balancelist.h"
+#include "membership/members/ui/grouptextwindow.h"
 #include "membership/members/ui/membereditor.h"
 #include "membership/members/ui/memberlistview.h"
 
@@ -82,6 +83,8 @@ MemberWindow::MemberWindow(const MemberSession& session, QWidget* parent)
     commands->addWidget(m_loss);
     commands->addWidget(later.at(4));
     commands->addWidget(m_clearPassword);
+    auto* groupText = namedButton("butqfdx", QStringLiteral("群发短信"), page);
+    commands->addWidget(groupText);
     commands->addStretch();
     auto* right = new QVBoxLayout;
     right->addLayout(commands);
@@ -120,6 +123,7 @@ MemberWindow::MemberWindow(const MemberSession& session, QWidget* parent)
     connect(m_password, &QPushButton::clicked, this, &MemberWindow::changePassword);
     connect(m_transfer, &QPushButton::clicked, this, &MemberWindow::transfer);
     connect(m_cardChange, &QPushButton::clicked, this, &MemberWindow::changeCard);
+    connect(groupText, &QPushButton::clicked, this, &MemberWindow::openGroupText);
     // The grid's menu offers the commands whose buttons are enabled.
     m_grid->setContextMenuPolicy(Qt::ActionsContextMenu);
     for (QPushButton* b : {m_add, m_modify, m_delete, m_loss}) {
@@ -472,6 +476,15 @@ void MemberWindow::openAdvancedQuery()
 {
     auto* dialog = new AdvancedQueryDialog(m_session, m_members, this);
     showModal(dialog, m_opener);
+}
+
+void MemberWindow::openGroupText()
+{
+    QList<TextRecipient> members;
+    const ResultRows& rows = m_members.rows();
+    for (int row = 0; row < rows.size(); ++row)
+        members << TextRecipient{rows.text(row, QStringLiteral("hy_bh")), rows.text(row, QStringLiteral("hy_sj"))};
+    showModal(new GroupTextWindow(members, this), m_opener);
 }
 
 void MemberWindow::keyPressEvent(QKeyEvent* event)

@@ -58,6 +58,8 @@ public:
     void transfer();
     void changePassword();
     void changeCard();
+    // "群发短信": the group text message to the listed members.
+    void openGroupText();
 
     // The record pages; null when the rights string removed the page.
     RecordPage* topUps() const { return m_topUps; }

@@ -1,0 +1,95 @@
+// The scripted GSM modem of the text-message tests.
+#include "testsupport/scriptedmodem.h"
+
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <unistd.h>
+
+namespace lume::test {
+
+ScriptedModem::ScriptedModem(PseudoTerminal& terminal)
+    : m_terminal(terminal), m_notifier(new QSocketNotifier(terminal.nearEnd(), QSocketNotifier::Read, this))
+{
+    connect(m_notifier, &QSocketNotifier::activated, this, [this] { readAvailable(); });
+}
+
+QStringList ScriptedModem::commands() const
+{
+    QStringList out;
+    for (const QString& line : m_heard)
+        if (!line.startsWith(QStringLiteral("PDU:"))) out << line;
+    return out;
+}
+
+QStringList ScriptedModem::pdus() const
+{
+    QStringList out;
+    for (const QString& line : m_heard)
+        if (line.startsWith(QStringLiteral("PDU:"))) out << line.mid(4);
+    return out;
+}
+
+void ScriptedModem::readAvailable()
+{
+    char buf[512];
+    const ssize_t n = ::read(m_terminal.nearEnd(), buf, sizeof buf);
+    if (n <= 0) {
+        // No program holds the far end: look again a little later instead of
+        // spinning on the hang-up.
+        m_notifier->setEnabled(false);
+        QTimer::singleShot(20, this, [this] { m_notifier->setEnabled(true); });
+        return;
+    }
+    m_input.append(buf, n);
+    take();
+}
+
+void ScriptedModem::take()
+{
+    for (;;) {
+        if (m_inPdu) {
+            const qsizetype end = m_input.indexOf('\x1a');
+            if (end < 0) return;
+            const QByteArray pdu = m_input.left(end);
+            m_input.remove(0, end + 1);
+            m_inPdu = false;
+            m_heard << QStringLiteral("PDU:") + QString::fromLatin1(pdu);
+            if (silent) continue;
+            const QByteArray result = partResults.isEmpty() ? QByteArray("OK") : partResults.takeFirst();
+            if (result == "OK")
+                answer(pdu + '\x1a' + "\r\n+CMGS: " + QByteArray::number(++m_reference) + "\r\n\r\nOK\r\n");
+            else
+                answer(pdu + '\x1a' + "\r\n" + result + "\r\n");
+            continue;
+        }
+        const qsizetype cr = m_input.indexOf('\r');
+        if (cr < 0) return;
+        const QByteArray command = m_input.left(cr);
+        m_input.remove(0, cr + 1);
+        m_heard << QString::fromLatin1(command);
+        if (silent) continue;
+        if (command.startsWith("AT+CMGS=")) {
+            m_inPdu = true;
+            answer(command + "\r\r\n> ");
+        } else if (refused.contains(QString::fromLatin1(command))) {
+            answer(command + "\r\r\nERROR\r\n");
+        } else {
+            answer(command + "\r\r\nOK\r\n");
+        }
+    }
+}
+
+void ScriptedModem::answer(const QByteArray& bytes)
+{
+    if (!splitReplies || bytes.size() < 2) {
+        m_terminal.write(bytes);
+        return;
+    }
+    const qsizetype half = bytes.size() / 2;
+    m_terminal.write(bytes.left(half));
+    const QByteArray rest = bytes.mid(half);
+    QTimer::singleShot(60, this, [this, rest] { m_terminal.write(rest); });
+}
+
+} // namespace lume::test
