@@ -206,7 +206,7 @@ private slots:
         auto w = centre();
         QVERIFY(w);
         QVERIFY(w->board()->filter() == main.filter());
-        QVERIFY(w->board()->stateFilterButton->text().contains(roomStateText(RoomState::ToClean)));
+        QCOMPARE(w->board()->stateFilterButton->text(), main.stateFilterButton->text());
         QVERIFY(tileOf(w->board(), "B302"));
         QVERIFY(!tileOf(w->board(), "B301"));
     }
