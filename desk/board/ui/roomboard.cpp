@@ -182,7 +182,10 @@ void RoomBoard::buildTools()
         connect(a, &QAction::triggered, this, [this, tag = tag] { filterByState(tag); });
     }
     const MenuFilterChoice none;
-    setButtonCaptions(none.typeCaption, none.areaCaption, none.stateCaption);
+    // Not yet the session's: the filter in force comes at FormShowBoard.
+    typeFilterButton->setText(none.typeCaption);
+    areaFilterButton->setText(none.areaCaption);
+    stateFilterButton->setText(none.stateCaption);
 
     m_toolRow->addStretch(1);
     auto* findLabel = new QLabel(QStringLiteral("查找房间[F3]："), this);

@@ -422,8 +422,9 @@ private Q_SLOTS:
             QCOMPARE(board->filter(), (BoardFilter{"zdf", "1"}));
             QCOMPARE(board->tilesInUse(), 0);
         }
-        // the next run of the program opens kfOpen.ini again
+        // the next run of the program opens kfOpen.ini again, with a new session
         m_ini = std::make_unique<IniFile>(iniPath());
+        m_session->boardFilter = BoardFilterState{};
         auto board = shownBoard();
         QCOMPARE(board->filter(), (BoardFilter{"ctxxkf", "2"}));
         QCOMPARE(board->typeFilterButton->text(), QString("显示【三人间】"));

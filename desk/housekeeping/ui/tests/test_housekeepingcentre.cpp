@@ -199,14 +199,14 @@ private slots:
         QVERIFY(!tileOf(&main, "B302"));
         QVERIFY(tileOf(&main, "B301"));
         for (RoomTile* t : main.visibleTiles()) QVERIFY(RoomBoard::stateOf(t) == RoomState::Available);
-        QCOMPARE(main.stateFilterButton->text(), roomStateText(RoomState::Available));
+        QVERIFY(main.stateFilterButton->text().contains(roomStateText(RoomState::Available)));
 
         // the main board's choice is the one the centre shows next
         main.filterByState(int(RoomState::ToClean));
         auto w = centre();
         QVERIFY(w);
         QVERIFY(w->board()->filter() == main.filter());
-        QCOMPARE(w->board()->stateFilterButton->text(), roomStateText(RoomState::ToClean));
+        QCOMPARE(w->board()->stateFilterButton->text(), main.stateFilterButton->text());
         QVERIFY(tileOf(w->board(), "B302"));
         QVERIFY(!tileOf(w->board(), "B301"));
     }

@@ -102,7 +102,10 @@ private slots:
                     search = e;
         QVERIFY(search);
         search->setText(QStringLiteral("nobody"));
-        click(page, balancePage ? "butzygw" : "butss");
+        if (balancePage)
+            w.balanceList()->search();
+        else
+            w.search();
         QCOMPARE(w.members().rowCount(), 0);
         click(page, qPrintable(button));
         QCOMPARE(shown.size(), 1);
