@@ -18,13 +18,6 @@ const QString kNotMemberMoney = QStringLiteral(" and coalesce(zdfkmx_lx,'') not 
 QStringList bounds(const Period& p) { return {dateTimeText(p.from), dateTimeText(p.to)}; }
 QString within(const QString& column) { return column + QStringLiteral(">=:a1 and ") + column + QStringLiteral("<:a2"); }
 
-// The settled stays that departed in the period (:a1, :a2, the open mark :a3).
-QString settledIn(const QString& column)
-{
-    return QStringLiteral("(select ") + column + QStringLiteral(" from kfdjxx where ") + within("Ktdjxx_ldsj")
-           + QStringLiteral(" and coalesce(Ktdjxx_xfzt_e,'')<>:a3)");
-}
-
 } // namespace
 
 bool BusinessDataChoice::any() const
