@@ -24,13 +24,6 @@ QStringList bounds(const Period& p)
 }
 QString within(const QString& column) { return column + QStringLiteral(">=:a1 and ") + column + QStringLiteral("<:a2"); }
 
-// The settled stays that departed in the period (:a1, :a2, the open mark :a3).
-QString settledIn(const QString& column)
-{
-    return QStringLiteral("(select ") + column + QStringLiteral(" from kfdjxx where ") + within("Ktdjxx_ldsj")
-           + QStringLiteral(" and coalesce(Ktdjxx_xfzt_e,'')<>:a3)");
-}
-
 } // namespace
 
 bool BusinessDataChoice::any() const
