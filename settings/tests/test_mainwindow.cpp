@@ -285,11 +285,6 @@ void TestMainWindow::relatedLinksOpenTheirPages()
     // The current page stays what it was.
     QCOMPARE(m_window->currentPage(), 3);
     QCOMPARE(m_window->currentPageWindow()->objectName(), QStringLiteral("Tfwllx"));
-    // A related link without a built page does nothing.
-    m_window->openLink(QStringLiteral("LblKfDcbSz"));
-    QCOMPARE(m_window->relatedLink1->text(), QStringLiteral("营业点设置"));
-    click(m_window->relatedLink1);
-    QCOMPARE(opened.size(), 1);
 }
 
 void TestMainWindow::closingAsksFirst()

@@ -1,7 +1,9 @@
 // A member made in the membership program, started with the front desk's
 // own arguments, pays at the desk's settlement from its stored value, and
 // the membership program shows the balance that is left.
+#include <QBuffer>
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -66,6 +68,13 @@ private slots:
         {
             membership::CardMainWindow main(card);
             membership::MemberWindow* w = main.memberWindow();
+            // a small picture the editor can show, kept as it is
+            QImage picture(24, 30, QImage::Format_RGB32);
+            picture.fill(Qt::darkCyan);
+            QByteArray photo;
+            QBuffer buffer(&photo);
+            buffer.open(QIODevice::WriteOnly);
+            QVERIFY(picture.save(&buffer, "JPG"));
             w->setOpener([&](QWidget* dialog) {
                 if (auto* editor = qobject_cast<membership::MemberEditor*>(dialog)) {
                     editor->findChild<QLineEdit*>("ebh")->setText(QStringLiteral("VIP8"));
@@ -78,7 +87,7 @@ private slots:
                     editor->findChild<QLineEdit*>("esj")->setText(QStringLiteral("13812345678"));
                     auto* cards = editor->findChild<QComboBox*>("eck");
                     cards->setCurrentIndex(1);
-                    editor->setPhoto(QByteArray("BM-photo-bytes"));
+                    editor->setPhoto(photo);
                     editor->findChild<QPushButton*>("butok")->click();
                 } else if (auto* query = qobject_cast<membership::AdvancedQueryDialog*>(dialog)) {
                     query->findChild<QLineEdit*>("esj")->setText(QStringLiteral("13812345678"));
@@ -91,8 +100,8 @@ private slots:
             QCOMPARE(memberfixture::one(t.db(), "select hy_mm||'|'||hy_kye||'|'||hy_jb from hy where hy_bh='VIP8'"),
                      PasswordDigest(QStringLiteral("135790")) + QStringLiteral("|500.00|金卡"));
             QCOMPARE(memberfixture::one(t.db(), "select count(*) from hyjcmx where hyjcmx_hybh='VIP8'"), QStringLiteral("3"));
-            QCOMPARE(memberfixture::one(t.db(), "select encode(hyzp_zp,'escape') from hyzp where hyzp_bh='VIP8'"),
-                     QStringLiteral("BM-photo-bytes"));
+            QCOMPARE(memberfixture::one(t.db(), "select encode(hyzp_zp,'hex') from hyzp where hyzp_bh='VIP8'"),
+                     QString::fromLatin1(photo.toHex()));
 
             // The advanced query and the balance list find it.
             w->search();

@@ -179,7 +179,7 @@ private slots:
         QVERIFY(!messages.texts().join('|').contains("短信"));   // nothing yet: the window did not wait
         QTRY_VERIFY_WITH_TIMEOUT(messages.texts().join('|').contains("预订确认短信发送失败"), 10000);
         QCOMPARE(gateway.targets.size(), 1);
-        QVERIFY(QUrl::fromPercentEncoding(gateway.targets.first().toUtf8()).endsWith("预抵时间:2024年03月05日11时00分【丽景】"));
+        QVERIFY(lume::test::LocalGateway::queryValue(gateway.targets.first(), "content").endsWith("预抵时间:2024年03月05日11时00分【丽景】"));
         QCOMPARE(scalar(t.db(), "select count(*) from ydjlkf where ydjl_ctid='B302' and ydjl_ctzt=1"), QStringLiteral("1"));
     }
 

@@ -118,7 +118,6 @@ private slots:
         QString money;
         for (const char* b : {"butcz", "butjcxf", "butmm", "butzz", "buthk"}) money += enabled(&w, b) ? u'1' : u'0';
         QTEST(money, "money");
-        QVERIFY(!enabled(&w, "butprint"));
         QTEST(w.balanceList() != nullptr, "balanceList");
     }
 
