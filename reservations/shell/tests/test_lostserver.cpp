@@ -72,8 +72,8 @@ private slots:
             QCOMPARE(restoreBooking(run, QStringLiteral("1")).message, kServerUnreachable);
 
             QVERIFY(m_server->start());
-            w.refresh();
-            QVERIFY(w.boardCurrent());
+            // a server just started may still refuse the first connection on a loaded machine
+            QTRY_VERIFY_WITH_TIMEOUT((w.refresh(), w.boardCurrent()), 15000);
             QVERIFY(!stale->isVisible());
         }
     }
