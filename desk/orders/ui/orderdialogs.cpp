@@ -66,6 +66,11 @@ QTableWidget* orderGrid(QWidget* parent, const char* name, const QStringList& he
     g->verticalHeader()->hide();
     g->verticalHeader()->setDefaultSectionSize(22);
     g->horizontalHeader()->setFixedHeight(26);
+    // every column in view, prices and amounts whole: the name (the second
+    // column of every order grid) takes what is left
+    g->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    g->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    g->horizontalHeader()->setMinimumSectionSize(28);
     return g;
 }
 

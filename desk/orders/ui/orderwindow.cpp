@@ -166,10 +166,6 @@ void OrderWindow::buildControls()
                         QStringLiteral("退量"), QStringLiteral("单价"), QStringLiteral("金额"), QStringLiteral("赠送"),
                         QStringLiteral("套项"), QStringLiteral("项目小类")});
     m_linesGrid->setContextMenuPolicy(Qt::CustomContextMenu);
-    // every column in view, the amount included: the name takes what is left
-    m_linesGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    m_linesGrid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-    m_linesGrid->horizontalHeader()->setMinimumSectionSize(28);
     rv->addWidget(m_linesGrid, 1);
     auto* totals = new QHBoxLayout;
     totals->addWidget(new QLabel(QStringLiteral("点单数量："), right));

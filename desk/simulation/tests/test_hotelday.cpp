@@ -42,10 +42,11 @@ private slots:
         QCOMPARE(runDay(shape), 0);
         QCOMPARE(checkBooks(t.db(), {}, {}).filter(QStringLiteral("bill ")), QStringList());
 
-        // A payment line of a settlement other than the cash counted.
+        // A payment line of a settlement other than the cash counted (a
+        // repayment's bill is checked apart, by what it repaid).
         const QString line = scalar(t.db(),
-                                    "select zdfkmx_bh from zdfkmxkf where zdfkmx_zdh like 'ZD%' and "
-                                    "zdfkmx_fkfs<>'现金' order by zdfkmx_bh limit 1");
+                                    "select zdfkmx_bh from zdfkmxkf join zdjlkf on zdjl_zdh=zdfkmx_zdh where "
+                                    "zdjl_zdlx_E<>'gzhk' and zdfkmx_fkfs<>'现金' order by zdfkmx_bh limit 1");
         QVERIFY2(!line.isEmpty(), "the day settled nothing but in cash");
         const QString bill = scalar(t.db(), "select zdjl_zdh from zdjlkf join zdfkmxkf on zdfkmx_zdh=zdjl_zdh "
                                             "where zdfkmx_bh=:a1", {line});

@@ -141,6 +141,11 @@ private slots:
         QTest::keyClicks(find, "k");
         QVERIFY(items->rowCount() > 0);
         QApplication::processEvents();
+        for (int c = 0; c < items->columnCount(); ++c) {
+            const int left = items->columnViewportPosition(c);
+            QVERIFY2(left >= 0 && left + items->columnWidth(c) <= items->viewport()->width(),
+                     qPrintable(items->horizontalHeaderItem(c)->text()));
+        }
         for (auto [grid, column] : {std::pair{items, 2}, std::pair{lines, 5}}) {
             const int needed = static_cast<const QAbstractItemView*>(grid)->sizeHintForColumn(column);
             QCOMPARE(grid->horizontalHeaderItem(column)->text(), QStringLiteral("单价"));
