@@ -140,6 +140,16 @@ bool bare(const QSqlDatabase& db, const QString& sql, const QStringList& params)
     return seen >= 0;
 }
 
+// The fields a footer sums: the amounts and the category columns.
+QStringList amountFields(const HeldRows& held)
+{
+    QStringList out;
+    for (const QString& f : held.fields())
+        if (f.startsWith(u'c') && f.size() > 1 && f[1].isDigit()) out << f;
+        else if (f.endsWith(QStringLiteral("je")) || f.endsWith(QStringLiteral("yfk")) || f == u"ce") out << f;
+    return out;
+}
+
 struct Measure {
     QString name;
     std::function<void()> program;
@@ -187,7 +197,13 @@ int main(int argc, char** argv)
         const QString settledColumns = categorySumColumns("x.Xfxx_xfje", "x.Xfxx_xmlxmc", settled, settledParams);
         const QString openColumns = categorySumColumns("x.Xfxx_xfje", "x.Xfxx_xmlxmc", open, openParams);
         const QList<Measure> measures = {
-            {"payment lines", [&] { paymentLines(db, {r, 0, {}, {}}); },
+            // as the list shows them: its first page and the footer's total
+            {"payment lines",
+             [&] {
+                 const HeldRows lines = heldPaymentLines(db, {r, 0, {}, {}});
+                 lines.totals({QStringLiteral("zdfkmx_fkje")});
+                 lines.rows(0, HeldRows::kPage);
+             },
              [&] { return bare(db, "select " + kPaymentLineFields + " from zdfkmxkf where zdfkmx_fksj>=:a1 and zdfkmx_fksj<:a2 order by zdfkmx_fksj desc", p); }},
             {"payment-method totals", [&] { paymentMethodTotals(db, r); },
              [&] {
@@ -198,9 +214,12 @@ int main(int argc, char** argv)
              }},
             {"daily summary",
              [&] {
+                 // as the window shows them: first pages and the footers' sums
                  paymentKindTotals(db, r);
-                 departedBills(db, r, settled);
-                 stayingGuests(db, r, open);
+                 for (const HeldRows& held : {heldDepartedBills(db, r, settled), heldStayingGuests(db, r, open)}) {
+                     held.totals(amountFields(held));
+                     held.rows(0, HeldRows::kPage);
+                 }
              },
              [&] {
                  return bare(db,

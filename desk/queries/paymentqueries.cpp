@@ -24,7 +24,7 @@ QStringList storedKindsOf(int item)
     }
 }
 
-ResultRows paymentLines(const QSqlDatabase& db, const PaymentLineFilter& f)
+HeldRows heldPaymentLines(const QSqlDatabase& db, const PaymentLineFilter& f)
 {
     // only what the list shows: a year's lines carry every column otherwise
     QString sql = QStringLiteral("select ") + kPaymentLineFields
@@ -53,8 +53,10 @@ ResultRows paymentLines(const QSqlDatabase& db, const PaymentLineFilter& f)
         sql += QStringLiteral(" and (zdfkmx_bkmx ilike %1 or zdfkmx_fjh ilike %2)").arg(a, b);
     }
     sql += QStringLiteral(" order by zdfkmx_fksj desc");
-    return readRows(db, sql, values);
+    return HeldRows(db, sql, values);
 }
+
+ResultRows paymentLines(const QSqlDatabase& db, const PaymentLineFilter& f) { return heldPaymentLines(db, f).all(); }
 
 namespace {
 
@@ -100,13 +102,13 @@ QStringList openCategories(const QSqlDatabase& db)
                                                    "order by Xfxx_xmlxmc")));
 }
 
-ResultRows departedBills(const QSqlDatabase& db, const DayRange& range, const QStringList& categories)
+HeldRows heldDepartedBills(const QSqlDatabase& db, const DayRange& range, const QStringList& categories)
 {
     // One statement with the pivot in the server: the join keeps only bills
     // with settled lines, and grouping by the bill's key lets its columns stand.
     QStringList values = {range.fromText(), range.untilText()};
     const QString columns = categorySumColumns(QStringLiteral("x.Xfxx_xfje"), QStringLiteral("x.Xfxx_xmlxmc"), categories, values);
-    return readRows(db,
+    return HeldRows(db,
                     QStringLiteral("select b.zdjl_zdh,b.zdjl_ctbh,b.zdjl_jdsj,b.zdjl_ldsj,b.zdjl_xfje,b.zdjl_yhje,b.zdjl_ssje")
                         + columns
                         + QStringLiteral(" from zdjlkf b join xfxxedkf x on x.Xfxx_jzdh=b.zdjl_zdh "
@@ -115,11 +117,11 @@ ResultRows departedBills(const QSqlDatabase& db, const DayRange& range, const QS
                     values);
 }
 
-ResultRows stayingGuests(const QSqlDatabase& db, const DayRange& range, const QStringList& categories)
+HeldRows heldStayingGuests(const QSqlDatabase& db, const DayRange& range, const QStringList& categories)
 {
     QStringList values = {range.fromText(), range.untilText()};
     const QString columns = categorySumColumns(QStringLiteral("x.Xfxx_xfje"), QStringLiteral("x.Xfxx_xmlxmc"), categories, values);
-    return readRows(db,
+    return HeldRows(db,
                     QStringLiteral("select s.ktdjxx_xh,s.ktdjxx_ctbh,s.Ktdjxx_xfzt,s.Ktdjxx_xfje,s.Ktdjxx_yfk,s.Ktdjxx_jdsj,"
                                    "(s.Ktdjxx_yfk-s.Ktdjxx_xfje) as ce")
                         + columns
@@ -127,6 +129,16 @@ ResultRows stayingGuests(const QSqlDatabase& db, const DayRange& range, const QS
                                          "where s.Ktdjxx_xfzt_e='true' and s.Ktdjxx_jdsj>=:a1 and s.Ktdjxx_jdsj<:a2 "
                                          "group by s.ktdjxx_xh order by s.ktdjxx_ctbh,s.ktdjxx_xh"),
                     values);
+}
+
+ResultRows departedBills(const QSqlDatabase& db, const DayRange& range, const QStringList& categories)
+{
+    return heldDepartedBills(db, range, categories).all();
+}
+
+ResultRows stayingGuests(const QSqlDatabase& db, const DayRange& range, const QStringList& categories)
+{
+    return heldStayingGuests(db, range, categories).all();
 }
 
 } // namespace lume::desk::queries

@@ -28,6 +28,8 @@ inline const QString kPaymentLineFields = QStringLiteral(
 
 // The payment lines of the range, newest first, with the fields above.
 ResultRows paymentLines(const QSqlDatabase& db, const PaymentLineFilter& filter);
+// The same, held in the reply for a list that shows them page by page.
+HeldRows heldPaymentLines(const QSqlDatabase& db, const PaymentLineFilter& filter);
 
 // Per method and kind: count sl, amount je, and the method's total sumje;
 // ordered by method, then kind.
@@ -46,5 +48,8 @@ ResultRows departedBills(const QSqlDatabase& db, const DayRange& range, const QS
 // Open stays that arrived in the range and have open lines; ce is deposit
 // minus spend; category fields as above.
 ResultRows stayingGuests(const QSqlDatabase& db, const DayRange& range, const QStringList& categories);
+// The two above held in the reply, for grids that show them page by page.
+HeldRows heldDepartedBills(const QSqlDatabase& db, const DayRange& range, const QStringList& categories);
+HeldRows heldStayingGuests(const QSqlDatabase& db, const DayRange& range, const QStringList& categories);
 
 } // namespace lume::desk::queries

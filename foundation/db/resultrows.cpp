@@ -49,4 +49,54 @@ ResultRows readRows(const QSqlDatabase& db, const QString& sql, const QStringLis
     return out;
 }
 
+HeldRows::HeldRows(const QSqlDatabase& db, const QString& sql, const QStringList& values)
+    : m_query(std::make_shared<QSqlQuery>(newQuery(db)))
+{
+    // not forward-only: the reply comes whole and stays seekable
+    mustOpen(*m_query, sql, values);
+    const QSqlRecord rec = m_query->record();
+    for (int i = 0; i < rec.count(); ++i) m_fields << rec.fieldName(i);
+    m_size = qMax(0, m_query->size());
+}
+
+QList<QVariantList> HeldRows::rows(int from, int count) const
+{
+    QList<QVariantList> out;
+    if (!m_query) return out;
+    const int end = qMin(m_size, from + qMax(0, count));
+    out.reserve(qMax(0, end - from));
+    for (int r = qMax(0, from); r < end && m_query->seek(r); ++r) {
+        QVariantList row;
+        row.reserve(m_fields.size());
+        for (int i = 0; i < m_fields.size(); ++i) row << (m_query->isNull(i) ? QVariant() : m_query->value(i));
+        out << row;
+    }
+    return out;
+}
+
+ResultRows HeldRows::all() const
+{
+    ResultRows out;
+    out.fields = m_fields;
+    out.rows = rows(0, m_size);
+    return out;
+}
+
+QList<Money> HeldRows::totals(const QStringList& fields) const
+{
+    QList<Money> sums(fields.size());
+    QList<int> columns;
+    for (const QString& f : fields) {
+        int c = -1;
+        for (int i = 0; i < m_fields.size() && c < 0; ++i)
+            if (m_fields[i].compare(f, Qt::CaseInsensitive) == 0) c = i;
+        columns << c;
+    }
+    if (!m_query) return sums;
+    for (int r = 0; r < m_size && m_query->seek(r); ++r)
+        for (int i = 0; i < columns.size(); ++i)
+            if (columns[i] >= 0 && !m_query->isNull(columns[i])) sums[i] += Money::fromVariant(m_query->value(columns[i]));
+    return sums;
+}
+
 } // namespace lume

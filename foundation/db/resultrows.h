@@ -4,9 +4,12 @@
 
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+
+#include <memory>
 
 #include "foundation/base/money.h"
 
@@ -30,5 +33,33 @@ struct ResultRows {
 // Runs a read with its values bound as :a1, :a2, … (numerics arrive exact);
 // throws DbError when the server refuses it.
 ResultRows readRows(const QSqlDatabase& db, const QString& sql, const QStringList& values = {});
+
+// A read whose rows stay in the server's reply, one snapshot, and become
+// values a page at a time: a list of a year's rows shows at once and takes
+// only what is scrolled to.
+class HeldRows {
+public:
+    // The rows a list takes at a time.
+    static constexpr int kPage = 500;
+
+    HeldRows() = default;
+    // Runs the read as readRows does; throws DbError when refused.
+    HeldRows(const QSqlDatabase& db, const QString& sql, const QStringList& values = {});
+
+    int size() const { return m_size; }
+    const QStringList& fields() const { return m_fields; }
+    // Rows [from, from + count) as readRows gives them, fewer at the end.
+    QList<QVariantList> rows(int from, int count) const;
+    // Every row, as readRows gives them.
+    ResultRows all() const;
+    // The sums of amount fields over every row, in one pass that reads
+    // nothing else (a field absent sums to zero).
+    QList<Money> totals(const QStringList& fields) const;
+
+private:
+    std::shared_ptr<QSqlQuery> m_query;
+    QStringList m_fields;
+    int m_size = 0;
+};
 
 } // namespace lume

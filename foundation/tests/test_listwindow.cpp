@@ -18,6 +18,7 @@
 #include "foundation/base/clock.h"
 #include "foundation/ui/listwindow.h"
 #include "testsupport/fakemessages.h"
+#include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"
 #include "testsupport/xlsxcontent.h"
 
@@ -211,6 +212,47 @@ private slots:
         QCOMPARE(w.exportIt("样例.xls"), QString());
         QCOMPARE(w.lastExport(), QString());
         QCOMPARE(messages.texts().size(), 1);
+    }
+
+    // A held read shows a page and takes more as the grid scrolls; the
+    // footer, the export and the print cover every row from the start.
+    void heldRowsPageByPage()
+    {
+        test::TestDatabase t;
+        QVERIFY2(t.isValid(), qPrintable(t.error()));
+        test::FakeMessages messages;
+        QTemporaryDir dir;
+        const int count = HeldRows::kPage * 2 + 34;
+        SampleWindow w;
+        w.model->setHeldRows(HeldRows(t.db(),
+                                      "select 'A'||g as code,cast(g/100.0 as numeric(12,2)) as amount,1 as qty,"
+                                      "null::timestamp as at from generate_series(1,:a1) g order by g desc",
+                                      {QString::number(count)}));
+        QCOMPARE(w.model->rowCount(), HeldRows::kPage);
+        QCOMPARE(w.model->text(0, 0), QStringLiteral("A%1").arg(count));
+        // sum of 0.01 … count/100
+        const QString total = Money::fromFen(qint64(count) * (count + 1) / 2).toString();
+        QCOMPARE(w.findChild<QLabel*>("cxGrid2Footer")->text(),
+                 QStringLiteral("共%1条记录    金额：%2    数量：%1").arg(count).arg(total));
+        w.resize(800, 400);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.grid->scrollToBottom();
+        QTRY_VERIFY(w.model->rowCount() > HeldRows::kPage);
+        QCOMPARE(w.model->text(HeldRows::kPage, 0), QStringLiteral("A%1").arg(count - HeldRows::kPage));
+        w.setExportFileChooser([&](const QString&) { return dir.filePath("list.xls"); });
+        QCOMPARE(w.exportIt("样例.xls"), dir.filePath("list.xlsx"));
+        const QList<QVariantList> cells = test::xlsxSheetCells(dir.filePath("list.xlsx"));
+        QCOMPARE(cells.size(), count + 1);
+        QCOMPARE(cells.last().value(0).toString(), QStringLiteral("A1"));
+        QCOMPARE(w.model->rowCount(), count);
+        QVERIFY(!w.model->canFetchMore({}));
+        QCOMPARE(w.model->total("amount").toString(), total);
+        // a new find replaces the held read
+        w.model->setRows(sample());
+        QCOMPARE(w.model->totalRows(), 3);
+        QVERIFY(!w.model->canFetchMore({}));
+        QVERIFY(messages.texts().isEmpty());
     }
 
     // Find on the first showing only, when the window asks for it; Esc closes.

@@ -180,7 +180,7 @@ void GridFooter::refresh() const
 {
     if (!m_label || !m_model) return;
     QStringList parts;
-    if (!m_spec.countFormat.isEmpty()) parts << m_spec.countFormat.arg(m_model->rowCount());
+    if (!m_spec.countFormat.isEmpty()) parts << m_spec.countFormat.arg(m_model->totalRows());
     for (const QString& f : m_spec.sumFields) {
         const int c = m_model->columnOf(f);
         if (c < 0) continue;
@@ -251,7 +251,10 @@ QString ListWindow::exportView(QTableView* view, const QString& offered)
                                                                   QStringLiteral("Excel 文件(*.xlsx)"));
     if (path.isEmpty()) return {};
     QSet<int> numbers;
-    if (auto* m = qobject_cast<const RowsModel*>(view->model())) numbers = m->numberColumns();
+    if (auto* m = qobject_cast<RowsModel*>(view->model())) {
+        m->fetchAll();   // the file holds every row, not only those scrolled to
+        numbers = m->numberColumns();
+    }
     const report::SpreadsheetResult r = report::exportTableView(path, *view, numbers);
     if (!r.ok) {
         showError(r.error);
@@ -270,16 +273,31 @@ void ListWindow::preview(const report::ReportTemplate& tpl, const report::Report
     report::previewReport(tpl, data, this);
 }
 
-bool ListWindow::load(RowsModel* model, const std::function<ResultRows()>& read)
+namespace {
+
+// Runs a fill of `model`; a refused read empties it and shows why.
+bool filled(RowsModel* model, const std::function<void()>& fill)
 {
     try {
-        model->setRows(read());
+        fill();
         return true;
     } catch (const DbError& e) {
         model->clear();
         showError(e.message());
         return false;
     }
+}
+
+} // namespace
+
+bool ListWindow::load(RowsModel* model, const std::function<ResultRows()>& read)
+{
+    return filled(model, [&] { model->setRows(read()); });
+}
+
+bool ListWindow::loadHeld(RowsModel* model, const std::function<HeldRows()>& read)
+{
+    return filled(model, [&] { model->setHeldRows(read()); });
 }
 
 void ListWindow::keyPressEvent(QKeyEvent* event)

@@ -156,6 +156,8 @@ protected:
     void preview(const report::ReportTemplate& tpl, const report::ReportData& data);
     // Fills `model` from `read`; a refused read empties it and shows why.
     bool load(RowsModel* model, const std::function<ResultRows()>& read);
+    // The same for a held read, shown page by page.
+    bool loadHeld(RowsModel* model, const std::function<HeldRows()>& read);
 
     // Find runs once when the window first shows, for the members that do so.
     void setFindOnShow(bool on) { m_findOnShow = on; }

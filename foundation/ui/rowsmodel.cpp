@@ -49,9 +49,45 @@ void RowsModel::setColumns(QList<ColumnSpec> columns)
 void RowsModel::setRows(ResultRows rows)
 {
     beginResetModel();
+    m_held = {};
     m_rows = std::move(rows);
     mapFields();
     endResetModel();
+}
+
+void RowsModel::setHeldRows(HeldRows rows)
+{
+    beginResetModel();
+    m_held = std::move(rows);
+    m_heldTotals.clear();
+    m_rows = {};
+    m_rows.fields = m_held.fields();
+    m_rows.rows = m_held.rows(0, HeldRows::kPage);
+    mapFields();
+    endResetModel();
+}
+
+bool RowsModel::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && m_rows.size() < m_held.size();
+}
+
+void RowsModel::fetchMore(const QModelIndex& parent)
+{
+    if (!canFetchMore(parent)) return;
+    const QList<QVariantList> more = m_held.rows(m_rows.size(), HeldRows::kPage);
+    if (more.isEmpty()) {
+        m_held = {};   // the reply is gone: keep what was taken
+        return;
+    }
+    beginInsertRows({}, m_rows.size(), m_rows.size() + int(more.size()) - 1);
+    m_rows.rows << more;
+    endInsertRows();
+}
+
+void RowsModel::fetchAll()
+{
+    while (canFetchMore({})) fetchMore({});
 }
 
 void RowsModel::clear() { setRows({}); }
@@ -84,6 +120,16 @@ QString RowsModel::text(int row, int column) const
 
 Money RowsModel::total(int column) const
 {
+    if (m_rows.size() < m_held.size() && column >= 0 && column < m_columns.size()) {
+        // every number column at once: a footer asks for each in turn
+        if (m_heldTotals.isEmpty()) {
+            QStringList fields;
+            const QSet<int> numbers = numberColumns();
+            for (int c = 0; c < m_columns.size(); ++c) fields << (numbers.contains(c) ? m_columns[c].field : QString());
+            m_heldTotals = m_held.totals(fields);
+        }
+        return m_heldTotals.value(column);
+    }
     Money sum;
     for (int r = 0; r < m_rows.size(); ++r) sum += Money::fromVariant(raw(r, column));
     return sum;

@@ -37,8 +37,16 @@ public:
     void setColumns(QList<ColumnSpec> columns);
     const QList<ColumnSpec>& columns() const { return m_columns; }
     void setRows(ResultRows rows);
+    // Shows a held read a page at a time as the view scrolls; the count and
+    // the sums cover every row.
+    void setHeldRows(HeldRows rows);
     void clear();
+    // The rows taken so far (all of them unless held).
     const ResultRows& rows() const { return m_rows; }
+    // Every row of the read, taken or not.
+    int totalRows() const { return m_held.size() > m_rows.size() ? m_held.size() : m_rows.size(); }
+    // Takes the rest of a held read, for an export or a print.
+    void fetchAll();
 
     // Index of the column showing `field`, -1 when none does.
     int columnOf(const QString& field) const;
@@ -55,6 +63,8 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
 
 private:
     void mapFields();
@@ -62,6 +72,8 @@ private:
     QList<ColumnSpec> m_columns;
     QList<int> m_fieldIndex;   // per column, its field's index in m_rows, -1 when absent
     ResultRows m_rows;
+    HeldRows m_held;
+    mutable QList<Money> m_heldTotals;   // per column, summed once per held read
 };
 
 // Shows one row per record: `values(record)` gives its values in the order

@@ -92,8 +92,8 @@ void DailySummaryWindow::find()
     const DayRange r = period().range();
     // a failure of the payments stops the others, as they would show a half picture
     if (!load(m_payments, [&] { return paymentKindTotals(m_session.db, r); })) return;
-    if (!load(m_departed, [&] { return departedBills(m_session.db, r, m_settledCategories); })) return;
-    load(m_staying, [&] { return stayingGuests(m_session.db, r, m_openCategories); });
+    if (!loadHeld(m_departed, [&] { return heldDepartedBills(m_session.db, r, m_settledCategories); })) return;
+    loadHeld(m_staying, [&] { return heldStayingGuests(m_session.db, r, m_openCategories); });
 }
 
 void DailySummaryWindow::exportActiveTab()

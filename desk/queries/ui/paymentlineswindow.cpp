@@ -64,7 +64,7 @@ void PaymentLinesWindow::find()
     f.kindItem = m_kind->currentIndex();
     f.operatorCode = m_operator->text();
     f.guestOrRoom = m_guestOrRoom->text();
-    load(m_model, [&] { return paymentLines(m_session.db, f); });
+    loadHeld(m_model, [&] { return heldPaymentLines(m_session.db, f); });
 }
 
 void PaymentLinesWindow::exportList() { exportView(m_grid, QStringLiteral("收款明细.xls")); }
@@ -76,6 +76,7 @@ void PaymentLinesWindow::printList()
     data.setVariable(QStringLiteral("czy"), m_session.account.code);
     data.setVariable(QStringLiteral("sklx"), m_kind->currentText());
     data.setVariable(QStringLiteral("jdsj"), r.fromText() + u'-' + QDateTime(r.endDate, r.endTime).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    m_model->fetchAll();
     setGridData(data, *m_model);
     preview(gridReportTemplate(m_kind->currentText(),
                                {QStringLiteral("时间范围：[jdsj]"), QStringLiteral("收款类型：[sklx]"),
