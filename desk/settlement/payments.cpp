@@ -97,7 +97,7 @@ bool debitStoredValue(QSqlQuery& q, const PaymentTarget& t, int* statements, QSt
 
 QString holdPaymentMethods(QSqlQuery& q, const PaymentTarget& t, const QStringList& ownMethods, int* statements)
 {
-    mustOpen(q,
+    mustOpenKept(q,
              QStringLiteral("select distinct zdfkmx_fkfs from zdfkmxkftemp where zdfkmx_zdh=:a1 and zdfkmx_czy=:a2"),
              {t.billKey, t.operatorCode});
     if (statements) ++*statements;

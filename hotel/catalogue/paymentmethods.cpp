@@ -33,7 +33,8 @@ QString holdPaymentMethods(QSqlQuery& q, QStringList names, int* statements)
     if (names.isEmpty()) return QString();
     QStringList marks;
     for (int i = 0; i < names.size(); ++i) marks << QStringLiteral("(cast(:a%1 as varchar))").arg(i + 1);
-    mustOpen(q,
+    // kept: the settlement takes this hold each time
+    mustOpenKept(q,
              QStringLiteral("select trim(fkfs_mc) from fkfs where trim(fkfs_mc) in (values ") + marks.join(u',')
                  + QStringLiteral(") order by fkfs_bh for share"),
              names);

@@ -113,7 +113,7 @@ bool creditStoredValue(QSqlQuery& q, const QList<MemberAmount>& amounts, int* st
 
 QList<MemberAmount> memberAmounts(QSqlQuery& q, const QString& select, const QStringList& params, int* statements)
 {
-    mustOpen(q, select, params);
+    mustOpenKept(q, select, params);
     if (statements) ++*statements;
     QList<MemberAmount> out;
     while (q.next()) out << MemberAmount{q.value(0).toString().trimmed(), Money::fromVariant(q.value(1))};

@@ -12,7 +12,7 @@ QDateTime paymentMoment(QSqlQuery& q, const QString& operatorCode, const QDateTi
 {
     QDateTime at = now;
     at.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
-    mustOpen(q,
+    mustOpenKept(q,
              QStringLiteral("select (select max(kcjb_date) from kfjb where kcjb_yg1=czy.czy_bh and kcjb_lx=:a2) "
                             "from czy where czy_bh=:a1 for share"),
              {operatorCode, kShiftHandoverKind});
