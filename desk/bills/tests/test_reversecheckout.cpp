@@ -38,8 +38,8 @@ namespace {
 // the cash tendered.
 struct Paying {
     bool member = false;
-    Money storedValue, voucher, bankCard;
-    std::optional<Money> cash;
+    Money storedValue{}, voucher{}, bankCard{};
+    std::optional<Money> cash{};
 };
 
 // M001 a stored-value card with 500.00; voucher V1 of 20.00 usable.

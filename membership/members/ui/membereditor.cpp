@@ -75,8 +75,6 @@ void selectText(QComboBox* c, const QString& text)
     if (i >= 0) c->setCurrentIndex(i);
 }
 
-QString stored(const QString& text) { return text.trimmed(); }
-
 } // namespace
 
 MemberEditor::MemberEditor(const MemberSession& session, Mode mode, PickedStaff& picked, const ResultRows& member,

@@ -162,7 +162,7 @@ private slots:
             return;
         }
         printCheckIn(t.db(), "888",
-                     CheckInToPrint{keys.registration, "张三", "男", "身份证", "1", "0", "", "现金", "", ""});
+                     CheckInToPrint{keys.registration, "张三", "男", "身份证", "1", "0", "", "现金", "", "", {}, {}});
         QCOMPARE(shown.texts(), messages);
         QVERIFY(printer.jobs().isEmpty());
     }

@@ -88,7 +88,7 @@ private slots:
         // the check-in prints while its work rows stand, then clears them
         QVERIFY(test::exec(t.db(), "insert into kfzl_temp select * from kfzl where kfzl_khbh=:a1", {keys.registration}));
         printing::CheckInToPrint original{keys.registration, "欧阳晓", "女", "身份证", "110101199001010022", "500",
-                                          "FK001", "现金", "李经理", "靠窗"};
+                                          "FK001", "现金", "李经理", "靠窗", {}, {}};
         Clock::set(kNow);   // printed the moment the stay was recorded
         QVERIFY(printing::printCheckInReceipt(t.db(), "888", original));
         QVERIFY(test::exec(t.db(), "delete from kfzl_temp where kfzl_khbh=:a1", {keys.registration}));
