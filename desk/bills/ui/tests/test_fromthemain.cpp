@@ -344,7 +344,7 @@ private slots:
         MainWindow main(*here);
         here->devices.QyMS = lock;
         here->devices.QyMSLX.clear();
-        here->selection = [state] { return std::optional<SelectedRoom>(SelectedRoom{.room = "B301", .stateText = state}); };
+        here->selection = [state] { return std::optional<SelectedRoom>(SelectedRoom{.room = "B301", .stateText = state, .typeCode = {}, .typeName = {}}); };
         QAction* item = main.findChild<QAction*>(QStringLiteral("mZzfk"));
         QVERIFY(item && item->isEnabled());
         shown.clear();
