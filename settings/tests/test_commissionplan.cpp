@@ -41,7 +41,7 @@ private Q_SLOTS:
 private:
     // Opens a rule dialog from the page, fills it and confirms.
     CommissionRuleDialog* runRule(bool item, const QString& type, int mode, const QString& value, int booking = 0,
-                                  const QString& code = QStringLiteral("1001"));
+                                  const QString& code = QStringLiteral("T901"));
 
     test::TestDatabase* m_db = nullptr;
     test::FakeMessages* m_messages = nullptr;
@@ -63,9 +63,9 @@ void TestCommissionPlan::init()
     m_session->account.rightFlags.insert(QStringLiteral("xtsz_jcsz"), fullRights(QStringLiteral("xtsz_jcsz"), true));
     QVERIFY(exec(m_db->db(), "delete from tcfa"));
     QVERIFY(exec(m_db->db(), "insert into yglb(Yglb_bh,Yglb_mc) values('01','服务员'),('02','技师')"));
-    QVERIFY(exec(m_db->db(), "insert into cpxl(cpxl_bh,cpxl_mc) values('x1','足疗')"));
-    QVERIFY(exec(m_db->db(), "insert into cpzl(Cpzl_bh,Cpzl_bm,cpzl_mc,cpzl_lx) values('k1','1001','足浴','x1'),"
-                             "('k2','1002','推拿','x1')"));
+    QVERIFY(exec(m_db->db(), "insert into cpxl(cpxl_bh,cpxl_mc) values('zx1','足疗测试')"));
+    QVERIFY(exec(m_db->db(), "insert into cpzl(Cpzl_bh,Cpzl_bm,cpzl_mc,cpzl_lx) values('k1','T901','足浴测试','zx1'),"
+                             "('k2','T902','推拿测试','zx1')"));
     m_page = new CommissionPage(*m_session);
     m_page->opener = [this](QWidget* w) {
         m_dialogs << qobject_cast<QDialog*>(w);
@@ -172,9 +172,9 @@ void TestCommissionPlan::itemRulesDifferByBooking()
     QCOMPARE(runRule(true, QStringLiteral("技师"), 0, QStringLiteral("12"), 1)->result(), int(QDialog::Accepted));
     QCOMPARE(scalar(m_db->db(), "select string_agg(foodtc_ldfs||foodtc_ldfsmc||foodtc_foodbh,',' order by foodtc_ldfs) "
                                 "from foodtc"),
-             QStringLiteral("dz点钟1001,lz轮钟1001"));
+             QStringLiteral("dz点钟T901,lz轮钟T901"));
     QCOMPARE(m_page->itemModel()->rowCount(), 2);
-    QCOMPARE(m_page->itemModel()->rows().text(0, QStringLiteral("cpzl_mc")), QStringLiteral("足浴"));
+    QCOMPARE(m_page->itemModel()->rows().text(0, QStringLiteral("cpzl_mc")), QStringLiteral("足浴测试"));
 }
 
 void TestCommissionPlan::theItemCodeComesFromThePicker()
@@ -185,14 +185,14 @@ void TestCommissionPlan::theItemCodeComesFromThePicker()
         auto* picker = qobject_cast<ItemPicker*>(w);
         QVERIFY(picker);
         ++pickers;
-        picker->searchEdit->setText(QStringLiteral("推拿"));
+        picker->searchEdit->setText(QStringLiteral("推拿测试"));
         picker->okButton->click();
         delete picker;
     };
     // any key in the code opens the picker; nothing typed stays
     QTest::keyClick(d.itemEdit, Qt::Key_9);
     QCOMPARE(pickers, 1);
-    QCOMPARE(d.itemEdit->text(), QStringLiteral("1002"));
+    QCOMPARE(d.itemEdit->text(), QStringLiteral("T902"));
     d.okButton->click();
     // the value is still missing: the code was taken, the rule not written
     QCOMPARE(m_messages->last(), QStringLiteral("提成金额有误！"));
@@ -269,7 +269,7 @@ void TestCommissionPlan::deletingARuleLogsIt()
     QCOMPARE(m_page->billModel()->rowCount(), 0);
     QCOMPARE(m_page->itemModel()->rowCount(), 0);
     QCOMPARE(scalar(m_db->db(), "select string_agg(log_nr,'/' order by log_nr desc) from log where log_lx='删除'"),
-             QStringLiteral("删除员工服务员的整单提成方式./删除员工技师,菜品为足浴提成方式."));
+             QStringLiteral("删除员工服务员的整单提成方式./删除员工技师,菜品为足浴测试提成方式."));
     // nothing left: the buttons do nothing
     m_messages->clear();
     m_page->deleteBillButton->click();

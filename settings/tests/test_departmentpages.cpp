@@ -81,7 +81,7 @@ void TestDepartmentPages::init()
 
 void TestDepartmentPages::cleanup()
 {
-    qDeleteAll(m_dialogs);
+    // the dialogs went with their page
     m_dialogs.clear();
     delete m_session;
     delete m_messages;
@@ -183,8 +183,8 @@ void TestDepartmentPages::departmentsKeepTheirOwnTerminals()
         const TerminalChange c = saveTerminal(*m_session, d, true, {QStringLiteral("T1"), QStringLiteral("P1"), QStringLiteral("1001")});
         QVERIFY2(c.done, qPrintable(c.message));
     }
-    QCOMPARE(scalar(m_db->db(), "select (select count(*) from KfDcbSet)||(select count(*) from CyDcbSet)||"
-                                "(select count(*) from XyDcbSet)"),
+    QCOMPARE(scalar(m_db->db(), "select (select count(*) from KfDcbSet)::text||(select count(*) from CyDcbSet)::text||"
+                                "(select count(*) from XyDcbSet)::text"),
              QStringLiteral("111"));
     // an outlet of another department is not this one's
     const TerminalChange c =

@@ -88,7 +88,7 @@ void TestReferenceLists::init()
 
 void TestReferenceLists::cleanup()
 {
-    qDeleteAll(m_dialogs);
+    // the dialogs go with their page
     m_dialogs.clear();
     delete m_page;
     m_page = nullptr;
@@ -100,6 +100,7 @@ void TestReferenceLists::cleanup()
 
 void TestReferenceLists::openPage(ReferenceList list)
 {
+    m_dialogs.clear();
     delete m_page;
     m_list = list;
     m_page = new ListPage(*m_session, referenceTable(list), referenceDialogName(list));
