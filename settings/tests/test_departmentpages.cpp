@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTimeEdit>
+#include <barrier>
 
 #include "foundation/ui/rowsmodel.h"
 #include "hotel/rights/rightsmap.h"
@@ -18,6 +19,7 @@
 #include "settings/domain/settingssession.h"
 #include "testsupport/fakemessages.h"
 #include "testsupport/sqlfixture.h"
+#include "testsupport/stations.h"
 #include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"
 
@@ -41,6 +43,9 @@ private Q_SLOTS:
     void departmentsKeepTheirOwnTerminals();
     void anEmptyListOffersOnlyAdd();
     void deletingATerminalAsksAndLogs();
+    void aFailedChangeLeavesEverything_data();
+    void aFailedChangeLeavesEverything();
+    void twoStationsAddingOneNumberStoreItOnce();
 
     // business options
     void anUntouchedDiningPageWritesItsColumns();
@@ -219,6 +224,78 @@ void TestDepartmentPages::deletingATerminalAsksAndLogs()
     QCOMPARE(page.model()->rowCount(), 0);
     QCOMPARE(scalar(m_db->db(), "select count(*)||'|'||max(log_nr) from log where log_lx='删除'"),
              QStringLiteral("1|删除手持机【T1】的信息."));
+}
+
+void TestDepartmentPages::aFailedChangeLeavesEverything_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("refusedStatement");
+    for (const char* change : {"terminal delete", "options save", "devices save"}) {
+        QTest::newRow(qPrintable(QStringLiteral("%1, exception after the last statement").arg(QLatin1String(change))))
+            << QString::fromLatin1(change) << false;
+        QTest::newRow(qPrintable(QStringLiteral("%1, statement refused").arg(QLatin1String(change))))
+            << QString::fromLatin1(change) << true;
+    }
+}
+
+void TestDepartmentPages::aFailedChangeLeavesEverything()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, refusedStatement);
+    QVERIFY(exec(m_db->db(), "insert into KfDcbSet(DcbBh,DcbCpbh,DcbYyd) values('T1','P1','1001')"));
+    QVERIFY(exec(m_db->db(), "delete from kfxtsz"));
+    QVERIFY(exec(m_db->db(), "insert into kfxtsz(cyxtsz_kt_jd,cyxtsz_gy_min) values(0,'30')"));
+    QVERIFY(exec(m_db->db(), "insert into kfwjsb(cywjsb_hy_port,cywjsb_lock_bs) values(2,'old')"));
+    const QString snapshot = QStringLiteral(
+        "select (select string_agg(DcbBh,',') from KfDcbSet)||'|'||(select row_to_json(k)::text from kfxtsz k)||'|'||"
+        "(select string_agg(row_to_json(w)::text,',') from kfwjsb w)||'|'||(select count(*) from log)::text");
+    const QString before = scalar(m_db->db(), snapshot);
+    if (refusedStatement) {
+        // the server refuses the change's last statement of each kind
+        QVERIFY(exec(m_db->db(), "create function lume_refuse() returns trigger language plpgsql as "
+                                 "$$ begin raise exception 'refused'; end $$"));
+        QVERIFY(exec(m_db->db(), "create trigger refuse_log before insert on log for each row execute function lume_refuse()"));
+        QVERIFY(exec(m_db->db(), "create trigger refuse_kfwjsb before insert on kfwjsb for each row execute function lume_refuse()"));
+        QVERIFY(exec(m_db->db(), "create trigger refuse_kfxtsz before update on kfxtsz for each row execute function lume_refuse()"));
+    }
+    const BeforeCommit thrower = [&] {
+        if (!refusedStatement) throw std::runtime_error("injected");
+    };
+    bool done = true;
+    if (change == u"terminal delete") {
+        done = deleteTerminal(*m_session, Department::Rooms, QStringLiteral("T1"), thrower).done;
+    } else if (change == u"options save") {
+        QMap<QString, QString> values;
+        for (const QString& c : writtenOptionColumns(Department::Rooms)) values.insert(c, QStringLiteral("-1"));
+        values.insert(QStringLiteral("cyxtsz_gy_time"), QStringLiteral("22:00:00"));
+        values.insert(QStringLiteral("cyxtsz_gy_min"), QStringLiteral("60"));
+        values.insert(QStringLiteral("cyxtsz_gy_xfje"), QStringLiteral("100"));
+        values.insert(QStringLiteral("cyxtsz_jz_ctztkg"), QStringLiteral("1"));
+        const OptionsSave s = saveOptions(*m_session, Department::Rooms, values, thrower);
+        done = s.saved;
+        if (!done) QCOMPARE(s.message, QStringLiteral("保存失败！"));
+    } else {
+        done = saveDevices(*m_session, Department::Rooms, {{QStringLiteral("cywjsb_hy_port"), 5}}, thrower).saved;
+    }
+    QVERIFY(!done);
+    QCOMPARE(scalar(m_db->db(), snapshot), before);
+}
+
+void TestDepartmentPages::twoStationsAddingOneNumberStoreItOnce()
+{
+    std::barrier both(2);
+    QList<TerminalChange> out(2);
+    test::StationMessages quiet;
+    QVERIFY(test::runStations(*m_db, 2, [&](int i, QSqlDatabase db) {
+        ConnectionValues values;
+        SettingsSession station(db, values);
+        both.arrive_and_wait();
+        out[i] = saveTerminal(station, Department::Rooms, true,
+                              {QStringLiteral("T7"), QStringLiteral("P%1").arg(i), QStringLiteral("1001")});
+    }));
+    QCOMPARE(int(out[0].done) + int(out[1].done), 1);
+    QCOMPARE((out[0].done ? out[1] : out[0]).message, QStringLiteral("点菜宝|本机编号 已存在！"));
+    QCOMPARE(scalar(m_db->db(), "select count(*) from KfDcbSet where DcbBh='T7'"), QStringLiteral("1"));
 }
 
 void TestDepartmentPages::anUntouchedDiningPageWritesItsColumns()
