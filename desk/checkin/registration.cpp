@@ -4,6 +4,7 @@
 #include <QSqlRecord>
 #include <QVariant>
 
+#include "hotel/customers/guestchoices.h"
 #include "hotel/numbering/numbers.h"
 #include "desk/checkin/bulkwrite.h"
 #include "desk/checkin/workrows.h"
@@ -29,9 +30,9 @@ void clearWorkRows(const CheckInContext& ctx)
 RegistrationChoices registrationChoices(const QSqlDatabase& db)
 {
     RegistrationChoices c;
+    c.sources = hotel::customers::guestSources(db);
+    c.idTypes = hotel::customers::idDocumentTypes(db);
     QSqlQuery q = newQuery(db);
-    mustOpen(q, QStringLiteral("select krly_mc from krly order by krly_mr desc,krly_xs"));
-    while (q.next()) c.sources << q.value(0).toString();
     mustOpen(q, QStringLiteral("select fkfs_mc from fkfs order by fkfs_sx"));
     while (q.next()) c.paymentMethods << q.value(0).toString();
     mustOpen(q, QStringLiteral("select Ygxx_bh,Ygxx_xm from ygxx where Ygxx_kf=:a1 order by Ygxx_bh"),

@@ -178,13 +178,15 @@ void deleteGuest(const QSqlDatabase& db, const QString& guestKey);
 // Makes one guest the registration's main guest and no other.
 void setMainGuest(const QSqlDatabase& db, const QString& registrationNo, const QString& guestKey);
 
-// The choices of the registration fields: guest sources (default first),
-// payment methods in their order, and the guest-room staff with their codes.
+// The choices of the registration fields: guest sources and ID document
+// types as the settings program lists them (default first), payment methods
+// in their order, and the guest-room staff with their codes.
 struct StaffMember {
     QString code, name;
 };
 struct RegistrationChoices {
     QStringList sources;
+    QStringList idTypes;
     QStringList paymentMethods;
     QList<StaffMember> staff;
 };

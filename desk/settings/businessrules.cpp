@@ -5,15 +5,13 @@
 #include <QSqlRecord>
 
 #include "foundation/db/datacontrol.h"
+#include "hotel/venue/departmentsettings.h"
 
 namespace lume::desk::settings {
 
 namespace {
 
-const char* const kColumns[] = {"cyxtsz_kt_fws",  "cyxtsz_kt_click",   "cyxtsz_jd_xgsl", "cyxtsz_jz_round",
-                                "cyxtsz_jz_trunc", "cyxtsz_jz_truncws", "cyxtsz_jz_ctzt", "cyxtsz_jz_sound",
-                                "cyxtsz_hy_sk",    "cyxtsz_ys_fs",      "cyxtsz_ys_sj"};
-
+// The values in the order of frontDeskRuleColumns().
 QStringList valuesOf(const BusinessRules& r)
 {
     const auto flag = [](bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); };
@@ -53,10 +51,11 @@ WriteOutcome saveBusinessRules(const QSqlDatabase& db, const BusinessRules& rule
     QString sets;
     QString names;
     QString params;
-    for (int i = 0; i < int(std::size(kColumns)); ++i) {
+    const QStringList& columns = frontDeskRuleColumns();
+    for (int i = 0; i < columns.size(); ++i) {
         const QString p = QStringLiteral(":a") + QString::number(i + 1);
-        sets += (i ? QStringLiteral(",") : QString()) + QLatin1String(kColumns[i]) + u'=' + p;
-        names += (i ? QStringLiteral(",") : QString()) + QLatin1String(kColumns[i]);
+        sets += (i ? QStringLiteral(",") : QString()) + columns[i] + u'=' + p;
+        names += (i ? QStringLiteral(",") : QString()) + columns[i];
         params += (i ? QStringLiteral(",") : QString()) + p;
     }
     return runInOneTransaction(

@@ -129,4 +129,11 @@ bool linkGranted(const PageLink& link, const OperatorAccount& account)
     return rightGranted(account.rights(link.rightsColumn), link.rightsPosition);
 }
 
+bool pageGranted(const QString& window, const OperatorAccount& account)
+{
+    for (const PageLink& l : pageLinks())
+        if (l.window == window && linkGranted(l, account)) return true;
+    return false;
+}
+
 } // namespace lume::settings

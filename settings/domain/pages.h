@@ -48,5 +48,9 @@ const PageLink* pageLinkNamed(const QString& link);
 // Whether the operator's rights enable the link: "2" at its position of its
 // column; links without a position are enabled.
 bool linkGranted(const PageLink& link, const OperatorAccount& account);
+// Whether the operator may change what the page window `window` keeps: some
+// link to it is granted. The pages check it before every write.
+bool pageGranted(const QString& window, const OperatorAccount& account);
+inline const QString kNoPageRight = QStringLiteral("您无此操作权限！");
 
 } // namespace lume::settings

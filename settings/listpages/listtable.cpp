@@ -7,6 +7,8 @@
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/onetransaction.h"
 #include "foundation/db/routines.h"
+#include "hotel/numbering/numbers.h"
+#include "settings/domain/pages.h"
 #include "settings/domain/settingssession.h"
 
 namespace lume::settings {
@@ -23,13 +25,32 @@ ResultRows listRows(const QSqlDatabase& db, const ListTable& t)
     return readRows(db, QStringLiteral("select * from ") + t.table + QStringLiteral(" order by ") + t.orderBy);
 }
 
+bool mayChange(const ListTable& t, const OperatorAccount* account)
+{
+    if (t.pageWindow.isEmpty()) return true;
+    return account && pageGranted(t.pageWindow, *account);
+}
+
 SaveResult saveRow(const QSqlDatabase& db, const ListTable& t, SaveMode mode, const QString& key,
                    const QString& name)
 {
+    return saveRow(db, t, mode, ListRowInput{key, name, QString(), false}, nullptr);
+}
+
+SaveResult saveRow(const QSqlDatabase& db, const ListTable& t, SaveMode mode, const ListRowInput& row,
+                   const OperatorAccount* account)
+{
     SaveResult r;
-    const QString k = key.trimmed();
-    const QString n = name.trimmed();
-    if (k.isEmpty()) {
+    if (!mayChange(t, account)) {
+        r.kind = SaveResult::NoRight;
+        r.message = t.texts.noRight;
+        return r;
+    }
+    const bool keyTyped = !(t.generatedKey && mode == SaveMode::Add);
+    QString k = row.key.trimmed();
+    const QString n = row.name.trimmed();
+    QString order = row.order.trimmed();
+    if (keyTyped && k.isEmpty()) {
         r.kind = SaveResult::EmptyKey;
         r.message = t.texts.emptyKey;
         return r;
@@ -39,12 +60,33 @@ SaveResult saveRow(const QSqlDatabase& db, const ListTable& t, SaveMode mode, co
         r.message = t.texts.emptyName;
         return r;
     }
-    if (const TypedTextProblem p = checkTypedTexts({{t.texts.keyLabel, k, t.keyChars, QStringLiteral("key")},
-                                                    {t.texts.nameLabel, n, t.nameChars, QStringLiteral("name")}});
-        !p.ok()) {
+    if (order.isEmpty()) order = t.orderDefault;
+    QList<TypedText> typed;
+    if (keyTyped) typed << TypedText{t.texts.keyLabel, k, t.keyChars, QStringLiteral("key")};
+    typed << TypedText{t.texts.nameLabel, n, t.nameChars, QStringLiteral("name")};
+    if (!t.orderField.isEmpty()) typed << TypedText{t.texts.orderLabel, order, t.orderChars, QStringLiteral("order")};
+    if (const TypedTextProblem p = checkTypedTexts(typed); !p.ok()) {
         r.kind = p.field == u"key" ? SaveResult::BadKey : SaveResult::BadName;
         r.message = p.message;
         return r;
+    }
+    // A display order is a number, so the lists sort by it.
+    for (const QChar c : order)
+        if (!c.isDigit() || c.unicode() > 0x7f) {
+            r.kind = SaveResult::BadName;
+            r.message = t.texts.orderLabel + QStringLiteral("只能输入数字！");
+            return r;
+        }
+    // Further columns of the table beside key and name.
+    QStringList extraCols;
+    QStringList extraValues;
+    if (!t.orderField.isEmpty()) {
+        extraCols << t.orderField;
+        extraValues << order;
+    }
+    if (!t.defaultField.isEmpty()) {
+        extraCols << t.defaultField;
+        extraValues << (row.shownByDefault ? QStringLiteral("Y") : QStringLiteral("N"));
     }
     // The table and column names are the code's own; only values are bound.
     const QString& table = t.table;
@@ -56,16 +98,21 @@ SaveResult saveRow(const QSqlDatabase& db, const ListTable& t, SaveMode mode, co
         if (mode == SaveMode::Add) {
             // Taken before the test, so two stations adding one code queue up.
             mustExec(q, QStringLiteral("lock table ") + table + QStringLiteral(" in share row exclusive mode"));
-            mustOpen(q, QStringLiteral("select * from %1 where upper(%2)=upper(:a1) or upper(%3)=upper(:a2)")
-                            .arg(table, nf, kf),
-                     {n, k});
+            if (t.generatedKey) {
+                k = NewId(db);
+                mustOpen(q, QStringLiteral("select * from %1 where upper(%2)=upper(:a1)").arg(table, nf), {n});
+            } else {
+                mustOpen(q, QStringLiteral("select * from %1 where upper(%2)=upper(:a1) or upper(%3)=upper(:a2)")
+                                .arg(table, nf, kf),
+                         {n, k});
+            }
             if (q.next()) {
                 r.kind = SaveResult::Duplicate;
                 r.message = t.texts.duplicateOnAdd;
                 return false;
             }
-            QStringList cols = {kf, nf};
-            QStringList values = {k, n};
+            QStringList cols = QStringList{kf, nf} + extraCols;
+            QStringList values = QStringList{k, n} + extraValues;
             for (const auto& [col, value] : t.addDefaults) {
                 cols << col;
                 values << value;
@@ -75,7 +122,7 @@ SaveResult saveRow(const QSqlDatabase& db, const ListTable& t, SaveMode mode, co
             mustExec(q, QStringLiteral("insert into %1 (%2)values(%3)").arg(table, cols.join(u','), params.join(u',')),
                      values);
         } else {
-            if (t.isBuiltIn(k)) {
+            if (t.isBuiltIn(k) && !t.builtInNameEditable) {
                 r.kind = SaveResult::BuiltIn;
                 r.message = t.texts.builtInEdit;
                 return false;
@@ -88,7 +135,15 @@ SaveResult saveRow(const QSqlDatabase& db, const ListTable& t, SaveMode mode, co
                 r.message = t.texts.duplicateOnEdit;
                 return false;
             }
-            mustExec(q, QStringLiteral("update %1 set %2=:a1 where %3=:a2").arg(table, nf, kf), {n, k});
+            QString sets = nf + QStringLiteral("=:a1");
+            QStringList values = {n};
+            for (int i = 0; i < extraCols.size(); ++i) {
+                values << extraValues[i];
+                sets += QStringLiteral(",%1=:a%2").arg(extraCols[i]).arg(values.size());
+            }
+            values << k;
+            mustExec(q, QStringLiteral("update %1 set %2 where %3=:a%4").arg(table, sets, kf).arg(values.size()),
+                     values);
             // The row went away at another station since the list was read.
             if (q.numRowsAffected() != 1) {
                 r.kind = SaveResult::Failed;
@@ -110,9 +165,14 @@ SaveResult saveRow(const QSqlDatabase& db, const ListTable& t, SaveMode mode, co
 }
 
 DeleteResult deleteRow(const QSqlDatabase& db, const ListTable& t, const QString& key, const QString& name,
-                       const QString& operatorCode, const QString& siteCode)
+                       const QString& operatorCode, const QString& siteCode, const OperatorAccount* account)
 {
     DeleteResult r;
+    if (!mayChange(t, account)) {
+        r.kind = DeleteResult::NoRight;
+        r.message = t.texts.noRight;
+        return r;
+    }
     if (t.isBuiltIn(key)) {
         r.kind = DeleteResult::BuiltIn;
         r.message = t.texts.builtInDelete;

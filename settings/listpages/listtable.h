@@ -10,6 +10,10 @@
 
 #include "foundation/db/resultrows.h"
 
+namespace lume {
+struct OperatorAccount;
+}
+
 namespace lume::settings {
 
 struct ListColumn {
@@ -36,6 +40,12 @@ struct ListTexts {
     QString deleteFailed;
     QString saveFailed;
     QString inUseDelete;         // a row other tables name by its name
+    QString noRight;             // the operator's rights do not allow the change
+    QString orderLabel;          // the display order's caption
+    QString defaultLabel;        // the "shown by default" box's caption
+    QString saveButton = QStringLiteral("确定 [F9]");
+    QString cancelButton = QStringLiteral("取消[Esc]");
+    QString messageCaption;      // notices and questions; empty: the program's own captions
 };
 
 struct ListTable {
@@ -51,6 +61,18 @@ struct ListTable {
     QList<QPair<QString, QString>> namedBy;
     int keyChars = 0;                  // the key column's characters (varchar(n)); 0: unchecked
     int nameChars = 0;                 // the name column's
+    // Rows named by a generated key (NewId) that the dialog never shows;
+    // duplicates are then tested on the name alone.
+    bool generatedKey = false;
+    bool builtInNameEditable = false;  // a built-in row may be renamed (never deleted)
+    QString orderField;                // display order, digits only; empty: none
+    QString orderDefault;              // stored for an empty display order
+    QString orderObjectName;           // the display order's control
+    int orderChars = 0;
+    QString defaultField;              // "shown by default", "Y" or "N"; empty: none
+    int saveKey = 0x01000038;          // Qt::Key_F9
+    // The page window whose rights allow a change; empty: every operator.
+    QString pageWindow;
     ListTexts texts;
 
     bool isBuiltIn(const QString& key) const;
@@ -63,7 +85,7 @@ enum class SaveMode { Add, Edit };
 
 struct SaveResult {
     // BadKey, BadName: a text the column cannot hold (too long, control characters)
-    enum Kind { Saved, EmptyKey, EmptyName, BadKey, BadName, Duplicate, BuiltIn, Failed };
+    enum Kind { Saved, EmptyKey, EmptyName, BadKey, BadName, Duplicate, BuiltIn, Failed, NoRight };
     Kind kind = Failed;
     QString message;   // what the user is told; empty when saved
     QString key;       // the saved row's key
@@ -75,8 +97,21 @@ struct SaveResult {
 SaveResult saveRow(const QSqlDatabase& db, const ListTable& t, SaveMode mode, const QString& key,
                    const QString& name);
 
+// What the dialog hands over: the key (ignored on add when generated), the
+// name, and the display order and default mark where the table has them.
+struct ListRowInput {
+    QString key;
+    QString name;
+    QString order;
+    bool shownByDefault = false;
+};
+// The same with the further columns; a table with a page window refuses
+// (NoRight) unless `account` holds a right to it.
+SaveResult saveRow(const QSqlDatabase& db, const ListTable& t, SaveMode mode, const ListRowInput& row,
+                   const OperatorAccount* account);
+
 struct DeleteResult {
-    enum Kind { Deleted, BuiltIn, InUse, Failed };
+    enum Kind { Deleted, BuiltIn, InUse, Failed, NoRight };
     Kind kind = Failed;
     QString message;
 };
@@ -86,6 +121,10 @@ struct DeleteResult {
 // a writer that holds the row for share while it writes such a name is
 // either waited for and then found, or finds the row gone.
 DeleteResult deleteRow(const QSqlDatabase& db, const ListTable& t, const QString& key, const QString& name,
-                       const QString& operatorCode, const QString& siteCode);
+                       const QString& operatorCode, const QString& siteCode,
+                       const OperatorAccount* account = nullptr);
+
+// Whether `account` may change the rows of `t` (always, without a page window).
+bool mayChange(const ListTable& t, const OperatorAccount* account);
 
 } // namespace lume::settings

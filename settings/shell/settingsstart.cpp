@@ -10,6 +10,8 @@
 #include "foundation/ui/dialogmessages.h"
 #include "foundation/ui/loginwindow.h"
 #include "settings/catalogue/ui/cataloguepages.h"
+#include "settings/commission/ui/commissionpages.h"
+#include "settings/departments/ui/departmentpages.h"
 #include "settings/plans/ui/planpages.h"
 #include "settings/company/ui/homepage.h"
 #include "settings/domain/settingssession.h"
@@ -36,6 +38,8 @@ void registerPages(MainWindow& window)
     for (const auto& [name, make] : cataloguePages() + planPages()) window.registerPage(name, make);
     registerVenuePages([&window](const QString& name, VenuePageFactory f) { window.registerPage(name, std::move(f)); });
     registerStaffPages([&window](const QString& name, StaffPageFactory f) { window.registerPage(name, std::move(f)); });
+    registerDepartmentPages([&window](const QString& name, DepartmentPageFactory f) { window.registerPage(name, std::move(f)); });
+    registerCommissionPages([&window](const QString& name, CommissionPageFactory f) { window.registerPage(name, std::move(f)); });
 }
 
 int runTunelume(const SettingsRunOptions& options)

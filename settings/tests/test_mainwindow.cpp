@@ -197,6 +197,10 @@ void TestMainWindow::venueAndStaffPagesFollowTheirRights_data()
     QTest::newRow("staff") << "Label18" << "Tfyggl";
     QTest::newRow("warehouses") << "Label19" << "Tfck";
     QTest::newRow("kitchens") << "Label8" << "Tfcphc";
+    QTest::newRow("ID types") << "Label25" << "Tfzjsz";
+    QTest::newRow("room-change reasons") << "Label23" << "Tfhflysz";
+    QTest::newRow("guest sources") << "Label24" << "Tfkysz";
+    QTest::newRow("commission plan") << "Label31" << "Tfzjygtc";
 }
 
 void TestMainWindow::venueAndStaffPagesFollowTheirRights()

@@ -42,9 +42,6 @@ namespace lume::desk::checkin {
 namespace {
 
 const QStringList kSexes{QStringLiteral("男"), QStringLiteral("女")};
-const QStringList kMainIdTypes{QStringLiteral("身份证"), QStringLiteral("学生证"), QStringLiteral("驾驶证"),
-                               QStringLiteral("军官证")};
-const QStringList kIdTypes = kMainIdTypes + QStringList{QStringLiteral("其它证件")};
 
 // The order Enter moves the focus in; the last of each chain is the OK button.
 const QList<QStringList> kEnterChains{
@@ -196,7 +193,7 @@ void CheckInWindow::build()
     entry->addWidget(new QLabel(QStringLiteral("宾客姓名"), guestsPage), 0, 0);
     entry->addLayout(nameRow, 0, 1);
     put(0, 1, QStringLiteral("性别"), combo("exb1", kSexes, guestsPage));
-    put(1, 0, QStringLiteral("证件类型"), combo("ezj1", kIdTypes, guestsPage));
+    put(1, 0, QStringLiteral("证件类型"), combo("ezj1", {}, guestsPage));
     put(1, 1, QStringLiteral("证件编号"), edit("ebh1", guestsPage));
     put(2, 0, QStringLiteral("联系电话"), edit("edh1", guestsPage));
     put(2, 1, QStringLiteral("单位名称"), edit("edwmc1", guestsPage));
@@ -251,7 +248,7 @@ void CheckInWindow::build()
     auto* mainLayout = new QHBoxLayout(mainPanel);
     for (const char* n : {"exm", "ezjbh", "edh", "edwmc", "edz"}) mainLayout->addWidget(edit(n, mainPanel));
     mainLayout->addWidget(combo("exb", kSexes, mainPanel));
-    mainLayout->addWidget(combo("ezj", kMainIdTypes, mainPanel));
+    mainLayout->addWidget(combo("ezj", {}, mainPanel));
     mainLayout->addWidget(button("Button1", QStringLiteral("***"), mainPanel));
     mainPanel->hide();
 
@@ -346,6 +343,10 @@ void CheckInWindow::fillChoices()
     runGuarded([this] {
         const RegistrationChoices c = registrationChoices(m_ctx.db);
         findChild<QComboBox*>(QStringLiteral("ely"))->addItems(c.sources);
+        // both ID-type boxes offer the one list, so the main guest's choice
+        // carries over to the guest entry by its position
+        findChild<QComboBox*>(QStringLiteral("ezj"))->addItems(c.idTypes);
+        findChild<QComboBox*>(QStringLiteral("ezj1"))->addItems(c.idTypes);
         findChild<QComboBox*>(QStringLiteral("efkfs"))->addItems(c.paymentMethods);
         auto* staff = findChild<QComboBox*>(QStringLiteral("exsyg"));
         m_staff = c.staff;

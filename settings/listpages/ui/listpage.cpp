@@ -1,6 +1,7 @@
 // List page and edit dialog.
 #include "settings/listpages/ui/listpage.h"
 
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -9,9 +10,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "foundation/base/messageservice.h"
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/failuremessage.h"
 #include "foundation/ui/dialogmessages.h"
@@ -40,10 +43,34 @@ QTableView* listGrid(QWidget* parent, QAbstractItemModel* model, const char* obj
     return g;
 }
 
+void tellFor(const ListTable& table, const QString& text)
+{
+    if (table.texts.messageCaption.isEmpty()) {
+        AskOrTell(QStringLiteral("b"), text);
+        return;
+    }
+    messages().show({MsgIcon::Information, table.texts.messageCaption, text, MsgOk, MsgOk});
+}
+
+bool askFor(const ListTable& table, const QString& text)
+{
+    if (table.texts.messageCaption.isEmpty()) return AskOrTell(QStringLiteral("a"), text);
+    return messages().show({MsgIcon::Information, table.texts.messageCaption, text, MsgYes | MsgNo, MsgYes})
+           == MsgYes;
+}
+
 ListEditDialog::ListEditDialog(QSqlDatabase db, const ListTable& table, SaveMode mode, const QString& key,
                                const QString& name, QWidget* parent)
-    : QDialog(parent), m_db(db), m_table(table), m_mode(mode)
+    : ListEditDialog(db, table, mode, ListRowInput{key, name, QString(), false}, nullptr, parent)
 {
+}
+
+ListEditDialog::ListEditDialog(QSqlDatabase db, const ListTable& table, SaveMode mode, const ListRowInput& row,
+                               const OperatorAccount* account, QWidget* parent)
+    : QDialog(parent), m_db(db), m_table(table), m_mode(mode), m_key(row.key), m_account(account)
+{
+    const QString& key = row.key;
+    const QString& name = row.name;
     setWindowTitle(mode == SaveMode::Add ? table.texts.dialogAddCaption : table.texts.dialogEditCaption);
     auto* root = new QVBoxLayout(this);
     auto* group = new QGroupBox(table.texts.dialogGroup, this);
@@ -56,10 +83,32 @@ ListEditDialog::ListEditDialog(QSqlDatabase db, const ListTable& table, SaveMode
     grid->addWidget(codeEdit, 0, 1);
     grid->addWidget(new QLabel(table.texts.nameLabel, group), 1, 0);
     grid->addWidget(nameEdit, 1, 1);
+    QList<QWidget*> chain = {codeEdit, nameEdit};
+    if (!table.orderField.isEmpty()) {
+        orderEdit = new QLineEdit(row.order, group);
+        orderEdit->setObjectName(table.orderObjectName);
+        // digits only, as the lists sort by the number
+        orderEdit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), orderEdit));
+        grid->addWidget(new QLabel(table.texts.orderLabel, group), 2, 0);
+        grid->addWidget(orderEdit, 2, 1);
+        chain << orderEdit;
+    }
+    if (!table.defaultField.isEmpty()) {
+        defaultBox = new QCheckBox(table.texts.defaultLabel, group);
+        defaultBox->setObjectName(QStringLiteral("check_mr"));
+        defaultBox->setChecked(row.shownByDefault);
+        grid->addWidget(defaultBox, 3, 1);
+    }
+    if (table.generatedKey) {
+        // the key is the program's own: neither shown nor typed
+        codeEdit->hide();
+        grid->itemAtPosition(0, 0)->widget()->hide();
+        chain.removeFirst();
+    }
     root->addWidget(group);
     auto* buttons = new QHBoxLayout;
-    okButton = namedButton("butbc", QStringLiteral("确定 [F9]"), this);
-    cancelButton = namedButton("butqx", QStringLiteral("取消[Esc]"), this);
+    okButton = namedButton("butbc", table.texts.saveButton, this);
+    cancelButton = namedButton("butqx", table.texts.cancelButton, this);
     buttons->addStretch(1);
     buttons->addWidget(okButton);
     buttons->addWidget(cancelButton);
@@ -70,15 +119,16 @@ ListEditDialog::ListEditDialog(QSqlDatabase db, const ListTable& table, SaveMode
     connect(okButton, &QPushButton::clicked, this, &ListEditDialog::save);
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     auto* enter = new EnterMovesOn(this);
-    enter->chain({codeEdit, nameEdit, okButton});
-    for (QWidget* w : std::initializer_list<QWidget*>{codeEdit, nameEdit, okButton, cancelButton})
-        w->installEventFilter(this);
-    (mode == SaveMode::Add ? codeEdit : nameEdit)->setFocus();
+    enter->chain(chain + QList<QWidget*>{okButton});
+    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    (mode == SaveMode::Add && !table.generatedKey ? codeEdit : nameEdit)->setFocus();
 }
 
 void ListEditDialog::save()
 {
-    const SaveResult r = saveRow(m_db, m_table, m_mode, codeEdit->text(), nameEdit->text());
+    ListRowInput row{m_table.generatedKey ? m_key : codeEdit->text(), nameEdit->text(),
+                     orderEdit ? orderEdit->text() : QString(), defaultBox && defaultBox->isChecked()};
+    const SaveResult r = saveRow(m_db, m_table, m_mode, row, m_account);
     switch (r.kind) {
     case SaveResult::Saved:
         Q_EMIT saved(r.key);
@@ -86,19 +136,21 @@ void ListEditDialog::save()
         return;
     case SaveResult::EmptyKey:
     case SaveResult::BadKey:
-        AskOrTell(QStringLiteral("b"), r.message);
+        tellFor(m_table, r.message);
         codeEdit->setFocus();
         return;
     case SaveResult::EmptyName:
     case SaveResult::BadName:
     case SaveResult::Duplicate:
-        AskOrTell(QStringLiteral("b"), r.message);
+        tellFor(m_table, r.message);
         nameEdit->setFocus();
+        nameEdit->selectAll();
         return;
     case SaveResult::BuiltIn:
     case SaveResult::Failed:
+    case SaveResult::NoRight:
         // The dialog keeps what was typed; nothing was written.
-        AskOrTell(QStringLiteral("b"), r.message);
+        tellFor(m_table, r.message);
         return;
     }
 }
@@ -106,14 +158,15 @@ void ListEditDialog::save()
 bool ListEditDialog::eventFilter(QObject* watched, QEvent* e)
 {
     if (e->type() == QEvent::KeyPress
-        && pressForKey(static_cast<QKeyEvent*>(e), {{Qt::Key_F9, okButton}, {Qt::Key_Escape, cancelButton}}))
+        && pressForKey(static_cast<QKeyEvent*>(e),
+                       {{Qt::Key(m_table.saveKey), okButton}, {Qt::Key_Escape, cancelButton}}))
         return true;
     return QDialog::eventFilter(watched, e);
 }
 
 void ListEditDialog::keyPressEvent(QKeyEvent* e)
 {
-    if (pressForKey(e, {{Qt::Key_F9, okButton}, {Qt::Key_Escape, cancelButton}})) return;
+    if (pressForKey(e, {{Qt::Key(m_table.saveKey), okButton}, {Qt::Key_Escape, cancelButton}})) return;
     QDialog::keyPressEvent(e);
 }
 
@@ -185,18 +238,22 @@ void ListPage::openDialog(ListEditDialog* dialog)
 
 void ListPage::add()
 {
-    openDialog(new ListEditDialog(m_session.db, m_table, SaveMode::Add, {}, {}, this));
+    openDialog(new ListEditDialog(m_session.db, m_table, SaveMode::Add, ListRowInput{}, &m_session.account, this));
 }
 
 void ListPage::edit()
 {
     const QString key = currentKey();
     if (key.isEmpty()) return;
-    if (m_table.isBuiltIn(key)) {
-        AskOrTell(QStringLiteral("b"), m_table.texts.builtInEdit);
+    if (m_table.isBuiltIn(key) && !m_table.builtInNameEditable) {
+        tellFor(m_table, m_table.texts.builtInEdit);
         return;
     }
-    openDialog(new ListEditDialog(m_session.db, m_table, SaveMode::Edit, key, currentName(), this));
+    ListRowInput row{key, currentName(), QString(), false};
+    const int i = grid->currentIndex().row();
+    if (!m_table.orderField.isEmpty()) row.order = m_model->rows().text(i, m_table.orderField).trimmed();
+    if (!m_table.defaultField.isEmpty()) row.shownByDefault = m_model->rows().text(i, m_table.defaultField).trimmed() == u"Y";
+    openDialog(new ListEditDialog(m_session.db, m_table, SaveMode::Edit, row, &m_session.account, this));
 }
 
 void ListPage::remove()
@@ -208,10 +265,11 @@ void ListPage::remove()
         AskOrTell(QStringLiteral("b"), m_table.texts.builtInDelete);
         return;
     }
-    if (!AskOrTell(QStringLiteral("a"), m_table.texts.deleteQuestion)) return;
-    const DeleteResult r = deleteRow(m_session.db, m_table, key, name, m_session.operatorCode(), m_session.siteCode());
+    if (!askFor(m_table, m_table.texts.deleteQuestion)) return;
+    const DeleteResult r = deleteRow(m_session.db, m_table, key, name, m_session.operatorCode(), m_session.siteCode(),
+                                     &m_session.account);
     if (r.kind != DeleteResult::Deleted) {
-        AskOrTell(QStringLiteral("b"), r.message);
+        tellFor(m_table, r.message);
         return;
     }
     reload();

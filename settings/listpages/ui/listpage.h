@@ -9,6 +9,7 @@
 #include "settings/listpages/listtable.h"
 
 class QAbstractItemModel;
+class QCheckBox;
 class QLineEdit;
 class QPushButton;
 class QTableView;
@@ -32,6 +33,9 @@ class ListEditDialog : public QDialog {
 public:
     ListEditDialog(QSqlDatabase db, const ListTable& table, SaveMode mode, const QString& key = {},
                    const QString& name = {}, QWidget* parent = nullptr);
+    // With the row's further columns and the operator whose rights the save checks.
+    ListEditDialog(QSqlDatabase db, const ListTable& table, SaveMode mode, const ListRowInput& row,
+                   const OperatorAccount* account, QWidget* parent = nullptr);
 
     SaveMode mode() const { return m_mode; }
 
@@ -49,13 +53,21 @@ private:
     QSqlDatabase m_db;
     const ListTable& m_table;
     SaveMode m_mode;
+    QString m_key;
+    const OperatorAccount* m_account = nullptr;
 
 public:
     QLineEdit* codeEdit = nullptr;
     QLineEdit* nameEdit = nullptr;
-    QPushButton* okButton = nullptr;   // "确定 [F9]"
+    QLineEdit* orderEdit = nullptr;    // the display order, where the table has one
+    QCheckBox* defaultBox = nullptr;   // "默认显示", where the table has it
+    QPushButton* okButton = nullptr;   // "确定 [F9]" (or the table's caption)
     QPushButton* cancelButton = nullptr;   // "取消[Esc]"
 };
+
+// A notice or a Yes/No question of a list page, under the table's caption.
+void tellFor(const ListTable& table, const QString& text);
+bool askFor(const ListTable& table, const QString& text);
 
 // The list page (the payment methods' is Tffkfs).
 class ListPage : public QWidget {
