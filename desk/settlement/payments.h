@@ -51,11 +51,11 @@ struct PaymentTarget {
 
 // One payment a dialog takes.
 struct PaymentLine {
-    QString method;        // zdfkmx_fkfs and zdfkmx_fkfsmc
-    Money amount;          // zdfkmx_fkje
-    QString memberCard;    // zdfkmx_hybh (stored value)
-    QString voucher;       // zdfkmx_djqh (voucher)
-    QString remark;        // zdfkmx_fksm (other methods)
+    QString method{};      // zdfkmx_fkfs and zdfkmx_fkfsmc
+    Money amount{};        // zdfkmx_fkje
+    QString memberCard{};  // zdfkmx_hybh (stored value)
+    QString voucher{};     // zdfkmx_djqh (voucher)
+    QString remark{};      // zdfkmx_fksm (other methods)
 };
 
 // Adds `line` as a work row of `target` (texts left empty are stored as one
