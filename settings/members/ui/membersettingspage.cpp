@@ -655,21 +655,23 @@ void CountCardLineDialog::showKind()
     unitLabel->setText(timed ? QStringLiteral("分钟") : QStringLiteral("次"));
 }
 
-void CountCardLineDialog::showLimits(bool moveFocus)
+void CountCardLineDialog::showLimits(bool chosen)
 {
     const bool limited = limitedBox->isChecked();
     quantityEdit->setEnabled(limited);
     daysEdit->setEnabled(!limited);
-    // the field left out stores 0
-    if (moveFocus) (limited ? daysEdit : quantityEdit)->setText(QStringLiteral("0"));
     perSwipeEdit->setEnabled(perSwipeBox->isChecked());
-    if (!perSwipeBox->isChecked() && moveFocus) perSwipeEdit->setText(QStringLiteral("0"));
-    if (moveFocus) {
-        if (sender() == perSwipeBox && perSwipeBox->isChecked())
+    if (!chosen) return;
+    if (sender() == perSwipeBox) {
+        if (perSwipeBox->isChecked())
             perSwipeEdit->setFocus();
-        else if (sender() != perSwipeBox)
-            (limited ? quantityEdit : daysEdit)->setFocus();
+        else
+            perSwipeEdit->setText(QStringLiteral("0"));
+        return;
     }
+    // the limit left out stores 0
+    (limited ? daysEdit : quantityEdit)->setText(QStringLiteral("0"));
+    (limited ? quantityEdit : daysEdit)->setFocus();
 }
 
 CountCardItem CountCardLineDialog::item() const

@@ -195,7 +195,7 @@ protected:
 
 private:
     void showKind();
-    void showLimits(bool moveFocus);
+    void showLimits(bool chosen);   // chosen: by the operator, not by the line shown
 
     CountCardItem m_item;
 
