@@ -10,6 +10,8 @@
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/failuremessage.h"
 #include "hotel/members/memberlookup.h"
+#include "hotel/members/settingnumbers.h"
+#include "hotel/members/storedvalue.h"
 #include "hotel/members/topups.h"
 #include "hotel/numbering/numbers.h"
 
@@ -93,25 +95,24 @@ std::optional<BonusRule> readBonusRule(const QSqlDatabase& db, QString* problem)
     rule.mode = q.value(0).toString().trimmed();
     rule.editable = q.value(2).toString().trimmed() == u"Y";
     if (rule.mode == u"A") {
-        bool ok = false;
-        rule.ratio = Money::parse(q.value(1).toString(), &ok);
-        if (!ok || rule.ratio < Money()) {
+        const std::optional<Money> ratio = settingAmount(q.value(1).toString());
+        if (!ratio || *ratio < Money()) {
             if (problem) *problem = moneyMsg::BadBonus.arg(q.value(1).toString());
             return std::nullopt;
         }
+        rule.ratio = *ratio;
     }
     if (rule.mode == u"B") {
         mustOpen(q, QStringLiteral("select coalesce(zdff_czje,''),coalesce(zdff_zdjj,'') from zdff "
                                    "order by zdff_czje,zdff_bh"));
         while (q.next()) {
-            bool okPaid = false, okCredited = false;
-            const Money paid = Money::parse(q.value(0).toString(), &okPaid);
-            const Money credited = Money::parse(q.value(1).toString(), &okCredited);
-            if (!okPaid || !okCredited) {
-                if (problem) *problem = moneyMsg::BadBonus.arg(q.value(okPaid ? 1 : 0).toString());
+            const std::optional<Money> paid = settingAmount(q.value(0).toString());
+            const std::optional<Money> credited = settingAmount(q.value(1).toString());
+            if (!paid || !credited) {
+                if (problem) *problem = moneyMsg::BadBonus.arg(q.value(paid ? 1 : 0).toString());
                 return std::nullopt;
             }
-            rule.steps << BonusRule::Step{paid, credited};
+            rule.steps << BonusRule::Step{*paid, *credited};
         }
         std::stable_sort(rule.steps.begin(), rule.steps.end(),
                          [](const BonusRule::Step& a, const BonusRule::Step& b) { return a.paid < b.paid; });
@@ -129,14 +130,15 @@ QStringList topUpMethods(const QSqlDatabase& db)
     return out;
 }
 
-bool cardMovesMoney(const QString& state) { return state.trimmed() == kUsableState; }
+namespace {
 
-std::optional<LockedMember> lockMember(QSqlQuery& q, const QString& number)
+// The member row as a money change reads it, once its lock is held.
+std::optional<LockedMember> readMember(QSqlQuery& q, const QString& number)
 {
     mustOpen(q,
              QStringLiteral("select hy_bh,coalesce(hy_mc,''),coalesce(hy_jb,''),coalesce(hy_jbbh,''),coalesce(hy_zt,''),"
                             "coalesce(hy_lxbh,''),coalesce(hy_ckbh,''),trim(coalesce(hy_mm,'')),coalesce(hy_kye,0),"
-                            "coalesce(hy_jf,0),coalesce(hy_xfcs,0) from hy where hy_bh=:a1 for update"),
+                            "coalesce(hy_jf,0),coalesce(hy_xfcs,0) from hy where hy_bh=:a1"),
              {number});
     if (!q.next()) return std::nullopt;
     LockedMember m;
@@ -154,6 +156,17 @@ std::optional<LockedMember> lockMember(QSqlQuery& q, const QString& number)
     return m;
 }
 
+} // namespace
+
+std::optional<LockedMember> lockMember(QSqlQuery& q, const QString& number)
+{
+    // the member tier's one lock, which also says whether the card may move money
+    const QString unusable = lockUsableCards(q, {number});
+    std::optional<LockedMember> m = readMember(q, number);
+    if (m) m->usable = unusable.isEmpty();
+    return m;
+}
+
 MoneyResult topUpMember(const QSqlDatabase& db, const TopUpRequest& r, const BeforeCommit& beforeCommit)
 {
     if (r.member.trimmed().isEmpty()) return refused(moneyMsg::NotFound, QStringLiteral("ebh"));
@@ -168,7 +181,7 @@ MoneyResult topUpMember(const QSqlDatabase& db, const TopUpRequest& r, const Bef
             out = refused(moneyMsg::DiscountCardTopUp);
             return false;
         }
-        if (!cardMovesMoney(m->state)) {
+        if (!m->usable) {
             out = refused(moneyMsg::CardNotUsable);
             return false;
         }
@@ -207,20 +220,19 @@ MoneyResult renewCountCard(const QSqlDatabase& db, const RenewalRequest& r, cons
             out = refused(moneyMsg::NotFound, QStringLiteral("ebh"));
             return false;
         }
-        if (!cardMovesMoney(m->state)) {
+        if (!m->usable) {
             out = refused(moneyMsg::CardNotUsable);
             return false;
         }
         mustOpen(q, QStringLiteral("select coalesce(Jsjc_kkje,'') from jsjc where jsjc_bh=:a1"), {m->countCard});
         Money minimum;
         if (q.next()) {
-            const QString text = q.value(0).toString().trimmed();
-            bool ok = text.isEmpty();
-            if (!ok) minimum = Money::parse(text, &ok);
-            if (!ok) {
-                out = refused(moneyMsg::BadPlan.arg(text));
+            const std::optional<Money> read = settingAmount(q.value(0).toString(), true);
+            if (!read) {
+                out = refused(moneyMsg::BadPlan.arg(q.value(0).toString().trimmed()));
                 return false;
             }
+            minimum = *read;
         }
         if (minimum != r.shownMinimum) {
             out = refused(moneyMsg::MinimumChanged);
@@ -306,15 +318,11 @@ MoneyResult transferBalance(const QSqlDatabase& db, const TransferRequest& r, co
     if (receiver.isEmpty()) return refused(moneyMsg::NoReceiver, QStringLiteral("ekh"));
     MoneyResult out;
     const WriteOutcome w = runInOneTransaction(db, "member transfer", [&](QSqlQuery& q) {
-        // both rows locked in card-number order, so two opposite transfers wait, never deadlock
-        std::optional<LockedMember> payer, other;
-        if (r.payer < receiver) {
-            payer = lockMember(q, r.payer);
-            other = lockMember(q, receiver);
-        } else {
-            other = lockMember(q, receiver);
-            payer = lockMember(q, r.payer);
-        }
+        // both rows locked in one statement in card-number order, so two opposite transfers wait, never deadlock
+        const bool payerUsable = lockUsableCards(q, {r.payer}, {receiver}).isEmpty();
+        std::optional<LockedMember> payer = readMember(q, r.payer);
+        const std::optional<LockedMember> other = readMember(q, receiver);
+        if (payer) payer->usable = payerUsable;
         if (!payer) {
             out = refused(moneyMsg::NotFound);
             return false;
@@ -323,7 +331,7 @@ MoneyResult transferBalance(const QSqlDatabase& db, const TransferRequest& r, co
             out = refused(moneyMsg::DiscountCardTransfer);
             return false;
         }
-        if (!cardMovesMoney(payer->state)) {
+        if (!payer->usable) {
             out = refused(moneyMsg::CardNotUsable);
             return false;
         }

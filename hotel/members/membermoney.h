@@ -76,18 +76,16 @@ std::optional<BonusRule> readBonusRule(const QSqlDatabase& db, QString* problem)
 // Throws DbError.
 QStringList topUpMethods(const QSqlDatabase& db);
 
-// The one check that a card may move money (be topped up, renewed or pay
-// out): it is in the usable state.
-bool cardMovesMoney(const QString& state);
-
 // The member row as a money change reads it under its row lock.
 struct LockedMember {
     QString number, name, level, levelCode, state, cardType, countCard, passwordDigest;
     Money balance, points;
     int visits = 0;
+    bool usable = false;   // the card may move money (be topped up, renewed or pay out)
 };
-// Inside the caller's transaction: locks member `number` (exact) and reads
-// it; nothing when no member has it. Throws DbError.
+// Inside the caller's transaction: locks member `number` (exact) through
+// lockUsableCards, the member tier's one lock, and reads it; nothing when no
+// member has it. Throws DbError.
 std::optional<LockedMember> lockMember(QSqlQuery& query, const QString& number);
 
 // How a money change ended: done, or the refusal or failure to tell with the

@@ -8,6 +8,7 @@
 
 #include "foundation/base/money.h"
 #include "foundation/db/datacontrol.h"
+#include "hotel/members/settingnumbers.h"
 
 namespace lume::hotel::members {
 
@@ -35,8 +36,18 @@ void creditMemberPoints(QSqlQuery& q, const QString& bill, const QString& lineTa
     const Money spend = Money::fromVariant(q.value(2));
     const QString visits = q.value(3).toString();
     const QString mode = q.value(4).toString().trimmed();
-    const Money step = Money::parse(q.value(5).toString());
-    const Money perStep = Money::parse(q.value(6).toString());
+    const QString stepText = q.value(5).toString();
+    const QString perStepText = q.value(6).toString();
+    // a scheme whose numbers are no numbers credits nothing silently wrong: the settlement says so
+    const std::optional<Money> perStepRead = settingAmount(perStepText);
+    if (!perStepRead) throw DbError(badSettingMessage(QStringLiteral("积分方式的积分分值"), perStepText));
+    const Money perStep = *perStepRead;
+    Money step;
+    if (mode == u"J" || mode == u"Z") {
+        const std::optional<Money> stepRead = settingAmount(stepText);
+        if (!stepRead) throw DbError(badSettingMessage(QStringLiteral("积分方式的消费金额"), stepText));
+        step = *stepRead;
+    }
 
     Money earned;
     if (mode == u"J" || mode == u"Z") {

@@ -17,6 +17,7 @@
 #include "settings/domain/settingssession.h"
 #include "settings/listpages/paymentmethods.h"
 #include "settings/listpages/ui/listpage.h"
+#include "settings/members/ui/membersettingspage.h"
 #include "settings/operators/ui/operatorspage.h"
 #include "settings/shell/mainwindow.h"
 #include "settings/staff/ui/staffpagesregistry.h"
@@ -34,6 +35,9 @@ void registerPages(MainWindow& window)
     });
     window.registerPage(QStringLiteral("Tfusers"), [](SettingsSession& s, QWidget* parent) -> QWidget* {
         return new OperatorsPage(s, parent);
+    });
+    window.registerPage(QStringLiteral("TFhysz"), [](SettingsSession& s, QWidget* parent) -> QWidget* {
+        return new MemberSettingsPage(s, parent);
     });
     for (const auto& [name, make] : cataloguePages() + planPages()) window.registerPage(name, make);
     registerVenuePages([&window](const QString& name, VenuePageFactory f) { window.registerPage(name, std::move(f)); });

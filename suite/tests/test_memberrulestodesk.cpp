@@ -1,0 +1,191 @@
+// Member rules made on the settings program's member page, through its
+// controls, and applied where members spend and top up: a level whose points
+// scheme leaves a category out earns points at the desk's settlement only on
+// the other lines, and the bonus scheme credits 600 for 500 at the desk's
+// top-up window and at the membership program's.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+#include "desk/accounts/ui/membertopupwindow.h"
+#include "desk/domain/deskservices.h"
+#include "desk/settlement/checkout.h"
+#include "desk/settlement/settlementdraft.h"
+#include "desk/settlement/tests/settlementfixture.h"
+#include "foundation/base/clock.h"
+#include "membership/domain/membersession.h"
+#include "membership/members/ui/topupdialog.h"
+#include "settings/domain/settingssession.h"
+#include "settings/members/ui/membersettingspage.h"
+#include "testsupport/desksession.h"
+#include "testsupport/fakemessages.h"
+#include "testsupport/sqlfixture.h"
+#include "testsupport/testdatabase.h"
+#include "testsupport/testmain.h"
+
+using namespace lume;
+using lume::test::insertRow;
+using lume::test::TestDatabase;
+using settlementfixture::one;
+
+namespace {
+
+// Builds the rules on the member page as an operator would.
+void makeRules(settings::MemberSettingsPage& page)
+{
+    using namespace lume::settings;
+    page.opener = [](QWidget* w) {
+        if (auto* d = qobject_cast<PointsSchemeDialog*>(w)) {
+            d->nameEdit->setText(QStringLiteral("十元一分"));
+            d->kindBox->setCurrentIndex(d->kindBox->findText(QStringLiteral("按消费金额")));
+            d->amountEdit->setText(QStringLiteral("10"));
+            d->pointsEdit->setText(QStringLiteral("1"));
+            d->addLineButton->click();
+            d->okButton->click();
+        } else if (auto* d = qobject_cast<ExcludedItemDialog*>(w)) {
+            d->categoryBox->setCurrentIndex(d->categoryBox->findText(QStringLiteral("小食品")));
+            d->okButton->click();
+        } else if (auto* d = qobject_cast<MemberLevelDialog*>(w)) {
+            d->codeEdit->setText(QStringLiteral("JKT"));
+            d->nameEdit->setText(QStringLiteral("金卡测试"));
+            d->schemeBox->setCurrentIndex(d->schemeBox->findText(QStringLiteral("十元一分")));
+            d->okButton->click();
+        } else if (auto* d = qobject_cast<BonusSchemeDialog*>(w)) {
+            d->nameEdit->setText(QStringLiteral("充500得600"));
+            d->paidEdit->setText(QStringLiteral("500"));
+            d->creditedEdit->setText(QStringLiteral("600"));
+            d->okButton->click();
+        } else if (auto* d = qobject_cast<CountCardDialog*>(w)) {
+            d->codeEdit->setText(QStringLiteral("SPA"));
+            d->nameEdit->setText(QStringLiteral("Spa10"));
+            d->minimumEdit->setText(QStringLiteral("300"));
+            d->filterEdit->setText(QStringLiteral("1018"));
+            d->addButton->click();
+            d->okButton->click();
+        } else if (auto* d = qobject_cast<CountCardLineDialog*>(w)) {
+            d->quantityEdit->setText(QStringLiteral("10"));
+            d->okButton->click();
+        }
+    };
+    page.tabs->setCurrentIndex(MemberSettingsPage::Points);
+    page.buttons.value(QStringLiteral("Button11"))->click();
+    page.tabs->setCurrentIndex(MemberSettingsPage::Levels);
+    page.buttons.value(QStringLiteral("Button1"))->click();
+    page.tabs->setCurrentIndex(MemberSettingsPage::Bonus);
+    page.schemesBox->setChecked(true);
+    page.buttons.value(QStringLiteral("Button4"))->click();
+    page.buttons.value(QStringLiteral("Button8"))->click();
+    page.tabs->setCurrentIndex(MemberSettingsPage::CountCards);
+    page.buttons.value(QStringLiteral("Button10"))->click();
+}
+
+} // namespace
+
+class MemberRulesToDeskTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_home;
+    QTemporaryDir m_printer;
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("LUME_HOME", m_home.path().toLocal8Bit());
+        qputenv("LUME_RAW_PRINTER_DIR", m_printer.path().toLocal8Bit());
+    }
+    void init() { Clock::set(settlementfixture::kNow, true); }
+    void cleanup() { Clock::reset(); }
+
+    void rulesMadeInSettingsApplyAtTheDeskAndInCardlume()
+    {
+        TestDatabase t;
+        QVERIFY2(t.isValid(), qPrintable(t.error()));
+        const QSqlDatabase db = t.db();
+        QVERIFY(lume::test::exec(db, "delete from param"));
+        lume::test::FakeMessages messages;
+
+        ConnectionValues values;
+        values.siteCode = QStringLiteral("1001");
+        settings::SettingsSession tune(db, values);
+        tune.account.code = QStringLiteral("888");
+        {
+            settings::MemberSettingsPage page(tune);
+            makeRules(page);
+        }
+        QCOMPARE(messages.texts(), QStringList{QStringLiteral("保存成功！")});
+
+        const QString scheme = one(db, "select hyjf_bh from hyjf");
+        QCOMPARE(one(db, "select Hyjf_mc||'|'||Hyjf_zt||'|'||Hyjf_jffs||'|'||Hyjf_je||'|'||Hyjf_cs||'|'||Hyjf_bz from hyjf"),
+                 QStringLiteral("十元一分|Y|J|10|1|每消费10元积1分"));
+        QCOMPARE(one(db, "select hyjb_bh||'|'||hyjb_mc||'|'||hyjb_jffa||'|'||hyjb_dzfa||'|'||hyjb_mr from hyjb"),
+                 QStringLiteral("JKT|金卡测试|") + scheme + QStringLiteral("||N"));
+        QCOMPARE(one(db, "select Bjfsp_bh||'|'||Bjfsp_xmlx||'|'||Bjfsp_jflx||'|'||Bjfsp_xmbh from bjfsp"),
+                 scheme + QStringLiteral("|0|对菜类不积分|115"));
+        QCOMPARE(one(db, "select count(*)||'|'||max(param_zdff)||'|'||max(param_zdbl)||'|'||max(param_xg) from param"),
+                 QStringLiteral("1|B|1|N"));
+        QCOMPARE(one(db, "select zdff_mc||'|'||zdff_czje||'|'||zdff_zdjj from zdff"), QStringLiteral("充500得600|500|600"));
+        QCOMPARE(one(db, "select jsjc_bh||'|'||jsjc_mc||'|'||Jsjc_kkje||'|'||Jsjc_zt||'|'||Jsjc_ztbj from jsjc"),
+                 QStringLiteral("SPA|Spa10|300|可用|0"));
+        QCOMPARE(one(db, "select jsjcmx_bh||'|'||jsjcmx_cpbh||'|'||Jsjcmx_jsjc||'|'||Jsjcmx_xsxc||'|'||Jsjcmx_zsl||'|'||"
+                         "Jsjcmx_dcsl||'|'||Jsjcmx_dcxz from jsjcmx"),
+                 QStringLiteral("SPA|1018|JC|Y|10|0|N"));
+
+        // A member of the level settles room B305: 288.00 of room, 22.00 of snacks left out.
+        QVERIFY(insertRow(db, "hy", {{"hy_bh", "VIP9"}, {"hy_mc", "周会员"}, {"hy_jb", "金卡测试"}, {"hy_jbbh", "JKT"},
+                                     {"hy_lxbh", "cz"}, {"hy_zt", "正常"}, {"hy_kye", "0"}, {"hy_jf", "0"}}));
+        QVERIFY(settlementfixture::stayWithTwoOrders(db, "B305", Money()).ok);
+        auto desk = lume::test::deskSession(db);
+        desk->account.code = QStringLiteral("888");
+        using namespace desk::settlement;
+        LoadResult load = loadSettlement(*desk, "B305");
+        QVERIFY2(load.ok, qPrintable(load.message));
+        QCOMPARE(load.draft.consumption.toString(), QStringLiteral("310.00"));
+        CheckoutRequest req;
+        req.cash = load.draft.consumption;
+        req.memberCard = QStringLiteral("VIP9");
+        req.memberName = QStringLiteral("周会员");
+        const CheckoutResult r = settle(*desk, load.draft, req);
+        QVERIFY2(r.ok, qPrintable(r.message));
+        QCOMPARE(one(db, "select hy_jf||'|'||hy_xfcs from hy where hy_bh='VIP9'"), QStringLiteral("28.00|1"));
+        QCOMPARE(one(db, "select zdjl_bcjf from zdjlkf where zdjl_zdh=:a1", {r.billNumber}), QStringLiteral("28.00"));
+
+        // 500 at the desk's top-up window.
+        {
+            desk::DeskServices services;
+            desk::MemberTopUpWindow w(*desk, services);
+            w.findChild<QLineEdit*>(QStringLiteral("ebh"))->setText(QStringLiteral("VIP9"));
+            w.lookUp();
+            QCOMPARE(w.findChild<QLabel*>(QStringLiteral("Lab_bh"))->text(), QStringLiteral("VIP9"));
+            w.findChild<QLineEdit*>(QStringLiteral("eje"))->setText(QStringLiteral("500"));
+            w.workOutCredited();
+            QCOMPARE(w.findChild<QLineEdit*>(QStringLiteral("ezd"))->text(), QStringLiteral("600.00"));
+            QVERIFY(w.confirm());
+        }
+        QCOMPARE(one(db, "select hy_kye from hy where hy_bh='VIP9'"), QStringLiteral("600.00"));
+
+        // 500 at the membership program's top-up dialog.
+        membership::MemberSession card;
+        card.db = db;
+        card.operatorCode = QStringLiteral("888");
+        card.line = membership::businessLineFor(QStringLiteral("kf"));
+        {
+            membership::TopUpDialog d(card, membership::SelectedMember{QStringLiteral("VIP9"), QStringLiteral("周会员"),
+                                                                       QStringLiteral("金卡测试"), QStringLiteral("JKT"),
+                                                                       QString(), Money::fromFen(60000)});
+            d.findChild<QLineEdit*>(QStringLiteral("eje"))->setText(QStringLiteral("500"));
+            d.workOutCredited();
+            QCOMPARE(d.findChild<QLineEdit*>(QStringLiteral("ezd"))->text(), QStringLiteral("600.00"));
+            QVERIFY(d.confirm());
+        }
+        QCOMPARE(one(db, "select hy_kye||'|'||hy_ljcz from hy where hy_bh='VIP9'"), QStringLiteral("1200.00|1000.00"));
+        QCOMPARE(one(db, "select string_agg(hycz_ssje||'/'||hycz_czje, ',') from hycz"),
+                 QStringLiteral("500.00/600.00,500.00/600.00"));
+        QCOMPARE(messages.texts(), QStringList{QStringLiteral("保存成功！")});
+    }
+};
+
+LUME_TEST_MAIN(MemberRulesToDeskTest)
+#include "test_memberrulestodesk.moc"
