@@ -478,6 +478,11 @@ UploadResult uploadChainAction(const UploadContext& c, const QString& number)
 {
     std::optional<QueueRow> row;
     try {
+        // nothing of this number waits (an operation that queued nothing): nothing to upload
+        QSqlQuery q = newQuery(c.local);
+        mustOpen(q, QStringLiteral("select 1 from ") + c.queue.table + QStringLiteral(" where VA_zdh=:a1 limit 1"),
+                 {number});
+        if (!q.next()) return Uploaded;
         for (int reread = 0;; ++reread) {
             row = oldestRow(c.local, c.queue.table);
             if (!row) return Uploaded;

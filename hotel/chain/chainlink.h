@@ -128,7 +128,8 @@ struct UploadContext {
     std::function<void(const QueueRow&)> afterHeadOfficeCommit;
 };
 
-// Replays the oldest queue row when it carries `number`, and then every
+// Nothing to do when no row of `number` waits. Otherwise replays the oldest
+// queue row when it carries `number`, and then every
 // following row of that number, each in one head-office transaction that
 // also records the row as applied; a row the head office has already applied
 // only leaves the local queue, so no operation reaches it twice. A failure
