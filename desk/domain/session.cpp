@@ -143,4 +143,13 @@ hotel::chain::UploadContext chainUpload(const Session& session)
     return c;
 }
 
+hotel::chain::UploadContext membershipChainUpload(const Session& session)
+{
+    hotel::chain::UploadContext c = chainUpload(session);
+    c.queue.table = hotel::chain::kMembershipQueue;
+    c.paymentTable.clear();
+    c.topUpsOnly = true;
+    return c;
+}
+
 } // namespace lume::desk

@@ -150,5 +150,7 @@ void loadChain(Session& session);
 hotel::chain::ChainQueue chainQueue(const Session& session);
 // The desk's upload of its queue to the head office.
 hotel::chain::UploadContext chainUpload(const Session& session);
+// The desk's upload of the membership program's top-ups it could not upload.
+hotel::chain::UploadContext membershipChainUpload(const Session& session);
 
 } // namespace lume::desk

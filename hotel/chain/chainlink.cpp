@@ -235,9 +235,15 @@ struct Replay {
                        {QStringLiteral("hycz_czye"), (before + credited).toString()},
                        {QStringLiteral("hycz_TjTime"), now}});
         }
-        for (const Row& line : localRows(c.local, c.paymentTable, kTopUpPaymentColumns,
-                                         QStringLiteral("zdfkmx_zdh=:a1 order by zdfkmx_bh"), {id}))
-            insertRow(ho, c.paymentTable, line);
+        // without a table named, the lines are wherever the business line put them
+        const QStringList tables = c.paymentTable.isEmpty() ? QStringList{QStringLiteral("zdfkmx"),
+                                                                          QStringLiteral("zdfkmxkf"),
+                                                                          QStringLiteral("zdfkmxxy")}
+                                                            : QStringList{c.paymentTable};
+        for (const QString& table : tables)
+            for (const Row& line : localRows(c.local, table, kTopUpPaymentColumns,
+                                             QStringLiteral("zdfkmx_zdh=:a1 order by zdfkmx_bh"), {id}))
+                insertRow(ho, table, line);
     }
 
     void copyRepayment(const QString& number, const QString& branch, const QStringList& debtBills)

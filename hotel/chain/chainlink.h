@@ -115,7 +115,9 @@ enum UploadResult {
 struct UploadContext {
     QSqlDatabase local;
     ChainQueue queue;
-    QString paymentTable = QStringLiteral("zdfkmxkf");   // where a top-up's payment line lies
+    // Where a top-up's payment line lies (a name the code chooses); empty:
+    // in whichever of the three payment tables holds it.
+    QString paymentTable = QStringLiteral("zdfkmxkf");
     // The membership program copies top-ups only; rows of other kinds go
     // without copying anything.
     bool topUpsOnly = false;

@@ -97,9 +97,15 @@ void ChainMonitorWindow::refresh()
     hotel::chain::HeadOffice office(m_session.chain, hotel::chain::headOfficeConnectionName(m_session.db));
     linkLabel->setText(office.connect() ? QStringLiteral("已连接") : hotel::chain::chainMsg::Unreachable);
     try {
-        countLabel->setText(QString::number(hotel::chain::queuedRows(m_session.db, hotel::chain::kDeskQueue)));
-        const std::optional<hotel::chain::QueueRow> oldest =
-            hotel::chain::oldestRow(m_session.db, hotel::chain::kDeskQueue);
+        // the desk's queue and the top-ups the membership program left
+        int count = 0;
+        std::optional<hotel::chain::QueueRow> oldest;
+        for (const QString& table : {hotel::chain::kDeskQueue, hotel::chain::kMembershipQueue}) {
+            count += hotel::chain::queuedRows(m_session.db, table);
+            const std::optional<hotel::chain::QueueRow> first = hotel::chain::oldestRow(m_session.db, table);
+            if (first && (!oldest || first->at < oldest->at)) oldest = first;
+        }
+        countLabel->setText(QString::number(count));
         if (!oldest) {
             oldestLabel->clear();
             return;
@@ -118,7 +124,8 @@ void ChainMonitorWindow::uploadByHand()
 {
     if (countLabel->text().trimmed().toInt() == 0) return;
     uploadButton->setEnabled(false);
-    const bool drained = hotel::chain::drainQueue(chainUpload(m_session));
+    const bool drained = hotel::chain::drainQueue(chainUpload(m_session))
+                         && hotel::chain::drainQueue(membershipChainUpload(m_session));
     if (drained) ShowMessageKind(QStringLiteral("i"), QStringLiteral("上传完成！"));
     else ShowMessageKind(QStringLiteral("err"), QStringLiteral("上传失败，请重试！"));
     refresh();
