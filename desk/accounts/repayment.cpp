@@ -1,6 +1,8 @@
 // The repayment window's opening and the repayment transaction.
 #include "desk/accounts/repayment.h"
 
+#include "foundation/base/messageservice.h"
+
 #include <QSet>
 #include <QVariant>
 
@@ -306,6 +308,10 @@ RepaymentResult repayDebts(Session& session, const RepaymentRequest& request)
             run.dropWorkRows();
             run.clearDebts();
             run.writeLog();
+            // a member's repayment goes to the head office with the upload
+            if (run.customer.isMember())
+                hotel::chain::queueUpload(q, chainQueue(session), run.number, op, hotel::chain::UploadKind::Repayment,
+                                          at, request.bills);
             if (request.beforeCommit) request.beforeCommit(q);
             r.number = run.number;
             return true;
@@ -328,6 +334,14 @@ RepaymentResult repayDebts(Session& session, const RepaymentRequest& request)
         break;
     }
     return r;
+}
+
+bool uploadRepayment(Session& session, const QString& number)
+{
+    if (session.chainMode != u"Y") return true;
+    if (hotel::chain::uploadChainAction(chainUpload(session), number) == hotel::chain::Uploaded) return true;
+    showInfo(repaymentMsg::NotUploaded);
+    return false;
 }
 
 } // namespace lume::desk::accounts

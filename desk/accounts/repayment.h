@@ -19,6 +19,8 @@
 namespace lume::desk::accounts {
 
 namespace repaymentMsg {
+inline const QString NotUploaded = QStringLiteral(
+    "回款成功,但因网络或其它原因此次回款未能上传到总店，\n建议到主界面菜单中，打开【连锁监控】进行手工上传!");
 inline const QString Failed = QStringLiteral("挂账单结账操作失败！");
 inline const QString AlreadyPaid = QStringLiteral("宾客已付款，可以直接结账!");
 inline const QString WaiverWhileOwing = QStringLiteral("付款金额不足时，不允许进行免单优惠！");
@@ -100,5 +102,9 @@ struct RepaymentResult {
 // different customers, a waiver is given while part of the debt is unpaid or
 // without the right, or the other payments exceed the debt.
 RepaymentResult repayDebts(Session& session, const RepaymentRequest& request);
+
+// After a repayment's commit, in a chain: uploads it; when it could not,
+// tells the operator to upload it from the chain monitor (false).
+bool uploadRepayment(Session& session, const QString& number);
 
 } // namespace lume::desk::accounts

@@ -9,6 +9,7 @@
 #include "desk/domain/session.h"
 #include "desk/settlement/payments.h"
 #include "foundation/base/clock.h"
+#include "foundation/base/messageservice.h"
 #include "foundation/db/datacontrol.h"
 #include "hotel/catalogue/extracharges.h"
 #include "hotel/members/memberpoints.h"
@@ -260,6 +261,9 @@ ReversalResult reverseCheckout(Session& session, const QString& bill, const Befo
                                     "trim(coalesce(k.Ktdjxx_ydbh,''))<>''"),
                      {r.stay});
             mustExec(q, QStringLiteral("delete from zdjlkf where zdjl_zdh=:a1"), {bill});
+            // the head office gives the stored value and points back with the upload
+            hotel::chain::queueUpload(q, chainQueue(session), bill, session.account.code,
+                                      hotel::chain::UploadKind::Reverse, Clock::now());
             r.room = f.room;
             return true;
         },
@@ -271,6 +275,18 @@ ReversalResult reverseCheckout(Session& session, const QString& bill, const Befo
     }
     if (!r.ok) r.stay.clear();
     return r;
+}
+
+} // namespace lume::desk::bills
+
+namespace lume::desk::bills {
+
+bool uploadReversal(Session& session, const QString& bill)
+{
+    if (session.chainMode != u"Y") return true;
+    if (hotel::chain::uploadChainAction(chainUpload(session), bill) == hotel::chain::Uploaded) return true;
+    showInfo(reverseMsg::NotUploaded);
+    return false;
 }
 
 } // namespace lume::desk::bills

@@ -25,6 +25,8 @@ inline const QString Done = QStringLiteral("反结账成功");
 inline const QString Changed = QStringLiteral("此账单已被其它操作员反结账或已变动，本次反结账未执行！");
 inline const QString Repaid = QStringLiteral("此挂账单已有回款记录，不允许反结账！");
 inline const QString TransferSettled = QStringLiteral("此账单已抛单的消费在其它部门已结账，不允许反结账！");
+inline const QString NotUploaded = QStringLiteral(
+    "反结账成功,但因网络或其它原因此次会员更新未能上传到总店，\r\n建议到主界面菜单中，打开【连锁监控】进行手工上传!");
 inline const QString MemberGone = QStringLiteral("储值卡会员信息不存在，无法退回储值，本次反结账未执行！");
 } // namespace reverseMsg
 
@@ -54,5 +56,9 @@ struct ReversalResult {
 // that tab is closed), and the bill with its payment lines deleted. Every precondition is tested
 // again under the locks; a refusal or failure writes nothing.
 ReversalResult reverseCheckout(Session& session, const QString& bill, const BeforeCommit& beforeCommit = {});
+
+// After a reversal's commit, in a chain: uploads the reversal; when it could
+// not, tells the operator to upload it from the chain monitor (false).
+bool uploadReversal(Session& session, const QString& bill);
 
 } // namespace lume::desk::bills

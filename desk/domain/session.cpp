@@ -121,4 +121,35 @@ void loadLook(Session& session)
     session.tileStyle = TileStyle::ImageList1;
 }
 
+void loadChain(Session& session)
+{
+    session.chain = hotel::chain::readChainSettings(session.db, QStringLiteral("kf"));
+    session.chainMode = session.chain.mode;
+}
+
+hotel::chain::ChainQueue chainQueue(const Session& session)
+{
+    hotel::chain::ChainQueue q{session.chain, hotel::chain::kDeskQueue};
+    // the switch the desk tests everywhere decides
+    q.settings.mode = session.chainMode;
+    return q;
+}
+
+hotel::chain::UploadContext chainUpload(const Session& session)
+{
+    hotel::chain::UploadContext c;
+    c.local = session.db;
+    c.queue = chainQueue(session);
+    return c;
+}
+
+hotel::chain::UploadContext membershipChainUpload(const Session& session)
+{
+    hotel::chain::UploadContext c = chainUpload(session);
+    c.queue.table = hotel::chain::kMembershipQueue;
+    c.paymentTable.clear();
+    c.topUpsOnly = true;
+    return c;
+}
+
 } // namespace lume::desk

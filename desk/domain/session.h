@@ -13,6 +13,7 @@
 
 #include "foundation/auth/operatoraccount.h"
 #include "foundation/db/datamodule.h"
+#include "hotel/chain/chainlink.h"
 
 namespace lume::desk {
 
@@ -116,7 +117,10 @@ public:
     SmsSettings sms;
     TileStyle tileStyle = TileStyle::ImageList1;
     QString oemTitle;
-    QString chainMode;           // never set by the front desk: chain branches stay off
+    // The chain settings (the "kf" row of LsSet), read once at start;
+    // chainMode is their switch, "Y" when on.
+    hotel::chain::ChainSettings chain;
+    QString chainMode;
     QString currentTimeSlot = QStringLiteral("-");
     QString currentTimeSlotDate;
     BoardFilterState boardFilter;
@@ -140,5 +144,13 @@ void loadOptions(Session& session);
 void loadDevices(Session& session);
 // Look loader: reads XtszElse/ctfg; every value keeps the 100-pixel tiles.
 void loadLook(Session& session);
+// Chain loader: the guest rooms' LsSet row; off without one.
+void loadChain(Session& session);
+// Where the desk queues an operation for the head office (off with the chain).
+hotel::chain::ChainQueue chainQueue(const Session& session);
+// The desk's upload of its queue to the head office.
+hotel::chain::UploadContext chainUpload(const Session& session);
+// The desk's upload of the membership program's top-ups it could not upload.
+hotel::chain::UploadContext membershipChainUpload(const Session& session);
 
 } // namespace lume::desk

@@ -185,12 +185,10 @@ SettlementTotals currentTotals(Session& session, const SettlementDraft& d, const
 
 void queueHeadOfficeUpload(QSqlQuery& q, const Session& session, const QString& billNumber, int* statements)
 {
-    // The chain is never switched on at the front desk yet; the upload comes
-    // with the head-office issue.
     if (session.chainMode != u"Y") return;
-    Q_UNUSED(q);
-    Q_UNUSED(billNumber);
-    Q_UNUSED(statements);
+    hotel::chain::queueUpload(q, chainQueue(session), billNumber, session.account.code,
+                              hotel::chain::UploadKind::Checkout, Clock::now());
+    if (statements) ++*statements;
 }
 
 namespace {
@@ -452,7 +450,8 @@ void Settling::closeStays()
 
 void Settling::creditPoints()
 {
-    if (!member) return;
+    // in a chain the head office credits the member with the upload
+    if (!member || session.chainMode == u"Y") return;
     try {
         hotel::members::creditMemberPoints(q, bill, QStringLiteral("Xfxxkf"), &s.n);
     } catch (const DbError&) {
@@ -529,7 +528,7 @@ CheckoutResult settle(Session& session, SettlementDraft& d, const CheckoutReques
             pointsFailed = run.pointsFailed;
             throw;
         }
-        queueHeadOfficeUpload(q, session, run.bill, &run.s.n);
+        if (run.member) queueHeadOfficeUpload(q, session, run.bill, &run.s.n);
         return !refused(run.carryOverTransfer());
     };
     BeforeCommit beforeCommit;

@@ -98,8 +98,9 @@ QString upcomingBillNumber(const QSqlDatabase& db, const SettlementDraft& draft)
 // refreshes and completes.
 CheckoutResult settle(Session& session, SettlementDraft& draft, const CheckoutRequest& request);
 
-// Where a settlement queues its head-office upload: inactive while the chain
-// is off (Session::chainMode not "Y"). Throws DbError.
+// Where a settlement of a member's bill queues its head-office upload, in the
+// settlement's transaction: inactive while the chain is off
+// (Session::chainMode not "Y"). Throws DbError.
 void queueHeadOfficeUpload(QSqlQuery& query, const Session& session, const QString& billNumber, int* statements);
 
 } // namespace lume::desk::settlement

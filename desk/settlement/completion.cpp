@@ -174,8 +174,10 @@ CompletionOutcome completeCheckout(Session& session, bool extraCharges, const QS
         return CompletionOutcome::Failed;
     }
     if (end == TxEnd::Committed) {
-        // The head-office upload of the bill follows here once the chain is on.
-        Q_UNUSED(lastBill);
+        // The bill goes to the head office once its lines are settled lines.
+        if (session.chainMode == u"Y" && !lastBill.isEmpty()
+            && hotel::chain::uploadChainAction(chainUpload(session), lastBill) != hotel::chain::Uploaded)
+            showInfo(completionMsg::NotUploaded);
         return CompletionOutcome::Completed;
     }
     switch (found.next) {

@@ -453,6 +453,7 @@ void MainWindow::firstShow()
     if (menuManualAuditSep) menuManualAuditSep->setVisible(m_session.options.cyxtsz_ys_fs == 0);
     loadDevices(m_session);
     m_tickets->firstShow(ticketPollTimer, callerIdTimer);
+    loadChain(m_session);
     if (menuChainMonitor) menuChainMonitor->setVisible(m_session.chainMode == u"Y");
     m_ready = true;
 }

@@ -131,7 +131,6 @@ void registerPendingCommands(CommandRegistry& r)
     r.add(menuItem(DeskMenu::Tools, 3, "mTxl", "通 讯 录", A::AddressBook));
     r.add(menuItem(DeskMenu::Maintenance, 2, "mSjcsh", "数据初始化", A::DataInitialisation));
     r.add(menuItem(DeskMenu::Maintenance, 4, "mXtsz", "系统设置", A::Settings));
-    r.add(menuItem(DeskMenu::MenuBar, 1, "mLsjk", "连锁监控", std::nullopt, true));
 }
 
 } // namespace lume::desk

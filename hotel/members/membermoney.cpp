@@ -185,7 +185,8 @@ MoneyResult topUpMember(const QSqlDatabase& db, const TopUpRequest& r, const Bef
             out = refused(moneyMsg::CardNotUsable);
             return false;
         }
-        if (m->balance + r.credited < Money()) {
+        // in a chain the balance lies at the head office, not in the local row
+        if (!r.chain.on() && m->balance + r.credited < Money()) {
             out = refused(moneyMsg::BelowZero, QStringLiteral("eje"));
             return false;
         }
@@ -200,6 +201,7 @@ MoneyResult topUpMember(const QSqlDatabase& db, const TopUpRequest& r, const Bef
         t.operatorCode = r.operatorCode;
         t.at = r.at;
         t.paymentTable = r.paymentTable;
+        t.chain = r.chain;
         out.id = recordTopUp(db, t);
         out.balance = m->balance + r.credited;
         out.done = true;

@@ -15,6 +15,7 @@
 
 #include "foundation/base/money.h"
 #include "foundation/db/onetransaction.h"
+#include "hotel/chain/chainlink.h"
 
 class QSqlQuery;
 
@@ -107,6 +108,7 @@ struct TopUpRequest {
     QString operatorCode;
     QString paymentTable;  // zdfkmx, zdfkmxkf or zdfkmxxy
     QDateTime at;
+    chain::ChainQueue chain{};   // on: the head office's balance is raised by the upload
 };
 // The top-up record, its payment line and the raised balance in one
 // transaction; refused for an unknown member, a discount card, a lost or

@@ -27,17 +27,19 @@ void writeMemberPaymentLine(QSqlQuery& q, const QSqlDatabase& db, const MemberPa
 QString recordTopUp(const QSqlDatabase& db, const TopUp& t)
 {
     const QString at = t.at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    const QString id = NewId(db);
+    const QString id = t.chain.on() ? NewId(db) + u'_' + t.chain.settings.branchId : NewId(db);
     QSqlQuery q = newQuery(db);
-    // The member first: its row lock comes before the counters' and a member
-    // deleted meanwhile writes nothing. A negative top-up never takes the
-    // balance below zero.
-    mustExec(q, QStringLiteral("update hy set hy_kye=coalesce(hy_kye,0)+cast(:a1 as numeric),"
-                               "hy_ljcz=coalesce(hy_ljcz,0)+cast(:a2 as numeric) where hy_bh=:a3 and "
-                               "coalesce(hy_kye,0)+cast(:a1 as numeric)>=0"),
-             {t.credited.toString(), t.paid.toString(), t.member});
-    if (q.numRowsAffected() != 1)
-        throw DbError(QStringLiteral("member to top up is gone or its balance too low: ") + t.member);
+    if (!t.chain.on()) {
+        // The member first: its row lock comes before the counters' and a member
+        // deleted meanwhile writes nothing. A negative top-up never takes the
+        // balance below zero.
+        mustExec(q, QStringLiteral("update hy set hy_kye=coalesce(hy_kye,0)+cast(:a1 as numeric),"
+                                   "hy_ljcz=coalesce(hy_ljcz,0)+cast(:a2 as numeric) where hy_bh=:a3 and "
+                                   "coalesce(hy_kye,0)+cast(:a1 as numeric)>=0"),
+                 {t.credited.toString(), t.paid.toString(), t.member});
+        if (q.numRowsAffected() != 1)
+            throw DbError(QStringLiteral("member to top up is gone or its balance too low: ") + t.member);
+    }
     mustExec(q,
              QStringLiteral("insert into hycz(hycz_id,hycz_bh,hycz_xm,hycz_jb,hycz_jbbh,hycz_date,hycz_czje,hycz_ssje,"
                             "hycz_yhje,hycz_name,hycz_fkfs)"
@@ -47,6 +49,7 @@ QString recordTopUp(const QSqlDatabase& db, const TopUp& t)
     writeMemberPaymentLine(q, db,
                            MemberPaymentLine{t.paymentTable, id, t.method, t.paid, t.member, t.memberName, kTopUpKind,
                                              t.operatorCode, t.at});
+    chain::queueUpload(q, t.chain, id, t.operatorCode, chain::UploadKind::TopUp, t.at);
     return id;
 }
 

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "foundation/base/money.h"
+#include "hotel/chain/chainlink.h"
 
 namespace lume::hotel::members {
 
@@ -26,6 +27,9 @@ struct TopUp {
     QString operatorCode;
     QDateTime at;
     QString paymentTable;   // zdfkmx, zdfkmxkf or zdfkmxxy: a name the code chooses
+    // On: the top-up is queued for the head office (its id carries the
+    // branch) and the local balance is left as it is.
+    chain::ChainQueue chain{};
 };
 
 // A payment line of member money outside a bill (a top-up, a renewal): its
@@ -46,7 +50,8 @@ struct MemberPaymentLine {
 void writeMemberPaymentLine(QSqlQuery& query, const QSqlDatabase& db, const MemberPaymentLine& line);
 
 // Inside the caller's transaction: writes the top-up, its payment line and
-// raises the member's balance and cumulative top-up; the top-up's id. Throws
+// raises the member's balance and cumulative top-up (or queues it for the
+// head office); the top-up's id. Throws
 // DbError, also when the member is gone, a negative top-up would take the
 // balance below zero, or the payment table is not one of the three.
 QString recordTopUp(const QSqlDatabase& db, const TopUp& topUp);

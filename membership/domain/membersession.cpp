@@ -32,14 +32,26 @@ BusinessLine businessLineFor(const QString& code)
 
 ChainSettings readChainSettings(const QSqlDatabase& db, const QString& key)
 {
-    try {
-        const ResultRows rows = readRows(db, QStringLiteral("select * from LsSet where LS_Softmc=:a1"), {key});
-        if (rows.size() != 1) return {QStringLiteral("N"), {}, {}, {}};
-        return {rows.text(0, QStringLiteral("LS_QyLs")), rows.text(0, QStringLiteral("LS_SqlIp")),
-                rows.text(0, QStringLiteral("Ls_SqlMm")), rows.text(0, QStringLiteral("LS_FdBs"))};
-    } catch (const DbError&) {
-        return {};
-    }
+    return hotel::chain::readChainSettings(db, key);
+}
+
+hotel::chain::ChainQueue topUpQueue(const MemberSession& session)
+{
+    return {session.chain, hotel::chain::kMembershipQueue};
+}
+
+hotel::chain::UploadContext topUpUpload(const MemberSession& session)
+{
+    hotel::chain::UploadContext c;
+    c.local = session.db;
+    c.queue = topUpQueue(session);
+    c.paymentTable = session.line.paymentTable;
+    c.topUpsOnly = true;
+    c.waitingMessage = kTopUpWaiting;
+    c.waitingCaption = QStringLiteral("提示信息");
+    // the oldest row is read once: another top-up's row is waiting at once
+    c.rereads = 0;
+    return c;
 }
 
 StartArguments parseStartArguments(const QStringList& a)

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "hotel/chain/chainlink.h"
+
 namespace lume::membership {
 
 // The tables and receipt settings of one business line.
@@ -22,13 +24,7 @@ struct BusinessLine {
 BusinessLine businessLineFor(const QString& code);
 
 // The head-office settings of a business line (LsSet).
-struct ChainSettings {
-    QString mode;       // LS_QyLs: "Y" when the link is on
-    QString server;     // LS_SqlIp
-    QString password;   // Ls_SqlMm
-    QString branchId;   // LS_FdBs
-    bool on() const { return mode == QStringLiteral("Y"); }
-};
+using ChainSettings = hotel::chain::ChainSettings;
 // The one LsSet row of `key`; nothing set (link off) for no row, several rows
 // or a database error.
 ChainSettings readChainSettings(const QSqlDatabase& db, const QString& key);
@@ -75,6 +71,16 @@ inline const QString ChainNotAvailable =
     QStringLiteral("本营业类别设置了连锁会员，本程序暂不支持连接总店会员库，将使用本店会员资料。");
 } // namespace startMsg
 inline const QString kNoRight = QStringLiteral("您无此操作权限！");
+
+// In a chain: where a top-up queues its upload, and the upload of that
+// queue (top-ups only, the waiting-row message of this program).
+hotel::chain::ChainQueue topUpQueue(const MemberSession& session);
+hotel::chain::UploadContext topUpUpload(const MemberSession& session);
+inline const QString kTopUpWaiting = QStringLiteral(
+    "提交本次收银信息到总店服务器时，发现存在更早的会员收银信息尚未审核提交，为确保会员消费信息的准确性，\n"
+    "请及时对本次会员消费情况以及未审核提交的会员消费情况进行审核提交！");
+inline const QString kTopUpNotUploaded = QStringLiteral(
+    "充值成功,但因网络或其它原因此次充值未能上传到总店，\n建议到前台收银主界面菜单中，打开【连锁监控】进行手工上传!");
 
 enum class StartVerdict {
     Run,            // connected; `message` (when not empty) is told before the window shows

@@ -13,6 +13,7 @@
 #include "settings/commission/ui/commissionpages.h"
 #include "settings/departments/ui/departmentpages.h"
 #include "settings/plans/ui/planpages.h"
+#include "settings/company/ui/chainsettingspage.h"
 #include "settings/company/ui/homepage.h"
 #include "settings/domain/settingssession.h"
 #include "settings/listpages/paymentmethods.h"
@@ -29,6 +30,10 @@ void registerPages(MainWindow& window)
 {
     window.registerPage(QStringLiteral("Tflogo"), [](SettingsSession& s, QWidget* parent) -> QWidget* {
         return new HomePage(s.db, parent);
+    });
+    // the guest rooms' row: the front desk reads it
+    window.registerPage(QStringLiteral("TFLsSet"), [](SettingsSession& s, QWidget* parent) -> QWidget* {
+        return new ChainSettingsPage(s.db, QStringLiteral("kf"), parent);
     });
     window.registerPage(QStringLiteral("Tffkfs"), [](SettingsSession& s, QWidget* parent) -> QWidget* {
         return new ListPage(s, paymentMethodsTable(), QStringLiteral("Tfzjfkfs"), parent);

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 
+#include "desk/accounts/ui/chainmonitorwindow.h"
 #include "desk/accounts/ui/debtbillswindow.h"
 #include "desk/accounts/ui/membertopupwindow.h"
 #include "desk/bills/billrequests.h"
@@ -28,6 +29,12 @@ void registerAccountCommands(CommandRegistry& registry, Session& session, const 
     registry.add(placedCommand(QStringLiteral("mHycz"), QStringLiteral("会员卡充值"), std::nullopt, {DeskMenu::Accounts, 3},
                                [&session, &services] {
                                    showModal(new MemberTopUpWindow(session, services, QApplication::activeWindow()),
+                                             services.openWindow);
+                               }));
+    // shown by the main window only in a chain; no right of its own
+    registry.add(placedCommand(QStringLiteral("mLsjk"), QStringLiteral("连锁监控"), std::nullopt,
+                               {DeskMenu::MenuBar, 1, -1, true}, [&session, &services] {
+                                   showModal(new ChainMonitorWindow(session, QApplication::activeWindow()),
                                              services.openWindow);
                                }));
     // the hidden item opens the same list under its own right

@@ -30,6 +30,7 @@ namespace {
 
 namespace msg {
 const QString TopUpCaption = QStringLiteral("提示信息");
+const QString NotUploaded = QStringLiteral("充值成功,但因网络或其它原因此次充值必须审核后才能到帐!");
 const QString RenewalCaption = QStringLiteral("系统提示");
 const QString BadPaid = QStringLiteral("充值金额有误！");
 const QString AskNegative = QStringLiteral("充值金额为负数将冲减会员储值！");
@@ -293,12 +294,17 @@ bool MemberTopUpWindow::topUp()
     const QDateTime at = Clock::now();
     const hotel::members::MoneyResult r = hotel::members::topUpMember(
         m_session.db, hotel::members::TopUpRequest{m_member->number, paid, credited, m_method->currentText(),
-                                                   m_session.account.code, kPaymentTable, at});
+                                                   m_session.account.code, kPaymentTable, at,
+                                                   chainQueue(m_session)});
     if (!r.done) {
         showInfo(r.message, msg::TopUpCaption);
         if (r.focus == u"eje") m_paid->setFocus();
         return false;
     }
+    // the top-up stands either way; the head office learns it now or from the monitor
+    if (m_session.chainMode == u"Y"
+        && hotel::chain::uploadChainAction(chainUpload(m_session), r.id) != hotel::chain::Uploaded)
+        showError(msg::NotUploaded, hotel::chain::chainMsg::ErrorCaption);
     if (m_print->isChecked())
         printing::printTopUpSlip(m_session, hotel::members::TopUpSlip{m_member->number, m_member->name, m_member->level,
                                                                       m_method->currentText(), false, r.balance,

@@ -343,6 +343,7 @@ bool RepaymentWindow::confirm()
         return false;
     }
     m_number->setText(r.number);
+    uploadRepayment(m_session, r.number);
     m_repaid = true;
     accept();
     return true;

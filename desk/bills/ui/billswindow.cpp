@@ -199,6 +199,7 @@ void BillsWindow::reverseCurrent()
     m_services.refresh();
     search();
     m_services.changed();
+    uploadReversal(m_session, bill);
 }
 
 void BillsWindow::reprintCurrent()

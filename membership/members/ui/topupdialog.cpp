@@ -132,12 +132,18 @@ bool TopUpDialog::confirm()
     const QDateTime at = Clock::now();
     const hotel::members::MoneyResult r = hotel::members::topUpMember(
         m_session.db, hotel::members::TopUpRequest{m_member.number, paid, credited, m_method->currentText(),
-                                                   m_session.operatorCode, m_session.line.paymentTable, at});
+                                                   m_session.operatorCode, m_session.line.paymentTable, at,
+                                                   topUpQueue(m_session)});
     if (!r.done) {
         showInfo(r.message, kTopUpCaption);
         if (r.focus == u"eje") m_paid->setFocus();
         return false;
     }
+    // The top-up stands; one the head office did not take waits for the
+    // desk's chain monitor. The window still closes, so it is not taken twice.
+    if (m_session.chain.on()
+        && hotel::chain::uploadChainAction(topUpUpload(m_session), r.id) != hotel::chain::Uploaded)
+        showInfo(kTopUpNotUploaded, QStringLiteral("提示"));
     if (m_print->isChecked()) {
         RawPrinter fallback;
         const QString problem = printMemberSlip(

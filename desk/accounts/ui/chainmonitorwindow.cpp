@@ -1,0 +1,135 @@
+// The chain monitor window.
+#include "desk/accounts/ui/chainmonitorwindow.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "desk/domain/session.h"
+#include "foundation/base/messageservice.h"
+#include "foundation/db/datacontrol.h"
+#include "hotel/chain/chainlink.h"
+
+namespace lume::desk {
+
+namespace {
+
+QString kindText(int kind)
+{
+    switch (kind) {
+    case 1: return QStringLiteral("结账");
+    case 2: return QStringLiteral("挂账回款");
+    case 3: return QStringLiteral("会员充值");
+    case 4: return QStringLiteral("反结账");
+    default: return QString::number(kind);
+    }
+}
+
+} // namespace
+
+ChainMonitorWindow::ChainMonitorWindow(Session& session, QWidget* parent) : QDialog(parent), m_session(session)
+{
+    setObjectName(QStringLiteral("TFLsjk"));
+    setWindowTitle(QStringLiteral("连锁监控"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto* grid = new QGridLayout;
+    const auto row = [grid](const char* caption, const char* name) {
+        auto* value = new QLabel;
+        value->setObjectName(QLatin1String(name));
+        const int r = grid->rowCount();
+        grid->addWidget(new QLabel(QString::fromUtf8(caption)), r, 0, Qt::AlignRight);
+        grid->addWidget(value, r, 1);
+        return value;
+    };
+    stateLabel = row("连锁启用状态：", "LblQyls");
+    serverLabel = row("总店数据库IP：", "LblZDIP");
+    branchLabel = row("当前分店标识：", "LblFdbs");
+    linkLabel = row("连接总店状态：", "LblZdLjzt");
+    countLabel = row("上传失败信息：", "LblSbsl");
+    oldestLabel = row("最早未上传：", "LblOldest");
+    oldestLabel->setWordWrap(true);
+    auto* note = new QLabel(QStringLiteral("注：当【上传失败信息】大于零时，表示本地有会员更新但没有及时上传到总店服务器，"
+                                           "为确保会员数据准确，请点击右边【手动上传】"));
+    note->setObjectName(QStringLiteral("Label5"));
+    note->setWordWrap(true);
+    refreshButton = new QPushButton(QStringLiteral("刷新监控"));
+    refreshButton->setObjectName(QStringLiteral("BtnSxJK"));
+    uploadButton = new QPushButton(QStringLiteral("手动上传"));
+    uploadButton->setObjectName(QStringLiteral("BtnSdsc"));
+    closeButton = new QPushButton(QStringLiteral("关闭"));
+    closeButton->setObjectName(QStringLiteral("BtnClose"));
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(refreshButton);
+    buttons->addWidget(uploadButton);
+    buttons->addWidget(closeButton);
+    buttons->addStretch();
+    auto* top = new QHBoxLayout;
+    top->addLayout(grid, 1);
+    top->addLayout(buttons);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(note);
+    setMinimumWidth(460);
+    connect(refreshButton, &QPushButton::clicked, this, &ChainMonitorWindow::refresh);
+    connect(uploadButton, &QPushButton::clicked, this, &ChainMonitorWindow::uploadByHand);
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::close);
+}
+
+void ChainMonitorWindow::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    refreshButton->click();
+}
+
+void ChainMonitorWindow::refresh()
+{
+    if (m_session.chainMode != u"Y") {
+        stateLabel->setText(QStringLiteral("未启用"));
+        for (QLabel* l : {serverLabel, linkLabel, branchLabel, countLabel, oldestLabel}) l->clear();
+        return;
+    }
+    stateLabel->setText(QStringLiteral("已启用"));
+    // the server only: the password is never shown
+    serverLabel->setText(m_session.chain.serverAddress());
+    branchLabel->setText(m_session.chain.branchId);
+    hotel::chain::HeadOffice office(m_session.chain, hotel::chain::headOfficeConnectionName(m_session.db));
+    linkLabel->setText(office.connect() ? QStringLiteral("已连接") : hotel::chain::chainMsg::Unreachable);
+    try {
+        // the desk's queue and the top-ups the membership program left
+        int count = 0;
+        std::optional<hotel::chain::QueueRow> oldest;
+        for (const QString& table : {hotel::chain::kDeskQueue, hotel::chain::kMembershipQueue}) {
+            count += hotel::chain::queuedRows(m_session.db, table);
+            const std::optional<hotel::chain::QueueRow> first = hotel::chain::oldestRow(m_session.db, table);
+            if (first && (!oldest || first->at < oldest->at)) oldest = first;
+        }
+        countLabel->setText(QString::number(count));
+        if (!oldest) {
+            oldestLabel->clear();
+            return;
+        }
+        QString text = kindText(oldest->kind) + u' ' + oldest->number + u' '
+                       + oldest->at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        if (!oldest->failure.isEmpty()) text += QStringLiteral("，失败原因：") + oldest->failure;
+        oldestLabel->setText(text);
+    } catch (const DbError&) {
+        countLabel->clear();
+        oldestLabel->clear();
+    }
+}
+
+void ChainMonitorWindow::uploadByHand()
+{
+    if (countLabel->text().trimmed().toInt() == 0) return;
+    uploadButton->setEnabled(false);
+    const bool drained = hotel::chain::drainQueue(chainUpload(m_session))
+                         && hotel::chain::drainQueue(membershipChainUpload(m_session));
+    if (drained) ShowMessageKind(QStringLiteral("i"), QStringLiteral("上传完成！"));
+    else ShowMessageKind(QStringLiteral("err"), QStringLiteral("上传失败，请重试！"));
+    refresh();
+    uploadButton->setEnabled(true);
+}
+
+} // namespace lume::desk

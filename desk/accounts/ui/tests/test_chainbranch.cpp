@@ -1,0 +1,278 @@
+// The front desk as a branch of a chain, with a head-office database on the
+// same server: a member's settlement, its reversal and a top-up each queue
+// one row with their own transaction and reach the head office once; with
+// the head office refusing connections they commit locally, their rows wait
+// and the operator is told; the chain monitor then drains the queue in order.
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "desk/accounts/ui/chainmonitorwindow.h"
+#include "desk/accounts/ui/membertopupwindow.h"
+#include "desk/bills/reversecheckout.h"
+#include "desk/domain/deskservices.h"
+#include "desk/settlement/checkout.h"
+#include "desk/settlement/completion.h"
+#include "desk/settlement/payments.h"
+#include "desk/settlement/settlementdraft.h"
+#include "desk/settlement/tests/settlementfixture.h"
+#include "foundation/base/clock.h"
+#include "hotel/chain/chainlink.h"
+#include "testsupport/desksession.h"
+#include "testsupport/fakemessages.h"
+#include "testsupport/testdatabase.h"
+#include "testsupport/testmain.h"
+
+using namespace lume;
+using namespace lume::desk;
+using namespace settlementfixture;
+using lume::test::FakeMessages;
+using lume::test::TestDatabase;
+
+namespace {
+
+// M001 a stored-value card at both; the head office holds 500.00 on it.
+bool seedBoth(const QSqlDatabase& branch, const QSqlDatabase& office)
+{
+    return seedPlanFeeAndMember(branch) && exec(branch, "update hy set hy_lxbh='cz' where hy_bh='M001'")
+           && seedPlanFeeAndMember(office) && exec(office, "update hy set hy_lxbh='cz' where hy_bh='M001'");
+}
+
+// Settles `room` for member M001: 30.00 from the card, 20.00 by bank card, 50.00 cash.
+QString settleForMember(Session& session, const QString& room, const std::function<void(QSqlQuery&)>& beforeCommit,
+                        QStringList* stays, QString* error)
+{
+    settlement::LoadResult load = settlement::loadSettlement(session, room);
+    if (!load.ok) {
+        *error = load.message;
+        return {};
+    }
+    const settlement::PaymentTarget target{load.draft.mainStay, session.account.code, room, QStringLiteral("王会员")};
+    settlement::addPaymentLine(session.db, target,
+                               {.method = settlement::kStoredValueMethod, .amount = Money::fromFen(3000),
+                                .memberCard = "M001"});
+    settlement::addPaymentLine(session.db, target,
+                               {.method = settlement::kBankCardMethod, .amount = Money::fromFen(2000)});
+    settlement::CheckoutRequest req;
+    req.cash = Money::fromFen(5000);
+    req.memberCard = QStringLiteral("M001");
+    req.memberName = QStringLiteral("王会员");
+    req.beforeCommit = beforeCommit;
+    const settlement::CheckoutResult r = settlement::settle(session, load.draft, req);
+    if (!r.ok) {
+        *error = r.message;
+        return {};
+    }
+    *stays = r.settledStays;
+    return r.billNumber;
+}
+
+template <class T>
+T* child(QWidget* w, const char* name)
+{
+    T* c = w->findChild<T*>(QLatin1String(name));
+    if (!c) qWarning("no %s", name);
+    return c;
+}
+
+} // namespace
+
+class ChainBranchTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestDatabase> m_branch, m_office;
+    std::unique_ptr<Session> m_session;
+
+    QSqlDatabase branch() const { return m_branch->db(); }
+    QSqlDatabase office() const { return m_office->db(); }
+    QString officeCard() const
+    {
+        return one(office(), "select hy_kye||'/'||hy_jf||'/'||hy_xfcs from hy where hy_bh='M001'");
+    }
+    QString queue() const
+    {
+        return one(branch(), "select coalesce(string_agg(VA_jzlx||':'||VA_zdh,',' order by VA_datetime,VA_id),'') "
+                             "from VirtualActionkf");
+    }
+    // The head office refuses new connections, as a stopped server does, or takes them again.
+    bool officeReachable(bool reachable)
+    {
+        QSqlDatabase admin = test::openAdminConnection(QStringLiteral("chain-admin"));
+        const bool ok = exec(admin, QStringLiteral("alter database ") + m_office->name()
+                                        + (reachable ? QStringLiteral(" allow_connections true")
+                                                     : QStringLiteral(" allow_connections false")));
+        admin.close();
+        return ok;
+    }
+
+private slots:
+    void init()
+    {
+        Clock::set(kNow, true);
+        m_branch = std::make_unique<TestDatabase>(QStringLiteral("branch"));
+        m_office = std::make_unique<TestDatabase>(QStringLiteral("office"));
+        QVERIFY(m_branch->isValid() && m_office->isValid());
+        QVERIFY(seedBoth(branch(), office()));
+        const test::TestServer server = test::testServer();
+        QVERIFY(lume::test::insertRow(branch(), "LsSet",
+                                      {{"LS_Softmc", "kf"}, {"LS_QyLs", "Y"},
+                                       {"LS_SqlIp", server.serverName() + u'/' + m_office->name()},
+                                       {"Ls_SqlMm", server.password}, {"LS_FdBs", "BJ01"}}));
+        m_session = test::deskSession(branch());
+        m_session->account.code = QStringLiteral("888");
+        loadChain(*m_session);
+        QCOMPARE(m_session->chainMode, QStringLiteral("Y"));
+    }
+    void cleanup()
+    {
+        officeReachable(true);
+        const QString name = hotel::chain::headOfficeConnectionName(branch());
+        if (QSqlDatabase::contains(name)) QSqlDatabase::database(name, false).close();
+        QSqlDatabase::removeDatabase(name);
+        m_session.reset();
+        m_branch.reset();
+        m_office.reset();
+        Clock::reset();
+    }
+
+    // The settlement's row is written with it or not at all; completed, the
+    // bill reaches the head office once and takes its card payment there;
+    // reversed, the head office gives the payment and points back once.
+    void memberBillSettledAndReversed()
+    {
+        FakeMessages messages;
+        QVERIFY(stayWithTwoOrders(branch(), "B305", Money::fromFen(20000)).ok);
+        QStringList stays;
+        QString error;
+        const QString refused = settleForMember(
+            *m_session, "B305", [](QSqlQuery&) { throw std::runtime_error("after every statement"); }, &stays, &error);
+        QVERIFY(refused.isEmpty());
+        QCOMPARE(queue(), QString());
+        QCOMPARE(one(branch(), "select count(*) from zdjlkf"), QStringLiteral("0"));
+
+        const QString bill = settleForMember(*m_session, "B305", {}, &stays, &error);
+        QVERIFY2(!bill.isEmpty(), qPrintable(error));
+        QCOMPARE(queue(), QStringLiteral("1:") + bill);
+        // the member's money lies at the head office: the local card is untouched
+        QCOMPARE(one(branch(), "select hy_kye||'/'||hy_jf from hy where hy_bh='M001'"), QStringLiteral("500.00/0.00"));
+        QCOMPARE(officeCard(), QStringLiteral("500.00/0.00/0"));
+
+        QCOMPARE(settlement::completeCheckout(*m_session, false, stays), settlement::CompletionOutcome::Completed);
+        QCOMPARE(queue(), QString());
+        const QString points = one(office(), "select zdjl_bcjf from zdjlkf");
+        QVERIFY(Money::parse(points) > Money());
+        QCOMPARE(officeCard(), QStringLiteral("470.00/") + points + QStringLiteral("/1"));
+        QCOMPARE(one(office(), "select zdjl_zdh||'/'||zdjl_fdbs from zdjlkf"), bill + QStringLiteral("/BJ01"));
+        QCOMPARE(one(branch(), "select zdjl_bcjf from zdjlkf"), points);
+        QVERIFY(messages.shown().isEmpty());
+
+        const bills::ReversalResult r = bills::reverseCheckout(*m_session, bill);
+        QVERIFY2(r.ok, qPrintable(r.message));
+        QCOMPARE(queue(), QStringLiteral("4:") + bill);
+        QVERIFY(bills::uploadReversal(*m_session, bill));
+        QVERIFY(bills::uploadReversal(*m_session, bill));
+        QCOMPARE(queue(), QString());
+        QCOMPARE(officeCard(), QStringLiteral("500.00/0.00/1"));
+        QCOMPARE(one(office(), "select count(*) from zdjlkf"), QStringLiteral("0"));
+        QCOMPARE(one(office(), "select count(*) from ChainApplied"), QStringLiteral("2"));
+        QVERIFY(messages.shown().isEmpty());
+    }
+
+    // A top-up at the desk's window: queued, uploaded, on the head office's card once.
+    void deskTopUpReachesTheHeadOffice()
+    {
+        FakeMessages messages;
+        DeskServices services;
+        auto* w = new MemberTopUpWindow(*m_session, services);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->show();
+        child<QLineEdit>(w, "ebh")->setText(QStringLiteral("M001"));
+        w->lookUp();
+        child<QLineEdit>(w, "eje")->setText(QStringLiteral("100"));
+        w->workOutCredited();
+        QVERIFY(w->confirm());
+        QCOMPARE(messages.texts(), QStringList());
+        QCOMPARE(officeCard(), QStringLiteral("600.00/0.00/0"));
+        QCOMPARE(one(office(), "select hycz_czye||'/'||hycz_fdbs||'/'||(hycz_id like '%_BJ01') from hycz"),
+                 QStringLiteral("600.00/BJ01/true"));
+        QCOMPARE(one(branch(), "select hy_kye from hy where hy_bh='M001'"), QStringLiteral("500.00"));
+        QCOMPARE(queue(), QString());
+    }
+
+    // The head office out of reach: a settlement and a top-up commit locally,
+    // their rows wait and the operator is told; the monitor shows the oldest
+    // row and why, and once the head office is back drains the queue in order.
+    void headOfficeStoppedThenDrainedByTheMonitor()
+    {
+        FakeMessages messages;
+        QVERIFY(stayWithTwoOrders(branch(), "B305", Money::fromFen(20000)).ok);
+        QVERIFY(officeReachable(false));
+        QStringList stays;
+        QString error;
+        const QString bill = settleForMember(*m_session, "B305", {}, &stays, &error);
+        QVERIFY2(!bill.isEmpty(), qPrintable(error));
+        QCOMPARE(settlement::completeCheckout(*m_session, false, stays), settlement::CompletionOutcome::Completed);
+        QCOMPARE(messages.texts(), QStringList{settlement::completionMsg::NotUploaded});
+
+        messages.clear();
+        Clock::set(kNow.addSecs(60), true);
+        const hotel::members::MoneyResult topUp = hotel::members::topUpMember(
+            branch(), hotel::members::TopUpRequest{"M001", Money::fromFen(10000), Money::fromFen(10000), "现金", "888",
+                                                   "zdfkmxkf", Clock::now(), chainQueue(*m_session)});
+        QVERIFY(topUp.done);
+        hotel::chain::UploadContext c = chainUpload(*m_session);
+        c.rereads = 0;
+        QCOMPARE(hotel::chain::uploadChainAction(c, topUp.id), hotel::chain::OlderWaiting);
+        QCOMPARE(messages.texts(), QStringList{hotel::chain::chainMsg::Waiting});
+        QCOMPARE(queue(), QStringLiteral("1:") + bill + QStringLiteral(",3:") + topUp.id);
+        QCOMPARE(officeCard(), QStringLiteral("500.00/0.00/0"));
+
+        messages.clear();
+        auto* monitor = new ChainMonitorWindow(*m_session);
+        monitor->show();
+        QCOMPARE(monitor->stateLabel->text(), QStringLiteral("已启用"));
+        QCOMPARE(monitor->branchLabel->text(), QStringLiteral("BJ01"));
+        QVERIFY(!monitor->serverLabel->text().contains(test::testServer().password));
+        QCOMPARE(monitor->linkLabel->text(), QStringLiteral("连接断开"));
+        QCOMPARE(monitor->countLabel->text(), QStringLiteral("2"));
+        QVERIFY(monitor->oldestLabel->text().contains(bill));
+        QVERIFY(monitor->oldestLabel->text().contains(QStringLiteral("连接断开")));
+        QTest::mouseClick(monitor->uploadButton, Qt::LeftButton);
+        QCOMPARE(messages.texts(), QStringList{QStringLiteral("上传失败，请重试！")});
+        QCOMPARE(monitor->countLabel->text(), QStringLiteral("2"));
+
+        messages.clear();
+        QVERIFY(officeReachable(true));
+        QTest::mouseClick(monitor->refreshButton, Qt::LeftButton);
+        QCOMPARE(monitor->linkLabel->text(), QStringLiteral("已连接"));
+        QTest::mouseClick(monitor->uploadButton, Qt::LeftButton);
+        QCOMPARE(messages.texts(), QStringList{QStringLiteral("上传完成！")});
+        QCOMPARE(monitor->countLabel->text(), QStringLiteral("0"));
+        QCOMPARE(queue(), QString());
+        const QString points = one(office(), "select zdjl_bcjf from zdjlkf");
+        QCOMPARE(officeCard(), QStringLiteral("570.00/") + points + QStringLiteral("/1"));
+        // oldest first: the bill was applied before the top-up
+        QCOMPARE(one(office(), "select string_agg(ca_jzlx::text,',' order by ca_TjTime,ctid) from ChainApplied"),
+                 QStringLiteral("1,3"));
+        QCOMPARE(one(office(), "select hycz_czye from hycz"), QStringLiteral("570.00"));
+        monitor->close();
+    }
+
+    // The chain off: the monitor says so, shows nothing else and uploads nothing.
+    void monitorWithTheChainOff()
+    {
+        FakeMessages messages;
+        m_session->chainMode.clear();
+        auto* monitor = new ChainMonitorWindow(*m_session);
+        monitor->show();
+        QCOMPARE(monitor->stateLabel->text(), QStringLiteral("未启用"));
+        for (QLabel* l : {monitor->serverLabel, monitor->branchLabel, monitor->linkLabel, monitor->countLabel})
+            QCOMPARE(l->text(), QString());
+        QTest::mouseClick(monitor->uploadButton, Qt::LeftButton);
+        QVERIFY(messages.shown().isEmpty());
+        monitor->close();
+    }
+};
+
+LUME_TEST_MAIN(ChainBranchTest)
+#include "test_chainbranch.moc"

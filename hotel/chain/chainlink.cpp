@@ -1,0 +1,537 @@
+// The chain settings, the upload queue and the replay into the head office.
+#include "hotel/chain/chainlink.h"
+
+#include <QCoreApplication>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <QVariant>
+
+#include <algorithm>
+
+#include "foundation/base/clock.h"
+#include "foundation/base/messageservice.h"
+#include "foundation/base/money.h"
+#include "foundation/db/datacontrol.h"
+#include "foundation/db/onetransaction.h"
+#include "foundation/db/resultrows.h"
+
+namespace lume::hotel::chain {
+
+namespace {
+
+QString timeText(const QDateTime& at) { return at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+
+const QStringList kBillColumns = {
+    QStringLiteral("zdjl_zdh"),     QStringLiteral("zdjl_ctbh"),  QStringLiteral("zdjl_jdsj"),
+    QStringLiteral("zdjl_jdrq"),    QStringLiteral("zdjl_ldsj"),  QStringLiteral("zdjl_ldrq"),
+    QStringLiteral("zdjl_xfje"),    QStringLiteral("zdjl_yhje"),  QStringLiteral("zdjl_ssje"),
+    QStringLiteral("zdjl_bkzf"),    QStringLiteral("zdjl_zlje"),  QStringLiteral("zdjl_qkje"),
+    QStringLiteral("zdjl_mdje"),    QStringLiteral("zdjl_fkfs"),  QStringLiteral("zdjl_skr"),
+    QStringLiteral("zdjl_zdlx_E"),  QStringLiteral("zdjl_zdlx"),  QStringLiteral("zdjl_hybh"),
+    QStringLiteral("zdjl_hyxm"),    QStringLiteral("zdjl_czye"),  QStringLiteral("zdjl_fpbs"),
+    QStringLiteral("zdjl_fpje"),    QStringLiteral("zdjl_fwf"),   QStringLiteral("zdjl_jzbz"),
+    QStringLiteral("zdjl_gzzd"),    QStringLiteral("zdjl_czy"),   QStringLiteral("zdjl_yxyg"),
+    QStringLiteral("zdjl_yjzd"),    QStringLiteral("zdjl_Allyhje"), QStringLiteral("zdjl_mlje"),
+    QStringLiteral("zdjl_DzCzy"),   QStringLiteral("zdjl_MdCzy"), QStringLiteral("zdjl_rs"),
+    QStringLiteral("zdjl_yhfa")};
+const QStringList kBillPaymentColumns = {
+    QStringLiteral("zdfkmx_bh"),   QStringLiteral("zdfkmx_zdh"),  QStringLiteral("zdfkmx_fkfs"),
+    QStringLiteral("zdfkmx_fkje"), QStringLiteral("zdfkmx_hybh"), QStringLiteral("zdfkmx_djqh"),
+    QStringLiteral("zdfkmx_fksm"), QStringLiteral("zdfkmx_fksj"), QStringLiteral("zdfkmx_czy")};
+const QStringList kTopUpPaymentColumns = kBillPaymentColumns
+                                         + QStringList{QStringLiteral("zdfkmx_fjh"), QStringLiteral("zdfkmx_fkfsmc"),
+                                                       QStringLiteral("zdfkmx_bkmx"), QStringLiteral("zdfkmx_lx")};
+const QStringList kRepaymentShareColumns = {QStringLiteral("Gzdhkmx_hkdh"), QStringLiteral("Gzdhkmx_gzdh"),
+                                            QStringLiteral("Gzdhkmx_qkje"), QStringLiteral("Gzdhkmx_hkje"),
+                                            QStringLiteral("Gzdhkmx_yhdhk")};
+const QStringList kTopUpColumns = {
+    QStringLiteral("hycz_id"),   QStringLiteral("hycz_bh"),   QStringLiteral("hycz_xm"),  QStringLiteral("hycz_jb"),
+    QStringLiteral("hycz_jbbh"), QStringLiteral("hycz_date"), QStringLiteral("hycz_czje"), QStringLiteral("hycz_ssje"),
+    QStringLiteral("hycz_yhje"), QStringLiteral("hycz_name"), QStringLiteral("hycz_fkfs"), QStringLiteral("hycz_fdbs")};
+
+const QString kStoredValue = QStringLiteral("储值卡");
+const QString kVoucher = QStringLiteral("代金券");
+const QString kOrdinaryGuest = QStringLiteral("普通宾客");
+
+// A value read from one database, as a bound text for the other: dates and
+// times in the suite's formats, a null stays null.
+QVariant boundValue(const QVariant& v)
+{
+    if (v.isNull()) return QVariant(QMetaType::fromType<QString>());
+    if (v.typeId() == QMetaType::QDateTime) return timeText(v.toDateTime());
+    if (v.typeId() == QMetaType::QDate) return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    return v.toString();
+}
+
+// Runs `sql` with :name placeholders bound from `values`. Throws DbError.
+void execBound(QSqlQuery& q, const QString& sql, const QList<std::pair<QString, QVariant>>& values)
+{
+    if (!q.prepare(sql)) throw queryError(q, sql);
+    for (const auto& [name, value] : values) q.bindValue(u':' + name, boundValue(value));
+    if (!q.exec()) throw queryError(q, sql);
+}
+
+// The rows of a local read, each as (column, value) pairs of `columns`.
+using Row = QList<std::pair<QString, QVariant>>;
+QList<Row> localRows(const QSqlDatabase& db, const QString& table, const QStringList& columns, const QString& where,
+                     const QStringList& params)
+{
+    QSqlQuery q = newQuery(db);
+    mustOpen(q, QStringLiteral("select ") + columns.join(u',') + QStringLiteral(" from ") + table
+                    + QStringLiteral(" where ") + where,
+             params);
+    QList<Row> out;
+    while (q.next()) {
+        Row r;
+        for (int i = 0; i < columns.size(); ++i) r << std::pair{columns.at(i), q.value(i)};
+        out << r;
+    }
+    return out;
+}
+
+// Inserts `row` (and `extra`) into `table` at the head office, each value bound.
+void insertRow(QSqlQuery& ho, const QString& table, Row row, const Row& extra = {})
+{
+    row += extra;
+    QStringList names, marks;
+    for (const auto& [name, value] : row) {
+        names << name;
+        marks << u':' + name;
+    }
+    execBound(ho, QStringLiteral("insert into ") + table + u'(' + names.join(u',') + QStringLiteral(") values(")
+                      + marks.join(u',') + u')',
+              row);
+}
+
+// "(cast(:a1 as varchar)),…" for `values`, appended to `params`.
+QString valueList(const QStringList& values, QStringList* params)
+{
+    QStringList marks;
+    for (const QString& v : values) {
+        *params << v;
+        marks << QStringLiteral("(cast(:a%1 as varchar))").arg(params->size());
+    }
+    return marks.join(u',');
+}
+
+// One replay: the head office's statements of one row, inside its transaction.
+struct Replay {
+    const UploadContext& c;
+    QSqlQuery ho;
+    QDateTime now = Clock::now();
+    std::optional<Money> billPoints;   // kind 1: the bill's points, written back locally
+
+    Row billExtra() const
+    {
+        return {{QStringLiteral("zdjl_fdbs"), c.queue.settings.branchId}, {QStringLiteral("zdjl_TjTime"), now}};
+    }
+
+    void copyBill(const QString& bill, const QString& branch)
+    {
+        const QList<Row> bills =
+            localRows(c.local, QStringLiteral("zdjlkf"), kBillColumns, QStringLiteral("zdjl_zdh=:a1"), {bill});
+        if (bills.size() != 1) return;
+        insertRow(ho, QStringLiteral("zdjlkf"), bills.first(),
+                  {{QStringLiteral("zdjl_fdbs"), branch}, {QStringLiteral("zdjl_TjTime"), now}});
+        for (const Row& line : localRows(c.local, QStringLiteral("zdfkmxkf"), kBillPaymentColumns,
+                                         QStringLiteral("zdfkmx_zdh=:a1 order by zdfkmx_bh"), {bill}))
+            insertRow(ho, QStringLiteral("zdfkmxkf"), line);
+    }
+
+    // The member's points, spend and visit at the head office, by the points
+    // plan of its level there: list or discounted prices of the bill's lines
+    // (excluded categories and items aside) less its vouchers, per plan step;
+    // or a fixed number a bill. Never negative; a step of 0 earns nothing.
+    void creditPoints(const QString& bill)
+    {
+        QSqlQuery q = newQuery(c.local);
+        mustOpen(q, QStringLiteral("select trim(coalesce(zdjl_hybh,'')),coalesce(zdjl_xfje,0),coalesce(zdjl_bcjf,0) "
+                                   "from zdjlkf where zdjl_zdh=:a1"),
+                 {bill});
+        if (q.size() != 1 || !q.next()) return;
+        const QString member = q.value(0).toString();
+        const Money spend = Money::fromVariant(q.value(1));
+        const Money before = Money::fromVariant(q.value(2));
+        execBound(ho, QStringLiteral("select coalesce(hy_jbbh,'') from hy where Hy_Bh=:a1"), {{"a1", member}});
+        if (ho.size() != 1 || !ho.next()) return;
+        const QString level = ho.value(0).toString().trimmed();
+        mustOpen(q, QStringLiteral("select coalesce(Hyjb_jffa,'') from hyjb where Hyjb_bh=:a1"), {level});
+        if (q.size() != 1 || !q.next()) return;
+        const QString plan = q.value(0).toString();
+        mustOpen(q, QStringLiteral("select trim(coalesce(Hyjf_jffs,'')),coalesce(Hyjf_je,''),coalesce(Hyjf_cs,'') "
+                                   "from hyjf where hyjf_bh=:a1 and Hyjf_zt=:a2"),
+                 {plan, QStringLiteral("Y")});
+        if (q.size() != 1 || !q.next()) return;
+        const QString mode = q.value(0).toString();
+        const Money step = Money::parse(q.value(1).toString());
+        const Money perStep = Money::parse(q.value(2).toString());
+        Money earned;
+        if (mode == u"J" || mode == u"Z") {
+            if (step > Money()) {
+                const QString price = mode == u"J" ? QStringLiteral("Xfxx_xmdj") : QStringLiteral("Xfxx_dzdj");
+                // the lines settled, before or after the checkout completion moved them
+                mustOpen(q,
+                         QStringLiteral("select coalesce(sum(l.p*l.n),0) - (select coalesce(sum(zdfkmx_fkje),0) from "
+                                        "zdfkmxkf where zdfkmx_zdh=:a1 and zdfkmx_fkfs=:a3) from (select %1 as p,"
+                                        "Xfxx_xfsl as n,Xfxx_xmlxbh as c,Xfxx_xmbh as i from Xfxxkf where "
+                                        "Xfxx_jzdh=:a1 union all select %1,Xfxx_xfsl,Xfxx_xmlxbh,Xfxx_xmbh from "
+                                        "Xfxxedkf where Xfxx_jzdh=:a1) l where not exists (select 1 from bjfsp b "
+                                        "where b.Bjfsp_bh=:a2 and ((b.Bjfsp_xmlx='0' and b.Bjfsp_xmbh=l.c) or "
+                                        "(b.Bjfsp_xmlx='1' and b.Bjfsp_xmbh=l.i)))")
+                             .arg(price),
+                         {bill, plan, kVoucher});
+                const Money counted = q.next() ? Money::fromVariant(q.value(0)) : Money();
+                earned = perStep.multipliedBy(std::max<int64_t>(0, counted.fen() / step.fen()));
+            }
+        } else {
+            earned = std::max(Money(), perStep);
+        }
+        // relative updates: another branch's upload of the same member adds its own
+        execBound(ho,
+                  QStringLiteral("update hy set hy_jf=coalesce(hy_jf,0)+cast(:a1 as numeric),"
+                                 "hy_xfje=coalesce(hy_xfje,0)+cast(:a2 as numeric),hy_xfcs=coalesce(hy_xfcs,0)+1 "
+                                 "where Hy_Bh=:b1"),
+                  {{"a1", earned.toString()}, {"a2", spend.toString()}, {"b1", member}});
+        billPoints = before + earned;
+        execBound(ho, QStringLiteral("update zdjlkf set zdjl_bcjf=:a1 where zdjl_zdh=:a2"),
+                  {{"a1", billPoints->toString()}, {"a2", bill}});
+    }
+
+    void debitStoredValue(const QString& bill)
+    {
+        QSqlQuery q = newQuery(c.local);
+        mustOpen(q, QStringLiteral("select trim(zdfkmx_hybh),zdfkmx_fkje from zdfkmxkf where zdfkmx_zdh=:a1 and "
+                                   "zdfkmx_fkfs=:a2 order by zdfkmx_bh"),
+                 {bill, kStoredValue});
+        while (q.next())
+            execBound(ho, QStringLiteral("update hy set hy_kye=coalesce(hy_kye,0)-cast(:a1 as numeric) where Hy_Bh=:a2"),
+                      {{"a1", q.value(1)}, {"a2", q.value(0)}});
+    }
+
+    void copyTopUp(const QString& id)
+    {
+        const QList<Row> topUps =
+            localRows(c.local, QStringLiteral("hycz"), kTopUpColumns, QStringLiteral("hycz_id=:a1"), {id});
+        if (topUps.size() == 1) {
+            const Row& t = topUps.first();
+            const auto value = [&t](const char* name) {
+                for (const auto& [n, v] : t)
+                    if (n == QLatin1String(name)) return v;
+                return QVariant();
+            };
+            const QString member = value("hycz_bh").toString();
+            execBound(ho, QStringLiteral("select hy_kye from hy where hy_bh=:a1 for update"), {{"a1", member}});
+            const Money before = ho.size() == 1 && ho.next() ? Money::fromVariant(ho.value(0)) : Money();
+            execBound(ho,
+                      QStringLiteral("update hy set hy_kye=coalesce(hy_kye,0)+cast(:a1 as numeric),"
+                                     "hy_ljcz=coalesce(hy_ljcz,0)+cast(:a2 as numeric) where hy_bh=:a3"),
+                      {{"a1", value("hycz_czje")}, {"a2", value("hycz_ssje")}, {"a3", member}});
+            const Money credited = Money::fromVariant(value("hycz_czje"));
+            // the branch that uploads it, also for a row written before the chain knew it
+            Row row = t;
+            row.removeIf([](const auto& p) { return p.first == u"hycz_fdbs"; });
+            insertRow(ho, QStringLiteral("hycz"), row,
+                      {{QStringLiteral("hycz_fdbs"), c.queue.settings.branchId},
+                       {QStringLiteral("hycz_czye"), (before + credited).toString()},
+                       {QStringLiteral("hycz_TjTime"), now}});
+        }
+        // without a table named, the lines are wherever the business line put them
+        const QStringList tables = c.paymentTable.isEmpty() ? QStringList{QStringLiteral("zdfkmx"),
+                                                                          QStringLiteral("zdfkmxkf"),
+                                                                          QStringLiteral("zdfkmxxy")}
+                                                            : QStringList{c.paymentTable};
+        for (const QString& table : tables)
+            for (const Row& line : localRows(c.local, table, kTopUpPaymentColumns,
+                                             QStringLiteral("zdfkmx_zdh=:a1 order by zdfkmx_bh"), {id}))
+                insertRow(ho, table, line);
+    }
+
+    void copyRepayment(const QString& number, const QString& branch, const QStringList& debtBills)
+    {
+        const QList<Row> bills =
+            localRows(c.local, QStringLiteral("zdjlkf"), kBillColumns, QStringLiteral("zdjl_zdh=:a1"), {number});
+        if (bills.size() == 1) {
+            copyBill(number, branch);
+            for (const Row& share : localRows(c.local, QStringLiteral("Gzdhkmxkf"), kRepaymentShareColumns,
+                                              QStringLiteral("Gzdhkmx_hkdh=:a1 order by Gzdhkmx_gzdh"), {number}))
+                insertRow(ho, QStringLiteral("Gzdhkmxkf"), share);
+        }
+        debitStoredValue(number);
+        if (debtBills.isEmpty()) return;
+        // the debt bills as they stand after the repayment replace the head office's
+        QStringList params;
+        const QString list = valueList(debtBills, &params);
+        execBound(ho, QStringLiteral("delete from zdjlkf where zdjl_zdh in (values ") + list + u')', [&] {
+            Row r;
+            for (int i = 0; i < params.size(); ++i) r << std::pair{QStringLiteral("a%1").arg(i + 1), QVariant(params.at(i))};
+            return r;
+        }());
+        params.clear();
+        const QString local = valueList(debtBills, &params);
+        for (const Row& bill : localRows(c.local, QStringLiteral("zdjlkf"), kBillColumns,
+                                         QStringLiteral("zdjl_zdh in (values ") + local + QStringLiteral(") order by zdjl_zdh"),
+                                         params))
+            insertRow(ho, QStringLiteral("zdjlkf"), bill,
+                      {{QStringLiteral("zdjl_fdbs"), branch}, {QStringLiteral("zdjl_TjTime"), now}});
+    }
+
+    // The stored value and points of a reversed bill come back at the head
+    // office, whose copy of the bill goes.
+    void reverse(const QString& bill)
+    {
+        QList<std::pair<QString, QVariant>> payments;
+        execBound(ho, QStringLiteral("select trim(zdfkmx_hybh),zdfkmx_fkje from zdfkmxkf where zdfkmx_zdh=:a1 and "
+                                     "zdfkmx_fkfs=:a2 order by zdfkmx_bh"),
+                  {{"a1", bill}, {"a2", kStoredValue}});
+        while (ho.next()) payments << std::pair{ho.value(0).toString(), ho.value(1)};
+        for (const auto& [member, amount] : payments)
+            execBound(ho, QStringLiteral("update hy set hy_kye=coalesce(hy_kye,0)+cast(:a1 as numeric) where Hy_Bh=:a2"),
+                      {{"a1", amount}, {"a2", member}});
+        execBound(ho, QStringLiteral("delete from zdfkmxkf where zdfkmx_zdh=:a1"), {{"a1", bill}});
+        execBound(ho, QStringLiteral("select trim(coalesce(zdjl_hybh,'')),coalesce(zdjl_bcjf,0),coalesce(zdjl_xfje,0) "
+                                     "from zdjlkf where zdjl_zdh=:a1"),
+                  {{"a1", bill}});
+        if (ho.size() == 1 && ho.next()) {
+            const QString member = ho.value(0).toString();
+            const Money points = Money::fromVariant(ho.value(1));
+            const Money spend = Money::fromVariant(ho.value(2));
+            // points taken back only when the bill earned whole points, as the upload credited them
+            if (!member.isEmpty() && member != kOrdinaryGuest && points.fen() % 100 == 0)
+                execBound(ho,
+                          QStringLiteral("update hy set hy_jf=coalesce(hy_jf,0)-cast(:a1 as numeric) where Hy_Bh=:a2"),
+                          {{"a1", points.toString()}, {"a2", member}});
+            Q_UNUSED(spend);
+            execBound(ho, QStringLiteral("delete from zdjlkf where zdjl_zdh=:a1"), {{"a1", bill}});
+        }
+    }
+};
+
+// Notes why the row's upload failed, for the monitor; a failure here changes nothing else.
+void noteFailure(const UploadContext& c, qint64 id, const QString& why)
+{
+    QSqlQuery q = newQuery(c.local);
+    if (!ExecWithParams(q, QStringLiteral("update ") + c.queue.table + QStringLiteral(" set VA_sbyy=:a1 where VA_id=:a2"),
+                        {why.left(200), QString::number(id)}))
+        qWarning("noting the chain upload's failure: %s", qPrintable(q.lastError().text()));
+}
+
+// Replays one row. Returns UploadFailed or Unreachable, or Uploaded once the
+// row left the local queue.
+UploadResult replayRow(const UploadContext& c, HeadOffice& office, const QueueRow& row)
+{
+    if (!office.connect()) {
+        noteFailure(c, row.id, chainMsg::Unreachable);
+        return Unreachable;
+    }
+    QSqlDatabase hodb = office.db();
+    Replay replay{c, newQuery(hodb)};
+    QString stepText;
+    bool applied = false;
+    const auto step = [&stepText](const QString& text, const std::function<void()>& f) {
+        stepText = text;
+        f();
+    };
+    try {
+        if (!hodb.transaction()) throw DbError(hodb.lastError().text());
+        // Recorded in the same transaction as its effects: a replay after a
+        // crash before the local delete finds it and applies nothing again.
+        execBound(replay.ho,
+                  QStringLiteral("insert into ChainApplied (ca_fdbs,ca_queue,ca_id,ca_zdh,ca_jzlx,ca_TjTime) "
+                                 "values(:a1,:a2,:a3,:a4,:a5,:a6) on conflict do nothing"),
+                  {{"a1", row.branch}, {"a2", c.queue.table}, {"a3", QString::number(row.id)}, {"a4", row.number},
+                   {"a5", QString::number(row.kind)}, {"a6", replay.now}});
+        applied = replay.ho.numRowsAffected() == 0;
+        if (!applied && !(c.topUpsOnly && row.kind != int(UploadKind::TopUp))) {
+            switch (row.kind) {
+            case int(UploadKind::Checkout):
+                step(chainMsg::BillFailed, [&] { replay.copyBill(row.number, row.branch); });
+                step(chainMsg::PointsFailed, [&] { replay.creditPoints(row.number); });
+                step(chainMsg::StoredValueFailed, [&] { replay.debitStoredValue(row.number); });
+                break;
+            case int(UploadKind::Repayment):
+                step(chainMsg::RepaymentFailed,
+                     [&] { replay.copyRepayment(row.number, row.branch, splitCommaList(row.debtBills)); });
+                break;
+            case int(UploadKind::TopUp):
+                step(chainMsg::TopUpFailed, [&] { replay.copyTopUp(row.number); });
+                break;
+            case int(UploadKind::Reverse):
+                step(chainMsg::ReverseFailed, [&] { replay.reverse(row.number); });
+                break;
+            default: break;
+            }
+        }
+        if (!hodb.commit()) throw DbError(hodb.lastError().text());
+    } catch (const DbError& e) {
+        hodb.rollback();
+        qWarning("chain upload of %s: %s", qPrintable(row.number), qPrintable(e.message()));
+        const QString shown = stepText.isEmpty() ? (e.connectionLost() ? kServerUnreachable : chainMsg::TopUpFailed)
+                                                 : stepText;
+        noteFailure(c, row.id, shown);
+        showError(shown, chainMsg::ErrorCaption);
+        return UploadFailed;
+    }
+    if (c.afterHeadOfficeCommit) c.afterHeadOfficeCommit(row);
+    // The bill's points as the head office counted them, and the row gone,
+    // together: a replay of an applied row only deletes it.
+    QSqlQuery q = newQuery(c.local);
+    const TxEnd end = runTransaction(c.local, "the chain queue's delete", [&] {
+        if (replay.billPoints)
+            mustExec(q, QStringLiteral("update zdjlkf set zdjl_bcjf=:a1 where zdjl_zdh=:a2"),
+                     {replay.billPoints->toString(), row.number});
+        mustExec(q, QStringLiteral("delete from ") + c.queue.table + QStringLiteral(" where VA_id=:a1"),
+                 {QString::number(row.id)});
+        return true;
+    });
+    // A delete that failed leaves the row: its next replay finds it applied.
+    Q_UNUSED(end);
+    return Uploaded;
+}
+
+} // namespace
+
+QString ChainSettings::serverAddress() const
+{
+    const QString s = server.trimmed();
+    const qsizetype slash = s.indexOf(u'/');
+    return slash < 0 ? s : s.left(slash);
+}
+
+QString ChainSettings::catalogue() const
+{
+    const QString s = server.trimmed();
+    const qsizetype slash = s.indexOf(u'/');
+    const QString named = slash < 0 ? QString() : s.mid(slash + 1).trimmed();
+    return named.isEmpty() ? kDefaultCatalogue : named;
+}
+
+ChainSettings readChainSettings(const QSqlDatabase& db, const QString& key)
+{
+    try {
+        const ResultRows rows = readRows(db, QStringLiteral("select * from LsSet where LS_Softmc=:a1"), {key});
+        if (rows.size() != 1) return {QStringLiteral("N"), {}, {}, {}};
+        return {rows.text(0, QStringLiteral("LS_QyLs")).trimmed(), rows.text(0, QStringLiteral("LS_SqlIp")).trimmed(),
+                rows.text(0, QStringLiteral("Ls_SqlMm")).trimmed(), rows.text(0, QStringLiteral("LS_FdBs")).trimmed()};
+    } catch (const DbError&) {
+        return {};
+    }
+}
+
+QString joinCommaList(const QStringList& numbers)
+{
+    QString out;
+    for (const QString& n : numbers) out += n + u',';
+    return out;
+}
+
+QStringList splitCommaList(const QString& text)
+{
+    QStringList parts = text.split(u',');
+    parts.removeLast();   // what follows the last comma
+    return parts;
+}
+
+void queueUpload(QSqlQuery& q, const ChainQueue& queue, const QString& number, const QString& operatorCode,
+                 UploadKind kind, const QDateTime& at, const QStringList& debtBills)
+{
+    if (!queue.on()) return;
+    mustExec(q,
+             QStringLiteral("insert into ") + queue.table
+                 + QStringLiteral(" (VA_zdh,VA_fdbs,VA_datetime,VA_czy,VA_jzlx,VA_gzdh) values(:a1,:a2,:a3,:a4,:a5,:a6)"),
+             {number, queue.settings.branchId, timeText(at), operatorCode, QString::number(int(kind)),
+              kind == UploadKind::Repayment ? joinCommaList(debtBills) : QStringLiteral("")});
+}
+
+std::optional<QueueRow> oldestRow(const QSqlDatabase& db, const QString& table)
+{
+    QSqlQuery q = newQuery(db);
+    mustOpen(q, QStringLiteral("select VA_id,coalesce(VA_zdh,''),coalesce(VA_fdbs,''),VA_datetime,coalesce(VA_czy,''),"
+                               "coalesce(VA_jzlx,0),coalesce(VA_gzdh,''),coalesce(VA_sbyy,'') from ")
+                    + table + QStringLiteral(" order by VA_datetime,VA_id limit 1"));
+    if (!q.next()) return std::nullopt;
+    return QueueRow{q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(), q.value(3).toDateTime(),
+                    q.value(4).toString(), q.value(5).toInt(),      q.value(6).toString(), q.value(7).toString()};
+}
+
+int queuedRows(const QSqlDatabase& db, const QString& table)
+{
+    QSqlQuery q = newQuery(db);
+    mustOpen(q, QStringLiteral("select count(*) from ") + table);
+    return q.next() ? q.value(0).toInt() : 0;
+}
+
+HeadOffice::HeadOffice(const ChainSettings& settings, const QString& connectionName)
+    : m_settings(settings), m_connection(connectionName)
+{
+}
+
+bool HeadOffice::connect()
+{
+    QSqlDatabase con = QSqlDatabase::contains(m_connection)
+                           ? QSqlDatabase::database(m_connection, false)
+                           : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_connection);
+    return ConnectDatabase(con, m_settings.catalogue(), m_settings.serverAddress(), m_settings.password);
+}
+
+QSqlDatabase HeadOffice::db() const { return QSqlDatabase::database(m_connection, false); }
+
+QString headOfficeConnectionName(const QSqlDatabase& local)
+{
+    return local.connectionName() + QStringLiteral("#headoffice");
+}
+
+UploadResult uploadChainAction(const UploadContext& c, const QString& number)
+{
+    std::optional<QueueRow> row;
+    try {
+        // nothing of this number waits (an operation that queued nothing): nothing to upload
+        QSqlQuery q = newQuery(c.local);
+        mustOpen(q, QStringLiteral("select 1 from ") + c.queue.table + QStringLiteral(" where VA_zdh=:a1 limit 1"),
+                 {number});
+        if (!q.next()) return Uploaded;
+        for (int reread = 0;; ++reread) {
+            row = oldestRow(c.local, c.queue.table);
+            if (!row) return Uploaded;
+            if (row->number == number) break;
+            if (reread >= c.rereads) {
+                showInfo(c.waitingMessage, c.waitingCaption);
+                return OlderWaiting;
+            }
+            QCoreApplication::processEvents();
+        }
+    } catch (const DbError& e) {
+        showError(e.connectionLost() ? kServerUnreachable : QStringLiteral("读取上传队列失败！"), chainMsg::ErrorCaption);
+        return UploadFailed;
+    }
+    HeadOffice office(c.queue.settings, headOfficeConnectionName(c.local));
+    // every row of the number, oldest first: a reversal queued behind its checkout goes with it
+    while (row && row->number == number) {
+        const UploadResult r = replayRow(c, office, *row);
+        if (r != Uploaded) return r;
+        try {
+            row = oldestRow(c.local, c.queue.table);
+        } catch (const DbError&) {
+            return Uploaded;
+        }
+    }
+    return Uploaded;
+}
+
+bool drainQueue(const UploadContext& c, int* failures)
+{
+    int failed = 0;
+    try {
+        for (;;) {
+            const std::optional<QueueRow> row = oldestRow(c.local, c.queue.table);
+            if (!row) break;
+            if (uploadChainAction(c, row->number) != Uploaded && ++failed >= 5) break;
+        }
+    } catch (const DbError&) {
+        if (failures) *failures = failed;
+        return false;
+    }
+    if (failures) *failures = failed;
+    return failed < 5;
+}
+
+} // namespace lume::hotel::chain

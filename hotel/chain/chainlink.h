@@ -1,0 +1,145 @@
+// The chain link: a branch of a chain keeps its members' money at the head
+// office, a database of its own. Each member operation is committed locally
+// together with a row of an upload queue, then replayed into the head-office
+// database. The front desk and the membership program both queue and upload
+// through this one code.
+#pragma once
+
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+namespace lume::hotel::chain {
+
+// The head office's catalogue unless the server setting names another.
+inline const QString kDefaultCatalogue = QStringLiteral("HQLsHYDB");
+// The queue tables: the front desk's and the membership program's.
+inline const QString kDeskQueue = QStringLiteral("VirtualActionkf");
+inline const QString kMembershipQueue = QStringLiteral("VirtualAction");
+
+namespace chainMsg {
+inline const QString Disconnected = QStringLiteral("连锁总店服务器已断开,操作中止！");
+inline const QString Waiting =
+    QStringLiteral("发现存在更早的会员信息为上传，确保会员消费信息的准确性，\r\n建议到主界面菜单中，打开【连锁监控】进行手工上传!");
+inline const QString ErrorCaption = QStringLiteral("错误提示");
+inline const QString BillFailed = QStringLiteral("更新账单记录异常！");
+inline const QString PointsFailed = QStringLiteral("更新会员积分异常！");
+inline const QString StoredValueFailed = QStringLiteral("更新会员储值异常！");
+inline const QString RepaymentFailed = QStringLiteral("挂账回款异常异常！");
+inline const QString TopUpFailed = QStringLiteral("充值信息更新异常！");
+inline const QString ReverseFailed = QStringLiteral("反结账操作更新异常！");
+inline const QString Unreachable = QStringLiteral("连接断开");
+} // namespace chainMsg
+
+// The chain settings of one business line (the LsSet row), read once at start.
+struct ChainSettings {
+    QString mode;       // LS_QyLs: "Y" switches the chain on
+    QString server;     // LS_SqlIp: "host", "host:port", optionally followed by "/catalogue"
+    QString password;   // Ls_SqlMm: never shown, never logged
+    QString branchId;   // LS_FdBs
+    bool on() const { return mode == u"Y"; }
+    // The server without a catalogue, as connections take it.
+    QString serverAddress() const;
+    // The catalogue the server text names, else HQLsHYDB.
+    QString catalogue() const;
+};
+
+// The one LsSet row of `key` ("kf" for the front desk); the chain off for no
+// row, several rows or a database error.
+ChainSettings readChainSettings(const QSqlDatabase& db, const QString& key);
+
+enum class UploadKind { Checkout = 1, Repayment = 2, TopUp = 3, Reverse = 4 };
+
+// Where an operation queues its upload: off unless the settings are on.
+struct ChainQueue {
+    ChainSettings settings;
+    QString table = kDeskQueue;   // a name the code chooses
+    bool on() const { return settings.on(); }
+};
+
+// The debt-bill list of a repayment row: each number followed by a comma.
+QString joinCommaList(const QStringList& numbers);
+// Cut at each comma; what follows the last comma is ignored.
+QStringList splitCommaList(const QString& text);
+
+// Inside the operation's own transaction: one queue row. Nothing when the
+// chain is off. Throws DbError (the operation then rolls back).
+void queueUpload(QSqlQuery& query, const ChainQueue& queue, const QString& number, const QString& operatorCode,
+                 UploadKind kind, const QDateTime& at, const QStringList& debtBills = {});
+
+// A row of a queue.
+struct QueueRow {
+    qint64 id = 0;
+    QString number;
+    QString branch;
+    QDateTime at;
+    QString operatorCode;
+    int kind = 0;
+    QString debtBills;
+    QString failure;   // why its last upload failed; empty when none did
+};
+// The oldest row (by time, then key); nothing when the queue is empty. Throws DbError.
+std::optional<QueueRow> oldestRow(const QSqlDatabase& db, const QString& queueTable);
+// How many rows wait. Throws DbError.
+int queuedRows(const QSqlDatabase& db, const QString& queueTable);
+
+// The head-office database, on a second named connection of its own.
+class HeadOffice {
+public:
+    HeadOffice(const ChainSettings& settings, const QString& connectionName);
+    // (Re)opens the connection; false, with the connection closed, when the
+    // head office cannot be reached. Shows nothing.
+    bool connect();
+    QSqlDatabase db() const;
+
+private:
+    ChainSettings m_settings;
+    QString m_connection;
+};
+
+// The head office's connection name for a program connected as `local`.
+QString headOfficeConnectionName(const QSqlDatabase& local);
+
+// The result of an upload.
+enum UploadResult {
+    Uploaded = 0,      // the number's rows are uploaded and gone, or the queue is empty
+    OlderWaiting = 1,  // an older row of another number waits; nothing was uploaded
+    UploadFailed = 2,  // a step failed; the head office is as it was and the row stays
+    Unreachable = 4,   // the head office could not be reached; the row stays
+};
+
+struct UploadContext {
+    QSqlDatabase local;
+    ChainQueue queue;
+    // Where a top-up's payment line lies (a name the code chooses); empty:
+    // in whichever of the three payment tables holds it.
+    QString paymentTable = QStringLiteral("zdfkmxkf");
+    // The membership program copies top-ups only; rows of other kinds go
+    // without copying anything.
+    bool topUpsOnly = false;
+    // What the operator is told when an older row waits.
+    QString waitingMessage = chainMsg::Waiting;
+    QString waitingCaption = QStringLiteral("提示");
+    int rereads = 6;   // re-reads of the queue before an older row counts as waiting
+    // Runs after the head office committed a row and before it leaves the
+    // local queue; tests throw from it to play a station that dies there.
+    std::function<void(const QueueRow&)> afterHeadOfficeCommit;
+};
+
+// Nothing to do when no row of `number` waits. Otherwise replays the oldest
+// queue row when it carries `number`, and then every
+// following row of that number, each in one head-office transaction that
+// also records the row as applied; a row the head office has already applied
+// only leaves the local queue, so no operation reaches it twice. A failure
+// is told (the step's text, caption "错误提示") and noted on the row.
+UploadResult uploadChainAction(const UploadContext& context, const QString& number);
+
+// The monitor's manual upload: oldest first until the queue is empty (true)
+// or the fifth failure (false). `failures` (when given) receives them.
+bool drainQueue(const UploadContext& context, int* failures = nullptr);
+
+} // namespace lume::hotel::chain

@@ -1,0 +1,314 @@
+// The chain link: queue rows written with their operation, the replay into a
+// head-office database on the same server, exactly once across a station
+// that dies between the head office's commit and the local delete, a head
+// office out of reach, a failing step, and the queue drained in order.
+#include <QSqlQuery>
+#include <QtTest>
+
+#include "foundation/db/datacontrol.h"
+#include "hotel/chain/chainlink.h"
+#include "hotel/members/membermoney.h"
+#include "testsupport/fakemessages.h"
+#include "testsupport/sqlfixture.h"
+#include "testsupport/testdatabase.h"
+#include "testsupport/testmain.h"
+
+using namespace lume;
+using namespace lume::hotel::chain;
+using lume::test::exec;
+using lume::test::insertRow;
+using lume::test::scalar;
+using lume::test::TestDatabase;
+
+namespace {
+
+const QDateTime kNow(QDate(2024, 3, 5), QTime(10, 30, 0));
+
+// Member A1 of level G, whose plan earns 5 points a bill, in both databases;
+// at the head office it holds 200.00 and 10 points.
+bool seedMember(const QSqlDatabase& db, const QString& balance)
+{
+    return insertRow(db, "hy",
+                     {{"hy_bh", "A1"}, {"hy_mc", "甲会员"}, {"hy_lxbh", "cz"}, {"hy_zt", "正常"}, {"hy_jb", "金卡"},
+                      {"hy_jbbh", "G"}, {"hy_kye", balance}, {"hy_ljcz", "0"}, {"hy_jf", "10"}, {"hy_xfje", "0"},
+                      {"hy_xfcs", "0"}})
+           && insertRow(db, "hyjb", {{"hyjb_bh", "G"}, {"hyjb_mc", "金卡"}, {"hyjb_jffa", "F1"}})
+           && insertRow(db, "hyjf",
+                        {{"hyjf_bh", "F1"}, {"Hyjf_mc", "每单"}, {"Hyjf_zt", "Y"}, {"Hyjf_jffs", "X"}, {"Hyjf_je", "0"},
+                         {"Hyjf_cs", "5"}});
+}
+
+// A member's settled bill `bill` of 100.00, 60.00 of it from the card.
+bool seedBill(const QSqlDatabase& db, const QString& bill)
+{
+    return insertRow(db, "zdjlkf",
+                     {{"zdjl_zdh", bill}, {"zdjl_ctbh", "8101"}, {"zdjl_xfje", "100"}, {"zdjl_ssje", "100"},
+                      {"zdjl_hybh", "A1"}, {"zdjl_hyxm", "甲会员"}, {"zdjl_ldsj", "2024-03-05 10:00:00"}})
+           && insertRow(db, "zdfkmxkf",
+                        {{"zdfkmx_bh", bill + "-1"}, {"zdfkmx_zdh", bill}, {"zdfkmx_fkfs", "储值卡"},
+                         {"zdfkmx_fkje", "60"}, {"zdfkmx_hybh", "A1"}})
+           && insertRow(db, "zdfkmxkf",
+                        {{"zdfkmx_bh", bill + "-2"}, {"zdfkmx_zdh", bill}, {"zdfkmx_fkfs", "现金"},
+                         {"zdfkmx_fkje", "40"}, {"zdfkmx_hybh", " "}});
+}
+
+} // namespace
+
+class ChainLinkTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestDatabase> m_local, m_office;
+    ChainSettings m_settings;
+
+    QSqlDatabase local() const { return m_local->db(); }
+    QSqlDatabase office() const { return m_office->db(); }
+    UploadContext context() const
+    {
+        UploadContext c;
+        c.local = local();
+        c.queue = ChainQueue{m_settings, kDeskQueue};
+        c.rereads = 0;
+        return c;
+    }
+    bool queue(const QString& number, UploadKind kind, const QDateTime& at = kNow)
+    {
+        QSqlQuery q(local());
+        try {
+            queueUpload(q, ChainQueue{m_settings, kDeskQueue}, number, QStringLiteral("888"), kind, at);
+        } catch (const DbError&) {
+            return false;
+        }
+        return true;
+    }
+    QString officeMember() const
+    {
+        return scalar(office(), "select hy_kye||'/'||hy_jf||'/'||hy_xfcs||'/'||hy_ljcz from hy where hy_bh='A1'");
+    }
+    int queued() const { return queuedRows(local(), kDeskQueue); }
+
+private slots:
+    void init()
+    {
+        m_local = std::make_unique<TestDatabase>(QStringLiteral("branch"));
+        m_office = std::make_unique<TestDatabase>(QStringLiteral("office"));
+        QVERIFY(m_local->isValid() && m_office->isValid());
+        const test::TestServer server = test::testServer();
+        m_settings = {QStringLiteral("Y"), server.serverName() + u'/' + m_office->name(), server.password,
+                      QStringLiteral("BJ01")};
+        QVERIFY(seedMember(local(), "0"));
+        QVERIFY(seedMember(office(), "200"));
+    }
+    void cleanup()
+    {
+        const QString office = headOfficeConnectionName(local());
+        if (QSqlDatabase::contains(office)) QSqlDatabase::database(office, false).close();
+        QSqlDatabase::removeDatabase(office);
+        m_local.reset();
+        m_office.reset();
+    }
+
+    void commaLists_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("numbers");
+        QTest::newRow("one") << "GZ1," << QStringList{"GZ1"};
+        QTest::newRow("two") << "GZ1,GZ2," << QStringList{"GZ1", "GZ2"};
+        QTest::newRow("text after the last comma") << "GZ1,GZ2" << QStringList{"GZ1"};
+    }
+    void commaLists()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, numbers);
+        QCOMPARE(splitCommaList(text), numbers);
+        if (text.endsWith(u',')) QCOMPARE(joinCommaList(numbers), text);
+    }
+
+    void settingsFromTheRow_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("catalogue");
+        QTest::newRow("default catalogue") << "10.0.0.5" << "10.0.0.5" << "HQLsHYDB";
+        QTest::newRow("port and catalogue") << "hq:5433/chainhq" << "hq:5433" << "chainhq";
+    }
+    void settingsFromTheRow()
+    {
+        QFETCH(QString, server);
+        QVERIFY(insertRow(local(), "LsSet",
+                          {{"LS_Softmc", "kf"}, {"LS_QyLs", "Y"}, {"LS_SqlIp", server}, {"Ls_SqlMm", "pw"},
+                           {"LS_FdBs", "BJ01"}}));
+        const ChainSettings s = readChainSettings(local(), QStringLiteral("kf"));
+        QVERIFY(s.on());
+        QTEST(s.serverAddress(), "address");
+        QTEST(s.catalogue(), "catalogue");
+        QCOMPARE(s.branchId, QStringLiteral("BJ01"));
+        QVERIFY(!readChainSettings(local(), QStringLiteral("cy")).on());
+    }
+
+    // The chain off: a top-up raises the local balance and queues nothing.
+    void chainOffQueuesNothing()
+    {
+        hotel::members::TopUpRequest r{QStringLiteral("A1"), Money::parse("50"), Money::parse("50"),
+                                       QStringLiteral("现金"), QStringLiteral("888"), QStringLiteral("zdfkmxkf"), kNow};
+        QVERIFY(hotel::members::topUpMember(local(), r).done);
+        QCOMPARE(queued(), 0);
+        QCOMPARE(scalar(local(), "select hy_kye from hy where hy_bh='A1'"), QStringLiteral("50.00"));
+    }
+
+    // A top-up queues its row with it and reaches the head office once.
+    void topUpReachesTheHeadOfficeOnce()
+    {
+        test::FakeMessages messages;
+        hotel::members::TopUpRequest r{QStringLiteral("A1"), Money::parse("40"), Money::parse("50"),
+                                       QStringLiteral("现金"), QStringLiteral("888"), QStringLiteral("zdfkmxkf"), kNow,
+                                       ChainQueue{m_settings, kDeskQueue}};
+        const hotel::members::MoneyResult done = hotel::members::topUpMember(local(), r);
+        QVERIFY(done.done);
+        QVERIFY(done.id.endsWith(QStringLiteral("_BJ01")));
+        QCOMPARE(scalar(local(), "select hy_kye from hy where hy_bh='A1'"), QStringLiteral("0.00"));
+        QCOMPARE(scalar(local(), "select VA_zdh||'/'||VA_jzlx||'/'||VA_fdbs from VirtualActionkf"),
+                 done.id + QStringLiteral("/3/BJ01"));
+
+        QCOMPARE(uploadChainAction(context(), done.id), Uploaded);
+        QCOMPARE(uploadChainAction(context(), done.id), Uploaded);
+        QCOMPARE(officeMember(), QStringLiteral("250.00/10.00/0/40.00"));
+        QCOMPARE(scalar(office(), "select hycz_czye||'/'||hycz_fdbs||'/'||(hycz_TjTime is not null) from hycz"),
+                 QStringLiteral("250.00/BJ01/true"));
+        QCOMPARE(scalar(office(), "select count(*) from zdfkmxkf where zdfkmx_zdh=:a1", {done.id}), QStringLiteral("1"));
+        QCOMPARE(queued(), 0);
+        QVERIFY(messages.shown().isEmpty());
+    }
+
+    // A settled member bill: the bill and its lines copied, the card debited,
+    // the points credited; its reversal gives both back. Two rows of one
+    // bill number coexist and go in one upload.
+    void checkoutAndReversal()
+    {
+        test::FakeMessages messages;
+        QVERIFY(seedBill(local(), "ZD1"));
+        QVERIFY(queue("ZD1", UploadKind::Checkout));
+        QCOMPARE(uploadChainAction(context(), "ZD1"), Uploaded);
+        QCOMPARE(officeMember(), QStringLiteral("140.00/15.00/1/0.00"));
+        QCOMPARE(scalar(office(), "select zdjl_fdbs||'/'||zdjl_bcjf from zdjlkf where zdjl_zdh='ZD1'"),
+                 QStringLiteral("BJ01/5.00"));
+        QCOMPARE(scalar(office(), "select count(*) from zdfkmxkf where zdfkmx_zdh='ZD1'"), QStringLiteral("2"));
+        QCOMPARE(scalar(local(), "select zdjl_bcjf from zdjlkf where zdjl_zdh='ZD1'"), QStringLiteral("5.00"));
+
+        // checkout and reversal queued together, the bill gone locally
+        QVERIFY(seedBill(local(), "ZD2"));
+        QVERIFY(queue("ZD2", UploadKind::Checkout));
+        QVERIFY(exec(local(), "delete from zdfkmxkf where zdfkmx_zdh='ZD2'"));
+        QVERIFY(exec(local(), "delete from zdjlkf where zdjl_zdh='ZD2'"));
+        QVERIFY(queue("ZD2", UploadKind::Reverse, kNow.addSecs(1)));
+        QCOMPARE(queued(), 2);
+        QCOMPARE(uploadChainAction(context(), "ZD2"), Uploaded);
+        QCOMPARE(queued(), 0);
+        QCOMPARE(officeMember(), QStringLiteral("140.00/15.00/1/0.00"));
+
+        QVERIFY(queue("ZD1", UploadKind::Reverse));
+        QCOMPARE(uploadChainAction(context(), "ZD1"), Uploaded);
+        QCOMPARE(officeMember(), QStringLiteral("200.00/10.00/1/0.00"));
+        QCOMPARE(scalar(office(), "select count(*) from zdjlkf"), QStringLiteral("0"));
+        QCOMPARE(scalar(office(), "select count(*) from ChainApplied"), QStringLiteral("4"));
+        QVERIFY(messages.shown().isEmpty());
+    }
+
+    // A station that dies after the head office's commit and before the
+    // local delete: the replay only deletes the row.
+    void replayAfterACrashAppliesOnce()
+    {
+        QVERIFY(seedBill(local(), "ZD1"));
+        QVERIFY(queue("ZD1", UploadKind::Checkout));
+        UploadContext dying = context();
+        dying.afterHeadOfficeCommit = [](const QueueRow&) { throw std::runtime_error("station killed"); };
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, uploadChainAction(dying, "ZD1"));
+        QCOMPARE(queued(), 1);
+        QCOMPARE(officeMember(), QStringLiteral("140.00/15.00/1/0.00"));
+
+        QCOMPARE(uploadChainAction(context(), "ZD1"), Uploaded);
+        QCOMPARE(queued(), 0);
+        QCOMPARE(officeMember(), QStringLiteral("140.00/15.00/1/0.00"));
+        QCOMPARE(scalar(office(), "select count(*) from zdjlkf"), QStringLiteral("1"));
+        QCOMPARE(scalar(office(), "select count(*) from zdfkmxkf"), QStringLiteral("2"));
+        QCOMPARE(scalar(office(), "select ca_fdbs||'/'||ca_queue||'/'||ca_zdh from ChainApplied"),
+                 QStringLiteral("BJ01/VirtualActionkf/ZD1"));
+    }
+
+    // Out of reach: the row stays with why, later operations queue behind
+    // it and are told so; once back, the queue drains oldest first.
+    void unreachableThenDrainedInOrder()
+    {
+        test::FakeMessages messages;
+        const ChainSettings reachable = m_settings;
+        m_settings.server = test::testServer().serverName() + QStringLiteral("/no_such_office");
+        QVERIFY(seedBill(local(), "ZD1"));
+        QVERIFY(queue("ZD1", UploadKind::Checkout));
+        QCOMPARE(uploadChainAction(context(), "ZD1"), Unreachable);
+        QVERIFY(messages.shown().isEmpty());
+        QCOMPARE(oldestRow(local(), kDeskQueue)->failure, chainMsg::Unreachable);
+
+        QVERIFY(seedBill(local(), "ZD2"));
+        QVERIFY(queue("ZD2", UploadKind::Checkout, kNow.addSecs(60)));
+        QVERIFY(queue("ZD1", UploadKind::Reverse, kNow.addSecs(120)));
+        QCOMPARE(uploadChainAction(context(), "ZD2"), OlderWaiting);
+        QCOMPARE(messages.last(), chainMsg::Waiting);
+        int failures = 0;
+        QVERIFY(!drainQueue(context(), &failures));
+        QCOMPARE(failures, 5);
+        QCOMPARE(queued(), 3);
+        QCOMPARE(officeMember(), QStringLiteral("200.00/10.00/0/0.00"));
+
+        m_settings = reachable;
+        QStringList order;
+        UploadContext c = context();
+        c.afterHeadOfficeCommit = [&order](const QueueRow& r) { order << r.number + u'/' + QString::number(r.kind); };
+        QVERIFY(drainQueue(c, &failures));
+        QCOMPARE(failures, 0);
+        QCOMPARE(order, (QStringList{"ZD1/1", "ZD2/1", "ZD1/4"}));
+        QCOMPARE(officeMember(), QStringLiteral("140.00/15.00/2/0.00"));
+        QCOMPARE(queued(), 0);
+    }
+
+    // A step the head office refuses rolls the whole row back and tells the step.
+    void failingStepLeavesTheHeadOfficeAsItWas()
+    {
+        test::FakeMessages messages;
+        QVERIFY(exec(office(), "alter table zdfkmxkf rename to zdfkmxkf_gone"));
+        QVERIFY(seedBill(local(), "ZD1"));
+        QVERIFY(queue("ZD1", UploadKind::Checkout));
+        QCOMPARE(uploadChainAction(context(), "ZD1"), UploadFailed);
+        QCOMPARE(messages.last(), chainMsg::BillFailed);
+        QCOMPARE(messages.shown().last().caption, chainMsg::ErrorCaption);
+        QCOMPARE(scalar(office(), "select count(*) from zdjlkf"), QStringLiteral("0"));
+        QCOMPARE(scalar(office(), "select count(*) from ChainApplied"), QStringLiteral("0"));
+        QCOMPARE(oldestRow(local(), kDeskQueue)->failure, chainMsg::BillFailed);
+        QCOMPARE(queued(), 1);
+    }
+
+    // A repayment: its bill, shares and card payment, and the debt bills as
+    // they stand after it replace the head office's.
+    void repayment()
+    {
+        QVERIFY(insertRow(office(), "zdjlkf", {{"zdjl_zdh", "GZ1"}, {"zdjl_qkje", "80"}, {"zdjl_hybh", "A1"}}));
+        QVERIFY(insertRow(local(), "zdjlkf", {{"zdjl_zdh", "GZ1"}, {"zdjl_qkje", "0"}, {"zdjl_hybh", "A1"}}));
+        QVERIFY(insertRow(local(), "zdjlkf", {{"zdjl_zdh", "HK1"}, {"zdjl_ssje", "80"}, {"zdjl_hybh", "A1"}}));
+        QVERIFY(insertRow(local(), "zdfkmxkf",
+                          {{"zdfkmx_bh", "P1"}, {"zdfkmx_zdh", "HK1"}, {"zdfkmx_fkfs", "储值卡"}, {"zdfkmx_fkje", "80"},
+                           {"zdfkmx_hybh", "A1"}}));
+        QVERIFY(insertRow(local(), "Gzdhkmxkf",
+                          {{"Gzdhkmx_hkdh", "HK1"}, {"Gzdhkmx_gzdh", "GZ1"}, {"Gzdhkmx_qkje", "80"},
+                           {"Gzdhkmx_hkje", "80"}, {"Gzdhkmx_yhdhk", "0"}}));
+        QSqlQuery q(local());
+        queueUpload(q, ChainQueue{m_settings, kDeskQueue}, "HK1", "888", UploadKind::Repayment, kNow, {"GZ1"});
+        QCOMPARE(scalar(local(), "select VA_gzdh from VirtualActionkf"), QStringLiteral("GZ1,"));
+        QCOMPARE(uploadChainAction(context(), "HK1"), Uploaded);
+        QCOMPARE(officeMember(), QStringLiteral("120.00/10.00/0/0.00"));
+        QCOMPARE(scalar(office(), "select string_agg(zdjl_zdh||'='||zdjl_qkje,',' order by zdjl_zdh) from zdjlkf "
+                                  "where zdjl_zdh like 'GZ%'"),
+                 QStringLiteral("GZ1=0.00"));
+        QCOMPARE(scalar(office(), "select count(*) from Gzdhkmxkf"), QStringLiteral("1"));
+    }
+};
+
+LUME_TEST_MAIN(ChainLinkTest)
+#include "test_chainlink.moc"

@@ -1,0 +1,66 @@
+// Loading, testing and saving a business line's chain settings.
+#include "settings/company/chainsettings.h"
+
+#include <QSqlQuery>
+
+#include "foundation/base/gbk.h"
+#include "foundation/db/datacontrol.h"
+#include "foundation/db/onetransaction.h"
+#include "foundation/db/resultrows.h"
+#include "hotel/chain/chainlink.h"
+
+namespace lume::settings {
+
+bool loadChainRow(const QSqlDatabase& db, const QString& programCode, ChainRow* row)
+{
+    try {
+        const ResultRows r = readRows(db, QStringLiteral("select * from LsSet where LS_Softmc=:a1"), {programCode});
+        if (r.size() != 1) return false;
+        row->programCode = programCode;
+        row->on = r.text(0, QStringLiteral("LS_QyLs")).trimmed() == u"Y";
+        row->server = r.text(0, QStringLiteral("LS_SqlIp"));
+        row->password = r.text(0, QStringLiteral("Ls_SqlMm"));
+        row->branchId = r.text(0, QStringLiteral("LS_FdBs"));
+        return true;
+    } catch (const DbError&) {
+        return false;
+    }
+}
+
+ChainSaveResult saveChainRow(const QSqlDatabase& db, const ChainRow& row)
+{
+    ChainSaveResult out;
+    if (row.on) {
+        if (row.server.trimmed().isEmpty()) return {false, chainMsg::NoServer, QStringLiteral("edtZdSqlIp")};
+        if (gbk::byteWidth(row.branchId) != 4) return {false, chainMsg::BranchLength, QStringLiteral("edtFdBs")};
+        // a connection of its own: the program's stays as it is
+        const hotel::chain::ChainSettings s{QStringLiteral("Y"), row.server.trimmed(), row.password.trimmed(),
+                                            row.branchId.trimmed()};
+        const QString name = db.connectionName() + QStringLiteral("#chaintest");
+        bool reached = false;
+        {
+            hotel::chain::HeadOffice office(s, name);
+            reached = office.connect();
+            office.db().close();
+        }
+        QSqlDatabase::removeDatabase(name);
+        if (!reached) return {false, chainMsg::TestFailed, QStringLiteral("edtZdSqlIp")};
+    }
+    bool ok = false;
+    const int interval = row.interval.trimmed().toInt(&ok);
+    if (!ok) return {false, chainMsg::SaveFailed, QString(), true};
+    const WriteOutcome w = runInOneTransaction(db, "chain settings", [&](QSqlQuery& q) {
+        mustExec(q, QStringLiteral("delete from LsSet where LS_Softmc=:a1"), {row.programCode});
+        mustExec(q,
+                 QStringLiteral("Insert into LsSet(LS_Softmc, LS_QyLs, LS_SqlIp, Ls_SqlMm, LS_FdBs, LS_Lxuse, LS_DownTime) "
+                                "values(:a1,:a2,:a3,:a4,:a5,:a6,:a7)"),
+                 {row.programCode, row.on ? QStringLiteral("Y") : QStringLiteral("N"), row.server.trimmed(),
+                  row.password.trimmed(), row.branchId.trimmed(),
+                  row.stopWhenOffline ? QStringLiteral("N") : QStringLiteral("Y"), QString::number(interval)});
+        return true;
+    });
+    if (!w.ok()) return {false, chainMsg::SaveFailed, QString(), true};
+    return {true, chainMsg::Saved};
+}
+
+} // namespace lume::settings

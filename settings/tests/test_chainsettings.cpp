@@ -1,0 +1,115 @@
+// The chain settings page: the checks before a save, the test connection to
+// the head office, one row per program code replaced whole, the password
+// never shown.
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+#include "settings/company/chainsettings.h"
+#include "settings/company/ui/chainsettingspage.h"
+#include "testsupport/fakemessages.h"
+#include "testsupport/sqlfixture.h"
+#include "testsupport/testdatabase.h"
+#include "testsupport/testmain.h"
+
+using namespace lume;
+using namespace lume::settings;
+using lume::test::insertRow;
+using lume::test::scalar;
+
+class ChainSettingsTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::TestDatabase> m_db;
+    std::unique_ptr<test::FakeMessages> m_messages;
+    QString rows() const
+    {
+        return scalar(m_db->db(), "select coalesce(string_agg(LS_Softmc||'/'||LS_QyLs||'/'||LS_SqlIp||'/'||LS_FdBs||'/'||"
+                                  "LS_Lxuse||'/'||LS_DownTime,',' order by LS_Softmc),'') from LsSet");
+    }
+    // The page with a reachable head office (this test's own database) typed in.
+    std::unique_ptr<ChainSettingsPage> page(const QString& branch, bool on = true)
+    {
+        auto p = std::make_unique<ChainSettingsPage>(m_db->db(), QStringLiteral("kf"));
+        p->onBox->setChecked(on);
+        p->serverEdit->setText(u' ' + test::testServer().serverName() + u'/' + m_db->name() + u' ');
+        p->passwordEdit->setText(test::testServer().password);
+        p->branchEdit->setText(branch);
+        return p;
+    }
+
+private slots:
+    void init()
+    {
+        m_db = std::make_unique<test::TestDatabase>();
+        QVERIFY(m_db->isValid());
+        m_messages = std::make_unique<test::FakeMessages>();
+    }
+    void cleanup()
+    {
+        m_messages.reset();
+        m_db.reset();
+    }
+
+    void branchIdentifier_data()
+    {
+        QTest::addColumn<QString>("branch");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("three letters") << "BJA" << false;
+        QTest::newRow("five letters") << "BJABC" << false;
+        QTest::newRow("four letters and digits") << "BJ01" << true;
+        QTest::newRow("two Chinese characters") << "北京" << true;
+    }
+    void branchIdentifier()
+    {
+        QFETCH(QString, branch);
+        QFETCH(bool, saved);
+        auto p = page(branch);
+        QCOMPARE(p->save(), saved);
+        QCOMPARE(m_messages->last(), saved ? chainMsg::Saved : chainMsg::BranchLength);
+        QCOMPARE(m_messages->shown().last().caption, chainMsg::Caption);
+        QCOMPARE(rows(), saved ? QStringLiteral("kf/Y/") + test::testServer().serverName() + u'/' + m_db->name() + u'/'
+                                     + branch + QStringLiteral("/N/1")
+                               : QString());
+    }
+
+    // Nothing is written when the head office does not answer or no server is named.
+    void checksBeforeWriting()
+    {
+        auto p = page("BJ01");
+        p->serverEdit->setText(test::testServer().serverName() + QStringLiteral("/no_such_office"));
+        QVERIFY(!p->save());
+        QCOMPARE(m_messages->last(), chainMsg::TestFailed);
+        p->serverEdit->setText(QStringLiteral("  "));
+        QVERIFY(!p->save());
+        QCOMPARE(m_messages->last(), chainMsg::NoServer);
+        QCOMPARE(rows(), QString());
+    }
+
+    // Switched off, the row is saved untested; the other lines' rows stay.
+    void switchedOffSavesUntestedAndKeepsOtherRows()
+    {
+        QVERIFY(insertRow(m_db->db(), "LsSet", {{"LS_Softmc", "cy"}, {"LS_QyLs", "Y"}, {"LS_SqlIp", "hq"},
+                                                {"LS_FdBs", "CY01"}, {"LS_Lxuse", "N"}, {"LS_DownTime", "1"}}));
+        auto p = page("", false);
+        p->serverEdit->clear();
+        QVERIFY(p->save());
+        QCOMPARE(rows(), QStringLiteral("cy/Y/hq/CY01/N/1,kf/N///N/1"));
+    }
+
+    // The saved row comes back when the page shows; the password stays masked.
+    void loadsTheRowPasswordMasked()
+    {
+        QVERIFY(page("BJ01")->save());
+        ChainSettingsPage shown(m_db->db(), QStringLiteral("kf"));
+        shown.show();
+        QVERIFY(shown.onBox->isChecked());
+        QCOMPARE(shown.branchEdit->text(), QStringLiteral("BJ01"));
+        QCOMPARE(shown.passwordEdit->echoMode(), QLineEdit::Password);
+        QCOMPARE(shown.passwordEdit->text(), test::testServer().password);
+    }
+};
+
+LUME_TEST_MAIN(ChainSettingsTest)
+#include "test_chainsettings.moc"

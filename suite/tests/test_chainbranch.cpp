@@ -1,0 +1,148 @@
+// A branch of a chain: Cardlume, started as the desk starts it, reads the
+// branch's chain settings and sends its top-ups to the head office once; one
+// it could not send, because the head office refused connections, waits in
+// its queue with the desk's own operations until the desk's chain monitor
+// uploads both, and the head office's card then holds each top-up once.
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "desk/accounts/ui/chainmonitorwindow.h"
+#include "desk/domain/session.h"
+#include "desk/shell/programlaunches.h"
+#include "foundation/base/clock.h"
+#include "hotel/chain/chainlink.h"
+#include "hotel/members/membermoney.h"
+#include "membership/domain/membersession.h"
+#include "membership/members/ui/topupdialog.h"
+#include "testsupport/desksession.h"
+#include "testsupport/fakemessages.h"
+#include "testsupport/sqlfixture.h"
+#include "testsupport/testdatabase.h"
+#include "testsupport/testmain.h"
+
+using namespace lume;
+using lume::test::insertRow;
+using lume::test::scalar;
+using lume::test::TestDatabase;
+
+namespace {
+
+const QDateTime kNow(QDate(2024, 3, 5), QTime(9, 0, 0));
+
+bool seedCard(const QSqlDatabase& db, const QString& balance)
+{
+    return insertRow(db, "hyjb", {{"hyjb_bh", "G1"}, {"hyjb_mc", "金卡"}})
+           && insertRow(db, "hy",
+                        {{"hy_bh", "VIP8"}, {"hy_mc", "周会员"}, {"hy_lxbh", "cz"}, {"hy_zt", "正常"}, {"hy_jb", "金卡"},
+                         {"hy_jbbh", "G1"}, {"hy_kye", balance}, {"hy_ljcz", "0"}});
+}
+
+} // namespace
+
+class ChainBranchSuiteTest : public QObject {
+    Q_OBJECT
+
+    bool officeReachable(const QString& name, bool reachable)
+    {
+        QSqlDatabase admin = test::openAdminConnection(QStringLiteral("chain-suite-admin"));
+        const bool ok = lume::test::exec(admin, QStringLiteral("alter database ") + name
+                                                    + (reachable ? QStringLiteral(" allow_connections true")
+                                                                 : QStringLiteral(" allow_connections false")));
+        admin.close();
+        return ok;
+    }
+
+private slots:
+    void init() { Clock::set(kNow, true); }
+    void cleanup()
+    {
+        Clock::reset();
+        qunsetenv(PasswordVariable);
+    }
+
+    void cardlumeTopUpsReachTheHeadOfficeOnce()
+    {
+        TestDatabase branch(QStringLiteral("suite-branch"));
+        TestDatabase office(QStringLiteral("suite-office"));
+        QVERIFY(branch.isValid() && office.isValid());
+        QVERIFY(seedCard(branch.db(), "0") && seedCard(office.db(), "500"));
+        const test::TestServer server = test::testServer();
+        QVERIFY(insertRow(branch.db(), "LsSet",
+                          {{"LS_Softmc", "kf"}, {"LS_QyLs", "Y"}, {"LS_SqlIp", server.serverName() + u'/' + office.name()},
+                           {"Ls_SqlMm", server.password}, {"LS_FdBs", "SH02"}}));
+        test::FakeMessages messages;
+
+        auto desk = test::deskSession(branch.db());
+        desk->connection.server = server.serverName();
+        desk->connection.password = server.password;
+        desk->connection.catalogue = branch.name();
+        desk->account.code = QStringLiteral("801");
+        desk->account.rightFlags.insert(QStringLiteral("kf_hygl"), QStringLiteral("222222222222"));
+        loadChain(*desk);
+        const LaunchCommand launch = desk::membershipCommand(*desk);
+        for (auto it = launch.environment.cbegin(); it != launch.environment.cend(); ++it)
+            qputenv(qPrintable(it.key()), it.value().toUtf8());
+        membership::MemberSession card;
+        QCOMPARE(int(membership::startMembership(launch.arguments, QStringLiteral("cardlume_chain"), card).verdict),
+                 int(membership::StartVerdict::Run));
+        QVERIFY(card.chain.on());
+        QCOMPARE(card.chain.branchId, QStringLiteral("SH02"));
+
+        const auto topUpInCardlume = [&](const QString& amount) {
+            membership::TopUpDialog dialog(card, membership::SelectedMember{"VIP8", "周会员", "金卡", "G1", {}, {}});
+            dialog.findChild<QLineEdit*>(QStringLiteral("eje"))->setText(amount);
+            dialog.workOutCredited();
+            return dialog.confirm();
+        };
+        const auto officeCard = [&] {
+            return scalar(office.db(), "select hy_kye||'/'||hy_ljcz from hy where hy_bh='VIP8'");
+        };
+
+        QVERIFY(topUpInCardlume(QStringLiteral("100")));
+        QCOMPARE(messages.texts(), QStringList());
+        QCOMPARE(officeCard(), QStringLiteral("600.00/100.00"));
+        QCOMPARE(scalar(office.db(), "select count(*) from hycz where hycz_fdbs='SH02' and hycz_id like '%_SH02'"),
+                 QStringLiteral("1"));
+        QCOMPARE(scalar(branch.db(), "select count(*) from VirtualAction"), QStringLiteral("0"));
+        QCOMPARE(scalar(branch.db(), "select hy_kye from hy where hy_bh='VIP8'"), QStringLiteral("0.00"));
+
+        // The head office stops taking connections: Cardlume's and the desk's top-ups wait.
+        QVERIFY(officeReachable(office.name(), false));
+        Clock::set(kNow.addSecs(60), true);
+        QVERIFY(topUpInCardlume(QStringLiteral("30")));
+        QCOMPARE(messages.texts(), QStringList{membership::kTopUpNotUploaded});
+        Clock::set(kNow.addSecs(120), true);
+        const hotel::members::MoneyResult atDesk = hotel::members::topUpMember(
+            branch.db(), hotel::members::TopUpRequest{"VIP8", Money::fromFen(5000), Money::fromFen(5000), "现金", "801",
+                                                      "zdfkmxkf", Clock::now(), desk::chainQueue(*desk)});
+        QVERIFY(atDesk.done);
+        QCOMPARE(hotel::chain::uploadChainAction(desk::chainUpload(*desk), atDesk.id), hotel::chain::Unreachable);
+        QCOMPARE(officeCard(), QStringLiteral("600.00/100.00"));
+
+        // Back again: the desk's monitor uploads both queues.
+        messages.clear();
+        QVERIFY(officeReachable(office.name(), true));
+        auto* monitor = new desk::ChainMonitorWindow(*desk);
+        monitor->show();
+        QCOMPARE(monitor->countLabel->text(), QStringLiteral("2"));
+        QTest::mouseClick(monitor->uploadButton, Qt::LeftButton);
+        QCOMPARE(messages.texts(), QStringList{QStringLiteral("上传完成！")});
+        QCOMPARE(monitor->countLabel->text(), QStringLiteral("0"));
+        QTest::mouseClick(monitor->uploadButton, Qt::LeftButton);
+        QCOMPARE(officeCard(), QStringLiteral("680.00/180.00"));
+        QCOMPARE(scalar(office.db(), "select string_agg(hycz_czje||'@'||hycz_czye,',' order by hycz_czye) from hycz"),
+                 QStringLiteral("100.00@600.00,50.00@650.00,30.00@680.00"));
+        QCOMPARE(scalar(office.db(), "select count(*) from zdfkmxkf"), QStringLiteral("3"));
+        monitor->close();
+
+        for (const QString& name : {hotel::chain::headOfficeConnectionName(branch.db()),
+                                    hotel::chain::headOfficeConnectionName(card.db)}) {
+            if (QSqlDatabase::contains(name)) QSqlDatabase::database(name, false).close();
+            QSqlDatabase::removeDatabase(name);
+        }
+        card.db.close();
+    }
+};
+
+LUME_TEST_MAIN(ChainBranchSuiteTest)
+#include "test_chainbranch.moc"
