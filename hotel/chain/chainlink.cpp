@@ -119,7 +119,7 @@ struct Replay {
     const UploadContext& c;
     QSqlQuery ho;
     QDateTime now = Clock::now();
-    std::optional<Money> billPoints;   // kind 1: the bill's points, written back locally
+    std::optional<Money> billPoints{}; // kind 1: the bill's points, written back locally
 
     Row billExtra() const
     {

@@ -60,7 +60,7 @@ ChainSaveResult saveChainRow(const QSqlDatabase& db, const ChainRow& row)
         return true;
     });
     if (!w.ok()) return {false, chainMsg::SaveFailed, QString(), true};
-    return {true, chainMsg::Saved};
+    return {true, chainMsg::Saved, QString(), false};
 }
 
 } // namespace lume::settings

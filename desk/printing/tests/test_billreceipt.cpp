@@ -49,7 +49,9 @@ private slots:
         const SettledStay stay = settledStay(t.db());
         QVERIFY(!stay.bill.isEmpty());
         auto session = lume::test::deskSession(t.db());
-        session->account = {.code = "888", .name = "收银员"};
+        session->account = {};
+        session->account.code = "888";
+        session->account.name = "收银员";
 
         QVERIFY(printBillReceipt(*session, billOf(stay)));
         const QList<QByteArray> jobs = printer.jobs();
@@ -193,7 +195,9 @@ private slots:
         PrinterFolder printer;
         home.receiptSettings(receiptPrinter());
         auto session = lume::test::deskSession(t.db());
-        session->account = {.code = "888", .name = "收银员"};
+        session->account = {};
+        session->account.code = "888";
+        session->account.name = "收银员";
         QVERIFY(printCommissionReceipt(*session, {"B301", "288.00", "旅行社王导", "20.00"}));
         const QList<QByteArray> jobs = printer.jobs();
         QCOMPARE(jobs.size(), 1);
