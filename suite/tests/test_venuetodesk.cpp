@@ -25,7 +25,7 @@
 #include "settings/venue/ui/billingplanspage.h"
 #include "settings/staff/ui/staffpages.h"
 #include "settings/venue/ui/productionplanspage.h"
-#include "settings/venue/ui/roomlayoutpage.h"
+#include "settings/venue/ui/venuelayoutpage.h"
 #include "testsupport/fakemessages.h"
 #include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"
