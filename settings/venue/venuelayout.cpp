@@ -196,6 +196,12 @@ EditOutcome saveArea(const SettingsSession& session, Department department, Edit
     });
 }
 
+QString areaInUseNotice(Department department)
+{
+    const LayoutVariant& v = layoutVariant(department);
+    return QStringLiteral("已有") + v.unit + QStringLiteral("指定了此") + v.areaTitle + QStringLiteral("，不能删除！");
+}
+
 bool areaHasUnits(const QSqlDatabase& db, Department department, const QString& code)
 {
     QSqlQuery q = newQuery(db);
@@ -214,8 +220,7 @@ EditOutcome deleteArea(const SettingsSession& session, Department department, co
         // No unit may be moved into it while it goes.
         mustExec(q, QStringLiteral("lock table %1 in share row exclusive mode").arg(t.units));
         if (areaInUse(q, department, code) != LayoutUse::None) {
-            out = EditOutcome::refused(QStringLiteral("已有") + v.unit + QStringLiteral("指定了此") + v.areaTitle
-                                       + QStringLiteral("，不能删除！"));
+            out = EditOutcome::refused(areaInUseNotice(department));
             return false;
         }
         mustExec(q, QStringLiteral("delete from %1 where ctqy_bh=:a1").arg(t.areas), {code});

@@ -73,7 +73,9 @@ Choices areaChoices(const QSqlDatabase& db, Department department);
 // Adds an area (granted to the first business point) or renames one.
 EditOutcome saveArea(const SettingsSession& session, Department department, EditMode mode, const QString& code,
                      const QString& name);
-// Whether any unit names the area; the page asks nothing then.
+// Whether any unit names the area; the page asks nothing then, and tells
+// areaInUseNotice.
+QString areaInUseNotice(Department department);
 bool areaHasUnits(const QSqlDatabase& db, Department department, const QString& code);
 EditOutcome deleteArea(const SettingsSession& session, Department department, const QString& code,
                        const QString& name);

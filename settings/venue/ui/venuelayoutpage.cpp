@@ -968,11 +968,9 @@ void VenueLayoutPage::deleteArea()
 {
     const QString code = current(areaGrid, m_areas, QStringLiteral("ctqy_bh"));
     if (code.isEmpty()) return;
-    const LayoutVariant& v = layoutVariant(m_department);
     try {
         if (areaHasUnits(m_session.db, m_department, code)) {
-            AskOrTell(QStringLiteral("b"), QStringLiteral("已有") + v.unit + QStringLiteral("指定了此") + v.areaTitle
-                                               + QStringLiteral("，不能删除！"));
+            AskOrTell(QStringLiteral("b"), areaInUseNotice(m_department));
             return;
         }
     } catch (const DbError& e) {
