@@ -13,6 +13,7 @@
 #include "hotel/numbering/numbers.h"
 #include "hotel/numbering/paymentmoment.h"
 #include "hotel/rooms/roomstatements.h"
+#include "hotel/venue/layout.h"
 #include "desk/checkin/bulkwrite.h"
 #include "foundation/db/onetransaction.h"
 #include "desk/checkin/roompricing.h"
@@ -83,36 +84,63 @@ struct AutoItem {
     QString department, warehouse;
 };
 
+// The automatic items of the stays' room types, read as the settings
+// program writes them, with their catalogue values and production place.
 QList<AutoItem> readAutoItems(StatementRunner& run, const QStringList& types, const QString& plan)
 {
     QList<AutoItem> out;
-    run.exec(QStringLiteral(
-                 "select Ctlx_bh,Ctlx_zdjdfs,Zdjdsp_sl,Cpzl_bm,cpzl_mc,Cpzl_lx,Cpxl_mc,Cpzl_jjdw,Cpzl_dwjg,Cpzl_cb,"
-                 "Cpzl_jjfs,Cpzl_jffa,Cpzl_cfbj,Cpzl_tcbj,Cpfamx_cphc,Cpfamx_ck "
-                 "from ctlxkf join zdjdspkf on Ctlx_bh=Zdjdsp_ctlx join cpzl on Cpzl_bm=Zdjdsp_bh "
-                 "join cpxl on Cpxl_bh=Cpzl_lx left join cpfamx on Cpfamx_bh=:a1 and Cpfamx_cpxl=Cpzl_lx "
-                 "where Ctlx_zdjdbj=:a2 and Ctlx_bh = any(cast(:a3 as text[])) order by Ctlx_bh, Zdjdsp_bh"),
-             {plan, QStringLiteral("Y"), textArrayLiteral(types)});
+    run.exec(QStringLiteral("select Ctlx_bh,Ctlx_zdjdfs from ctlxkf where Ctlx_zdjdbj=:a1 "
+                            "and Ctlx_bh = any(cast(:a2 as text[])) order by Ctlx_bh"),
+             {QStringLiteral("Y"), textArrayLiteral(types)});
     QSqlQuery& q = run.query();
+    QList<QPair<QString, bool>> withItems;
+    while (q.next()) withItems << qMakePair(q.value(0).toString(), q.value(1).toString().trimmed() == u"R");
+    QList<QPair<AutoItem, TypeAutoItem>> configured;
+    QStringList codes;
+    for (const auto& [type, perGuest] : withItems) {
+        run.addCounted(1);
+        for (const TypeAutoItem& i : typeAutoItems(q, Department::Rooms, type)) {
+            AutoItem a;
+            a.type = type;
+            a.perGuest = perGuest;
+            configured << qMakePair(a, i);
+            if (!codes.contains(i.code)) codes << i.code;
+        }
+    }
+    if (codes.isEmpty()) return out;
+    run.exec(QStringLiteral(
+                 "select Cpzl_bm,cpzl_mc,Cpzl_lx,Cpxl_mc,Cpzl_jjdw,Cpzl_dwjg,Cpzl_cb,Cpzl_jjfs,Cpzl_jffa,Cpzl_cfbj,"
+                 "Cpzl_tcbj,Cpfamx_cphc,Cpfamx_ck "
+                 "from cpzl join cpxl on Cpxl_bh=Cpzl_lx left join cpfamx on Cpfamx_bh=:a1 and Cpfamx_cpxl=Cpzl_lx "
+                 "where Cpzl_bm = any(cast(:a2 as text[]))"),
+             {plan, textArrayLiteral(codes)});
+    QHash<QString, AutoItem> catalogue;
     while (q.next()) {
         AutoItem a;
-        a.type = q.value(0).toString();
-        a.perGuest = q.value(1).toString().trimmed() == u"R";
-        a.quantity = quantityOf(q.value(2).toString());
-        a.code = q.value(3).toString();
-        a.name = q.value(4).toString();
-        a.category = q.value(5).toString();
-        a.categoryName = q.value(6).toString();
-        a.unit = q.value(7).toString();
-        a.price = Money::fromVariant(q.value(8));
-        a.cost = Money::fromVariant(q.value(9));
-        a.chargeMode = q.value(10).toString();
-        a.plan = q.value(11).toString();
-        a.recipe = q.value(12).toString().trimmed() == u"Y";
-        a.isSet = q.value(13).toString().trimmed() == u"Y";
-        const bool planned = !q.isNull(14);
-        a.department = planned ? q.value(14).toString() : QStringLiteral("1001");
-        a.warehouse = planned ? q.value(15).toString() : QStringLiteral("1001");
+        a.code = q.value(0).toString();
+        a.name = q.value(1).toString();
+        a.category = q.value(2).toString();
+        a.categoryName = q.value(3).toString();
+        a.unit = q.value(4).toString();
+        a.price = Money::fromVariant(q.value(5));
+        a.cost = Money::fromVariant(q.value(6));
+        a.chargeMode = q.value(7).toString();
+        a.plan = q.value(8).toString();
+        a.recipe = q.value(9).toString().trimmed() == u"Y";
+        a.isSet = q.value(10).toString().trimmed() == u"Y";
+        const bool planned = !q.isNull(11);
+        a.department = planned ? q.value(11).toString() : QStringLiteral("1001");
+        a.warehouse = planned ? q.value(12).toString() : QStringLiteral("1001");
+        catalogue.insert(a.code, a);
+    }
+    // An item gone from the catalogue (or its category) adds nothing.
+    for (const auto& [typeItem, configuredItem] : configured) {
+        const auto found = catalogue.constFind(configuredItem.code);
+        if (found == catalogue.constEnd()) continue;
+        AutoItem a = *found;
+        a.type = typeItem.type;
+        a.perGuest = typeItem.perGuest;
+        a.quantity = quantityOf(configuredItem.quantity);
         out << a;
     }
     return out;

@@ -8,11 +8,14 @@ namespace lume {
 const LayoutTables& layoutTables(Department department)
 {
     static const LayoutTables rooms{QStringLiteral("ctqykf"), QStringLiteral("ctlxkf"), QStringLiteral("ctxxkf"),
-                                    QStringLiteral("yydqykf"), QStringLiteral("zdjdspkf"), QStringLiteral("zdjdkf")};
+                                    QStringLiteral("yydqykf"), QStringLiteral("zdjdspkf"), QStringLiteral("zdjdkf"),
+                                    QStringLiteral("kfdjxx"), QStringLiteral("zdjlkf"), QStringLiteral("Xfxxkf")};
     static const LayoutTables dining{QStringLiteral("ctqy"), QStringLiteral("ctlx"), QStringLiteral("ctxx"),
-                                     QStringLiteral("yydqy"), QStringLiteral("zdjdsp"), QStringLiteral("zdjd")};
+                                     QStringLiteral("yydqy"), QStringLiteral("zdjdsp"), QStringLiteral("zdjd"),
+                                     QStringLiteral("ktdjxx"), QStringLiteral("zdjl"), QStringLiteral("xfxx")};
     static const LayoutTables recreation{QStringLiteral("ctqyxy"), QStringLiteral("ctlxxy"), QStringLiteral("ctxxxy"),
-                                         QStringLiteral("yydqyxy"), QStringLiteral("zdjdspxy"), QStringLiteral("zdjdxy")};
+                                         QStringLiteral("yydqyxy"), QStringLiteral("zdjdspxy"), QStringLiteral("zdjdxy"),
+                                         QStringLiteral("xydjxx"), QStringLiteral("zdjlxy"), QStringLiteral("xfxxxy")};
     switch (department) {
     case Department::Rooms: return rooms;
     case Department::Dining: return dining;
@@ -68,27 +71,28 @@ bool anyRow(QSqlQuery& query, const QString& sql, const QString& value)
 
 LayoutUse unitInUse(QSqlQuery& query, Department department, const QString& unit)
 {
-    if (department != Department::Rooms) return LayoutUse::None;
-    if (anyRow(query, QStringLiteral("select 1 from kfdjxx where upper(ktdjxx_ctbh)=upper(:a1) limit 1"), unit))
+    const LayoutTables& t = layoutTables(department);
+    if (anyRow(query, QStringLiteral("select 1 from %1 where upper(ktdjxx_ctbh)=upper(:a1) limit 1").arg(t.stays), unit))
         return LayoutUse::Stays;
-    if (anyRow(query, QStringLiteral("select 1 from Ydjlkf where upper(Ydjl_ctid)=upper(:a1) limit 1"), unit))
+    if (department == Department::Rooms
+        && anyRow(query, QStringLiteral("select 1 from Ydjlkf where upper(Ydjl_ctid)=upper(:a1) limit 1"), unit))
         return LayoutUse::Reservations;
-    if (anyRow(query, QStringLiteral("select 1 from zdjlkf where upper(zdjl_ctbh)=upper(:a1) limit 1"), unit))
+    if (anyRow(query, QStringLiteral("select 1 from %1 where upper(zdjl_ctbh)=upper(:a1) limit 1").arg(t.bills), unit))
         return LayoutUse::Bills;
-    if (anyRow(query, QStringLiteral("select 1 from Xfxxkf where upper(Xfxx_ctbh)=upper(:a1) limit 1"), unit))
+    if (anyRow(query, QStringLiteral("select 1 from %1 where upper(Xfxx_ctbh)=upper(:a1) limit 1").arg(t.lines), unit))
         return LayoutUse::Lines;
     return LayoutUse::None;
 }
 
 LayoutUse typeInUse(QSqlQuery& query, Department department, const QString& type)
 {
-    if (anyRow(query, QStringLiteral("select 1 from %1 where Ctxx_lx=:a1 limit 1").arg(layoutTables(department).units),
-               type))
+    const LayoutTables& t = layoutTables(department);
+    if (anyRow(query, QStringLiteral("select 1 from %1 where Ctxx_lx=:a1 limit 1").arg(t.units), type))
         return LayoutUse::Units;
-    if (department != Department::Rooms) return LayoutUse::None;
-    if (anyRow(query, QStringLiteral("select 1 from kfdjxx where Ktdjxx_ctlx=:a1 limit 1"), type))
+    if (anyRow(query, QStringLiteral("select 1 from %1 where Ktdjxx_ctlx=:a1 limit 1").arg(t.stays), type))
         return LayoutUse::Stays;
-    if (anyRow(query, QStringLiteral("select 1 from Ydjlkf where Ydjl_ctlxid=:a1 limit 1"), type))
+    if (department == Department::Rooms
+        && anyRow(query, QStringLiteral("select 1 from Ydjlkf where Ydjl_ctlxid=:a1 limit 1"), type))
         return LayoutUse::Reservations;
     return LayoutUse::None;
 }

@@ -20,6 +20,9 @@ struct LayoutTables {
     QString pointAreas;   // yydqykf, yydqy, yydqyxy: the areas a business point sees
     QString autoItems;    // zdjdspkf, zdjdsp, zdjdspxy
     QString pointItem;    // zdjdkf, zdjd, zdjdxy: the item a card swipe adds at a business point
+    QString stays;        // kfdjxx, ktdjxx, xydjxx: the open stays or tabs of a unit
+    QString bills;        // zdjlkf, zdjl, zdjlxy
+    QString lines;        // Xfxxkf, xfxx, xfxxxy: open consumption lines
 };
 const LayoutTables& layoutTables(Department department);
 
@@ -49,11 +52,10 @@ void replaceTypeAutoItems(QSqlQuery& query, Department department, const QString
 // What still names a unit, a type or an area, so it may not go.
 enum class LayoutUse { None, Units, Stays, Reservations, Bills, Lines };
 
-// A unit that a stay, a booking, a bill or a consumption line names (the
-// guest rooms keep all four; the other departments only their units here).
-// Throws DbError.
+// A unit that a stay (a tab), a booking (guest rooms only), a bill or a
+// consumption line names. Throws DbError.
 LayoutUse unitInUse(QSqlQuery& query, Department department, const QString& unit);
-// A type that units, stays or bookings name. Throws DbError.
+// A type that units, stays or bookings (guest rooms only) name. Throws DbError.
 LayoutUse typeInUse(QSqlQuery& query, Department department, const QString& type);
 // An area that units name. Throws DbError.
 LayoutUse areaInUse(QSqlQuery& query, Department department, const QString& area);

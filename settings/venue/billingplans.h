@@ -8,7 +8,7 @@
 
 #include "foundation/db/resultrows.h"
 #include "settings/venue/editoutcome.h"
-#include "settings/venue/roomlayout.h"
+#include "settings/venue/venuelayout.h"
 
 namespace lume::settings {
 

@@ -9,7 +9,7 @@
 #include "foundation/db/resultrows.h"
 #include "hotel/venue/layout.h"
 #include "settings/venue/editoutcome.h"
-#include "settings/venue/roomlayout.h"
+#include "settings/venue/venuelayout.h"
 
 namespace lume::settings {
 

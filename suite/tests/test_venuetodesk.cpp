@@ -21,11 +21,12 @@
 #include "foundation/base/clock.h"
 #include "foundation/db/datacontrol.h"
 #include "foundation/ui/rowsmodel.h"
+#include "hotel/rights/rightsmap.h"
 #include "settings/domain/settingssession.h"
 #include "settings/venue/ui/billingplanspage.h"
 #include "settings/staff/ui/staffpages.h"
 #include "settings/venue/ui/productionplanspage.h"
-#include "settings/venue/ui/roomlayoutpage.h"
+#include "settings/venue/ui/venuelayoutpage.h"
 #include "testsupport/fakemessages.h"
 #include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"
@@ -59,6 +60,7 @@ private Q_SLOTS:
     void init() { Clock::set(checkinfixture::kNow, true); }
     void cleanup() { Clock::reset(); }
     void floorAddedInTunelumeIsCheckedInAtTheDesk();
+    void diningHallAddedInTunelumeIsStoredForTheDiningDesk();
     void productionPlanRoutesACategoryToItsKitchen();
     void staffAddedToADepartmentIsOfferedAtTheDesk();
 };
@@ -72,6 +74,7 @@ void TestVenueToDesk::floorAddedInTunelumeIsCheckedInAtTheDesk()
     values.siteCode = QStringLiteral("1001");
     settings::SettingsSession session(db.db(), values);
     session.account.code = QStringLiteral("888");
+    session.account.rightFlags.insert(QStringLiteral("xtsz_kfsz"), fullRights(QStringLiteral("xtsz_kfsz")));
 
     // A whole-day plan on the billing plans page.
     {
@@ -89,9 +92,9 @@ void TestVenueToDesk::floorAddedInTunelumeIsCheckedInAtTheDesk()
     const QString plan = scalar(db.db(), "select qtjf_bh from qtjf where qtjf_mc='测试全天'");
     QVERIFY(!plan.isEmpty());
 
-    settings::RoomLayoutPage page(session);
+    settings::VenueLayoutPage page(session, Department::Rooms);
     page.opener = [&](QWidget* w) {
-        if (auto* t = qobject_cast<settings::RoomTypeDialog*>(w)) {
+        if (auto* t = qobject_cast<settings::VenueTypeDialog*>(w)) {
             t->nameEdit->setText(QStringLiteral("测试房"));
             t->priceEdit->setText(QStringLiteral("300"));
             t->depositEdit->setText(QStringLiteral("200"));
@@ -105,11 +108,11 @@ void TestVenueToDesk::floorAddedInTunelumeIsCheckedInAtTheDesk()
             i->quantityEdit->setText(QStringLiteral("2"));
             i->okButton->click();
             QCOMPARE(i->result(), int(QDialog::Accepted));
-        } else if (auto* a = qobject_cast<settings::RoomAreaDialog*>(w)) {
+        } else if (auto* a = qobject_cast<settings::VenueAreaDialog*>(w)) {
             a->codeEdit->setText(QStringLiteral("53"));
             a->nameEdit->setText(QStringLiteral("五楼"));
             a->okButton->click();
-        } else if (auto* r = qobject_cast<settings::RoomDialog*>(w)) {
+        } else if (auto* r = qobject_cast<settings::VenueUnitDialog*>(w)) {
             r->numberEdit->setText(QStringLiteral("5301"));
             chooseText(r->typeList, QStringLiteral("测试房"));
             chooseText(r->areaList, QStringLiteral("五楼"));
@@ -174,6 +177,91 @@ void TestVenueToDesk::floorAddedInTunelumeIsCheckedInAtTheDesk()
     page.deleteRoomButton->click();
     QCOMPARE(messages.texts(), QStringList({"删除后将不能恢复，确定删除吗？", "此客房正在使用中，不能删除！"}));
     QCOMPARE(checkinfixture::snapshotOf(db.db(), {"ctxxkf", "kfdjxx", "xfxxkf", "log"}), before);
+}
+
+void TestVenueToDesk::diningHallAddedInTunelumeIsStoredForTheDiningDesk()
+{
+    // The front desk here serves the guest rooms and reads no tables: what
+    // the dining side opens are these rows, its type's items and its area.
+    test::TestDatabase db;
+    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    test::FakeMessages messages;
+    ConnectionValues values;
+    values.siteCode = QStringLiteral("1001");
+    settings::SettingsSession session(db.db(), values);
+    session.account.code = QStringLiteral("888");
+    session.account.rightFlags.insert(QStringLiteral("xtsz_cysz"), fullRights(QStringLiteral("xtsz_cysz")));
+
+    settings::VenueLayoutPage page(session, Department::Dining);
+    QCOMPARE(page.objectName(), QStringLiteral("Tfctsz"));
+    QCOMPARE(page.tabs->tabText(0), QStringLiteral("餐台设置"));
+    page.opener = [&](QWidget* w) {
+        if (auto* t = qobject_cast<settings::VenueTypeDialog*>(w)) {
+            QCOMPARE(t->objectName(), QStringLiteral("Tfctlx"));
+            QCOMPARE(t->windowTitle(), QStringLiteral("增加餐台类型"));
+            QVERIFY(!t->priceEdit);
+            t->nameEdit->setText(QStringLiteral("宴会台"));
+            t->bedsEdit->setText(QStringLiteral("12"));
+            chooseText(t->minimumBasisList, QStringLiteral("每人"));
+            t->minimumEdit->setText(QStringLiteral("88"));
+            t->picker = [](const QSqlDatabase& d, QWidget*) { return settings::catalogueItem(d, QStringLiteral("1001")); };
+            t->addItemButton->click();
+            t->okButton->click();
+        } else if (auto* i = qobject_cast<settings::AutoItemDialog*>(w)) {
+            i->pickButton->click();
+            i->okButton->click();
+        } else if (auto* a = qobject_cast<settings::VenueAreaDialog*>(w)) {
+            QCOMPARE(a->objectName(), QStringLiteral("Tfzjcq"));
+            QCOMPARE(a->windowTitle(), QStringLiteral("增加餐区"));
+            a->codeEdit->setText(QStringLiteral("30"));
+            a->nameEdit->setText(QStringLiteral("宴会厅"));
+            a->okButton->click();
+        } else if (auto* r = qobject_cast<settings::VenueUnitDialog*>(w)) {
+            QCOMPARE(r->objectName(), QStringLiteral("TFzjct"));
+            QVERIFY(!r->phoneEdit);
+            QVERIFY(!r->countEdit->isEnabled());
+            r->numberEdit->setText(QStringLiteral("301"));
+            chooseText(r->typeList, QStringLiteral("宴会台"));
+            chooseText(r->areaList, QStringLiteral("宴会厅"));
+            r->batchBox->setChecked(true);
+            QVERIFY(r->countEdit->isEnabled());
+            r->countEdit->setText(QStringLiteral("5"));
+            r->prefixEdit->setText(QStringLiteral("Y"));
+            r->okButton->click();
+        }
+        delete w;
+    };
+    page.tabs->setCurrentIndex(1);
+    page.addTypeButton->click();
+    page.tabs->setCurrentIndex(2);
+    page.addAreaButton->click();
+    page.tabs->setCurrentIndex(0);
+    page.addRoomButton->click();
+    QCOMPARE(messages.texts(), QStringList());
+
+    const QString type = scalar(db.db(), "select ctlx_bh from ctlx where ctlx_mc='宴会台'");
+    QCOMPARE(scalar(db.db(), "select Ctlx_rs||'|'||Ctlx_zdxf||'|'||Ctlx_zdxfbj||'|'||Ctlx_zdjdbj from ctlx where ctlx_bh=:a1",
+                    {type}),
+             QStringLiteral("12|88.00|R|Y"));
+    QSqlQuery q = newQuery(db.db());
+    const QList<TypeAutoItem> items = typeAutoItems(q, Department::Dining, type);
+    QCOMPARE(items.size(), 1);
+    QCOMPARE(items.first().code, QStringLiteral("1001"));
+    // Exactly five tables, 304 skipped, in the new area that point 1001 sees.
+    QCOMPARE(column(db.db(), "select ctxx_bh||'|'||ctxx_mc||'|'||ctxx_qy||'|'||ctxx_zt from ctxx where ctxx_lx='" + type
+                                 + "' order by ctxx_bh"),
+             QStringList({"Y301|Y301|30|1", "Y302|Y302|30|1", "Y303|Y303|30|1", "Y305|Y305|30|1", "Y306|Y306|30|1"}));
+    QCOMPARE(column(db.db(), "select yydqy_yydbh from yydqy where yydqy_qybh='30'"), QStringList({"1001"}));
+    QCOMPARE(scalar(db.db(), "select count(*) from ctxxkf where ctxx_bh like 'Y3%'"), QStringLiteral("0"));
+    QCOMPARE(page.roomModel()->rowCount(), int(scalar(db.db(), "select count(*) from ctxx").toInt()));
+
+    // A table with an open tab is not deleted.
+    QVERIFY(test::insertRow(db.db(), "ktdjxx", {{"ktdjxx_xh", "T1"}, {"ktdjxx_ctbh", "Y301"}, {"Ktdjxx_ctlx", type}}));
+    page.reloadRooms(QStringLiteral("Y301"), false);
+    messages.clear();
+    page.deleteRoomButton->click();
+    QCOMPARE(messages.texts(), QStringList({"删除后将不能恢复，确定删除吗？", "此餐台已有开台或账单记录，不能删除！"}));
+    QCOMPARE(scalar(db.db(), "select count(*) from ctxx where ctxx_bh='Y301'"), QStringLiteral("1"));
 }
 
 void TestVenueToDesk::productionPlanRoutesACategoryToItsKitchen()

@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "settings/venue/businesspoints.h"
-#include "settings/venue/ui/roomlayoutpage.h"
+#include "settings/venue/ui/venuelayoutpage.h"
 
 class QComboBox;
 class QLineEdit;
@@ -33,7 +33,7 @@ public:
     // Ticks or clears the area `code`; false when the department has none.
     bool setAreaChecked(const QString& code, bool checked);
     std::function<void(QWidget*)> opener;
-    ItemPicker picker = pickCatalogueItem;
+    ItemChooser picker = pickCatalogueItem;
 public Q_SLOTS:
     void save();
     void pickItem();

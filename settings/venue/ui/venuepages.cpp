@@ -9,7 +9,7 @@
 #include "settings/venue/ui/cookingrequestspage.h"
 #include "settings/venue/ui/kitchenspage.h"
 #include "settings/venue/ui/productionplanspage.h"
-#include "settings/venue/ui/roomlayoutpage.h"
+#include "settings/venue/ui/venuelayoutpage.h"
 #include "settings/venue/ui/servicefeespage.h"
 
 namespace lume::settings {
@@ -17,7 +17,13 @@ namespace lume::settings {
 void registerVenuePages(const std::function<void(const QString& window, VenuePageFactory)>& add)
 {
     add(QStringLiteral("Tfkfsz"), [](SettingsSession& s, QWidget* parent) -> QWidget* {
-        return new RoomLayoutPage(s, parent);
+        return new VenueLayoutPage(s, Department::Rooms, parent);
+    });
+    add(QStringLiteral("Tfctsz"), [](SettingsSession& s, QWidget* parent) -> QWidget* {
+        return new VenueLayoutPage(s, Department::Dining, parent);
+    });
+    add(QStringLiteral("Tfspsz"), [](SettingsSession& s, QWidget* parent) -> QWidget* {
+        return new VenueLayoutPage(s, Department::Recreation, parent);
     });
     add(QStringLiteral("Tfjffs"), [](SettingsSession& s, QWidget* parent) -> QWidget* {
         return new BillingPlansPage(s, parent);

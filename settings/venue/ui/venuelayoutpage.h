@@ -1,6 +1,9 @@
-// The guest-room layout page (Tfkfsz) with its dialogs: areas (Tfzjkfqy),
-// rooms one at a time or as a numbered run (Tfzjkf), room types (Tfkflx)
-// and the automatically added items of a type (Tfzdjd).
+// The layout page of a department (guest rooms Tfkfsz, dining tables Tfctsz,
+// recreation hand tags Tfspsz) with its dialogs: areas (Tfzjkfqy, Tfzjcq,
+// Tfzjyq), units one at a time or as a numbered run (Tfzjkf, TFzjct,
+// Tfzjsp), unit types (Tfkflx, Tfctlx, Tfsplx) and the automatically added
+// items of a type (Tfzdjd). One design in three variants: the department
+// decides the tables, the texts and the fields shown.
 #pragma once
 
 #include <QDialog>
@@ -8,7 +11,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "settings/venue/roomlayout.h"
+#include "settings/venue/venuelayout.h"
 
 class QCheckBox;
 class QComboBox;
@@ -28,24 +31,25 @@ namespace lume::settings {
 
 struct SettingsSession;
 
-// Chooses a catalogue item for the item dialog; an empty code when none was
-// chosen. Replaceable, so the catalogue's own picker can stand in.
-using ItemPicker = std::function<TypeAutoItem(const QSqlDatabase&, QWidget* parent)>;
-// A small list of the catalogue's items with a search field.
+// Chooses a catalogue item; an empty code when none was chosen. Replaceable,
+// so tests choose without a window.
+using ItemChooser = std::function<TypeAutoItem(const QSqlDatabase&, QWidget* parent)>;
+// The suite's item picker over the catalogue, its choice as an item.
 TypeAutoItem pickCatalogueItem(const QSqlDatabase& db, QWidget* parent);
 
-// Area dialog (Tfzjkfqy).
-class RoomAreaDialog : public QDialog {
+// Area dialog (Tfzjkfqy, Tfzjcq, Tfzjyq).
+class VenueAreaDialog : public QDialog {
     Q_OBJECT
 public:
-    RoomAreaDialog(QSqlDatabase db, EditMode mode, const QString& code = {}, const QString& name = {},
-                   QWidget* parent = nullptr);
+    VenueAreaDialog(SettingsSession& session, Department department, EditMode mode, const QString& code = {},
+               const QString& name = {}, QWidget* parent = nullptr);
 public Q_SLOTS:
     void save();
 Q_SIGNALS:
     void saved(const QString& code);
 private:
-    QSqlDatabase m_db;
+    SettingsSession& m_session;
+    Department m_department;
     EditMode m_mode;
 public:
     QLineEdit* codeEdit = nullptr;     // ebh
@@ -54,13 +58,13 @@ public:
     QPushButton* cancelButton = nullptr;
 };
 
-// Room dialog (Tfzjkf), with the batch group.
-class RoomDialog : public QDialog {
+// Unit dialog (Tfzjkf, TFzjct, Tfzjsp), with the batch group.
+class VenueUnitDialog : public QDialog {
     Q_OBJECT
 public:
-    RoomDialog(QSqlDatabase db, EditMode mode, QWidget* parent = nullptr);
-    // The room's values into the fields (edit).
-    void fill(const RoomFields& fields);
+    VenueUnitDialog(SettingsSession& session, Department department, EditMode mode, QWidget* parent = nullptr);
+    // The unit's values into the fields (edit).
+    void fill(const UnitFields& fields);
     // Opens the "+" dialogs; replaceable in tests.
     std::function<void(QWidget*)> opener;
 public Q_SLOTS:
@@ -72,8 +76,11 @@ Q_SIGNALS:
 private:
     void fillTypes();
     void fillAreas();
-    QSqlDatabase m_db;
+    void batchToggled(bool on);
+    SettingsSession& m_session;
+    Department m_department;
     EditMode m_mode;
+    QList<QWidget*> m_batchParts;
 public:
     QLineEdit* numberEdit = nullptr;   // ebh
     QLineEdit* nameEdit = nullptr;     // emc
@@ -81,12 +88,13 @@ public:
     QComboBox* areaList = nullptr;     // eqy
     QPushButton* addTypeButton = nullptr;
     QPushButton* addAreaButton = nullptr;
-    QLineEdit* phoneEdit = nullptr;    // edh
-    QLineEdit* lockEdit = nullptr;     // ems
+    QLineEdit* phoneEdit = nullptr;    // edh, guest rooms only
+    QLineEdit* lockEdit = nullptr;     // ems, guest rooms only
     QCheckBox* batchBox = nullptr;     // check_ct
     QLineEdit* countEdit = nullptr;    // esl
     QLineEdit* prefixEdit = nullptr;   // ebs
     QLineEdit* skipEdit = nullptr;     // etgsz
+    QLabel* countUnitLabel = nullptr;  // "个客房", "个餐台", "个手牌" or "个包间"
     QPushButton* okButton = nullptr;   // Button1 "确定[F9]"
     QPushButton* cancelButton = nullptr;   // Button2 "取消[Esc]"
 };
@@ -96,7 +104,7 @@ class AutoItemDialog : public QDialog {
     Q_OBJECT
 public:
     AutoItemDialog(QSqlDatabase db, const QList<TypeAutoItem>& taken, QWidget* parent = nullptr);
-    ItemPicker picker = pickCatalogueItem;
+    ItemChooser picker = pickCatalogueItem;
     const TypeAutoItem& item() const { return m_item; }
 public Q_SLOTS:
     void pick();
@@ -119,18 +127,19 @@ public:
     QPushButton* cancelButton = nullptr;
 };
 
-// Room type dialog (Tfkflx); its items stay in the dialog until it saves.
-class RoomTypeDialog : public QDialog {
+// Unit type dialog (Tfkflx, Tfctlx, Tfsplx); its items stay in the dialog
+// until it saves. Fields a department's types do not carry are not built.
+class VenueTypeDialog : public QDialog {
     Q_OBJECT
 public:
-    RoomTypeDialog(QSqlDatabase db, EditMode mode, QWidget* parent = nullptr);
+    VenueTypeDialog(SettingsSession& session, Department department, EditMode mode, QWidget* parent = nullptr);
     // The stored type into the fields (edit).
-    void fill(const RoomTypeFields& fields);
-    RoomTypeFields fields() const;
+    void fill(const UnitTypeFields& fields);
+    UnitTypeFields fields() const;
     const QList<TypeAutoItem>& items() const { return m_items; }
     // Shows the item dialog and the "+" dialogs; replaceable in tests.
     std::function<void(QWidget*)> opener;
-    ItemPicker picker = pickCatalogueItem;
+    ItemChooser picker = pickCatalogueItem;
 public Q_SLOTS:
     void save();
     void addItem();
@@ -143,14 +152,22 @@ Q_SIGNALS:
 private:
     void fillLists();
     void showItems();
-    QSqlDatabase m_db;
+    SettingsSession& m_session;
+    Department m_department;
     EditMode m_mode;
     QString m_code;
     QList<TypeAutoItem> m_items;
 public:
     QLineEdit* nameEdit = nullptr;        // emc
     QComboBox* menuList = nullptr;        // ecp
-    QLineEdit* bedsEdit = nullptr;        // ers
+    QLineEdit* bedsEdit = nullptr;        // ers: beds or seats
+    QComboBox* kindList = nullptr;        // exz, hand tags only
+    QComboBox* discountList = nullptr;    // eyhfa
+    QComboBox* serviceFeeList = nullptr;  // efwf
+    QComboBox* minimumBasisList = nullptr;  // ezdxffs (shown for tables)
+    QLineEdit* minimumEdit = nullptr;     // ezdxf (hidden for rooms)
+    QPushButton* addServiceFeeButton = nullptr;   // Button7
+    // Guest rooms only.
     QLineEdit* depositEdit = nullptr;     // eyj
     QLineEdit* priceEdit = nullptr;       // efj
     QComboBox* wholeDayList = nullptr;    // eqtjf
@@ -158,27 +175,23 @@ public:
     QComboBox* hourlyList = nullptr;      // ezdjf
     QComboBox* midnightStaysList = nullptr;  // ewyf
     QLineEdit* midnightPriceEdit = nullptr;  // ewyfj
-    QComboBox* discountList = nullptr;    // eyhfa
-    QComboBox* serviceFeeList = nullptr;  // efwf
-    QComboBox* minimumBasisList = nullptr;  // ezdxffs (hidden)
-    QLineEdit* minimumEdit = nullptr;     // ezdxf (hidden)
     QPushButton* addWholeDayButton = nullptr;
     QPushButton* addHourlyButton = nullptr;
-    QPushButton* addServiceFeeButton = nullptr;   // Button7
+
     QTableWidget* itemGrid = nullptr;
     QPushButton* addItemButton = nullptr;      // Button3 "添加商品"
     QPushButton* removeItemButton = nullptr;   // Button4 "删除商品"
-    QRadioButton* perRoom = nullptr;      // "按房自动加单商品"
-    QRadioButton* perGuest = nullptr;     // "按人自动加单商品"
+    QRadioButton* perRoom = nullptr;      // per unit: "按房自动加单商品", "按桌自动加单菜品"
+    QRadioButton* perGuest = nullptr;     // per guest: "按人自动加单商品", "按人自动加单菜品"
     QPushButton* okButton = nullptr;      // Button1 "确定[F9]"
     QPushButton* cancelButton = nullptr;  // Button2 "取消[Esc]"
 };
 
-// The page: rooms, room types and areas on three tabs.
-class RoomLayoutPage : public QWidget {
+// The page: units, unit types and areas on three tabs.
+class VenueLayoutPage : public QWidget {
     Q_OBJECT
 public:
-    explicit RoomLayoutPage(SettingsSession& session, QWidget* parent = nullptr);
+    VenueLayoutPage(SettingsSession& session, Department department, QWidget* parent = nullptr);
 
     // Shows a dialog modally; replaceable (tests drive the dialogs through it).
     std::function<void(QWidget*)> opener;
@@ -211,13 +224,14 @@ private:
     void show(QDialog* dialog);
 
     SettingsSession& m_session;
+    Department m_department;
     RowsModel* m_areas = nullptr;
     RowsModel* m_types = nullptr;
     RowsModel* m_rooms = nullptr;
 
 public:
     QTabWidget* tabs = nullptr;
-    QTableView* roomGrid = nullptr;
+    QTableView* roomGrid = nullptr;     // the units
     QTableView* typeGrid = nullptr;
     QTableView* areaGrid = nullptr;
     QLineEdit* searchEdit = nullptr;    // ebh

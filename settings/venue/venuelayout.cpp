@@ -1,0 +1,598 @@
+// Reads and writes of the venue layout pages of the three departments.
+#include "settings/venue/venuelayout.h"
+
+#include <QRegularExpression>
+#include <QSqlQuery>
+
+#include "foundation/base/money.h"
+#include "foundation/db/datacontrol.h"
+#include "foundation/db/onetransaction.h"
+#include "foundation/db/routines.h"
+#include "hotel/numbering/numbers.h"
+#include "hotel/rooms/roomstates.h"
+#include "settings/domain/pages.h"
+#include "settings/domain/settingssession.h"
+
+namespace lume::settings {
+
+const LayoutVariant& layoutVariant(Department department)
+{
+    static const LayoutVariant rooms{
+        Department::Rooms, QStringLiteral("Tfkfsz"), QStringLiteral("客房"), QStringLiteral("区域"),
+        QStringLiteral("客房区域"), QStringLiteral("客房类型"), QStringLiteral("客房类型"),
+        QStringLiteral("若删除此客房类型，请先删除此客房类型下的客房！"),
+        QStringLiteral("此客房类型已有入住或预订记录，不能删除！"),
+        QStringLiteral("此客房已有入住、预订或账单记录，不能删除！"), QStringLiteral("适用菜单不能为空！"),
+        QStringLiteral("床位数"), QStringLiteral("CT"), true, true, true, false};
+    static const LayoutVariant dining{
+        Department::Dining, QStringLiteral("Tfctsz"), QStringLiteral("餐台"), QStringLiteral("餐区"),
+        QStringLiteral("餐区"), QStringLiteral("餐台类型"), QStringLiteral("餐台类型"),
+        QStringLiteral("若删除此餐台类型，请先删除此餐台类型下的餐台！"),
+        QStringLiteral("此餐台类型已有开台记录，不能删除！"), QStringLiteral("此餐台已有开台或账单记录，不能删除！"),
+        QStringLiteral("适用菜谱不能为空！"), QStringLiteral("容纳人数"), QStringLiteral("CT"), false, false, false, false};
+    static const LayoutVariant recreation{
+        Department::Recreation, QStringLiteral("Tfspsz"), QStringLiteral("手牌"), QStringLiteral("浴区"),
+        QStringLiteral("浴区"), QStringLiteral("手牌类型"), QStringLiteral("类型"),
+        QStringLiteral("若删除此类型，请先删除此类型下的手牌或房间！"),
+        QStringLiteral("此手牌类型已有开牌记录，不能删除！"), QStringLiteral("此手牌已有开牌或账单记录，不能删除！"),
+        QStringLiteral("适用菜单不能为空！"), QStringLiteral("容纳人数"), QStringLiteral("SP"), false, false, false, true};
+    switch (department) {
+    case Department::Rooms: return rooms;
+    case Department::Dining: return dining;
+    case Department::Recreation: return recreation;
+    }
+    return rooms;
+}
+
+bool mayEditLayout(const SettingsSession& session, Department department)
+{
+    const QString& page = layoutVariant(department).page;
+    for (const PageLink& l : pageLinks())
+        if (l.window == page) return linkGranted(l, session.account);
+    return false;
+}
+
+namespace {
+
+EditOutcome failed(const QString& error, const QString& message)
+{
+    return {EditOutcome::Failed, shownFailure(error, message), QString(), QString()};
+}
+
+EditOutcome noRight()
+{
+    return EditOutcome::refused(kLayoutNoRight);
+}
+
+// Runs `work` in one transaction; a refusal it sets in `out` is kept, a
+// failure becomes `failure`, a commit gives Saved with `key`.
+EditOutcome runEdit(const QSqlDatabase& db, const char* what, const QString& failure, const QString& key,
+                    const std::function<bool(QSqlQuery&, EditOutcome&)>& work)
+{
+    EditOutcome out;
+    QString error;
+    const TxEnd end = runTransaction(db, what, [&] {
+        QSqlQuery q = newQuery(db);
+        return work(q, out);
+    }, {}, &error);
+    if (end == TxEnd::Committed) return {EditOutcome::Saved, QString(), QString(), key};
+    if (end == TxEnd::Refused) return out;
+    return failed(error, failure);
+}
+
+bool isWholeNumber(const QString& text)
+{
+    static const QRegularExpression digits(QStringLiteral("^-?[0-9]+$"));
+    return digits.match(text.trimmed()).hasMatch();
+}
+
+void logDelete(QSqlQuery& q, const SettingsSession& s, const QString& text)
+{
+    WriteLog(q, s.operatorCode(), QStringLiteral("删除"), s.siteCode(), kLogProgram, text, QStringLiteral("N"));
+}
+
+} // namespace
+
+ResultRows areaRows(const QSqlDatabase& db, Department department)
+{
+    return readRows(db, QStringLiteral("select * from %1 order by ctqy_bh").arg(layoutTables(department).areas));
+}
+
+ResultRows typeRows(const QSqlDatabase& db, Department department)
+{
+    const QString plans = layoutVariant(department).roomPricing
+                              ? QStringLiteral(" left outer join jsfa e on a.ctlx_zdjf=e.jsfa_bh left outer join qtjf f "
+                                               "on a.ctlx_qtjf=f.qtjf_bh")
+                              : QString();
+    return readRows(db, QStringLiteral(
+        "select * from %1 a left outer join cpxx b on a.Ctlx_cp=b.Cpxx_bh left outer join fwfy c on "
+        "a.Ctlx_fwffs=c.fwfy_bh left outer join Dzfa d on a.ctlx_yhfa=d.Dzfa_bh %2 order by a.ctlx_bh")
+                            .arg(layoutTables(department).types, plans));
+}
+
+ResultRows unitRows(const QSqlDatabase& db, Department department, const QString& type, const QString& search)
+{
+    const LayoutTables& t = layoutTables(department);
+    QString sql = QStringLiteral("select * from %1,%2,%3 where Ctxx_lx=Ctlx_bh and Ctxx_qy=Ctqy_bh ")
+                      .arg(t.units, t.areas, t.types);
+    QStringList values;
+    if (!type.isEmpty() && type != u"*") {
+        sql += QStringLiteral(" and ctlx_bh=:a1");
+        values << type;
+    }
+    const QString s = search.trimmed();
+    if (!s.isEmpty()) {
+        const int n = int(values.size());
+        sql += QStringLiteral(" and(Ctxx_bh like :a%1 or ctxx_mc like :a%2)").arg(n + 1).arg(n + 2);
+        values << u'%' + s + u'%' << u'%' + s + u'%';
+    }
+    sql += QStringLiteral("order by Ctxx_lx,Ctxx_bh");
+    return readRows(db, sql, values);
+}
+
+Choices readChoices(const QSqlDatabase& db, const QString& sql)
+{
+    Choices out;
+    const ResultRows rows = readRows(db, sql);
+    for (int i = 0; i < rows.size(); ++i) out << qMakePair(rows.rows[i].value(0).toString(), rows.rows[i].value(1).toString());
+    return out;
+}
+
+Choices typeChoices(const QSqlDatabase& db, Department department)
+{
+    return readChoices(db, QStringLiteral("select ctlx_mc,ctlx_bh from %1 order by ctlx_bh").arg(layoutTables(department).types));
+}
+
+Choices areaChoices(const QSqlDatabase& db, Department department)
+{
+    return readChoices(db, QStringLiteral("select ctqy_mc,ctqy_bh from %1 order by ctqy_bh").arg(layoutTables(department).areas));
+}
+
+// ---- Areas -------------------------------------------------------------------
+
+EditOutcome saveArea(const SettingsSession& session, Department department, EditMode mode, const QString& code,
+                     const QString& name)
+{
+    const LayoutVariant& v = layoutVariant(department);
+    const LayoutTables& t = layoutTables(department);
+    if (!mayEditLayout(session, department)) return noRight();
+    const QString c = code.trimmed();
+    const QString n = name.trimmed();
+    if (c.isEmpty()) return EditOutcome::refused(v.area + QStringLiteral("编号不能为空！"), QStringLiteral("ebh"));
+    if (n.isEmpty()) return EditOutcome::refused(v.area + QStringLiteral("名称不能为空！"), QStringLiteral("emc"));
+    return runEdit(session.db, "area save", QStringLiteral("操作失败"), c, [&](QSqlQuery& q, EditOutcome& out) {
+        // Taken before the test, so two stations adding one code queue up.
+        mustExec(q, QStringLiteral("lock table %1 in share row exclusive mode").arg(t.areas));
+        auto refuse = [&](const QString& what) {
+            out = EditOutcome::refused(QStringLiteral("此") + v.area + what, QStringLiteral("ebh"));
+            return false;
+        };
+        if (mode == EditMode::Add) {
+            // Codes and names are both unique in every department (the
+            // boards show areas by name), the rooms' page says so at once.
+            mustOpen(q, QStringLiteral("select upper(Ctqy_bh)=upper(cast(:a1 as varchar)) from %1 where upper(Ctqy_bh)=upper(:a2) or "
+                                       "upper(ctqy_mc)=upper(:a3) order by 1 desc").arg(t.areas),
+                     {c, c, n});
+            if (q.next()) {
+                if (v.areaNamesUnique) return refuse(QStringLiteral("编号或名称已存在！"));
+                return refuse(q.value(0).toBool() ? QStringLiteral("编号已存在！") : QStringLiteral("名称已存在！"));
+            }
+            mustExec(q, QStringLiteral("insert into %1 (ctqy_bh,ctqy_mc) values(:a1,:a2)").arg(t.areas), {c, n});
+            mustExec(q, QStringLiteral("insert into %1 (yydqy_yydbh,yydqy_qybh) select :a1,:a2 where not exists "
+                                       "(select 1 from %1 where yydqy_yydbh=:a3 and yydqy_qybh=:a4)")
+                            .arg(t.pointAreas),
+                     {kFirstBusinessPoint, c, kFirstBusinessPoint, c});
+            return true;
+        }
+        mustOpen(q, QStringLiteral("select * from %1 where Ctqy_bh<>:a1 and upper(ctqy_mc)=upper(:a2)").arg(t.areas),
+                 {c, n});
+        if (q.next()) return refuse(QStringLiteral("名称已存在！"));
+        mustExec(q, QStringLiteral("update %1 set ctqy_mc=:a1 where ctqy_bh=:a2").arg(t.areas), {n, c});
+        if (q.numRowsAffected() != 1) {
+            out = EditOutcome::refused(QStringLiteral("此") + v.area + QStringLiteral("已不存在！"));
+            return false;
+        }
+        return true;
+    });
+}
+
+QString areaInUseNotice(Department department)
+{
+    const LayoutVariant& v = layoutVariant(department);
+    return QStringLiteral("已有") + v.unit + QStringLiteral("指定了此") + v.areaTitle + QStringLiteral("，不能删除！");
+}
+
+bool areaHasUnits(const QSqlDatabase& db, Department department, const QString& code)
+{
+    QSqlQuery q = newQuery(db);
+    return areaInUse(q, department, code) != LayoutUse::None;
+}
+
+EditOutcome deleteArea(const SettingsSession& session, Department department, const QString& code,
+                       const QString& name)
+{
+    const LayoutVariant& v = layoutVariant(department);
+    const LayoutTables& t = layoutTables(department);
+    if (!mayEditLayout(session, department)) return noRight();
+    return runEdit(session.db, "area delete", QStringLiteral("删除") + v.areaTitle + QStringLiteral("失败！"), code,
+                   [&](QSqlQuery& q, EditOutcome& out) {
+        mustOpen(q, QStringLiteral("select ctqy_bh from %1 where ctqy_bh=:a1 for update").arg(t.areas), {code});
+        // No unit may be moved into it while it goes.
+        mustExec(q, QStringLiteral("lock table %1 in share row exclusive mode").arg(t.units));
+        if (areaInUse(q, department, code) != LayoutUse::None) {
+            out = EditOutcome::refused(areaInUseNotice(department));
+            return false;
+        }
+        mustExec(q, QStringLiteral("delete from %1 where ctqy_bh=:a1").arg(t.areas), {code});
+        logDelete(q, session, QStringLiteral("删除名称为") + name + QStringLiteral("的") + v.areaTitle + u'.');
+        return true;
+    });
+}
+
+
+// ---- Units ---------------------------------------------------------------------
+
+namespace {
+
+EditOutcome checkUnitFields(const LayoutVariant& v, const UnitFields& f, bool nameRequired)
+{
+    if (f.number.trimmed().isEmpty())
+        return EditOutcome::refused(v.unit + QStringLiteral("编号不能为空！"), QStringLiteral("ebh"));
+    if (nameRequired && f.name.trimmed().isEmpty())
+        return EditOutcome::refused(v.unit + QStringLiteral("名称不能为空！"), QStringLiteral("emc"));
+    if (f.type.isEmpty()) return EditOutcome::refused(v.unit + QStringLiteral("类型不能为空！"), QStringLiteral("elx"));
+    if (f.area.isEmpty()) return EditOutcome::refused(QStringLiteral("所属区域不能为空！"), QStringLiteral("eqy"));
+    return {EditOutcome::Saved, {}, {}, {}};
+}
+
+// The type and area still exist; a refusal otherwise.
+bool typeAndAreaExist(QSqlQuery& q, const LayoutVariant& v, const UnitFields& f, EditOutcome& out)
+{
+    const LayoutTables& t = layoutTables(v.department);
+    mustOpen(q, QStringLiteral("select 1 from %1 where ctlx_bh=:a1 for share").arg(t.types), {f.type});
+    if (!q.next()) {
+        out = EditOutcome::refused(v.unit + QStringLiteral("类型不能为空！"), QStringLiteral("elx"));
+        return false;
+    }
+    mustOpen(q, QStringLiteral("select 1 from %1 where ctqy_bh=:a1 for share").arg(t.areas), {f.area});
+    if (!q.next()) {
+        out = EditOutcome::refused(QStringLiteral("所属区域不能为空！"), QStringLiteral("eqy"));
+        return false;
+    }
+    return true;
+}
+
+QString unitTaken(const LayoutVariant& v)
+{
+    return QStringLiteral("此") + v.unit + QStringLiteral("编号或名称已存在，不能重复！");
+}
+
+// Inserts one unit in the state available; rooms with phone and lock.
+void insertUnit(QSqlQuery& q, const LayoutVariant& v, const QString& number, const QString& name, const UnitFields& f)
+{
+    const QString& units = layoutTables(v.department).units;
+    if (v.phoneAndLock)
+        mustExec(q, QStringLiteral("insert into %1 (ctxx_bh,Ctxx_mc,Ctxx_lx,Ctxx_qy,Ctxx_zt,ctxx_dh,ctxx_lock)"
+                                   "values(:a1,:a2,:a3,:a4,:a5,:a6,:a7)").arg(units),
+                 {number, name, f.type, f.area, kNewUnitState, f.phone.trimmed(), f.lock.trimmed()});
+    else
+        mustExec(q, QStringLiteral("insert into %1 (ctxx_bh,Ctxx_mc,Ctxx_lx,Ctxx_qy,Ctxx_zt)values(:a1,:a2,:a3,:a4,:a5)")
+                        .arg(units),
+                 {number, name, f.type, f.area, kNewUnitState});
+}
+
+} // namespace
+
+EditOutcome saveUnit(const SettingsSession& session, Department department, EditMode mode, const UnitFields& fields)
+{
+    const LayoutVariant& v = layoutVariant(department);
+    const QString& units = layoutTables(department).units;
+    if (!mayEditLayout(session, department)) return noRight();
+    if (EditOutcome c = checkUnitFields(v, fields, true); !c.ok()) return c;
+    const QString number = fields.number.trimmed();
+    const QString name = fields.name.trimmed();
+    return runEdit(session.db, "unit save", QStringLiteral("操作失败"), number, [&](QSqlQuery& q, EditOutcome& out) {
+        if (mode == EditMode::Add) {
+            mustExec(q, QStringLiteral("lock table %1 in share row exclusive mode").arg(units));
+            mustOpen(q, QStringLiteral("select * from %1 where upper(ctxx_bh)=upper(:a1) or upper(ctxx_mc)=upper(:a2)")
+                            .arg(units),
+                     {number, name});
+            if (q.next()) {
+                out = EditOutcome::refused(unitTaken(v), QStringLiteral("ebh"));
+                return false;
+            }
+            if (!typeAndAreaExist(q, v, fields, out)) return false;
+            insertUnit(q, v, number, name, fields);
+            return true;
+        }
+        // The unit first, as every change of a unit locks it.
+        mustOpen(q, QStringLiteral("select ctxx_bh from %1 where ctxx_bh=:a1 for update").arg(units), {number});
+        if (!q.next()) {
+            out = EditOutcome::refused(QStringLiteral("此") + v.unit + QStringLiteral("已不存在！"));
+            return false;
+        }
+        mustExec(q, QStringLiteral("lock table %1 in share row exclusive mode").arg(units));
+        mustOpen(q, QStringLiteral("select * from %1 where ctxx_bh<>:a1 and upper(ctxx_mc)=upper(:a2)").arg(units),
+                 {number, name});
+        if (q.next()) {
+            out = EditOutcome::refused(unitTaken(v), QStringLiteral("ebh"));
+            return false;
+        }
+        if (!typeAndAreaExist(q, v, fields, out)) return false;
+        // Only the description: the state and the stay columns are the desk's.
+        if (v.phoneAndLock)
+            mustExec(q, QStringLiteral("update %1 set Ctxx_mc=:a1,Ctxx_lx=:a2,Ctxx_qy=:a3,ctxx_dh=:a4,ctxx_lock=:a5 "
+                                       "where Ctxx_bh=:a6").arg(units),
+                     {name, fields.type, fields.area, fields.phone.trimmed(), fields.lock.trimmed(), number});
+        else
+            mustExec(q, QStringLiteral("update %1 set Ctxx_mc=:a1,Ctxx_lx=:a2,Ctxx_qy=:a3 where Ctxx_bh=:a4").arg(units),
+                     {name, fields.type, fields.area, number});
+        return true;
+    });
+}
+
+BatchNumbers batchNumbers(Department department, const UnitBatch& batch)
+{
+    const QString& unit = layoutVariant(department).unit;
+    const QString batchOf = QStringLiteral("批量添加") + unit + QStringLiteral("时，");
+    const QString startNotice = batchOf + unit + QStringLiteral("编号必段为整数数字！");
+    const QString countNotice = batchOf + QStringLiteral("自动生成的") + unit + QStringLiteral("个数必段为整数数字！");
+    const QString skipNotice = batchOf + QStringLiteral("跳过的数字必段为整数数字！");
+    BatchNumbers out;
+    auto refuse = [&](const QString& message, const char* focus) {
+        out.numbers.clear();
+        out.message = message;
+        out.focus = QLatin1String(focus);
+        return out;
+    };
+    if (!isWholeNumber(batch.start)) return refuse(startNotice, "ebh");
+    if (!isWholeNumber(batch.count)) return refuse(countNotice, "esl");
+    const QString skip = batch.skip.trimmed();
+    if (!skip.isEmpty() && !isWholeNumber(skip)) return refuse(skipNotice, "etgsz");
+    bool okStart = false, okCount = false;
+    const qlonglong start = batch.start.trimmed().toLongLong(&okStart);
+    const qlonglong count = batch.count.trimmed().toLongLong(&okCount);
+    // The count is the number of units the run writes: at least one, and a
+    // floor's worth rather than a typing slip.
+    if (!okStart || start < 0) return refuse(startNotice, "ebh");
+    if (!okCount || count < 1 || count > kLargestBatch) return refuse(countNotice, "esl");
+    const QString prefix = batch.prefix.trimmed();
+    // Numbers holding the skip text are passed over, not counted; a skip
+    // text that every number holds ends the run short, which is refused.
+    for (qlonglong n = start; out.numbers.size() < count && n <= start + 100 * count + 1000; ++n) {
+        const QString digits = QString::number(n);
+        if (!skip.isEmpty() && digits.contains(skip)) continue;
+        out.numbers << prefix + digits;
+    }
+    if (out.numbers.size() != count) return refuse(skipNotice, "etgsz");
+    return out;
+}
+
+EditOutcome addUnitBatch(const SettingsSession& session, Department department, const UnitBatch& batch,
+                         const UnitFields& fields)
+{
+    const LayoutVariant& v = layoutVariant(department);
+    const QString& units = layoutTables(department).units;
+    if (!mayEditLayout(session, department)) return noRight();
+    UnitFields checked = fields;
+    checked.number = batch.start;
+    if (EditOutcome c = checkUnitFields(v, checked, false); !c.ok()) return c;
+    const BatchNumbers numbers = batchNumbers(department, batch);
+    if (!numbers.message.isEmpty()) return EditOutcome::refused(numbers.message, numbers.focus);
+    return runEdit(session.db, "unit batch add", QStringLiteral("操作失败"), batch.start.trimmed(),
+                   [&](QSqlQuery& q, EditOutcome& out) {
+        mustExec(q, QStringLiteral("lock table %1 in share row exclusive mode").arg(units));
+        QStringList upper;
+        for (const QString& n : numbers.numbers) upper << n.toUpper();
+        const QString list = u'{' + upper.join(u',') + u'}';
+        mustOpen(q, QStringLiteral("select ctxx_bh from %1 where upper(ctxx_bh) = any(cast(:a1 as text[])) "
+                                   "or upper(ctxx_mc) = any(cast(:a2 as text[])) limit 1").arg(units),
+                 {list, list});
+        if (q.next()) {
+            out = EditOutcome::refused(unitTaken(v), QStringLiteral("ebh"));
+            return false;
+        }
+        if (!typeAndAreaExist(q, v, fields, out)) return false;
+        for (const QString& n : numbers.numbers) insertUnit(q, v, n, n, fields);
+        return true;
+    });
+}
+
+EditOutcome deleteUnit(const SettingsSession& session, Department department, const QString& number)
+{
+    const LayoutVariant& v = layoutVariant(department);
+    const QString& units = layoutTables(department).units;
+    if (!mayEditLayout(session, department)) return noRight();
+    return runEdit(session.db, "unit delete", QStringLiteral("删除") + v.unit + QStringLiteral("失败！"), number,
+                   [&](QSqlQuery& q, EditOutcome& out) {
+        // The unit's row lock orders this after any opening of it.
+        mustOpen(q, QStringLiteral("select Ctxx_zt from %1 where ctxx_bh=:a1 for update").arg(units), {number});
+        if (!q.next()) {
+            out = EditOutcome::refused(QStringLiteral("此") + v.unit + QStringLiteral("已不存在！"));
+            return false;
+        }
+        const RoomState state = roomStateFromCode(q.value(0).toString());
+        if (state != RoomState::Available && state != RoomState::OutOfService) {
+            out = EditOutcome::refused(QStringLiteral("此") + v.unit + QStringLiteral("正在使用中，不能删除！"));
+            return false;
+        }
+        if (unitInUse(q, department, number) != LayoutUse::None) {
+            out = EditOutcome::refused(v.unitUsedNotice);
+            return false;
+        }
+        mustExec(q, QStringLiteral("delete from %1 where ctxx_bh=:a1").arg(units), {number});
+        logDelete(q, session, QStringLiteral("删除编号为") + number + QStringLiteral("的") + v.unit + u'.');
+        return true;
+    });
+}
+
+// ---- Unit types ------------------------------------------------------------------
+
+LoadedUnitType loadUnitType(const QSqlDatabase& db, Department department, const QString& code)
+{
+    const LayoutVariant& v = layoutVariant(department);
+    LoadedUnitType out;
+    QSqlQuery q = newQuery(db);
+    mustOpen(q, QStringLiteral("select * from %1 where ctlx_bh=:a1").arg(layoutTables(department).types), {code});
+    if (!q.next()) return out;
+    out.found = true;
+    UnitTypeFields& f = out.fields;
+    auto text = [&](const char* c) { return fieldText(q, QString::fromLatin1(c)).trimmed(); };
+    auto amount = [&](const char* c) {
+        const QString t = text(c);
+        return t.isEmpty() ? QStringLiteral("0") : Money::parse(t).toString().remove(QStringLiteral(".00"));
+    };
+    f.code = text("ctlx_bh");
+    f.name = text("ctlx_mc");
+    f.menu = text("ctlx_cp");
+    f.capacity = text("Ctlx_rs");
+    f.minimumCharge = Money::parse(text("Ctlx_zdxf")).toString();
+    f.minimumBasis = text("Ctlx_zdxffs");
+    f.serviceFee = text("Ctlx_fwffs");
+    f.perGuest = text("Ctlx_zdjdfs") == u"R";
+    f.discount = text("ctlx_yhfa");
+    if (v.roomPricing) {
+        f.price = amount("ctlx_fj");
+        f.deposit = amount("ctlx_yj");
+        f.hourlyStays = text("ctlx_zdf");
+        f.wholeDayPlan = text("ctlx_qtjf");
+        f.hourlyPlan = text("ctlx_zdjf");
+        f.midnightStays = text("ctlx_wyf");
+        f.midnightPrice = amount("ctlx_wyfj");
+    }
+    if (v.typeKind) f.kind = text("ctlx_xz");
+    f.items = typeAutoItems(q, department, code);
+    return out;
+}
+
+EditOutcome saveUnitType(const SettingsSession& session, Department department, EditMode mode,
+                         const UnitTypeFields& input)
+{
+    const LayoutVariant& v = layoutVariant(department);
+    const QString& types = layoutTables(department).types;
+    if (!mayEditLayout(session, department)) return noRight();
+    UnitTypeFields f = input;
+    const QString name = f.name.trimmed();
+    if (name.isEmpty()) return EditOutcome::refused(v.type + QStringLiteral("不能为空！"), QStringLiteral("emc"));
+    if (f.menu.isEmpty()) return EditOutcome::refused(v.menuNotice, QStringLiteral("ecp"));
+    if (!isWholeNumber(f.capacity)) return EditOutcome::refused(v.capacity + QStringLiteral("有误！"), QStringLiteral("ers"));
+    if (f.capacity.trimmed().toLongLong() < 1)
+        return EditOutcome::refused(v.capacity + QStringLiteral("不能小于1！"), QStringLiteral("ers"));
+    bool ok = false;
+    const Money minimum = Money::parse(f.minimumCharge, &ok);
+    if (!ok) return EditOutcome::refused(QStringLiteral("最低消费有误！"), QStringLiteral("ezdxf"));
+    if (v.roomPricing) {
+        if (f.wholeDayPlan.isEmpty())
+            return EditOutcome::refused(QStringLiteral("全天计费方式不能为空！"), QStringLiteral("eqtjf"));
+        if (f.discount.isEmpty()) return EditOutcome::refused(QStringLiteral("优惠方案不能为空！"), QStringLiteral("eyhfa"));
+        if (f.serviceFee.isEmpty())
+            return EditOutcome::refused(QStringLiteral("服务费收取方案有误！"), QStringLiteral("efwf"));
+        if (f.hourlyPlan.isEmpty())
+            return EditOutcome::refused(QStringLiteral("钟点计费不能为空！"), QStringLiteral("ezdjf"));
+    } else {
+        // No plan is required of tables and hand tags: none stands for none.
+        if (f.discount.isEmpty()) f.discount = kNoPlan;
+        if (f.serviceFee.isEmpty()) f.serviceFee = kNoPlan;
+    }
+    const QString basis = f.minimumBasis == u"每人" ? QStringLiteral("每人") : QStringLiteral("每桌");
+    QStringList columns = {QStringLiteral("ctlx_mc"), QStringLiteral("ctlx_cp"), QStringLiteral("Ctlx_rs"),
+                           QStringLiteral("Ctlx_zdxf"), QStringLiteral("Ctlx_zdxffs"), QStringLiteral("Ctlx_zdxfbj"),
+                           QStringLiteral("Ctlx_fwffs"), QStringLiteral("Ctlx_zdjd"), QStringLiteral("Ctlx_zdjdfs"),
+                           QStringLiteral("Ctlx_zdjdbj"), QStringLiteral("ctlx_yhfa")};
+    QStringList values = {
+        name, f.menu, f.capacity.trimmed(), minimum.toString(), basis,
+        basis == u"每人" ? QStringLiteral("R") : QStringLiteral("Z"), f.serviceFee,
+        f.perGuest ? QStringLiteral("按人") : QStringLiteral("按桌"), f.perGuest ? QStringLiteral("R") : QStringLiteral("Z"),
+        f.items.isEmpty() ? QStringLiteral("N") : QStringLiteral("Y"), f.discount};
+    if (v.roomPricing) {
+        // Digit-only fields; an empty one is no amount.
+        auto amount = [](const QString& t) { return t.trimmed().isEmpty() ? Money() : Money::parse(t); };
+        columns << QStringLiteral("ctlx_fj") << QStringLiteral("ctlx_yj") << QStringLiteral("ctlx_zdf")
+                << QStringLiteral("ctlx_qtjf") << QStringLiteral("ctlx_zdjf") << QStringLiteral("ctlx_wyf")
+                << QStringLiteral("ctlx_wyfj");
+        values << amount(f.price).toString() << amount(f.deposit).toString() << f.hourlyStays << f.wholeDayPlan
+               << f.hourlyPlan << f.midnightStays << amount(f.midnightPrice).toString();
+    }
+    if (v.typeKind) {
+        columns << QStringLiteral("ctlx_xz");
+        values << (f.kind.trimmed().isEmpty() ? QStringLiteral("男") : f.kind.trimmed());
+    }
+    const QString code = mode == EditMode::Add ? NewId(session.db) : f.code;
+    QStringList params, sets;
+    for (int i = 0; i < columns.size(); ++i) {
+        params << QStringLiteral(":a%1").arg(i + 2);
+        sets << QStringLiteral("%1=:a%2").arg(columns[i]).arg(i + 1);
+    }
+    const QString duplicate = QStringLiteral("此") + v.type + QStringLiteral("已存在！");
+    return runEdit(session.db, "unit type save", QStringLiteral("保存失败！"), code, [&](QSqlQuery& q, EditOutcome& out) {
+        mustExec(q, QStringLiteral("lock table %1 in share row exclusive mode").arg(types));
+        if (mode == EditMode::Add)
+            mustOpen(q, QStringLiteral("select * from %1 where upper(ctlx_mc)=upper(:a1)").arg(types), {name});
+        else
+            mustOpen(q, QStringLiteral("select * from %1 where upper(ctlx_mc)=upper(:a1) and ctlx_bh<>:a2").arg(types),
+                     {name, code});
+        if (q.next()) {
+            out = EditOutcome::refused(duplicate, QStringLiteral("emc"));
+            return false;
+        }
+        if (mode == EditMode::Add) {
+            mustExec(q, QStringLiteral("insert into %1 (ctlx_Bh,%2) values(:a1,%3)")
+                            .arg(types, columns.join(u','), params.join(u',')),
+                     QStringList{code} + values);
+        } else {
+            mustExec(q, QStringLiteral("update %1 set %2 where ctlx_bh=:a%3")
+                            .arg(types, sets.join(u','))
+                            .arg(columns.size() + 1),
+                     values + QStringList{code});
+            if (q.numRowsAffected() != 1) {
+                out = EditOutcome::refused(QStringLiteral("此") + v.type + QStringLiteral("已不存在！"));
+                return false;
+            }
+        }
+        replaceTypeAutoItems(q, department, code, f.items);
+        return true;
+    });
+}
+
+EditOutcome deleteUnitType(const SettingsSession& session, Department department, const QString& code,
+                           const QString& name)
+{
+    const LayoutVariant& v = layoutVariant(department);
+    const LayoutTables& t = layoutTables(department);
+    if (!mayEditLayout(session, department)) return noRight();
+    return runEdit(session.db, "unit type delete", QStringLiteral("删除") + v.type + QStringLiteral("失败！"), code,
+                   [&](QSqlQuery& q, EditOutcome& out) {
+        mustOpen(q, QStringLiteral("select ctlx_bh from %1 where ctlx_bh=:a1 for update").arg(t.types), {code});
+        mustExec(q, QStringLiteral("lock table %1 in share row exclusive mode").arg(t.units));
+        const LayoutUse use = typeInUse(q, department, code);
+        if (use == LayoutUse::Units) {
+            out = EditOutcome::refused(v.typeUnitsNotice);
+            return false;
+        }
+        if (use != LayoutUse::None) {
+            out = EditOutcome::refused(v.typeUsedNotice);
+            return false;
+        }
+        replaceTypeAutoItems(q, department, code, {});
+        mustExec(q, QStringLiteral("delete from %1 where Ctlx_bh=:a1").arg(t.types), {code});
+        logDelete(q, session, QStringLiteral("删除名称为") + name + QStringLiteral("的") + v.typeInLog + u'.');
+        return true;
+    });
+}
+
+TypeAutoItem catalogueItem(const QSqlDatabase& db, const QString& code)
+{
+    TypeAutoItem i;
+    const ResultRows r = readRows(db, QStringLiteral("select Cpzl_bm,cpzl_mc,Cpzl_jjdw,Cpzl_lx from cpzl "
+                                                     "where upper(Cpzl_bm)=upper(:a1)"),
+                                  {code.trimmed()});
+    if (r.isEmpty()) return i;
+    i.code = r.text(0, QStringLiteral("Cpzl_bm"));
+    i.name = r.text(0, QStringLiteral("cpzl_mc"));
+    i.unit = r.text(0, QStringLiteral("Cpzl_jjdw"));
+    i.category = r.text(0, QStringLiteral("Cpzl_lx"));
+    i.quantity = QStringLiteral("1");
+    return i;
+}
+
+} // namespace lume::settings
