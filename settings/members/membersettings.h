@@ -16,17 +16,17 @@
 
 #include "foundation/db/resultrows.h"
 #include "settings/venue/editoutcome.h"
-#include "settings/venue/roomlayout.h"
+#include "settings/venue/venuelayout.h"
 
 namespace lume::settings {
 
 // ---- Member levels --------------------------------------------------------------------
 
 struct MemberLevel {
-    QString code;        // hyjb_bh
-    QString name;        // hyjb_mc
-    QString scheme;      // hyjb_jffa: points scheme code, empty for none
-    QString plan;        // hyjb_dzfa: discount plan code, empty for none
+    QString code{};      // hyjb_bh
+    QString name{};      // hyjb_mc
+    QString scheme{};    // hyjb_jffa: points scheme code, empty for none
+    QString plan{};      // hyjb_dzfa: discount plan code, empty for none
     bool isDefault = false;   // hyjb_mr
 };
 
