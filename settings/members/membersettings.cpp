@@ -17,20 +17,6 @@ namespace {
 
 using hotel::members::settingAmount;
 
-EditOutcome runEdit(const QSqlDatabase& db, const char* what, const QString& failure, const QString& key,
-                    const std::function<bool(QSqlQuery&, EditOutcome&)>& work)
-{
-    EditOutcome out;
-    QString error;
-    const TxEnd end = runTransaction(db, what, [&] {
-        QSqlQuery q = newQuery(db);
-        return work(q, out);
-    }, {}, &error);
-    if (end == TxEnd::Committed) return {EditOutcome::Saved, QString(), QString(), key};
-    if (end == TxEnd::Refused) return out;
-    return {EditOutcome::Failed, shownFailure(error, failure), QString(), QString()};
-}
-
 QString yesNo(bool b) { return b ? QStringLiteral("Y") : QStringLiteral("N"); }
 
 // A number typed into a rule that must be above zero.

@@ -13,20 +13,6 @@ namespace lume::settings {
 
 namespace {
 
-EditOutcome runStaffEdit(const QSqlDatabase& db, const char* what, const QString& failure, const QString& key,
-                         const std::function<bool(QSqlQuery&, EditOutcome&)>& work)
-{
-    EditOutcome out;
-    QString error;
-    const TxEnd end = runTransaction(db, what, [&] {
-        QSqlQuery q = newQuery(db);
-        return work(q, out);
-    }, {}, &error);
-    if (end == TxEnd::Committed) return {EditOutcome::Saved, QString(), QString(), key};
-    if (end == TxEnd::Refused) return out;
-    return {EditOutcome::Failed, shownFailure(error, failure), QString(), QString()};
-}
-
 QString yn(bool b) { return b ? QStringLiteral("Y") : QStringLiteral("N"); }
 
 } // namespace
@@ -53,7 +39,7 @@ EditOutcome saveDepartment(const QSqlDatabase& db, EditMode mode, const QString&
     const QString c = code.trimmed(), n = name.trimmed();
     if (c.isEmpty()) return EditOutcome::refused(QStringLiteral("部门编号不能为空！"), QStringLiteral("ebm"));
     if (n.isEmpty()) return EditOutcome::refused(QStringLiteral("部门名称不能为空！"), QStringLiteral("emc"));
-    return runStaffEdit(db, "department save", QStringLiteral("操作失败"), c, [&](QSqlQuery& q, EditOutcome& out) {
+    return runEdit(db, "department save", QStringLiteral("操作失败"), c, [&](QSqlQuery& q, EditOutcome& out) {
         if (mode == EditMode::Add) {
             mustExec(q, QStringLiteral("lock table bm in share row exclusive mode"));
             mustOpen(q, QStringLiteral("select * from bm where upper(bm_bh)=upper(:a1)"), {c});
@@ -76,7 +62,7 @@ EditOutcome saveDepartment(const QSqlDatabase& db, EditMode mode, const QString&
 EditOutcome deleteDepartment(const QSqlDatabase& db, const QString& code, const QString& name,
                              const QString& operatorCode, const QString& siteCode)
 {
-    return runStaffEdit(db, "department delete", QStringLiteral("删除部门失败！"), code, [&](QSqlQuery& q, EditOutcome& out) {
+    return runEdit(db, "department delete", QStringLiteral("删除部门失败！"), code, [&](QSqlQuery& q, EditOutcome& out) {
         mustOpen(q, QStringLiteral("select bm_bh from bm where bm_bh=:a1 for update"), {code});
         mustOpen(q, QStringLiteral("select 1 from ygxx where Ygxx_bm=:a1 union all select 1 from yyd where yyd_bmbh=:a2 "
                                    "union all select 1 from yydkf where yyd_bmbh=:a3 union all select 1 from yydxy "
@@ -99,7 +85,7 @@ EditOutcome saveStaffType(const QSqlDatabase& db, EditMode mode, const QString& 
     const QString n = name.trimmed();
     if (n.isEmpty()) return EditOutcome::refused(QStringLiteral("员工类型不能为空！"), QStringLiteral("emc"));
     const QString k = mode == EditMode::Add ? NewId(db) : key;
-    return runStaffEdit(db, "staff type save", QStringLiteral("操作失败"), k, [&](QSqlQuery& q, EditOutcome& out) {
+    return runEdit(db, "staff type save", QStringLiteral("操作失败"), k, [&](QSqlQuery& q, EditOutcome& out) {
         mustExec(q, QStringLiteral("lock table yglb in share row exclusive mode"));
         mustOpen(q, QStringLiteral("select * from yglb where upper(yglb_mc)=upper(:a1) and yglb_bh<>:a2"), {n, k});
         if (q.next()) {
@@ -118,7 +104,7 @@ EditOutcome saveStaffType(const QSqlDatabase& db, EditMode mode, const QString& 
 EditOutcome deleteStaffType(const QSqlDatabase& db, const QString& key, const QString& name,
                             const QString& operatorCode, const QString& siteCode)
 {
-    return runStaffEdit(db, "staff type delete", QStringLiteral("操作失败！"), key, [&](QSqlQuery& q, EditOutcome& out) {
+    return runEdit(db, "staff type delete", QStringLiteral("操作失败！"), key, [&](QSqlQuery& q, EditOutcome& out) {
         mustOpen(q, QStringLiteral("select yglb_bh from yglb where yglb_bh=:a1 for update"), {key});
         mustOpen(q, QStringLiteral("select 1 from ygxx where Ygxx_lb=:a1 limit 1"), {key});
         if (q.next()) {
@@ -171,7 +157,7 @@ EditOutcome saveStaffMember(const QSqlDatabase& db, EditMode mode, const StaffMe
         m.position.trimmed(), m.sex, m.birthday.isValid() ? m.birthday.toString(QStringLiteral("yyyy-MM-dd")) : QString(),
         m.phone.trimmed(), m.idNumber.trimmed(), m.address.trimmed(), m.remark.trimmed(), yn(m.allDepartments),
         yn(m.dining), yn(m.rooms), yn(m.recreation)};
-    return runStaffEdit(db, "staff save", QStringLiteral("操作失败"), number, [&](QSqlQuery& q, EditOutcome& out) {
+    return runEdit(db, "staff save", QStringLiteral("操作失败"), number, [&](QSqlQuery& q, EditOutcome& out) {
         if (mode == EditMode::Add) {
             mustExec(q, QStringLiteral("lock table ygxx in share row exclusive mode"));
             mustOpen(q, QStringLiteral("select * from ygxx where upper(ygxx_bh)=upper(:a1)"), {number});
@@ -200,7 +186,7 @@ EditOutcome saveStaffMember(const QSqlDatabase& db, EditMode mode, const StaffMe
 EditOutcome deleteStaffMember(const QSqlDatabase& db, const QString& number, const QString& name,
                               const QString& operatorCode, const QString& siteCode)
 {
-    return runStaffEdit(db, "staff delete", QStringLiteral("删除员工失败！"), number, [&](QSqlQuery& q, EditOutcome&) {
+    return runEdit(db, "staff delete", QStringLiteral("删除员工失败！"), number, [&](QSqlQuery& q, EditOutcome&) {
         mustExec(q, QStringLiteral("delete from ygxx where ygxx_bh=:a1"), {number});
         WriteLog(q, operatorCode, QStringLiteral("删除"), siteCode, kLogProgram,
                  QStringLiteral("删除姓名为") + name + QStringLiteral("的员工."), QStringLiteral("N"));

@@ -15,20 +15,6 @@ namespace lume::settings {
 
 namespace {
 
-EditOutcome runPlanEdit(const QSqlDatabase& db, const char* what, const QString& failure, const QString& key,
-                        const std::function<bool(QSqlQuery&, EditOutcome&)>& work)
-{
-    EditOutcome out;
-    QString error;
-    const TxEnd end = runTransaction(db, what, [&] {
-        QSqlQuery q = newQuery(db);
-        return work(q, out);
-    }, {}, &error);
-    if (end == TxEnd::Committed) return {EditOutcome::Saved, QString(), QString(), key};
-    if (end == TxEnd::Refused) return out;
-    return {EditOutcome::Failed, shownFailure(error, failure), QString(), QString()};
-}
-
 bool isMinutes(const QString& t)
 {
     bool ok = false;
@@ -123,7 +109,7 @@ EditOutcome saveHourlyPlan(const QSqlDatabase& db, EditMode mode, const HourlyPl
         m(p.firstAmount), m(p.secondAmount), p.unitMinutes.trimmed(), m(p.unitAmount), p.basicUnit.trimmed(),
         yesNo(p.shortAsHour), yesNo(p.cyclic), p.cycleMinutes.trimmed(), m(p.cycleCap), yesNo(p.toWholeDay),
         yesNo(anyCondition), conversionMinutes, time};
-    return runPlanEdit(db, "hourly plan save", QStringLiteral("操作失败"), key, [&](QSqlQuery& q, EditOutcome& out) {
+    return runEdit(db, "hourly plan save", QStringLiteral("操作失败"), key, [&](QSqlQuery& q, EditOutcome& out) {
         mustExec(q, QStringLiteral("lock table jsfa in share row exclusive mode"));
         mustOpen(q, QStringLiteral("select * from jsfa where jsfa_bh<>:a1 and upper(jsfa_mc)=upper(:a2)"), {key, name});
         if (q.next()) {
@@ -154,7 +140,7 @@ EditOutcome saveHourlyPlan(const QSqlDatabase& db, EditMode mode, const HourlyPl
 EditOutcome deleteHourlyPlan(const QSqlDatabase& db, const QString& key, const QString& name,
                              const QString& operatorCode, const QString& siteCode)
 {
-    return runPlanEdit(db, "hourly plan delete", QStringLiteral("删除失败！"), key, [&](QSqlQuery& q, EditOutcome& out) {
+    return runEdit(db, "hourly plan delete", QStringLiteral("删除失败！"), key, [&](QSqlQuery& q, EditOutcome& out) {
         mustOpen(q, QStringLiteral("select jsfa_bh from jsfa where jsfa_bh=:a1 for update"), {key});
         mustOpen(q, QStringLiteral("select 1 from ctlxkf where ctlx_zdjf=:a1 union all "
                                    "select 1 from cpzl where Cpzl_jffa=:a2 limit 1"),
@@ -224,7 +210,7 @@ EditOutcome saveWholeDayPlan(const QSqlDatabase& db, EditMode mode, const WholeD
         key, name, p.newDayAfter.trimmed(), p.halfDayAfter.trimmed(), p.fullDayAfter.trimmed(),
         QString::number(p.halfDayBy), Money::parse(p.halfDayAmount).toString(), p.graceMinutes.trimmed(),
         yesNo(p.partDayAsDay), wholeDayDescription(p), p.startAfterMinutes.trimmed()};
-    return runPlanEdit(db, "whole-day plan save", QStringLiteral("操作失败"), key, [&](QSqlQuery& q, EditOutcome& out) {
+    return runEdit(db, "whole-day plan save", QStringLiteral("操作失败"), key, [&](QSqlQuery& q, EditOutcome& out) {
         if (mode == EditMode::Add) {
             mustExec(q, QStringLiteral("insert into qtjf(qtjf_bh,qtjf_mc,qtjf_sj1,qtjf_sj2,qtjf_sj4,qtjf_halfhour,qtjf_je5,"
                                        "qtjf_fz5,qtjf_dayhalf,qtjf_bz,qtjf_ksjf)values(:a1,:a2,:a3,:a4,:a5,:a6,:a7,:a8,:a9,"
@@ -247,7 +233,7 @@ EditOutcome saveWholeDayPlan(const QSqlDatabase& db, EditMode mode, const WholeD
 EditOutcome deleteWholeDayPlan(const QSqlDatabase& db, const QString& key, const QString& name,
                                const QString& operatorCode, const QString& siteCode)
 {
-    return runPlanEdit(db, "whole-day plan delete", QStringLiteral("删除失败！"), key, [&](QSqlQuery& q, EditOutcome& out) {
+    return runEdit(db, "whole-day plan delete", QStringLiteral("删除失败！"), key, [&](QSqlQuery& q, EditOutcome& out) {
         mustOpen(q, QStringLiteral("select qtjf_bh from qtjf where qtjf_bh=:a1 for update"), {key});
         mustOpen(q, QStringLiteral("select 1 from ctlxkf where ctlx_qtjf=:a1 limit 1"), {key});
         if (q.next()) {
@@ -277,7 +263,7 @@ EditOutcome saveMidnightWindow(const QSqlDatabase& db, const MidnightWindow& w)
 {
     if (!isTimeOfDay(w.from)) return EditOutcome::refused(QStringLiteral("时间有误!"), QStringLiteral("esd1"));
     if (!isTimeOfDay(w.to)) return EditOutcome::refused(QStringLiteral("时间有误!"), QStringLiteral("esd2"));
-    return runPlanEdit(db, "midnight window save", QStringLiteral("保存失败！"), QStringLiteral("1"),
+    return runEdit(db, "midnight window save", QStringLiteral("保存失败！"), QStringLiteral("1"),
                        [&](QSqlQuery& q, EditOutcome&) {
         mustExec(q, QStringLiteral("lock table wyf in share row exclusive mode"));
         mustExec(q, QStringLiteral("delete from wyf"));

@@ -2,7 +2,11 @@
 // user is told and the field to go back to, or failed (nothing written).
 #pragma once
 
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
+
+#include <functional>
 
 namespace lume::settings {
 
@@ -19,5 +23,11 @@ struct EditOutcome {
         return {Refused, message, focus, QString()};
     }
 };
+
+// Runs `work` in one transaction: a refusal it sets in its outcome is kept, a
+// failure becomes `failure` (or the lost connection's text), a commit gives
+// Saved with `key`.
+EditOutcome runEdit(const QSqlDatabase& db, const char* what, const QString& failure, const QString& key,
+                    const std::function<bool(QSqlQuery&, EditOutcome&)>& work);
 
 } // namespace lume::settings

@@ -11,24 +11,6 @@
 
 namespace lume::settings {
 
-namespace {
-
-EditOutcome runPlan(const QSqlDatabase& db, const char* what, const QString& failure, const QString& key,
-                    const std::function<bool(QSqlQuery&, EditOutcome&)>& work)
-{
-    EditOutcome out;
-    QString error;
-    const TxEnd end = runTransaction(db, what, [&] {
-        QSqlQuery q = newQuery(db);
-        return work(q, out);
-    }, {}, &error);
-    if (end == TxEnd::Committed) return {EditOutcome::Saved, QString(), QString(), key};
-    if (end == TxEnd::Refused) return out;
-    return {EditOutcome::Failed, shownFailure(error, failure), QString(), QString()};
-}
-
-} // namespace
-
 ResultRows productionPlanRows(const QSqlDatabase& db)
 {
     return readRows(db, QStringLiteral("select * from cpfa order by Cpfa_bh"));
@@ -81,7 +63,7 @@ EditOutcome saveProductionPlan(const QSqlDatabase& db, EditMode mode, const Prod
     const QString name = plan.name.trimmed();
     if (name.isEmpty()) return EditOutcome::refused(QStringLiteral("方案名称不能为空！"), QStringLiteral("emc"));
     const QString code = mode == EditMode::Add ? NewId(db) : plan.code;
-    return runPlan(db, "production plan save", QStringLiteral("操作失败！"), code, [&](QSqlQuery& q, EditOutcome& out) {
+    return runEdit(db, "production plan save", QStringLiteral("操作失败！"), code, [&](QSqlQuery& q, EditOutcome& out) {
         mustExec(q, QStringLiteral("lock table cpfa in share row exclusive mode"));
         mustOpen(q, QStringLiteral("select * from cpfa where upper(Cpfa_mc)=upper(:a1) and Cpfa_bh<>:a2"), {name, code});
         if (q.next()) {
@@ -117,7 +99,7 @@ EditOutcome deleteProductionPlan(const QSqlDatabase& db, const QString& code, co
                                  const QString& operatorCode, const QString& siteCode)
 {
     if (code.trimmed() == kBuiltInPlan) return EditOutcome::refused(QStringLiteral("系统出品方案不能删除！"));
-    return runPlan(db, "production plan delete", QStringLiteral("删除出品方案失败！"), code,
+    return runEdit(db, "production plan delete", QStringLiteral("删除出品方案失败！"), code,
                    [&](QSqlQuery& q, EditOutcome& out) {
         mustOpen(q, QStringLiteral("select Cpfa_bh from cpfa where Cpfa_bh=:a1 for update"), {code});
         // Every department's points route their orders by their plan.

@@ -54,30 +54,9 @@ bool mayEditLayout(const SettingsSession& session, Department department)
 
 namespace {
 
-EditOutcome failed(const QString& error, const QString& message)
-{
-    return {EditOutcome::Failed, shownFailure(error, message), QString(), QString()};
-}
-
 EditOutcome noRight()
 {
     return EditOutcome::refused(kLayoutNoRight);
-}
-
-// Runs `work` in one transaction; a refusal it sets in `out` is kept, a
-// failure becomes `failure`, a commit gives Saved with `key`.
-EditOutcome runEdit(const QSqlDatabase& db, const char* what, const QString& failure, const QString& key,
-                    const std::function<bool(QSqlQuery&, EditOutcome&)>& work)
-{
-    EditOutcome out;
-    QString error;
-    const TxEnd end = runTransaction(db, what, [&] {
-        QSqlQuery q = newQuery(db);
-        return work(q, out);
-    }, {}, &error);
-    if (end == TxEnd::Committed) return {EditOutcome::Saved, QString(), QString(), key};
-    if (end == TxEnd::Refused) return out;
-    return failed(error, failure);
 }
 
 bool isWholeNumber(const QString& text)
