@@ -4,6 +4,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include "hotel/customers/guestchoices.h"
 #include "hotel/venue/venue.h"
 #include "hotel/numbering/numbers.h"
 #include "foundation/db/onetransaction.h"
@@ -606,11 +607,12 @@ QList<QPair<QString, QString>> roomStaff(const QSqlDatabase& db, const QString& 
 
 QStringList idTypes(const QSqlDatabase& db)
 {
-    QSqlQuery q = newQuery(db);
-    QStringList out;
-    if (!OpenSQL(q, QStringLiteral("select cardType_mc from cardtype order by cardtype_mr desc, cardType_mc"))) return out;
-    while (q.next()) out << q.value(0).toString();
-    return out;
+    // the list and order the check-in window and the settings program show
+    try {
+        return hotel::customers::idDocumentTypes(db);
+    } catch (const DbError&) {
+        return {};
+    }
 }
 
 // ---- Presets -------------------------------------------------------------------------------

@@ -162,7 +162,8 @@ inline const QString Returned = QStringLiteral("此物品已归还!");
 // The guest-room department's staff (Ygxx_kf "Y") whose code or name holds
 // `filter` (all for an empty one): (code, name). Empty when the query failed.
 QList<QPair<QString, QString>> roomStaff(const QSqlDatabase& db, const QString& filter);
-// The identity-document types, the default first.
+// The identity-document types as the check-in window lists them; empty
+// when the read failed.
 QStringList idTypes(const QSqlDatabase& db);
 
 // ---- Period presets -------------------------------------------------------------------

@@ -92,6 +92,20 @@ private slots:
         m_t.reset();
     }
 
+    // The registers offer the ID types in the order the settings program
+    // gives them, as the check-in window does: "9" before "10".
+    void idTypesInTheirDisplayOrder()
+    {
+        QVERIFY(insertRow(db(), "cardtype", {{"cardtype_bh", "T3"}, {"cardtype_mc", "军官证"}, {"cardtype_mr", "N"},
+                                             {"cardtype_bz", "10"}}));
+        QVERIFY(insertRow(db(), "cardtype", {{"cardtype_bh", "T4"}, {"cardtype_mc", "港澳通行证"}, {"cardtype_mr", "N"},
+                                             {"cardtype_bz", "9"}}));
+        const QStringList types = idTypes(db());
+        QVERIFY(types.indexOf(QStringLiteral("港澳通行证")) >= 0);
+        QVERIFY2(types.indexOf(QStringLiteral("港澳通行证")) < types.indexOf(QStringLiteral("军官证")),
+                 qPrintable(types.join(u',')));
+    }
+
     void unchangedRecordIsWrittenBackAsItWas_data()
     {
         QTest::addColumn<Register>("kind");
