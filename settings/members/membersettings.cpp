@@ -346,18 +346,6 @@ QList<CountCardItem> countCardItems(const QSqlDatabase& db, const QString& card)
     return out;
 }
 
-ResultRows countCardChoices(const QSqlDatabase& db, const QString& filter)
-{
-    QString sql = QStringLiteral("select * from cpzl,cpxl where cpxl_bh=Cpzl_lx ");
-    QStringList values;
-    const QString f = filter.trimmed();
-    if (!f.isEmpty()) {
-        sql += QStringLiteral(" and (Cpzl_bm ilike :a1 or cpzl_mc ilike :a2)");
-        values = {u'%' + f + u'%', u'%' + f + u'%'};
-    }
-    return readRows(db, sql + QStringLiteral(" order by Cpzl_bm"), values);
-}
-
 EditOutcome saveCountCard(const QSqlDatabase& db, EditMode mode, const CountCard& card,
                           const QList<CountCardItem>& items)
 {

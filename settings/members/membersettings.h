@@ -125,8 +125,6 @@ struct CountCard {
 ResultRows countCardRows(const QSqlDatabase& db);
 ResultRows countCardItemRows(const QSqlDatabase& db, const QString& card);
 QList<CountCardItem> countCardItems(const QSqlDatabase& db, const QString& card);
-// The items a count card may hold, with their minor category (the item picker's read).
-ResultRows countCardChoices(const QSqlDatabase& db, const QString& filter);
 // The card and exactly `items` as its lines, in one transaction.
 EditOutcome saveCountCard(const QSqlDatabase& db, EditMode mode, const CountCard& card,
                           const QList<CountCardItem>& items);

@@ -796,7 +796,8 @@ CountCardDialog::CountCardDialog(SettingsSession& session, EditMode mode, const 
 
 void CountCardDialog::filterItems()
 {
-    fillRows(m_itemModel, [&] { return countCardChoices(m_session.db, filterEdit->text()); });
+    // the item picker's own read: one search of the catalogue for the suite
+    fillRows(m_itemModel, [&] { return hotel::catalogue::pickerItems(m_session.db, filterEdit->text()); });
     if (m_itemModel->rowCount() > 0) itemGrid->selectRow(0);
 }
 
