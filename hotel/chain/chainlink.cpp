@@ -14,6 +14,7 @@
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/onetransaction.h"
 #include "foundation/db/resultrows.h"
+#include "hotel/memberrules/pointsrule.h"
 
 namespace lume::hotel::chain {
 
@@ -50,7 +51,6 @@ const QStringList kTopUpColumns = {
     QStringLiteral("hycz_yhje"), QStringLiteral("hycz_name"), QStringLiteral("hycz_fkfs"), QStringLiteral("hycz_fdbs")};
 
 const QString kStoredValue = QStringLiteral("储值卡");
-const QString kVoucher = QStringLiteral("代金券");
 const QString kOrdinaryGuest = QStringLiteral("普通宾客");
 
 // A value read from one database, as a bound text for the other: dates and
@@ -162,30 +162,12 @@ struct Replay {
                                    "from hyjf where hyjf_bh=:a1 and Hyjf_zt=:a2"),
                  {plan, QStringLiteral("Y")});
         if (q.size() != 1 || !q.next()) return;
-        const QString mode = q.value(0).toString();
-        const Money step = Money::parse(q.value(1).toString());
-        const Money perStep = Money::parse(q.value(2).toString());
-        Money earned;
-        if (mode == u"J" || mode == u"Z") {
-            if (step > Money()) {
-                const QString price = mode == u"J" ? QStringLiteral("Xfxx_xmdj") : QStringLiteral("Xfxx_dzdj");
-                // the lines settled, before or after the checkout completion moved them
-                mustOpen(q,
-                         QStringLiteral("select coalesce(sum(l.p*l.n),0) - (select coalesce(sum(zdfkmx_fkje),0) from "
-                                        "zdfkmxkf where zdfkmx_zdh=:a1 and zdfkmx_fkfs=:a3) from (select %1 as p,"
-                                        "Xfxx_xfsl as n,Xfxx_xmlxbh as c,Xfxx_xmbh as i from Xfxxkf where "
-                                        "Xfxx_jzdh=:a1 union all select %1,Xfxx_xfsl,Xfxx_xmlxbh,Xfxx_xmbh from "
-                                        "Xfxxedkf where Xfxx_jzdh=:a1) l where not exists (select 1 from bjfsp b "
-                                        "where b.Bjfsp_bh=:a2 and ((b.Bjfsp_xmlx='0' and b.Bjfsp_xmbh=l.c) or "
-                                        "(b.Bjfsp_xmlx='1' and b.Bjfsp_xmbh=l.i)))")
-                             .arg(price),
-                         {bill, plan, kVoucher});
-                const Money counted = q.next() ? Money::fromVariant(q.value(0)) : Money();
-                earned = perStep.multipliedBy(std::max<int64_t>(0, counted.fen() / step.fen()));
-            }
-        } else {
-            earned = std::max(Money(), perStep);
-        }
+        // the branch's scheme and lines, settled before or after the checkout completion moved them
+        const Money earned = hotel::members::pointsEarned(
+            q, bill, {plan, q.value(0).toString(), q.value(1).toString(), q.value(2).toString()},
+            QStringLiteral("(select Xfxx_jzdh,Xfxx_xmdj,Xfxx_dzdj,Xfxx_xfsl,Xfxx_xmlxbh,Xfxx_xmbh from Xfxxkf "
+                           "union all select Xfxx_jzdh,Xfxx_xmdj,Xfxx_dzdj,Xfxx_xfsl,Xfxx_xmlxbh,Xfxx_xmbh "
+                           "from Xfxxedkf)"));
         // relative updates: another branch's upload of the same member adds its own
         execBound(ho,
                   QStringLiteral("update hy set hy_jf=coalesce(hy_jf,0)+cast(:a1 as numeric),"

@@ -8,7 +8,7 @@
 
 #include "foundation/base/money.h"
 #include "foundation/db/datacontrol.h"
-#include "hotel/members/settingnumbers.h"
+#include "hotel/memberrules/pointsrule.h"
 
 namespace lume::hotel::members {
 
@@ -38,38 +38,8 @@ void creditMemberPoints(QSqlQuery& q, const QString& bill, const QString& lineTa
     const QString mode = q.value(4).toString().trimmed();
     const QString stepText = q.value(5).toString();
     const QString perStepText = q.value(6).toString();
-    // a scheme whose numbers are no numbers credits nothing silently wrong: the settlement says so
-    const std::optional<Money> perStepRead = settingAmount(perStepText);
-    if (!perStepRead) throw DbError(badSettingMessage(QStringLiteral("积分方式的积分分值"), perStepText));
-    const Money perStep = *perStepRead;
-    Money step;
-    if (mode == u"J" || mode == u"Z") {
-        const std::optional<Money> stepRead = settingAmount(stepText);
-        if (!stepRead) throw DbError(badSettingMessage(QStringLiteral("积分方式的消费金额"), stepText));
-        step = *stepRead;
-    }
-
-    Money earned;
-    if (mode == u"J" || mode == u"Z") {
-        if (step > Money()) {
-            const QString price = mode == u"J" ? QStringLiteral("Xfxx_xmdj") : QStringLiteral("Xfxx_dzdj");
-            // excluded minor categories ("0") and items ("1") of the plan
-            mustOpen(q,
-                     QStringLiteral("select coalesce(sum(l.%1*l.Xfxx_xfsl),0) - (select coalesce(sum(zdfkmx_fkje),0) "
-                                    "from zdfkmxkf where zdfkmx_zdh=:a1 and zdfkmx_fkfs=:a3) from %2 l where "
-                                    "l.Xfxx_jzdh=:a1 and not exists (select 1 from bjfsp b where b.Bjfsp_bh=:a2 and "
-                                    "((b.Bjfsp_xmlx='0' and b.Bjfsp_xmbh=l.Xfxx_xmlxbh) or "
-                                    "(b.Bjfsp_xmlx='1' and b.Bjfsp_xmbh=l.Xfxx_xmbh)))")
-                         .arg(price, lineTable),
-                     {bill, plan, QStringLiteral("代金券")});
-            ++n;
-            const Money counted = q.next() ? Money::fromVariant(q.value(0)) : Money();
-            const int64_t steps = std::max<int64_t>(0, counted.fen() / step.fen());
-            earned = perStep.multipliedBy(steps);
-        }
-    } else {
-        earned = std::max(Money(), perStep);
-    }
+    // a scheme whose numbers are no numbers throws: the settlement says so
+    const Money earned = pointsEarned(q, bill, {plan, mode, stepText, perStepText}, lineTable, &n);
 
     n += 2;
     bool ok = false;

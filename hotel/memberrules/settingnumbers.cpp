@@ -1,5 +1,5 @@
 // Settings numbers kept as text.
-#include "hotel/members/settingnumbers.h"
+#include "hotel/memberrules/settingnumbers.h"
 
 namespace lume::hotel::members {
 
