@@ -14,7 +14,7 @@
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/onetransaction.h"
 #include "foundation/db/resultrows.h"
-#include "hotel/memberrules/pointsrule.h"
+#include "hotel/members/rules/pointsrule.h"
 
 namespace lume::hotel::chain {
 

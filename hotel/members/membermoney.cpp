@@ -10,7 +10,7 @@
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/failuremessage.h"
 #include "hotel/members/memberlookup.h"
-#include "hotel/memberrules/settingnumbers.h"
+#include "hotel/members/rules/settingnumbers.h"
 #include "hotel/members/storedvalue.h"
 #include "hotel/members/topups.h"
 #include "hotel/numbering/numbers.h"

@@ -8,7 +8,7 @@
 
 #include "foundation/base/money.h"
 #include "foundation/db/datacontrol.h"
-#include "hotel/memberrules/pointsrule.h"
+#include "hotel/members/rules/pointsrule.h"
 
 namespace lume::hotel::members {
 

@@ -6,7 +6,7 @@
 
 #include "foundation/db/datacontrol.h"
 #include "hotel/members/memberpoints.h"
-#include "hotel/memberrules/settingnumbers.h"
+#include "hotel/members/rules/settingnumbers.h"
 #include "testsupport/sqlfixture.h"
 #include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"

@@ -7,7 +7,7 @@
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/onetransaction.h"
 #include "foundation/db/routines.h"
-#include "hotel/memberrules/settingnumbers.h"
+#include "hotel/members/rules/settingnumbers.h"
 #include "hotel/numbering/numbers.h"
 #include "settings/domain/settingssession.h"
 

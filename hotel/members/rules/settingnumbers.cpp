@@ -1,5 +1,5 @@
 // Settings numbers kept as text.
-#include "hotel/memberrules/settingnumbers.h"
+#include "hotel/members/rules/settingnumbers.h"
 
 namespace lume::hotel::members {
 

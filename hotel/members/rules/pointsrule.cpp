@@ -1,5 +1,5 @@
 // The points a bill earns.
-#include "hotel/memberrules/pointsrule.h"
+#include "hotel/members/rules/pointsrule.h"
 
 #include <QVariant>
 
@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "foundation/db/datacontrol.h"
-#include "hotel/memberrules/settingnumbers.h"
+#include "hotel/members/rules/settingnumbers.h"
 
 namespace lume::hotel::members {
 
