@@ -8,12 +8,28 @@
 
 namespace lume {
 
-int ResultRows::column(const QString& field) const
+namespace {
+
+// Index of a field without regard to case, -1 when absent.
+int fieldIndex(const QStringList& fields, const QString& field)
 {
     for (int i = 0; i < fields.size(); ++i)
         if (fields[i].compare(field, Qt::CaseInsensitive) == 0) return i;
     return -1;
 }
+
+// The query's current row; a NULL stays empty, whatever type the driver gives it.
+QVariantList currentRow(const QSqlQuery& q, int columns)
+{
+    QVariantList row;
+    row.reserve(columns);
+    for (int i = 0; i < columns; ++i) row << (q.isNull(i) ? QVariant() : q.value(i));
+    return row;
+}
+
+} // namespace
+
+int ResultRows::column(const QString& field) const { return fieldIndex(fields, field); }
 
 QVariant ResultRows::value(int row, const QString& field) const
 {
@@ -39,13 +55,7 @@ ResultRows readRows(const QSqlDatabase& db, const QString& sql, const QStringLis
     ResultRows out;
     const QSqlRecord rec = q.record();
     for (int i = 0; i < rec.count(); ++i) out.fields << rec.fieldName(i);
-    while (q.next()) {
-        QVariantList row;
-        row.reserve(rec.count());
-        // a NULL stays empty, whatever type the driver gives it
-        for (int i = 0; i < rec.count(); ++i) row << (q.isNull(i) ? QVariant() : q.value(i));
-        out.rows << row;
-    }
+    while (q.next()) out.rows << currentRow(q, rec.count());
     return out;
 }
 
@@ -65,12 +75,7 @@ QList<QVariantList> HeldRows::rows(int from, int count) const
     if (!m_query) return out;
     const int end = qMin(m_size, from + qMax(0, count));
     out.reserve(qMax(0, end - from));
-    for (int r = qMax(0, from); r < end && m_query->seek(r); ++r) {
-        QVariantList row;
-        row.reserve(m_fields.size());
-        for (int i = 0; i < m_fields.size(); ++i) row << (m_query->isNull(i) ? QVariant() : m_query->value(i));
-        out << row;
-    }
+    for (int r = qMax(0, from); r < end && m_query->seek(r); ++r) out << currentRow(*m_query, int(m_fields.size()));
     return out;
 }
 
@@ -86,12 +91,7 @@ QList<Money> HeldRows::totals(const QStringList& fields) const
 {
     QList<Money> sums(fields.size());
     QList<int> columns;
-    for (const QString& f : fields) {
-        int c = -1;
-        for (int i = 0; i < m_fields.size() && c < 0; ++i)
-            if (m_fields[i].compare(f, Qt::CaseInsensitive) == 0) c = i;
-        columns << c;
-    }
+    for (const QString& f : fields) columns << fieldIndex(m_fields, f);
     if (!m_query) return sums;
     for (int r = 0; r < m_size && m_query->seek(r); ++r)
         for (int i = 0; i < columns.size(); ++i)

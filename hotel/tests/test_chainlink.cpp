@@ -128,7 +128,7 @@ private slots:
         QTest::addColumn<QString>("server");
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("catalogue");
-        QTest::newRow("default catalogue") << "10.0.0.5" << "10.0.0.5" << "HQLsHYDB";
+        QTest::newRow("default catalogue") << "127.0.0.1" << "127.0.0.1" << "HQLsHYDB";
         QTest::newRow("port and catalogue") << "hq:5433/chainhq" << "hq:5433" << "chainhq";
     }
     void settingsFromTheRow()
