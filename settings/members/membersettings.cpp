@@ -9,6 +9,7 @@
 #include "foundation/db/routines.h"
 #include "hotel/members/rules/settingnumbers.h"
 #include "hotel/numbering/numbers.h"
+#include "settings/domain/pages.h"
 #include "settings/domain/settingssession.h"
 
 namespace lume::settings {
@@ -28,6 +29,13 @@ bool positive(const QString& text)
 
 const QString kDeleteFailed = QStringLiteral("删除失败！");
 const QString kDeleted = QStringLiteral("删除");
+
+// The member settings page's right, checked by every change as the page is
+// only one way in.
+bool mayEditMemberRules(const SettingsSession& session)
+{
+    return pageGranted(QStringLiteral("TFhysz"), session.account);
+}
 
 } // namespace
 
@@ -49,8 +57,10 @@ ResultRows pointsSchemeRows(const QSqlDatabase& db)
     return readRows(db, QStringLiteral("select * from hyjf order by hyjf_bh"));
 }
 
-EditOutcome saveMemberLevel(const QSqlDatabase& db, EditMode mode, const MemberLevel& level)
+EditOutcome saveMemberLevel(const SettingsSession& session, EditMode mode, const MemberLevel& level)
 {
+    if (!mayEditMemberRules(session)) return EditOutcome::refused(kNoPageRight);
+    const QSqlDatabase& db = session.db;
     const QString code = level.code.trimmed();
     const QString name = level.name.trimmed();
     if (code.isEmpty()) return EditOutcome::refused(QStringLiteral("级别编号不能为空！"), QStringLiteral("ebh"));
@@ -80,9 +90,10 @@ EditOutcome saveMemberLevel(const QSqlDatabase& db, EditMode mode, const MemberL
     });
 }
 
-EditOutcome deleteMemberLevel(const QSqlDatabase& db, const QString& code, const QString& name,
-                              const QString& operatorCode, const QString& siteCode)
+EditOutcome deleteMemberLevel(const SettingsSession& session, const QString& code, const QString& name)
 {
+    if (!mayEditMemberRules(session)) return EditOutcome::refused(kNoPageRight);
+    const QSqlDatabase& db = session.db;
     return runEdit(db, "member level delete", kDeleteFailed, code, [&](QSqlQuery& q, EditOutcome& out) {
         mustOpen(q, QStringLiteral("select hyjb_bh from hyjb where hyjb_bh=:a1 for update"), {code});
         mustOpen(q, QStringLiteral("select 1 from hy where hy_jbbh=:a1 limit 1"), {code});
@@ -91,7 +102,7 @@ EditOutcome deleteMemberLevel(const QSqlDatabase& db, const QString& code, const
             return false;
         }
         mustExec(q, QStringLiteral("delete from hyjb where hyjb_bh=:a1"), {code});
-        WriteLogOrThrow(q, operatorCode, kDeleted, siteCode, kLogProgram,
+        WriteLogOrThrow(q, session.operatorCode(), kDeleted, session.siteCode(), kLogProgram,
                         QStringLiteral("删除名称为") + name + QStringLiteral("的会员类型."), QStringLiteral("N"));
         return true;
     });
@@ -164,9 +175,11 @@ QString excludedItemRefusal(const QList<ExcludedItem>& lines, const ExcludedItem
     return QString();
 }
 
-EditOutcome savePointsScheme(const QSqlDatabase& db, EditMode mode, const PointsScheme& s,
+EditOutcome savePointsScheme(const SettingsSession& session, EditMode mode, const PointsScheme& s,
                              const QList<ExcludedItem>& lines)
 {
+    if (!mayEditMemberRules(session)) return EditOutcome::refused(kNoPageRight);
+    const QSqlDatabase& db = session.db;
     const QString name = s.name.trimmed();
     if (name.isEmpty()) return EditOutcome::refused(QStringLiteral("方式名称不能为空！"), QStringLiteral("emc"));
     const bool visits = s.kind == 1;
@@ -224,9 +237,10 @@ EditOutcome savePointsScheme(const QSqlDatabase& db, EditMode mode, const Points
     });
 }
 
-EditOutcome deletePointsScheme(const QSqlDatabase& db, const QString& key, const QString& name,
-                               const QString& operatorCode, const QString& siteCode)
+EditOutcome deletePointsScheme(const SettingsSession& session, const QString& key, const QString& name)
 {
+    if (!mayEditMemberRules(session)) return EditOutcome::refused(kNoPageRight);
+    const QSqlDatabase& db = session.db;
     return runEdit(db, "points scheme delete", QStringLiteral("删除积分信息失败！"), key,
                    [&](QSqlQuery& q, EditOutcome& out) {
         mustOpen(q, QStringLiteral("select hyjf_bh from hyjf where hyjf_bh=:a1 for update"), {key});
@@ -237,7 +251,7 @@ EditOutcome deletePointsScheme(const QSqlDatabase& db, const QString& key, const
         }
         mustExec(q, QStringLiteral("delete from bjfsp where Bjfsp_bh=:a1"), {key});
         mustExec(q, QStringLiteral("delete from hyjf where hyjf_bh=:a1"), {key});
-        WriteLogOrThrow(q, operatorCode, kDeleted, siteCode, kLogProgram,
+        WriteLogOrThrow(q, session.operatorCode(), kDeleted, session.siteCode(), kLogProgram,
                         QStringLiteral("删除名称为") + name + QStringLiteral("的服积分信息."), QStringLiteral("N"));
         return true;
     });
@@ -258,8 +272,10 @@ BonusSettings loadBonusSettings(const QSqlDatabase& db)
     return b;
 }
 
-EditOutcome saveBonusSettings(const QSqlDatabase& db, const BonusSettings& b)
+EditOutcome saveBonusSettings(const SettingsSession& session, const BonusSettings& b)
 {
+    if (!mayEditMemberRules(session)) return EditOutcome::refused(kNoPageRight);
+    const QSqlDatabase& db = session.db;
     const QString ratio = b.ratio.trimmed().isEmpty() ? QStringLiteral("1") : b.ratio.trimmed();
     // the desk and the membership program multiply by it: it must be a number
     if (!positive(ratio)) return EditOutcome::refused(QStringLiteral("折兑比例有误！"), QStringLiteral("EBL"));
@@ -279,8 +295,10 @@ ResultRows bonusSchemeRows(const QSqlDatabase& db)
     return readRows(db, QStringLiteral("select * from zdff order by zdff_bh"));
 }
 
-EditOutcome saveBonusScheme(const QSqlDatabase& db, EditMode mode, const BonusScheme& s)
+EditOutcome saveBonusScheme(const SettingsSession& session, EditMode mode, const BonusScheme& s)
 {
+    if (!mayEditMemberRules(session)) return EditOutcome::refused(kNoPageRight);
+    const QSqlDatabase& db = session.db;
     const QString name = s.name.trimmed();
     const QString paid = s.paid.trimmed().isEmpty() ? QStringLiteral("0") : s.paid.trimmed();
     const QString credited = s.credited.trimmed().isEmpty() ? QStringLiteral("0") : s.credited.trimmed();
@@ -305,8 +323,10 @@ EditOutcome saveBonusScheme(const QSqlDatabase& db, EditMode mode, const BonusSc
     });
 }
 
-EditOutcome deleteBonusScheme(const QSqlDatabase& db, const QString& key)
+EditOutcome deleteBonusScheme(const SettingsSession& session, const QString& key)
 {
+    if (!mayEditMemberRules(session)) return EditOutcome::refused(kNoPageRight);
+    const QSqlDatabase& db = session.db;
     return runEdit(db, "bonus scheme delete", kDeleteFailed, key, [&](QSqlQuery& q, EditOutcome&) {
         mustExec(q, QStringLiteral("delete from zdff where zdff_bh=:a1"), {key});
         return true;
@@ -346,9 +366,11 @@ QList<CountCardItem> countCardItems(const QSqlDatabase& db, const QString& card)
     return out;
 }
 
-EditOutcome saveCountCard(const QSqlDatabase& db, EditMode mode, const CountCard& card,
+EditOutcome saveCountCard(const SettingsSession& session, EditMode mode, const CountCard& card,
                           const QList<CountCardItem>& items)
 {
+    if (!mayEditMemberRules(session)) return EditOutcome::refused(kNoPageRight);
+    const QSqlDatabase& db = session.db;
     const QString code = card.code.trimmed();
     const QString name = card.name.trimmed();
     const QString minimum = card.minimum.trimmed();
@@ -401,9 +423,10 @@ EditOutcome saveCountCard(const QSqlDatabase& db, EditMode mode, const CountCard
     });
 }
 
-EditOutcome deleteCountCard(const QSqlDatabase& db, const QString& code, const QString& name,
-                            const QString& operatorCode, const QString& siteCode)
+EditOutcome deleteCountCard(const SettingsSession& session, const QString& code, const QString& name)
 {
+    if (!mayEditMemberRules(session)) return EditOutcome::refused(kNoPageRight);
+    const QSqlDatabase& db = session.db;
     return runEdit(db, "count card delete", QStringLiteral("删除计次计时信息失败！"), code,
                    [&](QSqlQuery& q, EditOutcome& out) {
         mustOpen(q, QStringLiteral("select jsjc_bh from jsjc where jsjc_bh=:a1 for update"), {code});
@@ -414,7 +437,7 @@ EditOutcome deleteCountCard(const QSqlDatabase& db, const QString& code, const Q
         }
         mustExec(q, QStringLiteral("delete from jsjcmx where jsjcmx_bh=:a1"), {code});
         mustExec(q, QStringLiteral("delete from jsjc where jsjc_bh=:a1"), {code});
-        WriteLogOrThrow(q, operatorCode, kDeleted, siteCode, kLogProgram,
+        WriteLogOrThrow(q, session.operatorCode(), kDeleted, session.siteCode(), kLogProgram,
                         QStringLiteral("删除名称为") + name + QStringLiteral("的计次计时信息."), QStringLiteral("N"));
         return true;
     });

@@ -20,6 +20,11 @@
 
 namespace lume::settings {
 
+struct SettingsSession;
+
+// Every save and delete below is refused ("您无此操作权限！") unless the
+// session's operator holds the member settings page.
+
 // ---- Member levels --------------------------------------------------------------------
 
 struct MemberLevel {
@@ -34,10 +39,9 @@ struct MemberLevel {
 ResultRows memberLevelRows(const QSqlDatabase& db);
 ResultRows discountPlanChoices(const QSqlDatabase& db);   // dzfa by dzfa_bh
 ResultRows pointsSchemeRows(const QSqlDatabase& db);      // hyjf by hyjf_bh
-EditOutcome saveMemberLevel(const QSqlDatabase& db, EditMode mode, const MemberLevel& level);
+EditOutcome saveMemberLevel(const SettingsSession& session, EditMode mode, const MemberLevel& level);
 // Refused while a member holds the level.
-EditOutcome deleteMemberLevel(const QSqlDatabase& db, const QString& code, const QString& name,
-                              const QString& operatorCode, const QString& siteCode);
+EditOutcome deleteMemberLevel(const SettingsSession& session, const QString& code, const QString& name);
 
 // ---- Points schemes ---------------------------------------------------------------------
 
@@ -71,11 +75,10 @@ ResultRows excludedItemRows(const QSqlDatabase& db, const QString& scheme);
 // Why `item` may not join `lines`: the same category or item is listed; empty when it may.
 QString excludedItemRefusal(const QList<ExcludedItem>& lines, const ExcludedItem& item);
 // The scheme and exactly `lines` as its left-out items, in one transaction.
-EditOutcome savePointsScheme(const QSqlDatabase& db, EditMode mode, const PointsScheme& scheme,
+EditOutcome savePointsScheme(const SettingsSession& session, EditMode mode, const PointsScheme& scheme,
                              const QList<ExcludedItem>& lines);
 // Refused while a level names the scheme; its lines go with it.
-EditOutcome deletePointsScheme(const QSqlDatabase& db, const QString& key, const QString& name,
-                               const QString& operatorCode, const QString& siteCode);
+EditOutcome deletePointsScheme(const SettingsSession& session, const QString& key, const QString& name);
 
 // ---- Top-up bonus -----------------------------------------------------------------------
 
@@ -89,7 +92,7 @@ BonusSettings loadBonusSettings(const QSqlDatabase& db);
 // Writes param_zdff, param_zdbl, param_xg of the one parameter row (inserted
 // when there is none); other columns stay. An empty ratio is "1"; a ratio
 // that is no number or not above zero is refused.
-EditOutcome saveBonusSettings(const QSqlDatabase& db, const BonusSettings& settings);
+EditOutcome saveBonusSettings(const SettingsSession& session, const BonusSettings& settings);
 
 struct BonusScheme {
     QString key;   // zdff_bh; empty when adding
@@ -99,8 +102,8 @@ struct BonusScheme {
 };
 ResultRows bonusSchemeRows(const QSqlDatabase& db);
 // Amounts must be numbers above zero.
-EditOutcome saveBonusScheme(const QSqlDatabase& db, EditMode mode, const BonusScheme& scheme);
-EditOutcome deleteBonusScheme(const QSqlDatabase& db, const QString& key);
+EditOutcome saveBonusScheme(const SettingsSession& session, EditMode mode, const BonusScheme& scheme);
+EditOutcome deleteBonusScheme(const SettingsSession& session, const QString& key);
 
 // ---- Count cards --------------------------------------------------------------------------
 
@@ -126,10 +129,9 @@ ResultRows countCardRows(const QSqlDatabase& db);
 ResultRows countCardItemRows(const QSqlDatabase& db, const QString& card);
 QList<CountCardItem> countCardItems(const QSqlDatabase& db, const QString& card);
 // The card and exactly `items` as its lines, in one transaction.
-EditOutcome saveCountCard(const QSqlDatabase& db, EditMode mode, const CountCard& card,
+EditOutcome saveCountCard(const SettingsSession& session, EditMode mode, const CountCard& card,
                           const QList<CountCardItem>& items);
 // Refused while a member holds the card; its lines go with it.
-EditOutcome deleteCountCard(const QSqlDatabase& db, const QString& code, const QString& name,
-                            const QString& operatorCode, const QString& siteCode);
+EditOutcome deleteCountCard(const SettingsSession& session, const QString& code, const QString& name);
 
 } // namespace lume::settings

@@ -15,6 +15,8 @@
 #include "foundation/base/messageservice.h"
 #include "foundation/ui/itempicker.h"
 #include "foundation/ui/rowsmodel.h"
+#include "hotel/rights/rightsmap.h"
+#include "settings/domain/pages.h"
 #include "settings/domain/settingssession.h"
 #include "settings/members/membersettings.h"
 #include "settings/members/ui/membersettingspage.h"
@@ -68,6 +70,7 @@ private Q_SLOTS:
     void countCardThroughThePage();
     void countCardRefusals();
     void keysFollowTheTab();
+    void changesNeedTheMemberSettingsRight();
 
 private:
     test::TestDatabase* m_db = nullptr;
@@ -84,6 +87,7 @@ void TestMemberSettings::init()
     m_values.siteCode = QStringLiteral("1001");
     m_session = new SettingsSession(m_db->db(), m_values);
     m_session->account.code = QStringLiteral("888");
+    m_session->account.rightFlags.insert(QStringLiteral("xtsz_jcsz"), fullRights(QStringLiteral("xtsz_jcsz"), true));
     QVERIFY(insertRow(m_db->db(), "dzfa", {{"Dzfa_bh", "P9"}, {"Dzfa_mc", "九折"}, {"Dzfa_dzbl", "0.9"}}));
     QVERIFY(insertRow(m_db->db(), "hyjf", {{"hyjf_bh", "F1"}, {"Hyjf_mc", "老积分"}, {"Hyjf_zt", "Y"},
                                            {"Hyjf_jffs", "J"}, {"Hyjf_je", "100"}, {"Hyjf_cs", "1"}}));
@@ -143,8 +147,8 @@ void TestMemberSettings::levelRefusals()
     QFETCH(QString, code);
     QFETCH(QString, name);
     QFETCH(QString, message);
-    QVERIFY(saveMemberLevel(m_db->db(), EditMode::Add, {QStringLiteral("G1"), QStringLiteral("金卡")}).ok());
-    const EditOutcome r = saveMemberLevel(m_db->db(), EditMode::Add, {code, name});
+    QVERIFY(saveMemberLevel(*m_session, EditMode::Add, {QStringLiteral("G1"), QStringLiteral("金卡")}).ok());
+    const EditOutcome r = saveMemberLevel(*m_session, EditMode::Add, {code, name});
     QCOMPARE(r.message, message);
     QCOMPARE(scalar(m_db->db(), "select count(*) from hyjb"), QStringLiteral("1"));
 }
@@ -243,7 +247,7 @@ void TestMemberSettings::pointsRefusals()
     s.amount = amount;
     s.points = points;
     s.visitPoints = points;
-    const EditOutcome r = savePointsScheme(m_db->db(), EditMode::Add, s, {});
+    const EditOutcome r = savePointsScheme(*m_session, EditMode::Add, s, {});
     QCOMPARE(r.message, message);
     QCOMPARE(r.focus, focus);
     QCOMPARE(scalar(m_db->db(), "select count(*) from hyjf"), QStringLiteral("1"));
@@ -288,19 +292,19 @@ void TestMemberSettings::namedRowsAreNotDeleted()
     QVERIFY(insertRow(db, "jsjcmx", {{"jsjcmx_xh", "L1"}, {"jsjcmx_bh", "C1"}, {"jsjcmx_cpbh", "1018"}}));
     QVERIFY(insertRow(db, "bjfsp", {{"Bjfsp_xh", "X1"}, {"Bjfsp_bh", "F1"}, {"Bjfsp_xmlx", "0"}, {"Bjfsp_xmbh", "101"}}));
 
-    QCOMPARE(deleteMemberLevel(db, "G1", "金卡", "888", "1001").message, QStringLiteral("此会员类型已有会员使用，不能删除！"));
-    QCOMPARE(deletePointsScheme(db, "F1", "老积分", "888", "1001").message,
+    QCOMPARE(deleteMemberLevel(*m_session, "G1", "金卡").message, QStringLiteral("此会员类型已有会员使用，不能删除！"));
+    QCOMPARE(deletePointsScheme(*m_session, "F1", "老积分").message,
              QStringLiteral("此积分方式正在被会员级别使用，不能删除！"));
-    QCOMPARE(deleteCountCard(db, "C1", "十次卡", "888", "1001").message,
+    QCOMPARE(deleteCountCard(*m_session, "C1", "十次卡").message,
              QStringLiteral("此计次计时卡已有会员使用，不能删除！"));
     QCOMPARE(scalar(db, "select concat((select count(*) from hyjb),(select count(*) from hyjf),(select count(*) from jsjc),"
                         "(select count(*) from jsjcmx),(select count(*) from bjfsp),(select count(*) from log))"),
              QStringLiteral("111110"));
 
     QVERIFY(exec(db, "delete from hy"));
-    QVERIFY(deleteMemberLevel(db, "G1", "金卡", "888", "1001").ok());
-    QVERIFY(deletePointsScheme(db, "F1", "老积分", "888", "1001").ok());
-    QVERIFY(deleteCountCard(db, "C1", "十次卡", "888", "1001").ok());
+    QVERIFY(deleteMemberLevel(*m_session, "G1", "金卡").ok());
+    QVERIFY(deletePointsScheme(*m_session, "F1", "老积分").ok());
+    QVERIFY(deleteCountCard(*m_session, "C1", "十次卡").ok());
     QCOMPARE(scalar(db, "select concat((select count(*) from hyjb),(select count(*) from hyjf),(select count(*) from jsjc),"
                         "(select count(*) from jsjcmx),(select count(*) from bjfsp))"),
              QStringLiteral("00000"));
@@ -429,13 +433,13 @@ void TestMemberSettings::countCardThroughThePage()
 void TestMemberSettings::countCardRefusals()
 {
     const QSqlDatabase db = m_db->db();
-    QVERIFY(saveCountCard(db, EditMode::Add, {"S10", "Spa10", "300", 0}, {}).ok());
-    QCOMPARE(saveCountCard(db, EditMode::Add, {"s10", "别的卡", "300", 0}, {}).message, QStringLiteral("卡类编号不能重复！"));
-    QCOMPARE(saveCountCard(db, EditMode::Add, {"S11", "Spa10", "300", 0}, {}).message, QStringLiteral("卡类编号不能重复！"));
-    QCOMPARE(saveCountCard(db, EditMode::Add, {"S11", "Spa11", "", 0}, {}).message, QStringLiteral("开卡金额不能为空"));
-    QCOMPARE(saveCountCard(db, EditMode::Add, {"S11", "Spa11", "3x", 0}, {}).message, QStringLiteral("开卡金额有误！"));
-    QVERIFY(saveCountCard(db, EditMode::Add, {"S11", "Spa11", "0", 1}, {}).ok());
-    QCOMPARE(saveCountCard(db, EditMode::Edit, {"S11", "Spa10", "0", 1}, {}).message, QStringLiteral("卡类名称不能重复！"));
+    QVERIFY(saveCountCard(*m_session, EditMode::Add, {"S10", "Spa10", "300", 0}, {}).ok());
+    QCOMPARE(saveCountCard(*m_session, EditMode::Add, {"s10", "别的卡", "300", 0}, {}).message, QStringLiteral("卡类编号不能重复！"));
+    QCOMPARE(saveCountCard(*m_session, EditMode::Add, {"S11", "Spa10", "300", 0}, {}).message, QStringLiteral("卡类编号不能重复！"));
+    QCOMPARE(saveCountCard(*m_session, EditMode::Add, {"S11", "Spa11", "", 0}, {}).message, QStringLiteral("开卡金额不能为空"));
+    QCOMPARE(saveCountCard(*m_session, EditMode::Add, {"S11", "Spa11", "3x", 0}, {}).message, QStringLiteral("开卡金额有误！"));
+    QVERIFY(saveCountCard(*m_session, EditMode::Add, {"S11", "Spa11", "0", 1}, {}).ok());
+    QCOMPARE(saveCountCard(*m_session, EditMode::Edit, {"S11", "Spa10", "0", 1}, {}).message, QStringLiteral("卡类名称不能重复！"));
     QCOMPARE(scalar(db, "select string_agg(jsjc_bh||'/'||jsjc_mc||'/'||Jsjc_zt, ',' order by jsjc_bh) from jsjc"),
              QStringLiteral("S10/Spa10/可用,S11/Spa11/停用"));
 }
@@ -462,6 +466,43 @@ void TestMemberSettings::keysFollowTheTab()
     QCOMPARE(page.ratioEdit->text(), QStringLiteral("2"));
     QCOMPARE(opened, QStringList({"Tfzjjb", "Tfzjhyjf", "Tfzjjc"}));
     QCOMPARE(m_messages->texts(), QStringList());
+}
+
+// Without the member settings page's right no change goes through, whichever
+// way it is called, and nothing is written.
+void TestMemberSettings::changesNeedTheMemberSettingsRight()
+{
+    const QSqlDatabase db = m_db->db();
+    QVERIFY(insertRow(db, "hyjb", {{"hyjb_bh", "G1"}, {"hyjb_mc", "金卡"}}));
+    QVERIFY(insertRow(db, "zdff", {{"zdff_bh", "Z1"}, {"zdff_mc", "充五百"}, {"zdff_czje", "500"}, {"zdff_zdjj", "600"}}));
+    QVERIFY(insertRow(db, "jsjc", {{"jsjc_bh", "C1"}, {"jsjc_mc", "十次卡"}, {"Jsjc_kkje", "100"}}));
+    const char* rows = "select concat_ws('/',(select string_agg(hyjb_bh||hyjb_mc, ',') from hyjb),"
+                       "(select string_agg(hyjf_bh||Hyjf_mc, ',') from hyjf),(select string_agg(zdff_bh, ',') from zdff),"
+                       "(select string_agg(jsjc_bh||jsjc_mc, ',') from jsjc),(select count(*) from param),"
+                       "(select count(*) from log))";
+    const QString before = scalar(db, rows);
+    m_session->account.rightFlags.insert(QStringLiteral("xtsz_jcsz"), fullRights(QStringLiteral("xtsz_jcsz"), false));
+    PointsScheme scheme;
+    scheme.name = QStringLiteral("新积分");
+    const QList<EditOutcome> outcomes = {
+        saveMemberLevel(*m_session, EditMode::Add, {QStringLiteral("G2"), QStringLiteral("银卡")}),
+        saveMemberLevel(*m_session, EditMode::Edit, {QStringLiteral("G1"), QStringLiteral("改名")}),
+        deleteMemberLevel(*m_session, QStringLiteral("G1"), QStringLiteral("金卡")),
+        savePointsScheme(*m_session, EditMode::Add, scheme, {}),
+        deletePointsScheme(*m_session, QStringLiteral("F1"), QStringLiteral("老积分")),
+        saveBonusSettings(*m_session, {true, false, QStringLiteral("2"), false}),
+        saveBonusScheme(*m_session, EditMode::Add, {QString(), QStringLiteral("充一千"), QStringLiteral("1000"),
+                                                    QStringLiteral("1300")}),
+        deleteBonusScheme(*m_session, QStringLiteral("Z1")),
+        saveCountCard(*m_session, EditMode::Add, {QStringLiteral("C2"), QStringLiteral("Spa10"), QStringLiteral("300"), 0},
+                      {}),
+        deleteCountCard(*m_session, QStringLiteral("C1"), QStringLiteral("十次卡")),
+    };
+    for (const EditOutcome& o : outcomes) {
+        QCOMPARE(o.kind, EditOutcome::Refused);
+        QCOMPARE(o.message, kNoPageRight);
+    }
+    QCOMPARE(scalar(db, rows), before);
 }
 
 LUME_TEST_MAIN(TestMemberSettings)

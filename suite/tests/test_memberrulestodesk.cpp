@@ -17,6 +17,7 @@
 #include "desk/settlement/settlementdraft.h"
 #include "desk/settlement/tests/settlementfixture.h"
 #include "foundation/base/clock.h"
+#include "hotel/rights/rightsmap.h"
 #include "membership/domain/membersession.h"
 #include "membership/members/ui/topupdialog.h"
 #include "settings/domain/settingssession.h"
@@ -111,6 +112,7 @@ private slots:
         values.siteCode = QStringLiteral("1001");
         settings::SettingsSession tune(db, values);
         tune.account.code = QStringLiteral("888");
+        tune.account.rightFlags.insert(QStringLiteral("xtsz_jcsz"), fullRights(QStringLiteral("xtsz_jcsz")));
         {
             settings::MemberSettingsPage page(tune);
             makeRules(page);

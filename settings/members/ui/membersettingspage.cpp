@@ -223,7 +223,7 @@ void MemberLevelDialog::save()
     l.scheme = m_schemeCodes.value(schemeBox->currentIndex());
     l.isDefault = defaultBox->isChecked();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const EditOutcome out = saveMemberLevel(m_session.db, m_mode, l);
+    const EditOutcome out = saveMemberLevel(m_session, m_mode, l);
     QApplication::restoreOverrideCursor();
     if (!out.ok()) {
         tellOutcome(this, out);
@@ -504,7 +504,7 @@ void PointsSchemeDialog::save()
     s.amount = amountEdit->text();
     s.points = pointsEdit->text();
     s.visitPoints = visitPointsEdit->text();
-    const EditOutcome out = savePointsScheme(m_session.db, m_mode, s, m_lines);
+    const EditOutcome out = savePointsScheme(m_session, m_mode, s, m_lines);
     if (!out.ok()) {
         tellOutcome(this, out);
         return;
@@ -564,7 +564,7 @@ BonusSchemeDialog::BonusSchemeDialog(SettingsSession& session, EditMode mode, co
 void BonusSchemeDialog::save()
 {
     const EditOutcome out =
-        saveBonusScheme(m_session.db, m_mode, BonusScheme{m_key, nameEdit->text(), paidEdit->text(), creditedEdit->text()});
+        saveBonusScheme(m_session, m_mode, BonusScheme{m_key, nameEdit->text(), paidEdit->text(), creditedEdit->text()});
     if (!out.ok()) {
         tellOutcome(this, out);
         return;
@@ -861,7 +861,7 @@ void CountCardDialog::removeLine()
 void CountCardDialog::save()
 {
     const CountCard card{codeEdit->text(), nameEdit->text(), minimumEdit->text(), stateBox->currentIndex()};
-    const EditOutcome out = saveCountCard(m_session.db, m_mode, card, m_lines);
+    const EditOutcome out = saveCountCard(m_session, m_mode, card, m_lines);
     if (!out.ok()) {
         tellOutcome(this, out);
         return;
@@ -1118,8 +1118,7 @@ void MemberSettingsPage::deleteLevel()
     const QString code = current(levelGrid, levelModel, "hyjb_bh");
     if (code.isEmpty()) return;
     if (!AskOrTell(kAsk, QStringLiteral("删除后将不能恢复，真的要删除？"))) return;
-    const EditOutcome out = deleteMemberLevel(m_session.db, code, current(levelGrid, levelModel, "hyjb_mc"),
-                                              m_session.operatorCode(), m_session.siteCode());
+    const EditOutcome out = deleteMemberLevel(m_session, code, current(levelGrid, levelModel, "hyjb_mc"));
     tell(out);
     reloadLevels();
 }
@@ -1154,8 +1153,7 @@ void MemberSettingsPage::deleteCountCard()
     const QString code = current(cardGrid, cardModel, "jsjc_bh");
     if (code.isEmpty()) return;
     if (!AskOrTell(kAsk, QStringLiteral("删除后将不能恢复，确定删除吗？"))) return;
-    const EditOutcome out = settings::deleteCountCard(m_session.db, code, current(cardGrid, cardModel, "jsjc_mc"),
-                                                      m_session.operatorCode(), m_session.siteCode());
+    const EditOutcome out = settings::deleteCountCard(m_session, code, current(cardGrid, cardModel, "jsjc_mc"));
     tell(out);
     reloadCards();
 }
@@ -1188,7 +1186,7 @@ void MemberSettingsPage::deleteBonusScheme()
     const QString key = current(bonusGrid, bonusModel, "zdff_bh");
     if (key.isEmpty()) return;
     if (!AskOrTell(kAsk, QStringLiteral("确定要删除此项吗？"))) return;
-    tell(settings::deleteBonusScheme(m_session.db, key));
+    tell(settings::deleteBonusScheme(m_session, key));
     reloadBonus();
 }
 
@@ -1197,7 +1195,7 @@ void MemberSettingsPage::saveBonusSettings()
     if (ratioEdit->text().trimmed().isEmpty()) ratioEdit->setText(QStringLiteral("1"));
     const BonusSettings b{fixedRatioBox->isChecked(), schemesBox->isChecked(), ratioEdit->text(),
                           editableBox->isChecked()};
-    const EditOutcome out = settings::saveBonusSettings(m_session.db, b);
+    const EditOutcome out = settings::saveBonusSettings(m_session, b);
     if (!out.ok()) {
         tellOutcome(this, out);
         return;
@@ -1230,8 +1228,7 @@ void MemberSettingsPage::deleteScheme()
     const QString key = current(schemeGrid, schemeModel, "hyjf_bh");
     if (key.isEmpty()) return;
     if (!AskOrTell(kAsk, QStringLiteral("删除后将不能恢复，确定删除吗？"))) return;
-    const EditOutcome out = deletePointsScheme(m_session.db, key, current(schemeGrid, schemeModel, "Hyjf_mc"),
-                                               m_session.operatorCode(), m_session.siteCode());
+    const EditOutcome out = deletePointsScheme(m_session, key, current(schemeGrid, schemeModel, "Hyjf_mc"));
     tell(out);
     reloadSchemes();
 }
