@@ -28,32 +28,50 @@ private slots:
     {
         QFETCH(QString, change);
         QFETCH(QString, difference);
-        TestDatabase t;
-        QVERIFY(t.isValid());
-        DayShape shape;
-        shape.stations = 2;
-        shape.rooms = 12;
-        shape.operations = 120;
-        shape.soloOperations = 10;
-        shape.kills = 0;
-        shape.seed = 7;
-        shape.database = t.name();
-        shape.program = qEnvironmentVariable("LUME_BIN_DIR") + QStringLiteral("/hotel_day");
-        QCOMPARE(runDay(shape), 0);
-        QCOMPARE(checkBooks(t.db(), {}, {}).filter(QStringLiteral("bill ")), QStringList());
-
-        // A payment line of a settlement other than the cash counted (a
-        // repayment's bill is checked apart, by what it repaid).
-        const QString line = scalar(t.db(),
-                                    "select zdfkmx_bh from zdfkmxkf join zdjlkf on zdjl_zdh=zdfkmx_zdh where "
-                                    "zdjl_zdlx_E<>'gzhk' and zdfkmx_fkfs<>'现金' order by zdfkmx_bh limit 1");
-        QVERIFY2(!line.isEmpty(), "the day settled nothing but in cash");
+        // Two racing stations settle a handful of bills, each paid in cash
+        // or otherwise by chance: a day that settled only in cash gives way
+        // to the next seed.
+        std::unique_ptr<TestDatabase> day;
+        QString line;
+        for (quint64 seed = 7; seed < 12 && line.isEmpty(); ++seed) {
+            day = std::make_unique<TestDatabase>();
+            QVERIFY(day->isValid());
+            DayShape shape;
+            shape.stations = 2;
+            shape.rooms = 12;
+            shape.operations = 120;
+            shape.soloOperations = 10;
+            shape.kills = 0;
+            shape.seed = seed;
+            shape.database = day->name();
+            shape.program = qEnvironmentVariable("LUME_BIN_DIR") + QStringLiteral("/hotel_day");
+            QCOMPARE(runDay(shape), 0);
+            QCOMPARE(checkBooks(day->db(), {}, {}).filter(QStringLiteral("bill ")), QStringList());
+            // A payment line of a settlement other than the cash counted (a
+            // repayment's bill is checked apart, by what it repaid).
+            QSqlQuery q(day->db());
+            QVERIFY(q.exec(QStringLiteral("select zdfkmx_bh from zdfkmxkf join zdjlkf on zdjl_zdh=zdfkmx_zdh where "
+                                          "zdjl_zdlx_E<>'gzhk' and zdfkmx_fkfs<>'现金' order by zdfkmx_bh limit 1")));
+            if (q.next()) line = q.value(0).toString();
+        }
+        QVERIFY2(!line.isEmpty(), "five days settled nothing but in cash");
+        const TestDatabase& t = *day;
         const QString bill = scalar(t.db(), "select zdjl_zdh from zdjlkf join zdfkmxkf on zdfkmx_zdh=zdjl_zdh "
                                             "where zdfkmx_bh=:a1", {line});
         QVERIFY(exec(t.db(), "update zdfkmxkf set zdfkmx_fkje=zdfkmx_fkje+cast(:a1 as numeric) where zdfkmx_bh=:a2",
                      {change, line}));
-        const QStringList found = checkBooks(t.db(), {}, {}).filter(QStringLiteral("bill ") + bill + u':');
-        QCOMPARE(found.size(), 1);
+        const QStringList books = checkBooks(t.db(), {}, {});
+        const QStringList found = books.filter(QStringLiteral("bill ") + bill + u':');
+        QVERIFY2(found.size() == 1,
+                 qPrintable(QStringLiteral("line %1 of bill %2 (%3; its lines %4) is not named once by the books: %5")
+                                .arg(line, bill,
+                                     scalar(t.db(), "select concat_ws('/',zdjl_zdlx_E,zdjl_xfje,zdjl_ssje,zdjl_bkzf,"
+                                                    "zdjl_zlje,zdjl_qkje,zdjl_yjzd) from zdjlkf where zdjl_zdh=:a1",
+                                            {bill}),
+                                     scalar(t.db(), "select string_agg(concat_ws('/',zdfkmx_bh,zdfkmx_lx,zdfkmx_fkfs,"
+                                                    "zdfkmx_fkje),', ') from zdfkmxkf where zdfkmx_zdh=:a1",
+                                            {bill}),
+                                     books.join(QStringLiteral("; ")))));
         QVERIFY2(found.first().endsWith(QStringLiteral("(difference %1)").arg(difference)), qPrintable(found.first()));
     }
 
