@@ -323,6 +323,14 @@ UploadResult replayRow(const UploadContext& c, HeadOffice& office, const QueueRo
                   {{"a1", row.branch}, {"a2", c.queue.table}, {"a3", QString::number(row.id)}, {"a4", row.number},
                    {"a5", QString::number(row.kind)}, {"a6", replay.now}});
         applied = replay.ho.numRowsAffected() == 0;
+        // Applied before a crash: the points the head office counted then
+        // still have to reach the local bill.
+        if (applied && row.kind == int(UploadKind::Checkout)) {
+            execBound(replay.ho, QStringLiteral("select zdjl_bcjf from zdjlkf where zdjl_zdh=:a1"),
+                      {{"a1", row.number}});
+            if (replay.ho.next() && !replay.ho.value(0).isNull())
+                replay.billPoints = Money::fromVariant(replay.ho.value(0));
+        }
         if (!applied && !(c.topUpsOnly && row.kind != int(UploadKind::TopUp))) {
             switch (row.kind) {
             case int(UploadKind::Checkout):

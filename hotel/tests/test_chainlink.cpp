@@ -224,9 +224,11 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, uploadChainAction(dying, "ZD1"));
         QCOMPARE(queued(), 1);
         QCOMPARE(officeMember(), QStringLiteral("140.00/15.00/1/0.00"));
+        QCOMPARE(scalar(local(), "select zdjl_bcjf from zdjlkf where zdjl_zdh='ZD1'"), QStringLiteral("<null>"));
 
         QCOMPARE(uploadChainAction(context(), "ZD1"), Uploaded);
         QCOMPARE(queued(), 0);
+        QCOMPARE(scalar(local(), "select zdjl_bcjf from zdjlkf where zdjl_zdh='ZD1'"), QStringLiteral("5.00"));
         QCOMPARE(officeMember(), QStringLiteral("140.00/15.00/1/0.00"));
         QCOMPARE(scalar(office(), "select count(*) from zdjlkf"), QStringLiteral("1"));
         QCOMPARE(scalar(office(), "select count(*) from zdfkmxkf"), QStringLiteral("2"));
