@@ -63,6 +63,7 @@ StateChange fromOutcome(const WriteOutcome& w, const QString& refusal, const QSt
 
 StateChange cancelBooking(const RunValues& run, const QString& bookingNo, const BeforeCommit& beforeCommit)
 {
+    if (!run.granted(BookingRight::Cancel)) return {false, kNoRight};
     const WriteOutcome w = runInOneTransaction(
         run.db, "cancelling a booking",
         [&](QSqlQuery& q) {
@@ -77,6 +78,7 @@ StateChange cancelBooking(const RunValues& run, const QString& bookingNo, const 
 
 StateChange restoreBooking(const RunValues& run, const QString& bookingNo, const BeforeCommit& beforeCommit)
 {
+    if (!run.granted(BookingRight::Restore)) return {false, kNoRight};
     QString refusal = kNotCancelledState;
     const WriteOutcome w = runInOneTransaction(
         run.db, "restoring a booking",
@@ -112,6 +114,7 @@ StateChange restoreBooking(const RunValues& run, const QString& bookingNo, const
 
 StateChange cancelReservationRow(const RunValues& run, const QString& rowKey)
 {
+    if (!run.granted(BookingRight::Cancel)) return {false, kNoRight};
     const WriteOutcome w = runInOneTransaction(run.db, "cancelling a room's reservation", [&](QSqlQuery& q) {
         mustExec(q, QStringLiteral("update Ydjlkf set Ydjl_ctzt=4, Ydjl_updrq=:a1 where Ydjl_Bh=:a2 and Ydjl_ctzt=1"),
                  {dateTimeText(Clock::now()), rowKey});

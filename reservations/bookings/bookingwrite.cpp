@@ -141,6 +141,8 @@ std::optional<CustomerMatch> customerByPhone(const RunValues& run, const QString
 
 SaveOutcome saveBooking(const RunValues& run, const BookingDraft& draft, const BeforeCommit& beforeCommit)
 {
+    if (!run.granted(draft.bookingNo.trimmed().isEmpty() ? BookingRight::Add : BookingRight::Modify))
+        return refused(kNoRight);
     const QString name = draft.name.trimmed();
     const QString phone = draft.phone.trimmed();
     if (name.isEmpty()) return refused(QStringLiteral("请输入客户姓名"), DraftField::Name);

@@ -131,6 +131,55 @@ private slots:
         // a second station's cancel of the same reservation changes nothing more
         QVERIFY(!cancelReservationRow(runOn(db), key).done);
     }
+
+    // Each change asks its own right of the operator's string, whichever
+    // window calls it; refused, nothing is written.
+    void changesNeedTheirRight_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("position");
+        QTest::newRow("a new booking") << "add" << 1;
+        QTest::newRow("a booking modified") << "modify" << 2;
+        QTest::newRow("a booking cancelled") << "cancel" << 3;
+        QTest::newRow("a room's reservation cancelled") << "cancel row" << 3;
+        QTest::newRow("a booking restored") << "restore" << 4;
+    }
+    void changesNeedTheirRight()
+    {
+        QFETCH(QString, change);
+        QFETCH(int, position);
+        TestDatabase t;
+        const QSqlDatabase db = t.db();
+        const QString booked = saved(db, {"B301"}, QDate(2024, 3, 6), "12:00");
+        const QString cancelled = saved(db, {"B302"}, QDate(2024, 3, 6), "12:00", "13900000002");
+        QVERIFY(!booked.isEmpty() && cancelBooking(runOn(db), cancelled).done);
+        QString rights = QStringLiteral("2222222222222");
+        rights[position - 1] = u'1';
+        const RunValues run = runOn(db, rights);
+        const QString before = scalar(db, "select string_agg(ydjl_bh||ydjl_ctid||ydjl_ctzt||ydjl_ydsj, ',' order by "
+                                          "ydjl_bh) from ydjlkf");
+        QString message;
+        if (change == u"add") {
+            message = saveBooking(run, draft({"B303"}, QDate(2024, 3, 6), "12:00", "13900000003")).message;
+        } else if (change == u"modify") {
+            const std::optional<BookingDraft> d = loadBooking(run, booked);
+            QVERIFY(d);
+            BookingDraft later = *d;
+            later.time = QStringLiteral("13:00");
+            message = saveBooking(run, later).message;
+        } else if (change == u"cancel") {
+            message = cancelBooking(run, booked).message;
+        } else if (change == u"cancel row") {
+            message = cancelReservationRow(run, scalar(db, "select ydjl_bh from ydjlkf where ydjl_pydbh=:a1", {booked}))
+                          .message;
+        } else {
+            message = restoreBooking(run, cancelled).message;
+        }
+        QCOMPARE(message, kNoRight);
+        QCOMPARE(scalar(db, "select string_agg(ydjl_bh||ydjl_ctid||ydjl_ctzt||ydjl_ydsj, ',' order by ydjl_bh) from ydjlkf"),
+                 before);
+        QCOMPARE(scalar(db, "select count(*) from ydjlkf"), QStringLiteral("2"));
+    }
 };
 
 LUME_TEST_MAIN(BookingStatesTest)
