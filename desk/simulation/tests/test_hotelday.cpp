@@ -58,6 +58,30 @@ private slots:
         QVERIFY2(found.first().endsWith(QStringLiteral("(difference %1)").arg(difference)), qPrintable(found.first()));
     }
 
+    // A gap in a day's bill numbers is named by the count right after the
+    // date, whether a branch of a chain follows it with its id or not; a
+    // number given back on purpose is no gap.
+    void numberGapsWithOrWithoutBranchSuffix_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("no suffix") << "";
+        QTest::newRow("branch suffix") << "_DY01";
+    }
+    void numberGapsWithOrWithoutBranchSuffix()
+    {
+        QFETCH(QString, suffix);
+        TestDatabase t;
+        QVERIFY(t.isValid());
+        for (const char* count : {"0001", "0003"})
+            QVERIFY(lume::test::insertRow(t.db(), "zdjlkf",
+                                          {{"zdjl_zdh", QStringLiteral("ZD20240305") + QLatin1String(count) + suffix},
+                                           {"zdjl_zdlx_E", "pt"}}));
+        const QString gap = QStringLiteral("number ZD202403050002 skipped: no ZD holds it and none was given back");
+        QCOMPARE(checkBooks(t.db(), {}, {}).filter(QStringLiteral("number ")), QStringList{gap});
+        QCOMPARE(checkBooks(t.db(), {QStringLiteral("ZD202403050002") + suffix}, {}).filter(QStringLiteral("number ")),
+                 QStringList());
+    }
+
     // A closed stay still holding a deposit is money no bill gives back: the
     // books name it, though the deposit lines match what stays hold.
     void closedStayHoldingADepositIsReported()
