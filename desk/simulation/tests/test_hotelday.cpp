@@ -179,7 +179,7 @@ private slots:
                  QStringList());
 
         const QString firstRow = scalar(ho, "select min(ca_id) from ChainApplied");
-        QVERIFY(!firstRow.isEmpty());
+        QVERIFY2(firstRow.toLongLong() > 0, "the head office applied nothing");
         const struct {
             const char* change;
             const char* undo;
