@@ -458,7 +458,7 @@ private:
         say(QStringLiteral("kills %1, server restarts %2, failed operations %3").arg(m_kills).arg(m_restarts).arg(failed));
         if (m_shape.chain) {
             say(QStringLiteral("head office out of reach from operation %1 to %2 of the race, %3 rows queued "
-                               "meanwhile; uploads left queued: %4 behind an older row, %5 head office out of reach, "
+                               "meanwhile; uploads left queued over the day: %4 behind an older row, %5 head office out of reach, "
                                "%6 failed")
                     .arg(m_outageFrom)
                     .arg(m_outageTo)

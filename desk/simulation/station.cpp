@@ -180,6 +180,7 @@ private:
     }
 
     int pick(int n) { return n <= 0 ? -1 : int(m_rng.bounded(n)); }
+    bool chance(int percent) { return int(m_rng.bounded(100)) < percent; }
 
     // Why an operation's upload to the head office was left waiting, for
     // the log: an older row waits, the head office was out of reach, or the
@@ -212,7 +213,6 @@ private:
         case hotel::chain::Unreachable: m_upload = QStringLiteral("unreachable"); return;
         }
     }
-    bool chance(int percent) { return int(m_rng.bounded(100)) < percent; }
 
     // Rooms in `state` of the day; receptionists favour the first few on the
     // board, so stations meet on the same rooms.
