@@ -11,6 +11,7 @@
 #include "desk/simulation/hotelday.h"
 #include "foundation/base/money.h"
 #include "foundation/db/datacontrol.h"
+#include "hotel/chain/chainlink.h"
 
 namespace lume::simulation {
 
@@ -124,10 +125,20 @@ void checkShifts(const QSqlDatabase& db, QStringList& out)
                                "shifts %4"));
 }
 
-void checkMembersAndVouchers(const QSqlDatabase& db, QStringList& out)
+void checkMembersAndVouchers(const QSqlDatabase& db, QStringList& out, bool chain)
 {
     // every balance: what it started with, its top-ups (credited) and
-    // transfers, less what it paid
+    // transfers, less what it paid; in a chain the money lies at the head
+    // office and the branch's row keeps its start (and transfers, which no
+    // upload carries)
+    if (chain)
+        differences(db, out,
+                    QStringLiteral("select hy_bh,hy_kye,e.expected,hy_kye-e.expected from hy, lateral (select 5000+"
+                                   "coalesce((select sum(hyzz_je) from hyzz where hyzz_zzbh=hy_bh),0) as expected) e "
+                                   "where hy_jbbh='JM' and (hy_kye<>e.expected or hy_kye<0) order by 1"),
+                    QStringLiteral("member %1: balance %2 at the branch, but a branch of a chain keeps 5000.00 with "
+                                   "its transfers, %3 (difference %4)"));
+    else
     differences(db, out,
                 QStringLiteral("select hy_bh,hy_kye,e.expected,hy_kye-e.expected from hy, lateral (select 5000+"
                                "coalesce((select sum(hycz_czje) from hycz where hycz_bh=hy_bh),0)+coalesce((select "
@@ -240,16 +251,20 @@ void checkNumbers(const QSqlDatabase& db, QStringList& out, const QStringList& r
     for (const Series& s : series) {
         QSqlQuery q = newQuery(db);
         if (!q.exec(s.sql)) continue;
+        // prefix, date and count; a branch of a chain follows them with "_" and its id
+        const auto counted = [](const QString& number) { return number.trimmed().left(14); };
         QMap<QString, QSet<int>> byDay;   // prefix + date → counts used
         while (q.next()) {
             const QString n = q.value(0).toString().trimmed();
-            byDay[n.left(n.size() - 4)].insert(n.right(4).toInt());
+            byDay[n.left(10)].insert(n.mid(10, 4).toInt());
         }
+        QSet<QString> givenBack;
+        for (const QString& n : s.givenBack) givenBack.insert(counted(n));
         for (auto it = byDay.cbegin(); it != byDay.cend(); ++it) {
             const int top = *std::max_element(it->cbegin(), it->cend());
             for (int i = 1; i < top; ++i) {
                 const QString n = it.key() + QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0'));
-                if (!it->contains(i) && !s.givenBack.contains(n))
+                if (!it->contains(i) && !givenBack.contains(n))
                     out << QStringLiteral("number %1 skipped: no %2 holds it and none was given back")
                                .arg(n, QLatin1String(s.prefix));
             }
@@ -298,15 +313,188 @@ void checkDebts(const QSqlDatabase& db, QStringList& out)
                 QStringLiteral("repayment %1: payment lines %2 but it repaid %3"));
 }
 
+
+// Reads `sql` (parameters :a1…) into rows of texts; false, with the
+// difference named, when it cannot run.
+bool readRows(const QSqlDatabase& db, QStringList& out, const QString& sql, QList<QStringList>& rows,
+              const QStringList& params = {})
+{
+    QSqlQuery q = newQuery(db);
+    bool ok = q.prepare(sql);
+    for (int i = 0; ok && i < params.size(); ++i) q.bindValue(QStringLiteral(":a%1").arg(i + 1), params[i]);
+    if (!ok || !q.exec()) {
+        out << QStringLiteral("check could not run: ") + q.lastError().text() + QStringLiteral(" in ") + sql.left(80);
+        return false;
+    }
+    while (q.next()) {
+        QStringList row;
+        for (int c = 0; c < q.record().count(); ++c) row << q.value(c).toString().trimmed();
+        rows << row;
+    }
+    return true;
+}
+
+// Every member's money at the head office is what the branch's own rows
+// make of it: the start, the top-ups credited, less the stored-value
+// payments standing (a reversal removed its bill's).
+void checkHeadOfficeBalances(const QSqlDatabase& db, const QSqlDatabase& office, QStringList& out)
+{
+    QList<QStringList> branch, held;
+    if (!readRows(db, out,
+                  QStringLiteral("select hy_bh,5000+coalesce((select sum(hycz_czje) from hycz where hycz_bh=hy_bh),0)-"
+                                 "coalesce((select sum(zdfkmx_fkje) from zdfkmxkf where trim(zdfkmx_hybh)=hy_bh and "
+                                 "zdfkmx_fkfs='储值卡'),0) from hy where hy_jbbh='JM' order by 1"),
+                  branch)
+        || !readRows(office, out, QStringLiteral("select hy_bh,hy_kye from hy where hy_jbbh='JM' order by 1"), held))
+        return;
+    QMap<QString, QString> atOffice;
+    for (const QStringList& r : held) atOffice.insert(r[0], r[1]);
+    for (const QStringList& r : branch) {
+        const Money expected = Money::fromVariant(r[1]);
+        if (!atOffice.contains(r[0])) {
+            out << QStringLiteral("member %1: not at the head office, where its balance should be %2")
+                       .arg(r[0], expected.toString());
+            continue;
+        }
+        const Money balance = Money::fromVariant(atOffice.take(r[0]));
+        if (balance != expected)
+            out << QStringLiteral("member %1: head-office balance %2 but 5000.00 with its top-ups less its "
+                                  "stored-value payments at the branch is %3 (difference %4)")
+                       .arg(r[0], balance.toString(), expected.toString(), (balance - expected).toString());
+    }
+    for (auto it = atOffice.cbegin(); it != atOffice.cend(); ++it)
+        out << QStringLiteral("member %1: at the head office only").arg(it.key());
+}
+
+// Each queue row the branch committed (its journal) applied once at the
+// head office, as what it was queued for, and nothing else applied; and the
+// branch's operations each queued as often as they happened.
+void checkUploadsOnce(const QSqlDatabase& db, const QSqlDatabase& office, const hotel::chain::ChainSettings& chain,
+                      QStringList& out, const QStringList& reversedBills)
+{
+    QList<QStringList> journal, applied, topUps, officeTopUps, storedValue, bills;
+    if (!readRows(db, out, QStringLiteral("select va_id,va_jzlx,va_zdh from day_chain_journal order by va_id"), journal)
+        || !readRows(office, out,
+                     QStringLiteral("select ca_id,ca_jzlx,ca_zdh from ChainApplied where ca_fdbs=:a1 and ca_queue=:a2 "
+                                    "order by ca_id"),
+                     applied, {chain.branchId, hotel::chain::kDeskQueue})
+        || !readRows(db, out, QStringLiteral("select hycz_id from hycz"), topUps)
+        || !readRows(office, out, QStringLiteral("select hycz_id from hycz where hycz_fdbs=:a1"), officeTopUps,
+                     {chain.branchId})
+        || !readRows(db, out,
+                     QStringLiteral("select zdfkmx_zdh,sum(zdfkmx_fkje),min(trim(zdfkmx_hybh)) from zdfkmxkf where "
+                                    "zdfkmx_fkfs='储值卡' group by 1 order by 1"),
+                     storedValue)
+        || !readRows(db, out, QStringLiteral("select zdjl_zdh from zdjlkf"), bills))
+        return;
+    QMap<QString, QStringList> queued;   // queue row id → kind, number
+    for (const QStringList& r : journal) queued.insert(r[0], {r[1], r[2]});
+    for (const QStringList& r : applied) {
+        const auto it = queued.constFind(r[0]);
+        if (it == queued.cend())
+            out << QStringLiteral("queue row %1: applied at the head office (kind %2, %3) but never committed at the "
+                                  "branch").arg(r[0], r[1], r[2]);
+        else if (*it != QStringList{r[1], r[2]})
+            out << QStringLiteral("queue row %1: queued as kind %2 %3 but applied as kind %4 %5")
+                       .arg(r[0], it->at(0), it->at(1), r[1], r[2]);
+        queued.remove(r[0]);
+    }
+    for (auto it = queued.cbegin(); it != queued.cend(); ++it)
+        out << QStringLiteral("queue row %1 (kind %2, %3): never applied at the head office")
+                   .arg(it.key(), it->at(0), it->at(1));
+
+    // how often each number was queued, by kind
+    QMap<QString, int> byKind[5];
+    for (const QStringList& r : journal)
+        if (const int kind = r[1].toInt(); kind >= 1 && kind <= 4) ++byKind[kind][r[2]];
+    QMap<QString, int> reversals;
+    for (const QString& b : reversedBills) ++reversals[b];
+    QSet<QString> standing;
+    for (const QStringList& r : bills) standing.insert(r[0]);
+
+    // a top-up: one queue row, and one record at the head office
+    QMap<QString, int> atOffice;
+    for (const QStringList& r : officeTopUps) ++atOffice[r[0]];
+    for (const QStringList& r : topUps) {
+        if (byKind[3].value(r[0]) != 1)
+            out << QStringLiteral("top-up %1: queued %2 times").arg(r[0]).arg(byKind[3].value(r[0]));
+        if (atOffice.value(r[0]) != 1)
+            out << QStringLiteral("top-up %1: at the head office %2 times").arg(r[0]).arg(atOffice.value(r[0]));
+        byKind[3].remove(r[0]);
+        atOffice.remove(r[0]);
+    }
+    for (auto it = byKind[3].cbegin(); it != byKind[3].cend(); ++it)
+        out << QStringLiteral("top-up %1: queued %2 times but the branch holds no such top-up").arg(it.key()).arg(*it);
+    for (auto it = atOffice.cbegin(); it != atOffice.cend(); ++it)
+        out << QStringLiteral("top-up %1: at the head office but the branch holds no such top-up").arg(it.key());
+
+    // a reversal: one queue row each
+    QSet<QString> reversed(reversals.keyBegin(), reversals.keyEnd());
+    for (auto it = byKind[4].cbegin(); it != byKind[4].cend(); ++it) reversed.insert(it.key());
+    for (const QString& b : reversed)
+        if (byKind[4].value(b) != reversals.value(b))
+            out << QStringLiteral("reversal of bill %1: queued %2 times for %3 reversals")
+                       .arg(b)
+                       .arg(byKind[4].value(b))
+                       .arg(reversals.value(b));
+
+    // a bill paid from stored value goes to the head office with its checkout or repayment
+    for (const QStringList& r : storedValue) {
+        const int kind = r[0].startsWith(u"HK") ? 2 : 1;
+        if (byKind[kind].value(r[0]) < 1)
+            out << QStringLiteral("bill %1: paid %2 from member %3's stored value but never queued for the head "
+                                  "office").arg(r[0], Money::fromVariant(r[1]).toString(), r[2]);
+    }
+    // and what was queued as a checkout or repayment stands, or was reversed
+    for (const int kind : {1, 2})
+        for (auto it = byKind[kind].cbegin(); it != byKind[kind].cend(); ++it) {
+            const int limit = (standing.contains(it.key()) ? 1 : 0) + reversals.value(it.key());
+            if (*it > limit)
+                out << QStringLiteral("bill %1: queued %2 times as kind %3 but it stands %4 and was reversed %5 "
+                                      "times")
+                           .arg(it.key())
+                           .arg(*it)
+                           .arg(kind)
+                           .arg(standing.contains(it.key()) ? QStringLiteral("once") : QStringLiteral("no more"))
+                           .arg(reversals.value(it.key()));
+        }
+}
+
+// A branch of a chain: the queue emptied, and the head office its settings
+// name checked against the branch.
+void checkChain(const QSqlDatabase& db, const hotel::chain::ChainSettings& chain, QStringList& out,
+                const QStringList& reversedBills)
+{
+    try {
+        if (const int waiting = hotel::chain::queuedRows(db, hotel::chain::kDeskQueue); waiting > 0)
+            out << QStringLiteral("upload queue: %1 rows still waiting for the head office").arg(waiting);
+    } catch (const DbError& e) {
+        out << QStringLiteral("the upload queue could not be read: ") + e.message();
+    }
+    const QString name = QStringLiteral("books#headoffice");
+    {
+        hotel::chain::HeadOffice office(chain, name);
+        if (!office.connect()) {
+            out << QStringLiteral("head office %1: out of reach, its balances not checked").arg(chain.catalogue());
+        } else {
+            checkHeadOfficeBalances(db, office.db(), out);
+            checkUploadsOnce(db, office.db(), chain, out, reversedBills);
+        }
+        office.db().close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
 } // namespace
 
 QStringList checkBooks(const QSqlDatabase& db, const QStringList& reversedBills,
                        const QStringList& cancelledRegistrations)
 {
     QStringList out;
+    const hotel::chain::ChainSettings chain = hotel::chain::readChainSettings(db, QStringLiteral("kf"));
     checkBills(db, out);
     checkShifts(db, out);
-    checkMembersAndVouchers(db, out);
+    checkMembersAndVouchers(db, out, chain.on());
+    if (chain.on()) checkChain(db, chain, out, reversedBills);
     checkStock(db, out);
     checkRooms(db, out);
     checkNumbers(db, out, reversedBills, cancelledRegistrations);

@@ -8,6 +8,9 @@
 #include <QMap>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QThread>
@@ -17,6 +20,8 @@
 #include <memory>
 
 #include "desk/simulation/hotelday.h"
+#include "foundation/db/datacontrol.h"
+#include "hotel/chain/chainlink.h"
 #include "testsupport/testdatabase.h"
 
 namespace lume::simulation {
@@ -36,6 +41,7 @@ struct LoggedOp {
     QString status;
     QString message;
     QString note;
+    QString upload;   // why its upload to the head office was left waiting
 };
 
 // The operations a station's log holds, and its board's differences.
@@ -52,7 +58,7 @@ QList<LoggedOp> readLog(const QString& path, QStringList* board = nullptr)
             continue;
         }
         if (p.size() < 6) continue;
-        out << LoggedOp{p[0].toInt(), p[1], p[2].toDouble() / 1000.0, p[3], p[4], p[5]};
+        out << LoggedOp{p[0].toInt(), p[1], p[2].toDouble() / 1000.0, p[3], p[4], p[5], p.value(8)};
     }
     return out;
 }
@@ -86,7 +92,8 @@ public:
                 .arg(m_shape.seed)
                 .arg(m_shape.stations)
                 .arg(m_shape.rooms)
-                .arg(m_shape.operations));
+                .arg(m_shape.operations)
+            + (m_shape.chain ? QStringLiteral(", a branch of a chain") : QString()));
         std::unique_ptr<lume::test::TestDatabase> fresh;
         QSqlDatabase db;
         if (m_shape.database.isEmpty()) {
@@ -102,6 +109,8 @@ public:
             db = lume::test::openAdminConnection(QStringLiteral("hotel_day"), m_database);
         }
         if (!seedHotel(db, m_shape.rooms, m_shape.stations)) return 2;
+        std::unique_ptr<lume::test::TestDatabase> freshOffice;
+        if (m_shape.chain && !setUpHeadOffice(db, freshOffice)) return 2;
         QTemporaryDir temp;
         m_dir = m_shape.workDir.isEmpty() ? temp.path() : m_shape.workDir;
         QDir().mkpath(m_dir);
@@ -113,6 +122,7 @@ public:
         solo.process->waitForFinished(-1);
 
         clock.start();
+        m_coordinatorDb = db;
         runRace();
         const double seconds = clock.elapsed() / 1000.0;
         // the shifts end once every station stopped taking money
@@ -121,10 +131,117 @@ public:
         for (StationProcess& e : ends) startStation(e, QStringLiteral("--handover"));
         for (StationProcess& e : ends) e.process->waitForFinished(-1);
 
-        return report(db, seconds);
+        // the head office back, what waits goes up by hand, as the chain monitor uploads it
+        if (m_shape.chain) {
+            headOfficeReachable(true);
+            m_finalDrain = drain(db);
+        }
+        const int rc = report(db, seconds);
+        if (m_shape.chain) closeHeadOffice(db);
+        return rc;
     }
 
 private:
+    // The head office: a fresh database unless the shape names one, seeded
+    // with the day's members, and the branch joined to it.
+    bool setUpHeadOffice(const QSqlDatabase& db, std::unique_ptr<lume::test::TestDatabase>& fresh)
+    {
+        if (m_shape.officeDatabase.isEmpty()) {
+            fresh = std::make_unique<lume::test::TestDatabase>(QStringLiteral("hotel_day_office"));
+            if (!fresh->isValid()) {
+                say(QStringLiteral("hotel day: no head-office database: ") + fresh->error());
+                return false;
+            }
+            m_office = fresh->name();
+            if (!seedHeadOffice(fresh->db())) return false;
+        } else {
+            m_office = m_shape.officeDatabase;
+            QSqlDatabase office = lume::test::openAdminConnection(QStringLiteral("hotel_day_office"), m_office);
+            const bool seeded = office.isOpen() && seedHeadOffice(office);
+            office.close();
+            if (!seeded) return false;
+        }
+        // the name goes into statements that take no parameter
+        if (!QRegularExpression(QStringLiteral("^[a-z_][a-z0-9_]*$")).match(m_office).hasMatch()) {
+            say(QStringLiteral("hotel day: no usable head-office database name: ") + m_office);
+            return false;
+        }
+        return joinChain(db, m_office);
+    }
+
+    // The head office refuses new connections and loses the ones it has, as
+    // a head office whose server went down; or it takes them again.
+    bool headOfficeReachable(bool reachable)
+    {
+        bool ok = false;
+        {
+            QSqlDatabase admin = lume::test::openAdminConnection(QStringLiteral("hotel_day_admin"));
+            QSqlQuery q(admin);
+            ok = q.exec(QStringLiteral("alter database %1 allow_connections %2")
+                            .arg(m_office, reachable ? QStringLiteral("true") : QStringLiteral("false")));
+            if (ok && !reachable) {
+                q.prepare(QStringLiteral("select count(pg_terminate_backend(pid)) from pg_stat_activity where "
+                                         "datname=:a1 and pid<>pg_backend_pid()"));
+                q.bindValue(QStringLiteral(":a1"), m_office);
+                ok = q.exec();
+            }
+            if (!ok) say(QStringLiteral("hotel day: the head office's reach could not be changed: ") + q.lastError().text());
+            q.clear();
+            admin.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("hotel_day_admin"));
+        return ok;
+    }
+
+    // The chain monitor's manual upload: what waited, and the failures.
+    struct Drain {
+        int waiting = 0;
+        int failures = 0;
+        bool emptied = false;
+    };
+    // The coordinator's connection may have met the server's restart.
+    static void reopenWhenLost(QSqlDatabase db)
+    {
+        if (QSqlQuery(db).exec(QStringLiteral("select 1"))) return;
+        db.close();
+        for (int tries = 0; tries < 100 && !db.open(); ++tries) QThread::msleep(100);
+    }
+
+    Drain drain(const QSqlDatabase& db)
+    {
+        reopenWhenLost(db);
+        Drain d;
+        hotel::chain::UploadContext c;
+        c.local = db;
+        c.queue = hotel::chain::ChainQueue{hotel::chain::readChainSettings(db, QStringLiteral("kf")),
+                                           hotel::chain::kDeskQueue};
+        try {
+            d.waiting = hotel::chain::queuedRows(db, c.queue.table);
+            hotel::chain::drainQueue(c, &d.failures);
+            d.emptied = hotel::chain::queuedRows(db, c.queue.table) == 0;
+        } catch (const DbError& e) {
+            say(QStringLiteral("hotel day: the upload queue could not be read: ") + e.message());
+        }
+        return d;
+    }
+
+    // The last queue row the branch committed, by its journal.
+    qint64 lastQueued()
+    {
+        reopenWhenLost(m_coordinatorDb);
+        QSqlQuery q(m_coordinatorDb);
+        return q.exec(QStringLiteral("select coalesce(max(va_id),0) from day_chain_journal")) && q.next()
+                   ? q.value(0).toLongLong()
+                   : 0;
+    }
+
+    void closeHeadOffice(const QSqlDatabase& db)
+    {
+        const QString name = hotel::chain::headOfficeConnectionName(db);
+        if (QSqlDatabase::contains(name)) QSqlDatabase::database(name, false).close();
+        QSqlDatabase::removeDatabase(name);
+    }
+
     QString logPath(int station, bool solo) const
     {
         return m_dir + (solo ? QStringLiteral("/solo.log") : QStringLiteral("/station-%1.log").arg(station));
@@ -168,6 +285,9 @@ private:
         for (StationProcess& p : stations) startStation(p);
 
         bool restarted = !m_shape.serverRestart;
+        // the head office out of reach from 30 % of the operations until 60 %
+        // and an operation queued an upload meanwhile
+        enum class Outage { Before, During, After } outage = m_shape.chain ? Outage::Before : Outage::After;
         for (;;) {
             bool running = false;
             for (StationProcess& p : stations) {
@@ -207,6 +327,27 @@ private:
                 m_restarts += rc == 0 ? 1 : 0;
                 say(rc == 0 ? QStringLiteral("database server restarted") : QStringLiteral("server restart failed"));
             }
+            if (outage == Outage::Before && progress() >= m_shape.operations * 3 / 10) {
+                outage = Outage::During;
+                m_outageFrom = progress();
+                m_journalBeforeOutage = lastQueued();
+                m_outageTaken = headOfficeReachable(false);
+                say(m_outageTaken ? QStringLiteral("the head office is out of reach")
+                                  : QStringLiteral("the head office could not be taken out of reach"));
+            } else if (outage == Outage::During
+                       && ((progress() >= m_shape.operations * 6 / 10 && lastQueued() > m_journalBeforeOutage)
+                           || !running)) {
+                outage = Outage::After;
+                m_outageTo = progress();
+                m_queuedInOutage = lastQueued() - m_journalBeforeOutage;
+                if (headOfficeReachable(true)) {
+                    // an operator sees the waiting rows in the monitor and uploads them while the day goes on
+                    m_midDayDrain = drain(m_coordinatorDb);
+                    say(QStringLiteral("the head office is back; %1 waiting rows uploaded by hand, %2 failures")
+                            .arg(m_midDayDrain.waiting)
+                            .arg(m_midDayDrain.failures));
+                }
+            }
             if (!running) break;
             QThread::msleep(20);
         }
@@ -229,6 +370,7 @@ private:
         QStringList reversed, cancelled, board;
         int operations = 0, refused = 0, failed = 0;
         QMap<QString, int> failures;
+        QMap<QString, int> uploadsHeld;   // why, and how many operations
         for (const LoggedOp& op : readLog(logPath(0, true))) {
             if (op.status == u"done") alone[op.name] << op.ms;
             if (op.note.startsWith(u"reversed=")) reversed << op.note.mid(9);
@@ -248,6 +390,7 @@ private:
                 }
                 if (op.note.startsWith(u"reversed=")) reversed << op.note.mid(9);
                 if (op.note.startsWith(u"cancelled=")) cancelled << op.note.mid(10);
+                if (!op.upload.isEmpty()) ++uploadsHeld[op.upload];
             }
             for (const QString& b : stationBoard) board << QStringLiteral("station %1 board: %2").arg(s).arg(b);
         }
@@ -313,6 +456,27 @@ private:
         books << board;
         if (m_unexpectedDeaths > 0) books << QStringLiteral("%1 stations died unexpectedly").arg(m_unexpectedDeaths);
         say(QStringLiteral("kills %1, server restarts %2, failed operations %3").arg(m_kills).arg(m_restarts).arg(failed));
+        if (m_shape.chain) {
+            say(QStringLiteral("head office out of reach from operation %1 to %2 of the race, %3 rows queued "
+                               "meanwhile; uploads left queued over the day: %4 behind an older row, %5 head office out of reach, "
+                               "%6 failed")
+                    .arg(m_outageFrom)
+                    .arg(m_outageTo)
+                    .arg(m_queuedInOutage)
+                    .arg(uploadsHeld.value(QStringLiteral("waiting")))
+                    .arg(uploadsHeld.value(QStringLiteral("unreachable")))
+                    .arg(uploadsHeld.value(QStringLiteral("failed"))));
+            say(QStringLiteral("uploaded by hand: %1 rows when the head office came back (%2 failures), %3 rows "
+                               "after the day (%4 failures); queue empty: %5")
+                    .arg(m_midDayDrain.waiting)
+                    .arg(m_midDayDrain.failures)
+                    .arg(m_finalDrain.waiting)
+                    .arg(m_finalDrain.failures)
+                    .arg(m_finalDrain.emptied ? QStringLiteral("yes") : QStringLiteral("no")));
+            if (!m_outageTaken) books << QStringLiteral("the head office was never out of reach");
+            else if (m_queuedInOutage == 0)
+                books << QStringLiteral("the head office was out of reach but no operation queued an upload meanwhile");
+        }
         for (const QString& d : books) say(QStringLiteral("BOOKS: ") + d);
         say(QStringLiteral("seed %1").arg(m_shape.seed));
         say(QStringLiteral("hotel day: %1 operations by %2 stations in %3 s, refused %4, worst p99 %5 ms (%6), "
@@ -337,6 +501,13 @@ private:
     int m_restarts = 0;
     int m_unexpectedDeaths = 0;
     QList<int> m_killedOps;
+    // the chain day
+    QSqlDatabase m_coordinatorDb;
+    QString m_office;
+    int m_outageFrom = -1, m_outageTo = -1;
+    bool m_outageTaken = false;
+    qint64 m_journalBeforeOutage = 0, m_queuedInOutage = 0;
+    Drain m_midDayDrain, m_finalDrain;
 };
 
 } // namespace

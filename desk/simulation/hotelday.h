@@ -32,7 +32,16 @@ struct DayShape {
     // The database to run in (seeded by the day); empty: a fresh copy of
     // the template, dropped at the end.
     QString database;
+    // A branch of a chain: the members' money lies in a head-office database
+    // on the same server, out of reach for a stretch of the day.
+    bool chain = false;
+    // The head office's database (seeded by the day); empty: a fresh copy of
+    // the template, dropped at the end.
+    QString officeDatabase;
 };
+
+// The branch identifier of the chain day.
+inline const QString kChainBranchId = QStringLiteral("DY01");
 
 // The room codes of a day of `rooms` rooms, in code order.
 QStringList dayRooms(const QSqlDatabase& db, int rooms);
@@ -42,6 +51,16 @@ QStringList dayRooms(const QSqlDatabase& db, int rooms);
 // stock, a group granting every right, two operators per station and a few
 // reservations. False (and a warning) on failure.
 bool seedHotel(const QSqlDatabase& db, int rooms, int stations);
+
+// The head office of the chain day: the day's members with the same
+// starting balances. False (and a warning) on failure.
+bool seedHeadOffice(const QSqlDatabase& office);
+
+// Makes the branch `db` a branch of the head office in database `office` on
+// the test server: its guest rooms' chain settings switched on, and a
+// journal of every queue row committed, which the books compare with what
+// the head office applied. False (and a warning) on failure.
+bool joinChain(const QSqlDatabase& db, const QString& office);
 
 // The operator codes of station `station`: the one working and the one the
 // shift is handed to.
@@ -70,7 +89,9 @@ int runStation(const StationRun& run);
 // Every difference of the books, one text each naming the bill, member,
 // room or number and the difference to the fen. Empty when they balance.
 // `reversedBills` and `cancelledRegistrations` are the numbers the day gave
-// back on purpose (a reversed bill, a cancelled check-in).
+// back on purpose (a reversed bill, a cancelled check-in). In a branch of a
+// chain the members' balances are checked at the head office its chain
+// settings name, and the upload queue must be empty.
 QStringList checkBooks(const QSqlDatabase& db, const QStringList& reversedBills,
                        const QStringList& cancelledRegistrations);
 

@@ -1,12 +1,14 @@
 // The hotel the simulated day runs in: the demonstration hotel with more
 // rooms, stored-value members, vouchers, a unit, recipes with stock, and the
 // stations' operators.
+#include <QSqlError>
 #include <QSqlQuery>
 
 #include "desk/simulation/hotelday.h"
 #include "foundation/auth/passworddigest.h"
 #include "foundation/base/clock.h"
 #include "testsupport/sqlfixture.h"
+#include "testsupport/testdatabase.h"
 
 namespace lume::simulation {
 
@@ -27,7 +29,8 @@ bool addRooms(const QSqlDatabase& db, int rooms)
                 {QString::number(rooms)});
 }
 
-bool addMembersAndVouchers(const QSqlDatabase& db)
+// Twelve stored-value members M001…M012 of level JM.
+bool addMembers(const QSqlDatabase& db)
 {
     return insertRow(db, "dzfa", {{"Dzfa_bh", "DM"}, {"Dzfa_mc", "会员九折"}, {"Dzfa_dzbl", "0.9"}})
            && insertRow(db, "hyjb", {{"hyjb_bh", "JM"}, {"hyjb_mc", "储值卡"}, {"hyjb_dzfa", "DM"}})
@@ -35,7 +38,12 @@ bool addMembersAndVouchers(const QSqlDatabase& db)
                    "insert into hy (hy_bh,hy_mc,hy_jbbh,hy_lxbh,hy_zt,hy_kye,hy_sj,hy_mm,hy_ckbh) "
                    "select 'M'||lpad(g::text,3,'0'),'会员'||g,'JM','cz','正常',cast(:a1 as numeric),'139'||g,' ','JC' "
                    "from generate_series(1,12) g",
-                   {QString::fromLatin1(kStartingBalance)})
+                   {QString::fromLatin1(kStartingBalance)});
+}
+
+bool addMembersAndVouchers(const QSqlDatabase& db)
+{
+    return addMembers(db)
            && exec(db,
                    "insert into Djqgl (Djqglbh,Djqglzt,Djqglyxrq,Djqglmz) "
                    "select 'V'||lpad(g::text,4,'0'),'1','2099-12-31',50 from generate_series(1,400) g");
@@ -149,6 +157,35 @@ bool addMemberMoneyRules(const QSqlDatabase& db)
                    "select hy_bh||'-'||i,hy_bh,i,0,case when i='JX' then 'Y' else 'N' end from hy, "
                    "(values ('JX'),('JY')) v(i) where hy_jbbh='JM'",
                    {});
+}
+
+bool seedHeadOffice(const QSqlDatabase& office)
+{
+    const bool ok = addMembers(office);
+    if (!ok) qWarning("the head office of the day could not be seeded");
+    return ok;
+}
+
+bool joinChain(const QSqlDatabase& db, const QString& office)
+{
+    const lume::test::TestServer server = lume::test::testServer();
+    // The journal keeps what the queue forgets once a row is uploaded; it is
+    // written in the queuing transaction, so a rolled-back operation leaves
+    // no line in it either.
+    QSqlQuery q(db);
+    const bool ok =
+        insertRow(db, "LsSet",
+                  {{"LS_Softmc", "kf"}, {"LS_QyLs", "Y"}, {"LS_SqlIp", server.serverName() + u'/' + office},
+                   {"Ls_SqlMm", server.password}, {"LS_FdBs", kChainBranchId}})
+        && q.exec(QStringLiteral("create table day_chain_journal (va_id bigint primary key, va_zdh varchar(40), "
+                                 "va_fdbs varchar(10), va_jzlx integer)"))
+        && q.exec(QStringLiteral("create function day_chain_journal_row() returns trigger language plpgsql as $$ "
+                                 "begin insert into day_chain_journal values (new.VA_id,new.VA_zdh,new.VA_fdbs,"
+                                 "new.VA_jzlx); return new; end $$"))
+        && q.exec(QStringLiteral("create trigger day_chain_journal after insert on VirtualActionkf for each row "
+                                 "execute function day_chain_journal_row()"));
+    if (!ok) qWarning("the day's branch could not join the chain: %s", qPrintable(q.lastError().text()));
+    return ok;
 }
 
 bool seedHotel(const QSqlDatabase& db, int rooms, int stations)

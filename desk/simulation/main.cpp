@@ -2,6 +2,8 @@
 // server named by PGHOST/PGPORT/PGUSER/PGPASSWORD; --full the full day on a
 // private server of its own that it restarts once (--server-log FILE: that
 // server logs every lock wait past 20 ms, naming the station, into FILE);
+// --chain runs the day as a branch of a chain whose head office, a second
+// database on the same server, is out of reach for a stretch of the day;
 // --station runs one station (started by the day itself).
 #include <QCoreApplication>
 #include <QDateTime>
@@ -151,6 +153,8 @@ int main(int argc, char** argv)
     shape.program = QCoreApplication::applicationFilePath();
     shape.workDir = option(args, "--work-dir");
     shape.database = option(args, "--database");
+    shape.chain = args.contains(QStringLiteral("--chain"));
+    shape.officeDatabase = option(args, "--office-database");
 
     PrivateServer server;
     if (full && !args.contains(QStringLiteral("--no-private-server"))) {

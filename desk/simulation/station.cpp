@@ -111,6 +111,9 @@ public:
         m_session->account.password = kOperatorPassword;
         login::loadOperatorRights(db, m_session->account);
         loadBusinessPoint(*m_session);
+        // as the desk does at start: a branch of a chain learns it here
+        loadChain(*m_session);
+        m_chain = m_session->chainMode == u"Y";
         m_session->currentTimeSlot = QString::fromLatin1(kBookedSlot);
         m_session->currentTimeSlotDate = Clock::today().toString(QStringLiteral("yyyy-MM-dd"));
         m_rooms = dayRooms(db, run.rooms);
@@ -128,6 +131,7 @@ public:
             waitForConnection();
             m_messages.texts.clear();
             m_roomsPicked.clear();
+            m_upload.clear();
             QString name;
             QElapsedTimer timer;
             timer.start();
@@ -146,7 +150,7 @@ public:
             if (r.status != Status::Skipped && (connectionLost(m_db) || m_db.driver()->handle() != handle))
                 r.status = Status::Failed;
             out << i << '\t' << name << '\t' << us << '\t' << statusText(r.status) << '\t' << oneLine(r.message)
-                << '\t' << r.note << '\t' << m_roomsPicked.join(u',') << '\t' << startedAt << '\n';
+                << '\t' << r.note << '\t' << m_roomsPicked.join(u',') << '\t' << startedAt << '\t' << m_upload << '\n';
             out.flush();
         }
         if (m_run.handOverAtEnd) {
@@ -177,6 +181,38 @@ private:
 
     int pick(int n) { return n <= 0 ? -1 : int(m_rng.bounded(n)); }
     bool chance(int percent) { return int(m_rng.bounded(100)) < percent; }
+
+    // Why an operation's upload to the head office was left waiting, for
+    // the log: an older row waits, the head office was out of reach, or the
+    // replay failed. Told by the messages the upload showed.
+    void noteUpload(bool uploaded)
+    {
+        if (uploaded) return;
+        using namespace hotel::chain;
+        if (m_messages.texts.contains(chainMsg::Waiting)) {
+            m_upload = QStringLiteral("waiting");
+            return;
+        }
+        static const QStringList stepFailures = {chainMsg::BillFailed,      chainMsg::PointsFailed,
+                                                 chainMsg::StoredValueFailed, chainMsg::RepaymentFailed,
+                                                 chainMsg::TopUpFailed,     chainMsg::ReverseFailed,
+                                                 kServerUnreachable};
+        for (const QString& t : m_messages.texts)
+            if (stepFailures.contains(t)) {
+                m_upload = QStringLiteral("failed");
+                return;
+            }
+        m_upload = QStringLiteral("unreachable");
+    }
+    void noteUpload(hotel::chain::UploadResult r)
+    {
+        switch (r) {
+        case hotel::chain::Uploaded: return;
+        case hotel::chain::OlderWaiting: m_upload = QStringLiteral("waiting"); return;
+        case hotel::chain::UploadFailed: m_upload = QStringLiteral("failed"); return;
+        case hotel::chain::Unreachable: m_upload = QStringLiteral("unreachable"); return;
+        }
+    }
 
     // Rooms in `state` of the day; receptionists favour the first few on the
     // board, so stations meet on the same rooms.
@@ -249,15 +285,20 @@ private:
             {"top_up", 3, &Station::topUp},           {"transfer", 2, &Station::transfer},
             {"renew", 2, &Station::renew},
         };
+        // A branch of a chain moves no money between members: its members'
+        // balances are the head office's, which learns no transfer.
+        const auto weight = [this](const Choice& c) {
+            return m_chain && c.run == &Station::transfer ? 0 : c.weight;
+        };
         int total = 0;
-        for (const Choice& c : choices) total += c.weight;
+        for (const Choice& c : choices) total += weight(c);
         int r = pick(total);
         for (const Choice& c : choices) {
-            if (r < c.weight) {
+            if (r < weight(c)) {
                 *name = QString::fromLatin1(c.name);
                 return (this->*c.run)();
             }
-            r -= c.weight;
+            r -= weight(c);
         }
         return OpResult::skipped();
     }
@@ -363,11 +404,15 @@ private:
         if (!rule) return OpResult{Status::Failed, problem, {}};
         Money paid = chance(30) ? Money::fromFen(50000) : Money::fromFen((50 + pick(300)) * 100 + pick(100));
         if (chance(10)) paid = -paid;
-        return fromMoney(hotel::members::topUpMember(
+        const hotel::members::MoneyResult r = hotel::members::topUpMember(
             m_db,
             hotel::members::TopUpRequest{dayMember(), paid, rule->credited(paid), QStringLiteral("现金"),
-                                         m_session->account.code, QStringLiteral("zdfkmxkf"), Clock::now()},
-            killHook()));
+                                         m_session->account.code, QStringLiteral("zdfkmxkf"), Clock::now(),
+                                         chainQueue(*m_session)},
+            killHook());
+        // the top-up stands either way, as at the desk's top-up window
+        if (r.done && m_chain) noteUpload(hotel::chain::uploadChainAction(chainUpload(*m_session), r.id));
+        return fromMoney(r);
     }
 
     // A transfer between two members; one larger than the balance is refused.
@@ -578,7 +623,9 @@ private:
             req.cash = Money::fromFen((rest.fen() + 9999) / 10000 * 10000);   // tendered in hundreds, change given
         const settlement::CheckoutResult r = settlement::settle(*m_session, d, req);
         if (!r.ok) return OpResult::refused(r.message);
-        if (chance(50)) {
+        // a branch of a chain completes at once, as the settlement window
+        // always does: the completion uploads the bill
+        if (chance(50) || m_chain) {
             const OpResult completed = completeStays(r.settledStays);
             return OpResult{Status::Done, {}, completed.note};
         }
@@ -605,6 +652,7 @@ private:
         const QString registration =
             value(QStringLiteral("select Ktdjxx_bh from kfdjxx where ktdjxx_xh=:a1"), {stays.first()});
         const settlement::CompletionOutcome o = settlement::completeCheckout(*m_session, false, stays, killHook());
+        if (m_chain && m_messages.texts.contains(settlement::completionMsg::NotUploaded)) noteUpload(false);
         if (o == settlement::CompletionOutcome::RoomFreed)
             return OpResult{Status::Done, {}, QStringLiteral("cancelled=") + registration};
         return o == settlement::CompletionOutcome::Completed ? OpResult{} : OpResult::refused({});
@@ -629,6 +677,7 @@ private:
         const QString bill = bills.at(pick(bills.size()));
         const bills::ReversalResult r = bills::reverseCheckout(*m_session, bill, killHook());
         if (!r.ok) return OpResult::refused(r.message);
+        if (m_chain) noteUpload(bills::uploadReversal(*m_session, bill));
         return OpResult{Status::Done, {}, QStringLiteral("reversed=") + bill};
     }
 
@@ -655,7 +704,9 @@ private:
         const BeforeCommit hook = killHook();
         if (hook) req.beforeCommit = [hook](QSqlQuery&) { hook(); };
         const accounts::RepaymentResult r = accounts::repayDebts(*m_session, req);
-        return r.ok ? OpResult{} : OpResult::refused(r.message);
+        if (!r.ok) return OpResult::refused(r.message);
+        if (m_chain) noteUpload(accounts::uploadRepayment(*m_session, r.number));
+        return {};
     }
 
     OpResult moveStayOp()
@@ -802,6 +853,8 @@ private:
     DayMessages m_messages;
     QRandomGenerator m_rng;
     int m_op = 0;
+    bool m_chain = false;
+    QString m_upload;   // for the log: why the operation's upload was left waiting
     QStringList m_roomsPicked;   // for the log: the rooms the operation picked
 };
 

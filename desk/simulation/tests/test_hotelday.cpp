@@ -1,5 +1,6 @@
 // The simulated day's books check: a small day balances, and a payment line
-// changed after it is reported with its bill and the difference to the fen.
+// changed after it is reported with its bill and the difference to the fen;
+// the same in a branch of a chain, its members' money at the head office.
 #include <QRegularExpression>
 #include <QSqlQuery>
 
@@ -75,6 +76,30 @@ private slots:
         QVERIFY2(found.first().endsWith(QStringLiteral("(difference %1)").arg(difference)), qPrintable(found.first()));
     }
 
+    // A gap in a day's bill numbers is named by the count right after the
+    // date, whether a branch of a chain follows it with its id or not; a
+    // number given back on purpose is no gap.
+    void numberGapsWithOrWithoutBranchSuffix_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("no suffix") << "";
+        QTest::newRow("branch suffix") << "_DY01";
+    }
+    void numberGapsWithOrWithoutBranchSuffix()
+    {
+        QFETCH(QString, suffix);
+        TestDatabase t;
+        QVERIFY(t.isValid());
+        for (const char* count : {"0001", "0003"})
+            QVERIFY(lume::test::insertRow(t.db(), "zdjlkf",
+                                          {{"zdjl_zdh", QStringLiteral("ZD20240305") + QLatin1String(count) + suffix},
+                                           {"zdjl_zdlx_E", "pt"}}));
+        const QString gap = QStringLiteral("number ZD202403050002 skipped: no ZD holds it and none was given back");
+        QCOMPARE(checkBooks(t.db(), {}, {}).filter(QStringLiteral("number ")), QStringList{gap});
+        QCOMPARE(checkBooks(t.db(), {QStringLiteral("ZD202403050002") + suffix}, {}).filter(QStringLiteral("number ")),
+                 QStringList());
+    }
+
     // A closed stay still holding a deposit is money no bill gives back: the
     // books name it, though the deposit lines match what stays hold.
     void closedStayHoldingADepositIsReported()
@@ -135,6 +160,65 @@ private slots:
             const QStringList found = checkBooks(t.db(), {}, {}).filter(b.reported);
             QVERIFY(t.db().rollback());
             QVERIFY2(!found.isEmpty(), b.change);
+        }
+    }
+
+    // A branch of a chain whose head office is out of reach for a stretch of
+    // the day: every member's money at the head office is what the branch's
+    // operations make of it, to the fen, and a fen changed there, or a queue
+    // row the head office applied under another key, is named.
+    void chainDayBalancesAtTheHeadOffice()
+    {
+        TestDatabase t;
+        TestDatabase office(QStringLiteral("office"));
+        QVERIFY(t.isValid() && office.isValid());
+        DayShape shape;
+        shape.stations = 2;
+        shape.rooms = 12;
+        shape.operations = 120;
+        shape.soloOperations = 10;
+        shape.kills = 1;
+        shape.seed = 2026;
+        shape.database = t.name();
+        shape.officeDatabase = office.name();
+        shape.chain = true;
+        shape.program = qEnvironmentVariable("LUME_BIN_DIR") + QStringLiteral("/hotel_day");
+        QCOMPARE(runDay(shape), 0);
+        QCOMPARE(scalar(t.db(), "select count(*) from VirtualActionkf"), QStringLiteral("0"));
+        // the branch's member rows keep their start; the head office's moved
+        QCOMPARE(scalar(t.db(), "select count(*) from hy where hy_jbbh='JM' and hy_kye<>5000"), QStringLiteral("0"));
+        QSqlDatabase ho = office.db();
+        ho.close();   // the head office's stretch out of reach cut this connection
+        QVERIFY(ho.open());
+        QVERIFY2(scalar(ho, "select count(*) from hy where hy_jbbh='JM' and hy_kye<>5000").toInt() > 0,
+                 "no member's money moved at the head office");
+        QVERIFY2(scalar(t.db(), "select count(*) from hyzz").toInt() == 0, "a branch of a chain made a transfer");
+        QCOMPARE(checkBooks(t.db(), {}, {}).filter(QRegularExpression(QStringLiteral("^(member |queue row |upload queue)"))),
+                 QStringList());
+
+        const QString firstRow = scalar(ho, "select min(ca_id) from ChainApplied");
+        QVERIFY2(firstRow.toLongLong() > 0, "the head office applied nothing");
+        const struct {
+            const char* change;
+            const char* undo;
+            QString reported;
+        } breaks[] = {
+            {"update hy set hy_kye=hy_kye+0.01 where hy_bh='M003'", "update hy set hy_kye=hy_kye-0.01 where hy_bh='M003'",
+             QStringLiteral("member M003: head-office balance ")},
+            {"update ChainApplied set ca_id=ca_id+1000000 where ca_id=(select min(ca_id) from ChainApplied)",
+             "update ChainApplied set ca_id=ca_id-1000000 where ca_id>1000000",
+             QStringLiteral("queue row %1 ").arg(firstRow)},
+        };
+        for (const auto& b : breaks) {
+            QVERIFY(exec(ho, QString::fromUtf8(b.change)));
+            const QStringList found = checkBooks(t.db(), {}, {}).filter(b.reported);
+            QVERIFY(exec(ho, QString::fromUtf8(b.undo)));
+            QVERIFY2(found.size() == 1, qPrintable(b.reported + found.join(u'|')));
+            if (b.reported.startsWith(u"member"))
+                QVERIFY2(found.first().endsWith(QStringLiteral("(difference 0.01)")), qPrintable(found.first()));
+            else
+                QVERIFY2(found.first().endsWith(QStringLiteral("never applied at the head office")),
+                         qPrintable(found.first()));
         }
     }
 };
