@@ -4,12 +4,18 @@
 // the head office refusing connections they commit locally, their rows wait
 // and the operator is told; the chain monitor then drains the queue in order.
 #include <QLabel>
+#include <QPointer>
+#include <QRegularExpression>
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "desk/accounts/repayment.h"
+#include "desk/accounts/tests/debtfixture.h"
+#include "desk/accounts/ui/accountcommands.h"
 #include "desk/accounts/ui/chainmonitorwindow.h"
 #include "desk/accounts/ui/membertopupwindow.h"
 #include "desk/bills/reversecheckout.h"
+#include "desk/domain/commandregistry.h"
 #include "desk/domain/deskservices.h"
 #include "desk/settlement/checkout.h"
 #include "desk/settlement/completion.h"
@@ -47,7 +53,8 @@ QString settleForMember(Session& session, const QString& room, const std::functi
         *error = load.message;
         return {};
     }
-    const settlement::PaymentTarget target{load.draft.mainStay, session.account.code, room, QStringLiteral("王会员")};
+    const settlement::PaymentTarget target =
+        settlement::settlementPaymentTarget(session, load.draft, QStringLiteral("王会员"));
     settlement::addPaymentLine(session.db, target,
                                {.method = settlement::kStoredValueMethod, .amount = Money::fromFen(3000),
                                 .memberCard = "M001"});
@@ -256,6 +263,126 @@ private slots:
                  QStringLiteral("1,3"));
         QCOMPARE(one(office(), "select hycz_czye from hycz"), QStringLiteral("570.00"));
         monitor->close();
+    }
+
+    // New bill and repayment numbers and payment-line keys carry "_" and the
+    // branch id in a chain, so two branches' numbers never meet at the head
+    // office, which receives each once; with the chain off the same
+    // operations write what they always wrote and queue nothing.
+    void newNumbersCarryTheBranch_data()
+    {
+        QTest::addColumn<bool>("chain");
+        QTest::newRow("chain on") << true;
+        QTest::newRow("chain off") << false;
+    }
+    void newNumbersCarryTheBranch()
+    {
+        QFETCH(bool, chain);
+        FakeMessages messages;
+        if (!chain) m_session->chainMode.clear();
+        const QString suffix = chain ? QStringLiteral("_BJ01") : QString();
+        // a bill of the day from before, and one on account to repay
+        QVERIFY(exec(branch(), "insert into zdjlkf (zdjl_zdh,zdjl_ldrq) values ('ZD202403050006','2024-03-05')"));
+        const QString debt = debtfixture::debtBill(branch(), "B301", Money::fromFen(10000), Money::fromFen(10000));
+        QVERIFY(!debt.isEmpty());
+
+        QVERIFY(stayWithTwoOrders(branch(), "B305", Money::fromFen(20000)).ok);
+        settlement::LoadResult load = settlement::loadSettlement(*m_session, "B305");
+        QVERIFY(load.ok);
+        const QString shown = settlement::upcomingBillNumber(*m_session, load.draft);
+        QStringList stays;
+        QString error;
+        const QString bill = settleForMember(*m_session, "B305", {}, &stays, &error);
+        QVERIFY2(!bill.isEmpty(), qPrintable(error));
+        QCOMPARE(bill, shown);
+        QVERIFY2(QRegularExpression(QStringLiteral("^ZD20240305\\d{4}") + suffix + u'$').match(bill).hasMatch(),
+                 qPrintable(bill));
+        QVERIFY(bill.mid(10, 4).toInt() > 6);
+        // cash, card and bank-card lines: each key with the branch in a chain, none without
+        const char* keys = "select string_agg(case when zdfkmx_bh like '%\\_BJ01' then 'B' when zdfkmx_bh like "
+                           "'%\\_%' then '?' else '-' end,'' order by zdfkmx_bh) from zdfkmxkf where zdfkmx_zdh=:a1";
+        QCOMPARE(one(branch(), keys, {bill}), chain ? QStringLiteral("BBB") : QStringLiteral("---"));
+        QCOMPARE(queue(), chain ? QStringLiteral("1:") + bill : QString());
+        QCOMPARE(settlement::completeCheckout(*m_session, false, stays), settlement::CompletionOutcome::Completed);
+
+        // the repayment: its number as the window shows it, its lines' keys likewise
+        const accounts::RepaymentOpening opening = accounts::openRepayment(*m_session, {debt});
+        QVERIFY2(opening.ok, qPrintable(opening.message));
+        QCOMPARE(opening.number, QStringLiteral("HK202403050001") + suffix);
+        settlement::addPaymentLine(branch(),
+                                   accounts::repaymentTarget(*m_session, opening.workKey, opening.customer),
+                                   {.method = settlement::kBankCardMethod, .amount = Money::fromFen(3000)});
+        accounts::RepaymentRequest req;
+        req.bills = {debt};
+        req.workKey = opening.workKey;
+        req.owedShown = opening.owed;
+        req.cash = Money::fromFen(7000);
+        const accounts::RepaymentResult repaid = accounts::repayDebts(*m_session, req);
+        QVERIFY2(repaid.ok, qPrintable(repaid.message));
+        QCOMPARE(repaid.number, opening.number);
+        QCOMPARE(one(branch(), keys, {repaid.number}),
+                 chain ? QStringLiteral("BB") : QStringLiteral("--"));
+        QCOMPARE(queue(), chain ? QStringLiteral("2:") + repaid.number : QString());
+        QVERIFY(accounts::uploadRepayment(*m_session, repaid.number));
+        QVERIFY(accounts::uploadRepayment(*m_session, repaid.number));
+        QCOMPARE(queue(), QString());
+
+        // the head office holds each once, under the branch's numbers
+        QStringList expected = chain ? QStringList{bill, repaid.number, debt} : QStringList();
+        expected.sort();
+        QCOMPARE(one(office(), "select coalesce(string_agg(zdjl_zdh,'/' order by zdjl_zdh),'') from zdjlkf"),
+                 expected.join(u'/'));
+        QCOMPARE(one(office(), "select count(*) from zdfkmxkf where zdfkmx_bh like '%\\_BJ01'"),
+                 chain ? QStringLiteral("5") : QStringLiteral("0"));
+        QCOMPARE(one(office(), "select count(*) from ChainApplied"),
+                 chain ? QStringLiteral("2") : QStringLiteral("0"));
+        QVERIFY(messages.shown().isEmpty());
+    }
+
+    // The top-up window in a chain: it opens only with the head office in
+    // reach, shows the head office's card, and neither looks up nor takes a
+    // top-up once the head office is out of reach.
+    void topUpWindowNeedsTheHeadOffice()
+    {
+        FakeMessages messages;
+        QVERIFY(exec(office(), "update hy set hy_kye=800 where hy_bh='M001'"));
+        CommandRegistry registry;
+        DeskServices services;
+        QList<QPointer<QWidget>> opened;
+        services.openWindow = [&opened](QWidget* w) { opened << w; };
+        registerAccountCommands(registry, *m_session, services);
+
+        QVERIFY(officeReachable(false));
+        QVERIFY(registry.run(QStringLiteral("mHycz")));
+        QVERIFY(opened.isEmpty());
+        QCOMPARE(messages.texts(), QStringList{hotel::chain::chainMsg::Disconnected});
+
+        messages.clear();
+        QVERIFY(officeReachable(true));
+        QVERIFY(registry.run(QStringLiteral("mHycz")));
+        QCOMPARE(opened.size(), 1);
+        auto* w = qobject_cast<MemberTopUpWindow*>(opened.first().data());
+        QVERIFY(w);
+        w->show();
+        child<QLineEdit>(w, "ebh")->setText(QStringLiteral("M001"));
+        w->lookUp();
+        QCOMPARE(child<QLabel>(w, "Lab_bh")->text(), QStringLiteral("M001"));
+        QCOMPARE(child<QLabel>(w, "Lab_ye")->text(), QStringLiteral("800.00"));
+        QVERIFY(messages.texts().isEmpty());
+
+        QVERIFY(officeReachable(false));
+        child<QLineEdit>(w, "ebh")->setText(QStringLiteral("M001"));
+        w->lookUp();
+        QCOMPARE(messages.texts(), QStringList{hotel::chain::chainMsg::Disconnected});
+        messages.clear();
+        child<QLineEdit>(w, "eje")->setText(QStringLiteral("100"));
+        w->workOutCredited();
+        QVERIFY(!w->confirm());
+        QCOMPARE(messages.texts(), QStringList{hotel::chain::chainMsg::Disconnected});
+        QCOMPARE(one(branch(), "select count(*) from hycz"), QStringLiteral("0"));
+        QCOMPARE(queue(), QString());
+        QVERIFY(w->isVisible());
+        delete w;
     }
 
     // The chain off: the monitor says so, shows nothing else and uploads nothing.
