@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStackedWidget>
 
 #include "desk/accounts/repayment.h"
 #include "desk/accounts/tests/debtfixture.h"
@@ -20,6 +21,8 @@
 #include "desk/settlement/checkout.h"
 #include "desk/settlement/completion.h"
 #include "desk/settlement/payments.h"
+#include "desk/settlement/ui/membercarddialog.h"
+#include "desk/settlement/ui/paymenthost.h"
 #include "desk/settlement/settlementdraft.h"
 #include "desk/settlement/tests/settlementfixture.h"
 #include "foundation/base/clock.h"
@@ -73,6 +76,27 @@ QString settleForMember(Session& session, const QString& room, const std::functi
     *stays = r.settledStays;
     return r.billNumber;
 }
+
+// A repayment window as the member-card dialog sees it: its work rows under
+// the repayment's number, for the ordinary guest.
+class RepaymentHost final : public PaymentHost {
+public:
+    explicit RepaymentHost(Session& s) : session(s) {}
+    Session& session;
+    QList<settlement::PaymentLine> added;
+    Session& paymentSession() override { return session; }
+    settlement::PaymentTarget paymentTarget() const override
+    {
+        return accounts::repaymentTarget(session, QStringLiteral("HK202403050001"), accounts::DebtCustomer{});
+    }
+    Money amountDue() const override { return Money::fromFen(10000); }
+    Money stillDue() const override { return Money::fromFen(10000); }
+    bool hasMember() const override { return false; }
+    QString memberNumber() const override { return {}; }
+    void attachMember(const hotel::members::Member&) override {}
+    void paymentAdded(const settlement::PaymentLine& line) override { added << line; }
+    void setWaived(Money) override {}
+};
 
 template <class T>
 T* child(QWidget* w, const char* name)
@@ -383,6 +407,50 @@ private slots:
         QCOMPARE(queue(), QString());
         QVERIFY(w->isVisible());
         delete w;
+    }
+
+    // The member card in a chain: no find button; the card is read only with
+    // the head office in reach, and pays from the head office's balance
+    // (the local one stands still in a chain) under a key of the branch.
+    void memberCardPaysFromTheHeadOffice()
+    {
+        FakeMessages messages;
+        QVERIFY(exec(office(), "update hy set hy_kye=40 where hy_bh='M001'"));
+        RepaymentHost host(*m_session);
+        MemberCardDialog dialog(host, MemberCardDialog::Mode::FindAndPay);
+        dialog.show();
+        QVERIFY(child<QPushButton>(&dialog, "BtnFind")->isHidden());
+        auto* ok = child<QPushButton>(&dialog, "BtnOk");
+        auto* pages = child<QStackedWidget>(&dialog, "Notebook");
+
+        QVERIFY(officeReachable(false));
+        dialog.setCard(QStringLiteral("M001"));
+        QTest::mouseClick(ok, Qt::LeftButton);
+        QCOMPARE(messages.texts(), QStringList{hotel::chain::chainMsg::Disconnected});
+        QCOMPARE(pages->currentIndex(), 0);
+
+        messages.clear();
+        QVERIFY(officeReachable(true));
+        QTest::mouseClick(ok, Qt::LeftButton);
+        QCOMPARE(pages->currentIndex(), 2);
+        QCOMPARE(child<QLabel>(&dialog, "LblKje")->text(), QStringLiteral("40.00"));
+        child<QLineEdit>(&dialog, "EtCzzf")->setText(QStringLiteral("50"));
+        QTest::mouseClick(ok, Qt::LeftButton);
+        QCOMPARE(messages.texts(), QStringList{settlement::paymentMsg::balanceTooLow(Money::fromFen(4000))});
+        child<QLineEdit>(&dialog, "EtCzzf")->setText(QStringLiteral("40"));
+        QTest::mouseClick(ok, Qt::LeftButton);
+        QCOMPARE(host.added.size(), 1);
+        QCOMPARE(one(branch(), "select string_agg(zdfkmx_fkje||'/'||(zdfkmx_bh like '%\\_BJ01'),',') from zdfkmxkftemp"),
+                 QStringLiteral("40.00/true"));
+
+        // with the chain off the dialog offers the find button and reads the local card
+        m_session->chainMode.clear();
+        MemberCardDialog local(host, MemberCardDialog::Mode::FindAndPay);
+        local.show();
+        QVERIFY(!child<QPushButton>(&local, "BtnFind")->isHidden());
+        local.setCard(QStringLiteral("M001"));
+        QTest::mouseClick(child<QPushButton>(&local, "BtnOk"), Qt::LeftButton);
+        QCOMPARE(child<QLabel>(&local, "LblKje")->text(), QStringLiteral("500.00"));
     }
 
     // The chain off: the monitor says so, shows nothing else and uploads nothing.
