@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 
 #include "desk/accounts/repayment.h"
 #include "desk/accounts/tests/debtfixture.h"
@@ -24,11 +25,14 @@
 #include "desk/settlement/ui/membercarddialog.h"
 #include "desk/settlement/ui/paymenthost.h"
 #include "desk/settlement/settlementdraft.h"
+#include "desk/settlement/textmessages.h"
 #include "desk/settlement/tests/settlementfixture.h"
 #include "foundation/base/clock.h"
+#include "foundation/base/inifile.h"
 #include "hotel/chain/chainlink.h"
 #include "testsupport/desksession.h"
 #include "testsupport/fakemessages.h"
+#include "testsupport/localgateway.h"
 #include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"
 
@@ -451,6 +455,36 @@ private slots:
         local.setCard(QStringLiteral("M001"));
         QTest::mouseClick(child<QPushButton>(&local, "BtnOk"), Qt::LeftButton);
         QCOMPARE(child<QLabel>(&local, "LblKje")->text(), QStringLiteral("500.00"));
+    }
+
+    // The text after a card payment names the head office's member (its
+    // mobile) and no balance, which the head office keeps; out of its reach
+    // the member is not found and the operator is told.
+    void checkoutTextFromTheHeadOffice()
+    {
+        QTemporaryDir home;
+        qputenv("LUME_HOME", home.path().toUtf8());
+        test::LocalGateway gateway(200);
+        QVERIFY(IniFile(home.filePath("kfSysSet.ini")).writeString("dx", "DxWgdz", gateway.base()));
+        QVERIFY(exec(branch(), "update hy set hy_sj='1390000000' where hy_bh='M001'"));
+        QVERIFY(exec(office(), "update hy set hy_sj='13911112222' where hy_bh='M001'"));
+        m_session->sms.DxSet_QyJzdx = QStringLiteral("Y");
+        m_session->sms.DxSet_Dxhz = QStringLiteral("【酒店】");
+        m_session->sms.DxSet_DxQhzbs = 1;
+        FakeMessages messages;
+        settlement::sendCheckoutMessages(*m_session, {settlement::CardUse{"M001", Money::fromFen(3000)}});
+        QVERIFY(messages.shown().isEmpty());
+        QCOMPARE(gateway.targets.size(), 1);
+        QCOMPARE(test::LocalGateway::queryValue(gateway.targets.first(), "destaddr"), QStringLiteral("13911112222"));
+        QCOMPARE(test::LocalGateway::queryValue(gateway.targets.first(), "content"),
+                 QStringLiteral("尊敬的会员,您的卡号为M001的储值卡成功消费30元【酒店】"));
+
+        QVERIFY(officeReachable(false));
+        settlement::sendCheckoutMessages(*m_session, {settlement::CardUse{"M001", Money::fromFen(3000)}});
+        QCOMPARE(gateway.targets.size(), 1);
+        QCOMPARE(messages.texts(),
+                 QStringList{QStringLiteral("会员【M001】的手机号不存在或输入有误，短信通知失败！")});
+        qunsetenv("LUME_HOME");
     }
 
     // The chain off: the monitor says so, shows nothing else and uploads nothing.
