@@ -3,6 +3,7 @@
 // one row with their own transaction and reach the head office once; with
 // the head office refusing connections they commit locally, their rows wait
 // and the operator is told; the chain monitor then drains the queue in order.
+#include <QAction>
 #include <QLabel>
 #include <QPointer>
 #include <QRegularExpression>
@@ -16,7 +17,9 @@
 #include "desk/accounts/ui/accountcommands.h"
 #include "desk/accounts/ui/chainmonitorwindow.h"
 #include "desk/accounts/ui/membertopupwindow.h"
+#include "desk/bills/billreprint.h"
 #include "desk/bills/reversecheckout.h"
+#include "desk/bills/ui/billswindow.h"
 #include "desk/domain/commandregistry.h"
 #include "desk/domain/deskservices.h"
 #include "desk/settlement/checkout.h"
@@ -485,6 +488,33 @@ private slots:
         QCOMPARE(messages.texts(),
                  QStringList{QStringLiteral("会员【M001】的手机号不存在或输入有误，短信通知失败！")});
         qunsetenv("LUME_HOME");
+    }
+
+    // A reprint in a chain prints the head office's cards, and none at all
+    // (the operator told) while the head office is out of reach.
+    void reprintReadsTheHeadOffice()
+    {
+        FakeMessages messages;
+        QVERIFY(stayWithTwoOrders(branch(), "B305", Money::fromFen(20000)).ok);
+        QStringList stays;
+        QString error;
+        const QString bill = settleForMember(*m_session, "B305", {}, &stays, &error);
+        QVERIFY2(!bill.isEmpty(), qPrintable(error));
+        QCOMPARE(settlement::completeCheckout(*m_session, false, stays), settlement::CompletionOutcome::Completed);
+        const std::optional<QSqlDatabase> office = reachHeadOffice(*m_session);
+        QVERIFY(office);
+        const std::optional<printing::BillToPrint> there = bills::reprintOf(branch(), bill, office);
+        QVERIFY(there);
+        QCOMPARE(there->members.size(), 1);
+        QCOMPARE(there->members.first().card + u'/' + there->members.first().balance, QStringLiteral("M001/470.00"));
+        const std::optional<printing::BillToPrint> here = bills::reprintOf(branch(), bill);
+        QCOMPARE(here->members.first().balance, QStringLiteral("500.00"));
+
+        QVERIFY(officeReachable(false));
+        DeskServices services;
+        BillsWindow w(*m_session, services);
+        w.findChild<QAction*>(QStringLiteral("NBdzd"))->trigger();
+        QCOMPARE(messages.texts(), QStringList{hotel::chain::chainMsg::Disconnected});
     }
 
     // The chain off: the monitor says so, shows nothing else and uploads nothing.
