@@ -20,6 +20,10 @@ struct TopUpMember {
 // its card id) contains `text`, trimmed; nothing when none or several.
 // Throws DbError.
 std::optional<TopUpMember> findTopUpMember(const QSqlDatabase& db, const QString& text, bool cardIdMode);
+// The same search in a chain, on the head office's connection: its member
+// rows carry their level's code and name themselves.
+std::optional<TopUpMember> findHeadOfficeTopUpMember(const QSqlDatabase& office, const QString& text,
+                                                     bool cardIdMode);
 
 // The minimum renewal amount (Jsjc_kkje) of count-card plan `plan`; nothing
 // when there is no such plan or its amount is no amount. Throws DbError.

@@ -81,7 +81,9 @@ TickedBills readTickedBills(QSqlQuery& q, const QStringList& numbers, bool lock)
 
 settlement::PaymentTarget repaymentTarget(const Session& session, const QString& workKey, const DebtCustomer& customer)
 {
-    return settlement::PaymentTarget{workKey, session.account.code, kNoRoom, customer.name};
+    settlement::PaymentTarget t{workKey, session.account.code, kNoRoom, customer.name};
+    t.keySuffix = branchSuffix(session);
+    return t;
 }
 
 RepaymentOpening openRepayment(Session& session, const QStringList& bills)
@@ -101,7 +103,7 @@ RepaymentOpening openRepayment(Session& session, const QStringList& bills)
         // The number is drawn for real only by the repayment; here the next
         // one is shown and the draw given back.
         const DailyNumber n = peekDailyNumber(db, kPrefix);
-        o.number = n.number;
+        o.number = n.number.isEmpty() ? QString() : n.number + branchSuffix(session);
         if (n.number.isEmpty()) o.message = dailyNumberMessage(n);
         o.workKey = o.number.isEmpty() ? kPrefix + session.siteCode() : o.number;
 
@@ -171,7 +173,7 @@ struct Repaying {
     {
         const DailyNumber n = drawDailyNumber(q, kPrefix);
         if (n.number.isEmpty()) return dailyNumberMessage(n);
-        number = n.number;
+        number = n.number + branchSuffix(session);
         return QString();
     }
 
@@ -280,7 +282,7 @@ RepaymentResult repayDebts(Session& session, const RepaymentRequest& request)
     QString refusal;
     QString cashKey;
     try {
-        cashKey = NewId(db);
+        cashKey = NewId(db) + branchSuffix(session);
     } catch (const DbError&) {
         r.message = repaymentMsg::Failed;
         return r;

@@ -11,7 +11,8 @@
 
 namespace lume::desk::bills {
 
-std::optional<printing::BillToPrint> reprintOf(const QSqlDatabase& db, const QString& number)
+std::optional<printing::BillToPrint> reprintOf(const QSqlDatabase& db, const QString& number,
+                                               const std::optional<QSqlDatabase>& headOffice)
 {
     QSqlQuery q = newQuery(db);
     mustOpen(q,
@@ -40,7 +41,7 @@ std::optional<printing::BillToPrint> reprintOf(const QSqlDatabase& db, const QSt
     // the settlement zeroes the stay's deposit; the bill keeps what it took
     bill.deposit = depositOfBill(db, number);
     bill.cash = paidIn - bill.deposit;
-    printing::addSettledFacts(db, bill, member ? card : QString());
+    printing::addSettledFacts(db, bill, member ? card : QString(), headOffice);
     return bill;
 }
 

@@ -10,7 +10,9 @@
 
 namespace lume::desk::bills {
 
-// The bill as the receipt prints it; nothing when it is gone. Throws DbError.
-std::optional<printing::BillToPrint> reprintOf(const QSqlDatabase& db, const QString& bill);
+// The bill as the receipt prints it, its members' cards read from
+// `headOffice` in a chain; nothing when it is gone. Throws DbError.
+std::optional<printing::BillToPrint> reprintOf(const QSqlDatabase& db, const QString& bill,
+                                               const std::optional<QSqlDatabase>& headOffice = std::nullopt);
 
 } // namespace lume::desk::bills

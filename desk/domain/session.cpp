@@ -7,6 +7,7 @@
 #include "hotel/venue/venue.h"
 #include "foundation/base/appdir.h"
 #include "foundation/base/inifile.h"
+#include "foundation/base/messageservice.h"
 #include "foundation/db/datacontrol.h"
 
 namespace lume::desk {
@@ -150,6 +151,16 @@ hotel::chain::UploadContext membershipChainUpload(const Session& session)
     c.paymentTable.clear();
     c.topUpsOnly = true;
     return c;
+}
+
+QString branchSuffix(const Session& session) { return chainQueue(session).settings.keySuffix(); }
+
+std::optional<QSqlDatabase> reachHeadOffice(const Session& session)
+{
+    hotel::chain::HeadOffice office(session.chain, hotel::chain::headOfficeConnectionName(session.db));
+    if (office.connect()) return office.db();
+    showInfo(hotel::chain::chainMsg::Disconnected);
+    return std::nullopt;
 }
 
 } // namespace lume::desk

@@ -152,5 +152,13 @@ hotel::chain::ChainQueue chainQueue(const Session& session);
 hotel::chain::UploadContext chainUpload(const Session& session);
 // The desk's upload of the membership program's top-ups it could not upload.
 hotel::chain::UploadContext membershipChainUpload(const Session& session);
+// The suffix of this branch's new bill numbers and payment-line keys: "_" +
+// the branch id in a chain, empty otherwise. Every writer of such a number
+// appends it from here.
+QString branchSuffix(const Session& session);
+// In a chain: (re)connects the head office and returns its connection; when
+// it cannot be reached, tells the operator "连锁总店服务器已断开,操作中止！" and
+// returns nothing. Never call it with the chain off.
+std::optional<QSqlDatabase> reachHeadOffice(const Session& session);
 
 } // namespace lume::desk

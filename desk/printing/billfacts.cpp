@@ -7,7 +7,8 @@
 
 namespace lume::desk::printing {
 
-void addSettledFacts(const QSqlDatabase& db, BillToPrint& bill, const QString& chosenCard)
+void addSettledFacts(const QSqlDatabase& db, BillToPrint& bill, const QString& chosenCard,
+                     const std::optional<QSqlDatabase>& members)
 {
     QSqlQuery q = newQuery(db);
     mustOpen(q,
@@ -30,11 +31,12 @@ void addSettledFacts(const QSqlDatabase& db, BillToPrint& bill, const QString& c
              {bill.billNumber});
     while (q.next())
         if (!cards.contains(q.value(0).toString())) cards << q.value(0).toString();
+    QSqlQuery m = newQuery(members.value_or(db));
     for (const QString& card : cards) {
-        mustOpen(q, QStringLiteral("select hy_bh, hy_mc, hy_lxbh, hy_kye, hy_jf from hy where Hy_Bh=:a1"), {card});
-        if (q.next())
-            bill.members << BillMember{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
-                                       q.value(3).toString(), q.value(4).toString()};
+        mustOpen(m, QStringLiteral("select hy_bh, hy_mc, hy_lxbh, hy_kye, hy_jf from hy where Hy_Bh=:a1"), {card});
+        if (m.next())
+            bill.members << BillMember{m.value(0).toString(), m.value(1).toString(), m.value(2).toString(),
+                                       m.value(3).toString(), m.value(4).toString()};
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <optional>
 
 #include "desk/printing/billreceipt.h"
 #include "desk/settlement/checkout.h"
@@ -13,8 +14,10 @@ namespace lume::desk::printing {
 // Fills `bill`'s card, voucher and bank-card payments from the bill's payment
 // lines, and its members: `chosenCard` (the bill's member) first, then the
 // cards its payment lines name, each read again after the settlement wrote
-// it (a card not found is left out). Throws DbError.
-void addSettledFacts(const QSqlDatabase& db, BillToPrint& bill, const QString& chosenCard);
+// it (a card not found is left out), from `members` when given (a chain's
+// head office, which keeps the cards), else from `db`. Throws DbError.
+void addSettledFacts(const QSqlDatabase& db, BillToPrint& bill, const QString& chosenCard,
+                     const std::optional<QSqlDatabase>& members = std::nullopt);
 
 // The bill a settlement just committed, as its print shows it: the work
 // table's lines, the totals, and the payments and members read back (a

@@ -171,11 +171,19 @@ Money transferAmount(Session& session, const SettlementDraft& d, const CheckoutR
     return carriedOver(totalsWith(session, d, withTransfer, other), d, other);
 }
 
-QString upcomingBillNumber(const QSqlDatabase& db, const SettlementDraft& d)
+PaymentTarget settlementPaymentTarget(const Session& session, const SettlementDraft& d, const QString& guest)
+{
+    PaymentTarget t{d.mainStay, session.account.code, d.room.trimmed(), guest.trimmed()};
+    t.keySuffix = branchSuffix(session);
+    return t;
+}
+
+QString upcomingBillNumber(const Session& session, const SettlementDraft& d)
 {
     if (d.billExists) return d.billNumber;
     // the settlement draws it for real
-    return peekDailyNumber(db, QStringLiteral("ZD")).number;
+    const QString number = peekDailyNumber(session.db, QStringLiteral("ZD")).number;
+    return number.isEmpty() ? number : number + branchSuffix(session);
 }
 
 SettlementTotals currentTotals(Session& session, const SettlementDraft& d, const CheckoutRequest& request)
@@ -312,7 +320,7 @@ QString Settling::drawBillNumber()
     if (n.number.isEmpty())
         return n.error == DailyNumberError::ClockBehind ? dailyNumberMessage(n)
                                                                  : checkoutMsg::NoBillNumber;
-    bill = n.number;
+    bill = n.number + branchSuffix(session);
     return QString();
 }
 
@@ -499,8 +507,8 @@ CheckoutResult settle(Session& session, SettlementDraft& d, const CheckoutReques
     Settling run{session, d, request, r, q};
     try {
         // drawn before the transaction: inside one the draw runs under a savepoint of its own
-        run.cashKey = NewId(run.db);
-        run.transferKey = request.transfer ? NewId(run.db) : QString();
+        run.cashKey = NewId(run.db) + branchSuffix(session);
+        run.transferKey = request.transfer ? NewId(run.db) + branchSuffix(session) : QString();
     } catch (const std::exception& e) {
         qWarning("the settlement's keys: %s", e.what());
         r.message = checkoutMsg::Failed;

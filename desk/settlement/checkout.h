@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "desk/domain/session.h"
+#include "desk/settlement/payments.h"
 #include "desk/settlement/settlementdraft.h"
 #include "desk/settlement/settlementtotals.h"
 #include "foundation/base/money.h"
@@ -84,10 +85,14 @@ SettlementTotals currentTotals(Session& session, const SettlementDraft& draft, c
 // to collect when nothing is paid in cash. Throws DbError.
 Money transferAmount(Session& session, const SettlementDraft& draft, const CheckoutRequest& request);
 
+// Where the payment dialogs put a settlement's work rows: the main stay's
+// key, the room and the guest's text; in a chain their keys carry the branch.
+PaymentTarget settlementPaymentTarget(const Session& session, const SettlementDraft& draft, const QString& guest);
+
 // The number the settlement will be billed under: the stays' existing bill,
-// else the day's next "ZD" number, shown without being taken; empty when no
-// number can be drawn. Throws DbError.
-QString upcomingBillNumber(const QSqlDatabase& db, const SettlementDraft& draft);
+// else the day's next "ZD" number (with the branch's suffix in a chain),
+// shown without being taken; empty when no number can be drawn. Throws DbError.
+QString upcomingBillNumber(const Session& session, const SettlementDraft& draft);
 
 // Checks the payments, then settles in one transaction under a lock on the
 // stay group. Refused when a stay of the group was settled, closed or moved

@@ -43,7 +43,7 @@ void addPaymentLine(const QSqlDatabase& db, const PaymentTarget& t, const Paymen
              QStringLiteral("insert into zdfkmxkftemp (zdfkmx_bh,zdfkmx_zdh,zdfkmx_fkfs,zdfkmx_fkje,zdfkmx_hybh,"
                             "zdfkmx_djqh,zdfkmx_fksm,zdfkmx_fksj,zdfkmx_czy,zdfkmx_fjh,zdfkmx_fkfsmc,zdfkmx_bkmx,"
                             "zdfkmx_lx) values (:a1,:a2,:a3,:a4,:a5,:a6,:a7,:a8,:a9,:a10,:a3,:a11,:a12)"),
-             {NewId(db), t.billKey, line.method, line.amount.toString(), orBlank(line.memberCard),
+             {NewId(db) + t.keySuffix, t.billKey, line.method, line.amount.toString(), orBlank(line.memberCard),
               orBlank(line.voucher), orBlank(line.remark), dateTimeText(Clock::now()), t.operatorCode,
               t.room.trimmed(), t.guest.trimmed(), t.kind});
 }

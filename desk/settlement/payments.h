@@ -47,6 +47,7 @@ struct PaymentTarget {
     QString room;                                     // zdfkmx_fjh: the room, or "无" for a repayment
     QString guest;                                    // zdfkmx_bkmx: the caller's guest text
     QString kind = QStringLiteral("结账收款");         // zdfkmx_lx
+    QString keySuffix{};                              // after each new zdfkmx_bh: the branch's, in a chain
 };
 
 // One payment a dialog takes.

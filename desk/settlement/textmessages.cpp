@@ -3,6 +3,7 @@
 
 #include <QSqlQuery>
 #include <QVariant>
+#include <optional>
 
 #include "foundation/base/messageservice.h"
 #include "foundation/db/datacontrol.h"
@@ -36,14 +37,23 @@ void sendCheckoutMessages(Session& session, const QList<CardUse>& uses)
     if (uses.isEmpty() || session.sms.DxSet_QyJzdx.trimmed() != u"Y") return;
     const bool chain = session.chainMode == u"Y";
     const QString base = gatewayBase();
-    QSqlQuery q = newQuery(session.db);
+    QSqlDatabase members = session.db;
+    bool reachable = true;
+    if (chain) {
+        // the cards' owners are the head office's; out of its reach no member is found
+        hotel::chain::HeadOffice office(session.chain, hotel::chain::headOfficeConnectionName(session.db));
+        reachable = office.connect();
+        members = office.db();
+    }
+    std::optional<QSqlQuery> q;
+    if (reachable) q = newQuery(members);
     for (const CardUse& use : uses) {
         QString text, mobile;
-        if (OpenWithParams(q, QStringLiteral("select Hy_Bh,hy_mc,hy_kye,hy_sj from hy where Hy_Bh=:a1"), {use.card})
-            && q.size() == 1 && q.next()) {
-            text = storedValueMessage(use.card, use.amount, Money::fromVariant(q.value(2)).toString(),
+        if (q && OpenWithParams(*q, QStringLiteral("select Hy_Bh,hy_mc,hy_kye,hy_sj from hy where Hy_Bh=:a1"), {use.card})
+            && q->size() == 1 && q->next()) {
+            text = storedValueMessage(use.card, use.amount, Money::fromVariant(q->value(2)).toString(),
                                       session.sms.DxSet_Dxhz, session.sms.DxSet_DxQhzbs != 0, chain);
-            mobile = q.value(3).toString().trimmed();
+            mobile = q->value(3).toString().trimmed();
         }
         if (!isMobileNumber(mobile)) {
             showInfo(QStringLiteral("会员【") + use.card + QStringLiteral("】的手机号不存在或输入有误，短信通知失败！"));

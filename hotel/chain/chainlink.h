@@ -42,6 +42,10 @@ struct ChainSettings {
     QString password;   // Ls_SqlMm: never shown, never logged
     QString branchId;   // LS_FdBs
     bool on() const { return mode == u"Y"; }
+    // What a new bill number or key of this branch ends with in a chain
+    // ("_" + branch id), so two branches' numbers never meet at the head
+    // office; empty with the chain off.
+    QString keySuffix() const { return on() ? u'_' + branchId : QString(); }
     // The server without a catalogue, as connections take it.
     QString serverAddress() const;
     // The catalogue the server text names, else HQLsHYDB.

@@ -27,7 +27,7 @@ void writeMemberPaymentLine(QSqlQuery& q, const QSqlDatabase& db, const MemberPa
 QString recordTopUp(const QSqlDatabase& db, const TopUp& t)
 {
     const QString at = t.at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    const QString id = t.chain.on() ? NewId(db) + u'_' + t.chain.settings.branchId : NewId(db);
+    const QString id = NewId(db) + t.chain.settings.keySuffix();
     QSqlQuery q = newQuery(db);
     if (!t.chain.on()) {
         // The member first: its row lock comes before the counters' and a member

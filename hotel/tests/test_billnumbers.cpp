@@ -84,23 +84,49 @@ private slots:
 
     void dailyCounter_data()
     {
+        QTest::addColumn<QString>("prefix");
         QTest::addColumn<QString>("setup");
         QTest::addColumn<QString>("number");
         QTest::addColumn<int>("error");
-        QTest::newRow("first of the day") << "" << "ZD202403050001" << int(DailyNumberError::None);
+        QTest::newRow("first of the day") << "ZD" << "" << "ZD202403050001" << int(DailyNumberError::None);
         QTest::newRow("continues after today's bills")
+            << "ZD"
             << "insert into zdjlkf (zdjl_zdh, zdjl_ldrq) values "
                "('ZD202403050041','2024-03-05'),('HK202403050090','2024-03-05')"
             << "ZD202403050042" << int(DailyNumberError::None);
+        // a chain branch's numbers carry "_" and the branch id after the count
+        QTest::newRow("after a branch's bill")
+            << "ZD" << "insert into zdjlkf (zdjl_zdh, zdjl_ldrq) values ('ZD202403050007_BJ01','2024-03-05')"
+            << "ZD202403050008" << int(DailyNumberError::None);
+        QTest::newRow("suffixed highest among plain ones")
+            << "ZD"
+            << "insert into zdjlkf (zdjl_zdh, zdjl_ldrq) values ('ZD202403050012','2024-03-05'),"
+               "('ZD202403050020_BJ01','2024-03-05'),('ZD202403050019','2024-03-05')"
+            << "ZD202403050021" << int(DailyNumberError::None);
+        QTest::newRow("plain highest among suffixed ones")
+            << "ZD"
+            << "insert into zdjlkf (zdjl_zdh, zdjl_ldrq) values ('ZD202403050009_BJ01','2024-03-05'),"
+               "('ZD202403050031','2024-03-05'),('ZD202403050030_BJ01','2024-03-05')"
+            << "ZD202403050032" << int(DailyNumberError::None);
+        QTest::newRow("yesterday's branch bill restarts")
+            << "ZD" << "insert into zdjlkf (zdjl_zdh, zdjl_ldrq) values ('ZD202403049999_BJ01','2024-03-04')"
+            << "ZD202403050001" << int(DailyNumberError::None);
+        QTest::newRow("repayments with and without the suffix")
+            << "HK"
+            << "insert into zdjlkf (zdjl_zdh, zdjl_ldrq) values ('HK202403050004_BJ01','2024-03-05'),"
+               "('HK202403050002','2024-03-05'),('ZD202403050050_BJ01','2024-03-05')"
+            << "HK202403050005" << int(DailyNumberError::None);
         QTest::newRow("yesterday's counter restarts")
-            << "insert into bhjs values ('ZD','2024-03-04',77)" << "ZD202403050001" << int(DailyNumberError::None);
+            << "ZD" << "insert into bhjs values ('ZD','2024-03-04',77)" << "ZD202403050001"
+            << int(DailyNumberError::None);
         QTest::newRow("no wrap after 9999")
-            << "insert into bhjs values ('ZD','2024-03-05',9999)" << "" << int(DailyNumberError::DayExhausted);
+            << "ZD" << "insert into bhjs values ('ZD','2024-03-05',9999)" << "" << int(DailyNumberError::DayExhausted);
         QTest::newRow("clock behind the counter")
-            << "insert into bhjs values ('ZD','2024-03-06',3)" << "" << int(DailyNumberError::ClockBehind);
+            << "ZD" << "insert into bhjs values ('ZD','2024-03-06',3)" << "" << int(DailyNumberError::ClockBehind);
     }
     void dailyCounter()
     {
+        QFETCH(QString, prefix);
         QFETCH(QString, setup);
         QFETCH(QString, number);
         QFETCH(int, error);
@@ -108,13 +134,18 @@ private slots:
         if (!setup.isEmpty()) QVERIFY(exec(t.db(), setup));
         Transaction tx(t.db());
         QSqlQuery q = newQuery(t.db());
-        const DailyNumber n = drawDailyNumber(q, "ZD");
+        const DailyNumber n = drawDailyNumber(q, prefix);
         QCOMPARE(n.number, number);
         QCOMPARE(int(n.error), error);
         if (n.error == DailyNumberError::ClockBehind) {
             QVERIFY(dailyNumberMessage(n).contains("2024-03-06 00:00:00"));
             QVERIFY(dailyNumberMessage(n).startsWith("时间出错，请检查！"));
         }
+        if (n.error != DailyNumberError::None) return;
+        // the next draw of the day counts on from it
+        const DailyNumber next = drawDailyNumber(q, prefix);
+        QCOMPARE(next.number.left(10), number.left(10));
+        QCOMPARE(next.number.mid(10).toInt(), number.mid(10).toInt() + 1);
     }
 
     // A rolled-back drawing gives its number back.

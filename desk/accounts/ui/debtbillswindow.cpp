@@ -153,12 +153,12 @@ void DebtBillsWindow::build()
         toggleTick(row);
     });
     connect(searchModeBox, &QComboBox::activated, this, [this](int index) {
-        memberListButton->setVisible(index != 0);
+        memberListButton->setVisible(index != 0 && memberPanel->offered());
         findEdit->setFocus();
         findEdit->selectAll();
     });
     connect(findEdit, &QLineEdit::textEdited, this, [this] {
-        if (searchModeBox->currentIndex() == 0) return;
+        if (searchModeBox->currentIndex() == 0 || !memberPanel->offered()) return;
         memberPanel->refresh(findEdit->text());
         memberPanel->show();
     });
@@ -193,8 +193,8 @@ void DebtBillsWindow::search()
     s.to = QDateTime(toDate->date(), toTime->time());
     s.mode = mode();
     if (s.mode == DebtSearchMode::Customer) {
-        // the member on which the member list stands
-        s.text = memberPanel->currentCode();
+        // the member on which the member list stands (in a chain, the text typed)
+        s.text = memberPanel->customerCode();
     } else {
         s.text = findEdit->text().trimmed();
     }
@@ -313,7 +313,7 @@ QString DebtBillsWindow::exportList()
 
 bool DebtBillsWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    const bool memberMode = searchModeBox && searchModeBox->currentIndex() == 1;
+    const bool memberMode = searchModeBox && searchModeBox->currentIndex() == 1 && memberPanel && memberPanel->offered();
     if (watched == findEdit && event->type() == QEvent::MouseButtonDblClick && memberMode) {
         memberListButton->click();
     }

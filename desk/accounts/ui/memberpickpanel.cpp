@@ -62,6 +62,10 @@ void MemberPickPanel::refresh(const QString& text)
     if (!m_members.isEmpty()) grid->setCurrentCell(0, 0);
 }
 
+bool MemberPickPanel::offered() const { return m_session.chainMode != u"Y"; }
+
+QString MemberPickPanel::customerCode() const { return offered() ? currentCode() : m_box->text().trimmed(); }
+
 QString MemberPickPanel::currentCode() const
 {
     const int row = grid->currentRow();

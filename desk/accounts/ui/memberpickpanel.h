@@ -23,6 +23,13 @@ public:
     // `box`: the search box the picked name goes into.
     MemberPickPanel(Session& session, QLineEdit* box, QWidget* parent);
 
+    // Whether the list is offered at all: not in a chain, whose members are
+    // the head office's; the customer search then takes the typed number.
+    bool offered() const;
+    // The customer a search by customer asks for: the member on which the
+    // list stands, or in a chain the search box's text, trimmed.
+    QString customerCode() const;
+
     // Members in state "正常" matching `text` (all for an empty one); the
     // first is current.
     void refresh(const QString& text);

@@ -192,12 +192,25 @@ void MemberTopUpWindow::lookUp()
 {
     std::optional<accounts::TopUpMember> found;
     std::optional<Money> minimum;
-    try {
-        found = accounts::findTopUpMember(m_session.db, m_search->text(), m_session.memberCardIdMode == u"Y");
-        if (found) minimum = accounts::renewalMinimum(m_session.db, found->countCard);
-    } catch (const DbError& e) {
-        showInfo(failureMessage(e, kReadFailed), msg::RenewalCaption);
-        return;
+    const bool cardIdMode = m_session.memberCardIdMode == u"Y";
+    if (m_session.chainMode == u"Y") {
+        // in a chain the members' money lies at the head office: its card is the one shown
+        const std::optional<QSqlDatabase> office = reachHeadOffice(m_session);
+        if (!office) return;
+        try {
+            found = accounts::findHeadOfficeTopUpMember(*office, m_search->text(), cardIdMode);
+            if (found) minimum = accounts::renewalMinimum(*office, found->countCard);
+        } catch (const DbError&) {
+            return;   // the link broke while reading: the look-up ends as it was
+        }
+    } else {
+        try {
+            found = accounts::findTopUpMember(m_session.db, m_search->text(), cardIdMode);
+            if (found) minimum = accounts::renewalMinimum(m_session.db, found->countCard);
+        } catch (const DbError& e) {
+            showInfo(failureMessage(e, kReadFailed), msg::RenewalCaption);
+            return;
+        }
     }
     if (!found) {
         showInfo(hotel::members::moneyMsg::NotFound, msg::RenewalCaption);
@@ -259,6 +272,8 @@ bool MemberTopUpWindow::checkRenewalAmount()
 
 bool MemberTopUpWindow::confirm()
 {
+    // in a chain nothing is taken while the head office is out of reach
+    if (m_session.chainMode == u"Y" && !reachHeadOffice(m_session)) return false;
     if (!m_member) {
         showInfo(hotel::members::moneyMsg::NotFound, msg::RenewalCaption);
         m_search->setFocus();
@@ -305,9 +320,11 @@ bool MemberTopUpWindow::topUp()
     if (m_session.chainMode == u"Y"
         && hotel::chain::uploadChainAction(chainUpload(m_session), r.id) != hotel::chain::Uploaded)
         showError(msg::NotUploaded, hotel::chain::chainMsg::ErrorCaption);
+    // in a chain the card's balance is the head office's, as the window showed it
+    const Money balance = m_session.chainMode == u"Y" ? m_member->balance + credited : r.balance;
     if (m_print->isChecked())
         printing::printTopUpSlip(m_session, hotel::members::TopUpSlip{m_member->number, m_member->name, m_member->level,
-                                                                      m_method->currentText(), false, r.balance,
+                                                                      m_method->currentText(), false, balance,
                                                                       m_paid->text(), m_credited->text(),
                                                                       m_session.account.code, at});
     return true;

@@ -206,10 +206,16 @@ void BillsWindow::reprintCurrent()
 {
     const int row = currentRow();
     if (row < 0) return;
+    // in a chain the cards printed are the head office's: no reprint without it
+    std::optional<QSqlDatabase> office;
+    if (m_session.chainMode == u"Y") {
+        office = reachHeadOffice(m_session);
+        if (!office) return;
+    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     std::optional<printing::BillToPrint> bill;
     try {
-        bill = reprintOf(m_session.db, m_rows[row].number);
+        bill = reprintOf(m_session.db, m_rows[row].number, office);
     } catch (const DbError&) {
     }
     QApplication::restoreOverrideCursor();

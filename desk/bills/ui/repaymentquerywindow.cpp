@@ -91,12 +91,12 @@ void RepaymentQueryWindow::build()
     connect(exportButton, &QPushButton::clicked, this, [this] { exportList(); });
     connect(repaymentGrid, &QTableView::clicked, this, [this](const QModelIndex& at) { showDebts(at.row()); });
     connect(searchModeCombo, &QComboBox::activated, this, [this](int index) {
-        memberPickButton->setVisible(index == 1);
+        memberPickButton->setVisible(index == 1 && memberPanel->offered());
         searchEdit->setFocus();
         searchEdit->selectAll();
     });
     connect(searchEdit, &QLineEdit::textEdited, this, [this] {
-        if (searchModeCombo->currentIndex() != 1) return;
+        if (searchModeCombo->currentIndex() != 1 || !memberPanel->offered()) return;
         memberPanel->refresh(searchEdit->text());
         memberPanel->show();
     });
@@ -121,7 +121,7 @@ void RepaymentQueryWindow::search()
         }
     }
     if (s.mode == RepaymentSearchMode::Customer) {
-        s.text = memberPanel->currentCode();
+        s.text = memberPanel->customerCode();
     } else {
         s.text = searchEdit->text();
     }
@@ -167,7 +167,7 @@ QString RepaymentQueryWindow::exportList()
 
 bool RepaymentQueryWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    const bool memberMode = searchModeCombo && searchModeCombo->currentIndex() == 1;
+    const bool memberMode = searchModeCombo && searchModeCombo->currentIndex() == 1 && memberPanel && memberPanel->offered();
     // in the member mode Enter picks while the members show, else searches
     if (watched == searchEdit && isEnterPress(event)) {
         if (!memberMode || !memberPanel->enterFromBox()) search();

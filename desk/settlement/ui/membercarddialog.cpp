@@ -156,6 +156,11 @@ void MemberCardDialog::next()
 void MemberCardDialog::findCard()
 {
     Session& s = m_host.paymentSession();
+    if (s.chainMode == u"Y") {
+        // the card's money lies at the head office: no payment without it
+        m_office = reachHeadOffice(s);
+        if (!m_office) return;
+    }
     const QString card = m_cardEdit->text().trimmed();
     if (card.isEmpty()) {
         showInfo(paymentMsg::EnterCard);
@@ -203,6 +208,17 @@ void MemberCardDialog::checkPassword()
     if (m_mode == Mode::FindOnly || !m_member->storedValue()) {
         accept();
         return;
+    }
+    if (m_office) {
+        // the local card's balance stands still in a chain: the head office's is the one to pay from
+        try {
+            const std::optional<hotel::members::Member> there =
+                hotel::members::findMember(*m_office, m_member->number, false, false);
+            m_member->balance = there ? there->balance : Money();
+        } catch (const DbError&) {
+            showInfo(hotel::chain::chainMsg::Disconnected);
+            return;
+        }
     }
     m_pages->setCurrentIndex(PaymentPage);
     m_memberNumberLabel->setText(m_member->number);

@@ -69,6 +69,8 @@ private:
     Mode m_mode;
     Readers m_readers;
     std::optional<hotel::members::Member> m_member;
+    // In a chain: the head office, reached when the card was read.
+    std::optional<QSqlDatabase> m_office;
     Money m_amountDue;   // offered as the stored-value payment
     QElapsedTimer m_lastKey;
 

@@ -296,7 +296,7 @@ void SettlementWindow::build()
 void SettlementWindow::showDraft()
 {
     try {
-        m_billNumber->setText(upcomingBillNumber(m_session.db, m_draft));
+        m_billNumber->setText(upcomingBillNumber(m_session, m_draft));
     } catch (const DbError&) {
         m_billNumber->clear();   // the settlement draws its own or refuses
     }
@@ -450,8 +450,7 @@ bool SettlementWindow::runSettle(const CheckoutRequest& req)
 
 PaymentTarget SettlementWindow::paymentTarget() const
 {
-    return PaymentTarget{m_draft.mainStay, m_session.account.code, m_draft.room.trimmed(),
-                         m_guestName.trimmed()};
+    return settlementPaymentTarget(m_session, m_draft, m_guestName);
 }
 
 Money SettlementWindow::amountDue() const { return m_totals.due; }
@@ -630,6 +629,9 @@ void SettlementWindow::printSettled(const CheckoutRequest& request, const Checko
 {
     if (!m_printBill->isChecked()) return;
     printing::BillToPrint bill = printing::settledBill(m_session.db, m_draft, request, result);
+    // in a chain the cards' balances and points are the head office's, not yet
+    // uploaded: the receipt lists no member summaries
+    if (m_session.chainMode == u"Y") bill.members.clear();
     bill.withGuide = m_printCommission->isChecked();
     bill.guide = m_agent->text();
     printing::printBill(m_session, bill);
@@ -645,7 +647,7 @@ void SettlementWindow::openBillTransfer()
     Money amount;
     QString billNumber;
     try {
-        billNumber = upcomingBillNumber(m_session.db, m_draft);
+        billNumber = upcomingBillNumber(m_session, m_draft);
         m_billNumber->setText(billNumber);
         amount = transferAmount(m_session, m_draft, request());
     } catch (const DbError& e) {

@@ -3,23 +3,39 @@
 // one row with their own transaction and reach the head office once; with
 // the head office refusing connections they commit locally, their rows wait
 // and the operator is told; the chain monitor then drains the queue in order.
+#include <QAction>
 #include <QLabel>
+#include <QPointer>
+#include <QRegularExpression>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
 
+#include "desk/accounts/repayment.h"
+#include "desk/accounts/tests/debtfixture.h"
+#include "desk/accounts/ui/accountcommands.h"
 #include "desk/accounts/ui/chainmonitorwindow.h"
 #include "desk/accounts/ui/membertopupwindow.h"
+#include "desk/bills/billreprint.h"
 #include "desk/bills/reversecheckout.h"
+#include "desk/bills/ui/billswindow.h"
+#include "desk/domain/commandregistry.h"
 #include "desk/domain/deskservices.h"
 #include "desk/settlement/checkout.h"
 #include "desk/settlement/completion.h"
 #include "desk/settlement/payments.h"
+#include "desk/settlement/ui/membercarddialog.h"
+#include "desk/settlement/ui/paymenthost.h"
 #include "desk/settlement/settlementdraft.h"
+#include "desk/settlement/textmessages.h"
 #include "desk/settlement/tests/settlementfixture.h"
 #include "foundation/base/clock.h"
+#include "foundation/base/inifile.h"
 #include "hotel/chain/chainlink.h"
 #include "testsupport/desksession.h"
 #include "testsupport/fakemessages.h"
+#include "testsupport/localgateway.h"
 #include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"
 
@@ -47,7 +63,8 @@ QString settleForMember(Session& session, const QString& room, const std::functi
         *error = load.message;
         return {};
     }
-    const settlement::PaymentTarget target{load.draft.mainStay, session.account.code, room, QStringLiteral("王会员")};
+    const settlement::PaymentTarget target =
+        settlement::settlementPaymentTarget(session, load.draft, QStringLiteral("王会员"));
     settlement::addPaymentLine(session.db, target,
                                {.method = settlement::kStoredValueMethod, .amount = Money::fromFen(3000),
                                 .memberCard = "M001"});
@@ -66,6 +83,27 @@ QString settleForMember(Session& session, const QString& room, const std::functi
     *stays = r.settledStays;
     return r.billNumber;
 }
+
+// A repayment window as the member-card dialog sees it: its work rows under
+// the repayment's number, for the ordinary guest.
+class RepaymentHost final : public PaymentHost {
+public:
+    explicit RepaymentHost(Session& s) : session(s) {}
+    Session& session;
+    QList<settlement::PaymentLine> added;
+    Session& paymentSession() override { return session; }
+    settlement::PaymentTarget paymentTarget() const override
+    {
+        return accounts::repaymentTarget(session, QStringLiteral("HK202403050001"), accounts::DebtCustomer{});
+    }
+    Money amountDue() const override { return Money::fromFen(10000); }
+    Money stillDue() const override { return Money::fromFen(10000); }
+    bool hasMember() const override { return false; }
+    QString memberNumber() const override { return {}; }
+    void attachMember(const hotel::members::Member&) override {}
+    void paymentAdded(const settlement::PaymentLine& line) override { added << line; }
+    void setWaived(Money) override {}
+};
 
 template <class T>
 T* child(QWidget* w, const char* name)
@@ -256,6 +294,227 @@ private slots:
                  QStringLiteral("1,3"));
         QCOMPARE(one(office(), "select hycz_czye from hycz"), QStringLiteral("570.00"));
         monitor->close();
+    }
+
+    // New bill and repayment numbers and payment-line keys carry "_" and the
+    // branch id in a chain, so two branches' numbers never meet at the head
+    // office, which receives each once; with the chain off the same
+    // operations write what they always wrote and queue nothing.
+    void newNumbersCarryTheBranch_data()
+    {
+        QTest::addColumn<bool>("chain");
+        QTest::newRow("chain on") << true;
+        QTest::newRow("chain off") << false;
+    }
+    void newNumbersCarryTheBranch()
+    {
+        QFETCH(bool, chain);
+        FakeMessages messages;
+        if (!chain) m_session->chainMode.clear();
+        const QString suffix = chain ? QStringLiteral("_BJ01") : QString();
+        // a bill of the day from before, and one on account to repay
+        QVERIFY(exec(branch(), "insert into zdjlkf (zdjl_zdh,zdjl_ldrq) values ('ZD202403050006','2024-03-05')"));
+        const QString debt = debtfixture::debtBill(branch(), "B301", Money::fromFen(10000), Money::fromFen(10000));
+        QVERIFY(!debt.isEmpty());
+
+        QVERIFY(stayWithTwoOrders(branch(), "B305", Money::fromFen(20000)).ok);
+        settlement::LoadResult load = settlement::loadSettlement(*m_session, "B305");
+        QVERIFY(load.ok);
+        const QString shown = settlement::upcomingBillNumber(*m_session, load.draft);
+        QStringList stays;
+        QString error;
+        const QString bill = settleForMember(*m_session, "B305", {}, &stays, &error);
+        QVERIFY2(!bill.isEmpty(), qPrintable(error));
+        QCOMPARE(bill, shown);
+        QVERIFY2(QRegularExpression(QStringLiteral("^ZD20240305\\d{4}") + suffix + u'$').match(bill).hasMatch(),
+                 qPrintable(bill));
+        QVERIFY(bill.mid(10, 4).toInt() > 6);
+        // cash, card and bank-card lines: each key with the branch in a chain, none without
+        const char* keys = "select string_agg(case when zdfkmx_bh like '%\\_BJ01' then 'B' when zdfkmx_bh like "
+                           "'%\\_%' then '?' else '-' end,'' order by zdfkmx_bh) from zdfkmxkf where zdfkmx_zdh=:a1";
+        QCOMPARE(one(branch(), keys, {bill}), chain ? QStringLiteral("BBB") : QStringLiteral("---"));
+        QCOMPARE(queue(), chain ? QStringLiteral("1:") + bill : QString());
+        QCOMPARE(settlement::completeCheckout(*m_session, false, stays), settlement::CompletionOutcome::Completed);
+
+        // the repayment: its number as the window shows it, its lines' keys likewise
+        const accounts::RepaymentOpening opening = accounts::openRepayment(*m_session, {debt});
+        QVERIFY2(opening.ok, qPrintable(opening.message));
+        QCOMPARE(opening.number, QStringLiteral("HK202403050001") + suffix);
+        settlement::addPaymentLine(branch(),
+                                   accounts::repaymentTarget(*m_session, opening.workKey, opening.customer),
+                                   {.method = settlement::kBankCardMethod, .amount = Money::fromFen(3000)});
+        accounts::RepaymentRequest req;
+        req.bills = {debt};
+        req.workKey = opening.workKey;
+        req.owedShown = opening.owed;
+        req.cash = Money::fromFen(7000);
+        const accounts::RepaymentResult repaid = accounts::repayDebts(*m_session, req);
+        QVERIFY2(repaid.ok, qPrintable(repaid.message));
+        QCOMPARE(repaid.number, opening.number);
+        QCOMPARE(one(branch(), keys, {repaid.number}),
+                 chain ? QStringLiteral("BB") : QStringLiteral("--"));
+        QCOMPARE(queue(), chain ? QStringLiteral("2:") + repaid.number : QString());
+        QVERIFY(accounts::uploadRepayment(*m_session, repaid.number));
+        QVERIFY(accounts::uploadRepayment(*m_session, repaid.number));
+        QCOMPARE(queue(), QString());
+
+        // the head office holds each once, under the branch's numbers
+        QStringList expected = chain ? QStringList{bill, repaid.number, debt} : QStringList();
+        expected.sort();
+        QCOMPARE(one(office(), "select coalesce(string_agg(zdjl_zdh,'/' order by zdjl_zdh),'') from zdjlkf"),
+                 expected.join(u'/'));
+        QCOMPARE(one(office(), "select count(*) from zdfkmxkf where zdfkmx_bh like '%\\_BJ01'"),
+                 chain ? QStringLiteral("5") : QStringLiteral("0"));
+        QCOMPARE(one(office(), "select count(*) from ChainApplied"),
+                 chain ? QStringLiteral("2") : QStringLiteral("0"));
+        QVERIFY(messages.shown().isEmpty());
+    }
+
+    // The top-up window in a chain: it opens only with the head office in
+    // reach, shows the head office's card, and neither looks up nor takes a
+    // top-up once the head office is out of reach.
+    void topUpWindowNeedsTheHeadOffice()
+    {
+        FakeMessages messages;
+        QVERIFY(exec(office(), "update hy set hy_kye=800 where hy_bh='M001'"));
+        CommandRegistry registry;
+        DeskServices services;
+        QList<QPointer<QWidget>> opened;
+        services.openWindow = [&opened](QWidget* w) { opened << w; };
+        registerAccountCommands(registry, *m_session, services);
+
+        QVERIFY(officeReachable(false));
+        QVERIFY(registry.run(QStringLiteral("mHycz")));
+        QVERIFY(opened.isEmpty());
+        QCOMPARE(messages.texts(), QStringList{hotel::chain::chainMsg::Disconnected});
+
+        messages.clear();
+        QVERIFY(officeReachable(true));
+        QVERIFY(registry.run(QStringLiteral("mHycz")));
+        QCOMPARE(opened.size(), 1);
+        auto* w = qobject_cast<MemberTopUpWindow*>(opened.first().data());
+        QVERIFY(w);
+        w->show();
+        child<QLineEdit>(w, "ebh")->setText(QStringLiteral("M001"));
+        w->lookUp();
+        QCOMPARE(child<QLabel>(w, "Lab_bh")->text(), QStringLiteral("M001"));
+        QCOMPARE(child<QLabel>(w, "Lab_ye")->text(), QStringLiteral("800.00"));
+        QVERIFY(messages.texts().isEmpty());
+
+        QVERIFY(officeReachable(false));
+        child<QLineEdit>(w, "ebh")->setText(QStringLiteral("M001"));
+        w->lookUp();
+        QCOMPARE(messages.texts(), QStringList{hotel::chain::chainMsg::Disconnected});
+        messages.clear();
+        child<QLineEdit>(w, "eje")->setText(QStringLiteral("100"));
+        w->workOutCredited();
+        QVERIFY(!w->confirm());
+        QCOMPARE(messages.texts(), QStringList{hotel::chain::chainMsg::Disconnected});
+        QCOMPARE(one(branch(), "select count(*) from hycz"), QStringLiteral("0"));
+        QCOMPARE(queue(), QString());
+        QVERIFY(w->isVisible());
+        delete w;
+    }
+
+    // The member card in a chain: no find button; the card is read only with
+    // the head office in reach, and pays from the head office's balance
+    // (the local one stands still in a chain) under a key of the branch.
+    void memberCardPaysFromTheHeadOffice()
+    {
+        FakeMessages messages;
+        QVERIFY(exec(office(), "update hy set hy_kye=40 where hy_bh='M001'"));
+        RepaymentHost host(*m_session);
+        MemberCardDialog dialog(host, MemberCardDialog::Mode::FindAndPay);
+        dialog.show();
+        QVERIFY(child<QPushButton>(&dialog, "BtnFind")->isHidden());
+        auto* ok = child<QPushButton>(&dialog, "BtnOk");
+        auto* pages = child<QStackedWidget>(&dialog, "Notebook");
+
+        QVERIFY(officeReachable(false));
+        dialog.setCard(QStringLiteral("M001"));
+        QTest::mouseClick(ok, Qt::LeftButton);
+        QCOMPARE(messages.texts(), QStringList{hotel::chain::chainMsg::Disconnected});
+        QCOMPARE(pages->currentIndex(), 0);
+
+        messages.clear();
+        QVERIFY(officeReachable(true));
+        QTest::mouseClick(ok, Qt::LeftButton);
+        QCOMPARE(pages->currentIndex(), 2);
+        QCOMPARE(child<QLabel>(&dialog, "LblKje")->text(), QStringLiteral("40.00"));
+        child<QLineEdit>(&dialog, "EtCzzf")->setText(QStringLiteral("50"));
+        QTest::mouseClick(ok, Qt::LeftButton);
+        QCOMPARE(messages.texts(), QStringList{settlement::paymentMsg::balanceTooLow(Money::fromFen(4000))});
+        child<QLineEdit>(&dialog, "EtCzzf")->setText(QStringLiteral("40"));
+        QTest::mouseClick(ok, Qt::LeftButton);
+        QCOMPARE(host.added.size(), 1);
+        QCOMPARE(one(branch(), "select string_agg(zdfkmx_fkje||'/'||(zdfkmx_bh like '%\\_BJ01'),',') from zdfkmxkftemp"),
+                 QStringLiteral("40.00/true"));
+
+        // with the chain off the dialog offers the find button and reads the local card
+        m_session->chainMode.clear();
+        MemberCardDialog local(host, MemberCardDialog::Mode::FindAndPay);
+        local.show();
+        QVERIFY(!child<QPushButton>(&local, "BtnFind")->isHidden());
+        local.setCard(QStringLiteral("M001"));
+        QTest::mouseClick(child<QPushButton>(&local, "BtnOk"), Qt::LeftButton);
+        QCOMPARE(child<QLabel>(&local, "LblKje")->text(), QStringLiteral("500.00"));
+    }
+
+    // The text after a card payment names the head office's member (its
+    // mobile) and no balance, which the head office keeps; out of its reach
+    // the member is not found and the operator is told.
+    void checkoutTextFromTheHeadOffice()
+    {
+        QTemporaryDir home;
+        qputenv("LUME_HOME", home.path().toUtf8());
+        test::LocalGateway gateway(200);
+        QVERIFY(IniFile(home.filePath("kfSysSet.ini")).writeString("dx", "DxWgdz", gateway.base()));
+        QVERIFY(exec(branch(), "update hy set hy_sj='1390000000' where hy_bh='M001'"));
+        QVERIFY(exec(office(), "update hy set hy_sj='13911112222' where hy_bh='M001'"));
+        m_session->sms.DxSet_QyJzdx = QStringLiteral("Y");
+        m_session->sms.DxSet_Dxhz = QStringLiteral("【酒店】");
+        m_session->sms.DxSet_DxQhzbs = 1;
+        FakeMessages messages;
+        settlement::sendCheckoutMessages(*m_session, {settlement::CardUse{"M001", Money::fromFen(3000)}});
+        QVERIFY(messages.shown().isEmpty());
+        QCOMPARE(gateway.targets.size(), 1);
+        QCOMPARE(test::LocalGateway::queryValue(gateway.targets.first(), "destaddr"), QStringLiteral("13911112222"));
+        QCOMPARE(test::LocalGateway::queryValue(gateway.targets.first(), "content"),
+                 QStringLiteral("尊敬的会员,您的卡号为M001的储值卡成功消费30元【酒店】"));
+
+        QVERIFY(officeReachable(false));
+        settlement::sendCheckoutMessages(*m_session, {settlement::CardUse{"M001", Money::fromFen(3000)}});
+        QCOMPARE(gateway.targets.size(), 1);
+        QCOMPARE(messages.texts(),
+                 QStringList{QStringLiteral("会员【M001】的手机号不存在或输入有误，短信通知失败！")});
+        qunsetenv("LUME_HOME");
+    }
+
+    // A reprint in a chain prints the head office's cards, and none at all
+    // (the operator told) while the head office is out of reach.
+    void reprintReadsTheHeadOffice()
+    {
+        FakeMessages messages;
+        QVERIFY(stayWithTwoOrders(branch(), "B305", Money::fromFen(20000)).ok);
+        QStringList stays;
+        QString error;
+        const QString bill = settleForMember(*m_session, "B305", {}, &stays, &error);
+        QVERIFY2(!bill.isEmpty(), qPrintable(error));
+        QCOMPARE(settlement::completeCheckout(*m_session, false, stays), settlement::CompletionOutcome::Completed);
+        const std::optional<QSqlDatabase> office = reachHeadOffice(*m_session);
+        QVERIFY(office);
+        const std::optional<printing::BillToPrint> there = bills::reprintOf(branch(), bill, office);
+        QVERIFY(there);
+        QCOMPARE(there->members.size(), 1);
+        QCOMPARE(there->members.first().card + u'/' + there->members.first().balance, QStringLiteral("M001/470.00"));
+        const std::optional<printing::BillToPrint> here = bills::reprintOf(branch(), bill);
+        QCOMPARE(here->members.first().balance, QStringLiteral("500.00"));
+
+        QVERIFY(officeReachable(false));
+        DeskServices services;
+        BillsWindow w(*m_session, services);
+        w.findChild<QAction*>(QStringLiteral("NBdzd"))->trigger();
+        QCOMPARE(messages.texts(), QStringList{hotel::chain::chainMsg::Disconnected});
     }
 
     // The chain off: the monitor says so, shows nothing else and uploads nothing.

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTableWidget>
 #include <QToolButton>
 
@@ -17,7 +18,9 @@
 
 #include "desk/accounts/ui/debtbillswindow.h"
 #include "desk/accounts/ui/debtlistreport.h"
+#include "desk/accounts/repayment.h"
 #include "desk/accounts/ui/repaymentwindow.h"
+#include "desk/bills/ui/repaymentquerywindow.h"
 #include "desk/domain/deskservices.h"
 #include "foundation/base/clock.h"
 #include "testsupport/desksession.h"
@@ -222,6 +225,61 @@ private slots:
         find->setText(a.right(4));
         w.findChild<QToolButton*>("BtnFind")->click();
         QCOMPARE(gridText(grid), a + "/100.00/");
+    }
+
+    // In a chain the members are the head office's: the customer mode offers
+    // no member list, and the number typed is the customer searched for, in
+    // the debt-bill list and in the repayment query alike.
+    void customerSearchInAChain()
+    {
+        TestDatabase t;
+        FakeMessages messages;
+        QVERIFY(seedMembers(t.db()));
+        QVERIFY(!debtBill(t.db(), "B301", Money::fromFen(10000), Money::fromFen(10000)).isEmpty());
+        const QString other = debtBill(t.db(), "B302", Money::fromFen(3000), Money::fromFen(3000), "M002", "李会员");
+        QVERIFY(!other.isEmpty());
+        auto s = session(t.db());
+        s->chainMode = QStringLiteral("Y");
+        s->chain.branchId = QStringLiteral("BJ01");
+        DeskServices services;
+        {
+            DebtBillsWindow w(*s, services);
+            w.show();
+            auto* mode = w.findChild<QComboBox*>("CbxZdlx");
+            mode->setCurrentIndex(1);
+            emit mode->activated(1);
+            QVERIFY(w.findChild<QPushButton*>("BtnFind2")->isHidden());
+            auto* find = w.findChild<QLineEdit*>("EtFind");
+            QTest::keyClicks(find, " M002");
+            QVERIFY(w.findChild<QWidget*>("PnlHy")->isHidden());
+            QTest::keyClick(find, Qt::Key_Return);
+            QCOMPARE(gridText(w.findChild<QTableWidget*>("cxGridDBTableView4")), other + "/30.00/");
+        }
+
+        const accounts::RepaymentOpening opening = accounts::openRepayment(*s, {other});
+        QVERIFY2(opening.ok, qPrintable(opening.message));
+        accounts::RepaymentRequest req;
+        req.bills = {other};
+        req.workKey = opening.workKey;
+        req.owedShown = opening.owed;
+        req.cash = Money::fromFen(3000);
+        const accounts::RepaymentResult repaid = accounts::repayDebts(*s, req);
+        QVERIFY2(repaid.ok, qPrintable(repaid.message));
+        RepaymentQueryWindow q(*s);
+        q.show();
+        auto* mode = q.findChild<QComboBox*>("CbxZdlx");
+        mode->setCurrentIndex(1);
+        emit mode->activated(1);
+        QVERIFY(q.findChild<QPushButton*>("BtnFind2")->isHidden());
+        auto* find = q.findChild<QLineEdit*>("EtFind");
+        QTest::keyClicks(find, "M002");
+        QVERIFY(q.findChild<QWidget*>("PnlHy")->isHidden());
+        QTest::keyClick(find, Qt::Key_Return);
+        auto* grid = q.findChild<QTableView*>("cxGridDBTableView4");
+        QCOMPARE(grid->model()->rowCount(), 1);
+        QCOMPARE(grid->model()->index(0, 0).data().toString(), repaid.number);
+        QVERIFY(repaid.number.endsWith(QStringLiteral("_BJ01")));
+        QVERIFY(messages.texts().isEmpty());
     }
 
     // 打印 previews the list's report: its range, a row per bill with what
