@@ -580,8 +580,8 @@ private:
                 return OpResult::refused(settlement::freeDiscountMessage(o));
         }
         const Money due = d.consumption - d.lineDiscounts - d.deposit;
-        const settlement::PaymentTarget target{d.mainStay, m_session->account.code, d.room,
-                                               settlement::kOrdinaryGuest};
+        const settlement::PaymentTarget target =
+            settlement::settlementPaymentTarget(*m_session, d, settlement::kOrdinaryGuest);
         settlement::CheckoutRequest req;
         const QString member = QStringLiteral("M%1").arg(1 + pick(12), 3, 10, QLatin1Char('0'));
         const int way = pick(100);
