@@ -8,6 +8,8 @@
 #include "foundation/db/onetransaction.h"
 #include "foundation/db/resultrows.h"
 #include "hotel/chain/chainlink.h"
+#include "settings/domain/pages.h"
+#include "settings/domain/settingssession.h"
 
 namespace lume::settings {
 
@@ -27,8 +29,10 @@ bool loadChainRow(const QSqlDatabase& db, const QString& programCode, ChainRow* 
     }
 }
 
-ChainSaveResult saveChainRow(const QSqlDatabase& db, const ChainRow& row)
+ChainSaveResult saveChainRow(const SettingsSession& session, const ChainRow& row)
 {
+    if (const QString no = pageRefusal(kChainSettingsPage, session.account); !no.isEmpty()) return {false, no};
+    const QSqlDatabase& db = session.db;
     ChainSaveResult out;
     if (row.on) {
         if (row.server.trimmed().isEmpty()) return {false, chainMsg::NoServer, QStringLiteral("edtZdSqlIp")};

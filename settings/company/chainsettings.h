@@ -8,6 +8,11 @@
 
 namespace lume::settings {
 
+struct SettingsSession;
+
+// The page window that keeps the rows.
+inline const QString kChainSettingsPage = QStringLiteral("TFLsSet");
+
 namespace chainMsg {
 inline const QString Caption = QStringLiteral("信息提示");
 inline const QString NoServer = QStringLiteral("请设置总店SQL服务器IP");
@@ -37,9 +42,10 @@ struct ChainSaveResult {
     QString focus;     // the edit to correct: "edtZdSqlIp" or "edtFdBs"
     bool error = false;   // told with the error icon
 };
-// Checks (switched on: a server, a four-byte identifier, a head office that
+// Refused unless the operator holds the chain settings page; checks
+// (switched on: a server, a four-byte identifier, a head office that
 // answers), then replaces the row of its program code in one transaction, so
 // a failed write keeps the previous row.
-ChainSaveResult saveChainRow(const QSqlDatabase& db, const ChainRow& row);
+ChainSaveResult saveChainRow(const SettingsSession& session, const ChainRow& row);
 
 } // namespace lume::settings

@@ -8,6 +8,8 @@
 #include "foundation/db/failuremessage.h"
 #include "foundation/db/onetransaction.h"
 #include "foundation/db/resultrows.h"
+#include "settings/domain/pages.h"
+#include "settings/domain/settingssession.h"
 
 namespace lume::settings {
 
@@ -24,8 +26,10 @@ CompanyInfo readCompanyInfo(const QSqlDatabase& db)
     return c;
 }
 
-CompanyInfoSave saveCompanyInfo(const QSqlDatabase& db, const CompanyInfo& info)
+CompanyInfoSave saveCompanyInfo(const SettingsSession& session, const CompanyInfo& info)
 {
+    if (const QString no = pageRefusal(kCompanyInfoPage, session.account); !no.isEmpty()) return {false, no, {}};
+    const QSqlDatabase& db = session.db;
     const TypedTextProblem p = checkTypedTexts({{QStringLiteral("公司名称"), info.name.trimmed(), 100, QStringLiteral("emc")},
                                                 {QStringLiteral("公司电话"), info.phone.trimmed(), 30, QStringLiteral("edh")},
                                                 {QStringLiteral("电子邮箱"), info.email.trimmed(), 100, QStringLiteral("eyx")},

@@ -6,6 +6,11 @@
 
 namespace lume::settings {
 
+struct SettingsSession;
+
+// The page that opens the window editing the row (the home page).
+inline const QString kCompanyInfoPage = QStringLiteral("Tflogo");
+
 struct CompanyInfo {
     QString name;      // gsxx_mc
     QString phone;     // gsxx_dh
@@ -25,8 +30,9 @@ struct CompanyInfoSave {
     explicit operator bool() const { return saved; }
 };
 
-// Replaces the row (fields trimmed and held to their columns) in one
-// transaction: a failure keeps the previous row.
-CompanyInfoSave saveCompanyInfo(const QSqlDatabase& db, const CompanyInfo& info);
+// Refused unless the operator holds the home page; replaces the row (fields
+// trimmed and held to their columns) in one transaction: a failure keeps the
+// previous row.
+CompanyInfoSave saveCompanyInfo(const SettingsSession& session, const CompanyInfo& info);
 
 } // namespace lume::settings

@@ -131,9 +131,20 @@ bool linkGranted(const PageLink& link, const OperatorAccount& account)
 
 bool pageGranted(const QString& window, const OperatorAccount& account)
 {
-    for (const PageLink& l : pageLinks())
-        if (l.window == window && linkGranted(l, account)) return true;
+    for (const PageLink& l : pageLinks()) {
+        if (l.window != window) continue;
+        // A page without a position of its own is the settings program's:
+        // its right is the program's, which the login asked for.
+        if (l.rightsColumn.isEmpty() ? rightGranted(account.modules, kSettingsModulePosition)
+                                     : linkGranted(l, account))
+            return true;
+    }
     return false;
+}
+
+QString pageRefusal(const QString& window, const OperatorAccount& account)
+{
+    return pageGranted(window, account) ? QString() : kNoPageRight;
 }
 
 } // namespace lume::settings

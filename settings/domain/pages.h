@@ -48,9 +48,17 @@ const PageLink* pageLinkNamed(const QString& link);
 // Whether the operator's rights enable the link: "2" at its position of its
 // column; links without a position are enabled.
 bool linkGranted(const PageLink& link, const OperatorAccount& account);
+// The settings program's position in the module string (Czqx_fun).
+inline constexpr int kSettingsModulePosition = 1;
+
 // Whether the operator may change what the page window `window` keeps: some
-// link to it is granted. The pages check it before every write.
+// link to it is granted; a page whose link has no rights position needs the
+// settings program itself. The pages check it before every write.
 bool pageGranted(const QString& window, const OperatorAccount& account);
 inline const QString kNoPageRight = QStringLiteral("您无此操作权限！");
+// What the operator is told when he changes what the page window `window`
+// keeps without holding it (kNoPageRight); empty when he holds it. Every
+// writer of a page asks it first, since the page's link is only one way in.
+QString pageRefusal(const QString& window, const OperatorAccount& account);
 
 } // namespace lume::settings

@@ -32,9 +32,9 @@ bool mayChange(const ListTable& t, const OperatorAccount* account)
 }
 
 SaveResult saveRow(const QSqlDatabase& db, const ListTable& t, SaveMode mode, const QString& key,
-                   const QString& name)
+                   const QString& name, const OperatorAccount* account)
 {
-    return saveRow(db, t, mode, ListRowInput{key, name, QString(), false}, nullptr);
+    return saveRow(db, t, mode, ListRowInput{key, name, QString(), false}, account);
 }
 
 SaveResult saveRow(const QSqlDatabase& db, const ListTable& t, SaveMode mode, const ListRowInput& row,

@@ -93,9 +93,10 @@ struct SaveResult {
 
 // Adds or changes one row (key and name trimmed, held to their columns). The duplicate test, a
 // re-check that an edited row still exists and is not built in, and the write
-// run in one transaction; nothing is written on any refusal.
+// run in one transaction; nothing is written on any refusal. A table with a
+// page window refuses (NoRight) unless `account` holds a right to it.
 SaveResult saveRow(const QSqlDatabase& db, const ListTable& t, SaveMode mode, const QString& key,
-                   const QString& name);
+                   const QString& name, const OperatorAccount* account);
 
 // What the dialog hands over: the key (ignored on add when generated), the
 // name, and the display order and default mark where the table has them.
@@ -105,8 +106,7 @@ struct ListRowInput {
     QString order;
     bool shownByDefault = false;
 };
-// The same with the further columns; a table with a page window refuses
-// (NoRight) unless `account` holds a right to it.
+// The same with the further columns.
 SaveResult saveRow(const QSqlDatabase& db, const ListTable& t, SaveMode mode, const ListRowInput& row,
                    const OperatorAccount* account);
 
@@ -119,10 +119,10 @@ struct DeleteResult {
 // Deletes the row `key` and writes its log row, in one transaction. The row
 // is locked first and refused (InUse) while a table of `namedBy` names it;
 // a writer that holds the row for share while it writes such a name is
-// either waited for and then found, or finds the row gone.
+// either waited for and then found, or finds the row gone. Refused (NoRight)
+// as a save is.
 DeleteResult deleteRow(const QSqlDatabase& db, const ListTable& t, const QString& key, const QString& name,
-                       const QString& operatorCode, const QString& siteCode,
-                       const OperatorAccount* account = nullptr);
+                       const QString& operatorCode, const QString& siteCode, const OperatorAccount* account);
 
 // Whether `account` may change the rows of `t` (always, without a page window).
 bool mayChange(const ListTable& t, const OperatorAccount* account);

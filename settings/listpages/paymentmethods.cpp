@@ -2,6 +2,7 @@
 #include "settings/listpages/paymentmethods.h"
 
 #include "hotel/catalogue/paymentmethods.h"
+#include "settings/domain/pages.h"
 
 namespace lume::settings {
 
@@ -29,6 +30,7 @@ const ListTable& paymentMethodsTable()
         t.addDefaults = {{QStringLiteral("fkfs_sx"), QStringLiteral("8")}};
         t.keyChars = 20;
         t.nameChars = 50;
+        t.pageWindow = QStringLiteral("Tffkfs");
         ListTexts& x = t.texts;
         x.pageCaption = QStringLiteral("付款方式设置");
         x.dialogAddCaption = QStringLiteral("增加付款方式");
@@ -47,6 +49,7 @@ const ListTable& paymentMethodsTable()
         x.deleteFailed = QStringLiteral("操作失败！");
         x.inUseDelete = QStringLiteral("此付款方式已有付款记录，不能删除！");
         x.saveFailed = QStringLiteral("操作失败");
+        x.noRight = kNoPageRight;
         return t;
     }();
     return t;

@@ -29,11 +29,11 @@ namespace lume::settings {
 void registerPages(MainWindow& window)
 {
     window.registerPage(QStringLiteral("Tflogo"), [](SettingsSession& s, QWidget* parent) -> QWidget* {
-        return new HomePage(s.db, parent);
+        return new HomePage(s, parent);
     });
     // the guest rooms' row: the front desk reads it
     window.registerPage(QStringLiteral("TFLsSet"), [](SettingsSession& s, QWidget* parent) -> QWidget* {
-        return new ChainSettingsPage(s.db, QStringLiteral("kf"), parent);
+        return new ChainSettingsPage(s, QStringLiteral("kf"), parent);
     });
     window.registerPage(QStringLiteral("Tffkfs"), [](SettingsSession& s, QWidget* parent) -> QWidget* {
         return new ListPage(s, paymentMethodsTable(), QStringLiteral("Tfzjfkfs"), parent);

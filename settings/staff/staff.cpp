@@ -7,6 +7,7 @@
 #include "foundation/db/onetransaction.h"
 #include "foundation/db/routines.h"
 #include "hotel/numbering/numbers.h"
+#include "settings/domain/pages.h"
 #include "settings/domain/settingssession.h"
 
 namespace lume::settings {
@@ -33,9 +34,12 @@ ResultRows staffRows(const QSqlDatabase& db)
                                        "order by ygxx_lb,ygxx_bh"));
 }
 
-EditOutcome saveDepartment(const QSqlDatabase& db, EditMode mode, const QString& code, const QString& name,
+EditOutcome saveDepartment(const SettingsSession& session, EditMode mode, const QString& code, const QString& name,
                            const QString& description)
 {
+    if (const QString no = pageRefusal(kDepartmentsPage, session.account); !no.isEmpty())
+        return EditOutcome::refused(no);
+    const QSqlDatabase& db = session.db;
     const QString c = code.trimmed(), n = name.trimmed();
     if (c.isEmpty()) return EditOutcome::refused(QStringLiteral("部门编号不能为空！"), QStringLiteral("ebm"));
     if (n.isEmpty()) return EditOutcome::refused(QStringLiteral("部门名称不能为空！"), QStringLiteral("emc"));
@@ -59,9 +63,11 @@ EditOutcome saveDepartment(const QSqlDatabase& db, EditMode mode, const QString&
     });
 }
 
-EditOutcome deleteDepartment(const QSqlDatabase& db, const QString& code, const QString& name,
-                             const QString& operatorCode, const QString& siteCode)
+EditOutcome deleteDepartment(const SettingsSession& session, const QString& code, const QString& name)
 {
+    if (const QString no = pageRefusal(kDepartmentsPage, session.account); !no.isEmpty())
+        return EditOutcome::refused(no);
+    const QSqlDatabase& db = session.db;
     return runEdit(db, "department delete", QStringLiteral("删除部门失败！"), code, [&](QSqlQuery& q, EditOutcome& out) {
         mustOpen(q, QStringLiteral("select bm_bh from bm where bm_bh=:a1 for update"), {code});
         mustOpen(q, QStringLiteral("select 1 from ygxx where Ygxx_bm=:a1 union all select 1 from yyd where yyd_bmbh=:a2 "
@@ -73,15 +79,17 @@ EditOutcome deleteDepartment(const QSqlDatabase& db, const QString& code, const 
             return false;
         }
         mustExec(q, QStringLiteral("delete from bm where bm_bh=:a1"), {code});
-        WriteLog(q, operatorCode, QStringLiteral("删除"), siteCode, kLogProgram,
+        WriteLog(q, session.operatorCode(), QStringLiteral("删除"), session.siteCode(), kLogProgram,
                  QStringLiteral("删除名称为") + name + QStringLiteral("的部门."), QStringLiteral("N"));
         return true;
     });
 }
 
-EditOutcome saveStaffType(const QSqlDatabase& db, EditMode mode, const QString& key, const QString& name,
+EditOutcome saveStaffType(const SettingsSession& session, EditMode mode, const QString& key, const QString& name,
                           const QString& remark)
 {
+    if (const QString no = pageRefusal(kStaffPage, session.account); !no.isEmpty()) return EditOutcome::refused(no);
+    const QSqlDatabase& db = session.db;
     const QString n = name.trimmed();
     if (n.isEmpty()) return EditOutcome::refused(QStringLiteral("员工类型不能为空！"), QStringLiteral("emc"));
     const QString k = mode == EditMode::Add ? NewId(db) : key;
@@ -101,9 +109,10 @@ EditOutcome saveStaffType(const QSqlDatabase& db, EditMode mode, const QString& 
     });
 }
 
-EditOutcome deleteStaffType(const QSqlDatabase& db, const QString& key, const QString& name,
-                            const QString& operatorCode, const QString& siteCode)
+EditOutcome deleteStaffType(const SettingsSession& session, const QString& key, const QString& name)
 {
+    if (const QString no = pageRefusal(kStaffPage, session.account); !no.isEmpty()) return EditOutcome::refused(no);
+    const QSqlDatabase& db = session.db;
     return runEdit(db, "staff type delete", QStringLiteral("操作失败！"), key, [&](QSqlQuery& q, EditOutcome& out) {
         mustOpen(q, QStringLiteral("select yglb_bh from yglb where yglb_bh=:a1 for update"), {key});
         mustOpen(q, QStringLiteral("select 1 from ygxx where Ygxx_lb=:a1 limit 1"), {key});
@@ -112,7 +121,7 @@ EditOutcome deleteStaffType(const QSqlDatabase& db, const QString& key, const QS
             return false;
         }
         mustExec(q, QStringLiteral("delete from yglb where yglb_bh=:a1"), {key});
-        WriteLog(q, operatorCode, QStringLiteral("删除"), siteCode, kLogProgram,
+        WriteLog(q, session.operatorCode(), QStringLiteral("删除"), session.siteCode(), kLogProgram,
                  QStringLiteral("删除类别为") + name + QStringLiteral("的员工类别."), QStringLiteral("N"));
         return true;
     });
@@ -143,8 +152,10 @@ StaffMember loadStaffMember(const QSqlDatabase& db, const QString& number)
     return m;
 }
 
-EditOutcome saveStaffMember(const QSqlDatabase& db, EditMode mode, const StaffMember& m)
+EditOutcome saveStaffMember(const SettingsSession& session, EditMode mode, const StaffMember& m)
 {
+    if (const QString no = pageRefusal(kStaffPage, session.account); !no.isEmpty()) return EditOutcome::refused(no);
+    const QSqlDatabase& db = session.db;
     const QString number = m.number.trimmed(), name = m.name.trimmed();
     if (number.isEmpty()) return EditOutcome::refused(QStringLiteral("员工工号不能为空！"), QStringLiteral("ebh"));
     if (name.isEmpty()) return EditOutcome::refused(QStringLiteral("员工姓名不能为空！"), QStringLiteral("exm"));
@@ -183,12 +194,13 @@ EditOutcome saveStaffMember(const QSqlDatabase& db, EditMode mode, const StaffMe
     });
 }
 
-EditOutcome deleteStaffMember(const QSqlDatabase& db, const QString& number, const QString& name,
-                              const QString& operatorCode, const QString& siteCode)
+EditOutcome deleteStaffMember(const SettingsSession& session, const QString& number, const QString& name)
 {
+    if (const QString no = pageRefusal(kStaffPage, session.account); !no.isEmpty()) return EditOutcome::refused(no);
+    const QSqlDatabase& db = session.db;
     return runEdit(db, "staff delete", QStringLiteral("删除员工失败！"), number, [&](QSqlQuery& q, EditOutcome&) {
         mustExec(q, QStringLiteral("delete from ygxx where ygxx_bh=:a1"), {number});
-        WriteLog(q, operatorCode, QStringLiteral("删除"), siteCode, kLogProgram,
+        WriteLog(q, session.operatorCode(), QStringLiteral("删除"), session.siteCode(), kLogProgram,
                  QStringLiteral("删除姓名为") + name + QStringLiteral("的员工."), QStringLiteral("N"));
         return true;
     });

@@ -13,6 +13,14 @@
 
 namespace lume::settings {
 
+struct SettingsSession;
+
+// The page windows that keep the rows: the departments page (which has no
+// rights position of its own) and the staff page. Every change below is
+// refused unless the operator holds its page.
+inline const QString kDepartmentsPage = QStringLiteral("Tfbmsz");
+inline const QString kStaffPage = QStringLiteral("Tfyggl");
+
 // The department every database starts with.
 inline const QString kDefaultDepartment = QStringLiteral("1001");
 
@@ -22,18 +30,16 @@ ResultRows staffTypeRows(const QSqlDatabase& db);
 // gone are not listed).
 ResultRows staffRows(const QSqlDatabase& db);
 
-EditOutcome saveDepartment(const QSqlDatabase& db, EditMode mode, const QString& code, const QString& name,
+EditOutcome saveDepartment(const SettingsSession& session, EditMode mode, const QString& code, const QString& name,
                            const QString& description);
 // Refused while staff or business points name the department.
-EditOutcome deleteDepartment(const QSqlDatabase& db, const QString& code, const QString& name,
-                             const QString& operatorCode, const QString& siteCode);
+EditOutcome deleteDepartment(const SettingsSession& session, const QString& code, const QString& name);
 
 // `key` is the type's key when editing; a new one is drawn when adding.
-EditOutcome saveStaffType(const QSqlDatabase& db, EditMode mode, const QString& key, const QString& name,
+EditOutcome saveStaffType(const SettingsSession& session, EditMode mode, const QString& key, const QString& name,
                           const QString& remark);
 // Refused while staff members have the type.
-EditOutcome deleteStaffType(const QSqlDatabase& db, const QString& key, const QString& name,
-                            const QString& operatorCode, const QString& siteCode);
+EditOutcome deleteStaffType(const SettingsSession& session, const QString& key, const QString& name);
 
 struct StaffMember {
     QString number;
@@ -55,8 +61,7 @@ struct StaffMember {
 };
 
 StaffMember loadStaffMember(const QSqlDatabase& db, const QString& number);
-EditOutcome saveStaffMember(const QSqlDatabase& db, EditMode mode, const StaffMember& member);
-EditOutcome deleteStaffMember(const QSqlDatabase& db, const QString& number, const QString& name,
-                              const QString& operatorCode, const QString& siteCode);
+EditOutcome saveStaffMember(const SettingsSession& session, EditMode mode, const StaffMember& member);
+EditOutcome deleteStaffMember(const SettingsSession& session, const QString& number, const QString& name);
 
 } // namespace lume::settings

@@ -7,9 +7,11 @@
 #include <QString>
 #include <QStringList>
 
+#include "foundation/auth/operatoraccount.h"
 #include "foundation/auth/passworddigest.h"
 #include "foundation/db/datacontrol.h"
 #include "hotel/rights/rightsmap.h"
+#include "settings/domain/pages.h"
 #include "settings/operators/rightsgroups.h"
 
 namespace lume::settings::testing {
@@ -58,6 +60,30 @@ inline QString value(const QSqlDatabase& db, const QString& sql, const QStringLi
     QSqlQuery q = newQuery(db);
     if (!OpenWithParams(q, sql, values) || !q.next()) return QStringLiteral("<none>");
     return q.value(0).toString();
+}
+
+// The settings program with every page of it granted.
+inline void grantAllPages(OperatorAccount& account)
+{
+    account.modules = QStringLiteral("2222222");
+    for (const char* c : {"xtsz_jcsz", "xtsz_cysz", "xtsz_kfsz", "xtsz_xysz"})
+        account.rightFlags.insert(QLatin1String(c), fullRights(QLatin1String(c), true));
+}
+
+// Takes the page window `window` away: its links' positions, or the
+// settings program itself for a page without a position.
+inline void withdrawPage(OperatorAccount& account, const QString& window)
+{
+    for (const PageLink& l : pageLinks()) {
+        if (l.window != window) continue;
+        if (l.rightsColumn.isEmpty()) {
+            account.modules[kSettingsModulePosition - 1] = u'1';
+            continue;
+        }
+        QString digits = account.rights(l.rightsColumn);
+        if (digits.size() >= l.rightsPosition) digits[l.rightsPosition - 1] = u'1';
+        account.rightFlags.insert(l.rightsColumn.toLower(), digits);
+    }
 }
 
 // Positions 1 and 16 of the basic settings: payment methods and operators.

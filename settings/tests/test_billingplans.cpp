@@ -10,6 +10,7 @@
 #include "settings/domain/settingssession.h"
 #include "settings/venue/billingplans.h"
 #include "settings/venue/ui/billingplanspage.h"
+#include "settings/tests/rightsfixture.h"
 #include "testsupport/fakemessages.h"
 #include "testsupport/sqlfixture.h"
 #include "testsupport/testdatabase.h"
@@ -50,6 +51,7 @@ void TestBillingPlans::init()
     m_values.siteCode = QStringLiteral("1001");
     m_session = new SettingsSession(m_db->db(), m_values);
     m_session->account.code = QStringLiteral("888");
+    lume::settings::testing::grantAllPages(m_session->account);
 }
 
 void TestBillingPlans::cleanup()
@@ -63,7 +65,7 @@ void TestBillingPlans::newHourlyPlanStoresItsDefaults()
 {
     HourlyPlan p;
     p.name = QStringLiteral(" 包间计时 ");
-    const EditOutcome r = saveHourlyPlan(m_db->db(), EditMode::Add, p);
+    const EditOutcome r = saveHourlyPlan(*m_session, EditMode::Add, p);
     QVERIFY2(r.ok(), qPrintable(r.message));
     QCOMPARE(scalar(m_db->db(),
                     "select jsfa_mc||'|'||Jsfa_zgxf||'|'||jsfa_zt||'|'||Jsfa_fz1||'|'||Jsfa_je1||'|'||Jsfa_dw||'|'||Jsfa_jg||'|'||"
@@ -72,14 +74,14 @@ void TestBillingPlans::newHourlyPlanStoresItsDefaults()
                     {r.key}),
              QStringLiteral("包间计时|0.00|-1|0|0.00|0|0.00|1|Y|N|N|N|00:00:00"));
     // Its name again is refused, on add and on another plan's edit.
-    QCOMPARE(saveHourlyPlan(m_db->db(), EditMode::Add, p).message, QStringLiteral("计时方案名称重复！"));
+    QCOMPARE(saveHourlyPlan(*m_session, EditMode::Add, p).message, QStringLiteral("计时方案名称重复！"));
     HourlyPlan other;
     other.name = QStringLiteral("大厅计时");
-    const EditOutcome second = saveHourlyPlan(m_db->db(), EditMode::Add, other);
+    const EditOutcome second = saveHourlyPlan(*m_session, EditMode::Add, other);
     QVERIFY(second.ok());
     other.key = second.key;
     other.name = QStringLiteral("包间计时");
-    QCOMPARE(saveHourlyPlan(m_db->db(), EditMode::Edit, other).message, QStringLiteral("计时方案名称重复！"));
+    QCOMPARE(saveHourlyPlan(*m_session, EditMode::Edit, other).message, QStringLiteral("计时方案名称重复！"));
 }
 
 void TestBillingPlans::conversionConditions_data()
@@ -102,7 +104,7 @@ void TestBillingPlans::conversionConditions()
     p.toWholeDay = true;
     p.toWholeDayMinutes = minutes;
     p.toWholeDayTime = time;
-    const EditOutcome r = saveHourlyPlan(m_db->db(), EditMode::Add, p);
+    const EditOutcome r = saveHourlyPlan(*m_session, EditMode::Add, p);
     QVERIFY2(r.ok(), qPrintable(r.message));
     QCOMPARE(scalar(m_db->db(), "select Jsfa_zqtbj||Jsfa_zqttj from jsfa where jsfa_bh=:a1", {r.key}),
              QStringLiteral("Y") + stored);
@@ -129,7 +131,7 @@ void TestBillingPlans::hourlyRefusals()
     if (field == 1) p.firstAmount.clear();
     if (field == 2) p.unitMinutes = QStringLiteral("x");
     if (field == 3) p.cap = QStringLiteral("-1");
-    const EditOutcome r = saveHourlyPlan(m_db->db(), EditMode::Add, p);
+    const EditOutcome r = saveHourlyPlan(*m_session, EditMode::Add, p);
     QCOMPARE(r.message, notice);
     QCOMPARE(r.focus, focus);
     QCOMPARE(scalar(m_db->db(), "select count(*) from jsfa"), QStringLiteral("0"));
@@ -161,18 +163,18 @@ void TestBillingPlans::wholeDayPlanThroughThePage()
 void TestBillingPlans::plansNamedByRoomTypesAreNotDeleted()
 {
     const QSqlDatabase db = m_db->db();
-    EditOutcome r = deleteWholeDayPlan(db, QStringLiteral("JF1001"), QStringLiteral("标准间计费"), "888", "1001");
+    EditOutcome r = deleteWholeDayPlan(*m_session, QStringLiteral("JF1001"), QStringLiteral("标准间计费"));
     QCOMPARE(r.message, QStringLiteral("此计费方式正在使用，不能删除！"));
     QVERIFY(exec(db, "update ctlxkf set ctlx_qtjf='*' where ctlx_qtjf='JF1001'"));
-    r = deleteWholeDayPlan(db, QStringLiteral("JF1001"), QStringLiteral("标准间计费"), "888", "1001");
+    r = deleteWholeDayPlan(*m_session, QStringLiteral("JF1001"), QStringLiteral("标准间计费"));
     QVERIFY2(r.ok(), qPrintable(r.message));
     QCOMPARE(scalar(db, "select log_nr from log"), QStringLiteral("删除名称为标准间计费的全天计费."));
 
     HourlyPlan p;
     p.name = QStringLiteral("计时");
-    const QString key = saveHourlyPlan(db, EditMode::Add, p).key;
+    const QString key = saveHourlyPlan(*m_session, EditMode::Add, p).key;
     QVERIFY(exec(db, "update ctlxkf set ctlx_zdjf=:a1 where ctlx_bh='1'", {key}));
-    QCOMPARE(deleteHourlyPlan(db, key, p.name, "888", "1001").message, QStringLiteral("此计费方式正在使用，不能删除！"));
+    QCOMPARE(deleteHourlyPlan(*m_session, key, p.name).message, QStringLiteral("此计费方式正在使用，不能删除！"));
     QCOMPARE(scalar(db, "select count(*) from jsfa"), QStringLiteral("1"));
 }
 

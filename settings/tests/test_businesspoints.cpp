@@ -7,6 +7,7 @@
 #include "settings/domain/settingssession.h"
 #include "settings/staff/ui/businesspointspage.h"
 #include "settings/venue/businesspoints.h"
+#include "settings/tests/rightsfixture.h"
 #include "testsupport/fakemessages.h"
 #include "testsupport/sqlfixture.h"
 #include "testsupport/testdatabase.h"
@@ -31,6 +32,7 @@ private:
     test::TestDatabase* m_db = nullptr;
     test::FakeMessages* m_messages = nullptr;
     ConnectionValues m_values;
+    SettingsSession* m_session = nullptr;
 };
 
 void TestBusinessPoints::init()
@@ -39,18 +41,22 @@ void TestBusinessPoints::init()
     QVERIFY2(m_db->isValid(), qPrintable(m_db->error()));
     m_messages = new test::FakeMessages;
     m_values.siteCode = QStringLiteral("1001");
+    m_session = new SettingsSession(m_db->db(), m_values);
+    m_session->account.code = QStringLiteral("888");
+    lume::settings::testing::grantAllPages(m_session->account);
     QVERIFY(exec(m_db->db(), "insert into ctqykf (ctqy_bh,ctqy_mc) values('13','三楼'),('14','四楼'),('15','五楼')"));
 }
 
 void TestBusinessPoints::cleanup()
 {
+    delete m_session;
     delete m_messages;
     delete m_db;
 }
 
 void TestBusinessPoints::newPointWithTwoAreasAndAnItem()
 {
-    SettingsSession session(m_db->db(), m_values);
+    SettingsSession& session = *m_session;
     session.account.code = QStringLiteral("888");
     BusinessPointsPage page(session, Department::Rooms);
     page.opener = [](QWidget* w) {
@@ -101,7 +107,7 @@ void TestBusinessPoints::refusalsWriteNothing()
     p.department = QStringLiteral("1001");
     p.plan = QStringLiteral("1001");
     if (area) p.areas << QStringLiteral("13");
-    QCOMPARE(saveBusinessPoint(m_db->db(), Department::Rooms, EditMode::Add, p).message, notice);
+    QCOMPARE(saveBusinessPoint(*m_session, Department::Rooms, EditMode::Add, p).message, notice);
     QCOMPARE(scalar(m_db->db(), "select count(*) from yydqykf where yydqy_qybh='13'"), QStringLiteral("0"));
     QCOMPARE(scalar(m_db->db(), "select count(*) from yydkf"), QStringLiteral("1"));
 }
@@ -117,16 +123,16 @@ void TestBusinessPoints::editKeepsTheItemAndDeleteTakesEverything()
     p.areas = {QStringLiteral("13")};
     p.itemCode = QStringLiteral("1001");
     p.itemName = QStringLiteral("x");
-    QVERIFY(saveBusinessPoint(db, Department::Rooms, EditMode::Add, p).ok());
-    BusinessPointDialog d(db, Department::Rooms, EditMode::Edit, loadBusinessPoint(db, Department::Rooms, "1002"));
+    QVERIFY(saveBusinessPoint(*m_session, Department::Rooms, EditMode::Add, p).ok());
+    BusinessPointDialog d(*m_session, Department::Rooms, EditMode::Edit, loadBusinessPoint(db, Department::Rooms, "1002"));
     d.okButton->click();
     QCOMPARE(m_messages->texts(), QStringList());
     QCOMPARE(scalar(db, "select count(*) from zdjdkf where zdjd_yyd='1002'"), QStringLiteral("1"));
     QCOMPARE(scalar(db, "select string_agg(yydqy_qybh, ',') from yydqykf where yydqy_yydbh='1002'"), QStringLiteral("13"));
 
-    QCOMPARE(deleteBusinessPoint(db, Department::Rooms, "1001", "营业一点", "888", "1001").message,
+    QCOMPARE(deleteBusinessPoint(*m_session, Department::Rooms, "1001", "营业一点").message,
              QStringLiteral("此营业点是系统默认的，不能删除！"));
-    QVERIFY(deleteBusinessPoint(db, Department::Rooms, "1002", "二号", "888", "1001").ok());
+    QVERIFY(deleteBusinessPoint(*m_session, Department::Rooms, "1002", "二号").ok());
     QCOMPARE(scalar(db, "select (select count(*) from yydkf where yyd_bh='1002')+(select count(*) from yydqykf where "
                         "yydqy_yydbh='1002')+(select count(*) from zdjdkf where zdjd_yyd='1002')"),
              QStringLiteral("0"));

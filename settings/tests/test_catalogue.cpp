@@ -23,6 +23,7 @@
 #include "settings/shell/mainwindow.h"
 #include "settings/shell/settingsstart.h"
 #include "hotel/rights/rightsmap.h"
+#include "settings/tests/rightsfixture.h"
 #include "testsupport/fakemessages.h"
 #include "testsupport/sqlfixture.h"
 #include "testsupport/stations.h"
@@ -105,6 +106,7 @@ void TestCatalogue::init()
     m_values.siteCode = QStringLiteral("1001");
     m_session = new SettingsSession(m_db->db(), m_values);
     m_session->account.code = QStringLiteral("888");
+    lume::settings::testing::grantAllPages(m_session->account);
 }
 
 void TestCatalogue::cleanup()

@@ -8,6 +8,9 @@
 
 #include "settings/company/chainsettings.h"
 #include "settings/company/ui/chainsettingspage.h"
+#include "settings/domain/pages.h"
+#include "settings/domain/settingssession.h"
+#include "settings/tests/rightsfixture.h"
 #include "testsupport/fakemessages.h"
 #include "testsupport/sqlfixture.h"
 #include "testsupport/testdatabase.h"
@@ -23,6 +26,8 @@ class ChainSettingsTest : public QObject {
 
     std::unique_ptr<test::TestDatabase> m_db;
     std::unique_ptr<test::FakeMessages> m_messages;
+    ConnectionValues m_values;
+    std::unique_ptr<SettingsSession> m_session;
     QString rows() const
     {
         return scalar(m_db->db(), "select coalesce(string_agg(LS_Softmc||'/'||LS_QyLs||'/'||LS_SqlIp||'/'||LS_FdBs||'/'||"
@@ -31,7 +36,7 @@ class ChainSettingsTest : public QObject {
     // The page with a reachable head office (this test's own database) typed in.
     std::unique_ptr<ChainSettingsPage> page(const QString& branch, bool on = true)
     {
-        auto p = std::make_unique<ChainSettingsPage>(m_db->db(), QStringLiteral("kf"));
+        auto p = std::make_unique<ChainSettingsPage>(*m_session, QStringLiteral("kf"));
         p->onBox->setChecked(on);
         p->serverEdit->setText(u' ' + test::testServer().serverName() + u'/' + m_db->name() + u' ');
         p->passwordEdit->setText(test::testServer().password);
@@ -45,9 +50,13 @@ private slots:
         m_db = std::make_unique<test::TestDatabase>();
         QVERIFY(m_db->isValid());
         m_messages = std::make_unique<test::FakeMessages>();
+        m_session = std::make_unique<SettingsSession>(m_db->db(), m_values);
+        m_session->account.code = QStringLiteral("888");
+        lume::settings::testing::grantAllPages(m_session->account);
     }
     void cleanup()
     {
+        m_session.reset();
         m_messages.reset();
         m_db.reset();
     }
@@ -102,12 +111,31 @@ private slots:
     void loadsTheRowPasswordMasked()
     {
         QVERIFY(page("BJ01")->save());
-        ChainSettingsPage shown(m_db->db(), QStringLiteral("kf"));
+        ChainSettingsPage shown(*m_session, QStringLiteral("kf"));
         shown.show();
         QVERIFY(shown.onBox->isChecked());
         QCOMPARE(shown.branchEdit->text(), QStringLiteral("BJ01"));
         QCOMPARE(shown.passwordEdit->echoMode(), QLineEdit::Password);
         QCOMPARE(shown.passwordEdit->text(), test::testServer().password);
+    }
+
+    // The page has no position of its own: an operator whose group lacks the
+    // settings program is refused, through the page and the logic alike, and
+    // the stored row stays.
+    void savingNeedsTheSettingsProgram()
+    {
+        QVERIFY(page("BJ01")->save());
+        const QString before = rows();
+        lume::settings::testing::withdrawPage(m_session->account, kChainSettingsPage);
+        auto p = page("BJ02");
+        QVERIFY(!p->save());
+        QCOMPARE(m_messages->last(), kNoPageRight);
+        ChainRow row;
+        row.programCode = QStringLiteral("kf");
+        const ChainSaveResult r = saveChainRow(*m_session, row);
+        QVERIFY(!r.saved);
+        QCOMPARE(r.message, kNoPageRight);
+        QCOMPARE(rows(), before);
     }
 };
 

@@ -6,6 +6,8 @@
 #include "foundation/db/datacontrol.h"
 #include "settings/company/companyinfo.h"
 #include "settings/company/ui/homepage.h"
+#include "settings/domain/pages.h"
+#include "settings/domain/settingssession.h"
 #include "settings/tests/rightsfixture.h"
 #include "testsupport/fakemessages.h"
 #include "testsupport/testdatabase.h"
@@ -14,6 +16,7 @@
 using namespace lume;
 using namespace lume::settings;
 using lume::settings::testing::value;
+using namespace lume::settings::testing;
 
 class TestCompany : public QObject {
     Q_OBJECT
@@ -22,10 +25,13 @@ private Q_SLOTS:
     void cleanup();
     void savingTwiceLeavesOneRow();
     void failedSaveKeepsThePreviousRow();
+    void savingNeedsTheSettingsProgram();
 
 private:
     test::TestDatabase* m_db = nullptr;
     test::FakeMessages* m_messages = nullptr;
+    ConnectionValues m_values;
+    SettingsSession* m_session = nullptr;
 };
 
 void TestCompany::init()
@@ -33,19 +39,23 @@ void TestCompany::init()
     m_db = new test::TestDatabase;
     QVERIFY2(m_db->isValid(), qPrintable(m_db->error()));
     m_messages = new test::FakeMessages;
+    m_session = new SettingsSession(m_db->db(), m_values);
+    m_session->account.code = QStringLiteral("888");
+    grantAllPages(m_session->account);
     QSqlQuery q(m_db->db());
     QVERIFY(q.exec("delete from gsxx"));
 }
 
 void TestCompany::cleanup()
 {
+    delete m_session;
     delete m_messages;
     delete m_db;
 }
 
 void TestCompany::savingTwiceLeavesOneRow()
 {
-    HomePage home(m_db->db());
+    HomePage home(*m_session);
     QList<QWidget*> opened;
     home.opener = [&](QWidget* w) { opened << w; };
     home.settingsButton->click();
@@ -69,21 +79,38 @@ void TestCompany::savingTwiceLeavesOneRow()
     delete w;
 
     // Opened again, it shows what was stored.
-    CompanyInfoWindow again(m_db->db());
+    CompanyInfoWindow again(*m_session);
     QCOMPARE(again.nameEdit->text(), QStringLiteral("维莫拉酒店"));
 }
 
 void TestCompany::failedSaveKeepsThePreviousRow()
 {
-    QVERIFY(saveCompanyInfo(m_db->db(), {QStringLiteral("旧名"), {}, {}, {}, {}}));
+    QVERIFY(saveCompanyInfo(*m_session, {QStringLiteral("旧名"), {}, {}, {}, {}}));
     QSqlQuery q(m_db->db());
     QVERIFY(q.exec("create function refuse() returns trigger language plpgsql as "
                    "$$ begin raise exception 'refused'; end $$"));
     QVERIFY(q.exec("create trigger refuse_insert before insert on gsxx for each row execute function refuse()"));
-    CompanyInfoWindow w(m_db->db());
+    CompanyInfoWindow w(*m_session);
     w.nameEdit->setText(QStringLiteral("新名"));
     w.saveButton->click();
     QVERIFY(!m_messages->saw(QStringLiteral("保存成功！")));
+    QCOMPARE(value(m_db->db(), "select string_agg(gsxx_mc, ',') from gsxx"), QStringLiteral("旧名"));
+}
+
+// The home page has no position of its own: an operator whose group lacks
+// the settings program is refused, by the window and by the logic, and the
+// stored row stays.
+void TestCompany::savingNeedsTheSettingsProgram()
+{
+    QVERIFY(saveCompanyInfo(*m_session, {QStringLiteral("旧名"), {}, {}, {}, {}}));
+    withdrawPage(m_session->account, QStringLiteral("Tflogo"));
+    const CompanyInfoSave r = saveCompanyInfo(*m_session, {QStringLiteral("新名"), {}, {}, {}, {}});
+    QVERIFY(!r.saved);
+    QCOMPARE(r.message, kNoPageRight);
+    CompanyInfoWindow w(*m_session);
+    w.nameEdit->setText(QStringLiteral("新名"));
+    w.saveButton->click();
+    QCOMPARE(m_messages->texts(), QStringList({kNoPageRight}));
     QCOMPARE(value(m_db->db(), "select string_agg(gsxx_mc, ',') from gsxx"), QStringLiteral("旧名"));
 }
 

@@ -17,6 +17,7 @@
 #include "settings/departments/ui/optionspage.h"
 #include "settings/departments/ui/terminalspage.h"
 #include "settings/domain/settingssession.h"
+#include "settings/tests/rightsfixture.h"
 #include "testsupport/fakemessages.h"
 #include "testsupport/sqlfixture.h"
 #include "testsupport/stations.h"
@@ -81,6 +82,7 @@ void TestDepartmentPages::init()
     m_values.siteCode = QStringLiteral("1001");
     m_session = new SettingsSession(m_db->db(), m_values);
     m_session->account.code = QStringLiteral("888");
+    lume::settings::testing::grantAllPages(m_session->account);
     QVERIFY(exec(m_db->db(), "insert into yydkf(yyd_bh,yyd_mc) values('1002','大堂吧')"));
 }
 
@@ -289,6 +291,7 @@ void TestDepartmentPages::twoStationsAddingOneNumberStoreItOnce()
     QVERIFY(test::runStations(*m_db, 2, [&](int i, QSqlDatabase db) {
         ConnectionValues values;
         SettingsSession station(db, values);
+        lume::settings::testing::grantAllPages(station.account);
         both.arrive_and_wait();
         out[i] = saveTerminal(station, Department::Rooms, true,
                               {QStringLiteral("T7"), QStringLiteral("P%1").arg(i), QStringLiteral("1001")});

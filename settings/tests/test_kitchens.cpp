@@ -7,6 +7,7 @@
 #include "settings/domain/settingssession.h"
 #include "settings/venue/kitchens.h"
 #include "settings/venue/ui/kitchenspage.h"
+#include "settings/tests/rightsfixture.h"
 #include "testsupport/fakemessages.h"
 #include "testsupport/sqlfixture.h"
 #include "testsupport/testdatabase.h"
@@ -30,6 +31,8 @@ private Q_SLOTS:
 private:
     test::TestDatabase* m_db = nullptr;
     test::FakeMessages* m_messages = nullptr;
+    ConnectionValues m_values;
+    SettingsSession* m_session = nullptr;
 };
 
 void TestKitchens::init()
@@ -37,17 +40,22 @@ void TestKitchens::init()
     m_db = new test::TestDatabase;
     QVERIFY2(m_db->isValid(), qPrintable(m_db->error()));
     m_messages = new test::FakeMessages;
+    m_values.siteCode = QStringLiteral("1001");
+    m_session = new SettingsSession(m_db->db(), m_values);
+    m_session->account.code = QStringLiteral("888");
+    lume::settings::testing::grantAllPages(m_session->account);
 }
 
 void TestKitchens::cleanup()
 {
+    delete m_session;
     delete m_messages;
     delete m_db;
 }
 
 void TestKitchens::defaultWarehouseIsTheOnlyDefault()
 {
-    SupplyDialog d(m_db->db(), SupplyList::Warehouses, EditMode::Add);
+    SupplyDialog d(*m_session, SupplyList::Warehouses, EditMode::Add);
     d.codeEdit->setText(QStringLiteral(" 2001 "));
     d.nameEdit->setText(QStringLiteral("酒水仓"));
     d.defaultBox->setChecked(true);
@@ -56,7 +64,7 @@ void TestKitchens::defaultWarehouseIsTheOnlyDefault()
     QCOMPARE(scalar(m_db->db(), "select string_agg(ck_bh||ck_mr, ',' order by ck_bh) from ck"),
              QStringLiteral("1001N,2001Y"));
     // A save without the box leaves the others as they are.
-    QVERIFY(saveSupplyRow(m_db->db(), SupplyList::Warehouses, EditMode::Add, {"2002", "干货仓", {}, false}).ok());
+    QVERIFY(saveSupplyRow(*m_session, SupplyList::Warehouses, EditMode::Add, {"2002", "干货仓", {}, false}).ok());
     QCOMPARE(scalar(m_db->db(), "select string_agg(ck_bh||ck_mr, ',' order by ck_bh) from ck"),
              QStringLiteral("1001N,2001Y,2002N"));
 }
@@ -64,12 +72,12 @@ void TestKitchens::defaultWarehouseIsTheOnlyDefault()
 void TestKitchens::codesAreUniqueNamesMayRepeat()
 {
     const QSqlDatabase db = m_db->db();
-    QCOMPARE(saveSupplyRow(db, SupplyList::Kitchens, EditMode::Add, {"1001", "另一个", {}, false}).message,
+    QCOMPARE(saveSupplyRow(*m_session, SupplyList::Kitchens, EditMode::Add, {"1001", "另一个", {}, false}).message,
              QStringLiteral("此出品部编号已存在！"));
-    QVERIFY(saveSupplyRow(db, SupplyList::Kitchens, EditMode::Add, {"2001", "出品一部", {}, false}).ok());
-    QCOMPARE(saveSupplyRow(db, SupplyList::Warehouses, EditMode::Add, {"1001", "x", {}, false}).message,
+    QVERIFY(saveSupplyRow(*m_session, SupplyList::Kitchens, EditMode::Add, {"2001", "出品一部", {}, false}).ok());
+    QCOMPARE(saveSupplyRow(*m_session, SupplyList::Warehouses, EditMode::Add, {"1001", "x", {}, false}).message,
              QStringLiteral("仓库编号重复！"));
-    QCOMPARE(saveSupplyRow(db, SupplyList::Kitchens, EditMode::Add, {" ", "x", {}, false}).message,
+    QCOMPARE(saveSupplyRow(*m_session, SupplyList::Kitchens, EditMode::Add, {" ", "x", {}, false}).message,
              QStringLiteral("编号不能为空！"));
 }
 
@@ -100,9 +108,9 @@ void TestKitchens::keptRows()
     QFETCH(QString, refusal);
     const QSqlDatabase db = m_db->db();
     const SupplyList list = warehouse ? SupplyList::Warehouses : SupplyList::Kitchens;
-    QVERIFY(saveSupplyRow(db, list, EditMode::Add, {"2001", "新", {}, false}).ok());
+    QVERIFY(saveSupplyRow(*m_session, list, EditMode::Add, {"2001", "新", {}, false}).ok());
     if (!setup.isEmpty()) QVERIFY(exec(db, setup));
-    const EditOutcome r = deleteSupplyRow(db, list, code, QStringLiteral("新"), "888", "1001");
+    const EditOutcome r = deleteSupplyRow(*m_session, list, code, QStringLiteral("新"));
     QCOMPARE(r.message, refusal);
     QCOMPARE(scalar(db, QStringLiteral("select count(*) from %1 where %1_bh=:a1").arg(warehouse ? "ck" : "cphc"), {code}),
              refusal.isEmpty() ? QStringLiteral("0") : QStringLiteral("1"));

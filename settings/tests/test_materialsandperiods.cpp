@@ -15,6 +15,7 @@
 #include "settings/catalogue/ui/unitspage.h"
 #include "settings/domain/settingssession.h"
 #include "settings/plans/ui/periodspage.h"
+#include "settings/tests/rightsfixture.h"
 #include "testsupport/fakemessages.h"
 #include "testsupport/sqlfixture.h"
 #include "testsupport/testdatabase.h"
@@ -53,6 +54,7 @@ void TestMaterialsAndPeriods::init()
     m_values.siteCode = QStringLiteral("1001");
     m_session = new SettingsSession(m_db->db(), m_values);
     m_session->account.code = QStringLiteral("888");
+    lume::settings::testing::grantAllPages(m_session->account);
 }
 
 void TestMaterialsAndPeriods::cleanup()

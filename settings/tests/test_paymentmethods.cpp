@@ -12,6 +12,7 @@
 #include "settings/domain/settingssession.h"
 #include "settings/listpages/paymentmethods.h"
 #include "settings/listpages/ui/listpage.h"
+#include "settings/tests/rightsfixture.h"
 #include "testsupport/fakemessages.h"
 #include "testsupport/stations.h"
 #include "testsupport/testdatabase.h"
@@ -56,6 +57,7 @@ private Q_SLOTS:
     void aMethodPaymentLinesNameIsKept_data();
     void aMethodPaymentLinesNameIsKept();
     void deleteWaitsForALineWrittenUnderTheHold();
+    void changesNeedThePaymentMethodsRight();
 
 private:
     // Opens the page's next dialog, fills it and saves it; the dialog stays
@@ -80,6 +82,7 @@ void TestPaymentMethods::init()
     m_values.siteCode = QStringLiteral("1001");
     m_session = new SettingsSession(m_db->db(), m_values);
     m_session->account.code = QStringLiteral("888");
+    lume::settings::testing::grantAllPages(m_session->account);
     m_page = new ListPage(*m_session, paymentMethodsTable(), QStringLiteral("Tfzjfkfs"));
     m_page->opener = [this](QWidget* w) {
         auto* d = qobject_cast<QDialog*>(w);
@@ -200,9 +203,11 @@ void TestPaymentMethods::builtInMethodsAreNeitherEditedNorDeleted()
     QCOMPARE(m_messages->texts(), QStringList({"系统付款方式，不能修改！", "系统付款方式，不能删除！"}));
     QCOMPARE(count(m_db->db(), "select count(*) from fkfs where fkfs_bh=:a1", {key}), 1);
     // The logic refuses them too, whatever a window let through.
-    QCOMPARE(saveRow(m_db->db(), paymentMethodsTable(), SaveMode::Edit, key, QStringLiteral("别的")).kind,
+    QCOMPARE(saveRow(m_db->db(), paymentMethodsTable(), SaveMode::Edit, key, QStringLiteral("别的"), &m_session->account)
+                 .kind,
              SaveResult::BuiltIn);
-    QCOMPARE(deleteRow(m_db->db(), paymentMethodsTable(), key, QString(), "888", "1001").kind, DeleteResult::BuiltIn);
+    QCOMPARE(deleteRow(m_db->db(), paymentMethodsTable(), key, QString(), "888", "1001", &m_session->account).kind,
+             DeleteResult::BuiltIn);
     QCOMPARE(count(m_db->db(), "select count(*) from fkfs where fkfs_bh=:a1 and fkfs_mc<>'别的'", {key}), 1);
 }
 
@@ -315,7 +320,8 @@ void TestPaymentMethods::twoStationsAddingOneCodeStoreIt()
         SaveResult results[2];
         QVERIFY(test::runStations(*m_db, 2, [&](int i, QSqlDatabase db) {
             both.arrive_and_wait();
-            results[i] = saveRow(db, paymentMethodsTable(), SaveMode::Add, code, QStringLiteral("方式%1%2").arg(round).arg(i));
+            results[i] = saveRow(db, paymentMethodsTable(), SaveMode::Add, code, QStringLiteral("方式%1%2").arg(round).arg(i),
+                                 &m_session->account);
         }));
         // One stores it; the other is told, and the server refused nothing.
         QCOMPARE(int(results[0].kind == SaveResult::Saved) + int(results[1].kind == SaveResult::Saved), 1);
@@ -353,7 +359,7 @@ void TestPaymentMethods::aMethodPaymentLinesNameIsKept()
 // deletes the method: the delete waits for the line and then keeps the method.
 void TestPaymentMethods::deleteWaitsForALineWrittenUnderTheHold()
 {
-    QVERIFY(saveRow(m_db->db(), paymentMethodsTable(), SaveMode::Add, "wx", QStringLiteral("微信")).kind
+    QVERIFY(saveRow(m_db->db(), paymentMethodsTable(), SaveMode::Add, "wx", QStringLiteral("微信"), &m_session->account).kind
             == SaveResult::Saved);
     std::barrier both(2);
     QString gone = QStringLiteral("<not run>");
@@ -371,7 +377,7 @@ void TestPaymentMethods::deleteWaitsForALineWrittenUnderTheHold()
                       && db.commit();
         } else {
             both.arrive_and_wait();
-            deleted = deleteRow(db, paymentMethodsTable(), "wx", QStringLiteral("微信"), "888", "1001");
+            deleted = deleteRow(db, paymentMethodsTable(), "wx", QStringLiteral("微信"), "888", "1001", &m_session->account);
         }
     }));
     QCOMPARE(gone, QString());
@@ -380,11 +386,35 @@ void TestPaymentMethods::deleteWaitsForALineWrittenUnderTheHold()
     QCOMPARE(count(m_db->db(), "select count(*) from fkfs where fkfs_bh='wx'"), 1);
     // once gone, a hold names the method deleted
     QVERIFY(QSqlQuery(m_db->db()).exec("delete from zdfkmxkf"));
-    QCOMPARE(deleteRow(m_db->db(), paymentMethodsTable(), "wx", QStringLiteral("微信"), "888", "1001").kind,
+    QCOMPARE(deleteRow(m_db->db(), paymentMethodsTable(), "wx", QStringLiteral("微信"), "888", "1001", &m_session->account)
+                 .kind,
              DeleteResult::Deleted);
     QSqlQuery q(m_db->db());
     QCOMPARE(hotel::catalogue::holdPaymentMethods(q, {QStringLiteral("微信")}),
              hotel::catalogue::deletedMethodMessage(QStringLiteral("微信")));
+}
+
+// Without the payment methods page the logic refuses every change, whatever
+// a window let through, and writes nothing.
+void TestPaymentMethods::changesNeedThePaymentMethodsRight()
+{
+    const QSqlDatabase db = m_db->db();
+    QVERIFY(saveRow(db, paymentMethodsTable(), SaveMode::Add, "wx", QStringLiteral("微信"), &m_session->account).kind
+            == SaveResult::Saved);
+    const char* rows = "select string_agg(fkfs_bh||fkfs_mc, ',' order by fkfs_bh)||'/'||(select count(*) from log) from fkfs";
+    const QString before = lume::settings::testing::value(db, rows);
+    lume::settings::testing::withdrawPage(m_session->account, QStringLiteral("Tffkfs"));
+    const OperatorAccount* account = &m_session->account;
+    const SaveResult added = saveRow(db, paymentMethodsTable(), SaveMode::Add, "zp", QStringLiteral("支票"), account);
+    const SaveResult edited = saveRow(db, paymentMethodsTable(), SaveMode::Edit, "wx", QStringLiteral("微信二"), account);
+    const DeleteResult deleted = deleteRow(db, paymentMethodsTable(), "wx", QStringLiteral("微信"), "888", "1001", account);
+    for (const SaveResult& r : {added, edited}) {
+        QCOMPARE(r.kind, SaveResult::NoRight);
+        QCOMPARE(r.message, kNoPageRight);
+    }
+    QCOMPARE(deleted.kind, DeleteResult::NoRight);
+    QCOMPARE(deleted.message, kNoPageRight);
+    QCOMPARE(lume::settings::testing::value(db, rows), before);
 }
 
 LUME_TEST_MAIN(TestPaymentMethods)

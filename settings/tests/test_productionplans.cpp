@@ -7,6 +7,7 @@
 #include "settings/domain/settingssession.h"
 #include "settings/venue/productionplans.h"
 #include "settings/venue/ui/productionplanspage.h"
+#include "settings/tests/rightsfixture.h"
 #include "testsupport/fakemessages.h"
 #include "testsupport/sqlfixture.h"
 #include "testsupport/testdatabase.h"
@@ -31,6 +32,8 @@ private Q_SLOTS:
 private:
     test::TestDatabase* m_db = nullptr;
     test::FakeMessages* m_messages = nullptr;
+    ConnectionValues m_values;
+    SettingsSession* m_session = nullptr;
 };
 
 void TestProductionPlans::init()
@@ -38,10 +41,15 @@ void TestProductionPlans::init()
     m_db = new test::TestDatabase;
     QVERIFY2(m_db->isValid(), qPrintable(m_db->error()));
     m_messages = new test::FakeMessages;
+    m_values.siteCode = QStringLiteral("1001");
+    m_session = new SettingsSession(m_db->db(), m_values);
+    m_session->account.code = QStringLiteral("888");
+    lume::settings::testing::grantAllPages(m_session->account);
 }
 
 void TestProductionPlans::cleanup()
 {
+    delete m_session;
     delete m_messages;
     delete m_db;
 }
@@ -66,7 +74,7 @@ void TestProductionPlans::savingWritesThePlanAndItsLines()
         if (l.category == u"101") l.kitchen = l.warehouse = QStringLiteral("1001");
         if (l.category == u"102") l.kitchen = QStringLiteral("1001");   // no warehouse: the desk refuses its items
     }
-    EditOutcome r = saveProductionPlan(db, EditMode::Add, p);
+    EditOutcome r = saveProductionPlan(*m_session, EditMode::Add, p);
     QVERIFY2(r.ok(), qPrintable(r.message));
     QCOMPARE(scalar(db, "select Cpfa_mc||'|'||Cpfa_mr||'|'||Cpfa_bz from cpfa where Cpfa_bh=:a1", {r.key}),
              QStringLiteral("新方案|N|说明"));
@@ -77,17 +85,17 @@ void TestProductionPlans::savingWritesThePlanAndItsLines()
     ProductionPlan loaded = loadProductionPlan(db, r.key);
     QCOMPARE(loaded.name, QStringLiteral("新方案"));
     for (PlanLine& l : loaded.lines) l.kitchen.clear();
-    r = saveProductionPlan(db, EditMode::Edit, loaded);
+    r = saveProductionPlan(*m_session, EditMode::Edit, loaded);
     QVERIFY2(r.ok(), qPrintable(r.message));
     QCOMPARE(scalar(db, "select count(*) from cpfamx where Cpfamx_bh=:a1", {r.key}), QStringLiteral("0"));
     // Another plan's name is refused.
     loaded.name = scalar(db, "select Cpfa_mc from cpfa where Cpfa_bh='1001'");
-    QCOMPARE(saveProductionPlan(db, EditMode::Edit, loaded).message, QStringLiteral("此方案名称已经存在！"));
+    QCOMPARE(saveProductionPlan(*m_session, EditMode::Edit, loaded).message, QStringLiteral("此方案名称已经存在！"));
 }
 
 void TestProductionPlans::aNewPlanSavedTwiceInItsDialogKeepsOneRow()
 {
-    ProductionPlanDialog d(m_db->db(), EditMode::Add, loadProductionPlan(m_db->db(), QString()));
+    ProductionPlanDialog d(*m_session, EditMode::Add, loadProductionPlan(m_db->db(), QString()));
     d.nameEdit->setText(QStringLiteral("两次"));
     d.okButton->click();
     d.okButton->click();
@@ -115,12 +123,12 @@ void TestProductionPlans::plansInUseAndTheBuiltInPlanAreKept()
         ProductionPlan p = loadProductionPlan(db, QString());
         p.name = QStringLiteral("待删");
         p.lines.first().kitchen = QStringLiteral("1001");
-        code = saveProductionPlan(db, EditMode::Add, p).key;
+        code = saveProductionPlan(*m_session, EditMode::Add, p).key;
         if (points != u"-")
             QVERIFY(exec(db, QStringLiteral("update %1 set yyd_cpbh=:a1").arg(points), {code}));
     }
     const QString lines = scalar(db, "select count(*) from cpfamx where Cpfamx_bh=:a1", {code});
-    const EditOutcome r = deleteProductionPlan(db, code, QStringLiteral("待删"), "888", "1001");
+    const EditOutcome r = deleteProductionPlan(*m_session, code, QStringLiteral("待删"));
     QCOMPARE(r.message, refusal);
     QCOMPARE(scalar(db, "select count(*) from cpfa where Cpfa_bh=:a1", {code}), refusal.isEmpty() ? "0" : "1");
     QCOMPARE(scalar(db, "select count(*) from cpfamx where Cpfamx_bh=:a1", {code}),

@@ -9,6 +9,7 @@
 #include "foundation/db/datacontrol.h"
 #include "settings/company/companyinfo.h"
 #include "settings/company/ui/homepage.h"
+#include "settings/domain/settingssession.h"
 #include "settings/listpages/listtable.h"
 #include "settings/listpages/paymentmethods.h"
 #include "settings/operators/operators.h"
@@ -45,11 +46,30 @@ QString operatorSave(const QSqlDatabase& db, const QString& code, const QString&
     return saveOperator(db, kEditor, true, operatorFields(code, name)).message;
 }
 
-QString companySave(const QSqlDatabase& db, const CompanyInfo& info) { return saveCompanyInfo(db, info).message; }
+// An operator holding every page of the settings program.
+const OperatorAccount& settingsOperator()
+{
+    static const OperatorAccount account = [] {
+        OperatorAccount a;
+        a.code = QStringLiteral("888");
+        grantAllPages(a);
+        return a;
+    }();
+    return account;
+}
+
+QString companySave(const QSqlDatabase& db, const CompanyInfo& info)
+{
+    ConnectionValues values;
+    values.siteCode = QStringLiteral("1001");
+    SettingsSession session(db, values);
+    session.account = settingsOperator();
+    return saveCompanyInfo(session, info).message;
+}
 
 QString methodSave(const QSqlDatabase& db, const QString& code, const QString& name)
 {
-    return saveRow(db, paymentMethodsTable(), SaveMode::Add, code, name).message;
+    return saveRow(db, paymentMethodsTable(), SaveMode::Add, code, name, &settingsOperator()).message;
 }
 
 QString groupSave(const QSqlDatabase& db, const QString& name)
@@ -118,7 +138,10 @@ private Q_SLOTS:
     {
         test::TestDatabase t;
         test::FakeMessages messages;
-        CompanyInfoWindow w(t.db());
+        ConnectionValues values;
+        SettingsSession session(t.db(), values);
+        session.account = settingsOperator();
+        CompanyInfoWindow w(session);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.nameEdit->setText(QStringLiteral("酒店"));
@@ -139,7 +162,7 @@ private Q_SLOTS:
         });
         QTest::newRow("payment method deleted") << Save([](const QSqlDatabase& db) {
             return deleteRow(db, paymentMethodsTable(), QStringLiteral("zp"), QStringLiteral("支票"), QStringLiteral("888"),
-                             QStringLiteral("1001"))
+                             QStringLiteral("1001"), &settingsOperator())
                 .message;
         });
         QTest::newRow("operator") << Save([](const QSqlDatabase& db) {

@@ -4,8 +4,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "settings/domain/settingssession.h"
 #include "settings/venue/servicefees.h"
 #include "settings/venue/ui/servicefeespage.h"
+#include "settings/tests/rightsfixture.h"
 #include "testsupport/fakemessages.h"
 #include "testsupport/sqlfixture.h"
 #include "testsupport/testdatabase.h"
@@ -28,6 +30,8 @@ private Q_SLOTS:
 private:
     test::TestDatabase* m_db = nullptr;
     test::FakeMessages* m_messages = nullptr;
+    ConnectionValues m_values;
+    SettingsSession* m_session = nullptr;
 };
 
 void TestServiceFees::init()
@@ -35,10 +39,15 @@ void TestServiceFees::init()
     m_db = new test::TestDatabase;
     QVERIFY2(m_db->isValid(), qPrintable(m_db->error()));
     m_messages = new test::FakeMessages;
+    m_values.siteCode = QStringLiteral("1001");
+    m_session = new SettingsSession(m_db->db(), m_values);
+    m_session->account.code = QStringLiteral("888");
+    lume::settings::testing::grantAllPages(m_session->account);
 }
 
 void TestServiceFees::cleanup()
 {
+    delete m_session;
     delete m_messages;
     delete m_db;
 }
@@ -65,7 +74,7 @@ void TestServiceFees::amounts()
     QFETCH(QString, amount);
     QFETCH(QString, cap);
     QFETCH(QString, result);
-    ServiceFeeDialog d(m_db->db(), EditMode::Add);
+    ServiceFeeDialog d(*m_session, EditMode::Add);
     d.nameEdit->setText(QStringLiteral("服务费"));
     d.kindList->setCurrentIndex(kind);
     d.amountEdit->setText(amount);
@@ -80,15 +89,15 @@ void TestServiceFees::amounts()
 void TestServiceFees::namesAreUniqueAndPlansInUseKept()
 {
     const QSqlDatabase db = m_db->db();
-    const EditOutcome first = saveServiceFeePlan(db, EditMode::Add, {{}, QStringLiteral("按台"), 0, "10", "0"});
+    const EditOutcome first = saveServiceFeePlan(*m_session, EditMode::Add, {{}, QStringLiteral("按台"), 0, "10", "0"});
     QVERIFY(first.ok());
-    QCOMPARE(saveServiceFeePlan(db, EditMode::Add, {{}, QStringLiteral("按台"), 1, "10", "0"}).message,
+    QCOMPARE(saveServiceFeePlan(*m_session, EditMode::Add, {{}, QStringLiteral("按台"), 1, "10", "0"}).message,
              QStringLiteral("此服务费收取方式已经存在！"));
     QVERIFY(exec(db, "update ctlxkf set Ctlx_fwffs=:a1 where ctlx_bh='1'", {first.key}));
-    QCOMPARE(deleteServiceFeePlan(db, first.key, QStringLiteral("按台"), "888", "1001").message,
+    QCOMPARE(deleteServiceFeePlan(*m_session, first.key, QStringLiteral("按台")).message,
              QStringLiteral("已有类型使用了此服务费收取方式，不能删除！"));
     QVERIFY(exec(db, "update ctlxkf set Ctlx_fwffs='无'"));
-    QVERIFY(deleteServiceFeePlan(db, first.key, QStringLiteral("按台"), "888", "1001").ok());
+    QVERIFY(deleteServiceFeePlan(*m_session, first.key, QStringLiteral("按台")).ok());
     QCOMPARE(scalar(db, "select log_nr from log"), QStringLiteral("删除名称为按台的服务费信息."));
 }
 

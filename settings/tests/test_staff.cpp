@@ -9,6 +9,7 @@
 #include "settings/domain/settingssession.h"
 #include "settings/staff/staff.h"
 #include "settings/staff/ui/staffpages.h"
+#include "settings/tests/rightsfixture.h"
 #include "testsupport/fakemessages.h"
 #include "testsupport/sqlfixture.h"
 #include "testsupport/testdatabase.h"
@@ -34,6 +35,7 @@ private:
     test::TestDatabase* m_db = nullptr;
     test::FakeMessages* m_messages = nullptr;
     ConnectionValues m_values;
+    SettingsSession* m_session = nullptr;
 };
 
 void TestStaff::init()
@@ -42,18 +44,22 @@ void TestStaff::init()
     QVERIFY2(m_db->isValid(), qPrintable(m_db->error()));
     m_messages = new test::FakeMessages;
     m_values.siteCode = QStringLiteral("1001");
-    QVERIFY(saveStaffType(m_db->db(), EditMode::Add, {}, QStringLiteral("服务员"), {}).ok());
+    m_session = new SettingsSession(m_db->db(), m_values);
+    m_session->account.code = QStringLiteral("888");
+    lume::settings::testing::grantAllPages(m_session->account);
+    QVERIFY(saveStaffType(*m_session, EditMode::Add, {}, QStringLiteral("服务员"), {}).ok());
 }
 
 void TestStaff::cleanup()
 {
+    delete m_session;
     delete m_messages;
     delete m_db;
 }
 
 void TestStaff::newStaffMemberWithTheDefaults()
 {
-    StaffDialog d(m_db->db(), EditMode::Add);
+    StaffDialog d(*m_session, EditMode::Add);
     d.numberEdit->setText(QStringLiteral(" Y1 "));
     d.nameEdit->setText(QStringLiteral(" 李四 "));
     d.okButton->click();
@@ -62,7 +68,7 @@ void TestStaff::newStaffMemberWithTheDefaults()
                                 "Ygxx_all||Ygxx_cy||Ygxx_kf||Ygxx_xy from ygxx where Ygxx_bh='Y1'"),
              QStringLiteral("李四|") + scalar(m_db->db(), "select min(yglb_bh) from yglb") + QStringLiteral("|")
                  + scalar(m_db->db(), "select min(bm_bh) from bm") + QStringLiteral("|正常|TRUE|男|NYYY"));
-    StaffDialog again(m_db->db(), EditMode::Add);
+    StaffDialog again(*m_session, EditMode::Add);
     again.numberEdit->setText(QStringLiteral("y1"));
     again.nameEdit->setText(QStringLiteral("重复"));
     again.okButton->click();
@@ -94,7 +100,7 @@ void TestStaff::staffRefusals()
     if (field == u"type") m.type.clear();
     if (field == u"department") m.department.clear();
     if (field == u"state") m.state = QStringLiteral("离职");
-    QCOMPARE(saveStaffMember(m_db->db(), EditMode::Add, m).message, notice);
+    QCOMPARE(saveStaffMember(*m_session, EditMode::Add, m).message, notice);
     QCOMPARE(scalar(m_db->db(), "select count(*) from ygxx"), QStringLiteral("0"));
 }
 
@@ -102,29 +108,29 @@ void TestStaff::typesAndDepartmentsInUseAreKept()
 {
     const QSqlDatabase db = m_db->db();
     const QString type = scalar(db, "select min(yglb_bh) from yglb");
-    QVERIFY(saveDepartment(db, EditMode::Add, QStringLiteral("2001"), QStringLiteral("客房部"), {}).ok());
-    QCOMPARE(saveDepartment(db, EditMode::Add, QStringLiteral("2001"), QStringLiteral("另一个"), {}).message,
+    QVERIFY(saveDepartment(*m_session, EditMode::Add, QStringLiteral("2001"), QStringLiteral("客房部"), {}).ok());
+    QCOMPARE(saveDepartment(*m_session, EditMode::Add, QStringLiteral("2001"), QStringLiteral("另一个"), {}).message,
              QStringLiteral("此部门编号已存在！"));
     StaffMember m;
     m.number = QStringLiteral("Y3");
     m.name = QStringLiteral("赵");
     m.type = type;
     m.department = QStringLiteral("2001");
-    QVERIFY(saveStaffMember(db, EditMode::Add, m).ok());
-    QCOMPARE(deleteStaffType(db, type, QStringLiteral("服务员"), "888", "1001").message,
+    QVERIFY(saveStaffMember(*m_session, EditMode::Add, m).ok());
+    QCOMPARE(deleteStaffType(*m_session, type, QStringLiteral("服务员")).message,
              QStringLiteral("已经添加了属于此类型的员工，不能删除！"));
-    QCOMPARE(deleteDepartment(db, QStringLiteral("2001"), QStringLiteral("客房部"), "888", "1001").message,
+    QCOMPARE(deleteDepartment(*m_session, QStringLiteral("2001"), QStringLiteral("客房部")).message,
              QStringLiteral("已有员工或营业点属于此部门，不能删除！"));
-    QVERIFY(deleteStaffMember(db, QStringLiteral("Y3"), QStringLiteral("赵"), "888", "1001").ok());
-    QVERIFY(deleteStaffType(db, type, QStringLiteral("服务员"), "888", "1001").ok());
-    QVERIFY(deleteDepartment(db, QStringLiteral("2001"), QStringLiteral("客房部"), "888", "1001").ok());
+    QVERIFY(deleteStaffMember(*m_session, QStringLiteral("Y3"), QStringLiteral("赵")).ok());
+    QVERIFY(deleteStaffType(*m_session, type, QStringLiteral("服务员")).ok());
+    QVERIFY(deleteDepartment(*m_session, QStringLiteral("2001"), QStringLiteral("客房部")).ok());
     QCOMPARE(scalar(db, "select string_agg(log_nr, ',' order by log_nr) from log"),
              QStringLiteral("删除名称为客房部的部门.,删除姓名为赵的员工.,删除类别为服务员的员工类别."));
 }
 
 void TestStaff::defaultDepartmentOnlyFromTheDepartmentsPage()
 {
-    SettingsSession session(m_db->db(), m_values);
+    SettingsSession& session = *m_session;
     session.account.code = QStringLiteral("888");
     StaffPage staff(session, false);
     staff.tabs->setCurrentIndex(2);

@@ -9,6 +9,7 @@
 #include "foundation/db/onetransaction.h"
 #include "foundation/db/routines.h"
 #include "hotel/numbering/numbers.h"
+#include "settings/domain/pages.h"
 #include "settings/domain/settingssession.h"
 
 namespace lume::settings {
@@ -78,8 +79,11 @@ HourlyPlan loadHourlyPlan(const QSqlDatabase& db, const QString& key)
     return p;
 }
 
-EditOutcome saveHourlyPlan(const QSqlDatabase& db, EditMode mode, const HourlyPlan& p)
+EditOutcome saveHourlyPlan(const SettingsSession& session, EditMode mode, const HourlyPlan& p)
 {
+    if (const QString no = pageRefusal(kBillingPlansPage, session.account); !no.isEmpty())
+        return EditOutcome::refused(no);
+    const QSqlDatabase& db = session.db;
     const QString name = p.name.trimmed();
     if (name.isEmpty()) return EditOutcome::refused(QStringLiteral("方案名称不能为空!"), QStringLiteral("emc"));
     const QString minutesWrong = QStringLiteral("分钟数有误!");
@@ -137,9 +141,11 @@ EditOutcome saveHourlyPlan(const QSqlDatabase& db, EditMode mode, const HourlyPl
     });
 }
 
-EditOutcome deleteHourlyPlan(const QSqlDatabase& db, const QString& key, const QString& name,
-                             const QString& operatorCode, const QString& siteCode)
+EditOutcome deleteHourlyPlan(const SettingsSession& session, const QString& key, const QString& name)
 {
+    if (const QString no = pageRefusal(kBillingPlansPage, session.account); !no.isEmpty())
+        return EditOutcome::refused(no);
+    const QSqlDatabase& db = session.db;
     return runEdit(db, "hourly plan delete", QStringLiteral("删除失败！"), key, [&](QSqlQuery& q, EditOutcome& out) {
         mustOpen(q, QStringLiteral("select jsfa_bh from jsfa where jsfa_bh=:a1 for update"), {key});
         mustOpen(q, QStringLiteral("select 1 from ctlxkf where ctlx_zdjf=:a1 union all "
@@ -150,7 +156,7 @@ EditOutcome deleteHourlyPlan(const QSqlDatabase& db, const QString& key, const Q
             return false;
         }
         mustExec(q, QStringLiteral("delete from jsfa where jsfa_bh = :a1"), {key});
-        WriteLog(q, operatorCode, QStringLiteral("删除"), siteCode, kLogProgram,
+        WriteLog(q, session.operatorCode(), QStringLiteral("删除"), session.siteCode(), kLogProgram,
                  QStringLiteral("删除名称为") + name + QStringLiteral("的钟点计费."), QStringLiteral("N"));
         return true;
     });
@@ -192,8 +198,11 @@ WholeDayPlan loadWholeDayPlan(const QSqlDatabase& db, const QString& key)
     return p;
 }
 
-EditOutcome saveWholeDayPlan(const QSqlDatabase& db, EditMode mode, const WholeDayPlan& p)
+EditOutcome saveWholeDayPlan(const SettingsSession& session, EditMode mode, const WholeDayPlan& p)
 {
+    if (const QString no = pageRefusal(kBillingPlansPage, session.account); !no.isEmpty())
+        return EditOutcome::refused(no);
+    const QSqlDatabase& db = session.db;
     const QString name = p.name.trimmed();
     if (name.isEmpty()) return EditOutcome::refused(QStringLiteral("方案名称不能为空!"), QStringLiteral("emc"));
     // The desk charges by these times and minutes; a malformed one would
@@ -230,9 +239,11 @@ EditOutcome saveWholeDayPlan(const QSqlDatabase& db, EditMode mode, const WholeD
     });
 }
 
-EditOutcome deleteWholeDayPlan(const QSqlDatabase& db, const QString& key, const QString& name,
-                               const QString& operatorCode, const QString& siteCode)
+EditOutcome deleteWholeDayPlan(const SettingsSession& session, const QString& key, const QString& name)
 {
+    if (const QString no = pageRefusal(kBillingPlansPage, session.account); !no.isEmpty())
+        return EditOutcome::refused(no);
+    const QSqlDatabase& db = session.db;
     return runEdit(db, "whole-day plan delete", QStringLiteral("删除失败！"), key, [&](QSqlQuery& q, EditOutcome& out) {
         mustOpen(q, QStringLiteral("select qtjf_bh from qtjf where qtjf_bh=:a1 for update"), {key});
         mustOpen(q, QStringLiteral("select 1 from ctlxkf where ctlx_qtjf=:a1 limit 1"), {key});
@@ -241,7 +252,7 @@ EditOutcome deleteWholeDayPlan(const QSqlDatabase& db, const QString& key, const
             return false;
         }
         mustExec(q, QStringLiteral("delete from qtjf where qtjf_bh=:a1"), {key});
-        WriteLog(q, operatorCode, QStringLiteral("删除"), siteCode, kLogProgram,
+        WriteLog(q, session.operatorCode(), QStringLiteral("删除"), session.siteCode(), kLogProgram,
                  QStringLiteral("删除名称为") + name + QStringLiteral("的全天计费."), QStringLiteral("N"));
         return true;
     });
@@ -259,8 +270,11 @@ MidnightWindow midnightWindow(const QSqlDatabase& db)
     return w;
 }
 
-EditOutcome saveMidnightWindow(const QSqlDatabase& db, const MidnightWindow& w)
+EditOutcome saveMidnightWindow(const SettingsSession& session, const MidnightWindow& w)
 {
+    if (const QString no = pageRefusal(kBillingPlansPage, session.account); !no.isEmpty())
+        return EditOutcome::refused(no);
+    const QSqlDatabase& db = session.db;
     if (!isTimeOfDay(w.from)) return EditOutcome::refused(QStringLiteral("时间有误!"), QStringLiteral("esd1"));
     if (!isTimeOfDay(w.to)) return EditOutcome::refused(QStringLiteral("时间有误!"), QStringLiteral("esd2"));
     return runEdit(db, "midnight window save", QStringLiteral("保存失败！"), QStringLiteral("1"),

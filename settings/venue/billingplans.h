@@ -12,6 +12,12 @@
 
 namespace lume::settings {
 
+struct SettingsSession;
+
+// The page window that keeps the plans: every change below is refused
+// unless the operator holds it.
+inline const QString kBillingPlansPage = QStringLiteral("Tfjffs");
+
 // An hourly plan as its dialog holds it: every number as typed.
 struct HourlyPlan {
     QString key;                       // jsfa_bh; empty when adding
@@ -37,10 +43,9 @@ struct HourlyPlan {
 ResultRows hourlyPlanRows(const QSqlDatabase& db);
 // The plan as stored; key empty when it is gone. Throws DbError.
 HourlyPlan loadHourlyPlan(const QSqlDatabase& db, const QString& key);
-EditOutcome saveHourlyPlan(const QSqlDatabase& db, EditMode mode, const HourlyPlan& plan);
+EditOutcome saveHourlyPlan(const SettingsSession& session, EditMode mode, const HourlyPlan& plan);
 // Refused while a room type or a timed item names the plan.
-EditOutcome deleteHourlyPlan(const QSqlDatabase& db, const QString& key, const QString& name,
-                             const QString& operatorCode, const QString& siteCode);
+EditOutcome deleteHourlyPlan(const SettingsSession& session, const QString& key, const QString& name);
 
 struct WholeDayPlan {
     QString key;   // qtjf_bh; empty when adding
@@ -59,10 +64,9 @@ struct WholeDayPlan {
 QString wholeDayDescription(const WholeDayPlan& plan);
 ResultRows wholeDayPlanRows(const QSqlDatabase& db);
 WholeDayPlan loadWholeDayPlan(const QSqlDatabase& db, const QString& key);
-EditOutcome saveWholeDayPlan(const QSqlDatabase& db, EditMode mode, const WholeDayPlan& plan);
+EditOutcome saveWholeDayPlan(const SettingsSession& session, EditMode mode, const WholeDayPlan& plan);
 // Refused while a room type names the plan.
-EditOutcome deleteWholeDayPlan(const QSqlDatabase& db, const QString& key, const QString& name,
-                               const QString& operatorCode, const QString& siteCode);
+EditOutcome deleteWholeDayPlan(const SettingsSession& session, const QString& key, const QString& name);
 
 // The midnight-room window, "HH:mm:ss" each; the defaults when none is stored.
 struct MidnightWindow {
@@ -71,6 +75,6 @@ struct MidnightWindow {
 };
 MidnightWindow midnightWindow(const QSqlDatabase& db);
 // Replaces the one row; refused when a time is not a time of day.
-EditOutcome saveMidnightWindow(const QSqlDatabase& db, const MidnightWindow& window);
+EditOutcome saveMidnightWindow(const SettingsSession& session, const MidnightWindow& window);
 
 } // namespace lume::settings

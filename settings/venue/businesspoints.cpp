@@ -6,6 +6,7 @@
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/onetransaction.h"
 #include "foundation/db/routines.h"
+#include "settings/domain/pages.h"
 #include "settings/domain/settingssession.h"
 
 namespace lume::settings {
@@ -15,6 +16,16 @@ namespace {
 QString pointTable(Department d) { return venue(d).outletTable; }
 
 } // namespace
+
+QString businessPointsPage(Department department)
+{
+    switch (department) {
+    case Department::Rooms: return QStringLiteral("Tfyydkf");
+    case Department::Dining: return QStringLiteral("Tfyyd");
+    case Department::Recreation: return QStringLiteral("Tfyydxy");
+    }
+    return QStringLiteral("Tfyydkf");
+}
 
 ResultRows businessPointRows(const QSqlDatabase& db, Department department)
 {
@@ -52,8 +63,11 @@ BusinessPoint loadBusinessPoint(const QSqlDatabase& db, Department department, c
     return p;
 }
 
-EditOutcome saveBusinessPoint(const QSqlDatabase& db, Department department, EditMode mode, const BusinessPoint& p)
+EditOutcome saveBusinessPoint(const SettingsSession& session, Department department, EditMode mode, const BusinessPoint& p)
 {
+    if (const QString no = pageRefusal(businessPointsPage(department), session.account); !no.isEmpty())
+        return EditOutcome::refused(no);
+    const QSqlDatabase& db = session.db;
     const QString code = p.code.trimmed(), name = p.name.trimmed();
     if (code.isEmpty()) return EditOutcome::refused(QStringLiteral("站点编码不能为空！"), QStringLiteral("ebh"));
     if (name.isEmpty()) return EditOutcome::refused(QStringLiteral("站点名称不能为空！"), QStringLiteral("emc"));
@@ -104,9 +118,11 @@ EditOutcome saveBusinessPoint(const QSqlDatabase& db, Department department, Edi
     return {EditOutcome::Failed, shownFailure(error, QStringLiteral("操作失败!")), QString(), QString()};
 }
 
-EditOutcome deleteBusinessPoint(const QSqlDatabase& db, Department department, const QString& code, const QString& name,
-                                const QString& operatorCode, const QString& siteCode)
+EditOutcome deleteBusinessPoint(const SettingsSession& session, Department department, const QString& code, const QString& name)
 {
+    if (const QString no = pageRefusal(businessPointsPage(department), session.account); !no.isEmpty())
+        return EditOutcome::refused(no);
+    const QSqlDatabase& db = session.db;
     if (code.trimmed() == kBuiltInPoint) return EditOutcome::refused(QStringLiteral("此营业点是系统默认的，不能删除！"));
     const LayoutTables& t = layoutTables(department);
     QString error;
@@ -116,7 +132,7 @@ EditOutcome deleteBusinessPoint(const QSqlDatabase& db, Department department, c
         // Its card-swipe item goes with it rather than waiting for a point of the same code.
         mustExec(q, QStringLiteral("delete from %1 where zdjd_yyd=:a1").arg(t.pointItem), {code});
         mustExec(q, QStringLiteral("delete from %1 where yyd_bh=:a1").arg(pointTable(department)), {code});
-        WriteLog(q, operatorCode, QStringLiteral("删除"), siteCode, kLogProgram,
+        WriteLog(q, session.operatorCode(), QStringLiteral("删除"), session.siteCode(), kLogProgram,
                  QStringLiteral("删除名称为") + name + QStringLiteral("的营业站点."), QStringLiteral("N"));
         return true;
     }, {}, &error);

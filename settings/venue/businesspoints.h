@@ -13,6 +13,12 @@
 
 namespace lume::settings {
 
+struct SettingsSession;
+
+// The page window that keeps a department's points: the changes below are
+// refused unless the operator holds it.
+QString businessPointsPage(Department department);
+
 // The point every department starts with; it is never deleted.
 inline const QString kBuiltInPoint = QStringLiteral("1001");
 
@@ -34,9 +40,9 @@ Choices departmentAreas(const QSqlDatabase& db, Department department);
 // The point as stored; code empty when it is gone. Throws DbError.
 BusinessPoint loadBusinessPoint(const QSqlDatabase& db, Department department, const QString& code);
 // Writes the point, its areas and its item in one transaction.
-EditOutcome saveBusinessPoint(const QSqlDatabase& db, Department department, EditMode mode, const BusinessPoint& point);
+EditOutcome saveBusinessPoint(const SettingsSession& session, Department department, EditMode mode, const BusinessPoint& point);
 // Deletes a point with its areas and its item; the built-in point is kept.
-EditOutcome deleteBusinessPoint(const QSqlDatabase& db, Department department, const QString& code,
-                                const QString& name, const QString& operatorCode, const QString& siteCode);
+EditOutcome deleteBusinessPoint(const SettingsSession& session, Department department, const QString& code,
+                                const QString& name);
 
 } // namespace lume::settings

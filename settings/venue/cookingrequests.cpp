@@ -7,6 +7,7 @@
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/onetransaction.h"
 #include "foundation/db/routines.h"
+#include "settings/domain/pages.h"
 #include "settings/domain/settingssession.h"
 
 namespace lume::settings {
@@ -18,8 +19,11 @@ ResultRows cookingRequestRows(const QSqlDatabase& db)
                                        "order by zfyq_bh"));
 }
 
-EditOutcome saveCookingRequest(const QSqlDatabase& db, EditMode mode, const CookingRequest& r)
+EditOutcome saveCookingRequest(const SettingsSession& session, EditMode mode, const CookingRequest& r)
 {
+    if (const QString no = pageRefusal(kCookingRequestsPage, session.account); !no.isEmpty())
+        return EditOutcome::refused(no);
+    const QSqlDatabase& db = session.db;
     const QString code = r.code.trimmed(), text = r.text.trimmed();
     if (code.isEmpty()) return EditOutcome::refused(QStringLiteral("助记编码不能为空！"), QStringLiteral("ebh"));
     if (text.isEmpty()) return EditOutcome::refused(QStringLiteral("做法要求不能为空！"), QStringLiteral("emc"));
@@ -63,14 +67,16 @@ EditOutcome saveCookingRequest(const QSqlDatabase& db, EditMode mode, const Cook
     return {EditOutcome::Failed, shownFailure(error, QStringLiteral("操作失败")), QString(), QString()};
 }
 
-EditOutcome deleteCookingRequest(const QSqlDatabase& db, const QString& code, const QString& text,
-                                 const QString& operatorCode, const QString& siteCode)
+EditOutcome deleteCookingRequest(const SettingsSession& session, const QString& code, const QString& text)
 {
+    if (const QString no = pageRefusal(kCookingRequestsPage, session.account); !no.isEmpty())
+        return EditOutcome::refused(no);
+    const QSqlDatabase& db = session.db;
     QString error;
     const TxEnd end = runTransaction(db, "cooking request delete", [&] {
         QSqlQuery q = newQuery(db);
         mustExec(q, QStringLiteral("delete from Zfyq where Zfyq_bh=:a1"), {code});
-        WriteLog(q, operatorCode, QStringLiteral("删除"), siteCode, kLogProgram,
+        WriteLog(q, session.operatorCode(), QStringLiteral("删除"), session.siteCode(), kLogProgram,
                  QStringLiteral("删除名称为") + text + QStringLiteral("的做法要求."), QStringLiteral("N"));
         return true;
     }, {}, &error);

@@ -11,6 +11,12 @@
 
 namespace lume::settings {
 
+struct SettingsSession;
+
+// The page window that keeps the requests: the changes below are refused
+// unless the operator holds it.
+inline const QString kCookingRequestsPage = QStringLiteral("Tfzfyq");
+
 // The type of a request that fits every category.
 inline const QString kEveryCategory = QStringLiteral("***");
 
@@ -23,8 +29,7 @@ struct CookingRequest {
 };
 
 ResultRows cookingRequestRows(const QSqlDatabase& db);
-EditOutcome saveCookingRequest(const QSqlDatabase& db, EditMode mode, const CookingRequest& request);
-EditOutcome deleteCookingRequest(const QSqlDatabase& db, const QString& code, const QString& text,
-                                 const QString& operatorCode, const QString& siteCode);
+EditOutcome saveCookingRequest(const SettingsSession& session, EditMode mode, const CookingRequest& request);
+EditOutcome deleteCookingRequest(const SettingsSession& session, const QString& code, const QString& text);
 
 } // namespace lume::settings

@@ -6,6 +6,7 @@
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/onetransaction.h"
 #include "foundation/db/routines.h"
+#include "settings/domain/pages.h"
 #include "settings/domain/settingssession.h"
 
 namespace lume::settings {
@@ -15,6 +16,7 @@ namespace {
 struct SupplyTexts {
     QString table, key, name, note;
     QString emptyCode, emptyName, taken, builtIn, log, deleteFailed;
+    QString page;   // the page window that keeps the list
 };
 
 const SupplyTexts& textsOf(SupplyList list)
@@ -22,11 +24,13 @@ const SupplyTexts& textsOf(SupplyList list)
     static const SupplyTexts kitchens{
         QStringLiteral("cphc"), QStringLiteral("cphc_bh"), QStringLiteral("cphc_mc"), QStringLiteral("cphc_bz"),
         QStringLiteral("编号不能为空！"), QStringLiteral("名称不能为空！"), QStringLiteral("此出品部编号已存在！"),
-        QStringLiteral("系统默认出品部，不能删除！"), QStringLiteral("删除名称为%1的出品后厨."), QStringLiteral("删除出品部失败！")};
+        QStringLiteral("系统默认出品部，不能删除！"), QStringLiteral("删除名称为%1的出品后厨."), QStringLiteral("删除出品部失败！"),
+        QStringLiteral("Tfcphc")};
     static const SupplyTexts warehouses{
         QStringLiteral("ck"), QStringLiteral("ck_bh"), QStringLiteral("ck_mc"), QStringLiteral("ck_bz"),
         QStringLiteral("仓库编号不能为空！"), QStringLiteral("仓库名称不能为空！"), QStringLiteral("仓库编号重复！"),
-        QStringLiteral("系统内置仓库，不能删除！"), QStringLiteral("删除名称为%1的仓库."), QStringLiteral("删除仓库失败！")};
+        QStringLiteral("系统内置仓库，不能删除！"), QStringLiteral("删除名称为%1的仓库."), QStringLiteral("删除仓库失败！"),
+        QStringLiteral("Tfck")};
     return list == SupplyList::Kitchens ? kitchens : warehouses;
 }
 
@@ -38,9 +42,11 @@ ResultRows supplyRows(const QSqlDatabase& db, SupplyList list)
     return readRows(db, QStringLiteral("select * from %1 order by %2").arg(t.table, t.key));
 }
 
-EditOutcome saveSupplyRow(const QSqlDatabase& db, SupplyList list, EditMode mode, const SupplyRow& row)
+EditOutcome saveSupplyRow(const SettingsSession& session, SupplyList list, EditMode mode, const SupplyRow& row)
 {
     const SupplyTexts& t = textsOf(list);
+    if (const QString no = pageRefusal(t.page, session.account); !no.isEmpty()) return EditOutcome::refused(no);
+    const QSqlDatabase& db = session.db;
     const QString code = row.code.trimmed(), name = row.name.trimmed(), note = row.note.trimmed();
     if (code.isEmpty()) return EditOutcome::refused(t.emptyCode, QStringLiteral("ebh"));
     if (name.isEmpty()) return EditOutcome::refused(t.emptyName, QStringLiteral("emc"));
@@ -85,10 +91,11 @@ EditOutcome saveSupplyRow(const QSqlDatabase& db, SupplyList list, EditMode mode
     return {EditOutcome::Failed, shownFailure(error, QStringLiteral("操作失败")), QString(), QString()};
 }
 
-EditOutcome deleteSupplyRow(const QSqlDatabase& db, SupplyList list, const QString& code, const QString& name,
-                            const QString& operatorCode, const QString& siteCode)
+EditOutcome deleteSupplyRow(const SettingsSession& session, SupplyList list, const QString& code, const QString& name)
 {
     const SupplyTexts& t = textsOf(list);
+    if (const QString no = pageRefusal(t.page, session.account); !no.isEmpty()) return EditOutcome::refused(no);
+    const QSqlDatabase& db = session.db;
     const bool warehouse = list == SupplyList::Warehouses;
     if (code.trimmed() == kBuiltInSupply) return EditOutcome::refused(t.builtIn);
     EditOutcome out;
@@ -111,7 +118,7 @@ EditOutcome deleteSupplyRow(const QSqlDatabase& db, SupplyList list, const QStri
             return false;
         }
         mustExec(q, QStringLiteral("delete from %1 where %2=:a1").arg(t.table, t.key), {code});
-        WriteLog(q, operatorCode, QStringLiteral("删除"), siteCode, kLogProgram, t.log.arg(name), QStringLiteral("N"));
+        WriteLog(q, session.operatorCode(), QStringLiteral("删除"), session.siteCode(), kLogProgram, t.log.arg(name), QStringLiteral("N"));
         return true;
     }, {}, &error);
     if (end == TxEnd::Committed) return {EditOutcome::Saved, QString(), QString(), code};

@@ -26,11 +26,14 @@ struct SupplyRow {
     bool isDefault = false;   // warehouses only: the one default warehouse
 };
 
+struct SettingsSession;
+
+// Both changes are refused unless the operator holds the list's page (the
+// kitchens page Tfcphc, the warehouses page Tfck).
 // Adds or changes a row; a default warehouse becomes the only default.
-EditOutcome saveSupplyRow(const QSqlDatabase& db, SupplyList list, EditMode mode, const SupplyRow& row);
+EditOutcome saveSupplyRow(const SettingsSession& session, SupplyList list, EditMode mode, const SupplyRow& row);
 // Deletes a row: refused for the built-in one, for a warehouse holding
 // stock, and while a production plan line names it.
-EditOutcome deleteSupplyRow(const QSqlDatabase& db, SupplyList list, const QString& code, const QString& name,
-                            const QString& operatorCode, const QString& siteCode);
+EditOutcome deleteSupplyRow(const SettingsSession& session, SupplyList list, const QString& code, const QString& name);
 
 } // namespace lume::settings

@@ -7,6 +7,7 @@
 #include "foundation/db/onetransaction.h"
 #include "foundation/db/routines.h"
 #include "hotel/numbering/numbers.h"
+#include "settings/domain/pages.h"
 #include "settings/domain/settingssession.h"
 
 namespace lume::settings {
@@ -58,8 +59,11 @@ ProductionPlan loadProductionPlan(const QSqlDatabase& db, const QString& code)
     return p;
 }
 
-EditOutcome saveProductionPlan(const QSqlDatabase& db, EditMode mode, const ProductionPlan& plan)
+EditOutcome saveProductionPlan(const SettingsSession& session, EditMode mode, const ProductionPlan& plan)
 {
+    if (const QString no = pageRefusal(kProductionPlansPage, session.account); !no.isEmpty())
+        return EditOutcome::refused(no);
+    const QSqlDatabase& db = session.db;
     const QString name = plan.name.trimmed();
     if (name.isEmpty()) return EditOutcome::refused(QStringLiteral("方案名称不能为空！"), QStringLiteral("emc"));
     const QString code = mode == EditMode::Add ? NewId(db) : plan.code;
@@ -95,9 +99,11 @@ EditOutcome saveProductionPlan(const QSqlDatabase& db, EditMode mode, const Prod
     });
 }
 
-EditOutcome deleteProductionPlan(const QSqlDatabase& db, const QString& code, const QString& name,
-                                 const QString& operatorCode, const QString& siteCode)
+EditOutcome deleteProductionPlan(const SettingsSession& session, const QString& code, const QString& name)
 {
+    if (const QString no = pageRefusal(kProductionPlansPage, session.account); !no.isEmpty())
+        return EditOutcome::refused(no);
+    const QSqlDatabase& db = session.db;
     if (code.trimmed() == kBuiltInPlan) return EditOutcome::refused(QStringLiteral("系统出品方案不能删除！"));
     return runEdit(db, "production plan delete", QStringLiteral("删除出品方案失败！"), code,
                    [&](QSqlQuery& q, EditOutcome& out) {
@@ -112,7 +118,7 @@ EditOutcome deleteProductionPlan(const QSqlDatabase& db, const QString& code, co
         }
         mustExec(q, QStringLiteral("delete from cpfamx where Cpfamx_bh=:a1"), {code});
         mustExec(q, QStringLiteral("delete from cpfa where Cpfa_bh=:a1"), {code});
-        WriteLog(q, operatorCode, QStringLiteral("删除"), siteCode, kLogProgram,
+        WriteLog(q, session.operatorCode(), QStringLiteral("删除"), session.siteCode(), kLogProgram,
                  QStringLiteral("删除名称为") + name + QStringLiteral("的出品方案."), QStringLiteral("N"));
         return true;
     });

@@ -14,6 +14,12 @@
 
 namespace lume::settings {
 
+struct SettingsSession;
+
+// The page window whose link edits the plans (its plan list Tfcpfa has no
+// link of its own): the changes below are refused unless the operator holds it.
+inline const QString kProductionPlansPage = QStringLiteral("Tfzjcpfa");
+
 // The plan every database starts with; it is never deleted.
 inline const QString kBuiltInPlan = QStringLiteral("1001");
 
@@ -49,10 +55,9 @@ ProductionPlan loadProductionPlan(const QSqlDatabase& db, const QString& code);
 // stored for every category given a kitchen (the desk refuses to order an
 // item whose line has no warehouse, and routes a category without a line to
 // the first kitchen and warehouse).
-EditOutcome saveProductionPlan(const QSqlDatabase& db, EditMode mode, const ProductionPlan& plan);
+EditOutcome saveProductionPlan(const SettingsSession& session, EditMode mode, const ProductionPlan& plan);
 // Deletes a plan and its lines: refused for the built-in plan and while any
 // business point of any department names it.
-EditOutcome deleteProductionPlan(const QSqlDatabase& db, const QString& code, const QString& name,
-                                 const QString& operatorCode, const QString& siteCode);
+EditOutcome deleteProductionPlan(const SettingsSession& session, const QString& code, const QString& name);
 
 } // namespace lume::settings

@@ -8,6 +8,7 @@
 #include "foundation/db/onetransaction.h"
 #include "foundation/db/routines.h"
 #include "hotel/numbering/numbers.h"
+#include "settings/domain/pages.h"
 #include "settings/domain/settingssession.h"
 
 namespace lume::settings {
@@ -31,8 +32,11 @@ ResultRows serviceFeeRows(const QSqlDatabase& db)
     return readRows(db, QStringLiteral("select * from fwfy order by fwfy_bh"));
 }
 
-EditOutcome saveServiceFeePlan(const QSqlDatabase& db, EditMode mode, const ServiceFeePlan& p)
+EditOutcome saveServiceFeePlan(const SettingsSession& session, EditMode mode, const ServiceFeePlan& p)
 {
+    if (const QString no = pageRefusal(kServiceFeesPage, session.account); !no.isEmpty())
+        return EditOutcome::refused(no);
+    const QSqlDatabase& db = session.db;
     const QString name = p.name.trimmed();
     if (name.isEmpty()) return EditOutcome::refused(QStringLiteral("方案名称不能为空！"), QStringLiteral("emc"));
     if (p.kind < 0 || p.kind >= serviceFeeKinds().size())
@@ -82,9 +86,11 @@ EditOutcome saveServiceFeePlan(const QSqlDatabase& db, EditMode mode, const Serv
     return {EditOutcome::Failed, shownFailure(error, QStringLiteral("操作失败")), QString(), QString()};
 }
 
-EditOutcome deleteServiceFeePlan(const QSqlDatabase& db, const QString& key, const QString& name,
-                                 const QString& operatorCode, const QString& siteCode)
+EditOutcome deleteServiceFeePlan(const SettingsSession& session, const QString& key, const QString& name)
 {
+    if (const QString no = pageRefusal(kServiceFeesPage, session.account); !no.isEmpty())
+        return EditOutcome::refused(no);
+    const QSqlDatabase& db = session.db;
     EditOutcome out;
     QString error;
     const TxEnd end = runTransaction(db, "service fee plan delete", [&] {
@@ -98,7 +104,7 @@ EditOutcome deleteServiceFeePlan(const QSqlDatabase& db, const QString& key, con
             return false;
         }
         mustExec(q, QStringLiteral("delete from fwfy where fwfy_bh=:a1"), {key});
-        WriteLog(q, operatorCode, QStringLiteral("删除"), siteCode, kLogProgram,
+        WriteLog(q, session.operatorCode(), QStringLiteral("删除"), session.siteCode(), kLogProgram,
                  QStringLiteral("删除名称为") + name + QStringLiteral("的服务费信息."), QStringLiteral("N"));
         return true;
     }, {}, &error);

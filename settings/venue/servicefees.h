@@ -12,6 +12,12 @@
 
 namespace lume::settings {
 
+struct SettingsSession;
+
+// The page window that keeps the plans: the changes below are refused
+// unless the operator holds it.
+inline const QString kServiceFeesPage = QStringLiteral("Tffwfsz");
+
 // The kinds in their stored order (fwfy_jsfs is the position).
 const QStringList& serviceFeeKinds();
 // The amount field's caption for a kind.
@@ -26,9 +32,8 @@ struct ServiceFeePlan {
 };
 
 ResultRows serviceFeeRows(const QSqlDatabase& db);
-EditOutcome saveServiceFeePlan(const QSqlDatabase& db, EditMode mode, const ServiceFeePlan& plan);
+EditOutcome saveServiceFeePlan(const SettingsSession& session, EditMode mode, const ServiceFeePlan& plan);
 // Refused while a room, table or hand-tag type names the plan.
-EditOutcome deleteServiceFeePlan(const QSqlDatabase& db, const QString& key, const QString& name,
-                                 const QString& operatorCode, const QString& siteCode);
+EditOutcome deleteServiceFeePlan(const SettingsSession& session, const QString& key, const QString& name);
 
 } // namespace lume::settings

@@ -30,6 +30,7 @@
 #include "settings/catalogue/ui/unitspage.h"
 #include "settings/domain/settingssession.h"
 #include "settings/plans/ui/discountplanspage.h"
+#include "settings/tests/rightsfixture.h"
 #include "testsupport/fakemessages.h"
 #include "testsupport/sqlfixture.h"
 #include "testsupport/testdatabase.h"
@@ -76,6 +77,7 @@ void TestCatalogueToBill::itemBuiltOnThePagesIsSoldAndBilled()
     values.siteCode = QStringLiteral("1001");
     SettingsSession session(t.db(), values);
     session.account.code = QStringLiteral("888");
+    lume::settings::testing::grantAllPages(session.account);
     // The material the item is made of, with stock in the main warehouse.
     QVERIFY(insertRow(t.db(), "wl", {{"Wl_bh", "M01"}, {"Wl_mc", "啤酒原浆"}, {"Wl_jjdw", "瓶"}, {"Wl_dwjg", "4.00"}}));
     QVERIFY(insertRow(t.db(), "ckkc", {{"Ckkc_ckbh", "1001"}, {"Ckkc_wlbh", "M01"}, {"Ckkc_kcsl", "50"}}));

@@ -19,6 +19,7 @@
 #include "settings/domain/settingssession.h"
 #include "settings/listpages/referencelists.h"
 #include "settings/listpages/ui/listpage.h"
+#include "settings/tests/rightsfixture.h"
 #include "testsupport/fakemessages.h"
 #include "testsupport/sqlfixture.h"
 #include "testsupport/testdatabase.h"
@@ -71,6 +72,7 @@ void TestDepartmentSettingsToDesk::init()
     m_values.siteCode = QStringLiteral("1001");
     m_session = new settings::SettingsSession(m_db->db(), m_values);
     m_session->account.code = QStringLiteral("888");
+    lume::settings::testing::grantAllPages(m_session->account);
     m_session->account.rightFlags.insert(QStringLiteral("xtsz_kfsz"), fullRights(QStringLiteral("xtsz_kfsz"), true));
 }
 

@@ -28,6 +28,7 @@
 #include "settings/operators/ui/operatorspage.h"
 #include "settings/shell/mainwindow.h"
 #include "settings/shell/settingsstart.h"
+#include "settings/tests/rightsfixture.h"
 #include "testsupport/desksession.h"
 #include "testsupport/fakemessages.h"
 #include "testsupport/fixtures.h"
@@ -190,6 +191,7 @@ void TestSettingsToDesk::paymentMethodReachesTheSettlementWindow()
     values.siteCode = QStringLiteral("1001");
     settings::SettingsSession settingsSession(m_db->db(), values);
     settingsSession.account.code = QStringLiteral("888");
+    lume::settings::testing::grantAllPages(settingsSession.account);
     settings::ListPage page(settingsSession, settings::paymentMethodsTable(), QStringLiteral("Tfzjfkfs"));
     QString name = QStringLiteral("微信支付");
     page.opener = [&](QWidget* w) {

@@ -27,6 +27,7 @@
 #include "settings/staff/ui/staffpages.h"
 #include "settings/venue/ui/productionplanspage.h"
 #include "settings/venue/ui/venuelayoutpage.h"
+#include "settings/tests/rightsfixture.h"
 #include "testsupport/fakemessages.h"
 #include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"
@@ -74,6 +75,7 @@ void TestVenueToDesk::floorAddedInTunelumeIsCheckedInAtTheDesk()
     values.siteCode = QStringLiteral("1001");
     settings::SettingsSession session(db.db(), values);
     session.account.code = QStringLiteral("888");
+    lume::settings::testing::grantAllPages(session.account);
     session.account.rightFlags.insert(QStringLiteral("xtsz_kfsz"), fullRights(QStringLiteral("xtsz_kfsz")));
 
     // A whole-day plan on the billing plans page.
@@ -190,6 +192,7 @@ void TestVenueToDesk::diningHallAddedInTunelumeIsStoredForTheDiningDesk()
     values.siteCode = QStringLiteral("1001");
     settings::SettingsSession session(db.db(), values);
     session.account.code = QStringLiteral("888");
+    lume::settings::testing::grantAllPages(session.account);
     session.account.rightFlags.insert(QStringLiteral("xtsz_cysz"), fullRights(QStringLiteral("xtsz_cysz")));
 
     settings::VenueLayoutPage page(session, Department::Dining);
@@ -273,6 +276,7 @@ void TestVenueToDesk::productionPlanRoutesACategoryToItsKitchen()
     values.siteCode = QStringLiteral("1001");
     settings::SettingsSession session(db.db(), values);
     session.account.code = QStringLiteral("888");
+    lume::settings::testing::grantAllPages(session.account);
     QVERIFY(test::insertRow(db.db(), "cphc", {{"cphc_bh", "2001"}, {"cphc_mc", "海鲜厨房"}}));
     QVERIFY(test::insertRow(db.db(), "ck", {{"ck_bh", "2001"}, {"ck_mc", "海鲜仓"}}));
 
@@ -317,6 +321,7 @@ void TestVenueToDesk::staffAddedToADepartmentIsOfferedAtTheDesk()
     values.siteCode = QStringLiteral("1001");
     settings::SettingsSession session(db.db(), values);
     session.account.code = QStringLiteral("888");
+    lume::settings::testing::grantAllPages(session.account);
 
     settings::StaffPage page(session, false);
     page.opener = [](QWidget* w) {

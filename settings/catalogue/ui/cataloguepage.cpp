@@ -28,6 +28,7 @@
 #include "settings/catalogue/ui/itemsreport.h"
 #include "foundation/report/reportrenderer.h"
 #include "settings/catalogue/ui/notice.h"
+#include "settings/catalogue/catalogueedits.h"
 #include "settings/domain/asktell.h"
 #include "settings/domain/settingssession.h"
 #include "settings/listpages/ui/listpage.h"
@@ -115,8 +116,9 @@ void CategoryDialog::save()
 {
     QString major;
     if (m_minor && majorBox->currentIndex() >= 0) major = m_majorCodes.value(majorBox->currentIndex());
-    const cat::EditResult r = m_minor ? cat::saveMinorCategory(m_session.db, m_adding, codeEdit->text(), nameEdit->text(), major)
-                                      : cat::saveMajorCategory(m_session.db, m_adding, codeEdit->text(), nameEdit->text());
+    const cat::EditResult r =
+        m_minor ? cataloguechanges::saveMinorCategory(m_session, m_adding, codeEdit->text(), nameEdit->text(), major)
+                : cataloguechanges::saveMajorCategory(m_session, m_adding, codeEdit->text(), nameEdit->text());
     if (!r.ok()) {
         tell(r.message);
         focusNamed(this, r.field);
@@ -385,7 +387,7 @@ void CataloguePage::deleteItem()
         return;
     }
     if (!AskOrTell(QStringLiteral("a"), QStringLiteral("删除后将不能恢复,确定删除吗？"))) return;
-    const cat::EditResult r = cat::deleteItem(m_session.db, code, name, {m_session.operatorCode(), m_session.siteCode()});
+    const cat::EditResult r = cataloguechanges::deleteItem(m_session, code, name);
     if (!r.ok()) {
         tell(r.message);
         return;
@@ -439,7 +441,6 @@ void CataloguePage::deleteCategory(bool minor)
     const QString code = model->rows().text(i.row(), prefix + QStringLiteral("bh")).trimmed();
     const QString name = model->rows().text(i.row(), prefix + QStringLiteral("mc")).trimmed();
     // What still names it is told before the question.
-    const cat::Editor by{m_session.operatorCode(), m_session.siteCode()};
     try {
         const QString use = cat::inUse(m_session.db, minor ? cat::Named::MinorCategory : cat::Named::MajorCategory, code);
         if (!use.isEmpty()) {
@@ -452,7 +453,8 @@ void CataloguePage::deleteCategory(bool minor)
     }
     if (!AskOrTell(QStringLiteral("a"), QStringLiteral("删除后将不能恢复,确定删除吗？"))) return;
     const cat::EditResult r =
-        minor ? cat::deleteMinorCategory(m_session.db, code, name, by) : cat::deleteMajorCategory(m_session.db, code, name, by);
+        minor ? cataloguechanges::deleteMinorCategory(m_session, code, name)
+              : cataloguechanges::deleteMajorCategory(m_session, code, name);
     if (!r.ok()) tell(r.message);
     if (minor)
         reloadMinors();

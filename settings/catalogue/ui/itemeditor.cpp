@@ -28,6 +28,7 @@
 #include "settings/catalogue/cataloguelists.h"
 #include "settings/catalogue/ui/unitspage.h"
 #include "settings/catalogue/ui/notice.h"
+#include "settings/catalogue/catalogueedits.h"
 #include "settings/domain/asktell.h"
 #include "settings/domain/settingssession.h"
 #include "settings/listpages/ui/listpage.h"
@@ -587,7 +588,7 @@ void ItemEditor::save()
     it.hasComponents = componentsBox->isChecked();
     it.printComponents = printComponentsBox->isChecked();
     it.components = m_components;
-    const cat::EditResult r = cat::saveItem(m_session.db, m_adding, it);
+    const cat::EditResult r = cataloguechanges::saveItem(m_session, m_adding, it);
     if (!r.ok()) {
         tell(r.message);
         if (auto* w = findChild<QWidget*>(r.field)) {

@@ -26,6 +26,7 @@
 #include "settings/catalogue/cataloguelists.h"
 #include "settings/catalogue/ui/notice.h"
 #include "settings/catalogue/ui/unitspage.h"
+#include "settings/catalogue/catalogueedits.h"
 #include "settings/domain/settingssession.h"
 #include "settings/listpages/ui/listpage.h"
 
@@ -90,7 +91,7 @@ MaterialTypeDialog::MaterialTypeDialog(SettingsSession& session, bool adding, QW
 void MaterialTypeDialog::save()
 {
     const cat::EditResult r =
-        cat::saveMaterialType(m_session.db, m_adding, codeEdit->text(), nameEdit->text(), remarkEdit->text());
+        cataloguechanges::saveMaterialType(m_session, m_adding, codeEdit->text(), nameEdit->text(), remarkEdit->text());
     if (!r.ok()) {
         tell(r.message);
         focusField(this, r.field);
@@ -269,7 +270,7 @@ void MaterialDialog::save()
     m.itemMemberPrice = itemMemberEdit->text();
     m.itemNoPoints = noPointsBox->isChecked();
     m.itemNoMinimum = noMinimumBox->isChecked();
-    const cat::EditResult r = cat::saveMaterial(m_session.db, m_adding, m);
+    const cat::EditResult r = cataloguechanges::saveMaterial(m_session, m_adding, m);
     if (!r.ok()) {
         tell(r.message);
         focusField(this, r.field);
@@ -413,9 +414,8 @@ void MaterialsPage::remove()
     const QString code = model->rows().text(i.row(), prefix + QStringLiteral("bh")).trimmed();
     const QString name = model->rows().text(i.row(), prefix + QStringLiteral("mc")).trimmed();
     if (!AskOrTell(QStringLiteral("a"), QStringLiteral("删除后将不能恢复，确定删除吗？"))) return;
-    const cat::Editor by{m_session.operatorCode(), m_session.siteCode()};
-    const cat::EditResult r = types ? cat::deleteMaterialType(m_session.db, code, name, by)
-                                    : cat::deleteMaterial(m_session.db, code, name, by);
+    const cat::EditResult r = types ? cataloguechanges::deleteMaterialType(m_session, code, name)
+                                    : cataloguechanges::deleteMaterial(m_session, code, name);
     if (!r.ok()) tell(r.message);
     reload();
 }

@@ -25,6 +25,7 @@
 #include "foundation/ui/widgetparts.h"
 #include "settings/catalogue/cataloguelists.h"
 #include "settings/catalogue/ui/notice.h"
+#include "settings/catalogue/catalogueedits.h"
 #include "settings/domain/asktell.h"
 #include "settings/domain/settingssession.h"
 #include "settings/listpages/ui/listpage.h"
@@ -303,7 +304,7 @@ void MenuDialog::save()
     menu.name = nameEdit->text();
     menu.description = descriptionEdit->text();
     for (const Shown& s : m_lines) menu.lines << s.line;
-    const cat::EditResult r = cat::saveMenu(m_session.db, m_adding, menu, m_loaded);
+    const cat::EditResult r = cataloguechanges::saveMenu(m_session, m_adding, menu, m_loaded);
     if (!r.ok()) {
         if (r.field != u"EtCpmc") tell(r.message);
         if (auto* w = findChild<QLineEdit*>(r.field)) {
@@ -445,7 +446,7 @@ void MenusPage::remove()
         return;
     }
     if (!AskOrTell(QStringLiteral("a"), QStringLiteral("删除后将不能恢复,确定删除吗？"))) return;
-    const cat::EditResult r = cat::deleteMenu(m_session.db, code, name, {m_session.operatorCode(), m_session.siteCode()});
+    const cat::EditResult r = cataloguechanges::deleteMenu(m_session, code, name);
     if (!r.ok()) {
         tell(r.message);
         return;

@@ -22,6 +22,7 @@
 #include "hotel/catalogue/catalogueedits.h"
 #include "settings/catalogue/cataloguelists.h"
 #include "settings/catalogue/ui/notice.h"
+#include "settings/catalogue/catalogueedits.h"
 #include "settings/domain/asktell.h"
 #include "settings/domain/settingssession.h"
 #include "settings/listpages/ui/listpage.h"
@@ -101,7 +102,7 @@ SpecialPriceDialog::SpecialPriceDialog(SettingsSession& session, const QString& 
 void SpecialPriceDialog::save()
 {
     const cat::EditResult r =
-        cat::addSpecialPrice(m_session.db, m_item, m_menu, standardEdit->text(), memberEdit->text());
+        cataloguechanges::addSpecialPrice(m_session, m_item, m_menu, standardEdit->text(), memberEdit->text());
     if (!r.ok()) {
         tell(r.message);
         if (auto* w = findChild<QLineEdit*>(r.field)) w->setFocus();
@@ -225,7 +226,8 @@ void SpecialsManager::removeCurrent()
 {
     const QModelIndex i = specialGrid->currentIndex();
     if (!i.isValid()) return;
-    const cat::EditResult r = cat::deleteSpecialPrice(m_session.db, m_specials->rows().text(i.row(), QStringLiteral("tjsp_xh")));
+    const cat::EditResult r =
+        cataloguechanges::deleteSpecialPrice(m_session, m_specials->rows().text(i.row(), QStringLiteral("tjsp_xh")));
     if (!r.ok()) tell(r.message);
     reload();
 }
@@ -300,7 +302,8 @@ void SpecialsPage::remove()
     const QModelIndex i = grid->currentIndex();
     if (!i.isValid()) return;
     if (!AskOrTell(QStringLiteral("a"), QStringLiteral("删除后将不能恢复，确定删除吗？"))) return;
-    const cat::EditResult r = cat::deleteSpecialPrice(m_session.db, m_model->rows().text(i.row(), QStringLiteral("tjsp_xh")));
+    const cat::EditResult r =
+        cataloguechanges::deleteSpecialPrice(m_session, m_model->rows().text(i.row(), QStringLiteral("tjsp_xh")));
     if (!r.ok()) tell(r.message);
     filter();
 }

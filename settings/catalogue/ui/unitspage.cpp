@@ -21,6 +21,7 @@
 #include "hotel/catalogue/materials.h"
 #include "settings/catalogue/cataloguelists.h"
 #include "settings/catalogue/ui/notice.h"
+#include "settings/catalogue/catalogueedits.h"
 #include "settings/domain/settingssession.h"
 #include "settings/listpages/ui/listpage.h"
 
@@ -83,7 +84,7 @@ UnitDialog::UnitDialog(SettingsSession& session, const QString& serial, QWidget*
 void UnitDialog::save()
 {
     if (orderEdit->text().trimmed().isEmpty()) orderEdit->setText(QStringLiteral("0"));
-    const cat::EditResult r = cat::saveUnit(m_session.db, m_serial.isEmpty(), m_serial, nameEdit->text(),
+    const cat::EditResult r = cataloguechanges::saveUnit(m_session, m_serial.isEmpty(), m_serial, nameEdit->text(),
                                             scopeBox->currentIndex(), orderEdit->text());
     if (!r.ok()) {
         tell(r.message);
@@ -163,7 +164,7 @@ void UnitsPage::remove()
     if (!i.isValid()) return;
     const QString name = m_model->rows().text(i.row(), QStringLiteral("jjdw_mc")).trimmed();
     if (!AskOrTell(QStringLiteral("a"), QStringLiteral("删除后将不能恢得，确定删除吗？"))) return;
-    const cat::EditResult r = cat::deleteUnit(m_session.db, name, {m_session.operatorCode(), m_session.siteCode()});
+    const cat::EditResult r = cataloguechanges::deleteUnit(m_session, name);
     if (!r.ok()) tell(r.message);
     reload();
 }

@@ -11,11 +11,12 @@
 
 #include "foundation/base/messageservice.h"
 #include "settings/company/chainsettings.h"
+#include "settings/domain/settingssession.h"
 
 namespace lume::settings {
 
-ChainSettingsPage::ChainSettingsPage(QSqlDatabase db, const QString& programCode, QWidget* parent)
-    : QWidget(parent), m_db(db)
+ChainSettingsPage::ChainSettingsPage(const SettingsSession& session, const QString& programCode, QWidget* parent)
+    : QWidget(parent), m_session(session)
 {
     setObjectName(QStringLiteral("TFLsSet"));
     programLabel = new QLabel(programCode, this);
@@ -59,7 +60,7 @@ void ChainSettingsPage::showEvent(QShowEvent* event)
 void ChainSettingsPage::load()
 {
     ChainRow row;
-    if (!loadChainRow(m_db, programLabel->text(), &row)) return;
+    if (!loadChainRow(m_session.db, programLabel->text(), &row)) return;
     onBox->setChecked(row.on);
     serverEdit->setText(row.server);
     passwordEdit->setText(row.password);
@@ -74,7 +75,7 @@ bool ChainSettingsPage::save()
     row.server = serverEdit->text();
     row.password = passwordEdit->text();
     row.branchId = branchEdit->text();
-    const ChainSaveResult r = saveChainRow(m_db, row);
+    const ChainSaveResult r = saveChainRow(m_session, row);
     MessageRequest m;
     m.icon = r.error ? MsgIcon::Error : MsgIcon::Information;
     m.caption = chainMsg::Caption;

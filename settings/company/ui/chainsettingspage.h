@@ -12,11 +12,13 @@ class QPushButton;
 
 namespace lume::settings {
 
+struct SettingsSession;
+
 class ChainSettingsPage : public QWidget {
     Q_OBJECT
 public:
     // `programCode`: the LsSet row the page edits ("kf" the guest rooms').
-    ChainSettingsPage(QSqlDatabase db, const QString& programCode, QWidget* parent = nullptr);
+    ChainSettingsPage(const SettingsSession& session, const QString& programCode, QWidget* parent = nullptr);
 
     // FormShow: the row of the program code into the controls (none: they keep theirs).
     void load();
@@ -32,7 +34,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QSqlDatabase m_db;
+    const SettingsSession& m_session;
 };
 
 } // namespace lume::settings

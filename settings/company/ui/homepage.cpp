@@ -18,10 +18,12 @@
 #include "foundation/ui/widgetparts.h"
 #include "settings/company/companyinfo.h"
 #include "settings/domain/asktell.h"
+#include "settings/domain/settingssession.h"
 
 namespace lume::settings {
 
-CompanyInfoWindow::CompanyInfoWindow(QSqlDatabase db, QWidget* parent) : QDialog(parent), m_db(db)
+CompanyInfoWindow::CompanyInfoWindow(const SettingsSession& session, QWidget* parent)
+    : QDialog(parent), m_session(session)
 {
     setObjectName(QStringLiteral("Tfgsxx"));
     setWindowTitle(QStringLiteral("公司信息"));
@@ -58,7 +60,7 @@ CompanyInfoWindow::CompanyInfoWindow(QSqlDatabase db, QWidget* parent) : QDialog
                                                       saveButton, cancelButton})
         w->installEventFilter(this);
     try {
-        const CompanyInfo c = readCompanyInfo(db);
+        const CompanyInfo c = readCompanyInfo(session.db);
         nameEdit->setText(c.name);
         phoneEdit->setText(c.phone);
         emailEdit->setText(c.email);
@@ -73,7 +75,7 @@ CompanyInfoWindow::CompanyInfoWindow(QSqlDatabase db, QWidget* parent) : QDialog
 void CompanyInfoWindow::save()
 {
     const CompanyInfoSave r = saveCompanyInfo(
-        m_db, {nameEdit->text(), phoneEdit->text(), emailEdit->text(), websiteEdit->text(), addressEdit->text()});
+        m_session, {nameEdit->text(), phoneEdit->text(), emailEdit->text(), websiteEdit->text(), addressEdit->text()});
     if (!r) {
         AskOrTell(QStringLiteral("b"), r.message);
         if (!r.field.isEmpty())
@@ -91,7 +93,7 @@ bool CompanyInfoWindow::eventFilter(QObject* watched, QEvent* e)
     return QDialog::eventFilter(watched, e);
 }
 
-HomePage::HomePage(QSqlDatabase db, QWidget* parent) : QWidget(parent), m_db(db)
+HomePage::HomePage(const SettingsSession& session, QWidget* parent) : QWidget(parent), m_session(session)
 {
     setObjectName(QStringLiteral("Tflogo"));
     settingsButton = namedButton("BitBtn1", QStringLiteral("设置"), this);
@@ -101,7 +103,7 @@ HomePage::HomePage(QSqlDatabase db, QWidget* parent) : QWidget(parent), m_db(db)
 
 void HomePage::openCompanyInfo()
 {
-    showModal(new CompanyInfoWindow(m_db, this), opener);
+    showModal(new CompanyInfoWindow(m_session, this), opener);
 }
 
 void HomePage::paintEvent(QPaintEvent*)

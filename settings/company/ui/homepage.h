@@ -12,11 +12,13 @@ class QPushButton;
 
 namespace lume::settings {
 
+struct SettingsSession;
+
 // Company information (Tfgsxx).
 class CompanyInfoWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit CompanyInfoWindow(QSqlDatabase db, QWidget* parent = nullptr);
+    explicit CompanyInfoWindow(const SettingsSession& session, QWidget* parent = nullptr);
 
 public Q_SLOTS:
     void save();
@@ -25,7 +27,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
-    QSqlDatabase m_db;
+    const SettingsSession& m_session;
 
 public:
     QLineEdit* nameEdit = nullptr;
@@ -42,7 +44,7 @@ public:
 class HomePage : public QWidget {
     Q_OBJECT
 public:
-    explicit HomePage(QSqlDatabase db, QWidget* parent = nullptr);
+    explicit HomePage(const SettingsSession& session, QWidget* parent = nullptr);
 
     std::function<void(QWidget*)> opener;
 
@@ -53,7 +55,7 @@ protected:
     void paintEvent(QPaintEvent* e) override;
 
 private:
-    QSqlDatabase m_db;
+    const SettingsSession& m_session;
 
 public:
     QPushButton* settingsButton = nullptr;   // "设置"

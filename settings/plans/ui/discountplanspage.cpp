@@ -28,6 +28,7 @@
 #include "hotel/numbering/numbers.h"
 #include "settings/catalogue/cataloguelists.h"
 #include "settings/catalogue/ui/notice.h"
+#include "settings/catalogue/catalogueedits.h"
 #include "settings/domain/asktell.h"
 #include "settings/domain/settingssession.h"
 #include "settings/listpages/ui/listpage.h"
@@ -423,7 +424,7 @@ void PlanDialog::save()
     plan.enabled = stateBox->currentIndex() == 0;
     plan.mealPeriod = m_periodCodes.value(periodBox->currentIndex());
     plan.lines = m_lines;
-    const cat::EditResult r = cat::saveDiscountPlan(m_session.db, m_adding, plan, m_loaded);
+    const cat::EditResult r = cataloguechanges::saveDiscountPlan(m_session, m_adding, plan, m_loaded);
     if (!r.ok()) {
         tell(r.message);
         if (auto* w = findChild<QWidget*>(r.field)) w->setFocus();
@@ -508,7 +509,7 @@ void DiscountPlansPage::remove()
     const QString key = m_model->rows().text(i.row(), QStringLiteral("Dzfa_bh"));
     const QString name = m_model->rows().text(i.row(), QStringLiteral("Dzfa_mc")).trimmed();
     if (!AskOrTell(QStringLiteral("a"), QStringLiteral("删除后将不能恢复，确定删除吗？"))) return;
-    const cat::EditResult r = cat::deleteDiscountPlan(m_session.db, key, name, {m_session.operatorCode(), m_session.siteCode()});
+    const cat::EditResult r = cataloguechanges::deleteDiscountPlan(m_session, key, name);
     if (!r.ok()) tell(r.message);
     reload();
 }

@@ -22,6 +22,7 @@
 #include "foundation/ui/widgetparts.h"
 #include "settings/catalogue/cataloguelists.h"
 #include "settings/catalogue/ui/notice.h"
+#include "settings/catalogue/catalogueedits.h"
 #include "settings/domain/settingssession.h"
 #include "settings/listpages/ui/listpage.h"
 
@@ -91,7 +92,7 @@ void PeriodDialog::save()
     p.begin = beginEdit->time().toString(QStringLiteral("HH:mm"));
     if (endEdit) p.end = endEdit->time().toString(QStringLiteral("HH:mm"));
     p.rotates = rotateBox && rotateBox->isChecked();
-    const cat::EditResult r = cat::savePeriod(m_session.db, m_table, m_adding, p);
+    const cat::EditResult r = cataloguechanges::savePeriod(m_session, m_table, m_adding, p);
     if (!r.ok()) {
         tell(r.message);
         if (auto* w = findChild<QWidget*>(r.field)) w->setFocus();
@@ -201,10 +202,9 @@ void PeriodsPage::remove()
     const QModelIndex i = grid->currentIndex();
     if (!i.isValid()) return;
     if (!AskOrTell(QStringLiteral("a"), QStringLiteral("删除后将不能恢复，确定删除吗？"))) return;
-    const cat::EditResult r =
-        cat::deletePeriod(m_session.db, m_table, m_model->rows().text(i.row(), QStringLiteral("cdxx_bh")).trimmed(),
-                          m_model->rows().text(i.row(), QStringLiteral("cdxx_mc")).trimmed(),
-                          {m_session.operatorCode(), m_session.siteCode()});
+    const QString code = m_model->rows().text(i.row(), QStringLiteral("cdxx_bh")).trimmed();
+    const QString name = m_model->rows().text(i.row(), QStringLiteral("cdxx_mc")).trimmed();
+    const cat::EditResult r = cataloguechanges::deletePeriod(m_session, m_table, code, name);
     if (!r.ok()) tell(r.message);
     reload();
 }
@@ -212,7 +212,7 @@ void PeriodsPage::remove()
 void PeriodsPage::saveRotation()
 {
     if (daysEdit->text().trimmed().isEmpty()) daysEdit->setText(QStringLiteral("1"));
-    const cat::EditResult r = cat::saveRotation(m_session.db, rotationBox->isChecked(), daysEdit->text());
+    const cat::EditResult r = cataloguechanges::saveRotation(m_session, rotationBox->isChecked(), daysEdit->text());
     if (!r.ok()) tell(r.message);
 }
 

@@ -32,16 +32,6 @@ namespace lume::settings {
 
 namespace {
 
-const char* pageName(Department d)
-{
-    switch (d) {
-    case Department::Rooms: return "Tfyydkf";
-    case Department::Dining: return "Tfyyd";
-    case Department::Recreation: return "Tfyydxy";
-    }
-    return "Tfyydkf";
-}
-
 const char* dialogName(Department d)
 {
     switch (d) {
@@ -64,9 +54,11 @@ Choices choicesOf(const QSqlDatabase& db, const QString& sql)
 
 } // namespace
 
-BusinessPointDialog::BusinessPointDialog(QSqlDatabase db, Department department, EditMode mode, const BusinessPoint& point,
+BusinessPointDialog::BusinessPointDialog(const SettingsSession& session, Department department, EditMode mode,
+                                         const BusinessPoint& point,
                                          QWidget* parent)
-    : QDialog(parent), m_db(db), m_department(department), m_mode(mode), m_itemCode(point.itemCode), m_itemName(point.itemName)
+    : QDialog(parent), m_session(session), m_db(session.db), m_department(department), m_mode(mode),
+      m_itemCode(point.itemCode), m_itemName(point.itemName)
 {
     setObjectName(QLatin1String(dialogName(department)));
     setWindowTitle(mode == EditMode::Edit ? QStringLiteral("修改营业站点")
@@ -104,7 +96,7 @@ BusinessPointDialog::BusinessPointDialog(QSqlDatabase db, Department department,
     areaGrid->setObjectName(QStringLiteral("DBGrid1"));
     areaGrid->setColumnHidden(1, true);
     areaGrid->horizontalHeader()->setStretchLastSection(true);
-    const Choices areas = choicesOf(db, QStringLiteral("select ctqy_mc,ctqy_bh from %1 order by ctqy_bh")
+    const Choices areas = choicesOf(m_db, QStringLiteral("select ctqy_mc,ctqy_bh from %1 order by ctqy_bh")
                                             .arg(layoutTables(department).areas));
     areaGrid->setRowCount(int(areas.size()));
     for (int r = 0; r < areas.size(); ++r) {
@@ -227,7 +219,7 @@ void BusinessPointDialog::clearItem()
 
 void BusinessPointDialog::addDepartment()
 {
-    showModal(new DepartmentDialog(m_db, EditMode::Add, this), opener);
+    showModal(new DepartmentDialog(m_session, EditMode::Add, this), opener);
     fillDepartments();
 }
 
@@ -239,7 +231,7 @@ void BusinessPointDialog::addPlan()
     } catch (const DbError& e) {
         return showFailure(e, kReadFailed);
     }
-    showModal(new ProductionPlanDialog(m_db, EditMode::Add, plan, this), opener);
+    showModal(new ProductionPlanDialog(m_session, EditMode::Add, plan, this), opener);
     fillPlans();
 }
 
@@ -249,7 +241,7 @@ void BusinessPointDialog::save()
         AskOrTell(QStringLiteral("b"), QStringLiteral("可操作区域不能为空！"));
         return;
     }
-    const EditOutcome r = saveBusinessPoint(m_db, m_department, m_mode, point());
+    const EditOutcome r = saveBusinessPoint(m_session, m_department, m_mode, point());
     if (!r.ok()) return tellRefusal(this, r);
     Q_EMIT saved(r.key);
     accept();
@@ -258,7 +250,7 @@ void BusinessPointDialog::save()
 BusinessPointsPage::BusinessPointsPage(SettingsSession& session, Department department, QWidget* parent)
     : QWidget(parent), m_session(session), m_department(department)
 {
-    setObjectName(QLatin1String(pageName(department)));
+    setObjectName(businessPointsPage(department));
     setWindowTitle(department == Department::Recreation ? QStringLiteral(" 营业点设置") : QStringLiteral("营业点设置"));
     auto* root = new QVBoxLayout(this);
     auto* buttons = new QHBoxLayout;
@@ -306,7 +298,7 @@ QString BusinessPointsPage::current(const QString& field) const
 
 void BusinessPointsPage::add()
 {
-    auto* d = new BusinessPointDialog(m_session.db, m_department, EditMode::Add, {}, this);
+    auto* d = new BusinessPointDialog(m_session, m_department, EditMode::Add, {}, this);
     d->opener = opener;
     connect(d, &BusinessPointDialog::saved, this, [this](const QString& k) { reload(k); });
     showModal(d, opener);
@@ -323,7 +315,7 @@ void BusinessPointsPage::edit()
         return showFailure(e, kReadFailed);
     }
     if (p.code.isEmpty()) return reload();
-    auto* d = new BusinessPointDialog(m_session.db, m_department, EditMode::Edit, p, this);
+    auto* d = new BusinessPointDialog(m_session, m_department, EditMode::Edit, p, this);
     d->opener = opener;
     connect(d, &BusinessPointDialog::saved, this, [this](const QString& k) { reload(k); });
     showModal(d, opener);
@@ -338,8 +330,7 @@ void BusinessPointsPage::remove()
         return;
     }
     if (!AskOrTell(QStringLiteral("a"), QStringLiteral("删除后将不能恢复，确定删除吗？"))) return;
-    const EditOutcome r = deleteBusinessPoint(m_session.db, m_department, code, current(QStringLiteral("yyd_mc")),
-                                              m_session.operatorCode(), m_session.siteCode());
+    const EditOutcome r = deleteBusinessPoint(m_session, m_department, code, current(QStringLiteral("yyd_mc")));
     if (!r.ok()) AskOrTell(QStringLiteral("b"), r.message);
     reload();
 }

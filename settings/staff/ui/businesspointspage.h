@@ -27,7 +27,8 @@ struct SettingsSession;
 class BusinessPointDialog : public QDialog {
     Q_OBJECT
 public:
-    BusinessPointDialog(QSqlDatabase db, Department department, EditMode mode, const BusinessPoint& point = {},
+    BusinessPointDialog(const SettingsSession& session, Department department, EditMode mode,
+                        const BusinessPoint& point = {},
                         QWidget* parent = nullptr);
     BusinessPoint point() const;
     // Ticks or clears the area `code`; false when the department has none.
@@ -46,6 +47,7 @@ private:
     void fillDepartments();
     void fillPlans();
     void showItem();
+    const SettingsSession& m_session;
     QSqlDatabase m_db;
     Department m_department;
     EditMode m_mode;

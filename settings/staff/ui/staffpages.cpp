@@ -63,7 +63,8 @@ Choices listOr(const QSqlDatabase& db, const QString& sql)
 
 } // namespace
 
-DepartmentDialog::DepartmentDialog(QSqlDatabase db, EditMode mode, QWidget* parent) : QDialog(parent), m_db(db), m_mode(mode)
+DepartmentDialog::DepartmentDialog(const SettingsSession& session, EditMode mode, QWidget* parent)
+    : QDialog(parent), m_session(session), m_db(session.db), m_mode(mode)
 {
     setObjectName(QStringLiteral("Tfzjbm"));
     setWindowTitle(mode == EditMode::Add ? QStringLiteral("增加部门") : QStringLiteral("修改部门"));
@@ -89,14 +90,14 @@ DepartmentDialog::DepartmentDialog(QSqlDatabase db, EditMode mode, QWidget* pare
 
 void DepartmentDialog::save()
 {
-    const EditOutcome r = saveDepartment(m_db, m_mode, codeEdit->text(), nameEdit->text(), descriptionEdit->text());
+    const EditOutcome r = saveDepartment(m_session, m_mode, codeEdit->text(), nameEdit->text(), descriptionEdit->text());
     if (!r.ok()) return tellRefusal(this, r);
     Q_EMIT saved(r.key);
     accept();
 }
 
-StaffTypeDialog::StaffTypeDialog(QSqlDatabase db, EditMode mode, const QString& key, QWidget* parent)
-    : QDialog(parent), m_db(db), m_mode(mode), m_key(key)
+StaffTypeDialog::StaffTypeDialog(const SettingsSession& session, EditMode mode, const QString& key, QWidget* parent)
+    : QDialog(parent), m_session(session), m_db(session.db), m_mode(mode), m_key(key)
 {
     setObjectName(QStringLiteral("Tfyglb"));
     setWindowTitle(QStringLiteral("员工类型"));
@@ -118,13 +119,14 @@ StaffTypeDialog::StaffTypeDialog(QSqlDatabase db, EditMode mode, const QString& 
 
 void StaffTypeDialog::save()
 {
-    const EditOutcome r = saveStaffType(m_db, m_mode, m_key, nameEdit->text(), remarkEdit->toPlainText());
+    const EditOutcome r = saveStaffType(m_session, m_mode, m_key, nameEdit->text(), remarkEdit->toPlainText());
     if (!r.ok()) return tellRefusal(this, r);
     Q_EMIT saved(r.key);
     accept();
 }
 
-StaffDialog::StaffDialog(QSqlDatabase db, EditMode mode, QWidget* parent) : QDialog(parent), m_db(db), m_mode(mode)
+StaffDialog::StaffDialog(const SettingsSession& session, EditMode mode, QWidget* parent)
+    : QDialog(parent), m_session(session), m_db(session.db), m_mode(mode)
 {
     setObjectName(QStringLiteral("Tfzjyg"));
     setWindowTitle(QStringLiteral("员工信息"));
@@ -251,7 +253,7 @@ StaffMember StaffDialog::member() const
 
 void StaffDialog::save()
 {
-    const EditOutcome r = saveStaffMember(m_db, m_mode, member());
+    const EditOutcome r = saveStaffMember(m_session, m_mode, member());
     if (!r.ok()) return tellRefusal(this, r);
     Q_EMIT saved(r.key);
     accept();
@@ -259,13 +261,13 @@ void StaffDialog::save()
 
 void StaffDialog::addType()
 {
-    showModal(new StaffTypeDialog(m_db, EditMode::Add, {}, this), opener);
+    showModal(new StaffTypeDialog(m_session, EditMode::Add, {}, this), opener);
     fillTypes();
 }
 
 void StaffDialog::addDepartment()
 {
-    showModal(new DepartmentDialog(m_db, EditMode::Add, this), opener);
+    showModal(new DepartmentDialog(m_session, EditMode::Add, this), opener);
     fillDepartments();
 }
 
@@ -386,13 +388,13 @@ void StaffPage::addRow()
     QDialog* d = nullptr;
     switch (activeList()) {
     case List::Staff: {
-        auto* s = new StaffDialog(m_session.db, EditMode::Add, this);
+        auto* s = new StaffDialog(m_session, EditMode::Add, this);
         s->opener = opener;
         d = s;
         break;
     }
-    case List::Types: d = new StaffTypeDialog(m_session.db, EditMode::Add, {}, this); break;
-    case List::Departments: d = new DepartmentDialog(m_session.db, EditMode::Add, this); break;
+    case List::Types: d = new StaffTypeDialog(m_session, EditMode::Add, {}, this); break;
+    case List::Departments: d = new DepartmentDialog(m_session, EditMode::Add, this); break;
     }
     connect(d, &QDialog::accepted, this, &StaffPage::reload);
     showModal(d, opener);
@@ -411,7 +413,7 @@ void StaffPage::editRow()
         } catch (const DbError& e) {
             return showFailure(e, kReadFailed);
         }
-        auto* s = new StaffDialog(m_session.db, EditMode::Edit, this);
+        auto* s = new StaffDialog(m_session, EditMode::Edit, this);
         s->opener = opener;
         s->fill(m);
         d = s;
@@ -420,7 +422,7 @@ void StaffPage::editRow()
     case List::Types: {
         const QString key = current(typeGrid, m_types, QStringLiteral("yglb_bh"));
         if (key.isEmpty()) return;
-        auto* t = new StaffTypeDialog(m_session.db, EditMode::Edit, key, this);
+        auto* t = new StaffTypeDialog(m_session, EditMode::Edit, key, this);
         t->nameEdit->setText(current(typeGrid, m_types, QStringLiteral("yglb_mc")));
         t->remarkEdit->setPlainText(current(typeGrid, m_types, QStringLiteral("yglb_bz")));
         d = t;
@@ -429,7 +431,7 @@ void StaffPage::editRow()
     case List::Departments: {
         const QString code = current(departmentGrid, m_departments, QStringLiteral("bm_bh"));
         if (code.isEmpty()) return;
-        auto* b = new DepartmentDialog(m_session.db, EditMode::Edit, this);
+        auto* b = new DepartmentDialog(m_session, EditMode::Edit, this);
         b->codeEdit->setText(code);
         b->nameEdit->setText(current(departmentGrid, m_departments, QStringLiteral("bm_mc")));
         b->descriptionEdit->setText(current(departmentGrid, m_departments, QStringLiteral("bm_sm")));
@@ -449,16 +451,14 @@ void StaffPage::deleteRow()
     case List::Staff: {
         const QString number = current(staffGrid, m_staff, QStringLiteral("ygxx_bh"));
         if (number.isEmpty() || !AskOrTell(QStringLiteral("a"), question)) return;
-        r = deleteStaffMember(m_session.db, number, current(staffGrid, m_staff, QStringLiteral("ygxx_xm")),
-                              m_session.operatorCode(), m_session.siteCode());
+        r = deleteStaffMember(m_session, number, current(staffGrid, m_staff, QStringLiteral("ygxx_xm")));
         break;
     }
     case List::Types: {
         const QString key = current(typeGrid, m_types, QStringLiteral("yglb_bh"));
         if (key.isEmpty()) return;
         if (!AskOrTell(QStringLiteral("a"), question)) return;
-        r = deleteStaffType(m_session.db, key, current(typeGrid, m_types, QStringLiteral("yglb_mc")),
-                            m_session.operatorCode(), m_session.siteCode());
+        r = deleteStaffType(m_session, key, current(typeGrid, m_types, QStringLiteral("yglb_mc")));
         break;
     }
     case List::Departments: {
@@ -469,8 +469,7 @@ void StaffPage::deleteRow()
             return;
         }
         if (!AskOrTell(QStringLiteral("a"), question)) return;
-        r = deleteDepartment(m_session.db, code, current(departmentGrid, m_departments, QStringLiteral("bm_mc")),
-                             m_session.operatorCode(), m_session.siteCode());
+        r = deleteDepartment(m_session, code, current(departmentGrid, m_departments, QStringLiteral("bm_mc")));
         break;
     }
     }

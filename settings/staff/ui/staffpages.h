@@ -29,12 +29,13 @@ struct SettingsSession;
 class DepartmentDialog : public QDialog {
     Q_OBJECT
 public:
-    DepartmentDialog(QSqlDatabase db, EditMode mode, QWidget* parent = nullptr);
+    DepartmentDialog(const SettingsSession& session, EditMode mode, QWidget* parent = nullptr);
 public Q_SLOTS:
     void save();
 Q_SIGNALS:
     void saved(const QString& code);
 private:
+    const SettingsSession& m_session;
     QSqlDatabase m_db;
     EditMode m_mode;
 public:
@@ -48,12 +49,13 @@ public:
 class StaffTypeDialog : public QDialog {
     Q_OBJECT
 public:
-    StaffTypeDialog(QSqlDatabase db, EditMode mode, const QString& key = {}, QWidget* parent = nullptr);
+    StaffTypeDialog(const SettingsSession& session, EditMode mode, const QString& key = {}, QWidget* parent = nullptr);
 public Q_SLOTS:
     void save();
 Q_SIGNALS:
     void saved(const QString& key);
 private:
+    const SettingsSession& m_session;
     QSqlDatabase m_db;
     EditMode m_mode;
     QString m_key;
@@ -67,7 +69,7 @@ public:
 class StaffDialog : public QDialog {
     Q_OBJECT
 public:
-    StaffDialog(QSqlDatabase db, EditMode mode, QWidget* parent = nullptr);
+    StaffDialog(const SettingsSession& session, EditMode mode, QWidget* parent = nullptr);
     void fill(const StaffMember& m);
     StaffMember member() const;
     std::function<void(QWidget*)> opener;
@@ -80,6 +82,7 @@ Q_SIGNALS:
 private:
     void fillTypes();
     void fillDepartments();
+    const SettingsSession& m_session;
     QSqlDatabase m_db;
     EditMode m_mode;
 public:

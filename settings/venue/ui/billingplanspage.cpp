@@ -55,8 +55,8 @@ QPushButton* buttonRow(QDialog* d, QVBoxLayout* root, const QString& okText, QPu
 
 // ---- Hourly plan dialog ---------------------------------------------------------------
 
-HourlyPlanDialog::HourlyPlanDialog(QSqlDatabase db, EditMode mode, const HourlyPlan& plan, QWidget* parent)
-    : QDialog(parent), m_db(db), m_mode(mode), m_plan(plan)
+HourlyPlanDialog::HourlyPlanDialog(const SettingsSession& session, EditMode mode, const HourlyPlan& plan, QWidget* parent)
+    : QDialog(parent), m_session(session), m_db(session.db), m_mode(mode), m_plan(plan)
 {
     setObjectName(QStringLiteral("Tfzdjf"));
     setWindowTitle(QStringLiteral("钟点计费"));
@@ -169,7 +169,7 @@ HourlyPlan HourlyPlanDialog::plan() const
 
 void HourlyPlanDialog::save()
 {
-    const EditOutcome r = saveHourlyPlan(m_db, m_mode, plan());
+    const EditOutcome r = saveHourlyPlan(m_session, m_mode, plan());
     if (!r.ok()) {
         tellRefusal(this, r);
         return;
@@ -180,8 +180,8 @@ void HourlyPlanDialog::save()
 
 // ---- Whole-day plan dialog -------------------------------------------------------------
 
-WholeDayPlanDialog::WholeDayPlanDialog(QSqlDatabase db, EditMode mode, const WholeDayPlan& plan, QWidget* parent)
-    : QDialog(parent), m_db(db), m_mode(mode), m_plan(plan)
+WholeDayPlanDialog::WholeDayPlanDialog(const SettingsSession& session, EditMode mode, const WholeDayPlan& plan, QWidget* parent)
+    : QDialog(parent), m_session(session), m_db(session.db), m_mode(mode), m_plan(plan)
 {
     setObjectName(QStringLiteral("Tfqtjf"));
     setWindowTitle(QStringLiteral("全天计费"));
@@ -235,7 +235,7 @@ WholeDayPlan WholeDayPlanDialog::plan() const
 
 void WholeDayPlanDialog::save()
 {
-    const EditOutcome r = saveWholeDayPlan(m_db, m_mode, plan());
+    const EditOutcome r = saveWholeDayPlan(m_session, m_mode, plan());
     if (!r.ok()) {
         tellRefusal(this, r);
         return;
@@ -367,12 +367,12 @@ QString BillingPlansPage::current(QTableView* grid, RowsModel* model, const QStr
 void BillingPlansPage::addPlan()
 {
     if (hourlyTab()) {
-        auto* d = new HourlyPlanDialog(m_session.db, EditMode::Add, {}, this);
+        auto* d = new HourlyPlanDialog(m_session, EditMode::Add, {}, this);
         connect(d, &HourlyPlanDialog::saved, this, [this](const QString& k) { reloadHourly(k); });
         showModal(d, opener);
         return;
     }
-    auto* d = new WholeDayPlanDialog(m_session.db, EditMode::Add, {}, this);
+    auto* d = new WholeDayPlanDialog(m_session, EditMode::Add, {}, this);
     connect(d, &WholeDayPlanDialog::saved, this, [this](const QString& k) { reloadWholeDay(k); });
     showModal(d, opener);
 }
@@ -385,7 +385,7 @@ void BillingPlansPage::editPlan()
             if (key.isEmpty()) return;
             const HourlyPlan p = loadHourlyPlan(m_session.db, key);
             if (p.key.isEmpty()) return reloadHourly();
-            auto* d = new HourlyPlanDialog(m_session.db, EditMode::Edit, p, this);
+            auto* d = new HourlyPlanDialog(m_session, EditMode::Edit, p, this);
             connect(d, &HourlyPlanDialog::saved, this, [this](const QString& k) { reloadHourly(k); });
             showModal(d, opener);
             return;
@@ -394,7 +394,7 @@ void BillingPlansPage::editPlan()
         if (key.isEmpty()) return;
         const WholeDayPlan p = loadWholeDayPlan(m_session.db, key);
         if (p.key.isEmpty()) return reloadWholeDay();
-        auto* d = new WholeDayPlanDialog(m_session.db, EditMode::Edit, p, this);
+        auto* d = new WholeDayPlanDialog(m_session, EditMode::Edit, p, this);
         connect(d, &WholeDayPlanDialog::saved, this, [this](const QString& k) { reloadWholeDay(k); });
         showModal(d, opener);
     } catch (const DbError& e) {
@@ -408,8 +408,7 @@ void BillingPlansPage::deletePlan()
         const QString key = current(hourlyGrid, m_hourly, QStringLiteral("jsfa_bh"));
         if (key.isEmpty()) return;
         if (!AskOrTell(QStringLiteral("a"), QStringLiteral("确定要删除此计费方式吗？"))) return;
-        const EditOutcome r = deleteHourlyPlan(m_session.db, key, current(hourlyGrid, m_hourly, QStringLiteral("jsfa_mc")),
-                                               m_session.operatorCode(), m_session.siteCode());
+        const EditOutcome r = deleteHourlyPlan(m_session, key, current(hourlyGrid, m_hourly, QStringLiteral("jsfa_mc")));
         if (!r.ok()) AskOrTell(QStringLiteral("b"), r.message);
         reloadHourly();
         return;
@@ -417,15 +416,14 @@ void BillingPlansPage::deletePlan()
     const QString key = current(wholeDayGrid, m_wholeDay, QStringLiteral("qtjf_bh"));
     if (key.isEmpty()) return;
     if (!AskOrTell(QStringLiteral("a"), QStringLiteral("删除后将不能恢复，确定删除吗？"))) return;
-    const EditOutcome r = deleteWholeDayPlan(m_session.db, key, current(wholeDayGrid, m_wholeDay, QStringLiteral("qtjf_mc")),
-                                             m_session.operatorCode(), m_session.siteCode());
+    const EditOutcome r = deleteWholeDayPlan(m_session, key, current(wholeDayGrid, m_wholeDay, QStringLiteral("qtjf_mc")));
     if (!r.ok()) AskOrTell(QStringLiteral("b"), r.message);
     reloadWholeDay();
 }
 
 void BillingPlansPage::saveMidnight()
 {
-    const EditOutcome r = saveMidnightWindow(m_session.db, {midnightFrom->text(), midnightTo->text()});
+    const EditOutcome r = saveMidnightWindow(m_session, {midnightFrom->text(), midnightTo->text()});
     if (!r.ok()) {
         tellRefusal(this, r);
         return;

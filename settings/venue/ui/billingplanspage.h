@@ -28,13 +28,14 @@ struct SettingsSession;
 class HourlyPlanDialog : public QDialog {
     Q_OBJECT
 public:
-    HourlyPlanDialog(QSqlDatabase db, EditMode mode, const HourlyPlan& plan, QWidget* parent = nullptr);
+    HourlyPlanDialog(const SettingsSession& session, EditMode mode, const HourlyPlan& plan, QWidget* parent = nullptr);
     HourlyPlan plan() const;
 public Q_SLOTS:
     void save();
 Q_SIGNALS:
     void saved(const QString& key);
 private:
+    const SettingsSession& m_session;
     QSqlDatabase m_db;
     EditMode m_mode;
     HourlyPlan m_plan;
@@ -63,13 +64,14 @@ public:
 class WholeDayPlanDialog : public QDialog {
     Q_OBJECT
 public:
-    WholeDayPlanDialog(QSqlDatabase db, EditMode mode, const WholeDayPlan& plan, QWidget* parent = nullptr);
+    WholeDayPlanDialog(const SettingsSession& session, EditMode mode, const WholeDayPlan& plan, QWidget* parent = nullptr);
     WholeDayPlan plan() const;
 public Q_SLOTS:
     void save();
 Q_SIGNALS:
     void saved(const QString& key);
 private:
+    const SettingsSession& m_session;
     QSqlDatabase m_db;
     EditMode m_mode;
     WholeDayPlan m_plan;   // keeps the values the dialog does not show

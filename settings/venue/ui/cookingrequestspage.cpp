@@ -23,8 +23,8 @@
 
 namespace lume::settings {
 
-CookingRequestDialog::CookingRequestDialog(QSqlDatabase db, EditMode mode, const CookingRequest& request, QWidget* parent)
-    : QDialog(parent), m_db(db), m_mode(mode), m_request(request)
+CookingRequestDialog::CookingRequestDialog(const SettingsSession& session, EditMode mode, const CookingRequest& request, QWidget* parent)
+    : QDialog(parent), m_session(session), m_db(session.db), m_mode(mode), m_request(request)
 {
     setObjectName(QStringLiteral("TFzjzfyq"));
     setWindowTitle(mode == EditMode::Add ? QStringLiteral("增加做法要求") : QStringLiteral("修改做法要求"));
@@ -37,7 +37,7 @@ CookingRequestDialog::CookingRequestDialog(QSqlDatabase db, EditMode mode, const
     typeList = codeList("elx", this);
     Choices categories;
     try {
-        categories = readChoices(db, QStringLiteral("select cpxl_mc,cpxl_bh from cpxl order by cpxl_bh"));
+        categories = readChoices(m_db, QStringLiteral("select cpxl_mc,cpxl_bh from cpxl order by cpxl_bh"));
     } catch (const DbError& e) {
         showFailure(e, kReadFailed);
     }
@@ -70,7 +70,7 @@ void CookingRequestDialog::save()
     r.text = textEdit->text();
     r.type = chosenCode(typeList);
     if (r.extraCharge.trimmed().isEmpty()) r.extraCharge = QStringLiteral("0");
-    const EditOutcome o = saveCookingRequest(m_db, m_mode, r);
+    const EditOutcome o = saveCookingRequest(m_session, m_mode, r);
     if (!o.ok()) return tellRefusal(this, o);
     Q_EMIT saved(o.key);
     accept();
@@ -125,7 +125,7 @@ QString CookingRequestsPage::current(const QString& field) const
 
 void CookingRequestsPage::add()
 {
-    auto* d = new CookingRequestDialog(m_session.db, EditMode::Add, {}, this);
+    auto* d = new CookingRequestDialog(m_session, EditMode::Add, {}, this);
     connect(d, &CookingRequestDialog::saved, this, [this](const QString& k) { reload(k); });
     showModal(d, opener);
 }
@@ -140,7 +140,7 @@ void CookingRequestsPage::edit()
     r.text = current(QStringLiteral("Zfyq_mc"));
     r.type = current(QStringLiteral("zfyq_lx"));
     r.extraCharge = current(QStringLiteral("Zfyq_je"));
-    auto* d = new CookingRequestDialog(m_session.db, EditMode::Edit, r, this);
+    auto* d = new CookingRequestDialog(m_session, EditMode::Edit, r, this);
     connect(d, &CookingRequestDialog::saved, this, [this](const QString& k) { reload(k); });
     showModal(d, opener);
 }
@@ -150,8 +150,7 @@ void CookingRequestsPage::remove()
     const QString code = current(QStringLiteral("Zfyq_bh"));
     if (code.isEmpty()) return;
     if (!AskOrTell(QStringLiteral("a"), QStringLiteral("删除后将不能恢复，确定删除吗？"))) return;
-    const EditOutcome r = deleteCookingRequest(m_session.db, code, current(QStringLiteral("Zfyq_mc")),
-                                               m_session.operatorCode(), m_session.siteCode());
+    const EditOutcome r = deleteCookingRequest(m_session, code, current(QStringLiteral("Zfyq_mc")));
     if (!r.ok()) AskOrTell(QStringLiteral("b"), r.message);
     reload();
 }

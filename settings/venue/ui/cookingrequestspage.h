@@ -24,12 +24,13 @@ struct SettingsSession;
 class CookingRequestDialog : public QDialog {
     Q_OBJECT
 public:
-    CookingRequestDialog(QSqlDatabase db, EditMode mode, const CookingRequest& request = {}, QWidget* parent = nullptr);
+    CookingRequestDialog(const SettingsSession& session, EditMode mode, const CookingRequest& request = {}, QWidget* parent = nullptr);
 public Q_SLOTS:
     void save();
 Q_SIGNALS:
     void saved(const QString& code);
 private:
+    const SettingsSession& m_session;
     QSqlDatabase m_db;
     EditMode m_mode;
     CookingRequest m_request;

@@ -34,8 +34,9 @@ QString noteField(SupplyList l) { return kitchens(l) ? QStringLiteral("cphc_bz")
 
 } // namespace
 
-SupplyDialog::SupplyDialog(QSqlDatabase db, SupplyList list, EditMode mode, const SupplyRow& row, QWidget* parent)
-    : QDialog(parent), m_db(db), m_list(list), m_mode(mode)
+SupplyDialog::SupplyDialog(const SettingsSession& session, SupplyList list, EditMode mode, const SupplyRow& row,
+                           QWidget* parent)
+    : QDialog(parent), m_session(session), m_list(list), m_mode(mode)
 {
     const bool k = kitchens(list);
     setObjectName(k ? QStringLiteral("Tfzjhc") : QStringLiteral("TFzjck"));
@@ -79,7 +80,7 @@ SupplyDialog::SupplyDialog(QSqlDatabase db, SupplyList list, EditMode mode, cons
 
 void SupplyDialog::save()
 {
-    const EditOutcome r = saveSupplyRow(m_db, m_list, m_mode,
+    const EditOutcome r = saveSupplyRow(m_session, m_list, m_mode,
                                         {codeEdit->text(), nameEdit->text(), noteEdit->toPlainText(),
                                          defaultBox && defaultBox->isChecked()});
     if (!r.ok()) return tellRefusal(this, r);
@@ -144,7 +145,7 @@ QString SupplyPage::current(const QString& field) const
 
 void SupplyPage::add()
 {
-    auto* d = new SupplyDialog(m_session.db, m_list, EditMode::Add, {}, this);
+    auto* d = new SupplyDialog(m_session, m_list, EditMode::Add, {}, this);
     connect(d, &SupplyDialog::saved, this, [this](const QString& k) { reload(k); });
     showModal(d, opener);
 }
@@ -155,7 +156,7 @@ void SupplyPage::edit()
     if (code.isEmpty()) return;
     const SupplyRow row{code, current(nameField(m_list)), current(noteField(m_list)),
                         !kitchens(m_list) && current(QStringLiteral("ck_mr")) == u"Y"};
-    auto* d = new SupplyDialog(m_session.db, m_list, EditMode::Edit, row, this);
+    auto* d = new SupplyDialog(m_session, m_list, EditMode::Edit, row, this);
     connect(d, &SupplyDialog::saved, this, [this](const QString& k) { reload(k); });
     showModal(d, opener);
 }
@@ -170,8 +171,7 @@ void SupplyPage::remove()
         return;
     }
     if (!AskOrTell(QStringLiteral("a"), QStringLiteral("删除后将不能恢复，确定删除吗？"))) return;
-    const EditOutcome r = deleteSupplyRow(m_session.db, m_list, code, current(nameField(m_list)),
-                                          m_session.operatorCode(), m_session.siteCode());
+    const EditOutcome r = deleteSupplyRow(m_session, m_list, code, current(nameField(m_list)));
     if (!r.ok()) AskOrTell(QStringLiteral("b"), r.message);
     reload();
 }

@@ -26,13 +26,13 @@ struct SettingsSession;
 class SupplyDialog : public QDialog {
     Q_OBJECT
 public:
-    SupplyDialog(QSqlDatabase db, SupplyList list, EditMode mode, const SupplyRow& row = {}, QWidget* parent = nullptr);
+    SupplyDialog(const SettingsSession& session, SupplyList list, EditMode mode, const SupplyRow& row = {}, QWidget* parent = nullptr);
 public Q_SLOTS:
     void save();
 Q_SIGNALS:
     void saved(const QString& code);
 private:
-    QSqlDatabase m_db;
+    const SettingsSession& m_session;
     SupplyList m_list;
     EditMode m_mode;
 public:

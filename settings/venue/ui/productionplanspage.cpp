@@ -28,8 +28,8 @@
 
 namespace lume::settings {
 
-ProductionPlanDialog::ProductionPlanDialog(QSqlDatabase db, EditMode mode, const ProductionPlan& plan, QWidget* parent)
-    : QDialog(parent), m_db(db), m_mode(mode), m_plan(plan)
+ProductionPlanDialog::ProductionPlanDialog(const SettingsSession& session, EditMode mode, const ProductionPlan& plan, QWidget* parent)
+    : QDialog(parent), m_session(session), m_db(session.db), m_mode(mode), m_plan(plan)
 {
     setObjectName(QStringLiteral("Tfzjcpfa"));
     setWindowTitle(QStringLiteral("出品方案设置"));
@@ -61,8 +61,8 @@ ProductionPlanDialog::ProductionPlanDialog(QSqlDatabase db, EditMode mode, const
 
     Choices kitchens, warehouses;
     try {
-        kitchens = readChoices(db, QStringLiteral("select cphc_mc,cphc_bh from cphc order by Cphc_mc"));
-        warehouses = readChoices(db, QStringLiteral("select ck_mc,ck_bh from ck order by ck_mc"));
+        kitchens = readChoices(m_db, QStringLiteral("select cphc_mc,cphc_bh from cphc order by Cphc_mc"));
+        warehouses = readChoices(m_db, QStringLiteral("select ck_mc,ck_bh from ck order by ck_mc"));
     } catch (const DbError& e) {
         showFailure(e, kReadFailed);
     }
@@ -129,7 +129,7 @@ bool ProductionPlanDialog::setLine(const QString& category, const QString& kitch
 
 void ProductionPlanDialog::save()
 {
-    const EditOutcome r = saveProductionPlan(m_db, m_mode, plan());
+    const EditOutcome r = saveProductionPlan(m_session, m_mode, plan());
     if (!r.ok()) {
         tellRefusal(this, r);
         return;
@@ -216,7 +216,7 @@ void ProductionPlansPage::add()
         showFailure(e, kReadFailed);
         return;
     }
-    auto* d = new ProductionPlanDialog(m_session.db, EditMode::Add, p, this);
+    auto* d = new ProductionPlanDialog(m_session, EditMode::Add, p, this);
     connect(d, &ProductionPlanDialog::saved, this, [this](const QString& k) { reload(k); });
     showModal(d, opener);
 }
@@ -233,7 +233,7 @@ void ProductionPlansPage::edit()
         return;
     }
     if (p.code.isEmpty()) return reload();
-    auto* d = new ProductionPlanDialog(m_session.db, EditMode::Edit, p, this);
+    auto* d = new ProductionPlanDialog(m_session, EditMode::Edit, p, this);
     connect(d, &ProductionPlanDialog::saved, this, [this](const QString& k) { reload(k); });
     showModal(d, opener);
 }
@@ -247,8 +247,7 @@ void ProductionPlansPage::remove()
         return;
     }
     if (!AskOrTell(QStringLiteral("a"), QStringLiteral("删除后将不能恢复，确定删除吗？"))) return;
-    const EditOutcome r = deleteProductionPlan(m_session.db, code, current(QStringLiteral("Cpfa_mc")),
-                                               m_session.operatorCode(), m_session.siteCode());
+    const EditOutcome r = deleteProductionPlan(m_session, code, current(QStringLiteral("Cpfa_mc")));
     if (!r.ok()) AskOrTell(QStringLiteral("b"), r.message);
     reload();
 }

@@ -27,7 +27,7 @@ struct SettingsSession;
 class ProductionPlanDialog : public QDialog {
     Q_OBJECT
 public:
-    ProductionPlanDialog(QSqlDatabase db, EditMode mode, const ProductionPlan& plan, QWidget* parent = nullptr);
+    ProductionPlanDialog(const SettingsSession& session, EditMode mode, const ProductionPlan& plan, QWidget* parent = nullptr);
     // As the page of the shell's link: a widget inside the page area, no cancel.
     void embedAsPage();
     ProductionPlan plan() const;
@@ -38,6 +38,7 @@ public Q_SLOTS:
 Q_SIGNALS:
     void saved(const QString& code);
 private:
+    const SettingsSession& m_session;
     QSqlDatabase m_db;
     EditMode m_mode;
     ProductionPlan m_plan;

@@ -37,8 +37,8 @@ QLineEdit* numberEdit(const char* name, const QString& text, QWidget* parent)
 
 } // namespace
 
-ServiceFeeDialog::ServiceFeeDialog(QSqlDatabase db, EditMode mode, const ServiceFeePlan& plan, QWidget* parent)
-    : QDialog(parent), m_db(db), m_mode(mode), m_key(plan.key)
+ServiceFeeDialog::ServiceFeeDialog(const SettingsSession& session, EditMode mode, const ServiceFeePlan& plan, QWidget* parent)
+    : QDialog(parent), m_session(session), m_db(session.db), m_mode(mode), m_key(plan.key)
 {
     setObjectName(QStringLiteral("Tfzjfwfy"));
     setWindowTitle(QStringLiteral("服务费收取方式"));
@@ -80,7 +80,7 @@ ServiceFeeDialog::ServiceFeeDialog(QSqlDatabase db, EditMode mode, const Service
 
 void ServiceFeeDialog::save()
 {
-    const EditOutcome r = saveServiceFeePlan(m_db, m_mode, {m_key, nameEdit->text(), kindList->currentIndex(),
+    const EditOutcome r = saveServiceFeePlan(m_session, m_mode, {m_key, nameEdit->text(), kindList->currentIndex(),
                                                              amountEdit->text(), capEdit->text()});
     if (!r.ok()) return tellRefusal(this, r);
     Q_EMIT saved(r.key);
@@ -136,7 +136,7 @@ QString ServiceFeesPage::current(const QString& field) const
 
 void ServiceFeesPage::add()
 {
-    auto* d = new ServiceFeeDialog(m_session.db, EditMode::Add, {}, this);
+    auto* d = new ServiceFeeDialog(m_session, EditMode::Add, {}, this);
     connect(d, &ServiceFeeDialog::saved, this, [this](const QString& k) { reload(k); });
     showModal(d, opener);
 }
@@ -151,7 +151,7 @@ void ServiceFeesPage::edit()
     p.kind = int(serviceFeeKinds().indexOf(current(QStringLiteral("Fwfy_jsfsmc"))));
     p.amount = current(QStringLiteral("fwfy_je"));
     p.cap = current(QStringLiteral("fwfy_fdje"));
-    auto* d = new ServiceFeeDialog(m_session.db, EditMode::Edit, p, this);
+    auto* d = new ServiceFeeDialog(m_session, EditMode::Edit, p, this);
     connect(d, &ServiceFeeDialog::saved, this, [this](const QString& k) { reload(k); });
     showModal(d, opener);
 }
@@ -161,8 +161,7 @@ void ServiceFeesPage::remove()
     const QString key = current(QStringLiteral("fwfy_bh"));
     if (key.isEmpty()) return;
     if (!AskOrTell(QStringLiteral("a"), QStringLiteral("删除后将不能恢复，确定删除吗？"))) return;
-    const EditOutcome r = deleteServiceFeePlan(m_session.db, key, current(QStringLiteral("fwfy_mc")),
-                                               m_session.operatorCode(), m_session.siteCode());
+    const EditOutcome r = deleteServiceFeePlan(m_session, key, current(QStringLiteral("fwfy_mc")));
     if (!r.ok()) AskOrTell(QStringLiteral("b"), r.message);
     reload();
 }

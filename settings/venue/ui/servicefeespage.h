@@ -25,12 +25,13 @@ struct SettingsSession;
 class ServiceFeeDialog : public QDialog {
     Q_OBJECT
 public:
-    ServiceFeeDialog(QSqlDatabase db, EditMode mode, const ServiceFeePlan& plan = {}, QWidget* parent = nullptr);
+    ServiceFeeDialog(const SettingsSession& session, EditMode mode, const ServiceFeePlan& plan = {}, QWidget* parent = nullptr);
 public Q_SLOTS:
     void save();
 Q_SIGNALS:
     void saved(const QString& key);
 private:
+    const SettingsSession& m_session;
     QSqlDatabase m_db;
     EditMode m_mode;
     QString m_key;

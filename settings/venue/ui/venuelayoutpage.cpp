@@ -683,7 +683,7 @@ void VenueTypeDialog::removeItem()
 void VenueTypeDialog::addWholeDayPlan()
 {
     if (!wholeDayList) return;
-    showModal(new WholeDayPlanDialog(m_session.db, EditMode::Add, {}, this), opener);
+    showModal(new WholeDayPlanDialog(m_session, EditMode::Add, {}, this), opener);
     fillCodeList(wholeDayList,
                  choicesOr(m_session.db, QStringLiteral("select Qtjf_mc,Qtjf_bh from Qtjf order by Qtjf_bh")),
                  {QStringLiteral("不计费"), kNoBilling});
@@ -692,14 +692,14 @@ void VenueTypeDialog::addWholeDayPlan()
 void VenueTypeDialog::addHourlyPlan()
 {
     if (!hourlyList) return;
-    showModal(new HourlyPlanDialog(m_session.db, EditMode::Add, {}, this), opener);
+    showModal(new HourlyPlanDialog(m_session, EditMode::Add, {}, this), opener);
     fillCodeList(hourlyList, choicesOr(m_session.db, QStringLiteral("select jsfa_mc,jsfa_bh from Jsfa order by jsfa_bh")),
                  {QStringLiteral("不计费"), kNoBilling});
 }
 
 void VenueTypeDialog::addServiceFeePlan()
 {
-    showModal(new ServiceFeeDialog(m_session.db, EditMode::Add, {}, this), opener);
+    showModal(new ServiceFeeDialog(m_session, EditMode::Add, {}, this), opener);
     fillCodeList(serviceFeeList,
                  choicesOr(m_session.db, QStringLiteral("select fwfy_mc,fwfy_bh from fwfy order by fwfy_bh")),
                  {kNoPlan, kNoPlan});

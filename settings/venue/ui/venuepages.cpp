@@ -58,7 +58,7 @@ void registerVenuePages(const std::function<void(const QString& window, VenuePag
         } catch (const DbError& e) {
             showFailure(e, kReadFailed);
         }
-        auto* d = new ProductionPlanDialog(s.db, mode, plan, parent);
+        auto* d = new ProductionPlanDialog(s, mode, plan, parent);
         d->embedAsPage();
         return d;
     });
