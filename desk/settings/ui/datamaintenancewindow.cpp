@@ -201,8 +201,8 @@ void DataMaintenanceWindow::clearBusiness()
         return;
     }
     if (!askYesNo(QStringLiteral("确定要删除所选的营业数据吗？删除后将无法恢复！"), kCaption, MsgNo)) return;
-    const WriteOutcome out =
-        clearBusinessData(m_session.db, c, MaintenanceActor{m_session.account.code, m_session.siteCode(), m_session.account});
+    const WriteOutcome out = clearBusinessData(
+        m_session.db, c, MaintenanceActor{m_session.account.code, m_session.siteCode(), m_session.account});
     if (out.ok())
         showInfo(QStringLiteral("操作成功！"), kCaption);
     else if (!out.refusal.isEmpty())
