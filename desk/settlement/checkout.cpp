@@ -493,7 +493,8 @@ CheckoutResult settle(Session& session, SettlementDraft& d, const CheckoutReques
     CheckoutResult r;
     // the rights of what this request does, before anything is read or written
     r.message = rightRefusal(session.account, GuardedAction::Checkout);
-    if (r.message.isEmpty() && request.waived > Money()) r.message = rightRefusal(session.account, GuardedAction::Waiver);
+    if (r.message.isEmpty() && request.waived > Money())
+        r.message = rightRefusal(session.account, GuardedAction::Waiver);
     if (r.message.isEmpty() && request.onAccount > Money())
         r.message = rightRefusal(session.account, GuardedAction::OnAccount);
     if (!r.message.isEmpty()) return r;
