@@ -274,6 +274,8 @@ struct Repaying {
 RepaymentResult repayDebts(Session& session, const RepaymentRequest& request)
 {
     RepaymentResult r;
+    r.message = rightRefusal(session.account, GuardedAction::DebtBills);
+    if (!r.message.isEmpty()) return r;
     const QSqlDatabase db = session.db;
     const QString op = session.account.code;
     // taken under the operator's shift lock, once the counters are locked

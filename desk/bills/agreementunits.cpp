@@ -7,6 +7,7 @@
 #include "hotel/venue/venue.h"
 #include "hotel/numbering/numbers.h"
 #include "foundation/db/onetransaction.h"
+#include "desk/domain/rightstable.h"
 #include "desk/domain/session.h"
 #include "foundation/base/clock.h"
 #include "foundation/db/datacontrol.h"
@@ -153,6 +154,8 @@ QString missingField(const AgreementUnit& u, const QList<UnitPrice>& prices)
 
 QString saveUnit(Session& session, const AgreementUnit& u, const QList<UnitPrice>& prices, bool isNew)
 {
+    const GuardedAction right = isNew ? GuardedAction::AddAgreementUnit : GuardedAction::ChangeAgreementUnit;
+    if (const QString m = rightRefusal(session.account, right); !m.isEmpty()) return m;
     if (const QString m = missingField(u, prices); !m.isEmpty()) return m;
     const QString number = u.number.trimmed();
     const QString credit = u.credit.trimmed().isEmpty() ? QStringLiteral("0") : u.credit.trimmed();
@@ -226,6 +229,7 @@ QString saveUnit(Session& session, const AgreementUnit& u, const QList<UnitPrice
 
 QString deleteUnit(Session& session, const QString& unitNumber)
 {
+    if (const QString m = rightRefusal(session.account, GuardedAction::DeleteAgreementUnit); !m.isEmpty()) return m;
     QSqlQuery q = newQuery(session.db);
     QString refusal;
     const TxEnd end = runTransaction(session.db, "agreement unit deletion", [&]() -> bool {

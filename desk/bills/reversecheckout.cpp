@@ -6,6 +6,7 @@
 
 #include "hotel/rooms/roomstates.h"
 #include "hotel/rooms/roomstatements.h"
+#include "desk/domain/rightstable.h"
 #include "desk/domain/session.h"
 #include "desk/settlement/payments.h"
 #include "foundation/base/clock.h"
@@ -120,6 +121,8 @@ Money depositOfBill(const QSqlDatabase& db, const QString& bill)
 ReversalResult reverseCheckout(Session& session, const QString& bill, const BeforeCommit& beforeCommit)
 {
     ReversalResult r;
+    r.message = rightRefusal(session.account, GuardedAction::ReverseCheckout);
+    if (!r.message.isEmpty()) return r;
     const QSqlDatabase db = session.db;
     QSqlQuery q = newQuery(db);
     QString refusal;

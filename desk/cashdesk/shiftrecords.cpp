@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "hotel/numbering/numbers.h"
+#include "desk/domain/rightstable.h"
 #include "desk/domain/session.h"
 #include "foundation/auth/operatorlogin.h"
 #include "foundation/base/clock.h"
@@ -96,6 +97,8 @@ ShiftWrite written(const QSqlDatabase& db, const char* what, ShiftWrite& out, co
 
 ShiftWrite handOver(Session& session, const HandoverRequest& request)
 {
+    if (QString right = rightRefusal(session.account, GuardedAction::ShiftHandover); !right.isEmpty())
+        return refused(right);
     const QString op = session.account.code;
     const QString next = request.nextOperator.trimmed();
     if (next.isEmpty() || next.compare(op, Qt::CaseInsensitive) == 0) return refused(shiftMsg::ChooseNext, kOperatorBox);
@@ -145,6 +148,8 @@ ShiftWrite handOver(Session& session, const HandoverRequest& request)
 
 ShiftWrite handInTakings(Session& session, const TakingsRequest& request)
 {
+    if (QString right = rightRefusal(session.account, GuardedAction::HandInTakings); !right.isEmpty())
+        return refused(right);
     const QString op = session.account.code;
     const QString finance = request.financeOperator.trimmed();
     if (finance.isEmpty() || finance.compare(op, Qt::CaseInsensitive) == 0)
@@ -185,6 +190,8 @@ ShiftWrite handInTakings(Session& session, const TakingsRequest& request)
 
 ShiftWrite issuePettyCash(Session& session, const PettyCashRequest& request)
 {
+    if (QString right = rightRefusal(session.account, GuardedAction::IssuePettyCash); !right.isEmpty())
+        return refused(right);
     const QString op = session.account.code;
     const QString typed = request.amount.trimmed();
     bool digits = !typed.isEmpty() && typed.size() <= 9;

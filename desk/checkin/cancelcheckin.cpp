@@ -41,6 +41,7 @@ QString checkInCancelledMessage(const QString& room) { return roomText(room, QSt
 
 Outcome cancelCheckIn(const CheckInContext& ctx, const QString& room, const BeforeCommit& beforeCommit)
 {
+    if (Outcome right = rightOutcome(ctx, GuardedAction::CancelCheckIn); !right.ok) return right;
     const QString info = QStringLiteral("info");
     Outcome outcome;
     QSqlQuery q = newQuery(ctx.db);

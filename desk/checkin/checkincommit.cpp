@@ -494,6 +494,8 @@ CommitResult commitNewCheckIn(const CheckInContext& ctx, const RegistrationField
                               const BeforeCommit& beforeCommit)
 {
     CommitResult result;
+    result.outcome = rightOutcome(ctx, GuardedAction::CheckIn);
+    if (!result.outcome.ok) return result;
     const Outcome failed = Outcome::refuse(QStringLiteral("err"), QStringLiteral("开房失败"));
     Checked checked = checkForCommit(ctx, input, failed);
     result.outcome = checked.outcome;
@@ -617,6 +619,8 @@ CommitResult commitModify(const CheckInContext& ctx, const RegistrationFields& i
                           const QString& boardRoom, const BeforeCommit& beforeCommit)
 {
     CommitResult result;
+    result.outcome = rightOutcome(ctx, GuardedAction::ModifyCheckIn);
+    if (!result.outcome.ok) return result;
     const Outcome failed = Outcome::refuse(QStringLiteral("err"), QStringLiteral("修改房间失败!"));
     Checked checked = checkForCommit(ctx, input, failed);
     if (checked.outcome.ok && stayKey.isEmpty())

@@ -14,7 +14,8 @@ CheckInContext checkInContext(const Session& session)
                           session.site.departmentCode,
                           session.site.productionPlanCode,
                           session.currentTimeSlot,
-                          session.currentTimeSlotDate};
+                          session.currentTimeSlotDate,
+                          session.account};
 }
 
 } // namespace lume::desk::checkin

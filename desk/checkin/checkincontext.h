@@ -5,6 +5,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include "foundation/auth/operatoraccount.h"
+
 namespace lume::desk {
 class Session;
 }
@@ -20,6 +22,7 @@ struct CheckInContext {
     QString productionPlan;    // business point's production plan (cpfamx)
     QString timeSlot;          // current time slot of the front desk
     QString timeSlotDate;      // "yyyy-MM-dd" the slot belongs to
+    OperatorAccount account;   // the operator's rights, which each change checks itself
 };
 
 // The station's operator, site and time slot as the session holds them.

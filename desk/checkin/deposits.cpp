@@ -45,6 +45,7 @@ Money depositForDays(Money typeDeposit, const QString& days)
 
 Outcome recordDeposit(const CheckInContext& ctx, const DepositEntry& e, const BeforeCommit& beforeCommit)
 {
+    if (Outcome right = rightOutcome(ctx, GuardedAction::TakeDeposit); !right.ok) return right;
     const QString info = QStringLiteral("info");
     int64_t days = 0;
     if (!daysValue(e.days, &days)) return Outcome::refuse(info, QStringLiteral("续住天数有误！"), QStringLiteral("EtXzts"));

@@ -15,6 +15,12 @@ namespace lume::desk::checkin {
 
 QString flag(bool yes) { return yes ? QStringLiteral("Y") : QStringLiteral("N"); }
 
+Outcome rightOutcome(const CheckInContext& ctx, GuardedAction action)
+{
+    const QString refusal = rightRefusal(ctx.account, action);
+    return refusal.isEmpty() ? Outcome{} : Outcome::refuse(QStringLiteral("info"), refusal);
+}
+
 QString newRegistrationNumber(const CheckInContext& ctx)
 {
     return QStringLiteral("BJ") + ctx.operatorCode + NewId(ctx.db);

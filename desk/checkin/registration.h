@@ -12,6 +12,7 @@
 #include <QTime>
 
 #include "desk/checkin/checkincontext.h"
+#include "desk/domain/rightstable.h"
 #include "foundation/base/clock.h"
 #include "foundation/base/money.h"
 #include "foundation/base/typedtext.h"
@@ -122,6 +123,10 @@ struct Outcome {
         return Outcome{false, kind, caption, message, focus};
     }
 };
+
+// Ok when the context's operator holds `action`, else its refusal
+// ("操作权限受限！"): each change asks it before it writes anything.
+Outcome rightOutcome(const CheckInContext& ctx, GuardedAction action);
 
 // "BJ" + operator code + NewId.
 QString newRegistrationNumber(const CheckInContext& ctx);

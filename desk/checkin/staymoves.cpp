@@ -108,6 +108,8 @@ Outcome finish(TxEnd end, const Outcome& refusal)
 Outcome moveStay(const CheckInContext& ctx, const QString& from, const QString& to, bool kitchenNotice,
                  const BeforeCommit& beforeCommit)
 {
+    // a drag moves a stay as the room change does, under the same right
+    if (Outcome right = rightOutcome(ctx, GuardedAction::RoomChange); !right.ok) return right;
     const QString entry = to.trimmed();
     if (entry.isEmpty()) return Outcome::refuse(kInfo, QStringLiteral("请输入要调换到的新房间名称！"));
     Outcome refusal;
@@ -163,6 +165,7 @@ NewRoom lookUpNewRoom(const QSqlDatabase& db, const QString& entry)
 
 Outcome changeRoom(const CheckInContext& ctx, const RoomChange& change, const BeforeCommit& beforeCommit)
 {
+    if (Outcome right = rightOutcome(ctx, GuardedAction::RoomChange); !right.ok) return right;
     const QString entry = change.newRoom.trimmed();
     if (entry.isEmpty()) return Outcome::refuse(kInfo, QStringLiteral("请输入要调换到的房间号！"), kNewRoomField);
     Outcome refusal;

@@ -126,17 +126,23 @@ bool holdsPosition(const OperatorAccount& account, const QString& column, int po
 bool checkPosition(const OperatorAccount& account, const QString& column, int position)
 {
     if (holdsPosition(account, column, position)) return true;
-    showInfo(QStringLiteral("操作权限受限！"));
+    showInfo(kRightRefused);
     return false;
+}
+
+QString rightRefusal(const OperatorAccount& account, GuardedAction action)
+{
+    if (holdsRight(account, action)) return QString();
+    const RightEntry& e = rightEntry(action);
+    const bool noGrantAtAll = !operatorRights(account, e.column).contains(u'2');
+    return noGrantAtAll && !e.refusalWithoutAnyGrant.isEmpty() ? e.refusalWithoutAnyGrant : kRightRefused;
 }
 
 bool checkRight(const OperatorAccount& account, GuardedAction action)
 {
-    if (holdsRight(account, action)) return true;
-    const RightEntry& e = rightEntry(action);
-    const bool noGrantAtAll = !operatorRights(account, e.column).contains(u'2');
-    showInfo(noGrantAtAll && !e.refusalWithoutAnyGrant.isEmpty() ? e.refusalWithoutAnyGrant
-                                                                   : QStringLiteral("操作权限受限！"));
+    const QString refusal = rightRefusal(account, action);
+    if (refusal.isEmpty()) return true;
+    showInfo(refusal);
     return false;
 }
 

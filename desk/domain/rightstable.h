@@ -67,6 +67,9 @@ enum class GuardedAction {
     DeleteAgreementUnit, // 删除 a unit
 };
 
+// What an operator without the right of an action is told.
+inline const QString kRightRefused = QStringLiteral("操作权限受限！");
+
 // The module string (Czqx_fun) read as a rights column: one digit per program.
 inline const QString kModuleRightsColumn = QStringLiteral("czqx_fun");
 
@@ -90,6 +93,12 @@ QString operatorRights(const OperatorAccount& account, const QString& column);
 // Whether the operator holds `action`: "2" at one of its positions; any other
 // character, or none, refuses. Actions without a right of their own are held.
 bool holdsRight(const OperatorAccount& account, GuardedAction action);
+
+// What a refusal of `action` tells the operator ("操作权限受限！", or the
+// entry's own text when the column grants nothing at all); empty when he
+// holds it. The logic that makes a change asks it first and writes nothing
+// when it is not empty.
+QString rightRefusal(const OperatorAccount& account, GuardedAction action);
 
 // holdsRight, and a refusal shows "操作权限受限！" once.
 bool checkRight(const OperatorAccount& account, GuardedAction action);

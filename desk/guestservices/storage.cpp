@@ -5,6 +5,7 @@
 
 #include "hotel/numbering/numbers.h"
 #include "foundation/db/onetransaction.h"
+#include "desk/domain/rightstable.h"
 #include "desk/domain/session.h"
 #include "foundation/base/clock.h"
 #include "foundation/base/money.h"
@@ -197,6 +198,8 @@ StorageResult depositBelongings(Session& session, const BelongingsDeposit& depos
                                 const BeforeStorageCommit& beforeCommit)
 {
     StorageResult r;
+    r.message = rightRefusal(session.account, GuardedAction::Storage);
+    if (!r.message.isEmpty()) return r;
     const QSqlDatabase db = session.db;
     QSqlQuery q = newQuery(db);
     QString error;
@@ -222,6 +225,8 @@ StorageResult depositBelongings(Session& session, const BelongingsDeposit& depos
 StorageResult takeAwayBelongings(Session& session, const QString& key)
 {
     StorageResult r;
+    r.message = rightRefusal(session.account, GuardedAction::Storage);
+    if (!r.message.isEmpty()) return r;
     r.key = key;
     const QSqlDatabase db = session.db;
     QSqlQuery q = newQuery(db);
@@ -281,6 +286,8 @@ QList<PendingGoods> pendingGoods(const QSqlDatabase& db, const QString& dialogKe
 StorageResult depositGoods(Session& session, const GoodsDeposit& deposit, const BeforeStorageCommit& beforeCommit)
 {
     StorageResult r;
+    r.message = rightRefusal(session.account, GuardedAction::Storage);
+    if (!r.message.isEmpty()) return r;
     const QSqlDatabase db = session.db;
     QSqlQuery q = newQuery(db);
     QString error;
@@ -328,6 +335,8 @@ QString takeOutQuantityRefusal(const QString& typed, Quantity remainingShown, Qu
 StorageResult takeOutGoods(Session& session, const GoodsTakeOut& takeOut, const BeforeStorageCommit& beforeCommit)
 {
     StorageResult r;
+    r.message = rightRefusal(session.account, GuardedAction::Storage);
+    if (!r.message.isEmpty()) return r;
     r.key = takeOut.key;
     const QSqlDatabase db = session.db;
     QSqlQuery q = newQuery(db);

@@ -9,6 +9,7 @@
 #include "hotel/numbering/numbers.h"
 #include "foundation/db/onetransaction.h"
 #include "hotel/rooms/roomstatements.h"
+#include "desk/domain/rightstable.h"
 #include "foundation/base/clock.h"
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/failuremessage.h"
@@ -294,6 +295,10 @@ bool deleteRecord(const QSqlDatabase& db, Register r, const QSqlRecord& row, con
 QString saveCleaning(const QSqlDatabase& db, const CleaningEntry& e, const QString& key, const Writer& w,
                      QString* error)
 {
+    if (QString right = rightRefusal(w.account, GuardedAction::Cleaning); !right.isEmpty()) {
+        if (error) *error = right;
+        return QString();
+    }
     // the cleaning time and the guest stay as registered; a modify writes what the dialog shows
     const Cols shown{{QStringLiteral("fjql_fjh"), e.room},         {QStringLiteral("fjql_lx"), e.type},
                      {QStringLiteral("fjql_ygmc"), e.staffName},   {QStringLiteral("fjql_ygbh"), e.staffCode},

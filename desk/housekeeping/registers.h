@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <optional>
 
+#include "foundation/auth/operatoraccount.h"
 #include "foundation/db/onetransaction.h"
 #include "hotel/rooms/roomstates.h"
 
@@ -63,10 +64,12 @@ bool deleteRecord(const QSqlDatabase& db, Register r, const QSqlRecord& row, con
 
 // ---- Writes of the registration dialogs -------------------------------------------
 
-// Who writes, and when (the program's clock).
+// Who writes, and when (the program's clock); his rights are checked by the
+// writes the rights table guards (the cleaning register's).
 struct Writer {
     QString operatorCode;
     QDateTime now;
+    OperatorAccount account;
 };
 
 struct CleaningEntry {
@@ -96,7 +99,7 @@ struct ReturnEntry {
 
 // Each writes one row: a new one (its key returned) when `key` is empty,
 // otherwise only the columns its dialog shows of the row `key`. Empty on
-// failure, with `error` set.
+// failure, with `error` set (a cleaning without its right: the refusal).
 QString saveCleaning(const QSqlDatabase& db, const CleaningEntry& e, const QString& key, const Writer& w,
                      QString* error = nullptr);
 QString saveMatter(const QSqlDatabase& db, const MatterEntry& e, const QString& key, const Writer& w,

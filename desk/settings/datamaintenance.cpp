@@ -3,6 +3,7 @@
 
 #include <QSqlQuery>
 
+#include "desk/domain/rightstable.h"
 #include "foundation/base/clock.h"
 #include "foundation/db/datacontrol.h"
 #include "hotel/stays/openstays.h"
@@ -234,12 +235,18 @@ WriteOutcome runAll(const QSqlDatabase& db, const char* what, const QList<Statem
 WriteOutcome clearBusinessData(const QSqlDatabase& db, const BusinessDataChoice& c, const MaintenanceActor& actor,
                                const BeforeCommit& beforeCommit)
 {
+    if (QString right = rightRefusal(actor.account, GuardedAction::DataInitialisation); !right.isEmpty())
+        return WriteOutcome{WriteOutcome::Refused, QString(), right};
     return runAll(db, "clearing business data", businessDataStatements(c), actor, describe(c), beforeCommit);
 }
 
 WriteOutcome clearMasterData(const QSqlDatabase& db, const MasterDataChoice& c, const MaintenanceActor& actor,
                              const BeforeCommit& beforeCommit, QString* refusal)
 {
+    if (QString right = rightRefusal(actor.account, GuardedAction::DataInitialisation); !right.isEmpty()) {
+        if (refusal) *refusal = right;
+        return WriteOutcome{WriteOutcome::Refused, QString(), right};
+    }
     const auto precheck = [&](QSqlQuery& q) {
         if (!c.rooms && !c.catalogue && !c.charging) return true;
         // the rooms, items and plans of a stay still open are what it bills by

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "foundation/auth/operatoraccount.h"
 #include "foundation/db/onetransaction.h"
 
 namespace lume::desk::settings {
@@ -52,10 +53,13 @@ struct MasterDataChoice {
     bool any() const;
 };
 
-// Who runs it, for the log row.
+// Who runs it, for the log row, and his rights: without the right to
+// initialise data a clearing is refused (WriteOutcome::refusal) before it
+// writes anything.
 struct MaintenanceActor {
     QString operatorCode;
     QString station;
+    OperatorAccount account;
 };
 
 // The statements of a choice, in the order they run (tests read them).

@@ -3,6 +3,7 @@
 
 #include "hotel/numbering/numbers.h"
 #include "hotel/rooms/roomstatements.h"
+#include "desk/domain/rightstable.h"
 #include "desk/domain/rowlocks.h"
 #include "desk/domain/session.h"
 #include "foundation/base/clock.h"
@@ -70,6 +71,8 @@ std::optional<GroupStay> openGroupStay(const QSqlDatabase& db, const QString& st
 WriteOutcome mergeBills(const Session& session, const QList<GroupStay>& stays, const QString& mainKey,
                         const BeforeCommit& beforeCommit)
 {
+    if (QString right = rightRefusal(session.account, GuardedAction::MergeBills); !right.isEmpty())
+        return WriteOutcome{WriteOutcome::Refused, QString(), right};
     QString roomText;
     const QString now = dateTimeText(Clock::now());
     const WriteOutcome out = runInOneTransaction(session.db, "merging bills", [&](QSqlQuery& q) {
@@ -120,6 +123,8 @@ WriteOutcome mergeBills(const Session& session, const QList<GroupStay>& stays, c
 WriteOutcome splitBills(const Session& session, const QStringList& emptiedMains, const QList<GroupStay>& picked,
                         const QString& mainRoom, const BeforeCommit& beforeCommit)
 {
+    if (QString right = rightRefusal(session.account, GuardedAction::SplitBills); !right.isEmpty())
+        return WriteOutcome{WriteOutcome::Refused, QString(), right};
     QString roomText;
     const WriteOutcome out = runInOneTransaction(session.db, "splitting bills", [&](QSqlQuery& q) {
         roomText.clear();

@@ -12,6 +12,7 @@
 #include "hotel/rooms/roomstates.h"
 #include "foundation/db/onetransaction.h"
 #include "desk/domain/rowlocks.h"
+#include "desk/domain/rightstable.h"
 #include "hotel/catalogue/extracharges.h"
 #include "hotel/members/memberpoints.h"
 #include "desk/settlement/payments.h"
@@ -498,6 +499,13 @@ QString Settling::carryOverTransfer()
 CheckoutResult settle(Session& session, SettlementDraft& d, const CheckoutRequest& request)
 {
     CheckoutResult r;
+    // the rights of what this request does, before anything is read or written
+    r.message = rightRefusal(session.account, GuardedAction::Checkout);
+    if (r.message.isEmpty() && request.waived > Money())
+        r.message = rightRefusal(session.account, GuardedAction::Waiver);
+    if (r.message.isEmpty() && request.onAccount > Money())
+        r.message = rightRefusal(session.account, GuardedAction::OnAccount);
+    if (!r.message.isEmpty()) return r;
     if (d.stays.isEmpty() || d.stays.contains(QString())) {
         r.message = checkoutMsg::BadStays;
         return r;

@@ -6,6 +6,7 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include "desk/domain/rightstable.h"
 #include "desk/settlement/payments.h"
 #include "foundation/db/datacontrol.h"
 #include "hotel/catalogue/memberprices.h"
@@ -51,7 +52,15 @@ QString freeDiscountMessage(FreeDiscountOutcome outcome)
     case FreeDiscountOutcome::OverLimit: return paymentMsg::OverLimit;
     case FreeDiscountOutcome::NothingChosen: return discountMsg::ChooseLines;
     case FreeDiscountOutcome::Failed: return discountMsg::Failed;
+    case FreeDiscountOutcome::WithoutRight: return kRightRefused;
     }
+    return QString();
+}
+
+QString applyChosenPlan(Session& session, SettlementDraft& d, const QString& plan, const QString& ratio)
+{
+    if (QString right = rightRefusal(session.account, GuardedAction::PlanDiscount); !right.isEmpty()) return right;
+    for (const QString& stay : d.stays) applyPlan(session, d, plan, ratio, stay);
     return QString();
 }
 
@@ -59,6 +68,7 @@ FreeDiscountOutcome applyFreeDiscount(Session& session, SettlementDraft& d, cons
                                       const QString& ratioText, Money waived)
 {
     using O = FreeDiscountOutcome;
+    if (!holdsRight(session.account, GuardedAction::FreeDiscount)) return O::WithoutRight;
     const QString text = ratioText.trimmed();
     if (text.isEmpty()) return O::EmptyRatio;
     static const QRegularExpression plain(QStringLiteral("^(\\d+\\.?\\d*|\\.\\d+)$"));

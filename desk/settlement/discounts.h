@@ -48,6 +48,7 @@ enum class FreeDiscountOutcome {
     OverLimit,         // the value given away would pass the operator's limit
     NothingChosen,
     Failed,
+    WithoutRight,      // the operator lacks the free discount's right
 };
 
 // The message each refusal shows, with the caption "系统提示" for the two
@@ -55,13 +56,19 @@ enum class FreeDiscountOutcome {
 QString freeDiscountMessage(FreeDiscountOutcome outcome);
 
 // Prices the chosen lines of the work table at `ratioText` (0 to 1, not
-// below the operator's lowest ratio). Gift lines keep their price. What
+// below the operator's lowest ratio), for an operator holding the free
+// discount's right (WithoutRight otherwise, nothing changed). Gift lines keep their price. What
 // the chosen lines then give away, with what earlier free discounts gave on
 // other lines and `waived`, must stay within the operator's limit (czy_qd).
 // On success the draft's sums and free-discount marker follow; any failure
 // changes nothing.
 FreeDiscountOutcome applyFreeDiscount(Session& session, SettlementDraft& draft, const QStringList& lineKeys,
                                       const QString& ratioText, Money waived);
+
+// The discount plan the operator chose, applied to every stay of the
+// settlement (applyPlan); refused, changing nothing, without the plan
+// discount's right. Empty when applied, else the refusal. Throws DbError.
+QString applyChosenPlan(Session& session, SettlementDraft& draft, const QString& plan, const QString& ratio);
 
 // The member prices of the settled room's menu on the work table's lines
 // (hotel/catalogue/memberprices), then the sums. Throws DbError.

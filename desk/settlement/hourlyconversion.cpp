@@ -3,6 +3,8 @@
 
 #include <QSqlRecord>
 
+#include "desk/domain/rightstable.h"
+#include "desk/domain/session.h"
 #include "hotel/rooms/roomstatements.h"
 #include "foundation/db/datacontrol.h"
 #include "hotel/stays/openstays.h"
@@ -64,10 +66,12 @@ std::optional<Money> wholeDayPrice(const QString& text)
     return price;
 }
 
-WriteOutcome convertToWholeDay(const QSqlDatabase& db, const QString& stayKey, Money price,
+WriteOutcome convertToWholeDay(const Session& session, const QString& stayKey, Money price,
                                const BeforeCommit& beforeCommit)
 {
-    return runInOneTransaction(db, "hourly to whole day", [&](QSqlQuery& q) {
+    if (QString right = rightRefusal(session.account, GuardedAction::HourlyToWholeDay); !right.isEmpty())
+        return WriteOutcome{WriteOutcome::Refused, QString(), right};
+    return runInOneTransaction(session.db, "hourly to whole day", [&](QSqlQuery& q) {
         mustExec(q,
                  QStringLiteral("update kfdjxx set Ktdjxx_zdf=:a1,Ktdjxx_zdfmc=:a2 "
                                 "where ktdjxx_xh=:a3 and Ktdjxx_zdf=:a4 and Ktdjxx_xfzt_e=:a5"),

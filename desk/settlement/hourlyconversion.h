@@ -12,6 +12,10 @@
 #include "foundation/db/onetransaction.h"
 #include "foundation/base/money.h"
 
+namespace lume::desk {
+class Session;
+}
+
 namespace lume::desk::settlement {
 
 // The one-transaction runner's terms, as this area's writes report them.
@@ -55,8 +59,10 @@ std::optional<Money> wholeDayPrice(const QString& text);
 // mode not "0": ordered items keep theirs) get the price as list and charged
 // price, rate 1, mode "2", amount price × quantity and no discount, so the
 // line describes one sale; the stay becomes "2" "全天房". Refused when the stay is
-// no longer open and hourly (another station converted or settled it).
-WriteOutcome convertToWholeDay(const QSqlDatabase& db, const QString& stayKey, Money price,
+// no longer open and hourly (another station converted or settled it), and
+// before anything is written when the session's operator lacks the right
+// (`refusal` then says so).
+WriteOutcome convertToWholeDay(const Session& session, const QString& stayKey, Money price,
                                const BeforeCommit& beforeCommit = {});
 
 } // namespace lume::desk::settlement

@@ -1,6 +1,8 @@
 // The manual night audit and its command.
 #include "desk/settlement/nightaudit.h"
 
+#include "desk/domain/rightstable.h"
+#include "desk/domain/session.h"
 #include "foundation/base/messageservice.h"
 #include "foundation/db/datacontrol.h"
 
@@ -31,10 +33,25 @@ WriteOutcome runNightAudit(const QSqlDatabase& db, const QDate& today, const Bef
     }, beforeCommit);
 }
 
-void nightAuditCommand(const QSqlDatabase& db, const QDate& today)
+WriteOutcome runNightAudit(const Session& session, const QDate& today, const BeforeCommit& beforeCommit)
 {
+    if (QString right = rightRefusal(session.account, GuardedAction::NightAudit); !right.isEmpty())
+        return WriteOutcome{WriteOutcome::Refused, QString(), right};
+    return runNightAudit(session.db, today, beforeCommit);
+}
+
+void nightAuditCommand(const Session& session, const QDate& today)
+{
+    if (QString right = rightRefusal(session.account, GuardedAction::NightAudit); !right.isEmpty()) {
+        showInfo(right);
+        return;
+    }
     if (!askYesNo(nightAuditMsg::Confirm, nightAuditMsg::Caption, MsgNo)) return;
-    const WriteOutcome out = runNightAudit(db, today);
+    const WriteOutcome out = runNightAudit(session, today);
+    if (!out.refusal.isEmpty()) {
+        showInfo(out.refusal);
+        return;
+    }
     switch (out.result) {
     case WriteOutcome::Done: showInfo(nightAuditMsg::Done, nightAuditMsg::Caption); break;
     case WriteOutcome::Refused: showInfo(nightAuditMsg::AlreadyDone, nightAuditMsg::Caption); break;

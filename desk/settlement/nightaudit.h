@@ -9,6 +9,10 @@
 
 #include "foundation/db/onetransaction.h"
 
+namespace lume::desk {
+class Session;
+}
+
 namespace lume::desk::settlement {
 
 // The one-transaction runner's terms, as this area's writes report them.
@@ -28,10 +32,14 @@ inline const QString Failed = QStringLiteral("夜审失败！");
 // finds its date: Refused when an audit of today or of a later day exists
 // (a clock set back), and nothing is written. Hourly room-charge lines
 // (pricing mode "1") are never audited.
+// The audit on its own has no operator (an automatic audit runs it).
 WriteOutcome runNightAudit(const QSqlDatabase& db, const QDate& today, const BeforeCommit& beforeCommit = {});
+// The operator's audit by hand: refused before anything is written, with
+// `refusal` saying so, unless the session's operator holds its right.
+WriteOutcome runNightAudit(const Session& session, const QDate& today, const BeforeCommit& beforeCommit = {});
 
-// The menu command: asks for confirmation, runs the audit and tells how it
-// ended. The operator's right is checked by the command registry.
-void nightAuditCommand(const QSqlDatabase& db, const QDate& today);
+// The menu command: asks for confirmation, runs the operator's audit and
+// tells how it ended.
+void nightAuditCommand(const Session& session, const QDate& today);
 
 } // namespace lume::desk::settlement

@@ -36,6 +36,9 @@ struct WriteOutcome {
     enum Result { Done, Refused, Failed };
     Result result = Failed;
     QString error;   // when Failed: what the user may be told (see runTransaction)
+    // When Refused before any statement for a reason the change names itself
+    // (a right the operator lacks); empty: the caller tells its own refusal.
+    QString refusal;
     bool ok() const { return result == Done; }
 };
 

@@ -36,4 +36,10 @@ inline bool seedOperators(const QSqlDatabase& db)
            && op("805", "周八", digest, "1002", "Y");
 }
 
+// Group 1002 given the handover too, for shifts 801 hands back.
+inline bool grantHandover(const QSqlDatabase& db)
+{
+    return lume::test::exec(db, "update czqx set kf_zwgl='2222222' where czqx_bh='1002'");
+}
+
 } // namespace shiftfixture

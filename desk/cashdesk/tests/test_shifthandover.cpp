@@ -314,6 +314,7 @@ private slots:
     {
         TestDatabase t;
         QVERIFY(shiftfixture::seedOperators(t.db()));
+        QVERIFY(shiftfixture::grantHandover(t.db()));   // 801 hands back
         auto session = test::deskSession(t.db());
         session->account.code = QStringLiteral("888");
         QVERIFY(stay(t.db(), "B305", Money::fromFen(20000), shiftAt(8)).ok);
@@ -349,6 +350,7 @@ private slots:
     {
         TestDatabase t;
         QVERIFY(shiftfixture::seedOperators(t.db()));
+        QVERIFY(shiftfixture::grantHandover(t.db()));   // 801 hands back
         QVERIFY(test::exec(t.db(), "update czy set czy_mm=:a1 where czy_bh='888'", {PasswordDigest(kPassword)}));
         auto session = test::deskSession(t.db());
         session->account.code = QStringLiteral("888");

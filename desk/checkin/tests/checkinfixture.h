@@ -10,6 +10,7 @@
 
 #include "desk/checkin/checkincontext.h"
 #include "desk/checkin/registration.h"
+#include "testsupport/desksession.h"
 #include "testsupport/sqlfixture.h"
 
 namespace checkinfixture {
@@ -34,7 +35,8 @@ inline void failureKinds()
 inline CheckInContext station(const QSqlDatabase& db, const QString& op = QStringLiteral("8888"))
 {
     return CheckInContext{db, op, QStringLiteral("操作员") + op, QStringLiteral("1001"), QStringLiteral("1001"),
-                          QStringLiteral("1001"), QStringLiteral("1"), QStringLiteral("2024-03-05")};
+                          QStringLiteral("1001"), QStringLiteral("1"), QStringLiteral("2024-03-05"),
+                          lume::test::deskSession(db)->account};
 }
 
 // A member M001 (level discount 0.8), a unit U01 charged by agreed price

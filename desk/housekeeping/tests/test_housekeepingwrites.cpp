@@ -29,7 +29,14 @@ using namespace lume::test;
 namespace {
 
 const QDateTime kNow(QDate(2024, 3, 5), QTime(10, 0, 0));
-const Writer kWriter{QStringLiteral("888"), kNow};
+// An operator holding the housekeeping rights.
+Writer housekeeper(const QString& code, const QDateTime& now)
+{
+    Writer w{code, now, {}};
+    w.account.rightFlags.insert(QStringLiteral("kf_fwzx"), QStringLiteral("222222222"));
+    return w;
+}
+const Writer kWriter = housekeeper(QStringLiteral("888"), kNow);
 
 QString state(const QSqlDatabase& db, const QString& room)
 {
@@ -321,7 +328,7 @@ private slots:
         QVERIFY(!key.isEmpty());
         QCOMPARE(count(db(), "fjql"), QStringLiteral("1"));
         const CleaningEntry edit{"B302", "离店清理", "小李", "Y02", "拖地", "", "", "", "", ""};
-        QCOMPARE(saveCleaning(db(), edit, key, Writer{"999", kNow.addSecs(3600)}), key);
+        QCOMPARE(saveCleaning(db(), edit, key, housekeeper("999", kNow.addSecs(3600))), key);
         QCOMPARE(count(db(), "fjql"), QStringLiteral("1"));
         QCOMPARE(scalar(db(), "select concat_ws('|',fjql_fjh,fjql_lx,fjql_ygmc,fjql_ygbh,fjql_bz,fjql_khbh,fjql_zjlx,"
                               "fjql_zjbh,fjql_khxm,fjql_lxdh,fjql_czy,fjql_qldatetime,fjql_now,fjql_sh,fjql_sw) from fjql"),

@@ -1,6 +1,8 @@
 // The housekeeping registration dialogs.
 #include "desk/housekeeping/ui/registerdialogs.h"
 
+#include "desk/domain/rightstable.h"
+
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFormLayout>
@@ -265,7 +267,7 @@ bool RecordDialog::requiredFilled()
     return true;
 }
 
-Writer RecordDialog::writer() const { return Writer{m_session.account.code, Clock::now()}; }
+Writer RecordDialog::writer() const { return Writer{m_session.account.code, Clock::now(), m_session.account}; }
 
 bool RecordDialog::report(Outcome outcome, const QString& room, Register r, const QString& error)
 {
@@ -368,6 +370,7 @@ CleaningDialog::CleaningDialog(Session& session, QWidget* parent)
 
 bool CleaningDialog::write()
 {
+    if (!checkRight(m_session.account, GuardedAction::Cleaning)) return false;
     CleaningEntry e{value("lfjh"), value("elx"), value("exm"), value("LFwsbh"), value("ebz"),
                     value("lkhbh"), value("lzjlx"), value("lzjbh"), value("lxm"), value("ldh")};
     QString error;

@@ -27,7 +27,14 @@ using lume::test::TestDatabase;
 namespace {
 
 const QDate kDay(2024, 3, 4);
-const MaintenanceActor kActor{QStringLiteral("888"), QStringLiteral("1001")};
+// An operator holding the right to initialise the data.
+MaintenanceActor administrator()
+{
+    MaintenanceActor a{QStringLiteral("888"), QStringLiteral("1001"), {}};
+    a.account.rightFlags.insert(QStringLiteral("kf_xtwh"), QStringLiteral("2222"));
+    return a;
+}
+const MaintenanceActor kActor = administrator();
 
 // A settled, closed stay of `room` that departed at `departure`, with its
 // bill, a payment line, a settled line and its registration's room row.

@@ -201,10 +201,12 @@ void DataMaintenanceWindow::clearBusiness()
         return;
     }
     if (!askYesNo(QStringLiteral("确定要删除所选的营业数据吗？删除后将无法恢复！"), kCaption, MsgNo)) return;
-    const WriteOutcome out =
-        clearBusinessData(m_session.db, c, MaintenanceActor{m_session.account.code, m_session.siteCode()});
+    const WriteOutcome out = clearBusinessData(
+        m_session.db, c, MaintenanceActor{m_session.account.code, m_session.siteCode(), m_session.account});
     if (out.ok())
         showInfo(QStringLiteral("操作成功！"), kCaption);
+    else if (!out.refusal.isEmpty())
+        showInfo(out.refusal, kCaption);
     else
         showError(out.error, kCaption);
 }
@@ -219,7 +221,8 @@ void DataMaintenanceWindow::clearMaster()
     if (!askYesNo(QStringLiteral("确定要清空所选的系统数据吗？清空后将无法恢复！"), kCaption, MsgNo)) return;
     QString refusal;
     const WriteOutcome out =
-        clearMasterData(m_session.db, c, MaintenanceActor{m_session.account.code, m_session.siteCode()}, {}, &refusal);
+        clearMasterData(m_session.db, c, MaintenanceActor{m_session.account.code, m_session.siteCode(), m_session.account}, {},
+                        &refusal);
     if (out.ok())
         showInfo(QStringLiteral("操作成功！"), kCaption);
     else if (out.result == WriteOutcome::Refused)

@@ -382,7 +382,8 @@ private slots:
                     const checkin::CheckInContext ctx{db, QStringLiteral("888"), QStringLiteral("操作员"),
                                                       QStringLiteral("1001"), QStringLiteral("1001"),
                                                       QStringLiteral("1001"), QStringLiteral("1"),
-                                                      QStringLiteral("2024-03-05")};
+                                                      QStringLiteral("2024-03-05"),
+                                                      lume::test::deskSession(db)->account};
                     ready.arrive_and_wait();
                     QThread::usleep(300 * (round % 8));
                     checkin::recordDeposit(ctx, checkin::DepositEntry{keys.stay(), QStringLiteral("B301"), true,

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "desk/settlement/hourlyconversion.h"
+#include "testsupport/desksession.h"
 #include "testsupport/fixtures.h"
 #include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"
@@ -89,7 +90,8 @@ private slots:
         const QString item = line(t.db(), s.item);
         QCOMPARE(item, QStringLiteral("10.00,1.0000,10.00,2.000,20.00,0.00,0"));
 
-        QVERIFY(convertToWholeDay(t.db(), s.hourly.stay(), Money::fromFen(20000)).ok());
+        const auto session = lume::test::deskSession(t.db());
+        QVERIFY(convertToWholeDay(*session, s.hourly.stay(), Money::fromFen(20000)).ok());
         // One sale at the whole-day price: amount = price × quantity, amount +
         // discount = list price × quantity.
         QCOMPARE(line(t.db(), roomLine), QStringLiteral("200.00,1.0000,200.00,2.000,400.00,0.00,2"));
@@ -101,7 +103,7 @@ private slots:
         QCOMPARE(stay(t.db(), s.hourly.stay()), QStringLiteral("2,全天房"));
         // Converted once: no longer listed, and a second conversion is refused.
         QVERIFY(hourlyStays(t.db()).isEmpty());
-        QCOMPARE(convertToWholeDay(t.db(), s.hourly.stay(), Money::fromFen(30000)).result, WriteOutcome::Refused);
+        QCOMPARE(convertToWholeDay(*session, s.hourly.stay(), Money::fromFen(30000)).result, WriteOutcome::Refused);
         QCOMPARE(line(t.db(), roomLine), QStringLiteral("200.00,1.0000,200.00,2.000,400.00,0.00,2"));
     }
 
@@ -145,7 +147,8 @@ private slots:
                                                 "check (Xfxx_xh <> '%1' or Xfxx_jjfs <> '2')")
                                      .arg(roomLine)));
         const QString before = line(t.db(), roomLine);
-        const WriteOutcome out = convertToWholeDay(t.db(), s.hourly.stay(), Money::fromFen(20000), [refusedStatement] {
+        const auto session = lume::test::deskSession(t.db());
+        const WriteOutcome out = convertToWholeDay(*session, s.hourly.stay(), Money::fromFen(20000), [refusedStatement] {
             if (!refusedStatement) throw std::runtime_error("after the last statement");
         });
         QCOMPARE(out.result, WriteOutcome::Failed);

@@ -10,6 +10,7 @@
 
 #include "desk/settlement/nightaudit.h"
 #include "foundation/base/clock.h"
+#include "testsupport/desksession.h"
 #include "testsupport/fakemessages.h"
 #include "testsupport/fixtures.h"
 #include "testsupport/sqlfixture.h"
@@ -256,15 +257,16 @@ private slots:
         QVERIFY(t.isValid());
         QString hourlyLine;
         seedStays(t.db(), &hourlyLine);
+        const auto session = lume::test::deskSession(t.db());
         FakeMessages messages;
         messages.queueAnswers({MsgNo});
-        nightAuditCommand(t.db(), kToday);
+        nightAuditCommand(*session, kToday);
         QCOMPARE(messages.texts(), QStringList({nightAuditMsg::Confirm}));
         QCOMPARE(scalar(t.db(), "select count(*) from ysda"), QStringLiteral("0"));
 
         messages.clear();
-        nightAuditCommand(t.db(), kToday);
-        nightAuditCommand(t.db(), kToday);
+        nightAuditCommand(*session, kToday);
+        nightAuditCommand(*session, kToday);
         QCOMPARE(messages.texts(), QStringList({nightAuditMsg::Confirm, nightAuditMsg::Done, nightAuditMsg::Confirm,
                                                 nightAuditMsg::AlreadyDone}));
         QCOMPARE(messages.shown().at(1).caption, nightAuditMsg::Caption);

@@ -65,7 +65,7 @@ void registerBillGroupCommands(CommandRegistry& registry, Session& session, cons
     });
 
     Command audit = menuCommand(DeskMenu::Accounts, 4, "mSdys", "手动夜审", GuardedAction::NightAudit,
-                                [&session] { nightAuditCommand(session.db, Clock::today()); });
+                                [&session] { nightAuditCommand(session, Clock::today()); });
     audit.separatorBefore = true;
     registry.add(audit);
     registry.add(menuCommand(DeskMenu::Basic, 5, "mZdzqt", "钟点转全天", GuardedAction::HourlyToWholeDay,

@@ -137,8 +137,11 @@ bool PlanDiscountDialog::apply()
         return false;
     }
     try {
-        for (const QString& stay : m_draft.stays)
-            applyPlan(m_session, m_draft, m_plans[i].code, m_plans[i].ratio, stay);
+        if (const QString refusal = applyChosenPlan(m_session, m_draft, m_plans[i].code, m_plans[i].ratio);
+            !refusal.isEmpty()) {
+            showInfo(refusal);
+            return false;
+        }
     } catch (const DbError& e) {
         showFailure(e, discountMsg::Failed);
         return false;
@@ -267,6 +270,7 @@ FreeDiscountOutcome FreeDiscountDialog::discount()
         m_ratioEdit->setFocus();
         break;
     case O::NothingChosen:
+    case O::WithoutRight:
         showInfo(freeDiscountMessage(outcome));
         break;
     }

@@ -147,7 +147,11 @@ void HourlyConversionWindow::convert()
             wholeDayPriceField->selectAll();
             return;
         }
-        const WriteOutcome out = convertToWholeDay(m_session.db, m_stayKey, *price);
+        const WriteOutcome out = convertToWholeDay(m_session, m_stayKey, *price);
+        if (!out.refusal.isEmpty()) {
+            showInfo(out.refusal);
+            return;
+        }
         if (out.result == WriteOutcome::Refused) {
             showWarning(hourlyMsg::NoLongerHourly);
             return;

@@ -175,7 +175,10 @@ void MergeBillsWindow::merge()
     const WriteOutcome out = mergeBills(m_session, m_merge, m_mainKey);
     if (!out.ok()) {
         // another station's settlement or merge meanwhile: the operator reloads
-        showError(out.result == WriteOutcome::Refused ? billGroupMsg::SettledMeanwhile : billGroupMsg::Failed);
+        if (!out.refusal.isEmpty())
+            showInfo(out.refusal);
+        else
+            showError(out.result == WriteOutcome::Refused ? billGroupMsg::SettledMeanwhile : billGroupMsg::Failed);
         return;
     }
     accept();

@@ -124,8 +124,11 @@ void SplitBillsWindow::split()
         const QTreeWidgetItem* top = groupTree->topLevelItem(i);
         if (top->childCount() == 0) emptiedMains << top->data(0, kKeyRole).toString();
     }
-    if (!splitBills(m_session, emptiedMains, m_picked, m_logMainRoom).ok()) {
-        showError(billGroupMsg::Failed);
+    if (const WriteOutcome out = splitBills(m_session, emptiedMains, m_picked, m_logMainRoom); !out.ok()) {
+        if (!out.refusal.isEmpty())
+            showInfo(out.refusal);
+        else
+            showError(billGroupMsg::Failed);
         return;
     }
     m_picked.clear();

@@ -268,13 +268,14 @@ private slots:
         test::FakeMessages messages;
         auto here = test::deskSession(db.db());
         here->account.code = QStringLiteral("888");
-        here->account.rightFlags.insert(QStringLiteral("kf_zwgl"), digits);
         {
+            // a repayment made today, by an operator holding the debt bills' right
             const auto opening = accounts::openRepayment(*here, {debt});
             QVERIFY(accounts::repayDebts(*here, {.bills = {debt}, .workKey = opening.workKey,
                                                  .owedShown = opening.owed, .cash = Money::fromFen(4000)})
                         .ok);
         }
+        here->account.rightFlags.insert(QStringLiteral("kf_zwgl"), digits);
         MainWindow main(*here);
         QStringList opened;
         QStringList repayments, debts;

@@ -690,6 +690,7 @@ private slots:
         QVERIFY(booking(db, "Y2", "B301", "2024-03-05", "1"));
         Session session(db);
         session.account.code = QStringLiteral("8888");
+        session.account.rightFlags.insert(QStringLiteral("kf_ctcz"), QStringLiteral("22222222"));   // check-in
         session.connection.siteCode = QStringLiteral("1001");
         session.currentTimeSlot = QStringLiteral("1");
         session.currentTimeSlotDate = QStringLiteral("2024-03-05");
@@ -737,6 +738,7 @@ private slots:
         QVERIFY(booking(db, "Y1", "B300", "2024-03-05", "1"));
         Session session(db);
         session.account.code = QStringLiteral("8888");
+        session.account.rightFlags.insert(QStringLiteral("kf_ctcz"), QStringLiteral("22222222"));   // check-in
         session.connection.siteCode = QStringLiteral("1001");
         session.currentTimeSlot = QStringLiteral("1");
         session.currentTimeSlotDate = QStringLiteral("2024-03-05");
