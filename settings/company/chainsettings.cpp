@@ -31,7 +31,7 @@ bool loadChainRow(const QSqlDatabase& db, const QString& programCode, ChainRow* 
 
 ChainSaveResult saveChainRow(const SettingsSession& session, const ChainRow& row)
 {
-    if (const QString no = pageRefusal(kChainSettingsPage, session.account); !no.isEmpty()) return {false, no};
+    if (const QString no = pageRefusal(kChainSettingsPage, session.account); !no.isEmpty()) return {false, no, {}, false};
     const QSqlDatabase& db = session.db;
     ChainSaveResult out;
     if (row.on) {

@@ -164,7 +164,8 @@ void TestDepartmentSettingsToDesk::addedSourcesAndIdTypesAreOfferedAtCheckIn()
 
     const desk::checkin::CheckInContext ctx{m_db->db(),           QStringLiteral("8888"), QStringLiteral("操作员8888"),
                                             QStringLiteral("1001"), QStringLiteral("1001"), QStringLiteral("1001"),
-                                            QStringLiteral("1"),    QStringLiteral("2024-03-05")};
+                                            QStringLiteral("1"),    QStringLiteral("2024-03-05"),
+                                            {}};
     desk::checkin::CheckInWindow w(ctx, desk::CheckInRequest{desk::CheckInMode::New,
                                                                       QStringLiteral("开房操作"), QStringLiteral("B300"),
                                                                       QStringLiteral("B300"), QStringLiteral("1")},

@@ -128,7 +128,9 @@ private slots:
 
         // the statistics agree with the bills: detail and summary alike
         UnitBusinessSearch search{.from = QDateTime(kNow.date(), QTime(0, 0)),
-                                  .to = QDateTime(kNow.date(), QTime(23, 59, 59))};
+                                  .to = QDateTime(kNow.date(), QTime(23, 59, 59)),
+                                  .text = {},
+                                  .unitType = {}};
         const QList<BillRow> detail = unitBusinessBills(t.db(), search);
         Money consumption, due, owed;
         QStringList numbers;
@@ -157,7 +159,7 @@ private slots:
         // the repayment query: the repayment and the debt it paid
         const auto second = repay(Money::fromFen(4000));
         QVERIFY2(second.ok, qPrintable(second.message));
-        RepaymentSearch rs{.from = search.from, .to = search.to};
+        RepaymentSearch rs{.from = search.from, .to = search.to, .text = {}};
         QList<BillRow> repayments = searchRepayments(t.db(), rs);
         QCOMPARE(repayments.size(), 2);
         Money repaid;
@@ -197,7 +199,9 @@ private slots:
         QVERIFY(!unitBill(t.db(), "B301", unit("XY01", "同名公司", type), Money::fromFen(10000), Money()).isEmpty());
         QVERIFY(!unitBill(t.db(), "B302", unit("XY02", "同名公司", type), Money::fromFen(20000), Money()).isEmpty());
         UnitBusinessSearch search{.from = QDateTime(kNow.date(), QTime(0, 0)),
-                                  .to = QDateTime(kNow.date(), QTime(23, 59, 59))};
+                                  .to = QDateTime(kNow.date(), QTime(23, 59, 59)),
+                                  .text = {},
+                                  .unitType = {}};
         QCOMPARE(sumsText(unitBusinessSums(t.db(), search)),
                  QStringLiteral("XY01/同名公司/100.00/100.00/0.00,XY02/同名公司/200.00/200.00/0.00"));
         // a bill still pre-settled counts in the summary and the detail alike
@@ -274,7 +278,7 @@ private slots:
     {
         QFETCH(QString, field);
         QFETCH(QString, message);
-        AgreementUnit u = unit("XY01", "甲", UnitType{"T1", "企业"});
+        AgreementUnit u = unit("XY01", "甲", UnitType{"T1", "企业", {}});
         QList<UnitPrice> prices{UnitPrice{"1", "标准间", Money::fromFen(100), Money::fromFen(100), "1"}};
         if (field == u"number") u.number = QStringLiteral("  ");
         if (field == u"type") u.typeCode.clear();

@@ -170,7 +170,7 @@ void TestChangeRights::refusedWithoutItsRight_data()
     });
     row("room change", A::RoomChange, [room](Session& s) -> Change {
         return [&s, room] {
-            return ci::changeRoom(ci::checkInContext(s), ci::RoomChange{room, QStringLiteral("B302")}).message;
+            return ci::changeRoom(ci::checkInContext(s), ci::RoomChange{room, QStringLiteral("B302"), {}, {}}).message;
         };
     });
     row("a stay dragged to another room", A::RoomChange, [room](Session& s) -> Change {
@@ -193,14 +193,14 @@ void TestChangeRights::refusedWithoutItsRight_data()
     row("deposit taken", A::TakeDeposit, [stay, room](Session& s) -> Change {
         return [&s, stay, room] {
             return ci::recordDeposit(ci::checkInContext(s), ci::DepositEntry{stay->stay(), room, true, QStringLiteral("1"),
-                                                                            QStringLiteral("现金"), QStringLiteral("100")})
+                                                                            QStringLiteral("现金"), QStringLiteral("100"), {}})
                 .message;
         };
     });
     row("deposit returned", A::TakeDeposit, [stay, room](Session& s) -> Change {
         return [&s, stay, room] {
             return ci::recordDeposit(ci::checkInContext(s), ci::DepositEntry{stay->stay(), room, false, QStringLiteral("1"),
-                                                                            QStringLiteral("现金"), QStringLiteral("100")})
+                                                                            QStringLiteral("现金"), QStringLiteral("100"), {}})
                 .message;
         };
     });
@@ -305,7 +305,7 @@ void TestChangeRights::refusedWithoutItsRight_data()
         };
     });
     row("shift handed over", A::ShiftHandover, [](Session& s) -> Change {
-        return [&s] { return cashdesk::handOver(s, {QStringLiteral("999"), QStringLiteral("1")}).message; };
+        return [&s] { return cashdesk::handOver(s, {QStringLiteral("999"), QStringLiteral("1"), {}}).message; };
     });
     row("takings handed in", A::HandInTakings, [](Session& s) -> Change {
         return [&s] { return cashdesk::handInTakings(s, {QStringLiteral("999"), QStringLiteral("1"), {}}).message; };

@@ -363,7 +363,7 @@ private slots:
         QVERIFY(!saveMatter(db(), MatterEntry{"客人意见", "未处理", "B301", "", "小王", "needs towels"}, QString(), kWriter)
                      .isEmpty());
         QVERIFY(!saveMatter(db(), MatterEntry{"其它事项", "已处理", "B302", "", "小王", "noisy"},
-                            QString(), Writer{"888", kNow.addDays(-1)})
+                            QString(), Writer{"888", kNow.addDays(-1), {}})
                      .isEmpty());
         RegisterFilter today;
         today.begin = QDateTime(kNow.date(), QTime(0, 0));

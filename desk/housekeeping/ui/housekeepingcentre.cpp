@@ -530,7 +530,7 @@ void HousekeepingCentre::endSelfUse()
     const QString key = tab(Register::SelfUse).rows[row].value(QStringLiteral("zydj_bh")).toString();
     bool changed = false;
     QString error;
-    switch (housekeeping::endSelfUse(m_session.db, key, Writer{m_session.account.code, Clock::now()}, &changed, &error)) {
+    switch (housekeeping::endSelfUse(m_session.db, key, Writer{m_session.account.code, Clock::now(), m_session.account}, &changed, &error)) {
     case Outcome::Saved: break;
     case Outcome::AlreadyDone: showInfo(registerMsg::SelfUseEnded, kHint); break;
     default: showError(QStringLiteral("操作失败：") + error); break;

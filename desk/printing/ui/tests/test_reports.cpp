@@ -65,7 +65,7 @@ private slots:
         QVERIFY(keys.ok);
         QVERIFY(exec(t.db(), "insert into kfzl_temp select * from kfzl where kfzl_khbh=:a1", {keys.registration}));
         const CheckInToPrint c{keys.registration, "欧阳'晓", "女", "身份证", "110101199001010022", "0", "", "现金",
-                               "李经理", ""};
+                               "李经理", "", {}, {}};
         ReportJob job;
         job.variables = checkInReportVariables(t.db(), c, "888");
         const QString pdf = home.path() + QStringLiteral("/checkin.pdf");
