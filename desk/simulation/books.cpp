@@ -17,17 +17,23 @@ namespace lume::simulation {
 
 namespace {
 
+// Runs `sql` with parameters :a1…; false, with the check named in `out`,
+// when it cannot run.
+bool runCheck(QStringList& out, QSqlQuery& q, const QString& sql, const QStringList& params)
+{
+    bool ok = q.prepare(sql);
+    for (int i = 0; ok && i < params.size(); ++i) q.bindValue(QStringLiteral(":a%1").arg(i + 1), params[i]);
+    if (ok && q.exec()) return true;
+    out << QStringLiteral("check could not run: ") + q.lastError().text() + QStringLiteral(" in ") + sql.left(80);
+    return false;
+}
+
 // Runs `sql` and adds one text per row: `format` with %1… the row's columns.
 void differences(const QSqlDatabase& db, QStringList& out, const QString& sql, const QString& format,
                  const QStringList& params = {})
 {
     QSqlQuery q = newQuery(db);
-    bool ok = q.prepare(sql);
-    for (int i = 0; ok && i < params.size(); ++i) q.bindValue(QStringLiteral(":a%1").arg(i + 1), params[i]);
-    if (!ok || !q.exec()) {
-        out << QStringLiteral("check could not run: ") + q.lastError().text() + QStringLiteral(" in ") + sql.left(80);
-        return;
-    }
+    if (!runCheck(out, q, sql, params)) return;
     while (q.next()) {
         QString text = format;
         for (int c = 0; c < q.record().count(); ++c) text = text.arg(q.value(c).toString());
@@ -320,12 +326,7 @@ bool readRows(const QSqlDatabase& db, QStringList& out, const QString& sql, QLis
               const QStringList& params = {})
 {
     QSqlQuery q = newQuery(db);
-    bool ok = q.prepare(sql);
-    for (int i = 0; ok && i < params.size(); ++i) q.bindValue(QStringLiteral(":a%1").arg(i + 1), params[i]);
-    if (!ok || !q.exec()) {
-        out << QStringLiteral("check could not run: ") + q.lastError().text() + QStringLiteral(" in ") + sql.left(80);
-        return false;
-    }
+    if (!runCheck(out, q, sql, params)) return false;
     while (q.next()) {
         QStringList row;
         for (int c = 0; c < q.record().count(); ++c) row << q.value(c).toString().trimmed();
