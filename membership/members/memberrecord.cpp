@@ -360,4 +360,46 @@ SaveResult clearPassword(const MemberSession& s, const QString& number)
     return {false, out.error, {}};
 }
 
+namespace {
+
+hotel::members::MoneyResult noRight()
+{
+    hotel::members::MoneyResult r;
+    r.message = kNoRight;
+    return r;
+}
+
+} // namespace
+
+hotel::members::MoneyResult topUp(const MemberSession& s, const hotel::members::TopUpRequest& request)
+{
+    if (!s.granted(right::TopUp)) return noRight();
+    return hotel::members::topUpMember(s.db, request);
+}
+
+hotel::members::MoneyResult renewCountCard(const MemberSession& s, const hotel::members::RenewalRequest& request)
+{
+    if (!s.granted(right::TopUp)) return noRight();
+    return hotel::members::renewCountCard(s.db, request);
+}
+
+hotel::members::MoneyResult transfer(const MemberSession& s, const hotel::members::TransferRequest& request)
+{
+    if (!s.granted(right::Transfer)) return noRight();
+    return hotel::members::transferBalance(s.db, request);
+}
+
+hotel::members::MoneyResult changePassword(const MemberSession& s, const QString& number, const QString& oldPassword,
+                                           const QString& newPassword, const QString& confirmation)
+{
+    if (!s.granted(right::Password)) return noRight();
+    return hotel::members::changeCardPassword(s.db, number, oldPassword, newPassword, confirmation);
+}
+
+hotel::members::MoneyResult changeCard(const MemberSession& s, const hotel::members::CardChangeRequest& request)
+{
+    if (!s.granted(right::CardChange)) return noRight();
+    return hotel::members::changeCard(s.db, request);
+}
+
 } // namespace lume::membership

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include "foundation/db/onetransaction.h"
+#include "hotel/members/membermoney.h"
 #include "membership/domain/membersession.h"
 
 namespace lume::membership {
@@ -109,5 +110,15 @@ SaveResult toggleLoss(const MemberSession& s, const QString& number, const QStri
                       QString* newState = nullptr);
 // Clears the card password (the operator needs the password right) and logs it.
 SaveResult clearPassword(const MemberSession& s, const QString& number);
+
+// The money commands of the member window, each refused ("您无此操作权限！")
+// unless the operator holds its right (top-up and renewal: 充值; transfer;
+// password; card change), then the shared member-money rule.
+hotel::members::MoneyResult topUp(const MemberSession& s, const hotel::members::TopUpRequest& request);
+hotel::members::MoneyResult renewCountCard(const MemberSession& s, const hotel::members::RenewalRequest& request);
+hotel::members::MoneyResult transfer(const MemberSession& s, const hotel::members::TransferRequest& request);
+hotel::members::MoneyResult changePassword(const MemberSession& s, const QString& number, const QString& oldPassword,
+                                           const QString& newPassword, const QString& confirmation);
+hotel::members::MoneyResult changeCard(const MemberSession& s, const hotel::members::CardChangeRequest& request);
 
 } // namespace lume::membership

@@ -407,6 +407,66 @@ private slots:
         QCOMPARE(one(t.db(), "select count(*) from log where log_czy='801' and log_nr like '%M1%'"), QString::number(logRows));
     }
 
+    // The member window's money commands each ask their own right of the
+    // operator's string: refused, nothing moves; granted, the same request
+    // goes through.
+    void moneyCommandsNeedTheirRights_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("position");
+        QTest::newRow("top-up") << "top-up" << right::TopUp;
+        QTest::newRow("count-card renewal") << "renewal" << right::TopUp;
+        QTest::newRow("transfer") << "transfer" << right::Transfer;
+        QTest::newRow("password change") << "password" << right::Password;
+        QTest::newRow("card change") << "card" << right::CardChange;
+    }
+    void moneyCommandsNeedTheirRights()
+    {
+        QFETCH(QString, command);
+        QFETCH(int, position);
+        using namespace lume::hotel::members;
+        using lume::test::insertRow;
+        TestDatabase t;
+        const QSqlDatabase db = t.db();
+        QVERIFY(insertRow(db, "hy",
+                          {{"hy_bh", "A1"}, {"hy_mc", "甲会员"}, {"hy_lxbh", "cz"}, {"hy_zt", "正常"}, {"hy_kye", "500"},
+                           {"hy_ljcz", "0"}, {"hy_ckbh", "C10"}, {"hy_mm", PasswordDigest(QStringLiteral("123456"))}}));
+        QVERIFY(insertRow(db, "hy", {{"hy_bh", "B1"}, {"hy_mc", "乙会员"}, {"hy_lxbh", "cz"}, {"hy_zt", "正常"},
+                                     {"hy_kye", "0"}, {"hy_mm", " "}}));
+        QVERIFY(insertRow(db, "jsjc", {{"jsjc_bh", "C10"}, {"jsjc_mc", "十次卡"}, {"Jsjc_kkje", "50"}}));
+        QVERIFY(insertRow(db, "jsjcmx", {{"jsjcmx_xh", "1"}, {"jsjcmx_bh", "C10"}, {"jsjcmx_cpbh", "X"},
+                                         {"Jsjcmx_xsxc", "Y"}, {"Jsjcmx_zsl", "10"}, {"Jsjcmx_ts", "0"}}));
+        QVERIFY(insertRow(db, "hyjcmx", {{"hyjcmx_bh", "H1"}, {"hyjcmx_hybh", "A1"}, {"hyjcmx_xmbm", "X"},
+                                         {"hyjcmx_total", "4"}, {"hyjcmx_YNcx", "Y"}, {"hyjcmx_bcrq", "2024-01-01"}}));
+        const auto run = [&](const MemberSession& s) -> MoneyResult {
+            const QString op = s.operatorCode;
+            if (command == u"top-up")
+                return topUp(s, TopUpRequest{"A1", Money::parse("100"), Money::parse("100"), QStringLiteral("现金"), op,
+                                             s.line.paymentTable, kNow});
+            if (command == u"renewal")
+                return renewCountCard(s, RenewalRequest{"A1", Money::parse("50"), Money::parse("50"),
+                                                        QStringLiteral("现金"), op, s.line.paymentTable, kNow});
+            if (command == u"transfer")
+                return transfer(s, TransferRequest{"A1", "B1", Money::parse("100"), "123456", op, kNow});
+            if (command == u"password") return changePassword(s, "A1", "123456", "654321", "654321");
+            return changeCard(s, CardChangeRequest{"A1", "A9", "123456", op, kNow});
+        };
+        const char* state = "select concat_ws('/',(select string_agg(hy_bh||':'||hy_kye||':'||hy_mm, ',' order by hy_bh) "
+                            "from hy),(select count(*) from hycz),(select count(*) from hyckxf),(select count(*) from hyzz),"
+                            "(select count(*) from hyhk),(select count(*) from zdfkmxkf),(select string_agg(hyjcmx_hybh||':'||"
+                            "hyjcmx_total, ',') from hyjcmx))";
+        const QString before = one(db, state);
+        QString rights = QStringLiteral("222222222222");
+        rights[position - 1] = u'1';
+        const MoneyResult refused = run(session(db, rights));
+        QVERIFY(!refused.done);
+        QCOMPARE(refused.message, kNoRight);
+        QCOMPARE(one(db, state), before);
+        const MoneyResult granted = run(session(db));
+        QVERIFY2(granted.done, qPrintable(granted.message));
+        QVERIFY(one(db, state) != before);
+    }
+
     // The password pair as the editor checks it on leaving the confirmation:
     // six GBK bytes, so three Chinese characters pass.
     void passwordPairs_data()

@@ -20,6 +20,7 @@
 #include "foundation/ui/widgetparts.h"
 #include "foundation/platform/rawprinter.h"
 #include "membership/domain/membersession.h"
+#include "membership/members/memberrecord.h"
 #include "membership/members/transferslip.h"
 
 namespace lume::membership {
@@ -161,8 +162,8 @@ bool TransferDialog::confirm()
     }
     if (!askYesNo(QStringLiteral("确定转账吗？"), kCardCaption)) return false;
     // the password, the balance and the receiver are checked again under the rows' locks
-    const hotel::members::MoneyResult r = hotel::members::transferBalance(
-        m_session.db, hotel::members::TransferRequest{m_payer.number, m_receiver->text(), amount, m_password->text(),
+    const hotel::members::MoneyResult r = transfer(
+        m_session, hotel::members::TransferRequest{m_payer.number, m_receiver->text(), amount, m_password->text(),
                                                       m_session.operatorCode, Clock::now()});
     if (!r.done) {
         showInfo(r.message, kCardCaption);
@@ -230,8 +231,8 @@ bool PasswordDialog::confirm()
         showInfo(kNoRight, kCardCaption);
         return false;
     }
-    const hotel::members::MoneyResult r = hotel::members::changeCardPassword(
-        m_session.db, m_number->text(), m_old->text(), m_new->text(), m_confirmation->text());
+    const hotel::members::MoneyResult r = changePassword(
+        m_session, m_number->text(), m_old->text(), m_new->text(), m_confirmation->text());
     showInfo(r.message, kCardCaption);
     if (r.done) {
         accept();
@@ -303,8 +304,8 @@ bool CardChangeDialog::confirm()
     }
     if (!askYesNo(QStringLiteral("确定换卡吗？"), kCardCaption)) return false;
     // the password and the new number are checked again under the member's lock
-    const hotel::members::MoneyResult r = hotel::members::changeCard(
-        m_session.db, hotel::members::CardChangeRequest{m_member.number, number, m_password->text(),
+    const hotel::members::MoneyResult r = changeCard(
+        m_session, hotel::members::CardChangeRequest{m_member.number, number, m_password->text(),
                                                         m_session.operatorCode, Clock::now()});
     if (!r.done) {
         showInfo(r.message, kCardCaption);

@@ -22,6 +22,7 @@
 #include "foundation/ui/amountfield.h"
 #include "foundation/ui/widgetparts.h"
 #include "membership/domain/membersession.h"
+#include "membership/members/memberrecord.h"
 #include "membership/members/slipprinting.h"
 
 namespace lume::membership {
@@ -156,8 +157,8 @@ bool RenewalDialog::confirm()
         return false;
     }
     const QDateTime at = Clock::now();
-    const hotel::members::MoneyResult r = hotel::members::renewCountCard(
-        m_session.db, hotel::members::RenewalRequest{m_member.number, paid, m_minimum, m_method->currentText(),
+    const hotel::members::MoneyResult r = renewCountCard(
+        m_session, hotel::members::RenewalRequest{m_member.number, paid, m_minimum, m_method->currentText(),
                                                      m_session.operatorCode, m_session.line.paymentTable, at});
     if (!r.done) {
         showInfo(r.message, kRenewalCaption);

@@ -19,6 +19,7 @@
 #include "foundation/ui/amountfield.h"
 #include "foundation/ui/widgetparts.h"
 #include "membership/domain/membersession.h"
+#include "membership/members/memberrecord.h"
 #include "membership/members/slipprinting.h"
 
 namespace lume::membership {
@@ -130,8 +131,8 @@ bool TopUpDialog::confirm()
         return false;
     }
     const QDateTime at = Clock::now();
-    const hotel::members::MoneyResult r = hotel::members::topUpMember(
-        m_session.db, hotel::members::TopUpRequest{m_member.number, paid, credited, m_method->currentText(),
+    const hotel::members::MoneyResult r = topUp(
+        m_session, hotel::members::TopUpRequest{m_member.number, paid, credited, m_method->currentText(),
                                                    m_session.operatorCode, m_session.line.paymentTable, at,
                                                    topUpQueue(m_session)});
     if (!r.done) {
