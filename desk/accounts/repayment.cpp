@@ -221,7 +221,7 @@ struct Repaying {
     {
         const settlement::PaymentTarget target = repaymentTarget(session, request.workKey, customer);
         QString unusable;
-        if (session.chainMode != u"Y" && !settlement::debitStoredValue(q, target, nullptr, &unusable))
+        if (!session.chain.on() && !settlement::debitStoredValue(q, target, nullptr, &unusable))
             return unusable.isEmpty() ? repaymentMsg::BalanceTaken : unusable;
         if (!settlement::markVouchersUsed(q, target, Clock::today())) return repaymentMsg::VoucherTaken;
         return QString();
@@ -342,7 +342,7 @@ RepaymentResult repayDebts(Session& session, const RepaymentRequest& request)
 
 bool uploadRepayment(Session& session, const QString& number)
 {
-    if (session.chainMode != u"Y") return true;
+    if (!session.chain.on()) return true;
     if (hotel::chain::uploadChainAction(chainUpload(session), number) == hotel::chain::Uploaded) return true;
     showInfo(repaymentMsg::NotUploaded);
     return false;

@@ -216,7 +216,7 @@ ReversalResult reverseCheckout(Session& session, const QString& bill, const Befo
             mustExec(q, QStringLiteral("delete from XfxxCfedkf where XfxxCf_ktlsh=:a1"), {r.stay});
 
             // Stored value back to each card, the vouchers usable again.
-            if (session.chainMode != u"Y") {
+            if (!session.chain.on()) {
                 const QList<hotel::members::MemberAmount> paid = hotel::members::memberAmounts(
                     q,
                     QStringLiteral("select trim(zdfkmx_hybh),sum(zdfkmx_fkje) from zdfkmxkf where zdfkmx_zdh=:a1 "
@@ -255,7 +255,7 @@ ReversalResult reverseCheckout(Session& session, const QString& bill, const Befo
             mustExec(q, QStringLiteral("delete from zdfkmxkf where zdfkmx_zdh=:a1"), {bill});
 
             // What the settlement credited the member: its points, spend and visit.
-            if (session.chainMode != u"Y" && isMember(f.member) && f.pointsCredited)
+            if (!session.chain.on() && isMember(f.member) && f.pointsCredited)
                 hotel::members::withdrawMemberPoints(q, f.member, f.points, f.consumption);
             // The reservation learnt the stay's consumption at the settlement.
             mustExec(q,
@@ -286,7 +286,7 @@ namespace lume::desk::bills {
 
 bool uploadReversal(Session& session, const QString& bill)
 {
-    if (session.chainMode != u"Y") return true;
+    if (!session.chain.on()) return true;
     if (hotel::chain::uploadChainAction(chainUpload(session), bill) == hotel::chain::Uploaded) return true;
     showInfo(reverseMsg::NotUploaded);
     return false;

@@ -125,15 +125,11 @@ void loadLook(Session& session)
 void loadChain(Session& session)
 {
     session.chain = hotel::chain::readChainSettings(session.db, QStringLiteral("kf"));
-    session.chainMode = session.chain.mode;
 }
 
 hotel::chain::ChainQueue chainQueue(const Session& session)
 {
-    hotel::chain::ChainQueue q{session.chain, hotel::chain::kDeskQueue};
-    // the switch the desk tests everywhere decides
-    q.settings.mode = session.chainMode;
-    return q;
+    return hotel::chain::ChainQueue{session.chain, hotel::chain::kDeskQueue};
 }
 
 hotel::chain::UploadContext chainUpload(const Session& session)

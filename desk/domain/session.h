@@ -117,10 +117,8 @@ public:
     SmsSettings sms;
     TileStyle tileStyle = TileStyle::ImageList1;
     QString oemTitle;
-    // The chain settings (the "kf" row of LsSet), read once at start;
-    // chainMode is their switch, "Y" when on.
+    // The chain settings (the "kf" row of LsSet), read once at start.
     hotel::chain::ChainSettings chain;
-    QString chainMode;
     QString currentTimeSlot = QStringLiteral("-");
     QString currentTimeSlotDate;
     BoardFilterState boardFilter;

@@ -194,7 +194,7 @@ SettlementTotals currentTotals(Session& session, const SettlementDraft& d, const
 
 void queueHeadOfficeUpload(QSqlQuery& q, const Session& session, const QString& billNumber, int* statements)
 {
-    if (session.chainMode != u"Y") return;
+    if (!session.chain.on()) return;
     hotel::chain::queueUpload(q, chainQueue(session), billNumber, session.account.code,
                               hotel::chain::UploadKind::Checkout, Clock::now());
     if (statements) ++*statements;
@@ -306,7 +306,7 @@ QString Settling::chargeMemberPayments()
     // the bill's member is locked with the paying cards, before the counters,
     // so the points credited later take no lock of their own
     QString unusable;
-    if (session.chainMode != u"Y" && !debitStoredValue(q, target, &s.n, &unusable, member ? card : QString()))
+    if (!session.chain.on() && !debitStoredValue(q, target, &s.n, &unusable, member ? card : QString()))
         return unusable.isEmpty() ? checkoutMsg::BalanceTooLow : unusable;
     if (!markVouchersUsed(q, target, Clock::today(), &s.n)) return checkoutMsg::VoucherTaken;
     return QString();
@@ -460,7 +460,7 @@ void Settling::closeStays()
 void Settling::creditPoints()
 {
     // in a chain the head office credits the member with the upload
-    if (!member || session.chainMode == u"Y") return;
+    if (!member || session.chain.on()) return;
     try {
         hotel::members::creditMemberPoints(q, bill, QStringLiteral("Xfxxkf"), &s.n);
     } catch (const DbError&) {

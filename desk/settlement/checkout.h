@@ -104,8 +104,7 @@ QString upcomingBillNumber(const Session& session, const SettlementDraft& draft)
 CheckoutResult settle(Session& session, SettlementDraft& draft, const CheckoutRequest& request);
 
 // Where a settlement of a member's bill queues its head-office upload, in the
-// settlement's transaction: inactive while the chain is off
-// (Session::chainMode not "Y"). Throws DbError.
+// settlement's transaction: inactive while the chain is off. Throws DbError.
 void queueHeadOfficeUpload(QSqlQuery& query, const Session& session, const QString& billNumber, int* statements);
 
 } // namespace lume::desk::settlement

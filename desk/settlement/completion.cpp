@@ -175,7 +175,7 @@ CompletionOutcome completeCheckout(Session& session, bool extraCharges, const QS
     }
     if (end == TxEnd::Committed) {
         // The bill goes to the head office once its lines are settled lines.
-        if (session.chainMode == u"Y" && !lastBill.isEmpty()
+        if (session.chain.on() && !lastBill.isEmpty()
             && hotel::chain::uploadChainAction(chainUpload(session), lastBill) != hotel::chain::Uploaded)
             showInfo(completionMsg::NotUploaded);
         return CompletionOutcome::Completed;

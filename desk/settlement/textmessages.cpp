@@ -35,7 +35,7 @@ QString storedValueMessage(const QString& card, Money amount, const QString& bal
 void sendCheckoutMessages(Session& session, const QList<CardUse>& uses)
 {
     if (uses.isEmpty() || session.sms.DxSet_QyJzdx.trimmed() != u"Y") return;
-    const bool chain = session.chainMode == u"Y";
+    const bool chain = session.chain.on();
     const QString base = gatewayBase();
     QSqlDatabase members = session.db;
     bool reachable = true;

@@ -454,7 +454,7 @@ void MainWindow::firstShow()
     loadDevices(m_session);
     m_tickets->firstShow(ticketPollTimer, callerIdTimer);
     loadChain(m_session);
-    if (menuChainMonitor) menuChainMonitor->setVisible(m_session.chainMode == u"Y");
+    if (menuChainMonitor) menuChainMonitor->setVisible(m_session.chain.on());
     m_ready = true;
 }
 

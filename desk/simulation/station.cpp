@@ -113,7 +113,7 @@ public:
         loadBusinessPoint(*m_session);
         // as the desk does at start: a branch of a chain learns it here
         loadChain(*m_session);
-        m_chain = m_session->chainMode == u"Y";
+        m_chain = m_session->chain.on();
         m_session->currentTimeSlot = QString::fromLatin1(kBookedSlot);
         m_session->currentTimeSlotDate = Clock::today().toString(QStringLiteral("yyyy-MM-dd"));
         m_rooms = dayRooms(db, run.rooms);

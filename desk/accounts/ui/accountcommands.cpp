@@ -29,7 +29,7 @@ void registerAccountCommands(CommandRegistry& registry, Session& session, const 
     registry.add(placedCommand(QStringLiteral("mHycz"), QStringLiteral("会员卡充值"), std::nullopt, {DeskMenu::Accounts, 3},
                                [&session, &services] {
                                    // in a chain the window works on the head office's cards: not without it
-                                   if (session.chainMode == u"Y" && !reachHeadOffice(session)) return;
+                                   if (session.chain.on() && !reachHeadOffice(session)) return;
                                    showModal(new MemberTopUpWindow(session, services, QApplication::activeWindow()),
                                              services.openWindow);
                                }));

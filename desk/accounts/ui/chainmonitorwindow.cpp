@@ -85,7 +85,7 @@ void ChainMonitorWindow::showEvent(QShowEvent* event)
 
 void ChainMonitorWindow::refresh()
 {
-    if (m_session.chainMode != u"Y") {
+    if (!m_session.chain.on()) {
         stateLabel->setText(QStringLiteral("未启用"));
         for (QLabel* l : {serverLabel, linkLabel, branchLabel, countLabel, oldestLabel}) l->clear();
         return;

@@ -62,7 +62,7 @@ void MemberPickPanel::refresh(const QString& text)
     if (!m_members.isEmpty()) grid->setCurrentCell(0, 0);
 }
 
-bool MemberPickPanel::offered() const { return m_session.chainMode != u"Y"; }
+bool MemberPickPanel::offered() const { return !m_session.chain.on(); }
 
 QString MemberPickPanel::customerCode() const { return offered() ? currentCode() : m_box->text().trimmed(); }
 

@@ -193,7 +193,7 @@ void MemberTopUpWindow::lookUp()
     std::optional<accounts::TopUpMember> found;
     std::optional<Money> minimum;
     const bool cardIdMode = m_session.memberCardIdMode == u"Y";
-    if (m_session.chainMode == u"Y") {
+    if (m_session.chain.on()) {
         // in a chain the members' money lies at the head office: its card is the one shown
         const std::optional<QSqlDatabase> office = reachHeadOffice(m_session);
         if (!office) return;
@@ -273,7 +273,7 @@ bool MemberTopUpWindow::checkRenewalAmount()
 bool MemberTopUpWindow::confirm()
 {
     // in a chain nothing is taken while the head office is out of reach
-    if (m_session.chainMode == u"Y" && !reachHeadOffice(m_session)) return false;
+    if (m_session.chain.on() && !reachHeadOffice(m_session)) return false;
     if (!m_member) {
         showInfo(hotel::members::moneyMsg::NotFound, msg::RenewalCaption);
         m_search->setFocus();
@@ -317,11 +317,11 @@ bool MemberTopUpWindow::topUp()
         return false;
     }
     // the top-up stands either way; the head office learns it now or from the monitor
-    if (m_session.chainMode == u"Y"
+    if (m_session.chain.on()
         && hotel::chain::uploadChainAction(chainUpload(m_session), r.id) != hotel::chain::Uploaded)
         showError(msg::NotUploaded, hotel::chain::chainMsg::ErrorCaption);
     // in a chain the card's balance is the head office's, as the window showed it
-    const Money balance = m_session.chainMode == u"Y" ? m_member->balance + credited : r.balance;
+    const Money balance = m_session.chain.on() ? m_member->balance + credited : r.balance;
     if (m_print->isChecked())
         printing::printTopUpSlip(m_session, hotel::members::TopUpSlip{m_member->number, m_member->name, m_member->level,
                                                                       m_method->currentText(), false, balance,

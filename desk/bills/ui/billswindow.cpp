@@ -208,7 +208,7 @@ void BillsWindow::reprintCurrent()
     if (row < 0) return;
     // in a chain the cards printed are the head office's: no reprint without it
     std::optional<QSqlDatabase> office;
-    if (m_session.chainMode == u"Y") {
+    if (m_session.chain.on()) {
         office = reachHeadOffice(m_session);
         if (!office) return;
     }

@@ -49,7 +49,7 @@ MemberCardDialog::MemberCardDialog(PaymentHost& host, Mode mode, QWidget* parent
     build();
     const Session& s = m_host.paymentSession();
     m_readCardButton->setVisible(s.devices.QyHYK.trimmed() == u"Y");
-    m_findButton->setVisible(s.chainMode != u"Y");
+    m_findButton->setVisible(!s.chain.on());
     m_pages->setCurrentIndex(CardPage);
     m_cardEdit->setFocus();
     m_cardEdit->selectAll();
@@ -156,7 +156,7 @@ void MemberCardDialog::next()
 void MemberCardDialog::findCard()
 {
     Session& s = m_host.paymentSession();
-    if (s.chainMode == u"Y") {
+    if (s.chain.on()) {
         // the card's money lies at the head office: no payment without it
         m_office = reachHeadOffice(s);
         if (!m_office) return;

@@ -631,7 +631,7 @@ void SettlementWindow::printSettled(const CheckoutRequest& request, const Checko
     printing::BillToPrint bill = printing::settledBill(m_session.db, m_draft, request, result);
     // in a chain the cards' balances and points are the head office's, not yet
     // uploaded: the receipt lists no member summaries
-    if (m_session.chainMode == u"Y") bill.members.clear();
+    if (m_session.chain.on()) bill.members.clear();
     bill.withGuide = m_printCommission->isChecked();
     bill.guide = m_agent->text();
     printing::printBill(m_session, bill);

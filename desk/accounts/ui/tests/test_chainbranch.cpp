@@ -159,7 +159,7 @@ private slots:
         m_session = test::deskSession(branch());
         m_session->account.code = QStringLiteral("888");
         loadChain(*m_session);
-        QCOMPARE(m_session->chainMode, QStringLiteral("Y"));
+        QCOMPARE(m_session->chain.mode, QStringLiteral("Y"));
     }
     void cleanup()
     {
@@ -310,7 +310,7 @@ private slots:
     {
         QFETCH(bool, chain);
         FakeMessages messages;
-        if (!chain) m_session->chainMode.clear();
+        if (!chain) m_session->chain.mode.clear();
         const QString suffix = chain ? QStringLiteral("_BJ01") : QString();
         // a bill of the day from before, and one on account to repay
         QVERIFY(exec(branch(), "insert into zdjlkf (zdjl_zdh,zdjl_ldrq) values ('ZD202403050006','2024-03-05')"));
@@ -451,7 +451,7 @@ private slots:
                  QStringLiteral("40.00/true"));
 
         // with the chain off the dialog offers the find button and reads the local card
-        m_session->chainMode.clear();
+        m_session->chain.mode.clear();
         MemberCardDialog local(host, MemberCardDialog::Mode::FindAndPay);
         local.show();
         QVERIFY(!child<QPushButton>(&local, "BtnFind")->isHidden());
@@ -521,7 +521,7 @@ private slots:
     void monitorWithTheChainOff()
     {
         FakeMessages messages;
-        m_session->chainMode.clear();
+        m_session->chain.mode.clear();
         auto* monitor = new ChainMonitorWindow(*m_session);
         monitor->show();
         QCOMPARE(monitor->stateLabel->text(), QStringLiteral("未启用"));

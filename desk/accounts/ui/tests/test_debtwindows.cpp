@@ -239,7 +239,7 @@ private slots:
         const QString other = debtBill(t.db(), "B302", Money::fromFen(3000), Money::fromFen(3000), "M002", "李会员");
         QVERIFY(!other.isEmpty());
         auto s = session(t.db());
-        s->chainMode = QStringLiteral("Y");
+        s->chain.mode = QStringLiteral("Y");
         s->chain.branchId = QStringLiteral("BJ01");
         DeskServices services;
         {
