@@ -16,8 +16,9 @@
 
 #include "desk/checkin/checkinrequests.h"
 #include "hotel/rooms/roomstates.h"
+#include "desk/domain/roommessages.h"
 #include "desk/domain/session.h"
-#include "desk/housekeeping/housekeepingrequests.h"
+#include "desk/domain/housekeepingrequests.h"
 #include "desk/orders/orderrequests.h"
 #include "desk/printing/printingrequests.h"
 #include "desk/settlement/settlementrequests.h"
@@ -27,23 +28,6 @@ class LanBus;
 }
 
 namespace lume::desk {
-
-// ---- Messages ---------------------------------------------------------------
-
-namespace roomMsg {
-inline const QString NoRoom = QStringLiteral("请选择要操作的房间!");
-inline const QString NotAvailable = QStringLiteral("此房间不可供");
-inline const QString OnlyOccupiedModify = QStringLiteral("只允许对占用状态的房间进行此项操作！");
-inline const QString OnlyOccupiedDeposit = QStringLiteral("只允许对占用房间进行此项操作！");
-inline const QString StayIncomplete = QStringLiteral("开房信息不完整，异常退出");
-inline const QString TabLost = QStringLiteral("开台信息丢失");
-inline const QString StayLost = QStringLiteral("开房信息丢失");
-inline const QString NoMenu = QStringLiteral("没有找到可用的菜单,请重试或检查是否为此房间类型指定菜单");
-inline const QString ReopenSettled = QStringLiteral("该房间已结账,是否要继续增加消费?");
-inline const QString NeverConsumed = QStringLiteral("此房间尚未消费,确定要恢复到可供状态吗？");
-inline const QString Aborted = QStringLiteral("操作异常终止,请重试");
-inline const QString LinesAfterSettlement = QStringLiteral("此房间结账后又有新增消费，已恢复为在住状态，请继续结账！");
-} // namespace roomMsg
 
 // The selected tile is the session's (SelectedRoom, desk/domain/session.h).
 

@@ -8,6 +8,7 @@
 #include "hotel/numbering/numbers.h"
 #include "desk/checkin/bulkwrite.h"
 #include "desk/checkin/workrows.h"
+#include "desk/domain/worktables.h"
 #include "foundation/base/clock.h"
 #include "foundation/db/datacontrol.h"
 
@@ -92,7 +93,7 @@ StartedRegistration startNewRegistration(const CheckInContext& ctx, const QStrin
 QList<RoomRow> loadRooms(const QSqlDatabase& db, const QString& registrationNo)
 {
     QSqlQuery q = newQuery(db);
-    mustOpen(q, QStringLiteral("select * from kfzl_temp where kfzl_khbh=:a1 ") + roomOrder(), {registrationNo});
+    mustOpen(q, QStringLiteral("select * from kfzl_temp where kfzl_khbh=:a1 ") + registrationRoomOrder(), {registrationNo});
     QList<RoomRow> out;
     while (q.next()) out << roomFrom(q);
     return out;

@@ -51,11 +51,6 @@ GuestRow guestOf(const Row& q)
 
 } // namespace
 
-QString roomOrder()
-{
-    return QStringLiteral("order by left(kfzl_bh, 25), length(kfzl_bh), kfzl_bh");
-}
-
 RoomRow roomFrom(const QSqlQuery& q)
 {
     RoomRow r;

@@ -11,10 +11,6 @@
 
 namespace lume::desk::checkin {
 
-// The order rooms are listed, priced and committed in: the order they were
-// added (key prefix, then the index suffix as a number).
-QString roomOrder();
-
 RoomRow roomFrom(const QSqlQuery& q);
 GuestRow guestFrom(const QSqlQuery& q);
 GuestRow guestFrom(const ResultRows& rows, int row);

@@ -40,28 +40,4 @@ void addSettledFacts(const QSqlDatabase& db, BillToPrint& bill, const QString& c
     }
 }
 
-BillToPrint settledBill(const QSqlDatabase& db, const settlement::SettlementDraft& draft,
-                        const settlement::CheckoutRequest& request, const settlement::CheckoutResult& result)
-{
-    BillToPrint bill;
-    bill.lines = BillLines::SettlementWork;
-    bill.stayKey = draft.mainStay;
-    bill.billNumber = result.billNumber;
-    bill.room = draft.room;
-    bill.remark = request.remark.trimmed();
-    bill.memberCard = request.memberCard.isEmpty() ? QStringLiteral("*") : request.memberCard;
-    bill.memberName = request.memberName.isEmpty() ? QStringLiteral("*") : request.memberName;
-    bill.consumption = draft.consumption;
-    bill.discount = result.totals.totalDiscount;
-    bill.onAccount = request.onAccount;
-    bill.deposit = draft.deposit;
-    bill.cash = result.totals.cash;
-    bill.change = result.totals.change;
-    try {
-        addSettledFacts(db, bill, request.memberCard);
-    } catch (const DbError&) {
-    }
-    return bill;
-}
-
 } // namespace lume::desk::printing

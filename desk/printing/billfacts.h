@@ -7,7 +7,6 @@
 #include <optional>
 
 #include "desk/printing/billreceipt.h"
-#include "desk/settlement/checkout.h"
 
 namespace lume::desk::printing {
 
@@ -18,11 +17,5 @@ namespace lume::desk::printing {
 // head office, which keeps the cards), else from `db`. Throws DbError.
 void addSettledFacts(const QSqlDatabase& db, BillToPrint& bill, const QString& chosenCard,
                      const std::optional<QSqlDatabase>& members = std::nullopt);
-
-// The bill a settlement just committed, as its print shows it: the work
-// table's lines, the totals, and the payments and members read back (a
-// database error there leaves them out; the bill still prints).
-BillToPrint settledBill(const QSqlDatabase& db, const settlement::SettlementDraft& draft,
-                        const settlement::CheckoutRequest& request, const settlement::CheckoutResult& result);
 
 } // namespace lume::desk::printing

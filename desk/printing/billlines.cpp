@@ -5,7 +5,7 @@
 #include <QSqlRecord>
 
 #include "desk/printing/receiptsettings.h"
-#include "desk/settlement/settlementdraft.h"
+#include "desk/domain/worktables.h"
 #include "foundation/db/datacontrol.h"
 
 namespace lume::desk::printing {
@@ -20,7 +20,7 @@ QString tableOf(BillLines lines)
     switch (lines) {
     case BillLines::OpenStay: return QStringLiteral("xfxxkf");
     case BillLines::SettledBill: return QStringLiteral("xfxxedkf");
-    case BillLines::SettlementWork: return settlement::kWorkTable;
+    case BillLines::SettlementWork: return kSettlementWorkTable;
     }
     return QString();
 }

@@ -4,7 +4,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-#include "desk/checkin/workrows.h"
+#include "desk/domain/worktables.h"
 #include "foundation/base/clock.h"
 #include "foundation/base/gbk.h"
 #include "foundation/db/datacontrol.h"
@@ -20,7 +20,7 @@ QList<RegisteredRoom> registeredRooms(const QSqlDatabase& db, const CheckInToPri
     if (c.rooms) return *c.rooms;
     const QString registration = c.registration;
     QSqlQuery q = newQuery(db);
-    mustOpen(q, QStringLiteral("select * from kfzl_temp where kfzl_khbh=:a1 ") + checkin::roomOrder(), {registration});
+    mustOpen(q, QStringLiteral("select * from kfzl_temp where kfzl_khbh=:a1 ") + registrationRoomOrder(), {registration});
     QList<RegisteredRoom> out;
     while (q.next())
         out << RegisteredRoom{fieldText(q, QStringLiteral("kfzl_fjh")),

@@ -8,7 +8,6 @@
 
 #include "hotel/numbering/numbers.h"
 #include "hotel/numbering/paymentmoment.h"
-#include "desk/board/roomactions.h"
 #include "hotel/rooms/roomstates.h"
 #include "foundation/db/onetransaction.h"
 #include "desk/domain/rowlocks.h"

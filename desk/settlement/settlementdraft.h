@@ -11,15 +11,14 @@
 #include <QStringList>
 
 #include "desk/domain/session.h"
+#include "desk/domain/worktables.h"
 #include "foundation/base/money.h"
 #include "hotel/catalogue/discountplans.h"
 
 namespace lume::desk::settlement {
 
-// The work table of the lines being settled: a temporary table of this
-// connection, so no operator's code ever names a table and two stations never
-// share one. It has exactly the columns of Xfxxkf.
-inline const QString kWorkTable = QStringLiteral("pg_temp.jztemp");
+// The work table of the lines being settled (desk/domain/worktables.h).
+inline const QString& kWorkTable = kSettlementWorkTable;
 
 // The facts of each line as the load found it in Xfxxkf (key, lineFactsSql),
 // which the settlement compares under its locks with the lines as they stand.

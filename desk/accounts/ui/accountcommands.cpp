@@ -6,7 +6,7 @@
 #include "desk/accounts/ui/chainmonitorwindow.h"
 #include "desk/accounts/ui/debtbillswindow.h"
 #include "desk/accounts/ui/membertopupwindow.h"
-#include "desk/bills/billrequests.h"
+#include "desk/domain/billrequests.h"
 #include "desk/domain/commandregistry.h"
 #include "desk/domain/deskservices.h"
 #include "desk/domain/session.h"

@@ -5,7 +5,7 @@
 #include <QDateEdit>
 #include <QTimeEdit>
 
-#include "desk/bills/billrequests.h"
+#include "desk/domain/billrequests.h"
 #include "desk/bills/ui/agreementunitswindow.h"
 #include "desk/bills/ui/billswindow.h"
 #include "desk/bills/ui/repaymentquerywindow.h"

@@ -5,11 +5,11 @@
 
 #include <QGroupBox>
 #include <QSqlDatabase>
-#include <QStyledItemDelegate>
 #include <functional>
 
 #include "desk/board/roomactions.h"
 #include "desk/board/timeslots.h"
+#include "foundation/ui/selectedrowgrid.h"
 
 class QAction;
 class QLabel;
@@ -22,18 +22,6 @@ class QToolButton;
 namespace lume::desk {
 
 struct BoardCounts;
-
-// Draws the cells of the selected row bold in white on the grids' selection colour.
-class SelectedRowDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    static QColor selectionColour();   // the colour value 12297507 (BBA523)
-protected:
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
-};
-
-// A read-only grid of whole rows over `model` with the selected-row look.
-QTableView* makeGrid(QWidget* parent, const QString& name, QStandardItemModel* model);
 
 // "当前所选房间|房间总状态": the status counts and the selected room's fields.
 class SelectedRoomPanel : public QGroupBox {

@@ -9,7 +9,7 @@
 #include <QTableView>
 #include <QWidget>
 
-#include "desk/board/ui/roompanels.h"
+#include "foundation/ui/selectedrowgrid.h"
 #include "desk/domain/deskservices.h"
 #include "foundation/base/messageservice.h"
 #include "foundation/db/datacontrol.h"

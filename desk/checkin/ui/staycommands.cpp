@@ -3,7 +3,7 @@
 
 #include <QApplication>
 
-#include "desk/board/roomactions.h"
+#include "desk/domain/roommessages.h"
 #include "desk/checkin/checkinrequests.h"
 #include "desk/checkin/cancelcheckin.h"
 #include "desk/checkin/staymoves.h"

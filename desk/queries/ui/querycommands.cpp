@@ -7,7 +7,7 @@
 #include "desk/domain/commandregistry.h"
 #include "desk/domain/deskservices.h"
 #include "desk/domain/session.h"
-#include "desk/housekeeping/housekeepingrequests.h"
+#include "desk/domain/housekeepingrequests.h"
 #include "desk/queries/ui/consumptionwindows.h"
 #include "desk/queries/ui/nightauditwindows.h"
 #include "desk/queries/ui/reminderwindows.h"

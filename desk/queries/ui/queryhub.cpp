@@ -13,7 +13,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "desk/bills/billrequests.h"
+#include "desk/domain/billrequests.h"
 #include "desk/domain/commandregistry.h"
 #include "desk/domain/rightstable.h"
 #include "desk/domain/session.h"

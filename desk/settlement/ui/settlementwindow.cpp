@@ -18,7 +18,7 @@
 #include "desk/domain/deskservices.h"
 #include "desk/domain/rightstable.h"
 #include "desk/domain/session.h"
-#include "desk/printing/billfacts.h"
+#include "desk/settlement/settledbill.h"
 #include "desk/printing/receiptprinter.h"
 #include "desk/printing/ui/deskprinting.h"
 #include "desk/settlement/textmessages.h"
@@ -628,7 +628,7 @@ void SettlementWindow::printList()
 void SettlementWindow::printSettled(const CheckoutRequest& request, const CheckoutResult& result)
 {
     if (!m_printBill->isChecked()) return;
-    printing::BillToPrint bill = printing::settledBill(m_session.db, m_draft, request, result);
+    printing::BillToPrint bill = settlement::settledBill(m_session.db, m_draft, request, result);
     // in a chain the cards' balances and points are the head office's, not yet
     // uploaded: the receipt lists no member summaries
     if (m_session.chain.on()) bill.members.clear();

@@ -16,7 +16,7 @@
 
 #include "desk/accounts/repayment.h"
 #include "desk/accounts/tests/debtfixture.h"
-#include "desk/bills/billrequests.h"
+#include "desk/domain/billrequests.h"
 #include "desk/bills/ui/agreementunitswindow.h"
 #include "desk/bills/ui/billswindow.h"
 #include "desk/bills/ui/repaymentquerywindow.h"
