@@ -1,6 +1,8 @@
 // Typed texts checked against the columns they are written to.
 #include "foundation/base/typedtext.h"
 
+#include "foundation/base/gbk.h"
+
 namespace lume {
 
 namespace {
@@ -11,7 +13,8 @@ bool storable(const QString& text)
     // line breaks and tabs are text; NUL and the other controls are not
     for (const QChar c : text)
         if ((c.unicode() < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') || c.unicode() == 0x7f) return false;
-    return true;
+    // receipts, kitchen slips and the LAN carry texts as GBK: one it lacks would print as "?"
+    return gbk::canEncode(text);
 }
 
 } // namespace
