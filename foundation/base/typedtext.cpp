@@ -13,16 +13,15 @@ bool storable(const QString& text)
     // line breaks and tabs are text; NUL and the other controls are not
     for (const QChar c : text)
         if ((c.unicode() < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') || c.unicode() == 0x7f) return false;
-    // receipts, kitchen slips and the LAN carry texts as GBK: one it lacks would print as "?"
-    return gbk::canEncode(text);
+    return true;
 }
 
 } // namespace
 
-TypedTextProblem checkTypedTexts(const QList<TypedText>& texts)
+TypedTextProblem checkTypedTexts(const QList<TypedText>& texts, TypedCharset charset)
 {
     for (const TypedText& t : texts) {
-        if (!storable(t.text))
+        if (!storable(t.text) || (charset == TypedCharset::Gbk && !gbk::canEncode(t.text)))
             return {t.caption + QStringLiteral("含有不能保存的字符！"), t.field};
         // varchar(n) counts characters, not the UTF-16 halves of one
         if (t.maxChars > 0 && t.text.toUcs4().size() > t.maxChars)

@@ -81,9 +81,10 @@ inline constexpr int64_t kMaxStoredFen = 999'999'999'999'999'999;
 inline constexpr int64_t kMaxStoredThousandths = 999'999'999'999'999'999;
 
 // The refusal naming the first typed text its column cannot take, or none.
+// The catalogue's texts are printed on receipts and kitchen slips: GBK only.
 inline std::optional<EditResult> badTypedText(const QList<TypedText>& texts)
 {
-    const TypedTextProblem p = checkTypedTexts(texts);
+    const TypedTextProblem p = checkTypedTexts(texts, TypedCharset::Gbk);
     if (p.ok()) return std::nullopt;
     return refused(p.message, p.field);
 }
