@@ -85,7 +85,8 @@ struct AutoItem {
 };
 
 // The automatic items of the stays' room types, read as the settings
-// program writes them, with their catalogue values and production place.
+// program writes them, with their catalogue values and production place;
+// the items held for key share, as every line written for one holds it.
 QList<AutoItem> readAutoItems(StatementRunner& run, const QStringList& types, const QString& plan)
 {
     QList<AutoItem> out;
@@ -112,7 +113,7 @@ QList<AutoItem> readAutoItems(StatementRunner& run, const QStringList& types, co
                  "select Cpzl_bm,cpzl_mc,Cpzl_lx,Cpxl_mc,Cpzl_jjdw,Cpzl_dwjg,Cpzl_cb,Cpzl_jjfs,Cpzl_jffa,Cpzl_cfbj,"
                  "Cpzl_tcbj,Cpfamx_cphc,Cpfamx_ck "
                  "from cpzl join cpxl on Cpxl_bh=Cpzl_lx left join cpfamx on Cpfamx_bh=:a1 and Cpfamx_cpxl=Cpzl_lx "
-                 "where Cpzl_bm = any(cast(:a2 as text[]))"),
+                 "where Cpzl_bm = any(cast(:a2 as text[])) order by Cpzl_bm for key share of cpzl"),
              {plan, textArrayLiteral(codes)});
     QHash<QString, AutoItem> catalogue;
     while (q.next()) {

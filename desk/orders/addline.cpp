@@ -380,8 +380,15 @@ AddResult addLine(const OrderContext& ctx, const CatalogueItem& chosen, Catalogu
         r.statements = add.statements;
         return r;
     }
+    bool itemGone = false;
     const auto work = [&] {
         if (!add.holdStay()) return false;
+        // Read again under the lock its deletion waits for: deleted since it was read, it is no longer offered.
+        ++add.statements;
+        if (!hotel::catalogue::holdItem(q, add.item.code)) {
+            itemGone = true;
+            return false;
+        }
         add.writeLine();
         return true;
     };
@@ -392,7 +399,7 @@ AddResult addLine(const OrderContext& ctx, const CatalogueItem& chosen, Catalogu
         r.added = true;
         r.lineKey = add.key;
         break;
-    case TxEnd::Refused: showInfo(addMsg::StayClosed); break;
+    case TxEnd::Refused: showInfo(itemGone ? addMsg::NotOnMenu : addMsg::StayClosed); break;
     case TxEnd::Failed: showError(shownFailure(error, addMsg::Failed)); break;
     }
     r.statements = add.statements;

@@ -1,6 +1,8 @@
 // Typed texts checked against the columns they are written to.
 #include "foundation/base/typedtext.h"
 
+#include "foundation/base/gbk.h"
+
 namespace lume {
 
 namespace {
@@ -16,10 +18,10 @@ bool storable(const QString& text)
 
 } // namespace
 
-TypedTextProblem checkTypedTexts(const QList<TypedText>& texts)
+TypedTextProblem checkTypedTexts(const QList<TypedText>& texts, TypedCharset charset)
 {
     for (const TypedText& t : texts) {
-        if (!storable(t.text))
+        if (!storable(t.text) || (charset == TypedCharset::Gbk && !gbk::canEncode(t.text)))
             return {t.caption + QStringLiteral("含有不能保存的字符！"), t.field};
         // varchar(n) counts characters, not the UTF-16 halves of one
         if (t.maxChars > 0 && t.text.toUcs4().size() > t.maxChars)

@@ -23,10 +23,16 @@ struct TypedTextProblem {
     bool ok() const { return message.isEmpty(); }
 };
 
+// Which characters the texts may hold beyond the database's own: any, or
+// only those GBK has, for texts that also leave as GBK bytes (the catalogue's
+// names on receipts and kitchen slips), where another would print as "?".
+enum class TypedCharset { Any, Gbk };
+
 // The first text of `texts`, in order, that holds a control character (NUL
 // among them: the database refuses it in any text), half of a broken
-// character, or more than its column's characters, with a message naming its
-// caption: "宾客姓名不能超过50个字符！", "宾客姓名含有不能保存的字符！".
-TypedTextProblem checkTypedTexts(const QList<TypedText>& texts);
+// character, a character outside `charset` (an emoji outside GBK), or more
+// than its column's characters, with a message naming its caption:
+// "宾客姓名不能超过50个字符！", "宾客姓名含有不能保存的字符！".
+TypedTextProblem checkTypedTexts(const QList<TypedText>& texts, TypedCharset charset = TypedCharset::Any);
 
 } // namespace lume

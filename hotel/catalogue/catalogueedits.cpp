@@ -2,6 +2,7 @@
 #include "hotel/catalogue/catalogueedits.h"
 
 #include <QSqlQuery>
+#include <algorithm>
 #include <QVariant>
 
 #include "foundation/db/datacontrol.h"
@@ -38,13 +39,44 @@ QString minorCategoryUse(QSqlQuery& q, const QString& code)
         {code});
 }
 
+// What still names an item, the first found, with the name of the row that
+// names it. Settled lines keep the item's code and name as history and do
+// not hold it back.
 QString itemUse(QSqlQuery& q, const QString& code)
 {
+    static const QString openLines = QStringLiteral(
+        "select 1 from Xfxxkf where Xfxx_xmbh=:a1 and coalesce(Xfxx_yijie,'')<>'Y' union all select 1 from xfxx "
+        "where Xfxx_xmbh=:a1 and coalesce(Xfxx_yijie,'')<>'Y' union all select 1 from xfxxxy where Xfxx_xmbh=:a1 "
+        "and coalesce(Xfxx_yijie,'')<>'Y' limit 1");
+    // A type's or a point's row may outlive its owner: the code stands in for the name.
+    const auto typeItem = [](const char* items, const char* types) {
+        return QStringLiteral("select coalesce(t.ctlx_mc,z.Zdjdsp_ctlx) from %1 z left join %2 t on t.ctlx_Bh=z.Zdjdsp_ctlx "
+                              "where z.Zdjdsp_bh=:a1 order by z.Zdjdsp_ctlx limit 1")
+            .arg(QLatin1String(items), QLatin1String(types));
+    };
+    const auto pointItem = [](const char* items, const char* points) {
+        return QStringLiteral("select coalesce(p.yyd_mc,z.zdjd_yyd) from %1 z left join %2 p on p.yyd_bh=z.zdjd_yyd "
+                              "where z.zdjd_xmbm=:a1 order by z.zdjd_yyd limit 1")
+            .arg(QLatin1String(items), QLatin1String(points));
+    };
     return firstUse(
         q,
-        {{QStringLiteral("select 1 from Xfxxkf where Xfxx_xmbh=:a1 union all select 1 from xfxx where Xfxx_xmbh=:a1 "
-                         "union all select 1 from xfxxxy where Xfxx_xmbh=:a1 limit 1"),
-          QStringLiteral("此商品还有未结账的消费，不能删除！")},
+        {{openLines, QStringLiteral("此商品还有未结账的消费，不能删除！")},
+         {typeItem("zdjdspkf", "ctlxkf"), QStringLiteral("此商品是客房类型“%1”的自动加单项目，不能删除！")},
+         {typeItem("zdjdsp", "ctlx"), QStringLiteral("此商品是餐台类型“%1”的自动加单项目，不能删除！")},
+         {typeItem("zdjdspxy", "ctlxxy"), QStringLiteral("此商品是手牌类型“%1”的自动加单项目，不能删除！")},
+         {pointItem("zdjdkf", "yydkf"), QStringLiteral("此商品是营业点“%1”的刷卡自动加单项目，不能删除！")},
+         {pointItem("zdjd", "yyd"), QStringLiteral("此商品是营业点“%1”的刷卡自动加单项目，不能删除！")},
+         {pointItem("zdjdxy", "yydxy"), QStringLiteral("此商品是营业点“%1”的刷卡自动加单项目，不能删除！")},
+         {QStringLiteral("select coalesce(c.jsjc_mc,m.jsjcmx_bh) from jsjcmx m left join jsjc c on c.jsjc_bh=m.jsjcmx_bh "
+                         "where m.jsjcmx_cpbh=:a1 order by m.jsjcmx_bh limit 1"),
+          QStringLiteral("此商品已用于计次卡“%1”，不能删除！")},
+         {QStringLiteral("select coalesce(h.Hyjf_mc,b.Bjfsp_bh) from bjfsp b left join hyjf h on h.hyjf_bh=b.Bjfsp_bh "
+                         "where b.Bjfsp_xmlx='1' and b.Bjfsp_xmbh=:a1 order by b.Bjfsp_bh limit 1"),
+          QStringLiteral("此商品已设为积分方案“%1”的不积分项目，不能删除！")},
+         {QStringLiteral("select coalesce(t.tcfa_mc,f.foodtc_tcfabh) from foodtc f left join tcfa t on t.tcfa_bh=f.foodtc_tcfabh "
+                         "where f.foodtc_foodbh=:a1 order by f.foodtc_tcfabh limit 1"),
+          QStringLiteral("此商品已用于提成方案“%1”的提成规则，不能删除！")},
          {QStringLiteral("select 1 from cpcf where Cpcf_cfbh=:a1 and Cpcf_cpbh<>:a1"),
           QStringLiteral("此商品是其他商品的组合成份，不能删除！")},
          {QStringLiteral("select 1 from tjsp where Tjsp_bh=:a1"), QStringLiteral("此商品已设置特价，不能删除！")},
@@ -97,6 +129,9 @@ EditResult saveMajorCategory(const QSqlDatabase& db, bool adding, const QString&
     const QString c = code.trimmed(), n = name.trimmed();
     if (c.isEmpty()) return refused(QStringLiteral("大类编号不能为空"), QStringLiteral("Etbh"));
     if (n.isEmpty()) return refused(QStringLiteral("大类名称不能为空"), QStringLiteral("Etmc"));
+    if (const auto bad = badTypedText({{QStringLiteral("大类编号"), c, 20, QStringLiteral("Etbh")},
+                                       {QStringLiteral("大类名称"), n, 100, QStringLiteral("Etmc")}}))
+        return *bad;
     EditResult r;
     r.key = c;
     return runEdit(db, "major category save", r, adding ? QStringLiteral("增加大类失败！") : QStringLiteral("修改大类失败！"),
@@ -130,6 +165,9 @@ EditResult saveMinorCategory(const QSqlDatabase& db, bool adding, const QString&
     if (c.isEmpty()) return refused(QStringLiteral("小类编号不能为空"), QStringLiteral("Etbh"));
     if (n.isEmpty()) return refused(QStringLiteral("小类名称不能为空"), QStringLiteral("Etmc"));
     if (m.isEmpty()) return refused(QStringLiteral("当前小类没有选择所属的大类!"), QStringLiteral("CBcpdl"));
+    if (const auto bad = badTypedText({{QStringLiteral("小类编号"), c, 20, QStringLiteral("Etbh")},
+                                       {QStringLiteral("小类名称"), n, 100, QStringLiteral("Etmc")}}))
+        return *bad;
     EditResult r;
     r.key = c;
     return runEdit(db, "minor category save", r,
@@ -221,6 +259,60 @@ QList<ItemComponent> itemComponents(const QSqlDatabase& db, const QString& item,
     return out;
 }
 
+namespace {
+
+// The refusal when a row the item names (its minor category or hourly plan)
+// is gone, read under share locks that their deletions wait for.
+std::optional<EditResult> namedRowGone(QSqlQuery& q, const ItemRecord& it)
+{
+    if (!found(q, QStringLiteral("select 1 from cpxl where cpxl_bh=:a1 for share"), {it.category.trimmed()}))
+        return refused(QStringLiteral("此菜品类型已被删除，请重新选择！"), QStringLiteral("elx"));
+    if (!it.plan.trimmed().isEmpty()
+        && !found(q, QStringLiteral("select 1 from jsfa where jsfa_bh=:a1 for share"), {it.plan.trimmed()}))
+        return refused(QStringLiteral("此计时方案已被删除，请重新选择！"), QStringLiteral("CBjffa"));
+    return std::nullopt;
+}
+
+// Component lines as compared: code and quantity, by code.
+using ComponentLines = QList<std::pair<QString, int64_t>>;
+
+ComponentLines componentLines(const QList<ItemComponent>& components)
+{
+    ComponentLines out;
+    for (const ItemComponent& c : components) out << std::pair{c.code.trimmed(), c.quantity};
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+ComponentLines storedComponentLines(QSqlQuery& q, const QString& item)
+{
+    mustOpen(q, QStringLiteral("select Cpcf_cfbh,Cpcf_sl from cpcf where Cpcf_cpbh=:a1 order by Cpcf_cfbh"), {item});
+    ComponentLines out;
+    while (q.next()) {
+        int64_t qty = 0;
+        parseScaledDecimal(q.value(1).toString(), 3, &qty);
+        out << std::pair{q.value(0).toString().trimmed(), qty};
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+} // namespace
+
+QList<ItemComponent> storedComponents(const QSqlDatabase& db, const QString& item)
+{
+    const ResultRows rows = readRows(
+        db, QStringLiteral("select Cpcf_cfbh,Cpcf_sl from cpcf where Cpcf_cpbh=:a1 order by Cpcf_cfbh"), {item});
+    QList<ItemComponent> out;
+    for (int i = 0; i < rows.size(); ++i) {
+        ItemComponent c;
+        c.code = rows.text(i, QStringLiteral("Cpcf_cfbh"));
+        parseScaledDecimal(rows.text(i, QStringLiteral("Cpcf_sl")), 3, &c.quantity);
+        out << c;
+    }
+    return out;
+}
+
 EditResult saveItem(const QSqlDatabase& db, bool adding, const ItemRecord& it)
 {
     const QString code = it.code.trimmed(), name = it.name.trimmed();
@@ -228,6 +320,14 @@ EditResult saveItem(const QSqlDatabase& db, bool adding, const ItemRecord& it)
     if (code.isEmpty()) return refused(QStringLiteral("菜品编号不能为空"), QStringLiteral("EBh"));
     if (name.isEmpty()) return refused(QStringLiteral("菜品名称不能为空"), QStringLiteral("emc"));
     if (it.unit.trimmed().isEmpty()) return refused(QStringLiteral("计量单位不能为空！"), QStringLiteral("edw"));
+    if (const auto bad = badTypedText({{QStringLiteral("菜品编号"), code, 20, QStringLiteral("EBh")},
+                                       {QStringLiteral("项目条码"), it.barcode.trimmed(), 50, QStringLiteral("etm")},
+                                       {QStringLiteral("菜品名称"), name, 100, QStringLiteral("emc")},
+                                       {QStringLiteral("第一别名"), it.alias1.trimmed(), 100, QStringLiteral("ebm1")},
+                                       {QStringLiteral("第二别名"), it.alias2.trimmed(), 100, QStringLiteral("ebm2")},
+                                       {QStringLiteral("拼音简码"), it.pinyin.trimmed(), 50, QStringLiteral("ejp")},
+                                       {QStringLiteral("计量单位"), it.unit.trimmed(), 20, QStringLiteral("edw")}}))
+        return *bad;
     int minutes = 0, reminder = 0;
     if (!wholeOf(it.processMinutes, &minutes)) return refused(QStringLiteral("加工时长有误！"), QStringLiteral("esc"));
     Money cost, price, member;
@@ -241,6 +341,9 @@ EditResult saveItem(const QSqlDatabase& db, bool adding, const ItemRecord& it)
 
     // Components only count while the item is marked as having them.
     const QList<ItemComponent> components = it.hasComponents ? it.components : QList<ItemComponent>{};
+    for (const ItemComponent& c : components)
+        if (c.quantity < 0 || c.quantity > kMaxStoredThousandths)
+            return refused(QStringLiteral("成份") + c.name + QStringLiteral("的数量有误！"), QStringLiteral("cxGrid1"));
     EditResult r;
     r.key = code;
     const QStringList shared = {name,
@@ -268,6 +371,10 @@ EditResult saveItem(const QSqlDatabase& db, bool adding, const ItemRecord& it)
                    [&](QSqlQuery& q) {
         // Menus before items, as every change of a menu's lines locks them.
         mustOpen(q, QStringLiteral("select 1 from cpxx where Cpxx_bh=:a1 for update"), {kDefaultMenu});
+        if (const auto gone = namedRowGone(q, it)) {
+            r = *gone;
+            return false;
+        }
         if (adding) {
             // Two stations adding one code queue up here; the second finds the first's row.
             mustExec(q, QStringLiteral("lock table cpzl in share row exclusive mode"));
@@ -285,8 +392,14 @@ EditResult saveItem(const QSqlDatabase& db, bool adding, const ItemRecord& it)
                                     ":a12,:a13,:a14,:a15,:a16,:a17,:a18,:a19,:a20,:a21,:a22,:a23,'0','N','N','N','N')"),
                      values);
         } else {
-            if (!found(q, QStringLiteral("select 1 from cpzl where Cpzl_bm=:a1 for update"), {code})) {
+            // The item's row is the lock of its component lines; the desk's
+            // orders hold it for key share only, which this leaves them.
+            if (!found(q, QStringLiteral("select 1 from cpzl where Cpzl_bm=:a1 for no key update"), {code})) {
                 r = refused(QStringLiteral("此菜品已被删除，请重新打开！"));
+                return false;
+            }
+            if (storedComponentLines(q, code) != componentLines(it.loadedComponents)) {
+                r = refused(QStringLiteral("此菜品的组合成份已被其他站点修改，请重新打开后再修改！"));
                 return false;
             }
             if (found(q, QStringLiteral("select 1 from cpzl where cpzl_Bm<>:a1 and cpzl_mc=:a2"), {code, name})) {
@@ -306,8 +419,9 @@ EditResult saveItem(const QSqlDatabase& db, bool adding, const ItemRecord& it)
             mustExec(q, QStringLiteral("delete from cpcf where Cpcf_cpbh=:a1"), {code});
         }
         for (const ItemComponent& c : components) {
-            const QString table = it.setMenu ? QStringLiteral("select 1 from cpzl where cpzl_bm=:a1")
-                                             : QStringLiteral("select 1 from wl where wl_bh=:a1");
+            // Held against a delete, which locks the row for update before it looks for compositions.
+            const QString table = it.setMenu ? QStringLiteral("select 1 from cpzl where cpzl_bm=:a1 for key share")
+                                             : QStringLiteral("select 1 from wl where wl_bh=:a1 for share");
             if (!found(q, table, {c.code})) {
                 r = refused(QStringLiteral("成份") + c.name + QStringLiteral("已被删除，请重新添加！"));
                 return false;
@@ -381,6 +495,10 @@ EditResult saveMenu(const QSqlDatabase& db, bool adding, const MenuRecord& menu,
     if (menu.lines.isEmpty()) return refused(QStringLiteral("当前菜单中还没有设置消费项目！"));
     if (code.isEmpty()) return refused(QStringLiteral("菜单编号不能为空"), QStringLiteral("EtCpbh"));
     if (name.isEmpty()) return refused(QStringLiteral("菜单名称不能为空"), QStringLiteral("EtCpmc"));
+    if (const auto bad = badTypedText({{QStringLiteral("菜单编号"), code, 20, QStringLiteral("EtCpbh")},
+                                       {QStringLiteral("菜单名称"), name, 100, QStringLiteral("EtCpmc")},
+                                       {QStringLiteral("菜单说明"), menu.description.trimmed(), 255, QStringLiteral("EtMS")}}))
+        return *bad;
     EditResult r;
     r.key = code;
     return runEdit(db, "menu save", r, adding ? QStringLiteral("增加菜单失败！") : QStringLiteral("修改菜单失败！"),
@@ -562,6 +680,31 @@ EditResult checkPlanLine(PlanLine& line, const QString& rateText_, const QString
     return r;
 }
 
+namespace {
+
+// The refusal when a row the plan names (its meal period, the categories and
+// items of its lines) is gone, read under share locks that their deletions wait for.
+std::optional<EditResult> planNamesGone(QSqlQuery& q, const PlanRecord& plan)
+{
+    const QString period = plan.mealPeriod.trimmed();
+    if (period != u"***" && !found(q, QStringLiteral("select 1 from cdxx where cdxx_bh=:a1 for share"), {period}))
+        return refused(QStringLiteral("此餐段已被删除，请重新选择！"), QStringLiteral("ecd"));
+    static const QStringList targetSql = {QStringLiteral("select 1 from cpdl where cpdl_bh=:a1 for share"),
+                                          QStringLiteral("select 1 from cpxl where cpxl_bh=:a1 for share"),
+                                          QStringLiteral("select 1 from cpzl where cpzl_bm=:a1 for key share")};
+    for (const PlanLine& l : plan.lines) {
+        const bool targetThere = found(q, targetSql.value(l.kind, targetSql.last()), {l.target});
+        const bool requiredThere = !l.itemCondition || l.requiredItem.trimmed().isEmpty()
+                                   || found(q, targetSql.last(), {l.requiredItem.trimmed()});
+        if (!targetThere || !requiredThere)
+            return refused(QStringLiteral("打折项目") + (targetThere ? l.requiredItemName : l.targetName)
+                           + QStringLiteral("已被删除，请重新打开！"));
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 EditResult saveDiscountPlan(const QSqlDatabase& db, bool adding, const PlanRecord& plan, const QList<PlanLine>& loaded)
 {
     const QString name = plan.name.trimmed();
@@ -572,6 +715,7 @@ EditResult saveDiscountPlan(const QSqlDatabase& db, bool adding, const PlanRecor
         return refused(QStringLiteral("整单折扣比例有误！"), QStringLiteral("edzbl"));
     if (rate > 10000) return refused(QStringLiteral("打折比例不能大于1！"), QStringLiteral("edzbl"));
     if (plan.mealPeriod.trimmed().isEmpty()) return refused(QStringLiteral("指定餐段不能为空！"), QStringLiteral("ecd"));
+    if (const auto bad = badTypedText({{QStringLiteral("优惠方案名称"), name, 100, QStringLiteral("emc")}})) return *bad;
     EditResult r;
     r.key = plan.key;
     return runEdit(db, "discount plan save", r, QStringLiteral("操作失败！"), [&](QSqlQuery& q) {
@@ -594,6 +738,10 @@ EditResult saveDiscountPlan(const QSqlDatabase& db, bool adding, const PlanRecor
                 r = refused(QStringLiteral("此优惠方案已被其他站点修改，请重新打开后再修改！"));
                 return false;
             }
+        }
+        if (const auto gone = planNamesGone(q, plan)) {
+            r = *gone;
+            return false;
         }
         const QString ts = plan.lines.isEmpty() ? kFlagNo : kFlagYes;
         const QString state = plan.enabled ? kFlagYes : kFlagNo;

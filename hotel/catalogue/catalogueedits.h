@@ -74,19 +74,30 @@ struct ItemRecord {
     bool setMenu = false, marketPrice = false, noMinimum = false, stopSupply = false, waiter = false;
     bool hasComponents = false, printComponents = false;
     QList<ItemComponent> components;
+    // The component lines stored when the editor opened (storedComponents):
+    // an edit is refused when another station changed them meanwhile.
+    QList<ItemComponent> loadedComponents;
 };
 
 // Adds (code and name unique among the items) or changes an item, with its
-// component lines and its line on the default menu, in one transaction.
+// component lines and its line on the default menu, in one transaction; the
+// minor category, hourly plan and components it names are re-read
+// under share locks and a save naming one deleted meanwhile is refused.
 // Editing keeps the sold-out mark and the hidden flags the editor does not
 // show (presale quantity, points, weighing, lock).
 EditResult saveItem(const QSqlDatabase& db, bool adding, const ItemRecord& item);
 // The stored components of `item`, with names, units and costs (items of a
 // set menu, else materials). Throws DbError.
 QList<ItemComponent> itemComponents(const QSqlDatabase& db, const QString& item, bool setMenu);
-// Deletes the item with its components and menu lines and a log row;
-// refused while open consumption lines, other items' compositions, special
-// prices or discount-plan lines name it.
+// The stored component lines of `item` (code and quantity), whatever its
+// flags say, as an edit compares them at save. Throws DbError.
+QList<ItemComponent> storedComponents(const QSqlDatabase& db, const QString& item);
+// Deletes the item with its components and menu lines and a log row, under
+// the lock of its row that the desk's orders hold for key share; refused,
+// naming what uses it, while unsettled consumption lines, a unit type's or a
+// business point's automatic items, a count card, a points scheme's
+// exclusions, a commission rule, other items' compositions, special prices
+// or discount-plan lines name it.
 EditResult deleteItem(const QSqlDatabase& db, const QString& code, const QString& name, const Editor& by);
 
 // ---- Item picker ---------------------------------------------------------------

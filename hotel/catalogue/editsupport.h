@@ -5,8 +5,10 @@
 #include <QSqlQuery>
 #include <QVariant>
 #include <functional>
+#include <optional>
 
 #include "foundation/base/money.h"
+#include "foundation/base/typedtext.h"
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/onetransaction.h"
 #include "foundation/db/routines.h"
@@ -58,11 +60,13 @@ inline bool found(QSqlQuery& q, const QString& sql, const QStringList& values)
     return q.next();
 }
 
-// The first of `uses` (statement, message) that finds a row, its message.
+// The first of `uses` (statement, message) that finds a row, its message;
+// a message with "%1" gets the row's first column, the name of what uses it.
 inline QString firstUse(QSqlQuery& q, const QList<std::pair<QString, QString>>& uses, const QStringList& values)
 {
     for (const auto& [sql, message] : uses)
-        if (found(q, sql, values)) return message;
+        if (found(q, sql, values))
+            return message.contains(QLatin1String("%1")) ? message.arg(q.value(0).toString().trimmed()) : message;
     return {};
 }
 
@@ -71,14 +75,30 @@ inline void writeLog(QSqlQuery& q, const Editor& by, const QString& text)
     WriteLog(q, by.operatorCode, kLogKind, by.siteCode, kLogProgram, text, kFlagNo);
 }
 
-// A typed amount: blank gives `blank`; false on bad text.
+// The largest amount an amount column (numeric(18,2)) holds, in fen, and
+// the largest quantity a quantity column (numeric(18,3)) holds, in thousandths.
+inline constexpr int64_t kMaxStoredFen = 999'999'999'999'999'999;
+inline constexpr int64_t kMaxStoredThousandths = 999'999'999'999'999'999;
+
+// The refusal naming the first typed text its column cannot take, or none.
+// The catalogue's texts are printed on receipts and kitchen slips: GBK only.
+inline std::optional<EditResult> badTypedText(const QList<TypedText>& texts)
+{
+    const TypedTextProblem p = checkTypedTexts(texts, TypedCharset::Gbk);
+    if (p.ok()) return std::nullopt;
+    return refused(p.message, p.field);
+}
+
+// The one parser of the editors' typed amounts: blank gives `blank`; false
+// on bad text, a negative amount or one its column cannot hold.
 inline bool amountOf(const QString& text, const QString& blank, Money* out)
 {
     const QString t = text.trimmed();
     bool ok = true;
     *out = Money::parse(t.isEmpty() ? blank : t, &ok);
-    return ok && *out >= Money();
+    return ok && *out >= Money() && out->fen() <= kMaxStoredFen;
 }
+
 
 // A typed whole number of at most six digits: blank gives 0.
 inline bool wholeOf(const QString& text, int* out)

@@ -22,6 +22,7 @@ EditResult saveUnit(const QSqlDatabase& db, bool adding, const QString& serial, 
 {
     const QString n = name.trimmed();
     if (n.isEmpty()) return refused(QStringLiteral("单位名称不能为空"), QStringLiteral("emc"));
+    if (const auto bad = badTypedText({{QStringLiteral("单位名称"), n, 20, QStringLiteral("emc")}})) return *bad;
     int sortOrder = 0;
     if (!wholeOf(order, &sortOrder)) return refused(QStringLiteral("显示顺序有误！"), QStringLiteral("esx"));
     if (scope < 0 || scope >= unitScopes().size()) scope = 0;
@@ -81,6 +82,10 @@ EditResult saveMaterialType(const QSqlDatabase& db, bool adding, const QString& 
     const QString c = code.trimmed(), n = name.trimmed();
     if (c.isEmpty()) return refused(QStringLiteral("类型编号不能为空"), QStringLiteral("ebh"));
     if (n.isEmpty()) return refused(QStringLiteral("类型名称不能为空"), QStringLiteral("emc"));
+    if (const auto bad = badTypedText({{QStringLiteral("类型编号"), c, 20, QStringLiteral("ebh")},
+                                       {QStringLiteral("类型名称"), n, 100, QStringLiteral("emc")},
+                                       {QStringLiteral("备注"), remark.trimmed(), 255, QStringLiteral("ebz")}}))
+        return *bad;
     EditResult r;
     r.key = c;
     return runEdit(db, "material type save", r,
@@ -131,13 +136,22 @@ EditResult saveMaterial(const QSqlDatabase& db, bool adding, const MaterialRecor
     if (m.withItem && itemCode.isEmpty()) return refused(QStringLiteral("菜品编号不能为空"), QStringLiteral("EtCpbh"));
     if (m.withItem && m.itemCategory.trimmed().isEmpty())
         return refused(QStringLiteral("菜品类型不能为空！"), QStringLiteral("ComboBoxCplx"));
+    if (const auto bad = badTypedText({{QStringLiteral("物料编号"), code, 20, QStringLiteral("EtYlbh")},
+                                       {QStringLiteral("物料名称"), name, 100, QStringLiteral("EtYlmc")},
+                                       {QStringLiteral("条码"), m.barcode.trimmed(), 50, QStringLiteral("EtYltm")},
+                                       {QStringLiteral("拼音简码"), m.pinyin.trimmed(), 50, QStringLiteral("EtPyjm")},
+                                       {QStringLiteral("基本单位"), m.unit.trimmed(), 20, QStringLiteral("ComboBoxDw")},
+                                       {QStringLiteral("备注"), m.remark.trimmed(), 255, QStringLiteral("MemoBz")},
+                                       {QStringLiteral("菜品编号"), m.withItem ? itemCode : QString(), 20,
+                                        QStringLiteral("EtCpbh")}}))
+        return *bad;
     Money cost, price, member;
     int shelf = 0;
     int64_t alarm = 0;
     if (!amountOf(m.unitCost, QStringLiteral("0"), &cost)) return refused(QStringLiteral("单位成本有误！"), QStringLiteral("EtDwcb"));
     if (!wholeOf(m.shelfDays, &shelf)) return refused(QStringLiteral("保质期限有误！"), QStringLiteral("EtBzqx"));
     const QString alarmText = m.alarmStock.trimmed().isEmpty() ? QStringLiteral("0") : m.alarmStock.trimmed();
-    if (!parseScaledDecimal(alarmText, 3, &alarm) || alarm < 0)
+    if (!parseScaledDecimal(alarmText, 3, &alarm) || alarm < 0 || alarm > kMaxStoredThousandths)
         return refused(QStringLiteral("报警库存有误！"), QStringLiteral("EtBjkc"));
     if (m.withItem && !amountOf(m.itemPrice, QStringLiteral("0.00"), &price))
         return refused(QStringLiteral("标准价格有误！"), QStringLiteral("EtBzj"));
@@ -155,6 +169,16 @@ EditResult saveMaterial(const QSqlDatabase& db, bool adding, const MaterialRecor
                 r = refused(QStringLiteral("此菜品编号或名称已存在！"), QStringLiteral("EtCpbh"));
                 return false;
             }
+        }
+        // The type and the item's category are held against their deletion, which looks for rows naming them.
+        if (!found(q, QStringLiteral("select 1 from wllx where wllx_bh=:a1 for share"), {m.type.trimmed()})) {
+            r = refused(QStringLiteral("此物料类型已被删除，请重新选择！"), QStringLiteral("ComboBoxYllx"));
+            return false;
+        }
+        if (m.withItem
+            && !found(q, QStringLiteral("select 1 from cpxl where cpxl_bh=:a1 for share"), {m.itemCategory.trimmed()})) {
+            r = refused(QStringLiteral("此菜品类型已被删除，请重新选择！"), QStringLiteral("ComboBoxCplx"));
+            return false;
         }
         mustExec(q, QStringLiteral("lock table wl in share row exclusive mode"));
         const QStringList values = {name,

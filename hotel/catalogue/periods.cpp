@@ -38,6 +38,9 @@ EditResult savePeriod(const QSqlDatabase& db, PeriodTable t, bool adding, const 
     const QString code = p.code.trimmed(), name = p.name.trimmed();
     if (code.isEmpty()) return refused(noun + QStringLiteral("编号不能为空！"), QStringLiteral("ebh"));
     if (name.isEmpty()) return refused(noun + QStringLiteral("名称不能为空！"), QStringLiteral("emc"));
+    if (const auto bad = badTypedText({{noun + QStringLiteral("编号"), code, 20, QStringLiteral("ebh")},
+                                       {noun + QStringLiteral("名称"), name, 50, QStringLiteral("emc")}}))
+        return *bad;
     if (!timeText(p.begin)) return refused(noun + QStringLiteral("时间有误！"), QStringLiteral("etime"));
     const bool recreation = t == PeriodTable::RecreationShifts;
     if (recreation && !timeText(p.end)) return refused(noun + QStringLiteral("时间有误！"), QStringLiteral("etime1"));

@@ -180,6 +180,7 @@ void TestCatalogue::itemSaveWritesItsRowsAndKeepsWhatTheDeskKeeps()
     it.code = QStringLiteral("A01");
     it.price = QStringLiteral("15");
     it.components.clear();
+    it.loadedComponents = cat::storedComponents(db, QStringLiteral("A01"));
     QVERIFY(cat::saveItem(db, false, it).ok());
     QCOMPARE(scalar(db, "select Cpzl_gqzt||'|'||Cpzl_bzsl||'|'||Cpzl_dwjg||'|'||Cpzl_cfbj from cpzl where Cpzl_bm='A01'"),
              QStringLiteral("Y|7.000|15.00|Y"));

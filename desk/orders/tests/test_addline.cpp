@@ -5,12 +5,15 @@
 #include <QSqlQuery>
 #include <QThread>
 
+#include <algorithm>
+#include <barrier>
 #include <latch>
 #include <stdexcept>
 
 #include "desk/orders/addline.h"
 #include "desk/orders/soldout.h"
 #include "foundation/base/clock.h"
+#include "hotel/catalogue/catalogueedits.h"
 #include "orderfixture.h"
 #include "testsupport/fakemessages.h"
 #include "testsupport/testdatabase.h"
@@ -391,6 +394,74 @@ private slots:
         QVERIFY(ra.added && rb.added);
         QCOMPARE(count(t.db(), "select count(distinct Xfxx_ctbh) from Xfxxkf where Xfxx_xmbh='1012'"), 2);
         QCOMPARE(stock(t.db(), "W1"), QStringLiteral("94.000"));
+    }
+
+    // The settings program deletes an item while a station orders it, round
+    // after round: the two meet on the item's row, so exactly one goes
+    // through, the station is told when it loses, and no open line names an
+    // item that is gone.
+    void itemDeletedWhileOrderedNeverBoth()
+    {
+        TestDatabase t;
+        QVERIFY(t.isValid());
+        FakeMessages messages;
+        {
+            auto s = station(t.db());
+            openStay(*s, "B301");
+        }
+        constexpr int kRounds = 30;
+        QVERIFY(exec(t.db(), "insert into cpzl(Cpzl_bh,Cpzl_bm,cpzl_mc,Cpzl_lx,Cpzl_jjdw,Cpzl_jjfs,Cpzl_dwjg,Cpzl_cb,"
+                             "Cpzl_tcbj,Cpzl_sjcp,Cpzl_gqzt,Cpzl_tzgy,Cpzl_cfbj,Cpzl_yclbj) "
+                             "select 'RX'||n,'R'||n,'竞争项目'||n,'115','份','0',12,3,'N','N','N','N','N','N' "
+                             "from generate_series(1,30) n"));
+        QVERIFY(exec(t.db(), "insert into cpxxmx(Cpxxmx_xh,Cpxxmx_bh,Cpxxmx_cpbh,Cpxxmx_dwjg,Cpxxmx_hyjg) "
+                             "select 'RM'||m.Cpxxmx_bh||'_'||n,m.Cpxxmx_bh,'R'||n,12,12 from generate_series(1,30) n, "
+                             "(select distinct Cpxxmx_bh from cpxxmx where Cpxxmx_cpbh='1016') m"));
+        std::barrier checked(2), done(2);
+        bool added[kRounds] = {}, deleted[kRounds] = {};
+        auto orderer = [&] {
+            QSqlDatabase db = t.openSecondConnection("orderer");
+            {
+                auto s = station(db);
+                OrderContext ctx = openOrderContext(*s, "B301", "1");
+                ctx.openedAt = kNow.addSecs(-60);
+                for (int i = 0; i < kRounds; ++i) {
+                    CatalogueItem item;
+                    item.code = QStringLiteral("R%1").arg(i + 1);
+                    AddHooks hooks;
+                    hooks.afterChecks = [&] { checked.arrive_and_wait(); };
+                    added[i] = addLine(ctx, item, CataloguePage::Catalogue, "1", {}, hooks).added;
+                    done.arrive_and_wait();
+                }
+            }
+            db.close();
+        };
+        auto deleter = [&] {
+            QSqlDatabase db = t.openSecondConnection("deleter");
+            for (int i = 0; i < kRounds; ++i) {
+                checked.arrive_and_wait();
+                const QString code = QStringLiteral("R%1").arg(i + 1);
+                deleted[i] = hotel::catalogue::deleteItem(db, code, code, {QStringLiteral("888"), QStringLiteral("1001")})
+                                 .ok();
+                done.arrive_and_wait();
+            }
+            db.close();
+        };
+        QThread* a = QThread::create(orderer);
+        QThread* b = QThread::create(deleter);
+        a->start();
+        b->start();
+        QVERIFY(a->wait(120000));
+        QVERIFY(b->wait(120000));
+        delete a;
+        delete b;
+        for (int i = 0; i < kRounds; ++i) QVERIFY2(added[i] != deleted[i], qPrintable(QString::number(i)));
+        QCOMPARE(count(t.db(), "select count(*) from Xfxxkf x where Xfxx_xmbh like 'R%' and not exists "
+                               "(select 1 from cpzl where Cpzl_bm=x.Xfxx_xmbh)"),
+                 0);
+        const int lost = int(std::count(std::begin(added), std::end(added), false));
+        const QStringList told = messages.texts();
+        QCOMPARE(int(std::count(told.cbegin(), told.cend(), addMsg::NotOnMenu)), lost);
     }
 
     // Adding costs the same statements whatever the stay already holds.

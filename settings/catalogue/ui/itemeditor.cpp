@@ -409,6 +409,10 @@ ItemEditor::ItemEditor(SettingsSession& session, const ItemRow* row, QWidget* pa
         auto money = [row](const char* f) { return Money::fromVariant(row->value(QString::fromLatin1(f).toLower())).toString(); };
         codeEdit->setText(text("Cpzl_bm"));
         codeEdit->setEnabled(false);
+        try {
+            m_loadedComponents = cat::storedComponents(session.db, text("Cpzl_bm"));
+        } catch (const DbError&) {
+        }
         nameEdit->setText(text("cpzl_mc"));
         barcodeEdit->setText(text("Cpzl_tm"));
         pinyinEdit->setText(text("Cpzl_jp"));
@@ -588,6 +592,7 @@ void ItemEditor::save()
     it.hasComponents = componentsBox->isChecked();
     it.printComponents = printComponentsBox->isChecked();
     it.components = m_components;
+    it.loadedComponents = m_loadedComponents;
     const cat::EditResult r = cataloguechanges::saveItem(m_session, m_adding, it);
     if (!r.ok()) {
         tell(r.message);
