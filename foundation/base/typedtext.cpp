@@ -1,6 +1,8 @@
 // Typed texts checked against the columns they are written to.
 #include "foundation/base/typedtext.h"
 
+#include "foundation/base/gbk.h"
+
 namespace lume {
 
 namespace {
@@ -24,6 +26,19 @@ TypedTextProblem checkTypedTexts(const QList<TypedText>& texts)
         // varchar(n) counts characters, not the UTF-16 halves of one
         if (t.maxChars > 0 && t.text.toUcs4().size() > t.maxChars)
             return {t.caption + QStringLiteral("不能超过%1个字符！").arg(t.maxChars), t.field};
+    }
+    return {};
+}
+
+TypedTextProblem checkTypedLines(const QList<TypedText>& texts)
+{
+    for (const TypedText& t : texts) {
+        const bool oneLine = !t.text.contains(u'\t') && !t.text.contains(u'\n') && !t.text.contains(u'\r');
+        if (oneLine && gbk::canEncode(t.text)) {
+            if (const TypedTextProblem p = checkTypedTexts({t}); !p.ok()) return p;
+            continue;
+        }
+        return {t.caption + QStringLiteral("含有不能保存的字符！"), t.field};
     }
     return {};
 }
