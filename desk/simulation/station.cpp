@@ -404,9 +404,11 @@ private:
         if (!rule) return OpResult{Status::Failed, problem, {}};
         Money paid = chance(30) ? Money::fromFen(50000) : Money::fromFen((50 + pick(300)) * 100 + pick(100));
         if (chance(10)) paid = -paid;
+        const std::optional<Money> credited = rule->credited(paid);
+        if (!credited) return OpResult::refused(hotel::members::moneyMsg::CreditTooLarge);
         const hotel::members::MoneyResult r = hotel::members::topUpMember(
             m_db,
-            hotel::members::TopUpRequest{dayMember(), paid, rule->credited(paid), QStringLiteral("现金"),
+            hotel::members::TopUpRequest{dayMember(), paid, *credited, QStringLiteral("现金"),
                                          m_session->account.code, QStringLiteral("zdfkmxkf"), Clock::now(),
                                          chainQueue(*m_session)},
             killHook());

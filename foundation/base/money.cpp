@@ -6,7 +6,7 @@
 
 namespace lume {
 
-static int64_t roundDiv(__int128 num, __int128 den)
+static __int128 roundDiv128(__int128 num, __int128 den)
 {
     // half away from zero
     if (den < 0) { num = -num; den = -den; }
@@ -14,8 +14,11 @@ static int64_t roundDiv(__int128 num, __int128 den)
     __int128 r = num % den;
     if (r < 0) r = -r;
     if (2 * r >= den) q += (num < 0 ? -1 : 1);
-    return int64_t(q);
+    return q;
 }
+
+// A product of two 64-bit values always fits 128 bits; the result must fit 64.
+static bool fitsFen(__int128 v) { return v >= __int128(INT64_MIN) && v <= __int128(INT64_MAX); }
 
 bool parseScaledDecimal(const QString& text, int scale, int64_t* out)
 {
@@ -114,16 +117,28 @@ Money Money::multipliedBy(const QString& decimalFactor, bool* ok) const
 {
     // factor held with 6 decimals is plenty for quantities (3) and rates (4)
     int64_t f = 0;
-    const bool good = parseScaledDecimal(decimalFactor, 6, &f);
+    const bool parsed = parseScaledDecimal(decimalFactor, 6, &f);
+    const __int128 v = parsed ? roundDiv128(__int128(m_fen) * f, 1000000) : 0;
+    const bool good = parsed && fitsFen(v);
     if (ok) *ok = good;
     if (!good) return Money();
-    return fromFen(roundDiv(__int128(m_fen) * f, 1000000));
+    return fromFen(int64_t(v));
 }
 
-Money Money::scaled(int64_t num, int64_t den) const
+Money Money::multipliedBy(int64_t n, bool* ok) const
 {
-    if (den == 0) return Money();
-    return fromFen(roundDiv(__int128(m_fen) * num, den));
+    const __int128 v = __int128(m_fen) * n;
+    const bool good = fitsFen(v);
+    if (ok) *ok = good;
+    return good ? fromFen(int64_t(v)) : Money();
+}
+
+Money Money::scaled(int64_t num, int64_t den, bool* ok) const
+{
+    const __int128 v = den == 0 ? 0 : roundDiv128(__int128(m_fen) * num, den);
+    const bool good = den != 0 && fitsFen(v);
+    if (ok) *ok = good;
+    return good ? fromFen(int64_t(v)) : Money();
 }
 
 namespace {

@@ -25,11 +25,15 @@ public:
     QString toString() const;           // "1234.50", "-0.05"
     bool isZero() const { return m_fen == 0; }
 
-    // amount × an exact decimal factor (a quantity, a rate such as "0.85"), rounded half up.
+    // amount × an exact decimal factor (a quantity, a rate such as "0.85"),
+    // rounded half up; a factor that is no number or a product beyond 64
+    // bits of fen gives zero and *ok = false.
     Money multipliedBy(const QString& decimalFactor, bool* ok = nullptr) const;
-    Money multipliedBy(int64_t n) const { return fromFen(m_fen * n); }
-    // amount × num / den, rounded half up (away from zero).
-    Money scaled(int64_t num, int64_t den) const;
+    // amount × n; a product beyond 64 bits of fen gives zero and *ok = false.
+    Money multipliedBy(int64_t n, bool* ok = nullptr) const;
+    // amount × num / den, rounded half up (away from zero); a result beyond
+    // 64 bits of fen gives zero and *ok = false, never a wrapped amount.
+    Money scaled(int64_t num, int64_t den, bool* ok = nullptr) const;
 
     Money operator+(Money o) const { return fromFen(m_fen + o.m_fen); }
     Money operator-(Money o) const { return fromFen(m_fen - o.m_fen); }

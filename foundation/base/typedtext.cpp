@@ -30,4 +30,17 @@ TypedTextProblem checkTypedTexts(const QList<TypedText>& texts, TypedCharset cha
     return {};
 }
 
+TypedTextProblem checkTypedLines(const QList<TypedText>& texts)
+{
+    for (const TypedText& t : texts) {
+        const bool oneLine = !t.text.contains(u'\t') && !t.text.contains(u'\n') && !t.text.contains(u'\r');
+        if (oneLine && gbk::canEncode(t.text)) {
+            if (const TypedTextProblem p = checkTypedTexts({t}); !p.ok()) return p;
+            continue;
+        }
+        return {t.caption + QStringLiteral("含有不能保存的字符！"), t.field};
+    }
+    return {};
+}
+
 } // namespace lume

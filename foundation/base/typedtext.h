@@ -35,4 +35,9 @@ enum class TypedCharset { Any, Gbk };
 // "宾客姓名不能超过50个字符！", "宾客姓名含有不能保存的字符！".
 TypedTextProblem checkTypedTexts(const QList<TypedText>& texts, TypedCharset charset = TypedCharset::Any);
 
+// checkTypedTexts for one-line fields (codes, names, numbers, card numbers)
+// that receipts, lists and other stations show or print: a tab, a line break
+// or a character GBK cannot hold is refused as well, with the same message.
+TypedTextProblem checkTypedLines(const QList<TypedText>& texts);
+
 } // namespace lume

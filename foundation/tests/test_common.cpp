@@ -26,6 +26,8 @@ private Q_SLOTS:
     void moneyArithmeticStaysExact();
     void moneyMultiply_data();
     void moneyMultiply();
+    void moneyProductsBeyondRangeAreRefused_data();
+    void moneyProductsBeyondRangeAreRefused();
     void gbkWidth();
     void iniCaseInsensitiveAndDefaults();
     void iniSecretFileIsPrivate();
@@ -109,6 +111,42 @@ void TestCommon::moneyMultiply()
     QFETCH(QString, factor);
     QFETCH(QString, result);
     QCOMPARE(Money::parse(amount).multipliedBy(factor).toString(), result);
+}
+
+// A product that does not fit 64 bits of fen is refused (zero, not ok),
+// never wrapped into another amount.
+void TestCommon::moneyProductsBeyondRangeAreRefused_data()
+{
+    QTest::addColumn<QString>("product");
+    QTest::addColumn<QString>("result");   // empty: refused
+    QTest::newRow("ratio fits") << "scaled 1000.00 11250/10000" << "1125.00";
+    QTest::newRow("ratio 184467440737095.52 of 1000.00") << "scaled 1000.00 18446744073709552/100" << "";
+    QTest::newRow("no denominator") << "scaled 1.00 1/0" << "";
+    QTest::newRow("count fits") << "times 92233720368547758.07 1" << "92233720368547758.07";
+    QTest::newRow("count beyond") << "times 92233720368547758.07 2" << "";
+    QTest::newRow("negative count beyond") << "times -92233720368547758.07 3" << "";
+    QTest::newRow("decimal factor fits") << "factor 100.00 1.5" << "150.00";
+    QTest::newRow("decimal factor beyond") << "factor 92233720368547758.07 1.5" << "";
+}
+
+void TestCommon::moneyProductsBeyondRangeAreRefused()
+{
+    QFETCH(QString, product);
+    QFETCH(QString, result);
+    const QStringList p = product.split(u' ');
+    const Money amount = Money::parse(p[1]);
+    bool ok = true;
+    Money m;
+    if (p[0] == u"scaled") {
+        const QStringList f = p[2].split(u'/');
+        m = amount.scaled(f[0].toLongLong(), f[1].toLongLong(), &ok);
+    } else if (p[0] == u"times") {
+        m = amount.multipliedBy(p[2].toLongLong(), &ok);
+    } else {
+        m = amount.multipliedBy(p[2], &ok);
+    }
+    QCOMPARE(ok, !result.isEmpty());
+    QCOMPARE(m.toString(), result.isEmpty() ? QStringLiteral("0.00") : result);
 }
 
 void TestCommon::gbkWidth()

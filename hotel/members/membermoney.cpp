@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "foundation/auth/passworddigest.h"
+#include "foundation/base/typedtext.h"
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/failuremessage.h"
 #include "hotel/members/memberlookup.h"
@@ -35,19 +36,18 @@ QString typedDigest(const QString& typed)
 // A whole number stored as text in the plan rows ("" is 0).
 bool wholeNumber(const QString& text, int* out)
 {
-    const QString t = text.trimmed();
-    if (t.isEmpty()) {
-        *out = 0;
-        return true;
-    }
-    int64_t scaled = 0;
-    if (!parseScaledDecimal(t, 0, &scaled) || scaled < 0 || scaled > 1000000) return false;
-    // "10.0" is ten; "2.5" uses is no count
-    int64_t exact = 0;
-    if (!parseScaledDecimal(t, 3, &exact) || exact != scaled * 1000) return false;
-    *out = int(scaled);
-    return true;
+    const std::optional<int> n = settingCount(text);
+    if (n) *out = *n;
+    return n.has_value();
 }
+
+// numeric(18,2) holds less than 10^16 yuan: an amount beyond is refused, not failed
+constexpr int64_t kAmountColumnLimitFen = 1000000000000000000LL;
+bool fitsAmountColumn(Money m) { return m.fen() > -kAmountColumnLimitFen && m.fen() < kAmountColumnLimitFen; }
+// numeric(18,3) holds less than 10^15 uses
+constexpr int64_t kCountColumnLimit = 1000000000000000LL;
+// hyckxf_bccz is an integer column
+constexpr qint64 kMostRenewalUnits = 2147483647;
 
 MoneyResult refused(const QString& message, const QString& focus = QString())
 {
@@ -73,9 +73,9 @@ constexpr MemberReference kMemberReferences[] = {
 
 } // namespace
 
-Money BonusRule::credited(Money paid) const
+std::optional<Money> BonusRule::credited(Money paid) const
 {
-    if (mode == u"A") return paid.scaled(ratio.fen(), 100);
+    if (mode == u"A") return ratio.applied(paid);
     if (mode == u"B") {
         Money out = paid;
         for (const Step& s : steps)
@@ -95,8 +95,9 @@ std::optional<BonusRule> readBonusRule(const QSqlDatabase& db, QString* problem)
     rule.mode = q.value(0).toString().trimmed();
     rule.editable = q.value(2).toString().trimmed() == u"Y";
     if (rule.mode == u"A") {
-        const std::optional<Money> ratio = settingAmount(q.value(1).toString());
-        if (!ratio || *ratio < Money()) {
+        // at the precision it was written with: 1.125 credits 112.50 for 100.00
+        const std::optional<SettingRate> ratio = settingRate(q.value(1).toString());
+        if (!ratio || ratio->units < 0) {
             if (problem) *problem = moneyMsg::BadBonus.arg(q.value(1).toString());
             return std::nullopt;
         }
@@ -170,6 +171,9 @@ std::optional<LockedMember> lockMember(QSqlQuery& q, const QString& number)
 MoneyResult topUpMember(const QSqlDatabase& db, const TopUpRequest& r, const BeforeCommit& beforeCommit)
 {
     if (r.member.trimmed().isEmpty()) return refused(moneyMsg::NotFound, QStringLiteral("ebh"));
+    if (!fitsAmountColumn(r.paid)) return refused(moneyMsg::AmountTooLarge.arg(QStringLiteral("充值金额")), QStringLiteral("eje"));
+    if (!fitsAmountColumn(r.credited))
+        return refused(moneyMsg::AmountTooLarge.arg(QStringLiteral("折兑金额")), QStringLiteral("ezd"));
     MoneyResult out;
     const WriteOutcome w = runInOneTransaction(db, "member top-up", [&](QSqlQuery& q) {
         const std::optional<LockedMember> m = lockMember(q, r.member.trimmed());
@@ -188,6 +192,11 @@ MoneyResult topUpMember(const QSqlDatabase& db, const TopUpRequest& r, const Bef
         // in a chain the balance lies at the head office, not in the local row
         if (!r.chain.on() && m->balance + r.credited < Money()) {
             out = refused(moneyMsg::BelowZero, QStringLiteral("eje"));
+            return false;
+        }
+        // both below 10^18 fen, so the sum is exact; the balance column must hold it
+        if (!fitsAmountColumn(m->balance + r.credited)) {
+            out = refused(moneyMsg::AmountTooLarge.arg(QStringLiteral("会员储值")), QStringLiteral("eje"));
             return false;
         }
         TopUp t;
@@ -214,7 +223,8 @@ MoneyResult topUpMember(const QSqlDatabase& db, const TopUpRequest& r, const Bef
 MoneyResult renewCountCard(const QSqlDatabase& db, const RenewalRequest& r, const BeforeCommit& beforeCommit)
 {
     if (r.member.trimmed().isEmpty()) return refused(moneyMsg::NotFound, QStringLiteral("ebh"));
-    if (r.paid < Money()) return refused(QStringLiteral("续费金额有误！"), QStringLiteral("eje1"));
+    if (r.paid < Money() || !fitsAmountColumn(r.paid))
+        return refused(QStringLiteral("续费金额有误！"), QStringLiteral("eje1"));
     MoneyResult out;
     const WriteOutcome w = runInOneTransaction(db, "count-card renewal", [&](QSqlQuery& q) {
         const std::optional<LockedMember> m = lockMember(q, r.member.trimmed());
@@ -245,13 +255,18 @@ MoneyResult renewCountCard(const QSqlDatabase& db, const RenewalRequest& r, cons
             out = refused(moneyMsg::NoCountItems);
             return false;
         }
-        int units = 1;
+        qint64 units = 1;
         if (minimum > Money()) {
             if (r.paid.fen() % minimum.fen() != 0) {
                 out = refused(moneyMsg::RenewalMultiple.arg(minimum.toString()), QStringLiteral("eje1"));
                 return false;
             }
-            units = int(r.paid.fen() / minimum.fen());
+            units = r.paid.fen() / minimum.fen();
+        }
+        // the record keeps the units in an integer column: more is refused, never wrapped
+        if (units > kMostRenewalUnits) {
+            out = refused(moneyMsg::RenewalTooLarge, QStringLiteral("eje1"));
+            return false;
         }
         struct Line {
             QString item, kind;
@@ -269,6 +284,11 @@ MoneyResult renewCountCard(const QSqlDatabase& db, const RenewalRequest& r, cons
             }
             if (!wholeNumber(q.value(3).toString(), &l.quantity)) {
                 out = refused(moneyMsg::BadPlan.arg(q.value(3).toString()));
+                return false;
+            }
+            // the uses added must fit the count column (numeric(18,3))
+            if (__int128(l.quantity) * units >= kCountColumnLimit) {
+                out = refused(moneyMsg::RenewalTooLarge, QStringLiteral("eje1"));
                 return false;
             }
             lines << l;
@@ -300,9 +320,11 @@ MoneyResult renewCountCard(const QSqlDatabase& db, const RenewalRequest& r, cons
                                 "hyckxf_jsr,hyckxf_date,hyckxf_bcje) values(:a1,:a2,:a3,:a4,:a5,:a6,:a7,:a8)"),
                  {id, m->number, m->name, (m->balance + Money::fromFen(qint64(units) * 100)).toString(),
                   QString::number(units), r.operatorCode, timeText(r.at), r.paid.toString()});
-        writeMemberPaymentLine(q, db,
-                               MemberPaymentLine{r.paymentTable, id, r.method, r.paid, m->number, m->name, kRenewalKind,
-                                                 r.operatorCode, r.at});
+        // a renewal of nothing (a gift, or the validity alone) takes no money: no money line
+        if (!r.paid.isZero())
+            writeMemberPaymentLine(q, db,
+                                   MemberPaymentLine{r.paymentTable, id, r.method, r.paid, m->number, m->name,
+                                                     kRenewalKind, r.operatorCode, r.at});
         out.id = id;
         out.units = units;
         out.balance = m->balance;
@@ -378,6 +400,10 @@ MoneyResult changeCard(const QSqlDatabase& db, const CardChangeRequest& r, const
 {
     const QString newNumber = r.newNumber.trimmed();
     if (newNumber.isEmpty()) return refused(moneyMsg::NoReceiver, QStringLiteral("ekh"));
+    // every money table names the member by it, and slips print it
+    if (const TypedTextProblem p = checkTypedLines({{QStringLiteral("换卡后卡号"), newNumber, 30, QStringLiteral("ekh")}});
+        !p.ok())
+        return refused(p.message, p.field);
     MoneyResult out;
     const WriteOutcome w = runInOneTransaction(db, "member card change", [&](QSqlQuery& q) {
         // the same lock a member add takes on its number: neither can take the number the other checked

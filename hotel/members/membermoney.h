@@ -16,6 +16,7 @@
 #include "foundation/base/money.h"
 #include "foundation/db/onetransaction.h"
 #include "hotel/chain/chainlink.h"
+#include "hotel/members/rules/settingnumbers.h"
 
 class QSqlQuery;
 
@@ -46,6 +47,9 @@ inline const QString NewPasswordsDiffer = QStringLiteral("新密码与确认新�
 inline const QString NewPasswordLength = QStringLiteral("密码长度为6位,请重新输入！");
 inline const QString PasswordChanged = QStringLiteral("密码修改成功！");
 inline const QString BadBonus = QStringLiteral("会员充值折兑设置有误：%1");
+inline const QString CreditTooLarge = QStringLiteral("折兑金额超出范围，请核对充值金额与折兑比例！");
+inline const QString RenewalTooLarge = QStringLiteral("续费次数超出范围，请核对续费金额！");
+inline const QString AmountTooLarge = QStringLiteral("%1超出范围，不能保存！");
 } // namespace moneyMsg
 
 // The payment-line kinds (zdfkmx_lx, zdfkmx_fksm) of a renewal; a top-up's is kTopUpKind.
@@ -56,16 +60,17 @@ inline const QString kRenewalKind = QStringLiteral("次卡续费");
 // steps (zdff), read once and parsed into Money.
 struct BonusRule {
     QString mode;            // "A" ratio, "B" steps, anything else none
-    Money ratio;             // mode A: the credited amount per 1.00 paid (1.10 → 10 % more)
+    SettingRate ratio;       // mode A: the credited amount per 1.00 paid (1.10 → 10 % more), exact
     struct Step {
         Money paid, credited;
     };
     QList<Step> steps;       // mode B, by amount paid; a later step of one amount wins
     bool editable = false;   // param_xg "Y": the credited amount may be typed by hand
 
-    // Mode A: paid × ratio, rounded half up to the fen; mode B: the step of
-    // exactly that amount, else the amount paid; otherwise the amount paid.
-    Money credited(Money paid) const;
+    // Mode A: paid × ratio, rounded once, half up, to the fen; mode B: the
+    // step of exactly that amount, else the amount paid; otherwise the amount
+    // paid. Nothing when the product does not fit an amount (CreditTooLarge).
+    std::optional<Money> credited(Money paid) const;
 };
 // Reads the rule; a text that is no amount gives nothing and the message in
 // `*problem`. No parameters row: no bonus. Throws DbError.
@@ -97,7 +102,7 @@ struct MoneyResult {
     QString focus;
     QString id;          // the top-up's or renewal's record id
     Money balance;       // the card's balance after a top-up (payer's after a transfer)
-    int units = 0;       // units a renewal added
+    qint64 units = 0;    // units a renewal added
 };
 
 struct TopUpRequest {
@@ -127,9 +132,10 @@ struct RenewalRequest {
 // Sells the member's count-card plan again: units = paid ÷ the plan's
 // minimum (one unit when the minimum is zero: a gift the window asked
 // about); each counted item gains its quantity × units, each day-limited item
-// is extended once; the renewal record and its payment line. Refused when the
-// amount is no whole multiple, the minimum changed since it was shown, the
-// card is not usable or it has no count items.
+// is extended once; the renewal record and its payment line (none for a
+// renewal of 0.00, which takes no money). Refused when the amount is no whole
+// multiple, the minimum changed since it was shown, the card is not usable,
+// it has no count items, or the units or uses would not fit their columns.
 MoneyResult renewCountCard(const QSqlDatabase& db, const RenewalRequest& request,
                            const BeforeCommit& beforeCommit = {});
 

@@ -8,6 +8,7 @@
 
 #include "foundation/base/money.h"
 #include "foundation/db/datacontrol.h"
+#include "hotel/members/memberlookup.h"
 #include "hotel/members/rules/pointsrule.h"
 
 namespace lume::hotel::members {
@@ -25,12 +26,19 @@ void creditMemberPoints(QSqlQuery& q, const QString& bill, const QString& lineTa
     const Money total = Money::fromVariant(q.value(1));
     const Money billPoints = Money::fromVariant(q.value(2));
 
+    // The scheme row is held (for share) until the commit, and a scheme's
+    // save updates that row before its left-out lines: the amounts here and
+    // the exclusions read below are all of one version of the scheme. The
+    // member row is already locked by the settlement's member tier, so its
+    // state is the one the debit saw: a card lost meanwhile earns nothing.
     mustOpen(q,
              QStringLiteral("select h.Hyjb_jffa,coalesce(y.hy_jf,0),coalesce(y.hy_xfje,0),coalesce(y.hy_xfcs,0),"
-                            "f.Hyjf_jffs,f.Hyjf_je,f.Hyjf_cs from hy y join hyjb h on y.hy_jbbh=h.Hyjb_bh "
-                            "join hyjf f on f.hyjf_bh=h.Hyjb_jffa and f.Hyjf_zt=:a2 where y.Hy_Bh=:a1"),
+                            "f.Hyjf_jffs,f.Hyjf_je,f.Hyjf_cs,coalesce(y.hy_zt,'') from hy y join hyjb h on "
+                            "y.hy_jbbh=h.Hyjb_bh join hyjf f on f.hyjf_bh=h.Hyjb_jffa and f.Hyjf_zt=:a2 "
+                            "where y.Hy_Bh=:a1 for share of f"),
              {card, QStringLiteral("Y")});
     if (q.size() != 1 || !q.next()) return;
+    if (q.value(7).toString().trimmed() != kUsableState) return;
     const QString plan = q.value(0).toString();
     const Money points = Money::fromVariant(q.value(1));
     const Money spend = Money::fromVariant(q.value(2));

@@ -15,8 +15,11 @@ namespace lume::hotel::members {
 // prices of the bill's lines in `lineTable`, a name the code chooses, less
 // voucher payments, per step of the plan; or a fixed number per bill), spend
 // and one visit. Nothing to credit (no member, no active plan) changes
-// nothing. Points earned are never negative, and a plan step of 0 earns no
-// points. Throws DbError.
+// nothing, and neither does a card not in use (lost, disabled): the caller
+// holds the member's row lock, so its state is the one the debit saw. The
+// plan is read under a share lock of its row, which the plan's save takes
+// too, so its amounts and left-out items are of one version. Points earned
+// are never negative, and a plan step of 0 earns no points. Throws DbError.
 // `statements` (when given) grows by the statements run.
 void creditMemberPoints(QSqlQuery& query, const QString& billNumber, const QString& lineTable,
                         int* statements = nullptr);

@@ -83,6 +83,16 @@ private slots:
         QTest::newRow("A 1.1") << "A" << "1.1" << "100" << "110.00";
         QTest::newRow("A rounds half up to the fen") << "A" << "1.05" << "0.10" << "0.11";
         QTest::newRow("A bad ratio") << "A" << "1,1" << "100" << "";
+        // the ratio at its own precision, the credit rounded once at the end
+        QTest::newRow("A 1.125") << "A" << "1.125" << "100" << "112.50";
+        QTest::newRow("A 1.125 of 0.04 half up") << "A" << "1.125" << "0.04" << "0.05";
+        QTest::newRow("A 1.005") << "A" << "1.005" << "100" << "100.50";
+        QTest::newRow("A 0.999") << "A" << "0.999" << "100" << "99.90";
+        QTest::newRow("A 0.999 of 0.05 half up") << "A" << "0.999" << "0.05" << "0.05";
+        QTest::newRow("A 1.0000001") << "A" << "1.0000001" << "1000000" << "1000000.10";
+        // 184467440737095.52 × 1,000.00 is beyond 64 bits of fen: nothing, never a wrapped amount
+        QTest::newRow("A very large") << "A" << "184467440737095.52" << "1000" << "too large";
+        QTest::newRow("A very large of a fen") << "A" << "184467440737095.52" << "0.01" << "1844674407370.96";
         QTest::newRow("B on a step") << "B" << "" << "200" << "250.00";
         QTest::newRow("B 500 to 600") << "B" << "" << "500" << "600.00";
         QTest::newRow("B between steps") << "B" << "" << "150" << "150.00";
@@ -108,7 +118,8 @@ private slots:
             return;
         }
         QVERIFY(rule);
-        QCOMPARE(rule->credited(Money::parse(paid)).toString(), credited);
+        const std::optional<Money> c = rule->credited(Money::parse(paid));
+        QCOMPARE(c ? c->toString() : QStringLiteral("too large"), credited);
     }
 
     // 500 paid, 600 credited: one record, one payment line of 500, the balance up by 600.
@@ -214,6 +225,7 @@ private slots:
         QTest::addColumn<QString>("record");
         QTest::newRow("two units") << "100" << "50" << ""
                                    << "X=24.000/20.000/2024-03-05;Y=0.000/2024-04-19" << "102.000|2|100.00";
+        // no units, the validity extended once as every renewal does it; no money taken, so no money line
         QTest::newRow("zero paid still extends") << "0" << "50" << ""
                                                  << "X=4.000/0.000/2024-03-05;Y=0.000/2024-04-19" << "100.000|0|0.00";
         QTest::newRow("no multiple") << "120" << "50" << moneyMsg::RenewalMultiple.arg(QStringLiteral("50.00"))
@@ -240,13 +252,78 @@ private slots:
                  items);
         QCOMPARE(scalar(t.db(), "select coalesce(string_agg(hyckxf_totcs||'|'||hyckxf_bccz||'|'||hyckxf_bcje,';'),'') from hyckxf"),
                  record);
-        if (r.done) {
+        if (r.done && !Money::parse(paid).isZero()) {
             QCOMPARE(scalar(t.db(), "select zdfkmx_zdh||'|'||zdfkmx_fkje||'|'||zdfkmx_lx from zdfkmxkf"),
                      r.id + u'|' + Money::parse(paid).toString() + QStringLiteral("|次卡续费"));
         } else {
             QCOMPARE(scalar(t.db(), "select count(*) from zdfkmxkf"), QStringLiteral("0"));
         }
         QCOMPARE(scalar(t.db(), "select hy_kye from hy where hy_bh='A1'"), QStringLiteral("100.00"));
+    }
+
+    // Units beyond what the record's integer column holds, or uses beyond
+    // what the count column holds, are refused and nothing is written; the
+    // largest that fits goes through whole.
+    void renewalBeyondItsColumns_data()
+    {
+        QTest::addColumn<QString>("paid");
+        QTest::addColumn<QString>("quantity");   // uses of item X a unit
+        QTest::addColumn<QString>("total");      // item X afterwards; empty: refused
+        QTest::newRow("2,147,483,648 units") << "2147483648" << "10" << "";
+        QTest::newRow("4,294,967,296 units") << "4294967296" << "10" << "";
+        QTest::newRow("2,147,483,647 units") << "2147483647" << "10" << "21474836474.000";
+        QTest::newRow("uses beyond the count column") << "2000000000" << "1000000" << "";
+    }
+    void renewalBeyondItsColumns()
+    {
+        QFETCH(QString, paid);
+        QFETCH(QString, quantity);
+        QFETCH(QString, total);
+        TestDatabase t;
+        QVERIFY(seed(t.db()));
+        QVERIFY(exec(t.db(), "update jsjc set Jsjc_kkje='1'"));
+        QVERIFY(exec(t.db(), "update jsjcmx set Jsjcmx_zsl=:a1 where jsjcmx_cpbh='X'", {quantity}));
+        const MoneyResult r = renewCountCard(
+            t.db(), RenewalRequest{QStringLiteral("A1"), Money::parse(paid), Money::parse("1"), QStringLiteral("现金"),
+                                   QStringLiteral("888"), QStringLiteral("zdfkmxkf"), kNow});
+        QCOMPARE(r.done, !total.isEmpty());
+        if (total.isEmpty()) {
+            QCOMPARE(r.message, moneyMsg::RenewalTooLarge);
+            QCOMPARE(r.focus, QStringLiteral("eje1"));
+            QCOMPARE(scalar(t.db(), "select (select count(*) from hyckxf)||'/'||(select count(*) from zdfkmxkf)||'/'||"
+                                    "(select string_agg(hyjcmx_total||'@'||hyjcmx_bcrq,',' order by hyjcmx_xmbm) from hyjcmx)"),
+                     QStringLiteral("0/0/4.000@2024-01-01,0.000@2024-03-20"));
+            return;
+        }
+        QCOMPARE(QString::number(r.units), QStringLiteral("2147483647"));
+        QCOMPARE(scalar(t.db(), "select hyjcmx_total from hyjcmx where hyjcmx_xmbm='X'"), total);
+        QCOMPARE(scalar(t.db(), "select hyckxf_bccz||'|'||hyckxf_bcje from hyckxf"), QStringLiteral("2147483647|") + paid + QStringLiteral(".00"));
+    }
+
+    // A top-up whose amounts or resulting balance the amount columns cannot
+    // hold is refused with the amount named; nothing is written.
+    void topUpBeyondTheAmountColumns_data()
+    {
+        QTest::addColumn<QString>("paid");
+        QTest::addColumn<QString>("credited");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("paid") << "10000000000000000" << "1" << moneyMsg::AmountTooLarge.arg("充值金额") << "eje";
+        QTest::newRow("credited") << "1" << "90000000000000000" << moneyMsg::AmountTooLarge.arg("折兑金额") << "ezd";
+        QTest::newRow("balance") << "1" << "9999999999999999.99" << moneyMsg::AmountTooLarge.arg("会员储值") << "eje";
+    }
+    void topUpBeyondTheAmountColumns()
+    {
+        QFETCH(QString, paid);
+        QFETCH(QString, credited);
+        TestDatabase t;
+        QVERIFY(seed(t.db()));
+        const MoneyResult r = topUpMember(t.db(), topUp("A1", paid, credited));
+        QVERIFY(!r.done);
+        QTEST(r.message, "message");
+        QTEST(r.focus, "focus");
+        QCOMPARE(scalar(t.db(), "select (select count(*) from hycz)||'/'||(select count(*) from zdfkmxkf)"), QStringLiteral("0/0"));
+        QCOMPARE(balances(t.db()), QStringLiteral("A1=100.00,B1=0.00,D1=0.00,L1=80.00"));
     }
 
     void renewalOfAnExpiredPeriodRunsFromToday()
@@ -408,6 +485,14 @@ private slots:
         QTest::newRow("number taken") << "b1" << "123456" << moneyMsg::NewNumberTaken << "ekh";
         QTest::newRow("no number") << "  " << "123456" << moneyMsg::NoReceiver << "ekh";
         QTest::newRow("wrong password") << "N9" << "111111" << moneyMsg::WrongTransferPassword << "emm";
+        // every money table names the member by the number: only what slips and lists can show
+        const QString unstorable = QStringLiteral("换卡后卡号含有不能保存的字符！");
+        QTest::newRow("control character") << "N\u00019" << "123456" << unstorable << "ekh";
+        QTest::newRow("tab") << "N\t9" << "123456" << unstorable << "ekh";
+        QTest::newRow("newline") << "N\n9" << "123456" << unstorable << "ekh";
+        QTest::newRow("emoji") << "N9\U0001F600" << "123456" << unstorable << "ekh";
+        QTest::newRow("31 characters") << QString(31, u'9') << "123456" << QStringLiteral("换卡后卡号不能超过30个字符！")
+                                       << "ekh";
     }
     void cardChangeRefusals()
     {

@@ -62,7 +62,7 @@ private slots:
         QVERIFY(insertRow(t.db(), "hyjf", {{"hyjf_bh", "F1"}, {"Hyjf_mc", "积分"}, {"Hyjf_zt", "Y"}, {"Hyjf_jffs", kind},
                                            {"Hyjf_je", step}, {"Hyjf_cs", points}}));
         QVERIFY(insertRow(t.db(), "hyjb", {{"hyjb_bh", "G1"}, {"hyjb_mc", "金卡"}, {"hyjb_jffa", "F1"}}));
-        QVERIFY(insertRow(t.db(), "hy", {{"hy_bh", "M1"}, {"hy_mc", "王"}, {"hy_jbbh", "G1"}, {"hy_jf", "0"}}));
+        QVERIFY(insertRow(t.db(), "hy", {{"hy_bh", "M1"}, {"hy_mc", "王"}, {"hy_jbbh", "G1"}, {"hy_zt", "正常"}, {"hy_jf", "0"}}));
         QVERIFY(insertRow(t.db(), "zdjlkf", {{"zdjl_zdh", "B1"}, {"zdjl_hybh", "M1"}, {"zdjl_xfje", "100"}}));
         QSqlQuery q(t.db());
         QString thrown;

@@ -159,8 +159,11 @@ PhotoCheck acceptedPhoto(const QByteArray& bytes)
     if (format != "jpeg" && format != "bmp") return {{}, memberMsg::BadPhoto};
     const QImage image = reader.read();
     if (image.isNull()) return {{}, memberMsg::BadPhoto};
-    if (image.width() <= kPhotoWidth && image.height() <= kPhotoHeight) return {bytes, {}};
-    const QImage scaled = image.scaled(kPhotoWidth, kPhotoHeight, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    // The picture is stored as this program writes it, never the file's own
+    // bytes: whatever a file carries after its picture is not kept.
+    const QImage scaled = image.width() <= kPhotoWidth && image.height() <= kPhotoHeight
+                              ? image
+                              : image.scaled(kPhotoWidth, kPhotoHeight, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     QByteArray jpeg;
     QBuffer out(&jpeg);
     out.open(QIODevice::WriteOnly);
@@ -170,6 +173,7 @@ PhotoCheck acceptedPhoto(const QByteArray& bytes)
 
 SaveResult addMember(const MemberSession& s, const MemberDraft& d, const BeforeCommit& beforeCommit)
 {
+    if (!s.granted(right::Add)) return {false, kNoRight, {}};
     Money amount;
     QByteArray photo;
     if (auto problem = draftProblem(d, &amount, &photo)) return *problem;
@@ -229,6 +233,7 @@ SaveResult addMember(const MemberSession& s, const MemberDraft& d, const BeforeC
 SaveResult changeMember(const MemberSession& s, const MemberDraft& d, bool countCardOpen,
                         const BeforeCommit& beforeCommit)
 {
+    if (!s.granted(right::Modify)) return {false, kNoRight, {}};
     Money amount;
     QByteArray photo;
     if (auto problem = draftProblem(d, &amount, &photo)) return *problem;

@@ -80,8 +80,8 @@ QString passwordPairProblem(const QString& password, const QString& confirmation
 // stays sharp there.
 inline constexpr int kPhotoWidth = 240;
 inline constexpr int kPhotoHeight = 300;
-// A photo as a member keeps it: `bytes` a JPEG or bitmap picture the program
-// can show, scaled down (as JPEG) to fit kPhotoWidth x kPhotoHeight; empty
+// A photo as a member keeps it: of a JPEG or bitmap picture the program can
+// show, the picture as JPEG, scaled down to fit kPhotoWidth x kPhotoHeight; empty
 // bytes stay empty (no photo). Anything else: `message` says why not.
 struct PhotoCheck {
     QByteArray bytes;
@@ -89,10 +89,11 @@ struct PhotoCheck {
 };
 PhotoCheck acceptedPhoto(const QByteArray& bytes);
 
-// Adds the member, its count-card rows, its photo and the opening top-up.
+// Adds the member (the add right), its count-card rows, its photo and the
+// opening top-up.
 // `beforeCommit` runs after the last statement (tests throw or hold there).
 SaveResult addMember(const MemberSession& s, const MemberDraft& d, const BeforeCommit& beforeCommit = {});
-// Writes the changed fields of member `d.number`; with `countCardOpen` (the
+// Writes the changed fields of member `d.number` (the modify right); with `countCardOpen` (the
 // member had no count-card rows and a stored-value card) also the chosen
 // count card; a picture replaces the member's photos.
 SaveResult changeMember(const MemberSession& s, const MemberDraft& d, bool countCardOpen,

@@ -4,6 +4,7 @@
 #include <QSqlQuery>
 #include <functional>
 
+#include "foundation/base/typedtext.h"
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/onetransaction.h"
 #include "foundation/db/routines.h"
@@ -25,6 +26,28 @@ bool positive(const QString& text)
 {
     const std::optional<Money> m = settingAmount(text);
     return m && *m > Money();
+}
+
+// The typed fields of a rule, each one line held to its column: the first
+// that cannot be stored refuses the save with its name.
+std::optional<EditOutcome> untypable(const QList<TypedText>& texts)
+{
+    const TypedTextProblem p = checkTypedLines(texts);
+    if (p.ok()) return std::nullopt;
+    return EditOutcome::refused(p.message, p.field);
+}
+
+// The places of a top-up ratio the settings keep: 1.1255 is applied
+// exactly; a ratio with more places is refused rather than rounded.
+constexpr int kRatioPlaces = 4;
+
+bool keptExactly(const QString& ratio)
+{
+    const std::optional<hotel::members::SettingRate> rate = hotel::members::settingRate(ratio);
+    if (!rate) return false;
+    int64_t beyond = 1;   // the digits past the kept places must all be zeros
+    for (int i = kRatioPlaces; i < rate->places; ++i) beyond *= 10;
+    return rate->units % beyond == 0;
 }
 
 const QString kDeleteFailed = QStringLiteral("删除失败！");
@@ -65,6 +88,9 @@ EditOutcome saveMemberLevel(const SettingsSession& session, EditMode mode, const
     const QString name = level.name.trimmed();
     if (code.isEmpty()) return EditOutcome::refused(QStringLiteral("级别编号不能为空！"), QStringLiteral("ebh"));
     if (name.isEmpty()) return EditOutcome::refused(QStringLiteral("级别名称不能为空！"), QStringLiteral("emc"));
+    if (auto bad = untypable({{QStringLiteral("级别编号"), code, 20, QStringLiteral("ebh")},
+                              {QStringLiteral("级别名称"), name, 50, QStringLiteral("emc")}}))
+        return *bad;
     const QStringList values = {code, name, level.scheme, level.plan, yesNo(level.isDefault)};
     return runEdit(db, "member level save", QStringLiteral("保存失败！"), code, [&](QSqlQuery& q, EditOutcome& out) {
         if (mode == EditMode::Add) {
@@ -183,6 +209,11 @@ EditOutcome savePointsScheme(const SettingsSession& session, EditMode mode, cons
     const QString name = s.name.trimmed();
     if (name.isEmpty()) return EditOutcome::refused(QStringLiteral("方式名称不能为空！"), QStringLiteral("emc"));
     const bool visits = s.kind == 1;
+    if (auto bad = untypable({{QStringLiteral("方式名称"), name, 50, QStringLiteral("emc")},
+                              {QStringLiteral("消费金额"), visits ? QString() : s.amount.trimmed(), 20, QStringLiteral("eje")},
+                              {QStringLiteral("积分分值"), (visits ? s.visitPoints : s.points).trimmed(), 20,
+                               visits ? QStringLiteral("efz1") : QStringLiteral("efz")}}))
+        return *bad;
     // A field that holds no number is refused like one that holds 0, so the
     // desk never meets a scheme it cannot read.
     if (visits && !positive(s.visitPoints))
@@ -278,7 +309,10 @@ EditOutcome saveBonusSettings(const SettingsSession& session, const BonusSetting
     const QSqlDatabase& db = session.db;
     const QString ratio = b.ratio.trimmed().isEmpty() ? QStringLiteral("1") : b.ratio.trimmed();
     // the desk and the membership program multiply by it: it must be a number
+    if (auto bad = untypable({{QStringLiteral("折兑比例"), ratio, 20, QStringLiteral("EBL")}})) return *bad;
     if (!positive(ratio)) return EditOutcome::refused(QStringLiteral("折兑比例有误！"), QStringLiteral("EBL"));
+    if (!keptExactly(ratio))
+        return EditOutcome::refused(QStringLiteral("折兑比例最多只能有%1位小数！").arg(kRatioPlaces), QStringLiteral("EBL"));
     const QString mode = b.schemes ? QStringLiteral("B") : b.fixedRatio ? QStringLiteral("A") : QStringLiteral("N");
     const QStringList values = {mode, ratio, yesNo(b.editable)};
     return runEdit(db, "top-up bonus save", QStringLiteral("保存失败！"), mode, [&](QSqlQuery& q, EditOutcome&) {
@@ -303,6 +337,10 @@ EditOutcome saveBonusScheme(const SettingsSession& session, EditMode mode, const
     const QString paid = s.paid.trimmed().isEmpty() ? QStringLiteral("0") : s.paid.trimmed();
     const QString credited = s.credited.trimmed().isEmpty() ? QStringLiteral("0") : s.credited.trimmed();
     if (name.isEmpty()) return EditOutcome::refused(QStringLiteral("方案名称不能为空！"), QStringLiteral("emc"));
+    if (auto bad = untypable({{QStringLiteral("方案名称"), name, 50, QStringLiteral("emc")},
+                              {QStringLiteral("充值金额"), paid, 20, QStringLiteral("eje")},
+                              {QStringLiteral("折兑金额"), credited, 20, QStringLiteral("ezd")}}))
+        return *bad;
     // "00" is as much 0 as "0": a step of nothing is refused whatever its spelling
     if (!positive(paid)) return EditOutcome::refused(QStringLiteral("充值金额不能为0！"), QStringLiteral("eje"));
     if (!positive(credited)) return EditOutcome::refused(QStringLiteral("折兑金额不能为0！"), QStringLiteral("ezd"));
@@ -377,6 +415,22 @@ EditOutcome saveCountCard(const SettingsSession& session, EditMode mode, const C
     if (code.isEmpty()) return EditOutcome::refused(QStringLiteral("卡类编号不能为空"), QStringLiteral("ebh"));
     if (name.isEmpty()) return EditOutcome::refused(QStringLiteral("卡类名称不能为空"), QStringLiteral("emc"));
     if (minimum.isEmpty()) return EditOutcome::refused(QStringLiteral("开卡金额不能为空"), QStringLiteral("eje"));
+    if (auto bad = untypable({{QStringLiteral("卡类编号"), code, 20, QStringLiteral("ebh")},
+                              {QStringLiteral("卡类名称"), name, 50, QStringLiteral("emc")},
+                              {QStringLiteral("开卡金额"), minimum, 20, QStringLiteral("eje")}}))
+        return *bad;
+    // the renewal reads these as whole counts: what it could not read is refused here
+    for (const CountCardItem& l : items) {
+        const QString line = QStringLiteral("次卡项目“%1”的").arg(l.itemName.trimmed());
+        const std::pair<QString, QString> counts[] = {{QStringLiteral("可刷数量"), l.quantity},
+                                                      {QStringLiteral("有效天数"), l.days},
+                                                      {QStringLiteral("单次刷卡可扣数量"), l.perSwipeLimit ? l.perSwipe : QString()}};
+        for (const auto& [caption, text] : counts) {
+            if (auto bad = untypable({{line + caption, text.trimmed(), 20, QString()}})) return *bad;
+            if (!hotel::members::settingCount(text))
+                return EditOutcome::refused(line + caption + QStringLiteral("有误！"));
+        }
+    }
     // renewals are made in multiples of it: it must be an amount
     const std::optional<Money> min = settingAmount(minimum);
     if (!min || *min < Money()) return EditOutcome::refused(QStringLiteral("开卡金额有误！"), QStringLiteral("eje"));

@@ -39,6 +39,8 @@ private Q_SLOTS:
 
     // handheld terminals
     void terminalEntriesAreTested_data();
+    void deviceTextsAreOneLine_data();
+    void deviceTextsAreOneLine();
     void terminalEntriesAreTested();
     void aTerminalKeepsItsOwnProductNumber();
     void departmentsKeepTheirOwnTerminals();
@@ -125,7 +127,47 @@ void TestDepartmentPages::terminalEntriesAreTested_data()
     QTest::newRow("80 bytes of product") << "T2" << QString(40, QChar(u'码')) << 0 << "点菜宝|产品编号 长度太长超出规范"
                                           << "EtCpbh";
     QTest::newRow("no outlet") << "T2" << "P2" << -1 << "请选择所属营业站点" << "CBgzzd";
+    // one-line texts the terminals and the desk can show
+    QTest::newRow("number with a control") << "T\u00012" << "P2" << 1 << "点菜宝|本机编号含有不能保存的字符！" << "Etbh";
+    QTest::newRow("number with a tab") << "T\t2" << "P2" << 1 << "点菜宝|本机编号含有不能保存的字符！" << "Etbh";
+    QTest::newRow("product with a newline") << "T2" << "P\n2" << 1 << "点菜宝|产品编号含有不能保存的字符！" << "EtCpbh";
+    QTest::newRow("product outside GBK") << "T2" << "P\U0001F600" << 1 << "点菜宝|产品编号含有不能保存的字符！"
+                                         << "EtCpbh";
+    QTest::newRow("number of 21") << QString(21, u'9') << "P2" << 1 << "点菜宝|本机编号不能超过20个字符！" << "Etbh";
     QTest::newRow("added") << " T2 " << " P2 " << 1 << "" << "";
+}
+
+// The device page's texts (the lock's password and mark among them) are
+// one line each that GBK can hold, within their columns: else refused with
+// the field named, nothing written.
+void TestDepartmentPages::deviceTextsAreOneLine_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("message");   // empty: saved
+    QTest::newRow("lock password") << "cywjsb_lock_pass" << "123456" << "";
+    QTest::newRow("lock password, control") << "cywjsb_lock_pass" << "12\u00013456" << "门锁密码含有不能保存的字符！";
+    QTest::newRow("lock password, tab") << "cywjsb_lock_pass" << "123\t456" << "门锁密码含有不能保存的字符！";
+    QTest::newRow("lock password, newline") << "cywjsb_lock_pass" << "123\n456" << "门锁密码含有不能保存的字符！";
+    QTest::newRow("lock password, emoji") << "cywjsb_lock_pass" << "12\U0001F600" << "门锁密码含有不能保存的字符！";
+    QTest::newRow("lock password, 51") << "cywjsb_lock_pass" << QString(51, u'1') << "门锁密码不能超过50个字符！";
+    QTest::newRow("lock mark, tab") << "cywjsb_lock_bs" << "A\tB" << "门锁标识含有不能保存的字符！";
+}
+
+void TestDepartmentPages::deviceTextsAreOneLine()
+{
+    QFETCH(QString, column);
+    QFETCH(QString, value);
+    QFETCH(QString, message);
+    const QString before = scalar(m_db->db(), "select count(*)||'|'||coalesce(max(cywjsb_lock_pass),'') from kfwjsb");
+    const DevicesSave s = saveDevices(*m_session, Department::Rooms, {{column, value}});
+    QCOMPARE(s.saved, message.isEmpty());
+    if (message.isEmpty()) {
+        QCOMPARE(scalar(m_db->db(), QStringLiteral("select %1 from kfwjsb").arg(column)), value);
+        return;
+    }
+    QCOMPARE(s.message, message);
+    QCOMPARE(scalar(m_db->db(), "select count(*)||'|'||coalesce(max(cywjsb_lock_pass),'') from kfwjsb"), before);
 }
 
 void TestDepartmentPages::terminalEntriesAreTested()

@@ -69,6 +69,10 @@ private Q_SLOTS:
     void bonusSchemes();
     void countCardThroughThePage();
     void countCardRefusals();
+    void typedFieldsRefused_data();
+    void typedFieldsRefused();
+    void bonusRatioPlaces_data();
+    void bonusRatioPlaces();
     void keysFollowTheTab();
     void changesNeedTheMemberSettingsRight();
 
@@ -442,6 +446,125 @@ void TestMemberSettings::countCardRefusals()
     QCOMPARE(saveCountCard(*m_session, EditMode::Edit, {"S11", "Spa10", "0", 1}, {}).message, QStringLiteral("卡类名称不能重复！"));
     QCOMPARE(scalar(db, "select string_agg(jsjc_bh||'/'||jsjc_mc||'/'||Jsjc_zt, ',' order by jsjc_bh) from jsjc"),
              QStringLiteral("S10/Spa10/可用,S11/Spa11/停用"));
+}
+
+// Every typed field of the member rules: a control character, a tab, a line
+// break, a character GBK cannot hold, more than its column holds, a count
+// that is no whole number: refused with the field named, nothing written.
+void TestMemberSettings::typedFieldsRefused_data()
+{
+    QTest::addColumn<QString>("editor");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("message");
+    const QString emoji = QStringLiteral("金卡\U0001F600");
+    QTest::newRow("level code, control") << "level" << "code" << "G\u0001" << "级别编号含有不能保存的字符！";
+    QTest::newRow("level code, too long") << "level" << "code" << QString(21, u'G') << "级别编号不能超过20个字符！";
+    QTest::newRow("level name, tab") << "level" << "name" << "金\t卡" << "级别名称含有不能保存的字符！";
+    QTest::newRow("level name, emoji") << "level" << "name" << emoji << "级别名称含有不能保存的字符！";
+    QTest::newRow("level name, 51") << "level" << "name" << QString(51, u'金') << "级别名称不能超过50个字符！";
+    QTest::newRow("scheme name, newline") << "scheme" << "name" << "十元\n一分" << "方式名称含有不能保存的字符！";
+    QTest::newRow("scheme name, emoji") << "scheme" << "name" << emoji << "方式名称含有不能保存的字符！";
+    QTest::newRow("scheme name, 51") << "scheme" << "name" << QString(51, u'积') << "方式名称不能超过50个字符！";
+    QTest::newRow("scheme amount, 21 digits") << "scheme" << "amount" << QString(21, u'1') << "消费金额不能超过20个字符！";
+    QTest::newRow("scheme points, negative") << "scheme" << "points" << "-5" << "积分分值有误！";
+    QTest::newRow("ratio, tab") << "ratio" << "ratio" << "1.\t2" << "折兑比例含有不能保存的字符！";
+    QTest::newRow("ratio, 21 digits") << "ratio" << "ratio" << QString(21, u'1') << "折兑比例不能超过20个字符！";
+    QTest::newRow("bonus name, control") << "bonus" << "name" << "充\u0001值" << "方案名称含有不能保存的字符！";
+    QTest::newRow("bonus name, emoji") << "bonus" << "name" << emoji << "方案名称含有不能保存的字符！";
+    QTest::newRow("bonus paid, 21 digits") << "bonus" << "paid" << QString(21, u'1') << "充值金额不能超过20个字符！";
+    QTest::newRow("bonus credited, negative") << "bonus" << "credited" << "-600" << "折兑金额不能为0！";
+    QTest::newRow("card code, tab") << "card" << "code" << "S\t1" << "卡类编号含有不能保存的字符！";
+    QTest::newRow("card name, emoji") << "card" << "name" << emoji << "卡类名称含有不能保存的字符！";
+    QTest::newRow("card name, 51") << "card" << "name" << QString(51, u'卡') << "卡类名称不能超过50个字符！";
+    QTest::newRow("card minimum, negative") << "card" << "minimum" << "-300" << "开卡金额有误！";
+    QTest::newRow("card minimum, 21 digits") << "card" << "minimum" << QString(21, u'1') << "开卡金额不能超过20个字符！";
+    QTest::newRow("item quantity abc") << "card" << "quantity" << "abc" << "次卡项目“中药足浴”的可刷数量有误！";
+    QTest::newRow("item quantity -5") << "card" << "quantity" << "-5" << "次卡项目“中药足浴”的可刷数量有误！";
+    QTest::newRow("item quantity 2.5") << "card" << "quantity" << "2.5" << "次卡项目“中药足浴”的可刷数量有误！";
+    QTest::newRow("item days, too large") << "card" << "days" << "99999999" << "次卡项目“中药足浴”的有效天数有误！";
+    QTest::newRow("item per swipe, control") << "card" << "perSwipe" << "2\u0001" << "次卡项目“中药足浴”的单次刷卡可扣数量含有不能保存的字符！";
+}
+
+void TestMemberSettings::typedFieldsRefused()
+{
+    QFETCH(QString, editor);
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    QFETCH(QString, message);
+    const QSqlDatabase db = m_db->db();
+    const char* state = "select concat_ws('/',(select string_agg(hyjb_bh||hyjb_mc,',') from hyjb),"
+                        "(select string_agg(hyjf_bh||Hyjf_mc||Hyjf_je||Hyjf_cs,',') from hyjf),"
+                        "(select string_agg(coalesce(param_zdff,'')||coalesce(param_zdbl,''),',') from param),"
+                        "(select string_agg(zdff_mc,',') from zdff),(select string_agg(jsjc_bh,',') from jsjc),"
+                        "(select count(*) from jsjcmx),(select count(*) from bjfsp))";
+    const QString before = scalar(db, state);
+    EditOutcome r;
+    if (editor == u"level") {
+        MemberLevel l{QStringLiteral("G1"), QStringLiteral("金卡")};
+        (field == u"code" ? l.code : l.name) = value;
+        r = saveMemberLevel(*m_session, EditMode::Add, l);
+    } else if (editor == u"scheme") {
+        PointsScheme p;
+        p.name = QStringLiteral("十元一分");
+        p.amount = QStringLiteral("10");
+        (field == u"name" ? p.name : field == u"amount" ? p.amount : p.points) = value;
+        r = savePointsScheme(*m_session, EditMode::Add, p, {});
+    } else if (editor == u"ratio") {
+        r = saveBonusSettings(*m_session, BonusSettings{true, false, value, false});
+    } else if (editor == u"bonus") {
+        BonusScheme b{QString(), QStringLiteral("充500得600"), QStringLiteral("500"), QStringLiteral("600")};
+        (field == u"name" ? b.name : field == u"paid" ? b.paid : b.credited) = value;
+        r = saveBonusScheme(*m_session, EditMode::Add, b);
+    } else {
+        CountCard c{QStringLiteral("S10"), QStringLiteral("Spa10"), QStringLiteral("300"), 0};
+        CountCardItem item;
+        item.itemCode = QStringLiteral("1018");
+        item.itemName = QStringLiteral("中药足浴");
+        item.quantity = QStringLiteral("10");
+        item.days = QStringLiteral("0");
+        item.perSwipeLimit = true;
+        item.perSwipe = QStringLiteral("2");
+        if (field == u"code") c.code = value;
+        if (field == u"name") c.name = value;
+        if (field == u"minimum") c.minimum = value;
+        if (field == u"quantity") item.quantity = value;
+        if (field == u"days") item.days = value;
+        if (field == u"perSwipe") item.perSwipe = value;
+        r = saveCountCard(*m_session, EditMode::Add, c, {item});
+    }
+    QVERIFY(!r.ok());
+    QCOMPARE(r.message, message);
+    QCOMPARE(scalar(db, state), before);
+}
+
+// The top-up ratio is kept at up to four places, applied exactly; more
+// places are refused, not rounded.
+void TestMemberSettings::bonusRatioPlaces_data()
+{
+    QTest::addColumn<QString>("ratio");
+    QTest::addColumn<QString>("message");   // empty: kept as typed
+    QTest::newRow("1.125") << "1.125" << "";
+    QTest::newRow("1.005") << "1.005" << "";
+    QTest::newRow("0.999") << "0.999" << "";
+    QTest::newRow("four places") << "1.1255" << "";
+    QTest::newRow("trailing zeros") << "1.125000" << "";
+    QTest::newRow("five places") << "1.12555" << "折兑比例最多只能有4位小数！";
+    QTest::newRow("not above zero") << "0" << "折兑比例有误！";
+}
+
+void TestMemberSettings::bonusRatioPlaces()
+{
+    QFETCH(QString, ratio);
+    QFETCH(QString, message);
+    const QSqlDatabase db = m_db->db();
+    QVERIFY(exec(db, "delete from param"));
+    const EditOutcome r = saveBonusSettings(*m_session, BonusSettings{true, false, ratio, false});
+    QCOMPARE(r.message, message);
+    QCOMPARE(r.ok(), message.isEmpty());
+    QCOMPARE(r.focus, message.isEmpty() ? QString() : QStringLiteral("EBL"));
+    QCOMPARE(scalar(db, "select coalesce(string_agg(param_zdff||param_zdbl,','),'') from param"),
+             message.isEmpty() ? QStringLiteral("A") + ratio : QString());
 }
 
 // F5, F4, Del and F9 press the buttons of the tab shown; Del in a field deletes a character.

@@ -11,6 +11,9 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <latch>
+
 #include "desk/accounts/ui/membertopupwindow.h"
 #include "desk/domain/deskservices.h"
 #include "desk/settlement/checkout.h"
@@ -20,6 +23,8 @@
 #include "hotel/rights/rightsmap.h"
 #include "membership/domain/membersession.h"
 #include "membership/members/ui/topupdialog.h"
+#include "settings/members/membersettings.h"
+#include "testsupport/stations.h"
 #include "settings/domain/settingssession.h"
 #include "settings/members/ui/membersettingspage.h"
 #include "testsupport/desksession.h"
@@ -82,6 +87,15 @@ void makeRules(settings::MemberSettingsPage& page)
     page.buttons.value(QStringLiteral("Button8"))->click();
     page.tabs->setCurrentIndex(MemberSettingsPage::CountCards);
     page.buttons.value(QStringLiteral("Button10"))->click();
+}
+
+// The settings program's session of the member page's operator.
+settings::SettingsSession memberPageSession(const QSqlDatabase& db, ConnectionValues& values)
+{
+    settings::SettingsSession tune(db, values);
+    tune.account.code = QStringLiteral("888");
+    tune.account.rightFlags.insert(QStringLiteral("xtsz_jcsz"), fullRights(QStringLiteral("xtsz_jcsz")));
+    return tune;
 }
 
 } // namespace
@@ -186,6 +200,170 @@ private slots:
         QCOMPARE(one(db, "select string_agg(hycz_ssje||'/'||hycz_czje, ',') from hycz"),
                  QStringLiteral("500.00/600.00,500.00/600.00"));
         QCOMPARE(messages.texts(), QStringList{QStringLiteral("保存成功！")});
+    }
+
+    // A fixed ratio saved on the member page is applied at its own precision
+    // by the desk's top-up window and by Cardlume's top-up dialog, the credit
+    // rounded once to the fen; a product beyond any amount is refused by
+    // both with a message, nothing written.
+    void bonusRatioAtBothTopUps_data()
+    {
+        QTest::addColumn<QString>("ratio");
+        QTest::addColumn<QString>("paid");
+        QTest::addColumn<QString>("credited");   // empty: refused
+        QTest::newRow("1.125") << "1.125" << "100" << "112.50";
+        QTest::newRow("1.005") << "1.005" << "100" << "100.50";
+        QTest::newRow("0.999") << "0.999" << "100" << "99.90";
+        QTest::newRow("very large") << "184467440737095.52" << "1000" << "";
+    }
+    void bonusRatioAtBothTopUps()
+    {
+        QFETCH(QString, ratio);
+        QFETCH(QString, paid);
+        QFETCH(QString, credited);
+        TestDatabase t;
+        QVERIFY2(t.isValid(), qPrintable(t.error()));
+        const QSqlDatabase db = t.db();
+        QVERIFY(lume::test::exec(db, "delete from param"));
+        lume::test::FakeMessages messages;
+        ConnectionValues values;
+        values.siteCode = QStringLiteral("1001");
+        const settings::EditOutcome saved =
+            settings::saveBonusSettings(memberPageSession(db, values), settings::BonusSettings{true, false, ratio, false});
+        QVERIFY2(saved.ok(), qPrintable(saved.message));
+        QVERIFY(insertRow(db, "hyjb", {{"hyjb_bh", "G1"}, {"hyjb_mc", "金卡"}}));
+        QVERIFY(insertRow(db, "hy", {{"hy_bh", "VIP9"}, {"hy_mc", "周会员"}, {"hy_jb", "金卡"}, {"hy_jbbh", "G1"},
+                                     {"hy_lxbh", "cz"}, {"hy_zt", "正常"}, {"hy_kye", "0"}, {"hy_ljcz", "0"}}));
+        auto deskSession = lume::test::deskSession(db);
+        deskSession->account.code = QStringLiteral("888");
+        {
+            desk::DeskServices services;
+            desk::MemberTopUpWindow w(*deskSession, services);
+            w.findChild<QLineEdit*>(QStringLiteral("ebh"))->setText(QStringLiteral("VIP9"));
+            w.lookUp();
+            w.findChild<QLineEdit*>(QStringLiteral("eje"))->setText(paid);
+            w.workOutCredited();
+            QCOMPARE(w.findChild<QLineEdit*>(QStringLiteral("ezd"))->text(), credited);
+            QVERIFY2(w.confirm() == !credited.isEmpty(), qPrintable(messages.texts().join(u'|')));
+        }
+        membership::MemberSession card;
+        card.db = db;
+        card.operatorCode = QStringLiteral("888");
+        card.line = membership::businessLineFor(QStringLiteral("kf"));
+        {
+            membership::TopUpDialog d(card, membership::SelectedMember{QStringLiteral("VIP9"), QStringLiteral("周会员"),
+                                                                       QStringLiteral("金卡"), QStringLiteral("G1"),
+                                                                       QString(), Money()});
+            d.findChild<QLineEdit*>(QStringLiteral("eje"))->setText(paid);
+            d.workOutCredited();
+            QCOMPARE(d.findChild<QLineEdit*>(QStringLiteral("ezd"))->text(), credited);
+            QCOMPARE(d.confirm(), !credited.isEmpty());
+        }
+        if (credited.isEmpty()) {
+            QCOMPARE(messages.texts(), QStringList(2, hotel::members::moneyMsg::CreditTooLarge));
+            QCOMPARE(one(db, "select (select count(*) from hycz)||'|'||(select count(*) from zdfkmxkf)||'|'||hy_kye "
+                             "from hy"),
+                     QStringLiteral("0|0|0.00"));
+            return;
+        }
+        QCOMPARE(messages.texts(), QStringList());
+        const Money each = Money::parse(credited);
+        QCOMPARE(one(db, "select string_agg(hycz_ssje||'/'||hycz_czje, ',') from hycz"),
+                 QStringLiteral("%1.00/%2,%1.00/%2").arg(paid, credited));
+        QCOMPARE(one(db, "select hy_kye from hy"), (each + each).toString());
+    }
+
+    // A points scheme saved on the member page while the desk's settlement
+    // credits the bill's points: the save's commit is held until the
+    // settlement is reading the scheme, round after round. The bill earns
+    // the old scheme's points (9: 1 a 30.00 of 290.20) or the new one's (26:
+    // 1 a 10.00, snacks left out), never a mix of its amounts and its
+    // left-out lines (8 or 29).
+    void pointsSchemeSavedDuringASettlement()
+    {
+        TestDatabase t;
+        QVERIFY2(t.isValid(), qPrintable(t.error()));
+        const QSqlDatabase db = t.db();
+        QVERIFY(settlementfixture::seedPlanFeeAndMember(db));
+        // the test's gate: a scheme's commit waits while the test holds lock 4242
+        QVERIFY(lume::test::exec(db, "create function test_gate() returns trigger language plpgsql as "
+                                     "$$ begin perform pg_advisory_xact_lock_shared(4242); return null; end $$"));
+        QVERIFY(lume::test::exec(db, "create constraint trigger test_gate after update on hyjf deferrable initially "
+                                     "deferred for each row execute function test_gate()"));
+        lume::test::StationMessages messages;
+        ConnectionValues values;
+        values.siteCode = QStringLiteral("1001");
+        QMap<QString, int> outcomes;
+        for (int round = 0; round < 6; ++round) {
+            QVERIFY(lume::test::exec(db, "update kfdjxx set Ktdjxx_xfzt_e='false'"));
+            QVERIFY(lume::test::exec(db, "update ctxxkf set Ctxx_zt='1'"));
+            QVERIFY(lume::test::exec(db, "delete from bjfsp"));
+            QVERIFY(lume::test::exec(db, "delete from Xfxxkf"));
+            QVERIFY(lume::test::exec(db, "delete from Xfxxedkf"));
+            QVERIFY(lume::test::exec(db, "update hyjf set Hyjf_je='30',Hyjf_cs='1',Hyjf_jffs='Z'"));
+            QVERIFY(lume::test::exec(db, "update hy set hy_jf=0,hy_zt='正常' where hy_bh='M001'"));
+            QVERIFY(settlementfixture::stayWithTwoOrders(db, "B305", Money()).ok);
+            std::latch locked(3);
+            std::atomic<int> deskPid{0};
+            std::atomic<bool> go{false};
+            settings::EditOutcome save;
+            desk::settlement::CheckoutResult settled;
+            QVERIFY(lume::test::runStations(t, 3, [&](int i, QSqlDatabase conn) {
+                QSqlQuery q(conn);
+                if (i == 2) {
+                    q.exec(QStringLiteral("select pg_advisory_lock(4242)"));
+                    locked.arrive_and_wait();
+                    // the save waits at its commit, holding the scheme row
+                    QDeadlineTimer deadline(10000);
+                    while (!deadline.hasExpired()
+                           && !(q.exec(QStringLiteral("select count(*) from pg_locks where locktype='advisory' and "
+                                                      "not granted"))
+                                && q.next() && q.value(0).toInt() > 0))
+                        QThread::msleep(1);
+                    go = true;
+                    // then lets it commit the moment the settlement reads the scheme
+                    while (!deadline.hasExpired() && deskPid == 0) QThread::usleep(50);
+                    while (!deadline.hasExpired()
+                           && !(q.exec(QStringLiteral("select 1 from pg_stat_activity where pid=%1 and query like "
+                                                      "'%%join hyjf f on%%'")
+                                           .arg(deskPid.load()))
+                                && q.next()))
+                        ;
+                    q.exec(QStringLiteral("select pg_advisory_unlock(4242)"));
+                    return;
+                }
+                locked.arrive_and_wait();
+                if (i == 0) {
+                    const settings::SettingsSession tune = memberPageSession(conn, values);
+                    settings::PointsScheme scheme = settings::loadPointsScheme(conn, QStringLiteral("JF1"));
+                    scheme.amount = QStringLiteral("10");
+                    save = settings::savePointsScheme(tune, settings::EditMode::Edit, scheme,
+                                                      {settings::ExcludedItem{QString(), 0, QStringLiteral("115"),
+                                                                              QStringLiteral("小食品")}});
+                    return;
+                }
+                auto session = lume::test::deskSession(conn);
+                session->account.code = QStringLiteral("888");
+                using namespace desk::settlement;
+                LoadResult load = loadSettlement(*session, "B305");
+                QDeadlineTimer deadline(10000);
+                while (!go && !deadline.hasExpired()) QThread::usleep(50);
+                if (q.exec(QStringLiteral("select pg_backend_pid()")) && q.next()) deskPid = q.value(0).toInt();
+                CheckoutRequest req;
+                req.cash = load.draft.consumption;
+                req.memberCard = QStringLiteral("M001");
+                req.memberName = QStringLiteral("王会员");
+                settled = load.ok ? settle(*session, load.draft, req) : CheckoutResult{};
+            }));
+            QVERIFY2(save.ok(), qPrintable(save.message));
+            QVERIFY2(settled.ok, qPrintable(settled.message));
+            const QString points = one(db, "select zdjl_bcjf from zdjlkf where zdjl_zdh=:a1", {settled.billNumber});
+            QVERIFY2(points == u"9.00" || points == u"26.00", qPrintable(points));
+            QCOMPARE(one(db, "select hy_jf from hy where hy_bh='M001'"), points);
+            ++outcomes[points];
+        }
+        qInfo("old scheme %d, new scheme %d of 6 rounds", outcomes.value(QStringLiteral("9.00")),
+              outcomes.value(QStringLiteral("26.00")));
     }
 };
 

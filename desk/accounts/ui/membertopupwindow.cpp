@@ -247,7 +247,12 @@ void MemberTopUpWindow::workOutCredited()
         m_credited->clear();
         return;
     }
-    m_credited->setText(m_rule->credited(paid).toString());
+    // a product beyond any amount leaves nothing to credit: the confirmation says so
+    const std::optional<Money> credited = m_rule->credited(paid);
+    if (credited)
+        m_credited->setText(credited->toString());
+    else
+        m_credited->clear();
 }
 
 bool MemberTopUpWindow::checkRenewalAmount()
@@ -296,6 +301,11 @@ bool MemberTopUpWindow::topUp()
     if (paid < Money() && !askYesNo(msg::AskNegative, msg::TopUpCaption)) return false;
     // the amount credited follows the amount paid unless it may be typed
     // by hand, so a confirmation from the amount field never credits a stale amount
+    if (m_rule && !m_rule->editable && !m_rule->credited(paid)) {
+        showInfo(hotel::members::moneyMsg::CreditTooLarge, msg::TopUpCaption);
+        m_paid->setFocus();
+        return false;
+    }
     if (m_rule && !m_rule->editable) workOutCredited();
     const Money credited = Money::parse(m_credited->text(), &ok);
     if (!ok || !m_rule) {

@@ -259,6 +259,32 @@ private slots:
         QCOMPARE(one(t.db(), "select hy_kye from hy where hy_bh='M001'"), QStringLiteral("500.00"));
     }
 
+    // The bill's member card reported lost after the bill was loaded, the
+    // bill paid in cash: the settlement goes through, and the card, checked
+    // under the member lock the settlement holds, earns no points, spend or
+    // visit.
+    void lostCardEarnsNoPoints()
+    {
+        TestDatabase t;
+        QVERIFY(seedPlanFeeAndMember(t.db()));
+        QVERIFY(stayWithTwoOrders(t.db(), "B305", Money::fromFen(10000)).ok);
+        auto session = lume::test::deskSession(t.db());
+        LoadResult load = loadSettlement(*session, "B305");
+        QVERIFY(load.ok);
+        QVERIFY(exec(t.db(), "update hy set hy_zt='挂失' where hy_bh='M001'"));
+        CheckoutRequest req;
+        req.cash = Money::fromFen(20000);
+        req.memberCard = QStringLiteral("M001");
+        req.memberName = QStringLiteral("王会员");
+        const CheckoutResult r = settle(*session, load.draft, req);
+        QVERIFY2(r.ok, qPrintable(r.message));
+        QCOMPARE(one(t.db(), "select (coalesce(hy_jf,0)=0)||'|'||(coalesce(hy_xfje,0)=0)||'|'||(coalesce(hy_xfcs,0)=0)||'|'||"
+                             "hy_kye||'|'||hy_zt from hy where hy_bh='M001'"),
+                 QStringLiteral("true|true|true|500.00|挂失"));
+        QCOMPARE(one(t.db(), "select zdjl_hybh||'|'||(coalesce(zdjl_bcjf,0)=0) from zdjlkf where zdjl_zdh=:a1", {r.billNumber}),
+                 QStringLiteral("M001|true"));
+    }
+
     // A deposit of 500 on a bill of 300 with no cash: 200 back in cash.
     void depositAboveTheBill()
     {

@@ -33,7 +33,10 @@ Money pointsEarned(QSqlQuery& q, const QString& bill, const PointsScheme& scheme
              {bill, scheme.code, QStringLiteral("代金券")});
     if (statements) ++*statements;
     const Money counted = q.next() ? Money::fromVariant(q.value(0)) : Money();
-    return perStep->multipliedBy(std::max<int64_t>(0, counted.fen() / step->fen()));
+    bool fits = false;
+    const Money earned = perStep->multipliedBy(std::max<int64_t>(0, counted.fen() / step->fen()), &fits);
+    if (!fits) throw DbError(QStringLiteral("会员设置有误：积分方式的积分分值“%1”使积分超出范围！").arg(scheme.perStepText.trimmed()));
+    return earned;
 }
 
 } // namespace lume::hotel::members

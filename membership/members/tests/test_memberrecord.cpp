@@ -74,7 +74,7 @@ private slots:
                              "||hyjcmx_YNcx||'/'||hyjcmx_scrq||'/'||hyjcmx_bcrq, ',' order by hyjcmx_xmbm) from hyjcmx"),
                  QStringLiteral("M100/1013/0.000/0.000/Y/2024-03-05/2024-03-05,M100/1015/0.000/0.000/Y/2024-03-05/2024-03-05,"
                                 "M100/1018/0.000/0.000/Y/2024-03-05/2024-03-05"));
-        QCOMPARE(memberPhoto(t.db(), QStringLiteral("M100")), d.photo);
+        QCOMPARE(memberPhoto(t.db(), QStringLiteral("M100")), acceptedPhoto(d.photo).bytes);
         QCOMPARE(one(t.db(), "select hycz_bh||'/'||hycz_czje||'/'||hycz_ssje||'/'||hycz_yhje||'/'||hycz_fkfs||'/'||hycz_name"
                              "||'/'||hycz_jbbh from hycz"),
                  QStringLiteral("M100/500.00/500.00/0.00/现金/801/G1"));
@@ -264,7 +264,7 @@ private slots:
                              "||'|'||hy_name||'|'||hy_jp||'|'||hy_ckbh from hy"),
                  QStringLiteral("王大明|银卡|G2|储值卡|150.00|200.00|999.00|801|WDM|C1"));
         QCOMPARE(one(t.db(), "select hy_mm from hy"), PasswordDigest(QStringLiteral("654321")));
-        QCOMPARE(memberPhoto(t.db(), QStringLiteral("M100")), d.photo);
+        QCOMPARE(memberPhoto(t.db(), QStringLiteral("M100")), acceptedPhoto(d.photo).bytes);
         QCOMPARE(one(t.db(), "select count(*) from hyjcmx"), QStringLiteral("3"));
         // The count-card page was open, but the member has count cards now.
         changed.loadedPoints = QStringLiteral("999.00");
@@ -281,7 +281,7 @@ private slots:
         red.save(&buffer, "BMP");
         changed.photo = bmp;
         QVERIFY(changeMember(session(t.db()), changed, false).saved);
-        QCOMPARE(memberPhoto(t.db(), QStringLiteral("M100")), bmp);
+        QCOMPARE(memberPhoto(t.db(), QStringLiteral("M100")), acceptedPhoto(bmp).bytes);
         QCOMPARE(one(t.db(), "select count(*) from hyzp"), QStringLiteral("1"));
         // A loss reported meanwhile is not undone by the state the editor showed.
         QVERIFY(lume::test::exec(t.db(), "update hy set hy_zt='挂失'"));
@@ -407,6 +407,48 @@ private slots:
         QCOMPARE(one(t.db(), "select count(*) from log where log_czy='801' and log_nr like '%M1%'"), QString::number(logRows));
     }
 
+    // The editor's add and change ask their own right of the operator's
+    // string: without it refused, nothing written (no member, no opening
+    // top-up or payment line, no changed name); with it the same draft goes
+    // through.
+    void addAndChangeNeedTheirRights_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("position");
+        QTest::newRow("add") << "add" << right::Add;
+        QTest::newRow("change") << "change" << right::Modify;
+    }
+    void addAndChangeNeedTheirRights()
+    {
+        QFETCH(QString, command);
+        QFETCH(int, position);
+        TestDatabase t;
+        QVERIFY(seedLevelsAndCards(t.db()));
+        MemberDraft d = draft();
+        d.amount = QStringLiteral("500");
+        if (command == u"change") {
+            d.amount = QStringLiteral("0");
+            QVERIFY(addMember(session(t.db()), d).saved);
+            d.name = QStringLiteral("王大明");
+        }
+        const char* state = "select concat_ws('/',(select string_agg(hy_bh||':'||hy_mc||':'||hy_kye,',') from hy),"
+                            "(select count(*) from hycz),(select count(*) from zdfkmxkf))";
+        const QString before = one(t.db(), state);
+        QString rights = QStringLiteral("222222222222");
+        rights[position - 1] = u'1';
+        const auto run = [&](const MemberSession& s) {
+            return command == u"add" ? addMember(s, d) : changeMember(s, d, false);
+        };
+        const SaveResult refused = run(session(t.db(), rights));
+        QVERIFY(!refused.saved);
+        QCOMPARE(refused.message, kNoRight);
+        QCOMPARE(one(t.db(), state), before);
+        const SaveResult granted = run(session(t.db()));
+        QVERIFY2(granted.saved, qPrintable(granted.message));
+        QCOMPARE(one(t.db(), state), command == u"add" ? QStringLiteral("M100:王小明:500.00/1/1")
+                                                        : QStringLiteral("M100:王大明:0.00/0/0"));
+    }
+
     // The member window's money commands each ask their own right of the
     // operator's string: refused, nothing moves; granted, the same request
     // goes through.
@@ -503,9 +545,10 @@ private slots:
         QCOMPARE(written(t.db()), QStringLiteral("0/0/0/0/0"));
     }
 
-    // Only a picture the editor can show again is kept, a large one scaled
-    // down to the stored size; anything else is refused with a message and
-    // writes nothing.
+    // Only a picture the editor can show again is kept, as this program
+    // writes it (JPEG), a large one scaled down to the stored size; whatever
+    // a file carries after its picture is not stored; anything else is
+    // refused with a message and writes nothing.
     void photos_data()
     {
         QTest::addColumn<QByteArray>("bytes");
@@ -521,8 +564,10 @@ private slots:
             return bytes;
         };
         QTest::newRow("no picture") << QByteArray() << QString() << QSize();
-        QTest::newRow("small jpeg kept") << picture(120, 150, "JPG") << QString() << QSize();
-        QTest::newRow("small bitmap kept") << picture(30, 40, "BMP") << QString() << QSize();
+        QTest::newRow("small jpeg kept") << picture(120, 150, "JPG") << QString() << QSize(120, 150);
+        QTest::newRow("small bitmap kept") << picture(30, 40, "BMP") << QString() << QSize(30, 40);
+        QTest::newRow("jpeg followed by 15 MB") << picture(120, 150, "JPG") + QByteArray(15 * 1024 * 1024, 'x')
+                                                << QString() << QSize(120, 150);
         QTest::newRow("large bitmap scaled") << picture(2000, 1000, "BMP") << QString() << QSize(kPhotoWidth, 120);
         QTest::newRow("tall jpeg scaled") << picture(600, 1500, "JPG") << QString() << QSize(120, kPhotoHeight);
         QTest::newRow("text") << QByteArray(5000, 'x') << memberMsg::BadPhoto << QSize();
@@ -554,6 +599,8 @@ private slots:
         QImage image;
         QVERIFY(image.loadFromData(kept, "JPG"));
         QCOMPARE(image.size(), stored);
+        // the picture's own bytes: a frame of this size takes far less than a megabyte
+        QVERIFY2(kept.size() < 1024 * 1024, qPrintable(QString::number(kept.size())));
     }
 };
 

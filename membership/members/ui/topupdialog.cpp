@@ -101,7 +101,12 @@ void TopUpDialog::workOutCredited()
         m_credited->clear();
         return;
     }
-    m_credited->setText(m_rule->credited(paid).toString());
+    // a product beyond any amount leaves nothing to credit: the confirmation says so
+    const std::optional<Money> credited = m_rule->credited(paid);
+    if (credited)
+        m_credited->setText(credited->toString());
+    else
+        m_credited->clear();
 }
 
 bool TopUpDialog::confirm()
@@ -119,6 +124,11 @@ bool TopUpDialog::confirm()
     }
     if (paid < Money() && !askYesNo(QStringLiteral("充值金额为负数将冲减会员储值！"), kTopUpCaption)) return false;
     // a credited amount nobody may type follows the amount paid
+    if (m_rule && !m_rule->editable && !m_rule->credited(paid)) {
+        showInfo(hotel::members::moneyMsg::CreditTooLarge, kTopUpCaption);
+        m_paid->setFocus();
+        return false;
+    }
     if (m_rule && !m_rule->editable) workOutCredited();
     const Money credited = Money::parse(m_credited->text(), &ok);
     if (!ok || !m_rule) {
