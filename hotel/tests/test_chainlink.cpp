@@ -85,6 +85,12 @@ class ChainLinkTest : public QObject {
         return scalar(office(), "select hy_kye||'/'||hy_jf||'/'||hy_xfcs||'/'||hy_ljcz from hy where hy_bh='A1'");
     }
     int queued() const { return queuedRows(local(), kDeskQueue); }
+    // A top-up of A1 in the chain, `amount` paid and credited.
+    hotel::members::TopUpRequest chainTopUp(const char* amount) const
+    {
+        return {QStringLiteral("A1"), Money::parse(amount), Money::parse(amount), QStringLiteral("现金"),
+                QStringLiteral("888"), QStringLiteral("zdfkmxkf"), kNow, ChainQueue{m_settings, kDeskQueue}};
+    }
 
 private slots:
     void init()
@@ -294,12 +300,8 @@ private slots:
         test::FakeMessages messages;
         TestDatabase other(QStringLiteral("second branch"));
         QVERIFY(other.isValid() && seedMember(other.db(), "0"));
-        hotel::members::TopUpRequest r{QStringLiteral("A1"), Money::parse("40"), Money::parse("40"),
-                                       QStringLiteral("现金"), QStringLiteral("888"), QStringLiteral("zdfkmxkf"), kNow,
-                                       ChainQueue{m_settings, kDeskQueue}};
-        const hotel::members::MoneyResult first = hotel::members::topUpMember(local(), r);
-        r.credited = r.paid = Money::parse("2.50");
-        const hotel::members::MoneyResult second = hotel::members::topUpMember(other.db(), r);
+        const hotel::members::MoneyResult first = hotel::members::topUpMember(local(), chainTopUp("40"));
+        const hotel::members::MoneyResult second = hotel::members::topUpMember(other.db(), chainTopUp("2.50"));
         QVERIFY(first.done && second.done);
         // the same queue key in both
         QCOMPARE(scalar(other.db(), "select VA_id from VirtualActionkf"), scalar(local(), "select VA_id from VirtualActionkf"));
@@ -326,15 +328,11 @@ private slots:
     void restartedCounterLeavesTheRowWaiting()
     {
         test::FakeMessages messages;
-        hotel::members::TopUpRequest r{QStringLiteral("A1"), Money::parse("40"), Money::parse("40"),
-                                       QStringLiteral("现金"), QStringLiteral("888"), QStringLiteral("zdfkmxkf"), kNow,
-                                       ChainQueue{m_settings, kDeskQueue}};
-        const hotel::members::MoneyResult first = hotel::members::topUpMember(local(), r);
+        const hotel::members::MoneyResult first = hotel::members::topUpMember(local(), chainTopUp("40"));
         QVERIFY(first.done);
         QCOMPARE(uploadChainAction(context(), first.id), Uploaded);
         QVERIFY(exec(local(), "truncate VirtualActionkf restart identity"));
-        r.credited = r.paid = Money::parse("24.57");
-        const hotel::members::MoneyResult second = hotel::members::topUpMember(local(), r);
+        const hotel::members::MoneyResult second = hotel::members::topUpMember(local(), chainTopUp("24.57"));
         QVERIFY(second.done);
         QCOMPARE(uploadChainAction(context(), second.id), UploadFailed);
         QCOMPARE(messages.last(), chainMsg::IdentityClash);
