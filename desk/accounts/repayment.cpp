@@ -221,7 +221,7 @@ struct Repaying {
     {
         const settlement::PaymentTarget target = repaymentTarget(session, request.workKey, customer);
         QString unusable;
-        if (!session.chain.on() && !settlement::debitStoredValue(q, target, nullptr, &unusable))
+        if (!settlement::debitStoredValue(q, target, nullptr, &unusable, QString(), settlement::chainSpend(session)))
             return unusable.isEmpty() ? repaymentMsg::BalanceTaken : unusable;
         if (!settlement::markVouchersUsed(q, target, Clock::today())) return repaymentMsg::VoucherTaken;
         return QString();

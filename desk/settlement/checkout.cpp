@@ -305,7 +305,7 @@ QString Settling::chargeMemberPayments()
     // the bill's member is locked with the paying cards, before the counters,
     // so the points credited later take no lock of their own
     QString unusable;
-    if (!session.chain.on() && !debitStoredValue(q, target, &s.n, &unusable, member ? card : QString()))
+    if (!debitStoredValue(q, target, &s.n, &unusable, member ? card : QString(), chainSpend(session)))
         return unusable.isEmpty() ? checkoutMsg::BalanceTooLow : unusable;
     if (!markVouchersUsed(q, target, Clock::today(), &s.n)) return checkoutMsg::VoucherTaken;
     return QString();

@@ -16,7 +16,7 @@ inline const QString NeverConsumed = QStringLiteral("此房间尚未消费,确�
 inline const QString DataError = QStringLiteral("操作数据异常,请重试");
 inline const QString Failed = QStringLiteral("宾客离店操作失败,请重试!");
 inline const QString NotUploaded = QStringLiteral(
-    "结账成功,但因网络或其它原因此次充值未能上传到总店，\n建议到主界面菜单中，打开【连锁监控】进行手工上传!");
+    "结账成功,但因网络或其它原因此次结账未能上传到总店，\n建议到主界面菜单中，打开【连锁监控】进行手工上传!");
 inline const QString DepositHeld = QStringLiteral("此房间尚有押金未退，请先结账退还押金！");
 inline const QString Changed = QStringLiteral("此房间已被其它操作员结账或已变动，本次操作未执行！");
 } // namespace completionMsg

@@ -8,6 +8,7 @@
 #include "foundation/base/clock.h"
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/routines.h"
+#include "desk/domain/session.h"
 #include "hotel/catalogue/paymentmethods.h"
 #include "hotel/members/storedvalue.h"
 #include "hotel/numbering/numbers.h"
@@ -84,15 +85,31 @@ VoucherCheck checkVoucher(const QSqlDatabase& db, const PaymentTarget& t, const 
 }
 
 bool debitStoredValue(QSqlQuery& q, const PaymentTarget& t, int* statements, QString* refusal,
-                      const QString& billMember)
+                      const QString& billMember, const ChainSpend& chain)
 {
     const QList<hotel::members::MemberAmount> paid = hotel::members::memberAmounts(
         q,
         QStringLiteral("select trim(zdfkmx_hybh),sum(zdfkmx_fkje) from zdfkmxkftemp where zdfkmx_zdh=:a1 and "
-                       "zdfkmx_czy=:a2 and zdfkmx_fkfs=:a3 group by trim(zdfkmx_hybh)"),
+                       "zdfkmx_czy=:a2 and zdfkmx_fkfs=:a3 group by trim(zdfkmx_hybh) order by 1"),
         {t.billKey, t.operatorCode, kStoredValueMethod}, statements);
-    return hotel::members::debitStoredValue(q, paid, statements, refusal,
-                                            billMember.isEmpty() ? QStringList() : QStringList{billMember});
+    const QStringList alsoLocked = billMember.isEmpty() ? QStringList() : QStringList{billMember};
+    if (!chain.on()) return hotel::members::debitStoredValue(q, paid, statements, refusal, alsoLocked);
+    QStringList cards;
+    for (const hotel::members::MemberAmount& a : paid) cards << a.member;
+    const QString unusable = hotel::members::lockUsableCards(q, cards, alsoLocked, statements);
+    if (refusal) *refusal = unusable;
+    if (!unusable.isEmpty()) return false;
+    for (const hotel::members::MemberAmount& a : paid) {
+        if (!hotel::chain::spendFromHeadOffice(q, chain.queue, chain.headOfficeConnection, a.member, a.amount))
+            return false;
+        if (statements) *statements += 3;
+    }
+    return true;
+}
+
+ChainSpend chainSpend(const Session& session)
+{
+    return {chainQueue(session), hotel::chain::headOfficeConnectionName(session.db)};
 }
 
 QString holdPaymentMethods(QSqlQuery& q, const PaymentTarget& t, const QStringList& ownMethods, int* statements)

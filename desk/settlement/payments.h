@@ -8,9 +8,14 @@
 #include <QString>
 
 #include "foundation/base/money.h"
+#include "hotel/chain/chainlink.h"
 #include "hotel/members/vouchers.h"
 
 class QSqlQuery;
+
+namespace lume::desk {
+class Session;
+}
 
 namespace lume::desk::settlement {
 
@@ -85,8 +90,21 @@ VoucherCheck checkVoucher(const QSqlDatabase& db, const PaymentTarget& target, c
 // was reported lost or disabled (`refusal` says so) or when it did not lower
 // every member's balance (`refusal` left empty). `statements` (when given)
 // grows by the statements run. Throws DbError.
+//
+// In a chain (`chain` on) the money lies at the head office: the cards are
+// locked alike, and each pays only what the head office's balance less the
+// branch's waiting debits of it covers (hotel/chain's spendFromHeadOffice);
+// the local balances stay as they are.
+struct ChainSpend {
+    hotel::chain::ChainQueue queue;
+    QString headOfficeConnection;
+    bool on() const { return queue.on(); }
+};
 bool debitStoredValue(QSqlQuery& query, const PaymentTarget& target, int* statements = nullptr,
-                      QString* refusal = nullptr, const QString& billMember = QString());
+                      QString* refusal = nullptr, const QString& billMember = QString(),
+                      const ChainSpend& chain = {});
+// The session's chain, on its own head-office connection; off outside a chain.
+ChainSpend chainSpend(const Session& session);
 
 // Inside the caller's transaction: holds the payment methods `target`'s work
 // rows and `ownMethods` name (hotel/catalogue's hold), so a method is not

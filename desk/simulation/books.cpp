@@ -358,6 +358,8 @@ void checkHeadOfficeBalances(const QSqlDatabase& db, const QSqlDatabase& office,
             continue;
         }
         const Money balance = Money::fromVariant(atOffice.take(r[0]));
+        if (balance < Money())
+            out << QStringLiteral("member %1: head-office balance %2, below nothing").arg(r[0], balance.toString());
         if (balance != expected)
             out << QStringLiteral("member %1: head-office balance %2 but 5000.00 with its top-ups less its "
                                   "stored-value payments at the branch is %3 (difference %4)")

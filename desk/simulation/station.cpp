@@ -67,6 +67,9 @@ public:
     QStringList texts;
 };
 
+// The card every station of a chain's branch spends down at once.
+const QString kSharedCard = QStringLiteral("M012");
+
 enum class Status { Done, Refused, Skipped, Failed };
 
 struct OpResult {
@@ -196,6 +199,7 @@ private:
         static const QStringList stepFailures = {chainMsg::BillFailed,      chainMsg::PointsFailed,
                                                  chainMsg::StoredValueFailed, chainMsg::RepaymentFailed,
                                                  chainMsg::TopUpFailed,     chainMsg::ReverseFailed,
+                                                 chainMsg::UnknownKindFailed, chainMsg::IdentityClash,
                                                  kServerUnreachable};
         for (const QString& t : m_messages.texts)
             if (stepFailures.contains(t)) {
@@ -600,6 +604,22 @@ private:
         if (due > Money()) {
             if (way < 15) {
                 payOther(settlement::kBankCardMethod, due);
+            } else if (way < 30 && m_chain && chance(50)) {
+                // The overspend race: every station spends the one shared
+                // card down to what it may still pay, as the card dialog
+                // shows it; stations that read it at once race at commit.
+                std::optional<Money> available;
+                try {
+                    QSqlQuery q = newQuery(m_db);
+                    available = hotel::chain::availableAtHeadOffice(
+                        q, chainQueue(*m_session), hotel::chain::headOfficeConnectionName(m_db), kSharedCard);
+                } catch (const DbError&) {
+                }
+                if (available && *available > Money()) {
+                    payOther(settlement::kStoredValueMethod, qMin(due, *available), kSharedCard);
+                    req.memberCard = kSharedCard;
+                    req.memberName = QStringLiteral("会员");
+                }
             } else if (way < 30) {
                 payOther(settlement::kStoredValueMethod, due, member);
                 req.memberCard = member;

@@ -2,6 +2,7 @@
 #include "hotel/chain/chainlink.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QVariant>
@@ -297,6 +298,37 @@ void noteFailure(const UploadContext& c, qint64 id, const QString& why)
         qWarning("noting the chain upload's failure: %s", qPrintable(q.lastError().text()));
 }
 
+// The branch's rows a replay reads, as one snapshot: a reverse checkout
+// committing meanwhile is either wholly seen or not at all, so the head
+// office never refunds a card payment it was never sent. Ends with the scope.
+class LocalSnapshot {
+public:
+    explicit LocalSnapshot(const QSqlDatabase& db) : m_db(db)
+    {
+        if (!m_db.transaction()) throw DbError(m_db.lastError().text());
+        m_open = true;
+        QSqlQuery q = newQuery(m_db);
+        mustExec(q, QStringLiteral("set transaction isolation level repeatable read, read only"));
+    }
+    ~LocalSnapshot() { end(); }
+    LocalSnapshot(const LocalSnapshot&) = delete;
+    LocalSnapshot& operator=(const LocalSnapshot&) = delete;
+    void end()
+    {
+        if (m_open) m_db.rollback();
+        m_open = false;
+    }
+
+private:
+    QSqlDatabase m_db;
+    bool m_open = false;
+};
+
+// The message of a row the head office refused without a step failing.
+struct Refused {
+    QString why;
+};
+
 // Replays one row. Returns UploadFailed or Unreachable, or Uploaded once the
 // row left the local queue.
 UploadResult replayRow(const UploadContext& c, HeadOffice& office, const QueueRow& row)
@@ -307,22 +339,35 @@ UploadResult replayRow(const UploadContext& c, HeadOffice& office, const QueueRo
     }
     QSqlDatabase hodb = office.db();
     Replay replay{c, newQuery(hodb)};
-    QString stepText;
+    // before any step, a failure speaks of the row's own kind
+    QString stepText = failureText(row.kind);
     bool applied = false;
     const auto step = [&stepText](const QString& text, const std::function<void()>& f) {
         stepText = text;
         f();
     };
+    std::optional<LocalSnapshot> snapshot;
     try {
+        snapshot.emplace(c.local);
         if (!hodb.transaction()) throw DbError(hodb.lastError().text());
         // Recorded in the same transaction as its effects: a replay after a
         // crash before the local delete finds it and applies nothing again.
+        // The identity is the branch database's token with the row's queue
+        // and key; its content must match what was recorded under it.
+        const QString digest = row.digest();
         execBound(replay.ho,
-                  QStringLiteral("insert into ChainApplied (ca_fdbs,ca_queue,ca_id,ca_zdh,ca_jzlx,ca_TjTime) "
-                                 "values(:a1,:a2,:a3,:a4,:a5,:a6) on conflict do nothing"),
-                  {{"a1", row.branch}, {"a2", c.queue.table}, {"a3", QString::number(row.id)}, {"a4", row.number},
-                   {"a5", QString::number(row.kind)}, {"a6", replay.now}});
+                  QStringLiteral("insert into ChainApplied (ca_token,ca_fdbs,ca_queue,ca_id,ca_zdh,ca_jzlx,ca_digest,"
+                                 "ca_TjTime) values(:a1,:a2,:a3,:a4,:a5,:a6,:a7,:a8) on conflict do nothing"),
+                  {{"a1", row.token}, {"a2", row.branch}, {"a3", c.queue.table}, {"a4", QString::number(row.id)},
+                   {"a5", row.number}, {"a6", QString::number(row.kind)}, {"a7", digest}, {"a8", replay.now}});
         applied = replay.ho.numRowsAffected() == 0;
+        if (applied) {
+            execBound(replay.ho,
+                      QStringLiteral("select ca_digest from ChainApplied where ca_token=:a1 and ca_queue=:a2 and "
+                                     "ca_id=:a3"),
+                      {{"a1", row.token}, {"a2", c.queue.table}, {"a3", QString::number(row.id)}});
+            if (!replay.ho.next() || replay.ho.value(0).toString() != digest) throw Refused{chainMsg::IdentityClash};
+        }
         // Applied before a crash: the points the head office counted then
         // still have to reach the local bill.
         if (applied && row.kind == int(UploadKind::Checkout)) {
@@ -335,6 +380,7 @@ UploadResult replayRow(const UploadContext& c, HeadOffice& office, const QueueRo
             switch (row.kind) {
             case int(UploadKind::Checkout):
                 step(chainMsg::BillFailed, [&] { replay.copyBill(row.number, row.branch); });
+                if (c.afterBillCopied) c.afterBillCopied(row);
                 step(chainMsg::PointsFailed, [&] { replay.creditPoints(row.number); });
                 step(chainMsg::StoredValueFailed, [&] { replay.debitStoredValue(row.number); });
                 break;
@@ -352,15 +398,22 @@ UploadResult replayRow(const UploadContext& c, HeadOffice& office, const QueueRo
             }
         }
         if (!hodb.commit()) throw DbError(hodb.lastError().text());
+    } catch (const Refused& refused) {
+        hodb.rollback();
+        snapshot.reset();
+        qWarning("chain upload of %s: refused, its identity holds another row", qPrintable(row.number));
+        noteFailure(c, row.id, refused.why);
+        showError(refused.why, chainMsg::ErrorCaption);
+        return UploadFailed;
     } catch (const DbError& e) {
         hodb.rollback();
+        snapshot.reset();
         qWarning("chain upload of %s: %s", qPrintable(row.number), qPrintable(e.message()));
-        const QString shown = stepText.isEmpty() ? (e.connectionLost() ? kServerUnreachable : chainMsg::TopUpFailed)
-                                                 : stepText;
-        noteFailure(c, row.id, shown);
-        showError(shown, chainMsg::ErrorCaption);
+        noteFailure(c, row.id, stepText);
+        showError(stepText, chainMsg::ErrorCaption);
         return UploadFailed;
     }
+    snapshot.reset();
     if (c.afterHeadOfficeCommit) c.afterHeadOfficeCommit(row);
     // The bill's points as the head office counted them, and the row gone,
     // together: a replay of an applied row only deletes it.
@@ -425,22 +478,118 @@ void queueUpload(QSqlQuery& q, const ChainQueue& queue, const QString& number, c
                  UploadKind kind, const QDateTime& at, const QStringList& debtBills)
 {
     if (!queue.on()) return;
+    const QString token = branchToken(q);
     mustExec(q,
              QStringLiteral("insert into ") + queue.table
-                 + QStringLiteral(" (VA_zdh,VA_fdbs,VA_datetime,VA_czy,VA_jzlx,VA_gzdh) values(:a1,:a2,:a3,:a4,:a5,:a6)"),
+                 + QStringLiteral(" (VA_zdh,VA_fdbs,VA_datetime,VA_czy,VA_jzlx,VA_gzdh,VA_token) "
+                                  "values(:a1,:a2,:a3,:a4,:a5,:a6,:a7)"),
              {number, queue.settings.branchId, timeText(at), operatorCode, QString::number(int(kind)),
-              kind == UploadKind::Repayment ? joinCommaList(debtBills) : QStringLiteral("")});
+              kind == UploadKind::Repayment ? joinCommaList(debtBills) : QStringLiteral(""), token});
+}
+
+QString branchToken(QSqlQuery& q)
+{
+    // the first row of a database makes it; a second station at that moment waits and keeps it
+    mustExec(q, QStringLiteral("insert into ChainBranch (cb_key,cb_token) values(1,cast(gen_random_uuid() as varchar)) "
+                               "on conflict do nothing"));
+    mustOpen(q, QStringLiteral("select cb_token from ChainBranch where cb_key=1"));
+    if (!q.next()) throw DbError(QStringLiteral("the branch database has no chain token"));
+    return q.value(0).toString();
+}
+
+Money waitingDebits(QSqlQuery& q, const QString& queueTable, const QString& card)
+{
+    mustOpen(q,
+             QStringLiteral("select (select coalesce(sum(zdfkmx_fkje),0) from zdfkmxkf where zdfkmx_fkfs=:a1 and "
+                            "trim(zdfkmx_hybh)=:a2 and zdfkmx_zdh in (select VA_zdh from ")
+                 + queueTable
+                 + QStringLiteral(" where VA_jzlx in (1,2)))-(select coalesce(sum(hycz_czje),0) from hycz where "
+                                  "hycz_bh=:a2 and hycz_czje<0 and hycz_id in (select VA_zdh from VirtualActionkf "
+                                  "where VA_jzlx=3 union all select VA_zdh from VirtualAction where VA_jzlx=3))"),
+             {kStoredValue, card.trimmed()});
+    return q.next() ? Money::fromVariant(q.value(0)) : Money();
+}
+
+std::optional<Money> headOfficeBalance(const ChainSettings& settings, const QString& headOfficeConnection,
+                                       const QString& card)
+{
+    HeadOffice office(settings, headOfficeConnection);
+    if (!office.connect()) return std::nullopt;
+    try {
+        QSqlQuery ho = newQuery(office.db());
+        mustOpen(ho, QStringLiteral("select coalesce(hy_kye,0) from hy where Hy_Bh=:a1"), {card.trimmed()});
+        return ho.next() ? Money::fromVariant(ho.value(0)) : Money();
+    } catch (const DbError& e) {
+        qWarning("the head office's balance of a card: %s", qPrintable(e.message()));
+        return std::nullopt;
+    }
+}
+
+std::optional<Money> availableAtHeadOffice(QSqlQuery& q, const ChainQueue& queue, const QString& headOfficeConnection,
+                                           const QString& card)
+{
+    // the branch first: a row uploaded between the two reads is then counted twice, never missed
+    const Money waiting = waitingDebits(q, queue.table, card);
+    const std::optional<Money> balance = headOfficeBalance(queue.settings, headOfficeConnection, card);
+    if (!balance) return std::nullopt;
+    return *balance - waiting;
+}
+
+bool spendFromHeadOffice(QSqlQuery& q, const ChainQueue& queue, const QString& headOfficeConnection,
+                         const QString& card, Money amount)
+{
+    const QString number = card.trimmed();
+    std::optional<Money> available = availableAtHeadOffice(q, queue, headOfficeConnection, number);
+    if (!available) {
+        mustOpen(q, QStringLiteral("select cr_available from ChainCardRoom where cr_card=:a1"), {number});
+        if (q.next()) {
+            available = Money::fromVariant(q.value(0));
+        } else {
+            const Money waiting = waitingDebits(q, queue.table, number);
+            mustOpen(q, QStringLiteral("select coalesce(hy_kye,0) from hy where Hy_Bh=:a1"), {number});
+            available = (q.next() ? Money::fromVariant(q.value(0)) : Money()) - waiting;
+        }
+    }
+    if (*available < amount) return false;
+    mustExec(q,
+             QStringLiteral("insert into ChainCardRoom (cr_card,cr_available,cr_time) values(:a1,:a2,:a3) on conflict "
+                            "(cr_card) do update set cr_available=excluded.cr_available,cr_time=excluded.cr_time"),
+             {number, (*available - amount).toString(), timeText(Clock::now())});
+    return true;
+}
+
+QString QueueRow::digest() const
+{
+    // every field in a fixed order, each with its length, so no two contents read alike
+    QByteArray text;
+    for (const QString& f : {number, branch, timeText(at), operatorCode, QString::number(kind), debtBills}) {
+        const QByteArray b = f.toUtf8();
+        text += QByteArray::number(b.size()) + ':' + b + ';';
+    }
+    return QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex());
+}
+
+QString failureText(int kind)
+{
+    switch (kind) {
+    case int(UploadKind::Checkout): return chainMsg::BillFailed;
+    case int(UploadKind::Repayment): return chainMsg::RepaymentFailed;
+    case int(UploadKind::TopUp): return chainMsg::TopUpFailed;
+    case int(UploadKind::Reverse): return chainMsg::ReverseFailed;
+    default: return chainMsg::UnknownKindFailed;
+    }
 }
 
 std::optional<QueueRow> oldestRow(const QSqlDatabase& db, const QString& table)
 {
     QSqlQuery q = newQuery(db);
     mustOpen(q, QStringLiteral("select VA_id,coalesce(VA_zdh,''),coalesce(VA_fdbs,''),VA_datetime,coalesce(VA_czy,''),"
-                               "coalesce(VA_jzlx,0),coalesce(VA_gzdh,''),coalesce(VA_sbyy,'') from ")
+                               "coalesce(VA_jzlx,0),coalesce(VA_gzdh,''),coalesce(VA_sbyy,''),coalesce(VA_token,'') from ")
                     + table + QStringLiteral(" order by VA_datetime,VA_id limit 1"));
     if (!q.next()) return std::nullopt;
     return QueueRow{q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(), q.value(3).toDateTime(),
-                    q.value(4).toString(), q.value(5).toInt(),      q.value(6).toString(), q.value(7).toString()};
+                    q.value(4).toString(), q.value(5).toInt(),      q.value(6).toString(), q.value(7).toString(),
+                    q.value(8).toString()};
 }
 
 int queuedRows(const QSqlDatabase& db, const QString& table)
@@ -460,6 +609,18 @@ bool HeadOffice::connect()
     QSqlDatabase con = QSqlDatabase::contains(m_connection)
                            ? QSqlDatabase::database(m_connection, false)
                            : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_connection);
+    // the station's one connection while it answers and still names the
+    // settings' head office; a new one only when it was lost or they changed
+    const ServerAddress a = parseServerName(m_settings.serverAddress());
+    if (con.isOpen() && con.hostName() == a.host && con.port() == a.port
+        && con.databaseName() == databaseNameFor(m_settings.catalogue()) && con.password() == m_settings.password) {
+        try {
+            QSqlQuery probe = newQuery(con);
+            mustOpen(probe, QStringLiteral("select 1"));
+            return true;
+        } catch (const DbError&) {
+        }
+    }
     return ConnectDatabase(con, m_settings.catalogue(), m_settings.serverAddress(), m_settings.password);
 }
 

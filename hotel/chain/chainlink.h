@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+
+#include "foundation/base/money.h"
 #include <optional>
 
 namespace lume::hotel::chain {
@@ -33,6 +35,11 @@ inline const QString RepaymentFailed = QStringLiteral("挂账回款异常异常�
 inline const QString TopUpFailed = QStringLiteral("充值信息更新异常！");
 inline const QString ReverseFailed = QStringLiteral("反结账操作更新异常！");
 inline const QString Unreachable = QStringLiteral("连接断开");
+// The head office holds a row of this branch database's queue under the same
+// identity with other content (a queue counter started again): not applied.
+inline const QString IdentityClash =
+    QStringLiteral("总店已有同一标识但内容不同的上传记录，此条记录未上传，请核对后处理！");
+inline const QString UnknownKindFailed = QStringLiteral("上传记录类型异常！");
 } // namespace chainMsg
 
 // The chain settings of one business line (the LsSet row), read once at start.
@@ -57,6 +64,9 @@ struct ChainSettings {
 ChainSettings readChainSettings(const QSqlDatabase& db, const QString& key);
 
 enum class UploadKind { Checkout = 1, Repayment = 2, TopUp = 3, Reverse = 4 };
+// What a failure before the first step of a row of `kind` says: the text of
+// that kind's first step.
+QString failureText(int kind);
 
 // Where an operation queues its upload: off unless the settings are on.
 struct ChainQueue {
@@ -85,18 +95,55 @@ struct QueueRow {
     int kind = 0;
     QString debtBills;
     QString failure;   // why its last upload failed; empty when none did
+    QString token;     // the branch database's own token, written with the row
+    // A digest of what the row says, which the head office keeps with its identity.
+    QString digest() const;
 };
 // The oldest row (by time, then key); nothing when the queue is empty. Throws DbError.
 std::optional<QueueRow> oldestRow(const QSqlDatabase& db, const QString& queueTable);
 // How many rows wait. Throws DbError.
 int queuedRows(const QSqlDatabase& db, const QString& queueTable);
 
-// The head-office database, on a second named connection of its own.
+// The branch database's token, made at its first queue row and kept in it:
+// with a row's queue and key it names the row at the head office, so two
+// databases under one branch id never meet. Throws DbError.
+QString branchToken(QSqlQuery& query);
+
+// The stored value the branch's waiting queue rows still take from `card`
+// at the head office: the card's lines of the bills and repayments whose rows
+// wait in `queueTable`, and its negative top-ups waiting in either program's
+// queue. Throws DbError.
+Money waitingDebits(QSqlQuery& query, const QString& queueTable, const QString& card);
+
+// The balance of `card` at the head office (0.00 for a card it does not
+// hold); nothing when the head office cannot be reached. Shows nothing.
+std::optional<Money> headOfficeBalance(const ChainSettings& settings, const QString& headOfficeConnection,
+                                       const QString& card);
+
+// What `card` may still pay in the branch: the head office's balance less the
+// branch's waiting debits of it (read in that order, so a row uploaded
+// meanwhile counts twice, never not at all); nothing when the head office
+// cannot be reached. Throws DbError for the branch's read.
+std::optional<Money> availableAtHeadOffice(QSqlQuery& query, const ChainQueue& queue,
+                                           const QString& headOfficeConnection, const QString& card);
+
+// A stored-value payment of a branch, inside its transaction and after the
+// card's local lock: the card may pay what availableAtHeadOffice leaves.
+// With the head office out of reach, what the branch's last payment from the
+// card left (else the branch's own figure less the waiting debits) stands
+// for it. False, writing nothing, when it does not cover `amount`; otherwise
+// notes what is left. Throws DbError.
+bool spendFromHeadOffice(QSqlQuery& query, const ChainQueue& queue, const QString& headOfficeConnection,
+                         const QString& card, Money amount);
+
+// The head-office database, on a second named connection of its own, kept
+// open across uploads and payments.
 class HeadOffice {
 public:
     HeadOffice(const ChainSettings& settings, const QString& connectionName);
-    // (Re)opens the connection; false, with the connection closed, when the
-    // head office cannot be reached. Shows nothing.
+    // Keeps an open connection that still answers; otherwise (re)opens it.
+    // False, with the connection closed, when the head office cannot be
+    // reached. Shows nothing.
     bool connect();
     QSqlDatabase db() const;
 
@@ -132,6 +179,9 @@ struct UploadContext {
     // Runs after the head office committed a row and before it leaves the
     // local queue; tests throw from it to play a station that dies there.
     std::function<void(const QueueRow&)> afterHeadOfficeCommit;
+    // Runs after a replay copied the bill and before it read its card
+    // payments; tests commit a reverse checkout from it.
+    std::function<void(const QueueRow&)> afterBillCopied;
 };
 
 // Nothing to do when no row of `number` waits. Otherwise replays the oldest

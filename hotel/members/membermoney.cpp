@@ -189,8 +189,12 @@ MoneyResult topUpMember(const QSqlDatabase& db, const TopUpRequest& r, const Bef
             out = refused(moneyMsg::CardNotUsable);
             return false;
         }
-        // in a chain the balance lies at the head office, not in the local row
-        if (!r.chain.on() && m->balance + r.credited < Money()) {
+        // in a chain the balance lies at the head office, not in the local row:
+        // a negative top-up takes only what it holds less the branch's waiting debits
+        if (r.chain.on() ? r.credited < Money()
+                               && !chain::spendFromHeadOffice(q, r.chain, chain::headOfficeConnectionName(db), m->number,
+                                                              -r.credited)
+                         : m->balance + r.credited < Money()) {
             out = refused(moneyMsg::BelowZero, QStringLiteral("eje"));
             return false;
         }

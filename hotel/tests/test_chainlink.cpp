@@ -85,6 +85,12 @@ class ChainLinkTest : public QObject {
         return scalar(office(), "select hy_kye||'/'||hy_jf||'/'||hy_xfcs||'/'||hy_ljcz from hy where hy_bh='A1'");
     }
     int queued() const { return queuedRows(local(), kDeskQueue); }
+    // A top-up of A1 in the chain, `amount` paid and credited.
+    hotel::members::TopUpRequest chainTopUp(const char* amount) const
+    {
+        return {QStringLiteral("A1"), Money::parse(amount), Money::parse(amount), QStringLiteral("现金"),
+                QStringLiteral("888"), QStringLiteral("zdfkmxkf"), kNow, ChainQueue{m_settings, kDeskQueue}};
+    }
 
 private slots:
     void init()
@@ -285,6 +291,130 @@ private slots:
         QCOMPARE(scalar(office(), "select count(*) from ChainApplied"), QStringLiteral("0"));
         QCOMPARE(oldestRow(local(), kDeskQueue)->failure, chainMsg::BillFailed);
         QCOMPARE(queued(), 1);
+    }
+
+    // Two branch databases given one branch id: each has its own token, so
+    // the second's rows are applied, not taken for the first's.
+    void twoDatabasesUnderOneBranchId()
+    {
+        test::FakeMessages messages;
+        TestDatabase other(QStringLiteral("second branch"));
+        QVERIFY(other.isValid() && seedMember(other.db(), "0"));
+        const hotel::members::MoneyResult first = hotel::members::topUpMember(local(), chainTopUp("40"));
+        const hotel::members::MoneyResult second = hotel::members::topUpMember(other.db(), chainTopUp("2.50"));
+        QVERIFY(first.done && second.done);
+        // the same queue key in both
+        QCOMPARE(scalar(other.db(), "select VA_id from VirtualActionkf"), scalar(local(), "select VA_id from VirtualActionkf"));
+        QVERIFY(scalar(other.db(), "select VA_token from VirtualActionkf")
+                != scalar(local(), "select VA_token from VirtualActionkf"));
+
+        QCOMPARE(uploadChainAction(context(), first.id), Uploaded);
+        UploadContext c = context();
+        c.local = other.db();
+        QCOMPARE(uploadChainAction(c, second.id), Uploaded);
+        QCOMPARE(officeMember(), QStringLiteral("242.50/10.00/0/42.50"));
+        QCOMPARE(scalar(office(), "select count(distinct ca_token)||'/'||count(*) from ChainApplied"),
+                 QStringLiteral("2/2"));
+        QCOMPARE(queued() + queuedRows(other.db(), kDeskQueue), 0);
+        QVERIFY(messages.shown().isEmpty());
+        const QString name = headOfficeConnectionName(other.db());
+        if (QSqlDatabase::contains(name)) QSqlDatabase::database(name, false).close();
+        QSqlDatabase::removeDatabase(name);
+    }
+
+    // A queue whose counter starts again (the table recreated, a backup
+    // restored): a row under an applied identity with other content is
+    // refused with why and waits; nothing is lost, nothing applied twice.
+    void restartedCounterLeavesTheRowWaiting()
+    {
+        test::FakeMessages messages;
+        const hotel::members::MoneyResult first = hotel::members::topUpMember(local(), chainTopUp("40"));
+        QVERIFY(first.done);
+        QCOMPARE(uploadChainAction(context(), first.id), Uploaded);
+        QVERIFY(exec(local(), "truncate VirtualActionkf restart identity"));
+        const hotel::members::MoneyResult second = hotel::members::topUpMember(local(), chainTopUp("24.57"));
+        QVERIFY(second.done);
+        QCOMPARE(uploadChainAction(context(), second.id), UploadFailed);
+        QCOMPARE(messages.last(), chainMsg::IdentityClash);
+        QCOMPARE(queued(), 1);
+        QCOMPARE(oldestRow(local(), kDeskQueue)->number, second.id);
+        QCOMPARE(oldestRow(local(), kDeskQueue)->failure, chainMsg::IdentityClash);
+        QCOMPARE(officeMember(), QStringLiteral("240.00/10.00/0/40.00"));
+        // the same row again, as after a crash before its local delete, is still only deleted
+        QVERIFY(exec(office(), "delete from ChainApplied"));
+        QCOMPARE(uploadChainAction(context(), second.id), Uploaded);
+        QCOMPARE(officeMember(), QStringLiteral("264.57/10.00/0/64.57"));
+    }
+
+    // A reverse checkout committed on another connection while the replay
+    // of the checkout runs: the replay sends the bill, its lines and its
+    // card payment as they stood together, and the reversal gives back only
+    // what was debited.
+    void reverseCheckoutDuringTheReplay()
+    {
+        QVERIFY(seedBill(local(), "ZD1"));
+        QVERIFY(queue("ZD1", UploadKind::Checkout));
+        const QSqlDatabase other = m_local->openSecondConnection(QStringLiteral("reversing station"));
+        UploadContext c = context();
+        int reversed = 0;
+        c.afterBillCopied = [&](const QueueRow&) {
+            if (reversed++) return;
+            QSqlQuery q(other);
+            QVERIFY(q.exec("begin"));
+            QVERIFY(q.exec("delete from zdfkmxkf where zdfkmx_zdh='ZD1'"));
+            QVERIFY(q.exec("delete from zdjlkf where zdjl_zdh='ZD1'"));
+            try {
+                queueUpload(q, ChainQueue{m_settings, kDeskQueue}, "ZD1", "888", UploadKind::Reverse, kNow.addSecs(1));
+            } catch (const DbError&) {
+                QFAIL("queueing the reversal");
+            }
+            QVERIFY(q.exec("commit"));
+        };
+        QCOMPARE(uploadChainAction(c, "ZD1"), Uploaded);
+        QCOMPARE(reversed, 1);
+        QCOMPARE(queued(), 0);
+        QCOMPARE(officeMember(), QStringLiteral("200.00/10.00/1/0.00"));
+        QCOMPARE(scalar(office(), "select count(*) from zdfkmxkf"), QStringLiteral("0"));
+    }
+
+    // A failure before any step names the row's own kind.
+    void failureBeforeAStepNamesTheKind_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("checkout") << int(UploadKind::Checkout) << chainMsg::BillFailed;
+        QTest::newRow("repayment") << int(UploadKind::Repayment) << chainMsg::RepaymentFailed;
+        QTest::newRow("top-up") << int(UploadKind::TopUp) << chainMsg::TopUpFailed;
+        QTest::newRow("reversal") << int(UploadKind::Reverse) << chainMsg::ReverseFailed;
+    }
+    void failureBeforeAStepNamesTheKind()
+    {
+        QFETCH(int, kind);
+        test::FakeMessages messages;
+        QVERIFY(exec(office(), "alter table ChainApplied rename to ChainApplied_gone"));
+        QVERIFY(queue("N1", UploadKind(kind)));
+        QCOMPARE(uploadChainAction(context(), "N1"), UploadFailed);
+        QTEST(messages.last(), "text");
+        QTEST(oldestRow(local(), kDeskQueue)->failure, "text");
+    }
+
+    // The station keeps one head-office connection: it is used again while
+    // it answers and made again once the head office was restarted.
+    void oneHeadOfficeConnection()
+    {
+        HeadOffice office(m_settings, headOfficeConnectionName(local()));
+        QVERIFY(office.connect());
+        const QString pid = scalar(office.db(), "select pg_backend_pid()");
+        QVERIFY(seedBill(local(), "ZD1"));
+        QVERIFY(queue("ZD1", UploadKind::Checkout));
+        QCOMPARE(uploadChainAction(context(), "ZD1"), Uploaded);
+        QCOMPARE(scalar(office.db(), "select pg_backend_pid()"), pid);
+        // the head office's server drops it, as a restart does
+        QVERIFY(exec(this->office(), "select pg_terminate_backend(" + pid + ")"));
+        QVERIFY(queue("ZD1", UploadKind::Reverse));
+        QCOMPARE(uploadChainAction(context(), "ZD1"), Uploaded);
+        QVERIFY(scalar(office.db(), "select pg_backend_pid()") != pid);
+        QCOMPARE(officeMember(), QStringLiteral("200.00/10.00/1/0.00"));
     }
 
     // A repayment: its bill, shares and card payment, and the debt bills as

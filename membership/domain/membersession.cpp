@@ -40,6 +40,11 @@ hotel::chain::ChainQueue topUpQueue(const MemberSession& session)
     return {session.chain, hotel::chain::kMembershipQueue};
 }
 
+std::optional<Money> headOfficeBalance(const MemberSession& session, const QString& number)
+{
+    return hotel::chain::headOfficeBalance(session.chain, hotel::chain::headOfficeConnectionName(session.db), number);
+}
+
 hotel::chain::UploadContext topUpUpload(const MemberSession& session)
 {
     hotel::chain::UploadContext c;

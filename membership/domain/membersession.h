@@ -71,10 +71,17 @@ inline const QString ChainNotAvailable =
     QStringLiteral("本营业类别设置了连锁会员，本程序暂不支持连接总店会员库，将使用本店会员资料。");
 } // namespace startMsg
 inline const QString kNoRight = QStringLiteral("您无此操作权限！");
+// In a chain the member's money lies at the head office, which this program
+// does not change: transfers and card changes are refused with this.
+inline const QString kChainRefused =
+    QStringLiteral("本营业类别设置了连锁会员，会员储值在总店，转账和换卡请到总店办理！");
 
 // In a chain: where a top-up queues its upload, and the upload of that
 // queue (top-ups only, the waiting-row message of this program).
 hotel::chain::ChainQueue topUpQueue(const MemberSession& session);
+// In a chain: member `number`'s balance at the head office, on the program's
+// own head-office connection; nothing when it cannot be reached.
+std::optional<Money> headOfficeBalance(const MemberSession& session, const QString& number);
 hotel::chain::UploadContext topUpUpload(const MemberSession& session);
 inline const QString kTopUpWaiting = QStringLiteral(
     "提交本次收银信息到总店服务器时，发现存在更早的会员收银信息尚未审核提交，为确保会员消费信息的准确性，\n"

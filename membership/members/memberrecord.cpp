@@ -374,6 +374,13 @@ hotel::members::MoneyResult noRight()
     return r;
 }
 
+hotel::members::MoneyResult refusedInAChain()
+{
+    hotel::members::MoneyResult r;
+    r.message = kChainRefused;
+    return r;
+}
+
 } // namespace
 
 hotel::members::MoneyResult topUp(const MemberSession& s, const hotel::members::TopUpRequest& request)
@@ -391,6 +398,7 @@ hotel::members::MoneyResult renewCountCard(const MemberSession& s, const hotel::
 hotel::members::MoneyResult transfer(const MemberSession& s, const hotel::members::TransferRequest& request)
 {
     if (!s.granted(right::Transfer)) return noRight();
+    if (s.chain.on()) return refusedInAChain();
     return hotel::members::transferBalance(s.db, request);
 }
 
@@ -404,6 +412,7 @@ hotel::members::MoneyResult changePassword(const MemberSession& s, const QString
 hotel::members::MoneyResult changeCard(const MemberSession& s, const hotel::members::CardChangeRequest& request)
 {
     if (!s.granted(right::CardChange)) return noRight();
+    if (s.chain.on()) return refusedInAChain();
     return hotel::members::changeCard(s.db, request);
 }
 

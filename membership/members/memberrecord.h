@@ -114,7 +114,8 @@ SaveResult clearPassword(const MemberSession& s, const QString& number);
 
 // The money commands of the member window, each refused ("您无此操作权限！")
 // unless the operator holds its right (top-up and renewal: 充值; transfer;
-// password; card change), then the shared member-money rule.
+// password; card change), then the shared member-money rule. In a chain a
+// transfer and a card change are refused (kChainRefused).
 hotel::members::MoneyResult topUp(const MemberSession& s, const hotel::members::TopUpRequest& request);
 hotel::members::MoneyResult renewCountCard(const MemberSession& s, const hotel::members::RenewalRequest& request);
 hotel::members::MoneyResult transfer(const MemberSession& s, const hotel::members::TransferRequest& request);

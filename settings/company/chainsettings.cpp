@@ -1,6 +1,7 @@
 // Loading, testing and saving a business line's chain settings.
 #include "settings/company/chainsettings.h"
 
+#include <QRegularExpression>
 #include <QSqlQuery>
 
 #include "foundation/base/gbk.h"
@@ -29,6 +30,19 @@ bool loadChainRow(const QSqlDatabase& db, const QString& programCode, ChainRow* 
     }
 }
 
+namespace {
+
+// "host" or "host:port" with a port a connection can take.
+bool portInRange(const QString& address)
+{
+    if (address.count(u':') != 1) return true;
+    bool ok = false;
+    const int port = address.mid(address.indexOf(u':') + 1).trimmed().toInt(&ok);
+    return ok && port >= 1 && port <= 65535;
+}
+
+} // namespace
+
 ChainSaveResult saveChainRow(const SettingsSession& session, const ChainRow& row)
 {
     if (const QString no = pageRefusal(kChainSettingsPage, session.account); !no.isEmpty()) return {false, no, {}, false};
@@ -36,10 +50,13 @@ ChainSaveResult saveChainRow(const SettingsSession& session, const ChainRow& row
     ChainSaveResult out;
     if (row.on) {
         if (row.server.trimmed().isEmpty()) return {false, chainMsg::NoServer, QStringLiteral("edtZdSqlIp")};
-        if (gbk::byteWidth(row.branchId) != 4) return {false, chainMsg::BranchLength, QStringLiteral("edtFdBs")};
+        // the id as it is saved: blanks around it do not count, blanks in it are refused
+        const QString branch = row.branchId.trimmed();
+        if (gbk::byteWidth(branch) != 4 || branch.contains(QRegularExpression(QStringLiteral("\\s"))))
+            return {false, chainMsg::BranchLength, QStringLiteral("edtFdBs")};
         // a connection of its own: the program's stays as it is
-        const hotel::chain::ChainSettings s{QStringLiteral("Y"), row.server.trimmed(), row.password.trimmed(),
-                                            row.branchId.trimmed()};
+        const hotel::chain::ChainSettings s{QStringLiteral("Y"), row.server.trimmed(), row.password.trimmed(), branch};
+        if (!portInRange(s.serverAddress())) return {false, chainMsg::BadPort, QStringLiteral("edtZdSqlIp")};
         const QString name = db.connectionName() + QStringLiteral("#chaintest");
         bool reached = false;
         {

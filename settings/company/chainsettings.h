@@ -17,6 +17,7 @@ namespace chainMsg {
 inline const QString Caption = QStringLiteral("信息提示");
 inline const QString NoServer = QStringLiteral("请设置总店SQL服务器IP");
 inline const QString BranchLength = QStringLiteral("分店标识必须是四个字符组成(字母或数字均可)");
+inline const QString BadPort = QStringLiteral("总店SQL服务器端口必须是1至65535之间的数字");
 inline const QString TestFailed =
     QStringLiteral("连接总店SQL服务器失败,请确认是否已装载总店SQL数据库,\n以及设置的总店SQL服务器IP和密码是否正确");
 inline const QString Saved = QStringLiteral("保存成功,请重新启动软件！");

@@ -69,6 +69,10 @@ private slots:
         QTest::newRow("five letters") << "BJABC" << false;
         QTest::newRow("four letters and digits") << "BJ01" << true;
         QTest::newRow("two Chinese characters") << "北京" << true;
+        QTest::newRow("two letters in blanks") << " B1 " << false;
+        QTest::newRow("four letters in blanks") << " BJ01 " << true;
+        QTest::newRow("four blanks") << "    " << false;
+        QTest::newRow("a blank inside") << "B J1" << false;
     }
     void branchIdentifier()
     {
@@ -79,7 +83,7 @@ private slots:
         QCOMPARE(m_messages->last(), saved ? chainMsg::Saved : chainMsg::BranchLength);
         QCOMPARE(m_messages->shown().last().caption, chainMsg::Caption);
         QCOMPARE(rows(), saved ? QStringLiteral("kf/Y/") + test::testServer().serverName() + u'/' + m_db->name() + u'/'
-                                     + branch + QStringLiteral("/N/1")
+                                     + branch.trimmed() + QStringLiteral("/N/1")
                                : QString());
     }
 
@@ -93,6 +97,12 @@ private slots:
         p->serverEdit->setText(QStringLiteral("  "));
         QVERIFY(!p->save());
         QCOMPARE(m_messages->last(), chainMsg::NoServer);
+        // a port no connection can take is told as such, not as a failed test
+        for (const char* port : {"0", "65536", "99999999999", "x"}) {
+            p->serverEdit->setText(QStringLiteral("127.0.0.1:") + QLatin1String(port) + QStringLiteral("/hq"));
+            QVERIFY(!p->save());
+            QCOMPARE(m_messages->last(), chainMsg::BadPort);
+        }
         QCOMPARE(rows(), QString());
     }
 

@@ -42,12 +42,20 @@ bool seedCard(const QSqlDatabase& db, const QString& balance)
 class ChainBranchSuiteTest : public QObject {
     Q_OBJECT
 
-    bool officeReachable(const QString& name, bool reachable)
+    // Out of reach as a stopped server is: new connections refused and the
+    // open ones (but the test's own `reader`) dropped; or reachable again.
+    bool officeReachable(const TestDatabase& office, bool reachable)
     {
+        const QString reader = scalar(office.db(), "select pg_backend_pid()");
         QSqlDatabase admin = test::openAdminConnection(QStringLiteral("chain-suite-admin"));
-        const bool ok = lume::test::exec(admin, QStringLiteral("alter database ") + name
-                                                    + (reachable ? QStringLiteral(" allow_connections true")
-                                                                 : QStringLiteral(" allow_connections false")));
+        bool ok = lume::test::exec(admin, QStringLiteral("alter database ") + office.name()
+                                              + (reachable ? QStringLiteral(" allow_connections true")
+                                                           : QStringLiteral(" allow_connections false")));
+        if (ok && !reachable)
+            ok = lume::test::exec(admin,
+                                  "select count(pg_terminate_backend(pid)) from pg_stat_activity where datname=:a1 "
+                                  "and pid<>cast(:a2 as integer)",
+                                  {office.name(), reader});
         admin.close();
         return ok;
     }
@@ -107,7 +115,7 @@ private slots:
         QCOMPARE(scalar(branch.db(), "select hy_kye from hy where hy_bh='VIP8'"), QStringLiteral("0.00"));
 
         // The head office stops taking connections: Cardlume's and the desk's top-ups wait.
-        QVERIFY(officeReachable(office.name(), false));
+        QVERIFY(officeReachable(office, false));
         Clock::set(kNow.addSecs(60), true);
         QVERIFY(topUpInCardlume(QStringLiteral("30")));
         QCOMPARE(messages.texts(), QStringList{membership::kTopUpNotUploaded});
@@ -121,7 +129,7 @@ private slots:
 
         // Back again: the desk's monitor uploads both queues.
         messages.clear();
-        QVERIFY(officeReachable(office.name(), true));
+        QVERIFY(officeReachable(office, true));
         auto* monitor = new desk::ChainMonitorWindow(*desk);
         monitor->show();
         QCOMPARE(monitor->countLabel->text(), QStringLiteral("2"));

@@ -214,7 +214,10 @@ void MemberCardDialog::checkPassword()
         try {
             const std::optional<hotel::members::Member> there =
                 hotel::members::findMember(*m_office, m_member->number, false, false);
-            m_member->balance = there ? there->balance : Money();
+            // less what the branch's waiting uploads still take from it there
+            QSqlQuery q = newQuery(s.db);
+            m_member->balance =
+                there ? there->balance - hotel::chain::waitingDebits(q, chainQueue(s).table, m_member->number) : Money();
         } catch (const DbError&) {
             showInfo(hotel::chain::chainMsg::Disconnected);
             return;

@@ -509,6 +509,31 @@ private slots:
         QVERIFY(one(db, state) != before);
     }
 
+    // In a chain the member's money lies at the head office, which this
+    // program does not change: a transfer and a card change are refused with
+    // why, and nothing moves at the branch.
+    void chainRefusesTransfersAndCardChanges()
+    {
+        using namespace lume::hotel::members;
+        using lume::test::insertRow;
+        TestDatabase t;
+        const QSqlDatabase db = t.db();
+        for (const char* number : {"A1", "B1"})
+            QVERIFY(insertRow(db, "hy", {{"hy_bh", number}, {"hy_mc", "会员"}, {"hy_lxbh", "cz"}, {"hy_zt", "正常"},
+                                         {"hy_kye", "500"}, {"hy_mm", PasswordDigest(QStringLiteral("123456"))}}));
+        MemberSession s = session(db);
+        s.chain.mode = QStringLiteral("Y");
+        const char* state = "select concat_ws('/',(select string_agg(hy_bh||':'||hy_kye, ',' order by hy_bh) from hy),"
+                            "(select count(*) from hyzz),(select count(*) from hyhk))";
+        const QString before = one(db, state);
+        const MoneyResult moved = transfer(s, TransferRequest{"A1", "B1", Money::parse("100"), "123456", "801", kNow});
+        const MoneyResult changed = changeCard(s, CardChangeRequest{"A1", "A9", "123456", "801", kNow});
+        QVERIFY(!moved.done && !changed.done);
+        QCOMPARE(moved.message, kChainRefused);
+        QCOMPARE(changed.message, kChainRefused);
+        QCOMPARE(one(db, state), before);
+    }
+
     // The password pair as the editor checks it on leaving the confirmation:
     // six GBK bytes, so three Chinese characters pass.
     void passwordPairs_data()

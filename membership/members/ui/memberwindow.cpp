@@ -86,6 +86,11 @@ MemberWindow::MemberWindow(const MemberSession& session, QWidget* parent)
     auto* groupText = namedButton("butqfdx", QStringLiteral("群发短信"), page);
     commands->addWidget(groupText);
     commands->addStretch();
+    // in a chain the local balances stand still: the head office's is shown
+    m_officeBalance = new QLabel(page);
+    m_officeBalance->setObjectName(QStringLiteral("LblZdye"));
+    m_officeBalance->setVisible(m_session.chain.on());
+    commands->addWidget(m_officeBalance);
     auto* right = new QVBoxLayout;
     right->addLayout(commands);
     right->addLayout(searchRow);
@@ -358,6 +363,12 @@ void MemberWindow::followRow()
     const int row = currentRow();
     const QString state = row < 0 ? QString() : m_members.rows().text(row, QStringLiteral("hy_zt")).trimmed();
     m_loss->setText(state == kStateLost ? QStringLiteral("撤消挂失") : QStringLiteral("挂失"));
+    if (!m_session.chain.on()) return;
+    const QString number = row < 0 ? QString() : m_members.rows().text(row, QStringLiteral("hy_bh"));
+    const std::optional<Money> balance = number.isEmpty() ? std::nullopt : headOfficeBalance(m_session, number);
+    m_officeBalance->setText(number.isEmpty() ? QString()
+                             : balance        ? QStringLiteral("总店余额：") + balance->toString()
+                                              : QStringLiteral("总店余额：") + hotel::chain::chainMsg::Unreachable);
 }
 
 void MemberWindow::selectNumber(const QString& number)

@@ -14,6 +14,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
@@ -105,6 +106,7 @@ private:
     QTableView* m_grid;
     QPushButton *m_add, *m_modify, *m_delete, *m_loss, *m_clearPassword;
     QPushButton *m_topUp, *m_renew, *m_password, *m_transfer, *m_cardChange;
+    QLabel* m_officeBalance = nullptr;
     BalanceList* m_balanceList = nullptr;
     RecordPage* m_topUps = nullptr;
     RecordPage* m_transfers = nullptr;

@@ -12,6 +12,9 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <latch>
+
 #include "desk/accounts/repayment.h"
 #include "desk/accounts/tests/debtfixture.h"
 #include "desk/accounts/ui/accountcommands.h"
@@ -36,6 +39,7 @@
 #include "testsupport/desksession.h"
 #include "testsupport/fakemessages.h"
 #include "testsupport/localgateway.h"
+#include "testsupport/stations.h"
 #include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"
 
@@ -132,13 +136,20 @@ class ChainBranchTest : public QObject {
         return one(branch(), "select coalesce(string_agg(VA_jzlx||':'||VA_zdh,',' order by VA_datetime,VA_id),'') "
                              "from VirtualActionkf");
     }
-    // The head office refuses new connections, as a stopped server does, or takes them again.
+    // The head office refuses new connections and drops the open ones (but
+    // the test's own), as a stopped server does, or takes them again.
     bool officeReachable(bool reachable)
     {
+        const QString reader = one(office(), "select pg_backend_pid()");
         QSqlDatabase admin = test::openAdminConnection(QStringLiteral("chain-admin"));
-        const bool ok = exec(admin, QStringLiteral("alter database ") + m_office->name()
-                                        + (reachable ? QStringLiteral(" allow_connections true")
-                                                     : QStringLiteral(" allow_connections false")));
+        bool ok = exec(admin, QStringLiteral("alter database ") + m_office->name()
+                                  + (reachable ? QStringLiteral(" allow_connections true")
+                                               : QStringLiteral(" allow_connections false")));
+        if (ok && !reachable)
+            ok = exec(admin,
+                      "select count(pg_terminate_backend(pid)) from pg_stat_activity where datname=:a1 and "
+                      "pid<>cast(:a2 as integer)",
+                      {m_office->name(), reader});
         admin.close();
         return ok;
     }
@@ -515,6 +526,82 @@ private slots:
         BillsWindow w(*m_session, services);
         w.findChild<QAction*>(QStringLiteral("NBdzd"))->trigger();
         QCOMPARE(messages.texts(), QStringList{hotel::chain::chainMsg::Disconnected});
+    }
+
+    // Two stations spend one card at once while the head office is out of
+    // reach, 30.00 each from the 50.00 it holds: the second waits for the
+    // first's member lock, counts its waiting debit and is refused. With the
+    // head office back its balance less that debit still refuses a third;
+    // drained, the head office's card holds 20.00, never less than nothing.
+    void twoStationsSpendOneCard()
+    {
+        lume::test::StationMessages messages;
+        QVERIFY(exec(office(), "update hy set hy_kye=50 where hy_bh='M001'"));
+        QVERIFY(exec(branch(), "update hy set hy_kye=50 where hy_bh='M001'"));
+        const QStringList rooms{QStringLiteral("B305"), QStringLiteral("B306"), QStringLiteral("B303")};
+        for (const QString& room : rooms) QVERIFY(stayWithTwoOrders(branch(), room, Money::fromFen(20000)).ok);
+        QVERIFY(officeReachable(false));
+        std::latch ready(2);
+        std::atomic_bool holding{false};
+        QString bills[2], errors[2];
+        QVERIFY(test::runStations(*m_branch, 2, [&](int i, QSqlDatabase db) {
+            auto session = test::deskSession(db);
+            session->account.code = QStringLiteral("80%1").arg(i + 1);
+            loadChain(*session);
+            QStringList stays;
+            ready.arrive_and_wait();
+            // the first to reach its commit holds it until the other waits on a lock
+            bills[i] = settleForMember(
+                *session, rooms.at(i),
+                [&holding, db](QSqlQuery&) {
+                    if (!holding.exchange(true)) test::holdUntilAnotherWaits(db);
+                },
+                &stays, &errors[i]);
+            const QString office = hotel::chain::headOfficeConnectionName(db);
+            if (QSqlDatabase::contains(office)) QSqlDatabase::database(office, false).close();
+            QSqlDatabase::removeDatabase(office);
+        }));
+        QCOMPARE(int(bills[0].isEmpty()) + int(bills[1].isEmpty()), 1);
+        QCOMPARE(errors[0] + errors[1], settlement::checkoutMsg::BalanceTooLow);
+        QCOMPARE(one(branch(), "select count(*) from VirtualActionkf"), QStringLiteral("1"));
+
+        QVERIFY(officeReachable(true));
+        QStringList stays;
+        QString error;
+        QVERIFY(settleForMember(*m_session, rooms.at(2), {}, &stays, &error).isEmpty());
+        QCOMPARE(error, settlement::checkoutMsg::BalanceTooLow);
+        QVERIFY(hotel::chain::drainQueue(chainUpload(*m_session)));
+        QCOMPARE(queue(), QString());
+        QCOMPARE(one(office(), "select hy_kye from hy where hy_bh='M001'"), QStringLiteral("20.00"));
+        // with nothing waiting the head office's 20.00 is what the card pays from
+        QVERIFY(exec(branch(), "delete from zdfkmxkftemp"));
+        QVERIFY(settleForMember(*m_session, rooms.at(2), {}, &stays, &error).isEmpty());
+        QCOMPARE(error, settlement::checkoutMsg::BalanceTooLow);
+    }
+
+    // A negative top-up in a chain takes only what the head office holds
+    // less the branch's waiting debits.
+    void negativeTopUpAgainstTheHeadOffice()
+    {
+        FakeMessages messages;
+        QVERIFY(exec(office(), "update hy set hy_kye=50 where hy_bh='M001'"));
+        QVERIFY(stayWithTwoOrders(branch(), "B305", Money::fromFen(20000)).ok);
+        QStringList stays;
+        QString error;
+        QVERIFY2(!settleForMember(*m_session, "B305", {}, &stays, &error).isEmpty(), qPrintable(error));
+        const auto takeBack = [this](const char* amount) {
+            return hotel::members::topUpMember(
+                branch(), hotel::members::TopUpRequest{"M001", Money::parse(amount), Money::parse(amount), "现金", "888",
+                                                       "zdfkmxkf", Clock::now(), chainQueue(*m_session)});
+        };
+        QVERIFY(!takeBack("-20.01").done);
+        QCOMPARE(one(branch(), "select count(*) from hycz"), QStringLiteral("0"));
+        const hotel::members::MoneyResult r = takeBack("-20.00");
+        QVERIFY2(r.done, qPrintable(r.message));
+        // the waiting take-back counts as well
+        QVERIFY(!takeBack("-0.01").done);
+        QVERIFY(hotel::chain::drainQueue(chainUpload(*m_session)));
+        QCOMPARE(one(office(), "select hy_kye from hy where hy_bh='M001'"), QStringLiteral("0.00"));
     }
 
     // The chain off: the monitor says so, shows nothing else and uploads nothing.

@@ -265,6 +265,41 @@ private slots:
         QCOMPARE(w.findChild<QPushButton*>("butgs")->text(), QStringLiteral("撤消挂失"));
     }
 
+    // In a chain the window shows the head office's balance of the chosen
+    // member (or that it is out of reach) and refuses transfers and card
+    // changes, which it could not send there.
+    void inAChain()
+    {
+        TestDatabase t;
+        TestDatabase office(QStringLiteral("member office"));
+        QVERIFY(office.isValid());
+        QVERIFY(seedLevelsAndCards(t.db()));
+        QVERIFY(addMember(session(t.db()), draft(QStringLiteral("M1"))).saved);
+        QVERIFY(lume::test::exec(t.db(), "update hy set hy_kye=20"));
+        QVERIFY(lume::test::exec(office.db(), "insert into hy (hy_bh,hy_mc,hy_kye) values ('M1','会员',345.67)"));
+        FakeMessages messages;
+        MemberSession s = session(t.db());
+        const test::TestServer server = test::testServer();
+        s.chain = {QStringLiteral("Y"), server.serverName() + u'/' + office.name(), server.password,
+                   QStringLiteral("BJ01")};
+        {
+            MemberWindow w(s);
+            QCOMPARE(w.currentNumber(), QStringLiteral("M1"));
+            QCOMPARE(w.findChild<QLabel*>("LblZdye")->text(), QStringLiteral("总店余额：345.67"));
+            for (const char* command : {"butzz", "buthk"}) {
+                click(&w, command);
+                QCOMPARE(messages.last(), kChainRefused);
+            }
+            QCOMPARE(one(t.db(), "select count(*) from hyzz"), QStringLiteral("0"));
+        }
+        s.chain.server = server.serverName() + QStringLiteral("/no_such_office");
+        MemberWindow w(s);
+        QCOMPARE(w.findChild<QLabel*>("LblZdye")->text(), QStringLiteral("总店余额：连接断开"));
+        const QString name = hotel::chain::headOfficeConnectionName(t.db());
+        if (QSqlDatabase::contains(name)) QSqlDatabase::database(name, false).close();
+        QSqlDatabase::removeDatabase(name);
+    }
+
     // The advanced query and the balance list fill the one member list.
     void queriesShareTheList()
     {
