@@ -225,7 +225,7 @@ ListQuery countBalances(const QString& levelCode, const QString& text, const QSt
         q.sql += QStringLiteral(" and hyjcmx_xmmc ilike :a%1").arg(q.params.size() + 1);
         q.params << contained(item.trimmed());
     }
-    q.sql += QStringLiteral(" order by hyjcmx_hybh");
+    q.sql += QStringLiteral(" order by hyjcmx_hybh,hyjcmx_bh");
     return q;
 }
 
@@ -251,7 +251,7 @@ ListQuery billLines(const QString& settledLineTable, const QString& billNumber)
     static const QStringList lineTables = {QStringLiteral("xfxxed"), QStringLiteral("xfxxedkf"), QStringLiteral("xfxxedxy")};
     if (!lineTables.contains(settledLineTable))
         throw DbError(QStringLiteral("no settled-line table for the business line: ") + settledLineTable);
-    return {QStringLiteral("select * from ") + settledLineTable + QStringLiteral(" where xfxx_jzdh=:a1"), {billNumber}};
+    return {QStringLiteral("select * from ") + settledLineTable + QStringLiteral(" where xfxx_jzdh=:a1 order by xfxx_xh"), {billNumber}};
 }
 
 QList<Level> memberLevels(const QSqlDatabase& db)
