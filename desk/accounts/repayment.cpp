@@ -112,7 +112,7 @@ RepaymentOpening openRepayment(Session& session, const QStringList& bills)
 
         mustOpen(q,
                  QStringLiteral("select fkfs_bh,fkfs_mc from fkfs where Fkfs_mc<>:a1 and Fkfs_mc<>:a2 and Fkfs_mc<>:a3 "
-                                "and Fkfs_mc<>:a4 and Fkfs_mc<>:a5 and Fkfs_mc<>:a6 order by Fkfs_sx limit 3"),
+                                "and Fkfs_mc<>:a4 and Fkfs_mc<>:a5 and Fkfs_mc<>:a6 order by Fkfs_sx,fkfs_bh limit 3"),
                  {settlement::kCashMethod, settlement::kStoredValueMethod, settlement::kVoucherMethod, settlement::kBankCardMethod, QStringLiteral("会员挂账"),
                   QStringLiteral("免单金额")});
         while (q.next()) o.otherMethods << PaymentMethod{q.value(0).toString(), q.value(1).toString()};

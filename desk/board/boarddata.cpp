@@ -234,12 +234,12 @@ FilterMenus loadFilterMenus(const QSqlDatabase& db)
     menus.typeCodes << QStringLiteral("all");
     menus.areaCodes << QStringLiteral("all");
     QSqlQuery q = newQuery(db);
-    if (OpenSQL(q, QStringLiteral("select Ctlx_bh,Ctlx_mc from ctlxkf")))
+    if (OpenSQL(q, QStringLiteral("select Ctlx_bh,Ctlx_mc from ctlxkf order by Ctlx_bh")))
         while (q.next()) {
             menus.types.append({q.value(0).toString(), q.value(1).toString()});
             menus.typeCodes << q.value(0).toString();
         }
-    if (OpenSQL(q, QStringLiteral("select Ctqy_bh,Ctqy_mc from ctqykf")))
+    if (OpenSQL(q, QStringLiteral("select Ctqy_bh,Ctqy_mc from ctqykf order by Ctqy_bh")))
         while (q.next()) {
             menus.areas.append({q.value(0).toString(), q.value(1).toString()});
             menus.areaCodes << q.value(0).toString();

@@ -53,7 +53,7 @@ QList<UnitListRow> searchUnits(const QSqlDatabase& db, const QString& text)
             " or Xydw_mobile ilike :a5)");
         for (int i = 0; i < 5; ++i) params << u'%' + t + u'%';
     }
-    sql += QStringLiteral(" order by Xydw_begindate desc");
+    sql += QStringLiteral(" order by Xydw_begindate desc,Xydw_bh");
     QSqlQuery q = newQuery(db);
     mustOpen(q, sql, params);
     QList<UnitListRow> out;
@@ -71,7 +71,7 @@ QList<PayerStay> staysOfPayer(const QSqlDatabase& db, const QString& payerCode)
     QSqlQuery q = newQuery(db);
     mustOpen(q,
              QStringLiteral("select Ktdjxx_jdsj,ktdjxx_ctbh,ktdjxx_dzfj,Ktdjxx_zkbl,Ktdjxx_ldsj,Ktdjxx_mrf,"
-                            "Ktdjxx_bmf from kfdjxx where ktdjxx_hybh=:a1 order by Ktdjxx_jdsj desc"),
+                            "Ktdjxx_bmf from kfdjxx where ktdjxx_hybh=:a1 order by Ktdjxx_jdsj desc,ktdjxx_xh"),
              {payerCode});
     QList<PayerStay> out;
     while (q.next())

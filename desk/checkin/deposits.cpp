@@ -31,7 +31,7 @@ bool daysValue(const QString& text, int64_t* days)
 QStringList depositPaymentMethods(const QSqlDatabase& db)
 {
     QSqlQuery q = newQuery(db);
-    mustOpen(q, QStringLiteral("select Fkfs_mc from fkfs order by Fkfs_mc"));
+    mustOpen(q, QStringLiteral("select Fkfs_mc from fkfs order by Fkfs_mc,fkfs_bh"));
     QStringList out;
     while (q.next()) out << q.value(0).toString();
     return out;

@@ -84,7 +84,7 @@ TicketStyleWrite runWrite(const QSqlDatabase& db, const char* what, TicketStyleW
 QStringList ticketStyleNames(const QSqlDatabase& db)
 {
     QSqlQuery q = newQuery(db);
-    mustOpen(q, QStringLiteral("select HcCcDyysYSMC from HcCcDyys"));
+    mustOpen(q, QStringLiteral("select HcCcDyysYSMC from HcCcDyys order by HcCcDyysYSMC"));
     QStringList out;
     while (q.next()) out << q.value(0).toString();
     return out;

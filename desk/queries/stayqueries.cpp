@@ -32,7 +32,7 @@ void addDepartureFilters(Statement& s, const DepartureFilter& f)
     addBalance(s, f.balance);
     if (!f.salesManager.trimmed().isEmpty()) s.sql += QStringLiteral(" and ktdjxx_xsyg ilike ") + s.anywhere(f.salesManager);
     if (!f.room.trimmed().isEmpty()) s.sql += QStringLiteral(" and ktdjxx_ctbh ilike ") + s.anywhere(f.room);
-    s.sql += QStringLiteral(" order by Ktdjxx_ylsj");
+    s.sql += QStringLiteral(" order by Ktdjxx_ylsj,ktdjxx_xh");
 }
 
 void addState(Statement& s, int item)
@@ -74,7 +74,7 @@ ResultRows breakfastStays(const QSqlDatabase& db, const RegistrationFilter& f)
         const QString room = s.anywhere(f.text);
         s.sql += QStringLiteral(" and (Ktdjxx_bkxm ilike %1 or ktdjxx_ctbh ilike %2)").arg(name, room);
     }
-    s.sql += QStringLiteral(" order by Ktdjxx_jdsj desc");
+    s.sql += QStringLiteral(" order by Ktdjxx_jdsj desc,ktdjxx_xh");
     return s.read(db);
 }
 
@@ -92,7 +92,7 @@ ResultRows checkInRecords(const QSqlDatabase& db, const RegistrationFilter& f)
                                 "Ktdjxx_dwmc ilike %4)")
                      .arg(marks[0], marks[1], marks[2], marks[3]);
     }
-    s.sql += QStringLiteral(" order by Ktdjxx_jdsj desc");
+    s.sql += QStringLiteral(" order by Ktdjxx_jdsj desc,ktdjxx_xh");
     return s.read(db);
 }
 

@@ -142,7 +142,7 @@ CategorySummary categorySummary(TicketKind kind, const QString& category)
 QStringList ticketStyleNames(const QSqlDatabase& db)
 {
     QSqlQuery q = newQuery(db);
-    mustOpen(q, QStringLiteral("select HcCcDyysYSMC from HcCcDyys"));
+    mustOpen(q, QStringLiteral("select HcCcDyysYSMC from HcCcDyys order by HcCcDyysYSMC"));
     QStringList names;
     while (q.next()) names << q.value(0).toString();
     return names;

@@ -78,7 +78,7 @@ std::optional<OpenTab> findOpenTab(const QSqlDatabase& db, bool recreation, cons
     mustOpen(q,
              QStringLiteral("select ktdjxx_xh,coalesce(Ktdjxx_yfk,0),ktdjxx_jdsj from ")
                  + (recreation ? QStringLiteral("xydjxx") : QStringLiteral("ktdjxx"))
-                 + QStringLiteral(" where ktdjxx_ctbh=:a1 and Ktdjxx_xfzt_e=:a2 order by Ktdjxx_jdsj desc"),
+                 + QStringLiteral(" where ktdjxx_ctbh=:a1 and Ktdjxx_xfzt_e=:a2 order by Ktdjxx_jdsj desc,ktdjxx_xh"),
              {number.trimmed(), QStringLiteral("true")});
     if (!q.next()) return std::nullopt;
     return OpenTab{q.value(0).toString(), Money::fromVariant(q.value(1)), q.value(2).toDateTime()};

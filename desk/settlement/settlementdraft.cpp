@@ -163,7 +163,7 @@ LoadResult loadSettlement(Session& session, const QString& roomText)
 
         mustOpen(q,
                  QStringLiteral("select Fkfs_mc from fkfs where Fkfs_mc<>:a1 and Fkfs_mc<>:a2 and Fkfs_mc<>:a3 and "
-                                "Fkfs_mc<>:a4 and Fkfs_mc<>:a5 and Fkfs_mc<>:a6 order by Fkfs_sx"),
+                                "Fkfs_mc<>:a4 and Fkfs_mc<>:a5 and Fkfs_mc<>:a6 order by Fkfs_sx,fkfs_bh"),
                  {QStringLiteral("现金"), QStringLiteral("储值卡"), QStringLiteral("代金券"), QStringLiteral("银行卡"),
                   QStringLiteral("会员挂账"), QStringLiteral("免单金额")});
         while (q.next()) d.extraMethods << q.value(0).toString().trimmed();

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <functional>
+#include <memory>
 
 namespace lume {
 
@@ -16,6 +17,18 @@ inline void showModal(QDialog* window, const std::function<void(QWidget*)>& open
     }
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->exec();
+}
+
+// Shows an add dialog modally and answers the key its saved(key) signal
+// gave, empty when nothing was saved, so the list that offered the dialog
+// can select the row just made.
+template <class Dialog>
+QString showAdding(Dialog* window, const std::function<void(QWidget*)>& opener)
+{
+    auto made = std::make_shared<QString>();
+    QObject::connect(window, &Dialog::saved, window, [made](const QString& key) { *made = key; });
+    showModal(window, opener);
+    return *made;
 }
 
 } // namespace lume

@@ -36,7 +36,7 @@ void openStayLines(QSqlQuery& query, const QString& stayKey, bool withReturned)
              QStringLiteral("select *,(case when Xfxx_yijie='Y' then 'Y' else 'N' end) as jzzt from Xfxxkf "
                             "where Xfxx_ktlsh=:a1")
                  + (withReturned ? QString() : QStringLiteral(" and Xfxx_xfsl>=0"))
-                 + QStringLiteral(" order by Xfxx_dctime"),
+                 + QStringLiteral(" order by Xfxx_dctime,Xfxx_xh"),
              {stayKey});
 }
 

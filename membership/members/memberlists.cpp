@@ -188,7 +188,7 @@ ListQuery topUpSearch(const QString& text, const QDate& from, const QDate& to)
     ListQuery q{QStringLiteral("select hycz.* from hycz,hy where (hy_bh=hycz_bh)"), {}};
     addMemberText(q, text);
     addDays(q, "hycz_date", from, to);
-    q.sql += QStringLiteral(" order by hy_bh,hycz_date");
+    q.sql += QStringLiteral(" order by hy_bh,hycz_date,hycz_id");
     return q;
 }
 
@@ -206,7 +206,7 @@ ListQuery cardChangeSearch(const QString& text, const QDate& from, const QDate& 
     ListQuery q{QStringLiteral("select hyhk.* from hyhk,hy where (hy_bh=hyhk_newbh)"), {}};
     addMemberText(q, text);
     addDays(q, "hyhk_date", from, to);
-    q.sql += QStringLiteral(" order by hy_bh,hyhk_date");
+    q.sql += QStringLiteral(" order by hy_bh,hyhk_date,hyhk_bh");
     return q;
 }
 
@@ -225,7 +225,7 @@ ListQuery countBalances(const QString& levelCode, const QString& text, const QSt
         q.sql += QStringLiteral(" and hyjcmx_xmmc ilike :a%1").arg(q.params.size() + 1);
         q.params << contained(item.trimmed());
     }
-    q.sql += QStringLiteral(" order by hyjcmx_hybh");
+    q.sql += QStringLiteral(" order by hyjcmx_hybh,hyjcmx_bh");
     return q;
 }
 
@@ -242,7 +242,7 @@ ListQuery memberBills(const QString& billTable, const QString& text, bool mobile
         addMemberText(q, t);
     }
     addDays(q, "zdjl_ldsj", from, to);
-    q.sql += QStringLiteral(" order by hy_bh,zdjl_ldsj");
+    q.sql += QStringLiteral(" order by hy_bh,zdjl_ldsj,zdjl_zdh");
     return q;
 }
 
@@ -251,7 +251,7 @@ ListQuery billLines(const QString& settledLineTable, const QString& billNumber)
     static const QStringList lineTables = {QStringLiteral("xfxxed"), QStringLiteral("xfxxedkf"), QStringLiteral("xfxxedxy")};
     if (!lineTables.contains(settledLineTable))
         throw DbError(QStringLiteral("no settled-line table for the business line: ") + settledLineTable);
-    return {QStringLiteral("select * from ") + settledLineTable + QStringLiteral(" where xfxx_jzdh=:a1"), {billNumber}};
+    return {QStringLiteral("select * from ") + settledLineTable + QStringLiteral(" where xfxx_jzdh=:a1 order by xfxx_xh"), {billNumber}};
 }
 
 QList<Level> memberLevels(const QSqlDatabase& db)

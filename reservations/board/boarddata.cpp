@@ -162,7 +162,7 @@ ResultRows dueWithinHour(const RunValues& run, const QDateTime& now)
     return readRows(run.db,
                     QStringLiteral("select * from Ydjlkf where ") + arrivalMomentSql() +
                         QStringLiteral(" <= cast(:a1 as timestamp) and ") + arrivalMomentSql() +
-                        QStringLiteral(" >= cast(:a2 as timestamp) and Ydjl_ctzt=1 order by Ydjl_Ydrq, Ydjl_Ydsj"),
+                        QStringLiteral(" >= cast(:a2 as timestamp) and Ydjl_ctzt=1 order by Ydjl_Ydrq, Ydjl_Ydsj, Ydjl_Bh"),
                     {dateTimeText(now.addSecs(3600)), dateTimeText(now)});
 }
 

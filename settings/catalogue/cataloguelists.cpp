@@ -42,7 +42,7 @@ QList<hotel::catalogue::CategoryNode> categoryTree(const QSqlDatabase& db)
 
 ResultRows unitsForEditors(const QSqlDatabase& db)
 {
-    return readRows(db, QStringLiteral("select * from jjdw where jjdw_fw=:a1 or jjdw_fw=:a2 order by Jjdw_sx"),
+    return readRows(db, QStringLiteral("select * from jjdw where jjdw_fw=:a1 or jjdw_fw=:a2 order by Jjdw_sx,jjdw_xh"),
                     {QStringLiteral("0"), QStringLiteral("1")});
 }
 

@@ -40,7 +40,7 @@ const QList<PageLink>& pageLinks()
          QStringLiteral("不同的消费区域可能会用到不同的菜单，不同的菜单可以是相同的商品不同的价格，也可以是不同的商品不同的价格。这种情况下您就需要设置多个不同的菜单。在进行餐台、客房、手牌设置时，可选择适用的菜单，前台操作员点单时相应的餐台、客房、手牌时会显示相应的菜单，方便分部门管理。"), {{QStringLiteral("优惠方案"), QStringLiteral("Tfyhfa")}}},
         {QStringLiteral("Label11"), QStringLiteral("特价设置"), QStringLiteral("基础设置"), LinkShown::Shown, 15, QStringLiteral("特价设置"), QStringLiteral("Tftjsz"), QStringLiteral("xtsz_jcsz"), 11,
          QStringLiteral("特价项目的设置是为了适应酒店业灵活多变的促销手段，您可以根据需要随时设置特价项目。特价项目支持普通特价和会员特价两种价格，也可以对不同的菜单设置不同的特价项目和特价价格。"), {{QStringLiteral("商品设置"), QStringLiteral("Tfcpzl")}, {QStringLiteral("菜设置"), QStringLiteral("Tfcpsz")}}},
-        {QStringLiteral("Label6"), QStringLiteral("服务费设置"), QStringLiteral("基础设置"), LinkShown::HiddenAtCreation, 5, QStringLiteral("服务费设置"), QStringLiteral("Tffwfsz"), QStringLiteral("xtsz_jcsz"), 4,
+        {QStringLiteral("Label6"), QStringLiteral("服务费设置"), QStringLiteral("基础设置"), LinkShown::Shown, 5, QStringLiteral("服务费设置"), QStringLiteral("Tffwfsz"), QStringLiteral("xtsz_jcsz"), 4,
          QStringLiteral("服务费的设置是按台位、按就餐人数或按消费金额计算得出的对客人收取的额外的费用。服务费的收取应当以体现出餐饮企业高端的服务质量为目的。"), {}},
         {QStringLiteral("Label7"), QStringLiteral("部门设置"), QStringLiteral("基础设置"), LinkShown::Hidden, 6, QStringLiteral("部门设置"), QStringLiteral("Tfbmsz"), QString(), 0,
          QStringLiteral("在\"营业点\"设置时需要用到部门，部门的划分主要用于对员工的分类管理和对各部门业绩情况的统计等。能体现出大中型餐饮企业内部管理的规范化。"), {}},
@@ -76,11 +76,16 @@ const QList<PageLink>& pageLinks()
          QStringLiteral("工作站点是要求必须设置的内容，他所括了相关的所属部门，出品方案等重要信息，正确的进行营业点设置是将来准确生成营业报表的前提。"), {{QStringLiteral("部门设置"), QStringLiteral("Tfbmsz")}, {QStringLiteral("出品方案"), QStringLiteral("Tfcpfa")}}},
         {QStringLiteral("LblKfDcbSz"), QStringLiteral("点单机设置"), QStringLiteral("客房设置"), LinkShown::Shown, 82, QStringLiteral("客房点单机设置"), QStringLiteral("TFcyDcbSet"), QString(), 0,
          QStringLiteral("手持点单机设置，主要用于实现无线点单的用户需求。"), {{QStringLiteral("营业点设置"), QStringLiteral("Tfyydkf")}}},
-        {QStringLiteral("Label26"), QStringLiteral("硬件连接"), QStringLiteral("客房设置"), LinkShown::Hidden, 206, QStringLiteral("客房外接设备设置"), QStringLiteral("Tfkfwjsb"), QString(), 0,
+        // The desk attaches cooking requests to room orders; the catering
+        // group is not offered, so the rooms group reaches them too, under
+        // the same right.
+        {QStringLiteral("LblKfZfyq"), QStringLiteral("做法要求"), QStringLiteral("客房设置"), LinkShown::Shown, 19, QStringLiteral("烹饪要求设置"), QStringLiteral("Tfzfyq"), QStringLiteral("xtsz_cysz"), 3,
+         QStringLiteral("烹饪要求是用来设置客人在点菜时对烹饪菜品的不同要求，比如有的客人忌葱，姜，蒜。有的客人则对口味有特殊要求等等。在此进行合理的设置后，在客人点餐时就会很方便的记入电子账单通过小票打印到后厨。"), {{QStringLiteral("商品设置"), QStringLiteral("Tfcpzl")}}},
+        {QStringLiteral("Label26"), QStringLiteral("硬件连接"), QStringLiteral("客房设置"), LinkShown::Shown, 206, QStringLiteral("客房外接设备设置"), QStringLiteral("Tfkfwjsb"), QString(), 0,
          QStringLiteral("设置客房软件用到的会员读卡器、门禁系统、电话计费系统、来电显示设备、二代身份证阅读器等外接硬件设备。"), {}},
-        {QStringLiteral("Label27"), QStringLiteral("系统设置"), QStringLiteral("客房设置"), LinkShown::Hidden, 207, QStringLiteral("客房系统设置"), QStringLiteral("Tfkfxtsz"), QString(), 0,
+        {QStringLiteral("Label27"), QStringLiteral("系统设置"), QStringLiteral("客房设置"), LinkShown::Shown, 207, QStringLiteral("客房系统设置"), QStringLiteral("Tfkfxtsz"), QString(), 0,
          QStringLiteral("这里设置一些系统使用参数，如开房换房、点单加单、结账反结账等相关参数设置。"), {}},
-        {QStringLiteral("Label42"), QStringLiteral("连锁设置"), QStringLiteral("客房设置"), LinkShown::Hidden, 85, QStringLiteral("客房连锁设置"), QStringLiteral("TFLsSet"), QString(), 0,
+        {QStringLiteral("Label42"), QStringLiteral("连锁设置"), QStringLiteral("客房设置"), LinkShown::Shown, 85, QStringLiteral("客房连锁设置"), QStringLiteral("TFLsSet"), QString(), 0,
          QString(), {}},
         {QStringLiteral("Label37"), QStringLiteral("班次设置"), QStringLiteral("康乐设置"), LinkShown::GroupHidden, 301, QStringLiteral("班次设置"), QStringLiteral("Tfbcxy"), QStringLiteral("xtsz_xysz"), 1,
          QStringLiteral("在此设置康乐前厅当班的时间段，用于按班次统计收入情况。"), {}},
@@ -129,15 +134,18 @@ bool linkGranted(const PageLink& link, const OperatorAccount& account)
     return rightGranted(account.rights(link.rightsColumn), link.rightsPosition);
 }
 
+bool linkOpens(const PageLink& link, const OperatorAccount& account)
+{
+    // A page without a position of its own is the settings program's:
+    // its right is the program's, which the login asked for.
+    return link.rightsColumn.isEmpty() ? rightGranted(account.modules, kSettingsModulePosition)
+                                       : linkGranted(link, account);
+}
+
 bool pageGranted(const QString& window, const OperatorAccount& account)
 {
     for (const PageLink& l : pageLinks()) {
-        if (l.window != window) continue;
-        // A page without a position of its own is the settings program's:
-        // its right is the program's, which the login asked for.
-        if (l.rightsColumn.isEmpty() ? rightGranted(account.modules, kSettingsModulePosition)
-                                     : linkGranted(l, account))
-            return true;
+        if (l.window == window && linkOpens(l, account)) return true;
     }
     return false;
 }

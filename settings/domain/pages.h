@@ -48,6 +48,9 @@ const PageLink* pageLinkNamed(const QString& link);
 // Whether the operator's rights enable the link: "2" at its position of its
 // column; links without a position are enabled.
 bool linkGranted(const PageLink& link, const OperatorAccount& account);
+// Whether the operator may open the link: a link without a position needs
+// the settings program itself; the others their position.
+bool linkOpens(const PageLink& link, const OperatorAccount& account);
 // The settings program's position in the module string (Czqx_fun).
 inline constexpr int kSettingsModulePosition = 1;
 

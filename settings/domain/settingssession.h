@@ -4,10 +4,13 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <functional>
 
 #include "foundation/auth/operatoraccount.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/ui/pickerresult.h"
+
+class QWidget;
 
 namespace lume::settings {
 
@@ -19,6 +22,10 @@ struct SettingsSession {
     OperatorAccount account;        // the logged-in operator
     QString oemTitle;
     PickerResult picked;            // the item picker's last answer
+    // Adds an hourly billing plan through its dialog and answers the new
+    // plan's key (empty when none was saved). The shell sets it: the item
+    // editor offers the plan's dialog, which lives with the billing plans.
+    std::function<QString(QWidget* parent, const std::function<void(QWidget*)>& opener)> addHourlyPlan;
 
     const QString& operatorCode() const { return account.code; }
     const QString& siteCode() const { return connection.siteCode; }

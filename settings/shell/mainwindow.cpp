@@ -146,8 +146,9 @@ void MainWindow::applyRights()
 {
     for (const PageLink& l : pageLinks()) {
         PageLinkLabel* label = m_links.value(l.link);
-        // Pages not built yet keep their place in the bar, disabled.
-        label->setEnabled(hasPage(l.window) && linkGranted(l, m_session.account));
+        // Pages not built yet keep their place in the bar, disabled; the
+        // home page is everyone's.
+        label->setEnabled(hasPage(l.window) && (l.window == u"Tflogo" || linkOpens(l, m_session.account)));
     }
 }
 

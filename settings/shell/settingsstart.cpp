@@ -9,6 +9,7 @@
 #include "foundation/ui/connectionwindow.h"
 #include "foundation/ui/dialogmessages.h"
 #include "foundation/ui/loginwindow.h"
+#include "foundation/ui/modalwindow.h"
 #include "settings/catalogue/ui/cataloguepages.h"
 #include "settings/commission/ui/commissionpages.h"
 #include "settings/departments/ui/departmentpages.h"
@@ -22,6 +23,7 @@
 #include "settings/operators/ui/operatorspage.h"
 #include "settings/shell/mainwindow.h"
 #include "settings/staff/ui/staffpagesregistry.h"
+#include "settings/venue/ui/billingplanspage.h"
 #include "settings/venue/ui/venuepages.h"
 
 namespace lume::settings {
@@ -51,6 +53,13 @@ void registerPages(MainWindow& window)
     registerCommissionPages([&window](const QString& name, CommissionPageFactory f) { window.registerPage(name, std::move(f)); });
 }
 
+void installAddDialogs(SettingsSession& session)
+{
+    session.addHourlyPlan = [&session](QWidget* parent, const std::function<void(QWidget*)>& opener) {
+        return showAdding(new HourlyPlanDialog(session, EditMode::Add, {}, parent), opener);
+    };
+}
+
 int runTunelume(const SettingsRunOptions& options)
 {
     QApplication::setApplicationDisplayName(QStringLiteral("系统设置"));
@@ -66,6 +75,7 @@ int runTunelume(const SettingsRunOptions& options)
 
     SettingsSession session(dm.adocon(), dm.connection());
     session.oemTitle = ReadOEMTitle();
+    installAddDialogs(session);
     MainWindow w(session);
     registerPages(w);
     QObject::connect(&w, &MainWindow::endProgramRequested, qApp, [] { QApplication::exit(0); });

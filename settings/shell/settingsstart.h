@@ -20,6 +20,9 @@ struct SettingsRunOptions {
 // Registers every page this program has built with the main window.
 void registerPages(MainWindow& window);
 
+// Gives the session the add dialogs one page offers from another area.
+void installAddDialogs(SettingsSession& session);
+
 // Runs Tunelume in the running QApplication; the program's exit code.
 int runTunelume(const SettingsRunOptions& options = {});
 

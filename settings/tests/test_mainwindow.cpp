@@ -13,6 +13,7 @@
 #include "settings/operators/ui/operatorspage.h"
 #include "settings/shell/mainwindow.h"
 #include "settings/shell/settingsstart.h"
+#include "settings/tests/rightsfixture.h"
 #include "testsupport/fakemessages.h"
 #include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"
@@ -51,6 +52,8 @@ private Q_SLOTS:
     void rightsDisableTheirLinks();
     void venueAndStaffPagesFollowTheirRights_data();
     void venueAndStaffPagesFollowTheirRights();
+    void roomSidePagesOpenForTheirRight_data();
+    void roomSidePagesOpenForTheirRight();
     void sameLinkTwiceKeepsItsPage();
     void homePageIsHiddenAndReused();
     void relatedLinksOpenTheirPages();
@@ -153,7 +156,7 @@ void TestMainWindow::otherPagesAreDisabledAndInert()
     }
     // The shown links of the rooms group stand in the bar, disabled.
     QVERIFY(!m_window->link(QStringLiteral("Label35"))->isHidden());
-    QVERIFY(m_window->link(QStringLiteral("Label6"))->isHidden());
+    QVERIFY(m_window->link(QStringLiteral("Label7"))->isHidden());
     QVERIFY(m_window->findChild<QPushButton*>(QStringLiteral("RzGroup2"))->isHidden());
     QVERIFY(!m_window->findChild<QPushButton*>(QStringLiteral("RzGroup3"))->isHidden());
 }
@@ -223,6 +226,59 @@ void TestMainWindow::venueAndStaffPagesFollowTheirRights()
     delete m_window;
     build(refused);
     QVERIFY(!m_window->link(link)->isEnabled());
+}
+
+void TestMainWindow::roomSidePagesOpenForTheirRight_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<QStringList>("controls");
+    QTest::newRow("chain settings") << "Label42" << "TFLsSet" << "RzGroup3"
+                                    << QStringList{QStringLiteral("CBXqyls"), QStringLiteral("BtnSave")};
+    QTest::newRow("department options") << "Label27" << "Tfkfxtsz" << "RzGroup3" << QStringList{QStringLiteral("check11")};
+    QTest::newRow("department devices") << "Label26" << "Tfkfwjsb" << "RzGroup3" << QStringList{QStringLiteral("com_hy")};
+    QTest::newRow("service-fee plans") << "Label6" << "Tffwfsz" << "RzGroup1"
+                                       << QStringList{QStringLiteral("Button1"), QStringLiteral("Button2"),
+                                                      QStringLiteral("Button3"), QStringLiteral("DBGrid1")};
+    QTest::newRow("cooking requests") << "LblKfZfyq" << "Tfzfyq" << "RzGroup3" << QStringList();
+}
+
+// Pages a hotel needs stand in the bar of a group that is offered, open
+// for an operator holding their right, and stay shut without it.
+void TestMainWindow::roomSidePagesOpenForTheirRight()
+{
+    QFETCH(QString, link);
+    QFETCH(QString, window);
+    QFETCH(QString, group);
+    QFETCH(QStringList, controls);
+    OperatorAccount granted = everything();
+    lume::settings::testing::grantAllPages(granted);
+    build(granted);
+    QVERIFY(!m_window->findChild<QPushButton*>(group)->isHidden());
+    click(m_window->findChild<QPushButton*>(group));
+    PageLinkLabel* label = m_window->link(link);
+    QVERIFY(label->isVisible());
+    QVERIFY(label->isEnabled());
+    click(label);
+    QWidget* page = m_window->currentPageWindow();
+    QCOMPARE(page->objectName(), window);
+    QVERIFY(m_window->pageArea->isAncestorOf(page));
+    QVERIFY(page->isVisible());
+    for (const QString& c : controls) {
+        auto* w = page->findChild<QWidget*>(c);
+        QVERIFY2(w && w->isVisible() && w->isEnabled(), qPrintable(c));
+    }
+
+    OperatorAccount refused = granted;
+    lume::settings::testing::withdrawPage(refused, window);
+    delete m_window;
+    build(refused);
+    QVERIFY(!m_window->link(link)->isHidden());
+    QVERIFY(!m_window->link(link)->isEnabled());
+    m_window->openLink(link);
+    QCOMPARE(m_window->currentPageWindow()->objectName(), QStringLiteral("Tflogo"));
+    QVERIFY(!pageGranted(window, refused));
 }
 
 void TestMainWindow::sameLinkTwiceKeepsItsPage()

@@ -452,7 +452,7 @@ AdHocDialog::AdHocDialog(const OrderContext& ctx, QWidget* parent) : OrderDialog
     m_unit->setObjectName(QStringLiteral("CBunit"));
     m_unit->setEditable(true);
     QSqlQuery q = newQuery(ctx.db());
-    if (OpenSQL(q, QStringLiteral("select Jjdw_mc from jjdw order by Jjdw_sx")))
+    if (OpenSQL(q, QStringLiteral("select Jjdw_mc from jjdw order by Jjdw_sx,jjdw_xh")))
         while (q.next()) m_unit->addItem(q.value(0).toString());
     m_unit->setEditText(QStringLiteral("份"));
     form->addRow(QStringLiteral("计量单位："), m_unit);

@@ -208,7 +208,7 @@ void BookingWindow::lookUpPhone()
     m_name->setText(match->name);
     (match->sex == u"男" ? m_male : m_female)->setChecked(true);
     try {
-        m_historyModel->setRows(readRows(m_run.db, QStringLiteral("select * from Ydjlkf where Ydjl_khbh=:a1 order by Ydjl_djrq desc"),
+        m_historyModel->setRows(readRows(m_run.db, QStringLiteral("select * from Ydjlkf where Ydjl_khbh=:a1 order by Ydjl_djrq desc,Ydjl_Bh"),
                                          {match->number}));
     } catch (const DbError&) {
         m_historyModel->clear();

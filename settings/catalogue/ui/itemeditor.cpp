@@ -358,7 +358,12 @@ ItemEditor::ItemEditor(SettingsSession& session, const ItemRow* row, QWidget* pa
     form->addWidget(timedBox, r, 1);
     planBox = new QComboBox(this);
     planBox->setObjectName(QStringLiteral("CBjffa"));
-    addRow(QStringLiteral("计时方案"), planBox, 2);
+    addPlanButton = namedButton("BtnAddJffa", QStringLiteral("+"), this);
+    auto* planRow = new QHBoxLayout;
+    planRow->addWidget(planBox, 1);
+    planRow->addWidget(addPlanButton);
+    form->addWidget(new QLabel(QStringLiteral("计时方案"), this), r, 2);
+    form->addLayout(planRow, r, 3);
     ++r;
     reminderEdit = field("etssj", this, kDigits);
     reminderEdit->setText(QStringLiteral("0"));
@@ -400,6 +405,7 @@ ItemEditor::ItemEditor(SettingsSession& session, const ItemRow* row, QWidget* pa
 
     fillLists();
     planBox->setEnabled(false);
+    addPlanButton->setEnabled(false);
     reminderEdit->setEnabled(false);
     componentsButton->setEnabled(false);
     printComponentsBox->setEnabled(false);
@@ -450,6 +456,7 @@ ItemEditor::ItemEditor(SettingsSession& session, const ItemRow* row, QWidget* pa
         keepOpenBox->setChecked(false);
     }
     planBox->setEnabled(timedBox->isChecked());
+    addPlanButton->setEnabled(timedBox->isChecked() && m_session.addHourlyPlan);
     reminderEdit->setEnabled(timedBox->isChecked());
     componentsButton->setEnabled(componentsBox->isChecked() && componentsBox->isEnabled());
     if (componentsBox->isChecked() || setMenuBox->isChecked()) printComponentsBox->setEnabled(true);
@@ -464,6 +471,7 @@ ItemEditor::ItemEditor(SettingsSession& session, const ItemRow* row, QWidget* pa
     connect(nameEdit, &QLineEdit::editingFinished, this, [this] { pinyinEdit->setText(pinyinCode(nameEdit->text(), 0, 50)); });
     connect(timedBox, &QCheckBox::toggled, this, [this](bool on) {
         planBox->setEnabled(on);
+        addPlanButton->setEnabled(on && m_session.addHourlyPlan);
         reminderEdit->setEnabled(on);
     });
     connect(componentsBox, &QCheckBox::toggled, this, [this](bool on) {
@@ -479,15 +487,23 @@ ItemEditor::ItemEditor(SettingsSession& session, const ItemRow* row, QWidget* pa
     });
     connect(componentsButton, &QPushButton::clicked, this, &ItemEditor::openComposition);
     connect(addUnitButton, &QPushButton::clicked, this, [this] {
-        showModal(new UnitDialog(m_session, {}, this), opener);
-        // Every unit now, the first chosen.
+        const QString made = showAdding(new UnitDialog(m_session, {}, this), opener);
+        // Every unit now, the one just made chosen (else the first).
         unitBox->clear();
         try {
             const ResultRows units = readUnits(m_session.db);
             for (int i = 0; i < units.size(); ++i) unitBox->addItem(units.text(i, QStringLiteral("jjdw_mc")).trimmed());
         } catch (const DbError&) {
         }
-        unitBox->setCurrentIndex(unitBox->count() > 0 ? 0 : -1);
+        const int chosen = made.isEmpty() ? -1 : unitBox->findText(made.trimmed());
+        unitBox->setCurrentIndex(chosen >= 0 ? chosen : (unitBox->count() > 0 ? 0 : -1));
+    });
+    connect(addPlanButton, &QPushButton::clicked, this, [this] {
+        if (!m_session.addHourlyPlan) return;
+        const QString made = m_session.addHourlyPlan(this, opener);
+        // Every plan now, the one just made chosen.
+        fillPlans();
+        planBox->setCurrentIndex(int(m_planCodes.indexOf(made.trimmed())));
     });
     connect(okButton, &QPushButton::clicked, this, &ItemEditor::save);
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
@@ -520,15 +536,22 @@ void ItemEditor::fillLists()
         for (int i = 0; i < units.size(); ++i) unitBox->addItem(units.text(i, QStringLiteral("jjdw_mc")).trimmed());
     } catch (const DbError&) {
     }
+    fillPlans();
+}
+
+void ItemEditor::fillPlans()
+{
+    planBox->clear();
+    m_planCodes.clear();
     try {
         const ResultRows plans = hourlyPlans(m_session.db);
         for (int i = 0; i < plans.size(); ++i) {
             planBox->addItem(plans.text(i, QStringLiteral("jsfa_mc")).trimmed());
             m_planCodes << plans.text(i, QStringLiteral("jsfa_bh")).trimmed();
         }
-        planBox->setCurrentIndex(-1);
     } catch (const DbError&) {
     }
+    planBox->setCurrentIndex(-1);
 }
 
 void ItemEditor::categoryChosen(QTreeWidgetItem* node)

@@ -112,6 +112,7 @@ protected:
 
 private:
     void fillLists();
+    void fillPlans();
     void showComponents();
     void categoryChosen(QTreeWidgetItem* node);
 
@@ -136,6 +137,7 @@ public:
     QLineEdit* costEdit = nullptr;       // ecb
     QComboBox* unitBox = nullptr;        // edw
     QPushButton* addUnitButton = nullptr;// "+": a new unit
+    QPushButton* addPlanButton = nullptr;// "+": a new hourly plan
     QLineEdit* priceEdit = nullptr;      // ebzj
     QLineEdit* memberPriceEdit = nullptr;// ehyj
     QCheckBox* timedBox = nullptr;       // ejjfs

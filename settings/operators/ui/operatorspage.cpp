@@ -292,7 +292,7 @@ OperatorEditor::OperatorEditor(SettingsSession& session, const QString& code, QW
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
     try {
-        const ResultRows groups = readRows(session.db, QStringLiteral("select * from czqx"));
+        const ResultRows groups = readRows(session.db, QStringLiteral("select * from czqx order by czqx_bh"));
         for (int i = 0; i < groups.size(); ++i) {
             groupBox->addItem(groups.text(i, QStringLiteral("czqx_mc")).trimmed());
             m_groupCodes << groups.text(i, QStringLiteral("czqx_bh")).trimmed();
@@ -449,7 +449,7 @@ Editor OperatorsPage::editor() const { return {m_session.operatorCode(), m_sessi
 void OperatorsPage::reload(const QString& groupToSelect, const QString& operatorToSelect)
 {
     try {
-        m_groups->setRows(readRows(m_session.db, QStringLiteral("select * from czqx")));
+        m_groups->setRows(readRows(m_session.db, QStringLiteral("select * from czqx order by czqx_bh")));
         m_operators->setRows(
             readRows(m_session.db, QStringLiteral("select * from czy,czqx where czy_qx=czqx_bh  order by czy_bh")));
     } catch (const DbError& e) {

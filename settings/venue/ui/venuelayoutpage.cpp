@@ -27,9 +27,11 @@
 #include "foundation/ui/rowsmodel.h"
 #include "foundation/ui/widgetparts.h"
 #include "hotel/catalogue/catalogueedits.h"
+#include "settings/catalogue/ui/menuspage.h"
 #include "settings/domain/asktell.h"
 #include "settings/domain/settingssession.h"
 #include "settings/listpages/ui/listpage.h"
+#include "settings/plans/ui/discountplanspage.h"
 #include "settings/venue/ui/billingplanspage.h"
 #include "settings/venue/ui/servicefeespage.h"
 #include "settings/venue/ui/venuewidgets.h"
@@ -466,6 +468,8 @@ VenueTypeDialog::VenueTypeDialog(SettingsSession& session, Department department
     minimumEdit = digitsEdit("ezdxf", QStringLiteral("0.00"), group);
     minimumEdit->setValidator(nullptr);
     addServiceFeeButton = namedButton("Button7", QStringLiteral("+"), group);
+    addMenuButton = namedButton("Button5", QStringLiteral("+"), group);
+    addDiscountButton = namedButton("Button10", QStringLiteral("+"), group);
     int row = 0;
     auto line = [&](const QString& label, QWidget* w, QWidget* plus = nullptr) {
         grid->addWidget(new QLabel(label, group), row, 0);
@@ -485,7 +489,7 @@ VenueTypeDialog::VenueTypeDialog(SettingsSession& session, Department department
         addWholeDayButton = namedButton("Button8", QStringLiteral("+"), group);
         addHourlyButton = namedButton("Button9", QStringLiteral("+"), group);
         line(v.type, nameEdit);
-        line(QStringLiteral("适用菜单"), menuList);
+        line(QStringLiteral("适用菜单"), menuList, addMenuButton);
         line(QStringLiteral("床位数量"), bedsEdit);
         line(QStringLiteral("预设押金"), depositEdit);
         line(QStringLiteral("全天房价"), priceEdit);
@@ -494,7 +498,7 @@ VenueTypeDialog::VenueTypeDialog(SettingsSession& session, Department department
         line(QStringLiteral("钟点计费"), hourlyList, addHourlyButton);
         line(QStringLiteral("开午夜房"), midnightStaysList);
         line(QStringLiteral("午夜房价"), midnightPriceEdit);
-        line(QStringLiteral("优惠方案"), discountList);
+        line(QStringLiteral("优惠方案"), discountList, addDiscountButton);
         line(QStringLiteral("服务费方案"), serviceFeeList, addServiceFeeButton);
         // The minimum charge is not asked for rooms.
         minimumBasisList->hide();
@@ -506,9 +510,9 @@ VenueTypeDialog::VenueTypeDialog(SettingsSession& session, Department department
         line(v.type, nameEdit);
         line(QStringLiteral("手牌性质"), kindList);
         line(QStringLiteral("最低消费"), minimumEdit);
-        line(QStringLiteral("适用菜单"), menuList);
+        line(QStringLiteral("适用菜单"), menuList, addMenuButton);
         line(QStringLiteral("服务费方案"), serviceFeeList, addServiceFeeButton);
-        line(QStringLiteral("优惠方案"), discountList);
+        line(QStringLiteral("优惠方案"), discountList, addDiscountButton);
         // The capacity is kept, not asked; the basis is per hand tag.
         bedsEdit->hide();
         minimumBasisList->hide();
@@ -522,9 +526,9 @@ VenueTypeDialog::VenueTypeDialog(SettingsSession& session, Department department
         ml->addWidget(minimumBasisList);
         ml->addWidget(minimumEdit);
         line(QStringLiteral("最低消费"), minimum);
-        line(QStringLiteral("适用菜单"), menuList);
+        line(QStringLiteral("适用菜单"), menuList, addMenuButton);
         line(QStringLiteral("服务费方案"), serviceFeeList, addServiceFeeButton);
-        line(QStringLiteral("优惠方案"), discountList);
+        line(QStringLiteral("优惠方案"), discountList, addDiscountButton);
         enterOrder = {nameEdit, bedsEdit, minimumBasisList, minimumEdit, menuList, serviceFeeList, discountList};
     }
     root->addWidget(group);
@@ -558,6 +562,8 @@ VenueTypeDialog::VenueTypeDialog(SettingsSession& session, Department department
     connect(addItemButton, &QPushButton::clicked, this, &VenueTypeDialog::addItem);
     connect(removeItemButton, &QPushButton::clicked, this, &VenueTypeDialog::removeItem);
     connect(addServiceFeeButton, &QPushButton::clicked, this, &VenueTypeDialog::addServiceFeePlan);
+    connect(addMenuButton, &QPushButton::clicked, this, &VenueTypeDialog::addMenu);
+    connect(addDiscountButton, &QPushButton::clicked, this, &VenueTypeDialog::addDiscountPlan);
     if (rooms) {
         connect(addWholeDayButton, &QPushButton::clicked, this, &VenueTypeDialog::addWholeDayPlan);
         connect(addHourlyButton, &QPushButton::clicked, this, &VenueTypeDialog::addHourlyPlan);
@@ -680,29 +686,63 @@ void VenueTypeDialog::removeItem()
     showItems();
 }
 
+namespace {
+
+// The list refilled after its "+": the row just made is chosen, or the
+// first entry when nothing was made.
+void chooseMadeOrFirst(QComboBox* box, const QString& made)
+{
+    if (!made.isEmpty()) chooseCode(box, made);
+    if ((made.isEmpty() || box->currentIndex() < 0) && box->count() > 0) box->setCurrentIndex(0);
+}
+
+} // namespace
+
 void VenueTypeDialog::addWholeDayPlan()
 {
     if (!wholeDayList) return;
-    showModal(new WholeDayPlanDialog(m_session, EditMode::Add, {}, this), opener);
+    const QString made = showAdding(new WholeDayPlanDialog(m_session, EditMode::Add, {}, this), opener);
     fillCodeList(wholeDayList,
                  choicesOr(m_session.db, QStringLiteral("select Qtjf_mc,Qtjf_bh from Qtjf order by Qtjf_bh")),
                  {QStringLiteral("不计费"), kNoBilling});
+    chooseMadeOrFirst(wholeDayList, made);
 }
 
 void VenueTypeDialog::addHourlyPlan()
 {
     if (!hourlyList) return;
-    showModal(new HourlyPlanDialog(m_session, EditMode::Add, {}, this), opener);
+    const QString made = showAdding(new HourlyPlanDialog(m_session, EditMode::Add, {}, this), opener);
     fillCodeList(hourlyList, choicesOr(m_session.db, QStringLiteral("select jsfa_mc,jsfa_bh from Jsfa order by jsfa_bh")),
                  {QStringLiteral("不计费"), kNoBilling});
+    chooseMadeOrFirst(hourlyList, made);
 }
 
 void VenueTypeDialog::addServiceFeePlan()
 {
-    showModal(new ServiceFeeDialog(m_session, EditMode::Add, {}, this), opener);
+    const QString made = showAdding(new ServiceFeeDialog(m_session, EditMode::Add, {}, this), opener);
     fillCodeList(serviceFeeList,
                  choicesOr(m_session.db, QStringLiteral("select fwfy_mc,fwfy_bh from fwfy order by fwfy_bh")),
                  {kNoPlan, kNoPlan});
+    chooseMadeOrFirst(serviceFeeList, made);
+}
+
+void VenueTypeDialog::addMenu()
+{
+    auto* dialog = new MenuDialog(m_session, QString(), QString(), QString(), this);
+    dialog->setWindowTitle(QStringLiteral("增加菜单"));
+    const QString made = showAdding(dialog, opener);
+    fillCodeList(menuList, choicesOr(m_session.db, QStringLiteral("select cpxx_mc,cpxx_bh from cpxx order by cpxx_bh")));
+    chooseMadeOrFirst(menuList, made);
+}
+
+void VenueTypeDialog::addDiscountPlan()
+{
+    auto* dialog = new PlanDialog(m_session, QString(), this);
+    dialog->opener = opener;
+    const QString made = showAdding(dialog, opener);
+    fillCodeList(discountList, choicesOr(m_session.db, QStringLiteral("select Dzfa_mc,Dzfa_bh from dzfa order by dzfa_bh")),
+                 {kNoPlan, kNoPlan});
+    chooseMadeOrFirst(discountList, made);
 }
 
 void VenueTypeDialog::save()

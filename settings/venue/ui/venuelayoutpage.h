@@ -147,6 +147,8 @@ public Q_SLOTS:
     void addWholeDayPlan();
     void addHourlyPlan();
     void addServiceFeePlan();
+    void addMenu();
+    void addDiscountPlan();
 Q_SIGNALS:
     void saved(const QString& code);
 private:
@@ -167,6 +169,8 @@ public:
     QComboBox* minimumBasisList = nullptr;  // ezdxffs (shown for tables)
     QLineEdit* minimumEdit = nullptr;     // ezdxf (hidden for rooms)
     QPushButton* addServiceFeeButton = nullptr;   // Button7
+    QPushButton* addMenuButton = nullptr;         // Button5
+    QPushButton* addDiscountButton = nullptr;     // Button10
     // Guest rooms only.
     QLineEdit* depositEdit = nullptr;     // eyj
     QLineEdit* priceEdit = nullptr;       // efj

@@ -325,9 +325,9 @@ private slots:
                                   << QStringList{"确定要删除打印样式【58  mm小票样式】吗？", "此打印样式为系统内置项,不允许删除"}
                                   << false;
         QTest::newRow("answered no") << "甲样式" << int(MsgNo) << QStringList{"确定要删除打印样式【甲样式】吗？"} << false;
-        QTest::newRow("own, first in the list") << "甲样式" << int(MsgYes)
+        QTest::newRow("own, last in the list") << "甲样式" << int(MsgYes)
                                                 << QStringList{"确定要删除打印样式【甲样式】吗？", "删除成功!"} << true;
-        QTest::newRow("own, further down") << "乙样式" << int(MsgYes)
+        QTest::newRow("own, further up") << "乙样式" << int(MsgYes)
                                            << QStringList{"确定要删除打印样式【乙样式】吗？", "删除成功!"} << true;
     }
     void deleteStyle()
@@ -339,7 +339,7 @@ private slots:
         TestDatabase t;
         FakeMessages shown;
         shown.queueAnswers({answer});
-        // 甲 first in the list, 乙 after it, then the built-in ones
+        // Stored before the built-in ones, listed by name all the same
         QVERIFY(exec(t.db(), "create temporary table keep as select * from HcCcDyys"));
         QVERIFY(exec(t.db(), "delete from HcCcDyys"));
         addOwnStyle(t.db(), QStringLiteral("甲样式"));
@@ -347,8 +347,10 @@ private slots:
         QVERIFY(exec(t.db(), "insert into HcCcDyys select * from keep"));
         TicketLayoutDesigner w(t.db(), "888", "01");
         w.show();
-        QCOMPARE(list(w)->itemText(0), QStringLiteral("甲样式"));
-        QCOMPARE(list(w)->itemText(1), QStringLiteral("乙样式"));
+        QStringList shownNames;
+        for (int i = 0; i < list(w)->count(); ++i) shownNames << list(w)->itemText(i);
+        QCOMPARE(shownNames.join(u','),
+                 scalar(t.db(), "select string_agg(HcCcDyysYSMC, ',' order by HcCcDyysYSMC) from HcCcDyys"));
         const int at = list(w)->findText(style);
         choose(w, style);
         // what the neighbour shows, to tell it was loaded
@@ -364,7 +366,8 @@ private slots:
         }
         QCOMPARE(logTexts(t.db()), QStringLiteral("888/自定义幅面设置/01/客房前台/删除幅面[%1]").arg(style));
         QCOMPARE(list(w)->findText(style), -1);
-        QCOMPARE(list(w)->currentText(), at == 0 ? QStringLiteral("乙样式") : QStringLiteral("甲样式"));
+        // The style above it is shown in its place (the next one when it was first).
+        QCOMPARE(list(w)->currentText(), shownNames.value(at > 0 ? at - 1 : 1));
         QCOMPARE(edit(w, "E_dyzfgs")->text(), QStringLiteral("44"));
     }
 

@@ -1,0 +1,187 @@
+// The "+" beside a list of an editor: it opens the add dialog of that list's
+// table, the list is read again, and the row just made is the one chosen.
+// A "+" whose dialog saves nothing leaves the list on its first entry.
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+
+#include "settings/catalogue/ui/itemeditor.h"
+#include "settings/catalogue/ui/menuspage.h"
+#include "settings/domain/settingssession.h"
+#include "settings/shell/settingsstart.h"
+#include "settings/tests/rightsfixture.h"
+#include "settings/venue/ui/venuelayoutpage.h"
+#include "testsupport/fakemessages.h"
+#include "testsupport/sqlfixture.h"
+#include "testsupport/testdatabase.h"
+#include "testsupport/testmain.h"
+
+using namespace lume;
+using namespace lume::settings;
+
+Q_DECLARE_METATYPE(lume::Department)
+
+using Fields = QMap<QString, QString>;
+
+namespace {
+
+// The add dialog's fields filled (objectName -> text) and saved; a menu
+// gets the item `menuItem`, since a menu is saved with one item at least.
+void fillAndSave(QWidget* dialog, const Fields& fields, const QString& menuItem = {})
+{
+    for (auto f = fields.begin(); f != fields.end(); ++f) {
+        auto* edit = dialog->findChild<QLineEdit*>(f.key());
+        QVERIFY2(edit, qPrintable(f.key()));
+        edit->setText(f.value());
+    }
+    if (auto* menu = qobject_cast<MenuDialog*>(dialog)) {
+        QVERIFY2(menu->tickItem(menuItem), qPrintable(menuItem));
+        menu->addTicked();
+    }
+    QVERIFY(QMetaObject::invokeMethod(dialog, "save"));
+}
+
+} // namespace
+
+class TestAddDialogs : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void typeDialogsChooseTheRowJustMade_data();
+    void typeDialogsChooseTheRowJustMade();
+    void itemEditorChoosesTheRowJustMade_data();
+    void itemEditorChoosesTheRowJustMade();
+    void cancelledAddLeavesTheFirstEntry();
+
+private:
+    test::TestDatabase* m_db = nullptr;
+    test::FakeMessages* m_messages = nullptr;
+    ConnectionValues m_values;
+    SettingsSession* m_session = nullptr;
+};
+
+void TestAddDialogs::init()
+{
+    m_db = new test::TestDatabase;
+    QVERIFY2(m_db->isValid(), qPrintable(m_db->error()));
+    m_messages = new test::FakeMessages;
+    m_values.siteCode = QStringLiteral("1001");
+    m_session = new SettingsSession(m_db->db(), m_values);
+    m_session->account.code = QStringLiteral("888");
+    lume::settings::testing::grantAllPages(m_session->account);
+    installAddDialogs(*m_session);
+}
+
+void TestAddDialogs::cleanup()
+{
+    delete m_session;
+    delete m_messages;
+    delete m_db;
+}
+
+void TestAddDialogs::typeDialogsChooseTheRowJustMade_data()
+{
+    QTest::addColumn<Department>("department");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<Fields>("fields");
+    QTest::addColumn<QString>("shown");
+    const Fields plan = {{QStringLiteral("emc"), QStringLiteral("新方案")}};
+    QTest::newRow("room menu") << Department::Rooms << "Button5" << "ecp" << "TFzjcp"
+                               << Fields{{QStringLiteral("EtCpbh"), QStringLiteral("9001")},
+                                                         {QStringLiteral("EtCpmc"), QStringLiteral("客房菜单")}}
+                               << "客房菜单";
+    QTest::newRow("table menu") << Department::Dining << "Button5" << "ecp" << "TFzjcp"
+                                << Fields{{QStringLiteral("EtCpbh"), QStringLiteral("9002")},
+                                                          {QStringLiteral("EtCpmc"), QStringLiteral("餐台菜单")}}
+                                << "餐台菜单";
+    QTest::newRow("room discount plan") << Department::Rooms << "Button10" << "eyhfa" << "Tfzjyh" << plan << "新方案";
+    QTest::newRow("tag discount plan") << Department::Recreation << "Button10" << "eyhfa" << "Tfzjyh" << plan << "新方案";
+    QTest::newRow("service fee") << Department::Rooms << "Button7" << "efwf" << "Tfzjfwfy"
+                                 << Fields{{QStringLiteral("emc"), QStringLiteral("新方案")},
+                                                           {QStringLiteral("eje"), QStringLiteral("10")}}
+                                 << "新方案";
+    QTest::newRow("hourly plan") << Department::Rooms << "Button9" << "ezdjf" << "Tfzdjf" << plan << "新方案";
+    QTest::newRow("whole-day plan") << Department::Rooms << "Button8" << "eqtjf" << "Tfqtjf" << plan << "新方案";
+}
+
+void TestAddDialogs::typeDialogsChooseTheRowJustMade()
+{
+    QFETCH(Department, department);
+    QFETCH(QString, button);
+    QFETCH(QString, list);
+    QFETCH(QString, dialog);
+    QFETCH(Fields, fields);
+    QFETCH(QString, shown);
+    VenueTypeDialog types(*m_session, department, EditMode::Add);
+    const QString item = test::scalar(m_db->db(), QStringLiteral("select min(cpzl_bm) from cpzl"));
+    QString opened;
+    types.opener = [&](QWidget* w) {
+        opened = w->objectName();
+        fillAndSave(w, fields, item);
+        delete w;
+    };
+    auto* plus = types.findChild<QPushButton*>(button);
+    QVERIFY(plus);
+    QVERIFY(plus->isEnabled());
+    plus->click();
+    QCOMPARE(opened, dialog);
+    QVERIFY2(m_messages->texts().isEmpty(), qPrintable(m_messages->texts().join(u'\n')));
+    auto* box = types.findChild<QComboBox*>(list);
+    QCOMPARE(box->currentText().trimmed(), shown);
+}
+
+void TestAddDialogs::itemEditorChoosesTheRowJustMade_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("unit") << "BtnAddDw" << "edw" << "Tfzjdw" << "箱";
+    QTest::newRow("hourly plan") << "BtnAddJffa" << "CBjffa" << "Tfzdjf" << "包间计时";
+}
+
+void TestAddDialogs::itemEditorChoosesTheRowJustMade()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, list);
+    QFETCH(QString, dialog);
+    QFETCH(QString, name);
+    QSqlQuery q(m_db->db());
+    // Rows before the new one, so the first entry is not it.
+    QVERIFY(q.exec(QStringLiteral("insert into jjdw (jjdw_mc,jjdw_fw,jjdw_sx) values ('份','0',0),('瓶','0',1)")));
+    ItemEditor editor(*m_session, nullptr);
+    QString opened;
+    editor.opener = [&](QWidget* w) {
+        opened = w->objectName();
+        fillAndSave(w, {{QStringLiteral("emc"), name}});
+        delete w;
+    };
+    auto* plus = editor.findChild<QPushButton*>(button);
+    QVERIFY(plus);
+    // The plan's "+" follows the timed-item box, as the plan list does.
+    editor.timedBox->setChecked(false);
+    QCOMPARE(plus->isEnabled(), button != u"BtnAddJffa");
+    editor.timedBox->setChecked(true);
+    QVERIFY(plus->isEnabled());
+    plus->click();
+    QCOMPARE(opened, dialog);
+    QVERIFY2(m_messages->texts().isEmpty(), qPrintable(m_messages->texts().join(u'\n')));
+    QCOMPARE(editor.findChild<QComboBox*>(list)->currentText().trimmed(), name);
+}
+
+void TestAddDialogs::cancelledAddLeavesTheFirstEntry()
+{
+    VenueTypeDialog types(*m_session, Department::Rooms, EditMode::Add);
+    types.opener = [](QWidget* w) { delete w; };
+    auto* box = types.findChild<QComboBox*>(QStringLiteral("eyhfa"));
+    box->setCurrentIndex(box->count() - 1);
+    types.findChild<QPushButton*>(QStringLiteral("Button10"))->click();
+    QCOMPARE(box->currentIndex(), 0);
+}
+
+LUME_TEST_MAIN(TestAddDialogs)
+#include "test_adddialogs.moc"
