@@ -6,8 +6,9 @@
 // painted (offscreen) against the bare SQL that fetches the same rows
 // through libpq.
 //
-// bench_group [--scale F] [--iterations N]
-//   --scale 0.01 builds a hundredth of the data set (a quick run).
+// bench_group [--scale F] [--iterations N] [--only TEXT]
+//   --scale 0.01 builds a hundredth of the data set (a quick run);
+//   --only runs the operations whose name holds TEXT.
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -31,6 +32,7 @@
 #include "desk/board/ui/roomboard.h"
 #include "desk/queries/consumptionqueries.h"
 #include "desk/queries/paymentqueries.h"
+#include "desk/queries/pivot.h"
 #include "foundation/base/clock.h"
 #include "foundation/base/inifile.h"
 #include "foundation/ui/itempicker.h"
@@ -246,6 +248,14 @@ void paint(QWidget* w)
         if (view->isVisible()) view->viewport()->repaint();
 }
 
+// A statement's :a1, :a2, … as libpq's $1, $2, … (from the highest down, so
+// :a12 is not taken for :a1).
+QString positional(QString sql)
+{
+    for (int i = 400; i >= 1; --i) sql.replace(QStringLiteral(":a%1").arg(i), QStringLiteral("$%1").arg(i));
+    return sql;
+}
+
 struct Row {
     QString name;
     int rows = 0;
@@ -260,6 +270,11 @@ const QString kMemberFields = QStringLiteral(
 
 int main(int argc, char** argv)
 {
+    // the offscreen platform's note on every window shown says nothing here
+    static const QtMessageHandler passOn = qInstallMessageHandler(nullptr);
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        if (!text.contains(QLatin1String("propagateSizeHints"))) passOn(type, context, text);
+    });
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     const double scale = argumentValue(args, "--scale", 1.0);
@@ -279,8 +294,13 @@ int main(int argc, char** argv)
     const QSqlDatabase db = tdb.db();
     Clock::set(kNow, true);
 
+    // --only TEXT: the operations whose name holds TEXT (a later one may need an earlier one's window)
+    QString only;
+    for (int i = 1; i + 1 < args.size(); ++i)
+        if (args[i] == u"--only") only = args[i + 1];
     QList<Row> table;
     auto measure = [&](const QString& name, const std::function<int()>& program, const std::function<int()>& bare) {
+        if (!only.isEmpty() && !name.contains(only)) return;
         Row row{name};
         int bareCount = 0;
         const auto [p, b] = interleavedMedians([&] { row.rows = program(); }, [&] { bareCount = bare(); }, iterations);
@@ -360,8 +380,13 @@ int main(int argc, char** argv)
             return page.itemModel()->totalRows();
         },
         [&] {
-            return bareRows(db, QStringLiteral("select cpzl_bm,cpzl_mc,cpzl_jp,cpxl_mc,cpzl_jjdw,cpzl_dwjg,cpzl_hyjg,"
-                                               "cpzl_tm from cpzl,cpxl where cpxl_bh=cpzl_lx order by cpzl_bm"));
+            // the page's other reads: the category tree and the two category tabs
+            bareRows(db, QStringLiteral("select cpdl_bh,cpdl_mc from cpdl order by cpdl_bh"));
+            bareRows(db, QStringLiteral("select cpxl_bh,cpxl_mc,cpxl_dl from cpxl order by cpxl_dl,cpxl_bh"));
+            bareRows(db, QStringLiteral("select * from cpxl,cpdl where cpdl_bh=cpxl_dl order by cpxl_bh"));
+            return bareRows(db, QStringLiteral("select cpzl_bm,cpzl_mc,cpzl_mc1,cpzl_mc2,cpzl_lx,cpzl_jjdw,cpzl_dwjg,"
+                                               "cpzl_hyjg,cpzl_cb,cpzl_bzsl,cpzl_tcbj,cpzl_sjcp,cpzl_tzgy,cpxl_mc from "
+                                               "cpzl,cpxl where cpxl_bh=cpzl_lx order by cpzl_bm"));
         });
     measure(
         QStringLiteral("item picker, blank search"),
@@ -381,11 +406,15 @@ int main(int argc, char** argv)
         [&] {
             settings::VenueLayoutPage page(settingsSession, Department::Rooms);
             page.resize(1200, 800);
-            page.show();
+            page.QWidget::show();
             paint(&page);
             return page.roomModel()->totalRows();
         },
         [&] {
+            // the page's other reads: its areas and its types
+            bareRows(db, QStringLiteral("select * from ctqykf order by ctqy_bh"));
+            bareRows(db, QStringLiteral("select * from ctlxkf a left outer join cpxx b on a.ctlx_cp=b.cpxx_bh "
+                                        "order by a.ctlx_bh"));
             return bareRows(db, QStringLiteral("select ctxx_bh,ctxx_mc,ctlx_mc,ctqy_mc,ctxx_dh,ctxx_lock from "
                                                "ctxxkf,ctqykf,ctlxkf where ctxx_lx=ctlx_bh and ctxx_qy=ctqy_bh "
                                                "order by ctxx_lx,ctxx_bh"));
@@ -440,12 +469,33 @@ int main(int argc, char** argv)
                 return rows;
             },
             [&] {
+                // the same statements: the pivot of every category in the server
+                QStringList settledParams = p, openParams = p;
+                const QString settledColumns = categorySumColumns(QStringLiteral("x.Xfxx_xfje"),
+                                                                  QStringLiteral("x.Xfxx_xmlxmc"), settled, settledParams);
+                const QString openColumns = categorySumColumns(QStringLiteral("x.Xfxx_xfje"),
+                                                               QStringLiteral("x.Xfxx_xmlxmc"), open, openParams);
+                bareRows(db,
+                         QStringLiteral("select zdfkmx_fkfs,zdfkmx_lx,count(*),sum(zdfkmx_fkje),sum(sum(zdfkmx_fkje)) over "
+                                        "(partition by zdfkmx_lx) from zdfkmxkf where zdfkmx_fksj>=$1 and zdfkmx_fksj<$2 "
+                                        "group by 1,2 order by 2,1"),
+                         p);
+                bareRows(db,
+                         positional(QStringLiteral("select s.ktdjxx_xh,s.ktdjxx_ctbh,s.Ktdjxx_xfzt,s.Ktdjxx_xfje,"
+                                                   "s.Ktdjxx_yfk,s.Ktdjxx_jdsj,(s.Ktdjxx_yfk-s.Ktdjxx_xfje)")
+                                    + openColumns
+                                    + QStringLiteral(" from kfdjxx s join xfxxkf x on x.Xfxx_ktlsh=s.ktdjxx_xh where "
+                                                     "s.Ktdjxx_xfzt_e='true' and s.Ktdjxx_jdsj>=:a1 and s.Ktdjxx_jdsj<:a2 "
+                                                     "group by s.ktdjxx_xh order by s.ktdjxx_ctbh,s.ktdjxx_xh")),
+                         openParams);
                 return bareRows(db,
-                                QStringLiteral("select b.zdjl_zdh,b.zdjl_ctbh,b.zdjl_jdsj,b.zdjl_ldsj,b.zdjl_xfje,b.zdjl_yhje,"
-                                               "b.zdjl_ssje,sum(x.xfxx_xfje) from zdjlkf b join xfxxedkf x on "
-                                               "x.xfxx_jzdh=b.zdjl_zdh where b.zdjl_ldsj>=$1 and b.zdjl_ldsj<$2 group by "
-                                               "b.zdjl_zdh order by b.zdjl_ldsj,b.zdjl_zdh"),
-                                p);
+                                positional(QStringLiteral("select b.zdjl_zdh,b.zdjl_ctbh,b.zdjl_jdsj,b.zdjl_ldsj,b.zdjl_xfje,"
+                                                          "b.zdjl_yhje,b.zdjl_ssje")
+                                           + settledColumns
+                                           + QStringLiteral(" from zdjlkf b join xfxxedkf x on x.Xfxx_jzdh=b.zdjl_zdh where "
+                                                            "b.zdjl_ldsj>=:a1 and b.zdjl_ldsj<:a2 group by b.zdjl_zdh "
+                                                            "order by b.zdjl_ldsj,b.zdjl_zdh")),
+                                settledParams);
             });
         measure(
             QStringLiteral("year's consumption statistics"),
