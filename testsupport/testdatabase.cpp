@@ -146,10 +146,12 @@ QString ensureTemplate(QString* error)
     return built;
 }
 
-TestDatabase::TestDatabase(const QString& connectionName)
+TestDatabase::TestDatabase(const QString& connectionName) : TestDatabase(connectionName, QString()) {}
+
+TestDatabase::TestDatabase(const QString& connectionName, const QString& templateName)
     : m_connection(connectionName.isEmpty() ? QString::fromLatin1(QSqlDatabase::defaultConnection) : connectionName)
 {
-    const QString tpl = ensureTemplate(&m_error);
+    const QString tpl = templateName.isEmpty() ? ensureTemplate(&m_error) : templateName;
     if (tpl.isEmpty()) return;
     m_name = QStringLiteral("lume_t%1_%2_%3")
                  .arg(QCoreApplication::applicationPid())

@@ -36,6 +36,9 @@ public:
     // Creates a fresh database from the template and opens `connectionName`
     // (the default connection when empty) on it with numeric columns exact.
     explicit TestDatabase(const QString& connectionName = QString());
+    // The same from another template on the server (a benchmark's data set
+    // built once from the one above).
+    TestDatabase(const QString& connectionName, const QString& templateName);
     ~TestDatabase();
     TestDatabase(const TestDatabase&) = delete;
     TestDatabase& operator=(const TestDatabase&) = delete;

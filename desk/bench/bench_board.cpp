@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "desk/bench/median.h"
+#include "desk/bench/boardrefresh.h"
 
 #include "foundation/base/clock.h"
 #include "desk/board/boarddata.h"
@@ -110,37 +111,6 @@ bool fillDatabase(const QSqlDatabase& db, int rooms)
     for (const QString& s : steps)
         if (!run(db, s)) return false;
     return checkIns(db, rooms);
-}
-
-// The statements of one refresh, sent as they stand: bound, run, rows read
-// through, nothing made of them.
-bool bareRefresh(const QSqlDatabase& db, const QString& slot, const QDateTime& now)
-{
-    auto select = [&db](const QString& sql, const QStringList& params) {
-        QSqlQuery q(db);
-        bool ok;
-        if (params.isEmpty()) {
-            ok = q.exec(sql);
-        } else {
-            ok = q.prepare(sql);
-            for (int i = 0; ok && i < params.size(); ++i) q.bindValue(QStringLiteral(":a%1").arg(i + 1), params[i]);
-            ok = ok && q.exec();
-        }
-        while (ok && q.next()) {
-        }
-        return ok;
-    };
-    BoardContext context;
-    context.siteCode = QStringLiteral("1001");
-    context.slot = slot;
-    context.today = now.date();
-    context.now = now;
-    return select(QStringLiteral("select * from bcxxkf order by Cdxx_begin asc"), {})
-           && select(reservationSql::releaseReserved(), reservationSql::releaseParams())
-           && select(reservationSql::markReserved(), reservationSql::markParams(now.date(), slot))
-           && select(boardSql::counts(), {context.siteCode})
-           && select(boardSql::elapsed(), boardSql::elapsedParams(now))
-           && select(boardSql::fill(QStringLiteral("all")), boardSql::fillParams(context, BoardFilter{}));
 }
 
 } // namespace

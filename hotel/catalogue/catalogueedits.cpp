@@ -464,7 +464,9 @@ EditResult deleteItem(const QSqlDatabase& db, const QString& code, const QString
 ResultRows pickerItems(const QSqlDatabase& db, const QString& search)
 {
     const QString t = search.trimmed();
-    QString sql = QStringLiteral("select * from cpzl,cpxl where cpxl_bh=cpzl_lx");
+    // the columns the pickers show and take, not the item's every column
+    QString sql = QStringLiteral("select cpzl_bm,cpzl_mc,cpzl_lx,cpzl_jjdw,cpzl_dwjg,cpzl_tm,cpxl_mc from cpzl,cpxl "
+                                 "where cpxl_bh=cpzl_lx");
     QStringList values;
     if (!t.isEmpty()) {
         sql += QStringLiteral(" and (cpzl_bm ilike :a1 or cpzl_tm ilike :a2 or cpzl_mc ilike :a3)");

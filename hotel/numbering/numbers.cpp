@@ -201,23 +201,36 @@ DailyNumber drawDailyNumber(QSqlQuery& query, const QString& prefix, DailyNumber
             return out;
         }
     }
-    const QString counterAt = QString::number(prefix.size() + day.size() + 1);
-    // table and column come from this fixed pair, never from outside
-    const bool vouchers = book == DailyNumberBook::StorageVouchers;
-    const QString table = vouchers ? QStringLiteral("jcglkf") : QStringLiteral("zdjlkf");
-    const QString column = vouchers ? QStringLiteral("jcgl_djh") : QStringLiteral("zdjl_zdh");
-    // One statement reads and advances the counter under its row lock; the
-    // first of a day starts after the bills already written that day.
+    const QString dayText = today.toString(QStringLiteral("yyyy-MM-dd"));
+    // The day's counter row, when there is one, is advanced under its row
+    // lock without looking at the bills.
     mustOpenKept(query,
-             QStringLiteral(
-                 "insert into bhjs (bhjs_qz, bhjs_rq, bhjs_xh) "
-                 "select :a1, cast(:a2 as date), "
-                 "coalesce(max(cast(substr(%2, cast(:a4 as integer), 4) as integer)), 0) + 1 "
-                 "from %1 where %2 like :a3 and substr(%2, cast(:a5 as integer), 4) ~ '^[0-9]{4}$' "
-                 "on conflict (bhjs_qz, bhjs_rq) do update set bhjs_xh = bhjs.bhjs_xh + 1 "
-                 "returning bhjs_xh").arg(table, column),
-             {prefix, today.toString(QStringLiteral("yyyy-MM-dd")), prefix + day + u'%', counterAt, counterAt});
-    if (!query.next()) throw DbError(QStringLiteral("the daily counter gave no number"));
+                 QStringLiteral("update bhjs set bhjs_xh = bhjs_xh + 1 where bhjs_qz = :a1 and bhjs_rq = cast(:a2 as date) "
+                                "returning bhjs_xh"),
+                 {prefix, dayText});
+    if (!query.next()) {
+        const QString counterAt = QString::number(prefix.size() + day.size() + 1);
+        // table and column come from this fixed pair, never from outside
+        const bool vouchers = book == DailyNumberBook::StorageVouchers;
+        const QString table = vouchers ? QStringLiteral("jcglkf") : QStringLiteral("zdjlkf");
+        const QString column = vouchers ? QStringLiteral("jcgl_djh") : QStringLiteral("zdjl_zdh");
+        // The first of a day starts after the bills already written that
+        // day, found by a key range (LIKE cannot use the key under the
+        // cluster's collation); a station drawing at the same moment meets
+        // the conflict and advances the row the other one made.
+        mustOpenKept(query,
+                     QStringLiteral(
+                         "insert into bhjs (bhjs_qz, bhjs_rq, bhjs_xh) "
+                         "select :a1, cast(:a2 as date), "
+                         "coalesce(max(cast(substr(%2, cast(:a5 as integer), 4) as integer)), 0) + 1 "
+                         "from %1 where %2 >= :a3 and %2 < :a4 and substr(%2, cast(:a5 as integer), 4) ~ '^[0-9]{4}$' "
+                         "on conflict (bhjs_qz, bhjs_rq) do update set bhjs_xh = bhjs.bhjs_xh + 1 "
+                         "returning bhjs_xh")
+                         .arg(table, column),
+                     {prefix, dayText, prefix + day, prefix + today.addDays(1).toString(QStringLiteral("yyyyMMdd")),
+                      counterAt});
+        if (!query.next()) throw DbError(QStringLiteral("the daily counter gave no number"));
+    }
     const int count = query.value(0).toInt();
     if (count > 9999) {
         out.error = DailyNumberError::DayExhausted;

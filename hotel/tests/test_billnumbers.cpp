@@ -116,6 +116,14 @@ private slots:
             << "insert into zdjlkf (zdjl_zdh, zdjl_ldrq) values ('HK202403050004_BJ01','2024-03-05'),"
                "('HK202403050002','2024-03-05'),('ZD202403050050_BJ01','2024-03-05')"
             << "HK202403050005" << int(DailyNumberError::None);
+        QTest::newRow("tomorrow's bill does not count")
+            << "ZD" << "insert into zdjlkf (zdjl_zdh, zdjl_ldrq) values ('ZD202403060007','2024-03-06')"
+            << "ZD202403050001" << int(DailyNumberError::None);
+        QTest::newRow("today's counter goes on from itself")
+            << "ZD"
+            << "with c as (insert into bhjs values ('ZD','2024-03-05',3)) "
+               "insert into zdjlkf (zdjl_zdh, zdjl_ldrq) values ('ZD202403050002','2024-03-05')"
+            << "ZD202403050004" << int(DailyNumberError::None);
         QTest::newRow("yesterday's counter restarts")
             << "ZD" << "insert into bhjs values ('ZD','2024-03-04',77)" << "ZD202403050001"
             << int(DailyNumberError::None);

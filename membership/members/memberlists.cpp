@@ -6,9 +6,14 @@
 
 namespace lume::membership {
 
+const QString kMemberListFields = QStringLiteral(
+    "hy_bh,hy_mc,hy_xb,hy_lx,hy_jb,hy_zt,hy_kye,hy_jf,hy_xfje,hy_xfcs,hy_dh,hy_sj,hy_name,hy_sr,hy_je,hy_bate,hy_edate,"
+    "hy_zjlx,hy_zjbh,hy_email,hy_gw,hy_jsr,hy_dz,hy_bz,hy_jbbh,hy_lxbh,hy_ckbh");
+
 namespace {
 
-const QString kJoined = QStringLiteral("select * from hy,hyjb where (hy_jbbh=hyjb_bh)");
+const QString kJoined =
+    QStringLiteral("select ") + kMemberListFields + QStringLiteral(" from hy,hyjb where (hy_jbbh=hyjb_bh)");
 
 // Typed text anywhere in the column, case ignored, "%" and "_" as themselves.
 QString contained(const QString& t) { return containsPattern(t); }
@@ -51,7 +56,12 @@ bool isNumber(const QString& text)
 
 } // namespace
 
-ListQuery allMembers() { return {QStringLiteral("select * from hy,hyjb where hy_jbbh=hyjb_bh order by hy_bh"), {}}; }
+ListQuery allMembers() { return {kJoined + QStringLiteral(" order by hy_bh"), {}}; }
+
+ListQuery memberRow(const QString& number)
+{
+    return {QStringLiteral("select * from hy,hyjb where hy_jbbh=hyjb_bh and hy_bh=:a1"), {number}};
+}
 
 ListQuery searchMembers(const QString& text, bool exact)
 {

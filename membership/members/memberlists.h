@@ -19,10 +19,18 @@ struct ListQuery {
     QString sql;
     QStringList params;
     ResultRows run(const QSqlDatabase& db) const { return readRows(db, sql, params); }
+    // The same rows held in the server's reply, for a list that pages them.
+    HeldRows held(const QSqlDatabase& db) const { return HeldRows(db, sql, params); }
 };
+
+// The member lists' columns: those the list shows and those its commands
+// read from the selected row. The editor reads its member whole (memberRow).
+extern const QString kMemberListFields;
 
 // Every member with its level, by card number.
 ListQuery allMembers();
+// One member with its level and every column, for the editor.
+ListQuery memberRow(const QString& number);
 // Members whose name, pinyin initials or card number contain `text` (equal
 // it, with `exact`); a blank text lists every member.
 ListQuery searchMembers(const QString& text, bool exact);

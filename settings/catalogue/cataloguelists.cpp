@@ -5,24 +5,63 @@ namespace lume::settings {
 
 namespace {
 QString like(const QString& t) { return u'%' + t.trimmed() + u'%'; }
+
+// The page's columns: those its list shows and its print holds.
+const QString kListColumns = QStringLiteral("cpzl_bm,cpzl_mc,cpzl_mc1,cpzl_mc2,cpzl_lx,cpzl_jjdw,cpzl_dwjg,cpzl_hyjg,"
+                                            "cpzl_cb,cpzl_bzsl,cpzl_tcbj,cpzl_sjcp,cpzl_tzgy,cpxl_mc");
+
+struct ItemsRead {
+    QString sql;
+    QStringList values;
+};
+
+ItemsRead itemsBySearch(const QString& columns, const QString& search)
+{
+    ItemsRead r{QStringLiteral("select ") + columns + QStringLiteral(" from cpzl,cpxl where cpxl_bh=cpzl_lx"), {}};
+    if (!search.trimmed().isEmpty()) {
+        r.sql += QStringLiteral(" and (cpzl.cpzl_bm ilike :a1 or cpzl.cpzl_tm ilike :a2 or cpzl.cpzl_mc ilike :a3 or "
+                                "cpzl.cpzl_jp ilike :a4)");
+        r.values = {like(search), like(search), like(search), like(search)};
+    }
+    r.sql += QStringLiteral(" order by cpzl_bm");
+    return r;
+}
+
+ItemsRead itemsOfCategory(const QString& columns, const QString& minorCode)
+{
+    return {QStringLiteral("select ") + columns
+                + QStringLiteral(" from cpzl,cpxl where cpxl_bh=cpzl_lx and cpxl.cpxl_bh=:a1 order by cpzl_bm"),
+            {minorCode.trimmed()}};
+}
 } // namespace
 
 ResultRows catalogueItems(const QSqlDatabase& db, const QString& search)
 {
-    QString sql = QStringLiteral("select * from cpzl,cpxl where cpxl_bh=cpzl_lx");
-    QStringList values;
-    if (!search.trimmed().isEmpty()) {
-        sql += QStringLiteral(" and (cpzl.cpzl_bm ilike :a1 or cpzl.cpzl_tm ilike :a2 or cpzl.cpzl_mc ilike :a3 or "
-                              "cpzl.cpzl_jp ilike :a4)");
-        values = {like(search), like(search), like(search), like(search)};
-    }
-    return readRows(db, sql + QStringLiteral(" order by cpzl_bm"), values);
+    const ItemsRead r = itemsBySearch(QStringLiteral("*"), search);
+    return readRows(db, r.sql, r.values);
 }
 
 ResultRows catalogueItemsOfCategory(const QSqlDatabase& db, const QString& minorCode)
 {
-    return readRows(db, QStringLiteral("select * from cpzl,cpxl where cpxl_bh=cpzl_lx and cpxl.cpxl_bh=:a1 order by cpzl_bm"),
-                    {minorCode.trimmed()});
+    const ItemsRead r = itemsOfCategory(QStringLiteral("*"), minorCode);
+    return readRows(db, r.sql, r.values);
+}
+
+HeldRows heldCatalogueItems(const QSqlDatabase& db, const QString& search)
+{
+    const ItemsRead r = itemsBySearch(kListColumns, search);
+    return HeldRows(db, r.sql, r.values);
+}
+
+HeldRows heldCatalogueItemsOfCategory(const QSqlDatabase& db, const QString& minorCode)
+{
+    const ItemsRead r = itemsOfCategory(kListColumns, minorCode);
+    return HeldRows(db, r.sql, r.values);
+}
+
+ResultRows wholeCatalogueItem(const QSqlDatabase& db, const QString& code)
+{
+    return readRows(db, QStringLiteral("select * from cpzl,cpxl where cpxl_bh=cpzl_lx and cpzl_bm=:a1"), {code.trimmed()});
 }
 
 ResultRows majorCategories(const QSqlDatabase& db)

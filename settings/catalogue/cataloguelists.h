@@ -16,6 +16,13 @@ namespace lume::settings {
 ResultRows catalogueItems(const QSqlDatabase& db, const QString& search = {});
 // Items of one minor category (none for a code no category has).
 ResultRows catalogueItemsOfCategory(const QSqlDatabase& db, const QString& minorCode);
+// The same two reads for the catalogue page's list: the columns it shows and
+// prints, held in the server's reply and paged in as the list scrolls.
+HeldRows heldCatalogueItems(const QSqlDatabase& db, const QString& search = {});
+HeldRows heldCatalogueItemsOfCategory(const QSqlDatabase& db, const QString& minorCode);
+// One item with every column and its minor category, for the item editor;
+// empty when no item has the code.
+ResultRows wholeCatalogueItem(const QSqlDatabase& db, const QString& code);
 ResultRows majorCategories(const QSqlDatabase& db);
 // Minor categories with their major category's name.
 ResultRows minorCategories(const QSqlDatabase& db);

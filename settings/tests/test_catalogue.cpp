@@ -77,6 +77,7 @@ private Q_SLOTS:
     void linksOpenThePagesTheirRightsGrant();
     void itemSaveWritesItsRowsAndKeepsWhatTheDeskKeeps();
     void itemListSearchFilterAndExport();
+    void longItemListIsPaged();
     void badTextIsRefusedBeforeAnythingIsWritten_data();
     void badTextIsRefusedBeforeAnythingIsWritten();
     void cancelledEditorsLeaveNothing();
@@ -250,6 +251,35 @@ void TestCatalogue::itemListSearchFilterAndExport()
     QVERIFY(pages[0].contains(QStringLiteral("商品信息")));
     const QString firstItem = page.itemModel()->rows().text(0, "Cpzl_mc").trimmed();
     QVERIFY2(pages[0].contains(firstItem), qPrintable(pages[0]));
+}
+
+// A list longer than a page shows its first page at once and counts every
+// item; an item beyond the first page is found and selected, and its editor
+// gets the item's every column though the list reads only those it shows;
+// the export holds every item.
+void TestCatalogue::longItemListIsPaged()
+{
+    QSqlDatabase db = m_db->db();
+    QVERIFY(exec(db, "insert into cpzl (cpzl_bh,cpzl_bm,cpzl_mc,cpzl_lx,cpzl_tm,cpzl_dwjg) select 'P'||i,'P'||lpad(i::text,4,'0'),"
+                     "'长清单'||i,(select min(cpxl_bh) from cpxl),'TM'||i,1 from generate_series(1,1200) i"));
+    const int all = scalar(db, "select count(*) from cpzl,cpxl where cpxl_bh=cpzl_lx").toInt();
+    CataloguePage page(*m_session);
+    QCOMPARE(page.itemModel()->rowCount(), int(HeldRows::kPage));
+    QCOMPARE(page.countLabel->text(), QStringLiteral("菜品数:%1").arg(all));
+
+    page.reloadItems(QStringLiteral("P1100"));
+    QCOMPARE(page.itemModel()->rows().text(page.itemGrid->currentIndex().row(), "Cpzl_bm"), QStringLiteral("P1100"));
+    QString barcode;
+    page.opener = [&](QWidget* w) {
+        if (auto* e = w->findChild<QLineEdit*>(QStringLiteral("etm"))) barcode = e->text();
+        w->close();
+    };
+    page.editButton->click();
+    QCOMPARE(barcode, QStringLiteral("TM1100"));
+
+    QTemporaryDir dir;
+    page.chooseExportFile = [&](const QString& offered) { return dir.filePath(offered); };
+    QCOMPARE(test::xlsxSheetCells(page.exportItems()).size(), all + 1);
 }
 
 void TestCatalogue::badTextIsRefusedBeforeAnythingIsWritten_data()

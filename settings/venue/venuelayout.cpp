@@ -92,8 +92,11 @@ ResultRows typeRows(const QSqlDatabase& db, Department department)
 ResultRows unitRows(const QSqlDatabase& db, Department department, const QString& type, const QString& search)
 {
     const LayoutTables& t = layoutTables(department);
-    QString sql = QStringLiteral("select * from %1,%2,%3 where Ctxx_lx=Ctlx_bh and Ctxx_qy=Ctqy_bh ")
-                      .arg(t.units, t.areas, t.types);
+    // the columns the page shows and its dialogs take, not the unit's every column
+    const QString phoneAndLock = layoutVariant(department).phoneAndLock ? QStringLiteral(",ctxx_dh,ctxx_lock") : QString();
+    QString sql = QStringLiteral("select ctxx_bh,ctxx_mc,ctxx_lx,ctxx_qy,ctxx_zt,ctlx_mc,ctqy_mc%4 from %1,%2,%3 "
+                                 "where Ctxx_lx=Ctlx_bh and Ctxx_qy=Ctqy_bh ")
+                      .arg(t.units, t.areas, t.types, phoneAndLock);
     QStringList values;
     if (!type.isEmpty() && type != u"*") {
         sql += QStringLiteral(" and ctlx_bh=:a1");

@@ -297,6 +297,7 @@ void RoomBoard::CreateAllCt()
 {
     HiddenWhileBuilding hidden(tilePages);
     if (!m_tiles.isEmpty()) destroyTiles();
+    m_builtSidePanelOpen = m_sidePanel ? std::optional<bool>(sidePanelOpen()) : std::nullopt;
 
     const BoardFill rooms = buildBoard(m_db, m_session.siteCode());
     if (!rooms.ok) noteFailedRead();
@@ -746,7 +747,9 @@ bool RoomBoard::eventFilter(QObject* watched, QEvent* event)
                 // after the splitter has laid out the board at its new width
                 QTimer::singleShot(0, this, [this] {
                     m_rebuildQueued = false;
-                    rebuild();
+                    // A board not built yet is built at its width when first
+                    // shown, and one built since the panel moved is at it already.
+                    if (!m_tiles.isEmpty() && m_builtSidePanelOpen != sidePanelOpen()) rebuild();
                 });
             }
             m_sidePanelOpen = open;

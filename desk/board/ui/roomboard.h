@@ -3,6 +3,7 @@
 // selection memory of the tiles.
 #pragma once
 
+#include <optional>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QSqlDatabase>
@@ -180,6 +181,8 @@ private:
     QPointer<QWidget> m_sidePanel;
     bool m_sidePanelOpen = true;
     bool m_rebuildQueued = false;
+    // the watched side panel as the tiles were last placed (none when none was watched)
+    std::optional<bool> m_builtSidePanelOpen;
     bool m_current = true;
     QPointer<QTcpSocket> m_knock;          // the retry's probe of the server's port
     QElapsedTimer m_knockAge;

@@ -3,6 +3,7 @@
 // vertical scroll bar.
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include "foundation/ui/roomtile.h"
@@ -69,6 +70,34 @@ private Q_SLOTS:
         QVERIFY2(!board->tileScroll->horizontalScrollBar()->isVisible(), qPrintable(where));
         if (bar->isVisible())
             QVERIFY2(viewport->mapTo(board->tileScroll, QPoint(right, 0)).x() < barLeft, qPrintable(where));
+    }
+
+    // The first show builds the tiles once, at the width the laid-out window
+    // gives, and refreshes them once: the side panel appearing meanwhile
+    // rebuilds nothing.
+    void firstShowBuildsAndRefreshesOnce()
+    {
+        test::TestDatabase db;
+        QVERIFY2(db.isValid(), qPrintable(db.error()));
+        Session session(db.db());
+        session.account.code = "888";
+        session.connection.siteCode = "1001";
+        test::FakeMessages messages;
+
+        MainWindow main(session);
+        main.modalShower = [](QWidget* w) { w->deleteLater(); };
+        QSignalSpy refreshes(main.board, &RoomBoard::countsChanged);
+        QPointer<RoomTile> first;
+        main.onFirstShowBoard = [&] { first = main.board->tile(0); };
+        main.resize(1366, 768);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QTRY_VERIFY(main.isReady());
+        QTest::qWait(50);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(refreshes.count(), 1);
+        if (!first) QSKIP("the template holds no demonstration rooms");
+        QCOMPARE(main.board->tile(0), first.data());
     }
 
 private:

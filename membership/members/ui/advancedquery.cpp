@@ -161,7 +161,7 @@ void AdvancedQueryDialog::confirm()
         return;
     }
     try {
-        m_members.setRows(q->run(m_session.db));
+        m_members.setHeldRows(q->held(m_session.db));
     } catch (const DbError& e) {
         showInfo(failureMessage(e, kReadFailed), memberMsg::Caption);
         return;

@@ -120,7 +120,7 @@ bool BalanceList::boundsAreWhole()
 void BalanceList::runQuery(const ListQuery& q)
 {
     try {
-        m_members.setRows(q.run(m_session.db));
+        m_members.setHeldRows(q.held(m_session.db));
     } catch (const DbError& e) {
         showInfo(failureMessage(e, kReadFailed), memberMsg::Caption);
     }

@@ -22,7 +22,7 @@ QList<ColumnSpec> memberColumns()
     return {c("hy_bh", "会员编号"),     c("hy_mc", "会员姓名"),       c("hy_xb", "性别"),
             c("hy_lx", "会员类型"),     c("hy_jb", "会员级别"),     c("hy_zt", "当前状态"),
             c("hy_kye", "卡内余额", F::AmountOrZero), c("hy_jf", "累计积分", F::AmountOrZero),
-            c("hy_xfje", "累计消费金额", F::AmountOrZero), c("hy_xfcs", "累计消费次数"),
+            c("hy_xfje", "累计消费金额", F::AmountOrZero), c("hy_xfcs", "累计消费次数", F::Quantity),
             c("hy_dh", "电话"),         c("hy_sj", "手机"),           c("hy_name", "操作员"),
             c("hy_sr", "生日", F::Date), c("hy_je", "开卡金额", F::AmountOrZero),
             c("hy_bate", "登记日期", F::Date), c("hy_edate", "失效日期", F::Date),
@@ -44,13 +44,12 @@ QTableView* memberGrid(RowsModel& model, QWidget* parent)
 
 QString memberFooterText(const RowsModel& model)
 {
-    const ResultRows& rows = model.rows();
-    qint64 visits = 0;
-    for (int i = 0; i < rows.size(); ++i) visits += rows.value(i, QStringLiteral("hy_xfcs")).toLongLong();
+    // over every row of the read, taken into the list or not
+    const qint64 visits = model.total(QStringLiteral("hy_xfcs")).fen() / 100;
     return QStringLiteral("共%1条记录    卡内余额：%2    累计积分：%3    累计消费金额：%4    累计消费次数：%5")
-        .arg(rows.size())
-        .arg(rows.total(QStringLiteral("hy_kye")).toString(), rows.total(QStringLiteral("hy_jf")).toString(),
-             rows.total(QStringLiteral("hy_xfje")).toString())
+        .arg(model.totalRows())
+        .arg(model.total(QStringLiteral("hy_kye")).toString(), model.total(QStringLiteral("hy_jf")).toString(),
+             model.total(QStringLiteral("hy_xfje")).toString())
         .arg(visits);
 }
 
@@ -112,10 +111,11 @@ report::ReportData memberReportData(const RowsModel& members, const QString& cna
     return d;
 }
 
-bool printMembers(QWidget* parent, MemberReport which, const RowsModel& members, const QString& cname,
+bool printMembers(QWidget* parent, MemberReport which, RowsModel& members, const QString& cname,
                   const ReportShower& shower)
 {
     if (members.rowCount() == 0) return false;
+    members.fetchAll();   // the print holds every row, not only those scrolled to
     const report::ReportTemplate tpl = memberReportTemplate(which);
     const report::ReportData data = memberReportData(members, cname);
     if (shower)

@@ -34,7 +34,7 @@ report::ReportData memberReportData(const RowsModel& members, const QString& cna
 // Where a report goes (tests keep it); unset: the print preview.
 using ReportShower = std::function<void(const report::ReportTemplate&, const report::ReportData&)>;
 // Shows the report of the rows; nothing when there is none. False when nothing was shown.
-bool printMembers(QWidget* parent, MemberReport which, const RowsModel& members, const QString& cname,
+bool printMembers(QWidget* parent, MemberReport which, RowsModel& members, const QString& cname,
                   const ReportShower& shower);
 
 // The level tree: "所有会员" with one child per level name, expanded.

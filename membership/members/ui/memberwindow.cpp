@@ -312,6 +312,7 @@ void MemberWindow::sortBy(RowsModel& model, int column)
     if (column < 0 || column >= model.columnCount()) return;
     const bool descending = m_descending;
     m_descending = !m_descending;
+    model.fetchAll();   // every row takes its place, not only those scrolled to
     ResultRows rows = model.rows();
     const int field = rows.column(model.columns().at(column).field);
     if (field < 0) return;
@@ -373,21 +374,26 @@ void MemberWindow::followRow()
 
 void MemberWindow::selectNumber(const QString& number)
 {
-    const ResultRows& rows = m_members.rows();
-    for (int i = 0; i < rows.size(); ++i) {
-        if (rows.text(i, QStringLiteral("hy_bh")).compare(number, Qt::CaseInsensitive) == 0) {
+    // The list pages its rows in as it scrolls: the pages up to the member are taken.
+    for (int i = 0;; ++i) {
+        if (i >= m_members.rows().size()) {
+            if (number.isEmpty() || !m_members.canFetchMore({})) break;
+            m_members.fetchMore({});
+            if (i >= m_members.rows().size()) break;
+        }
+        if (m_members.rows().text(i, QStringLiteral("hy_bh")).compare(number, Qt::CaseInsensitive) == 0) {
             m_grid->selectRow(i);
             m_grid->setCurrentIndex(m_members.index(i, 0));
             return;
         }
     }
-    if (rows.size() > 0) m_grid->selectRow(0);
+    if (m_members.rowCount() > 0) m_grid->selectRow(0);
 }
 
 void MemberWindow::refresh(const QString& number)
 {
     try {
-        m_members.setRows(allMembers().run(m_session.db));
+        m_members.setHeldRows(allMembers().held(m_session.db));
     } catch (const DbError& e) {
         showInfo(failureMessage(e, kReadFailed), memberMsg::Caption);
         return;
@@ -398,7 +404,7 @@ void MemberWindow::refresh(const QString& number)
 void MemberWindow::search()
 {
     try {
-        m_members.setRows(searchMembers(m_search->text(), m_exact->isChecked()).run(m_session.db));
+        m_members.setHeldRows(searchMembers(m_search->text(), m_exact->isChecked()).held(m_session.db));
         if (m_members.rowCount() > 0) m_grid->selectRow(0);
     } catch (const DbError& e) {
         showInfo(failureMessage(e, kReadFailed), memberMsg::Caption);
@@ -408,7 +414,7 @@ void MemberWindow::search()
 void MemberWindow::showLevel(const QString& level)
 {
     try {
-        m_members.setRows(membersOfLevel(level).run(m_session.db));
+        m_members.setHeldRows(membersOfLevel(level).held(m_session.db));
         if (m_members.rowCount() > 0) m_grid->selectRow(0);
     } catch (const DbError& e) {
         showInfo(failureMessage(e, kReadFailed), memberMsg::Caption);
@@ -440,7 +446,19 @@ void MemberWindow::modifyMember()
 {
     const int row = currentRow();
     if (row < 0 || !m_session.granted(right::Modify)) return;
-    auto* editor = new MemberEditor(m_session, MemberEditor::Mode::Modify, m_picked, m_members.rows(), row, this);
+    // The list holds the columns it shows; the editor gets the member whole.
+    ResultRows member;
+    try {
+        member = memberRow(currentNumber()).run(m_session.db);
+    } catch (const DbError& e) {
+        showInfo(failureMessage(e, kReadFailed), memberMsg::Caption);
+        return;
+    }
+    if (member.isEmpty()) {
+        refresh();
+        return;
+    }
+    auto* editor = new MemberEditor(m_session, MemberEditor::Mode::Modify, m_picked, member, 0, this);
     editor->setOpener(m_opener);
     connect(editor, &QDialog::finished, this, [this, editor] {
         if (!editor->savedNumber().isEmpty()) refresh(editor->savedNumber());
@@ -492,6 +510,7 @@ void MemberWindow::openAdvancedQuery()
 void MemberWindow::openGroupText()
 {
     QList<TextRecipient> members;
+    m_members.fetchAll();
     const ResultRows& rows = m_members.rows();
     for (int row = 0; row < rows.size(); ++row)
         members << TextRecipient{rows.text(row, QStringLiteral("hy_bh")), rows.text(row, QStringLiteral("hy_sj"))};

@@ -21,12 +21,13 @@
 
 namespace lume::membership {
 
-QString exportGrid(QWidget* parent, const QTableView* grid, const RowsModel& model, const QString& offered,
+QString exportGrid(QWidget* parent, const QTableView* grid, RowsModel& model, const QString& offered,
                    const ExportChooser& chooser)
 {
     const QString path = chooser ? chooser(offered)
                                  : QFileDialog::getSaveFileName(parent, QString(), offered, QStringLiteral("*.xlsx"));
     if (path.isEmpty()) return {};
+    model.fetchAll();   // the file holds every row, not only those scrolled to
     const report::SpreadsheetResult r = report::exportTableView(path, *grid, model.numberColumns());
     if (!r.ok) {
         showInfo(QStringLiteral("导出失败！"), memberMsg::Caption);

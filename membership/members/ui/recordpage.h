@@ -24,7 +24,7 @@ struct MemberSession;
 using ExportChooser = std::function<QString(const QString& offered)>;
 
 // Exports what `grid` shows to a chosen file; the file written, empty when none.
-QString exportGrid(QWidget* parent, const QTableView* grid, const RowsModel& model, const QString& offered,
+QString exportGrid(QWidget* parent, const QTableView* grid, RowsModel& model, const QString& offered,
                    const ExportChooser& chooser);
 
 class RecordPage : public QWidget {

@@ -15,6 +15,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <type_traits>
+
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/failuremessage.h"
 #include "foundation/ui/dialogmessages.h"
@@ -53,7 +55,11 @@ template <class Read>
 void loadInto(RowsModel* model, Read rows)
 {
     try {
-        model->setRows(rows());
+        auto read = rows();
+        if constexpr (std::is_same_v<decltype(read), HeldRows>)
+            model->setHeldRows(std::move(read));
+        else
+            model->setRows(std::move(read));
     } catch (const DbError& e) {
         model->clear();
         showFailure(e, kReadFailed);
@@ -275,19 +281,25 @@ void CataloguePage::filterByNode(QTreeWidgetItem* node)
     }
     categoryEdit->clear();
     const QString code = filterCode->text().trimmed();
-    loadInto(m_items, [&] { return catalogueItemsOfCategory(m_session.db, code); });
-    countLabel->setText(QStringLiteral("菜品数:%1").arg(m_items->rowCount()));
+    loadInto(m_items, [&] { return heldCatalogueItemsOfCategory(m_session.db, code); });
+    countLabel->setText(QStringLiteral("菜品数:%1").arg(m_items->totalRows()));
     if (m_items->rowCount() > 0) itemGrid->selectRow(0);
 }
 
 bool CataloguePage::selectRow(QTableView* grid, RowsModel* model, const QString& field, const QString& value)
 {
-    const ResultRows& rows = model->rows();
-    for (int i = 0; i < rows.size(); ++i)
-        if (rows.text(i, field).trimmed().compare(value.trimmed(), Qt::CaseInsensitive) == 0) {
+    // A list paged in as it scrolls takes the pages up to the row.
+    for (int i = 0;; ++i) {
+        if (i >= model->rows().size()) {
+            if (value.trimmed().isEmpty() || !model->canFetchMore({})) break;
+            model->fetchMore({});
+            if (i >= model->rows().size()) break;
+        }
+        if (model->rows().text(i, field).trimmed().compare(value.trimmed(), Qt::CaseInsensitive) == 0) {
             grid->selectRow(i);
             return true;
         }
+    }
     if (model->rowCount() > 0) grid->selectRow(0);
     return false;
 }
@@ -295,8 +307,8 @@ bool CataloguePage::selectRow(QTableView* grid, RowsModel* model, const QString&
 void CataloguePage::reloadItems(const QString& codeToSelect)
 {
     const QString search = searchEdit->text();
-    loadInto(m_items, [&] { return catalogueItems(m_session.db, search); });
-    countLabel->setText(QStringLiteral("菜品数:%1").arg(m_items->rowCount()));
+    loadInto(m_items, [&] { return heldCatalogueItems(m_session.db, search); });
+    countLabel->setText(QStringLiteral("菜品数:%1").arg(m_items->totalRows()));
     selectRow(itemGrid, m_items, QStringLiteral("Cpzl_bm"), codeToSelect);
 }
 
@@ -356,9 +368,20 @@ void CataloguePage::editItem()
 {
     const QModelIndex i = itemGrid->currentIndex();
     if (!i.isValid()) return;
-    const ResultRows& rows = m_items->rows();
+    // The list holds the columns it shows; the editor gets the item whole.
+    ResultRows rows;
+    try {
+        rows = wholeCatalogueItem(m_session.db, m_items->rows().text(i.row(), QStringLiteral("Cpzl_bm")));
+    } catch (const DbError& e) {
+        showFailure(e, kReadFailed);
+        return;
+    }
+    if (rows.isEmpty()) {
+        reloadItems();
+        return;
+    }
     ItemRow row;
-    for (int c = 0; c < rows.fields.size(); ++c) row.insert(rows.fields[c].toLower(), rows.rows[i.row()][c]);
+    for (int c = 0; c < rows.fields.size(); ++c) row.insert(rows.fields[c].toLower(), rows.rows[0][c]);
     auto* editor = new ItemEditor(m_session, &row, this);
     editor->opener = opener;
     connect(editor, &ItemEditor::saved, this, [this](const QString& code) {
@@ -468,12 +491,14 @@ QString CataloguePage::exportItems()
     QList<int> columns;
     for (int c = 0; c < m_items->columnCount(); ++c)
         if (!itemGrid->isColumnHidden(c)) columns << c;
+    m_items->fetchAll();   // the file holds every row, not only those scrolled to
     return exportModelAs(this, *m_items, chooseExportFile, QStringLiteral("商品信息.xls"), columns, m_items->numberColumns());
 }
 
 void CataloguePage::printItems()
 {
     const report::ReportTemplate tpl = itemsReportTemplate();
+    m_items->fetchAll();   // the print holds every row, not only those scrolled to
     const report::ReportData data = itemsReportData(m_items->rows());
     if (previewer)
         previewer(tpl, data);

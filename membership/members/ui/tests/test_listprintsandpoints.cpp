@@ -1,6 +1,7 @@
 // The member lists printed through the report engine (the member window's
 // 打印 and the balance list's three print buttons), and the member editor's
 // modify mode writing the points it shows.
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -109,6 +110,48 @@ private slots:
         QCOMPARE(w.members().rowCount(), 0);
         click(page, qPrintable(button));
         QCOMPARE(shown.size(), 1);
+        QVERIFY(messages.texts().isEmpty());
+    }
+
+    // A list longer than a page shows its first page at once; its footer
+    // counts and sums every member, its print holds every member, and a
+    // member beyond the first page is found and selected; the editor gets
+    // the member's every column though the list reads only those it shows.
+    void longListIsPaged()
+    {
+        TestDatabase t;
+        QVERIFY(seedLevelsAndCards(t.db()));
+        QVERIFY(lume::test::exec(t.db(),
+                                 "insert into hy (hy_bh,hy_mc,hy_lx,hy_lxbh,hy_jb,hy_jbbh,hy_zt,hy_kye,hy_jf,hy_xfje,hy_xfcs,"
+                                 "hy_id,hy_mm) select 'M'||lpad(i::text,4,'0'),'会员'||i,'储值卡','cz','金卡','G1','正常',"
+                                 "i,0,0.5,1,'CHIP'||i,' ' from generate_series(1,1200) i"));
+        FakeMessages messages;
+        const MemberSession s = session(t.db());
+        MemberWindow w(s);
+        QCOMPARE(w.members().rowCount(), int(HeldRows::kPage));
+        QCOMPARE(w.members().totalRows(), 1200);
+        const QList<QLabel*> footers = w.findChildren<QLabel*>(QStringLiteral("labsum"));
+        QVERIFY(!footers.isEmpty());
+        for (QLabel* footer : footers)
+            QCOMPARE(footer->text(), QStringLiteral("共1200条记录    卡内余额：720600.00    累计积分：0.00    "
+                                                    "累计消费金额：600.00    累计消费次数：1200"));
+
+        int printed = 0;
+        w.setReportShower([&](const report::ReportTemplate&, const report::ReportData& data) { printed = int(data.rows().size()); });
+        click(&w, "butprint");
+        QCOMPARE(printed, 1200);
+
+        w.refresh(QStringLiteral("m1100"));
+        QCOMPARE(w.currentNumber(), QStringLiteral("M1100"));
+        QString chip;
+        w.setOpener([&](QWidget* dialog) {
+            auto* editor = qobject_cast<MemberEditor*>(dialog);
+            QVERIFY(editor);
+            chip = editor->findChild<QLineEdit*>(QStringLiteral("eid"))->text();
+            dialog->close();
+        });
+        click(&w, "butedit");
+        QCOMPARE(chip, QStringLiteral("CHIP1100"));
         QVERIFY(messages.texts().isEmpty());
     }
 

@@ -1,0 +1,524 @@
+// Benchmark at a hotel group's size: 5,000 catalogue items in 200 categories,
+// 2,000 rooms in 40 types with 1,200 occupied, 100,000 members, 500,000
+// top-ups and 500,000 stored-value payments with their bills over a year.
+// The data set is built once by set-based SQL into a template database that
+// later runs copy. Each window is timed from its opening to its first rows
+// painted (offscreen) against the bare SQL that fetches the same rows
+// through libpq.
+//
+// bench_group [--scale F] [--iterations N] [--only TEXT]
+//   --scale 0.01 builds a hundredth of the data set (a quick run);
+//   --only runs the operations whose name holds TEXT.
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTableView>
+
+#include <libpq-fe.h>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "desk/bench/boardrefresh.h"
+#include "desk/bench/median.h"
+
+#include "desk/board/ui/roomboard.h"
+#include "desk/queries/consumptionqueries.h"
+#include "desk/queries/paymentqueries.h"
+#include "desk/queries/pivot.h"
+#include "foundation/base/clock.h"
+#include "foundation/base/inifile.h"
+#include "foundation/ui/itempicker.h"
+#include "foundation/ui/rowsmodel.h"
+#include "hotel/catalogue/catalogueedits.h"
+#include "membership/domain/membersession.h"
+#include "membership/members/memberlists.h"
+#include "membership/members/ui/advancedquery.h"
+#include "membership/members/ui/balancelist.h"
+#include "membership/members/ui/memberwindow.h"
+#include "settings/catalogue/ui/cataloguepage.h"
+#include "settings/domain/settingssession.h"
+#include "settings/venue/ui/venuelayoutpage.h"
+#include "testsupport/desksession.h"
+#include "testsupport/fixtures.h"
+#include "testsupport/testdatabase.h"
+
+#include <QTemporaryDir>
+
+using namespace lume;
+
+namespace {
+
+// The last day of the year of bills, and the moment the benchmark runs at.
+const QDate kLastDay(2026, 12, 15);
+const QDateTime kNow(kLastDay, QTime(14, 0));
+// Bumped whenever the data set below changes, so a new template is built.
+constexpr int kDataVersion = 1;
+
+double argumentValue(const QStringList& args, const char* name, double fallback)
+{
+    for (int i = 1; i + 1 < args.size(); ++i)
+        if (args[i] == QLatin1String(name)) return args[i + 1].toDouble();
+    return fallback;
+}
+
+bool exec(const QSqlDatabase& db, const QString& sql)
+{
+    QSqlQuery q(db);
+    if (q.exec(sql)) return true;
+    std::fprintf(stderr, "%s\n%s\n", qPrintable(sql.left(400)), qPrintable(q.lastError().text()));
+    return false;
+}
+
+struct Sizes {
+    int items, categories, rooms, types, occupied, members, topUps, payments;
+};
+
+Sizes sizesAt(double scale)
+{
+    auto n = [scale](int full, int least) { return qMax(least, int(full * scale)); };
+    return {n(5000, 50), 200, n(2000, 40), 40, n(1200, 24), n(100000, 1000), n(500000, 5000), n(500000, 5000)};
+}
+
+// The group's data, set-based. Rooms, areas and types replace the seeds;
+// items, levels and members come beside them.
+bool fillGroup(const QSqlDatabase& db, const Sizes& s)
+{
+    const QString first = kLastDay.addDays(-364).toString(QStringLiteral("yyyy-MM-dd"));
+    const auto n = [](int v) { return QString::number(v); };
+    const QStringList steps = {
+        // catalogue: 20 major categories, 200 minor ones, the items spread over them
+        "insert into cpdl (cpdl_bh,cpdl_mc) select 'G'||i,'集团大类'||i from generate_series(1,20) i",
+        "insert into cpxl (cpxl_bh,cpxl_mc,cpxl_dl) select 'G'||lpad(i::text,3,'0'),'集团小类'||i,'G'||(1+i%20) "
+        "from generate_series(1," + n(s.categories) + ") i",
+        "insert into cpzl (cpzl_bh,cpzl_bm,cpzl_mc,cpzl_jp,cpzl_lx,cpzl_tm,cpzl_jjdw,cpzl_jjfs,cpzl_dwjg,cpzl_hyjg,"
+        "cpzl_jffa,cpzl_sc,cpzl_cb,cpzl_bzsl,cpzl_tcbj,cpzl_sjcp,cpzl_zdxfn,cpzl_jfn,cpzl_cz,cpzl_gqzt,cpzl_tzgy,"
+        "cpzl_cfbj,cpzl_yclbj,cpzl_jsts) select 'GI'||i,'G'||lpad(i::text,5,'0'),'集团商品'||i,'JTSP'||i,"
+        "'G'||lpad((1+i%" + n(s.categories) + ")::text,3,'0'),'69'||lpad(i::text,11,'0'),'份','0',(10+i%90)::numeric,"
+        "(9+i%90)::numeric,' ',0,5,0,'N','N','N','Y','N','N','N','N','N',0 from generate_series(1," + n(s.items) + ") i",
+        // rooms: 40 types in four areas of work station 1001
+        "delete from kfdjxx", "delete from ydjlkf", "delete from ctxxkf", "delete from ctlxkf", "delete from ctqykf",
+        "delete from yydqykf",
+        "insert into ctqykf (ctqy_bh,ctqy_mc) select 'A'||i,i||'号楼' from generate_series(1,4) i",
+        "insert into yydqykf (yydqy_yydbh,yydqy_qybh) select '1001','A'||i from generate_series(1,4) i",
+        "insert into ctlxkf (ctlx_bh,ctlx_mc,ctlx_cp,ctlx_rs,ctlx_zdxf,ctlx_fj,ctlx_yj,ctlx_zdf,ctlx_qtjf,ctlx_zdjf,"
+        "ctlx_wyf,ctlx_wyfj) select 'T'||lpad(i::text,2,'0'),'房型'||i,'1001',2,0,200+i,300,'允许','*','*','不允许',0 "
+        "from generate_series(1," + n(s.types) + ") i",
+        "insert into ctxxkf (ctxx_bh,ctxx_mc,ctxx_lx,ctxx_qy,ctxx_zt) select 'R'||lpad(i::text,5,'0'),"
+        "'R'||lpad(i::text,5,'0'),'T'||lpad((1+i%" + n(s.types) + ")::text,2,'0'),'A'||(1+i%4),'1' "
+        "from generate_series(1," + n(s.rooms) + ") i",
+        // members: ten levels, stored-value cards, balances 0.00 to 1,999.00
+        "insert into hyjb (hyjb_bh,hyjb_mc,hyjb_mr,hyjb_je) select 'GL'||i,'集团级别'||i,'N',0 from generate_series(1,10) i",
+        "insert into hy (hy_bh,hy_mc,hy_xb,hy_lx,hy_lxbh,hy_jb,hy_jbbh,hy_zt,hy_jf,hy_bate,hy_edate,hy_id,hy_mm,hy_zjlx,"
+        "hy_zjbh,hy_sr,hy_email,hy_dh,hy_sj,hy_gw,hy_jsr,hy_dz,hy_bz,hy_kye,hy_ljcz,hy_jp,hy_name,hy_gwbh,hy_ckbh,hy_xfje,"
+        "hy_xfcs,hy_je) select 'M'||lpad(i::text,6,'0'),'会员'||i,case when i%2=0 then '男' else '女' end,'储值卡','cz',"
+        "'集团级别'||(1+i%10),'GL'||(1+i%10),'正常',i%1000,date '" + first + "'+i%365,date '2029-12-31','*',' ','身份证',"
+        "lpad(i::text,18,'0'),date '1970-01-01'+i%15000,' ',' ','139'||lpad(i::text,8,'0'),' ',' ','集团路'||i||'号',' ',"
+        "(i%2000)::numeric,(i%5000)::numeric,'HY'||i,'801',' ','*',(i%7000)::numeric,i%60,0 "
+        "from generate_series(1," + n(s.members) + ") i",
+        // top-ups over the year
+        "insert into hycz (hycz_id,hycz_bh,hycz_xm,hycz_jb,hycz_jbbh,hycz_date,hycz_czje,hycz_ssje,hycz_yhje,hycz_name,"
+        "hycz_fkfs) select 'GC'||i,'M'||lpad((1+i%" + n(s.members) + ")::text,6,'0'),'会员'||(1+i%" + n(s.members) + "),"
+        "'集团级别'||(1+i%10),'GL'||(1+i%10),timestamp '" + first + " 08:00'+make_interval(days=>i%365,mins=>i%720),"
+        "100+i%5*100,100+i%5*100,0,'801','现金' from generate_series(1," + n(s.topUps) + ") i",
+        // stored-value payments with their bills and one settled line each
+        "create temp table gb as select i,date '" + first + "'+i%365 d,1+i/365 k,'M'||lpad((1+i%" + n(s.members) +
+            ")::text,6,'0') m,'R'||lpad((1+i%" + n(s.rooms) + ")::text,5,'0') r,(20+i%300)::numeric a "
+            "from generate_series(0," + n(s.payments - 1) + ") i",
+        "insert into zdjlkf (zdjl_zdh,zdjl_ctbh,zdjl_jdsj,zdjl_jdrq,zdjl_ldsj,zdjl_ldrq,zdjl_xfje,zdjl_yhje,zdjl_ssje,"
+        "zdjl_bkzf,zdjl_zlje,zdjl_qkje,zdjl_mdje,zdjl_fkfs,zdjl_skr,zdjl_zdlx_e,zdjl_zdlx,zdjl_hybh,zdjl_hyxm,zdjl_czy,"
+        "zdjl_yjzd,zdjl_rs,zdjl_yhfa,zdjl_allyhje) select 'ZD'||to_char(d,'YYYYMMDD')||lpad(k::text,4,'0'),r,"
+        "d+time '07:00'+make_interval(secs=>k*10),d-1,d+time '08:00'+make_interval(secs=>k*20),d,a,0,a,a,0,0,0,'储值卡',"
+        "'801','yjz','已结账单',m,'会员','801',1,1,',',0 from gb",
+        "insert into zdfkmxkf (zdfkmx_bh,zdfkmx_zdh,zdfkmx_fkfs,zdfkmx_fkje,zdfkmx_hybh,zdfkmx_djqh,zdfkmx_fksm,zdfkmx_fksj,"
+        "zdfkmx_czy,zdfkmx_fjh,zdfkmx_fkfsmc,zdfkmx_bkmx,zdfkmx_lx) select 'GP'||i,'ZD'||to_char(d,'YYYYMMDD')||"
+        "lpad(k::text,4,'0'),'储值卡',a,m,' ',' ',d+time '08:00'+make_interval(secs=>k*20),'801',r,'储值卡','*','结账收款' "
+        "from gb",
+        "insert into xfxxedkf (xfxx_xh,xfxx_ktlsh,xfxx_ctbh,xfxx_xmbh,xfxx_xmmc,xfxx_xmlxbh,xfxx_xmlxmc,xfxx_dw,xfxx_xmdj,"
+        "xfxx_dzbl,xfxx_dzdj,xfxx_xfsl,xfxx_xfje,xfxx_yfje,xfxx_dctime,xfxx_yijie,xfxx_jzdh,xfxx_ldsj,xfxx_jstime,xfxx_czy) "
+        "select 'GX'||i,'GS'||i,r,'G'||lpad((1+i%" + n(s.items) + ")::text,5,'0'),'集团商品'||(1+i%" + n(s.items) + "),"
+        "'G'||lpad((1+i%" + n(s.categories) + ")::text,3,'0'),'集团小类'||(1+i%" + n(s.categories) + "),'份',a,1,a,1,a,0,"
+        "d+time '07:30'+make_interval(secs=>k*10),'Y','ZD'||to_char(d,'YYYYMMDD')||lpad(k::text,4,'0'),"
+        "d+time '08:00'+make_interval(secs=>k*20),d+time '08:00'+make_interval(secs=>k*20),'801' from gb",
+        "drop table gb",
+    };
+    for (const QString& step : steps)
+        if (!exec(db, step)) return false;
+    return true;
+}
+
+// The occupied rooms, checked in through the fixtures as the desk writes them.
+bool occupy(const QSqlDatabase& db, const Sizes& s)
+{
+    for (int i = 1; i <= s.occupied; ++i) {
+        const int room = 1 + (i * s.rooms / s.occupied) % s.rooms;
+        test::StayOptions o;
+        test::StayRoom& r = o.rooms.first();
+        r.room = QStringLiteral("R%1").arg(room, 5, 10, QChar(u'0'));
+        r.key = QStringLiteral("GK%1").arg(i, 6, 10, QChar(u'0'));
+        r.price = Money::fromFen(20000 + (i % 40) * 100);
+        r.departure = kNow.addDays(1 + i % 3);
+        o.guests = {test::Guest{.name = QStringLiteral("客人%1").arg(i)}};
+        o.openedAt = kNow.addSecs(-3600 * (1 + i % 48));
+        o.deposit = Money::fromFen(50000);
+        if (!test::registerStay(db, o).ok) return false;
+    }
+    return true;
+}
+
+// The group's template on the test server, built when missing: the test
+// template with the group's data, analysed. Its name carries the scale.
+QString groupTemplate(double scale, QString* error)
+{
+    const QString base = test::ensureTemplate(error);
+    if (base.isEmpty()) return {};
+    const QString name = QStringLiteral("%1_g%2_%3").arg(base).arg(kDataVersion).arg(qRound(scale * 10000));
+    QString err;
+    {
+        QSqlDatabase admin = test::openAdminConnection(QStringLiteral("bench_group_admin"));
+        QSqlQuery q(admin);
+        q.exec(QStringLiteral("select 1 from pg_database where datname='%1'").arg(name));
+        if (!q.next()) {
+            std::printf("building the group's data set (scale %.4g) once into %s…\n", scale, qPrintable(name));
+            std::fflush(stdout);
+            QElapsedTimer t;
+            t.start();
+            const QString building = name + QStringLiteral("_b");
+            q.exec(QStringLiteral("drop database if exists ") + building);
+            if (!q.exec(QStringLiteral("create database %1 template %2").arg(building, base))) {
+                err = q.lastError().text();
+            } else {
+                bool ok = false;
+                {
+                    QSqlDatabase db = test::openAdminConnection(QStringLiteral("bench_group_build"), building);
+                    Clock::set(kNow, true);
+                    const Sizes sizes = sizesAt(scale);
+                    ok = db.isOpen() && fillGroup(db, sizes) && occupy(db, sizes) && exec(db, "vacuum analyze");
+                    db.close();
+                }
+                QSqlDatabase::removeDatabase(QStringLiteral("bench_group_build"));
+                if (!ok) err = QStringLiteral("filling the group's data set failed");
+                else if (!q.exec(QStringLiteral("alter database %1 rename to %2").arg(building, name)))
+                    err = q.lastError().text();
+                if (!err.isEmpty()) q.exec(QStringLiteral("drop database if exists ") + building);
+            }
+            std::printf("built in %.1f s\n", t.elapsed() / 1000.0);
+        }
+        q.clear();
+        admin.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bench_group_admin"));
+    if (!err.isEmpty()) {
+        if (error) *error = err;
+        return {};
+    }
+    return name;
+}
+
+// The bare SQL: the statement sent through libpq, its rows received whole
+// and nothing made of them. Values bound as $1, $2, … texts.
+int bareRows(const QSqlDatabase& db, const QString& sql, const QStringList& values = {})
+{
+    PGconn* conn = *static_cast<PGconn* const*>(db.driver()->handle().constData());
+    std::vector<QByteArray> texts;
+    std::vector<const char*> params;
+    for (const QString& v : values) texts.push_back(v.toUtf8());
+    for (const QByteArray& t : texts) params.push_back(t.constData());
+    PGresult* r = PQexecParams(conn, sql.toUtf8().constData(), int(params.size()), nullptr, params.data(), nullptr,
+                               nullptr, 0);
+    const int rows = PQresultStatus(r) == PGRES_TUPLES_OK ? PQntuples(r) : -1;
+    if (rows < 0) std::fprintf(stderr, "%s\n%s\n", qPrintable(sql), PQresultErrorMessage(r));
+    PQclear(r);
+    return rows;
+}
+
+// Paints what is pending, as the event loop would before the window is seen.
+void paint(QWidget* w)
+{
+    QApplication::processEvents();
+    w->repaint();
+    for (auto* view : w->findChildren<QAbstractItemView*>())
+        if (view->isVisible()) view->viewport()->repaint();
+}
+
+// A statement's :a1, :a2, … as libpq's $1, $2, … (from the highest down, so
+// :a12 is not taken for :a1).
+QString positional(QString sql)
+{
+    for (int i = 400; i >= 1; --i) sql.replace(QStringLiteral(":a%1").arg(i), QStringLiteral("$%1").arg(i));
+    return sql;
+}
+
+struct Row {
+    QString name;
+    int rows = 0;
+    double program = 0, bare = 0;
+};
+
+const QString kMemberFields = QStringLiteral(
+    "hy_bh,hy_mc,hy_xb,hy_lx,hy_jb,hy_zt,hy_kye,hy_jf,hy_xfje,hy_xfcs,hy_dh,hy_sj,hy_name,hy_sr,hy_je,hy_bate,hy_edate,"
+    "hy_zjlx,hy_zjbh,hy_email,hy_gw,hy_jsr,hy_dz,hy_bz");
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // the offscreen platform's note on every window shown says nothing here
+    static const QtMessageHandler passOn = qInstallMessageHandler(nullptr);
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        if (!text.contains(QLatin1String("propagateSizeHints"))) passOn(type, context, text);
+    });
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const double scale = argumentValue(args, "--scale", 1.0);
+    const int iterations = qMax(1, int(argumentValue(args, "--iterations", 5)));
+
+    QString error;
+    const QString tpl = groupTemplate(scale, &error);
+    if (tpl.isEmpty()) {
+        std::fprintf(stderr, "no group template: %s\n", qPrintable(error));
+        return 2;
+    }
+    test::TestDatabase tdb(QStringLiteral("bench_group"), tpl);
+    if (!tdb.isValid()) {
+        std::fprintf(stderr, "no test database: %s\n", qPrintable(tdb.error()));
+        return 2;
+    }
+    const QSqlDatabase db = tdb.db();
+    Clock::set(kNow, true);
+
+    // --only TEXT: the operations whose name holds TEXT (a later one may need an earlier one's window)
+    QString only;
+    for (int i = 1; i + 1 < args.size(); ++i)
+        if (args[i] == u"--only") only = args[i + 1];
+    QList<Row> table;
+    auto measure = [&](const QString& name, const std::function<int()>& program, const std::function<int()>& bare) {
+        if (!only.isEmpty() && !name.contains(only)) return;
+        Row row{name};
+        int bareCount = 0;
+        const auto [p, b] = interleavedMedians([&] { row.rows = program(); }, [&] { bareCount = bare(); }, iterations);
+        row.program = p;
+        row.bare = b;
+        if (bareCount != row.rows)
+            std::fprintf(stderr, "%s: the program shows %d rows, the bare SQL %d\n", qPrintable(name), row.rows, bareCount);
+        table << row;
+        std::printf("%-44s %8d rows %9.1f ms  bare %8.1f ms  ratio %5.1f\n", qPrintable(name), row.rows, p, b,
+                    b > 0 ? p / b : 0.0);
+        std::fflush(stdout);
+    };
+
+    // ---- Cardlume --------------------------------------------------------------------
+    membership::MemberSession members;
+    members.db = db;
+    members.operatorCode = QStringLiteral("801");
+    members.businessLineCode = QStringLiteral("kf");
+    members.line = membership::businessLineFor(QStringLiteral("kf"));
+    const QString everyMember =
+        QStringLiteral("select ") + kMemberFields + QStringLiteral(" from hy,hyjb where hy_jbbh=hyjb_bh order by hy_bh");
+    measure(
+        QStringLiteral("Cardlume's member window opening"),
+        [&] {
+            membership::MemberWindow w(members);
+            w.resize(1200, 800);
+            w.show();
+            paint(&w);
+            return w.members().totalRows();
+        },
+        [&] { return bareRows(db, everyMember); });
+    {
+        membership::MemberWindow w(members);
+        w.resize(1200, 800);
+        w.show();
+        paint(&w);
+        measure(
+            QStringLiteral("stored-value balance list, every member"),
+            [&] {
+                w.balanceList()->search();
+                paint(w.balanceList());
+                return w.members().totalRows();
+            },
+            [&] { return bareRows(db, everyMember); });
+        measure(
+            QStringLiteral("advanced member query"),
+            [&] {
+                // the balance between 0 and 799: two fifths of the members
+                membership::AdvancedQueryDialog dialog(members, w.members(), &w);
+                dialog.findChild<QCheckBox*>(QStringLiteral("check_ye"))->setChecked(true);
+                dialog.findChild<QLineEdit*>(QStringLiteral("eye1"))->setText(QStringLiteral("0"));
+                dialog.findChild<QLineEdit*>(QStringLiteral("eye2"))->setText(QStringLiteral("799"));
+                dialog.confirm();
+                paint(&w);
+                return w.members().totalRows();
+            },
+            [&] {
+                return bareRows(db,
+                                QStringLiteral("select ") + kMemberFields
+                                    + QStringLiteral(" from hy,hyjb where hy_jbbh=hyjb_bh and hy_kye between 0 and 799 "
+                                                     "order by hy_bh"));
+            });
+    }
+
+    // ---- Tunelume --------------------------------------------------------------------
+    ConnectionValues values;
+    values.siteCode = QStringLiteral("1001");
+    settings::SettingsSession settingsSession(db, values);
+    settingsSession.account.code = QStringLiteral("801");
+    measure(
+        QStringLiteral("Tunelume's catalogue page"),
+        [&] {
+            settings::CataloguePage page(settingsSession);
+            page.resize(1200, 800);
+            page.show();
+            paint(&page);
+            return page.itemModel()->totalRows();
+        },
+        [&] {
+            // the page's other reads: the category tree and the two category tabs
+            bareRows(db, QStringLiteral("select cpdl_bh,cpdl_mc from cpdl order by cpdl_bh"));
+            bareRows(db, QStringLiteral("select cpxl_bh,cpxl_mc,cpxl_dl from cpxl order by cpxl_dl,cpxl_bh"));
+            bareRows(db, QStringLiteral("select * from cpxl,cpdl where cpdl_bh=cpxl_dl order by cpxl_bh"));
+            return bareRows(db, QStringLiteral("select cpzl_bm,cpzl_mc,cpzl_mc1,cpzl_mc2,cpzl_lx,cpzl_jjdw,cpzl_dwjg,"
+                                               "cpzl_hyjg,cpzl_cb,cpzl_bzsl,cpzl_tcbj,cpzl_sjcp,cpzl_tzgy,cpxl_mc from "
+                                               "cpzl,cpxl where cpxl_bh=cpzl_lx order by cpzl_bm"));
+        });
+    measure(
+        QStringLiteral("item picker, blank search"),
+        [&] {
+            PickerResult picked;
+            ItemPicker picker([&](const QString& s) { return hotel::catalogue::pickerItems(db, s); }, picked);
+            picker.show();
+            paint(&picker);
+            return picker.model()->totalRows();
+        },
+        [&] {
+            return bareRows(db, QStringLiteral("select cpzl_bm,cpzl_mc,cpzl_jjdw,cpzl_dwjg,cpxl_mc from cpzl,cpxl "
+                                               "where cpxl_bh=cpzl_lx order by cpzl_bm"));
+        });
+    measure(
+        QStringLiteral("venue layout page, rooms"),
+        [&] {
+            settings::VenueLayoutPage page(settingsSession, Department::Rooms);
+            page.resize(1200, 800);
+            page.QWidget::show();
+            paint(&page);
+            return page.roomModel()->totalRows();
+        },
+        [&] {
+            // the page's other reads: its areas and its types
+            bareRows(db, QStringLiteral("select * from ctqykf order by ctqy_bh"));
+            bareRows(db, QStringLiteral("select * from ctlxkf a left outer join cpxx b on a.ctlx_cp=b.cpxx_bh "
+                                        "order by a.ctlx_bh"));
+            return bareRows(db, QStringLiteral("select ctxx_bh,ctxx_mc,ctlx_mc,ctqy_mc,ctxx_dh,ctxx_lock from "
+                                               "ctxxkf,ctqykf,ctlxkf where ctxx_lx=ctlx_bh and ctxx_qy=ctqy_bh "
+                                               "order by ctxx_lx,ctxx_bh"));
+        });
+
+    // ---- Desklume --------------------------------------------------------------------
+    {
+        auto session = test::deskSession(db);
+        QTemporaryDir dir;
+        IniFile ini(dir.filePath(QStringLiteral("kfOpen.ini")));
+        std::unique_ptr<desk::RoomBoard> board;
+        measure(
+            QStringLiteral("desk room board built"),
+            [&] {
+                board.reset();
+                board = std::make_unique<desk::RoomBoard>(*session, ini);
+                board->resize(1400, 900);
+                board->show();
+                board->FormShowBoard();
+                board->refresh();
+                paint(board.get());
+                return board->roomCount();
+            },
+            [&] { return desk::bareRefresh(db, session->currentTimeSlot, Clock::now()) ? sizesAt(scale).rooms : -1; });
+        measure(
+            QStringLiteral("desk room board timer refresh"),
+            [&] {
+                board->refresh();
+                paint(board.get());
+                return board->roomCount();
+            },
+            [&] { return desk::bareRefresh(db, session->currentTimeSlot, Clock::now()) ? sizesAt(scale).rooms : -1; });
+    }
+
+    // ---- the year's statistics -------------------------------------------------------
+    {
+        using namespace desk::queries;
+        const DayRange year = DayRange::days(kLastDay.addDays(-364), kLastDay);
+        const QStringList p = {year.fromText(), year.untilText()};
+        const QStringList settled = settledCategories(db);
+        const QStringList open = openCategories(db);
+        measure(
+            QStringLiteral("year's daily summary"),
+            [&] {
+                paymentKindTotals(db, year);
+                int rows = 0;
+                for (const HeldRows& held : {heldDepartedBills(db, year, settled), heldStayingGuests(db, year, open)}) {
+                    held.totals({QStringLiteral("zdjl_xfje"), QStringLiteral("zdjl_ssje")});
+                    held.rows(0, HeldRows::kPage);
+                    rows = rows ? rows : held.size();
+                }
+                return rows;
+            },
+            [&] {
+                // the same statements: the pivot of every category in the server
+                QStringList settledParams = p, openParams = p;
+                const QString settledColumns = categorySumColumns(QStringLiteral("x.Xfxx_xfje"),
+                                                                  QStringLiteral("x.Xfxx_xmlxmc"), settled, settledParams);
+                const QString openColumns = categorySumColumns(QStringLiteral("x.Xfxx_xfje"),
+                                                               QStringLiteral("x.Xfxx_xmlxmc"), open, openParams);
+                bareRows(db,
+                         QStringLiteral("select zdfkmx_fkfs,zdfkmx_lx,count(*),sum(zdfkmx_fkje),sum(sum(zdfkmx_fkje)) over "
+                                        "(partition by zdfkmx_lx) from zdfkmxkf where zdfkmx_fksj>=$1 and zdfkmx_fksj<$2 "
+                                        "group by 1,2 order by 2,1"),
+                         p);
+                bareRows(db,
+                         positional(QStringLiteral("select s.ktdjxx_xh,s.ktdjxx_ctbh,s.Ktdjxx_xfzt,s.Ktdjxx_xfje,"
+                                                   "s.Ktdjxx_yfk,s.Ktdjxx_jdsj,(s.Ktdjxx_yfk-s.Ktdjxx_xfje)")
+                                    + openColumns
+                                    + QStringLiteral(" from kfdjxx s join xfxxkf x on x.Xfxx_ktlsh=s.ktdjxx_xh where "
+                                                     "s.Ktdjxx_xfzt_e='true' and s.Ktdjxx_jdsj>=:a1 and s.Ktdjxx_jdsj<:a2 "
+                                                     "group by s.ktdjxx_xh order by s.ktdjxx_ctbh,s.ktdjxx_xh")),
+                         openParams);
+                return bareRows(db,
+                                positional(QStringLiteral("select b.zdjl_zdh,b.zdjl_ctbh,b.zdjl_jdsj,b.zdjl_ldsj,b.zdjl_xfje,"
+                                                          "b.zdjl_yhje,b.zdjl_ssje")
+                                           + settledColumns
+                                           + QStringLiteral(" from zdjlkf b join xfxxedkf x on x.Xfxx_jzdh=b.zdjl_zdh where "
+                                                            "b.zdjl_ldsj>=:a1 and b.zdjl_ldsj<:a2 group by b.zdjl_zdh "
+                                                            "order by b.zdjl_ldsj,b.zdjl_zdh")),
+                                settledParams);
+            });
+        measure(
+            QStringLiteral("year's consumption statistics"),
+            [&] { return int(categoryTotals(db, year, LineBook::Settled, false).size() * 0
+                             + itemTotals(db, year, LineBook::Settled, false).size()); },
+            [&] {
+                bareRows(db,
+                         QStringLiteral("select xfxx_xmlxbh,xfxx_xmlxmc,sum(xfxx_xfje),sum(xfxx_xfje-xfxx_yfje),"
+                                        "sum(xfxx_yfje) from xfxxedkf where xfxx_dctime>=$1 and xfxx_dctime<$2 group by 1,2 "
+                                        "order by 2,1"),
+                         p);
+                return bareRows(db,
+                                QStringLiteral("select xfxx_xmlxbh,xfxx_xmlxmc,xfxx_xmbh,xfxx_xmmc,xfxx_dw,"
+                                               "round(avg(xfxx_dzdj),2),sum(xfxx_xfsl),sum(xfxx_xfje),"
+                                               "sum(xfxx_xfje-xfxx_yfje),sum(xfxx_yfje) from xfxxedkf where "
+                                               "xfxx_dctime>=$1 and xfxx_dctime<$2 group by 1,2,3,4,5 order by 2,1,3,5"),
+                                p);
+            });
+    }
+
+    std::printf("\n| operation | rows | program | bare SQL | ratio |\n|---|---|---|---|---|\n");
+    for (const Row& r : table)
+        std::printf("| %s | %d | %.0f ms | %.0f ms | %.1f |\n", qPrintable(r.name), r.rows, r.program, r.bare,
+                    r.bare > 0 ? r.program / r.bare : 0.0);
+    return 0;
+}
