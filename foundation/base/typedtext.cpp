@@ -1,5 +1,10 @@
-// Typed texts checked against the columns they are written to.
+// Typed texts checked against the columns they are written to, and typed
+// amounts through the one amount parser.
 #include "foundation/base/typedtext.h"
+
+#include <QRegularExpression>
+
+#include "foundation/base/gbk.h"
 
 namespace lume {
 
@@ -11,7 +16,14 @@ bool storable(const QString& text)
     // line breaks and tabs are text; NUL and the other controls are not
     for (const QChar c : text)
         if ((c.unicode() < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') || c.unicode() == 0x7f) return false;
-    return true;
+    return gbk::canEncode(text);
+}
+
+int64_t powerOfTen(int n)
+{
+    int64_t p = 1;
+    while (n-- > 0) p *= 10;
+    return p;
 }
 
 } // namespace
@@ -26,6 +38,44 @@ TypedTextProblem checkTypedTexts(const QList<TypedText>& texts)
             return {t.caption + QStringLiteral("不能超过%1个字符！").arg(t.maxChars), t.field};
     }
     return {};
+}
+
+TypedTextProblem checkTypedAmount(const TypedAmount& a, int64_t* scaled)
+{
+    static const QRegularExpression shape(QStringLiteral("^(-?)0*([0-9]*)(\\.[0-9]*)?$"));
+    const QString t = a.text.trimmed();
+    *scaled = 0;
+    if (t.isEmpty()) {
+        if (a.required) return {a.caption + QStringLiteral("不能为空！"), a.field};
+        return {};
+    }
+    const QRegularExpressionMatch m = shape.match(t);
+    int64_t v = 0;
+    if (!m.hasMatch() || t == u"-" || t == u"." || t == u"-.") return {a.caption + QStringLiteral("有误！"), a.field};
+    const bool negative = !m.captured(1).isEmpty();
+    const int64_t limit = powerOfTen(kAmountIntegerDigits + a.decimals);
+    const QString tooLarge =
+        a.caption + QStringLiteral("不能大于%1！").arg(formatScaledDecimal(limit - 1, a.decimals));
+    // More digits than a bill holds are refused before they could wrap.
+    if (m.captured(2).size() > kAmountIntegerDigits) {
+        if (negative && !a.negativeAllowed) return {a.caption + QStringLiteral("不能小于0！"), a.field};
+        return {tooLarge, a.field};
+    }
+    if (!parseScaledDecimal(t, a.decimals, &v)) return {a.caption + QStringLiteral("有误！"), a.field};
+    if (v < 0 && !a.negativeAllowed) return {a.caption + QStringLiteral("不能小于0！"), a.field};
+    if (v >= limit || v <= -limit) return {tooLarge, a.field};
+    *scaled = v;
+    return {};
+}
+
+TypedTextProblem checkTypedAmount(const TypedAmount& a, Money* amount)
+{
+    TypedAmount two = a;
+    two.decimals = 2;
+    int64_t fen = 0;
+    const TypedTextProblem p = checkTypedAmount(two, &fen);
+    *amount = Money::fromFen(fen);
+    return p;
 }
 
 } // namespace lume
