@@ -485,8 +485,11 @@ EditorCase editorCase(Form e)
                 }};
     case Form::BusinessPoint:
         return {QStringLiteral("yydkf"), [=](const SettingsSession& s, const QString& f, const QString& t) {
-                    BusinessPoint p{QStringLiteral("1009"), QStringLiteral("前台二"), QStringLiteral("1001"),
-                                    QStringLiteral("1001"), QString(), {QStringLiteral("11")}, QString(), QString(), {}};
+                    BusinessPoint p;
+                    p.code = QStringLiteral("1009");
+                    p.name = QStringLiteral("前台二");
+                    p.department = p.plan = QStringLiteral("1001");
+                    p.areas = {QStringLiteral("11")};
                     pick(p.code, QStringLiteral("ebh"), f, t);
                     pick(p.name, QStringLiteral("emc"), f, t);
                     pick(p.description, QStringLiteral("ememo"), f, t);
