@@ -10,13 +10,13 @@ namespace lume {
 
 namespace {
 
-bool storable(const QString& text)
+bool storable(const QString& text, bool gbkOnly)
 {
     if (!QStringView(text).isValidUtf16()) return false;
     // line breaks and tabs are text; NUL and the other controls are not
     for (const QChar c : text)
         if ((c.unicode() < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') || c.unicode() == 0x7f) return false;
-    return gbk::canEncode(text);
+    return !gbkOnly || gbk::canEncode(text);
 }
 
 int64_t powerOfTen(int n)
@@ -31,7 +31,7 @@ int64_t powerOfTen(int n)
 TypedTextProblem checkTypedTexts(const QList<TypedText>& texts)
 {
     for (const TypedText& t : texts) {
-        if (!storable(t.text))
+        if (!storable(t.text, t.gbkOnly))
             return {t.caption + QStringLiteral("含有不能保存的字符！"), t.field};
         // varchar(n) counts characters, not the UTF-16 halves of one
         if (t.maxChars > 0 && t.text.toUcs4().size() > t.maxChars)

@@ -23,6 +23,10 @@ struct TypedText {
     QString text;
     int maxChars = 0;
     QString field;     // objectName of the control, for the focus
+    // Also leaves the program as GBK bytes (receipts, tickets, the LAN
+    // packets): every character must have GBK bytes. A guest's name does not
+    // need it and may hold rarer characters.
+    bool gbkOnly = false;
 };
 
 // Why a typed text cannot be written; empty when it can.
@@ -34,8 +38,8 @@ struct TypedTextProblem {
 
 // The first text of `texts`, in order, that holds a control character (NUL
 // among them: the database refuses it in any text), half of a broken
-// character, a character GBK has no bytes for (receipts, tickets and the
-// LAN packets carry texts as GBK), or more than its column's characters,
+// character, a character GBK has no bytes for where the text must be GBK,
+// or more than its column's characters,
 // with a message naming its caption: "宾客姓名不能超过50个字符！",
 // "宾客姓名含有不能保存的字符！".
 TypedTextProblem checkTypedTexts(const QList<TypedText>& texts);

@@ -67,6 +67,7 @@ private Q_SLOTS:
     void rowsStillNamedAreNotDeleted();
     void savesNamingRowsDeletedMeanwhileAreRefused_data();
     void savesNamingRowsDeletedMeanwhileAreRefused();
+    void aMenuDeletedWhileATypeNamingItIsSavedNeverDangles();
     void typedFieldsAreCheckedBeforeAnythingIsWritten_data();
     void typedFieldsAreCheckedBeforeAnythingIsWritten();
     void aRoomRenamedWhileTheDeskChecksInNeverDeadlocks();
@@ -400,6 +401,39 @@ void TestVenueEditRules::savesNamingRowsDeletedMeanwhileAreRefused()
     QCOMPARE(r.kind, EditOutcome::Refused);
     QCOMPARE(r.message, refusal);
     QCOMPARE(digest(db, table), before);
+}
+
+void TestVenueEditRules::aMenuDeletedWhileATypeNamingItIsSavedNeverDangles()
+{
+    const QSqlDatabase db = m_db->db();
+    for (int round = 0; round < 6; ++round) {
+        QVERIFY(exec(db, "insert into cpxx values('M9','午市','无','')"));
+        UnitTypeFields type = loadUnitType(db, Department::Rooms, QStringLiteral("1")).fields;
+        type.menu = QStringLiteral("M9");
+        EditOutcome saved;
+        hotel::catalogue::EditResult deleted;
+        std::barrier sync(2);
+        QVERIFY(test::runStations(*m_db, 2, [&](int i, QSqlDatabase station) {
+            SettingsSession s(station, m_values);
+            s.account = m_session->account;
+            sync.arrive_and_wait();
+            if (i == 0)
+                saved = saveUnitType(s, Department::Rooms, EditMode::Edit, type);
+            else
+                deleted = hotel::catalogue::deleteMenu(station, QStringLiteral("M9"), QStringLiteral("午市"),
+                                                       {QStringLiteral("888"), QStringLiteral("1001")});
+        }));
+        // One of them goes through; the other is told why.
+        QCOMPARE(int(saved.ok()) + int(deleted.ok()), 1);
+        if (saved.ok()) QCOMPARE(deleted.message, QStringLiteral("已有客房类型启用了此菜谱，不能删除！"));
+        else QCOMPARE(saved.message, QStringLiteral("适用菜单已被删除，请重新选择！"));
+        // No type names a menu that is gone.
+        QCOMPARE(scalar(db, "select count(*) from ctlxkf where ctlx_cp not in (select cpxx_bh from cpxx)"),
+                 QStringLiteral("0"));
+        // The next round starts from the stored type.
+        if (saved.ok()) QVERIFY(exec(db, "update ctlxkf set ctlx_cp='1002' where ctlx_bh='1'"));
+        QVERIFY(exec(db, "delete from cpxx where cpxx_bh='M9'"));
+    }
 }
 
 // ---- Nothing unreadable is stored --------------------------------------------------------

@@ -32,8 +32,10 @@ EditOutcome fromProblem(const TypedTextProblem& p)
 
 } // namespace
 
-EditOutcome checkTexts(const QList<TypedText>& texts)
+EditOutcome checkTexts(QList<TypedText> texts)
 {
+    // The venue's names and notes are printed on receipts and kitchen tickets.
+    for (TypedText& t : texts) t.gbkOnly = true;
     return fromProblem(checkTypedTexts(texts));
 }
 
