@@ -1,5 +1,8 @@
-// Typed texts checked against the columns they are written to.
+// Typed texts checked against the columns they are written to, and typed
+// amounts through the one amount parser.
 #include "foundation/base/typedtext.h"
+
+#include <QRegularExpression>
 
 #include "foundation/base/gbk.h"
 
@@ -7,13 +10,24 @@ namespace lume {
 
 namespace {
 
-bool storable(const QString& text)
+bool storable(const QString& text, TypedCharset charset)
 {
     if (!QStringView(text).isValidUtf16()) return false;
-    // line breaks and tabs are text; NUL and the other controls are not
-    for (const QChar c : text)
-        if ((c.unicode() < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') || c.unicode() == 0x7f) return false;
-    return true;
+    // line breaks and tabs are text, except in a one-line field; NUL and the
+    // other controls are not
+    const bool oneLine = charset == TypedCharset::GbkLine;
+    for (const QChar c : text) {
+        const bool lineBreakOrTab = c == u'\t' || c == u'\n' || c == u'\r';
+        if ((c.unicode() < 0x20 && (oneLine || !lineBreakOrTab)) || c.unicode() == 0x7f) return false;
+    }
+    return charset == TypedCharset::Any || gbk::canEncode(text);
+}
+
+int64_t powerOfTen(int n)
+{
+    int64_t p = 1;
+    while (n-- > 0) p *= 10;
+    return p;
 }
 
 } // namespace
@@ -21,7 +35,7 @@ bool storable(const QString& text)
 TypedTextProblem checkTypedTexts(const QList<TypedText>& texts, TypedCharset charset)
 {
     for (const TypedText& t : texts) {
-        if (!storable(t.text) || (charset == TypedCharset::Gbk && !gbk::canEncode(t.text)))
+        if (!storable(t.text, charset))
             return {t.caption + QStringLiteral("含有不能保存的字符！"), t.field};
         // varchar(n) counts characters, not the UTF-16 halves of one
         if (t.maxChars > 0 && t.text.toUcs4().size() > t.maxChars)
@@ -30,17 +44,42 @@ TypedTextProblem checkTypedTexts(const QList<TypedText>& texts, TypedCharset cha
     return {};
 }
 
-TypedTextProblem checkTypedLines(const QList<TypedText>& texts)
+TypedTextProblem checkTypedAmount(const TypedAmount& a, int64_t* scaled)
 {
-    for (const TypedText& t : texts) {
-        const bool oneLine = !t.text.contains(u'\t') && !t.text.contains(u'\n') && !t.text.contains(u'\r');
-        if (oneLine && gbk::canEncode(t.text)) {
-            if (const TypedTextProblem p = checkTypedTexts({t}); !p.ok()) return p;
-            continue;
-        }
-        return {t.caption + QStringLiteral("含有不能保存的字符！"), t.field};
+    static const QRegularExpression shape(QStringLiteral("^(-?)0*([0-9]*)(\\.[0-9]*)?$"));
+    const QString t = a.text.trimmed();
+    *scaled = 0;
+    if (t.isEmpty()) {
+        if (a.required) return {a.caption + QStringLiteral("不能为空！"), a.field};
+        return {};
     }
+    const QRegularExpressionMatch m = shape.match(t);
+    int64_t v = 0;
+    if (!m.hasMatch() || t == u"-" || t == u"." || t == u"-.") return {a.caption + QStringLiteral("有误！"), a.field};
+    const bool negative = !m.captured(1).isEmpty();
+    const int64_t limit = powerOfTen(kAmountIntegerDigits + a.decimals);
+    const QString tooLarge =
+        a.caption + QStringLiteral("不能大于%1！").arg(formatScaledDecimal(limit - 1, a.decimals));
+    // More digits than a bill holds are refused before they could wrap.
+    if (m.captured(2).size() > kAmountIntegerDigits) {
+        if (negative && !a.negativeAllowed) return {a.caption + QStringLiteral("不能小于0！"), a.field};
+        return {tooLarge, a.field};
+    }
+    if (!parseScaledDecimal(t, a.decimals, &v)) return {a.caption + QStringLiteral("有误！"), a.field};
+    if (v < 0 && !a.negativeAllowed) return {a.caption + QStringLiteral("不能小于0！"), a.field};
+    if (v >= limit || v <= -limit) return {tooLarge, a.field};
+    *scaled = v;
     return {};
+}
+
+TypedTextProblem checkTypedAmount(const TypedAmount& a, Money* amount)
+{
+    TypedAmount two = a;
+    two.decimals = 2;
+    int64_t fen = 0;
+    const TypedTextProblem p = checkTypedAmount(two, &fen);
+    *amount = Money::fromFen(fen);
+    return p;
 }
 
 } // namespace lume

@@ -1,11 +1,20 @@
-// The one check of typed texts before they are written: characters a text
-// column cannot hold, and more characters than the column keeps.
+// The one check of typed texts and typed amounts before they are written:
+// characters a text column cannot hold, more characters than the column
+// keeps, and amounts that are no amount or do not fit.
 #pragma once
 
 #include <QList>
 #include <QString>
+#include <cstdint>
+
+#include "foundation/base/money.h"
 
 namespace lume {
+
+// Digits before the point a typed amount may have: more than any bill holds,
+// and far inside what Money (64-bit fen) and numeric(18,2) columns keep, so a
+// typed amount is never cut or wrapped into another value.
+inline constexpr int kAmountIntegerDigits = 10;
 
 // A typed text bound for a column of `maxChars` characters (varchar(n)),
 // with the caption the window shows it under and the control that holds it.
@@ -23,21 +32,39 @@ struct TypedTextProblem {
     bool ok() const { return message.isEmpty(); }
 };
 
-// Which characters the texts may hold beyond the database's own: any, or
-// only those GBK has, for texts that also leave as GBK bytes (the catalogue's
-// names on receipts and kitchen slips), where another would print as "?".
-enum class TypedCharset { Any, Gbk };
+// What a text may hold beyond what the database stores.
+enum class TypedCharset {
+    Any,      // any storable text: a guest's name may hold rarer characters
+    Gbk,      // it also leaves as GBK bytes (receipts, kitchen tickets), where
+              // a character GBK has no bytes for would print as "?"
+    GbkLine,  // one GBK line: codes, names and numbers that lists, receipts
+              // and other stations show (no tab, no line break)
+};
 
 // The first text of `texts`, in order, that holds a control character (NUL
 // among them: the database refuses it in any text), half of a broken
-// character, a character outside `charset` (an emoji outside GBK), or more
-// than its column's characters, with a message naming its caption:
-// "宾客姓名不能超过50个字符！", "宾客姓名含有不能保存的字符！".
+// character, a character outside `charset`, or more than its column's
+// characters, with a message naming its caption: "宾客姓名不能超过50个字符！",
+// "宾客姓名含有不能保存的字符！".
 TypedTextProblem checkTypedTexts(const QList<TypedText>& texts, TypedCharset charset = TypedCharset::Any);
 
-// checkTypedTexts for one-line fields (codes, names, numbers, card numbers)
-// that receipts, lists and other stations show or print: a tab, a line break
-// or a character GBK cannot hold is refused as well, with the same message.
-TypedTextProblem checkTypedLines(const QList<TypedText>& texts);
+// A typed amount with the caption the window shows it under.
+struct TypedAmount {
+    QString caption;   // "全天房价"
+    QString text;
+    QString field;     // objectName of the control, for the focus
+    bool required = false;        // a blank is refused; else it is zero
+    bool negativeAllowed = false;
+    int decimals = 2;             // places kept (more round half up)
+};
+
+// Parses `a` with the one amount parser into a value scaled by
+// 10^decimals: refused when it is no number ("全天房价有误！"), blank where
+// required ("全天房价不能为空！"), below zero where not allowed
+// ("全天房价不能小于0！") or with more than kAmountIntegerDigits digits
+// before the point ("全天房价不能大于9999999999.99！").
+TypedTextProblem checkTypedAmount(const TypedAmount& a, int64_t* scaled);
+// The same for an amount of money (two places).
+TypedTextProblem checkTypedAmount(const TypedAmount& a, Money* amount);
 
 } // namespace lume

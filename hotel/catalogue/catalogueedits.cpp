@@ -35,7 +35,8 @@ QString minorCategoryUse(QSqlQuery& q, const QString& code)
           QStringLiteral("此菜品小类下已设有菜品，若要删除此小类，请先删除其下属菜品！")},
          {QStringLiteral("select 1 from Dzfamx where Dzfamx_dzlxbh='1' and Dzfamx_dzxm=:a1"),
           QStringLiteral("此菜品小类已用于优惠方案，不能删除！")},
-         {QStringLiteral("select 1 from cpfamx where Cpfamx_cpxl=:a1"), QStringLiteral("此菜品小类已用于出品方案，不能删除！")}},
+         {QStringLiteral("select 1 from cpfamx where Cpfamx_cpxl=:a1"), QStringLiteral("此菜品小类已用于出品方案，不能删除！")},
+         {QStringLiteral("select 1 from zfyq where zfyq_lx=:a1"), QStringLiteral("此菜品小类已用于做法要求，不能删除！")}},
         {code});
 }
 

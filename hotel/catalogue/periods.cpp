@@ -100,6 +100,12 @@ EditResult deletePeriod(const QSqlDatabase& db, PeriodTable t, const QString& co
             r = refused(QStringLiteral("已有优惠方案使用此餐段，不能删除！"));
             return false;
         }
+        // A booking keeps its slot; the booking's save holds the slot's row,
+        // so this test runs after it and sees its rows.
+        if (t == PeriodTable::RoomShifts && found(q, QStringLiteral("select 1 from Ydjlkf where Ydjl_sd=:a1 limit 1"), {code})) {
+            r = refused(QStringLiteral("已有预订使用此时段，不能删除！"));
+            return false;
+        }
         mustExec(q, QStringLiteral("delete from ") + table + QStringLiteral(" where cdxx_bh=:a1"), {code});
         writeLog(q, by, QStringLiteral("删除名称为") + name + nounOf(t) + u'.');
         return true;

@@ -203,6 +203,14 @@ SaveOutcome saveBooking(const RunValues& run, const BookingDraft& draft, const B
                 refusal = QStringLiteral("所选房间已不存在，请重新选择房间");
                 return false;
             }
+            // The slot is held until the commit, so the settings program
+            // cannot delete it under the booking that names it.
+            // ("-", the default slot of a hotel without slots, has no row.)
+            mustOpen(q, QStringLiteral("select 1 from bcxxkf where Cdxx_bh=:a1 for share"), {slot->code});
+            if (!q.next() && slot->code != u"-") {
+                refusal = QStringLiteral("预订时段已被删除，请重新选择");
+                return false;
+            }
             if (bookingNo.isEmpty()) bookingNo = NewId(run.db);
             const QList<BookingRoom> taken = takenRooms(run, rooms, slot->date, slot->code, bookingNo);
             if (!taken.isEmpty()) {

@@ -55,8 +55,9 @@ TerminalChange saveTerminal(const SettingsSession& session, Department departmen
     if (gbkBytes(product) >= 80)
         return refused(QStringLiteral("点菜宝|产品编号 长度太长超出规范"), QStringLiteral("EtCpbh"));
     if (outlet.isEmpty()) return refused(QStringLiteral("请选择所属营业站点"), QStringLiteral("CBgzzd"));
-    if (const TypedTextProblem p = checkTypedLines({{QStringLiteral("点菜宝|本机编号"), number, 20, QStringLiteral("Etbh")},
-                                                    {QStringLiteral("点菜宝|产品编号"), product, 80, QStringLiteral("EtCpbh")}});
+    if (const TypedTextProblem p = checkTypedTexts({{QStringLiteral("点菜宝|本机编号"), number, 20, QStringLiteral("Etbh")},
+                                                    {QStringLiteral("点菜宝|产品编号"), product, 80, QStringLiteral("EtCpbh")}},
+                                                   TypedCharset::GbkLine);
         !p.ok())
         return refused(p.message, p.field);
 

@@ -32,7 +32,7 @@ bool positive(const QString& text)
 // that cannot be stored refuses the save with its name.
 std::optional<EditOutcome> untypable(const QList<TypedText>& texts)
 {
-    const TypedTextProblem p = checkTypedLines(texts);
+    const TypedTextProblem p = checkTypedTexts(texts, TypedCharset::GbkLine);
     if (p.ok()) return std::nullopt;
     return EditOutcome::refused(p.message, p.field);
 }

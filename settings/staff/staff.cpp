@@ -43,6 +43,11 @@ EditOutcome saveDepartment(const SettingsSession& session, EditMode mode, const 
     const QString c = code.trimmed(), n = name.trimmed();
     if (c.isEmpty()) return EditOutcome::refused(QStringLiteral("部门编号不能为空！"), QStringLiteral("ebm"));
     if (n.isEmpty()) return EditOutcome::refused(QStringLiteral("部门名称不能为空！"), QStringLiteral("emc"));
+    if (EditOutcome typed = checkTexts({{QStringLiteral("部门编码"), c, 20, QStringLiteral("ebm")},
+                                        {QStringLiteral("部门名称"), n, 100, QStringLiteral("emc")},
+                                        {QStringLiteral("部门说明"), description.trimmed(), 255, QStringLiteral("ememo")}});
+        !typed.ok())
+        return typed;
     return runEdit(db, "department save", QStringLiteral("操作失败"), c, [&](QSqlQuery& q, EditOutcome& out) {
         if (mode == EditMode::Add) {
             mustExec(q, QStringLiteral("lock table bm in share row exclusive mode"));
@@ -92,6 +97,10 @@ EditOutcome saveStaffType(const SettingsSession& session, EditMode mode, const Q
     const QSqlDatabase& db = session.db;
     const QString n = name.trimmed();
     if (n.isEmpty()) return EditOutcome::refused(QStringLiteral("员工类型不能为空！"), QStringLiteral("emc"));
+    if (EditOutcome typed = checkTexts({{QStringLiteral("员工类别"), n, 50, QStringLiteral("emc")},
+                                        {QStringLiteral("备注信息"), remark.trimmed(), 255, QStringLiteral("ememo")}});
+        !typed.ok())
+        return typed;
     const QString k = mode == EditMode::Add ? NewId(db) : key;
     return runEdit(db, "staff type save", QStringLiteral("操作失败"), k, [&](QSqlQuery& q, EditOutcome& out) {
         mustExec(q, QStringLiteral("lock table yglb in share row exclusive mode"));
@@ -105,6 +114,10 @@ EditOutcome saveStaffType(const SettingsSession& session, EditMode mode, const Q
             return true;
         }
         mustExec(q, QStringLiteral("update yglb set yglb_mc=:a1,yglb_bz=:a2 where yglb_bh=:a3"), {n, remark.trimmed(), k});
+        if (q.numRowsAffected() != 1) {
+            out = EditOutcome::refused(QStringLiteral("此员工类别已不存在！"));
+            return false;
+        }
         return true;
     });
 }
@@ -163,12 +176,29 @@ EditOutcome saveStaffMember(const SettingsSession& session, EditMode mode, const
     if (m.department.isEmpty()) return EditOutcome::refused(QStringLiteral("所属部门不能为空！"), QStringLiteral("ebm"));
     if (m.state != u"正常" && m.state != u"停用")
         return EditOutcome::refused(QStringLiteral("当前状态不能为空！"), QStringLiteral("ezt"));
+    if (EditOutcome typed = checkTexts({{QStringLiteral("员工工号"), number, 20, QStringLiteral("ebh")},
+                                        {QStringLiteral("员工姓名"), name, 50, QStringLiteral("exm")},
+                                        {QStringLiteral("员工职务"), m.position.trimmed(), 50, QStringLiteral("ezw")},
+                                        {QStringLiteral("联系电话"), m.phone.trimmed(), 30, QStringLiteral("edh")},
+                                        {QStringLiteral("身份证号"), m.idNumber.trimmed(), 50, QStringLiteral("esfz")},
+                                        {QStringLiteral("联系地址"), m.address.trimmed(), 255, QStringLiteral("edz")},
+                                        {QStringLiteral("备注"), m.remark.trimmed(), 255, QStringLiteral("esm")}});
+        !typed.ok())
+        return typed;
     const QStringList values = {
         name, m.type, m.department, m.state, m.state == u"正常" ? QStringLiteral("TRUE") : QStringLiteral("FALSE"),
         m.position.trimmed(), m.sex, m.birthday.isValid() ? m.birthday.toString(QStringLiteral("yyyy-MM-dd")) : QString(),
         m.phone.trimmed(), m.idNumber.trimmed(), m.address.trimmed(), m.remark.trimmed(), yn(m.allDepartments),
         yn(m.dining), yn(m.rooms), yn(m.recreation)};
     return runEdit(db, "staff save", QStringLiteral("操作失败"), number, [&](QSqlQuery& q, EditOutcome& out) {
+        // The type and department are held until the commit: the staff list
+        // shows only members whose type and department exist.
+        const QString again = QStringLiteral("已被删除，请重新选择！");
+        if (!holdNamed(q, QStringLiteral("yglb"), QStringLiteral("yglb_bh"), m.type, QStringLiteral("员工类型") + again,
+                       QStringLiteral("elx"), out)
+            || !holdNamed(q, QStringLiteral("bm"), QStringLiteral("bm_bh"), m.department,
+                          QStringLiteral("所属部门") + again, QStringLiteral("ebm"), out))
+            return false;
         if (mode == EditMode::Add) {
             mustExec(q, QStringLiteral("lock table ygxx in share row exclusive mode"));
             mustOpen(q, QStringLiteral("select * from ygxx where upper(ygxx_bh)=upper(:a1)"), {number});

@@ -458,11 +458,12 @@ void TestVenueLayout::batchWritesExactlyTheCountInOneTransaction()
     QCOMPARE(r.message, taken);
     QCOMPARE(scalar(db, QStringLiteral("select count(*) from %1").arg(units)), before);
 
-    // A unit number the table cannot hold fails the run after its first
-    // inserts: nothing of it stays.
+    // A run whose last number the table cannot hold is refused before its
+    // first insert, naming the field: nothing of it stays.
     r = addUnitBatch(*m_session, department, {QStringLiteral("98"), QStringLiteral("3"), QString(18, u'Z'), QString()},
                      fields);
-    QCOMPARE(r.kind, EditOutcome::Failed);
+    QCOMPARE(r.kind, EditOutcome::Refused);
+    QCOMPARE(r.message, layoutVariant(department).unit + QStringLiteral("编号不能超过20个字符！"));
     QCOMPARE(scalar(db, QStringLiteral("select count(*) from %1").arg(units)), before);
 
     // Seven asked for, seven written, named after their numbers, available.

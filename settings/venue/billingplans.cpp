@@ -30,12 +30,32 @@ bool isAmount(const QString& t)
     return ok && m >= Money();
 }
 
+// An amount the plan's own notice accepts, within what a bill holds: a
+// number too large is named by its field, any other bad text gets the notice.
+EditOutcome checkPlanAmount(const QString& text, const QString& notice, const QString& caption, const QString& field)
+{
+    if (EditOutcome range = checkAmountRange({caption, text, field}); !range.ok()) return range;
+    if (!isAmount(text)) return EditOutcome::refused(notice, field);
+    return EditOutcome::passed();
+}
+
 bool isTimeOfDay(const QString& t)
 {
     return QTime::fromString(t.trimmed(), QStringLiteral("HH:mm:ss")).isValid();
 }
 
 QString yesNo(bool b) { return b ? QStringLiteral("Y") : QStringLiteral("N"); }
+
+// What still names a billing plan: the open stays and the room-charge lines
+// the desk charges by it, after what `own` lists for the plan's kind.
+QString planUse(QSqlQuery& q, Uses own, const QString& key)
+{
+    own << std::pair{QStringLiteral("select 1 from kfdjxx where Ktdjxx_jffsbh=:a1 and Ktdjxx_xfzt_e='true' limit 1"),
+                     QStringLiteral("已有在住客房按此计费方式计费，不能删除！")}
+        << std::pair{QStringLiteral("select 1 from Xfxxkf where Xfxx_jffa=:a1 limit 1"),
+                     QStringLiteral("已有未结账的房费按此计费方式计费，不能删除！")};
+    return firstUse(q, own, key);
+}
 
 } // namespace
 
@@ -88,18 +108,27 @@ EditOutcome saveHourlyPlan(const SettingsSession& session, EditMode mode, const 
     if (name.isEmpty()) return EditOutcome::refused(QStringLiteral("方案名称不能为空!"), QStringLiteral("emc"));
     const QString minutesWrong = QStringLiteral("分钟数有误!");
     const QString amountWrong = QStringLiteral("金额有误!");
-    struct Check { const QString& text; bool amount; const char* field; QString notice; };
+    if (EditOutcome typed = checkTexts({{QStringLiteral("方案名称"), name, 100, QStringLiteral("emc")}}); !typed.ok())
+        return typed;
+    struct Check { const QString& text; bool amount; const char* field; QString notice; QString caption; };
     const Check checks[] = {
-        {p.cap, true, "efd", QStringLiteral("封顶费用有误!")},
-        {p.firstMinutes, false, "efz1", minutesWrong},  {p.firstAmount, true, "eje1", amountWrong},
-        {p.secondMinutes, false, "efz2", minutesWrong}, {p.secondAmount, true, "eje2", amountWrong},
-        {p.unitMinutes, false, "edw", minutesWrong},    {p.unitAmount, true, "ejg", amountWrong},
-        {p.basicUnit, false, "ejbdw", minutesWrong},    {p.cycleMinutes, false, "exhfz", minutesWrong},
-        {p.cycleCap, true, "efdje", amountWrong},
+        {p.cap, true, "efd", QStringLiteral("封顶费用有误!"), QStringLiteral("封顶费用")},
+        {p.firstMinutes, false, "efz1", minutesWrong, {}},
+        {p.firstAmount, true, "eje1", amountWrong, QStringLiteral("首段金额")},
+        {p.secondMinutes, false, "efz2", minutesWrong, {}},
+        {p.secondAmount, true, "eje2", amountWrong, QStringLiteral("次段金额")},
+        {p.unitMinutes, false, "edw", minutesWrong, {}},
+        {p.unitAmount, true, "ejg", amountWrong, QStringLiteral("每单位金额")},
+        {p.basicUnit, false, "ejbdw", minutesWrong, {}},
+        {p.cycleMinutes, false, "exhfz", minutesWrong, {}},
+        {p.cycleCap, true, "efdje", amountWrong, QStringLiteral("循环封顶金额")},
     };
-    for (const Check& c : checks)
-        if (!(c.amount ? isAmount(c.text) : isMinutes(c.text)))
-            return EditOutcome::refused(c.notice, QString::fromLatin1(c.field));
+    for (const Check& c : checks) {
+        const QString field = QString::fromLatin1(c.field);
+        if (!c.amount && !isMinutes(c.text)) return EditOutcome::refused(c.notice, field);
+        if (c.amount)
+            if (EditOutcome a = checkPlanAmount(c.text, c.notice, c.caption, field); !a.ok()) return a;
+    }
     const QString conversionMinutes = p.toWholeDayMinutes.trimmed().isEmpty() ? QStringLiteral("0")
                                                                                 : p.toWholeDayMinutes.trimmed();
     if (!isMinutes(conversionMinutes)) return EditOutcome::refused(minutesWrong, QStringLiteral("ezdfz"));
@@ -148,11 +177,12 @@ EditOutcome deleteHourlyPlan(const SettingsSession& session, const QString& key,
     const QSqlDatabase& db = session.db;
     return runEdit(db, "hourly plan delete", QStringLiteral("删除失败！"), key, [&](QSqlQuery& q, EditOutcome& out) {
         mustOpen(q, QStringLiteral("select jsfa_bh from jsfa where jsfa_bh=:a1 for update"), {key});
-        mustOpen(q, QStringLiteral("select 1 from ctlxkf where ctlx_zdjf=:a1 union all "
-                                   "select 1 from cpzl where Cpzl_jffa=:a2 limit 1"),
-                 {key, key});
-        if (q.next()) {
-            out = EditOutcome::refused(QStringLiteral("此计费方式正在使用，不能删除！"));
+        const QString use = planUse(q, {{QStringLiteral("select 1 from ctlxkf where ctlx_zdjf=:a1 union all "
+                                                        "select 1 from cpzl where Cpzl_jffa=:a2 limit 1"),
+                                         QStringLiteral("此计费方式正在使用，不能删除！")}},
+                                    key);
+        if (!use.isEmpty()) {
+            out = EditOutcome::refused(use);
             return false;
         }
         mustExec(q, QStringLiteral("delete from jsfa where jsfa_bh = :a1"), {key});
@@ -213,7 +243,12 @@ EditOutcome saveWholeDayPlan(const SettingsSession& session, EditMode mode, cons
         if (!isTimeOfDay(t.text)) return EditOutcome::refused(QStringLiteral("时间有误!"), QString::fromLatin1(t.field));
     if (!isMinutes(p.graceMinutes)) return EditOutcome::refused(QStringLiteral("分钟数有误!"), QStringLiteral("efz5"));
     if (!isMinutes(p.startAfterMinutes)) return EditOutcome::refused(QStringLiteral("分钟数有误!"), QStringLiteral("eksjf"));
-    if (!isAmount(p.halfDayAmount)) return EditOutcome::refused(QStringLiteral("金额有误!"), QStringLiteral("eje5"));
+    if (EditOutcome typed = checkTexts({{QStringLiteral("方案名称"), name, 100, QStringLiteral("emc")}}); !typed.ok())
+        return typed;
+    if (EditOutcome a = checkPlanAmount(p.halfDayAmount, QStringLiteral("金额有误!"), QStringLiteral("加收金额"),
+                                        QStringLiteral("eje5"));
+        !a.ok())
+        return a;
     const QString key = mode == EditMode::Add ? NewId(db) : p.key;
     const QStringList values = {
         key, name, p.newDayAfter.trimmed(), p.halfDayAfter.trimmed(), p.fullDayAfter.trimmed(),
@@ -246,9 +281,11 @@ EditOutcome deleteWholeDayPlan(const SettingsSession& session, const QString& ke
     const QSqlDatabase& db = session.db;
     return runEdit(db, "whole-day plan delete", QStringLiteral("删除失败！"), key, [&](QSqlQuery& q, EditOutcome& out) {
         mustOpen(q, QStringLiteral("select qtjf_bh from qtjf where qtjf_bh=:a1 for update"), {key});
-        mustOpen(q, QStringLiteral("select 1 from ctlxkf where ctlx_qtjf=:a1 limit 1"), {key});
-        if (q.next()) {
-            out = EditOutcome::refused(QStringLiteral("此计费方式正在使用，不能删除！"));
+        const QString use = planUse(q, {{QStringLiteral("select 1 from ctlxkf where ctlx_qtjf=:a1 limit 1"),
+                                         QStringLiteral("此计费方式正在使用，不能删除！")}},
+                                    key);
+        if (!use.isEmpty()) {
+            out = EditOutcome::refused(use);
             return false;
         }
         mustExec(q, QStringLiteral("delete from qtjf where qtjf_bh=:a1"), {key});

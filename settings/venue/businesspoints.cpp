@@ -15,6 +15,15 @@ namespace {
 
 QString pointTable(Department d) { return venue(d).outletTable; }
 
+// The stored areas and card-swipe item of a point, as loaded and as compared at a save.
+QString pointLinesSql(Department d)
+{
+    const LayoutTables& t = layoutTables(d);
+    return QStringLiteral("select 'area',yydqy_qybh,'' from %1 where yydqy_yydbh=:a1 union all "
+                          "select 'item',zdjd_xmbm,zdjd_xmmc from %2 where zdjd_yyd=:a2 order by 1,2")
+        .arg(t.pointAreas, t.pointItem);
+}
+
 } // namespace
 
 QString businessPointsPage(Department department)
@@ -60,6 +69,7 @@ BusinessPoint loadBusinessPoint(const QSqlDatabase& db, Department department, c
         p.itemCode = item.text(0, QStringLiteral("zdjd_xmbm"));
         p.itemName = item.text(0, QStringLiteral("zdjd_xmmc"));
     }
+    p.loadedLines = readLineRows(db, pointLinesSql(department), {code, code});
     return p;
 }
 
@@ -74,12 +84,14 @@ EditOutcome saveBusinessPoint(const SettingsSession& session, Department departm
     if (p.department.isEmpty()) return EditOutcome::refused(QStringLiteral("所属部门不能为空！"), QStringLiteral("exzb"));
     if (p.plan.isEmpty()) return EditOutcome::refused(QStringLiteral("出品方案不能为空！"), QStringLiteral("ecp"));
     if (p.areas.isEmpty()) return EditOutcome::refused(QStringLiteral("您没有选择可操作的区域！"));
+    if (EditOutcome typed = checkTexts({{QStringLiteral("站点编码"), code, 20, QStringLiteral("ebh")},
+                                        {QStringLiteral("站点名称"), name, 100, QStringLiteral("emc")},
+                                        {QStringLiteral("说明"), p.description.trimmed(), 255, QStringLiteral("ememo")}});
+        !typed.ok())
+        return typed;
     const QString table = pointTable(department);
     const LayoutTables& t = layoutTables(department);
-    EditOutcome out;
-    QString error;
-    const TxEnd end = runTransaction(db, "business point save", [&] {
-        QSqlQuery q = newQuery(db);
+    return runEdit(db, "business point save", QStringLiteral("操作失败!"), code, [&](QSqlQuery& q, EditOutcome& out) {
         mustExec(q, QStringLiteral("lock table %1 in share row exclusive mode").arg(table));
         if (mode == EditMode::Add)
             mustOpen(q, QStringLiteral("select * from %1 where upper(yyd_bh)=upper(:a1) or upper(Yyd_mc)=upper(:a2)").arg(table),
@@ -91,6 +103,32 @@ EditOutcome saveBusinessPoint(const SettingsSession& session, Department departm
                                        mode == EditMode::Add ? QStringLiteral("ebh") : QStringLiteral("emc"));
             return false;
         }
+        if (mode == EditMode::Edit) {
+            // The point's row is the lock of its areas and item.
+            mustOpen(q, QStringLiteral("select 1 from %1 where yyd_bh=:a1 for update").arg(table), {code});
+            if (!q.next()) {
+                out = EditOutcome::refused(QStringLiteral("此营业点已不存在！"));
+                return false;
+            }
+            if (!linesAsLoaded(q, pointLinesSql(department), {code, code}, p.loadedLines, QStringLiteral("营业点"), out))
+                return false;
+        }
+        const QString again = QStringLiteral("已被删除，请重新选择！");
+        if (!holdNamed(q, QStringLiteral("bm"), QStringLiteral("bm_bh"), p.department, QStringLiteral("所属部门") + again,
+                       QStringLiteral("exzb"), out)
+            || !holdNamed(q, QStringLiteral("cpfa"), QStringLiteral("Cpfa_bh"), p.plan, QStringLiteral("出品方案") + again,
+                          QStringLiteral("ecp"), out))
+            return false;
+        // An area gone meanwhile is refused rather than left out: a point
+        // must keep every area the operator chose, and at least one.
+        for (const QString& area : p.areas)
+            if (!holdNamed(q, t.areas, QStringLiteral("ctqy_bh"), area, QStringLiteral("所选区域") + again,
+                           QStringLiteral("DBGrid1"), out))
+                return false;
+        if (!p.itemCode.isEmpty()
+            && !holdNamed(q, QStringLiteral("cpzl"), QStringLiteral("Cpzl_bm"), p.itemCode,
+                          QStringLiteral("刷卡项目") + again, QStringLiteral("DBGrid2"), out))
+            return false;
         if (mode == EditMode::Add) {
             mustExec(q, QStringLiteral("insert into %1 (yyd_bh,yyd_mc,yyd_bmbh,yyd_cpbh,yyd_sm)values(:a1,:a2,:a3,:a4,:a5)").arg(table),
                      {code, name, p.department, p.plan, p.description.trimmed()});
@@ -104,18 +142,14 @@ EditOutcome saveBusinessPoint(const SettingsSession& session, Department departm
         }
         mustExec(q, QStringLiteral("delete from %1 where yydqy_yydbh=:a1").arg(t.pointAreas), {code});
         for (const QString& area : p.areas)
-            mustExec(q, QStringLiteral("insert into %1 (yydqy_yydbh,yydqy_qybh) select :a1,ctqy_bh from %2 where ctqy_bh=:a2")
-                            .arg(t.pointAreas, t.areas),
+            mustExec(q, QStringLiteral("insert into %1 (yydqy_yydbh,yydqy_qybh) values(:a1,:a2)").arg(t.pointAreas),
                      {code, area});
         mustExec(q, QStringLiteral("delete  from %1 where zdjd_yyd=:a1").arg(t.pointItem), {code});
         if (!p.itemCode.isEmpty())
             mustExec(q, QStringLiteral("insert into %1 (zdjd_yyd,zdjd_xmbm,zdjd_xmmc)values(:a1,:a2,:a3)").arg(t.pointItem),
                      {code, p.itemCode, p.itemName});
         return true;
-    }, {}, &error);
-    if (end == TxEnd::Committed) return {EditOutcome::Saved, QString(), QString(), code};
-    if (end == TxEnd::Refused) return out;
-    return {EditOutcome::Failed, shownFailure(error, QStringLiteral("操作失败!")), QString(), QString()};
+    });
 }
 
 EditOutcome deleteBusinessPoint(const SettingsSession& session, Department department, const QString& code, const QString& name)

@@ -31,6 +31,9 @@ struct BusinessPoint {
     QStringList areas;    // area codes the point sees
     QString itemCode;     // the card-swipe item; empty: none
     QString itemName;
+    // The areas and item as they were loaded: an edit is refused when
+    // another station changed them since.
+    LineRows loadedLines;
 };
 
 // Points with their plan's and department's names. Throws DbError.
@@ -39,7 +42,9 @@ ResultRows businessPointRows(const QSqlDatabase& db, Department department);
 Choices departmentAreas(const QSqlDatabase& db, Department department);
 // The point as stored; code empty when it is gone. Throws DbError.
 BusinessPoint loadBusinessPoint(const QSqlDatabase& db, Department department, const QString& code);
-// Writes the point, its areas and its item in one transaction.
+// Writes the point, its areas and its item in one transaction; refused when
+// its department, plan, an area or the item is gone, or (editing) when its
+// stored areas and item are no longer those loaded.
 EditOutcome saveBusinessPoint(const SettingsSession& session, Department department, EditMode mode, const BusinessPoint& point);
 // Deletes a point with its areas and its item; the built-in point is kept.
 EditOutcome deleteBusinessPoint(const SettingsSession& session, Department department, const QString& code,

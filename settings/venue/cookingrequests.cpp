@@ -28,16 +28,21 @@ EditOutcome saveCookingRequest(const SettingsSession& session, EditMode mode, co
     if (code.isEmpty()) return EditOutcome::refused(QStringLiteral("助记编码不能为空！"), QStringLiteral("ebh"));
     if (text.isEmpty()) return EditOutcome::refused(QStringLiteral("做法要求不能为空！"), QStringLiteral("emc"));
     if (r.type.isEmpty()) return EditOutcome::refused(QStringLiteral("做法类型不能为空！"), QStringLiteral("elx"));
-    bool ok = false;
-    const Money charge = Money::parse(r.extraCharge, &ok);
-    if (!ok) return EditOutcome::refused(QStringLiteral("加价金额有误！"));
+    if (EditOutcome typed = checkTexts({{QStringLiteral("助记编码"), code, 20, QStringLiteral("ebh")},
+                                        {QStringLiteral("做法要求"), text, 100, QStringLiteral("emc")}});
+        !typed.ok())
+        return typed;
+    Money charge;
+    if (EditOutcome c = checkAmount({QStringLiteral("加价金额"), r.extraCharge, QString()}, &charge); !c.ok()) return c;
     // The row's own code when editing, so its own text and code are not
     // counted as taken.
     const QString own = mode == EditMode::Add ? QString() : r.storedCode;
-    EditOutcome out;
-    QString error;
-    const TxEnd end = runTransaction(db, "cooking request save", [&] {
-        QSqlQuery q = newQuery(db);
+    return runEdit(db, "cooking request save", QStringLiteral("操作失败"), code, [&](QSqlQuery& q, EditOutcome& out) {
+        // A category is held until the commit, so its deletion waits and then sees this request.
+        if (r.type != kEveryCategory
+            && !holdNamed(q, QStringLiteral("cpxl"), QStringLiteral("cpxl_bh"), r.type,
+                          QStringLiteral("做法类型已被删除，请重新选择！"), QStringLiteral("elx"), out))
+            return false;
         mustExec(q, QStringLiteral("lock table zfyq in share row exclusive mode"));
         mustOpen(q, QStringLiteral("select * from zfyq where upper(zfyq_bh)=upper(:a1) and zfyq_bh<>:a2"), {code, own});
         if (q.next()) {
@@ -61,10 +66,7 @@ EditOutcome saveCookingRequest(const SettingsSession& session, EditMode mode, co
             return false;
         }
         return true;
-    }, {}, &error);
-    if (end == TxEnd::Committed) return {EditOutcome::Saved, QString(), QString(), code};
-    if (end == TxEnd::Refused) return out;
-    return {EditOutcome::Failed, shownFailure(error, QStringLiteral("操作失败")), QString(), QString()};
+    });
 }
 
 EditOutcome deleteCookingRequest(const SettingsSession& session, const QString& code, const QString& text)

@@ -17,6 +17,7 @@ struct SupplyTexts {
     QString table, key, name, note;
     QString emptyCode, emptyName, taken, builtIn, log, deleteFailed;
     QString page;   // the page window that keeps the list
+    QString codeCaption, nameCaption, noteCaption;
 };
 
 const SupplyTexts& textsOf(SupplyList list)
@@ -25,12 +26,12 @@ const SupplyTexts& textsOf(SupplyList list)
         QStringLiteral("cphc"), QStringLiteral("cphc_bh"), QStringLiteral("cphc_mc"), QStringLiteral("cphc_bz"),
         QStringLiteral("编号不能为空！"), QStringLiteral("名称不能为空！"), QStringLiteral("此出品部编号已存在！"),
         QStringLiteral("系统默认出品部，不能删除！"), QStringLiteral("删除名称为%1的出品后厨."), QStringLiteral("删除出品部失败！"),
-        QStringLiteral("Tfcphc")};
+        QStringLiteral("Tfcphc"), QStringLiteral("出品部编号"), QStringLiteral("出品部名称"), QStringLiteral("备注信息")};
     static const SupplyTexts warehouses{
         QStringLiteral("ck"), QStringLiteral("ck_bh"), QStringLiteral("ck_mc"), QStringLiteral("ck_bz"),
         QStringLiteral("仓库编号不能为空！"), QStringLiteral("仓库名称不能为空！"), QStringLiteral("仓库编号重复！"),
         QStringLiteral("系统内置仓库，不能删除！"), QStringLiteral("删除名称为%1的仓库."), QStringLiteral("删除仓库失败！"),
-        QStringLiteral("Tfck")};
+        QStringLiteral("Tfck"), QStringLiteral("仓库编号"), QStringLiteral("仓库名称"), QStringLiteral("仓库描述")};
     return list == SupplyList::Kitchens ? kitchens : warehouses;
 }
 
@@ -50,6 +51,11 @@ EditOutcome saveSupplyRow(const SettingsSession& session, SupplyList list, EditM
     const QString code = row.code.trimmed(), name = row.name.trimmed(), note = row.note.trimmed();
     if (code.isEmpty()) return EditOutcome::refused(t.emptyCode, QStringLiteral("ebh"));
     if (name.isEmpty()) return EditOutcome::refused(t.emptyName, QStringLiteral("emc"));
+    if (EditOutcome typed = checkTexts({{t.codeCaption, code, 20, QStringLiteral("ebh")},
+                                        {t.nameCaption, name, 100, QStringLiteral("emc")},
+                                        {t.noteCaption, note, 255, QStringLiteral("ememo")}});
+        !typed.ok())
+        return typed;
     const bool warehouse = list == SupplyList::Warehouses;
     const QString flag = row.isDefault ? QStringLiteral("Y") : QStringLiteral("N");
     EditOutcome out;

@@ -12,6 +12,33 @@
 
 namespace lume::settings {
 
+namespace {
+
+// The stored lines of a plan, as loaded and as compared at a save.
+const QString kPlanLinesSql = QStringLiteral(
+    "select Cpfamx_cpxl,Cpfamx_cphc,Cpfamx_ck from cpfamx where Cpfamx_bh=:a1 order by Cpfamx_cpxl");
+
+// The category, kitchen and warehouse of each routed line, held until the
+// commit; a refusal names the first one another station deleted.
+bool holdLineNames(QSqlQuery& q, const QList<PlanLine>& lines, EditOutcome& out)
+{
+    const QString again = QStringLiteral("已被删除，请重新打开！");
+    for (const PlanLine& l : lines) {
+        if (l.kitchen.isEmpty()) continue;
+        if (!holdNamed(q, QStringLiteral("cpxl"), QStringLiteral("cpxl_bh"), l.category,
+                       QStringLiteral("商品小类") + l.categoryName + again, QStringLiteral("DBGrid1"), out)
+            || !holdNamed(q, QStringLiteral("cphc"), QStringLiteral("cphc_bh"), l.kitchen,
+                          QStringLiteral("出品部") + l.kitchenName + again, QStringLiteral("DBGrid1"), out)
+            || (!l.warehouse.isEmpty()
+                && !holdNamed(q, QStringLiteral("ck"), QStringLiteral("ck_bh"), l.warehouse,
+                              QStringLiteral("仓库") + l.warehouseName + again, QStringLiteral("DBGrid1"), out)))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 ResultRows productionPlanRows(const QSqlDatabase& db)
 {
     return readRows(db, QStringLiteral("select * from cpfa order by Cpfa_bh"));
@@ -56,6 +83,7 @@ ProductionPlan loadProductionPlan(const QSqlDatabase& db, const QString& code)
         l.warehouseName = warehouse ? lines.text(i, QStringLiteral("ck_mc")) : QString();
         p.lines << l;
     }
+    if (!p.code.isEmpty()) p.loadedLines = readLineRows(db, kPlanLinesSql, {code});
     return p;
 }
 
@@ -66,6 +94,10 @@ EditOutcome saveProductionPlan(const SettingsSession& session, EditMode mode, co
     const QSqlDatabase& db = session.db;
     const QString name = plan.name.trimmed();
     if (name.isEmpty()) return EditOutcome::refused(QStringLiteral("方案名称不能为空！"), QStringLiteral("emc"));
+    if (EditOutcome typed = checkTexts({{QStringLiteral("方案名称"), name, 100, QStringLiteral("emc")},
+                                        {QStringLiteral("方案说明"), plan.description.trimmed(), 255, QStringLiteral("ememo")}});
+        !typed.ok())
+        return typed;
     const QString code = mode == EditMode::Add ? NewId(db) : plan.code;
     return runEdit(db, "production plan save", QStringLiteral("操作失败！"), code, [&](QSqlQuery& q, EditOutcome& out) {
         mustExec(q, QStringLiteral("lock table cpfa in share row exclusive mode"));
@@ -79,13 +111,17 @@ EditOutcome saveProductionPlan(const SettingsSession& session, EditMode mode, co
             mustExec(q, QStringLiteral("insert into cpfa (Cpfa_bh,Cpfa_mc,Cpfa_mr,Cpfa_bz)values(:a1,:a2,:a3,:a4)"),
                      {code, name, isDefault, plan.description.trimmed()});
         } else {
-            mustExec(q, QStringLiteral("update cpfa set Cpfa_mc=:a1,Cpfa_mr=:a2,Cpfa_bz=:a3 where Cpfa_bh=:a4"),
-                     {name, isDefault, plan.description.trimmed(), code});
-            if (q.numRowsAffected() != 1) {
+            // The plan's row is the lock of its lines: whoever holds it rewrites them.
+            mustOpen(q, QStringLiteral("select 1 from cpfa where Cpfa_bh=:a1 for update"), {code});
+            if (!q.next()) {
                 out = EditOutcome::refused(QStringLiteral("此出品方案已不存在！"));
                 return false;
             }
+            if (!linesAsLoaded(q, kPlanLinesSql, {code}, plan.loadedLines, QStringLiteral("出品方案"), out)) return false;
+            mustExec(q, QStringLiteral("update cpfa set Cpfa_mc=:a1,Cpfa_mr=:a2,Cpfa_bz=:a3 where Cpfa_bh=:a4"),
+                     {name, isDefault, plan.description.trimmed(), code});
         }
+        if (!holdLineNames(q, plan.lines, out)) return false;
         mustExec(q, QStringLiteral("delete from cpfamx where Cpfamx_bh=:a1"), {code});
         for (const PlanLine& l : plan.lines) {
             if (l.kitchen.isEmpty()) continue;

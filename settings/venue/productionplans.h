@@ -39,6 +39,9 @@ struct ProductionPlan {
     bool isDefault = false;
     QString description;
     QList<PlanLine> lines;   // one per minor category
+    // The stored lines as they were loaded: an edit is refused when another
+    // station changed them since.
+    LineRows loadedLines;
 };
 
 // The plans in code order. Throws DbError.
@@ -51,7 +54,9 @@ ResultRows productionPlanLineRows(const QSqlDatabase& db, const QString& plan);
 // `code` gives the lines of a new plan. Throws DbError.
 ProductionPlan loadProductionPlan(const QSqlDatabase& db, const QString& code);
 
-// Writes the plan and replaces its lines in one transaction: a line is
+// Writes the plan and replaces its lines in one transaction (refused when a
+// category, kitchen or warehouse a line names is gone, or, editing, when the
+// stored lines are no longer those loaded): a line is
 // stored for every category given a kitchen (the desk refuses to order an
 // item whose line has no warehouse, and routes a category without a line to
 // the first kitchen and warehouse).

@@ -42,14 +42,22 @@ EditOutcome saveServiceFeePlan(const SettingsSession& session, EditMode mode, co
     if (p.kind < 0 || p.kind >= serviceFeeKinds().size())
         return EditOutcome::refused(QStringLiteral("计费方式不能为空！"), QStringLiteral("ejffs"));
     // Amounts and ratios to four places, as the column keeps them.
+    if (EditOutcome typed = checkTexts({{QStringLiteral("方案名称"), name, 100, QStringLiteral("emc")}}); !typed.ok())
+        return typed;
     int64_t amount = 0;
     const QString typed = p.amount.trimmed();
     const bool parsed = parseScaledDecimal(typed.isEmpty() && p.kind > 2 ? QStringLiteral("0") : typed, 4, &amount);
+    // The kind's own rules speak of a text that is no number and of the
+    // sign; a number beyond what a bill holds is named by its field.
+    if (EditOutcome c = checkAmountRange({serviceFeeAmountCaption(p.kind), typed, QStringLiteral("eje"), false, true, 4});
+        !c.ok())
+        return c;
     if ((p.kind == 0 || p.kind == 1) && (!parsed || amount <= 0))
         return EditOutcome::refused(QStringLiteral("计取金额必须为大于0的数！"), QStringLiteral("eje"));
     if (p.kind == 2 && (!parsed || amount <= 0 || amount >= 10000))
         return EditOutcome::refused(QStringLiteral("计取比例应设置为0-1之间的数！"), QStringLiteral("eje"));
     if (!parsed || amount < 0) return EditOutcome::refused(QStringLiteral("计取金额有误！"), QStringLiteral("eje"));
+    if (EditOutcome c = checkAmountRange({QStringLiteral("封顶金额"), p.cap, QStringLiteral("efd")}); !c.ok()) return c;
     bool capOk = false;
     const Money cap = Money::parse(p.cap, &capOk);
     if (!capOk || cap < Money()) return EditOutcome::refused(QStringLiteral("封顶金额有误！"), QStringLiteral("efd"));

@@ -142,6 +142,10 @@ EditOutcome saveArea(const SettingsSession& session, Department department, Edit
     const QString n = name.trimmed();
     if (c.isEmpty()) return EditOutcome::refused(v.area + QStringLiteral("编号不能为空！"), QStringLiteral("ebh"));
     if (n.isEmpty()) return EditOutcome::refused(v.area + QStringLiteral("名称不能为空！"), QStringLiteral("emc"));
+    if (EditOutcome typed = checkTexts({{v.area + QStringLiteral("编号"), c, 20, QStringLiteral("ebh")},
+                                        {v.area + QStringLiteral("名称"), n, 100, QStringLiteral("emc")}});
+        !typed.ok())
+        return typed;
     return runEdit(session.db, "area save", QStringLiteral("操作失败"), c, [&](QSqlQuery& q, EditOutcome& out) {
         // Taken before the test, so two stations adding one code queue up.
         mustExec(q, QStringLiteral("lock table %1 in share row exclusive mode").arg(t.areas));
@@ -198,9 +202,10 @@ EditOutcome deleteArea(const SettingsSession& session, Department department, co
     if (!mayEditLayout(session, department)) return noRight();
     return runEdit(session.db, "area delete", QStringLiteral("删除") + v.areaTitle + QStringLiteral("失败！"), code,
                    [&](QSqlQuery& q, EditOutcome& out) {
+        // Every unit written into an area holds the area's row for share, so
+        // this lock alone keeps units out of it while it goes; the rooms
+        // table is not locked, as the desk writes its rows meanwhile.
         mustOpen(q, QStringLiteral("select ctqy_bh from %1 where ctqy_bh=:a1 for update").arg(t.areas), {code});
-        // No unit may be moved into it while it goes.
-        mustExec(q, QStringLiteral("lock table %1 in share row exclusive mode").arg(t.units));
         if (areaInUse(q, department, code) != LayoutUse::None) {
             out = EditOutcome::refused(areaInUseNotice(department));
             return false;
@@ -224,7 +229,20 @@ EditOutcome checkUnitFields(const LayoutVariant& v, const UnitFields& f, bool na
         return EditOutcome::refused(v.unit + QStringLiteral("名称不能为空！"), QStringLiteral("emc"));
     if (f.type.isEmpty()) return EditOutcome::refused(v.unit + QStringLiteral("类型不能为空！"), QStringLiteral("elx"));
     if (f.area.isEmpty()) return EditOutcome::refused(QStringLiteral("所属区域不能为空！"), QStringLiteral("eqy"));
-    return {EditOutcome::Saved, {}, {}, {}};
+    return checkTexts({{v.unit + QStringLiteral("编号"), f.number.trimmed(), 20, QStringLiteral("ebh")},
+                       {v.unit + QStringLiteral("名称"), f.name.trimmed(), 100, QStringLiteral("emc")},
+                       {QStringLiteral("房间电话"), f.phone.trimmed(), 30, QStringLiteral("edh")},
+                       {QStringLiteral("门锁编码"), f.lock.trimmed(), 50, QStringLiteral("ems")}});
+}
+
+// The numbers and names of a department's units are unique: the editors that
+// add or rename units queue on this lock rather than on the units' table,
+// which the desk writes while it holds a unit's row (a table lock taken
+// after a unit's row would close a circle with a check-in).
+void holdUnitNumbers(QSqlQuery& q, const LayoutVariant& v)
+{
+    mustOpen(q, QStringLiteral("select pg_advisory_xact_lock(hashtext(:a1))"),
+             {layoutTables(v.department).units + QStringLiteral(" numbers")});
 }
 
 // The type and area still exist; a refusal otherwise.
@@ -275,7 +293,7 @@ EditOutcome saveUnit(const SettingsSession& session, Department department, Edit
     const QString name = fields.name.trimmed();
     return runEdit(session.db, "unit save", QStringLiteral("操作失败"), number, [&](QSqlQuery& q, EditOutcome& out) {
         if (mode == EditMode::Add) {
-            mustExec(q, QStringLiteral("lock table %1 in share row exclusive mode").arg(units));
+            holdUnitNumbers(q, v);
             mustOpen(q, QStringLiteral("select * from %1 where upper(ctxx_bh)=upper(:a1) or upper(ctxx_mc)=upper(:a2)")
                             .arg(units),
                      {number, name});
@@ -287,13 +305,14 @@ EditOutcome saveUnit(const SettingsSession& session, Department department, Edit
             insertUnit(q, v, number, name, fields);
             return true;
         }
-        // The unit first, as every change of a unit locks it.
+        // The unit first, as every change of a unit locks it, then the
+        // names: the desk locks units and nothing after them that this holds.
         mustOpen(q, QStringLiteral("select ctxx_bh from %1 where ctxx_bh=:a1 for update").arg(units), {number});
         if (!q.next()) {
             out = EditOutcome::refused(QStringLiteral("此") + v.unit + QStringLiteral("已不存在！"));
             return false;
         }
-        mustExec(q, QStringLiteral("lock table %1 in share row exclusive mode").arg(units));
+        holdUnitNumbers(q, v);
         mustOpen(q, QStringLiteral("select * from %1 where ctxx_bh<>:a1 and upper(ctxx_mc)=upper(:a2)").arg(units),
                  {number, name});
         if (q.next()) {
@@ -361,9 +380,13 @@ EditOutcome addUnitBatch(const SettingsSession& session, Department department, 
     if (EditOutcome c = checkUnitFields(v, checked, false); !c.ok()) return c;
     const BatchNumbers numbers = batchNumbers(department, batch);
     if (!numbers.message.isEmpty()) return EditOutcome::refused(numbers.message, numbers.focus);
+    // The longest number of the run is the last; each is also its unit's name.
+    if (EditOutcome typed = checkTexts({{v.unit + QStringLiteral("编号"), numbers.numbers.last(), 20, QStringLiteral("ebh")}});
+        !typed.ok())
+        return typed;
     return runEdit(session.db, "unit batch add", QStringLiteral("操作失败"), batch.start.trimmed(),
                    [&](QSqlQuery& q, EditOutcome& out) {
-        mustExec(q, QStringLiteral("lock table %1 in share row exclusive mode").arg(units));
+        holdUnitNumbers(q, v);
         QStringList upper;
         for (const QString& n : numbers.numbers) upper << n.toUpper();
         const QString list = u'{' + upper.join(u',') + u'}';
@@ -410,6 +433,53 @@ EditOutcome deleteUnit(const SettingsSession& session, Department department, co
 
 // ---- Unit types ------------------------------------------------------------------
 
+namespace {
+
+// The stored items of a type, as loaded and as compared at a save.
+QString typeItemsSql(Department department)
+{
+    return QStringLiteral("select Zdjdsp_bh,Zdjdsp_mc,Zdjdsp_sl,Zdjdsp_dw,zdjdsp_cplx,Zdjdsp_mrjd from %1 "
+                          "where Zdjdsp_ctlx=:a1 order by Zdjdsp_bh")
+        .arg(layoutTables(department).autoItems);
+}
+
+// The menu, plans and items a type names, held until the commit; a refusal
+// names the first one another station deleted.
+bool holdTypeNames(QSqlQuery& q, const LayoutVariant& v, const UnitTypeFields& f, EditOutcome& out)
+{
+    const QString again = QStringLiteral("已被删除，请重新选择！");
+    // "无" and "*" stand for no plan.
+    auto none = [](const QString& c) { return c.isEmpty() || c == kNoPlan || c == kNoBilling; };
+    if (!holdNamed(q, QStringLiteral("cpxx"), QStringLiteral("Cpxx_bh"), f.menu,
+                   QStringLiteral("适用菜单") + again, QStringLiteral("ecp"), out))
+        return false;
+    if (!none(f.serviceFee)
+        && !holdNamed(q, QStringLiteral("fwfy"), QStringLiteral("fwfy_bh"), f.serviceFee,
+                      QStringLiteral("服务费方案") + again, QStringLiteral("efwf"), out))
+        return false;
+    if (!none(f.discount)
+        && !holdNamed(q, QStringLiteral("dzfa"), QStringLiteral("Dzfa_bh"), f.discount,
+                      QStringLiteral("优惠方案") + again, QStringLiteral("eyhfa"), out))
+        return false;
+    if (v.roomPricing) {
+        if (!none(f.wholeDayPlan)
+            && !holdNamed(q, QStringLiteral("qtjf"), QStringLiteral("qtjf_bh"), f.wholeDayPlan,
+                          QStringLiteral("全天计费") + again, QStringLiteral("eqtjf"), out))
+            return false;
+        if (!none(f.hourlyPlan)
+            && !holdNamed(q, QStringLiteral("jsfa"), QStringLiteral("jsfa_bh"), f.hourlyPlan,
+                          QStringLiteral("钟点计费") + again, QStringLiteral("ezdjf"), out))
+            return false;
+    }
+    for (const TypeAutoItem& i : f.items)
+        if (!holdNamed(q, QStringLiteral("cpzl"), QStringLiteral("Cpzl_bm"), i.code,
+                       QStringLiteral("商品") + i.code + again, QStringLiteral("DBGrid1"), out))
+            return false;
+    return true;
+}
+
+} // namespace
+
 LoadedUnitType loadUnitType(const QSqlDatabase& db, Department department, const QString& code)
 {
     const LayoutVariant& v = layoutVariant(department);
@@ -444,6 +514,7 @@ LoadedUnitType loadUnitType(const QSqlDatabase& db, Department department, const
     }
     if (v.typeKind) f.kind = text("ctlx_xz");
     f.items = typeAutoItems(q, department, code);
+    f.loadedItems = readLineRows(q, typeItemsSql(department), {code});
     return out;
 }
 
@@ -460,9 +531,29 @@ EditOutcome saveUnitType(const SettingsSession& session, Department department, 
     if (!isWholeNumber(f.capacity)) return EditOutcome::refused(v.capacity + QStringLiteral("有误！"), QStringLiteral("ers"));
     if (f.capacity.trimmed().toLongLong() < 1)
         return EditOutcome::refused(v.capacity + QStringLiteral("不能小于1！"), QStringLiteral("ers"));
-    bool ok = false;
-    const Money minimum = Money::parse(f.minimumCharge, &ok);
-    if (!ok) return EditOutcome::refused(QStringLiteral("最低消费有误！"), QStringLiteral("ezdxf"));
+    if (f.capacity.trimmed().toLongLong() > 999999)
+        return EditOutcome::refused(v.capacity + QStringLiteral("有误！"), QStringLiteral("ers"));
+    if (EditOutcome typed = checkTexts({{v.type, name, 100, QStringLiteral("emc")}}); !typed.ok()) return typed;
+    Money minimum, price, deposit, midnightPrice;
+    if (EditOutcome c = checkAmount({QStringLiteral("最低消费"), f.minimumCharge, QStringLiteral("ezdxf")}, &minimum);
+        !c.ok())
+        return c;
+    if (v.roomPricing) {
+        if (EditOutcome c = checkAmount({QStringLiteral("预设押金"), f.deposit, QStringLiteral("eyj")}, &deposit); !c.ok())
+            return c;
+        if (EditOutcome c = checkAmount({QStringLiteral("全天房价"), f.price, QStringLiteral("efj")}, &price); !c.ok())
+            return c;
+        if (EditOutcome c = checkAmount({QStringLiteral("午夜房价"), f.midnightPrice, QStringLiteral("ewyfj")},
+                                        &midnightPrice);
+            !c.ok())
+            return c;
+    }
+    for (const TypeAutoItem& i : f.items) {
+        int64_t thousandths = 0;
+        if (!parseScaledDecimal(i.quantity, 3, &thousandths) || thousandths <= 0
+            || thousandths >= int64_t(1000000000000000))
+            return EditOutcome::refused(QStringLiteral("加单数量必须大于0！"), QStringLiteral("DBGrid1"));
+    }
     if (v.roomPricing) {
         if (f.wholeDayPlan.isEmpty())
             return EditOutcome::refused(QStringLiteral("全天计费方式不能为空！"), QStringLiteral("eqtjf"));
@@ -487,13 +578,11 @@ EditOutcome saveUnitType(const SettingsSession& session, Department department, 
         f.perGuest ? QStringLiteral("按人") : QStringLiteral("按桌"), f.perGuest ? QStringLiteral("R") : QStringLiteral("Z"),
         f.items.isEmpty() ? QStringLiteral("N") : QStringLiteral("Y"), f.discount};
     if (v.roomPricing) {
-        // Digit-only fields; an empty one is no amount.
-        auto amount = [](const QString& t) { return t.trimmed().isEmpty() ? Money() : Money::parse(t); };
         columns << QStringLiteral("ctlx_fj") << QStringLiteral("ctlx_yj") << QStringLiteral("ctlx_zdf")
                 << QStringLiteral("ctlx_qtjf") << QStringLiteral("ctlx_zdjf") << QStringLiteral("ctlx_wyf")
                 << QStringLiteral("ctlx_wyfj");
-        values << amount(f.price).toString() << amount(f.deposit).toString() << f.hourlyStays << f.wholeDayPlan
-               << f.hourlyPlan << f.midnightStays << amount(f.midnightPrice).toString();
+        values << price.toString() << deposit.toString() << f.hourlyStays << f.wholeDayPlan << f.hourlyPlan
+               << f.midnightStays << midnightPrice.toString();
     }
     if (v.typeKind) {
         columns << QStringLiteral("ctlx_xz");
@@ -517,6 +606,16 @@ EditOutcome saveUnitType(const SettingsSession& session, Department department, 
             out = EditOutcome::refused(duplicate, QStringLiteral("emc"));
             return false;
         }
+        if (mode == EditMode::Edit) {
+            // The type's row is the lock of its items: whoever holds it rewrites them.
+            mustOpen(q, QStringLiteral("select 1 from %1 where ctlx_bh=:a1 for update").arg(types), {code});
+            if (!q.next()) {
+                out = EditOutcome::refused(QStringLiteral("此") + v.type + QStringLiteral("已不存在！"));
+                return false;
+            }
+            if (!linesAsLoaded(q, typeItemsSql(department), {code}, f.loadedItems, v.type, out)) return false;
+        }
+        if (!holdTypeNames(q, v, f, out)) return false;
         if (mode == EditMode::Add) {
             mustExec(q, QStringLiteral("insert into %1 (ctlx_Bh,%2) values(:a1,%3)")
                             .arg(types, columns.join(u','), params.join(u',')),
@@ -544,8 +643,8 @@ EditOutcome deleteUnitType(const SettingsSession& session, Department department
     if (!mayEditLayout(session, department)) return noRight();
     return runEdit(session.db, "unit type delete", QStringLiteral("删除") + v.type + QStringLiteral("失败！"), code,
                    [&](QSqlQuery& q, EditOutcome& out) {
+        // As with an area, the type's row keeps units out of it while it goes.
         mustOpen(q, QStringLiteral("select ctlx_bh from %1 where ctlx_bh=:a1 for update").arg(t.types), {code});
-        mustExec(q, QStringLiteral("lock table %1 in share row exclusive mode").arg(t.units));
         const LayoutUse use = typeInUse(q, department, code);
         if (use == LayoutUse::Units) {
             out = EditOutcome::refused(v.typeUnitsNotice);

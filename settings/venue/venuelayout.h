@@ -152,6 +152,9 @@ struct UnitTypeFields {
     // Hand tags only: "男", "女" or "包间".
     QString kind = QStringLiteral("男");
     QList<TypeAutoItem> items;
+    // The items as they were loaded: an edit is refused when another station
+    // changed them since.
+    LineRows loadedItems;
 };
 
 // The type as stored, with its items; `found` false when it is gone.
@@ -161,7 +164,9 @@ struct LoadedUnitType {
 };
 LoadedUnitType loadUnitType(const QSqlDatabase& db, Department department, const QString& code);
 
-// Adds or changes a type with its items as a whole, in one transaction.
+// Adds or changes a type with its items as a whole, in one transaction;
+// refused when a menu, plan or item it names is gone, or (editing) when its
+// stored items are no longer those loaded.
 EditOutcome saveUnitType(const SettingsSession& session, Department department, EditMode mode,
                          const UnitTypeFields& fields);
 // Deletes a type and its items; refused while a unit, stay or booking names it.

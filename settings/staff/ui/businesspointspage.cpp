@@ -58,7 +58,7 @@ BusinessPointDialog::BusinessPointDialog(const SettingsSession& session, Departm
                                          const BusinessPoint& point,
                                          QWidget* parent)
     : QDialog(parent), m_session(session), m_db(session.db), m_department(department), m_mode(mode),
-      m_itemCode(point.itemCode), m_itemName(point.itemName)
+      m_itemCode(point.itemCode), m_itemName(point.itemName), m_loadedLines(point.loadedLines)
 {
     setObjectName(QLatin1String(dialogName(department)));
     setWindowTitle(mode == EditMode::Edit ? QStringLiteral("修改营业站点")
@@ -197,6 +197,7 @@ BusinessPoint BusinessPointDialog::point() const
         if (areaGrid->item(r, 0)->checkState() == Qt::Checked) p.areas << areaGrid->item(r, 1)->text();
     p.itemCode = m_itemCode;
     p.itemName = m_itemName;
+    p.loadedLines = m_loadedLines;
     return p;
 }
 

@@ -52,6 +52,7 @@ private:
     Department m_department;
     EditMode m_mode;
     QString m_itemCode, m_itemName;
+    LineRows m_loadedLines;   // the stored areas and item when the dialog opened
 public:
     QLineEdit* codeEdit = nullptr;        // ebh
     QLineEdit* nameEdit = nullptr;        // emc

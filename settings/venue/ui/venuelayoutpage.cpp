@@ -623,6 +623,7 @@ void VenueTypeDialog::fill(const UnitTypeFields& f)
         midnightPriceEdit->setText(f.midnightPrice);
     }
     m_items = f.items;
+    m_loadedItems = f.loadedItems;
     showItems();
 }
 
@@ -649,6 +650,7 @@ UnitTypeFields VenueTypeDialog::fields() const
         f.midnightPrice = midnightPriceEdit->text();
     }
     f.items = m_items;
+    f.loadedItems = m_loadedItems;
     return f;
 }
 

@@ -159,6 +159,7 @@ private:
     EditMode m_mode;
     QString m_code;
     QList<TypeAutoItem> m_items;
+    LineRows m_loadedItems;   // the stored items when the dialog opened
 public:
     QLineEdit* nameEdit = nullptr;        // emc
     QComboBox* menuList = nullptr;        // ecp
