@@ -242,6 +242,32 @@ Checked checkForCommit(const CheckInContext& ctx, const RegistrationFields& inpu
     return c;
 }
 
+// The billing plans the rooms are charged by, held until the commit (after
+// the rooms), so the settings program cannot delete one under the stays
+// that name it: its deletion waits and then sees them. The message when one
+// is gone; empty when every plan stands. "无" and "*" are no plan.
+QString holdChargingPlans(QSqlQuery& q, const QList<RoomRow>& rooms)
+{
+    QStringList codes;
+    for (const RoomRow& r : rooms) {
+        const QString c = r.planCode.trimmed();
+        if (!c.isEmpty() && c != u"无" && c != u"*" && !codes.contains(c)) codes << c;
+    }
+    if (codes.isEmpty()) return {};
+    std::sort(codes.begin(), codes.end());
+    const QString list = textArrayLiteral(codes);
+    QSet<QString> standing;
+    for (const char* sql : {"select qtjf_bh from qtjf where qtjf_bh=any(cast(:a1 as text[])) order by qtjf_bh for share",
+                            "select jsfa_bh from jsfa where jsfa_bh=any(cast(:a1 as text[])) order by jsfa_bh for share"}) {
+        mustOpen(q, QString::fromLatin1(sql), {list});
+        while (q.next()) standing.insert(q.value(0).toString());
+    }
+    for (const RoomRow& r : rooms)
+        if (codes.contains(r.planCode.trimmed()) && !standing.contains(r.planCode.trimmed()))
+            return QStringLiteral("房间 [") + r.roomName + QStringLiteral("] 的计费方式已被删除，请重新选择！");
+    return {};
+}
+
 // The writes of one new check-in inside its transaction, step by step: the
 // numbers, the rooms occupied, the automatic items, each room's stay and
 // lines, and every write of the registration as one statement.
@@ -520,6 +546,11 @@ CommitResult commitNewCheckIn(const CheckInContext& ctx, const RegistrationField
         NewCheckInWrite w{ctx, f, rooms, guestCount, deposit, result, run, q};
         w.drawRowKeys();
         if (!w.occupyRooms()) return false;
+        if (const QString gone = holdChargingPlans(q, rooms); !gone.isEmpty()) {
+            result.outcome = Outcome::refuse(QStringLiteral("err"), gone);
+            return false;
+        }
+        run.addCounted(2);
         w.readRoomTypeItems();
         for (int i = 0; i < w.n; ++i) w.addRoom(i);
         w.drawBillNumber();
@@ -642,6 +673,11 @@ CommitResult commitModify(const CheckInContext& ctx, const RegistrationFields& i
         for (const RoomRow& r : rooms) lockedRooms << r.room;
         lockRooms(q, lockedRooms);
         run.addCounted(1);
+        if (const QString gone = holdChargingPlans(q, rooms); !gone.isEmpty()) {
+            result.outcome = Outcome::refuse(QStringLiteral("err"), gone);
+            return false;
+        }
+        run.addCounted(2);
         const QString staffCode = f.staffCode.trimmed().isEmpty() ? QStringLiteral("*") : f.staffCode.trimmed();
 
         // Per room: the terms of its row and the values of its room-charge line.

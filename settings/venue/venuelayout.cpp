@@ -448,27 +448,21 @@ QString typeItemsSql(Department department)
 bool holdTypeNames(QSqlQuery& q, const LayoutVariant& v, const UnitTypeFields& f, EditOutcome& out)
 {
     const QString again = QStringLiteral("已被删除，请重新选择！");
-    // "无" and "*" stand for no plan.
-    auto none = [](const QString& c) { return c.isEmpty() || c == kNoPlan || c == kNoBilling; };
-    if (!holdNamed(q, QStringLiteral("cpxx"), QStringLiteral("Cpxx_bh"), f.menu,
-                   QStringLiteral("适用菜单") + again, QStringLiteral("ecp"), out))
-        return false;
-    if (!none(f.serviceFee)
-        && !holdNamed(q, QStringLiteral("fwfy"), QStringLiteral("fwfy_bh"), f.serviceFee,
-                      QStringLiteral("服务费方案") + again, QStringLiteral("efwf"), out))
-        return false;
-    if (!none(f.discount)
-        && !holdNamed(q, QStringLiteral("dzfa"), QStringLiteral("Dzfa_bh"), f.discount,
-                      QStringLiteral("优惠方案") + again, QStringLiteral("eyhfa"), out))
-        return false;
-    if (v.roomPricing) {
-        if (!none(f.wholeDayPlan)
-            && !holdNamed(q, QStringLiteral("qtjf"), QStringLiteral("qtjf_bh"), f.wholeDayPlan,
-                          QStringLiteral("全天计费") + again, QStringLiteral("eqtjf"), out))
-            return false;
-        if (!none(f.hourlyPlan)
-            && !holdNamed(q, QStringLiteral("jsfa"), QStringLiteral("jsfa_bh"), f.hourlyPlan,
-                          QStringLiteral("钟点计费") + again, QStringLiteral("ezdjf"), out))
+    struct Name {
+        QString code;
+        const char *table, *key, *caption, *field;
+    };
+    QList<Name> names = {{f.menu, "cpxx", "Cpxx_bh", "适用菜单", "ecp"},
+                         {f.serviceFee, "fwfy", "fwfy_bh", "服务费方案", "efwf"},
+                         {f.discount, "dzfa", "Dzfa_bh", "优惠方案", "eyhfa"}};
+    if (v.roomPricing)
+        names << Name{f.wholeDayPlan, "qtjf", "qtjf_bh", "全天计费", "eqtjf"}
+              << Name{f.hourlyPlan, "jsfa", "jsfa_bh", "钟点计费", "ezdjf"};
+    for (const Name& n : names) {
+        // "无" and "*" stand for no plan.
+        if (n.code.isEmpty() || n.code == kNoPlan || n.code == kNoBilling) continue;
+        if (!holdNamed(q, QLatin1String(n.table), QLatin1String(n.key), n.code, QString::fromUtf8(n.caption) + again,
+                       QLatin1String(n.field), out))
             return false;
     }
     for (const TypeAutoItem& i : f.items)
