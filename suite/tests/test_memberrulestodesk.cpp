@@ -274,96 +274,80 @@ private slots:
     }
 
     // A points scheme saved on the member page while the desk's settlement
-    // credits the bill's points: the save's commit is held until the
-    // settlement is reading the scheme, round after round. The bill earns
-    // the old scheme's points (9: 1 a 30.00 of 290.20) or the new one's (26:
-    // 1 a 10.00, snacks left out), never a mix of its amounts and its
-    // left-out lines (8 or 29).
+    // credits the bill's points. The test puts a gate into the settlement's
+    // read of the scheme (the scheme table behind a view that waits, for the
+    // settlement's connection only, on a lock the test holds), so the save
+    // commits while that read is under way, then the settlement goes on. The
+    // bill earns the old scheme's points (9: 1 a 30.00 of 290.20) or the new
+    // one's (26: 1 a 10.00, snacks left out), never a mix of one's amounts
+    // and the other's left-out lines (8 or 29).
     void pointsSchemeSavedDuringASettlement()
     {
         TestDatabase t;
         QVERIFY2(t.isValid(), qPrintable(t.error()));
         const QSqlDatabase db = t.db();
         QVERIFY(settlementfixture::seedPlanFeeAndMember(db));
-        // the test's gate: a scheme's commit waits while the test holds lock 4242
-        QVERIFY(lume::test::exec(db, "create function test_gate() returns trigger language plpgsql as "
-                                     "$$ begin perform pg_advisory_xact_lock_shared(4242); return null; end $$"));
-        QVERIFY(lume::test::exec(db, "create constraint trigger test_gate after update on hyjf deferrable initially "
-                                     "deferred for each row execute function test_gate()"));
+        QVERIFY(lume::test::exec(db, "update hyjf set Hyjf_je='30',Hyjf_cs='1',Hyjf_jffs='Z'"));
+        QVERIFY(settlementfixture::stayWithTwoOrders(db, "B305", Money()).ok);
+        for (const char* sql :
+             {"create table test_gated (pid integer)",
+              "create function test_gate() returns boolean language plpgsql volatile as $$ begin "
+              "if exists (select 1 from test_gated where pid=pg_backend_pid()) then "
+              "perform pg_advisory_xact_lock_shared(4242); end if; return true; end $$",
+              "alter table hyjf rename to hyjf_rows", "create view hyjf as select * from hyjf_rows where test_gate()"})
+            QVERIFY2(lume::test::exec(db, QString::fromUtf8(sql)), sql);
         lume::test::StationMessages messages;
         ConnectionValues values;
         values.siteCode = QStringLiteral("1001");
-        QMap<QString, int> outcomes;
-        for (int round = 0; round < 6; ++round) {
-            QVERIFY(lume::test::exec(db, "update kfdjxx set Ktdjxx_xfzt_e='false'"));
-            QVERIFY(lume::test::exec(db, "update ctxxkf set Ctxx_zt='1'"));
-            QVERIFY(lume::test::exec(db, "delete from bjfsp"));
-            QVERIFY(lume::test::exec(db, "delete from Xfxxkf"));
-            QVERIFY(lume::test::exec(db, "delete from Xfxxedkf"));
-            QVERIFY(lume::test::exec(db, "update hyjf set Hyjf_je='30',Hyjf_cs='1',Hyjf_jffs='Z'"));
-            QVERIFY(lume::test::exec(db, "update hy set hy_jf=0,hy_zt='正常' where hy_bh='M001'"));
-            QVERIFY(settlementfixture::stayWithTwoOrders(db, "B305", Money()).ok);
-            std::latch locked(3);
-            std::atomic<int> deskPid{0};
-            std::atomic<bool> go{false};
-            settings::EditOutcome save;
-            desk::settlement::CheckoutResult settled;
-            QVERIFY(lume::test::runStations(t, 3, [&](int i, QSqlDatabase conn) {
-                QSqlQuery q(conn);
-                if (i == 2) {
-                    q.exec(QStringLiteral("select pg_advisory_lock(4242)"));
-                    locked.arrive_and_wait();
-                    // the save waits at its commit, holding the scheme row
-                    QDeadlineTimer deadline(10000);
-                    while (!deadline.hasExpired()
-                           && !(q.exec(QStringLiteral("select count(*) from pg_locks where locktype='advisory' and "
-                                                      "not granted"))
-                                && q.next() && q.value(0).toInt() > 0))
-                        QThread::msleep(1);
-                    go = true;
-                    // then lets it commit the moment the settlement reads the scheme
-                    while (!deadline.hasExpired() && deskPid == 0) QThread::usleep(50);
-                    while (!deadline.hasExpired()
-                           && !(q.exec(QStringLiteral("select 1 from pg_stat_activity where pid=%1 and query like "
-                                                      "'%%join hyjf f on%%'")
-                                           .arg(deskPid.load()))
-                                && q.next()))
-                        ;
-                    q.exec(QStringLiteral("select pg_advisory_unlock(4242)"));
-                    return;
-                }
-                locked.arrive_and_wait();
-                if (i == 0) {
-                    const settings::SettingsSession tune = memberPageSession(conn, values);
-                    settings::PointsScheme scheme = settings::loadPointsScheme(conn, QStringLiteral("JF1"));
-                    scheme.amount = QStringLiteral("10");
-                    save = settings::savePointsScheme(tune, settings::EditMode::Edit, scheme,
-                                                      {settings::ExcludedItem{QString(), 0, QStringLiteral("115"),
-                                                                              QStringLiteral("小食品")}});
-                    return;
-                }
+        std::latch ready(3);
+        std::atomic<int> deskPid{0};
+        std::atomic<bool> saved{false};
+        settings::EditOutcome save;
+        desk::settlement::CheckoutResult settled;
+        QVERIFY(lume::test::runStations(t, 3, [&](int i, QSqlDatabase conn) {
+            QSqlQuery q(conn);
+            QDeadlineTimer deadline(10000);
+            if (i == 0) {
+                q.exec(QStringLiteral("select pg_advisory_lock(4242)"));
+                ready.arrive_and_wait();
+                while (!saved && !deadline.hasExpired()) QThread::msleep(1);
+                q.exec(QStringLiteral("select pg_advisory_unlock(4242)"));
+                return;
+            }
+            ready.arrive_and_wait();
+            if (i == 1) {
                 auto session = lume::test::deskSession(conn);
                 session->account.code = QStringLiteral("888");
                 using namespace desk::settlement;
                 LoadResult load = loadSettlement(*session, "B305");
-                QDeadlineTimer deadline(10000);
-                while (!go && !deadline.hasExpired()) QThread::usleep(50);
+                q.exec(QStringLiteral("insert into test_gated select pg_backend_pid()"));
                 if (q.exec(QStringLiteral("select pg_backend_pid()")) && q.next()) deskPid = q.value(0).toInt();
                 CheckoutRequest req;
                 req.cash = load.draft.consumption;
                 req.memberCard = QStringLiteral("M001");
                 req.memberName = QStringLiteral("王会员");
-                settled = load.ok ? settle(*session, load.draft, req) : CheckoutResult{};
-            }));
-            QVERIFY2(save.ok(), qPrintable(save.message));
-            QVERIFY2(settled.ok, qPrintable(settled.message));
-            const QString points = one(db, "select zdjl_bcjf from zdjlkf where zdjl_zdh=:a1", {settled.billNumber});
-            QVERIFY2(points == u"9.00" || points == u"26.00", qPrintable(points));
-            QCOMPARE(one(db, "select hy_jf from hy where hy_bh='M001'"), points);
-            ++outcomes[points];
-        }
-        qInfo("old scheme %d, new scheme %d of 6 rounds", outcomes.value(QStringLiteral("9.00")),
-              outcomes.value(QStringLiteral("26.00")));
+                if (load.ok) settled = settle(*session, load.draft, req);
+                return;
+            }
+            // the save, once the settlement is reading the scheme
+            while (!deadline.hasExpired()
+                   && !(deskPid != 0
+                        && q.exec(QStringLiteral("select 1 from pg_locks where pid=%1 and not granted").arg(deskPid.load()))
+                        && q.next()))
+                QThread::msleep(1);
+            const settings::SettingsSession tune = memberPageSession(conn, values);
+            settings::PointsScheme scheme = settings::loadPointsScheme(conn, QStringLiteral("JF1"));
+            scheme.amount = QStringLiteral("10");
+            save = settings::savePointsScheme(
+                tune, settings::EditMode::Edit, scheme,
+                {settings::ExcludedItem{QString(), 0, QStringLiteral("115"), QStringLiteral("小食品")}});
+            saved = true;
+        }));
+        QVERIFY2(save.ok(), qPrintable(save.message));
+        QVERIFY2(settled.ok, qPrintable(settled.message));
+        const QString points = one(db, "select zdjl_bcjf from zdjlkf where zdjl_zdh=:a1", {settled.billNumber});
+        QVERIFY2(points == u"9.00" || points == u"26.00", qPrintable(points));
+        QCOMPARE(one(db, "select hy_jf from hy where hy_bh='M001'"), points);
     }
 };
 

@@ -101,7 +101,7 @@ private slots:
                      PasswordDigest(QStringLiteral("135790")) + QStringLiteral("|500.00|金卡"));
             QCOMPARE(memberfixture::one(t.db(), "select count(*) from hyjcmx where hyjcmx_hybh='VIP8'"), QStringLiteral("3"));
             QCOMPARE(memberfixture::one(t.db(), "select encode(hyzp_zp,'hex') from hyzp where hyzp_bh='VIP8'"),
-                     QString::fromLatin1(photo.toHex()));
+                     QString::fromLatin1(membership::acceptedPhoto(photo).bytes.toHex()));
 
             // The advanced query and the balance list find it.
             w->search();

@@ -166,7 +166,7 @@ private slots:
         QCOMPARE(one(t.db(), "select hy_mm||'|'||hy_gwbh||'|'||hy_ckbh from hy"),
                  PasswordDigest(QStringLiteral("246810")) + QStringLiteral("|E02|C1"));
         QCOMPARE(one(t.db(), "select count(*) from hyjcmx where hyjcmx_hybh='M300'"), QStringLiteral("3"));
-        QCOMPARE(memberPhoto(t.db(), QStringLiteral("M300")), jpeg());
+        QCOMPARE(memberPhoto(t.db(), QStringLiteral("M300")), acceptedPhoto(jpeg()).bytes);
         QCOMPARE(one(t.db(), "select sum(zdfkmx_fkje) from zdfkmxkf where zdfkmx_hybh='M300'"), QStringLiteral("300.00"));
     }
 
