@@ -7,9 +7,13 @@
 #include <QSqlQuery>
 
 #include "settings/catalogue/ui/itemeditor.h"
+#include "settings/catalogue/ui/materialspage.h"
 #include "settings/catalogue/ui/menuspage.h"
+#include "settings/members/ui/membersettingspage.h"
 #include "settings/domain/settingssession.h"
 #include "settings/shell/settingsstart.h"
+#include "settings/staff/ui/businesspointspage.h"
+#include "settings/staff/ui/staffpages.h"
 #include "settings/tests/rightsfixture.h"
 #include "settings/venue/ui/venuelayoutpage.h"
 #include "testsupport/fakemessages.h"
@@ -23,6 +27,20 @@ using namespace lume::settings;
 Q_DECLARE_METATYPE(lume::Department)
 
 using Fields = QMap<QString, QString>;
+using PlusOpener = std::function<void(QWidget*)>;
+// An editor with a "+", made with the opener its add dialogs go through.
+using Host = std::function<QDialog*(SettingsSession&, const PlusOpener&)>;
+Q_DECLARE_METATYPE(Host)
+
+template <class Dialog, class... Args>
+Host host(Args... args)
+{
+    return [=](SettingsSession& s, const PlusOpener& opener) -> QDialog* {
+        auto* d = new Dialog(s, args...);
+        d->opener = opener;
+        return d;
+    };
+}
 
 namespace {
 
@@ -54,6 +72,8 @@ private Q_SLOTS:
     void itemEditorChoosesTheRowJustMade_data();
     void itemEditorChoosesTheRowJustMade();
     void cancelledAddLeavesTheFirstEntry();
+    void otherEditorsChooseTheRowJustMade_data();
+    void otherEditorsChooseTheRowJustMade();
 
 private:
     test::TestDatabase* m_db = nullptr;
@@ -181,6 +201,66 @@ void TestAddDialogs::cancelledAddLeavesTheFirstEntry()
     box->setCurrentIndex(box->count() - 1);
     types.findChild<QPushButton*>(QStringLiteral("Button10"))->click();
     QCOMPARE(box->currentIndex(), 0);
+}
+
+void TestAddDialogs::otherEditorsChooseTheRowJustMade_data()
+{
+    QTest::addColumn<Host>("editor");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<Fields>("fields");
+    QTest::addColumn<QString>("shown");
+    const Fields department = {{QStringLiteral("ebm"), QStringLiteral("99")}, {QStringLiteral("emc"), QStringLiteral("新部门")}};
+    const Fields named = {{QStringLiteral("emc"), QStringLiteral("新增项")}};
+    QTest::newRow("room's area") << host<VenueUnitDialog>(Department::Rooms, EditMode::Add) << "btnAddArea" << "eqy"
+                                 << Fields{{QStringLiteral("ebh"), QStringLiteral("99")},
+                                           {QStringLiteral("emc"), QStringLiteral("新增项")}}
+                                 << "新增项";
+    QTest::newRow("table's type") << host<VenueUnitDialog>(Department::Dining, EditMode::Add) << "btnAddType" << "elx"
+                                  << named << "新增项";
+    QTest::newRow("staff type") << host<StaffDialog>(EditMode::Add) << "btnAddType" << "elx" << named << "新增项";
+    QTest::newRow("staff department") << host<StaffDialog>(EditMode::Add) << "btnAddDepartment" << "ebm" << department
+                                      << "新部门";
+    QTest::newRow("business point's department")
+        << host<BusinessPointDialog>(Department::Rooms, EditMode::Add) << "btnAddDepartment" << "exzb" << department
+        << "新部门";
+    QTest::newRow("business point's plan") << host<BusinessPointDialog>(Department::Rooms, EditMode::Add) << "btnAddPlan"
+                                           << "ecp" << named << "新增项";
+    QTest::newRow("member level's plan") << host<MemberLevelDialog>(EditMode::Add) << "Button1" << "comyhfa" << named
+                                         << "新增项";
+    QTest::newRow("material type") << host<MaterialDialog>(true) << "BtnAddLx" << "ComboBoxYllx"
+                                   << Fields{{QStringLiteral("ebh"), QStringLiteral("99")},
+                                             {QStringLiteral("emc"), QStringLiteral("新增项")}}
+                                   << "新增项";
+    QTest::newRow("material unit") << host<MaterialDialog>(true) << "BtnAddDw" << "ComboBoxDw" << named << "新增项";
+}
+
+void TestAddDialogs::otherEditorsChooseTheRowJustMade()
+{
+    QFETCH(Host, editor);
+    QFETCH(QString, button);
+    QFETCH(QString, list);
+    QFETCH(Fields, fields);
+    QFETCH(QString, shown);
+    QSqlQuery q(m_db->db());
+    // Rows before the new one, so the first entry is not it.
+    QVERIFY(q.exec(QStringLiteral("insert into jjdw (jjdw_mc,jjdw_fw,jjdw_sx) values ('份','0',0),('瓶','0',1)")));
+    QVERIFY(q.exec(QStringLiteral("insert into wllx (wllx_bh,wllx_mc) values ('01','原料')")));
+    bool opened = false;
+    std::unique_ptr<QDialog> host(editor(*m_session, [&](QWidget* w) {
+        opened = true;
+        fillAndSave(w, fields);
+        delete w;
+    }));
+    auto* plus = host->findChild<QPushButton*>(button);
+    QVERIFY(plus);
+    plus->click();
+    QVERIFY(opened);
+    // Nothing refused (a production plan tells of its save).
+    QStringList told = m_messages->texts();
+    told.removeAll(QStringLiteral("保存成功！"));
+    QVERIFY2(told.isEmpty(), qPrintable(told.join(u'\n')));
+    QCOMPARE(host->findChild<QComboBox*>(list)->currentText().trimmed(), shown);
 }
 
 LUME_TEST_MAIN(TestAddDialogs)
