@@ -190,7 +190,7 @@ ResultRows doorCards(const QSqlDatabase& db, const DoorCardFilter& f)
         const QString room = s.anywhere(f.roomOrIssuer);
         s.sql += QStringLiteral(" and (Zzmkrecord_fjh ilike %1 or Zzmkrecord_czy ilike %2)").arg(room, s.anywhere(f.roomOrIssuer));
     }
-    s.sql += QStringLiteral(" order by Zzmkrecord_begin desc");
+    s.sql += QStringLiteral(" order by Zzmkrecord_begin desc,Zzmkrecord_bh");
     return s.read(db);
 }
 

@@ -310,6 +310,7 @@ private slots:
     void menuFilterChoice_data();
     void menuFilterChoice();
     void menuFilterIsRemembered();
+    void filterMenusKeepTheirOrderAfterASave();
     void refreshFlipsReservedRoomsWithTheSlot();
     void boardOfTheDemonstrationRooms();
 };
@@ -891,6 +892,25 @@ void TestBoardData::menuFilterIsRemembered()
     QCOMPARE(back.typeCaption, chosen.typeCaption);
     QCOMPARE(roomsOf(fillBoard(fixture(), fixtureContext(), back.filter)),
              QStringList({"A103", "A104", "A107", "A109", "A112"}));
+}
+
+// A type or an area saved in the settings program (the database then keeps
+// its row after the others) stays where it stood in the board's menus.
+void TestBoardData::filterMenusKeepTheirOrderAfterASave()
+{
+    if (ownDatabase()) QVERIFY(buildMixedFixture(own()));
+    const QSqlDatabase db = own();
+    const FilterMenus before = loadFilterMenus(db);
+    QVERIFY(before.typeCodes.size() >= 3);
+    QVERIFY(before.areaCodes.size() >= 3);
+    QSqlQuery q(db);
+    QVERIFY(q.exec("update ctlxkf set ctlx_mc=ctlx_mc where ctlx_bh=(select min(ctlx_bh) from ctlxkf)"));
+    QVERIFY(q.exec("update ctqykf set ctqy_mc=ctqy_mc where ctqy_bh=(select min(ctqy_bh) from ctqykf)"));
+    const FilterMenus after = loadFilterMenus(db);
+    QCOMPARE(after.typeCodes, before.typeCodes);
+    QCOMPARE(after.types, before.types);
+    QCOMPARE(after.areaCodes, before.areaCodes);
+    QCOMPARE(after.areas, before.areas);
 }
 
 void TestBoardData::refreshFlipsReservedRoomsWithTheSlot()

@@ -338,14 +338,18 @@ ItemEditor::ItemEditor(SettingsSession& session, const ItemRow* row, QWidget* pa
     ++r;
     costEdit = field("ecb", this, kDecimal);
     addRow(QStringLiteral("成本价格"), costEdit);
-    unitBox = new QComboBox(this);
-    unitBox->setObjectName(QStringLiteral("edw"));
-    addUnitButton = namedButton("BtnAddDw", QStringLiteral("+"), this);
-    auto* unitRow = new QHBoxLayout;
-    unitRow->addWidget(unitBox, 1);
-    unitRow->addWidget(addUnitButton);
-    form->addWidget(new QLabel(QStringLiteral("计价单位"), this), r, 2);
-    form->addLayout(unitRow, r, 3);
+    // A list with its "+" in the right-hand column.
+    auto addListRow = [&](const QString& label, const char* list, const char* plus, QComboBox** box, QPushButton** button) {
+        *box = new QComboBox(this);
+        (*box)->setObjectName(QLatin1String(list));
+        *button = namedButton(plus, QStringLiteral("+"), this);
+        auto* row = new QHBoxLayout;
+        row->addWidget(*box, 1);
+        row->addWidget(*button);
+        form->addWidget(new QLabel(label, this), r, 2);
+        form->addLayout(row, r, 3);
+    };
+    addListRow(QStringLiteral("计价单位"), "edw", "BtnAddDw", &unitBox, &addUnitButton);
     ++r;
     priceEdit = field("ebzj", this, kDecimal);
     priceEdit->setText(QStringLiteral("0.00"));
@@ -356,14 +360,7 @@ ItemEditor::ItemEditor(SettingsSession& session, const ItemRow* row, QWidget* pa
     ++r;
     timedBox = box("ejjfs", QStringLiteral("此项目设置为计时项目"), this);
     form->addWidget(timedBox, r, 1);
-    planBox = new QComboBox(this);
-    planBox->setObjectName(QStringLiteral("CBjffa"));
-    addPlanButton = namedButton("BtnAddJffa", QStringLiteral("+"), this);
-    auto* planRow = new QHBoxLayout;
-    planRow->addWidget(planBox, 1);
-    planRow->addWidget(addPlanButton);
-    form->addWidget(new QLabel(QStringLiteral("计时方案"), this), r, 2);
-    form->addLayout(planRow, r, 3);
+    addListRow(QStringLiteral("计时方案"), "CBjffa", "BtnAddJffa", &planBox, &addPlanButton);
     ++r;
     reminderEdit = field("etssj", this, kDigits);
     reminderEdit->setText(QStringLiteral("0"));

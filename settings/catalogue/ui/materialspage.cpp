@@ -213,13 +213,15 @@ MaterialDialog::MaterialDialog(SettingsSession& session, bool adding, QWidget* p
     });
     connect(addTypeButton, &QPushButton::clicked, this, [this] {
         auto* d = new MaterialTypeDialog(m_session, true, this);
-        showModal(d, opener);
+        const QString made = showAdding(d, opener);
         fillLists();
+        if (const int i = int(m_typeCodes.indexOf(made.trimmed())); !made.isEmpty() && i >= 0) typeBox->setCurrentIndex(i);
     });
     connect(addUnitButton, &QPushButton::clicked, this, [this] {
         auto* d = new UnitDialog(m_session, {}, this);
-        showModal(d, opener);
+        const QString made = showAdding(d, opener);
         fillLists();
+        if (const int i = unitBox->findText(made.trimmed()); !made.isEmpty() && i >= 0) unitBox->setCurrentIndex(i);
     });
     connect(okButton, &QPushButton::clicked, this, &MaterialDialog::save);
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);

@@ -202,16 +202,18 @@ void MemberLevelDialog::addPlan()
 {
     auto* d = new PlanDialog(m_session, QString(), this);
     d->opener = opener;
-    showModal(d, opener);
+    const QString made = showAdding(d, opener);
     fillPlans();
+    if (const int i = int(m_planCodes.indexOf(made.trimmed())); !made.isEmpty() && i > 0) planBox->setCurrentIndex(i);
 }
 
 void MemberLevelDialog::addScheme()
 {
     auto* d = new PointsSchemeDialog(m_session, EditMode::Add, QString(), this);
     d->opener = opener;
-    showModal(d, opener);
+    const QString made = showAdding(d, opener);
     fillSchemes();
+    if (const int i = int(m_schemeCodes.indexOf(made.trimmed())); !made.isEmpty() && i > 0) schemeBox->setCurrentIndex(i);
 }
 
 void MemberLevelDialog::save()

@@ -220,8 +220,9 @@ void BusinessPointDialog::clearItem()
 
 void BusinessPointDialog::addDepartment()
 {
-    showModal(new DepartmentDialog(m_session, EditMode::Add, this), opener);
+    const QString made = showAdding(new DepartmentDialog(m_session, EditMode::Add, this), opener);
     fillDepartments();
+    chooseMadeOrFirst(departmentList, made);
 }
 
 void BusinessPointDialog::addPlan()
@@ -232,8 +233,9 @@ void BusinessPointDialog::addPlan()
     } catch (const DbError& e) {
         return showFailure(e, kReadFailed);
     }
-    showModal(new ProductionPlanDialog(m_session, EditMode::Add, plan, this), opener);
+    const QString made = showAdding(new ProductionPlanDialog(m_session, EditMode::Add, plan, this), opener);
     fillPlans();
+    chooseMadeOrFirst(planList, made);
 }
 
 void BusinessPointDialog::save()

@@ -261,14 +261,16 @@ void StaffDialog::save()
 
 void StaffDialog::addType()
 {
-    showModal(new StaffTypeDialog(m_session, EditMode::Add, {}, this), opener);
+    const QString made = showAdding(new StaffTypeDialog(m_session, EditMode::Add, {}, this), opener);
     fillTypes();
+    chooseMadeOrFirst(typeList, made);
 }
 
 void StaffDialog::addDepartment()
 {
-    showModal(new DepartmentDialog(m_session, EditMode::Add, this), opener);
+    const QString made = showAdding(new DepartmentDialog(m_session, EditMode::Add, this), opener);
     fillDepartments();
+    chooseMadeOrFirst(departmentList, made);
 }
 
 // ---- The pages -------------------------------------------------------------------------

@@ -336,15 +336,17 @@ void VenueUnitDialog::addType()
 {
     auto* d = new VenueTypeDialog(m_session, m_department, EditMode::Add, this);
     d->opener = opener;
-    showModal(d, opener);
+    const QString made = showAdding(d, opener);
     fillTypes();
+    chooseMadeOrFirst(typeList, made);
 }
 
 void VenueUnitDialog::addArea()
 {
     auto* d = new VenueAreaDialog(m_session, m_department, EditMode::Add, {}, {}, this);
-    showModal(d, opener);
+    const QString made = showAdding(d, opener);
     fillAreas();
+    chooseMadeOrFirst(areaList, made);
 }
 
 // ---- Automatic item dialog -------------------------------------------------------------
@@ -687,18 +689,6 @@ void VenueTypeDialog::removeItem()
     m_items.removeAt(r);
     showItems();
 }
-
-namespace {
-
-// The list refilled after its "+": the row just made is chosen, or the
-// first entry when nothing was made.
-void chooseMadeOrFirst(QComboBox* box, const QString& made)
-{
-    if (!made.isEmpty()) chooseCode(box, made);
-    if ((made.isEmpty() || box->currentIndex() < 0) && box->count() > 0) box->setCurrentIndex(0);
-}
-
-} // namespace
 
 void VenueTypeDialog::addWholeDayPlan()
 {

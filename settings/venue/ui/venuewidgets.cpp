@@ -65,6 +65,12 @@ void chooseCode(QComboBox* box, const QString& code)
     box->setCurrentIndex(box->findData(code.trimmed()));
 }
 
+void chooseMadeOrFirst(QComboBox* box, const QString& made)
+{
+    if (!made.isEmpty()) chooseCode(box, made);
+    if ((made.isEmpty() || box->currentIndex() < 0) && box->count() > 0) box->setCurrentIndex(0);
+}
+
 QLineEdit* digitsEdit(const char* objectName, const QString& text, QWidget* parent)
 {
     auto* e = new QLineEdit(text, parent);

@@ -40,6 +40,9 @@ void fillCodeList(QComboBox* box, const QList<QPair<QString, QString>>& entries,
 QString chosenCode(const QComboBox* box);
 // Chooses the entry of `code`; none when it is not listed.
 void chooseCode(QComboBox* box, const QString& code);
+// After a "+" refilled the list: the entry of the row just made (`made`,
+// empty when none was made), else the first.
+void chooseMadeOrFirst(QComboBox* box, const QString& made);
 
 // A field taking the digits 0 to 9 only.
 QLineEdit* digitsEdit(const char* objectName, const QString& text, QWidget* parent);
