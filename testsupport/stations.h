@@ -80,4 +80,23 @@ inline bool holdUntilAnotherWaits(const QSqlDatabase& db)
     return false;
 }
 
+// A third station's hold of rows the racing stations need: true once
+// `count` other connections to this database wait on a lock (at most ten
+// seconds). Releasing them together then lets each take what it can first.
+inline bool holdUntilOthersWait(const QSqlDatabase& db, int count)
+{
+    QSqlQuery q(db);
+    QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired()) {
+        // the holder sits in its transaction, which would keep seeing the activity as first read
+        if (q.exec(QStringLiteral("select pg_stat_clear_snapshot()"))
+            && q.exec(QStringLiteral("select count(*) from pg_stat_activity where datname=current_database() and "
+                                  "wait_event_type='Lock'"))
+            && q.next() && q.value(0).toInt() >= count)
+            return true;
+        QThread::msleep(5);
+    }
+    return false;
+}
+
 } // namespace lume::test
