@@ -16,6 +16,29 @@ bool storable(const QString& text)
 
 } // namespace
 
+bool searchableText(const QString& text) { return storable(text); }
+
+std::optional<Money> typedAmount(const QString& text, bool minusAllowed)
+{
+    const QString t = text.trimmed();
+    int whole = 0, fraction = 0;
+    bool point = false;
+    for (qsizetype i = minusAllowed && t.startsWith(u'-') ? 1 : 0; i < t.size(); ++i) {
+        const QChar c = t.at(i);
+        if (c == u'.' && !point)
+            point = true;
+        else if (c >= u'0' && c <= u'9')
+            ++(point ? fraction : whole);
+        else
+            return std::nullopt;
+    }
+    if (whole + fraction == 0 || whole > kAmountIntegerDigits || fraction > 2) return std::nullopt;
+    bool ok = false;
+    const Money amount = Money::parse(t, &ok);
+    if (!ok) return std::nullopt;
+    return amount;
+}
+
 TypedTextProblem checkTypedTexts(const QList<TypedText>& texts)
 {
     for (const TypedText& t : texts) {

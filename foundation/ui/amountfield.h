@@ -1,14 +1,11 @@
 // The one rule for a box where an amount is typed: which characters and how many digits.
 #pragma once
 
+#include "foundation/base/typedtext.h"
+
 class QLineEdit;
 
 namespace lume {
-
-// Digits before the point a typed amount may have: more than any bill holds,
-// and far inside what Money (64-bit fen) and numeric(18,2) columns keep, so a
-// typed amount is never cut or wrapped into another value.
-inline constexpr int kAmountIntegerDigits = 10;
 
 enum class AmountSign { PlusOnly, MinusAllowed };
 
