@@ -10,6 +10,7 @@
 #include <QSqlQuery>
 #include <QStringList>
 #include <QThread>
+#include <barrier>
 #include <functional>
 
 #include "foundation/base/messageservice.h"
@@ -97,6 +98,19 @@ inline bool holdUntilOthersWait(const QSqlDatabase& db, int count)
         QThread::msleep(5);
     }
     return false;
+}
+
+// The holding station of such a race: takes the rows `lockSql` locks, lets
+// the racing stations go at `held`, and commits once `count` of them wait;
+// true when they did.
+inline bool holdRowsUntilOthersWait(QSqlDatabase db, const QString& lockSql, std::barrier<>& held, int count)
+{
+    QSqlQuery q(db);
+    const bool locked = db.transaction() && q.exec(lockSql);
+    held.arrive_and_wait();
+    const bool waited = locked && holdUntilOthersWait(db, count);
+    db.commit();
+    return waited;
 }
 
 } // namespace lume::test

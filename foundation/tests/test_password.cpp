@@ -415,12 +415,7 @@ void TestPassword::twoStationsChangeOnePassword()
     bool waited = false;
     QVERIFY(test::runStations(*m_db, 3, [&](int i, QSqlDatabase db) {
         if (i == 2) {
-            QSqlQuery q(db);
-            db.transaction();
-            q.exec("select czy_mm from czy where czy_bh='201' for update");
-            held.arrive_and_wait();
-            waited = test::holdUntilOthersWait(db, 2);
-            db.commit();
+            waited = test::holdRowsUntilOthersWait(db, "select czy_mm from czy where czy_bh='201' for update", held, 2);
             return;
         }
         held.arrive_and_wait();

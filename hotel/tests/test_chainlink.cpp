@@ -447,12 +447,8 @@ private slots:
         bool waited = false;
         QVERIFY(test::runStations(*m_office, 3, [&](int i, QSqlDatabase db) {
             if (i == 2) {
-                QSqlQuery q(db);
-                db.transaction();
-                q.exec("select hy_kye from hy where hy_bh='A1' for update");
-                held.arrive_and_wait();
-                waited = test::holdUntilOthersWait(db, 2);
-                db.commit();
+                waited = test::holdRowsUntilOthersWait(db, "select hy_kye from hy where hy_bh='A1' for update",
+                                                       held, 2);
                 return;
             }
             const QString name = QStringLiteral("branch_station_%1").arg(i);

@@ -378,12 +378,8 @@ private slots:
         bool waited = false;
         QVERIFY(test::runStations(t, 3, [&](int i, QSqlDatabase db) {
             if (i == 2) {
-                QSqlQuery q(db);
-                db.transaction();
-                q.exec("select 1 from hy where hy_bh in ('A1','B1') for update");
-                held.arrive_and_wait();
-                waited = test::holdUntilOthersWait(db, 2);
-                db.commit();
+                waited = test::holdRowsUntilOthersWait(db, "select 1 from hy where hy_bh in ('A1','B1') for update",
+                                                       held, 2);
                 return;
             }
             held.arrive_and_wait();
