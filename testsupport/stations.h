@@ -10,6 +10,7 @@
 #include <QSqlQuery>
 #include <QStringList>
 #include <QThread>
+#include <barrier>
 #include <functional>
 
 #include "foundation/base/messageservice.h"
@@ -78,6 +79,38 @@ inline bool holdUntilAnotherWaits(const QSqlDatabase& db)
         QThread::msleep(5);
     }
     return false;
+}
+
+// A third station's hold of rows the racing stations need: true once
+// `count` other connections to this database wait on a lock (at most ten
+// seconds). Releasing them together then lets each take what it can first.
+inline bool holdUntilOthersWait(const QSqlDatabase& db, int count)
+{
+    QSqlQuery q(db);
+    QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired()) {
+        // the holder sits in its transaction, which would keep seeing the activity as first read
+        if (q.exec(QStringLiteral("select pg_stat_clear_snapshot()"))
+            && q.exec(QStringLiteral("select count(*) from pg_stat_activity where datname=current_database() and "
+                                  "wait_event_type='Lock'"))
+            && q.next() && q.value(0).toInt() >= count)
+            return true;
+        QThread::msleep(5);
+    }
+    return false;
+}
+
+// The holding station of such a race: takes the rows `lockSql` locks, lets
+// the racing stations go at `held`, and commits once `count` of them wait;
+// true when they did.
+inline bool holdRowsUntilOthersWait(QSqlDatabase db, const QString& lockSql, std::barrier<>& held, int count)
+{
+    QSqlQuery q(db);
+    const bool locked = db.transaction() && q.exec(lockSql);
+    held.arrive_and_wait();
+    const bool waited = locked && holdUntilOthersWait(db, count);
+    db.commit();
+    return waited;
 }
 
 } // namespace lume::test

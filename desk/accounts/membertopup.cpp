@@ -4,6 +4,7 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include "foundation/base/typedtext.h"
 #include "foundation/db/datacontrol.h"
 
 namespace lume::desk::accounts {
@@ -15,6 +16,7 @@ namespace {
 std::optional<TopUpMember> findOne(const QSqlDatabase& db, const QString& columnsAndFrom, const QString& text,
                                    bool cardIdMode)
 {
+    if (!searchableText(text)) return std::nullopt;
     const QString like = u'%' + text.trimmed() + u'%';
     QSqlQuery q = newQuery(db);
     mustOpen(q,

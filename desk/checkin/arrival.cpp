@@ -6,6 +6,7 @@
 #include <QVariant>
 
 #include "desk/checkin/workrows.h"
+#include "foundation/base/typedtext.h"
 #include "foundation/db/datacontrol.h"
 #include "hotel/customers/customers.h"
 
@@ -23,6 +24,7 @@ QList<GuestRow> searchGuestHistory(const QSqlDatabase& db, const QDate& from, co
 
 QList<MemberListRow> searchMembers(const QSqlDatabase& db, const QString& number)
 {
+    if (!searchableText(number)) return {};
     QString sql = QStringLiteral("select * from hy,hyjb where (hy_jbbh=hyjb_bh) ");
     QStringList params;
     if (!number.trimmed().isEmpty()) {

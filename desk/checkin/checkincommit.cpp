@@ -21,6 +21,7 @@
 #include "desk/domain/recipes.h"
 #include "desk/domain/rowlocks.h"
 #include "foundation/base/clock.h"
+#include "foundation/base/typedtext.h"
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/routines.h"
 #include "foundation/db/transaction.h"
@@ -530,14 +531,14 @@ CommitResult commitNewCheckIn(const CheckInContext& ctx, const RegistrationField
     const RegistrationFields& f = checked.f;
     const QList<RoomRow>& rooms = checked.rooms;
     const int guestCount = checked.guestCount;
-    bool okDeposit = false;
-    const Money deposit = Money::parse(f.deposit, &okDeposit);
-    // the window takes only a plain amount above nothing; the logic holds to it too
-    if (!okDeposit || deposit < Money()) {
+    // the window takes only a plain amount of nothing or more; the logic holds to it too
+    const std::optional<Money> typedDeposit = typedAmount(f.deposit);
+    if (!typedDeposit) {
         result.outcome = Outcome::refuse(QStringLiteral("info"), QStringLiteral("请输入正确的预收押金！"),
                                          QStringLiteral("eyj"), kSystemCaption);
         return result;
     }
+    const Money deposit = *typedDeposit;
     for (const RoomRow& r : rooms) result.rooms << r.room;
 
     QSqlQuery q = newQuery(ctx.db);

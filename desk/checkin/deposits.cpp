@@ -51,10 +51,10 @@ Outcome recordDeposit(const CheckInContext& ctx, const DepositEntry& e, const Be
     if (!daysValue(e.days, &days)) return Outcome::refuse(info, QStringLiteral("续住天数有误！"), QStringLiteral("EtXzts"));
     if (e.method.trimmed().isEmpty())
         return Outcome::refuse(info, QStringLiteral("请选择收款方式！"), QStringLiteral("CbFkfs"));
-    bool ok = false;
-    const Money amount = Money::parse(e.amount.trimmed(), &ok);
-    if (!ok || amount.fen() <= 0)
+    const std::optional<Money> typed = typedAmount(e.amount);
+    if (!typed || typed->fen() <= 0)
         return Outcome::refuse(info, QStringLiteral("请输入正确的收款金额！"), QStringLiteral("EtSkje"));
+    const Money amount = *typed;
     const TypedTextProblem text = checkTypedTexts({{QStringLiteral("收款说明"), e.remark.trimmed(), 100,
                                                      QStringLiteral("EtSksm")}});
     if (!text.ok()) return Outcome::refuse(info, text.message, text.field);

@@ -2,7 +2,6 @@
 #include "desk/orders/addline.h"
 
 #include <QMap>
-#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -11,6 +10,7 @@
 #include "desk/domain/rowlocks.h"
 #include "desk/domain/session.h"
 #include "foundation/base/messageservice.h"
+#include "foundation/base/typedtext.h"
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/failuremessage.h"
 
@@ -426,11 +426,9 @@ AdHocResult addAdHocItem(const OrderContext& ctx, const AdHocFields& f)
         }
     }
     const QString costText = f.cost.trimmed().isEmpty() ? QStringLiteral("0") : f.cost.trimmed();
-    // amounts in fen: a third decimal would be rounded away unseen
-    static const QRegularExpression inFen(QStringLiteral("^-?([0-9]+(\\.[0-9]{0,2})?|\\.[0-9]{1,2})$"));
-    bool ok = false;
-    const Money price = Money::parse(f.price.trimmed(), &ok);
-    if (!ok || !inFen.match(f.price.trimmed()).hasMatch()) {
+    // a price below nothing is told as such below; a cost is never negative
+    const std::optional<Money> typedPrice = typedAmount(f.price, true);
+    if (!typedPrice) {
         showError(QStringLiteral("请输入合法的项目单价!"));
         r.focus = QStringLiteral("EtDj");
         return r;
@@ -441,12 +439,14 @@ AdHocResult addAdHocItem(const OrderContext& ctx, const AdHocFields& f)
         r.focus = QStringLiteral("EtSl");
         return r;
     }
-    const Money cost = Money::parse(costText, &ok);
-    if (!ok || !inFen.match(costText).hasMatch()) {
+    const std::optional<Money> typedCost = typedAmount(costText);
+    if (!typedCost) {
         showError(QStringLiteral("请输入合法的成本价!"));
         r.focus = QStringLiteral("EtCost");
         return r;
     }
+    const Money price = *typedPrice;
+    const Money cost = *typedCost;
     // a refund is only ever a return with its record
     if (price.fen() <= 0) {
         showInfo(QStringLiteral("项目单价必须大于零！"));

@@ -65,7 +65,8 @@ TypedTextProblem checkTypedAmount(const TypedAmount& a, int64_t* scaled)
         if (negative && !a.negativeAllowed) return {a.caption + QStringLiteral("不能小于0！"), a.field};
         return {tooLarge, a.field};
     }
-    if (!parseScaledDecimal(t, a.decimals, &v)) return {a.caption + QStringLiteral("有误！"), a.field};
+    if (m.captured(3).size() > a.decimals + 1 || !parseScaledDecimal(t, a.decimals, &v))
+        return {a.caption + QStringLiteral("有误！"), a.field};
     if (v < 0 && !a.negativeAllowed) return {a.caption + QStringLiteral("不能小于0！"), a.field};
     if (v >= limit || v <= -limit) return {tooLarge, a.field};
     *scaled = v;
@@ -81,5 +82,15 @@ TypedTextProblem checkTypedAmount(const TypedAmount& a, Money* amount)
     *amount = Money::fromFen(fen);
     return p;
 }
+
+std::optional<Money> typedAmount(const QString& text, bool minusAllowed)
+{
+    Money amount;
+    const TypedAmount typed{QString(), text, QString(), true, minusAllowed};
+    if (!checkTypedAmount(typed, &amount).ok()) return std::nullopt;
+    return amount;
+}
+
+bool searchableText(const QString& text) { return storable(text, TypedCharset::Any); }
 
 } // namespace lume

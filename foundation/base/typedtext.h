@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 #include "foundation/base/money.h"
 
@@ -55,16 +56,26 @@ struct TypedAmount {
     QString field;     // objectName of the control, for the focus
     bool required = false;        // a blank is refused; else it is zero
     bool negativeAllowed = false;
-    int decimals = 2;             // places kept (more round half up)
+    int decimals = 2;             // places it may have; more are refused
 };
 
 // Parses `a` with the one amount parser into a value scaled by
 // 10^decimals: refused when it is no number ("全天房价有误！"), blank where
 // required ("全天房价不能为空！"), below zero where not allowed
-// ("全天房价不能小于0！") or with more than kAmountIntegerDigits digits
-// before the point ("全天房价不能大于9999999999.99！").
+// ("全天房价不能小于0！"), with more places than it keeps ("全天房价有误！":
+// nothing typed is rounded or cut unseen) or with more than
+// kAmountIntegerDigits digits before the point ("全天房价不能大于9999999999.99！").
 TypedTextProblem checkTypedAmount(const TypedAmount& a, int64_t* scaled);
 // The same for an amount of money (two places).
 TypedTextProblem checkTypedAmount(const TypedAmount& a, Money* amount);
+
+// The same rule where the caller has its own message: the amount, or nothing
+// when the text is blank or no amount; a leading minus only with `minusAllowed`.
+std::optional<Money> typedAmount(const QString& text, bool minusAllowed = false);
+
+// Whether `text` can be looked for: a text holding a character no column
+// keeps (NUL, which the database refuses in any statement, or another
+// control) matches no row, so a search for it finds nothing without asking.
+bool searchableText(const QString& text);
 
 } // namespace lume

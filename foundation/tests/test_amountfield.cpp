@@ -61,6 +61,40 @@ private Q_SLOTS:
             QVERIFY(ok);
         }
     }
+
+    // The logic reads a typed amount by the box's rule: what the box keeps is
+    // an amount, what it would not take is none, never rounded or cut.
+    void typedAmountInTheLogic_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("minusAllowed");
+        QTest::addColumn<QString>("amount");   // empty: no amount
+        QTest::newRow("ordinary") << "1234.50" << false << "1234.50";
+        QTest::newRow("blanks around") << " 7 " << false << "7.00";
+        QTest::newRow("point first") << ".5" << false << "0.50";
+        QTest::newRow("point last") << "12." << false << "12.00";
+        QTest::newRow("ten digits and the fen") << "9999999999.99" << false << "9999999999.99";
+        QTest::newRow("eleven digits") << "12345678901" << false << "";
+        QTest::newRow("a third decimal") << "0.001" << false << "";
+        QTest::newRow("a third decimal of nought") << "1.000" << false << "";
+        QTest::newRow("minus where none is allowed") << "-100" << false << "";
+        QTest::newRow("minus where allowed") << "-100" << true << "-100.00";
+        QTest::newRow("plus sign") << "+5" << true << "";
+        QTest::newRow("minus alone") << "-" << true << "";
+        QTest::newRow("point alone") << "." << false << "";
+        QTest::newRow("empty") << "" << false << "";
+        QTest::newRow("exponent") << "1e5" << false << "";
+        QTest::newRow("comma") << "1,5" << false << "";
+        QTest::newRow("full-width digits") << "\uFF11\uFF12" << false << "";
+        QTest::newRow("two points") << "1.2.3" << false << "";
+    }
+    void typedAmountInTheLogic()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, minusAllowed);
+        const std::optional<Money> m = typedAmount(typed, minusAllowed);
+        QTEST(m ? m->toString() : QString(), "amount");
+    }
 };
 
 LUME_TEST_MAIN(TestAmountField)

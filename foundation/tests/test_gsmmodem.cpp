@@ -89,6 +89,10 @@ private slots:
                                           << "24-03-05 10:15:30" << "0A0B";
         QTest::newRow("zero ends the text") << head + "08" + "42305001510323" + "06" + "4F600000597D" << "8613800000001"
                                             << "24-03-05 10:15:30" << "你";
+        // The seventh septet starts two bits into its octet: its top bit is
+        // carried in the next octet.
+        QTest::newRow("seven bit past one octet") << head + "00" + "42305001510323" + "0A" + "E8329BFD4697D9EC37"
+                                                  << "8613800000001" << "24-03-05 10:15:30" << "hellohello";
         QTest::newRow("cut short") << QStringLiteral("0891683108200105F0040D91683108") << "" << "" << "";
         QTest::newRow("not hexadecimal") << QStringLiteral("0891683108200105F004ZZ91683108000000F1") << "" << "" << "";
     }
@@ -156,6 +160,39 @@ private slots:
         QCOMPARE(pdus.size(), 2);
         QVERIFY(pdus.at(0).endsWith(QStringLiteral("A78C") + userData(text.left(70))));
         QVERIFY(pdus.at(1).endsWith(QStringLiteral("A73C") + userData(text.mid(70))));
+        QVERIFY(!modem.failed());
+    }
+
+    // Where a text is cut into parts: exactly 70 goes as one message; a
+    // character outside the basic plane across the 70th place moves whole
+    // into the next part.
+    void partBoundaries_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("parts");
+        QTest::newRow("exactly 70") << chinese(70) << QStringList{chinese(70)};
+        QTest::newRow("71") << chinese(71) << QStringList{chinese(70), chinese(71).mid(70)};
+        const QString face = QString::fromUcs4(U"\U0001F600");
+        QTest::newRow("surrogate pair at the cut")
+            << chinese(69) + face + chinese(5) << QStringList{chinese(69), face + chinese(5)};
+    }
+    void partBoundaries()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, parts);
+        PseudoTerminal pty(27);
+        ScriptedModem device(pty);
+        GsmModem modem;
+        QSignalSpy sent(&modem, &GsmModem::sent);
+        QVERIFY(modem.open(pty.farEnd()));
+        modem.setMessageCentre(kCentre);
+        modem.setDestination(kNumber);
+        modem.setText(text);
+        modem.sendText(true);
+        QTRY_COMPARE_WITH_TIMEOUT(sent.count(), 1, 5000);
+        QStringList expected;
+        for (const QString& part : parts) expected << buildSubmitPdu(kCentre, kNumber, part).pdu;
+        QCOMPARE(device.pdus(), expected);
         QVERIFY(!modem.failed());
     }
 

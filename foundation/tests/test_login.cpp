@@ -144,6 +144,8 @@ void TestLogin::init()
     exec(op, {"111", "错位权限", "", "T6", "Y", "0", "0"});
     // "???" is what GBK makes of a password it cannot represent
     exec(op, {"108", "问号", PasswordDigest("???"), "T1", "Y", "0", "0"});
+    // a digest written in lower case by another tool
+    exec(op, {"112", "小写摘要", PasswordDigest("abc").toLower(), "T1", "Y", "0", "0"});
 }
 
 void TestLogin::cleanup()
@@ -265,6 +267,7 @@ void TestLogin::attempt_data()
     QTest::newRow("module string unreadable") << "110" << "" << false << QStringList{kUnreadableModules} << 0 << none;
     QTest::newRow("a rights string unreadable")
         << "111" << "" << true << QStringList{kUnreadableRights + QStringLiteral("kf_ctcz")} << 0 << granted;
+    QTest::newRow("digest stored in lower case") << "112" << "abc" << true << QStringList() << 0 << granted;
     QTest::newRow("question marks typed") << "108" << "???" << true << QStringList() << 0 << granted;
     QTest::newRow("characters GBK cannot represent never match")
         << "108" << "🔒🔒🔒" << false << QStringList{kWrong} << 1 << none;

@@ -6,12 +6,15 @@
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <barrier>
 
+#include "foundation/auth/passwordchange.h"
 #include "foundation/auth/passworddigest.h"
 #include "foundation/auth/operatoraccount.h"
 #include "foundation/db/routines.h"
 #include "foundation/db/datacontrol.h"
 #include "testsupport/fakemessages.h"
+#include "testsupport/stations.h"
 #include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"
 #include "foundation/ui/loginhost.h"
@@ -55,6 +58,9 @@ private Q_SLOTS:
     void secondChangeExpectsNewPassword();
     void emptyPasswordThenLogin();
     void failingUpdateKeepsPassword();
+    void changeAgainstStored_data();
+    void changeAgainstStored();
+    void twoStationsChangeOnePassword();
 
 private:
     void exec(const QString& sql, const QStringList& values = {});
@@ -367,6 +373,64 @@ void TestPassword::failingUpdateKeepsPassword()
     QCOMPARE(m_account.password, QStringLiteral("old"));
     QVERIFY(w && w->isVisible());
     delete w;
+}
+
+// The change that reads the stored digest: an old password typed where none
+// is stored is wrong; a digest stored in lower case still matches.
+void TestPassword::changeAgainstStored_data()
+{
+    QTest::addColumn<QString>("storedBefore");
+    QTest::addColumn<QString>("oldText");
+    QTest::addColumn<int>("check");
+    QTest::addColumn<bool>("changed");
+    const int ok = int(password::Check::Ok);
+    const int wrong = int(password::Check::OldWrong);
+    QTest::newRow("none stored, old typed") << " " << "x" << wrong << false;
+    QTest::newRow("none stored, none typed") << " " << "" << ok << true;
+    QTest::newRow("digest in lower case") << PasswordDigest("old").toLower() << "old" << ok << true;
+    QTest::newRow("wrong old") << PasswordDigest("old") << "olx" << wrong << false;
+}
+
+void TestPassword::changeAgainstStored()
+{
+    QFETCH(QString, storedBefore);
+    QFETCH(QString, oldText);
+    QFETCH(int, check);
+    QFETCH(bool, changed);
+    exec("update czy set czy_mm=:a1 where czy_bh='201'", {storedBefore});
+    const QString before = stored();
+    QCOMPARE(int(password::changeAgainstStored(m_db->db(), password::ownWindowStatements(), m_account, "201", oldText,
+                                               "n1", "n1")),
+             check);
+    QCOMPARE(stored(), changed ? "201=" + PasswordDigest("n1") + ";202=" + PasswordDigest("old") : before);
+}
+
+// Two stations change one password with the same old one while a third holds
+// the operator's row: the one that comes second reads the first's digest and
+// is told its old password is wrong, never overwriting it.
+void TestPassword::twoStationsChangeOnePassword()
+{
+    std::barrier held(3);
+    password::Check results[2] = {password::Check::Ok, password::Check::Ok};
+    bool waited = false;
+    QVERIFY(test::runStations(*m_db, 3, [&](int i, QSqlDatabase db) {
+        if (i == 2) {
+            waited = test::holdRowsUntilOthersWait(db, "select czy_mm from czy where czy_bh='201' for update", held, 2);
+            return;
+        }
+        held.arrive_and_wait();
+        OperatorAccount account;
+        account.code = "201";
+        account.password = "old";
+        results[i] = password::changeAgainstStored(db, password::ownWindowStatements(), account, "201", "old",
+                                                   i ? "n1" : "n0", i ? "n1" : "n0");
+    }));
+    QVERIFY(waited);
+    const int ok = int(results[0] == password::Check::Ok) + int(results[1] == password::Check::Ok);
+    QCOMPARE(ok, 1);
+    QVERIFY(results[0] == password::Check::OldWrong || results[1] == password::Check::OldWrong);
+    const QString winner = results[0] == password::Check::Ok ? "n0" : "n1";
+    QCOMPARE(stored(), "201=" + PasswordDigest(winner) + ";202=" + PasswordDigest("old"));
 }
 
 LUME_TEST_MAIN(TestPassword)

@@ -7,7 +7,6 @@ class QLineEdit;
 
 namespace lume {
 
-
 enum class AmountSign { PlusOnly, MinusAllowed };
 
 // Lets `edit` take only an amount: the digits 0-9 (no full-width or other

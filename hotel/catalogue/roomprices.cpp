@@ -5,6 +5,7 @@
 #include <QSqlRecord>
 #include <QVariant>
 
+#include "foundation/base/typedtext.h"
 #include "foundation/db/datacontrol.h"
 
 namespace lume::hotel::catalogue {
@@ -76,6 +77,7 @@ RoomPrice priceFor(const PriceTerms& terms, const PricedRoom& room)
 PriceTerms memberTerms(const QSqlDatabase& db, const QString& memberCode, const QString& memberName)
 {
     PriceTerms t = payerTerms(GuestType::Member, memberCode, memberName);
+    if (!searchableText(memberCode)) return t;
     QSqlQuery q = newQuery(db);
     mustOpen(
         q,

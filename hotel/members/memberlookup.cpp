@@ -5,6 +5,7 @@
 #include <QVariant>
 
 #include "foundation/auth/passworddigest.h"
+#include "foundation/base/typedtext.h"
 #include "foundation/db/datacontrol.h"
 
 namespace lume::hotel::members {
@@ -22,6 +23,7 @@ QString cardCondition(bool cardIdMode)
 
 std::optional<Member> findMember(const QSqlDatabase& db, const QString& card, bool storedValueOnly, bool cardIdMode)
 {
+    if (!searchableText(card)) return std::nullopt;
     QSqlQuery q = newQuery(db);
     QStringList params{card.trimmed(), kUsableState};
     QString sql = QStringLiteral("select Hy_Bh,hy_mc,hy_lxbh,hy_jb,hy_jbbh,coalesce(hy_kye,0),"
@@ -65,6 +67,7 @@ QString storedCardPassword(const QString& typed)
 
 std::optional<MemberStanding> memberStanding(const QSqlDatabase& db, const QString& number)
 {
+    if (!searchableText(number)) return std::nullopt;
     QSqlQuery q = newQuery(db);
     mustOpen(q, QStringLiteral("select hy_bh,hy_mc,hy_zt from hy where upper(hy_bh)=upper(:a1)"), {number.trimmed()});
     if (!q.next()) return std::nullopt;
@@ -74,6 +77,7 @@ std::optional<MemberStanding> memberStanding(const QSqlDatabase& db, const QStri
 QList<MemberListing> searchMembers(const QSqlDatabase& db, const QString& text, const MemberSearch& how)
 {
     const QString t = text.trimmed();
+    if (!searchableText(t)) return {};
     QString sql = QStringLiteral("select Hy_Bh,hy_mc,hy_xb from hy");
     QStringList params;
     if (t.isEmpty()) {

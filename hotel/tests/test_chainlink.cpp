@@ -4,12 +4,14 @@
 // office out of reach, a failing step, and the queue drained in order.
 #include <QSqlQuery>
 #include <QtTest>
+#include <barrier>
 
 #include "foundation/db/datacontrol.h"
 #include "hotel/chain/chainlink.h"
 #include "hotel/members/membermoney.h"
 #include "testsupport/fakemessages.h"
 #include "testsupport/sqlfixture.h"
+#include "testsupport/stations.h"
 #include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"
 
@@ -439,6 +441,166 @@ private slots:
                                   "where zdjl_zdh like 'GZ%'"),
                  QStringLiteral("GZ1=0.00"));
         QCOMPARE(scalar(office(), "select count(*) from Gzdhkmxkf"), QStringLiteral("1"));
+    }
+
+    // The chain is on only when exactly one row names the line: a database
+    // whose rows were copied in twice is not guessed at.
+    void settingsNeedOneRow_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<bool>("on");
+        QTest::newRow("none") << 0 << false;
+        QTest::newRow("one") << 1 << true;
+        QTest::newRow("two of one line") << 2 << false;
+    }
+    void settingsNeedOneRow()
+    {
+        QFETCH(int, rows);
+        QVERIFY(exec(local(), "alter table LsSet drop constraint pk_lsset"));
+        for (int i = 0; i < rows; ++i)
+            QVERIFY(insertRow(local(), "LsSet",
+                              {{"LS_Softmc", "kf"}, {"LS_QyLs", "Y"}, {"LS_SqlIp", "127.0.0.1"}, {"Ls_SqlMm", "pw"},
+                               {"LS_FdBs", i ? "BJ02" : "BJ01"}}));
+        QTEST(readChainSettings(local(), QStringLiteral("kf")).on(), "on");
+    }
+
+    // The oldest row is the one queued first in time, whatever its key: a
+    // row written with an earlier time after a later one still goes first.
+    void oldestRowByTime_data()
+    {
+        QTest::addColumn<QStringList>("queued");   // bill@seconds after kNow, in the order written
+        QTest::addColumn<QStringList>("order");
+        QTest::newRow("written in time order") << QStringList{"ZD1@0", "ZD2@60"} << QStringList{"ZD1/1", "ZD2/1"};
+        QTest::newRow("written out of time order") << QStringList{"ZD2@60", "ZD1@0"} << QStringList{"ZD1/1", "ZD2/1"};
+    }
+    void oldestRowByTime()
+    {
+        QFETCH(QStringList, queued);
+        QFETCH(QStringList, order);
+        for (const QString& q : queued) {
+            const QString bill = q.section(u'@', 0, 0);
+            QVERIFY(seedBill(local(), bill));
+            QVERIFY(queue(bill, UploadKind::Checkout, kNow.addSecs(q.section(u'@', 1).toInt())));
+        }
+        QCOMPARE(oldestRow(local(), kDeskQueue)->number, order.first().section(u'/', 0, 0));
+        test::FakeMessages messages;
+        QCOMPARE(uploadChainAction(context(), order.last().section(u'/', 0, 0)), OlderWaiting);
+        QStringList uploaded;
+        UploadContext c = context();
+        c.afterHeadOfficeCommit = [&uploaded](const QueueRow& r) { uploaded << r.number + u'/' + QString::number(r.kind); };
+        QVERIFY(drainQueue(c, nullptr));
+        QCOMPARE(uploaded, order);
+    }
+
+    // A reversal takes back the bill's points only when they are whole, as
+    // the upload credited them.
+    void reversalTakesBackWholePoints_data()
+    {
+        QTest::addColumn<QString>("billPoints");
+        QTest::addColumn<QString>("member");
+        QTest::newRow("whole") << "5" << "200.00/5.00/0/0.00";
+        QTest::newRow("fraction") << "2.5" << "200.00/10.00/0/0.00";
+    }
+    void reversalTakesBackWholePoints()
+    {
+        QFETCH(QString, billPoints);
+        QVERIFY(insertRow(office(), "zdjlkf",
+                          {{"zdjl_zdh", "ZD1"}, {"zdjl_xfje", "100"}, {"zdjl_hybh", "A1"}, {"zdjl_bcjf", billPoints}}));
+        QVERIFY(queue("ZD1", UploadKind::Reverse));
+        QCOMPARE(uploadChainAction(context(), "ZD1"), Uploaded);
+        QTEST(officeMember(), "member");
+        QCOMPARE(scalar(office(), "select count(*) from zdjlkf"), QStringLiteral("0"));
+    }
+
+    // A row that fails at the head office, by a statement it refuses or by
+    // a scheme without a number after the bill was copied, is rolled back
+    // there at once: nothing stays written or locked, and once mended the
+    // row goes whole.
+    void failedRowIsRolledBackAtOnce_data()
+    {
+        QTest::addColumn<QString>("breakIt");   // on the branch: b, at the head office: o
+        QTest::addColumn<QString>("mendIt");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("statement refused") << "o:alter table zdfkmxkf rename to zdfkmxkf_gone"
+                                           << "o:alter table zdfkmxkf_gone rename to zdfkmxkf" << chainMsg::BillFailed;
+        QTest::newRow("thrown after the bill was copied") << "b:update hyjf set Hyjf_cs='x'"
+                                                          << "b:update hyjf set Hyjf_cs='5'" << chainMsg::PointsFailed;
+    }
+    void failedRowIsRolledBackAtOnce()
+    {
+        QFETCH(QString, breakIt);
+        QFETCH(QString, mendIt);
+        QFETCH(QString, message);
+        const auto run = [this](const QString& sql) {
+            return exec(sql.startsWith(u"o:") ? office() : local(), sql.mid(2));
+        };
+        test::FakeMessages messages;
+        QVERIFY(seedBill(local(), "ZD1"));
+        QVERIFY(queue("ZD1", UploadKind::Checkout));
+        QVERIFY(run(breakIt));
+        QCOMPARE(uploadChainAction(context(), "ZD1"), UploadFailed);
+        QCOMPARE(messages.last(), message);
+        QCOMPARE(scalar(office(), "select count(*) from pg_stat_activity where datname=current_database() and "
+                                  "state like 'idle in transaction%'"),
+                 QStringLiteral("0"));
+        QCOMPARE(scalar(office(), "select count(*) from zdjlkf"), QStringLiteral("0"));
+        QCOMPARE(queued(), 1);
+        QVERIFY(run(mendIt));
+        QCOMPARE(uploadChainAction(context(), "ZD1"), Uploaded);
+        QCOMPARE(officeMember(), QStringLiteral("140.00/15.00/1/0.00"));
+        QCOMPARE(queued(), 0);
+    }
+
+    // Two branches upload a top-up of one member at once, released together
+    // from a hold on the member's row: each records the balance its own
+    // top-up left, the second reading the first's.
+    void twoBranchesTopUpOneMember()
+    {
+        TestDatabase second(QStringLiteral("branch2"));
+        QVERIFY(second.isValid());
+        QVERIFY(seedMember(second.db(), "0"));
+        ChainSettings other = m_settings;
+        other.branchId = QStringLiteral("BJ02");
+        const ChainSettings settings[2] = {m_settings, other};
+        QString ids[2];
+        for (int i = 0; i < 2; ++i) {
+            hotel::members::TopUpRequest r{QStringLiteral("A1"), Money::parse("50"), Money::parse("50"),
+                                           QStringLiteral("现金"), QStringLiteral("888"), QStringLiteral("zdfkmxkf"), kNow,
+                                           ChainQueue{settings[i], kDeskQueue}};
+            const hotel::members::MoneyResult done = hotel::members::topUpMember(i ? second.db() : local(), r);
+            QVERIFY(done.done);
+            ids[i] = done.id;
+        }
+        test::StationMessages messages;
+        std::barrier held(3);
+        UploadResult results[2] = {UploadFailed, UploadFailed};
+        bool waited = false;
+        QVERIFY(test::runStations(*m_office, 3, [&](int i, QSqlDatabase db) {
+            if (i == 2) {
+                waited = test::holdRowsUntilOthersWait(db, "select hy_kye from hy where hy_bh='A1' for update",
+                                                       held, 2);
+                return;
+            }
+            const QString name = QStringLiteral("branch_station_%1").arg(i);
+            {
+                UploadContext c;
+                c.local = (i ? second : *m_local).openSecondConnection(name);
+                c.queue = ChainQueue{settings[i], kDeskQueue};
+                c.rereads = 0;
+                held.arrive_and_wait();
+                results[i] = uploadChainAction(c, ids[i]);
+                QSqlDatabase::database(headOfficeConnectionName(c.local), false).close();
+                c.local.close();
+            }
+            QSqlDatabase::removeDatabase(name + QStringLiteral("#headoffice"));
+            QSqlDatabase::removeDatabase(name);
+        }));
+        QVERIFY(waited);
+        QCOMPARE(results[0], Uploaded);
+        QCOMPARE(results[1], Uploaded);
+        QCOMPARE(officeMember(), QStringLiteral("300.00/10.00/0/100.00"));
+        QCOMPARE(scalar(office(), "select string_agg(hycz_czye::text,',' order by hycz_czye) from hycz"),
+                 QStringLiteral("250.00,300.00"));
     }
 };
 

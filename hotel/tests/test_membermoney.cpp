@@ -3,6 +3,7 @@
 // password changes, each all or nothing.
 #include <QSqlQuery>
 #include <QtTest>
+#include <barrier>
 
 #include "foundation/auth/passworddigest.h"
 #include "foundation/db/datacontrol.h"
@@ -438,6 +439,38 @@ private slots:
         QCOMPARE(results[1].message, moneyMsg::TransferAmount);
         QCOMPARE(::balances(t.db()), QStringLiteral("A1=100.00,B1=400.00,D1=0.00,L1=80.00"));
         QCOMPARE(scalar(t.db(), "select count(*) from hyzz"), QStringLiteral("2"));
+    }
+
+    // Two opposite transfers between A1 and B1, released together from a
+    // hold on both rows: each takes the payer and the receiver in one
+    // ordered statement, so one waits for the other and both go through.
+    void twoOppositeTransfers()
+    {
+        TestDatabase t;
+        QVERIFY(seed(t.db(), QStringLiteral("500")));
+        QVERIFY(exec(t.db(), "update hy set hy_kye=200 where hy_bh='B1'"));
+        test::StationMessages messages;
+        std::barrier held(3);
+        QList<MoneyResult> results(2);
+        bool waited = false;
+        QVERIFY(test::runStations(t, 3, [&](int i, QSqlDatabase db) {
+            if (i == 2) {
+                waited = test::holdRowsUntilOthersWait(db, "select 1 from hy where hy_bh in ('A1','B1') for update",
+                                                       held, 2);
+                return;
+            }
+            held.arrive_and_wait();
+            results[i] = transferBalance(db, i ? TransferRequest{QStringLiteral("B1"), QStringLiteral("A1"),
+                                                                 Money::parse("50"), QString(), QStringLiteral("888"), kNow}
+                                               : TransferRequest{QStringLiteral("A1"), QStringLiteral("B1"),
+                                                                 Money::parse("100"), QStringLiteral("123456"),
+                                                                 QStringLiteral("888"), kNow});
+        }));
+        QVERIFY(waited);
+        QVERIFY2(results[0].done, qPrintable(results[0].message));
+        QVERIFY2(results[1].done, qPrintable(results[1].message));
+        QCOMPARE(::balances(t.db()), QStringLiteral("A1=450.00,B1=250.00,D1=0.00,L1=80.00"));
+        QCOMPARE(scalar(t.db(), "select count(*) from hyzz"), QStringLiteral("4"));
     }
 
     // The card number moves everywhere the member's money and history name it.

@@ -6,6 +6,7 @@
 
 #include "foundation/db/datacontrol.h"
 #include "hotel/members/memberpoints.h"
+#include "hotel/members/rules/pointsrule.h"
 #include "hotel/members/rules/settingnumbers.h"
 #include "testsupport/sqlfixture.h"
 #include "testsupport/testdatabase.h"
@@ -73,6 +74,26 @@ private slots:
         }
         QCOMPARE(thrown, message);
         if (message.isEmpty()) QCOMPARE(scalar(t.db(), "select hy_jf from hy"), QStringLiteral("6.00"));
+    }
+
+    // A scheme of a fixed number a bill credits that number, and never
+    // fewer than none: no query of the bill is needed for it.
+    void fixedPointsABill_data()
+    {
+        QTest::addColumn<QString>("points");
+        QTest::addColumn<QString>("earned");
+        QTest::newRow("six") << "6" << "6.00";
+        QTest::newRow("a fraction") << "0.5" << "0.50";
+        QTest::newRow("negative earns nothing") << "-6" << "0.00";
+    }
+    void fixedPointsABill()
+    {
+        QFETCH(QString, points);
+        QSqlQuery unused{QSqlDatabase()};
+        QTEST(pointsEarned(unused, QStringLiteral("B1"), {QStringLiteral("F1"), QStringLiteral("C"), QStringLiteral("?"), points},
+                           QStringLiteral("Xfxxkf"))
+                  .toString(),
+              "earned");
     }
 };
 

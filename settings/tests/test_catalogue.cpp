@@ -91,6 +91,11 @@ private Q_SLOTS:
     void twoStationsEditingOneMenu();
     void twoStationsEditingOnePlan();
     void itemAndItsMenusChangedAtOnceNeverDeadlock();
+    void planLineRateUpToOne_data();
+    void planLineRateUpToOne();
+    void specialPriceOncePerMenu_data();
+    void specialPriceOncePerMenu();
+    void itemDeleteTakesItsMenuLines();
 
 private:
     test::TestDatabase* m_db = nullptr;
@@ -682,6 +687,76 @@ void TestCatalogue::itemAndItsMenusChangedAtOnceNeverDeadlock()
         for (const cat::EditResult& r : results) QVERIFY2(r.kind != cat::EditResult::Failed, qPrintable(r.message));
         QCOMPARE(scalar(db, "select count(*) from cpxxmx where Cpxxmx_bh='1001' and Cpxxmx_cpbh='1012'"), QStringLiteral("1"));
     }
+}
+
+// A line's rate is at most 1: exactly 1 (no discount) is a rate like any other.
+void TestCatalogue::planLineRateUpToOne_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("one") << "1" << 10000 << "";
+    QTest::newRow("one with places") << "1.0000" << 10000 << "";
+    QTest::newRow("nought") << "0" << 0 << "";
+    QTest::newRow("a ten-thousandth above one") << "1.0001" << 0 << "折扣比例不能大于1！";
+}
+
+void TestCatalogue::planLineRateUpToOne()
+{
+    QFETCH(QString, text);
+    QFETCH(int, rate);
+    QFETCH(QString, message);
+    cat::PlanLine line;
+    line.target = QStringLiteral("116");
+    line.rate = 0;
+    const cat::EditResult r = cat::checkPlanLine(line, text, {}, {}, true);
+    QCOMPARE(r.message, message);
+    QCOMPARE(r.ok(), message.isEmpty());
+    QCOMPARE(line.rate, rate);
+}
+
+// An item has one special price a menu: a second in the same menu is
+// refused, one in another menu is not.
+void TestCatalogue::specialPriceOncePerMenu_data()
+{
+    QTest::addColumn<QString>("secondMenu");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("specials");
+    QTest::newRow("same menu") << "M7" << "此项商品已经设置过特价菜！" << "1";
+    QTest::newRow("another menu") << "M8" << "" << "2";
+}
+
+void TestCatalogue::specialPriceOncePerMenu()
+{
+    QFETCH(QString, secondMenu);
+    QFETCH(QString, message);
+    QSqlDatabase db = m_db->db();
+    QVERIFY(exec(db, "insert into cpxx values('M7','午市','无','')"));
+    QVERIFY(exec(db, "insert into cpxx values('M8','晚市','无','')"));
+    QVERIFY(exec(db, "insert into cpxxmx values('m1','M7','1012',4,4)"));
+    QVERIFY(exec(db, "insert into cpxxmx values('m2','M8','1012',4,4)"));
+    QVERIFY(cat::addSpecialPrice(db, QStringLiteral("1012"), QStringLiteral("M7"), QStringLiteral("3"), QStringLiteral("2"))
+                .ok());
+    const cat::EditResult r =
+        cat::addSpecialPrice(db, QStringLiteral("1012"), secondMenu, QStringLiteral("3.5"), QStringLiteral("2.5"));
+    QCOMPARE(r.message, message);
+    QTEST(scalar(db, "select count(*) from tjsp where Tjsp_bh='1012'"), "specials");
+}
+
+// A deleted item leaves no line in any menu that held it.
+void TestCatalogue::itemDeleteTakesItsMenuLines()
+{
+    QSqlDatabase db = m_db->db();
+    QVERIFY(cat::saveItem(db, true, beer()).ok());
+    QVERIFY(exec(db, "insert into cpxx values('M7','午市','无','')"));
+    QVERIFY(exec(db, "insert into cpxxmx values('m1','M7','A01',12.5,11)"));
+    QCOMPARE(scalar(db, "select count(*) from cpxxmx where Cpxxmx_cpbh='A01'"), QStringLiteral("2"));
+    const cat::EditResult r =
+        cat::deleteItem(db, QStringLiteral("A01"), QStringLiteral("测试啤酒"), {QStringLiteral("888"), QStringLiteral("1001")});
+    QVERIFY2(r.ok(), qPrintable(r.message));
+    QCOMPARE(scalar(db, "select (select count(*) from cpzl where Cpzl_bm='A01')||'/'||(select count(*) from cpxxmx "
+                        "where Cpxxmx_cpbh='A01')"),
+             QStringLiteral("0/0"));
 }
 
 LUME_TEST_MAIN(TestCatalogue)

@@ -73,6 +73,8 @@ private Q_SLOTS:
     void typedFieldsRefused();
     void bonusRatioPlaces_data();
     void bonusRatioPlaces();
+    void countCardMinimum_data();
+    void countCardMinimum();
     void keysFollowTheTab();
     void changesNeedTheMemberSettingsRight();
 
@@ -565,6 +567,25 @@ void TestMemberSettings::bonusRatioPlaces()
     QCOMPARE(r.focus, message.isEmpty() ? QString() : QStringLiteral("EBL"));
     QCOMPARE(scalar(db, "select coalesce(string_agg(param_zdff||param_zdbl,','),'') from param"),
              message.isEmpty() ? QStringLiteral("A") + ratio : QString());
+// Renewals are made in multiples of the minimum: it is an amount of nought or more.
+void TestMemberSettings::countCardMinimum_data()
+{
+    QTest::addColumn<QString>("minimum");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("negative") << "-50" << "开卡金额有误！" << "";
+    QTest::newRow("a fen below nought") << "-0.01" << "开卡金额有误！" << "";
+    QTest::newRow("nought") << "0" << "" << "0";
+    QTest::newRow("an amount") << "300" << "" << "300";
+}
+
+void TestMemberSettings::countCardMinimum()
+{
+    QFETCH(QString, minimum);
+    QFETCH(QString, message);
+    const EditOutcome r = saveCountCard(*m_session, EditMode::Add, {"S10", "Spa10", minimum, 0}, {});
+    QCOMPARE(r.message, message);
+    QTEST(scalar(m_db->db(), "select coalesce(string_agg(Jsjc_kkje,','),'') from jsjc where jsjc_bh='S10'"), "stored");
 }
 
 // F5, F4, Del and F9 press the buttons of the tab shown; Del in a field deletes a character.

@@ -130,6 +130,9 @@ void TestVenueLayout::batchNumbers_data()
     QTest::newRow("one room") << "1" << "1" << "B" << "" << QStringList{"B1"} << "";
     QTest::newRow("no rooms") << "1" << "0" << "" << "" << none << "批量添加客房时，自动生成的客房个数必段为整数数字！";
     QTest::newRow("negative count") << "1" << "-3" << "" << "" << none << "批量添加客房时，自动生成的客房个数必段为整数数字！";
+    QStringList largest;
+    for (int n = 1; n <= 999; ++n) largest << QString::number(n);
+    QTest::newRow("the largest batch") << "1" << "999" << "" << "" << largest << "";
     QTest::newRow("count too large") << "1" << "1000" << "" << "" << none << "批量添加客房时，自动生成的客房个数必段为整数数字！";
     QTest::newRow("start not a number") << "A1" << "2" << "" << "" << none << "批量添加客房时，客房编号必段为整数数字！";
     QTest::newRow("negative start") << "-5" << "2" << "" << "" << none << "批量添加客房时，客房编号必段为整数数字！";

@@ -184,6 +184,8 @@ private slots:
         QTest::newRow("less than nothing") << "-100";
         QTest::newRow("an exponent") << "1e5";
         QTest::newRow("full-width digits") << "\uFF11\uFF10\uFF10";
+        QTest::newRow("a third decimal") << "0.001";
+        QTest::newRow("more digits than the box takes") << "12345678901";
     }
     void depositThatIsNoAmount()
     {

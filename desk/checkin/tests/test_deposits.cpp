@@ -98,6 +98,9 @@ private slots:
         QTest::newRow("an exponent") << "1" << "现金" << "1e5" << "请输入正确的收款金额！" << "EtSkje" << "";
         QTest::newRow("full-width amount") << "1" << "现金" << "\uFF11\uFF10\uFF10" << "请输入正确的收款金额！"
                                            << "EtSkje" << "";
+        QTest::newRow("a third decimal") << "1" << "现金" << "100.005" << "请输入正确的收款金额！" << "EtSkje" << "";
+        QTest::newRow("more digits than the box takes") << "1" << "现金" << "12345678901" << "请输入正确的收款金额！"
+                                                        << "EtSkje" << "";
         QTest::newRow("full-width days") << "\uFF11" << "现金" << "100" << "续住天数有误！" << "EtXzts" << "";
         QTest::newRow("a method deleted meanwhile") << "1" << "微信" << "100" << "付款方式[微信]已被删除，本次操作未执行！"
                                                     << "CbFkfs" << "";

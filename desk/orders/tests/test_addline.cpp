@@ -318,6 +318,11 @@ private slots:
                                                     << "请输入合法的项目单价!" << "";
         QTest::newRow("cost with a third decimal") << "果盘" << "8.5" << "3" << "115" << "3.255" << ""
                                                    << "请输入合法的成本价!" << "";
+        QTest::newRow("negative cost") << "果盘" << "8.5" << "3" << "115" << "-100" << "" << "请输入合法的成本价!" << "";
+        QTest::newRow("cost with more digits than the box takes") << "果盘" << "8.5" << "3" << "115" << "12345678901" << ""
+                                                                  << "请输入合法的成本价!" << "";
+        QTest::newRow("price with more digits than the box takes") << "果盘" << "12345678901" << "3" << "115" << "" << ""
+                                                                   << "请输入合法的项目单价!" << "";
         QTest::newRow("zero price") << "果盘" << "0" << "3" << "115" << "" << "" << "项目单价必须大于零！" << "";
         QTest::newRow("negative quantity") << "果盘" << "8.5" << "-1" << "115" << "" << "" << "消费数量必须大于零！"
                                            << "";

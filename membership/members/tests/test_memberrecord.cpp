@@ -296,6 +296,35 @@ private slots:
         QCOMPARE(one(t.db(), "select count(*) from hy"), QStringLiteral("1"));
     }
 
+    // The count-card page was offered for a stored-value card without count
+    // cards; a change at another station since then refuses the save.
+    void countCardPageOnAChangedCard_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QString>("countRows");
+        QTest::newRow("became a discount card") << "update hy set hy_lxbh='zk',hy_lx='折扣卡'" << "0";
+        QTest::newRow("count cards added") << "insert into hyjcmx(hyjcmx_bh,hyjcmx_hybh,hyjcmx_xmbm,hyjcmx_total) "
+                                              "values('H1','M100','1018',1)"
+                                           << "1";
+    }
+    void countCardPageOnAChangedCard()
+    {
+        QFETCH(QString, meanwhile);
+        TestDatabase t;
+        QVERIFY(seedLevelsAndCards(t.db()));
+        MemberDraft d = draft();
+        QVERIFY(addMember(session(t.db()), d).saved);
+        QVERIFY(lume::test::exec(t.db(), meanwhile));
+        const QString before = one(t.db(), "select coalesce(hy_ckbh,'')||'|'||hy_mc from hy");
+        d.countCard = QStringLiteral("C1");
+        d.name = QStringLiteral("王大明");
+        const SaveResult r = changeMember(session(t.db()), d, true);
+        QVERIFY(!r.saved);
+        QCOMPARE(r.message, memberMsg::CountCardsChanged);
+        QTEST(one(t.db(), "select count(*) from hyjcmx"), "countRows");
+        QCOMPARE(one(t.db(), "select coalesce(hy_ckbh,'')||'|'||hy_mc from hy"), before);
+    }
+
     // Delete: a card with money on it is refused and nothing changes; an
     // empty card goes with its count cards and its photo (the next member
     // given the number must not show this face), the top-ups stay; the
