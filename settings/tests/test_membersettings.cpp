@@ -69,12 +69,12 @@ private Q_SLOTS:
     void bonusSchemes();
     void countCardThroughThePage();
     void countCardRefusals();
+    void countCardMinimum_data();
+    void countCardMinimum();
     void typedFieldsRefused_data();
     void typedFieldsRefused();
     void bonusRatioPlaces_data();
     void bonusRatioPlaces();
-    void countCardMinimum_data();
-    void countCardMinimum();
     void keysFollowTheTab();
     void changesNeedTheMemberSettingsRight();
 
@@ -567,6 +567,8 @@ void TestMemberSettings::bonusRatioPlaces()
     QCOMPARE(r.focus, message.isEmpty() ? QString() : QStringLiteral("EBL"));
     QCOMPARE(scalar(db, "select coalesce(string_agg(param_zdff||param_zdbl,','),'') from param"),
              message.isEmpty() ? QStringLiteral("A") + ratio : QString());
+}
+
 // Renewals are made in multiples of the minimum: it is an amount of nought or more.
 void TestMemberSettings::countCardMinimum_data()
 {
