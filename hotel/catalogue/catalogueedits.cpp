@@ -499,6 +499,12 @@ EditResult saveMenu(const QSqlDatabase& db, bool adding, const MenuRecord& menu,
                                        {QStringLiteral("菜单名称"), name, 100, QStringLiteral("EtCpmc")},
                                        {QStringLiteral("菜单说明"), menu.description.trimmed(), 255, QStringLiteral("EtMS")}}))
         return *bad;
+    // The window parses the prices typed in the grid; the columns' range is checked here.
+    const auto inRange = [](Money m) { return m >= Money() && m.fen() <= kMaxStoredFen; };
+    for (const MenuLine& l : menu.lines)
+        if (!inRange(l.price) || !inRange(l.memberPrice))
+            return refused(QStringLiteral("项目") + l.item
+                           + (inRange(l.price) ? QStringLiteral("的会员价格有误！") : QStringLiteral("的标准价格有误！")));
     EditResult r;
     r.key = code;
     return runEdit(db, "menu save", r, adding ? QStringLiteral("增加菜单失败！") : QStringLiteral("修改菜单失败！"),

@@ -332,6 +332,9 @@ void TestCatalogueIntegrity::typedFieldsAreCheckedBeforeAnythingIsWritten_data()
             << a.editor << a.field << "10000000000000000" << QString::fromUtf8(a.message);
         QTest::addRow("%s %s no number", a.editor, a.field) << a.editor << a.field << "abc" << QString::fromUtf8(a.message);
     }
+    // The menu window hands the prices over parsed; the logic checks their range.
+    QTest::newRow("menu price too large") << "menu" << "price" << "10000000000000000" << "项目1012的标准价格有误！";
+    QTest::newRow("menu member price negative") << "menu" << "member price" << "-5" << "项目1012的会员价格有误！";
     QTest::newRow("major category empty name") << "major category" << "name" << " " << "大类名称不能为空";
     QTest::newRow("minor category empty name") << "minor category" << "name" << "" << "小类名称不能为空";
     QTest::newRow("item empty name") << "item" << "name" << " " << "菜品名称不能为空";
@@ -414,8 +417,12 @@ void TestCatalogueIntegrity::typedFieldsAreCheckedBeforeAnythingIsWritten()
                             {typed("code", QStringLiteral("104")), typed("name", QStringLiteral("下午茶")),
                              QStringLiteral("15:00"), {}, false});
     } else if (editor == u"menu") {
+        const auto amount = [&](const char* name) {
+            return field == QLatin1String(name) ? Money::parse(text) : Money::fromFen(500);
+        };
         cat::MenuRecord menu{typed("code", QStringLiteral("M9")), typed("name", QStringLiteral("午市菜单")),
-                             typed("description", {}), {cat::MenuLine{{}, QStringLiteral("1012"), Money::fromFen(500), {}}}};
+                             typed("description", {}),
+                             {cat::MenuLine{{}, QStringLiteral("1012"), amount("price"), amount("member price")}}};
         r = cat::saveMenu(db, true, menu, {});
     }
     QCOMPARE(int(r.kind), int(cat::EditResult::Refused));
