@@ -284,16 +284,17 @@ ComponentLines componentLines(const QList<ItemComponent>& components)
     return out;
 }
 
-ComponentLines storedComponentLines(QSqlQuery& q, const QString& item)
+// The stored component lines of `item`, code and quantity, by code.
+QList<ItemComponent> readComponentLines(QSqlQuery& q, const QString& item)
 {
     mustOpen(q, QStringLiteral("select Cpcf_cfbh,Cpcf_sl from cpcf where Cpcf_cpbh=:a1 order by Cpcf_cfbh"), {item});
-    ComponentLines out;
+    QList<ItemComponent> out;
     while (q.next()) {
-        int64_t qty = 0;
-        parseScaledDecimal(q.value(1).toString(), 3, &qty);
-        out << std::pair{q.value(0).toString().trimmed(), qty};
+        ItemComponent c;
+        c.code = q.value(0).toString();
+        parseScaledDecimal(q.value(1).toString(), 3, &c.quantity);
+        out << c;
     }
-    std::sort(out.begin(), out.end());
     return out;
 }
 
@@ -301,16 +302,8 @@ ComponentLines storedComponentLines(QSqlQuery& q, const QString& item)
 
 QList<ItemComponent> storedComponents(const QSqlDatabase& db, const QString& item)
 {
-    const ResultRows rows = readRows(
-        db, QStringLiteral("select Cpcf_cfbh,Cpcf_sl from cpcf where Cpcf_cpbh=:a1 order by Cpcf_cfbh"), {item});
-    QList<ItemComponent> out;
-    for (int i = 0; i < rows.size(); ++i) {
-        ItemComponent c;
-        c.code = rows.text(i, QStringLiteral("Cpcf_cfbh"));
-        parseScaledDecimal(rows.text(i, QStringLiteral("Cpcf_sl")), 3, &c.quantity);
-        out << c;
-    }
-    return out;
+    QSqlQuery q = newQuery(db);
+    return readComponentLines(q, item);
 }
 
 EditResult saveItem(const QSqlDatabase& db, bool adding, const ItemRecord& it)
@@ -398,7 +391,7 @@ EditResult saveItem(const QSqlDatabase& db, bool adding, const ItemRecord& it)
                 r = refused(QStringLiteral("此菜品已被删除，请重新打开！"));
                 return false;
             }
-            if (storedComponentLines(q, code) != componentLines(it.loadedComponents)) {
+            if (componentLines(readComponentLines(q, code)) != componentLines(it.loadedComponents)) {
                 r = refused(QStringLiteral("此菜品的组合成份已被其他站点修改，请重新打开后再修改！"));
                 return false;
             }
