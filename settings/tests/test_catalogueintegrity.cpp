@@ -67,6 +67,8 @@ private slots:
     void saveNamingADeletedRowIsRefused_data();
     void saveNamingADeletedRowIsRefused();
     void twoStationsEditingOneItemsComponents();
+    void savedAndDeletedAtOnceNeverBoth_data();
+    void savedAndDeletedAtOnceNeverBoth();
     void typedFieldsAreCheckedBeforeAnythingIsWritten_data();
     void typedFieldsAreCheckedBeforeAnythingIsWritten();
 
@@ -274,6 +276,54 @@ void TestCatalogueIntegrity::twoStationsEditingOneItemsComponents()
         reset.loadedComponents = cat::storedComponents(db, QStringLiteral("A01"));
         QVERIFY(cat::saveItem(db, false, reset).ok());
     }
+}
+
+void TestCatalogueIntegrity::savedAndDeletedAtOnceNeverBoth_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::newRow("an item into its minor category") << "category";
+    QTest::newRow("a material of its type") << "material type";
+}
+
+// One station saves a row naming another while a second station deletes
+// that one, round after round: they meet on the named row's lock, so either
+// the save is refused or the deletion is, never both go through and no row
+// is left naming one that is gone.
+void TestCatalogueIntegrity::savedAndDeletedAtOnceNeverBoth()
+{
+    QFETCH(QString, what);
+    QSqlDatabase db = m_db->db();
+    const bool category = what == u"category";
+    for (int round = 0; round < 10; ++round) {
+        const QString named = QStringLiteral("N%1").arg(round), saved = QStringLiteral("S%1").arg(round);
+        QVERIFY(category ? exec(db, "insert into cpxl values(:a1,:a2,'12')", {named, QStringLiteral("新类") + named})
+                         : exec(db, "insert into wllx values(:a1,:a2,'')", {named, QStringLiteral("新类") + named}));
+        std::barrier both(2);
+        cat::EditResult results[2];
+        QVERIFY(test::runStations(*m_db, 2, [&](int i, QSqlDatabase station) {
+            both.arrive_and_wait();
+            if (i == 0 && category) {
+                cat::ItemRecord it = newItem(saved, QStringLiteral("商品") + saved);
+                it.category = named;
+                results[0] = cat::saveItem(station, true, it);
+            } else if (i == 0) {
+                cat::MaterialRecord m;
+                m.code = saved;
+                m.name = QStringLiteral("物料") + saved;
+                m.type = named;
+                m.unit = QStringLiteral("袋");
+                results[0] = cat::saveMaterial(station, true, m);
+            } else {
+                results[1] = category ? cat::deleteMinorCategory(station, named, named, kBy)
+                                      : cat::deleteMaterialType(station, named, named, kBy);
+            }
+        }));
+        for (const cat::EditResult& r : results) QVERIFY2(r.kind != cat::EditResult::Failed, qPrintable(r.message));
+        QCOMPARE(int(results[0].ok()) + int(results[1].ok()), 1);
+    }
+    QCOMPARE(category ? scalar(db, "select count(*) from cpzl where not exists (select 1 from cpxl where cpxl_bh=Cpzl_lx)")
+                      : scalar(db, "select count(*) from wl where not exists (select 1 from wllx where wllx_bh=Wl_lb)"),
+             QStringLiteral("0"));
 }
 
 void TestCatalogueIntegrity::typedFieldsAreCheckedBeforeAnythingIsWritten_data()
