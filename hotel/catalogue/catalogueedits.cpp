@@ -285,16 +285,17 @@ ComponentLines componentLines(const QList<ItemComponent>& components)
     return out;
 }
 
-ComponentLines storedComponentLines(QSqlQuery& q, const QString& item)
+// The stored component lines of `item`, code and quantity, by code.
+QList<ItemComponent> readComponentLines(QSqlQuery& q, const QString& item)
 {
     mustOpen(q, QStringLiteral("select Cpcf_cfbh,Cpcf_sl from cpcf where Cpcf_cpbh=:a1 order by Cpcf_cfbh"), {item});
-    ComponentLines out;
+    QList<ItemComponent> out;
     while (q.next()) {
-        int64_t qty = 0;
-        parseScaledDecimal(q.value(1).toString(), 3, &qty);
-        out << std::pair{q.value(0).toString().trimmed(), qty};
+        ItemComponent c;
+        c.code = q.value(0).toString();
+        parseScaledDecimal(q.value(1).toString(), 3, &c.quantity);
+        out << c;
     }
-    std::sort(out.begin(), out.end());
     return out;
 }
 
@@ -302,16 +303,8 @@ ComponentLines storedComponentLines(QSqlQuery& q, const QString& item)
 
 QList<ItemComponent> storedComponents(const QSqlDatabase& db, const QString& item)
 {
-    const ResultRows rows = readRows(
-        db, QStringLiteral("select Cpcf_cfbh,Cpcf_sl from cpcf where Cpcf_cpbh=:a1 order by Cpcf_cfbh"), {item});
-    QList<ItemComponent> out;
-    for (int i = 0; i < rows.size(); ++i) {
-        ItemComponent c;
-        c.code = rows.text(i, QStringLiteral("Cpcf_cfbh"));
-        parseScaledDecimal(rows.text(i, QStringLiteral("Cpcf_sl")), 3, &c.quantity);
-        out << c;
-    }
-    return out;
+    QSqlQuery q = newQuery(db);
+    return readComponentLines(q, item);
 }
 
 EditResult saveItem(const QSqlDatabase& db, bool adding, const ItemRecord& it)
@@ -399,7 +392,7 @@ EditResult saveItem(const QSqlDatabase& db, bool adding, const ItemRecord& it)
                 r = refused(QStringLiteral("此菜品已被删除，请重新打开！"));
                 return false;
             }
-            if (storedComponentLines(q, code) != componentLines(it.loadedComponents)) {
+            if (componentLines(readComponentLines(q, code)) != componentLines(it.loadedComponents)) {
                 r = refused(QStringLiteral("此菜品的组合成份已被其他站点修改，请重新打开后再修改！"));
                 return false;
             }
@@ -502,6 +495,12 @@ EditResult saveMenu(const QSqlDatabase& db, bool adding, const MenuRecord& menu,
                                        {QStringLiteral("菜单名称"), name, 100, QStringLiteral("EtCpmc")},
                                        {QStringLiteral("菜单说明"), menu.description.trimmed(), 255, QStringLiteral("EtMS")}}))
         return *bad;
+    // The window parses the prices typed in the grid; the columns' range is checked here.
+    const auto inRange = [](Money m) { return m >= Money() && m.fen() <= kMaxStoredFen; };
+    for (const MenuLine& l : menu.lines)
+        if (!inRange(l.price) || !inRange(l.memberPrice))
+            return refused(QStringLiteral("项目") + l.item
+                           + (inRange(l.price) ? QStringLiteral("的会员价格有误！") : QStringLiteral("的标准价格有误！")));
     EditResult r;
     r.key = code;
     return runEdit(db, "menu save", r, adding ? QStringLiteral("增加菜单失败！") : QStringLiteral("修改菜单失败！"),

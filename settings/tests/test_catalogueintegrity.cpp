@@ -67,6 +67,8 @@ private slots:
     void saveNamingADeletedRowIsRefused_data();
     void saveNamingADeletedRowIsRefused();
     void twoStationsEditingOneItemsComponents();
+    void savedAndDeletedAtOnceNeverBoth_data();
+    void savedAndDeletedAtOnceNeverBoth();
     void typedFieldsAreCheckedBeforeAnythingIsWritten_data();
     void typedFieldsAreCheckedBeforeAnythingIsWritten();
 
@@ -276,6 +278,54 @@ void TestCatalogueIntegrity::twoStationsEditingOneItemsComponents()
     }
 }
 
+void TestCatalogueIntegrity::savedAndDeletedAtOnceNeverBoth_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::newRow("an item into its minor category") << "category";
+    QTest::newRow("a material of its type") << "material type";
+}
+
+// One station saves a row naming another while a second station deletes
+// that one, round after round: they meet on the named row's lock, so either
+// the save is refused or the deletion is, never both go through and no row
+// is left naming one that is gone.
+void TestCatalogueIntegrity::savedAndDeletedAtOnceNeverBoth()
+{
+    QFETCH(QString, what);
+    QSqlDatabase db = m_db->db();
+    const bool category = what == u"category";
+    for (int round = 0; round < 10; ++round) {
+        const QString named = QStringLiteral("N%1").arg(round), saved = QStringLiteral("S%1").arg(round);
+        QVERIFY(category ? exec(db, "insert into cpxl values(:a1,:a2,'12')", {named, QStringLiteral("新类") + named})
+                         : exec(db, "insert into wllx values(:a1,:a2,'')", {named, QStringLiteral("新类") + named}));
+        std::barrier both(2);
+        cat::EditResult results[2];
+        QVERIFY(test::runStations(*m_db, 2, [&](int i, QSqlDatabase station) {
+            both.arrive_and_wait();
+            if (i == 0 && category) {
+                cat::ItemRecord it = newItem(saved, QStringLiteral("商品") + saved);
+                it.category = named;
+                results[0] = cat::saveItem(station, true, it);
+            } else if (i == 0) {
+                cat::MaterialRecord m;
+                m.code = saved;
+                m.name = QStringLiteral("物料") + saved;
+                m.type = named;
+                m.unit = QStringLiteral("袋");
+                results[0] = cat::saveMaterial(station, true, m);
+            } else {
+                results[1] = category ? cat::deleteMinorCategory(station, named, named, kBy)
+                                      : cat::deleteMaterialType(station, named, named, kBy);
+            }
+        }));
+        for (const cat::EditResult& r : results) QVERIFY2(r.kind != cat::EditResult::Failed, qPrintable(r.message));
+        QCOMPARE(int(results[0].ok()) + int(results[1].ok()), 1);
+    }
+    QCOMPARE(category ? scalar(db, "select count(*) from cpzl where not exists (select 1 from cpxl where cpxl_bh=Cpzl_lx)")
+                      : scalar(db, "select count(*) from wl where not exists (select 1 from wllx where wllx_bh=Wl_lb)"),
+             QStringLiteral("0"));
+}
+
 void TestCatalogueIntegrity::typedFieldsAreCheckedBeforeAnythingIsWritten_data()
 {
     QTest::addColumn<QString>("editor");
@@ -332,6 +382,9 @@ void TestCatalogueIntegrity::typedFieldsAreCheckedBeforeAnythingIsWritten_data()
             << a.editor << a.field << "10000000000000000" << QString::fromUtf8(a.message);
         QTest::addRow("%s %s no number", a.editor, a.field) << a.editor << a.field << "abc" << QString::fromUtf8(a.message);
     }
+    // The menu window hands the prices over parsed; the logic checks their range.
+    QTest::newRow("menu price too large") << "menu" << "price" << "10000000000000000" << "项目1012的标准价格有误！";
+    QTest::newRow("menu member price negative") << "menu" << "member price" << "-5" << "项目1012的会员价格有误！";
     QTest::newRow("major category empty name") << "major category" << "name" << " " << "大类名称不能为空";
     QTest::newRow("minor category empty name") << "minor category" << "name" << "" << "小类名称不能为空";
     QTest::newRow("item empty name") << "item" << "name" << " " << "菜品名称不能为空";
@@ -414,8 +467,12 @@ void TestCatalogueIntegrity::typedFieldsAreCheckedBeforeAnythingIsWritten()
                             {typed("code", QStringLiteral("104")), typed("name", QStringLiteral("下午茶")),
                              QStringLiteral("15:00"), {}, false});
     } else if (editor == u"menu") {
+        const auto amount = [&](const char* name) {
+            return field == QLatin1String(name) ? Money::parse(text) : Money::fromFen(500);
+        };
         cat::MenuRecord menu{typed("code", QStringLiteral("M9")), typed("name", QStringLiteral("午市菜单")),
-                             typed("description", {}), {cat::MenuLine{{}, QStringLiteral("1012"), Money::fromFen(500), {}}}};
+                             typed("description", {}),
+                             {cat::MenuLine{{}, QStringLiteral("1012"), amount("price"), amount("member price")}}};
         r = cat::saveMenu(db, true, menu, {});
     }
     QCOMPARE(int(r.kind), int(cat::EditResult::Refused));
