@@ -178,12 +178,13 @@ int main(int argc, char** argv)
     const double bare = median(bareMs);
 
     // One more round, untimed, with the round trips counted.
-    int trips[2] = {0, 0}, bareTrips[2] = {0, 0};
+    int trips[2] = {0, 0}, bareTrips[2] = {0, 0}, openingTrips[2] = {0, 0};
     for (int k = 0; k < 2; ++k) {
         const int lines = k == 0 ? 5 : 50;
         const QString room = k == 0 ? QStringLiteral("B301") : QStringLiteral("B302");
         if (stayWithLines(db, room, lines).isEmpty()) return 1;
-        LoadResult load = loadSettlement(*session, room);
+        LoadResult load;
+        openingTrips[k] = roundTrips(db, [&] { load = loadSettlement(*session, room); });
         CheckoutRequest req;
         req.cash = Money::fromFen(500 * lines);
         bool ok = load.ok;
@@ -197,5 +198,6 @@ int main(int argc, char** argv)
     std::printf("checkout %.2f ms, bare sql %.2f ms, ratio %.2f, statements %d for 5 lines, %d for 50 lines, "
                 "round trips %d and %d (bare sql %d and %d)\n",
                 settled, bare, settled / bare, statements5, statements50, trips[0], trips[1], bareTrips[0], bareTrips[1]);
+    std::printf("the settlement window's opening: round trips %d and %d\n", openingTrips[0], openingTrips[1]);
     return 0;
 }
