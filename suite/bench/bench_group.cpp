@@ -256,6 +256,14 @@ QString positional(QString sql)
     return sql;
 }
 
+// A window opened as the program opens it: sized, shown and painted.
+void openWindow(QWidget& w)
+{
+    w.resize(1200, 800);
+    w.show();
+    paint(&w);
+}
+
 struct Row {
     QString name;
     int rows = 0;
@@ -326,17 +334,13 @@ int main(int argc, char** argv)
         QStringLiteral("Cardlume's member window opening"),
         [&] {
             membership::MemberWindow w(members);
-            w.resize(1200, 800);
-            w.show();
-            paint(&w);
+            openWindow(w);
             return w.members().totalRows();
         },
         [&] { return bareRows(db, everyMember); });
     {
         membership::MemberWindow w(members);
-        w.resize(1200, 800);
-        w.show();
-        paint(&w);
+        openWindow(w);
         measure(
             QStringLiteral("stored-value balance list, every member"),
             [&] {
@@ -374,9 +378,7 @@ int main(int argc, char** argv)
         QStringLiteral("Tunelume's catalogue page"),
         [&] {
             settings::CataloguePage page(settingsSession);
-            page.resize(1200, 800);
-            page.show();
-            paint(&page);
+            openWindow(page);
             return page.itemModel()->totalRows();
         },
         [&] {
@@ -405,9 +407,7 @@ int main(int argc, char** argv)
         QStringLiteral("venue layout page, rooms"),
         [&] {
             settings::VenueLayoutPage page(settingsSession, Department::Rooms);
-            page.resize(1200, 800);
-            page.QWidget::show();
-            paint(&page);
+            openWindow(page);
             return page.roomModel()->totalRows();
         },
         [&] {
