@@ -32,14 +32,7 @@ const QDateTime kStart(QDate(2024, 3, 5), QTime(12, 30, 0));
 bool run(const QSqlDatabase& db, const QString& sql, const QStringList& params = {})
 {
     QSqlQuery q(db);
-    bool ok;
-    if (params.isEmpty()) {
-        ok = q.exec(sql);
-    } else {
-        ok = q.prepare(sql);
-        for (int i = 0; ok && i < params.size(); ++i) q.bindValue(QStringLiteral(":a%1").arg(i + 1), params[i]);
-        ok = ok && q.exec();
-    }
+    const bool ok = sendBare(q, sql, params);
     if (!ok) std::fprintf(stderr, "%s\n%s\n", qPrintable(sql), qPrintable(q.lastError().text()));
     return ok;
 }

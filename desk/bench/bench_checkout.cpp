@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "hotel/numbering/numbers.h"
+#include "desk/bench/baresettle.h"
 #include "desk/bench/benchsql.h"
 #include "desk/bench/median.h"
 
@@ -45,43 +46,6 @@ QString stayWithLines(const QSqlDatabase& db, const QString& room, int count)
     for (int i = 0; i < count; ++i) lines << test::Line{.item = "1012", .price = Money::fromFen(500)};
     if (test::addLines(db, keys.stay(), lines).size() != count) return {};
     return keys.stay();
-}
-
-// The rows of one cash settlement written by hand: the stay locked, the
-// day's bill number from its counter, the bill, the cash line, the lines, the
-// stay and the room, each in one statement.
-bool bareSettle(const QSqlDatabase& db, const QString& stay, const QString& room)
-{
-    const QString now = Clock::now().toString("yyyy-MM-dd HH:mm:ss");
-    QSqlDatabase d = db;
-    if (!d.transaction()) return false;
-    QSqlQuery q(db);
-    QString number;
-    const bool ok =
-        run(q, "select ktdjxx_xh from kfdjxx where ktdjxx_xh=:a1 for update", {stay}) &&
-        run(q,
-            "insert into bhjs (bhjs_qz,bhjs_rq,bhjs_xh) values ('ZX',current_date,1) on conflict (bhjs_qz,bhjs_rq) "
-            "do update set bhjs_xh=bhjs.bhjs_xh+1 returning 'ZX'||to_char(current_date,'YYYYMMDD')||lpad(bhjs_xh::text,4,'0')") &&
-        q.next() && !(number = q.value(0).toString()).isEmpty() &&
-        run(q,
-            "insert into zdjlkf (zdjl_zdh,zdjl_ctbh,zdjl_ldsj,zdjl_ldrq,zdjl_xfje,zdjl_yhje,zdjl_ssje,zdjl_bkzf,"
-            "zdjl_zlje,zdjl_qkje,zdjl_mdje,zdjl_fkfs,zdjl_skr,zdjl_zdlx_E,zdjl_zdlx,zdjl_hybh,zdjl_hyxm,zdjl_czy,"
-            "zdjl_yjzd,zdjl_rs,zdjl_yhfa) select :a1,:a2,:a3,current_date,s,0,s,s,0,0,0,'现金','888','yjz','已结账单',"
-            "'*','*','888',1,1,',' from (select sum(Xfxx_xfje) s from Xfxxkf where Xfxx_ktlsh=:a4) x",
-            {number, room, now, stay}) &&
-        run(q,
-            "insert into zdfkmxkf (zdfkmx_bh,zdfkmx_zdh,zdfkmx_fkfs,zdfkmx_fkje,zdfkmx_hybh,zdfkmx_djqh,zdfkmx_fksm,"
-            "zdfkmx_fksj,zdfkmx_czy,zdfkmx_fjh,zdfkmx_fkfsmc,zdfkmx_bkmx,zdfkmx_lx) select :a1,:a2,'现金',s,' ',' ',"
-            "' ',:a3,'888',:a4,'现金','*','结账收款' from (select sum(Xfxx_xfje) s from Xfxxkf where Xfxx_ktlsh=:a5) x",
-            {NewId(db), number, now, room, stay}) &&
-        run(q, "update Xfxxkf set Xfxx_yijie='Y',Xfxx_jzdh=:a1,Xfxx_jstime=:a2 where Xfxx_ktlsh=:a3",
-            {number, now, stay}) &&
-        run(q,
-            "update kfdjxx set Ktdjxx_xfje=(select sum(Xfxx_xfje) from Xfxxkf where Xfxx_ktlsh=:a1),"
-            "Ktdjxx_jzdh=:a2,Ktdjxx_ldsj=:a3,Ktdjxx_yfk=0 where ktdjxx_xh=:a1",
-            {stay, number, now}) &&
-        run(q, "update ctxxkf set Ctxx_zt='5' where Ctxx_bh=:a1", {room});
-    return endTransaction(d, ok);
 }
 
 // The round trips `f` makes on the connection: libpq's trace of what the
@@ -178,12 +142,13 @@ int main(int argc, char** argv)
     const double bare = median(bareMs);
 
     // One more round, untimed, with the round trips counted.
-    int trips[2] = {0, 0}, bareTrips[2] = {0, 0};
+    int trips[2] = {0, 0}, bareTrips[2] = {0, 0}, openingTrips[2] = {0, 0};
     for (int k = 0; k < 2; ++k) {
         const int lines = k == 0 ? 5 : 50;
         const QString room = k == 0 ? QStringLiteral("B301") : QStringLiteral("B302");
         if (stayWithLines(db, room, lines).isEmpty()) return 1;
-        LoadResult load = loadSettlement(*session, room);
+        LoadResult load;
+        openingTrips[k] = roundTrips(db, [&] { load = loadSettlement(*session, room); });
         CheckoutRequest req;
         req.cash = Money::fromFen(500 * lines);
         bool ok = load.ok;
@@ -197,5 +162,6 @@ int main(int argc, char** argv)
     std::printf("checkout %.2f ms, bare sql %.2f ms, ratio %.2f, statements %d for 5 lines, %d for 50 lines, "
                 "round trips %d and %d (bare sql %d and %d)\n",
                 settled, bare, settled / bare, statements5, statements50, trips[0], trips[1], bareTrips[0], bareTrips[1]);
+    std::printf("the settlement window's opening: round trips %d and %d\n", openingTrips[0], openingTrips[1]);
     return 0;
 }

@@ -13,6 +13,16 @@
 
 namespace lume::desk {
 
+// A statement sent as it stands: run at once without values, else
+// prepared and bound (:a1, :a2, …).
+inline bool sendBare(QSqlQuery& q, const QString& sql, const QStringList& params)
+{
+    if (params.isEmpty()) return q.exec(sql);
+    bool ok = q.prepare(sql);
+    for (int i = 0; ok && i < params.size(); ++i) q.bindValue(QStringLiteral(":a%1").arg(i + 1), params[i]);
+    return ok && q.exec();
+}
+
 // The statements of one refresh, sent as they stand: bound, run, rows read
 // through, nothing made of them.
 inline bool bareRefresh(const QSqlDatabase& db, const QString& slot, const QDateTime& now,
@@ -20,14 +30,7 @@ inline bool bareRefresh(const QSqlDatabase& db, const QString& slot, const QDate
 {
     auto select = [&db](const QString& sql, const QStringList& params) {
         QSqlQuery q(db);
-        bool ok;
-        if (params.isEmpty()) {
-            ok = q.exec(sql);
-        } else {
-            ok = q.prepare(sql);
-            for (int i = 0; ok && i < params.size(); ++i) q.bindValue(QStringLiteral(":a%1").arg(i + 1), params[i]);
-            ok = ok && q.exec();
-        }
+        const bool ok = sendBare(q, sql, params);
         while (ok && q.next()) {
         }
         return ok;

@@ -40,7 +40,7 @@ QString overpaid(Money stillDue)
 void addPaymentLine(const QSqlDatabase& db, const PaymentTarget& t, const PaymentLine& line)
 {
     QSqlQuery q = newQuery(db);
-    mustExec(q,
+    mustOpenKept(q,
              QStringLiteral("insert into zdfkmxkftemp (zdfkmx_bh,zdfkmx_zdh,zdfkmx_fkfs,zdfkmx_fkje,zdfkmx_hybh,"
                             "zdfkmx_djqh,zdfkmx_fksm,zdfkmx_fksj,zdfkmx_czy,zdfkmx_fjh,zdfkmx_fkfsmc,zdfkmx_bkmx,"
                             "zdfkmx_lx) values (:a1,:a2,:a3,:a4,:a5,:a6,:a7,:a8,:a9,:a10,:a3,:a11,:a12)"),
@@ -52,7 +52,7 @@ void addPaymentLine(const QSqlDatabase& db, const PaymentTarget& t, const Paymen
 Money paymentLinesTotal(const QSqlDatabase& db, const PaymentTarget& t)
 {
     QSqlQuery q = newQuery(db);
-    mustOpen(q,
+    mustOpenKept(q,
              QStringLiteral("select coalesce(sum(zdfkmx_fkje),0) from zdfkmxkftemp where zdfkmx_zdh=:a1 and "
                             "zdfkmx_czy=:a2"),
              {t.billKey, t.operatorCode});
@@ -62,7 +62,7 @@ Money paymentLinesTotal(const QSqlDatabase& db, const PaymentTarget& t)
 Money storedValuePending(const QSqlDatabase& db, const PaymentTarget& t, const QString& memberNumber)
 {
     QSqlQuery q = newQuery(db);
-    mustOpen(q,
+    mustOpenKept(q,
              QStringLiteral("select coalesce(sum(zdfkmx_fkje),0) from zdfkmxkftemp where zdfkmx_zdh=:a1 and "
                             "zdfkmx_czy=:a2 and zdfkmx_fkfs=:a3 and trim(zdfkmx_hybh)=:a4"),
              {t.billKey, t.operatorCode, kStoredValueMethod, memberNumber.trimmed()});
@@ -75,7 +75,7 @@ VoucherCheck checkVoucher(const QSqlDatabase& db, const PaymentTarget& t, const 
     const QString number = numberText.trimmed();
     if (!number.isEmpty()) {
         QSqlQuery q = newQuery(db);
-        mustOpen(q,
+        mustOpenKept(q,
                  QStringLiteral("select 1 from zdfkmxkftemp where zdfkmx_zdh=:a1 and zdfkmx_czy=:a2 and "
                                 "trim(zdfkmx_djqh)=:a3"),
                  {t.billKey, t.operatorCode, number});

@@ -54,7 +54,7 @@ QMap<QString, StayBalance> stayBalances(const QSqlDatabase& db, const QStringLis
     QMap<QString, StayBalance> out;
     if (stayKeys.isEmpty()) return out;
     QSqlQuery q = newQuery(db);
-    mustOpen(q,
+    mustOpenKept(q,
              QStringLiteral("select k.ktdjxx_xh,coalesce(k.Ktdjxx_yfk,0),coalesce(l.amount,0),coalesce(l.discount,0) "
                             "from kfdjxx k left join (select Xfxx_ktlsh,sum(Xfxx_xfje+Xfxx_yfje) as amount,"
                             "sum(Xfxx_yfje) as discount from Xfxxkf where ")
@@ -106,7 +106,7 @@ LoadResult loadSettlement(Session& session, const QString& roomText)
         if (!ok || d.stays.isEmpty() || d.stays.contains(QString())) throw DbError(QStringLiteral("stay group"));
         d.mainStay = d.stays.first();
 
-        mustOpen(q,
+        mustOpenKept(q,
                  QStringLiteral("select ktdjxx_xh,coalesce(Ktdjxx_jzdh,''),coalesce(Ktdjxx_yfk,0),"
                                 "coalesce(Ktdjxx_jdrs,0),ktdjxx_ctbh from kfdjxx where ktdjxx_xh")
                      + anyOfKeys(QStringLiteral(":a1")),
@@ -120,7 +120,7 @@ LoadResult loadSettlement(Session& session, const QString& roomText)
         if (d.billOf.size() != d.stays.size()) throw DbError(QStringLiteral("a stay of the group is missing"));
 
         if (!bill.isEmpty()) {
-            mustOpen(q, QStringLiteral("select 1 from zdjlkf where zdjl_zdh=:a1"), {bill});
+            mustOpenKept(q, QStringLiteral("select 1 from zdjlkf where zdjl_zdh=:a1"), {bill});
             d.billExists = q.next();
             if (d.billExists) d.billNumber = bill;
         }
@@ -135,7 +135,7 @@ LoadResult loadSettlement(Session& session, const QString& roomText)
                                    "if to_regclass('pg_temp.jzloaded') is null then "
                                    "create temporary table jzloaded (xh varchar primary key, facts text); end if; "
                                    "truncate pg_temp.jztemp, pg_temp.jzloaded; end $$"));
-        mustExec(q,
+        mustOpenKept(q,
                  QStringLiteral("with src as (select * from Xfxxkf where ")
                      + linesToSettleCondition(QStringLiteral(":a1"), QStringLiteral(":a2"))
                      + QStringLiteral(" and Xfxx_ktlsh")
@@ -146,7 +146,7 @@ LoadResult loadSettlement(Session& session, const QString& roomText)
                  {QStringLiteral("Y"), kHeldLine, d.stayList()});
 
         for (const QString& stay : d.stays) {
-            mustOpen(q,
+            mustOpenKept(q,
                      QStringLiteral("select t.ctlx_yhfa from kfdjxx k join ctxxkf c on c.Ctxx_bh=k.ktdjxx_ctbh "
                                     "join ctlxkf t on t.Ctlx_bh=c.Ctxx_lx join cpxx m on m.Cpxx_bh=t.Ctlx_cp "
                                     "where k.ktdjxx_xh=:a1"),
@@ -161,7 +161,7 @@ LoadResult loadSettlement(Session& session, const QString& roomText)
         // joins then plan for the few lines it holds
         mustExec(q, QStringLiteral("analyze ") + kWorkTable);
 
-        mustOpen(q,
+        mustOpenKept(q,
                  QStringLiteral("select Fkfs_mc from fkfs where Fkfs_mc<>:a1 and Fkfs_mc<>:a2 and Fkfs_mc<>:a3 and "
                                 "Fkfs_mc<>:a4 and Fkfs_mc<>:a5 and Fkfs_mc<>:a6 order by Fkfs_sx,fkfs_bh"),
                  {QStringLiteral("现金"), QStringLiteral("储值卡"), QStringLiteral("代金券"), QStringLiteral("银行卡"),
@@ -169,7 +169,7 @@ LoadResult loadSettlement(Session& session, const QString& roomText)
         while (q.next()) d.extraMethods << q.value(0).toString().trimmed();
 
         // rows an unfinished settlement of the group left
-        mustExec(q, QStringLiteral("delete from zdfkmxkftemp where zdfkmx_zdh=:a1 and zdfkmx_czy=:a2"),
+        mustOpenKept(q, QStringLiteral("delete from zdfkmxkftemp where zdfkmx_zdh=:a1 and zdfkmx_czy=:a2"),
                  {d.mainStay, session.account.code});
     } catch (const DbError& e) {
         r.message = kLoadFailed + failureMessage(e, QStringLiteral("请重试！"));
@@ -183,7 +183,7 @@ bool applyPlan(Session& session, SettlementDraft& d, const QString& plan, const 
                const QString& stayKey)
 {
     QSqlQuery q = newQuery(session.db);
-    mustOpen(q, QStringLiteral("select Dzfa_mc,Dzfa_dzbl,Dzfa_ts from dzfa where Dzfa_bh=:a1 and Dzfa_zt=:a2"),
+    mustOpenKept(q, QStringLiteral("select Dzfa_mc,Dzfa_dzbl,Dzfa_ts from dzfa where Dzfa_bh=:a1 and Dzfa_zt=:a2"),
              {plan, QStringLiteral("Y")});
     if (q.size() != 1 || !q.next()) {
         d.planText.clear();
@@ -196,7 +196,7 @@ bool applyPlan(Session& session, SettlementDraft& d, const QString& plan, const 
 
     const QString mine = QStringLiteral(" and a.Xfxx_ktlsh=:a2 and coalesce(a.Xfxx_zcbs,'')<>'Y' "
                                         "and a.Xfxx_xmbh<>'FW001' and a.Xfxx_xmbh<>'DX001'");
-    mustExec(q,
+    mustOpenKept(q,
              QStringLiteral("update ") + kWorkTable + QStringLiteral(" a set ") + pricedAt(QStringLiteral("p.r"), "a")
                  + QStringLiteral(" from (select cast(:a1 as numeric) as r) p where true") + mine,
              {ratio.isEmpty() ? own : ratio, stayKey});
@@ -204,15 +204,15 @@ bool applyPlan(Session& session, SettlementDraft& d, const QString& plan, const 
         // broad to narrow, so an item's rule overrides its category's
         const QString rule = QStringLiteral("(select * from dzfamx where Dzfamx_dzfa=:a1 and Dzfamx_dzlxbh=:a3) b");
         const QString priced = pricedAt(QStringLiteral("b.Dzfamx_dzbl"), "a");
-        mustExec(q,
+        mustOpenKept(q,
                  QStringLiteral("update ") + kWorkTable + QStringLiteral(" a set ") + priced + QStringLiteral(" from cpxl c,")
                      + rule + QStringLiteral(" where a.Xfxx_xmlxbh=c.Cpxl_bh and c.Cpxl_dl=b.Dzfamx_dzxm") + mine,
                  {plan, stayKey, QStringLiteral("0")});
-        mustExec(q,
+        mustOpenKept(q,
                  QStringLiteral("update ") + kWorkTable + QStringLiteral(" a set ") + priced + QStringLiteral(" from ")
                      + rule + QStringLiteral(" where a.Xfxx_xmlxbh=b.Dzfamx_dzxm") + mine,
                  {plan, stayKey, QStringLiteral("1")});
-        mustExec(q,
+        mustOpenKept(q,
                  QStringLiteral("update ") + kWorkTable + QStringLiteral(" a set ") + priced + QStringLiteral(" from ")
                      + rule + QStringLiteral(" where a.Xfxx_xmbh=b.Dzfamx_dzxm") + mine,
                  {plan, stayKey, QStringLiteral("2")});
@@ -225,14 +225,14 @@ bool applyPlan(Session& session, SettlementDraft& d, const QString& plan, const 
 void replaceExtraChargeLines(Session& session, const QString& stayKey)
 {
     QSqlQuery q = newQuery(session.db);
-    mustExec(q,
+    mustOpenKept(q,
              QStringLiteral("delete from ") + kWorkTable
                  + QStringLiteral(" where Xfxx_ktlsh=:a1 and (Xfxx_xmbh=:a2 or Xfxx_xmbh=:a3)"),
              {stayKey, kServiceFeeItem, kMinimumSpendItem});
     const ExtraCharges owed = owedExtraCharges(q, stayKey, kWorkTable);
     const auto add = [&](const QString& item, const QString& name, Money amount) {
         if (amount <= Money()) return;
-        mustExec(q,
+        mustOpenKept(q,
                  QStringLiteral("insert into ") + kWorkTable
                      + QStringLiteral(
                          " (Xfxx_xh,Xfxx_ktlsh,Xfxx_ctbh,Xfxx_xmbh,Xfxx_xmmc,Xfxx_xmlxbh,Xfxx_xmlxmc,Xfxx_cpbm,"
@@ -263,7 +263,7 @@ void refreshSums(const QSqlDatabase& db, SettlementDraft& d)
 Money otherPaymentsTotal(const QSqlDatabase& db, const QString& mainStay, const QString& operatorCode)
 {
     QSqlQuery q = newQuery(db);
-    mustOpen(q,
+    mustOpenKept(q,
              QStringLiteral("select coalesce(sum(zdfkmx_fkje),0) from zdfkmxkftemp where zdfkmx_zdh=:a1 "
                             "and zdfkmx_czy=:a2"),
              {mainStay, operatorCode});
@@ -274,7 +274,7 @@ QList<PaymentRow> paymentRows(const QSqlDatabase& db, const QString& mainStay, c
 {
     QList<PaymentRow> out;
     QSqlQuery q = newQuery(db);
-    mustOpen(q,
+    mustOpenKept(q,
              QStringLiteral("select zdfkmx_fkfs,zdfkmx_fkje,zdfkmx_hybh,zdfkmx_djqh,zdfkmx_fksm from zdfkmxkftemp "
                             "where zdfkmx_zdh=:a1 and zdfkmx_czy=:a2 order by zdfkmx_fksj,zdfkmx_bh"),
              {mainStay, operatorCode});

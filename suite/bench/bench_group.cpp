@@ -26,6 +26,7 @@
 #include <memory>
 #include <vector>
 
+#include "desk/bench/baresettle.h"
 #include "desk/bench/boardrefresh.h"
 #include "desk/bench/median.h"
 
@@ -33,6 +34,9 @@
 #include "desk/queries/consumptionqueries.h"
 #include "desk/queries/paymentqueries.h"
 #include "desk/queries/pivot.h"
+#include "desk/settlement/checkout.h"
+#include "desk/settlement/payments.h"
+#include "desk/settlement/settlementdraft.h"
 #include "foundation/base/clock.h"
 #include "foundation/base/inifile.h"
 #include "foundation/ui/itempicker.h"
@@ -256,6 +260,14 @@ QString positional(QString sql)
     return sql;
 }
 
+// A window opened as the program opens it: sized, shown and painted.
+void openWindow(QWidget& w)
+{
+    w.resize(1200, 800);
+    w.show();
+    paint(&w);
+}
+
 struct Row {
     QString name;
     int rows = 0;
@@ -326,17 +338,13 @@ int main(int argc, char** argv)
         QStringLiteral("Cardlume's member window opening"),
         [&] {
             membership::MemberWindow w(members);
-            w.resize(1200, 800);
-            w.show();
-            paint(&w);
+            openWindow(w);
             return w.members().totalRows();
         },
         [&] { return bareRows(db, everyMember); });
     {
         membership::MemberWindow w(members);
-        w.resize(1200, 800);
-        w.show();
-        paint(&w);
+        openWindow(w);
         measure(
             QStringLiteral("stored-value balance list, every member"),
             [&] {
@@ -374,9 +382,7 @@ int main(int argc, char** argv)
         QStringLiteral("Tunelume's catalogue page"),
         [&] {
             settings::CataloguePage page(settingsSession);
-            page.resize(1200, 800);
-            page.show();
-            paint(&page);
+            openWindow(page);
             return page.itemModel()->totalRows();
         },
         [&] {
@@ -405,9 +411,7 @@ int main(int argc, char** argv)
         QStringLiteral("venue layout page, rooms"),
         [&] {
             settings::VenueLayoutPage page(settingsSession, Department::Rooms);
-            page.resize(1200, 800);
-            page.QWidget::show();
-            paint(&page);
+            openWindow(page);
             return page.roomModel()->totalRows();
         },
         [&] {
@@ -447,6 +451,40 @@ int main(int argc, char** argv)
                 return board->roomCount();
             },
             [&] { return desk::bareRefresh(db, session->currentTimeSlot, Clock::now()) ? sizesAt(scale).rooms : -1; });
+    }
+
+    // ---- one settlement among the year's bills ---------------------------------------
+    {
+        using namespace desk::settlement;
+        auto session = test::deskSession(db);
+        session->account.code = QStringLiteral("888");
+        // open stays in turn: the program settles one, the bare SQL the next
+        QList<QPair<QString, QString>> stays;   // room, stay
+        {
+            QSqlQuery q(db);
+            q.exec(QStringLiteral("select ktdjxx_ctbh,ktdjxx_xh from kfdjxx where ktdjxx_xfzt_e='true' order by ktdjxx_xh"));
+            while (q.next()) stays << qMakePair(q.value(0).toString(), q.value(1).toString());
+        }
+        int next = 0;
+        measure(
+            QStringLiteral("one settlement with a member card"),
+            [&] {
+                const QString room = stays.value(next++).first;
+                LoadResult load = loadSettlement(*session, room);
+                if (!load.ok) return std::fprintf(stderr, "load failed: %s\n", qPrintable(load.message)), 0;
+                addPaymentLine(db, PaymentTarget{load.draft.mainStay, session->account.code, load.draft.room,
+                                                 QStringLiteral("普通宾客")},
+                               PaymentLine{kStoredValueMethod, load.draft.consumption, QStringLiteral("M001999"), {}, {}});
+                CheckoutRequest request;
+                request.cash = Money();
+                const CheckoutResult r = settle(*session, load.draft, request);
+                if (!r.ok) std::fprintf(stderr, "settlement refused: %s\n", qPrintable(r.message));
+                return r.ok ? 1 : 0;
+            },
+            [&] {
+                const auto [room, stay] = stays.value(next++);
+                return bareSettle(db, stay, room, QStringLiteral("M003999")) ? 1 : 0;
+            });
     }
 
     // ---- the year's statistics -------------------------------------------------------
