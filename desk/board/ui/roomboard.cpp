@@ -298,6 +298,8 @@ void RoomBoard::CreateAllCt()
     HiddenWhileBuilding hidden(tilePages);
     if (!m_tiles.isEmpty()) destroyTiles();
 
+    // Read before the rooms: a change between the two is caught next time.
+    m_layoutStamp = boardLayoutStamp(m_db, m_session.siteCode());
     const BoardFill rooms = buildBoard(m_db, m_session.siteCode());
     if (!rooms.ok) noteFailedRead();
     const int count = int(rooms.tiles.size());
@@ -307,12 +309,12 @@ void RoomBoard::CreateAllCt()
     for (int i = 0; i < count; ++i) {
         RoomTile* t = createTile(i, places[i], rooms.tiles[i]);
         m_tiles.append(t);
-        if (!m_selectedName.isEmpty() && t->objectName() == m_selectedName) {
+        if (!m_selectedRoom.isEmpty() && roomOf(t) == m_selectedRoom) {
             m_selected = t;
             m_selectedImage = t->BGImageIndex();
         }
     }
-    m_selectedName.clear();
+    m_selectedRoom.clear();
     m_built = count;
     m_inUse = count;
     fitPool(count);
@@ -385,7 +387,7 @@ void RoomBoard::bindTile(RoomTile* tile)
 
 void RoomBoard::destroyTiles()
 {
-    if (m_selected) m_selectedName = m_selected->objectName();
+    if (m_selected) m_selectedRoom = roomOf(m_selected);
     m_selected = nullptr;
     for (int i = 0; i < m_roomCount; ++i) {
         RoomTile* t = i < m_tiles.size() ? m_tiles[i].data() : nullptr;
@@ -457,6 +459,13 @@ void RoomBoard::refresh()
         typeFilterButton->setText(f.typeCaption);
         areaFilterButton->setText(f.areaCaption);
         stateFilterButton->setText(f.stateCaption);
+    }
+    // Rooms, types or areas changed by the settings program (or another
+    // station) since the pool was built: menus and pool follow them.
+    const QString stamp = boardLayoutStamp(m_db, m_session.siteCode());
+    if (!stamp.isEmpty() && stamp != m_layoutStamp) {
+        CreateCtlxQyCtzt();
+        CreateAllCt();
     }
     const BoardRefresh r = refreshBoard(m_session, filter(), m_built);
     if (r.counts.ok) Q_EMIT countsChanged(r.counts);
