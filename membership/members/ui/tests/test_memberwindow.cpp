@@ -216,6 +216,40 @@ private slots:
         QVERIFY(edited);
     }
 
+    // The editor fits a 1366×768 screen and its photo caption shows whole
+    // within the picture's frame.
+    void editorFitsA1366x768ScreenWithItsPhotoCaptionWhole()
+    {
+        TestDatabase t;
+        QVERIFY(seedLevelsAndCards(t.db()));
+        FakeMessages messages;
+        const MemberSession s = session(t.db());
+        MemberWindow w(s);
+        bool seen = false;
+        w.setOpener([&](QWidget* dialog) {
+            auto* editor = qobject_cast<MemberEditor*>(dialog);
+            QVERIFY(editor);
+            editor->show();
+            QVERIFY(QTest::qWaitForWindowExposed(editor));
+            QVERIFY2(editor->frameGeometry().width() <= 1366 && editor->frameGeometry().height() <= 768 - 40,
+                     qPrintable(QStringLiteral("%1×%2").arg(editor->width()).arg(editor->height())));
+            auto* picture = editor->findChild<QLabel*>(QStringLiteral("Image1"));
+            QVERIFY(picture);
+            QCOMPARE(picture->text(), QStringLiteral("会员照片(鼠标单击操作)"));
+            const QRect inside = picture->contentsRect();
+            const QRect needed = picture->fontMetrics().boundingRect(
+                inside, int(picture->alignment()) | (picture->wordWrap() ? Qt::TextWordWrap : 0), picture->text());
+            QVERIFY2(inside.contains(needed), qPrintable(QStringLiteral("%1×%2 in %3×%4")
+                                                             .arg(needed.width())
+                                                             .arg(needed.height())
+                                                             .arg(inside.width())
+                                                             .arg(inside.height())));
+            seen = true;
+        });
+        click(&w, "butadd");
+        QVERIFY(seen);
+    }
+
     // A refused save keeps the editor open with the message; without any
     // level the editor does not open.
     void refusedAdds()
