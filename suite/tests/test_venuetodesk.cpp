@@ -466,6 +466,32 @@ void TestVenueToDesk::floorAddedInTunelumeShowsOnARunningDesk()
     main.refreshBoard();
     QCOMPARE(roomsShown(main), QStringList({"5301", "5302"}));
     QCOMPARE(main.board->roomCount(), roomsBefore + 2);
+
+    // One more room, looked for with F3 before any refresh: the finder
+    // refreshes the board and opens its check-in.
+    messages.clear();
+    page.opener = [](QWidget* w) {
+        if (auto* r = qobject_cast<settings::VenueUnitDialog*>(w)) {
+            r->numberEdit->setText(QStringLiteral("5304"));
+            r->nameEdit->setText(QStringLiteral("5304"));
+            chooseText(r->typeList, QStringLiteral("测试房"));
+            chooseText(r->areaList, QStringLiteral("五楼"));
+            r->okButton->click();
+        }
+        delete w;
+    };
+    page.tabs->setCurrentIndex(0);
+    page.addRoomButton->click();
+    QVERIFY2(messages.texts().isEmpty(), qPrintable(messages.texts().join(u'|')));
+    QCOMPARE(scalar(db.db(), "select count(*) from ctxxkf where ctxx_bh='5304'"), QStringLiteral("1"));
+    QVERIFY(!boardtiles::tileOf(main, QStringLiteral("5304")));
+    opened.clear();
+    messages.clear();
+    main.board->findEdit->setText(QStringLiteral("5304"));
+    main.board->findButton->click();
+    QCOMPARE(opened, QStringList({QStringLiteral("Tfskrz")}));
+    QVERIFY2(messages.texts().isEmpty(), qPrintable(messages.texts().join(u'|')));
+    QCOMPARE(boardtiles::stateOf(main, QStringLiteral("5304")), QStringLiteral("占用"));
 }
 
 LUME_TEST_MAIN(TestVenueToDesk)

@@ -462,8 +462,7 @@ void RoomBoard::refresh()
     }
     // Rooms, types or areas changed by the settings program (or another
     // station) since the pool was built: menus and pool follow them.
-    const QString stamp = boardLayoutStamp(m_db, m_session.siteCode());
-    if (!stamp.isEmpty() && stamp != m_layoutStamp) {
+    if (layoutChanged()) {
         CreateCtlxQyCtzt();
         CreateAllCt();
     }
@@ -475,6 +474,12 @@ void RoomBoard::refresh()
     } else {
         noteFailedRead();
     }
+}
+
+bool RoomBoard::layoutChanged() const
+{
+    const QString stamp = boardLayoutStamp(m_db, m_session.siteCode());
+    return !stamp.isEmpty() && stamp != m_layoutStamp;
 }
 
 // ---- A database that cannot be reached --------------------------------------------
@@ -538,6 +543,11 @@ void RoomBoard::reconnectAndRefresh()
         CreateCtlxQyCtzt();
         CreateAllCt();
     }
+    requestRefresh();
+}
+
+void RoomBoard::requestRefresh()
+{
     if (isSignalConnected(QMetaMethod::fromSignal(&RoomBoard::refreshRequested)))
         Q_EMIT refreshRequested();
     else
@@ -693,11 +703,21 @@ void RoomBoard::findRoom()
         findEdit->setFocus();
         return;
     }
-    const QList<RoomTile*> shown = visibleTiles();
-    QStringList rooms;
-    rooms.reserve(shown.size());
-    for (const RoomTile* t : shown) rooms << roomOf(t);
-    const FindOutcome found = findRoomOnBoard(m_db, findEdit->text(), rooms);
+    const auto find = [this](QList<RoomTile*>& shown) {
+        shown = visibleTiles();
+        QStringList rooms;
+        rooms.reserve(shown.size());
+        for (const RoomTile* t : shown) rooms << roomOf(t);
+        return findRoomOnBoard(m_db, findEdit->text(), rooms);
+    };
+    QList<RoomTile*> shown;
+    FindOutcome found = find(shown);
+    // A room added since the pool was built is found after the refresh
+    // that builds it.
+    if (found.kind == FindOutcome::Missing && layoutChanged()) {
+        requestRefresh();
+        found = find(shown);
+    }
     if (found.kind == FindOutcome::Missing && lume::connectionLost(m_db)) {
         showError(kServerUnreachable);
         markNotCurrent();

@@ -70,7 +70,8 @@ public:
     void filterByArea(int tag);
     void filterByState(int tag);
     void chooseLegendFilter(const QString& labelName);
-    // The find button (and Enter in the find field).
+    // The find button (and Enter in the find field); a room added since the
+    // pool was built is found after the refresh that builds it.
     void findRoom();
 
     // BoardFilterKind / BoardFilterValue, shared with every board of the session.
@@ -160,6 +161,10 @@ private:
     void setCurrent(bool current);
     void retryConnection();
     void reconnectAndRefresh();
+    // The main window's refresh when it listens, the board's own otherwise.
+    void requestRefresh();
+    // Rooms, types or areas differ from those the pool was built from.
+    bool layoutChanged() const;
 
     Session& m_session;
     QSqlDatabase m_db;
