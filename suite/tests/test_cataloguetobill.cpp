@@ -103,11 +103,9 @@ void TestCatalogueToBill::itemBuiltOnThePagesIsSoldAndBilled()
             Q_EMIT e->nameEdit->editingFinished();
             QCOMPARE(e->pinyinEdit->text(), QStringLiteral("CSPJ"));
             // A unit the demonstration's units lack, added by the "+" and
-            // offered at once.
+            // chosen at once.
             e->addUnitButton->click();
-            const int unit = e->unitBox->findText(QStringLiteral("听"));
-            QVERIFY(unit >= 0);
-            e->unitBox->setCurrentIndex(unit);
+            QCOMPARE(e->unitBox->currentText(), QStringLiteral("听"));
             e->priceEdit->setText(QStringLiteral("12.50"));
             e->memberPriceEdit->setText(QStringLiteral("11.00"));
             e->componentsBox->setChecked(true);

@@ -481,15 +481,19 @@ ItemEditor::ItemEditor(SettingsSession& session, const ItemRow* row, QWidget* pa
     });
     connect(componentsButton, &QPushButton::clicked, this, &ItemEditor::openComposition);
     connect(addUnitButton, &QPushButton::clicked, this, [this] {
-        showModal(new UnitDialog(m_session, {}, this), opener);
-        // Every unit now, the first chosen.
+        auto* dialog = new UnitDialog(m_session, {}, this);
+        QString added;
+        connect(dialog, &UnitDialog::saved, this, [&added](const QString& name) { added = name.trimmed(); });
+        showModal(dialog, opener);
+        // Every unit now, the one just added chosen (the first when none was).
         unitBox->clear();
         try {
             const ResultRows units = readUnits(m_session.db);
             for (int i = 0; i < units.size(); ++i) unitBox->addItem(units.text(i, QStringLiteral("jjdw_mc")).trimmed());
         } catch (const DbError&) {
         }
-        unitBox->setCurrentIndex(unitBox->count() > 0 ? 0 : -1);
+        const int chosen = added.isEmpty() ? -1 : unitBox->findText(added);
+        unitBox->setCurrentIndex(chosen >= 0 ? chosen : (unitBox->count() > 0 ? 0 : -1));
     });
     connect(okButton, &QPushButton::clicked, this, &ItemEditor::save);
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
