@@ -5,8 +5,9 @@
 # receipt printer (Dyjmc in [Qtdysz]), names "receipts" there, turns bill
 # printing on where it is not set and picks the 80 mm layout where none is;
 # every other line is kept. Prints FOLDER (made if missing) when the
-# printer is that job folder, so the caller sets LUME_RAW_PRINTER_DIR to it;
-# prints nothing when another printer is set.
+# printer is that job folder; prints nothing when another printer is set.
+# scripts/run sends the jobs for "receipts" to the folder whichever it is,
+# so a printer chosen later in the desk takes the receipts at once.
 demo_receipt_printer() {
   local home=$1 folder=$2 ini=$1/kfQtdysz.ini tmp printer
   touch "$ini"

@@ -335,6 +335,28 @@ BoardFill buildBoard(const QSqlDatabase& db, const QString& siteCode)
     return runFill(db, context, BoardFilter{}, -1, true);
 }
 
+QString boardLayoutStamp(const QSqlDatabase& db, const QString& siteCode)
+{
+    // Separators below the printable range keep one field's text from
+    // passing for the next one's.
+    QSqlQuery q = newQuery(db);
+    if (!OpenWithParams(q,
+                        QStringLiteral(
+                            "select md5(concat_ws(chr(29),"
+                            " (select string_agg(concat_ws(chr(31),ctxx_bh,ctxx_mc,ctxx_lx,ctxx_qy),chr(30)"
+                            "   order by ctxx_bh) from ctxxkf),"
+                            " (select string_agg(concat_ws(chr(31),ctlx_bh,ctlx_mc),chr(30) order by ctlx_bh)"
+                            "   from ctlxkf),"
+                            " (select string_agg(concat_ws(chr(31),ctqy_bh,ctqy_mc),chr(30) order by ctqy_bh)"
+                            "   from ctqykf),"
+                            " (select string_agg(yydqy_qybh,chr(30) order by yydqy_qybh) from yydqykf"
+                            "   where yydqy_yydbh=:a1)))"),
+                        {siteCode})
+        || !q.next())
+        return QString();
+    return q.value(0).toString();
+}
+
 // ---- Status counts -------------------------------------------------------------
 
 QString occupancyText(int occupied, int total)

@@ -171,6 +171,12 @@ BoardFill fillBoard(const QSqlDatabase& db, const BoardContext& context, const B
 // without the currency sign, no icons and no booking lines.
 BoardFill buildBoard(const QSqlDatabase& db, const QString& siteCode);
 
+// What the pool and the filter menus are built from (the rooms with their
+// names, types and areas, the type and area lists, the point's areas),
+// boiled down to a digest: a refresh that reads another digest builds them
+// again. Empty when the read failed.
+QString boardLayoutStamp(const QSqlDatabase& db, const QString& siteCode);
+
 // ---- Status counts ---------------------------------------------------------
 
 struct BoardCounts {

@@ -64,9 +64,8 @@ RawPrinter::RawPrinter()
 
 RawPrintResult RawPrinter::print(const QString& printer, const QByteArray& bytes, const QString& documentName)
 {
-    const QString folder = qEnvironmentVariable("LUME_RAW_PRINTER_DIR");
-    if (!folder.isEmpty()) return printToJobFolder(folder, printer, bytes);
     const QString name = printer.trimmed();
+    if (const QString folder = jobFolderFor(name); !folder.isEmpty()) return printToJobFolder(folder, printer, bytes);
     if (name.isEmpty()) return failure(name, QStringLiteral("no printer named"));
     if (name.startsWith(QLatin1String("socket://"), Qt::CaseInsensitive)) {
         const QUrl url(name);
@@ -77,6 +76,17 @@ RawPrintResult RawPrinter::print(const QString& printer, const QByteArray& bytes
     }
     if (name.startsWith(QLatin1Char('/'))) return printToDevice(name, bytes, m_timeoutMs);
     return printToQueue(name, bytes, documentName);
+}
+
+QString RawPrinter::jobFolderFor(const QString& printer)
+{
+    const QString folder = qEnvironmentVariable("LUME_RAW_PRINTER_DIR");
+    if (folder.isEmpty()) return QString();
+    // Named for one printer, the folder stands in for that one only, so a
+    // printer chosen instead is used from its first job.
+    const QString only = qEnvironmentVariable("LUME_RAW_PRINTER_DIR_FOR").trimmed();
+    if (!only.isEmpty() && only.compare(printer.trimmed(), Qt::CaseInsensitive) != 0) return QString();
+    return folder;
 }
 
 QString RawPrinter::jobFileName(int sequence, const QString& printer)

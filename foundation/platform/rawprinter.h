@@ -34,9 +34,12 @@ public:
     //  - anything else: a CUPS queue, sent as one raw job named `documentName`;
     //    a queue that is not installed selects the default queue.
     // When LUME_RAW_PRINTER_DIR is set, every job is written as a new file in
-    // that folder instead (see jobFileName), whatever the name.
+    // that folder instead (see jobFileName): for every name, or, when
+    // LUME_RAW_PRINTER_DIR_FOR names a printer, for that name only.
     virtual RawPrintResult print(const QString& printer, const QByteArray& bytes,
                                  const QString& documentName = QStringLiteral("pos print"));
+    // The job folder that takes `printer`'s jobs; empty when they go out.
+    static QString jobFolderFor(const QString& printer);
 
     // The file name of the `sequence`-th job for `printer` in the job-file
     // folder: "<sequence, six digits>-<printer name, file-safe>.prn", so the

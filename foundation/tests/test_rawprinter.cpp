@@ -124,7 +124,11 @@ private:
 class RawPrinterTest : public QObject {
     Q_OBJECT
 private slots:
-    void init() { qunsetenv("LUME_RAW_PRINTER_DIR"); }
+    void init()
+    {
+        qunsetenv("LUME_RAW_PRINTER_DIR");
+        qunsetenv("LUME_RAW_PRINTER_DIR_FOR");
+    }
 
     void builderBytes()
     {
@@ -175,6 +179,25 @@ private slots:
                  QStringList({QStringLiteral("000001-厨房_1.prn"), QStringLiteral("000002-socket___127_0_0_1_9100.prn")}));
         QCOMPARE(readPrinted(first.target), sampleJob());
         QCOMPARE(readPrinted(second.target), QByteArray("x"));
+    }
+
+    // A folder named for one printer takes that printer's jobs only (its
+    // name as the station writes it, any case); every other printer prints.
+    void jobFolderForOnePrinter()
+    {
+        QTemporaryDir dir;
+        qputenv("LUME_RAW_PRINTER_DIR", dir.path().toUtf8());
+        qputenv("LUME_RAW_PRINTER_DIR_FOR", "receipts");
+        const QString device = dir.filePath(QStringLiteral("lp0"));
+        QFile(device).open(QIODevice::WriteOnly);
+        RawPrinter printer;
+        QVERIFY(printer.print(QStringLiteral(" Receipts "), "to the folder").ok);
+        QVERIFY(printer.print(device, "to the device").ok);
+        QCOMPARE(RawPrinter::jobFolderFor(QStringLiteral("receipts")), dir.path());
+        QCOMPARE(RawPrinter::jobFolderFor(device), QString());
+        QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("*.prn")}, QDir::Files),
+                 QStringList({QStringLiteral("000001-_Receipts_.prn")}));
+        QCOMPARE(readPrinted(device), QByteArray("to the device"));
     }
 
     // A printer that cannot take the job says so, with a reason.

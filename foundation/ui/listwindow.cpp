@@ -23,6 +23,7 @@
 #include "foundation/report/reportdata.h"
 #include "foundation/report/reportrenderer.h"
 #include "foundation/report/reporttemplate.h"
+#include "foundation/ui/widgetparts.h"
 
 namespace lume {
 
@@ -171,7 +172,7 @@ QTableView* addListGrid(QWidget* owner, const QString& objectName, RowsModel* mo
     view->verticalHeader()->setDefaultSectionSize(22);
     view->verticalHeader()->setMinimumWidth(20);
     view->horizontalHeader()->setMinimumHeight(26);
-    if (fitColumns) view->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    keepColumnTextsWhole(view, fitColumns);
     view->setStyleSheet(selectedRowStyle(QStringLiteral("QTableView")));
     return view;
 }

@@ -83,7 +83,8 @@ PeriodBox addPeriodBox(QWidget* owner, QVBoxLayout* panel, const QString& suffix
                        bool withEnd = true);
 
 // A read-only grid over `model`: whole-row selection, the selected row bold
-// white on #23A5BB, the rows numbered in the vertical header.
+// white on #23A5BB, the rows numbered in the vertical header, every column
+// as wide as its texts (`fitColumns`: sharing out the width left over).
 QTableView* addListGrid(QWidget* owner, const QString& objectName, RowsModel* model, bool fitColumns = true);
 
 // What a grid's footer line shows: the row count in a format ("共%1条记录")

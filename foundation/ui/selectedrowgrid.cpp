@@ -7,6 +7,8 @@
 #include <QStyle>
 #include <QTableView>
 
+#include "foundation/ui/widgetparts.h"
+
 namespace lume {
 
 QColor SelectedRowDelegate::selectionColour()
@@ -37,8 +39,8 @@ QTableView* makeGrid(QWidget* parent, const QString& name, QStandardItemModel* m
     v->setSelectionMode(QAbstractItemView::SingleSelection);
     v->setEditTriggers(QAbstractItemView::NoEditTriggers);
     v->verticalHeader()->hide();
-    v->horizontalHeader()->setStretchLastSection(true);
     v->setShowGrid(true);
+    keepColumnTextsWhole(v, true);
     return v;
 }
 

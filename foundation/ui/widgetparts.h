@@ -16,6 +16,7 @@ class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTableView;
 class QTableWidget;
 class QWidget;
 
@@ -33,6 +34,15 @@ QPushButton* keyOnlyButton(const char* objectName, const QString& text, QWidget*
 
 // A read-only grid selecting whole rows, with `headers` as its columns.
 QTableWidget* readOnlyGrid(const QStringList& headers, QWidget* parent);
+
+// Keeps every column of `view` as wide as its caption and its widest text
+// (of the rows shown), whenever the rows or the grid's width change: a bill
+// or ID number is never cut off. With `fillWidth` the columns share out the
+// width left over; when the texts need more than the width, the grid scrolls
+// sideways instead of cutting them. The columns can still be dragged wider.
+void keepColumnTextsWhole(QTableView* view, bool fillWidth);
+// The height of `grid` showing its captions and `rows` rows.
+int gridHeightForRows(const QTableView* grid, int rows);
 
 // An amount box: digits and one point, at most two decimals.
 QLineEdit* amountBox(const char* objectName, QWidget* parent);

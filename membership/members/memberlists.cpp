@@ -83,6 +83,14 @@ ListQuery membersOfLevel(const QString& level)
     return q;
 }
 
+ListQuery membersNumbered(const QStringList& numbers)
+{
+    // One parameter however many: the numbers joined by a separator no
+    // card number holds.
+    return {kJoined + QStringLiteral(" and hy_bh=any(string_to_array(:a1,chr(31))) order by hy_bh"),
+            {numbers.join(QChar(31))}};
+}
+
 int badBalanceBound(const BalanceRange& r)
 {
     if (!r.on) return 0;

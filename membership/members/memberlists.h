@@ -36,6 +36,8 @@ ListQuery memberRow(const QString& number);
 ListQuery searchMembers(const QString& text, bool exact);
 // The members of level name `level` (every member when empty), by level and number.
 ListQuery membersOfLevel(const QString& level);
+// The members numbered `numbers` (as stored), by number.
+ListQuery membersNumbered(const QStringList& numbers);
 
 // The balance list's range of card balances, in whole yuan.
 struct BalanceRange {

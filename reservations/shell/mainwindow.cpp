@@ -556,8 +556,11 @@ void MainWindow::openCallLog()
             bar->addWidget(d);
             bar->addWidget(new QTimeEdit(i == 0 ? QTime(0, 0) : QTime(23, 59, 59), w));
         }
-        bar->addWidget(namedButton("BtnFind", QStringLiteral("查询"), w));
-        bar->addWidget(namedButton("BtnDc", QStringLiteral("导出"), w));
+        // Nothing to query or export: both buttons are shown disabled.
+        for (auto* b : {namedButton("BtnFind", QStringLiteral("查询"), w), namedButton("BtnDc", QStringLiteral("导出"), w)}) {
+            b->setEnabled(false);
+            bar->addWidget(b);
+        }
         layout->addLayout(bar);
         layout->addWidget(readOnlyGrid({QStringLiteral("来电号码"), QStringLiteral("来电时间"), QStringLiteral("客户姓名")}, w));
         m_callLog = w;

@@ -8,7 +8,10 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
+#include <QApplication>
 #include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
 #include <barrier>
 
 #include "foundation/db/datacontrol.h"
@@ -81,6 +84,7 @@ private Q_SLOTS:
     void badTextIsRefusedBeforeAnythingIsWritten_data();
     void badTextIsRefusedBeforeAnythingIsWritten();
     void cancelledEditorsLeaveNothing();
+    void itemEditorFitsA1366x768ScreenWithItsCategoryTreeOpen();
     void deletionsStillNamedAreRefused_data();
     void deletionsStillNamedAreRefused();
     void pageRefusesCategoryAndMenuInUse();
@@ -324,6 +328,28 @@ void TestCatalogue::badTextIsRefusedBeforeAnythingIsWritten()
                                   QStringLiteral("1"))
                  .message,
              QStringLiteral("标准特价有误！"));
+}
+
+// The category tree drops down over the fields: the dialog keeps its size,
+// within a 1366×768 screen, and the whole tree shows inside it.
+void TestCatalogue::itemEditorFitsA1366x768ScreenWithItsCategoryTreeOpen()
+{
+    ItemEditor editor(*m_session, nullptr);
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    const QSize closed = editor.size();
+    const QSize hint = editor.sizeHint();
+    editor.categoryButton->click();
+    QApplication::processEvents();
+    QVERIFY(editor.tree->isVisible());
+    QCOMPARE(editor.size(), closed);
+    QCOMPARE(editor.sizeHint(), hint);
+    QVERIFY2(editor.frameGeometry().height() <= 768 - 40 && editor.frameGeometry().width() <= 1366,
+             qPrintable(QStringLiteral("%1×%2").arg(editor.width()).arg(editor.height())));
+    QVERIFY(editor.rect().contains(editor.tree->geometry()));
+    QVERIFY(editor.tree->geometry().top() >= editor.categoryEdit->mapTo(&editor, QPoint(0, 0)).y());
+    editor.categoryButton->click();
+    QVERIFY(!editor.tree->isVisible());
 }
 
 void TestCatalogue::cancelledEditorsLeaveNothing()

@@ -23,7 +23,7 @@ const LayoutVariant& layoutVariant(Department department)
         QStringLiteral("若删除此客房类型，请先删除此客房类型下的客房！"),
         QStringLiteral("此客房类型已有入住或预订记录，不能删除！"),
         QStringLiteral("此客房已有入住、预订或账单记录，不能删除！"), QStringLiteral("适用菜单不能为空！"),
-        QStringLiteral("床位数"), QStringLiteral("CT"), true, true, true, false};
+        QStringLiteral("床位数"), QString(), true, true, true, false};
     static const LayoutVariant dining{
         Department::Dining, QStringLiteral("Tfctsz"), QStringLiteral("餐台"), QStringLiteral("餐区"),
         QStringLiteral("餐区"), QStringLiteral("餐台类型"), QStringLiteral("餐台类型"),

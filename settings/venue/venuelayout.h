@@ -37,7 +37,7 @@ struct LayoutVariant {
     QString unitUsedNotice;   // a unit a stay, booking, bill or line names
     QString menuNotice;       // no menu chosen
     QString capacity;         // 床位数, 容纳人数
-    QString batchPrefix;      // the batch's initial prefix
+    QString batchPrefix;      // the batch's initial prefix (none for guest rooms: their numbers are the room numbers)
     bool areaNamesUnique = false;   // one notice for a code or name taken (the guest rooms)
     bool phoneAndLock = false;      // rooms carry a telephone and a door-lock code
     bool roomPricing = false;       // room types carry prices, stays and billing plans

@@ -2,6 +2,8 @@
 // plans and a small catalogue, so a new database can be tried out at once.
 #include "setup/core/seedsrows.h"
 
+#include "hotel/catalogue/materials.h"
+
 namespace lume::setup::seeds {
 
 namespace {
@@ -145,6 +147,15 @@ void insertCatalogue(QSqlQuery& q)
                 "Cpzl_sjcp", "Cpzl_zdxfN", "cpzl_jfN", "Cpzl_CZ", "Cpzl_gqzt", "Cpzl_tzgy", "Cpzl_cfbj", "Cpzl_yclbj",
                 "cpzl_jsts"},
                items);
+
+    // The units the items use, so the item editor offers them from the start.
+    QStringList unitNames;
+    for (const Item& it : kItems)
+        if (!unitNames.contains(QString::fromUtf8(it.unit))) unitNames << QString::fromUtf8(it.unit);
+    QList<Row> units;
+    const QString everywhere = hotel::catalogue::unitScopes().value(0);
+    for (int i = 0; i < unitNames.size(); ++i) units << Row{unitNames[i], QString::number(i + 1), "0", everywhere};
+    insertRows(q, "jjdw", {"jjdw_mc", "jjdw_sx", "jjdw_fw", "jjdw_fwmc"}, units);
 
     insertRows(q, "cpxx", {"cpxx_bh", "cpxx_mc", "cpxx_dzfa"}, {{"1002", "酒店菜单", "无"}});
 

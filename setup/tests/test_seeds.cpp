@@ -108,7 +108,7 @@ void TestSeeds::rowCounts_data()
         // demonstration rows
         {"ctqy", 2}, {"ctqykf", 2}, {"ctqyxy", 2}, {"yydqy", 2}, {"yydqykf", 2}, {"yydqyxy", 2}, {"qtjf", 2},
         {"ctlx", 2}, {"ctlxkf", 2}, {"ctlxxy", 2}, {"ctxx", 32}, {"ctxxkf", 58}, {"ctxxxy", 100}, {"cpdl", 3},
-        {"cpxl", 8}, {"cpzl", 16}, {"cpxxmx", 22}, {"cpfa", 1}, {"cpfamx", 8}, {"tcfa", 1},
+        {"cpxl", 8}, {"cpzl", 16}, {"cpxxmx", 22}, {"cpfa", 1}, {"cpfamx", 8}, {"tcfa", 1}, {"jjdw", 6},
     };
     for (const auto& [table, rows] : counts) QTest::newRow(table) << QString::fromLatin1(table) << rows;
 }

@@ -102,8 +102,10 @@ void TestCatalogueToBill::itemBuiltOnThePagesIsSoldAndBilled()
             e->nameEdit->setText(QStringLiteral("测试啤酒"));
             Q_EMIT e->nameEdit->editingFinished();
             QCOMPARE(e->pinyinEdit->text(), QStringLiteral("CSPJ"));
+            // A unit the demonstration's units lack, added by the "+" and
+            // chosen at once.
             e->addUnitButton->click();
-            QCOMPARE(e->unitBox->currentText(), QStringLiteral("瓶"));
+            QCOMPARE(e->unitBox->currentText(), QStringLiteral("听"));
             e->priceEdit->setText(QStringLiteral("12.50"));
             e->memberPriceEdit->setText(QStringLiteral("11.00"));
             e->componentsBox->setChecked(true);
@@ -111,7 +113,7 @@ void TestCatalogueToBill::itemBuiltOnThePagesIsSoldAndBilled()
             QCOMPARE(e->componentGrid->rowCount(), 1);
             e->okButton->click();
         } else if (auto* u = qobject_cast<UnitDialog*>(w)) {
-            u->nameEdit->setText(QStringLiteral("瓶"));
+            u->nameEdit->setText(QStringLiteral("听"));
             u->okButton->click();
         } else if (auto* c = qobject_cast<CompositionEditor*>(w)) {
             c->searchEdit->setText(QStringLiteral("M01"));
@@ -195,13 +197,13 @@ void TestCatalogueToBill::itemBuiltOnThePagesIsSoldAndBilled()
 
     // Read back what the pages wrote.
     QCOMPARE(scalar(t.db(), "select Cpxl_mc||'|'||Cpxl_dl from cpxl where Cpxl_bh='201'"), QStringLiteral("啤酒类|12"));
-    QCOMPARE(scalar(t.db(), "select jjdw_sx||'|'||jjdw_fw||'|'||jjdw_fwmc from jjdw where jjdw_mc='瓶'"),
+    QCOMPARE(scalar(t.db(), "select jjdw_sx||'|'||jjdw_fw||'|'||jjdw_fwmc from jjdw where jjdw_mc='听'"),
              QStringLiteral("0|0|全部适用"));
     QCOMPARE(scalar(t.db(),
                     "select cpzl_mc||'|'||Cpzl_jjdw||'|'||Cpzl_jp||'|'||Cpzl_lx||'|'||Cpzl_dwjg||'|'||Cpzl_hyjg||'|'||Cpzl_cb||'|'||"
                     "Cpzl_jjfs||'|'||Cpzl_jffa||'|'||Cpzl_gqzt||'|'||Cpzl_cfbj||'|'||Cpzl_tcbj||'|'||Cpzl_yclbj||'|'||"
                     "Cpzl_bzsl||'|'||cpzl_jfN from cpzl where Cpzl_bm='A01'"),
-             QStringLiteral("测试啤酒|瓶|CSPJ|201|12.50|11.00|0.00|0| |N|Y|N|N|0.000|N"));
+             QStringLiteral("测试啤酒|听|CSPJ|201|12.50|11.00|0.00|0| |N|Y|N|N|0.000|N"));
     QCOMPARE(scalar(t.db(), "select string_agg(Cpcf_cfbh||'/'||Cpcf_sl, ',') from cpcf where Cpcf_cpbh='A01'"),
              QStringLiteral("M01/1.000"));
     QCOMPARE(scalar(t.db(),

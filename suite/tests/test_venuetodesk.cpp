@@ -2,18 +2,25 @@
 // room type with a whole-day plan and an automatic item, a new floor of
 // rooms added as one numbered run, the desk's board showing them, a
 // check-in charging by the type, and the settings page refusing to delete
-// the occupied room.
+// the occupied room; a running desk's refresh following such a change.
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTableView>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 
 #include "desk/board/boarddata.h"
+#include "desk/board/ui/roomboard.h"
+#include "desk/shell/mainwindow.h"
+#include "desk/shell/tests/boardtiles.h"
 #include "desk/checkin/checkincommit.h"
 #include "desk/checkin/tests/checkinfixture.h"
 #include "desk/housekeeping/registers.h"
@@ -28,6 +35,7 @@
 #include "settings/venue/ui/productionplanspage.h"
 #include "settings/venue/ui/venuelayoutpage.h"
 #include "settings/tests/rightsfixture.h"
+#include "testsupport/desksession.h"
 #include "testsupport/fakemessages.h"
 #include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"
@@ -53,32 +61,25 @@ QStringList column(const QSqlDatabase& db, const QString& sql)
     return out;
 }
 
-} // namespace
-
-class TestVenueToDesk : public QObject {
-    Q_OBJECT
-private Q_SLOTS:
-    void init() { Clock::set(checkinfixture::kNow, true); }
-    void cleanup() { Clock::reset(); }
-    void floorAddedInTunelumeIsCheckedInAtTheDesk();
-    void diningHallAddedInTunelumeIsStoredForTheDiningDesk();
-    void productionPlanRoutesACategoryToItsKitchen();
-    void staffAddedToADepartmentIsOfferedAtTheDesk();
+// The settings program's session of operator 888 with the guest rooms' pages.
+struct RoomSettings {
+    explicit RoomSettings(const QSqlDatabase& db) : session(db, values)
+    {
+        values.siteCode = QStringLiteral("1001");
+        session.account.code = QStringLiteral("888");
+        lume::settings::testing::grantAllPages(session.account);
+        session.account.rightFlags.insert(QStringLiteral("xtsz_kfsz"), fullRights(QStringLiteral("xtsz_kfsz")));
+    }
+    ConnectionValues values;   // the session keeps a reference
+    settings::SettingsSession session;
 };
 
-void TestVenueToDesk::floorAddedInTunelumeIsCheckedInAtTheDesk()
+// Through the settings pages: the whole-day plan 测试全天, the room type
+// 测试房 at 300 charged by it (with `autoItem`, item 1001 twice a guest at
+// check-in), the area 53 五楼 and `rooms` rooms from 5301 as one numbered run
+// (the batch offers no prefix for guest rooms).
+void addFloor(settings::SettingsSession& session, settings::VenueLayoutPage& page, int rooms, bool autoItem)
 {
-    test::TestDatabase db;
-    QVERIFY2(db.isValid(), qPrintable(db.error()));
-    test::FakeMessages messages;
-    ConnectionValues values;
-    values.siteCode = QStringLiteral("1001");
-    settings::SettingsSession session(db.db(), values);
-    session.account.code = QStringLiteral("888");
-    lume::settings::testing::grantAllPages(session.account);
-    session.account.rightFlags.insert(QStringLiteral("xtsz_kfsz"), fullRights(QStringLiteral("xtsz_kfsz")));
-
-    // A whole-day plan on the billing plans page.
     {
         settings::BillingPlansPage plans(session);
         plans.opener = [](QWidget* w) {
@@ -91,10 +92,6 @@ void TestVenueToDesk::floorAddedInTunelumeIsCheckedInAtTheDesk()
         plans.tabs->setCurrentIndex(1);
         plans.addButton->click();
     }
-    const QString plan = scalar(db.db(), "select qtjf_bh from qtjf where qtjf_mc='测试全天'");
-    QVERIFY(!plan.isEmpty());
-
-    settings::VenueLayoutPage page(session, Department::Rooms);
     page.opener = [&](QWidget* w) {
         if (auto* t = qobject_cast<settings::VenueTypeDialog*>(w)) {
             t->nameEdit->setText(QStringLiteral("测试房"));
@@ -102,8 +99,12 @@ void TestVenueToDesk::floorAddedInTunelumeIsCheckedInAtTheDesk()
             t->depositEdit->setText(QStringLiteral("200"));
             chooseText(t->wholeDayList, QStringLiteral("测试全天"));
             t->perGuest->setChecked(true);
-            t->picker = [](const QSqlDatabase& d, QWidget*) { return settings::catalogueItem(d, QStringLiteral("1001")); };
-            t->addItemButton->click();
+            if (autoItem) {
+                t->picker = [](const QSqlDatabase& d, QWidget*) {
+                    return settings::catalogueItem(d, QStringLiteral("1001"));
+                };
+                t->addItemButton->click();
+            }
             t->okButton->click();
         } else if (auto* i = qobject_cast<settings::AutoItemDialog*>(w)) {
             i->pickButton->click();
@@ -119,8 +120,8 @@ void TestVenueToDesk::floorAddedInTunelumeIsCheckedInAtTheDesk()
             chooseText(r->typeList, QStringLiteral("测试房"));
             chooseText(r->areaList, QStringLiteral("五楼"));
             r->batchBox->setChecked(true);
-            r->countEdit->setText(QStringLiteral("5"));
-            r->prefixEdit->clear();
+            r->countEdit->setText(QString::number(rooms));
+            QCOMPARE(r->prefixEdit->text(), QString());
             r->skipEdit->clear();
             r->okButton->click();
         }
@@ -132,7 +133,47 @@ void TestVenueToDesk::floorAddedInTunelumeIsCheckedInAtTheDesk()
     page.addAreaButton->click();
     page.tabs->setCurrentIndex(0);
     page.addRoomButton->click();
+}
+
+QStringList menuTexts(const QMenu* menu)
+{
+    QStringList out;
+    for (const QAction* a : menu->actions()) out << a->text();
+    return out;
+}
+
+QStringList roomsShown(const desk::MainWindow& main)
+{
+    QStringList out;
+    for (const RoomTile* t : main.board->visibleTiles()) out << desk::RoomBoard::roomOf(t);
+    return out;
+}
+
+} // namespace
+
+class TestVenueToDesk : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { Clock::set(checkinfixture::kNow, true); }
+    void cleanup() { Clock::reset(); }
+    void floorAddedInTunelumeIsCheckedInAtTheDesk();
+    void floorAddedInTunelumeShowsOnARunningDesk();
+    void diningHallAddedInTunelumeIsStoredForTheDiningDesk();
+    void productionPlanRoutesACategoryToItsKitchen();
+    void staffAddedToADepartmentIsOfferedAtTheDesk();
+};
+
+void TestVenueToDesk::floorAddedInTunelumeIsCheckedInAtTheDesk()
+{
+    test::TestDatabase db;
+    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    test::FakeMessages messages;
+    RoomSettings tunelume(db.db());
+    settings::VenueLayoutPage page(tunelume.session, Department::Rooms);
+    addFloor(tunelume.session, page, 5, true);
     QCOMPARE(messages.texts(), QStringList());
+    const QString plan = scalar(db.db(), "select qtjf_bh from qtjf where qtjf_mc='测试全天'");
+    QVERIFY(!plan.isEmpty());
 
     const QString type = scalar(db.db(), "select ctlx_bh from ctlxkf where ctlx_mc='测试房'");
     QCOMPARE(scalar(db.db(), "select ctlx_qtjf||'|'||ctlx_fj||'|'||ctlx_yj||'|'||Ctlx_zdjdbj||'|'||Ctlx_zdjdfs "
@@ -357,6 +398,100 @@ void TestVenueToDesk::staffAddedToADepartmentIsOfferedAtTheDesk()
     for (const auto& m : desk::checkin::registrationChoices(db.db()).staff)
         offered = offered || m.code == u"Y101";
     QVERIFY(offered);
+}
+
+// A front desk running while Tunelume adds a floor: its refresh (F5, or
+// the minute's own) shows the rooms and their type in the board, its type
+// filter and its room finder (F3), a room found there is checked into, and a
+// room deleted in Tunelume leaves the board at the next refresh.
+void TestVenueToDesk::floorAddedInTunelumeShowsOnARunningDesk()
+{
+    QTemporaryDir home;
+    qputenv("LUME_HOME", home.path().toLocal8Bit());
+    const auto unset = qScopeGuard([] { qunsetenv("LUME_HOME"); });
+    test::TestDatabase db;
+    QVERIFY2(db.isValid(), qPrintable(db.error()));
+    test::FakeMessages messages;   // Yes to the data-server question, and to the delete
+
+    auto desk = test::deskSession(db.db());
+    desk->account.code = QStringLiteral("888");
+    desk::MainWindow main(*desk);
+    QStringList opened;
+    main.modalShower = [&](QWidget* w) {
+        opened << w->objectName();
+        if (w->objectName() == u"Tfskrz") {
+            w->findChild<QTabWidget*>(QStringLiteral("PageControl1"))->setCurrentIndex(1);
+            w->findChild<QLineEdit*>(QStringLiteral("exm1"))->setText(QStringLiteral("王五"));
+            w->findChild<QLineEdit*>(QStringLiteral("ebh1"))->setText(QStringLiteral("110101199001011234"));
+            w->findChild<QPushButton*>(QStringLiteral("buttj1"))->click();
+            w->findChild<QPushButton*>(QStringLiteral("butqd"))->click();
+        }
+        w->deleteLater();
+    };
+    boardtiles::showReady(main);
+    messages.clear();
+    const int roomsBefore = main.board->roomCount();
+    QVERIFY(!menuTexts(main.board->typeFilterMenu).contains(QStringLiteral("测试房")));
+
+    // Tunelume on its own connection.
+    RoomSettings tunelume(db.openSecondConnection(QStringLiteral("tunelume")));
+    settings::VenueLayoutPage page(tunelume.session, Department::Rooms);
+    addFloor(tunelume.session, page, 3, false);
+    QVERIFY2(messages.texts().isEmpty(), qPrintable(messages.texts().join(u'|')));
+    QCOMPARE(scalar(db.db(), "select count(*) from ctxxkf where ctxx_qy='53'"), QStringLiteral("3"));
+
+    QVERIFY(!boardtiles::tileOf(main, QStringLiteral("5301")));
+    main.refreshBoard();
+    QCOMPARE(main.board->roomCount(), roomsBefore + 3);
+    QCOMPARE(boardtiles::stateOf(main, QStringLiteral("5301")), QStringLiteral("可供"));
+    QCOMPARE(desk::RoomBoard::typeNameOf(boardtiles::tileOf(main, QStringLiteral("5303"))), QStringLiteral("测试房"));
+    const QStringList types = menuTexts(main.board->typeFilterMenu);
+    const int typeTag = int(types.indexOf(QStringLiteral("测试房")));
+    QVERIFY2(typeTag > 0, qPrintable(types.join(u',')));
+    main.board->filterByType(typeTag);
+    QCOMPARE(roomsShown(main), QStringList({"5301", "5302", "5303"}));
+
+    // F3 finds 5302 and, an available room, opens its check-in.
+    main.board->findEdit->setText(QStringLiteral("5302"));
+    main.board->findButton->click();
+    QCOMPARE(opened, QStringList({QStringLiteral("Tfskrz")}));
+    QVERIFY2(messages.texts().isEmpty(), qPrintable(messages.texts().join(u'|')));
+    QCOMPARE(boardtiles::stateOf(main, QStringLiteral("5302")), QStringLiteral("占用"));
+    QCOMPARE(scalar(db.db(), "select ktdjxx_bkxm from kfdjxx where ktdjxx_ctbh='5302' and ktdjxx_xfzt_e='true'"),
+             QStringLiteral("王五"));
+
+    page.reloadRooms(QStringLiteral("5303"), false);
+    page.deleteRoomButton->click();
+    QCOMPARE(scalar(db.db(), "select count(*) from ctxxkf where ctxx_bh='5303'"), QStringLiteral("0"));
+    main.refreshBoard();
+    QCOMPARE(roomsShown(main), QStringList({"5301", "5302"}));
+    QCOMPARE(main.board->roomCount(), roomsBefore + 2);
+
+    // One more room, looked for with F3 before any refresh: the finder
+    // refreshes the board and opens its check-in.
+    messages.clear();
+    page.opener = [](QWidget* w) {
+        if (auto* r = qobject_cast<settings::VenueUnitDialog*>(w)) {
+            r->numberEdit->setText(QStringLiteral("5304"));
+            r->nameEdit->setText(QStringLiteral("5304"));
+            chooseText(r->typeList, QStringLiteral("测试房"));
+            chooseText(r->areaList, QStringLiteral("五楼"));
+            r->okButton->click();
+        }
+        delete w;
+    };
+    page.tabs->setCurrentIndex(0);
+    page.addRoomButton->click();
+    QVERIFY2(messages.texts().isEmpty(), qPrintable(messages.texts().join(u'|')));
+    QCOMPARE(scalar(db.db(), "select count(*) from ctxxkf where ctxx_bh='5304'"), QStringLiteral("1"));
+    QVERIFY(!boardtiles::tileOf(main, QStringLiteral("5304")));
+    opened.clear();
+    messages.clear();
+    main.board->findEdit->setText(QStringLiteral("5304"));
+    main.board->findButton->click();
+    QCOMPARE(opened, QStringList({QStringLiteral("Tfskrz")}));
+    QVERIFY2(messages.texts().isEmpty(), qPrintable(messages.texts().join(u'|')));
+    QCOMPARE(boardtiles::stateOf(main, QStringLiteral("5304")), QStringLiteral("占用"));
 }
 
 LUME_TEST_MAIN(TestVenueToDesk)

@@ -299,6 +299,8 @@ void RoomBoard::CreateAllCt()
     if (!m_tiles.isEmpty()) destroyTiles();
     m_builtSidePanelOpen = m_sidePanel ? std::optional<bool>(sidePanelOpen()) : std::nullopt;
 
+    // Read before the rooms: a change between the two is caught next time.
+    m_layoutStamp = boardLayoutStamp(m_db, m_session.siteCode());
     const BoardFill rooms = buildBoard(m_db, m_session.siteCode());
     if (!rooms.ok) noteFailedRead();
     const int count = int(rooms.tiles.size());
@@ -308,12 +310,12 @@ void RoomBoard::CreateAllCt()
     for (int i = 0; i < count; ++i) {
         RoomTile* t = createTile(i, places[i], rooms.tiles[i]);
         m_tiles.append(t);
-        if (!m_selectedName.isEmpty() && t->objectName() == m_selectedName) {
+        if (!m_selectedRoom.isEmpty() && roomOf(t) == m_selectedRoom) {
             m_selected = t;
             m_selectedImage = t->BGImageIndex();
         }
     }
-    m_selectedName.clear();
+    m_selectedRoom.clear();
     m_built = count;
     m_inUse = count;
     fitPool(count);
@@ -386,7 +388,7 @@ void RoomBoard::bindTile(RoomTile* tile)
 
 void RoomBoard::destroyTiles()
 {
-    if (m_selected) m_selectedName = m_selected->objectName();
+    if (m_selected) m_selectedRoom = roomOf(m_selected);
     m_selected = nullptr;
     for (int i = 0; i < m_roomCount; ++i) {
         RoomTile* t = i < m_tiles.size() ? m_tiles[i].data() : nullptr;
@@ -459,6 +461,12 @@ void RoomBoard::refresh()
         areaFilterButton->setText(f.areaCaption);
         stateFilterButton->setText(f.stateCaption);
     }
+    // Rooms, types or areas changed by the settings program (or another
+    // station) since the pool was built: menus and pool follow them.
+    if (layoutChanged()) {
+        CreateCtlxQyCtzt();
+        CreateAllCt();
+    }
     const BoardRefresh r = refreshBoard(m_session, filter(), m_built);
     if (r.counts.ok) Q_EMIT countsChanged(r.counts);
     if (r.fill.ok) {
@@ -467,6 +475,12 @@ void RoomBoard::refresh()
     } else {
         noteFailedRead();
     }
+}
+
+bool RoomBoard::layoutChanged() const
+{
+    const QString stamp = boardLayoutStamp(m_db, m_session.siteCode());
+    return !stamp.isEmpty() && stamp != m_layoutStamp;
 }
 
 // ---- A database that cannot be reached --------------------------------------------
@@ -530,6 +544,11 @@ void RoomBoard::reconnectAndRefresh()
         CreateCtlxQyCtzt();
         CreateAllCt();
     }
+    requestRefresh();
+}
+
+void RoomBoard::requestRefresh()
+{
     if (isSignalConnected(QMetaMethod::fromSignal(&RoomBoard::refreshRequested)))
         Q_EMIT refreshRequested();
     else
@@ -685,11 +704,21 @@ void RoomBoard::findRoom()
         findEdit->setFocus();
         return;
     }
-    const QList<RoomTile*> shown = visibleTiles();
-    QStringList rooms;
-    rooms.reserve(shown.size());
-    for (const RoomTile* t : shown) rooms << roomOf(t);
-    const FindOutcome found = findRoomOnBoard(m_db, findEdit->text(), rooms);
+    const auto find = [this](QList<RoomTile*>& shown) {
+        shown = visibleTiles();
+        QStringList rooms;
+        rooms.reserve(shown.size());
+        for (const RoomTile* t : shown) rooms << roomOf(t);
+        return findRoomOnBoard(m_db, findEdit->text(), rooms);
+    };
+    QList<RoomTile*> shown;
+    FindOutcome found = find(shown);
+    // A room added since the pool was built is found after the refresh
+    // that builds it.
+    if (found.kind == FindOutcome::Missing && layoutChanged()) {
+        requestRefresh();
+        found = find(shown);
+    }
     if (found.kind == FindOutcome::Missing && lume::connectionLost(m_db)) {
         showError(kServerUnreachable);
         markNotCurrent();

@@ -42,10 +42,12 @@ public:
     void CreateCtlxQyCtzt();
     void CreateAllCt();
     void ShowCtType(const QString& kind, const QString& value);
-    // The refresh's steps (reservation work, counts, elapsed times, fill).
+    // The refresh's steps (reservation work, counts, elapsed times, fill);
+    // first, when rooms, types or areas were added, changed or deleted since
+    // the pool was built, the menus and the pool are built again.
     void refresh();
     // Destroys the pool and builds it again (the side panel changed width),
-    // then refreshes. A selected tile passes to the new tile of its name.
+    // then refreshes. A selected tile passes to the new tile of its room.
     void rebuild();
     // Rebuilds whenever `sidePanel` (the left bar beside the board) is
     // collapsed or opened again.
@@ -69,7 +71,8 @@ public:
     void filterByArea(int tag);
     void filterByState(int tag);
     void chooseLegendFilter(const QString& labelName);
-    // The find button (and Enter in the find field).
+    // The find button (and Enter in the find field); a room added since the
+    // pool was built is found after the refresh that builds it.
     void findRoom();
 
     // BoardFilterKind / BoardFilterValue, shared with every board of the session.
@@ -159,6 +162,10 @@ private:
     void setCurrent(bool current);
     void retryConnection();
     void reconnectAndRefresh();
+    // The main window's refresh when it listens, the board's own otherwise.
+    void requestRefresh();
+    // Rooms, types or areas differ from those the pool was built from.
+    bool layoutChanged() const;
 
     Session& m_session;
     QSqlDatabase m_db;
@@ -172,7 +179,8 @@ private:
     int m_selectedImage = -1;
     QWidget* m_pool = nullptr;
     QList<QPointer<RoomTile>> m_tiles;     // "Ct" + i at index i
-    QString m_selectedName;                 // carried over a rebuild
+    QString m_selectedRoom;                 // carried over a rebuild
+    QString m_layoutStamp;                  // boardLayoutStamp of the pool built
     QPoint m_pressGlobal;                   // last press on a tile, for the pop-up
     PictureList* m_tileImages = nullptr;     // ImageList1
     PictureList* m_tileImages2 = nullptr;    // ImageList2

@@ -18,6 +18,7 @@
 
 #include "foundation/base/clock.h"
 #include "desk/board/boarddata.h"
+#include "foundation/ui/widgetparts.h"
 
 namespace lume::desk {
 
@@ -52,8 +53,6 @@ QIcon reminderIcon()
 
 } // namespace
 
-// ---- Selected row look ----------------------------------------------------------
-
 // ---- Selected room --------------------------------------------------------------
 
 SelectedRoomPanel::SelectedRoomPanel(QWidget* parent) : QGroupBox(parent)
@@ -61,8 +60,9 @@ SelectedRoomPanel::SelectedRoomPanel(QWidget* parent) : QGroupBox(parent)
     setObjectName(QStringLiteral("RzGroup1"));
     setTitle(QStringLiteral("当前所选房间|房间总状态"));
     auto* grid = new QGridLayout(this);
-    grid->setContentsMargins(6, 6, 6, 6);
-    grid->setVerticalSpacing(3);
+    // Tight lines: on a 768-line screen the room's lines below need the room.
+    grid->setContentsMargins(6, 2, 6, 2);
+    grid->setVerticalSpacing(0);
     int row = 0;
     auto add = [&](QLabel*& field, const char* name, const char* caption) {
         auto* cap = new QLabel(QString::fromUtf8(caption), this);
@@ -124,6 +124,9 @@ ConsumptionPanel::ConsumptionPanel(QWidget* parent) : QGroupBox(parent)
     model->setHorizontalHeaderLabels(
         {QStringLiteral("项目名称"), QStringLiteral("单价"), QStringLiteral("数量"), QStringLiteral("金额")});
     lineGrid = makeGrid(this, QStringLiteral("cxGridDBTableView3"), model);
+    // A handful of lines however short the screen: the panels above and
+    // below give way first.
+    lineGrid->setMinimumHeight(gridHeightForRows(lineGrid, 5));
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(4, 4, 4, 4);
     v->addWidget(lineGrid);
@@ -146,6 +149,9 @@ ReminderPanel::ReminderPanel(QSqlDatabase db, QWidget* parent) : QGroupBox(paren
     model = new QStandardItemModel(0, 2, this);
     model->setHorizontalHeaderLabels({QStringLiteral("提醒对象"), QStringLiteral("提醒内容")});
     reminderGrid = makeGrid(this, QStringLiteral("cxGridDBTableView4"), model);
+    // A few reminders; the lines above take the rest of the bar.
+    reminderGrid->setMinimumHeight(gridHeightForRows(reminderGrid, 1));
+    reminderGrid->setMaximumHeight(gridHeightForRows(reminderGrid, 4));
     reminderGrid->viewport()->installEventFilter(this);
     reminderGrid->setContextMenuPolicy(Qt::CustomContextMenu);
 
@@ -173,15 +179,16 @@ ReminderPanel::ReminderPanel(QSqlDatabase db, QWidget* parent) : QGroupBox(paren
         reminderMenu->popup(reminderGrid->viewport()->mapToGlobal(pos));
     });
 
-    auto* top = new QHBoxLayout;
-    top->setContentsMargins(0, 0, 0, 0);
-    top->addStretch(1);
-    top->addWidget(blinkIcon);
+    // The count and the blinking icon share one line under the list.
+    auto* bottom = new QHBoxLayout;
+    bottom->setContentsMargins(0, 0, 0, 0);
+    bottom->addWidget(countLabel);
+    bottom->addStretch(1);
+    bottom->addWidget(blinkIcon);
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(4, 4, 4, 4);
-    v->addLayout(top);
     v->addWidget(reminderGrid, 1);
-    v->addWidget(countLabel);
+    v->addLayout(bottom);
 }
 
 bool ReminderPanel::eventFilter(QObject* watched, QEvent* e)

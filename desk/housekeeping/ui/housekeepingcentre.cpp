@@ -145,9 +145,9 @@ void HousekeepingCentre::buildBoard()
     m_board->setRefreshButton(refreshButton);
     auto* row = new QHBoxLayout;
     row->addStretch(1);
-    // the two list buttons have no action
-    button("Button1", QStringLiteral("导出列表"), page, row);
-    button("Button2", QStringLiteral("打印列表"), page, row);
+    // The two list buttons have no action: shown, never clickable.
+    button("Button1", QStringLiteral("导出列表"), page, row)->setEnabled(false);
+    button("Button2", QStringLiteral("打印列表"), page, row)->setEnabled(false);
     v->addLayout(row);
     pageTabs->addTab(page, QStringLiteral("房态管理"));
 

@@ -2,7 +2,6 @@
 #include "desk/queries/ui/paymentlineswindow.h"
 
 #include <QComboBox>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -47,10 +46,6 @@ PaymentLinesWindow::PaymentLinesWindow(Session& session, QWidget* parent)
 
     m_model = new RowsModel(kPaymentLineColumns, this);
     m_grid = addListGrid(this, QStringLiteral("cxGrid2"), m_model);
-    // the times and bill numbers whole; the other columns share what is left
-    for (const char* field : {"zdfkmx_fksj", "zdfkmx_zdh"})
-        m_grid->horizontalHeader()->setSectionResizeMode(m_model->columnOf(QLatin1String(field)),
-                                                         QHeaderView::ResizeToContents);
     body()->addWidget(m_grid, 1);
     addFooter(body(), QStringLiteral("cxGrid2Footer"), m_model,
               {QStringLiteral("共%1条记录"), {QStringLiteral("zdfkmx_fkje")}});

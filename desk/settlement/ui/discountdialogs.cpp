@@ -64,9 +64,10 @@ PlanDiscountDialog::PlanDiscountDialog(Session& session, SettlementDraft& draft,
     m_ratioLabel = new QLabel(QStringLiteral("1"), this);
     m_ratioLabel->setObjectName(QStringLiteral("LblDzbl"));
     head->addWidget(m_ratioLabel);
-    // the whole-bill ratio edit has no action
+    // The whole-bill ratio edit has no action: shown, never clickable.
     auto* change = namedButton("BtnXgzk", QStringLiteral("修改折扣"), this);
     change->setToolTip(QStringLiteral("修改整单打折比例"));
+    change->setEnabled(false);
     head->addWidget(change);
     root->addLayout(head);
     m_ruleTabs = new QTabWidget(this);

@@ -4,7 +4,6 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,6 +31,7 @@
 #include "foundation/db/failuremessage.h"
 #include "foundation/ui/amountfield.h"
 #include "foundation/ui/dialogmessages.h"
+#include "foundation/ui/widgetparts.h"
 
 namespace lume::desk {
 
@@ -121,9 +121,11 @@ void SettlementWindow::build()
                                       QStringLiteral("数量"), QStringLiteral("金额"), QStringLiteral("项目类型")});
     m_lines->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_lines->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // Every column as wide as its texts: on a small screen 金额 stays in
+    // view instead of past the edge.
+    keepColumnTextsWhole(m_lines, true);
     // the lines take the window's height; a few rows always show
-    m_lines->setMinimumHeight(m_lines->horizontalHeader()->sizeHint().height()
-                            + 6 * m_lines->verticalHeader()->defaultSectionSize() + 2 * m_lines->frameWidth());
+    m_lines->setMinimumHeight(gridHeightForRows(m_lines, 6));
     root->addWidget(m_lines, 1);
     m_lineCount = new QLabel(QStringLiteral("记录数:0"), this);
     m_lineCount->setObjectName(QStringLiteral("lineCount"));

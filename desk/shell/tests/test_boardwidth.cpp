@@ -1,13 +1,17 @@
 // The room board inside the main window: at the common screen widths every
 // column of tiles lies inside what the scroll box shows, clear of its
 // vertical scroll bar.
+#include <QHeaderView>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTemporaryDir>
 
 #include "foundation/ui/roomtile.h"
 #include "desk/board/ui/roomboard.h"
+#include "desk/board/ui/roomcontroller.h"
+#include "desk/board/ui/roompanels.h"
 #include "desk/domain/session.h"
 #include "desk/shell/mainwindow.h"
 #include "testsupport/fakemessages.h"
@@ -98,6 +102,41 @@ private Q_SLOTS:
         QCOMPARE(refreshes.count(), 1);
         if (!first) QSKIP("the template holds no demonstration rooms");
         QCOMPARE(main.board->tile(0), first.data());
+    }
+
+    // At 1366×768 the left bar's list of the selected room's lines shows a
+    // handful of them, the reminders still one below it.
+    void leftBarShowsTheSelectedRoomsLines()
+    {
+        test::TestDatabase db;
+        QVERIFY2(db.isValid(), qPrintable(db.error()));
+        Session session(db.db());
+        session.account.code = "888";
+        session.connection.siteCode = "1001";
+        test::FakeMessages messages;
+        MainWindow main(session);
+        main.modalShower = [](QWidget* w) { w->deleteLater(); };
+        main.resize(1366, 768);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QTRY_VERIFY(main.isReady());
+        QCoreApplication::processEvents();
+        const auto heights = [&main] {
+            QStringList out;
+            for (QWidget* w : main.rooms->selectedRoomPanel->parentWidget()->findChildren<QWidget*>(
+                     QString(), Qt::FindDirectChildrenOnly))
+                out << w->objectName() + u'=' + QString::number(w->height()) + u'/'
+                           + QString::number(w->minimumSizeHint().height());
+            return out.join(u' ');
+        };
+        QVERIFY2(main.height() == 768, qPrintable(QString::number(main.height()) + u' ' + heights()));
+        const auto rowsShown = [](const QTableView* grid) {
+            return grid->viewport()->height() / grid->verticalHeader()->defaultSectionSize();
+        };
+        const QTableView* lines = main.rooms->consumptionPanel->lineGrid;
+        const QTableView* reminders = main.rooms->reminderPanel->reminderGrid;
+        QVERIFY2(lines->isVisible() && rowsShown(lines) >= 5, qPrintable(QString::number(rowsShown(lines))));
+        QVERIFY2(reminders->isVisible() && rowsShown(reminders) >= 1, qPrintable(QString::number(rowsShown(reminders))));
     }
 
 private:

@@ -91,6 +91,7 @@ private Q_SLOTS:
     void refusedConnectionEnds_data();
     void refusedConnectionEnds();
     void discoveryAnsweredNoEnds();
+    void firstStartFromAFreshFolderFindsTheDataServer();
     void loginShowsMainWindowAndShutdownCleansUp();
     void secondInstanceEndsSilently();
     void companionProgramsStartBesideTheDesk();
@@ -177,6 +178,37 @@ void TestDeskStart::discoveryAnsweredNoEnds()
     QCOMPARE(desk::runDesklume(options()), 0);
     QVERIFY(messages.saw(QStringLiteral("运行此系统前请确认先运行【数据服务器程序】！")));
     QVERIFY(driver.seen.isEmpty());   // the login never came up
+}
+
+// A new station: nothing but query.ini in its folder, a data server running.
+// Its first start asks the server and goes on to the login without the
+// question; so does the next start from the same folder.
+void TestDeskStart::firstStartFromAFreshFolderFindsTheDataServer()
+{
+    const test::TestServer s = test::testServer();
+    writeQueryIni(s.serverName(), s.password);
+    QCOMPARE(QDir(m_home->path()).entryList(QDir::Files), QStringList({"query.ini"}));
+    QProcess server;
+    server.setProcessChannelMode(QProcess::SeparateChannels);
+    const QString program =
+        qEnvironmentVariable("LUME_BIN_DIR", QCoreApplication::applicationDirPath() + "/../bin") + "/dataserver";
+    server.start(program, {"--catalogue", m_db->name()});
+    QVERIFY2(server.waitForStarted(), qPrintable(server.errorString()));
+    const auto stop = qScopeGuard([&server] {
+        server.kill();
+        server.waitForFinished();
+    });
+    QByteArray out;
+    QTRY_VERIFY_WITH_TIMEOUT((out += server.readAllStandardOutput()).contains("listening"), 5000);
+
+    for (const char* start : {"first start", "second start"}) {
+        test::FakeMessages messages;
+        messages.defaultAnswer = MsgNo;   // the question would end the start
+        ModalDriver driver([](QWidget* w) { QMetaObject::invokeMethod(w, "reject", Qt::QueuedConnection); });
+        QCOMPARE(desk::runDesklume(options()), 0);
+        QVERIFY2(!messages.saw(QStringLiteral("运行此系统前请确认先运行【数据服务器程序】！")), start);
+        QVERIFY2(driver.seen.contains(QStringLiteral("Tfyhdl")), start);
+    }
 }
 
 void TestDeskStart::loginShowsMainWindowAndShutdownCleansUp()

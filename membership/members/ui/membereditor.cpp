@@ -188,6 +188,8 @@ void MemberEditor::build()
     m_picture->setFixedSize(120, 150);
     m_picture->setFrameShape(QFrame::Box);
     m_picture->setAlignment(Qt::AlignCenter);
+    // The caption is wider than the picture: it takes two lines.
+    m_picture->setWordWrap(true);
     m_picture->installEventFilter(this);
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("证件类型"), m_idType);

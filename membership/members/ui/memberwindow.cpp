@@ -1,6 +1,9 @@
 // The member management window.
 #include "membership/members/ui/memberwindow.h"
 
+#include <QHash>
+#include <QScrollBar>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -263,6 +266,7 @@ void MemberWindow::buildRecordPages()
     for (RecordPage* p : {m_topUps, m_transfers, m_cardChanges, m_counts, m_bills})
         if (p) sortOnHeaderClicks(p->grid(), p->rows());
     connect(m_pages, &QTabWidget::currentChanged, this, [this] {
+        rereadListed();
         if (auto* p = qobject_cast<RecordPage*>(m_pages->currentWidget())) p->searchBox()->setFocus();
         else if (m_pages->currentWidget() == m_balanceList) m_balanceList->searchBox()->setFocus();
         else m_search->setFocus();
@@ -399,6 +403,40 @@ void MemberWindow::refresh(const QString& number)
         return;
     }
     selectNumber(number);
+}
+
+void MemberWindow::rereadListed()
+{
+    const ResultRows& listed = m_members.rows();
+    if (listed.isEmpty()) return;
+    QStringList numbers;
+    numbers.reserve(listed.size());
+    for (int i = 0; i < listed.size(); ++i) numbers << listed.text(i, QStringLiteral("hy_bh"));
+    ResultRows fresh;
+    try {
+        fresh = membersNumbered(numbers).run(m_session.db);
+    } catch (const DbError&) {
+        // Silent: a message box closing would bring the window to the
+        // front again and ask once more. The list stays as it was read.
+        return;
+    }
+    QHash<QString, int> rowOf;
+    for (int i = 0; i < fresh.size(); ++i) rowOf.insert(fresh.text(i, QStringLiteral("hy_bh")), i);
+    ResultRows kept;
+    kept.fields = fresh.fields;
+    for (const QString& number : numbers)
+        if (const auto it = rowOf.constFind(number); it != rowOf.cend()) kept.rows << fresh.rows.at(*it);
+    const QString current = currentNumber();
+    const int scrolled = m_grid->verticalScrollBar()->value();
+    m_members.setRows(std::move(kept));
+    selectNumber(current);
+    m_grid->verticalScrollBar()->setValue(scrolled);
+}
+
+void MemberWindow::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) rereadListed();
 }
 
 void MemberWindow::search()

@@ -45,6 +45,11 @@ public:
 
     // Re-reads the member list and selects `number` (case-insensitive) when given.
     void refresh(const QString& number = QString());
+    // Reads the listed members again (balances and points the desk changed
+    // meanwhile), keeping the list's order and the current member; a member
+    // deleted meanwhile leaves the list; a failed read keeps it. Done when the
+    // window comes to the front and when another page is opened.
+    void rereadListed();
     void search();
     void showLevel(const QString& level);
     void addMember();
@@ -85,6 +90,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void applyRights();

@@ -225,6 +225,24 @@ private slots:
         QCOMPARE(list->model().text(0, list->model().columnOf("Ydjl_ztmc")), QStringLiteral("预订"));
     }
 
+    // The call log has nothing to query or export: its buttons are disabled.
+    void callLogButtonsAreDisabled()
+    {
+        TestDatabase t;
+        FakeMessages messages;
+        RunValues run = runOn(t.db(), "2222222222222");
+        MainWindow w(run);
+        w.show();
+        w.openCallLog();
+        auto* log = w.findChild<QWidget*>("TFldrz");
+        QVERIFY(log);
+        for (const char* name : {"BtnFind", "BtnDc"}) {
+            auto* b = log->findChild<QPushButton*>(QLatin1String(name));
+            QVERIFY2(b, name);
+            QVERIFY2(!b->isEnabled(), name);
+        }
+    }
+
     void tilePlacesWrap_data()
     {
         QTest::addColumn<int>("width");

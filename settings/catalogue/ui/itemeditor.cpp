@@ -318,9 +318,9 @@ ItemEditor::ItemEditor(SettingsSession& session, const ItemRow* row, QWidget* pa
     tree->setObjectName(QStringLiteral("TreeView1"));
     tree->setHeaderHidden(true);
     tree->setFixedSize(173, 178);
+    // Drops down over the fields below, as a list does: taking a row of
+    // its own would make the dialog taller than a small screen.
     tree->hide();
-    form->addWidget(tree, r, 1);
-    ++r;
     barcodeEdit = field("etm", this);
     addRow(QStringLiteral("项目条码"), barcodeEdit);
     nameEdit = field("emc", this);
@@ -460,8 +460,14 @@ ItemEditor::ItemEditor(SettingsSession& session, const ItemRow* row, QWidget* pa
     showComponents();
 
     connect(categoryButton, &QToolButton::clicked, this, [this] {
-        tree->setVisible(!tree->isVisible());
-        if (tree->isVisible()) tree->setFocus();
+        if (tree->isVisible()) {
+            tree->hide();
+            return;
+        }
+        tree->move(categoryEdit->mapTo(this, QPoint(0, categoryEdit->height())));
+        tree->raise();
+        tree->show();
+        tree->setFocus();
     });
     connect(tree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* n) { categoryChosen(n); });
     connect(tree, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* n) { categoryChosen(n); });

@@ -2,6 +2,7 @@
 // finds, the lines of the bill clicked, and the reprint: one receipt, also
 // at a station whose print switch is off, with the deposit the bill took.
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +20,7 @@
 #include "testsupport/controls.h"
 #include "testsupport/desksession.h"
 #include "testsupport/fakemessages.h"
+#include "testsupport/gridfit.h"
 #include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"
 
@@ -113,6 +115,27 @@ private slots:
         auto* lines = w.findChild<QTableWidget*>(QStringLiteral("cxGridDBTableView1"));
         QCOMPARE(lines->rowCount(), 1);
         QCOMPARE(lines->item(0, 6)->text(), QStringLiteral("100.00"));
+    }
+
+    // At 1366×768 the bill numbers, times and amounts show whole.
+    void billsShowWholeAt1366x768()
+    {
+        TestDatabase t;
+        FakeMessages messages;
+        const QString bill = completedBill(t.db(), "B301", Money::fromFen(1234567), Money(), Money(), "公司报销",
+                                           QDateTime(printfixture::kNow.date(), QTime(9, 0)));
+        QVERIFY(!bill.isEmpty());
+        auto s = lume::test::deskSession(t.db());
+        DeskServices services;
+        BillsWindow w(*s, services);
+        w.setWindowState(Qt::WindowNoState);
+        w.resize(1366, 768 - 40);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QApplication::processEvents();
+        auto* grid = w.findChild<QTableView*>(QStringLiteral("cxGridDBTableView4"));
+        QCOMPARE(numbers(grid), QStringList{bill});
+        QCOMPARE(lume::test::cutTexts(*grid), QStringList());
     }
 
     void reprintPrintsOnce_data()

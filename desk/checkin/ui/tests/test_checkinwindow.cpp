@@ -1,6 +1,7 @@
 // The check-in window driven through its controls: what a new registration
 // starts with, the guest entry and its refusals, the command keys, the commit
 // by F9 with the desk told afterwards, Esc leaving nothing behind, and a modify.
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -23,6 +24,7 @@
 #include "foundation/platform/idcardrecord.h"
 #include "testsupport/fakedevices.h"
 #include "testsupport/fakemessages.h"
+#include "testsupport/gridfit.h"
 #include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"
 
@@ -427,6 +429,27 @@ private slots:
         QCOMPARE(field(&w, "edh")->text(), QStringLiteral("13900000000"));
         QCOMPARE(scalar(m_db->db(), "select string_agg(cust_xm || cust_main, ',' order by cust_xm) from cust_temp"),
                  QStringLiteral("张三N,李四Y"));
+    }
+
+    // At 1366×768 the guests' list shows an 18-digit ID number and the
+    // other texts whole.
+    void guestsShowWholeAt1366x768()
+    {
+        Heard heard;
+        CheckInWindow w(station(m_db->db()), newCheckIn("B300"), heard.services());
+        w.resize(1366, 768 - 40);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY2(w.frameGeometry().height() <= 768 && w.frameGeometry().width() <= 1366,
+                 qPrintable(QStringLiteral("%1×%2").arg(w.width()).arg(w.height())));
+        field<QTabWidget>(&w, "PageControl1")->setCurrentIndex(1);
+        typeGuest(&w, "欧阳明月", "11010519491231002X");
+        field(&w, "edh1")->setText("13900000000");
+        field<QPushButton>(&w, "buttj1")->click();
+        QApplication::processEvents();
+        auto* guests = field<QTableView>(&w, "cxGridDBTableView1");
+        QCOMPARE(rowCount(guests), 1);
+        QCOMPARE(lume::test::cutTexts(*guests), QStringList());
     }
 
     // The guest type prices every room: a member picked in the pick dialog

@@ -159,6 +159,18 @@ private slots:
         QVERIFY(ear.heardChange());
     }
 
+    // The two list buttons have no action and show so.
+    void listButtonsAreDisabled()
+    {
+        auto w = centre();
+        QVERIFY(w);
+        for (const char* name : {"Button1", "Button2"}) {
+            auto* b = w->findChild<QPushButton*>(QLatin1String(name));
+            QVERIFY2(b, name);
+            QVERIFY2(!b->isEnabled(), name);
+        }
+    }
+
     // Any state command on a room whose stay opened meanwhile is refused,
     // though its tile still reads available; nothing is written or sent.
     void commandOnAnOccupiedRoomIsRefused()

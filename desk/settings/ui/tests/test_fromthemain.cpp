@@ -59,6 +59,18 @@ QList<QByteArray> jobsIn(const QString& folder)
     return out;
 }
 
+// The check-in receipt of a guest checked into `room`; no registration
+// when the check-in failed.
+printing::CheckInToPrint checkInOf(const QSqlDatabase& db, const char* room)
+{
+    printing::CheckInToPrint checkIn;
+    const auto stay = lume::test::registerStay(
+        db, lume::test::StayOptions{.rooms = {lume::test::StayRoom{.room = QString::fromLatin1(room)}}});
+    if (stay.ok) checkIn.registration = stay.registration;
+    checkIn.deposit = "100";
+    return checkIn;
+}
+
 std::unique_ptr<Session> deskOperator(const QSqlDatabase& db, const QString& settingsDigits)
 {
     auto s = std::make_unique<Session>(db);
@@ -117,7 +129,11 @@ private slots:
         qputenv("LUME_RAW_PRINTER_DIR", m_jobs->path().toUtf8());
         qputenv("LUME_CALCULATOR", "/nonexistent/calculator");
     }
-    void cleanup() { qunsetenv("LUME_RAW_PRINTER_DIR"); }
+    void cleanup()
+    {
+        qunsetenv("LUME_RAW_PRINTER_DIR");
+        qunsetenv("LUME_RAW_PRINTER_DIR_FOR");
+    }
 
     void openedWithTheirRights_data()
     {
@@ -210,17 +226,59 @@ private slots:
         QVERIFY(bill.contains(gbk::encode(QStringLiteral("矿泉水"))));
 
         // the check-in receipt obeys the same switch
-        const auto stay = lume::test::registerStay(t.db(), lume::test::StayOptions{
-                                                               .rooms = {lume::test::StayRoom{.room = "B301"}}});
-        QVERIFY(stay.ok);
-        printing::CheckInToPrint checkIn;
-        checkIn.registration = stay.registration;
-        checkIn.deposit = "100";
+        const printing::CheckInToPrint checkIn = checkInOf(t.db(), "B301");
+        QVERIFY(!checkIn.registration.isEmpty());
         QVERIFY(printing::printCheckInReceipt(t.db(), "888", checkIn));
         const QList<QByteArray> after = jobsIn(m_jobs->path());
         QCOMPARE(after.size(), 2);
         QCOMPARE(after.last().startsWith(kDrawer), drawer);
         Clock::reset();
+    }
+
+    // The demo station: its printer "receipts" prints into the job folder; a
+    // printer chosen in the settings window takes the next receipt, while
+    // the desk keeps running.
+    void aChosenPrinterIsUsedAtOnceOnTheDemoDesk()
+    {
+        qputenv("LUME_RAW_PRINTER_DIR_FOR", "receipts");
+        {
+            QFile ini(QDir(m_home->path()).filePath("kfQtdysz.ini"));
+            QVERIFY(ini.open(QIODevice::WriteOnly));
+            ini.write(QStringLiteral("[Qtdysz]\nDykg=1\nDyjmc=receipts\nDyys=80  mm小票样式\n").toUtf8());
+        }
+        QTemporaryDir devices;
+        const QString device = devices.filePath("lp0");
+        {
+            QFile f(device);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        TestDatabase t;
+        FakeMessages messages;
+        auto s = deskOperator(t.db(), "222");
+        MainWindow main(*s);
+        showMain(main);
+        const printing::CheckInToPrint checkIn = checkInOf(t.db(), "B301");
+        QVERIFY(!checkIn.registration.isEmpty());
+        QVERIFY(printing::printCheckInReceipt(t.db(), "888", checkIn));
+        QCOMPARE(jobsIn(m_jobs->path()).size(), 1);
+
+        main.modalShower = [&](QWidget* w) {
+            w->deleteLater();
+            auto* window = qobject_cast<settings::SettingsWindow*>(w);
+            QVERIFY(window);
+            settings::ReceiptPage* r = window->receipt;
+            r->printerBox->addItem(device);
+            r->printerBox->setCurrentIndex(r->printerBox->findText(device));
+            r->saveButton->click();
+            QCOMPARE(messages.last(), QStringLiteral("保存成功！"));
+        };
+        main.findChild<QAction*>("mXtsz")->trigger();
+        QVERIFY(printing::printCheckInReceipt(t.db(), "888", checkIn));
+        QCOMPARE(jobsIn(m_jobs->path()).size(), 1);
+        QFile printed(device);
+        QVERIFY(printed.open(QIODevice::ReadOnly));
+        // The same receipt as the folder took, now on the chosen printer.
+        QCOMPARE(printed.readAll().size(), jobsIn(m_jobs->path()).first().size());
     }
 
     void cleanAfterCheckoutFromTheRulesPage()

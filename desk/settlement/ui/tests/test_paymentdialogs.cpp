@@ -505,6 +505,7 @@ private slots:
         PlanDiscountDialog d(*session, load.draft);
         auto* plans = control<QComboBox>(&d, "CBXdzfa");
         QCOMPARE(plans->count(), 2);
+        QVERIFY(!control<QPushButton>(&d, "BtnXgzk")->isEnabled());   // no action behind it
         QVERIFY(!d.apply());
         QCOMPARE(messages.last(), QStringLiteral("请选择优惠方案！"));
         plans->setCurrentIndex(plans->findText(QStringLiteral("九折")));

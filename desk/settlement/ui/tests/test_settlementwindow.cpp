@@ -4,6 +4,7 @@
 // a room without its one open stay shows no window.
 #include <QApplication>
 #include <QTemporaryDir>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -26,6 +27,7 @@
 #include "testsupport/fixtures.h"
 #include "testsupport/pseudoterminal.h"
 #include "testsupport/fakemessages.h"
+#include "testsupport/gridfit.h"
 #include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"
 
@@ -289,6 +291,16 @@ private slots:
         QCOMPARE(lines->rowCount(), 3);
         QVERIFY2(lines->viewport()->height() >= 6 * lines->rowHeight(0),
                  qPrintable(QString::number(lines->viewport()->height())));
+        // Every column in view, its caption and texts whole: 金额 is not
+        // past the edge.
+        QCOMPARE(lines->horizontalHeaderItem(7)->text(), QStringLiteral("金额"));
+        for (int c = 0; c < lines->columnCount(); ++c) {
+            const QString column = lines->horizontalHeaderItem(c)->text();
+            QVERIFY2(lines->columnViewportPosition(c) >= 0
+                         && lines->columnViewportPosition(c) + lines->columnWidth(c) <= lines->viewport()->width(),
+                     qPrintable(column));
+        }
+        QCOMPARE(lume::test::cutTexts(*lines), QStringList());
         auto* total = windowControl<QLabel>(&w, "lblHj");
         QVERIFY(total->isVisible());
         QCOMPARE(total->text(), QStringLiteral("310.00"));

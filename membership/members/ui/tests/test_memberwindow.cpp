@@ -2,6 +2,7 @@
 // string's buttons and pages, adding a member through the editor with its
 // level, password, count card, photo and adviser, the refusals it shows, the
 // advanced query and the balance list working on the one member list.
+#include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
 #include <QDateEdit>
@@ -25,6 +26,7 @@
 #include "membership/members/ui/memberwindow.h"
 #include "membership/members/ui/staffpicker.h"
 #include "testsupport/fakemessages.h"
+#include "testsupport/sqlfixture.h"
 #include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"
 
@@ -212,6 +214,40 @@ private slots:
         });
         click(&w, "butadd");
         QVERIFY(edited);
+    }
+
+    // The editor fits a 1366×768 screen and its photo caption shows whole
+    // within the picture's frame.
+    void editorFitsA1366x768ScreenWithItsPhotoCaptionWhole()
+    {
+        TestDatabase t;
+        QVERIFY(seedLevelsAndCards(t.db()));
+        FakeMessages messages;
+        const MemberSession s = session(t.db());
+        MemberWindow w(s);
+        bool seen = false;
+        w.setOpener([&](QWidget* dialog) {
+            auto* editor = qobject_cast<MemberEditor*>(dialog);
+            QVERIFY(editor);
+            editor->show();
+            QVERIFY(QTest::qWaitForWindowExposed(editor));
+            QVERIFY2(editor->frameGeometry().width() <= 1366 && editor->frameGeometry().height() <= 768 - 40,
+                     qPrintable(QStringLiteral("%1×%2").arg(editor->width()).arg(editor->height())));
+            auto* picture = editor->findChild<QLabel*>(QStringLiteral("Image1"));
+            QVERIFY(picture);
+            QCOMPARE(picture->text(), QStringLiteral("会员照片(鼠标单击操作)"));
+            const QRect inside = picture->contentsRect();
+            const QRect needed = picture->fontMetrics().boundingRect(
+                inside, int(picture->alignment()) | (picture->wordWrap() ? Qt::TextWordWrap : 0), picture->text());
+            QVERIFY2(inside.contains(needed), qPrintable(QStringLiteral("%1×%2 in %3×%4")
+                                                             .arg(needed.width())
+                                                             .arg(needed.height())
+                                                             .arg(inside.width())
+                                                             .arg(inside.height())));
+            seen = true;
+        });
+        click(&w, "butadd");
+        QVERIFY(seen);
     }
 
     // A refused save keeps the editor open with the message; without any
@@ -411,6 +447,62 @@ private slots:
         MemberWindow without(noTopUps);
         QVERIFY(!without.topUps());
         QVERIFY(without.transfers());
+    }
+
+    // The desk settles with a member card meanwhile: the window brought to
+    // the front, or a record page opened, shows the balance and points as
+    // they are now, the list's order and the current member kept; a member
+    // deleted meanwhile leaves the list.
+    void listReadAgainWhenBroughtToTheFront()
+    {
+        TestDatabase t;
+        QVERIFY(seedLevelsAndCards(t.db()));
+        for (const char* number : {"M5", "M6", "M7"}) {
+            MemberDraft d = draft(QString::fromLatin1(number));
+            d.amount = QStringLiteral("120");
+            QVERIFY(addMember(session(t.db()), d).saved);
+        }
+        FakeMessages messages;
+        const MemberSession s = session(t.db());
+        MemberWindow w(s);
+        w.sortBy(w.members(), w.members().columnOf("hy_bh"));   // descending: M7, M6, M5
+        const auto listed = [&w] {
+            QStringList out;
+            for (int i = 0; i < w.members().rowCount(); ++i)
+                out << w.members().text(i, w.members().columnOf("hy_bh"));
+            return out;
+        };
+        QCOMPARE(listed(), QStringList({"M7", "M6", "M5"}));
+        w.grid()->setCurrentIndex(w.members().index(1, 0));
+        QCOMPARE(w.currentNumber(), QStringLiteral("M6"));
+        QWidget other;
+        other.show();
+        QApplication::setActiveWindow(&other);
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        w.show();
+
+        const auto settle = [&t](const char* balance, const char* points) {
+            QVERIFY(lume::test::exec(t.db(), QStringLiteral("update hy set hy_kye=%1,hy_jf=%2 where hy_bh='M6'")
+                                                 .arg(QLatin1String(balance), QLatin1String(points))));
+        };
+        settle("20.50", "35");
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTRY_COMPARE(shown(w, "hy_kye"), QStringLiteral("20.50"));
+        QCOMPARE(shown(w, "hy_jf"), QStringLiteral("35.00"));
+        QCOMPARE(w.currentNumber(), QStringLiteral("M6"));
+        QCOMPARE(listed(), QStringList({"M7", "M6", "M5"}));
+
+        settle("7.00", "40");
+        QVERIFY(lume::test::exec(t.db(), "delete from hy where hy_bh='M7'"));
+        auto* pages = w.findChild<QTabWidget*>("pages");
+        QVERIFY(pages);
+        pages->setCurrentWidget(w.topUps());
+        QCOMPARE(shown(w, "hy_kye"), QStringLiteral("7.00"));
+        QCOMPARE(shown(w, "hy_jf"), QStringLiteral("40.00"));
+        QCOMPARE(listed(), QStringList({"M6", "M5"}));
+        QCOMPARE(w.currentNumber(), QStringLiteral("M6"));
+        QVERIFY2(messages.shown().isEmpty(), qPrintable(messages.texts().join(u'|')));
     }
 
     // The footer counts and sums the list; header clicks share one direction
