@@ -157,8 +157,9 @@ void TestAddDialogs::plusChoosesTheRowJustMade()
     QFETCH(Fields, fields);
     QFETCH(QString, shown);
     QSqlQuery q(m_db->db());
-    // Rows before the new one, so the first entry is not it.
-    QVERIFY(q.exec(QStringLiteral("insert into jjdw (jjdw_mc,jjdw_fw,jjdw_sx) values ('份','0',0),('瓶','0',1)")));
+    // Rows before the new one, so the first entry is not it (the demo may hold them already).
+    QVERIFY(q.exec(QStringLiteral("insert into jjdw (jjdw_mc,jjdw_fw,jjdw_sx) values ('份','0',0),('瓶','0',1) "
+                                  "on conflict (jjdw_mc) do nothing")));
     QVERIFY(q.exec(QStringLiteral("insert into wllx (wllx_bh,wllx_mc) values ('01','原料')")));
     const QString item = test::scalar(m_db->db(), QStringLiteral("select min(cpzl_bm) from cpzl"));
     QString opened;
