@@ -532,13 +532,9 @@ CommitResult commitNewCheckIn(const CheckInContext& ctx, const RegistrationField
     const QList<RoomRow>& rooms = checked.rooms;
     const int guestCount = checked.guestCount;
     // the window takes only a plain amount of nothing or more; the logic holds to it too
-    const std::optional<Money> typedDeposit = typedAmount(f.deposit);
-    if (!typedDeposit) {
-        result.outcome = Outcome::refuse(QStringLiteral("info"), QStringLiteral("请输入正确的预收押金！"),
-                                         QStringLiteral("eyj"), kSystemCaption);
-        return result;
-    }
-    const Money deposit = *typedDeposit;
+    const std::optional<Money> typed = typedDeposit(f.deposit, &result.outcome);
+    if (!typed) return result;
+    const Money deposit = *typed;
     for (const RoomRow& r : rooms) result.rooms << r.room;
 
     QSqlQuery q = newQuery(ctx.db);
