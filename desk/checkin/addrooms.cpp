@@ -188,6 +188,8 @@ Outcome addRooms(const CheckInContext& ctx, const AddRoomsChoice& c)
 {
     Outcome o = checkChoice(c, true);
     if (!o.ok) return o;
+    const std::optional<Money> deposit = typedDeposit(c.deposit, &o);
+    if (!deposit) return o;
     QSqlQuery q = newQuery(ctx.db);
     QString error;
     const TxEnd end = runTransaction(
@@ -217,7 +219,7 @@ Outcome addRooms(const CheckInContext& ctx, const AddRoomsChoice& c)
                 r.roomName = r.room;
                 applyChoice(r, c, now);
                 if (r.chargeMode == kHourly) r.listPrice = c.planPrice;
-                r.deposit = i == 0 ? Money::parse(orZero(c.deposit)) : Money();
+                r.deposit = i == 0 ? *deposit : Money();
                 r.owner = ctx.operatorCode;
                 r.made = now;
                 rows << r;
@@ -235,6 +237,8 @@ Outcome changeRoom(const CheckInContext& ctx, const AddRoomsChoice& c)
 {
     Outcome o = checkChoice(c, false);
     if (!o.ok) return o;
+    const std::optional<Money> deposit = typedDeposit(c.deposit, &o);
+    if (!deposit) return o;
     try {
         QSqlQuery q = newQuery(ctx.db);
         mustOpen(q, QStringLiteral("select * from kfzl_temp where kfzl_bh=:a1"), {c.rowKey});
@@ -242,7 +246,7 @@ Outcome changeRoom(const CheckInContext& ctx, const AddRoomsChoice& c)
         RoomRow r = roomFrom(q);
         applyChoice(r, c, r.made);
         if (r.chargeMode == kHourly) r.listPrice = c.planPrice;
-        r.deposit = Money::parse(orZero(c.deposit));
+        r.deposit = *deposit;
         mustExec(q,
                  QStringLiteral("update kfzl_temp set kfzl_kffs=:a1,kfzl_kffsmc=:a2,kfzl_dzblmc=:a3,kfzl_dzbl=:a4,"
                                 "kfzl_zkfj=:a5,kfzl_jffs=:a6,kfzl_jffsbh=:a7,kfzl_ts=:a8,kfzl_ygyj=:a9,kfzl_ylsj=:a10,"

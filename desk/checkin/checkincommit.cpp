@@ -246,25 +246,14 @@ Checked checkForCommit(const CheckInContext& ctx, const RegistrationFields& inpu
 // The billing plans the rooms are charged by, held until the commit (after
 // the rooms), so the settings program cannot delete one under the stays
 // that name it: its deletion waits and then sees them. The message when one
-// is gone; empty when every plan stands. "无" and "*" are no plan.
+// is gone; empty when every plan stands.
 QString holdChargingPlans(QSqlQuery& q, const QList<RoomRow>& rooms)
 {
     QStringList codes;
-    for (const RoomRow& r : rooms) {
-        const QString c = r.planCode.trimmed();
-        if (!c.isEmpty() && c != u"无" && c != u"*" && !codes.contains(c)) codes << c;
-    }
-    if (codes.isEmpty()) return {};
-    std::sort(codes.begin(), codes.end());
-    const QString list = textArrayLiteral(codes);
-    QSet<QString> standing;
-    for (const char* sql : {"select qtjf_bh from qtjf where qtjf_bh=any(cast(:a1 as text[])) order by qtjf_bh for share",
-                            "select jsfa_bh from jsfa where jsfa_bh=any(cast(:a1 as text[])) order by jsfa_bh for share"}) {
-        mustOpen(q, QString::fromLatin1(sql), {list});
-        while (q.next()) standing.insert(q.value(0).toString());
-    }
+    for (const RoomRow& r : rooms) codes << r.planCode;
+    const QStringList gone = holdBillingPlans(q, codes);
     for (const RoomRow& r : rooms)
-        if (codes.contains(r.planCode.trimmed()) && !standing.contains(r.planCode.trimmed()))
+        if (gone.contains(r.planCode.trimmed()))
             return QStringLiteral("房间 [") + r.roomName + QStringLiteral("] 的计费方式已被删除，请重新选择！");
     return {};
 }
@@ -532,13 +521,9 @@ CommitResult commitNewCheckIn(const CheckInContext& ctx, const RegistrationField
     const QList<RoomRow>& rooms = checked.rooms;
     const int guestCount = checked.guestCount;
     // the window takes only a plain amount of nothing or more; the logic holds to it too
-    const std::optional<Money> typedDeposit = typedAmount(f.deposit);
-    if (!typedDeposit) {
-        result.outcome = Outcome::refuse(QStringLiteral("info"), QStringLiteral("请输入正确的预收押金！"),
-                                         QStringLiteral("eyj"), kSystemCaption);
-        return result;
-    }
-    const Money deposit = *typedDeposit;
+    const std::optional<Money> typed = typedDeposit(f.deposit, &result.outcome);
+    if (!typed) return result;
+    const Money deposit = *typed;
     for (const RoomRow& r : rooms) result.rooms << r.room;
 
     QSqlQuery q = newQuery(ctx.db);

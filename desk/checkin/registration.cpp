@@ -22,6 +22,15 @@ Outcome rightOutcome(const CheckInContext& ctx, GuardedAction action)
     return refusal.isEmpty() ? Outcome{} : Outcome::refuse(QStringLiteral("info"), refusal);
 }
 
+std::optional<Money> typedDeposit(const QString& text, Outcome* refusal)
+{
+    const std::optional<Money> deposit = typedAmount(text.trimmed().isEmpty() ? QStringLiteral("0") : text);
+    if (!deposit)
+        *refusal = Outcome::refuse(QStringLiteral("info"), QStringLiteral("请输入正确的预收押金！"),
+                                   QStringLiteral("eyj"), QStringLiteral("系统提示"));
+    return deposit;
+}
+
 QString newRegistrationNumber(const CheckInContext& ctx)
 {
     return QStringLiteral("BJ") + ctx.operatorCode + NewId(ctx.db);

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTime>
+#include <optional>
 
 #include "desk/checkin/checkincontext.h"
 #include "desk/domain/rightstable.h"
@@ -127,6 +128,12 @@ struct Outcome {
 // Ok when the context's operator holds `action`, else its refusal
 // ("操作权限受限！"): each change asks it before it writes anything.
 Outcome rightOutcome(const CheckInContext& ctx, GuardedAction action);
+
+// The deposit typed for a stay's rooms (control "eyj"), by the one amount
+// parser: a plain amount of nothing or more, a blank being nothing; else
+// nothing, and `refusal` says "请输入正确的预收押金！". Check-in and the
+// add-rooms dialog read it alike.
+std::optional<Money> typedDeposit(const QString& text, Outcome* refusal);
 
 // "BJ" + operator code + NewId.
 QString newRegistrationNumber(const CheckInContext& ctx);

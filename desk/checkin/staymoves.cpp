@@ -9,6 +9,7 @@
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/routines.h"
 #include "hotel/stays/openstays.h"
+#include "desk/domain/rowlocks.h"
 
 namespace lume::desk::checkin {
 
@@ -185,6 +186,26 @@ Outcome changeRoom(const CheckInContext& ctx, const RoomChange& change, const Be
             refusal = Outcome::refuse(QStringLiteral("err"), kMoveFailed, QStringLiteral("EtNewFj"));
             return false;
         }
+        // The new type's room charge names the type's plan: read and held
+        // right after the rooms, before anything is written, so the plan is
+        // not deleted under the charge.
+        QString typeName = c.newType;
+        Money listPrice = price;
+        QString plan;
+        if (otherType) {
+            mustOpen(q, QStringLiteral("select ctlx_mc,ctlx_fj,ctlx_qtjf from ctlxkf where ctlx_bh=:a1"), {c.newType});
+            if (q.next()) {
+                typeName = q.value(0).toString();
+                listPrice = Money::fromVariant(q.value(1));
+                plan = q.value(2).toString();
+            }
+            if (!holdBillingPlans(q, {plan}).isEmpty()) {
+                refusal = Outcome::refuse(kInfo, QStringLiteral("房间 [") + c.newRoom
+                                                     + QStringLiteral("] 的计费方式已被删除，请重新选择！"),
+                                          kNewRoomField);
+                return false;
+            }
+        }
         moveOccupancy(q, change.oldRoom, c, QStringLiteral("; ") + change.oldRoom);
         if (!otherType) {
             moveLines(q, c);
@@ -234,11 +255,6 @@ Outcome changeRoom(const CheckInContext& ctx, const RoomChange& change, const Be
         }
 
         // The new type's room charge, from the chosen moment.
-        mustOpen(q, QStringLiteral("select ctlx_mc,ctlx_fj,ctlx_qtjf from ctlxkf where ctlx_bh=:a1"), {c.newType});
-        const bool typed = q.next();
-        const QString typeName = typed ? q.value(0).toString() : c.newType;
-        const Money listPrice = typed ? Money::fromVariant(q.value(1)) : price;
-        const QString plan = typed ? q.value(2).toString() : QString();
         mustExec(q,
                  QStringLiteral(
                      "insert into Xfxxkf(Xfxx_xh,Xfxx_ktlsh,Xfxx_ctbh,Xfxx_xmbh,Xfxx_xmmc,Xfxx_xmlxbh,Xfxx_xmlxmc,"

@@ -1,6 +1,8 @@
 // Row locks taken in the one order every write of the desk follows, so two
 // stations racing end in a refusal, never in a deadlock:
-//   1. rooms (ctxxkf)
+//   1. rooms (ctxxkf), then for share the billing plans (qtjf, jsfa) their
+//      room charges name, which the settings program deletes only when
+//      nothing names them
 //   2. the stay group and its stays (kfdjxx), locked together
 //   3. consumption lines (Xfxxkf)
 //   4. member (hy)
@@ -23,6 +25,12 @@ namespace lume::desk {
 
 // Locks the room rows for update, in room order; how many exist. Throws DbError.
 int lockRooms(QSqlQuery& query, QStringList rooms);
+
+// Holds the billing plans `plans` (whole-day or hourly codes; blank, "无"
+// and "*" are no plan) for share until the commit, right after the rooms,
+// so a plan's delete waits and then sees what the write named; the codes
+// of those that no longer exist. Throws DbError.
+QStringList holdBillingPlans(QSqlQuery& query, QStringList plans);
 
 // A stay as it stands under its lock.
 struct LockedStay {

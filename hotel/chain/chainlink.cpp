@@ -139,10 +139,12 @@ struct Replay {
             insertRow(ho, QStringLiteral("zdfkmxkf"), line);
     }
 
-    // The member's points, spend and visit at the head office, by the points
-    // plan of its level there: list or discounted prices of the bill's lines
-    // (excluded categories and items aside) less its vouchers, per plan step;
-    // or a fixed number a bill. Never negative; a step of 0 earns nothing.
+    // The member's points, spend and visit at the head office, by the
+    // settlement's own rule: the branch's scheme of the member's level, read
+    // whole once in the replay's snapshot, over the branch's lines; a card
+    // not in use at the head office (held here, as the debit holds it) earns
+    // nothing. Relative updates: another branch's upload of the member adds
+    // its own.
     void creditPoints(const QString& bill)
     {
         QSqlQuery q = newQuery(c.local);
@@ -153,29 +155,23 @@ struct Replay {
         const QString member = q.value(0).toString();
         const Money spend = Money::fromVariant(q.value(1));
         const Money before = Money::fromVariant(q.value(2));
-        execBound(ho, QStringLiteral("select coalesce(hy_jbbh,'') from hy where Hy_Bh=:a1"), {{"a1", member}});
+        execBound(ho, QStringLiteral("select coalesce(hy_jbbh,''),coalesce(hy_zt,'') from hy where Hy_Bh=:a1 for update"),
+                  {{"a1", member}});
         if (ho.size() != 1 || !ho.next()) return;
-        const QString level = ho.value(0).toString().trimmed();
-        mustOpen(q, QStringLiteral("select coalesce(Hyjb_jffa,'') from hyjb where Hyjb_bh=:a1"), {level});
-        if (q.size() != 1 || !q.next()) return;
-        const QString plan = q.value(0).toString();
-        mustOpen(q, QStringLiteral("select trim(coalesce(Hyjf_jffs,'')),coalesce(Hyjf_je,''),coalesce(Hyjf_cs,'') "
-                                   "from hyjf where hyjf_bh=:a1 and Hyjf_zt=:a2"),
-                 {plan, QStringLiteral("Y")});
-        if (q.size() != 1 || !q.next()) return;
-        // the branch's scheme and lines, settled before or after the checkout completion moved them
-        const Money earned = hotel::members::pointsEarned(
-            q, bill, {plan, q.value(0).toString(), q.value(1).toString(), q.value(2).toString()},
+        // the branch's lines, settled before or after the checkout completion moved them
+        const std::optional<Money> earned = hotel::members::cardPointsEarned(
+            q, bill, ho.value(0).toString(), ho.value(1).toString(),
             QStringLiteral("(select Xfxx_jzdh,Xfxx_xmdj,Xfxx_dzdj,Xfxx_xfsl,Xfxx_xmlxbh,Xfxx_xmbh from Xfxxkf "
                            "union all select Xfxx_jzdh,Xfxx_xmdj,Xfxx_dzdj,Xfxx_xfsl,Xfxx_xmlxbh,Xfxx_xmbh "
-                           "from Xfxxedkf)"));
-        // relative updates: another branch's upload of the same member adds its own
+                           "from Xfxxedkf)"),
+            hotel::members::SchemeRead::InSnapshot);
+        if (!earned) return;
         execBound(ho,
                   QStringLiteral("update hy set hy_jf=coalesce(hy_jf,0)+cast(:a1 as numeric),"
                                  "hy_xfje=coalesce(hy_xfje,0)+cast(:a2 as numeric),hy_xfcs=coalesce(hy_xfcs,0)+1 "
                                  "where Hy_Bh=:b1"),
-                  {{"a1", earned.toString()}, {"a2", spend.toString()}, {"b1", member}});
-        billPoints = before + earned;
+                  {{"a1", earned->toString()}, {"a2", spend.toString()}, {"b1", member}});
+        billPoints = before + *earned;
         execBound(ho, QStringLiteral("update zdjlkf set zdjl_bcjf=:a1 where zdjl_zdh=:a2"),
                   {{"a1", billPoints->toString()}, {"a2", bill}});
     }
@@ -300,7 +296,8 @@ void noteFailure(const UploadContext& c, qint64 id, const QString& why)
 
 // The branch's rows a replay reads, as one snapshot: a reverse checkout
 // committing meanwhile is either wholly seen or not at all, so the head
-// office never refunds a card payment it was never sent. Ends with the scope.
+// office never refunds a card payment it was never sent, and a points scheme
+// saved meanwhile is read as it was, never half old. Ends with the scope.
 class LocalSnapshot {
 public:
     explicit LocalSnapshot(const QSqlDatabase& db) : m_db(db)

@@ -26,36 +26,28 @@ void creditMemberPoints(QSqlQuery& q, const QString& bill, const QString& lineTa
     const Money total = Money::fromVariant(q.value(1));
     const Money billPoints = Money::fromVariant(q.value(2));
 
-    // The scheme row is held (for share) until the commit, and a scheme's
-    // save updates that row before its left-out lines: the amounts here and
-    // the exclusions read below are all of one version of the scheme. The
-    // member row is already locked by the settlement's member tier, so its
-    // state is the one the debit saw: a card lost meanwhile earns nothing.
+    // The member row is already locked by the settlement's member tier, so
+    // its state is the one the debit saw: a card lost meanwhile earns nothing.
     mustOpen(q,
-             QStringLiteral("select h.Hyjb_jffa,coalesce(y.hy_jf,0),coalesce(y.hy_xfje,0),coalesce(y.hy_xfcs,0),"
-                            "f.Hyjf_jffs,f.Hyjf_je,f.Hyjf_cs,coalesce(y.hy_zt,'') from hy y join hyjb h on "
-                            "y.hy_jbbh=h.Hyjb_bh join hyjf f on f.hyjf_bh=h.Hyjb_jffa and f.Hyjf_zt=:a2 "
-                            "where y.Hy_Bh=:a1 for share of f"),
-             {card, QStringLiteral("Y")});
+             QStringLiteral("select coalesce(hy_jf,0),coalesce(hy_xfje,0),coalesce(hy_xfcs,0),coalesce(hy_jbbh,''),"
+                            "coalesce(hy_zt,'') from hy where Hy_Bh=:a1"),
+             {card});
     if (q.size() != 1 || !q.next()) return;
-    if (q.value(7).toString().trimmed() != kUsableState) return;
-    const QString plan = q.value(0).toString();
-    const Money points = Money::fromVariant(q.value(1));
-    const Money spend = Money::fromVariant(q.value(2));
-    const QString visits = q.value(3).toString();
-    const QString mode = q.value(4).toString().trimmed();
-    const QString stepText = q.value(5).toString();
-    const QString perStepText = q.value(6).toString();
-    // a scheme whose numbers are no numbers throws: the settlement says so
-    const Money earned = pointsEarned(q, bill, {plan, mode, stepText, perStepText}, lineTable, &n);
+    const Money points = Money::fromVariant(q.value(0));
+    const Money spend = Money::fromVariant(q.value(1));
+    const QString visits = q.value(2).toString();
+    const QString level = q.value(3).toString();
+    const QString state = q.value(4).toString();
+    const std::optional<Money> earned = cardPointsEarned(q, bill, level, state, lineTable, SchemeRead::Locked, &n);
+    if (!earned) return;
 
     n += 2;
     bool ok = false;
     const qint64 v = visits.split(u'.').first().toLongLong(&ok);
     mustExec(q, QStringLiteral("update hy set hy_jf=:a1,hy_xfje=:a2,hy_xfcs=:a3 where Hy_Bh=:a4"),
-             {(points + earned).toString(), (spend + total).toString(), QString::number((ok ? v : 0) + 1), card});
+             {(points + *earned).toString(), (spend + total).toString(), QString::number((ok ? v : 0) + 1), card});
     mustExec(q, QStringLiteral("update zdjlkf set zdjl_bcjf=:a1 where zdjl_zdh=:a2"),
-             {(billPoints + earned).toString(), bill});
+             {(billPoints + *earned).toString(), bill});
 }
 
 void withdrawMemberPoints(QSqlQuery& q, const QString& member, Money points, Money spend)

@@ -551,6 +551,67 @@ private slots:
         QCOMPARE(queued(), 0);
     }
 
+    // The replay credits points by the settlement's rule: a card not in use
+    // at the head office earns nothing (no points, spend or visit) while its
+    // payment is still debited; a usable card earns its scheme's points.
+    void replayPointsByTheCardsState_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("member");
+        QTest::addColumn<QString>("billPoints");
+        QTest::newRow("usable") << "正常" << "140.00/15.00/1/0.00" << "5.00";
+        QTest::newRow("lost") << "挂失" << "140.00/10.00/0/0.00" << "0.00";
+        QTest::newRow("disabled") << "停用" << "140.00/10.00/0/0.00" << "0.00";
+    }
+    void replayPointsByTheCardsState()
+    {
+        QFETCH(QString, state);
+        QVERIFY(exec(office(), "update hy set hy_zt=:a1 where hy_bh='A1'", {state}));
+        QVERIFY(seedBill(local(), "ZD1"));
+        QVERIFY(queue("ZD1", UploadKind::Checkout));
+        QCOMPARE(uploadChainAction(context(), "ZD1"), Uploaded);
+        QTEST(officeMember(), "member");
+        QTEST(scalar(office(), "select coalesce(zdjl_bcjf,0.00) from zdjlkf where zdjl_zdh='ZD1'"), "billPoints");
+        QTEST(scalar(local(), "select coalesce(zdjl_bcjf,0.00) from zdjlkf where zdjl_zdh='ZD1'"), "billPoints");
+    }
+
+    // A points scheme saved at the branch (its row first, then its left-out
+    // lines, in one transaction) after the replay began and before it counts
+    // the points: the bill earns the old scheme's points (10: 1 a 10.00 of
+    // 100.00), the next bill the new one's (2: 1 a 20.00 of the 40.00 left
+    // when category 115 is left out), never a mix (5 or 4).
+    void schemeSavedDuringTheReplay()
+    {
+        QVERIFY(exec(local(), "update hyjf set Hyjf_jffs='J',Hyjf_je='10',Hyjf_cs='1'"));
+        for (const char* bill : {"ZD1", "ZD2"}) {
+            QVERIFY(seedBill(local(), bill));
+            for (const auto& [key, category, price] :
+                 {std::tuple{"-a", "115", "60"}, std::tuple{"-b", "116", "40"}})
+                QVERIFY(insertRow(local(), "Xfxxkf",
+                                  {{"Xfxx_xh", QString::fromUtf8(bill) + key}, {"Xfxx_jzdh", bill},
+                                   {"Xfxx_xmbh", QString::fromUtf8(category) + "01"}, {"Xfxx_xmlxbh", category},
+                                   {"Xfxx_xmdj", price}, {"Xfxx_dzdj", price}, {"Xfxx_xfsl", "1"}}));
+            QVERIFY(queue(bill, UploadKind::Checkout));
+        }
+        const QSqlDatabase other = m_local->openSecondConnection(QStringLiteral("scheme station"));
+        UploadContext c = context();
+        int saved = 0;
+        c.afterBillCopied = [&](const QueueRow&) {
+            if (saved++) return;
+            QSqlQuery q(other);
+            QVERIFY(q.exec("begin"));
+            QVERIFY(q.exec("update hyjf set Hyjf_je='20' where hyjf_bh='F1'"));
+            QVERIFY(q.exec("insert into bjfsp (Bjfsp_xh,Bjfsp_bh,Bjfsp_xmlx,Bjfsp_xmbh) values('X1','F1','0','115')"));
+            QVERIFY(q.exec("commit"));
+        };
+        QCOMPARE(uploadChainAction(c, "ZD1"), Uploaded);
+        QCOMPARE(saved, 1);
+        QCOMPARE(scalar(office(), "select zdjl_bcjf from zdjlkf where zdjl_zdh='ZD1'"), QStringLiteral("10.00"));
+        QCOMPARE(uploadChainAction(c, "ZD2"), Uploaded);
+        QCOMPARE(scalar(office(), "select zdjl_bcjf from zdjlkf where zdjl_zdh='ZD2'"), QStringLiteral("2.00"));
+        QCOMPARE(officeMember(), QStringLiteral("80.00/22.00/2/0.00"));
+    }
+
     // Two branches upload a top-up of one member at once, released together
     // from a hold on the member's row: each records the balance its own
     // top-up left, the second reading the first's.

@@ -189,7 +189,7 @@ void TestVenueEditRules::linesChangedByAnotherStationAreNeitherLostNorDoubled()
 
 namespace {
 
-enum class Delete { MinorCategory, RoomShift, WholeDayPlan, HourlyPlan };
+enum class Delete { MinorCategory, RoomShift, WholeDayPlan, HourlyPlan, Area };
 
 } // namespace
 
@@ -232,6 +232,16 @@ void TestVenueEditRules::rowsStillNamedAreNotDeleted_data()
            "insert into Xfxxkf (Xfxx_xh,Xfxx_ktlsh,Xfxx_xmbh,Xfxx_jffa) values('kfxf1','s1','B301','J9')"
         << "delete from Xfxxkf" << "select count(*) from jsfa where jsfa_bh='J9'"
         << "已有未结账的房费按此计费方式计费，不能删除！";
+    // counted with its rows in the points' areas: the first point's row goes with it
+    QTest::newRow("an area a business point sees")
+        << Delete::Area
+        << "insert into ctqykf (ctqy_bh,ctqy_mc) values('19','九楼');"
+           "insert into yydkf (yyd_bh,yyd_mc) values('2001','西餐厅');"
+           "insert into yydqykf (yydqy_yydbh,yydqy_qybh) values('1001','19'),('2001','19')"
+        << "delete from yydqykf where yydqy_yydbh='2001'"
+        << "select count(*) from (select ctqy_bh from ctqykf where ctqy_bh='19' union "
+           "select yydqy_qybh from yydqykf where yydqy_qybh='19') u"
+        << "营业站点西餐厅已选用此客房区域，不能删除！";
 }
 
 void TestVenueEditRules::rowsStillNamedAreNotDeleted()
@@ -256,6 +266,8 @@ void TestVenueEditRules::rowsStillNamedAreNotDeleted()
             return deleteWholeDayPlan(*m_session, QStringLiteral("Q9"), QStringLiteral("夜间计费")).message;
         case Delete::HourlyPlan:
             return deleteHourlyPlan(*m_session, QStringLiteral("J9"), QStringLiteral("钟点计费")).message;
+        case Delete::Area:
+            return deleteArea(*m_session, Department::Rooms, QStringLiteral("19"), QStringLiteral("九楼")).message;
         }
         return {};
     };

@@ -10,6 +10,7 @@
 #include "foundation/db/routines.h"
 #include "hotel/numbering/numbers.h"
 #include "hotel/rooms/roomstates.h"
+#include "hotel/venue/venue.h"
 #include "settings/domain/pages.h"
 #include "settings/domain/settingssession.h"
 
@@ -210,6 +211,20 @@ EditOutcome deleteArea(const SettingsSession& session, Department department, co
             out = EditOutcome::refused(areaInUseNotice(department));
             return false;
         }
+        // A business point that sees the area keeps it (its save holds the
+        // area for share, so it waits for this lock); the first point's row,
+        // which every new area is given, goes with the area.
+        mustOpen(q, QStringLiteral("select coalesce(p.yyd_mc,a.yydqy_yydbh) from %1 a left join %2 p on "
+                                   "p.yyd_bh=a.yydqy_yydbh where a.yydqy_qybh=:a1 and a.yydqy_yydbh<>:a2 "
+                                   "order by a.yydqy_yydbh limit 1")
+                        .arg(t.pointAreas, venue(department).outletTable),
+                 {code, kFirstBusinessPoint});
+        if (q.next()) {
+            out = EditOutcome::refused(QStringLiteral("营业站点") + q.value(0).toString().trimmed()
+                                       + QStringLiteral("已选用此") + v.areaTitle + QStringLiteral("，不能删除！"));
+            return false;
+        }
+        mustExec(q, QStringLiteral("delete from %1 where yydqy_qybh=:a1").arg(t.pointAreas), {code});
         mustExec(q, QStringLiteral("delete from %1 where ctqy_bh=:a1").arg(t.areas), {code});
         logDelete(q, session, QStringLiteral("删除名称为") + name + QStringLiteral("的") + v.areaTitle + u'.');
         return true;

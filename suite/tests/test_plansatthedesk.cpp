@@ -1,16 +1,18 @@
 // A whole-day plan deleted in the settings program while the desk checks a
-// room in on it: the desk holds the plan with the rooms, so one of them goes
-// through and the other is told, and no open stay or room charge is left
-// naming a plan that is gone.
+// room in on it, or changes a room to a type charged by it: the desk holds
+// the plan with the rooms, so one of them goes through and the other is
+// told, and no open stay or room charge is left naming a plan that is gone.
 #include <QThread>
 #include <barrier>
 
 #include "desk/checkin/checkincommit.h"
+#include "desk/checkin/staymoves.h"
 #include "desk/checkin/tests/checkinfixture.h"
 #include "foundation/base/clock.h"
 #include "settings/domain/settingssession.h"
 #include "settings/tests/rightsfixture.h"
 #include "settings/venue/billingplans.h"
+#include "testsupport/fixtures.h"
 #include "testsupport/stations.h"
 #include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"
@@ -77,6 +79,54 @@ private slots:
             QVERIFY(exec(db, "update Xfxxkf set Xfxx_jffa='JF1001' where Xfxx_jffa='Q9'"));
             QVERIFY(exec(db, "delete from qtjf where qtjf_bh='Q9'"));
         }
+    }
+
+    // A room change to a type charged by plan JF1002 has written the new
+    // charge and waits at its commit; meanwhile the settings program makes
+    // the types name another plan and deletes JF1002. The change holds the
+    // plan right after the rooms, so the delete waits for its commit and
+    // then sees the new charge: refused, and no line names a plan gone.
+    void aPlanDeletedDuringARoomChangeOnItNeverDangles()
+    {
+        test::TestDatabase t;
+        QVERIFY2(t.isValid(), qPrintable(t.error()));
+        const QSqlDatabase db = t.db();
+        test::StayOptions o;
+        o.rooms.first().room = QStringLiteral("B300");
+        test::registerStay(db, o);
+        QCOMPARE(scalar(db, "select ctlx_qtjf from ctlxkf c join ctxxkf x on x.ctxx_lx=c.ctlx_bh where ctxx_bh='S500'"),
+                 QStringLiteral("JF1002"));
+        QCOMPARE(scalar(db, "select count(*) from Xfxxkf where Xfxx_jffa='JF1002'"), QStringLiteral("0"));
+        ConnectionValues values;
+        values.siteCode = QStringLiteral("1001");
+        std::barrier written(2);
+        bool waited = false;
+        desk::checkin::Outcome changed;
+        settings::EditOutcome deleted;
+        QVERIFY(test::runStations(t, 2, [&](int i, QSqlDatabase station) {
+            if (i == 0) {
+                const desk::checkin::RoomChange c{QStringLiteral("B300"), QStringLiteral("s500"), QStringLiteral("250"),
+                                                  checkinfixture::kNow, false};
+                changed = desk::checkin::changeRoom(checkinfixture::station(station), c, [&] {
+                    written.arrive_and_wait();
+                    waited = test::holdUntilOthersWait(station, 1);
+                });
+                return;
+            }
+            settings::SettingsSession s(station, values);
+            s.account.code = QStringLiteral("888");
+            settings::testing::grantAllPages(s.account);
+            written.arrive_and_wait();
+            QVERIFY(exec(station, "update ctlxkf set ctlx_qtjf='JF1001' where ctlx_qtjf='JF1002'"));
+            deleted = settings::deleteWholeDayPlan(s, QStringLiteral("JF1002"), QStringLiteral("三人间计费"));
+        }));
+        QVERIFY(waited);
+        QVERIFY2(changed.ok, qPrintable(changed.message));
+        QCOMPARE(deleted.message, QStringLiteral("已有未结账的房费按此计费方式计费，不能删除！"));
+        QCOMPARE(scalar(db, "select count(*) from Xfxxkf where Xfxx_jffa='JF1002'"), QStringLiteral("1"));
+        QCOMPARE(scalar(db, "select count(*) from Xfxxkf where Xfxx_jffa<>'' and Xfxx_jffa not in "
+                            "(select qtjf_bh from qtjf union all select jsfa_bh from jsfa)"),
+                 QStringLiteral("0"));
     }
 };
 

@@ -98,6 +98,39 @@ private slots:
         QCOMPARE(rows(t.db()), QStringLiteral("<null>"));
     }
 
+    // A deposit the one amount parser does not read as a plain amount of
+    // nothing or more is refused, adding or changing, and nothing is written.
+    void unreadableDepositsAreRefused_data()
+    {
+        QTest::addColumn<QString>("deposit");
+        QTest::newRow("a third decimal") << "0.001";
+        QTest::newRow("too many digits") << "12345678901";
+        QTest::newRow("no number") << "abc";
+        QTest::newRow("below zero") << "-5";
+    }
+    void unreadableDepositsAreRefused()
+    {
+        QFETCH(QString, deposit);
+        TestDatabase t;
+        const CheckInContext ctx = station(t.db());
+        AddRoomsChoice c = wholeDay("R1", {"B305"});
+        c.deposit = deposit;
+        Outcome o = addRooms(ctx, c);
+        QVERIFY(!o.ok);
+        QCOMPARE(o.message, QStringLiteral("请输入正确的预收押金！"));
+        QCOMPARE(o.focus, QStringLiteral("eyj"));
+        QCOMPARE(rows(t.db()), QStringLiteral("<null>"));
+
+        QVERIFY(addRooms(ctx, wholeDay("R1", {"B305"})).ok);
+        const QString before = rows(t.db());
+        c = choiceFromRow(loadRooms(t.db(), "R1").value(0));
+        c.deposit = deposit;
+        o = changeRoom(ctx, c);
+        QVERIFY(!o.ok);
+        QCOMPARE(o.message, QStringLiteral("请输入正确的预收押金！"));
+        QCOMPARE(rows(t.db()), before);
+    }
+
     // A room that can't be written stops the whole addition.
     void oneTransaction()
     {

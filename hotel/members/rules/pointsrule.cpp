@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "foundation/db/datacontrol.h"
+#include "hotel/members/memberlookup.h"
 #include "hotel/members/rules/settingnumbers.h"
 
 namespace lume::hotel::members {
@@ -37,6 +38,24 @@ Money pointsEarned(QSqlQuery& q, const QString& bill, const PointsScheme& scheme
     const Money earned = perStep->multipliedBy(std::max<int64_t>(0, counted.fen() / step->fen()), &fits);
     if (!fits) throw DbError(QStringLiteral("会员设置有误：积分方式的积分分值“%1”使积分超出范围！").arg(scheme.perStepText.trimmed()));
     return earned;
+}
+
+std::optional<Money> cardPointsEarned(QSqlQuery& q, const QString& bill, const QString& level,
+                                      const QString& cardState, const QString& lineTable, SchemeRead read,
+                                      int* statements)
+{
+    if (cardState.trimmed() != kUsableState) return std::nullopt;
+    if (statements) ++*statements;
+    mustOpen(q,
+             QStringLiteral("select h.Hyjb_jffa,f.Hyjf_jffs,f.Hyjf_je,f.Hyjf_cs from hyjb h join hyjf f on "
+                            "f.hyjf_bh=h.Hyjb_jffa and f.Hyjf_zt=:a2 where h.Hyjb_bh=:a1")
+                 + (read == SchemeRead::Locked ? QStringLiteral(" for share of f") : QString()),
+             {level.trimmed(), QStringLiteral("Y")});
+    if (q.size() != 1 || !q.next()) return std::nullopt;
+    const PointsScheme scheme{q.value(0).toString(), q.value(1).toString().trimmed(), q.value(2).toString(),
+                              q.value(3).toString()};
+    // a scheme whose numbers are no numbers throws: the caller says so
+    return pointsEarned(q, bill, scheme, lineTable, statements);
 }
 
 } // namespace lume::hotel::members

@@ -5,6 +5,8 @@
 #include <QSqlQuery>
 #include <QString>
 
+#include <optional>
+
 #include "foundation/base/money.h"
 
 namespace lume::hotel::members {
@@ -26,5 +28,23 @@ struct PointsScheme {
 // wrong is credited. `statements` (when given) grows by the statements run.
 Money pointsEarned(QSqlQuery& query, const QString& bill, const PointsScheme& scheme, const QString& lines,
                    int* statements = nullptr);
+
+// How a caller's transaction sees the points scheme: under a share lock of
+// its row, held to the commit (the settlement), or in a repeatable-read
+// snapshot that already shows one version of every row (the head office's
+// replay, whose branch transaction is read-only).
+enum class SchemeRead { Locked, InSnapshot };
+
+// The points bill `billNumber` earns a card of level `level` in state
+// `cardState`, by the level's active scheme in the query's database: none
+// (nullopt) for a card not in use (lost, disabled) or a level without an
+// active scheme. The scheme is read whole once; its save updates its row
+// before its left-out lines, so under the lock (or in the snapshot) the
+// amounts and the exclusions are of one version. The caller holds the
+// card's row lock, so its state is the one it acts on. One rule for the
+// settlement and the head office's replay. Throws DbError.
+std::optional<Money> cardPointsEarned(QSqlQuery& query, const QString& billNumber, const QString& level,
+                                      const QString& cardState, const QString& lineTable, SchemeRead read,
+                                      int* statements = nullptr);
 
 } // namespace lume::hotel::members
