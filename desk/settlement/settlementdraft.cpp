@@ -27,6 +27,8 @@ namespace {
 
 const QString kNoSingleStay = QStringLiteral("此房间没有唯一的在住记录，无法结账！");
 const QString kLoadFailed = QStringLiteral("读取结账信息失败：");
+// Work lines beyond which the load gathers the work table's statistics.
+constexpr int kAnalysedAbove = 500;
 
 } // namespace
 
@@ -144,6 +146,7 @@ LoadResult loadSettlement(Session& session, const QString& roomText)
                      + QStringLiteral(" select src.Xfxx_xh,") + lineFactsSql(QStringLiteral("src"))
                      + QStringLiteral(" from src"),
                  {QStringLiteral("Y"), kHeldLine, d.stayList()});
+        const int loadedLines = q.numRowsAffected();
 
         for (const QString& stay : d.stays) {
             mustOpenKept(q,
@@ -157,9 +160,10 @@ LoadResult loadSettlement(Session& session, const QString& roomText)
                 replaceExtraChargeLines(session, stay);
         }
         refreshSums(db, d);
-        // a temporary table has no statistics until asked: the settle's
-        // joins then plan for the few lines it holds
-        mustExec(q, QStringLiteral("analyze ") + kWorkTable);
+        // Emptied, the work table is estimated at a few pages of lines, which
+        // plans the settle's joins well for an ordinary group; only a large
+        // one is worth the statistics' cost at every opening.
+        if (loadedLines > kAnalysedAbove) mustExec(q, QStringLiteral("analyze ") + kWorkTable);
 
         mustOpenKept(q,
                  QStringLiteral("select Fkfs_mc from fkfs where Fkfs_mc<>:a1 and Fkfs_mc<>:a2 and Fkfs_mc<>:a3 and "

@@ -305,6 +305,37 @@ private slots:
                  QStringLiteral("-200.00|结账退款"));
     }
 
+    // One session settles a group of many lines, whose work table gets its
+    // statistics, then a group of two in the same emptied table: every line
+    // of each is billed, none of the other's.
+    void largeGroupThenSmallOne()
+    {
+        TestDatabase t;
+        auto session = lume::test::deskSession(t.db());
+        const QList<std::pair<QString, int>> groups = {{"B309", 600}, {"B310", 2}};
+        for (const auto& [room, count] : groups) {
+            lume::test::StayOptions o;
+            o.rooms = {lume::test::StayRoom{.room = room}};
+            o.openingLines = false;
+            o.deposit = Money::fromFen(1000000);
+            const lume::test::StayKeys stay = lume::test::registerStay(t.db(), o);
+            QVERIFY(stay.ok);
+            QCOMPARE(lume::test::addLines(t.db(), stay.stay(), QList<lume::test::Line>(count)).size(), count);
+            LoadResult load = loadSettlement(*session, room);
+            QVERIFY2(load.ok, qPrintable(load.message));
+            QCOMPARE(one(t.db(), "select count(*) from pg_temp.jztemp"), QString::number(count));
+            const CheckoutResult r = settle(*session, load.draft, CheckoutRequest{});
+            QVERIFY2(r.ok, qPrintable(r.message));
+            QCOMPARE(one(t.db(), "select count(*)||'|'||sum(Xfxx_xfje+Xfxx_yfje) from Xfxxkf where Xfxx_jzdh=:a1 "
+                                 "and Xfxx_yijie='Y' and Xfxx_ktlsh=:a2",
+                         {r.billNumber, stay.stay()}),
+                     QStringLiteral("%1|%2.00").arg(count).arg(count * 10));
+            QCOMPARE(one(t.db(), "select count(*) from Xfxxkf where Xfxx_ktlsh=:a1 and coalesce(Xfxx_yijie,'')<>'Y'",
+                         {stay.stay()}),
+                     QStringLiteral("0"));
+        }
+    }
+
     // A line another station adds while the window is open is neither lost
     // nor closed unbilled: it stays open, and the completion leaves the stay
     // to the checkout. The fee is owed without a plan, and charged once
