@@ -31,19 +31,6 @@ namespace lume::settings {
 
 namespace {
 
-QPushButton* saveCancel(QDialog* d, QVBoxLayout* root, QPushButton** cancel)
-{
-    auto* row = new QHBoxLayout;
-    QPushButton* ok = namedButton("butbc", QStringLiteral("确定 [F9]"), d);
-    *cancel = namedButton("butqx", QStringLiteral("取消[Esc]"), d);
-    row->addStretch(1);
-    row->addWidget(ok);
-    row->addWidget(*cancel);
-    root->addLayout(row);
-    QObject::connect(*cancel, &QPushButton::clicked, d, &QDialog::reject);
-    return ok;
-}
-
 QLineEdit* lineEdit(const char* name, QWidget* parent)
 {
     auto* e = new QLineEdit(parent);
@@ -64,7 +51,7 @@ Choices listOr(const QSqlDatabase& db, const QString& sql)
 } // namespace
 
 DepartmentDialog::DepartmentDialog(const SettingsSession& session, EditMode mode, QWidget* parent)
-    : QDialog(parent), m_session(session), m_db(session.db), m_mode(mode)
+    : RecordDialog(parent), m_session(session), m_db(session.db), m_mode(mode)
 {
     setObjectName(QStringLiteral("Tfzjbm"));
     setWindowTitle(mode == EditMode::Add ? QStringLiteral("增加部门") : QStringLiteral("修改部门"));
@@ -81,23 +68,18 @@ DepartmentDialog::DepartmentDialog(const SettingsSession& session, EditMode mode
     g->addWidget(new QLabel(QStringLiteral("部门说明"), group), 2, 0);
     g->addWidget(descriptionEdit, 2, 1);
     root->addWidget(group);
-    okButton = saveCancel(this, root, &cancelButton);
+    addOkCancel(root, "butbc", QStringLiteral("确定 [F9]"), "butqx");
     codeEdit->setEnabled(mode == EditMode::Add);
-    connect(okButton, &QPushButton::clicked, this, &DepartmentDialog::save);
-    (new EnterMovesOn(this))->chain({codeEdit, nameEdit, descriptionEdit, okButton});
-    (new KeysFirst(this, {{Qt::Key_F9, okButton}, {Qt::Key_Escape, cancelButton}}))->watch();
+    watchKeys({codeEdit, nameEdit, descriptionEdit, okButton});
 }
 
 void DepartmentDialog::save()
 {
-    const EditOutcome r = saveDepartment(m_session, m_mode, codeEdit->text(), nameEdit->text(), descriptionEdit->text());
-    if (!r.ok()) return tellRefusal(this, r);
-    Q_EMIT saved(r.key);
-    accept();
+    endSave(this, saveDepartment(m_session, m_mode, codeEdit->text(), nameEdit->text(), descriptionEdit->text()));
 }
 
 StaffTypeDialog::StaffTypeDialog(const SettingsSession& session, EditMode mode, const QString& key, QWidget* parent)
-    : QDialog(parent), m_session(session), m_db(session.db), m_mode(mode), m_key(key)
+    : RecordDialog(parent), m_session(session), m_db(session.db), m_mode(mode), m_key(key)
 {
     setObjectName(QStringLiteral("Tfyglb"));
     setWindowTitle(QStringLiteral("员工类型"));
@@ -111,22 +93,17 @@ StaffTypeDialog::StaffTypeDialog(const SettingsSession& session, EditMode mode, 
     g->addWidget(new QLabel(QStringLiteral("备注信息"), this), 1, 0);
     g->addWidget(remarkEdit, 1, 1);
     root->addLayout(g);
-    okButton = saveCancel(this, root, &cancelButton);
-    connect(okButton, &QPushButton::clicked, this, &StaffTypeDialog::save);
-    (new EnterMovesOn(this))->chain({nameEdit, remarkEdit, okButton});
-    (new KeysFirst(this, {{Qt::Key_F9, okButton}, {Qt::Key_Escape, cancelButton}}))->watch();
+    addOkCancel(root, "butbc", QStringLiteral("确定 [F9]"), "butqx");
+    watchKeys({nameEdit, remarkEdit, okButton});
 }
 
 void StaffTypeDialog::save()
 {
-    const EditOutcome r = saveStaffType(m_session, m_mode, m_key, nameEdit->text(), remarkEdit->toPlainText());
-    if (!r.ok()) return tellRefusal(this, r);
-    Q_EMIT saved(r.key);
-    accept();
+    endSave(this, saveStaffType(m_session, m_mode, m_key, nameEdit->text(), remarkEdit->toPlainText()));
 }
 
 StaffDialog::StaffDialog(const SettingsSession& session, EditMode mode, QWidget* parent)
-    : QDialog(parent), m_session(session), m_db(session.db), m_mode(mode)
+    : RecordDialog(parent), m_session(session), m_db(session.db), m_mode(mode)
 {
     setObjectName(QStringLiteral("Tfzjyg"));
     setWindowTitle(QStringLiteral("员工信息"));
@@ -187,16 +164,14 @@ StaffDialog::StaffDialog(const SettingsSession& session, EditMode mode, QWidget*
         sl->addWidget(b);
     }
     root->addWidget(scope);
-    okButton = saveCancel(this, root, &cancelButton);
+    addOkCancel(root, "butbc", QStringLiteral("确定 [F9]"), "butqx");
     numberEdit->setEnabled(mode == EditMode::Add);
     fillTypes();
     fillDepartments();
-    connect(okButton, &QPushButton::clicked, this, &StaffDialog::save);
     connect(addTypeButton, &QPushButton::clicked, this, &StaffDialog::addType);
     connect(addDepartmentButton, &QPushButton::clicked, this, &StaffDialog::addDepartment);
-    (new EnterMovesOn(this))->chain({numberEdit, nameEdit, typeList, departmentList, stateList, positionEdit, sexList,
-                                     birthdayEdit, phoneEdit, idEdit, addressEdit, remarkEdit, okButton});
-    (new KeysFirst(this, {{Qt::Key_F9, okButton}, {Qt::Key_Escape, cancelButton}}))->watch();
+    watchKeys({numberEdit, nameEdit, typeList, departmentList, stateList, positionEdit, sexList, birthdayEdit,
+               phoneEdit, idEdit, addressEdit, remarkEdit, okButton});
 }
 
 void StaffDialog::fillTypes()
@@ -253,10 +228,7 @@ StaffMember StaffDialog::member() const
 
 void StaffDialog::save()
 {
-    const EditOutcome r = saveStaffMember(m_session, m_mode, member());
-    if (!r.ok()) return tellRefusal(this, r);
-    Q_EMIT saved(r.key);
-    accept();
+    endSave(this, saveStaffMember(m_session, m_mode, member()));
 }
 
 void StaffDialog::addType()

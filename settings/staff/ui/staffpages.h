@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <functional>
 
+#include "settings/listpages/ui/recordpage.h"
 #include "settings/staff/staff.h"
 
 class QCheckBox;
@@ -26,14 +27,12 @@ namespace lume::settings {
 
 struct SettingsSession;
 
-class DepartmentDialog : public QDialog {
+class DepartmentDialog : public RecordDialog {
     Q_OBJECT
 public:
     DepartmentDialog(const SettingsSession& session, EditMode mode, QWidget* parent = nullptr);
 public Q_SLOTS:
-    void save();
-Q_SIGNALS:
-    void saved(const QString& code);
+    void save() override;
 private:
     const SettingsSession& m_session;
     QSqlDatabase m_db;
@@ -42,18 +41,14 @@ public:
     QLineEdit* codeEdit = nullptr;          // ebm
     QLineEdit* nameEdit = nullptr;          // emc
     QLineEdit* descriptionEdit = nullptr;   // ememo
-    QPushButton* okButton = nullptr;
-    QPushButton* cancelButton = nullptr;
 };
 
-class StaffTypeDialog : public QDialog {
+class StaffTypeDialog : public RecordDialog {
     Q_OBJECT
 public:
     StaffTypeDialog(const SettingsSession& session, EditMode mode, const QString& key = {}, QWidget* parent = nullptr);
 public Q_SLOTS:
-    void save();
-Q_SIGNALS:
-    void saved(const QString& key);
+    void save() override;
 private:
     const SettingsSession& m_session;
     QSqlDatabase m_db;
@@ -62,11 +57,9 @@ private:
 public:
     QLineEdit* nameEdit = nullptr;         // emc
     QPlainTextEdit* remarkEdit = nullptr;  // ememo
-    QPushButton* okButton = nullptr;
-    QPushButton* cancelButton = nullptr;
 };
 
-class StaffDialog : public QDialog {
+class StaffDialog : public RecordDialog {
     Q_OBJECT
 public:
     StaffDialog(const SettingsSession& session, EditMode mode, QWidget* parent = nullptr);
@@ -74,11 +67,9 @@ public:
     StaffMember member() const;
     std::function<void(QWidget*)> opener;
 public Q_SLOTS:
-    void save();
+    void save() override;
     void addType();
     void addDepartment();
-Q_SIGNALS:
-    void saved(const QString& number);
 private:
     void fillTypes();
     void fillDepartments();
@@ -104,8 +95,6 @@ public:
     QCheckBox* diningBox = nullptr;        // "餐饮模块"
     QCheckBox* roomsBox = nullptr;         // "客房模块"
     QCheckBox* recreationBox = nullptr;    // "康乐模块"
-    QPushButton* okButton = nullptr;
-    QPushButton* cancelButton = nullptr;
 };
 
 // One list of the staff pages: a grid with add, edit and delete.

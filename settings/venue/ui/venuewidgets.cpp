@@ -13,33 +13,6 @@
 
 namespace lume::settings {
 
-KeysFirst::KeysFirst(QWidget* window, QList<QPair<int, QAbstractButton*>> bindings)
-    : QObject(window), m_window(window), m_bindings(std::move(bindings))
-{
-}
-
-void KeysFirst::watch()
-{
-    m_window->installEventFilter(this);
-    for (QWidget* w : m_window->findChildren<QWidget*>()) w->installEventFilter(this);
-}
-
-bool KeysFirst::eventFilter(QObject* watched, QEvent* e)
-{
-    if (e->type() != QEvent::KeyPress) return QObject::eventFilter(watched, e);
-    const int key = static_cast<QKeyEvent*>(e)->key();
-    for (const auto& [k, button] : m_bindings) {
-        if (k != key || !button || !button->isVisibleTo(m_window)) continue;
-        // Only the controls of the window's active part: a hidden tab's
-        // buttons are not pressed.
-        if (!button->isEnabled()) return true;
-        if (button->isCheckable()) button->toggle();
-        else button->click();
-        return true;
-    }
-    return QObject::eventFilter(watched, e);
-}
-
 QComboBox* codeList(const char* objectName, QWidget* parent)
 {
     auto* b = new QComboBox(parent);
@@ -84,6 +57,12 @@ void tellRefusal(QWidget* window, const EditOutcome& outcome)
     AskOrTell(QStringLiteral("b"), outcome.message);
     if (outcome.focus.isEmpty()) return;
     if (auto* w = window->findChild<QWidget*>(outcome.focus)) w->setFocus();
+}
+
+void endSave(RecordDialog* dialog, const EditOutcome& outcome)
+{
+    if (!outcome.ok()) return tellRefusal(dialog, outcome);
+    dialog->acceptSaved(outcome.key);
 }
 
 } // namespace lume::settings

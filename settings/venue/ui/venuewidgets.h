@@ -8,6 +8,8 @@
 #include <QPair>
 #include <QString>
 
+#include "settings/listpages/ui/recordpage.h"
+
 class QAbstractButton;
 class QComboBox;
 class QLineEdit;
@@ -16,19 +18,6 @@ class QWidget;
 namespace lume::settings {
 
 struct EditOutcome;
-
-// Keys pressing buttons from anywhere in `window`: installed on the window
-// and every control it holds when watch() runs (call it once built).
-class KeysFirst : public QObject {
-public:
-    KeysFirst(QWidget* window, QList<QPair<int, QAbstractButton*>> bindings);
-    void watch();
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override;
-private:
-    QWidget* m_window;
-    QList<QPair<int, QAbstractButton*>> m_bindings;
-};
 
 // A drop-down list whose entries carry their code.
 QComboBox* codeList(const char* objectName, QWidget* parent);
@@ -50,5 +39,8 @@ QLineEdit* digitsEdit(const char* objectName, const QString& text, QWidget* pare
 // Tells the user why `outcome` was not saved ("提示信息") and moves the
 // focus to the field it names in `window`.
 void tellRefusal(QWidget* window, const EditOutcome& outcome);
+// The end of a dialog's save: refused, the user is told why; saved, the
+// dialog closes naming the row.
+void endSave(RecordDialog* dialog, const EditOutcome& outcome);
 
 } // namespace lume::settings

@@ -1,0 +1,168 @@
+// Record page and its dialog.
+#include "settings/listpages/ui/recordpage.h"
+
+#include <QAbstractButton>
+#include <QBoxLayout>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QPushButton>
+#include <QTableView>
+
+#include "foundation/db/datacontrol.h"
+#include "foundation/db/failuremessage.h"
+#include "foundation/ui/dialogmessages.h"
+#include "foundation/ui/modalwindow.h"
+#include "foundation/ui/widgetparts.h"
+#include "settings/domain/asktell.h"
+#include "settings/domain/settingssession.h"
+#include "settings/listpages/ui/listpage.h"
+
+namespace lume::settings {
+
+KeysFirst::KeysFirst(QWidget* window, QList<QPair<int, QAbstractButton*>> bindings)
+    : QObject(window), m_window(window), m_bindings(std::move(bindings))
+{
+}
+
+void KeysFirst::watch()
+{
+    m_window->installEventFilter(this);
+    for (QWidget* w : m_window->findChildren<QWidget*>()) w->installEventFilter(this);
+}
+
+bool KeysFirst::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() != QEvent::KeyPress) return QObject::eventFilter(watched, e);
+    const int key = static_cast<QKeyEvent*>(e)->key();
+    for (const auto& [k, button] : m_bindings) {
+        if (k != key || !button || !button->isVisibleTo(m_window)) continue;
+        // Only the controls of the window's active part: a hidden tab's
+        // buttons are not pressed.
+        if (!button->isEnabled()) return true;
+        if (button->isCheckable()) button->toggle();
+        else button->click();
+        return true;
+    }
+    return QObject::eventFilter(watched, e);
+}
+
+void RecordDialog::addOkCancel(QBoxLayout* root, const char* okName, const QString& okText, const char* cancelName,
+                               const QString& cancelText)
+{
+    auto* buttons = new QHBoxLayout;
+    okButton = namedButton(okName, okText, this);
+    cancelButton = namedButton(cancelName, cancelText, this);
+    buttons->addStretch(1);
+    buttons->addWidget(okButton);
+    buttons->addWidget(cancelButton);
+    root->addLayout(buttons);
+    connect(okButton, &QPushButton::clicked, this, &RecordDialog::save);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void RecordDialog::watchKeys(const QList<QWidget*>& chain, int saveKey)
+{
+    (new EnterMovesOn(this))->chain(chain);
+    (new KeysFirst(this, {{saveKey, okButton}, {Qt::Key_Escape, cancelButton}}))->watch();
+}
+
+void RecordDialog::acceptSaved(const QString& key)
+{
+    Q_EMIT saved(key);
+    accept();
+}
+
+RecordPage::RecordPage(SettingsSession& session, RecordPageShape shape, QWidget* parent)
+    : QWidget(parent), m_session(session), m_shape(std::move(shape))
+{
+    setObjectName(m_shape.objectName);
+    setWindowTitle(m_shape.caption);
+    m_root = new QVBoxLayout(this);
+    auto* buttons = m_buttonRow = new QHBoxLayout;
+    addButton = namedButton(m_shape.buttonNames[0],
+                            QStringLiteral("添加 [%1]").arg(QKeySequence(m_shape.addKey).toString()), this);
+    editButton = namedButton(m_shape.buttonNames[1], QStringLiteral("修改 [F4]"), this);
+    deleteButton = namedButton(m_shape.buttonNames[2], QStringLiteral("删除 [Del]"), this);
+    for (QPushButton* b : {addButton, editButton, deleteButton}) buttons->addWidget(b);
+    buttons->addStretch(1);
+    m_root->addLayout(buttons);
+    m_model = new RowsModel(m_shape.columns, this);
+    grid = listGrid(this, m_model, m_shape.gridName);
+    m_root->addWidget(grid, 1);
+    connect(addButton, &QPushButton::clicked, this, &RecordPage::add);
+    connect(editButton, &QPushButton::clicked, this, &RecordPage::edit);
+    connect(deleteButton, &QPushButton::clicked, this, &RecordPage::remove);
+    connect(grid, &QTableView::doubleClicked, this, &RecordPage::edit);
+}
+
+void RecordPage::ready()
+{
+    (new KeysFirst(this, {{m_shape.addKey, addButton}, {Qt::Key_F4, editButton}, {Qt::Key_Delete, deleteButton}}))
+        ->watch();
+    reload();
+}
+
+void RecordPage::reload(const QString& select)
+{
+    try {
+        m_model->setRows(readRows());
+    } catch (const DbError& e) {
+        m_model->clear();
+        showFailure(e, kReadFailed);
+    }
+    int row = m_model->rowCount() > 0 ? 0 : -1;
+    for (int i = 0; i < m_model->rows().size() && !select.isEmpty(); ++i)
+        if (m_model->rows().text(i, m_shape.keyField).trimmed().compare(select, m_shape.keyCase) == 0) row = i;
+    if (row >= 0) grid->selectRow(row);
+    rowsShown();
+}
+
+QString RecordPage::current(const QString& field) const
+{
+    const QModelIndex i = grid->currentIndex();
+    return i.isValid() ? m_model->rows().text(i.row(), field).trimmed() : QString();
+}
+
+void RecordPage::add()
+{
+    RecordDialog* d = nullptr;
+    try {
+        d = dialogFor(QString());
+    } catch (const DbError& e) {
+        return showFailure(e, kReadFailed);
+    }
+    if (!d) return;
+    connect(d, &RecordDialog::saved, this, [this](const QString& k) { reload(k); });
+    showModal(d, opener);
+}
+
+void RecordPage::edit()
+{
+    const QString key = current(m_shape.keyField);
+    if (key.isEmpty()) return;
+    RecordDialog* d = nullptr;
+    try {
+        d = dialogFor(key);
+    } catch (const DbError& e) {
+        return showFailure(e, kReadFailed);
+    }
+    if (!d) return;
+    connect(d, &RecordDialog::saved, this, [this](const QString& k) { reload(k); });
+    showModal(d, opener);
+}
+
+void RecordPage::remove()
+{
+    const QString key = current(m_shape.keyField);
+    if (key.isEmpty()) return;
+    if (!m_shape.builtInKey.isEmpty() && key == m_shape.builtInKey) {
+        AskOrTell(QStringLiteral("b"), m_shape.builtInDelete);
+        return;
+    }
+    if (!AskOrTell(QStringLiteral("a"), m_shape.deleteQuestion)) return;
+    const QString refusal = deleteRow(key, current(m_shape.nameField));
+    if (!refusal.isEmpty()) AskOrTell(QStringLiteral("b"), refusal);
+    reload();
+}
+
+} // namespace lume::settings
