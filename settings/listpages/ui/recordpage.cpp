@@ -16,6 +16,7 @@
 #include "settings/domain/asktell.h"
 #include "settings/domain/settingssession.h"
 #include "settings/listpages/ui/listpage.h"
+#include "settings/venue/editoutcome.h"
 
 namespace lume::settings {
 
@@ -62,7 +63,7 @@ void RecordDialog::addOkCancel(QBoxLayout* root, const char* okName, const QStri
 
 void RecordDialog::watchKeys(const QList<QWidget*>& chain, int saveKey)
 {
-    (new EnterMovesOn(this))->chain(chain);
+    if (!chain.isEmpty()) (new EnterMovesOn(this))->chain(chain);
     (new KeysFirst(this, {{saveKey, okButton}, {Qt::Key_Escape, cancelButton}}))->watch();
 }
 
@@ -70,6 +71,41 @@ void RecordDialog::acceptSaved(const QString& key)
 {
     Q_EMIT saved(key);
     accept();
+}
+
+void showRows(RowsModel* model, QTableView* grid, const std::function<ResultRows()>& read, const QString& keyField,
+              const QString& select, Qt::CaseSensitivity keyCase)
+{
+    try {
+        model->setRows(read());
+    } catch (const DbError& e) {
+        model->clear();
+        showFailure(e, kReadFailed);
+    }
+    int row = model->rowCount() > 0 ? 0 : -1;
+    for (int i = 0; i < model->rows().size() && !select.isEmpty(); ++i)
+        if (model->rows().text(i, keyField).trimmed().compare(select, keyCase) == 0) row = i;
+    if (row >= 0) grid->selectRow(row);
+}
+
+QString currentText(const QTableView* grid, const RowsModel* model, const QString& field)
+{
+    if (!grid || !model) return {};
+    const QModelIndex i = grid->currentIndex();
+    return i.isValid() && i.row() < model->rows().size() ? model->rows().text(i.row(), field).trimmed() : QString();
+}
+
+void tellRefusal(QWidget* window, const EditOutcome& outcome)
+{
+    AskOrTell(QStringLiteral("b"), outcome.message);
+    if (outcome.focus.isEmpty()) return;
+    if (auto* w = window->findChild<QWidget*>(outcome.focus)) w->setFocus();
+}
+
+void endSave(RecordDialog* dialog, const EditOutcome& outcome)
+{
+    if (!outcome.ok()) return tellRefusal(dialog, outcome);
+    dialog->acceptSaved(outcome.key);
 }
 
 RecordPage::RecordPage(SettingsSession& session, RecordPageShape shape, QWidget* parent)
@@ -104,23 +140,13 @@ void RecordPage::ready()
 
 void RecordPage::reload(const QString& select)
 {
-    try {
-        m_model->setRows(readRows());
-    } catch (const DbError& e) {
-        m_model->clear();
-        showFailure(e, kReadFailed);
-    }
-    int row = m_model->rowCount() > 0 ? 0 : -1;
-    for (int i = 0; i < m_model->rows().size() && !select.isEmpty(); ++i)
-        if (m_model->rows().text(i, m_shape.keyField).trimmed().compare(select, m_shape.keyCase) == 0) row = i;
-    if (row >= 0) grid->selectRow(row);
+    showRows(m_model, grid, [this] { return readRows(); }, m_shape.keyField, select, m_shape.keyCase);
     rowsShown();
 }
 
 QString RecordPage::current(const QString& field) const
 {
-    const QModelIndex i = grid->currentIndex();
-    return i.isValid() ? m_model->rows().text(i.row(), field).trimmed() : QString();
+    return currentText(grid, m_model, field);
 }
 
 void RecordPage::add()

@@ -25,6 +25,7 @@ class QVBoxLayout;
 
 namespace lume::settings {
 
+struct EditOutcome;
 struct SettingsSession;
 
 // Keys pressing buttons from anywhere in `window`: installed on the window
@@ -57,8 +58,8 @@ protected:
     // cancel closes.
     void addOkCancel(QBoxLayout* root, const char* okName, const QString& okText, const char* cancelName = "Button2",
                      const QString& cancelText = QStringLiteral("取消[Esc]"));
-    // Enter moves along `chain`; `saveKey` saves and Esc cancels from any
-    // control. Call once built.
+    // Enter moves along `chain` (when given); `saveKey` saves and Esc
+    // cancels from any control. Call once built.
     void watchKeys(const QList<QWidget*>& chain, int saveKey = Qt::Key_F9);
 
 public:
@@ -68,6 +69,20 @@ public:
     QPushButton* okButton = nullptr;
     QPushButton* cancelButton = nullptr;
 };
+
+// Tells the user why `outcome` was not saved ("提示信息") and moves the
+// focus to the field it names in `window`.
+void tellRefusal(QWidget* window, const EditOutcome& outcome);
+// The end of a dialog's save: refused, the user is told why; saved, the
+// dialog closes naming the row.
+void endSave(RecordDialog* dialog, const EditOutcome& outcome);
+
+// Fills `model` from `read` (a failed read empties it, with a message) and
+// selects the row whose `keyField` is `select`, else the first.
+void showRows(RowsModel* model, QTableView* grid, const std::function<ResultRows()>& read, const QString& keyField,
+              const QString& select, Qt::CaseSensitivity keyCase = Qt::CaseSensitive);
+// A field of the current row of `grid`, trimmed; empty when there is none.
+QString currentText(const QTableView* grid, const RowsModel* model, const QString& field);
 
 // What a record page declares of itself.
 struct RecordPageShape {

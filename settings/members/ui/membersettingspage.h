@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <functional>
 
+#include "settings/listpages/ui/recordpage.h"
 #include "settings/members/membersettings.h"
 
 class QAction;
@@ -35,7 +36,7 @@ struct SettingsSession;
 using Opener = std::function<void(QWidget*)>;
 
 // Level dialog (Tfzjjb).
-class MemberLevelDialog : public QDialog {
+class MemberLevelDialog : public RecordDialog {
     Q_OBJECT
 public:
     // Editing selects the plan and scheme by the names the level list shows.
@@ -44,15 +45,10 @@ public:
     Opener opener;
 
 public Q_SLOTS:
-    void save();
+    void save() override;
     void addPlan();     // "+" of the discount plans
     void addScheme();   // "+" of the points schemes
 
-Q_SIGNALS:
-    void saved(const QString& code);
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void fillPlans();
@@ -70,8 +66,7 @@ public:
     QPushButton* addPlanButton = nullptr;     // Button1
     QPushButton* addSchemeButton = nullptr;   // Button2
     QCheckBox* defaultBox = nullptr;    // check_jf (hidden)
-    QPushButton* okButton = nullptr;    // BUTBC
-    QPushButton* cancelButton = nullptr;   // BUTQX
+
 };
 
 // Left-out item dialog (Tfbjfcp): a minor category or an item, picked.
@@ -109,7 +104,7 @@ public:
 };
 
 // Points scheme dialog (Tfzjhyjf). Its left-out items are its own until saved.
-class PointsSchemeDialog : public QDialog {
+class PointsSchemeDialog : public RecordDialog {
     Q_OBJECT
 public:
     PointsSchemeDialog(SettingsSession& session, EditMode mode, const QString& key = {}, QWidget* parent = nullptr);
@@ -120,10 +115,8 @@ public:
 public Q_SLOTS:
     void addLine();
     void removeLine();
-    void save();
+    void save() override;
 
-Q_SIGNALS:
-    void saved(const QString& key);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -151,24 +144,18 @@ public:
     QTableView* lineGrid = nullptr;
     QPushButton* addLineButton = nullptr;      // Button4
     QPushButton* removeLineButton = nullptr;   // Button3
-    QPushButton* okButton = nullptr;      // butbc
-    QPushButton* cancelButton = nullptr;  // butqx
+
 };
 
 // Bonus scheme dialog (Tfzdfa).
-class BonusSchemeDialog : public QDialog {
+class BonusSchemeDialog : public RecordDialog {
     Q_OBJECT
 public:
     BonusSchemeDialog(SettingsSession& session, EditMode mode, const BonusScheme& scheme = {}, QWidget* parent = nullptr);
 
 public Q_SLOTS:
-    void save();
+    void save() override;
 
-Q_SIGNALS:
-    void saved(const QString& key);
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     SettingsSession& m_session;
@@ -179,8 +166,7 @@ public:
     QLineEdit* nameEdit = nullptr;       // emc
     QLineEdit* paidEdit = nullptr;       // eje
     QLineEdit* creditedEdit = nullptr;   // ezd
-    QPushButton* okButton = nullptr;     // BUTBC
-    QPushButton* cancelButton = nullptr; // BUTQX
+
 };
 
 // Count-card line dialog (Tfjcjs).
@@ -217,7 +203,7 @@ public:
 };
 
 // Count-card dialog (Tfzjjc). Its lines are its own until saved.
-class CountCardDialog : public QDialog {
+class CountCardDialog : public RecordDialog {
     Q_OBJECT
 public:
     CountCardDialog(SettingsSession& session, EditMode mode, const CountCard& card = {}, QWidget* parent = nullptr);
@@ -231,13 +217,8 @@ public Q_SLOTS:
     void addLine();      // ">"
     void removeLine();   // "<"
     void editLine();     // "修改项目"
-    void save();
+    void save() override;
 
-Q_SIGNALS:
-    void saved(const QString& code);
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void showLines(int select = -1);
@@ -260,8 +241,7 @@ public:
     QPushButton* addButton = nullptr;     // Button1 ">"
     QPushButton* removeButton = nullptr;  // Button2 "<"
     QAction* editLineAction = nullptr;    // N1
-    QPushButton* okButton = nullptr;      // Button3
-    QPushButton* cancelButton = nullptr;  // Button4
+
 };
 
 // The member settings page (TFhysz).

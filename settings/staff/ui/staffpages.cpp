@@ -323,18 +323,7 @@ namespace {
 void loadRows(RowsModel* model, QTableView* grid, const QString& field, const QString& select,
               const std::function<ResultRows()>& read)
 {
-    if (!model) return;
-    const QString keep = select;
-    try {
-        model->setRows(read());
-    } catch (const DbError& e) {
-        model->clear();
-        showFailure(e, kReadFailed);
-    }
-    int row = model->rowCount() > 0 ? 0 : -1;
-    for (int i = 0; i < model->rows().size() && !keep.isEmpty(); ++i)
-        if (model->rows().text(i, field).trimmed() == keep) row = i;
-    if (row >= 0) grid->selectRow(row);
+    if (model) showRows(model, grid, read, field, select);
 }
 
 } // namespace
@@ -352,9 +341,7 @@ void StaffPage::reload()
 
 QString StaffPage::current(QTableView* grid, RowsModel* model, const QString& field) const
 {
-    if (!grid || !model) return {};
-    const QModelIndex i = grid->currentIndex();
-    return i.isValid() && i.row() < model->rows().size() ? model->rows().text(i.row(), field).trimmed() : QString();
+    return currentText(grid, model, field);
 }
 
 void StaffPage::addRow()

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <functional>
 
+#include "settings/listpages/ui/recordpage.h"
 #include "settings/venue/billingplans.h"
 
 class QCheckBox;
@@ -25,15 +26,13 @@ namespace lume::settings {
 
 struct SettingsSession;
 
-class HourlyPlanDialog : public QDialog {
+class HourlyPlanDialog : public RecordDialog {
     Q_OBJECT
 public:
     HourlyPlanDialog(const SettingsSession& session, EditMode mode, const HourlyPlan& plan, QWidget* parent = nullptr);
     HourlyPlan plan() const;
 public Q_SLOTS:
-    void save();
-Q_SIGNALS:
-    void saved(const QString& key);
+    void save() override;
 private:
     const SettingsSession& m_session;
     QSqlDatabase m_db;
@@ -57,19 +56,15 @@ public:
     QCheckBox* toWholeDayBox = nullptr;      // check_zdzqt
     QLineEdit* toWholeDayMinutesEdit = nullptr;   // ezdfz
     QLineEdit* toWholeDayTimeEdit = nullptr;      // ezdsj
-    QPushButton* okButton = nullptr;         // "保存[F9]"
-    QPushButton* cancelButton = nullptr;     // "取消[Esc]"
 };
 
-class WholeDayPlanDialog : public QDialog {
+class WholeDayPlanDialog : public RecordDialog {
     Q_OBJECT
 public:
     WholeDayPlanDialog(const SettingsSession& session, EditMode mode, const WholeDayPlan& plan, QWidget* parent = nullptr);
     WholeDayPlan plan() const;
 public Q_SLOTS:
-    void save();
-Q_SIGNALS:
-    void saved(const QString& key);
+    void save() override;
 private:
     const SettingsSession& m_session;
     QSqlDatabase m_db;
@@ -82,8 +77,6 @@ public:
     QLineEdit* fullDayEdit = nullptr;      // esj4
     QLineEdit* graceEdit = nullptr;        // efz5
     QCheckBox* partDayBox = nullptr;       // check_day
-    QPushButton* okButton = nullptr;       // "确定[F9]"
-    QPushButton* cancelButton = nullptr;   // "取消[Esc]"
 };
 
 class BillingPlansPage : public QWidget {

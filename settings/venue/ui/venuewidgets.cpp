@@ -52,17 +52,4 @@ QLineEdit* digitsEdit(const char* objectName, const QString& text, QWidget* pare
     return e;
 }
 
-void tellRefusal(QWidget* window, const EditOutcome& outcome)
-{
-    AskOrTell(QStringLiteral("b"), outcome.message);
-    if (outcome.focus.isEmpty()) return;
-    if (auto* w = window->findChild<QWidget*>(outcome.focus)) w->setFocus();
-}
-
-void endSave(RecordDialog* dialog, const EditOutcome& outcome)
-{
-    if (!outcome.ok()) return tellRefusal(dialog, outcome);
-    dialog->acceptSaved(outcome.key);
-}
-
 } // namespace lume::settings

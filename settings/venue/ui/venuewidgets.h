@@ -1,6 +1,5 @@
-// Pieces the venue pages and dialogs share: keys a window sees before its
-// controls, drop-down lists holding a code per entry, digit-only fields and
-// telling the user why a save was refused.
+// Pieces the venue pages and dialogs share: drop-down lists holding a code
+// per entry and digit-only fields (keys and refusals: recordpage.h).
 #pragma once
 
 #include <QList>
@@ -16,8 +15,6 @@ class QLineEdit;
 class QWidget;
 
 namespace lume::settings {
-
-struct EditOutcome;
 
 // A drop-down list whose entries carry their code.
 QComboBox* codeList(const char* objectName, QWidget* parent);
@@ -35,12 +32,5 @@ void chooseMadeOrFirst(QComboBox* box, const QString& made);
 
 // A field taking the digits 0 to 9 only.
 QLineEdit* digitsEdit(const char* objectName, const QString& text, QWidget* parent);
-
-// Tells the user why `outcome` was not saved ("提示信息") and moves the
-// focus to the field it names in `window`.
-void tellRefusal(QWidget* window, const EditOutcome& outcome);
-// The end of a dialog's save: refused, the user is told why; saved, the
-// dialog closes naming the row.
-void endSave(RecordDialog* dialog, const EditOutcome& outcome);
 
 } // namespace lume::settings
