@@ -86,11 +86,11 @@ QString currentText(const QTableView* grid, const RowsModel* model, const QStrin
 
 // What a record page declares of itself.
 struct RecordPageShape {
-    QString objectName;
-    QString caption;
-    QList<ColumnSpec> columns;
-    QString keyField;
-    QString nameField;
+    QString objectName{};
+    QString caption{};
+    QList<ColumnSpec> columns{};
+    QString keyField{};
+    QString nameField{};
     const char* gridName = "grid";
     std::array<const char*, 3> buttonNames{"Button1", "Button2", "Button3"};   // add, edit, delete
     int addKey = Qt::Key_F5;
@@ -98,8 +98,8 @@ struct RecordPageShape {
     Qt::CaseSensitivity keyCase = Qt::CaseSensitive;
     QString deleteQuestion = QStringLiteral("删除后将不能恢复，确定删除吗？");
     // The row the program keeps, and what deleting it is answered.
-    QString builtInKey;
-    QString builtInDelete;
+    QString builtInKey{};
+    QString builtInDelete{};
 };
 
 class RecordPage : public QWidget {
