@@ -30,7 +30,7 @@ private Q_SLOTS:
 
 void TestCompany::init()
 {
-    if (!openSession(QString())) return;
+    if (!openSession({.siteCode = QString()})) return;
     QSqlQuery q(m_db->db());
     QVERIFY(q.exec("delete from gsxx"));
 }

@@ -57,7 +57,7 @@ private Q_SLOTS:
 
 void TestListOrder::init()
 {
-    openSession(QString());
+    openSession({.siteCode = QString()});
 }
 
 void TestListOrder::cleanup()
