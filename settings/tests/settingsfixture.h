@@ -28,6 +28,8 @@ struct SessionOf {
     QString siteCode = QStringLiteral("1001");
     QString operatorCode = QStringLiteral("888");
     std::function<void(OperatorAccount&)> grant = grantAllPages;
+    // Messages answered by the test rather than shown.
+    bool answersMessages = true;
 };
 
 class SettingsTestCase : public QObject {
@@ -40,7 +42,7 @@ protected:
             QTest::qFail(qPrintable(m_db->error()), __FILE__, __LINE__);
             return false;
         }
-        m_messages = new test::FakeMessages;
+        if (of.answersMessages) m_messages = new test::FakeMessages;
         m_values.siteCode = of.siteCode;
         m_session = new SettingsSession(m_db->db(), m_values);
         m_session->account.code = of.operatorCode;
