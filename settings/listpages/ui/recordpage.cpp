@@ -108,20 +108,36 @@ void endSave(RecordDialog* dialog, const EditOutcome& outcome)
     dialog->acceptSaved(outcome.key);
 }
 
+PageButtons addPageButtons(QWidget* page, QVBoxLayout* root, const std::array<const char*, 3>& names,
+                           const QString& addText)
+{
+    PageButtons b;
+    b.row = new QHBoxLayout;
+    b.add = namedButton(names[0], addText, page);
+    b.edit = namedButton(names[1], QStringLiteral("修改 [F4]"), page);
+    b.remove = namedButton(names[2], QStringLiteral("删除 [Del]"), page);
+    for (QPushButton* button : {b.add, b.edit, b.remove}) b.row->addWidget(button);
+    b.row->addStretch(1);
+    root->addLayout(b.row);
+    return b;
+}
+
+void watchPageKeys(QWidget* page, const PageButtons& buttons, int addKey)
+{
+    (new KeysFirst(page, {{addKey, buttons.add}, {Qt::Key_F4, buttons.edit}, {Qt::Key_Delete, buttons.remove}}))->watch();
+}
+
 RecordPage::RecordPage(SettingsSession& session, RecordPageShape shape, QWidget* parent)
     : QWidget(parent), m_session(session), m_shape(std::move(shape))
 {
     setObjectName(m_shape.objectName);
     setWindowTitle(m_shape.caption);
     m_root = new QVBoxLayout(this);
-    auto* buttons = m_buttonRow = new QHBoxLayout;
-    addButton = namedButton(m_shape.buttonNames[0],
-                            QStringLiteral("添加 [%1]").arg(QKeySequence(m_shape.addKey).toString()), this);
-    editButton = namedButton(m_shape.buttonNames[1], QStringLiteral("修改 [F4]"), this);
-    deleteButton = namedButton(m_shape.buttonNames[2], QStringLiteral("删除 [Del]"), this);
-    for (QPushButton* b : {addButton, editButton, deleteButton}) buttons->addWidget(b);
-    buttons->addStretch(1);
-    m_root->addLayout(buttons);
+    m_buttons = addPageButtons(this, m_root, m_shape.buttonNames,
+                               QStringLiteral("添加 [%1]").arg(QKeySequence(m_shape.addKey).toString()));
+    addButton = m_buttons.add;
+    editButton = m_buttons.edit;
+    deleteButton = m_buttons.remove;
     m_model = new RowsModel(m_shape.columns, this);
     grid = listGrid(this, m_model, m_shape.gridName);
     m_root->addWidget(grid, 1);
@@ -133,8 +149,7 @@ RecordPage::RecordPage(SettingsSession& session, RecordPageShape shape, QWidget*
 
 void RecordPage::ready()
 {
-    (new KeysFirst(this, {{m_shape.addKey, addButton}, {Qt::Key_F4, editButton}, {Qt::Key_Delete, deleteButton}}))
-        ->watch();
+    watchPageKeys(this, m_buttons, m_shape.addKey);
     reload();
 }
 
@@ -151,21 +166,17 @@ QString RecordPage::current(const QString& field) const
 
 void RecordPage::add()
 {
-    RecordDialog* d = nullptr;
-    try {
-        d = dialogFor(QString());
-    } catch (const DbError& e) {
-        return showFailure(e, kReadFailed);
-    }
-    if (!d) return;
-    connect(d, &RecordDialog::saved, this, [this](const QString& k) { reload(k); });
-    showModal(d, opener);
+    openDialog(QString());
 }
 
 void RecordPage::edit()
 {
     const QString key = current(m_shape.keyField);
-    if (key.isEmpty()) return;
+    if (!key.isEmpty()) openDialog(key);
+}
+
+void RecordPage::openDialog(const QString& key)
+{
     RecordDialog* d = nullptr;
     try {
         d = dialogFor(key);

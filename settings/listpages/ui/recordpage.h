@@ -84,6 +84,18 @@ void showRows(RowsModel* model, QTableView* grid, const std::function<ResultRows
 // A field of the current row of `grid`, trimmed; empty when there is none.
 QString currentText(const QTableView* grid, const RowsModel* model, const QString& field);
 
+// The add, edit and delete buttons of a page, in a row at the top of its
+// layout, and the keys pressing them from anywhere in the page.
+struct PageButtons {
+    QPushButton* add = nullptr;
+    QPushButton* edit = nullptr;
+    QPushButton* remove = nullptr;
+    QHBoxLayout* row = nullptr;   // the page may add its own controls after them
+};
+PageButtons addPageButtons(QWidget* page, QVBoxLayout* root, const std::array<const char*, 3>& names,
+                           const QString& addText = QStringLiteral("添加 [F5]"));
+void watchPageKeys(QWidget* page, const PageButtons& buttons, int addKey = Qt::Key_F5);
+
 // What a record page declares of itself.
 struct RecordPageShape {
     QString objectName{};
@@ -134,10 +146,15 @@ protected:
     // After every reload, for a page showing more of the current row.
     virtual void rowsShown() {}
 
+private:
+    // The dialog of `key` (empty: adding), the row it saves selected after.
+    void openDialog(const QString& key);
+
+protected:
     SettingsSession& m_session;
     const RecordPageShape m_shape;
     QVBoxLayout* m_root = nullptr;
-    QHBoxLayout* m_buttonRow = nullptr;   // the page may add its own controls after the buttons
+    PageButtons m_buttons;
     RowsModel* m_model = nullptr;
 
 public:

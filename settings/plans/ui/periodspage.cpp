@@ -120,9 +120,9 @@ PeriodsPage::PeriodsPage(SettingsSession& session, PeriodTable table, QWidget* p
         daysEdit = new QLineEdit(QStringLiteral("1"), this);
         daysEdit->setObjectName(QStringLiteral("ets"));
         daysEdit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), daysEdit));
-        m_buttonRow->addWidget(rotationBox);
-        m_buttonRow->addWidget(daysEdit);
-        m_buttonRow->addWidget(new QLabel(QStringLiteral("天轮班一次"), this));
+        m_buttons.row->addWidget(rotationBox);
+        m_buttons.row->addWidget(daysEdit);
+        m_buttons.row->addWidget(new QLabel(QStringLiteral("天轮班一次"), this));
         try {
             const ResultRows p = rotationOptions(session.db);
             if (!p.isEmpty()) {

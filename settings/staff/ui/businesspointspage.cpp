@@ -42,16 +42,6 @@ const char* dialogName(Department d)
     return "Tfzjyydkf";
 }
 
-Choices choicesOf(const QSqlDatabase& db, const QString& sql)
-{
-    try {
-        return readChoices(db, sql);
-    } catch (const DbError& e) {
-        showFailure(e, kReadFailed);
-        return {};
-    }
-}
-
 } // namespace
 
 BusinessPointDialog::BusinessPointDialog(const SettingsSession& session, Department department, EditMode mode,
@@ -96,7 +86,7 @@ BusinessPointDialog::BusinessPointDialog(const SettingsSession& session, Departm
     areaGrid->setObjectName(QStringLiteral("DBGrid1"));
     areaGrid->setColumnHidden(1, true);
     areaGrid->horizontalHeader()->setStretchLastSection(true);
-    const Choices areas = choicesOf(m_db, QStringLiteral("select ctqy_mc,ctqy_bh from %1 order by ctqy_bh")
+    const Choices areas = choicesOr(m_db, QStringLiteral("select ctqy_mc,ctqy_bh from %1 order by ctqy_bh")
                                             .arg(layoutTables(department).areas));
     areaGrid->setRowCount(int(areas.size()));
     for (int r = 0; r < areas.size(); ++r) {
@@ -149,12 +139,12 @@ BusinessPointDialog::BusinessPointDialog(const SettingsSession& session, Departm
 
 void BusinessPointDialog::fillDepartments()
 {
-    fillCodeList(departmentList, choicesOf(m_db, QStringLiteral("select bm_mc,bm_bh from bm order by bm_bh")));
+    fillCodeList(departmentList, choicesOr(m_db, QStringLiteral("select bm_mc,bm_bh from bm order by bm_bh")));
 }
 
 void BusinessPointDialog::fillPlans()
 {
-    fillCodeList(planList, choicesOf(m_db, QStringLiteral("select Cpfa_mc,Cpfa_bh from cpfa order by cpfa_bh")));
+    fillCodeList(planList, choicesOr(m_db, QStringLiteral("select Cpfa_mc,Cpfa_bh from cpfa order by cpfa_bh")));
 }
 
 void BusinessPointDialog::showItem()

@@ -38,16 +38,6 @@ QLineEdit* lineEdit(const char* name, QWidget* parent)
     return e;
 }
 
-Choices listOr(const QSqlDatabase& db, const QString& sql)
-{
-    try {
-        return readChoices(db, sql);
-    } catch (const DbError& e) {
-        showFailure(e, kReadFailed);
-        return {};
-    }
-}
-
 } // namespace
 
 DepartmentDialog::DepartmentDialog(const SettingsSession& session, EditMode mode, QWidget* parent)
@@ -176,12 +166,12 @@ StaffDialog::StaffDialog(const SettingsSession& session, EditMode mode, QWidget*
 
 void StaffDialog::fillTypes()
 {
-    fillCodeList(typeList, listOr(m_db, QStringLiteral("select yglb_mc,yglb_bh from yglb order by yglb_bh")));
+    fillCodeList(typeList, choicesOr(m_db, QStringLiteral("select yglb_mc,yglb_bh from yglb order by yglb_bh")));
 }
 
 void StaffDialog::fillDepartments()
 {
-    fillCodeList(departmentList, listOr(m_db, QStringLiteral("select bm_mc,bm_bh from bm order by bm_bh")));
+    fillCodeList(departmentList, choicesOr(m_db, QStringLiteral("select bm_mc,bm_bh from bm order by bm_bh")));
 }
 
 void StaffDialog::fill(const StaffMember& m)
@@ -253,13 +243,11 @@ StaffPage::StaffPage(SettingsSession& session, bool departmentsOnly, QWidget* pa
     setObjectName(departmentsOnly ? QStringLiteral("Tfbmsz") : QStringLiteral("Tfyggl"));
     setWindowTitle(departmentsOnly ? QStringLiteral("部门设置") : QStringLiteral("员工管理"));
     auto* root = new QVBoxLayout(this);
-    auto* buttons = new QHBoxLayout;
-    addButton = namedButton("Button1", departmentsOnly ? QStringLiteral("增加 [F5]") : QStringLiteral("添加 [F5]"), this);
-    editButton = namedButton("Button2", QStringLiteral("修改 [F4]"), this);
-    deleteButton = namedButton("Button3", QStringLiteral("删除 [Del]"), this);
-    for (QPushButton* b : {addButton, editButton, deleteButton}) buttons->addWidget(b);
-    buttons->addStretch(1);
-    root->addLayout(buttons);
+    const PageButtons buttons = addPageButtons(this, root, {"Button1", "Button2", "Button3"},
+                                               departmentsOnly ? QStringLiteral("增加 [F5]") : QStringLiteral("添加 [F5]"));
+    addButton = buttons.add;
+    editButton = buttons.edit;
+    deleteButton = buttons.remove;
     m_departments = new RowsModel({{QStringLiteral("bm_bh"), QStringLiteral("部门编码")},
                                    {QStringLiteral("bm_mc"), QStringLiteral("部门名称")},
                                    {QStringLiteral("bm_sm"), QStringLiteral("部门说明")}},
@@ -304,7 +292,7 @@ StaffPage::StaffPage(SettingsSession& session, bool departmentsOnly, QWidget* pa
     connect(addButton, &QPushButton::clicked, this, &StaffPage::addRow);
     connect(editButton, &QPushButton::clicked, this, &StaffPage::editRow);
     connect(deleteButton, &QPushButton::clicked, this, &StaffPage::deleteRow);
-    (new KeysFirst(this, {{Qt::Key_F5, addButton}, {Qt::Key_F4, editButton}, {Qt::Key_Delete, deleteButton}}))->watch();
+    watchPageKeys(this, buttons);
     reload();
 }
 

@@ -222,13 +222,10 @@ BillingPlansPage::BillingPlansPage(SettingsSession& session, QWidget* parent) : 
     setObjectName(QStringLiteral("Tfjffs"));
     setWindowTitle(QStringLiteral("计费方式"));
     auto* root = new QVBoxLayout(this);
-    auto* buttons = new QHBoxLayout;
-    addButton = namedButton("Button1", QStringLiteral("添加 [F5]"), this);
-    editButton = namedButton("Button2", QStringLiteral("修改 [F4]"), this);
-    deleteButton = namedButton("Button3", QStringLiteral("删除 [Del]"), this);
-    for (QPushButton* b : {addButton, editButton, deleteButton}) buttons->addWidget(b);
-    buttons->addStretch(1);
-    root->addLayout(buttons);
+    const PageButtons buttons = addPageButtons(this, root, {"Button1", "Button2", "Button3"});
+    addButton = buttons.add;
+    editButton = buttons.edit;
+    deleteButton = buttons.remove;
     tabs = new QTabWidget(this);
     tabs->setObjectName(QStringLiteral("PageControl1"));
     root->addWidget(tabs, 1);
@@ -286,7 +283,7 @@ BillingPlansPage::BillingPlansPage(SettingsSession& session, QWidget* parent) : 
     connect(hourlyGrid, &QTableView::doubleClicked, this, &BillingPlansPage::editPlan);
     connect(wholeDayGrid, &QTableView::doubleClicked, this, &BillingPlansPage::editPlan);
     connect(midnightSave, &QPushButton::clicked, this, &BillingPlansPage::saveMidnight);
-    (new KeysFirst(this, {{Qt::Key_F5, addButton}, {Qt::Key_F4, editButton}, {Qt::Key_Delete, deleteButton}}))->watch();
+    watchPageKeys(this, buttons);
     reloadHourly();
     reloadWholeDay();
 }

@@ -35,13 +35,8 @@ CookingRequestDialog::CookingRequestDialog(const SettingsSession& session, EditM
     textEdit = new QLineEdit(request.text, this);
     textEdit->setObjectName(QStringLiteral("emc"));
     typeList = codeList("elx", this);
-    Choices categories;
-    try {
-        categories = readChoices(m_db, QStringLiteral("select cpxl_mc,cpxl_bh from cpxl order by cpxl_bh"));
-    } catch (const DbError& e) {
-        showFailure(e, kReadFailed);
-    }
-    fillCodeList(typeList, categories, {QStringLiteral("基本类型"), kEveryCategory});
+    fillCodeList(typeList, choicesOr(m_db, QStringLiteral("select cpxl_mc,cpxl_bh from cpxl order by cpxl_bh")),
+                 {QStringLiteral("基本类型"), kEveryCategory});
     if (mode == EditMode::Edit) chooseCode(typeList, request.type);
     g->addWidget(new QLabel(QStringLiteral("顺 序 号"), this), 0, 0);
     g->addWidget(codeEdit, 0, 1);

@@ -106,22 +106,6 @@ void watchKeys(QDialog* d, QPushButton* ok, QPushButton* cancel)
     keys->watch();
 }
 
-// Reads a list for a window; an unreadable list is shown empty with a notice.
-Choices choicesOr(const std::function<Choices()>& read)
-{
-    try {
-        return read();
-    } catch (const DbError& e) {
-        showFailure(e, kReadFailed);
-        return {};
-    }
-}
-
-Choices choicesOr(const QSqlDatabase& db, const QString& sql)
-{
-    return choicesOr([&] { return readChoices(db, sql); });
-}
-
 } // namespace
 
 // ---- Item picker ----------------------------------------------------------------

@@ -8,10 +8,28 @@
 #include <QRegularExpressionValidator>
 #include <QWidget>
 
+#include "foundation/db/datacontrol.h"
+#include "foundation/db/failuremessage.h"
+#include "foundation/ui/dialogmessages.h"
 #include "settings/domain/asktell.h"
 #include "settings/venue/editoutcome.h"
 
 namespace lume::settings {
+
+Choices choicesOr(const std::function<Choices()>& read)
+{
+    try {
+        return read();
+    } catch (const DbError& e) {
+        showFailure(e, kReadFailed);
+        return {};
+    }
+}
+
+Choices choicesOr(const QSqlDatabase& db, const QString& sql)
+{
+    return choicesOr([&] { return readChoices(db, sql); });
+}
 
 QComboBox* codeList(const char* objectName, QWidget* parent)
 {

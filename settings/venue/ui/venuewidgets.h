@@ -5,9 +5,12 @@
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QSqlDatabase>
 #include <QString>
+#include <functional>
 
 #include "settings/listpages/ui/recordpage.h"
+#include "settings/venue/venuelayout.h"
 
 class QAbstractButton;
 class QComboBox;
@@ -15,6 +18,10 @@ class QLineEdit;
 class QWidget;
 
 namespace lume::settings {
+
+// Reads a list for a window; an unreadable list is shown empty with a notice.
+Choices choicesOr(const std::function<Choices()>& read);
+Choices choicesOr(const QSqlDatabase& db, const QString& sql);
 
 // A drop-down list whose entries carry their code.
 QComboBox* codeList(const char* objectName, QWidget* parent);
