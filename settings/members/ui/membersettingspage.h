@@ -5,11 +5,8 @@
 // line (Tfjcjs).
 #pragma once
 
-#include <QDialog>
 #include <QHash>
 #include <QStringList>
-#include <QWidget>
-#include <functional>
 
 #include "settings/listpages/ui/recordpage.h"
 #include "settings/members/membersettings.h"
@@ -20,14 +17,8 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class QRadioButton;
 class QTabWidget;
-class QTableView;
-
-namespace lume {
-class RowsModel;
-}
 
 namespace lume::settings {
 
@@ -48,7 +39,6 @@ public Q_SLOTS:
     void save() override;
     void addPlan();     // "+" of the discount plans
     void addScheme();   // "+" of the points schemes
-
 
 private:
     void fillPlans();
@@ -117,7 +107,6 @@ public Q_SLOTS:
     void removeLine();
     void save() override;
 
-
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
@@ -155,7 +144,6 @@ public:
 
 public Q_SLOTS:
     void save() override;
-
 
 private:
     SettingsSession& m_session;
@@ -218,7 +206,6 @@ public Q_SLOTS:
     void removeLine();   // "<"
     void editLine();     // "修改项目"
     void save() override;
-
 
 private:
     void showLines(int select = -1);

@@ -3,10 +3,6 @@
 // the dialog's own until the plan is saved, in one transaction with it.
 #pragma once
 
-#include <QDialog>
-#include <QWidget>
-#include <functional>
-
 #include "hotel/catalogue/catalogueedits.h"
 #include "settings/listpages/ui/recordpage.h"
 
@@ -14,9 +10,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class QTabWidget;
-class QTableView;
 class QTableWidget;
 
 namespace lume::settings {

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <QSqlDatabase>
-#include <functional>
 
 #include "settings/listpages/ui/recordpage.h"
 #include "settings/venue/businesspoints.h"
@@ -11,7 +10,6 @@
 
 class QComboBox;
 class QLineEdit;
-class QPushButton;
 class QTableWidget;
 
 namespace lume::settings {

@@ -2,10 +2,7 @@
 // departments (Tfzjbm), staff types (Tfyglb) and staff members (Tfzjyg).
 #pragma once
 
-#include <QDialog>
 #include <QSqlDatabase>
-#include <QWidget>
-#include <functional>
 
 #include "settings/listpages/ui/recordpage.h"
 #include "settings/staff/staff.h"
@@ -15,13 +12,7 @@ class QComboBox;
 class QDateEdit;
 class QLineEdit;
 class QPlainTextEdit;
-class QPushButton;
 class QTabWidget;
-class QTableView;
-
-namespace lume {
-class RowsModel;
-}
 
 namespace lume::settings {
 

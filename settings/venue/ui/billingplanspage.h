@@ -2,10 +2,7 @@
 // and the whole-day plan dialog (Tfqtjf).
 #pragma once
 
-#include <QDialog>
 #include <QSqlDatabase>
-#include <QWidget>
-#include <functional>
 
 #include "settings/listpages/ui/recordpage.h"
 #include "settings/venue/billingplans.h"
@@ -13,14 +10,8 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class QRadioButton;
 class QTabWidget;
-class QTableView;
-
-namespace lume {
-class RowsModel;
-}
 
 namespace lume::settings {
 

@@ -10,13 +10,7 @@
 class QCheckBox;
 class QLineEdit;
 class QPlainTextEdit;
-class QPushButton;
-class QTableView;
 class QTableWidget;
-
-namespace lume {
-class RowsModel;
-}
 
 namespace lume::settings {
 

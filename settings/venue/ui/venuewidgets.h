@@ -7,7 +7,6 @@
 #include <QPair>
 #include <QSqlDatabase>
 #include <QString>
-#include <functional>
 
 #include "settings/listpages/ui/recordpage.h"
 #include "settings/venue/venuelayout.h"
