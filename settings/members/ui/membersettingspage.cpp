@@ -61,11 +61,6 @@ QComboBox* namedBox(const char* name, const QStringList& entries, QWidget* paren
     return b;
 }
 
-bool keyPress(QEvent* e, std::initializer_list<KeyButton> keys)
-{
-    return e->type() == QEvent::KeyPress && pressForKey(static_cast<QKeyEvent*>(e), keys);
-}
-
 void watchAll(QWidget* window, QObject* filter)
 {
     for (QWidget* w : window->findChildren<QWidget*>()) w->installEventFilter(filter);
@@ -210,7 +205,7 @@ void MemberLevelDialog::save()
 // ---- Left-out item dialog ---------------------------------------------------------------------
 
 ExcludedItemDialog::ExcludedItemDialog(SettingsSession& session, const QList<ExcludedItem>& lines, QWidget* parent)
-    : QDialog(parent), m_session(session), m_lines(lines)
+    : RecordDialog(parent), m_session(session), m_lines(lines)
 {
     setObjectName(QStringLiteral("Tfbjfcp"));
     setWindowTitle(QStringLiteral("不参与积分项目"));
@@ -228,9 +223,7 @@ ExcludedItemDialog::ExcludedItemDialog(SettingsSession& session, const QList<Exc
     grid->addWidget(itemEdit, 2, 1);
     grid->addWidget(pickButton, 2, 2);
     root->addWidget(group);
-    okButton = namedButton("butbc", QStringLiteral("确定 [F9]"), this);
-    cancelButton = namedButton("butqx", QStringLiteral("取消[Esc]"), this);
-    root->addLayout(buttonRow({okButton, cancelButton}));
+    addOkCancel(root, "butbc", QStringLiteral("确定 [F9]"), "butqx");
 
     try {
         const ResultRows r = readRows(session.db, QStringLiteral("select * from cpxl order by cpxl_bh"));
@@ -245,9 +238,8 @@ ExcludedItemDialog::ExcludedItemDialog(SettingsSession& session, const QList<Exc
     connect(kindBox, &QComboBox::currentIndexChanged, this, [this] { showKind(); });
     connect(pickButton, &QPushButton::clicked, this, &ExcludedItemDialog::pick);
     connect(itemEdit, &QLineEdit::editingFinished, this, &ExcludedItemDialog::lookUpName);
-    connect(okButton, &QPushButton::clicked, this, &ExcludedItemDialog::save);
-    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     watchAll(this, this);
+    watchKeys({});
     kindBox->setFocus();
 }
 
@@ -315,7 +307,6 @@ void ExcludedItemDialog::save()
 
 bool ExcludedItemDialog::eventFilter(QObject* watched, QEvent* e)
 {
-    if (keyPress(e, {{Qt::Key_F9, okButton}, {Qt::Key_Escape, cancelButton}})) return true;
     // the item is chosen, never typed: a key in its field opens the picker
     if (watched == itemEdit && e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
@@ -523,7 +514,7 @@ void BonusSchemeDialog::save()
 
 // ---- Count-card line dialog ------------------------------------------------------------------------------
 
-CountCardLineDialog::CountCardLineDialog(const CountCardItem& item, QWidget* parent) : QDialog(parent), m_item(item)
+CountCardLineDialog::CountCardLineDialog(const CountCardItem& item, QWidget* parent) : RecordDialog(parent), m_item(item)
 {
     setObjectName(QStringLiteral("Tfjcjs"));
     setWindowTitle(QStringLiteral("添加项目"));
@@ -568,9 +559,7 @@ CountCardLineDialog::CountCardLineDialog(const CountCardItem& item, QWidget* par
     g->addWidget(perSwipeEdit, 2, 1);
     g->addWidget(unitLabel, 2, 2);
     root->addWidget(limitGroup);
-    okButton = namedButton("Button1", QStringLiteral("确定 [F9]"), this);
-    cancelButton = namedButton("Button2", QStringLiteral("取消[Esc]"), this);
-    root->addLayout(buttonRow({okButton, cancelButton}));
+    addOkCancel(root, "Button1", QStringLiteral("确定 [F9]"));
 
     (item.timed ? timedBox : countedBox)->setChecked(true);
     (item.limited ? limitedBox : unlimitedBox)->setChecked(true);
@@ -581,9 +570,7 @@ CountCardLineDialog::CountCardLineDialog(const CountCardItem& item, QWidget* par
     connect(timedBox, &QRadioButton::clicked, this, [this] { showKind(); });
     for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{limitedBox, unlimitedBox, perSwipeBox})
         connect(b, &QAbstractButton::clicked, this, [this] { showLimits(true); });
-    connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
-    watchAll(this, this);
+    watchKeys({});
 }
 
 void CountCardLineDialog::showKind()
@@ -628,10 +615,10 @@ CountCardItem CountCardLineDialog::item() const
     return l;
 }
 
-bool CountCardLineDialog::eventFilter(QObject* watched, QEvent* e)
+void CountCardLineDialog::save()
 {
-    if (keyPress(e, {{Qt::Key_F9, okButton}, {Qt::Key_Escape, cancelButton}})) return true;
-    return QDialog::eventFilter(watched, e);
+    // the line is the count card's own until the card is saved
+    accept();
 }
 
 // ---- Count-card dialog ---------------------------------------------------------------------------------------

@@ -60,7 +60,7 @@ public:
 };
 
 // Left-out item dialog (Tfbjfcp): a minor category or an item, picked.
-class ExcludedItemDialog : public QDialog {
+class ExcludedItemDialog : public RecordDialog {
     Q_OBJECT
 public:
     ExcludedItemDialog(SettingsSession& session, const QList<ExcludedItem>& lines, QWidget* parent = nullptr);
@@ -68,7 +68,7 @@ public:
     const ExcludedItem& chosen() const { return m_chosen; }
 
 public Q_SLOTS:
-    void save();
+    void save() override;
     void pick();
 
 protected:
@@ -89,8 +89,6 @@ public:
     QComboBox* categoryBox = nullptr;   // exm
     QLineEdit* itemEdit = nullptr;      // ecp
     QPushButton* pickButton = nullptr;  // ImgBtn1
-    QPushButton* okButton = nullptr;    // butbc
-    QPushButton* cancelButton = nullptr;   // butqx
 };
 
 // Points scheme dialog (Tfzjhyjf). Its left-out items are its own until saved.
@@ -158,14 +156,14 @@ public:
 };
 
 // Count-card line dialog (Tfjcjs).
-class CountCardLineDialog : public QDialog {
+class CountCardLineDialog : public RecordDialog {
     Q_OBJECT
 public:
     CountCardLineDialog(const CountCardItem& item, QWidget* parent = nullptr);
     CountCardItem item() const;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override;
+public Q_SLOTS:
+    void save() override;
 
 private:
     void showKind();
@@ -186,8 +184,6 @@ public:
     QCheckBox* perSwipeBox = nullptr;       // Check_dc
     QLineEdit* perSwipeEdit = nullptr;      // edc
     QLabel* unitLabel = nullptr;            // Label1
-    QPushButton* okButton = nullptr;        // Button1
-    QPushButton* cancelButton = nullptr;    // Button2
 };
 
 // Count-card dialog (Tfzjjc). Its lines are its own until saved.
