@@ -47,7 +47,7 @@ const char* dialogName(Department d)
 BusinessPointDialog::BusinessPointDialog(const SettingsSession& session, Department department, EditMode mode,
                                          const BusinessPoint& point,
                                          QWidget* parent)
-    : RecordDialog(parent), m_session(session), m_db(session.db), m_department(department), m_mode(mode),
+    : EditorDialog(session, mode, parent), m_department(department),
       m_itemCode(point.itemCode), m_itemName(point.itemName), m_loadedLines(point.loadedLines)
 {
     setObjectName(QLatin1String(dialogName(department)));

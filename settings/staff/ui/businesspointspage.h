@@ -7,6 +7,7 @@
 #include "settings/listpages/ui/recordpage.h"
 #include "settings/venue/businesspoints.h"
 #include "settings/venue/ui/venuelayoutpage.h"
+#include "settings/venue/ui/venuewidgets.h"
 
 class QComboBox;
 class QLineEdit;
@@ -16,7 +17,7 @@ namespace lume::settings {
 
 struct SettingsSession;
 
-class BusinessPointDialog : public RecordDialog {
+class BusinessPointDialog : public EditorDialog {
     Q_OBJECT
 public:
     BusinessPointDialog(const SettingsSession& session, Department department, EditMode mode,
@@ -37,10 +38,7 @@ private:
     void fillDepartments();
     void fillPlans();
     void showItem();
-    const SettingsSession& m_session;
-    QSqlDatabase m_db;
     Department m_department;
-    EditMode m_mode;
     QString m_itemCode, m_itemName;
     LineRows m_loadedLines;   // the stored areas and item when the dialog opened
 public:

@@ -41,7 +41,7 @@ QLineEdit* lineEdit(const char* name, QWidget* parent)
 } // namespace
 
 DepartmentDialog::DepartmentDialog(const SettingsSession& session, EditMode mode, QWidget* parent)
-    : RecordDialog(parent), m_session(session), m_db(session.db), m_mode(mode)
+    : EditorDialog(session, mode, parent)
 {
     setObjectName(QStringLiteral("Tfzjbm"));
     setWindowTitle(mode == EditMode::Add ? QStringLiteral("增加部门") : QStringLiteral("修改部门"));
@@ -69,7 +69,7 @@ void DepartmentDialog::save()
 }
 
 StaffTypeDialog::StaffTypeDialog(const SettingsSession& session, EditMode mode, const QString& key, QWidget* parent)
-    : RecordDialog(parent), m_session(session), m_db(session.db), m_mode(mode), m_key(key)
+    : EditorDialog(session, mode, parent), m_key(key)
 {
     setObjectName(QStringLiteral("Tfyglb"));
     setWindowTitle(QStringLiteral("员工类型"));
@@ -93,7 +93,7 @@ void StaffTypeDialog::save()
 }
 
 StaffDialog::StaffDialog(const SettingsSession& session, EditMode mode, QWidget* parent)
-    : RecordDialog(parent), m_session(session), m_db(session.db), m_mode(mode)
+    : EditorDialog(session, mode, parent)
 {
     setObjectName(QStringLiteral("Tfzjyg"));
     setWindowTitle(QStringLiteral("员工信息"));

@@ -6,6 +6,7 @@
 
 #include "settings/listpages/ui/recordpage.h"
 #include "settings/staff/staff.h"
+#include "settings/venue/ui/venuewidgets.h"
 
 class QCheckBox;
 class QComboBox;
@@ -18,39 +19,32 @@ namespace lume::settings {
 
 struct SettingsSession;
 
-class DepartmentDialog : public RecordDialog {
+class DepartmentDialog : public EditorDialog {
     Q_OBJECT
 public:
     DepartmentDialog(const SettingsSession& session, EditMode mode, QWidget* parent = nullptr);
 public Q_SLOTS:
     void save() override;
-private:
-    const SettingsSession& m_session;
-    QSqlDatabase m_db;
-    EditMode m_mode;
 public:
     QLineEdit* codeEdit = nullptr;          // ebm
     QLineEdit* nameEdit = nullptr;          // emc
     QLineEdit* descriptionEdit = nullptr;   // ememo
 };
 
-class StaffTypeDialog : public RecordDialog {
+class StaffTypeDialog : public EditorDialog {
     Q_OBJECT
 public:
     StaffTypeDialog(const SettingsSession& session, EditMode mode, const QString& key = {}, QWidget* parent = nullptr);
 public Q_SLOTS:
     void save() override;
 private:
-    const SettingsSession& m_session;
-    QSqlDatabase m_db;
-    EditMode m_mode;
     QString m_key;
 public:
     QLineEdit* nameEdit = nullptr;         // emc
     QPlainTextEdit* remarkEdit = nullptr;  // ememo
 };
 
-class StaffDialog : public RecordDialog {
+class StaffDialog : public EditorDialog {
     Q_OBJECT
 public:
     StaffDialog(const SettingsSession& session, EditMode mode, QWidget* parent = nullptr);
@@ -64,9 +58,6 @@ public Q_SLOTS:
 private:
     void fillTypes();
     void fillDepartments();
-    const SettingsSession& m_session;
-    QSqlDatabase m_db;
-    EditMode m_mode;
 public:
     QLineEdit* numberEdit = nullptr;       // ebh
     QLineEdit* nameEdit = nullptr;         // exm

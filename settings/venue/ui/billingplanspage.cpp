@@ -42,7 +42,7 @@ QLineEdit* timeEdit(const char* name, const QString& text, QWidget* parent)
 // ---- Hourly plan dialog ---------------------------------------------------------------
 
 HourlyPlanDialog::HourlyPlanDialog(const SettingsSession& session, EditMode mode, const HourlyPlan& plan, QWidget* parent)
-    : RecordDialog(parent), m_session(session), m_db(session.db), m_mode(mode), m_plan(plan)
+    : EditorDialog(session, mode, parent), m_plan(plan)
 {
     setObjectName(QStringLiteral("Tfzdjf"));
     setWindowTitle(QStringLiteral("钟点计费"));
@@ -159,7 +159,7 @@ void HourlyPlanDialog::save()
 // ---- Whole-day plan dialog -------------------------------------------------------------
 
 WholeDayPlanDialog::WholeDayPlanDialog(const SettingsSession& session, EditMode mode, const WholeDayPlan& plan, QWidget* parent)
-    : RecordDialog(parent), m_session(session), m_db(session.db), m_mode(mode), m_plan(plan)
+    : EditorDialog(session, mode, parent), m_plan(plan)
 {
     setObjectName(QStringLiteral("Tfqtjf"));
     setWindowTitle(QStringLiteral("全天计费"));

@@ -6,6 +6,7 @@
 
 #include "settings/listpages/ui/recordpage.h"
 #include "settings/venue/billingplans.h"
+#include "settings/venue/ui/venuewidgets.h"
 
 class QCheckBox;
 class QLabel;
@@ -17,7 +18,7 @@ namespace lume::settings {
 
 struct SettingsSession;
 
-class HourlyPlanDialog : public RecordDialog {
+class HourlyPlanDialog : public EditorDialog {
     Q_OBJECT
 public:
     HourlyPlanDialog(const SettingsSession& session, EditMode mode, const HourlyPlan& plan, QWidget* parent = nullptr);
@@ -25,9 +26,6 @@ public:
 public Q_SLOTS:
     void save() override;
 private:
-    const SettingsSession& m_session;
-    QSqlDatabase m_db;
-    EditMode m_mode;
     HourlyPlan m_plan;
 public:
     QLineEdit* nameEdit = nullptr;           // emc
@@ -49,7 +47,7 @@ public:
     QLineEdit* toWholeDayTimeEdit = nullptr;      // ezdsj
 };
 
-class WholeDayPlanDialog : public RecordDialog {
+class WholeDayPlanDialog : public EditorDialog {
     Q_OBJECT
 public:
     WholeDayPlanDialog(const SettingsSession& session, EditMode mode, const WholeDayPlan& plan, QWidget* parent = nullptr);
@@ -57,9 +55,6 @@ public:
 public Q_SLOTS:
     void save() override;
 private:
-    const SettingsSession& m_session;
-    QSqlDatabase m_db;
-    EditMode m_mode;
     WholeDayPlan m_plan;   // keeps the values the dialog does not show
 public:
     QLineEdit* nameEdit = nullptr;         // emc

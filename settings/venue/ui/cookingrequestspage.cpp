@@ -24,7 +24,7 @@
 namespace lume::settings {
 
 CookingRequestDialog::CookingRequestDialog(const SettingsSession& session, EditMode mode, const CookingRequest& request, QWidget* parent)
-    : RecordDialog(parent), m_session(session), m_db(session.db), m_mode(mode), m_request(request)
+    : EditorDialog(session, mode, parent), m_request(request)
 {
     setObjectName(QStringLiteral("TFzjzfyq"));
     setWindowTitle(mode == EditMode::Add ? QStringLiteral("增加做法要求") : QStringLiteral("修改做法要求"));

@@ -5,6 +5,7 @@
 
 #include "settings/listpages/ui/recordpage.h"
 #include "settings/venue/cookingrequests.h"
+#include "settings/venue/ui/venuewidgets.h"
 
 class QComboBox;
 class QLineEdit;
@@ -13,16 +14,13 @@ namespace lume::settings {
 
 struct SettingsSession;
 
-class CookingRequestDialog : public RecordDialog {
+class CookingRequestDialog : public EditorDialog {
     Q_OBJECT
 public:
     CookingRequestDialog(const SettingsSession& session, EditMode mode, const CookingRequest& request = {}, QWidget* parent = nullptr);
 public Q_SLOTS:
     void save() override;
 private:
-    const SettingsSession& m_session;
-    QSqlDatabase m_db;
-    EditMode m_mode;
     CookingRequest m_request;
 public:
     QLineEdit* codeEdit = nullptr;   // ebh

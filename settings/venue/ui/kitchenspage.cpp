@@ -36,7 +36,7 @@ QString noteField(SupplyList l) { return kitchens(l) ? QStringLiteral("cphc_bz")
 
 SupplyDialog::SupplyDialog(const SettingsSession& session, SupplyList list, EditMode mode, const SupplyRow& row,
                            QWidget* parent)
-    : RecordDialog(parent), m_session(session), m_list(list), m_mode(mode)
+    : EditorDialog(session, mode, parent), m_list(list)
 {
     const bool k = kitchens(list);
     setObjectName(k ? QStringLiteral("Tfzjhc") : QStringLiteral("TFzjck"));

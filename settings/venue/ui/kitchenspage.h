@@ -6,6 +6,7 @@
 
 #include "settings/listpages/ui/recordpage.h"
 #include "settings/venue/kitchens.h"
+#include "settings/venue/ui/venuewidgets.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -15,16 +16,14 @@ namespace lume::settings {
 
 struct SettingsSession;
 
-class SupplyDialog : public RecordDialog {
+class SupplyDialog : public EditorDialog {
     Q_OBJECT
 public:
     SupplyDialog(const SettingsSession& session, SupplyList list, EditMode mode, const SupplyRow& row = {}, QWidget* parent = nullptr);
 public Q_SLOTS:
     void save() override;
 private:
-    const SettingsSession& m_session;
     SupplyList m_list;
-    EditMode m_mode;
 public:
     QLineEdit* codeEdit = nullptr;        // ebh
     QLineEdit* nameEdit = nullptr;        // emc

@@ -29,7 +29,7 @@
 namespace lume::settings {
 
 ProductionPlanDialog::ProductionPlanDialog(const SettingsSession& session, EditMode mode, const ProductionPlan& plan, QWidget* parent)
-    : RecordDialog(parent), m_session(session), m_db(session.db), m_mode(mode), m_plan(plan)
+    : EditorDialog(session, mode, parent), m_plan(plan)
 {
     setObjectName(QStringLiteral("Tfzjcpfa"));
     setWindowTitle(QStringLiteral("出品方案设置"));

@@ -6,6 +6,7 @@
 
 #include "settings/listpages/ui/recordpage.h"
 #include "settings/venue/productionplans.h"
+#include "settings/venue/ui/venuewidgets.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -16,7 +17,7 @@ namespace lume::settings {
 
 struct SettingsSession;
 
-class ProductionPlanDialog : public RecordDialog {
+class ProductionPlanDialog : public EditorDialog {
     Q_OBJECT
 public:
     ProductionPlanDialog(const SettingsSession& session, EditMode mode, const ProductionPlan& plan, QWidget* parent = nullptr);
@@ -28,9 +29,6 @@ public:
 public Q_SLOTS:
     void save() override;
 private:
-    const SettingsSession& m_session;
-    QSqlDatabase m_db;
-    EditMode m_mode;
     ProductionPlan m_plan;
 public:
     QLineEdit* nameEdit = nullptr;            // emc

@@ -38,7 +38,7 @@ QLineEdit* numberEdit(const char* name, const QString& text, QWidget* parent)
 } // namespace
 
 ServiceFeeDialog::ServiceFeeDialog(const SettingsSession& session, EditMode mode, const ServiceFeePlan& plan, QWidget* parent)
-    : RecordDialog(parent), m_session(session), m_db(session.db), m_mode(mode), m_key(plan.key)
+    : EditorDialog(session, mode, parent), m_key(plan.key)
 {
     setObjectName(QStringLiteral("Tfzjfwfy"));
     setWindowTitle(QStringLiteral("服务费收取方式"));

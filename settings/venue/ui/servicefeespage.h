@@ -5,6 +5,7 @@
 
 #include "settings/listpages/ui/recordpage.h"
 #include "settings/venue/servicefees.h"
+#include "settings/venue/ui/venuewidgets.h"
 
 class QComboBox;
 class QLabel;
@@ -14,16 +15,13 @@ namespace lume::settings {
 
 struct SettingsSession;
 
-class ServiceFeeDialog : public RecordDialog {
+class ServiceFeeDialog : public EditorDialog {
     Q_OBJECT
 public:
     ServiceFeeDialog(const SettingsSession& session, EditMode mode, const ServiceFeePlan& plan = {}, QWidget* parent = nullptr);
 public Q_SLOTS:
     void save() override;
 private:
-    const SettingsSession& m_session;
-    QSqlDatabase m_db;
-    EditMode m_mode;
     QString m_key;
 public:
     QLineEdit* nameEdit = nullptr;     // emc

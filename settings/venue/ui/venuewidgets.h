@@ -8,6 +8,7 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include "settings/domain/settingssession.h"
 #include "settings/listpages/ui/recordpage.h"
 #include "settings/venue/venuelayout.h"
 
@@ -17,6 +18,20 @@ class QLineEdit;
 class QWidget;
 
 namespace lume::settings {
+
+// An editor of one row: the session it saves through and whether it adds the
+// row or changes it.
+class EditorDialog : public RecordDialog {
+protected:
+    EditorDialog(const SettingsSession& session, EditMode mode, QWidget* parent)
+        : RecordDialog(parent), m_session(session), m_db(session.db), m_mode(mode)
+    {
+    }
+
+    const SettingsSession& m_session;
+    QSqlDatabase m_db;
+    EditMode m_mode;
+};
 
 // Reads a list for a window; an unreadable list is shown empty with a notice.
 Choices choicesOr(const std::function<Choices()>& read);
