@@ -14,8 +14,8 @@
 #include "settings/shell/settingsstart.h"
 #include "settings/staff/ui/businesspointspage.h"
 #include "settings/staff/ui/staffpages.h"
-#include "settings/tests/rightsfixture.h"
 #include "settings/venue/ui/venuelayoutpage.h"
+#include "settings/tests/settingsfixture.h"
 #include "testsupport/fakemessages.h"
 #include "testsupport/sqlfixture.h"
 #include "testsupport/testdatabase.h"
@@ -62,7 +62,7 @@ void fillAndSave(QWidget* dialog, const Fields& fields, const QString& menuItem 
 
 } // namespace
 
-class TestAddDialogs : public QObject {
+class TestAddDialogs : public lume::settings::testing::SettingsTestCase {
     Q_OBJECT
 private Q_SLOTS:
     void init();
@@ -71,31 +71,17 @@ private Q_SLOTS:
     void plusChoosesTheRowJustMade();
     void itemPlanPlusFollowsTheTimedBox();
     void cancelledAddLeavesTheFirstEntry();
-
-private:
-    test::TestDatabase* m_db = nullptr;
-    test::FakeMessages* m_messages = nullptr;
-    ConnectionValues m_values;
-    SettingsSession* m_session = nullptr;
 };
 
 void TestAddDialogs::init()
 {
-    m_db = new test::TestDatabase;
-    QVERIFY2(m_db->isValid(), qPrintable(m_db->error()));
-    m_messages = new test::FakeMessages;
-    m_values.siteCode = QStringLiteral("1001");
-    m_session = new SettingsSession(m_db->db(), m_values);
-    m_session->account.code = QStringLiteral("888");
-    lume::settings::testing::grantAllPages(m_session->account);
+    if (!openSession()) return;
     installAddDialogs(*m_session);
 }
 
 void TestAddDialogs::cleanup()
 {
-    delete m_session;
-    delete m_messages;
-    delete m_db;
+    closeSession();
 }
 
 void TestAddDialogs::plusChoosesTheRowJustMade_data()

@@ -7,7 +7,7 @@
 #include "settings/domain/settingssession.h"
 #include "settings/staff/ui/businesspointspage.h"
 #include "settings/venue/businesspoints.h"
-#include "settings/tests/rightsfixture.h"
+#include "settings/tests/settingsfixture.h"
 #include "testsupport/fakemessages.h"
 #include "testsupport/sqlfixture.h"
 #include "testsupport/testdatabase.h"
@@ -18,7 +18,7 @@ using namespace lume::settings;
 using lume::test::exec;
 using lume::test::scalar;
 
-class TestBusinessPoints : public QObject {
+class TestBusinessPoints : public lume::settings::testing::SettingsTestCase {
     Q_OBJECT
 private Q_SLOTS:
     void init();
@@ -27,31 +27,17 @@ private Q_SLOTS:
     void refusalsWriteNothing_data();
     void refusalsWriteNothing();
     void editKeepsTheItemAndDeleteTakesEverything();
-
-private:
-    test::TestDatabase* m_db = nullptr;
-    test::FakeMessages* m_messages = nullptr;
-    ConnectionValues m_values;
-    SettingsSession* m_session = nullptr;
 };
 
 void TestBusinessPoints::init()
 {
-    m_db = new test::TestDatabase;
-    QVERIFY2(m_db->isValid(), qPrintable(m_db->error()));
-    m_messages = new test::FakeMessages;
-    m_values.siteCode = QStringLiteral("1001");
-    m_session = new SettingsSession(m_db->db(), m_values);
-    m_session->account.code = QStringLiteral("888");
-    lume::settings::testing::grantAllPages(m_session->account);
+    if (!openSession()) return;
     QVERIFY(exec(m_db->db(), "insert into ctqykf (ctqy_bh,ctqy_mc) values('13','三楼'),('14','四楼'),('15','五楼')"));
 }
 
 void TestBusinessPoints::cleanup()
 {
-    delete m_session;
-    delete m_messages;
-    delete m_db;
+    closeSession();
 }
 
 void TestBusinessPoints::newPointWithTwoAreasAndAnItem()

@@ -12,6 +12,7 @@
 #include "hotel/rights/rightsmap.h"
 #include "settings/commission/ui/commissionpage.h"
 #include "settings/domain/settingssession.h"
+#include "settings/tests/settingsfixture.h"
 #include "testsupport/fakemessages.h"
 #include "testsupport/sqlfixture.h"
 #include "testsupport/testdatabase.h"
@@ -22,7 +23,7 @@ using namespace lume::settings;
 using test::exec;
 using test::scalar;
 
-class TestCommissionPlan : public QObject {
+class TestCommissionPlan : public lume::settings::testing::SettingsTestCase {
     Q_OBJECT
 private Q_SLOTS:
     void init();
@@ -43,10 +44,6 @@ private:
     CommissionRuleDialog* runRule(bool item, const QString& type, int mode, const QString& value, int booking = 0,
                                   const QString& code = QStringLiteral("T901"));
 
-    test::TestDatabase* m_db = nullptr;
-    test::FakeMessages* m_messages = nullptr;
-    ConnectionValues m_values;
-    SettingsSession* m_session = nullptr;
     CommissionPage* m_page = nullptr;
     QList<QDialog*> m_dialogs;
     std::function<void(QWidget*)> m_drive;
@@ -54,13 +51,7 @@ private:
 
 void TestCommissionPlan::init()
 {
-    m_db = new test::TestDatabase;
-    QVERIFY2(m_db->isValid(), qPrintable(m_db->error()));
-    m_messages = new test::FakeMessages;
-    m_values.siteCode = QStringLiteral("1001");
-    m_session = new SettingsSession(m_db->db(), m_values);
-    m_session->account.code = QStringLiteral("888");
-    m_session->account.rightFlags.insert(QStringLiteral("xtsz_jcsz"), fullRights(QStringLiteral("xtsz_jcsz"), true));
+    if (!openSession({.grant = lume::settings::testing::grantBasicSettings})) return;
     QVERIFY(exec(m_db->db(), "delete from tcfa"));
     QVERIFY(exec(m_db->db(), "insert into yglb(Yglb_bh,Yglb_mc) values('01','服务员'),('02','技师')"));
     QVERIFY(exec(m_db->db(), "insert into cpxl(cpxl_bh,cpxl_mc) values('zx1','足疗测试')"));
@@ -77,9 +68,7 @@ void TestCommissionPlan::cleanup()
 {
     delete m_page;
     m_dialogs.clear();
-    delete m_session;
-    delete m_messages;
-    delete m_db;
+    closeSession();
     m_drive = nullptr;
 }
 

@@ -8,7 +8,7 @@
 #include "settings/company/ui/homepage.h"
 #include "settings/domain/pages.h"
 #include "settings/domain/settingssession.h"
-#include "settings/tests/rightsfixture.h"
+#include "settings/tests/settingsfixture.h"
 #include "testsupport/fakemessages.h"
 #include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"
@@ -18,7 +18,7 @@ using namespace lume::settings;
 using lume::settings::testing::value;
 using namespace lume::settings::testing;
 
-class TestCompany : public QObject {
+class TestCompany : public lume::settings::testing::SettingsTestCase {
     Q_OBJECT
 private Q_SLOTS:
     void init();
@@ -26,31 +26,18 @@ private Q_SLOTS:
     void savingTwiceLeavesOneRow();
     void failedSaveKeepsThePreviousRow();
     void savingNeedsTheSettingsProgram();
-
-private:
-    test::TestDatabase* m_db = nullptr;
-    test::FakeMessages* m_messages = nullptr;
-    ConnectionValues m_values;
-    SettingsSession* m_session = nullptr;
 };
 
 void TestCompany::init()
 {
-    m_db = new test::TestDatabase;
-    QVERIFY2(m_db->isValid(), qPrintable(m_db->error()));
-    m_messages = new test::FakeMessages;
-    m_session = new SettingsSession(m_db->db(), m_values);
-    m_session->account.code = QStringLiteral("888");
-    grantAllPages(m_session->account);
+    if (!openSession({.siteCode = QString()})) return;
     QSqlQuery q(m_db->db());
     QVERIFY(q.exec("delete from gsxx"));
 }
 
 void TestCompany::cleanup()
 {
-    delete m_session;
-    delete m_messages;
-    delete m_db;
+    closeSession();
 }
 
 void TestCompany::savingTwiceLeavesOneRow()

@@ -8,7 +8,7 @@
 #include "settings/domain/settingssession.h"
 #include "settings/venue/cookingrequests.h"
 #include "settings/venue/ui/cookingrequestspage.h"
-#include "settings/tests/rightsfixture.h"
+#include "settings/tests/settingsfixture.h"
 #include "testsupport/fakemessages.h"
 #include "testsupport/sqlfixture.h"
 #include "testsupport/testdatabase.h"
@@ -18,37 +18,23 @@ using namespace lume;
 using namespace lume::settings;
 using lume::test::scalar;
 
-class TestCookingRequests : public QObject {
+class TestCookingRequests : public lume::settings::testing::SettingsTestCase {
     Q_OBJECT
 private Q_SLOTS:
     void init();
     void cleanup();
     void addEditAndMove();
     void f9AddsAndF5DoesNothing();
-
-private:
-    test::TestDatabase* m_db = nullptr;
-    test::FakeMessages* m_messages = nullptr;
-    ConnectionValues m_values;
-    SettingsSession* m_session = nullptr;
 };
 
 void TestCookingRequests::init()
 {
-    m_db = new test::TestDatabase;
-    QVERIFY2(m_db->isValid(), qPrintable(m_db->error()));
-    m_messages = new test::FakeMessages;
-    m_values.siteCode = QStringLiteral("1001");
-    m_session = new SettingsSession(m_db->db(), m_values);
-    m_session->account.code = QStringLiteral("888");
-    lume::settings::testing::grantAllPages(m_session->account);
+    openSession();
 }
 
 void TestCookingRequests::cleanup()
 {
-    delete m_session;
-    delete m_messages;
-    delete m_db;
+    closeSession();
 }
 
 void TestCookingRequests::addEditAndMove()

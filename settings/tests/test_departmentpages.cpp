@@ -17,7 +17,7 @@
 #include "settings/departments/ui/optionspage.h"
 #include "settings/departments/ui/terminalspage.h"
 #include "settings/domain/settingssession.h"
-#include "settings/tests/rightsfixture.h"
+#include "settings/tests/settingsfixture.h"
 #include "testsupport/fakemessages.h"
 #include "testsupport/sqlfixture.h"
 #include "testsupport/stations.h"
@@ -31,7 +31,7 @@ using test::scalar;
 
 Q_DECLARE_METATYPE(lume::Department)
 
-class TestDepartmentPages : public QObject {
+class TestDepartmentPages : public lume::settings::testing::SettingsTestCase {
     Q_OBJECT
 private Q_SLOTS:
     void init();
@@ -68,23 +68,13 @@ private:
     TerminalDialog* runTerminalDialog(const std::function<void()>& command, const QString& number,
                                       const QString& product, int outlet);
 
-    test::TestDatabase* m_db = nullptr;
-    test::FakeMessages* m_messages = nullptr;
-    ConnectionValues m_values;
-    SettingsSession* m_session = nullptr;
     QList<QDialog*> m_dialogs;
     std::function<void(TerminalDialog*)> m_drive;
 };
 
 void TestDepartmentPages::init()
 {
-    m_db = new test::TestDatabase;
-    QVERIFY2(m_db->isValid(), qPrintable(m_db->error()));
-    m_messages = new test::FakeMessages;
-    m_values.siteCode = QStringLiteral("1001");
-    m_session = new SettingsSession(m_db->db(), m_values);
-    m_session->account.code = QStringLiteral("888");
-    lume::settings::testing::grantAllPages(m_session->account);
+    if (!openSession()) return;
     QVERIFY(exec(m_db->db(), "insert into yydkf(yyd_bh,yyd_mc) values('1002','大堂吧')"));
 }
 
@@ -92,9 +82,7 @@ void TestDepartmentPages::cleanup()
 {
     // the dialogs went with their page
     m_dialogs.clear();
-    delete m_session;
-    delete m_messages;
-    delete m_db;
+    closeSession();
     m_drive = nullptr;
 }
 

@@ -11,7 +11,7 @@
 #include "settings/operators/ui/operatorspage.h"
 #include "settings/shell/mainwindow.h"
 #include "settings/shell/settingsstart.h"
-#include "settings/tests/rightsfixture.h"
+#include "settings/tests/settingsfixture.h"
 #include "testsupport/fakemessages.h"
 #include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"
@@ -45,7 +45,7 @@ bool run(const QSqlDatabase& db, const QString& sql)
 
 } // namespace
 
-class TestListOrder : public QObject {
+class TestListOrder : public lume::settings::testing::SettingsTestCase {
     Q_OBJECT
 private Q_SLOTS:
     void init();
@@ -53,29 +53,16 @@ private Q_SLOTS:
     void rightsGroupKeepsItsRowAfterItsSave();
     void pagesKeepTheirRowsAfterARowIsSaved_data();
     void pagesKeepTheirRowsAfterARowIsSaved();
-
-private:
-    test::TestDatabase* m_db = nullptr;
-    test::FakeMessages* m_messages = nullptr;
-    ConnectionValues m_values;
-    SettingsSession* m_session = nullptr;
 };
 
 void TestListOrder::init()
 {
-    m_db = new test::TestDatabase;
-    QVERIFY2(m_db->isValid(), qPrintable(m_db->error()));
-    m_messages = new test::FakeMessages;
-    m_session = new SettingsSession(m_db->db(), m_values);
-    m_session->account.code = QStringLiteral("888");
-    grantAllPages(m_session->account);
+    openSession({.siteCode = QString()});
 }
 
 void TestListOrder::cleanup()
 {
-    delete m_session;
-    delete m_messages;
-    delete m_db;
+    closeSession();
 }
 
 // A cashier's group saved with one more right stays on its row, and the

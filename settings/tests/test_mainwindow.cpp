@@ -13,7 +13,7 @@
 #include "settings/operators/ui/operatorspage.h"
 #include "settings/shell/mainwindow.h"
 #include "settings/shell/settingsstart.h"
-#include "settings/tests/rightsfixture.h"
+#include "settings/tests/settingsfixture.h"
 #include "testsupport/fakemessages.h"
 #include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"
@@ -40,7 +40,7 @@ void click(QWidget* w)
 
 } // namespace
 
-class TestMainWindow : public QObject {
+class TestMainWindow : public lume::settings::testing::SettingsTestCase {
     Q_OBJECT
 private Q_SLOTS:
     void init();
@@ -62,28 +62,19 @@ private Q_SLOTS:
 private:
     void build(const OperatorAccount& account);
 
-    test::TestDatabase* m_db = nullptr;
-    test::FakeMessages* m_messages = nullptr;
-    ConnectionValues m_values;
-    SettingsSession* m_session = nullptr;
     MainWindow* m_window = nullptr;
 };
 
 void TestMainWindow::init()
 {
-    m_db = new test::TestDatabase;
-    QVERIFY2(m_db->isValid(), qPrintable(m_db->error()));
-    m_messages = new test::FakeMessages;
-    m_session = new SettingsSession(m_db->db(), m_values);
+    openSession({.siteCode = QString(), .operatorCode = QString(), .grant = nullptr});
 }
 
 void TestMainWindow::cleanup()
 {
     delete m_window;
     m_window = nullptr;
-    delete m_session;
-    delete m_messages;
-    delete m_db;
+    closeSession();
 }
 
 void TestMainWindow::build(const OperatorAccount& account)

@@ -20,6 +20,7 @@
 #include "settings/domain/settingssession.h"
 #include "settings/members/membersettings.h"
 #include "settings/members/ui/membersettingspage.h"
+#include "settings/tests/settingsfixture.h"
 #include "testsupport/fakemessages.h"
 #include "testsupport/sqlfixture.h"
 #include "testsupport/testdatabase.h"
@@ -51,7 +52,7 @@ void pickItem(ItemPicker* picker, const QString& search)
 
 } // namespace
 
-class TestMemberSettings : public QObject {
+class TestMemberSettings : public lume::settings::testing::SettingsTestCase {
     Q_OBJECT
 private Q_SLOTS:
     void init();
@@ -77,23 +78,11 @@ private Q_SLOTS:
     void bonusRatioPlaces();
     void keysFollowTheTab();
     void changesNeedTheMemberSettingsRight();
-
-private:
-    test::TestDatabase* m_db = nullptr;
-    test::FakeMessages* m_messages = nullptr;
-    ConnectionValues m_values;
-    SettingsSession* m_session = nullptr;
 };
 
 void TestMemberSettings::init()
 {
-    m_db = new test::TestDatabase;
-    QVERIFY2(m_db->isValid(), qPrintable(m_db->error()));
-    m_messages = new test::FakeMessages;
-    m_values.siteCode = QStringLiteral("1001");
-    m_session = new SettingsSession(m_db->db(), m_values);
-    m_session->account.code = QStringLiteral("888");
-    m_session->account.rightFlags.insert(QStringLiteral("xtsz_jcsz"), fullRights(QStringLiteral("xtsz_jcsz"), true));
+    if (!openSession({.grant = lume::settings::testing::grantBasicSettings})) return;
     QVERIFY(insertRow(m_db->db(), "dzfa", {{"Dzfa_bh", "P9"}, {"Dzfa_mc", "九折"}, {"Dzfa_dzbl", "0.9"}}));
     QVERIFY(insertRow(m_db->db(), "hyjf", {{"hyjf_bh", "F1"}, {"Hyjf_mc", "老积分"}, {"Hyjf_zt", "Y"},
                                            {"Hyjf_jffs", "J"}, {"Hyjf_je", "100"}, {"Hyjf_cs", "1"}}));
@@ -101,9 +90,7 @@ void TestMemberSettings::init()
 
 void TestMemberSettings::cleanup()
 {
-    delete m_session;
-    delete m_messages;
-    delete m_db;
+    closeSession();
 }
 
 // Added with a plan and a scheme chosen by name; edited, the dialog shows

@@ -9,13 +9,13 @@
 #include "settings/domain/pages.h"
 #include "settings/domain/settingssession.h"
 #include "settings/staff/staff.h"
-#include "settings/tests/rightsfixture.h"
 #include "settings/venue/billingplans.h"
 #include "settings/venue/businesspoints.h"
 #include "settings/venue/cookingrequests.h"
 #include "settings/venue/kitchens.h"
 #include "settings/venue/productionplans.h"
 #include "settings/venue/servicefees.h"
+#include "settings/tests/settingsfixture.h"
 #include "testsupport/fakemessages.h"
 #include "testsupport/sqlfixture.h"
 #include "testsupport/testdatabase.h"
@@ -56,7 +56,7 @@ QString everyRow(const QSqlDatabase& db)
 
 Q_DECLARE_METATYPE(Change)
 
-class TestPageRights : public QObject {
+class TestPageRights : public lume::settings::testing::SettingsTestCase {
     Q_OBJECT
 private Q_SLOTS:
     void init();
@@ -72,21 +72,11 @@ private:
     void refusedWithoutThePage();
     static void columns();
 
-    test::TestDatabase* m_db = nullptr;
-    test::FakeMessages* m_messages = nullptr;
-    ConnectionValues m_values;
-    SettingsSession* m_session = nullptr;
 };
 
 void TestPageRights::init()
 {
-    m_db = new test::TestDatabase;
-    QVERIFY2(m_db->isValid(), qPrintable(m_db->error()));
-    m_messages = new test::FakeMessages;
-    m_values.siteCode = QStringLiteral("1001");
-    m_session = new SettingsSession(m_db->db(), m_values);
-    m_session->account.code = QStringLiteral("888");
-    lume::settings::testing::grantAllPages(m_session->account);
+    if (!openSession()) return;
     // Rows a change could touch when it went ahead.
     const QSqlDatabase db = m_db->db();
     QVERIFY(test::insertRow(db, "cphc", {{"cphc_bh", "2001"}, {"cphc_mc", "二部"}}));
@@ -99,9 +89,7 @@ void TestPageRights::init()
 
 void TestPageRights::cleanup()
 {
-    delete m_session;
-    delete m_messages;
-    delete m_db;
+    closeSession();
 }
 
 void TestPageRights::columns()

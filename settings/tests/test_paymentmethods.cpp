@@ -12,7 +12,7 @@
 #include "settings/domain/settingssession.h"
 #include "settings/listpages/paymentmethods.h"
 #include "settings/listpages/ui/listpage.h"
-#include "settings/tests/rightsfixture.h"
+#include "settings/tests/settingsfixture.h"
 #include "testsupport/fakemessages.h"
 #include "testsupport/stations.h"
 #include "testsupport/testdatabase.h"
@@ -37,7 +37,7 @@ int count(const QSqlDatabase& db, const QString& sql, const QStringList& values 
 
 } // namespace
 
-class TestPaymentMethods : public QObject {
+class TestPaymentMethods : public lume::settings::testing::SettingsTestCase {
     Q_OBJECT
 private Q_SLOTS:
     void init();
@@ -65,10 +65,6 @@ private:
     ListEditDialog* runDialog(const std::function<void()>& command, const QString& key, const QString& name);
     void selectKey(const QString& key);
 
-    test::TestDatabase* m_db = nullptr;
-    test::FakeMessages* m_messages = nullptr;
-    ConnectionValues m_values;
-    SettingsSession* m_session = nullptr;
     ListPage* m_page = nullptr;
     QList<QDialog*> m_dialogs;
     std::function<void(ListEditDialog*)> m_drive;
@@ -76,13 +72,7 @@ private:
 
 void TestPaymentMethods::init()
 {
-    m_db = new test::TestDatabase;
-    QVERIFY2(m_db->isValid(), qPrintable(m_db->error()));
-    m_messages = new test::FakeMessages;
-    m_values.siteCode = QStringLiteral("1001");
-    m_session = new SettingsSession(m_db->db(), m_values);
-    m_session->account.code = QStringLiteral("888");
-    lume::settings::testing::grantAllPages(m_session->account);
+    if (!openSession()) return;
     m_page = new ListPage(*m_session, paymentMethodsTable(), QStringLiteral("Tfzjfkfs"));
     m_page->opener = [this](QWidget* w) {
         auto* d = qobject_cast<QDialog*>(w);
@@ -96,9 +86,7 @@ void TestPaymentMethods::cleanup()
     qDeleteAll(m_dialogs);
     m_dialogs.clear();
     delete m_page;
-    delete m_session;
-    delete m_messages;
-    delete m_db;
+    closeSession();
     m_drive = nullptr;
 }
 

@@ -13,6 +13,7 @@
 #include "settings/domain/settingssession.h"
 #include "settings/listpages/referencelists.h"
 #include "settings/listpages/ui/listpage.h"
+#include "settings/tests/settingsfixture.h"
 #include "testsupport/fakemessages.h"
 #include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"
@@ -40,7 +41,7 @@ void grantAll(OperatorAccount& a)
 
 } // namespace
 
-class TestReferenceLists : public QObject {
+class TestReferenceLists : public lume::settings::testing::SettingsTestCase {
     Q_OBJECT
 private Q_SLOTS:
     void init();
@@ -65,10 +66,6 @@ private:
                               bool shownByDefault = false);
     void selectName(const QString& name);
 
-    test::TestDatabase* m_db = nullptr;
-    test::FakeMessages* m_messages = nullptr;
-    ConnectionValues m_values;
-    SettingsSession* m_session = nullptr;
     ListPage* m_page = nullptr;
     ReferenceList m_list = ReferenceList::GuestSources;
     QList<QDialog*> m_dialogs;
@@ -77,13 +74,7 @@ private:
 
 void TestReferenceLists::init()
 {
-    m_db = new test::TestDatabase;
-    QVERIFY2(m_db->isValid(), qPrintable(m_db->error()));
-    m_messages = new test::FakeMessages;
-    m_values.siteCode = QStringLiteral("1001");
-    m_session = new SettingsSession(m_db->db(), m_values);
-    m_session->account.code = QStringLiteral("888");
-    grantAll(m_session->account);
+    openSession({.grant = grantAll});
 }
 
 void TestReferenceLists::cleanup()
@@ -92,9 +83,7 @@ void TestReferenceLists::cleanup()
     m_dialogs.clear();
     delete m_page;
     m_page = nullptr;
-    delete m_session;
-    delete m_messages;
-    delete m_db;
+    closeSession();
     m_drive = nullptr;
 }
 

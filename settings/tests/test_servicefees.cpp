@@ -7,7 +7,7 @@
 #include "settings/domain/settingssession.h"
 #include "settings/venue/servicefees.h"
 #include "settings/venue/ui/servicefeespage.h"
-#include "settings/tests/rightsfixture.h"
+#include "settings/tests/settingsfixture.h"
 #include "testsupport/fakemessages.h"
 #include "testsupport/sqlfixture.h"
 #include "testsupport/testdatabase.h"
@@ -18,7 +18,7 @@ using namespace lume::settings;
 using lume::test::exec;
 using lume::test::scalar;
 
-class TestServiceFees : public QObject {
+class TestServiceFees : public lume::settings::testing::SettingsTestCase {
     Q_OBJECT
 private Q_SLOTS:
     void init();
@@ -26,30 +26,16 @@ private Q_SLOTS:
     void amounts_data();
     void amounts();
     void namesAreUniqueAndPlansInUseKept();
-
-private:
-    test::TestDatabase* m_db = nullptr;
-    test::FakeMessages* m_messages = nullptr;
-    ConnectionValues m_values;
-    SettingsSession* m_session = nullptr;
 };
 
 void TestServiceFees::init()
 {
-    m_db = new test::TestDatabase;
-    QVERIFY2(m_db->isValid(), qPrintable(m_db->error()));
-    m_messages = new test::FakeMessages;
-    m_values.siteCode = QStringLiteral("1001");
-    m_session = new SettingsSession(m_db->db(), m_values);
-    m_session->account.code = QStringLiteral("888");
-    lume::settings::testing::grantAllPages(m_session->account);
+    openSession();
 }
 
 void TestServiceFees::cleanup()
 {
-    delete m_session;
-    delete m_messages;
-    delete m_db;
+    closeSession();
 }
 
 void TestServiceFees::amounts_data()

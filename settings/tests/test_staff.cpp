@@ -9,7 +9,7 @@
 #include "settings/domain/settingssession.h"
 #include "settings/staff/staff.h"
 #include "settings/staff/ui/staffpages.h"
-#include "settings/tests/rightsfixture.h"
+#include "settings/tests/settingsfixture.h"
 #include "testsupport/fakemessages.h"
 #include "testsupport/sqlfixture.h"
 #include "testsupport/testdatabase.h"
@@ -20,7 +20,7 @@ using namespace lume::settings;
 using lume::test::exec;
 using lume::test::scalar;
 
-class TestStaff : public QObject {
+class TestStaff : public lume::settings::testing::SettingsTestCase {
     Q_OBJECT
 private Q_SLOTS:
     void init();
@@ -30,31 +30,17 @@ private Q_SLOTS:
     void staffRefusals();
     void typesAndDepartmentsInUseAreKept();
     void defaultDepartmentOnlyFromTheDepartmentsPage();
-
-private:
-    test::TestDatabase* m_db = nullptr;
-    test::FakeMessages* m_messages = nullptr;
-    ConnectionValues m_values;
-    SettingsSession* m_session = nullptr;
 };
 
 void TestStaff::init()
 {
-    m_db = new test::TestDatabase;
-    QVERIFY2(m_db->isValid(), qPrintable(m_db->error()));
-    m_messages = new test::FakeMessages;
-    m_values.siteCode = QStringLiteral("1001");
-    m_session = new SettingsSession(m_db->db(), m_values);
-    m_session->account.code = QStringLiteral("888");
-    lume::settings::testing::grantAllPages(m_session->account);
+    if (!openSession()) return;
     QVERIFY(saveStaffType(*m_session, EditMode::Add, {}, QStringLiteral("服务员"), {}).ok());
 }
 
 void TestStaff::cleanup()
 {
-    delete m_session;
-    delete m_messages;
-    delete m_db;
+    closeSession();
 }
 
 void TestStaff::newStaffMemberWithTheDefaults()

@@ -14,7 +14,7 @@
 #include "hotel/catalogue/periods.h"
 #include "settings/domain/settingssession.h"
 #include "settings/staff/staff.h"
-#include "settings/tests/rightsfixture.h"
+#include "settings/tests/settingsfixture.h"
 #include "settings/venue/billingplans.h"
 #include "settings/venue/businesspoints.h"
 #include "settings/venue/cookingrequests.h"
@@ -56,7 +56,7 @@ QString digest(const QSqlDatabase& db, const QString& table)
 
 Q_DECLARE_METATYPE(Lines)
 
-class TestVenueEditRules : public QObject {
+class TestVenueEditRules : public lume::settings::testing::SettingsTestCase {
     Q_OBJECT
 private Q_SLOTS:
     void init();
@@ -71,29 +71,16 @@ private Q_SLOTS:
     void typedFieldsAreCheckedBeforeAnythingIsWritten_data();
     void typedFieldsAreCheckedBeforeAnythingIsWritten();
     void aRoomRenamedWhileTheDeskChecksInNeverDeadlocks();
-
-private:
-    test::TestDatabase* m_db = nullptr;
-    ConnectionValues m_values;
-    SettingsSession* m_session = nullptr;
 };
 
 void TestVenueEditRules::init()
 {
-    m_db = new test::TestDatabase;
-    QVERIFY2(m_db->isValid(), qPrintable(m_db->error()));
-    m_values.siteCode = QStringLiteral("1001");
-    m_session = new SettingsSession(m_db->db(), m_values);
-    m_session->account.code = QStringLiteral("888");
-    lume::settings::testing::grantAllPages(m_session->account);
+    openSession({.answersMessages = false});
 }
 
 void TestVenueEditRules::cleanup()
 {
-    delete m_session;
-    m_session = nullptr;
-    delete m_db;
-    m_db = nullptr;
+    closeSession();
 }
 
 // ---- Lost lines -------------------------------------------------------------------

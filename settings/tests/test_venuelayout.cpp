@@ -11,6 +11,7 @@
 #include "hotel/rights/rightsmap.h"
 #include "settings/domain/settingssession.h"
 #include "settings/venue/venuelayout.h"
+#include "settings/tests/settingsfixture.h"
 #include "testsupport/sqlfixture.h"
 #include "testsupport/stations.h"
 #include "testsupport/testdatabase.h"
@@ -54,7 +55,7 @@ void grantLayoutPages(SettingsSession& session)
 
 Q_DECLARE_METATYPE(lume::Department)
 
-class TestVenueLayout : public QObject {
+class TestVenueLayout : public lume::settings::testing::SettingsTestCase {
     Q_OBJECT
 private Q_SLOTS:
     void init();
@@ -87,28 +88,17 @@ private Q_SLOTS:
     void unitTypeChecksOfEachDepartment();
     void editsNeedTheLayoutPage_data();
     void editsNeedTheLayoutPage();
-
-private:
-    test::TestDatabase* m_db = nullptr;
-    ConnectionValues m_values;
-    SettingsSession* m_session = nullptr;
 };
 
 void TestVenueLayout::init()
 {
-    m_db = new test::TestDatabase;
-    QVERIFY2(m_db->isValid(), qPrintable(m_db->error()));
-    m_values.siteCode = QStringLiteral("1001");
-    m_session = new SettingsSession(m_db->db(), m_values);
+    if (!openSession({.operatorCode = QString(), .grant = nullptr, .answersMessages = false})) return;
     grantLayoutPages(*m_session);
 }
 
 void TestVenueLayout::cleanup()
 {
-    delete m_session;
-    m_session = nullptr;
-    delete m_db;
-    m_db = nullptr;
+    closeSession();
 }
 
 void TestVenueLayout::batchNumbers_data()

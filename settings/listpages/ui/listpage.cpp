@@ -23,6 +23,7 @@
 #include "foundation/ui/widgetparts.h"
 #include "settings/domain/asktell.h"
 #include "settings/domain/settingssession.h"
+#include "settings/listpages/ui/recordpage.h"
 
 namespace lume::settings {
 
@@ -175,13 +176,10 @@ ListPage::ListPage(SettingsSession& session, const ListTable& table, const QStri
 {
     setWindowTitle(table.texts.pageCaption);
     auto* root = new QVBoxLayout(this);
-    auto* buttons = new QHBoxLayout;
-    addButton = namedButton("Button2", QStringLiteral("添加 [F5]"), this);
-    editButton = namedButton("Button3", QStringLiteral("修改 [F4]"), this);
-    deleteButton = namedButton("Button4", QStringLiteral("删除 [Del]"), this);
-    for (QPushButton* b : {addButton, editButton, deleteButton}) buttons->addWidget(b);
-    buttons->addStretch(1);
-    root->addLayout(buttons);
+    const PageButtons buttons = addPageButtons(this, root, {"Button2", "Button3", "Button4"});
+    addButton = buttons.add;
+    editButton = buttons.edit;
+    deleteButton = buttons.remove;
 
     QList<ColumnSpec> specs;
     for (const ListColumn& c : table.columns) specs << ColumnSpec{c.field, c.caption};
@@ -194,39 +192,24 @@ ListPage::ListPage(SettingsSession& session, const ListTable& table, const QStri
     connect(editButton, &QPushButton::clicked, this, &ListPage::edit);
     connect(deleteButton, &QPushButton::clicked, this, &ListPage::remove);
     connect(grid, &QTableView::doubleClicked, this, &ListPage::edit);
-    // The page sees its keys before its controls do.
-    for (QWidget* w : std::initializer_list<QWidget*>{grid, addButton, editButton, deleteButton})
-        w->installEventFilter(this);
-    installEventFilter(this);
+    watchPageKeys(this, buttons);
     reload();
 }
 
 void ListPage::reload(const QString& keyToSelect)
 {
-    try {
-        m_model->setRows(listRows(m_session.db, m_table));
-    } catch (const DbError& e) {
-        m_model->clear();
-        showFailure(e, kReadFailed);
-        return;
-    }
-    int row = m_model->rowCount() > 0 ? 0 : -1;
-    const ResultRows& rows = m_model->rows();
-    for (int i = 0; i < rows.size() && !keyToSelect.isEmpty(); ++i)
-        if (rows.text(i, m_table.keyField).trimmed().compare(keyToSelect, Qt::CaseInsensitive) == 0) row = i;
-    if (row >= 0) grid->selectRow(row);
+    showRows(m_model, grid, [this] { return listRows(m_session.db, m_table); }, m_table.keyField, keyToSelect,
+             Qt::CaseInsensitive);
 }
 
 QString ListPage::currentKey() const
 {
-    const QModelIndex i = grid->currentIndex();
-    return i.isValid() ? m_model->rows().text(i.row(), m_table.keyField).trimmed() : QString();
+    return currentText(grid, m_model, m_table.keyField);
 }
 
 QString ListPage::currentName() const
 {
-    const QModelIndex i = grid->currentIndex();
-    return i.isValid() ? m_model->rows().text(i.row(), m_table.nameField).trimmed() : QString();
+    return currentText(grid, m_model, m_table.nameField);
 }
 
 void ListPage::openDialog(ListEditDialog* dialog)
@@ -273,15 +256,6 @@ void ListPage::remove()
         return;
     }
     reload();
-}
-
-bool ListPage::eventFilter(QObject* watched, QEvent* e)
-{
-    if (e->type() == QEvent::KeyPress
-        && pressForKey(static_cast<QKeyEvent*>(e),
-                       {{Qt::Key_F5, addButton}, {Qt::Key_F4, editButton}, {Qt::Key_Delete, deleteButton}}))
-        return true;
-    return QWidget::eventFilter(watched, e);
 }
 
 } // namespace lume::settings

@@ -89,9 +89,6 @@ public Q_SLOTS:
     void edit();
     void remove();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override;
-
 private:
     void openDialog(ListEditDialog* dialog);
 

@@ -61,31 +61,9 @@ QComboBox* namedBox(const char* name, const QStringList& entries, QWidget* paren
     return b;
 }
 
-// Tells a refusal or failure and puts the focus back on the field it names.
-void tellOutcome(QWidget* window, const EditOutcome& out)
-{
-    AskOrTell(kTell, out.message);
-    if (out.focus.isEmpty()) return;
-    if (auto* w = window->findChild<QWidget*>(out.focus)) w->setFocus();
-}
-
-bool keyPress(QEvent* e, std::initializer_list<KeyButton> keys)
-{
-    return e->type() == QEvent::KeyPress && pressForKey(static_cast<QKeyEvent*>(e), keys);
-}
-
 void watchAll(QWidget* window, QObject* filter)
 {
     for (QWidget* w : window->findChildren<QWidget*>()) w->installEventFilter(filter);
-}
-
-// Selects the row whose `field` is `key`, else the first.
-void selectKey(QTableView* grid, RowsModel* model, const char* field, const QString& key)
-{
-    int row = model->rowCount() > 0 ? 0 : -1;
-    for (int i = 0; i < model->rowCount() && !key.isEmpty(); ++i)
-        if (model->rows().text(i, QString::fromLatin1(field)).trimmed() == key) row = i;
-    if (row >= 0) grid->selectRow(row);
 }
 
 void fillRows(RowsModel* model, const std::function<ResultRows()>& read)
@@ -112,7 +90,7 @@ QHBoxLayout* buttonRow(std::initializer_list<QPushButton*> buttons)
 
 MemberLevelDialog::MemberLevelDialog(SettingsSession& session, EditMode mode, const MemberLevel& level,
                                      const QString& planName, const QString& schemeName, QWidget* parent)
-    : QDialog(parent), m_session(session), m_mode(mode)
+    : RecordDialog(parent), m_session(session), m_mode(mode)
 {
     setObjectName(QStringLiteral("Tfzjjb"));
     setWindowTitle(QStringLiteral("增加会员级别"));
@@ -141,9 +119,7 @@ MemberLevelDialog::MemberLevelDialog(SettingsSession& session, EditMode mode, co
     grid->addWidget(addSchemeButton, 3, 2);
     grid->addWidget(defaultBox, 4, 1);
     root->addWidget(group);
-    okButton = namedButton("BUTBC", QStringLiteral("保存 [F9]"), this);
-    cancelButton = namedButton("BUTQX", QStringLiteral("取消[Esc]"), this);
-    root->addLayout(buttonRow({okButton, cancelButton}));
+    addOkCancel(root, "BUTBC", QStringLiteral("保存 [F9]"), "BUTQX");
 
     fillPlans();
     fillSchemes();
@@ -152,13 +128,9 @@ MemberLevelDialog::MemberLevelDialog(SettingsSession& session, EditMode mode, co
         planBox->setCurrentIndex(std::max(0, planBox->findText(planName)));
         schemeBox->setCurrentIndex(std::max(0, schemeBox->findText(schemeName)));
     }
-    connect(okButton, &QPushButton::clicked, this, &MemberLevelDialog::save);
-    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(addPlanButton, &QPushButton::clicked, this, &MemberLevelDialog::addPlan);
     connect(addSchemeButton, &QPushButton::clicked, this, &MemberLevelDialog::addScheme);
-    auto* enter = new EnterMovesOn(this);
-    enter->chain({codeEdit, nameEdit, planBox, schemeBox, okButton});
-    watchAll(this, this);
+    watchKeys({codeEdit, nameEdit, planBox, schemeBox, okButton});
     (mode == EditMode::Add ? codeEdit : nameEdit)->setFocus();
 }
 
@@ -227,24 +199,13 @@ void MemberLevelDialog::save()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const EditOutcome out = saveMemberLevel(m_session, m_mode, l);
     QApplication::restoreOverrideCursor();
-    if (!out.ok()) {
-        tellOutcome(this, out);
-        return;
-    }
-    Q_EMIT saved(out.key);
-    accept();
-}
-
-bool MemberLevelDialog::eventFilter(QObject* watched, QEvent* e)
-{
-    if (keyPress(e, {{Qt::Key_F9, okButton}, {Qt::Key_Escape, cancelButton}})) return true;
-    return QDialog::eventFilter(watched, e);
+    endSave(this, out);
 }
 
 // ---- Left-out item dialog ---------------------------------------------------------------------
 
 ExcludedItemDialog::ExcludedItemDialog(SettingsSession& session, const QList<ExcludedItem>& lines, QWidget* parent)
-    : QDialog(parent), m_session(session), m_lines(lines)
+    : RecordDialog(parent), m_session(session), m_lines(lines)
 {
     setObjectName(QStringLiteral("Tfbjfcp"));
     setWindowTitle(QStringLiteral("不参与积分项目"));
@@ -262,9 +223,7 @@ ExcludedItemDialog::ExcludedItemDialog(SettingsSession& session, const QList<Exc
     grid->addWidget(itemEdit, 2, 1);
     grid->addWidget(pickButton, 2, 2);
     root->addWidget(group);
-    okButton = namedButton("butbc", QStringLiteral("确定 [F9]"), this);
-    cancelButton = namedButton("butqx", QStringLiteral("取消[Esc]"), this);
-    root->addLayout(buttonRow({okButton, cancelButton}));
+    addOkCancel(root, "butbc", QStringLiteral("确定 [F9]"), "butqx");
 
     try {
         const ResultRows r = readRows(session.db, QStringLiteral("select * from cpxl order by cpxl_bh"));
@@ -279,9 +238,8 @@ ExcludedItemDialog::ExcludedItemDialog(SettingsSession& session, const QList<Exc
     connect(kindBox, &QComboBox::currentIndexChanged, this, [this] { showKind(); });
     connect(pickButton, &QPushButton::clicked, this, &ExcludedItemDialog::pick);
     connect(itemEdit, &QLineEdit::editingFinished, this, &ExcludedItemDialog::lookUpName);
-    connect(okButton, &QPushButton::clicked, this, &ExcludedItemDialog::save);
-    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     watchAll(this, this);
+    watchKeys({});
     kindBox->setFocus();
 }
 
@@ -349,7 +307,6 @@ void ExcludedItemDialog::save()
 
 bool ExcludedItemDialog::eventFilter(QObject* watched, QEvent* e)
 {
-    if (keyPress(e, {{Qt::Key_F9, okButton}, {Qt::Key_Escape, cancelButton}})) return true;
     // the item is chosen, never typed: a key in its field opens the picker
     if (watched == itemEdit && e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
@@ -380,7 +337,7 @@ bool ExcludedItemDialog::eventFilter(QObject* watched, QEvent* e)
 // ---- Points scheme dialog -----------------------------------------------------------------------
 
 PointsSchemeDialog::PointsSchemeDialog(SettingsSession& session, EditMode mode, const QString& key, QWidget* parent)
-    : QDialog(parent), m_session(session), m_mode(mode)
+    : RecordDialog(parent), m_session(session), m_mode(mode)
 {
     setObjectName(QStringLiteral("Tfzjhyjf"));
     setWindowTitle(QStringLiteral("积分方式"));
@@ -429,9 +386,7 @@ PointsSchemeDialog::PointsSchemeDialog(SettingsSession& session, EditMode mode, 
     g->addWidget(lineGrid);
     g->addLayout(buttonRow({addLineButton, removeLineButton}));
     root->addWidget(group);
-    okButton = namedButton("butbc", QStringLiteral("确定 [F9]"), this);
-    cancelButton = namedButton("butqx", QStringLiteral("取消[Esc]"), this);
-    root->addLayout(buttonRow({okButton, cancelButton}));
+    addOkCancel(root, "butbc", QStringLiteral("确定 [F9]"), "butqx");
 
     if (mode == EditMode::Edit) {
         try {
@@ -454,12 +409,11 @@ PointsSchemeDialog::PointsSchemeDialog(SettingsSession& session, EditMode mode, 
     connect(kindBox, &QComboBox::currentIndexChanged, this, [this] { showKind(); });
     connect(addLineButton, &QPushButton::clicked, this, &PointsSchemeDialog::addLine);
     connect(removeLineButton, &QPushButton::clicked, this, &PointsSchemeDialog::removeLine);
-    connect(okButton, &QPushButton::clicked, this, &PointsSchemeDialog::save);
-    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     auto* enter = new EnterMovesOn(this);
     enter->chain({nameEdit, stateBox, kindBox});
     enter->chain({amountEdit, pointsEdit});
-    watchAll(this, this);
+    watchAll(this, this);   // Enter on the kind goes to the field it asks for
+    watchKeys({});
     nameEdit->setFocus();
 }
 
@@ -507,18 +461,12 @@ void PointsSchemeDialog::save()
     s.points = pointsEdit->text();
     s.visitPoints = visitPointsEdit->text();
     const EditOutcome out = savePointsScheme(m_session, m_mode, s, m_lines);
-    if (!out.ok()) {
-        tellOutcome(this, out);
-        return;
-    }
-    m_key = out.key;
-    Q_EMIT saved(out.key);
-    accept();
+    if (out.ok()) m_key = out.key;
+    endSave(this, out);
 }
 
 bool PointsSchemeDialog::eventFilter(QObject* watched, QEvent* e)
 {
-    if (keyPress(e, {{Qt::Key_F9, okButton}, {Qt::Key_Escape, cancelButton}})) return true;
     if (watched == kindBox && e->type() == QEvent::KeyPress && isEnterPress(e)) {
         (kindBox->currentIndex() == 1 ? visitPointsEdit : amountEdit)->setFocus();
         return true;
@@ -530,7 +478,7 @@ bool PointsSchemeDialog::eventFilter(QObject* watched, QEvent* e)
 
 BonusSchemeDialog::BonusSchemeDialog(SettingsSession& session, EditMode mode, const BonusScheme& scheme,
                                      QWidget* parent)
-    : QDialog(parent), m_session(session), m_mode(mode), m_key(scheme.key)
+    : RecordDialog(parent), m_session(session), m_mode(mode), m_key(scheme.key)
 {
     setObjectName(QStringLiteral("Tfzdfa"));
     setWindowTitle(QStringLiteral("自定义折兑方案"));
@@ -547,19 +495,13 @@ BonusSchemeDialog::BonusSchemeDialog(SettingsSession& session, EditMode mode, co
     grid->addWidget(new QLabel(QStringLiteral("折兑金额"), group), 2, 0);
     grid->addWidget(creditedEdit, 2, 1);
     root->addWidget(group);
-    okButton = namedButton("BUTBC", QStringLiteral("确定 [F9]"), this);
-    cancelButton = namedButton("BUTQX", QStringLiteral("取消[Esc]"), this);
-    root->addLayout(buttonRow({okButton, cancelButton}));
+    addOkCancel(root, "BUTBC", QStringLiteral("确定 [F9]"), "BUTQX");
     // an amount left empty is 0
     for (QLineEdit* e : {paidEdit, creditedEdit})
         connect(e, &QLineEdit::editingFinished, e, [e] {
             if (e->text().trimmed().isEmpty()) e->setText(QStringLiteral("0"));
         });
-    connect(okButton, &QPushButton::clicked, this, &BonusSchemeDialog::save);
-    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
-    auto* enter = new EnterMovesOn(this);
-    enter->chain({nameEdit, paidEdit, creditedEdit, okButton});
-    watchAll(this, this);
+    watchKeys({nameEdit, paidEdit, creditedEdit, okButton});
     nameEdit->setFocus();
 }
 
@@ -567,23 +509,12 @@ void BonusSchemeDialog::save()
 {
     const EditOutcome out =
         saveBonusScheme(m_session, m_mode, BonusScheme{m_key, nameEdit->text(), paidEdit->text(), creditedEdit->text()});
-    if (!out.ok()) {
-        tellOutcome(this, out);
-        return;
-    }
-    Q_EMIT saved(out.key);
-    accept();
-}
-
-bool BonusSchemeDialog::eventFilter(QObject* watched, QEvent* e)
-{
-    if (keyPress(e, {{Qt::Key_F9, okButton}, {Qt::Key_Escape, cancelButton}})) return true;
-    return QDialog::eventFilter(watched, e);
+    endSave(this, out);
 }
 
 // ---- Count-card line dialog ------------------------------------------------------------------------------
 
-CountCardLineDialog::CountCardLineDialog(const CountCardItem& item, QWidget* parent) : QDialog(parent), m_item(item)
+CountCardLineDialog::CountCardLineDialog(const CountCardItem& item, QWidget* parent) : RecordDialog(parent), m_item(item)
 {
     setObjectName(QStringLiteral("Tfjcjs"));
     setWindowTitle(QStringLiteral("添加项目"));
@@ -628,9 +559,7 @@ CountCardLineDialog::CountCardLineDialog(const CountCardItem& item, QWidget* par
     g->addWidget(perSwipeEdit, 2, 1);
     g->addWidget(unitLabel, 2, 2);
     root->addWidget(limitGroup);
-    okButton = namedButton("Button1", QStringLiteral("确定 [F9]"), this);
-    cancelButton = namedButton("Button2", QStringLiteral("取消[Esc]"), this);
-    root->addLayout(buttonRow({okButton, cancelButton}));
+    addOkCancel(root, "Button1", QStringLiteral("确定 [F9]"));
 
     (item.timed ? timedBox : countedBox)->setChecked(true);
     (item.limited ? limitedBox : unlimitedBox)->setChecked(true);
@@ -641,9 +570,7 @@ CountCardLineDialog::CountCardLineDialog(const CountCardItem& item, QWidget* par
     connect(timedBox, &QRadioButton::clicked, this, [this] { showKind(); });
     for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{limitedBox, unlimitedBox, perSwipeBox})
         connect(b, &QAbstractButton::clicked, this, [this] { showLimits(true); });
-    connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
-    watchAll(this, this);
+    watchKeys({});
 }
 
 void CountCardLineDialog::showKind()
@@ -688,10 +615,10 @@ CountCardItem CountCardLineDialog::item() const
     return l;
 }
 
-bool CountCardLineDialog::eventFilter(QObject* watched, QEvent* e)
+void CountCardLineDialog::save()
 {
-    if (keyPress(e, {{Qt::Key_F9, okButton}, {Qt::Key_Escape, cancelButton}})) return true;
-    return QDialog::eventFilter(watched, e);
+    // the line is the count card's own until the card is saved
+    accept();
 }
 
 // ---- Count-card dialog ---------------------------------------------------------------------------------------
@@ -712,7 +639,7 @@ QList<ColumnSpec> cardItemColumns()
 } // namespace
 
 CountCardDialog::CountCardDialog(SettingsSession& session, EditMode mode, const CountCard& card, QWidget* parent)
-    : QDialog(parent), m_session(session), m_mode(mode)
+    : RecordDialog(parent), m_session(session), m_mode(mode)
 {
     setObjectName(QStringLiteral("Tfzjjc"));
     setWindowTitle(QStringLiteral("计次计时设置"));
@@ -790,9 +717,7 @@ CountCardDialog::CountCardDialog(SettingsSession& session, EditMode mode, const 
     connect(lineGrid, &QTableView::doubleClicked, this, &CountCardDialog::editLine);
     connect(okButton, &QPushButton::clicked, this, &CountCardDialog::save);
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
-    auto* enter = new EnterMovesOn(this);
-    enter->chain({codeEdit, nameEdit, minimumEdit, stateBox, okButton});
-    watchAll(this, this);
+    watchKeys({codeEdit, nameEdit, minimumEdit, stateBox, okButton});
     (mode == EditMode::Add ? codeEdit : nameEdit)->setFocus();
 }
 
@@ -864,18 +789,7 @@ void CountCardDialog::save()
 {
     const CountCard card{codeEdit->text(), nameEdit->text(), minimumEdit->text(), stateBox->currentIndex()};
     const EditOutcome out = saveCountCard(m_session, m_mode, card, m_lines);
-    if (!out.ok()) {
-        tellOutcome(this, out);
-        return;
-    }
-    Q_EMIT saved(out.key);
-    accept();
-}
-
-bool CountCardDialog::eventFilter(QObject* watched, QEvent* e)
-{
-    if (keyPress(e, {{Qt::Key_F9, okButton}, {Qt::Key_Escape, cancelButton}})) return true;
-    return QDialog::eventFilter(watched, e);
+    endSave(this, out);
 }
 
 // ---- The page ---------------------------------------------------------------------------------------------------
@@ -1030,34 +944,29 @@ void MemberSettingsPage::reloadTab(int tab)
 
 void MemberSettingsPage::reloadLevels(const QString& select)
 {
-    fillRows(levelModel, [&] { return memberLevelRows(m_session.db); });
-    selectKey(levelGrid, levelModel, "hyjb_bh", select);
+    showRows(levelModel, levelGrid, [&] { return memberLevelRows(m_session.db); }, QStringLiteral("hyjb_bh"), select);
 }
 
 void MemberSettingsPage::reloadCards(const QString& select)
 {
-    fillRows(cardModel, [&] { return countCardRows(m_session.db); });
-    selectKey(cardGrid, cardModel, "jsjc_bh", select);
+    showRows(cardModel, cardGrid, [&] { return countCardRows(m_session.db); }, QStringLiteral("jsjc_bh"), select);
     showCardItems();
 }
 
 void MemberSettingsPage::reloadBonus(const QString& select)
 {
-    fillRows(bonusModel, [&] { return bonusSchemeRows(m_session.db); });
-    selectKey(bonusGrid, bonusModel, "zdff_bh", select);
+    showRows(bonusModel, bonusGrid, [&] { return bonusSchemeRows(m_session.db); }, QStringLiteral("zdff_bh"), select);
 }
 
 void MemberSettingsPage::reloadSchemes(const QString& select)
 {
-    fillRows(schemeModel, [&] { return pointsSchemeRows(m_session.db); });
-    selectKey(schemeGrid, schemeModel, "hyjf_bh", select);
+    showRows(schemeModel, schemeGrid, [&] { return pointsSchemeRows(m_session.db); }, QStringLiteral("hyjf_bh"), select);
     showExcluded();
 }
 
 QString MemberSettingsPage::current(QTableView* grid, RowsModel* model, const char* field) const
 {
-    const QModelIndex i = grid->currentIndex();
-    return i.isValid() ? model->rows().text(i.row(), QString::fromLatin1(field)).trimmed() : QString();
+    return currentText(grid, model, QString::fromLatin1(field));
 }
 
 void MemberSettingsPage::tell(const EditOutcome& out)
@@ -1199,7 +1108,7 @@ void MemberSettingsPage::saveBonusSettings()
                           editableBox->isChecked()};
     const EditOutcome out = settings::saveBonusSettings(m_session, b);
     if (!out.ok()) {
-        tellOutcome(this, out);
+        tellRefusal(this, out);
         return;
     }
     AskOrTell(kTell, QStringLiteral("保存成功！"));

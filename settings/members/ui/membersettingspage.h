@@ -5,12 +5,10 @@
 // line (Tfjcjs).
 #pragma once
 
-#include <QDialog>
 #include <QHash>
 #include <QStringList>
-#include <QWidget>
-#include <functional>
 
+#include "settings/listpages/ui/recordpage.h"
 #include "settings/members/membersettings.h"
 
 class QAction;
@@ -19,14 +17,8 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class QRadioButton;
 class QTabWidget;
-class QTableView;
-
-namespace lume {
-class RowsModel;
-}
 
 namespace lume::settings {
 
@@ -35,7 +27,7 @@ struct SettingsSession;
 using Opener = std::function<void(QWidget*)>;
 
 // Level dialog (Tfzjjb).
-class MemberLevelDialog : public QDialog {
+class MemberLevelDialog : public RecordDialog {
     Q_OBJECT
 public:
     // Editing selects the plan and scheme by the names the level list shows.
@@ -44,15 +36,9 @@ public:
     Opener opener;
 
 public Q_SLOTS:
-    void save();
+    void save() override;
     void addPlan();     // "+" of the discount plans
     void addScheme();   // "+" of the points schemes
-
-Q_SIGNALS:
-    void saved(const QString& code);
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void fillPlans();
@@ -70,12 +56,11 @@ public:
     QPushButton* addPlanButton = nullptr;     // Button1
     QPushButton* addSchemeButton = nullptr;   // Button2
     QCheckBox* defaultBox = nullptr;    // check_jf (hidden)
-    QPushButton* okButton = nullptr;    // BUTBC
-    QPushButton* cancelButton = nullptr;   // BUTQX
+
 };
 
 // Left-out item dialog (Tfbjfcp): a minor category or an item, picked.
-class ExcludedItemDialog : public QDialog {
+class ExcludedItemDialog : public RecordDialog {
     Q_OBJECT
 public:
     ExcludedItemDialog(SettingsSession& session, const QList<ExcludedItem>& lines, QWidget* parent = nullptr);
@@ -83,7 +68,7 @@ public:
     const ExcludedItem& chosen() const { return m_chosen; }
 
 public Q_SLOTS:
-    void save();
+    void save() override;
     void pick();
 
 protected:
@@ -104,12 +89,10 @@ public:
     QComboBox* categoryBox = nullptr;   // exm
     QLineEdit* itemEdit = nullptr;      // ecp
     QPushButton* pickButton = nullptr;  // ImgBtn1
-    QPushButton* okButton = nullptr;    // butbc
-    QPushButton* cancelButton = nullptr;   // butqx
 };
 
 // Points scheme dialog (Tfzjhyjf). Its left-out items are its own until saved.
-class PointsSchemeDialog : public QDialog {
+class PointsSchemeDialog : public RecordDialog {
     Q_OBJECT
 public:
     PointsSchemeDialog(SettingsSession& session, EditMode mode, const QString& key = {}, QWidget* parent = nullptr);
@@ -120,10 +103,7 @@ public:
 public Q_SLOTS:
     void addLine();
     void removeLine();
-    void save();
-
-Q_SIGNALS:
-    void saved(const QString& key);
+    void save() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -151,24 +131,17 @@ public:
     QTableView* lineGrid = nullptr;
     QPushButton* addLineButton = nullptr;      // Button4
     QPushButton* removeLineButton = nullptr;   // Button3
-    QPushButton* okButton = nullptr;      // butbc
-    QPushButton* cancelButton = nullptr;  // butqx
+
 };
 
 // Bonus scheme dialog (Tfzdfa).
-class BonusSchemeDialog : public QDialog {
+class BonusSchemeDialog : public RecordDialog {
     Q_OBJECT
 public:
     BonusSchemeDialog(SettingsSession& session, EditMode mode, const BonusScheme& scheme = {}, QWidget* parent = nullptr);
 
 public Q_SLOTS:
-    void save();
-
-Q_SIGNALS:
-    void saved(const QString& key);
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override;
+    void save() override;
 
 private:
     SettingsSession& m_session;
@@ -179,19 +152,18 @@ public:
     QLineEdit* nameEdit = nullptr;       // emc
     QLineEdit* paidEdit = nullptr;       // eje
     QLineEdit* creditedEdit = nullptr;   // ezd
-    QPushButton* okButton = nullptr;     // BUTBC
-    QPushButton* cancelButton = nullptr; // BUTQX
+
 };
 
 // Count-card line dialog (Tfjcjs).
-class CountCardLineDialog : public QDialog {
+class CountCardLineDialog : public RecordDialog {
     Q_OBJECT
 public:
     CountCardLineDialog(const CountCardItem& item, QWidget* parent = nullptr);
     CountCardItem item() const;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override;
+public Q_SLOTS:
+    void save() override;
 
 private:
     void showKind();
@@ -212,12 +184,10 @@ public:
     QCheckBox* perSwipeBox = nullptr;       // Check_dc
     QLineEdit* perSwipeEdit = nullptr;      // edc
     QLabel* unitLabel = nullptr;            // Label1
-    QPushButton* okButton = nullptr;        // Button1
-    QPushButton* cancelButton = nullptr;    // Button2
 };
 
 // Count-card dialog (Tfzjjc). Its lines are its own until saved.
-class CountCardDialog : public QDialog {
+class CountCardDialog : public RecordDialog {
     Q_OBJECT
 public:
     CountCardDialog(SettingsSession& session, EditMode mode, const CountCard& card = {}, QWidget* parent = nullptr);
@@ -231,13 +201,7 @@ public Q_SLOTS:
     void addLine();      // ">"
     void removeLine();   // "<"
     void editLine();     // "修改项目"
-    void save();
-
-Q_SIGNALS:
-    void saved(const QString& code);
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override;
+    void save() override;
 
 private:
     void showLines(int select = -1);
@@ -260,8 +224,7 @@ public:
     QPushButton* addButton = nullptr;     // Button1 ">"
     QPushButton* removeButton = nullptr;  // Button2 "<"
     QAction* editLineAction = nullptr;    // N1
-    QPushButton* okButton = nullptr;      // Button3
-    QPushButton* cancelButton = nullptr;  // Button4
+
 };
 
 // The member settings page (TFhysz).

@@ -235,7 +235,7 @@ bool PlanLineDialog::eventFilter(QObject* watched, QEvent* e)
 // ---- Plan dialog -----------------------------------------------------------------
 
 PlanDialog::PlanDialog(SettingsSession& session, const QString& key, QWidget* parent)
-    : QDialog(parent), m_session(session), m_adding(key.isEmpty()), m_key(key)
+    : RecordDialog(parent), m_session(session), m_adding(key.isEmpty()), m_key(key)
 {
     setObjectName(QStringLiteral("Tfzjyh"));
     setWindowTitle(QStringLiteral("优惠方案信息"));
@@ -305,13 +305,7 @@ PlanDialog::PlanDialog(SettingsSession& session, const QString& key, QWidget* pa
         connect(g, &QTableWidget::cellDoubleClicked, this, &PlanDialog::editLine);
     }
     root->addWidget(tabs, 1);
-    auto* bottom = new QHBoxLayout;
-    okButton = namedButton("BtnOK", QStringLiteral("确定 [F9]"), this);
-    cancelButton = namedButton("BtnCancel", QStringLiteral("取消 [Esc]]"), this);
-    bottom->addStretch(1);
-    bottom->addWidget(okButton);
-    bottom->addWidget(cancelButton);
-    root->addLayout(bottom);
+    addOkCancel(root, "BtnOK", QStringLiteral("确定 [F9]"), "BtnCancel", QStringLiteral("取消 [Esc]]"));
     resize(680, 460);
 
     if (m_adding) {
@@ -337,11 +331,7 @@ PlanDialog::PlanDialog(SettingsSession& session, const QString& key, QWidget* pa
     keyLabel->setText(m_key);
     showLines();
     connect(tabs, &QTabWidget::currentChanged, this, [this] { showLines(); });
-    connect(okButton, &QPushButton::clicked, this, &PlanDialog::save);
-    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
-    auto* enter = new EnterMovesOn(this);
-    enter->chain({nameEdit, rateEdit, stateBox});
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    watchKeys({nameEdit, rateEdit, stateBox});
     nameEdit->setFocus();
 }
 
@@ -430,97 +420,41 @@ void PlanDialog::save()
         if (auto* w = findChild<QWidget*>(r.field)) w->setFocus();
         return;
     }
-    Q_EMIT saved(m_key);
-    accept();
-}
-
-bool PlanDialog::eventFilter(QObject* watched, QEvent* e)
-{
-    if (e->type() == QEvent::KeyPress
-        && pressForKey(static_cast<QKeyEvent*>(e), {{Qt::Key_F9, okButton}, {Qt::Key_Escape, cancelButton}}))
-        return true;
-    return QDialog::eventFilter(watched, e);
+    acceptSaved(m_key);
 }
 
 // ---- Page ------------------------------------------------------------------------
 
-DiscountPlansPage::DiscountPlansPage(SettingsSession& session, QWidget* parent) : QWidget(parent), m_session(session)
+DiscountPlansPage::DiscountPlansPage(SettingsSession& session, QWidget* parent)
+    : RecordPage(session,
+                 {.caption = QStringLiteral("优惠方案设置"),
+                  .columns = {{QStringLiteral("Dzfa_mc"), QStringLiteral("优惠方案")},
+                              {QStringLiteral("Dzfa_dzbl"), QStringLiteral("折扣比例"), ColumnFormat::Quantity},
+                              {QStringLiteral("Dzfa_zt"), QStringLiteral("启用状态")},
+                              {QStringLiteral("Cdxx_mc"), QStringLiteral("适用餐段")}},
+                  .keyField = QStringLiteral("Dzfa_bh"),
+                  .nameField = QStringLiteral("Dzfa_mc"),
+                  .gridName = "cxGrid1"},
+                 parent)
 {
-    setWindowTitle(QStringLiteral("优惠方案设置"));
-    auto* root = new QVBoxLayout(this);
-    auto* buttons = new QHBoxLayout;
-    addButton = namedButton("Button1", QStringLiteral("添加 [F5]"), this);
-    editButton = namedButton("Button2", QStringLiteral("修改 [F4]"), this);
-    deleteButton = namedButton("Button3", QStringLiteral("删除 [Del]"), this);
-    for (QPushButton* b : {addButton, editButton, deleteButton}) buttons->addWidget(b);
-    buttons->addStretch(1);
-    root->addLayout(buttons);
-    m_model = new RowsModel({{QStringLiteral("Dzfa_mc"), QStringLiteral("优惠方案")},
-                             {QStringLiteral("Dzfa_dzbl"), QStringLiteral("折扣比例"), ColumnFormat::Quantity},
-                             {QStringLiteral("Dzfa_zt"), QStringLiteral("启用状态")},
-                             {QStringLiteral("Cdxx_mc"), QStringLiteral("适用餐段")}},
-                            this);
-    grid = listGrid(this, m_model, "cxGrid1");
-    root->addWidget(grid, 1);
-    connect(addButton, &QPushButton::clicked, this, &DiscountPlansPage::add);
-    connect(editButton, &QPushButton::clicked, this, &DiscountPlansPage::edit);
-    connect(deleteButton, &QPushButton::clicked, this, &DiscountPlansPage::remove);
-    connect(grid, &QTableView::doubleClicked, this, &DiscountPlansPage::edit);
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
-    reload();
+    ready();
 }
 
-void DiscountPlansPage::reload(const QString& keyToSelect)
+ResultRows DiscountPlansPage::readRows()
 {
-    try {
-        m_model->setRows(discountPlans(m_session.db));
-    } catch (const DbError& e) {
-        m_model->clear();
-        showFailure(e, kReadFailed);
-    }
-    int row = m_model->rowCount() > 0 ? 0 : -1;
-    for (int i = 0; i < m_model->rowCount() && !keyToSelect.isEmpty(); ++i)
-        if (m_model->rows().text(i, QStringLiteral("Dzfa_bh")) == keyToSelect) row = i;
-    if (row >= 0) grid->selectRow(row);
+    return discountPlans(m_session.db);
 }
 
-void DiscountPlansPage::add()
+RecordDialog* DiscountPlansPage::dialogFor(const QString& key)
 {
-    auto* d = new PlanDialog(m_session, {}, this);
+    auto* d = new PlanDialog(m_session, key, this);
     d->opener = opener;
-    connect(d, &PlanDialog::saved, this, [this](const QString& key) { reload(key); });
-    showModal(d, opener);
+    return d;
 }
 
-void DiscountPlansPage::edit()
+QString DiscountPlansPage::deleteRow(const QString& key, const QString& name)
 {
-    const QModelIndex i = grid->currentIndex();
-    if (!i.isValid()) return;
-    auto* d = new PlanDialog(m_session, m_model->rows().text(i.row(), QStringLiteral("Dzfa_bh")), this);
-    d->opener = opener;
-    connect(d, &PlanDialog::saved, this, [this](const QString& key) { reload(key); });
-    showModal(d, opener);
-}
-
-void DiscountPlansPage::remove()
-{
-    const QModelIndex i = grid->currentIndex();
-    if (!i.isValid()) return;
-    const QString key = m_model->rows().text(i.row(), QStringLiteral("Dzfa_bh"));
-    const QString name = m_model->rows().text(i.row(), QStringLiteral("Dzfa_mc")).trimmed();
-    if (!AskOrTell(QStringLiteral("a"), QStringLiteral("删除后将不能恢复，确定删除吗？"))) return;
-    const cat::EditResult r = cataloguechanges::deleteDiscountPlan(m_session, key, name);
-    if (!r.ok()) tell(r.message);
-    reload();
-}
-
-bool DiscountPlansPage::eventFilter(QObject* watched, QEvent* e)
-{
-    if (e->type() == QEvent::KeyPress
-        && pressForKey(static_cast<QKeyEvent*>(e),
-                       {{Qt::Key_F5, addButton}, {Qt::Key_F4, editButton}, {Qt::Key_Delete, deleteButton}}))
-        return true;
-    return QWidget::eventFilter(watched, e);
+    return cataloguechanges::deleteDiscountPlan(m_session, key, name).message;
 }
 
 } // namespace lume::settings

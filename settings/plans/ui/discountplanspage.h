@@ -3,24 +3,15 @@
 // the dialog's own until the plan is saved, in one transaction with it.
 #pragma once
 
-#include <QDialog>
-#include <QWidget>
-#include <functional>
-
 #include "hotel/catalogue/catalogueedits.h"
+#include "settings/listpages/ui/recordpage.h"
 
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class QTabWidget;
-class QTableView;
 class QTableWidget;
-
-namespace lume {
-class RowsModel;
-}
 
 namespace lume::settings {
 
@@ -69,7 +60,7 @@ public:
     QPushButton* cancelButton = nullptr;
 };
 
-class PlanDialog : public QDialog {
+class PlanDialog : public RecordDialog {
     Q_OBJECT
 public:
     // `key` empty: a new plan.
@@ -84,13 +75,7 @@ public Q_SLOTS:
     void addLine();
     void editLine();
     void removeLine();
-    void save();
-
-Q_SIGNALS:
-    void saved(const QString& key);
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override;
+    void save() override;
 
 private:
     void showLines();
@@ -111,35 +96,16 @@ public:
     QComboBox* periodBox = nullptr;      // ecd (hidden)
     QLabel* keyLabel = nullptr;          // lbh
     QTabWidget* tabs = nullptr;
-    QPushButton* okButton = nullptr;
-    QPushButton* cancelButton = nullptr;
 };
 
-class DiscountPlansPage : public QWidget {
+class DiscountPlansPage : public RecordPage {
     Q_OBJECT
 public:
     explicit DiscountPlansPage(SettingsSession& session, QWidget* parent = nullptr);
-    std::function<void(QWidget*)> opener;
-    RowsModel* model() const { return m_model; }
-    void reload(const QString& keyToSelect = {});
-
-public Q_SLOTS:
-    void add();
-    void edit();
-    void remove();
-
 protected:
-    bool eventFilter(QObject* watched, QEvent* e) override;
-
-private:
-    SettingsSession& m_session;
-    RowsModel* m_model = nullptr;
-
-public:
-    QTableView* grid = nullptr;
-    QPushButton* addButton = nullptr;
-    QPushButton* editButton = nullptr;
-    QPushButton* deleteButton = nullptr;
+    ResultRows readRows() override;
+    RecordDialog* dialogFor(const QString& key) override;
+    QString deleteRow(const QString& key, const QString& name) override;
 };
 
 } // namespace lume::settings

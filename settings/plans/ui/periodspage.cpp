@@ -37,7 +37,7 @@ QString noun(PeriodTable t) { return meals(t) ? QStringLiteral("餐段") : QStri
 } // namespace
 
 PeriodDialog::PeriodDialog(SettingsSession& session, PeriodTable table, bool adding, QWidget* parent)
-    : QDialog(parent), m_session(session), m_table(table), m_adding(adding)
+    : RecordDialog(parent), m_session(session), m_table(table), m_adding(adding)
 {
     const bool recreation = table == PeriodTable::RecreationShifts;
     setObjectName(meals(table) ? QStringLiteral("Tfzjcd") : recreation ? QStringLiteral("Tfzjbcxy") : QStringLiteral("Tfzjbckf"));
@@ -69,19 +69,9 @@ PeriodDialog::PeriodDialog(SettingsSession& session, PeriodTable table, bool add
         grid->addWidget(rotateBox, 3, 1);
     }
     root->addWidget(group);
-    auto* buttons = new QHBoxLayout;
-    okButton = namedButton("butbc", QStringLiteral("确定[F9]"), this);
-    cancelButton = namedButton("butqx", QStringLiteral("取消[Esc]"), this);
-    buttons->addStretch(1);
-    buttons->addWidget(okButton);
-    buttons->addWidget(cancelButton);
-    root->addLayout(buttons);
+    addOkCancel(root, "butbc", QStringLiteral("确定[F9]"), "butqx");
     codeEdit->setEnabled(adding);
-    auto* enter = new EnterMovesOn(this);
-    enter->chain({codeEdit, nameEdit, beginEdit, okButton});
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
-    connect(okButton, &QPushButton::clicked, this, &PeriodDialog::save);
-    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    watchKeys({codeEdit, nameEdit, beginEdit, okButton});
 }
 
 void PeriodDialog::save()
@@ -98,39 +88,41 @@ void PeriodDialog::save()
         if (auto* w = findChild<QWidget*>(r.field)) w->setFocus();
         return;
     }
-    Q_EMIT saved(r.key);
-    accept();
+    acceptSaved(r.key);
 }
 
-bool PeriodDialog::eventFilter(QObject* watched, QEvent* e)
-{
-    if (e->type() == QEvent::KeyPress
-        && pressForKey(static_cast<QKeyEvent*>(e), {{Qt::Key_F9, okButton}, {Qt::Key_Escape, cancelButton}}))
-        return true;
-    return QDialog::eventFilter(watched, e);
-}
+namespace {
 
-PeriodsPage::PeriodsPage(SettingsSession& session, PeriodTable table, QWidget* parent)
-    : QWidget(parent), m_session(session), m_table(table)
+RecordPageShape periodsShape(PeriodTable table)
 {
     const bool recreation = table == PeriodTable::RecreationShifts;
-    setWindowTitle(meals(table) ? QStringLiteral("餐段设置") : QStringLiteral("班次设置"));
-    auto* root = new QVBoxLayout(this);
-    auto* buttons = new QHBoxLayout;
-    addButton = namedButton("Button2", QStringLiteral("添加 [F5]"), this);
-    editButton = namedButton("Button3", QStringLiteral("修改 [F4]"), this);
-    deleteButton = namedButton("Button4", QStringLiteral("删除 [Del]"), this);
-    for (QPushButton* b : {addButton, editButton, deleteButton}) buttons->addWidget(b);
-    buttons->addStretch(1);
-    if (recreation) {
+    QList<ColumnSpec> cols = {{QStringLiteral("cdxx_bh"), noun(table) + QStringLiteral("编号")},
+                              {QStringLiteral("cdxx_mc"), noun(table) + QStringLiteral("名称")},
+                              {QStringLiteral("cdxx_begin"), recreation ? QStringLiteral("本班开始时间")
+                                                                        : noun(table) + QStringLiteral("开始时间")}};
+    if (recreation) cols << ColumnSpec{QStringLiteral("cdxx_end"), QStringLiteral("本班结束时间")};
+    return {.caption = meals(table) ? QStringLiteral("餐段设置") : QStringLiteral("班次设置"),
+            .columns = cols,
+            .keyField = QStringLiteral("cdxx_bh"),
+            .nameField = QStringLiteral("cdxx_mc"),
+            .gridName = "cxGrid1",
+            .buttonNames = {"Button2", "Button3", "Button4"}};
+}
+
+} // namespace
+
+PeriodsPage::PeriodsPage(SettingsSession& session, PeriodTable table, QWidget* parent)
+    : RecordPage(session, periodsShape(table), parent), m_table(table)
+{
+    if (table == PeriodTable::RecreationShifts) {
         rotationBox = new QCheckBox(QStringLiteral("员工按以下设置好的班次自动轮班"), this);
         rotationBox->setObjectName(QStringLiteral("CheckBox1"));
         daysEdit = new QLineEdit(QStringLiteral("1"), this);
         daysEdit->setObjectName(QStringLiteral("ets"));
         daysEdit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), daysEdit));
-        buttons->addWidget(rotationBox);
-        buttons->addWidget(daysEdit);
-        buttons->addWidget(new QLabel(QStringLiteral("天轮班一次"), this));
+        m_buttons.row->addWidget(rotationBox);
+        m_buttons.row->addWidget(daysEdit);
+        m_buttons.row->addWidget(new QLabel(QStringLiteral("天轮班一次"), this));
         try {
             const ResultRows p = rotationOptions(session.db);
             if (!p.isEmpty()) {
@@ -142,71 +134,32 @@ PeriodsPage::PeriodsPage(SettingsSession& session, PeriodTable table, QWidget* p
         connect(rotationBox, &QCheckBox::clicked, this, &PeriodsPage::saveRotation);
         connect(daysEdit, &QLineEdit::editingFinished, this, &PeriodsPage::saveRotation);
     }
-    root->addLayout(buttons);
-    QList<ColumnSpec> cols = {{QStringLiteral("cdxx_bh"), noun(table) + QStringLiteral("编号")},
-                              {QStringLiteral("cdxx_mc"), noun(table) + QStringLiteral("名称")},
-                              {QStringLiteral("cdxx_begin"), recreation ? QStringLiteral("本班开始时间")
-                                                                        : noun(table) + QStringLiteral("开始时间")}};
-    if (recreation) cols << ColumnSpec{QStringLiteral("cdxx_end"), QStringLiteral("本班结束时间")};
-    m_model = new RowsModel(cols, this);
-    grid = listGrid(this, m_model, "cxGrid1");
-    root->addWidget(grid, 1);
-    connect(addButton, &QPushButton::clicked, this, &PeriodsPage::add);
-    connect(editButton, &QPushButton::clicked, this, &PeriodsPage::edit);
-    connect(deleteButton, &QPushButton::clicked, this, &PeriodsPage::remove);
-    connect(grid, &QTableView::doubleClicked, this, &PeriodsPage::edit);
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
-    reload();
+    ready();
 }
 
-void PeriodsPage::reload(const QString& codeToSelect)
+ResultRows PeriodsPage::readRows()
 {
-    try {
-        m_model->setRows(periodRows(m_session.db, cat::periodTableName(m_table)));
-    } catch (const DbError& e) {
-        m_model->clear();
-        showFailure(e, kReadFailed);
-    }
-    int row = m_model->rowCount() > 0 ? 0 : -1;
-    for (int i = 0; i < m_model->rowCount() && !codeToSelect.isEmpty(); ++i)
-        if (m_model->rows().text(i, QStringLiteral("cdxx_bh")).trimmed() == codeToSelect) row = i;
-    if (row >= 0) grid->selectRow(row);
+    return periodRows(m_session.db, cat::periodTableName(m_table));
 }
 
-void PeriodsPage::add()
+RecordDialog* PeriodsPage::dialogFor(const QString& key)
 {
-    auto* d = new PeriodDialog(m_session, m_table, true, this);
-    connect(d, &PeriodDialog::saved, this, [this](const QString& code) { reload(code); });
-    showModal(d, opener);
-}
-
-void PeriodsPage::edit()
-{
-    const QModelIndex i = grid->currentIndex();
-    if (!i.isValid()) return;
-    const ResultRows& rows = m_model->rows();
-    auto* d = new PeriodDialog(m_session, m_table, false, this);
-    d->codeEdit->setText(rows.text(i.row(), QStringLiteral("cdxx_bh")).trimmed());
-    d->nameEdit->setText(rows.text(i.row(), QStringLiteral("cdxx_mc")).trimmed());
-    d->beginEdit->setTime(QTime::fromString(rows.text(i.row(), QStringLiteral("cdxx_begin")).trimmed().left(5), QStringLiteral("HH:mm")));
+    auto* d = new PeriodDialog(m_session, m_table, key.isEmpty(), this);
+    if (key.isEmpty()) return d;
+    const auto at = [this](const char* field) { return current(QLatin1String(field)); };
+    d->codeEdit->setText(key);
+    d->nameEdit->setText(at("cdxx_mc"));
+    d->beginEdit->setTime(QTime::fromString(at("cdxx_begin").left(5), QStringLiteral("HH:mm")));
     if (d->endEdit) {
-        d->endEdit->setTime(QTime::fromString(rows.text(i.row(), QStringLiteral("cdxx_end")).trimmed().left(5), QStringLiteral("HH:mm")));
-        d->rotateBox->setChecked(rows.text(i.row(), QStringLiteral("cdxx_lb")).trimmed() == u"Y");
+        d->endEdit->setTime(QTime::fromString(at("cdxx_end").left(5), QStringLiteral("HH:mm")));
+        d->rotateBox->setChecked(at("cdxx_lb") == u"Y");
     }
-    connect(d, &PeriodDialog::saved, this, [this](const QString& code) { reload(code); });
-    showModal(d, opener);
+    return d;
 }
 
-void PeriodsPage::remove()
+QString PeriodsPage::deleteRow(const QString& key, const QString& name)
 {
-    const QModelIndex i = grid->currentIndex();
-    if (!i.isValid()) return;
-    if (!AskOrTell(QStringLiteral("a"), QStringLiteral("删除后将不能恢复，确定删除吗？"))) return;
-    const QString code = m_model->rows().text(i.row(), QStringLiteral("cdxx_bh")).trimmed();
-    const QString name = m_model->rows().text(i.row(), QStringLiteral("cdxx_mc")).trimmed();
-    const cat::EditResult r = cataloguechanges::deletePeriod(m_session, m_table, code, name);
-    if (!r.ok()) tell(r.message);
-    reload();
+    return cataloguechanges::deletePeriod(m_session, m_table, key, name).message;
 }
 
 void PeriodsPage::saveRotation()
@@ -214,15 +167,6 @@ void PeriodsPage::saveRotation()
     if (daysEdit->text().trimmed().isEmpty()) daysEdit->setText(QStringLiteral("1"));
     const cat::EditResult r = cataloguechanges::saveRotation(m_session, rotationBox->isChecked(), daysEdit->text());
     if (!r.ok()) tell(r.message);
-}
-
-bool PeriodsPage::eventFilter(QObject* watched, QEvent* e)
-{
-    if (e->type() == QEvent::KeyPress
-        && pressForKey(static_cast<QKeyEvent*>(e),
-                       {{Qt::Key_F5, addButton}, {Qt::Key_F4, editButton}, {Qt::Key_Delete, deleteButton}}))
-        return true;
-    return QWidget::eventFilter(watched, e);
 }
 
 } // namespace lume::settings

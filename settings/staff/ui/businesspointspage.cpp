@@ -42,22 +42,12 @@ const char* dialogName(Department d)
     return "Tfzjyydkf";
 }
 
-Choices choicesOf(const QSqlDatabase& db, const QString& sql)
-{
-    try {
-        return readChoices(db, sql);
-    } catch (const DbError& e) {
-        showFailure(e, kReadFailed);
-        return {};
-    }
-}
-
 } // namespace
 
 BusinessPointDialog::BusinessPointDialog(const SettingsSession& session, Department department, EditMode mode,
                                          const BusinessPoint& point,
                                          QWidget* parent)
-    : QDialog(parent), m_session(session), m_db(session.db), m_department(department), m_mode(mode),
+    : EditorDialog(session, mode, parent), m_department(department),
       m_itemCode(point.itemCode), m_itemName(point.itemName), m_loadedLines(point.loadedLines)
 {
     setObjectName(QLatin1String(dialogName(department)));
@@ -96,7 +86,7 @@ BusinessPointDialog::BusinessPointDialog(const SettingsSession& session, Departm
     areaGrid->setObjectName(QStringLiteral("DBGrid1"));
     areaGrid->setColumnHidden(1, true);
     areaGrid->horizontalHeader()->setStretchLastSection(true);
-    const Choices areas = choicesOf(m_db, QStringLiteral("select ctqy_mc,ctqy_bh from %1 order by ctqy_bh")
+    const Choices areas = choicesOr(m_db, QStringLiteral("select ctqy_mc,ctqy_bh from %1 order by ctqy_bh")
                                             .arg(layoutTables(department).areas));
     areaGrid->setRowCount(int(areas.size()));
     for (int r = 0; r < areas.size(); ++r) {
@@ -130,13 +120,7 @@ BusinessPointDialog::BusinessPointDialog(const SettingsSession& session, Departm
     tabs->addTab(itemPage, QStringLiteral("刷卡可自动加单项目"));
     root->addWidget(tabs, 1);
 
-    auto* buttons = new QHBoxLayout;
-    okButton = namedButton("Button1", QStringLiteral("确定[F9]"), this);
-    cancelButton = namedButton("Button2", QStringLiteral("取消[Esc]"), this);
-    buttons->addStretch(1);
-    buttons->addWidget(okButton);
-    buttons->addWidget(cancelButton);
-    root->addLayout(buttons);
+    addOkCancel(root, "Button1", QStringLiteral("确定[F9]"));
 
     fillDepartments();
     fillPlans();
@@ -146,24 +130,21 @@ BusinessPointDialog::BusinessPointDialog(const SettingsSession& session, Departm
         codeEdit->setEnabled(false);
     }
     showItem();
-    connect(okButton, &QPushButton::clicked, this, &BusinessPointDialog::save);
-    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(addItemButton, &QPushButton::clicked, this, &BusinessPointDialog::pickItem);
     connect(removeItemButton, &QPushButton::clicked, this, &BusinessPointDialog::clearItem);
     connect(addDepartmentButton, &QPushButton::clicked, this, &BusinessPointDialog::addDepartment);
     connect(addPlanButton, &QPushButton::clicked, this, &BusinessPointDialog::addPlan);
-    (new EnterMovesOn(this))->chain({codeEdit, nameEdit, departmentList, planList, okButton});
-    (new KeysFirst(this, {{Qt::Key_F9, okButton}, {Qt::Key_Escape, cancelButton}}))->watch();
+    watchKeys({codeEdit, nameEdit, departmentList, planList, okButton});
 }
 
 void BusinessPointDialog::fillDepartments()
 {
-    fillCodeList(departmentList, choicesOf(m_db, QStringLiteral("select bm_mc,bm_bh from bm order by bm_bh")));
+    fillCodeList(departmentList, choicesOr(m_db, QStringLiteral("select bm_mc,bm_bh from bm order by bm_bh")));
 }
 
 void BusinessPointDialog::fillPlans()
 {
-    fillCodeList(planList, choicesOf(m_db, QStringLiteral("select Cpfa_mc,Cpfa_bh from cpfa order by cpfa_bh")));
+    fillCodeList(planList, choicesOr(m_db, QStringLiteral("select Cpfa_mc,Cpfa_bh from cpfa order by cpfa_bh")));
 }
 
 void BusinessPointDialog::showItem()
@@ -244,98 +225,54 @@ void BusinessPointDialog::save()
         AskOrTell(QStringLiteral("b"), QStringLiteral("可操作区域不能为空！"));
         return;
     }
-    const EditOutcome r = saveBusinessPoint(m_session, m_department, m_mode, point());
-    if (!r.ok()) return tellRefusal(this, r);
-    Q_EMIT saved(r.key);
-    accept();
+    endSave(this, saveBusinessPoint(m_session, m_department, m_mode, point()));
 }
 
 BusinessPointsPage::BusinessPointsPage(SettingsSession& session, Department department, QWidget* parent)
-    : QWidget(parent), m_session(session), m_department(department)
+    : RecordPage(session,
+                 {.objectName = businessPointsPage(department),
+                  .caption = department == Department::Recreation ? QStringLiteral(" 营业点设置")
+                                                                  : QStringLiteral("营业点设置"),
+                  .columns = {{QStringLiteral("yyd_bh"), QStringLiteral("营业点编码")},
+                              {QStringLiteral("yyd_mc"), QStringLiteral("营业点名称")},
+                              {QStringLiteral("bm_mc"), QStringLiteral("所属部门")},
+                              {QStringLiteral("cpfa_mc"), QStringLiteral("出品方案")},
+                              {QStringLiteral("yyd_sm"), QStringLiteral("营业站点说明")}},
+                  .keyField = QStringLiteral("yyd_bh"),
+                  .nameField = QStringLiteral("yyd_mc"),
+                  .gridName = "DBGrid1",
+                  .keyCase = Qt::CaseInsensitive,
+                  .builtInKey = kBuiltInPoint,
+                  .builtInDelete = QStringLiteral("此营业点是系统默认的，不能删除！")},
+                 parent),
+      m_department(department)
 {
-    setObjectName(businessPointsPage(department));
-    setWindowTitle(department == Department::Recreation ? QStringLiteral(" 营业点设置") : QStringLiteral("营业点设置"));
-    auto* root = new QVBoxLayout(this);
-    auto* buttons = new QHBoxLayout;
-    addButton = namedButton("Button1", QStringLiteral("添加 [F5]"), this);
-    editButton = namedButton("Button2", QStringLiteral("修改 [F4]"), this);
-    deleteButton = namedButton("Button3", QStringLiteral("删除 [Del]"), this);
-    for (QPushButton* b : {addButton, editButton, deleteButton}) buttons->addWidget(b);
-    buttons->addStretch(1);
-    root->addLayout(buttons);
-    m_model = new RowsModel({{QStringLiteral("yyd_bh"), QStringLiteral("营业点编码")},
-                             {QStringLiteral("yyd_mc"), QStringLiteral("营业点名称")},
-                             {QStringLiteral("bm_mc"), QStringLiteral("所属部门")},
-                             {QStringLiteral("cpfa_mc"), QStringLiteral("出品方案")},
-                             {QStringLiteral("yyd_sm"), QStringLiteral("营业站点说明")}},
-                            this);
-    grid = listGrid(this, m_model, "DBGrid1");
-    root->addWidget(grid, 1);
-    connect(addButton, &QPushButton::clicked, this, &BusinessPointsPage::add);
-    connect(editButton, &QPushButton::clicked, this, &BusinessPointsPage::edit);
-    connect(deleteButton, &QPushButton::clicked, this, &BusinessPointsPage::remove);
-    connect(grid, &QTableView::doubleClicked, this, &BusinessPointsPage::edit);
-    (new KeysFirst(this, {{Qt::Key_F5, addButton}, {Qt::Key_F4, editButton}, {Qt::Key_Delete, deleteButton}}))->watch();
-    reload();
+    ready();
 }
 
-void BusinessPointsPage::reload(const QString& select)
+ResultRows BusinessPointsPage::readRows()
 {
-    try {
-        m_model->setRows(businessPointRows(m_session.db, m_department));
-    } catch (const DbError& e) {
-        m_model->clear();
-        showFailure(e, kReadFailed);
-    }
-    int row = m_model->rowCount() > 0 ? 0 : -1;
-    for (int i = 0; i < m_model->rows().size() && !select.isEmpty(); ++i)
-        if (m_model->rows().text(i, QStringLiteral("yyd_bh")).trimmed().compare(select, Qt::CaseInsensitive) == 0) row = i;
-    if (row >= 0) grid->selectRow(row);
+    return businessPointRows(m_session.db, m_department);
 }
 
-QString BusinessPointsPage::current(const QString& field) const
+RecordDialog* BusinessPointsPage::dialogFor(const QString& key)
 {
-    const QModelIndex i = grid->currentIndex();
-    return i.isValid() ? m_model->rows().text(i.row(), field).trimmed() : QString();
-}
-
-void BusinessPointsPage::add()
-{
-    auto* d = new BusinessPointDialog(m_session, m_department, EditMode::Add, {}, this);
-    d->opener = opener;
-    connect(d, &BusinessPointDialog::saved, this, [this](const QString& k) { reload(k); });
-    showModal(d, opener);
-}
-
-void BusinessPointsPage::edit()
-{
-    const QString code = current(QStringLiteral("yyd_bh"));
-    if (code.isEmpty()) return;
     BusinessPoint p;
-    try {
-        p = loadBusinessPoint(m_session.db, m_department, code);
-    } catch (const DbError& e) {
-        return showFailure(e, kReadFailed);
+    if (!key.isEmpty()) {
+        p = loadBusinessPoint(m_session.db, m_department, key);
+        if (p.code.isEmpty()) {
+            reload();
+            return nullptr;
+        }
     }
-    if (p.code.isEmpty()) return reload();
-    auto* d = new BusinessPointDialog(m_session, m_department, EditMode::Edit, p, this);
+    auto* d = new BusinessPointDialog(m_session, m_department, key.isEmpty() ? EditMode::Add : EditMode::Edit, p, this);
     d->opener = opener;
-    connect(d, &BusinessPointDialog::saved, this, [this](const QString& k) { reload(k); });
-    showModal(d, opener);
+    return d;
 }
 
-void BusinessPointsPage::remove()
+QString BusinessPointsPage::deleteRow(const QString& key, const QString& name)
 {
-    const QString code = current(QStringLiteral("yyd_bh"));
-    if (code.isEmpty()) return;
-    if (code == kBuiltInPoint) {
-        AskOrTell(QStringLiteral("b"), QStringLiteral("此营业点是系统默认的，不能删除！"));
-        return;
-    }
-    if (!AskOrTell(QStringLiteral("a"), QStringLiteral("删除后将不能恢复，确定删除吗？"))) return;
-    const EditOutcome r = deleteBusinessPoint(m_session, m_department, code, current(QStringLiteral("yyd_mc")));
-    if (!r.ok()) AskOrTell(QStringLiteral("b"), r.message);
-    reload();
+    return deleteBusinessPoint(m_session, m_department, key, name).message;
 }
 
 } // namespace lume::settings

@@ -2,29 +2,22 @@
 // its dialog (Tfzjyydkf, TFzjyyd, Tfzjyydxy).
 #pragma once
 
-#include <QDialog>
 #include <QSqlDatabase>
-#include <QWidget>
-#include <functional>
 
+#include "settings/listpages/ui/recordpage.h"
 #include "settings/venue/businesspoints.h"
 #include "settings/venue/ui/venuelayoutpage.h"
+#include "settings/venue/ui/venuewidgets.h"
 
 class QComboBox;
 class QLineEdit;
-class QPushButton;
-class QTableView;
 class QTableWidget;
-
-namespace lume {
-class RowsModel;
-}
 
 namespace lume::settings {
 
 struct SettingsSession;
 
-class BusinessPointDialog : public QDialog {
+class BusinessPointDialog : public EditorDialog {
     Q_OBJECT
 public:
     BusinessPointDialog(const SettingsSession& session, Department department, EditMode mode,
@@ -36,21 +29,16 @@ public:
     std::function<void(QWidget*)> opener;
     ItemChooser picker = pickCatalogueItem;
 public Q_SLOTS:
-    void save();
+    void save() override;
     void pickItem();
     void clearItem();
     void addDepartment();
     void addPlan();
-Q_SIGNALS:
-    void saved(const QString& code);
 private:
     void fillDepartments();
     void fillPlans();
     void showItem();
-    const SettingsSession& m_session;
-    QSqlDatabase m_db;
     Department m_department;
-    EditMode m_mode;
     QString m_itemCode, m_itemName;
     LineRows m_loadedLines;   // the stored areas and item when the dialog opened
 public:
@@ -65,31 +53,18 @@ public:
     QTableWidget* itemGrid = nullptr;     // 项目编号, 项目名称
     QPushButton* addItemButton = nullptr;     // "添加"
     QPushButton* removeItemButton = nullptr;  // "删除"
-    QPushButton* okButton = nullptr;      // "确定[F9]"
-    QPushButton* cancelButton = nullptr;  // "取消[Esc]"
 };
 
-class BusinessPointsPage : public QWidget {
+class BusinessPointsPage : public RecordPage {
     Q_OBJECT
 public:
     BusinessPointsPage(SettingsSession& session, Department department, QWidget* parent = nullptr);
-    std::function<void(QWidget*)> opener;
-    void reload(const QString& select = {});
-    RowsModel* model() const { return m_model; }
-public Q_SLOTS:
-    void add();
-    void edit();
-    void remove();
+protected:
+    ResultRows readRows() override;
+    RecordDialog* dialogFor(const QString& key) override;
+    QString deleteRow(const QString& key, const QString& name) override;
 private:
-    QString current(const QString& field) const;
-    SettingsSession& m_session;
     Department m_department;
-    RowsModel* m_model = nullptr;
-public:
-    QTableView* grid = nullptr;
-    QPushButton* addButton = nullptr;
-    QPushButton* editButton = nullptr;
-    QPushButton* deleteButton = nullptr;
 };
 
 } // namespace lume::settings

@@ -31,19 +31,6 @@ namespace lume::settings {
 
 namespace {
 
-QPushButton* saveCancel(QDialog* d, QVBoxLayout* root, QPushButton** cancel)
-{
-    auto* row = new QHBoxLayout;
-    QPushButton* ok = namedButton("butbc", QStringLiteral("确定 [F9]"), d);
-    *cancel = namedButton("butqx", QStringLiteral("取消[Esc]"), d);
-    row->addStretch(1);
-    row->addWidget(ok);
-    row->addWidget(*cancel);
-    root->addLayout(row);
-    QObject::connect(*cancel, &QPushButton::clicked, d, &QDialog::reject);
-    return ok;
-}
-
 QLineEdit* lineEdit(const char* name, QWidget* parent)
 {
     auto* e = new QLineEdit(parent);
@@ -51,20 +38,10 @@ QLineEdit* lineEdit(const char* name, QWidget* parent)
     return e;
 }
 
-Choices listOr(const QSqlDatabase& db, const QString& sql)
-{
-    try {
-        return readChoices(db, sql);
-    } catch (const DbError& e) {
-        showFailure(e, kReadFailed);
-        return {};
-    }
-}
-
 } // namespace
 
 DepartmentDialog::DepartmentDialog(const SettingsSession& session, EditMode mode, QWidget* parent)
-    : QDialog(parent), m_session(session), m_db(session.db), m_mode(mode)
+    : EditorDialog(session, mode, parent)
 {
     setObjectName(QStringLiteral("Tfzjbm"));
     setWindowTitle(mode == EditMode::Add ? QStringLiteral("增加部门") : QStringLiteral("修改部门"));
@@ -81,23 +58,18 @@ DepartmentDialog::DepartmentDialog(const SettingsSession& session, EditMode mode
     g->addWidget(new QLabel(QStringLiteral("部门说明"), group), 2, 0);
     g->addWidget(descriptionEdit, 2, 1);
     root->addWidget(group);
-    okButton = saveCancel(this, root, &cancelButton);
+    addOkCancel(root, "butbc", QStringLiteral("确定 [F9]"), "butqx");
     codeEdit->setEnabled(mode == EditMode::Add);
-    connect(okButton, &QPushButton::clicked, this, &DepartmentDialog::save);
-    (new EnterMovesOn(this))->chain({codeEdit, nameEdit, descriptionEdit, okButton});
-    (new KeysFirst(this, {{Qt::Key_F9, okButton}, {Qt::Key_Escape, cancelButton}}))->watch();
+    watchKeys({codeEdit, nameEdit, descriptionEdit, okButton});
 }
 
 void DepartmentDialog::save()
 {
-    const EditOutcome r = saveDepartment(m_session, m_mode, codeEdit->text(), nameEdit->text(), descriptionEdit->text());
-    if (!r.ok()) return tellRefusal(this, r);
-    Q_EMIT saved(r.key);
-    accept();
+    endSave(this, saveDepartment(m_session, m_mode, codeEdit->text(), nameEdit->text(), descriptionEdit->text()));
 }
 
 StaffTypeDialog::StaffTypeDialog(const SettingsSession& session, EditMode mode, const QString& key, QWidget* parent)
-    : QDialog(parent), m_session(session), m_db(session.db), m_mode(mode), m_key(key)
+    : EditorDialog(session, mode, parent), m_key(key)
 {
     setObjectName(QStringLiteral("Tfyglb"));
     setWindowTitle(QStringLiteral("员工类型"));
@@ -111,22 +83,17 @@ StaffTypeDialog::StaffTypeDialog(const SettingsSession& session, EditMode mode, 
     g->addWidget(new QLabel(QStringLiteral("备注信息"), this), 1, 0);
     g->addWidget(remarkEdit, 1, 1);
     root->addLayout(g);
-    okButton = saveCancel(this, root, &cancelButton);
-    connect(okButton, &QPushButton::clicked, this, &StaffTypeDialog::save);
-    (new EnterMovesOn(this))->chain({nameEdit, remarkEdit, okButton});
-    (new KeysFirst(this, {{Qt::Key_F9, okButton}, {Qt::Key_Escape, cancelButton}}))->watch();
+    addOkCancel(root, "butbc", QStringLiteral("确定 [F9]"), "butqx");
+    watchKeys({nameEdit, remarkEdit, okButton});
 }
 
 void StaffTypeDialog::save()
 {
-    const EditOutcome r = saveStaffType(m_session, m_mode, m_key, nameEdit->text(), remarkEdit->toPlainText());
-    if (!r.ok()) return tellRefusal(this, r);
-    Q_EMIT saved(r.key);
-    accept();
+    endSave(this, saveStaffType(m_session, m_mode, m_key, nameEdit->text(), remarkEdit->toPlainText()));
 }
 
 StaffDialog::StaffDialog(const SettingsSession& session, EditMode mode, QWidget* parent)
-    : QDialog(parent), m_session(session), m_db(session.db), m_mode(mode)
+    : EditorDialog(session, mode, parent)
 {
     setObjectName(QStringLiteral("Tfzjyg"));
     setWindowTitle(QStringLiteral("员工信息"));
@@ -187,26 +154,24 @@ StaffDialog::StaffDialog(const SettingsSession& session, EditMode mode, QWidget*
         sl->addWidget(b);
     }
     root->addWidget(scope);
-    okButton = saveCancel(this, root, &cancelButton);
+    addOkCancel(root, "butbc", QStringLiteral("确定 [F9]"), "butqx");
     numberEdit->setEnabled(mode == EditMode::Add);
     fillTypes();
     fillDepartments();
-    connect(okButton, &QPushButton::clicked, this, &StaffDialog::save);
     connect(addTypeButton, &QPushButton::clicked, this, &StaffDialog::addType);
     connect(addDepartmentButton, &QPushButton::clicked, this, &StaffDialog::addDepartment);
-    (new EnterMovesOn(this))->chain({numberEdit, nameEdit, typeList, departmentList, stateList, positionEdit, sexList,
-                                     birthdayEdit, phoneEdit, idEdit, addressEdit, remarkEdit, okButton});
-    (new KeysFirst(this, {{Qt::Key_F9, okButton}, {Qt::Key_Escape, cancelButton}}))->watch();
+    watchKeys({numberEdit, nameEdit, typeList, departmentList, stateList, positionEdit, sexList, birthdayEdit,
+               phoneEdit, idEdit, addressEdit, remarkEdit, okButton});
 }
 
 void StaffDialog::fillTypes()
 {
-    fillCodeList(typeList, listOr(m_db, QStringLiteral("select yglb_mc,yglb_bh from yglb order by yglb_bh")));
+    fillCodeList(typeList, choicesOr(m_db, QStringLiteral("select yglb_mc,yglb_bh from yglb order by yglb_bh")));
 }
 
 void StaffDialog::fillDepartments()
 {
-    fillCodeList(departmentList, listOr(m_db, QStringLiteral("select bm_mc,bm_bh from bm order by bm_bh")));
+    fillCodeList(departmentList, choicesOr(m_db, QStringLiteral("select bm_mc,bm_bh from bm order by bm_bh")));
 }
 
 void StaffDialog::fill(const StaffMember& m)
@@ -253,10 +218,7 @@ StaffMember StaffDialog::member() const
 
 void StaffDialog::save()
 {
-    const EditOutcome r = saveStaffMember(m_session, m_mode, member());
-    if (!r.ok()) return tellRefusal(this, r);
-    Q_EMIT saved(r.key);
-    accept();
+    endSave(this, saveStaffMember(m_session, m_mode, member()));
 }
 
 void StaffDialog::addType()
@@ -281,13 +243,11 @@ StaffPage::StaffPage(SettingsSession& session, bool departmentsOnly, QWidget* pa
     setObjectName(departmentsOnly ? QStringLiteral("Tfbmsz") : QStringLiteral("Tfyggl"));
     setWindowTitle(departmentsOnly ? QStringLiteral("部门设置") : QStringLiteral("员工管理"));
     auto* root = new QVBoxLayout(this);
-    auto* buttons = new QHBoxLayout;
-    addButton = namedButton("Button1", departmentsOnly ? QStringLiteral("增加 [F5]") : QStringLiteral("添加 [F5]"), this);
-    editButton = namedButton("Button2", QStringLiteral("修改 [F4]"), this);
-    deleteButton = namedButton("Button3", QStringLiteral("删除 [Del]"), this);
-    for (QPushButton* b : {addButton, editButton, deleteButton}) buttons->addWidget(b);
-    buttons->addStretch(1);
-    root->addLayout(buttons);
+    const PageButtons buttons = addPageButtons(this, root, {"Button1", "Button2", "Button3"},
+                                               departmentsOnly ? QStringLiteral("增加 [F5]") : QStringLiteral("添加 [F5]"));
+    addButton = buttons.add;
+    editButton = buttons.edit;
+    deleteButton = buttons.remove;
     m_departments = new RowsModel({{QStringLiteral("bm_bh"), QStringLiteral("部门编码")},
                                    {QStringLiteral("bm_mc"), QStringLiteral("部门名称")},
                                    {QStringLiteral("bm_sm"), QStringLiteral("部门说明")}},
@@ -332,7 +292,7 @@ StaffPage::StaffPage(SettingsSession& session, bool departmentsOnly, QWidget* pa
     connect(addButton, &QPushButton::clicked, this, &StaffPage::addRow);
     connect(editButton, &QPushButton::clicked, this, &StaffPage::editRow);
     connect(deleteButton, &QPushButton::clicked, this, &StaffPage::deleteRow);
-    (new KeysFirst(this, {{Qt::Key_F5, addButton}, {Qt::Key_F4, editButton}, {Qt::Key_Delete, deleteButton}}))->watch();
+    watchPageKeys(this, buttons);
     reload();
 }
 
@@ -351,18 +311,7 @@ namespace {
 void loadRows(RowsModel* model, QTableView* grid, const QString& field, const QString& select,
               const std::function<ResultRows()>& read)
 {
-    if (!model) return;
-    const QString keep = select;
-    try {
-        model->setRows(read());
-    } catch (const DbError& e) {
-        model->clear();
-        showFailure(e, kReadFailed);
-    }
-    int row = model->rowCount() > 0 ? 0 : -1;
-    for (int i = 0; i < model->rows().size() && !keep.isEmpty(); ++i)
-        if (model->rows().text(i, field).trimmed() == keep) row = i;
-    if (row >= 0) grid->selectRow(row);
+    if (model) showRows(model, grid, read, field, select);
 }
 
 } // namespace
@@ -380,9 +329,7 @@ void StaffPage::reload()
 
 QString StaffPage::current(QTableView* grid, RowsModel* model, const QString& field) const
 {
-    if (!grid || !model) return {};
-    const QModelIndex i = grid->currentIndex();
-    return i.isValid() && i.row() < model->rows().size() ? model->rows().text(i.row(), field).trimmed() : QString();
+    return currentText(grid, model, field);
 }
 
 void StaffPage::addRow()

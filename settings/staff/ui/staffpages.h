@@ -2,71 +2,49 @@
 // departments (Tfzjbm), staff types (Tfyglb) and staff members (Tfzjyg).
 #pragma once
 
-#include <QDialog>
 #include <QSqlDatabase>
-#include <QWidget>
-#include <functional>
 
+#include "settings/listpages/ui/recordpage.h"
 #include "settings/staff/staff.h"
+#include "settings/venue/ui/venuewidgets.h"
 
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QLineEdit;
 class QPlainTextEdit;
-class QPushButton;
 class QTabWidget;
-class QTableView;
-
-namespace lume {
-class RowsModel;
-}
 
 namespace lume::settings {
 
 struct SettingsSession;
 
-class DepartmentDialog : public QDialog {
+class DepartmentDialog : public EditorDialog {
     Q_OBJECT
 public:
     DepartmentDialog(const SettingsSession& session, EditMode mode, QWidget* parent = nullptr);
 public Q_SLOTS:
-    void save();
-Q_SIGNALS:
-    void saved(const QString& code);
-private:
-    const SettingsSession& m_session;
-    QSqlDatabase m_db;
-    EditMode m_mode;
+    void save() override;
 public:
     QLineEdit* codeEdit = nullptr;          // ebm
     QLineEdit* nameEdit = nullptr;          // emc
     QLineEdit* descriptionEdit = nullptr;   // ememo
-    QPushButton* okButton = nullptr;
-    QPushButton* cancelButton = nullptr;
 };
 
-class StaffTypeDialog : public QDialog {
+class StaffTypeDialog : public EditorDialog {
     Q_OBJECT
 public:
     StaffTypeDialog(const SettingsSession& session, EditMode mode, const QString& key = {}, QWidget* parent = nullptr);
 public Q_SLOTS:
-    void save();
-Q_SIGNALS:
-    void saved(const QString& key);
+    void save() override;
 private:
-    const SettingsSession& m_session;
-    QSqlDatabase m_db;
-    EditMode m_mode;
     QString m_key;
 public:
     QLineEdit* nameEdit = nullptr;         // emc
     QPlainTextEdit* remarkEdit = nullptr;  // ememo
-    QPushButton* okButton = nullptr;
-    QPushButton* cancelButton = nullptr;
 };
 
-class StaffDialog : public QDialog {
+class StaffDialog : public EditorDialog {
     Q_OBJECT
 public:
     StaffDialog(const SettingsSession& session, EditMode mode, QWidget* parent = nullptr);
@@ -74,17 +52,12 @@ public:
     StaffMember member() const;
     std::function<void(QWidget*)> opener;
 public Q_SLOTS:
-    void save();
+    void save() override;
     void addType();
     void addDepartment();
-Q_SIGNALS:
-    void saved(const QString& number);
 private:
     void fillTypes();
     void fillDepartments();
-    const SettingsSession& m_session;
-    QSqlDatabase m_db;
-    EditMode m_mode;
 public:
     QLineEdit* numberEdit = nullptr;       // ebh
     QLineEdit* nameEdit = nullptr;         // exm
@@ -104,8 +77,6 @@ public:
     QCheckBox* diningBox = nullptr;        // "餐饮模块"
     QCheckBox* roomsBox = nullptr;         // "客房模块"
     QCheckBox* recreationBox = nullptr;    // "康乐模块"
-    QPushButton* okButton = nullptr;
-    QPushButton* cancelButton = nullptr;
 };
 
 // One list of the staff pages: a grid with add, edit and delete.

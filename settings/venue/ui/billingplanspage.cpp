@@ -37,26 +37,12 @@ QLineEdit* timeEdit(const char* name, const QString& text, QWidget* parent)
     return e;
 }
 
-QPushButton* buttonRow(QDialog* d, QVBoxLayout* root, const QString& okText, QPushButton** cancel)
-{
-    auto* row = new QHBoxLayout;
-    QPushButton* ok = namedButton("Button1", okText, d);
-    *cancel = namedButton("Button2", QStringLiteral("取消[Esc]"), d);
-    row->addStretch(1);
-    row->addWidget(ok);
-    row->addWidget(*cancel);
-    root->addLayout(row);
-    QObject::connect(*cancel, &QPushButton::clicked, d, &QDialog::reject);
-    (new KeysFirst(d, {{Qt::Key_F9, ok}, {Qt::Key_Escape, *cancel}}))->watch();
-    return ok;
-}
-
 } // namespace
 
 // ---- Hourly plan dialog ---------------------------------------------------------------
 
 HourlyPlanDialog::HourlyPlanDialog(const SettingsSession& session, EditMode mode, const HourlyPlan& plan, QWidget* parent)
-    : QDialog(parent), m_session(session), m_db(session.db), m_mode(mode), m_plan(plan)
+    : EditorDialog(session, mode, parent), m_plan(plan)
 {
     setObjectName(QStringLiteral("Tfzdjf"));
     setWindowTitle(QStringLiteral("钟点计费"));
@@ -131,18 +117,16 @@ HourlyPlanDialog::HourlyPlanDialog(const SettingsSession& session, EditMode mode
     cl->addWidget(new QLabel(QStringLiteral("提示：0分钟则视为不自动变为全天房,00:00:00也视为不自动转全天房,两个条件可是同时启用！"),
                              conv), 3, 0, 1, 3);
     root->addWidget(conv);
-    okButton = buttonRow(this, root, QStringLiteral("保存[F9]"), &cancelButton);
-    connect(okButton, &QPushButton::clicked, this, &HourlyPlanDialog::save);
+    addOkCancel(root, "Button1", QStringLiteral("保存[F9]"));
     connect(cyclicBox, &QCheckBox::toggled, this, [this](bool on) {
         if (on && isActiveWindow()) cycleMinutesEdit->setFocus();
     });
     connect(toWholeDayBox, &QCheckBox::toggled, this, [this](bool on) {
         if (on && isActiveWindow()) toWholeDayMinutesEdit->setFocus();
     });
-    auto* enter = new EnterMovesOn(this);
-    enter->chain({nameEdit, capEdit, firstMinutesEdit, firstAmountEdit, secondMinutesEdit, secondAmountEdit,
-                  unitMinutesEdit, unitAmountEdit, basicUnitEdit, okButton});
-    enter->chain({cycleMinutesEdit, cycleCapEdit});
+    watchKeys({nameEdit, capEdit, firstMinutesEdit, firstAmountEdit, secondMinutesEdit, secondAmountEdit, unitMinutesEdit,
+               unitAmountEdit, basicUnitEdit, okButton});
+    (new EnterMovesOn(this))->chain({cycleMinutesEdit, cycleCapEdit});
 }
 
 HourlyPlan HourlyPlanDialog::plan() const
@@ -169,19 +153,13 @@ HourlyPlan HourlyPlanDialog::plan() const
 
 void HourlyPlanDialog::save()
 {
-    const EditOutcome r = saveHourlyPlan(m_session, m_mode, plan());
-    if (!r.ok()) {
-        tellRefusal(this, r);
-        return;
-    }
-    Q_EMIT saved(r.key);
-    accept();
+    endSave(this, saveHourlyPlan(m_session, m_mode, plan()));
 }
 
 // ---- Whole-day plan dialog -------------------------------------------------------------
 
 WholeDayPlanDialog::WholeDayPlanDialog(const SettingsSession& session, EditMode mode, const WholeDayPlan& plan, QWidget* parent)
-    : QDialog(parent), m_session(session), m_db(session.db), m_mode(mode), m_plan(plan)
+    : EditorDialog(session, mode, parent), m_plan(plan)
 {
     setObjectName(QStringLiteral("Tfqtjf"));
     setWindowTitle(QStringLiteral("全天计费"));
@@ -215,9 +193,8 @@ WholeDayPlanDialog::WholeDayPlanDialog(const SettingsSession& session, EditMode 
     }
     rl->addWidget(partDayBox, row, 0, 1, 3);
     root->addWidget(rules);
-    okButton = buttonRow(this, root, QStringLiteral("确定[F9]"), &cancelButton);
-    connect(okButton, &QPushButton::clicked, this, &WholeDayPlanDialog::save);
-    (new EnterMovesOn(this))->chain({nameEdit, newDayEdit, halfDayEdit, fullDayEdit, graceEdit, partDayBox, okButton});
+    addOkCancel(root, "Button1", QStringLiteral("确定[F9]"));
+    watchKeys({nameEdit, newDayEdit, halfDayEdit, fullDayEdit, graceEdit, partDayBox, okButton});
     nameEdit->setFocus();
 }
 
@@ -235,13 +212,7 @@ WholeDayPlan WholeDayPlanDialog::plan() const
 
 void WholeDayPlanDialog::save()
 {
-    const EditOutcome r = saveWholeDayPlan(m_session, m_mode, plan());
-    if (!r.ok()) {
-        tellRefusal(this, r);
-        return;
-    }
-    Q_EMIT saved(r.key);
-    accept();
+    endSave(this, saveWholeDayPlan(m_session, m_mode, plan()));
 }
 
 // ---- The page ------------------------------------------------------------------------------
@@ -251,13 +222,10 @@ BillingPlansPage::BillingPlansPage(SettingsSession& session, QWidget* parent) : 
     setObjectName(QStringLiteral("Tfjffs"));
     setWindowTitle(QStringLiteral("计费方式"));
     auto* root = new QVBoxLayout(this);
-    auto* buttons = new QHBoxLayout;
-    addButton = namedButton("Button1", QStringLiteral("添加 [F5]"), this);
-    editButton = namedButton("Button2", QStringLiteral("修改 [F4]"), this);
-    deleteButton = namedButton("Button3", QStringLiteral("删除 [Del]"), this);
-    for (QPushButton* b : {addButton, editButton, deleteButton}) buttons->addWidget(b);
-    buttons->addStretch(1);
-    root->addLayout(buttons);
+    const PageButtons buttons = addPageButtons(this, root, {"Button1", "Button2", "Button3"});
+    addButton = buttons.add;
+    editButton = buttons.edit;
+    deleteButton = buttons.remove;
     tabs = new QTabWidget(this);
     tabs->setObjectName(QStringLiteral("PageControl1"));
     root->addWidget(tabs, 1);
@@ -315,7 +283,7 @@ BillingPlansPage::BillingPlansPage(SettingsSession& session, QWidget* parent) : 
     connect(hourlyGrid, &QTableView::doubleClicked, this, &BillingPlansPage::editPlan);
     connect(wholeDayGrid, &QTableView::doubleClicked, this, &BillingPlansPage::editPlan);
     connect(midnightSave, &QPushButton::clicked, this, &BillingPlansPage::saveMidnight);
-    (new KeysFirst(this, {{Qt::Key_F5, addButton}, {Qt::Key_F4, editButton}, {Qt::Key_Delete, deleteButton}}))->watch();
+    watchPageKeys(this, buttons);
     reloadHourly();
     reloadWholeDay();
 }
@@ -331,16 +299,7 @@ namespace {
 void loadInto(RowsModel* model, QTableView* grid, QLabel* count, const QString& field, const QString& select,
               const std::function<ResultRows()>& read)
 {
-    try {
-        model->setRows(read());
-    } catch (const DbError& e) {
-        model->clear();
-        showFailure(e, kReadFailed);
-    }
-    int row = model->rowCount() > 0 ? 0 : -1;
-    for (int i = 0; i < model->rows().size() && !select.isEmpty(); ++i)
-        if (model->rows().text(i, field).trimmed() == select) row = i;
-    if (row >= 0) grid->selectRow(row);
+    showRows(model, grid, read, field, select);
     count->setText(QStringLiteral("记录数:%1").arg(model->rowCount()));
 }
 
@@ -360,8 +319,7 @@ void BillingPlansPage::reloadWholeDay(const QString& select)
 
 QString BillingPlansPage::current(QTableView* grid, RowsModel* model, const QString& field) const
 {
-    const QModelIndex i = grid->currentIndex();
-    return i.isValid() ? model->rows().text(i.row(), field).trimmed() : QString();
+    return currentText(grid, model, field);
 }
 
 void BillingPlansPage::addPlan()

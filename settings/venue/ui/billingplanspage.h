@@ -2,42 +2,30 @@
 // and the whole-day plan dialog (Tfqtjf).
 #pragma once
 
-#include <QDialog>
 #include <QSqlDatabase>
-#include <QWidget>
-#include <functional>
 
+#include "settings/listpages/ui/recordpage.h"
 #include "settings/venue/billingplans.h"
+#include "settings/venue/ui/venuewidgets.h"
 
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class QRadioButton;
 class QTabWidget;
-class QTableView;
-
-namespace lume {
-class RowsModel;
-}
 
 namespace lume::settings {
 
 struct SettingsSession;
 
-class HourlyPlanDialog : public QDialog {
+class HourlyPlanDialog : public EditorDialog {
     Q_OBJECT
 public:
     HourlyPlanDialog(const SettingsSession& session, EditMode mode, const HourlyPlan& plan, QWidget* parent = nullptr);
     HourlyPlan plan() const;
 public Q_SLOTS:
-    void save();
-Q_SIGNALS:
-    void saved(const QString& key);
+    void save() override;
 private:
-    const SettingsSession& m_session;
-    QSqlDatabase m_db;
-    EditMode m_mode;
     HourlyPlan m_plan;
 public:
     QLineEdit* nameEdit = nullptr;           // emc
@@ -57,23 +45,16 @@ public:
     QCheckBox* toWholeDayBox = nullptr;      // check_zdzqt
     QLineEdit* toWholeDayMinutesEdit = nullptr;   // ezdfz
     QLineEdit* toWholeDayTimeEdit = nullptr;      // ezdsj
-    QPushButton* okButton = nullptr;         // "保存[F9]"
-    QPushButton* cancelButton = nullptr;     // "取消[Esc]"
 };
 
-class WholeDayPlanDialog : public QDialog {
+class WholeDayPlanDialog : public EditorDialog {
     Q_OBJECT
 public:
     WholeDayPlanDialog(const SettingsSession& session, EditMode mode, const WholeDayPlan& plan, QWidget* parent = nullptr);
     WholeDayPlan plan() const;
 public Q_SLOTS:
-    void save();
-Q_SIGNALS:
-    void saved(const QString& key);
+    void save() override;
 private:
-    const SettingsSession& m_session;
-    QSqlDatabase m_db;
-    EditMode m_mode;
     WholeDayPlan m_plan;   // keeps the values the dialog does not show
 public:
     QLineEdit* nameEdit = nullptr;         // emc
@@ -82,8 +63,6 @@ public:
     QLineEdit* fullDayEdit = nullptr;      // esj4
     QLineEdit* graceEdit = nullptr;        // efz5
     QCheckBox* partDayBox = nullptr;       // check_day
-    QPushButton* okButton = nullptr;       // "确定[F9]"
-    QPushButton* cancelButton = nullptr;   // "取消[Esc]"
 };
 
 class BillingPlansPage : public QWidget {

@@ -24,7 +24,7 @@
 namespace lume::settings {
 
 CookingRequestDialog::CookingRequestDialog(const SettingsSession& session, EditMode mode, const CookingRequest& request, QWidget* parent)
-    : QDialog(parent), m_session(session), m_db(session.db), m_mode(mode), m_request(request)
+    : EditorDialog(session, mode, parent), m_request(request)
 {
     setObjectName(QStringLiteral("TFzjzfyq"));
     setWindowTitle(mode == EditMode::Add ? QStringLiteral("增加做法要求") : QStringLiteral("修改做法要求"));
@@ -35,13 +35,8 @@ CookingRequestDialog::CookingRequestDialog(const SettingsSession& session, EditM
     textEdit = new QLineEdit(request.text, this);
     textEdit->setObjectName(QStringLiteral("emc"));
     typeList = codeList("elx", this);
-    Choices categories;
-    try {
-        categories = readChoices(m_db, QStringLiteral("select cpxl_mc,cpxl_bh from cpxl order by cpxl_bh"));
-    } catch (const DbError& e) {
-        showFailure(e, kReadFailed);
-    }
-    fillCodeList(typeList, categories, {QStringLiteral("基本类型"), kEveryCategory});
+    fillCodeList(typeList, choicesOr(m_db, QStringLiteral("select cpxl_mc,cpxl_bh from cpxl order by cpxl_bh")),
+                 {QStringLiteral("基本类型"), kEveryCategory});
     if (mode == EditMode::Edit) chooseCode(typeList, request.type);
     g->addWidget(new QLabel(QStringLiteral("顺 序 号"), this), 0, 0);
     g->addWidget(codeEdit, 0, 1);
@@ -50,17 +45,8 @@ CookingRequestDialog::CookingRequestDialog(const SettingsSession& session, EditM
     g->addWidget(new QLabel(QStringLiteral("做法类型"), this), 2, 0);
     g->addWidget(typeList, 2, 1);
     root->addLayout(g);
-    auto* buttons = new QHBoxLayout;
-    okButton = namedButton("Button1", QStringLiteral("确定 [F9]"), this);
-    cancelButton = namedButton("Button2", QStringLiteral("取消[Esc]"), this);
-    buttons->addStretch(1);
-    buttons->addWidget(okButton);
-    buttons->addWidget(cancelButton);
-    root->addLayout(buttons);
-    connect(okButton, &QPushButton::clicked, this, &CookingRequestDialog::save);
-    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
-    (new EnterMovesOn(this))->chain({codeEdit, textEdit, typeList, okButton});
-    (new KeysFirst(this, {{Qt::Key_F9, okButton}, {Qt::Key_Escape, cancelButton}}))->watch();
+    addOkCancel(root, "Button1", QStringLiteral("确定 [F9]"));
+    watchKeys({codeEdit, textEdit, typeList, okButton});
 }
 
 void CookingRequestDialog::save()
@@ -70,89 +56,45 @@ void CookingRequestDialog::save()
     r.text = textEdit->text();
     r.type = chosenCode(typeList);
     if (r.extraCharge.trimmed().isEmpty()) r.extraCharge = QStringLiteral("0");
-    const EditOutcome o = saveCookingRequest(m_session, m_mode, r);
-    if (!o.ok()) return tellRefusal(this, o);
-    Q_EMIT saved(o.key);
-    accept();
+    endSave(this, saveCookingRequest(m_session, m_mode, r));
 }
 
-CookingRequestsPage::CookingRequestsPage(SettingsSession& session, QWidget* parent) : QWidget(parent), m_session(session)
+CookingRequestsPage::CookingRequestsPage(SettingsSession& session, QWidget* parent)
+    : RecordPage(session,
+                 {.objectName = QStringLiteral("Tfzfyq"),
+                  .caption = QStringLiteral("做法要求设置"),
+                  .columns = {{QStringLiteral("Zfyq_bh"), QStringLiteral("顺序号")},
+                              {QStringLiteral("Zfyq_mc"), QStringLiteral("做法要求")},
+                              {QStringLiteral("cpxl_mc"), QStringLiteral("所属菜类")}},
+                  .keyField = QStringLiteral("Zfyq_bh"),
+                  .nameField = QStringLiteral("Zfyq_mc"),
+                  .gridName = "DBGrid1",
+                  .addKey = Qt::Key_F9},
+                 parent)
 {
-    setObjectName(QStringLiteral("Tfzfyq"));
-    setWindowTitle(QStringLiteral("做法要求设置"));
-    auto* root = new QVBoxLayout(this);
-    auto* buttons = new QHBoxLayout;
-    addButton = namedButton("Button1", QStringLiteral("添加 [F9]"), this);
-    editButton = namedButton("Button2", QStringLiteral("修改 [F4]"), this);
-    deleteButton = namedButton("Button3", QStringLiteral("删除 [Del]"), this);
-    for (QPushButton* b : {addButton, editButton, deleteButton}) buttons->addWidget(b);
-    buttons->addStretch(1);
-    root->addLayout(buttons);
-    m_model = new RowsModel({{QStringLiteral("Zfyq_bh"), QStringLiteral("顺序号")},
-                             {QStringLiteral("Zfyq_mc"), QStringLiteral("做法要求")},
-                             {QStringLiteral("cpxl_mc"), QStringLiteral("所属菜类")}},
-                            this);
-    grid = listGrid(this, m_model, "DBGrid1");
-    root->addWidget(grid, 1);
-    connect(addButton, &QPushButton::clicked, this, &CookingRequestsPage::add);
-    connect(editButton, &QPushButton::clicked, this, &CookingRequestsPage::edit);
-    connect(deleteButton, &QPushButton::clicked, this, &CookingRequestsPage::remove);
-    connect(grid, &QTableView::doubleClicked, this, &CookingRequestsPage::edit);
-    // F9 adds here; F5 does nothing.
-    (new KeysFirst(this, {{Qt::Key_F9, addButton}, {Qt::Key_F4, editButton}, {Qt::Key_Delete, deleteButton}}))->watch();
-    reload();
+    ready();
 }
 
-void CookingRequestsPage::reload(const QString& select)
+ResultRows CookingRequestsPage::readRows()
 {
-    try {
-        m_model->setRows(cookingRequestRows(m_session.db));
-    } catch (const DbError& e) {
-        m_model->clear();
-        showFailure(e, kReadFailed);
-    }
-    int row = m_model->rowCount() > 0 ? 0 : -1;
-    for (int i = 0; i < m_model->rows().size() && !select.isEmpty(); ++i)
-        if (m_model->rows().text(i, QStringLiteral("Zfyq_bh")).trimmed() == select) row = i;
-    if (row >= 0) grid->selectRow(row);
+    return cookingRequestRows(m_session.db);
 }
 
-QString CookingRequestsPage::current(const QString& field) const
+RecordDialog* CookingRequestsPage::dialogFor(const QString& key)
 {
-    const QModelIndex i = grid->currentIndex();
-    return i.isValid() ? m_model->rows().text(i.row(), field).trimmed() : QString();
-}
-
-void CookingRequestsPage::add()
-{
-    auto* d = new CookingRequestDialog(m_session, EditMode::Add, {}, this);
-    connect(d, &CookingRequestDialog::saved, this, [this](const QString& k) { reload(k); });
-    showModal(d, opener);
-}
-
-void CookingRequestsPage::edit()
-{
-    const QString code = current(QStringLiteral("Zfyq_bh"));
-    if (code.isEmpty()) return;
+    if (key.isEmpty()) return new CookingRequestDialog(m_session, EditMode::Add, {}, this);
     CookingRequest r;
-    r.storedCode = code;
-    r.code = code;
+    r.storedCode = key;
+    r.code = key;
     r.text = current(QStringLiteral("Zfyq_mc"));
     r.type = current(QStringLiteral("zfyq_lx"));
     r.extraCharge = current(QStringLiteral("Zfyq_je"));
-    auto* d = new CookingRequestDialog(m_session, EditMode::Edit, r, this);
-    connect(d, &CookingRequestDialog::saved, this, [this](const QString& k) { reload(k); });
-    showModal(d, opener);
+    return new CookingRequestDialog(m_session, EditMode::Edit, r, this);
 }
 
-void CookingRequestsPage::remove()
+QString CookingRequestsPage::deleteRow(const QString& key, const QString& name)
 {
-    const QString code = current(QStringLiteral("Zfyq_bh"));
-    if (code.isEmpty()) return;
-    if (!AskOrTell(QStringLiteral("a"), QStringLiteral("删除后将不能恢复，确定删除吗？"))) return;
-    const EditOutcome r = deleteCookingRequest(m_session, code, current(QStringLiteral("Zfyq_mc")));
-    if (!r.ok()) AskOrTell(QStringLiteral("b"), r.message);
-    reload();
+    return deleteCookingRequest(m_session, key, name).message;
 }
 
 } // namespace lume::settings

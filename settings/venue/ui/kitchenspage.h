@@ -2,69 +2,45 @@
 // dialog TFzjck).
 #pragma once
 
-#include <QDialog>
 #include <QSqlDatabase>
-#include <QWidget>
-#include <functional>
 
+#include "settings/listpages/ui/recordpage.h"
 #include "settings/venue/kitchens.h"
+#include "settings/venue/ui/venuewidgets.h"
 
 class QCheckBox;
 class QLineEdit;
 class QPlainTextEdit;
-class QPushButton;
-class QTableView;
-
-namespace lume {
-class RowsModel;
-}
 
 namespace lume::settings {
 
 struct SettingsSession;
 
-class SupplyDialog : public QDialog {
+class SupplyDialog : public EditorDialog {
     Q_OBJECT
 public:
     SupplyDialog(const SettingsSession& session, SupplyList list, EditMode mode, const SupplyRow& row = {}, QWidget* parent = nullptr);
 public Q_SLOTS:
-    void save();
-Q_SIGNALS:
-    void saved(const QString& code);
+    void save() override;
 private:
-    const SettingsSession& m_session;
     SupplyList m_list;
-    EditMode m_mode;
 public:
     QLineEdit* codeEdit = nullptr;        // ebh
     QLineEdit* nameEdit = nullptr;        // emc
     QPlainTextEdit* noteEdit = nullptr;   // ememo
     QCheckBox* defaultBox = nullptr;      // check_mr (warehouses only)
-    QPushButton* okButton = nullptr;
-    QPushButton* cancelButton = nullptr;
 };
 
-class SupplyPage : public QWidget {
+class SupplyPage : public RecordPage {
     Q_OBJECT
 public:
     SupplyPage(SettingsSession& session, SupplyList list, QWidget* parent = nullptr);
-    std::function<void(QWidget*)> opener;
-    void reload(const QString& select = {});
-    RowsModel* model() const { return m_model; }
-public Q_SLOTS:
-    void add();
-    void edit();
-    void remove();
+protected:
+    ResultRows readRows() override;
+    RecordDialog* dialogFor(const QString& key) override;
+    QString deleteRow(const QString& key, const QString& name) override;
 private:
-    QString current(const QString& field) const;
-    SettingsSession& m_session;
     SupplyList m_list;
-    RowsModel* m_model = nullptr;
-public:
-    QTableView* grid = nullptr;
-    QPushButton* addButton = nullptr;
-    QPushButton* editButton = nullptr;
-    QPushButton* deleteButton = nullptr;
 };
 
 } // namespace lume::settings

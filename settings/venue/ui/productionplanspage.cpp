@@ -29,7 +29,7 @@
 namespace lume::settings {
 
 ProductionPlanDialog::ProductionPlanDialog(const SettingsSession& session, EditMode mode, const ProductionPlan& plan, QWidget* parent)
-    : QDialog(parent), m_session(session), m_db(session.db), m_mode(mode), m_plan(plan)
+    : EditorDialog(session, mode, parent), m_plan(plan)
 {
     setObjectName(QStringLiteral("Tfzjcpfa"));
     setWindowTitle(QStringLiteral("出品方案设置"));
@@ -82,17 +82,8 @@ ProductionPlanDialog::ProductionPlanDialog(const SettingsSession& session, EditM
         lineGrid->setCellWidget(r, 2, warehouse);
     }
 
-    auto* row = new QHBoxLayout;
-    okButton = namedButton("Button1", QStringLiteral("保存 [F9]"), this);
-    cancelButton = namedButton("Button2", QStringLiteral("取消 [Esc]"), this);
-    row->addStretch(1);
-    row->addWidget(okButton);
-    row->addWidget(cancelButton);
-    root->addLayout(row);
-    connect(okButton, &QPushButton::clicked, this, &ProductionPlanDialog::save);
-    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
-    (new EnterMovesOn(this))->chain({nameEdit, descriptionEdit, okButton});
-    (new KeysFirst(this, {{Qt::Key_F9, okButton}, {Qt::Key_Escape, cancelButton}}))->watch();
+    addOkCancel(root, "Button1", QStringLiteral("保存 [F9]"), "Button2", QStringLiteral("取消 [Esc]"));
+    watchKeys({nameEdit, descriptionEdit, okButton});
 }
 
 void ProductionPlanDialog::embedAsPage()
@@ -141,58 +132,34 @@ void ProductionPlanDialog::save()
     AskOrTell(QStringLiteral("b"), QStringLiteral("保存成功！"));
 }
 
-ProductionPlansPage::ProductionPlansPage(SettingsSession& session, QWidget* parent) : QWidget(parent), m_session(session)
+ProductionPlansPage::ProductionPlansPage(SettingsSession& session, QWidget* parent)
+    : RecordPage(session,
+                 {.objectName = QStringLiteral("Tfcpfa"),
+                  .caption = QStringLiteral("出品方案"),
+                  .columns = {{QStringLiteral("Cpfa_mc"), QStringLiteral("方案名称")},
+                              {QStringLiteral("Cpfa_mr"), QStringLiteral("默认方案")},
+                              {QStringLiteral("Cpfa_bz"), QStringLiteral("说明")}},
+                  .keyField = QStringLiteral("Cpfa_bh"),
+                  .nameField = QStringLiteral("Cpfa_mc"),
+                  .gridName = "DBGrid1",
+                  .builtInKey = kBuiltInPlan,
+                  .builtInDelete = QStringLiteral("系统出品方案不能删除！")},
+                 parent)
 {
-    setObjectName(QStringLiteral("Tfcpfa"));
-    setWindowTitle(QStringLiteral("出品方案"));
-    auto* root = new QVBoxLayout(this);
-    auto* buttons = new QHBoxLayout;
-    addButton = namedButton("Button1", QStringLiteral("添加 [F5]"), this);
-    editButton = namedButton("Button2", QStringLiteral("修改 [F4]"), this);
-    deleteButton = namedButton("Button3", QStringLiteral("删除 [Del]"), this);
-    for (QPushButton* b : {addButton, editButton, deleteButton}) buttons->addWidget(b);
-    buttons->addStretch(1);
-    root->addLayout(buttons);
-    m_plans = new RowsModel({{QStringLiteral("Cpfa_mc"), QStringLiteral("方案名称")},
-                             {QStringLiteral("Cpfa_mr"), QStringLiteral("默认方案")},
-                             {QStringLiteral("Cpfa_bz"), QStringLiteral("说明")}},
-                            this);
+    planGrid = grid;
     m_lines = new RowsModel({{QStringLiteral("cpxl_mc"), QStringLiteral("项目类型")},
                              {QStringLiteral("cphc_mc"), QStringLiteral("出品部")},
                              {QStringLiteral("ck_mc"), QStringLiteral("所属仓库")}},
                             this);
-    planGrid = listGrid(this, m_plans, "DBGrid1");
     lineGrid = listGrid(this, m_lines, "DBGrid2");
-    root->addWidget(planGrid, 1);
-    root->addWidget(lineGrid, 2);
-    connect(addButton, &QPushButton::clicked, this, &ProductionPlansPage::add);
-    connect(editButton, &QPushButton::clicked, this, &ProductionPlansPage::edit);
-    connect(deleteButton, &QPushButton::clicked, this, &ProductionPlansPage::remove);
-    connect(planGrid, &QTableView::doubleClicked, this, &ProductionPlansPage::edit);
+    m_root->addWidget(lineGrid, 2);
     connect(planGrid, &QTableView::clicked, this, &ProductionPlansPage::showLines);
-    (new KeysFirst(this, {{Qt::Key_F5, addButton}, {Qt::Key_F4, editButton}, {Qt::Key_Delete, deleteButton}}))->watch();
-    reload();
+    ready();
 }
 
-QString ProductionPlansPage::current(const QString& field) const
+ResultRows ProductionPlansPage::readRows()
 {
-    const QModelIndex i = planGrid->currentIndex();
-    return i.isValid() ? m_plans->rows().text(i.row(), field).trimmed() : QString();
-}
-
-void ProductionPlansPage::reload(const QString& select)
-{
-    try {
-        m_plans->setRows(productionPlanRows(m_session.db));
-    } catch (const DbError& e) {
-        m_plans->clear();
-        showFailure(e, kReadFailed);
-    }
-    int row = m_plans->rowCount() > 0 ? 0 : -1;
-    for (int i = 0; i < m_plans->rows().size() && !select.isEmpty(); ++i)
-        if (m_plans->rows().text(i, QStringLiteral("Cpfa_bh")).trimmed() == select) row = i;
-    if (row >= 0) planGrid->selectRow(row);
-    showLines();
+    return productionPlanRows(m_session.db);
 }
 
 void ProductionPlansPage::showLines()
@@ -207,49 +174,20 @@ void ProductionPlansPage::showLines()
     }
 }
 
-void ProductionPlansPage::add()
+RecordDialog* ProductionPlansPage::dialogFor(const QString& key)
 {
-    ProductionPlan p;
-    try {
-        p = loadProductionPlan(m_session.db, QString());
-    } catch (const DbError& e) {
-        showFailure(e, kReadFailed);
-        return;
+    const ProductionPlan p = loadProductionPlan(m_session.db, key);
+    if (key.isEmpty()) return new ProductionPlanDialog(m_session, EditMode::Add, p, this);
+    if (p.code.isEmpty()) {
+        reload();
+        return nullptr;
     }
-    auto* d = new ProductionPlanDialog(m_session, EditMode::Add, p, this);
-    connect(d, &ProductionPlanDialog::saved, this, [this](const QString& k) { reload(k); });
-    showModal(d, opener);
+    return new ProductionPlanDialog(m_session, EditMode::Edit, p, this);
 }
 
-void ProductionPlansPage::edit()
+QString ProductionPlansPage::deleteRow(const QString& key, const QString& name)
 {
-    const QString code = current(QStringLiteral("Cpfa_bh"));
-    if (code.isEmpty()) return;
-    ProductionPlan p;
-    try {
-        p = loadProductionPlan(m_session.db, code);
-    } catch (const DbError& e) {
-        showFailure(e, kReadFailed);
-        return;
-    }
-    if (p.code.isEmpty()) return reload();
-    auto* d = new ProductionPlanDialog(m_session, EditMode::Edit, p, this);
-    connect(d, &ProductionPlanDialog::saved, this, [this](const QString& k) { reload(k); });
-    showModal(d, opener);
-}
-
-void ProductionPlansPage::remove()
-{
-    const QString code = current(QStringLiteral("Cpfa_bh"));
-    if (code.isEmpty()) return;
-    if (code == kBuiltInPlan) {
-        AskOrTell(QStringLiteral("b"), QStringLiteral("系统出品方案不能删除！"));
-        return;
-    }
-    if (!AskOrTell(QStringLiteral("a"), QStringLiteral("删除后将不能恢复，确定删除吗？"))) return;
-    const EditOutcome r = deleteProductionPlan(m_session, code, current(QStringLiteral("Cpfa_mc")));
-    if (!r.ok()) AskOrTell(QStringLiteral("b"), r.message);
-    reload();
+    return deleteProductionPlan(m_session, key, name).message;
 }
 
 } // namespace lume::settings

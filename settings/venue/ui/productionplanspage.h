@@ -2,29 +2,22 @@
 // embeds as the page of its link, and the plans page (Tfcpfa).
 #pragma once
 
-#include <QDialog>
 #include <QSqlDatabase>
-#include <QWidget>
-#include <functional>
 
+#include "settings/listpages/ui/recordpage.h"
 #include "settings/venue/productionplans.h"
+#include "settings/venue/ui/venuewidgets.h"
 
 class QCheckBox;
 class QLineEdit;
 class QPlainTextEdit;
-class QPushButton;
-class QTableView;
 class QTableWidget;
-
-namespace lume {
-class RowsModel;
-}
 
 namespace lume::settings {
 
 struct SettingsSession;
 
-class ProductionPlanDialog : public QDialog {
+class ProductionPlanDialog : public EditorDialog {
     Q_OBJECT
 public:
     ProductionPlanDialog(const SettingsSession& session, EditMode mode, const ProductionPlan& plan, QWidget* parent = nullptr);
@@ -34,47 +27,34 @@ public:
     // Chooses the kitchen and the warehouse of a category's row by code.
     bool setLine(const QString& category, const QString& kitchen, const QString& warehouse);
 public Q_SLOTS:
-    void save();
-Q_SIGNALS:
-    void saved(const QString& code);
+    void save() override;
 private:
-    const SettingsSession& m_session;
-    QSqlDatabase m_db;
-    EditMode m_mode;
     ProductionPlan m_plan;
 public:
     QLineEdit* nameEdit = nullptr;            // emc
     QPlainTextEdit* descriptionEdit = nullptr;   // ememo
     QCheckBox* defaultBox = nullptr;          // check_mr (hidden)
     QTableWidget* lineGrid = nullptr;         // 项目类型, 出品部, 出品仓库
-    QPushButton* okButton = nullptr;          // "保存 [F9]"
-    QPushButton* cancelButton = nullptr;      // "取消 [Esc]"
 };
 
-class ProductionPlansPage : public QWidget {
+// The plans over the lines of the current plan.
+class ProductionPlansPage : public RecordPage {
     Q_OBJECT
 public:
     explicit ProductionPlansPage(SettingsSession& session, QWidget* parent = nullptr);
-    std::function<void(QWidget*)> opener;
-    void reload(const QString& select = {});
     void showLines();
-    RowsModel* planModel() const { return m_plans; }
+    RowsModel* planModel() const { return m_model; }
     RowsModel* lineModel() const { return m_lines; }
-public Q_SLOTS:
-    void add();
-    void edit();
-    void remove();
+protected:
+    ResultRows readRows() override;
+    RecordDialog* dialogFor(const QString& key) override;
+    QString deleteRow(const QString& key, const QString& name) override;
+    void rowsShown() override { showLines(); }
 private:
-    QString current(const QString& field) const;
-    SettingsSession& m_session;
-    RowsModel* m_plans = nullptr;
     RowsModel* m_lines = nullptr;
 public:
-    QTableView* planGrid = nullptr;
+    QTableView* planGrid = nullptr;   // the base's grid
     QTableView* lineGrid = nullptr;
-    QPushButton* addButton = nullptr;
-    QPushButton* editButton = nullptr;
-    QPushButton* deleteButton = nullptr;
 };
 
 } // namespace lume::settings

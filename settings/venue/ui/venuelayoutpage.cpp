@@ -86,42 +86,6 @@ const PageTexts& pageTexts(Department department)
     return rooms;
 }
 
-QPushButton* okCancel(QDialog* d, QVBoxLayout* root, const char* okName, const QString& okText,
-                      QPushButton** cancel)
-{
-    auto* row = new QHBoxLayout;
-    QPushButton* ok = namedButton(okName, okText, d);
-    *cancel = namedButton("Button2", QStringLiteral("取消[Esc]"), d);
-    row->addStretch(1);
-    row->addWidget(ok);
-    row->addWidget(*cancel);
-    root->addLayout(row);
-    QObject::connect(*cancel, &QPushButton::clicked, d, &QDialog::reject);
-    return ok;
-}
-
-void watchKeys(QDialog* d, QPushButton* ok, QPushButton* cancel)
-{
-    auto* keys = new KeysFirst(d, {{Qt::Key_F9, ok}, {Qt::Key_Escape, cancel}});
-    keys->watch();
-}
-
-// Reads a list for a window; an unreadable list is shown empty with a notice.
-Choices choicesOr(const std::function<Choices()>& read)
-{
-    try {
-        return read();
-    } catch (const DbError& e) {
-        showFailure(e, kReadFailed);
-        return {};
-    }
-}
-
-Choices choicesOr(const QSqlDatabase& db, const QString& sql)
-{
-    return choicesOr([&] { return readChoices(db, sql); });
-}
-
 } // namespace
 
 // ---- Item picker ----------------------------------------------------------------
@@ -139,7 +103,7 @@ TypeAutoItem pickCatalogueItem(const QSqlDatabase& db, QWidget* parent)
 
 VenueAreaDialog::VenueAreaDialog(SettingsSession& session, Department department, EditMode mode, const QString& code,
                        const QString& name, QWidget* parent)
-    : QDialog(parent), m_session(session), m_department(department), m_mode(mode)
+    : RecordDialog(parent), m_session(session), m_department(department), m_mode(mode)
 {
     const PageTexts& t = pageTexts(department);
     const QString& title = layoutVariant(department).areaTitle;
@@ -157,28 +121,21 @@ VenueAreaDialog::VenueAreaDialog(SettingsSession& session, Department department
     grid->addWidget(new QLabel(QStringLiteral("区域名称"), group), 1, 0);
     grid->addWidget(nameEdit, 1, 1);
     root->addWidget(group);
-    okButton = okCancel(this, root, "Button1", QStringLiteral("确定[F9]"), &cancelButton);
+    addOkCancel(root, "Button1", QStringLiteral("确定[F9]"));
     codeEdit->setEnabled(mode == EditMode::Add);
-    connect(okButton, &QPushButton::clicked, this, &VenueAreaDialog::save);
-    (new EnterMovesOn(this))->chain({codeEdit, nameEdit, okButton});
-    watchKeys(this, okButton, cancelButton);
+    watchKeys({codeEdit, nameEdit, okButton});
 }
 
 void VenueAreaDialog::save()
 {
     const EditOutcome r = saveArea(m_session, m_department, m_mode, codeEdit->text(), nameEdit->text());
-    if (!r.ok()) {
-        tellRefusal(this, r);
-        return;
-    }
-    Q_EMIT saved(r.key);
-    accept();
+    endSave(this, r);
 }
 
 // ---- Unit dialog ---------------------------------------------------------------------
 
 VenueUnitDialog::VenueUnitDialog(SettingsSession& session, Department department, EditMode mode, QWidget* parent)
-    : QDialog(parent), m_session(session), m_department(department), m_mode(mode)
+    : RecordDialog(parent), m_session(session), m_department(department), m_mode(mode)
 {
     const PageTexts& t = pageTexts(department);
     const LayoutVariant& v = layoutVariant(department);
@@ -247,7 +204,7 @@ VenueUnitDialog::VenueUnitDialog(SettingsSession& session, Department department
     bl->addWidget(labels[4], 3, 2);
     bl->addWidget(labels[5], 4, 0, 1, 3);
     root->addWidget(batch);
-    okButton = okCancel(this, root, "Button1", QStringLiteral("确定[F9]"), &cancelButton);
+    addOkCancel(root, "Button1", QStringLiteral("确定[F9]"));
     m_batchParts = {countEdit, prefixEdit, skipEdit};
     for (QLabel* l : labels) m_batchParts << l;
 
@@ -269,7 +226,6 @@ VenueUnitDialog::VenueUnitDialog(SettingsSession& session, Department department
             countUnitLabel->setText(i == 2 ? QStringLiteral("个包间") : QStringLiteral("个手牌"));
         });
     }
-    connect(okButton, &QPushButton::clicked, this, &VenueUnitDialog::save);
     connect(addTypeButton, &QPushButton::clicked, this, &VenueUnitDialog::addType);
     connect(addAreaButton, &QPushButton::clicked, this, &VenueUnitDialog::addArea);
     auto* enter = new EnterMovesOn(this);
@@ -280,7 +236,7 @@ VenueUnitDialog::VenueUnitDialog(SettingsSession& session, Department department
         enter->chain({numberEdit, nameEdit, typeList, areaList, okButton});
     }
     enter->chain({countEdit, prefixEdit, skipEdit, okButton});
-    watchKeys(this, okButton, cancelButton);
+    watchKeys({});
 }
 
 void VenueUnitDialog::batchToggled(bool on)
@@ -327,9 +283,8 @@ void VenueUnitDialog::save()
         tellRefusal(this, r);
         return;
     }
-    Q_EMIT saved(batch ? prefixEdit->text().trimmed() + QString::number(numberEdit->text().trimmed().toLongLong())
-                       : r.key);
-    accept();
+    acceptSaved(batch ? prefixEdit->text().trimmed() + QString::number(numberEdit->text().trimmed().toLongLong())
+                      : r.key);
 }
 
 void VenueUnitDialog::addType()
@@ -352,7 +307,7 @@ void VenueUnitDialog::addArea()
 // ---- Automatic item dialog -------------------------------------------------------------
 
 AutoItemDialog::AutoItemDialog(QSqlDatabase db, const QList<TypeAutoItem>& taken, QWidget* parent)
-    : QDialog(parent), m_db(db), m_taken(taken)
+    : RecordDialog(parent), m_db(db), m_taken(taken)
 {
     setObjectName(QStringLiteral("Tfzdjd"));
     setWindowTitle(QStringLiteral("自动加单项目"));
@@ -382,16 +337,14 @@ AutoItemDialog::AutoItemDialog(QSqlDatabase db, const QList<TypeAutoItem>& taken
     grid->addWidget(defaultItem, 4, 0);
     grid->addWidget(optionalItem, 4, 1);
     root->addWidget(group);
-    okButton = okCancel(this, root, "Button1", QStringLiteral("确定[F9]"), &cancelButton);
-    connect(okButton, &QPushButton::clicked, this, &AutoItemDialog::save);
+    addOkCancel(root, "Button1", QStringLiteral("确定[F9]"));
     connect(pickButton, &QPushButton::clicked, this, &AutoItemDialog::pick);
     connect(quantityEdit, &QLineEdit::editingFinished, this, [this] {
         if (quantityEdit->text().trimmed().isEmpty()) quantityEdit->setText(QStringLiteral("1"));
     });
     // A code is picked, never typed: any key in the field opens the picker.
     codeEdit->installEventFilter(this);
-    (new EnterMovesOn(this))->chain({quantityEdit, okButton});
-    watchKeys(this, okButton, cancelButton);
+    watchKeys({quantityEdit, okButton});
 }
 
 bool AutoItemDialog::eventFilter(QObject* watched, QEvent* e)
@@ -449,7 +402,7 @@ void AutoItemDialog::save()
 // ---- Unit type dialog -----------------------------------------------------------------------
 
 VenueTypeDialog::VenueTypeDialog(SettingsSession& session, Department department, EditMode mode, QWidget* parent)
-    : QDialog(parent), m_session(session), m_department(department), m_mode(mode)
+    : RecordDialog(parent), m_session(session), m_department(department), m_mode(mode)
 {
     const PageTexts& t = pageTexts(department);
     const LayoutVariant& v = layoutVariant(department);
@@ -557,10 +510,9 @@ VenueTypeDialog::VenueTypeDialog(SettingsSession& session, Department department
     perGuest->setVisible(!tags);
     il->addLayout(ib);
     root->addWidget(items);
-    okButton = okCancel(this, root, "Button1", QStringLiteral("确定[F9]"), &cancelButton);
+    addOkCancel(root, "Button1", QStringLiteral("确定[F9]"));
 
     fillLists();
-    connect(okButton, &QPushButton::clicked, this, &VenueTypeDialog::save);
     connect(addItemButton, &QPushButton::clicked, this, &VenueTypeDialog::addItem);
     connect(removeItemButton, &QPushButton::clicked, this, &VenueTypeDialog::removeItem);
     connect(addServiceFeeButton, &QPushButton::clicked, this, &VenueTypeDialog::addServiceFeePlan);
@@ -570,8 +522,7 @@ VenueTypeDialog::VenueTypeDialog(SettingsSession& session, Department department
         connect(addWholeDayButton, &QPushButton::clicked, this, &VenueTypeDialog::addWholeDayPlan);
         connect(addHourlyButton, &QPushButton::clicked, this, &VenueTypeDialog::addHourlyPlan);
     }
-    (new EnterMovesOn(this))->chain(enterOrder << okButton);
-    watchKeys(this, okButton, cancelButton);
+    watchKeys(enterOrder << okButton);
 }
 
 void VenueTypeDialog::fillLists()
@@ -740,12 +691,7 @@ void VenueTypeDialog::addDiscountPlan()
 void VenueTypeDialog::save()
 {
     const EditOutcome r = saveUnitType(m_session, m_department, m_mode, fields());
-    if (!r.ok()) {
-        tellRefusal(this, r);
-        return;
-    }
-    Q_EMIT saved(r.key);
-    accept();
+    endSave(this, r);
 }
 
 // ---- The page -------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <functional>
 
+#include "settings/listpages/ui/recordpage.h"
 #include "settings/venue/venuelayout.h"
 
 class QCheckBox;
@@ -38,15 +39,13 @@ using ItemChooser = std::function<TypeAutoItem(const QSqlDatabase&, QWidget* par
 TypeAutoItem pickCatalogueItem(const QSqlDatabase& db, QWidget* parent);
 
 // Area dialog (Tfzjkfqy, Tfzjcq, Tfzjyq).
-class VenueAreaDialog : public QDialog {
+class VenueAreaDialog : public RecordDialog {
     Q_OBJECT
 public:
     VenueAreaDialog(SettingsSession& session, Department department, EditMode mode, const QString& code = {},
                const QString& name = {}, QWidget* parent = nullptr);
 public Q_SLOTS:
-    void save();
-Q_SIGNALS:
-    void saved(const QString& code);
+    void save() override;
 private:
     SettingsSession& m_session;
     Department m_department;
@@ -54,12 +53,10 @@ private:
 public:
     QLineEdit* codeEdit = nullptr;     // ebh
     QLineEdit* nameEdit = nullptr;     // emc
-    QPushButton* okButton = nullptr;   // "确定[F9]"
-    QPushButton* cancelButton = nullptr;
 };
 
 // Unit dialog (Tfzjkf, TFzjct, Tfzjsp), with the batch group.
-class VenueUnitDialog : public QDialog {
+class VenueUnitDialog : public RecordDialog {
     Q_OBJECT
 public:
     VenueUnitDialog(SettingsSession& session, Department department, EditMode mode, QWidget* parent = nullptr);
@@ -68,11 +65,9 @@ public:
     // Opens the "+" dialogs; replaceable in tests.
     std::function<void(QWidget*)> opener;
 public Q_SLOTS:
-    void save();
+    void save() override;
     void addType();
     void addArea();
-Q_SIGNALS:
-    void saved(const QString& number);
 private:
     void fillTypes();
     void fillAreas();
@@ -95,12 +90,10 @@ public:
     QLineEdit* prefixEdit = nullptr;   // ebs
     QLineEdit* skipEdit = nullptr;     // etgsz
     QLabel* countUnitLabel = nullptr;  // "个客房", "个餐台", "个手牌" or "个包间"
-    QPushButton* okButton = nullptr;   // Button1 "确定[F9]"
-    QPushButton* cancelButton = nullptr;   // Button2 "取消[Esc]"
 };
 
 // Automatic item dialog (Tfzdjd): one item of the type's list.
-class AutoItemDialog : public QDialog {
+class AutoItemDialog : public RecordDialog {
     Q_OBJECT
 public:
     AutoItemDialog(QSqlDatabase db, const QList<TypeAutoItem>& taken, QWidget* parent = nullptr);
@@ -108,7 +101,7 @@ public:
     const TypeAutoItem& item() const { return m_item; }
 public Q_SLOTS:
     void pick();
-    void save();
+    void save() override;
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 private:
@@ -123,13 +116,11 @@ public:
     QLabel* unitLabel = nullptr;
     QRadioButton* defaultItem = nullptr;    // "作为默认加单项"
     QRadioButton* optionalItem = nullptr;   // "作为可选加单项"
-    QPushButton* okButton = nullptr;
-    QPushButton* cancelButton = nullptr;
 };
 
 // Unit type dialog (Tfkflx, Tfctlx, Tfsplx); its items stay in the dialog
 // until it saves. Fields a department's types do not carry are not built.
-class VenueTypeDialog : public QDialog {
+class VenueTypeDialog : public RecordDialog {
     Q_OBJECT
 public:
     VenueTypeDialog(SettingsSession& session, Department department, EditMode mode, QWidget* parent = nullptr);
@@ -141,7 +132,7 @@ public:
     std::function<void(QWidget*)> opener;
     ItemChooser picker = pickCatalogueItem;
 public Q_SLOTS:
-    void save();
+    void save() override;
     void addItem();
     void removeItem();
     void addWholeDayPlan();
@@ -149,8 +140,6 @@ public Q_SLOTS:
     void addServiceFeePlan();
     void addMenu();
     void addDiscountPlan();
-Q_SIGNALS:
-    void saved(const QString& code);
 private:
     void fillLists();
     void showItems();
@@ -188,8 +177,6 @@ public:
     QPushButton* removeItemButton = nullptr;   // Button4 "删除商品"
     QRadioButton* perRoom = nullptr;      // per unit: "按房自动加单商品", "按桌自动加单菜品"
     QRadioButton* perGuest = nullptr;     // per guest: "按人自动加单商品", "按人自动加单菜品"
-    QPushButton* okButton = nullptr;      // Button1 "确定[F9]"
-    QPushButton* cancelButton = nullptr;  // Button2 "取消[Esc]"
 };
 
 // The page: units, unit types and areas on three tabs.

@@ -8,36 +8,27 @@
 #include <QRegularExpressionValidator>
 #include <QWidget>
 
+#include "foundation/db/datacontrol.h"
+#include "foundation/db/failuremessage.h"
+#include "foundation/ui/dialogmessages.h"
 #include "settings/domain/asktell.h"
 #include "settings/venue/editoutcome.h"
 
 namespace lume::settings {
 
-KeysFirst::KeysFirst(QWidget* window, QList<QPair<int, QAbstractButton*>> bindings)
-    : QObject(window), m_window(window), m_bindings(std::move(bindings))
+Choices choicesOr(const std::function<Choices()>& read)
 {
-}
-
-void KeysFirst::watch()
-{
-    m_window->installEventFilter(this);
-    for (QWidget* w : m_window->findChildren<QWidget*>()) w->installEventFilter(this);
-}
-
-bool KeysFirst::eventFilter(QObject* watched, QEvent* e)
-{
-    if (e->type() != QEvent::KeyPress) return QObject::eventFilter(watched, e);
-    const int key = static_cast<QKeyEvent*>(e)->key();
-    for (const auto& [k, button] : m_bindings) {
-        if (k != key || !button || !button->isVisibleTo(m_window)) continue;
-        // Only the controls of the window's active part: a hidden tab's
-        // buttons are not pressed.
-        if (!button->isEnabled()) return true;
-        if (button->isCheckable()) button->toggle();
-        else button->click();
-        return true;
+    try {
+        return read();
+    } catch (const DbError& e) {
+        showFailure(e, kReadFailed);
+        return {};
     }
-    return QObject::eventFilter(watched, e);
+}
+
+Choices choicesOr(const QSqlDatabase& db, const QString& sql)
+{
+    return choicesOr([&] { return readChoices(db, sql); });
 }
 
 QComboBox* codeList(const char* objectName, QWidget* parent)
@@ -77,13 +68,6 @@ QLineEdit* digitsEdit(const char* objectName, const QString& text, QWidget* pare
     e->setObjectName(QLatin1String(objectName));
     e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
     return e;
-}
-
-void tellRefusal(QWidget* window, const EditOutcome& outcome)
-{
-    AskOrTell(QStringLiteral("b"), outcome.message);
-    if (outcome.focus.isEmpty()) return;
-    if (auto* w = window->findChild<QWidget*>(outcome.focus)) w->setFocus();
 }
 
 } // namespace lume::settings

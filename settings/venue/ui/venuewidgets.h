@@ -1,12 +1,16 @@
-// Pieces the venue pages and dialogs share: keys a window sees before its
-// controls, drop-down lists holding a code per entry, digit-only fields and
-// telling the user why a save was refused.
+// Pieces the venue pages and dialogs share: drop-down lists holding a code
+// per entry and digit-only fields (keys and refusals: recordpage.h).
 #pragma once
 
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QSqlDatabase>
 #include <QString>
+
+#include "settings/domain/settingssession.h"
+#include "settings/listpages/ui/recordpage.h"
+#include "settings/venue/venuelayout.h"
 
 class QAbstractButton;
 class QComboBox;
@@ -15,20 +19,23 @@ class QWidget;
 
 namespace lume::settings {
 
-struct EditOutcome;
-
-// Keys pressing buttons from anywhere in `window`: installed on the window
-// and every control it holds when watch() runs (call it once built).
-class KeysFirst : public QObject {
-public:
-    KeysFirst(QWidget* window, QList<QPair<int, QAbstractButton*>> bindings);
-    void watch();
+// An editor of one row: the session it saves through and whether it adds the
+// row or changes it.
+class EditorDialog : public RecordDialog {
 protected:
-    bool eventFilter(QObject* watched, QEvent* e) override;
-private:
-    QWidget* m_window;
-    QList<QPair<int, QAbstractButton*>> m_bindings;
+    EditorDialog(const SettingsSession& session, EditMode mode, QWidget* parent)
+        : RecordDialog(parent), m_session(session), m_db(session.db), m_mode(mode)
+    {
+    }
+
+    const SettingsSession& m_session;
+    QSqlDatabase m_db;
+    EditMode m_mode;
 };
+
+// Reads a list for a window; an unreadable list is shown empty with a notice.
+Choices choicesOr(const std::function<Choices()>& read);
+Choices choicesOr(const QSqlDatabase& db, const QString& sql);
 
 // A drop-down list whose entries carry their code.
 QComboBox* codeList(const char* objectName, QWidget* parent);
@@ -46,9 +53,5 @@ void chooseMadeOrFirst(QComboBox* box, const QString& made);
 
 // A field taking the digits 0 to 9 only.
 QLineEdit* digitsEdit(const char* objectName, const QString& text, QWidget* parent);
-
-// Tells the user why `outcome` was not saved ("提示信息") and moves the
-// focus to the field it names in `window`.
-void tellRefusal(QWidget* window, const EditOutcome& outcome);
 
 } // namespace lume::settings
