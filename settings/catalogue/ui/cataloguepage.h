@@ -3,9 +3,10 @@
 // the two category dialogs (Tfzjdl, Tfzjxl).
 #pragma once
 
-#include <QDialog>
 #include <QWidget>
 #include <functional>
+
+#include "settings/listpages/ui/recordpage.h"
 
 class QComboBox;
 class QLabel;
@@ -30,16 +31,14 @@ namespace lume::settings {
 struct SettingsSession;
 
 // The major-category dialog (Tfzjdl) and the minor-category dialog (Tfzjxl).
-class CategoryDialog : public QDialog {
+class CategoryDialog : public RecordDialog {
     Q_OBJECT
 public:
     CategoryDialog(SettingsSession& session, bool minor, bool adding, QWidget* parent = nullptr);
     bool adding() const { return m_adding; }
 
 public Q_SLOTS:
-    void save();
-Q_SIGNALS:
-    void saved(const QString& code);
+    void save() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -54,8 +53,6 @@ public:
     QLineEdit* codeEdit = nullptr;     // Etbh
     QLineEdit* nameEdit = nullptr;     // Etmc
     QComboBox* majorBox = nullptr;     // CBcpdl (minor only)
-    QPushButton* okButton = nullptr;
-    QPushButton* cancelButton = nullptr;
 };
 
 class CataloguePage : public QWidget {
@@ -88,10 +85,9 @@ public Q_SLOTS:
     // Previews the report of the items listed.
     void printItems();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override;
-
 private:
+    // The items again with the search cleared, `codeToSelect` selected.
+    void reloadAllItems(const QString& codeToSelect = {});
     void addItem();
     void editItem();
     void deleteItem();

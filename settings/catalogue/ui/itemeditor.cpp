@@ -88,7 +88,7 @@ QTableWidget* componentTable(QWidget* parent)
 // ---- Quantity dialog -------------------------------------------------------------
 
 QuantityDialog::QuantityDialog(const QString& name, const QString& unit, int64_t* quantity, QWidget* parent)
-    : QDialog(parent), m_quantity(quantity)
+    : RecordDialog(parent), m_quantity(quantity)
 {
     setObjectName(QStringLiteral("Tfcfsl"));
     setWindowTitle(QStringLiteral("添加成份"));
@@ -104,23 +104,13 @@ QuantityDialog::QuantityDialog(const QString& name, const QString& unit, int64_t
     quantityEdit->setText(QStringLiteral("1"));
     grid->addWidget(quantityEdit, 2, 1);
     root->addWidget(group);
-    auto* buttons = new QHBoxLayout;
-    okButton = namedButton("BtnOK", QStringLiteral("确定[F9]"), this);
-    cancelButton = namedButton("BtnCancel", QStringLiteral("取消[Esc]"), this);
-    buttons->addStretch(1);
-    buttons->addWidget(okButton);
-    buttons->addWidget(cancelButton);
-    root->addLayout(buttons);
-    auto* enter = new EnterMovesOn(this);
-    enter->chain({quantityEdit, okButton});
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
-    connect(okButton, &QPushButton::clicked, this, &QuantityDialog::confirm);
-    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    addOkCancel(root, "BtnOK", QStringLiteral("确定[F9]"), "BtnCancel");
+    watchKeys({quantityEdit, okButton});
     quantityEdit->setFocus();
     quantityEdit->selectAll();
 }
 
-void QuantityDialog::confirm()
+void QuantityDialog::save()
 {
     int64_t q = 0;
     if (!parseScaledDecimal(quantityEdit->text().trimmed(), 3, &q) || q < 0) {
@@ -130,14 +120,6 @@ void QuantityDialog::confirm()
     }
     *m_quantity = q;
     accept();
-}
-
-bool QuantityDialog::eventFilter(QObject* watched, QEvent* e)
-{
-    if (e->type() == QEvent::KeyPress
-        && pressForKey(static_cast<QKeyEvent*>(e), {{Qt::Key_F9, okButton}, {Qt::Key_Escape, cancelButton}}))
-        return true;
-    return QDialog::eventFilter(watched, e);
 }
 
 // ---- Composition editor ----------------------------------------------------------
@@ -287,7 +269,7 @@ bool CompositionEditor::eventFilter(QObject* watched, QEvent* e)
 // ---- Item editor -----------------------------------------------------------------
 
 ItemEditor::ItemEditor(SettingsSession& session, const ItemRow* row, QWidget* parent)
-    : QDialog(parent), m_session(session), m_adding(row == nullptr)
+    : RecordDialog(parent), m_session(session), m_adding(row == nullptr)
 {
     setObjectName(QStringLiteral("TFzjcpxx"));
     setWindowTitle(m_adding ? QStringLiteral("增加消费项目") : QStringLiteral("修改消费项目"));
@@ -390,15 +372,8 @@ ItemEditor::ItemEditor(SettingsSession& session, const ItemRow* row, QWidget* pa
     componentGrid = componentTable(this);
     componentGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     root->addWidget(componentGrid, 1);
-    auto* bottom = new QHBoxLayout;
     keepOpenBox = box("check_close", QStringLiteral("确定后不关闭窗口"), this);
-    okButton = namedButton("BtnOK", QStringLiteral("确定[F9]"), this);
-    cancelButton = namedButton("BtnCancle", QStringLiteral("取消[Esc]"), this);
-    bottom->addWidget(keepOpenBox);
-    bottom->addStretch(1);
-    bottom->addWidget(okButton);
-    bottom->addWidget(cancelButton);
-    root->addLayout(bottom);
+    addOkCancel(root, "BtnOK", QStringLiteral("确定[F9]"), "BtnCancle")->insertWidget(0, keepOpenBox);
 
     fillLists();
     planBox->setEnabled(false);
@@ -508,13 +483,11 @@ ItemEditor::ItemEditor(SettingsSession& session, const ItemRow* row, QWidget* pa
         fillPlans();
         planBox->setCurrentIndex(int(m_planCodes.indexOf(made.trimmed())));
     });
-    connect(okButton, &QPushButton::clicked, this, &ItemEditor::save);
-    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
-    auto* enter = new EnterMovesOn(this);
-    enter->chain({codeEdit, barcodeEdit, nameEdit, alias1Edit, alias2Edit, pinyinEdit, minutesEdit, costEdit, unitBox,
-                  priceEdit, memberPriceEdit, timedBox, planBox, setMenuBox, marketPriceBox, noMinimumBox, stopBox,
-                  waiterBox, componentsBox, okButton});
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    watchKeys({codeEdit, barcodeEdit, nameEdit, alias1Edit, alias2Edit, pinyinEdit, minutesEdit, costEdit, unitBox,
+               priceEdit, memberPriceEdit, timedBox, planBox, setMenuBox, marketPriceBox, noMinimumBox, stopBox,
+               waiterBox, componentsBox, okButton});
+    // A field entered has its text selected; a click on the category opens its tree.
+    for (QLineEdit* e : findChildren<QLineEdit*>()) e->installEventFilter(this);
     (m_adding ? categoryEdit : nameEdit)->setFocus();
 }
 
@@ -620,14 +593,7 @@ void ItemEditor::save()
     it.components = m_components;
     it.loadedComponents = m_loadedComponents;
     const cat::EditResult r = cataloguechanges::saveItem(m_session, m_adding, it);
-    if (!r.ok()) {
-        tell(r.message);
-        if (auto* w = findChild<QWidget*>(r.field)) {
-            w->setFocus();
-            if (auto* e = qobject_cast<QLineEdit*>(w)) e->selectAll();
-        }
-        return;
-    }
+    if (refused(this, r)) return;
     Q_EMIT saved(r.key);
     if (m_adding && keepOpenBox->isChecked()) {
         codeEdit->setFocus();
@@ -639,9 +605,6 @@ void ItemEditor::save()
 
 bool ItemEditor::eventFilter(QObject* watched, QEvent* e)
 {
-    if (e->type() == QEvent::KeyPress
-        && pressForKey(static_cast<QKeyEvent*>(e), {{Qt::Key_F9, okButton}, {Qt::Key_Escape, cancelButton}}))
-        return true;
     if (e->type() == QEvent::FocusIn)
         if (auto* edit = qobject_cast<QLineEdit*>(watched)) edit->selectAll();
     if (watched == categoryEdit && e->type() == QEvent::MouseButtonPress) categoryButton->click();

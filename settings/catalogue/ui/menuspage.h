@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "hotel/catalogue/catalogueedits.h"
+#include "settings/listpages/ui/recordpage.h"
 
 class QComboBox;
 class QLabel;
@@ -24,7 +25,7 @@ namespace lume::settings {
 
 struct SettingsSession;
 
-class MenuDialog : public QDialog {
+class MenuDialog : public RecordDialog {
     Q_OBJECT
 public:
     // `code` empty: a new menu.
@@ -40,13 +41,7 @@ public Q_SLOTS:
     void removeCurrent();
     void removeAll();
     void applySearch();
-    void save();
-
-Q_SIGNALS:
-    void saved(const QString& code);
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override;
+    void save() override;
 
 private:
     struct Shown {
@@ -75,8 +70,6 @@ public:
     QLabel* countLabel = nullptr;
     QPushButton* removeButton = nullptr;   // "单个删除"
     QPushButton* removeAllButton = nullptr;// "全部删除"
-    QPushButton* okButton = nullptr;
-    QPushButton* cancelButton = nullptr;
 };
 
 class MenusPage : public QWidget {
@@ -95,9 +88,6 @@ public Q_SLOTS:
     void add();
     void edit();
     void remove();
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     SettingsSession& m_session;

@@ -47,8 +47,8 @@ bool KeysFirst::eventFilter(QObject* watched, QEvent* e)
     return QObject::eventFilter(watched, e);
 }
 
-void RecordDialog::addOkCancel(QBoxLayout* root, const char* okName, const QString& okText, const char* cancelName,
-                               const QString& cancelText)
+QHBoxLayout* RecordDialog::addOkCancel(QBoxLayout* root, const char* okName, const QString& okText,
+                                       const char* cancelName, const QString& cancelText)
 {
     auto* buttons = new QHBoxLayout;
     okButton = namedButton(okName, okText, this);
@@ -59,6 +59,7 @@ void RecordDialog::addOkCancel(QBoxLayout* root, const char* okName, const QStri
     root->addLayout(buttons);
     connect(okButton, &QPushButton::clicked, this, &RecordDialog::save);
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    return buttons;
 }
 
 void RecordDialog::watchKeys(const QList<QWidget*>& chain, int saveKey)

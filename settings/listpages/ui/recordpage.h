@@ -55,8 +55,8 @@ Q_SIGNALS:
 
 protected:
     // The OK and cancel buttons at the bottom right of `root`: OK saves,
-    // cancel closes.
-    void addOkCancel(QBoxLayout* root, const char* okName, const QString& okText, const char* cancelName = "Button2",
+    // cancel closes. The row they stand in, for the dialog's own controls.
+    QHBoxLayout* addOkCancel(QBoxLayout* root, const char* okName, const QString& okText, const char* cancelName = "Button2",
                      const QString& cancelText = QStringLiteral("取消[Esc]"));
     // Enter moves along `chain` (when given); `saveKey` saves and Esc
     // cancels from any control. Call once built.
