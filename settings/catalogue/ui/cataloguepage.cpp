@@ -228,20 +228,7 @@ CataloguePage::CataloguePage(SettingsSession& session, QWidget* parent) : QWidge
 void CataloguePage::fillTree()
 {
     tree->clear();
-    try {
-        for (const cat::CategoryNode& major : categoryTree(m_session.db)) {
-            auto* top = new QTreeWidgetItem(tree, {major.name});
-            top->setData(0, Qt::UserRole, major.code);
-            top->setData(0, Qt::UserRole + 1, 0);
-            for (const cat::CategoryNode& minor : major.children) {
-                auto* child = new QTreeWidgetItem(top, {minor.name});
-                child->setData(0, Qt::UserRole, minor.code);
-                child->setData(0, Qt::UserRole + 1, 1);
-            }
-        }
-    } catch (const DbError&) {
-    }
-    tree->expandAll();
+    fillCategoryTree(tree, m_session.db);
 }
 
 void CataloguePage::filterByNode(QTreeWidgetItem* node)

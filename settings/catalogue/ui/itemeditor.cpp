@@ -39,14 +39,6 @@ namespace cat = hotel::catalogue;
 
 namespace {
 
-QLineEdit* field(const char* name, QWidget* parent, const QString& pattern = {})
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    if (!pattern.isEmpty()) e->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), e));
-    return e;
-}
-
 QCheckBox* box(const char* name, const QString& text, QWidget* parent)
 {
     auto* b = new QCheckBox(text, parent);
@@ -85,6 +77,24 @@ QTableWidget* componentTable(QWidget* parent)
 
 } // namespace
 
+void fillCategoryTree(QTreeWidget* tree, const QSqlDatabase& db)
+{
+    try {
+        for (const cat::CategoryNode& major : categoryTree(db)) {
+            auto* top = new QTreeWidgetItem(tree, {major.name});
+            top->setData(0, Qt::UserRole, major.code);
+            top->setData(0, Qt::UserRole + 1, 0);
+            for (const cat::CategoryNode& minor : major.children) {
+                auto* child = new QTreeWidgetItem(top, {minor.name});
+                child->setData(0, Qt::UserRole, minor.code);
+                child->setData(0, Qt::UserRole + 1, 1);
+            }
+        }
+    } catch (const DbError&) {
+    }
+    tree->expandAll();
+}
+
 // ---- Quantity dialog -------------------------------------------------------------
 
 QuantityDialog::QuantityDialog(const QString& name, const QString& unit, int64_t* quantity, QWidget* parent)
@@ -100,7 +110,7 @@ QuantityDialog::QuantityDialog(const QString& name, const QString& unit, int64_t
     grid->addWidget(new QLabel(QStringLiteral("单    位"), group), 1, 0);
     grid->addWidget(new QLabel(unit.isEmpty() ? QStringLiteral("无") : unit, group), 1, 1);
     grid->addWidget(new QLabel(QStringLiteral("添加数量"), group), 2, 0);
-    quantityEdit = field("esl", group, kDecimal);
+    quantityEdit = typedField("esl", group, kDecimal);
     quantityEdit->setText(QStringLiteral("1"));
     grid->addWidget(quantityEdit, 2, 1);
     root->addWidget(group);
@@ -133,7 +143,7 @@ CompositionEditor::CompositionEditor(SettingsSession& session, bool items, QList
     auto* root = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("编码\\简拼"), this));
-    searchEdit = field("EtFind", this);
+    searchEdit = typedField("EtFind", this);
     top->addWidget(searchEdit);
     top->addWidget(new QLabel(QStringLiteral("菜品类型"), this));
     typeBox = new QComboBox(this);
@@ -280,7 +290,7 @@ ItemEditor::ItemEditor(SettingsSession& session, const ItemRow* row, QWidget* pa
         form->addWidget(new QLabel(label, this), r, col);
         form->addWidget(w, r, col + 1);
     };
-    categoryEdit = field("elx", this);
+    categoryEdit = typedField("elx", this);
     categoryEdit->setReadOnly(true);
     categoryButton = new QToolButton(this);
     categoryButton->setObjectName(QStringLiteral("BtnLx"));
@@ -293,7 +303,7 @@ ItemEditor::ItemEditor(SettingsSession& session, const ItemRow* row, QWidget* pa
     catRow->addWidget(categoryButton);
     form->addWidget(new QLabel(QStringLiteral("项目类型"), this), r, 0);
     form->addLayout(catRow, r, 1);
-    codeEdit = field("EBh", this);
+    codeEdit = typedField("EBh", this);
     addRow(QStringLiteral("项目编号"), codeEdit, 2);
     ++r;
     tree = new QTreeWidget(this);
@@ -303,22 +313,22 @@ ItemEditor::ItemEditor(SettingsSession& session, const ItemRow* row, QWidget* pa
     // Drops down over the fields below, as a list does: taking a row of
     // its own would make the dialog taller than a small screen.
     tree->hide();
-    barcodeEdit = field("etm", this);
+    barcodeEdit = typedField("etm", this);
     addRow(QStringLiteral("项目条码"), barcodeEdit);
-    nameEdit = field("emc", this);
+    nameEdit = typedField("emc", this);
     addRow(QStringLiteral("项目名称"), nameEdit, 2);
     ++r;
-    alias1Edit = field("ebm1", this);
+    alias1Edit = typedField("ebm1", this);
     addRow(QStringLiteral("第一别名"), alias1Edit);
-    alias2Edit = field("ebm2", this);
+    alias2Edit = typedField("ebm2", this);
     addRow(QStringLiteral("第二别名"), alias2Edit, 2);
     ++r;
-    pinyinEdit = field("ejp", this);
+    pinyinEdit = typedField("ejp", this);
     addRow(QStringLiteral("拼音简码"), pinyinEdit);
-    minutesEdit = field("esc", this, kDigits);
+    minutesEdit = typedField("esc", this, kDigits);
     addRow(QStringLiteral("加工时长"), minutesEdit, 2);
     ++r;
-    costEdit = field("ecb", this, kDecimal);
+    costEdit = typedField("ecb", this, kDecimal);
     addRow(QStringLiteral("成本价格"), costEdit);
     // A list with its "+" in the right-hand column.
     auto addListRow = [&](const QString& label, const char* list, const char* plus, QComboBox** box, QPushButton** button) {
@@ -333,10 +343,10 @@ ItemEditor::ItemEditor(SettingsSession& session, const ItemRow* row, QWidget* pa
     };
     addListRow(QStringLiteral("计价单位"), "edw", "BtnAddDw", &unitBox, &addUnitButton);
     ++r;
-    priceEdit = field("ebzj", this, kDecimal);
+    priceEdit = typedField("ebzj", this, kDecimal);
     priceEdit->setText(QStringLiteral("0.00"));
     addRow(QStringLiteral("标准价格"), priceEdit);
-    memberPriceEdit = field("ehyj", this, kDecimal);
+    memberPriceEdit = typedField("ehyj", this, kDecimal);
     memberPriceEdit->setText(QStringLiteral("0.00"));
     addRow(QStringLiteral("会员价格"), memberPriceEdit, 2);
     ++r;
@@ -344,7 +354,7 @@ ItemEditor::ItemEditor(SettingsSession& session, const ItemRow* row, QWidget* pa
     form->addWidget(timedBox, r, 1);
     addListRow(QStringLiteral("计时方案"), "CBjffa", "BtnAddJffa", &planBox, &addPlanButton);
     ++r;
-    reminderEdit = field("etssj", this, kDigits);
+    reminderEdit = typedField("etssj", this, kDigits);
     reminderEdit->setText(QStringLiteral("0"));
     addRow(QStringLiteral("计时提醒"), reminderEdit);
     form->addWidget(new QLabel(QStringLiteral("分钟"), this), r, 2);
@@ -493,20 +503,7 @@ ItemEditor::ItemEditor(SettingsSession& session, const ItemRow* row, QWidget* pa
 
 void ItemEditor::fillLists()
 {
-    try {
-        for (const cat::CategoryNode& major : categoryTree(m_session.db)) {
-            auto* top = new QTreeWidgetItem(tree, {major.name});
-            top->setData(0, Qt::UserRole, major.code);
-            top->setData(0, Qt::UserRole + 1, 0);
-            for (const cat::CategoryNode& minor : major.children) {
-                auto* child = new QTreeWidgetItem(top, {minor.name});
-                child->setData(0, Qt::UserRole, minor.code);
-                child->setData(0, Qt::UserRole + 1, 1);
-            }
-        }
-        tree->expandAll();
-    } catch (const DbError&) {
-    }
+    fillCategoryTree(tree, m_session.db);
     try {
         const ResultRows units = unitsForEditors(m_session.db);
         for (int i = 0; i < units.size(); ++i) unitBox->addItem(units.text(i, QStringLiteral("jjdw_mc")).trimmed());

@@ -21,6 +21,7 @@ class QPushButton;
 class QTableView;
 class QTableWidget;
 class QToolButton;
+class QSqlDatabase;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -31,6 +32,10 @@ class RowsModel;
 namespace lume::settings {
 
 struct SettingsSession;
+
+// The major categories with their minor ones under them, each node holding
+// its code (UserRole) and level (UserRole + 1: 0 major, 1 minor), expanded.
+void fillCategoryTree(QTreeWidget* tree, const QSqlDatabase& db);
 
 // An item row of the catalogue's list, by lower-case field name.
 using ItemRow = QHash<QString, QVariant>;

@@ -34,18 +34,6 @@ namespace lume::settings {
 
 namespace cat = hotel::catalogue;
 
-namespace {
-
-QLineEdit* edit(const char* name, QWidget* parent, const QString& text = {}, const QString& pattern = {})
-{
-    auto* e = new QLineEdit(text, parent);
-    e->setObjectName(QLatin1String(name));
-    if (!pattern.isEmpty()) e->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), e));
-    return e;
-}
-
-} // namespace
-
 // ---- Material type dialog --------------------------------------------------------
 
 MaterialTypeDialog::MaterialTypeDialog(SettingsSession& session, bool adding, QWidget* parent)
@@ -56,9 +44,9 @@ MaterialTypeDialog::MaterialTypeDialog(SettingsSession& session, bool adding, QW
     auto* root = new QVBoxLayout(this);
     auto* group = new QGroupBox(QStringLiteral("物料信息"), this);
     auto* grid = new QGridLayout(group);
-    codeEdit = edit("ebh", group);
-    nameEdit = edit("emc", group);
-    remarkEdit = edit("ebz", group);
+    codeEdit = typedField("ebh", group);
+    nameEdit = typedField("emc", group);
+    remarkEdit = typedField("ebz", group);
     grid->addWidget(new QLabel(QStringLiteral("类型编号"), group), 0, 0);
     grid->addWidget(codeEdit, 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("类型名称"), group), 1, 0);
@@ -87,23 +75,23 @@ MaterialDialog::MaterialDialog(SettingsSession& session, bool adding, QWidget* p
     auto* root = new QVBoxLayout(this);
     auto* group = new QGroupBox(QStringLiteral("物料信息"), this);
     auto* grid = new QGridLayout(group);
-    codeEdit = edit("EtYlbh", group);
-    nameEdit = edit("EtYlmc", group);
+    codeEdit = typedField("EtYlbh", group);
+    nameEdit = typedField("EtYlmc", group);
     typeBox = new QComboBox(group);
     typeBox->setObjectName(QStringLiteral("ComboBoxYllx"));
     addTypeButton = namedButton("BtnAddLx", QStringLiteral("+"), group);
-    barcodeEdit = edit("EtYltm", group);
-    pinyinEdit = edit("EtPyjm", group);
+    barcodeEdit = typedField("EtYltm", group);
+    pinyinEdit = typedField("EtPyjm", group);
     unitBox = new QComboBox(group);
     unitBox->setObjectName(QStringLiteral("ComboBoxDw"));
     addUnitButton = namedButton("BtnAddDw", QStringLiteral("+"), group);
-    costEdit = edit("EtDwcb", group, QStringLiteral("0.00"), decimal);
-    shelfEdit = edit("EtBzqx", group, QStringLiteral("0"), digits);
-    alarmEdit = edit("EtBjkc", group, QStringLiteral("0"), decimal);
+    costEdit = typedField("EtDwcb", group, decimal, QStringLiteral("0.00"));
+    shelfEdit = typedField("EtBzqx", group, digits, QStringLiteral("0"));
+    alarmEdit = typedField("EtBjkc", group, decimal, QStringLiteral("0"));
     stateBox = new QComboBox(group);
     stateBox->setObjectName(QStringLiteral("ezt"));
     stateBox->addItems({QStringLiteral("可用"), QStringLiteral("停用")});
-    remarkEdit = edit("MemoBz", group);
+    remarkEdit = typedField("MemoBz", group);
     int r = 0;
     auto row = [&](const QString& label, QWidget* w, QWidget* extra = nullptr) {
         grid->addWidget(new QLabel(label, group), r, 0);
@@ -128,11 +116,11 @@ MaterialDialog::MaterialDialog(SettingsSession& session, bool adding, QWidget* p
     root->addWidget(saleBox);
     itemPanel = new QWidget(this);
     auto* panel = new QGridLayout(itemPanel);
-    itemCodeEdit = edit("EtCpbh", itemPanel);
+    itemCodeEdit = typedField("EtCpbh", itemPanel);
     itemCategoryBox = new QComboBox(itemPanel);
     itemCategoryBox->setObjectName(QStringLiteral("ComboBoxCplx"));
-    itemPriceEdit = edit("EtBzj", itemPanel, QStringLiteral("0.00"), decimal);
-    itemMemberEdit = edit("EtHyj", itemPanel, QStringLiteral("0.00"), decimal);
+    itemPriceEdit = typedField("EtBzj", itemPanel, decimal, QStringLiteral("0.00"));
+    itemMemberEdit = typedField("EtHyj", itemPanel, decimal, QStringLiteral("0.00"));
     noPointsBox = new QCheckBox(QStringLiteral("不参与积分"), itemPanel);
     noPointsBox->setObjectName(QStringLiteral("CheckBoxJf"));
     noMinimumBox = new QCheckBox(QStringLiteral("不参与最低消费"), itemPanel);

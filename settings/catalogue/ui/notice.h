@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QLineEdit>
+#include <QRegularExpressionValidator>
 #include <QSqlDatabase>
 
 #include "foundation/db/datacontrol.h"
@@ -16,6 +17,16 @@
 namespace lume::settings {
 
 inline void tell(const QString& text) { AskOrTell(QStringLiteral("b"), text); }
+
+// A field named `name` holding `text`, taking only what `pattern` matches
+// (anything when empty).
+inline QLineEdit* typedField(const char* name, QWidget* parent, const QString& pattern = {}, const QString& text = {})
+{
+    auto* e = new QLineEdit(text, parent);
+    e->setObjectName(QLatin1String(name));
+    if (!pattern.isEmpty()) e->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), e));
+    return e;
+}
 
 // Puts the cursor in the field `field` of `window`, its text selected.
 inline void focusField(QWidget* window, const QString& field)

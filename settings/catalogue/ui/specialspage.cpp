@@ -48,10 +48,7 @@ void fillMenus(const QSqlDatabase& db, QComboBox* box, QStringList& codes)
 
 QLineEdit* amountField(const char* name, QWidget* parent)
 {
-    auto* e = new QLineEdit(QStringLiteral("0.00"), parent);
-    e->setObjectName(QLatin1String(name));
-    e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), e));
-    return e;
+    return typedField(name, parent, QStringLiteral("[0-9.]*"), QStringLiteral("0.00"));
 }
 
 } // namespace
