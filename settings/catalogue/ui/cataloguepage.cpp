@@ -124,9 +124,7 @@ CataloguePage::CataloguePage(SettingsSession& session, QWidget* parent) : QWidge
     setWindowTitle(QStringLiteral("商品信息"));
     auto* root = new QVBoxLayout(this);
     const PageButtons buttons = addPageButtons(this, root, {"Button1", "Button2", "Button3"});
-    addButton = buttons.add;
-    editButton = buttons.edit;
-    deleteButton = buttons.remove;
+    buttons.into(addButton, editButton, deleteButton);
     printButton = namedButton("Button4", QStringLiteral("打印"), this);
     exportButton = namedButton("Button5", QStringLiteral("导出"), this);
     buttons.row->insertWidget(3, printButton);

@@ -238,9 +238,7 @@ MaterialsPage::MaterialsPage(SettingsSession& session, QWidget* parent) : QWidge
     setWindowTitle(QStringLiteral("物料设置"));
     auto* root = new QVBoxLayout(this);
     const PageButtons buttons = addPageButtons(this, root, {"Button1", "Button2", "Button3"});
-    addButton = buttons.add;
-    editButton = buttons.edit;
-    deleteButton = buttons.remove;
+    buttons.into(addButton, editButton, deleteButton);
     tabs = new QTabWidget(this);
     tabs->setObjectName(QStringLiteral("PageControl1"));
     m_materials = new RowsModel({{QStringLiteral("wl_bh"), QStringLiteral("物料编号")},

@@ -311,9 +311,7 @@ MenusPage::MenusPage(SettingsSession& session, QWidget* parent) : QWidget(parent
     setWindowTitle(QStringLiteral("菜单设置"));
     auto* root = new QVBoxLayout(this);
     const PageButtons buttons = addPageButtons(this, root, {"Button1", "Button2", "Button3"});
-    addButton = buttons.add;
-    editButton = buttons.edit;
-    deleteButton = buttons.remove;
+    buttons.into(addButton, editButton, deleteButton);
     m_menus = new RowsModel({{QStringLiteral("Cpxx_bh"), QStringLiteral("菜单编号")},
                              {QStringLiteral("Cpxx_mc"), QStringLiteral("菜单名称")},
                              {QStringLiteral("Dzfa_mc"), QStringLiteral("优惠方案")},

@@ -136,9 +136,7 @@ RecordPage::RecordPage(SettingsSession& session, RecordPageShape shape, QWidget*
     m_root = new QVBoxLayout(this);
     m_buttons = addPageButtons(this, m_root, m_shape.buttonNames,
                                QStringLiteral("添加 [%1]").arg(QKeySequence(m_shape.addKey).toString()));
-    addButton = m_buttons.add;
-    editButton = m_buttons.edit;
-    deleteButton = m_buttons.remove;
+    m_buttons.into(addButton, editButton, deleteButton);
     m_model = new RowsModel(m_shape.columns, this);
     grid = listGrid(this, m_model, m_shape.gridName);
     m_root->addWidget(grid, 1);

@@ -91,6 +91,13 @@ struct PageButtons {
     QPushButton* edit = nullptr;
     QPushButton* remove = nullptr;
     QHBoxLayout* row = nullptr;   // the page may add its own controls after them
+    // Hands the three buttons to the page's own members.
+    void into(QPushButton*& addTo, QPushButton*& editTo, QPushButton*& removeTo) const
+    {
+        addTo = add;
+        editTo = edit;
+        removeTo = remove;
+    }
 };
 PageButtons addPageButtons(QWidget* page, QVBoxLayout* root, const std::array<const char*, 3>& names,
                            const QString& addText = QStringLiteral("添加 [F5]"));
