@@ -119,16 +119,14 @@ bool CategoryDialog::eventFilter(QObject* watched, QEvent* e)
 
 // ---- Catalogue page --------------------------------------------------------------
 
-CataloguePage::CataloguePage(SettingsSession& session, QWidget* parent) : QWidget(parent), m_session(session)
+CataloguePage::CataloguePage(SettingsSession& session, QWidget* parent)
+    : ButtonsPage(session, QStringLiteral("商品信息"), parent)
 {
-    setWindowTitle(QStringLiteral("商品信息"));
-    auto* root = new QVBoxLayout(this);
-    const PageButtons buttons = addPageButtons(this, root, {"Button1", "Button2", "Button3"});
-    buttons.into(addButton, editButton, deleteButton);
+    auto* root = m_root;
     printButton = namedButton("Button4", QStringLiteral("打印"), this);
     exportButton = namedButton("Button5", QStringLiteral("导出"), this);
-    buttons.row->insertWidget(3, printButton);
-    buttons.row->insertWidget(4, exportButton);
+    m_buttons.row->insertWidget(3, printButton);
+    m_buttons.row->insertWidget(4, exportButton);
 
     tabs = new QTabWidget(this);
     tabs->setObjectName(QStringLiteral("cxPageControl1"));
@@ -196,9 +194,6 @@ CataloguePage::CataloguePage(SettingsSession& session, QWidget* parent) : QWidge
     minorGrid = listGrid(tabs, m_minors, "cxGrid3");
     tabs->addTab(minorGrid, QStringLiteral("商品小类"));
 
-    connect(addButton, &QPushButton::clicked, this, &CataloguePage::add);
-    connect(editButton, &QPushButton::clicked, this, &CataloguePage::edit);
-    connect(deleteButton, &QPushButton::clicked, this, &CataloguePage::remove);
     connect(exportButton, &QPushButton::clicked, this, &CataloguePage::exportItems);
     connect(printButton, &QPushButton::clicked, this, &CataloguePage::printItems);
     for (QTableView* g : {itemGrid, majorGrid, minorGrid}) connect(g, &QTableView::doubleClicked, this, &CataloguePage::edit);
@@ -215,7 +210,7 @@ CataloguePage::CataloguePage(SettingsSession& session, QWidget* parent) : QWidge
     connect(tree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* node) { filterByNode(node); });
     connect(tree, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* node) { filterByNode(node); });
     // The page sees its keys before its controls do.
-    watchPageKeys(this, buttons);
+    watchKeys();
 
     fillTree();
     reloadMajors();

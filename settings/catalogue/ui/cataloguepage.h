@@ -55,13 +55,11 @@ public:
     QComboBox* majorBox = nullptr;     // CBcpdl (minor only)
 };
 
-class CataloguePage : public QWidget {
+class CataloguePage : public ButtonsPage {
     Q_OBJECT
 public:
     explicit CataloguePage(SettingsSession& session, QWidget* parent = nullptr);
 
-    // Shows windows modally; replaceable (tests drive the windows through it).
-    std::function<void(QWidget*)> opener;
     // Asks where the export goes, given the offered name; empty: a save dialog.
     std::function<QString(const QString&)> chooseExportFile;
     // Shows the prepared report; empty: the print preview (tests render it).
@@ -77,9 +75,9 @@ public:
     static bool selectRow(QTableView* grid, RowsModel* model, const QString& field, const QString& value);
 
 public Q_SLOTS:
-    void add();
-    void edit();
-    void remove();
+    void add() override;
+    void edit() override;
+    void remove() override;
     // The item grid, every row, into a spreadsheet; the file written.
     QString exportItems();
     // Previews the report of the items listed.
@@ -96,7 +94,6 @@ private:
     void filterByNode(QTreeWidgetItem* node);
     void fillTree();
 
-    SettingsSession& m_session;
     RowsModel* m_items = nullptr;
     RowsModel* m_majors = nullptr;
     RowsModel* m_minors = nullptr;
@@ -112,9 +109,6 @@ public:
     QTreeWidget* tree = nullptr;
     QLabel* filterCode = nullptr;      // LblXtype
     QLabel* countLabel = nullptr;      // "菜品数:N"
-    QPushButton* addButton = nullptr;
-    QPushButton* editButton = nullptr;
-    QPushButton* deleteButton = nullptr;
     QPushButton* exportButton = nullptr;
     QPushButton* printButton = nullptr;
 };

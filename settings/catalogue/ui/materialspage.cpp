@@ -233,12 +233,10 @@ void MaterialDialog::save()
 
 // ---- Page ------------------------------------------------------------------------
 
-MaterialsPage::MaterialsPage(SettingsSession& session, QWidget* parent) : QWidget(parent), m_session(session)
+MaterialsPage::MaterialsPage(SettingsSession& session, QWidget* parent)
+    : ButtonsPage(session, QStringLiteral("物料设置"), parent)
 {
-    setWindowTitle(QStringLiteral("物料设置"));
-    auto* root = new QVBoxLayout(this);
-    const PageButtons buttons = addPageButtons(this, root, {"Button1", "Button2", "Button3"});
-    buttons.into(addButton, editButton, deleteButton);
+    auto* root = m_root;
     tabs = new QTabWidget(this);
     tabs->setObjectName(QStringLiteral("PageControl1"));
     m_materials = new RowsModel({{QStringLiteral("wl_bh"), QStringLiteral("物料编号")},
@@ -260,11 +258,8 @@ MaterialsPage::MaterialsPage(SettingsSession& session, QWidget* parent) : QWidge
     typeGrid = listGrid(tabs, m_types, "cxGrid2");
     tabs->addTab(typeGrid, QStringLiteral("物料类型"));
     root->addWidget(tabs, 1);
-    connect(addButton, &QPushButton::clicked, this, &MaterialsPage::add);
-    connect(editButton, &QPushButton::clicked, this, &MaterialsPage::edit);
-    connect(deleteButton, &QPushButton::clicked, this, &MaterialsPage::remove);
     for (QTableView* g : {materialGrid, typeGrid}) connect(g, &QTableView::doubleClicked, this, &MaterialsPage::edit);
-    watchPageKeys(this, buttons);
+    watchKeys();
     reload();
 }
 

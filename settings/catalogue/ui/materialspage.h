@@ -78,29 +78,24 @@ public:
     QCheckBox* keepOpenBox = nullptr;    // checkbc
 };
 
-class MaterialsPage : public QWidget {
+class MaterialsPage : public ButtonsPage {
     Q_OBJECT
 public:
     explicit MaterialsPage(SettingsSession& session, QWidget* parent = nullptr);
-    std::function<void(QWidget*)> opener;
     RowsModel* materialModel() const { return m_materials; }
     RowsModel* typeModel() const { return m_types; }
     void reload(const QString& materialToSelect = {});
 public Q_SLOTS:
-    void add();
-    void edit();
-    void remove();
+    void add() override;
+    void edit() override;
+    void remove() override;
 private:
-    SettingsSession& m_session;
     RowsModel* m_materials = nullptr;
     RowsModel* m_types = nullptr;
 public:
     QTabWidget* tabs = nullptr;
     QTableView* materialGrid = nullptr;
     QTableView* typeGrid = nullptr;
-    QPushButton* addButton = nullptr;
-    QPushButton* editButton = nullptr;
-    QPushButton* deleteButton = nullptr;
 };
 
 } // namespace lume::settings

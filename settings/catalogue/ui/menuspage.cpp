@@ -306,12 +306,10 @@ void MenuDialog::save()
 
 // ---- Menus page ------------------------------------------------------------------
 
-MenusPage::MenusPage(SettingsSession& session, QWidget* parent) : QWidget(parent), m_session(session)
+MenusPage::MenusPage(SettingsSession& session, QWidget* parent)
+    : ButtonsPage(session, QStringLiteral("菜单设置"), parent)
 {
-    setWindowTitle(QStringLiteral("菜单设置"));
-    auto* root = new QVBoxLayout(this);
-    const PageButtons buttons = addPageButtons(this, root, {"Button1", "Button2", "Button3"});
-    buttons.into(addButton, editButton, deleteButton);
+    auto* root = m_root;
     m_menus = new RowsModel({{QStringLiteral("Cpxx_bh"), QStringLiteral("菜单编号")},
                              {QStringLiteral("Cpxx_mc"), QStringLiteral("菜单名称")},
                              {QStringLiteral("Dzfa_mc"), QStringLiteral("优惠方案")},
@@ -334,12 +332,9 @@ MenusPage::MenusPage(SettingsSession& session, QWidget* parent) : QWidget(parent
     countLabel->setObjectName(QStringLiteral("LblCount"));
     root->addWidget(countLabel);
 
-    connect(addButton, &QPushButton::clicked, this, &MenusPage::add);
-    connect(editButton, &QPushButton::clicked, this, &MenusPage::edit);
-    connect(deleteButton, &QPushButton::clicked, this, &MenusPage::remove);
     connect(menuGrid, &QTableView::clicked, this, [this](const QModelIndex& i) { showLines(i.row()); });
     connect(menuGrid, &QTableView::doubleClicked, this, &MenusPage::edit);
-    watchPageKeys(this, buttons);
+    watchKeys();
     reload();
 }
 

@@ -72,12 +72,11 @@ public:
     QPushButton* removeAllButton = nullptr;// "全部删除"
 };
 
-class MenusPage : public QWidget {
+class MenusPage : public ButtonsPage {
     Q_OBJECT
 public:
     explicit MenusPage(SettingsSession& session, QWidget* parent = nullptr);
 
-    std::function<void(QWidget*)> opener;
     RowsModel* menuModel() const { return m_menus; }
     RowsModel* lineModel() const { return m_lines; }
     void reload(const QString& codeToSelect = {});
@@ -85,12 +84,11 @@ public:
     bool selectMenu(const QString& code);
 
 public Q_SLOTS:
-    void add();
-    void edit();
-    void remove();
+    void add() override;
+    void edit() override;
+    void remove() override;
 
 private:
-    SettingsSession& m_session;
     RowsModel* m_menus = nullptr;
     RowsModel* m_lines = nullptr;
 
@@ -98,9 +96,6 @@ public:
     QTableView* menuGrid = nullptr;
     QTableView* lineGrid = nullptr;
     QLabel* countLabel = nullptr;
-    QPushButton* addButton = nullptr;
-    QPushButton* editButton = nullptr;
-    QPushButton* deleteButton = nullptr;
 };
 
 } // namespace lume::settings

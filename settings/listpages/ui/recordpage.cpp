@@ -128,6 +128,23 @@ void watchPageKeys(QWidget* page, const PageButtons& buttons, int addKey)
     (new KeysFirst(page, {{addKey, buttons.add}, {Qt::Key_F4, buttons.edit}, {Qt::Key_Delete, buttons.remove}}))->watch();
 }
 
+ButtonsPage::ButtonsPage(SettingsSession& session, const QString& caption, QWidget* parent)
+    : QWidget(parent), m_session(session)
+{
+    setWindowTitle(caption);
+    m_root = new QVBoxLayout(this);
+    m_buttons = addPageButtons(this, m_root, {"Button1", "Button2", "Button3"});
+    m_buttons.into(addButton, editButton, deleteButton);
+    connect(addButton, &QPushButton::clicked, this, &ButtonsPage::add);
+    connect(editButton, &QPushButton::clicked, this, &ButtonsPage::edit);
+    connect(deleteButton, &QPushButton::clicked, this, &ButtonsPage::remove);
+}
+
+void ButtonsPage::watchKeys()
+{
+    watchPageKeys(this, m_buttons);
+}
+
 RecordPage::RecordPage(SettingsSession& session, RecordPageShape shape, QWidget* parent)
     : QWidget(parent), m_session(session), m_shape(std::move(shape))
 {

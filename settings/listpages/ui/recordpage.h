@@ -103,6 +103,35 @@ PageButtons addPageButtons(QWidget* page, QVBoxLayout* root, const std::array<co
                            const QString& addText = QStringLiteral("添加 [F5]"));
 void watchPageKeys(QWidget* page, const PageButtons& buttons, int addKey = Qt::Key_F5);
 
+// A page that adds, changes and deletes through the three buttons but keeps
+// its own lists (tabs, a second grid): the buttons at the top of m_root,
+// each pressing its slot, and the keys once watchKeys() runs.
+class ButtonsPage : public QWidget {
+    Q_OBJECT
+public:
+    // Shows a window modally; replaceable (tests drive the windows through it).
+    std::function<void(QWidget*)> opener;
+
+public Q_SLOTS:
+    virtual void add() = 0;
+    virtual void edit() = 0;
+    virtual void remove() = 0;
+
+protected:
+    ButtonsPage(SettingsSession& session, const QString& caption, QWidget* parent);
+    // Once the page is built: the keys press the buttons from anywhere in it.
+    void watchKeys();
+
+    SettingsSession& m_session;
+    QVBoxLayout* m_root = nullptr;
+    PageButtons m_buttons;
+
+public:
+    QPushButton* addButton = nullptr;      // "添加 [F5]"
+    QPushButton* editButton = nullptr;     // "修改 [F4]"
+    QPushButton* deleteButton = nullptr;   // "删除 [Del]"
+};
+
 // What a record page declares of itself.
 struct RecordPageShape {
     QString objectName{};
