@@ -26,7 +26,7 @@
 #include "settings/shell/mainwindow.h"
 #include "settings/shell/settingsstart.h"
 #include "hotel/rights/rightsmap.h"
-#include "settings/tests/rightsfixture.h"
+#include "settings/tests/settingsfixture.h"
 #include "testsupport/fakemessages.h"
 #include "testsupport/sqlfixture.h"
 #include "testsupport/stations.h"
@@ -71,7 +71,7 @@ bool selectRow(QTableView* grid, RowsModel* model, const QString& field, const Q
 
 } // namespace
 
-class TestCatalogue : public QObject {
+class TestCatalogue : public lume::settings::testing::SettingsTestCase {
     Q_OBJECT
 private Q_SLOTS:
     void init();
@@ -100,30 +100,16 @@ private Q_SLOTS:
     void specialPriceOncePerMenu_data();
     void specialPriceOncePerMenu();
     void itemDeleteTakesItsMenuLines();
-
-private:
-    test::TestDatabase* m_db = nullptr;
-    test::FakeMessages* m_messages = nullptr;
-    ConnectionValues m_values;
-    SettingsSession* m_session = nullptr;
 };
 
 void TestCatalogue::init()
 {
-    m_db = new test::TestDatabase;
-    QVERIFY2(m_db->isValid(), qPrintable(m_db->error()));
-    m_messages = new test::FakeMessages;
-    m_values.siteCode = QStringLiteral("1001");
-    m_session = new SettingsSession(m_db->db(), m_values);
-    m_session->account.code = QStringLiteral("888");
-    lume::settings::testing::grantAllPages(m_session->account);
+    openSession();
 }
 
 void TestCatalogue::cleanup()
 {
-    delete m_session;
-    delete m_messages;
-    delete m_db;
+    closeSession();
 }
 
 void TestCatalogue::linksOpenThePagesTheirRightsGrant_data()

@@ -15,7 +15,7 @@
 #include "settings/catalogue/ui/unitspage.h"
 #include "settings/domain/settingssession.h"
 #include "settings/plans/ui/periodspage.h"
-#include "settings/tests/rightsfixture.h"
+#include "settings/tests/settingsfixture.h"
 #include "testsupport/fakemessages.h"
 #include "testsupport/sqlfixture.h"
 #include "testsupport/testdatabase.h"
@@ -27,7 +27,7 @@ namespace cat = lume::hotel::catalogue;
 using lume::test::exec;
 using lume::test::scalar;
 
-class TestMaterialsAndPeriods : public QObject {
+class TestMaterialsAndPeriods : public lume::settings::testing::SettingsTestCase {
     Q_OBJECT
 private Q_SLOTS:
     void init();
@@ -38,30 +38,16 @@ private Q_SLOTS:
     void periodClashesNameWhatClashes();
     void roomShiftsAreTheDesksTimeSlots();
     void rotationDaysDefaultToOne();
-
-private:
-    test::TestDatabase* m_db = nullptr;
-    test::FakeMessages* m_messages = nullptr;
-    ConnectionValues m_values;
-    SettingsSession* m_session = nullptr;
 };
 
 void TestMaterialsAndPeriods::init()
 {
-    m_db = new test::TestDatabase;
-    QVERIFY2(m_db->isValid(), qPrintable(m_db->error()));
-    m_messages = new test::FakeMessages;
-    m_values.siteCode = QStringLiteral("1001");
-    m_session = new SettingsSession(m_db->db(), m_values);
-    m_session->account.code = QStringLiteral("888");
-    lume::settings::testing::grantAllPages(m_session->account);
+    openSession();
 }
 
 void TestMaterialsAndPeriods::cleanup()
 {
-    delete m_session;
-    delete m_messages;
-    delete m_db;
+    closeSession();
 }
 
 void TestMaterialsAndPeriods::unitKeepsItsNameAndIsNotDeletedWhileUsed()

@@ -41,15 +41,6 @@ namespace cat = hotel::catalogue;
 
 namespace {
 
-void focusNamed(QWidget* window, const QString& field)
-{
-    if (field.isEmpty()) return;
-    if (auto* w = window->findChild<QWidget*>(field)) {
-        w->setFocus();
-        if (auto* e = qobject_cast<QLineEdit*>(w)) e->selectAll();
-    }
-}
-
 // Loads `rows()` into a model; a read that fails leaves the list empty.
 template <class Read>
 void loadInto(RowsModel* model, Read rows)
@@ -71,7 +62,7 @@ void loadInto(RowsModel* model, Read rows)
 // ---- Category dialogs ------------------------------------------------------------
 
 CategoryDialog::CategoryDialog(SettingsSession& session, bool minor, bool adding, QWidget* parent)
-    : QDialog(parent), m_session(session), m_minor(minor), m_adding(adding)
+    : RecordDialog(parent), m_session(session), m_minor(minor), m_adding(adding)
 {
     setObjectName(minor ? QStringLiteral("Tfzjxl") : QStringLiteral("Tfzjdl"));
     setWindowTitle(minor ? QStringLiteral("增加菜品小类") : QStringLiteral("增加菜品大类"));
@@ -103,19 +94,10 @@ CategoryDialog::CategoryDialog(SettingsSession& session, bool minor, bool adding
         chain << majorBox;
     }
     root->addWidget(group);
-    auto* buttons = new QHBoxLayout;
-    okButton = namedButton("BtnOK", QStringLiteral("确定[F9]"), this);
-    cancelButton = namedButton("BtnCancel", QStringLiteral("取消[Esc]"), this);
-    buttons->addStretch(1);
-    buttons->addWidget(okButton);
-    buttons->addWidget(cancelButton);
-    root->addLayout(buttons);
-    chain << okButton;
-    auto* enter = new EnterMovesOn(this);
-    enter->chain(chain);
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
-    connect(okButton, &QPushButton::clicked, this, &CategoryDialog::save);
-    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    addOkCancel(root, "BtnOK", QStringLiteral("确定[F9]"), "BtnCancel");
+    watchKeys(chain << okButton);
+    // A field entered has its text selected.
+    for (QLineEdit* e : findChildren<QLineEdit*>()) e->installEventFilter(this);
 }
 
 void CategoryDialog::save()
@@ -125,20 +107,11 @@ void CategoryDialog::save()
     const cat::EditResult r =
         m_minor ? cataloguechanges::saveMinorCategory(m_session, m_adding, codeEdit->text(), nameEdit->text(), major)
                 : cataloguechanges::saveMajorCategory(m_session, m_adding, codeEdit->text(), nameEdit->text());
-    if (!r.ok()) {
-        tell(r.message);
-        focusNamed(this, r.field);
-        return;
-    }
-    Q_EMIT saved(r.key);
-    accept();
+    endSave(this, r);
 }
 
 bool CategoryDialog::eventFilter(QObject* watched, QEvent* e)
 {
-    if (e->type() == QEvent::KeyPress
-        && pressForKey(static_cast<QKeyEvent*>(e), {{Qt::Key_F9, okButton}, {Qt::Key_Escape, cancelButton}}))
-        return true;
     if (e->type() == QEvent::FocusIn)
         if (auto* edit = qobject_cast<QLineEdit*>(watched)) edit->selectAll();
     return QDialog::eventFilter(watched, e);
@@ -146,19 +119,14 @@ bool CategoryDialog::eventFilter(QObject* watched, QEvent* e)
 
 // ---- Catalogue page --------------------------------------------------------------
 
-CataloguePage::CataloguePage(SettingsSession& session, QWidget* parent) : QWidget(parent), m_session(session)
+CataloguePage::CataloguePage(SettingsSession& session, QWidget* parent)
+    : ButtonsPage(session, QStringLiteral("商品信息"), parent)
 {
-    setWindowTitle(QStringLiteral("商品信息"));
-    auto* root = new QVBoxLayout(this);
-    auto* buttons = new QHBoxLayout;
-    addButton = namedButton("Button1", QStringLiteral("添加 [F5]"), this);
-    editButton = namedButton("Button2", QStringLiteral("修改 [F4]"), this);
-    deleteButton = namedButton("Button3", QStringLiteral("删除 [Del]"), this);
+    auto* root = m_root;
     printButton = namedButton("Button4", QStringLiteral("打印"), this);
     exportButton = namedButton("Button5", QStringLiteral("导出"), this);
-    for (QPushButton* b : {addButton, editButton, deleteButton, printButton, exportButton}) buttons->addWidget(b);
-    buttons->addStretch(1);
-    root->addLayout(buttons);
+    m_buttons.row->insertWidget(3, printButton);
+    m_buttons.row->insertWidget(4, exportButton);
 
     tabs = new QTabWidget(this);
     tabs->setObjectName(QStringLiteral("cxPageControl1"));
@@ -226,9 +194,6 @@ CataloguePage::CataloguePage(SettingsSession& session, QWidget* parent) : QWidge
     minorGrid = listGrid(tabs, m_minors, "cxGrid3");
     tabs->addTab(minorGrid, QStringLiteral("商品小类"));
 
-    connect(addButton, &QPushButton::clicked, this, &CataloguePage::add);
-    connect(editButton, &QPushButton::clicked, this, &CataloguePage::edit);
-    connect(deleteButton, &QPushButton::clicked, this, &CataloguePage::remove);
     connect(exportButton, &QPushButton::clicked, this, &CataloguePage::exportItems);
     connect(printButton, &QPushButton::clicked, this, &CataloguePage::printItems);
     for (QTableView* g : {itemGrid, majorGrid, minorGrid}) connect(g, &QTableView::doubleClicked, this, &CataloguePage::edit);
@@ -245,7 +210,7 @@ CataloguePage::CataloguePage(SettingsSession& session, QWidget* parent) : QWidge
     connect(tree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* node) { filterByNode(node); });
     connect(tree, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* node) { filterByNode(node); });
     // The page sees its keys before its controls do.
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    watchKeys();
 
     fillTree();
     reloadMajors();
@@ -256,20 +221,7 @@ CataloguePage::CataloguePage(SettingsSession& session, QWidget* parent) : QWidge
 void CataloguePage::fillTree()
 {
     tree->clear();
-    try {
-        for (const cat::CategoryNode& major : categoryTree(m_session.db)) {
-            auto* top = new QTreeWidgetItem(tree, {major.name});
-            top->setData(0, Qt::UserRole, major.code);
-            top->setData(0, Qt::UserRole + 1, 0);
-            for (const cat::CategoryNode& minor : major.children) {
-                auto* child = new QTreeWidgetItem(top, {minor.name});
-                child->setData(0, Qt::UserRole, minor.code);
-                child->setData(0, Qt::UserRole + 1, 1);
-            }
-        }
-    } catch (const DbError&) {
-    }
-    tree->expandAll();
+    fillCategoryTree(tree, m_session.db);
 }
 
 void CataloguePage::filterByNode(QTreeWidgetItem* node)
@@ -355,12 +307,7 @@ void CataloguePage::addItem()
 {
     auto* editor = new ItemEditor(m_session, nullptr, this);
     editor->opener = opener;
-    connect(editor, &ItemEditor::saved, this, [this](const QString& code) {
-        searchEdit->blockSignals(true);
-        searchEdit->clear();
-        searchEdit->blockSignals(false);
-        reloadItems(code);
-    });
+    connect(editor, &ItemEditor::saved, this, [this](const QString& code) { reloadAllItems(code); });
     showModal(editor, opener);
 }
 
@@ -384,41 +331,30 @@ void CataloguePage::editItem()
     for (int c = 0; c < rows.fields.size(); ++c) row.insert(rows.fields[c].toLower(), rows.rows[0][c]);
     auto* editor = new ItemEditor(m_session, &row, this);
     editor->opener = opener;
-    connect(editor, &ItemEditor::saved, this, [this](const QString& code) {
-        searchEdit->blockSignals(true);
-        searchEdit->clear();
-        searchEdit->blockSignals(false);
-        reloadItems(code);
-    });
+    connect(editor, &ItemEditor::saved, this, [this](const QString& code) { reloadAllItems(code); });
     showModal(editor, opener);
 }
 
 void CataloguePage::deleteItem()
 {
-    const QModelIndex i = itemGrid->currentIndex();
-    if (!i.isValid()) return;
-    const QString code = m_items->rows().text(i.row(), QStringLiteral("Cpzl_bm")).trimmed();
-    const QString name = m_items->rows().text(i.row(), QStringLiteral("Cpzl_mc")).trimmed();
-    try {
-        const QString use = cat::inUse(m_session.db, cat::Named::Item, code);
-        if (!use.isEmpty()) {
-            tell(use);
-            return;
-        }
-    } catch (const DbError& e) {
-        showFailure(e, kReadFailed);
-        return;
-    }
-    if (!AskOrTell(QStringLiteral("a"), QStringLiteral("删除后将不能恢复,确定删除吗？"))) return;
+    if (!itemGrid->currentIndex().isValid()) return;
+    const QString code = currentText(itemGrid, m_items, QStringLiteral("Cpzl_bm"));
+    const QString name = currentText(itemGrid, m_items, QStringLiteral("Cpzl_mc"));
+    if (!mayDelete(m_session.db, cat::Named::Item, code)) return;
     const cat::EditResult r = cataloguechanges::deleteItem(m_session, code, name);
     if (!r.ok()) {
         tell(r.message);
         return;
     }
+    reloadAllItems();
+}
+
+void CataloguePage::reloadAllItems(const QString& codeToSelect)
+{
     searchEdit->blockSignals(true);
     searchEdit->clear();
     searchEdit->blockSignals(false);
-    reloadItems();
+    reloadItems(codeToSelect);
 }
 
 void CataloguePage::editCategory(bool minor, bool adding)
@@ -458,23 +394,11 @@ void CataloguePage::deleteCategory(bool minor)
 {
     QTableView* grid = minor ? minorGrid : majorGrid;
     RowsModel* model = minor ? m_minors : m_majors;
-    const QModelIndex i = grid->currentIndex();
-    if (!i.isValid()) return;
+    if (!grid->currentIndex().isValid()) return;
     const QString prefix = minor ? QStringLiteral("cpxl_") : QStringLiteral("cpdl_");
-    const QString code = model->rows().text(i.row(), prefix + QStringLiteral("bh")).trimmed();
-    const QString name = model->rows().text(i.row(), prefix + QStringLiteral("mc")).trimmed();
-    // What still names it is told before the question.
-    try {
-        const QString use = cat::inUse(m_session.db, minor ? cat::Named::MinorCategory : cat::Named::MajorCategory, code);
-        if (!use.isEmpty()) {
-            tell(use);
-            return;
-        }
-    } catch (const DbError& e) {
-        showFailure(e, kReadFailed);
-        return;
-    }
-    if (!AskOrTell(QStringLiteral("a"), QStringLiteral("删除后将不能恢复,确定删除吗？"))) return;
+    const QString code = currentText(grid, model, prefix + QStringLiteral("bh"));
+    const QString name = currentText(grid, model, prefix + QStringLiteral("mc"));
+    if (!mayDelete(m_session.db, minor ? cat::Named::MinorCategory : cat::Named::MajorCategory, code)) return;
     const cat::EditResult r =
         minor ? cataloguechanges::deleteMinorCategory(m_session, code, name)
               : cataloguechanges::deleteMajorCategory(m_session, code, name);
@@ -504,15 +428,6 @@ void CataloguePage::printItems()
         previewer(tpl, data);
     else
         report::previewReport(tpl, data, this);
-}
-
-bool CataloguePage::eventFilter(QObject* watched, QEvent* e)
-{
-    if (e->type() == QEvent::KeyPress
-        && pressForKey(static_cast<QKeyEvent*>(e),
-                       {{Qt::Key_F5, addButton}, {Qt::Key_F4, editButton}, {Qt::Key_Delete, deleteButton}}))
-        return true;
-    return QWidget::eventFilter(watched, e);
 }
 
 } // namespace lume::settings

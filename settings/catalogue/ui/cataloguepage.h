@@ -3,9 +3,10 @@
 // the two category dialogs (Tfzjdl, Tfzjxl).
 #pragma once
 
-#include <QDialog>
 #include <QWidget>
 #include <functional>
+
+#include "settings/listpages/ui/recordpage.h"
 
 class QComboBox;
 class QLabel;
@@ -30,16 +31,14 @@ namespace lume::settings {
 struct SettingsSession;
 
 // The major-category dialog (Tfzjdl) and the minor-category dialog (Tfzjxl).
-class CategoryDialog : public QDialog {
+class CategoryDialog : public RecordDialog {
     Q_OBJECT
 public:
     CategoryDialog(SettingsSession& session, bool minor, bool adding, QWidget* parent = nullptr);
     bool adding() const { return m_adding; }
 
 public Q_SLOTS:
-    void save();
-Q_SIGNALS:
-    void saved(const QString& code);
+    void save() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -54,17 +53,13 @@ public:
     QLineEdit* codeEdit = nullptr;     // Etbh
     QLineEdit* nameEdit = nullptr;     // Etmc
     QComboBox* majorBox = nullptr;     // CBcpdl (minor only)
-    QPushButton* okButton = nullptr;
-    QPushButton* cancelButton = nullptr;
 };
 
-class CataloguePage : public QWidget {
+class CataloguePage : public ButtonsPage {
     Q_OBJECT
 public:
     explicit CataloguePage(SettingsSession& session, QWidget* parent = nullptr);
 
-    // Shows windows modally; replaceable (tests drive the windows through it).
-    std::function<void(QWidget*)> opener;
     // Asks where the export goes, given the offered name; empty: a save dialog.
     std::function<QString(const QString&)> chooseExportFile;
     // Shows the prepared report; empty: the print preview (tests render it).
@@ -80,18 +75,17 @@ public:
     static bool selectRow(QTableView* grid, RowsModel* model, const QString& field, const QString& value);
 
 public Q_SLOTS:
-    void add();
-    void edit();
-    void remove();
+    void add() override;
+    void edit() override;
+    void remove() override;
     // The item grid, every row, into a spreadsheet; the file written.
     QString exportItems();
     // Previews the report of the items listed.
     void printItems();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override;
-
 private:
+    // The items again with the search cleared, `codeToSelect` selected.
+    void reloadAllItems(const QString& codeToSelect = {});
     void addItem();
     void editItem();
     void deleteItem();
@@ -100,7 +94,6 @@ private:
     void filterByNode(QTreeWidgetItem* node);
     void fillTree();
 
-    SettingsSession& m_session;
     RowsModel* m_items = nullptr;
     RowsModel* m_majors = nullptr;
     RowsModel* m_minors = nullptr;
@@ -116,9 +109,6 @@ public:
     QTreeWidget* tree = nullptr;
     QLabel* filterCode = nullptr;      // LblXtype
     QLabel* countLabel = nullptr;      // "菜品数:N"
-    QPushButton* addButton = nullptr;
-    QPushButton* editButton = nullptr;
-    QPushButton* deleteButton = nullptr;
     QPushButton* exportButton = nullptr;
     QPushButton* printButton = nullptr;
 };

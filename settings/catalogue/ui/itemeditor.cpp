@@ -39,14 +39,6 @@ namespace cat = hotel::catalogue;
 
 namespace {
 
-QLineEdit* field(const char* name, QWidget* parent, const QString& pattern = {})
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    if (!pattern.isEmpty()) e->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), e));
-    return e;
-}
-
 QCheckBox* box(const char* name, const QString& text, QWidget* parent)
 {
     auto* b = new QCheckBox(text, parent);
@@ -85,10 +77,28 @@ QTableWidget* componentTable(QWidget* parent)
 
 } // namespace
 
+void fillCategoryTree(QTreeWidget* tree, const QSqlDatabase& db)
+{
+    try {
+        for (const cat::CategoryNode& major : categoryTree(db)) {
+            auto* top = new QTreeWidgetItem(tree, {major.name});
+            top->setData(0, Qt::UserRole, major.code);
+            top->setData(0, Qt::UserRole + 1, 0);
+            for (const cat::CategoryNode& minor : major.children) {
+                auto* child = new QTreeWidgetItem(top, {minor.name});
+                child->setData(0, Qt::UserRole, minor.code);
+                child->setData(0, Qt::UserRole + 1, 1);
+            }
+        }
+    } catch (const DbError&) {
+    }
+    tree->expandAll();
+}
+
 // ---- Quantity dialog -------------------------------------------------------------
 
 QuantityDialog::QuantityDialog(const QString& name, const QString& unit, int64_t* quantity, QWidget* parent)
-    : QDialog(parent), m_quantity(quantity)
+    : RecordDialog(parent), m_quantity(quantity)
 {
     setObjectName(QStringLiteral("Tfcfsl"));
     setWindowTitle(QStringLiteral("添加成份"));
@@ -100,27 +110,17 @@ QuantityDialog::QuantityDialog(const QString& name, const QString& unit, int64_t
     grid->addWidget(new QLabel(QStringLiteral("单    位"), group), 1, 0);
     grid->addWidget(new QLabel(unit.isEmpty() ? QStringLiteral("无") : unit, group), 1, 1);
     grid->addWidget(new QLabel(QStringLiteral("添加数量"), group), 2, 0);
-    quantityEdit = field("esl", group, kDecimal);
+    quantityEdit = typedField("esl", group, kDecimal);
     quantityEdit->setText(QStringLiteral("1"));
     grid->addWidget(quantityEdit, 2, 1);
     root->addWidget(group);
-    auto* buttons = new QHBoxLayout;
-    okButton = namedButton("BtnOK", QStringLiteral("确定[F9]"), this);
-    cancelButton = namedButton("BtnCancel", QStringLiteral("取消[Esc]"), this);
-    buttons->addStretch(1);
-    buttons->addWidget(okButton);
-    buttons->addWidget(cancelButton);
-    root->addLayout(buttons);
-    auto* enter = new EnterMovesOn(this);
-    enter->chain({quantityEdit, okButton});
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
-    connect(okButton, &QPushButton::clicked, this, &QuantityDialog::confirm);
-    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    addOkCancel(root, "BtnOK", QStringLiteral("确定[F9]"), "BtnCancel");
+    watchKeys({quantityEdit, okButton});
     quantityEdit->setFocus();
     quantityEdit->selectAll();
 }
 
-void QuantityDialog::confirm()
+void QuantityDialog::save()
 {
     int64_t q = 0;
     if (!parseScaledDecimal(quantityEdit->text().trimmed(), 3, &q) || q < 0) {
@@ -130,14 +130,6 @@ void QuantityDialog::confirm()
     }
     *m_quantity = q;
     accept();
-}
-
-bool QuantityDialog::eventFilter(QObject* watched, QEvent* e)
-{
-    if (e->type() == QEvent::KeyPress
-        && pressForKey(static_cast<QKeyEvent*>(e), {{Qt::Key_F9, okButton}, {Qt::Key_Escape, cancelButton}}))
-        return true;
-    return QDialog::eventFilter(watched, e);
 }
 
 // ---- Composition editor ----------------------------------------------------------
@@ -151,7 +143,7 @@ CompositionEditor::CompositionEditor(SettingsSession& session, bool items, QList
     auto* root = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("编码\\简拼"), this));
-    searchEdit = field("EtFind", this);
+    searchEdit = typedField("EtFind", this);
     top->addWidget(searchEdit);
     top->addWidget(new QLabel(QStringLiteral("菜品类型"), this));
     typeBox = new QComboBox(this);
@@ -287,7 +279,7 @@ bool CompositionEditor::eventFilter(QObject* watched, QEvent* e)
 // ---- Item editor -----------------------------------------------------------------
 
 ItemEditor::ItemEditor(SettingsSession& session, const ItemRow* row, QWidget* parent)
-    : QDialog(parent), m_session(session), m_adding(row == nullptr)
+    : RecordDialog(parent), m_session(session), m_adding(row == nullptr)
 {
     setObjectName(QStringLiteral("TFzjcpxx"));
     setWindowTitle(m_adding ? QStringLiteral("增加消费项目") : QStringLiteral("修改消费项目"));
@@ -298,7 +290,7 @@ ItemEditor::ItemEditor(SettingsSession& session, const ItemRow* row, QWidget* pa
         form->addWidget(new QLabel(label, this), r, col);
         form->addWidget(w, r, col + 1);
     };
-    categoryEdit = field("elx", this);
+    categoryEdit = typedField("elx", this);
     categoryEdit->setReadOnly(true);
     categoryButton = new QToolButton(this);
     categoryButton->setObjectName(QStringLiteral("BtnLx"));
@@ -311,7 +303,7 @@ ItemEditor::ItemEditor(SettingsSession& session, const ItemRow* row, QWidget* pa
     catRow->addWidget(categoryButton);
     form->addWidget(new QLabel(QStringLiteral("项目类型"), this), r, 0);
     form->addLayout(catRow, r, 1);
-    codeEdit = field("EBh", this);
+    codeEdit = typedField("EBh", this);
     addRow(QStringLiteral("项目编号"), codeEdit, 2);
     ++r;
     tree = new QTreeWidget(this);
@@ -321,22 +313,22 @@ ItemEditor::ItemEditor(SettingsSession& session, const ItemRow* row, QWidget* pa
     // Drops down over the fields below, as a list does: taking a row of
     // its own would make the dialog taller than a small screen.
     tree->hide();
-    barcodeEdit = field("etm", this);
+    barcodeEdit = typedField("etm", this);
     addRow(QStringLiteral("项目条码"), barcodeEdit);
-    nameEdit = field("emc", this);
+    nameEdit = typedField("emc", this);
     addRow(QStringLiteral("项目名称"), nameEdit, 2);
     ++r;
-    alias1Edit = field("ebm1", this);
+    alias1Edit = typedField("ebm1", this);
     addRow(QStringLiteral("第一别名"), alias1Edit);
-    alias2Edit = field("ebm2", this);
+    alias2Edit = typedField("ebm2", this);
     addRow(QStringLiteral("第二别名"), alias2Edit, 2);
     ++r;
-    pinyinEdit = field("ejp", this);
+    pinyinEdit = typedField("ejp", this);
     addRow(QStringLiteral("拼音简码"), pinyinEdit);
-    minutesEdit = field("esc", this, kDigits);
+    minutesEdit = typedField("esc", this, kDigits);
     addRow(QStringLiteral("加工时长"), minutesEdit, 2);
     ++r;
-    costEdit = field("ecb", this, kDecimal);
+    costEdit = typedField("ecb", this, kDecimal);
     addRow(QStringLiteral("成本价格"), costEdit);
     // A list with its "+" in the right-hand column.
     auto addListRow = [&](const QString& label, const char* list, const char* plus, QComboBox** box, QPushButton** button) {
@@ -351,10 +343,10 @@ ItemEditor::ItemEditor(SettingsSession& session, const ItemRow* row, QWidget* pa
     };
     addListRow(QStringLiteral("计价单位"), "edw", "BtnAddDw", &unitBox, &addUnitButton);
     ++r;
-    priceEdit = field("ebzj", this, kDecimal);
+    priceEdit = typedField("ebzj", this, kDecimal);
     priceEdit->setText(QStringLiteral("0.00"));
     addRow(QStringLiteral("标准价格"), priceEdit);
-    memberPriceEdit = field("ehyj", this, kDecimal);
+    memberPriceEdit = typedField("ehyj", this, kDecimal);
     memberPriceEdit->setText(QStringLiteral("0.00"));
     addRow(QStringLiteral("会员价格"), memberPriceEdit, 2);
     ++r;
@@ -362,7 +354,7 @@ ItemEditor::ItemEditor(SettingsSession& session, const ItemRow* row, QWidget* pa
     form->addWidget(timedBox, r, 1);
     addListRow(QStringLiteral("计时方案"), "CBjffa", "BtnAddJffa", &planBox, &addPlanButton);
     ++r;
-    reminderEdit = field("etssj", this, kDigits);
+    reminderEdit = typedField("etssj", this, kDigits);
     reminderEdit->setText(QStringLiteral("0"));
     addRow(QStringLiteral("计时提醒"), reminderEdit);
     form->addWidget(new QLabel(QStringLiteral("分钟"), this), r, 2);
@@ -390,15 +382,8 @@ ItemEditor::ItemEditor(SettingsSession& session, const ItemRow* row, QWidget* pa
     componentGrid = componentTable(this);
     componentGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     root->addWidget(componentGrid, 1);
-    auto* bottom = new QHBoxLayout;
     keepOpenBox = box("check_close", QStringLiteral("确定后不关闭窗口"), this);
-    okButton = namedButton("BtnOK", QStringLiteral("确定[F9]"), this);
-    cancelButton = namedButton("BtnCancle", QStringLiteral("取消[Esc]"), this);
-    bottom->addWidget(keepOpenBox);
-    bottom->addStretch(1);
-    bottom->addWidget(okButton);
-    bottom->addWidget(cancelButton);
-    root->addLayout(bottom);
+    addOkCancel(root, "BtnOK", QStringLiteral("确定[F9]"), "BtnCancle")->insertWidget(0, keepOpenBox);
 
     fillLists();
     planBox->setEnabled(false);
@@ -508,32 +493,17 @@ ItemEditor::ItemEditor(SettingsSession& session, const ItemRow* row, QWidget* pa
         fillPlans();
         planBox->setCurrentIndex(int(m_planCodes.indexOf(made.trimmed())));
     });
-    connect(okButton, &QPushButton::clicked, this, &ItemEditor::save);
-    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
-    auto* enter = new EnterMovesOn(this);
-    enter->chain({codeEdit, barcodeEdit, nameEdit, alias1Edit, alias2Edit, pinyinEdit, minutesEdit, costEdit, unitBox,
-                  priceEdit, memberPriceEdit, timedBox, planBox, setMenuBox, marketPriceBox, noMinimumBox, stopBox,
-                  waiterBox, componentsBox, okButton});
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    watchKeys({codeEdit, barcodeEdit, nameEdit, alias1Edit, alias2Edit, pinyinEdit, minutesEdit, costEdit, unitBox,
+               priceEdit, memberPriceEdit, timedBox, planBox, setMenuBox, marketPriceBox, noMinimumBox, stopBox,
+               waiterBox, componentsBox, okButton});
+    // A field entered has its text selected; a click on the category opens its tree.
+    for (QLineEdit* e : findChildren<QLineEdit*>()) e->installEventFilter(this);
     (m_adding ? categoryEdit : nameEdit)->setFocus();
 }
 
 void ItemEditor::fillLists()
 {
-    try {
-        for (const cat::CategoryNode& major : categoryTree(m_session.db)) {
-            auto* top = new QTreeWidgetItem(tree, {major.name});
-            top->setData(0, Qt::UserRole, major.code);
-            top->setData(0, Qt::UserRole + 1, 0);
-            for (const cat::CategoryNode& minor : major.children) {
-                auto* child = new QTreeWidgetItem(top, {minor.name});
-                child->setData(0, Qt::UserRole, minor.code);
-                child->setData(0, Qt::UserRole + 1, 1);
-            }
-        }
-        tree->expandAll();
-    } catch (const DbError&) {
-    }
+    fillCategoryTree(tree, m_session.db);
     try {
         const ResultRows units = unitsForEditors(m_session.db);
         for (int i = 0; i < units.size(); ++i) unitBox->addItem(units.text(i, QStringLiteral("jjdw_mc")).trimmed());
@@ -620,14 +590,7 @@ void ItemEditor::save()
     it.components = m_components;
     it.loadedComponents = m_loadedComponents;
     const cat::EditResult r = cataloguechanges::saveItem(m_session, m_adding, it);
-    if (!r.ok()) {
-        tell(r.message);
-        if (auto* w = findChild<QWidget*>(r.field)) {
-            w->setFocus();
-            if (auto* e = qobject_cast<QLineEdit*>(w)) e->selectAll();
-        }
-        return;
-    }
+    if (refused(this, r)) return;
     Q_EMIT saved(r.key);
     if (m_adding && keepOpenBox->isChecked()) {
         codeEdit->setFocus();
@@ -639,9 +602,6 @@ void ItemEditor::save()
 
 bool ItemEditor::eventFilter(QObject* watched, QEvent* e)
 {
-    if (e->type() == QEvent::KeyPress
-        && pressForKey(static_cast<QKeyEvent*>(e), {{Qt::Key_F9, okButton}, {Qt::Key_Escape, cancelButton}}))
-        return true;
     if (e->type() == QEvent::FocusIn)
         if (auto* edit = qobject_cast<QLineEdit*>(watched)) edit->selectAll();
     if (watched == categoryEdit && e->type() == QEvent::MouseButtonPress) categoryButton->click();

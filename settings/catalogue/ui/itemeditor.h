@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "hotel/catalogue/catalogueedits.h"
+#include "settings/listpages/ui/recordpage.h"
 
 class QCheckBox;
 class QComboBox;
@@ -20,6 +21,7 @@ class QPushButton;
 class QTableView;
 class QTableWidget;
 class QToolButton;
+class QSqlDatabase;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -31,25 +33,26 @@ namespace lume::settings {
 
 struct SettingsSession;
 
+// The major categories with their minor ones under them, each node holding
+// its code (UserRole) and level (UserRole + 1: 0 major, 1 minor), expanded.
+void fillCategoryTree(QTreeWidget* tree, const QSqlDatabase& db);
+
 // An item row of the catalogue's list, by lower-case field name.
 using ItemRow = QHash<QString, QVariant>;
 
 // Asks the quantity of a component being added.
-class QuantityDialog : public QDialog {
+class QuantityDialog : public RecordDialog {
     Q_OBJECT
 public:
     // `quantity` (thousandths) is set on a confirmation only.
     QuantityDialog(const QString& name, const QString& unit, int64_t* quantity, QWidget* parent = nullptr);
 public Q_SLOTS:
-    void confirm();
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override;
+    // Confirms the quantity typed.
+    void save() override;
 private:
     int64_t* m_quantity;
 public:
     QLineEdit* quantityEdit = nullptr;   // esl
-    QPushButton* okButton = nullptr;
-    QPushButton* cancelButton = nullptr;
 };
 
 class CompositionEditor : public QDialog {
@@ -88,7 +91,7 @@ public:
     QPushButton* closeButton = nullptr;  // "关闭[Esc]"
 };
 
-class ItemEditor : public QDialog {
+class ItemEditor : public RecordDialog {
     Q_OBJECT
 public:
     // `row` null: add mode; else the item row to edit.
@@ -101,11 +104,8 @@ public:
     bool chooseCategory(const QString& code);
 
 public Q_SLOTS:
-    void save();
+    void save() override;
     void openComposition();
-
-Q_SIGNALS:
-    void saved(const QString& code);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -153,8 +153,6 @@ public:
     QCheckBox* printComponentsBox = nullptr;  // CheckBoxShowCf
     QTableWidget* componentGrid = nullptr;
     QCheckBox* keepOpenBox = nullptr;    // check_close
-    QPushButton* okButton = nullptr;     // BtnOK
-    QPushButton* cancelButton = nullptr; // BtnCancle
 };
 
 } // namespace lume::settings

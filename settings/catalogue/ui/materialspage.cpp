@@ -34,39 +34,19 @@ namespace lume::settings {
 
 namespace cat = hotel::catalogue;
 
-namespace {
-
-QLineEdit* edit(const char* name, QWidget* parent, const QString& text = {}, const QString& pattern = {})
-{
-    auto* e = new QLineEdit(text, parent);
-    e->setObjectName(QLatin1String(name));
-    if (!pattern.isEmpty()) e->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), e));
-    return e;
-}
-
-void focusField(QWidget* window, const QString& field)
-{
-    if (auto* w = window->findChild<QWidget*>(field)) {
-        w->setFocus();
-        if (auto* e = qobject_cast<QLineEdit*>(w)) e->selectAll();
-    }
-}
-
-} // namespace
-
 // ---- Material type dialog --------------------------------------------------------
 
 MaterialTypeDialog::MaterialTypeDialog(SettingsSession& session, bool adding, QWidget* parent)
-    : QDialog(parent), m_session(session), m_adding(adding)
+    : RecordDialog(parent), m_session(session), m_adding(adding)
 {
     setObjectName(QStringLiteral("Tfzjwllx"));
     setWindowTitle(adding ? QStringLiteral("增加物料类型") : QStringLiteral("修改物料类型"));
     auto* root = new QVBoxLayout(this);
     auto* group = new QGroupBox(QStringLiteral("物料信息"), this);
     auto* grid = new QGridLayout(group);
-    codeEdit = edit("ebh", group);
-    nameEdit = edit("emc", group);
-    remarkEdit = edit("ebz", group);
+    codeEdit = typedField("ebh", group);
+    nameEdit = typedField("emc", group);
+    remarkEdit = typedField("ebz", group);
     grid->addWidget(new QLabel(QStringLiteral("类型编号"), group), 0, 0);
     grid->addWidget(codeEdit, 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("类型名称"), group), 1, 0);
@@ -74,45 +54,20 @@ MaterialTypeDialog::MaterialTypeDialog(SettingsSession& session, bool adding, QW
     grid->addWidget(new QLabel(QStringLiteral("备注信息"), group), 2, 0);
     grid->addWidget(remarkEdit, 2, 1);
     root->addWidget(group);
-    auto* buttons = new QHBoxLayout;
-    okButton = namedButton("BtnOK", QStringLiteral("确定[F9]"), this);
-    cancelButton = namedButton("BtnCancel", QStringLiteral("取消[Esc]"), this);
-    buttons->addStretch(1);
-    buttons->addWidget(okButton);
-    buttons->addWidget(cancelButton);
-    root->addLayout(buttons);
-    auto* enter = new EnterMovesOn(this);
-    enter->chain({codeEdit, nameEdit, remarkEdit, okButton});
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
-    connect(okButton, &QPushButton::clicked, this, &MaterialTypeDialog::save);
-    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    addOkCancel(root, "BtnOK", QStringLiteral("确定[F9]"), "BtnCancel");
+    watchKeys({codeEdit, nameEdit, remarkEdit, okButton});
 }
 
 void MaterialTypeDialog::save()
 {
-    const cat::EditResult r =
-        cataloguechanges::saveMaterialType(m_session, m_adding, codeEdit->text(), nameEdit->text(), remarkEdit->text());
-    if (!r.ok()) {
-        tell(r.message);
-        focusField(this, r.field);
-        return;
-    }
-    Q_EMIT saved(r.key);
-    accept();
-}
-
-bool MaterialTypeDialog::eventFilter(QObject* watched, QEvent* e)
-{
-    if (e->type() == QEvent::KeyPress
-        && pressForKey(static_cast<QKeyEvent*>(e), {{Qt::Key_F9, okButton}, {Qt::Key_Escape, cancelButton}}))
-        return true;
-    return QDialog::eventFilter(watched, e);
+    endSave(this, cataloguechanges::saveMaterialType(m_session, m_adding, codeEdit->text(), nameEdit->text(),
+                                                     remarkEdit->text()));
 }
 
 // ---- Material dialog -------------------------------------------------------------
 
 MaterialDialog::MaterialDialog(SettingsSession& session, bool adding, QWidget* parent)
-    : QDialog(parent), m_session(session), m_adding(adding)
+    : RecordDialog(parent), m_session(session), m_adding(adding)
 {
     setObjectName(QStringLiteral("Tfzjwl"));
     setWindowTitle(adding ? QStringLiteral("增加物料") : QStringLiteral("修改物料"));
@@ -120,23 +75,23 @@ MaterialDialog::MaterialDialog(SettingsSession& session, bool adding, QWidget* p
     auto* root = new QVBoxLayout(this);
     auto* group = new QGroupBox(QStringLiteral("物料信息"), this);
     auto* grid = new QGridLayout(group);
-    codeEdit = edit("EtYlbh", group);
-    nameEdit = edit("EtYlmc", group);
+    codeEdit = typedField("EtYlbh", group);
+    nameEdit = typedField("EtYlmc", group);
     typeBox = new QComboBox(group);
     typeBox->setObjectName(QStringLiteral("ComboBoxYllx"));
     addTypeButton = namedButton("BtnAddLx", QStringLiteral("+"), group);
-    barcodeEdit = edit("EtYltm", group);
-    pinyinEdit = edit("EtPyjm", group);
+    barcodeEdit = typedField("EtYltm", group);
+    pinyinEdit = typedField("EtPyjm", group);
     unitBox = new QComboBox(group);
     unitBox->setObjectName(QStringLiteral("ComboBoxDw"));
     addUnitButton = namedButton("BtnAddDw", QStringLiteral("+"), group);
-    costEdit = edit("EtDwcb", group, QStringLiteral("0.00"), decimal);
-    shelfEdit = edit("EtBzqx", group, QStringLiteral("0"), digits);
-    alarmEdit = edit("EtBjkc", group, QStringLiteral("0"), decimal);
+    costEdit = typedField("EtDwcb", group, decimal, QStringLiteral("0.00"));
+    shelfEdit = typedField("EtBzqx", group, digits, QStringLiteral("0"));
+    alarmEdit = typedField("EtBjkc", group, decimal, QStringLiteral("0"));
     stateBox = new QComboBox(group);
     stateBox->setObjectName(QStringLiteral("ezt"));
     stateBox->addItems({QStringLiteral("可用"), QStringLiteral("停用")});
-    remarkEdit = edit("MemoBz", group);
+    remarkEdit = typedField("MemoBz", group);
     int r = 0;
     auto row = [&](const QString& label, QWidget* w, QWidget* extra = nullptr) {
         grid->addWidget(new QLabel(label, group), r, 0);
@@ -161,11 +116,11 @@ MaterialDialog::MaterialDialog(SettingsSession& session, bool adding, QWidget* p
     root->addWidget(saleBox);
     itemPanel = new QWidget(this);
     auto* panel = new QGridLayout(itemPanel);
-    itemCodeEdit = edit("EtCpbh", itemPanel);
+    itemCodeEdit = typedField("EtCpbh", itemPanel);
     itemCategoryBox = new QComboBox(itemPanel);
     itemCategoryBox->setObjectName(QStringLiteral("ComboBoxCplx"));
-    itemPriceEdit = edit("EtBzj", itemPanel, QStringLiteral("0.00"), decimal);
-    itemMemberEdit = edit("EtHyj", itemPanel, QStringLiteral("0.00"), decimal);
+    itemPriceEdit = typedField("EtBzj", itemPanel, decimal, QStringLiteral("0.00"));
+    itemMemberEdit = typedField("EtHyj", itemPanel, decimal, QStringLiteral("0.00"));
     noPointsBox = new QCheckBox(QStringLiteral("不参与积分"), itemPanel);
     noPointsBox->setObjectName(QStringLiteral("CheckBoxJf"));
     noMinimumBox = new QCheckBox(QStringLiteral("不参与最低消费"), itemPanel);
@@ -182,16 +137,9 @@ MaterialDialog::MaterialDialog(SettingsSession& session, bool adding, QWidget* p
     panel->addWidget(noMinimumBox, 2, 2, 1, 2);
     itemPanel->hide();
     root->addWidget(itemPanel);
-    auto* bottom = new QHBoxLayout;
     keepOpenBox = new QCheckBox(QStringLiteral("保存不关闭窗口"), this);
     keepOpenBox->setObjectName(QStringLiteral("checkbc"));
-    okButton = namedButton("BtnOK", QStringLiteral("保存[F9]"), this);
-    cancelButton = namedButton("BtnCancle", QStringLiteral("取消[Esc]"), this);
-    bottom->addWidget(keepOpenBox);
-    bottom->addStretch(1);
-    bottom->addWidget(okButton);
-    bottom->addWidget(cancelButton);
-    root->addLayout(bottom);
+    addOkCancel(root, "BtnOK", QStringLiteral("保存[F9]"), "BtnCancle")->insertWidget(0, keepOpenBox);
     if (!adding) {
         codeEdit->setEnabled(false);
         keepOpenBox->hide();
@@ -223,12 +171,8 @@ MaterialDialog::MaterialDialog(SettingsSession& session, bool adding, QWidget* p
         fillLists();
         if (const int i = unitBox->findText(made.trimmed()); !made.isEmpty() && i >= 0) unitBox->setCurrentIndex(i);
     });
-    connect(okButton, &QPushButton::clicked, this, &MaterialDialog::save);
-    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
-    auto* enter = new EnterMovesOn(this);
-    enter->chain({codeEdit, nameEdit, barcodeEdit, pinyinEdit, shelfEdit, typeBox, unitBox, costEdit, alarmEdit, stateBox,
-                  saleBox});
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    watchKeys({codeEdit, nameEdit, barcodeEdit, pinyinEdit, shelfEdit, typeBox, unitBox, costEdit, alarmEdit, stateBox,
+               saleBox});
 }
 
 void MaterialDialog::fillLists()
@@ -273,11 +217,7 @@ void MaterialDialog::save()
     m.itemNoPoints = noPointsBox->isChecked();
     m.itemNoMinimum = noMinimumBox->isChecked();
     const cat::EditResult r = cataloguechanges::saveMaterial(m_session, m_adding, m);
-    if (!r.ok()) {
-        tell(r.message);
-        focusField(this, r.field);
-        return;
-    }
+    if (refused(this, r)) return;
     Q_EMIT saved(r.key);
     if (m_adding && keepOpenBox->isChecked()) {
         for (QLineEdit* e : {codeEdit, nameEdit, barcodeEdit, pinyinEdit, remarkEdit}) e->clear();
@@ -291,27 +231,12 @@ void MaterialDialog::save()
     accept();
 }
 
-bool MaterialDialog::eventFilter(QObject* watched, QEvent* e)
-{
-    if (e->type() == QEvent::KeyPress
-        && pressForKey(static_cast<QKeyEvent*>(e), {{Qt::Key_F9, okButton}, {Qt::Key_Escape, cancelButton}}))
-        return true;
-    return QDialog::eventFilter(watched, e);
-}
-
 // ---- Page ------------------------------------------------------------------------
 
-MaterialsPage::MaterialsPage(SettingsSession& session, QWidget* parent) : QWidget(parent), m_session(session)
+MaterialsPage::MaterialsPage(SettingsSession& session, QWidget* parent)
+    : ButtonsPage(session, QStringLiteral("物料设置"), parent)
 {
-    setWindowTitle(QStringLiteral("物料设置"));
-    auto* root = new QVBoxLayout(this);
-    auto* buttons = new QHBoxLayout;
-    addButton = namedButton("Button1", QStringLiteral("添加 [F5]"), this);
-    editButton = namedButton("Button2", QStringLiteral("修改 [F4]"), this);
-    deleteButton = namedButton("Button3", QStringLiteral("删除 [Del]"), this);
-    for (QPushButton* b : {addButton, editButton, deleteButton}) buttons->addWidget(b);
-    buttons->addStretch(1);
-    root->addLayout(buttons);
+    auto* root = m_root;
     tabs = new QTabWidget(this);
     tabs->setObjectName(QStringLiteral("PageControl1"));
     m_materials = new RowsModel({{QStringLiteral("wl_bh"), QStringLiteral("物料编号")},
@@ -333,34 +258,23 @@ MaterialsPage::MaterialsPage(SettingsSession& session, QWidget* parent) : QWidge
     typeGrid = listGrid(tabs, m_types, "cxGrid2");
     tabs->addTab(typeGrid, QStringLiteral("物料类型"));
     root->addWidget(tabs, 1);
-    connect(addButton, &QPushButton::clicked, this, &MaterialsPage::add);
-    connect(editButton, &QPushButton::clicked, this, &MaterialsPage::edit);
-    connect(deleteButton, &QPushButton::clicked, this, &MaterialsPage::remove);
     for (QTableView* g : {materialGrid, typeGrid}) connect(g, &QTableView::doubleClicked, this, &MaterialsPage::edit);
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    watchKeys();
     reload();
 }
 
 void MaterialsPage::reload(const QString& materialToSelect)
 {
-    try {
-        m_materials->setRows(materials(m_session.db));
-        m_types->setRows(materialTypes(m_session.db));
-    } catch (const DbError& e) {
-        showFailure(e, kReadFailed);
-    }
-    int row = m_materials->rowCount() > 0 ? 0 : -1;
-    for (int i = 0; i < m_materials->rowCount() && !materialToSelect.isEmpty(); ++i)
-        if (m_materials->rows().text(i, QStringLiteral("wl_bh")).trimmed() == materialToSelect) row = i;
-    if (row >= 0) materialGrid->selectRow(row);
-    if (m_types->rowCount() > 0) typeGrid->selectRow(0);
+    showRows(m_materials, materialGrid, [this] { return materials(m_session.db); }, QStringLiteral("wl_bh"),
+             materialToSelect);
+    showRows(m_types, typeGrid, [this] { return materialTypes(m_session.db); }, {}, {});
 }
 
 void MaterialsPage::add()
 {
     if (tabs->currentIndex() == 1) {
         auto* d = new MaterialTypeDialog(m_session, true, this);
-        connect(d, &MaterialTypeDialog::saved, this, [this] { reload(); });
+        connect(d, &RecordDialog::saved, this, [this] { reload(); });
         showModal(d, opener);
         return;
     }
@@ -410,25 +324,15 @@ void MaterialsPage::remove()
     const bool types = tabs->currentIndex() == 1;
     QTableView* grid = types ? typeGrid : materialGrid;
     RowsModel* model = types ? m_types : m_materials;
-    const QModelIndex i = grid->currentIndex();
-    if (!i.isValid()) return;
+    if (!grid->currentIndex().isValid()) return;
     const QString prefix = types ? QStringLiteral("wllx_") : QStringLiteral("wl_");
-    const QString code = model->rows().text(i.row(), prefix + QStringLiteral("bh")).trimmed();
-    const QString name = model->rows().text(i.row(), prefix + QStringLiteral("mc")).trimmed();
+    const QString code = currentText(grid, model, prefix + QStringLiteral("bh"));
+    const QString name = currentText(grid, model, prefix + QStringLiteral("mc"));
     if (!AskOrTell(QStringLiteral("a"), QStringLiteral("删除后将不能恢复，确定删除吗？"))) return;
-    const cat::EditResult r = types ? cataloguechanges::deleteMaterialType(m_session, code, name)
-                                    : cataloguechanges::deleteMaterial(m_session, code, name);
-    if (!r.ok()) tell(r.message);
+    const QString refusal = refusalOf(types ? cataloguechanges::deleteMaterialType(m_session, code, name)
+                                            : cataloguechanges::deleteMaterial(m_session, code, name));
+    if (!refusal.isEmpty()) tell(refusal);
     reload();
-}
-
-bool MaterialsPage::eventFilter(QObject* watched, QEvent* e)
-{
-    if (e->type() == QEvent::KeyPress
-        && pressForKey(static_cast<QKeyEvent*>(e),
-                       {{Qt::Key_F5, addButton}, {Qt::Key_F4, editButton}, {Qt::Key_Delete, deleteButton}}))
-        return true;
-    return QWidget::eventFilter(watched, e);
 }
 
 } // namespace lume::settings

@@ -3,9 +3,10 @@
 // can also make a saleable item of the material alone.
 #pragma once
 
-#include <QDialog>
 #include <QWidget>
 #include <functional>
+
+#include "settings/listpages/ui/recordpage.h"
 
 class QCheckBox;
 class QComboBox;
@@ -24,16 +25,12 @@ namespace lume::settings {
 
 struct SettingsSession;
 
-class MaterialTypeDialog : public QDialog {
+class MaterialTypeDialog : public RecordDialog {
     Q_OBJECT
 public:
     MaterialTypeDialog(SettingsSession& session, bool adding, QWidget* parent = nullptr);
 public Q_SLOTS:
-    void save();
-Q_SIGNALS:
-    void saved(const QString& code);
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override;
+    void save() override;
 private:
     SettingsSession& m_session;
     bool m_adding;
@@ -41,22 +38,16 @@ public:
     QLineEdit* codeEdit = nullptr;     // ebh
     QLineEdit* nameEdit = nullptr;     // emc
     QLineEdit* remarkEdit = nullptr;   // ebz
-    QPushButton* okButton = nullptr;
-    QPushButton* cancelButton = nullptr;
 };
 
-class MaterialDialog : public QDialog {
+class MaterialDialog : public RecordDialog {
     Q_OBJECT
 public:
     MaterialDialog(SettingsSession& session, bool adding, QWidget* parent = nullptr);
     std::function<void(QWidget*)> opener;
     void fillLists();
 public Q_SLOTS:
-    void save();
-Q_SIGNALS:
-    void saved(const QString& code);
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override;
+    void save() override;
 private:
     SettingsSession& m_session;
     bool m_adding;
@@ -85,35 +76,26 @@ public:
     QCheckBox* noPointsBox = nullptr;    // CheckBoxJf
     QCheckBox* noMinimumBox = nullptr;   // CheckBoxZdxf
     QCheckBox* keepOpenBox = nullptr;    // checkbc
-    QPushButton* okButton = nullptr;
-    QPushButton* cancelButton = nullptr;
 };
 
-class MaterialsPage : public QWidget {
+class MaterialsPage : public ButtonsPage {
     Q_OBJECT
 public:
     explicit MaterialsPage(SettingsSession& session, QWidget* parent = nullptr);
-    std::function<void(QWidget*)> opener;
     RowsModel* materialModel() const { return m_materials; }
     RowsModel* typeModel() const { return m_types; }
     void reload(const QString& materialToSelect = {});
 public Q_SLOTS:
-    void add();
-    void edit();
-    void remove();
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override;
+    void add() override;
+    void edit() override;
+    void remove() override;
 private:
-    SettingsSession& m_session;
     RowsModel* m_materials = nullptr;
     RowsModel* m_types = nullptr;
 public:
     QTabWidget* tabs = nullptr;
     QTableView* materialGrid = nullptr;
     QTableView* typeGrid = nullptr;
-    QPushButton* addButton = nullptr;
-    QPushButton* editButton = nullptr;
-    QPushButton* deleteButton = nullptr;
 };
 
 } // namespace lume::settings

@@ -43,7 +43,7 @@ constexpr int kPriceColumn = 3;
 
 MenuDialog::MenuDialog(SettingsSession& session, const QString& code, const QString& name, const QString& description,
                        QWidget* parent)
-    : QDialog(parent), m_session(session), m_adding(code.isEmpty())
+    : RecordDialog(parent), m_session(session), m_adding(code.isEmpty())
 {
     setObjectName(QStringLiteral("TFzjcp"));
     setWindowTitle(m_adding ? QStringLiteral("增加菜单") : QStringLiteral("修改菜单"));
@@ -103,13 +103,7 @@ MenuDialog::MenuDialog(SettingsSession& session, const QString& code, const QStr
     countLabel->setObjectName(QStringLiteral("LblCount"));
     groupLayout->addWidget(countLabel);
     right->addWidget(group, 1);
-    auto* bottom = new QHBoxLayout;
-    okButton = namedButton("BtnOK", QStringLiteral("确定[F9]"), this);
-    cancelButton = namedButton("BtnCancel", QStringLiteral("取消[Esc]"), this);
-    bottom->addStretch(1);
-    bottom->addWidget(okButton);
-    bottom->addWidget(cancelButton);
-    right->addLayout(bottom);
+    addOkCancel(right, "BtnOK", QStringLiteral("确定[F9]"), "BtnCancel");
     root->addLayout(right, 2);
     resize(900, 560);
 
@@ -142,11 +136,7 @@ MenuDialog::MenuDialog(SettingsSession& session, const QString& code, const QStr
     connect(removeAllButton, &QPushButton::clicked, this, &MenuDialog::removeAll);
     connect(searchEdit, &QLineEdit::textChanged, this, &MenuDialog::applySearch);
     connect(grid, &QTableWidget::cellChanged, this, &MenuDialog::priceEdited);
-    connect(okButton, &QPushButton::clicked, this, &MenuDialog::save);
-    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
-    auto* enter = new EnterMovesOn(this);
-    enter->chain({codeEdit, nameEdit, descriptionEdit, searchEdit});
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    watchKeys({codeEdit, nameEdit, descriptionEdit, searchEdit});
     (m_adding ? codeEdit : nameEdit)->setFocus();
 }
 
@@ -306,38 +296,20 @@ void MenuDialog::save()
     for (const Shown& s : m_lines) menu.lines << s.line;
     const cat::EditResult r = cataloguechanges::saveMenu(m_session, m_adding, menu, m_loaded);
     if (!r.ok()) {
+        // A name refused is shown by the cursor in it, without a word.
         if (r.field != u"EtCpmc") tell(r.message);
-        if (auto* w = findChild<QLineEdit*>(r.field)) {
-            w->setFocus();
-            w->selectAll();
-        }
+        focusField(this, r.field);
         return;
     }
-    Q_EMIT saved(r.key);
-    accept();
-}
-
-bool MenuDialog::eventFilter(QObject* watched, QEvent* e)
-{
-    if (e->type() == QEvent::KeyPress
-        && pressForKey(static_cast<QKeyEvent*>(e), {{Qt::Key_F9, okButton}, {Qt::Key_Escape, cancelButton}}))
-        return true;
-    return QDialog::eventFilter(watched, e);
+    acceptSaved(r.key);
 }
 
 // ---- Menus page ------------------------------------------------------------------
 
-MenusPage::MenusPage(SettingsSession& session, QWidget* parent) : QWidget(parent), m_session(session)
+MenusPage::MenusPage(SettingsSession& session, QWidget* parent)
+    : ButtonsPage(session, QStringLiteral("菜单设置"), parent)
 {
-    setWindowTitle(QStringLiteral("菜单设置"));
-    auto* root = new QVBoxLayout(this);
-    auto* buttons = new QHBoxLayout;
-    addButton = namedButton("Button1", QStringLiteral("添加 [F5]"), this);
-    editButton = namedButton("Button2", QStringLiteral("修改 [F4]"), this);
-    deleteButton = namedButton("Button3", QStringLiteral("删除 [Del]"), this);
-    for (QPushButton* b : {addButton, editButton, deleteButton}) buttons->addWidget(b);
-    buttons->addStretch(1);
-    root->addLayout(buttons);
+    auto* root = m_root;
     m_menus = new RowsModel({{QStringLiteral("Cpxx_bh"), QStringLiteral("菜单编号")},
                              {QStringLiteral("Cpxx_mc"), QStringLiteral("菜单名称")},
                              {QStringLiteral("Dzfa_mc"), QStringLiteral("优惠方案")},
@@ -360,28 +332,16 @@ MenusPage::MenusPage(SettingsSession& session, QWidget* parent) : QWidget(parent
     countLabel->setObjectName(QStringLiteral("LblCount"));
     root->addWidget(countLabel);
 
-    connect(addButton, &QPushButton::clicked, this, &MenusPage::add);
-    connect(editButton, &QPushButton::clicked, this, &MenusPage::edit);
-    connect(deleteButton, &QPushButton::clicked, this, &MenusPage::remove);
     connect(menuGrid, &QTableView::clicked, this, [this](const QModelIndex& i) { showLines(i.row()); });
     connect(menuGrid, &QTableView::doubleClicked, this, &MenusPage::edit);
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    watchKeys();
     reload();
 }
 
 void MenusPage::reload(const QString& codeToSelect)
 {
-    try {
-        m_menus->setRows(menus(m_session.db));
-    } catch (const DbError& e) {
-        m_menus->clear();
-        showFailure(e, kReadFailed);
-    }
-    int row = m_menus->rowCount() > 0 ? 0 : -1;
-    for (int i = 0; i < m_menus->rowCount() && !codeToSelect.isEmpty(); ++i)
-        if (m_menus->rows().text(i, QStringLiteral("Cpxx_bh")).trimmed() == codeToSelect) row = i;
-    if (row >= 0) menuGrid->selectRow(row);
-    showLines(row);
+    showRows(m_menus, menuGrid, [this] { return menus(m_session.db); }, QStringLiteral("Cpxx_bh"), codeToSelect);
+    showLines(m_menus->rowCount() > 0 ? menuGrid->currentIndex().row() : -1);
 }
 
 bool MenusPage::selectMenu(const QString& code)
@@ -419,48 +379,26 @@ void MenusPage::add()
 
 void MenusPage::edit()
 {
-    const QModelIndex i = menuGrid->currentIndex();
-    if (!i.isValid()) return;
-    const ResultRows& rows = m_menus->rows();
-    auto* d = new MenuDialog(m_session, rows.text(i.row(), QStringLiteral("Cpxx_bh")).trimmed(),
-                             rows.text(i.row(), QStringLiteral("Cpxx_mc")).trimmed(),
-                             rows.text(i.row(), QStringLiteral("Cpxx_bz")).trimmed(), this);
+    if (!menuGrid->currentIndex().isValid()) return;
+    auto text = [this](const QString& field) { return currentText(menuGrid, m_menus, field); };
+    auto* d = new MenuDialog(m_session, text(QStringLiteral("Cpxx_bh")), text(QStringLiteral("Cpxx_mc")),
+                             text(QStringLiteral("Cpxx_bz")), this);
     connect(d, &MenuDialog::saved, this, [this](const QString&) { reload(); });
     showModal(d, opener);
 }
 
 void MenusPage::remove()
 {
-    const QModelIndex i = menuGrid->currentIndex();
-    if (!i.isValid()) return;
-    const QString code = m_menus->rows().text(i.row(), QStringLiteral("Cpxx_bh")).trimmed();
-    const QString name = m_menus->rows().text(i.row(), QStringLiteral("Cpxx_mc")).trimmed();
-    try {
-        const QString use = cat::inUse(m_session.db, cat::Named::Menu, code);
-        if (!use.isEmpty()) {
-            tell(use);
-            return;
-        }
-    } catch (const DbError& e) {
-        showFailure(e, kReadFailed);
-        return;
-    }
-    if (!AskOrTell(QStringLiteral("a"), QStringLiteral("删除后将不能恢复,确定删除吗？"))) return;
+    if (!menuGrid->currentIndex().isValid()) return;
+    const QString code = currentText(menuGrid, m_menus, QStringLiteral("Cpxx_bh"));
+    const QString name = currentText(menuGrid, m_menus, QStringLiteral("Cpxx_mc"));
+    if (!mayDelete(m_session.db, cat::Named::Menu, code)) return;
     const cat::EditResult r = cataloguechanges::deleteMenu(m_session, code, name);
     if (!r.ok()) {
         tell(r.message);
         return;
     }
     reload();
-}
-
-bool MenusPage::eventFilter(QObject* watched, QEvent* e)
-{
-    if (e->type() == QEvent::KeyPress
-        && pressForKey(static_cast<QKeyEvent*>(e),
-                       {{Qt::Key_F5, addButton}, {Qt::Key_F4, editButton}, {Qt::Key_Delete, deleteButton}}))
-        return true;
-    return QWidget::eventFilter(watched, e);
 }
 
 } // namespace lume::settings

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "hotel/catalogue/catalogueedits.h"
+#include "settings/listpages/ui/recordpage.h"
 
 class QComboBox;
 class QLabel;
@@ -24,7 +25,7 @@ namespace lume::settings {
 
 struct SettingsSession;
 
-class MenuDialog : public QDialog {
+class MenuDialog : public RecordDialog {
     Q_OBJECT
 public:
     // `code` empty: a new menu.
@@ -40,13 +41,7 @@ public Q_SLOTS:
     void removeCurrent();
     void removeAll();
     void applySearch();
-    void save();
-
-Q_SIGNALS:
-    void saved(const QString& code);
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override;
+    void save() override;
 
 private:
     struct Shown {
@@ -75,16 +70,13 @@ public:
     QLabel* countLabel = nullptr;
     QPushButton* removeButton = nullptr;   // "单个删除"
     QPushButton* removeAllButton = nullptr;// "全部删除"
-    QPushButton* okButton = nullptr;
-    QPushButton* cancelButton = nullptr;
 };
 
-class MenusPage : public QWidget {
+class MenusPage : public ButtonsPage {
     Q_OBJECT
 public:
     explicit MenusPage(SettingsSession& session, QWidget* parent = nullptr);
 
-    std::function<void(QWidget*)> opener;
     RowsModel* menuModel() const { return m_menus; }
     RowsModel* lineModel() const { return m_lines; }
     void reload(const QString& codeToSelect = {});
@@ -92,15 +84,11 @@ public:
     bool selectMenu(const QString& code);
 
 public Q_SLOTS:
-    void add();
-    void edit();
-    void remove();
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override;
+    void add() override;
+    void edit() override;
+    void remove() override;
 
 private:
-    SettingsSession& m_session;
     RowsModel* m_menus = nullptr;
     RowsModel* m_lines = nullptr;
 
@@ -108,9 +96,6 @@ public:
     QTableView* menuGrid = nullptr;
     QTableView* lineGrid = nullptr;
     QLabel* countLabel = nullptr;
-    QPushButton* addButton = nullptr;
-    QPushButton* editButton = nullptr;
-    QPushButton* deleteButton = nullptr;
 };
 
 } // namespace lume::settings

@@ -48,10 +48,7 @@ void fillMenus(const QSqlDatabase& db, QComboBox* box, QStringList& codes)
 
 QLineEdit* amountField(const char* name, QWidget* parent)
 {
-    auto* e = new QLineEdit(QStringLiteral("0.00"), parent);
-    e->setObjectName(QLatin1String(name));
-    e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), e));
-    return e;
+    return typedField(name, parent, QStringLiteral("[0-9.]*"), QStringLiteral("0.00"));
 }
 
 } // namespace
@@ -61,7 +58,7 @@ QLineEdit* amountField(const char* name, QWidget* parent)
 SpecialPriceDialog::SpecialPriceDialog(SettingsSession& session, const QString& item, const QString& itemName,
                                        const QString& menu, const QString& menuName, Money price, Money memberPrice,
                                        QWidget* parent)
-    : QDialog(parent), m_session(session), m_item(item), m_menu(menu)
+    : RecordDialog(parent), m_session(session), m_item(item), m_menu(menu)
 {
     setObjectName(QStringLiteral("Tftjtj"));
     setWindowTitle(QStringLiteral("添加特价"));
@@ -84,40 +81,14 @@ SpecialPriceDialog::SpecialPriceDialog(SettingsSession& session, const QString& 
     grid->addWidget(new QLabel(QStringLiteral("会员特价"), group), r, 0);
     grid->addWidget(memberEdit, r++, 1);
     root->addWidget(group);
-    auto* buttons = new QHBoxLayout;
-    okButton = namedButton("BtnOK", QStringLiteral("确定[F9]"), this);
-    cancelButton = namedButton("BtnCancel", QStringLiteral("取消[Esc]"), this);
-    buttons->addStretch(1);
-    buttons->addWidget(okButton);
-    buttons->addWidget(cancelButton);
-    root->addLayout(buttons);
-    auto* enter = new EnterMovesOn(this);
-    enter->chain({standardEdit, memberEdit, okButton});
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
-    connect(okButton, &QPushButton::clicked, this, &SpecialPriceDialog::save);
-    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    addOkCancel(root, "BtnOK", QStringLiteral("确定[F9]"), "BtnCancel");
+    watchKeys({standardEdit, memberEdit, okButton});
     standardEdit->setFocus();
 }
 
 void SpecialPriceDialog::save()
 {
-    const cat::EditResult r =
-        cataloguechanges::addSpecialPrice(m_session, m_item, m_menu, standardEdit->text(), memberEdit->text());
-    if (!r.ok()) {
-        tell(r.message);
-        if (auto* w = findChild<QLineEdit*>(r.field)) w->setFocus();
-        return;
-    }
-    Q_EMIT saved(r.key);
-    accept();
-}
-
-bool SpecialPriceDialog::eventFilter(QObject* watched, QEvent* e)
-{
-    if (e->type() == QEvent::KeyPress
-        && pressForKey(static_cast<QKeyEvent*>(e), {{Qt::Key_F9, okButton}, {Qt::Key_Escape, cancelButton}}))
-        return true;
-    return QDialog::eventFilter(watched, e);
+    endSave(this, cataloguechanges::addSpecialPrice(m_session, m_item, m_menu, standardEdit->text(), memberEdit->text()));
 }
 
 // ---- Manager ---------------------------------------------------------------------
@@ -271,7 +242,8 @@ SpecialsPage::SpecialsPage(SettingsSession& session, QWidget* parent) : QWidget(
     connect(searchEdit, &QLineEdit::textChanged, this, &SpecialsPage::filter);
     connect(manageButton, &QPushButton::clicked, this, &SpecialsPage::manage);
     connect(deleteButton, &QPushButton::clicked, this, &SpecialsPage::remove);
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    // F4 does nothing on this page.
+    (new KeysFirst(this, {{Qt::Key_F5, manageButton}, {Qt::Key_Delete, deleteButton}}))->watch();
     filter();
 }
 
@@ -279,13 +251,7 @@ void SpecialsPage::filter()
 {
     const int i = menuBox->currentIndex();
     const QString menu = i > 0 ? m_menuCodes.value(i) : QString();
-    try {
-        m_model->setRows(specialPrices(m_session.db, menu, searchEdit->text()));
-    } catch (const DbError& e) {
-        m_model->clear();
-        showFailure(e, kReadFailed);
-    }
-    if (m_model->rowCount() > 0) grid->selectRow(0);
+    showRows(m_model, grid, [&] { return specialPrices(m_session.db, menu, searchEdit->text()); }, {}, {});
     countLabel->setText(QStringLiteral("特价数量:%1").arg(m_model->rowCount()));
 }
 
@@ -299,22 +265,12 @@ void SpecialsPage::manage()
 
 void SpecialsPage::remove()
 {
-    const QModelIndex i = grid->currentIndex();
-    if (!i.isValid()) return;
+    if (!grid->currentIndex().isValid()) return;
     if (!AskOrTell(QStringLiteral("a"), QStringLiteral("删除后将不能恢复，确定删除吗？"))) return;
-    const cat::EditResult r =
-        cataloguechanges::deleteSpecialPrice(m_session, m_model->rows().text(i.row(), QStringLiteral("tjsp_xh")));
-    if (!r.ok()) tell(r.message);
+    const QString refusal =
+        refusalOf(cataloguechanges::deleteSpecialPrice(m_session, currentText(grid, m_model, QStringLiteral("tjsp_xh"))));
+    if (!refusal.isEmpty()) tell(refusal);
     filter();
-}
-
-bool SpecialsPage::eventFilter(QObject* watched, QEvent* e)
-{
-    // F4 does nothing on this page.
-    if (e->type() == QEvent::KeyPress
-        && pressForKey(static_cast<QKeyEvent*>(e), {{Qt::Key_F5, manageButton}, {Qt::Key_Delete, deleteButton}}))
-        return true;
-    return QWidget::eventFilter(watched, e);
 }
 
 } // namespace lume::settings

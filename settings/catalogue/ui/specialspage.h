@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "foundation/base/money.h"
+#include "settings/listpages/ui/recordpage.h"
 
 class QComboBox;
 class QLabel;
@@ -22,25 +23,19 @@ namespace lume::settings {
 
 struct SettingsSession;
 
-class SpecialPriceDialog : public QDialog {
+class SpecialPriceDialog : public RecordDialog {
     Q_OBJECT
 public:
     SpecialPriceDialog(SettingsSession& session, const QString& item, const QString& itemName, const QString& menu,
                        const QString& menuName, Money price, Money memberPrice, QWidget* parent = nullptr);
 public Q_SLOTS:
-    void save();
-Q_SIGNALS:
-    void saved(const QString& key);
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override;
+    void save() override;
 private:
     SettingsSession& m_session;
     QString m_item, m_menu;
 public:
     QLineEdit* standardEdit = nullptr;   // 标准特价
     QLineEdit* memberEdit = nullptr;     // 会员特价
-    QPushButton* okButton = nullptr;
-    QPushButton* cancelButton = nullptr;
 };
 
 class SpecialsManager : public QDialog {
@@ -85,9 +80,6 @@ public Q_SLOTS:
     void filter();
     void manage();
     void remove();
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     SettingsSession& m_session;

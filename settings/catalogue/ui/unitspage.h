@@ -1,34 +1,20 @@
 // The units page (TFjjdw, "计价单位设置") and its dialog (Tfzjdw).
 #pragma once
 
-#include <QDialog>
-#include <QWidget>
-#include <functional>
+#include "settings/listpages/ui/recordpage.h"
 
 class QComboBox;
 class QLineEdit;
-class QPushButton;
-class QTableView;
-
-namespace lume {
-class RowsModel;
-}
 
 namespace lume::settings {
 
-struct SettingsSession;
-
-class UnitDialog : public QDialog {
+class UnitDialog : public RecordDialog {
     Q_OBJECT
 public:
     // `serial` empty: a new unit.
     UnitDialog(SettingsSession& session, const QString& serial, QWidget* parent = nullptr);
 public Q_SLOTS:
-    void save();
-Q_SIGNALS:
-    void saved(const QString& name);
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override;
+    void save() override;
 private:
     SettingsSession& m_session;
     QString m_serial;
@@ -36,31 +22,16 @@ public:
     QLineEdit* nameEdit = nullptr;    // emc
     QComboBox* scopeBox = nullptr;    // efw
     QLineEdit* orderEdit = nullptr;   // esx
-    QPushButton* okButton = nullptr;
-    QPushButton* cancelButton = nullptr;
 };
 
-class UnitsPage : public QWidget {
+class UnitsPage : public RecordPage {
     Q_OBJECT
 public:
     explicit UnitsPage(SettingsSession& session, QWidget* parent = nullptr);
-    std::function<void(QWidget*)> opener;
-    RowsModel* model() const { return m_model; }
-    void reload();
-public Q_SLOTS:
-    void add();
-    void edit();
-    void remove();
 protected:
-    bool eventFilter(QObject* watched, QEvent* e) override;
-private:
-    SettingsSession& m_session;
-    RowsModel* m_model = nullptr;
-public:
-    QTableView* grid = nullptr;
-    QPushButton* addButton = nullptr;
-    QPushButton* editButton = nullptr;
-    QPushButton* deleteButton = nullptr;
+    ResultRows readRows() override;
+    RecordDialog* dialogFor(const QString& key) override;
+    QString deleteRow(const QString& key, const QString& name) override;
 };
 
 } // namespace lume::settings

@@ -177,9 +177,7 @@ ListPage::ListPage(SettingsSession& session, const ListTable& table, const QStri
     setWindowTitle(table.texts.pageCaption);
     auto* root = new QVBoxLayout(this);
     const PageButtons buttons = addPageButtons(this, root, {"Button2", "Button3", "Button4"});
-    addButton = buttons.add;
-    editButton = buttons.edit;
-    deleteButton = buttons.remove;
+    buttons.into(addButton, editButton, deleteButton);
 
     QList<ColumnSpec> specs;
     for (const ListColumn& c : table.columns) specs << ColumnSpec{c.field, c.caption};

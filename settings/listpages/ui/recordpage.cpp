@@ -47,8 +47,8 @@ bool KeysFirst::eventFilter(QObject* watched, QEvent* e)
     return QObject::eventFilter(watched, e);
 }
 
-void RecordDialog::addOkCancel(QBoxLayout* root, const char* okName, const QString& okText, const char* cancelName,
-                               const QString& cancelText)
+QHBoxLayout* RecordDialog::addOkCancel(QBoxLayout* root, const char* okName, const QString& okText,
+                                       const char* cancelName, const QString& cancelText)
 {
     auto* buttons = new QHBoxLayout;
     okButton = namedButton(okName, okText, this);
@@ -59,6 +59,7 @@ void RecordDialog::addOkCancel(QBoxLayout* root, const char* okName, const QStri
     root->addLayout(buttons);
     connect(okButton, &QPushButton::clicked, this, &RecordDialog::save);
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    return buttons;
 }
 
 void RecordDialog::watchKeys(const QList<QWidget*>& chain, int saveKey)
@@ -127,6 +128,23 @@ void watchPageKeys(QWidget* page, const PageButtons& buttons, int addKey)
     (new KeysFirst(page, {{addKey, buttons.add}, {Qt::Key_F4, buttons.edit}, {Qt::Key_Delete, buttons.remove}}))->watch();
 }
 
+ButtonsPage::ButtonsPage(SettingsSession& session, const QString& caption, QWidget* parent)
+    : QWidget(parent), m_session(session)
+{
+    setWindowTitle(caption);
+    m_root = new QVBoxLayout(this);
+    m_buttons = addPageButtons(this, m_root, {"Button1", "Button2", "Button3"});
+    m_buttons.into(addButton, editButton, deleteButton);
+    connect(addButton, &QPushButton::clicked, this, &ButtonsPage::add);
+    connect(editButton, &QPushButton::clicked, this, &ButtonsPage::edit);
+    connect(deleteButton, &QPushButton::clicked, this, &ButtonsPage::remove);
+}
+
+void ButtonsPage::watchKeys()
+{
+    watchPageKeys(this, m_buttons);
+}
+
 RecordPage::RecordPage(SettingsSession& session, RecordPageShape shape, QWidget* parent)
     : QWidget(parent), m_session(session), m_shape(std::move(shape))
 {
@@ -135,9 +153,7 @@ RecordPage::RecordPage(SettingsSession& session, RecordPageShape shape, QWidget*
     m_root = new QVBoxLayout(this);
     m_buttons = addPageButtons(this, m_root, m_shape.buttonNames,
                                QStringLiteral("添加 [%1]").arg(QKeySequence(m_shape.addKey).toString()));
-    addButton = m_buttons.add;
-    editButton = m_buttons.edit;
-    deleteButton = m_buttons.remove;
+    m_buttons.into(addButton, editButton, deleteButton);
     m_model = new RowsModel(m_shape.columns, this);
     grid = listGrid(this, m_model, m_shape.gridName);
     m_root->addWidget(grid, 1);

@@ -55,8 +55,8 @@ Q_SIGNALS:
 
 protected:
     // The OK and cancel buttons at the bottom right of `root`: OK saves,
-    // cancel closes.
-    void addOkCancel(QBoxLayout* root, const char* okName, const QString& okText, const char* cancelName = "Button2",
+    // cancel closes. The row they stand in, for the dialog's own controls.
+    QHBoxLayout* addOkCancel(QBoxLayout* root, const char* okName, const QString& okText, const char* cancelName = "Button2",
                      const QString& cancelText = QStringLiteral("取消[Esc]"));
     // Enter moves along `chain` (when given); `saveKey` saves and Esc
     // cancels from any control. Call once built.
@@ -91,10 +91,46 @@ struct PageButtons {
     QPushButton* edit = nullptr;
     QPushButton* remove = nullptr;
     QHBoxLayout* row = nullptr;   // the page may add its own controls after them
+    // Hands the three buttons to the page's own members.
+    void into(QPushButton*& addTo, QPushButton*& editTo, QPushButton*& removeTo) const
+    {
+        addTo = add;
+        editTo = edit;
+        removeTo = remove;
+    }
 };
 PageButtons addPageButtons(QWidget* page, QVBoxLayout* root, const std::array<const char*, 3>& names,
                            const QString& addText = QStringLiteral("添加 [F5]"));
 void watchPageKeys(QWidget* page, const PageButtons& buttons, int addKey = Qt::Key_F5);
+
+// A page that adds, changes and deletes through the three buttons but keeps
+// its own lists (tabs, a second grid): the buttons at the top of m_root,
+// each pressing its slot, and the keys once watchKeys() runs.
+class ButtonsPage : public QWidget {
+    Q_OBJECT
+public:
+    // Shows a window modally; replaceable (tests drive the windows through it).
+    std::function<void(QWidget*)> opener;
+
+public Q_SLOTS:
+    virtual void add() = 0;
+    virtual void edit() = 0;
+    virtual void remove() = 0;
+
+protected:
+    ButtonsPage(SettingsSession& session, const QString& caption, QWidget* parent);
+    // Once the page is built: the keys press the buttons from anywhere in it.
+    void watchKeys();
+
+    SettingsSession& m_session;
+    QVBoxLayout* m_root = nullptr;
+    PageButtons m_buttons;
+
+public:
+    QPushButton* addButton = nullptr;      // "添加 [F5]"
+    QPushButton* editButton = nullptr;     // "修改 [F4]"
+    QPushButton* deleteButton = nullptr;   // "删除 [Del]"
+};
 
 // What a record page declares of itself.
 struct RecordPageShape {

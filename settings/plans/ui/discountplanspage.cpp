@@ -39,14 +39,6 @@ namespace cat = hotel::catalogue;
 
 namespace {
 
-QLineEdit* field(const char* name, QWidget* parent, const QString& pattern = {})
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    if (!pattern.isEmpty()) e->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), e));
-    return e;
-}
-
 const QStringList kTabCaptions = {QStringLiteral("对项目大类特殊打折"), QStringLiteral("对项目小类特殊打折"),
                                   QStringLiteral("对单个项目特殊打折")};
 
@@ -66,7 +58,7 @@ PlanLineDialog::PlanLineDialog(SettingsSession& session, int kind, bool adding, 
     grid->addWidget(new QLabel(QStringLiteral("打折项目"), group), 0, 0);
     targetBox = new QComboBox(group);
     targetBox->setObjectName(QStringLiteral("exm"));
-    itemEdit = field("ecp", group);
+    itemEdit = typedField("ecp", group);
     itemButton = namedButton("BtnCp", QStringLiteral("..."), group);
     auto* targetRow = new QHBoxLayout;
     targetRow->addWidget(targetBox, 1);
@@ -74,7 +66,7 @@ PlanLineDialog::PlanLineDialog(SettingsSession& session, int kind, bool adding, 
     targetRow->addWidget(itemButton);
     grid->addLayout(targetRow, 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("折扣比例"), group), 1, 0);
-    rateEdit = field("ebl", group, QStringLiteral("[0-9.]*"));
+    rateEdit = typedField("ebl", group, QStringLiteral("[0-9.]*"));
     grid->addWidget(rateEdit, 1, 1);
     grid->addWidget(new QLabel(QStringLiteral("注：0.8即为8折，1为不打折，0为免费！"), group), 2, 0, 1, 2);
     root->addWidget(group);
@@ -82,13 +74,13 @@ PlanLineDialog::PlanLineDialog(SettingsSession& session, int kind, bool adding, 
     auto* cgrid = new QGridLayout(conditions);
     spendBox = new QCheckBox(QStringLiteral("消费满"), conditions);
     spendBox->setObjectName(QStringLiteral("CheckBox1"));
-    spendEdit = field("exfje", conditions, QStringLiteral("[0-9]*"));
+    spendEdit = typedField("exfje", conditions, QStringLiteral("[0-9]*"));
     cgrid->addWidget(spendBox, 0, 0);
     cgrid->addWidget(spendEdit, 0, 1);
     cgrid->addWidget(new QLabel(QStringLiteral("元"), conditions), 0, 2);
     requiredBox = new QCheckBox(QStringLiteral("消费了某个项目"), conditions);
     requiredBox->setObjectName(QStringLiteral("CheckBox2"));
-    requiredEdit = field("exfxm", conditions);
+    requiredEdit = typedField("exfxm", conditions);
     requiredButton = namedButton("BtnXm", QStringLiteral("..."), conditions);
     cgrid->addWidget(requiredBox, 1, 0);
     cgrid->addWidget(requiredEdit, 1, 1);
@@ -242,8 +234,8 @@ PlanDialog::PlanDialog(SettingsSession& session, const QString& key, QWidget* pa
     auto* root = new QVBoxLayout(this);
     auto* group = new QGroupBox(QStringLiteral("基本优惠信息"), this);
     auto* grid = new QGridLayout(group);
-    nameEdit = field("emc", group);
-    rateEdit = field("edzbl", group, QStringLiteral("[0-9.]*"));
+    nameEdit = typedField("emc", group);
+    rateEdit = typedField("edzbl", group, QStringLiteral("[0-9.]*"));
     stateBox = new QComboBox(group);
     stateBox->setObjectName(QStringLiteral("ezt"));
     stateBox->addItems({QStringLiteral("启用"), QStringLiteral("停用")});

@@ -245,9 +245,7 @@ StaffPage::StaffPage(SettingsSession& session, bool departmentsOnly, QWidget* pa
     auto* root = new QVBoxLayout(this);
     const PageButtons buttons = addPageButtons(this, root, {"Button1", "Button2", "Button3"},
                                                departmentsOnly ? QStringLiteral("增加 [F5]") : QStringLiteral("添加 [F5]"));
-    addButton = buttons.add;
-    editButton = buttons.edit;
-    deleteButton = buttons.remove;
+    buttons.into(addButton, editButton, deleteButton);
     m_departments = new RowsModel({{QStringLiteral("bm_bh"), QStringLiteral("部门编码")},
                                    {QStringLiteral("bm_mc"), QStringLiteral("部门名称")},
                                    {QStringLiteral("bm_sm"), QStringLiteral("部门说明")}},

@@ -223,9 +223,7 @@ BillingPlansPage::BillingPlansPage(SettingsSession& session, QWidget* parent) : 
     setWindowTitle(QStringLiteral("计费方式"));
     auto* root = new QVBoxLayout(this);
     const PageButtons buttons = addPageButtons(this, root, {"Button1", "Button2", "Button3"});
-    addButton = buttons.add;
-    editButton = buttons.edit;
-    deleteButton = buttons.remove;
+    buttons.into(addButton, editButton, deleteButton);
     tabs = new QTabWidget(this);
     tabs->setObjectName(QStringLiteral("PageControl1"));
     root->addWidget(tabs, 1);
