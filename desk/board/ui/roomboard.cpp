@@ -383,7 +383,6 @@ void RoomBoard::bindTile(RoomTile* tile)
     // The press reports its place within the line pressed; the pop-up wants
     // the screen position, taken here before the tile handles the press.
     tile->installEventFilter(this);
-    for (int n = 1; n <= 7; ++n) tile->label(n)->installEventFilter(this);
 }
 
 void RoomBoard::destroyTiles()
