@@ -118,6 +118,7 @@ private Q_SLOTS:
     void linesAsCreated_data();
     void linesAsCreated();
     void resizeWidensLines();
+    void autoSizedLineFitsItsText();
     void backgroundIndexAndSize_data();
     void backgroundIndexAndSize();
     void overlaySlots_data();
@@ -239,6 +240,31 @@ void TestRoomTile::resizeWidensLines()
     QCOMPARE(tile->Label6()->width(), 30);
 }
 
+void TestRoomTile::autoSizedLineFitsItsText()
+{
+    auto* tile = new CompactRoomTile(m_board);
+    TileTextLine* guest = tile->Label1();
+    guest->move(6, 40);
+    const QString text = QStringLiteral("张三 [男]");
+    guest->setText(text);
+    const QFontMetrics fm(guest->font());
+    QCOMPARE(guest->geometry(), QRect(6, 40, fm.horizontalAdvance(text), fm.height()));
+    // moved after the text, it keeps the text's size
+    guest->setText(QStringLiteral("李四"));
+    guest->move(8, 50);
+    QCOMPARE(guest->geometry(), QRect(8, 50, fm.horizontalAdvance(QStringLiteral("李四")), fm.height()));
+    // a larger font and then no text: one blank's width in that font
+    QFont big = guest->font();
+    big.setPointSize(big.pointSize() + 8);
+    guest->setFont(big);
+    guest->setText(QString());
+    const QFontMetrics bigMetrics(big);
+    QCOMPARE(guest->size(), QSize(bigMetrics.horizontalAdvance(QStringLiteral(" ")), bigMetrics.height()));
+    // a line that is not auto-sized keeps its bounds
+    tile->Label3()->setText(text);
+    QCOMPARE(tile->Label3()->size(), QSize(65, 17));
+}
+
 void TestRoomTile::backgroundIndexAndSize_data()
 {
     QTest::addColumn<int>("side");
@@ -327,6 +353,10 @@ void TestRoomTile::repaintsOnlyOnChange_data()
     QTest::newRow("clear a list") << "list clear" << true;
     QTest::newRow("set the picture") << "picture" << true;
     QTest::newRow("set the caption") << "caption" << false;
+    QTest::newRow("same line text") << "text same" << false;
+    QTest::newRow("other line text") << "text other" << true;
+    QTest::newRow("text of a hidden line") << "text hidden" << false;
+    QTest::newRow("move a line") << "line move" << true;
 }
 
 void TestRoomTile::repaintsOnlyOnChange()
@@ -342,6 +372,7 @@ void TestRoomTile::repaintsOnlyOnChange()
     tile->setBGImageIndex(0);
     tile->setStateImages(3, &list);
     tile->setStateImageIndex(3, 0);
+    tile->Label5()->setText(QStringLiteral("A101"));
     m_board->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_board));
     QVERIFY(paintsDone());
@@ -356,6 +387,10 @@ void TestRoomTile::repaintsOnlyOnChange()
     else if (action == "list clear") tile->setStateImages(3, nullptr);
     else if (action == "picture") tile->setPicture(solid(10, 10, Qt::green));
     else if (action == "caption") tile->setCaption(QStringLiteral("x"));
+    else if (action == "text same") tile->Label5()->setText(QStringLiteral("A101"));
+    else if (action == "text other") tile->Label5()->setText(QStringLiteral("A102"));
+    else if (action == "text hidden") tile->Label6()->setText(QStringLiteral("1"));
+    else if (action == "line move") tile->Label5()->move(6, 6);
     QVERIFY(paintsDone());
     QCOMPARE(counter.paints > 0, repaints);
 }

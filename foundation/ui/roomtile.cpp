@@ -1,5 +1,5 @@
-// The room tile: painting, press look, click and drag handling, and the text
-// lines that pass their mouse input on to the tile.
+// The room tile: painting its pictures and text lines, press look, click and
+// drag handling, and the presses it passes on to the line under the pointer.
 #include "foundation/ui/roomtile.h"
 
 #include <QApplication>
@@ -141,10 +141,30 @@ void TileTextLine::setAlignment(Qt::Alignment alignment)
     if (!m_hidden && !m_text.isEmpty()) changed();
 }
 
+const QRect& TileTextLine::bounds() const
+{
+    if (m_widthPending) {
+        m_widthPending = false;
+        // an empty line keeps the height of one line of text, as a blank would
+        const QString shown = m_text.isEmpty() ? QStringLiteral(" ") : m_text;
+        m_geometry.setWidth(QFontMetrics(m_font).horizontalAdvance(shown));
+    }
+    return m_geometry;
+}
+
+void TileTextLine::move(int x, int y)
+{
+    if (m_geometry.topLeft() == QPoint(x, y)) return;
+    m_geometry.moveTopLeft(QPoint(x, y));
+    if (!m_hidden) changed();
+}
+
 void TileTextLine::setGeometry(const QRect& bounds)
 {
-    if (bounds == m_geometry) return;
-    const bool resized = bounds.size() != m_geometry.size();
+    // a width still to be measured is replaced unmeasured
+    if (!m_widthPending && bounds == m_geometry) return;
+    const bool resized = m_widthPending || bounds.size() != m_geometry.size();
+    m_widthPending = false;
     m_geometry = bounds;
     if (!m_hidden) changed();
     if (resized && OnResize) OnResize(this);
@@ -160,21 +180,24 @@ void TileTextLine::setVisible(bool on)
 void TileTextLine::fitToText()
 {
     if (!m_autoSize) return;
-    const QFontMetrics fm(m_font);
-    // an empty line keeps the height of one line of text, as a blank would
-    const QString shown = m_text.isEmpty() ? QStringLiteral(" ") : m_text;
-    resize(fm.horizontalAdvance(shown), fm.height());
+    // a handler hears of the new size at once
+    const QSize before = OnResize ? size() : QSize();
+    m_geometry.setHeight(QFontMetrics(m_font).height());
+    m_widthPending = true;
+    if (OnResize && size() != before) OnResize(this);
 }
 
 void TileTextLine::paint(QPainter& p) const
 {
-    if (m_hidden || m_geometry.isEmpty()) return;
-    if (!m_transparent) p.fillRect(m_geometry, m_color);
+    if (m_hidden) return;
+    const QRect& r = bounds();
+    if (r.isEmpty()) return;
+    if (!m_transparent) p.fillRect(r, m_color);
     if (m_text.isEmpty()) return;
     p.setFont(m_font);
     p.setPen(m_fontColor);
     // clipped to the line's bounds, as a label clips its text
-    p.drawText(m_geometry, int(m_alignment), m_text);
+    p.drawText(r, int(m_alignment), m_text);
 }
 
 // --------------------------------------------------------------- RoomTile

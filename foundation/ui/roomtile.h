@@ -1,6 +1,7 @@
 // The room tile of every room board: a square panel with a background picture
 // chosen by index, five overlay icons along its bottom, a stretched picture
-// and seven transparent text lines, reporting clicks and giving press feedback.
+// and seven transparent text lines, all painted by the one widget, reporting
+// clicks and giving press feedback.
 #pragma once
 
 #include <QFont>
@@ -56,19 +57,19 @@ public:
     void setAlignment(Qt::Alignment alignment);
 
     // Bounds within the tile.
-    QRect geometry() const { return m_geometry; }
+    QRect geometry() const { return bounds(); }
     void setGeometry(const QRect& bounds);
     void setGeometry(int x, int y, int w, int h) { setGeometry(QRect(x, y, w, h)); }
-    void move(int x, int y) { setGeometry(QRect(QPoint(x, y), m_geometry.size())); }
+    void move(int x, int y);
     void move(const QPoint& at) { move(at.x(), at.y()); }
     void resize(int w, int h) { setGeometry(QRect(m_geometry.topLeft(), QSize(w, h))); }
     void resize(const QSize& size) { resize(size.width(), size.height()); }
     QPoint pos() const { return m_geometry.topLeft(); }
-    QSize size() const { return m_geometry.size(); }
-    QRect rect() const { return QRect(QPoint(0, 0), m_geometry.size()); }
+    QSize size() const { return bounds().size(); }
+    QRect rect() const { return QRect(QPoint(0, 0), bounds().size()); }
     int x() const { return m_geometry.x(); }
     int y() const { return m_geometry.y(); }
-    int width() const { return m_geometry.width(); }
+    int width() const { return bounds().width(); }
     int height() const { return m_geometry.height(); }
     // A point within the line on the screen.
     QPoint mapToGlobal(const QPoint& at) const;
@@ -96,6 +97,10 @@ private:
     friend class RoomTile;
 
     void fitToText();
+    // The bounds with an auto-sized line's width measured, which waits until
+    // someone asks: measuring texts is the dearest part of filling a board,
+    // and most of its tiles are not in sight.
+    const QRect& bounds() const;
     // Repaints the tile the line sits on.
     void changed();
     void paint(QPainter& p) const;
@@ -104,7 +109,8 @@ private:
     QFont m_font;
     QColor m_fontColor;
     QColor m_color;
-    QRect m_geometry;
+    mutable QRect m_geometry;
+    mutable bool m_widthPending = false;
     Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignTop;
     bool m_hidden = false;
     bool m_autoSize = true;
