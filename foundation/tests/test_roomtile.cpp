@@ -1,5 +1,6 @@
 // The room tile: text lines, background and overlay pictures, press look,
 // clicks through the lines, dragging, and the board's picture lists.
+#include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QSignalSpy>
@@ -16,22 +17,32 @@ using lume::TileTextLine;
 
 namespace {
 
-void tileMouse(QWidget* w, QEvent::Type type, Qt::MouseButton button, const QPoint& pos,
+// Where the mouse goes: a tile, or a line of one, which the tile it sits on
+// receives at the line's place. Points are within the tile or the line.
+struct Spot {
+    QWidget* widget = nullptr;
+    QPoint origin;
+    Spot(QWidget* w) : widget(w) {}
+    Spot(const TileTextLine* line) : widget(line ? line->tile() : nullptr), origin(line ? line->pos() : QPoint()) {}
+};
+
+void tileMouse(const Spot& w, QEvent::Type type, Qt::MouseButton button, const QPoint& pos,
            Qt::MouseButtons held = Qt::NoButton)
 {
-    QMouseEvent e(type, QPointF(pos), QPointF(w->mapToGlobal(pos)), button, held, Qt::NoModifier);
-    QApplication::sendEvent(w, &e);
+    const QPoint at = w.origin + pos;
+    QMouseEvent e(type, QPointF(at), QPointF(w.widget->mapToGlobal(at)), button, held, Qt::NoModifier);
+    QApplication::sendEvent(w.widget, &e);
 }
 
-void tilePress(QWidget* w, const QPoint& pos, Qt::MouseButton b = Qt::LeftButton)
+void tilePress(const Spot& w, const QPoint& pos, Qt::MouseButton b = Qt::LeftButton)
 {
     tileMouse(w, QEvent::MouseButtonPress, b, pos, b);
 }
-void tileRelease(QWidget* w, const QPoint& pos, Qt::MouseButton b = Qt::LeftButton)
+void tileRelease(const Spot& w, const QPoint& pos, Qt::MouseButton b = Qt::LeftButton)
 {
     tileMouse(w, QEvent::MouseButtonRelease, b, pos);
 }
-void tileMoveHeld(QWidget* w, const QPoint& pos) { tileMouse(w, QEvent::MouseMove, Qt::NoButton, pos, Qt::LeftButton); }
+void tileMoveHeld(const Spot& w, const QPoint& pos) { tileMouse(w, QEvent::MouseMove, Qt::NoButton, pos, Qt::LeftButton); }
 
 QPixmap solid(int w, int h, const QColor& c)
 {
@@ -107,6 +118,7 @@ private Q_SLOTS:
     void linesAsCreated_data();
     void linesAsCreated();
     void resizeWidensLines();
+    void autoSizedLineFitsItsText();
     void backgroundIndexAndSize_data();
     void backgroundIndexAndSize();
     void overlaySlots_data();
@@ -228,6 +240,31 @@ void TestRoomTile::resizeWidensLines()
     QCOMPARE(tile->Label6()->width(), 30);
 }
 
+void TestRoomTile::autoSizedLineFitsItsText()
+{
+    auto* tile = new CompactRoomTile(m_board);
+    TileTextLine* guest = tile->Label1();
+    guest->move(6, 40);
+    const QString text = QStringLiteral("张三 [男]");
+    guest->setText(text);
+    const QFontMetrics fm(guest->font());
+    QCOMPARE(guest->geometry(), QRect(6, 40, fm.horizontalAdvance(text), fm.height()));
+    // moved after the text, it keeps the text's size
+    guest->setText(QStringLiteral("李四"));
+    guest->move(8, 50);
+    QCOMPARE(guest->geometry(), QRect(8, 50, fm.horizontalAdvance(QStringLiteral("李四")), fm.height()));
+    // a larger font and then no text: one blank's width in that font
+    QFont big = guest->font();
+    big.setPointSize(big.pointSize() + 8);
+    guest->setFont(big);
+    guest->setText(QString());
+    const QFontMetrics bigMetrics(big);
+    QCOMPARE(guest->size(), QSize(bigMetrics.horizontalAdvance(QStringLiteral(" ")), bigMetrics.height()));
+    // a line that is not auto-sized keeps its bounds
+    tile->Label3()->setText(text);
+    QCOMPARE(tile->Label3()->size(), QSize(65, 17));
+}
+
 void TestRoomTile::backgroundIndexAndSize_data()
 {
     QTest::addColumn<int>("side");
@@ -316,6 +353,10 @@ void TestRoomTile::repaintsOnlyOnChange_data()
     QTest::newRow("clear a list") << "list clear" << true;
     QTest::newRow("set the picture") << "picture" << true;
     QTest::newRow("set the caption") << "caption" << false;
+    QTest::newRow("same line text") << "text same" << false;
+    QTest::newRow("other line text") << "text other" << true;
+    QTest::newRow("text of a hidden line") << "text hidden" << false;
+    QTest::newRow("move a line") << "line move" << true;
 }
 
 void TestRoomTile::repaintsOnlyOnChange()
@@ -331,6 +372,7 @@ void TestRoomTile::repaintsOnlyOnChange()
     tile->setBGImageIndex(0);
     tile->setStateImages(3, &list);
     tile->setStateImageIndex(3, 0);
+    tile->Label5()->setText(QStringLiteral("A101"));
     m_board->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_board));
     QVERIFY(paintsDone());
@@ -345,6 +387,10 @@ void TestRoomTile::repaintsOnlyOnChange()
     else if (action == "list clear") tile->setStateImages(3, nullptr);
     else if (action == "picture") tile->setPicture(solid(10, 10, Qt::green));
     else if (action == "caption") tile->setCaption(QStringLiteral("x"));
+    else if (action == "text same") tile->Label5()->setText(QStringLiteral("A101"));
+    else if (action == "text other") tile->Label5()->setText(QStringLiteral("A102"));
+    else if (action == "text hidden") tile->Label6()->setText(QStringLiteral("1"));
+    else if (action == "line move") tile->Label5()->move(6, 6);
     QVERIFY(paintsDone());
     QCOMPARE(counter.paints > 0, repaints);
 }
@@ -388,8 +434,8 @@ void TestRoomTile::pressAndClick()
         l->setText(QStringLiteral("A101 标准间"));
         l->move(6, 30);
     }
-    QWidget* target = where.isEmpty() ? static_cast<QWidget*>(tile) : tile->findChild<TileTextLine*>(where);
-    QVERIFY(target);
+    const Spot target = where.isEmpty() ? Spot(tile) : Spot(tile->findChild<TileTextLine*>(where));
+    QVERIFY(target.widget);
     EventLog log;
     log.watch(tile);
 
@@ -433,10 +479,11 @@ void TestRoomTile::doubleClick()
     auto* tile = new CompactRoomTile(m_board);
     tile->setObjectName(QStringLiteral("Ct0"));
     tile->Label5()->setText(QStringLiteral("A101"));
-    QWidget* target = where.isEmpty() ? static_cast<QWidget*>(tile) : tile->findChild<TileTextLine*>(where);
+    const Spot target = where.isEmpty() ? Spot(tile) : Spot(tile->findChild<TileTextLine*>(where));
     EventLog log;
     log.watch(tile);
-    const QPoint at(2, 2);
+    // on the tile, below the lines that a new tile keeps at its top
+    const QPoint at = where.isEmpty() ? QPoint(2, 50) : QPoint(2, 2);
 
     tilePress(target, at);
     tileRelease(target, at);
@@ -459,9 +506,9 @@ void TestRoomTile::checkedLook()
     auto* tile = new CompactRoomTile(m_board);
     tile->setCanChecked(true);
     QSignalSpy clicks(tile, &RoomTile::OnClick);
-    tilePress(tile, QPoint(10, 10));
+    tilePress(tile, QPoint(10, 50));
     QCOMPARE(tile->BevelOuter(), TBevelCut::bvNone);   // no pressed look
-    tileRelease(tile, QPoint(10, 10));
+    tileRelease(tile, QPoint(10, 50));
     QCOMPARE(clicks.count(), 1);
     QCOMPARE(tile->BevelOuter(), TBevelCut::bvLowered);
     QCOMPARE(tile->BevelInner(), TBevelCut::bvLowered);
@@ -469,10 +516,10 @@ void TestRoomTile::checkedLook()
     tilePress(tile->Label5(), QPoint(1, 1));
     tileRelease(tile->Label5(), QPoint(1, 1));
     QCOMPARE(tile->BevelOuter(), TBevelCut::bvLowered);
-    tileMouse(tile, QEvent::MouseButtonDblClick, Qt::LeftButton, QPoint(10, 10), Qt::LeftButton);
+    tileMouse(tile, QEvent::MouseButtonDblClick, Qt::LeftButton, QPoint(10, 50), Qt::LeftButton);
     QCOMPARE(tile->BevelOuter(), TBevelCut::bvNone);
     QCOMPARE(tile->BevelInner(), TBevelCut::bvNone);
-    tileRelease(tile, QPoint(10, 10));
+    tileRelease(tile, QPoint(10, 50));
 }
 
 void TestRoomTile::dragRules_data()
@@ -508,11 +555,12 @@ void TestRoomTile::dragRules()
     tile->Label5()->move(30, 30);
     m_board->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_board));
-    QWidget* target = onLine ? static_cast<QWidget*>(tile->Label5()) : tile;
+    const Spot target = onLine ? Spot(tile->Label5()) : Spot(tile);
     QSignalSpy clicks(tile, &RoomTile::OnClick);
     QSignalSpy ends(tile, &RoomTile::OnEndDrag);
 
-    const QPoint start(5, 5);
+    // on the tile, below the lines that a new tile keeps at its top
+    const QPoint start = onLine ? QPoint(5, 5) : QPoint(5, 50);
     tilePress(target, start);
     QCOMPARE(tile->DragArmed(), canDrap);
     tileMoveHeld(target, start + moveBy);
@@ -553,7 +601,7 @@ void TestRoomTile::dragOntoAnotherTile()
     a->setGeometry(18, 18, 100, 100);
     a->setCanDrap(true);
     a->Label5()->setText(QStringLiteral("A101"));
-    a->Label5()->move(6, 6);
+    a->Label5()->move(6, 30);   // clear of the state line at the top
     auto* b = new CompactRoomTile(m_board);
     b->setObjectName(QStringLiteral("Ct1"));
     b->setGeometry(124, 18, 100, 100);
@@ -569,14 +617,15 @@ void TestRoomTile::dragOntoAnotherTile()
     QSignalSpy ends(a, &RoomTile::OnEndDrag);
     QSignalSpy clicks(a, &RoomTile::OnClick);
 
-    QWidget* from = fromLine ? static_cast<QWidget*>(a->Label5()) : a;
-    const QPoint start(3, 3);
+    QObject* source = fromLine ? static_cast<QObject*>(a->Label5()) : a;
+    const Spot from = fromLine ? Spot(a->Label5()) : Spot(a);
+    const QPoint start = fromLine ? QPoint(3, 3) : QPoint(3, 50);
     tilePress(from, start);
-    const QPoint overB = from->mapFrom(m_board, QPoint(170, 60));
+    const QPoint overB = from.widget->mapFrom(m_board, QPoint(170, 60)) - from.origin;
     tileMoveHeld(from, overB);
     QVERIFY(a->Dragging());
     QVERIFY(!overs.isEmpty());
-    QCOMPARE(overs.last(), from);
+    QCOMPARE(overs.last(), source);
     tileRelease(from, overB);
 
     QCOMPARE(clicks.count(), 0);
@@ -587,7 +636,7 @@ void TestRoomTile::dragOntoAnotherTile()
         QCOMPARE(ends.count(), 1);
         QCOMPARE(ends.at(0).at(0).value<QObject*>(), a);
         QCOMPARE(ends.at(0).at(1).value<QObject*>(), b);
-        QCOMPARE(drops.at(0).at(1).value<QObject*>(), from);
+        QCOMPARE(drops.at(0).at(1).value<QObject*>(), source);
     } else {
         QCOMPARE(ends.count(), 0);
     }
@@ -602,8 +651,10 @@ void TestRoomTile::popupMenuOverLine()
     tile->Label5()->setText(QStringLiteral("A101"));
     m_board->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_board));
-    QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(2, 2), tile->Label5()->mapToGlobal(QPoint(2, 2)));
-    QApplication::sendEvent(tile->Label5(), &e);
+    // the line's place on the tile
+    const QPoint onLine = tile->Label5()->pos() + QPoint(2, 2);
+    QContextMenuEvent e(QContextMenuEvent::Mouse, onLine, tile->mapToGlobal(onLine));
+    QApplication::sendEvent(tile, &e);
     QVERIFY(menu->isVisible());
     menu->close();
 

@@ -1,5 +1,5 @@
-// The room tile: painting, press look, click and drag handling, and the text
-// lines that pass their mouse input on to the tile.
+// The room tile: painting its pictures and text lines, press look, click and
+// drag handling, and the presses it passes on to the line under the pointer.
 #include "foundation/ui/roomtile.h"
 
 #include <QApplication>
@@ -40,19 +40,32 @@ void bevel(QPainter& p, QRect& r, TBevelCut cut, int width, const QPalette& pal)
 
 // ---------------------------------------------------------------- TileTextLine
 
-TileTextLine::TileTextLine(QWidget* owner) : QLabel(owner)
+TileTextLine::TileTextLine(QObject* owner) : QObject(owner)
 {
-    m_color = palette().color(QPalette::Window);
-    setTextFormat(Qt::PlainText);
-    setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    setMargin(0);
-    setIndent(0);
-    setMouseTracking(true);
-    resize(65, 17);
+    // a line takes the look of the widget it sits on, as a child label would
+    const auto* w = qobject_cast<const QWidget*>(owner);
+    m_font = w ? w->font() : QApplication::font();
+    const QPalette pal = w ? w->palette() : QApplication::palette();
+    m_fontColor = pal.color(QPalette::WindowText);
+    m_color = pal.color(QPalette::Window);
+    m_geometry = QRect(0, 0, 65, 17);
     Assign(owner);
 }
 
-RoomTile* TileTextLine::tile() const { return qobject_cast<RoomTile*>(parentWidget()); }
+RoomTile* TileTextLine::tile() const { return qobject_cast<RoomTile*>(parent()); }
+
+QWidget* TileTextLine::parentWidget() const { return qobject_cast<QWidget*>(parent()); }
+
+QPoint TileTextLine::mapToGlobal(const QPoint& at) const
+{
+    const QWidget* w = parentWidget();
+    return w ? w->mapToGlobal(at + pos()) : at + pos();
+}
+
+void TileTextLine::changed()
+{
+    if (RoomTile* t = tile()) t->update();
+}
 
 void TileTextLine::Assign(const QObject* source)
 {
@@ -86,106 +99,105 @@ void TileTextLine::setAutoSize(bool on)
 
 void TileTextLine::setColor(const QColor& colour)
 {
+    if (colour == m_color) return;
     m_color = colour;
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, colour);
-    setPalette(pal);
+    if (!m_transparent && !m_hidden) changed();
 }
 
 void TileTextLine::setTransparent(bool on)
 {
+    if (on == m_transparent) return;
     m_transparent = on;
-    setAutoFillBackground(!on);
-    update();
+    if (!m_hidden) changed();
 }
-
-QColor TileTextLine::fontColor() const { return palette().color(QPalette::WindowText); }
 
 void TileTextLine::setFontColor(const QColor& colour)
 {
-    QPalette pal = palette();
-    pal.setColor(QPalette::WindowText, colour);
-    setPalette(pal);
+    if (colour == m_fontColor) return;
+    m_fontColor = colour;
+    if (!m_hidden && !m_text.isEmpty()) changed();
 }
 
 void TileTextLine::setText(const QString& text)
 {
-    if (text == this->text()) return;
-    QLabel::setText(text);
+    if (text == m_text) return;
+    m_text = text;
     fitToText();
+    if (!m_hidden) changed();
+}
+
+void TileTextLine::setFont(const QFont& font)
+{
+    if (font == m_font) return;
+    m_font = font;
+    fitToText();
+    if (!m_hidden && !m_text.isEmpty()) changed();
+}
+
+void TileTextLine::setAlignment(Qt::Alignment alignment)
+{
+    if (alignment == m_alignment) return;
+    m_alignment = alignment;
+    if (!m_hidden && !m_text.isEmpty()) changed();
+}
+
+const QRect& TileTextLine::bounds() const
+{
+    if (m_widthPending) {
+        m_widthPending = false;
+        // an empty line keeps the height of one line of text, as a blank would
+        const QString shown = m_text.isEmpty() ? QStringLiteral(" ") : m_text;
+        m_geometry.setWidth(QFontMetrics(m_font).horizontalAdvance(shown));
+    }
+    return m_geometry;
+}
+
+void TileTextLine::move(int x, int y)
+{
+    if (m_geometry.topLeft() == QPoint(x, y)) return;
+    m_geometry.moveTopLeft(QPoint(x, y));
+    if (!m_hidden) changed();
+}
+
+void TileTextLine::setGeometry(const QRect& bounds)
+{
+    // a width still to be measured is replaced unmeasured
+    if (!m_widthPending && bounds == m_geometry) return;
+    const bool resized = m_widthPending || bounds.size() != m_geometry.size();
+    m_widthPending = false;
+    m_geometry = bounds;
+    if (!m_hidden) changed();
+    if (resized && OnResize) OnResize(this);
+}
+
+void TileTextLine::setVisible(bool on)
+{
+    if (on != m_hidden) return;
+    m_hidden = !on;
+    changed();
 }
 
 void TileTextLine::fitToText()
 {
     if (!m_autoSize) return;
-    const QFontMetrics fm(font());
-    // an empty line keeps the height of one line of text, as a blank would
-    const QString shown = text().isEmpty() ? QStringLiteral(" ") : text();
-    resize(fm.horizontalAdvance(shown), fm.height());
+    // a handler hears of the new size at once
+    const QSize before = OnResize ? size() : QSize();
+    m_geometry.setHeight(QFontMetrics(m_font).height());
+    m_widthPending = true;
+    if (OnResize && size() != before) OnResize(this);
 }
 
-void TileTextLine::changeEvent(QEvent* event)
+void TileTextLine::paint(QPainter& p) const
 {
-    QLabel::changeEvent(event);
-    if (event->type() == QEvent::FontChange) fitToText();
-}
-
-void TileTextLine::resizeEvent(QResizeEvent* event)
-{
-    QLabel::resizeEvent(event);
-    if (OnResize) OnResize(this);
-}
-
-void TileTextLine::mousePressEvent(QMouseEvent* event)
-{
-    const QPoint pos = event->position().toPoint();
-    if (event->button() == Qt::LeftButton) m_clickPending = true;
-    if (RoomTile* t = tile()) t->pressLook(event->button(), pos);
-    if (OnMouseDown) OnMouseDown(this, event->button(), event->modifiers(), pos.x(), pos.y());
-    event->accept();
-}
-
-void TileTextLine::mouseReleaseEvent(QMouseEvent* event)
-{
-    const QPoint pos = event->position().toPoint();
-    const bool click = m_clickPending && event->button() == Qt::LeftButton && rect().contains(pos);
-    if (event->button() == Qt::LeftButton) m_clickPending = false;
-    RoomTile* t = tile();
-    if (click && OnClick) OnClick(this);
-    if (t && t->m_dragSource) t->finishDrag(event->globalPosition().toPoint());
-    if (t) t->releaseLook(event->button());
-    if (OnMouseUp) OnMouseUp(this, event->button(), event->modifiers(), pos.x(), pos.y());
-    event->accept();
-}
-
-void TileTextLine::mouseMoveEvent(QMouseEvent* event)
-{
-    const QPoint pos = event->position().toPoint();
-    RoomTile* t = tile();
-    if (t && t->m_dragSource) {
-        t->dragMove(event->globalPosition().toPoint());
-        return;
-    }
-    if (t && t->m_canDrap && t->m_dragArmed && t->dragRules(pos, this)) {
-        t->dragMove(event->globalPosition().toPoint());
-        return;
-    }
-    if (OnMouseMove) OnMouseMove(this, event->modifiers(), pos.x(), pos.y());
-    event->accept();
-}
-
-void TileTextLine::mouseDoubleClickEvent(QMouseEvent* event)
-{
-    const QPoint pos = event->position().toPoint();
-    RoomTile* t = tile();
-    if (event->button() == Qt::LeftButton) {
-        if (t) t->m_dblClicked = true;
-        if (OnDblClick) OnDblClick(this);
-    }
-    // the press that arrives together with a double-click
-    if (t) t->pressLook(event->button(), pos);
-    if (OnMouseDown) OnMouseDown(this, event->button(), event->modifiers(), pos.x(), pos.y());
-    event->accept();
+    if (m_hidden) return;
+    const QRect& r = bounds();
+    if (r.isEmpty()) return;
+    if (!m_transparent) p.fillRect(r, m_color);
+    if (m_text.isEmpty()) return;
+    p.setFont(m_font);
+    p.setPen(m_fontColor);
+    // clipped to the line's bounds, as a label clips its text
+    p.drawText(r, int(m_alignment), m_text);
 }
 
 // --------------------------------------------------------------- RoomTile
@@ -195,11 +207,13 @@ RoomTile::RoomTile(QWidget* owner) : QWidget(owner)
     m_color = palette().color(QPalette::Button);
     setMouseTracking(true);
 
-    auto make = [this](int n, const char* name) {
+    int made = 0;
+    auto make = [this, &made](int n, const char* name) {
         auto* line = new TileTextLine(this);
         line->setObjectName(QString::fromLatin1(name));
         line->setTransparent(true);
         m_lines[n - 1] = line;
+        m_paintOrder[made++] = line;
         bindLine(line);
         return line;
     };
@@ -361,6 +375,64 @@ void RoomTile::paintEvent(QPaintEvent*)
     bevel(p, r, m_bevelOuter, m_bevelWidth, palette());
     frame3D(p, r, m_color, m_color, m_borderWidth);
     bevel(p, r, m_bevelInner, m_bevelWidth, palette());
+
+    for (const TileTextLine* line : m_paintOrder) line->paint(p);
+}
+
+QSize RoomTile::sizeHint() const
+{
+    if (m_bgImages) return QSize(m_bgImages->width(), m_bgImages->height());
+    return QSize(80, 80);
+}
+
+TileTextLine* RoomTile::lineAt(const QPoint& pos) const
+{
+    for (auto it = m_paintOrder.rbegin(); it != m_paintOrder.rend(); ++it)
+        if (!(*it)->isHidden() && (*it)->geometry().contains(pos)) return *it;
+    return nullptr;
+}
+
+// What a press, release, move or double-click on a line does: the line's
+// handlers run with the point within the line, and the tile looks pressed.
+void RoomTile::linePress(TileTextLine* line, QMouseEvent* event, const QPoint& pos)
+{
+    if (event->button() == Qt::LeftButton) line->m_clickPending = true;
+    pressLook(event->button(), pos);
+    if (line->OnMouseDown) line->OnMouseDown(line, event->button(), event->modifiers(), pos.x(), pos.y());
+}
+
+void RoomTile::lineRelease(TileTextLine* line, QMouseEvent* event, const QPoint& pos)
+{
+    const bool click = line->m_clickPending && event->button() == Qt::LeftButton && line->rect().contains(pos);
+    if (event->button() == Qt::LeftButton) line->m_clickPending = false;
+    if (click && line->OnClick) line->OnClick(line);
+    if (m_dragSource) finishDrag(event->globalPosition().toPoint());
+    releaseLook(event->button());
+    if (line->OnMouseUp) line->OnMouseUp(line, event->button(), event->modifiers(), pos.x(), pos.y());
+}
+
+void RoomTile::lineMove(TileTextLine* line, QMouseEvent* event, const QPoint& pos)
+{
+    if (m_dragSource) {
+        dragMove(event->globalPosition().toPoint());
+        return;
+    }
+    if (m_canDrap && m_dragArmed && dragRules(pos, line)) {
+        dragMove(event->globalPosition().toPoint());
+        return;
+    }
+    if (line->OnMouseMove) line->OnMouseMove(line, event->modifiers(), pos.x(), pos.y());
+}
+
+void RoomTile::lineDoubleClick(TileTextLine* line, QMouseEvent* event, const QPoint& pos)
+{
+    if (event->button() == Qt::LeftButton) {
+        m_dblClicked = true;
+        if (line->OnDblClick) line->OnDblClick(line);
+    }
+    // the press that arrives together with a double-click
+    pressLook(event->button(), pos);
+    if (line->OnMouseDown) line->OnMouseDown(line, event->button(), event->modifiers(), pos.x(), pos.y());
 }
 
 void RoomTile::resizeEvent(QResizeEvent* event)
@@ -450,9 +522,6 @@ RoomTile* RoomTile::dropTarget(const QPoint& globalPos, QObject** control, QPoin
     const QPoint inTop = top->mapFromGlobal(globalPos);
     QWidget* under = top->rect().contains(inTop) ? top->childAt(inTop) : QApplication::widgetAt(globalPos);
     RoomTile* tile = qobject_cast<RoomTile*>(under);
-    if (!tile) {
-        if (auto* line = qobject_cast<TileTextLine*>(under)) tile = line->tile();
-    }
     *control = under;
     *local = tile ? tile->mapFromGlobal(globalPos) : mapFromGlobal(globalPos);
     return tile;
@@ -468,15 +537,15 @@ void RoomTile::dragMove(const QPoint& globalPos)
         accept = true;
         Q_EMIT over->OnDragOver(over, m_dragSource, local.x(), local.y(), &accept);
     }
-    if (auto* source = qobject_cast<QWidget*>(m_dragSource))
-        source->setCursor(accept ? Qt::DragMoveCursor : Qt::ForbiddenCursor);
+    // the source is this tile or one of its lines
+    setCursor(accept ? Qt::DragMoveCursor : Qt::ForbiddenCursor);
 }
 
 void RoomTile::finishDrag(const QPoint& globalPos)
 {
     QObject* source = m_dragSource;
     m_dragSource = nullptr;
-    if (auto* w = qobject_cast<QWidget*>(source)) w->unsetCursor();
+    unsetCursor();
 
     QObject* control = nullptr;
     QPoint local;
@@ -503,6 +572,14 @@ void RoomTile::finishDrag(const QPoint& globalPos)
 
 void RoomTile::mousePressEvent(QMouseEvent* event)
 {
+    // a line that was pressed keeps the mouse until the last button is up;
+    // a first press finds it afresh (a menu may have taken the last release)
+    const QPoint at = event->position().toPoint();
+    if (!m_mouseLine || event->buttons() == event->button()) m_mouseLine = lineAt(at);
+    if (m_mouseLine) {
+        linePress(m_mouseLine, event, at - m_mouseLine->pos());
+        return;
+    }
     if (event->button() == Qt::LeftButton) m_clickPending = true;
     pressHandling(event->button(), event->modifiers(), event->position().toPoint());
 }
@@ -510,6 +587,11 @@ void RoomTile::mousePressEvent(QMouseEvent* event)
 void RoomTile::mouseReleaseEvent(QMouseEvent* event)
 {
     const QPoint pos = event->position().toPoint();
+    if (TileTextLine* line = m_mouseLine) {
+        if (event->buttons() == Qt::NoButton) m_mouseLine = nullptr;
+        lineRelease(line, event, pos - line->pos());
+        return;
+    }
     const bool click = m_clickPending && event->button() == Qt::LeftButton && rect().contains(pos);
     if (event->button() == Qt::LeftButton) m_clickPending = false;
     if (click) Click();
@@ -519,6 +601,11 @@ void RoomTile::mouseReleaseEvent(QMouseEvent* event)
 
 void RoomTile::mouseMoveEvent(QMouseEvent* event)
 {
+    const QPoint at = event->position().toPoint();
+    if (TileTextLine* line = event->buttons() != Qt::NoButton ? m_mouseLine : lineAt(at)) {
+        lineMove(line, event, at - line->pos());
+        return;
+    }
     if (m_dragSource) {
         dragMove(event->globalPosition().toPoint());
         return;
@@ -533,6 +620,12 @@ void RoomTile::mouseMoveEvent(QMouseEvent* event)
 
 void RoomTile::mouseDoubleClickEvent(QMouseEvent* event)
 {
+    const QPoint at = event->position().toPoint();
+    if (!m_mouseLine || event->buttons() == event->button()) m_mouseLine = lineAt(at);
+    if (m_mouseLine) {
+        lineDoubleClick(m_mouseLine, event, at - m_mouseLine->pos());
+        return;
+    }
     if (event->button() == Qt::LeftButton) DblClick();
     // the press that arrives together with a double-click
     pressHandling(event->button(), event->modifiers(), event->position().toPoint());

@@ -1,9 +1,10 @@
 // The room tile of every room board: a square panel with a background picture
 // chosen by index, five overlay icons along its bottom, a stretched picture
-// and seven transparent text lines, reporting clicks and giving press feedback.
+// and seven transparent text lines, all painted by the one widget, reporting
+// clicks and giving press feedback.
 #pragma once
 
-#include <QLabel>
+#include <QFont>
 #include <QPixmap>
 #include <QPointer>
 #include <QWidget>
@@ -11,6 +12,8 @@
 #include <functional>
 
 #include "foundation/ui/tilepictures.h"
+
+class QPainter;
 
 #include <QMenu>
 
@@ -20,12 +23,15 @@ enum class TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
 
 class RoomTile;
 
-// A text line of a tile. The tile binds the line's handlers to itself, so a
-// click on a line counts as a click on the tile (Tvelabel).
-class TileTextLine : public QLabel {
+// A text line of a tile: its text, font, colours, place and visibility kept
+// as values that the tile paints itself, so a board of thousands of rooms is
+// thousands of widgets and not seven times as many. The tile routes a press
+// within the line's bounds to the line, so a click on a line counts as a
+// click on the tile (Tvelabel).
+class TileTextLine : public QObject {
     Q_OBJECT
 public:
-    explicit TileTextLine(QWidget* owner = nullptr);
+    explicit TileTextLine(QObject* owner = nullptr);
 
     // Copies text, font style (not the rest of the font), colour, visibility,
     // alignment, bounds and the click, double-click, mouse and resize
@@ -39,13 +45,43 @@ public:
     void setColor(const QColor& colour);
     bool Transparent() const { return m_transparent; }
     void setTransparent(bool on);
-    QColor fontColor() const;
+    bool autoFillBackground() const { return !m_transparent; }
+    QColor fontColor() const { return m_fontColor; }
     void setFontColor(const QColor& colour);
-    // Hides QLabel::setText so that an auto-sized line follows its text.
+    QString text() const { return m_text; }
+    // An auto-sized line follows its text.
     void setText(const QString& text);
+    QFont font() const { return m_font; }
+    void setFont(const QFont& font);
+    Qt::Alignment alignment() const { return m_alignment; }
+    void setAlignment(Qt::Alignment alignment);
+
+    // Bounds within the tile.
+    QRect geometry() const { return bounds(); }
+    void setGeometry(const QRect& bounds);
+    void setGeometry(int x, int y, int w, int h) { setGeometry(QRect(x, y, w, h)); }
+    void move(int x, int y);
+    void move(const QPoint& at) { move(at.x(), at.y()); }
+    void resize(int w, int h) { setGeometry(QRect(m_geometry.topLeft(), QSize(w, h))); }
+    void resize(const QSize& size) { resize(size.width(), size.height()); }
+    QPoint pos() const { return m_geometry.topLeft(); }
+    QSize size() const { return bounds().size(); }
+    QRect rect() const { return QRect(QPoint(0, 0), bounds().size()); }
+    int x() const { return m_geometry.x(); }
+    int y() const { return m_geometry.y(); }
+    int width() const { return bounds().width(); }
+    int height() const { return m_geometry.height(); }
+    // A point within the line on the screen.
+    QPoint mapToGlobal(const QPoint& at) const;
+
+    bool isHidden() const { return m_hidden; }
+    void setVisible(bool on);
+    void show() { setVisible(true); }
+    void hide() { setVisible(false); }
 
     // The tile the line sits on, or none.
     RoomTile* tile() const;
+    QWidget* parentWidget() const;
 
     using MouseHandler = std::function<void(TileTextLine* sender, Qt::MouseButton button,
                                             Qt::KeyboardModifiers shift, int x, int y)>;
@@ -57,21 +93,29 @@ public:
     std::function<void(TileTextLine* sender)> OnResize;
     std::function<void(QObject* sender, QObject* target, int x, int y)> OnEndDrag;
 
-protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void changeEvent(QEvent* event) override;
-
 private:
-    void fitToText();
+    friend class RoomTile;
 
+    void fitToText();
+    // The bounds with an auto-sized line's width measured, which waits until
+    // someone asks: measuring texts is the dearest part of filling a board,
+    // and most of its tiles are not in sight.
+    const QRect& bounds() const;
+    // Repaints the tile the line sits on.
+    void changed();
+    void paint(QPainter& p) const;
+
+    QString m_text;
+    QFont m_font;
+    QColor m_fontColor;
+    QColor m_color;
+    mutable QRect m_geometry;
+    mutable bool m_widthPending = false;
+    Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignTop;
+    bool m_hidden = false;
     bool m_autoSize = true;
     bool m_transparent = false;
     bool m_clickPending = false;
-    QColor m_color;
 };
 
 // Room tile (TRwInfobox).
@@ -138,6 +182,9 @@ public:
     bool DragArmed() const { return m_dragArmed; }
     bool Dragging() const { return m_dragSource != nullptr; }
 
+    // The tile's own size, or its background pictures' once it has them.
+    QSize sizeHint() const override;
+
     // Runs the click or double-click as the mouse would (boards fire them
     // to select a tile from code).
     void Click();
@@ -182,6 +229,12 @@ private:
     void finishDrag(const QPoint& globalPos);
     RoomTile* dropTarget(const QPoint& globalPos, QObject** control, QPoint* local);
     void bindLine(TileTextLine* line);
+    // The shown line under `pos`, the last painted first; none over the tile itself.
+    TileTextLine* lineAt(const QPoint& pos) const;
+    void linePress(TileTextLine* line, QMouseEvent* event, const QPoint& pos);
+    void lineRelease(TileTextLine* line, QMouseEvent* event, const QPoint& pos);
+    void lineMove(TileTextLine* line, QMouseEvent* event, const QPoint& pos);
+    void lineDoubleClick(TileTextLine* line, QMouseEvent* event, const QPoint& pos);
 
     QPixmap m_picture;
     QString m_caption;
@@ -190,6 +243,10 @@ private:
     std::array<QPointer<PictureList>, 5> m_stateImages;
     std::array<int, 5> m_stateIndex{{-1, -1, -1, -1, -1}};
     std::array<TileTextLine*, 7> m_lines{};
+    // The lines in the order they were made, which is the order they paint in.
+    std::array<TileTextLine*, 7> m_paintOrder{};
+    // The line a press began on: it has the mouse until the last button is up.
+    TileTextLine* m_mouseLine = nullptr;
     QSize m_lastSize;
 
     bool m_canChecked = false;

@@ -79,22 +79,6 @@ struct HiddenWhileBuilding {
     }
 };
 
-// Repaints held back while tiles are refilled, so the board repaints once.
-// Hiding it instead would take the focus away from the scroll box at every
-// minute's refresh.
-struct HeldRepaints {
-    QWidget* w;
-    bool wasEnabled;
-    explicit HeldRepaints(QWidget* widget) : w(widget), wasEnabled(widget->updatesEnabled())
-    {
-        w->setUpdatesEnabled(false);
-    }
-    ~HeldRepaints()
-    {
-        if (wasEnabled) w->setUpdatesEnabled(true);
-    }
-};
-
 } // namespace
 
 RoomBoard::RoomBoard(Session& session, IniFile& openIni, QWidget* parent)
@@ -383,7 +367,6 @@ void RoomBoard::bindTile(RoomTile* tile)
     // The press reports its place within the line pressed; the pop-up wants
     // the screen position, taken here before the tile handles the press.
     tile->installEventFilter(this);
-    for (int n = 1; n <= 7; ++n) tile->label(n)->installEventFilter(this);
 }
 
 void RoomBoard::destroyTiles()
@@ -557,7 +540,9 @@ void RoomBoard::requestRefresh()
 
 void RoomBoard::applyFill(const BoardFill& fill)
 {
-    HeldRepaints held(tilePages);
+    // No repaints are held back: a tile only marks itself dirty when something
+    // it shows changed, and the board repaints once when the event loop comes
+    // back. Disabling updates would mark every tile dirty when re-enabled.
     const int count = int(qMin(fill.tiles.size(), qsizetype(m_tiles.size())));
     // Tiles are shown or hidden only when the number of rooms changed, so a
     // refresh that finds the same rooms only rewrites what differs.

@@ -736,8 +736,10 @@ private Q_SLOTS:
         QFETCH(QList<int>, counts);
         auto board = shownBoard();
         RoomTile* t = board->tile(2);
-        QWidget* w = line == 0 ? static_cast<QWidget*>(t) : t->label(line);
-        QVERIFY(w);
+        // a line's press reaches the tile at the line's place
+        QVERIFY(line == 0 || t->label(line));
+        QWidget* w = t;
+        if (line != 0) at += t->label(line)->pos();
         QSignalSpy clicked(board.get(), &RoomBoard::tileClicked);
         QSignalSpy doubled(board.get(), &RoomBoard::tileDoubleClicked);
         QSignalSpy right(board.get(), &RoomBoard::tileRightPressed);
