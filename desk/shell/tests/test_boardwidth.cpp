@@ -21,6 +21,23 @@
 using namespace lume;
 using namespace lume::desk;
 
+namespace {
+
+// The demo operator's station on a database of its own; the fake messages
+// answer the start-up's questions.
+struct DemoStation {
+    test::TestDatabase db;
+    Session session{db.db()};
+    test::FakeMessages messages;
+    DemoStation()
+    {
+        session.account.code = "888";
+        session.connection.siteCode = "1001";
+    }
+};
+
+} // namespace
+
 class TestBoardWidth : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -39,14 +56,9 @@ private Q_SLOTS:
     void lastColumnIsClearOfTheScrollBar()
     {
         QFETCH(QSize, size);
-        test::TestDatabase db;
-        QVERIFY2(db.isValid(), qPrintable(db.error()));
-        Session session(db.db());
-        session.account.code = "888";
-        session.connection.siteCode = "1001";
-        test::FakeMessages messages;   // answers the start-up's questions
-
-        MainWindow main(session);
+        DemoStation station;
+        QVERIFY2(station.db.isValid(), qPrintable(station.db.error()));
+        MainWindow main(station.session);
         main.modalShower = [](QWidget* w) { w->deleteLater(); };
         main.resize(size);
         main.show();
@@ -81,14 +93,9 @@ private Q_SLOTS:
     // rebuilds nothing.
     void firstShowBuildsAndRefreshesOnce()
     {
-        test::TestDatabase db;
-        QVERIFY2(db.isValid(), qPrintable(db.error()));
-        Session session(db.db());
-        session.account.code = "888";
-        session.connection.siteCode = "1001";
-        test::FakeMessages messages;
-
-        MainWindow main(session);
+        DemoStation station;
+        QVERIFY2(station.db.isValid(), qPrintable(station.db.error()));
+        MainWindow main(station.session);
         main.modalShower = [](QWidget* w) { w->deleteLater(); };
         QSignalSpy refreshes(main.board, &RoomBoard::countsChanged);
         QPointer<RoomTile> first;
@@ -108,13 +115,9 @@ private Q_SLOTS:
     // handful of them, the reminders still one below it.
     void leftBarShowsTheSelectedRoomsLines()
     {
-        test::TestDatabase db;
-        QVERIFY2(db.isValid(), qPrintable(db.error()));
-        Session session(db.db());
-        session.account.code = "888";
-        session.connection.siteCode = "1001";
-        test::FakeMessages messages;
-        MainWindow main(session);
+        DemoStation station;
+        QVERIFY2(station.db.isValid(), qPrintable(station.db.error()));
+        MainWindow main(station.session);
         main.modalShower = [](QWidget* w) { w->deleteLater(); };
         main.resize(1366, 768);
         main.show();
