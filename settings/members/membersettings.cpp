@@ -28,14 +28,9 @@ bool positive(const QString& text)
     return m && *m > Money();
 }
 
-// The typed fields of a rule, each one line held to its column: the first
-// that cannot be stored refuses the save with its name.
-std::optional<EditOutcome> untypable(const QList<TypedText>& texts)
-{
-    const TypedTextProblem p = checkTypedTexts(texts, TypedCharset::GbkLine);
-    if (p.ok()) return std::nullopt;
-    return EditOutcome::refused(p.message, p.field);
-}
+// The typed fields of a rule are each one line held to its column: the
+// first that cannot be stored refuses the save with its name.
+constexpr TypedCharset kRuleText = TypedCharset::GbkLine;
 
 // The places of a top-up ratio the settings keep: 1.1255 is applied
 // exactly; a ratio with more places is refused rather than rounded.
@@ -88,9 +83,10 @@ EditOutcome saveMemberLevel(const SettingsSession& session, EditMode mode, const
     const QString name = level.name.trimmed();
     if (code.isEmpty()) return EditOutcome::refused(QStringLiteral("级别编号不能为空！"), QStringLiteral("ebh"));
     if (name.isEmpty()) return EditOutcome::refused(QStringLiteral("级别名称不能为空！"), QStringLiteral("emc"));
-    if (auto bad = untypable({{QStringLiteral("级别编号"), code, 20, QStringLiteral("ebh")},
-                              {QStringLiteral("级别名称"), name, 50, QStringLiteral("emc")}}))
-        return *bad;
+    if (EditOutcome bad = checkTexts({{QStringLiteral("级别编号"), code, 20, QStringLiteral("ebh")},
+                                      {QStringLiteral("级别名称"), name, 50, QStringLiteral("emc")}}, kRuleText);
+        !bad.ok())
+        return bad;
     const QStringList values = {code, name, level.scheme, level.plan, yesNo(level.isDefault)};
     return runEdit(db, "member level save", QStringLiteral("保存失败！"), code, [&](QSqlQuery& q, EditOutcome& out) {
         if (mode == EditMode::Add) {
@@ -209,11 +205,12 @@ EditOutcome savePointsScheme(const SettingsSession& session, EditMode mode, cons
     const QString name = s.name.trimmed();
     if (name.isEmpty()) return EditOutcome::refused(QStringLiteral("方式名称不能为空！"), QStringLiteral("emc"));
     const bool visits = s.kind == 1;
-    if (auto bad = untypable({{QStringLiteral("方式名称"), name, 50, QStringLiteral("emc")},
-                              {QStringLiteral("消费金额"), visits ? QString() : s.amount.trimmed(), 20, QStringLiteral("eje")},
-                              {QStringLiteral("积分分值"), (visits ? s.visitPoints : s.points).trimmed(), 20,
-                               visits ? QStringLiteral("efz1") : QStringLiteral("efz")}}))
-        return *bad;
+    if (EditOutcome bad = checkTexts({{QStringLiteral("方式名称"), name, 50, QStringLiteral("emc")},
+                                      {QStringLiteral("消费金额"), visits ? QString() : s.amount.trimmed(), 20, QStringLiteral("eje")},
+                                      {QStringLiteral("积分分值"), (visits ? s.visitPoints : s.points).trimmed(), 20,
+                                       visits ? QStringLiteral("efz1") : QStringLiteral("efz")}}, kRuleText);
+        !bad.ok())
+        return bad;
     // A field that holds no number is refused like one that holds 0, so the
     // desk never meets a scheme it cannot read.
     if (visits && !positive(s.visitPoints))
@@ -309,7 +306,9 @@ EditOutcome saveBonusSettings(const SettingsSession& session, const BonusSetting
     const QSqlDatabase& db = session.db;
     const QString ratio = b.ratio.trimmed().isEmpty() ? QStringLiteral("1") : b.ratio.trimmed();
     // the desk and the membership program multiply by it: it must be a number
-    if (auto bad = untypable({{QStringLiteral("折兑比例"), ratio, 20, QStringLiteral("EBL")}})) return *bad;
+    if (EditOutcome bad = checkTexts({{QStringLiteral("折兑比例"), ratio, 20, QStringLiteral("EBL")}}, kRuleText);
+        !bad.ok())
+        return bad;
     if (!positive(ratio)) return EditOutcome::refused(QStringLiteral("折兑比例有误！"), QStringLiteral("EBL"));
     if (!keptExactly(ratio))
         return EditOutcome::refused(QStringLiteral("折兑比例最多只能有%1位小数！").arg(kRatioPlaces), QStringLiteral("EBL"));
@@ -337,10 +336,11 @@ EditOutcome saveBonusScheme(const SettingsSession& session, EditMode mode, const
     const QString paid = s.paid.trimmed().isEmpty() ? QStringLiteral("0") : s.paid.trimmed();
     const QString credited = s.credited.trimmed().isEmpty() ? QStringLiteral("0") : s.credited.trimmed();
     if (name.isEmpty()) return EditOutcome::refused(QStringLiteral("方案名称不能为空！"), QStringLiteral("emc"));
-    if (auto bad = untypable({{QStringLiteral("方案名称"), name, 50, QStringLiteral("emc")},
-                              {QStringLiteral("充值金额"), paid, 20, QStringLiteral("eje")},
-                              {QStringLiteral("折兑金额"), credited, 20, QStringLiteral("ezd")}}))
-        return *bad;
+    if (EditOutcome bad = checkTexts({{QStringLiteral("方案名称"), name, 50, QStringLiteral("emc")},
+                                      {QStringLiteral("充值金额"), paid, 20, QStringLiteral("eje")},
+                                      {QStringLiteral("折兑金额"), credited, 20, QStringLiteral("ezd")}}, kRuleText);
+        !bad.ok())
+        return bad;
     // "00" is as much 0 as "0": a step of nothing is refused whatever its spelling
     if (!positive(paid)) return EditOutcome::refused(QStringLiteral("充值金额不能为0！"), QStringLiteral("eje"));
     if (!positive(credited)) return EditOutcome::refused(QStringLiteral("折兑金额不能为0！"), QStringLiteral("ezd"));
@@ -415,10 +415,11 @@ EditOutcome saveCountCard(const SettingsSession& session, EditMode mode, const C
     if (code.isEmpty()) return EditOutcome::refused(QStringLiteral("卡类编号不能为空"), QStringLiteral("ebh"));
     if (name.isEmpty()) return EditOutcome::refused(QStringLiteral("卡类名称不能为空"), QStringLiteral("emc"));
     if (minimum.isEmpty()) return EditOutcome::refused(QStringLiteral("开卡金额不能为空"), QStringLiteral("eje"));
-    if (auto bad = untypable({{QStringLiteral("卡类编号"), code, 20, QStringLiteral("ebh")},
-                              {QStringLiteral("卡类名称"), name, 50, QStringLiteral("emc")},
-                              {QStringLiteral("开卡金额"), minimum, 20, QStringLiteral("eje")}}))
-        return *bad;
+    if (EditOutcome bad = checkTexts({{QStringLiteral("卡类编号"), code, 20, QStringLiteral("ebh")},
+                                      {QStringLiteral("卡类名称"), name, 50, QStringLiteral("emc")},
+                                      {QStringLiteral("开卡金额"), minimum, 20, QStringLiteral("eje")}}, kRuleText);
+        !bad.ok())
+        return bad;
     // the renewal reads these as whole counts: what it could not read is refused here
     for (const CountCardItem& l : items) {
         const QString line = QStringLiteral("次卡项目“%1”的").arg(l.itemName.trimmed());
@@ -426,7 +427,8 @@ EditOutcome saveCountCard(const SettingsSession& session, EditMode mode, const C
                                                       {QStringLiteral("有效天数"), l.days},
                                                       {QStringLiteral("单次刷卡可扣数量"), l.perSwipeLimit ? l.perSwipe : QString()}};
         for (const auto& [caption, text] : counts) {
-            if (auto bad = untypable({{line + caption, text.trimmed(), 20, QString()}})) return *bad;
+            if (EditOutcome bad = checkTexts({{line + caption, text.trimmed(), 20, QString()}}, kRuleText); !bad.ok())
+                return bad;
             if (!hotel::members::settingCount(text))
                 return EditOutcome::refused(line + caption + QStringLiteral("有误！"));
         }

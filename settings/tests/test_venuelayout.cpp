@@ -88,6 +88,8 @@ private Q_SLOTS:
     void unitTypeChecksOfEachDepartment();
     void editsNeedTheLayoutPage_data();
     void editsNeedTheLayoutPage();
+    void unitListFiltersByTypeAndSearch_data();
+    void unitListFiltersByTypeAndSearch();
 };
 
 void TestVenueLayout::init()
@@ -693,6 +695,37 @@ void TestVenueLayout::editsNeedTheLayoutPage()
                           scalar(db, QStringLiteral("select count(*) from %1").arg(t.types))}),
              before);
     QVERIFY(mayEditLayout(*m_session, department));
+}
+
+void TestVenueLayout::unitListFiltersByTypeAndSearch_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QString>("where");
+    QTest::newRow("every type") << "*" << "" << "true";
+    QTest::newRow("one type") << "1" << "" << "ctxx_lx='1'";
+    QTest::newRow("search") << "*" << "B30" << "(ctxx_bh like '%B30%' or ctxx_mc like '%B30%')";
+    QTest::newRow("one type and search") << "1" << "B30"
+                                         << "ctxx_lx='1' and (ctxx_bh like '%B30%' or ctxx_mc like '%B30%')";
+}
+
+// The page's list of units, whatever filter it is read with, holds what the
+// filter names (a unit of a known type and area), in type and number order.
+void TestVenueLayout::unitListFiltersByTypeAndSearch()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, search);
+    QFETCH(QString, where);
+    const QSqlDatabase db = m_db->db();
+    const ResultRows rows = unitRows(db, Department::Rooms, type, search);
+    const QString expected = scalar(db, QStringLiteral("select string_agg(ctxx_bh, ',' order by ctxx_lx, ctxx_bh) "
+                                                       "from ctxxkf, ctlxkf, ctqykf where ctxx_lx=ctlx_bh and "
+                                                       "ctxx_qy=ctqy_bh and ")
+                                            + where);
+    QVERIFY(!expected.isEmpty());
+    QStringList listed;
+    for (int i = 0; i < rows.size(); ++i) listed << rows.text(i, QStringLiteral("ctxx_bh"));
+    QCOMPARE(listed.join(u','), expected);
 }
 
 LUME_TEST_MAIN(TestVenueLayout)

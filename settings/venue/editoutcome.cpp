@@ -32,10 +32,9 @@ EditOutcome fromProblem(const TypedTextProblem& p)
 
 } // namespace
 
-EditOutcome checkTexts(const QList<TypedText>& texts)
+EditOutcome checkTexts(const QList<TypedText>& texts, TypedCharset charset)
 {
-    // The venue's names and notes are printed on receipts and kitchen tickets.
-    return fromProblem(checkTypedTexts(texts, TypedCharset::Gbk));
+    return fromProblem(checkTypedTexts(texts, charset));
 }
 
 EditOutcome checkAmount(const TypedAmount& amount, Money* out)

@@ -42,8 +42,9 @@ EditOutcome runEdit(const QSqlDatabase& db, const char* what, const QString& fai
 
 // The typed texts and amounts of a save, checked in order before anything is
 // written; the first problem as a refusal (ok() when there is none). The
-// texts must also be GBK: the venue's names and notes are printed.
-EditOutcome checkTexts(const QList<TypedText>& texts);
+// texts must also be GBK (the venue's names and notes are printed), or
+// what `charset` asks.
+EditOutcome checkTexts(const QList<TypedText>& texts, TypedCharset charset = TypedCharset::Gbk);
 EditOutcome checkAmount(const TypedAmount& amount, Money* out);
 EditOutcome checkAmount(const TypedAmount& amount, int64_t* scaled);
 // Only the range of a typed amount, for a field whose editor keeps its own

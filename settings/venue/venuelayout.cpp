@@ -109,7 +109,7 @@ ResultRows unitRows(const QSqlDatabase& db, Department department, const QString
         sql += QStringLiteral(" and(Ctxx_bh like :a%1 or ctxx_mc like :a%2)").arg(n + 1).arg(n + 2);
         values << u'%' + s + u'%' << u'%' + s + u'%';
     }
-    sql += QStringLiteral("order by Ctxx_lx,Ctxx_bh");
+    sql += QStringLiteral(" order by Ctxx_lx,Ctxx_bh");
     return readRows(db, sql, values);
 }
 
