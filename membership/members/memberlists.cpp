@@ -6,11 +6,13 @@
 
 namespace lume::membership {
 
+namespace {
+
+// The member lists' columns: those the list shows and those its commands
+// read from the selected row. The editor reads its member whole (memberRow).
 const QString kMemberListFields = QStringLiteral(
     "hy_bh,hy_mc,hy_xb,hy_lx,hy_jb,hy_zt,hy_kye,hy_jf,hy_xfje,hy_xfcs,hy_dh,hy_sj,hy_name,hy_sr,hy_je,hy_bate,hy_edate,"
     "hy_zjlx,hy_zjbh,hy_email,hy_gw,hy_jsr,hy_dz,hy_bz,hy_jbbh,hy_lxbh,hy_ckbh");
-
-namespace {
 
 const QString kJoined =
     QStringLiteral("select ") + kMemberListFields + QStringLiteral(" from hy,hyjb where (hy_jbbh=hyjb_bh)");

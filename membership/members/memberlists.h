@@ -23,10 +23,6 @@ struct ListQuery {
     HeldRows held(const QSqlDatabase& db) const { return HeldRows(db, sql, params); }
 };
 
-// The member lists' columns: those the list shows and those its commands
-// read from the selected row. The editor reads its member whole (memberRow).
-extern const QString kMemberListFields;
-
 // Every member with its level, by card number.
 ListQuery allMembers();
 // One member with its level and every column, for the editor.
