@@ -13,7 +13,6 @@ namespace lume::settings {
 
 enum class LinkShown {
     Shown,
-    HiddenAtCreation,   // hidden by the main window when it is built
     Hidden,             // never shown
     GroupHidden,        // its group is hidden as a whole
 };

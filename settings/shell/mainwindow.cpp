@@ -67,7 +67,7 @@ MainWindow::MainWindow(SettingsSession& session, QWidget* parent) : QWidget(pare
             m_links.insert(l.link, label);
             const QString name = l.link;
             connect(label, &PageLinkLabel::clicked, this, [this, name] { openLink(name); });
-            if (l.shown == LinkShown::Hidden || l.shown == LinkShown::HiddenAtCreation) label->hide();
+            if (l.shown == LinkShown::Hidden) label->hide();
         }
         bodyLayout->addStretch(1);
         barLayout->addWidget(header);

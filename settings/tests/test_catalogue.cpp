@@ -26,6 +26,7 @@
 #include "settings/shell/mainwindow.h"
 #include "settings/shell/settingsstart.h"
 #include "hotel/rights/rightsmap.h"
+#include "settings/tests/catalogueitem.h"
 #include "settings/tests/settingsfixture.h"
 #include "testsupport/fakemessages.h"
 #include "testsupport/sqlfixture.h"
@@ -44,20 +45,9 @@ using namespace lume::settings;
 namespace cat = lume::hotel::catalogue;
 using lume::test::exec;
 using lume::test::scalar;
+using lume::settings::testing::beer;
 
 namespace {
-
-cat::ItemRecord beer(const QString& code = QStringLiteral("A01"), const QString& name = QStringLiteral("测试啤酒"))
-{
-    cat::ItemRecord it;
-    it.category = QStringLiteral("116");
-    it.code = code;
-    it.name = name;
-    it.unit = QStringLiteral("瓶");
-    it.price = QStringLiteral("12.50");
-    it.memberPrice = QStringLiteral("11.00");
-    return it;
-}
 
 bool selectRow(QTableView* grid, RowsModel* model, const QString& field, const QString& value)
 {

@@ -10,6 +10,7 @@
 #include "hotel/catalogue/catalogueedits.h"
 #include "hotel/catalogue/materials.h"
 #include "hotel/catalogue/periods.h"
+#include "settings/tests/catalogueitem.h"
 #include "testsupport/sqlfixture.h"
 #include "testsupport/stations.h"
 #include "testsupport/testdatabase.h"
@@ -19,22 +20,11 @@ using namespace lume;
 namespace cat = lume::hotel::catalogue;
 using lume::test::exec;
 using lume::test::scalar;
+using lume::settings::testing::beer;
 
 namespace {
 
 const cat::Editor kBy{QStringLiteral("888"), QStringLiteral("1001")};
-
-cat::ItemRecord newItem(const QString& code = QStringLiteral("A01"), const QString& name = QStringLiteral("测试啤酒"))
-{
-    cat::ItemRecord it;
-    it.category = QStringLiteral("116");
-    it.code = code;
-    it.name = name;
-    it.unit = QStringLiteral("瓶");
-    it.price = QStringLiteral("12.50");
-    it.memberPrice = QStringLiteral("11.00");
-    return it;
-}
 
 bool runAll(const QSqlDatabase& db, const QString& statements)
 {
@@ -199,7 +189,7 @@ void TestCatalogueIntegrity::saveNamingADeletedRowIsRefused()
     const QString before = catalogueRows(db);
     cat::EditResult r;
     if (save == u"item" || save == u"timed item" || save == u"set menu") {
-        cat::ItemRecord it = newItem();
+        cat::ItemRecord it = beer();
         if (save == u"item") it.category = QStringLiteral("119");
         if (save == u"timed item") {
             it.timed = true;
@@ -246,7 +236,7 @@ void TestCatalogueIntegrity::saveNamingADeletedRowIsRefused()
 void TestCatalogueIntegrity::twoStationsEditingOneItemsComponents()
 {
     QSqlDatabase db = m_db->db();
-    cat::ItemRecord base = newItem();
+    cat::ItemRecord base = beer();
     base.setMenu = base.hasComponents = true;
     base.components = {{QStringLiteral("1011"), {}, {}, {}, 500}};
     QVERIFY(cat::saveItem(db, true, base).ok());
@@ -303,7 +293,7 @@ void TestCatalogueIntegrity::savedAndDeletedAtOnceNeverBoth()
         QVERIFY(test::runStations(*m_db, 2, [&](int i, QSqlDatabase station) {
             both.arrive_and_wait();
             if (i == 0 && category) {
-                cat::ItemRecord it = newItem(saved, QStringLiteral("商品") + saved);
+                cat::ItemRecord it = beer(saved, QStringLiteral("商品") + saved);
                 it.category = named;
                 results[0] = cat::saveItem(station, true, it);
             } else if (i == 0) {
@@ -415,7 +405,7 @@ void TestCatalogueIntegrity::typedFieldsAreCheckedBeforeAnythingIsWritten()
         r = cat::saveMinorCategory(db, true, typed("code", QStringLiteral("X9")), typed("name", QStringLiteral("新小类")),
                                    QStringLiteral("12"));
     } else if (editor == u"item") {
-        cat::ItemRecord it = newItem(typed("code", QStringLiteral("A01")), typed("name", QStringLiteral("测试啤酒")));
+        cat::ItemRecord it = beer(typed("code", QStringLiteral("A01")), typed("name", QStringLiteral("测试啤酒")));
         it.barcode = typed("barcode", {});
         it.alias1 = typed("alias1", {});
         it.alias2 = typed("alias2", {});
