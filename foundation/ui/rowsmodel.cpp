@@ -50,6 +50,15 @@ void RowsModel::setRows(ResultRows rows)
 {
     beginResetModel();
     m_held = {};
+    m_heldTaken = 0;
+    m_rows = std::move(rows);
+    mapFields();
+    endResetModel();
+}
+
+void RowsModel::replaceTakenRows(ResultRows rows)
+{
+    beginResetModel();
     m_rows = std::move(rows);
     mapFields();
     endResetModel();
@@ -63,23 +72,26 @@ void RowsModel::setHeldRows(HeldRows rows)
     m_rows = {};
     m_rows.fields = m_held.fields();
     m_rows.rows = m_held.rows(0, HeldRows::kPage);
+    m_heldTaken = int(m_rows.size());
     mapFields();
     endResetModel();
 }
 
 bool RowsModel::canFetchMore(const QModelIndex& parent) const
 {
-    return !parent.isValid() && m_rows.size() < m_held.size();
+    return !parent.isValid() && m_heldTaken < m_held.size();
 }
 
 void RowsModel::fetchMore(const QModelIndex& parent)
 {
     if (!canFetchMore(parent)) return;
-    const QList<QVariantList> more = m_held.rows(m_rows.size(), HeldRows::kPage);
+    const QList<QVariantList> more = m_held.rows(m_heldTaken, HeldRows::kPage);
     if (more.isEmpty()) {
         m_held = {};   // the reply is gone: keep what was taken
+        m_heldTaken = 0;
         return;
     }
+    m_heldTaken += int(more.size());
     beginInsertRows({}, m_rows.size(), m_rows.size() + int(more.size()) - 1);
     m_rows.rows << more;
     endInsertRows();
@@ -120,7 +132,7 @@ QString RowsModel::text(int row, int column) const
 
 Money RowsModel::total(int column) const
 {
-    if (m_rows.size() < m_held.size() && column >= 0 && column < m_columns.size()) {
+    if (canFetchMore({}) && column >= 0 && column < m_columns.size()) {
         // every number column at once: a footer asks for each in turn
         if (m_heldTotals.isEmpty()) {
             QStringList fields;

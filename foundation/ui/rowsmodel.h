@@ -40,11 +40,14 @@ public:
     // Shows a held read a page at a time as the view scrolls; the count and
     // the sums cover every row.
     void setHeldRows(HeldRows rows);
+    // Replaces the rows taken so far (read again, some perhaps gone) and
+    // keeps the rest of a held read to be taken as the view scrolls.
+    void replaceTakenRows(ResultRows rows);
     void clear();
     // The rows taken so far (all of them unless held).
     const ResultRows& rows() const { return m_rows; }
     // Every row of the read, taken or not.
-    int totalRows() const { return m_held.size() > m_rows.size() ? m_held.size() : m_rows.size(); }
+    int totalRows() const { return int(m_rows.size()) + m_held.size() - m_heldTaken; }
     // Takes the rest of a held read, for an export or a print.
     void fetchAll();
 
@@ -73,6 +76,7 @@ private:
     QList<int> m_fieldIndex;   // per column, its field's index in m_rows, -1 when absent
     ResultRows m_rows;
     HeldRows m_held;
+    int m_heldTaken = 0;   // rows of m_held taken into m_rows so far
     mutable QList<Money> m_heldTotals;   // per column, summed once per held read
 };
 

@@ -428,7 +428,7 @@ void MemberWindow::rereadListed()
         if (const auto it = rowOf.constFind(number); it != rowOf.cend()) kept.rows << fresh.rows.at(*it);
     const QString current = currentNumber();
     const int scrolled = m_grid->verticalScrollBar()->value();
-    m_members.setRows(std::move(kept));
+    m_members.replaceTakenRows(std::move(kept));
     selectNumber(current);
     m_grid->verticalScrollBar()->setValue(scrolled);
 }

@@ -47,8 +47,9 @@ public:
     void refresh(const QString& number = QString());
     // Reads the listed members again (balances and points the desk changed
     // meanwhile), keeping the list's order and the current member; a member
-    // deleted meanwhile leaves the list; a failed read keeps it. Done when the
-    // window comes to the front and when another page is opened.
+    // deleted meanwhile leaves the list; a failed read keeps it. A long list's
+    // members not yet scrolled to stay to be taken. Done when the window comes
+    // to the front and when another page is opened.
     void rereadListed();
     void search();
     void showLevel(const QString& level);

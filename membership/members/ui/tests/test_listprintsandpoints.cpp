@@ -40,6 +40,16 @@ void click(QWidget* parent, const char* name)
     b->click();
 }
 
+// 1200 stored-value members M0001…M1200, member i holding i yuan: more than two pages.
+bool seedLongList(const QSqlDatabase& db)
+{
+    return seedLevelsAndCards(db)
+           && lume::test::exec(db,
+                               "insert into hy (hy_bh,hy_mc,hy_lx,hy_lxbh,hy_jb,hy_jbbh,hy_zt,hy_kye,hy_jf,hy_xfje,"
+                               "hy_xfcs,hy_id,hy_mm) select 'M'||lpad(i::text,4,'0'),'会员'||i,'储值卡','cz','金卡',"
+                               "'G1','正常',i,0,0.5,1,'CHIP'||i,' ' from generate_series(1,1200) i");
+}
+
 } // namespace
 
 class ListPrintsAndPointsTest : public QObject {
@@ -120,11 +130,7 @@ private slots:
     void longListIsPaged()
     {
         TestDatabase t;
-        QVERIFY(seedLevelsAndCards(t.db()));
-        QVERIFY(lume::test::exec(t.db(),
-                                 "insert into hy (hy_bh,hy_mc,hy_lx,hy_lxbh,hy_jb,hy_jbbh,hy_zt,hy_kye,hy_jf,hy_xfje,hy_xfcs,"
-                                 "hy_id,hy_mm) select 'M'||lpad(i::text,4,'0'),'会员'||i,'储值卡','cz','金卡','G1','正常',"
-                                 "i,0,0.5,1,'CHIP'||i,' ' from generate_series(1,1200) i"));
+        QVERIFY(seedLongList(t.db()));
         FakeMessages messages;
         const MemberSession s = session(t.db());
         MemberWindow w(s);
@@ -152,6 +158,31 @@ private slots:
         });
         click(&w, "butedit");
         QCOMPARE(chip, QStringLiteral("CHIP1100"));
+        QVERIFY(messages.texts().isEmpty());
+    }
+
+    // A long list read again (the window brought to the front) shows the
+    // balances as they are now and keeps every member beyond the first page.
+    void longListReadAgainKeepsItsRest()
+    {
+        TestDatabase t;
+        QVERIFY(seedLongList(t.db()));
+        FakeMessages messages;
+        const MemberSession s = session(t.db());
+        MemberWindow w(s);
+        QCOMPARE(w.members().rowCount(), int(HeldRows::kPage));
+        QVERIFY(lume::test::exec(t.db(), "update hy set hy_kye=7 where hy_bh='M0001'"));
+        QVERIFY(lume::test::exec(t.db(), "delete from hy where hy_bh='M0002'"));
+        w.rereadListed();
+        const int balance = w.members().columnOf("hy_kye");
+        QCOMPARE(w.members().text(0, balance), QStringLiteral("7.00"));
+        QCOMPARE(w.members().rowCount(), int(HeldRows::kPage) - 1);
+        QCOMPARE(w.members().totalRows(), 1199);
+        w.members().fetchAll();
+        QCOMPARE(w.members().rowCount(), 1199);
+        const int number = w.members().columnOf("hy_bh");
+        QCOMPARE(w.members().text(int(HeldRows::kPage) - 1, number), QStringLiteral("M0501"));
+        QCOMPARE(w.members().text(1198, number), QStringLiteral("M1200"));
         QVERIFY(messages.texts().isEmpty());
     }
 
