@@ -6,6 +6,7 @@
 
 #include "desk/domain/recipes.h"
 #include "foundation/db/datacontrol.h"
+#include "hotel/venue/layout.h"
 
 namespace lume::desk {
 
@@ -58,7 +59,7 @@ int lockRooms(QSqlQuery& q, QStringList rooms)
 QStringList holdBillingPlans(QSqlQuery& q, QStringList plans)
 {
     for (QString& p : plans) p = p.trimmed();
-    plans.removeIf([](const QString& p) { return p.isEmpty() || p == u"无" || p == u"*"; });
+    plans.removeIf([](const QString& p) { return p.isEmpty() || p == kNoPlan || p == kNoBilling; });
     plans = sortedUnique(plans);
     if (plans.isEmpty()) return {};
     QStringList gone = plans;

@@ -63,12 +63,12 @@ TypedTextProblem checkTypedAmount(const TypedAmount& a, int64_t* scaled)
     // More digits than a bill holds are refused before they could wrap.
     if (m.captured(2).size() > kAmountIntegerDigits) {
         if (negative && !a.negativeAllowed) return {a.caption + QStringLiteral("不能小于0！"), a.field};
-        return {tooLarge, a.field};
+        return {tooLarge, a.field, true};
     }
     if (m.captured(3).size() > a.decimals + 1 || !parseScaledDecimal(t, a.decimals, &v))
         return {a.caption + QStringLiteral("有误！"), a.field};
     if (v < 0 && !a.negativeAllowed) return {a.caption + QStringLiteral("不能小于0！"), a.field};
-    if (v >= limit || v <= -limit) return {tooLarge, a.field};
+    if (v >= limit || v <= -limit) return {tooLarge, a.field, true};
     *scaled = v;
     return {};
 }

@@ -30,6 +30,7 @@ struct TypedText {
 struct TypedTextProblem {
     QString message;
     QString field;
+    bool tooLarge = false;   // an amount beyond what its column holds
     bool ok() const { return message.isEmpty(); }
 };
 

@@ -30,6 +30,10 @@ const LayoutTables& layoutTables(Department department);
 inline const QString kFirstBusinessPoint = QStringLiteral("1001");
 // The state a unit is created in (available).
 inline const QString kNewUnitState = QStringLiteral("1");
+// What a unit type names for "no plan": no service-fee or discount plan, and
+// no whole-day or hourly billing plan.
+inline const QString kNoPlan = QStringLiteral("无");
+inline const QString kNoBilling = QStringLiteral("*");
 
 // One automatically added item of a unit type.
 struct TypeAutoItem {

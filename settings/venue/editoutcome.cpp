@@ -51,7 +51,7 @@ EditOutcome checkAmountRange(const TypedAmount& amount)
 {
     int64_t scaled = 0;
     const TypedTextProblem p = checkTypedAmount(amount, &scaled);
-    if (p.message.startsWith(amount.caption + QStringLiteral("不能大于"))) return fromProblem(p);
+    if (p.tooLarge) return fromProblem(p);
     return EditOutcome::passed();
 }
 

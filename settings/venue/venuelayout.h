@@ -125,9 +125,7 @@ EditOutcome deleteUnit(const SettingsSession& session, Department department, co
 
 // ---- Unit types ------------------------------------------------------------
 
-// The "none" entries of the type dialog's plan lists.
-inline const QString kNoPlan = QStringLiteral("无");
-inline const QString kNoBilling = QStringLiteral("*");
+// The type dialog's plan lists offer kNoPlan and kNoBilling as their "none".
 inline const QString kAllowed = QStringLiteral("允许");
 inline const QString kNotAllowed = QStringLiteral("不允许");
 
