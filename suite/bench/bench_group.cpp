@@ -50,6 +50,7 @@
 #include "settings/catalogue/ui/cataloguepage.h"
 #include "settings/domain/settingssession.h"
 #include "settings/venue/ui/venuelayoutpage.h"
+#include "suite/bench/programstart.h"
 #include "testsupport/desksession.h"
 #include "testsupport/fixtures.h"
 #include "testsupport/testdatabase.h"
@@ -272,6 +273,7 @@ struct Row {
     QString name;
     int rows = 0;
     double program = 0, bare = 0;
+    QString note = {};   // the program's column when it says more than a time
 };
 
 const QString kMemberFields = QStringLiteral(
@@ -289,6 +291,7 @@ int main(int argc, char** argv)
     });
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
+    if (args.contains(QLatin1String(bench::kStartChildFlag))) return bench::runStartChild(args);
     const double scale = argumentValue(args, "--scale", 1.0);
     const int iterations = qMax(1, int(argumentValue(args, "--iterations", 5)));
 
@@ -554,9 +557,47 @@ int main(int argc, char** argv)
             });
     }
 
+    // ---- the programs' starts: a child process each, median of the runs --------------
+    for (const auto& [program, name] :
+         {std::pair{bench::StartedProgram::Cardlume, QStringLiteral("Cardlume start to a usable window")},
+          std::pair{bench::StartedProgram::Desklume, QStringLiteral("Desklume start to a settled board")}}) {
+        if (!only.isEmpty() && !name.contains(only)) continue;
+        std::vector<double> usable, afterLogin, waits, peak;
+        int rows = 0;
+        for (int i = 0; i < iterations; ++i) {
+            const bench::StartFigures f = bench::measureStart(program, tdb.name());
+            if (!f.ok) {
+                std::fprintf(stderr, "%s: the child reported nothing\n", qPrintable(name));
+                continue;
+            }
+            rows = f.rows;
+            usable.push_back(f.toUsableMs);
+            afterLogin.push_back(f.afterLoginMs);
+            waits.push_back(f.loginWaitsMs);
+            peak.push_back(f.peakMb);
+        }
+        if (usable.empty()) continue;
+        Row row{name, rows};
+        if (program == bench::StartedProgram::Cardlume) {
+            row.program = median(usable);
+            row.note = QStringLiteral("%1 ms from the start, %2 MB").arg(row.program, 0, 'f', 0).arg(median(peak), 0, 'f', 0);
+        } else {
+            row.program = median(afterLogin);
+            row.note = QStringLiteral("%1 ms after the login (its own waits %2 ms; %3 ms from the start), %4 MB")
+                           .arg(row.program, 0, 'f', 0)
+                           .arg(median(waits), 0, 'f', 0)
+                           .arg(median(usable), 0, 'f', 0)
+                           .arg(median(peak), 0, 'f', 0);
+        }
+        table << row;
+        std::printf("%-44s %8d rows  %s\n", qPrintable(name), rows, qPrintable(row.note));
+        std::fflush(stdout);
+    }
+
     std::printf("\n| operation | rows | program | bare SQL | ratio |\n|---|---|---|---|---|\n");
     for (const Row& r : table)
-        std::printf("| %s | %d | %.0f ms | %.0f ms | %.1f |\n", qPrintable(r.name), r.rows, r.program, r.bare,
+        if (!r.note.isEmpty()) std::printf("| %s | %d | %s | | |\n", qPrintable(r.name), r.rows, qPrintable(r.note));
+        else std::printf("| %s | %d | %.0f ms | %.0f ms | %.1f |\n", qPrintable(r.name), r.rows, r.program, r.bare,
                     r.bare > 0 ? r.program / r.bare : 0.0);
     return 0;
 }

@@ -1,0 +1,212 @@
+#include "suite/bench/programstart.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QEvent>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <chrono>
+#include <cstdio>
+
+#include "desk/board/ui/roomboard.h"
+#include "desk/shell/deskstart.h"
+#include "desk/shell/mainwindow.h"
+#include "foundation/base/inifile.h"
+#include "foundation/platform/launcher.h"
+#include "foundation/platform/namedmutex.h"
+#include "foundation/ui/qttranslations.h"
+#include "foundation/ui/rowsmodel.h"
+#include "membership/members/ui/memberwindow.h"
+#include "membership/shell/cardstart.h"
+#include "testsupport/fakemessages.h"
+#include "testsupport/modaldriver.h"
+#include "testsupport/testdatabase.h"
+
+namespace lume::bench {
+
+namespace {
+
+// The steady clock is the system's monotonic one: its readings in the child
+// and in the benchmark compare.
+double nowMs()
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double peakMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+// Paints what is pending in `w` at once, as the event loop would next.
+void paintNow(QWidget* w)
+{
+    w->repaint();
+    for (auto* view : w->findChildren<QAbstractItemView*>())
+        if (view->isVisible()) view->viewport()->repaint();
+}
+
+void report(int rows, double usable, double loginConfirmed, double loginClosed)
+{
+    std::printf("start-figures %d %.3f %.3f %.3f %.1f\n", rows, usable, loginConfirmed, loginClosed, peakMb());
+    std::fflush(stdout);
+}
+
+// Notes the moment a window is hidden: the login's close.
+class HideWatch : public QObject {
+public:
+    double hiddenAt = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::Hide && !hiddenAt) hiddenAt = nowMs();
+        return QObject::eventFilter(watched, e);
+    }
+};
+
+template <typename T>
+T* topLevel()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<T*>(w); found && found->isVisible()) return found;
+    return nullptr;
+}
+
+// Cardlume: its main() after the QApplication, with the command line the
+// desk gives it; usable once the member window's first rows are painted.
+int runCardlume(const QString& server, const QString& catalogue)
+{
+    installQtTranslations();
+    NamedMutex mutex(QStringLiteral("cardlume"));
+    if (!mutex.acquire()) return 3;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&watch] {
+        auto* window = topLevel<membership::CardMainWindow>();
+        if (!window || QApplication::activeModalWidget()) return;
+        const int rows = window->memberWindow()->members().totalRows();
+        if (rows <= 0) return;
+        watch.stop();
+        paintNow(window);
+        report(rows, nowMs(), 0, 0);
+        QCoreApplication::exit(0);
+    });
+    watch.start(2);
+    return membership::runCardlume({server, QStringLiteral("******"), launchToken(), QStringLiteral("801"),
+                                    QStringLiteral("222222222222"), catalogue, QStringLiteral("kf")});
+}
+
+// The front desk: its main() after the QApplication, the demo operator
+// logging in as a user would; usable once the board is settled and painted.
+int runDesk(const QString& catalogue)
+{
+    installQtTranslations();
+    NamedMutex mutex(QStringLiteral("desklume"));
+    if (!mutex.acquire()) return 3;
+    test::FakeMessages messages;   // Yes to the discovery's question and to the exit question
+    double loginConfirmed = 0;
+    HideWatch loginClose;
+    test::ModalDriver driver([&](QWidget* w) {
+        if (w->objectName() != u"Tfyhdl") return;
+        w->installEventFilter(&loginClose);
+        w->findChild<QLineEdit*>(QStringLiteral("edit1"))->setText(QStringLiteral("888"));
+        w->findChild<QLineEdit*>(QStringLiteral("Edit2"))->clear();
+        loginConfirmed = nowMs();
+        QMetaObject::invokeMethod(w->findChild<QPushButton*>(QStringLiteral("BtnDl")), "click", Qt::QueuedConnection);
+    });
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* window = topLevel<desk::MainWindow>();
+        if (!window || !window->isReady() || QApplication::activeModalWidget() || window->board->roomCount() <= 0)
+            return;
+        watch.stop();
+        paintNow(window);
+        report(window->board->roomCount(), nowMs(), loginConfirmed, loginClose.hiddenAt);
+        QMetaObject::invokeMethod(window, "close", Qt::QueuedConnection);
+    });
+    watch.start(2);
+    desk::DeskRunOptions options;
+    options.catalogue = catalogue;
+    options.installDialogs = false;
+    const int code = desk::runDesklume(options);
+    for (const QString& text : messages.texts()) std::fprintf(stderr, "desk said: %s\n", qPrintable(text));
+    return code;
+}
+
+} // namespace
+
+int runStartChild(const QStringList& arguments)
+{
+    const int at = int(arguments.indexOf(QLatin1String(kStartChildFlag)));
+    const QString program = arguments.value(at + 1);
+    const QString catalogue = arguments.value(at + 2);
+    if (program == u"cardlume") return runCardlume(test::testServer().serverName(), catalogue);
+    if (program == u"desk") return runDesk(catalogue);
+    std::fprintf(stderr, "unknown program %s\n", qPrintable(program));
+    return 2;
+}
+
+StartFigures measureStart(StartedProgram program, const QString& catalogue)
+{
+    StartFigures figures;
+    QTemporaryDir home;
+    const test::TestServer server = test::testServer();
+    {
+        IniFile ini(home.filePath(QStringLiteral("query.ini")), true);
+        ini.writeString(QStringLiteral("query"), QStringLiteral("servername"), server.serverName());
+        ini.writeString(QStringLiteral("query"), QStringLiteral("serverpass"), server.password);
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LUME_HOME"), home.path());
+    // offscreen, a station's full-HD screen rather than the platform's small default
+    if (env.value(QStringLiteral("QT_QPA_PLATFORM")) == u"offscreen") {
+        QFile screen(home.filePath(QStringLiteral("screen.json")));
+        if (screen.open(QIODevice::WriteOnly)
+            && screen.write(R"({"screens":[{"name":"station","x":0,"y":0,"width":1920,"height":1080,)"
+                            R"("logicalDpiX":96,"logicalDpiY":96,"dpr":1}]})") > 0) {
+            screen.close();
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + screen.fileName());
+        }
+    }
+    env.insert(QString::fromLatin1(PasswordVariable), server.password);
+    // the desk's bus stays on this machine unless told otherwise
+    if (!env.contains(QStringLiteral("LUME_BUS_ADDRESS")))
+        env.insert(QStringLiteral("LUME_BUS_ADDRESS"), QStringLiteral("127.255.255.255"));
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const QString name = program == StartedProgram::Cardlume ? QStringLiteral("cardlume") : QStringLiteral("desk");
+    const double started = nowMs();
+    child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kStartChildFlag), name, catalogue});
+    if (!child.waitForFinished(120000)) {
+        child.kill();
+        child.waitForFinished();
+        return figures;
+    }
+    for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+        if (!line.startsWith("start-figures ")) continue;
+        const QList<QByteArray> f = line.split(' ');
+        if (f.size() < 6) break;
+        const double usable = f[2].toDouble(), confirmed = f[3].toDouble(), closed = f[4].toDouble();
+        figures.rows = f[1].toInt();
+        figures.toUsableMs = usable - started;
+        if (confirmed > 0) {
+            figures.afterLoginMs = usable - closed;
+            figures.loginWaitsMs = closed - confirmed;
+        }
+        figures.peakMb = f[5].toDouble();
+        figures.ok = true;
+    }
+    return figures;
+}
+
+} // namespace lume::bench
