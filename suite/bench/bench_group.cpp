@@ -572,7 +572,7 @@ int main(int argc, char** argv)
              {std::tuple{bench::StartedProgram::Cardlume, QStringLiteral("Cardlume start to a usable window"), bareCardlume},
               std::tuple{bench::StartedProgram::Desklume, QStringLiteral("Desklume start to a settled board"), bareDesk}}) {
             if (!only.isEmpty() && !name.contains(only)) continue;
-            std::vector<double> usable, afterLogin, waits, peak, bareMs;
+            std::vector<double> usable, afterLogin, login, peak, bareMs;
             int rows = 0, bareCount = 0;
             for (int i = 0; i < iterations; ++i) {
                 const bench::StartFigures f = bench::measureStart(program, tdb.name());
@@ -583,7 +583,7 @@ int main(int argc, char** argv)
                 rows = f.rows;
                 usable.push_back(f.toUsableMs);
                 afterLogin.push_back(f.afterLoginMs);
-                waits.push_back(f.loginWaitsMs);
+                login.push_back(f.loginMs);
                 peak.push_back(f.peakMb);
                 const auto t0 = std::chrono::steady_clock::now();
                 bareCount = bare();
@@ -599,9 +599,9 @@ int main(int argc, char** argv)
                 row.note = QStringLiteral("%1 ms from the start, %2 MB").arg(row.program, 0, 'f', 0).arg(median(peak), 0, 'f', 0);
             } else {
                 row.program = median(afterLogin);
-                row.note = QStringLiteral("%1 ms after the login (its own waits %2 ms; %3 ms from the start), %4 MB")
+                row.note = QStringLiteral("%1 ms after the login (the login itself %2 ms; %3 ms from the start), %4 MB")
                                .arg(row.program, 0, 'f', 0)
-                               .arg(median(waits), 0, 'f', 0)
+                               .arg(median(login), 0, 'f', 0)
                                .arg(median(usable), 0, 'f', 0)
                                .arg(median(peak), 0, 'f', 0);
             }

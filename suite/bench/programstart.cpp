@@ -5,12 +5,14 @@
 #include <QEvent>
 #include <QFile>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <chrono>
+#include <functional>
 #include <cstdio>
 
 #include "desk/board/ui/roomboard.h"
@@ -47,18 +49,56 @@ double peakMb()
     return 0;
 }
 
-// Paints what is pending in `w` at once, as the event loop would next.
-void paintNow(QWidget* w)
-{
-    w->repaint();
-    for (auto* view : w->findChildren<QAbstractItemView*>())
-        if (view->isVisible()) view->viewport()->repaint();
-}
+// The moment the window's first rows are on the screen, as the event loop
+// paints them: once `ready` gives the window with its rows read, the whole
+// window is asked to paint and `done` runs right after that paint.
+class FirstRowsPainted : public QObject {
+public:
+    FirstRowsPainted(std::function<QWidget*()> ready, std::function<void(QWidget*)> done)
+        : m_ready(std::move(ready)), m_done(std::move(done))
+    {
+        connect(&m_poll, &QTimer::timeout, this, [this] {
+            m_window = m_ready();
+            if (!m_window) return;
+            m_poll.stop();
+            qApp->installEventFilter(this);
+            m_window->update();
+            for (auto* view : m_window->findChildren<QAbstractItemView*>()) view->viewport()->update();
+        });
+        m_poll.start(2);
+    }
 
-void report(int rows, double usable, double loginConfirmed, double loginClosed)
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint && !m_painted && m_window && watched->isWidgetType()
+            && (watched == m_window || m_window->isAncestorOf(static_cast<QWidget*>(watched)))) {
+            m_painted = true;
+            qApp->removeEventFilter(this);
+            // the paint under way ends, with the rest of the window's, before this runs
+            QTimer::singleShot(0, this, [this] { m_done(m_window); });
+        }
+        return QObject::eventFilter(watched, e);
+    }
+
+private:
+    std::function<QWidget*()> m_ready;
+    std::function<void(QWidget*)> m_done;
+    QTimer m_poll;
+    QPointer<QWidget> m_window;
+    bool m_painted = false;
+};
+
+// Reports the figures of a start whose first rows were painted at `usable`,
+// with the peak memory of the program's first second after it, and ends the
+// program with `end`.
+void reportAfterASecond(int rows, double usable, double loginConfirmed, double loginClosed, std::function<void()> end)
 {
-    std::printf("start-figures %d %.3f %.3f %.3f %.1f\n", rows, usable, loginConfirmed, loginClosed, peakMb());
-    std::fflush(stdout);
+    QTimer::singleShot(1000, qApp, [=] {
+        std::printf("start-figures %d %.3f %.3f %.3f %.1f\n", rows, usable, loginConfirmed, loginClosed, peakMb());
+        std::fflush(stdout);
+        end();
+    });
 }
 
 // Notes the moment a window is hidden: the login's close.
@@ -89,18 +129,16 @@ int runCardlume(const QString& server, const QString& catalogue)
     installQtTranslations();
     NamedMutex mutex(QStringLiteral("cardlume"));
     if (!mutex.acquire()) return 3;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&watch] {
-        auto* window = topLevel<membership::CardMainWindow>();
-        if (!window || QApplication::activeModalWidget()) return;
-        const int rows = window->memberWindow()->members().totalRows();
-        if (rows <= 0) return;
-        watch.stop();
-        paintNow(window);
-        report(rows, nowMs(), 0, 0);
-        QCoreApplication::exit(0);
-    });
-    watch.start(2);
+    FirstRowsPainted painted(
+        [] () -> QWidget* {
+            auto* window = topLevel<membership::CardMainWindow>();
+            if (!window || QApplication::activeModalWidget()) return nullptr;
+            return window->memberWindow()->members().totalRows() > 0 ? window : nullptr;
+        },
+        [](QWidget* window) {
+            const int rows = static_cast<membership::CardMainWindow*>(window)->memberWindow()->members().totalRows();
+            reportAfterASecond(rows, nowMs(), 0, 0, [] { QCoreApplication::exit(0); });
+        });
     return membership::runCardlume({server, QStringLiteral("******"), launchToken(), QStringLiteral("801"),
                                     QStringLiteral("222222222222"), catalogue, QStringLiteral("kf")});
 }
@@ -123,17 +161,19 @@ int runDesk(const QString& catalogue)
         loginConfirmed = nowMs();
         QMetaObject::invokeMethod(w->findChild<QPushButton*>(QStringLiteral("BtnDl")), "click", Qt::QueuedConnection);
     });
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        auto* window = topLevel<desk::MainWindow>();
-        if (!window || !window->isReady() || QApplication::activeModalWidget() || window->board->roomCount() <= 0)
-            return;
-        watch.stop();
-        paintNow(window);
-        report(window->board->roomCount(), nowMs(), loginConfirmed, loginClose.hiddenAt);
-        QMetaObject::invokeMethod(window, "close", Qt::QueuedConnection);
-    });
-    watch.start(2);
+    FirstRowsPainted painted(
+        []() -> QWidget* {
+            auto* window = topLevel<desk::MainWindow>();
+            if (!window || !window->isReady() || QApplication::activeModalWidget()) return nullptr;
+            return window->board->roomCount() > 0 ? window : nullptr;
+        },
+        [&](QWidget* window) {
+            QPointer<QWidget> w = window;
+            reportAfterASecond(static_cast<desk::MainWindow*>(window)->board->roomCount(), nowMs(), loginConfirmed,
+                               loginClose.hiddenAt, [w] {
+                                   if (w) QMetaObject::invokeMethod(w, "close", Qt::QueuedConnection);
+                               });
+        });
     desk::DeskRunOptions options;
     options.catalogue = catalogue;
     options.installDialogs = false;
@@ -201,7 +241,7 @@ StartFigures measureStart(StartedProgram program, const QString& catalogue)
         figures.toUsableMs = usable - started;
         if (confirmed > 0) {
             figures.afterLoginMs = usable - closed;
-            figures.loginWaitsMs = closed - confirmed;
+            figures.loginMs = closed - confirmed;
         }
         figures.peakMb = f[5].toDouble();
         figures.ok = true;

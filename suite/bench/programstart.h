@@ -1,8 +1,8 @@
 // A program's start as its user meets it, measured in a child process: the
 // benchmark runs itself again with kStartChildFlag, and the child runs the
 // program's own start (the functions its main() calls) on the benchmark's
-// database, logs in as a user would and reports, once the main window's
-// first rows are painted, the moments it reached and its peak memory.
+// database, logs in as a user would and reports the moment the main window's
+// first rows are painted, and its peak memory a second later.
 #pragma once
 
 #include <QString>
@@ -19,8 +19,8 @@ struct StartFigures {
     int rows = 0;               // the first screen's rows: members, or the board's rooms
     double toUsableMs = 0;      // from the process's start to its first rows painted
     double afterLoginMs = 0;    // from the login window's close to the first rows painted
-    double loginWaitsMs = 0;    // from the login's confirmation to its window's close
-    double peakMb = 0;          // VmHWM when the first rows were painted
+    double loginMs = 0;         // the login itself: from its confirmation to its window's close
+    double peakMb = 0;          // VmHWM a second after the first rows were painted
 };
 
 // In the child: runs the program named after kStartChildFlag and ends; the
