@@ -130,7 +130,7 @@ int runCardlume(const QString& server, const QString& catalogue)
     NamedMutex mutex(QStringLiteral("cardlume"));
     if (!mutex.acquire()) return 3;
     FirstRowsPainted painted(
-        [] () -> QWidget* {
+        []() -> QWidget* {
             auto* window = topLevel<membership::CardMainWindow>();
             if (!window || QApplication::activeModalWidget()) return nullptr;
             return window->memberWindow()->members().totalRows() > 0 ? window : nullptr;
@@ -178,7 +178,11 @@ int runDesk(const QString& catalogue)
     options.catalogue = catalogue;
     options.installDialogs = false;
     const int code = desk::runDesklume(options);
-    for (const QString& text : messages.texts()) std::fprintf(stderr, "desk said: %s\n", qPrintable(text));
+    // the questions a start without a data server and its end ask are expected
+    const QStringList expected = {QStringLiteral("运行此系统前请确认先运行【数据服务器程序】！"),
+                                  QStringLiteral("确定要退出本软件吗？")};
+    for (const QString& text : messages.texts())
+        if (!expected.contains(text)) std::fprintf(stderr, "the desk said: %s\n", qPrintable(text));
     return code;
 }
 
