@@ -114,12 +114,15 @@ protected:
     }
 };
 
+// The program's main window once it is shown. Found once: the list of top
+// windows walks every widget, the board's thousands of tiles among them.
 template <typename T>
-T* topLevel()
+T* shownTopLevel(QPointer<T>& found)
 {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* found = qobject_cast<T*>(w); found && found->isVisible()) return found;
-    return nullptr;
+    if (!found)
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* t = qobject_cast<T*>(w)) found = t;
+    return found && found->isVisible() ? found.data() : nullptr;
 }
 
 // Cardlume: its main() after the QApplication, with the command line the
@@ -130,8 +133,8 @@ int runCardlume(const QString& server, const QString& catalogue)
     NamedMutex mutex(QStringLiteral("cardlume"));
     if (!mutex.acquire()) return 3;
     FirstRowsPainted painted(
-        []() -> QWidget* {
-            auto* window = topLevel<membership::CardMainWindow>();
+        [found = QPointer<membership::CardMainWindow>()]() mutable -> QWidget* {
+            auto* window = shownTopLevel(found);
             if (!window || QApplication::activeModalWidget()) return nullptr;
             return window->memberWindow()->members().totalRows() > 0 ? window : nullptr;
         },
@@ -162,8 +165,8 @@ int runDesk(const QString& catalogue)
         QMetaObject::invokeMethod(w->findChild<QPushButton*>(QStringLiteral("BtnDl")), "click", Qt::QueuedConnection);
     });
     FirstRowsPainted painted(
-        []() -> QWidget* {
-            auto* window = topLevel<desk::MainWindow>();
+        [found = QPointer<desk::MainWindow>()]() mutable -> QWidget* {
+            auto* window = shownTopLevel(found);
             if (!window || !window->isReady() || QApplication::activeModalWidget()) return nullptr;
             return window->board->roomCount() > 0 ? window : nullptr;
         },
