@@ -22,6 +22,7 @@
 #include <libpq-fe.h>
 
 #include <cstdio>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -50,6 +51,7 @@
 #include "settings/catalogue/ui/cataloguepage.h"
 #include "settings/domain/settingssession.h"
 #include "settings/venue/ui/venuelayoutpage.h"
+#include "suite/bench/programstart.h"
 #include "testsupport/desksession.h"
 #include "testsupport/fixtures.h"
 #include "testsupport/testdatabase.h"
@@ -272,6 +274,7 @@ struct Row {
     QString name;
     int rows = 0;
     double program = 0, bare = 0;
+    QString note = {};   // the program's column when it says more than a time
 };
 
 const QString kMemberFields = QStringLiteral(
@@ -289,6 +292,7 @@ int main(int argc, char** argv)
     });
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
+    if (args.contains(QLatin1String(bench::kStartChildFlag))) return bench::runStartChild(args);
     const double scale = argumentValue(args, "--scale", 1.0);
     const int iterations = qMax(1, int(argumentValue(args, "--iterations", 5)));
 
@@ -554,9 +558,67 @@ int main(int argc, char** argv)
             });
     }
 
+    // ---- the programs' starts: a child process each, median of the runs --------------
+    {
+        // the bare SQL of each first screen: the member window's list, the board's refresh
+        auto deskSession = test::deskSession(db);
+        const QString firstMembers = membership::searchMembers(QString(), false).sql;
+        const int boardRooms = sizesAt(scale).rooms;
+        const std::function<int()> bareCardlume = [&] { return bareRows(db, firstMembers); };
+        const std::function<int()> bareDesk = [&] {
+            return desk::bareRefresh(db, deskSession->currentTimeSlot, Clock::now()) ? boardRooms : -1;
+        };
+        for (const auto& [program, name, bare] :
+             {std::tuple{bench::StartedProgram::Cardlume, QStringLiteral("Cardlume start to a usable window"), bareCardlume},
+              std::tuple{bench::StartedProgram::Desklume, QStringLiteral("Desklume start to a settled board"), bareDesk}}) {
+            if (!only.isEmpty() && !name.contains(only)) continue;
+            std::vector<double> usable, afterLogin, login, peak, bareMs;
+            int rows = 0, bareCount = 0;
+            for (int i = 0; i < iterations; ++i) {
+                const bench::StartFigures f = bench::measureStart(program, tdb.name());
+                if (!f.ok) {
+                    std::fprintf(stderr, "%s: the child reported nothing\n", qPrintable(name));
+                    continue;
+                }
+                rows = f.rows;
+                usable.push_back(f.toUsableMs);
+                afterLogin.push_back(f.afterLoginMs);
+                login.push_back(f.loginMs);
+                peak.push_back(f.peakMb);
+                const auto t0 = std::chrono::steady_clock::now();
+                bareCount = bare();
+                bareMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+            }
+            if (usable.empty()) continue;
+            if (bareCount != rows)
+                std::fprintf(stderr, "%s: the program shows %d rows, the bare SQL %d\n", qPrintable(name), rows, bareCount);
+            Row row{name, rows};
+            row.bare = median(bareMs);
+            if (program == bench::StartedProgram::Cardlume) {
+                row.program = median(usable);
+                row.note = QStringLiteral("%1 ms from the start, %2 MB").arg(row.program, 0, 'f', 0).arg(median(peak), 0, 'f', 0);
+            } else {
+                row.program = median(afterLogin);
+                row.note = QStringLiteral("%1 ms after the login (the login itself %2 ms; %3 ms from the start), %4 MB")
+                               .arg(row.program, 0, 'f', 0)
+                               .arg(median(login), 0, 'f', 0)
+                               .arg(median(usable), 0, 'f', 0)
+                               .arg(median(peak), 0, 'f', 0);
+            }
+            table << row;
+            std::printf("%-44s %8d rows  %s  bare %8.1f ms  ratio %5.1f\n", qPrintable(name), rows, qPrintable(row.note),
+                        row.bare, row.bare > 0 ? row.program / row.bare : 0.0);
+            std::fflush(stdout);
+        }
+    }
+
     std::printf("\n| operation | rows | program | bare SQL | ratio |\n|---|---|---|---|---|\n");
     for (const Row& r : table)
-        std::printf("| %s | %d | %.0f ms | %.0f ms | %.1f |\n", qPrintable(r.name), r.rows, r.program, r.bare,
-                    r.bare > 0 ? r.program / r.bare : 0.0);
+        if (!r.note.isEmpty())
+            std::printf("| %s | %d | %s | %.0f ms | %.1f |\n", qPrintable(r.name), r.rows, qPrintable(r.note), r.bare,
+                        r.bare > 0 ? r.program / r.bare : 0.0);
+        else
+            std::printf("| %s | %d | %.0f ms | %.0f ms | %.1f |\n", qPrintable(r.name), r.rows, r.program, r.bare,
+                        r.bare > 0 ? r.program / r.bare : 0.0);
     return 0;
 }
