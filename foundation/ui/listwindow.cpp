@@ -301,6 +301,11 @@ bool ListWindow::loadHeld(RowsModel* model, const std::function<HeldRows()>& rea
     return filled(model, [&] { model->setHeldRows(read()); });
 }
 
+bool ListWindow::loadPaged(RowsModel* model, const std::function<PagedRows()>& read)
+{
+    return filled(model, [&] { model->setPagedRows(read()); });
+}
+
 void ListWindow::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {

@@ -92,7 +92,7 @@ void DailySummaryWindow::find()
     const DayRange r = period().range();
     // a failure of the payments stops the others, as they would show a half picture
     if (!load(m_payments, [&] { return paymentKindTotals(m_session.db, r); })) return;
-    if (!loadHeld(m_departed, [&] { return heldDepartedBills(m_session.db, r, m_settledCategories); })) return;
+    if (!loadPaged(m_departed, [&] { return pagedDepartedBills(m_session.db, r, m_settledCategories); })) return;
     loadHeld(m_staying, [&] { return heldStayingGuests(m_session.db, r, m_openCategories); });
 }
 
