@@ -1,6 +1,7 @@
 // The daily summary.
 #include "desk/queries/ui/dailysummarywindow.h"
 
+#include <QHeaderView>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -80,6 +81,9 @@ QTableView* DailySummaryWindow::addTab(const QString& caption, const QString& gr
     auto* page = new QWidget(m_tabs);
     auto* layout = new QVBoxLayout(page);
     QTableView* grid = addListGrid(page, gridName, model, model->columnCount() <= 8);
+    // columns fitted to the first rows: two hundred category columns measured
+    // over a whole page take longer than reading it
+    grid->horizontalHeader()->setResizeContentsPrecision(50);
     layout->addWidget(grid, 1);
     addFooter(layout, gridName + QStringLiteral("Footer"), model, std::move(footer));
     m_tabs->addTab(page, caption);
