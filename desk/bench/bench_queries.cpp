@@ -141,7 +141,7 @@ bool bare(const QSqlDatabase& db, const QString& sql, const QStringList& params)
 }
 
 // The fields a footer sums: the amounts and the category columns.
-QStringList amountFields(const HeldRows& held)
+QStringList amountFields(const RowPages& held)
 {
     QStringList out;
     for (const QString& f : held.fields())
@@ -193,8 +193,8 @@ int main(int argc, char** argv)
     for (const auto& [span, r] : {std::pair{QStringLiteral("month"), month}, std::pair{QStringLiteral("year"), year}}) {
         const QStringList p = {r.fromText(), r.untilText()};
         // the daily summary's statements need one bound column per category
-        QStringList settledParams = p, openParams = p;
-        const QString settledColumns = categorySumColumns("x.Xfxx_xfje", "x.Xfxx_xmlxmc", settled, settledParams);
+        QStringList openParams = p;
+        const PagedQuery departed = departedBillsQuery(r, settled);
         const QString openColumns = categorySumColumns("x.Xfxx_xfje", "x.Xfxx_xmlxmc", open, openParams);
         const QList<Measure> measures = {
             // as the list shows them: its first page and the footer's total
@@ -216,9 +216,11 @@ int main(int argc, char** argv)
              [&] {
                  // as the window shows them: first pages and the footers' sums
                  paymentKindTotals(db, r);
-                 for (const HeldRows& held : {heldDepartedBills(db, r, settled), heldStayingGuests(db, r, open)}) {
-                     held.totals(amountFields(held));
-                     held.rows(0, HeldRows::kPage);
+                 const PagedRows departed = pagedDepartedBills(db, r, settled);
+                 const HeldRows staying = heldStayingGuests(db, r, open);
+                 for (const RowPages* rows : {static_cast<const RowPages*>(&departed), static_cast<const RowPages*>(&staying)}) {
+                     rows->totals(amountFields(*rows));
+                     rows->rows(0, RowPages::kPage);
                  }
              },
              [&] {
@@ -226,12 +228,13 @@ int main(int argc, char** argv)
                              "select zdfkmx_fkfs,zdfkmx_lx,count(*),sum(zdfkmx_fkje),sum(sum(zdfkmx_fkje)) over (partition by "
                              "zdfkmx_lx) from zdfkmxkf where zdfkmx_fksj>=:a1 and zdfkmx_fksj<:a2 group by 1,2 order by 2,1",
                              p) &&
+                        // the departed bills' totals and first page, as the window reads them
+                        bare(db, departed.totalsSql, departed.totalsValues) &&
                         bare(db,
-                             "select b.zdjl_zdh,b.zdjl_ctbh,b.zdjl_jdsj,b.zdjl_ldsj,b.zdjl_xfje,b.zdjl_yhje,b.zdjl_ssje"
-                                 + settledColumns
-                                 + " from zdjlkf b join xfxxedkf x on x.Xfxx_jzdh=b.zdjl_zdh where b.zdjl_ldsj>=:a1 and "
-                                   "b.zdjl_ldsj<:a2 group by b.zdjl_zdh order by b.zdjl_ldsj,b.zdjl_zdh",
-                             settledParams) &&
+                             QString(departed.sql)
+                                 .replace(QStringLiteral("{after}"), QStringLiteral("true"))
+                                 .replace(QStringLiteral("{limit}"), QStringLiteral("limit %1").arg(RowPages::kPage)),
+                             departed.values) &&
                         bare(db,
                              "select s.ktdjxx_xh,s.ktdjxx_ctbh,s.Ktdjxx_xfzt,s.Ktdjxx_xfje,s.Ktdjxx_yfk,s.Ktdjxx_jdsj,"
                              "(s.Ktdjxx_yfk-s.Ktdjxx_xfje)"

@@ -92,8 +92,12 @@ ResultRows paymentKindTotals(const QSqlDatabase& db, const DayRange& range)
 
 QStringList settledCategories(const QSqlDatabase& db)
 {
-    return firstColumn(readRows(db, QStringLiteral("select distinct Xfxx_xmlxmc from xfxxedkf where Xfxx_xmlxmc is not null "
-                                                   "order by Xfxx_xmlxmc")));
+    // Each next name from the index on it, as a year's lines hold only a few
+    // hundred names among a million lines.
+    return firstColumn(readRows(db, QStringLiteral("with recursive c(n) as (select min(Xfxx_xmlxmc) from xfxxedkf union all "
+                                                   "select (select min(Xfxx_xmlxmc) from xfxxedkf where Xfxx_xmlxmc>c.n) "
+                                                   "from c where c.n is not null) "
+                                                   "select n from c where n is not null order by n")));
 }
 
 QStringList openCategories(const QSqlDatabase& db)
@@ -102,19 +106,43 @@ QStringList openCategories(const QSqlDatabase& db)
                                                    "order by Xfxx_xmlxmc")));
 }
 
-HeldRows heldDepartedBills(const QSqlDatabase& db, const DayRange& range, const QStringList& categories)
+PagedQuery departedBillsQuery(const DayRange& range, const QStringList& categories)
 {
-    // One statement with the pivot in the server: the join keeps only bills
-    // with settled lines, and grouping by the bill's key lets its columns stand.
-    QStringList values = {range.fromText(), range.untilText()};
-    const QString columns = categorySumColumns(QStringLiteral("x.Xfxx_xfje"), QStringLiteral("x.Xfxx_xmlxmc"), categories, values);
-    return HeldRows(db,
-                    QStringLiteral("select b.zdjl_zdh,b.zdjl_ctbh,b.zdjl_jdsj,b.zdjl_ldsj,b.zdjl_xfje,b.zdjl_yhje,b.zdjl_ssje")
-                        + columns
-                        + QStringLiteral(" from zdjlkf b join xfxxedkf x on x.Xfxx_jzdh=b.zdjl_zdh "
-                                         "where b.zdjl_ldsj>=:a1 and b.zdjl_ldsj<:a2 "
-                                         "group by b.zdjl_zdh order by b.zdjl_ldsj,b.zdjl_zdh"),
-                    values);
+    // A page of bills first (those with settled lines, by the index on the
+    // settle time), then each bill's lines summed per category: the server
+    // reads only the bills shown.
+    PagedQuery q;
+    q.values = {range.fromText(), range.untilText()};
+    const QString bills = QStringLiteral("zdjlkf b where b.zdjl_ldsj>=:a1 and b.zdjl_ldsj<:a2 "
+                                         "and exists (select 1 from xfxxedkf e where e.Xfxx_jzdh=b.zdjl_zdh)");
+    const QString columns = categorySumColumns(QStringLiteral("x.Xfxx_xfje"), QStringLiteral("x.Xfxx_xmlxmc"), categories, q.values);
+    q.sql = QStringLiteral("select b.*") + (columns.isEmpty() ? QString() : QStringLiteral(",c.*"))
+            + QStringLiteral(" from (select b.zdjl_zdh,b.zdjl_ctbh,b.zdjl_jdsj,b.zdjl_ldsj,b.zdjl_xfje,b.zdjl_yhje,b.zdjl_ssje from ")
+            + bills + QStringLiteral(" and {after} order by b.zdjl_ldsj,b.zdjl_zdh {limit}) b")
+            + (columns.isEmpty() ? QString()
+                                 : QStringLiteral(" cross join lateral (select ") + columns.mid(1)
+                                       + QStringLiteral(" from xfxxedkf x where x.Xfxx_jzdh=b.zdjl_zdh) c"))
+            + QStringLiteral(" order by b.zdjl_ldsj,b.zdjl_zdh");
+    q.keys = {{QStringLiteral("b.zdjl_ldsj"), QStringLiteral("zdjl_ldsj")}, {QStringLiteral("b.zdjl_zdh"), QStringLiteral("zdjl_zdh")}};
+    // The footer: the bills' count and amounts, and the lines of the same
+    // bills summed per category before they become columns.
+    q.totalsValues = {range.fromText(), range.untilText()};
+    const QString sums = categorySumColumns(QStringLiteral("g.s"), QStringLiteral("g.k"), categories, q.totalsValues);
+    q.totalsSql = QStringLiteral("select t.*") + (sums.isEmpty() ? QString() : QStringLiteral(",c.*"))
+                  + QStringLiteral(" from (select count(*) as n,sum(b.zdjl_xfje) as zdjl_xfje,sum(b.zdjl_yhje) as zdjl_yhje,"
+                                   "sum(b.zdjl_ssje) as zdjl_ssje from ")
+                  + bills + QStringLiteral(") t")
+                  + (sums.isEmpty() ? QString()
+                                    : QStringLiteral(" cross join (select ") + sums.mid(1)
+                                          + QStringLiteral(" from (select x.Xfxx_xmlxmc as k,sum(x.Xfxx_xfje) as s from zdjlkf b "
+                                                           "join xfxxedkf x on x.Xfxx_jzdh=b.zdjl_zdh where b.zdjl_ldsj>=:a1 "
+                                                           "and b.zdjl_ldsj<:a2 group by x.Xfxx_xmlxmc) g) c"));
+    return q;
+}
+
+PagedRows pagedDepartedBills(const QSqlDatabase& db, const DayRange& range, const QStringList& categories)
+{
+    return PagedRows(db, departedBillsQuery(range, categories));
 }
 
 HeldRows heldStayingGuests(const QSqlDatabase& db, const DayRange& range, const QStringList& categories)
@@ -133,7 +161,7 @@ HeldRows heldStayingGuests(const QSqlDatabase& db, const DayRange& range, const 
 
 ResultRows departedBills(const QSqlDatabase& db, const DayRange& range, const QStringList& categories)
 {
-    return heldDepartedBills(db, range, categories).all();
+    return pagedDepartedBills(db, range, categories).all();
 }
 
 ResultRows stayingGuests(const QSqlDatabase& db, const DayRange& range, const QStringList& categories)

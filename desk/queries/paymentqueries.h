@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include "foundation/base/dateperiods.h"
+#include "foundation/db/pagedrows.h"
 #include "foundation/db/resultrows.h"
 
 namespace lume::desk::queries {
@@ -48,8 +49,11 @@ ResultRows departedBills(const QSqlDatabase& db, const DayRange& range, const QS
 // Open stays that arrived in the range and have open lines; ce is deposit
 // minus spend; category fields as above.
 ResultRows stayingGuests(const QSqlDatabase& db, const DayRange& range, const QStringList& categories);
-// The two above held in the reply, for grids that show them page by page.
-HeldRows heldDepartedBills(const QSqlDatabase& db, const DayRange& range, const QStringList& categories);
+// The departed bills read a page at a time, ordered by settle time and bill,
+// with their count and sums (every field above) from a statement of their own.
+PagedQuery departedBillsQuery(const DayRange& range, const QStringList& categories);
+PagedRows pagedDepartedBills(const QSqlDatabase& db, const DayRange& range, const QStringList& categories);
+// The staying guests held in the reply, for a grid that shows them page by page.
 HeldRows heldStayingGuests(const QSqlDatabase& db, const DayRange& range, const QStringList& categories);
 
 } // namespace lume::desk::queries

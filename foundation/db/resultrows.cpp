@@ -82,11 +82,16 @@ QList<QVariantList> HeldRows::rows(int from, int count) const
     return out;
 }
 
-ResultRows HeldRows::all() const
+ResultRows RowPages::all() const
 {
     ResultRows out;
-    out.fields = m_fields;
-    out.rows = rows(0, m_size);
+    out.fields = fields();
+    for (int from = 0; hasMore(from);) {
+        QList<QVariantList> page = rows(from, qMax(kPage, size() - from));
+        if (page.isEmpty()) break;
+        from += int(page.size());
+        out.rows << std::move(page);
+    }
     return out;
 }
 

@@ -34,27 +34,41 @@ struct ResultRows {
 // throws DbError when the server refuses it.
 ResultRows readRows(const QSqlDatabase& db, const QString& sql, const QStringList& values = {});
 
-// A read whose rows stay in the server's reply, one snapshot, and become
-// values a page at a time: a list of a year's rows shows at once and takes
-// only what is scrolled to.
-class HeldRows {
+// What a list shown a page at a time reads from: its count and sums over
+// every row, and its rows in their order a page at a time.
+class RowPages {
 public:
     // The rows a list takes at a time.
     static constexpr int kPage = 500;
 
+    virtual ~RowPages() = default;
+    // The rows counted when the read ran.
+    virtual int size() const = 0;
+    virtual const QStringList& fields() const = 0;
+    // Rows [from, from + count) as readRows gives them, fewer at the end.
+    virtual QList<QVariantList> rows(int from, int count) const = 0;
+    // Whether rows may follow the first `taken`.
+    virtual bool hasMore(int taken) const { return taken < size(); }
+    // The sums of amount fields over every row (a field absent sums to zero).
+    virtual QList<Money> totals(const QStringList& fields) const = 0;
+    // Every row, as readRows gives them.
+    ResultRows all() const;
+};
+
+// A read whose rows stay in the server's reply, one snapshot, and become
+// values a page at a time: a list of a year's rows shows at once and takes
+// only what is scrolled to.
+class HeldRows : public RowPages {
+public:
     HeldRows() = default;
     // Runs the read as readRows does; throws DbError when refused.
     HeldRows(const QSqlDatabase& db, const QString& sql, const QStringList& values = {});
 
-    int size() const { return m_size; }
-    const QStringList& fields() const { return m_fields; }
-    // Rows [from, from + count) as readRows gives them, fewer at the end.
-    QList<QVariantList> rows(int from, int count) const;
-    // Every row, as readRows gives them.
-    ResultRows all() const;
-    // The sums of amount fields over every row, in one pass that reads
-    // nothing else (a field absent sums to zero).
-    QList<Money> totals(const QStringList& fields) const;
+    int size() const override { return m_size; }
+    const QStringList& fields() const override { return m_fields; }
+    QList<QVariantList> rows(int from, int count) const override;
+    // In one pass over the reply that reads nothing else.
+    QList<Money> totals(const QStringList& fields) const override;
 
 private:
     std::shared_ptr<QSqlQuery> m_query;

@@ -255,6 +255,40 @@ private slots:
         QVERIFY(messages.texts().isEmpty());
     }
 
+    // A footer of many sums wraps under its grid instead of widening the
+    // window past the screen.
+    void longFooterWraps()
+    {
+        QList<ColumnSpec> columns;
+        QStringList sums;
+        ResultRows rows;
+        rows.rows = {{}};
+        for (int i = 0; i < 150; ++i) {
+            columns << ColumnSpec{QStringLiteral("c%1").arg(i), QStringLiteral("类别%1").arg(i), ColumnFormat::Amount};
+            sums << columns.last().field;
+            rows.fields << columns.last().field;
+            rows.rows[0] << QStringLiteral("1234.50");
+        }
+        struct Wide : ListWindow {
+            Wide() : ListWindow("Tfwide", "宽") {}
+            void find() override {}
+            using ListWindow::addFooter;
+            using ListWindow::body;
+        } w;
+        auto* model = new RowsModel(columns, &w);
+        w.body()->addWidget(addListGrid(&w, "cxGrid1", model, false));
+        w.addFooter(w.body(), "cxGrid1Footer", model, {"共%1条记录", sums});
+        w.resize(800, 400);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        model->setRows(rows);
+        QApplication::processEvents();
+        auto* footer = w.findChild<QLabel*>("cxGrid1Footer");
+        QVERIFY(footer->text().endsWith(QStringLiteral("类别149：1234.50")));
+        QCOMPARE(w.width(), 800);
+        QVERIFY(footer->height() > footer->fontMetrics().height() * 2);
+    }
+
     // Find on the first showing only, when the window asks for it; Esc closes.
     void showingAndEsc()
     {

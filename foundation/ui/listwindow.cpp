@@ -237,6 +237,8 @@ GridFooter ListWindow::addFooter(QVBoxLayout* layout, const QString& objectName,
 {
     auto* label = new QLabel(this);
     label->setObjectName(objectName);
+    // a footer of many sums wraps rather than widening the window past the screen
+    label->setWordWrap(true);
     layout->addWidget(label);
     GridFooter footer(label, model, std::move(spec));
     connect(model, &QAbstractItemModel::modelReset, label, [footer] { footer.refresh(); });
@@ -299,6 +301,11 @@ bool ListWindow::load(RowsModel* model, const std::function<ResultRows()>& read)
 bool ListWindow::loadHeld(RowsModel* model, const std::function<HeldRows()>& read)
 {
     return filled(model, [&] { model->setHeldRows(read()); });
+}
+
+bool ListWindow::loadPaged(RowsModel* model, const std::function<PagedRows()>& read)
+{
+    return filled(model, [&] { model->setPagedRows(read()); });
 }
 
 void ListWindow::keyPressEvent(QKeyEvent* event)

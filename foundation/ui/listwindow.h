@@ -159,6 +159,7 @@ protected:
     bool load(RowsModel* model, const std::function<ResultRows()>& read);
     // The same for a held read, shown page by page.
     bool loadHeld(RowsModel* model, const std::function<HeldRows()>& read);
+    bool loadPaged(RowsModel* model, const std::function<PagedRows()>& read);
 
     // Find runs once when the window first shows, for the members that do so.
     void setFindOnShow(bool on) { m_findOnShow = on; }

@@ -49,7 +49,7 @@ void RowsModel::setColumns(QList<ColumnSpec> columns)
 void RowsModel::setRows(ResultRows rows)
 {
     beginResetModel();
-    m_held = {};
+    m_held.reset();
     m_heldTaken = 0;
     m_rows = std::move(rows);
     mapFields();
@@ -64,30 +64,38 @@ void RowsModel::replaceTakenRows(ResultRows rows)
     endResetModel();
 }
 
-void RowsModel::setHeldRows(HeldRows rows)
+void RowsModel::setHeldRows(HeldRows rows) { setPages(std::make_shared<HeldRows>(std::move(rows))); }
+
+void RowsModel::setPagedRows(PagedRows rows) { setPages(std::make_shared<PagedRows>(std::move(rows))); }
+
+void RowsModel::setPages(std::shared_ptr<const RowPages> pages)
 {
     beginResetModel();
-    m_held = std::move(rows);
+    m_held = std::move(pages);
     m_heldTotals.clear();
     m_rows = {};
-    m_rows.fields = m_held.fields();
-    m_rows.rows = m_held.rows(0, HeldRows::kPage);
+    m_rows.fields = m_held->fields();
+    m_rows.rows = m_held->rows(0, RowPages::kPage);
     m_heldTaken = int(m_rows.size());
     mapFields();
     endResetModel();
 }
 
-bool RowsModel::canFetchMore(const QModelIndex& parent) const
+int RowsModel::totalRows() const
 {
-    return !parent.isValid() && m_heldTaken < m_held.size();
+    return int(m_rows.size()) + (m_held ? qMax(0, m_held->size() - m_heldTaken) : 0);
 }
 
-void RowsModel::fetchMore(const QModelIndex& parent)
+bool RowsModel::canFetchMore(const QModelIndex& parent) const
 {
-    if (!canFetchMore(parent)) return;
-    const QList<QVariantList> more = m_held.rows(m_heldTaken, HeldRows::kPage);
+    return !parent.isValid() && m_held && m_held->hasMore(m_heldTaken);
+}
+
+void RowsModel::takeMore(int count)
+{
+    const QList<QVariantList> more = m_held->rows(m_heldTaken, count);
     if (more.isEmpty()) {
-        m_held = {};   // the reply is gone: keep what was taken
+        m_held.reset();   // the reply is gone, or the list ended short: keep what was taken
         m_heldTaken = 0;
         return;
     }
@@ -97,9 +105,15 @@ void RowsModel::fetchMore(const QModelIndex& parent)
     endInsertRows();
 }
 
+void RowsModel::fetchMore(const QModelIndex& parent)
+{
+    if (canFetchMore(parent)) takeMore(RowPages::kPage);
+}
+
 void RowsModel::fetchAll()
 {
-    while (canFetchMore({})) fetchMore({});
+    // the rest in one read where the source allows it
+    while (canFetchMore({})) takeMore(qMax(int(RowPages::kPage), m_held->size() - m_heldTaken));
 }
 
 void RowsModel::clear() { setRows({}); }
@@ -138,7 +152,7 @@ Money RowsModel::total(int column) const
             QStringList fields;
             const QSet<int> numbers = numberColumns();
             for (int c = 0; c < m_columns.size(); ++c) fields << (numbers.contains(c) ? m_columns[c].field : QString());
-            m_heldTotals = m_held.totals(fields);
+            m_heldTotals = m_held->totals(fields);
         }
         return m_heldTotals.value(column);
     }

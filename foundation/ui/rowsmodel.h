@@ -7,7 +7,10 @@
 #include <QSet>
 #include <QString>
 
+#include <memory>
+
 #include "foundation/base/money.h"
+#include "foundation/db/pagedrows.h"
 #include "foundation/db/resultrows.h"
 
 namespace lume {
@@ -40,6 +43,8 @@ public:
     // Shows a held read a page at a time as the view scrolls; the count and
     // the sums cover every row.
     void setHeldRows(HeldRows rows);
+    // The same for a list read from the server a page at a time.
+    void setPagedRows(PagedRows rows);
     // Replaces the rows taken so far (read again, some perhaps gone) and
     // keeps the rest of a held read to be taken as the view scrolls.
     void replaceTakenRows(ResultRows rows);
@@ -47,7 +52,7 @@ public:
     // The rows taken so far (all of them unless held).
     const ResultRows& rows() const { return m_rows; }
     // Every row of the read, taken or not.
-    int totalRows() const { return int(m_rows.size()) + m_held.size() - m_heldTaken; }
+    int totalRows() const;
     // Takes the rest of a held read, for an export or a print.
     void fetchAll();
 
@@ -71,11 +76,13 @@ public:
 
 private:
     void mapFields();
+    void setPages(std::shared_ptr<const RowPages> pages);
+    void takeMore(int count);
 
     QList<ColumnSpec> m_columns;
     QList<int> m_fieldIndex;   // per column, its field's index in m_rows, -1 when absent
     ResultRows m_rows;
-    HeldRows m_held;
+    std::shared_ptr<const RowPages> m_held;   // the rest of a held or paged read
     int m_heldTaken = 0;   // rows of m_held taken into m_rows so far
     mutable QList<Money> m_heldTotals;   // per column, summed once per held read
 };

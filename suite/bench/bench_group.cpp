@@ -35,6 +35,7 @@
 #include "desk/queries/consumptionqueries.h"
 #include "desk/queries/paymentqueries.h"
 #include "desk/queries/pivot.h"
+#include "desk/queries/ui/dailysummarywindow.h"
 #include "desk/settlement/checkout.h"
 #include "desk/settlement/payments.h"
 #include "desk/settlement/settlementdraft.h"
@@ -229,8 +230,9 @@ QString groupTemplate(double scale, QString* error)
 }
 
 // The bare SQL: the statement sent through libpq, its rows received whole
-// and nothing made of them. Values bound as $1, $2, … texts.
-int bareRows(const QSqlDatabase& db, const QString& sql, const QStringList& values = {})
+// and nothing made of them. Values bound as $1, $2, … texts. The reply, or
+// null after printing the refusal.
+PGresult* bareReply(const QSqlDatabase& db, const QString& sql, const QStringList& values)
 {
     PGconn* conn = *static_cast<PGconn* const*>(db.driver()->handle().constData());
     std::vector<QByteArray> texts;
@@ -239,10 +241,28 @@ int bareRows(const QSqlDatabase& db, const QString& sql, const QStringList& valu
     for (const QByteArray& t : texts) params.push_back(t.constData());
     PGresult* r = PQexecParams(conn, sql.toUtf8().constData(), int(params.size()), nullptr, params.data(), nullptr,
                                nullptr, 0);
-    const int rows = PQresultStatus(r) == PGRES_TUPLES_OK ? PQntuples(r) : -1;
-    if (rows < 0) std::fprintf(stderr, "%s\n%s\n", qPrintable(sql), PQresultErrorMessage(r));
+    if (PQresultStatus(r) == PGRES_TUPLES_OK) return r;
+    std::fprintf(stderr, "%s\n%s\n", qPrintable(sql), PQresultErrorMessage(r));
+    PQclear(r);
+    return nullptr;
+}
+
+// The count of the rows of the bare SQL, -1 when refused.
+int bareRows(const QSqlDatabase& db, const QString& sql, const QStringList& values = {})
+{
+    PGresult* r = bareReply(db, sql, values);
+    const int rows = r ? PQntuples(r) : -1;
     PQclear(r);
     return rows;
+}
+
+// The first value of the bare SQL's first row, as its text.
+QString bareValue(const QSqlDatabase& db, const QString& sql, const QStringList& values = {})
+{
+    PGresult* r = bareReply(db, sql, values);
+    const QString out = r && PQntuples(r) > 0 ? QString::fromUtf8(PQgetvalue(r, 0, 0)) : QString();
+    PQclear(r);
+    return out;
 }
 
 // Paints what is pending, as the event loop would before the window is seen.
@@ -498,30 +518,43 @@ int main(int argc, char** argv)
         const QStringList p = {year.fromText(), year.untilText()};
         const QStringList settled = settledCategories(db);
         const QStringList open = openCategories(db);
+        auto deskSession = test::deskSession(db);
         measure(
             QStringLiteral("year's daily summary"),
             [&] {
-                paymentKindTotals(db, year);
-                int rows = 0;
-                for (const HeldRows& held : {heldDepartedBills(db, year, settled), heldStayingGuests(db, year, open)}) {
-                    held.totals({QStringLiteral("zdjl_xfje"), QStringLiteral("zdjl_ssje")});
-                    held.rows(0, HeldRows::kPage);
-                    rows = rows ? rows : held.size();
-                }
-                return rows;
+                // as the desk opens it: the year in its range, find, the first rows painted, the footers filled
+                DailySummaryWindow w(*deskSession);
+                w.setRange(year);
+                openWindow(w);
+                w.find();
+                w.tabs()->setCurrentIndex(1);
+                paint(&w);
+                return w.departed().totalRows();
             },
             [&] {
-                // the same statements: the pivot of every category in the server
-                QStringList settledParams = p, openParams = p;
-                const QString settledColumns = categorySumColumns(QStringLiteral("x.Xfxx_xfje"),
-                                                                  QStringLiteral("x.Xfxx_xmlxmc"), settled, settledParams);
-                const QString openColumns = categorySumColumns(QStringLiteral("x.Xfxx_xfje"),
-                                                               QStringLiteral("x.Xfxx_xmlxmc"), open, openParams);
+                // the statements the window sends for its first screen: the
+                // category names, the payments, the departed bills' totals
+                // and first page, the staying guests
+                bareRows(db, QStringLiteral("with recursive c(n) as (select min(Xfxx_xmlxmc) from xfxxedkf union all "
+                                            "select (select min(Xfxx_xmlxmc) from xfxxedkf where Xfxx_xmlxmc>c.n) "
+                                            "from c where c.n is not null) select n from c where n is not null order by n"));
+                bareRows(db, QStringLiteral("select distinct Xfxx_xmlxmc from xfxxkf where Xfxx_xmlxmc is not null "
+                                            "order by Xfxx_xmlxmc"));
                 bareRows(db,
                          QStringLiteral("select zdfkmx_fkfs,zdfkmx_lx,count(*),sum(zdfkmx_fkje),sum(sum(zdfkmx_fkje)) over "
                                         "(partition by zdfkmx_lx) from zdfkmxkf where zdfkmx_fksj>=$1 and zdfkmx_fksj<$2 "
                                         "group by 1,2 order by 2,1"),
                          p);
+                const PagedQuery departed = departedBillsQuery(year, settled);
+                const int count = bareValue(db, positional(departed.totalsSql), departed.totalsValues).toInt();
+                bareRows(db,
+                         positional(QString(departed.sql)
+                                        .replace(QStringLiteral("{after}"), QStringLiteral("true"))
+                                        .replace(QStringLiteral("{limit}"), QStringLiteral("limit %1").arg(RowPages::kPage))),
+                         departed.values);
+                QStringList openParams = p;
+                const QString openColumns = categorySumColumns(QStringLiteral("x.Xfxx_xfje"),
+                                                               QStringLiteral("x.Xfxx_xmlxmc"), open, openParams);
                 bareRows(db,
                          positional(QStringLiteral("select s.ktdjxx_xh,s.ktdjxx_ctbh,s.Ktdjxx_xfzt,s.Ktdjxx_xfje,"
                                                    "s.Ktdjxx_yfk,s.Ktdjxx_jdsj,(s.Ktdjxx_yfk-s.Ktdjxx_xfje)")
@@ -530,14 +563,7 @@ int main(int argc, char** argv)
                                                      "s.Ktdjxx_xfzt_e='true' and s.Ktdjxx_jdsj>=:a1 and s.Ktdjxx_jdsj<:a2 "
                                                      "group by s.ktdjxx_xh order by s.ktdjxx_ctbh,s.ktdjxx_xh")),
                          openParams);
-                return bareRows(db,
-                                positional(QStringLiteral("select b.zdjl_zdh,b.zdjl_ctbh,b.zdjl_jdsj,b.zdjl_ldsj,b.zdjl_xfje,"
-                                                          "b.zdjl_yhje,b.zdjl_ssje")
-                                           + settledColumns
-                                           + QStringLiteral(" from zdjlkf b join xfxxedkf x on x.Xfxx_jzdh=b.zdjl_zdh where "
-                                                            "b.zdjl_ldsj>=:a1 and b.zdjl_ldsj<:a2 group by b.zdjl_zdh "
-                                                            "order by b.zdjl_ldsj,b.zdjl_zdh")),
-                                settledParams);
+                return count;
             });
         measure(
             QStringLiteral("year's consumption statistics"),

@@ -1,6 +1,7 @@
 // The daily summary.
 #include "desk/queries/ui/dailysummarywindow.h"
 
+#include <QHeaderView>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -80,6 +81,9 @@ QTableView* DailySummaryWindow::addTab(const QString& caption, const QString& gr
     auto* page = new QWidget(m_tabs);
     auto* layout = new QVBoxLayout(page);
     QTableView* grid = addListGrid(page, gridName, model, model->columnCount() <= 8);
+    // columns fitted to the first rows: two hundred category columns measured
+    // over a whole page take longer than reading it
+    grid->horizontalHeader()->setResizeContentsPrecision(50);
     layout->addWidget(grid, 1);
     addFooter(layout, gridName + QStringLiteral("Footer"), model, std::move(footer));
     m_tabs->addTab(page, caption);
@@ -92,7 +96,7 @@ void DailySummaryWindow::find()
     const DayRange r = period().range();
     // a failure of the payments stops the others, as they would show a half picture
     if (!load(m_payments, [&] { return paymentKindTotals(m_session.db, r); })) return;
-    if (!loadHeld(m_departed, [&] { return heldDepartedBills(m_session.db, r, m_settledCategories); })) return;
+    if (!loadPaged(m_departed, [&] { return pagedDepartedBills(m_session.db, r, m_settledCategories); })) return;
     loadHeld(m_staying, [&] { return heldStayingGuests(m_session.db, r, m_openCategories); });
 }
 

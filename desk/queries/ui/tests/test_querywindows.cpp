@@ -9,6 +9,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -396,6 +398,62 @@ private slots:
             QVERIFY2(view->columnWidth(at) >= needed,
                      qPrintable(QStringLiteral("%1: %2 of %3").arg(whole).arg(view->columnWidth(at)).arg(needed)));
         }
+    }
+
+    // A day of more bills than a page: the departed bills show their first
+    // page at once and the footer counts and sums every bill with settled
+    // lines of the range, as the export holds every one of them in order.
+    void departedBillsBeyondAPage()
+    {
+        test::TestDatabase db;
+        QVERIFY2(db.isValid(), qPrintable(db.error()));
+        test::FakeMessages messages;
+        const int n = RowPages::kPage + 40;
+        // bill i: consumption i.00, discount 1.00; a line of laundry at 1.00,
+        // and on even bills a drink at 2.00; seven bills share each second
+        QSqlQuery q(db.db());
+        const QStringList steps = {
+            "insert into zdjlkf (zdjl_zdh,zdjl_ctbh,zdjl_jdsj,zdjl_ldsj,zdjl_xfje,zdjl_yhje,zdjl_ssje) select "
+            "'ZT'||lpad(g::text,5,'0'),'8001',timestamp '2024-03-03 12:00',timestamp '2024-03-04 08:00'+make_interval(secs=>g/7),"
+            "g,1,g-1 from generate_series(1,:a1) g",
+            "insert into xfxxedkf (xfxx_xh,xfxx_jzdh,xfxx_xmlxmc,xfxx_xfje) select 'LT'||g,'ZT'||lpad(g::text,5,'0'),'洗衣',1 "
+            "from generate_series(1,:a1) g",
+            "insert into xfxxedkf (xfxx_xh,xfxx_jzdh,xfxx_xmlxmc,xfxx_xfje) select 'DT'||g,'ZT'||lpad(g::text,5,'0'),'酒水',2 "
+            "from generate_series(2,:a1,2) g",
+            // neither a bill without settled lines nor one of another day counts
+            "insert into zdjlkf (zdjl_zdh,zdjl_ctbh,zdjl_ldsj,zdjl_xfje,zdjl_yhje,zdjl_ssje) values "
+            "('ZU00001','8001','2024-03-04 09:00',5,0,5),('ZU00002','8001','2024-03-05 09:00',7,0,7)",
+            "insert into xfxxedkf (xfxx_xh,xfxx_jzdh,xfxx_xmlxmc,xfxx_xfje) values ('LU2','ZU00002','洗衣',7)",
+        };
+        for (const QString& step : steps) {
+            QVERIFY(q.prepare(step));
+            if (step.contains(":a1")) q.bindValue(":a1", n);
+            QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+        }
+        auto here = test::deskSession(db.db());
+        desk::queries::DailySummaryWindow w(*here);
+        w.setRange(DayRange::days(kDay1, kDay1));
+        QTemporaryDir dir;
+        w.setExportFileChooser([&](const QString&) { return dir.filePath("bills.xls"); });
+        w.find();
+        const RowsModel& bills = w.departed();
+        QCOMPARE(bills.rowCount(), RowPages::kPage);
+        const auto yuan = [](qint64 v) { return Money::fromFen(v * 100).toString(); };
+        QCOMPARE(w.findChild<QLabel*>("cxGrid2Footer")->text(),
+                 QStringLiteral("记录数:%1    消费金额：%2    优惠金额：%3    实收金额：%4    洗衣：%5    酒水：%6")
+                     .arg(n)
+                     .arg(yuan(qint64(n) * (n + 1) / 2), yuan(n), yuan(qint64(n) * (n - 1) / 2), yuan(n), yuan(n / 2 * 2)));
+        w.tabs()->setCurrentIndex(1);
+        w.exportActiveTab();
+        QCOMPARE(bills.rowCount(), n);
+        const QList<QVariantList> cells = test::xlsxSheetCells(dir.filePath("bills.xlsx"));
+        QCOMPARE(cells.size(), n + 1);
+        const int drink = bills.columnOf("c1");
+        for (int i = 1; i <= n; ++i) {
+            QCOMPARE(bills.text(i - 1, bills.columnOf("zdjl_xfje")), yuan(i));
+            QCOMPARE(bills.text(i - 1, drink), i % 2 ? QString() : yuan(2));
+        }
+        QVERIFY(messages.texts().isEmpty());
     }
 
     // Printing hands the report the grid's rows and the range; an empty
