@@ -367,15 +367,17 @@ UploadResult rowApplied(const UploadContext& c, const QueueRow& row, const std::
         points = QStringLiteral("points as (update zdjlkf set zdjl_bcjf=:a2 where zdjl_zdh=:a3),");
         values << billPoints->toString() << row.number;
     }
+    // Never a caller's transaction's setting, which would outlast the statement.
+    const QString unhurried =
+        inTransaction(c.local) ? QStringLiteral("null") : QStringLiteral("set_config('synchronous_commit','off',true)");
     // The statement reads the oldest row as it stood before, passing over the one it deletes.
     next->reset();
     try {
         QSqlQuery q = newQuery(c.local);
         mustOpenKept(q,
                      QStringLiteral("with ") + points + QStringLiteral("gone as (delete from ") + c.queue.table
-                         + QStringLiteral(" where VA_id=:a1) select set_config('synchronous_commit','off',true),")
-                         + kQueueRowColumns + QStringLiteral(" from (select 1) one left join (select * from ")
-                         + c.queue.table
+                         + QStringLiteral(" where VA_id=:a1) select ") + unhurried + u',' + kQueueRowColumns
+                         + QStringLiteral(" from (select 1) one left join (select * from ") + c.queue.table
                          + QStringLiteral(" where VA_id<>cast(:a1 as bigint) order by VA_datetime,VA_id limit 1) n on true"),
                      values);
         if (q.next() && !q.value(1).isNull()) *next = queueRowAt(q, 1);
