@@ -1,6 +1,7 @@
 // Data access over QPSQL.
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/likepattern.h"
+#include "foundation/db/keptvalues.h"
 
 #include <QElapsedTimer>
 #include <QSqlDriver>
@@ -354,28 +355,17 @@ QString sessionOf(const QSqlDriver* driver)
 
 } // namespace
 
-void mustOpenKept(QSqlQuery& query, const QString& sql, const QStringList& values)
+namespace {
+
+// Runs `sql`, whose text with $1…$N is `text`, as the session's kept
+// statement with `args`, each already formatted by the driver.
+void runKept(QSqlQuery& query, const QString& sql, const QString& text, const QStringList& args)
 {
-    int count = 0;
-    const QString text = positionalText(sql, &count);
-    if (text.isEmpty() || count > values.size() || !pgConnection(query.driver())) {
-        mustOpen(query, sql, values);
-        return;
-    }
-    if (!connectionState::ensureUsable(query.driver())) throw queryError(query, sql);
     QSqlDriver* driver = mutableDriver(query.driver());
     const QString session = sessionOf(driver);
     if (driver->property(kKeptOn).toString() != session) {
         driver->setProperty(kKeptOn, session);
         driver->setProperty(kKept, QVariantHash());
-    }
-    // The values as the driver formats every bound value of its own
-    // prepared statements: texts the server converts to the parameters' types.
-    QStringList args;
-    for (int i = 0; i < count; ++i) {
-        QSqlField field(QString(), QMetaType(QMetaType::QString));
-        field.setValue(values[i].isNull() ? QStringLiteral("") : values[i]);
-        args << driver->formatValue(field);
     }
     const QString argList = args.isEmpty() ? QString() : QStringLiteral(" (") + args.join(QStringLiteral(", ")) + u')';
     query.finish();
@@ -400,6 +390,44 @@ void mustOpenKept(QSqlQuery& query, const QString& sql, const QStringList& value
         driver->setProperty(kKept, kept);
         if (attempt > 0 || inTransaction(query)) throw queryError(query, sql);
     }
+}
+
+// A value as the driver formats every bound value of its own prepared
+// statements: a text the server converts to the parameter's type, or NULL.
+QString keptArgument(const QSqlDriver* driver, const QVariant& value)
+{
+    QSqlField field(QString(), QMetaType(QMetaType::QString));
+    if (!value.isNull()) field.setValue(value.toString());
+    return driver->formatValue(field);
+}
+
+} // namespace
+
+void mustOpenKept(QSqlQuery& query, const QString& sql, const QStringList& values)
+{
+    int count = 0;
+    const QString text = positionalText(sql, &count);
+    if (text.isEmpty() || count > values.size() || !pgConnection(query.driver())) {
+        mustOpen(query, sql, values);
+        return;
+    }
+    if (!connectionState::ensureUsable(query.driver())) throw queryError(query, sql);
+    QStringList args;
+    for (int i = 0; i < count; ++i)
+        args << keptArgument(query.driver(), values[i].isNull() ? QStringLiteral("") : values[i]);
+    runKept(query, sql, text, args);
+}
+
+void mustOpenKeptValues(QSqlQuery& query, const QString& sql, const QVariantList& values)
+{
+    int count = 0;
+    const QString text = positionalText(sql, &count);
+    if (text.isEmpty() || count > values.size())
+        throw DbError(QStringLiteral("a kept statement names its values :a1…:aN: ") + sql);
+    if (!connectionState::ensureUsable(query.driver()) || !pgConnection(query.driver())) throw queryError(query, sql);
+    QStringList args;
+    for (int i = 0; i < count; ++i) args << keptArgument(query.driver(), values[i]);
+    runKept(query, sql, text, args);
 }
 
 QString fieldText(const QSqlQuery& query, const QString& column)

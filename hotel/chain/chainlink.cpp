@@ -13,7 +13,7 @@
 #include "foundation/base/messageservice.h"
 #include "foundation/base/money.h"
 #include "foundation/db/datacontrol.h"
-#include "foundation/db/onetransaction.h"
+#include "foundation/db/keptvalues.h"
 #include "foundation/db/resultrows.h"
 #include "hotel/members/rules/pointsrule.h"
 
@@ -54,6 +54,17 @@ const QStringList kTopUpColumns = {
 const QString kStoredValue = QStringLiteral("储值卡");
 const QString kOrdinaryGuest = QStringLiteral("普通宾客");
 
+// A queue row's columns, as queueRowAt reads them from column `first` on.
+const QString kQueueRowColumns =
+    QStringLiteral("VA_id,coalesce(VA_zdh,''),coalesce(VA_fdbs,''),VA_datetime,coalesce(VA_czy,''),coalesce(VA_jzlx,0),"
+                   "coalesce(VA_gzdh,''),coalesce(VA_sbyy,''),coalesce(VA_token,'')");
+QueueRow queueRowAt(const QSqlQuery& q, int first)
+{
+    const auto v = [&q, first](int i) { return q.value(first + i); };
+    return QueueRow{v(0).toLongLong(), v(1).toString(), v(2).toString(), v(3).toDateTime(), v(4).toString(),
+                    v(5).toInt(),      v(6).toString(), v(7).toString(), v(8).toString()};
+}
+
 // A value read from one database, as a bound text for the other: dates and
 // times in the suite's formats, a null stays null.
 QVariant boundValue(const QVariant& v)
@@ -64,23 +75,29 @@ QVariant boundValue(const QVariant& v)
     return v.toString();
 }
 
-// Runs `sql` with :name placeholders bound from `values`. Throws DbError.
-void execBound(QSqlQuery& q, const QString& sql, const QList<std::pair<QString, QVariant>>& values)
+// Runs `sql` with :a1…:aN bound from `values` in turn, as a statement the
+// connection keeps prepared: once it was first run, one round trip. Throws
+// DbError.
+void execKept(QSqlQuery& q, const QString& sql, const QVariantList& values)
 {
-    if (!q.prepare(sql)) throw queryError(q, sql);
-    for (const auto& [name, value] : values) q.bindValue(u':' + name, boundValue(value));
-    if (!q.exec()) throw queryError(q, sql);
+    QVariantList bound;
+    for (const QVariant& v : values) bound << boundValue(v);
+    mustOpenKeptValues(q, sql, bound);
 }
 
-// The rows of a local read, each as (column, value) pairs of `columns`.
+// The rows of a local read, each as (column, value) pairs of `columns`; a
+// fixed text (`kept`) runs as a statement the connection keeps prepared.
 using Row = QList<std::pair<QString, QVariant>>;
 QList<Row> localRows(const QSqlDatabase& db, const QString& table, const QStringList& columns, const QString& where,
-                     const QStringList& params)
+                     const QStringList& params, bool kept = true)
 {
     QSqlQuery q = newQuery(db);
-    mustOpen(q, QStringLiteral("select ") + columns.join(u',') + QStringLiteral(" from ") + table
-                    + QStringLiteral(" where ") + where,
-             params);
+    const QString sql =
+        QStringLiteral("select ") + columns.join(u',') + QStringLiteral(" from ") + table + QStringLiteral(" where ") + where;
+    if (kept)
+        mustOpenKept(q, sql, params);
+    else
+        mustOpen(q, sql, params);
     QList<Row> out;
     while (q.next()) {
         Row r;
@@ -90,18 +107,37 @@ QList<Row> localRows(const QSqlDatabase& db, const QString& table, const QString
     return out;
 }
 
-// Inserts `row` (and `extra`) into `table` at the head office, each value bound.
-void insertRow(QSqlQuery& ho, const QString& table, Row row, const Row& extra = {})
+// The next placeholder of a statement whose values so far are `values`, for `value`.
+QString mark(QVariantList* values, const QVariant& value)
 {
-    row += extra;
+    *values << value;
+    return QStringLiteral(":a%1").arg(values->size());
+}
+
+// "insert into table(…) values(…)" of `row`, its values bound after those
+// in `values`; `computed` columns take their SQL expression as written.
+QString insertText(const QString& table, const Row& row, QVariantList* values,
+                   const QList<std::pair<QString, QString>>& computed = {})
+{
     QStringList names, marks;
     for (const auto& [name, value] : row) {
         names << name;
-        marks << u':' + name;
+        marks << mark(values, value);
     }
-    execBound(ho, QStringLiteral("insert into ") + table + u'(' + names.join(u',') + QStringLiteral(") values(")
-                      + marks.join(u',') + u')',
-              row);
+    for (const auto& [name, expression] : computed) {
+        names << name;
+        marks << expression;
+    }
+    return QStringLiteral("insert into ") + table + u'(' + names.join(u',') + QStringLiteral(") values(")
+           + marks.join(u',') + u')';
+}
+
+// Inserts `row` (and `extra`) into `table` at the head office, each value bound.
+void insertRow(QSqlQuery& ho, const QString& table, Row row, const Row& extra = {})
+{
+    QVariantList values;
+    const QString sql = insertText(table, row + extra, &values);
+    execKept(ho, sql, values);
 }
 
 // "(cast(:a1 as varchar)),…" for `values`, appended to `params`.
@@ -148,15 +184,15 @@ struct Replay {
     void creditPoints(const QString& bill)
     {
         QSqlQuery q = newQuery(c.local);
-        mustOpen(q, QStringLiteral("select trim(coalesce(zdjl_hybh,'')),coalesce(zdjl_xfje,0),coalesce(zdjl_bcjf,0) "
-                                   "from zdjlkf where zdjl_zdh=:a1"),
-                 {bill});
+        mustOpenKept(q, QStringLiteral("select trim(coalesce(zdjl_hybh,'')),coalesce(zdjl_xfje,0),coalesce(zdjl_bcjf,0) "
+                                       "from zdjlkf where zdjl_zdh=:a1"),
+                     {bill});
         if (q.size() != 1 || !q.next()) return;
         const QString member = q.value(0).toString();
         const Money spend = Money::fromVariant(q.value(1));
         const Money before = Money::fromVariant(q.value(2));
-        execBound(ho, QStringLiteral("select coalesce(hy_jbbh,''),coalesce(hy_zt,'') from hy where Hy_Bh=:a1 for update"),
-                  {{"a1", member}});
+        execKept(ho, QStringLiteral("select coalesce(hy_jbbh,''),coalesce(hy_zt,'') from hy where Hy_Bh=:a1 for update"),
+                 {member});
         if (ho.size() != 1 || !ho.next()) return;
         // the branch's lines, settled before or after the checkout completion moved them
         const std::optional<Money> earned = hotel::members::cardPointsEarned(
@@ -166,63 +202,25 @@ struct Replay {
                            "from Xfxxedkf)"),
             hotel::members::SchemeRead::InSnapshot);
         if (!earned) return;
-        execBound(ho,
-                  QStringLiteral("update hy set hy_jf=coalesce(hy_jf,0)+cast(:a1 as numeric),"
-                                 "hy_xfje=coalesce(hy_xfje,0)+cast(:a2 as numeric),hy_xfcs=coalesce(hy_xfcs,0)+1 "
-                                 "where Hy_Bh=:b1"),
-                  {{"a1", earned->toString()}, {"a2", spend.toString()}, {"b1", member}});
+        execKept(ho,
+                 QStringLiteral("update hy set hy_jf=coalesce(hy_jf,0)+cast(:a1 as numeric),"
+                                "hy_xfje=coalesce(hy_xfje,0)+cast(:a2 as numeric),hy_xfcs=coalesce(hy_xfcs,0)+1 "
+                                "where Hy_Bh=:a3"),
+                 {earned->toString(), spend.toString(), member});
         billPoints = before + *earned;
-        execBound(ho, QStringLiteral("update zdjlkf set zdjl_bcjf=:a1 where zdjl_zdh=:a2"),
-                  {{"a1", billPoints->toString()}, {"a2", bill}});
+        execKept(ho, QStringLiteral("update zdjlkf set zdjl_bcjf=:a1 where zdjl_zdh=:a2"),
+                 {billPoints->toString(), bill});
     }
 
     void debitStoredValue(const QString& bill)
     {
         QSqlQuery q = newQuery(c.local);
-        mustOpen(q, QStringLiteral("select trim(zdfkmx_hybh),zdfkmx_fkje from zdfkmxkf where zdfkmx_zdh=:a1 and "
-                                   "zdfkmx_fkfs=:a2 order by zdfkmx_bh"),
-                 {bill, kStoredValue});
+        mustOpenKept(q, QStringLiteral("select trim(zdfkmx_hybh),zdfkmx_fkje from zdfkmxkf where zdfkmx_zdh=:a1 and "
+                                       "zdfkmx_fkfs=:a2 order by zdfkmx_bh"),
+                     {bill, kStoredValue});
         while (q.next())
-            execBound(ho, QStringLiteral("update hy set hy_kye=coalesce(hy_kye,0)-cast(:a1 as numeric) where Hy_Bh=:a2"),
-                      {{"a1", q.value(1)}, {"a2", q.value(0)}});
-    }
-
-    void copyTopUp(const QString& id)
-    {
-        const QList<Row> topUps =
-            localRows(c.local, QStringLiteral("hycz"), kTopUpColumns, QStringLiteral("hycz_id=:a1"), {id});
-        if (topUps.size() == 1) {
-            const Row& t = topUps.first();
-            const auto value = [&t](const char* name) {
-                for (const auto& [n, v] : t)
-                    if (n == QLatin1String(name)) return v;
-                return QVariant();
-            };
-            const QString member = value("hycz_bh").toString();
-            execBound(ho, QStringLiteral("select hy_kye from hy where hy_bh=:a1 for update"), {{"a1", member}});
-            const Money before = ho.size() == 1 && ho.next() ? Money::fromVariant(ho.value(0)) : Money();
-            execBound(ho,
-                      QStringLiteral("update hy set hy_kye=coalesce(hy_kye,0)+cast(:a1 as numeric),"
-                                     "hy_ljcz=coalesce(hy_ljcz,0)+cast(:a2 as numeric) where hy_bh=:a3"),
-                      {{"a1", value("hycz_czje")}, {"a2", value("hycz_ssje")}, {"a3", member}});
-            const Money credited = Money::fromVariant(value("hycz_czje"));
-            // the branch that uploads it, also for a row written before the chain knew it
-            Row row = t;
-            row.removeIf([](const auto& p) { return p.first == u"hycz_fdbs"; });
-            insertRow(ho, QStringLiteral("hycz"), row,
-                      {{QStringLiteral("hycz_fdbs"), c.queue.settings.branchId},
-                       {QStringLiteral("hycz_czye"), (before + credited).toString()},
-                       {QStringLiteral("hycz_TjTime"), now}});
-        }
-        // without a table named, the lines are wherever the business line put them
-        const QStringList tables = c.paymentTable.isEmpty() ? QStringList{QStringLiteral("zdfkmx"),
-                                                                          QStringLiteral("zdfkmxkf"),
-                                                                          QStringLiteral("zdfkmxxy")}
-                                                            : QStringList{c.paymentTable};
-        for (const QString& table : tables)
-            for (const Row& line : localRows(c.local, table, kTopUpPaymentColumns,
-                                             QStringLiteral("zdfkmx_zdh=:a1 order by zdfkmx_bh"), {id}))
-                insertRow(ho, table, line);
+            execKept(ho, QStringLiteral("update hy set hy_kye=coalesce(hy_kye,0)-cast(:a1 as numeric) where Hy_Bh=:a2"),
+                     {q.value(1), q.value(0)});
     }
 
     void copyRepayment(const QString& number, const QString& branch, const QStringList& debtBills)
@@ -240,16 +238,11 @@ struct Replay {
         // the debt bills as they stand after the repayment replace the head office's
         QStringList params;
         const QString list = valueList(debtBills, &params);
-        execBound(ho, QStringLiteral("delete from zdjlkf where zdjl_zdh in (values ") + list + u')', [&] {
-            Row r;
-            for (int i = 0; i < params.size(); ++i) r << std::pair{QStringLiteral("a%1").arg(i + 1), QVariant(params.at(i))};
-            return r;
-        }());
-        params.clear();
-        const QString local = valueList(debtBills, &params);
+        // a text for each count of bills: prepared for this statement only
+        mustExec(ho, QStringLiteral("delete from zdjlkf where zdjl_zdh in (values ") + list + u')', params);
         for (const Row& bill : localRows(c.local, QStringLiteral("zdjlkf"), kBillColumns,
-                                         QStringLiteral("zdjl_zdh in (values ") + local + QStringLiteral(") order by zdjl_zdh"),
-                                         params))
+                                         QStringLiteral("zdjl_zdh in (values ") + list + QStringLiteral(") order by zdjl_zdh"),
+                                         params, false))
             insertRow(ho, QStringLiteral("zdjlkf"), bill,
                       {{QStringLiteral("zdjl_fdbs"), branch}, {QStringLiteral("zdjl_TjTime"), now}});
     }
@@ -259,28 +252,28 @@ struct Replay {
     void reverse(const QString& bill)
     {
         QList<std::pair<QString, QVariant>> payments;
-        execBound(ho, QStringLiteral("select trim(zdfkmx_hybh),zdfkmx_fkje from zdfkmxkf where zdfkmx_zdh=:a1 and "
-                                     "zdfkmx_fkfs=:a2 order by zdfkmx_bh"),
-                  {{"a1", bill}, {"a2", kStoredValue}});
+        execKept(ho, QStringLiteral("select trim(zdfkmx_hybh),zdfkmx_fkje from zdfkmxkf where zdfkmx_zdh=:a1 and "
+                                    "zdfkmx_fkfs=:a2 order by zdfkmx_bh"),
+                 {bill, kStoredValue});
         while (ho.next()) payments << std::pair{ho.value(0).toString(), ho.value(1)};
         for (const auto& [member, amount] : payments)
-            execBound(ho, QStringLiteral("update hy set hy_kye=coalesce(hy_kye,0)+cast(:a1 as numeric) where Hy_Bh=:a2"),
-                      {{"a1", amount}, {"a2", member}});
-        execBound(ho, QStringLiteral("delete from zdfkmxkf where zdfkmx_zdh=:a1"), {{"a1", bill}});
-        execBound(ho, QStringLiteral("select trim(coalesce(zdjl_hybh,'')),coalesce(zdjl_bcjf,0),coalesce(zdjl_xfje,0) "
-                                     "from zdjlkf where zdjl_zdh=:a1"),
-                  {{"a1", bill}});
+            execKept(ho, QStringLiteral("update hy set hy_kye=coalesce(hy_kye,0)+cast(:a1 as numeric) where Hy_Bh=:a2"),
+                     {amount, member});
+        execKept(ho, QStringLiteral("delete from zdfkmxkf where zdfkmx_zdh=:a1"), {bill});
+        execKept(ho, QStringLiteral("select trim(coalesce(zdjl_hybh,'')),coalesce(zdjl_bcjf,0),coalesce(zdjl_xfje,0) "
+                                    "from zdjlkf where zdjl_zdh=:a1"),
+                 {bill});
         if (ho.size() == 1 && ho.next()) {
             const QString member = ho.value(0).toString();
             const Money points = Money::fromVariant(ho.value(1));
             const Money spend = Money::fromVariant(ho.value(2));
             // points taken back only when the bill earned whole points, as the upload credited them
             if (!member.isEmpty() && member != kOrdinaryGuest && points.fen() % 100 == 0)
-                execBound(ho,
-                          QStringLiteral("update hy set hy_jf=coalesce(hy_jf,0)-cast(:a1 as numeric) where Hy_Bh=:a2"),
-                          {{"a1", points.toString()}, {"a2", member}});
+                execKept(ho,
+                         QStringLiteral("update hy set hy_jf=coalesce(hy_jf,0)-cast(:a1 as numeric) where Hy_Bh=:a2"),
+                         {points.toString(), member});
             Q_UNUSED(spend);
-            execBound(ho, QStringLiteral("delete from zdjlkf where zdjl_zdh=:a1"), {{"a1", bill}});
+            execKept(ho, QStringLiteral("delete from zdjlkf where zdjl_zdh=:a1"), {bill});
         }
     }
 };
@@ -294,6 +287,107 @@ void noteFailure(const UploadContext& c, qint64 id, const QString& why)
         qWarning("noting the chain upload's failure: %s", qPrintable(q.lastError().text()));
 }
 
+// The station's head-office connection kept under `name`, added when it has none yet.
+QSqlDatabase keptConnection(const QString& name)
+{
+    return QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
+                                        : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+}
+
+// Open, and to the head office the settings name now.
+bool opensHeadOffice(const QSqlDatabase& con, const ChainSettings& s)
+{
+    const ServerAddress a = parseServerName(s.serverAddress());
+    return con.isOpen() && con.hostName() == a.host && con.port() == a.port
+           && con.databaseName() == databaseNameFor(s.catalogue()) && con.password() == s.password;
+}
+
+bool makeConnection(QSqlDatabase& con, const ChainSettings& s)
+{
+    return ConnectDatabase(con, s.catalogue(), s.serverAddress(), s.password);
+}
+
+// Runs `work` on the station's kept connection, made first when none is
+// open to the head office the settings name; nothing tries the connection
+// beforehand. Found lost by `work` (the head office's server restarted
+// since its last use), it is made again and `work` runs once more, so
+// `work` must be fit to run twice. False when the head office cannot be
+// reached; `work`'s other failures pass.
+bool onHeadOffice(const ChainSettings& s, const QString& name, const std::function<void(const QSqlDatabase&)>& work)
+{
+    QSqlDatabase con = keptConnection(name);
+    for (int attempt = 0;; ++attempt) {
+        if (!opensHeadOffice(con, s) && !makeConnection(con, s)) return false;
+        try {
+            work(con);
+            return true;
+        } catch (const DbError& e) {
+            if (attempt > 0 || !e.connectionLost()) throw;
+        }
+    }
+}
+
+// Begins a replay's transaction on the kept connection. False when the head
+// office cannot be reached.
+bool beginAtHeadOffice(const ChainSettings& s, const QString& name)
+{
+    try {
+        return onHeadOffice(s, name, [](const QSqlDatabase& con) {
+            QSqlDatabase db = con;
+            if (!db.transaction()) throw DbError(db.lastError().text(), connectionLost(db));
+        });
+    } catch (const DbError&) {
+        return false;
+    }
+}
+
+// What a row's failed replay ends with: the operator told, the row noted.
+UploadResult rowFailed(const UploadContext& c, const QueueRow& row, const QString& why, const QString& detail)
+{
+    qWarning("chain upload of %s: %s", qPrintable(row.number), qPrintable(detail));
+    noteFailure(c, row.id, why);
+    showError(why, chainMsg::ErrorCaption);
+    return UploadFailed;
+}
+
+// The row the head office holds leaves the local queue; `next` receives the
+// queue's oldest row after it (nothing when the delete failed).
+UploadResult rowApplied(const UploadContext& c, const QueueRow& row, const std::optional<Money>& billPoints,
+                        std::optional<QueueRow>* next)
+{
+    if (c.afterHeadOfficeCommit) c.afterHeadOfficeCommit(row);
+    // The bill's points as the head office counted them, and the row gone,
+    // in one statement: a replay of an applied row only deletes it. Lost in
+    // a crash, they are written again that way, so their commit need not
+    // wait for the disk (a local setting lasts for the statement's own
+    // transaction).
+    QStringList values{QString::number(row.id)};
+    QString points;
+    if (billPoints) {
+        points = QStringLiteral("points as (update zdjlkf set zdjl_bcjf=:a2 where zdjl_zdh=:a3),");
+        values << billPoints->toString() << row.number;
+    }
+    // Never a caller's transaction's setting, which would outlast the statement.
+    const QString unhurried =
+        inTransaction(c.local) ? QStringLiteral("null") : QStringLiteral("set_config('synchronous_commit','off',true)");
+    // The statement reads the oldest row as it stood before, passing over the one it deletes.
+    next->reset();
+    try {
+        QSqlQuery q = newQuery(c.local);
+        mustOpenKept(q,
+                     QStringLiteral("with ") + points + QStringLiteral("gone as (delete from ") + c.queue.table
+                         + QStringLiteral(" where VA_id=:a1) select ") + unhurried + u',' + kQueueRowColumns
+                         + QStringLiteral(" from (select 1) one left join (select * from ") + c.queue.table
+                         + QStringLiteral(" where VA_id<>cast(:a1 as bigint) order by VA_datetime,VA_id limit 1) n on true"),
+                     values);
+        if (q.next() && !q.value(1).isNull()) *next = queueRowAt(q, 1);
+    } catch (const DbError& e) {
+        // the row stays: its next replay finds it applied
+        qWarning("the chain queue's delete of %s: %s", qPrintable(row.number), qPrintable(e.message()));
+    }
+    return Uploaded;
+}
+
 // The branch's rows a replay reads, as one snapshot: a reverse checkout
 // committing meanwhile is either wholly seen or not at all, so the head
 // office never refunds a card payment it was never sent, and a points scheme
@@ -302,10 +396,9 @@ class LocalSnapshot {
 public:
     explicit LocalSnapshot(const QSqlDatabase& db) : m_db(db)
     {
-        if (!m_db.transaction()) throw DbError(m_db.lastError().text());
-        m_open = true;
         QSqlQuery q = newQuery(m_db);
-        mustExec(q, QStringLiteral("set transaction isolation level repeatable read, read only"));
+        mustExec(q, QStringLiteral("start transaction isolation level repeatable read, read only"));
+        m_open = true;
     }
     ~LocalSnapshot() { end(); }
     LocalSnapshot(const LocalSnapshot&) = delete;
@@ -321,20 +414,134 @@ private:
     bool m_open = false;
 };
 
+// The digest the head office recorded under the row's identity; nothing when none.
+std::optional<QString> recordedDigest(QSqlQuery& ho, const UploadContext& c, const QueueRow& row)
+{
+    execKept(ho, QStringLiteral("select ca_digest from ChainApplied where ca_token=:a1 and ca_queue=:a2 and ca_id=:a3"),
+             {row.token, c.queue.table, QString::number(row.id)});
+    if (!ho.next()) return std::nullopt;
+    return ho.value(0).toString();
+}
+
 // The message of a row the head office refused without a step failing.
 struct Refused {
     QString why;
 };
 
-// Replays one row. Returns UploadFailed or Unreachable, or Uploaded once the
-// row left the local queue.
-UploadResult replayRow(const UploadContext& c, HeadOffice& office, const QueueRow& row)
+// A top-up row in one statement, a transaction of its own at the head
+// office: the row recorded as applied, the member's balance raised, and the
+// top-up, with the balance it left, and its payment lines as the branch's
+// snapshot holds them. A row recorded before fails the statement on the
+// record's key and then only leaves the local queue.
+UploadResult replayTopUp(const UploadContext& c, const QString& headOfficeConnection, const QueueRow& row,
+                         std::optional<QueueRow>* next)
 {
-    if (!office.connect()) {
+    std::optional<Row> topUp;
+    QList<std::pair<QString, Row>> lines;
+    try {
+        // without a table named, the lines are wherever the business line put them
+        const QStringList tables = c.paymentTable.isEmpty() ? QStringList{QStringLiteral("zdfkmx"),
+                                                                          QStringLiteral("zdfkmxkf"),
+                                                                          QStringLiteral("zdfkmxxy")}
+                                                            : QStringList{c.paymentTable};
+        // the top-up and its lines in one statement, so as they stood together
+        QStringList columns, parts;
+        for (const QString& column : kTopUpColumns) columns << QStringLiteral("h.") + column;
+        for (const QString& column : kTopUpPaymentColumns) columns << QStringLiteral("l.") + column;
+        for (int i = 0; i < tables.size(); ++i)
+            parts << QStringLiteral("select %1 n,").arg(i) + kTopUpPaymentColumns.join(u',') + QStringLiteral(" from ")
+                         + tables.at(i) + QStringLiteral(" where zdfkmx_zdh=:a1");
+        QSqlQuery q = newQuery(c.local);
+        mustOpenKept(q,
+                     QStringLiteral("select h.hycz_id is not null,l.n,") + columns.join(u',')
+                         + QStringLiteral(" from (select cast(:a1 as varchar) id) k left join hycz h on h.hycz_id=k.id "
+                                          "left join (")
+                         + parts.join(QStringLiteral(" union all ")) + QStringLiteral(") l on true order by l.n,l.zdfkmx_bh"),
+                     {row.number});
+        const qsizetype lineAt = 2 + kTopUpColumns.size();
+        while (q.next()) {
+            if (q.value(0).toBool() && !topUp) {
+                Row r;
+                for (qsizetype i = 0; i < kTopUpColumns.size(); ++i) r << std::pair{kTopUpColumns.at(i), q.value(2 + i)};
+                topUp = r;
+            }
+            if (q.value(1).isNull()) continue;
+            Row line;
+            for (qsizetype i = 0; i < kTopUpPaymentColumns.size(); ++i)
+                line << std::pair{kTopUpPaymentColumns.at(i), q.value(lineAt + i)};
+            lines << std::pair{tables.at(q.value(1).toInt()), line};
+        }
+    } catch (const DbError& e) {
+        return rowFailed(c, row, chainMsg::TopUpFailed, e.message());
+    }
+    const QString digest = row.digest();
+    const QDateTime now = Clock::now();
+    QVariantList values{row.token, row.branch, c.queue.table, QString::number(row.id), row.number,
+                        QString::number(row.kind), digest, now};
+    QString sql = QStringLiteral("with applied as (insert into ChainApplied (ca_token,ca_fdbs,ca_queue,ca_id,ca_zdh,"
+                                 "ca_jzlx,ca_digest,ca_TjTime) values(:a1,:a2,:a3,:a4,:a5,:a6,:a7,:a8))");
+    if (topUp) {
+        const auto value = [&topUp](const char* name) {
+            for (const auto& [n, v] : *topUp)
+                if (n == QLatin1String(name)) return v;
+            return QVariant();
+        };
+        // the update that locks the member reads back the balance the top-up left
+        const QString credited = mark(&values, value("hycz_czje"));
+        const QString paid = mark(&values, value("hycz_ssje"));
+        sql += QStringLiteral(",member as (update hy set hy_kye=coalesce(hy_kye,0)+cast(") + credited
+               + QStringLiteral(" as numeric),hy_ljcz=coalesce(hy_ljcz,0)+cast(") + paid
+               + QStringLiteral(" as numeric) where hy_bh=") + mark(&values, value("hycz_bh"))
+               + QStringLiteral(" returning hy_kye)");
+        const QString balanceLeft =
+            QStringLiteral("coalesce((select hy_kye from member),cast(") + credited + QStringLiteral(" as numeric))");
+        // the branch that uploads it, also for a row written before the chain knew it
+        topUp->removeIf([](const auto& p) { return p.first == u"hycz_fdbs"; });
+        *topUp << std::pair{QStringLiteral("hycz_fdbs"), QVariant(c.queue.settings.branchId)}
+               << std::pair{QStringLiteral("hycz_TjTime"), QVariant(now)};
+        sql += QStringLiteral(",topup as (")
+               + insertText(QStringLiteral("hycz"), *topUp, &values, {{QStringLiteral("hycz_czye"), balanceLeft}}) + u')';
+    }
+    for (int i = 0; i < lines.size(); ++i)
+        sql += QStringLiteral(",line%1 as (").arg(i) + insertText(lines[i].first, lines[i].second, &values) + u')';
+    sql += QStringLiteral(" select 1");
+    try {
+        const bool reached = onHeadOffice(c.queue.settings, headOfficeConnection, [&](const QSqlDatabase& con) {
+            QSqlQuery ho = newQuery(con);
+            try {
+                execKept(ho, sql, values);
+            } catch (const DbError&) {
+                if (ho.lastError().nativeErrorCode() != QStringLiteral("23505")) throw;
+                // recorded before (a replay after a crash before the local delete): its content must match
+                QSqlQuery recorded = newQuery(con);
+                const std::optional<QString> before = recordedDigest(recorded, c, row);
+                if (!before) throw;   // another key refused it
+                if (*before != digest) throw Refused{chainMsg::IdentityClash};
+            }
+        });
+        if (!reached) {
+            noteFailure(c, row.id, chainMsg::Unreachable);
+            return Unreachable;
+        }
+    } catch (const Refused& refused) {
+        return rowFailed(c, row, refused.why, QStringLiteral("refused, its identity holds another row"));
+    } catch (const DbError& e) {
+        return rowFailed(c, row, chainMsg::TopUpFailed, e.message());
+    }
+    return rowApplied(c, row, std::nullopt, next);
+}
+
+// Replays one row. Returns UploadFailed or Unreachable, or Uploaded once the
+// row left the local queue, with `next` the queue's oldest row after it.
+UploadResult replayRow(const UploadContext& c, const QString& headOfficeConnection, const QueueRow& row,
+                       std::optional<QueueRow>* next)
+{
+    if (row.kind == int(UploadKind::TopUp)) return replayTopUp(c, headOfficeConnection, row, next);
+    if (!beginAtHeadOffice(c.queue.settings, headOfficeConnection)) {
         noteFailure(c, row.id, chainMsg::Unreachable);
         return Unreachable;
     }
-    QSqlDatabase hodb = office.db();
+    QSqlDatabase hodb = QSqlDatabase::database(headOfficeConnection, false);
     Replay replay{c, newQuery(hodb)};
     // before any step, a failure speaks of the row's own kind
     QString stepText = failureText(row.kind);
@@ -346,30 +553,23 @@ UploadResult replayRow(const UploadContext& c, HeadOffice& office, const QueueRo
     std::optional<LocalSnapshot> snapshot;
     try {
         snapshot.emplace(c.local);
-        if (!hodb.transaction()) throw DbError(hodb.lastError().text());
         // Recorded in the same transaction as its effects: a replay after a
         // crash before the local delete finds it and applies nothing again.
         // The identity is the branch database's token with the row's queue
         // and key; its content must match what was recorded under it.
         const QString digest = row.digest();
-        execBound(replay.ho,
-                  QStringLiteral("insert into ChainApplied (ca_token,ca_fdbs,ca_queue,ca_id,ca_zdh,ca_jzlx,ca_digest,"
-                                 "ca_TjTime) values(:a1,:a2,:a3,:a4,:a5,:a6,:a7,:a8) on conflict do nothing"),
-                  {{"a1", row.token}, {"a2", row.branch}, {"a3", c.queue.table}, {"a4", QString::number(row.id)},
-                   {"a5", row.number}, {"a6", QString::number(row.kind)}, {"a7", digest}, {"a8", replay.now}});
+        execKept(replay.ho,
+                 QStringLiteral("insert into ChainApplied (ca_token,ca_fdbs,ca_queue,ca_id,ca_zdh,ca_jzlx,ca_digest,"
+                                "ca_TjTime) values(:a1,:a2,:a3,:a4,:a5,:a6,:a7,:a8) on conflict do nothing"),
+                 {row.token, row.branch, c.queue.table, QString::number(row.id), row.number,
+                  QString::number(row.kind), digest, replay.now});
         applied = replay.ho.numRowsAffected() == 0;
-        if (applied) {
-            execBound(replay.ho,
-                      QStringLiteral("select ca_digest from ChainApplied where ca_token=:a1 and ca_queue=:a2 and "
-                                     "ca_id=:a3"),
-                      {{"a1", row.token}, {"a2", c.queue.table}, {"a3", QString::number(row.id)}});
-            if (!replay.ho.next() || replay.ho.value(0).toString() != digest) throw Refused{chainMsg::IdentityClash};
-        }
+        if (applied && recordedDigest(replay.ho, c, row) != digest) throw Refused{chainMsg::IdentityClash};
         // Applied before a crash: the points the head office counted then
         // still have to reach the local bill.
         if (applied && row.kind == int(UploadKind::Checkout)) {
-            execBound(replay.ho, QStringLiteral("select zdjl_bcjf from zdjlkf where zdjl_zdh=:a1"),
-                      {{"a1", row.number}});
+            execKept(replay.ho, QStringLiteral("select zdjl_bcjf from zdjlkf where zdjl_zdh=:a1"),
+                     {row.number});
             if (replay.ho.next() && !replay.ho.value(0).isNull())
                 replay.billPoints = Money::fromVariant(replay.ho.value(0));
         }
@@ -385,9 +585,6 @@ UploadResult replayRow(const UploadContext& c, HeadOffice& office, const QueueRo
                 step(chainMsg::RepaymentFailed,
                      [&] { replay.copyRepayment(row.number, row.branch, splitCommaList(row.debtBills)); });
                 break;
-            case int(UploadKind::TopUp):
-                step(chainMsg::TopUpFailed, [&] { replay.copyTopUp(row.number); });
-                break;
             case int(UploadKind::Reverse):
                 step(chainMsg::ReverseFailed, [&] { replay.reverse(row.number); });
                 break;
@@ -398,34 +595,14 @@ UploadResult replayRow(const UploadContext& c, HeadOffice& office, const QueueRo
     } catch (const Refused& refused) {
         hodb.rollback();
         snapshot.reset();
-        qWarning("chain upload of %s: refused, its identity holds another row", qPrintable(row.number));
-        noteFailure(c, row.id, refused.why);
-        showError(refused.why, chainMsg::ErrorCaption);
-        return UploadFailed;
+        return rowFailed(c, row, refused.why, QStringLiteral("refused, its identity holds another row"));
     } catch (const DbError& e) {
         hodb.rollback();
         snapshot.reset();
-        qWarning("chain upload of %s: %s", qPrintable(row.number), qPrintable(e.message()));
-        noteFailure(c, row.id, stepText);
-        showError(stepText, chainMsg::ErrorCaption);
-        return UploadFailed;
+        return rowFailed(c, row, stepText, e.message());
     }
     snapshot.reset();
-    if (c.afterHeadOfficeCommit) c.afterHeadOfficeCommit(row);
-    // The bill's points as the head office counted them, and the row gone,
-    // together: a replay of an applied row only deletes it.
-    QSqlQuery q = newQuery(c.local);
-    const TxEnd end = runTransaction(c.local, "the chain queue's delete", [&] {
-        if (replay.billPoints)
-            mustExec(q, QStringLiteral("update zdjlkf set zdjl_bcjf=:a1 where zdjl_zdh=:a2"),
-                     {replay.billPoints->toString(), row.number});
-        mustExec(q, QStringLiteral("delete from ") + c.queue.table + QStringLiteral(" where VA_id=:a1"),
-                 {QString::number(row.id)});
-        return true;
-    });
-    // A delete that failed leaves the row: its next replay finds it applied.
-    Q_UNUSED(end);
-    return Uploaded;
+    return rowApplied(c, row, replay.billPoints, next);
 }
 
 } // namespace
@@ -476,20 +653,23 @@ void queueUpload(QSqlQuery& q, const ChainQueue& queue, const QString& number, c
 {
     if (!queue.on()) return;
     const QString token = branchToken(q);
-    mustExec(q,
-             QStringLiteral("insert into ") + queue.table
-                 + QStringLiteral(" (VA_zdh,VA_fdbs,VA_datetime,VA_czy,VA_jzlx,VA_gzdh,VA_token) "
-                                  "values(:a1,:a2,:a3,:a4,:a5,:a6,:a7)"),
+    mustOpenKept(q,
+                 QStringLiteral("insert into ") + queue.table
+                     + QStringLiteral(" (VA_zdh,VA_fdbs,VA_datetime,VA_czy,VA_jzlx,VA_gzdh,VA_token) "
+                                      "values(:a1,:a2,:a3,:a4,:a5,:a6,:a7)"),
              {number, queue.settings.branchId, timeText(at), operatorCode, QString::number(int(kind)),
               kind == UploadKind::Repayment ? joinCommaList(debtBills) : QStringLiteral(""), token});
 }
 
 QString branchToken(QSqlQuery& q)
 {
+    const QString read = QStringLiteral("select cb_token from ChainBranch where cb_key=1");
+    mustOpen(q, read);
+    if (q.next()) return q.value(0).toString();
     // the first row of a database makes it; a second station at that moment waits and keeps it
     mustExec(q, QStringLiteral("insert into ChainBranch (cb_key,cb_token) values(1,cast(gen_random_uuid() as varchar)) "
                                "on conflict do nothing"));
-    mustOpen(q, QStringLiteral("select cb_token from ChainBranch where cb_key=1"));
+    mustOpen(q, read);
     if (!q.next()) throw DbError(QStringLiteral("the branch database has no chain token"));
     return q.value(0).toString();
 }
@@ -510,16 +690,19 @@ Money waitingDebits(QSqlQuery& q, const QString& queueTable, const QString& card
 std::optional<Money> headOfficeBalance(const ChainSettings& settings, const QString& headOfficeConnection,
                                        const QString& card)
 {
-    HeadOffice office(settings, headOfficeConnection);
-    if (!office.connect()) return std::nullopt;
+    Money balance;
     try {
-        QSqlQuery ho = newQuery(office.db());
-        mustOpen(ho, QStringLiteral("select coalesce(hy_kye,0) from hy where Hy_Bh=:a1"), {card.trimmed()});
-        return ho.next() ? Money::fromVariant(ho.value(0)) : Money();
+        const bool reached = onHeadOffice(settings, headOfficeConnection, [&](const QSqlDatabase& con) {
+            QSqlQuery ho = newQuery(con);
+            mustOpenKept(ho, QStringLiteral("select coalesce(hy_kye,0) from hy where Hy_Bh=:a1"), {card.trimmed()});
+            balance = ho.next() ? Money::fromVariant(ho.value(0)) : Money();
+        });
+        if (!reached) return std::nullopt;
     } catch (const DbError& e) {
         qWarning("the head office's balance of a card: %s", qPrintable(e.message()));
         return std::nullopt;
     }
+    return balance;
 }
 
 std::optional<Money> availableAtHeadOffice(QSqlQuery& q, const ChainQueue& queue, const QString& headOfficeConnection,
@@ -580,13 +763,10 @@ QString failureText(int kind)
 std::optional<QueueRow> oldestRow(const QSqlDatabase& db, const QString& table)
 {
     QSqlQuery q = newQuery(db);
-    mustOpen(q, QStringLiteral("select VA_id,coalesce(VA_zdh,''),coalesce(VA_fdbs,''),VA_datetime,coalesce(VA_czy,''),"
-                               "coalesce(VA_jzlx,0),coalesce(VA_gzdh,''),coalesce(VA_sbyy,''),coalesce(VA_token,'') from ")
-                    + table + QStringLiteral(" order by VA_datetime,VA_id limit 1"));
+    mustOpen(q, QStringLiteral("select ") + kQueueRowColumns + QStringLiteral(" from ") + table
+                    + QStringLiteral(" order by VA_datetime,VA_id limit 1"));
     if (!q.next()) return std::nullopt;
-    return QueueRow{q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(), q.value(3).toDateTime(),
-                    q.value(4).toString(), q.value(5).toInt(),      q.value(6).toString(), q.value(7).toString(),
-                    q.value(8).toString()};
+    return queueRowAt(q, 0);
 }
 
 int queuedRows(const QSqlDatabase& db, const QString& table)
@@ -603,14 +783,10 @@ HeadOffice::HeadOffice(const ChainSettings& settings, const QString& connectionN
 
 bool HeadOffice::connect()
 {
-    QSqlDatabase con = QSqlDatabase::contains(m_connection)
-                           ? QSqlDatabase::database(m_connection, false)
-                           : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_connection);
+    QSqlDatabase con = keptConnection(m_connection);
     // the station's one connection while it answers and still names the
     // settings' head office; a new one only when it was lost or they changed
-    const ServerAddress a = parseServerName(m_settings.serverAddress());
-    if (con.isOpen() && con.hostName() == a.host && con.port() == a.port
-        && con.databaseName() == databaseNameFor(m_settings.catalogue()) && con.password() == m_settings.password) {
+    if (opensHeadOffice(con, m_settings)) {
         try {
             QSqlQuery probe = newQuery(con);
             mustOpen(probe, QStringLiteral("select 1"));
@@ -618,7 +794,7 @@ bool HeadOffice::connect()
         } catch (const DbError&) {
         }
     }
-    return ConnectDatabase(con, m_settings.catalogue(), m_settings.serverAddress(), m_settings.password);
+    return makeConnection(con, m_settings);
 }
 
 QSqlDatabase HeadOffice::db() const { return QSqlDatabase::database(m_connection, false); }
@@ -632,15 +808,17 @@ UploadResult uploadChainAction(const UploadContext& c, const QString& number)
 {
     std::optional<QueueRow> row;
     try {
-        // nothing of this number waits (an operation that queued nothing): nothing to upload
-        QSqlQuery q = newQuery(c.local);
-        mustOpen(q, QStringLiteral("select 1 from ") + c.queue.table + QStringLiteral(" where VA_zdh=:a1 limit 1"),
-                 {number});
-        if (!q.next()) return Uploaded;
         for (int reread = 0;; ++reread) {
             row = oldestRow(c.local, c.queue.table);
             if (!row) return Uploaded;
             if (row->number == number) break;
+            // nothing of this number waits (an operation that queued nothing): nothing to upload
+            if (reread == 0) {
+                QSqlQuery q = newQuery(c.local);
+                mustOpenKept(q, QStringLiteral("select 1 from ") + c.queue.table + QStringLiteral(" where VA_zdh=:a1 limit 1"),
+                             {number});
+                if (!q.next()) return Uploaded;
+            }
             if (reread >= c.rereads) {
                 showInfo(c.waitingMessage, c.waitingCaption);
                 return OlderWaiting;
@@ -651,16 +829,13 @@ UploadResult uploadChainAction(const UploadContext& c, const QString& number)
         showError(e.connectionLost() ? kServerUnreachable : QStringLiteral("读取上传队列失败！"), chainMsg::ErrorCaption);
         return UploadFailed;
     }
-    HeadOffice office(c.queue.settings, headOfficeConnectionName(c.local));
+    const QString office = headOfficeConnectionName(c.local);
     // every row of the number, oldest first: a reversal queued behind its checkout goes with it
     while (row && row->number == number) {
-        const UploadResult r = replayRow(c, office, *row);
+        std::optional<QueueRow> next;
+        const UploadResult r = replayRow(c, office, *row, &next);
         if (r != Uploaded) return r;
-        try {
-            row = oldestRow(c.local, c.queue.table);
-        } catch (const DbError&) {
-            return Uploaded;
-        }
+        row = next;
     }
     return Uploaded;
 }

@@ -244,6 +244,25 @@ private slots:
                  QStringLiteral("BJ01/VirtualActionkf/ZD1"));
     }
 
+    // The same for a top-up, which the head office takes in one statement:
+    // the replay finds the row recorded and only deletes it.
+    void topUpReplayAfterACrashAppliesOnce()
+    {
+        test::FakeMessages messages;
+        const hotel::members::MoneyResult done = hotel::members::topUpMember(local(), chainTopUp("40"));
+        QVERIFY(done.done);
+        UploadContext dying = context();
+        dying.afterHeadOfficeCommit = [](const QueueRow&) { throw std::runtime_error("station killed"); };
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, uploadChainAction(dying, done.id));
+        QCOMPARE(queued(), 1);
+        QCOMPARE(uploadChainAction(context(), done.id), Uploaded);
+        QCOMPARE(queued(), 0);
+        QCOMPARE(officeMember(), QStringLiteral("240.00/10.00/0/40.00"));
+        QCOMPARE(scalar(office(), "select count(*)||'/'||max(hycz_czye) from hycz"), QStringLiteral("1/240.00"));
+        QCOMPARE(scalar(office(), "select count(*) from zdfkmxkf where zdfkmx_zdh=:a1", {done.id}), QStringLiteral("1"));
+        QVERIFY(messages.shown().isEmpty());
+    }
+
     // Out of reach: the row stays with why, later operations queue behind
     // it and are told so; once back, the queue drains oldest first.
     void unreachableThenDrainedInOrder()
@@ -417,6 +436,37 @@ private slots:
         QCOMPARE(uploadChainAction(context(), "ZD1"), Uploaded);
         QVERIFY(scalar(office.db(), "select pg_backend_pid()") != pid);
         QCOMPARE(officeMember(), QStringLiteral("200.00/10.00/1/0.00"));
+    }
+
+    // The kept connection lost since its last use (the head office's server
+    // restarted): the upload, which tries it with its own first statement,
+    // and the balance read make it again, and the top-up is applied once.
+    void lostConnectionMadeAgain()
+    {
+        test::FakeMessages messages;
+        const QString name = headOfficeConnectionName(local());
+        const auto balance = [&] {
+            return headOfficeBalance(m_settings, name, QStringLiteral("A1")).value_or(Money::fromFen(-1)).toString();
+        };
+        QCOMPARE(balance(), QStringLiteral("200.00"));
+        const QSqlDatabase kept = QSqlDatabase::database(name, false);
+        const hotel::members::MoneyResult done = hotel::members::topUpMember(local(), chainTopUp("40"));
+        QVERIFY(done.done);
+        const QString dropped = scalar(kept, "select pg_backend_pid()");
+        // gone before the upload, which then meets the loss
+        QVERIFY(exec(office(), "select pg_terminate_backend(" + dropped + ",5000)"));
+        QCOMPARE(uploadChainAction(context(), done.id), Uploaded);
+        const QString made = scalar(kept, "select pg_backend_pid()");
+        QVERIFY(made != dropped);
+        QCOMPARE(uploadChainAction(context(), done.id), Uploaded);
+        QCOMPARE(officeMember(), QStringLiteral("240.00/10.00/0/40.00"));
+        QCOMPARE(scalar(office(), "select count(*)||'/'||max(hycz_czye) from hycz"), QStringLiteral("1/240.00"));
+        QCOMPARE(scalar(office(), "select count(*) from ChainApplied"), QStringLiteral("1"));
+        QCOMPARE(queued(), 0);
+
+        QVERIFY(exec(office(), "select pg_terminate_backend(" + made + ",5000)"));
+        QCOMPARE(balance(), QStringLiteral("240.00"));
+        QVERIFY(messages.shown().isEmpty());
     }
 
     // A repayment: its bill, shares and card payment, and the debt bills as

@@ -44,6 +44,8 @@
 #include "foundation/ui/itempicker.h"
 #include "foundation/ui/rowsmodel.h"
 #include "hotel/catalogue/catalogueedits.h"
+#include "hotel/chain/chainlink.h"
+#include "hotel/members/membermoney.h"
 #include "membership/domain/membersession.h"
 #include "membership/members/memberlists.h"
 #include "membership/members/ui/advancedquery.h"
@@ -55,6 +57,7 @@
 #include "suite/bench/programstart.h"
 #include "testsupport/desksession.h"
 #include "testsupport/fixtures.h"
+#include "testsupport/sqlfixture.h"
 #include "testsupport/testdatabase.h"
 
 #include <QTemporaryDir>
@@ -636,6 +639,104 @@ int main(int argc, char** argv)
                         row.bare, row.bare > 0 ? row.program / row.bare : 0.0);
             std::fflush(stdout);
         }
+    }
+
+    // ---- a member top-up, alone and in a chain -------------------------------------------
+    // The desk's top-up window: alone it writes the top-up; in a chain it
+    // makes sure of the head office first, then writes and uploads it. The
+    // head office is a database of its own on the same server.
+    if (only.isEmpty() || QStringLiteral("member top-up in a chain").contains(only)
+        || QStringLiteral("member top-up without a chain").contains(only)) {
+        const QString card = QStringLiteral("M000777");
+        const auto request = [&](const hotel::chain::ChainQueue& chain) {
+            return hotel::members::TopUpRequest{card, Money::fromFen(10000), Money::fromFen(10000), QStringLiteral("现金"),
+                                                QStringLiteral("801"), QStringLiteral("zdfkmxkf"), Clock::now(), chain};
+        };
+        const auto alone = [&] {
+            const hotel::members::MoneyResult r = hotel::members::topUpMember(db, request({}));
+            if (!r.done) std::fprintf(stderr, "top-up refused: %s\n", qPrintable(r.message));
+            return r.done ? 1 : 0;
+        };
+        PGconn* conn = *static_cast<PGconn* const*>(db.driver()->handle().constData());
+        const auto bareCommand = [](PGconn* c, const char* sql, const std::vector<QByteArray>& values) {
+            std::vector<const char*> params;
+            for (const QByteArray& v : values) params.push_back(v.constData());
+            PGresult* r = PQexecParams(c, sql, int(params.size()), nullptr, params.data(), nullptr, nullptr, 0);
+            const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
+            if (!ok) std::fprintf(stderr, "%s\n%s\n", sql, PQresultErrorMessage(r));
+            PQclear(r);
+            return ok;
+        };
+        measure(QStringLiteral("member top-up without a chain"), alone, [&] {
+            // the member locked and read, its balance raised, the top-up and its payment line
+            const QByteArray at = Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
+            const std::vector<QByteArray> member = {card.toUtf8()};
+            const std::vector<QByteArray> money = {card.toUtf8(), "100.00", at};
+            const bool ok =
+                bareCommand(conn, "begin", {})
+                && bareCommand(conn, "select hy_bh,hy_mc,hy_jb,hy_jbbh,hy_zt,hy_lxbh,hy_kye from hy where hy_bh=$1 "
+                                     "for update", member)
+                && bareCommand(conn, "update hy set hy_kye=hy_kye+$2::numeric,hy_ljcz=hy_ljcz+$2::numeric "
+                                     "where hy_bh=$1", {card.toUtf8(), "100.00"})
+                && bareCommand(conn, "insert into hycz (hycz_id,hycz_bh,hycz_xm,hycz_jb,hycz_jbbh,hycz_date,"
+                                     "hycz_czje,hycz_ssje,hycz_yhje,hycz_name,hycz_fkfs) select 'BT'||nextval("
+                                     "'newid_seq'),hy_bh,hy_mc,hy_jb,hy_jbbh,$3,$2,$2,0,'801','现金' from hy "
+                                     "where hy_bh=$1", money)
+                && bareCommand(conn, "insert into zdfkmxkf (zdfkmx_bh,zdfkmx_zdh,zdfkmx_fkfs,zdfkmx_fkje,"
+                                     "zdfkmx_hybh,zdfkmx_fksm,zdfkmx_fksj,zdfkmx_czy,zdfkmx_fkfsmc,zdfkmx_lx) "
+                                     "values ('BP'||nextval('newid_seq'),'BT'||currval('newid_seq'),'现金',$2,$1,"
+                                     "'会员充值',$3,'801','现金','会员充值')", money)
+                && bareCommand(conn, "commit", {});
+            if (!ok) bareCommand(conn, "rollback", {});
+            return ok ? 1 : 0;
+        });
+
+        test::TestDatabase office(QStringLiteral("bench_group_office"));
+        const test::TestServer server = test::testServer();
+        auto chainSession = test::deskSession(db);
+        chainSession->account.code = QStringLiteral("801");
+        chainSession->chain = {QStringLiteral("Y"), server.serverName() + u'/' + office.name(), server.password,
+                               QStringLiteral("BG01")};
+        // the member's money lies at the head office
+        if (!office.isValid()
+            || !test::insertRow(office.db(), "hy",
+                                {{"hy_bh", card}, {"hy_mc", "会员777"}, {"hy_lxbh", "cz"}, {"hy_zt", "正常"},
+                                 {"hy_jb", "集团级别8"}, {"hy_jbbh", "GL8"}, {"hy_kye", "777"}, {"hy_ljcz", "0"}})) {
+            std::fprintf(stderr, "no head office: %s\n", qPrintable(office.error()));
+        } else {
+            int uploads = 0;
+            measure(
+                QStringLiteral("member top-up in a chain"),
+                [&] {
+                    if (!desk::reachHeadOffice(*chainSession)) return 0;
+                    const hotel::members::MoneyResult r =
+                        hotel::members::topUpMember(db, request(desk::chainQueue(*chainSession)));
+                    if (!r.done) std::fprintf(stderr, "top-up refused: %s\n", qPrintable(r.message));
+                    const bool uploaded = r.done
+                                          && hotel::chain::uploadChainAction(desk::chainUpload(*chainSession), r.id)
+                                                 == hotel::chain::Uploaded;
+                    uploads += uploaded ? 1 : 0;
+                    return uploaded ? 1 : 0;
+                },
+                // the reference: the same top-up alone, and one round trip on the kept head-office connection
+                [&] {
+                    const int done = alone();
+                    const QSqlDatabase ho = QSqlDatabase::database(hotel::chain::headOfficeConnectionName(db), false);
+                    PGresult* r = PQexec(*static_cast<PGconn* const*>(ho.driver()->handle().constData()), "select 1");
+                    const bool ok = PQresultStatus(r) == PGRES_TUPLES_OK;
+                    PQclear(r);
+                    return ok ? done : 0;
+                });
+            // every top-up once at the head office, nothing left waiting
+            const QString applied = test::scalar(office.db(), "select count(*)||'/'||sum(hycz_czje) from hycz");
+            if (applied != QStringLiteral("%1/%2.00").arg(uploads).arg(uploads * 100)
+                || hotel::chain::queuedRows(db, hotel::chain::kDeskQueue) != 0)
+                std::fprintf(stderr, "member top-up in a chain: %d uploads, the head office holds %s\n", uploads,
+                             qPrintable(applied));
+        }
+        const QString name = hotel::chain::headOfficeConnectionName(db);
+        if (QSqlDatabase::contains(name)) QSqlDatabase::database(name, false).close();
+        QSqlDatabase::removeDatabase(name);
     }
 
     std::printf("\n| operation | rows | program | bare SQL | ratio |\n|---|---|---|---|---|\n");
