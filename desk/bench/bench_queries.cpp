@@ -253,18 +253,15 @@ int main(int argc, char** argv)
              }},
             {"consumption statistics",
              [&] {
-                 categoryTotals(db, r, LineBook::Settled, false);
-                 itemTotals(db, r, LineBook::Settled, false);
+                 consumptionTotals(db, r, LineBook::Settled, false);
              },
              [&] {
+                 // the categories are the items summed: one statement holds both
                  return bare(db,
-                             "select Xfxx_xmlxbh,Xfxx_xmlxmc,sum(Xfxx_xfje),sum(Xfxx_xfje-Xfxx_yfje),sum(Xfxx_yfje) from "
-                             "xfxxedkf where xfxx_dctime>=:a1 and xfxx_dctime<:a2 group by 1,2 order by 2,1",
-                             p) &&
-                        bare(db,
-                             "select Xfxx_xmlxbh,Xfxx_xmlxmc,xfxx_xmbh,Xfxx_xmmc,Xfxx_dw,round(avg(Xfxx_dzdj),2),sum(Xfxx_xfsl),"
-                             "sum(Xfxx_xfje),sum(Xfxx_xfje-Xfxx_yfje),sum(Xfxx_yfje) from xfxxedkf where xfxx_dctime>=:a1 and "
-                             "xfxx_dctime<:a2 group by 1,2,3,4,5 order by 2,1,3,5",
+                             "select * from (select Xfxx_xmlxbh,Xfxx_xmlxmc,xfxx_xmbh,Xfxx_xmmc,Xfxx_dw,round(avg(Xfxx_dzdj),2) "
+                             "dzdj,sum(Xfxx_xfsl),sum(Xfxx_xfje),sum(Xfxx_xfje-Xfxx_yfje),sum(Xfxx_yfje) from xfxxedkf where "
+                             "xfxx_dctime>=:a1 and xfxx_dctime<:a2 group by xfxx_xmbh,Xfxx_dw,Xfxx_xmlxbh,Xfxx_xmlxmc,Xfxx_xmmc) "
+                             "t order by Xfxx_xmlxmc,Xfxx_xmlxbh,xfxx_xmbh,Xfxx_dw,Xfxx_xmmc",
                              p);
              }},
         };

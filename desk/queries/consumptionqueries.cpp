@@ -1,6 +1,8 @@
 // The consumption queries.
 #include "desk/queries/consumptionqueries.h"
 
+#include <optional>
+
 namespace lume::desk::queries {
 
 namespace {
@@ -50,9 +52,60 @@ ResultRows itemTotals(const QSqlDatabase& db, const DayRange& range, LineBook bo
         sql += QStringLiteral(" and (xfxx_xflx<>:a3 or xfxx_xflx is null)");
         values << QStringLiteral("F");
     }
-    sql += QStringLiteral(" group by Xfxx_xmlxbh,Xfxx_xmlxmc,xfxx_xmbh,Xfxx_xmmc,Xfxx_dw "
-                          "order by Xfxx_xmlxmc,Xfxx_xmlxbh,xfxx_xmbh,Xfxx_dw");
-    return readRows(db, sql, values);
+    // Grouped with the item's code first, which tells most lines apart at the
+    // first comparison, then shown in the list's order.
+    sql += QStringLiteral(" group by xfxx_xmbh,Xfxx_dw,Xfxx_xmlxbh,Xfxx_xmlxmc,Xfxx_xmmc) t "
+                          "order by Xfxx_xmlxmc,Xfxx_xmlxbh,xfxx_xmbh,Xfxx_dw,Xfxx_xmmc");
+    return readRows(db, QStringLiteral("select * from (") + sql, values);
+}
+
+namespace {
+
+// The categories of item totals in their order (category name, then code),
+// each category's items being together; nothing when a sum does not fit.
+std::optional<ResultRows> categoriesOfItems(const ResultRows& items)
+{
+    const QStringList sums = {QStringLiteral("xfje"), QStringLiteral("ysje"), QStringLiteral("yfje")};
+    ResultRows out;
+    out.fields = QStringList{QStringLiteral("Xfxx_xmlxbh"), QStringLiteral("Xfxx_xmlxmc")} + sums;
+    const int code = items.column(QStringLiteral("Xfxx_xmlxbh"));
+    const int name = items.column(QStringLiteral("Xfxx_xmlxmc"));
+    QList<int> columns;
+    for (const QString& f : sums) columns << items.column(f);
+    QList<int64_t> fen;
+    QList<bool> summed;   // a sum of nothing but blanks stays blank, as in SQL
+    for (const QVariantList& row : items.rows) {
+        const QVariant c = row.value(code), n = row.value(name);
+        const bool same = !out.rows.isEmpty() && out.rows.last().value(0) == c && out.rows.last().value(1) == n;
+        if (!same) {
+            out.rows << QVariantList{c, n};
+            fen = QList<int64_t>(sums.size(), 0);
+            summed = QList<bool>(sums.size(), false);
+        }
+        QVariantList& last = out.rows.last();
+        last.resize(2);
+        for (int i = 0; i < columns.size(); ++i) {
+            const QVariant v = row.value(columns[i]);
+            if (!v.isNull()) summed[i] = true;
+            if (__builtin_add_overflow(fen[i], Money::fromVariant(v).fen(), &fen[i])) return {};
+            last << (summed[i] ? QVariant(Money::fromFen(fen[i]).toString()) : QVariant());
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+ConsumptionTotals consumptionTotals(const QSqlDatabase& db, const DayRange& range, LineBook book,
+                                    bool withoutRoomCharges)
+{
+    ConsumptionTotals out;
+    out.items = itemTotals(db, range, book, withoutRoomCharges);
+    // leaving room charges out, the categories leave out every line with a kind
+    std::optional<ResultRows> summed;
+    if (!withoutRoomCharges) summed = categoriesOfItems(out.items);
+    out.categories = summed ? *summed : categoryTotals(db, range, book, withoutRoomCharges);
+    return out;
 }
 
 namespace {

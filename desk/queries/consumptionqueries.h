@@ -28,6 +28,15 @@ ResultRows categoryTotals(const QSqlDatabase& db, const DayRange& range, LineBoo
 // Per item, by category name: … dzdj (plain average of discounted prices),
 // xfsl, xfje, yfje, ysje; `withoutRoomCharges` leaves out room charges ("F").
 ResultRows itemTotals(const QSqlDatabase& db, const DayRange& range, LineBook book, bool withoutRoomCharges);
+// Both, as the statistics window shows them. Where the two read the same
+// lines (room charges kept) the categories are the items summed, so a year
+// is read once.
+struct ConsumptionTotals {
+    ResultRows categories;
+    ResultRows items;
+};
+ConsumptionTotals consumptionTotals(const QSqlDatabase& db, const DayRange& range, LineBook book,
+                                    bool withoutRoomCharges);
 
 // Returned lines (the negative return lines) or given-away lines, settled in the range.
 enum class SpecialLines { Returns, Gifts };

@@ -570,19 +570,16 @@ int main(int argc, char** argv)
             });
         measure(
             QStringLiteral("year's consumption statistics"),
-            [&] { return int(categoryTotals(db, year, LineBook::Settled, false).size() * 0
-                             + itemTotals(db, year, LineBook::Settled, false).size()); },
+            [&] { return int(consumptionTotals(db, year, LineBook::Settled, false).items.size()); },
             [&] {
-                bareRows(db,
-                         QStringLiteral("select xfxx_xmlxbh,xfxx_xmlxmc,sum(xfxx_xfje),sum(xfxx_xfje-xfxx_yfje),"
-                                        "sum(xfxx_yfje) from xfxxedkf where xfxx_dctime>=$1 and xfxx_dctime<$2 group by 1,2 "
-                                        "order by 2,1"),
-                         p);
+                // one statement: the window sums its categories from the items
                 return bareRows(db,
-                                QStringLiteral("select xfxx_xmlxbh,xfxx_xmlxmc,xfxx_xmbh,xfxx_xmmc,xfxx_dw,"
-                                               "round(avg(xfxx_dzdj),2),sum(xfxx_xfsl),sum(xfxx_xfje),"
+                                QStringLiteral("select * from (select xfxx_xmlxbh,xfxx_xmlxmc,xfxx_xmbh,xfxx_xmmc,xfxx_dw,"
+                                               "round(avg(xfxx_dzdj),2) dzdj,sum(xfxx_xfsl),sum(xfxx_xfje),"
                                                "sum(xfxx_xfje-xfxx_yfje),sum(xfxx_yfje) from xfxxedkf where "
-                                               "xfxx_dctime>=$1 and xfxx_dctime<$2 group by 1,2,3,4,5 order by 2,1,3,5"),
+                                               "xfxx_dctime>=$1 and xfxx_dctime<$2 group by xfxx_xmbh,xfxx_dw,xfxx_xmlxbh,"
+                                               "xfxx_xmlxmc,xfxx_xmmc) t order by xfxx_xmlxmc,xfxx_xmlxbh,xfxx_xmbh,xfxx_dw,"
+                                               "xfxx_xmmc"),
                                 p);
             });
     }

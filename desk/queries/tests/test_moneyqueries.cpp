@@ -222,6 +222,17 @@ private slots:
                 if (lines.text(l, "Xfxx_xmlxmc") == categories.text(c, "Xfxx_xmlxmc")) fromLines += lines.money(l, "Xfxx_xfje");
             QCOMPARE(categories.money(c, "xfje"), fromLines);
         }
+        // the window's totals: the categories summed from the items are the
+        // categories' own statement row for row, with or without room charges
+        for (const bool without : {false, true}) {
+            const ConsumptionTotals both = consumptionTotals(db(), r, LineBook::Settled, without);
+            const ResultRows alone = categoryTotals(db(), r, LineBook::Settled, without);
+            QCOMPARE(both.categories.size(), alone.size());
+            for (int c = 0; c < alone.size(); ++c)
+                for (const char* f : {"Xfxx_xmlxbh", "Xfxx_xmlxmc", "xfje", "ysje", "yfje"})
+                    QCOMPARE(both.categories.text(c, f), alone.text(c, f));
+            QCOMPARE(both.items.size(), itemTotals(db(), r, LineBook::Settled, without).size());
+        }
     }
 
     void consumptionMidnight_data()

@@ -154,8 +154,9 @@ void ConsumptionStatsWindow::find()
     const DayRange r = period().range();
     const LineBook book = bookOf(m_book);
     const bool without = m_withoutRoomCharges->isChecked();
-    if (load(m_categories, [&] { return categoryTotals(m_session.db, r, book, without); }))
-        load(m_items, [&] { return itemTotals(m_session.db, r, book, without); });
+    ConsumptionTotals totals;
+    if (load(m_items, [&] { return (totals = consumptionTotals(m_session.db, r, book, without)).items; }))
+        load(m_categories, [&] { return totals.categories; });
 }
 
 void ConsumptionStatsWindow::exportList() { exportView(m_itemGrid, QStringLiteral("消费明细.xls")); }
