@@ -717,7 +717,7 @@ void TestVenueLayout::unitListFiltersByTypeAndSearch()
     QFETCH(QString, search);
     QFETCH(QString, where);
     const QSqlDatabase db = m_db->db();
-    const ResultRows rows = unitRows(db, Department::Rooms, type, search);
+    const ResultRows rows = unitRows(db, Department::Rooms, type, search).all();
     const QString expected = scalar(db, QStringLiteral("select string_agg(ctxx_bh, ',' order by ctxx_lx, ctxx_bh) "
                                                        "from ctxxkf, ctlxkf, ctqykf where ctxx_lx=ctlx_bh and "
                                                        "ctxx_qy=ctqy_bh and ")
