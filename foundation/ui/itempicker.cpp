@@ -48,7 +48,7 @@ ItemPicker::ItemPicker(ItemSearch search, PickerResult& result, QWidget* parent)
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    grid->setItemDelegate(new SelectedRowDelegate(grid));
+    grid->setItemDelegate(new SelectedRowTextDelegate(grid));
     root->addWidget(grid, 1);
     countLabel = new QLabel(QStringLiteral("菜品数:0"), this);
     countLabel->setObjectName(QStringLiteral("LblCount"));

@@ -45,7 +45,7 @@ QTableView* listGrid(QWidget* parent, QAbstractItemModel* model, const char* obj
     g->verticalHeader()->setDefaultSectionSize(22);
     // a delegate, not a style sheet: a sheet polishes every part of the grid
     // again and draws each cell through the sheet's rules
-    g->setItemDelegate(new SelectedRowDelegate(g));
+    g->setItemDelegate(new SelectedRowTextDelegate(g));
     return g;
 }
 
