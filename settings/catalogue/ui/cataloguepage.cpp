@@ -37,7 +37,6 @@ namespace lume::settings {
 
 namespace cat = hotel::catalogue;
 
-
 // ---- Category dialogs ------------------------------------------------------------
 
 CategoryDialog::CategoryDialog(SettingsSession& session, bool minor, bool adding, QWidget* parent)
