@@ -11,7 +11,9 @@
 #include <QVBoxLayout>
 
 #include "foundation/db/datacontrol.h"
+#include "foundation/ui/rownumberheader.h"
 #include "foundation/ui/rowsmodel.h"
+#include "foundation/ui/selectedrowgrid.h"
 #include "foundation/ui/widgetparts.h"
 
 namespace lume {
@@ -40,13 +42,13 @@ ItemPicker::ItemPicker(ItemSearch search, PickerResult& result, QWidget* parent)
                             this);
     grid = new QTableView(this);
     grid->setObjectName(QStringLiteral("cxGrid1"));
+    RowNumberHeader::install(grid);
     grid->setModel(m_model);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    grid->setStyleSheet(QStringLiteral(
-        "QTableView::item:selected { background: #23A5BB; color: white; font-weight: bold; }"));
+    grid->setItemDelegate(new SelectedRowTextDelegate(grid));
     root->addWidget(grid, 1);
     countLabel = new QLabel(QStringLiteral("菜品数:0"), this);
     countLabel->setObjectName(QStringLiteral("LblCount"));
@@ -64,11 +66,11 @@ ItemPicker::ItemPicker(ItemSearch search, PickerResult& result, QWidget* parent)
 void ItemPicker::reload()
 {
     try {
-        m_model->setRows(m_search(searchEdit->text()));
+        m_model->setHeldRows(m_search(searchEdit->text()));
     } catch (const DbError&) {
         m_model->clear();   // a list that cannot be read stays empty
     }
-    countLabel->setText(QStringLiteral("菜品数:%1").arg(m_model->rowCount()));
+    countLabel->setText(QStringLiteral("菜品数:%1").arg(m_model->totalRows()));
     if (m_model->rowCount() > 0) grid->selectRow(0);
 }
 

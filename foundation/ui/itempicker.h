@@ -24,8 +24,9 @@ class RowsModel;
 class ItemPicker : public QDialog {
     Q_OBJECT
 public:
-    // The items holding the search text (all for a blank one); may throw.
-    using ItemSearch = std::function<ResultRows(const QString& search)>;
+    // The items holding the search text (all for a blank one), held so the
+    // grid takes them a page at a time as it scrolls; may throw.
+    using ItemSearch = std::function<HeldRows(const QString& search)>;
 
     ItemPicker(ItemSearch search, PickerResult& result, QWidget* parent = nullptr);
 

@@ -1,7 +1,9 @@
 // The look of the desk's read-only grids.
 #include "foundation/ui/selectedrowgrid.h"
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QPainter>
 #include <QPalette>
 #include <QStandardItemModel>
 #include <QStyle>
@@ -27,6 +29,44 @@ void SelectedRowDelegate::initStyleOption(QStyleOptionViewItem* option, const QM
         option->palette.setColor(QPalette::HighlightedText, Qt::white);
         option->backgroundBrush = selectionColour();
     }
+}
+
+void SelectedRowTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QStyleOptionViewItem o(option);
+    initStyleOption(&o, index);
+    const bool selected = o.state & QStyle::State_Selected;
+    if ((o.features & (QStyleOptionViewItem::HasDecoration | QStyleOptionViewItem::HasCheckIndicator))
+        || (!selected && o.backgroundBrush.style() != Qt::NoBrush)) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    const QWidget* view = o.widget;
+    QStyle* style = view ? view->style() : QApplication::style();
+    painter->save();
+    if (selected) painter->fillRect(o.rect, o.backgroundBrush);
+    const QPalette::ColorGroup group = !(o.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                       : (o.state & QStyle::State_Active) ? QPalette::Normal
+                                                                          : QPalette::Inactive;
+    painter->setPen(o.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+    painter->setFont(o.font);
+    // the style's own margins and elision
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    const QRect textRect = o.rect.adjusted(margin, 0, -margin, 0);
+    const QFontMetrics metrics(o.font);
+    const QString text = metrics.horizontalAdvance(o.text) > textRect.width()
+                             ? metrics.elidedText(o.text, o.textElideMode, textRect.width())
+                             : o.text;
+    painter->drawText(textRect, int(o.displayAlignment) | Qt::TextSingleLine, text);
+    if (o.state & QStyle::State_HasFocus) {
+        QStyleOptionFocusRect focus;
+        focus.QStyleOption::operator=(o);
+        focus.rect = style->subElementRect(QStyle::SE_ItemViewItemFocusRect, &o, view);
+        focus.state |= QStyle::State_KeyboardFocusChange | QStyle::State_Item;
+        focus.backgroundColor = o.palette.color(group, selected ? QPalette::Highlight : QPalette::Window);
+        style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, view);
+    }
+    painter->restore();
 }
 
 QTableView* makeGrid(QWidget* parent, const QString& name, QStandardItemModel* model)

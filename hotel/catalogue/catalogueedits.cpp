@@ -455,7 +455,7 @@ EditResult deleteItem(const QSqlDatabase& db, const QString& code, const QString
 
 // ---- Item picker ---------------------------------------------------------------
 
-ResultRows pickerItems(const QSqlDatabase& db, const QString& search)
+HeldRows pickerItems(const QSqlDatabase& db, const QString& search)
 {
     const QString t = search.trimmed();
     // the columns the pickers show and take, not the item's every column
@@ -467,7 +467,7 @@ ResultRows pickerItems(const QSqlDatabase& db, const QString& search)
         const QString like = u'%' + t + u'%';
         values = {like, like, like};
     }
-    return readRows(db, sql + QStringLiteral(" order by cpzl_bm"), values);
+    return HeldRows(db, sql + QStringLiteral(" order by cpzl_bm"), values);
 }
 
 // ---- Menus -----------------------------------------------------------------------

@@ -103,8 +103,9 @@ EditResult deleteItem(const QSqlDatabase& db, const QString& code, const QString
 // ---- Item picker ---------------------------------------------------------------
 
 // The items whose code, barcode or name hold `search` (all for a blank
-// one), with their minor category, by code. Throws DbError.
-ResultRows pickerItems(const QSqlDatabase& db, const QString& search);
+// one), with their minor category, by code, held in the reply so that a
+// picker shows the first page at once. Throws DbError.
+HeldRows pickerItems(const QSqlDatabase& db, const QString& search);
 
 // ---- Menus -----------------------------------------------------------------------
 

@@ -241,7 +241,8 @@ void TestCatalogue::itemListSearchFilterAndExport()
 // A list longer than a page shows its first page at once and counts every
 // item; an item beyond the first page is found and selected, and its editor
 // gets the item's every column though the list reads only those it shows;
-// the export holds every item.
+// the export holds every item. The item picker shows its first page and
+// counts every item.
 void TestCatalogue::longItemListIsPaged()
 {
     QSqlDatabase db = m_db->db();
@@ -265,6 +266,12 @@ void TestCatalogue::longItemListIsPaged()
     QTemporaryDir dir;
     page.chooseExportFile = [&](const QString& offered) { return dir.filePath(offered); };
     QCOMPARE(test::xlsxSheetCells(page.exportItems()).size(), all + 1);
+
+    // The item picker's blank search the same way.
+    PickerResult picked;
+    ItemPicker picker([db](const QString& s) { return cat::pickerItems(db, s); }, picked);
+    QCOMPARE(picker.model()->rowCount(), int(HeldRows::kPage));
+    QCOMPARE(picker.countLabel->text(), QStringLiteral("菜品数:%1").arg(all));
 }
 
 void TestCatalogue::badTextIsRefusedBeforeAnythingIsWritten_data()

@@ -2,7 +2,10 @@
 // and the hand tags: numbered runs of units, what may not be deleted while
 // the desk still names it, units whose state stays the desk's, areas and
 // unit types with their automatic items, and the right the editor needs.
+#include <QLabel>
 #include <QRegularExpression>
+#include <QTabWidget>
+#include <QTableView>
 #include <QSqlQuery>
 #include <functional>
 #include <barrier>
@@ -11,6 +14,7 @@
 #include "hotel/rights/rightsmap.h"
 #include "settings/domain/settingssession.h"
 #include "settings/venue/venuelayout.h"
+#include "settings/venue/ui/venuelayoutpage.h"
 #include "settings/tests/settingsfixture.h"
 #include "testsupport/sqlfixture.h"
 #include "testsupport/stations.h"
@@ -90,6 +94,7 @@ private Q_SLOTS:
     void editsNeedTheLayoutPage();
     void unitListFiltersByTypeAndSearch_data();
     void unitListFiltersByTypeAndSearch();
+    void longRoomListIsPagedAndOtherTabsReadWhenShown();
 };
 
 void TestVenueLayout::init()
@@ -717,7 +722,7 @@ void TestVenueLayout::unitListFiltersByTypeAndSearch()
     QFETCH(QString, search);
     QFETCH(QString, where);
     const QSqlDatabase db = m_db->db();
-    const ResultRows rows = unitRows(db, Department::Rooms, type, search);
+    const ResultRows rows = unitRows(db, Department::Rooms, type, search).all();
     const QString expected = scalar(db, QStringLiteral("select string_agg(ctxx_bh, ',' order by ctxx_lx, ctxx_bh) "
                                                        "from ctxxkf, ctlxkf, ctqykf where ctxx_lx=ctlx_bh and "
                                                        "ctxx_qy=ctqy_bh and ")
@@ -726,6 +731,33 @@ void TestVenueLayout::unitListFiltersByTypeAndSearch()
     QStringList listed;
     for (int i = 0; i < rows.size(); ++i) listed << rows.text(i, QStringLiteral("ctxx_bh"));
     QCOMPARE(listed.join(u','), expected);
+}
+
+// A list of rooms longer than a page shows its first page at once and counts
+// every room; a room beyond it, saved from the page, is found and selected.
+// The types and the areas are read when their tab is first shown.
+void TestVenueLayout::longRoomListIsPagedAndOtherTabsReadWhenShown()
+{
+    const QSqlDatabase db = m_db->db();
+    QVERIFY(exec(db, "insert into ctxxkf (ctxx_bh,ctxx_mc,ctxx_lx,ctxx_qy,ctxx_zt) select 'L'||lpad(i::text,4,'0'),"
+                     "'L'||lpad(i::text,4,'0'),(select min(ctlx_bh) from ctlxkf),(select min(ctqy_bh) from ctqykf),'1' "
+                     "from generate_series(1,1200) i"));
+    const QString all = scalar(db, "select count(*) from ctxxkf,ctlxkf,ctqykf where ctxx_lx=ctlx_bh and ctxx_qy=ctqy_bh");
+    VenueLayoutPage page(*m_session, Department::Rooms);
+    QCOMPARE(page.roomModel()->rowCount(), int(HeldRows::kPage));
+    QCOMPARE(page.roomModel()->totalRows(), all.toInt());
+    QVERIFY(page.roomCount->text().endsWith(all));
+
+    page.reloadRooms(QStringLiteral("L1150"), false);
+    QCOMPARE(page.roomModel()->rows().text(page.roomGrid->currentIndex().row(), QStringLiteral("ctxx_bh")),
+             QStringLiteral("L1150"));
+
+    QCOMPARE(page.typeModel()->rowCount(), 0);
+    page.tabs->setCurrentIndex(1);
+    QCOMPARE(QString::number(page.typeModel()->rowCount()), scalar(db, "select count(*) from ctlxkf"));
+    QVERIFY(page.typeGrid->currentIndex().isValid());
+    page.tabs->setCurrentIndex(2);
+    QCOMPARE(QString::number(page.areaModel()->rowCount()), scalar(db, "select count(*) from ctqykf"));
 }
 
 LUME_TEST_MAIN(TestVenueLayout)

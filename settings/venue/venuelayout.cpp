@@ -90,7 +90,7 @@ ResultRows typeRows(const QSqlDatabase& db, Department department)
                             .arg(layoutTables(department).types, plans));
 }
 
-ResultRows unitRows(const QSqlDatabase& db, Department department, const QString& type, const QString& search)
+HeldRows unitRows(const QSqlDatabase& db, Department department, const QString& type, const QString& search)
 {
     const LayoutTables& t = layoutTables(department);
     // the columns the page shows and its dialogs take, not the unit's every column
@@ -110,7 +110,7 @@ ResultRows unitRows(const QSqlDatabase& db, Department department, const QString
         values << u'%' + s + u'%' << u'%' + s + u'%';
     }
     sql += QStringLiteral(" order by Ctxx_lx,Ctxx_bh");
-    return readRows(db, sql, values);
+    return HeldRows(db, sql, values);
 }
 
 Choices readChoices(const QSqlDatabase& db, const QString& sql)

@@ -58,9 +58,10 @@ ResultRows areaRows(const QSqlDatabase& db, Department department);
 ResultRows typeRows(const QSqlDatabase& db, Department department);
 // Units with their type and area (units whose type or area is gone are not
 // listed): of `type` unless it is empty or "*", and whose number or name
-// contains `search` unless it is blank. Throws DbError.
-ResultRows unitRows(const QSqlDatabase& db, Department department, const QString& type = QString(),
-                    const QString& search = QString());
+// contains `search` unless it is blank; held, so that a page shows the
+// first rows at once. Throws DbError.
+HeldRows unitRows(const QSqlDatabase& db, Department department, const QString& type = QString(),
+                  const QString& search = QString());
 // (name, code) pairs of a list, read by `sql` (the code's own text).
 using Choices = QList<QPair<QString, QString>>;
 Choices readChoices(const QSqlDatabase& db, const QString& sql);

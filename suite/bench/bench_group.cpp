@@ -405,51 +405,49 @@ int main(int argc, char** argv)
     values.siteCode = QStringLiteral("1001");
     settings::SettingsSession settingsSession(db, values);
     settingsSession.account.code = QStringLiteral("801");
-    measure(
-        QStringLiteral("Tunelume's catalogue page"),
-        [&] {
-            settings::CataloguePage page(settingsSession);
-            openWindow(page);
-            return page.itemModel()->totalRows();
-        },
-        [&] {
-            // the page's other reads: the category tree and the two category tabs
-            bareRows(db, QStringLiteral("select cpdl_bh,cpdl_mc from cpdl order by cpdl_bh"));
-            bareRows(db, QStringLiteral("select cpxl_bh,cpxl_mc,cpxl_dl from cpxl order by cpxl_dl,cpxl_bh"));
-            bareRows(db, QStringLiteral("select * from cpxl,cpdl where cpdl_bh=cpxl_dl order by cpxl_bh"));
-            return bareRows(db, QStringLiteral("select cpzl_bm,cpzl_mc,cpzl_mc1,cpzl_mc2,cpzl_lx,cpzl_jjdw,cpzl_dwjg,"
-                                               "cpzl_hyjg,cpzl_cb,cpzl_bzsl,cpzl_tcbj,cpzl_sjcp,cpzl_tzgy,cpxl_mc from "
-                                               "cpzl,cpxl where cpxl_bh=cpzl_lx order by cpzl_bm"));
-        });
-    measure(
-        QStringLiteral("item picker, blank search"),
-        [&] {
-            PickerResult picked;
-            ItemPicker picker([&](const QString& s) { return hotel::catalogue::pickerItems(db, s); }, picked);
-            picker.show();
-            paint(&picker);
-            return picker.model()->totalRows();
-        },
-        [&] {
-            return bareRows(db, QStringLiteral("select cpzl_bm,cpzl_mc,cpzl_jjdw,cpzl_dwjg,cpxl_mc from cpzl,cpxl "
-                                               "where cpxl_bh=cpzl_lx order by cpzl_bm"));
-        });
-    measure(
-        QStringLiteral("venue layout page, rooms"),
-        [&] {
-            settings::VenueLayoutPage page(settingsSession, Department::Rooms);
-            openWindow(page);
-            return page.roomModel()->totalRows();
-        },
-        [&] {
-            // the page's other reads: its areas and its types
-            bareRows(db, QStringLiteral("select * from ctqykf order by ctqy_bh"));
-            bareRows(db, QStringLiteral("select * from ctlxkf a left outer join cpxx b on a.ctlx_cp=b.cpxx_bh "
-                                        "order by a.ctlx_bh"));
-            return bareRows(db, QStringLiteral("select ctxx_bh,ctxx_mc,ctlx_mc,ctqy_mc,ctxx_dh,ctxx_lock from "
-                                               "ctxxkf,ctqykf,ctlxkf where ctxx_lx=ctlx_bh and ctxx_qy=ctqy_bh "
-                                               "order by ctxx_lx,ctxx_bh"));
-        });
+    // each page and its bare SQL on a connection, kept apart for the floors below
+    const std::function<int()> cataloguePage = [&] {
+        settings::CataloguePage page(settingsSession);
+        openWindow(page);
+        return page.itemModel()->totalRows();
+    };
+    const auto catalogueBare = [](const QSqlDatabase& on) {
+        // the page's other reads: the category tree and the two category tabs
+        bareRows(on, QStringLiteral("select cpdl_bh,cpdl_mc from cpdl order by cpdl_bh"));
+        bareRows(on, QStringLiteral("select cpxl_bh,cpxl_mc,cpxl_dl from cpxl order by cpxl_dl,cpxl_bh"));
+        bareRows(on, QStringLiteral("select * from cpxl,cpdl where cpdl_bh=cpxl_dl order by cpxl_bh"));
+        return bareRows(on, QStringLiteral("select cpzl_bm,cpzl_mc,cpzl_mc1,cpzl_mc2,cpzl_lx,cpzl_jjdw,cpzl_dwjg,"
+                                           "cpzl_hyjg,cpzl_cb,cpzl_bzsl,cpzl_tcbj,cpzl_sjcp,cpzl_tzgy,cpxl_mc from "
+                                           "cpzl,cpxl where cpxl_bh=cpzl_lx order by cpzl_bm"));
+    };
+    const std::function<int()> itemPicker = [&] {
+        PickerResult picked;
+        ItemPicker picker([&](const QString& s) { return hotel::catalogue::pickerItems(db, s); }, picked);
+        picker.show();
+        paint(&picker);
+        return picker.model()->totalRows();
+    };
+    const auto pickerBare = [](const QSqlDatabase& on) {
+        return bareRows(on, QStringLiteral("select cpzl_bm,cpzl_mc,cpzl_jjdw,cpzl_dwjg,cpxl_mc from cpzl,cpxl "
+                                           "where cpxl_bh=cpzl_lx order by cpzl_bm"));
+    };
+    const std::function<int()> venuePage = [&] {
+        settings::VenueLayoutPage page(settingsSession, Department::Rooms);
+        openWindow(page);
+        return page.roomModel()->totalRows();
+    };
+    const auto venueBare = [](const QSqlDatabase& on) {
+        // the page's other reads: its areas and its types
+        bareRows(on, QStringLiteral("select * from ctqykf order by ctqy_bh"));
+        bareRows(on, QStringLiteral("select * from ctlxkf a left outer join cpxx b on a.ctlx_cp=b.cpxx_bh "
+                                    "order by a.ctlx_bh"));
+        return bareRows(on, QStringLiteral("select ctxx_bh,ctxx_mc,ctlx_mc,ctqy_mc,ctxx_dh,ctxx_lock from "
+                                           "ctxxkf,ctqykf,ctlxkf where ctxx_lx=ctlx_bh and ctxx_qy=ctqy_bh "
+                                           "order by ctxx_lx,ctxx_bh"));
+    };
+    measure(QStringLiteral("Tunelume's catalogue page"), cataloguePage, [&] { return catalogueBare(db); });
+    measure(QStringLiteral("item picker, blank search"), itemPicker, [&] { return pickerBare(db); });
+    measure(QStringLiteral("venue layout page, rooms"), venuePage, [&] { return venueBare(db); });
 
     // ---- Desklume --------------------------------------------------------------------
     {
@@ -735,6 +733,40 @@ int main(int argc, char** argv)
         if (QSqlDatabase::contains(name)) QSqlDatabase::database(name, false).close();
         QSqlDatabase::removeDatabase(name);
     }
+
+    // ---- the settings windows' floor ---------------------------------------------------
+    // The same windows over emptied tables (inside a transaction rolled back
+    // after): what building, showing and painting them costs without a row,
+    // against the bare SQL of every row, read on a second connection that
+    // does not see the transaction.
+    {
+        QSqlDatabase full = QSqlDatabase::cloneDatabase(db, QStringLiteral("bench_group_full"));
+        if (full.open() && QSqlDatabase(db).transaction()) {
+            bool emptied = true;
+            for (const char* table : {"cpzl", "cpxl", "cpdl", "ctxxkf", "ctlxkf", "ctqykf"})
+                emptied = emptied && exec(db, QStringLiteral("delete from ") + QLatin1String(table));
+            auto floor = [&](const QString& name, const std::function<int()>& program,
+                             const std::function<int()>& bare) {
+                if (!emptied || (!only.isEmpty() && !name.contains(only))) return;
+                Row row{name};
+                const auto [p, b] = interleavedMedians([&] { program(); }, [&] { row.rows = bare(); }, iterations);
+                row.program = p;
+                row.bare = b;
+                table << row;
+                std::printf("%-44s %8d rows %9.1f ms  bare %8.1f ms  ratio %5.1f\n", qPrintable(name), row.rows, p, b,
+                            b > 0 ? p / b : 0.0);
+                std::fflush(stdout);
+            };
+            floor(QStringLiteral("Tunelume's catalogue page, no rows (floor)"), cataloguePage,
+                  [&] { return catalogueBare(full); });
+            floor(QStringLiteral("item picker, blank search, no rows (floor)"), itemPicker,
+                  [&] { return pickerBare(full); });
+            floor(QStringLiteral("venue layout page, rooms, no rows (floor)"), venuePage, [&] { return venueBare(full); });
+            QSqlDatabase(db).rollback();
+        }
+        full.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bench_group_full"));
 
     std::printf("\n| operation | rows | program | bare SQL | ratio |\n|---|---|---|---|---|\n");
     for (const Row& r : table)

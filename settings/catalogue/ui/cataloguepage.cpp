@@ -15,8 +15,6 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include <type_traits>
-
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/failuremessage.h"
 #include "foundation/ui/dialogmessages.h"
@@ -38,26 +36,6 @@
 namespace lume::settings {
 
 namespace cat = hotel::catalogue;
-
-namespace {
-
-// Loads `rows()` into a model; a read that fails leaves the list empty.
-template <class Read>
-void loadInto(RowsModel* model, Read rows)
-{
-    try {
-        auto read = rows();
-        if constexpr (std::is_same_v<decltype(read), HeldRows>)
-            model->setHeldRows(std::move(read));
-        else
-            model->setRows(std::move(read));
-    } catch (const DbError& e) {
-        model->clear();
-        showFailure(e, kReadFailed);
-    }
-}
-
-} // namespace
 
 // ---- Category dialogs ------------------------------------------------------------
 
@@ -185,13 +163,14 @@ CataloguePage::CataloguePage(SettingsSession& session, QWidget* parent)
     m_majors = new RowsModel({{QStringLiteral("cpdl_bh"), QStringLiteral("大类编号")},
                               {QStringLiteral("cpdl_mc"), QStringLiteral("大类名称")}},
                              this);
-    majorGrid = listGrid(tabs, m_majors, "cxGrid2");
+    // the category tabs' grids get their models when first read
+    majorGrid = listGrid(tabs, nullptr, "cxGrid2");
     tabs->addTab(majorGrid, QStringLiteral("商品大类"));
     m_minors = new RowsModel({{QStringLiteral("cpxl_bh"), QStringLiteral("小类编号")},
                               {QStringLiteral("cpxl_mc"), QStringLiteral("小类名称")},
                               {QStringLiteral("cpdl_mc"), QStringLiteral("所属大类")}},
                              this);
-    minorGrid = listGrid(tabs, m_minors, "cxGrid3");
+    minorGrid = listGrid(tabs, nullptr, "cxGrid3");
     tabs->addTab(minorGrid, QStringLiteral("商品小类"));
 
     connect(exportButton, &QPushButton::clicked, this, &CataloguePage::exportItems);
@@ -213,8 +192,7 @@ CataloguePage::CataloguePage(SettingsSession& session, QWidget* parent)
     watchKeys();
 
     fillTree();
-    reloadMajors();
-    reloadMinors();
+    // the category tabs are read as they are shown (each showing reads again)
     reloadItems();
 }
 
@@ -233,47 +211,31 @@ void CataloguePage::filterByNode(QTreeWidgetItem* node)
     }
     categoryEdit->clear();
     const QString code = filterCode->text().trimmed();
-    loadInto(m_items, [&] { return heldCatalogueItemsOfCategory(m_session.db, code); });
+    loadHeldRows(m_items, [&] { return heldCatalogueItemsOfCategory(m_session.db, code); });
     countLabel->setText(QStringLiteral("菜品数:%1").arg(m_items->totalRows()));
     if (m_items->rowCount() > 0) itemGrid->selectRow(0);
-}
-
-bool CataloguePage::selectRow(QTableView* grid, RowsModel* model, const QString& field, const QString& value)
-{
-    // A list paged in as it scrolls takes the pages up to the row.
-    for (int i = 0;; ++i) {
-        if (i >= model->rows().size()) {
-            if (value.trimmed().isEmpty() || !model->canFetchMore({})) break;
-            model->fetchMore({});
-            if (i >= model->rows().size()) break;
-        }
-        if (model->rows().text(i, field).trimmed().compare(value.trimmed(), Qt::CaseInsensitive) == 0) {
-            grid->selectRow(i);
-            return true;
-        }
-    }
-    if (model->rowCount() > 0) grid->selectRow(0);
-    return false;
 }
 
 void CataloguePage::reloadItems(const QString& codeToSelect)
 {
     const QString search = searchEdit->text();
-    loadInto(m_items, [&] { return heldCatalogueItems(m_session.db, search); });
+    loadHeldRows(m_items, [&] { return heldCatalogueItems(m_session.db, search); });
     countLabel->setText(QStringLiteral("菜品数:%1").arg(m_items->totalRows()));
-    selectRow(itemGrid, m_items, QStringLiteral("Cpzl_bm"), codeToSelect);
+    selectKeyRow(itemGrid, m_items, QStringLiteral("Cpzl_bm"), codeToSelect);
 }
 
 void CataloguePage::reloadMajors(const QString& codeToSelect)
 {
-    loadInto(m_majors, [&] { return majorCategories(m_session.db); });
-    selectRow(majorGrid, m_majors, QStringLiteral("cpdl_bh"), codeToSelect);
+    attachModel(majorGrid, m_majors);
+    loadRows(m_majors, [&] { return majorCategories(m_session.db); });
+    selectKeyRow(majorGrid, m_majors, QStringLiteral("cpdl_bh"), codeToSelect);
 }
 
 void CataloguePage::reloadMinors(const QString& codeToSelect)
 {
-    loadInto(m_minors, [&] { return minorCategories(m_session.db); });
-    selectRow(minorGrid, m_minors, QStringLiteral("cpxl_bh"), codeToSelect);
+    attachModel(minorGrid, m_minors);
+    loadRows(m_minors, [&] { return minorCategories(m_session.db); });
+    selectKeyRow(minorGrid, m_minors, QStringLiteral("cpxl_bh"), codeToSelect);
 }
 
 void CataloguePage::add()
@@ -370,6 +332,8 @@ void CataloguePage::editCategory(bool minor, bool adding)
     else
         d->setWindowTitle(adding ? QStringLiteral("增加大类") : QStringLiteral("修改大类"));
     if (adding && minor) {
+        // a new minor category offers the major one chosen on its tab, the first if never shown
+        if (majorGrid->model() != m_majors) reloadMajors();
         const QModelIndex m = majorGrid->currentIndex();
         d->majorBox->setCurrentIndex(
             m.isValid() ? d->majorBox->findText(m_majors->rows().text(m.row(), QStringLiteral("cpdl_mc")).trimmed()) : -1);

@@ -71,8 +71,6 @@ public:
     void reloadItems(const QString& codeToSelect = {});
     void reloadMajors(const QString& codeToSelect = {});
     void reloadMinors(const QString& codeToSelect = {});
-    // Selects the row whose `field` equals `value` in a grid; false when none does.
-    static bool selectRow(QTableView* grid, RowsModel* model, const QString& field, const QString& value);
 
 public Q_SLOTS:
     void add() override;

@@ -14,12 +14,16 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <type_traits>
+
 #include "foundation/base/messageservice.h"
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/failuremessage.h"
 #include "foundation/ui/dialogmessages.h"
 #include "foundation/ui/modalwindow.h"
+#include "foundation/ui/rownumberheader.h"
 #include "foundation/ui/rowsmodel.h"
+#include "foundation/ui/selectedrowgrid.h"
 #include "foundation/ui/widgetparts.h"
 #include "settings/domain/asktell.h"
 #include "settings/domain/settingssession.h"
@@ -31,18 +35,66 @@ QTableView* listGrid(QWidget* parent, QAbstractItemModel* model, const char* obj
 {
     auto* g = new QTableView(parent);
     g->setObjectName(QLatin1String(objectName));
-    g->setModel(model);
+    RowNumberHeader::install(g);
+    if (model) g->setModel(model);
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
     g->setSelectionMode(QAbstractItemView::SingleSelection);
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     g->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     g->verticalHeader()->setDefaultSectionSize(22);
-    g->setStyleSheet(QStringLiteral(
-        "QTableView { selection-background-color: #23A5BB; selection-color: white; }"
-        "QTableView::item:selected { background: #23A5BB; color: white; font-weight: bold; }"));
+    // a delegate, not a style sheet: a sheet polishes every part of the grid
+    // again and draws each cell through the sheet's rules
+    g->setItemDelegate(new SelectedRowTextDelegate(g));
     return g;
 }
+
+bool attachModel(QTableView* grid, QAbstractItemModel* model)
+{
+    if (grid->model() == model) return false;
+    grid->setModel(model);
+    return true;
+}
+
+bool selectKeyRow(QTableView* grid, RowsModel* model, const QString& field, const QString& value)
+{
+    const QString key = value.trimmed();
+    for (int i = 0;; ++i) {
+        if (i >= model->rows().size()) {
+            if (key.isEmpty() || !model->canFetchMore({})) break;
+            model->fetchMore({});
+            if (i >= model->rows().size()) break;
+        }
+        if (!key.isEmpty() && model->rows().text(i, field).trimmed().compare(key, Qt::CaseInsensitive) == 0) {
+            grid->selectRow(i);
+            return true;
+        }
+    }
+    if (model->rowCount() > 0) grid->selectRow(0);
+    return false;
+}
+
+namespace {
+
+template <class Rows>
+void loadInto(RowsModel* model, const std::function<Rows()>& read)
+{
+    try {
+        Rows rows = read();
+        if constexpr (std::is_same_v<Rows, HeldRows>)
+            model->setHeldRows(std::move(rows));
+        else
+            model->setRows(std::move(rows));
+    } catch (const DbError& e) {
+        model->clear();
+        showFailure(e, kReadFailed);
+    }
+}
+
+} // namespace
+
+void loadRows(RowsModel* model, const std::function<ResultRows()>& read) { loadInto(model, read); }
+void loadHeldRows(RowsModel* model, const std::function<HeldRows()>& read) { loadInto(model, read); }
 
 void tellFor(const ListTable& table, const QString& text)
 {

@@ -15,7 +15,9 @@ class QPushButton;
 class QTableView;
 
 namespace lume {
+class HeldRows;
 class RowsModel;
+struct ResultRows;
 }
 
 namespace lume::settings {
@@ -26,6 +28,20 @@ struct SettingsSession;
 // selected, columns filling the width, the selected row white and bold on
 // #23A5BB.
 QTableView* listGrid(QWidget* parent, QAbstractItemModel* model, const char* objectName);
+// Gives a grid made without a model (`model` null above) its model; true
+// when it had another. A hidden tab's grid gets it when first read, since
+// setting it measures every caption and lays out the grid.
+bool attachModel(QTableView* grid, QAbstractItemModel* model);
+
+// Selects the row whose `field` equals `value` (trimmed, without regard to
+// case), taking the pages of a held read up to it; the first row when none
+// does or `value` is empty. False when no row matched.
+bool selectKeyRow(QTableView* grid, RowsModel* model, const QString& field, const QString& value);
+
+// Fills `model` by `read`; a read that fails leaves the list empty and is shown.
+void loadRows(RowsModel* model, const std::function<ResultRows()>& read);
+// The same for a held read, taken a page at a time as the grid scrolls.
+void loadHeldRows(RowsModel* model, const std::function<HeldRows()>& read);
 
 // The edit dialog of one row (the payment methods' is Tfzjfkfs).
 class ListEditDialog : public QDialog {

@@ -724,7 +724,7 @@ CountCardDialog::CountCardDialog(SettingsSession& session, EditMode mode, const 
 void CountCardDialog::filterItems()
 {
     // the item picker's own read: one search of the catalogue for the suite
-    fillRows(m_itemModel, [&] { return hotel::catalogue::pickerItems(m_session.db, filterEdit->text()); });
+    fillRows(m_itemModel, [&] { return hotel::catalogue::pickerItems(m_session.db, filterEdit->text()).all(); });
     if (m_itemModel->rowCount() > 0) itemGrid->selectRow(0);
 }
 

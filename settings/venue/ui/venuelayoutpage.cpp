@@ -698,25 +698,28 @@ void VenueTypeDialog::save()
 
 namespace {
 
-QWidget* tabWith(QTabWidget* tabs, const QString& caption, const char* name, QList<QPushButton*> buttons,
-                 QTableView* grid, QWidget* above = nullptr, QWidget* below = nullptr)
+// A tab's page, added before its parts so that they are made in it and
+// never moved (a widget moved to a new parent is polished again).
+QWidget* addTabPage(QTabWidget* tabs, const QString& caption, const char* name)
 {
     auto* page = new QWidget(tabs);
     page->setObjectName(QLatin1String(name));
+    tabs->addTab(page, caption);
+    return page;
+}
+
+// Lays out a tab: its buttons in a row, then `above`, the grid and `below`.
+void layOutTab(QWidget* page, const QList<QPushButton*>& buttons, QTableView* grid, QWidget* above = nullptr,
+               QWidget* below = nullptr)
+{
     auto* root = new QVBoxLayout(page);
     auto* row = new QHBoxLayout;
-    for (QPushButton* b : buttons) {
-        b->setParent(page);
-        row->addWidget(b);
-    }
+    for (QPushButton* b : buttons) row->addWidget(b);
     row->addStretch(1);
     root->addLayout(row);
     if (above) root->addWidget(above);
-    grid->setParent(page);
     root->addWidget(grid, 1);
     if (below) root->addWidget(below);
-    tabs->addTab(page, caption);
-    return page;
 }
 
 using Columns = QList<ColumnSpec>;
@@ -793,25 +796,27 @@ VenueLayoutPage::VenueLayoutPage(SettingsSession& session, Department department
                              {QStringLiteral("Ctqy_mc"), QStringLiteral("区域名称")}},
                             this);
 
-    roomGrid = listGrid(this, m_rooms, "DBGrid3");
-    typeGrid = listGrid(this, m_types, "DBGrid2");
-    areaGrid = listGrid(this, m_areas, "DBGrid1");
+    QWidget* roomTab = addTabPage(tabs, t.tabs[0], "TabSheet1");
+    QWidget* typeTab = addTabPage(tabs, t.tabs[1], "TabSheet2");
+    QWidget* areaTab = addTabPage(tabs, t.tabs[2], "TabSheet3");
+    roomGrid = listGrid(roomTab, m_rooms, "DBGrid3");
+    // the hidden tabs' grids get their models when first read
+    typeGrid = listGrid(typeTab, nullptr, "DBGrid2");
+    areaGrid = listGrid(areaTab, nullptr, "DBGrid1");
     // The room name is not shown; tables and hand tags show theirs.
     roomGrid->setColumnHidden(1, department == Department::Rooms);
-    // The hand tags' minimum-charge basis is always per tag.
-    if (department == Department::Recreation) typeGrid->setColumnHidden(3, true);
 
-    addRoomButton = namedButton("Button7", QStringLiteral("添加 [F5]"), this);
-    editRoomButton = namedButton("Button8", QStringLiteral("修改 [F4]"), this);
-    deleteRoomButton = namedButton("Button9", QStringLiteral("删除 [Del]"), this);
-    addTypeButton = namedButton("Button1", QStringLiteral("添加 [F5]"), this);
-    editTypeButton = namedButton("Button5", QStringLiteral("修改 [F4]"), this);
-    deleteTypeButton = namedButton("Button6", QStringLiteral("删除 [Del]"), this);
-    addAreaButton = namedButton("Button2", QStringLiteral("添加 [F5]"), this);
-    editAreaButton = namedButton("Button3", QStringLiteral("修改 [F4]"), this);
-    deleteAreaButton = namedButton("Button4", QStringLiteral("删除 [Del]"), this);
+    addRoomButton = namedButton("Button7", QStringLiteral("添加 [F5]"), roomTab);
+    editRoomButton = namedButton("Button8", QStringLiteral("修改 [F4]"), roomTab);
+    deleteRoomButton = namedButton("Button9", QStringLiteral("删除 [Del]"), roomTab);
+    addTypeButton = namedButton("Button1", QStringLiteral("添加 [F5]"), typeTab);
+    editTypeButton = namedButton("Button5", QStringLiteral("修改 [F4]"), typeTab);
+    deleteTypeButton = namedButton("Button6", QStringLiteral("删除 [Del]"), typeTab);
+    addAreaButton = namedButton("Button2", QStringLiteral("添加 [F5]"), areaTab);
+    editAreaButton = namedButton("Button3", QStringLiteral("修改 [F4]"), areaTab);
+    deleteAreaButton = namedButton("Button4", QStringLiteral("删除 [Del]"), areaTab);
 
-    auto* search = new QWidget(this);
+    auto* search = new QWidget(roomTab);
     auto* sl = new QHBoxLayout(search);
     sl->setContentsMargins(0, 0, 0, 0);
     searchEdit = new QLineEdit(search);
@@ -821,12 +826,11 @@ VenueLayoutPage::VenueLayoutPage(SettingsSession& session, Department department
     sl->addWidget(searchEdit);
     sl->addWidget(new QLabel(v.unit + QStringLiteral("类型："), search));
     sl->addWidget(typeFilter);
-    roomCount = namedLabel("lblCount", this);
+    roomCount = namedLabel("lblCount", roomTab);
 
-    tabWith(tabs, t.tabs[0], "TabSheet1", {addRoomButton, editRoomButton, deleteRoomButton}, roomGrid, search,
-            roomCount);
-    tabWith(tabs, t.tabs[1], "TabSheet2", {addTypeButton, editTypeButton, deleteTypeButton}, typeGrid);
-    tabWith(tabs, t.tabs[2], "TabSheet3", {addAreaButton, editAreaButton, deleteAreaButton}, areaGrid);
+    layOutTab(roomTab, {addRoomButton, editRoomButton, deleteRoomButton}, roomGrid, search, roomCount);
+    layOutTab(typeTab, {addTypeButton, editTypeButton, deleteTypeButton}, typeGrid);
+    layOutTab(areaTab, {addAreaButton, editAreaButton, deleteAreaButton}, areaGrid);
 
     connect(addRoomButton, &QPushButton::clicked, this, &VenueLayoutPage::addRoom);
     connect(editRoomButton, &QPushButton::clicked, this, &VenueLayoutPage::editRoom);
@@ -842,6 +846,11 @@ VenueLayoutPage::VenueLayoutPage(SettingsSession& session, Department department
     connect(areaGrid, &QTableView::doubleClicked, this, &VenueLayoutPage::editArea);
     connect(searchEdit, &QLineEdit::textChanged, this, [this] { reloadRooms(); });
     connect(typeFilter, &QComboBox::currentIndexChanged, this, [this] { reloadRooms(); });
+    // The types and the areas are read when their tab is first shown.
+    connect(tabs, &QTabWidget::currentChanged, this, [this](int tab) {
+        if (tab == 1 && typeGrid->model() != m_types) reloadTypes();
+        if (tab == 2 && areaGrid->model() != m_areas) reloadAreas();
+    });
 
     // F5, F4 and Del act on the tab shown: only its buttons are visible.
     auto* keys = new KeysFirst(this, {{Qt::Key_F5, addRoomButton}, {Qt::Key_F4, editRoomButton},
@@ -851,15 +860,15 @@ VenueLayoutPage::VenueLayoutPage(SettingsSession& session, Department department
                                       {Qt::Key_Delete, deleteAreaButton}});
     keys->watch();
 
-    reloadAreas();
-    reloadTypes();
     rebuildTypeFilter();
     reloadRooms();
 }
 
 void VenueLayoutPage::showEvent(QShowEvent* e)
 {
-    rebuildTypeFilter();
+    // shown again: the types may have changed meanwhile (the first show follows the constructor's read)
+    if (m_shownBefore) rebuildTypeFilter();
+    m_shownBefore = true;
     QWidget::showEvent(e);
 }
 
@@ -870,48 +879,29 @@ void VenueLayoutPage::rebuildTypeFilter()
                  {pageTexts(m_department).allTypes, QStringLiteral("*")});
 }
 
-namespace {
-
-void selectKey(QTableView* grid, RowsModel* model, const QString& field, const QString& key)
-{
-    int row = model->rowCount() > 0 ? 0 : -1;
-    const ResultRows& rows = model->rows();
-    for (int i = 0; i < rows.size() && !key.isEmpty(); ++i)
-        if (rows.text(i, field).trimmed().compare(key.trimmed(), Qt::CaseInsensitive) == 0) row = i;
-    if (row >= 0) grid->selectRow(row);
-}
-
-void load(RowsModel* model, const std::function<ResultRows()>& read)
-{
-    try {
-        model->setRows(read());
-    } catch (const DbError& e) {
-        model->clear();
-        showFailure(e, kReadFailed);
-    }
-}
-
-} // namespace
 
 void VenueLayoutPage::reloadAreas(const QString& select)
 {
-    load(m_areas, [this] { return areaRows(m_session.db, m_department); });
-    selectKey(areaGrid, m_areas, QStringLiteral("ctqy_bh"), select);
+    attachModel(areaGrid, m_areas);
+    loadRows(m_areas, [this] { return areaRows(m_session.db, m_department); });
+    selectKeyRow(areaGrid, m_areas, QStringLiteral("ctqy_bh"), select);
 }
 
 void VenueLayoutPage::reloadTypes(const QString& select)
 {
-    load(m_types, [this] { return typeRows(m_session.db, m_department); });
-    selectKey(typeGrid, m_types, QStringLiteral("ctlx_bh"), select);
+    // The hand tags' minimum-charge basis is always per tag.
+    if (attachModel(typeGrid, m_types) && m_department == Department::Recreation) typeGrid->setColumnHidden(3, true);
+    loadRows(m_types, [this] { return typeRows(m_session.db, m_department); });
+    selectKeyRow(typeGrid, m_types, QStringLiteral("ctlx_bh"), select);
 }
 
 void VenueLayoutPage::reloadRooms(const QString& select, bool filtered)
 {
     const QString type = filtered ? chosenCode(typeFilter) : QString();
     const QString search = filtered ? searchEdit->text() : QString();
-    load(m_rooms, [&] { return unitRows(m_session.db, m_department, type, search); });
-    selectKey(roomGrid, m_rooms, QStringLiteral("ctxx_bh"), select);
-    roomCount->setText(pageTexts(m_department).countPrefix + QString::number(m_rooms->rowCount()));
+    loadHeldRows(m_rooms, [&] { return unitRows(m_session.db, m_department, type, search); });
+    selectKeyRow(roomGrid, m_rooms, QStringLiteral("ctxx_bh"), select);
+    roomCount->setText(pageTexts(m_department).countPrefix + QString::number(m_rooms->totalRows()));
 }
 
 QString VenueLayoutPage::current(QTableView* grid, RowsModel* model, const QString& field) const

@@ -220,6 +220,7 @@ private:
     RowsModel* m_areas = nullptr;
     RowsModel* m_types = nullptr;
     RowsModel* m_rooms = nullptr;
+    bool m_shownBefore = false;
 
 public:
     QTabWidget* tabs = nullptr;
