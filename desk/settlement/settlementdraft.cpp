@@ -84,10 +84,9 @@ LoadResult loadSettlement(Session& session, const QString& roomText)
     const QSqlDatabase db = session.db;
     QSqlQuery q = newQuery(db);
     try {
-        const int n = hotel::openRoomStays(q, d.room,
+        const int n = hotel::keptOpenRoomStays(q, d.room,
                                     QStringLiteral("ktdjxx_xh,Ktdjxx_ktbz,Ktdjxx_jdrq,Ktdjxx_jdsj,Ktdjxx_jzdh,"
                                                    "Ktdjxx_zdbj,Ktdjxx_ddf,Ktdjxx_ddrxm,Ktdjxx_ddrdh"));
-        if (n < 0) throw queryError(q);
         if (n != 1) {
             r.message = kNoSingleStay;
             return r;
@@ -131,12 +130,17 @@ LoadResult loadSettlement(Session& session, const QString& roomText)
         // With each line's facts as loaded, from the same reading.
         // Made once per session and emptied at each load: creating and
         // dropping them at every settlement cost the server more than the
-        // settlement's own statements, and dropped its kept plans.
+        // settlement's own statements, and dropped its kept plans. Emptied by
+        // a delete, which keeps those plans too (a truncate gives the tables
+        // new files, and every kept statement naming them is planned again);
+        // truncated only once the dead rows of a long session fill a megabyte.
         mustExec(q, QStringLiteral("do $$ begin if to_regclass('pg_temp.jztemp') is null then "
                                    "create temporary table jztemp (like Xfxxkf); end if; "
                                    "if to_regclass('pg_temp.jzloaded') is null then "
                                    "create temporary table jzloaded (xh varchar primary key, facts text); end if; "
-                                   "truncate pg_temp.jztemp, pg_temp.jzloaded; end $$"));
+                                   "if pg_total_relation_size('pg_temp.jztemp')+pg_total_relation_size('pg_temp.jzloaded')"
+                                   ">1048576 then truncate pg_temp.jztemp, pg_temp.jzloaded; "
+                                   "else delete from pg_temp.jztemp; delete from pg_temp.jzloaded; end if; end $$"));
         mustOpenKept(q,
                  QStringLiteral("with src as (select * from Xfxxkf where ")
                      + linesToSettleCondition(QStringLiteral(":a1"), QStringLiteral(":a2"))
