@@ -1,7 +1,6 @@
 // The checkout transaction.
 #include "desk/settlement/checkout.h"
 
-#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -78,15 +77,19 @@ struct Part {
 // `sql`'s :aN placeholders numbered after `offset` others.
 QString shifted(const QString& sql, int offset)
 {
-    static const QRegularExpression mark(QStringLiteral(":a(\\d+)"));
     QString out;
-    qsizetype at = 0;
-    for (auto it = mark.globalMatch(sql); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        out += sql.mid(at, m.capturedStart() - at) + QStringLiteral(":a%1").arg(m.captured(1).toInt() + offset);
-        at = m.capturedEnd();
+    out.reserve(sql.size() + 64);
+    for (qsizetype i = 0; i < sql.size();) {
+        qsizetype j = i + 2;
+        while (j < sql.size() && sql[j].isDigit()) ++j;
+        if (sql[i] == u':' && i + 2 < j && sql[i + 1] == u'a') {
+            out += QStringLiteral(":a%1").arg(QStringView(sql).mid(i + 2, j - i - 2).toInt() + offset);
+            i = j;
+        } else {
+            out += sql[i++];
+        }
     }
-    return out + sql.mid(at);
+    return out;
 }
 
 // A payment line the settlement itself adds (cash, transfer); its key is

@@ -3,6 +3,7 @@
 #include "foundation/db/likepattern.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
@@ -356,8 +357,16 @@ QString sessionOf(const QSqlDriver* driver)
 
 void mustOpenKept(QSqlQuery& query, const QString& sql, const QStringList& values)
 {
-    int count = 0;
-    const QString text = positionalText(sql, &count);
+    // the positional text of each kept statement, worked out once per thread
+    thread_local QHash<QString, std::pair<QString, int>> positional;
+    auto known = positional.constFind(sql);
+    if (known == positional.cend()) {
+        int n = 0;
+        const QString t = positionalText(sql, &n);
+        known = positional.insert(sql, {t, n});
+    }
+    const QString text = known->first;
+    const int count = known->second;
     if (text.isEmpty() || count > values.size() || !pgConnection(query.driver())) {
         mustOpen(query, sql, values);
         return;
