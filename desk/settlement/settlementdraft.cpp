@@ -29,6 +29,8 @@ const QString kNoSingleStay = QStringLiteral("此房间没有唯一的在住记�
 const QString kLoadFailed = QStringLiteral("读取结账信息失败：");
 // Work lines beyond which the load gathers the work table's statistics.
 constexpr int kAnalysedAbove = 500;
+// Bytes of the work tables (their dead rows) beyond which a load truncates them.
+constexpr qint64 kTruncatedAbove = 1048576;
 
 // The room's plan of a stay, by the stay's room column.
 QString planOfStaySql(const QString& roomColumn)
@@ -164,13 +166,18 @@ LoadResult loadSettlement(Session& session, const QString& roomText)
         // a delete, which keeps those plans too (a truncate gives the tables
         // new files, and every kept statement naming them is planned again);
         // truncated only once the dead rows of a long session fill a megabyte.
-        mustExec(q, QStringLiteral("do $$ begin if to_regclass('pg_temp.jztemp') is null then "
-                                   "create temporary table jztemp (like Xfxxkf); end if; "
-                                   "if to_regclass('pg_temp.jzloaded') is null then "
-                                   "create temporary table jzloaded (xh varchar primary key, facts text); end if; "
-                                   "if pg_total_relation_size('pg_temp.jztemp')+pg_total_relation_size('pg_temp.jzloaded')"
-                                   ">1048576 then truncate pg_temp.jztemp, pg_temp.jzloaded; "
-                                   "else delete from pg_temp.jztemp; delete from pg_temp.jzloaded; end if; end $$"));
+        mustExecOncePerSession(q, QStringLiteral("do $$ begin if to_regclass('pg_temp.jztemp') is null then "
+                                                 "create temporary table jztemp (like Xfxxkf); end if; "
+                                                 "if to_regclass('pg_temp.jzloaded') is null then "
+                                                 "create temporary table jzloaded (xh varchar primary key, facts text); "
+                                                 "end if; end $$"));
+        mustOpenKept(q,
+                     QStringLiteral("with work as (delete from ") + kWorkTable + QStringLiteral("), loaded as (delete from ")
+                         + kLoadedLines + QStringLiteral(") select pg_total_relation_size('") + kWorkTable
+                         + QStringLiteral("')+pg_total_relation_size('") + kLoadedLines + QStringLiteral("')"),
+                     {});
+        if (q.next() && q.value(0).toLongLong() > kTruncatedAbove)
+            mustExec(q, QStringLiteral("truncate ") + kWorkTable + QStringLiteral(", ") + kLoadedLines);
         mustOpenKept(q,
                  QStringLiteral("with src as (select * from Xfxxkf where ")
                      + linesToSettleCondition(QStringLiteral(":a1"), QStringLiteral(":a2"))

@@ -353,7 +353,32 @@ QString sessionOf(const QSqlDriver* driver)
     return QString::number(quintptr(conn)) + u':' + QString::number(PQbackendPID(conn));
 }
 
+// What the driver keeps for its server session, emptied when the session
+// is another one than it was kept for (a connection opened again).
+QVariantHash keptFor(QSqlDriver* driver)
+{
+    const QString session = sessionOf(driver);
+    if (driver->property(kKeptOn).toString() != session) {
+        driver->setProperty(kKeptOn, session);
+        driver->setProperty(kKept, QVariantHash());
+    }
+    return driver->property(kKept).toHash();
+}
+
 } // namespace
+
+void mustExecOncePerSession(QSqlQuery& query, const QString& sql)
+{
+    if (!pgConnection(query.driver())) return mustExec(query, sql);
+    if (!connectionState::ensureUsable(query.driver())) throw queryError(query, sql);
+    QSqlDriver* driver = mutableDriver(query.driver());
+    const QString key = QStringLiteral("once:") + sql;   // beside the kept statements' texts
+    if (keptFor(driver).contains(key)) return;
+    mustExec(query, sql);
+    QVariantHash kept = keptFor(driver);
+    kept.insert(key, true);
+    driver->setProperty(kKept, kept);
+}
 
 void mustOpenKept(QSqlQuery& query, const QString& sql, const QStringList& values)
 {
@@ -373,11 +398,7 @@ void mustOpenKept(QSqlQuery& query, const QString& sql, const QStringList& value
     }
     if (!connectionState::ensureUsable(query.driver())) throw queryError(query, sql);
     QSqlDriver* driver = mutableDriver(query.driver());
-    const QString session = sessionOf(driver);
-    if (driver->property(kKeptOn).toString() != session) {
-        driver->setProperty(kKeptOn, session);
-        driver->setProperty(kKept, QVariantHash());
-    }
+    keptFor(driver);
     // The values as the driver formats every bound value of its own
     // prepared statements: texts the server converts to the parameters' types.
     QStringList args;

@@ -71,6 +71,9 @@ void mustExec(QSqlQuery& query, const QString& sql, const QStringList& values = 
 // For a few fixed texts on hot paths (each stays for the session); a text
 // whose placeholders are not exactly :a1…:aN runs as mustOpen does.
 void mustOpenKept(QSqlQuery& query, const QString& sql, const QStringList& values);
+// mustExec the first time on the connection's server session only (a
+// temporary table made once for the session, say); later calls send nothing.
+void mustExecOncePerSession(QSqlQuery& query, const QString& sql);
 
 // A new query on `db` that reads numeric columns as exact texts.
 QSqlQuery newQuery(const QSqlDatabase& db);
