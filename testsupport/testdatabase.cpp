@@ -146,6 +146,52 @@ QString ensureTemplate(QString* error)
     return built;
 }
 
+QString ensureDataTemplate(const QString& suffix, const std::function<bool(const QSqlDatabase&)>& fill, QString* error)
+{
+    const QString base = ensureTemplate(error);
+    if (base.isEmpty()) return QString();
+    const QString name = base + u'_' + suffix;
+    const QString adminName = QStringLiteral("lume_data_tpl_admin");
+    QString err;
+    {
+        QSqlDatabase admin = openAdminConnection(adminName);
+        QSqlQuery q(admin);
+        // one builder at a time, as for the template above
+        q.exec(QStringLiteral("select pg_advisory_lock(7710043)"));
+        if (!databaseExists(q, name)) {
+            const QString building = name + QStringLiteral("_b");
+            q.exec(QStringLiteral("drop database if exists ") + building);
+            if (!q.exec(QStringLiteral("create database %1 template %2").arg(building, base))) {
+                err = q.lastError().text();
+            } else {
+                const QString conn = QStringLiteral("lume_data_tpl_build");
+                bool ok = false;
+                {
+                    QSqlDatabase db = openAdminConnection(conn, building);
+                    QSqlQuery v(db);
+                    ok = db.isOpen() && fill(db) && v.exec(QStringLiteral("vacuum analyze"));
+                    if (!ok && err.isEmpty()) err = QStringLiteral("filling ") + name + QStringLiteral(" failed");
+                    v.clear();
+                    db.close();
+                }
+                QSqlDatabase::removeDatabase(conn);
+                if (ok && !q.exec(QStringLiteral("alter database %1 rename to %2").arg(building, name)))
+                    err = q.lastError().text(), ok = false;
+                if (!ok) q.exec(QStringLiteral("drop database if exists ") + building);
+            }
+        }
+        q.exec(QStringLiteral("select pg_advisory_unlock(7710043)"));
+        q.clear();
+        admin.close();
+    }
+    QSqlDatabase::removeDatabase(adminName);
+    if (!err.isEmpty()) {
+        if (error) *error = err;
+        return QString();
+    }
+    return name;
+}
+
 TestDatabase::TestDatabase(const QString& connectionName) : TestDatabase(connectionName, QString()) {}
 
 TestDatabase::TestDatabase(const QString& connectionName, const QString& templateName)

@@ -5,6 +5,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <functional>
+
 namespace lume::test {
 
 // The test server from libpq's variables PGHOST, PGPORT, PGUSER, PGPASSWORD.
@@ -61,5 +63,12 @@ private:
 
 // Makes sure the template exists; its name.
 QString ensureTemplate(QString* error = nullptr);
+
+// A benchmark's data set built once into a template of its own beside the
+// one above: a copy of it that `fill` completes, vacuumed and analysed, named
+// after it with `suffix` (which should carry what the data set depends on).
+// Its name, or empty with *error set.
+QString ensureDataTemplate(const QString& suffix, const std::function<bool(const QSqlDatabase&)>& fill,
+                           QString* error = nullptr);
 
 } // namespace lume::test

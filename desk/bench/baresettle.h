@@ -10,10 +10,14 @@
 #include "foundation/base/clock.h"
 #include "hotel/numbering/numbers.h"
 
-// The rows of one settlement: the stay locked (and the member paying by
-// card), the day's bill number from its counter, the bill, the payment
-// line, the lines, the stay and the room (and the card's balance), each in
-// one statement. Paid in cash, or from `member`'s stored value when given.
+// The rows of one settlement: the room, the stay and its open lines locked
+// in the desk's order (the lines read as the operator sees them, and so
+// that a line another station adds meanwhile stays out of both the bill's
+// total and the lines marked settled), the member paying by card, the day's
+// bill number from its counter, the bill, the payment line, the lines, the
+// stay and the room, and the card's balance lowered only while it covers
+// the bill, each in one statement. Paid in cash, or from `member`'s stored
+// value when given.
 inline bool bareSettle(const QSqlDatabase& db, const QString& stay, const QString& room, const QString& member = {})
 {
     const QString now = lume::Clock::now().toString("yyyy-MM-dd HH:mm:ss");
@@ -24,7 +28,12 @@ inline bool bareSettle(const QSqlDatabase& db, const QString& stay, const QStrin
     QSqlQuery q(db);
     QString number;
     const bool ok =
+        run(q, "select Ctxx_bh from ctxxkf where Ctxx_bh=:a1 for update", {room}) &&
         run(q, "select ktdjxx_xh from kfdjxx where ktdjxx_xh=:a1 for update", {stay}) &&
+        run(q,
+            "select Xfxx_xh,Xfxx_xmmc,Xfxx_xfsl,Xfxx_xfje from Xfxxkf where Xfxx_ktlsh=:a1 and "
+            "coalesce(Xfxx_yijie,'')<>'Y' order by Xfxx_xh for update",
+            {stay}) &&
         (member.isEmpty() || run(q, "select hy_kye from hy where hy_bh=:a1 for update", {member})) &&
         run(q,
             "insert into bhjs (bhjs_qz,bhjs_rq,bhjs_xh) values ('ZX',current_date,1) on conflict (bhjs_qz,bhjs_rq) "
@@ -49,7 +58,10 @@ inline bool bareSettle(const QSqlDatabase& db, const QString& stay, const QStrin
             {stay, number, now}) &&
         run(q, "update ctxxkf set Ctxx_zt='5' where Ctxx_bh=:a1", {room}) &&
         (member.isEmpty() ||
-         run(q, "update hy set hy_kye=hy_kye-(select sum(Xfxx_xfje) from Xfxxkf where Xfxx_ktlsh=:a1) where hy_bh=:a2",
-             {stay, member}));
+         (run(q,
+              "update hy set hy_kye=hy_kye-x.s from (select sum(Xfxx_xfje) s from Xfxxkf where Xfxx_ktlsh=:a1) x "
+              "where hy_bh=:a2 and hy_kye>=x.s",
+              {stay, member}) &&
+          q.numRowsAffected() == 1));
     return endTransaction(d, ok);
 }

@@ -13,7 +13,9 @@
 #include "desk/domain/rowlocks.h"
 #include "desk/domain/rightstable.h"
 #include "hotel/catalogue/extracharges.h"
+#include "hotel/catalogue/paymentmethods.h"
 #include "hotel/members/memberpoints.h"
+#include "hotel/members/vouchers.h"
 #include "desk/settlement/payments.h"
 #include "foundation/base/clock.h"
 #include "foundation/db/datacontrol.h"
@@ -65,9 +67,35 @@ struct Params {
     }
 };
 
-// A payment line the settlement itself adds (cash, transfer).
+// A part of the settlement's one writing statement: common table
+// expressions numbering their parameters :a1… on their own.
+struct Part {
+    QString sql;
+    QStringList params;
+};
+
+// `sql`'s :aN placeholders numbered after `offset` others.
+QString shifted(const QString& sql, int offset)
+{
+    QString out;
+    out.reserve(sql.size() + 64);
+    for (qsizetype i = 0; i < sql.size();) {
+        qsizetype j = i + 2;
+        while (j < sql.size() && sql[j].isDigit()) ++j;
+        if (sql[i] == u':' && i + 2 < j && sql[i + 1] == u'a') {
+            out += QStringLiteral(":a%1").arg(QStringView(sql).mid(i + 2, j - i - 2).toInt() + offset);
+            i = j;
+        } else {
+            out += sql[i++];
+        }
+    }
+    return out;
+}
+
+// A payment line the settlement itself adds (cash, transfer); its key is
+// drawn by the statement that writes it.
 struct OwnPayment {
-    QString key, method, amount, remark, kind;
+    QString method, amount, remark, kind;
 };
 
 } // namespace
@@ -123,7 +151,10 @@ Refusal checkLoadedFacts(const QSqlDatabase& db, QSqlQuery& q, const SettlementD
                             "(select count(*) from Xfxxkf where xfxx_xmzt=:a2 and Xfxx_ktlsh")
                  + anyOfKeys(":a3")
                  + QStringLiteral("),(select count(*) from ") + kLoadedLines
-                 + QStringLiteral(" l left join Xfxxkf x on x.Xfxx_xh=l.xh where x.Xfxx_xh is null or ")
+                 // the group's lines by their stays' key, not every open line of the hotel: a line
+                 // moved to another stay since the load counts as changed either way
+                 + QStringLiteral(" l left join (select * from Xfxxkf where Xfxx_ktlsh") + anyOfKeys(":a3")
+                 + QStringLiteral(") x on x.Xfxx_xh=l.xh where x.Xfxx_xh is null or ")
                  + lineFactsSql(QStringLiteral("x")) + QStringLiteral("<>l.facts)"),
              {d.room, kHeldLine, d.stayList()});
     *statements += 4;
@@ -218,11 +249,9 @@ struct Settling {
     bool member = !request.memberCard.trimmed().isEmpty();
     QString card = member ? request.memberCard.trimmed() : QStringLiteral("*");
     QString guest = member ? request.memberName.trimmed() : QStringLiteral("*");
-    // Keys of the payment lines the settlement may add, drawn before the
-    // transaction (inside it each would need a savepoint of its own).
-    QString cashKey{};
-    QString transferKey{};
     Money otherPayments{};
+    // the payment work rows, read once with the totals
+    PaymentWork work{};
     QList<OwnPayment> own{};
     Money transferred{};
     QString bill{};
@@ -235,10 +264,10 @@ struct Settling {
     QString drawBillNumber();
     QString holdPaymentMethods();
     void takePaymentMoment();
-    void writeBill();
-    void movePayments();
-    void writeBackLines();
-    void closeStays();
+    Part writeBill();
+    void write(const QList<Part>& parts);
+    Part writeBackLines();
+    Part closeStays();
     void creditPoints();
     QString carryOverTransfer();
 };
@@ -262,16 +291,21 @@ QString Settling::refuseChangedFacts()
 // The totals from the work table and the payment work rows as they stand.
 QString Settling::computeTotals()
 {
+    // one row for the work table, beside each payment work row
     s.open(QStringLiteral("select (select coalesce(sum(Xfxx_xfje+Xfxx_yfje),0) from ") + kWorkTable
                + QStringLiteral("),(select coalesce(sum(Xfxx_yfje),0) from ") + kWorkTable
-               + QStringLiteral("),(select coalesce(sum(zdfkmx_fkje),0) from zdfkmxkftemp where zdfkmx_zdh=:a1 "
-                                "and zdfkmx_czy=:a2)"),
+               + QStringLiteral("),p.zdfkmx_fkfs,p.zdfkmx_hybh,p.zdfkmx_djqh,p.zdfkmx_fkje from (select 1) one "
+                                "left join zdfkmxkftemp p on p.zdfkmx_zdh=:a1 and p.zdfkmx_czy=:a2 "
+                                "order by p.zdfkmx_bh"),
            {d.mainStay, op});
-    if (q.next()) {
+    while (q.next()) {
         d.consumption = Money::fromVariant(q.value(0));
         d.lineDiscounts = Money::fromVariant(q.value(1));
-        otherPayments = Money::fromVariant(q.value(2));
+        if (!q.isNull(2))
+            work.add(q.value(2).toString(), q.value(3).toString(), q.value(4).toString(),
+                     Money::fromVariant(q.value(5)));
     }
+    otherPayments = work.total;
     r.totals = totalsWith(session, d, request, otherPayments);
     const SettlementTotals& t = r.totals;
     if (t.change > d.deposit + t.cash) return checkoutMsg::Overpaid;
@@ -285,11 +319,11 @@ void Settling::listOwnPayments()
     const SettlementTotals& t = r.totals;
     const Money net = t.netCash();
     if (!net.isZero())
-        own << OwnPayment{cashKey, kCash, net.toString(), QStringLiteral(" "),
+        own << OwnPayment{kCash, net.toString(), QStringLiteral(" "),
                           net > Money() ? QStringLiteral("结账收款") : QStringLiteral("结账退款")};
     if (request.transfer) {
         transferred = carriedOver(t, d, otherPayments);
-        own << OwnPayment{transferKey, kTransferMethod, transferred.toString(),
+        own << OwnPayment{kTransferMethod, transferred.toString(),
                           (request.transfer->recreation ? QStringLiteral("洗浴部") : QStringLiteral("餐饮部")) + u':'
                               + request.transfer->number,
                           QStringLiteral("结账收款")};
@@ -301,13 +335,12 @@ void Settling::listOwnPayments()
 // voucher another settlement took, refuses the whole settlement.
 QString Settling::chargeMemberPayments()
 {
-    const PaymentTarget target{d.mainStay, op, d.room, guest};
     // the bill's member is locked with the paying cards, before the counters,
     // so the points credited later take no lock of their own
     QString unusable;
-    if (!debitStoredValue(q, target, &s.n, &unusable, member ? card : QString(), chainSpend(session)))
+    if (!debitStoredValue(q, work.storedValue, &s.n, &unusable, member ? card : QString(), chainSpend(session)))
         return unusable.isEmpty() ? checkoutMsg::BalanceTooLow : unusable;
-    if (!markVouchersUsed(q, target, Clock::today(), &s.n)) return checkoutMsg::VoucherTaken;
+    if (!hotel::members::useVouchers(q, work.vouchers, Clock::today(), &s.n)) return checkoutMsg::VoucherTaken;
     return QString();
 }
 
@@ -316,7 +349,7 @@ QString Settling::drawBillNumber()
     bill = d.billNumber;
     if (d.billExists) return QString();
     const DailyNumber n = drawDailyNumber(q, QStringLiteral("ZD"));
-    s.n += 2;
+    ++s.n;   // and one more for the first number of a day
     if (n.number.isEmpty())
         return n.error == DailyNumberError::ClockBehind ? dailyNumberMessage(n)
                                                                  : checkoutMsg::NoBillNumber;
@@ -328,10 +361,10 @@ QString Settling::drawBillNumber()
 // deletion in the settings program waits for the lines and then finds them.
 QString Settling::holdPaymentMethods()
 {
-    QStringList methods;
+    QStringList methods = work.methods;
     for (const OwnPayment& o : own)
         if (o.method != kTransferMethod) methods << o.method;
-    return settlement::holdPaymentMethods(q, PaymentTarget{d.mainStay, op, d.room, guest}, methods, &s.n);
+    return hotel::catalogue::holdPaymentMethods(q, methods, &s.n);
 }
 
 // The settlement's moment, taken under its operator's shift lock after the
@@ -346,7 +379,7 @@ void Settling::takePaymentMoment()
 }
 
 // The bill: a new one, or the stays' existing bill with this settlement added.
-void Settling::writeBill()
+Part Settling::writeBill()
 {
     const SettlementTotals& t = r.totals;
     const bool onAccount = request.onAccount > Money();
@@ -356,44 +389,54 @@ void Settling::writeBill()
     const Money paidIn = d.deposit + t.cash;
 
     if (!d.billExists) {
-        s.exec(QStringLiteral(
-                   "insert into zdjlkf (zdjl_zdh,zdjl_ctbh,zdjl_jdsj,zdjl_jdrq,zdjl_ldsj,zdjl_ldrq,zdjl_xfje,"
+        return {QStringLiteral(
+                   "bill as (insert into zdjlkf (zdjl_zdh,zdjl_ctbh,zdjl_jdsj,zdjl_jdrq,zdjl_ldsj,zdjl_ldrq,zdjl_xfje,"
                    "zdjl_yhje,zdjl_ssje,zdjl_bkzf,zdjl_zlje,zdjl_qkje,zdjl_mdje,zdjl_fkfs,zdjl_skr,zdjl_zdlx_E,"
                    "zdjl_zdlx,zdjl_hybh,zdjl_hyxm,zdjl_czye,zdjl_fpbs,zdjl_fpje,zdjl_fwf,zdjl_jzbz,zdjl_gzzd,"
                    "zdjl_czy,zdjl_yxyg,zdjl_yjzd,zdjl_Allyhje,zdjl_mlje,zdjl_DzCzy,zdjl_MdCzy,zdjl_rs,zdjl_yhfa) "
                    "values (:a1,:a2,cast(nullif(:a3,'') as timestamp),cast(nullif(:a4,'') as date),:a5,:a6,:a7,"
                    ":a8,:a9,:a10,:a11,:a12,:a13,:a14,:a15,:a16,:a17,:a18,:a19,0,'N',0,0,:a20,:a21,:a15,' ',1,"
-                   ":a22,:a23,'','',:a24,:a25)"),
+                   ":a22,:a23,'','',:a24,:a25))"),
                {bill, d.room, dateTimeText(d.checkInTime), dateText(d.checkInDate), now, today,
                 d.consumption.toString(), d.lineDiscounts.toString(), t.due.toString(), paidIn.toString(),
                 t.change.toString(), request.onAccount.toString(), request.waived.toString(), kCash, op, typeCode,
                 typeText, card, guest, request.remark.trimmed(), session.siteCode(), t.totalDiscount.toString(),
-                t.roundingOff.toString(), QString::number(d.guestCount), plan});
-    } else {
-        s.exec(QStringLiteral(
-                   "update zdjlkf set zdjl_ctbh=:a2,zdjl_ldsj=:a3,zdjl_ldrq=:a4,"
+                t.roundingOff.toString(), QString::number(d.guestCount), plan}};
+    }
+    return {QStringLiteral(
+                   "bill as (update zdjlkf set zdjl_ctbh=:a2,zdjl_ldsj=:a3,zdjl_ldrq=:a4,"
                    "zdjl_xfje=coalesce(zdjl_xfje,0)+:a5,zdjl_yhje=coalesce(zdjl_yhje,0)+:a6,"
                    "zdjl_ssje=coalesce(zdjl_ssje,0)+:a7,zdjl_bkzf=coalesce(zdjl_bkzf,0)+:a8,"
                    "zdjl_zlje=coalesce(zdjl_zlje,0)+:a9,zdjl_qkje=coalesce(zdjl_qkje,0)+:a10,"
                    "zdjl_mdje=coalesce(zdjl_mdje,0)+:a11,zdjl_Allyhje=coalesce(zdjl_Allyhje,0)+:a12,"
                    "zdjl_mlje=coalesce(zdjl_mlje,0)+:a13,zdjl_yhfa=coalesce(zdjl_yhfa,'')||' | '||:a14,"
                    "zdjl_zdlx_E=case when :a15='gz' then :a15 else zdjl_zdlx_E end,"
-                   "zdjl_zdlx=case when :a15='gz' then :a16 else zdjl_zdlx end where zdjl_zdh=:a1"),
+                   "zdjl_zdlx=case when :a15='gz' then :a16 else zdjl_zdlx end where zdjl_zdh=:a1)"),
                {bill, d.room, now, today, d.consumption.toString(), d.lineDiscounts.toString(), t.due.toString(),
                 paidIn.toString(), t.change.toString(), request.onAccount.toString(), request.waived.toString(),
-                t.totalDiscount.toString(), t.roundingOff.toString(), plan, typeCode, typeText});
-    }
+                t.totalDiscount.toString(), t.roundingOff.toString(), plan, typeCode, typeText}};
 }
 
-// One statement moves the payment work rows and the settlement's own lines
-// into the bill's payment lines and answers the card payments.
-void Settling::movePayments()
+// One statement writes the settlement: `parts` (the bill, the lines, the
+// stays), and moves the payment work rows and the settlement's own lines
+// into the bill's payment lines, answering the card payments. Its parts
+// touch rows apart from each other, so none needs to see another's effect.
+void Settling::write(const QList<Part>& parts)
 {
     Params p;
+    QString ctes;
+    for (const Part& part : parts) {
+        ctes += shifted(part.sql, int(p.values.size())) + QStringLiteral(", ");
+        p.values += part.params;
+    }
     const QString billP = p.add(bill), mainP = p.add(d.mainStay), opP = p.add(op);
     const QString storedP = p.add(kStoredValue);
     const QString nowP = p.add(now);
-    QString sql = QStringLiteral("with moved as (delete from zdfkmxkftemp where zdfkmx_zdh=%1 and zdfkmx_czy=%2 "
+    // the own lines' keys: drawn here, and suffixed with the branch
+    const QString keyP = own.isEmpty() ? QString()
+                                       : newIdSql(p.add(newIdMoment()))
+                                             + QStringLiteral("||cast(%1 as varchar)").arg(p.add(branchSuffix(session)));
+    QString sql = QStringLiteral("with ") + ctes + QStringLiteral("moved as (delete from zdfkmxkftemp where zdfkmx_zdh=%1 and zdfkmx_czy=%2 "
                                  "returning *), lines as (insert into zdfkmxkf (")
                       .arg(mainP, opP)
                   + kPaymentColumns
@@ -404,11 +447,11 @@ void Settling::movePayments()
                         .arg(billP, nowP);
     for (const OwnPayment& o : own) {
         const QString method = p.add(o.method);
-        sql += QStringLiteral(" union all select cast(%1 as varchar),cast(%2 as varchar),cast(%3 as varchar),"
+        sql += QStringLiteral(" union all select %1,cast(%2 as varchar),cast(%3 as varchar),"
                               "cast(%4 as numeric),' ',' ',cast(%5 as varchar),cast(%6 as timestamp),"
                               "cast(%7 as varchar),cast(%8 as varchar),cast(%3 as varchar),"
                               "cast(%9 as varchar),cast(%10 as varchar)")
-                   .arg(p.add(o.key), billP, method, p.add(o.amount), p.add(o.remark), nowP, opP,
+                   .arg(keyP, billP, method, p.add(o.amount), p.add(o.remark), nowP, opP,
                         p.add(d.room), p.add(guest))
                    .arg(p.add(o.kind));
     }
@@ -420,40 +463,41 @@ void Settling::movePayments()
 
 // The lines copied at the load are written back by their keys; lines
 // another station added meanwhile stay open.
-void Settling::writeBackLines()
+Part Settling::writeBackLines()
 {
-    s.exec(QStringLiteral("with written as (update Xfxxkf x set Xfxx_xmdj=w.Xfxx_xmdj,Xfxx_dzbl=w.Xfxx_dzbl,"
+    return {QStringLiteral("written as (update Xfxxkf x set Xfxx_xmdj=w.Xfxx_xmdj,Xfxx_dzbl=w.Xfxx_dzbl,"
                           "Xfxx_dzdj=w.Xfxx_dzdj,Xfxx_xfje=w.Xfxx_xfje,Xfxx_yfje=w.Xfxx_yfje,"
                           "Xfxx_yijie='Y',Xfxx_jzdh=:a1,Xfxx_jstime=cast(:a2 as timestamp) from ")
                + kWorkTable
                + QStringLiteral(" w where x.Xfxx_xh=w.Xfxx_xh and coalesce(x.Xfxx_yijie,'')<>'Y' and x.Xfxx_ktlsh")
-               + anyOfKeys(":a5") + QStringLiteral(") "
+               + anyOfKeys(":a5") + QStringLiteral("), "
                                 // the fee lines exist only in the work table: added whole, marked settled
-                                "insert into Xfxxkf select (jsonb_populate_record(w,jsonb_build_object("
+                                "fees as (insert into Xfxxkf select (jsonb_populate_record(w,jsonb_build_object("
                                 "'xfxx_yijie','Y','xfxx_jzdh',cast(:a1 as text),'xfxx_jstime',cast(:a2 as text)))).* "
                                 "from ")
                + kWorkTable
                + QStringLiteral(" w where (w.Xfxx_xmbh=:a3 or w.Xfxx_xmbh=:a4) and not exists "
-                                "(select 1 from Xfxxkf x where x.Xfxx_xh=w.Xfxx_xh)"),
-           {bill, now, kServiceFeeItem, kMinimumSpendItem, d.stayList()});
+                                "(select 1 from Xfxxkf x where x.Xfxx_xh=w.Xfxx_xh))"),
+           {bill, now, kServiceFeeItem, kMinimumSpendItem, d.stayList()}};
 }
 
 // The stays carry the bill, the main stay the consumption; their rooms and
 // the window's room are pre-settled; reservations learn the stays'
 // consumption.
-void Settling::closeStays()
+Part Settling::closeStays()
 {
-    s.exec(QStringLiteral("with stays as (update kfdjxx set Ktdjxx_jzdh=:a1,Ktdjxx_ldsj=:a2,Ktdjxx_yfk=0,"
+    return {QStringLiteral("stays as (update kfdjxx set Ktdjxx_jzdh=:a1,Ktdjxx_ldsj=:a2,Ktdjxx_yfk=0,"
                           "Ktdjxx_xfje=case when ktdjxx_xh=:a4 then ")
                + (d.billExists ? QStringLiteral("coalesce(Ktdjxx_xfje,0)+cast(:a5 as numeric)")
                                : QStringLiteral("cast(:a5 as numeric)"))
                + QStringLiteral(" else Ktdjxx_xfje end where ktdjxx_xh") + anyOfKeys(":a3")
                + QStringLiteral(" returning ktdjxx_ctbh,Ktdjxx_ydbh,Ktdjxx_xfje), rooms as (update ctxxkf set "
-                                "Ctxx_zt=:a6 where Ctxx_bh=:a7 or Ctxx_bh in (select ktdjxx_ctbh from stays)) "
-                                "update Ydjlkf y set Ydjl_xfje=stays.Ktdjxx_xfje from stays where "
-                                "y.Ydjl_Bh=stays.Ktdjxx_ydbh and trim(coalesce(stays.Ktdjxx_ydbh,''))<>''"),
+                                // by the rooms' keys, not a look at every room
+                                "Ctxx_zt=:a6 where Ctxx_bh=any(array(select ktdjxx_ctbh from stays)||cast(:a7 as varchar))), "
+                                "reservations as (update Ydjlkf y set Ydjl_xfje=stays.Ktdjxx_xfje from stays where "
+                                "y.Ydjl_Bh=stays.Ktdjxx_ydbh and trim(coalesce(stays.Ktdjxx_ydbh,''))<>'')"),
            {bill, now, d.stayList(), d.mainStay, d.consumption.toString(), roomStateCode(RoomState::PreSettled),
-            d.room});
+            d.room}};
 }
 
 void Settling::creditPoints()
@@ -512,15 +556,6 @@ CheckoutResult settle(Session& session, SettlementDraft& d, const CheckoutReques
     QSqlQuery q = newQuery(session.db);
     bool pointsFailed = false;
     Settling run{session, d, request, r, q};
-    try {
-        // drawn before the transaction: inside one the draw runs under a savepoint of its own
-        run.cashKey = NewId(run.db) + branchSuffix(session);
-        run.transferKey = request.transfer ? NewId(run.db) + branchSuffix(session) : QString();
-    } catch (const std::exception& e) {
-        qWarning("the settlement's keys: %s", e.what());
-        r.message = checkoutMsg::Failed;
-        return r;
-    }
     const auto refused = [&r](const QString& refusal) {
         r.message = refusal;
         return !refusal.isEmpty();
@@ -533,10 +568,7 @@ CheckoutResult settle(Session& session, SettlementDraft& d, const CheckoutReques
             || refused(run.holdPaymentMethods()))
             return false;
         run.takePaymentMoment();
-        run.writeBill();
-        run.movePayments();
-        run.writeBackLines();
-        run.closeStays();
+        run.write({run.writeBill(), run.writeBackLines(), run.closeStays()});
         try {
             run.creditPoints();
         } catch (const DbError&) {

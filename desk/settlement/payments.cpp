@@ -5,6 +5,8 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <algorithm>
+
 #include "foundation/base/clock.h"
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/routines.h"
@@ -40,13 +42,16 @@ QString overpaid(Money stillDue)
 void addPaymentLine(const QSqlDatabase& db, const PaymentTarget& t, const PaymentLine& line)
 {
     QSqlQuery q = newQuery(db);
+    // the key drawn by the insert itself
     mustOpenKept(q,
              QStringLiteral("insert into zdfkmxkftemp (zdfkmx_bh,zdfkmx_zdh,zdfkmx_fkfs,zdfkmx_fkje,zdfkmx_hybh,"
                             "zdfkmx_djqh,zdfkmx_fksm,zdfkmx_fksj,zdfkmx_czy,zdfkmx_fjh,zdfkmx_fkfsmc,zdfkmx_bkmx,"
-                            "zdfkmx_lx) values (:a1,:a2,:a3,:a4,:a5,:a6,:a7,:a8,:a9,:a10,:a3,:a11,:a12)"),
-             {NewId(db) + t.keySuffix, t.billKey, line.method, line.amount.toString(), orBlank(line.memberCard),
+                            "zdfkmx_lx) values (")
+                 + newIdSql(QStringLiteral(":a13"))
+                 + QStringLiteral("||cast(:a1 as varchar),:a2,:a3,:a4,:a5,:a6,:a7,:a8,:a9,:a10,:a3,:a11,:a12)"),
+             {t.keySuffix, t.billKey, line.method, line.amount.toString(), orBlank(line.memberCard),
               orBlank(line.voucher), orBlank(line.remark), dateTimeText(Clock::now()), t.operatorCode,
-              t.room.trimmed(), t.guest.trimmed(), t.kind});
+              t.room.trimmed(), t.guest.trimmed(), t.kind, newIdMoment()});
 }
 
 Money paymentLinesTotal(const QSqlDatabase& db, const PaymentTarget& t)
@@ -92,6 +97,27 @@ bool debitStoredValue(QSqlQuery& q, const PaymentTarget& t, int* statements, QSt
         QStringLiteral("select trim(zdfkmx_hybh),sum(zdfkmx_fkje) from zdfkmxkftemp where zdfkmx_zdh=:a1 and "
                        "zdfkmx_czy=:a2 and zdfkmx_fkfs=:a3 group by trim(zdfkmx_hybh) order by 1"),
         {t.billKey, t.operatorCode, kStoredValueMethod}, statements);
+    return debitStoredValue(q, paid, statements, refusal, billMember, chain);
+}
+
+void PaymentWork::add(const QString& method, const QString& card, const QString& voucher, Money amount)
+{
+    total += amount;
+    if (!methods.contains(method)) methods << method;
+    if (method == kStoredValueMethod) {
+        const QString member = card.trimmed();
+        auto at = std::lower_bound(storedValue.begin(), storedValue.end(), member,
+                                   [](const hotel::members::MemberAmount& a, const QString& m) { return a.member < m; });
+        if (at != storedValue.end() && at->member == member) at->amount += amount;
+        else storedValue.insert(at, hotel::members::MemberAmount{member, amount});
+    }
+    const QString number = voucher.trimmed();
+    if (method == kVoucherMethod && !number.isEmpty() && !vouchers.contains(number)) vouchers << number;
+}
+
+bool debitStoredValue(QSqlQuery& q, const QList<hotel::members::MemberAmount>& paid, int* statements,
+                      QString* refusal, const QString& billMember, const ChainSpend& chain)
+{
     const QStringList alsoLocked = billMember.isEmpty() ? QStringList() : QStringList{billMember};
     if (!chain.on()) return hotel::members::debitStoredValue(q, paid, statements, refusal, alsoLocked);
     QStringList cards;

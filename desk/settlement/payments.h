@@ -9,6 +9,7 @@
 
 #include "foundation/base/money.h"
 #include "hotel/chain/chainlink.h"
+#include "hotel/members/storedvalue.h"
 #include "hotel/members/vouchers.h"
 
 class QSqlQuery;
@@ -103,6 +104,20 @@ struct ChainSpend {
 bool debitStoredValue(QSqlQuery& query, const PaymentTarget& target, int* statements = nullptr,
                       QString* refusal = nullptr, const QString& billMember = QString(),
                       const ChainSpend& chain = {});
+
+// A target's work rows as one reading inside the transaction gives them:
+// what the functions here would each read again.
+struct PaymentWork {
+    Money total{};
+    QList<hotel::members::MemberAmount> storedValue{};   // per card (trimmed), in card order
+    QStringList vouchers{};                              // the vouchers paying, once each (trimmed)
+    QStringList methods{};                               // every method named, once each
+    // Takes one row (method, card, voucher, amount) of the work rows.
+    void add(const QString& method, const QString& card, const QString& voucher, Money amount);
+};
+// The same as debitStoredValue above, on the cards' amounts already read.
+bool debitStoredValue(QSqlQuery& query, const QList<hotel::members::MemberAmount>& paid, int* statements,
+                      QString* refusal, const QString& billMember, const ChainSpend& chain);
 // The session's chain, on its own head-office connection; off outside a chain.
 ChainSpend chainSpend(const Session& session);
 

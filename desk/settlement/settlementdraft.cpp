@@ -29,6 +29,24 @@ const QString kNoSingleStay = QStringLiteral("此房间没有唯一的在住记�
 const QString kLoadFailed = QStringLiteral("读取结账信息失败：");
 // Work lines beyond which the load gathers the work table's statistics.
 constexpr int kAnalysedAbove = 500;
+// Bytes of the work tables (their dead rows) beyond which a load truncates them.
+constexpr qint64 kTruncatedAbove = 1048576;
+
+// The room's plan of a stay, by the stay's room column.
+QString planOfStaySql(const QString& roomColumn)
+{
+    return QStringLiteral("(select t.ctlx_yhfa from ctxxkf c join ctlxkf t on t.Ctlx_bh=c.Ctxx_lx join cpxx m on "
+                          "m.Cpxx_bh=t.Ctlx_cp where c.Ctxx_bh=%1 limit 1)")
+        .arg(roomColumn);
+}
+
+// The work table's consumption and line discounts, as amount and discount.
+QString workSumsSql()
+{
+    return QStringLiteral("select coalesce(sum(Xfxx_xfje+Xfxx_yfje),0) as amount,coalesce(sum(Xfxx_yfje),0) as discount "
+                          "from ")
+           + kWorkTable;
+}
 
 } // namespace
 
@@ -84,10 +102,11 @@ LoadResult loadSettlement(Session& session, const QString& roomText)
     const QSqlDatabase db = session.db;
     QSqlQuery q = newQuery(db);
     try {
-        const int n = hotel::openRoomStays(q, d.room,
+        const int n = hotel::keptOpenRoomStays(q, d.room,
                                     QStringLiteral("ktdjxx_xh,Ktdjxx_ktbz,Ktdjxx_jdrq,Ktdjxx_jdsj,Ktdjxx_jzdh,"
-                                                   "Ktdjxx_zdbj,Ktdjxx_ddf,Ktdjxx_ddrxm,Ktdjxx_ddrdh"));
-        if (n < 0) throw queryError(q);
+                                                   "Ktdjxx_zdbj,Ktdjxx_ddf,Ktdjxx_ddrxm,Ktdjxx_ddrdh,ktdjxx_ctbh,"
+                                                   "coalesce(Ktdjxx_yfk,0) as yfk,coalesce(Ktdjxx_jdrs,0) as jdrs,")
+                                        + planOfStaySql(QStringLiteral("kfdjxx.ktdjxx_ctbh")) + QStringLiteral(" as yhfa"));
         if (n != 1) {
             r.message = kNoSingleStay;
             return r;
@@ -102,22 +121,34 @@ LoadResult loadSettlement(Session& session, const QString& roomText)
         d.agentBooked = fieldText(q, QStringLiteral("ktdjxx_ddf")).trimmed() == u"Y";
         d.agentName = fieldText(q, QStringLiteral("ktdjxx_ddrxm"));
         d.agentPhone = fieldText(q, QStringLiteral("ktdjxx_ddrdh"));
+        const QString ownRoom = fieldText(q, QStringLiteral("ktdjxx_ctbh"));
+        const Money ownDeposit = Money::fromVariant(q.value(q.record().indexOf(QStringLiteral("yfk"))));
+        const int ownGuests = q.value(q.record().indexOf(QStringLiteral("jdrs"))).toInt();
+        const QString ownPlan = fieldText(q, QStringLiteral("yhfa")).trimmed();
 
         bool ok = true;
         d.stays = hotel::stayGroupStays(db, stayKey, mergeFlag, &ok);
         if (!ok || d.stays.isEmpty() || d.stays.contains(QString())) throw DbError(QStringLiteral("stay group"));
         d.mainStay = d.stays.first();
 
-        mustOpenKept(q,
-                 QStringLiteral("select ktdjxx_xh,coalesce(Ktdjxx_jzdh,''),coalesce(Ktdjxx_yfk,0),"
-                                "coalesce(Ktdjxx_jdrs,0),ktdjxx_ctbh from kfdjxx where ktdjxx_xh")
-                     + anyOfKeys(QStringLiteral(":a1")),
-                 {d.stayList()});
-        while (q.next()) {
-            d.billOf.insert(q.value(0).toString(), q.value(1).toString().trimmed());
-            d.roomOf.insert(q.value(0).toString(), q.value(4).toString());
-            d.deposit += Money::fromVariant(q.value(2));
-            d.guestCount += q.value(3).toInt();
+        if (d.stays == QStringList{stayKey}) {
+            // a stay alone: the row read above is the group's
+            d.billOf.insert(stayKey, bill);
+            d.roomOf.insert(stayKey, ownRoom);
+            d.deposit = ownDeposit;
+            d.guestCount = ownGuests;
+        } else {
+            mustOpenKept(q,
+                         QStringLiteral("select ktdjxx_xh,coalesce(Ktdjxx_jzdh,''),coalesce(Ktdjxx_yfk,0),"
+                                        "coalesce(Ktdjxx_jdrs,0),ktdjxx_ctbh from kfdjxx where ktdjxx_xh")
+                             + anyOfKeys(QStringLiteral(":a1")),
+                         {d.stayList()});
+            while (q.next()) {
+                d.billOf.insert(q.value(0).toString(), q.value(1).toString().trimmed());
+                d.roomOf.insert(q.value(0).toString(), q.value(4).toString());
+                d.deposit += Money::fromVariant(q.value(2));
+                d.guestCount += q.value(3).toInt();
+            }
         }
         if (d.billOf.size() != d.stays.size()) throw DbError(QStringLiteral("a stay of the group is missing"));
 
@@ -131,50 +162,69 @@ LoadResult loadSettlement(Session& session, const QString& roomText)
         // With each line's facts as loaded, from the same reading.
         // Made once per session and emptied at each load: creating and
         // dropping them at every settlement cost the server more than the
-        // settlement's own statements, and dropped its kept plans.
-        mustExec(q, QStringLiteral("do $$ begin if to_regclass('pg_temp.jztemp') is null then "
-                                   "create temporary table jztemp (like Xfxxkf); end if; "
-                                   "if to_regclass('pg_temp.jzloaded') is null then "
-                                   "create temporary table jzloaded (xh varchar primary key, facts text); end if; "
-                                   "truncate pg_temp.jztemp, pg_temp.jzloaded; end $$"));
+        // settlement's own statements, and dropped its kept plans. Emptied by
+        // a delete, which keeps those plans too (a truncate gives the tables
+        // new files, and every kept statement naming them is planned again);
+        // truncated only once the dead rows of a long session fill a megabyte.
+        mustExecOncePerSession(q, QStringLiteral("do $$ begin if to_regclass('pg_temp.jztemp') is null then "
+                                                 "create temporary table jztemp (like Xfxxkf); end if; "
+                                                 "if to_regclass('pg_temp.jzloaded') is null then "
+                                                 "create temporary table jzloaded (xh varchar primary key, facts text); "
+                                                 "end if; end $$"));
+        mustOpenKept(q,
+                     QStringLiteral("with work as (delete from ") + kWorkTable + QStringLiteral("), loaded as (delete from ")
+                         + kLoadedLines + QStringLiteral(") select pg_total_relation_size('") + kWorkTable
+                         + QStringLiteral("')+pg_total_relation_size('") + kLoadedLines + QStringLiteral("')"),
+                     {});
+        if (q.next() && q.value(0).toLongLong() > kTruncatedAbove)
+            mustExec(q, QStringLiteral("truncate ") + kWorkTable + QStringLiteral(", ") + kLoadedLines);
         mustOpenKept(q,
                  QStringLiteral("with src as (select * from Xfxxkf where ")
                      + linesToSettleCondition(QStringLiteral(":a1"), QStringLiteral(":a2"))
                      + QStringLiteral(" and Xfxx_ktlsh")
                      + anyOfKeys(QStringLiteral(":a3")) + QStringLiteral("), work as (insert into ") + kWorkTable
-                     + QStringLiteral(" select * from src) insert into ") + kLoadedLines
+                     // the fee and minimum lines are the load's own to add (below)
+                     + QStringLiteral(" select * from src where Xfxx_xmbh is distinct from :a4 and Xfxx_xmbh is "
+                                      "distinct from :a5) insert into ")
+                     + kLoadedLines
                      + QStringLiteral(" select src.Xfxx_xh,") + lineFactsSql(QStringLiteral("src"))
                      + QStringLiteral(" from src"),
-                 {QStringLiteral("Y"), kHeldLine, d.stayList()});
+                 {QStringLiteral("Y"), kHeldLine, d.stayList(), kServiceFeeItem, kMinimumSpendItem});
         const int loadedLines = q.numRowsAffected();
 
         for (const QString& stay : d.stays) {
-            mustOpenKept(q,
-                     QStringLiteral("select t.ctlx_yhfa from kfdjxx k join ctxxkf c on c.Ctxx_bh=k.ktdjxx_ctbh "
-                                    "join ctlxkf t on t.Ctlx_bh=c.Ctxx_lx join cpxx m on m.Cpxx_bh=t.Ctlx_cp "
-                                    "where k.ktdjxx_xh=:a1"),
-                     {stay});
-            const QString plan = q.next() ? q.value(0).toString().trimmed() : QString();
+            QString plan = ownPlan;
+            if (stay != stayKey) {
+                mustOpenKept(q,
+                             QStringLiteral("select ") + planOfStaySql(QStringLiteral("k.ktdjxx_ctbh"))
+                                 + QStringLiteral(" from kfdjxx k where k.ktdjxx_xh=:a1"),
+                             {stay});
+                plan = q.next() ? q.value(0).toString().trimmed() : QString();
+            }
             // fee and minimum are owed whether or not a plan applies
-            if (plan.isEmpty() || !applyPlan(session, d, plan, QString(), stay))
-                replaceExtraChargeLines(session, stay);
+            if (plan.isEmpty() || !applyPlan(session, d, plan, QString(), stay)) addExtraChargeLines(session, stay);
         }
-        refreshSums(db, d);
         // Emptied, the work table is estimated at a few pages of lines, which
         // plans the settle's joins well for an ordinary group; only a large
         // one is worth the statistics' cost at every opening.
         if (loadedLines > kAnalysedAbove) mustExec(q, QStringLiteral("analyze ") + kWorkTable);
 
+        // In one reading: the sums of the work table, the other methods
+        // offered, and away with the rows an unfinished settlement of the
+        // group left.
         mustOpenKept(q,
-                 QStringLiteral("select Fkfs_mc from fkfs where Fkfs_mc<>:a1 and Fkfs_mc<>:a2 and Fkfs_mc<>:a3 and "
-                                "Fkfs_mc<>:a4 and Fkfs_mc<>:a5 and Fkfs_mc<>:a6 order by Fkfs_sx,fkfs_bh"),
+                 QStringLiteral("with left_over as (delete from zdfkmxkftemp where zdfkmx_zdh=:a7 and zdfkmx_czy=:a8) "
+                                "select s.amount,s.discount,f.Fkfs_mc from (") + workSumsSql()
+                     + QStringLiteral(") s left join fkfs f on f.Fkfs_mc<>:a1 and f.Fkfs_mc<>:a2 and f.Fkfs_mc<>:a3 "
+                                      "and f.Fkfs_mc<>:a4 and f.Fkfs_mc<>:a5 and f.Fkfs_mc<>:a6 "
+                                      "order by f.Fkfs_sx,f.fkfs_bh"),
                  {QStringLiteral("现金"), QStringLiteral("储值卡"), QStringLiteral("代金券"), QStringLiteral("银行卡"),
-                  QStringLiteral("会员挂账"), QStringLiteral("免单金额")});
-        while (q.next()) d.extraMethods << q.value(0).toString().trimmed();
-
-        // rows an unfinished settlement of the group left
-        mustOpenKept(q, QStringLiteral("delete from zdfkmxkftemp where zdfkmx_zdh=:a1 and zdfkmx_czy=:a2"),
-                 {d.mainStay, session.account.code});
+                  QStringLiteral("会员挂账"), QStringLiteral("免单金额"), d.mainStay, session.account.code});
+        while (q.next()) {
+            d.consumption = Money::fromVariant(q.value(0));
+            d.lineDiscounts = Money::fromVariant(q.value(1));
+            if (!q.isNull(2)) d.extraMethods << q.value(2).toString().trimmed();
+        }
     } catch (const DbError& e) {
         r.message = kLoadFailed + failureMessage(e, QStringLiteral("请重试！"));
         return r;
@@ -233,6 +283,12 @@ void replaceExtraChargeLines(Session& session, const QString& stayKey)
              QStringLiteral("delete from ") + kWorkTable
                  + QStringLiteral(" where Xfxx_ktlsh=:a1 and (Xfxx_xmbh=:a2 or Xfxx_xmbh=:a3)"),
              {stayKey, kServiceFeeItem, kMinimumSpendItem});
+    addExtraChargeLines(session, stayKey);
+}
+
+void addExtraChargeLines(Session& session, const QString& stayKey)
+{
+    QSqlQuery q = newQuery(session.db);
     const ExtraCharges owed = owedExtraCharges(q, stayKey, kWorkTable);
     const auto add = [&](const QString& item, const QString& name, Money amount) {
         if (amount <= Money()) return;
@@ -257,8 +313,7 @@ void replaceExtraChargeLines(Session& session, const QString& stayKey)
 void refreshSums(const QSqlDatabase& db, SettlementDraft& d)
 {
     QSqlQuery q = newQuery(db);
-    mustOpen(q, QStringLiteral("select coalesce(sum(Xfxx_xfje+Xfxx_yfje),0),coalesce(sum(Xfxx_yfje),0) from ")
-                    + kWorkTable);
+    mustOpenKept(q, workSumsSql(), {});
     if (!q.next()) return;
     d.consumption = Money::fromVariant(q.value(0));
     d.lineDiscounts = Money::fromVariant(q.value(1));

@@ -111,6 +111,8 @@ bool applyPlan(Session& session, SettlementDraft& draft, const QString& plan, co
 // Replaces `stayKey`'s service-fee and minimum-spend lines in the work table
 // by what it still owes. Throws DbError.
 void replaceExtraChargeLines(Session& session, const QString& stayKey);
+// The same where the work table holds none of them yet (as the load leaves it).
+void addExtraChargeLines(Session& session, const QString& stayKey);
 
 // Re-reads the work table's sums into the draft. Throws DbError.
 void refreshSums(const QSqlDatabase& db, SettlementDraft& draft);

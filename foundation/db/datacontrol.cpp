@@ -1,9 +1,9 @@
 // Data access over QPSQL.
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/likepattern.h"
-#include "foundation/db/keptvalues.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
@@ -353,20 +353,38 @@ QString sessionOf(const QSqlDriver* driver)
     return QString::number(quintptr(conn)) + u':' + QString::number(PQbackendPID(conn));
 }
 
-} // namespace
+// What the driver keeps for its server session, emptied when the session
+// is another one than it was kept for (a connection opened again).
+QVariantHash keptFor(QSqlDriver* driver)
+{
+    const QString session = sessionOf(driver);
+    if (driver->property(kKeptOn).toString() != session) {
+        driver->setProperty(kKeptOn, session);
+        driver->setProperty(kKept, QVariantHash());
+    }
+    return driver->property(kKept).toHash();
+}
 
-namespace {
+// The positional text of a kept statement and its count of values, worked
+// out once per thread.
+std::pair<QString, int> keptText(const QString& sql)
+{
+    thread_local QHash<QString, std::pair<QString, int>> positional;
+    auto known = positional.constFind(sql);
+    if (known == positional.cend()) {
+        int n = 0;
+        const QString t = positionalText(sql, &n);
+        known = positional.insert(sql, {t, n});
+    }
+    return *known;
+}
 
 // Runs `sql`, whose text with $1…$N is `text`, as the session's kept
 // statement with `args`, each already formatted by the driver.
 void runKept(QSqlQuery& query, const QString& sql, const QString& text, const QStringList& args)
 {
     QSqlDriver* driver = mutableDriver(query.driver());
-    const QString session = sessionOf(driver);
-    if (driver->property(kKeptOn).toString() != session) {
-        driver->setProperty(kKeptOn, session);
-        driver->setProperty(kKept, QVariantHash());
-    }
+    keptFor(driver);
     const QString argList = args.isEmpty() ? QString() : QStringLiteral(" (") + args.join(QStringLiteral(", ")) + u')';
     query.finish();
     query.clear();
@@ -403,10 +421,22 @@ QString keptArgument(const QSqlDriver* driver, const QVariant& value)
 
 } // namespace
 
+void mustExecOncePerSession(QSqlQuery& query, const QString& sql)
+{
+    if (!pgConnection(query.driver())) return mustExec(query, sql);
+    if (!connectionState::ensureUsable(query.driver())) throw queryError(query, sql);
+    QSqlDriver* driver = mutableDriver(query.driver());
+    const QString key = QStringLiteral("once:") + sql;   // beside the kept statements' texts
+    if (keptFor(driver).contains(key)) return;
+    mustExec(query, sql);
+    QVariantHash kept = keptFor(driver);
+    kept.insert(key, true);
+    driver->setProperty(kKept, kept);
+}
+
 void mustOpenKept(QSqlQuery& query, const QString& sql, const QStringList& values)
 {
-    int count = 0;
-    const QString text = positionalText(sql, &count);
+    const auto [text, count] = keptText(sql);
     if (text.isEmpty() || count > values.size() || !pgConnection(query.driver())) {
         mustOpen(query, sql, values);
         return;
@@ -420,8 +450,7 @@ void mustOpenKept(QSqlQuery& query, const QString& sql, const QStringList& value
 
 void mustOpenKeptValues(QSqlQuery& query, const QString& sql, const QVariantList& values)
 {
-    int count = 0;
-    const QString text = positionalText(sql, &count);
+    const auto [text, count] = keptText(sql);
     if (text.isEmpty() || count > values.size())
         throw DbError(QStringLiteral("a kept statement names its values :a1…:aN: ") + sql);
     if (!connectionState::ensureUsable(query.driver()) || !pgConnection(query.driver())) throw queryError(query, sql);

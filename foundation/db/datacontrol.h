@@ -71,6 +71,12 @@ void mustExec(QSqlQuery& query, const QString& sql, const QStringList& values = 
 // For a few fixed texts on hot paths (each stays for the session); a text
 // whose placeholders are not exactly :a1…:aN runs as mustOpen does.
 void mustOpenKept(QSqlQuery& query, const QString& sql, const QStringList& values);
+// mustOpenKept where a null value binds NULL and any other its text, for
+// copying rows as they stand. Every placeholder of `sql` is one of :a1…:aN.
+void mustOpenKeptValues(QSqlQuery& query, const QString& sql, const QVariantList& values);
+// mustExec the first time on the connection's server session only (a
+// temporary table made once for the session, say); later calls send nothing.
+void mustExecOncePerSession(QSqlQuery& query, const QString& sql);
 
 // A new query on `db` that reads numeric columns as exact texts.
 QSqlQuery newQuery(const QSqlDatabase& db);

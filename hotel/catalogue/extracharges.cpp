@@ -37,7 +37,7 @@ ExtraCharges owedExtraCharges(QSqlQuery& q, const QString& stayKey, const QStrin
     // it), the spend that counts toward the minimum, and what settled bills
     // already charged.
     const QString lines = stayLines(workTable);
-    mustOpen(q,
+    mustOpenKept(q,
              QStringLiteral(
                  "select f.fwfy_je, f.fwfy_jsfs, c.Ctxx_lbrs, t.Ctlx_zdxf, t.Ctlx_zdxfbj, "
                  " (select coalesce(sum(Xfxx_dzdj*Xfxx_xfsl),0) from Xfxxkf where Xfxx_ktlsh=:a1 "

@@ -13,7 +13,6 @@
 #include "foundation/base/messageservice.h"
 #include "foundation/base/money.h"
 #include "foundation/db/datacontrol.h"
-#include "foundation/db/keptvalues.h"
 #include "foundation/db/resultrows.h"
 #include "hotel/members/rules/pointsrule.h"
 

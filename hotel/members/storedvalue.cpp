@@ -63,7 +63,8 @@ QString lockUsableCards(QSqlQuery& q, QStringList members, const QStringList& al
     if (locked.isEmpty()) return QString();
     QStringList marks;
     for (int i = 0; i < locked.size(); ++i) marks << QStringLiteral("(cast(:a%1 as varchar))").arg(i + 1);
-    mustOpen(q,
+    // kept: a settlement or a top-up locks one card or a few, each time
+    mustOpenKept(q,
              QStringLiteral("select Hy_Bh,coalesce(hy_zt,'') from hy where Hy_Bh in (values ") + marks.join(u',')
                  + QStringLiteral(") order by Hy_Bh for update"),
              locked);
@@ -91,9 +92,9 @@ bool debitStoredValue(QSqlQuery& q, const QList<MemberAmount>& amounts, int* sta
     // negative balance.
     QStringList params;
     const QString paid = amountsTable(sums, &params);
-    mustExec(q, QStringLiteral("update hy set hy_kye=hy_kye-c.paid from ") + paid
-                    + QStringLiteral(" where hy.Hy_Bh=c.card and hy.hy_kye>=c.paid"),
-             params);
+    mustOpenKept(q, QStringLiteral("update hy set hy_kye=hy_kye-c.paid from ") + paid
+                        + QStringLiteral(" where hy.Hy_Bh=c.card and hy.hy_kye>=c.paid"),
+                 params);
     if (statements) ++*statements;
     return q.numRowsAffected() == sums.size();
 }

@@ -31,7 +31,17 @@ bool isPlainIdentifier(const QString& name)
 QString composeNewId(const QDateTime& moment, qint64 sequence)
 {
     return moment.toString(QStringLiteral("yyMMddHHmmsszzz"))
-           + QStringLiteral("%1").arg(sequence, 10, 10, QChar(u'0'));
+           + QStringLiteral("%1").arg(sequence, 10, 10, QChar(u'0'));   // as newIdSql
+}
+
+QString newIdMoment() { return Clock::now().toString(QStringLiteral("yyMMddHHmmsszzz")); }
+
+QString newIdSql(const QString& momentParam)
+{
+    // ten digits at least, as composeNewId pads them
+    return QStringLiteral("(select cast(%1 as varchar)||lpad(n,greatest(10,length(n)),'0') from "
+                          "(select cast(nextval('newid_seq') as text) n) s)")
+        .arg(momentParam);
 }
 
 QString NewId(const QSqlDatabase& db)
@@ -190,10 +200,19 @@ DailyNumber drawDailyNumber(QSqlQuery& query, const QString& prefix, DailyNumber
     DailyNumber out;
     const QDate today = Clock::today();
     const QString day = today.toString(QStringLiteral("yyyyMMdd"));
-
-    // The station's clock behind the latest day used: no number.
-    mustOpenKept(query, QStringLiteral("select max(bhjs_rq) from bhjs where bhjs_qz=:a1"), {prefix});
-    if (query.next() && !query.isNull(0)) {
+    const QString dayText = today.toString(QStringLiteral("yyyy-MM-dd"));
+    // The station's clock behind the latest day used: no number. Otherwise
+    // the day's counter row, when there is one, is advanced under its row
+    // lock without looking at the bills; one statement does both.
+    mustOpenKept(query,
+                 QStringLiteral("with latest as (select max(bhjs_rq) as rq from bhjs where bhjs_qz=:a1), "
+                                "drawn as (update bhjs set bhjs_xh = bhjs_xh + 1 where bhjs_qz = :a1 and "
+                                "bhjs_rq = cast(:a2 as date) and not exists (select 1 from latest where "
+                                "latest.rq > cast(:a2 as date)) returning bhjs_xh) "
+                                "select (select rq from latest),(select bhjs_xh from drawn)"),
+                 {prefix, dayText});
+    if (!query.next()) throw DbError(QStringLiteral("the daily counter gave no answer"));
+    if (!query.isNull(0)) {
         const QDate latest = query.value(0).toDate();
         if (latest > today) {
             out.error = DailyNumberError::ClockBehind;
@@ -201,14 +220,8 @@ DailyNumber drawDailyNumber(QSqlQuery& query, const QString& prefix, DailyNumber
             return out;
         }
     }
-    const QString dayText = today.toString(QStringLiteral("yyyy-MM-dd"));
-    // The day's counter row, when there is one, is advanced under its row
-    // lock without looking at the bills.
-    mustOpenKept(query,
-                 QStringLiteral("update bhjs set bhjs_xh = bhjs_xh + 1 where bhjs_qz = :a1 and bhjs_rq = cast(:a2 as date) "
-                                "returning bhjs_xh"),
-                 {prefix, dayText});
-    if (!query.next()) {
+    int count = query.isNull(1) ? 0 : query.value(1).toInt();
+    if (query.isNull(1)) {
         const QString counterAt = QString::number(prefix.size() + day.size() + 1);
         // table and column come from this fixed pair, never from outside
         const bool vouchers = book == DailyNumberBook::StorageVouchers;
@@ -230,8 +243,8 @@ DailyNumber drawDailyNumber(QSqlQuery& query, const QString& prefix, DailyNumber
                      {prefix, dayText, prefix + day, prefix + today.addDays(1).toString(QStringLiteral("yyyyMMdd")),
                       counterAt});
         if (!query.next()) throw DbError(QStringLiteral("the daily counter gave no number"));
+        count = query.value(0).toInt();
     }
-    const int count = query.value(0).toInt();
     if (count > 9999) {
         out.error = DailyNumberError::DayExhausted;
         return out;

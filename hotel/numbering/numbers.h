@@ -21,6 +21,11 @@ namespace lume {
 QString NewId(const QSqlDatabase& db);
 // The key for a given moment and sequence number.
 QString composeNewId(const QDateTime& moment, qint64 sequence);
+// The same key drawn by the statement that stores it, a round trip less: an
+// SQL expression of the sequence's next number after the moment's text,
+// which is bound at `momentParam` (newIdMoment()).
+QString newIdSql(const QString& momentParam);
+QString newIdMoment();
 
 // The next registration number of counter table `table` (a name the code
 // chooses, such as "zdbhkf"): prefix + today as yyyyMMdd + a four-digit daily

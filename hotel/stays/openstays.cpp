@@ -23,6 +23,14 @@ int openRoomStays(QSqlQuery& query, const QString& room, const QString& columns,
     return n;
 }
 
+int keptOpenRoomStays(QSqlQuery& query, const QString& room, const QString& columns)
+{
+    mustOpenKept(query, roomOpenStaysSql(columns), roomOpenStayParams(room));
+    const int n = query.size();
+    if (n > 0) query.first();
+    return n;
+}
+
 void deleteRoomOpenStays(QSqlQuery& query, const QString& room)
 {
     mustExec(query,

@@ -24,6 +24,9 @@ QStringList roomOpenStayParams(const QString& room);
 // this is 1.
 int openRoomStays(QSqlQuery& query, const QString& room, const QString& columns = QStringLiteral("*"),
                   const QString& tail = QString());
+// The same kept prepared for the connection's session (for a fixed text on
+// a hot path, such as the settlement's opening); throws DbError.
+int keptOpenRoomStays(QSqlQuery& query, const QString& room, const QString& columns);
 // Deletes the room's open stays; throws DbError.
 void deleteRoomOpenStays(QSqlQuery& query, const QString& room);
 

@@ -30,6 +30,7 @@
 #include "desk/bench/baresettle.h"
 #include "desk/bench/boardrefresh.h"
 #include "desk/bench/median.h"
+#include "desk/bench/roundtrips.h"
 
 #include "desk/board/ui/roomboard.h"
 #include "desk/queries/consumptionqueries.h"
@@ -490,26 +491,40 @@ int main(int argc, char** argv)
             q.exec(QStringLiteral("select ktdjxx_ctbh,ktdjxx_xh from kfdjxx where ktdjxx_xfzt_e='true' order by ktdjxx_xh"));
             while (q.next()) stays << qMakePair(q.value(0).toString(), q.value(1).toString());
         }
+        // both cards hold enough for every settlement of the run
+        exec(db, QStringLiteral("update hy set hy_kye=1000000 where hy_bh in ('M001999','M003999')"));
         int next = 0;
-        measure(
-            QStringLiteral("one settlement with a member card"),
-            [&] {
-                const QString room = stays.value(next++).first;
-                LoadResult load = loadSettlement(*session, room);
-                if (!load.ok) return std::fprintf(stderr, "load failed: %s\n", qPrintable(load.message)), 0;
-                addPaymentLine(db, PaymentTarget{load.draft.mainStay, session->account.code, load.draft.room,
-                                                 QStringLiteral("普通宾客")},
-                               PaymentLine{kStoredValueMethod, load.draft.consumption, QStringLiteral("M001999"), {}, {}});
-                CheckoutRequest request;
-                request.cash = Money();
-                const CheckoutResult r = settle(*session, load.draft, request);
-                if (!r.ok) std::fprintf(stderr, "settlement refused: %s\n", qPrintable(r.message));
-                return r.ok ? 1 : 0;
-            },
-            [&] {
-                const auto [room, stay] = stays.value(next++);
-                return bareSettle(db, stay, room, QStringLiteral("M003999")) ? 1 : 0;
-            });
+        const auto program = [&] {
+            const QString room = stays.value(next++).first;
+            LoadResult load = loadSettlement(*session, room);
+            if (!load.ok) return std::fprintf(stderr, "load failed: %s\n", qPrintable(load.message)), 0;
+            addPaymentLine(db, PaymentTarget{load.draft.mainStay, session->account.code, load.draft.room,
+                                             QStringLiteral("普通宾客")},
+                           PaymentLine{kStoredValueMethod, load.draft.consumption, QStringLiteral("M001999"), {}, {}});
+            CheckoutRequest request;
+            request.cash = Money();
+            const CheckoutResult r = settle(*session, load.draft, request);
+            if (!r.ok) std::fprintf(stderr, "settlement refused: %s\n", qPrintable(r.message));
+            return r.ok ? 1 : 0;
+        };
+        // the desk starts from the room, as the program does: its open stay first
+        const auto bare = [&] {
+            const QString room = stays.value(next++).first;
+            QSqlQuery q(db);
+            if (!run(q, "select ktdjxx_xh from kfdjxx where ktdjxx_ctbh=:a1 and Ktdjxx_xfzt_e='true'", {room})
+                || !q.next())
+                return 0;
+            return bareSettle(db, q.value(0).toString(), room, QStringLiteral("M003999")) ? 1 : 0;
+        };
+        const QString name = QStringLiteral("one settlement with a member card");
+        measure(name, program, bare);
+        if (only.isEmpty() || name.contains(only)) {
+            int rows = 0;
+            const int programTrips = roundTrips(db, [&] { rows = program(); });
+            const int bareTrips = roundTrips(db, [&] { rows += bare(); });
+            std::printf("%-44s round trips %d, bare %d%s\n", qPrintable(name), programTrips, bareTrips,
+                        rows == 2 ? "" : " (failed)");
+        }
     }
 
     // ---- the year's statistics -------------------------------------------------------

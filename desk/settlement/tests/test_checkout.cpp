@@ -306,14 +306,20 @@ private slots:
     }
 
     // One session settles a group of many lines, whose work table gets its
-    // statistics, then a group of two in the same emptied table: every line
-    // of each is billed, none of the other's.
+    // statistics, then a group of two in the same emptied table, then one of
+    // three after the work table has grown past what a delete empties (the
+    // load truncates it): every line of each is billed, none of the other's.
     void largeGroupThenSmallOne()
     {
         TestDatabase t;
         auto session = lume::test::deskSession(t.db());
-        const QList<std::pair<QString, int>> groups = {{"B309", 600}, {"B310", 2}};
+        const QList<std::pair<QString, int>> groups = {{"B309", 600}, {"B310", 2}, {"B311", 3}};
         for (const auto& [room, count] : groups) {
+            if (room == u"B311") {
+                QVERIFY(exec(t.db(), "insert into pg_temp.jztemp (Xfxx_xh,Xfxx_xmmc) select 'grown'||i,repeat('x',100) "
+                                     "from generate_series(1,20000) i"));
+                QVERIFY(one(t.db(), "select pg_total_relation_size('pg_temp.jztemp')").toLongLong() > 1048576);
+            }
             lume::test::StayOptions o;
             o.rooms = {lume::test::StayRoom{.room = room}};
             o.openingLines = false;
@@ -324,6 +330,8 @@ private slots:
             LoadResult load = loadSettlement(*session, room);
             QVERIFY2(load.ok, qPrintable(load.message));
             QCOMPARE(one(t.db(), "select count(*) from pg_temp.jztemp"), QString::number(count));
+            if (room == u"B311")
+                QVERIFY(one(t.db(), "select pg_total_relation_size('pg_temp.jztemp')").toLongLong() < 1048576);
             const CheckoutResult r = settle(*session, load.draft, CheckoutRequest{});
             QVERIFY2(r.ok, qPrintable(r.message));
             QCOMPARE(one(t.db(), "select count(*)||'|'||sum(Xfxx_xfje+Xfxx_yfje) from Xfxxkf where Xfxx_jzdh=:a1 "
