@@ -12,8 +12,10 @@ namespace {
 
 const PGresult* pgReply(const QSqlQuery& query)
 {
+    // the driver names the type by its struct's tag
     const QVariant handle = query.result() ? query.result()->handle() : QVariant();
-    return handle.isValid() && qstrcmp(handle.typeName(), "PGresult*") == 0
+    const char* type = handle.isValid() ? handle.typeName() : nullptr;
+    return type && (qstrcmp(type, "pg_result*") == 0 || qstrcmp(type, "PGresult*") == 0)
                ? *static_cast<PGresult* const*>(handle.constData())
                : nullptr;
 }

@@ -14,9 +14,12 @@ public:
     explicit ReplyText(QSqlQuery& query);
 
     int size() const { return m_size; }
+    // The cells come straight from the server's reply (else through the query).
+    bool direct() const { return m_reply != nullptr; }
     bool isNull(int row, int column) const;
     // The cell as the query's value gives it as text (numerics exact when
-    // the query reads them so); empty for NULL or a column out of range.
+    // the query reads them so); empty for NULL (whatever type the driver
+    // would give it) or a cell out of range.
     QString text(int row, int column) const;
     int toInt(int row, int column) const { return text(row, column).toInt(); }
 
