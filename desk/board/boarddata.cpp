@@ -63,12 +63,14 @@ QString formatAmount(const Money& amount, const QString& prefix)
     return prefix + amount.toString();
 }
 
-BoardFill runFill(const QSqlDatabase& db, const BoardContext& context, const BoardFilter& filter, int maxTiles,
-                  bool firstBuild)
+// The tiles of the rooms `sql` reads, bound with `params`; a first build
+// reads the rooms alone.
+BoardFill runFill(const QSqlDatabase& db, const QString& sql, const QStringList& params,
+                  const BoardContext& context, int maxTiles, bool firstBuild)
 {
     BoardFill fill;
     QSqlQuery q = newQuery(db);
-    if (!OpenWithParams(q, boardSql::fill(filter.kind), boardSql::fillParams(context, filter))) return fill;
+    if (!OpenWithParams(q, sql, params)) return fill;
     fill.ok = true;
 
     const QSqlRecord rec = q.record();
@@ -328,7 +330,7 @@ BoardContext currentBoardContext(const Session& session)
 
 BoardFill fillBoard(const QSqlDatabase& db, const BoardContext& context, const BoardFilter& filter, int maxTiles)
 {
-    return runFill(db, context, filter, maxTiles, false);
+    return runFill(db, boardSql::fill(filter.kind), boardSql::fillParams(context, filter), context, maxTiles, false);
 }
 
 BoardFill buildBoard(const QSqlDatabase& db, const QString& siteCode)
@@ -338,7 +340,11 @@ BoardFill buildBoard(const QSqlDatabase& db, const QString& siteCode)
     context.slot = QStringLiteral("-");
     context.today = Clock::today();
     context.now = Clock::now();
-    return runFill(db, context, BoardFilter{}, -1, true);
+    // without icons or bookings, the rooms' own columns are all it shows
+    return runFill(db,
+                   QStringLiteral("select Ctxx_bh,Ctxx_mc,Ctxx_zt,Ctxx_lx,Ctxx_xfje,Ctxx_lbrs,ctxx_bkxm,ctxx_bkxb,ctlx_mc")
+                       + pointRooms() + QStringLiteral(" order by Ctxx_bh"),
+                   {siteCode}, context, -1, true);
 }
 
 QString boardLayoutStamp(const QSqlDatabase& db, const QString& siteCode)
