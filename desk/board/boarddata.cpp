@@ -207,7 +207,11 @@ QString BoardTile::label(int n) const
 QString guestLine(const QString& name, const QString& sex)
 {
     if (name.trimmed().isEmpty()) return QString();
-    return name + QStringLiteral(" [") + sex + u']';
+    // one allocation: a board writes this for every occupied room
+    QString line;
+    line.reserve(name.size() + sex.size() + 3);
+    line.append(name).append(u" [").append(sex).append(u']');
+    return line;
 }
 
 QString amountLine(RoomState state, const QString& amountText, const QString& prefix)
