@@ -2,6 +2,8 @@
 // legend, drawing what the board's data layer reads from the database.
 #include "desk/board/ui/roomboard.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QEnterEvent>
 #include <QGraphicsColorizeEffect>
@@ -138,7 +140,12 @@ RoomBoard::RoomBoard(Session& session, IniFile& openIni, QWidget* parent)
     tileMenu->setObjectName(QStringLiteral("PopupMenuCt"));
 }
 
-RoomBoard::~RoomBoard() = default;
+RoomBoard::~RoomBoard()
+{
+    // the scroll box outlives the board's own members by a moment
+    for (QScrollBar* bar : {tileScroll->horizontalScrollBar(), tileScroll->verticalScrollBar()})
+        disconnect(bar, nullptr, this, nullptr);
+}
 
 void RoomBoard::buildTools()
 {
@@ -371,7 +378,7 @@ void RoomBoard::makeTilesInSight()
     const QSize inside = tileScroll->contentsRect().size().expandedTo(tileScroll->viewport()->size());
     const QRect sight(QPoint(tileScroll->horizontalScrollBar()->value(), tileScroll->verticalScrollBar()->value()),
                       inside);
-    const int shown = int(qMin(qsizetype(m_inUse), m_places.size()));
+    const int shown = int(std::min({qsizetype(m_inUse), m_places.size(), m_tiles.size()}));
     for (int i = 0; i < shown; ++i) {
         const TilePlace& p = m_places[i];
         if (p.top >= sight.bottom() + 1) break;   // the places go down row by row
