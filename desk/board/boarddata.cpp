@@ -10,6 +10,7 @@
 #include "desk/domain/session.h"
 #include "desk/board/timeslots.h"
 #include "foundation/db/datacontrol.h"
+#include "foundation/db/replytext.h"
 #include "hotel/stays/openstays.h"
 
 namespace lume::desk {
@@ -62,12 +63,14 @@ QString formatAmount(const Money& amount, const QString& prefix)
     return prefix + amount.toString();
 }
 
-BoardFill runFill(const QSqlDatabase& db, const BoardContext& context, const BoardFilter& filter, int maxTiles,
-                  bool firstBuild)
+// The tiles of the rooms `sql` reads, bound with `params`; a first build
+// reads the rooms alone.
+BoardFill runFill(const QSqlDatabase& db, const QString& sql, const QStringList& params,
+                  const BoardContext& context, int maxTiles, bool firstBuild)
 {
     BoardFill fill;
     QSqlQuery q = newQuery(db);
-    if (!OpenWithParams(q, boardSql::fill(filter.kind), boardSql::fillParams(context, filter))) return fill;
+    if (!OpenWithParams(q, sql, params)) return fill;
     fill.ok = true;
 
     const QSqlRecord rec = q.record();
@@ -80,39 +83,44 @@ BoardFill runFill(const QSqlDatabase& db, const BoardContext& context, const Boa
               cDh = col("yd_dh"), cYdsj = col("yd_ydsj");
     const QString prefix = firstBuild ? QString() : QStringLiteral("￥");
 
-    while (q.next()) {
+    // The cells as text from the server's reply: thousands of rooms, and no
+    // QVariant per cell.
+    const ReplyText reply(q);
+    fill.tiles.reserve(maxTiles >= 0 ? qMin(maxTiles, reply.size()) : reply.size());
+    for (int row = 0; row < reply.size(); ++row) {
         if (maxTiles >= 0 && fill.tiles.size() >= maxTiles) break;
-        BoardTile t;
-        t.roomState = q.value(cZt).toString();
+        auto text = [&reply, row](int column) { return reply.text(row, column); };
+        BoardTile& t = fill.tiles.emplace_back();
+        t.roomState = text(cZt);
         const RoomState state = roomStateFromCode(t.roomState);
-        t.roomNo = q.value(cBh).toString();
-        t.roomName = q.value(cMc).toString();
-        t.roomType = q.value(cLx).toString();
-        t.guests = q.value(cLbrs).toInt();
-        t.label1 = guestLine(q.value(cBkxm).toString(), q.value(cBkxb).toString());
-        t.label2 = amountLine(state, q.value(cXfje).toString(), prefix);
-        t.label3 = q.value(cLxmc).toString();
+        t.roomNo = text(cBh);
+        t.roomName = text(cMc);
+        t.roomType = text(cLx);
+        t.guests = reply.toInt(row, cLbrs);
+        t.label1 = guestLine(text(cBkxm), text(cBkxb));
+        t.label2 = amountLine(state, text(cXfje), prefix);
+        t.label3 = text(cLxmc);
         const RoomStateLook look = roomStateLook(state);
         t.stateText = look.text;
         t.normalImage = look.normalImage;
         t.selectedImage = look.selectedImage;
-        if (!firstBuild && state == RoomState::Occupied && q.value(cStayN).toInt() == 1) {
+        if (!firstBuild && state == RoomState::Occupied && reply.toInt(row, cStayN) == 1) {
             OpenStayMarks stay;
-            stay.zdf = q.value(cZdf).toString();
-            stay.bmf = q.value(cBmf).toString();
-            stay.bklx = q.value(cBklx).toString();
-            stay.pf = q.value(cPf).toString();
-            stay.ylsj = q.isNull(cYlsj) ? QDateTime() : q.value(cYlsj).toDateTime();
-            stay.yfk = Money::fromVariant(q.value(cYfk));
-            stay.xfje = Money::fromVariant(q.value(cStayXfje));
+            stay.zdf = text(cZdf);
+            stay.bmf = text(cBmf);
+            stay.bklx = text(cBklx);
+            stay.pf = text(cPf);
+            // the time as the driver reads it, zone and all
+            stay.ylsj = reply.isNull(row, cYlsj) || !q.seek(row) ? QDateTime() : q.value(cYlsj).toDateTime();
+            stay.yfk = Money::parse(text(cYfk));
+            stay.xfje = Money::parse(text(cStayXfje));
             t.icons = overlayIcons(stay, context.now);
         }
-        if (!firstBuild && state == RoomState::Reserved && q.value(cYdN).toInt() == 1) {
-            t.label1 = q.value(cKhmc).toString();
-            t.label2 = q.value(cDh).toString();
-            t.label7 = q.value(cYdsj).toString();
+        if (!firstBuild && state == RoomState::Reserved && reply.toInt(row, cYdN) == 1) {
+            t.label1 = text(cKhmc);
+            t.label2 = text(cDh);
+            t.label7 = text(cYdsj);
         }
-        fill.tiles.append(t);
     }
     return fill;
 }
@@ -199,7 +207,11 @@ QString BoardTile::label(int n) const
 QString guestLine(const QString& name, const QString& sex)
 {
     if (name.trimmed().isEmpty()) return QString();
-    return name + QStringLiteral(" [") + sex + u']';
+    // one allocation: a board writes this for every occupied room
+    QString line;
+    line.reserve(name.size() + sex.size() + 3);
+    line.append(name).append(u" [").append(sex).append(u']');
+    return line;
 }
 
 QString amountLine(RoomState state, const QString& amountText, const QString& prefix)
@@ -322,7 +334,7 @@ BoardContext currentBoardContext(const Session& session)
 
 BoardFill fillBoard(const QSqlDatabase& db, const BoardContext& context, const BoardFilter& filter, int maxTiles)
 {
-    return runFill(db, context, filter, maxTiles, false);
+    return runFill(db, boardSql::fill(filter.kind), boardSql::fillParams(context, filter), context, maxTiles, false);
 }
 
 BoardFill buildBoard(const QSqlDatabase& db, const QString& siteCode)
@@ -332,7 +344,11 @@ BoardFill buildBoard(const QSqlDatabase& db, const QString& siteCode)
     context.slot = QStringLiteral("-");
     context.today = Clock::today();
     context.now = Clock::now();
-    return runFill(db, context, BoardFilter{}, -1, true);
+    // without icons or bookings, the rooms' own columns are all it shows
+    return runFill(db,
+                   QStringLiteral("select Ctxx_bh,Ctxx_mc,Ctxx_zt,Ctxx_lx,Ctxx_xfje,Ctxx_lbrs,ctxx_bkxm,ctxx_bkxb,ctlx_mc")
+                       + pointRooms() + QStringLiteral(" order by Ctxx_bh"),
+                   {siteCode}, context, -1, true);
 }
 
 QString boardLayoutStamp(const QSqlDatabase& db, const QString& siteCode)

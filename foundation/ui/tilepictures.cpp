@@ -196,40 +196,65 @@ QPixmap shapeIcon(int shape, const QColor& fill)
 
 } // namespace
 
+namespace {
+
+// A new list named `name` holding `pictures`.
+PictureList* listOf(QObject* owner, const char* name, int width, int height, const QList<QPixmap>& pictures)
+{
+    auto* list = new PictureList(width, height, owner);
+    list->setObjectName(QLatin1String(name));
+    for (const QPixmap& picture : pictures) list->add(picture);
+    return list;
+}
+
+// The pictures `draw` puts into a list of `width` x `height`, drawn once a
+// run: every board shows the same ones, and drawing them took longer than
+// making a board's tiles. Never freed, so none outlives the application.
+template <typename Draw>
+const QList<QPixmap>& drawnOnce(int width, int height, Draw draw)
+{
+    static const QList<QPixmap>* pictures = [&] {
+        PictureList list(width, height);
+        draw(&list);
+        auto* all = new QList<QPixmap>;
+        for (int i = 0; i < list.count(); ++i) all->append(list.picture(i));
+        return all;
+    }();
+    return *pictures;
+}
+
+} // namespace
+
 PictureList* createImageList1(QObject* owner)
 {
-    auto* list = new PictureList(100, 100, owner);
-    list->setObjectName(QStringLiteral("ImageList1"));
-    fillBackgrounds(list, 100, 12);
-    return list;
+    const auto& pictures = drawnOnce(100, 100, [](PictureList* list) { fillBackgrounds(list, 100, 12); });
+    return listOf(owner, "ImageList1", 100, 100, pictures);
 }
 
 PictureList* createImageList2(QObject* owner)
 {
-    auto* list = new PictureList(78, 78, owner);
-    list->setObjectName(QStringLiteral("ImageList2"));
-    fillBackgrounds(list, 78, 7);
-    return list;
+    const auto& pictures = drawnOnce(78, 78, [](PictureList* list) { fillBackgrounds(list, 78, 7); });
+    return listOf(owner, "ImageList2", 78, 78, pictures);
 }
 
 PictureList* createImageListTree(QObject* owner)
 {
-    auto* list = new PictureList(16, 16, owner);
-    list->setObjectName(QStringLiteral("ImageListTree"));
-    const QColor white(Qt::white);
-    list->add(letterIcon(QStringLiteral("钟"), QColor(0x1F, 0x6F, 0xB2), white));
-    list->add(letterIcon(QStringLiteral("密"), QColor(0x34, 0x49, 0x5E), white));
-    list->add(letterIcon(QStringLiteral("会"), QColor(0xF1, 0xC4, 0x0F), QColor(0x4A, 0x35, 0x00)));
-    list->add(letterIcon(QStringLiteral("超"), QColor(0xE6, 0x7E, 0x22), white));
-    list->add(letterIcon(QStringLiteral("押"), QColor(0xB0, 0x1E, 0x1E), white));
-    list->add(letterIcon(QStringLiteral("拼"), QColor(0x1E, 0x8E, 0x3E), white));
-    list->add(letterIcon(QStringLiteral("全"), QColor(0x7F, 0x8C, 0x8D), white));
-    list->add(letterIcon(QStringLiteral("协"), QColor(0x8E, 0x44, 0xAD), white));
-    list->add(shapeIcon(0, QColor(0x95, 0xA5, 0xA6)));
-    list->add(shapeIcon(1, QColor(0x95, 0xA5, 0xA6)));
-    list->add(shapeIcon(2, QColor(0x95, 0xA5, 0xA6)));
-    list->add(shapeIcon(3, QColor(0x95, 0xA5, 0xA6)));
-    return list;
+    const auto& pictures = drawnOnce(16, 16, [](PictureList* list) {
+        const QColor white(Qt::white);
+        list->add(letterIcon(QStringLiteral("钟"), QColor(0x1F, 0x6F, 0xB2), white));
+        list->add(letterIcon(QStringLiteral("密"), QColor(0x34, 0x49, 0x5E), white));
+        list->add(letterIcon(QStringLiteral("会"), QColor(0xF1, 0xC4, 0x0F), QColor(0x4A, 0x35, 0x00)));
+        list->add(letterIcon(QStringLiteral("超"), QColor(0xE6, 0x7E, 0x22), white));
+        list->add(letterIcon(QStringLiteral("押"), QColor(0xB0, 0x1E, 0x1E), white));
+        list->add(letterIcon(QStringLiteral("拼"), QColor(0x1E, 0x8E, 0x3E), white));
+        list->add(letterIcon(QStringLiteral("全"), QColor(0x7F, 0x8C, 0x8D), white));
+        list->add(letterIcon(QStringLiteral("协"), QColor(0x8E, 0x44, 0xAD), white));
+        list->add(shapeIcon(0, QColor(0x95, 0xA5, 0xA6)));
+        list->add(shapeIcon(1, QColor(0x95, 0xA5, 0xA6)));
+        list->add(shapeIcon(2, QColor(0x95, 0xA5, 0xA6)));
+        list->add(shapeIcon(3, QColor(0x95, 0xA5, 0xA6)));
+    });
+    return listOf(owner, "ImageListTree", 16, 16, pictures);
 }
 
 } // namespace lume

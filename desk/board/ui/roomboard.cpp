@@ -2,6 +2,8 @@
 // legend, drawing what the board's data layer reads from the database.
 #include "desk/board/ui/roomboard.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QEnterEvent>
 #include <QGraphicsColorizeEffect>
@@ -125,6 +127,8 @@ RoomBoard::RoomBoard(Session& session, IniFile& openIni, QWidget* parent)
     tileScroll->viewport()->setMouseTracking(true);
     tileScroll->viewport()->installEventFilter(this);
     m_pool->installEventFilter(this);
+    for (QScrollBar* bar : {tileScroll->horizontalScrollBar(), tileScroll->verticalScrollBar()})
+        connect(bar, &QScrollBar::valueChanged, this, &RoomBoard::makeTilesInSight);
     pageLayout->addWidget(tileScroll);
     tilePages->addWidget(page);
     v->addWidget(tilePages, 1);
@@ -136,7 +140,12 @@ RoomBoard::RoomBoard(Session& session, IniFile& openIni, QWidget* parent)
     tileMenu->setObjectName(QStringLiteral("PopupMenuCt"));
 }
 
-RoomBoard::~RoomBoard() = default;
+RoomBoard::~RoomBoard()
+{
+    // the scroll box outlives the board's own members by a moment
+    for (QScrollBar* bar : {tileScroll->horizontalScrollBar(), tileScroll->verticalScrollBar()})
+        disconnect(bar, nullptr, this, nullptr);
+}
 
 void RoomBoard::buildTools()
 {
@@ -289,20 +298,23 @@ void RoomBoard::CreateAllCt()
     if (!rooms.ok) noteFailedRead();
     const int count = int(rooms.tiles.size());
     m_roomCount = count;
-    const QList<TilePlace> places = poolLayout(count);
-    m_tiles.reserve(count);
-    for (int i = 0; i < count; ++i) {
-        RoomTile* t = createTile(i, places[i], rooms.tiles[i]);
-        m_tiles.append(t);
-        if (!m_selectedRoom.isEmpty() && roomOf(t) == m_selectedRoom) {
+    m_places = poolLayout(count);
+    m_slots.clear();
+    m_slots.reserve(count);
+    for (const BoardTile& room : rooms.tiles) m_slots.append(Slot{room, false});
+    // The widgets come as they come into sight: a board of thousands of
+    // rooms shows a few dozen at a time.
+    m_tiles = QList<QPointer<RoomTile>>(count);
+    m_built = count;
+    m_inUse = count;
+    if (!m_selectedRoom.isEmpty())
+        if (RoomTile* t = tileOfRoom(m_selectedRoom)) {
             m_selected = t;
             m_selectedImage = t->BGImageIndex();
         }
-    }
     m_selectedRoom.clear();
-    m_built = count;
-    m_inUse = count;
     fitPool(count);
+    makeTilesInSight();
     highlightSelected();
 }
 
@@ -343,8 +355,35 @@ RoomTile* RoomBoard::createTile(int index, const TilePlace& place, const BoardTi
     t->setBGImageIndex(room.normalImage);
 
     bindTile(t);
-    t->show();
+    // a tile beyond the rooms of the last fill waits hidden
+    if (index < m_inUse) t->show();
     return t;
+}
+
+RoomTile* RoomBoard::makeTile(int i)
+{
+    if (i < 0 || i >= m_tiles.size() || i >= m_slots.size() || i >= m_places.size()) return nullptr;
+    if (RoomTile* t = m_tiles[i]) return t;
+    const Slot& slot = m_slots[i];
+    RoomTile* t = createTile(i, m_places[i], slot.room);
+    if (slot.filled) applyRoom(t, slot.room);
+    m_tiles[i] = t;
+    return t;
+}
+
+void RoomBoard::makeTilesInSight()
+{
+    // The box's inside rather than the viewport's, which is stale until the
+    // box has been laid out: a few tiles too many rather than a gap.
+    const QSize inside = tileScroll->contentsRect().size().expandedTo(tileScroll->viewport()->size());
+    const QRect sight(QPoint(tileScroll->horizontalScrollBar()->value(), tileScroll->verticalScrollBar()->value()),
+                      inside);
+    const int shown = int(std::min({qsizetype(m_inUse), m_places.size(), m_tiles.size()}));
+    for (int i = 0; i < shown; ++i) {
+        const TilePlace& p = m_places[i];
+        if (p.top >= sight.bottom() + 1) break;   // the places go down row by row
+        if (!m_tiles[i] && sight.intersects(QRect(p.left, p.top, kTileSize, kTileSize))) makeTile(i);
+    }
 }
 
 void RoomBoard::bindTile(RoomTile* tile)
@@ -408,11 +447,10 @@ QList<TilePlace> RoomBoard::poolLayout(int count) const
 void RoomBoard::fitPool(int tilesShown)
 {
     int right = 0, bottom = 0;
-    for (int i = 0; i < tilesShown && i < m_tiles.size(); ++i)
-        if (const RoomTile* t = m_tiles[i]) {
-            right = qMax(right, t->x() + t->width());
-            bottom = qMax(bottom, t->y() + t->height());
-        }
+    for (int i = 0; i < tilesShown && i < m_places.size(); ++i) {
+        right = qMax(right, m_places[i].left + kTileSize);
+        bottom = qMax(bottom, m_places[i].top + kTileSize);
+    }
     m_pool->resize(tilesShown > 0 ? right + kTileMargin : 0, tilesShown > 0 ? bottom + kTileMargin : 0);
 }
 
@@ -543,33 +581,15 @@ void RoomBoard::applyFill(const BoardFill& fill)
     // No repaints are held back: a tile only marks itself dirty when something
     // it shows changed, and the board repaints once when the event loop comes
     // back. Disabling updates would mark every tile dirty when re-enabled.
-    const int count = int(qMin(fill.tiles.size(), qsizetype(m_tiles.size())));
+    const int count = int(qMin(fill.tiles.size(), qsizetype(m_slots.size())));
     // Tiles are shown or hidden only when the number of rooms changed, so a
     // refresh that finds the same rooms only rewrites what differs.
     const bool countChanged = count != m_inUse;
-    PictureList* background = backgroundList();
     for (int i = 0; i < count; ++i) {
+        m_slots[i] = Slot{fill.tiles[i], true};
         RoomTile* t = m_tiles[i];
         if (!t) continue;
-        const BoardTile& room = fill.tiles[i];
-        setLine(t->Label1(), room.label1);
-        setLine(t->Label2(), room.label2);
-        setLine(t->Label3(), room.label3);
-        setLine(t->Label7(), room.label7);
-        if (t->BGImages() != background) t->setBGImages(background);
-        for (int k = 1; k <= 5; ++k) {
-            if (t->StateImages(k) != m_iconImages) t->setStateImages(k, m_iconImages);
-            t->setStateImageIndex(k, room.icon(k));
-        }
-        setLine(t->Label4(), room.stateText);
-        if (t != m_selected) t->setBGImageIndex(room.normalImage);
-        setLine(t->Label5(), room.roomNo);
-        setLine(t->Label6(), room.roomType);
-        if (t == m_selected) {
-            m_selectedImage = room.normalImage;
-            const int lit = highlightImage(room.stateText);
-            t->setBGImageIndex(lit >= 0 ? lit : room.normalImage);
-        }
+        applyRoom(t, fill.tiles[i]);
         if (countChanged) t->show();
     }
     m_inUse = count;
@@ -578,7 +598,31 @@ void RoomBoard::applyFill(const BoardFill& fill)
             if (RoomTile* t = m_tiles[i]) t->hide();
         fitPool(count);
     }
+    makeTilesInSight();
     highlightSelected();
+}
+
+void RoomBoard::applyRoom(RoomTile* t, const BoardTile& room)
+{
+    setLine(t->Label1(), room.label1);
+    setLine(t->Label2(), room.label2);
+    setLine(t->Label3(), room.label3);
+    setLine(t->Label7(), room.label7);
+    PictureList* background = backgroundList();
+    if (t->BGImages() != background) t->setBGImages(background);
+    for (int k = 1; k <= 5; ++k) {
+        if (t->StateImages(k) != m_iconImages) t->setStateImages(k, m_iconImages);
+        t->setStateImageIndex(k, room.icon(k));
+    }
+    setLine(t->Label4(), room.stateText);
+    if (t != m_selected) t->setBGImageIndex(room.normalImage);
+    setLine(t->Label5(), room.roomNo);
+    setLine(t->Label6(), room.roomType);
+    if (t == m_selected) {
+        m_selectedImage = room.normalImage;
+        const int lit = highlightImage(room.stateText);
+        t->setBGImageIndex(lit >= 0 ? lit : room.normalImage);
+    }
 }
 
 void RoomBoard::highlightSelected()
@@ -592,15 +636,27 @@ void RoomBoard::highlightSelected()
 
 RoomTile* RoomBoard::tile(int i) const
 {
-    return i >= 0 && i < m_tiles.size() ? m_tiles[i].data() : nullptr;
+    return const_cast<RoomBoard*>(this)->makeTile(i);
 }
 
 QList<RoomTile*> RoomBoard::visibleTiles() const
 {
     QList<RoomTile*> list;
-    for (int i = 0; i < m_built && i < m_tiles.size(); ++i)
-        if (RoomTile* t = m_tiles[i]; t && !t->isHidden()) list.append(t);
+    for (int i = 0; i < m_built && i < m_tiles.size(); ++i) {
+        RoomTile* t = i < m_inUse ? tile(i) : m_tiles[i].data();
+        if (t && !t->isHidden()) list.append(t);
+    }
     return list;
+}
+
+RoomTile* RoomBoard::tileOfRoom(const QString& room) const
+{
+    for (int i = 0; i < m_inUse && i < m_slots.size(); ++i) {
+        // a tile already made shows its own text, which an action may have written
+        const RoomTile* made = m_tiles[i];
+        if ((made ? roomOf(made) : m_slots[i].room.roomNo) == room) return tile(i);
+    }
+    return nullptr;
 }
 
 void RoomBoard::selectTile(RoomTile* tile, bool pressLook)
@@ -689,20 +745,20 @@ void RoomBoard::findRoom()
         findEdit->setFocus();
         return;
     }
-    const auto find = [this](QList<RoomTile*>& shown) {
-        shown = visibleTiles();
+    const auto find = [this] {
+        // the shown tiles' rooms, without making the tiles not yet in sight
         QStringList rooms;
-        rooms.reserve(shown.size());
-        for (const RoomTile* t : shown) rooms << roomOf(t);
+        rooms.reserve(m_inUse);
+        for (int i = 0; i < m_inUse && i < m_slots.size(); ++i)
+            rooms << (m_tiles[i] ? roomOf(m_tiles[i]) : m_slots[i].room.roomNo);
         return findRoomOnBoard(m_db, findEdit->text(), rooms);
     };
-    QList<RoomTile*> shown;
-    FindOutcome found = find(shown);
+    FindOutcome found = find();
     // A room added since the pool was built is found after the refresh
     // that builds it.
     if (found.kind == FindOutcome::Missing && layoutChanged()) {
         requestRefresh();
-        found = find(shown);
+        found = find();
     }
     if (found.kind == FindOutcome::Missing && lume::connectionLost(m_db)) {
         showError(kServerUnreachable);
@@ -710,7 +766,7 @@ void RoomBoard::findRoom()
         return;
     }
     if (found.kind == FindOutcome::Found) {
-        QPointer<RoomTile> t = shown[found.tileIndex];
+        QPointer<RoomTile> t = tile(found.tileIndex);
         tilePages->setCurrentIndex(0);
         // Read before the click: a click on an available room may already
         // have checked it in, and must not be followed by the order window.
@@ -772,7 +828,9 @@ bool RoomBoard::eventFilter(QObject* watched, QEvent* event)
     }
 
     if (watched == tileScroll->viewport() || watched == m_pool) {
-        if (type == QEvent::MouseMove) {
+        if (type == QEvent::Resize && watched != m_pool) {
+            makeTilesInSight();
+        } else if (type == QEvent::MouseMove) {
             tileScroll->setFocus();
         } else if (type == QEvent::Wheel) {
             // One line per wheel step, towards the user downwards.

@@ -79,9 +79,13 @@ public:
     BoardFilter filter() const;
     int roomCount() const { return m_roomCount; }
     int tilesInUse() const { return m_inUse; }
-    // Tile "Ct" + i, or nullptr.
+    // Tile "Ct" + i, or nullptr. Only the tiles in sight are made as the
+    // board is built or scrolled; asking for one makes it.
     RoomTile* tile(int i) const;
+    // Every shown tile, all of them made.
     QList<RoomTile*> visibleTiles() const;
+    // The shown tile of `room` (its number as the tile shows it), or nullptr.
+    RoomTile* tileOfRoom(const QString& room) const;
 
     // Selection memory.
     RoomTile* selectedTile() const { return m_selected; }
@@ -146,6 +150,12 @@ private:
     void buildTools();
     void buildLegend();
     RoomTile* createTile(int index, const TilePlace& place, const BoardTile& room);
+    // The tile of slot i, made from the slot's room when it was not yet.
+    RoomTile* makeTile(int i);
+    // Makes the shown tiles the scroll box shows.
+    void makeTilesInSight();
+    // What a fill writes into one tile.
+    void applyRoom(RoomTile* t, const BoardTile& room);
     void bindTile(RoomTile* tile);
     void destroyTiles();
     void applyFill(const BoardFill& fill);
@@ -178,7 +188,15 @@ private:
     QPointer<RoomTile> m_selected;
     int m_selectedImage = -1;
     QWidget* m_pool = nullptr;
-    QList<QPointer<RoomTile>> m_tiles;     // "Ct" + i at index i
+    QList<QPointer<RoomTile>> m_tiles;     // "Ct" + i at index i; none until made
+    // What each slot of the pool shows: the build's room, then the last
+    // fill's (`filled`); a tile made later is made from it.
+    struct Slot {
+        BoardTile room;
+        bool filled = false;
+    };
+    QList<Slot> m_slots;
+    QList<TilePlace> m_places;
     QString m_selectedRoom;                 // carried over a rebuild
     QString m_layoutStamp;                  // boardLayoutStamp of the pool built
     QPoint m_pressGlobal;                   // last press on a tile, for the pop-up

@@ -211,8 +211,7 @@ void HousekeepingCentre::followSelection()
         m_selectedRoom.clear();
         return;
     }
-    for (RoomTile* t : m_board->visibleTiles()) {
-        if (RoomBoard::roomOf(t) != m_selectedRoom) continue;
+    if (RoomTile* t = m_board->tileOfRoom(m_selectedRoom)) {
         if (t != m_board->selectedTile()) {
             m_board->clearSelection();
             m_board->selectTile(t, false);
@@ -225,12 +224,10 @@ void HousekeepingCentre::followSelection()
 
 void HousekeepingCentre::selectRoom(const QString& room)
 {
-    for (RoomTile* t : m_board->visibleTiles())
-        if (RoomBoard::roomOf(t) == room) {
-            m_board->selectTile(t, false);
-            m_selectedRoom = room;
-            return;
-        }
+    if (RoomTile* t = m_board->tileOfRoom(room)) {
+        m_board->selectTile(t, false);
+        m_selectedRoom = room;
+    }
 }
 
 void HousekeepingCentre::onTileMenu(RoomTile* tile, const QPoint& at)

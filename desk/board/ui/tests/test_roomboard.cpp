@@ -186,9 +186,10 @@ private Q_SLOTS:
         QCOMPARE(board.roomCount(), 8);
         QCOMPARE(board.tilesInUse(), 8);
         for (int i = 0; i < 8; ++i) {
-            auto* t = board.tileScroll->findChild<RoomTile*>(QStringLiteral("Ct%1").arg(i));
+            // tiles out of sight are made when asked for
+            RoomTile* t = board.tile(i);
             QVERIFY(t);
-            QCOMPARE(board.tile(i), t);
+            QCOMPARE(board.tileScroll->findChild<RoomTile*>(QStringLiteral("Ct%1").arg(i)), t);
             QCOMPARE(t->geometry(), QRect(lefts[i], tops[i], 100, 100));
             QCOMPARE(RoomBoard::roomOf(t), QStringLiteral("B30%1").arg(i));
         }
@@ -590,6 +591,52 @@ private Q_SLOTS:
         QCOMPARE(board->findEdit->text(), QString("   "));
     }
 
+    // Only the tiles in sight are made. Scrolling makes the next ones, a
+    // tile made late shows the last refresh, and the finder makes the tile
+    // it finds.
+    void tilesMadeAsTheyComeIntoSight()
+    {
+        auto board = shownBoard(QSize(500, 300));
+        const int made = int(board->findChildren<RoomTile*>().size());
+        QVERIFY(made > 0);
+        QVERIFY(made < 58);
+        QVERIFY(!board->tileScroll->findChild<RoomTile*>("Ct57"));
+
+        QVERIFY(setState(db(), "S528", "2"));
+        QVERIFY(openStay(db(), "K9", "S528", {{"Ktdjxx_zdf", "1"}}));
+        QVERIFY(exec(db(), "update ctxxkf set ctxx_bkxm='李四',ctxx_bkxb='女',Ctxx_xfje=66 where Ctxx_bh='S528'"));
+        board->refresh();
+        QVERIFY(!board->tileScroll->findChild<RoomTile*>("Ct57"));
+
+        QScrollBar* bar = board->tileScroll->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        auto* last = board->tileScroll->findChild<RoomTile*>("Ct57");
+        QVERIFY(last);
+        QVERIFY(last->isVisibleTo(board.get()));
+        QCOMPARE(RoomBoard::roomOf(last), QString("S528"));
+        QCOMPARE(RoomBoard::stateTextOf(last), QString("占用"));
+        QCOMPARE(last->BGImageIndex(), 0);
+        QCOMPARE(last->StateImageIndex(5), 0);
+        QCOMPARE(last->Label1()->text(), QString("李四 [女]"));
+        QCOMPARE(last->Label2()->text(), QString("￥66.00"));
+        // every tile in sight is there to paint
+        const QRect sight(QPoint(0, bar->value()), board->tileScroll->viewport()->size());
+        const QList<TilePlace> places = tileLayout(58, board->tileScroll->viewport()->width());
+        for (int i = 0; i < 58; ++i)
+            if (sight.intersects(QRect(places[i].left, places[i].top, kTileSize, kTileSize)))
+                QVERIFY2(board->tileScroll->findChild<RoomTile*>(QStringLiteral("Ct%1").arg(i)), qPrintable(QString::number(i)));
+
+        bar->setValue(0);
+        QVERIFY(!board->tileScroll->findChild<RoomTile*>("Ct40"));
+        QSignalSpy clicks(board.get(), &RoomBoard::tileClicked);
+        board->findEdit->setText("s511");
+        board->findButton->click();
+        QCOMPARE(clicks.count(), 1);
+        auto* found = clicks.first().first().value<RoomTile*>();
+        QCOMPARE(found, board->tileScroll->findChild<RoomTile*>("Ct40"));
+        QCOMPARE(RoomBoard::roomOf(found), QString("S511"));
+    }
+
     void refreshFollowsAnotherStation()
     {
         auto board = shownBoard();
@@ -688,6 +735,7 @@ private Q_SLOTS:
         QCOMPARE(RoomBoard::roomOf(now), room);
         QCOMPARE(now->BGImageIndex(), 3);
         QCOMPARE(board->selectedTileImage(), 2);
+        QCOMPARE(board->visibleTiles().size(), 58);   // makes those not yet in sight
         QCOMPARE(board->findChildren<RoomTile*>().size(), 58);
         // laid out for the width the box shows beside its scroll bar
         const QList<TilePlace> places = tileLayout(58, board->tileScroll->viewport()->width());
