@@ -3,11 +3,9 @@
 
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QSqlResult>
-
-#include <libpq-fe.h>
 
 #include "foundation/db/datacontrol.h"
+#include "foundation/db/replytext.h"
 
 namespace lume {
 
@@ -101,31 +99,17 @@ QList<Money> HeldRows::totals(const QStringList& fields) const
     QList<int> columns;
     for (const QString& f : fields) columns << fieldIndex(m_fields, f);
     if (!m_query) return sums;
-    // Straight from the server's reply where it is at hand: the exact
-    // decimal texts, without a QVariant per cell.
-    const QVariant handle = m_query->result() ? m_query->result()->handle() : QVariant();
-    const PGresult* reply = handle.isValid() && qstrcmp(handle.typeName(), "PGresult*") == 0
-                                ? *static_cast<PGresult* const*>(handle.constData())
-                                : nullptr;
-    if (reply && PQntuples(reply) == m_size && PQnfields(reply) == m_fields.size()) {
+    // The exact decimal texts, straight from the server's reply where it is
+    // at hand: no QVariant per cell.
+    const ReplyText reply(*m_query);
+    for (int r = 0; r < reply.size(); ++r)
         for (int i = 0; i < columns.size(); ++i) {
-            if (columns[i] < 0) continue;
-            for (int r = 0; r < m_size; ++r) {
-                if (PQgetisnull(reply, r, columns[i])) continue;
-                bool ok = false;
-                const Money m = Money::parse(QString::fromLatin1(PQgetvalue(reply, r, columns[i])), &ok);
-                if (ok) {
-                    sums[i] += m;
-                } else if (m_query->seek(r)) {
-                    sums[i] += Money::fromVariant(m_query->value(columns[i]));
-                }
-            }
+            if (columns[i] < 0 || reply.isNull(r, columns[i])) continue;
+            const QString text = reply.text(r, columns[i]);
+            bool ok = false;
+            const Money m = Money::parse(text, &ok);
+            sums[i] += ok ? m : Money::fromVariant(text);
         }
-        return sums;
-    }
-    for (int r = 0; r < m_size && m_query->seek(r); ++r)
-        for (int i = 0; i < columns.size(); ++i)
-            if (columns[i] >= 0 && !m_query->isNull(columns[i])) sums[i] += Money::fromVariant(m_query->value(columns[i]));
     return sums;
 }
 
