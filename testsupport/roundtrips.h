@@ -1,5 +1,5 @@
 // The round trips a piece of work makes on a connection, for the benchmarks
-// that print them beside their timings.
+// that print them beside their timings and the tests that bound them.
 #pragma once
 
 #include <QSqlDatabase>
