@@ -1,44 +1,5 @@
-// The round trips a piece of work makes on a connection, for the benchmarks
-// that print them beside their timings.
+// The benchmarks' round-trip count lives with the test support, which the
+// tests share.
 #pragma once
 
-#include <QSqlDatabase>
-#include <QSqlDriver>
-
-#include <libpq-fe.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <string>
-
-// The round trips `f` makes on the connection: libpq's trace of what the
-// client sends, counting each message the client then waits on (a simple
-// query, or the sync ending an extended one). With LUME_TRACE_DUMP naming a
-// file, the trace (with its times) is appended to it, to see each statement.
-template <typename F>
-int roundTrips(const QSqlDatabase& db, F&& f)
-{
-    PGconn* conn = *static_cast<PGconn* const*>(db.driver()->handle().constData());
-    FILE* trace = std::tmpfile();
-    if (!conn || !trace) return -1;
-    PQtrace(conn, trace);
-    f();
-    PQuntrace(conn);
-    std::rewind(trace);
-    int n = 0;
-    char buf[4096];
-    bool lineStart = true;
-    FILE* dump = std::getenv("LUME_TRACE_DUMP") ? std::fopen(std::getenv("LUME_TRACE_DUMP"), "a") : nullptr;
-    while (std::fgets(buf, sizeof buf, trace)) {
-        if (dump) std::fputs(buf, dump);
-        const std::string l(buf);
-        // "[time]\tF\tlength\tQuery\t…": F for what the client sends
-        const bool sent = l.rfind("F\t", 0) == 0 || l.find("\tF\t") != std::string::npos;
-        if (lineStart && sent && (l.find("\tQuery\t") != std::string::npos || l.find("\tSync") != std::string::npos))
-            ++n;
-        lineStart = !l.empty() && l.back() == '\n';
-    }
-    if (dump) std::fclose(dump);
-    std::fclose(trace);
-    return n;
-}
+#include "testsupport/roundtrips.h"

@@ -1,6 +1,7 @@
 // Top-up, count-card renewal, balance transfer, card change and card password change.
 #include "hotel/members/membermoney.h"
 
+#include <QMap>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
@@ -296,6 +297,27 @@ MoneyResult renewCountCard(const QSqlDatabase& db, const RenewalRequest& r, cons
                 return false;
             }
             lines << l;
+        }
+        // with what the card holds already, re-read under the member's lock: the column refuses a total beyond it
+        QMap<QString, qint64> addedTo;
+        for (const Line& l : lines) {
+            if (l.kind != u"Y") continue;
+            qint64& added = addedTo[l.item];
+            added += qint64(l.quantity) * units;   // each below the limit, so the sum stays far inside 64 bits
+            if (added >= kCountColumnLimit) {
+                out = refused(moneyMsg::RenewalTooLarge, QStringLiteral("eje1"));
+                return false;
+            }
+        }
+        for (auto it = addedTo.cbegin(); it != addedTo.cend(); ++it) {
+            mustOpen(q,
+                     QStringLiteral("select count(*) from hyjcmx where hyjcmx_hybh=:a1 and hyjcmx_xmbm=:a2 and "
+                                    "coalesce(hyjcmx_total,0)+cast(:a3 as numeric)>=cast(:a4 as numeric)"),
+                     {m->number, it.key(), QString::number(it.value()), QString::number(kCountColumnLimit)});
+            if (!q.next() || q.value(0).toInt() != 0) {
+                out = refused(moneyMsg::RenewalTooLarge, QStringLiteral("eje1"));
+                return false;
+            }
         }
         const QDate today = r.at.date();
         const QString todayText = today.toString(QStringLiteral("yyyy-MM-dd"));

@@ -69,6 +69,28 @@ QString balances(const QSqlDatabase& db)
     return scalar(db, "select string_agg(hy_bh||'='||coalesce(hy_kye,0),',' order by hy_bh) from hy");
 }
 
+// Two money changes on their own stations, released together from a third
+// station's hold of the rows `lockSql` locks once both wait for them;
+// nothing when they did not wait.
+std::optional<QList<MoneyResult>> releasedTogether(const TestDatabase& t, const QString& lockSql,
+                                                   const std::function<MoneyResult(int, QSqlDatabase)>& change)
+{
+    test::StationMessages messages;
+    std::barrier held(3);
+    QList<MoneyResult> results(2);
+    bool waited = false;
+    const bool ended = test::runStations(t, 3, [&](int i, QSqlDatabase db) {
+        if (i == 2) {
+            waited = test::holdRowsUntilOthersWait(db, lockSql, held, 2);
+            return;
+        }
+        held.arrive_and_wait();
+        results[i] = change(i, db);
+    });
+    if (!ended || !waited) return std::nullopt;
+    return results;
+}
+
 } // namespace
 
 class MemberMoneyTest : public QObject {
@@ -263,27 +285,34 @@ private slots:
     }
 
     // Units beyond what the record's integer column holds, or uses beyond
-    // what the count column holds, are refused and nothing is written; the
-    // largest that fits goes through whole.
+    // what the count column holds (alone or with what the card holds
+    // already), are refused and nothing is written; the largest that fits
+    // goes through whole.
     void renewalBeyondItsColumns_data()
     {
         QTest::addColumn<QString>("paid");
         QTest::addColumn<QString>("quantity");   // uses of item X a unit
+        QTest::addColumn<QString>("existing");   // item X before
         QTest::addColumn<QString>("total");      // item X afterwards; empty: refused
-        QTest::newRow("2,147,483,648 units") << "2147483648" << "10" << "";
-        QTest::newRow("4,294,967,296 units") << "4294967296" << "10" << "";
-        QTest::newRow("2,147,483,647 units") << "2147483647" << "10" << "21474836474.000";
-        QTest::newRow("uses beyond the count column") << "2000000000" << "1000000" << "";
+        QTest::newRow("2,147,483,648 units") << "2147483648" << "10" << "4.000" << "";
+        QTest::newRow("4,294,967,296 units") << "4294967296" << "10" << "4.000" << "";
+        QTest::newRow("2,147,483,647 units") << "2147483647" << "10" << "4.000" << "21474836474.000";
+        QTest::newRow("uses beyond the count column") << "2000000000" << "1000000" << "4.000" << "";
+        QTest::newRow("total beyond the count column") << "1" << "10" << "999999999999990.000" << "";
+        QTest::newRow("total to the count column's last use")
+            << "1" << "10" << "999999999999989.500" << "999999999999999.500";
     }
     void renewalBeyondItsColumns()
     {
         QFETCH(QString, paid);
         QFETCH(QString, quantity);
+        QFETCH(QString, existing);
         QFETCH(QString, total);
         TestDatabase t;
         QVERIFY(seed(t.db()));
         QVERIFY(exec(t.db(), "update jsjc set Jsjc_kkje='1'"));
         QVERIFY(exec(t.db(), "update jsjcmx set Jsjcmx_zsl=:a1 where jsjcmx_cpbh='X'", {quantity}));
+        QVERIFY(exec(t.db(), "update hyjcmx set hyjcmx_total=cast(:a1 as numeric) where hyjcmx_xmbm='X'", {existing}));
         const MoneyResult r = renewCountCard(
             t.db(), RenewalRequest{QStringLiteral("A1"), Money::parse(paid), Money::parse("1"), QStringLiteral("现金"),
                                    QStringLiteral("888"), QStringLiteral("zdfkmxkf"), kNow});
@@ -293,12 +322,35 @@ private slots:
             QCOMPARE(r.focus, QStringLiteral("eje1"));
             QCOMPARE(scalar(t.db(), "select (select count(*) from hyckxf)||'/'||(select count(*) from zdfkmxkf)||'/'||"
                                     "(select string_agg(hyjcmx_total||'@'||hyjcmx_bcrq,',' order by hyjcmx_xmbm) from hyjcmx)"),
-                     QStringLiteral("0/0/4.000@2024-01-01,0.000@2024-03-20"));
+                     QStringLiteral("0/0/") + existing + QStringLiteral("@2024-01-01,0.000@2024-03-20"));
             return;
         }
-        QCOMPARE(QString::number(r.units), QStringLiteral("2147483647"));
+        QCOMPARE(QString::number(r.units), paid);
         QCOMPARE(scalar(t.db(), "select hyjcmx_total from hyjcmx where hyjcmx_xmbm='X'"), total);
-        QCOMPARE(scalar(t.db(), "select hyckxf_bccz||'|'||hyckxf_bcje from hyckxf"), QStringLiteral("2147483647|") + paid + QStringLiteral(".00"));
+        QCOMPARE(scalar(t.db(), "select hyckxf_bccz||'|'||hyckxf_bcje from hyckxf"),
+                 paid + u'|' + paid + QStringLiteral(".00"));
+    }
+
+    // Two renewals of one card that each fit the count column alone but not
+    // together, released at once from a hold on the member: the second
+    // re-reads the total the first left and is refused, writing nothing.
+    void twoRenewalsBeyondTheCountColumn()
+    {
+        TestDatabase t;
+        QVERIFY(seed(t.db()));
+        QVERIFY(exec(t.db(), "update jsjc set Jsjc_kkje='1'"));
+        QVERIFY(exec(t.db(), "update hyjcmx set hyjcmx_total=999999999999980 where hyjcmx_xmbm='X'"));
+        const auto results = releasedTogether(t, "select 1 from hy where hy_bh='A1' for update", [](int, QSqlDatabase db) {
+            return renewCountCard(db, RenewalRequest{QStringLiteral("A1"), Money::parse("1"), Money::parse("1"),
+                                                     QStringLiteral("现金"), QStringLiteral("888"),
+                                                     QStringLiteral("zdfkmxkf"), kNow});
+        });
+        QVERIFY(results);
+        QCOMPARE(int(results->at(0).done) + int(results->at(1).done), 1);
+        QCOMPARE(results->at(results->at(0).done ? 1 : 0).message, moneyMsg::RenewalTooLarge);
+        QCOMPARE(scalar(t.db(), "select (select count(*) from hyckxf)||'/'||(select count(*) from zdfkmxkf)||'/'||"
+                                "(select hyjcmx_total from hyjcmx where hyjcmx_xmbm='X')"),
+                 QStringLiteral("1/1/999999999999990.000"));
     }
 
     // A top-up whose amounts or resulting balance the amount columns cannot
@@ -449,26 +501,17 @@ private slots:
         TestDatabase t;
         QVERIFY(seed(t.db(), QStringLiteral("500")));
         QVERIFY(exec(t.db(), "update hy set hy_kye=200 where hy_bh='B1'"));
-        test::StationMessages messages;
-        std::barrier held(3);
-        QList<MoneyResult> results(2);
-        bool waited = false;
-        QVERIFY(test::runStations(t, 3, [&](int i, QSqlDatabase db) {
-            if (i == 2) {
-                waited = test::holdRowsUntilOthersWait(db, "select 1 from hy where hy_bh in ('A1','B1') for update",
-                                                       held, 2);
-                return;
-            }
-            held.arrive_and_wait();
-            results[i] = transferBalance(db, i ? TransferRequest{QStringLiteral("B1"), QStringLiteral("A1"),
-                                                                 Money::parse("50"), QString(), QStringLiteral("888"), kNow}
-                                               : TransferRequest{QStringLiteral("A1"), QStringLiteral("B1"),
-                                                                 Money::parse("100"), QStringLiteral("123456"),
-                                                                 QStringLiteral("888"), kNow});
-        }));
-        QVERIFY(waited);
-        QVERIFY2(results[0].done, qPrintable(results[0].message));
-        QVERIFY2(results[1].done, qPrintable(results[1].message));
+        const auto results =
+            releasedTogether(t, "select 1 from hy where hy_bh in ('A1','B1') for update", [](int i, QSqlDatabase db) {
+                return transferBalance(db, i ? TransferRequest{QStringLiteral("B1"), QStringLiteral("A1"),
+                                                               Money::parse("50"), QString(), QStringLiteral("888"), kNow}
+                                             : TransferRequest{QStringLiteral("A1"), QStringLiteral("B1"),
+                                                               Money::parse("100"), QStringLiteral("123456"),
+                                                               QStringLiteral("888"), kNow});
+            });
+        QVERIFY(results);
+        QVERIFY2(results->at(0).done, qPrintable(results->at(0).message));
+        QVERIFY2(results->at(1).done, qPrintable(results->at(1).message));
         QCOMPARE(::balances(t.db()), QStringLiteral("A1=450.00,B1=250.00,D1=0.00,L1=80.00"));
         QCOMPARE(scalar(t.db(), "select count(*) from hyzz"), QStringLiteral("4"));
     }

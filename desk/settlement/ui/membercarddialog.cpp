@@ -210,18 +210,19 @@ void MemberCardDialog::checkPassword()
         return;
     }
     if (m_office) {
-        // the local card's balance stands still in a chain: the head office's is the one to pay from
+        // the local card's balance stands still in a chain: what the head office leaves it is the one to pay from
+        std::optional<Money> available;
         try {
-            const std::optional<hotel::members::Member> there =
-                hotel::members::findMember(*m_office, m_member->number, false, false);
-            // less what the branch's waiting uploads still take from it there
             QSqlQuery q = newQuery(s.db);
-            m_member->balance =
-                there ? there->balance - hotel::chain::waitingDebits(q, chainQueue(s).table, m_member->number) : Money();
+            available = hotel::chain::availableAtHeadOffice(q, chainQueue(s),
+                                                            hotel::chain::headOfficeConnectionName(s.db), m_member->number);
         } catch (const DbError&) {
+        }
+        if (!available) {
             showInfo(hotel::chain::chainMsg::Disconnected);
             return;
         }
+        m_member->balance = *available;
     }
     m_pages->setCurrentIndex(PaymentPage);
     m_memberNumberLabel->setText(m_member->number);

@@ -147,7 +147,7 @@ MemberWindow::MemberWindow(const MemberSession& session, QWidget* parent)
     connect(m_tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
         showLevel(item && item->parent() ? item->text(0) : QString());
     });
-    connect(&m_members, &QAbstractItemModel::modelReset, this, &MemberWindow::followRow);
+    connect(&m_members, &QAbstractItemModel::modelReset, this, &MemberWindow::followReset);
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &MemberWindow::followRow);
 
     applyRights();
@@ -365,10 +365,37 @@ QString MemberWindow::currentNumber() const
 
 void MemberWindow::followRow()
 {
+    followState();
+    showOfficeBalance();
+}
+
+// The list read again: most readers choose a row right after, which asks the
+// head office for its member; a list left without a choice asks for its first
+// row once the event loop turns, so the head office is asked once either way.
+void MemberWindow::followReset()
+{
+    followState();
+    if (!m_session.chain.on() || m_members.rowCount() == 0) {
+        showOfficeBalance();
+        return;
+    }
+    m_officeBalanceDue = true;
+    QMetaObject::invokeMethod(
+        this, [this] { if (m_officeBalanceDue) showOfficeBalance(); }, Qt::QueuedConnection);
+}
+
+void MemberWindow::followState()
+{
     const int row = currentRow();
     const QString state = row < 0 ? QString() : m_members.rows().text(row, QStringLiteral("hy_zt")).trimmed();
     m_loss->setText(state == kStateLost ? QStringLiteral("撤消挂失") : QStringLiteral("挂失"));
+}
+
+void MemberWindow::showOfficeBalance()
+{
+    m_officeBalanceDue = false;
     if (!m_session.chain.on()) return;
+    const int row = currentRow();
     const QString number = row < 0 ? QString() : m_members.rows().text(row, QStringLiteral("hy_bh"));
     const std::optional<Money> balance = number.isEmpty() ? std::nullopt : headOfficeBalance(m_session, number);
     m_officeBalance->setText(number.isEmpty() ? QString()

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <atomic>
 #include <latch>
@@ -469,6 +470,53 @@ private slots:
         local.setCard(QStringLiteral("M001"));
         QTest::mouseClick(child<QPushButton>(&local, "BtnOk"), Qt::LeftButton);
         QCOMPARE(child<QLabel>(&local, "LblKje")->text(), QStringLiteral("500.00"));
+    }
+
+    // The card's balance in a chain is the head office's less the branch's
+    // waiting debits, the branch read first: a waiting bill uploaded between
+    // the two reads (here while the branch's read waits on the queue) is
+    // then taken once, never not at all.
+    void memberCardCountsAnUploadMeanwhile()
+    {
+        FakeMessages messages;
+        QVERIFY(exec(office(), "update hy set hy_kye=40 where hy_bh='M001'"));
+        QVERIFY(lume::test::insertRow(branch(), "zdfkmxkf",
+                                      {{"zdfkmx_bh", "P1_BJ01"}, {"zdfkmx_zdh", "ZD1"}, {"zdfkmx_fkfs", "储值卡"},
+                                       {"zdfkmx_fkje", "10"}, {"zdfkmx_hybh", "M001"}}));
+        QVERIFY(exec(branch(), "insert into VirtualActionkf (VA_zdh,VA_fdbs,VA_datetime,VA_czy,VA_jzlx) "
+                               "values('ZD1','BJ01','2024-03-05 10:00:00','888',1)"));
+        RepaymentHost host(*m_session);
+        MemberCardDialog dialog(host, MemberCardDialog::Mode::FindAndPay);
+        dialog.show();
+        dialog.setCard(QStringLiteral("M001"));
+
+        std::latch locked(2);
+        bool uploaded = false;
+        QThread* upload = QThread::create([&] {
+            {
+                QSqlDatabase b = m_branch->openSecondConnection(QStringLiteral("upload-branch"));
+                QSqlDatabase o = m_office->openSecondConnection(QStringLiteral("upload-office"));
+                const bool holds = b.transaction() && exec(b, "lock table VirtualActionkf in access exclusive mode");
+                locked.arrive_and_wait();
+                uploaded = holds && test::holdUntilOthersWait(b, 1)
+                           && exec(b, "delete from VirtualActionkf where VA_zdh='ZD1'")
+                           && exec(o, "update hy set hy_kye=hy_kye-10 where hy_bh='M001'") && b.commit();
+                if (!uploaded) b.rollback();
+                b.close();
+                o.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("upload-branch"));
+            QSqlDatabase::removeDatabase(QStringLiteral("upload-office"));
+        });
+        upload->start();
+        locked.arrive_and_wait();
+        QTest::mouseClick(child<QPushButton>(&dialog, "BtnOk"), Qt::LeftButton);
+        QVERIFY(upload->wait(30000));
+        delete upload;
+        QVERIFY(uploaded);
+        QCOMPARE(messages.texts(), QStringList());
+        QCOMPARE(child<QStackedWidget>(&dialog, "Notebook")->currentIndex(), 2);
+        QCOMPARE(child<QLabel>(&dialog, "LblKje")->text(), QStringLiteral("30.00"));
     }
 
     // The text after a card payment names the head office's member (its

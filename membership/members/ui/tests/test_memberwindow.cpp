@@ -26,6 +26,7 @@
 #include "membership/members/ui/memberwindow.h"
 #include "membership/members/ui/staffpicker.h"
 #include "testsupport/fakemessages.h"
+#include "testsupport/roundtrips.h"
 #include "testsupport/sqlfixture.h"
 #include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"
@@ -332,6 +333,66 @@ private slots:
         MemberWindow w(s);
         QCOMPARE(w.findChild<QLabel*>("LblZdye")->text(), QStringLiteral("总店余额：连接断开"));
         const QString name = hotel::chain::headOfficeConnectionName(t.db());
+        if (QSqlDatabase::contains(name)) QSqlDatabase::database(name, false).close();
+        QSqlDatabase::removeDatabase(name);
+    }
+
+    // In a chain each change of the member shown (a row chosen, the list
+    // read again, sorted, or read again on coming to the front) asks the
+    // head office once, in one round trip on its kept connection, and shows
+    // that member's balance there; a list left empty asks nothing.
+    void oneHeadOfficeTripAChange_data()
+    {
+        QTest::addColumn<int>("startRow");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("trips");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("row chosen") << 0 << "row" << 1 << "总店余额：12.00";
+        QTest::newRow("list read again") << 1 << "search" << 1 << "总店余额：345.67";
+        QTest::newRow("list read again, empty") << 0 << "empty" << 0 << "";
+        QTest::newRow("list read again for a member") << 0 << "refresh" << 1 << "总店余额：12.00";
+        QTest::newRow("list sorted") << 0 << "sort" << 1 << "总店余额：12.00";
+        QTest::newRow("list read again at the front") << 1 << "front" << 1 << "总店余额：12.00";
+    }
+    void oneHeadOfficeTripAChange()
+    {
+        QFETCH(int, startRow);
+        QFETCH(QString, change);
+        TestDatabase t;
+        TestDatabase office(QStringLiteral("member office"));
+        QVERIFY(office.isValid());
+        QVERIFY(seedLevelsAndCards(t.db()));
+        for (const char* number : {"M1", "M2"})
+            QVERIFY(addMember(session(t.db()), draft(QString::fromLatin1(number))).saved);
+        QVERIFY(lume::test::exec(office.db(), "insert into hy (hy_bh,hy_mc,hy_kye) values ('M1','会员',345.67),"
+                                              "('M2','会员',12)"));
+        FakeMessages messages;
+        MemberSession s = session(t.db());
+        const test::TestServer server = test::testServer();
+        s.chain = {QStringLiteral("Y"), server.serverName() + u'/' + office.name(), server.password,
+                   QStringLiteral("BJ01")};
+        const QString name = hotel::chain::headOfficeConnectionName(t.db());
+        {
+            MemberWindow w(s);
+            w.grid()->setCurrentIndex(w.members().index(startRow, 0));
+            QCoreApplication::processEvents();
+            QCOMPARE(w.currentNumber(), startRow ? QStringLiteral("M2") : QStringLiteral("M1"));
+            const int trips = roundTrips(QSqlDatabase::database(name, false), [&] {
+                if (change == u"row") w.grid()->setCurrentIndex(w.members().index(1, 0));
+                if (change == u"search") w.search();
+                if (change == u"empty") {
+                    w.grid()->parentWidget()->findChild<QLineEdit*>("ebh", Qt::FindDirectChildrenOnly)
+                        ->setText(QStringLiteral("无此会员"));
+                    w.search();
+                }
+                if (change == u"refresh") w.refresh(QStringLiteral("M2"));
+                if (change == u"sort") w.sortBy(w.members(), w.members().columnOf("hy_bh"));   // descending: M2 first
+                if (change == u"front") w.rereadListed();
+                QCoreApplication::processEvents();
+            });
+            QTEST(trips, "trips");
+            QTEST(w.findChild<QLabel*>("LblZdye")->text(), "shown");
+        }
         if (QSqlDatabase::contains(name)) QSqlDatabase::database(name, false).close();
         QSqlDatabase::removeDatabase(name);
     }
