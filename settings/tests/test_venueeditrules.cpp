@@ -661,6 +661,20 @@ void TestVenueEditRules::typedFieldsAreCheckedBeforeAnythingIsWritten_data()
         QTest::newRow(qPrintable(row + QStringLiteral("too large"))) << a.editor << a.field << tooLarge
                                                                       << a.caption + largest;
     }
+    // More places than the column keeps: refused with the field's notice,
+    // never rounded.
+    struct Places { Form editor; const char* name; const char* field; const char* text; QString refusal; };
+    const Places places[] = {
+        {Form::HourlyPlan, "hourly plan", "efd", "12.345", "封顶费用有误!"},
+        {Form::HourlyPlan, "hourly plan", "eje1", "12.345", "金额有误!"},
+        {Form::HourlyPlan, "hourly plan", "efdje", "12.345", "金额有误!"},
+        {Form::WholeDayPlan, "whole-day plan", "eje5", "12.345", "金额有误!"},
+        {Form::ServiceFee, "service fee", "efd", "12.345", "封顶金额有误！"},
+        {Form::ServiceFee, "service fee", "eje", "10.00005", "计取金额有误！"},
+    };
+    for (const Places& p : places)
+        QTest::newRow(qPrintable(QStringLiteral("%1 %2: more places").arg(QLatin1String(p.name), QLatin1String(p.field))))
+            << p.editor << p.field << p.text << p.refusal;
     QTest::newRow("service fee eje: fifteen digits") << Form::ServiceFee << "eje" << "999999999999999"
                                                      << "计取金额不能大于9999999999.9999！";
     QTest::newRow("room type efj: not a number") << Form::RoomType << "efj" << "12a" << "全天房价有误！";
