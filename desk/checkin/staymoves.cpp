@@ -6,6 +6,7 @@
 #include "hotel/numbering/numbers.h"
 #include "hotel/rooms/roomstatements.h"
 #include "foundation/base/clock.h"
+#include "foundation/base/typedtext.h"
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/routines.h"
 #include "hotel/stays/openstays.h"
@@ -180,10 +181,13 @@ Outcome changeRoom(const CheckInContext& ctx, const RoomChange& change, const Be
             return false;
         }
         const bool otherType = c.newType != c.stayType;
-        bool priced = false;
-        const Money price = Money::parse(change.price.trimmed(), &priced);
-        if (otherType && (!priced || price.fen() < 0)) {
-            refusal = Outcome::refuse(QStringLiteral("err"), kMoveFailed, QStringLiteral("EtNewFj"));
+        // The new price as the room charge keeps it: bad text gets the
+        // move's failure, a number too large is named by its field.
+        Money price;
+        const TypedTextProblem typed = checkTypedAmount(
+            {QStringLiteral("新换房价"), change.price, QStringLiteral("EtNewFj"), true, false, 2, kMoveFailed}, &price);
+        if (otherType && !typed.ok()) {
+            refusal = Outcome::refuse(typed.tooLarge ? kInfo : QStringLiteral("err"), typed.message, typed.field);
             return false;
         }
         // The new type's room charge names the type's plan: read and held

@@ -30,21 +30,7 @@ int64_t powerOfTen(int n)
     return p;
 }
 
-} // namespace
-
-TypedTextProblem checkTypedTexts(const QList<TypedText>& texts, TypedCharset charset)
-{
-    for (const TypedText& t : texts) {
-        if (!storable(t.text, charset))
-            return {t.caption + QStringLiteral("含有不能保存的字符！"), t.field};
-        // varchar(n) counts characters, not the UTF-16 halves of one
-        if (t.maxChars > 0 && t.text.toUcs4().size() > t.maxChars)
-            return {t.caption + QStringLiteral("不能超过%1个字符！").arg(t.maxChars), t.field};
-    }
-    return {};
-}
-
-TypedTextProblem checkTypedAmount(const TypedAmount& a, int64_t* scaled)
+TypedTextProblem parseAmount(const TypedAmount& a, int64_t* scaled)
 {
     static const QRegularExpression shape(QStringLiteral("^(-?)0*([0-9]*)(\\.[0-9]*)?$"));
     const QString t = a.text.trimmed();
@@ -71,6 +57,27 @@ TypedTextProblem checkTypedAmount(const TypedAmount& a, int64_t* scaled)
     if (v >= limit || v <= -limit) return {tooLarge, a.field, true};
     *scaled = v;
     return {};
+}
+
+} // namespace
+
+TypedTextProblem checkTypedTexts(const QList<TypedText>& texts, TypedCharset charset)
+{
+    for (const TypedText& t : texts) {
+        if (!storable(t.text, charset))
+            return {t.caption + QStringLiteral("含有不能保存的字符！"), t.field};
+        // varchar(n) counts characters, not the UTF-16 halves of one
+        if (t.maxChars > 0 && t.text.toUcs4().size() > t.maxChars)
+            return {t.caption + QStringLiteral("不能超过%1个字符！").arg(t.maxChars), t.field};
+    }
+    return {};
+}
+
+TypedTextProblem checkTypedAmount(const TypedAmount& a, int64_t* scaled)
+{
+    TypedTextProblem p = parseAmount(a, scaled);
+    if (!p.ok() && !p.tooLarge && !a.notice.isEmpty()) p.message = a.notice;
+    return p;
 }
 
 TypedTextProblem checkTypedAmount(const TypedAmount& a, Money* amount)

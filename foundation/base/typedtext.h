@@ -58,6 +58,9 @@ struct TypedAmount {
     bool required = false;        // a blank is refused; else it is zero
     bool negativeAllowed = false;
     int decimals = 2;             // places it may have; more are refused
+    // The window's own notice for bad text ("金额有误!"), where it has one:
+    // it replaces every message but the one of a number too large.
+    QString notice;
 };
 
 // Parses `a` with the one amount parser into a value scaled by
@@ -66,6 +69,7 @@ struct TypedAmount {
 // ("全天房价不能小于0！"), with more places than it keeps ("全天房价有误！":
 // nothing typed is rounded or cut unseen) or with more than
 // kAmountIntegerDigits digits before the point ("全天房价不能大于9999999999.99！").
+// A `notice` stands for all but the last.
 TypedTextProblem checkTypedAmount(const TypedAmount& a, int64_t* scaled);
 // The same for an amount of money (two places).
 TypedTextProblem checkTypedAmount(const TypedAmount& a, Money* amount);

@@ -325,11 +325,10 @@ EditResult saveItem(const QSqlDatabase& db, bool adding, const ItemRecord& it)
     int minutes = 0, reminder = 0;
     if (!wholeOf(it.processMinutes, &minutes)) return refused(QStringLiteral("加工时长有误！"), QStringLiteral("esc"));
     Money cost, price, member;
-    if (!amountOf(it.cost, QStringLiteral("0"), &cost)) return refused(QStringLiteral("成本价格有误！"), QStringLiteral("ecb"));
-    if (!amountOf(it.price, QStringLiteral("0.00"), &price))
-        return refused(QStringLiteral("标准价格有误！"), QStringLiteral("ebzj"));
-    if (!amountOf(it.memberPrice, QStringLiteral("0.00"), &member))
-        return refused(QStringLiteral("会员价格有误！"), QStringLiteral("ehyj"));
+    if (const auto bad = badAmount(QStringLiteral("成本价格"), it.cost, QStringLiteral("ecb"), true, &cost)) return *bad;
+    if (const auto bad = badAmount(QStringLiteral("标准价格"), it.price, QStringLiteral("ebzj"), true, &price)) return *bad;
+    if (const auto bad = badAmount(QStringLiteral("会员价格"), it.memberPrice, QStringLiteral("ehyj"), true, &member))
+        return *bad;
     if (!wholeOf(it.reminderMinutes, &reminder)) return refused(QStringLiteral("计时提醒有误！"), QStringLiteral("etssj"));
     if (it.timed && it.plan.trimmed().isEmpty()) return refused(QStringLiteral("请选择计时方案！"), QStringLiteral("CBjffa"));
 
@@ -572,8 +571,10 @@ EditResult addSpecialPrice(const QSqlDatabase& db, const QString& item, const QS
                            const QString& standardText, const QString& memberText)
 {
     Money standard, member;
-    if (!amountOf(standardText, QString(), &standard)) return refused(QStringLiteral("标准特价有误！"), QStringLiteral("ebzj"));
-    if (!amountOf(memberText, QString(), &member)) return refused(QStringLiteral("会员特价有误！"), QStringLiteral("ehyj"));
+    if (const auto bad = badAmount(QStringLiteral("标准特价"), standardText, QStringLiteral("ebzj"), false, &standard))
+        return *bad;
+    if (const auto bad = badAmount(QStringLiteral("会员特价"), memberText, QStringLiteral("ehyj"), false, &member))
+        return *bad;
     EditResult r;
     return runEdit(db, "special price add", r, QStringLiteral("操作失败！"), [&](QSqlQuery& q) {
         if (!found(q, QStringLiteral("select 1 from cpxx where Cpxx_bh=:a1 for update"), {menu})
@@ -662,7 +663,8 @@ EditResult checkPlanLine(PlanLine& line, const QString& rateText_, const QString
     Money spend;
     if (line.spendCondition) {
         if (spendText.trimmed().isEmpty()) return refused(QStringLiteral("请填写要达到的消费金额！"), QStringLiteral("exfje"));
-        if (!amountOf(spendText, QString(), &spend)) return refused(QStringLiteral("消费金额有误！"), QStringLiteral("exfje"));
+        if (const auto bad = badAmount(QStringLiteral("消费金额"), spendText, QStringLiteral("exfje"), false, &spend))
+            return *bad;
     }
     if (line.itemCondition && line.requiredItem.trimmed().isEmpty())
         return refused(QStringLiteral("请填写要消费的项目！"), QStringLiteral("exfxm"));

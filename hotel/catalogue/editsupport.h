@@ -89,16 +89,18 @@ inline std::optional<EditResult> badTypedText(const QList<TypedText>& texts)
     return refused(p.message, p.field);
 }
 
-// The one parser of the editors' typed amounts: blank gives `blank`; false
-// on bad text, a negative amount or one its column cannot hold.
-inline bool amountOf(const QString& text, const QString& blank, Money* out)
+// A typed amount through the one amount parser, as the amount columns keep
+// it (two places): the field's notice "<caption>有误！" for a text that is no
+// amount, a negative one or, unless `blankIsZero`, a blank; a number larger
+// than a bill holds is named by its field.
+inline std::optional<EditResult> badAmount(const QString& caption, const QString& text, const QString& field,
+                                           bool blankIsZero, Money* out)
 {
-    const QString t = text.trimmed();
-    bool ok = true;
-    *out = Money::parse(t.isEmpty() ? blank : t, &ok);
-    return ok && *out >= Money() && out->fen() <= kMaxStoredFen;
+    const TypedAmount typed{caption, text, field, !blankIsZero, false, 2, caption + QStringLiteral("有误！")};
+    const TypedTextProblem p = checkTypedAmount(typed, out);
+    if (p.ok()) return std::nullopt;
+    return refused(p.message, p.field);
 }
-
 
 // A typed whole number of at most six digits: blank gives 0.
 inline bool wholeOf(const QString& text, int* out)

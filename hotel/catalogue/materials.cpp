@@ -148,15 +148,17 @@ EditResult saveMaterial(const QSqlDatabase& db, bool adding, const MaterialRecor
     Money cost, price, member;
     int shelf = 0;
     int64_t alarm = 0;
-    if (!amountOf(m.unitCost, QStringLiteral("0"), &cost)) return refused(QStringLiteral("单位成本有误！"), QStringLiteral("EtDwcb"));
+    if (const auto bad = badAmount(QStringLiteral("单位成本"), m.unitCost, QStringLiteral("EtDwcb"), true, &cost)) return *bad;
     if (!wholeOf(m.shelfDays, &shelf)) return refused(QStringLiteral("保质期限有误！"), QStringLiteral("EtBzqx"));
     const QString alarmText = m.alarmStock.trimmed().isEmpty() ? QStringLiteral("0") : m.alarmStock.trimmed();
     if (!parseScaledDecimal(alarmText, 3, &alarm) || alarm < 0 || alarm > kMaxStoredThousandths)
         return refused(QStringLiteral("报警库存有误！"), QStringLiteral("EtBjkc"));
-    if (m.withItem && !amountOf(m.itemPrice, QStringLiteral("0.00"), &price))
-        return refused(QStringLiteral("标准价格有误！"), QStringLiteral("EtBzj"));
-    if (m.withItem && !amountOf(m.itemMemberPrice, QStringLiteral("0.00"), &member))
-        return refused(QStringLiteral("会员价格有误！"), QStringLiteral("EtHyj"));
+    if (m.withItem) {
+        if (const auto bad = badAmount(QStringLiteral("标准价格"), m.itemPrice, QStringLiteral("EtBzj"), true, &price))
+            return *bad;
+        if (const auto bad = badAmount(QStringLiteral("会员价格"), m.itemMemberPrice, QStringLiteral("EtHyj"), true, &member))
+            return *bad;
+    }
     EditResult r;
     r.key = code;
     return runEdit(db, "material save", r, adding ? QStringLiteral("增加原材料失败！") : QStringLiteral("修改原材料失败！"),

@@ -89,6 +89,8 @@ private Q_SLOTS:
     void planLineRateUpToOne();
     void specialPriceOncePerMenu_data();
     void specialPriceOncePerMenu();
+    void menuGridPricesAreTypedAmounts_data();
+    void menuGridPricesAreTypedAmounts();
     void itemDeleteTakesItsMenuLines();
 };
 
@@ -766,6 +768,38 @@ void TestCatalogue::itemDeleteTakesItsMenuLines()
     QCOMPARE(scalar(db, "select (select count(*) from cpzl where Cpzl_bm='A01')||'/'||(select count(*) from cpxxmx "
                         "where Cpxxmx_cpbh='A01')"),
              QStringLiteral("0/0"));
+}
+
+void TestCatalogue::menuGridPricesAreTypedAmounts_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");   // empty: taken
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("an amount") << 3 << "12.5" << "" << "12.50";
+    QTest::newRow("no number") << 3 << "abc" << "价格有误！" << "5.00";
+    // Neither rounded to a fen nor kept beyond what a bill holds.
+    QTest::newRow("more places than a fen") << 3 << "12.345" << "价格有误！" << "5.00";
+    QTest::newRow("more than a bill holds") << 3 << "10000000000" << "标准价不能大于9999999999.99！" << "5.00";
+    QTest::newRow("member price beyond 64 bits") << 4 << "99999999999999999999" << "会员价不能大于9999999999.99！"
+                                                 << "5.00";
+}
+
+void TestCatalogue::menuGridPricesAreTypedAmounts()
+{
+    QFETCH(int, column);
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    QFETCH(QString, shown);
+    MenuDialog d(*m_session, {}, {}, {});
+    QVERIFY(d.tickItem(QStringLiteral("1012")));
+    d.addTicked();
+    QCOMPARE(d.grid->rowCount(), 1);
+    d.grid->item(0, column)->setText(QStringLiteral("5"));
+    m_messages->clear();
+    d.grid->item(0, column)->setText(text);
+    QCOMPARE(m_messages->texts(), message.isEmpty() ? QStringList() : QStringList{message});
+    QCOMPARE(d.grid->item(0, column)->text(), shown);
 }
 
 LUME_TEST_MAIN(TestCatalogue)

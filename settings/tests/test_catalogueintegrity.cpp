@@ -41,7 +41,7 @@ QString catalogueRows(const QSqlDatabase& db)
                       "(select count(*) from cpxx)||'/'||(select count(*) from cpxxmx)||'/'||"
                       "(select count(*) from jjdw)||'/'||(select count(*) from wllx)||'/'||(select count(*) from wl)||'/'||"
                       "(select count(*) from dzfa)||'/'||(select count(*) from Dzfamx)||'/'||"
-                      "(select count(*) from cdxx)||'/'||(select count(*) from log)");
+                      "(select count(*) from cdxx)||'/'||(select count(*) from tjsp)||'/'||(select count(*) from log)");
 }
 
 } // namespace
@@ -357,20 +357,34 @@ void TestCatalogueIntegrity::typedFieldsAreCheckedBeforeAnythingIsWritten_data()
         const char* editor;
         const char* field;
         const char* message;
+        const char* caption = nullptr;   // an amount's, naming it when too large
     };
     const AmountField amounts[] = {
-        {"item", "cost", "成本价格有误！"},         {"item", "price", "标准价格有误！"},
-        {"item", "member price", "会员价格有误！"}, {"item", "minutes", "加工时长有误！"},
-        {"item", "reminder", "计时提醒有误！"},     {"unit", "order", "显示顺序有误！"},
-        {"material", "unit cost", "单位成本有误！"}, {"material", "alarm stock", "报警库存有误！"},
-        {"material", "shelf days", "保质期限有误！"}, {"material", "item price", "标准价格有误！"},
-        {"material", "item member price", "会员价格有误！"}, {"plan line", "spend", "消费金额有误！"},
+        {"item", "cost", "成本价格有误！", "成本价格"},
+        {"item", "price", "标准价格有误！", "标准价格"},
+        {"item", "member price", "会员价格有误！", "会员价格"},
+        {"item", "minutes", "加工时长有误！"},
+        {"item", "reminder", "计时提醒有误！"},
+        {"unit", "order", "显示顺序有误！"},
+        {"material", "unit cost", "单位成本有误！", "单位成本"},
+        {"material", "alarm stock", "报警库存有误！"},
+        {"material", "shelf days", "保质期限有误！"},
+        {"material", "item price", "标准价格有误！", "标准价格"},
+        {"material", "item member price", "会员价格有误！", "会员价格"},
+        {"plan line", "spend", "消费金额有误！", "消费金额"},
+        {"special price", "standard", "标准特价有误！", "标准特价"},
+        {"special price", "member", "会员特价有误！", "会员特价"},
     };
     for (const AmountField& a : amounts) {
-        QTest::addRow("%s %s negative", a.editor, a.field) << a.editor << a.field << "-5" << QString::fromUtf8(a.message);
-        QTest::addRow("%s %s too large", a.editor, a.field)
-            << a.editor << a.field << "10000000000000000" << QString::fromUtf8(a.message);
-        QTest::addRow("%s %s no number", a.editor, a.field) << a.editor << a.field << "abc" << QString::fromUtf8(a.message);
+        const QString message = QString::fromUtf8(a.message);
+        const QString tooLarge = a.caption ? QString::fromUtf8(a.caption) + QStringLiteral("不能大于9999999999.99！") : message;
+        QTest::addRow("%s %s negative", a.editor, a.field) << a.editor << a.field << "-5" << message;
+        QTest::addRow("%s %s too large", a.editor, a.field) << a.editor << a.field << "10000000000000000" << tooLarge;
+        QTest::addRow("%s %s no number", a.editor, a.field) << a.editor << a.field << "abc" << message;
+        if (!a.caption) continue;
+        // An amount is neither rounded to a fen nor kept beyond what a bill holds.
+        QTest::addRow("%s %s more places than a fen", a.editor, a.field) << a.editor << a.field << "1.005" << message;
+        QTest::addRow("%s %s eleven digits", a.editor, a.field) << a.editor << a.field << "10000000000" << tooLarge;
     }
     // The menu window hands the prices over parsed; the logic checks their range.
     QTest::newRow("menu price too large") << "menu" << "price" << "10000000000000000" << "项目1012的标准价格有误！";
@@ -452,6 +466,9 @@ void TestCatalogueIntegrity::typedFieldsAreCheckedBeforeAnythingIsWritten()
         line.target = QStringLiteral("116");
         line.spendCondition = true;
         r = cat::checkPlanLine(line, QStringLiteral("0.9"), text, {}, true);
+    } else if (editor == u"special price") {
+        r = cat::addSpecialPrice(db, QStringLiteral("1012"), cat::kDefaultMenu, typed("standard", QStringLiteral("5")),
+                                 typed("member", QStringLiteral("5")));
     } else if (editor == u"meal period") {
         r = cat::savePeriod(db, cat::PeriodTable::MealPeriods, true,
                             {typed("code", QStringLiteral("104")), typed("name", QStringLiteral("下午茶")),

@@ -642,25 +642,30 @@ void TestVenueEditRules::typedFieldsAreCheckedBeforeAnythingIsWritten_data()
     }
     const QString tooLarge = QStringLiteral("99999999999999999");
     const QString largest = QStringLiteral("不能大于9999999999.99！");
-    struct AmountField { Form editor; const char* name; const char* field; QString caption; QString negative; };
+    // `notice`: the editor's own message for any bad text, a negative amount among them.
+    struct AmountField { Form editor; const char* name; const char* field; QString caption; QString negative; bool notice; };
     const AmountField amounts[] = {
-        {Form::RoomType, "room type", "efj", "全天房价", "全天房价不能小于0！"},
-        {Form::RoomType, "room type", "eyj", "预设押金", "预设押金不能小于0！"},
-        {Form::RoomType, "room type", "ewyfj", "午夜房价", "午夜房价不能小于0！"},
-        {Form::TableType, "table type", "ezdxf", "最低消费", "最低消费不能小于0！"},
-        {Form::HourlyPlan, "hourly plan", "efd", "封顶费用", "封顶费用有误!"},
-        {Form::HourlyPlan, "hourly plan", "eje1", "首段金额", "金额有误!"},
-        {Form::HourlyPlan, "hourly plan", "efdje", "循环封顶金额", "金额有误!"},
-        {Form::WholeDayPlan, "whole-day plan", "eje5", "加收金额", "金额有误!"},
-        {Form::ServiceFee, "service fee", "efd", "封顶金额", "封顶金额有误！"},
-        {Form::CookingRequest, "cooking request", "eje", "加价金额", "加价金额不能小于0！"},
+        {Form::RoomType, "room type", "efj", "全天房价", "全天房价不能小于0！", false},
+        {Form::RoomType, "room type", "eyj", "预设押金", "预设押金不能小于0！", false},
+        {Form::RoomType, "room type", "ewyfj", "午夜房价", "午夜房价不能小于0！", false},
+        {Form::TableType, "table type", "ezdxf", "最低消费", "最低消费不能小于0！", false},
+        {Form::HourlyPlan, "hourly plan", "efd", "封顶费用", "封顶费用有误!", true},
+        {Form::HourlyPlan, "hourly plan", "eje1", "首段金额", "金额有误!", true},
+        {Form::HourlyPlan, "hourly plan", "efdje", "循环封顶金额", "金额有误!", true},
+        {Form::WholeDayPlan, "whole-day plan", "eje5", "加收金额", "金额有误!", true},
+        {Form::ServiceFee, "service fee", "efd", "封顶金额", "封顶金额有误！", true},
+        {Form::CookingRequest, "cooking request", "eje", "加价金额", "加价金额不能小于0！", false},
     };
     for (const AmountField& a : amounts) {
         const QString row = QStringLiteral("%1 %2: ").arg(QLatin1String(a.name), QLatin1String(a.field));
         QTest::newRow(qPrintable(row + QStringLiteral("negative"))) << a.editor << a.field << "-50" << a.negative;
         QTest::newRow(qPrintable(row + QStringLiteral("too large"))) << a.editor << a.field << tooLarge
                                                                       << a.caption + largest;
+        // More places than the column keeps: refused, never rounded.
+        if (a.notice)
+            QTest::newRow(qPrintable(row + QStringLiteral("more places"))) << a.editor << a.field << "12.345" << a.negative;
     }
+    QTest::newRow("service fee eje: more places") << Form::ServiceFee << "eje" << "10.00005" << "计取金额有误！";
     QTest::newRow("service fee eje: fifteen digits") << Form::ServiceFee << "eje" << "999999999999999"
                                                      << "计取金额不能大于9999999999.9999！";
     QTest::newRow("room type efj: not a number") << Form::RoomType << "efj" << "12a" << "全天房价有误！";

@@ -23,20 +23,12 @@ bool isMinutes(const QString& t)
     return ok && n >= 0;
 }
 
-bool isAmount(const QString& t)
-{
-    bool ok = false;
-    const Money m = Money::parse(t, &ok);
-    return ok && m >= Money();
-}
-
-// An amount the plan's own notice accepts, within what a bill holds: a
-// number too large is named by its field, any other bad text gets the notice.
+// An amount of a plan: any bad text gets the plan's own notice, a number
+// too large the message naming its field.
 EditOutcome checkPlanAmount(const QString& text, const QString& notice, const QString& caption, const QString& field)
 {
-    if (EditOutcome range = checkAmountRange({caption, text, field}); !range.ok()) return range;
-    if (!isAmount(text)) return EditOutcome::refused(notice, field);
-    return EditOutcome::passed();
+    Money amount;
+    return checkAmount({caption, text, field, true, false, 2, notice}, &amount);
 }
 
 bool isTimeOfDay(const QString& t)

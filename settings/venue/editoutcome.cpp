@@ -47,14 +47,6 @@ EditOutcome checkAmount(const TypedAmount& amount, int64_t* scaled)
     return fromProblem(checkTypedAmount(amount, scaled));
 }
 
-EditOutcome checkAmountRange(const TypedAmount& amount)
-{
-    int64_t scaled = 0;
-    const TypedTextProblem p = checkTypedAmount(amount, &scaled);
-    if (p.tooLarge) return fromProblem(p);
-    return EditOutcome::passed();
-}
-
 LineRows readLineRows(QSqlQuery& q, const QString& sql, const QStringList& values)
 {
     mustOpen(q, sql, values);

@@ -47,10 +47,6 @@ EditOutcome runEdit(const QSqlDatabase& db, const char* what, const QString& fai
 EditOutcome checkTexts(const QList<TypedText>& texts, TypedCharset charset = TypedCharset::Gbk);
 EditOutcome checkAmount(const TypedAmount& amount, Money* out);
 EditOutcome checkAmount(const TypedAmount& amount, int64_t* scaled);
-// Only the range of a typed amount, for a field whose editor keeps its own
-// notice for other bad text: a refusal naming the field when the number is
-// larger than a bill holds.
-EditOutcome checkAmountRange(const TypedAmount& amount);
 
 // ---- Nothing stale is saved ------------------------------------------------
 

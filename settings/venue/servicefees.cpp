@@ -41,26 +41,28 @@ EditOutcome saveServiceFeePlan(const SettingsSession& session, EditMode mode, co
     if (name.isEmpty()) return EditOutcome::refused(QStringLiteral("方案名称不能为空！"), QStringLiteral("emc"));
     if (p.kind < 0 || p.kind >= serviceFeeKinds().size())
         return EditOutcome::refused(QStringLiteral("计费方式不能为空！"), QStringLiteral("ejffs"));
-    // Amounts and ratios to four places, as the column keeps them.
     if (EditOutcome typed = checkTexts({{QStringLiteral("方案名称"), name, 100, QStringLiteral("emc")}}); !typed.ok())
         return typed;
+    // Amounts and ratios to four places, as the column keeps them.
     int64_t amount = 0;
-    const QString typed = p.amount.trimmed();
-    const bool parsed = parseScaledDecimal(typed.isEmpty() && p.kind > 2 ? QStringLiteral("0") : typed, 4, &amount);
     // The kind's own rules speak of a text that is no number and of the
-    // sign; a number beyond what a bill holds is named by its field.
-    if (EditOutcome c = checkAmountRange({serviceFeeAmountCaption(p.kind), typed, QStringLiteral("eje"), false, true, 4});
-        !c.ok())
-        return c;
+    // sign; a number beyond what a bill holds is named by its field. A blank
+    // is nothing for the kinds priced per unit, else a zero.
+    const TypedTextProblem amountProblem = checkTypedAmount(
+        {serviceFeeAmountCaption(p.kind), p.amount, QStringLiteral("eje"), p.kind <= 2, true, 4}, &amount);
+    if (amountProblem.tooLarge) return EditOutcome::refused(amountProblem.message, amountProblem.field);
+    const bool parsed = amountProblem.ok();
     if ((p.kind == 0 || p.kind == 1) && (!parsed || amount <= 0))
         return EditOutcome::refused(QStringLiteral("计取金额必须为大于0的数！"), QStringLiteral("eje"));
     if (p.kind == 2 && (!parsed || amount <= 0 || amount >= 10000))
         return EditOutcome::refused(QStringLiteral("计取比例应设置为0-1之间的数！"), QStringLiteral("eje"));
     if (!parsed || amount < 0) return EditOutcome::refused(QStringLiteral("计取金额有误！"), QStringLiteral("eje"));
-    if (EditOutcome c = checkAmountRange({QStringLiteral("封顶金额"), p.cap, QStringLiteral("efd")}); !c.ok()) return c;
-    bool capOk = false;
-    const Money cap = Money::parse(p.cap, &capOk);
-    if (!capOk || cap < Money()) return EditOutcome::refused(QStringLiteral("封顶金额有误！"), QStringLiteral("efd"));
+    Money cap;
+    if (EditOutcome c = checkAmount({QStringLiteral("封顶金额"), p.cap, QStringLiteral("efd"), true, false, 2,
+                                     QStringLiteral("封顶金额有误！")},
+                                    &cap);
+        !c.ok())
+        return c;
     const QString key = mode == EditMode::Add ? NewId(db) : p.key;
     const QStringList values = {name, QString::number(p.kind), serviceFeeKinds()[p.kind], formatScaledDecimal(amount, 4),
                                 cap.toString()};

@@ -221,14 +221,28 @@ private slots:
         QCOMPARE(n.outcome.ok ? found.join(u'|') : n.outcome.message, result);
     }
 
+    void badPriceOnATypeChange_data()
+    {
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("blank") << "" << kMoveFailed;
+        // Neither rounded to a fen nor cut: refused as typed.
+        QTest::newRow("more places than a fen") << "250.005" << kMoveFailed;
+        QTest::newRow("more than a bill holds") << "10000000000" << "新换房价不能大于9999999999.99！";
+        QTest::newRow("beyond 64 bits") << "99999999999999999999" << "新换房价不能大于9999999999.99！";
+    }
     void badPriceOnATypeChange()
     {
+        QFETCH(QString, price);
+        QFETCH(QString, message);
         TestDatabase t;
         const QSqlDatabase db = t.db();
         QVERIFY(occupy(db).keys.ok);
         const QStringList before = snapshotOf(db, kMoveTables);
-        const Outcome r = changeRoom(station(db), RoomChange{"B300", "S500", "", QDateTime(), true});
-        QCOMPARE(r.message, kMoveFailed);
+        const Outcome r = changeRoom(station(db), RoomChange{"B300", "S500", price, QDateTime(), true});
+        QCOMPARE(r.ok, false);
+        QCOMPARE(r.message, message);
+        QCOMPARE(r.focus, QStringLiteral("EtNewFj"));
         QCOMPARE(snapshotOf(db, kMoveTables), before);
     }
 

@@ -17,6 +17,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "foundation/base/typedtext.h"
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/failuremessage.h"
 #include "foundation/ui/dialogmessages.h"
@@ -249,10 +250,12 @@ void MenuDialog::priceEdited(int row, int column)
     if (m_filling || row < 0 || row >= m_visible.size() || column < kPriceColumn) return;
     Shown& s = m_lines[m_visible[row]];
     Money& target = column == kPriceColumn ? s.line.price : s.line.memberPrice;
-    bool ok = false;
-    const Money typed = Money::parse(grid->item(row, column)->text().trimmed(), &ok);
-    if (!ok || typed < Money())
-        tell(QStringLiteral("价格有误！"));
+    Money typed;
+    const QString caption = grid->horizontalHeaderItem(column)->text();
+    const TypedTextProblem p =
+        checkTypedAmount({caption, grid->item(row, column)->text(), {}, true, false, 2, QStringLiteral("价格有误！")}, &typed);
+    if (!p.ok())
+        tell(p.message);
     else
         target = typed;
     // The cell shows the amount the dialog keeps.
