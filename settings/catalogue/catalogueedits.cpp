@@ -26,12 +26,7 @@ namespace {
 template <typename Change>
 EditResult onPage(const SettingsSession& session, const QString& page, Change change)
 {
-    if (const QString no = pageRefusal(page, session.account); !no.isEmpty()) {
-        EditResult refused;
-        refused.kind = EditResult::Refused;
-        refused.message = no;
-        return refused;
-    }
+    if (const QString no = pageRefusal(page, session.account); !no.isEmpty()) return EditResult::refused(no);
     return change(session.db);
 }
 
