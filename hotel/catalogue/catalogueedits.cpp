@@ -205,7 +205,7 @@ EditResult deleteMajorCategory(const QSqlDatabase& db, const QString& code, cons
             return false;
         }
         mustExec(q, QStringLiteral("delete from cpdl where cpdl_bh=:a1"), {code});
-        writeLog(q, by, QStringLiteral("删除名称为") + name + QStringLiteral("的菜品大类."));
+        logDeletion(q, by, QStringLiteral("删除名称为") + name + QStringLiteral("的菜品大类."));
         return true;
     });
 }
@@ -220,7 +220,7 @@ EditResult deleteMinorCategory(const QSqlDatabase& db, const QString& code, cons
             return false;
         }
         mustExec(q, QStringLiteral("delete from cpxl where cpxl_bh=:a1"), {code});
-        writeLog(q, by, QStringLiteral("删除名称为") + name + QStringLiteral("的菜品小类."));
+        logDeletion(q, by, QStringLiteral("删除名称为") + name + QStringLiteral("的菜品小类."));
         return true;
     });
 }
@@ -431,7 +431,7 @@ EditResult deleteItem(const QSqlDatabase& db, const QString& code, const QString
         mustExec(q, QStringLiteral("delete from cpzl where Cpzl_bm=:a1"), {code});
         mustExec(q, QStringLiteral("delete from Cpcf where Cpcf_cpbh=:a1"), {code});
         mustExec(q, QStringLiteral("delete from cpxxmx where Cpxxmx_cpbh=:a1"), {code});
-        writeLog(q, by, QStringLiteral("删除名称为") + name + QStringLiteral("的商品."));
+        logDeletion(q, by, QStringLiteral("删除名称为") + name + QStringLiteral("的商品."));
         return true;
     });
 }
@@ -539,7 +539,7 @@ EditResult deleteMenu(const QSqlDatabase& db, const QString& code, const QString
         mustExec(q, QStringLiteral("delete from cpxxmx where Cpxxmx_bh=:a1"), {code});
         mustExec(q, QStringLiteral("delete from tjsp where Tjsp_cpbh=:a1"), {code});
         mustExec(q, QStringLiteral("delete from Cpxx where Cpxx_bh=:a1"), {code});
-        writeLog(q, by, QStringLiteral("删除名称为") + name + QStringLiteral("的菜谱."));
+        logDeletion(q, by, QStringLiteral("删除名称为") + name + QStringLiteral("的菜谱."));
         return true;
     });
 }
@@ -756,7 +756,7 @@ EditResult deleteDiscountPlan(const QSqlDatabase& db, const QString& key, const 
         }
         mustExec(q, QStringLiteral("delete from dzfamx where Dzfamx_dzfa=:a1"), {key});
         mustExec(q, QStringLiteral("delete from dzfa where Dzfa_bh=:a1"), {key});
-        writeLog(q, by, QStringLiteral("删除名称为") + name + QStringLiteral("的优惠方案."));
+        logDeletion(q, by, QStringLiteral("删除名称为") + name + QStringLiteral("的优惠方案."));
         return true;
     });
 }

@@ -23,14 +23,10 @@ namespace lume::hotel::catalogue {
 // The menu every item stands on with its catalogue prices.
 inline const QString kDefaultMenu = QStringLiteral("1001");
 
-// How a change ended and what the user is told: the editors' one result.
+// How a change ended and what the user is told: the editors' one result;
+// who makes a deletion, for its log row.
 using edits::EditResult;
-
-// Who makes a deletion, for its log row.
-struct Editor {
-    QString operatorCode;
-    QString siteCode;
-};
+using edits::Editor;
 
 // What still names a row, the message refusing its deletion; empty when
 // nothing does. The deletions test it again under their locks. Throws DbError.

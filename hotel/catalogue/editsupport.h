@@ -1,5 +1,5 @@
-// What the catalogue's editors add to what every editor shares: the typed
-// amounts and whole numbers, the log row of a deletion.
+// What the catalogue's editors add to what every editor shares: the flags,
+// the typed amounts and whole numbers.
 #pragma once
 
 #include <QSqlQuery>
@@ -18,15 +18,8 @@ using namespace lume::hotel::edits;
 
 inline const QString kFlagYes = QStringLiteral("Y");
 inline const QString kFlagNo = QStringLiteral("N");
-inline const QString kLogKind = QStringLiteral("删除");
-inline const QString kLogProgram = QStringLiteral("系统设置");
 
 inline QString yn(bool b) { return b ? kFlagYes : kFlagNo; }
-
-inline void writeLog(QSqlQuery& q, const Editor& by, const QString& text)
-{
-    WriteLog(q, by.operatorCode, kLogKind, by.siteCode, kLogProgram, text, kFlagNo);
-}
 
 // The largest amount an amount column (numeric(18,2)) holds, in fen, and
 // the largest quantity a quantity column (numeric(18,3)) holds, in thousandths.

@@ -66,7 +66,7 @@ EditResult deleteUnit(const QSqlDatabase& db, const QString& name, const Editor&
             return false;
         }
         mustExec(q, QStringLiteral("delete from jjdw where jjdw_mc=:a1"), {name});
-        writeLog(q, by, QStringLiteral("删除名称为") + name + QStringLiteral("的计价单位."));
+        logDeletion(q, by, QStringLiteral("删除名称为") + name + QStringLiteral("的计价单位."));
         return true;
     });
 }
@@ -112,7 +112,7 @@ EditResult deleteMaterialType(const QSqlDatabase& db, const QString& code, const
             return false;
         }
         mustExec(q, QStringLiteral("delete from wllx where wllx_bh=:a1"), {code});
-        writeLog(q, by, QStringLiteral("删除名称为") + name + QStringLiteral("的物料类型."));
+        logDeletion(q, by, QStringLiteral("删除名称为") + name + QStringLiteral("的物料类型."));
         return true;
     });
 }
@@ -247,7 +247,7 @@ EditResult deleteMaterial(const QSqlDatabase& db, const QString& code, const QSt
             return false;
         }
         mustExec(q, QStringLiteral("delete from wl where wl_bh=:a1"), {code});
-        writeLog(q, by, QStringLiteral("删除名称为") + name + QStringLiteral("的物料."));
+        logDeletion(q, by, QStringLiteral("删除名称为") + name + QStringLiteral("的物料."));
         return true;
     });
 }

@@ -104,7 +104,7 @@ EditResult deletePeriod(const QSqlDatabase& db, PeriodTable t, const QString& co
             return false;
         }
         mustExec(q, QStringLiteral("delete from ") + table + QStringLiteral(" where cdxx_bh=:a1"), {code});
-        writeLog(q, by, QStringLiteral("删除名称为") + name + nounOf(t) + u'.');
+        logDeletion(q, by, QStringLiteral("删除名称为") + name + nounOf(t) + u'.');
         return true;
     });
 }

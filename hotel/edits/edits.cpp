@@ -7,6 +7,7 @@
 
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/onetransaction.h"
+#include "foundation/db/routines.h"
 
 namespace lume::hotel::edits {
 
@@ -29,6 +30,11 @@ bool found(QSqlQuery& q, const QString& sql, const QStringList& values)
 {
     mustOpen(q, sql, values);
     return q.next();
+}
+
+void logDeletion(QSqlQuery& q, const Editor& by, const QString& text)
+{
+    WriteLog(q, by.operatorCode, QStringLiteral("删除"), by.siteCode, QStringLiteral("系统设置"), text, QStringLiteral("N"));
 }
 
 namespace {

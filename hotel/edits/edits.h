@@ -47,6 +47,15 @@ EditResult runEdit(const QSqlDatabase& db, const char* what, const QString& fail
 // Whether `sql`, bound to `values`, finds a row; the query stands on it.
 bool found(QSqlQuery& q, const QString& sql, const QStringList& values);
 
+// Who makes a deletion, for its log row.
+struct Editor {
+    QString operatorCode;
+    QString siteCode;
+};
+
+// The log row of a deletion made in the settings program's editors.
+void logDeletion(QSqlQuery& q, const Editor& by, const QString& text);
+
 // ---- Nothing unreadable is stored --------------------------------------------
 
 // The typed texts and amounts of a save, checked in order before anything is

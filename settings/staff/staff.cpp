@@ -84,8 +84,7 @@ EditOutcome deleteDepartment(const SettingsSession& session, const QString& code
             return false;
         }
         mustExec(q, QStringLiteral("delete from bm where bm_bh=:a1"), {code});
-        WriteLog(q, session.operatorCode(), QStringLiteral("删除"), session.siteCode(), kLogProgram,
-                 QStringLiteral("删除名称为") + name + QStringLiteral("的部门."), QStringLiteral("N"));
+        logDeletion(q, session.editor(), QStringLiteral("删除名称为") + name + QStringLiteral("的部门."));
         return true;
     });
 }
@@ -134,8 +133,7 @@ EditOutcome deleteStaffType(const SettingsSession& session, const QString& key, 
             return false;
         }
         mustExec(q, QStringLiteral("delete from yglb where yglb_bh=:a1"), {key});
-        WriteLog(q, session.operatorCode(), QStringLiteral("删除"), session.siteCode(), kLogProgram,
-                 QStringLiteral("删除类别为") + name + QStringLiteral("的员工类别."), QStringLiteral("N"));
+        logDeletion(q, session.editor(), QStringLiteral("删除类别为") + name + QStringLiteral("的员工类别."));
         return true;
     });
 }
@@ -230,8 +228,7 @@ EditOutcome deleteStaffMember(const SettingsSession& session, const QString& num
     const QSqlDatabase& db = session.db;
     return runEdit(db, "staff delete", QStringLiteral("删除员工失败！"), number, [&](QSqlQuery& q, EditResult&) {
         mustExec(q, QStringLiteral("delete from ygxx where ygxx_bh=:a1"), {number});
-        WriteLog(q, session.operatorCode(), QStringLiteral("删除"), session.siteCode(), kLogProgram,
-                 QStringLiteral("删除姓名为") + name + QStringLiteral("的员工."), QStringLiteral("N"));
+        logDeletion(q, session.editor(), QStringLiteral("删除姓名为") + name + QStringLiteral("的员工."));
         return true;
     });
 }

@@ -186,8 +186,7 @@ EditOutcome deleteHourlyPlan(const SettingsSession& session, const QString& key,
             return false;
         }
         mustExec(q, QStringLiteral("delete from jsfa where jsfa_bh = :a1"), {key});
-        WriteLog(q, session.operatorCode(), QStringLiteral("删除"), session.siteCode(), kLogProgram,
-                 QStringLiteral("删除名称为") + name + QStringLiteral("的钟点计费."), QStringLiteral("N"));
+        logDeletion(q, session.editor(), QStringLiteral("删除名称为") + name + QStringLiteral("的钟点计费."));
         return true;
     });
 }
@@ -289,8 +288,7 @@ EditOutcome deleteWholeDayPlan(const SettingsSession& session, const QString& ke
             return false;
         }
         mustExec(q, QStringLiteral("delete from qtjf where qtjf_bh=:a1"), {key});
-        WriteLog(q, session.operatorCode(), QStringLiteral("删除"), session.siteCode(), kLogProgram,
-                 QStringLiteral("删除名称为") + name + QStringLiteral("的全天计费."), QStringLiteral("N"));
+        logDeletion(q, session.editor(), QStringLiteral("删除名称为") + name + QStringLiteral("的全天计费."));
         return true;
     });
 }

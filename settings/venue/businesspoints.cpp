@@ -163,8 +163,7 @@ EditOutcome deleteBusinessPoint(const SettingsSession& session, Department depar
         // Its card-swipe item goes with it rather than waiting for a point of the same code.
         mustExec(q, QStringLiteral("delete from %1 where zdjd_yyd=:a1").arg(t.pointItem), {code});
         mustExec(q, QStringLiteral("delete from %1 where yyd_bh=:a1").arg(pointTable(department)), {code});
-        WriteLog(q, session.operatorCode(), QStringLiteral("删除"), session.siteCode(), kLogProgram,
-                 QStringLiteral("删除名称为") + name + QStringLiteral("的营业站点."), QStringLiteral("N"));
+        logDeletion(q, session.editor(), QStringLiteral("删除名称为") + name + QStringLiteral("的营业站点."));
         return true;
     });
 }

@@ -75,8 +75,7 @@ EditOutcome deleteCookingRequest(const SettingsSession& session, const QString& 
     const QSqlDatabase& db = session.db;
     return runEdit(db, "cooking request delete", QStringLiteral("删除做法要求失败！"), code, [&](QSqlQuery& q, EditResult&) {
         mustExec(q, QStringLiteral("delete from Zfyq where Zfyq_bh=:a1"), {code});
-        WriteLog(q, session.operatorCode(), QStringLiteral("删除"), session.siteCode(), kLogProgram,
-                 QStringLiteral("删除名称为") + text + QStringLiteral("的做法要求."), QStringLiteral("N"));
+        logDeletion(q, session.editor(), QStringLiteral("删除名称为") + text + QStringLiteral("的做法要求."));
         return true;
     });
 }

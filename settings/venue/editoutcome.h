@@ -20,6 +20,7 @@ using hotel::edits::checkTexts;
 using hotel::edits::firstUse;
 using hotel::edits::holdNamed;
 using hotel::edits::linesAsLoaded;
+using hotel::edits::logDeletion;
 using hotel::edits::readLineRows;
 using hotel::edits::runEdit;
 

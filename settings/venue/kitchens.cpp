@@ -114,7 +114,7 @@ EditOutcome deleteSupplyRow(const SettingsSession& session, SupplyList list, con
             return false;
         }
         mustExec(q, QStringLiteral("delete from %1 where %2=:a1").arg(t.table, t.key), {code});
-        WriteLog(q, session.operatorCode(), QStringLiteral("删除"), session.siteCode(), kLogProgram, t.log.arg(name), QStringLiteral("N"));
+        logDeletion(q, session.editor(), t.log.arg(name));
         return true;
     });
 }

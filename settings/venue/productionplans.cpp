@@ -154,8 +154,7 @@ EditOutcome deleteProductionPlan(const SettingsSession& session, const QString& 
         }
         mustExec(q, QStringLiteral("delete from cpfamx where Cpfamx_bh=:a1"), {code});
         mustExec(q, QStringLiteral("delete from cpfa where Cpfa_bh=:a1"), {code});
-        WriteLog(q, session.operatorCode(), QStringLiteral("删除"), session.siteCode(), kLogProgram,
-                 QStringLiteral("删除名称为") + name + QStringLiteral("的出品方案."), QStringLiteral("N"));
+        logDeletion(q, session.editor(), QStringLiteral("删除名称为") + name + QStringLiteral("的出品方案."));
         return true;
     });
 }

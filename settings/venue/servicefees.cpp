@@ -102,8 +102,7 @@ EditOutcome deleteServiceFeePlan(const SettingsSession& session, const QString& 
             return false;
         }
         mustExec(q, QStringLiteral("delete from fwfy where fwfy_bh=:a1"), {key});
-        WriteLog(q, session.operatorCode(), QStringLiteral("删除"), session.siteCode(), kLogProgram,
-                 QStringLiteral("删除名称为") + name + QStringLiteral("的服务费信息."), QStringLiteral("N"));
+        logDeletion(q, session.editor(), QStringLiteral("删除名称为") + name + QStringLiteral("的服务费信息."));
         return true;
     });
 }

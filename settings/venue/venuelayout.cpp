@@ -66,11 +66,6 @@ bool isWholeNumber(const QString& text)
     return digits.match(text.trimmed()).hasMatch();
 }
 
-void logDelete(QSqlQuery& q, const SettingsSession& s, const QString& text)
-{
-    WriteLog(q, s.operatorCode(), QStringLiteral("删除"), s.siteCode(), kLogProgram, text, QStringLiteral("N"));
-}
-
 } // namespace
 
 ResultRows areaRows(const QSqlDatabase& db, Department department)
@@ -226,7 +221,7 @@ EditOutcome deleteArea(const SettingsSession& session, Department department, co
         }
         mustExec(q, QStringLiteral("delete from %1 where yydqy_qybh=:a1").arg(t.pointAreas), {code});
         mustExec(q, QStringLiteral("delete from %1 where ctqy_bh=:a1").arg(t.areas), {code});
-        logDelete(q, session, QStringLiteral("删除名称为") + name + QStringLiteral("的") + v.areaTitle + u'.');
+        logDeletion(q, session.editor(), QStringLiteral("删除名称为") + name + QStringLiteral("的") + v.areaTitle + u'.');
         return true;
     });
 }
@@ -264,17 +259,10 @@ void holdUnitNumbers(QSqlQuery& q, const LayoutVariant& v)
 bool typeAndAreaExist(QSqlQuery& q, const LayoutVariant& v, const UnitFields& f, EditResult& out)
 {
     const LayoutTables& t = layoutTables(v.department);
-    mustOpen(q, QStringLiteral("select 1 from %1 where ctlx_bh=:a1 for share").arg(t.types), {f.type});
-    if (!q.next()) {
-        out = EditResult::refused(v.unit + QStringLiteral("类型不能为空！"), QStringLiteral("elx"));
-        return false;
-    }
-    mustOpen(q, QStringLiteral("select 1 from %1 where ctqy_bh=:a1 for share").arg(t.areas), {f.area});
-    if (!q.next()) {
-        out = EditResult::refused(QStringLiteral("所属区域不能为空！"), QStringLiteral("eqy"));
-        return false;
-    }
-    return true;
+    return holdNamed(q, t.types, QStringLiteral("ctlx_bh"), f.type, v.unit + QStringLiteral("类型不能为空！"),
+                     QStringLiteral("elx"), out)
+        && holdNamed(q, t.areas, QStringLiteral("ctqy_bh"), f.area, QStringLiteral("所属区域不能为空！"),
+                     QStringLiteral("eqy"), out);
 }
 
 QString unitTaken(const LayoutVariant& v)
@@ -441,7 +429,7 @@ EditOutcome deleteUnit(const SettingsSession& session, Department department, co
             return false;
         }
         mustExec(q, QStringLiteral("delete from %1 where ctxx_bh=:a1").arg(units), {number});
-        logDelete(q, session, QStringLiteral("删除编号为") + number + QStringLiteral("的") + v.unit + u'.');
+        logDeletion(q, session.editor(), QStringLiteral("删除编号为") + number + QStringLiteral("的") + v.unit + u'.');
         return true;
     });
 }
@@ -665,7 +653,7 @@ EditOutcome deleteUnitType(const SettingsSession& session, Department department
         }
         replaceTypeAutoItems(q, department, code, {});
         mustExec(q, QStringLiteral("delete from %1 where Ctlx_bh=:a1").arg(t.types), {code});
-        logDelete(q, session, QStringLiteral("删除名称为") + name + QStringLiteral("的") + v.typeInLog + u'.');
+        logDeletion(q, session.editor(), QStringLiteral("删除名称为") + name + QStringLiteral("的") + v.typeInLog + u'.');
         return true;
     });
 }
