@@ -6,7 +6,6 @@
 #include <QVariant>
 
 #include "foundation/db/datacontrol.h"
-#include "foundation/db/onetransaction.h"
 #include "foundation/db/routines.h"
 #include "hotel/catalogue/editsupport.h"
 #include "hotel/numbering/numbers.h"
@@ -130,13 +129,11 @@ EditResult saveMajorCategory(const QSqlDatabase& db, bool adding, const QString&
     const QString c = code.trimmed(), n = name.trimmed();
     if (c.isEmpty()) return refused(QStringLiteral("大类编号不能为空"), QStringLiteral("Etbh"));
     if (n.isEmpty()) return refused(QStringLiteral("大类名称不能为空"), QStringLiteral("Etmc"));
-    if (const auto bad = badTypedText({{QStringLiteral("大类编号"), c, 20, QStringLiteral("Etbh")},
-                                       {QStringLiteral("大类名称"), n, 100, QStringLiteral("Etmc")}}))
-        return *bad;
-    EditResult r;
-    r.key = c;
-    return runEdit(db, "major category save", r, adding ? QStringLiteral("增加大类失败！") : QStringLiteral("修改大类失败！"),
-                   [&](QSqlQuery& q) {
+    if (EditResult bad = checkTexts({{QStringLiteral("大类编号"), c, 20, QStringLiteral("Etbh")},
+                                     {QStringLiteral("大类名称"), n, 100, QStringLiteral("Etmc")}}); !bad.ok())
+        return bad;
+    return runEdit(db, "major category save", adding ? QStringLiteral("增加大类失败！") : QStringLiteral("修改大类失败！"),
+                   c, [&](QSqlQuery& q, EditResult& r) {
         mustExec(q, QStringLiteral("lock table cpdl in share row exclusive mode"));
         if (adding) {
             if (found(q, QStringLiteral("select 1 from cpdl where upper(cpdl_bh)=upper(:a1) or cpdl_mc=:a2"), {c, n})) {
@@ -166,18 +163,15 @@ EditResult saveMinorCategory(const QSqlDatabase& db, bool adding, const QString&
     if (c.isEmpty()) return refused(QStringLiteral("小类编号不能为空"), QStringLiteral("Etbh"));
     if (n.isEmpty()) return refused(QStringLiteral("小类名称不能为空"), QStringLiteral("Etmc"));
     if (m.isEmpty()) return refused(QStringLiteral("当前小类没有选择所属的大类!"), QStringLiteral("CBcpdl"));
-    if (const auto bad = badTypedText({{QStringLiteral("小类编号"), c, 20, QStringLiteral("Etbh")},
-                                       {QStringLiteral("小类名称"), n, 100, QStringLiteral("Etmc")}}))
-        return *bad;
-    EditResult r;
-    r.key = c;
-    return runEdit(db, "minor category save", r,
-                   adding ? QStringLiteral("增加菜品小类失败！") : QStringLiteral("修改小类失败！"), [&](QSqlQuery& q) {
+    if (EditResult bad = checkTexts({{QStringLiteral("小类编号"), c, 20, QStringLiteral("Etbh")},
+                                     {QStringLiteral("小类名称"), n, 100, QStringLiteral("Etmc")}}); !bad.ok())
+        return bad;
+    return runEdit(db, "minor category save",
+                   adding ? QStringLiteral("增加菜品小类失败！") : QStringLiteral("修改小类失败！"), c, [&](QSqlQuery& q, EditResult& r) {
         // The major category must still be there.
-        if (!found(q, QStringLiteral("select 1 from cpdl where cpdl_bh=:a1 for share"), {m})) {
-            r = refused(QStringLiteral("当前小类没有选择所属的大类!"), QStringLiteral("CBcpdl"));
+        if (!holdNamed(q, QStringLiteral("cpdl"), QStringLiteral("cpdl_bh"), m, QStringLiteral("当前小类没有选择所属的大类!"),
+                       QStringLiteral("CBcpdl"), r))
             return false;
-        }
         mustExec(q, QStringLiteral("lock table cpxl in share row exclusive mode"));
         if (adding) {
             if (found(q, QStringLiteral("select 1 from cpxl where upper(cpxl_bh)=upper(:a1) or cpxl_mc=:a2"), {c, n})) {
@@ -202,9 +196,7 @@ EditResult saveMinorCategory(const QSqlDatabase& db, bool adding, const QString&
 
 EditResult deleteMajorCategory(const QSqlDatabase& db, const QString& code, const QString& name, const Editor& by)
 {
-    EditResult r;
-    r.key = code;
-    return runEdit(db, "major category delete", r, QStringLiteral("操作失败！"), [&](QSqlQuery& q) {
+    return runEdit(db, "major category delete", QStringLiteral("操作失败！"), code, [&](QSqlQuery& q, EditResult& r) {
         mustOpen(q, QStringLiteral("select 1 from cpdl where cpdl_bh=:a1 for update"), {code});
         // Minor categories are added under a share lock of their major one.
         const QString use = majorCategoryUse(q, code);
@@ -213,16 +205,14 @@ EditResult deleteMajorCategory(const QSqlDatabase& db, const QString& code, cons
             return false;
         }
         mustExec(q, QStringLiteral("delete from cpdl where cpdl_bh=:a1"), {code});
-        writeLog(q, by, QStringLiteral("删除名称为") + name + QStringLiteral("的菜品大类."));
+        logDeletion(q, by, QStringLiteral("删除名称为") + name + QStringLiteral("的菜品大类."));
         return true;
     });
 }
 
 EditResult deleteMinorCategory(const QSqlDatabase& db, const QString& code, const QString& name, const Editor& by)
 {
-    EditResult r;
-    r.key = code;
-    return runEdit(db, "minor category delete", r, QStringLiteral("操作失败！"), [&](QSqlQuery& q) {
+    return runEdit(db, "minor category delete", QStringLiteral("操作失败！"), code, [&](QSqlQuery& q, EditResult& r) {
         mustOpen(q, QStringLiteral("select 1 from cpxl where cpxl_bh=:a1 for update"), {code});
         const QString use = minorCategoryUse(q, code);
         if (!use.isEmpty()) {
@@ -230,7 +220,7 @@ EditResult deleteMinorCategory(const QSqlDatabase& db, const QString& code, cons
             return false;
         }
         mustExec(q, QStringLiteral("delete from cpxl where cpxl_bh=:a1"), {code});
-        writeLog(q, by, QStringLiteral("删除名称为") + name + QStringLiteral("的菜品小类."));
+        logDeletion(q, by, QStringLiteral("删除名称为") + name + QStringLiteral("的菜品小类."));
         return true;
     });
 }
@@ -262,16 +252,16 @@ QList<ItemComponent> itemComponents(const QSqlDatabase& db, const QString& item,
 
 namespace {
 
-// The refusal when a row the item names (its minor category or hourly plan)
-// is gone, read under share locks that their deletions wait for.
-std::optional<EditResult> namedRowGone(QSqlQuery& q, const ItemRecord& it)
+// The rows the item names (its minor category and hourly plan), held under
+// share locks that their deletions wait for; refused in `r` when one is gone.
+bool namedRowsHeld(QSqlQuery& q, const ItemRecord& it, EditResult& r)
 {
-    if (!found(q, QStringLiteral("select 1 from cpxl where cpxl_bh=:a1 for share"), {it.category.trimmed()}))
-        return refused(QStringLiteral("此菜品类型已被删除，请重新选择！"), QStringLiteral("elx"));
-    if (!it.plan.trimmed().isEmpty()
-        && !found(q, QStringLiteral("select 1 from jsfa where jsfa_bh=:a1 for share"), {it.plan.trimmed()}))
-        return refused(QStringLiteral("此计时方案已被删除，请重新选择！"), QStringLiteral("CBjffa"));
-    return std::nullopt;
+    if (!holdNamed(q, QStringLiteral("cpxl"), QStringLiteral("cpxl_bh"), it.category.trimmed(),
+                   QStringLiteral("此菜品类型已被删除，请重新选择！"), QStringLiteral("elx"), r))
+        return false;
+    return it.plan.trimmed().isEmpty()
+        || holdNamed(q, QStringLiteral("jsfa"), QStringLiteral("jsfa_bh"), it.plan.trimmed(),
+                     QStringLiteral("此计时方案已被删除，请重新选择！"), QStringLiteral("CBjffa"), r);
 }
 
 // Component lines as compared: code and quantity, by code.
@@ -314,14 +304,14 @@ EditResult saveItem(const QSqlDatabase& db, bool adding, const ItemRecord& it)
     if (code.isEmpty()) return refused(QStringLiteral("菜品编号不能为空"), QStringLiteral("EBh"));
     if (name.isEmpty()) return refused(QStringLiteral("菜品名称不能为空"), QStringLiteral("emc"));
     if (it.unit.trimmed().isEmpty()) return refused(QStringLiteral("计量单位不能为空！"), QStringLiteral("edw"));
-    if (const auto bad = badTypedText({{QStringLiteral("菜品编号"), code, 20, QStringLiteral("EBh")},
-                                       {QStringLiteral("项目条码"), it.barcode.trimmed(), 50, QStringLiteral("etm")},
-                                       {QStringLiteral("菜品名称"), name, 100, QStringLiteral("emc")},
-                                       {QStringLiteral("第一别名"), it.alias1.trimmed(), 100, QStringLiteral("ebm1")},
-                                       {QStringLiteral("第二别名"), it.alias2.trimmed(), 100, QStringLiteral("ebm2")},
-                                       {QStringLiteral("拼音简码"), it.pinyin.trimmed(), 50, QStringLiteral("ejp")},
-                                       {QStringLiteral("计量单位"), it.unit.trimmed(), 20, QStringLiteral("edw")}}))
-        return *bad;
+    if (EditResult bad = checkTexts({{QStringLiteral("菜品编号"), code, 20, QStringLiteral("EBh")},
+                                     {QStringLiteral("项目条码"), it.barcode.trimmed(), 50, QStringLiteral("etm")},
+                                     {QStringLiteral("菜品名称"), name, 100, QStringLiteral("emc")},
+                                     {QStringLiteral("第一别名"), it.alias1.trimmed(), 100, QStringLiteral("ebm1")},
+                                     {QStringLiteral("第二别名"), it.alias2.trimmed(), 100, QStringLiteral("ebm2")},
+                                     {QStringLiteral("拼音简码"), it.pinyin.trimmed(), 50, QStringLiteral("ejp")},
+                                     {QStringLiteral("计量单位"), it.unit.trimmed(), 20, QStringLiteral("edw")}}); !bad.ok())
+        return bad;
     int minutes = 0, reminder = 0;
     if (!wholeOf(it.processMinutes, &minutes)) return refused(QStringLiteral("加工时长有误！"), QStringLiteral("esc"));
     Money cost, price, member;
@@ -337,8 +327,6 @@ EditResult saveItem(const QSqlDatabase& db, bool adding, const ItemRecord& it)
     for (const ItemComponent& c : components)
         if (c.quantity < 0 || c.quantity > kMaxStoredThousandths)
             return refused(QStringLiteral("成份") + c.name + QStringLiteral("的数量有误！"), QStringLiteral("cxGrid1"));
-    EditResult r;
-    r.key = code;
     const QStringList shared = {name,
                                 it.alias1.trimmed(),
                                 it.alias2.trimmed(),
@@ -360,14 +348,11 @@ EditResult saveItem(const QSqlDatabase& db, bool adding, const ItemRecord& it)
                                 QString::number(reminder),
                                 yn(it.printComponents),
                                 yn(it.waiter)};
-    return runEdit(db, "item save", r, adding ? QStringLiteral("增加菜品资料失败！") : QStringLiteral("修改菜品资料失败！"),
-                   [&](QSqlQuery& q) {
+    return runEdit(db, "item save", adding ? QStringLiteral("增加菜品资料失败！") : QStringLiteral("修改菜品资料失败！"),
+                   code, [&](QSqlQuery& q, EditResult& r) {
         // Menus before items, as every change of a menu's lines locks them.
         mustOpen(q, QStringLiteral("select 1 from cpxx where Cpxx_bh=:a1 for update"), {kDefaultMenu});
-        if (const auto gone = namedRowGone(q, it)) {
-            r = *gone;
-            return false;
-        }
+        if (!namedRowsHeld(q, it, r)) return false;
         if (adding) {
             // Two stations adding one code queue up here; the second finds the first's row.
             mustExec(q, QStringLiteral("lock table cpzl in share row exclusive mode"));
@@ -392,7 +377,7 @@ EditResult saveItem(const QSqlDatabase& db, bool adding, const ItemRecord& it)
                 return false;
             }
             if (componentLines(readComponentLines(q, code)) != componentLines(it.loadedComponents)) {
-                r = refused(QStringLiteral("此菜品的组合成份已被其他站点修改，请重新打开后再修改！"));
+                r = changedElsewhere(QStringLiteral("菜品的组合成份"));
                 return false;
             }
             if (found(q, QStringLiteral("select 1 from cpzl where cpzl_Bm<>:a1 and cpzl_mc=:a2"), {code, name})) {
@@ -431,9 +416,7 @@ EditResult saveItem(const QSqlDatabase& db, bool adding, const ItemRecord& it)
 
 EditResult deleteItem(const QSqlDatabase& db, const QString& code, const QString& name, const Editor& by)
 {
-    EditResult r;
-    r.key = code;
-    return runEdit(db, "item delete", r, QStringLiteral("删除操作失败！"), [&](QSqlQuery& q) {
+    return runEdit(db, "item delete", QStringLiteral("删除操作失败！"), code, [&](QSqlQuery& q, EditResult& r) {
         // The menus holding it first, in code order, then the item: the order every menu save takes.
         mustOpen(q, QStringLiteral("select 1 from cpxx where Cpxx_bh in (select Cpxxmx_bh from cpxxmx where "
                                    "Cpxxmx_cpbh=:a1) order by Cpxx_bh for update"),
@@ -447,7 +430,7 @@ EditResult deleteItem(const QSqlDatabase& db, const QString& code, const QString
         mustExec(q, QStringLiteral("delete from cpzl where Cpzl_bm=:a1"), {code});
         mustExec(q, QStringLiteral("delete from Cpcf where Cpcf_cpbh=:a1"), {code});
         mustExec(q, QStringLiteral("delete from cpxxmx where Cpxxmx_cpbh=:a1"), {code});
-        writeLog(q, by, QStringLiteral("删除名称为") + name + QStringLiteral("的商品."));
+        logDeletion(q, by, QStringLiteral("删除名称为") + name + QStringLiteral("的商品."));
         return true;
     });
 }
@@ -490,20 +473,18 @@ EditResult saveMenu(const QSqlDatabase& db, bool adding, const MenuRecord& menu,
     if (menu.lines.isEmpty()) return refused(QStringLiteral("当前菜单中还没有设置消费项目！"));
     if (code.isEmpty()) return refused(QStringLiteral("菜单编号不能为空"), QStringLiteral("EtCpbh"));
     if (name.isEmpty()) return refused(QStringLiteral("菜单名称不能为空"), QStringLiteral("EtCpmc"));
-    if (const auto bad = badTypedText({{QStringLiteral("菜单编号"), code, 20, QStringLiteral("EtCpbh")},
-                                       {QStringLiteral("菜单名称"), name, 100, QStringLiteral("EtCpmc")},
-                                       {QStringLiteral("菜单说明"), menu.description.trimmed(), 255, QStringLiteral("EtMS")}}))
-        return *bad;
+    if (EditResult bad = checkTexts({{QStringLiteral("菜单编号"), code, 20, QStringLiteral("EtCpbh")},
+                                     {QStringLiteral("菜单名称"), name, 100, QStringLiteral("EtCpmc")},
+                                     {QStringLiteral("菜单说明"), menu.description.trimmed(), 255, QStringLiteral("EtMS")}}); !bad.ok())
+        return bad;
     // The window parses the prices typed in the grid; the columns' range is checked here.
     const auto inRange = [](Money m) { return m >= Money() && m.fen() <= kMaxStoredFen; };
     for (const MenuLine& l : menu.lines)
         if (!inRange(l.price) || !inRange(l.memberPrice))
             return refused(QStringLiteral("项目") + l.item
                            + (inRange(l.price) ? QStringLiteral("的会员价格有误！") : QStringLiteral("的标准价格有误！")));
-    EditResult r;
-    r.key = code;
-    return runEdit(db, "menu save", r, adding ? QStringLiteral("增加菜单失败！") : QStringLiteral("修改菜单失败！"),
-                   [&](QSqlQuery& q) {
+    return runEdit(db, "menu save", adding ? QStringLiteral("增加菜单失败！") : QStringLiteral("修改菜单失败！"),
+                   code, [&](QSqlQuery& q, EditResult& r) {
         if (adding) {
             mustExec(q, QStringLiteral("lock table cpxx in share row exclusive mode"));
             if (found(q, QStringLiteral("select 1 from cpxx where upper(Cpxx_bh)=upper(:a1)"), {code})) {
@@ -527,7 +508,7 @@ EditResult saveMenu(const QSqlDatabase& db, bool adding, const MenuRecord& menu,
                 now << MenuLine{lines.value(0).toString(), lines.value(1).toString(), Money::fromVariant(lines.value(2)),
                                 Money::fromVariant(lines.value(3))};
             if (now != loaded) {
-                r = refused(QStringLiteral("此菜单已被其他站点修改，请重新打开后再修改！"));
+                r = changedElsewhere(QStringLiteral("菜单"));
                 return false;
             }
             mustExec(q, QStringLiteral("update cpxx set Cpxx_mc=:a1,Cpxx_dzfa=:a2,Cpxx_bz=:a3 where Cpxx_bh=:a4"),
@@ -535,10 +516,9 @@ EditResult saveMenu(const QSqlDatabase& db, bool adding, const MenuRecord& menu,
             mustExec(q, QStringLiteral("delete from cpxxmx where Cpxxmx_bh=:a1"), {code});
         }
         for (const MenuLine& l : menu.lines) {
-            if (!found(q, QStringLiteral("select 1 from cpzl where cpzl_bm=:a1 for share"), {l.item})) {
-                r = refused(QStringLiteral("项目") + l.item + QStringLiteral("已被删除，请重新打开！"));
+            if (!holdNamed(q, QStringLiteral("cpzl"), QStringLiteral("cpzl_bm"), l.item,
+                           QStringLiteral("项目") + l.item + QStringLiteral("已被删除，请重新打开！"), QString(), r))
                 return false;
-            }
             mustExec(q, QStringLiteral("insert into cpxxmx values(:a1,:a2,:a3,:a4,:a5)"),
                      {l.key.isEmpty() ? NewId(db) : l.key, code, l.item, l.price.toString(), l.memberPrice.toString()});
         }
@@ -548,9 +528,7 @@ EditResult saveMenu(const QSqlDatabase& db, bool adding, const MenuRecord& menu,
 
 EditResult deleteMenu(const QSqlDatabase& db, const QString& code, const QString& name, const Editor& by)
 {
-    EditResult r;
-    r.key = code;
-    return runEdit(db, "menu delete", r, QStringLiteral("删除菜谱失败！"), [&](QSqlQuery& q) {
+    return runEdit(db, "menu delete", QStringLiteral("删除菜谱失败！"), code, [&](QSqlQuery& q, EditResult& r) {
         mustOpen(q, QStringLiteral("select 1 from cpxx where Cpxx_bh=:a1 for update"), {code});
         const QString use = menuUse(q, code);
         if (!use.isEmpty()) {
@@ -560,7 +538,7 @@ EditResult deleteMenu(const QSqlDatabase& db, const QString& code, const QString
         mustExec(q, QStringLiteral("delete from cpxxmx where Cpxxmx_bh=:a1"), {code});
         mustExec(q, QStringLiteral("delete from tjsp where Tjsp_cpbh=:a1"), {code});
         mustExec(q, QStringLiteral("delete from Cpxx where Cpxx_bh=:a1"), {code});
-        writeLog(q, by, QStringLiteral("删除名称为") + name + QStringLiteral("的菜谱."));
+        logDeletion(q, by, QStringLiteral("删除名称为") + name + QStringLiteral("的菜谱."));
         return true;
     });
 }
@@ -575,8 +553,7 @@ EditResult addSpecialPrice(const QSqlDatabase& db, const QString& item, const QS
         return *bad;
     if (const auto bad = badAmount(QStringLiteral("会员特价"), memberText, QStringLiteral("ehyj"), false, &member))
         return *bad;
-    EditResult r;
-    return runEdit(db, "special price add", r, QStringLiteral("操作失败！"), [&](QSqlQuery& q) {
+    return runEdit(db, "special price add", QStringLiteral("操作失败！"), QString(), [&](QSqlQuery& q, EditResult& r) {
         if (!found(q, QStringLiteral("select 1 from cpxx where Cpxx_bh=:a1 for update"), {menu})
             || !found(q, QStringLiteral("select 1 from cpxxmx where Cpxxmx_bh=:a1 and Cpxxmx_cpbh=:a2"), {menu, item})) {
             r = refused(QStringLiteral("此商品已不在当前菜单中！"));
@@ -596,9 +573,7 @@ EditResult addSpecialPrice(const QSqlDatabase& db, const QString& item, const QS
 
 EditResult deleteSpecialPrice(const QSqlDatabase& db, const QString& key)
 {
-    EditResult r;
-    r.key = key;
-    return runEdit(db, "special price delete", r, QStringLiteral("删除失败！"), [&](QSqlQuery& q) {
+    return runEdit(db, "special price delete", QStringLiteral("删除失败！"), key, [&](QSqlQuery& q, EditResult& r) {
         mustExec(q, QStringLiteral("delete from tjsp where tjsp_xh=:a1"), {key});
         return true;
     });
@@ -679,20 +654,21 @@ EditResult checkPlanLine(PlanLine& line, const QString& rateText_, const QString
         line.requiredItem.clear();
         line.requiredItemName.clear();
     }
-    EditResult r;
-    r.kind = EditResult::Saved;
-    return r;
+    return EditResult::passed();
 }
 
 namespace {
 
-// The refusal when a row the plan names (its meal period, the categories and
-// items of its lines) is gone, read under share locks that their deletions wait for.
-std::optional<EditResult> planNamesGone(QSqlQuery& q, const PlanRecord& plan)
+// The rows the plan names (its meal period, the categories and items of its
+// lines), held under share locks that their deletions wait for; refused in
+// `r` when one is gone.
+bool planNamesHeld(QSqlQuery& q, const PlanRecord& plan, EditResult& r)
 {
     const QString period = plan.mealPeriod.trimmed();
-    if (period != u"***" && !found(q, QStringLiteral("select 1 from cdxx where cdxx_bh=:a1 for share"), {period}))
-        return refused(QStringLiteral("此餐段已被删除，请重新选择！"), QStringLiteral("ecd"));
+    if (period != u"***"
+        && !holdNamed(q, QStringLiteral("cdxx"), QStringLiteral("cdxx_bh"), period,
+                      QStringLiteral("此餐段已被删除，请重新选择！"), QStringLiteral("ecd"), r))
+        return false;
     static const QStringList targetSql = {QStringLiteral("select 1 from cpdl where cpdl_bh=:a1 for share"),
                                           QStringLiteral("select 1 from cpxl where cpxl_bh=:a1 for share"),
                                           QStringLiteral("select 1 from cpzl where cpzl_bm=:a1 for key share")};
@@ -700,11 +676,13 @@ std::optional<EditResult> planNamesGone(QSqlQuery& q, const PlanRecord& plan)
         const bool targetThere = found(q, targetSql.value(l.kind, targetSql.last()), {l.target});
         const bool requiredThere = !l.itemCondition || l.requiredItem.trimmed().isEmpty()
                                    || found(q, targetSql.last(), {l.requiredItem.trimmed()});
-        if (!targetThere || !requiredThere)
-            return refused(QStringLiteral("打折项目") + (targetThere ? l.requiredItemName : l.targetName)
-                           + QStringLiteral("已被删除，请重新打开！"));
+        if (!targetThere || !requiredThere) {
+            r = refused(QStringLiteral("打折项目") + (targetThere ? l.requiredItemName : l.targetName)
+                        + QStringLiteral("已被删除，请重新打开！"));
+            return false;
+        }
     }
-    return std::nullopt;
+    return true;
 }
 
 } // namespace
@@ -719,10 +697,8 @@ EditResult saveDiscountPlan(const QSqlDatabase& db, bool adding, const PlanRecor
         return refused(QStringLiteral("整单折扣比例有误！"), QStringLiteral("edzbl"));
     if (rate > 10000) return refused(QStringLiteral("打折比例不能大于1！"), QStringLiteral("edzbl"));
     if (plan.mealPeriod.trimmed().isEmpty()) return refused(QStringLiteral("指定餐段不能为空！"), QStringLiteral("ecd"));
-    if (const auto bad = badTypedText({{QStringLiteral("优惠方案名称"), name, 100, QStringLiteral("emc")}})) return *bad;
-    EditResult r;
-    r.key = plan.key;
-    return runEdit(db, "discount plan save", r, QStringLiteral("操作失败！"), [&](QSqlQuery& q) {
+    if (EditResult bad = checkTexts({{QStringLiteral("优惠方案名称"), name, 100, QStringLiteral("emc")}}); !bad.ok()) return bad;
+    return runEdit(db, "discount plan save", QStringLiteral("操作失败！"), plan.key, [&](QSqlQuery& q, EditResult& r) {
         mustExec(q, QStringLiteral("lock table dzfa in share row exclusive mode"));
         if (adding) {
             if (found(q, QStringLiteral("select 1 from dzfa where Dzfa_mc=:a1"), {name})) {
@@ -739,14 +715,11 @@ EditResult saveDiscountPlan(const QSqlDatabase& db, bool adding, const PlanRecor
                 return false;
             }
             if (storedPlanLines(db, plan.key) != loaded) {
-                r = refused(QStringLiteral("此优惠方案已被其他站点修改，请重新打开后再修改！"));
+                r = changedElsewhere(QStringLiteral("优惠方案"));
                 return false;
             }
         }
-        if (const auto gone = planNamesGone(q, plan)) {
-            r = *gone;
-            return false;
-        }
+        if (!planNamesHeld(q, plan, r)) return false;
         const QString ts = plan.lines.isEmpty() ? kFlagNo : kFlagYes;
         const QString state = plan.enabled ? kFlagYes : kFlagNo;
         if (adding)
@@ -776,9 +749,7 @@ EditResult saveDiscountPlan(const QSqlDatabase& db, bool adding, const PlanRecor
 
 EditResult deleteDiscountPlan(const QSqlDatabase& db, const QString& key, const QString& name, const Editor& by)
 {
-    EditResult r;
-    r.key = key;
-    return runEdit(db, "discount plan delete", r, QStringLiteral("删除优惠方案失败！"), [&](QSqlQuery& q) {
+    return runEdit(db, "discount plan delete", QStringLiteral("删除优惠方案失败！"), key, [&](QSqlQuery& q, EditResult& r) {
         mustOpen(q, QStringLiteral("select 1 from dzfa where Dzfa_bh=:a1 for update"), {key});
         const QString use = discountPlanUse(q, key);
         if (!use.isEmpty()) {
@@ -787,7 +758,7 @@ EditResult deleteDiscountPlan(const QSqlDatabase& db, const QString& key, const 
         }
         mustExec(q, QStringLiteral("delete from dzfamx where Dzfamx_dzfa=:a1"), {key});
         mustExec(q, QStringLiteral("delete from dzfa where Dzfa_bh=:a1"), {key});
-        writeLog(q, by, QStringLiteral("删除名称为") + name + QStringLiteral("的优惠方案."));
+        logDeletion(q, by, QStringLiteral("删除名称为") + name + QStringLiteral("的优惠方案."));
         return true;
     });
 }

@@ -16,28 +16,17 @@
 
 #include "foundation/base/money.h"
 #include "foundation/db/resultrows.h"
+#include "hotel/edits/edits.h"
 
 namespace lume::hotel::catalogue {
 
 // The menu every item stands on with its catalogue prices.
 inline const QString kDefaultMenu = QStringLiteral("1001");
 
-// How a change ended and what the user is told; `field` names the control
-// (objectName) the focus goes to on a refusal.
-struct EditResult {
-    enum Kind { Saved, Refused, Failed };
-    Kind kind = Failed;
-    QString message;
-    QString field;
-    QString key;   // the saved row's key
-    bool ok() const { return kind == Saved; }
-};
-
-// Who makes a deletion, for its log row.
-struct Editor {
-    QString operatorCode;
-    QString siteCode;
-};
+// How a change ended and what the user is told: the editors' one result;
+// who makes a deletion, for its log row.
+using edits::EditResult;
+using edits::Editor;
 
 // What still names a row, the message refusing its deletion; empty when
 // nothing does. The deletions test it again under their locks. Throws DbError.

@@ -22,13 +22,11 @@ EditResult saveUnit(const QSqlDatabase& db, bool adding, const QString& serial, 
 {
     const QString n = name.trimmed();
     if (n.isEmpty()) return refused(QStringLiteral("单位名称不能为空"), QStringLiteral("emc"));
-    if (const auto bad = badTypedText({{QStringLiteral("单位名称"), n, 20, QStringLiteral("emc")}})) return *bad;
+    if (EditResult bad = checkTexts({{QStringLiteral("单位名称"), n, 20, QStringLiteral("emc")}}); !bad.ok()) return bad;
     int sortOrder = 0;
     if (!wholeOf(order, &sortOrder)) return refused(QStringLiteral("显示顺序有误！"), QStringLiteral("esx"));
     if (scope < 0 || scope >= unitScopes().size()) scope = 0;
-    EditResult r;
-    r.key = n;
-    return runEdit(db, "unit save", r, QStringLiteral("操作失败！"), [&](QSqlQuery& q) {
+    return runEdit(db, "unit save", QStringLiteral("操作失败！"), n, [&](QSqlQuery& q, EditResult& r) {
         mustExec(q, QStringLiteral("lock table jjdw in share row exclusive mode"));
         if (found(q, adding ? QStringLiteral("select 1 from jjdw where jjdw_mc=:a1")
                             : QStringLiteral("select 1 from jjdw where jjdw_mc=:a1 and jjdw_xh<>cast(:a2 as integer)"),
@@ -55,8 +53,7 @@ EditResult saveUnit(const QSqlDatabase& db, bool adding, const QString& serial, 
 
 EditResult deleteUnit(const QSqlDatabase& db, const QString& name, const Editor& by)
 {
-    EditResult r;
-    return runEdit(db, "unit delete", r, QStringLiteral("操作失败！"), [&](QSqlQuery& q) {
+    return runEdit(db, "unit delete", QStringLiteral("操作失败！"), QString(), [&](QSqlQuery& q, EditResult& r) {
         mustOpen(q, QStringLiteral("select 1 from jjdw where jjdw_mc=:a1 for update"), {name});
         const QString use = firstUse(q,
                                      {{QStringLiteral("select 1 from cpzl where Cpzl_jjdw=:a1"),
@@ -69,7 +66,7 @@ EditResult deleteUnit(const QSqlDatabase& db, const QString& name, const Editor&
             return false;
         }
         mustExec(q, QStringLiteral("delete from jjdw where jjdw_mc=:a1"), {name});
-        writeLog(q, by, QStringLiteral("删除名称为") + name + QStringLiteral("的计价单位."));
+        logDeletion(q, by, QStringLiteral("删除名称为") + name + QStringLiteral("的计价单位."));
         return true;
     });
 }
@@ -82,14 +79,12 @@ EditResult saveMaterialType(const QSqlDatabase& db, bool adding, const QString& 
     const QString c = code.trimmed(), n = name.trimmed();
     if (c.isEmpty()) return refused(QStringLiteral("类型编号不能为空"), QStringLiteral("ebh"));
     if (n.isEmpty()) return refused(QStringLiteral("类型名称不能为空"), QStringLiteral("emc"));
-    if (const auto bad = badTypedText({{QStringLiteral("类型编号"), c, 20, QStringLiteral("ebh")},
-                                       {QStringLiteral("类型名称"), n, 100, QStringLiteral("emc")},
-                                       {QStringLiteral("备注"), remark.trimmed(), 255, QStringLiteral("ebz")}}))
-        return *bad;
-    EditResult r;
-    r.key = c;
-    return runEdit(db, "material type save", r,
-                   adding ? QStringLiteral("增加原材料类型失败！") : QStringLiteral("修改操作失败！"), [&](QSqlQuery& q) {
+    if (EditResult bad = checkTexts({{QStringLiteral("类型编号"), c, 20, QStringLiteral("ebh")},
+                                     {QStringLiteral("类型名称"), n, 100, QStringLiteral("emc")},
+                                     {QStringLiteral("备注"), remark.trimmed(), 255, QStringLiteral("ebz")}}); !bad.ok())
+        return bad;
+    return runEdit(db, "material type save",
+                   adding ? QStringLiteral("增加原材料类型失败！") : QStringLiteral("修改操作失败！"), c, [&](QSqlQuery& q, EditResult& r) {
         mustExec(q, QStringLiteral("lock table wllx in share row exclusive mode"));
         if (adding) {
             if (found(q, QStringLiteral("select 1 from wllx where upper(wllx_bh)=upper(:a1) or wllx_mc=:a2"), {c, n})) {
@@ -110,15 +105,14 @@ EditResult saveMaterialType(const QSqlDatabase& db, bool adding, const QString& 
 
 EditResult deleteMaterialType(const QSqlDatabase& db, const QString& code, const QString& name, const Editor& by)
 {
-    EditResult r;
-    return runEdit(db, "material type delete", r, QStringLiteral("操作失败！"), [&](QSqlQuery& q) {
+    return runEdit(db, "material type delete", QStringLiteral("操作失败！"), QString(), [&](QSqlQuery& q, EditResult& r) {
         mustOpen(q, QStringLiteral("select 1 from wllx where wllx_bh=:a1 for update"), {code});
         if (found(q, QStringLiteral("select 1 from wl where Wl_lb=:a1"), {code})) {
             r = refused(QStringLiteral("已经添加了属于此物料类型的物料，不能直接删除！"));
             return false;
         }
         mustExec(q, QStringLiteral("delete from wllx where wllx_bh=:a1"), {code});
-        writeLog(q, by, QStringLiteral("删除名称为") + name + QStringLiteral("的物料类型."));
+        logDeletion(q, by, QStringLiteral("删除名称为") + name + QStringLiteral("的物料类型."));
         return true;
     });
 }
@@ -136,15 +130,15 @@ EditResult saveMaterial(const QSqlDatabase& db, bool adding, const MaterialRecor
     if (m.withItem && itemCode.isEmpty()) return refused(QStringLiteral("菜品编号不能为空"), QStringLiteral("EtCpbh"));
     if (m.withItem && m.itemCategory.trimmed().isEmpty())
         return refused(QStringLiteral("菜品类型不能为空！"), QStringLiteral("ComboBoxCplx"));
-    if (const auto bad = badTypedText({{QStringLiteral("物料编号"), code, 20, QStringLiteral("EtYlbh")},
-                                       {QStringLiteral("物料名称"), name, 100, QStringLiteral("EtYlmc")},
-                                       {QStringLiteral("条码"), m.barcode.trimmed(), 50, QStringLiteral("EtYltm")},
-                                       {QStringLiteral("拼音简码"), m.pinyin.trimmed(), 50, QStringLiteral("EtPyjm")},
-                                       {QStringLiteral("基本单位"), m.unit.trimmed(), 20, QStringLiteral("ComboBoxDw")},
-                                       {QStringLiteral("备注"), m.remark.trimmed(), 255, QStringLiteral("MemoBz")},
-                                       {QStringLiteral("菜品编号"), m.withItem ? itemCode : QString(), 20,
-                                        QStringLiteral("EtCpbh")}}))
-        return *bad;
+    if (EditResult bad = checkTexts({{QStringLiteral("物料编号"), code, 20, QStringLiteral("EtYlbh")},
+                                     {QStringLiteral("物料名称"), name, 100, QStringLiteral("EtYlmc")},
+                                     {QStringLiteral("条码"), m.barcode.trimmed(), 50, QStringLiteral("EtYltm")},
+                                     {QStringLiteral("拼音简码"), m.pinyin.trimmed(), 50, QStringLiteral("EtPyjm")},
+                                     {QStringLiteral("基本单位"), m.unit.trimmed(), 20, QStringLiteral("ComboBoxDw")},
+                                     {QStringLiteral("备注"), m.remark.trimmed(), 255, QStringLiteral("MemoBz")},
+                                     {QStringLiteral("菜品编号"), m.withItem ? itemCode : QString(), 20,
+                                      QStringLiteral("EtCpbh")}}); !bad.ok())
+        return bad;
     Money cost, price, member;
     int shelf = 0;
     int64_t alarm = 0;
@@ -159,10 +153,8 @@ EditResult saveMaterial(const QSqlDatabase& db, bool adding, const MaterialRecor
         if (const auto bad = badAmount(QStringLiteral("会员价格"), m.itemMemberPrice, QStringLiteral("EtHyj"), true, &member))
             return *bad;
     }
-    EditResult r;
-    r.key = code;
-    return runEdit(db, "material save", r, adding ? QStringLiteral("增加原材料失败！") : QStringLiteral("修改原材料失败！"),
-                   [&](QSqlQuery& q) {
+    return runEdit(db, "material save", adding ? QStringLiteral("增加原材料失败！") : QStringLiteral("修改原材料失败！"),
+                   code, [&](QSqlQuery& q, EditResult& r) {
         if (m.withItem) {
             // Menus before items, as every change of a menu's lines locks them.
             mustOpen(q, QStringLiteral("select 1 from cpxx where Cpxx_bh=:a1 for update"), {kDefaultMenu});
@@ -244,8 +236,7 @@ EditResult saveMaterial(const QSqlDatabase& db, bool adding, const MaterialRecor
 
 EditResult deleteMaterial(const QSqlDatabase& db, const QString& code, const QString& name, const Editor& by)
 {
-    EditResult r;
-    return runEdit(db, "material delete", r, QStringLiteral("操作失败！"), [&](QSqlQuery& q) {
+    return runEdit(db, "material delete", QStringLiteral("操作失败！"), QString(), [&](QSqlQuery& q, EditResult& r) {
         mustOpen(q, QStringLiteral("select 1 from wl where wl_bh=:a1 for update"), {code});
         const QString use = firstUse(q,
                                      {{QStringLiteral("select 1 from cpcf where Cpcf_cfbh=:a1"),
@@ -258,7 +249,7 @@ EditResult deleteMaterial(const QSqlDatabase& db, const QString& code, const QSt
             return false;
         }
         mustExec(q, QStringLiteral("delete from wl where wl_bh=:a1"), {code});
-        writeLog(q, by, QStringLiteral("删除名称为") + name + QStringLiteral("的物料."));
+        logDeletion(q, by, QStringLiteral("删除名称为") + name + QStringLiteral("的物料."));
         return true;
     });
 }

@@ -38,16 +38,14 @@ EditResult savePeriod(const QSqlDatabase& db, PeriodTable t, bool adding, const 
     const QString code = p.code.trimmed(), name = p.name.trimmed();
     if (code.isEmpty()) return refused(noun + QStringLiteral("编号不能为空！"), QStringLiteral("ebh"));
     if (name.isEmpty()) return refused(noun + QStringLiteral("名称不能为空！"), QStringLiteral("emc"));
-    if (const auto bad = badTypedText({{noun + QStringLiteral("编号"), code, 20, QStringLiteral("ebh")},
-                                       {noun + QStringLiteral("名称"), name, 50, QStringLiteral("emc")}}))
-        return *bad;
+    if (EditResult bad = checkTexts({{noun + QStringLiteral("编号"), code, 20, QStringLiteral("ebh")},
+                                     {noun + QStringLiteral("名称"), name, 50, QStringLiteral("emc")}}); !bad.ok())
+        return bad;
     if (!timeText(p.begin)) return refused(noun + QStringLiteral("时间有误！"), QStringLiteral("etime"));
     const bool recreation = t == PeriodTable::RecreationShifts;
     if (recreation && !timeText(p.end)) return refused(noun + QStringLiteral("时间有误！"), QStringLiteral("etime1"));
     const QString table = periodTableName(t);
-    EditResult r;
-    r.key = code;
-    return runEdit(db, "period save", r, QStringLiteral("操作失败！"), [&](QSqlQuery& q) {
+    return runEdit(db, "period save", QStringLiteral("操作失败！"), code, [&](QSqlQuery& q, EditResult& r) {
         mustExec(q, QStringLiteral("lock table ") + table + QStringLiteral(" in share row exclusive mode"));
         if (adding)
             mustOpen(q, QStringLiteral("select cdxx_bh,cdxx_mc,cdxx_begin from ") + table
@@ -93,8 +91,7 @@ EditResult savePeriod(const QSqlDatabase& db, PeriodTable t, bool adding, const 
 EditResult deletePeriod(const QSqlDatabase& db, PeriodTable t, const QString& code, const QString& name, const Editor& by)
 {
     const QString table = periodTableName(t);
-    EditResult r;
-    return runEdit(db, "period delete", r, QStringLiteral("操作失败！"), [&](QSqlQuery& q) {
+    return runEdit(db, "period delete", QStringLiteral("操作失败！"), QString(), [&](QSqlQuery& q, EditResult& r) {
         mustOpen(q, QStringLiteral("select 1 from ") + table + QStringLiteral(" where cdxx_bh=:a1 for update"), {code});
         if (t == PeriodTable::MealPeriods && found(q, QStringLiteral("select 1 from dzfa where Dzfa_cd=:a1"), {code})) {
             r = refused(QStringLiteral("已有优惠方案使用此餐段，不能删除！"));
@@ -107,7 +104,7 @@ EditResult deletePeriod(const QSqlDatabase& db, PeriodTable t, const QString& co
             return false;
         }
         mustExec(q, QStringLiteral("delete from ") + table + QStringLiteral(" where cdxx_bh=:a1"), {code});
-        writeLog(q, by, QStringLiteral("删除名称为") + name + nounOf(t) + u'.');
+        logDeletion(q, by, QStringLiteral("删除名称为") + name + nounOf(t) + u'.');
         return true;
     });
 }
@@ -118,8 +115,7 @@ EditResult saveRotation(const QSqlDatabase& db, bool rotates, const QString& day
     if (d.isEmpty()) d = QStringLiteral("1");
     int n = 0;
     if (!wholeOf(d, &n)) return refused(QStringLiteral("轮班天数有误！"), QStringLiteral("ets"));
-    EditResult r;
-    return runEdit(db, "rotation save", r, QStringLiteral("操作失败！"), [&](QSqlQuery& q) {
+    return runEdit(db, "rotation save", QStringLiteral("操作失败！"), QString(), [&](QSqlQuery& q, EditResult& r) {
         mustExec(q, QStringLiteral("lock table param in share row exclusive mode"));
         if (found(q, QStringLiteral("select 1 from param"), {}))
             mustExec(q, QStringLiteral("update param set param_zdlb=:a1,param_lbts=:a2"), {yn(rotates), d});

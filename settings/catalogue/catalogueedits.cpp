@@ -26,16 +26,9 @@ namespace {
 template <typename Change>
 EditResult onPage(const SettingsSession& session, const QString& page, Change change)
 {
-    if (const QString no = pageRefusal(page, session.account); !no.isEmpty()) {
-        EditResult refused;
-        refused.kind = EditResult::Refused;
-        refused.message = no;
-        return refused;
-    }
+    if (const QString no = pageRefusal(page, session.account); !no.isEmpty()) return EditResult::refused(no);
     return change(session.db);
 }
-
-cat::Editor editorOf(const SettingsSession& session) { return {session.operatorCode(), session.siteCode()}; }
 
 } // namespace
 
@@ -54,13 +47,13 @@ EditResult saveMinorCategory(const SettingsSession& session, bool adding, const 
 EditResult deleteMajorCategory(const SettingsSession& session, const QString& code, const QString& name)
 {
     return onPage(session, kItemsPage,
-                  [&](const QSqlDatabase& db) { return cat::deleteMajorCategory(db, code, name, editorOf(session)); });
+                  [&](const QSqlDatabase& db) { return cat::deleteMajorCategory(db, code, name, session.editor()); });
 }
 
 EditResult deleteMinorCategory(const SettingsSession& session, const QString& code, const QString& name)
 {
     return onPage(session, kItemsPage,
-                  [&](const QSqlDatabase& db) { return cat::deleteMinorCategory(db, code, name, editorOf(session)); });
+                  [&](const QSqlDatabase& db) { return cat::deleteMinorCategory(db, code, name, session.editor()); });
 }
 
 EditResult saveItem(const SettingsSession& session, bool adding, const cat::ItemRecord& item)
@@ -71,7 +64,7 @@ EditResult saveItem(const SettingsSession& session, bool adding, const cat::Item
 EditResult deleteItem(const SettingsSession& session, const QString& code, const QString& name)
 {
     return onPage(session, kItemsPage,
-                  [&](const QSqlDatabase& db) { return cat::deleteItem(db, code, name, editorOf(session)); });
+                  [&](const QSqlDatabase& db) { return cat::deleteItem(db, code, name, session.editor()); });
 }
 
 EditResult saveMenu(const SettingsSession& session, bool adding, const cat::MenuRecord& menu,
@@ -83,7 +76,7 @@ EditResult saveMenu(const SettingsSession& session, bool adding, const cat::Menu
 EditResult deleteMenu(const SettingsSession& session, const QString& code, const QString& name)
 {
     return onPage(session, kMenusPage,
-                  [&](const QSqlDatabase& db) { return cat::deleteMenu(db, code, name, editorOf(session)); });
+                  [&](const QSqlDatabase& db) { return cat::deleteMenu(db, code, name, session.editor()); });
 }
 
 EditResult addSpecialPrice(const SettingsSession& session, const QString& item, const QString& menu,
@@ -109,7 +102,7 @@ EditResult saveDiscountPlan(const SettingsSession& session, bool adding, const c
 EditResult deleteDiscountPlan(const SettingsSession& session, const QString& key, const QString& name)
 {
     return onPage(session, kDiscountPlansPage,
-                  [&](const QSqlDatabase& db) { return cat::deleteDiscountPlan(db, key, name, editorOf(session)); });
+                  [&](const QSqlDatabase& db) { return cat::deleteDiscountPlan(db, key, name, session.editor()); });
 }
 
 EditResult savePeriod(const SettingsSession& session, cat::PeriodTable table, bool adding, const cat::PeriodRecord& period)
@@ -121,7 +114,7 @@ EditResult savePeriod(const SettingsSession& session, cat::PeriodTable table, bo
 EditResult deletePeriod(const SettingsSession& session, cat::PeriodTable table, const QString& code, const QString& name)
 {
     return onPage(session, periodsPage(table),
-                  [&](const QSqlDatabase& db) { return cat::deletePeriod(db, table, code, name, editorOf(session)); });
+                  [&](const QSqlDatabase& db) { return cat::deletePeriod(db, table, code, name, session.editor()); });
 }
 
 EditResult saveRotation(const SettingsSession& session, bool rotates, const QString& days)
@@ -139,7 +132,7 @@ EditResult saveUnit(const SettingsSession& session, bool adding, const QString& 
 
 EditResult deleteUnit(const SettingsSession& session, const QString& name)
 {
-    return onPage(session, kUnitsPage, [&](const QSqlDatabase& db) { return cat::deleteUnit(db, name, editorOf(session)); });
+    return onPage(session, kUnitsPage, [&](const QSqlDatabase& db) { return cat::deleteUnit(db, name, session.editor()); });
 }
 
 EditResult saveMaterialType(const SettingsSession& session, bool adding, const QString& code, const QString& name,
@@ -152,7 +145,7 @@ EditResult saveMaterialType(const SettingsSession& session, bool adding, const Q
 EditResult deleteMaterialType(const SettingsSession& session, const QString& code, const QString& name)
 {
     return onPage(session, kMaterialsPage,
-                  [&](const QSqlDatabase& db) { return cat::deleteMaterialType(db, code, name, editorOf(session)); });
+                  [&](const QSqlDatabase& db) { return cat::deleteMaterialType(db, code, name, session.editor()); });
 }
 
 EditResult saveMaterial(const SettingsSession& session, bool adding, const cat::MaterialRecord& material)
@@ -163,7 +156,7 @@ EditResult saveMaterial(const SettingsSession& session, bool adding, const cat::
 EditResult deleteMaterial(const SettingsSession& session, const QString& code, const QString& name)
 {
     return onPage(session, kMaterialsPage,
-                  [&](const QSqlDatabase& db) { return cat::deleteMaterial(db, code, name, editorOf(session)); });
+                  [&](const QSqlDatabase& db) { return cat::deleteMaterial(db, code, name, session.editor()); });
 }
 
 } // namespace cataloguechanges

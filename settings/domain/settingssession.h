@@ -9,6 +9,7 @@
 #include "foundation/auth/operatoraccount.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/ui/pickerresult.h"
+#include "hotel/edits/edits.h"
 
 class QWidget;
 
@@ -29,6 +30,8 @@ struct SettingsSession {
 
     const QString& operatorCode() const { return account.code; }
     const QString& siteCode() const { return connection.siteCode; }
+    // Who makes a change, for the log row of a deletion.
+    hotel::edits::Editor editor() const { return {operatorCode(), siteCode()}; }
 };
 
 // The program's name in the operation log.

@@ -77,23 +77,23 @@ ResultRows pointsSchemeRows(const QSqlDatabase& db)
 
 EditOutcome saveMemberLevel(const SettingsSession& session, EditMode mode, const MemberLevel& level)
 {
-    if (!mayEditMemberRules(session)) return EditOutcome::refused(kNoPageRight);
+    if (!mayEditMemberRules(session)) return EditResult::refused(kNoPageRight);
     const QSqlDatabase& db = session.db;
     const QString code = level.code.trimmed();
     const QString name = level.name.trimmed();
-    if (code.isEmpty()) return EditOutcome::refused(QStringLiteral("级别编号不能为空！"), QStringLiteral("ebh"));
-    if (name.isEmpty()) return EditOutcome::refused(QStringLiteral("级别名称不能为空！"), QStringLiteral("emc"));
-    if (EditOutcome bad = checkTexts({{QStringLiteral("级别编号"), code, 20, QStringLiteral("ebh")},
-                                      {QStringLiteral("级别名称"), name, 50, QStringLiteral("emc")}}, kRuleText);
+    if (code.isEmpty()) return EditResult::refused(QStringLiteral("级别编号不能为空！"), QStringLiteral("ebh"));
+    if (name.isEmpty()) return EditResult::refused(QStringLiteral("级别名称不能为空！"), QStringLiteral("emc"));
+    if (EditResult bad = checkTexts({{QStringLiteral("级别编号"), code, 20, QStringLiteral("ebh")},
+                                     {QStringLiteral("级别名称"), name, 50, QStringLiteral("emc")}}, kRuleText);
         !bad.ok())
         return bad;
     const QStringList values = {code, name, level.scheme, level.plan, yesNo(level.isDefault)};
-    return runEdit(db, "member level save", QStringLiteral("保存失败！"), code, [&](QSqlQuery& q, EditOutcome& out) {
+    return runEdit(db, "member level save", QStringLiteral("保存失败！"), code, [&](QSqlQuery& q, EditResult& out) {
         if (mode == EditMode::Add) {
             mustExec(q, QStringLiteral("lock table hyjb in share row exclusive mode"));
             mustOpen(q, QStringLiteral("select 1 from hyjb where upper(hyjb_bh)=upper(:a1)"), {code});
             if (q.next()) {
-                out = EditOutcome::refused(QStringLiteral("此会员类型已存在！不能重复添加。"), QStringLiteral("ebh"));
+                out = EditResult::refused(QStringLiteral("此会员类型已存在！不能重复添加。"), QStringLiteral("ebh"));
                 return false;
             }
             mustExec(q, QStringLiteral("insert into hyjb (hyjb_bh,hyjb_mc,hyjb_jffa,hyjb_dzfa,hyjb_mr)values(:a1,:a2,:a3,"
@@ -105,7 +105,7 @@ EditOutcome saveMemberLevel(const SettingsSession& session, EditMode mode, const
                                    "where hyjb_bh=:a1"),
                  values);
         if (q.numRowsAffected() != 1) {
-            out = EditOutcome::refused(QStringLiteral("此会员类型已不存在！"));
+            out = EditResult::refused(QStringLiteral("此会员类型已不存在！"));
             return false;
         }
         return true;
@@ -114,13 +114,13 @@ EditOutcome saveMemberLevel(const SettingsSession& session, EditMode mode, const
 
 EditOutcome deleteMemberLevel(const SettingsSession& session, const QString& code, const QString& name)
 {
-    if (!mayEditMemberRules(session)) return EditOutcome::refused(kNoPageRight);
+    if (!mayEditMemberRules(session)) return EditResult::refused(kNoPageRight);
     const QSqlDatabase& db = session.db;
-    return runEdit(db, "member level delete", kDeleteFailed, code, [&](QSqlQuery& q, EditOutcome& out) {
+    return runEdit(db, "member level delete", kDeleteFailed, code, [&](QSqlQuery& q, EditResult& out) {
         mustOpen(q, QStringLiteral("select hyjb_bh from hyjb where hyjb_bh=:a1 for update"), {code});
         mustOpen(q, QStringLiteral("select 1 from hy where hy_jbbh=:a1 limit 1"), {code});
         if (q.next()) {
-            out = EditOutcome::refused(QStringLiteral("此会员类型已有会员使用，不能删除！"));
+            out = EditResult::refused(QStringLiteral("此会员类型已有会员使用，不能删除！"));
             return false;
         }
         mustExec(q, QStringLiteral("delete from hyjb where hyjb_bh=:a1"), {code});
@@ -200,25 +200,25 @@ QString excludedItemRefusal(const QList<ExcludedItem>& lines, const ExcludedItem
 EditOutcome savePointsScheme(const SettingsSession& session, EditMode mode, const PointsScheme& s,
                              const QList<ExcludedItem>& lines)
 {
-    if (!mayEditMemberRules(session)) return EditOutcome::refused(kNoPageRight);
+    if (!mayEditMemberRules(session)) return EditResult::refused(kNoPageRight);
     const QSqlDatabase& db = session.db;
     const QString name = s.name.trimmed();
-    if (name.isEmpty()) return EditOutcome::refused(QStringLiteral("方式名称不能为空！"), QStringLiteral("emc"));
+    if (name.isEmpty()) return EditResult::refused(QStringLiteral("方式名称不能为空！"), QStringLiteral("emc"));
     const bool visits = s.kind == 1;
-    if (EditOutcome bad = checkTexts({{QStringLiteral("方式名称"), name, 50, QStringLiteral("emc")},
-                                      {QStringLiteral("消费金额"), visits ? QString() : s.amount.trimmed(), 20, QStringLiteral("eje")},
-                                      {QStringLiteral("积分分值"), (visits ? s.visitPoints : s.points).trimmed(), 20,
-                                       visits ? QStringLiteral("efz1") : QStringLiteral("efz")}}, kRuleText);
+    if (EditResult bad = checkTexts({{QStringLiteral("方式名称"), name, 50, QStringLiteral("emc")},
+                                     {QStringLiteral("消费金额"), visits ? QString() : s.amount.trimmed(), 20, QStringLiteral("eje")},
+                                     {QStringLiteral("积分分值"), (visits ? s.visitPoints : s.points).trimmed(), 20,
+                                      visits ? QStringLiteral("efz1") : QStringLiteral("efz")}}, kRuleText);
         !bad.ok())
         return bad;
     // A field that holds no number is refused like one that holds 0, so the
     // desk never meets a scheme it cannot read.
     if (visits && !positive(s.visitPoints))
-        return EditOutcome::refused(QStringLiteral("积分分值有误！"), QStringLiteral("efz1"));
+        return EditResult::refused(QStringLiteral("积分分值有误！"), QStringLiteral("efz1"));
     if (!visits && !positive(s.amount))
-        return EditOutcome::refused(QStringLiteral("消费金额有误！"), QStringLiteral("eje"));
+        return EditResult::refused(QStringLiteral("消费金额有误！"), QStringLiteral("eje"));
     if (!visits && !positive(s.points))
-        return EditOutcome::refused(QStringLiteral("积分分值有误！"), QStringLiteral("efz"));
+        return EditResult::refused(QStringLiteral("积分分值有误！"), QStringLiteral("efz"));
     const int kind = qBound(0, s.kind, 2);
     const QString points = (visits ? s.visitPoints : s.points).trimmed();
     const QString amount = s.amount.trimmed();
@@ -236,11 +236,11 @@ EditOutcome savePointsScheme(const SettingsSession& session, EditMode mode, cons
                                 amount,
                                 points,
                                 rule};
-    return runEdit(db, "points scheme save", QStringLiteral("添加积分方式失败！"), key, [&](QSqlQuery& q, EditOutcome& out) {
+    return runEdit(db, "points scheme save", QStringLiteral("添加积分方式失败！"), key, [&](QSqlQuery& q, EditResult& out) {
         mustExec(q, QStringLiteral("lock table hyjf in share row exclusive mode"));
         mustOpen(q, QStringLiteral("select 1 from hyjf where Hyjf_mc=:a1 and hyjf_bh<>:a2"), {name, key});
         if (q.next()) {
-            out = EditOutcome::refused(QStringLiteral("此积分方式名称已存在！"), QStringLiteral("emc"));
+            out = EditResult::refused(QStringLiteral("此积分方式名称已存在！"), QStringLiteral("emc"));
             return false;
         }
         if (mode == EditMode::Add) {
@@ -252,7 +252,7 @@ EditOutcome savePointsScheme(const SettingsSession& session, EditMode mode, cons
                                        "Hyjf_cs=:a7,Hyjf_bz=:a8 where hyjf_bh=:a1"),
                      values);
             if (q.numRowsAffected() != 1) {
-                out = EditOutcome::refused(QStringLiteral("此积分方式已不存在！"));
+                out = EditResult::refused(QStringLiteral("此积分方式已不存在！"));
                 return false;
             }
             mustExec(q, QStringLiteral("delete from bjfsp where Bjfsp_bh=:a1"), {key});
@@ -267,14 +267,14 @@ EditOutcome savePointsScheme(const SettingsSession& session, EditMode mode, cons
 
 EditOutcome deletePointsScheme(const SettingsSession& session, const QString& key, const QString& name)
 {
-    if (!mayEditMemberRules(session)) return EditOutcome::refused(kNoPageRight);
+    if (!mayEditMemberRules(session)) return EditResult::refused(kNoPageRight);
     const QSqlDatabase& db = session.db;
     return runEdit(db, "points scheme delete", QStringLiteral("删除积分信息失败！"), key,
-                   [&](QSqlQuery& q, EditOutcome& out) {
+                   [&](QSqlQuery& q, EditResult& out) {
         mustOpen(q, QStringLiteral("select hyjf_bh from hyjf where hyjf_bh=:a1 for update"), {key});
         mustOpen(q, QStringLiteral("select 1 from hyjb where hyjb_jffa=:a1 limit 1"), {key});
         if (q.next()) {
-            out = EditOutcome::refused(QStringLiteral("此积分方式正在被会员级别使用，不能删除！"));
+            out = EditResult::refused(QStringLiteral("此积分方式正在被会员级别使用，不能删除！"));
             return false;
         }
         mustExec(q, QStringLiteral("delete from bjfsp where Bjfsp_bh=:a1"), {key});
@@ -302,19 +302,19 @@ BonusSettings loadBonusSettings(const QSqlDatabase& db)
 
 EditOutcome saveBonusSettings(const SettingsSession& session, const BonusSettings& b)
 {
-    if (!mayEditMemberRules(session)) return EditOutcome::refused(kNoPageRight);
+    if (!mayEditMemberRules(session)) return EditResult::refused(kNoPageRight);
     const QSqlDatabase& db = session.db;
     const QString ratio = b.ratio.trimmed().isEmpty() ? QStringLiteral("1") : b.ratio.trimmed();
     // the desk and the membership program multiply by it: it must be a number
-    if (EditOutcome bad = checkTexts({{QStringLiteral("折兑比例"), ratio, 20, QStringLiteral("EBL")}}, kRuleText);
+    if (EditResult bad = checkTexts({{QStringLiteral("折兑比例"), ratio, 20, QStringLiteral("EBL")}}, kRuleText);
         !bad.ok())
         return bad;
-    if (!positive(ratio)) return EditOutcome::refused(QStringLiteral("折兑比例有误！"), QStringLiteral("EBL"));
+    if (!positive(ratio)) return EditResult::refused(QStringLiteral("折兑比例有误！"), QStringLiteral("EBL"));
     if (!keptExactly(ratio))
-        return EditOutcome::refused(QStringLiteral("折兑比例最多只能有%1位小数！").arg(kRatioPlaces), QStringLiteral("EBL"));
+        return EditResult::refused(QStringLiteral("折兑比例最多只能有%1位小数！").arg(kRatioPlaces), QStringLiteral("EBL"));
     const QString mode = b.schemes ? QStringLiteral("B") : b.fixedRatio ? QStringLiteral("A") : QStringLiteral("N");
     const QStringList values = {mode, ratio, yesNo(b.editable)};
-    return runEdit(db, "top-up bonus save", QStringLiteral("保存失败！"), mode, [&](QSqlQuery& q, EditOutcome&) {
+    return runEdit(db, "top-up bonus save", QStringLiteral("保存失败！"), mode, [&](QSqlQuery& q, EditResult&) {
         mustExec(q, QStringLiteral("lock table param in share row exclusive mode"));
         mustExec(q, QStringLiteral("update param set param_zdff=:a1,param_zdbl=:a2,param_xg=:a3"), values);
         if (q.numRowsAffected() == 0)
@@ -330,23 +330,23 @@ ResultRows bonusSchemeRows(const QSqlDatabase& db)
 
 EditOutcome saveBonusScheme(const SettingsSession& session, EditMode mode, const BonusScheme& s)
 {
-    if (!mayEditMemberRules(session)) return EditOutcome::refused(kNoPageRight);
+    if (!mayEditMemberRules(session)) return EditResult::refused(kNoPageRight);
     const QSqlDatabase& db = session.db;
     const QString name = s.name.trimmed();
     const QString paid = s.paid.trimmed().isEmpty() ? QStringLiteral("0") : s.paid.trimmed();
     const QString credited = s.credited.trimmed().isEmpty() ? QStringLiteral("0") : s.credited.trimmed();
-    if (name.isEmpty()) return EditOutcome::refused(QStringLiteral("方案名称不能为空！"), QStringLiteral("emc"));
-    if (EditOutcome bad = checkTexts({{QStringLiteral("方案名称"), name, 50, QStringLiteral("emc")},
-                                      {QStringLiteral("充值金额"), paid, 20, QStringLiteral("eje")},
-                                      {QStringLiteral("折兑金额"), credited, 20, QStringLiteral("ezd")}}, kRuleText);
+    if (name.isEmpty()) return EditResult::refused(QStringLiteral("方案名称不能为空！"), QStringLiteral("emc"));
+    if (EditResult bad = checkTexts({{QStringLiteral("方案名称"), name, 50, QStringLiteral("emc")},
+                                     {QStringLiteral("充值金额"), paid, 20, QStringLiteral("eje")},
+                                     {QStringLiteral("折兑金额"), credited, 20, QStringLiteral("ezd")}}, kRuleText);
         !bad.ok())
         return bad;
     // "00" is as much 0 as "0": a step of nothing is refused whatever its spelling
-    if (!positive(paid)) return EditOutcome::refused(QStringLiteral("充值金额不能为0！"), QStringLiteral("eje"));
-    if (!positive(credited)) return EditOutcome::refused(QStringLiteral("折兑金额不能为0！"), QStringLiteral("ezd"));
+    if (!positive(paid)) return EditResult::refused(QStringLiteral("充值金额不能为0！"), QStringLiteral("eje"));
+    if (!positive(credited)) return EditResult::refused(QStringLiteral("折兑金额不能为0！"), QStringLiteral("ezd"));
     const QString key = mode == EditMode::Add ? NewId(db) : s.key;
     const QStringList values = {key, name, paid, credited};
-    return runEdit(db, "bonus scheme save", QStringLiteral("操作失败"), key, [&](QSqlQuery& q, EditOutcome& out) {
+    return runEdit(db, "bonus scheme save", QStringLiteral("操作失败"), key, [&](QSqlQuery& q, EditResult& out) {
         if (mode == EditMode::Add) {
             mustExec(q, QStringLiteral("insert into zdff(zdff_bh,zdff_mc,zdff_czje,zdff_zdjj)values(:a1,:a2,:a3,:a4)"),
                      values);
@@ -354,7 +354,7 @@ EditOutcome saveBonusScheme(const SettingsSession& session, EditMode mode, const
         }
         mustExec(q, QStringLiteral("update zdff set zdff_mc=:a2,zdff_czje=:a3,zdff_zdjj=:a4\nwhere zdff_bh=:a1"), values);
         if (q.numRowsAffected() != 1) {
-            out = EditOutcome::refused(QStringLiteral("此折兑方案已不存在！"));
+            out = EditResult::refused(QStringLiteral("此折兑方案已不存在！"));
             return false;
         }
         return true;
@@ -363,9 +363,9 @@ EditOutcome saveBonusScheme(const SettingsSession& session, EditMode mode, const
 
 EditOutcome deleteBonusScheme(const SettingsSession& session, const QString& key)
 {
-    if (!mayEditMemberRules(session)) return EditOutcome::refused(kNoPageRight);
+    if (!mayEditMemberRules(session)) return EditResult::refused(kNoPageRight);
     const QSqlDatabase& db = session.db;
-    return runEdit(db, "bonus scheme delete", kDeleteFailed, key, [&](QSqlQuery& q, EditOutcome&) {
+    return runEdit(db, "bonus scheme delete", kDeleteFailed, key, [&](QSqlQuery& q, EditResult&) {
         mustExec(q, QStringLiteral("delete from zdff where zdff_bh=:a1"), {key});
         return true;
     });
@@ -407,17 +407,17 @@ QList<CountCardItem> countCardItems(const QSqlDatabase& db, const QString& card)
 EditOutcome saveCountCard(const SettingsSession& session, EditMode mode, const CountCard& card,
                           const QList<CountCardItem>& items)
 {
-    if (!mayEditMemberRules(session)) return EditOutcome::refused(kNoPageRight);
+    if (!mayEditMemberRules(session)) return EditResult::refused(kNoPageRight);
     const QSqlDatabase& db = session.db;
     const QString code = card.code.trimmed();
     const QString name = card.name.trimmed();
     const QString minimum = card.minimum.trimmed();
-    if (code.isEmpty()) return EditOutcome::refused(QStringLiteral("卡类编号不能为空"), QStringLiteral("ebh"));
-    if (name.isEmpty()) return EditOutcome::refused(QStringLiteral("卡类名称不能为空"), QStringLiteral("emc"));
-    if (minimum.isEmpty()) return EditOutcome::refused(QStringLiteral("开卡金额不能为空"), QStringLiteral("eje"));
-    if (EditOutcome bad = checkTexts({{QStringLiteral("卡类编号"), code, 20, QStringLiteral("ebh")},
-                                      {QStringLiteral("卡类名称"), name, 50, QStringLiteral("emc")},
-                                      {QStringLiteral("开卡金额"), minimum, 20, QStringLiteral("eje")}}, kRuleText);
+    if (code.isEmpty()) return EditResult::refused(QStringLiteral("卡类编号不能为空"), QStringLiteral("ebh"));
+    if (name.isEmpty()) return EditResult::refused(QStringLiteral("卡类名称不能为空"), QStringLiteral("emc"));
+    if (minimum.isEmpty()) return EditResult::refused(QStringLiteral("开卡金额不能为空"), QStringLiteral("eje"));
+    if (EditResult bad = checkTexts({{QStringLiteral("卡类编号"), code, 20, QStringLiteral("ebh")},
+                                     {QStringLiteral("卡类名称"), name, 50, QStringLiteral("emc")},
+                                     {QStringLiteral("开卡金额"), minimum, 20, QStringLiteral("eje")}}, kRuleText);
         !bad.ok())
         return bad;
     // the renewal reads these as whole counts: what it could not read is refused here
@@ -427,26 +427,26 @@ EditOutcome saveCountCard(const SettingsSession& session, EditMode mode, const C
                                                       {QStringLiteral("有效天数"), l.days},
                                                       {QStringLiteral("单次刷卡可扣数量"), l.perSwipeLimit ? l.perSwipe : QString()}};
         for (const auto& [caption, text] : counts) {
-            if (EditOutcome bad = checkTexts({{line + caption, text.trimmed(), 20, QString()}}, kRuleText); !bad.ok())
+            if (EditResult bad = checkTexts({{line + caption, text.trimmed(), 20, QString()}}, kRuleText); !bad.ok())
                 return bad;
             if (!hotel::members::settingCount(text))
-                return EditOutcome::refused(line + caption + QStringLiteral("有误！"));
+                return EditResult::refused(line + caption + QStringLiteral("有误！"));
         }
     }
     // renewals are made in multiples of it: it must be an amount
     const std::optional<Money> min = settingAmount(minimum);
-    if (!min || *min < Money()) return EditOutcome::refused(QStringLiteral("开卡金额有误！"), QStringLiteral("eje"));
+    if (!min || *min < Money()) return EditResult::refused(QStringLiteral("开卡金额有误！"), QStringLiteral("eje"));
     const int state = card.state == 1 ? 1 : 0;
     const QString stateText = state == 1 ? QStringLiteral("停用") : QStringLiteral("可用");
     QList<CountCardItem> keyed = items;
     for (CountCardItem& l : keyed)
         if (l.key.isEmpty()) l.key = NewId(db);
-    return runEdit(db, "count card save", QStringLiteral("保存计次计时卡失败！"), code, [&](QSqlQuery& q, EditOutcome& out) {
+    return runEdit(db, "count card save", QStringLiteral("保存计次计时卡失败！"), code, [&](QSqlQuery& q, EditResult& out) {
         mustExec(q, QStringLiteral("lock table jsjc in share row exclusive mode"));
         if (mode == EditMode::Add) {
             mustOpen(q, QStringLiteral("select 1 from jsjc where upper(jsjc_bh)=upper(:a1) or jsjc_mc=:a2"), {code, name});
             if (q.next()) {
-                out = EditOutcome::refused(QStringLiteral("卡类编号不能重复！"), QStringLiteral("ebh"));
+                out = EditResult::refused(QStringLiteral("卡类编号不能重复！"), QStringLiteral("ebh"));
                 return false;
             }
             mustExec(q, QStringLiteral("insert into jsjc (jsjc_bh,jsjc_mc,Jsjc_kkje,Jsjc_zt,Jsjc_ztbj)values(:a1,:a2,:a3,:a4,"
@@ -456,14 +456,14 @@ EditOutcome saveCountCard(const SettingsSession& session, EditMode mode, const C
             // names are unique among the cards, so the desk's lists never show two alike
             mustOpen(q, QStringLiteral("select 1 from jsjc where jsjc_mc=:a1 and jsjc_bh<>:a2"), {name, code});
             if (q.next()) {
-                out = EditOutcome::refused(QStringLiteral("卡类名称不能重复！"), QStringLiteral("emc"));
+                out = EditResult::refused(QStringLiteral("卡类名称不能重复！"), QStringLiteral("emc"));
                 return false;
             }
             mustExec(q, QStringLiteral("update jsjc set jsjc_mc=:a1,Jsjc_kkje=:a2,Jsjc_zt=:a3,Jsjc_ztbj=:a4 where "
                                        "jsjc_bh=:a5"),
                      {name, minimum, stateText, QString::number(state), code});
             if (q.numRowsAffected() != 1) {
-                out = EditOutcome::refused(QStringLiteral("此计次计时卡已不存在！"));
+                out = EditResult::refused(QStringLiteral("此计次计时卡已不存在！"));
                 return false;
             }
         }
@@ -481,14 +481,14 @@ EditOutcome saveCountCard(const SettingsSession& session, EditMode mode, const C
 
 EditOutcome deleteCountCard(const SettingsSession& session, const QString& code, const QString& name)
 {
-    if (!mayEditMemberRules(session)) return EditOutcome::refused(kNoPageRight);
+    if (!mayEditMemberRules(session)) return EditResult::refused(kNoPageRight);
     const QSqlDatabase& db = session.db;
     return runEdit(db, "count card delete", QStringLiteral("删除计次计时信息失败！"), code,
-                   [&](QSqlQuery& q, EditOutcome& out) {
+                   [&](QSqlQuery& q, EditResult& out) {
         mustOpen(q, QStringLiteral("select jsjc_bh from jsjc where jsjc_bh=:a1 for update"), {code});
         mustOpen(q, QStringLiteral("select 1 from hy where hy_ckbh=:a1 limit 1"), {code});
         if (q.next()) {
-            out = EditOutcome::refused(QStringLiteral("此计次计时卡已有会员使用，不能删除！"));
+            out = EditResult::refused(QStringLiteral("此计次计时卡已有会员使用，不能删除！"));
             return false;
         }
         mustExec(q, QStringLiteral("delete from jsjcmx where jsjcmx_bh=:a1"), {code});

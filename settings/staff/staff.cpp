@@ -38,22 +38,22 @@ EditOutcome saveDepartment(const SettingsSession& session, EditMode mode, const 
                            const QString& description)
 {
     if (const QString no = pageRefusal(kDepartmentsPage, session.account); !no.isEmpty())
-        return EditOutcome::refused(no);
+        return EditResult::refused(no);
     const QSqlDatabase& db = session.db;
     const QString c = code.trimmed(), n = name.trimmed();
-    if (c.isEmpty()) return EditOutcome::refused(QStringLiteral("部门编号不能为空！"), QStringLiteral("ebm"));
-    if (n.isEmpty()) return EditOutcome::refused(QStringLiteral("部门名称不能为空！"), QStringLiteral("emc"));
-    if (EditOutcome typed = checkTexts({{QStringLiteral("部门编码"), c, 20, QStringLiteral("ebm")},
-                                        {QStringLiteral("部门名称"), n, 100, QStringLiteral("emc")},
-                                        {QStringLiteral("部门说明"), description.trimmed(), 255, QStringLiteral("ememo")}});
+    if (c.isEmpty()) return EditResult::refused(QStringLiteral("部门编号不能为空！"), QStringLiteral("ebm"));
+    if (n.isEmpty()) return EditResult::refused(QStringLiteral("部门名称不能为空！"), QStringLiteral("emc"));
+    if (EditResult typed = checkTexts({{QStringLiteral("部门编码"), c, 20, QStringLiteral("ebm")},
+                                       {QStringLiteral("部门名称"), n, 100, QStringLiteral("emc")},
+                                       {QStringLiteral("部门说明"), description.trimmed(), 255, QStringLiteral("ememo")}});
         !typed.ok())
         return typed;
-    return runEdit(db, "department save", QStringLiteral("操作失败"), c, [&](QSqlQuery& q, EditOutcome& out) {
+    return runEdit(db, "department save", QStringLiteral("操作失败"), c, [&](QSqlQuery& q, EditResult& out) {
         if (mode == EditMode::Add) {
             mustExec(q, QStringLiteral("lock table bm in share row exclusive mode"));
             mustOpen(q, QStringLiteral("select * from bm where upper(bm_bh)=upper(:a1)"), {c});
             if (q.next()) {
-                out = EditOutcome::refused(QStringLiteral("此部门编号已存在！"), QStringLiteral("ebm"));
+                out = EditResult::refused(QStringLiteral("此部门编号已存在！"), QStringLiteral("ebm"));
                 return false;
             }
             mustExec(q, QStringLiteral("insert into bm (bm_bh,bm_mc,bm_sm)values(:a1,:a2,:a3)"), {c, n, description.trimmed()});
@@ -61,7 +61,7 @@ EditOutcome saveDepartment(const SettingsSession& session, EditMode mode, const 
         }
         mustExec(q, QStringLiteral("update bm set bm_mc=:a1,bm_sm=:a2 where bm_bh=:a3"), {n, description.trimmed(), c});
         if (q.numRowsAffected() != 1) {
-            out = EditOutcome::refused(QStringLiteral("此部门已不存在！"));
+            out = EditResult::refused(QStringLiteral("此部门已不存在！"));
             return false;
         }
         return true;
@@ -71,21 +71,20 @@ EditOutcome saveDepartment(const SettingsSession& session, EditMode mode, const 
 EditOutcome deleteDepartment(const SettingsSession& session, const QString& code, const QString& name)
 {
     if (const QString no = pageRefusal(kDepartmentsPage, session.account); !no.isEmpty())
-        return EditOutcome::refused(no);
+        return EditResult::refused(no);
     const QSqlDatabase& db = session.db;
-    return runEdit(db, "department delete", QStringLiteral("删除部门失败！"), code, [&](QSqlQuery& q, EditOutcome& out) {
+    return runEdit(db, "department delete", QStringLiteral("删除部门失败！"), code, [&](QSqlQuery& q, EditResult& out) {
         mustOpen(q, QStringLiteral("select bm_bh from bm where bm_bh=:a1 for update"), {code});
         mustOpen(q, QStringLiteral("select 1 from ygxx where Ygxx_bm=:a1 union all select 1 from yyd where yyd_bmbh=:a2 "
                                    "union all select 1 from yydkf where yyd_bmbh=:a3 union all select 1 from yydxy "
                                    "where yyd_bmbh=:a4 limit 1"),
                  {code, code, code, code});
         if (q.next()) {
-            out = EditOutcome::refused(QStringLiteral("已有员工或营业点属于此部门，不能删除！"));
+            out = EditResult::refused(QStringLiteral("已有员工或营业点属于此部门，不能删除！"));
             return false;
         }
         mustExec(q, QStringLiteral("delete from bm where bm_bh=:a1"), {code});
-        WriteLog(q, session.operatorCode(), QStringLiteral("删除"), session.siteCode(), kLogProgram,
-                 QStringLiteral("删除名称为") + name + QStringLiteral("的部门."), QStringLiteral("N"));
+        logDeletion(q, session.editor(), QStringLiteral("删除名称为") + name + QStringLiteral("的部门."));
         return true;
     });
 }
@@ -93,20 +92,20 @@ EditOutcome deleteDepartment(const SettingsSession& session, const QString& code
 EditOutcome saveStaffType(const SettingsSession& session, EditMode mode, const QString& key, const QString& name,
                           const QString& remark)
 {
-    if (const QString no = pageRefusal(kStaffPage, session.account); !no.isEmpty()) return EditOutcome::refused(no);
+    if (const QString no = pageRefusal(kStaffPage, session.account); !no.isEmpty()) return EditResult::refused(no);
     const QSqlDatabase& db = session.db;
     const QString n = name.trimmed();
-    if (n.isEmpty()) return EditOutcome::refused(QStringLiteral("员工类型不能为空！"), QStringLiteral("emc"));
-    if (EditOutcome typed = checkTexts({{QStringLiteral("员工类别"), n, 50, QStringLiteral("emc")},
-                                        {QStringLiteral("备注信息"), remark.trimmed(), 255, QStringLiteral("ememo")}});
+    if (n.isEmpty()) return EditResult::refused(QStringLiteral("员工类型不能为空！"), QStringLiteral("emc"));
+    if (EditResult typed = checkTexts({{QStringLiteral("员工类别"), n, 50, QStringLiteral("emc")},
+                                       {QStringLiteral("备注信息"), remark.trimmed(), 255, QStringLiteral("ememo")}});
         !typed.ok())
         return typed;
     const QString k = mode == EditMode::Add ? NewId(db) : key;
-    return runEdit(db, "staff type save", QStringLiteral("操作失败"), k, [&](QSqlQuery& q, EditOutcome& out) {
+    return runEdit(db, "staff type save", QStringLiteral("操作失败"), k, [&](QSqlQuery& q, EditResult& out) {
         mustExec(q, QStringLiteral("lock table yglb in share row exclusive mode"));
         mustOpen(q, QStringLiteral("select * from yglb where upper(yglb_mc)=upper(:a1) and yglb_bh<>:a2"), {n, k});
         if (q.next()) {
-            out = EditOutcome::refused(QStringLiteral("此员工类别已经存在！"), QStringLiteral("emc"));
+            out = EditResult::refused(QStringLiteral("此员工类别已经存在！"), QStringLiteral("emc"));
             return false;
         }
         if (mode == EditMode::Add) {
@@ -115,7 +114,7 @@ EditOutcome saveStaffType(const SettingsSession& session, EditMode mode, const Q
         }
         mustExec(q, QStringLiteral("update yglb set yglb_mc=:a1,yglb_bz=:a2 where yglb_bh=:a3"), {n, remark.trimmed(), k});
         if (q.numRowsAffected() != 1) {
-            out = EditOutcome::refused(QStringLiteral("此员工类别已不存在！"));
+            out = EditResult::refused(QStringLiteral("此员工类别已不存在！"));
             return false;
         }
         return true;
@@ -124,18 +123,17 @@ EditOutcome saveStaffType(const SettingsSession& session, EditMode mode, const Q
 
 EditOutcome deleteStaffType(const SettingsSession& session, const QString& key, const QString& name)
 {
-    if (const QString no = pageRefusal(kStaffPage, session.account); !no.isEmpty()) return EditOutcome::refused(no);
+    if (const QString no = pageRefusal(kStaffPage, session.account); !no.isEmpty()) return EditResult::refused(no);
     const QSqlDatabase& db = session.db;
-    return runEdit(db, "staff type delete", QStringLiteral("操作失败！"), key, [&](QSqlQuery& q, EditOutcome& out) {
+    return runEdit(db, "staff type delete", QStringLiteral("操作失败！"), key, [&](QSqlQuery& q, EditResult& out) {
         mustOpen(q, QStringLiteral("select yglb_bh from yglb where yglb_bh=:a1 for update"), {key});
         mustOpen(q, QStringLiteral("select 1 from ygxx where Ygxx_lb=:a1 limit 1"), {key});
         if (q.next()) {
-            out = EditOutcome::refused(QStringLiteral("已经添加了属于此类型的员工，不能删除！"));
+            out = EditResult::refused(QStringLiteral("已经添加了属于此类型的员工，不能删除！"));
             return false;
         }
         mustExec(q, QStringLiteral("delete from yglb where yglb_bh=:a1"), {key});
-        WriteLog(q, session.operatorCode(), QStringLiteral("删除"), session.siteCode(), kLogProgram,
-                 QStringLiteral("删除类别为") + name + QStringLiteral("的员工类别."), QStringLiteral("N"));
+        logDeletion(q, session.editor(), QStringLiteral("删除类别为") + name + QStringLiteral("的员工类别."));
         return true;
     });
 }
@@ -167,22 +165,22 @@ StaffMember loadStaffMember(const QSqlDatabase& db, const QString& number)
 
 EditOutcome saveStaffMember(const SettingsSession& session, EditMode mode, const StaffMember& m)
 {
-    if (const QString no = pageRefusal(kStaffPage, session.account); !no.isEmpty()) return EditOutcome::refused(no);
+    if (const QString no = pageRefusal(kStaffPage, session.account); !no.isEmpty()) return EditResult::refused(no);
     const QSqlDatabase& db = session.db;
     const QString number = m.number.trimmed(), name = m.name.trimmed();
-    if (number.isEmpty()) return EditOutcome::refused(QStringLiteral("员工工号不能为空！"), QStringLiteral("ebh"));
-    if (name.isEmpty()) return EditOutcome::refused(QStringLiteral("员工姓名不能为空！"), QStringLiteral("exm"));
-    if (m.type.isEmpty()) return EditOutcome::refused(QStringLiteral("员工类型不能为空！"), QStringLiteral("elx"));
-    if (m.department.isEmpty()) return EditOutcome::refused(QStringLiteral("所属部门不能为空！"), QStringLiteral("ebm"));
+    if (number.isEmpty()) return EditResult::refused(QStringLiteral("员工工号不能为空！"), QStringLiteral("ebh"));
+    if (name.isEmpty()) return EditResult::refused(QStringLiteral("员工姓名不能为空！"), QStringLiteral("exm"));
+    if (m.type.isEmpty()) return EditResult::refused(QStringLiteral("员工类型不能为空！"), QStringLiteral("elx"));
+    if (m.department.isEmpty()) return EditResult::refused(QStringLiteral("所属部门不能为空！"), QStringLiteral("ebm"));
     if (m.state != u"正常" && m.state != u"停用")
-        return EditOutcome::refused(QStringLiteral("当前状态不能为空！"), QStringLiteral("ezt"));
-    if (EditOutcome typed = checkTexts({{QStringLiteral("员工工号"), number, 20, QStringLiteral("ebh")},
-                                        {QStringLiteral("员工姓名"), name, 50, QStringLiteral("exm")},
-                                        {QStringLiteral("员工职务"), m.position.trimmed(), 50, QStringLiteral("ezw")},
-                                        {QStringLiteral("联系电话"), m.phone.trimmed(), 30, QStringLiteral("edh")},
-                                        {QStringLiteral("身份证号"), m.idNumber.trimmed(), 50, QStringLiteral("esfz")},
-                                        {QStringLiteral("联系地址"), m.address.trimmed(), 255, QStringLiteral("edz")},
-                                        {QStringLiteral("备注"), m.remark.trimmed(), 255, QStringLiteral("esm")}});
+        return EditResult::refused(QStringLiteral("当前状态不能为空！"), QStringLiteral("ezt"));
+    if (EditResult typed = checkTexts({{QStringLiteral("员工工号"), number, 20, QStringLiteral("ebh")},
+                                       {QStringLiteral("员工姓名"), name, 50, QStringLiteral("exm")},
+                                       {QStringLiteral("员工职务"), m.position.trimmed(), 50, QStringLiteral("ezw")},
+                                       {QStringLiteral("联系电话"), m.phone.trimmed(), 30, QStringLiteral("edh")},
+                                       {QStringLiteral("身份证号"), m.idNumber.trimmed(), 50, QStringLiteral("esfz")},
+                                       {QStringLiteral("联系地址"), m.address.trimmed(), 255, QStringLiteral("edz")},
+                                       {QStringLiteral("备注"), m.remark.trimmed(), 255, QStringLiteral("esm")}});
         !typed.ok())
         return typed;
     const QStringList values = {
@@ -190,7 +188,7 @@ EditOutcome saveStaffMember(const SettingsSession& session, EditMode mode, const
         m.position.trimmed(), m.sex, m.birthday.isValid() ? m.birthday.toString(QStringLiteral("yyyy-MM-dd")) : QString(),
         m.phone.trimmed(), m.idNumber.trimmed(), m.address.trimmed(), m.remark.trimmed(), yn(m.allDepartments),
         yn(m.dining), yn(m.rooms), yn(m.recreation)};
-    return runEdit(db, "staff save", QStringLiteral("操作失败"), number, [&](QSqlQuery& q, EditOutcome& out) {
+    return runEdit(db, "staff save", QStringLiteral("操作失败"), number, [&](QSqlQuery& q, EditResult& out) {
         // The type and department are held until the commit: the staff list
         // shows only members whose type and department exist.
         const QString again = QStringLiteral("已被删除，请重新选择！");
@@ -203,7 +201,7 @@ EditOutcome saveStaffMember(const SettingsSession& session, EditMode mode, const
             mustExec(q, QStringLiteral("lock table ygxx in share row exclusive mode"));
             mustOpen(q, QStringLiteral("select * from ygxx where upper(ygxx_bh)=upper(:a1)"), {number});
             if (q.next()) {
-                out = EditOutcome::refused(QStringLiteral("员工工号重复！"), QStringLiteral("ebh"));
+                out = EditResult::refused(QStringLiteral("员工工号重复！"), QStringLiteral("ebh"));
                 return false;
             }
             mustExec(q, QStringLiteral("insert into ygxx (Ygxx_bh,Ygxx_xm,Ygxx_lb,Ygxx_bm,Ygxx_zt,Ygxx_ztbj,Ygxx_zw,Ygxx_xb"
@@ -217,7 +215,7 @@ EditOutcome saveStaffMember(const SettingsSession& session, EditMode mode, const
                                    "Ygxx_cy=:a14,Ygxx_kf=:a15,Ygxx_xy=:a16 where ygxx_bh=:a17"),
                  values + QStringList{number});
         if (q.numRowsAffected() != 1) {
-            out = EditOutcome::refused(QStringLiteral("此员工已不存在！"));
+            out = EditResult::refused(QStringLiteral("此员工已不存在！"));
             return false;
         }
         return true;
@@ -226,12 +224,11 @@ EditOutcome saveStaffMember(const SettingsSession& session, EditMode mode, const
 
 EditOutcome deleteStaffMember(const SettingsSession& session, const QString& number, const QString& name)
 {
-    if (const QString no = pageRefusal(kStaffPage, session.account); !no.isEmpty()) return EditOutcome::refused(no);
+    if (const QString no = pageRefusal(kStaffPage, session.account); !no.isEmpty()) return EditResult::refused(no);
     const QSqlDatabase& db = session.db;
-    return runEdit(db, "staff delete", QStringLiteral("删除员工失败！"), number, [&](QSqlQuery& q, EditOutcome&) {
+    return runEdit(db, "staff delete", QStringLiteral("删除员工失败！"), number, [&](QSqlQuery& q, EditResult&) {
         mustExec(q, QStringLiteral("delete from ygxx where ygxx_bh=:a1"), {number});
-        WriteLog(q, session.operatorCode(), QStringLiteral("删除"), session.siteCode(), kLogProgram,
-                 QStringLiteral("删除姓名为") + name + QStringLiteral("的员工."), QStringLiteral("N"));
+        logDeletion(q, session.editor(), QStringLiteral("删除姓名为") + name + QStringLiteral("的员工."));
         return true;
     });
 }

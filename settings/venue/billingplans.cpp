@@ -25,7 +25,7 @@ bool isMinutes(const QString& t)
 
 // An amount of a plan: any bad text gets the plan's own notice, a number
 // too large the message naming its field.
-EditOutcome checkPlanAmount(const QString& text, const QString& notice, const QString& caption, const QString& field)
+EditResult checkPlanAmount(const QString& text, const QString& notice, const QString& caption, const QString& field)
 {
     Money amount;
     return checkAmount({caption, text, field, true, false, 2, notice}, &amount);
@@ -46,7 +46,7 @@ QString planUse(QSqlQuery& q, Uses own, const QString& key)
                      QStringLiteral("已有在住客房按此计费方式计费，不能删除！")}
         << std::pair{QStringLiteral("select 1 from Xfxxkf where Xfxx_jffa=:a1 limit 1"),
                      QStringLiteral("已有未结账的房费按此计费方式计费，不能删除！")};
-    return firstUse(q, own, key);
+    return firstUse(q, own, {key, key});   // a statement may name the key twice, as :a1 and :a2
 }
 
 } // namespace
@@ -94,13 +94,13 @@ HourlyPlan loadHourlyPlan(const QSqlDatabase& db, const QString& key)
 EditOutcome saveHourlyPlan(const SettingsSession& session, EditMode mode, const HourlyPlan& p)
 {
     if (const QString no = pageRefusal(kBillingPlansPage, session.account); !no.isEmpty())
-        return EditOutcome::refused(no);
+        return EditResult::refused(no);
     const QSqlDatabase& db = session.db;
     const QString name = p.name.trimmed();
-    if (name.isEmpty()) return EditOutcome::refused(QStringLiteral("方案名称不能为空!"), QStringLiteral("emc"));
+    if (name.isEmpty()) return EditResult::refused(QStringLiteral("方案名称不能为空!"), QStringLiteral("emc"));
     const QString minutesWrong = QStringLiteral("分钟数有误!");
     const QString amountWrong = QStringLiteral("金额有误!");
-    if (EditOutcome typed = checkTexts({{QStringLiteral("方案名称"), name, 100, QStringLiteral("emc")}}); !typed.ok())
+    if (EditResult typed = checkTexts({{QStringLiteral("方案名称"), name, 100, QStringLiteral("emc")}}); !typed.ok())
         return typed;
     struct Check { const QString& text; bool amount; const char* field; QString notice; QString caption; };
     const Check checks[] = {
@@ -117,15 +117,15 @@ EditOutcome saveHourlyPlan(const SettingsSession& session, EditMode mode, const 
     };
     for (const Check& c : checks) {
         const QString field = QString::fromLatin1(c.field);
-        if (!c.amount && !isMinutes(c.text)) return EditOutcome::refused(c.notice, field);
+        if (!c.amount && !isMinutes(c.text)) return EditResult::refused(c.notice, field);
         if (c.amount)
-            if (EditOutcome a = checkPlanAmount(c.text, c.notice, c.caption, field); !a.ok()) return a;
+            if (EditResult a = checkPlanAmount(c.text, c.notice, c.caption, field); !a.ok()) return a;
     }
     const QString conversionMinutes = p.toWholeDayMinutes.trimmed().isEmpty() ? QStringLiteral("0")
                                                                                 : p.toWholeDayMinutes.trimmed();
-    if (!isMinutes(conversionMinutes)) return EditOutcome::refused(minutesWrong, QStringLiteral("ezdfz"));
+    if (!isMinutes(conversionMinutes)) return EditResult::refused(minutesWrong, QStringLiteral("ezdfz"));
     const QString time = p.toWholeDayTime.trimmed();
-    if (!isTimeOfDay(time)) return EditOutcome::refused(QStringLiteral("时间有误!"), QStringLiteral("ezdsj"));
+    if (!isTimeOfDay(time)) return EditResult::refused(QStringLiteral("时间有误!"), QStringLiteral("ezdsj"));
     const bool anyCondition = conversionMinutes.toInt() != 0 || time != u"00:00:00";
     const QString key = mode == EditMode::Add ? NewId(db) : p.key;
     auto m = [](const QString& t) { return Money::parse(t).toString(); };
@@ -134,11 +134,11 @@ EditOutcome saveHourlyPlan(const SettingsSession& session, EditMode mode, const 
         m(p.firstAmount), m(p.secondAmount), p.unitMinutes.trimmed(), m(p.unitAmount), p.basicUnit.trimmed(),
         yesNo(p.shortAsHour), yesNo(p.cyclic), p.cycleMinutes.trimmed(), m(p.cycleCap), yesNo(p.toWholeDay),
         yesNo(anyCondition), conversionMinutes, time};
-    return runEdit(db, "hourly plan save", QStringLiteral("操作失败"), key, [&](QSqlQuery& q, EditOutcome& out) {
+    return runEdit(db, "hourly plan save", QStringLiteral("操作失败"), key, [&](QSqlQuery& q, EditResult& out) {
         mustExec(q, QStringLiteral("lock table jsfa in share row exclusive mode"));
         mustOpen(q, QStringLiteral("select * from jsfa where jsfa_bh<>:a1 and upper(jsfa_mc)=upper(:a2)"), {key, name});
         if (q.next()) {
-            out = EditOutcome::refused(QStringLiteral("计时方案名称重复！"), QStringLiteral("emc"));
+            out = EditResult::refused(QStringLiteral("计时方案名称重复！"), QStringLiteral("emc"));
             return false;
         }
         if (mode == EditMode::Add) {
@@ -155,7 +155,7 @@ EditOutcome saveHourlyPlan(const SettingsSession& session, EditMode mode, const 
             "Jsfa_zqtbj=:a15,Jsfa_zqttj=:a16,Jsfa_zqtfz=:a17,Jsfa_zqtsj=:a18 where jsfa_bh=:a19"),
             values + QStringList{key});
         if (q.numRowsAffected() != 1) {
-            out = EditOutcome::refused(QStringLiteral("此计费方式已不存在！"));
+            out = EditResult::refused(QStringLiteral("此计费方式已不存在！"));
             return false;
         }
         return true;
@@ -165,21 +165,20 @@ EditOutcome saveHourlyPlan(const SettingsSession& session, EditMode mode, const 
 EditOutcome deleteHourlyPlan(const SettingsSession& session, const QString& key, const QString& name)
 {
     if (const QString no = pageRefusal(kBillingPlansPage, session.account); !no.isEmpty())
-        return EditOutcome::refused(no);
+        return EditResult::refused(no);
     const QSqlDatabase& db = session.db;
-    return runEdit(db, "hourly plan delete", QStringLiteral("删除失败！"), key, [&](QSqlQuery& q, EditOutcome& out) {
+    return runEdit(db, "hourly plan delete", QStringLiteral("删除失败！"), key, [&](QSqlQuery& q, EditResult& out) {
         mustOpen(q, QStringLiteral("select jsfa_bh from jsfa where jsfa_bh=:a1 for update"), {key});
         const QString use = planUse(q, {{QStringLiteral("select 1 from ctlxkf where ctlx_zdjf=:a1 union all "
                                                         "select 1 from cpzl where Cpzl_jffa=:a2 limit 1"),
                                          QStringLiteral("此计费方式正在使用，不能删除！")}},
                                     key);
         if (!use.isEmpty()) {
-            out = EditOutcome::refused(use);
+            out = EditResult::refused(use);
             return false;
         }
         mustExec(q, QStringLiteral("delete from jsfa where jsfa_bh = :a1"), {key});
-        WriteLog(q, session.operatorCode(), QStringLiteral("删除"), session.siteCode(), kLogProgram,
-                 QStringLiteral("删除名称为") + name + QStringLiteral("的钟点计费."), QStringLiteral("N"));
+        logDeletion(q, session.editor(), QStringLiteral("删除名称为") + name + QStringLiteral("的钟点计费."));
         return true;
     });
 }
@@ -223,22 +222,22 @@ WholeDayPlan loadWholeDayPlan(const QSqlDatabase& db, const QString& key)
 EditOutcome saveWholeDayPlan(const SettingsSession& session, EditMode mode, const WholeDayPlan& p)
 {
     if (const QString no = pageRefusal(kBillingPlansPage, session.account); !no.isEmpty())
-        return EditOutcome::refused(no);
+        return EditResult::refused(no);
     const QSqlDatabase& db = session.db;
     const QString name = p.name.trimmed();
-    if (name.isEmpty()) return EditOutcome::refused(QStringLiteral("方案名称不能为空!"), QStringLiteral("emc"));
+    if (name.isEmpty()) return EditResult::refused(QStringLiteral("方案名称不能为空!"), QStringLiteral("emc"));
     // The desk charges by these times and minutes; a malformed one would
     // stop its room charging, so it is refused here.
     const struct { const QString& text; const char* field; } times[] = {
         {p.newDayAfter, "esj1"}, {p.halfDayAfter, "esj2"}, {p.fullDayAfter, "esj4"}};
     for (const auto& t : times)
-        if (!isTimeOfDay(t.text)) return EditOutcome::refused(QStringLiteral("时间有误!"), QString::fromLatin1(t.field));
-    if (!isMinutes(p.graceMinutes)) return EditOutcome::refused(QStringLiteral("分钟数有误!"), QStringLiteral("efz5"));
-    if (!isMinutes(p.startAfterMinutes)) return EditOutcome::refused(QStringLiteral("分钟数有误!"), QStringLiteral("eksjf"));
-    if (EditOutcome typed = checkTexts({{QStringLiteral("方案名称"), name, 100, QStringLiteral("emc")}}); !typed.ok())
+        if (!isTimeOfDay(t.text)) return EditResult::refused(QStringLiteral("时间有误!"), QString::fromLatin1(t.field));
+    if (!isMinutes(p.graceMinutes)) return EditResult::refused(QStringLiteral("分钟数有误!"), QStringLiteral("efz5"));
+    if (!isMinutes(p.startAfterMinutes)) return EditResult::refused(QStringLiteral("分钟数有误!"), QStringLiteral("eksjf"));
+    if (EditResult typed = checkTexts({{QStringLiteral("方案名称"), name, 100, QStringLiteral("emc")}}); !typed.ok())
         return typed;
-    if (EditOutcome a = checkPlanAmount(p.halfDayAmount, QStringLiteral("金额有误!"), QStringLiteral("加收金额"),
-                                        QStringLiteral("eje5"));
+    if (EditResult a = checkPlanAmount(p.halfDayAmount, QStringLiteral("金额有误!"), QStringLiteral("加收金额"),
+                                       QStringLiteral("eje5"));
         !a.ok())
         return a;
     const QString key = mode == EditMode::Add ? NewId(db) : p.key;
@@ -246,7 +245,7 @@ EditOutcome saveWholeDayPlan(const SettingsSession& session, EditMode mode, cons
         key, name, p.newDayAfter.trimmed(), p.halfDayAfter.trimmed(), p.fullDayAfter.trimmed(),
         QString::number(p.halfDayBy), Money::parse(p.halfDayAmount).toString(), p.graceMinutes.trimmed(),
         yesNo(p.partDayAsDay), wholeDayDescription(p), p.startAfterMinutes.trimmed()};
-    return runEdit(db, "whole-day plan save", QStringLiteral("操作失败"), key, [&](QSqlQuery& q, EditOutcome& out) {
+    return runEdit(db, "whole-day plan save", QStringLiteral("操作失败"), key, [&](QSqlQuery& q, EditResult& out) {
         if (mode == EditMode::Add) {
             mustExec(q, QStringLiteral("insert into qtjf(qtjf_bh,qtjf_mc,qtjf_sj1,qtjf_sj2,qtjf_sj4,qtjf_halfhour,qtjf_je5,"
                                        "qtjf_fz5,qtjf_dayhalf,qtjf_bz,qtjf_ksjf)values(:a1,:a2,:a3,:a4,:a5,:a6,:a7,:a8,:a9,"
@@ -259,7 +258,7 @@ EditOutcome saveWholeDayPlan(const SettingsSession& session, EditMode mode, cons
                                    "where qtjf_bh=:a1"),
                  values);
         if (q.numRowsAffected() != 1) {
-            out = EditOutcome::refused(QStringLiteral("此计费方式已不存在！"));
+            out = EditResult::refused(QStringLiteral("此计费方式已不存在！"));
             return false;
         }
         return true;
@@ -269,20 +268,19 @@ EditOutcome saveWholeDayPlan(const SettingsSession& session, EditMode mode, cons
 EditOutcome deleteWholeDayPlan(const SettingsSession& session, const QString& key, const QString& name)
 {
     if (const QString no = pageRefusal(kBillingPlansPage, session.account); !no.isEmpty())
-        return EditOutcome::refused(no);
+        return EditResult::refused(no);
     const QSqlDatabase& db = session.db;
-    return runEdit(db, "whole-day plan delete", QStringLiteral("删除失败！"), key, [&](QSqlQuery& q, EditOutcome& out) {
+    return runEdit(db, "whole-day plan delete", QStringLiteral("删除失败！"), key, [&](QSqlQuery& q, EditResult& out) {
         mustOpen(q, QStringLiteral("select qtjf_bh from qtjf where qtjf_bh=:a1 for update"), {key});
         const QString use = planUse(q, {{QStringLiteral("select 1 from ctlxkf where ctlx_qtjf=:a1 limit 1"),
                                          QStringLiteral("此计费方式正在使用，不能删除！")}},
                                     key);
         if (!use.isEmpty()) {
-            out = EditOutcome::refused(use);
+            out = EditResult::refused(use);
             return false;
         }
         mustExec(q, QStringLiteral("delete from qtjf where qtjf_bh=:a1"), {key});
-        WriteLog(q, session.operatorCode(), QStringLiteral("删除"), session.siteCode(), kLogProgram,
-                 QStringLiteral("删除名称为") + name + QStringLiteral("的全天计费."), QStringLiteral("N"));
+        logDeletion(q, session.editor(), QStringLiteral("删除名称为") + name + QStringLiteral("的全天计费."));
         return true;
     });
 }
@@ -302,12 +300,12 @@ MidnightWindow midnightWindow(const QSqlDatabase& db)
 EditOutcome saveMidnightWindow(const SettingsSession& session, const MidnightWindow& w)
 {
     if (const QString no = pageRefusal(kBillingPlansPage, session.account); !no.isEmpty())
-        return EditOutcome::refused(no);
+        return EditResult::refused(no);
     const QSqlDatabase& db = session.db;
-    if (!isTimeOfDay(w.from)) return EditOutcome::refused(QStringLiteral("时间有误!"), QStringLiteral("esd1"));
-    if (!isTimeOfDay(w.to)) return EditOutcome::refused(QStringLiteral("时间有误!"), QStringLiteral("esd2"));
+    if (!isTimeOfDay(w.from)) return EditResult::refused(QStringLiteral("时间有误!"), QStringLiteral("esd1"));
+    if (!isTimeOfDay(w.to)) return EditResult::refused(QStringLiteral("时间有误!"), QStringLiteral("esd2"));
     return runEdit(db, "midnight window save", QStringLiteral("保存失败！"), QStringLiteral("1"),
-                       [&](QSqlQuery& q, EditOutcome&) {
+                       [&](QSqlQuery& q, EditResult&) {
         mustExec(q, QStringLiteral("lock table wyf in share row exclusive mode"));
         mustExec(q, QStringLiteral("delete from wyf"));
         mustExec(q, QStringLiteral("insert into wyf(wyf_bh,wyf_sd1,wyf_sd2) values(:a1,:a2,:a3)"),

@@ -4,7 +4,6 @@
 #include <QSqlQuery>
 
 #include "foundation/db/datacontrol.h"
-#include "foundation/db/onetransaction.h"
 #include "foundation/db/routines.h"
 #include "settings/domain/pages.h"
 #include "settings/domain/settingssession.h"
@@ -76,22 +75,22 @@ BusinessPoint loadBusinessPoint(const QSqlDatabase& db, Department department, c
 EditOutcome saveBusinessPoint(const SettingsSession& session, Department department, EditMode mode, const BusinessPoint& p)
 {
     if (const QString no = pageRefusal(businessPointsPage(department), session.account); !no.isEmpty())
-        return EditOutcome::refused(no);
+        return EditResult::refused(no);
     const QSqlDatabase& db = session.db;
     const QString code = p.code.trimmed(), name = p.name.trimmed();
-    if (code.isEmpty()) return EditOutcome::refused(QStringLiteral("站点编码不能为空！"), QStringLiteral("ebh"));
-    if (name.isEmpty()) return EditOutcome::refused(QStringLiteral("站点名称不能为空！"), QStringLiteral("emc"));
-    if (p.department.isEmpty()) return EditOutcome::refused(QStringLiteral("所属部门不能为空！"), QStringLiteral("exzb"));
-    if (p.plan.isEmpty()) return EditOutcome::refused(QStringLiteral("出品方案不能为空！"), QStringLiteral("ecp"));
-    if (p.areas.isEmpty()) return EditOutcome::refused(QStringLiteral("您没有选择可操作的区域！"));
-    if (EditOutcome typed = checkTexts({{QStringLiteral("站点编码"), code, 20, QStringLiteral("ebh")},
-                                        {QStringLiteral("站点名称"), name, 100, QStringLiteral("emc")},
-                                        {QStringLiteral("说明"), p.description.trimmed(), 255, QStringLiteral("ememo")}});
+    if (code.isEmpty()) return EditResult::refused(QStringLiteral("站点编码不能为空！"), QStringLiteral("ebh"));
+    if (name.isEmpty()) return EditResult::refused(QStringLiteral("站点名称不能为空！"), QStringLiteral("emc"));
+    if (p.department.isEmpty()) return EditResult::refused(QStringLiteral("所属部门不能为空！"), QStringLiteral("exzb"));
+    if (p.plan.isEmpty()) return EditResult::refused(QStringLiteral("出品方案不能为空！"), QStringLiteral("ecp"));
+    if (p.areas.isEmpty()) return EditResult::refused(QStringLiteral("您没有选择可操作的区域！"));
+    if (EditResult typed = checkTexts({{QStringLiteral("站点编码"), code, 20, QStringLiteral("ebh")},
+                                       {QStringLiteral("站点名称"), name, 100, QStringLiteral("emc")},
+                                       {QStringLiteral("说明"), p.description.trimmed(), 255, QStringLiteral("ememo")}});
         !typed.ok())
         return typed;
     const QString table = pointTable(department);
     const LayoutTables& t = layoutTables(department);
-    return runEdit(db, "business point save", QStringLiteral("操作失败!"), code, [&](QSqlQuery& q, EditOutcome& out) {
+    return runEdit(db, "business point save", QStringLiteral("操作失败!"), code, [&](QSqlQuery& q, EditResult& out) {
         mustExec(q, QStringLiteral("lock table %1 in share row exclusive mode").arg(table));
         if (mode == EditMode::Add)
             mustOpen(q, QStringLiteral("select * from %1 where upper(yyd_bh)=upper(:a1) or upper(Yyd_mc)=upper(:a2)").arg(table),
@@ -99,15 +98,15 @@ EditOutcome saveBusinessPoint(const SettingsSession& session, Department departm
         else
             mustOpen(q, QStringLiteral("select * from %1 where yyd_bh<>:a1 and upper(Yyd_mc)=upper(:a2)").arg(table), {code, name});
         if (q.next()) {
-            out = EditOutcome::refused(QStringLiteral("此站点已存在，请重新输入！"),
-                                       mode == EditMode::Add ? QStringLiteral("ebh") : QStringLiteral("emc"));
+            out = EditResult::refused(QStringLiteral("此站点已存在，请重新输入！"),
+                                      mode == EditMode::Add ? QStringLiteral("ebh") : QStringLiteral("emc"));
             return false;
         }
         if (mode == EditMode::Edit) {
             // The point's row is the lock of its areas and item.
             mustOpen(q, QStringLiteral("select 1 from %1 where yyd_bh=:a1 for update").arg(table), {code});
             if (!q.next()) {
-                out = EditOutcome::refused(QStringLiteral("此营业点已不存在！"));
+                out = EditResult::refused(QStringLiteral("此营业点已不存在！"));
                 return false;
             }
             if (!linesAsLoaded(q, pointLinesSql(department), {code, code}, p.loadedLines, QStringLiteral("营业点"), out))
@@ -136,7 +135,7 @@ EditOutcome saveBusinessPoint(const SettingsSession& session, Department departm
             mustExec(q, QStringLiteral("update %1  set yyd_mc=:a1,yyd_bmbh=:a2,yyd_cpbh=:a3,yyd_sm=:a4 where yyd_bh=:a5").arg(table),
                      {name, p.department, p.plan, p.description.trimmed(), code});
             if (q.numRowsAffected() != 1) {
-                out = EditOutcome::refused(QStringLiteral("此营业点已不存在！"));
+                out = EditResult::refused(QStringLiteral("此营业点已不存在！"));
                 return false;
             }
         }
@@ -155,23 +154,18 @@ EditOutcome saveBusinessPoint(const SettingsSession& session, Department departm
 EditOutcome deleteBusinessPoint(const SettingsSession& session, Department department, const QString& code, const QString& name)
 {
     if (const QString no = pageRefusal(businessPointsPage(department), session.account); !no.isEmpty())
-        return EditOutcome::refused(no);
+        return EditResult::refused(no);
     const QSqlDatabase& db = session.db;
-    if (code.trimmed() == kBuiltInPoint) return EditOutcome::refused(QStringLiteral("此营业点是系统默认的，不能删除！"));
+    if (code.trimmed() == kBuiltInPoint) return EditResult::refused(QStringLiteral("此营业点是系统默认的，不能删除！"));
     const LayoutTables& t = layoutTables(department);
-    QString error;
-    const TxEnd end = runTransaction(db, "business point delete", [&] {
-        QSqlQuery q = newQuery(db);
+    return runEdit(db, "business point delete", QStringLiteral("操作失败！"), code, [&](QSqlQuery& q, EditResult&) {
         mustExec(q, QStringLiteral("delete from %1 where yydqy_yydbh=:a1").arg(t.pointAreas), {code});
         // Its card-swipe item goes with it rather than waiting for a point of the same code.
         mustExec(q, QStringLiteral("delete from %1 where zdjd_yyd=:a1").arg(t.pointItem), {code});
         mustExec(q, QStringLiteral("delete from %1 where yyd_bh=:a1").arg(pointTable(department)), {code});
-        WriteLog(q, session.operatorCode(), QStringLiteral("删除"), session.siteCode(), kLogProgram,
-                 QStringLiteral("删除名称为") + name + QStringLiteral("的营业站点."), QStringLiteral("N"));
+        logDeletion(q, session.editor(), QStringLiteral("删除名称为") + name + QStringLiteral("的营业站点."));
         return true;
-    }, {}, &error);
-    if (end == TxEnd::Committed) return {EditOutcome::Saved, QString(), QString(), code};
-    return {EditOutcome::Failed, shownFailure(error, QStringLiteral("操作失败！")), QString(), QString()};
+    });
 }
 
 } // namespace lume::settings

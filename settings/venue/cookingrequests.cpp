@@ -5,7 +5,6 @@
 
 #include "foundation/base/money.h"
 #include "foundation/db/datacontrol.h"
-#include "foundation/db/onetransaction.h"
 #include "foundation/db/routines.h"
 #include "settings/domain/pages.h"
 #include "settings/domain/settingssession.h"
@@ -22,22 +21,22 @@ ResultRows cookingRequestRows(const QSqlDatabase& db)
 EditOutcome saveCookingRequest(const SettingsSession& session, EditMode mode, const CookingRequest& r)
 {
     if (const QString no = pageRefusal(kCookingRequestsPage, session.account); !no.isEmpty())
-        return EditOutcome::refused(no);
+        return EditResult::refused(no);
     const QSqlDatabase& db = session.db;
     const QString code = r.code.trimmed(), text = r.text.trimmed();
-    if (code.isEmpty()) return EditOutcome::refused(QStringLiteral("助记编码不能为空！"), QStringLiteral("ebh"));
-    if (text.isEmpty()) return EditOutcome::refused(QStringLiteral("做法要求不能为空！"), QStringLiteral("emc"));
-    if (r.type.isEmpty()) return EditOutcome::refused(QStringLiteral("做法类型不能为空！"), QStringLiteral("elx"));
-    if (EditOutcome typed = checkTexts({{QStringLiteral("助记编码"), code, 20, QStringLiteral("ebh")},
-                                        {QStringLiteral("做法要求"), text, 100, QStringLiteral("emc")}});
+    if (code.isEmpty()) return EditResult::refused(QStringLiteral("助记编码不能为空！"), QStringLiteral("ebh"));
+    if (text.isEmpty()) return EditResult::refused(QStringLiteral("做法要求不能为空！"), QStringLiteral("emc"));
+    if (r.type.isEmpty()) return EditResult::refused(QStringLiteral("做法类型不能为空！"), QStringLiteral("elx"));
+    if (EditResult typed = checkTexts({{QStringLiteral("助记编码"), code, 20, QStringLiteral("ebh")},
+                                       {QStringLiteral("做法要求"), text, 100, QStringLiteral("emc")}});
         !typed.ok())
         return typed;
     Money charge;
-    if (EditOutcome c = checkAmount({QStringLiteral("加价金额"), r.extraCharge, QString()}, &charge); !c.ok()) return c;
+    if (EditResult c = checkAmount({QStringLiteral("加价金额"), r.extraCharge, QString()}, &charge); !c.ok()) return c;
     // The row's own code when editing, so its own text and code are not
     // counted as taken.
     const QString own = mode == EditMode::Add ? QString() : r.storedCode;
-    return runEdit(db, "cooking request save", QStringLiteral("操作失败"), code, [&](QSqlQuery& q, EditOutcome& out) {
+    return runEdit(db, "cooking request save", QStringLiteral("操作失败"), code, [&](QSqlQuery& q, EditResult& out) {
         // A category is held until the commit, so its deletion waits and then sees this request.
         if (r.type != kEveryCategory
             && !holdNamed(q, QStringLiteral("cpxl"), QStringLiteral("cpxl_bh"), r.type,
@@ -46,12 +45,12 @@ EditOutcome saveCookingRequest(const SettingsSession& session, EditMode mode, co
         mustExec(q, QStringLiteral("lock table zfyq in share row exclusive mode"));
         mustOpen(q, QStringLiteral("select * from zfyq where upper(zfyq_bh)=upper(:a1) and zfyq_bh<>:a2"), {code, own});
         if (q.next()) {
-            out = EditOutcome::refused(QStringLiteral("此助记编码已存在！"), QStringLiteral("ebh"));
+            out = EditResult::refused(QStringLiteral("此助记编码已存在！"), QStringLiteral("ebh"));
             return false;
         }
         mustOpen(q, QStringLiteral("select * from zfyq where upper(zfyq_mc)=upper(:a1) and zfyq_bh<>:a2"), {text, own});
         if (q.next()) {
-            out = EditOutcome::refused(QStringLiteral("此做法要求已存在！"), QStringLiteral("emc"));
+            out = EditResult::refused(QStringLiteral("此做法要求已存在！"), QStringLiteral("emc"));
             return false;
         }
         if (mode == EditMode::Add) {
@@ -62,7 +61,7 @@ EditOutcome saveCookingRequest(const SettingsSession& session, EditMode mode, co
         mustExec(q, QStringLiteral("update zfyq set zfyq_mc=:a1,zfyq_lx=:a2,zfyq_je=:a3,zfyq_bh=:a4 where zfyq_bh=:a5 "),
                  {text, r.type, charge.toString(), code, own});
         if (q.numRowsAffected() != 1) {
-            out = EditOutcome::refused(QStringLiteral("此做法要求已不存在！"));
+            out = EditResult::refused(QStringLiteral("此做法要求已不存在！"));
             return false;
         }
         return true;
@@ -72,18 +71,13 @@ EditOutcome saveCookingRequest(const SettingsSession& session, EditMode mode, co
 EditOutcome deleteCookingRequest(const SettingsSession& session, const QString& code, const QString& text)
 {
     if (const QString no = pageRefusal(kCookingRequestsPage, session.account); !no.isEmpty())
-        return EditOutcome::refused(no);
+        return EditResult::refused(no);
     const QSqlDatabase& db = session.db;
-    QString error;
-    const TxEnd end = runTransaction(db, "cooking request delete", [&] {
-        QSqlQuery q = newQuery(db);
+    return runEdit(db, "cooking request delete", QStringLiteral("删除做法要求失败！"), code, [&](QSqlQuery& q, EditResult&) {
         mustExec(q, QStringLiteral("delete from Zfyq where Zfyq_bh=:a1"), {code});
-        WriteLog(q, session.operatorCode(), QStringLiteral("删除"), session.siteCode(), kLogProgram,
-                 QStringLiteral("删除名称为") + text + QStringLiteral("的做法要求."), QStringLiteral("N"));
+        logDeletion(q, session.editor(), QStringLiteral("删除名称为") + text + QStringLiteral("的做法要求."));
         return true;
-    }, {}, &error);
-    if (end == TxEnd::Committed) return {EditOutcome::Saved, QString(), QString(), code};
-    return {EditOutcome::Failed, shownFailure(error, QStringLiteral("删除做法要求失败！")), QString(), QString()};
+    });
 }
 
 } // namespace lume::settings

@@ -4,7 +4,6 @@
 #include <QSqlQuery>
 
 #include "foundation/db/datacontrol.h"
-#include "foundation/db/onetransaction.h"
 #include "foundation/db/routines.h"
 #include "settings/domain/pages.h"
 #include "settings/domain/settingssession.h"
@@ -46,27 +45,24 @@ ResultRows supplyRows(const QSqlDatabase& db, SupplyList list)
 EditOutcome saveSupplyRow(const SettingsSession& session, SupplyList list, EditMode mode, const SupplyRow& row)
 {
     const SupplyTexts& t = textsOf(list);
-    if (const QString no = pageRefusal(t.page, session.account); !no.isEmpty()) return EditOutcome::refused(no);
+    if (const QString no = pageRefusal(t.page, session.account); !no.isEmpty()) return EditResult::refused(no);
     const QSqlDatabase& db = session.db;
     const QString code = row.code.trimmed(), name = row.name.trimmed(), note = row.note.trimmed();
-    if (code.isEmpty()) return EditOutcome::refused(t.emptyCode, QStringLiteral("ebh"));
-    if (name.isEmpty()) return EditOutcome::refused(t.emptyName, QStringLiteral("emc"));
-    if (EditOutcome typed = checkTexts({{t.codeCaption, code, 20, QStringLiteral("ebh")},
-                                        {t.nameCaption, name, 100, QStringLiteral("emc")},
-                                        {t.noteCaption, note, 255, QStringLiteral("ememo")}});
+    if (code.isEmpty()) return EditResult::refused(t.emptyCode, QStringLiteral("ebh"));
+    if (name.isEmpty()) return EditResult::refused(t.emptyName, QStringLiteral("emc"));
+    if (EditResult typed = checkTexts({{t.codeCaption, code, 20, QStringLiteral("ebh")},
+                                       {t.nameCaption, name, 100, QStringLiteral("emc")},
+                                       {t.noteCaption, note, 255, QStringLiteral("ememo")}});
         !typed.ok())
         return typed;
     const bool warehouse = list == SupplyList::Warehouses;
     const QString flag = row.isDefault ? QStringLiteral("Y") : QStringLiteral("N");
-    EditOutcome out;
-    QString error;
-    const TxEnd end = runTransaction(db, "supply row save", [&] {
-        QSqlQuery q = newQuery(db);
+    return runEdit(db, "supply row save", QStringLiteral("操作失败"), code, [&](QSqlQuery& q, EditResult& out) {
         mustExec(q, QStringLiteral("lock table %1 in share row exclusive mode").arg(t.table));
         if (mode == EditMode::Add) {
             mustOpen(q, QStringLiteral("select * from %1 where upper(%2)=upper(:a1)").arg(t.table, t.key), {code});
             if (q.next()) {
-                out = EditOutcome::refused(t.taken, QStringLiteral("ebh"));
+                out = EditResult::refused(t.taken, QStringLiteral("ebh"));
                 return false;
             }
             if (warehouse)
@@ -80,7 +76,7 @@ EditOutcome saveSupplyRow(const SettingsSession& session, SupplyList list, EditM
             else
                 mustExec(q, QStringLiteral("update cphc set cphc_mc=:a1,cphc_bz=:a2 where cphc_bh=:a3"), {name, note, code});
             if (q.numRowsAffected() != 1) {
-                out = EditOutcome::refused(QStringLiteral("此记录已不存在！"));
+                out = EditResult::refused(QStringLiteral("此记录已不存在！"));
                 return false;
             }
         }
@@ -91,28 +87,22 @@ EditOutcome saveSupplyRow(const SettingsSession& session, SupplyList list, EditM
                               : QStringLiteral("update cpfamx set Cpfamx_cphcmc=:a1 where Cpfamx_cphc=:a2"),
                  {name, code});
         return true;
-    }, {}, &error);
-    if (end == TxEnd::Committed) return {EditOutcome::Saved, QString(), QString(), code};
-    if (end == TxEnd::Refused) return out;
-    return {EditOutcome::Failed, shownFailure(error, QStringLiteral("操作失败")), QString(), QString()};
+    });
 }
 
 EditOutcome deleteSupplyRow(const SettingsSession& session, SupplyList list, const QString& code, const QString& name)
 {
     const SupplyTexts& t = textsOf(list);
-    if (const QString no = pageRefusal(t.page, session.account); !no.isEmpty()) return EditOutcome::refused(no);
+    if (const QString no = pageRefusal(t.page, session.account); !no.isEmpty()) return EditResult::refused(no);
     const QSqlDatabase& db = session.db;
     const bool warehouse = list == SupplyList::Warehouses;
-    if (code.trimmed() == kBuiltInSupply) return EditOutcome::refused(t.builtIn);
-    EditOutcome out;
-    QString error;
-    const TxEnd end = runTransaction(db, "supply row delete", [&] {
-        QSqlQuery q = newQuery(db);
+    if (code.trimmed() == kBuiltInSupply) return EditResult::refused(t.builtIn);
+    return runEdit(db, "supply row delete", t.deleteFailed, code, [&](QSqlQuery& q, EditResult& out) {
         mustOpen(q, QStringLiteral("select 1 from %1 where %2=:a1 for update").arg(t.table, t.key), {code});
         if (warehouse) {
             mustOpen(q, QStringLiteral("select coalesce(sum(Ckkc_kcsl),0)>0 from ckkc where Ckkc_ckbh=:a1"), {code});
             if (q.next() && q.value(0).toBool()) {
-                out = EditOutcome::refused(QStringLiteral("此仓库内已产生库存信息，不能删除！"));
+                out = EditResult::refused(QStringLiteral("此仓库内已产生库存信息，不能删除！"));
                 return false;
             }
         }
@@ -120,16 +110,13 @@ EditOutcome deleteSupplyRow(const SettingsSession& session, SupplyList list, con
                               : QStringLiteral("select 1 from cpfamx where Cpfamx_cphc=:a1 limit 1"),
                  {code});
         if (q.next()) {
-            out = EditOutcome::refused(QStringLiteral("已有出品方案使用了此项，不能删除！"));
+            out = EditResult::refused(QStringLiteral("已有出品方案使用了此项，不能删除！"));
             return false;
         }
         mustExec(q, QStringLiteral("delete from %1 where %2=:a1").arg(t.table, t.key), {code});
-        WriteLog(q, session.operatorCode(), QStringLiteral("删除"), session.siteCode(), kLogProgram, t.log.arg(name), QStringLiteral("N"));
+        logDeletion(q, session.editor(), t.log.arg(name));
         return true;
-    }, {}, &error);
-    if (end == TxEnd::Committed) return {EditOutcome::Saved, QString(), QString(), code};
-    if (end == TxEnd::Refused) return out;
-    return {EditOutcome::Failed, shownFailure(error, t.deleteFailed), QString(), QString()};
+    });
 }
 
 } // namespace lume::settings

@@ -20,7 +20,7 @@ const QString kPlanLinesSql = QStringLiteral(
 
 // The category, kitchen and warehouse of each routed line, held until the
 // commit; a refusal names the first one another station deleted.
-bool holdLineNames(QSqlQuery& q, const QList<PlanLine>& lines, EditOutcome& out)
+bool holdLineNames(QSqlQuery& q, const QList<PlanLine>& lines, EditResult& out)
 {
     const QString again = QStringLiteral("已被删除，请重新打开！");
     for (const PlanLine& l : lines) {
@@ -90,20 +90,20 @@ ProductionPlan loadProductionPlan(const QSqlDatabase& db, const QString& code)
 EditOutcome saveProductionPlan(const SettingsSession& session, EditMode mode, const ProductionPlan& plan)
 {
     if (const QString no = pageRefusal(kProductionPlansPage, session.account); !no.isEmpty())
-        return EditOutcome::refused(no);
+        return EditResult::refused(no);
     const QSqlDatabase& db = session.db;
     const QString name = plan.name.trimmed();
-    if (name.isEmpty()) return EditOutcome::refused(QStringLiteral("方案名称不能为空！"), QStringLiteral("emc"));
-    if (EditOutcome typed = checkTexts({{QStringLiteral("方案名称"), name, 100, QStringLiteral("emc")},
-                                        {QStringLiteral("方案说明"), plan.description.trimmed(), 255, QStringLiteral("ememo")}});
+    if (name.isEmpty()) return EditResult::refused(QStringLiteral("方案名称不能为空！"), QStringLiteral("emc"));
+    if (EditResult typed = checkTexts({{QStringLiteral("方案名称"), name, 100, QStringLiteral("emc")},
+                                       {QStringLiteral("方案说明"), plan.description.trimmed(), 255, QStringLiteral("ememo")}});
         !typed.ok())
         return typed;
     const QString code = mode == EditMode::Add ? NewId(db) : plan.code;
-    return runEdit(db, "production plan save", QStringLiteral("操作失败！"), code, [&](QSqlQuery& q, EditOutcome& out) {
+    return runEdit(db, "production plan save", QStringLiteral("操作失败！"), code, [&](QSqlQuery& q, EditResult& out) {
         mustExec(q, QStringLiteral("lock table cpfa in share row exclusive mode"));
         mustOpen(q, QStringLiteral("select * from cpfa where upper(Cpfa_mc)=upper(:a1) and Cpfa_bh<>:a2"), {name, code});
         if (q.next()) {
-            out = EditOutcome::refused(QStringLiteral("此方案名称已经存在！"), QStringLiteral("emc"));
+            out = EditResult::refused(QStringLiteral("此方案名称已经存在！"), QStringLiteral("emc"));
             return false;
         }
         const QString isDefault = plan.isDefault ? QStringLiteral("Y") : QStringLiteral("N");
@@ -114,7 +114,7 @@ EditOutcome saveProductionPlan(const SettingsSession& session, EditMode mode, co
             // The plan's row is the lock of its lines: whoever holds it rewrites them.
             mustOpen(q, QStringLiteral("select 1 from cpfa where Cpfa_bh=:a1 for update"), {code});
             if (!q.next()) {
-                out = EditOutcome::refused(QStringLiteral("此出品方案已不存在！"));
+                out = EditResult::refused(QStringLiteral("此出品方案已不存在！"));
                 return false;
             }
             if (!linesAsLoaded(q, kPlanLinesSql, {code}, plan.loadedLines, QStringLiteral("出品方案"), out)) return false;
@@ -138,24 +138,23 @@ EditOutcome saveProductionPlan(const SettingsSession& session, EditMode mode, co
 EditOutcome deleteProductionPlan(const SettingsSession& session, const QString& code, const QString& name)
 {
     if (const QString no = pageRefusal(kProductionPlansPage, session.account); !no.isEmpty())
-        return EditOutcome::refused(no);
+        return EditResult::refused(no);
     const QSqlDatabase& db = session.db;
-    if (code.trimmed() == kBuiltInPlan) return EditOutcome::refused(QStringLiteral("系统出品方案不能删除！"));
+    if (code.trimmed() == kBuiltInPlan) return EditResult::refused(QStringLiteral("系统出品方案不能删除！"));
     return runEdit(db, "production plan delete", QStringLiteral("删除出品方案失败！"), code,
-                   [&](QSqlQuery& q, EditOutcome& out) {
+                   [&](QSqlQuery& q, EditResult& out) {
         mustOpen(q, QStringLiteral("select Cpfa_bh from cpfa where Cpfa_bh=:a1 for update"), {code});
         // Every department's points route their orders by their plan.
         mustOpen(q, QStringLiteral("select yyd_mc from yyd where Yyd_cpbh=:a1 union all select yyd_mc from yydkf "
                                    "where Yyd_cpbh=:a2 union all select yyd_mc from yydxy where Yyd_cpbh=:a3 limit 1"),
                  {code, code, code});
         if (q.next()) {
-            out = EditOutcome::refused(QStringLiteral("已有营业点启用了此出品方案，不能删除！"));
+            out = EditResult::refused(QStringLiteral("已有营业点启用了此出品方案，不能删除！"));
             return false;
         }
         mustExec(q, QStringLiteral("delete from cpfamx where Cpfamx_bh=:a1"), {code});
         mustExec(q, QStringLiteral("delete from cpfa where Cpfa_bh=:a1"), {code});
-        WriteLog(q, session.operatorCode(), QStringLiteral("删除"), session.siteCode(), kLogProgram,
-                 QStringLiteral("删除名称为") + name + QStringLiteral("的出品方案."), QStringLiteral("N"));
+        logDeletion(q, session.editor(), QStringLiteral("删除名称为") + name + QStringLiteral("的出品方案."));
         return true;
     });
 }

@@ -5,7 +5,6 @@
 
 #include "foundation/base/money.h"
 #include "foundation/db/datacontrol.h"
-#include "foundation/db/onetransaction.h"
 #include "foundation/db/routines.h"
 #include "hotel/numbering/numbers.h"
 #include "settings/domain/pages.h"
@@ -35,13 +34,13 @@ ResultRows serviceFeeRows(const QSqlDatabase& db)
 EditOutcome saveServiceFeePlan(const SettingsSession& session, EditMode mode, const ServiceFeePlan& p)
 {
     if (const QString no = pageRefusal(kServiceFeesPage, session.account); !no.isEmpty())
-        return EditOutcome::refused(no);
+        return EditResult::refused(no);
     const QSqlDatabase& db = session.db;
     const QString name = p.name.trimmed();
-    if (name.isEmpty()) return EditOutcome::refused(QStringLiteral("方案名称不能为空！"), QStringLiteral("emc"));
+    if (name.isEmpty()) return EditResult::refused(QStringLiteral("方案名称不能为空！"), QStringLiteral("emc"));
     if (p.kind < 0 || p.kind >= serviceFeeKinds().size())
-        return EditOutcome::refused(QStringLiteral("计费方式不能为空！"), QStringLiteral("ejffs"));
-    if (EditOutcome typed = checkTexts({{QStringLiteral("方案名称"), name, 100, QStringLiteral("emc")}}); !typed.ok())
+        return EditResult::refused(QStringLiteral("计费方式不能为空！"), QStringLiteral("ejffs"));
+    if (EditResult typed = checkTexts({{QStringLiteral("方案名称"), name, 100, QStringLiteral("emc")}}); !typed.ok())
         return typed;
     // Amounts and ratios to four places, as the column keeps them.
     int64_t amount = 0;
@@ -50,15 +49,15 @@ EditOutcome saveServiceFeePlan(const SettingsSession& session, EditMode mode, co
     // is nothing for the kinds priced per unit, else a zero.
     const TypedTextProblem amountProblem = checkTypedAmount(
         {serviceFeeAmountCaption(p.kind), p.amount, QStringLiteral("eje"), p.kind <= 2, true, 4}, &amount);
-    if (amountProblem.tooLarge) return EditOutcome::refused(amountProblem.message, amountProblem.field);
+    if (amountProblem.tooLarge) return EditResult::refused(amountProblem.message, amountProblem.field);
     const bool parsed = amountProblem.ok();
     if ((p.kind == 0 || p.kind == 1) && (!parsed || amount <= 0))
-        return EditOutcome::refused(QStringLiteral("计取金额必须为大于0的数！"), QStringLiteral("eje"));
+        return EditResult::refused(QStringLiteral("计取金额必须为大于0的数！"), QStringLiteral("eje"));
     if (p.kind == 2 && (!parsed || amount <= 0 || amount >= 10000))
-        return EditOutcome::refused(QStringLiteral("计取比例应设置为0-1之间的数！"), QStringLiteral("eje"));
-    if (!parsed || amount < 0) return EditOutcome::refused(QStringLiteral("计取金额有误！"), QStringLiteral("eje"));
+        return EditResult::refused(QStringLiteral("计取比例应设置为0-1之间的数！"), QStringLiteral("eje"));
+    if (!parsed || amount < 0) return EditResult::refused(QStringLiteral("计取金额有误！"), QStringLiteral("eje"));
     Money cap;
-    if (EditOutcome c = checkAmount({QStringLiteral("封顶金额"), p.cap, QStringLiteral("efd"), true, false, 2,
+    if (EditResult c = checkAmount({QStringLiteral("封顶金额"), p.cap, QStringLiteral("efd"), true, false, 2,
                                      QStringLiteral("封顶金额有误！")},
                                     &cap);
         !c.ok())
@@ -66,14 +65,11 @@ EditOutcome saveServiceFeePlan(const SettingsSession& session, EditMode mode, co
     const QString key = mode == EditMode::Add ? NewId(db) : p.key;
     const QStringList values = {name, QString::number(p.kind), serviceFeeKinds()[p.kind], formatScaledDecimal(amount, 4),
                                 cap.toString()};
-    EditOutcome out;
-    QString error;
-    const TxEnd end = runTransaction(db, "service fee plan save", [&] {
-        QSqlQuery q = newQuery(db);
+    return runEdit(db, "service fee plan save", QStringLiteral("操作失败"), key, [&](QSqlQuery& q, EditResult& out) {
         mustExec(q, QStringLiteral("lock table fwfy in share row exclusive mode"));
         mustOpen(q, QStringLiteral("select * from fwfy where fwfy_bh<>:a1 and upper(fwfy_mc)=upper(:a2)"), {key, name});
         if (q.next()) {
-            out = EditOutcome::refused(QStringLiteral("此服务费收取方式已经存在！"), QStringLiteral("emc"));
+            out = EditResult::refused(QStringLiteral("此服务费收取方式已经存在！"), QStringLiteral("emc"));
             return false;
         }
         if (mode == EditMode::Add) {
@@ -86,41 +82,31 @@ EditOutcome saveServiceFeePlan(const SettingsSession& session, EditMode mode, co
                                    "where fwfy_bh=:a6"),
                  values + QStringList{key});
         if (q.numRowsAffected() != 1) {
-            out = EditOutcome::refused(QStringLiteral("此服务费收取方式已不存在！"));
+            out = EditResult::refused(QStringLiteral("此服务费收取方式已不存在！"));
             return false;
         }
         return true;
-    }, {}, &error);
-    if (end == TxEnd::Committed) return {EditOutcome::Saved, QString(), QString(), key};
-    if (end == TxEnd::Refused) return out;
-    return {EditOutcome::Failed, shownFailure(error, QStringLiteral("操作失败")), QString(), QString()};
+    });
 }
 
 EditOutcome deleteServiceFeePlan(const SettingsSession& session, const QString& key, const QString& name)
 {
     if (const QString no = pageRefusal(kServiceFeesPage, session.account); !no.isEmpty())
-        return EditOutcome::refused(no);
+        return EditResult::refused(no);
     const QSqlDatabase& db = session.db;
-    EditOutcome out;
-    QString error;
-    const TxEnd end = runTransaction(db, "service fee plan delete", [&] {
-        QSqlQuery q = newQuery(db);
+    return runEdit(db, "service fee plan delete", QStringLiteral("删除服务费失败！"), key, [&](QSqlQuery& q, EditResult& out) {
         mustOpen(q, QStringLiteral("select 1 from fwfy where fwfy_bh=:a1 for update"), {key});
         mustOpen(q, QStringLiteral("select 1 from ctlxkf where Ctlx_fwffs=:a1 union all select 1 from ctlx where "
                                    "Ctlx_fwffs=:a2 union all select 1 from ctlxxy where Ctlx_fwffs=:a3 limit 1"),
                  {key, key, key});
         if (q.next()) {
-            out = EditOutcome::refused(QStringLiteral("已有类型使用了此服务费收取方式，不能删除！"));
+            out = EditResult::refused(QStringLiteral("已有类型使用了此服务费收取方式，不能删除！"));
             return false;
         }
         mustExec(q, QStringLiteral("delete from fwfy where fwfy_bh=:a1"), {key});
-        WriteLog(q, session.operatorCode(), QStringLiteral("删除"), session.siteCode(), kLogProgram,
-                 QStringLiteral("删除名称为") + name + QStringLiteral("的服务费信息."), QStringLiteral("N"));
+        logDeletion(q, session.editor(), QStringLiteral("删除名称为") + name + QStringLiteral("的服务费信息."));
         return true;
-    }, {}, &error);
-    if (end == TxEnd::Committed) return {EditOutcome::Saved, QString(), QString(), key};
-    if (end == TxEnd::Refused) return out;
-    return {EditOutcome::Failed, shownFailure(error, QStringLiteral("删除服务费失败！")), QString(), QString()};
+    });
 }
 
 } // namespace lume::settings

@@ -55,20 +55,15 @@ bool mayEditLayout(const SettingsSession& session, Department department)
 
 namespace {
 
-EditOutcome noRight()
+EditResult noRight()
 {
-    return EditOutcome::refused(kLayoutNoRight);
+    return EditResult::refused(kLayoutNoRight);
 }
 
 bool isWholeNumber(const QString& text)
 {
     static const QRegularExpression digits(QStringLiteral("^-?[0-9]+$"));
     return digits.match(text.trimmed()).hasMatch();
-}
-
-void logDelete(QSqlQuery& q, const SettingsSession& s, const QString& text)
-{
-    WriteLog(q, s.operatorCode(), QStringLiteral("删除"), s.siteCode(), kLogProgram, text, QStringLiteral("N"));
 }
 
 } // namespace
@@ -141,17 +136,17 @@ EditOutcome saveArea(const SettingsSession& session, Department department, Edit
     if (!mayEditLayout(session, department)) return noRight();
     const QString c = code.trimmed();
     const QString n = name.trimmed();
-    if (c.isEmpty()) return EditOutcome::refused(v.area + QStringLiteral("编号不能为空！"), QStringLiteral("ebh"));
-    if (n.isEmpty()) return EditOutcome::refused(v.area + QStringLiteral("名称不能为空！"), QStringLiteral("emc"));
-    if (EditOutcome typed = checkTexts({{v.area + QStringLiteral("编号"), c, 20, QStringLiteral("ebh")},
-                                        {v.area + QStringLiteral("名称"), n, 100, QStringLiteral("emc")}});
+    if (c.isEmpty()) return EditResult::refused(v.area + QStringLiteral("编号不能为空！"), QStringLiteral("ebh"));
+    if (n.isEmpty()) return EditResult::refused(v.area + QStringLiteral("名称不能为空！"), QStringLiteral("emc"));
+    if (EditResult typed = checkTexts({{v.area + QStringLiteral("编号"), c, 20, QStringLiteral("ebh")},
+                                       {v.area + QStringLiteral("名称"), n, 100, QStringLiteral("emc")}});
         !typed.ok())
         return typed;
-    return runEdit(session.db, "area save", QStringLiteral("操作失败"), c, [&](QSqlQuery& q, EditOutcome& out) {
+    return runEdit(session.db, "area save", QStringLiteral("操作失败"), c, [&](QSqlQuery& q, EditResult& out) {
         // Taken before the test, so two stations adding one code queue up.
         mustExec(q, QStringLiteral("lock table %1 in share row exclusive mode").arg(t.areas));
         auto refuse = [&](const QString& what) {
-            out = EditOutcome::refused(QStringLiteral("此") + v.area + what, QStringLiteral("ebh"));
+            out = EditResult::refused(QStringLiteral("此") + v.area + what, QStringLiteral("ebh"));
             return false;
         };
         if (mode == EditMode::Add) {
@@ -176,7 +171,7 @@ EditOutcome saveArea(const SettingsSession& session, Department department, Edit
         if (q.next()) return refuse(QStringLiteral("名称已存在！"));
         mustExec(q, QStringLiteral("update %1 set ctqy_mc=:a1 where ctqy_bh=:a2").arg(t.areas), {n, c});
         if (q.numRowsAffected() != 1) {
-            out = EditOutcome::refused(QStringLiteral("此") + v.area + QStringLiteral("已不存在！"));
+            out = EditResult::refused(QStringLiteral("此") + v.area + QStringLiteral("已不存在！"));
             return false;
         }
         return true;
@@ -202,13 +197,13 @@ EditOutcome deleteArea(const SettingsSession& session, Department department, co
     const LayoutTables& t = layoutTables(department);
     if (!mayEditLayout(session, department)) return noRight();
     return runEdit(session.db, "area delete", QStringLiteral("删除") + v.areaTitle + QStringLiteral("失败！"), code,
-                   [&](QSqlQuery& q, EditOutcome& out) {
+                   [&](QSqlQuery& q, EditResult& out) {
         // Every unit written into an area holds the area's row for share, so
         // this lock alone keeps units out of it while it goes; the rooms
         // table is not locked, as the desk writes its rows meanwhile.
         mustOpen(q, QStringLiteral("select ctqy_bh from %1 where ctqy_bh=:a1 for update").arg(t.areas), {code});
         if (areaInUse(q, department, code) != LayoutUse::None) {
-            out = EditOutcome::refused(areaInUseNotice(department));
+            out = EditResult::refused(areaInUseNotice(department));
             return false;
         }
         // A business point that sees the area keeps it (its save holds the
@@ -220,13 +215,13 @@ EditOutcome deleteArea(const SettingsSession& session, Department department, co
                         .arg(t.pointAreas, venue(department).outletTable),
                  {code, kFirstBusinessPoint});
         if (q.next()) {
-            out = EditOutcome::refused(QStringLiteral("营业站点") + q.value(0).toString().trimmed()
-                                       + QStringLiteral("已选用此") + v.areaTitle + QStringLiteral("，不能删除！"));
+            out = EditResult::refused(QStringLiteral("营业站点") + q.value(0).toString().trimmed()
+                                      + QStringLiteral("已选用此") + v.areaTitle + QStringLiteral("，不能删除！"));
             return false;
         }
         mustExec(q, QStringLiteral("delete from %1 where yydqy_qybh=:a1").arg(t.pointAreas), {code});
         mustExec(q, QStringLiteral("delete from %1 where ctqy_bh=:a1").arg(t.areas), {code});
-        logDelete(q, session, QStringLiteral("删除名称为") + name + QStringLiteral("的") + v.areaTitle + u'.');
+        logDeletion(q, session.editor(), QStringLiteral("删除名称为") + name + QStringLiteral("的") + v.areaTitle + u'.');
         return true;
     });
 }
@@ -236,14 +231,14 @@ EditOutcome deleteArea(const SettingsSession& session, Department department, co
 
 namespace {
 
-EditOutcome checkUnitFields(const LayoutVariant& v, const UnitFields& f, bool nameRequired)
+EditResult checkUnitFields(const LayoutVariant& v, const UnitFields& f, bool nameRequired)
 {
     if (f.number.trimmed().isEmpty())
-        return EditOutcome::refused(v.unit + QStringLiteral("编号不能为空！"), QStringLiteral("ebh"));
+        return EditResult::refused(v.unit + QStringLiteral("编号不能为空！"), QStringLiteral("ebh"));
     if (nameRequired && f.name.trimmed().isEmpty())
-        return EditOutcome::refused(v.unit + QStringLiteral("名称不能为空！"), QStringLiteral("emc"));
-    if (f.type.isEmpty()) return EditOutcome::refused(v.unit + QStringLiteral("类型不能为空！"), QStringLiteral("elx"));
-    if (f.area.isEmpty()) return EditOutcome::refused(QStringLiteral("所属区域不能为空！"), QStringLiteral("eqy"));
+        return EditResult::refused(v.unit + QStringLiteral("名称不能为空！"), QStringLiteral("emc"));
+    if (f.type.isEmpty()) return EditResult::refused(v.unit + QStringLiteral("类型不能为空！"), QStringLiteral("elx"));
+    if (f.area.isEmpty()) return EditResult::refused(QStringLiteral("所属区域不能为空！"), QStringLiteral("eqy"));
     return checkTexts({{v.unit + QStringLiteral("编号"), f.number.trimmed(), 20, QStringLiteral("ebh")},
                        {v.unit + QStringLiteral("名称"), f.name.trimmed(), 100, QStringLiteral("emc")},
                        {QStringLiteral("房间电话"), f.phone.trimmed(), 30, QStringLiteral("edh")},
@@ -261,20 +256,13 @@ void holdUnitNumbers(QSqlQuery& q, const LayoutVariant& v)
 }
 
 // The type and area still exist; a refusal otherwise.
-bool typeAndAreaExist(QSqlQuery& q, const LayoutVariant& v, const UnitFields& f, EditOutcome& out)
+bool typeAndAreaExist(QSqlQuery& q, const LayoutVariant& v, const UnitFields& f, EditResult& out)
 {
     const LayoutTables& t = layoutTables(v.department);
-    mustOpen(q, QStringLiteral("select 1 from %1 where ctlx_bh=:a1 for share").arg(t.types), {f.type});
-    if (!q.next()) {
-        out = EditOutcome::refused(v.unit + QStringLiteral("类型不能为空！"), QStringLiteral("elx"));
-        return false;
-    }
-    mustOpen(q, QStringLiteral("select 1 from %1 where ctqy_bh=:a1 for share").arg(t.areas), {f.area});
-    if (!q.next()) {
-        out = EditOutcome::refused(QStringLiteral("所属区域不能为空！"), QStringLiteral("eqy"));
-        return false;
-    }
-    return true;
+    return holdNamed(q, t.types, QStringLiteral("ctlx_bh"), f.type, v.unit + QStringLiteral("类型不能为空！"),
+                     QStringLiteral("elx"), out)
+        && holdNamed(q, t.areas, QStringLiteral("ctqy_bh"), f.area, QStringLiteral("所属区域不能为空！"),
+                     QStringLiteral("eqy"), out);
 }
 
 QString unitTaken(const LayoutVariant& v)
@@ -303,17 +291,17 @@ EditOutcome saveUnit(const SettingsSession& session, Department department, Edit
     const LayoutVariant& v = layoutVariant(department);
     const QString& units = layoutTables(department).units;
     if (!mayEditLayout(session, department)) return noRight();
-    if (EditOutcome c = checkUnitFields(v, fields, true); !c.ok()) return c;
+    if (EditResult c = checkUnitFields(v, fields, true); !c.ok()) return c;
     const QString number = fields.number.trimmed();
     const QString name = fields.name.trimmed();
-    return runEdit(session.db, "unit save", QStringLiteral("操作失败"), number, [&](QSqlQuery& q, EditOutcome& out) {
+    return runEdit(session.db, "unit save", QStringLiteral("操作失败"), number, [&](QSqlQuery& q, EditResult& out) {
         if (mode == EditMode::Add) {
             holdUnitNumbers(q, v);
             mustOpen(q, QStringLiteral("select * from %1 where upper(ctxx_bh)=upper(:a1) or upper(ctxx_mc)=upper(:a2)")
                             .arg(units),
                      {number, name});
             if (q.next()) {
-                out = EditOutcome::refused(unitTaken(v), QStringLiteral("ebh"));
+                out = EditResult::refused(unitTaken(v), QStringLiteral("ebh"));
                 return false;
             }
             if (!typeAndAreaExist(q, v, fields, out)) return false;
@@ -324,14 +312,14 @@ EditOutcome saveUnit(const SettingsSession& session, Department department, Edit
         // names: the desk locks units and nothing after them that this holds.
         mustOpen(q, QStringLiteral("select ctxx_bh from %1 where ctxx_bh=:a1 for update").arg(units), {number});
         if (!q.next()) {
-            out = EditOutcome::refused(QStringLiteral("此") + v.unit + QStringLiteral("已不存在！"));
+            out = EditResult::refused(QStringLiteral("此") + v.unit + QStringLiteral("已不存在！"));
             return false;
         }
         holdUnitNumbers(q, v);
         mustOpen(q, QStringLiteral("select * from %1 where ctxx_bh<>:a1 and upper(ctxx_mc)=upper(:a2)").arg(units),
                  {number, name});
         if (q.next()) {
-            out = EditOutcome::refused(unitTaken(v), QStringLiteral("ebh"));
+            out = EditResult::refused(unitTaken(v), QStringLiteral("ebh"));
             return false;
         }
         if (!typeAndAreaExist(q, v, fields, out)) return false;
@@ -392,15 +380,15 @@ EditOutcome addUnitBatch(const SettingsSession& session, Department department, 
     if (!mayEditLayout(session, department)) return noRight();
     UnitFields checked = fields;
     checked.number = batch.start;
-    if (EditOutcome c = checkUnitFields(v, checked, false); !c.ok()) return c;
+    if (EditResult c = checkUnitFields(v, checked, false); !c.ok()) return c;
     const BatchNumbers numbers = batchNumbers(department, batch);
-    if (!numbers.message.isEmpty()) return EditOutcome::refused(numbers.message, numbers.focus);
+    if (!numbers.message.isEmpty()) return EditResult::refused(numbers.message, numbers.focus);
     // The longest number of the run is the last; each is also its unit's name.
-    if (EditOutcome typed = checkTexts({{v.unit + QStringLiteral("编号"), numbers.numbers.last(), 20, QStringLiteral("ebh")}});
+    if (EditResult typed = checkTexts({{v.unit + QStringLiteral("编号"), numbers.numbers.last(), 20, QStringLiteral("ebh")}});
         !typed.ok())
         return typed;
     return runEdit(session.db, "unit batch add", QStringLiteral("操作失败"), batch.start.trimmed(),
-                   [&](QSqlQuery& q, EditOutcome& out) {
+                   [&](QSqlQuery& q, EditResult& out) {
         holdUnitNumbers(q, v);
         QStringList upper;
         for (const QString& n : numbers.numbers) upper << n.toUpper();
@@ -409,7 +397,7 @@ EditOutcome addUnitBatch(const SettingsSession& session, Department department, 
                                    "or upper(ctxx_mc) = any(cast(:a2 as text[])) limit 1").arg(units),
                  {list, list});
         if (q.next()) {
-            out = EditOutcome::refused(unitTaken(v), QStringLiteral("ebh"));
+            out = EditResult::refused(unitTaken(v), QStringLiteral("ebh"));
             return false;
         }
         if (!typeAndAreaExist(q, v, fields, out)) return false;
@@ -424,24 +412,24 @@ EditOutcome deleteUnit(const SettingsSession& session, Department department, co
     const QString& units = layoutTables(department).units;
     if (!mayEditLayout(session, department)) return noRight();
     return runEdit(session.db, "unit delete", QStringLiteral("删除") + v.unit + QStringLiteral("失败！"), number,
-                   [&](QSqlQuery& q, EditOutcome& out) {
+                   [&](QSqlQuery& q, EditResult& out) {
         // The unit's row lock orders this after any opening of it.
         mustOpen(q, QStringLiteral("select Ctxx_zt from %1 where ctxx_bh=:a1 for update").arg(units), {number});
         if (!q.next()) {
-            out = EditOutcome::refused(QStringLiteral("此") + v.unit + QStringLiteral("已不存在！"));
+            out = EditResult::refused(QStringLiteral("此") + v.unit + QStringLiteral("已不存在！"));
             return false;
         }
         const RoomState state = roomStateFromCode(q.value(0).toString());
         if (state != RoomState::Available && state != RoomState::OutOfService) {
-            out = EditOutcome::refused(QStringLiteral("此") + v.unit + QStringLiteral("正在使用中，不能删除！"));
+            out = EditResult::refused(QStringLiteral("此") + v.unit + QStringLiteral("正在使用中，不能删除！"));
             return false;
         }
         if (unitInUse(q, department, number) != LayoutUse::None) {
-            out = EditOutcome::refused(v.unitUsedNotice);
+            out = EditResult::refused(v.unitUsedNotice);
             return false;
         }
         mustExec(q, QStringLiteral("delete from %1 where ctxx_bh=:a1").arg(units), {number});
-        logDelete(q, session, QStringLiteral("删除编号为") + number + QStringLiteral("的") + v.unit + u'.');
+        logDeletion(q, session.editor(), QStringLiteral("删除编号为") + number + QStringLiteral("的") + v.unit + u'.');
         return true;
     });
 }
@@ -460,7 +448,7 @@ QString typeItemsSql(Department department)
 
 // The menu, plans and items a type names, held until the commit; a refusal
 // names the first one another station deleted.
-bool holdTypeNames(QSqlQuery& q, const LayoutVariant& v, const UnitTypeFields& f, EditOutcome& out)
+bool holdTypeNames(QSqlQuery& q, const LayoutVariant& v, const UnitTypeFields& f, EditResult& out)
 {
     const QString again = QStringLiteral("已被删除，请重新选择！");
     struct Name {
@@ -535,25 +523,25 @@ EditOutcome saveUnitType(const SettingsSession& session, Department department, 
     if (!mayEditLayout(session, department)) return noRight();
     UnitTypeFields f = input;
     const QString name = f.name.trimmed();
-    if (name.isEmpty()) return EditOutcome::refused(v.type + QStringLiteral("不能为空！"), QStringLiteral("emc"));
-    if (f.menu.isEmpty()) return EditOutcome::refused(v.menuNotice, QStringLiteral("ecp"));
-    if (!isWholeNumber(f.capacity)) return EditOutcome::refused(v.capacity + QStringLiteral("有误！"), QStringLiteral("ers"));
+    if (name.isEmpty()) return EditResult::refused(v.type + QStringLiteral("不能为空！"), QStringLiteral("emc"));
+    if (f.menu.isEmpty()) return EditResult::refused(v.menuNotice, QStringLiteral("ecp"));
+    if (!isWholeNumber(f.capacity)) return EditResult::refused(v.capacity + QStringLiteral("有误！"), QStringLiteral("ers"));
     if (f.capacity.trimmed().toLongLong() < 1)
-        return EditOutcome::refused(v.capacity + QStringLiteral("不能小于1！"), QStringLiteral("ers"));
+        return EditResult::refused(v.capacity + QStringLiteral("不能小于1！"), QStringLiteral("ers"));
     if (f.capacity.trimmed().toLongLong() > 999999)
-        return EditOutcome::refused(v.capacity + QStringLiteral("有误！"), QStringLiteral("ers"));
-    if (EditOutcome typed = checkTexts({{v.type, name, 100, QStringLiteral("emc")}}); !typed.ok()) return typed;
+        return EditResult::refused(v.capacity + QStringLiteral("有误！"), QStringLiteral("ers"));
+    if (EditResult typed = checkTexts({{v.type, name, 100, QStringLiteral("emc")}}); !typed.ok()) return typed;
     Money minimum, price, deposit, midnightPrice;
-    if (EditOutcome c = checkAmount({QStringLiteral("最低消费"), f.minimumCharge, QStringLiteral("ezdxf")}, &minimum);
+    if (EditResult c = checkAmount({QStringLiteral("最低消费"), f.minimumCharge, QStringLiteral("ezdxf")}, &minimum);
         !c.ok())
         return c;
     if (v.roomPricing) {
-        if (EditOutcome c = checkAmount({QStringLiteral("预设押金"), f.deposit, QStringLiteral("eyj")}, &deposit); !c.ok())
+        if (EditResult c = checkAmount({QStringLiteral("预设押金"), f.deposit, QStringLiteral("eyj")}, &deposit); !c.ok())
             return c;
-        if (EditOutcome c = checkAmount({QStringLiteral("全天房价"), f.price, QStringLiteral("efj")}, &price); !c.ok())
+        if (EditResult c = checkAmount({QStringLiteral("全天房价"), f.price, QStringLiteral("efj")}, &price); !c.ok())
             return c;
-        if (EditOutcome c = checkAmount({QStringLiteral("午夜房价"), f.midnightPrice, QStringLiteral("ewyfj")},
-                                        &midnightPrice);
+        if (EditResult c = checkAmount({QStringLiteral("午夜房价"), f.midnightPrice, QStringLiteral("ewyfj")},
+                                       &midnightPrice);
             !c.ok())
             return c;
     }
@@ -561,16 +549,16 @@ EditOutcome saveUnitType(const SettingsSession& session, Department department, 
         int64_t thousandths = 0;
         if (!parseScaledDecimal(i.quantity, 3, &thousandths) || thousandths <= 0
             || thousandths >= int64_t(1000000000000000))
-            return EditOutcome::refused(QStringLiteral("加单数量必须大于0！"), QStringLiteral("DBGrid1"));
+            return EditResult::refused(QStringLiteral("加单数量必须大于0！"), QStringLiteral("DBGrid1"));
     }
     if (v.roomPricing) {
         if (f.wholeDayPlan.isEmpty())
-            return EditOutcome::refused(QStringLiteral("全天计费方式不能为空！"), QStringLiteral("eqtjf"));
-        if (f.discount.isEmpty()) return EditOutcome::refused(QStringLiteral("优惠方案不能为空！"), QStringLiteral("eyhfa"));
+            return EditResult::refused(QStringLiteral("全天计费方式不能为空！"), QStringLiteral("eqtjf"));
+        if (f.discount.isEmpty()) return EditResult::refused(QStringLiteral("优惠方案不能为空！"), QStringLiteral("eyhfa"));
         if (f.serviceFee.isEmpty())
-            return EditOutcome::refused(QStringLiteral("服务费收取方案有误！"), QStringLiteral("efwf"));
+            return EditResult::refused(QStringLiteral("服务费收取方案有误！"), QStringLiteral("efwf"));
         if (f.hourlyPlan.isEmpty())
-            return EditOutcome::refused(QStringLiteral("钟点计费不能为空！"), QStringLiteral("ezdjf"));
+            return EditResult::refused(QStringLiteral("钟点计费不能为空！"), QStringLiteral("ezdjf"));
     } else {
         // No plan is required of tables and hand tags: none stands for none.
         if (f.discount.isEmpty()) f.discount = kNoPlan;
@@ -604,7 +592,7 @@ EditOutcome saveUnitType(const SettingsSession& session, Department department, 
         sets << QStringLiteral("%1=:a%2").arg(columns[i]).arg(i + 1);
     }
     const QString duplicate = QStringLiteral("此") + v.type + QStringLiteral("已存在！");
-    return runEdit(session.db, "unit type save", QStringLiteral("保存失败！"), code, [&](QSqlQuery& q, EditOutcome& out) {
+    return runEdit(session.db, "unit type save", QStringLiteral("保存失败！"), code, [&](QSqlQuery& q, EditResult& out) {
         mustExec(q, QStringLiteral("lock table %1 in share row exclusive mode").arg(types));
         if (mode == EditMode::Add)
             mustOpen(q, QStringLiteral("select * from %1 where upper(ctlx_mc)=upper(:a1)").arg(types), {name});
@@ -612,14 +600,14 @@ EditOutcome saveUnitType(const SettingsSession& session, Department department, 
             mustOpen(q, QStringLiteral("select * from %1 where upper(ctlx_mc)=upper(:a1) and ctlx_bh<>:a2").arg(types),
                      {name, code});
         if (q.next()) {
-            out = EditOutcome::refused(duplicate, QStringLiteral("emc"));
+            out = EditResult::refused(duplicate, QStringLiteral("emc"));
             return false;
         }
         if (mode == EditMode::Edit) {
             // The type's row is the lock of its items: whoever holds it rewrites them.
             mustOpen(q, QStringLiteral("select 1 from %1 where ctlx_bh=:a1 for update").arg(types), {code});
             if (!q.next()) {
-                out = EditOutcome::refused(QStringLiteral("此") + v.type + QStringLiteral("已不存在！"));
+                out = EditResult::refused(QStringLiteral("此") + v.type + QStringLiteral("已不存在！"));
                 return false;
             }
             if (!linesAsLoaded(q, typeItemsSql(department), {code}, f.loadedItems, v.type, out)) return false;
@@ -635,7 +623,7 @@ EditOutcome saveUnitType(const SettingsSession& session, Department department, 
                             .arg(columns.size() + 1),
                      values + QStringList{code});
             if (q.numRowsAffected() != 1) {
-                out = EditOutcome::refused(QStringLiteral("此") + v.type + QStringLiteral("已不存在！"));
+                out = EditResult::refused(QStringLiteral("此") + v.type + QStringLiteral("已不存在！"));
                 return false;
             }
         }
@@ -651,21 +639,21 @@ EditOutcome deleteUnitType(const SettingsSession& session, Department department
     const LayoutTables& t = layoutTables(department);
     if (!mayEditLayout(session, department)) return noRight();
     return runEdit(session.db, "unit type delete", QStringLiteral("删除") + v.type + QStringLiteral("失败！"), code,
-                   [&](QSqlQuery& q, EditOutcome& out) {
+                   [&](QSqlQuery& q, EditResult& out) {
         // As with an area, the type's row keeps units out of it while it goes.
         mustOpen(q, QStringLiteral("select ctlx_bh from %1 where ctlx_bh=:a1 for update").arg(t.types), {code});
         const LayoutUse use = typeInUse(q, department, code);
         if (use == LayoutUse::Units) {
-            out = EditOutcome::refused(v.typeUnitsNotice);
+            out = EditResult::refused(v.typeUnitsNotice);
             return false;
         }
         if (use != LayoutUse::None) {
-            out = EditOutcome::refused(v.typeUsedNotice);
+            out = EditResult::refused(v.typeUsedNotice);
             return false;
         }
         replaceTypeAutoItems(q, department, code, {});
         mustExec(q, QStringLiteral("delete from %1 where Ctlx_bh=:a1").arg(t.types), {code});
-        logDelete(q, session, QStringLiteral("删除名称为") + name + QStringLiteral("的") + v.typeInLog + u'.');
+        logDeletion(q, session.editor(), QStringLiteral("删除名称为") + name + QStringLiteral("的") + v.typeInLog + u'.');
         return true;
     });
 }

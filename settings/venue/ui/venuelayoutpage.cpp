@@ -377,21 +377,21 @@ void AutoItemDialog::save()
 {
     const QString code = codeEdit->text().trimmed();
     if (code.isEmpty()) {
-        tellRefusal(this, EditOutcome::refused(QStringLiteral("菜品编号不能为空！"), QStringLiteral("ebh")));
+        tellRefusal(this, EditResult::refused(QStringLiteral("菜品编号不能为空！"), QStringLiteral("ebh")));
         return;
     }
     int64_t thousandths = 0;
     if (!parseScaledDecimal(quantityEdit->text().trimmed(), 3, &thousandths) || thousandths <= 0) {
-        tellRefusal(this, EditOutcome::refused(QStringLiteral("加单数量必须大于0！"), QStringLiteral("esl")));
+        tellRefusal(this, EditResult::refused(QStringLiteral("加单数量必须大于0！"), QStringLiteral("esl")));
         return;
     }
     if (nameLabel->text().trimmed().isEmpty() || m_item.code.compare(code, Qt::CaseInsensitive) != 0) {
-        tellRefusal(this, EditOutcome::refused(QStringLiteral("您所输入的商品编号不存在！"), QStringLiteral("ebh")));
+        tellRefusal(this, EditResult::refused(QStringLiteral("您所输入的商品编号不存在！"), QStringLiteral("ebh")));
         return;
     }
     for (const TypeAutoItem& t : m_taken)
         if (t.code.compare(code, Qt::CaseInsensitive) == 0) {
-            tellRefusal(this, EditOutcome::refused(QStringLiteral("此商品已添加！"), QStringLiteral("ebh")));
+            tellRefusal(this, EditResult::refused(QStringLiteral("此商品已添加！"), QStringLiteral("ebh")));
             return;
         }
     m_item.quantity = formatScaledDecimal(thousandths, 3);
