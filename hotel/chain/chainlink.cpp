@@ -687,13 +687,18 @@ Money waitingDebits(QSqlQuery& q, const QString& queueTable, const QString& card
 }
 
 std::optional<Money> headOfficeBalance(const ChainSettings& settings, const QString& headOfficeConnection,
-                                       const QString& card)
+                                       const QString& card, const QString& state)
 {
     Money balance;
     try {
         const bool reached = onHeadOffice(settings, headOfficeConnection, [&](const QSqlDatabase& con) {
             QSqlQuery ho = newQuery(con);
-            mustOpenKept(ho, QStringLiteral("select coalesce(hy_kye,0) from hy where Hy_Bh=:a1"), {card.trimmed()});
+            if (state.isEmpty())
+                mustOpenKept(ho, QStringLiteral("select coalesce(hy_kye,0) from hy where Hy_Bh=:a1"), {card.trimmed()});
+            else
+                mustOpenKept(ho, QStringLiteral("select case when hy_zt=:a2 then coalesce(hy_kye,0) else 0 end from hy "
+                                                "where Hy_Bh=:a1"),
+                             {card.trimmed(), state});
             balance = ho.next() ? Money::fromVariant(ho.value(0)) : Money();
         });
         if (!reached) return std::nullopt;
@@ -705,11 +710,11 @@ std::optional<Money> headOfficeBalance(const ChainSettings& settings, const QStr
 }
 
 std::optional<Money> availableAtHeadOffice(QSqlQuery& q, const ChainQueue& queue, const QString& headOfficeConnection,
-                                           const QString& card)
+                                           const QString& card, const QString& state)
 {
     // the branch first: a row uploaded between the two reads is then counted twice, never missed
     const Money waiting = waitingDebits(q, queue.table, card);
-    const std::optional<Money> balance = headOfficeBalance(queue.settings, headOfficeConnection, card);
+    const std::optional<Money> balance = headOfficeBalance(queue.settings, headOfficeConnection, card, state);
     if (!balance) return std::nullopt;
     return *balance - waiting;
 }

@@ -116,16 +116,20 @@ QString branchToken(QSqlQuery& query);
 Money waitingDebits(QSqlQuery& query, const QString& queueTable, const QString& card);
 
 // The balance of `card` at the head office (0.00 for a card it does not
-// hold); nothing when the head office cannot be reached. Shows nothing.
+// hold, or, with `state` given, holds in another state); nothing when the
+// head office cannot be reached. Shows nothing.
 std::optional<Money> headOfficeBalance(const ChainSettings& settings, const QString& headOfficeConnection,
-                                       const QString& card);
+                                       const QString& card, const QString& state = {});
 
 // What `card` may still pay in the branch: the head office's balance less the
 // branch's waiting debits of it (read in that order, so a row uploaded
 // meanwhile counts twice, never not at all); nothing when the head office
 // cannot be reached. Throws DbError for the branch's read.
+// With `state` given, a card the head office holds in another state has
+// nothing there.
 std::optional<Money> availableAtHeadOffice(QSqlQuery& query, const ChainQueue& queue,
-                                           const QString& headOfficeConnection, const QString& card);
+                                           const QString& headOfficeConnection, const QString& card,
+                                           const QString& state = {});
 
 // A stored-value payment of a branch, inside its transaction and after the
 // card's local lock: the card may pay what availableAtHeadOffice leaves.

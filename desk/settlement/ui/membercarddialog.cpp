@@ -214,8 +214,9 @@ void MemberCardDialog::checkPassword()
         std::optional<Money> available;
         try {
             QSqlQuery q = newQuery(s.db);
-            available = hotel::chain::availableAtHeadOffice(q, chainQueue(s),
-                                                            hotel::chain::headOfficeConnectionName(s.db), m_member->number);
+            // a card the head office holds lost or stopped has nothing to pay from there
+            available = hotel::chain::availableAtHeadOffice(q, chainQueue(s), hotel::chain::headOfficeConnectionName(s.db),
+                                                            m_member->number, hotel::members::kUsableState);
         } catch (const DbError&) {
         }
         if (!available) {

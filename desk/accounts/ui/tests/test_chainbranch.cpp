@@ -472,6 +472,30 @@ private slots:
         QCOMPARE(child<QLabel>(&local, "LblKje")->text(), QStringLiteral("500.00"));
     }
 
+    // A card the head office holds lost or stopped has nothing to pay from
+    // there, whatever its balance; a usable one shows its balance.
+    void memberCardByItsStateAtTheHeadOffice_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("usable") << "正常" << "40.00";
+        QTest::newRow("lost") << "挂失" << "0.00";
+        QTest::newRow("stopped") << "停用" << "0.00";
+    }
+    void memberCardByItsStateAtTheHeadOffice()
+    {
+        QFETCH(QString, state);
+        FakeMessages messages;
+        QVERIFY(exec(office(), "update hy set hy_kye=40,hy_zt=:a1 where hy_bh='M001'", {state}));
+        RepaymentHost host(*m_session);
+        MemberCardDialog dialog(host, MemberCardDialog::Mode::FindAndPay);
+        dialog.show();
+        dialog.setCard(QStringLiteral("M001"));
+        QTest::mouseClick(child<QPushButton>(&dialog, "BtnOk"), Qt::LeftButton);
+        QCOMPARE(child<QStackedWidget>(&dialog, "Notebook")->currentIndex(), 2);
+        QTEST(child<QLabel>(&dialog, "LblKje")->text(), "shown");
+    }
+
     // The card's balance in a chain is the head office's less the branch's
     // waiting debits, the branch read first: a waiting bill uploaded between
     // the two reads (here while the branch's read waits on the queue) is
