@@ -341,21 +341,19 @@ BoardFill buildBoard(const QSqlDatabase& db, const QString& siteCode)
 
 namespace {
 
-// The digest of what the pool and the filter menus are built from.
-// Separators below the printable range keep one field's text from passing
-// for the next one's.
+// The digest of what the pool and the filter menus are built from: per
+// list, the sum of its rows' hashes, which asks for no sort and no text of
+// thousands of rooms. Separators below the printable range keep one field's
+// text from passing for the next one's.
 QString layoutDigest()
 {
-    return QStringLiteral(
-        "md5(concat_ws(chr(29),"
-        " (select string_agg(concat_ws(chr(31),ctxx_bh,ctxx_mc,ctxx_lx,ctxx_qy),chr(30)"
-        "   order by ctxx_bh) from ctxxkf),"
-        " (select string_agg(concat_ws(chr(31),ctlx_bh,ctlx_mc),chr(30) order by ctlx_bh)"
-        "   from ctlxkf),"
-        " (select string_agg(concat_ws(chr(31),ctqy_bh,ctqy_mc),chr(30) order by ctqy_bh)"
-        "   from ctqykf),"
-        " (select string_agg(yydqy_qybh,chr(30) order by yydqy_qybh) from yydqykf"
-        "   where yydqy_yydbh=:a1)))");
+    const auto hashSum = [](const char* fields, const char* from) {
+        return QStringLiteral("(select coalesce(sum(hashtextextended(concat_ws(chr(31),%1),0)),0) from %2)")
+            .arg(QLatin1String(fields), QLatin1String(from));
+    };
+    return QStringLiteral("md5(concat_ws(chr(29),") + hashSum("ctxx_bh,ctxx_mc,ctxx_lx,ctxx_qy", "ctxxkf") + u','
+           + hashSum("ctlx_bh,ctlx_mc", "ctlxkf") + u',' + hashSum("ctqy_bh,ctqy_mc", "ctqykf") + u','
+           + hashSum("yydqy_qybh", "yydqykf where yydqy_yydbh=:a1") + QStringLiteral("))");
 }
 
 // (code, name) pairs of a json array of two-element arrays.
