@@ -1,6 +1,8 @@
 // The room board's data: fill, counts, elapsed times, filters and finder.
 #include "desk/board/boarddata.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -242,21 +244,7 @@ const QList<LegendFilter>& legendFilters()
 
 FilterMenus loadFilterMenus(const QSqlDatabase& db)
 {
-    FilterMenus menus;
-    menus.typeCodes << QStringLiteral("all");
-    menus.areaCodes << QStringLiteral("all");
-    QSqlQuery q = newQuery(db);
-    if (OpenSQL(q, QStringLiteral("select Ctlx_bh,Ctlx_mc from ctlxkf order by Ctlx_bh")))
-        while (q.next()) {
-            menus.types.append({q.value(0).toString(), q.value(1).toString()});
-            menus.typeCodes << q.value(0).toString();
-        }
-    if (OpenSQL(q, QStringLiteral("select Ctqy_bh,Ctqy_mc from ctqykf order by Ctqy_bh")))
-        while (q.next()) {
-            menus.areas.append({q.value(0).toString(), q.value(1).toString()});
-            menus.areaCodes << q.value(0).toString();
-        }
-    return menus;
+    return readBoardLayout(db, QString()).menus;
 }
 
 const QList<QPair<QString, int>>& stateMenuItems()
@@ -351,26 +339,68 @@ BoardFill buildBoard(const QSqlDatabase& db, const QString& siteCode)
                    {siteCode}, context, -1, true);
 }
 
+namespace {
+
+// The digest of what the pool and the filter menus are built from: per
+// list, the sum of its rows' hashes, which asks for no sort and no text of
+// thousands of rooms. Separators below the printable range keep one field's
+// text from passing for the next one's.
+QString layoutDigest()
+{
+    const auto hashSum = [](const char* fields, const char* from) {
+        return QStringLiteral("(select coalesce(sum(hashtextextended(concat_ws(chr(31),%1),0)),0) from %2)")
+            .arg(QLatin1String(fields), QLatin1String(from));
+    };
+    return QStringLiteral("md5(concat_ws(chr(29),") + hashSum("ctxx_bh,ctxx_mc,ctxx_lx,ctxx_qy", "ctxxkf") + u','
+           + hashSum("ctlx_bh,ctlx_mc", "ctlxkf") + u',' + hashSum("ctqy_bh,ctqy_mc", "ctqykf") + u','
+           + hashSum("yydqy_qybh", "yydqykf where yydqy_yydbh=:a1") + QStringLiteral("))");
+}
+
+// (code, name) pairs of a json array of two-element arrays.
+QList<QPair<QString, QString>> codeNamePairs(const QString& json)
+{
+    QList<QPair<QString, QString>> pairs;
+    const QJsonArray rows = QJsonDocument::fromJson(json.toUtf8()).array();
+    pairs.reserve(rows.size());
+    for (const QJsonValue& row : rows) {
+        const QJsonArray pair = row.toArray();
+        pairs.append({pair.at(0).toString(), pair.at(1).toString()});
+    }
+    return pairs;
+}
+
+} // namespace
+
 QString boardLayoutStamp(const QSqlDatabase& db, const QString& siteCode)
 {
-    // Separators below the printable range keep one field's text from
-    // passing for the next one's.
+    QSqlQuery q = newQuery(db);
+    if (!OpenWithParams(q, QStringLiteral("select ") + layoutDigest(), {siteCode}) || !q.next()) return QString();
+    return q.value(0).toString();
+}
+
+BoardLayout readBoardLayout(const QSqlDatabase& db, const QString& siteCode)
+{
+    // The menus' lists come with the digest that covers them: one round
+    // trip for the three.
+    BoardLayout layout;
+    layout.menus.typeCodes << QStringLiteral("all");
+    layout.menus.areaCodes << QStringLiteral("all");
     QSqlQuery q = newQuery(db);
     if (!OpenWithParams(q,
-                        QStringLiteral(
-                            "select md5(concat_ws(chr(29),"
-                            " (select string_agg(concat_ws(chr(31),ctxx_bh,ctxx_mc,ctxx_lx,ctxx_qy),chr(30)"
-                            "   order by ctxx_bh) from ctxxkf),"
-                            " (select string_agg(concat_ws(chr(31),ctlx_bh,ctlx_mc),chr(30) order by ctlx_bh)"
-                            "   from ctlxkf),"
-                            " (select string_agg(concat_ws(chr(31),ctqy_bh,ctqy_mc),chr(30) order by ctqy_bh)"
-                            "   from ctqykf),"
-                            " (select string_agg(yydqy_qybh,chr(30) order by yydqy_qybh) from yydqykf"
-                            "   where yydqy_yydbh=:a1)))"),
+                        QStringLiteral("select ") + layoutDigest()
+                            + QStringLiteral(
+                                ",(select json_agg(json_build_array(Ctlx_bh,Ctlx_mc) order by Ctlx_bh) from ctlxkf)"
+                                ",(select json_agg(json_build_array(Ctqy_bh,Ctqy_mc) order by Ctqy_bh) from ctqykf)"),
                         {siteCode})
         || !q.next())
-        return QString();
-    return q.value(0).toString();
+        return layout;
+    layout.ok = true;
+    layout.stamp = q.value(0).toString();
+    layout.menus.types = codeNamePairs(q.value(1).toString());
+    layout.menus.areas = codeNamePairs(q.value(2).toString());
+    for (const auto& [code, name] : layout.menus.types) layout.menus.typeCodes << code;
+    for (const auto& [code, name] : layout.menus.areas) layout.menus.areaCodes << code;
+    return layout;
 }
 
 // ---- Status counts -------------------------------------------------------------

@@ -176,6 +176,13 @@ BoardFill buildBoard(const QSqlDatabase& db, const QString& siteCode);
 // boiled down to a digest: a refresh that reads another digest builds them
 // again. Empty when the read failed.
 QString boardLayoutStamp(const QSqlDatabase& db, const QString& siteCode);
+// The digest and the filter menus of a build, read together.
+struct BoardLayout {
+    bool ok = false;
+    QString stamp;
+    FilterMenus menus;     // the lists empty when the read failed
+};
+BoardLayout readBoardLayout(const QSqlDatabase& db, const QString& siteCode);
 
 // ---- Status counts ---------------------------------------------------------
 

@@ -2,6 +2,8 @@
 // drag handling, and the presses it passes on to the line under the pointer.
 #include "foundation/ui/roomtile.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
@@ -193,7 +195,10 @@ void TileTextLine::paint(QPainter& p) const
     const QRect& r = bounds();
     if (r.isEmpty()) return;
     if (!m_transparent) p.fillRect(r, m_color);
-    if (m_text.isEmpty()) return;
+    // Blanks leave no ink unless a line is drawn with them; the board writes
+    // one into every amount line of a room without an amount.
+    const bool inkless = std::all_of(m_text.cbegin(), m_text.cend(), [](QChar c) { return c == u' '; });
+    if (inkless && !m_font.underline() && !m_font.strikeOut() && !m_font.overline()) return;
     p.setFont(m_font);
     p.setPen(m_fontColor);
     // clipped to the line's bounds, as a label clips its text

@@ -1,6 +1,8 @@
 // The reservations program's main window and board.
 #include "reservations/shell/mainwindow.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QDateEdit>
@@ -34,6 +36,7 @@
 #include "foundation/ui/roomtile.h"
 #include "foundation/ui/rowsmodel.h"
 #include "foundation/ui/tilepictures.h"
+#include "foundation/ui/tilepool.h"
 #include "foundation/ui/widgetparts.h"
 #include "reservations/bookings/bookingstates.h"
 #include "reservations/bookings/ui/bookinglistwindow.h"
@@ -150,6 +153,7 @@ MainWindow::MainWindow(RunValues& run, QWidget* parent) : QMainWindow(parent), m
     m_scroll->setWidget(m_tileBox);
     m_scroll->setWidgetResizable(false);
     m_scroll->viewport()->installEventFilter(this);
+    m_tilePool = new TilePool(m_scroll, 100, [this](int i) { return makeTile(i); }, this);
     m_pages->addWidget(m_scroll);
     m_listGrid = new QTableWidget(m_pages);
     m_listGrid->setObjectName(QStringLiteral("cxGrid1"));
@@ -223,7 +227,11 @@ MainWindow::MainWindow(RunValues& run, QWidget* parent) : QMainWindow(parent), m
     resize(1200, 760);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    // the scroll box outlives the window's own members by a moment
+    delete m_tilePool;
+}
 
 BookingWindow* MainWindow::bookingWindow() const { return m_booking; }
 BookingListWindow* MainWindow::bookingList() const { return m_listWindow; }
@@ -258,65 +266,88 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 
 void MainWindow::buildTiles()
 {
-    qDeleteAll(m_tiles);
-    m_tiles.clear();
     m_selected = -1;
     m_rooms = boardRooms(m_run);
-    for (int i = 0; i < m_rooms.size(); ++i) {
-        auto* t = new CompactRoomTile(m_tileBox);
-        t->setObjectName(QStringLiteral("Ct%1").arg(i));
-        t->resize(100, 100);
-        t->setBevelInner(TBevelCut::bvNone);
-        t->setBevelOuter(TBevelCut::bvNone);
-        t->setBGImages(m_pictures);
-        t->setBGImageIndex(tilePicture(false, false));
-        t->setPopupMenu(m_tileMenu);
-        for (int n = 1; n <= 7; ++n) t->label(n)->setFontColor(Qt::white);
-        QFont big = t->Label5()->font();
-        big.setBold(true);
-        big.setPointSize(12);
-        t->Label5()->setFont(big);
-        t->Label5()->move(6, 6);
-        t->Label5()->setText(m_rooms[i].room);
-        t->Label3()->setText(m_rooms[i].typeName);
-        t->Label3()->move(6, 6 + t->Label5()->height() + 3);
-        t->Label1()->move(6, t->Label3()->y() + t->Label3()->height() - 1);
-        t->Label2()->move(6, t->Label1()->y() + 16 + 2);
-        t->Label7()->move(6, t->Label2()->y() + 16 + 2);
-        t->Label6()->setText(m_rooms[i].typeCode);
-        t->Label6()->hide();
-        t->Label4()->hide();
-        connect(t, &RoomTile::OnClick, this, [this, i] { selectTile(i); });
-        connect(t, &RoomTile::OnMouseDown, this, [this, i](RoomTile*, Qt::MouseButton b, Qt::KeyboardModifiers, int, int) {
-            if (b == Qt::RightButton) selectTile(i);
-        });
-        connect(t, &RoomTile::OnDblClick, this, [this, i] {
-            selectTile(i);
-            if (!m_lines.value(i).booked) newBooking();
-        });
-        m_tiles << t;
-    }
-    m_lines = QList<TileLines>(m_tiles.size());
+    // The widgets come as they come into sight: a board of thousands of
+    // rooms shows a few dozen at a time.
+    m_tilePool->reset(int(m_rooms.size()));
+    m_lines = QList<TileLines>(m_rooms.size());
+    m_kept = QList<bool>(m_rooms.size(), true);
+    m_linesRead = false;
     placeTiles();
+}
+
+RoomTile* MainWindow::makeTile(int i)
+{
+    if (i < 0 || i >= m_rooms.size()) return nullptr;
+    auto* t = new CompactRoomTile(m_tileBox);
+    t->setObjectName(QStringLiteral("Ct%1").arg(i));
+    t->resize(100, 100);
+    t->setBevelInner(TBevelCut::bvNone);
+    t->setBevelOuter(TBevelCut::bvNone);
+    t->setBGImages(m_pictures);
+    t->setBGImageIndex(tilePicture(m_lines[i].booked, i == m_selected));
+    t->setPopupMenu(m_tileMenu);
+    for (int n = 1; n <= 7; ++n) t->label(n)->setFontColor(Qt::white);
+    QFont big = t->Label5()->font();
+    big.setBold(true);
+    big.setPointSize(12);
+    t->Label5()->setFont(big);
+    t->Label5()->move(6, 6);
+    t->Label5()->setText(m_rooms[i].room);
+    t->Label3()->setText(m_rooms[i].typeName);
+    t->Label3()->move(6, 6 + t->Label5()->height() + 3);
+    t->Label1()->move(6, t->Label3()->y() + t->Label3()->height() - 1);
+    t->Label2()->move(6, t->Label1()->y() + 16 + 2);
+    t->Label7()->move(6, t->Label2()->y() + 16 + 2);
+    t->Label6()->setText(m_rooms[i].typeCode);
+    t->Label6()->hide();
+    t->Label4()->hide();
+    connect(t, &RoomTile::OnClick, this, [this, i] { selectTile(i); });
+    connect(t, &RoomTile::OnMouseDown, this, [this, i](RoomTile*, Qt::MouseButton b, Qt::KeyboardModifiers, int, int) {
+        if (b == Qt::RightButton) selectTile(i);
+    });
+    connect(t, &RoomTile::OnDblClick, this, [this, i] {
+        selectTile(i);
+        if (!m_lines.value(i).booked) newBooking();
+    });
+    if (m_linesRead) showLines(t, i);
+    return t;
+}
+
+void MainWindow::showLines(RoomTile* t, int i)
+{
+    const TileLines& lines = m_lines[i];
+    t->Label1()->setText(lines.customer);
+    t->Label2()->setText(lines.phone);
+    t->Label7()->setText(lines.arrival);
+    t->Label4()->setText(lines.booked ? kBookedText : kAvailableText);
+    t->setBGImageIndex(tilePicture(lines.booked, i == m_selected));
+}
+
+void MainWindow::showPicture(int i)
+{
+    if (RoomTile* t = m_tilePool->madeTile(i)) t->setBGImageIndex(tilePicture(m_lines[i].booked, i == m_selected));
 }
 
 void MainWindow::placeTiles()
 {
-    if (!m_scroll) return;
+    if (!m_tilePool) return;
     // Tiles that the filter hides leave no gap: the shown ones fill the first places.
-    QList<RoomTile*> shown;
-    for (RoomTile* t : m_tiles)
-        if (!t->isHidden()) shown << t;
-    const QList<QPoint> places = tilePlaces(int(shown.size()), m_scroll->viewport()->width());
+    const int shown = int(std::count(m_kept.cbegin(), m_kept.cend(), true));
+    const QList<QPoint> places = tilePlaces(shown, m_scroll->viewport()->width());
+    QList<QPoint> placeOf(m_kept.size(), TilePool::kNoPlace);
     int bottom = 0;
-    for (int i = 0; i < shown.size(); ++i) {
-        shown[i]->move(places[i]);
-        bottom = std::max(bottom, places[i].y() + 100);
+    for (int i = 0, next = 0; i < m_kept.size(); ++i) {
+        if (!m_kept[i]) continue;
+        placeOf[i] = places[next++];
+        bottom = std::max(bottom, placeOf[i].y() + 100);
     }
     m_tileBox->resize(std::max(m_scroll->viewport()->width(), 124), bottom + 18);
+    m_tilePool->setPlaces(placeOf);
 }
 
-RoomTile* MainWindow::tile(int index) const { return m_tiles.value(index); }
+RoomTile* MainWindow::tile(int index) const { return m_tilePool->tile(index); }
 
 bool MainWindow::listShown() const { return m_pages->currentIndex() == 1; }
 
@@ -368,16 +399,11 @@ void MainWindow::loadBoard()
     // the tiles: the rooms the filter keeps, each with its first booked reservation
     QSet<QString> kept;
     for (int i = 0; i < m_rows.size(); ++i) kept.insert(m_rows.text(i, QStringLiteral("ctxx_bh")));
-    for (int i = 0; i < m_tiles.size(); ++i) {
-        RoomTile* t = m_tiles[i];
-        const TileLines lines = tileLines(m_rows, m_rooms[i].room);
-        m_lines[i] = lines;
-        t->Label1()->setText(lines.customer);
-        t->Label2()->setText(lines.phone);
-        t->Label7()->setText(lines.arrival);
-        t->Label4()->setText(lines.booked ? kBookedText : kAvailableText);
-        t->setBGImageIndex(tilePicture(lines.booked, i == m_selected));
-        t->setVisible(kept.contains(m_rooms[i].room));
+    m_linesRead = true;
+    for (int i = 0; i < m_rooms.size(); ++i) {
+        m_lines[i] = tileLines(m_rows, m_rooms[i].room);
+        m_kept[i] = kept.contains(m_rooms[i].room);
+        if (RoomTile* t = m_tilePool->madeTile(i)) showLines(t, i);
     }
     placeTiles();
 
@@ -405,10 +431,11 @@ void MainWindow::toggleMark(int row)
 
 void MainWindow::selectTile(int index)
 {
-    if (index == m_selected || index < 0 || index >= m_tiles.size()) return;
-    if (m_selected >= 0) m_tiles[m_selected]->setBGImageIndex(tilePicture(m_lines[m_selected].booked, false));
+    if (index == m_selected || index < 0 || index >= m_rooms.size()) return;
+    const int was = m_selected;
     m_selected = index;
-    m_tiles[index]->setBGImageIndex(tilePicture(m_lines[index].booked, true));
+    if (was >= 0) showPicture(was);
+    showPicture(index);
 }
 
 void MainWindow::applyFilter(const BoardFilter& filter)
@@ -417,8 +444,9 @@ void MainWindow::applyFilter(const BoardFilter& filter)
     rememberFilter(*m_ini, filter);
     m_typeButton->setText(filter.typeCaption);
     m_areaButton->setText(filter.areaCaption);
-    if (m_selected >= 0) m_tiles[m_selected]->setBGImageIndex(tilePicture(m_lines[m_selected].booked, false));
+    const int was = m_selected;
     m_selected = -1;
+    if (was >= 0) showPicture(was);
     refresh();
 }
 

@@ -32,6 +32,7 @@ class IniFile;
 class PictureList;
 class RoomTile;
 class RowsModel;
+class TilePool;
 }
 
 namespace lume::reservations {
@@ -58,8 +59,10 @@ public:
     bool listShown() const;
     void selectTile(int index);
     int selectedTile() const { return m_selected; }
+    // Tile "Ct" + index, made when it was not yet (only the tiles in sight
+    // are made as the board is shown or scrolled).
     RoomTile* tile(int index) const;
-    int tileCount() const { return int(m_tiles.size()); }
+    int tileCount() const { return int(m_rooms.size()); }
     // Toggles the mark of list row `row`, unless its room is booked.
     void toggleMark(int row);
     const ResultRows& shownRows() const { return m_rows; }
@@ -91,6 +94,10 @@ protected:
 
 private:
     void buildTiles();
+    RoomTile* makeTile(int i);
+    // What the last read says of room i, and its picture (selected or not).
+    void showLines(RoomTile* t, int i);
+    void showPicture(int i);
     void placeTiles();
     void loadBoard();
     void loadReminders();
@@ -104,8 +111,10 @@ private:
     QDate m_boardDate;
     BoardFilter m_filter;
     QList<BoardRoom> m_rooms;
-    QList<RoomTile*> m_tiles;
+    TilePool* m_tilePool = nullptr;
     QList<TileLines> m_lines;
+    QList<bool> m_kept;          // the rooms the filter keeps
+    bool m_linesRead = false;    // m_lines hold a read
     int m_selected = -1;
     ResultRows m_rows;
     QList<bool> m_marks;

@@ -311,6 +311,8 @@ private slots:
     void menuFilterChoice();
     void menuFilterIsRemembered();
     void filterMenusKeepTheirOrderAfterASave();
+    void layoutStampFollowsWhatThePoolIsBuiltFrom_data();
+    void layoutStampFollowsWhatThePoolIsBuiltFrom();
     void refreshFlipsReservedRoomsWithTheSlot();
     void boardOfTheDemonstrationRooms();
 };
@@ -911,6 +913,46 @@ void TestBoardData::filterMenusKeepTheirOrderAfterASave()
     QCOMPARE(after.types, before.types);
     QCOMPARE(after.areaCodes, before.areaCodes);
     QCOMPARE(after.areas, before.areas);
+}
+
+// The digest a refresh compares changes with every room, type and area the
+// pool and the menus of the point show, and with nothing else.
+void TestBoardData::layoutStampFollowsWhatThePoolIsBuiltFrom_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("changes");
+    QTest::newRow("room renamed") << "update ctxxkf set ctxx_mc='甲' where ctxx_bh='A101'" << true;
+    QTest::newRow("room of another type") << "update ctxxkf set ctxx_lx='2' where ctxx_bh='A102'" << true;
+    QTest::newRow("room in another area") << "update ctxxkf set ctxx_qy='12' where ctxx_bh='A105'" << true;
+    QTest::newRow("two rooms swap names")
+        << "update ctxxkf set ctxx_mc=case ctxx_bh when 'A103' then 'A104' else 'A103' end"
+           " where ctxx_bh in ('A103','A104')"
+        << true;
+    QTest::newRow("room added") << "insert into ctxxkf (ctxx_bh,ctxx_mc,ctxx_lx,ctxx_qy,ctxx_zt)"
+                                   " values ('A199','A199','1','11','0')"
+                                << true;
+    QTest::newRow("type renamed") << "update ctlxkf set ctlx_mc='大床房' where ctlx_bh='1'" << true;
+    QTest::newRow("area renamed") << "update ctqykf set ctqy_mc='三楼' where ctqy_bh='12'" << true;
+    QTest::newRow("area taken from the point") << "delete from yydqykf where yydqy_yydbh='1001' and yydqy_qybh='12'"
+                                               << true;
+    QTest::newRow("another point's area") << "delete from yydqykf where yydqy_yydbh<>'1001'" << false;
+    QTest::newRow("room state") << "update ctxxkf set ctxx_zt='3' where ctxx_bh='A101'" << false;
+    QTest::newRow("running amount") << "update ctxxkf set ctxx_xfje=99 where ctxx_bh='A101'" << false;
+}
+
+void TestBoardData::layoutStampFollowsWhatThePoolIsBuiltFrom()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, changes);
+    if (ownDatabase()) QVERIFY(buildMixedFixture(own()));
+    const QSqlDatabase db = own();
+    const QString before = boardLayoutStamp(db, "1001");
+    QVERIFY(!before.isEmpty());
+    QCOMPARE(readBoardLayout(db, "1001").stamp, before);
+    QVERIFY(exec(db, change));
+    const QString after = boardLayoutStamp(db, "1001");
+    QCOMPARE(after != before, changes);
+    QCOMPARE(readBoardLayout(db, "1001").stamp, after);
 }
 
 void TestBoardData::refreshFlipsReservedRoomsWithTheSlot()

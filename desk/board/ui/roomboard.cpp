@@ -3,6 +3,7 @@
 #include "desk/board/ui/roomboard.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -28,6 +29,7 @@
 #include "foundation/db/datacontrol.h"
 #include "desk/domain/session.h"
 #include "foundation/ui/tilepictures.h"
+#include "foundation/ui/tilepool.h"
 
 namespace lume::desk {
 
@@ -127,8 +129,7 @@ RoomBoard::RoomBoard(Session& session, IniFile& openIni, QWidget* parent)
     tileScroll->viewport()->setMouseTracking(true);
     tileScroll->viewport()->installEventFilter(this);
     m_pool->installEventFilter(this);
-    for (QScrollBar* bar : {tileScroll->horizontalScrollBar(), tileScroll->verticalScrollBar()})
-        connect(bar, &QScrollBar::valueChanged, this, &RoomBoard::makeTilesInSight);
+    m_tilePool = new TilePool(tileScroll, kTileSize, [this](int i) { return makeTile(i); }, this);
     pageLayout->addWidget(tileScroll);
     tilePages->addWidget(page);
     v->addWidget(tilePages, 1);
@@ -143,8 +144,7 @@ RoomBoard::RoomBoard(Session& session, IniFile& openIni, QWidget* parent)
 RoomBoard::~RoomBoard()
 {
     // the scroll box outlives the board's own members by a moment
-    for (QScrollBar* bar : {tileScroll->horizontalScrollBar(), tileScroll->verticalScrollBar()})
-        disconnect(bar, nullptr, this, nullptr);
+    delete m_tilePool;
 }
 
 void RoomBoard::buildTools()
@@ -269,7 +269,10 @@ void RoomBoard::FormShowBoard()
 
 void RoomBoard::CreateCtlxQyCtzt()
 {
-    m_menus = loadFilterMenus(m_db);
+    // The digest comes with the menus, read before the rooms the pool is then built from.
+    BoardLayout layout = readBoardLayout(m_db, m_session.siteCode());
+    m_menus = std::move(layout.menus);
+    m_readStamp = layout.ok ? std::optional<QString>(layout.stamp) : std::nullopt;
     auto fill = [this](QMenu* menu, const QString& allCaption, const QList<QPair<QString, QString>>& items,
                        void (RoomBoard::*handler)(int)) {
         menu->clear();
@@ -289,32 +292,57 @@ void RoomBoard::CreateCtlxQyCtzt()
 void RoomBoard::CreateAllCt()
 {
     HiddenWhileBuilding hidden(tilePages);
-    if (!m_tiles.isEmpty()) destroyTiles();
+    if (m_tilePool->count() > 0) destroyTiles();
     m_builtSidePanelOpen = m_sidePanel ? std::optional<bool>(sidePanelOpen()) : std::nullopt;
 
     // Read before the rooms: a change between the two is caught next time.
-    m_layoutStamp = boardLayoutStamp(m_db, m_session.siteCode());
+    m_layoutStamp = m_readStamp ? *std::exchange(m_readStamp, std::nullopt)
+                                : boardLayoutStamp(m_db, m_session.siteCode());
+    // The refresh that follows in the same turn finds the layout just read.
+    m_layoutJustRead = true;
+    // The rooms come with that refresh's fill when it reads every room;
+    // else they are read on their own when first wanted, at the latest
+    // once the event loop is back.
+    m_roomsAwaited = true;
+    m_buildBox = tileScroll->contentsRect().size();
+    QTimer::singleShot(0, this, [this] {
+        m_layoutJustRead = false;
+        readAwaitedRooms();
+    });
+}
+
+void RoomBoard::readAwaitedRooms() const
+{
+    if (!m_roomsAwaited) return;
+    auto* self = const_cast<RoomBoard*>(this);
     const BoardFill rooms = buildBoard(m_db, m_session.siteCode());
-    if (!rooms.ok) noteFailedRead();
-    const int count = int(rooms.tiles.size());
+    if (!rooms.ok) self->noteFailedRead();
+    self->placeRooms(rooms.tiles, false);
+}
+
+void RoomBoard::placeRooms(const QList<BoardTile>& rooms, bool filled)
+{
+    HiddenWhileBuilding hidden(tilePages);
+    m_roomsAwaited = false;
+    const int count = int(rooms.size());
     m_roomCount = count;
     m_places = poolLayout(count);
     m_slots.clear();
     m_slots.reserve(count);
-    for (const BoardTile& room : rooms.tiles) m_slots.append(Slot{room, false});
+    for (const BoardTile& room : rooms) m_slots.append(Slot{room, filled});
     // The widgets come as they come into sight: a board of thousands of
     // rooms shows a few dozen at a time.
-    m_tiles = QList<QPointer<RoomTile>>(count);
+    m_tilePool->reset(count);
     m_built = count;
     m_inUse = count;
+    fitPool(count);
+    m_tilePool->setPlaces(shownPlaces(count));
     if (!m_selectedRoom.isEmpty())
         if (RoomTile* t = tileOfRoom(m_selectedRoom)) {
             m_selected = t;
             m_selectedImage = t->BGImageIndex();
         }
     m_selectedRoom.clear();
-    fitPool(count);
-    makeTilesInSight();
     highlightSelected();
 }
 
@@ -355,35 +383,24 @@ RoomTile* RoomBoard::createTile(int index, const TilePlace& place, const BoardTi
     t->setBGImageIndex(room.normalImage);
 
     bindTile(t);
-    // a tile beyond the rooms of the last fill waits hidden
-    if (index < m_inUse) t->show();
     return t;
 }
 
 RoomTile* RoomBoard::makeTile(int i)
 {
-    if (i < 0 || i >= m_tiles.size() || i >= m_slots.size() || i >= m_places.size()) return nullptr;
-    if (RoomTile* t = m_tiles[i]) return t;
+    if (i < 0 || i >= m_slots.size() || i >= m_places.size()) return nullptr;
     const Slot& slot = m_slots[i];
     RoomTile* t = createTile(i, m_places[i], slot.room);
     if (slot.filled) applyRoom(t, slot.room);
-    m_tiles[i] = t;
     return t;
 }
 
-void RoomBoard::makeTilesInSight()
+QList<QPoint> RoomBoard::shownPlaces(int count) const
 {
-    // The box's inside rather than the viewport's, which is stale until the
-    // box has been laid out: a few tiles too many rather than a gap.
-    const QSize inside = tileScroll->contentsRect().size().expandedTo(tileScroll->viewport()->size());
-    const QRect sight(QPoint(tileScroll->horizontalScrollBar()->value(), tileScroll->verticalScrollBar()->value()),
-                      inside);
-    const int shown = int(std::min({qsizetype(m_inUse), m_places.size(), m_tiles.size()}));
-    for (int i = 0; i < shown; ++i) {
-        const TilePlace& p = m_places[i];
-        if (p.top >= sight.bottom() + 1) break;   // the places go down row by row
-        if (!m_tiles[i] && sight.intersects(QRect(p.left, p.top, kTileSize, kTileSize))) makeTile(i);
-    }
+    // a tile beyond the rooms of the last fill waits hidden
+    QList<QPoint> places(m_places.size(), TilePool::kNoPlace);
+    for (int i = 0; i < count && i < m_places.size(); ++i) places[i] = QPoint(m_places[i].left, m_places[i].top);
+    return places;
 }
 
 void RoomBoard::bindTile(RoomTile* tile)
@@ -412,17 +429,7 @@ void RoomBoard::destroyTiles()
 {
     if (m_selected) m_selectedRoom = roomOf(m_selected);
     m_selected = nullptr;
-    for (int i = 0; i < m_roomCount; ++i) {
-        RoomTile* t = i < m_tiles.size() ? m_tiles[i].data() : nullptr;
-        if (!t) continue;
-        // Out of the pool at once, so no lookup by name finds it again; freed
-        // once the event that led here has unwound.
-        t->hide();
-        t->setObjectName(QString());
-        t->disconnect(this);
-        t->deleteLater();
-    }
-    m_tiles.clear();
+    m_tilePool->reset(0);
     m_built = 0;
     m_inUse = 0;
 }
@@ -437,10 +444,9 @@ void RoomBoard::rebuild()
 
 QList<TilePlace> RoomBoard::poolLayout(int count) const
 {
-    // The inside of the frame, read from the box's own size: the viewport's
-    // size is stale until the box has been laid out.
-    const QRect inside = tileScroll->contentsRect();
-    return tileLayoutInView(count, inside.width(), inside.height(),
+    // The inside of the frame as the pool was built, read from the box's own
+    // size: the viewport's size is stale until the box has been laid out.
+    return tileLayoutInView(count, m_buildBox.width(), m_buildBox.height(),
                             tileScroll->verticalScrollBar()->sizeHint().width());
 }
 
@@ -464,6 +470,7 @@ PictureList* RoomBoard::backgroundList() const
 void RoomBoard::ShowCtType(const QString& kind, const QString& value)
 {
     WaitCursor wait;
+    readAwaitedRooms();
     const BoardFill fill = fillBoard(m_db, currentBoardContext(m_session), BoardFilter{kind, value}, m_built);
     if (fill.ok) {
         applyFill(fill);
@@ -483,12 +490,21 @@ void RoomBoard::refresh()
         stateFilterButton->setText(f.stateCaption);
     }
     // Rooms, types or areas changed by the settings program (or another
-    // station) since the pool was built: menus and pool follow them.
-    if (layoutChanged()) {
+    // station) since the pool was built: menus and pool follow them. A pool
+    // built in this turn was built from what the database holds now.
+    if (!std::exchange(m_layoutJustRead, false) && layoutChanged()) {
         CreateCtlxQyCtzt();
         CreateAllCt();
+        m_layoutJustRead = false;
     }
-    const BoardRefresh r = refreshBoard(m_session, filter(), m_built);
+    // A fill of every room is the rooms a pool just built waits for.
+    const bool roomsFromFill = m_roomsAwaited && filter().kind == u"all";
+    if (!roomsFromFill) readAwaitedRooms();
+    const BoardRefresh r = refreshBoard(m_session, filter(), roomsFromFill ? -1 : m_built);
+    if (roomsFromFill) {
+        if (r.fill.ok) placeRooms(r.fill.tiles, true);
+        else readAwaitedRooms();
+    }
     if (r.counts.ok) Q_EMIT countsChanged(r.counts);
     if (r.fill.ok) {
         applyFill(r.fill);
@@ -561,7 +577,7 @@ void RoomBoard::reconnectAndRefresh()
 {
     if (m_current || !reconnect(m_db)) return;
     // A board that could not even be built while the server was away is built now.
-    if (m_roomCount == 0) {
+    if (m_roomCount == 0 && !m_roomsAwaited) {
         CreateCtlxQyCtzt();
         CreateAllCt();
     }
@@ -587,18 +603,15 @@ void RoomBoard::applyFill(const BoardFill& fill)
     const bool countChanged = count != m_inUse;
     for (int i = 0; i < count; ++i) {
         m_slots[i] = Slot{fill.tiles[i], true};
-        RoomTile* t = m_tiles[i];
-        if (!t) continue;
-        applyRoom(t, fill.tiles[i]);
-        if (countChanged) t->show();
+        if (RoomTile* t = m_tilePool->madeTile(i)) applyRoom(t, fill.tiles[i]);
     }
     m_inUse = count;
     if (countChanged) {
-        for (int i = count; i < m_built && i < m_tiles.size(); ++i)
-            if (RoomTile* t = m_tiles[i]) t->hide();
         fitPool(count);
+        m_tilePool->setPlaces(shownPlaces(count));
+    } else {
+        m_tilePool->makeTilesInSight();
     }
-    makeTilesInSight();
     highlightSelected();
 }
 
@@ -634,16 +647,30 @@ void RoomBoard::highlightSelected()
 
 // ---- Tiles and selection --------------------------------------------------------
 
+int RoomBoard::roomCount() const
+{
+    readAwaitedRooms();
+    return m_roomCount;
+}
+
+int RoomBoard::tilesInUse() const
+{
+    readAwaitedRooms();
+    return m_inUse;
+}
+
 RoomTile* RoomBoard::tile(int i) const
 {
-    return const_cast<RoomBoard*>(this)->makeTile(i);
+    readAwaitedRooms();
+    return m_tilePool->tile(i);
 }
 
 QList<RoomTile*> RoomBoard::visibleTiles() const
 {
+    readAwaitedRooms();
     QList<RoomTile*> list;
-    for (int i = 0; i < m_built && i < m_tiles.size(); ++i) {
-        RoomTile* t = i < m_inUse ? tile(i) : m_tiles[i].data();
+    for (int i = 0; i < m_built && i < m_tilePool->count(); ++i) {
+        RoomTile* t = i < m_inUse ? tile(i) : m_tilePool->madeTile(i);
         if (t && !t->isHidden()) list.append(t);
     }
     return list;
@@ -651,9 +678,10 @@ QList<RoomTile*> RoomBoard::visibleTiles() const
 
 RoomTile* RoomBoard::tileOfRoom(const QString& room) const
 {
+    readAwaitedRooms();
     for (int i = 0; i < m_inUse && i < m_slots.size(); ++i) {
         // a tile already made shows its own text, which an action may have written
-        const RoomTile* made = m_tiles[i];
+        const RoomTile* made = m_tilePool->madeTile(i);
         if ((made ? roomOf(made) : m_slots[i].room.roomNo) == room) return tile(i);
     }
     return nullptr;
@@ -741,6 +769,7 @@ void RoomBoard::chooseLegendFilter(const QString& labelName)
 
 void RoomBoard::findRoom()
 {
+    readAwaitedRooms();
     if (findEdit->text().trimmed().isEmpty()) {
         findEdit->setFocus();
         return;
@@ -750,7 +779,7 @@ void RoomBoard::findRoom()
         QStringList rooms;
         rooms.reserve(m_inUse);
         for (int i = 0; i < m_inUse && i < m_slots.size(); ++i)
-            rooms << (m_tiles[i] ? roomOf(m_tiles[i]) : m_slots[i].room.roomNo);
+            rooms << (m_tilePool->madeTile(i) ? roomOf(m_tilePool->madeTile(i)) : m_slots[i].room.roomNo);
         return findRoomOnBoard(m_db, findEdit->text(), rooms);
     };
     FindOutcome found = find();
@@ -819,7 +848,8 @@ bool RoomBoard::eventFilter(QObject* watched, QEvent* event)
                     m_rebuildQueued = false;
                     // A board not built yet is built at its width when first
                     // shown, and one built since the panel moved is at it already.
-                    if (!m_tiles.isEmpty() && m_builtSidePanelOpen != sidePanelOpen()) rebuild();
+                    if ((m_tilePool->count() > 0 || m_roomsAwaited) && m_builtSidePanelOpen != sidePanelOpen())
+                        rebuild();
                 });
             }
             m_sidePanelOpen = open;
@@ -828,9 +858,7 @@ bool RoomBoard::eventFilter(QObject* watched, QEvent* event)
     }
 
     if (watched == tileScroll->viewport() || watched == m_pool) {
-        if (type == QEvent::Resize && watched != m_pool) {
-            makeTilesInSight();
-        } else if (type == QEvent::MouseMove) {
+        if (type == QEvent::MouseMove) {
             tileScroll->setFocus();
         } else if (type == QEvent::Wheel) {
             // One line per wheel step, towards the user downwards.

@@ -25,6 +25,7 @@ class QToolButton;
 
 namespace lume {
 class IniFile;
+class TilePool;
 }
 
 namespace lume::desk {
@@ -77,8 +78,8 @@ public:
 
     // BoardFilterKind / BoardFilterValue, shared with every board of the session.
     BoardFilter filter() const;
-    int roomCount() const { return m_roomCount; }
-    int tilesInUse() const { return m_inUse; }
+    int roomCount() const;
+    int tilesInUse() const;
     // Tile "Ct" + i, or nullptr. Only the tiles in sight are made as the
     // board is built or scrolled; asking for one makes it.
     RoomTile* tile(int i) const;
@@ -149,11 +150,15 @@ protected:
 private:
     void buildTools();
     void buildLegend();
+    // The rooms of a pool built: read now when still awaited.
+    void readAwaitedRooms() const;
+    // Lays out the pool for `rooms` (`filled`: as a fill wrote them).
+    void placeRooms(const QList<BoardTile>& rooms, bool filled);
     RoomTile* createTile(int index, const TilePlace& place, const BoardTile& room);
-    // The tile of slot i, made from the slot's room when it was not yet.
+    // The tile of slot i, made from the slot's room.
     RoomTile* makeTile(int i);
-    // Makes the shown tiles the scroll box shows.
-    void makeTilesInSight();
+    // The places of the first `count` slots; the rest hidden.
+    QList<QPoint> shownPlaces(int count) const;
     // What a fill writes into one tile.
     void applyRoom(RoomTile* t, const BoardTile& room);
     void bindTile(RoomTile* tile);
@@ -188,7 +193,7 @@ private:
     QPointer<RoomTile> m_selected;
     int m_selectedImage = -1;
     QWidget* m_pool = nullptr;
-    QList<QPointer<RoomTile>> m_tiles;     // "Ct" + i at index i; none until made
+    TilePool* m_tilePool = nullptr;        // "Ct" + i at slot i; none until in sight
     // What each slot of the pool shows: the build's room, then the last
     // fill's (`filled`); a tile made later is made from it.
     struct Slot {
@@ -199,6 +204,10 @@ private:
     QList<TilePlace> m_places;
     QString m_selectedRoom;                 // carried over a rebuild
     QString m_layoutStamp;                  // boardLayoutStamp of the pool built
+    std::optional<QString> m_readStamp;     // read with the menus, for the pool built next
+    bool m_layoutJustRead = false;         // the pool was built in this turn, outside a refresh
+    bool m_roomsAwaited = false;           // the pool is built but its rooms not read yet
+    QSize m_buildBox;                      // the scroll box's inside as the pool was built
     QPoint m_pressGlobal;                   // last press on a tile, for the pop-up
     PictureList* m_tileImages = nullptr;     // ImageList1
     PictureList* m_tileImages2 = nullptr;    // ImageList2

@@ -6,6 +6,8 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
 
@@ -126,6 +128,47 @@ private slots:
         QVERIFY(w.bookingWindow());
         QCOMPARE(w.bookingWindow()->draft().rooms,
                  QList<BookingRoom>({BookingRoom{"B301", "B301", "1"}, BookingRoom{"B303", "B303", "1"}}));
+    }
+
+    // Only the tiles in sight are made: scrolling makes the next ones, each
+    // showing the last read, and a tile asked for is made where it belongs.
+    void tilesMadeAsTheyComeIntoSight()
+    {
+        TestDatabase t;
+        FakeMessages messages;
+        RunValues run = runOn(t.db());
+        const BoardRoom last = boardRooms(run).constLast();
+        BookingDraft d = draft({}, QDate(2024, 3, 5), QStringLiteral("11:00"));
+        d.rooms << BookingRoom{last.room, last.name, last.typeCode};
+        QCOMPARE(saveBooking(run, d).result, SaveOutcome::Saved);
+
+        MainWindow w(run);
+        w.show();
+        auto* box = w.findChild<QScrollArea*>(QStringLiteral("ScrollBox1"));
+        QVERIFY(box);
+        const int made = int(box->findChildren<RoomTile*>().size());
+        QVERIFY(made > 0);
+        QVERIFY2(made < w.tileCount(), qPrintable(QString::number(made)));
+        const QString lastName = QStringLiteral("Ct%1").arg(w.tileCount() - 1);
+        QVERIFY(!box->findChild<RoomTile*>(lastName));
+        const int middle = made;   // the first out of sight
+        QVERIFY(!box->findChild<RoomTile*>(QStringLiteral("Ct%1").arg(middle)));
+
+        QScrollBar* bar = box->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        RoomTile* tile = box->findChild<RoomTile*>(lastName);
+        QVERIFY(tile);
+        QVERIFY(tile->isVisibleTo(&w));
+        QCOMPARE(tile->Label5()->text(), last.room);
+        QCOMPARE(tile->Label4()->text(), QStringLiteral("预订"));
+        QCOMPARE(tile->Label1()->text(), QStringLiteral("李四"));
+        QCOMPARE(tile->BGImageIndex(), 6);
+
+        // one out of sight at first, selected, stands in its place
+        w.selectTile(middle);
+        const QList<QPoint> places = tilePlaces(w.tileCount(), box->viewport()->width());
+        QCOMPARE(w.tile(middle)->pos(), places[middle]);
+        QCOMPARE(w.tile(middle)->BGImageIndex(), 3);
     }
 
     // A type filter keeps that type's rooms in the first places and is remembered.
