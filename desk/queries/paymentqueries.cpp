@@ -93,7 +93,13 @@ ResultRows paymentKindTotals(const QSqlDatabase& db, const DayRange& range)
 QStringList settledCategories(const QSqlDatabase& db)
 {
     // Each next name from the index on it, as a year's lines hold only a few
-    // hundred names among a million lines.
+    // hundred names among a million lines. A database made before that index
+    // reads them the plain way: the walk would read every line per name.
+    const ResultRows indexed =
+        readRows(db, QStringLiteral("select to_regclass('ix_xfxxedkf_xmlxmc') is not null"));
+    if (indexed.isEmpty() || !indexed.rows.first().value(0).toBool())
+        return firstColumn(readRows(db, QStringLiteral("select distinct Xfxx_xmlxmc from xfxxedkf where Xfxx_xmlxmc is not "
+                                                       "null order by Xfxx_xmlxmc")));
     return firstColumn(readRows(db, QStringLiteral("with recursive c(n) as (select min(Xfxx_xmlxmc) from xfxxedkf union all "
                                                    "select (select min(Xfxx_xmlxmc) from xfxxedkf where Xfxx_xmlxmc>c.n) "
                                                    "from c where c.n is not null) "

@@ -164,6 +164,12 @@ private slots:
     {
         const QStringList categories = settledCategories(db());
         QCOMPARE(categories, (QStringList{"洗衣", "酒水"}));
+        // a database made before the index on the names reads the same names
+        QSqlDatabase before = db();
+        QVERIFY(before.transaction());
+        QVERIFY(test::exec(before, "drop index ix_xfxxedkf_xmlxmc"));
+        QCOMPARE(settledCategories(before), categories);
+        QVERIFY(before.rollback());
         const ResultRows one = departedBills(db(), day(kDay1), categories);
         QCOMPARE(letters(rowTexts(one, {"zdjl_zdh", "zdjl_xfje", "c0", "c1"})),
                  (QStringList{"A/40.00/30.00/10.00", "B/60.00/30.00/30.00"}));
