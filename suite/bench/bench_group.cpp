@@ -188,49 +188,20 @@ bool occupy(const QSqlDatabase& db, const Sizes& s)
 // template with the group's data, analysed. Its name carries the scale.
 QString groupTemplate(double scale, QString* error)
 {
-    const QString base = test::ensureTemplate(error);
-    if (base.isEmpty()) return {};
-    const QString name = QStringLiteral("%1_g%2_%3").arg(base).arg(kDataVersion).arg(qRound(scale * 10000));
-    QString err;
-    {
-        QSqlDatabase admin = test::openAdminConnection(QStringLiteral("bench_group_admin"));
-        QSqlQuery q(admin);
-        q.exec(QStringLiteral("select 1 from pg_database where datname='%1'").arg(name));
-        if (!q.next()) {
-            std::printf("building the group's data set (scale %.4g) once into %s…\n", scale, qPrintable(name));
+    return test::ensureDataTemplate(
+        QStringLiteral("g%1_%2").arg(kDataVersion).arg(qRound(scale * 10000)),
+        [scale](const QSqlDatabase& db) {
+            std::printf("building the group's data set (scale %.4g) once…\n", scale);
             std::fflush(stdout);
             QElapsedTimer t;
             t.start();
-            const QString building = name + QStringLiteral("_b");
-            q.exec(QStringLiteral("drop database if exists ") + building);
-            if (!q.exec(QStringLiteral("create database %1 template %2").arg(building, base))) {
-                err = q.lastError().text();
-            } else {
-                bool ok = false;
-                {
-                    QSqlDatabase db = test::openAdminConnection(QStringLiteral("bench_group_build"), building);
-                    Clock::set(kNow, true);
-                    const Sizes sizes = sizesAt(scale);
-                    ok = db.isOpen() && fillGroup(db, sizes) && occupy(db, sizes) && exec(db, "vacuum analyze");
-                    db.close();
-                }
-                QSqlDatabase::removeDatabase(QStringLiteral("bench_group_build"));
-                if (!ok) err = QStringLiteral("filling the group's data set failed");
-                else if (!q.exec(QStringLiteral("alter database %1 rename to %2").arg(building, name)))
-                    err = q.lastError().text();
-                if (!err.isEmpty()) q.exec(QStringLiteral("drop database if exists ") + building);
-            }
+            Clock::set(kNow, true);
+            const Sizes sizes = sizesAt(scale);
+            const bool ok = fillGroup(db, sizes) && occupy(db, sizes);
             std::printf("built in %.1f s\n", t.elapsed() / 1000.0);
-        }
-        q.clear();
-        admin.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("bench_group_admin"));
-    if (!err.isEmpty()) {
-        if (error) *error = err;
-        return {};
-    }
-    return name;
+            return ok;
+        },
+        error);
 }
 
 // The bare SQL: the statement sent through libpq, its rows received whole
