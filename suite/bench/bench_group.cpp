@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -240,13 +241,32 @@ QString bareValue(const QSqlDatabase& db, const QString& sql, const QStringList&
     return out;
 }
 
-// Paints what is pending, as the event loop would before the window is seen.
+// Notes which of the widgets it watches got a paint event.
+class PaintsSeen : public QObject {
+public:
+    QSet<QObject*> painted;
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint) painted.insert(watched);
+        return false;
+    }
+};
+
+// Paints what is pending, as the event loop would before the window is seen. The
+// loop's own paint is the one timed: the window and a visible list are painted
+// here only when the loop did not paint them (painting them again would time a
+// second and third paint the user never waits for).
 void paint(QWidget* w)
 {
+    PaintsSeen seen;
+    QList<QWidget*> viewports;
+    for (auto* view : w->findChildren<QAbstractItemView*>()) viewports << view->viewport();
+    w->installEventFilter(&seen);
+    for (QWidget* v : viewports) v->installEventFilter(&seen);
     QApplication::processEvents();
-    w->repaint();
-    for (auto* view : w->findChildren<QAbstractItemView*>())
-        if (view->isVisible()) view->viewport()->repaint();
+    if (!seen.painted.contains(w)) w->repaint();
+    for (QWidget* v : viewports)
+        if (v->isVisible() && !seen.painted.contains(v)) v->repaint();
 }
 
 // A statement's :a1, :a2, … as libpq's $1, $2, … (from the highest down, so
