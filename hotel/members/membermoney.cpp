@@ -20,6 +20,29 @@
 namespace lume::hotel::members {
 
 namespace {
+TypedTextProblem typedMemberAmount(const QString& caption, const QString& text, const QString& field,
+                                   const QString& notice, Money* amount)
+{
+    return checkTypedAmount(TypedAmount{caption, text, field, true, true, 2, notice}, amount);
+}
+} // namespace
+
+TypedTextProblem typedTopUpPaid(const QString& text, Money* paid)
+{
+    return typedMemberAmount(QStringLiteral("充值金额"), text, QStringLiteral("eje"), moneyMsg::BadPaid, paid);
+}
+
+TypedTextProblem typedTopUpCredited(const QString& text, Money* credited)
+{
+    return typedMemberAmount(QStringLiteral("折兑金额"), text, QStringLiteral("ezd"), moneyMsg::BadCredited, credited);
+}
+
+TypedTextProblem typedRenewalPaid(const QString& text, const QString& field, Money* paid, const QString& notice)
+{
+    return typedMemberAmount(QStringLiteral("续费金额"), text, field, notice, paid);
+}
+
+namespace {
 
 QString timeText(const QDateTime& at) { return at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
 

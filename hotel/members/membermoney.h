@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "foundation/base/money.h"
+#include "foundation/base/typedtext.h"
 #include "foundation/db/onetransaction.h"
 #include "hotel/chain/chainlink.h"
 #include "hotel/members/rules/settingnumbers.h"
@@ -50,7 +51,20 @@ inline const QString BadBonus = QStringLiteral("会员充值折兑设置有误�
 inline const QString CreditTooLarge = QStringLiteral("折兑金额超出范围，请核对充值金额与折兑比例！");
 inline const QString RenewalTooLarge = QStringLiteral("续费次数超出范围，请核对续费金额！");
 inline const QString AmountTooLarge = QStringLiteral("%1超出范围，不能保存！");
+inline const QString BadPaid = QStringLiteral("充值金额有误！");
+inline const QString BadCredited = QStringLiteral("折兑金额有误！");
+inline const QString BadRenewal = QStringLiteral("续费金额有误！");
 } // namespace moneyMsg
+
+// The amounts typed in a top-up or renewal window, read with the one amount
+// parser: a blank, a text that is no amount or one with more places than fen
+// gets the window's notice; more digits than any bill holds names the field
+// ("充值金额不能大于9999999999.99！"). A negative amount takes money back, so
+// it passes; the windows ask about it.
+TypedTextProblem typedTopUpPaid(const QString& text, Money* paid);           // eje
+TypedTextProblem typedTopUpCredited(const QString& text, Money* credited);   // ezd
+TypedTextProblem typedRenewalPaid(const QString& text, const QString& field, Money* paid,
+                                  const QString& notice = moneyMsg::BadRenewal);
 
 // The payment-line kinds (zdfkmx_lx, zdfkmx_fksm) of a renewal; a top-up's is kTopUpKind.
 inline const QString kRenewalKind = QStringLiteral("次卡续费");

@@ -116,7 +116,8 @@ TypedTextProblem typedTextProblem(const MemberDraft& d)
 }
 
 // The checks of both saves before anything is written; the photo as stored.
-std::optional<SaveResult> draftProblem(const MemberDraft& d, Money* amount, QByteArray* photo)
+std::optional<SaveResult> draftProblem(const MemberDraft& d, const QString& amountCaption, Money* amount,
+                                       QByteArray* photo)
 {
     if (d.number.trimmed().isEmpty()) return SaveResult{false, memberMsg::NumberEmpty, QStringLiteral("ebh")};
     if (d.name.trimmed().isEmpty()) return SaveResult{false, memberMsg::NameEmpty, QStringLiteral("emc")};
@@ -130,10 +131,11 @@ std::optional<SaveResult> draftProblem(const MemberDraft& d, Money* amount, QByt
     *photo = picture.bytes;
     if (!isStoredValue(d) && d.countCard != kNoCountCard && !d.countCard.isEmpty())
         return SaveResult{false, memberMsg::DiscountCardCounts, QString()};
-    bool ok = false;
-    const QString typed = d.amount.trimmed().isEmpty() ? QStringLiteral("0") : d.amount.trimmed();
-    *amount = Money::parse(typed, &ok);
-    if (!ok || *amount < Money()) return SaveResult{false, memberMsg::BadAmount, QStringLiteral("eje")};
+    // a blank field is none; the caption is the field's: the opening amount
+    // of a new member shows under "会员积分", a member's points under "累计积分"
+    const TypedTextProblem p = checkTypedAmount(
+        TypedAmount{amountCaption, d.amount, QStringLiteral("eje"), false, false, 2, memberMsg::BadAmount}, amount);
+    if (!p.ok()) return SaveResult{false, p.message, p.field};
     return std::nullopt;
 }
 
@@ -176,7 +178,7 @@ SaveResult addMember(const MemberSession& s, const MemberDraft& d, const BeforeC
     if (!s.granted(right::Add)) return {false, kNoRight, {}};
     Money amount;
     QByteArray photo;
-    if (auto problem = draftProblem(d, &amount, &photo)) return *problem;
+    if (auto problem = draftProblem(d, QStringLiteral("会员积分"), &amount, &photo)) return *problem;
     const bool openingTopUp = isStoredValue(d) && amount > Money();
     if (openingTopUp && d.method.trimmed().isEmpty())
         return {false, memberMsg::NoMethod, QStringLiteral("cfkfs")};
@@ -236,7 +238,7 @@ SaveResult changeMember(const MemberSession& s, const MemberDraft& d, bool count
     if (!s.granted(right::Modify)) return {false, kNoRight, {}};
     Money amount;
     QByteArray photo;
-    if (auto problem = draftProblem(d, &amount, &photo)) return *problem;
+    if (auto problem = draftProblem(d, QStringLiteral("累计积分"), &amount, &photo)) return *problem;
     const QString number = d.number.trimmed();
     const bool addsCountCard = countCardOpen && d.countCard != kNoCountCard && !d.countCard.isEmpty();
     QString refusal;

@@ -172,6 +172,48 @@ private slots:
         QCOMPARE(written(t.db()), QStringLiteral("1/0/0/0/0"));
     }
 
+    // The amount field read exactly or refused at the field: places beyond
+    // fen get the editor's own message instead of rounding, more digits than
+    // any bill holds name the field under its caption, nothing is written.
+    void typedAmounts_data()
+    {
+        QTest::addColumn<bool>("change");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("message");   // empty: saved
+        QTest::addColumn<QString>("stored");    // balance/points of each member, then top-ups
+        QTest::newRow("opening, places beyond fen") << false << "100.005" << memberMsg::BadAmount << "none 0";
+        QTest::newRow("opening, eleven digits") << false << "12345678901" << "会员积分不能大于9999999999.99！"
+                                                << "none 0";
+        QTest::newRow("opening, below zero") << false << "-1" << memberMsg::BadAmount << "none 0";
+        QTest::newRow("opening, exact") << false << "100.5" << "" << "100.50/100.50 1";
+        QTest::newRow("points, places beyond fen") << true << "88.125" << memberMsg::BadAmount << "200.00/200.00 1";
+        QTest::newRow("points, eleven digits") << true << "10000000000" << "累计积分不能大于9999999999.99！"
+                                               << "200.00/200.00 1";
+        QTest::newRow("points, exact") << true << "88.5" << "" << "200.00/88.50 1";
+    }
+    void typedAmounts()
+    {
+        QFETCH(bool, change);
+        QFETCH(QString, amount);
+        QFETCH(QString, message);
+        TestDatabase t;
+        QVERIFY(seedLevelsAndCards(t.db()));
+        MemberDraft d = draft();
+        if (change) {
+            d.amount = QStringLiteral("200");
+            QVERIFY(addMember(session(t.db()), d).saved);
+            d.loadedPoints = QStringLiteral("200.00");
+        }
+        d.amount = amount;
+        const SaveResult r = change ? changeMember(session(t.db()), d, false) : addMember(session(t.db()), d);
+        QCOMPARE(r.saved, message.isEmpty());
+        QCOMPARE(r.message, message);
+        QCOMPARE(r.focus, message.isEmpty() ? QString() : QStringLiteral("eje"));
+        QTEST(one(t.db(), "select coalesce(string_agg(hy_kye||'/'||hy_jf,',' order by hy_bh),'none')||' '||"
+                          "(select count(*) from hycz) from hy"),
+              "stored");
+    }
+
     // All or nothing: the payment line refused by the database, or a failure
     // after every statement succeeded, leaves no member, count card, photo
     // or top-up behind.

@@ -136,10 +136,13 @@ bool TransferDialog::confirm()
         showInfo(kNoRight, kCardCaption);
         return false;
     }
-    bool ok = false;
-    const Money amount = Money::parse(m_amount->text(), &ok);
-    if (!ok || amount <= Money() || amount > m_payer.balance) {
-        showInfo(moneyMsg::TransferAmount, kCardCaption);
+    Money amount;
+    const TypedTextProblem typed = checkTypedAmount(
+        TypedAmount{QStringLiteral("转账金额"), m_amount->text(), QStringLiteral("eje"), true, false, 2,
+                    moneyMsg::TransferAmount},
+        &amount);
+    if (!typed.ok() || amount <= Money() || amount > m_payer.balance) {
+        showInfo(typed.ok() ? moneyMsg::TransferAmount : typed.message, kCardCaption);
         m_amount->setFocus();
         return false;
     }

@@ -28,6 +28,7 @@
 #include "foundation/base/gbk.h"
 #include "foundation/base/messageservice.h"
 #include "foundation/base/pinyin.h"
+#include "foundation/base/typedtext.h"
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/failuremessage.h"
 #include "foundation/platform/rawprinter.h"
@@ -498,7 +499,8 @@ bool MemberEditor::save()
 
 void MemberEditor::printOpeningReceipt(const MemberDraft& d)
 {
-    const Money amount = Money::parse(d.amount.trimmed());
+    // the save took the amount, so it reads as an amount here
+    const Money amount = typedAmount(d.amount).value_or(Money());
     if (amount <= Money()) return;
     TopUpReceipt r{d.number.trimmed(), d.name.trimmed(), d.level, d.method, amount, d.amount.trimmed(),
                    d.amount.trimmed(), m_session.operatorCode, Clock::now()};

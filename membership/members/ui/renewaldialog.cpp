@@ -113,10 +113,10 @@ void RenewalDialog::loadItems()
 
 bool RenewalDialog::checkAmount()
 {
-    bool ok = false;
-    const Money paid = Money::parse(m_paid->text(), &ok);
-    if (!ok) {
-        showInfo(QStringLiteral("续费金额有误！"), kRenewalCaption);
+    Money paid;
+    if (const TypedTextProblem p = hotel::members::typedRenewalPaid(m_paid->text(), QStringLiteral("eje"), &paid);
+        !p.ok()) {
+        showInfo(p.message, kRenewalCaption);
         m_paid->setFocus();
         return false;
     }
@@ -141,10 +141,11 @@ bool RenewalDialog::confirm()
         showInfo(hotel::members::moneyMsg::NoCountItems, kRenewalCaption);
         return false;
     }
-    bool ok = false;
-    const Money paid = Money::parse(m_paid->text(), &ok);
-    if (!ok) {
-        showInfo(QStringLiteral("本次续费金额有误？"), kRenewalCaption);
+    Money paid;
+    if (const TypedTextProblem p = hotel::members::typedRenewalPaid(m_paid->text(), QStringLiteral("eje"), &paid,
+                                                                    QStringLiteral("本次续费金额有误？"));
+        !p.ok()) {
+        showInfo(p.message, kRenewalCaption);
         m_paid->setFocus();
         return false;
     }

@@ -95,9 +95,8 @@ TopUpDialog::TopUpDialog(const MemberSession& session, const SelectedMember& mem
 void TopUpDialog::workOutCredited()
 {
     if (m_paid->text().trimmed().isEmpty()) m_paid->setText(QStringLiteral("0"));
-    bool ok = false;
-    const Money paid = Money::parse(m_paid->text(), &ok);
-    if (!ok || !m_rule) {
+    Money paid;
+    if (!hotel::members::typedTopUpPaid(m_paid->text(), &paid).ok() || !m_rule) {
         m_credited->clear();
         return;
     }
@@ -115,10 +114,9 @@ bool TopUpDialog::confirm()
         showInfo(kNoRight, kTopUpCaption);
         return false;
     }
-    bool ok = false;
-    const Money paid = Money::parse(m_paid->text(), &ok);
-    if (!ok) {
-        showInfo(QStringLiteral("充值金额有误！"), kTopUpCaption);
+    Money paid;
+    if (const TypedTextProblem p = hotel::members::typedTopUpPaid(m_paid->text(), &paid); !p.ok()) {
+        showInfo(p.message, kTopUpCaption);
         m_paid->setFocus();
         return false;
     }
@@ -130,9 +128,10 @@ bool TopUpDialog::confirm()
         return false;
     }
     if (m_rule && !m_rule->editable) workOutCredited();
-    const Money credited = Money::parse(m_credited->text(), &ok);
-    if (!ok || !m_rule) {
-        showInfo(QStringLiteral("折兑金额有误！"), kTopUpCaption);
+    Money credited;
+    const TypedTextProblem creditedProblem = hotel::members::typedTopUpCredited(m_credited->text(), &credited);
+    if (!creditedProblem.ok() || !m_rule) {
+        showInfo(m_rule ? creditedProblem.message : hotel::members::moneyMsg::BadCredited, kTopUpCaption);
         if (m_credited->isEnabled()) m_credited->setFocus();
         return false;
     }

@@ -240,6 +240,65 @@ private slots:
         QCOMPARE(scalar(t.db(), "select count(*) from hyjcmx where hyjcmx_hybh='N7'"), QStringLiteral("2"));
     }
 
+    // A typed amount is read exactly or refused at its field: places beyond
+    // fen get the dialog's own message instead of rounding, more digits than
+    // any bill holds name the field, and nothing is written either way.
+    void typedAmounts_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QString>("written");   // A1's balance, then top-ups/renewals/transfers
+        const QString oversized = QStringLiteral("12345678901");
+        QTest::newRow("top-up, places beyond fen") << "butcz" << "100.005" << QStringList{"充值金额有误！"} << false
+                                                   << "500.00 0/0/0";
+        QTest::newRow("top-up, eleven digits") << "butcz" << oversized
+                                               << QStringList{"充值金额不能大于9999999999.99！"} << false
+                                               << "500.00 0/0/0";
+        QTest::newRow("top-up, eleven digits taken back") << "butcz" << "-" + oversized
+                                                          << QStringList{"充值金额不能大于9999999999.99！"} << false
+                                                          << "500.00 0/0/0";
+        QTest::newRow("top-up, exact") << "butcz" << "100.5" << QStringList{} << true << "600.50 1/0/0";
+        QTest::newRow("renewal, places beyond fen") << "butjcxf" << "100.001" << QStringList{"本次续费金额有误？"}
+                                                    << false << "500.00 0/0/0";
+        QTest::newRow("renewal, eleven digits") << "butjcxf" << "50000000000"
+                                                << QStringList{"续费金额不能大于9999999999.99！"} << false
+                                                << "500.00 0/0/0";
+        QTest::newRow("renewal, exact") << "butjcxf" << "100.00" << QStringList{} << true << "500.00 0/1/0";
+        QTest::newRow("transfer, places beyond fen") << "butzz" << "100.001"
+                                                     << QStringList{hotel::members::moneyMsg::TransferAmount} << false
+                                                     << "500.00 0/0/0";
+        QTest::newRow("transfer, eleven digits") << "butzz" << oversized
+                                                 << QStringList{"转账金额不能大于9999999999.99！"} << false
+                                                 << "500.00 0/0/0";
+        QTest::newRow("transfer, exact") << "butzz" << "100.05" << QStringList{"确定转账吗？"} << true
+                                         << "399.95 0/0/2";
+    }
+    void typedAmounts()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, amount);
+        QFETCH(bool, accepted);
+        TestDatabase t;
+        QVERIFY(seed(t.db()));
+        FakeMessages messages;
+        const MemberSession s = session(t.db());
+        MemberWindow w(s);
+        run(w, QStringLiteral("A1"), button.toLatin1().constData(), [&](QDialog* d) {
+            // the transfer's password and receiver, where the dialog has them
+            for (const auto& [name, text] : {std::pair{"emm", "123456"}, std::pair{"ekh", "B1"}})
+                if (auto* e = d->findChild<QLineEdit*>(QString::fromLatin1(name))) e->setText(QString::fromLatin1(text));
+            type(d, "eje", amount);
+            press(d, "BUTBC");
+            QCOMPARE(d->result() == QDialog::Accepted, accepted);
+        });
+        QTEST(messages.texts(), "messages");
+        QTEST(scalar(t.db(), "select hy_kye||' '||(select count(*) from hycz)||'/'||(select count(*) from hyckxf)||'/'"
+                             "||(select count(*) from hyzz) from hy where hy_bh='A1'"),
+              "written");
+    }
+
     void discountCardsNeitherTopUpNorTransfer_data()
     {
         QTest::addColumn<QString>("button");
