@@ -32,10 +32,7 @@ namespace msg {
 const QString TopUpCaption = QStringLiteral("提示信息");
 const QString NotUploaded = QStringLiteral("充值成功,但因网络或其它原因此次充值必须审核后才能到帐!");
 const QString RenewalCaption = QStringLiteral("系统提示");
-const QString BadPaid = QStringLiteral("充值金额有误！");
 const QString AskNegative = QStringLiteral("充值金额为负数将冲减会员储值！");
-const QString BadCredited = QStringLiteral("折兑金额有误！");
-const QString BadRenewal = QStringLiteral("续费金额有误！");
 const QString RenewalMultipleOnLeave = QStringLiteral("续费金额只能是%1的倍数！");
 const QString AskFree = QStringLiteral("单次最低续费金额为0时将视为免费赠送？");
 const QString NoMethod = QStringLiteral("请选择收款方式！");
@@ -241,9 +238,8 @@ void MemberTopUpWindow::showMember()
 void MemberTopUpWindow::workOutCredited()
 {
     if (m_paid->text().trimmed().isEmpty()) m_paid->setText(QStringLiteral("0"));
-    bool ok = false;
-    const Money paid = Money::parse(m_paid->text(), &ok);
-    if (!ok || !m_rule) {
+    Money paid;
+    if (!hotel::members::typedTopUpPaid(m_paid->text(), &paid).ok() || !m_rule) {
         m_credited->clear();
         return;
     }
@@ -257,10 +253,10 @@ void MemberTopUpWindow::workOutCredited()
 
 bool MemberTopUpWindow::checkRenewalAmount()
 {
-    bool ok = false;
-    const Money paid = Money::parse(m_renewalPaid->text(), &ok);
-    if (!ok) {
-        showInfo(msg::BadRenewal, msg::RenewalCaption);
+    Money paid;
+    if (const TypedTextProblem p = hotel::members::typedRenewalPaid(m_renewalPaid->text(), QStringLiteral("eje1"), &paid);
+        !p.ok()) {
+        showInfo(p.message, msg::RenewalCaption);
         m_renewalPaid->setFocus();
         return false;
     }
@@ -291,10 +287,9 @@ bool MemberTopUpWindow::confirm()
 
 bool MemberTopUpWindow::topUp()
 {
-    bool ok = false;
-    const Money paid = Money::parse(m_paid->text(), &ok);
-    if (!ok) {
-        showInfo(msg::BadPaid, msg::TopUpCaption);
+    Money paid;
+    if (const TypedTextProblem p = hotel::members::typedTopUpPaid(m_paid->text(), &paid); !p.ok()) {
+        showInfo(p.message, msg::TopUpCaption);
         m_paid->setFocus();
         return false;
     }
@@ -307,9 +302,10 @@ bool MemberTopUpWindow::topUp()
         return false;
     }
     if (m_rule && !m_rule->editable) workOutCredited();
-    const Money credited = Money::parse(m_credited->text(), &ok);
-    if (!ok || !m_rule) {
-        showInfo(msg::BadCredited, msg::TopUpCaption);
+    Money credited;
+    const TypedTextProblem creditedProblem = hotel::members::typedTopUpCredited(m_credited->text(), &credited);
+    if (!creditedProblem.ok() || !m_rule) {
+        showInfo(m_rule ? creditedProblem.message : hotel::members::moneyMsg::BadCredited, msg::TopUpCaption);
         return false;
     }
     if (m_method->currentText().isEmpty()) {
@@ -342,10 +338,10 @@ bool MemberTopUpWindow::topUp()
 
 bool MemberTopUpWindow::renew()
 {
-    bool ok = false;
-    const Money paid = Money::parse(m_renewalPaid->text(), &ok);
-    if (!ok) {
-        showInfo(msg::BadRenewal, msg::RenewalCaption);
+    Money paid;
+    if (const TypedTextProblem p = hotel::members::typedRenewalPaid(m_renewalPaid->text(), QStringLiteral("eje1"), &paid);
+        !p.ok()) {
+        showInfo(p.message, msg::RenewalCaption);
         m_renewalPaid->setFocus();
         return false;
     }

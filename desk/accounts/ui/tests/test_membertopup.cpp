@@ -233,6 +233,49 @@ private slots:
         delete w;
     }
 
+    // A typed amount is read exactly or refused at its field: places beyond
+    // fen get the window's own message instead of rounding, more digits than
+    // any bill holds name the field, and nothing is written either way.
+    void typedAmounts_data()
+    {
+        QTest::addColumn<bool>("renewal");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<QString>("written");   // M1's balance, then top-ups/renewals/payment lines
+        QTest::newRow("top-up, places beyond fen") << false << "100.005" << QStringList{"充值金额有误！"}
+                                                   << "100.00 0/0/0";
+        QTest::newRow("top-up, eleven digits") << false << "12345678901"
+                                               << QStringList{"充值金额不能大于9999999999.99！"} << "100.00 0/0/0";
+        QTest::newRow("top-up, exact") << false << "100.5" << QStringList{} << "200.50 1/0/1";
+        QTest::newRow("renewal, places beyond fen") << true << "100.001" << QStringList{"续费金额有误！"}
+                                                    << "100.00 0/0/0";
+        QTest::newRow("renewal, eleven digits") << true << "50000000000"
+                                                << QStringList{"续费金额不能大于9999999999.99！"} << "100.00 0/0/0";
+        QTest::newRow("renewal, exact") << true << "100.00" << QStringList{} << "100.00 0/1/1";
+    }
+    void typedAmounts()
+    {
+        QFETCH(bool, renewal);
+        QFETCH(QString, amount);
+        QFETCH(QStringList, messages);
+        test::TestDatabase t;
+        QVERIFY(seed(t.db()));
+        test::FakeMessages said;
+        auto session = test::deskSession(t.db());
+        DeskServices services;
+        auto* w = new MemberTopUpWindow(*session, services);
+        child<QLineEdit>(w, "ebh")->setText(QStringLiteral("M1"));
+        w->lookUp();
+        if (renewal) child<QRadioButton>(w, "check2")->click();
+        child<QLineEdit>(w, renewal ? "eje1" : "eje")->setText(amount);
+        QCOMPARE(w->confirm(), messages.isEmpty());
+        QCOMPARE(said.texts(), messages);
+        QTEST(scalar(t.db(), "select hy_kye||' '||(select count(*) from hycz)||'/'||(select count(*) from hyckxf)||'/'"
+                             "||(select count(*) from zdfkmxkf) from hy where hy_bh='M1'"),
+              "written");
+        delete w;
+    }
+
     void fromTheMenu()
     {
         test::TestDatabase t;
