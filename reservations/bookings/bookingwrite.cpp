@@ -168,10 +168,14 @@ SaveOutcome saveBooking(const RunValues& run, const BookingDraft& draft, const B
     if (rooms.isEmpty()) return refused(QStringLiteral("请增加要预订的房间"), DraftField::Rooms);
 
     int hold = 0, days = 1;
-    bool depositOk = true;
-    const Money deposit = draft.deposit.trimmed().isEmpty() ? Money() : Money::parse(draft.deposit.trimmed(), &depositOk);
+    Money deposit;
+    const TypedTextProblem depositProblem = checkTypedAmount(
+        TypedAmount{QStringLiteral("预订押金"), draft.deposit, QStringLiteral("EdtYdyj"), false, true, 2, kSaveFailed},
+        &deposit);
+    // a deposit beyond any bill is named at its field
+    if (depositProblem.tooLarge) return refused(depositProblem.message, DraftField::Deposit);
     if ((!draft.hold.trimmed().isEmpty() && !wholeNumber(draft.hold, &hold)) ||
-        (!draft.days.trimmed().isEmpty() && !wholeNumber(draft.days, &days)) || !depositOk)
+        (!draft.days.trimmed().isEmpty() && !wholeNumber(draft.days, &days)) || !depositProblem.ok())
         return refused(kSaveFailed);
     if (hold < 0) return refused(kBadHold, DraftField::Hold);
     if (days < 0) return refused(kBadDays, DraftField::Days);

@@ -52,7 +52,7 @@ struct BookingDraft {
 };
 
 // Where the window puts the focus after a refusal.
-enum class DraftField { None, Name, Phone, Date, Time, Rooms, Hold, Days, SalesStaff, Remark };
+enum class DraftField { None, Name, Phone, Date, Time, Rooms, Hold, Days, SalesStaff, Deposit, Remark };
 
 struct SaveOutcome {
     enum Result { Saved, Refused, Failed };

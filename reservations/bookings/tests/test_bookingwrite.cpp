@@ -172,6 +172,38 @@ private slots:
         QCOMPARE(scalar(db, "select count(*) from cust where cust_lxdh='13900000009'"), QStringLiteral("0"));
     }
 
+    // The deposit read exactly or refused: places beyond fen fail the save
+    // as any deposit that is no number does, instead of rounding; more
+    // digits than any bill holds name the field; nothing is written.
+    void typedDeposit_data()
+    {
+        QTest::addColumn<QString>("deposit");
+        QTest::addColumn<QString>("message");   // empty: saved
+        QTest::addColumn<int>("focus");
+        QTest::addColumn<QString>("stored");    // the rows' deposits
+        const int none = int(DraftField::None);
+        QTest::newRow("places beyond fen") << "300.005" << kSaveFailed << none << "";
+        QTest::newRow("eleven digits") << "12345678901" << "预订押金不能大于9999999999.99！"
+                                       << int(DraftField::Deposit) << "";
+        QTest::newRow("exact") << "300.5" << "" << none << "300.50,0.00";
+        QTest::newRow("blank") << " " << "" << none << "0.00,0.00";
+    }
+    void typedDeposit()
+    {
+        QFETCH(QString, deposit);
+        QFETCH(QString, message);
+        QFETCH(int, focus);
+        TestDatabase t;
+        const QSqlDatabase db = t.db();
+        BookingDraft d = draft({"B301", "B302"}, QDate(2024, 3, 6), "12:00");
+        d.deposit = deposit;
+        const SaveOutcome out = saveBooking(runOn(db), d);
+        QCOMPARE(out.ok(), message.isEmpty());
+        QCOMPARE(out.message, message);
+        QCOMPARE(int(out.focus), focus);
+        QTEST(scalar(db, "select coalesce(string_agg(ydjl_yj::text, ',' order by ydjl_ctid),'') from ydjlkf"), "stored");
+    }
+
     // The remark and the sales staff held to their columns, the field named.
     void remarkAndStaffHeldToTheirColumns_data()
     {

@@ -234,6 +234,7 @@ void BookingWindow::focusOn(DraftField field)
     case DraftField::Hold: m_hold->setFocus(); break;
     case DraftField::Days: m_days->setFocus(); break;
     case DraftField::SalesStaff: m_sales->setFocus(); break;
+    case DraftField::Deposit: m_deposit->setFocus(); break;
     case DraftField::Remark: m_remark->setFocus(); break;
     case DraftField::None: break;
     }
