@@ -109,6 +109,14 @@ std::optional<Money> BonusRule::credited(Money paid) const
     return paid;
 }
 
+QString creditedText(const std::optional<BonusRule>& rule, const QString& paidText)
+{
+    Money paid;
+    if (!rule || !typedTopUpPaid(paidText, &paid).ok()) return {};
+    const std::optional<Money> credited = rule->credited(paid);
+    return credited ? credited->toString() : QString();
+}
+
 std::optional<BonusRule> readBonusRule(const QSqlDatabase& db, QString* problem)
 {
     BonusRule rule;

@@ -90,6 +90,11 @@ struct BonusRule {
 // `*problem`. No parameters row: no bonus. Throws DbError.
 std::optional<BonusRule> readBonusRule(const QSqlDatabase& db, QString* problem);
 
+// The amount credited a top-up window shows for the typed amount paid:
+// empty where that is no amount, there is no rule, or the product is beyond
+// any amount (the confirmation then says so).
+QString creditedText(const std::optional<BonusRule>& rule, const QString& paidText);
+
 // The payment methods a top-up or renewal may be paid with (fkfs_mc, by
 // fkfs_sx): every method but the member's own money and credit (stored
 // value, vouchers, member credit, free bill), which cannot buy stored value.

@@ -238,17 +238,7 @@ void MemberTopUpWindow::showMember()
 void MemberTopUpWindow::workOutCredited()
 {
     if (m_paid->text().trimmed().isEmpty()) m_paid->setText(QStringLiteral("0"));
-    Money paid;
-    if (!hotel::members::typedTopUpPaid(m_paid->text(), &paid).ok() || !m_rule) {
-        m_credited->clear();
-        return;
-    }
-    // a product beyond any amount leaves nothing to credit: the confirmation says so
-    const std::optional<Money> credited = m_rule->credited(paid);
-    if (credited)
-        m_credited->setText(credited->toString());
-    else
-        m_credited->clear();
+    m_credited->setText(hotel::members::creditedText(m_rule, m_paid->text()));
 }
 
 bool MemberTopUpWindow::checkRenewalAmount()
