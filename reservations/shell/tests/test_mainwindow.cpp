@@ -1,7 +1,8 @@
 // The main window: a booking made from the board through the reservation
-// window's controls and shown on the room's tile, the tile menu's cancel, the
-// list marks that choose the rooms of a new booking, the filters kept in
-// DtOpen.ini, the tile places, and the rights that guard the tool bar.
+// window's controls and shown on the room's tile, a deposit the reservation
+// window refuses, the tile menu's cancel, the list marks that choose the
+// rooms of a new booking, the filters kept in DtOpen.ini, the tile places,
+// and the rights that guard the tool bar.
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -107,6 +108,38 @@ private slots:
         // the next day's board still shows the other one
         w.setBoardDate(QDate(2024, 3, 6));
         QCOMPARE(w.tile(b301)->Label2()->text(), QStringLiteral("13900000002"));
+    }
+
+    // A deposit the window cannot keep: places beyond fen fail the save as
+    // before, leaving the focus where it was; more digits than any bill holds
+    // name the deposit and put the focus on it. Nothing is written.
+    void depositRefusedAtTheWindow_data()
+    {
+        QTest::addColumn<QString>("deposit");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("places beyond fen") << "300.005" << kSaveFailed << "EdtKhxm";
+        QTest::newRow("eleven digits") << "12345678901" << "预订押金不能大于9999999999.99！" << "EdtYdyj";
+    }
+    void depositRefusedAtTheWindow()
+    {
+        QFETCH(QString, deposit);
+        TestDatabase t;
+        FakeMessages messages;
+        RunValues run = runOn(t.db());
+        MainWindow w(run);
+        w.selectTile(tileOf(w, "B301"));
+        w.newBooking();
+        BookingWindow* booking = w.bookingWindow();
+        QVERIFY(booking);
+        booking->findChild<QLineEdit*>("EdtLxdh")->setText("13900000001");
+        booking->findChild<QLineEdit*>("EdtKhxm")->setText("李四");
+        booking->findChild<QLineEdit*>("EdtKhxm")->setFocus();
+        booking->findChild<QLineEdit*>("EdtYdyj")->setText(deposit);
+        QVERIFY(!booking->save());
+        QTEST(messages.texts().join('|'), "message");
+        QTEST(booking->focusWidget() ? booking->focusWidget()->objectName() : QString(), "focus");
+        QCOMPARE(scalar(t.db(), "select count(*) from ydjlkf"), QStringLiteral("0"));
     }
 
     // On the list page the marks choose the rooms; a booked room keeps "0".
