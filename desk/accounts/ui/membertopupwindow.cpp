@@ -244,7 +244,8 @@ void MemberTopUpWindow::workOutCredited()
 bool MemberTopUpWindow::checkRenewalAmount()
 {
     Money paid;
-    if (const TypedTextProblem p = hotel::members::typedRenewalPaid(m_renewalPaid->text(), QStringLiteral("eje1"), &paid);
+    if (const TypedTextProblem p =
+            hotel::members::typedRenewalPaid(m_renewalPaid->text(), QStringLiteral("eje1"), &paid);
         !p.ok()) {
         showInfo(p.message, msg::RenewalCaption);
         m_renewalPaid->setFocus();
@@ -329,7 +330,8 @@ bool MemberTopUpWindow::topUp()
 bool MemberTopUpWindow::renew()
 {
     Money paid;
-    if (const TypedTextProblem p = hotel::members::typedRenewalPaid(m_renewalPaid->text(), QStringLiteral("eje1"), &paid);
+    if (const TypedTextProblem p =
+            hotel::members::typedRenewalPaid(m_renewalPaid->text(), QStringLiteral("eje1"), &paid);
         !p.ok()) {
         showInfo(p.message, msg::RenewalCaption);
         m_renewalPaid->setFocus();
