@@ -46,11 +46,21 @@ AmountLimitDialog::AmountLimitDialog(PaymentHost& host, Kind kind, Money offered
     m_amountEdit->selectAll();
 }
 
+TypedTextProblem AmountLimitDialog::typed(Money* amount) const
+{
+    const bool onAccount = m_kind == Kind::OnAccount;
+    return checkTypedAmount({onAccount ? QStringLiteral("挂账金额") : QStringLiteral("免单金额"), m_amountEdit->text(),
+                             QStringLiteral("EtGzje"), false, false, 2,
+                             onAccount ? QStringLiteral("挂账金额输入有误!") : QStringLiteral("免单金额输入有误!")},
+                            amount);
+}
+
 void AmountLimitDialog::holdToMaximum()
 {
-    bool ok = false;
-    const Money typed = Money::parse(m_amountEdit->text(), &ok);
-    if (ok && typed > m_maximum) m_amountEdit->setText(m_maximum.toString());
+    Money amount;
+    const TypedTextProblem p = typed(&amount);
+    // more digits than any bill holds are above the maximum too
+    if (p.tooLarge || (p.ok() && amount > m_maximum)) m_amountEdit->setText(m_maximum.toString());
 }
 
 bool AmountLimitDialog::confirm()
@@ -59,10 +69,9 @@ bool AmountLimitDialog::confirm()
     // the amount that reaches here never exceeds the maximum, however the
     // button was reached
     holdToMaximum();
-    bool ok = false;
-    const Money amount = Money::parse(m_amountEdit->text(), &ok);
-    if (!ok || amount < Money()) {
-        showInfo(m_kind == Kind::OnAccount ? QStringLiteral("挂账金额输入有误!") : QStringLiteral("免单金额输入有误!"));
+    Money amount;
+    if (const TypedTextProblem p = typed(&amount); !p.ok()) {
+        showInfo(p.message);
         m_amountEdit->setFocus();
         m_amountEdit->selectAll();
         return false;

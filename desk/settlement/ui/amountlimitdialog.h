@@ -5,6 +5,7 @@
 #include <QDialog>
 
 #include "foundation/base/money.h"
+#include "foundation/base/typedtext.h"
 
 class QLabel;
 class QLineEdit;
@@ -32,6 +33,8 @@ protected:
 
 private:
     // EtGzjeExit: an amount above the maximum becomes the maximum.
+    // the typed amount, or why it is none
+    TypedTextProblem typed(Money* amount) const;
     void holdToMaximum();
 
     PaymentHost& m_host;

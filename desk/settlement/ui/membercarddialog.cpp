@@ -16,6 +16,7 @@
 #include "desk/settlement/ui/groupwidgets.h"
 #include "desk/settlement/ui/paymenthost.h"
 #include "foundation/base/messageservice.h"
+#include "foundation/base/typedtext.h"
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/failuremessage.h"
 #include "foundation/platform/membercardreaders.h"
@@ -239,11 +240,13 @@ void MemberCardDialog::checkPassword()
 void MemberCardDialog::pay()
 {
     Session& s = m_host.paymentSession();
-    bool ok = false;
-    const Money amount = Money::parse(m_paymentEdit->text(), &ok);
+    Money amount;
+    const TypedTextProblem p = checkTypedAmount(
+        {QStringLiteral("储值支付"), m_paymentEdit->text(), QStringLiteral("EtCzzf"), true, true, 2, paymentMsg::EnterAmount},
+        &amount);
     // a payment of nothing or less would write a line that credits the card
-    if (!ok || amount <= Money()) {
-        showInfo(paymentMsg::EnterAmount);
+    if (!p.ok() || amount <= Money()) {
+        showInfo(p.ok() ? paymentMsg::EnterAmount : p.message);
         m_paymentEdit->setFocus();
         m_paymentEdit->selectAll();
         return;

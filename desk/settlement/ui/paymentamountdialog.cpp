@@ -13,6 +13,7 @@
 #include "desk/settlement/ui/paymenthost.h"
 #include "foundation/base/clock.h"
 #include "foundation/base/messageservice.h"
+#include "foundation/base/typedtext.h"
 #include "foundation/db/datacontrol.h"
 
 namespace lume::desk {
@@ -60,10 +61,13 @@ bool PaymentAmountDialog::pay()
         m_amountEdit->setFocus();
         return false;
     }
-    bool ok = false;
-    Money amount = Money::parse(text, &ok);
-    if (!ok) {
-        showError(paymentMsg::BadAmount);
+    // zero and below are asked for again below, as a blank is
+    Money amount;
+    if (const TypedTextProblem p =
+            checkTypedAmount({QStringLiteral("付款金额"), text, QStringLiteral("EtJe"), true, true, 2, paymentMsg::BadAmount},
+                             &amount);
+        !p.ok()) {
+        showError(p.message);
         m_amountEdit->setFocus();
         m_amountEdit->selectAll();
         return false;

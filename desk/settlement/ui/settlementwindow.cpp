@@ -379,11 +379,20 @@ void SettlementWindow::showLinesAndPayments()
     m_planRatio->setText(m_draft.planRatio);
 }
 
+TypedTextProblem SettlementWindow::typedCash(Money* cash) const
+{
+    return checkTypedAmount({QStringLiteral("现金"), m_cash->text(), QStringLiteral("EtBkzf")}, cash);
+}
+
 CheckoutRequest SettlementWindow::request() const
 {
     CheckoutRequest r;
-    const QString cash = m_cash->text().trimmed();
-    if (!cash.isEmpty()) r.cash = Money::parse(cash);
+    if (!m_cash->text().trimmed().isEmpty()) {
+        // what is no amount counts as zero until settling refuses it
+        Money cash;
+        typedCash(&cash);
+        r.cash = cash;
+    }
     r.remark = m_remark->text();
     r.waived = m_waived;
     r.onAccount = m_onAccount;
@@ -428,6 +437,13 @@ bool SettlementWindow::settleByTransfer(const BillTransfer& transfer)
 bool SettlementWindow::runSettle(const CheckoutRequest& req)
 {
     if (!m_loaded) return false;
+    Money cash;
+    if (const TypedTextProblem p = typedCash(&cash); !p.ok()) {
+        showInfo(p.message);
+        m_cash->setFocus();
+        m_cash->selectAll();
+        return false;
+    }
     m_services.roomLock(m_draft.room);
     const CheckoutResult r = settlement::settle(m_session, m_draft, req);
     m_services.changed();   // "2001" after every attempt

@@ -15,6 +15,7 @@
 #include "desk/settlement/settlementtotals.h"
 #include "desk/settlement/ui/membercarddialog.h"
 #include "desk/settlement/ui/paymenthost.h"
+#include "foundation/base/typedtext.h"
 
 class QCheckBox;
 class QLabel;
@@ -71,6 +72,8 @@ private:
     void build();
     void showDraft();
     void recalculate();
+    // the cash typed, or why it is none (a blank is none tendered)
+    TypedTextProblem typedCash(Money* cash) const;
     settlement::CheckoutRequest request() const;
     bool runSettle(const settlement::CheckoutRequest& request);
     void openBillTransfer();

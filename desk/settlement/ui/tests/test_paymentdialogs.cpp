@@ -445,6 +445,67 @@ private slots:
         QCOMPARE(host.waived->toString(), QStringLiteral("80.00"));
     }
 
+    // A typed amount is read exactly or refused at its box: places beyond fen
+    // get the dialog's own message instead of rounding, more digits than any
+    // bill holds name the box (on account they are above the maximum and
+    // become it), and a refused amount writes nothing.
+    void typedAmountsReadExactly_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<QString>("written");   // the work-table lines, or the amount put on account
+        QTest::newRow("payment, places beyond fen") << "FfkfsFk" << "50.005"
+                                                    << QStringList{"输入付款金额有误，请重新输入！"} << "";
+        QTest::newRow("payment, eleven digits") << "FfkfsFk" << "12345678901"
+                                                << QStringList{"付款金额不能大于9999999999.99！"} << "";
+        QTest::newRow("payment, exact") << "FfkfsFk" << "50.5" << QStringList{} << "银行卡/50.50";
+        QTest::newRow("stored value, places beyond fen") << "Fhyjz" << "100.005" << QStringList{"请输入付款金额！"} << "";
+        QTest::newRow("stored value, eleven digits") << "Fhyjz" << "12345678901"
+                                                     << QStringList{"储值支付不能大于9999999999.99！"} << "";
+        QTest::newRow("stored value, exact") << "Fhyjz" << "100.5" << QStringList{} << "储值卡/100.50";
+        QTest::newRow("on account, places beyond fen") << "Fjzqk" << "50.005" << QStringList{"挂账金额输入有误!"} << "";
+        QTest::newRow("on account, eleven digits") << "Fjzqk" << "12345678901" << QStringList{} << "150.00";
+        QTest::newRow("on account, exact") << "Fjzqk" << "50.5" << QStringList{} << "50.50";
+    }
+    void typedAmountsReadExactly()
+    {
+        QFETCH(QString, dialog);
+        QFETCH(QString, typed);
+        QFETCH(QStringList, messages);
+        TestDatabase t;
+        FakeMessages said;
+        QVERIFY(seedMemberAndVoucher(t.db()));
+        auto session = lume::test::deskSession(t.db());
+        session->account.creditLimit = Money::fromFen(100000);
+        RecordingHost host(*session);
+        host.due = host.still = Money::fromFen(60000);
+        QString written;
+        if (dialog == u"FfkfsFk") {
+            PaymentAmountDialog d(host, kBankCardMethod);
+            type(&d, "EtJe", typed);
+            QCOMPARE(d.pay(), messages.isEmpty());
+        } else if (dialog == u"Fhyjz") {
+            MemberCardDialog d(host, MemberCardDialog::Mode::FindAndPay);
+            d.setCard(QStringLiteral("S1"));
+            d.next();
+            type(&d, "EtPass", QStringLiteral("1234"));
+            d.next();
+            type(&d, "EtCzzf", typed);
+            d.next();
+            QCOMPARE(d.result() == QDialog::Accepted, messages.isEmpty());
+        } else {
+            AmountLimitDialog d(host, AmountLimitDialog::Kind::OnAccount, Money(), Money::fromFen(15000));
+            type(&d, "EtGzje", typed);
+            QCOMPARE(d.confirm(), messages.isEmpty());
+            written = host.onAccount ? host.onAccount->toString() : QString();
+        }
+        QCOMPARE(said.texts(), messages);
+        if (dialog != u"Fjzqk")
+            written = one(t.db(), "select coalesce(string_agg(zdfkmx_fkfs||'/'||zdfkmx_fkje, ','), '') from zdfkmxkftemp");
+        QTEST(written, "written");
+    }
+
     // Each discount and on-account button asks its right: refused, it
     // opens nothing and the window's amounts stay.
     void buttonsAskTheirRight_data()

@@ -264,6 +264,37 @@ private slots:
         QVERIFY2(messages.shown().isEmpty(), qPrintable(messages.texts().join(u'\n')));
     }
 
+    // The cash typed is settled exactly or refused at its box: places beyond
+    // fen and more digits than any bill holds settle nothing.
+    void typedCashReadExactly_data()
+    {
+        QTest::addColumn<QString>("cash");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<QString>("written");   // the bill's tendered and change, its cash line
+        QTest::newRow("places beyond fen") << "400.005" << QStringList{"现金有误！"} << "";
+        QTest::newRow("eleven digits") << "12345678901" << QStringList{"现金不能大于9999999999.99！"} << "";
+        QTest::newRow("exact") << "400.5" << QStringList{} << "400.50/90.50 310.00";
+    }
+    void typedCashReadExactly()
+    {
+        QFETCH(QString, cash);
+        QFETCH(QStringList, messages);
+        TestDatabase t;
+        FakeMessages said;
+        QVERIFY(stayWithTwoOrders(t.db(), "B314", Money()).ok);
+        Desk desk(t.db());
+        SettlementWindow w(*desk.session, desk.services, QStringLiteral("B314"));
+        QVERIFY(w.loaded());
+        windowControl<QLineEdit>(&w, "EtBkzf")->setText(cash);
+        QCOMPARE(w.settle(), messages.isEmpty());
+        QCOMPARE(said.texts(), messages);
+        QTEST(scalar(t.db(), "select coalesce(string_agg(zdjl_bkzf||'/'||zdjl_zlje||' '||zdfkmx_fkje, ','), '') "
+                             "from zdjlkf left join zdfkmxkf on zdfkmx_zdh=zdjl_zdh"),
+              "written");
+        QCOMPARE(scalar(t.db(), "select ctxx_zt from ctxxkf where ctxx_bh='B314'"),
+                 messages.isEmpty() ? QStringLiteral("5") : QStringLiteral("0"));
+    }
+
     // At 1366×768 with three more payment methods: the lines take the
     // window's height, the list's title shows its total, each method's
     // amount sits under its own button. F8 is the member on-account key;
