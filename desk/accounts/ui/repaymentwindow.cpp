@@ -218,10 +218,18 @@ QStringList RepaymentWindow::otherMethodNames() const
     return names;
 }
 
+TypedTextProblem RepaymentWindow::typedCash(Money* cash) const
+{
+    return checkTypedAmount({QStringLiteral("现金支付"), m_cash->text(), QStringLiteral("EtXj")}, cash);
+}
+
 void RepaymentWindow::recalculate()
 {
-    // the cash is what the operator types; the rest is the window's state
-    m_totals = repaymentTotals(m_opening.owed, m_waived, m_paidOtherwise, Money::parse(m_cash->text()));
+    // the cash is what the operator types, zero while it is no amount; the
+    // rest is the window's state
+    Money cash;
+    typedCash(&cash);
+    m_totals = repaymentTotals(m_opening.owed, m_waived, m_paidOtherwise, cash);
     m_paidField->setText(m_totals.paid.toString());
     m_stillDueLabel->setText(m_totals.stillDue.toString());
     m_changeLabel->setText(m_totals.change.toString());
@@ -317,6 +325,13 @@ void RepaymentWindow::openDialog(PaymentButton button)
 bool RepaymentWindow::confirm()
 {
     if (!m_opened) return false;
+    Money cash;
+    if (const TypedTextProblem p = typedCash(&cash); !p.ok()) {
+        showInfo(p.message);
+        m_cash->setFocus();
+        m_cash->selectAll();
+        return false;
+    }
     recalculate();
     if (m_totals.stillDue > Money()) {
         if (m_totals.waived > Money()) {
@@ -331,8 +346,7 @@ bool RepaymentWindow::confirm()
     req.bills = m_bills;
     req.workKey = m_opening.workKey;
     req.owedShown = m_opening.owed;
-    const QString cash = m_cash->text().trimmed();
-    if (!cash.isEmpty()) req.cash = Money::parse(cash);
+    if (!m_cash->text().trimmed().isEmpty()) req.cash = cash;
     req.waived = m_totals.waived;
     req.remark = m_remark->text();
     if (!m_opening.customer.isMember()) req.member = m_customer;

@@ -8,6 +8,7 @@
 
 #include "desk/accounts/repayment.h"
 #include "desk/settlement/ui/paymenthost.h"
+#include "foundation/base/typedtext.h"
 
 class QCheckBox;
 class QLabel;
@@ -60,6 +61,8 @@ protected:
 
 private:
     void build();
+    // the cash typed, or why it is none (a blank is none tendered)
+    TypedTextProblem typedCash(Money* cash) const;
     void recalculate();
     void reloadPayments();
     void payWith(PaymentButton button);

@@ -433,6 +433,39 @@ private slots:
                  QStringLiteral("李会员"));
     }
 
+    // The cash typed is repaid exactly or refused at its box: places beyond
+    // fen and more digits than any bill holds repay nothing.
+    void typedCashReadExactly_data()
+    {
+        QTest::addColumn<QString>("cash");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<QString>("written");   // the cash line and the change of the repayment bill
+        QTest::newRow("places beyond fen") << "100.005" << QStringList{"现金支付有误！"} << "";
+        QTest::newRow("eleven digits") << "12345678901" << QStringList{"现金支付不能大于9999999999.99！"} << "";
+        QTest::newRow("exact") << "100.5" << QStringList{"确定要对当前欠款账单进行回款吗？"} << "现金/100.00 0.50";
+    }
+    void typedCashReadExactly()
+    {
+        QFETCH(QString, cash);
+        QFETCH(QStringList, messages);
+        QFETCH(QString, written);
+        TestDatabase t;
+        FakeMessages said;
+        QVERIFY(seedMembers(t.db()));
+        const QString a = debtBill(t.db(), "B301", Money::fromFen(10000), Money::fromFen(10000));
+        auto s = session(t.db());
+        RepaymentWindow w(*s, {a});
+        QVERIFY(w.opened());
+        w.findChild<QLineEdit*>("EtXj")->setText(cash);
+        said.queueAnswers({MsgYes});
+        w.findChild<QPushButton*>("BtnOK")->click();
+        QCOMPARE(said.texts(), messages);
+        QCOMPARE(w.repaid(), !written.isEmpty());
+        QCOMPARE(scalar(t.db(), "select coalesce(string_agg(zdfkmx_fkfs||'/'||zdfkmx_fkje||' '||zdjl_zlje, ','), '') "
+                                "from zdjlkf join zdfkmxkf on zdfkmx_zdh=zdjl_zdh where zdjl_zdlx_E='gzhk'"),
+                 written);
+    }
+
     // The window's refusals: a payment button with nothing left to collect,
     // the waiver without its right, a waiver while part is owed, and No to
     // the partial repayment.
