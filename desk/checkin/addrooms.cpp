@@ -8,6 +8,7 @@
 #include "desk/checkin/bulkwrite.h"
 #include "desk/checkin/workrows.h"
 #include "foundation/base/clock.h"
+#include "foundation/base/typedtext.h"
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/failuremessage.h"
 #include "foundation/db/routines.h"
@@ -28,10 +29,15 @@ const Discount kDiscounts[] = {
     {u"15折", "0.15"},  {u"10折", "0.1"}, {u"05折", "0.05"}, {u"免费", "0"},
 };
 
-QString orZero(const QString& s) { return s.trimmed().isEmpty() ? QStringLiteral("0") : s.trimmed(); }
+// The amounts typed in the dialog, read by the one amount parser; a blank
+// is nothing.
+struct TypedCharges {
+    Money price;
+    Money extraBedCharge;
+};
 
-// The dialog's refusals, in its order.
-Outcome checkChoice(const AddRoomsChoice& c, bool adding)
+// The dialog's refusals, in its order; the amounts it stores in `typed`.
+Outcome checkChoice(const AddRoomsChoice& c, bool adding, TypedCharges* typed)
 {
     const QString err = QStringLiteral("err");
     if (adding && c.rooms.isEmpty())
@@ -43,12 +49,20 @@ Outcome checkChoice(const AddRoomsChoice& c, bool adding)
         return Outcome::refuse(err, QStringLiteral("当前房间不允许开钟点房!"), QStringLiteral("efs"));
     if (mode == u"午夜房" && !c.midnightAllowed)
         return Outcome::refuse(err, QStringLiteral("当前房间不允许开午夜房!"), QStringLiteral("efs"));
+    *typed = TypedCharges{};
+    // an hourly price is the plan's, and an extra bed not taken costs nothing
+    TypedTextProblem p;
+    if (chargeModeOf(c.modeName) != kHourly)
+        p = checkTypedAmount({QStringLiteral("折后价格"), c.price, QStringLiteral("ejg")}, &typed->price);
+    if (p.ok() && c.extraBed)
+        p = checkTypedAmount({QStringLiteral("加床费"), c.extraBedCharge, QStringLiteral("ejcf")}, &typed->extraBedCharge);
+    if (!p.ok()) return Outcome::refuse(err, p.message, p.field);
     return Outcome{};
 }
 
 // The terms the choice gives a row: mode, discount, price, plan, days, extra
 // bed and flags. `listPrice` is the row's list price (plan price for hourly).
-void applyChoice(RoomRow& r, const AddRoomsChoice& c, const QDateTime& from)
+void applyChoice(RoomRow& r, const AddRoomsChoice& c, const TypedCharges& typed, const QDateTime& from)
 {
     r.chargeModeName = c.modeName;
     r.chargeMode = chargeModeOf(c.modeName);
@@ -57,13 +71,13 @@ void applyChoice(RoomRow& r, const AddRoomsChoice& c, const QDateTime& from)
     if (r.chargeMode == kHourly)
         r.price = c.planPrice.multipliedBy(r.rate);
     else
-        r.price = Money::parse(orZero(c.price));
+        r.price = typed.price;
     r.planName = c.planName;
     r.planCode = c.planCode;
     r.days = c.days.trimmed().isEmpty() ? 1 : c.days.trimmed().toInt();
     r.departure = from.addDays(r.days);
     r.extraBed = c.extraBed;
-    r.extraBedCharge = c.extraBed ? Money::parse(orZero(c.extraBedCharge)) : Money();
+    r.extraBedCharge = typed.extraBedCharge;
     r.breakfast = c.breakfast;
     r.confidential = c.confidential;
     r.sharing = c.sharing;
@@ -186,7 +200,8 @@ AddRoomsChoice choiceFromRow(const RoomRow& row)
 
 Outcome addRooms(const CheckInContext& ctx, const AddRoomsChoice& c)
 {
-    Outcome o = checkChoice(c, true);
+    TypedCharges typed;
+    Outcome o = checkChoice(c, true, &typed);
     if (!o.ok) return o;
     const std::optional<Money> deposit = typedDeposit(c.deposit, &o);
     if (!deposit) return o;
@@ -217,7 +232,7 @@ Outcome addRooms(const CheckInContext& ctx, const AddRoomsChoice& c)
                 r.key = id + QString::number(i);
                 r.registrationNo = c.registrationNo;
                 r.roomName = r.room;
-                applyChoice(r, c, now);
+                applyChoice(r, c, typed, now);
                 if (r.chargeMode == kHourly) r.listPrice = c.planPrice;
                 r.deposit = i == 0 ? *deposit : Money();
                 r.owner = ctx.operatorCode;
@@ -235,7 +250,8 @@ Outcome addRooms(const CheckInContext& ctx, const AddRoomsChoice& c)
 
 Outcome changeRoom(const CheckInContext& ctx, const AddRoomsChoice& c)
 {
-    Outcome o = checkChoice(c, false);
+    TypedCharges typed;
+    Outcome o = checkChoice(c, false, &typed);
     if (!o.ok) return o;
     const std::optional<Money> deposit = typedDeposit(c.deposit, &o);
     if (!deposit) return o;
@@ -244,7 +260,7 @@ Outcome changeRoom(const CheckInContext& ctx, const AddRoomsChoice& c)
         mustOpen(q, QStringLiteral("select * from kfzl_temp where kfzl_bh=:a1"), {c.rowKey});
         if (!q.next()) return o;
         RoomRow r = roomFrom(q);
-        applyChoice(r, c, r.made);
+        applyChoice(r, c, typed, r.made);
         if (r.chargeMode == kHourly) r.listPrice = c.planPrice;
         r.deposit = *deposit;
         mustExec(q,

@@ -131,6 +131,55 @@ private slots:
         QCOMPARE(rows(t.db()), before);
     }
 
+    // The price and extra-bed charge typed are stored exactly or refused at
+    // their box, adding or changing: places beyond fen and more digits than
+    // any bill holds write nothing.
+    void typedChargesReadExactly_data()
+    {
+        QTest::addColumn<bool>("extraBed");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<QString>("written");   // price, extra bed and its charge
+        QTest::newRow("price, places beyond fen") << false << "250.005" << "折后价格有误！" << "ejg" << "";
+        QTest::newRow("price, eleven digits") << false << "12345678901" << "折后价格不能大于9999999999.99！" << "ejg"
+                                              << "";
+        QTest::newRow("price, exact") << false << "250.5" << "" << "" << "250.50:N:0.00";
+        QTest::newRow("extra bed, places beyond fen") << true << "30.005" << "加床费有误！" << "ejcf" << "";
+        QTest::newRow("extra bed, eleven digits") << true << "12345678901" << "加床费不能大于9999999999.99！" << "ejcf"
+                                                  << "";
+        QTest::newRow("extra bed, exact") << true << "30.5" << "" << "" << "250.00:Y:30.50";
+    }
+    void typedChargesReadExactly()
+    {
+        QFETCH(bool, extraBed);
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        QFETCH(QString, focus);
+        QFETCH(QString, written);
+        TestDatabase t;
+        const CheckInContext ctx = station(t.db());
+        const QString charges = QStringLiteral("select string_agg(kfzl_zkfj||':'||kfzl_mrf||':'||kfzl_jcf, ',') from kfzl_temp");
+        AddRoomsChoice c = wholeDay("R1", {"B305"});
+        c.extraBed = extraBed;
+        (extraBed ? c.extraBedCharge : c.price) = typed;
+        Outcome o = addRooms(ctx, c);
+        QCOMPARE(o.message, message);
+        QCOMPARE(o.focus, focus);
+        QCOMPARE(scalar(t.db(), charges), written.isEmpty() ? QStringLiteral("<null>") : written);
+        if (o.ok) return;
+
+        QVERIFY(addRooms(ctx, wholeDay("R1", {"B305"})).ok);
+        const QString before = rows(t.db()) + scalar(t.db(), charges);
+        c = choiceFromRow(loadRooms(t.db(), "R1").value(0));
+        c.extraBed = extraBed;
+        (extraBed ? c.extraBedCharge : c.price) = typed;
+        o = changeRoom(ctx, c);
+        QCOMPARE(o.message, message);
+        QCOMPARE(o.focus, focus);
+        QCOMPARE(rows(t.db()) + scalar(t.db(), charges), before);
+    }
+
     // A room that can't be written stops the whole addition.
     void oneTransaction()
     {
