@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -21,6 +20,7 @@
 #include "foundation/base/messageservice.h"
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/failuremessage.h"
+#include "foundation/ui/amountfield.h"
 #include "foundation/ui/listwindow.h"
 
 namespace lume::desk::cashdesk {
@@ -38,8 +38,7 @@ public:
         QWidget* w = QStyledItemDelegate::createEditor(parent, option, index);
         if (auto* edit = qobject_cast<QLineEdit*>(w)) {
             edit->setObjectName(QStringLiteral("amountEditor"));
-            edit->setValidator(new QRegularExpressionValidator(
-                QRegularExpression(QStringLiteral("\\d{0,12}(\\.\\d{0,2})?")), edit));
+            limitToAmount(edit);
         }
         return w;
     }
@@ -131,15 +130,18 @@ void TakingsWindow::showFooter()
 void TakingsWindow::amountEdited(QTableWidgetItem* item)
 {
     if (m_filling || item->column() != kHandedInColumn || item->row() >= m_lines.size()) return;
-    bool ok = false;
-    const QString typed = item->text().trimmed();
-    const Money amount = typed.isEmpty() ? Money() : Money::parse(typed, &ok);
-    if (ok || typed.isEmpty()) m_lines[item->row()].moved = amount;
+    // a blank is nothing; what is no amount leaves the line as it was, and
+    // an amount below zero is refused with the others beyond what is in hand
+    Money amount;
+    const TypedTextProblem p =
+        checkTypedAmount({QStringLiteral("上交金额"), item->text(), QString(), false, true}, &amount);
+    if (p.ok()) m_lines[item->row()].moved = amount;
     // the cell shows what the state holds, to the fen
     m_filling = true;
     item->setText(m_lines[item->row()].moved.toString());
     m_filling = false;
     showFooter();
+    if (p.tooLarge) showInfo(p.message, shiftMsg::Caption);
 }
 
 void TakingsWindow::handIn()

@@ -260,6 +260,46 @@ private slots:
         QVERIFY(messages.shown().isEmpty());
     }
 
+    // An amount typed into the grid is handed in exactly or not taken: places
+    // beyond fen leave the line as it was, more digits than any bill holds are
+    // named as well.
+    void takingsTypedExactly_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<QString>("shown");     // the cell and the footer's total handed in
+        QTest::addColumn<QString>("written");   // in hand and handed in
+        QTest::newRow("places beyond fen") << "300.005" << QStringList{} << "0.00|0.00" << "620.00:0.00";
+        QTest::newRow("eleven digits") << "12345678901" << QStringList{"上交金额不能大于9999999999.99！"} << "0.00|0.00"
+                                       << "620.00:0.00";
+        QTest::newRow("exact") << "300.5" << QStringList{} << "300.50|300.50" << "620.00:300.50";
+    }
+    void takingsTypedExactly()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, messages);
+        test::TestDatabase db;
+        QVERIFY(takings(db.db()));
+        QVERIFY(test::exec(db.db(), "update czy set czy_mm=:a1 where czy_bh='888'", {PasswordDigest(kPassword)}));
+        test::FakeMessages said;
+        auto here = test::deskSession(db.db());
+        here->account.code = QStringLiteral("888");
+        here->account.rightFlags.insert(QStringLiteral("kf_zwgl"), QStringLiteral("2222222"));
+        DeskServices services;
+        TakingsWindow t(*here, services);
+        QCOMPARE(t.takingsTable->item(0, 0)->text(), QStringLiteral("现金"));
+        t.takingsTable->item(0, 2)->setText(typed);
+        QCOMPARE(said.texts(), messages);
+        QTEST(t.takingsTable->item(0, 2)->text() + u'|' + t.footHandedIn->text(), "shown");
+        t.nextOperatorCombo->setCurrentIndex(t.nextOperatorCombo->findData(QStringLiteral("801")));
+        t.passwordEdit->setText(kPassword);
+        t.printSlipCheck->setChecked(false);
+        t.confirmButton->click();
+        QCOMPARE(t.result(), int(QDialog::Accepted));
+        QCOMPARE(said.texts(), messages);
+        QTEST(one(db.db(), "select kcjb_yyje||':'||kcjb_sjje from kfjb"), "written");
+    }
+
     // The takings window: 300 of the cash typed into the grid, the finance
     // operator's password, the slip ticked; then the petty-cash window.
     void takingsAndPettyCashWindows()
