@@ -349,10 +349,17 @@ void MarketPriceDialog::okClicked()
         accept();
         return;
     }
+    // a market price is taken to the fen, half up, however many places are
+    // typed; the one amount parser then holds it to what a bill keeps
+    const QString typed = m_price->text().trimmed();
     bool ok = false;
-    const Money price = Money::parse(m_price->text().trimmed(), &ok);   // two decimals, half up
-    if (!ok || price.fen() <= 0) {
-        showInfo(addMsg::BadPrice);
+    const Money rounded = Money::parse(typed, &ok);
+    Money price;
+    const TypedTextProblem p = checkTypedAmount(
+        {QStringLiteral("菜品单价"), ok ? rounded.toString() : typed, QStringLiteral("EtDj"), true, true, 2, addMsg::BadPrice},
+        &price);
+    if (!p.ok() || price.fen() <= 0) {
+        showInfo(p.ok() ? addMsg::BadPrice : p.message);
         m_price->setFocus();
         m_price->selectAll();
         return;

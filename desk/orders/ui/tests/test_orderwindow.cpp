@@ -188,6 +188,9 @@ private slots:
         QTest::newRow("market price: not a number") << "market" << "1.2.3" << "1" << "请输入合法的项目时价！" << "";
         QTest::newRow("market price: no quantity") << "market" << "58" << "0" << "请输入合法的消费数量！" << "";
         QTest::newRow("market price: accepted") << "market" << "58.5" << "2" << "" << "58.50 2000";
+        QTest::newRow("market price: taken to the fen") << "market" << "58.505" << "1" << "" << "58.51 1000";
+        QTest::newRow("market price: eleven digits") << "market" << "12345678901" << "1"
+                                                     << "菜品单价不能大于9999999999.99！" << "";
     }
     void dialogRefusals()
     {
