@@ -220,7 +220,7 @@ QStringList RepaymentWindow::otherMethodNames() const
 
 TypedTextProblem RepaymentWindow::typedCash(Money* cash) const
 {
-    return checkTypedAmount({QStringLiteral("现金支付"), m_cash->text(), QStringLiteral("EtXj")}, cash);
+    return settlement::typedBoxAmount(m_cash, QStringLiteral("现金支付"), cash);
 }
 
 void RepaymentWindow::recalculate()
@@ -326,12 +326,7 @@ bool RepaymentWindow::confirm()
 {
     if (!m_opened) return false;
     Money cash;
-    if (const TypedTextProblem p = typedCash(&cash); !p.ok()) {
-        showInfo(p.message);
-        m_cash->setFocus();
-        m_cash->selectAll();
-        return false;
-    }
+    if (!settlement::amountAccepted(typedCash(&cash), m_cash)) return false;
     recalculate();
     if (m_totals.stillDue > Money()) {
         if (m_totals.waived > Money()) {

@@ -49,10 +49,8 @@ AmountLimitDialog::AmountLimitDialog(PaymentHost& host, Kind kind, Money offered
 TypedTextProblem AmountLimitDialog::typed(Money* amount) const
 {
     const bool onAccount = m_kind == Kind::OnAccount;
-    return checkTypedAmount({onAccount ? QStringLiteral("挂账金额") : QStringLiteral("免单金额"), m_amountEdit->text(),
-                             QStringLiteral("EtGzje"), false, false, 2,
-                             onAccount ? QStringLiteral("挂账金额输入有误!") : QStringLiteral("免单金额输入有误!")},
-                            amount);
+    return typedBoxAmount(m_amountEdit, onAccount ? QStringLiteral("挂账金额") : QStringLiteral("免单金额"), amount,
+                          onAccount ? QStringLiteral("挂账金额输入有误!") : QStringLiteral("免单金额输入有误!"));
 }
 
 void AmountLimitDialog::holdToMaximum()
@@ -70,12 +68,7 @@ bool AmountLimitDialog::confirm()
     // button was reached
     holdToMaximum();
     Money amount;
-    if (const TypedTextProblem p = typed(&amount); !p.ok()) {
-        showInfo(p.message);
-        m_amountEdit->setFocus();
-        m_amountEdit->selectAll();
-        return false;
-    }
+    if (!amountAccepted(typed(&amount), m_amountEdit)) return false;
     const Session& s = m_host.paymentSession();
     // the waiver shares the operator's limit with the bill's free discounts
     const Money used = m_kind == Kind::Waiver ? m_host.limitUsedElsewhere() : Money();

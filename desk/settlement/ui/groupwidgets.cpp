@@ -2,9 +2,11 @@
 // settlement's dialogs share.
 #include "desk/settlement/ui/groupwidgets.h"
 #include "foundation/base/clock.h"
+#include "foundation/base/messageservice.h"
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTableWidget>
 
 namespace lume::desk::settlement {
@@ -49,6 +51,20 @@ void showMethodTotal(QLabel* label, Money total)
     QFont f = label->font();
     f.setBold(!total.isZero());
     label->setFont(f);
+}
+
+TypedTextProblem typedBoxAmount(const QLineEdit* box, const QString& caption, Money* amount, const QString& notice)
+{
+    return checkTypedAmount({caption, box->text(), box->objectName(), false, false, 2, notice}, amount);
+}
+
+bool amountAccepted(const TypedTextProblem& problem, QLineEdit* box)
+{
+    if (problem.ok()) return true;
+    showInfo(problem.message);
+    box->setFocus();
+    box->selectAll();
+    return false;
 }
 
 } // namespace lume::desk::settlement

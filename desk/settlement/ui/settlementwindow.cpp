@@ -381,7 +381,7 @@ void SettlementWindow::showLinesAndPayments()
 
 TypedTextProblem SettlementWindow::typedCash(Money* cash) const
 {
-    return checkTypedAmount({QStringLiteral("现金"), m_cash->text(), QStringLiteral("EtBkzf")}, cash);
+    return typedBoxAmount(m_cash, QStringLiteral("现金"), cash);
 }
 
 CheckoutRequest SettlementWindow::request() const
@@ -438,12 +438,7 @@ bool SettlementWindow::runSettle(const CheckoutRequest& req)
 {
     if (!m_loaded) return false;
     Money cash;
-    if (const TypedTextProblem p = typedCash(&cash); !p.ok()) {
-        showInfo(p.message);
-        m_cash->setFocus();
-        m_cash->selectAll();
-        return false;
-    }
+    if (!amountAccepted(typedCash(&cash), m_cash)) return false;
     m_services.roomLock(m_draft.room);
     const CheckoutResult r = settlement::settle(m_session, m_draft, req);
     m_services.changed();   // "2001" after every attempt
