@@ -159,7 +159,8 @@ private slots:
         QFETCH(QString, written);
         TestDatabase t;
         const CheckInContext ctx = station(t.db());
-        const QString charges = QStringLiteral("select string_agg(kfzl_zkfj||':'||kfzl_mrf||':'||kfzl_jcf, ',') from kfzl_temp");
+        const QString charges =
+            QStringLiteral("select string_agg(kfzl_zkfj||':'||kfzl_mrf||':'||kfzl_jcf, ',') from kfzl_temp");
         AddRoomsChoice c = wholeDay("R1", {"B305"});
         c.extraBed = extraBed;
         (extraBed ? c.extraBedCharge : c.price) = typed;

@@ -355,9 +355,9 @@ void MarketPriceDialog::okClicked()
     bool ok = false;
     const Money rounded = Money::parse(typed, &ok);
     Money price;
-    const TypedTextProblem p = checkTypedAmount(
-        {QStringLiteral("菜品单价"), ok ? rounded.toString() : typed, QStringLiteral("EtDj"), true, true, 2, addMsg::BadPrice},
-        &price);
+    const TypedTextProblem p = checkTypedAmount({QStringLiteral("菜品单价"), ok ? rounded.toString() : typed,
+                                                 QStringLiteral("EtDj"), true, true, 2, addMsg::BadPrice},
+                                                &price);
     if (!p.ok() || price.fen() <= 0) {
         showInfo(p.ok() ? addMsg::BadPrice : p.message);
         m_price->setFocus();

@@ -241,9 +241,9 @@ void MemberCardDialog::pay()
 {
     Session& s = m_host.paymentSession();
     Money amount;
-    const TypedTextProblem p = checkTypedAmount(
-        {QStringLiteral("储值支付"), m_paymentEdit->text(), QStringLiteral("EtCzzf"), true, true, 2, paymentMsg::EnterAmount},
-        &amount);
+    const TypedTextProblem p = checkTypedAmount({QStringLiteral("储值支付"), m_paymentEdit->text(),
+                                                 QStringLiteral("EtCzzf"), true, true, 2, paymentMsg::EnterAmount},
+                                                &amount);
     // a payment of nothing or less would write a line that credits the card
     if (!p.ok() || amount <= Money()) {
         showInfo(p.ok() ? paymentMsg::EnterAmount : p.message);

@@ -63,9 +63,8 @@ bool PaymentAmountDialog::pay()
     }
     // zero and below are asked for again below, as a blank is
     Money amount;
-    if (const TypedTextProblem p =
-            checkTypedAmount({QStringLiteral("付款金额"), text, QStringLiteral("EtJe"), true, true, 2, paymentMsg::BadAmount},
-                             &amount);
+    if (const TypedTextProblem p = checkTypedAmount(
+            {QStringLiteral("付款金额"), text, QStringLiteral("EtJe"), true, true, 2, paymentMsg::BadAmount}, &amount);
         !p.ok()) {
         showError(p.message);
         m_amountEdit->setFocus();

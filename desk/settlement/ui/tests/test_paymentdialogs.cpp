@@ -502,7 +502,8 @@ private slots:
         }
         QCOMPARE(said.texts(), messages);
         if (dialog != u"Fjzqk")
-            written = one(t.db(), "select coalesce(string_agg(zdfkmx_fkfs||'/'||zdfkmx_fkje, ','), '') from zdfkmxkftemp");
+            written =
+                one(t.db(), "select coalesce(string_agg(zdfkmx_fkfs||'/'||zdfkmx_fkje, ','), '') from zdfkmxkftemp");
         QTEST(written, "written");
     }
 
