@@ -51,11 +51,14 @@ Outcome checkChoice(const AddRoomsChoice& c, bool adding, TypedCharges* typed)
         return Outcome::refuse(err, QStringLiteral("当前房间不允许开午夜房!"), QStringLiteral("efs"));
     *typed = TypedCharges{};
     // an hourly price is the plan's, and an extra bed not taken costs nothing
+    const auto typedCharge = [](const QString& caption, const QString& text, const QString& field, Money* amount) {
+        return checkTypedAmount({caption, text, field, false, false, 2, QString()}, amount);
+    };
     TypedTextProblem p;
     if (chargeModeOf(c.modeName) != kHourly)
-        p = checkTypedAmount({QStringLiteral("折后价格"), c.price, QStringLiteral("ejg")}, &typed->price);
+        p = typedCharge(QStringLiteral("折后价格"), c.price, QStringLiteral("ejg"), &typed->price);
     if (p.ok() && c.extraBed)
-        p = checkTypedAmount({QStringLiteral("加床费"), c.extraBedCharge, QStringLiteral("ejcf")}, &typed->extraBedCharge);
+        p = typedCharge(QStringLiteral("加床费"), c.extraBedCharge, QStringLiteral("ejcf"), &typed->extraBedCharge);
     if (!p.ok()) return Outcome::refuse(err, p.message, p.field);
     return Outcome{};
 }

@@ -134,7 +134,7 @@ void TakingsWindow::amountEdited(QTableWidgetItem* item)
     // an amount below zero is refused with the others beyond what is in hand
     Money amount;
     const TypedTextProblem p =
-        checkTypedAmount({QStringLiteral("上交金额"), item->text(), QString(), false, true}, &amount);
+        checkTypedAmount({QStringLiteral("上交金额"), item->text(), QString(), false, true, 2, QString()}, &amount);
     if (p.ok()) m_lines[item->row()].moved = amount;
     // the cell shows what the state holds, to the fen
     m_filling = true;
