@@ -23,6 +23,7 @@
 #include "foundation/base/money.h"
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/failuremessage.h"
+#include "foundation/ui/bandedpaint.h"
 #include "foundation/ui/dialogmessages.h"
 #include "foundation/ui/itempicker.h"
 #include "foundation/ui/modalwindow.h"
@@ -788,7 +789,7 @@ VenueLayoutPage::VenueLayoutPage(SettingsSession& session, Department department
     setObjectName(v.page);
     setWindowTitle(t.caption);
     auto* root = new QVBoxLayout(this);
-    tabs = new QTabWidget(this);
+    tabs = new BandedTabWidget(this);
     tabs->setObjectName(QStringLiteral("PageControl1"));
     root->addWidget(tabs);
 
