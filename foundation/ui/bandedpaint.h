@@ -5,6 +5,7 @@
 // before.
 #pragma once
 
+#include <QScrollBar>
 #include <QTabWidget>
 
 #include <functional>
@@ -22,6 +23,22 @@ public:
     using QTabWidget::QTabWidget;
 protected:
     void paintEvent(QPaintEvent* e) override;
+};
+
+// A scroll bar drawn a band at a time through a small image while no
+// pointer is over it or pressing it (the stock painting shows those states).
+// The style replaces the painter's clip inside a scroll bar, so the bands
+// are images rather than clips; the style covers every pixel of it, so the
+// image is copied as drawn.
+class BandedScrollBar : public QScrollBar {
+public:
+    using QScrollBar::QScrollBar;
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+private:
+    bool m_pressed = false;
 };
 
 } // namespace lume
