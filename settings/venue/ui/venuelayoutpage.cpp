@@ -802,9 +802,8 @@ VenueLayoutPage::VenueLayoutPage(SettingsSession& session, Department department
     QWidget* roomTab = addTabPage(tabs, t.tabs[0], "TabSheet1");
     m_typeTab = addTabPage(tabs, t.tabs[1], "TabSheet2");
     m_areaTab = addTabPage(tabs, t.tabs[2], "TabSheet3");
-    roomGrid = listGrid(roomTab, m_rooms, "DBGrid3");
-    // The room name is not shown; tables and hand tags show theirs.
-    roomGrid->setColumnHidden(1, department == Department::Rooms);
+    // its model given once read (reloadRooms), laid out once over the rows
+    roomGrid = listGrid(roomTab, nullptr, "DBGrid3");
 
     addRoomButton = namedButton("Button7", QStringLiteral("添加 [F5]"), roomTab);
     editRoomButton = namedButton("Button8", QStringLiteral("修改 [F4]"), roomTab);
@@ -919,6 +918,8 @@ void VenueLayoutPage::reloadRooms(const QString& select, bool filtered)
     const QString type = filtered ? chosenCode(typeFilter) : QString();
     const QString search = filtered ? searchEdit->text() : QString();
     loadHeldRows(m_rooms, [&] { return unitRows(m_session.db, m_department, type, search); });
+    // The room name is not shown; tables and hand tags show theirs.
+    if (attachModel(roomGrid, m_rooms)) roomGrid->setColumnHidden(1, m_department == Department::Rooms);
     selectKeyRow(roomGrid, m_rooms, QStringLiteral("ctxx_bh"), select);
     roomCount->setText(pageTexts(m_department).countPrefix + QString::number(m_rooms->totalRows()));
 }
