@@ -54,7 +54,10 @@ void SelectedRowTextDelegate::paint(QPainter* painter, const QStyleOptionViewIte
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
     const QRect textRect = o.rect.adjusted(margin, 0, -margin, 0);
     const QFontMetrics metrics(o.font);
-    const QString text = metrics.horizontalAdvance(o.text) > textRect.width()
+    // most cells are short: a text no wider than its length in the font's
+    // widest characters needs no measuring (a tab may be wider)
+    const bool surelyFits = qsizetype(metrics.maxWidth()) * o.text.size() <= textRect.width() && !o.text.contains(u'\t');
+    const QString text = !surelyFits && metrics.horizontalAdvance(o.text) > textRect.width()
                              ? metrics.elidedText(o.text, o.textElideMode, textRect.width())
                              : o.text;
     painter->drawText(textRect, int(o.displayAlignment) | Qt::TextSingleLine, text);

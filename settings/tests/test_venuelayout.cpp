@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTest>
 #include <QSqlQuery>
 #include <functional>
 #include <barrier>
@@ -95,6 +96,8 @@ private Q_SLOTS:
     void unitListFiltersByTypeAndSearch_data();
     void unitListFiltersByTypeAndSearch();
     void longRoomListIsPagedAndOtherTabsReadWhenShown();
+    void keysActOnTheTabShown_data();
+    void keysActOnTheTabShown();
 };
 
 void TestVenueLayout::init()
@@ -758,6 +761,48 @@ void TestVenueLayout::longRoomListIsPagedAndOtherTabsReadWhenShown()
     QVERIFY(page.typeGrid->currentIndex().isValid());
     page.tabs->setCurrentIndex(2);
     QCOMPARE(QString::number(page.areaModel()->rowCount()), scalar(db, "select count(*) from ctqykf"));
+}
+
+void TestVenueLayout::keysActOnTheTabShown_data()
+{
+    QTest::addColumn<bool>("shownFirst");
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("dialog");
+    for (bool shown : {true, false}) {
+        const char* when = shown ? "shown" : "shown later";
+        QTest::addRow("units F5, %s", when) << shown << 0 << int(Qt::Key_F5) << QStringLiteral("Tfzjkf");
+        QTest::addRow("units F4, %s", when) << shown << 0 << int(Qt::Key_F4) << QStringLiteral("Tfzjkf");
+        QTest::addRow("types F5, %s", when) << shown << 1 << int(Qt::Key_F5) << QStringLiteral("Tfkflx");
+        QTest::addRow("types F4, %s", when) << shown << 1 << int(Qt::Key_F4) << QStringLiteral("Tfkflx");
+        QTest::addRow("areas F5, %s", when) << shown << 2 << int(Qt::Key_F5) << QStringLiteral("Tfzjkfqy");
+        QTest::addRow("areas F4, %s", when) << shown << 2 << int(Qt::Key_F4) << QStringLiteral("Tfzjkfqy");
+    }
+}
+
+// F5 and F4 open the dialogs of the tab shown, the other tabs built first
+// or not, the page shown before its tab is built or after.
+void TestVenueLayout::keysActOnTheTabShown()
+{
+    QFETCH(bool, shownFirst);
+    QFETCH(int, tab);
+    QFETCH(int, key);
+    QFETCH(QString, dialog);
+    VenueLayoutPage page(*m_session, Department::Rooms);
+    QStringList opened;
+    page.opener = [&](QWidget* w) {
+        opened << w->objectName();
+        delete w;
+    };
+    QWidget& window = page;   // the page's own show(QDialog*) hides QWidget::show
+    if (shownFirst) window.show();
+    // every tab built, then the one under test shown
+    for (int i : {1, 2, tab}) page.tabs->setCurrentIndex(i);
+    if (!shownFirst) window.show();
+    QTableView* grids[] = {page.roomGrid, page.typeGrid, page.areaGrid};
+    QVERIFY(grids[tab]->isVisible());
+    QTest::keyClick(grids[tab], Qt::Key(key));
+    QCOMPARE(opened, QStringList{dialog});
 }
 
 LUME_TEST_MAIN(TestVenueLayout)

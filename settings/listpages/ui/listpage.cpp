@@ -19,6 +19,7 @@
 #include "foundation/base/messageservice.h"
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/failuremessage.h"
+#include "foundation/ui/bandedpaint.h"
 #include "foundation/ui/dialogmessages.h"
 #include "foundation/ui/modalwindow.h"
 #include "foundation/ui/rownumberheader.h"
@@ -46,6 +47,8 @@ QTableView* listGrid(QWidget* parent, QAbstractItemModel* model, const char* obj
     // a delegate, not a style sheet: a sheet polishes every part of the grid
     // again and draws each cell through the sheet's rules
     g->setItemDelegate(new SelectedRowTextDelegate(g));
+    // the tall scroll bar drawn on the painting thread alone
+    g->setVerticalScrollBar(new BandedScrollBar(Qt::Vertical, g));
     return g;
 }
 

@@ -31,6 +31,13 @@ void KeysFirst::watch()
     for (QWidget* w : m_window->findChildren<QWidget*>()) w->installEventFilter(this);
 }
 
+void KeysFirst::add(const QList<QPair<int, QAbstractButton*>>& bindings, QWidget* part)
+{
+    m_bindings += bindings;
+    part->installEventFilter(this);
+    for (QWidget* w : part->findChildren<QWidget*>()) w->installEventFilter(this);
+}
+
 bool KeysFirst::eventFilter(QObject* watched, QEvent* e)
 {
     if (e->type() != QEvent::KeyPress) return QObject::eventFilter(watched, e);

@@ -34,6 +34,8 @@ class KeysFirst : public QObject {
 public:
     KeysFirst(QWidget* window, QList<QPair<int, QAbstractButton*>> bindings);
     void watch();
+    // More keys, for a part of the window built after watch() ran.
+    void add(const QList<QPair<int, QAbstractButton*>>& bindings, QWidget* part);
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 private:

@@ -18,9 +18,12 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <array>
+
 #include "foundation/base/money.h"
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/failuremessage.h"
+#include "foundation/ui/bandedpaint.h"
 #include "foundation/ui/dialogmessages.h"
 #include "foundation/ui/itempicker.h"
 #include "foundation/ui/modalwindow.h"
@@ -786,7 +789,7 @@ VenueLayoutPage::VenueLayoutPage(SettingsSession& session, Department department
     setObjectName(v.page);
     setWindowTitle(t.caption);
     auto* root = new QVBoxLayout(this);
-    tabs = new QTabWidget(this);
+    tabs = new BandedTabWidget(this);
     tabs->setObjectName(QStringLiteral("PageControl1"));
     root->addWidget(tabs);
 
@@ -797,24 +800,14 @@ VenueLayoutPage::VenueLayoutPage(SettingsSession& session, Department department
                             this);
 
     QWidget* roomTab = addTabPage(tabs, t.tabs[0], "TabSheet1");
-    QWidget* typeTab = addTabPage(tabs, t.tabs[1], "TabSheet2");
-    QWidget* areaTab = addTabPage(tabs, t.tabs[2], "TabSheet3");
-    roomGrid = listGrid(roomTab, m_rooms, "DBGrid3");
-    // the hidden tabs' grids get their models when first read
-    typeGrid = listGrid(typeTab, nullptr, "DBGrid2");
-    areaGrid = listGrid(areaTab, nullptr, "DBGrid1");
-    // The room name is not shown; tables and hand tags show theirs.
-    roomGrid->setColumnHidden(1, department == Department::Rooms);
+    m_typeTab = addTabPage(tabs, t.tabs[1], "TabSheet2");
+    m_areaTab = addTabPage(tabs, t.tabs[2], "TabSheet3");
+    // its model given once read (reloadRooms), laid out once over the rows
+    roomGrid = listGrid(roomTab, nullptr, "DBGrid3");
 
     addRoomButton = namedButton("Button7", QStringLiteral("添加 [F5]"), roomTab);
     editRoomButton = namedButton("Button8", QStringLiteral("修改 [F4]"), roomTab);
     deleteRoomButton = namedButton("Button9", QStringLiteral("删除 [Del]"), roomTab);
-    addTypeButton = namedButton("Button1", QStringLiteral("添加 [F5]"), typeTab);
-    editTypeButton = namedButton("Button5", QStringLiteral("修改 [F4]"), typeTab);
-    deleteTypeButton = namedButton("Button6", QStringLiteral("删除 [Del]"), typeTab);
-    addAreaButton = namedButton("Button2", QStringLiteral("添加 [F5]"), areaTab);
-    editAreaButton = namedButton("Button3", QStringLiteral("修改 [F4]"), areaTab);
-    deleteAreaButton = namedButton("Button4", QStringLiteral("删除 [Del]"), areaTab);
 
     auto* search = new QWidget(roomTab);
     auto* sl = new QHBoxLayout(search);
@@ -829,36 +822,23 @@ VenueLayoutPage::VenueLayoutPage(SettingsSession& session, Department department
     roomCount = namedLabel("lblCount", roomTab);
 
     layOutTab(roomTab, {addRoomButton, editRoomButton, deleteRoomButton}, roomGrid, search, roomCount);
-    layOutTab(typeTab, {addTypeButton, editTypeButton, deleteTypeButton}, typeGrid);
-    layOutTab(areaTab, {addAreaButton, editAreaButton, deleteAreaButton}, areaGrid);
 
     connect(addRoomButton, &QPushButton::clicked, this, &VenueLayoutPage::addRoom);
     connect(editRoomButton, &QPushButton::clicked, this, &VenueLayoutPage::editRoom);
     connect(deleteRoomButton, &QPushButton::clicked, this, &VenueLayoutPage::deleteRoom);
     connect(roomGrid, &QTableView::doubleClicked, this, &VenueLayoutPage::editRoom);
-    connect(addTypeButton, &QPushButton::clicked, this, &VenueLayoutPage::addType);
-    connect(editTypeButton, &QPushButton::clicked, this, &VenueLayoutPage::editType);
-    connect(deleteTypeButton, &QPushButton::clicked, this, &VenueLayoutPage::deleteType);
-    connect(typeGrid, &QTableView::doubleClicked, this, &VenueLayoutPage::editType);
-    connect(addAreaButton, &QPushButton::clicked, this, &VenueLayoutPage::addArea);
-    connect(editAreaButton, &QPushButton::clicked, this, &VenueLayoutPage::editArea);
-    connect(deleteAreaButton, &QPushButton::clicked, this, &VenueLayoutPage::deleteArea);
-    connect(areaGrid, &QTableView::doubleClicked, this, &VenueLayoutPage::editArea);
     connect(searchEdit, &QLineEdit::textChanged, this, [this] { reloadRooms(); });
     connect(typeFilter, &QComboBox::currentIndexChanged, this, [this] { reloadRooms(); });
-    // The types and the areas are read when their tab is first shown.
+    // The types and the areas are built and read when their tab is first shown.
     connect(tabs, &QTabWidget::currentChanged, this, [this](int tab) {
-        if (tab == 1 && typeGrid->model() != m_types) reloadTypes();
-        if (tab == 2 && areaGrid->model() != m_areas) reloadAreas();
+        if (tab == 1 && !typeGrid) reloadTypes();
+        if (tab == 2 && !areaGrid) reloadAreas();
     });
 
     // F5, F4 and Del act on the tab shown: only its buttons are visible.
-    auto* keys = new KeysFirst(this, {{Qt::Key_F5, addRoomButton}, {Qt::Key_F4, editRoomButton},
-                                      {Qt::Key_Delete, deleteRoomButton}, {Qt::Key_F5, addTypeButton},
-                                      {Qt::Key_F4, editTypeButton}, {Qt::Key_Delete, deleteTypeButton},
-                                      {Qt::Key_F5, addAreaButton}, {Qt::Key_F4, editAreaButton},
-                                      {Qt::Key_Delete, deleteAreaButton}});
-    keys->watch();
+    m_keys = new KeysFirst(this, {{Qt::Key_F5, addRoomButton}, {Qt::Key_F4, editRoomButton},
+                                  {Qt::Key_Delete, deleteRoomButton}});
+    m_keys->watch();
 
     rebuildTypeFilter();
     reloadRooms();
@@ -880,18 +860,56 @@ void VenueLayoutPage::rebuildTypeFilter()
 }
 
 
+// A tab's buttons and grid, made when the tab is first needed: the first
+// screen shows only the units.
+QTableView* VenueLayoutPage::buildTab(QWidget* page, RowsModel* model, const char* gridName,
+                                      const std::array<const char*, 3>& buttonNames,
+                                      const std::array<QPushButton**, 3>& buttons)
+{
+    const std::array<QString, 3> captions = {QStringLiteral("添加 [F5]"), QStringLiteral("修改 [F4]"),
+                                             QStringLiteral("删除 [Del]")};
+    QTableView* grid = listGrid(page, model, gridName);
+    for (int i = 0; i < 3; ++i) *buttons[i] = namedButton(buttonNames[i], captions[i], page);
+    layOutTab(page, {*buttons[0], *buttons[1], *buttons[2]}, grid);
+    m_keys->add({{Qt::Key_F5, *buttons[0]}, {Qt::Key_F4, *buttons[1]}, {Qt::Key_Delete, *buttons[2]}}, page);
+    // made in a page already shown: shown and placed now, not at the next turn of the event loop
+    if (page->isVisible()) {
+        for (QWidget* w : {static_cast<QWidget*>(grid), static_cast<QWidget*>(*buttons[0]),
+                           static_cast<QWidget*>(*buttons[1]), static_cast<QWidget*>(*buttons[2])})
+            w->show();
+        page->layout()->activate();
+    }
+    return grid;
+}
+
 void VenueLayoutPage::reloadAreas(const QString& select)
 {
-    attachModel(areaGrid, m_areas);
+    // read before a new grid is made over the rows, so that it lays them out once
     loadRows(m_areas, [this] { return areaRows(m_session.db, m_department); });
+    if (!areaGrid) {
+        areaGrid = buildTab(m_areaTab, m_areas, "DBGrid1", {"Button2", "Button3", "Button4"},
+                            {&addAreaButton, &editAreaButton, &deleteAreaButton});
+        connect(addAreaButton, &QPushButton::clicked, this, &VenueLayoutPage::addArea);
+        connect(editAreaButton, &QPushButton::clicked, this, &VenueLayoutPage::editArea);
+        connect(deleteAreaButton, &QPushButton::clicked, this, &VenueLayoutPage::deleteArea);
+        connect(areaGrid, &QTableView::doubleClicked, this, &VenueLayoutPage::editArea);
+    }
     selectKeyRow(areaGrid, m_areas, QStringLiteral("ctqy_bh"), select);
 }
 
 void VenueLayoutPage::reloadTypes(const QString& select)
 {
-    // The hand tags' minimum-charge basis is always per tag.
-    if (attachModel(typeGrid, m_types) && m_department == Department::Recreation) typeGrid->setColumnHidden(3, true);
     loadRows(m_types, [this] { return typeRows(m_session.db, m_department); });
+    if (!typeGrid) {
+        typeGrid = buildTab(m_typeTab, m_types, "DBGrid2", {"Button1", "Button5", "Button6"},
+                            {&addTypeButton, &editTypeButton, &deleteTypeButton});
+        // The hand tags' minimum-charge basis is always per tag.
+        typeGrid->setColumnHidden(3, m_department == Department::Recreation);
+        connect(addTypeButton, &QPushButton::clicked, this, &VenueLayoutPage::addType);
+        connect(editTypeButton, &QPushButton::clicked, this, &VenueLayoutPage::editType);
+        connect(deleteTypeButton, &QPushButton::clicked, this, &VenueLayoutPage::deleteType);
+        connect(typeGrid, &QTableView::doubleClicked, this, &VenueLayoutPage::editType);
+    }
     selectKeyRow(typeGrid, m_types, QStringLiteral("ctlx_bh"), select);
 }
 
@@ -900,13 +918,16 @@ void VenueLayoutPage::reloadRooms(const QString& select, bool filtered)
     const QString type = filtered ? chosenCode(typeFilter) : QString();
     const QString search = filtered ? searchEdit->text() : QString();
     loadHeldRows(m_rooms, [&] { return unitRows(m_session.db, m_department, type, search); });
+    // The room name is not shown; tables and hand tags show theirs.
+    if (attachModel(roomGrid, m_rooms)) roomGrid->setColumnHidden(1, m_department == Department::Rooms);
     selectKeyRow(roomGrid, m_rooms, QStringLiteral("ctxx_bh"), select);
     roomCount->setText(pageTexts(m_department).countPrefix + QString::number(m_rooms->totalRows()));
 }
 
 QString VenueLayoutPage::current(QTableView* grid, RowsModel* model, const QString& field) const
 {
-    const QModelIndex i = grid->currentIndex();
+    // a tab not yet built has no current row
+    const QModelIndex i = grid ? grid->currentIndex() : QModelIndex();
     return i.isValid() ? model->rows().text(i.row(), field).trimmed() : QString();
 }
 

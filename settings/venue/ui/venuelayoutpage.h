@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QSqlDatabase>
 #include <QWidget>
+#include <array>
 #include <functional>
 
 #include "settings/listpages/ui/recordpage.h"
@@ -213,6 +214,8 @@ protected:
 
 private:
     QString current(QTableView* grid, RowsModel* model, const QString& field) const;
+    QTableView* buildTab(QWidget* page, RowsModel* model, const char* gridName,
+                         const std::array<const char*, 3>& buttonNames, const std::array<QPushButton**, 3>& buttons);
     void show(QDialog* dialog);
 
     SettingsSession& m_session;
@@ -221,10 +224,14 @@ private:
     RowsModel* m_types = nullptr;
     RowsModel* m_rooms = nullptr;
     bool m_shownBefore = false;
+    QWidget* m_typeTab = nullptr;
+    QWidget* m_areaTab = nullptr;
+    KeysFirst* m_keys = nullptr;
 
 public:
     QTabWidget* tabs = nullptr;
     QTableView* roomGrid = nullptr;     // the units
+    // made with their tab's buttons when the tab is first shown or read
     QTableView* typeGrid = nullptr;
     QTableView* areaGrid = nullptr;
     QLineEdit* searchEdit = nullptr;    // ebh
