@@ -66,7 +66,7 @@ ItemPicker::ItemPicker(ItemSearch search, PickerResult& result, QWidget* parent)
 void ItemPicker::reload()
 {
     try {
-        m_model->setHeldRows(m_search(searchEdit->text()));
+        m_model->setPagedRows(m_search(searchEdit->text()));
     } catch (const DbError&) {
         m_model->clear();   // a list that cannot be read stays empty
     }

@@ -183,6 +183,8 @@ CataloguePage::CataloguePage(SettingsSession& session, QWidget* parent)
         if (tab == 2) reloadMinors();
     });
     connect(treeButton, &QToolButton::clicked, this, [this] {
+        // the categories are read when the tree first drops down, not with the page
+        if (!m_treeRead) fillTree();
         tree->setVisible(!tree->isVisible());
         if (tree->isVisible()) tree->setFocus();
     });
@@ -191,7 +193,6 @@ CataloguePage::CataloguePage(SettingsSession& session, QWidget* parent)
     // The page sees its keys before its controls do.
     watchKeys();
 
-    fillTree();
     // the category tabs are read as they are shown (each showing reads again)
     reloadItems();
 }
@@ -200,6 +201,13 @@ void CataloguePage::fillTree()
 {
     tree->clear();
     fillCategoryTree(tree, m_session.db);
+    m_treeRead = true;
+}
+
+void CataloguePage::categoriesChanged()
+{
+    // a tree not yet dropped down reads them when it is
+    if (m_treeRead) fillTree();
 }
 
 void CataloguePage::filterByNode(QTreeWidgetItem* node)
@@ -211,7 +219,7 @@ void CataloguePage::filterByNode(QTreeWidgetItem* node)
     }
     categoryEdit->clear();
     const QString code = filterCode->text().trimmed();
-    loadHeldRows(m_items, [&] { return heldCatalogueItemsOfCategory(m_session.db, code); });
+    loadPagedRows(m_items, [&] { return pagedCatalogueItemsOfCategory(m_session.db, code); });
     countLabel->setText(QStringLiteral("菜品数:%1").arg(m_items->totalRows()));
     if (m_items->rowCount() > 0) itemGrid->selectRow(0);
 }
@@ -219,7 +227,7 @@ void CataloguePage::filterByNode(QTreeWidgetItem* node)
 void CataloguePage::reloadItems(const QString& codeToSelect)
 {
     const QString search = searchEdit->text();
-    loadHeldRows(m_items, [&] { return heldCatalogueItems(m_session.db, search); });
+    loadPagedRows(m_items, [&] { return pagedCatalogueItems(m_session.db, search); });
     countLabel->setText(QStringLiteral("菜品数:%1").arg(m_items->totalRows()));
     selectKeyRow(itemGrid, m_items, QStringLiteral("Cpzl_bm"), codeToSelect);
 }
@@ -349,7 +357,7 @@ void CataloguePage::editCategory(bool minor, bool adding)
             reloadMinors(code);
         else
             reloadMajors(code);
-        fillTree();
+        categoriesChanged();
     });
     showModal(d, opener);
 }
@@ -371,7 +379,7 @@ void CataloguePage::deleteCategory(bool minor)
         reloadMinors();
     else
         reloadMajors();
-    fillTree();
+    categoriesChanged();
 }
 
 QString CataloguePage::exportItems()

@@ -91,10 +91,12 @@ private:
     void deleteCategory(bool minor);
     void filterByNode(QTreeWidgetItem* node);
     void fillTree();
+    void categoriesChanged();
 
     RowsModel* m_items = nullptr;
     RowsModel* m_majors = nullptr;
     RowsModel* m_minors = nullptr;
+    bool m_treeRead = false;
 
 public:
     QTabWidget* tabs = nullptr;
