@@ -17,6 +17,7 @@
 
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/failuremessage.h"
+#include "foundation/ui/bandedpaint.h"
 #include "foundation/ui/dialogmessages.h"
 #include "foundation/ui/listwindow.h"
 #include "foundation/ui/modalwindow.h"
@@ -106,7 +107,7 @@ CataloguePage::CataloguePage(SettingsSession& session, QWidget* parent)
     m_buttons.row->insertWidget(3, printButton);
     m_buttons.row->insertWidget(4, exportButton);
 
-    tabs = new QTabWidget(this);
+    tabs = new BandedTabWidget(this);
     tabs->setObjectName(QStringLiteral("cxPageControl1"));
     root->addWidget(tabs, 1);
 

@@ -1,0 +1,30 @@
+// Painting tall widgets in short bands. Qt's raster engine hands every fill
+// of more than about 96 spans (a gradient or a clipped fill taller than
+// that) to its thread pool, and on a busy machine waking the pool costs
+// more than the fill itself; clipped to bands of a few dozen scan lines,
+// the same drawing stays on the painting thread and sets the same pixels.
+#pragma once
+
+#include <QTabWidget>
+
+#include <functional>
+
+class QPainter;
+
+namespace lume {
+
+// Calls `paint` once per band of `area`, `painter` clipped to the band.
+void paintInBands(QPainter& painter, const QRect& area, const std::function<void()>& paint);
+
+// A tab widget whose pane frame (a fill clipped around the page's
+// controls) is painted in bands, under the Fusion style; as the stock one
+// under any other.
+class BandedTabWidget : public QTabWidget {
+public:
+    using QTabWidget::QTabWidget;
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+};
+
+} // namespace lume
