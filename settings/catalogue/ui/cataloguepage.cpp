@@ -113,7 +113,7 @@ CataloguePage::CataloguePage(SettingsSession& session, QWidget* parent)
 
     // Items tab.
     auto* itemsTab = new QWidget(tabs);
-    auto* itemsLayout = new QVBoxLayout(itemsTab);
+    auto* itemsLayout = m_itemsLayout = new QVBoxLayout(itemsTab);
     auto* filters = new QHBoxLayout;
     filters->addWidget(new QLabel(QStringLiteral("编码、名称、简拼、条码："), itemsTab));
     searchEdit = new QLineEdit(itemsTab);
@@ -133,12 +133,7 @@ CataloguePage::CataloguePage(SettingsSession& session, QWidget* parent)
     filterCode->hide();
     filters->addStretch(1);
     itemsLayout->addLayout(filters);
-    tree = new QTreeWidget(itemsTab);
-    tree->setObjectName(QStringLiteral("TreeView1"));
-    tree->setHeaderHidden(true);
-    tree->setFixedSize(173, 178);
-    tree->hide();
-    itemsLayout->addWidget(tree);
+    // the category tree comes below the filters when it first drops down
     m_items = new RowsModel({{QStringLiteral("Cpzl_bm"), QStringLiteral("项目编码")},
                              {QStringLiteral("Cpzl_mc"), QStringLiteral("商品名称")},
                              {QStringLiteral("Cpzl_mc1"), QStringLiteral("第一别名")},
@@ -164,19 +159,22 @@ CataloguePage::CataloguePage(SettingsSession& session, QWidget* parent)
     m_majors = new RowsModel({{QStringLiteral("cpdl_bh"), QStringLiteral("大类编号")},
                               {QStringLiteral("cpdl_mc"), QStringLiteral("大类名称")}},
                              this);
-    // the category tabs' grids get their models when first read
-    majorGrid = listGrid(tabs, nullptr, "cxGrid2");
-    tabs->addTab(majorGrid, QStringLiteral("商品大类"));
     m_minors = new RowsModel({{QStringLiteral("cpxl_bh"), QStringLiteral("小类编号")},
                               {QStringLiteral("cpxl_mc"), QStringLiteral("小类名称")},
                               {QStringLiteral("cpdl_mc"), QStringLiteral("所属大类")}},
                              this);
-    minorGrid = listGrid(tabs, nullptr, "cxGrid3");
-    tabs->addTab(minorGrid, QStringLiteral("商品小类"));
+    // the category tabs get their grids when first shown or used
+    for (const QString& caption : {QStringLiteral("商品大类"), QStringLiteral("商品小类")}) {
+        auto* tab = new QWidget(tabs);
+        (new QVBoxLayout(tab))->setContentsMargins(0, 0, 0, 0);
+        // takes the focus a switch of tabs hands the page, for its grid
+        tab->setFocusPolicy(Qt::TabFocus);
+        tabs->addTab(tab, caption);
+    }
 
     connect(exportButton, &QPushButton::clicked, this, &CataloguePage::exportItems);
     connect(printButton, &QPushButton::clicked, this, &CataloguePage::printItems);
-    for (QTableView* g : {itemGrid, majorGrid, minorGrid}) connect(g, &QTableView::doubleClicked, this, &CataloguePage::edit);
+    connect(itemGrid, &QTableView::doubleClicked, this, &CataloguePage::edit);
     connect(searchEdit, &QLineEdit::textChanged, this, [this] { reloadItems(); });
     connect(tabs, &QTabWidget::currentChanged, this, [this](int tab) {
         if (tab == 0) reloadItems();
@@ -185,12 +183,10 @@ CataloguePage::CataloguePage(SettingsSession& session, QWidget* parent)
     });
     connect(treeButton, &QToolButton::clicked, this, [this] {
         // the categories are read when the tree first drops down, not with the page
-        if (!m_treeRead) fillTree();
+        if (!tree) buildTree();
         tree->setVisible(!tree->isVisible());
         if (tree->isVisible()) tree->setFocus();
     });
-    connect(tree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* node) { filterByNode(node); });
-    connect(tree, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* node) { filterByNode(node); });
     // The page sees its keys before its controls do.
     watchKeys();
 
@@ -198,17 +194,50 @@ CataloguePage::CataloguePage(SettingsSession& session, QWidget* parent)
     reloadItems();
 }
 
+void CataloguePage::buildTree()
+{
+    tree = new QTreeWidget(itemGrid->parentWidget());
+    tree->setObjectName(QStringLiteral("TreeView1"));
+    tree->setHeaderHidden(true);
+    tree->setFixedSize(173, 178);
+    tree->hide();
+    m_itemsLayout->insertWidget(1, tree);
+    setTabOrder(treeButton, tree);   // where it stood in the focus chain when built with the page
+    connect(tree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* node) { filterByNode(node); });
+    connect(tree, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* node) { filterByNode(node); });
+    watchKeysOf(tree);
+    fillTree();
+}
+
+void CataloguePage::buildCategoryGrids()
+{
+    if (majorGrid) return;
+    QTableView** grids[] = {&majorGrid, &minorGrid};
+    const char* names[] = {"cxGrid2", "cxGrid3"};
+    for (int i = 0; i < 2; ++i) {
+        QWidget* tab = tabs->widget(i + 1);
+        // the grids get their models when first read
+        QTableView* g = *grids[i] = listGrid(tab, nullptr, names[i]);
+        tab->layout()->addWidget(g);
+        g->show();
+        const bool focused = tab->hasFocus();
+        tab->setFocusPolicy(Qt::NoFocus);
+        if (focused) g->setFocus();
+        connect(g, &QTableView::doubleClicked, this, &CataloguePage::edit);
+        watchKeysOf(g);
+    }
+}
+
 void CataloguePage::fillTree()
 {
     tree->clear();
     fillCategoryTree(tree, m_session.db);
-    m_treeRead = true;
 }
 
 void CataloguePage::categoriesChanged()
 {
     // a tree not yet dropped down reads them when it is
-    if (m_treeRead) fillTree();
+    if (tree) fillTree();
 }
 
 void CataloguePage::filterByNode(QTreeWidgetItem* node)
@@ -235,6 +264,7 @@ void CataloguePage::reloadItems(const QString& codeToSelect)
 
 void CataloguePage::reloadMajors(const QString& codeToSelect)
 {
+    buildCategoryGrids();
     attachModel(majorGrid, m_majors);
     loadRows(m_majors, [&] { return majorCategories(m_session.db); });
     selectKeyRow(majorGrid, m_majors, QStringLiteral("cpdl_bh"), codeToSelect);
@@ -242,6 +272,7 @@ void CataloguePage::reloadMajors(const QString& codeToSelect)
 
 void CataloguePage::reloadMinors(const QString& codeToSelect)
 {
+    buildCategoryGrids();
     attachModel(minorGrid, m_minors);
     loadRows(m_minors, [&] { return minorCategories(m_session.db); });
     selectKeyRow(minorGrid, m_minors, QStringLiteral("cpxl_bh"), codeToSelect);
@@ -330,6 +361,7 @@ void CataloguePage::reloadAllItems(const QString& codeToSelect)
 
 void CataloguePage::editCategory(bool minor, bool adding)
 {
+    buildCategoryGrids();
     QTableView* grid = minor ? minorGrid : majorGrid;
     RowsModel* model = minor ? m_minors : m_majors;
     const QModelIndex i = grid->currentIndex();
@@ -365,6 +397,7 @@ void CataloguePage::editCategory(bool minor, bool adding)
 
 void CataloguePage::deleteCategory(bool minor)
 {
+    buildCategoryGrids();
     QTableView* grid = minor ? minorGrid : majorGrid;
     RowsModel* model = minor ? m_minors : m_majors;
     if (!grid->currentIndex().isValid()) return;

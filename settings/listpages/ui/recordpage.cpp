@@ -27,8 +27,13 @@ KeysFirst::KeysFirst(QWidget* window, QList<QPair<int, QAbstractButton*>> bindin
 
 void KeysFirst::watch()
 {
-    m_window->installEventFilter(this);
-    for (QWidget* w : m_window->findChildren<QWidget*>()) w->installEventFilter(this);
+    watch(m_window);
+}
+
+void KeysFirst::watch(QWidget* control)
+{
+    control->installEventFilter(this);
+    for (QWidget* w : control->findChildren<QWidget*>()) w->installEventFilter(this);
 }
 
 bool KeysFirst::eventFilter(QObject* watched, QEvent* e)
@@ -123,9 +128,11 @@ PageButtons addPageButtons(QWidget* page, QVBoxLayout* root, const std::array<co
     return b;
 }
 
-void watchPageKeys(QWidget* page, const PageButtons& buttons, int addKey)
+KeysFirst* watchPageKeys(QWidget* page, const PageButtons& buttons, int addKey)
 {
-    (new KeysFirst(page, {{addKey, buttons.add}, {Qt::Key_F4, buttons.edit}, {Qt::Key_Delete, buttons.remove}}))->watch();
+    auto* keys = new KeysFirst(page, {{addKey, buttons.add}, {Qt::Key_F4, buttons.edit}, {Qt::Key_Delete, buttons.remove}});
+    keys->watch();
+    return keys;
 }
 
 ButtonsPage::ButtonsPage(SettingsSession& session, const QString& caption, QWidget* parent)
@@ -142,7 +149,12 @@ ButtonsPage::ButtonsPage(SettingsSession& session, const QString& caption, QWidg
 
 void ButtonsPage::watchKeys()
 {
-    watchPageKeys(this, m_buttons);
+    m_keys = watchPageKeys(this, m_buttons);
+}
+
+void ButtonsPage::watchKeysOf(QWidget* control)
+{
+    if (m_keys) m_keys->watch(control);
 }
 
 RecordPage::RecordPage(SettingsSession& session, RecordPageShape shape, QWidget* parent)
