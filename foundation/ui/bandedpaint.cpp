@@ -3,7 +3,9 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QImage>
 #include <QStyle>
+#include <QStyleOptionSlider>
 #include <QStyleOptionTabWidgetFrame>
 
 namespace lume {
@@ -20,6 +22,34 @@ void paintInBands(QPainter& painter, const QRect& area, const std::function<void
         paint();
     }
     painter.setClipping(false);
+}
+
+void BandedScrollBar::paintEvent(QPaintEvent* e)
+{
+    // the image's bounds clip each band; under the engine's threshold with one span a line
+    constexpr int kImageLines = 90;
+    if (underMouse() || isSliderDown()) {
+        QScrollBar::paintEvent(e);
+        return;
+    }
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    option.subControls = QStyle::SC_All;
+    option.activeSubControls = QStyle::SC_None;
+    const QRect all = e->rect();
+    const qreal ratio = devicePixelRatioF();
+    QImage band(QSize(all.width(), qMin(kImageLines, all.height())) * ratio, QImage::Format_ARGB32_Premultiplied);
+    band.setDevicePixelRatio(ratio);
+    QPainter p(this);
+    for (int top = all.top(); top <= all.bottom(); top += kImageLines) {
+        band.fill(Qt::transparent);
+        {
+            QPainter b(&band);
+            b.translate(-all.left(), -top);
+            style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &b, this);
+        }
+        p.drawImage(QPoint(all.left(), top), band, QRect(QPoint(0, 0), QSize(all.width(), qMin(kImageLines, all.bottom() - top + 1)) * ratio));
+    }
 }
 
 void BandedTabWidget::paintEvent(QPaintEvent* e)

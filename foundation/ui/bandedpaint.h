@@ -5,6 +5,7 @@
 // the same drawing stays on the painting thread and sets the same pixels.
 #pragma once
 
+#include <QScrollBar>
 #include <QTabWidget>
 
 #include <functional>
@@ -15,6 +16,18 @@ namespace lume {
 
 // Calls `paint` once per band of `area`, `painter` clipped to the band.
 void paintInBands(QPainter& painter, const QRect& area, const std::function<void()>& paint);
+
+// A scroll bar painted band by band through a small image (its style sets
+// clips of its own, so a clip of the painter would not hold it to a band),
+// while the mouse leaves it alone; under the mouse or dragged it paints as
+// the stock one, which alone knows the part pressed or hovered.
+class BandedScrollBar : public QScrollBar {
+public:
+    using QScrollBar::QScrollBar;
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+};
 
 // A tab widget whose pane frame (a fill clipped around the page's
 // controls) is painted in bands, under the Fusion style; as the stock one

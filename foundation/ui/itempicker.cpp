@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "foundation/db/datacontrol.h"
+#include "foundation/ui/bandedpaint.h"
 #include "foundation/ui/rownumberheader.h"
 #include "foundation/ui/rowsmodel.h"
 #include "foundation/ui/selectedrowgrid.h"
@@ -43,6 +44,7 @@ ItemPicker::ItemPicker(ItemSearch search, PickerResult& result, QWidget* parent)
     grid = new QTableView(this);
     grid->setObjectName(QStringLiteral("cxGrid1"));
     RowNumberHeader::install(grid);
+    grid->setVerticalScrollBar(new BandedScrollBar(Qt::Vertical, grid));
     grid->setModel(m_model);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -149,6 +149,7 @@ CataloguePage::CataloguePage(SettingsSession& session, QWidget* parent)
                              {QStringLiteral("Cpzl_tzgy"), QStringLiteral("停止供应")}},
                             this);
     itemGrid = listGrid(itemsTab, m_items, "cxGrid1");
+    itemGrid->setVerticalScrollBar(new BandedScrollBar(Qt::Vertical, itemGrid));
     itemGrid->setColumnHidden(9, true);
     itemsLayout->addWidget(itemGrid, 1);
     countLabel = new QLabel(QStringLiteral("菜品数:0"), itemsTab);
