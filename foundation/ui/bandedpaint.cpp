@@ -1,49 +1,37 @@
-// Painting tall parts in bands.
+// Painting in bands.
 #include "foundation/ui/bandedpaint.h"
 
 #include <QImage>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QPainter>
+#include <QStyle>
 #include <QStyleOptionSlider>
 #include <QStyleOptionTabWidgetFrame>
-#include <QStylePainter>
 
 namespace lume {
 
 namespace {
-
-// Fewer lines than the engine shares out (it splits from about 96 on).
-constexpr int kBand = 64;
-
+// Under the engine's threshold even where a clip splits each line in two.
+constexpr int kBandLines = 40;
+// An image's bounds clip its band to one span a line.
+constexpr int kImageLines = 90;
 } // namespace
 
-void paintInBands(QPainter& painter, const QRect& area, const std::function<void()>& draw)
+void paintInBands(QPainter& painter, const QRect& area, const std::function<void()>& paint)
 {
-    for (int y = area.top(); y <= area.bottom(); y += kBand) {
+    for (int top = area.top(); top <= area.bottom(); top += kBandLines) {
         painter.save();
-        painter.setClipRect(QRect(area.left(), y, area.width(), qMin(kBand, area.bottom() + 1 - y)), Qt::IntersectClip);
-        draw();
+        painter.setClipRect(QRect(area.left(), top, area.width(), qMin(kBandLines, area.bottom() - top + 1)),
+                            Qt::IntersectClip);
+        paint();
         painter.restore();
     }
 }
 
-void BandedTabWidget::paintEvent(QPaintEvent* e)
-{
-    if (documentMode()) {
-        QTabWidget::paintEvent(e);
-        return;
-    }
-    // as the stock frame: the pane's rectangle as the layout placed it
-    QStyleOptionTabWidgetFrame option;
-    initStyleOption(&option);
-    option.rect = style()->subElementRect(QStyle::SE_TabWidgetTabPane, &option, this);
-    QStylePainter painter(this);
-    paintInBands(painter, e->rect(), [&] { painter.drawPrimitive(QStyle::PE_FrameTabWidget, option); });
-}
-
 void BandedScrollBar::paintEvent(QPaintEvent* e)
 {
-    if (m_pressed || underMouse() || height() <= kBand) {
+    if (m_pressed || underMouse() || isSliderDown()) {
         QScrollBar::paintEvent(e);
         return;
     }
@@ -51,18 +39,20 @@ void BandedScrollBar::paintEvent(QPaintEvent* e)
     initStyleOption(&option);
     option.subControls = QStyle::SC_All;
     option.activeSubControls = QStyle::SC_None;
-    const qreal ratio = devicePixelRatio();
-    QImage band(QSize(width(), kBand) * ratio, QImage::Format_ARGB32_Premultiplied);
+    const QRect all = e->rect();
+    const qreal ratio = devicePixelRatioF();
+    QImage band(QSize(all.width(), qMin(kImageLines, all.height())) * ratio, QImage::Format_ARGB32_Premultiplied);
     band.setDevicePixelRatio(ratio);
-    QPainter painter(this);
-    const QRect area = e->rect();
-    for (int y = area.top() - area.top() % kBand; y <= area.bottom(); y += kBand) {
+    QPainter p(this);
+    for (int top = all.top(); top <= all.bottom(); top += kImageLines) {
         band.fill(Qt::transparent);
-        QPainter bandPainter(&band);
-        bandPainter.translate(0, -y);
-        style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &bandPainter, this);
-        bandPainter.end();
-        painter.drawImage(QPoint(0, y), band);
+        {
+            QPainter b(&band);
+            b.translate(-all.left(), -top);
+            style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &b, this);
+        }
+        p.drawImage(QPoint(all.left(), top), band,
+                    QRect(QPoint(0, 0), QSize(all.width(), qMin(kImageLines, all.bottom() - top + 1)) * ratio));
     }
 }
 
@@ -76,6 +66,22 @@ void BandedScrollBar::mouseReleaseEvent(QMouseEvent* e)
 {
     QScrollBar::mouseReleaseEvent(e);
     m_pressed = e->buttons() != Qt::NoButton;
+}
+
+void BandedTabWidget::paintEvent(QPaintEvent* e)
+{
+    // only a style known to keep the painter's clip while it draws the frame
+    // (one that set a clip of its own would draw the frame again per band)
+    if (documentMode() || style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0) {
+        QTabWidget::paintEvent(e);
+        return;
+    }
+    // as the stock frame: the pane's rectangle as the layout placed it
+    QStyleOptionTabWidgetFrame frame;
+    initStyleOption(&frame);
+    frame.rect = style()->subElementRect(QStyle::SE_TabWidgetTabPane, &frame, this);
+    QPainter p(this);
+    paintInBands(p, e->rect(), [&] { style()->drawPrimitive(QStyle::PE_FrameTabWidget, &frame, &p, this); });
 }
 
 } // namespace lume

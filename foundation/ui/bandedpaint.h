@@ -1,8 +1,8 @@
-// Painting tall parts in bands. Qt's raster engine hands every blended fill
-// taller than about a hundred scan lines to its thread pool in pieces, and
-// waking the pool costs more than the fill: a tab widget's frame drawn in
-// bands of fewer lines is drawn on the painting thread alone, each pixel as
-// before.
+// Painting tall widgets in short bands. Qt's raster engine hands every fill
+// of more than about 96 spans (a gradient or a clipped fill taller than
+// that) to its thread pool in pieces, and waking the pool costs more than
+// the fill itself; clipped to bands of a few dozen scan lines, the same
+// drawing stays on the painting thread and sets the same pixels.
 #pragma once
 
 #include <QScrollBar>
@@ -14,31 +14,36 @@ class QPainter;
 
 namespace lume {
 
-// Runs `draw` once per band of `area`, the painter clipped to the band.
-void paintInBands(QPainter& painter, const QRect& area, const std::function<void()>& draw);
+// Calls `paint` once per band of `area`, `painter` clipped to the band
+// within the clip it had.
+void paintInBands(QPainter& painter, const QRect& area, const std::function<void()>& paint);
 
-// A tab widget whose frame is drawn in bands.
-class BandedTabWidget : public QTabWidget {
-public:
-    using QTabWidget::QTabWidget;
-protected:
-    void paintEvent(QPaintEvent* e) override;
-};
-
-// A scroll bar drawn a band at a time through a small image while no
-// pointer is over it or pressing it (the stock painting shows those states).
-// The style replaces the painter's clip inside a scroll bar, so the bands
-// are images rather than clips; the style covers every pixel of it, so the
-// image is copied as drawn.
+// A scroll bar painted band by band through a small image (its style sets
+// clips of its own, so a clip of the painter would not hold it to a band),
+// while the mouse leaves it alone; under the mouse or pressed it paints as
+// the stock one, which alone knows the part pressed or hovered.
 class BandedScrollBar : public QScrollBar {
 public:
     using QScrollBar::QScrollBar;
+
 protected:
     void paintEvent(QPaintEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
+
 private:
     bool m_pressed = false;
+};
+
+// A tab widget whose pane frame (a fill clipped around the page's
+// controls) is painted in bands, under the Fusion style; as the stock one
+// under any other.
+class BandedTabWidget : public QTabWidget {
+public:
+    using QTabWidget::QTabWidget;
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
 };
 
 } // namespace lume

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "foundation/db/datacontrol.h"
+#include "foundation/ui/bandedpaint.h"
 #include "foundation/ui/rownumberheader.h"
 #include "foundation/ui/rowsmodel.h"
 #include "foundation/ui/selectedrowgrid.h"
@@ -43,6 +44,7 @@ ItemPicker::ItemPicker(ItemSearch search, PickerResult& result, QWidget* parent)
     grid = new QTableView(this);
     grid->setObjectName(QStringLiteral("cxGrid1"));
     RowNumberHeader::install(grid);
+    grid->setVerticalScrollBar(new BandedScrollBar(Qt::Vertical, grid));
     grid->setModel(m_model);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -66,7 +68,7 @@ ItemPicker::ItemPicker(ItemSearch search, PickerResult& result, QWidget* parent)
 void ItemPicker::reload()
 {
     try {
-        m_model->setHeldRows(m_search(searchEdit->text()));
+        m_model->setPagedRows(m_search(searchEdit->text()));
     } catch (const DbError&) {
         m_model->clear();   // a list that cannot be read stays empty
     }

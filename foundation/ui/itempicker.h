@@ -8,7 +8,7 @@
 #include <QString>
 #include <functional>
 
-#include "foundation/db/resultrows.h"
+#include "foundation/db/pagedrows.h"
 #include "foundation/ui/pickerresult.h"
 
 class QLabel;
@@ -24,9 +24,9 @@ class RowsModel;
 class ItemPicker : public QDialog {
     Q_OBJECT
 public:
-    // The items holding the search text (all for a blank one), held so the
-    // grid takes them a page at a time as it scrolls; may throw.
-    using ItemSearch = std::function<HeldRows(const QString& search)>;
+    // The items holding the search text (all for a blank one), read a page
+    // at a time as the grid scrolls; may throw.
+    using ItemSearch = std::function<PagedRows(const QString& search)>;
 
     ItemPicker(ItemSearch search, PickerResult& result, QWidget* parent = nullptr);
 

@@ -437,19 +437,31 @@ EditResult deleteItem(const QSqlDatabase& db, const QString& code, const QString
 
 // ---- Item picker ---------------------------------------------------------------
 
-HeldRows pickerItems(const QSqlDatabase& db, const QString& search)
+PagedRows pagedItems(const QSqlDatabase& db, const QString& columns, const QString& condition, const QStringList& values)
+{
+    const QString from = QStringLiteral(" from cpzl,cpxl where cpxl_bh=cpzl_lx") + condition;
+    PagedQuery q;
+    // the code is unique: it orders the pages and marks where the next begins
+    q.sql = QStringLiteral("select ") + columns + from + QStringLiteral(" and {after} order by cpzl_bm {limit}");
+    q.values = values;
+    q.keys = {{QStringLiteral("cpzl_bm"), QStringLiteral("cpzl_bm")}};
+    q.totalsSql = QStringLiteral("select count(*) as n") + from;
+    q.totalsValues = values;
+    return PagedRows(db, std::move(q));
+}
+
+PagedRows pickerItems(const QSqlDatabase& db, const QString& search)
 {
     const QString t = search.trimmed();
-    // the columns the pickers show and take, not the item's every column
-    QString sql = QStringLiteral("select cpzl_bm,cpzl_mc,cpzl_lx,cpzl_jjdw,cpzl_dwjg,cpzl_tm,cpxl_mc from cpzl,cpxl "
-                                 "where cpxl_bh=cpzl_lx");
+    QString condition;
     QStringList values;
     if (!t.isEmpty()) {
-        sql += QStringLiteral(" and (cpzl_bm ilike :a1 or cpzl_tm ilike :a2 or cpzl_mc ilike :a3)");
+        condition = QStringLiteral(" and (cpzl_bm ilike :a1 or cpzl_tm ilike :a2 or cpzl_mc ilike :a3)");
         const QString like = u'%' + t + u'%';
         values = {like, like, like};
     }
-    return HeldRows(db, sql + QStringLiteral(" order by cpzl_bm"), values);
+    // the columns the pickers show and take, not the item's every column
+    return pagedItems(db, QStringLiteral("cpzl_bm,cpzl_mc,cpzl_lx,cpzl_jjdw,cpzl_dwjg,cpzl_tm,cpxl_mc"), condition, values);
 }
 
 // ---- Menus -----------------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include <QStringList>
 
 #include "foundation/base/money.h"
+#include "foundation/db/pagedrows.h"
 #include "foundation/db/resultrows.h"
 #include "hotel/edits/edits.h"
 
@@ -91,10 +92,15 @@ EditResult deleteItem(const QSqlDatabase& db, const QString& code, const QString
 
 // ---- Item picker ---------------------------------------------------------------
 
+// The items joined to their minor category, `columns` of them, under the
+// further `condition` (" and …", its values bound as :a1, :a2, …), by code:
+// counted whole, then read a page at a time, so that a list of every item
+// shows its first page without the server sending the rest. Throws DbError.
+PagedRows pagedItems(const QSqlDatabase& db, const QString& columns, const QString& condition = {},
+                     const QStringList& values = {});
 // The items whose code, barcode or name hold `search` (all for a blank
-// one), with their minor category, by code, held in the reply so that a
-// picker shows the first page at once. Throws DbError.
-HeldRows pickerItems(const QSqlDatabase& db, const QString& search);
+// one), with their minor category, by code, a page at a time. Throws DbError.
+PagedRows pickerItems(const QSqlDatabase& db, const QString& search);
 
 // ---- Menus -----------------------------------------------------------------------
 

@@ -1,6 +1,8 @@
 // Lists of the catalogue pages.
 #include "settings/catalogue/cataloguelists.h"
 
+#include "hotel/catalogue/catalogueedits.h"
+
 namespace lume::settings {
 
 namespace {
@@ -10,53 +12,53 @@ QString like(const QString& t) { return u'%' + t.trimmed() + u'%'; }
 const QString kListColumns = QStringLiteral("cpzl_bm,cpzl_mc,cpzl_mc1,cpzl_mc2,cpzl_lx,cpzl_jjdw,cpzl_dwjg,cpzl_hyjg,"
                                             "cpzl_cb,cpzl_bzsl,cpzl_tcbj,cpzl_sjcp,cpzl_tzgy,cpxl_mc");
 
+// The condition on the items joined to their minor category, and its values.
 struct ItemsRead {
-    QString sql;
+    QString condition;
     QStringList values;
 };
 
-ItemsRead itemsBySearch(const QString& columns, const QString& search)
+ItemsRead itemsBySearch(const QString& search)
 {
-    ItemsRead r{QStringLiteral("select ") + columns + QStringLiteral(" from cpzl,cpxl where cpxl_bh=cpzl_lx"), {}};
-    if (!search.trimmed().isEmpty()) {
-        r.sql += QStringLiteral(" and (cpzl.cpzl_bm ilike :a1 or cpzl.cpzl_tm ilike :a2 or cpzl.cpzl_mc ilike :a3 or "
-                                "cpzl.cpzl_jp ilike :a4)");
-        r.values = {like(search), like(search), like(search), like(search)};
-    }
-    r.sql += QStringLiteral(" order by cpzl_bm");
-    return r;
+    if (search.trimmed().isEmpty()) return {};
+    return {QStringLiteral(" and (cpzl.cpzl_bm ilike :a1 or cpzl.cpzl_tm ilike :a2 or cpzl.cpzl_mc ilike :a3 or "
+                           "cpzl.cpzl_jp ilike :a4)"),
+            {like(search), like(search), like(search), like(search)}};
 }
 
-ItemsRead itemsOfCategory(const QString& columns, const QString& minorCode)
+ItemsRead itemsOfCategory(const QString& minorCode)
 {
-    return {QStringLiteral("select ") + columns
-                + QStringLiteral(" from cpzl,cpxl where cpxl_bh=cpzl_lx and cpxl.cpxl_bh=:a1 order by cpzl_bm"),
-            {minorCode.trimmed()}};
+    return {QStringLiteral(" and cpxl.cpxl_bh=:a1"), {minorCode.trimmed()}};
+}
+
+ResultRows everyColumn(const QSqlDatabase& db, const ItemsRead& r)
+{
+    return readRows(db, QStringLiteral("select * from cpzl,cpxl where cpxl_bh=cpzl_lx") + r.condition
+                            + QStringLiteral(" order by cpzl_bm"),
+                    r.values);
 }
 } // namespace
 
 ResultRows catalogueItems(const QSqlDatabase& db, const QString& search)
 {
-    const ItemsRead r = itemsBySearch(QStringLiteral("*"), search);
-    return readRows(db, r.sql, r.values);
+    return everyColumn(db, itemsBySearch(search));
 }
 
 ResultRows catalogueItemsOfCategory(const QSqlDatabase& db, const QString& minorCode)
 {
-    const ItemsRead r = itemsOfCategory(QStringLiteral("*"), minorCode);
-    return readRows(db, r.sql, r.values);
+    return everyColumn(db, itemsOfCategory(minorCode));
 }
 
-HeldRows heldCatalogueItems(const QSqlDatabase& db, const QString& search)
+PagedRows pagedCatalogueItems(const QSqlDatabase& db, const QString& search)
 {
-    const ItemsRead r = itemsBySearch(kListColumns, search);
-    return HeldRows(db, r.sql, r.values);
+    const ItemsRead r = itemsBySearch(search);
+    return hotel::catalogue::pagedItems(db, kListColumns, r.condition, r.values);
 }
 
-HeldRows heldCatalogueItemsOfCategory(const QSqlDatabase& db, const QString& minorCode)
+PagedRows pagedCatalogueItemsOfCategory(const QSqlDatabase& db, const QString& minorCode)
 {
-    const ItemsRead r = itemsOfCategory(kListColumns, minorCode);
-    return HeldRows(db, r.sql, r.values);
+    const ItemsRead r = itemsOfCategory(minorCode);
+    return hotel::catalogue::pagedItems(db, kListColumns, r.condition, r.values);
 }
 
 ResultRows wholeCatalogueItem(const QSqlDatabase& db, const QString& code)

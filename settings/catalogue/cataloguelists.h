@@ -6,6 +6,7 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include "foundation/db/pagedrows.h"
 #include "foundation/db/resultrows.h"
 #include "hotel/catalogue/catalogue.h"
 
@@ -17,9 +18,9 @@ ResultRows catalogueItems(const QSqlDatabase& db, const QString& search = {});
 // Items of one minor category (none for a code no category has).
 ResultRows catalogueItemsOfCategory(const QSqlDatabase& db, const QString& minorCode);
 // The same two reads for the catalogue page's list: the columns it shows and
-// prints, held in the server's reply and paged in as the list scrolls.
-HeldRows heldCatalogueItems(const QSqlDatabase& db, const QString& search = {});
-HeldRows heldCatalogueItemsOfCategory(const QSqlDatabase& db, const QString& minorCode);
+// prints, counted whole and read a page at a time as the list scrolls.
+PagedRows pagedCatalogueItems(const QSqlDatabase& db, const QString& search = {});
+PagedRows pagedCatalogueItemsOfCategory(const QSqlDatabase& db, const QString& minorCode);
 // One item with every column and its minor category, for the item editor;
 // empty when no item has the code.
 ResultRows wholeCatalogueItem(const QSqlDatabase& db, const QString& code);

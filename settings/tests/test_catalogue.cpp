@@ -204,6 +204,8 @@ void TestCatalogue::itemListSearchFilterAndExport()
     QVERIFY(shown.contains(QStringLiteral("1016")));
 
     // A major category before any minor one empties the list; a minor one lists its items.
+    // The tree reads the categories when it first drops down.
+    page.treeButton->click();
     QTreeWidgetItem* major = page.tree->topLevelItem(0);
     QVERIFY(major && major->childCount() > 0);
     Q_EMIT page.tree->itemDoubleClicked(major, 0);

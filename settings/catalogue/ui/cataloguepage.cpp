@@ -17,6 +17,7 @@
 
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/failuremessage.h"
+#include "foundation/ui/bandedpaint.h"
 #include "foundation/ui/dialogmessages.h"
 #include "foundation/ui/listwindow.h"
 #include "foundation/ui/modalwindow.h"
@@ -106,13 +107,13 @@ CataloguePage::CataloguePage(SettingsSession& session, QWidget* parent)
     m_buttons.row->insertWidget(3, printButton);
     m_buttons.row->insertWidget(4, exportButton);
 
-    tabs = new QTabWidget(this);
+    tabs = new BandedTabWidget(this);
     tabs->setObjectName(QStringLiteral("cxPageControl1"));
     root->addWidget(tabs, 1);
 
     // Items tab.
     auto* itemsTab = new QWidget(tabs);
-    auto* itemsLayout = new QVBoxLayout(itemsTab);
+    auto* itemsLayout = m_itemsLayout = new QVBoxLayout(itemsTab);
     auto* filters = new QHBoxLayout;
     filters->addWidget(new QLabel(QStringLiteral("编码、名称、简拼、条码："), itemsTab));
     searchEdit = new QLineEdit(itemsTab);
@@ -132,12 +133,7 @@ CataloguePage::CataloguePage(SettingsSession& session, QWidget* parent)
     filterCode->hide();
     filters->addStretch(1);
     itemsLayout->addLayout(filters);
-    tree = new QTreeWidget(itemsTab);
-    tree->setObjectName(QStringLiteral("TreeView1"));
-    tree->setHeaderHidden(true);
-    tree->setFixedSize(173, 178);
-    tree->hide();
-    itemsLayout->addWidget(tree);
+    // the category tree comes below the filters when it first drops down
     m_items = new RowsModel({{QStringLiteral("Cpzl_bm"), QStringLiteral("项目编码")},
                              {QStringLiteral("Cpzl_mc"), QStringLiteral("商品名称")},
                              {QStringLiteral("Cpzl_mc1"), QStringLiteral("第一别名")},
@@ -163,19 +159,22 @@ CataloguePage::CataloguePage(SettingsSession& session, QWidget* parent)
     m_majors = new RowsModel({{QStringLiteral("cpdl_bh"), QStringLiteral("大类编号")},
                               {QStringLiteral("cpdl_mc"), QStringLiteral("大类名称")}},
                              this);
-    // the category tabs' grids get their models when first read
-    majorGrid = listGrid(tabs, nullptr, "cxGrid2");
-    tabs->addTab(majorGrid, QStringLiteral("商品大类"));
     m_minors = new RowsModel({{QStringLiteral("cpxl_bh"), QStringLiteral("小类编号")},
                               {QStringLiteral("cpxl_mc"), QStringLiteral("小类名称")},
                               {QStringLiteral("cpdl_mc"), QStringLiteral("所属大类")}},
                              this);
-    minorGrid = listGrid(tabs, nullptr, "cxGrid3");
-    tabs->addTab(minorGrid, QStringLiteral("商品小类"));
+    // the category tabs get their grids when first shown or used
+    for (const QString& caption : {QStringLiteral("商品大类"), QStringLiteral("商品小类")}) {
+        auto* tab = new QWidget(tabs);
+        (new QVBoxLayout(tab))->setContentsMargins(0, 0, 0, 0);
+        // takes the focus a switch of tabs hands the page, for its grid
+        tab->setFocusPolicy(Qt::TabFocus);
+        tabs->addTab(tab, caption);
+    }
 
     connect(exportButton, &QPushButton::clicked, this, &CataloguePage::exportItems);
     connect(printButton, &QPushButton::clicked, this, &CataloguePage::printItems);
-    for (QTableView* g : {itemGrid, majorGrid, minorGrid}) connect(g, &QTableView::doubleClicked, this, &CataloguePage::edit);
+    connect(itemGrid, &QTableView::doubleClicked, this, &CataloguePage::edit);
     connect(searchEdit, &QLineEdit::textChanged, this, [this] { reloadItems(); });
     connect(tabs, &QTabWidget::currentChanged, this, [this](int tab) {
         if (tab == 0) reloadItems();
@@ -183,23 +182,62 @@ CataloguePage::CataloguePage(SettingsSession& session, QWidget* parent)
         if (tab == 2) reloadMinors();
     });
     connect(treeButton, &QToolButton::clicked, this, [this] {
+        // the categories are read when the tree first drops down, not with the page
+        if (!tree) buildTree();
         tree->setVisible(!tree->isVisible());
         if (tree->isVisible()) tree->setFocus();
     });
-    connect(tree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* node) { filterByNode(node); });
-    connect(tree, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* node) { filterByNode(node); });
     // The page sees its keys before its controls do.
     watchKeys();
 
-    fillTree();
     // the category tabs are read as they are shown (each showing reads again)
     reloadItems();
+}
+
+void CataloguePage::buildTree()
+{
+    tree = new QTreeWidget(itemGrid->parentWidget());
+    tree->setObjectName(QStringLiteral("TreeView1"));
+    tree->setHeaderHidden(true);
+    tree->setFixedSize(173, 178);
+    tree->hide();
+    m_itemsLayout->insertWidget(1, tree);
+    setTabOrder(treeButton, tree);   // where it stood in the focus chain when built with the page
+    connect(tree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* node) { filterByNode(node); });
+    connect(tree, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* node) { filterByNode(node); });
+    watchKeysOf(tree);
+    fillTree();
+}
+
+void CataloguePage::buildCategoryGrids()
+{
+    if (majorGrid) return;
+    QTableView** grids[] = {&majorGrid, &minorGrid};
+    const char* names[] = {"cxGrid2", "cxGrid3"};
+    for (int i = 0; i < 2; ++i) {
+        QWidget* tab = tabs->widget(i + 1);
+        // the grids get their models when first read
+        QTableView* g = *grids[i] = listGrid(tab, nullptr, names[i]);
+        tab->layout()->addWidget(g);
+        g->show();
+        const bool focused = tab->hasFocus();
+        tab->setFocusPolicy(Qt::NoFocus);
+        if (focused) g->setFocus();
+        connect(g, &QTableView::doubleClicked, this, &CataloguePage::edit);
+        watchKeysOf(g);
+    }
 }
 
 void CataloguePage::fillTree()
 {
     tree->clear();
     fillCategoryTree(tree, m_session.db);
+}
+
+void CataloguePage::categoriesChanged()
+{
+    // a tree not yet dropped down reads them when it is
+    if (tree) fillTree();
 }
 
 void CataloguePage::filterByNode(QTreeWidgetItem* node)
@@ -211,7 +249,7 @@ void CataloguePage::filterByNode(QTreeWidgetItem* node)
     }
     categoryEdit->clear();
     const QString code = filterCode->text().trimmed();
-    loadHeldRows(m_items, [&] { return heldCatalogueItemsOfCategory(m_session.db, code); });
+    loadPagedRows(m_items, [&] { return pagedCatalogueItemsOfCategory(m_session.db, code); });
     countLabel->setText(QStringLiteral("菜品数:%1").arg(m_items->totalRows()));
     if (m_items->rowCount() > 0) itemGrid->selectRow(0);
 }
@@ -219,13 +257,14 @@ void CataloguePage::filterByNode(QTreeWidgetItem* node)
 void CataloguePage::reloadItems(const QString& codeToSelect)
 {
     const QString search = searchEdit->text();
-    loadHeldRows(m_items, [&] { return heldCatalogueItems(m_session.db, search); });
+    loadPagedRows(m_items, [&] { return pagedCatalogueItems(m_session.db, search); });
     countLabel->setText(QStringLiteral("菜品数:%1").arg(m_items->totalRows()));
     selectKeyRow(itemGrid, m_items, QStringLiteral("Cpzl_bm"), codeToSelect);
 }
 
 void CataloguePage::reloadMajors(const QString& codeToSelect)
 {
+    buildCategoryGrids();
     attachModel(majorGrid, m_majors);
     loadRows(m_majors, [&] { return majorCategories(m_session.db); });
     selectKeyRow(majorGrid, m_majors, QStringLiteral("cpdl_bh"), codeToSelect);
@@ -233,6 +272,7 @@ void CataloguePage::reloadMajors(const QString& codeToSelect)
 
 void CataloguePage::reloadMinors(const QString& codeToSelect)
 {
+    buildCategoryGrids();
     attachModel(minorGrid, m_minors);
     loadRows(m_minors, [&] { return minorCategories(m_session.db); });
     selectKeyRow(minorGrid, m_minors, QStringLiteral("cpxl_bh"), codeToSelect);
@@ -321,6 +361,7 @@ void CataloguePage::reloadAllItems(const QString& codeToSelect)
 
 void CataloguePage::editCategory(bool minor, bool adding)
 {
+    buildCategoryGrids();
     QTableView* grid = minor ? minorGrid : majorGrid;
     RowsModel* model = minor ? m_minors : m_majors;
     const QModelIndex i = grid->currentIndex();
@@ -349,13 +390,14 @@ void CataloguePage::editCategory(bool minor, bool adding)
             reloadMinors(code);
         else
             reloadMajors(code);
-        fillTree();
+        categoriesChanged();
     });
     showModal(d, opener);
 }
 
 void CataloguePage::deleteCategory(bool minor)
 {
+    buildCategoryGrids();
     QTableView* grid = minor ? minorGrid : majorGrid;
     RowsModel* model = minor ? m_minors : m_majors;
     if (!grid->currentIndex().isValid()) return;
@@ -371,7 +413,7 @@ void CataloguePage::deleteCategory(bool minor)
         reloadMinors();
     else
         reloadMajors();
-    fillTree();
+    categoriesChanged();
 }
 
 QString CataloguePage::exportItems()

@@ -17,6 +17,7 @@ class QTableView;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+class QVBoxLayout;
 
 namespace lume {
 class RowsModel;
@@ -90,21 +91,26 @@ private:
     void editCategory(bool minor, bool adding);
     void deleteCategory(bool minor);
     void filterByNode(QTreeWidgetItem* node);
+    // The tree and the category tabs' grids, built when first needed.
+    void buildTree();
+    void buildCategoryGrids();
     void fillTree();
+    void categoriesChanged();
 
     RowsModel* m_items = nullptr;
     RowsModel* m_majors = nullptr;
     RowsModel* m_minors = nullptr;
+    QVBoxLayout* m_itemsLayout = nullptr;
 
 public:
     QTabWidget* tabs = nullptr;
     QTableView* itemGrid = nullptr;
-    QTableView* majorGrid = nullptr;
+    QTableView* majorGrid = nullptr;   // null until the category tabs are first shown or used
     QTableView* minorGrid = nullptr;
     QLineEdit* searchEdit = nullptr;
     QLineEdit* categoryEdit = nullptr;
     QToolButton* treeButton = nullptr;
-    QTreeWidget* tree = nullptr;
+    QTreeWidget* tree = nullptr;       // null until the tree first drops down
     QLabel* filterCode = nullptr;      // LblXtype
     QLabel* countLabel = nullptr;      // "菜品数:N"
     QPushButton* exportButton = nullptr;

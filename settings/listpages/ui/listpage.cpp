@@ -86,6 +86,8 @@ void loadInto(RowsModel* model, const std::function<Rows()>& read)
         Rows rows = read();
         if constexpr (std::is_same_v<Rows, HeldRows>)
             model->setHeldRows(std::move(rows));
+        else if constexpr (std::is_same_v<Rows, PagedRows>)
+            model->setPagedRows(std::move(rows));
         else
             model->setRows(std::move(rows));
     } catch (const DbError& e) {
@@ -98,6 +100,7 @@ void loadInto(RowsModel* model, const std::function<Rows()>& read)
 
 void loadRows(RowsModel* model, const std::function<ResultRows()>& read) { loadInto(model, read); }
 void loadHeldRows(RowsModel* model, const std::function<HeldRows()>& read) { loadInto(model, read); }
+void loadPagedRows(RowsModel* model, const std::function<PagedRows()>& read) { loadInto(model, read); }
 
 void tellFor(const ListTable& table, const QString& text)
 {

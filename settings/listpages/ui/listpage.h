@@ -16,6 +16,7 @@ class QTableView;
 
 namespace lume {
 class HeldRows;
+class PagedRows;
 class RowsModel;
 struct ResultRows;
 }
@@ -42,6 +43,8 @@ bool selectKeyRow(QTableView* grid, RowsModel* model, const QString& field, cons
 void loadRows(RowsModel* model, const std::function<ResultRows()>& read);
 // The same for a held read, taken a page at a time as the grid scrolls.
 void loadHeldRows(RowsModel* model, const std::function<HeldRows()>& read);
+// The same for a list read from the server a page at a time.
+void loadPagedRows(RowsModel* model, const std::function<PagedRows()>& read);
 
 // The edit dialog of one row (the payment methods' is Tfzjfkfs).
 class ListEditDialog : public QDialog {

@@ -27,15 +27,19 @@ KeysFirst::KeysFirst(QWidget* window, QList<QPair<int, QAbstractButton*>> bindin
 
 void KeysFirst::watch()
 {
-    m_window->installEventFilter(this);
-    for (QWidget* w : m_window->findChildren<QWidget*>()) w->installEventFilter(this);
+    watch(m_window);
+}
+
+void KeysFirst::watch(QWidget* control)
+{
+    control->installEventFilter(this);
+    for (QWidget* w : control->findChildren<QWidget*>()) w->installEventFilter(this);
 }
 
 void KeysFirst::add(const QList<QPair<int, QAbstractButton*>>& bindings, QWidget* part)
 {
     m_bindings += bindings;
-    part->installEventFilter(this);
-    for (QWidget* w : part->findChildren<QWidget*>()) w->installEventFilter(this);
+    watch(part);
 }
 
 bool KeysFirst::eventFilter(QObject* watched, QEvent* e)
@@ -130,9 +134,11 @@ PageButtons addPageButtons(QWidget* page, QVBoxLayout* root, const std::array<co
     return b;
 }
 
-void watchPageKeys(QWidget* page, const PageButtons& buttons, int addKey)
+KeysFirst* watchPageKeys(QWidget* page, const PageButtons& buttons, int addKey)
 {
-    (new KeysFirst(page, {{addKey, buttons.add}, {Qt::Key_F4, buttons.edit}, {Qt::Key_Delete, buttons.remove}}))->watch();
+    auto* keys = new KeysFirst(page, {{addKey, buttons.add}, {Qt::Key_F4, buttons.edit}, {Qt::Key_Delete, buttons.remove}});
+    keys->watch();
+    return keys;
 }
 
 ButtonsPage::ButtonsPage(SettingsSession& session, const QString& caption, QWidget* parent)
@@ -149,7 +155,12 @@ ButtonsPage::ButtonsPage(SettingsSession& session, const QString& caption, QWidg
 
 void ButtonsPage::watchKeys()
 {
-    watchPageKeys(this, m_buttons);
+    m_keys = watchPageKeys(this, m_buttons);
+}
+
+void ButtonsPage::watchKeysOf(QWidget* control)
+{
+    if (m_keys) m_keys->watch(control);
 }
 
 RecordPage::RecordPage(SettingsSession& session, RecordPageShape shape, QWidget* parent)

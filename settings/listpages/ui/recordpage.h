@@ -34,6 +34,8 @@ class KeysFirst : public QObject {
 public:
     KeysFirst(QWidget* window, QList<QPair<int, QAbstractButton*>> bindings);
     void watch();
+    // A control built later, with every control it holds.
+    void watch(QWidget* control);
     // More keys, for a part of the window built after watch() ran.
     void add(const QList<QPair<int, QAbstractButton*>>& bindings, QWidget* part);
 protected:
@@ -103,7 +105,7 @@ struct PageButtons {
 };
 PageButtons addPageButtons(QWidget* page, QVBoxLayout* root, const std::array<const char*, 3>& names,
                            const QString& addText = QStringLiteral("添加 [F5]"));
-void watchPageKeys(QWidget* page, const PageButtons& buttons, int addKey = Qt::Key_F5);
+KeysFirst* watchPageKeys(QWidget* page, const PageButtons& buttons, int addKey = Qt::Key_F5);
 
 // A page that adds, changes and deletes through the three buttons but keeps
 // its own lists (tabs, a second grid): the buttons at the top of m_root,
@@ -123,10 +125,13 @@ protected:
     ButtonsPage(SettingsSession& session, const QString& caption, QWidget* parent);
     // Once the page is built: the keys press the buttons from anywhere in it.
     void watchKeys();
+    // The same from a control the page builds later (after watchKeys()).
+    void watchKeysOf(QWidget* control);
 
     SettingsSession& m_session;
     QVBoxLayout* m_root = nullptr;
     PageButtons m_buttons;
+    KeysFirst* m_keys = nullptr;
 
 public:
     QPushButton* addButton = nullptr;      // "添加 [F5]"
