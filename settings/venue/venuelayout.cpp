@@ -85,27 +85,32 @@ ResultRows typeRows(const QSqlDatabase& db, Department department)
                             .arg(layoutTables(department).types, plans));
 }
 
-HeldRows unitRows(const QSqlDatabase& db, Department department, const QString& type, const QString& search)
+PagedRows unitRows(const QSqlDatabase& db, Department department, const QString& type, const QString& search)
 {
     const LayoutTables& t = layoutTables(department);
     // the columns the page shows and its dialogs take, not the unit's every column
     const QString phoneAndLock = layoutVariant(department).phoneAndLock ? QStringLiteral(",ctxx_dh,ctxx_lock") : QString();
-    QString sql = QStringLiteral("select ctxx_bh,ctxx_mc,ctxx_lx,ctxx_qy,ctxx_zt,ctlx_mc,ctqy_mc%4 from %1,%2,%3 "
-                                 "where Ctxx_lx=Ctlx_bh and Ctxx_qy=Ctqy_bh ")
-                      .arg(t.units, t.areas, t.types, phoneAndLock);
+    QString from = QStringLiteral(" from %1,%2,%3 where Ctxx_lx=Ctlx_bh and Ctxx_qy=Ctqy_bh").arg(t.units, t.areas, t.types);
     QStringList values;
     if (!type.isEmpty() && type != u"*") {
-        sql += QStringLiteral(" and ctlx_bh=:a1");
+        from += QStringLiteral(" and ctlx_bh=:a1");
         values << type;
     }
     const QString s = search.trimmed();
     if (!s.isEmpty()) {
         const int n = int(values.size());
-        sql += QStringLiteral(" and(Ctxx_bh like :a%1 or ctxx_mc like :a%2)").arg(n + 1).arg(n + 2);
+        from += QStringLiteral(" and(Ctxx_bh like :a%1 or ctxx_mc like :a%2)").arg(n + 1).arg(n + 2);
         values << u'%' + s + u'%' << u'%' + s + u'%';
     }
-    sql += QStringLiteral(" order by Ctxx_lx,Ctxx_bh");
-    return HeldRows(db, sql, values);
+    // a page at a time by type and code (the code alone is unique), counted apart
+    PagedQuery q;
+    q.sql = QStringLiteral("select ctxx_bh,ctxx_mc,ctxx_lx,ctxx_qy,ctxx_zt,ctlx_mc,ctqy_mc") + phoneAndLock + from
+            + QStringLiteral(" and {after} order by Ctxx_lx,Ctxx_bh {limit}");
+    q.values = values;
+    q.keys = {{QStringLiteral("Ctxx_lx"), QStringLiteral("ctxx_lx")}, {QStringLiteral("Ctxx_bh"), QStringLiteral("ctxx_bh")}};
+    q.totalsSql = QStringLiteral("select count(*) as n") + from;
+    q.totalsValues = values;
+    return PagedRows(db, std::move(q));
 }
 
 Choices readChoices(const QSqlDatabase& db, const QString& sql)

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "foundation/db/pagedrows.h"
 #include "foundation/db/resultrows.h"
 #include "hotel/venue/layout.h"
 #include "settings/venue/editoutcome.h"
@@ -58,9 +59,9 @@ ResultRows areaRows(const QSqlDatabase& db, Department department);
 ResultRows typeRows(const QSqlDatabase& db, Department department);
 // Units with their type and area (units whose type or area is gone are not
 // listed): of `type` unless it is empty or "*", and whose number or name
-// contains `search` unless it is blank; held, so that a page shows the
-// first rows at once. Throws DbError.
-HeldRows unitRows(const QSqlDatabase& db, Department department, const QString& type = QString(),
+// contains `search` unless it is blank; read a page at a time and counted
+// apart, so that a page shows the first rows at once. Throws DbError.
+PagedRows unitRows(const QSqlDatabase& db, Department department, const QString& type = QString(),
                   const QString& search = QString());
 // (name, code) pairs of a list, read by `sql` (the code's own text).
 using Choices = QList<QPair<QString, QString>>;

@@ -917,7 +917,7 @@ void VenueLayoutPage::reloadRooms(const QString& select, bool filtered)
 {
     const QString type = filtered ? chosenCode(typeFilter) : QString();
     const QString search = filtered ? searchEdit->text() : QString();
-    loadHeldRows(m_rooms, [&] { return unitRows(m_session.db, m_department, type, search); });
+    loadPagedRows(m_rooms, [&] { return unitRows(m_session.db, m_department, type, search); });
     // The room name is not shown; tables and hand tags show theirs.
     if (attachModel(roomGrid, m_rooms)) roomGrid->setColumnHidden(1, m_department == Department::Rooms);
     selectKeyRow(roomGrid, m_rooms, QStringLiteral("ctxx_bh"), select);
