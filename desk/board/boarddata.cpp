@@ -1,6 +1,8 @@
 // The room board's data: fill, counts, elapsed times, filters and finder.
 #include "desk/board/boarddata.h"
 
+#include <optional>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSqlQuery>
@@ -88,32 +90,55 @@ BoardFill runFill(const QSqlDatabase& db, const QString& sql, const QStringList&
     // The cells as text from the server's reply: thousands of rooms, and no
     // QVariant per cell.
     const ReplyText reply(q);
+    // The texts many rooms share (states, types, marks, amounts, leaving
+    // times) are made once per value.
+    QList<std::optional<QString>> amountLines;
+    QList<std::optional<QDateTime>> leavingTimes;
+    // The work for a value done once, by the value's number in its column.
+    const auto once = [](auto& done, int value, const auto& make) {
+        if (value < 0) return make();
+        if (value >= done.size()) done.resize(value + 1);
+        if (!done[value]) done[value] = make();
+        return *done[value];
+    };
     fill.tiles.reserve(maxTiles >= 0 ? qMin(maxTiles, reply.size()) : reply.size());
     for (int row = 0; row < reply.size(); ++row) {
         if (maxTiles >= 0 && fill.tiles.size() >= maxTiles) break;
         auto text = [&reply, row](int column) { return reply.text(row, column); };
+        auto shared = [&reply, row](int column) { return reply.repeatedText(row, column); };
         BoardTile& t = fill.tiles.emplace_back();
-        t.roomState = text(cZt);
+        t.roomState = shared(cZt);
         const RoomState state = roomStateFromCode(t.roomState);
         t.roomNo = text(cBh);
         t.roomName = text(cMc);
-        t.roomType = text(cLx);
+        t.roomType = shared(cLx);
         t.guests = reply.toInt(row, cLbrs);
-        t.label1 = guestLine(text(cBkxm), text(cBkxb));
-        t.label2 = amountLine(state, text(cXfje), prefix);
-        t.label3 = text(cLxmc);
+        t.label1 = guestLine(text(cBkxm), shared(cBkxb));
+        if (state == RoomState::Occupied) {
+            int value = -1;
+            const QString amount = reply.repeatedText(row, cXfje, &value);
+            t.label2 = once(amountLines, value, [&] { return amountLine(state, amount, prefix); });
+        } else {
+            t.label2 = amountLine(state, QString(), prefix);
+        }
+        t.label3 = shared(cLxmc);
         const RoomStateLook look = roomStateLook(state);
         t.stateText = look.text;
         t.normalImage = look.normalImage;
         t.selectedImage = look.selectedImage;
         if (!firstBuild && state == RoomState::Occupied && reply.toInt(row, cStayN) == 1) {
             OpenStayMarks stay;
-            stay.zdf = text(cZdf);
-            stay.bmf = text(cBmf);
-            stay.bklx = text(cBklx);
-            stay.pf = text(cPf);
-            // the time as the driver reads it, zone and all
-            stay.ylsj = reply.isNull(row, cYlsj) || !q.seek(row) ? QDateTime() : q.value(cYlsj).toDateTime();
+            stay.zdf = shared(cZdf);
+            stay.bmf = shared(cBmf);
+            stay.bklx = shared(cBklx);
+            stay.pf = shared(cPf);
+            // the time as the driver reads it, zone and all, once per text
+            if (!reply.isNull(row, cYlsj)) {
+                int value = -1;
+                reply.repeatedText(row, cYlsj, &value);
+                stay.ylsj = once(leavingTimes, value,
+                                 [&] { return q.seek(row) ? q.value(cYlsj).toDateTime() : QDateTime(); });
+            }
             stay.yfk = Money::parse(text(cYfk));
             stay.xfje = Money::parse(text(cStayXfje));
             t.icons = overlayIcons(stay, context.now);
