@@ -210,6 +210,8 @@ void TileTextLine::paint(QPainter& p) const
 RoomTile::RoomTile(QWidget* owner) : QWidget(owner)
 {
     m_color = palette().color(QPalette::Button);
+    // A tile covers its face itself: the widget under it need not paint there.
+    setAttribute(Qt::WA_OpaquePaintEvent, m_color.alpha() == 255);
     setMouseTracking(true);
 
     int made = 0;
@@ -351,6 +353,7 @@ void RoomTile::setColor(const QColor& colour)
 {
     if (colour == m_color) return;
     m_color = colour;
+    setAttribute(Qt::WA_OpaquePaintEvent, m_color.alpha() == 255);
     update();
 }
 
