@@ -354,10 +354,15 @@ RoomTile* RoomBoard::createTile(int index, const TilePlace& place, const BoardTi
     t->setGeometry(place.left, place.top, kTileSize, kTileSize);
 
     TileTextLine* number = t->Label5();
-    QFont f = number->font();
-    f.setBold(true);
-    f.setPointSize(12);
-    number->setFont(f);
+    // One font for every tile's number, so its metrics are looked up once
+    // and not once per tile.
+    if (!m_numberFontOf || *m_numberFontOf != number->font()) {
+        m_numberFontOf = number->font();
+        m_numberFont = number->font();
+        m_numberFont.setBold(true);
+        m_numberFont.setPointSize(12);
+    }
+    number->setFont(m_numberFont);
     number->setAutoSize(true);
     for (TileTextLine* line : {t->Label1(), t->Label2(), t->Label3(), t->Label5(), t->Label7()})
         line->setFontColor(Qt::white);

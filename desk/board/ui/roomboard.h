@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <QElapsedTimer>
+#include <QFont>
 #include <QPointer>
 #include <QSqlDatabase>
 #include <QWidget>
@@ -201,6 +202,8 @@ private:
     QList<BoardTile> m_slotRooms;
     QList<bool> m_slotFilled;
     QList<TilePlace> m_places;
+    QFont m_numberFont;                     // the tiles' room numbers, made from m_numberFontOf
+    std::optional<QFont> m_numberFontOf;
     QString m_selectedRoom;                 // carried over a rebuild
     QString m_layoutStamp;                  // boardLayoutStamp of the pool built
     std::optional<QString> m_readStamp;     // read with the menus, for the pool built next
