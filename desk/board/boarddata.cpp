@@ -396,10 +396,23 @@ QList<QPair<QString, QString>> codeNamePairs(const QString& json)
 
 } // namespace
 
+// The layout's reads run at every refresh: kept prepared for the session,
+// each is one round trip and planned once.
+static bool openKept(QSqlQuery& q, const QString& sql, const QStringList& values)
+{
+    try {
+        mustOpenKept(q, sql, values);
+        return true;
+    } catch (const DbError&) {
+        return false;
+    }
+}
+
 QString boardLayoutStamp(const QSqlDatabase& db, const QString& siteCode)
 {
+    static const QString sql = QStringLiteral("select ") + layoutDigest();
     QSqlQuery q = newQuery(db);
-    if (!OpenWithParams(q, QStringLiteral("select ") + layoutDigest(), {siteCode}) || !q.next()) return QString();
+    if (!openKept(q, sql, {siteCode}) || !q.next()) return QString();
     return q.value(0).toString();
 }
 
@@ -410,15 +423,12 @@ BoardLayout readBoardLayout(const QSqlDatabase& db, const QString& siteCode)
     BoardLayout layout;
     layout.menus.typeCodes << QStringLiteral("all");
     layout.menus.areaCodes << QStringLiteral("all");
+    static const QString sql =
+        QStringLiteral("select ") + layoutDigest()
+        + QStringLiteral(",(select json_agg(json_build_array(Ctlx_bh,Ctlx_mc) order by Ctlx_bh) from ctlxkf)"
+                         ",(select json_agg(json_build_array(Ctqy_bh,Ctqy_mc) order by Ctqy_bh) from ctqykf)");
     QSqlQuery q = newQuery(db);
-    if (!OpenWithParams(q,
-                        QStringLiteral("select ") + layoutDigest()
-                            + QStringLiteral(
-                                ",(select json_agg(json_build_array(Ctlx_bh,Ctlx_mc) order by Ctlx_bh) from ctlxkf)"
-                                ",(select json_agg(json_build_array(Ctqy_bh,Ctqy_mc) order by Ctqy_bh) from ctqykf)"),
-                        {siteCode})
-        || !q.next())
-        return layout;
+    if (!openKept(q, sql, {siteCode}) || !q.next()) return layout;
     layout.ok = true;
     layout.stamp = q.value(0).toString();
     layout.menus.types = codeNamePairs(q.value(1).toString());
