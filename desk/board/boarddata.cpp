@@ -94,12 +94,18 @@ BoardFill runFill(const QSqlDatabase& db, const QString& sql, const QStringList&
     // times) are made once per value.
     QList<std::optional<QString>> amountLines;
     QList<std::optional<QDateTime>> leavingTimes;
+    QList<std::optional<Money>> deposits, amounts;
     // The work for a value done once, by the value's number in its column.
     const auto once = [](auto& done, int value, const auto& make) {
         if (value < 0) return make();
         if (value >= done.size()) done.resize(value + 1);
         if (!done[value]) done[value] = make();
         return *done[value];
+    };
+    const auto money = [&reply, &once](int row, int column, QList<std::optional<Money>>& done) {
+        int value = -1;
+        const QString text = reply.repeatedText(row, column, &value);
+        return once(done, value, [&text] { return Money::parse(text); });
     };
     fill.tiles.reserve(maxTiles >= 0 ? qMin(maxTiles, reply.size()) : reply.size());
     for (int row = 0; row < reply.size(); ++row) {
@@ -110,7 +116,7 @@ BoardFill runFill(const QSqlDatabase& db, const QString& sql, const QStringList&
         t.roomState = shared(cZt);
         const RoomState state = roomStateFromCode(t.roomState);
         t.roomNo = text(cBh);
-        t.roomName = text(cMc);
+        t.roomName = reply.sameText(row, cMc, cBh) ? t.roomNo : text(cMc);
         t.roomType = shared(cLx);
         t.guests = reply.toInt(row, cLbrs);
         t.label1 = guestLine(text(cBkxm), shared(cBkxb));
@@ -139,8 +145,8 @@ BoardFill runFill(const QSqlDatabase& db, const QString& sql, const QStringList&
                 stay.ylsj = once(leavingTimes, value,
                                  [&] { return q.seek(row) ? q.value(cYlsj).toDateTime() : QDateTime(); });
             }
-            stay.yfk = Money::parse(text(cYfk));
-            stay.xfje = Money::parse(text(cStayXfje));
+            stay.yfk = money(row, cYfk, deposits);
+            stay.xfje = money(row, cStayXfje, amounts);
             t.icons = overlayIcons(stay, context.now);
         }
         if (!firstBuild && state == RoomState::Reserved && reply.toInt(row, cYdN) == 1) {

@@ -48,16 +48,27 @@ QString ReplyText::text(int row, int column) const
     return m_query.value(column).toString();
 }
 
+bool ReplyText::sameText(int row, int column, int other) const
+{
+    if (!m_reply) return text(row, column) == text(row, other) && isNull(row, column) == isNull(row, other);
+    if (isNull(row, column) || isNull(row, other)) return isNull(row, column) && isNull(row, other);
+    const auto* reply = static_cast<const PGresult*>(m_reply);
+    const int length = PQgetlength(reply, row, column);
+    return length == PQgetlength(reply, row, other)
+           && memcmp(PQgetvalue(reply, row, column), PQgetvalue(reply, row, other), size_t(length)) == 0;
+}
+
 QString ReplyText::repeatedText(int row, int column, int* value) const
 {
     if (value) *value = -1;
     if (!m_reply || isNull(row, column)) return text(row, column);
-    auto found = m_repeated.find(column);
-    if (found == m_repeated.end()) {
-        found = m_repeated.insert(column, Repeated{});
-        found->table.fill(-1);
+    if (m_repeated.empty()) m_repeated.resize(size_t(m_columns));
+    std::unique_ptr<Repeated>& made = m_repeated[size_t(column)];
+    if (!made) {
+        made = std::make_unique<Repeated>();
+        made->table.fill(-1);
     }
-    Repeated& r = *found;
+    Repeated& r = *made;
     if (r.many) return text(row, column);
     const auto* reply = static_cast<const PGresult*>(m_reply);
     const char* bytes = PQgetvalue(reply, row, column);

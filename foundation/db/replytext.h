@@ -8,6 +8,8 @@
 #include <QList>
 #include <QPair>
 #include <array>
+#include <memory>
+#include <vector>
 #include <QSqlQuery>
 #include <QString>
 
@@ -35,6 +37,8 @@ public:
     // a column of many values: what a caller keys its own work per value by.
     QString repeatedText(int row, int column, int* value = nullptr) const;
     int toInt(int row, int column) const { return text(row, column).toInt(); }
+    // The two cells of the row hold the same text (two NULLs included).
+    bool sameText(int row, int column, int other) const;
 
 private:
     QSqlQuery& m_query;
@@ -48,7 +52,7 @@ private:
         std::array<qint16, 512> table;   // index into values, -1 free
         bool many = false;
     };
-    mutable QHash<int, Repeated> m_repeated;
+    mutable std::vector<std::unique_ptr<Repeated>> m_repeated;   // by column, made when first read
 };
 
 } // namespace lume

@@ -52,6 +52,36 @@ private Q_SLOTS:
         QVERIFY(reply.text(0, 4).isNull());
     }
 
+    void sameTextOfTwoCells_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");   // "null" for NULL
+        QTest::addColumn<bool>("same");
+        QTest::newRow("same text") << "R0101" << "R0101" << true;
+        QTest::newRow("another text") << "R0101" << "R0102" << false;
+        QTest::newRow("a longer text") << "R01" << "R0101" << false;
+        QTest::newRow("one NULL") << "" << "null" << false;
+        QTest::newRow("two NULLs") << "null" << "null" << true;
+        QTest::newRow("two empties") << "" << "" << true;
+    }
+
+    // The room board names a room by its number when the two are the same.
+    void sameTextOfTwoCells()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(bool, same);
+        QSqlQuery q = newQuery(m_db->db());
+        QVERIFY(OpenWithParams(q,
+                               "select case when :a1='null' then null else :a1 end,"
+                               " case when :a2='null' then null else :a2 end",
+                               {first, second}));
+        const ReplyText reply(q);
+        QVERIFY(reply.direct());
+        QCOMPARE(reply.sameText(0, 0, 1), same);
+        QCOMPARE(reply.sameText(0, 1, 0), same);
+    }
+
     // A column's repeated texts come numbered by value, and read as text()
     // reads them also past the point where a column counts as one of many
     // values.
