@@ -1,6 +1,8 @@
 // The room board's data: fill, counts, elapsed times, filters and finder.
 #include "desk/board/boarddata.h"
 
+#include <optional>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSqlQuery>
@@ -88,34 +90,63 @@ BoardFill runFill(const QSqlDatabase& db, const QString& sql, const QStringList&
     // The cells as text from the server's reply: thousands of rooms, and no
     // QVariant per cell.
     const ReplyText reply(q);
+    // The texts many rooms share (states, types, marks, amounts, leaving
+    // times) are made once per value.
+    QList<std::optional<QString>> amountLines;
+    QList<std::optional<QDateTime>> leavingTimes;
+    QList<std::optional<Money>> deposits, amounts;
+    // The work for a value done once, by the value's number in its column.
+    const auto once = [](auto& done, int value, const auto& make) {
+        if (value < 0) return make();
+        if (value >= done.size()) done.resize(value + 1);
+        if (!done[value]) done[value] = make();
+        return *done[value];
+    };
+    const auto money = [&reply, &once](int row, int column, QList<std::optional<Money>>& done) {
+        int value = -1;
+        const QString text = reply.repeatedText(row, column, &value);
+        return once(done, value, [&text] { return Money::parse(text); });
+    };
     fill.tiles.reserve(maxTiles >= 0 ? qMin(maxTiles, reply.size()) : reply.size());
     for (int row = 0; row < reply.size(); ++row) {
         if (maxTiles >= 0 && fill.tiles.size() >= maxTiles) break;
         auto text = [&reply, row](int column) { return reply.text(row, column); };
+        auto shared = [&reply, row](int column) { return reply.repeatedText(row, column); };
         BoardTile& t = fill.tiles.emplace_back();
-        t.roomState = text(cZt);
+        t.roomState = shared(cZt);
         const RoomState state = roomStateFromCode(t.roomState);
         t.roomNo = text(cBh);
-        t.roomName = text(cMc);
-        t.roomType = text(cLx);
+        t.roomName = reply.sameText(row, cMc, cBh) ? t.roomNo : text(cMc);
+        t.roomType = shared(cLx);
         t.guests = reply.toInt(row, cLbrs);
-        t.label1 = guestLine(text(cBkxm), text(cBkxb));
-        t.label2 = amountLine(state, text(cXfje), prefix);
-        t.label3 = text(cLxmc);
+        t.label1 = guestLine(text(cBkxm), shared(cBkxb));
+        if (state == RoomState::Occupied) {
+            int value = -1;
+            const QString amount = reply.repeatedText(row, cXfje, &value);
+            t.label2 = once(amountLines, value, [&] { return amountLine(state, amount, prefix); });
+        } else {
+            t.label2 = amountLine(state, QString(), prefix);
+        }
+        t.label3 = shared(cLxmc);
         const RoomStateLook look = roomStateLook(state);
         t.stateText = look.text;
         t.normalImage = look.normalImage;
         t.selectedImage = look.selectedImage;
         if (!firstBuild && state == RoomState::Occupied && reply.toInt(row, cStayN) == 1) {
             OpenStayMarks stay;
-            stay.zdf = text(cZdf);
-            stay.bmf = text(cBmf);
-            stay.bklx = text(cBklx);
-            stay.pf = text(cPf);
-            // the time as the driver reads it, zone and all
-            stay.ylsj = reply.isNull(row, cYlsj) || !q.seek(row) ? QDateTime() : q.value(cYlsj).toDateTime();
-            stay.yfk = Money::parse(text(cYfk));
-            stay.xfje = Money::parse(text(cStayXfje));
+            stay.zdf = shared(cZdf);
+            stay.bmf = shared(cBmf);
+            stay.bklx = shared(cBklx);
+            stay.pf = shared(cPf);
+            // the time as the driver reads it, zone and all, once per text
+            if (!reply.isNull(row, cYlsj)) {
+                int value = -1;
+                reply.repeatedText(row, cYlsj, &value);
+                stay.ylsj = once(leavingTimes, value,
+                                 [&] { return q.seek(row) ? q.value(cYlsj).toDateTime() : QDateTime(); });
+            }
+            stay.yfk = money(row, cYfk, deposits);
+            stay.xfje = money(row, cStayXfje, amounts);
             t.icons = overlayIcons(stay, context.now);
         }
         if (!firstBuild && state == RoomState::Reserved && reply.toInt(row, cYdN) == 1) {
@@ -371,10 +402,23 @@ QList<QPair<QString, QString>> codeNamePairs(const QString& json)
 
 } // namespace
 
+// The layout's reads run at every refresh: kept prepared for the session,
+// each is one round trip and planned once.
+static bool openKept(QSqlQuery& q, const QString& sql, const QStringList& values)
+{
+    try {
+        mustOpenKept(q, sql, values);
+        return true;
+    } catch (const DbError&) {
+        return false;
+    }
+}
+
 QString boardLayoutStamp(const QSqlDatabase& db, const QString& siteCode)
 {
+    static const QString sql = QStringLiteral("select ") + layoutDigest();
     QSqlQuery q = newQuery(db);
-    if (!OpenWithParams(q, QStringLiteral("select ") + layoutDigest(), {siteCode}) || !q.next()) return QString();
+    if (!openKept(q, sql, {siteCode}) || !q.next()) return QString();
     return q.value(0).toString();
 }
 
@@ -385,15 +429,12 @@ BoardLayout readBoardLayout(const QSqlDatabase& db, const QString& siteCode)
     BoardLayout layout;
     layout.menus.typeCodes << QStringLiteral("all");
     layout.menus.areaCodes << QStringLiteral("all");
+    static const QString sql =
+        QStringLiteral("select ") + layoutDigest()
+        + QStringLiteral(",(select json_agg(json_build_array(Ctlx_bh,Ctlx_mc) order by Ctlx_bh) from ctlxkf)"
+                         ",(select json_agg(json_build_array(Ctqy_bh,Ctqy_mc) order by Ctqy_bh) from ctqykf)");
     QSqlQuery q = newQuery(db);
-    if (!OpenWithParams(q,
-                        QStringLiteral("select ") + layoutDigest()
-                            + QStringLiteral(
-                                ",(select json_agg(json_build_array(Ctlx_bh,Ctlx_mc) order by Ctlx_bh) from ctlxkf)"
-                                ",(select json_agg(json_build_array(Ctqy_bh,Ctqy_mc) order by Ctqy_bh) from ctqykf)"),
-                        {siteCode})
-        || !q.next())
-        return layout;
+    if (!openKept(q, sql, {siteCode}) || !q.next()) return layout;
     layout.ok = true;
     layout.stamp = q.value(0).toString();
     layout.menus.types = codeNamePairs(q.value(1).toString());

@@ -48,4 +48,54 @@ QString ReplyText::text(int row, int column) const
     return m_query.value(column).toString();
 }
 
+bool ReplyText::sameText(int row, int column, int other) const
+{
+    if (!m_reply) return text(row, column) == text(row, other) && isNull(row, column) == isNull(row, other);
+    if (isNull(row, column) || isNull(row, other)) return isNull(row, column) && isNull(row, other);
+    const auto* reply = static_cast<const PGresult*>(m_reply);
+    const int length = PQgetlength(reply, row, column);
+    return length == PQgetlength(reply, row, other)
+           && memcmp(PQgetvalue(reply, row, column), PQgetvalue(reply, row, other), size_t(length)) == 0;
+}
+
+QString ReplyText::repeatedText(int row, int column, int* value) const
+{
+    if (value) *value = -1;
+    if (!m_reply || isNull(row, column)) return text(row, column);
+    if (m_repeated.empty()) m_repeated.resize(size_t(m_columns));
+    std::unique_ptr<Repeated>& made = m_repeated[size_t(column)];
+    if (!made) {
+        made = std::make_unique<Repeated>();
+        made->table.fill(-1);
+    }
+    Repeated& r = *made;
+    if (r.many) return text(row, column);
+    const auto* reply = static_cast<const PGresult*>(m_reply);
+    const char* bytes = PQgetvalue(reply, row, column);
+    const int length = PQgetlength(reply, row, column);
+    quint32 h = 2166136261u;   // FNV-1a
+    for (int i = 0; i < length; ++i) h = (h ^ quint8(bytes[i])) * 16777619u;
+    const qsizetype mask = qsizetype(r.table.size()) - 1;
+    for (qsizetype slot = h & mask;; slot = (slot + 1) & mask) {
+        const qint16 at = r.table[slot];
+        if (at < 0) {
+            // at half the table a column is taken for one of unique texts
+            if (r.values.size() >= qsizetype(r.table.size()) / 2) {
+                r.many = true;
+                return text(row, column);
+            }
+            const QString made = QString::fromUtf8(bytes, length);
+            if (value) *value = int(r.values.size());
+            r.table[slot] = qint16(r.values.size());
+            r.values.append({QByteArray(bytes, length), made});
+            return made;
+        }
+        const QByteArray& known = r.values[at].first;
+        if (known.size() == length && memcmp(known.constData(), bytes, size_t(length)) == 0) {
+            if (value) *value = at;
+            return r.values[at].second;
+        }
+    }
+}
+
 } // namespace lume

@@ -210,6 +210,8 @@ void TileTextLine::paint(QPainter& p) const
 RoomTile::RoomTile(QWidget* owner) : QWidget(owner)
 {
     m_color = palette().color(QPalette::Button);
+    // A tile covers its face itself: the widget under it need not paint there.
+    setAttribute(Qt::WA_OpaquePaintEvent, m_color.alpha() == 255);
     setMouseTracking(true);
 
     int made = 0;
@@ -351,20 +353,26 @@ void RoomTile::setColor(const QColor& colour)
 {
     if (colour == m_color) return;
     m_color = colour;
+    setAttribute(Qt::WA_OpaquePaintEvent, m_color.alpha() == 255);
     update();
 }
 
 void RoomTile::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.fillRect(rect(), m_color);
-    if (!m_picture.isNull()) p.drawPixmap(rect(), m_picture);
-
-    if (m_bgImages && m_bgIndex >= 0 && m_bgIndex < m_bgImages->count()) {
-        // the tile takes the size of its background pictures
-        const QSize pictureSize(m_bgImages->width(), m_bgImages->height());
-        if (size() != pictureSize) resize(pictureSize);
-        m_bgImages->draw(p, 0, 0, m_bgIndex);
+    const bool background = m_bgImages && m_bgIndex >= 0 && m_bgIndex < m_bgImages->count();
+    const QSize pictureSize = background ? QSize(m_bgImages->width(), m_bgImages->height()) : QSize();
+    // The face and its background picture in one blit where the picture
+    // covers the tile, as it does once the tile has taken its size.
+    if (!background || !m_picture.isNull() || size() != pictureSize
+        || !m_bgImages->drawOver(p, 0, 0, m_bgIndex, m_color)) {
+        p.fillRect(rect(), m_color);
+        if (!m_picture.isNull()) p.drawPixmap(rect(), m_picture);
+        if (background) {
+            // the tile takes the size of its background pictures
+            if (size() != pictureSize) resize(pictureSize);
+            m_bgImages->draw(p, 0, 0, m_bgIndex);
+        }
     }
 
     for (int k = 1; k <= 5; ++k) {

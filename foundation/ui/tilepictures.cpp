@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QLinearGradient>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -25,10 +26,16 @@ void PictureList::add(const QPixmap& picture) { m_pictures.append(fitted(picture
 
 void PictureList::replace(int index, const QPixmap& picture)
 {
-    if (index >= 0 && index < count()) m_pictures[index] = fitted(picture);
+    if (index < 0 || index >= count()) return;
+    m_pictures[index] = fitted(picture);
+    m_composed.clear();
 }
 
-void PictureList::clear() { m_pictures.clear(); }
+void PictureList::clear()
+{
+    m_pictures.clear();
+    m_composed.clear();
+}
 
 QPixmap PictureList::picture(int index) const
 {
@@ -39,6 +46,36 @@ void PictureList::draw(QPainter& painter, int x, int y, int index) const
 {
     if (index < 0 || index >= count()) return;
     painter.drawPixmap(x, y, m_pictures.at(index));
+}
+
+bool PictureList::drawOver(QPainter& painter, int x, int y, int index, const QColor& under) const
+{
+    if (index < 0 || index >= count() || under.alpha() != 255) return false;
+    const QPixmap& picture = m_pictures.at(index);
+    if (picture.devicePixelRatio() != 1.0) return false;
+    // Composed on an image of the device's own format, with the painter's
+    // own fill and blend, so the blit leaves the very pixels they would.
+    const QPaintEngine* engine = painter.paintEngine();
+    const QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image || device->devicePixelRatio() != 1.0) return false;
+    const QImage::Format format = static_cast<const QImage*>(device)->format();
+    if (format != QImage::Format_ARGB32_Premultiplied && format != QImage::Format_RGB32) return false;
+    if (painter.compositionMode() != QPainter::CompositionMode_SourceOver || painter.opacity() != 1.0
+        || !painter.worldTransform().isIdentity())
+        return false;
+
+    const quint64 key = quint64(under.rgba()) << 32 | quint64(index) << 8 | quint64(format);
+    auto it = m_composed.constFind(key);
+    if (it == m_composed.constEnd()) {
+        QImage face(picture.size(), format);
+        QPainter p(&face);
+        p.fillRect(face.rect(), under);
+        p.drawPixmap(0, 0, picture);
+        p.end();
+        it = m_composed.insert(key, face);
+    }
+    painter.drawImage(x, y, *it);
+    return true;
 }
 
 namespace {

@@ -2,6 +2,8 @@
 // the small icons that mark an open stay's particulars.
 #pragma once
 
+#include <QHash>
+#include <QImage>
 #include <QList>
 #include <QObject>
 #include <QPixmap>
@@ -29,6 +31,13 @@ public:
     // Draws picture `index` with its top-left corner at (x, y); an index out
     // of range draws nothing.
     void draw(QPainter& painter, int x, int y, int index) const;
+    // What filling the picture's square with `under` and then drawing the
+    // picture there leaves, as one blit of a picture composed once per
+    // list: a tile's face is then no fill and blend of a hundred lines
+    // each. False, having drawn nothing, where the blit could differ from
+    // the fill and the blend (a colour that lets through, a device the
+    // picture is not composed for); the caller then fills and draws.
+    bool drawOver(QPainter& painter, int x, int y, int index, const QColor& under) const;
 
 private:
     QPixmap fitted(const QPixmap& picture) const;
@@ -36,6 +45,8 @@ private:
     int m_width;
     int m_height;
     QList<QPixmap> m_pictures;
+    // composed pictures by index, colour and the device's pixel format
+    mutable QHash<quint64, QImage> m_composed;
 };
 
 // Room-state backgrounds, 100 x 100, two per state (normal, then selected):

@@ -327,9 +327,8 @@ void RoomBoard::placeRooms(const QList<BoardTile>& rooms, bool filled)
     const int count = int(rooms.size());
     m_roomCount = count;
     m_places = poolLayout(count);
-    m_slots.clear();
-    m_slots.reserve(count);
-    for (const BoardTile& room : rooms) m_slots.append(Slot{room, filled});
+    m_slotRooms = rooms;
+    m_slotFilled = QList<bool>(count, filled);
     // The widgets come as they come into sight: a board of thousands of
     // rooms shows a few dozen at a time.
     m_tilePool->reset(count);
@@ -355,10 +354,15 @@ RoomTile* RoomBoard::createTile(int index, const TilePlace& place, const BoardTi
     t->setGeometry(place.left, place.top, kTileSize, kTileSize);
 
     TileTextLine* number = t->Label5();
-    QFont f = number->font();
-    f.setBold(true);
-    f.setPointSize(12);
-    number->setFont(f);
+    // One font for every tile's number, so its metrics are looked up once
+    // and not once per tile.
+    if (!m_numberFontOf || *m_numberFontOf != number->font()) {
+        m_numberFontOf = number->font();
+        m_numberFont = number->font();
+        m_numberFont.setBold(true);
+        m_numberFont.setPointSize(12);
+    }
+    number->setFont(m_numberFont);
     number->setAutoSize(true);
     for (TileTextLine* line : {t->Label1(), t->Label2(), t->Label3(), t->Label5(), t->Label7()})
         line->setFontColor(Qt::white);
@@ -388,10 +392,10 @@ RoomTile* RoomBoard::createTile(int index, const TilePlace& place, const BoardTi
 
 RoomTile* RoomBoard::makeTile(int i)
 {
-    if (i < 0 || i >= m_slots.size() || i >= m_places.size()) return nullptr;
-    const Slot& slot = m_slots[i];
-    RoomTile* t = createTile(i, m_places[i], slot.room);
-    if (slot.filled) applyRoom(t, slot.room);
+    if (i < 0 || i >= m_slotRooms.size() || i >= m_places.size()) return nullptr;
+    const BoardTile& room = m_slotRooms.at(i);
+    RoomTile* t = createTile(i, m_places[i], room);
+    if (m_slotFilled.at(i)) applyRoom(t, room);
     return t;
 }
 
@@ -597,14 +601,21 @@ void RoomBoard::applyFill(const BoardFill& fill)
     // No repaints are held back: a tile only marks itself dirty when something
     // it shows changed, and the board repaints once when the event loop comes
     // back. Disabling updates would mark every tile dirty when re-enabled.
-    const int count = int(qMin(fill.tiles.size(), qsizetype(m_slots.size())));
+    const int count = int(qMin(fill.tiles.size(), m_slotRooms.size()));
     // Tiles are shown or hidden only when the number of rooms changed, so a
     // refresh that finds the same rooms only rewrites what differs.
     const bool countChanged = count != m_inUse;
-    for (int i = 0; i < count; ++i) {
-        m_slots[i] = Slot{fill.tiles[i], true};
-        if (RoomTile* t = m_tilePool->madeTile(i)) applyRoom(t, fill.tiles[i]);
+    if (fill.tiles.size() == m_slotRooms.size()) {
+        m_slotRooms = fill.tiles;
+        m_slotFilled.fill(true);
+    } else {
+        for (int i = 0; i < count; ++i) {
+            m_slotRooms[i] = fill.tiles[i];
+            m_slotFilled[i] = true;
+        }
     }
+    for (int i = 0; i < count; ++i)
+        if (RoomTile* t = m_tilePool->madeTile(i)) applyRoom(t, fill.tiles[i]);
     m_inUse = count;
     if (countChanged) {
         fitPool(count);
@@ -679,10 +690,10 @@ QList<RoomTile*> RoomBoard::visibleTiles() const
 RoomTile* RoomBoard::tileOfRoom(const QString& room) const
 {
     readAwaitedRooms();
-    for (int i = 0; i < m_inUse && i < m_slots.size(); ++i) {
+    for (int i = 0; i < m_inUse && i < m_slotRooms.size(); ++i) {
         // a tile already made shows its own text, which an action may have written
         const RoomTile* made = m_tilePool->madeTile(i);
-        if ((made ? roomOf(made) : m_slots[i].room.roomNo) == room) return tile(i);
+        if ((made ? roomOf(made) : m_slotRooms.at(i).roomNo) == room) return tile(i);
     }
     return nullptr;
 }
@@ -778,8 +789,8 @@ void RoomBoard::findRoom()
         // the shown tiles' rooms, without making the tiles not yet in sight
         QStringList rooms;
         rooms.reserve(m_inUse);
-        for (int i = 0; i < m_inUse && i < m_slots.size(); ++i)
-            rooms << (m_tilePool->madeTile(i) ? roomOf(m_tilePool->madeTile(i)) : m_slots[i].room.roomNo);
+        for (int i = 0; i < m_inUse && i < m_slotRooms.size(); ++i)
+            rooms << (m_tilePool->madeTile(i) ? roomOf(m_tilePool->madeTile(i)) : m_slotRooms.at(i).roomNo);
         return findRoomOnBoard(m_db, findEdit->text(), rooms);
     };
     FindOutcome found = find();

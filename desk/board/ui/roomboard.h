@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <QElapsedTimer>
+#include <QFont>
 #include <QPointer>
 #include <QSqlDatabase>
 #include <QWidget>
@@ -195,13 +196,14 @@ private:
     QWidget* m_pool = nullptr;
     TilePool* m_tilePool = nullptr;        // "Ct" + i at slot i; none until in sight
     // What each slot of the pool shows: the build's room, then the last
-    // fill's (`filled`); a tile made later is made from it.
-    struct Slot {
-        BoardTile room;
-        bool filled = false;
-    };
-    QList<Slot> m_slots;
+    // fill's (m_slotFilled); a tile made later is made from it. A fill of
+    // every slot is kept as the fill's own list, not copied room by room
+    // (read with at(): the list may be shared).
+    QList<BoardTile> m_slotRooms;
+    QList<bool> m_slotFilled;
     QList<TilePlace> m_places;
+    QFont m_numberFont;                     // the tiles' room numbers, made from m_numberFontOf
+    std::optional<QFont> m_numberFontOf;
     QString m_selectedRoom;                 // carried over a rebuild
     QString m_layoutStamp;                  // boardLayoutStamp of the pool built
     std::optional<QString> m_readStamp;     // read with the menus, for the pool built next
