@@ -1,6 +1,8 @@
 // Hourly to whole-day conversion.
 #include "desk/settlement/hourlyconversion.h"
 
+#include "foundation/base/typedtext.h"
+
 #include <QSqlRecord>
 
 #include "desk/domain/rightstable.h"
@@ -60,9 +62,9 @@ std::optional<RoomTypeFacts> roomTypeOf(const QSqlDatabase& db, const QString& r
 
 std::optional<Money> wholeDayPrice(const QString& text)
 {
-    bool ok = false;
-    const Money price = Money::parse(text, &ok);
-    if (!ok || price <= Money()) return std::nullopt;
+    // the one amount parser: no places beyond the fen, nothing beyond any bill
+    const std::optional<Money> price = typedAmount(text);
+    if (!price || *price <= Money()) return std::nullopt;
     return price;
 }
 

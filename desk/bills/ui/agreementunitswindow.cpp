@@ -23,6 +23,7 @@
 #include "desk/domain/rightstable.h"
 #include "desk/domain/session.h"
 #include "desk/settlement/ui/groupwidgets.h"
+#include "foundation/base/typedtext.h"
 #include "foundation/base/clock.h"
 #include "foundation/base/messageservice.h"
 #include "foundation/db/datacontrol.h"
@@ -227,17 +228,18 @@ void UnitEditor::fill(const AgreementUnit& u)
 
 void UnitEditor::applyPriceMode() { showPriceMode(priceGroup, priceGrid, priceModeCombo->currentIndex()); }
 
-void UnitEditor::readPriceGrid()
+QString UnitEditor::readPriceGrid()
 {
     for (int i = 0; i < m_prices.size(); ++i) {
-        bool ok = false;
-        const Money agreed = Money::parse(priceGrid->item(i, 2)->text(), &ok);
-        if (!ok) throw DbError(kBadPrice);
-        m_prices[i].agreedPrice = agreed;
+        // the one amount parser; a negative price is kept as the grid always took it
+        const std::optional<Money> agreed = typedAmount(priceGrid->item(i, 2)->text(), true);
+        if (!agreed) return kBadPrice;
+        m_prices[i].agreedPrice = *agreed;
         m_prices[i].ratio = priceGrid->item(i, 3)->text().trimmed();
         int64_t scaled = 0;
-        if (!parseScaledDecimal(m_prices[i].ratio, 4, &scaled) || scaled < 0) throw DbError(kBadPrice);
+        if (!parseScaledDecimal(m_prices[i].ratio, 4, &scaled) || scaled < 0) return kBadPrice;
     }
+    return {};
 }
 
 AgreementUnit UnitEditor::collect() const
@@ -279,13 +281,8 @@ bool UnitEditor::save()
 {
     const AgreementUnit u = collect();
     QString message = missingField(u, m_prices);
-    if (message.isEmpty()) {
-        try {
-            readPriceGrid();
-        } catch (const DbError& e) {
-            message = failureMessage(e, kReadFailed);
-        }
-    }
+    // a typed price that is no amount is named as such, not as a failed read
+    if (message.isEmpty()) message = readPriceGrid();
     if (!message.isEmpty()) {
         showInfo(message, kInfoCaption);
         boxOfMessage(message)->setFocus();

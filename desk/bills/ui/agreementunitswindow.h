@@ -48,7 +48,8 @@ private:
     void build();
     void fill(const bills::AgreementUnit& unit);
     void applyPriceMode();
-    void readPriceGrid();
+    // The grid's typed prices and ratios into the prices; the message when one is no amount.
+    QString readPriceGrid();
     bills::AgreementUnit collect() const;
     QWidget* boxOfMessage(const QString& message) const;
 

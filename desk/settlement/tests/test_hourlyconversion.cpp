@@ -118,6 +118,9 @@ private slots:
         QTest::newRow("letters") << "abc" << "";
         QTest::newRow("zero") << "0.00" << "";
         QTest::newRow("below zero") << "-5" << "";
+        QTest::newRow("beyond the fen") << "199.505" << "";
+        QTest::newRow("beyond any bill") << "12345678901" << "";
+        QTest::newRow("ten digits") << "1234567890.12" << "1234567890.12";
     }
     void priceTyped()
     {

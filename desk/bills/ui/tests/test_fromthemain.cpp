@@ -244,6 +244,38 @@ private slots:
         QCOMPARE(scalar(db.db(), "select count(*) from xydw"), adds ? "1" : "0");
     }
 
+    void unitPriceTyped_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("exact") << "199.50" << true;
+        QTest::newRow("beyond the fen") << "199.505" << false;
+        QTest::newRow("beyond any bill") << "12345678901" << false;
+    }
+    // The agreed price typed in the editor's grid is read exactly, or refused
+    // with the grid's message before anything is written.
+    void unitPriceTyped()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, saved);
+        test::TestDatabase db;
+        QVERIFY2(db.isValid(), qPrintable(db.error()));
+        test::FakeMessages messages;
+        auto here = test::deskSession(db.db());
+        here->account.code = QStringLiteral("888");
+        QCOMPARE(bills::saveUnitType(*here, {}, QStringLiteral("企业"), QStringLiteral("1"), true), QString());
+        UnitEditor editor(*here, std::nullopt);
+        QVERIFY(editor.priceGrid->rowCount() > 0);
+        editor.codeEdit->setText(QStringLiteral("XY01"));
+        editor.nameEdit->setText(QStringLiteral("华联公司"));
+        editor.contactEdit->setText(QStringLiteral("刘经理"));
+        editor.priceGrid->item(0, 2)->setText(text);
+        QCOMPARE(editor.save(), saved);
+        if (!saved) QCOMPARE(messages.last(), QStringLiteral("协议房价输入有误!"));
+        QCOMPARE(scalar(db.db(), "select count(*) from xydw"), saved ? "1" : "0");
+        QCOMPARE(scalar(db.db(), "select count(*) from xyfj where Xyfj_xyfj=199.50"), saved ? "1" : "0");
+    }
+
     void debtListsFromTheMenu_data()
     {
         QTest::addColumn<QString>("item");
