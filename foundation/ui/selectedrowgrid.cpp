@@ -1,6 +1,8 @@
 // The look of the desk's read-only grids.
 #include "foundation/ui/selectedrowgrid.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QHeaderView>
 #include <QPainter>
@@ -55,8 +57,13 @@ void SelectedRowTextDelegate::paint(QPainter* painter, const QStyleOptionViewIte
     const QRect textRect = o.rect.adjusted(margin, 0, -margin, 0);
     const QFontMetrics metrics(o.font);
     // most cells are short: a text no wider than its length in the font's
-    // widest characters needs no measuring (a tab may be wider)
-    const bool surelyFits = qsizetype(metrics.maxWidth()) * o.text.size() <= textRect.width() && !o.text.contains(u'\t');
+    // widest characters needs no measuring. Only Latin-1 text, which the font
+    // itself draws: another script may come from a fallback font with wider
+    // characters, and a tab may be wider too.
+    const auto latin1 = [](const QString& t) {
+        return std::all_of(t.cbegin(), t.cend(), [](QChar c) { return c.unicode() < 0x100 && c != u'\t'; });
+    };
+    const bool surelyFits = qsizetype(metrics.maxWidth()) * o.text.size() <= textRect.width() && latin1(o.text);
     const QString text = !surelyFits && metrics.horizontalAdvance(o.text) > textRect.width()
                              ? metrics.elidedText(o.text, o.textElideMode, textRect.width())
                              : o.text;
