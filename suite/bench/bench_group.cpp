@@ -10,9 +10,16 @@
 //   --scale 0.01 builds a hundredth of the data set (a quick run);
 //   --only runs the operations whose name holds TEXT.
 #include <QAbstractItemView>
+#include <QAbstractTableModel>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QApplication>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
 #include <QElapsedTimer>
 #include <QSet>
 #include <QSqlDriver>
@@ -285,6 +292,62 @@ void openWindow(QWidget& w)
     paint(&w);
 }
 
+// Texts held in memory, shown as a list: no statement, no conversion.
+class TextTable : public QAbstractTableModel {
+public:
+    QStringList headers;
+    QList<QStringList> rows;
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(rows.size()); }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(headers.size()); }
+    QVariant data(const QModelIndex& i, int role) const override
+    {
+        return role == Qt::DisplayRole ? QVariant(rows[i.row()][i.column()]) : QVariant();
+    }
+    QVariant headerData(int section, Qt::Orientation o, int role) const override
+    {
+        if (o == Qt::Horizontal && role == Qt::DisplayRole) return headers.value(section);
+        return QAbstractTableModel::headerData(section, o, role);
+    }
+};
+
+// The venue layout page's first screen as stock Qt builds it (its tabs, the
+// units' tab's buttons, search box, type list, labels and grid), the texts
+// of the page's first page held in memory: what the toolkit alone costs to
+// build, show and paint the same window, the floor under the page's figure.
+void openStockVenuePage(const QStringList& headers, const QList<QStringList>& rows)
+{
+    QWidget page;
+    auto* root = new QVBoxLayout(&page);
+    auto* tabs = new QTabWidget(&page);
+    root->addWidget(tabs);
+    auto* units = new QWidget;
+    tabs->addTab(units, QStringLiteral("房间"));
+    tabs->addTab(new QWidget, QStringLiteral("房间类型"));
+    tabs->addTab(new QWidget, QStringLiteral("房间区域"));
+    auto* layout = new QVBoxLayout(units);
+    auto* buttons = new QHBoxLayout;
+    for (const QString& caption : {QStringLiteral("添加 [F5]"), QStringLiteral("修改 [F4]"), QStringLiteral("删除 [Del]")})
+        buttons->addWidget(new QPushButton(caption));
+    buttons->addStretch();
+    buttons->addWidget(new QLabel(QStringLiteral("房间编号、名称：")));
+    buttons->addWidget(new QLineEdit);
+    buttons->addWidget(new QLabel(QStringLiteral("房间类型：")));
+    auto* types = new QComboBox;
+    types->addItem(QStringLiteral("全部类型"));
+    buttons->addWidget(types);
+    layout->addLayout(buttons);
+    auto* model = new TextTable;
+    model->setParent(&page);
+    model->headers = headers;
+    model->rows = rows;
+    auto* grid = new QTableView;
+    grid->setModel(model);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    layout->addWidget(grid);
+    layout->addWidget(new QLabel(QStringLiteral("共%1个").arg(rows.size())));
+    openWindow(page);
+}
+
 struct Row {
     QString name;
     int rows = 0;
@@ -440,6 +503,30 @@ int main(int argc, char** argv)
     measure(QStringLiteral("Tunelume's catalogue page"), cataloguePage, [&] { return catalogueBare(db); });
     measure(QStringLiteral("item picker, blank search"), itemPicker, [&] { return pickerBare(db); });
     measure(QStringLiteral("venue layout page, rooms"), venuePage, [&] { return venueBare(db); });
+    {
+        // the page's headers and the texts of its first page, taken once
+        QStringList headers;
+        QList<QStringList> texts;
+        int units = 0;
+        {
+            settings::VenueLayoutPage page(settingsSession, Department::Rooms);
+            const QAbstractItemModel* m = page.roomModel();
+            units = page.roomModel()->totalRows();
+            for (int c = 0; c < m->columnCount(); ++c) headers << m->headerData(c, Qt::Horizontal).toString();
+            for (int r = 0; r < m->rowCount(); ++r) {
+                QStringList row;
+                for (int c = 0; c < m->columnCount(); ++c) row << m->index(r, c).data().toString();
+                texts << row;
+            }
+        }
+        measure(
+            QStringLiteral("the same window in stock Qt, rows in memory"),
+            [&] {
+                openStockVenuePage(headers, texts);
+                return units;
+            },
+            [&] { return venueBare(db); });
+    }
 
     // ---- Desklume --------------------------------------------------------------------
     {
