@@ -467,10 +467,8 @@ int main(int argc, char** argv)
         return page.itemModel()->totalRows();
     };
     const auto catalogueBare = [](const QSqlDatabase& on) {
-        // the page's other reads: the category tree and the two category tabs
-        bareRows(on, QStringLiteral("select cpdl_bh,cpdl_mc from cpdl order by cpdl_bh"));
-        bareRows(on, QStringLiteral("select cpxl_bh,cpxl_mc,cpxl_dl from cpxl order by cpxl_dl,cpxl_bh"));
-        bareRows(on, QStringLiteral("select * from cpxl,cpdl where cpdl_bh=cpxl_dl order by cpxl_bh"));
+        // the rows the first screen shows: the items (the category tree and
+        // tabs are read when first dropped down or shown)
         return bareRows(on, QStringLiteral("select cpzl_bm,cpzl_mc,cpzl_mc1,cpzl_mc2,cpzl_lx,cpzl_jjdw,cpzl_dwjg,"
                                            "cpzl_hyjg,cpzl_cb,cpzl_bzsl,cpzl_tcbj,cpzl_sjcp,cpzl_tzgy,cpxl_mc from "
                                            "cpzl,cpxl where cpxl_bh=cpzl_lx order by cpzl_bm"));
@@ -492,10 +490,9 @@ int main(int argc, char** argv)
         return page.roomModel()->totalRows();
     };
     const auto venueBare = [](const QSqlDatabase& on) {
-        // the page's other reads: its areas and its types
-        bareRows(on, QStringLiteral("select * from ctqykf order by ctqy_bh"));
-        bareRows(on, QStringLiteral("select * from ctlxkf a left outer join cpxx b on a.ctlx_cp=b.cpxx_bh "
-                                    "order by a.ctlx_bh"));
+        // the rows the first screen shows: the type list's and the units (the
+        // types' and areas' tabs are read when first shown)
+        bareRows(on, QStringLiteral("select ctlx_mc,ctlx_bh from ctlxkf order by ctlx_bh"));
         return bareRows(on, QStringLiteral("select ctxx_bh,ctxx_mc,ctlx_mc,ctqy_mc,ctxx_dh,ctxx_lock from "
                                            "ctxxkf,ctqykf,ctlxkf where ctxx_lx=ctlx_bh and ctxx_qy=ctqy_bh "
                                            "order by ctxx_lx,ctxx_bh"));
