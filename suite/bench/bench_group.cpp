@@ -310,41 +310,65 @@ public:
     }
 };
 
-// The venue layout page's first screen as stock Qt builds it (its tabs, the
-// units' tab's buttons, search box, type list, labels and grid), the texts
-// of the page's first page held in memory: what the toolkit alone costs to
-// build, show and paint the same window, the floor under the page's figure.
-void openStockVenuePage(const QStringList& headers, const QList<QStringList>& rows)
+// A settings page's first screen as stock Qt builds it: its tabs, a row of
+// buttons, the filters' labels and boxes, the first tab's grid and a count
+// below, the grid's texts (the page's first page) held in memory. What the
+// toolkit alone costs to build, show and paint the same window: the floor
+// under the page's figure.
+struct StockPage {
+    QStringList tabs;
+    QStringList buttons;
+    QStringList labels;   // each followed by a box
+    bool buttonsOnTab = false;   // above the grid, not above the tabs
+    QStringList headers;
+    QList<QStringList> rows;
+};
+
+// The shape above with `page`'s captions and the texts `model` shows.
+StockPage stockPage(QStringList tabs, QStringList buttons, QStringList labels, bool buttonsOnTab,
+                    const QAbstractItemModel& model)
+{
+    StockPage out{std::move(tabs), std::move(buttons), std::move(labels), buttonsOnTab, {}, {}};
+    for (int c = 0; c < model.columnCount(); ++c) out.headers << model.headerData(c, Qt::Horizontal).toString();
+    for (int r = 0; r < model.rowCount(); ++r) {
+        QStringList row;
+        for (int c = 0; c < model.columnCount(); ++c) row << model.index(r, c).data().toString();
+        out.rows << row;
+    }
+    return out;
+}
+
+void openStockPage(const StockPage& shape)
 {
     QWidget page;
     auto* root = new QVBoxLayout(&page);
+    auto* buttons = new QHBoxLayout;
+    for (const QString& caption : shape.buttons) buttons->addWidget(new QPushButton(caption));
+    buttons->addStretch();
+    if (!shape.buttonsOnTab) root->addLayout(buttons);
     auto* tabs = new QTabWidget(&page);
     root->addWidget(tabs);
-    auto* units = new QWidget;
-    tabs->addTab(units, QStringLiteral("房间"));
-    tabs->addTab(new QWidget, QStringLiteral("房间类型"));
-    tabs->addTab(new QWidget, QStringLiteral("房间区域"));
-    auto* layout = new QVBoxLayout(units);
-    auto* buttons = new QHBoxLayout;
-    for (const QString& caption : {QStringLiteral("添加 [F5]"), QStringLiteral("修改 [F4]"), QStringLiteral("删除 [Del]")})
-        buttons->addWidget(new QPushButton(caption));
-    buttons->addStretch();
-    buttons->addWidget(new QLabel(QStringLiteral("房间编号、名称：")));
-    buttons->addWidget(new QLineEdit);
-    buttons->addWidget(new QLabel(QStringLiteral("房间类型：")));
-    auto* types = new QComboBox;
-    types->addItem(QStringLiteral("全部类型"));
-    buttons->addWidget(types);
-    layout->addLayout(buttons);
+    auto* first = new QWidget;
+    tabs->addTab(first, shape.tabs.value(0));
+    for (int i = 1; i < shape.tabs.size(); ++i) tabs->addTab(new QWidget, shape.tabs[i]);
+    auto* layout = new QVBoxLayout(first);
+    if (shape.buttonsOnTab) layout->addLayout(buttons);
+    auto* filters = new QHBoxLayout;
+    for (const QString& label : shape.labels) {
+        filters->addWidget(new QLabel(label));
+        filters->addWidget(new QLineEdit);
+    }
+    filters->addStretch();
+    layout->addLayout(filters);
     auto* model = new TextTable;
     model->setParent(&page);
-    model->headers = headers;
-    model->rows = rows;
+    model->headers = shape.headers;
+    model->rows = shape.rows;
     auto* grid = new QTableView;
     grid->setModel(model);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     layout->addWidget(grid);
-    layout->addWidget(new QLabel(QStringLiteral("共%1个").arg(rows.size())));
+    layout->addWidget(new QLabel(QStringLiteral("共%1个").arg(shape.rows.size())));
     openWindow(page);
 }
 
@@ -501,25 +525,37 @@ int main(int argc, char** argv)
     measure(QStringLiteral("item picker, blank search"), itemPicker, [&] { return pickerBare(db); });
     measure(QStringLiteral("venue layout page, rooms"), venuePage, [&] { return venueBare(db); });
     {
-        // the page's headers and the texts of its first page, taken once
-        QStringList headers;
-        QList<QStringList> texts;
-        int units = 0;
+        // each page's captions and the texts of its first page, taken once
+        StockPage catalogueShape, venueShape;
+        int items = 0, units = 0;
+        {
+            settings::CataloguePage page(settingsSession);
+            items = page.itemModel()->totalRows();
+            catalogueShape = stockPage({QStringLiteral("商品信息"), QStringLiteral("商品大类"), QStringLiteral("商品小类")},
+                                       {QStringLiteral("添加 [F5]"), QStringLiteral("修改 [F4]"), QStringLiteral("删除 [Del]"),
+                                        QStringLiteral("打印"), QStringLiteral("导出")},
+                                       {QStringLiteral("编码、名称、简拼、条码："), QStringLiteral("商品类型")}, false,
+                                       *page.itemModel());
+        }
         {
             settings::VenueLayoutPage page(settingsSession, Department::Rooms);
-            const QAbstractItemModel* m = page.roomModel();
             units = page.roomModel()->totalRows();
-            for (int c = 0; c < m->columnCount(); ++c) headers << m->headerData(c, Qt::Horizontal).toString();
-            for (int r = 0; r < m->rowCount(); ++r) {
-                QStringList row;
-                for (int c = 0; c < m->columnCount(); ++c) row << m->index(r, c).data().toString();
-                texts << row;
-            }
+            venueShape = stockPage({QStringLiteral("房间"), QStringLiteral("房间类型"), QStringLiteral("房间区域")},
+                                   {QStringLiteral("添加 [F5]"), QStringLiteral("修改 [F4]"), QStringLiteral("删除 [Del]")},
+                                   {QStringLiteral("房间编号、名称："), QStringLiteral("房间类型：")}, true,
+                                   *page.roomModel());
         }
         measure(
-            QStringLiteral("the same window in stock Qt, rows in memory"),
+            QStringLiteral("the catalogue page in stock Qt, rows in memory"),
             [&] {
-                openStockVenuePage(headers, texts);
+                openStockPage(catalogueShape);
+                return items;
+            },
+            [&] { return catalogueBare(db); });
+        measure(
+            QStringLiteral("the venue page in stock Qt, rows in memory"),
+            [&] {
+                openStockPage(venueShape);
                 return units;
             },
             [&] { return venueBare(db); });
