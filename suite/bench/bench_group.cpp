@@ -17,7 +17,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QApplication>
+#include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <QElapsedTimer>
@@ -338,7 +340,52 @@ StockPage stockPage(QStringList tabs, QStringList buttons, QStringList labels, b
     return out;
 }
 
-void openStockPage(const StockPage& shape)
+// The grid drawn by hand: a caption row, the rows that fit, the lines
+// between them and a scroll bar; no item view, header, delegate or
+// selection. How much of a page's cost the item view itself is.
+class PaintedGrid : public QWidget {
+public:
+    explicit PaintedGrid(const StockPage& shape) : m_shape(shape)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        m_bar = new QScrollBar(Qt::Vertical, this);
+        m_bar->setRange(0, int(shape.rows.size()));
+    }
+
+protected:
+    void resizeEvent(QResizeEvent*) override
+    {
+        m_bar->setGeometry(width() - m_bar->sizeHint().width(), 0, m_bar->sizeHint().width(), height());
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        const int rowHeight = 22;
+        const int right = m_bar->x();
+        const int columns = qMax(1, int(m_shape.headers.size()));
+        const int columnWidth = right / columns;
+        p.fillRect(rect(), palette().base());
+        p.fillRect(0, 0, right, rowHeight, palette().button());
+        for (int c = 0; c < columns; ++c)
+            p.drawText(QRect(c * columnWidth, 0, columnWidth, rowHeight), Qt::AlignCenter, m_shape.headers.value(c));
+        for (int r = 0; r < m_shape.rows.size() && rowHeight * (r + 1) < height(); ++r) {
+            const int y = rowHeight * (r + 1);
+            p.setPen(palette().text().color());
+            for (int c = 0; c < columns; ++c)
+                p.drawText(QRect(c * columnWidth + 3, y, columnWidth - 6, rowHeight), Qt::AlignVCenter | Qt::AlignLeft,
+                           m_shape.rows[r].value(c));
+            p.setPen(palette().mid().color());
+            p.drawLine(0, y + rowHeight - 1, right, y + rowHeight - 1);
+        }
+        for (int c = 1; c < columns; ++c) p.drawLine(c * columnWidth, 0, c * columnWidth, height());
+    }
+
+private:
+    const StockPage& m_shape;
+    QScrollBar* m_bar = nullptr;
+};
+
+void openStockPage(const StockPage& shape, bool paintedGrid = false)
 {
     QWidget page;
     auto* root = new QVBoxLayout(&page);
@@ -360,14 +407,18 @@ void openStockPage(const StockPage& shape)
     }
     filters->addStretch();
     layout->addLayout(filters);
-    auto* model = new TextTable;
-    model->setParent(&page);
-    model->headers = shape.headers;
-    model->rows = shape.rows;
-    auto* grid = new QTableView;
-    grid->setModel(model);
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    layout->addWidget(grid);
+    if (paintedGrid) {
+        layout->addWidget(new PaintedGrid(shape), 1);
+    } else {
+        auto* model = new TextTable;
+        model->setParent(&page);
+        model->headers = shape.headers;
+        model->rows = shape.rows;
+        auto* grid = new QTableView;
+        grid->setModel(model);
+        grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+        layout->addWidget(grid);
+    }
     layout->addWidget(new QLabel(QStringLiteral("共%1个").arg(shape.rows.size())));
     openWindow(page);
 }
@@ -556,6 +607,13 @@ int main(int argc, char** argv)
             QStringLiteral("the venue page in stock Qt, rows in memory"),
             [&] {
                 openStockPage(venueShape);
+                return units;
+            },
+            [&] { return venueBare(db); });
+        measure(
+            QStringLiteral("the same with a hand-painted grid"),
+            [&] {
+                openStockPage(venueShape, true);
                 return units;
             },
             [&] { return venueBare(db); });
