@@ -596,27 +596,26 @@ int main(int argc, char** argv)
                                    {QStringLiteral("房间编号、名称："), QStringLiteral("房间类型：")}, true,
                                    *page.roomModel());
         }
-        measure(
-            QStringLiteral("the catalogue page in stock Qt, rows in memory"),
-            [&] {
-                openStockPage(catalogueShape);
-                return items;
-            },
-            [&] { return catalogueBare(db); });
-        measure(
-            QStringLiteral("the venue page in stock Qt, rows in memory"),
-            [&] {
-                openStockPage(venueShape);
-                return units;
-            },
-            [&] { return venueBare(db); });
-        measure(
-            QStringLiteral("the same with a hand-painted grid"),
-            [&] {
-                openStockPage(venueShape, true);
-                return units;
-            },
-            [&] { return venueBare(db); });
+        struct Reference {
+            QString name;
+            const StockPage& shape;
+            bool paintedGrid;
+            int rows;
+            std::function<int(const QSqlDatabase&)> bare;
+        };
+        const Reference references[] = {
+            {QStringLiteral("the catalogue page in stock Qt, rows in memory"), catalogueShape, false, items, catalogueBare},
+            {QStringLiteral("the venue page in stock Qt, rows in memory"), venueShape, false, units, venueBare},
+            {QStringLiteral("the venue page in stock Qt, grid painted by hand"), venueShape, true, units, venueBare},
+        };
+        for (const Reference& r : references)
+            measure(
+                r.name,
+                [&] {
+                    openStockPage(r.shape, r.paintedGrid);
+                    return r.rows;
+                },
+                [&] { return r.bare(db); });
     }
 
     // ---- Desklume --------------------------------------------------------------------
