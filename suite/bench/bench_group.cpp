@@ -4,7 +4,8 @@
 // The data set is built once by set-based SQL into a template database that
 // later runs copy. Each window is timed from its opening to its first rows
 // painted (offscreen) against the bare SQL that fetches the same rows
-// through libpq.
+// through libpq. Stock Qt windows of the settings pages' shape, their rows
+// held in memory, show what the toolkit alone costs for the same window.
 //
 // bench_group [--scale F] [--iterations N] [--only TEXT]
 //   --scale 0.01 builds a hundredth of the data set (a quick run);
