@@ -4,6 +4,8 @@
 #include <QSqlRecord>
 #include <QSqlResult>
 
+#include <cstring>
+
 #include <libpq-fe.h>
 
 namespace lume {

@@ -4,14 +4,14 @@
 #pragma once
 
 #include <QByteArray>
-#include <QHash>
 #include <QList>
 #include <QPair>
+#include <QSqlQuery>
+#include <QString>
+
 #include <array>
 #include <memory>
 #include <vector>
-#include <QSqlQuery>
-#include <QString>
 
 namespace lume {
 

@@ -327,7 +327,7 @@ struct StockPage {
     QList<QStringList> rows;
 };
 
-// The shape above with `page`'s captions and the texts `model` shows.
+// A page's shape from its captions and the texts its grid's `model` shows.
 StockPage stockPage(QStringList tabs, QStringList buttons, QStringList labels, bool buttonsOnTab,
                     const QAbstractItemModel& model)
 {
