@@ -9,14 +9,6 @@
 
 namespace lume::hotel::catalogue {
 
-// The tables and columns whose rows name a payment method (fkfs_mc): a method
-// any of them names is never deleted.
-struct NamingColumn {
-    QString table;
-    QString column;
-};
-const QList<NamingColumn>& paymentMethodNamers();
-
 // What a payment is refused with when its method was deleted meanwhile.
 QString deletedMethodMessage(const QString& method);
 

@@ -16,6 +16,7 @@
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/onetransaction.h"
 #include "foundation/db/routines.h"
+#include "hotel/edits/references.h"
 #include "hotel/members/memberlookup.h"
 #include "hotel/members/topups.h"
 #include "hotel/numbering/numbers.h"
@@ -173,6 +174,21 @@ PhotoCheck acceptedPhoto(const QByteArray& bytes)
     return {jpeg, {}};
 }
 
+namespace {
+
+// Every row the member names (level, consultant, count card) and its count
+// lines name (items), held until the commit; false with the refusal when one
+// was deleted meanwhile.
+bool memberNamesHeld(QSqlQuery& q, const QString& number, QString* refusal)
+{
+    *refusal = hotel::edits::namedRowGone(q, QStringLiteral("hy"), QStringLiteral("hy_bh"), number);
+    if (refusal->isEmpty())
+        *refusal = hotel::edits::namedRowGone(q, QStringLiteral("hyjcmx"), QStringLiteral("hyjcmx_hybh"), number);
+    return refusal->isEmpty();
+}
+
+} // namespace
+
 SaveResult addMember(const MemberSession& s, const MemberDraft& d, const BeforeCommit& beforeCommit)
 {
     if (!s.granted(right::Add)) return {false, kNoRight, {}};
@@ -185,6 +201,7 @@ SaveResult addMember(const MemberSession& s, const MemberDraft& d, const BeforeC
     const QString number = d.number.trimmed();
     const QString chipId = d.chipId.trimmed().isEmpty() ? kNoCountCard : d.chipId.trimmed();
     bool exists = false;
+    QString refusal;
     const WriteOutcome out = runInOneTransaction(s.db, "member add", [&](QSqlQuery& q) {
         // Two stations adding the same card number or chip id wait for each
         // other here, so the check below holds until the commit.
@@ -211,6 +228,7 @@ SaveResult addMember(const MemberSession& s, const MemberDraft& d, const BeforeC
                  columnValues(d, number, chipId, s.operatorCode, amount));
         if (d.countCard != kNoCountCard && !d.countCard.isEmpty()) insertCountCardRows(q, s.db, number, d.countCard);
         if (!photo.isEmpty()) replacePhoto(q, number, photo);
+        if (!memberNamesHeld(q, number, &refusal)) return false;
         if (openingTopUp) {
             hotel::members::TopUp t;
             t.member = number;
@@ -229,6 +247,7 @@ SaveResult addMember(const MemberSession& s, const MemberDraft& d, const BeforeC
     }, beforeCommit);
     if (out.ok()) return {true, {}, {}};
     if (exists) return {false, memberMsg::Exists, QStringLiteral("ebh")};
+    if (!refusal.isEmpty()) return {false, refusal, {}};
     return {false, shownFailure(out.error, memberMsg::AddFailed), {}};
 }
 
@@ -292,7 +311,7 @@ SaveResult changeMember(const MemberSession& s, const MemberDraft& d, bool count
                  params);
         if (addsCountCard) insertCountCardRows(q, s.db, number, d.countCard);
         if (!photo.isEmpty()) replacePhoto(q, number, photo);
-        return true;
+        return memberNamesHeld(q, number, &refusal);
     }, beforeCommit);
     if (out.ok()) return {true, {}, {}};
     if (!refusal.isEmpty()) return {false, refusal, {}};
@@ -322,6 +341,8 @@ SaveResult deleteMember(const MemberSession& s, const QString& number, const Bef
             refusal = memberMsg::HasBalance;
             return false;
         }
+        refusal = hotel::edits::stillNamed(q, QStringLiteral("hy"), QStringLiteral("hy_bh"), number);
+        if (!refusal.isEmpty()) return false;
         mustExec(q, QStringLiteral("delete from hyjcmx where hyjcmx_hybh=:a1"), {number});
         // The next member given this card number must not show this one's face.
         mustExec(q, QStringLiteral("delete from hyzp where hyzp_bh=:a1"), {number});

@@ -10,6 +10,7 @@
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/resultrows.h"
 #include "hotel/customers/customers.h"
+#include "hotel/edits/references.h"
 #include "hotel/numbering/numbers.h"
 #include "reservations/domain/slots.h"
 
@@ -329,7 +330,9 @@ SaveOutcome saveBooking(const RunValues& run, const BookingDraft& draft, const B
             for (auto it = keyOfRoom.cbegin(); it != keyOfRoom.cend(); ++it)
                 if (!kept.contains(it.value()))
                     mustExec(q, QStringLiteral("delete from Ydjlkf where Ydjl_Bh=:a1"), {it.value()});
-            return true;
+            // every room, type, slot and guest the booking names stays until the commit
+            refusal = hotel::edits::namedRowGone(q, QStringLiteral("Ydjlkf"), QStringLiteral("Ydjl_PydBh"), bookingNo);
+            return refusal.isEmpty();
         },
         beforeCommit);
     if (w.ok()) {
