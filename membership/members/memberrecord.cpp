@@ -430,12 +430,12 @@ hotel::members::MoneyResult onMain(const MemberSession& s,
 hotel::members::MoneyResult topUp(const MemberSession& s, const hotel::members::TopUpRequest& request)
 {
     if (!s.granted(right::TopUp)) return refusedWith(kNoRight);
-    if (!s.chain.on()) return hotel::members::topUpMember(s.local, request);
     // In a chain the top-up is written at the branch and uploaded; the member
-    // it is for, its card and state are the head office's.
-    if (!mainReachable(s)) return refusedWith(hotel::chain::chainMsg::Disconnected);
+    // it is for, its card and state are the head office's. With the head
+    // office out of reach it waits in the queue as ever, for a member the
+    // branch holds itself.
     hotel::members::TopUpRequest r = request;
-    r.members = s.db;
+    if (s.chain.on() && mainReachable(s)) r.members = s.db;
     return hotel::members::topUpMember(s.local, r);
 }
 

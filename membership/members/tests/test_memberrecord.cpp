@@ -587,37 +587,40 @@ private slots:
     // transaction there with its checks, and the branch's own member rows
     // stay as they were; a top-up is written at the branch for the head
     // office's member, with its upload row. With the head office out of
-    // reach each says so and nothing is written anywhere.
+    // reach each says so and nothing is written anywhere; a top-up then
+    // waits in the queue only for a member the branch holds itself.
     void inAChainChangesAreTheHeadOffices_data()
     {
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("office");   // members, transfers and card changes after it
         QTest::addColumn<QString>("branch");   // top-ups, payment lines and upload rows after it
+        QTest::addColumn<QString>("offline");  // what it says with the head office out of reach
         const QString members = QStringLiteral("L1:挂失:0.00:郑三:,M1:正常:500.00:周一:E10ADC,M2:正常:100.00:吴二:,"
                                                "Z0:正常:0.00:王四:");
         const auto with = [&](const QString& from, const QString& to) { return QString(members).replace(from, to); };
+        const QString& cut = hotel::chain::chainMsg::Disconnected;
         QTest::newRow("add") << "add"
                              << QStringLiteral("L1:挂失:0.00:郑三:,M1:正常:500.00:周一:E10ADC,M2:正常:100.00:吴二:,"
                                                "N1:正常:0.00:王小明:,Z0:正常:0.00:王四:/0/0")
-                             << "0/0/0";
+                             << "0/0/0" << cut;
         QTest::newRow("add with an opening amount")
             << "add300"
             << QStringLiteral("L1:挂失:0.00:郑三:,M1:正常:500.00:周一:E10ADC,M2:正常:100.00:吴二:,"
                               "N1:正常:300.00:王小明:,Z0:正常:0.00:王四:/0/0")
-            << "1/1/0";
-        QTest::newRow("change") << "change" << with("周一", "周一改") + "/0/0" << "0/0/0";
-        QTest::newRow("delete") << "delete" << QString(members).remove(",Z0:正常:0.00:王四:") + "/0/0" << "0/0/0";
-        QTest::newRow("loss") << "loss" << with("M1:正常", "M1:挂失") + "/0/0" << "0/0/0";
-        QTest::newRow("loss undone") << "undo" << with("L1:挂失", "L1:正常") + "/0/0" << "0/0/0";
-        QTest::newRow("password cleared") << "clear" << with(":E10ADC", ":") + "/0/0" << "0/0/0";
-        QTest::newRow("password changed") << "password" << with(":E10ADC", ":C33367") + "/0/0" << "0/0/0";
+            << "1/1/0" << cut;
+        QTest::newRow("change") << "change" << with("周一", "周一改") + "/0/0" << "0/0/0" << cut;
+        QTest::newRow("delete") << "delete" << QString(members).remove(",Z0:正常:0.00:王四:") + "/0/0" << "0/0/0" << cut;
+        QTest::newRow("loss") << "loss" << with("M1:正常", "M1:挂失") + "/0/0" << "0/0/0" << cut;
+        QTest::newRow("loss undone") << "undo" << with("L1:挂失", "L1:正常") + "/0/0" << "0/0/0" << cut;
+        QTest::newRow("password cleared") << "clear" << with(":E10ADC", ":") + "/0/0" << "0/0/0" << cut;
+        QTest::newRow("password changed") << "password" << with(":E10ADC", ":C33367") + "/0/0" << "0/0/0" << cut;
         QTest::newRow("transfer") << "transfer"
-                                  << with("500.00", "400.00").replace("100.00", "200.00") + "/2/0" << "0/0/0";
+                                  << with("500.00", "400.00").replace("100.00", "200.00") + "/2/0" << "0/0/0" << cut;
         QTest::newRow("card change") << "card"
                                      << QStringLiteral("L1:挂失:0.00:郑三:,M2:正常:100.00:吴二:,M9:正常:500.00:周一:"
                                                        "E10ADC,Z0:正常:0.00:王四:/0/1")
-                                     << "0/0/0";
-        QTest::newRow("top-up") << "topup" << members + "/0/0" << "1/1/1";
+                                     << "0/0/0" << cut;
+        QTest::newRow("top-up") << "topup" << members + "/0/0" << "1/1/1" << hotel::members::moneyMsg::NotFound;
     }
     void inAChainChangesAreTheHeadOffices()
     {
@@ -688,7 +691,7 @@ private slots:
         const QString membersBefore = one(branch.db(), branchMembers);
 
         QVERIFY(lume::test::setOfficeReachable(office, false));
-        QCOMPARE(run(), hotel::chain::chainMsg::Disconnected);
+        QTEST(run(), "offline");
         QCOMPARE(one(office.db(), officeState), officeBefore);
         QCOMPARE(one(branch.db(), branchState), QStringLiteral("0/0/0"));
 
