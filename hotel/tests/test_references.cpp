@@ -1,16 +1,15 @@
 // The map of references, entry by entry: a row still named is never deleted
 // (the delete check refuses with its message), and a save that names a row
-// deleted meanwhile is refused, as a race behind a barrier whose deletion
-// holds the row's lock while the save takes its hold. The rows of both
-// tables are made from the schema for each entry, so an entry added to the
-// map is tested without a line written here.
+// deleted meanwhile is refused, with two connections interleaved so that the
+// deletion holds the row's lock while the save takes its hold (and the other
+// way round). The rows of both tables are made from the schema for each
+// entry, so an entry added to the map is tested without a line written here.
 #include <QRegularExpression>
 #include <QSqlQuery>
-#include <barrier>
 
+#include "foundation/db/datacontrol.h"
 #include "hotel/edits/references.h"
 #include "testsupport/referencerows.h"
-#include "testsupport/stations.h"
 #include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"
 
@@ -50,8 +49,16 @@ private slots:
     {
         m_db = std::make_unique<TestDatabase>();
         QVERIFY2(m_db->isValid(), qPrintable(m_db->error()));
+        m_saving = m_db->openSecondConnection(QStringLiteral("saving"));
+        QVERIFY(m_saving.isOpen());
     }
-    void cleanupTestCase() { m_db.reset(); }
+    void cleanupTestCase()
+    {
+        m_saving.close();
+        m_saving = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("saving"));
+        m_db.reset();
+    }
 
     // Every entry names a table and columns the schema has; a column named
     // twice names two tables only as one of two (a kind column, or either).
@@ -110,56 +117,53 @@ private slots:
 
     // A save that names the row while another station deletes it: the
     // deletion holds the row's lock when the save takes its hold, so the
-    // save waits, then finds the row gone and is refused naming it; nothing
-    // names a row that is gone.
+    // save waits (shown by a short lock time-out on the second connection),
+    // and once the deletion commits the save finds the row gone and is
+    // refused naming it; nothing is left naming a row that is gone.
     void aSaveNamingARowDeletedMeanwhileIsRefused_data() { rows(true); }
     void aSaveNamingARowDeletedMeanwhileIsRefused()
     {
         QFETCH(Reference, r);
-        QSqlDatabase db = m_db->db();
+        QSqlDatabase deleting = m_db->db();
+        test::ReferenceRows make(deleting);
         const QString key = freshKey();
-        test::ReferenceRows make(db);
         QString error;
         QVERIFY2(make.insertTarget(r, key, &error), qPrintable(error));
         // the row the save writes, whose other names all stand
         const test::Columns row = make.namingRow(r, key);
         QVERIFY2(make.insertOtherTargets(r, row, &error), qPrintable(error));
-        std::barrier deleting(2);
-        QString refusal, deleteError;
-        bool saved = false;
-        QVERIFY(test::runStations(*m_db, 2, [&](int i, QSqlDatabase station) {
-            QSqlQuery q(station);
-            if (i == 0) {
-                station.transaction();
-                const QString use = stillNamed(q, r.target, r.key, key);
-                if (!use.isEmpty()) deleteError = use;
-                q.prepare(QStringLiteral("delete from %1 where %2=:a1").arg(r.target, r.key));
-                q.bindValue(QStringLiteral(":a1"), key);
-                if (!q.exec()) deleteError = q.lastError().text();
-                deleting.arrive_and_wait();
-                test::holdUntilAnotherWaits(station);
-                station.commit();
-            } else {
-                deleting.arrive_and_wait();
-                station.transaction();
-                test::ReferenceRows writer(station);
-                QString e;
-                if (!writer.insertNamingRow(r, row, key, &e)) {
-                    refusal = QStringLiteral("not written: ") + e;
-                    station.rollback();
-                    return;
-                }
-                EditResult out;
-                saved = holdNamedRows(q, r.table, r.column, key, out);
-                refusal = out.message;
-                if (saved) station.commit();
-                else station.rollback();
+
+        QSqlQuery d(deleting);
+        QVERIFY(deleting.transaction());
+        QVERIFY(stillNamed(d, r.target, r.key, key).isEmpty());
+        QVERIFY(exec(deleting, QStringLiteral("delete from %1 where %2=:a1").arg(r.target, r.key), {key}));
+        const auto save = [&](bool briefly, bool* waited) {
+            QSqlQuery q(m_saving);
+            m_saving.transaction();
+            if (briefly) exec(m_saving, "set local lock_timeout='20ms'");
+            test::ReferenceRows writer(m_saving);
+            QString e;
+            EditResult out;
+            bool saved = false;
+            try {
+                if (!writer.insertNamingRow(r, row, key, &e)) out = EditResult::refused(QStringLiteral("not written: ") + e);
+                else saved = holdNamedRows(q, r.table, r.column, key, out);
+            } catch (const DbError&) {
+                if (waited) *waited = true;   // the lock time-out: the hold waited for the deletion
             }
-        }));
-        QVERIFY2(deleteError.isEmpty(), qPrintable(deleteError));
+            if (saved && !briefly) m_saving.commit();
+            else m_saving.rollback();
+            return std::pair{saved, out.message};
+        };
+        bool waited = false;
+        save(true, &waited);
+        QVERIFY2(waited, "the save did not wait for the deletion's lock");
+        QVERIFY(deleting.commit());
+        const auto [saved, refusal] = save(false, nullptr);
         if (r.freeText) {
             // a typed text that names no row is no refusal: written after the delete
             QVERIFY2(saved, qPrintable(refusal));
+            QVERIFY(exec(deleting, QStringLiteral("delete from %1 where %2=:a1").arg(r.table, r.column), {key}));
             return;
         }
         QVERIFY2(!saved, "a save named a row deleted meanwhile");
@@ -168,46 +172,48 @@ private slots:
         for (const Reference& other : referencesFrom(r.table))
             if (other.column == r.column && refusal.startsWith(rowNoun(other.target))) named = true;
         QVERIFY2(named && refusal.contains(key), qPrintable(refusal));
-        QCOMPARE(scalar(db, QStringLiteral("select count(*) from %1 where %2=:a1").arg(r.table, r.column), {key}),
+        QCOMPARE(scalar(deleting, QStringLiteral("select count(*) from %1 where %2=:a1").arg(r.table, r.column), {key}),
                  QStringLiteral("0"));
     }
 
-    // The reverse order: a save holding what it names makes the delete wait,
-    // which then sees the save's row and is refused.
+    // The reverse order: a save holding what it names makes the delete
+    // wait, which then sees the save's row and is refused.
     void aDeleteWaitsForASaveHoldingTheRow_data() { rows(false); }
     void aDeleteWaitsForASaveHoldingTheRow()
     {
         QFETCH(Reference, r);
         if (r.holds != Holds::Always && r.holds != Holds::WhileOpen) return;
-        QSqlDatabase db = m_db->db();
+        QSqlDatabase deleting = m_db->db();
+        test::ReferenceRows make(deleting);
         const QString key = freshKey();
-        test::ReferenceRows make(db);
         QString error;
         QVERIFY2(make.insertTarget(r, key, &error), qPrintable(error));
         const test::Columns row = make.namingRow(r, key);
         QVERIFY2(make.insertOtherTargets(r, row, &error), qPrintable(error));
-        std::barrier holding(2);
-        QString use, saveError;
-        QVERIFY(test::runStations(*m_db, 2, [&](int i, QSqlDatabase station) {
-            QSqlQuery q(station);
-            if (i == 0) {
-                station.transaction();
-                test::ReferenceRows writer(station);
-                EditResult out;
-                if (!writer.insertNamingRow(r, row, key, &saveError) || !holdNamedRows(q, r.table, r.column, key, out))
-                    saveError += out.message;
-                holding.arrive_and_wait();
-                test::holdUntilAnotherWaits(station);
-                station.commit();
-            } else {
-                holding.arrive_and_wait();
-                station.transaction();
-                use = stillNamed(q, r.target, r.key, key);
-                station.rollback();
+
+        QSqlQuery q(m_saving);
+        QVERIFY(m_saving.transaction());
+        test::ReferenceRows writer(m_saving);
+        QVERIFY2(writer.insertNamingRow(r, row, key, &error), qPrintable(error));
+        EditResult out;
+        QVERIFY2(holdNamedRows(q, r.table, r.column, key, out), qPrintable(out.message));
+        QSqlQuery d(deleting);
+        const auto check = [&](bool briefly) {
+            deleting.transaction();
+            if (briefly) exec(deleting, "set local lock_timeout='20ms'");
+            QString use;
+            try {
+                use = stillNamed(d, r.target, r.key, key);
+            } catch (const DbError&) {
+                use = QStringLiteral("waited");
             }
-        }));
-        QVERIFY2(saveError.isEmpty(), qPrintable(saveError));
-        QVERIFY2(!use.isEmpty(), "the delete did not see the row saved while it waited");
+            deleting.rollback();
+            return use;
+        };
+        QCOMPARE(check(true), QStringLiteral("waited"));
+        QVERIFY(m_saving.commit());
+        QVERIFY2(!check(false).isEmpty(), "the delete did not see the row saved while it waited");
+        QVERIFY(exec(deleting, QStringLiteral("delete from %1 where %2=:a1").arg(r.table, r.column), {key}));
     }
 
 private:
@@ -225,6 +231,7 @@ private:
     QString freshKey() { return QStringLiteral("ZK%1").arg(++m_keys); }
 
     std::unique_ptr<TestDatabase> m_db;
+    QSqlDatabase m_saving;   // the second station: the save
     int m_keys = 0;
 };
 
