@@ -141,8 +141,10 @@ QList<Reference> buildReferences()
     always("dzfamx", "dzfamx_xfxm", item, itemKey, QStringLiteral("此商品已用于优惠方案，不能删除！"));
     always("hyjcmx", "hyjcmx_xmbm", item, itemKey, QStringLiteral("此商品还有会员“%1”的计次余额，不能删除！"), QString(), {},
            nameOf("hy", "hy_mc", "hy_bh", "hyjcmx_hybh"));
+    // Goods are deposited by the code they were picked or typed with.
     open("jcglkf", "jcgl_xmbh", item, itemKey, QStringLiteral("jcgl_lx='xfxm' and coalesce(jcgl_ynqz,'')<>'Y'"),
          QStringLiteral("此商品还有寄存未取的数量，不能删除！"));
+    m.last().freeText = true;
     always("wl", "wl_spbm", item, itemKey, QStringLiteral("此商品已对应物料“%1”，不能删除！"), QString(), {},
            QStringLiteral("r.wl_mc"));
     owned("cpcf", "cpcf_cpbh", item, itemKey);
@@ -162,10 +164,12 @@ QList<Reference> buildReferences()
     owned("dzfamx", "dzfamx_dzfa", "dzfa", "dzfa_bh");
     always("dzfa", "dzfa_cd", "cdxx", "cdxx_bh", QStringLiteral("已有优惠方案使用此餐段，不能删除！"), QString(),
            {QStringLiteral("***")});
-    always("ydjlkf", "ydjl_sd", "bcxxkf", "cdxx_bh", QStringLiteral("已有预订使用此时段，不能删除！"));
+    // "-" is the slot of a hotel without slots, which has no row.
+    always("ydjlkf", "ydjl_sd", "bcxxkf", "cdxx_bh", QStringLiteral("已有预订使用此时段，不能删除！"), QString(),
+           {QStringLiteral("-")});
     for (const Department& d : departments())
         open(d.stays, "ktdjxx_sd", d.periods, "cdxx_bh", kOpenStay,
-             QStringLiteral("已有在用的") + d.unit + QStringLiteral("使用此时段，不能删除！"));
+             QStringLiteral("已有在用的") + d.unit + QStringLiteral("使用此时段，不能删除！"), {QStringLiteral("-")});
 
     // Billing plans: a type's, an item's, an open stay's and an open line's.
     for (const Department& d : departments()) {
@@ -300,9 +304,12 @@ QList<Reference> buildReferences()
     owned("jsjcmx", "jsjcmx_bh", "jsjc", "jsjc_bh");
     owned("hyjcmx", "hyjcmx_hybh", "hy", "hy_bh");
     owned("hyzp", "hyzp_bh", "hy", "hy_bh");
-    for (const Department& d : departments())
+    // In a chain the desk's members are the head office's, which the branch may not hold.
+    for (const Department& d : departments()) {
         open(d.stays, "ktdjxx_hybh", "hy", "hy_bh", kOpenStay + QStringLiteral(" and ktdjxx_bklx='VIP会员'"),
              QStringLiteral("此会员还有在店的消费，不能删除！"), {QStringLiteral("*")});
+        m.last().freeText = true;
+    }
     always("xydw", "xydw_dwlxbh", "dwlx", "dwlx_bh", QStringLiteral("协议单位中已存在此类型的单位，不能删除!"));
     open("kfdjxx", "ktdjxx_hybh", "xydw", "xydw_bh", kOpenStay + QStringLiteral(" and ktdjxx_bklx='协议单位'"),
          QStringLiteral("此协议单位存在在住宾客或未结清的挂账，不能删除!"), {QStringLiteral("*")});
@@ -406,6 +413,7 @@ QList<Reference> buildReferences()
     never("ydzt_tempkf", "ydzt_ctlxbh", "ctlxkf", "ctlx_bh");
     never("ydjlkf", "ydjl_czy", op, opKey);
     never("xyfj_temp", "xyfj_fjlxbh", "ctlxkf", "ctlx_bh");
+    never("xyfj_temp", "xyfj_xybh", "xydw", "xydw_bh");
     never("bjfsptemp", "bjfsp_bh", "hyjf", "hyjf_bh");
     never("bjfsptemp", "bjfsp_xmbh", item, itemKey);
     never("cpcftemp", "cpcf_cpbh", item, itemKey);
@@ -492,6 +500,14 @@ QList<FreeColumn> buildFreeColumns()
     f << why("jcglkf_qcmx", "jq_dw", "the item's unit copied as text");
     f << why("jcglkf_spjc_tmp", "jst_dw", "the item's unit copied as text");
     f << why("loan", "loan_fjh", "a room, department or unit as typed");
+    f << why("cpfamx", "cpfamx_xh", "the line's own key");
+    f << why("cpxxmx", "cpxxmx_xh", "the line's own key");
+    for (const char* t : {"ctxx", "ctxxkf", "ctxxxy"}) f << why(t, "ctxx_zt", "the unit's state code");
+    for (const char* c : {"cy_cphc", "cy_gqgl", "xy_cphc", "xy_gqgl"}) f << why("czqx", c, "a string of rights");
+    f << why("fkfs", "fkfs_sx", "a display order");
+    f << why("jjdw", "jjdw_sx", "a display order");
+    for (const char* c : {"lenhhje", "lenxfsl", "lenzhdj", "ynnz"}) f << why("qtxpsz", c, "a receipt column's width or switch");
+    f << why("zdstyle", "zdstyle_ycmc", "the receipt layout's own name");
     f << why("khtx", "khtx_txdx", "a free text target of a reminder");
     return f;
 }
@@ -643,7 +659,7 @@ HoldStatement holdStatement(const QString& table, const QString& rowColumn)
         QString found = exists(r.target, r.key);
         if (!r.orTarget.isEmpty()) found = u'(' + found + QStringLiteral(" or ") + exists(r.orTarget, r.orKey) + u')';
         // A free text holds the row it names and is never gone: the
-        // subquery returns false on a row it locks, NULL without one.
+        // subquery locks the row when there is one, and counts as found either way.
         if (r.freeText)
             found = QStringLiteral("coalesce((select true from %1 t where t.%2=trim(r.%3) limit 1 for key share),true)")
                         .arg(r.target, r.key, r.column);

@@ -41,7 +41,7 @@ Schema readSchema(const QSqlDatabase& db)
     q.exec(QStringLiteral("select c.relname,a.attname from pg_index i join pg_class c on c.oid=i.indrelid "
                           "join pg_namespace n on n.oid=c.relnamespace and n.nspname='public' "
                           "join pg_attribute a on a.attrelid=i.indrelid and a.attnum=i.indkey[0] "
-                          "where i.indisunique and i.indnatts=1"));
+                          "where i.indisunique and i.indnatts=1 and i.indpred is null and i.indexprs is null"));
     while (q.next()) s.keyTables[q.value(1).toString()].insert(q.value(0).toString());
     return s;
 }
@@ -105,6 +105,8 @@ private slots:
                         if (column == key || !s.keyTables.contains(key) || !s.tablesOfColumn.contains(column)) continue;
                         for (const QString& table : s.tablesOfColumn.value(column)) {
                             if (s.keyTables.value(key).contains(table)) continue;   // the table's own key
+                            // a table's own key compared with another's is named from the other side
+                            if (s.keyTables.value(column).contains(table)) continue;
                             const QString id = table + u'.' + column;
                             if (seen.contains(id)) continue;
                             seen.insert(id);
@@ -136,7 +138,7 @@ private slots:
             for r in select c.relname as t, a.attname as c from pg_index i join pg_class c on c.oid=i.indrelid
                      join pg_namespace n on n.oid=c.relnamespace and n.nspname='public'
                      join pg_attribute a on a.attrelid=i.indrelid and a.attnum=i.indkey[0]
-                     where i.indisunique and i.indnatts=1 loop
+                     where i.indisunique and i.indnatts=1 and i.indpred is null and i.indexprs is null loop
               execute format('insert into keyvals select %L,%L,trim(cast(%I as text)) from %I where %I is not null',
                              r.t, r.c, r.c, r.t, r.c);
             end loop; end $$)"));

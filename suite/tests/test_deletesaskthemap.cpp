@@ -91,11 +91,11 @@ QHash<QString, Delete> programDeletes()
     d[QStringLiteral("hyjb")] = [=](auto db, auto k) { return deleteMemberLevel(editor(db), k, k).message; };
     d[QStringLiteral("hyjf")] = [=](auto db, auto k) { return deletePointsScheme(editor(db), k, k).message; };
     d[QStringLiteral("jsjc")] = [=](auto db, auto k) { return deleteCountCard(editor(db), k, k).message; };
-    const std::pair<const char*, hotel::Department> departments[] = {
-        {"", hotel::Department::Dining}, {"kf", hotel::Department::Rooms}, {"xy", hotel::Department::Recreation}};
+    const std::pair<const char*, lume::Department> departments[] = {
+        {"", lume::Department::Dining}, {"kf", lume::Department::Rooms}, {"xy", lume::Department::Recreation}};
     for (const auto& [suffix, department] : departments) {
         const QString s = QLatin1String(suffix);
-        const hotel::Department dep = department;
+        const lume::Department dep = department;
         d[QStringLiteral("ctlx") + s] = [=](auto db, auto k) { return deleteUnitType(editor(db), dep, k, k).message; };
         d[QStringLiteral("ctqy") + s] = [=](auto db, auto k) { return deleteArea(editor(db), dep, k, k).message; };
         d[QStringLiteral("ctxx") + s] = [=](auto db, auto k) { return deleteUnit(editor(db), dep, k).message; };

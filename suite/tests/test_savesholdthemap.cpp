@@ -53,6 +53,9 @@ using Save = std::function<QString(const QSqlDatabase&, const QString& code, con
 struct Saver {
     Values defaults;   // a record whose names all stand, by column (lower case)
     Save save;
+    // Columns that name a row the same save writes (the record of its
+    // lines, the item made with a material): never chosen, never gone.
+    QStringList writtenWith = {};
 };
 
 QString v(const Values& values, const char* column) { return values.value(QLatin1String(column)); }
@@ -72,7 +75,7 @@ QHash<QString, Saver> programSaves()
         item.quantity = QStringLiteral("10");
         item.days = QStringLiteral("30");
         return saveCountCard(settingsSession(db), EditMode::Add, {code, code, QStringLiteral("300"), 0}, {item}).message;
-    }};
+    }, {QStringLiteral("jsjcmx_bh")}};
     s[QStringLiteral("cpzl")] = {{{"cpzl_lx", "101"}, {"cpzl_jjdw", "份"}, {"cpzl_jffa", ""}}, [](auto db, auto code, auto x) {
         hotel::catalogue::ItemRecord it;
         it.code = code;
@@ -93,7 +96,7 @@ QHash<QString, Saver> programSaves()
         m.unit = v(x, "wl_jjdw");
         m.shelfDays = m.unitCost = m.alarmStock = QStringLiteral("0");
         return cataloguechanges::saveMaterial(settingsSession(db), true, m).message;
-    }};
+    }, {QStringLiteral("wl_spbm")}};
     s[QStringLiteral("ygxx")] = {{{"ygxx_lb", "ST"}, {"ygxx_bm", "1001"}}, [](auto db, auto code, auto x) {
         StaffMember m;
         m.number = code;
@@ -102,12 +105,12 @@ QHash<QString, Saver> programSaves()
         m.department = v(x, "ygxx_bm");
         return saveStaffMember(settingsSession(db), EditMode::Add, m).message;
     }};
-    const std::pair<const char*, hotel::Department> terminals[] = {
-        {"cydcbset", hotel::Department::Dining}, {"kfdcbset", hotel::Department::Rooms}, {"xydcbset", hotel::Department::Recreation}};
+    const std::pair<const char*, lume::Department> terminals[] = {
+        {"cydcbset", lume::Department::Dining}, {"kfdcbset", lume::Department::Rooms}, {"xydcbset", lume::Department::Recreation}};
     for (const auto& [table, department] : terminals) {
-        const hotel::Department dep = department;
-        const char* point = dep == hotel::Department::Dining ? "1001" : "1001";
-        s[QLatin1String(table)] = {{{"dcbyyd", point}}, [dep](auto db, auto code, auto x) {
+        const lume::Department dep = department;
+        // every department has business point 1001
+        s[QLatin1String(table)] = {{{"dcbyyd", "1001"}}, [dep](auto db, auto code, auto x) {
             return saveTerminal(settingsSession(db), dep, true, {code, code, v(x, "dcbyyd")}).message;
         }};
     }
@@ -177,6 +180,7 @@ private slots:
     {
         QFETCH(Reference, r);
         const Saver& saver = m_saves[r.table.toLower()];
+        if (saver.writtenWith.contains(r.column.toLower())) return;
         QVERIFY2(saver.defaults.contains(r.column.toLower()),
                  qPrintable(QStringLiteral("the save of ") + r.table + QStringLiteral(" does not write ") + r.column));
         test::FakeMessages messages;
@@ -192,7 +196,7 @@ private slots:
         values[r.column.toLower()] = named;
         const QString refusal = saver.save(db, code, values);
         QVERIFY2(!refusal.isEmpty(), "a save named a row deleted meanwhile");
-        QVERIFY2(refusal.contains(named) || refusal.contains(QLatin1String("已被删除")) || refusal.contains(QLatin1String("请选择")),
+        QVERIFY2(refusal.contains(named) || refusal.contains(QStringLiteral("已被删除")) || refusal.contains(QStringLiteral("请选择")),
                  qPrintable(refusal));
         QCOMPARE(scalar(db, QStringLiteral("select count(*) from %1 where %2=:a1").arg(r.table, r.column), {named}),
                  QStringLiteral("0"));

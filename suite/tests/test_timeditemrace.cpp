@@ -13,6 +13,7 @@
 #include "desk/orders/orderentry.h"
 #include "desk/orders/tests/orderfixture.h"
 #include "foundation/base/clock.h"
+#include "hotel/rooms/roomstates.h"
 #include "settings/domain/settingssession.h"
 #include "settings/tests/rightsfixture.h"
 #include "settings/venue/billingplans.h"
@@ -162,7 +163,7 @@ private slots:
             QVERIFY(exec(db, "delete from Xfxxkf where Xfxx_ktlsh in (select ktdjxx_xh from kfdjxx where ktdjxx_ctbh=:a1)",
                          {room}));
             QVERIFY(exec(db, "delete from kfdjxx where ktdjxx_ctbh=:a1", {room}));
-            QVERIFY(exec(db, "update ctxxkf set ctxx_zt='1' where ctxx_bh=:a1", {room}));
+            QVERIFY(exec(db, "update ctxxkf set ctxx_zt=:a1 where ctxx_bh=:a2", {roomStateCode(RoomState::Available), room}));
         }
     }
 };
