@@ -14,6 +14,7 @@
 #include "checkinfixture.h"
 #include "foundation/base/clock.h"
 #include "foundation/db/datacontrol.h"
+#include "hotel/venue/layout.h"
 #include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"
 
@@ -144,6 +145,29 @@ private slots:
         QCOMPARE(one(t.db(), "select xfxx_xmdj||':'||xfxx_dzbl||':'||xfxx_dzdj||':'||xfxx_xfje||':'||xfxx_yfje||':'||"
                              "round(xfxx_xmdj*xfxx_dzbl,2) from xfxxkf where xfxx_xmmc='房间费'"),
                  QStringLiteral("60.00:0.8000:48.00:48.00:12.00:48.00"));
+    }
+
+    // A room whose type bills by no plan (blank, "无", or "*", the venue
+    // page's default for a new type) checks in: no plan is looked for.
+    void typeWithoutABillingPlan_data()
+    {
+        QTest::addColumn<QString>("plan");
+        for (const QString& code : kNoPlanCodes) QTest::addRow("plan '%s'", qPrintable(code)) << code;
+    }
+    void typeWithoutABillingPlan()
+    {
+        QFETCH(QString, plan);
+        TestDatabase t;
+        QVERIFY(exec(t.db(), "update ctlxkf set ctlx_qtjf=:a1 where ctlx_bh=(select ctxx_lx from ctxxkf where "
+                             "ctxx_bh='B300')",
+                     {plan}));
+        const CheckInContext ctx = station(t.db());
+        const RegistrationFields f = prepare(ctx, {"B300"}, 1);
+        QCOMPARE(one(t.db(), "select kfzl_jffsbh from kfzl_temp where kfzl_khbh=:a1", {f.registrationNo}), plan);
+        const CommitResult r = commitNewCheckIn(ctx, f);
+        QVERIFY2(r.outcome.ok, qPrintable(r.outcome.message));
+        QCOMPARE(one(t.db(), "select count(*) from kfdjxx where ktdjxx_ctbh='B300' and Ktdjxx_xfzt_e='true'"),
+                 QStringLiteral("1"));
     }
 
     void refusals_data()

@@ -8,6 +8,7 @@
 #include "checkinfixture.h"
 #include "desk/checkin/staymoves.h"
 #include "foundation/base/clock.h"
+#include "hotel/venue/layout.h"
 #include "testsupport/fixtures.h"
 #include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"
@@ -200,6 +201,29 @@ private slots:
                  QStringLiteral("S500:S500:2:三人间:250.00:250.00:250.00:38.00:2:JF1002:2024-03-05 14:00:N"));
         QCOMPARE(movedRoomRow(db, "S500"), occupied);
         QCOMPARE(movedRoomRow(db, "B300"), QStringLiteral("1|0.00|0||-"));
+    }
+
+    // A change to a room whose type bills by no plan (blank, "无", or "*",
+    // the venue page's default for a new type) goes through: no plan is
+    // looked for.
+    void roomChangeToATypeWithoutAPlan_data()
+    {
+        QTest::addColumn<QString>("plan");
+        for (const QString& code : kNoPlanCodes) QTest::addRow("plan '%s'", qPrintable(code)) << code;
+    }
+    void roomChangeToATypeWithoutAPlan()
+    {
+        QFETCH(QString, plan);
+        TestDatabase t;
+        const QSqlDatabase db = t.db();
+        occupy(db);
+        QVERIFY(exec(db, "update ctlxkf set ctlx_qtjf=:a1 where ctlx_bh=(select ctxx_lx from ctxxkf where ctxx_bh='S500')",
+                     {plan}));
+        QVERIFY(scalar(db, "select ctxx_lx from ctxxkf where ctxx_bh='S500'")
+                != scalar(db, "select ctxx_lx from ctxxkf where ctxx_bh='B300'"));
+        const Outcome r = changeRoom(station(db), RoomChange{"B300", "S500", "250", QDateTime(), true});
+        QVERIFY2(r.ok, qPrintable(r.message));
+        QCOMPARE(scalar(db, "select ktdjxx_ctbh from kfdjxx"), QStringLiteral("S500"));
     }
 
     void newRoomLookUp_data()
