@@ -59,7 +59,7 @@ int lockRooms(QSqlQuery& q, QStringList rooms)
 QStringList holdBillingPlans(QSqlQuery& q, QStringList plans)
 {
     for (QString& p : plans) p = p.trimmed();
-    plans.removeIf([](const QString& p) { return kNoPlanCodes.contains(p); });
+    plans.removeIf([](const QString& p) { return p.isEmpty() || p == kNoPlan || p == kNoBilling; });
     plans = sortedUnique(plans);
     if (plans.isEmpty()) return {};
     QStringList gone = plans;

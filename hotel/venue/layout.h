@@ -34,8 +34,6 @@ inline const QString kNewUnitState = QStringLiteral("1");
 // no whole-day or hourly billing plan.
 inline const QString kNoPlan = QStringLiteral("无");
 inline const QString kNoBilling = QStringLiteral("*");
-// Every code that names no plan, blank included.
-inline const QList<QString> kNoPlanCodes = {QString(), kNoPlan, kNoBilling};
 
 // One automatically added item of a unit type.
 struct TypeAutoItem {

@@ -468,7 +468,7 @@ bool holdTypeNames(QSqlQuery& q, const LayoutVariant& v, const UnitTypeFields& f
               << Name{f.hourlyPlan, "jsfa", "jsfa_bh", "钟点计费", "ezdjf"};
     for (const Name& n : names) {
         // "无" and "*" stand for no plan.
-        if (kNoPlanCodes.contains(n.code)) continue;
+        if (n.code.isEmpty() || n.code == kNoPlan || n.code == kNoBilling) continue;
         if (!holdNamed(q, QLatin1String(n.table), QLatin1String(n.key), n.code, QString::fromUtf8(n.caption) + again,
                        QLatin1String(n.field), out))
             return false;

@@ -152,7 +152,9 @@ private slots:
     void typeWithoutABillingPlan_data()
     {
         QTest::addColumn<QString>("plan");
-        for (const QString& code : kNoPlanCodes) QTest::addRow("plan '%s'", qPrintable(code)) << code;
+        QTest::newRow("blank") << QString();
+        QTest::newRow("none") << kNoPlan;
+        QTest::newRow("no billing") << kNoBilling;
     }
     void typeWithoutABillingPlan()
     {

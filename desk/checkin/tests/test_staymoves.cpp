@@ -209,7 +209,9 @@ private slots:
     void roomChangeToATypeWithoutAPlan_data()
     {
         QTest::addColumn<QString>("plan");
-        for (const QString& code : kNoPlanCodes) QTest::addRow("plan '%s'", qPrintable(code)) << code;
+        QTest::newRow("blank") << QString();
+        QTest::newRow("none") << kNoPlan;
+        QTest::newRow("no billing") << kNoBilling;
     }
     void roomChangeToATypeWithoutAPlan()
     {
