@@ -62,14 +62,15 @@ QList<int> replayedKinds()
     return kinds;
 }
 
-// A row of `kind` queued at the branch with what it changes, and the head
-// office's count that is 1 once the row's effects reached it (bound to the
-// row's number); no number for a kind without a fixture here.
+// A row of `kind` queued in `queue` at the branch with what it changes, and
+// the head office's count that is 1 once the row's effects reached it
+// (bound to the row's number); no number for a kind without a fixture here.
+// The rest of the branch's queue is empty.
 struct StagedRow {
     QString number;
     QString arrivedSql;
 };
-StagedRow stageRow(int kind, const QSqlDatabase& local, const QSqlDatabase& office, const ChainQueue& queue)
+StagedRow stageRow(int kind, const QSqlDatabase& local, const ChainQueue& queue)
 {
     QSqlQuery q(local);
     try {
@@ -79,8 +80,7 @@ StagedRow stageRow(int kind, const QSqlDatabase& local, const QSqlDatabase& offi
             queueUpload(q, queue, "ZD2", "888", UploadKind::Checkout, kNow);
             return {"ZD2", "select count(*) from zdjlkf where zdjl_zdh=:a1"};
         case int(UploadKind::Repayment):
-            if (!insertRow(office, "zdjlkf", {{"zdjl_zdh", "GZ1"}, {"zdjl_qkje", "80"}, {"zdjl_hybh", "A1"}})
-                || !insertRow(local, "zdjlkf", {{"zdjl_zdh", "GZ1"}, {"zdjl_qkje", "0"}, {"zdjl_hybh", "A1"}})
+            if (!insertRow(local, "zdjlkf", {{"zdjl_zdh", "GZ1"}, {"zdjl_qkje", "0"}, {"zdjl_hybh", "A1"}})
                 || !insertRow(local, "zdjlkf", {{"zdjl_zdh", "HK1"}, {"zdjl_ssje", "80"}, {"zdjl_hybh", "A1"}})
                 || !insertRow(local, "zdfkmxkf",
                               {{"zdfkmx_bh", "P1"}, {"zdfkmx_zdh", "HK1"}, {"zdfkmx_fkfs", "储值卡"},
@@ -95,16 +95,20 @@ StagedRow stageRow(int kind, const QSqlDatabase& local, const QSqlDatabase& offi
             if (!done.done) return {};
             return {done.id, "select count(*) from hycz where hycz_id=:a1"};
         }
-        case int(UploadKind::Reverse):
-            // a bill the head office holds, paid 60.00 from the card
-            if (!insertRow(office, "zdjlkf",
-                           {{"zdjl_zdh", "ZD9"}, {"zdjl_xfje", "100"}, {"zdjl_hybh", "A1"}, {"zdjl_bcjf", "5"}})
-                || !insertRow(office, "zdfkmxkf",
-                              {{"zdfkmx_bh", "ZD9-1"}, {"zdfkmx_zdh", "ZD9"}, {"zdfkmx_fkfs", "储值卡"},
-                               {"zdfkmx_fkje", "60"}, {"zdfkmx_hybh", "A1"}}))
+        case int(UploadKind::Reverse): {
+            // a bill the desk settled and sent, then reversed
+            UploadContext sent;
+            sent.local = local;
+            sent.queue = ChainQueue{queue.settings, kDeskQueue};
+            sent.rereads = 0;
+            if (!seedBill(local, "ZD9")) return {};
+            queueUpload(q, sent.queue, "ZD9", "888", UploadKind::Checkout, kNow);
+            if (uploadChainAction(sent, "ZD9") != Uploaded || !exec(local, "delete from zdfkmxkf where zdfkmx_zdh='ZD9'")
+                || !exec(local, "delete from zdjlkf where zdjl_zdh='ZD9'"))
                 return {};
-            queueUpload(q, queue, "ZD9", "888", UploadKind::Reverse, kNow);
+            queueUpload(q, queue, "ZD9", "888", UploadKind::Reverse, kNow.addSecs(60));
             return {"ZD9", "select 1-count(*) from zdjlkf where zdjl_zdh=:a1"};
+        }
         default: return {};
         }
     } catch (const DbError&) {
@@ -587,16 +591,17 @@ private slots:
     {
         QFETCH(int, kind);
         test::FakeMessages messages;
-        const StagedRow row = stageRow(kind, local(), office(), ChainQueue{m_settings, kMembershipQueue});
+        const StagedRow row = stageRow(kind, local(), ChainQueue{m_settings, kMembershipQueue});
         QVERIFY2(!row.number.isEmpty(), "a kind the replay knows has no fixture here");
         QCOMPARE(queuedRows(local(), kMembershipQueue), 1);
+        const QString member = officeMember();
         UploadContext c = context();
         c.queue.table = kMembershipQueue;
         c.topUpsOnly = true;
         QCOMPARE(uploadChainAction(c, row.number), Uploaded);
         QCOMPARE(queuedRows(local(), kMembershipQueue), 0);
         QCOMPARE(scalar(office(), row.arrivedSql, {row.number}), QStringLiteral("0"));
-        QCOMPARE(officeMember(), QStringLiteral("200.00/10.00/0/0.00"));
+        QCOMPARE(officeMember(), member);
         QVERIFY(messages.shown().isEmpty());
     }
 
@@ -615,11 +620,11 @@ private slots:
         test::FakeMessages messages;
         const hotel::members::MoneyResult first = hotel::members::topUpMember(local(), chainTopUp("40"));
         QVERIFY(first.done);
+        const QString firstId = scalar(local(), "select VA_id from VirtualActionkf");
         QCOMPARE(uploadChainAction(context(), first.id), Uploaded);
-        QVERIFY(exec(local(), "truncate VirtualActionkf restart identity"));
-        const StagedRow row = stageRow(kind, local(), office(), ChainQueue{m_settings, kDeskQueue});
+        const StagedRow row = stageRow(kind, local(), ChainQueue{m_settings, kDeskQueue});
         QVERIFY2(!row.number.isEmpty(), "a kind the replay knows has no fixture here");
-        QCOMPARE(scalar(local(), "select min(VA_id) from VirtualActionkf"), QStringLiteral("1"));
+        QVERIFY(exec(local(), "update VirtualActionkf set VA_id=cast(:a1 as bigint)", {firstId}));
         const UploadResult result = uploadChainAction(context(), row.number);
         const bool waits = queued() == 1;
         const bool arrived = scalar(office(), row.arrivedSql, {row.number}) == u"1";

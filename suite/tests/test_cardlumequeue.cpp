@@ -28,7 +28,7 @@ bool seedCard(const QSqlDatabase& db, const QString& balance)
                          {"hy_jbbh", "G1"}, {"hy_kye", balance}, {"hy_ljcz", "0"}});
 }
 
-// Bill ZD1 of 100.00 paid from card VIP8, in `db`.
+// Bill ZD1 of 100.00 paid from card VIP8.
 bool seedBill(const QSqlDatabase& db)
 {
     return insertRow(db, "zdjlkf",
@@ -61,8 +61,7 @@ private slots:
         TestDatabase office(QStringLiteral("queue-office"));
         QVERIFY(branch.isValid() && office.isValid());
         QVERIFY(seedCard(branch.db(), "0") && seedCard(office.db(), "500"));
-        // the checkout's bill at the branch; the reversal's at the head office
-        QVERIFY(seedBill(kind == int(UploadKind::Checkout) ? branch.db() : office.db()));
+        QVERIFY(seedBill(branch.db()));
         const test::TestServer server = test::testServer();
         const ChainSettings chain{QStringLiteral("Y"), server.serverName() + u'/' + office.name(), server.password,
                                   QStringLiteral("SH02")};
@@ -74,18 +73,26 @@ private slots:
         card.db = branch.db();
         card.chain = chain;
         card.line = membership::businessLineFor(QStringLiteral("kf"));
-        {
-            QSqlQuery q(branch.db());
-            queueUpload(q, membership::topUpQueue(card), QStringLiteral("ZD1"), QStringLiteral("801"), UploadKind(kind),
+        QSqlQuery q(branch.db());
+        if (kind == int(UploadKind::Reverse)) {
+            // the desk sent the bill, then reversed it
+            queueUpload(q, desk::chainQueue(*desk), QStringLiteral("ZD1"), QStringLiteral("801"), UploadKind::Checkout,
                         kNow);
+            QCOMPARE(uploadChainAction(desk::chainUpload(*desk), QStringLiteral("ZD1")), Uploaded);
+            QVERIFY(test::exec(branch.db(), "delete from zdfkmxkf where zdfkmx_zdh='ZD1'"));
+            QVERIFY(test::exec(branch.db(), "delete from zdjlkf where zdjl_zdh='ZD1'"));
         }
+        const auto officeState = [&] {
+            return scalar(office.db(), "select hy_kye||'/'||(select count(*) from zdjlkf) from hy where hy_bh='VIP8'");
+        };
+        const QString before = officeState();
+        queueUpload(q, membership::topUpQueue(card), QStringLiteral("ZD1"), QStringLiteral("801"), UploadKind(kind),
+                    kNow.addSecs(60));
         QCOMPARE(queuedRows(branch.db(), kMembershipQueue), 1);
         const UploadContext c = uploader == u"desk" ? desk::membershipChainUpload(*desk) : membership::topUpUpload(card);
         QCOMPARE(uploadChainAction(c, QStringLiteral("ZD1")), Uploaded);
         QCOMPARE(queuedRows(branch.db(), kMembershipQueue), 0);
-        QCOMPARE(scalar(office.db(), "select hy_kye from hy where hy_bh='VIP8'"), QStringLiteral("500.00"));
-        QCOMPARE(scalar(office.db(), "select count(*) from zdjlkf"),
-                 QString::fromLatin1(kind == int(UploadKind::Checkout) ? "0" : "1"));
+        QCOMPARE(officeState(), before);
         QCOMPARE(messages.texts(), QStringList());
 
         const QString name = headOfficeConnectionName(branch.db());
