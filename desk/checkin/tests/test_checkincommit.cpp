@@ -14,7 +14,6 @@
 #include "checkinfixture.h"
 #include "foundation/base/clock.h"
 #include "foundation/db/datacontrol.h"
-#include "hotel/venue/layout.h"
 #include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"
 
@@ -147,22 +146,13 @@ private slots:
                  QStringLiteral("60.00:0.8000:48.00:48.00:12.00:48.00"));
     }
 
-    // A room whose type bills by no plan (blank, "无", or "*", the venue
-    // page's default for a new type) checks in: no plan is looked for.
-    void typeWithoutABillingPlan_data()
-    {
-        QTest::addColumn<QString>("plan");
-        QTest::newRow("blank") << QString();
-        QTest::newRow("none") << kNoPlan;
-        QTest::newRow("no billing") << kNoBilling;
-    }
+    // A room whose type bills by no plan checks in: no plan is looked for.
+    void typeWithoutABillingPlan_data() { noPlanCodes(); }
     void typeWithoutABillingPlan()
     {
         QFETCH(QString, plan);
         TestDatabase t;
-        QVERIFY(exec(t.db(), "update ctlxkf set ctlx_qtjf=:a1 where ctlx_bh=(select ctxx_lx from ctxxkf where "
-                             "ctxx_bh='B300')",
-                     {plan}));
+        QVERIFY(billRoomsTypeBy(t.db(), "B300", plan));
         const CheckInContext ctx = station(t.db());
         const RegistrationFields f = prepare(ctx, {"B300"}, 1);
         QCOMPARE(one(t.db(), "select kfzl_jffsbh from kfzl_temp where kfzl_khbh=:a1", {f.registrationNo}), plan);

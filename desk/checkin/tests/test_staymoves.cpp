@@ -8,7 +8,6 @@
 #include "checkinfixture.h"
 #include "desk/checkin/staymoves.h"
 #include "foundation/base/clock.h"
-#include "hotel/venue/layout.h"
 #include "testsupport/fixtures.h"
 #include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"
@@ -203,24 +202,16 @@ private slots:
         QCOMPARE(movedRoomRow(db, "B300"), QStringLiteral("1|0.00|0||-"));
     }
 
-    // A change to a room whose type bills by no plan (blank, "无", or "*",
-    // the venue page's default for a new type) goes through: no plan is
-    // looked for.
-    void roomChangeToATypeWithoutAPlan_data()
-    {
-        QTest::addColumn<QString>("plan");
-        QTest::newRow("blank") << QString();
-        QTest::newRow("none") << kNoPlan;
-        QTest::newRow("no billing") << kNoBilling;
-    }
+    // A change to a room whose type bills by no plan goes through: no plan
+    // is looked for.
+    void roomChangeToATypeWithoutAPlan_data() { noPlanCodes(); }
     void roomChangeToATypeWithoutAPlan()
     {
         QFETCH(QString, plan);
         TestDatabase t;
         const QSqlDatabase db = t.db();
         occupy(db);
-        QVERIFY(exec(db, "update ctlxkf set ctlx_qtjf=:a1 where ctlx_bh=(select ctxx_lx from ctxxkf where ctxx_bh='S500')",
-                     {plan}));
+        QVERIFY(billRoomsTypeBy(db, "S500", plan));
         QVERIFY(scalar(db, "select ctxx_lx from ctxxkf where ctxx_bh='S500'")
                 != scalar(db, "select ctxx_lx from ctxxkf where ctxx_bh='B300'"));
         const Outcome r = changeRoom(station(db), RoomChange{"B300", "S500", "250", QDateTime(), true});
