@@ -6,6 +6,7 @@
 #include "membership/domain/membersession.h"
 #include "testsupport/desksession.h"
 #include "testsupport/fakemessages.h"
+#include "testsupport/headoffice.h"
 #include "testsupport/sqlfixture.h"
 #include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"
@@ -62,15 +63,15 @@ private slots:
         QVERIFY(branch.isValid() && office.isValid());
         QVERIFY(seedCard(branch.db(), "0") && seedCard(office.db(), "500"));
         QVERIFY(seedBill(branch.db()));
-        const test::TestServer server = test::testServer();
-        const ChainSettings chain{QStringLiteral("Y"), server.serverName() + u'/' + office.name(), server.password,
+        const ChainSettings chain{QStringLiteral("Y"), test::officeServerSetting(office), test::testServer().password,
                                   QStringLiteral("SH02")};
         test::FakeMessages messages;
 
         auto desk = test::deskSession(branch.db());
         desk->chain = chain;
         membership::MemberSession card;
-        card.db = branch.db();
+        card.local = branch.db();
+        card.db = office.db();
         card.chain = chain;
         card.line = membership::businessLineFor(QStringLiteral("kf"));
         QSqlQuery q(branch.db());
@@ -95,9 +96,7 @@ private slots:
         QCOMPARE(officeState(), before);
         QCOMPARE(messages.texts(), QStringList());
 
-        const QString name = headOfficeConnectionName(branch.db());
-        if (QSqlDatabase::contains(name)) QSqlDatabase::database(name, false).close();
-        QSqlDatabase::removeDatabase(name);
+        test::dropConnection(headOfficeConnectionName(branch.db()));
     }
 };
 

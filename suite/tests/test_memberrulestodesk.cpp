@@ -306,6 +306,7 @@ private slots:
         messages.clear();
         membership::MemberSession card;
         card.db = db;
+        card.local = db;
         card.operatorCode = QStringLiteral("888");
         card.line = membership::businessLineFor(QStringLiteral("kf"));
         {
