@@ -98,6 +98,17 @@ settings::SettingsSession memberPageSession(const QSqlDatabase& db, ConnectionVa
     return tune;
 }
 
+// Cardlume's session of operator 888 on the property's own database.
+membership::MemberSession cardlumeSession(const QSqlDatabase& db)
+{
+    membership::MemberSession card;
+    card.db = db;
+    card.local = db;
+    card.operatorCode = QStringLiteral("888");
+    card.line = membership::businessLineFor(QStringLiteral("kf"));
+    return card;
+}
+
 } // namespace
 
 class MemberRulesToDeskTest : public QObject {
@@ -183,11 +194,7 @@ private slots:
         QCOMPARE(one(db, "select hy_kye from hy where hy_bh='VIP9'"), QStringLiteral("600.00"));
 
         // 500 at the membership program's top-up dialog.
-        membership::MemberSession card;
-        card.db = db;
-        card.local = db;
-        card.operatorCode = QStringLiteral("888");
-        card.line = membership::businessLineFor(QStringLiteral("kf"));
+        const membership::MemberSession card = cardlumeSession(db);
         {
             membership::TopUpDialog d(card, membership::SelectedMember{QStringLiteral("VIP9"), QStringLiteral("周会员"),
                                                                        QStringLiteral("金卡测试"), QStringLiteral("JKT"),
@@ -247,11 +254,7 @@ private slots:
             QCOMPARE(w.findChild<QLineEdit*>(QStringLiteral("ezd"))->text(), credited);
             QVERIFY2(w.confirm() == !credited.isEmpty(), qPrintable(messages.texts().join(u'|')));
         }
-        membership::MemberSession card;
-        card.db = db;
-        card.local = db;
-        card.operatorCode = QStringLiteral("888");
-        card.line = membership::businessLineFor(QStringLiteral("kf"));
+        const membership::MemberSession card = cardlumeSession(db);
         {
             membership::TopUpDialog d(card, membership::SelectedMember{QStringLiteral("VIP9"), QStringLiteral("周会员"),
                                                                        QStringLiteral("金卡"), QStringLiteral("G1"),
@@ -304,11 +307,7 @@ private slots:
             QVERIFY(!w.confirm());
         }
         messages.clear();
-        membership::MemberSession card;
-        card.db = db;
-        card.local = db;
-        card.operatorCode = QStringLiteral("888");
-        card.line = membership::businessLineFor(QStringLiteral("kf"));
+        const membership::MemberSession card = cardlumeSession(db);
         {
             membership::TopUpDialog d(card, membership::SelectedMember{QStringLiteral("VIP9"), QStringLiteral("周会员"),
                                                                        QStringLiteral("金卡"), QStringLiteral("G1"),
