@@ -247,6 +247,7 @@ QList<Reference> buildReferences()
                                             std::pair{d.lines, QStringLiteral("xfxx_ctbh")}}) {
             if (table == u"ydjlkf" && s != u"kf") continue;
             m << Reference{table, column, unit, "ctxx_bh", Holds::Always, QString(), {}, true, d.unitUsed, QString(), QString(), QString()};
+            m.last().lockedFirst = table != u"ydjlkf";
         }
         owned(QStringLiteral("yydqy") + s, "yydqy_yydbh", QStringLiteral("yyd") + s, "yyd_bh");
         owned(QStringLiteral("zdjd") + s, "zdjd_yyd", QStringLiteral("yyd") + s, "yyd_bh");
@@ -644,7 +645,7 @@ HoldStatement holdStatement(const QString& table, const QString& rowColumn)
     QSet<QString> seen;
     const QList<Reference> from = referencesFrom(table);
     for (const Reference& r : from) {
-        if (r.holds == Holds::Never) continue;
+        if (r.holds == Holds::Never || r.lockedFirst) continue;
         // Entries of one column naming one of two tables are held once, as either.
         const QString id = r.column.toLower() + u'|' + r.when;
         if (seen.contains(id)) continue;

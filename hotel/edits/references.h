@@ -49,6 +49,11 @@ struct Reference {
     // name: a save holds the row it names, so a delete waits and then sees
     // it, but a text that names no row is no refusal.
     bool freeText = false;
+    // The desk holds the named row through its own lock order (a room is
+    // locked before its stays, and every bill and line is of a stay naming
+    // it): a writer's hold leaves it, since a hold taken late, behind the
+    // stay, would take the locks out of order and deadlock.
+    bool lockedFirst = false;
 };
 
 // Every reference of the schema, in one list.

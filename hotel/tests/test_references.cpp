@@ -182,7 +182,8 @@ private slots:
     void aDeleteWaitsForASaveHoldingTheRow()
     {
         QFETCH(Reference, r);
-        if (r.holds != Holds::Always && r.holds != Holds::WhileOpen) return;
+        // a row the desk locks first is not held again by the writer
+        if ((r.holds != Holds::Always && r.holds != Holds::WhileOpen) || r.lockedFirst) return;
         QSqlDatabase deleting = m_db->db();
         test::ReferenceRows make(deleting);
         const QString key = freshKey();
@@ -224,7 +225,7 @@ private:
         int n = 0;
         for (const Reference& r : references()) {
             ++n;
-            if (saves && r.holds == Holds::Never) continue;
+            if (saves && (r.holds == Holds::Never || r.lockedFirst)) continue;
             QTest::newRow(qPrintable(QStringLiteral("%1 %2 (%3)").arg(n).arg(entryName(r), holdName(r.holds)))) << r;
         }
     }

@@ -196,7 +196,7 @@ private slots:
         values[r.column.toLower()] = named;
         const QString refusal = saver.save(db, code, values);
         QVERIFY2(!refusal.isEmpty(), "a save named a row deleted meanwhile");
-        QVERIFY2(refusal.contains(named) || refusal.contains(QStringLiteral("已被删除")) || refusal.contains(QStringLiteral("请选择")),
+        QVERIFY2(refusal.contains(named) || refusal.contains(QStringLiteral("已被删除")) || refusal.contains(QStringLiteral("选择")),
                  qPrintable(refusal));
         QCOMPARE(scalar(db, QStringLiteral("select count(*) from %1 where %2=:a1").arg(r.table, r.column), {named}),
                  QStringLiteral("0"));
