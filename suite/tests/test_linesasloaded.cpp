@@ -95,7 +95,7 @@ private slots:
             << "此计次计时卡已被其他站点修改，请重新打开后再修改！";
         QTest::newRow("agreement unit's prices")
             << LineEditor{"insert into dwlx(dwlx_bh,dwlx_mc) values('UT','公司');"
-                          "insert into ctlxkf(ctlx_bh,ctlx_mc) values('3','三人间');"
+                          "insert into ctlxkf(ctlx_bh,ctlx_mc) values('3','协议房型');"
                           "insert into xydw(xydw_xh,xydw_bh,xydw_dwlxbh,xydw_dwlxmc,xydw_dwmc,xydw_lxr,xydw_zt) "
                           "values('K1','U1','UT','公司','一号单位','张三','正常');"
                           "insert into xyfj(xyfj_xybh,xyfj_fjlxbh,xyfj_fjlxmc,xyfj_yfj,xyfj_xyfj,xyfj_dzbl) "
