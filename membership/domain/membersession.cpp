@@ -99,6 +99,7 @@ StartResult startMembership(const QStringList& arguments, const QString& connect
         return {StartVerdict::EndWithMessage, startMsg::ConnectionFailed};
     session.db = db;
     session.chain = readChainSettings(db, session.line.chainKey);
+    if (session.chain.on()) hotel::chain::makeBranchToken(db);
     if (session.chain.on()) return {StartVerdict::Run, startMsg::ChainNotAvailable};
     return {StartVerdict::Run, {}};
 }

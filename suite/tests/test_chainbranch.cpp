@@ -2,8 +2,10 @@
 // branch's chain settings and sends its top-ups to the head office once; one
 // it could not send, because the head office refused connections, waits in
 // its queue with the desk's own operations until the desk's chain monitor
-// uploads both, and the head office's card then holds each top-up once.
+// uploads both, and the head office's card then holds each top-up once; a
+// desk row the head office refuses does not keep Cardlume's from going.
 #include <QLineEdit>
+#include <QSqlQuery>
 #include <QPushButton>
 
 #include "desk/accounts/ui/chainmonitorwindow.h"
@@ -60,77 +62,97 @@ class ChainBranchSuiteTest : public QObject {
         return ok;
     }
 
+    std::unique_ptr<TestDatabase> m_branch, m_office;
+    std::unique_ptr<desk::Session> m_desk;
+    membership::MemberSession m_card;
+
+    // Cardlume's top-up of VIP8 through its window.
+    bool topUpInCardlume(const QString& amount)
+    {
+        membership::TopUpDialog dialog(m_card, membership::SelectedMember{"VIP8", "周会员", "金卡", "G1", {}, {}});
+        dialog.findChild<QLineEdit*>(QStringLiteral("eje"))->setText(amount);
+        dialog.workOutCredited();
+        return dialog.confirm();
+    }
+    QString officeCard() const
+    {
+        return scalar(m_office->db(), "select hy_kye||'/'||hy_ljcz from hy where hy_bh='VIP8'");
+    }
+
 private slots:
-    void init() { Clock::set(kNow, true); }
+    // A branch and its head office; the desk's session, and Cardlume started
+    // as the desk starts it.
+    void init()
+    {
+        Clock::set(kNow, true);
+        m_branch = std::make_unique<TestDatabase>(QStringLiteral("suite-branch"));
+        m_office = std::make_unique<TestDatabase>(QStringLiteral("suite-office"));
+        QVERIFY(m_branch->isValid() && m_office->isValid());
+        QVERIFY(seedCard(m_branch->db(), "0") && seedCard(m_office->db(), "500"));
+        const test::TestServer server = test::testServer();
+        QVERIFY(insertRow(m_branch->db(), "LsSet",
+                          {{"LS_Softmc", "kf"}, {"LS_QyLs", "Y"}, {"LS_SqlIp", server.serverName() + u'/' + m_office->name()},
+                           {"Ls_SqlMm", server.password}, {"LS_FdBs", "SH02"}}));
+        m_desk = test::deskSession(m_branch->db());
+        m_desk->connection.server = server.serverName();
+        m_desk->connection.password = server.password;
+        m_desk->connection.catalogue = m_branch->name();
+        m_desk->account.code = QStringLiteral("801");
+        m_desk->account.rightFlags.insert(QStringLiteral("kf_hygl"), QStringLiteral("222222222222"));
+        loadChain(*m_desk);
+        const LaunchCommand launch = desk::membershipCommand(*m_desk);
+        for (auto it = launch.environment.cbegin(); it != launch.environment.cend(); ++it)
+            qputenv(qPrintable(it.key()), it.value().toUtf8());
+        m_card = membership::MemberSession{};
+        QCOMPARE(int(membership::startMembership(launch.arguments, QStringLiteral("cardlume_chain"), m_card).verdict),
+                 int(membership::StartVerdict::Run));
+        QVERIFY(m_card.chain.on());
+        QCOMPARE(m_card.chain.branchId, QStringLiteral("SH02"));
+    }
     void cleanup()
     {
+        officeReachable(*m_office, true);
+        for (const QString& name : {hotel::chain::headOfficeConnectionName(m_branch->db()),
+                                    hotel::chain::headOfficeConnectionName(m_card.db)}) {
+            if (QSqlDatabase::contains(name)) QSqlDatabase::database(name, false).close();
+            QSqlDatabase::removeDatabase(name);
+        }
+        m_card.db.close();
+        m_desk.reset();
+        m_branch.reset();
+        m_office.reset();
         Clock::reset();
         qunsetenv(PasswordVariable);
     }
 
     void cardlumeTopUpsReachTheHeadOfficeOnce()
     {
-        TestDatabase branch(QStringLiteral("suite-branch"));
-        TestDatabase office(QStringLiteral("suite-office"));
-        QVERIFY(branch.isValid() && office.isValid());
-        QVERIFY(seedCard(branch.db(), "0") && seedCard(office.db(), "500"));
-        const test::TestServer server = test::testServer();
-        QVERIFY(insertRow(branch.db(), "LsSet",
-                          {{"LS_Softmc", "kf"}, {"LS_QyLs", "Y"}, {"LS_SqlIp", server.serverName() + u'/' + office.name()},
-                           {"Ls_SqlMm", server.password}, {"LS_FdBs", "SH02"}}));
         test::FakeMessages messages;
-
-        auto desk = test::deskSession(branch.db());
-        desk->connection.server = server.serverName();
-        desk->connection.password = server.password;
-        desk->connection.catalogue = branch.name();
-        desk->account.code = QStringLiteral("801");
-        desk->account.rightFlags.insert(QStringLiteral("kf_hygl"), QStringLiteral("222222222222"));
-        loadChain(*desk);
-        const LaunchCommand launch = desk::membershipCommand(*desk);
-        for (auto it = launch.environment.cbegin(); it != launch.environment.cend(); ++it)
-            qputenv(qPrintable(it.key()), it.value().toUtf8());
-        membership::MemberSession card;
-        QCOMPARE(int(membership::startMembership(launch.arguments, QStringLiteral("cardlume_chain"), card).verdict),
-                 int(membership::StartVerdict::Run));
-        QVERIFY(card.chain.on());
-        QCOMPARE(card.chain.branchId, QStringLiteral("SH02"));
-
-        const auto topUpInCardlume = [&](const QString& amount) {
-            membership::TopUpDialog dialog(card, membership::SelectedMember{"VIP8", "周会员", "金卡", "G1", {}, {}});
-            dialog.findChild<QLineEdit*>(QStringLiteral("eje"))->setText(amount);
-            dialog.workOutCredited();
-            return dialog.confirm();
-        };
-        const auto officeCard = [&] {
-            return scalar(office.db(), "select hy_kye||'/'||hy_ljcz from hy where hy_bh='VIP8'");
-        };
-
         QVERIFY(topUpInCardlume(QStringLiteral("100")));
         QCOMPARE(messages.texts(), QStringList());
         QCOMPARE(officeCard(), QStringLiteral("600.00/100.00"));
-        QCOMPARE(scalar(office.db(), "select count(*) from hycz where hycz_fdbs='SH02' and hycz_id like '%_SH02'"),
+        QCOMPARE(scalar(m_office->db(), "select count(*) from hycz where hycz_fdbs='SH02' and hycz_id like '%_SH02'"),
                  QStringLiteral("1"));
-        QCOMPARE(scalar(branch.db(), "select count(*) from VirtualAction"), QStringLiteral("0"));
-        QCOMPARE(scalar(branch.db(), "select hy_kye from hy where hy_bh='VIP8'"), QStringLiteral("0.00"));
+        QCOMPARE(scalar(m_branch->db(), "select count(*) from VirtualAction"), QStringLiteral("0"));
+        QCOMPARE(scalar(m_branch->db(), "select hy_kye from hy where hy_bh='VIP8'"), QStringLiteral("0.00"));
 
         // The head office stops taking connections: Cardlume's and the desk's top-ups wait.
-        QVERIFY(officeReachable(office, false));
+        QVERIFY(officeReachable(*m_office, false));
         Clock::set(kNow.addSecs(60), true);
         QVERIFY(topUpInCardlume(QStringLiteral("30")));
         QCOMPARE(messages.texts(), QStringList{membership::kTopUpNotUploaded});
         Clock::set(kNow.addSecs(120), true);
         const hotel::members::MoneyResult atDesk = hotel::members::topUpMember(
-            branch.db(), hotel::members::TopUpRequest{"VIP8", Money::fromFen(5000), Money::fromFen(5000), "现金", "801",
-                                                      "zdfkmxkf", Clock::now(), desk::chainQueue(*desk)});
+            m_branch->db(), hotel::members::TopUpRequest{"VIP8", Money::fromFen(5000), Money::fromFen(5000), "现金",
+                                                         "801", "zdfkmxkf", Clock::now(), desk::chainQueue(*m_desk)});
         QVERIFY(atDesk.done);
-        QCOMPARE(hotel::chain::uploadChainAction(desk::chainUpload(*desk), atDesk.id), hotel::chain::Unreachable);
+        QCOMPARE(hotel::chain::uploadChainAction(desk::chainUpload(*m_desk), atDesk.id), hotel::chain::Unreachable);
         QCOMPARE(officeCard(), QStringLiteral("600.00/100.00"));
 
         // Back again: the desk's monitor uploads both queues.
         messages.clear();
-        QVERIFY(officeReachable(office, true));
-        auto* monitor = new desk::ChainMonitorWindow(*desk);
+        QVERIFY(officeReachable(*m_office, true));
+        auto* monitor = new desk::ChainMonitorWindow(*m_desk);
         monitor->show();
         QCOMPARE(monitor->countLabel->text(), QStringLiteral("2"));
         QTest::mouseClick(monitor->uploadButton, Qt::LeftButton);
@@ -138,17 +160,44 @@ private slots:
         QCOMPARE(monitor->countLabel->text(), QStringLiteral("0"));
         QTest::mouseClick(monitor->uploadButton, Qt::LeftButton);
         QCOMPARE(officeCard(), QStringLiteral("680.00/180.00"));
-        QCOMPARE(scalar(office.db(), "select string_agg(hycz_czje||'@'||hycz_czye,',' order by hycz_czye) from hycz"),
+        QCOMPARE(scalar(m_office->db(), "select string_agg(hycz_czje||'@'||hycz_czye,',' order by hycz_czye) from hycz"),
                  QStringLiteral("100.00@600.00,50.00@650.00,30.00@680.00"));
-        QCOMPARE(scalar(office.db(), "select count(*) from zdfkmxkf"), QStringLiteral("3"));
+        QCOMPARE(scalar(m_office->db(), "select count(*) from zdfkmxkf"), QStringLiteral("3"));
         monitor->close();
+    }
 
-        for (const QString& name : {hotel::chain::headOfficeConnectionName(branch.db()),
-                                    hotel::chain::headOfficeConnectionName(card.db)}) {
-            if (QSqlDatabase::contains(name)) QSqlDatabase::database(name, false).close();
-            QSqlDatabase::removeDatabase(name);
+    // A desk row that fails at the head office does not keep Cardlume's
+    // waiting top-up from going: the manual upload drains each queue
+    // whatever became of the other, and says the upload failed.
+    void monitorDrainsCardlumesQueuePastAFailingDeskRow()
+    {
+        test::FakeMessages messages;
+        // a member's repayment, whose shares the head office cannot take
+        QVERIFY(insertRow(m_branch->db(), "zdjlkf", {{"zdjl_zdh", "HK1_SH02"}, {"zdjl_hybh", "VIP8"}}));
+        QVERIFY(insertRow(m_branch->db(), "Gzdhkmxkf",
+                          {{"Gzdhkmx_hkdh", "HK1_SH02"}, {"Gzdhkmx_gzdh", "GZ1_SH02"}, {"Gzdhkmx_hkje", "10"}}));
+        {
+            QSqlQuery q(m_branch->db());
+            hotel::chain::queueUpload(q, desk::chainQueue(*m_desk), "HK1_SH02", "801", hotel::chain::UploadKind::Repayment,
+                                      kNow, {"GZ1_SH02"});
         }
-        card.db.close();
+        QVERIFY(lume::test::exec(m_office->db(), "alter table Gzdhkmxkf rename to Gzdhkmxkf_gone"));
+        QVERIFY(officeReachable(*m_office, false));
+        Clock::set(kNow.addSecs(60), true);
+        QVERIFY(topUpInCardlume(QStringLiteral("30")));
+        QVERIFY(officeReachable(*m_office, true));
+
+        messages.clear();
+        auto* monitor = new desk::ChainMonitorWindow(*m_desk);
+        monitor->show();
+        QCOMPARE(monitor->countLabel->text(), QStringLiteral("2"));
+        QTest::mouseClick(monitor->uploadButton, Qt::LeftButton);
+        QCOMPARE(messages.texts().last(), QStringLiteral("上传失败，请重试！"));
+        QCOMPARE(messages.texts().count(hotel::chain::chainMsg::RepaymentFailed), 5);
+        QCOMPARE(monitor->countLabel->text(), QStringLiteral("1"));
+        QCOMPARE(officeCard(), QStringLiteral("530.00/30.00"));
+        QCOMPARE(scalar(m_branch->db(), "select count(*) from VirtualAction"), QStringLiteral("0"));
+        monitor->close();
     }
 };
 
