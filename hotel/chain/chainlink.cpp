@@ -1079,7 +1079,7 @@ bool spendFromHeadOffice(QSqlQuery& q, const ChainQueue& queue, const QString& h
         q.next() && !q.value(0).isNull() ? std::optional(Money::fromVariant(q.value(0))) : std::nullopt;
     Money unheld;
     const Money waiting = waitingDebits(q, number, &unheld);
-    // the card's lock is held: every local transaction that held a debit of it has ended
+    // the card's figure is locked: every local transaction that held a debit of it has ended
     mustOpenKept(q,
                  QStringLiteral("select coalesce(string_agg(ch_id,','),''),cast(gen_random_uuid() as varchar) from "
                                 "ChainHold where ch_card=:a1"),

@@ -3,10 +3,11 @@
 // it could not send, because the head office refused connections, waits in
 // its queue with the desk's own operations until the desk's chain monitor
 // uploads both, and the head office's card then holds each top-up once; a
-// desk row the head office refuses does not keep Cardlume's from going.
+// desk row the head office refuses does not keep Cardlume's from going. A
+// bill's row in Cardlume's queue is not copied by either program.
 #include <QLineEdit>
-#include <QSqlQuery>
 #include <QPushButton>
+#include <QSqlQuery>
 
 #include "desk/accounts/ui/chainmonitorwindow.h"
 #include "desk/domain/session.h"
@@ -18,6 +19,7 @@
 #include "membership/members/ui/topupdialog.h"
 #include "testsupport/desksession.h"
 #include "testsupport/fakemessages.h"
+#include "testsupport/headoffice.h"
 #include "testsupport/sqlfixture.h"
 #include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"
@@ -38,6 +40,66 @@ bool seedCard(const QSqlDatabase& db, const QString& balance)
                         {{"hy_bh", "VIP8"}, {"hy_mc", "周会员"}, {"hy_lxbh", "cz"}, {"hy_zt", "正常"}, {"hy_jb", "金卡"},
                          {"hy_jbbh", "G1"}, {"hy_kye", balance}, {"hy_ljcz", "0"}});
 }
+
+// Bill ZD1 of 100.00 paid from card VIP8.
+bool seedBill(const QSqlDatabase& db)
+{
+    return insertRow(db, "zdjlkf",
+                     {{"zdjl_zdh", "ZD1"}, {"zdjl_xfje", "100"}, {"zdjl_ssje", "100"}, {"zdjl_hybh", "VIP8"}})
+           && insertRow(db, "zdfkmxkf",
+                        {{"zdfkmx_bh", "ZD1-1"}, {"zdfkmx_zdh", "ZD1"}, {"zdfkmx_fkfs", "储值卡"}, {"zdfkmx_fkje", "100"},
+                         {"zdfkmx_hybh", "VIP8"}});
+}
+
+// A branch and its head office (VIP8 holds 500.00 there), the desk's
+// session, and Cardlume started as the desk starts it.
+struct ChainedBranch {
+    TestDatabase branch{QStringLiteral("suite-branch")};
+    TestDatabase office{QStringLiteral("suite-office")};
+    std::unique_ptr<desk::Session> desk;
+    membership::MemberSession card;
+    bool started = false;
+
+    ChainedBranch()
+    {
+        if (!branch.isValid() || !office.isValid() || !seedCard(branch.db(), "0") || !seedCard(office.db(), "500"))
+            return;
+        const test::TestServer server = test::testServer();
+        if (!insertRow(branch.db(), "LsSet",
+                       {{"LS_Softmc", "kf"}, {"LS_QyLs", "Y"}, {"LS_SqlIp", test::officeServerSetting(office)},
+                        {"Ls_SqlMm", server.password}, {"LS_FdBs", "SH02"}}))
+            return;
+        desk = test::deskSession(branch.db());
+        desk->connection.server = server.serverName();
+        desk->connection.password = server.password;
+        desk->connection.catalogue = branch.name();
+        desk->account.code = QStringLiteral("801");
+        desk->account.rightFlags.insert(QStringLiteral("kf_hygl"), QStringLiteral("222222222222"));
+        loadChain(*desk);
+        const LaunchCommand launch = desk::membershipCommand(*desk);
+        for (auto it = launch.environment.cbegin(); it != launch.environment.cend(); ++it)
+            qputenv(qPrintable(it.key()), it.value().toUtf8());
+        started = membership::startMembership(launch.arguments, QStringLiteral("cardlume_chain"), card).verdict
+                      == membership::StartVerdict::Run
+                  && card.chain.on() && card.chain.branchId == u"SH02";
+    }
+    ~ChainedBranch()
+    {
+        test::setOfficeReachable(office, true);
+        test::dropConnection(hotel::chain::headOfficeConnectionName(branch.db()));
+        test::dropConnection(hotel::chain::headOfficeConnectionName(card.local));
+        card.local.close();
+    }
+    // Cardlume's top-up of VIP8 through its window.
+    bool topUpInCardlume(const QString& amount)
+    {
+        membership::TopUpDialog dialog(card, membership::SelectedMember{"VIP8", "周会员", "金卡", "G1", {}, {}});
+        dialog.findChild<QLineEdit*>(QStringLiteral("eje"))->setText(amount);
+        dialog.workOutCredited();
+        return dialog.confirm();
+    }
+    QString officeCard() const { return scalar(office.db(), "select hy_kye||'/'||hy_ljcz from hy where hy_bh='VIP8'"); }
+};
 
 } // namespace
 
@@ -62,107 +124,54 @@ class ChainBranchSuiteTest : public QObject {
         return ok;
     }
 
-    std::unique_ptr<TestDatabase> m_branch, m_office;
-    std::unique_ptr<desk::Session> m_desk;
-    membership::MemberSession m_card;
-
-    // Cardlume's top-up of VIP8 through its window.
-    bool topUpInCardlume(const QString& amount)
-    {
-        membership::TopUpDialog dialog(m_card, membership::SelectedMember{"VIP8", "周会员", "金卡", "G1", {}, {}});
-        dialog.findChild<QLineEdit*>(QStringLiteral("eje"))->setText(amount);
-        dialog.workOutCredited();
-        return dialog.confirm();
-    }
-    QString officeCard() const
-    {
-        return scalar(m_office->db(), "select hy_kye||'/'||hy_ljcz from hy where hy_bh='VIP8'");
-    }
-
 private slots:
-    // A branch and its head office; the desk's session, and Cardlume started
-    // as the desk starts it.
-    void init()
-    {
-        Clock::set(kNow, true);
-        m_branch = std::make_unique<TestDatabase>(QStringLiteral("suite-branch"));
-        m_office = std::make_unique<TestDatabase>(QStringLiteral("suite-office"));
-        QVERIFY(m_branch->isValid() && m_office->isValid());
-        QVERIFY(seedCard(m_branch->db(), "0") && seedCard(m_office->db(), "500"));
-        const test::TestServer server = test::testServer();
-        QVERIFY(insertRow(m_branch->db(), "LsSet",
-                          {{"LS_Softmc", "kf"}, {"LS_QyLs", "Y"}, {"LS_SqlIp", server.serverName() + u'/' + m_office->name()},
-                           {"Ls_SqlMm", server.password}, {"LS_FdBs", "SH02"}}));
-        m_desk = test::deskSession(m_branch->db());
-        m_desk->connection.server = server.serverName();
-        m_desk->connection.password = server.password;
-        m_desk->connection.catalogue = m_branch->name();
-        m_desk->account.code = QStringLiteral("801");
-        m_desk->account.rightFlags.insert(QStringLiteral("kf_hygl"), QStringLiteral("222222222222"));
-        loadChain(*m_desk);
-        const LaunchCommand launch = desk::membershipCommand(*m_desk);
-        for (auto it = launch.environment.cbegin(); it != launch.environment.cend(); ++it)
-            qputenv(qPrintable(it.key()), it.value().toUtf8());
-        m_card = membership::MemberSession{};
-        QCOMPARE(int(membership::startMembership(launch.arguments, QStringLiteral("cardlume_chain"), m_card).verdict),
-                 int(membership::StartVerdict::Run));
-        QVERIFY(m_card.chain.on());
-        QCOMPARE(m_card.chain.branchId, QStringLiteral("SH02"));
-    }
+    void init() { Clock::set(kNow, true); }
     void cleanup()
     {
-        officeReachable(*m_office, true);
-        for (const QString& name : {hotel::chain::headOfficeConnectionName(m_branch->db()),
-                                    hotel::chain::headOfficeConnectionName(m_card.db)}) {
-            if (QSqlDatabase::contains(name)) QSqlDatabase::database(name, false).close();
-            QSqlDatabase::removeDatabase(name);
-        }
-        m_card.db.close();
-        m_desk.reset();
-        m_branch.reset();
-        m_office.reset();
         Clock::reset();
         qunsetenv(PasswordVariable);
     }
 
     void cardlumeTopUpsReachTheHeadOfficeOnce()
     {
+        ChainedBranch b;
+        QVERIFY(b.started);
         test::FakeMessages messages;
-        QVERIFY(topUpInCardlume(QStringLiteral("100")));
+        QVERIFY(b.topUpInCardlume(QStringLiteral("100")));
         QCOMPARE(messages.texts(), QStringList());
-        QCOMPARE(officeCard(), QStringLiteral("600.00/100.00"));
-        QCOMPARE(scalar(m_office->db(), "select count(*) from hycz where hycz_fdbs='SH02' and hycz_id like '%_SH02'"),
+        QCOMPARE(b.officeCard(), QStringLiteral("600.00/100.00"));
+        QCOMPARE(scalar(b.office.db(), "select count(*) from hycz where hycz_fdbs='SH02' and hycz_id like '%_SH02'"),
                  QStringLiteral("1"));
-        QCOMPARE(scalar(m_branch->db(), "select count(*) from VirtualAction"), QStringLiteral("0"));
-        QCOMPARE(scalar(m_branch->db(), "select hy_kye from hy where hy_bh='VIP8'"), QStringLiteral("0.00"));
+        QCOMPARE(scalar(b.branch.db(), "select count(*) from VirtualAction"), QStringLiteral("0"));
+        QCOMPARE(scalar(b.branch.db(), "select hy_kye from hy where hy_bh='VIP8'"), QStringLiteral("0.00"));
 
         // The head office stops taking connections: Cardlume's and the desk's top-ups wait.
-        QVERIFY(officeReachable(*m_office, false));
+        QVERIFY(officeReachable(b.office, false));
         Clock::set(kNow.addSecs(60), true);
-        QVERIFY(topUpInCardlume(QStringLiteral("30")));
+        QVERIFY(b.topUpInCardlume(QStringLiteral("30")));
         QCOMPARE(messages.texts(), QStringList{membership::kTopUpNotUploaded});
         Clock::set(kNow.addSecs(120), true);
         const hotel::members::MoneyResult atDesk = hotel::members::topUpMember(
-            m_branch->db(), hotel::members::TopUpRequest{"VIP8", Money::fromFen(5000), Money::fromFen(5000), "现金",
-                                                         "801", "zdfkmxkf", Clock::now(), desk::chainQueue(*m_desk)});
+            b.branch.db(), hotel::members::TopUpRequest{"VIP8", Money::fromFen(5000), Money::fromFen(5000), "现金", "801",
+                                                        "zdfkmxkf", Clock::now(), desk::chainQueue(*b.desk)});
         QVERIFY(atDesk.done);
-        QCOMPARE(hotel::chain::uploadChainAction(desk::chainUpload(*m_desk), atDesk.id), hotel::chain::Unreachable);
-        QCOMPARE(officeCard(), QStringLiteral("600.00/100.00"));
+        QCOMPARE(hotel::chain::uploadChainAction(desk::chainUpload(*b.desk), atDesk.id), hotel::chain::Unreachable);
+        QCOMPARE(b.officeCard(), QStringLiteral("600.00/100.00"));
 
         // Back again: the desk's monitor uploads both queues.
         messages.clear();
-        QVERIFY(officeReachable(*m_office, true));
-        auto* monitor = new desk::ChainMonitorWindow(*m_desk);
+        QVERIFY(officeReachable(b.office, true));
+        auto* monitor = new desk::ChainMonitorWindow(*b.desk);
         monitor->show();
         QCOMPARE(monitor->countLabel->text(), QStringLiteral("2"));
         QTest::mouseClick(monitor->uploadButton, Qt::LeftButton);
         QCOMPARE(messages.texts(), QStringList{QStringLiteral("上传完成！")});
         QCOMPARE(monitor->countLabel->text(), QStringLiteral("0"));
         QTest::mouseClick(monitor->uploadButton, Qt::LeftButton);
-        QCOMPARE(officeCard(), QStringLiteral("680.00/180.00"));
-        QCOMPARE(scalar(m_office->db(), "select string_agg(hycz_czje||'@'||hycz_czye,',' order by hycz_czye) from hycz"),
+        QCOMPARE(b.officeCard(), QStringLiteral("680.00/180.00"));
+        QCOMPARE(scalar(b.office.db(), "select string_agg(hycz_czje||'@'||hycz_czye,',' order by hycz_czye) from hycz"),
                  QStringLiteral("100.00@600.00,50.00@650.00,30.00@680.00"));
-        QCOMPARE(scalar(m_office->db(), "select count(*) from zdfkmxkf"), QStringLiteral("3"));
+        QCOMPARE(scalar(b.office.db(), "select count(*) from zdfkmxkf"), QStringLiteral("3"));
         monitor->close();
     }
 
@@ -171,33 +180,93 @@ private slots:
     // whatever became of the other, and says the upload failed.
     void monitorDrainsCardlumesQueuePastAFailingDeskRow()
     {
+        ChainedBranch b;
+        QVERIFY(b.started);
         test::FakeMessages messages;
         // a member's repayment, whose shares the head office cannot take
-        QVERIFY(insertRow(m_branch->db(), "zdjlkf", {{"zdjl_zdh", "HK1_SH02"}, {"zdjl_hybh", "VIP8"}}));
-        QVERIFY(insertRow(m_branch->db(), "Gzdhkmxkf",
+        QVERIFY(insertRow(b.branch.db(), "zdjlkf", {{"zdjl_zdh", "HK1_SH02"}, {"zdjl_hybh", "VIP8"}}));
+        QVERIFY(insertRow(b.branch.db(), "Gzdhkmxkf",
                           {{"Gzdhkmx_hkdh", "HK1_SH02"}, {"Gzdhkmx_gzdh", "GZ1_SH02"}, {"Gzdhkmx_hkje", "10"}}));
         {
-            QSqlQuery q(m_branch->db());
-            hotel::chain::queueUpload(q, desk::chainQueue(*m_desk), "HK1_SH02", "801", hotel::chain::UploadKind::Repayment,
-                                      kNow, {"GZ1_SH02"});
+            QSqlQuery q(b.branch.db());
+            hotel::chain::queueUpload(q, desk::chainQueue(*b.desk), "HK1_SH02", "801",
+                                      hotel::chain::UploadKind::Repayment, kNow, {"GZ1_SH02"});
         }
-        QVERIFY(lume::test::exec(m_office->db(), "alter table Gzdhkmxkf rename to Gzdhkmxkf_gone"));
-        QVERIFY(officeReachable(*m_office, false));
+        QVERIFY(lume::test::exec(b.office.db(), "alter table Gzdhkmxkf rename to Gzdhkmxkf_gone"));
+        QVERIFY(officeReachable(b.office, false));
         Clock::set(kNow.addSecs(60), true);
-        QVERIFY(topUpInCardlume(QStringLiteral("30")));
-        QVERIFY(officeReachable(*m_office, true));
+        QVERIFY(b.topUpInCardlume(QStringLiteral("30")));
+        QVERIFY(officeReachable(b.office, true));
 
         messages.clear();
-        auto* monitor = new desk::ChainMonitorWindow(*m_desk);
+        auto* monitor = new desk::ChainMonitorWindow(*b.desk);
         monitor->show();
         QCOMPARE(monitor->countLabel->text(), QStringLiteral("2"));
         QTest::mouseClick(monitor->uploadButton, Qt::LeftButton);
         QCOMPARE(messages.texts().last(), QStringLiteral("上传失败，请重试！"));
         QCOMPARE(messages.texts().count(hotel::chain::chainMsg::RepaymentFailed), 5);
         QCOMPARE(monitor->countLabel->text(), QStringLiteral("1"));
-        QCOMPARE(officeCard(), QStringLiteral("530.00/30.00"));
-        QCOMPARE(scalar(m_branch->db(), "select count(*) from VirtualAction"), QStringLiteral("0"));
+        QCOMPARE(b.officeCard(), QStringLiteral("530.00/30.00"));
+        QCOMPARE(scalar(b.branch.db(), "select count(*) from VirtualAction"), QStringLiteral("0"));
         monitor->close();
+    }
+
+    // Cardlume's queue carries its top-ups: a bill's row found in it (a
+    // checkout, its reversal) leaves it without reaching the head office,
+    // whether Cardlume uploads it or the desk's chain monitor does.
+    void billRowsInCardlumesQueueAreNotCopied_data()
+    {
+        using hotel::chain::UploadKind;
+        QTest::addColumn<QString>("uploader");
+        QTest::addColumn<int>("kind");
+        for (const char* uploader : {"Cardlume", "desk"}) {
+            QTest::addRow("%s, checkout", uploader) << QString::fromLatin1(uploader) << int(UploadKind::Checkout);
+            QTest::addRow("%s, reversal", uploader) << QString::fromLatin1(uploader) << int(UploadKind::Reverse);
+        }
+    }
+    void billRowsInCardlumesQueueAreNotCopied()
+    {
+        using namespace hotel::chain;
+        QFETCH(QString, uploader);
+        QFETCH(int, kind);
+        TestDatabase branch(QStringLiteral("queue-branch"));
+        TestDatabase office(QStringLiteral("queue-office"));
+        QVERIFY(branch.isValid() && office.isValid());
+        QVERIFY(seedCard(branch.db(), "0") && seedCard(office.db(), "500"));
+        QVERIFY(seedBill(branch.db()));
+        const ChainSettings chain{QStringLiteral("Y"), test::officeServerSetting(office), test::testServer().password,
+                                  QStringLiteral("SH02")};
+        test::FakeMessages messages;
+
+        auto desk = test::deskSession(branch.db());
+        desk->chain = chain;
+        membership::MemberSession card;
+        card.local = branch.db();
+        card.db = office.db();
+        card.chain = chain;
+        card.line = membership::businessLineFor(QStringLiteral("kf"));
+        QSqlQuery q(branch.db());
+        const QString bill = QStringLiteral("ZD1");
+        if (kind == int(UploadKind::Reverse)) {
+            // the desk sent the bill, then reversed it
+            queueUpload(q, desk::chainQueue(*desk), bill, QStringLiteral("801"), UploadKind::Checkout, kNow);
+            QCOMPARE(uploadChainAction(desk::chainUpload(*desk), bill), Uploaded);
+            QVERIFY(test::exec(branch.db(), "delete from zdfkmxkf where zdfkmx_zdh='ZD1'"));
+            QVERIFY(test::exec(branch.db(), "delete from zdjlkf where zdjl_zdh='ZD1'"));
+        }
+        const auto officeState = [&] {
+            return scalar(office.db(), "select hy_kye||'/'||(select count(*) from zdjlkf) from hy where hy_bh='VIP8'");
+        };
+        const QString before = officeState();
+        queueUpload(q, membership::topUpQueue(card), bill, QStringLiteral("801"), UploadKind(kind), kNow.addSecs(60));
+        QCOMPARE(queuedRows(branch.db(), kMembershipQueue), 1);
+        const UploadContext c = uploader == u"desk" ? desk::membershipChainUpload(*desk) : membership::topUpUpload(card);
+        QCOMPARE(uploadChainAction(c, bill), Uploaded);
+        QCOMPARE(queuedRows(branch.db(), kMembershipQueue), 0);
+        QCOMPARE(officeState(), before);
+        QCOMPARE(messages.texts(), QStringList());
+
+        test::dropConnection(headOfficeConnectionName(branch.db()));
     }
 };
 
