@@ -6,6 +6,7 @@
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/resultrows.h"
 #include "foundation/platform/launcher.h"
+#include "hotel/numbering/operatorshift.h"
 
 namespace lume::membership {
 
@@ -97,6 +98,12 @@ StartResult startMembership(const QStringList& arguments, const QString& connect
     QSqlDatabase db = QSqlDatabase::database(connectionName, false);
     if (!ConnectDatabase(db, args.catalogue, args.server, args.password))
         return {StartVerdict::EndWithMessage, startMsg::ConnectionFailed};
+    // It acts for the operator in the shift the desk started it in, never after.
+    try {
+        hotel::writeOnlyInShift(db, args.operatorCode, launchedShift());
+    } catch (const DbError&) {
+        return {StartVerdict::EndWithMessage, startMsg::ConnectionFailed};
+    }
     session.db = db;
     session.chain = readChainSettings(db, session.line.chainKey);
     if (session.chain.on()) return {StartVerdict::Run, startMsg::ChainNotAvailable};
