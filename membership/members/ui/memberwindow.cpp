@@ -463,7 +463,39 @@ void MemberWindow::rereadListed()
 void MemberWindow::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow()) rereadListed();
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) readAgain();
+}
+
+void MemberWindow::readAgain()
+{
+    rereadLevels();
+    rereadListed();
+    if (auto* page = qobject_cast<RecordPage*>(m_pages->currentWidget())) page->searchAgain();
+}
+
+void MemberWindow::rereadLevels()
+{
+    QList<Level> levels;
+    try {
+        levels = memberLevels(m_session.db);
+    } catch (const DbError&) {
+        return;   // silent, as the listed members' read
+    }
+    const auto same = [](const QList<Level>& a, const QList<Level>& b) {
+        if (a.size() != b.size()) return false;
+        for (int i = 0; i < a.size(); ++i)
+            if (a[i].code != b[i].code || a[i].name != b[i].name) return false;
+        return true;
+    };
+    if (same(levels, m_levels)) return;
+    m_levels = levels;
+    fillLevelTree(m_tree, m_levels);
+    if (m_balanceList) fillLevelTree(m_balanceList->levelTree(), m_levels);
+    const QString chosen = m_countLevel->currentText();
+    m_countLevel->clear();
+    m_countLevel->addItem(QStringLiteral("所有类型"));
+    for (const Level& l : m_levels) m_countLevel->addItem(l.name);
+    m_countLevel->setCurrentIndex(qMax(0, m_countLevel->findText(chosen)));
 }
 
 void MemberWindow::search()
@@ -591,6 +623,10 @@ void MemberWindow::keyPressEvent(QKeyEvent* event)
             m_balanceList->searchBox()->setFocus();
         else
             m_search->setFocus();
+        return;
+    }
+    if (event->key() == Qt::Key_F5) {
+        readAgain();
         return;
     }
     if (event->key() == Qt::Key_Escape) {
