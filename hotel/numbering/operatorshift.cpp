@@ -46,10 +46,20 @@ QString shiftEndedRefusal(QSqlQuery& q, const OperatorShift& shift)
     return {};
 }
 
-void writeOnlyInShift(const QSqlDatabase& db, const QString& operatorCode, const std::optional<QString>& named)
+OperatorShift startedShift(const QSqlDatabase& db, const QString& operatorCode, const std::optional<QString>& named)
 {
-    const OperatorShift shift = named ? OperatorShift{operatorCode, *named} : openShift(db, operatorCode);
-    setTransactionGuard(db, [shift](QSqlQuery& q) { return shiftEndedRefusal(q, shift); });
+    return named ? OperatorShift{operatorCode, *named} : openShift(db, operatorCode);
+}
+
+void writeOnlyInShift(const QSqlDatabase& db, const OperatorShift& shift, const QSqlDatabase& shifts)
+{
+    const QString own = db.connectionName();
+    const QString kept = shifts.connectionName();
+    setTransactionGuard(db, [shift, own, kept](QSqlQuery& q) {
+        if (kept == own) return shiftEndedRefusal(q, shift);
+        QSqlQuery there = newQuery(QSqlDatabase::database(kept, false));
+        return shiftEndedRefusal(there, shift);
+    });
 }
 
 } // namespace lume::hotel

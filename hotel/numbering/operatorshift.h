@@ -31,10 +31,15 @@ QString shiftEndedText(const QString& operatorCode);
 // is gone); empty while it is open. Throws DbError.
 QString shiftEndedRefusal(QSqlQuery& query, const OperatorShift& shift);
 
+// The shift a started program acts in: the one whose handover key is
+// `named` (what the desk that started it named), else the one open now.
+// Throws DbError.
+OperatorShift startedShift(const QSqlDatabase& db, const QString& operatorCode, const std::optional<QString>& named);
+
 // From now on every transaction on `db`'s connection checks first, with
-// shiftEndedRefusal, that the operator's shift is still open: the shift with
-// the handover key `named` (what the desk that started the program named),
-// else the one open now. Throws DbError.
-void writeOnlyInShift(const QSqlDatabase& db, const QString& operatorCode, const std::optional<QString>& named);
+// shiftEndedRefusal, that `shift` is still open. The operator's shifts are
+// kept in `shifts`' database (the branch's, where `db` is the head office's
+// in a chain); there the check holds no lock past its own statement.
+void writeOnlyInShift(const QSqlDatabase& db, const OperatorShift& shift, const QSqlDatabase& shifts);
 
 } // namespace lume::hotel

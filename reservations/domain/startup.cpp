@@ -34,7 +34,7 @@ bool connectWith(QSqlDatabase& db, const StartArguments& a)
     if (!ConnectDatabase(db, a.catalogue, a.server, a.password)) return false;
     // It acts for the operator in the shift the desk started it in, never after.
     try {
-        hotel::writeOnlyInShift(db, a.operatorCode, launchedShift());
+        hotel::writeOnlyInShift(db, hotel::startedShift(db, a.operatorCode, launchedShift()), db);
     } catch (const DbError&) {
         return false;
     }

@@ -252,7 +252,7 @@ private slots:
             {
                 QSqlDatabase db = QSqlDatabase::cloneDatabase(card.db, name);
                 db.open();
-                hotel::writeOnlyInShift(db, shift.operatorCode, shift.handoverKey);
+                hotel::writeOnlyInShift(db, shift, db);
                 membership::MemberSession mine = card;
                 mine.db = db;
                 meet.arrive_and_wait();
