@@ -41,7 +41,8 @@ QString shiftEndedRefusal(QSqlQuery& q, const OperatorShift& shift)
 {
     // The lock first, in a statement of its own: one that waited for a
     // handover reads the handover in the next statement's snapshot.
-    if (!holdOperatorForShift(q, shift.operatorCode)) return shiftEndedText(shift.operatorCode);
+    if (!holdOperatorForShift(q, shift.operatorCode))
+        return QStringLiteral("操作员%1已不存在，不能再以其名义办理业务，请从前台重新进入！").arg(shift.operatorCode);
     if (latestHandover(q, shift.operatorCode) != shift.handoverKey) return shiftEndedText(shift.operatorCode);
     return {};
 }

@@ -27,8 +27,8 @@ OperatorShift openShift(const QSqlDatabase& db, const QString& operatorCode);
 QString shiftEndedText(const QString& operatorCode);
 
 // Inside the caller's transaction: holds the operator's row for share and
-// answers shiftEndedText when a later handover ended `shift` (or the operator
-// is gone); empty while it is open. Throws DbError.
+// answers shiftEndedText when a later handover ended `shift` (another text
+// when the operator is gone); empty while it is open. Throws DbError.
 QString shiftEndedRefusal(QSqlQuery& query, const OperatorShift& shift);
 
 // The shift a started program acts in: the one whose handover key is

@@ -18,6 +18,7 @@
 #include "testsupport/fakemessages.h"
 #include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"
+#include "testsupport/windowwalk_settings.h"
 
 using namespace lume;
 using namespace lume::settings;
@@ -369,27 +370,39 @@ void TestMainWindow::everyPageKeepsTheWindowOnA1366x768Screen()
             if (!related.contains(link) && link->isVisible() && link->isEnabled()) links.append({group, link});
     }
     QVERIFY(links.size() > 20);
+    // the page shown fits the window it was given: the window did not grow
+    QStringList problems;
+    const auto fits = [&](const QString& where) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        if (m_window->size() != given || m_window->minimumSizeHint().height() > given.height()
+            || m_window->minimumSizeHint().width() > given.width())
+            problems << QStringLiteral("%1: %2×%3, at least %4×%5").arg(where).arg(m_window->width())
+                            .arg(m_window->height()).arg(m_window->minimumSizeHint().width())
+                            .arg(m_window->minimumSizeHint().height());
+    };
+    // as the walker opens them, every page after the one before it
     QStringList pages;
-    for (bool backwards : {false, true}) {
-        for (int i = 0; i < links.size(); ++i) {
-            const auto& [group, link] = links.at(backwards ? links.size() - 1 - i : i);
-            click(group);
-            click(link);
-            QCoreApplication::sendPostedEvents();
-            QCoreApplication::processEvents();
-            const QString where = link->objectName() + u' ' + link->text() + u' '
-                                  + (m_window->currentPageWindow() ? m_window->currentPageWindow()->objectName() : QString());
-            if (!backwards) pages << where;
-            // the page fits the window it was given: the window did not grow
-            QVERIFY2(m_window->size() == given && m_window->minimumSizeHint().height() <= given.height()
-                         && m_window->minimumSizeHint().width() <= given.width(),
-                     qPrintable(QStringLiteral("%1: %2×%3, at least %4×%5").arg(where).arg(m_window->width())
-                                    .arg(m_window->height()).arg(m_window->minimumSizeHint().width())
-                                    .arg(m_window->minimumSizeHint().height())));
-        }
-    }
+    test::WindowWalker walker([&](const test::WalkStop& stop) {
+        if (stop.kind != test::WalkStop::Page) return;
+        pages << stop.path + u' ' + stop.widget->objectName();
+        fits(pages.last());
+    });
+    walker.clickControls = false;
+    walker.maxDepth = 0;
+    test::walkSettings(walker, *m_window);
+    QVERIFY2(walker.problems().isEmpty(), qPrintable(walker.problems().join(u'\n')));
     // the rooms' own page is among them
     QVERIFY2(pages.join(u'|').contains(QStringLiteral("Tfkfsz")), qPrintable(pages.join(u'|')));
+    // and backwards, as a user clicks the groups and their links
+    m_window->opener = [](QWidget* w) { delete w; };
+    for (int i = links.size() - 1; i >= 0; --i) {
+        const auto& [group, link] = links.at(i);
+        click(group);
+        click(link);
+        fits(link->objectName() + u' ' + link->text());
+    }
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
 }
 
 void TestMainWindow::relatedLinksOpenTheirPages()

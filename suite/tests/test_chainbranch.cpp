@@ -85,6 +85,7 @@ private slots:
         desk->connection.password = server.password;
         desk->connection.catalogue = branch.name();
         desk->account.code = QStringLiteral("801");
+        QVERIFY(insertRow(branch.db(), "czy", {{"czy_bh", "801"}, {"czy_mc", "收银员"}, {"czy_qx", "1001"}, {"czy_zt", "Y"}}));
         desk->account.rightFlags.insert(QStringLiteral("kf_hygl"), QStringLiteral("222222222222"));
         loadChain(*desk);
         const LaunchCommand launch = desk::membershipCommand(*desk);

@@ -37,19 +37,6 @@
 using namespace lume;
 using lume::test::scalar;
 
-namespace {
-
-QStringList column(const QSqlDatabase& db, const QString& sql)
-{
-    QStringList out;
-    QSqlQuery q = newQuery(db);
-    if (!OpenWithParams(q, sql, {})) return {QStringLiteral("<error>")};
-    while (q.next()) out << q.value(0).toString();
-    return out;
-}
-
-} // namespace
-
 class TestOwnHotel : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -212,9 +199,10 @@ void TestOwnHotel::readmeStepsOnADatabaseMovelumeMade()
     const desk::checkin::RegistrationFields fields = checkinfixture::prepare(ctx, {QStringLiteral("105")}, 2);
     const desk::checkin::CommitResult checkedIn = desk::checkin::commitNewCheckIn(ctx, fields);
     QVERIFY2(checkedIn.outcome.ok, qPrintable(checkedIn.outcome.message));
-    QCOMPARE(column(db, "select Xfxx_xmbh||'|'||Xfxx_xmmc||'|'||Xfxx_xmdj||'|'||Xfxx_xfsl from xfxxkf where Xfxx_ktlsh='"
-                            + checkedIn.stayKeys.value(0) + "' order by Xfxx_xmbh"),
-             QStringList({"105|房间费|268.00|1.000", "9101|牙具套装|5.00|2.000"}));
+    QCOMPARE(scalar(db, "select string_agg(Xfxx_xmbh||'|'||Xfxx_xmmc||'|'||Xfxx_xmdj||'|'||Xfxx_xfsl, ',' order by "
+                        "Xfxx_xmbh) from xfxxkf where Xfxx_ktlsh=:a1",
+                    {checkedIn.stayKeys.value(0)}),
+             QStringLiteral("105|房间费|268.00|1.000,9101|牙具套装|5.00|2.000"));
     auto desk = test::deskSession(db);
     desk->account.code = QStringLiteral("701");
     const desk::orders::OrderContext order = desk::orders::openOrderContext(*desk, QStringLiteral("105"), typeKey);
