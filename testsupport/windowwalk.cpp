@@ -370,7 +370,9 @@ WindowWalker::Outcome WindowWalker::openAndWalk(const QString& path, const std::
             met.insert(p);
             out.caught = true;
             if (first) visit(WalkStop::Popup, p, path, depth);
-            for (QAction* a : p->actions()) popupItems << a;
+            // a menu of the window's own is among its controls already
+            if (!p->parentWidget())
+                for (QAction* a : p->actions()) popupItems << a;
             close(p, path);
             return;
         }

@@ -18,7 +18,8 @@
 //    chosen row (修改, 删除) open their windows;
 //  - every control a user can reach (controlsOf) is clicked in turn, unless
 //    `skip` says otherwise; a window one opens is walked one level deeper, up
-//    to `maxDepth`; a pop-up menu is closed and its items triggered one by one;
+//    to `maxDepth`; a pop-up menu a click brings up is closed, and the items
+//    of one the window does not own are then triggered one by one;
 //  - when a click closed the window (a 确定 that saved, a 退出), the window
 //    is opened again the way it was opened and the walk goes on with the
 //    controls not clicked yet;
