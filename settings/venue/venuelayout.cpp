@@ -6,6 +6,7 @@
 
 #include "foundation/base/money.h"
 #include "foundation/db/datacontrol.h"
+#include "foundation/db/textarray.h"
 #include "foundation/db/onetransaction.h"
 #include "foundation/db/routines.h"
 #include "hotel/numbering/numbers.h"
@@ -397,7 +398,7 @@ EditOutcome addUnitBatch(const SettingsSession& session, Department department, 
         holdUnitNumbers(q, v);
         QStringList upper;
         for (const QString& n : numbers.numbers) upper << n.toUpper();
-        const QString list = u'{' + upper.join(u',') + u'}';
+        const QString list = textArrayLiteral(upper);
         mustOpen(q, QStringLiteral("select ctxx_bh from %1 where upper(ctxx_bh) = any(cast(:a1 as text[])) "
                                    "or upper(ctxx_mc) = any(cast(:a2 as text[])) limit 1").arg(units),
                  {list, list});
