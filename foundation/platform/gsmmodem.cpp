@@ -285,13 +285,15 @@ bool GsmModem::handleResponse(const QByteArray& response, qsizetype consumed)
         return true;
     }
     if (response == "OK" || isFinalError(response)) {
-        // A final result: the next one, if any is due, gets its own time.
-        if (m_unanswered > 0) --m_unanswered;
-        if (m_unanswered > 0)
-            m_commandTimer->start();
-        else
-            m_commandTimer->stop();
+        // A final result answers the oldest echoed command; one that no echo
+        // announced (a modem set not to echo) answers nothing, and the time
+        // limit runs on.
         if (!m_pending.isEmpty()) {
+            if (m_unanswered > 0) --m_unanswered;
+            if (m_unanswered > 0)
+                m_commandTimer->start();
+            else
+                m_commandTimer->stop();
             const QString command = m_pending.takeFirst();
             handleResult(command, response == "OK" ? QStringLiteral("OK") : QStringLiteral("ERROR"));
             emit commandDone(command);
