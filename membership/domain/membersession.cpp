@@ -110,6 +110,7 @@ StartResult startMembership(const QStringList& arguments, const QString& connect
     session.db = db;
     session.chain = readChainSettings(db, session.line.chainKey);
     if (session.chain.on()) {
+        hotel::chain::makeBranchToken(db);
         // the station's one head-office connection: the uploads find it by this name
         hotel::chain::HeadOffice office(session.chain, hotel::chain::headOfficeConnectionName(db));
         if (!office.connect()) {

@@ -457,7 +457,7 @@ hotel::members::MoneyResult transfer(const MemberSession& s, const hotel::member
             // spent, though the head office's balance still holds it
             try {
                 QSqlQuery q = newQuery(s.local);
-                r.reserved = hotel::chain::waitingDebits(q, hotel::chain::kDeskQueue, request.payer);
+                hotel::chain::waitingDebits(q, request.payer, &r.reserved);
             } catch (const DbError& e) {
                 return refusedWith(failureMessage(e, kReadFailed));
             }
