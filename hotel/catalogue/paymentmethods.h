@@ -17,6 +17,10 @@ struct NamingColumn {
 };
 const QList<NamingColumn>& paymentMethodNamers();
 
+// The order of every list of payment methods: their sort key, which many
+// share, then their code.
+inline const QString kPaymentMethodOrder = QStringLiteral("fkfs_sx,fkfs_bh");
+
 // What a payment is refused with when its method was deleted meanwhile.
 QString deletedMethodMessage(const QString& method);
 

@@ -120,6 +120,11 @@ void TestListOrder::pagesKeepTheirRowsAfterARowIsSaved_data()
         << QStringList{QStringLiteral("insert into fwfy (fwfy_bh,fwfy_mc,fwfy_jsfs,Fwfy_jsfsmc,fwfy_je,fwfy_fdje) values "
                                       "('F1','甲',0,'按房台',10,0),('F2','乙',1,'按宾客人数',5,0),"
                                       "('F3','丙',4,'按固定金额',8,0)")};
+    // added methods share their sort key
+    QTest::newRow("payment methods")
+        << "Label2" << "" << "fkfs" << "fkfs_bh"
+        << QStringList{QStringLiteral("insert into fkfs (fkfs_bh,fkfs_mc,fkfs_sx) values "
+                                      "('a1','甲','8'),('a2','乙','8'),('a3','丙','8')")};
     QTest::newRow("cooking requests")
         << "LblKfZfyq" << "" << "zfyq" << "zfyq_bh"
         << QStringList{QStringLiteral("insert into zfyq (zfyq_bh,zfyq_mc,zfyq_lx,zfyq_je) values "

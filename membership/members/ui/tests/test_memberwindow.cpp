@@ -485,6 +485,47 @@ private slots:
     // the front, or a record page opened, shows the balance and points as
     // they are now, the list's order and the current member kept; a member
     // deleted meanwhile leaves the list.
+    // A header click orders by the column's type: a text column as texts
+    // however its cells read, an amount column by value, a date by time.
+    void sortingFollowsTheColumnsType_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QStringList>("descending");
+        QTest::newRow("text holding numbers") << "hy_dh" << QStringList({"20", "1x", "100", "09"});
+        QTest::newRow("amount") << "hy_kye" << QStringList({"100.00", "20.00", "9.50", "0.00"});
+        QTest::newRow("date") << "hy_sr" << QStringList({"2001-01-02", "1999-12-31", "1990-06-01", ""});
+    }
+    void sortingFollowsTheColumnsType()
+    {
+        QFETCH(QString, field);
+        QFETCH(QStringList, descending);
+        TestDatabase t;
+        QVERIFY(seedLevelsAndCards(t.db()));
+        const char* rows[][4] = {{"M1", "20", "20", "1999-12-31"}, {"M2", "1x", "9.5", "2001-01-02"},
+                                 {"M3", "100", "100", ""}, {"M4", "09", "0", "1990-06-01"}};
+        for (const auto& r : rows)
+            QVERIFY(lume::test::exec(t.db(), QStringLiteral("insert into hy (hy_bh,hy_mc,hy_jbbh,hy_jb,hy_dh,hy_kye,hy_sr) values "
+                                                            "('%1','会员','G1','金卡','%2',%3,%4)")
+                                                 .arg(QLatin1String(r[0]), QLatin1String(r[1]), QLatin1String(r[2]),
+                                                      *r[3] ? QStringLiteral("'%1'").arg(QLatin1String(r[3]))
+                                                            : QStringLiteral("null"))));
+        FakeMessages messages;
+        const MemberSession s = session(t.db());
+        MemberWindow w(s);
+        const int column = w.members().columnOf(field);
+        const auto listed = [&w, column] {
+            QStringList out;
+            for (int i = 0; i < w.members().rowCount(); ++i) out << w.members().text(i, column);
+            return out;
+        };
+        w.sortBy(w.members(), column);
+        QCOMPARE(listed(), descending);
+        w.sortBy(w.members(), column);
+        QStringList ascending = descending;
+        std::reverse(ascending.begin(), ascending.end());
+        QCOMPARE(listed(), ascending);
+    }
+
     void listReadAgainWhenBroughtToTheFront()
     {
         TestDatabase t;
