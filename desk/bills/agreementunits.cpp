@@ -46,7 +46,7 @@ QList<UnitType> unitTypes(const QSqlDatabase& db)
 {
     QSqlQuery q = newQuery(db);
     mustOpen(q, QStringLiteral("select dwlx_bh,dwlx_mc,coalesce(dwlx_xx,''),coalesce(dwlx_mr,'') from dwlx "
-                               "order by dwlx_mr desc,dwlx_xx"));
+                               "order by dwlx_mr desc,dwlx_xx,dwlx_bh"));
     QList<UnitType> types;
     while (q.next())
         types << UnitType{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),

@@ -9,6 +9,10 @@
 
 namespace lume::hotel::catalogue {
 
+// The order of every list of payment methods: their sort key, which many
+// share, then their code.
+inline const QString kPaymentMethodOrder = QStringLiteral("fkfs_sx,fkfs_bh");
+
 // What a payment is refused with when its method was deleted meanwhile.
 QString deletedMethodMessage(const QString& method);
 

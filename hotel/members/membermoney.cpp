@@ -11,6 +11,7 @@
 #include "foundation/base/typedtext.h"
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/failuremessage.h"
+#include "hotel/catalogue/paymentmethods.h"
 #include "hotel/members/memberlookup.h"
 #include "hotel/members/rules/settingnumbers.h"
 #include "hotel/members/storedvalue.h"
@@ -157,7 +158,8 @@ QStringList topUpMethods(const QSqlDatabase& db)
 {
     QSqlQuery q = newQuery(db);
     mustOpen(q, QStringLiteral("select fkfs_mc from fkfs where coalesce(fkfs_bh,'') not in ('czk','djq','hygz','mdje') "
-                               "order by fkfs_sx"));
+                               "order by ")
+                    + catalogue::kPaymentMethodOrder);
     QStringList out;
     while (q.next()) out << q.value(0).toString().trimmed();
     return out;

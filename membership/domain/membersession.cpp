@@ -7,6 +7,7 @@
 #include "foundation/db/onetransaction.h"
 #include "foundation/db/resultrows.h"
 #include "foundation/platform/launcher.h"
+#include "hotel/numbering/operatorshift.h"
 
 namespace lume::membership {
 
@@ -106,6 +107,14 @@ StartResult startMembership(const QStringList& arguments, const QString& connect
     QSqlDatabase db = QSqlDatabase::database(connectionName, false);
     if (!ConnectDatabase(db, args.catalogue, args.server, args.password))
         return {StartVerdict::EndWithMessage, startMsg::ConnectionFailed};
+    hotel::OperatorShift shift;
+    try {
+        shift = hotel::startedShift(db, args.operatorCode, launchedShift());
+    } catch (const DbError&) {
+        return {StartVerdict::EndWithMessage, startMsg::ConnectionFailed};
+    }
+    // It acts for the operator in the shift the desk started it in, never after.
+    hotel::writeOnlyInShift(db, shift, db);
     session.local = db;
     session.db = db;
     session.chain = readChainSettings(db, session.line.chainKey);
@@ -118,6 +127,7 @@ StartResult startMembership(const QStringList& arguments, const QString& connect
             return {StartVerdict::EndWithMessage, startMsg::HeadOfficeUnreachable};
         }
         session.db = office.db();
+        hotel::writeOnlyInShift(session.db, shift, db);
     }
     return {StartVerdict::Run, {}};
 }

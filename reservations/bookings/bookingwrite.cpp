@@ -8,6 +8,7 @@
 #include "foundation/base/typedtext.h"
 #include "foundation/base/money.h"
 #include "foundation/db/datacontrol.h"
+#include "foundation/db/textarray.h"
 #include "foundation/db/resultrows.h"
 #include "hotel/customers/customers.h"
 #include "hotel/edits/references.h"
@@ -24,10 +25,7 @@ QString roomArray(const QList<BookingRoom>& rooms)
 {
     QStringList codes;
     for (const BookingRoom& r : rooms) codes << r.room;
-    // an array literal of the codes, bound as one text parameter
-    QStringList quoted;
-    for (QString c : codes) quoted << u'"' + c.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\"")) + u'"';
-    return u'{' + quoted.join(u',') + u'}';
+    return textArrayLiteral(codes);
 }
 
 QList<BookingRoom> sortedRooms(QList<BookingRoom> rooms)

@@ -23,7 +23,12 @@ bool ListTable::isBuiltIn(const QString& key) const
 
 ResultRows listRows(const QSqlDatabase& db, const ListTable& t)
 {
-    return readRows(db, QStringLiteral("select * from ") + t.table + QStringLiteral(" order by ") + t.orderBy);
+    // Rows tying on the list's order come in the key's, not the table's
+    // physical order, which a save changes.
+    QString order = t.orderBy;
+    const QString last = order.section(u',', -1).trimmed().section(u' ', 0, 0);
+    if (last.compare(t.keyField, Qt::CaseInsensitive) != 0) order += u',' + t.keyField;
+    return readRows(db, QStringLiteral("select * from ") + t.table + QStringLiteral(" order by ") + order);
 }
 
 bool mayChange(const ListTable& t, const OperatorAccount* account)

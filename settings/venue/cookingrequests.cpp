@@ -33,8 +33,7 @@ EditOutcome saveCookingRequest(const SettingsSession& session, EditMode mode, co
         return typed;
     Money charge;
     if (EditResult c = checkAmount({QStringLiteral("加价金额"), r.extraCharge, QString()}, &charge); !c.ok()) return c;
-    // The row's own code when editing, so its own text and code are not
-    // counted as taken.
+    // The row's own code when editing, so its own code is not counted as taken.
     const QString own = mode == EditMode::Add ? QString() : r.storedCode;
     return runEdit(db, "cooking request save", QStringLiteral("操作失败"), code, [&](QSqlQuery& q, EditResult& out) {
         // A category is held until the commit, so its deletion waits and then sees this request.
@@ -48,7 +47,10 @@ EditOutcome saveCookingRequest(const SettingsSession& session, EditMode mode, co
             out = EditResult::refused(QStringLiteral("此助记编码已存在！"), QStringLiteral("ebh"));
             return false;
         }
-        mustOpen(q, QStringLiteral("select * from zfyq where upper(zfyq_mc)=upper(:a1) and zfyq_bh<>:a2"), {text, own});
+        // The text is the request's own only under the code as typed: a
+        // change of code alone meets its own row and is refused.
+        mustOpen(q, QStringLiteral("select * from zfyq where upper(zfyq_mc)=upper(:a1) and upper(zfyq_bh)<>upper(:a2)"),
+                 {text, mode == EditMode::Add ? QString() : code});
         if (q.next()) {
             out = EditResult::refused(QStringLiteral("此做法要求已存在！"), QStringLiteral("emc"));
             return false;

@@ -6,6 +6,7 @@
 
 #include "foundation/base/money.h"
 #include "foundation/db/datacontrol.h"
+#include "foundation/db/textarray.h"
 #include "foundation/db/onetransaction.h"
 #include "foundation/db/routines.h"
 #include "hotel/numbering/numbers.h"
@@ -219,6 +220,13 @@ EditOutcome deleteArea(const SettingsSession& session, Department department, co
 
 namespace {
 
+// A unit's number is one line: the board, the lists and the bills show it
+// as one, so it holds no tab or line break.
+EditResult checkUnitNumber(const LayoutVariant& v, const QString& number)
+{
+    return checkTexts({{v.unit + QStringLiteral("编号"), number, 20, QStringLiteral("ebh")}}, TypedCharset::GbkLine);
+}
+
 EditResult checkUnitFields(const LayoutVariant& v, const UnitFields& f, bool nameRequired)
 {
     if (f.number.trimmed().isEmpty())
@@ -227,8 +235,8 @@ EditResult checkUnitFields(const LayoutVariant& v, const UnitFields& f, bool nam
         return EditResult::refused(v.unit + QStringLiteral("名称不能为空！"), QStringLiteral("emc"));
     if (f.type.isEmpty()) return EditResult::refused(v.unit + QStringLiteral("类型不能为空！"), QStringLiteral("elx"));
     if (f.area.isEmpty()) return EditResult::refused(QStringLiteral("所属区域不能为空！"), QStringLiteral("eqy"));
-    return checkTexts({{v.unit + QStringLiteral("编号"), f.number.trimmed(), 20, QStringLiteral("ebh")},
-                       {v.unit + QStringLiteral("名称"), f.name.trimmed(), 100, QStringLiteral("emc")},
+    if (EditResult number = checkUnitNumber(v, f.number.trimmed()); !number.ok()) return number;
+    return checkTexts({{v.unit + QStringLiteral("名称"), f.name.trimmed(), 100, QStringLiteral("emc")},
                        {QStringLiteral("房间电话"), f.phone.trimmed(), 30, QStringLiteral("edh")},
                        {QStringLiteral("门锁编码"), f.lock.trimmed(), 50, QStringLiteral("ems")}});
 }
@@ -372,15 +380,13 @@ EditOutcome addUnitBatch(const SettingsSession& session, Department department, 
     const BatchNumbers numbers = batchNumbers(department, batch);
     if (!numbers.message.isEmpty()) return EditResult::refused(numbers.message, numbers.focus);
     // The longest number of the run is the last; each is also its unit's name.
-    if (EditResult typed = checkTexts({{v.unit + QStringLiteral("编号"), numbers.numbers.last(), 20, QStringLiteral("ebh")}});
-        !typed.ok())
-        return typed;
+    if (EditResult typed = checkUnitNumber(v, numbers.numbers.last()); !typed.ok()) return typed;
     return runEdit(session.db, "unit batch add", QStringLiteral("操作失败"), batch.start.trimmed(),
                    [&](QSqlQuery& q, EditResult& out) {
         holdUnitNumbers(q, v);
         QStringList upper;
         for (const QString& n : numbers.numbers) upper << n.toUpper();
-        const QString list = u'{' + upper.join(u',') + u'}';
+        const QString list = textArrayLiteral(upper);
         mustOpen(q, QStringLiteral("select ctxx_bh from %1 where upper(ctxx_bh) = any(cast(:a1 as text[])) "
                                    "or upper(ctxx_mc) = any(cast(:a2 as text[])) limit 1").arg(units),
                  {list, list});

@@ -74,6 +74,9 @@ struct ChainedBranch {
         desk->connection.password = server.password;
         desk->connection.catalogue = branch.name();
         desk->account.code = QStringLiteral("801");
+        // a started program acts only for an operator who exists
+        if (!insertRow(branch.db(), "czy", {{"czy_bh", "801"}, {"czy_mc", "收银员"}, {"czy_qx", "1001"}, {"czy_zt", "Y"}}))
+            return;
         desk->account.rightFlags.insert(QStringLiteral("kf_hygl"), QStringLiteral("222222222222"));
         loadChain(*desk);
         const LaunchCommand launch = desk::membershipCommand(*desk);
