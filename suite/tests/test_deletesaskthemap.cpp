@@ -24,6 +24,7 @@
 #include "settings/operators/rightsgroups.h"
 #include "settings/staff/staff.h"
 #include "settings/tests/rightsfixture.h"
+#include "settings/tests/settingsfixture.h"
 #include "settings/venue/billingplans.h"
 #include "settings/venue/businesspoints.h"
 #include "settings/venue/kitchens.h"
@@ -48,15 +49,7 @@ namespace {
 // The program's delete of the row `key` of a table: its refusal, empty when it went.
 using Delete = std::function<QString(const QSqlDatabase&, const QString& key)>;
 
-settings::SettingsSession settingsSession(const QSqlDatabase& db)
-{
-    static ConnectionValues values;   // the session keeps a reference to it
-    values.siteCode = QStringLiteral("1001");
-    settings::SettingsSession s(db, values);
-    s.account.code = QStringLiteral("888");
-    settings::testing::grantAllPages(s.account);
-    return s;
-}
+settings::SettingsSession settingsSession(const QSqlDatabase& db) { return settings::testing::adminSession(db); }
 
 QString told(const hotel::edits::EditResult& r) { return r.ok() ? QString() : r.message.isEmpty() ? QStringLiteral("?") : r.message; }
 

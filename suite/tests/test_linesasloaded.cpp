@@ -12,6 +12,7 @@
 #include "settings/domain/settingssession.h"
 #include "settings/members/membersettings.h"
 #include "settings/tests/rightsfixture.h"
+#include "settings/tests/settingsfixture.h"
 #include "testsupport/desksession.h"
 #include "testsupport/sqlfixture.h"
 #include "testsupport/stations.h"
@@ -24,15 +25,7 @@ using lume::test::scalar;
 
 namespace {
 
-settings::SettingsSession settingsSession(const QSqlDatabase& db)
-{
-    static ConnectionValues values;   // the session keeps a reference to it
-    values.siteCode = QStringLiteral("1001");
-    settings::SettingsSession s(db, values);
-    s.account.code = QStringLiteral("888");
-    settings::testing::grantAllPages(s.account);
-    return s;
-}
+settings::SettingsSession settingsSession(const QSqlDatabase& db) { return settings::testing::adminSession(db); }
 
 // One editor: what it opens (the stored lines as loaded), and its save of
 // the record with the lines it opened and `added`: the refusal, empty when saved.

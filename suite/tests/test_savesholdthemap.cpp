@@ -18,6 +18,7 @@
 #include "settings/members/membersettings.h"
 #include "settings/staff/staff.h"
 #include "settings/tests/rightsfixture.h"
+#include "settings/tests/settingsfixture.h"
 #include "settings/venue/cookingrequests.h"
 #include "testsupport/desksession.h"
 #include "testsupport/fakemessages.h"
@@ -35,15 +36,7 @@ Q_DECLARE_METATYPE(lume::hotel::edits::Reference)
 
 namespace {
 
-settings::SettingsSession settingsSession(const QSqlDatabase& db)
-{
-    static ConnectionValues values;   // the session keeps a reference to it
-    values.siteCode = QStringLiteral("1001");
-    settings::SettingsSession s(db, values);
-    s.account.code = QStringLiteral("888");
-    settings::testing::grantAllPages(s.account);
-    return s;
-}
+settings::SettingsSession settingsSession(const QSqlDatabase& db) { return settings::testing::adminSession(db); }
 
 // The values a save writes, by column; the save of a record named `code`
 // with them: its refusal, empty when it was saved.
