@@ -10,6 +10,7 @@
 #include <QSqlQuery>
 #include <QStringList>
 #include <QThread>
+#include <atomic>
 #include <barrier>
 #include <functional>
 
@@ -75,6 +76,25 @@ inline bool holdUntilAnotherWaits(const QSqlDatabase& db)
     QDeadlineTimer deadline(10000);
     while (!deadline.hasExpired()) {
         if (q.exec(QStringLiteral("select count(*) from pg_locks where not granted")) && q.next() && q.value(0).toInt() > 0)
+            return true;
+        QThread::msleep(5);
+    }
+    return false;
+}
+
+// The first station's hold before its commit while the second does its
+// part: until the second waits on a lock or `ended` says it is done (at most
+// ten seconds); true when it waited on a lock. Decides a race in one round:
+// the second either waits for this commit or finished before it.
+inline bool holdUntilAnotherWaitsOrEnds(const QSqlDatabase& db, const std::atomic_bool& ended)
+{
+    QSqlQuery q(db);
+    QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired() && !ended) {
+        if (q.exec(QStringLiteral("select pg_stat_clear_snapshot()"))
+            && q.exec(QStringLiteral("select count(*) from pg_stat_activity where datname=current_database() and "
+                                  "wait_event_type='Lock'"))
+            && q.next() && q.value(0).toInt() > 0)
             return true;
         QThread::msleep(5);
     }

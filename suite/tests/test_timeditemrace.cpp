@@ -5,6 +5,7 @@
 // refused, or the plan is gone first and the desk is told: never an open
 // line on a plan that is gone.
 #include <QThread>
+#include <atomic>
 #include <barrier>
 
 #include "desk/checkin/checkincommit.h"
@@ -69,10 +70,21 @@ private slots:
     void cleanup() { Clock::reset(); }
 
     // The order reads the item with its plan, then the settings program
-    // moves the item to another plan and deletes the old one, starting a
-    // little later round by round, while the order writes its line.
+    // moves the item to another plan and deletes the old one: a little later
+    // round by round while the order writes its line, or while the written
+    // line waits for its commit (decided in one round: the delete finishes
+    // first or waits for the commit).
+    void anOrderNeverLeavesALineOnADeletedPlan_data()
+    {
+        QTest::addColumn<bool>("heldBeforeCommit");
+        QTest::addColumn<int>("rounds");
+        QTest::newRow("delete a little later each round") << false << 16;
+        QTest::newRow("delete while the line waits for its commit") << true << 3;
+    }
     void anOrderNeverLeavesALineOnADeletedPlan()
     {
+        QFETCH(bool, heldBeforeCommit);
+        QFETCH(int, rounds);
         test::TestDatabase t;
         QVERIFY2(t.isValid(), qPrintable(t.error()));
         const QSqlDatabase db = t.db();
@@ -81,11 +93,12 @@ private slots:
         orderfixture::openStay(*desk);
         QVERIFY(exec(db, "update cpzl set Cpzl_jjfs='1' where Cpzl_bm=:a1", {kTimed}));
         int added = 0, refused = 0;
-        for (int round = 0; round < 16; ++round) {
+        for (int round = 0; round < rounds; ++round) {
             const QString oldPlan = QStringLiteral("JO%1").arg(round), newPlan = QStringLiteral("JN%1").arg(round);
             QVERIFY(addPlan(db, oldPlan) && addPlan(db, newPlan));
             QVERIFY(exec(db, "update cpzl set Cpzl_jffa=:a1 where Cpzl_bm=:a2", {oldPlan, kTimed}));
             std::barrier read(2);
+            std::atomic_bool deleteEnded = false;
             desk::orders::AddResult line;
             settings::EditOutcome deleted;
             QVERIFY(test::runStations(t, 2, [&](int i, QSqlDatabase station) {
@@ -96,12 +109,19 @@ private slots:
                     for (const auto& it : desk::orders::loadCatalogue(station, ctx.menuCode, desk::orders::CataloguePage::Catalogue))
                         if (it.code == kTimed) item = it;
                     desk::orders::AddHooks hooks;
-                    hooks.afterChecks = [&] { read.arrive_and_wait(); };
+                    if (heldBeforeCommit)
+                        hooks.beforeCommit = [&] {
+                            read.arrive_and_wait();
+                            test::holdUntilAnotherWaitsOrEnds(station, deleteEnded);
+                        };
+                    else
+                        hooks.afterChecks = [&] { read.arrive_and_wait(); };
                     line = desk::orders::addLine(ctx, item, desk::orders::CataloguePage::Catalogue, "1", {}, hooks);
                 } else {
                     read.arrive_and_wait();
-                    QThread::usleep(1500 * round);
+                    if (!heldBeforeCommit) QThread::usleep(1500 * round);
                     deleted = movePlanAndDelete(station, oldPlan, newPlan);
+                    deleteEnded = true;
                 }
             }));
             QCOMPARE(danglingLines(db), QStringLiteral("0"));
@@ -119,9 +139,19 @@ private slots:
     }
 
     // The same at a check-in: the room type adds the timed item, whose plan
-    // the check-in reads inside its transaction.
+    // the check-in reads inside its transaction; the delete a little later
+    // round by round, or while the check-in waits for its commit.
+    void aCheckInNeverLeavesALineOnADeletedPlan_data()
+    {
+        QTest::addColumn<bool>("heldBeforeCommit");
+        QTest::addColumn<int>("rounds");
+        QTest::newRow("delete a little later each round") << false << 12;
+        QTest::newRow("delete while the check-in waits for its commit") << true << 3;
+    }
     void aCheckInNeverLeavesALineOnADeletedPlan()
     {
+        QFETCH(bool, heldBeforeCommit);
+        QFETCH(int, rounds);
         test::TestDatabase t;
         QVERIFY2(t.isValid(), qPrintable(t.error()));
         const QSqlDatabase db = t.db();
@@ -133,25 +163,34 @@ private slots:
         QVERIFY(exec(db, "insert into zdjdspkf(Zdjdsp_bh,Zdjdsp_mc,Zdjdsp_sl,Zdjdsp_dw,zdjdsp_cplx,Zdjdsp_ctlx,Zdjdsp_mrjd) "
                          "select Cpzl_bm,cpzl_mc,1,Cpzl_jjdw,Cpzl_lx,:a1,'1' from cpzl where Cpzl_bm=:a2",
                      {type, kTimed}));
-        for (int round = 0; round < 12; ++round) {
+        for (int round = 0; round < rounds; ++round) {
             const QString oldPlan = QStringLiteral("JO%1").arg(round), newPlan = QStringLiteral("JN%1").arg(round);
             QVERIFY(addPlan(db, oldPlan) && addPlan(db, newPlan));
             QVERIFY(exec(db, "update cpzl set Cpzl_jffa=:a1 where Cpzl_bm=:a2", {oldPlan, kTimed}));
             const desk::checkin::CheckInContext ctx = checkinfixture::station(db);
             const desk::checkin::RegistrationFields fields = checkinfixture::prepare(ctx, {room}, 1);
             std::barrier both(2);
+            std::atomic_bool deleteEnded = false;
             desk::checkin::CommitResult checkedIn;
             settings::EditOutcome deleted;
             QVERIFY(test::runStations(t, 2, [&](int i, QSqlDatabase station) {
                 if (i == 0) {
                     desk::checkin::CheckInContext stationCtx = ctx;
                     stationCtx.db = station;
-                    both.arrive_and_wait();
-                    checkedIn = desk::checkin::commitNewCheckIn(stationCtx, fields);
+                    if (heldBeforeCommit)
+                        checkedIn = desk::checkin::commitNewCheckIn(stationCtx, fields, [&] {
+                            both.arrive_and_wait();
+                            test::holdUntilAnotherWaitsOrEnds(station, deleteEnded);
+                        });
+                    else {
+                        both.arrive_and_wait();
+                        checkedIn = desk::checkin::commitNewCheckIn(stationCtx, fields);
+                    }
                 } else {
                     both.arrive_and_wait();
-                    QThread::usleep(2000 * round);
+                    if (!heldBeforeCommit) QThread::usleep(2000 * round);
                     deleted = movePlanAndDelete(station, oldPlan, newPlan);
+                    deleteEnded = true;
                 }
             }));
             QCOMPARE(danglingLines(db), QStringLiteral("0"));
