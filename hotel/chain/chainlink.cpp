@@ -952,29 +952,6 @@ Money waitingDebits(QSqlQuery& q, const QString& card, Money* unheld)
     return Money::fromVariant(q.value(0));
 }
 
-std::optional<Money> headOfficeBalance(const ChainSettings& settings, const QString& headOfficeConnection,
-                                       const QString& card, const QString& state)
-{
-    Money balance;
-    try {
-        const bool reached = onHeadOffice(settings, headOfficeConnection, [&](const QSqlDatabase& con) {
-            QSqlQuery ho = newQuery(con);
-            if (state.isEmpty())
-                mustOpenKept(ho, QStringLiteral("select coalesce(hy_kye,0) from hy where Hy_Bh=:a1"), {card.trimmed()});
-            else
-                mustOpenKept(ho, QStringLiteral("select case when hy_zt=:a2 then coalesce(hy_kye,0) else 0 end from hy "
-                                                "where Hy_Bh=:a1"),
-                             {card.trimmed(), state});
-            balance = ho.next() ? Money::fromVariant(ho.value(0)) : Money();
-        });
-        if (!reached) return std::nullopt;
-    } catch (const DbError& e) {
-        qWarning("the head office's balance of a card: %s", qPrintable(e.message()));
-        return std::nullopt;
-    }
-    return balance;
-}
-
 std::optional<Money> availableAtHeadOffice(QSqlQuery& q, const ChainQueue& queue, const QString& headOfficeConnection,
                                            const QString& card, const QString& state)
 {

@@ -141,12 +141,6 @@ bool makeBranchToken(const QSqlDatabase& db);
 // debit for. Throws DbError.
 Money waitingDebits(QSqlQuery& query, const QString& card, Money* unheld = nullptr);
 
-// The balance of `card` at the head office (0.00 for a card it does not
-// hold, or, with `state` given, holds in another state); nothing when the
-// head office cannot be reached. Shows nothing.
-std::optional<Money> headOfficeBalance(const ChainSettings& settings, const QString& headOfficeConnection,
-                                       const QString& card, const QString& state = {});
-
 // What `card` may still pay in the branch: the head office's balance less
 // the debits pending there (every branch's) and the branch's waiting debits
 // it holds nothing for (the branch read first, so a row uploaded between the

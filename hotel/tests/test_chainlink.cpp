@@ -848,13 +848,17 @@ private slots:
 
     // The kept connection lost since its last use (the head office's server
     // restarted): the upload, which tries it with its own first statement,
-    // and the balance read make it again, and the top-up is applied once.
+    // and the read of what the card may spend make it again, and the top-up
+    // is applied once.
     void lostConnectionMadeAgain()
     {
         test::FakeMessages messages;
         const QString name = headOfficeConnectionName(local());
         const auto balance = [&] {
-            return headOfficeBalance(m_settings, name, QStringLiteral("A1")).value_or(Money::fromFen(-1)).toString();
+            QSqlQuery q(local());
+            return availableAtHeadOffice(q, ChainQueue{m_settings, kDeskQueue}, name, QStringLiteral("A1"), {})
+                .value_or(Money::fromFen(-1))
+                .toString();
         };
         QCOMPARE(balance(), QStringLiteral("200.00"));
         const QSqlDatabase kept = QSqlDatabase::database(name, false);
