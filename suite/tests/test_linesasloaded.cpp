@@ -88,8 +88,8 @@ QHash<QString, LineEditor> lineEditors()
             it.price = it.memberPrice = QStringLiteral("10");
             it.cost = it.processMinutes = it.reminderMinutes = QStringLiteral("0");
             it.setMenu = it.hasComponents = true;
-            it.loadedComponents = cat::storedComponents(station, it.code);
-            it.components = it.loadedComponents;
+            it.loadedComponents = cat::componentLinesAsLoaded(station, it.code);
+            it.components = cat::itemComponents(station, it.code, true);
             it.components << cat::ItemComponent{i == 0 ? QStringLiteral("1012") : QStringLiteral("1011"),
                                                 QStringLiteral("项目"), QString(), QString(), 1000};
             return Save([=] { return cataloguechanges::saveItem(settingsSession(station), false, it).message; });
@@ -101,8 +101,8 @@ QHash<QString, LineEditor> lineEditors()
     e[QStringLiteral("cpxxmx.cpxxmx_bh")] = {
         menu, "select cpxxmx_cpbh from cpxxmx where cpxxmx_bh='M1' order by 1",
         [](const QSqlDatabase& station, int i) {
-            const QList<cat::MenuLine> loaded = cat::storedMenuLines(station, QStringLiteral("M1"));
-            cat::MenuRecord m{QStringLiteral("M1"), QStringLiteral("午市菜单"), QString(), loaded};
+            const LineRows loaded = cat::menuLinesAsLoaded(station, QStringLiteral("M1"));
+            cat::MenuRecord m{QStringLiteral("M1"), QStringLiteral("午市菜单"), QString(), cat::menuLines(loaded)};
             m.lines << cat::MenuLine{QString(), i == 0 ? QStringLiteral("1003") : QStringLiteral("1011"),
                                      Money::fromFen(800), Money::fromFen(700)};
             return Save([=] { return cataloguechanges::saveMenu(settingsSession(station), false, m, loaded).message; });
@@ -127,12 +127,12 @@ QHash<QString, LineEditor> lineEditors()
         "values('D1','P1','对单个菜品打折','2','1016','茶','0.9','0','0','0','','Y')",
         "select dzfamx_dzxm from dzfamx where dzfamx_dzfa='P1' order by 1",
         [](const QSqlDatabase& station, int i) {
-            const QList<cat::PlanLine> loaded = cat::storedPlanLines(station, QStringLiteral("P1"));
+            const LineRows loaded = cat::planLinesAsLoaded(station, QStringLiteral("P1"));
             cat::PlanRecord p;
             p.key = QStringLiteral("P1");
             p.name = QStringLiteral("周末优惠");
             p.rateText = QStringLiteral("1");
-            p.lines = loaded;
+            p.lines = cat::planLines(station, loaded);
             cat::PlanLine l;
             l.kind = 2;
             l.target = i == 0 ? QStringLiteral("1012") : QStringLiteral("1011");
