@@ -188,8 +188,9 @@ QString saveUnit(Session& session, const AgreementUnit& u, const QList<UnitPrice
             return false;
         }
         // the unit's row is the lock of its prices: they are those loaded, or another station's
-        if (!isNew && hotel::edits::readLineRows(q, kStoredPricesSql, {number}) != loaded) {
-            refusal = hotel::edits::changedElsewhere(QStringLiteral("协议单位")).message;
+        hotel::edits::EditResult changed;
+        if (!isNew && !hotel::edits::linesAsLoaded(q, kStoredPricesSql, {number}, loaded, QStringLiteral("协议单位"), changed)) {
+            refusal = changed.message;
             return false;
         }
         const QStringList values{number,

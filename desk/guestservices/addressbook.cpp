@@ -115,14 +115,10 @@ CategoryResult saveCategory(const QSqlDatabase& db, CategoryEdit mode, const QSt
         }
         r.key = NewId(db);
         r.parent = mode == CategoryEdit::AddSibling ? current.parent : current.key;
-        // a parent removed by another station meanwhile takes no child
-        if (!exists(q, QStringLiteral("select phonelx_bh from phonelx where phonelx_bh=:a1 for update"), {r.parent})) {
-            r.message = addressMsg::Failed;
-            return false;
-        }
         mustExec(q, QStringLiteral("insert into phonelx(phonelx_bh,phonelx_mc,phonelx_flbh)values(:a1,:a2,:a3)"),
                  {r.key, n, r.parent});
-        return true;
+        // a parent removed by another station meanwhile takes no child
+        return (r.message = hotel::edits::namedRowGone(q, QStringLiteral("phonelx"), QStringLiteral("phonelx_bh"), r.key)).isEmpty();
     }, {}, &error);
     if (end == TxEnd::Failed) r.message = addressMsg::Failed;
     r.ok = end == TxEnd::Committed;

@@ -174,37 +174,15 @@ const QList<NamedField> kItemFields = {
     {QStringLiteral("cpzl_jffa"), QStringLiteral("CBjffa"), QStringLiteral("此计时方案已被删除，请重新选择！")},
     {QStringLiteral("cpzl_jjdw"), QStringLiteral("edw"), QString()}};
 
-// Component lines as compared: code and quantity, by code.
-using ComponentLines = QList<std::pair<QString, int64_t>>;
-
-ComponentLines componentLines(const QList<ItemComponent>& components)
-{
-    ComponentLines out;
-    for (const ItemComponent& c : components) out << std::pair{c.code.trimmed(), c.quantity};
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
-// The stored component lines of `item`, code and quantity, by code.
-QList<ItemComponent> readComponentLines(QSqlQuery& q, const QString& item)
-{
-    mustOpen(q, QStringLiteral("select Cpcf_cfbh,Cpcf_sl from cpcf where Cpcf_cpbh=:a1 order by Cpcf_cfbh"), {item});
-    QList<ItemComponent> out;
-    while (q.next()) {
-        ItemComponent c;
-        c.code = q.value(0).toString();
-        parseScaledDecimal(q.value(1).toString(), 3, &c.quantity);
-        out << c;
-    }
-    return out;
-}
+// A component line as compared: code and quantity.
+const QString kComponentLinesSql =
+    QStringLiteral("select Cpcf_cfbh,Cpcf_sl from cpcf where Cpcf_cpbh=:a1 order by Cpcf_cfbh,Cpcf_sl");
 
 } // namespace
 
-QList<ItemComponent> storedComponents(const QSqlDatabase& db, const QString& item)
+LineRows componentLinesAsLoaded(const QSqlDatabase& db, const QString& item)
 {
-    QSqlQuery q = newQuery(db);
-    return readComponentLines(q, item);
+    return readLineRows(db, kComponentLinesSql, {item});
 }
 
 EditResult saveItem(const QSqlDatabase& db, bool adding, const ItemRecord& it)
@@ -286,10 +264,8 @@ EditResult saveItem(const QSqlDatabase& db, bool adding, const ItemRecord& it)
                 r = refused(QStringLiteral("此菜品已被删除，请重新打开！"));
                 return false;
             }
-            if (componentLines(readComponentLines(q, code)) != componentLines(it.loadedComponents)) {
-                r = changedElsewhere(QStringLiteral("菜品的组合成份"));
+            if (!linesAsLoaded(q, kComponentLinesSql, {code}, it.loadedComponents, QStringLiteral("菜品的组合成份"), r))
                 return false;
-            }
             if (found(q, QStringLiteral("select 1 from cpzl where cpzl_Bm<>:a1 and cpzl_mc=:a2"), {code, name})) {
                 r = refused(QStringLiteral("此菜品名称存在！"), QStringLiteral("emc"));
                 return false;
@@ -373,20 +349,27 @@ PagedRows pickerItems(const QSqlDatabase& db, const QString& search)
 
 // ---- Menus -----------------------------------------------------------------------
 
-QList<MenuLine> storedMenuLines(const QSqlDatabase& db, const QString& menu)
+namespace {
+
+const QString kMenuLinesSql = QStringLiteral("select Cpxxmx_xh,Cpxxmx_cpbh,Cpxxmx_dwjg,Cpxxmx_hyjg from cpxxmx "
+                                             "where Cpxxmx_bh=:a1 order by Cpxxmx_cpbh,Cpxxmx_xh");
+
+} // namespace
+
+LineRows menuLinesAsLoaded(const QSqlDatabase& db, const QString& menu)
 {
-    const ResultRows rows = readRows(
-        db, QStringLiteral("select Cpxxmx_xh,Cpxxmx_cpbh,Cpxxmx_dwjg,Cpxxmx_hyjg from cpxxmx where Cpxxmx_bh=:a1 "
-                           "order by Cpxxmx_cpbh"),
-        {menu});
+    return readLineRows(db, kMenuLinesSql, {menu});
+}
+
+QList<MenuLine> menuLines(const LineRows& loaded)
+{
     QList<MenuLine> out;
-    for (int i = 0; i < rows.size(); ++i)
-        out << MenuLine{rows.text(i, QStringLiteral("Cpxxmx_xh")), rows.text(i, QStringLiteral("Cpxxmx_cpbh")),
-                        rows.money(i, QStringLiteral("Cpxxmx_dwjg")), rows.money(i, QStringLiteral("Cpxxmx_hyjg"))};
+    for (const QStringList& row : loaded)
+        out << MenuLine{row.value(0), row.value(1), Money::parse(row.value(2)), Money::parse(row.value(3))};
     return out;
 }
 
-EditResult saveMenu(const QSqlDatabase& db, bool adding, const MenuRecord& menu, const QList<MenuLine>& loaded)
+EditResult saveMenu(const QSqlDatabase& db, bool adding, const MenuRecord& menu, const LineRows& loaded)
 {
     const QString code = menu.code.trimmed(), name = menu.name.trimmed();
     if (menu.lines.isEmpty()) return refused(QStringLiteral("当前菜单中还没有设置消费项目！"));
@@ -418,18 +401,7 @@ EditResult saveMenu(const QSqlDatabase& db, bool adding, const MenuRecord& menu,
                 r = refused(QStringLiteral("此菜单已被删除，请重新打开！"));
                 return false;
             }
-            QSqlQuery lines = newQuery(db);
-            mustOpen(lines, QStringLiteral("select Cpxxmx_xh,Cpxxmx_cpbh,Cpxxmx_dwjg,Cpxxmx_hyjg from cpxxmx "
-                                           "where Cpxxmx_bh=:a1 order by Cpxxmx_cpbh"),
-                     {code});
-            QList<MenuLine> now;
-            while (lines.next())
-                now << MenuLine{lines.value(0).toString(), lines.value(1).toString(), Money::fromVariant(lines.value(2)),
-                                Money::fromVariant(lines.value(3))};
-            if (now != loaded) {
-                r = changedElsewhere(QStringLiteral("菜单"));
-                return false;
-            }
+            if (!linesAsLoaded(q, kMenuLinesSql, {code}, loaded, QStringLiteral("菜单"), r)) return false;
             mustExec(q, QStringLiteral("update cpxx set Cpxx_mc=:a1,Cpxx_dzfa=:a2,Cpxx_bz=:a3 where Cpxx_bh=:a4"),
                      {name, QStringLiteral("无"), menu.description.trimmed(), code});
             mustExec(q, QStringLiteral("delete from cpxxmx where Cpxxmx_bh=:a1"), {code});
@@ -517,27 +489,39 @@ const QStringList& planLineKinds()
     return kinds;
 }
 
-QList<PlanLine> storedPlanLines(const QSqlDatabase& db, const QString& plan)
+namespace {
+
+const QString kPlanLinesSql =
+    QStringLiteral("select Dzfamx_bh,Dzfamx_dzlxbh,Dzfamx_dzxm,Dzfamx_dzxmmc,Dzfamx_dzbl,Dzfamx_checkje,Dzfamx_xfje,"
+                   "Dzfamx_checkxm,Dzfamx_xfxm from Dzfamx where Dzfamx_dzfa=:a1 order by Dzfamx_bh");
+
+} // namespace
+
+LineRows planLinesAsLoaded(const QSqlDatabase& db, const QString& plan)
 {
-    const ResultRows rows = readRows(db,
-                                     QStringLiteral("select Dzfamx.*,cpzl_mc from Dzfamx left join cpzl on Dzfamx_xfxm=cpzl_bm "
-                                                    "where Dzfamx_dzfa=:a1 order by Dzfamx_bh"),
-                                     {plan});
+    return readLineRows(db, kPlanLinesSql, {plan});
+}
+
+QList<PlanLine> planLines(const QSqlDatabase& db, const LineRows& loaded)
+{
     QList<PlanLine> out;
-    for (int i = 0; i < rows.size(); ++i) {
+    for (const QStringList& row : loaded) {
         PlanLine l;
-        l.key = rows.text(i, QStringLiteral("Dzfamx_bh"));
-        l.kind = rows.text(i, QStringLiteral("Dzfamx_dzlxbh")).toInt();
-        l.target = rows.text(i, QStringLiteral("Dzfamx_dzxm"));
-        l.targetName = rows.text(i, QStringLiteral("Dzfamx_dzxmmc"));
+        l.key = row.value(0);
+        l.kind = row.value(1).toInt();
+        l.target = row.value(2);
+        l.targetName = row.value(3);
         int rate = 0;
-        parseRate(rows.text(i, QStringLiteral("Dzfamx_dzbl")), &rate);
+        parseRate(row.value(4), &rate);
         l.rate = rate;
-        l.spendCondition = rows.text(i, QStringLiteral("Dzfamx_checkje")) == u"-1";
-        l.spend = rows.money(i, QStringLiteral("Dzfamx_xfje"));
-        l.itemCondition = rows.text(i, QStringLiteral("Dzfamx_checkxm")) == u"-1";
-        l.requiredItem = rows.text(i, QStringLiteral("Dzfamx_xfxm"));
-        l.requiredItemName = rows.text(i, QStringLiteral("cpzl_mc"));
+        l.spendCondition = row.value(5) == u"-1";
+        l.spend = Money::parse(row.value(6));
+        l.itemCondition = row.value(7) == u"-1";
+        l.requiredItem = row.value(8);
+        if (!l.requiredItem.trimmed().isEmpty()) {
+            const ResultRows name = readRows(db, QStringLiteral("select cpzl_mc from cpzl where cpzl_bm=:a1"), {l.requiredItem});
+            if (!name.isEmpty()) l.requiredItemName = name.text(0, QStringLiteral("cpzl_mc"));
+        }
         out << l;
     }
     return out;
@@ -606,7 +590,7 @@ bool planNamesHeld(QSqlQuery& q, const PlanRecord& plan, EditResult& r)
 
 } // namespace
 
-EditResult saveDiscountPlan(const QSqlDatabase& db, bool adding, const PlanRecord& plan, const QList<PlanLine>& loaded)
+EditResult saveDiscountPlan(const QSqlDatabase& db, bool adding, const PlanRecord& plan, const LineRows& loaded)
 {
     const QString name = plan.name.trimmed();
     if (name.isEmpty()) return refused(QStringLiteral("优惠方案不能为空！"), QStringLiteral("emc"));
@@ -633,10 +617,7 @@ EditResult saveDiscountPlan(const QSqlDatabase& db, bool adding, const PlanRecor
                 r = refused(QStringLiteral("此优惠方案已存在！"), QStringLiteral("emc"));
                 return false;
             }
-            if (storedPlanLines(db, plan.key) != loaded) {
-                r = changedElsewhere(QStringLiteral("优惠方案"));
-                return false;
-            }
+            if (!linesAsLoaded(q, kPlanLinesSql, {plan.key}, loaded, QStringLiteral("优惠方案"), r)) return false;
         }
         if (!planNamesHeld(q, plan, r)) return false;
         const QString ts = plan.lines.isEmpty() ? kFlagNo : kFlagYes;

@@ -28,6 +28,7 @@ inline const QString kDefaultMenu = QStringLiteral("1001");
 // who makes a deletion, for its log row.
 using edits::EditResult;
 using edits::Editor;
+using edits::LineRows;
 
 // What still names a row, the message refusing its deletion; empty when
 // nothing does. The deletions test it again under their locks. Throws DbError.
@@ -64,9 +65,10 @@ struct ItemRecord {
     bool setMenu = false, marketPrice = false, noMinimum = false, stopSupply = false, waiter = false;
     bool hasComponents = false, printComponents = false;
     QList<ItemComponent> components;
-    // The component lines stored when the editor opened (storedComponents):
-    // an edit is refused when another station changed them meanwhile.
-    QList<ItemComponent> loadedComponents;
+    // The component lines stored when the editor opened
+    // (componentLinesAsLoaded): an edit is refused when another station
+    // changed them meanwhile.
+    LineRows loadedComponents;
 };
 
 // Adds (code and name unique among the items) or changes an item, with its
@@ -81,7 +83,7 @@ EditResult saveItem(const QSqlDatabase& db, bool adding, const ItemRecord& item)
 QList<ItemComponent> itemComponents(const QSqlDatabase& db, const QString& item, bool setMenu);
 // The stored component lines of `item` (code and quantity), whatever its
 // flags say, as an edit compares them at save. Throws DbError.
-QList<ItemComponent> storedComponents(const QSqlDatabase& db, const QString& item);
+LineRows componentLinesAsLoaded(const QSqlDatabase& db, const QString& item);
 // Deletes the item with its components and menu lines and a log row, under
 // the lock of its row that the desk's orders hold for key share; refused,
 // naming what uses it, while unsettled consumption lines, a unit type's or a
@@ -117,12 +119,14 @@ struct MenuRecord {
     QList<MenuLine> lines;
 };
 
-// The lines of `menu` as stored, by item code. Throws DbError.
-QList<MenuLine> storedMenuLines(const QSqlDatabase& db, const QString& menu);
+// The lines of `menu` as stored, by item code, as its editor loads them and
+// its save compares them; the editor's lines are menuLines() of them. Throws DbError.
+LineRows menuLinesAsLoaded(const QSqlDatabase& db, const QString& menu);
+QList<MenuLine> menuLines(const LineRows& loaded);
 // Adds a menu (code unique) or rewrites an existing one with its lines in
 // one transaction. An edit is refused when the stored lines are no longer
 // `loaded` (another station saved them meanwhile).
-EditResult saveMenu(const QSqlDatabase& db, bool adding, const MenuRecord& menu, const QList<MenuLine>& loaded);
+EditResult saveMenu(const QSqlDatabase& db, bool adding, const MenuRecord& menu, const LineRows& loaded);
 // Refused for the default menu and while a table, room or hand-tag type
 // names it; else deletes it with its lines and special prices and a log row.
 EditResult deleteMenu(const QSqlDatabase& db, const QString& code, const QString& name, const Editor& by);
@@ -163,16 +167,18 @@ struct PlanRecord {
     QList<PlanLine> lines;
 };
 
-// The stored lines of a plan, by key. Throws DbError.
-QList<PlanLine> storedPlanLines(const QSqlDatabase& db, const QString& plan);
+// The stored lines of a plan, by key, as its editor loads them and its save
+// compares them; the editor's lines are planLines() of them, with the
+// required items' names. Throws DbError.
+LineRows planLinesAsLoaded(const QSqlDatabase& db, const QString& plan);
+QList<PlanLine> planLines(const QSqlDatabase& db, const LineRows& loaded);
 // Checks a line typed in the line dialog (texts as typed); on success fills
 // `line` and gives an empty result message. `others` are the plan's other lines.
 EditResult checkPlanLine(PlanLine& line, const QString& rateText, const QString& spendText,
                          const QList<PlanLine>& others, bool adding);
 // Adds or rewrites a plan with all its lines in one transaction; an edit is
 // refused when the stored lines are no longer `loaded`.
-EditResult saveDiscountPlan(const QSqlDatabase& db, bool adding, const PlanRecord& plan,
-                            const QList<PlanLine>& loaded);
+EditResult saveDiscountPlan(const QSqlDatabase& db, bool adding, const PlanRecord& plan, const LineRows& loaded);
 // Refused while menus, venue types or member levels name the plan.
 EditResult deleteDiscountPlan(const QSqlDatabase& db, const QString& key, const QString& name, const Editor& by);
 

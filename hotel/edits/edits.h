@@ -69,7 +69,9 @@ EditResult checkAmount(const TypedAmount& amount, int64_t* scaled);
 // ---- Nothing stale is saved ------------------------------------------------
 
 // A record's lines as texts, row by row in the statement's order: what an
-// editor loaded, and what its save reads again under the record's lock.
+// editor loaded, and what its save reads again under the record's lock. An
+// editor that shows its lines from another read makes this one first, so a
+// change between the two is refused at the save rather than overwritten.
 using LineRows = QList<QStringList>;
 LineRows readLineRows(QSqlQuery& q, const QString& sql, const QStringList& values);
 LineRows readLineRows(const QSqlDatabase& db, const QString& sql, const QStringList& values);

@@ -68,7 +68,7 @@ EditResult deleteItem(const SettingsSession& session, const QString& code, const
 }
 
 EditResult saveMenu(const SettingsSession& session, bool adding, const cat::MenuRecord& menu,
-                    const QList<cat::MenuLine>& loaded)
+                    const hotel::edits::LineRows& loaded)
 {
     return onPage(session, kMenusPage, [&](const QSqlDatabase& db) { return cat::saveMenu(db, adding, menu, loaded); });
 }
@@ -93,7 +93,7 @@ EditResult deleteSpecialPrice(const SettingsSession& session, const QString& key
 }
 
 EditResult saveDiscountPlan(const SettingsSession& session, bool adding, const cat::PlanRecord& plan,
-                            const QList<cat::PlanLine>& loaded)
+                            const hotel::edits::LineRows& loaded)
 {
     return onPage(session, kDiscountPlansPage,
                   [&](const QSqlDatabase& db) { return cat::saveDiscountPlan(db, adding, plan, loaded); });

@@ -39,7 +39,7 @@ EditResult saveItem(const SettingsSession& session, bool adding, const hotel::ca
 EditResult deleteItem(const SettingsSession& session, const QString& code, const QString& name);
 
 EditResult saveMenu(const SettingsSession& session, bool adding, const hotel::catalogue::MenuRecord& menu,
-                    const QList<hotel::catalogue::MenuLine>& loaded);
+                    const hotel::edits::LineRows& loaded);
 EditResult deleteMenu(const SettingsSession& session, const QString& code, const QString& name);
 
 EditResult addSpecialPrice(const SettingsSession& session, const QString& item, const QString& menu,
@@ -47,7 +47,7 @@ EditResult addSpecialPrice(const SettingsSession& session, const QString& item, 
 EditResult deleteSpecialPrice(const SettingsSession& session, const QString& key);
 
 EditResult saveDiscountPlan(const SettingsSession& session, bool adding, const hotel::catalogue::PlanRecord& plan,
-                            const QList<hotel::catalogue::PlanLine>& loaded);
+                            const hotel::edits::LineRows& loaded);
 EditResult deleteDiscountPlan(const SettingsSession& session, const QString& key, const QString& name);
 
 EditResult savePeriod(const SettingsSession& session, hotel::catalogue::PeriodTable table, bool adding,

@@ -170,7 +170,7 @@ void TestCatalogue::itemSaveWritesItsRowsAndKeepsWhatTheDeskKeeps()
     it.code = QStringLiteral("A01");
     it.price = QStringLiteral("15");
     it.components.clear();
-    it.loadedComponents = cat::storedComponents(db, QStringLiteral("A01"));
+    it.loadedComponents = cat::componentLinesAsLoaded(db, QStringLiteral("A01"));
     QVERIFY(cat::saveItem(db, false, it).ok());
     QCOMPARE(scalar(db, "select Cpzl_gqzt||'|'||Cpzl_bzsl||'|'||Cpzl_dwjg||'|'||Cpzl_cfbj from cpzl where Cpzl_bm='A01'"),
              QStringLiteral("Y|7.000|15.00|Y"));
@@ -674,7 +674,8 @@ void TestCatalogue::twoStationsAddingOneItemCode()
 void TestCatalogue::twoStationsEditingOneMenu()
 {
     QSqlDatabase db = m_db->db();
-    const QList<cat::MenuLine> loaded = cat::storedMenuLines(db, QStringLiteral("1002"));
+    const hotel::edits::LineRows loadedRows = cat::menuLinesAsLoaded(db, QStringLiteral("1002"));
+    const QList<cat::MenuLine> loaded = cat::menuLines(loadedRows);
     QCOMPARE(loaded.size(), 7);
     // One station adds an item, the other reprices a line, both from the same reading.
     QList<cat::MenuLine> added = loaded;
@@ -687,13 +688,13 @@ void TestCatalogue::twoStationsEditingOneMenu()
     cat::EditResult results[2];
     QVERIFY(test::runStations(*m_db, 2, [&](int i, QSqlDatabase station) {
         both.arrive_and_wait();
-        results[i] = cat::saveMenu(station, false, menus[i], loaded);
+        results[i] = cat::saveMenu(station, false, menus[i], loadedRows);
     }));
     QCOMPARE(int(results[0].ok()) + int(results[1].ok()), 1);
     const int winner = results[0].ok() ? 0 : 1;
     QCOMPARE(results[1 - winner].message, QStringLiteral("此菜单已被其他站点修改，请重新打开后再修改！"));
     // Exactly the winner's lines: none lost, none doubled.
-    QList<cat::MenuLine> now = cat::storedMenuLines(db, QStringLiteral("1002"));
+    QList<cat::MenuLine> now = cat::menuLines(cat::menuLinesAsLoaded(db, QStringLiteral("1002")));
     QList<cat::MenuLine> expected = menus[winner].lines;
     QCOMPARE(now.size(), expected.size());
     for (const cat::MenuLine& e : expected) {
@@ -703,7 +704,9 @@ void TestCatalogue::twoStationsEditingOneMenu()
         QCOMPARE(same, 1);
     }
     // The loser reopens and saves on the fresh lines.
-    QVERIFY(cat::saveMenu(db, false, {QStringLiteral("1002"), QStringLiteral("酒店菜单"), {}, now}, now).ok());
+    QVERIFY(cat::saveMenu(db, false, {QStringLiteral("1002"), QStringLiteral("酒店菜单"), {}, now},
+                          cat::menuLinesAsLoaded(db, QStringLiteral("1002")))
+                .ok());
 }
 
 void TestCatalogue::twoStationsEditingOnePlan()
@@ -739,8 +742,8 @@ void TestCatalogue::itemAndItsMenusChangedAtOnceNeverDeadlock()
 {
     QSqlDatabase db = m_db->db();
     for (int round = 0; round < 4; ++round) {
-        const QList<cat::MenuLine> loaded = cat::storedMenuLines(db, QStringLiteral("1001"));
-        QList<cat::MenuLine> lines = loaded;
+        const hotel::edits::LineRows loaded = cat::menuLinesAsLoaded(db, QStringLiteral("1001"));
+        QList<cat::MenuLine> lines = cat::menuLines(loaded);
         for (cat::MenuLine& l : lines) l.price = l.price + Money::fromFen(100);
         cat::ItemRecord water = beer(QStringLiteral("1012"), scalar(db, "select cpzl_mc from cpzl where Cpzl_bm='1012'"));
         water.category = scalar(db, "select Cpzl_lx from cpzl where Cpzl_bm='1012'");

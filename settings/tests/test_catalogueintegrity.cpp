@@ -241,11 +241,11 @@ void TestCatalogueIntegrity::twoStationsEditingOneItemsComponents()
     base.components = {{QStringLiteral("1011"), {}, {}, {}, 500}};
     QVERIFY(cat::saveItem(db, true, base).ok());
     for (int round = 0; round < 5; ++round) {
-        base.components = cat::storedComponents(db, QStringLiteral("A01"));
+        base.components = cat::itemComponents(db, QStringLiteral("A01"), true);
         QCOMPARE(base.components.size(), 1);
         cat::ItemRecord edits[2] = {base, base};
         for (int i = 0; i < 2; ++i) {
-            edits[i].loadedComponents = base.components;
+            edits[i].loadedComponents = cat::componentLinesAsLoaded(db, QStringLiteral("A01"));
             edits[i].components << cat::ItemComponent{i == 0 ? QStringLiteral("1016") : QStringLiteral("1012"), {}, {}, {},
                                                       1000 * (i + 1)};
         }
@@ -263,7 +263,7 @@ void TestCatalogueIntegrity::twoStationsEditingOneItemsComponents()
                  winner == 0 ? QStringLiteral("1011/0.500,1016/1.000") : QStringLiteral("1011/0.500,1012/2.000"));
         // Back to the one line for the next round, as an editor that loaded it.
         cat::ItemRecord reset = base;
-        reset.loadedComponents = cat::storedComponents(db, QStringLiteral("A01"));
+        reset.loadedComponents = cat::componentLinesAsLoaded(db, QStringLiteral("A01"));
         QVERIFY(cat::saveItem(db, false, reset).ok());
     }
 }

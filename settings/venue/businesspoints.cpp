@@ -58,6 +58,8 @@ BusinessPoint loadBusinessPoint(const QSqlDatabase& db, Department department, c
     p.department = r.text(0, QStringLiteral("yyd_bmbh")).trimmed();
     p.plan = r.text(0, QStringLiteral("yyd_cpbh")).trimmed();
     p.description = r.text(0, QStringLiteral("yyd_sm")).trimmed();
+    // as loaded first: a change between the reads is then refused at the save
+    p.loadedLines = readLineRows(db, pointLinesSql(department), {code, code});
     const ResultRows areas = readRows(db, QStringLiteral("select yydqy_qybh from %1 where yydqy_yydbh=:a1 order by yydqy_qybh")
                                               .arg(t.pointAreas),
                                       {code});
@@ -68,7 +70,6 @@ BusinessPoint loadBusinessPoint(const QSqlDatabase& db, Department department, c
         p.itemCode = item.text(0, QStringLiteral("zdjd_xmbm"));
         p.itemName = item.text(0, QStringLiteral("zdjd_xmmc"));
     }
-    p.loadedLines = readLineRows(db, pointLinesSql(department), {code, code});
     return p;
 }
 

@@ -64,6 +64,8 @@ ProductionPlan loadProductionPlan(const QSqlDatabase& db, const QString& code)
         p.name = r.text(0, QStringLiteral("Cpfa_mc"));
         p.isDefault = r.text(0, QStringLiteral("Cpfa_mr")).trimmed() == u"Y";
         p.description = r.text(0, QStringLiteral("Cpfa_bz"));
+        // as loaded first: a change between the two reads is then refused at the save
+        p.loadedLines = readLineRows(db, kPlanLinesSql, {code});
     }
     const ResultRows lines = readRows(db, QStringLiteral(
         "select cpxl_bh,cpxl_mc,Cpfamx_cphc,cphc_mc,Cpfamx_ck,ck_mc from cpxl "
@@ -83,7 +85,6 @@ ProductionPlan loadProductionPlan(const QSqlDatabase& db, const QString& code)
         l.warehouseName = warehouse ? lines.text(i, QStringLiteral("ck_mc")) : QString();
         p.lines << l;
     }
-    if (!p.code.isEmpty()) p.loadedLines = readLineRows(db, kPlanLinesSql, {code});
     return p;
 }
 

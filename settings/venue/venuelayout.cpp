@@ -502,8 +502,9 @@ LoadedUnitType loadUnitType(const QSqlDatabase& db, Department department, const
         f.midnightPrice = amount("ctlx_wyfj");
     }
     if (v.typeKind) f.kind = text("ctlx_xz");
-    f.items = typeAutoItems(q, department, code);
+    // as loaded first: a change between the two reads is then refused at the save
     f.loadedItems = readLineRows(q, typeItemsSql(department), {code});
+    f.items = typeAutoItems(q, department, code);
     return out;
 }
 

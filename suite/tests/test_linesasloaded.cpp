@@ -1,18 +1,27 @@
-// Editors of a record with lines that compare the lines they loaded (the
-// rule the menus, plans, types and business points follow, tested with
-// them): a points scheme's left-out categories and items, a count card's
-// items, an agreement unit's prices. Two stations open the same record,
-// each adds a line and both save behind a barrier: one is saved, the other
-// is told, and the stored lines are the winner's, none lost or doubled.
+// Every editor of a record's lines, found from the map of references: the
+// lines are its entries that a record owns. Two stations open the same
+// record, each adds a line and both save behind a barrier: one is saved,
+// the other is told, and the stored lines are the winner's, none lost or
+// doubled. A record saved whole compares the lines it loaded; lines added
+// one at a time (special prices, commission rules) are checked under the
+// record's lock, so both stations add the same line and one is told it is
+// there. A line table the map gains is a failing row until an editor of
+// it is added below or it is declared not edited as lines, with the reason.
 #include <QSqlQuery>
 #include <barrier>
 #include <functional>
 
 #include "desk/bills/agreementunits.h"
+#include "hotel/edits/references.h"
+#include "settings/catalogue/catalogueedits.h"
+#include "settings/commission/commissionplan.h"
 #include "settings/domain/settingssession.h"
 #include "settings/members/membersettings.h"
 #include "settings/tests/rightsfixture.h"
 #include "settings/tests/settingsfixture.h"
+#include "settings/venue/businesspoints.h"
+#include "settings/venue/productionplans.h"
+#include "settings/venue/venuelayout.h"
 #include "testsupport/desksession.h"
 #include "testsupport/sqlfixture.h"
 #include "testsupport/stations.h"
@@ -20,20 +29,270 @@
 #include "testsupport/testmain.h"
 
 using namespace lume;
+using hotel::edits::Holds;
+using hotel::edits::Reference;
 using lume::test::exec;
-using lume::test::scalar;
 
 namespace {
 
 settings::SettingsSession settingsSession(const QSqlDatabase& db) { return settings::testing::adminSession(db); }
 
-// One editor: what it opens (the stored lines as loaded), and its save of
-// the record with the lines it opened and `added`: the refusal, empty when saved.
+// A station's save, opened before the barrier: the refusal, empty when saved.
+using Save = std::function<QString()>;
+
+// One editor of a record's lines.
 struct LineEditor {
-    QString prepare;   // the record with one line
-    QString lines;     // the record's lines, one text per line in order
-    std::function<std::function<QString()>(const QSqlDatabase& station, int added)> open;
+    QString prepare;   // the record with its lines, statements split at ';'
+    QString lines;     // the record's stored lines, one text per line
+    // What station `station` (0 or 1) opens and adds, and its save.
+    std::function<Save(const QSqlDatabase& db, int station)> open;
+    QString refusal;   // what the later station is told
 };
+
+// A map entry's name: its line table and the column naming the record.
+QString entryName(const Reference& r) { return r.table.toLower() + u'.' + r.column.toLower(); }
+
+struct DepartmentTables {
+    lume::Department department;
+    QString suffix;
+    QString typeNoun;
+};
+
+const QList<DepartmentTables>& departments()
+{
+    static const QList<DepartmentTables> all{{lume::Department::Dining, QString(), QStringLiteral("餐台类型")},
+                                             {lume::Department::Rooms, QStringLiteral("kf"), QStringLiteral("客房类型")},
+                                             {lume::Department::Recreation, QStringLiteral("xy"), QStringLiteral("手牌类型")}};
+    return all;
+}
+
+QString changed(const QString& what) { return QStringLiteral("此") + what + QStringLiteral("已被其他站点修改，请重新打开后再修改！"); }
+
+// The editors of lines, by the map entry of their lines.
+QHash<QString, LineEditor> lineEditors()
+{
+    using namespace settings;
+    namespace cat = hotel::catalogue;
+    QHash<QString, LineEditor> e;
+    e[QStringLiteral("cpcf.cpcf_cpbh")] = {
+        "insert into cpzl(cpzl_bh,cpzl_bm,cpzl_mc,cpzl_lx,cpzl_jjdw,cpzl_dwjg,cpzl_hyjg,cpzl_cb,cpzl_sc,cpzl_jsts,"
+        "cpzl_tcbj,cpzl_cfbj) values('S1','S1','双人套餐','101','份',10,10,0,0,0,'Y','Y');"
+        "insert into cpcf(cpcf_bh,cpcf_cpbh,cpcf_cfbh,cpcf_sl) values('CF1','S1','1016',1)",
+        "select cpcf_cfbh from cpcf where cpcf_cpbh='S1' order by 1",
+        [](const QSqlDatabase& station, int i) {
+            cat::ItemRecord it;
+            it.category = QStringLiteral("101");
+            it.code = QStringLiteral("S1");
+            it.name = QStringLiteral("双人套餐");
+            it.unit = QStringLiteral("份");
+            it.price = it.memberPrice = QStringLiteral("10");
+            it.cost = it.processMinutes = it.reminderMinutes = QStringLiteral("0");
+            it.setMenu = it.hasComponents = true;
+            it.loadedComponents = cat::componentLinesAsLoaded(station, it.code);
+            it.components = cat::itemComponents(station, it.code, true);
+            it.components << cat::ItemComponent{i == 0 ? QStringLiteral("1012") : QStringLiteral("1011"),
+                                                QStringLiteral("项目"), QString(), QString(), 1000};
+            return Save([=] { return cataloguechanges::saveItem(settingsSession(station), false, it).message; });
+        },
+        changed(QStringLiteral("菜品的组合成份"))};
+    const QString menu = QStringLiteral("insert into cpxx(cpxx_bh,cpxx_mc,cpxx_dzfa) values('M1','午市菜单','无');"
+                                        "insert into cpxxmx(cpxxmx_xh,cpxxmx_bh,cpxxmx_cpbh,cpxxmx_dwjg,cpxxmx_hyjg) "
+                                        "values('MX1','M1','1016',10,10),('MX2','M1','1012',12,11)");
+    e[QStringLiteral("cpxxmx.cpxxmx_bh")] = {
+        menu, "select cpxxmx_cpbh from cpxxmx where cpxxmx_bh='M1' order by 1",
+        [](const QSqlDatabase& station, int i) {
+            const LineRows loaded = cat::menuLinesAsLoaded(station, QStringLiteral("M1"));
+            cat::MenuRecord m{QStringLiteral("M1"), QStringLiteral("午市菜单"), QString(), cat::menuLines(loaded)};
+            m.lines << cat::MenuLine{QString(), i == 0 ? QStringLiteral("1003") : QStringLiteral("1011"),
+                                     Money::fromFen(800), Money::fromFen(700)};
+            return Save([=] { return cataloguechanges::saveMenu(settingsSession(station), false, m, loaded).message; });
+        },
+        changed(QStringLiteral("菜单"))};
+    // Added one at a time: both stations add the same item's.
+    e[QStringLiteral("tjsp.tjsp_cpbh")] = {
+        menu + QStringLiteral(";insert into tjsp(tjsp_xh,tjsp_bh,tjsp_dwjg,tjsp_hyjg,tjsp_cpbh) values('TJ1','1016',8,7,'M1')"),
+        "select tjsp_bh from tjsp where tjsp_cpbh='M1' order by 1",
+        [](const QSqlDatabase& station, int) {
+            return Save([=] {
+                return cataloguechanges::addSpecialPrice(settingsSession(station), QStringLiteral("1012"),
+                                                         QStringLiteral("M1"), QStringLiteral("9"), QStringLiteral("8"))
+                    .message;
+            });
+        },
+        QStringLiteral("此项商品已经设置过特价菜！")};
+    e[QStringLiteral("dzfamx.dzfamx_dzfa")] = {
+        "insert into dzfa(dzfa_bh,dzfa_mc,dzfa_dzbl,dzfa_zt,dzfa_cd,dzfa_ts) values('P1','周末优惠','1','Y','***','Y');"
+        "insert into dzfamx(dzfamx_bh,dzfamx_dzfa,dzfamx_dzlx,dzfamx_dzlxbh,dzfamx_dzxm,dzfamx_dzxmmc,dzfamx_dzbl,"
+        "dzfamx_checkje,dzfamx_xfje,dzfamx_checkxm,dzfamx_xfxm,dzfamx_bj) "
+        "values('D1','P1','对单个菜品打折','2','1016','茶','0.9','0','0','0','','Y')",
+        "select dzfamx_dzxm from dzfamx where dzfamx_dzfa='P1' order by 1",
+        [](const QSqlDatabase& station, int i) {
+            const LineRows loaded = cat::planLinesAsLoaded(station, QStringLiteral("P1"));
+            cat::PlanRecord p;
+            p.key = QStringLiteral("P1");
+            p.name = QStringLiteral("周末优惠");
+            p.rateText = QStringLiteral("1");
+            p.lines = cat::planLines(station, loaded);
+            cat::PlanLine l;
+            l.kind = 2;
+            l.target = i == 0 ? QStringLiteral("1012") : QStringLiteral("1011");
+            l.targetName = QStringLiteral("项目");
+            l.rate = 9000;
+            p.lines << l;
+            return Save([=] { return cataloguechanges::saveDiscountPlan(settingsSession(station), false, p, loaded).message; });
+        },
+        changed(QStringLiteral("优惠方案"))};
+    e[QStringLiteral("cpfamx.cpfamx_bh")] = {
+        "insert into cpxl(cpxl_bh,cpxl_mc,cpxl_dl) values('190','新类一','10'),('191','新类二','10')",
+        "select cpfamx_cpxl from cpfamx where cpfamx_bh='1001' order by 1",
+        [](const QSqlDatabase& station, int i) {
+            ProductionPlan p = loadProductionPlan(station, QStringLiteral("1001"));
+            for (settings::PlanLine& l : p.lines)
+                if (l.category == (i == 0 ? u"190" : u"191")) l.kitchen = l.warehouse = QStringLiteral("1001");
+            return Save([=] { return saveProductionPlan(settingsSession(station), EditMode::Edit, p).message; });
+        },
+        changed(QStringLiteral("出品方案"))};
+    for (const DepartmentTables& d : departments()) {
+        const lume::Department dep = d.department;
+        e[QStringLiteral("zdjdsp") + d.suffix + QStringLiteral(".zdjdsp_ctlx")] = {
+            QString(), QStringLiteral("select zdjdsp_bh from zdjdsp%1 where zdjdsp_ctlx='1' order by 1").arg(d.suffix),
+            [dep](const QSqlDatabase& station, int i) {
+                UnitTypeFields f = loadUnitType(station, dep, QStringLiteral("1")).fields;
+                f.items << catalogueItem(station, i == 0 ? QStringLiteral("1001") : QStringLiteral("1002"));
+                return Save([=] { return saveUnitType(settingsSession(station), dep, EditMode::Edit, f).message; });
+            },
+            changed(d.typeNoun)};
+        e[QStringLiteral("yydqy") + d.suffix + QStringLiteral(".yydqy_yydbh")] = {
+            QStringLiteral("insert into ctqy%1(ctqy_bh,ctqy_mc) values('93','九三区'),('94','九四区')").arg(d.suffix),
+            QStringLiteral("select yydqy_qybh from yydqy%1 where yydqy_yydbh='1001' order by 1").arg(d.suffix),
+            [dep](const QSqlDatabase& station, int i) {
+                BusinessPoint p = loadBusinessPoint(station, dep, QStringLiteral("1001"));
+                p.areas << (i == 0 ? QStringLiteral("93") : QStringLiteral("94"));
+                return Save([=] { return saveBusinessPoint(settingsSession(station), dep, EditMode::Edit, p).message; });
+            },
+            changed(QStringLiteral("营业点"))};
+        // The point's one card-swipe item: none stored, each station chooses one.
+        e[QStringLiteral("zdjd") + d.suffix + QStringLiteral(".zdjd_yyd")] = {
+            QStringLiteral("delete from zdjd%1 where zdjd_yyd='1001'").arg(d.suffix),
+            QStringLiteral("select zdjd_xmbm from zdjd%1 where zdjd_yyd='1001' order by 1").arg(d.suffix),
+            [dep](const QSqlDatabase& station, int i) {
+                BusinessPoint p = loadBusinessPoint(station, dep, QStringLiteral("1001"));
+                p.itemCode = i == 0 ? QStringLiteral("1003") : QStringLiteral("1004");
+                p.itemName = QStringLiteral("项目");
+                return Save([=] { return saveBusinessPoint(settingsSession(station), dep, EditMode::Edit, p).message; });
+            },
+            changed(QStringLiteral("营业点"))};
+    }
+    // Rules are added one at a time under the plan's key: both stations add the same.
+    const QString plan = QStringLiteral("insert into tcfa(tcfa_bh,tcfa_mc) values('T1','提成');"
+                                        "insert into yglb(yglb_bh,yglb_mc) values('YA','服务员'),('YB','技师')");
+    e[QStringLiteral("billtc.billtc_tcfabh")] = {
+        plan + QStringLiteral(";insert into billtc(billtc_bh,billtc_tcfabh,billtc_yglx,billtc_fsmc,billtc_fsbh,billtc_je,"
+                              "billtc_bcbs) values('B1','T1','YA','按消费次数','C',5,'N')"),
+        "select billtc_yglx from billtc where billtc_tcfabh='T1' order by 1",
+        [](const QSqlDatabase& station, int) {
+            return Save([=] {
+                return addBillRule(settingsSession(station), QStringLiteral("T1"),
+                                   RuleEntry{QStringLiteral("YB"), 0, QStringLiteral("5"), QString(), 0})
+                    .message;
+            });
+        },
+        QStringLiteral("此员工类型的提成已添加！")};
+    e[QStringLiteral("foodtc.foodtc_tcfabh")] = {
+        plan + QStringLiteral(";insert into foodtc(foodtc_bh,foodtc_tcfabh,foodtc_yglx,foodtc_fsmc,foodtc_fsbh,foodtc_je,"
+                              "foodtc_foodbh,foodtc_bcbs,foodtc_ldfs,foodtc_ldfsmc) "
+                              "values('F1','T1','YA','按消费次数','C',5,'1016','N','lz','轮钟')"),
+        "select foodtc_foodbh from foodtc where foodtc_tcfabh='T1' order by 1",
+        [](const QSqlDatabase& station, int) {
+            return Save([=] {
+                return addItemRule(settingsSession(station), QStringLiteral("T1"),
+                                   RuleEntry{QStringLiteral("YA"), 0, QStringLiteral("5"), QStringLiteral("1012"), 0})
+                    .message;
+            });
+        },
+        QStringLiteral("此菜品相应的员工提成已添加！")};
+    e[QStringLiteral("bjfsp.bjfsp_bh")] = {
+        "insert into hyjf(hyjf_bh,hyjf_mc,hyjf_zt,hyjf_jffs,hyjf_jffsmc,hyjf_je,hyjf_cs) "
+        "values('F1','积分','Y','J','按消费金额','100','1');"
+        "insert into bjfsp(Bjfsp_xh,Bjfsp_bh,Bjfsp_xmlx,Bjfsp_jflx,Bjfsp_xmbh) values('X1','F1','0','对菜类不积分','101')",
+        "select Bjfsp_xmbh from bjfsp where Bjfsp_bh='F1' order by 1",
+        [](const QSqlDatabase& station, int i) {
+            const LineRows loaded = excludedLinesAsLoaded(station, QStringLiteral("F1"));
+            QList<ExcludedItem> lines = excludedItems(station, QStringLiteral("F1"));
+            const PointsScheme s = loadPointsScheme(station, QStringLiteral("F1"));
+            lines << ExcludedItem{QString(), 0, i == 0 ? QStringLiteral("102") : QStringLiteral("111"), QString()};
+            return Save([=] { return savePointsScheme(settingsSession(station), EditMode::Edit, s, lines, loaded).message; });
+        },
+        changed(QStringLiteral("积分方式"))};
+    e[QStringLiteral("jsjcmx.jsjcmx_bh")] = {
+        "insert into jsjc(jsjc_bh,jsjc_mc,jsjc_kkje,jsjc_zt,jsjc_ztbj) values('C1','次卡','300','可用','0');"
+        "insert into jsjcmx(jsjcmx_xh,jsjcmx_bh,jsjcmx_cpbh,jsjcmx_cpmc,jsjcmx_jsjc,jsjcmx_xsxc,jsjcmx_dcsl,"
+        "jsjcmx_zsl,jsjcmx_ts,jsjcmx_dcxz) values('L1','C1','1016','茶','JC','Y','0','10','30','N')",
+        "select jsjcmx_cpbh from jsjcmx where jsjcmx_bh='C1' order by 1",
+        [](const QSqlDatabase& station, int i) {
+            const LineRows loaded = countCardLinesAsLoaded(station, QStringLiteral("C1"));
+            QList<CountCardItem> items = countCardItems(station, QStringLiteral("C1"));
+            CountCardItem item;
+            item.itemCode = i == 0 ? QStringLiteral("1012") : QStringLiteral("1011");
+            item.itemName = QStringLiteral("项目");
+            item.quantity = QStringLiteral("5");
+            item.days = QStringLiteral("30");
+            items << item;
+            return Save([=] {
+                return saveCountCard(settingsSession(station), EditMode::Edit,
+                                     {QStringLiteral("C1"), QStringLiteral("次卡"), QStringLiteral("300"), 0}, items, loaded)
+                    .message;
+            });
+        },
+        changed(QStringLiteral("计次计时卡"))};
+    e[QStringLiteral("xyfj.xyfj_xybh")] = {
+        "insert into dwlx(dwlx_bh,dwlx_mc) values('UT','公司');"
+        "insert into ctlxkf(ctlx_bh,ctlx_mc) values('3','协议房型');"
+        "insert into xydw(xydw_xh,xydw_bh,xydw_dwlxbh,xydw_dwlxmc,xydw_dwmc,xydw_lxr,xydw_zt) "
+        "values('K1','U1','UT','公司','一号单位','张三','正常');"
+        "insert into xyfj(xyfj_xybh,xyfj_fjlxbh,xyfj_fjlxmc,xyfj_yfj,xyfj_xyfj,xyfj_dzbl) values('U1','1','标准间',288,200,1)",
+        "select xyfj_fjlxbh from xyfj where xyfj_xybh='U1' order by 1",
+        [](const QSqlDatabase& station, int i) {
+            const hotel::edits::LineRows loaded = desk::bills::unitPricesAsLoaded(station, QStringLiteral("U1"));
+            QList<desk::bills::UnitPrice> prices = desk::bills::unitPrices(station, QStringLiteral("U1"));
+            prices << desk::bills::UnitPrice{i == 0 ? QStringLiteral("2") : QStringLiteral("3"), QStringLiteral("房"),
+                                             Money(), Money(), QStringLiteral("1")};
+            desk::bills::AgreementUnit u;
+            u.number = QStringLiteral("U1");
+            u.typeCode = QStringLiteral("UT");
+            u.typeName = QStringLiteral("公司");
+            u.name = QStringLiteral("一号单位");
+            u.contact = QStringLiteral("张三");
+            u.state = QStringLiteral("正常");
+            return Save([=] { return desk::bills::saveUnit(*test::deskSession(station), u, prices, false, loaded); });
+        },
+        changed(QStringLiteral("协议单位"))};
+    return e;
+}
+
+// Owned rows no editor edits as a list of lines, and why.
+QHash<QString, QString> notEditedAsLines()
+{
+    return {
+        {QStringLiteral("cpxxmx.cpxxmx_cpbh"),
+         QStringLiteral("an item's side of the menus' lines: the item's save writes only its own line of the default "
+                        "menu, under the item's lock; the menus' editor edits the lines")},
+        {QStringLiteral("hyjcmx.hyjcmx_hybh"),
+         QStringLiteral("a member's count-card balances: made from the card's lines when the member is added, then "
+                        "moved a row at a time by top-ups and the desk's use")},
+        {QStringLiteral("hyzp.hyzp_bh"), QStringLiteral("a member's one photo, replaced whole with the member")},
+        {QStringLiteral("zdjd_temp.zdjd_yyd"), QStringLiteral("a work table no program writes")},
+    };
+}
+
+QStringList storedLines(const QSqlDatabase& db, const QString& sql)
+{
+    QSqlQuery q(db);
+    QStringList out;
+    if (!q.exec(sql)) return {QStringLiteral("error: ") + sql};
+    while (q.next()) out << q.value(0).toString().trimmed();
+    return out;
+}
 
 } // namespace
 
@@ -44,99 +303,56 @@ class TestLinesAsLoaded : public QObject {
 private slots:
     void linesAreNeitherLostNorDoubled_data()
     {
-        using namespace settings;
+        QTest::addColumn<bool>("known");
         QTest::addColumn<LineEditor>("editor");
-        QTest::addColumn<QString>("refusal");
-        QTest::newRow("points scheme's left-out lines")
-            << LineEditor{"insert into hyjf(hyjf_bh,hyjf_mc,hyjf_zt,hyjf_jffs,hyjf_jffsmc,hyjf_je,hyjf_cs) "
-                          "values('F1','积分','Y','J','按消费金额','100','1');"
-                          "insert into bjfsp(Bjfsp_xh,Bjfsp_bh,Bjfsp_xmlx,Bjfsp_jflx,Bjfsp_xmbh) "
-                          "values('X1','F1','0','对菜类不积分','101')",
-                          "select Bjfsp_xmbh from bjfsp where Bjfsp_bh='F1' order by Bjfsp_xmbh",
-                          [](const QSqlDatabase& station, int added) {
-                              const LineRows loaded = excludedLinesAsLoaded(station, QStringLiteral("F1"));
-                              QList<ExcludedItem> lines = excludedItems(station, QStringLiteral("F1"));
-                              const PointsScheme s = loadPointsScheme(station, QStringLiteral("F1"));
-                              lines << ExcludedItem{QString(), 0, added == 0 ? QStringLiteral("102") : QStringLiteral("111"),
-                                                    QString()};
-                              return std::function<QString()>([=] {
-                                  return savePointsScheme(settingsSession(station), EditMode::Edit, s, lines, loaded).message;
-                              });
-                          }}
-            << "此积分方式已被其他站点修改，请重新打开后再修改！";
-        QTest::newRow("count card's items")
-            << LineEditor{"insert into jsjc(jsjc_bh,jsjc_mc,jsjc_kkje,jsjc_zt,jsjc_ztbj) values('C1','次卡','300','可用','0');"
-                          "insert into jsjcmx(jsjcmx_xh,jsjcmx_bh,jsjcmx_cpbh,jsjcmx_cpmc,jsjcmx_jsjc,jsjcmx_xsxc,jsjcmx_dcsl,"
-                          "jsjcmx_zsl,jsjcmx_ts,jsjcmx_dcxz) values('L1','C1','1016','茶','JC','Y','0','10','30','N')",
-                          "select jsjcmx_cpbh from jsjcmx where jsjcmx_bh='C1' order by jsjcmx_cpbh",
-                          [](const QSqlDatabase& station, int added) {
-                              const LineRows loaded = countCardLinesAsLoaded(station, QStringLiteral("C1"));
-                              QList<CountCardItem> items = countCardItems(station, QStringLiteral("C1"));
-                              CountCardItem item;
-                              item.itemCode = added == 0 ? QStringLiteral("1012") : QStringLiteral("1011");
-                              item.itemName = QStringLiteral("项目");
-                              item.quantity = QStringLiteral("5");
-                              item.days = QStringLiteral("30");
-                              items << item;
-                              return std::function<QString()>([=] {
-                                  return saveCountCard(settingsSession(station), EditMode::Edit,
-                                                       {QStringLiteral("C1"), QStringLiteral("次卡"), QStringLiteral("300"), 0},
-                                                       items, loaded)
-                                      .message;
-                              });
-                          }}
-            << "此计次计时卡已被其他站点修改，请重新打开后再修改！";
-        QTest::newRow("agreement unit's prices")
-            << LineEditor{"insert into dwlx(dwlx_bh,dwlx_mc) values('UT','公司');"
-                          "insert into ctlxkf(ctlx_bh,ctlx_mc) values('3','协议房型');"
-                          "insert into xydw(xydw_xh,xydw_bh,xydw_dwlxbh,xydw_dwlxmc,xydw_dwmc,xydw_lxr,xydw_zt) "
-                          "values('K1','U1','UT','公司','一号单位','张三','正常');"
-                          "insert into xyfj(xyfj_xybh,xyfj_fjlxbh,xyfj_fjlxmc,xyfj_yfj,xyfj_xyfj,xyfj_dzbl) "
-                          "values('U1','1','标准间',288,200,1)",
-                          "select xyfj_fjlxbh from xyfj where xyfj_xybh='U1' order by xyfj_fjlxbh",
-                          [](const QSqlDatabase& station, int added) {
-                              const hotel::edits::LineRows loaded = desk::bills::unitPricesAsLoaded(station, QStringLiteral("U1"));
-                              QList<desk::bills::UnitPrice> prices = desk::bills::unitPrices(station, QStringLiteral("U1"));
-                              prices << desk::bills::UnitPrice{added == 0 ? QStringLiteral("2") : QStringLiteral("3"),
-                                                               QStringLiteral("房"), Money(), Money(), QStringLiteral("1")};
-                              desk::bills::AgreementUnit u;
-                              u.number = QStringLiteral("U1");
-                              u.typeCode = QStringLiteral("UT");
-                              u.typeName = QStringLiteral("公司");
-                              u.name = QStringLiteral("一号单位");
-                              u.contact = QStringLiteral("张三");
-                              u.state = QStringLiteral("正常");
-                              return std::function<QString()>([=] {
-                                  return desk::bills::saveUnit(*test::deskSession(station), u, prices, false, loaded);
-                              });
-                          }}
-            << "此协议单位已被其他站点修改，请重新打开后再修改！";
+        const QHash<QString, LineEditor> editors = lineEditors();
+        const QHash<QString, QString> declared = notEditedAsLines();
+        for (const Reference& r : hotel::edits::references()) {
+            if (r.holds != Holds::Owned) continue;
+            const QString entry = entryName(r);
+            if (declared.contains(entry)) continue;
+            QTest::newRow(qPrintable(entry + QStringLiteral("->") + r.target))
+                << editors.contains(entry) << editors.value(entry);
+        }
     }
     void linesAreNeitherLostNorDoubled()
     {
+        QFETCH(bool, known);
         QFETCH(LineEditor, editor);
-        QFETCH(QString, refusal);
+        QVERIFY2(known, "lines of a record with no editor in the test, nor declared as not edited as lines");
         test::TestDatabase t;
         QVERIFY2(t.isValid(), qPrintable(t.error()));
         const QSqlDatabase db = t.db();
-        for (const QString& sql : editor.prepare.split(u';')) QVERIFY2(exec(db, sql), qPrintable(sql));
-        const QString before = scalar(db, QStringLiteral("select string_agg(x,',') from (") + editor.lines + QStringLiteral(") l(x)"));
+        for (const QString& sql : editor.prepare.split(u';', Qt::SkipEmptyParts)) QVERIFY2(exec(db, sql), qPrintable(sql));
+        const QStringList before = storedLines(db, editor.lines);
         QStringList told(2);
         std::barrier opened(2);
         QVERIFY(test::runStations(t, 2, [&](int i, QSqlDatabase station) {
-            const std::function<QString()> save = editor.open(station, i);
+            const Save save = editor.open(station, i);
             opened.arrive_and_wait();
             told[i] = save();
         }));
-        QCOMPARE(int(told[0].isEmpty()) + int(told[1].isEmpty()), 1);
+        QVERIFY2(int(told[0].isEmpty()) + int(told[1].isEmpty()) == 1, qPrintable(told.join(u'|')));
         const int winner = told[0].isEmpty() ? 0 : 1;
-        QCOMPARE(told[1 - winner], refusal);
-        // the winner's lines: the one loaded and the one it added, once each
-        const QString after = scalar(db, QStringLiteral("select string_agg(x,',') from (") + editor.lines + QStringLiteral(") l(x)"));
-        const QStringList stored = after.split(u',');
-        QCOMPARE(stored.size(), before.split(u',').size() + 1);
-        QCOMPARE(QSet<QString>(stored.begin(), stored.end()).size(), stored.size());
-        QVERIFY2(after.startsWith(before) || after.contains(before), qPrintable(after));
+        QCOMPARE(told[1 - winner], editor.refusal);
+        // the winner's lines: those loaded and the one it added, once each
+        const QStringList after = storedLines(db, editor.lines);
+        QCOMPARE(after.size(), before.size() + 1);
+        QCOMPARE(QSet<QString>(after.begin(), after.end()).size(), after.size());
+        for (const QString& line : before) QVERIFY2(after.contains(line), qPrintable(line));
+    }
+    // The tables of editors and declarations name only entries of the map's lines.
+    void everyEditorNamesLinesOfTheMap()
+    {
+        QSet<QString> owned;
+        for (const Reference& r : hotel::edits::references())
+            if (r.holds == Holds::Owned) owned.insert(entryName(r));
+        for (const QString& entry : lineEditors().keys()) QVERIFY2(owned.contains(entry), qPrintable(entry));
+        const QHash<QString, QString> declared = notEditedAsLines();
+        for (auto it = declared.begin(); it != declared.end(); ++it) {
+            QVERIFY2(owned.contains(it.key()), qPrintable(it.key()));
+            QVERIFY2(!lineEditors().contains(it.key()), qPrintable(it.key()));
+        }
     }
 };
 

@@ -121,8 +121,9 @@ UnitEditor::UnitEditor(Session& session, const std::optional<AgreementUnit>& uni
         m_types = unitTypes(session.db);
         for (const UnitType& t : m_types) unitTypeCombo->addItem(t.name, t.code);
         salesManagerCombo->addItems(roomStaffNames(session.db));
-        m_prices = unit ? unitPrices(session.db, unit->number) : roomTypePrices(session.db);
+        // as loaded first: a change between the two reads is then refused at the save
         if (unit) m_loadedPrices = unitPricesAsLoaded(session.db, unit->number);
+        m_prices = unit ? unitPrices(session.db, unit->number) : roomTypePrices(session.db);
     } catch (const DbError& e) {
         showFailure(e, kReadFailed);
     }

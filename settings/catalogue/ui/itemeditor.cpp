@@ -400,7 +400,7 @@ ItemEditor::ItemEditor(SettingsSession& session, const ItemRow* row, QWidget* pa
         codeEdit->setText(text("Cpzl_bm"));
         codeEdit->setEnabled(false);
         try {
-            m_loadedComponents = cat::storedComponents(session.db, text("Cpzl_bm"));
+            m_loadedComponents = cat::componentLinesAsLoaded(session.db, text("Cpzl_bm"));
         } catch (const DbError&) {
         }
         nameEdit->setText(text("cpzl_mc"));

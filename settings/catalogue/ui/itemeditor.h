@@ -123,7 +123,7 @@ private:
     SettingsSession& m_session;
     bool m_adding;
     QList<hotel::catalogue::ItemComponent> m_components;
-    QList<hotel::catalogue::ItemComponent> m_loadedComponents;   // as stored when opened, compared at save
+    hotel::edits::LineRows m_loadedComponents;   // as stored when opened, compared at save
     QStringList m_planCodes;
 
 public:

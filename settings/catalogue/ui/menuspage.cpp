@@ -110,9 +110,9 @@ MenuDialog::MenuDialog(SettingsSession& session, const QString& code, const QStr
 
     if (!m_adding) {
         try {
-            m_loaded = cat::storedMenuLines(session.db, code);
+            m_loaded = cat::menuLinesAsLoaded(session.db, code);
             const ResultRows rows = menuLinesShown(session.db, code);
-            for (const cat::MenuLine& l : m_loaded) {
+            for (const cat::MenuLine& l : cat::menuLines(m_loaded)) {
                 Shown s{l, {}, {}, {}};
                 for (int i = 0; i < rows.size(); ++i)
                     if (rows.text(i, QStringLiteral("Cpxxmx_xh")) == l.key) {

@@ -53,7 +53,7 @@ private:
 
     SettingsSession& m_session;
     bool m_adding;
-    QList<hotel::catalogue::MenuLine> m_loaded;   // as read, for the check at save
+    hotel::edits::LineRows m_loaded;   // as read, for the check at save
     QList<Shown> m_lines;                         // the dialog's lines
     QList<int> m_visible;                         // indexes of m_lines the grid shows
     bool m_filling = false;

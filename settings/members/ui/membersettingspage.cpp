@@ -398,8 +398,9 @@ PointsSchemeDialog::PointsSchemeDialog(SettingsSession& session, EditMode mode, 
             amountEdit->setText(s.amount);
             pointsEdit->setText(s.points);
             visitPointsEdit->setText(s.visitPoints);
-            m_lines = excludedItems(session.db, m_key);
+            // as loaded first: a change between the two reads is then refused at the save
             m_loaded = excludedLinesAsLoaded(session.db, m_key);
+            m_lines = excludedItems(session.db, m_key);
         } catch (const DbError& e) {
             showFailure(e, kReadFailed);
         }
@@ -703,8 +704,9 @@ CountCardDialog::CountCardDialog(SettingsSession& session, EditMode mode, const 
     if (mode == EditMode::Edit) {
         codeEdit->setEnabled(false);
         try {
-            m_lines = countCardItems(session.db, card.code.trimmed());
+            // as loaded first: a change between the two reads is then refused at the save
             m_loaded = countCardLinesAsLoaded(session.db, card.code.trimmed());
+            m_lines = countCardItems(session.db, card.code.trimmed());
         } catch (const DbError& e) {
             showFailure(e, kReadFailed);
         }

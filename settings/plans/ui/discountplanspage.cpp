@@ -314,8 +314,8 @@ PlanDialog::PlanDialog(SettingsSession& session, const QString& key, QWidget* pa
                     periodBox->setCurrentIndex(
                         std::max(0, periodBox->findText(rows.text(i, QStringLiteral("Cdxx_mc")).trimmed())));
                 }
-            m_loaded = cat::storedPlanLines(session.db, key);
-            m_lines = m_loaded;
+            m_loaded = cat::planLinesAsLoaded(session.db, key);
+            m_lines = cat::planLines(session.db, m_loaded);
         } catch (const DbError& e) {
             showFailure(e, kReadFailed);
         }

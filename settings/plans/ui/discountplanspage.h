@@ -85,7 +85,7 @@ private:
     bool m_adding;
     QString m_key;
     QStringList m_periodCodes;
-    QList<hotel::catalogue::PlanLine> m_loaded;
+    hotel::edits::LineRows m_loaded;
     QList<hotel::catalogue::PlanLine> m_lines;
     QList<QTableWidget*> m_grids;
 
