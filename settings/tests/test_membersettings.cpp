@@ -430,7 +430,7 @@ void TestMemberSettings::countCardRefusals()
     QCOMPARE(saveCountCard(*m_session, EditMode::Add, {"s10", "别的卡", "300", 0}, {}).message, QStringLiteral("卡类编号不能重复！"));
     QCOMPARE(saveCountCard(*m_session, EditMode::Add, {"S11", "Spa10", "300", 0}, {}).message, QStringLiteral("卡类编号不能重复！"));
     QCOMPARE(saveCountCard(*m_session, EditMode::Add, {"S11", "Spa11", "", 0}, {}).message, QStringLiteral("开卡金额不能为空"));
-    QCOMPARE(saveCountCard(*m_session, EditMode::Add, {"S11", "Spa11", "3x", 0}, {}).message, QStringLiteral("开卡金额有误！"));
+    QCOMPARE(saveCountCard(*m_session, EditMode::Add, {"S11", "Spa11", "3x", 0}, {}).message, QStringLiteral("最低充值有误！"));
     QVERIFY(saveCountCard(*m_session, EditMode::Add, {"S11", "Spa11", "0", 1}, {}).ok());
     QCOMPARE(saveCountCard(*m_session, EditMode::Edit, {"S11", "Spa10", "0", 1}, {}).message, QStringLiteral("卡类名称不能重复！"));
     QCOMPARE(scalar(db, "select string_agg(jsjc_bh||'/'||jsjc_mc||'/'||Jsjc_zt, ',' order by jsjc_bh) from jsjc"),
@@ -463,10 +463,10 @@ void TestMemberSettings::typedFieldsRefused_data()
     QTest::newRow("bonus name, emoji") << "bonus" << "name" << emoji << "方案名称含有不能保存的字符！";
     QTest::newRow("bonus paid, 21 digits") << "bonus" << "paid" << QString(21, u'1') << "充值金额不能超过20个字符！";
     QTest::newRow("bonus credited, negative") << "bonus" << "credited" << "-600" << "折兑金额不能为0！";
-    QTest::newRow("card code, tab") << "card" << "code" << "S\t1" << "卡类编号含有不能保存的字符！";
-    QTest::newRow("card name, emoji") << "card" << "name" << emoji << "卡类名称含有不能保存的字符！";
-    QTest::newRow("card name, 51") << "card" << "name" << QString(51, u'卡') << "卡类名称不能超过50个字符！";
-    QTest::newRow("card minimum, negative") << "card" << "minimum" << "-300" << "开卡金额有误！";
+    QTest::newRow("card code, tab") << "card" << "code" << "S\t1" << "次卡编码含有不能保存的字符！";
+    QTest::newRow("card name, emoji") << "card" << "name" << emoji << "次卡名称含有不能保存的字符！";
+    QTest::newRow("card name, 51") << "card" << "name" << QString(51, u'卡') << "次卡名称不能超过50个字符！";
+    QTest::newRow("card minimum, negative") << "card" << "minimum" << "-300" << "最低充值有误！";
     QTest::newRow("card minimum, 21 digits") << "card" << "minimum" << QString(21, u'1') << "开卡金额不能超过20个字符！";
     QTest::newRow("item quantity abc") << "card" << "quantity" << "abc" << "次卡项目“中药足浴”的可刷数量有误！";
     QTest::newRow("item quantity -5") << "card" << "quantity" << "-5" << "次卡项目“中药足浴”的可刷数量有误！";
@@ -562,8 +562,8 @@ void TestMemberSettings::countCardMinimum_data()
     QTest::addColumn<QString>("minimum");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("stored");
-    QTest::newRow("negative") << "-50" << "开卡金额有误！" << "";
-    QTest::newRow("a fen below nought") << "-0.01" << "开卡金额有误！" << "";
+    QTest::newRow("negative") << "-50" << "最低充值有误！" << "";
+    QTest::newRow("a fen below nought") << "-0.01" << "最低充值有误！" << "";
     QTest::newRow("nought") << "0" << "" << "0";
     QTest::newRow("an amount") << "300" << "" << "300";
 }

@@ -142,7 +142,9 @@ private slots:
                                                    << "预抵时间已过,不能进行预订";
         QTest::newRow("no room") << "赵六" << "13900000009" << tomorrow << "12:00" << QStringList{} << "" << "请增加要预订的房间";
         QTest::newRow("letters as deposit") << "赵六" << "13900000009" << tomorrow << "12:00" << one << "abc"
-                                            << "保存预订信息失败！";
+                                            << "预订押金有误！";
+        QTest::newRow("a third decimal of deposit") << "赵六" << "13900000009" << tomorrow << "12:00" << one << "100.555"
+                                                    << "预订押金有误！";
         QTest::newRow("a time that is none") << "赵六" << "13900000009" << tomorrow << "25:00" << one << ""
                                              << "请输入正确的预抵时间";
         // held to the columns, the field named
