@@ -208,7 +208,14 @@ MoneyResult topUpMember(const QSqlDatabase& db, const TopUpRequest& r, const Bef
         return refused(moneyMsg::AmountTooLarge.arg(QStringLiteral("折兑金额")), QStringLiteral("ezd"));
     MoneyResult out;
     const WriteOutcome w = runInOneTransaction(db, "member top-up", [&](QSqlQuery& q) {
-        const std::optional<LockedMember> m = lockMember(q, r.member.trimmed());
+        std::optional<LockedMember> m;
+        if (r.members) {
+            QSqlQuery there = newQuery(*r.members);
+            m = readMember(there, r.member.trimmed());
+            if (m) m->usable = m->state == kUsableState;
+        } else {
+            m = lockMember(q, r.member.trimmed());
+        }
         if (!m) {
             out = refused(moneyMsg::NotFound, QStringLiteral("ebh"));
             return false;
@@ -420,7 +427,7 @@ MoneyResult transferBalance(const QSqlDatabase& db, const TransferRequest& r, co
             out = refused(moneyMsg::WrongTransferPassword, QStringLiteral("emm"));
             return false;
         }
-        if (r.amount > payer->balance) {
+        if (r.amount > payer->balance - r.reserved) {
             out = refused(moneyMsg::TransferAmount, QStringLiteral("eje"));
             return false;
         }

@@ -133,6 +133,10 @@ struct TopUpRequest {
     QString paymentTable;  // zdfkmx, zdfkmxkf or zdfkmxxy
     QDateTime at;
     chain::ChainQueue chain{};   // on: the head office's balance is raised by the upload
+    // Where the member is read when it is not a row of `db` (a chain
+    // branch's members are the head office's): its card type, state, name
+    // and balance come from there; the top-up is still written in `db`.
+    std::optional<QSqlDatabase> members{};
 };
 // The top-up record, its payment line and the raised balance in one
 // transaction; refused for an unknown member, a discount card, a lost or
@@ -165,10 +169,13 @@ struct TransferRequest {
     QString password;      // the payer's card password as typed
     QString operatorCode;
     QDateTime at;
+    // Of the payer's balance, what is already spent where `db` does not see
+    // it yet (a chain branch's waiting debits): not transferred.
+    Money reserved{};
 };
 // Moves `amount` from the payer's balance to the receiver's with the two
 // transfer rows; the payer's password is checked against its digest under
-// the row lock, and the balance never goes below zero.
+// the row lock, and the balance (less what is reserved) never goes below zero.
 MoneyResult transferBalance(const QSqlDatabase& db, const TransferRequest& request,
                             const BeforeCommit& beforeCommit = {});
 

@@ -4,6 +4,7 @@
 #include <QSqlQuery>
 
 #include "foundation/db/datacontrol.h"
+#include "foundation/db/onetransaction.h"
 #include "foundation/db/resultrows.h"
 #include "foundation/platform/launcher.h"
 
@@ -40,15 +41,23 @@ hotel::chain::ChainQueue topUpQueue(const MemberSession& session)
     return {session.chain, hotel::chain::kMembershipQueue};
 }
 
-std::optional<Money> headOfficeBalance(const MemberSession& session, const QString& number)
+bool mainReachable(const MemberSession& session)
 {
-    return hotel::chain::headOfficeBalance(session.chain, hotel::chain::headOfficeConnectionName(session.db), number);
+    if (!session.chain.on()) return true;
+    hotel::chain::HeadOffice office(session.chain, session.db.connectionName());
+    return office.connect();
+}
+
+QString mainFailure(const MemberSession& session, const QString& error, const QString& message)
+{
+    if (session.chain.on() && error == kServerUnreachable) return hotel::chain::chainMsg::Disconnected;
+    return shownFailure(error, message);
 }
 
 hotel::chain::UploadContext topUpUpload(const MemberSession& session)
 {
     hotel::chain::UploadContext c;
-    c.local = session.db;
+    c.local = session.local;
     c.queue = topUpQueue(session);
     c.paymentTable = session.line.paymentTable;
     c.topUpsOnly = true;
@@ -97,9 +106,18 @@ StartResult startMembership(const QStringList& arguments, const QString& connect
     QSqlDatabase db = QSqlDatabase::database(connectionName, false);
     if (!ConnectDatabase(db, args.catalogue, args.server, args.password))
         return {StartVerdict::EndWithMessage, startMsg::ConnectionFailed};
+    session.local = db;
     session.db = db;
     session.chain = readChainSettings(db, session.line.chainKey);
-    if (session.chain.on()) return {StartVerdict::Run, startMsg::ChainNotAvailable};
+    if (session.chain.on()) {
+        // the station's one head-office connection: the uploads find it by this name
+        hotel::chain::HeadOffice office(session.chain, hotel::chain::headOfficeConnectionName(db));
+        if (!office.connect()) {
+            db.close();
+            return {StartVerdict::EndWithMessage, startMsg::HeadOfficeUnreachable};
+        }
+        session.db = office.db();
+    }
     return {StartVerdict::Run, {}};
 }
 

@@ -49,8 +49,14 @@ struct MemberSession {
     QString rights = QStringLiteral("222222222222");
     QString businessLineCode;
     BusinessLine line;
-    ChainSettings chain;   // as read; the program itself works on the local members
-    QSqlDatabase db;       // the one connection
+    ChainSettings chain;   // as read at start
+    // The main connection: the members, their money and their records. In a
+    // chain it is the head office's member database (the station's one
+    // connection to it, which the uploads use too); otherwise it is `local`.
+    QSqlDatabase db;
+    // The branch's own database: member levels, payment methods, the bonus
+    // rule, receipt layouts, a top-up with its payment line and its upload row.
+    QSqlDatabase local;
 
     // Whether position `position` (from 1) of the rights string holds "2";
     // a position beyond its end grants nothing.
@@ -67,21 +73,25 @@ inline constexpr int Add = 1, Modify = 2, Delete = 3, TopUp = 4, Password = 5, T
 namespace startMsg {
 inline const QString ConnectionFailed = QStringLiteral("数据库连接失败！");
 inline const QString UnknownBusinessLine = QStringLiteral("会员管理无法识别前台传来的营业类别“%1”，请从前台重新进入！");
-inline const QString ChainNotAvailable =
-    QStringLiteral("本营业类别设置了连锁会员，本程序暂不支持连接总店会员库，将使用本店会员资料。");
+// In a chain the members are the head office's: without it the program does not run.
+inline const QString HeadOfficeUnreachable =
+    QStringLiteral("无法连接连锁总店会员库，会员管理不能启动，请检查网络或总店服务器后重新进入！");
 } // namespace startMsg
 inline const QString kNoRight = QStringLiteral("您无此操作权限！");
-// In a chain the member's money lies at the head office, which this program
-// does not change: transfers and card changes are refused with this.
-inline const QString kChainRefused =
-    QStringLiteral("本营业类别设置了连锁会员，会员储值在总店，转账和换卡请到总店办理！");
+// Count cards stay with each branch: in a chain they are not renewed here.
+inline const QString kChainCountCards = QStringLiteral("连锁会员暂不支持计次卡！");
 
 // In a chain: where a top-up queues its upload, and the upload of that
 // queue (top-ups only, the waiting-row message of this program).
 hotel::chain::ChainQueue topUpQueue(const MemberSession& session);
-// In a chain: member `number`'s balance at the head office, on the program's
-// own head-office connection; nothing when it cannot be reached.
-std::optional<Money> headOfficeBalance(const MemberSession& session, const QString& number);
+// Whether the main connection answers; in a chain a head office that was
+// lost is connected again first. A command asks before it writes: false, it
+// says so (chainMsg::Disconnected) and writes nothing.
+bool mainReachable(const MemberSession& session);
+// What a change on the main connection that failed with the transaction
+// runner's `error` tells: in a chain a lost head office says so in the
+// chain's words; otherwise as shownFailure.
+QString mainFailure(const MemberSession& session, const QString& error, const QString& message);
 hotel::chain::UploadContext topUpUpload(const MemberSession& session);
 inline const QString kTopUpWaiting = QStringLiteral(
     "提交本次收银信息到总店服务器时，发现存在更早的会员收银信息尚未审核提交，为确保会员消费信息的准确性，\n"
@@ -100,8 +110,9 @@ struct StartResult {
 };
 
 // The start-up steps: reads the arguments, proves the launch token, picks the
-// business line's tables, opens `connectionName` on the local database and
-// reads the chain settings into `session`.
+// business line's tables, opens `connectionName` on the local database,
+// reads the chain settings into `session` and, in a chain, opens the main
+// connection on the head office (headOfficeConnectionName of the local one).
 StartResult startMembership(const QStringList& arguments, const QString& connectionName, MemberSession& session);
 
 } // namespace lume::membership

@@ -3,6 +3,7 @@
 
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/likepattern.h"
+#include "membership/domain/membersession.h"
 
 namespace lume::membership {
 
@@ -14,8 +15,13 @@ const QString kMemberListFields = QStringLiteral(
     "hy_bh,hy_mc,hy_xb,hy_lx,hy_jb,hy_zt,hy_kye,hy_jf,hy_xfje,hy_xfcs,hy_dh,hy_sj,hy_name,hy_sr,hy_je,hy_bate,hy_edate,"
     "hy_zjlx,hy_zjbh,hy_email,hy_gw,hy_jsr,hy_dz,hy_bz,hy_jbbh,hy_lxbh,hy_ckbh");
 
-const QString kJoined =
-    QStringLiteral("select ") + kMemberListFields + QStringLiteral(" from hy,hyjb where (hy_jbbh=hyjb_bh)");
+// The start of every member list, to which conditions are added with " and …".
+QString membersFrom(MemberSource source)
+{
+    return QStringLiteral("select ") + kMemberListFields
+           + (source == MemberSource::HeadOffice ? QStringLiteral(" from hy where (1=1)")
+                                                 : QStringLiteral(" from hy,hyjb where (hy_jbbh=hyjb_bh)"));
+}
 
 // Typed text anywhere in the column, case ignored, "%" and "_" as themselves.
 QString contained(const QString& t) { return containsPattern(t); }
@@ -58,25 +64,32 @@ bool isNumber(const QString& text)
 
 } // namespace
 
-ListQuery allMembers() { return {kJoined + QStringLiteral(" order by hy_bh"), {}}; }
-
-ListQuery memberRow(const QString& number)
+MemberSource memberSource(const MemberSession& session)
 {
+    return session.chain.on() ? MemberSource::HeadOffice : MemberSource::WithLevels;
+}
+
+ListQuery allMembers(MemberSource source) { return {membersFrom(source) + QStringLiteral(" order by hy_bh"), {}}; }
+
+ListQuery memberRow(MemberSource source, const QString& number)
+{
+    if (source == MemberSource::HeadOffice)
+        return {QStringLiteral("select hy.*,hy_jb as hyjb_mc from hy where hy_bh=:a1"), {number}};
     return {QStringLiteral("select * from hy,hyjb where hy_jbbh=hyjb_bh and hy_bh=:a1"), {number}};
 }
 
-ListQuery searchMembers(const QString& text, bool exact)
+ListQuery searchMembers(MemberSource source, const QString& text, bool exact)
 {
-    ListQuery q{kJoined, {}};
+    ListQuery q{membersFrom(source), {}};
     const QString t = text.trimmed();
     if (!t.isEmpty()) addTextMatch(q, t, exact);
     q.sql += QStringLiteral(" order by hy_bh");
     return q;
 }
 
-ListQuery membersOfLevel(const QString& level)
+ListQuery membersOfLevel(MemberSource source, const QString& level)
 {
-    ListQuery q{kJoined, {}};
+    ListQuery q{membersFrom(source), {}};
     if (!level.isEmpty()) {
         q.sql += QStringLiteral(" and hy_jb=:a1");
         q.params << level;
@@ -85,11 +98,11 @@ ListQuery membersOfLevel(const QString& level)
     return q;
 }
 
-ListQuery membersNumbered(const QStringList& numbers)
+ListQuery membersNumbered(MemberSource source, const QStringList& numbers)
 {
     // One parameter however many: the numbers joined by a separator no
     // card number holds.
-    return {kJoined + QStringLiteral(" and hy_bh=any(string_to_array(:a1,chr(31))) order by hy_bh"),
+    return {membersFrom(source) + QStringLiteral(" and hy_bh=any(string_to_array(:a1,chr(31))) order by hy_bh"),
             {numbers.join(QChar(31))}};
 }
 
@@ -101,9 +114,9 @@ int badBalanceBound(const BalanceRange& r)
     return 0;
 }
 
-ListQuery balanceSearch(const QString& text, const BalanceRange& range)
+ListQuery balanceSearch(MemberSource source, const QString& text, const BalanceRange& range)
 {
-    ListQuery q{kJoined, {}};
+    ListQuery q{membersFrom(source), {}};
     const QString t = text.trimmed();
     if (!t.isEmpty()) addTextMatch(q, t, false);
     if (range.on) addRange(q, QStringLiteral("hy_kye"), range.low, range.high);
@@ -111,9 +124,9 @@ ListQuery balanceSearch(const QString& text, const BalanceRange& range)
     return q;
 }
 
-ListQuery balanceLevel(const QString& level, const BalanceRange& range)
+ListQuery balanceLevel(MemberSource source, const QString& level, const BalanceRange& range)
 {
-    ListQuery q{kJoined, {}};
+    ListQuery q{membersFrom(source), {}};
     if (!level.isEmpty()) {
         q.sql += QStringLiteral(" and hy_jb=:a1");
         q.params << level;
@@ -123,9 +136,9 @@ ListQuery balanceLevel(const QString& level, const BalanceRange& range)
     return q;
 }
 
-std::optional<ListQuery> advancedQuery(const AdvancedConditions& c, QString* badField)
+std::optional<ListQuery> advancedQuery(MemberSource source, const AdvancedConditions& c, QString* badField)
 {
-    ListQuery q{kJoined, {}};
+    ListQuery q{membersFrom(source), {}};
     auto add = [&](const QString& condition, const QString& value) {
         q.sql += QStringLiteral(" and ") + condition.arg(q.params.size() + 1);
         q.params << value;

@@ -23,17 +23,25 @@ struct ListQuery {
     HeldRows held(const QSqlDatabase& db) const { return HeldRows(db, sql, params); }
 };
 
+struct MemberSession;
+
+// Where the member lists read: the members of a level the branch knows,
+// joined to it; or in a chain the head office's members alone, each with its
+// own level name (hy_jb), since the levels are the branch's.
+enum class MemberSource { WithLevels, HeadOffice };
+MemberSource memberSource(const MemberSession& session);
+
 // Every member with its level, by card number.
-ListQuery allMembers();
-// One member with its level and every column, for the editor.
-ListQuery memberRow(const QString& number);
+ListQuery allMembers(MemberSource source);
+// One member with its level (hyjb_mc) and every column, for the editor.
+ListQuery memberRow(MemberSource source, const QString& number);
 // Members whose name, pinyin initials or card number contain `text` (equal
 // it, with `exact`); a blank text lists every member.
-ListQuery searchMembers(const QString& text, bool exact);
+ListQuery searchMembers(MemberSource source, const QString& text, bool exact);
 // The members of level name `level` (every member when empty), by level and number.
-ListQuery membersOfLevel(const QString& level);
+ListQuery membersOfLevel(MemberSource source, const QString& level);
 // The members numbered `numbers` (as stored), by number.
-ListQuery membersNumbered(const QStringList& numbers);
+ListQuery membersNumbered(MemberSource source, const QStringList& numbers);
 
 // The balance list's range of card balances, in whole yuan.
 struct BalanceRange {
@@ -44,9 +52,9 @@ struct BalanceRange {
 // The bound that is not a whole number: 1 or 2; 0 when both are (or the range is off).
 int badBalanceBound(const BalanceRange& range);
 // The balance list's search: as searchMembers, within the range while it is on.
-ListQuery balanceSearch(const QString& text, const BalanceRange& range);
+ListQuery balanceSearch(MemberSource source, const QString& text, const BalanceRange& range);
 // The balance list's level tree: as membersOfLevel, within the range.
-ListQuery balanceLevel(const QString& level, const BalanceRange& range);
+ListQuery balanceLevel(MemberSource source, const QString& level, const BalanceRange& range);
 
 // The advanced query's conditions; an empty text or choice adds none.
 struct AdvancedConditions {
@@ -64,7 +72,8 @@ struct AdvancedConditions {
 };
 // The query, or nothing when a ticked range holds a text that is not a
 // number (`*badField` names it: "balance", "toppedUp", …).
-std::optional<ListQuery> advancedQuery(const AdvancedConditions& c, QString* badField = nullptr);
+std::optional<ListQuery> advancedQuery(MemberSource source, const AdvancedConditions& c,
+                                       QString* badField = nullptr);
 
 // Member levels (hyjb) by code.
 struct Level {

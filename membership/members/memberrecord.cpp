@@ -2,6 +2,7 @@
 #include "membership/members/memberrecord.h"
 
 #include <QBuffer>
+#include <functional>
 #include <QImage>
 #include <QImageReader>
 #include <QSqlQuery>
@@ -14,6 +15,7 @@
 #include "foundation/base/pinyin.h"
 #include "foundation/base/typedtext.h"
 #include "foundation/db/datacontrol.h"
+#include "foundation/db/failuremessage.h"
 #include "foundation/db/onetransaction.h"
 #include "foundation/db/routines.h"
 #include "hotel/members/memberlookup.h"
@@ -140,6 +142,22 @@ std::optional<SaveResult> draftProblem(const MemberDraft& d, const QString& amou
     return std::nullopt;
 }
 
+// In a chain: whether a row of either upload queue still names `card` (a
+// bill or repayment paid or settled with it, a top-up of it). Throws DbError.
+bool cardWaitsForUpload(const MemberSession& s, const QString& card)
+{
+    if (!s.chain.on()) return false;
+    QSqlQuery q = newQuery(s.local);
+    mustOpen(q,
+             QStringLiteral("select exists(select 1 from VirtualActionkf v where "
+                            "exists(select 1 from zdjlkf where zdjl_zdh=v.VA_zdh and trim(zdjl_hybh)=:a1) "
+                            "or exists(select 1 from zdfkmxkf where zdfkmx_zdh=v.VA_zdh and trim(zdfkmx_hybh)=:a1)) "
+                            "or exists(select 1 from hycz where trim(hycz_bh)=:a1 and hycz_id in "
+                            "(select VA_zdh from VirtualActionkf union all select VA_zdh from VirtualAction))"),
+             {card.trimmed()});
+    return q.next() && q.value(0).toBool();
+}
+
 } // namespace
 
 QString passwordPairProblem(const QString& password, const QString& confirmation)
@@ -185,6 +203,10 @@ SaveResult addMember(const MemberSession& s, const MemberDraft& d, const BeforeC
         return {false, memberMsg::NoMethod, QStringLiteral("cfkfs")};
     const QString number = d.number.trimmed();
     const QString chipId = d.chipId.trimmed().isEmpty() ? kNoCountCard : d.chipId.trimmed();
+    if (!mainReachable(s)) return {false, hotel::chain::chainMsg::Disconnected, {}};
+    // In a chain the money is taken at the branch, as every top-up is: the
+    // member is added at the head office first, the top-up follows.
+    const bool topUpHere = openingTopUp && !s.chain.on();
     bool exists = false;
     const WriteOutcome out = runInOneTransaction(s.db, "member add", [&](QSqlQuery& q) {
         // Two stations adding the same card number or chip id wait for each
@@ -212,7 +234,7 @@ SaveResult addMember(const MemberSession& s, const MemberDraft& d, const BeforeC
                  columnValues(d, number, chipId, s.operatorCode, amount));
         if (d.countCard != kNoCountCard && !d.countCard.isEmpty()) insertCountCardRows(q, s.db, number, d.countCard);
         if (!photo.isEmpty()) replacePhoto(q, number, photo);
-        if (openingTopUp) {
+        if (topUpHere) {
             hotel::members::TopUp t;
             t.member = number;
             t.memberName = d.name.trimmed();
@@ -228,9 +250,16 @@ SaveResult addMember(const MemberSession& s, const MemberDraft& d, const BeforeC
         }
         return true;
     }, beforeCommit);
-    if (out.ok()) return {true, {}, {}};
     if (exists) return {false, memberMsg::Exists, QStringLiteral("ebh")};
-    return {false, shownFailure(out.error, memberMsg::AddFailed), {}};
+    if (!out.ok()) return {false, mainFailure(s, out.error, memberMsg::AddFailed), {}};
+    if (!openingTopUp || topUpHere) return {true, {}, {}};
+    const hotel::members::MoneyResult t = topUp(
+        s, hotel::members::TopUpRequest{number, amount, amount, d.method.trimmed(), s.operatorCode, s.line.paymentTable,
+                                        Clock::now(), topUpQueue(s)});
+    if (!t.done) return {true, memberMsg::OpeningTopUpFailed + t.message, {}};
+    if (hotel::chain::uploadChainAction(topUpUpload(s), t.id) != hotel::chain::Uploaded)
+        return {true, kTopUpNotUploaded, {}};
+    return {true, {}, {}};
 }
 
 SaveResult changeMember(const MemberSession& s, const MemberDraft& d, bool countCardOpen,
@@ -242,6 +271,7 @@ SaveResult changeMember(const MemberSession& s, const MemberDraft& d, bool count
     if (auto problem = draftProblem(d, QStringLiteral("累计积分"), &amount, &photo)) return *problem;
     const QString number = d.number.trimmed();
     const bool addsCountCard = countCardOpen && d.countCard != kNoCountCard && !d.countCard.isEmpty();
+    if (!mainReachable(s)) return {false, hotel::chain::chainMsg::Disconnected, {}};
     QString refusal;
     const WriteOutcome out = runInOneTransaction(s.db, "member change", [&](QSqlQuery& q) {
         mustOpen(q, QStringLiteral("select hy_lxbh,hy_zt,coalesce(hy_jf,0) from hy where hy_bh=:a1 for update"), {number});
@@ -297,7 +327,7 @@ SaveResult changeMember(const MemberSession& s, const MemberDraft& d, bool count
     }, beforeCommit);
     if (out.ok()) return {true, {}, {}};
     if (!refusal.isEmpty()) return {false, refusal, {}};
-    return {false, shownFailure(out.error, memberMsg::ModifyFailed), {}};
+    return {false, mainFailure(s, out.error, memberMsg::ModifyFailed), {}};
 }
 
 QByteArray memberPhoto(const QSqlDatabase& db, const QString& number)
@@ -310,6 +340,12 @@ QByteArray memberPhoto(const QSqlDatabase& db, const QString& number)
 SaveResult deleteMember(const MemberSession& s, const QString& number, const BeforeCommit& beforeCommit)
 {
     if (!s.granted(right::Delete)) return {false, kNoRight, {}};
+    if (!mainReachable(s)) return {false, hotel::chain::chainMsg::Disconnected, {}};
+    try {
+        if (cardWaitsForUpload(s, number)) return {false, memberMsg::WaitingUpload, {}};
+    } catch (const DbError& e) {
+        return {false, failureMessage(e, kReadFailed), {}};
+    }
     QString refusal;
     const WriteOutcome out = runInOneTransaction(s.db, "member deletion", [&](QSqlQuery& q) {
         mustOpen(q, QStringLiteral("select coalesce(hy_kye,0) from hy where hy_bh=:a1 for update"), {number});
@@ -331,13 +367,14 @@ SaveResult deleteMember(const MemberSession& s, const QString& number, const Bef
     }, beforeCommit);
     if (out.ok()) return {true, {}, {}};
     if (!refusal.isEmpty()) return {false, refusal, {}};
-    return {false, shownFailure(out.error, memberMsg::DeleteFailed), {}};
+    return {false, mainFailure(s, out.error, memberMsg::DeleteFailed), {}};
 }
 
 SaveResult toggleLoss(const MemberSession& s, const QString& number, const QString& shownState, QString* newState)
 {
     if (!s.granted(right::Loss)) return {false, kNoRight, {}};
     const QString next = shownState == kStateNormal ? kStateLost : kStateNormal;
+    if (!mainReachable(s)) return {false, hotel::chain::chainMsg::Disconnected, {}};
     bool changed = false;
     const WriteOutcome out = runInOneTransaction(s.db, "member loss", [&](QSqlQuery& q) {
         mustExec(q, QStringLiteral("update hy set hy_zt=:a1 where hy_bh=:a2 and hy_zt=:a3"), {next, number, shownState});
@@ -349,12 +386,13 @@ SaveResult toggleLoss(const MemberSession& s, const QString& number, const QStri
         return {true, {}, {}};
     }
     if (out.result == WriteOutcome::Refused) return {false, memberMsg::StateChanged, {}};
-    return {false, out.error, {}};
+    return {false, mainFailure(s, out.error, kChangeFailed), {}};
 }
 
 SaveResult clearPassword(const MemberSession& s, const QString& number)
 {
     if (!s.granted(right::Password)) return {false, kNoRight, {}};
+    if (!mainReachable(s)) return {false, hotel::chain::chainMsg::Disconnected, {}};
     const WriteOutcome out = runInOneTransaction(s.db, "member password reset", [&](QSqlQuery& q) {
         mustExec(q, QStringLiteral("update hy set hy_mm=:a1 where hy_bh=:a2"),
                  {hotel::members::storedCardPassword(QString()), number});
@@ -365,22 +403,26 @@ SaveResult clearPassword(const MemberSession& s, const QString& number)
     });
     if (out.ok()) return {true, memberMsg::PasswordCleared, {}};
     if (out.result == WriteOutcome::Refused) return {false, memberMsg::Gone, {}};
-    return {false, out.error, {}};
+    return {false, mainFailure(s, out.error, kChangeFailed), {}};
 }
 
 namespace {
 
-hotel::members::MoneyResult noRight()
+hotel::members::MoneyResult refusedWith(const QString& message)
 {
     hotel::members::MoneyResult r;
-    r.message = kNoRight;
+    r.message = message;
     return r;
 }
 
-hotel::members::MoneyResult refusedInAChain()
+// A money change made on the main connection: asked of it first, and a lost
+// head office told in the chain's words.
+hotel::members::MoneyResult onMain(const MemberSession& s,
+                                   const std::function<hotel::members::MoneyResult()>& change)
 {
-    hotel::members::MoneyResult r;
-    r.message = kChainRefused;
+    if (!mainReachable(s)) return refusedWith(hotel::chain::chainMsg::Disconnected);
+    hotel::members::MoneyResult r = change();
+    if (!r.done && r.message == kServerUnreachable) r.message = mainFailure(s, r.message, r.message);
     return r;
 }
 
@@ -388,35 +430,63 @@ hotel::members::MoneyResult refusedInAChain()
 
 hotel::members::MoneyResult topUp(const MemberSession& s, const hotel::members::TopUpRequest& request)
 {
-    if (!s.granted(right::TopUp)) return noRight();
-    return hotel::members::topUpMember(s.db, request);
+    if (!s.granted(right::TopUp)) return refusedWith(kNoRight);
+    // In a chain the top-up is written at the branch and uploaded; the member
+    // it is for, its card and state are the head office's. With the head
+    // office out of reach it waits in the queue as ever, for a member the
+    // branch holds itself.
+    hotel::members::TopUpRequest r = request;
+    if (s.chain.on() && mainReachable(s)) r.members = s.db;
+    return hotel::members::topUpMember(s.local, r);
 }
 
 hotel::members::MoneyResult renewCountCard(const MemberSession& s, const hotel::members::RenewalRequest& request)
 {
-    if (!s.granted(right::TopUp)) return noRight();
+    if (!s.granted(right::TopUp)) return refusedWith(kNoRight);
+    if (s.chain.on()) return refusedWith(kChainCountCards);
     return hotel::members::renewCountCard(s.db, request);
 }
 
-hotel::members::MoneyResult transfer(const MemberSession& s, const hotel::members::TransferRequest& request)
+hotel::members::MoneyResult transfer(const MemberSession& s, const hotel::members::TransferRequest& request,
+                                     const BeforeCommit& beforeCommit)
 {
-    if (!s.granted(right::Transfer)) return noRight();
-    if (s.chain.on()) return refusedInAChain();
-    return hotel::members::transferBalance(s.db, request);
+    if (!s.granted(right::Transfer)) return refusedWith(kNoRight);
+    return onMain(s, [&] {
+        hotel::members::TransferRequest r = request;
+        if (s.chain.on()) {
+            // what the branch took from the card and has not uploaded yet is
+            // spent, though the head office's balance still holds it
+            try {
+                QSqlQuery q = newQuery(s.local);
+                r.reserved = hotel::chain::waitingDebits(q, hotel::chain::kDeskQueue, request.payer);
+            } catch (const DbError& e) {
+                return refusedWith(failureMessage(e, kReadFailed));
+            }
+        }
+        return hotel::members::transferBalance(s.db, r, beforeCommit);
+    });
 }
 
 hotel::members::MoneyResult changePassword(const MemberSession& s, const QString& number, const QString& oldPassword,
                                            const QString& newPassword, const QString& confirmation)
 {
-    if (!s.granted(right::Password)) return noRight();
-    return hotel::members::changeCardPassword(s.db, number, oldPassword, newPassword, confirmation);
+    if (!s.granted(right::Password)) return refusedWith(kNoRight);
+    return onMain(s, [&] {
+        return hotel::members::changeCardPassword(s.db, number, oldPassword, newPassword, confirmation);
+    });
 }
 
 hotel::members::MoneyResult changeCard(const MemberSession& s, const hotel::members::CardChangeRequest& request)
 {
-    if (!s.granted(right::CardChange)) return noRight();
-    if (s.chain.on()) return refusedInAChain();
-    return hotel::members::changeCard(s.db, request);
+    if (!s.granted(right::CardChange)) return refusedWith(kNoRight);
+    return onMain(s, [&] {
+        try {
+            if (cardWaitsForUpload(s, request.oldNumber)) return refusedWith(memberMsg::WaitingUpload);
+        } catch (const DbError& e) {
+            return refusedWith(failureMessage(e, kReadFailed));
+        }
+        return hotel::members::changeCard(s.db, request);
+    });
 }
 
 } // namespace lume::membership

@@ -39,6 +39,13 @@ inline const QString PasswordCleared = QStringLiteral("密码置空成功！");
 inline const QString Caption = QStringLiteral("提示信息");
 inline const QString BadPasswordCharacters = QStringLiteral("密码中含有无法识别的字符！");
 inline const QString BadPhoto = QStringLiteral("无法读取此图片，请选择BMP或JPG格式的图片文件！");
+// In a chain the head office applies the branch's waiting rows to the card
+// number they name: the number may not change nor the member go before they
+// are uploaded.
+inline const QString WaitingUpload =
+    QStringLiteral("此会员卡还有未上传到总店的收银或充值记录，请先在前台【连锁监控】中上传后再操作！");
+// In a chain the member is saved before its opening top-up is taken.
+inline const QString OpeningTopUpFailed = QStringLiteral("会员已保存，但开卡金额未能充值：");
 } // namespace memberMsg
 
 inline const QString kDiscountCard = QStringLiteral("折扣卡");
@@ -89,7 +96,9 @@ struct PhotoCheck {
 PhotoCheck acceptedPhoto(const QByteArray& bytes);
 
 // Adds the member (the add right), its count-card rows, its photo and the
-// opening top-up.
+// opening top-up. In a chain the opening top-up follows the member's add as
+// a top-up of its own, uploaded at once: saved, with `message` telling when
+// it failed or waits for the upload.
 // `beforeCommit` runs after the last statement (tests throw or hold there).
 SaveResult addMember(const MemberSession& s, const MemberDraft& d, const BeforeCommit& beforeCommit = {});
 // Writes the changed fields of member `d.number` (the modify right); with `countCardOpen` (the
@@ -113,11 +122,13 @@ SaveResult clearPassword(const MemberSession& s, const QString& number);
 
 // The money commands of the member window, each refused ("您无此操作权限！")
 // unless the operator holds its right (top-up and renewal: 充值; transfer;
-// password; card change), then the shared member-money rule. In a chain a
-// transfer and a card change are refused (kChainRefused).
+// password; card change), then the shared member-money rule on the main
+// connection. In a chain a top-up is written at the branch for the head
+// office's member and uploaded, and a renewal is refused (kChainCountCards).
 hotel::members::MoneyResult topUp(const MemberSession& s, const hotel::members::TopUpRequest& request);
 hotel::members::MoneyResult renewCountCard(const MemberSession& s, const hotel::members::RenewalRequest& request);
-hotel::members::MoneyResult transfer(const MemberSession& s, const hotel::members::TransferRequest& request);
+hotel::members::MoneyResult transfer(const MemberSession& s, const hotel::members::TransferRequest& request,
+                                     const BeforeCommit& beforeCommit = {});
 hotel::members::MoneyResult changePassword(const MemberSession& s, const QString& number, const QString& oldPassword,
                                            const QString& newPassword, const QString& confirmation);
 hotel::members::MoneyResult changeCard(const MemberSession& s, const hotel::members::CardChangeRequest& request);

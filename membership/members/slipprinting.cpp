@@ -21,7 +21,7 @@ QString printMemberSlip(const MemberSession& s, const hotel::members::TopUpSlip&
     if (printerName.trimmed().isEmpty()) return receiptMsg::NoPrinter;
     std::optional<int> width;
     try {
-        width = layoutWidth(s.db, ini.readString(section, QStringLiteral("Dyys")));
+        width = layoutWidth(s.local, ini.readString(section, QStringLiteral("Dyys")));
     } catch (const DbError& e) {
         return failureMessage(e, kReadFailed);
     }

@@ -31,7 +31,7 @@ QString printTopUpReceipt(const MemberSession& s, const TopUpReceipt& r, RawPrin
     const IniFile ini(appPath(s.line.receiptIniFile));
     const QString printerName = ini.readString(kReceiptSection, QStringLiteral("Dyjmc"));
     if (printerName.trimmed().isEmpty()) return receiptMsg::NoPrinter;
-    const std::optional<int> width = layoutWidth(s.db, ini.readString(kReceiptSection, QStringLiteral("Dyys")));
+    const std::optional<int> width = layoutWidth(s.local, ini.readString(kReceiptSection, QStringLiteral("Dyys")));
     if (!width) return receiptMsg::NoLayout;
     const QByteArray bytes = topUpReceiptBytes(r, *width, receiptLine(ini.readString(kReceiptSection, QStringLiteral("et1"))),
                                                receiptLine(ini.readString(kReceiptSection, QStringLiteral("et2"))));

@@ -487,6 +487,7 @@ int main(int argc, char** argv)
     // ---- Cardlume --------------------------------------------------------------------
     membership::MemberSession members;
     members.db = db;
+    members.local = db;
     members.operatorCode = QStringLiteral("801");
     members.businessLineCode = QStringLiteral("kf");
     members.line = membership::businessLineFor(QStringLiteral("kf"));
@@ -770,7 +771,7 @@ int main(int argc, char** argv)
     {
         // the bare SQL of each first screen: the member window's list, the board's refresh
         auto deskSession = test::deskSession(db);
-        const QString firstMembers = membership::searchMembers(QString(), false).sql;
+        const QString firstMembers = membership::searchMembers(membership::MemberSource::WithLevels, QString(), false).sql;
         const int boardRooms = sizesAt(scale).rooms;
         const std::function<int()> bareCardlume = [&] { return bareRows(db, firstMembers); };
         const std::function<int()> bareDesk = [&] {

@@ -185,6 +185,7 @@ private slots:
         // 500 at the membership program's top-up dialog.
         membership::MemberSession card;
         card.db = db;
+        card.local = db;
         card.operatorCode = QStringLiteral("888");
         card.line = membership::businessLineFor(QStringLiteral("kf"));
         {
@@ -248,6 +249,7 @@ private slots:
         }
         membership::MemberSession card;
         card.db = db;
+        card.local = db;
         card.operatorCode = QStringLiteral("888");
         card.line = membership::businessLineFor(QStringLiteral("kf"));
         {

@@ -304,10 +304,14 @@ bool MemberTopUpWindow::topUp()
         return false;
     }
     const QDateTime at = Clock::now();
-    const hotel::members::MoneyResult r = hotel::members::topUpMember(
-        m_session.db, hotel::members::TopUpRequest{m_member->number, paid, credited, m_method->currentText(),
-                                                   m_session.account.code, kPaymentTable, at,
-                                                   chainQueue(m_session)});
+    hotel::members::TopUpRequest request{m_member->number, paid, credited, m_method->currentText(),
+                                         m_session.account.code, kPaymentTable, at, chainQueue(m_session)};
+    if (m_session.chain.on()) {
+        // the member is the head office's: its card and state are read there
+        request.members = reachHeadOffice(m_session);
+        if (!request.members) return false;
+    }
+    const hotel::members::MoneyResult r = hotel::members::topUpMember(m_session.db, request);
     if (!r.done) {
         showInfo(r.message, msg::TopUpCaption);
         if (r.focus == u"eje") m_paid->setFocus();

@@ -109,6 +109,7 @@ QWidget* StorageWindow::buildBelongingsPage()
     takeAwayBelongingsButton = namedButton("BtnWpqz", QStringLiteral("物品取走"), page);
     exportBelongingsButton = namedButton("BtnWpdc", QStringLiteral("导出XLS"), page);
     printBelongingsButton = namedButton("BtnPrint", QStringLiteral("打印"), page);
+    printBelongingsButton->setEnabled(false);   // shown without an action
     for (QPushButton* b : {depositBelongingsButton, takeAwayBelongingsButton, exportBelongingsButton, printBelongingsButton}) tools->addWidget(b);
     tools->addStretch();
 
@@ -166,6 +167,7 @@ QWidget* StorageWindow::buildGoodsPage()
     takeOutGoodsButton = namedButton("BtnSpqc", QStringLiteral("商品取出"), page);
     exportGoodsButton = namedButton("BtnSpdc", QStringLiteral("导出XLS"), page);
     printGoodsButton = namedButton("BtnPrint2", QStringLiteral("打印"), page);
+    printGoodsButton->setEnabled(false);   // shown without an action
     for (QPushButton* b : {depositGoodsButton, takeOutGoodsButton, exportGoodsButton, printGoodsButton}) tools->addWidget(b);
     tools->addStretch();
 

@@ -100,7 +100,8 @@ GuestRecordsWindow::GuestRecordsWindow(Session& session, QWidget* parent)
     QVBoxLayout* grid = nullptr;
     QVBoxLayout* side = nullptr;
     page(QStringLiteral("入住宾客信息"), bar, grid, side);
-    button(bar, "BtnFjz", QStringLiteral("加入会员"));
+    // shown without an action: disabled, as elsewhere
+    button(bar, "BtnFjz", QStringLiteral("加入会员"))->setEnabled(false);
     connect(button(bar, "BtnUpdzd", QStringLiteral("入黑名单")), &QPushButton::clicked, this, &GuestRecordsWindow::blacklist);
     connect(button(bar, "BtnDc", QStringLiteral("删除")), &QPushButton::clicked, this, &GuestRecordsWindow::deleteGuest);
     connect(button(bar, "TransparentButton6", QStringLiteral("导出")), &QPushButton::clicked, this,
@@ -128,7 +129,7 @@ GuestRecordsWindow::GuestRecordsWindow(Session& session, QWidget* parent)
     menu->setObjectName(QStringLiteral("PopupMenu1"));
     connect(menu->addAction(QStringLiteral("显示照片")), &QAction::triggered, this, &GuestRecordsWindow::showPhoto);
     menu->addSeparator();
-    menu->addAction(QStringLiteral("加入会员"));
+    menu->addAction(QStringLiteral("加入会员"))->setEnabled(false);
     connect(menu->addAction(QStringLiteral("入黑名单")), &QAction::triggered, this, &GuestRecordsWindow::blacklist);
     connect(menu->addAction(QStringLiteral("删    除")), &QAction::triggered, this, &GuestRecordsWindow::deleteGuest);
     m_guestGrid->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -137,8 +138,8 @@ GuestRecordsWindow::GuestRecordsWindow(Session& session, QWidget* parent)
 
     // the blacklist
     page(QStringLiteral("黑名单信息"), bar, grid, side);
-    button(bar, "TransparentButton1", QStringLiteral("添加"));
-    button(bar, "TransparentButton2", QStringLiteral("修改"));
+    button(bar, "TransparentButton1", QStringLiteral("添加"))->setEnabled(false);
+    button(bar, "TransparentButton2", QStringLiteral("修改"))->setEnabled(false);
     connect(button(bar, "TransparentButton3", QStringLiteral("删除")), &QPushButton::clicked, this,
             &GuestRecordsWindow::release);
     connect(button(bar, "TransparentButton4", QStringLiteral("导出")), &QPushButton::clicked, this,

@@ -107,7 +107,10 @@ ExternalDevicesPage::ExternalDevicesPage(Session& session, std::function<void()>
     dg->addWidget(drawerByProgramButton, 1, 0);
     dg->addWidget(drawerProgramEdit, 1, 1);
     dg->addWidget(browseProgramButton, 1, 2);
-    dg->addWidget(namedButton("BtnQxcs", QStringLiteral("测试"), drawer), 2, 2);
+    // shown without an action: disabled, as elsewhere
+    QPushButton* drawerTest = namedButton("BtnQxcs", QStringLiteral("测试"), drawer);
+    drawerTest->setEnabled(false);
+    dg->addWidget(drawerTest, 2, 2);
     v->addWidget(drawer);
 
     smsBox = item(new QCheckBox(QStringLiteral("短信设置"), this), "CBXDxsz");

@@ -169,7 +169,9 @@ void MemberCardDialog::findCard()
         return;
     }
     try {
-        m_member = hotel::members::findMember(s.db, card, m_mode == Mode::StoredValueOnly, s.memberCardIdMode == u"Y");
+        // in a chain the card, its state and its password are the head office's
+        m_member = hotel::members::findMember(m_office.value_or(s.db), card, m_mode == Mode::StoredValueOnly,
+                                              s.memberCardIdMode == u"Y");
     } catch (const DbError& e) {
         showFailure(e, kReadFailed);
         return;
@@ -193,8 +195,8 @@ void MemberCardDialog::checkPassword()
     Session& s = m_host.paymentSession();
     bool matches = false;
     try {
-        matches =
-            hotel::members::memberPasswordMatches(s.db, *m_member, m_passwordEdit->text(), s.memberCardIdMode == u"Y");
+        matches = hotel::members::memberPasswordMatches(m_office.value_or(s.db), *m_member, m_passwordEdit->text(),
+                                                        s.memberCardIdMode == u"Y");
     } catch (const DbError& e) {
         showFailure(e, kReadFailed);
         return;

@@ -5,6 +5,7 @@
 
 #include "foundation/platform/launcher.h"
 #include "membership/domain/membersession.h"
+#include "testsupport/headoffice.h"
 #include "testsupport/sqlfixture.h"
 #include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"
@@ -112,6 +113,7 @@ private slots:
         QVERIFY(s.granted(4));
         QVERIFY(!s.granted(5));   // beyond the end
         QVERIFY(!s.chain.on());
+        QCOMPARE(s.local.connectionName(), s.db.connectionName());
         s.db.close();
     }
 
@@ -142,36 +144,59 @@ private slots:
         QTEST(int(r.verdict), "verdict");
         QTEST(r.message, "message");
         QVERIFY(!s.db.isOpen());
+        QVERIFY(!s.local.isOpen());
     }
 
-    // The head-office row: one row with the link on is told and the run goes
-    // on locally; two rows for the key, or none, leave the link off.
+    // The head-office row: one row with the link on makes the head office's
+    // member database the main connection, the branch's own staying beside
+    // it; a head office out of reach ends the start with why. Two rows for
+    // the key, or none, leave the link off and the branch's members main.
     void chainSettings_data()
     {
         QTest::addColumn<int>("rows");
+        QTest::addColumn<bool>("reachable");
         QTest::addColumn<bool>("on");
-        QTest::newRow("none") << 0 << false;
-        QTest::newRow("one, on") << 1 << true;
-        QTest::newRow("two for the key") << 2 << false;
+        QTest::addColumn<int>("verdict");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("none") << 0 << true << false << int(StartVerdict::Run) << "";
+        QTest::newRow("one, on") << 1 << true << true << int(StartVerdict::Run) << "";
+        QTest::newRow("one, on, head office out of reach")
+            << 1 << false << true << int(StartVerdict::EndWithMessage) << startMsg::HeadOfficeUnreachable;
+        QTest::newRow("two for the key") << 2 << true << false << int(StartVerdict::Run) << "";
     }
     void chainSettings()
     {
         QFETCH(int, rows);
+        QFETCH(bool, reachable);
         QFETCH(bool, on);
         TestDatabase t;
+        TestDatabase office(QStringLiteral("startup office"));
+        QVERIFY(office.isValid());
         // LsSet's key is the business line; a second row needs the key gone.
         if (rows == 2) QVERIFY(lume::test::exec(t.db(), "alter table LsSet drop constraint pk_lsset"));
+        const QString server = lume::test::officeServerSetting(office);
         for (int i = 0; i < rows; ++i)
             QVERIFY(lume::test::insertRow(t.db(), "LsSet",
-                                          {{"LS_Softmc", "kf"}, {"LS_QyLs", "Y"}, {"LS_SqlIp", "127.0.0.1"},
-                                           {"Ls_SqlMm", "x"}, {"LS_FdBs", "B001"}}));
+                                          {{"LS_Softmc", "kf"}, {"LS_QyLs", "Y"},
+                                           {"LS_SqlIp", reachable ? server : server + QStringLiteral("_gone")},
+                                           {"Ls_SqlMm", lume::test::testServer().password}, {"LS_FdBs", "B001"}}));
         MemberSession s;
         const StartResult r = startMembership(deskArguments(t, "kf"), QStringLiteral("card_test"), s);
-        QCOMPARE(int(r.verdict), int(StartVerdict::Run));
+        QTEST(int(r.verdict), "verdict");
+        QTEST(r.message, "message");
         QCOMPARE(s.chain.on(), on);
-        QCOMPARE(r.message, on ? startMsg::ChainNotAvailable : QString());
-        QVERIFY(s.db.isOpen());
-        s.db.close();
+        if (r.verdict == StartVerdict::Run) {
+            QVERIFY(s.db.isOpen() && s.local.isOpen());
+            QCOMPARE(s.local.databaseName(), t.name());
+            QCOMPARE(s.db.databaseName(), on ? office.name() : t.name());
+            if (on) QCOMPARE(s.db.connectionName(), hotel::chain::headOfficeConnectionName(s.local));
+        } else {
+            QVERIFY(!s.local.isOpen());
+        }
+        s.local.close();
+        const QString kept = hotel::chain::headOfficeConnectionName(s.local);
+        s.db = s.local = QSqlDatabase();
+        lume::test::dropConnection(kept);
     }
 };
 

@@ -8,6 +8,7 @@
 #include "foundation/base/clock.h"
 #include "membership/domain/membersession.h"
 #include "membership/members/memberrecord.h"
+#include "testsupport/headoffice.h"
 #include "testsupport/sqlfixture.h"
 
 namespace memberfixture {
@@ -18,11 +19,35 @@ inline lume::membership::MemberSession session(const QSqlDatabase& db, const QSt
 {
     lume::membership::MemberSession s;
     s.db = db;
+    s.local = db;
     s.operatorCode = QStringLiteral("801");
     s.rights = rights;
     s.businessLineCode = QStringLiteral("kf");
     s.line = lume::membership::businessLineFor(QStringLiteral("kf"));
     return s;
+}
+
+// A branch of a chain on `branch`, its head office the test database
+// `office`: the main connection is the head office's, made as the program's
+// start makes it (the station's one head-office connection); the levels and
+// the top-ups stay at the branch. endChainSession ends it.
+inline lume::membership::MemberSession chainSession(const QSqlDatabase& branch, const lume::test::TestDatabase& office,
+                                                    const QString& branchId = QStringLiteral("BJ01"))
+{
+    lume::membership::MemberSession s = session(branch);
+    s.chain = {QStringLiteral("Y"), lume::test::officeServerSetting(office), lume::test::testServer().password,
+               branchId};
+    lume::hotel::chain::HeadOffice head(s.chain, lume::hotel::chain::headOfficeConnectionName(branch));
+    s.db = head.connect() ? head.db() : QSqlDatabase();
+    return s;
+}
+
+// Ends a chainSession: its head-office connection closed and forgotten.
+inline void endChainSession(lume::membership::MemberSession& s)
+{
+    const QString name = s.db.connectionName();
+    s.db = QSqlDatabase();
+    lume::test::dropConnection(name);
 }
 
 // Levels G1 金卡 (opening amount 500) and G2 银卡; count card C1 with three

@@ -75,7 +75,7 @@ private slots:
         TestDatabase t;
         QVERIFY(seedLevelsAndCards(t.db()));
         QVERIFY(seedMembers(t.db()));
-        QTEST(numbers(t.db(), searchMembers(text, exact)), "found");
+        QTEST(numbers(t.db(), searchMembers(MemberSource::WithLevels, text, exact)), "found");
     }
 
     void levels()
@@ -83,8 +83,8 @@ private slots:
         TestDatabase t;
         QVERIFY(seedLevelsAndCards(t.db()));
         QVERIFY(seedMembers(t.db()));
-        QCOMPARE(numbers(t.db(), membersOfLevel(QStringLiteral("银卡"))), QStringLiteral("A002,B010"));
-        QCOMPARE(numbers(t.db(), membersOfLevel(QString())), QStringLiteral("A001,B011,C100,A002,B010"));
+        QCOMPARE(numbers(t.db(), membersOfLevel(MemberSource::WithLevels, QStringLiteral("银卡"))), QStringLiteral("A002,B010"));
+        QCOMPARE(numbers(t.db(), membersOfLevel(MemberSource::WithLevels, QString())), QStringLiteral("A001,B011,C100,A002,B010"));
         QCOMPARE(memberLevels(t.db()).size(), 2);
         QCOMPARE(memberLevels(t.db()).first().openingAmount.toString(), QStringLiteral("500.00"));
     }
@@ -117,7 +117,7 @@ private slots:
         QVERIFY(seedMembers(t.db()));
         const BalanceRange range{true, low, high};
         QCOMPARE(badBalanceBound(range), 0);
-        QTEST(numbers(t.db(), level == "-" ? balanceSearch(text, range) : balanceLevel(level, range)), "found");
+        QTEST(numbers(t.db(), level == "-" ? balanceSearch(MemberSource::WithLevels, text, range) : balanceLevel(MemberSource::WithLevels, level, range)), "found");
     }
 
     void badBounds_data()
@@ -171,9 +171,55 @@ private slots:
         if (condition == "balance") c.balance = {true, QStringLiteral("90"), QStringLiteral("250")};
         if (condition == "balance>") c.balance = {true, QStringLiteral("250"), QStringLiteral("90")};
         if (condition == "opened") c.opened = {true, QDate(2024, 3, 1), QDate(2024, 3, 5)};
-        const std::optional<ListQuery> q = advancedQuery(c);
+        const std::optional<ListQuery> q = advancedQuery(MemberSource::WithLevels, c);
         QVERIFY(q);
         QTEST(numbers(t.db(), *q), "found");
+    }
+
+    // Every member list reads where its source says: joined to the branch's
+    // levels, or in a chain the head office's members alone, each with its
+    // own level name, whatever levels the head office's database holds.
+    void everyListBySource_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("joined");
+        QTest::addColumn<QString>("alone");
+        QTest::newRow("all") << "all" << "A001,A002,B010,B011" << "A001,A002,B010,B011,C100,X900";
+        QTest::newRow("one member") << "row" << "" << "X900";
+        QTest::newRow("search") << "search" << "A001,A002" << "A001,A002";
+        QTest::newRow("level") << "level" << "A001,B011" << "A001,B011,C100";
+        QTest::newRow("numbered") << "numbered" << "A001" << "A001,X900";
+        QTest::newRow("balance search") << "balanceSearch" << "A001,B011" << "A001,B011,C100,X900";
+        QTest::newRow("balance level") << "balanceLevel" << "A001,B011" << "A001,B011,C100";
+        QTest::newRow("advanced query") << "advanced" << "A001,B011" << "A001,B011,C100";
+    }
+    void everyListBySource()
+    {
+        QFETCH(QString, list);
+        TestDatabase t;
+        QVERIFY(seedLevelsAndCards(t.db()));
+        QVERIFY(seedMembers(t.db()));
+        // a level only the head office's members name, and a member without one
+        QVERIFY(lume::test::exec(t.db(), "update hy set hy_jbbh='G9' where hy_bh='C100'"));
+        QVERIFY(lume::test::insertRow(t.db(), "hy", {{"hy_bh", "X900"}, {"hy_mc", "无级别"}, {"hy_kye", "500"}}));
+        const auto query = [&](MemberSource source) -> ListQuery {
+            const BalanceRange range{true, QStringLiteral("200"), QStringLiteral("5000")};
+            if (list == u"all") return allMembers(source);
+            if (list == u"row") return memberRow(source, QStringLiteral("X900"));
+            if (list == u"search") return searchMembers(source, QStringLiteral("张伟"), false);
+            if (list == u"level") return membersOfLevel(source, QStringLiteral("金卡"));
+            if (list == u"numbered") return membersNumbered(source, {QStringLiteral("A001"), QStringLiteral("X900")});
+            if (list == u"balanceSearch") return balanceSearch(source, QString(), range);
+            if (list == u"balanceLevel") return balanceLevel(source, QStringLiteral("金卡"), range);
+            AdvancedConditions c;
+            c.level = QStringLiteral("金卡");
+            return *advancedQuery(source, c);
+        };
+        QTEST(numbers(t.db(), query(MemberSource::WithLevels)), "joined");
+        QTEST(numbers(t.db(), query(MemberSource::HeadOffice)), "alone");
+        // the editor finds the level name where it finds it joined
+        const ResultRows row = memberRow(MemberSource::HeadOffice, QStringLiteral("C100")).run(t.db());
+        QCOMPARE(row.text(0, QStringLiteral("hyjb_mc")), QStringLiteral("金卡"));
     }
 
     void advancedRefusesTextForNumbers()
@@ -181,7 +227,7 @@ private slots:
         AdvancedConditions c;
         c.visits = {true, QStringLiteral("1"), QStringLiteral("十")};
         QString bad;
-        QVERIFY(!advancedQuery(c, &bad));
+        QVERIFY(!advancedQuery(MemberSource::WithLevels, c, &bad));
         QCOMPARE(bad, QStringLiteral("visits"));
     }
 

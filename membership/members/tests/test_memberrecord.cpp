@@ -8,7 +8,9 @@
 #include <atomic>
 
 #include "foundation/auth/passworddigest.h"
+#include "hotel/members/memberlookup.h"
 #include "memberfixture.h"
+#include "testsupport/fakemessages.h"
 #include "testsupport/stations.h"
 #include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"
@@ -16,6 +18,7 @@
 using namespace lume;
 using namespace lume::membership;
 using namespace memberfixture;
+using lume::test::FakeMessages;
 using lume::test::TestDatabase;
 using lume::test::holdUntilAnotherWaits;
 
@@ -580,29 +583,168 @@ private slots:
         QVERIFY(one(db, state) != before);
     }
 
-    // In a chain the member's money lies at the head office, which this
-    // program does not change: a transfer and a card change are refused with
-    // why, and nothing moves at the branch.
-    void chainRefusesTransfersAndCardChanges()
+    // In a chain every member change is made at the head office, in one
+    // transaction there with its checks, and the branch's own member rows
+    // stay as they were; a top-up is written at the branch for the head
+    // office's member, with its upload row. With the head office out of
+    // reach each says so and nothing is written anywhere; a top-up then
+    // waits in the queue only for a member the branch holds itself.
+    void inAChainChangesAreTheHeadOffices_data()
     {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("office");   // members, transfers and card changes after it
+        QTest::addColumn<QString>("branch");   // top-ups, payment lines and upload rows after it
+        QTest::addColumn<QString>("offline");  // what it says with the head office out of reach
+        const QString members = QStringLiteral("L1:挂失:0.00:郑三:,M1:正常:500.00:周一:E10ADC,M2:正常:100.00:吴二:,"
+                                               "Z0:正常:0.00:王四:");
+        const auto with = [&](const QString& from, const QString& to) { return QString(members).replace(from, to); };
+        const QString& cut = hotel::chain::chainMsg::Disconnected;
+        QTest::newRow("add") << "add"
+                             << QStringLiteral("L1:挂失:0.00:郑三:,M1:正常:500.00:周一:E10ADC,M2:正常:100.00:吴二:,"
+                                               "N1:正常:0.00:王小明:,Z0:正常:0.00:王四:/0/0")
+                             << "0/0/0" << cut;
+        QTest::newRow("add with an opening amount")
+            << "add300"
+            << QStringLiteral("L1:挂失:0.00:郑三:,M1:正常:500.00:周一:E10ADC,M2:正常:100.00:吴二:,"
+                              "N1:正常:300.00:王小明:,Z0:正常:0.00:王四:/0/0")
+            << "1/1/0" << cut;
+        QTest::newRow("change") << "change" << with("周一", "周一改") + "/0/0" << "0/0/0" << cut;
+        QTest::newRow("delete") << "delete" << QString(members).remove(",Z0:正常:0.00:王四:") + "/0/0" << "0/0/0" << cut;
+        QTest::newRow("loss") << "loss" << with("M1:正常", "M1:挂失") + "/0/0" << "0/0/0" << cut;
+        QTest::newRow("loss undone") << "undo" << with("L1:挂失", "L1:正常") + "/0/0" << "0/0/0" << cut;
+        QTest::newRow("password cleared") << "clear" << with(":E10ADC", ":") + "/0/0" << "0/0/0" << cut;
+        QTest::newRow("password changed") << "password" << with(":E10ADC", ":C33367") + "/0/0" << "0/0/0" << cut;
+        QTest::newRow("transfer") << "transfer"
+                                  << with("500.00", "400.00").replace("100.00", "200.00") + "/2/0" << "0/0/0" << cut;
+        QTest::newRow("card change") << "card"
+                                     << QStringLiteral("L1:挂失:0.00:郑三:,M2:正常:100.00:吴二:,M9:正常:500.00:周一:"
+                                                       "E10ADC,Z0:正常:0.00:王四:/0/1")
+                                     << "0/0/0" << cut;
+        QTest::newRow("top-up") << "topup" << members + "/0/0" << "1/1/1" << hotel::members::moneyMsg::NotFound;
+    }
+    void inAChainChangesAreTheHeadOffices()
+    {
+        QFETCH(QString, command);
         using namespace lume::hotel::members;
         using lume::test::insertRow;
-        TestDatabase t;
-        const QSqlDatabase db = t.db();
-        for (const char* number : {"A1", "B1"})
-            QVERIFY(insertRow(db, "hy", {{"hy_bh", number}, {"hy_mc", "会员"}, {"hy_lxbh", "cz"}, {"hy_zt", "正常"},
-                                         {"hy_kye", "500"}, {"hy_mm", PasswordDigest(QStringLiteral("123456"))}}));
-        MemberSession s = session(db);
-        s.chain.mode = QStringLiteral("Y");
-        const char* state = "select concat_ws('/',(select string_agg(hy_bh||':'||hy_kye, ',' order by hy_bh) from hy),"
-                            "(select count(*) from hyzz),(select count(*) from hyhk))";
-        const QString before = one(db, state);
-        const MoneyResult moved = transfer(s, TransferRequest{"A1", "B1", Money::parse("100"), "123456", "801", kNow});
-        const MoneyResult changed = changeCard(s, CardChangeRequest{"A1", "A9", "123456", "801", kNow});
-        QVERIFY(!moved.done && !changed.done);
-        QCOMPARE(moved.message, kChainRefused);
-        QCOMPARE(changed.message, kChainRefused);
-        QCOMPARE(one(db, state), before);
+        TestDatabase branch;
+        TestDatabase office(QStringLiteral("member office"));
+        QVERIFY(office.isValid());
+        QVERIFY(seedLevelsAndCards(branch.db()));
+        // the branch's own, stale copy of one member
+        QVERIFY(insertRow(branch.db(), "hy", {{"hy_bh", "M1"}, {"hy_mc", "周一"}, {"hy_lxbh", "cz"}, {"hy_zt", "正常"},
+                                              {"hy_kye", "20"}}));
+        const struct {
+            const char *number, *name, *type, *state, *balance, *password;
+        } seeded[] = {{"M1", "周一", "cz", "正常", "500", "123456"}, {"M2", "吴二", "cz", "正常", "100", ""},
+                      {"L1", "郑三", "cz", "挂失", "0", ""}, {"Z0", "王四", "zk", "正常", "0", ""}};
+        for (const auto& m : seeded)
+            QVERIFY(insertRow(office.db(), "hy",
+                              {{"hy_bh", m.number}, {"hy_mc", QString::fromUtf8(m.name)}, {"hy_lxbh", m.type},
+                               {"hy_zt", QString::fromUtf8(m.state)}, {"hy_kye", m.balance}, {"hy_ljcz", "0"},
+                               {"hy_jb", "金卡"}, {"hy_jbbh", "G1"},
+                               {"hy_mm", storedCardPassword(QString::fromUtf8(m.password))}}));
+        const char* officeState =
+            "select concat_ws('/',(select string_agg(hy_bh||':'||hy_zt||':'||hy_kye||':'||hy_mc||':'||"
+            "left(trim(coalesce(hy_mm,'')),6),',' order by hy_bh) from hy),(select count(*) from hyzz),"
+            "(select count(*) from hyhk))";
+        const char* branchMembers = "select string_agg(hy_bh||':'||hy_kye,',' order by hy_bh) from hy";
+        const char* branchState = "select (select count(*) from hycz)||'/'||(select count(*) from zdfkmxkf)||'/'||"
+                                  "(select count(*) from VirtualAction)";
+        FakeMessages messages;
+        MemberSession s = chainSession(branch.db(), office);
+        QVERIFY(s.db.isOpen());
+        const auto run = [&]() -> QString {
+            if (command.startsWith(u"add")) {
+                MemberDraft d = draft(QStringLiteral("N1"));
+                if (command == u"add300") d.amount = QStringLiteral("300");
+                const SaveResult r = addMember(s, d);
+                return r.saved && r.message.isEmpty() ? QString() : r.message;
+            }
+            if (command == u"change") {
+                MemberDraft d = draft(QStringLiteral("M1"));
+                d.name = QStringLiteral("周一改");
+                d.loadedState = kStateNormal;
+                d.loadedPoints = QStringLiteral("0");
+                return changeMember(s, d, false).message;
+            }
+            if (command == u"delete") return deleteMember(s, QStringLiteral("Z0")).message;
+            if (command == u"loss") return toggleLoss(s, QStringLiteral("M1"), kStateNormal).message;
+            if (command == u"undo") return toggleLoss(s, QStringLiteral("L1"), kStateLost).message;
+            if (command == u"clear") {
+                const SaveResult r = clearPassword(s, QStringLiteral("M1"));
+                return r.saved ? QString() : r.message;
+            }
+            MoneyResult r;
+            if (command == u"password")
+                r = changePassword(s, QStringLiteral("M1"), QStringLiteral("123456"), QStringLiteral("654321"),
+                                   QStringLiteral("654321"));
+            if (command == u"transfer")
+                r = transfer(s, TransferRequest{"M1", "M2", Money::parse("100"), "123456", "801", kNow});
+            if (command == u"card") r = changeCard(s, CardChangeRequest{"M1", "M9", "123456", "801", kNow});
+            if (command == u"topup")
+                r = topUp(s, TopUpRequest{"M2", Money::parse("50"), Money::parse("50"), "现金", "801", "zdfkmxkf",
+                                          kNow, topUpQueue(s)});
+            return r.done ? QString() : r.message;
+        };
+        const QString officeBefore = one(office.db(), officeState);
+        const QString membersBefore = one(branch.db(), branchMembers);
+
+        QVERIFY(lume::test::setOfficeReachable(office, false));
+        QTEST(run(), "offline");
+        QCOMPARE(one(office.db(), officeState), officeBefore);
+        QCOMPARE(one(branch.db(), branchState), QStringLiteral("0/0/0"));
+
+        QVERIFY(lume::test::setOfficeReachable(office, true));
+        QCOMPARE(run(), QString());
+        QTEST(one(office.db(), officeState), "office");
+        QTEST(one(branch.db(), branchState), "branch");
+        QCOMPARE(one(branch.db(), branchMembers), membersBefore);
+        endChainSession(s);
+    }
+
+    // In a chain the head office applies a branch's waiting rows to the card
+    // number they name: while one waits (a top-up of the card, a bill paid
+    // with it) the card keeps its number and its member, and nothing is
+    // written anywhere.
+    void inAChainAWaitingRowHoldsTheCard_data()
+    {
+        QTest::addColumn<QString>("waiting");
+        QTest::newRow("a top-up") << "topup";
+        QTest::newRow("a bill paid with the card") << "bill";
+    }
+    void inAChainAWaitingRowHoldsTheCard()
+    {
+        QFETCH(QString, waiting);
+        using namespace lume::hotel::members;
+        using lume::test::insertRow;
+        TestDatabase branch;
+        TestDatabase office(QStringLiteral("member office"));
+        QVERIFY(office.isValid());
+        for (const char* number : {"M1", "M2"})
+            QVERIFY(insertRow(office.db(), "hy", {{"hy_bh", number}, {"hy_mc", "会员"}, {"hy_lxbh", "cz"},
+                                                  {"hy_zt", "正常"}, {"hy_kye", "0"}, {"hy_mm", " "}}));
+        if (waiting == u"topup")
+            QVERIFY(insertRow(branch.db(), "hycz", {{"hycz_id", "T1_BJ01"}, {"hycz_bh", "M1"}, {"hycz_czje", "30"}})
+                    && insertRow(branch.db(), "VirtualAction",
+                                 {{"VA_zdh", "T1_BJ01"}, {"VA_jzlx", "3"}, {"VA_datetime", "2024-03-05 09:00:00"}}));
+        else
+            QVERIFY(insertRow(branch.db(), "zdfkmxkf", {{"zdfkmx_bh", "P1_BJ01"}, {"zdfkmx_zdh", "ZD1_BJ01"},
+                                                         {"zdfkmx_fkfs", "储值卡"}, {"zdfkmx_fkje", "10"},
+                                                         {"zdfkmx_hybh", "M1"}})
+                    && insertRow(branch.db(), "VirtualActionkf",
+                                 {{"VA_zdh", "ZD1_BJ01"}, {"VA_jzlx", "1"}, {"VA_datetime", "2024-03-05 09:00:00"}}));
+        FakeMessages messages;
+        MemberSession s = chainSession(branch.db(), office);
+        QVERIFY(s.db.isOpen());
+        const char* state = "select string_agg(hy_bh,',' order by hy_bh)||'/'||(select count(*) from hyhk) from hy";
+        QCOMPARE(changeCard(s, CardChangeRequest{"M1", "M9", "", "801", kNow}).message, memberMsg::WaitingUpload);
+        QCOMPARE(deleteMember(s, QStringLiteral("M1")).message, memberMsg::WaitingUpload);
+        QCOMPARE(one(office.db(), state), QStringLiteral("M1,M2/0"));
+        // another card is free to change
+        QVERIFY(changeCard(s, CardChangeRequest{"M2", "M8", "", "801", kNow}).done);
+        QCOMPARE(one(office.db(), state), QStringLiteral("M1,M8/1"));
+        endChainSession(s);
     }
 
     // The password pair as the editor checks it on leaving the confirmation:

@@ -103,7 +103,7 @@ AdvancedQueryDialog::AdvancedQueryDialog(const MemberSession& session, RowsModel
     m_opened = dates("Check_kk", QStringLiteral("开卡日期"), "date_kk1", "date_kk2");
     m_expires = dates("Check_sx", QStringLiteral("失效日期"), "date_sx1", "date_sx2");
     try {
-        for (const Level& l : memberLevels(session.db)) m_level->addItem(l.name);
+        for (const Level& l : memberLevels(session.local)) m_level->addItem(l.name);
     } catch (const DbError& e) {
         showInfo(failureMessage(e, kReadFailed), memberMsg::Caption);
     }
@@ -155,7 +155,7 @@ AdvancedConditions AdvancedQueryDialog::conditions() const
 
 void AdvancedQueryDialog::confirm()
 {
-    const std::optional<ListQuery> q = advancedQuery(conditions());
+    const std::optional<ListQuery> q = advancedQuery(memberSource(m_session), conditions());
     if (!q) {
         showInfo(kBadNumber, memberMsg::Caption);
         return;

@@ -100,7 +100,7 @@ BalanceList::BalanceList(const MemberSession& session, RowsModel& members, QWidg
         showLevel(item && item->parent() ? item->text(0) : QString());
     });
     try {
-        fillLevelTree(m_tree, memberLevels(session.db));
+        fillLevelTree(m_tree, memberLevels(session.local));
     } catch (const DbError& e) {
         showInfo(failureMessage(e, kReadFailed), memberMsg::Caption);
     }
@@ -128,12 +128,12 @@ void BalanceList::runQuery(const ListQuery& q)
 
 void BalanceList::search()
 {
-    if (boundsAreWhole()) runQuery(balanceSearch(m_search->text(), range()));
+    if (boundsAreWhole()) runQuery(balanceSearch(memberSource(m_session), m_search->text(), range()));
 }
 
 void BalanceList::showLevel(const QString& level)
 {
-    if (boundsAreWhole()) runQuery(balanceLevel(level, range()));
+    if (boundsAreWhole()) runQuery(balanceLevel(memberSource(m_session), level, range()));
 }
 
 bool BalanceList::eventFilter(QObject* watched, QEvent* event)

@@ -93,11 +93,11 @@ MemberEditor::MemberEditor(const MemberSession& session, Mode mode, PickedStaff&
     setWindowTitle(QStringLiteral("添加会员"));
     build();
     try {
-        m_levels = memberLevels(session.db);
+        m_levels = memberLevels(session.local);
         for (const Level& l : m_levels) m_level->addItem(l.name);
         m_countCards = countCards(session.db);
         for (const CountCard& c : m_countCards) m_countCard->addItem(c.name);
-        m_method->addItems(topUpMethods(session.db));
+        m_method->addItems(topUpMethods(session.local));
     } catch (const DbError& e) {
         showInfo(failureMessage(e, kReadFailed), memberMsg::Caption);
     }
@@ -493,7 +493,11 @@ bool MemberEditor::save()
         return false;
     }
     m_savedNumber = d.number.trimmed();
-    if (m_mode == Mode::Add && m_printReceipt->isChecked() && d.cardType == kStoredValueCard) printOpeningReceipt(d);
+    // saved, and its opening top-up failed or waits for the head office
+    if (!r.message.isEmpty()) showInfo(r.message, memberMsg::Caption);
+    const bool toppedUp = r.message.isEmpty() || r.message == kTopUpNotUploaded;
+    if (m_mode == Mode::Add && toppedUp && m_printReceipt->isChecked() && d.cardType == kStoredValueCard)
+        printOpeningReceipt(d);
     return true;
 }
 

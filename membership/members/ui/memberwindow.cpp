@@ -89,11 +89,6 @@ MemberWindow::MemberWindow(const MemberSession& session, QWidget* parent)
     auto* groupText = namedButton("butqfdx", QStringLiteral("群发短信"), page);
     commands->addWidget(groupText);
     commands->addStretch();
-    // in a chain the local balances stand still: the head office's is shown
-    m_officeBalance = new QLabel(page);
-    m_officeBalance->setObjectName(QStringLiteral("LblZdye"));
-    m_officeBalance->setVisible(m_session.chain.on());
-    commands->addWidget(m_officeBalance);
     auto* right = new QVBoxLayout;
     right->addLayout(commands);
     right->addLayout(searchRow);
@@ -105,7 +100,7 @@ MemberWindow::MemberWindow(const MemberSession& session, QWidget* parent)
     m_pages->addTab(page, QStringLiteral("会员资料维护"));
 
     try {
-        m_levels = memberLevels(session.db);
+        m_levels = memberLevels(session.local);
     } catch (const DbError& e) {
         showInfo(failureMessage(e, kReadFailed), memberMsg::Caption);
     }
@@ -147,8 +142,8 @@ MemberWindow::MemberWindow(const MemberSession& session, QWidget* parent)
     connect(m_tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
         showLevel(item && item->parent() ? item->text(0) : QString());
     });
-    connect(&m_members, &QAbstractItemModel::modelReset, this, &MemberWindow::followReset);
-    connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &MemberWindow::followRow);
+    connect(&m_members, &QAbstractItemModel::modelReset, this, &MemberWindow::followState);
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &MemberWindow::followState);
 
     applyRights();
     fillLevelTree(m_tree, m_levels);
@@ -234,7 +229,8 @@ void MemberWindow::buildRecordPages()
         const QString level = k >= 1 && k <= m_levels.size() ? m_levels.at(k - 1).code : QString();
         return membership::countBalances(level, m_counts->searchBox()->text(), m_countItem->text());
     });
-    m_pages->addTab(m_counts, QStringLiteral("会员计次余额"));
+    // count cards stay with each branch: a chain's members have none here
+    m_pages->setTabVisible(m_pages->addTab(m_counts, QStringLiteral("会员计次余额")), !s.chain.on());
 
     m_bills = new RecordPage(
         s,
@@ -363,44 +359,11 @@ QString MemberWindow::currentNumber() const
     return row < 0 ? QString() : m_members.rows().text(row, QStringLiteral("hy_bh"));
 }
 
-void MemberWindow::followRow()
-{
-    followState();
-    showOfficeBalance();
-}
-
-// The list read again: most readers choose a row right after, which asks the
-// head office for its member; a list left without a choice asks for its first
-// row once the event loop turns, so the head office is asked once either way.
-void MemberWindow::followReset()
-{
-    followState();
-    if (!m_session.chain.on() || m_members.rowCount() == 0) {
-        showOfficeBalance();
-        return;
-    }
-    m_officeBalanceDue = true;
-    QMetaObject::invokeMethod(
-        this, [this] { if (m_officeBalanceDue) showOfficeBalance(); }, Qt::QueuedConnection);
-}
-
 void MemberWindow::followState()
 {
     const int row = currentRow();
     const QString state = row < 0 ? QString() : m_members.rows().text(row, QStringLiteral("hy_zt")).trimmed();
     m_loss->setText(state == kStateLost ? QStringLiteral("撤消挂失") : QStringLiteral("挂失"));
-}
-
-void MemberWindow::showOfficeBalance()
-{
-    m_officeBalanceDue = false;
-    if (!m_session.chain.on()) return;
-    const int row = currentRow();
-    const QString number = row < 0 ? QString() : m_members.rows().text(row, QStringLiteral("hy_bh"));
-    const std::optional<Money> balance = number.isEmpty() ? std::nullopt : headOfficeBalance(m_session, number);
-    m_officeBalance->setText(number.isEmpty() ? QString()
-                             : balance        ? QStringLiteral("总店余额：") + balance->toString()
-                                              : QStringLiteral("总店余额：") + hotel::chain::chainMsg::Unreachable);
 }
 
 void MemberWindow::selectNumber(const QString& number)
@@ -421,10 +384,18 @@ void MemberWindow::selectNumber(const QString& number)
     if (m_members.rowCount() > 0) m_grid->selectRow(0);
 }
 
+bool MemberWindow::mainAnswers()
+{
+    if (mainReachable(m_session)) return true;
+    showInfo(hotel::chain::chainMsg::Disconnected, memberMsg::Caption);
+    return false;
+}
+
 void MemberWindow::refresh(const QString& number)
 {
+    if (!mainAnswers()) return;
     try {
-        m_members.setHeldRows(allMembers().held(m_session.db));
+        m_members.setHeldRows(allMembers(memberSource(m_session)).held(m_session.db));
     } catch (const DbError& e) {
         showInfo(failureMessage(e, kReadFailed), memberMsg::Caption);
         return;
@@ -441,7 +412,7 @@ void MemberWindow::rereadListed()
     for (int i = 0; i < listed.size(); ++i) numbers << listed.text(i, QStringLiteral("hy_bh"));
     ResultRows fresh;
     try {
-        fresh = membersNumbered(numbers).run(m_session.db);
+        fresh = membersNumbered(memberSource(m_session), numbers).run(m_session.db);
     } catch (const DbError&) {
         // Silent: a message box closing would bring the window to the
         // front again and ask once more. The list stays as it was read.
@@ -468,8 +439,9 @@ void MemberWindow::changeEvent(QEvent* event)
 
 void MemberWindow::search()
 {
+    if (!mainAnswers()) return;
     try {
-        m_members.setHeldRows(searchMembers(m_search->text(), m_exact->isChecked()).held(m_session.db));
+        m_members.setHeldRows(searchMembers(memberSource(m_session), m_search->text(), m_exact->isChecked()).held(m_session.db));
         if (m_members.rowCount() > 0) m_grid->selectRow(0);
     } catch (const DbError& e) {
         showInfo(failureMessage(e, kReadFailed), memberMsg::Caption);
@@ -478,8 +450,9 @@ void MemberWindow::search()
 
 void MemberWindow::showLevel(const QString& level)
 {
+    if (!mainAnswers()) return;
     try {
-        m_members.setHeldRows(membersOfLevel(level).held(m_session.db));
+        m_members.setHeldRows(membersOfLevel(memberSource(m_session), level).held(m_session.db));
         if (m_members.rowCount() > 0) m_grid->selectRow(0);
     } catch (const DbError& e) {
         showInfo(failureMessage(e, kReadFailed), memberMsg::Caption);
@@ -490,7 +463,7 @@ void MemberWindow::addMember()
 {
     if (!m_session.granted(right::Add)) return;
     try {
-        if (memberLevels(m_session.db).isEmpty()) {
+        if (memberLevels(m_session.local).isEmpty()) {
             showInfo(memberMsg::NoLevel, memberMsg::Caption);
             return;
         }
@@ -514,7 +487,7 @@ void MemberWindow::modifyMember()
     // The list holds the columns it shows; the editor gets the member whole.
     ResultRows member;
     try {
-        member = memberRow(currentNumber()).run(m_session.db);
+        member = memberRow(memberSource(m_session), currentNumber()).run(m_session.db);
     } catch (const DbError& e) {
         showInfo(failureMessage(e, kReadFailed), memberMsg::Caption);
         return;

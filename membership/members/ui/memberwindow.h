@@ -98,10 +98,10 @@ private:
     void buildRecordPages();
     void sortOnHeaderClicks(QTableView* grid, RowsModel& model);
     void selectNumber(const QString& number);
-    void followRow();
-    void followReset();
     void followState();
-    void showOfficeBalance();
+    // Whether the main connection answers (in a chain: the head office, made
+    // again when it was lost); otherwise it says so.
+    bool mainAnswers();
     SelectedMember selectedMember(int row) const;
 
     const MemberSession& m_session;
@@ -116,8 +116,6 @@ private:
     QTableView* m_grid;
     QPushButton *m_add, *m_modify, *m_delete, *m_loss, *m_clearPassword;
     QPushButton *m_topUp, *m_renew, *m_password, *m_transfer, *m_cardChange;
-    QLabel* m_officeBalance = nullptr;
-    bool m_officeBalanceDue = false;   // the list was read again and no row chosen since
     BalanceList* m_balanceList = nullptr;
     RecordPage* m_topUps = nullptr;
     RecordPage* m_transfers = nullptr;

@@ -47,6 +47,10 @@ void MemberWindow::renewCountCard()
 {
     const int row = currentRow();
     if (row < 0 || !m_session.granted(right::TopUp)) return;
+    if (m_session.chain.on()) {
+        showInfo(kChainCountCards, memberMsg::Caption);
+        return;
+    }
     const SelectedMember member = selectedMember(row);
     auto* dialog = new RenewalDialog(m_session, member, this);
     dialog->setPrinter(m_printer);
@@ -58,10 +62,6 @@ void MemberWindow::transfer()
 {
     const int row = currentRow();
     if (row < 0 || !m_session.granted(right::Transfer)) return;
-    if (m_session.chain.on()) {
-        showInfo(kChainRefused, memberMsg::Caption);
-        return;
-    }
     if (m_members.rows().text(row, QStringLiteral("hy_lxbh")).trimmed() != kStoredValueTypeCode) {
         showInfo(hotel::members::moneyMsg::DiscountCardTransfer, memberMsg::Caption);
         return;
@@ -86,10 +86,6 @@ void MemberWindow::changeCard()
 {
     const int row = currentRow();
     if (row < 0 || !m_session.granted(right::CardChange)) return;
-    if (m_session.chain.on()) {
-        showInfo(kChainRefused, memberMsg::Caption);
-        return;
-    }
     auto* dialog = new CardChangeDialog(m_session, selectedMember(row), this);
     connect(dialog, &QDialog::accepted, this, [this, dialog] { refresh(dialog->newNumber()); });
     showModal(dialog, m_opener);

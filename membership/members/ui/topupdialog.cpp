@@ -77,9 +77,9 @@ TopUpDialog::TopUpDialog(const MemberSession& session, const SelectedMember& mem
 
     m_print->setChecked(hotel::members::topUpSlipWanted());
     try {
-        m_method->addItems(hotel::members::topUpMethods(session.db));
+        m_method->addItems(hotel::members::topUpMethods(session.local));
         QString problem;
-        m_rule = hotel::members::readBonusRule(session.db, &problem);
+        m_rule = hotel::members::readBonusRule(session.local, &problem);
         if (!m_rule) showInfo(problem, kTopUpCaption);
     } catch (const DbError& e) {
         showInfo(failureMessage(e, kReadFailed), kTopUpCaption);

@@ -82,6 +82,7 @@ DevicesPage::DevicesPage(SettingsSession& session, Department department, QWidge
         if (c.control == u"com_dhpath") {
             // the folder is typed; the button has no action
             folderButton = namedButton("Button1", QStringLiteral("..."), g);
+            folderButton->setEnabled(false);
             lay->addWidget(folderButton, row, 2);
         }
         m_controls.insert(c.column, w);

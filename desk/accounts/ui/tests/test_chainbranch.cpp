@@ -472,28 +472,33 @@ private slots:
         QCOMPARE(child<QLabel>(&local, "LblKje")->text(), QStringLiteral("500.00"));
     }
 
-    // A card the head office holds lost or stopped has nothing to pay from
-    // there, whatever its balance; a usable one shows its balance.
+    // The card is the head office's: one it holds lost or stopped is not
+    // found, whatever the branch's own copy says; a usable one shows its
+    // balance there, and one only the head office holds is found too.
     void memberCardByItsStateAtTheHeadOffice_data()
     {
+        QTest::addColumn<QString>("card");
         QTest::addColumn<QString>("state");
+        QTest::addColumn<int>("page");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("usable") << "正常" << "40.00";
-        QTest::newRow("lost") << "挂失" << "0.00";
-        QTest::newRow("stopped") << "停用" << "0.00";
+        QTest::newRow("usable") << "M001" << "正常" << 2 << "40.00";
+        QTest::newRow("lost") << "M001" << "挂失" << 0 << settlement::paymentMsg::NoMember;
+        QTest::newRow("stopped") << "M001" << "停用" << 0 << settlement::paymentMsg::NoMember;
+        QTest::newRow("only at the head office") << "H009" << "正常" << 2 << "40.00";
     }
     void memberCardByItsStateAtTheHeadOffice()
     {
+        QFETCH(QString, card);
         QFETCH(QString, state);
         FakeMessages messages;
-        QVERIFY(exec(office(), "update hy set hy_kye=40,hy_zt=:a1 where hy_bh='M001'", {state}));
+        QVERIFY(exec(office(), "update hy set hy_kye=40,hy_zt=:a1,hy_bh=:a2 where hy_bh='M001'", {state, card}));
         RepaymentHost host(*m_session);
         MemberCardDialog dialog(host, MemberCardDialog::Mode::FindAndPay);
         dialog.show();
-        dialog.setCard(QStringLiteral("M001"));
+        dialog.setCard(card);
         QTest::mouseClick(child<QPushButton>(&dialog, "BtnOk"), Qt::LeftButton);
-        QCOMPARE(child<QStackedWidget>(&dialog, "Notebook")->currentIndex(), 2);
-        QTEST(child<QLabel>(&dialog, "LblKje")->text(), "shown");
+        QTEST(child<QStackedWidget>(&dialog, "Notebook")->currentIndex(), "page");
+        QTEST(messages.texts().isEmpty() ? child<QLabel>(&dialog, "LblKje")->text() : messages.last(), "shown");
     }
 
     // The card's balance in a chain is the head office's less the branch's

@@ -22,11 +22,11 @@
 #include "membership/members/tests/memberfixture.h"
 #include "membership/members/ui/advancedquery.h"
 #include "membership/members/ui/balancelist.h"
+#include "membership/members/ui/carddialogs.h"
 #include "membership/members/ui/membereditor.h"
 #include "membership/members/ui/memberwindow.h"
 #include "membership/members/ui/staffpicker.h"
 #include "testsupport/fakemessages.h"
-#include "testsupport/roundtrips.h"
 #include "testsupport/sqlfixture.h"
 #include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"
@@ -302,9 +302,11 @@ private slots:
         QCOMPARE(w.findChild<QPushButton*>("butgs")->text(), QStringLiteral("撤消挂失"));
     }
 
-    // In a chain the window shows the head office's balance of the chosen
-    // member (or that it is out of reach) and refuses transfers and card
-    // changes, which it could not send there.
+    // In a chain the window lists the head office's members, also one of a
+    // level the branch does not know, with their balances there; a transfer
+    // and a loss report change them there and the list shows it, the
+    // branch's own copy of the member standing as it was; count cards are
+    // not offered.
     void inAChain()
     {
         TestDatabase t;
@@ -313,88 +315,41 @@ private slots:
         QVERIFY(seedLevelsAndCards(t.db()));
         QVERIFY(addMember(session(t.db()), draft(QStringLiteral("M1"))).saved);
         QVERIFY(lume::test::exec(t.db(), "update hy set hy_kye=20"));
-        QVERIFY(lume::test::exec(office.db(), "insert into hy (hy_bh,hy_mc,hy_kye) values ('M1','会员',345.67)"));
+        QVERIFY(lume::test::exec(office.db(), "insert into hy (hy_bh,hy_mc,hy_lxbh,hy_zt,hy_jb,hy_jbbh,hy_kye,hy_mm) "
+                                              "values ('M1','周会员','cz','正常','金卡','G1',345.67,' '),"
+                                              "('M2','吴会员','cz','正常','集团卡','G7',12,' ')"));
         FakeMessages messages;
-        MemberSession s = session(t.db());
-        const test::TestServer server = test::testServer();
-        s.chain = {QStringLiteral("Y"), server.serverName() + u'/' + office.name(), server.password,
-                   QStringLiteral("BJ01")};
+        MemberSession s = chainSession(t.db(), office);
+        QVERIFY(s.db.isOpen());
         {
             MemberWindow w(s);
+            QCOMPARE(w.members().rowCount(), 2);
             QCOMPARE(w.currentNumber(), QStringLiteral("M1"));
-            QCOMPARE(w.findChild<QLabel*>("LblZdye")->text(), QStringLiteral("总店余额：345.67"));
-            for (const char* command : {"butzz", "buthk"}) {
-                click(&w, command);
-                QCOMPARE(messages.last(), kChainRefused);
-            }
-            QCOMPARE(one(t.db(), "select count(*) from hyzz"), QStringLiteral("0"));
-        }
-        s.chain.server = server.serverName() + QStringLiteral("/no_such_office");
-        MemberWindow w(s);
-        QCOMPARE(w.findChild<QLabel*>("LblZdye")->text(), QStringLiteral("总店余额：连接断开"));
-        const QString name = hotel::chain::headOfficeConnectionName(t.db());
-        if (QSqlDatabase::contains(name)) QSqlDatabase::database(name, false).close();
-        QSqlDatabase::removeDatabase(name);
-    }
+            QCOMPARE(shown(w, "hy_kye"), QStringLiteral("345.67"));
+            auto* pages = w.findChild<QTabWidget*>(QStringLiteral("pages"));
+            QVERIFY(!pages->isTabVisible(pages->indexOf(w.countBalances())));
+            click(&w, "butjcxf");
+            QCOMPARE(messages.last(), kChainCountCards);
 
-    // In a chain each change of the member shown (a row chosen, the list
-    // read again, sorted, or read again on coming to the front) asks the
-    // head office once, in one round trip on its kept connection, and shows
-    // that member's balance there; a list left empty asks nothing.
-    void oneHeadOfficeTripAChange_data()
-    {
-        QTest::addColumn<int>("startRow");
-        QTest::addColumn<QString>("change");
-        QTest::addColumn<int>("trips");
-        QTest::addColumn<QString>("shown");
-        QTest::newRow("row chosen") << 0 << "row" << 1 << "总店余额：12.00";
-        QTest::newRow("list read again") << 1 << "search" << 1 << "总店余额：345.67";
-        QTest::newRow("list read again, empty") << 0 << "empty" << 0 << "";
-        QTest::newRow("list read again for a member") << 0 << "refresh" << 1 << "总店余额：12.00";
-        QTest::newRow("list sorted") << 0 << "sort" << 1 << "总店余额：12.00";
-        QTest::newRow("list read again at the front") << 1 << "front" << 1 << "总店余额：12.00";
-    }
-    void oneHeadOfficeTripAChange()
-    {
-        QFETCH(int, startRow);
-        QFETCH(QString, change);
-        TestDatabase t;
-        TestDatabase office(QStringLiteral("member office"));
-        QVERIFY(office.isValid());
-        QVERIFY(seedLevelsAndCards(t.db()));
-        for (const char* number : {"M1", "M2"})
-            QVERIFY(addMember(session(t.db()), draft(QString::fromLatin1(number))).saved);
-        QVERIFY(lume::test::exec(office.db(), "insert into hy (hy_bh,hy_mc,hy_kye) values ('M1','会员',345.67),"
-                                              "('M2','会员',12)"));
-        FakeMessages messages;
-        MemberSession s = session(t.db());
-        const test::TestServer server = test::testServer();
-        s.chain = {QStringLiteral("Y"), server.serverName() + u'/' + office.name(), server.password,
-                   QStringLiteral("BJ01")};
-        const QString name = hotel::chain::headOfficeConnectionName(t.db());
-        {
-            MemberWindow w(s);
-            w.grid()->setCurrentIndex(w.members().index(startRow, 0));
-            QCoreApplication::processEvents();
-            QCOMPARE(w.currentNumber(), startRow ? QStringLiteral("M2") : QStringLiteral("M1"));
-            const int trips = roundTrips(QSqlDatabase::database(name, false), [&] {
-                if (change == u"row") w.grid()->setCurrentIndex(w.members().index(1, 0));
-                if (change == u"search") w.search();
-                if (change == u"empty") {
-                    w.grid()->parentWidget()->findChild<QLineEdit*>("ebh", Qt::FindDirectChildrenOnly)
-                        ->setText(QStringLiteral("无此会员"));
-                    w.search();
-                }
-                if (change == u"refresh") w.refresh(QStringLiteral("M2"));
-                if (change == u"sort") w.sortBy(w.members(), w.members().columnOf("hy_bh"));   // descending: M2 first
-                if (change == u"front") w.rereadListed();
-                QCoreApplication::processEvents();
+            w.setOpener([&](QWidget* dialog) {
+                auto* transfer = qobject_cast<TransferDialog*>(dialog);
+                QVERIFY(transfer);
+                type(transfer, "eje", QStringLiteral("45.67"));
+                type(transfer, "ekh", QStringLiteral("M2"));
+                QVERIFY(transfer->confirm());
             });
-            QTEST(trips, "trips");
-            QTEST(w.findChild<QLabel*>("LblZdye")->text(), "shown");
+            click(&w, "butzz");
+            QCOMPARE(one(office.db(), "select string_agg(hy_bh||':'||hy_kye,',' order by hy_bh) from hy"),
+                     QStringLiteral("M1:300.00,M2:57.67"));
+            QCOMPARE(one(office.db(), "select count(*) from hyzz"), QStringLiteral("2"));
+            QCOMPARE(shown(w, "hy_kye"), QStringLiteral("300.00"));
+            click(&w, "butgs");
+            QCOMPARE(one(office.db(), "select hy_zt from hy where hy_bh='M1'"), QStringLiteral("挂失"));
+            QCOMPARE(w.findChild<QPushButton*>("butgs")->text(), QStringLiteral("撤消挂失"));
+            QCOMPARE(one(t.db(), "select hy_bh||':'||hy_zt||':'||hy_kye||'/'||(select count(*) from hyzz) from hy"),
+                     QStringLiteral("M1:正常:20.00/0"));
         }
-        if (QSqlDatabase::contains(name)) QSqlDatabase::database(name, false).close();
-        QSqlDatabase::removeDatabase(name);
+        endChainSession(s);
     }
 
     // The advanced query and the balance list fill the one member list.

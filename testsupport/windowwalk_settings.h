@@ -1,0 +1,38 @@
+// The settings program's windows for the window walker: every enabled link of
+// the page bar, its page walked inside the page area, then the page's related
+// links, each opening its own modal window.
+#pragma once
+
+#include "settings/shell/mainwindow.h"
+#include "testsupport/windowwalk.h"
+
+namespace lume::test {
+
+// Visits the main window, then walks the page of every enabled link of the
+// page bar ("settings/<link>") and the windows of its related links
+// ("settings/<link>/related<n>").
+inline void walkSettings(WindowWalker& walker, settings::MainWindow& main)
+{
+    main.opener = nullptr;
+    walker.visitWindow(&main, QStringLiteral("settings"));
+    const QList<settings::PageLinkLabel*> related = {main.relatedLink1, main.relatedLink2, main.relatedLink3};
+    for (settings::PageLinkLabel* link : main.findChildren<settings::PageLinkLabel*>()) {
+        if (related.contains(link) || !link->isEnabled()) continue;
+        const QString name = link->objectName();
+        const QString path = QStringLiteral("settings/") + name;
+        walker.walkPage(path, [&main, name]() -> QWidget* {
+            main.openLink(name);
+            return main.currentPageWindow();
+        });
+        for (int n = 1; n <= related.size(); ++n) {
+            settings::PageLinkLabel* r = related[n - 1];
+            if (r->isHidden() || !r->isEnabled()) continue;
+            walker.walkOpening(path + QStringLiteral("/related") + QString::number(n), [&main, name, n] {
+                if (main.currentPageWindow() == nullptr) main.openLink(name);
+                main.openRelated(n);
+            });
+        }
+    }
+}
+
+} // namespace lume::test
