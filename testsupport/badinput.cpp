@@ -1,4 +1,4 @@
-// Bad text and numbers typed into every box of every editor found.
+// Bad text and numbers typed into every box of every editor the walk meets.
 #include "testsupport/badinput.h"
 
 #include <QAbstractButton>
@@ -10,7 +10,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
-#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QRegularExpression>
@@ -26,7 +25,7 @@
 #include "foundation/base/messageservice.h"
 #include "foundation/base/typedtext.h"
 #include "testsupport/fakemessages.h"
-#include "testsupport/windowwalker.h"
+#include "testsupport/windowfields.h"
 
 namespace lume::test {
 
@@ -118,6 +117,11 @@ std::optional<double> numberIn(QString t)
 
 } // namespace
 
+void allowLongWalks()
+{
+    if (!qEnvironmentVariableIsSet("QTEST_FUNCTION_TIMEOUT")) qputenv("QTEST_FUNCTION_TIMEOUT", "900000");
+}
+
 // ---- The tables' rows ---------------------------------------------------------
 
 TableRows TableRows::read(const QSqlDatabase& db)
@@ -175,9 +179,7 @@ struct BadInputProbe::Case {
 struct BadInputProbe::Editor {
     QString where;
     QString window;
-    bool editor = true;
     bool baselined = false;
-    bool progressed = false;
     QString baselineRefusal;
     QHash<QString, QString> baseline;      // box -> good text of this opening
     QHash<QString, QString> captions;
@@ -214,7 +216,11 @@ BadInputProbe::BadInputProbe(const QSqlDatabase& db, FakeMessages& messages) : m
     }
 }
 
-BadInputProbe::~BadInputProbe() { qInstallMessageHandler(g_previous); }
+BadInputProbe::~BadInputProbe()
+{
+    qDeleteAll(m_editors);
+    qInstallMessageHandler(g_previous);
+}
 
 qint64 BadInputProbe::nextTransaction() const
 {
@@ -223,25 +229,23 @@ qint64 BadInputProbe::nextTransaction() const
     return q.next() ? q.value(0).toLongLong() : -1;
 }
 
-QAbstractButton* BadInputProbe::saveButton(QWidget* dialog) const
+QString BadInputProbe::pressSave(QAbstractButton* save)
 {
-    static const QRegularExpression saving(QStringLiteral("^(确定|保存|确认|存盘|提交)"));
-    for (QAbstractButton* b : pressableButtons(dialog))
-        if (saving.match(plainButtonText(b)).hasMatch()) return b;
-    return nullptr;
-}
-
-QString BadInputProbe::pressSave(QAbstractButton* save, QWidget* dialog)
-{
-    Q_UNUSED(dialog);
+    // What a message box the press brought up said (a window of the
+    // program's own that comes up is closed unwalked).
     QString shown;
-    catchModal([save] { save->click(); }, [&shown](QWidget* w) {
-        if (auto* box = qobject_cast<QMessageBox*>(w))
+    WindowWalker catcher([&shown](const WalkStop& stop) {
+        if (auto* box = qobject_cast<QMessageBox*>(stop.widget))
             shown = box->text();
-        else
-            shown = QStringLiteral("a window %1 came up").arg(w->objectName());
+        else if (stop.kind != WalkStop::Popup)
+            shown = QStringLiteral("a window %1 came up").arg(stop.widget->objectName());
     });
-    QCoreApplication::processEvents();
+    catcher.clickControls = false;
+    const QPointer<QAbstractButton> button(save);
+    // one level down: the windows freed later are left to the walk around it
+    catcher.walkOpening(QStringLiteral("save"), [button] {
+        if (button) button->click();
+    }, 1);
     return shown;
 }
 
@@ -348,11 +352,7 @@ void BadInputProbe::planCases(QWidget* dialog, Editor& e)
 
 void BadInputProbe::runOpening(QWidget* dialog, Editor& e)
 {
-    QAbstractButton* save = saveButton(dialog);
-    if (!save || typingBoxes(dialog).isEmpty()) {
-        e.editor = false;
-        return;
-    }
+    QAbstractButton* save = saveButtonOf(dialog);
     e.window = dialog->objectName().isEmpty() ? QString::fromLatin1(dialog->metaObject()->className()) : dialog->objectName();
     if (!editorsTried.contains(e.window)) editorsTried << e.window;
     const int answer = m_messages.defaultAnswer;
@@ -362,11 +362,10 @@ void BadInputProbe::runOpening(QWidget* dialog, Editor& e)
     fillBaseline(dialog, e);
     if (!e.baselined) {
         e.baselined = true;
-        e.progressed = true;
         const TableRows before = TableRows::read(m_db);
         const qint64 first = nextTransaction();
         m_messages.clear();
-        const QString modal = pressSave(save, dialog);
+        const QString modal = pressSave(save);
         if (!alive || !alive->isVisible() || nextTransaction() != first)
             mapColumns(e, before);
         else
@@ -382,7 +381,6 @@ void BadInputProbe::runOpening(QWidget* dialog, Editor& e)
     }
     if (e.next < 0) planCases(dialog, e);
     while (e.next < e.cases.size()) {
-        e.progressed = true;
         if (!tryCase(dialog, e, e.cases.at(e.next++)) || !alive) break;
     }
     m_messages.defaultAnswer = answer;
@@ -401,7 +399,7 @@ bool BadInputProbe::tryCase(QWidget* dialog, Editor& e, const Case& c)
         notes << ProbeFinding{e.window, c.box, QString(), c.typed, QStringLiteral("the box is not there in this opening")};
         return true;
     }
-    bringForward(box, dialog);
+    WindowWalker::bringForward(box, dialog);
     box->setText(c.typed);
     // a password is typed twice, the same both times
     if (box->echoMode() != QLineEdit::Normal)
@@ -410,7 +408,7 @@ bool BadInputProbe::tryCase(QWidget* dialog, Editor& e, const Case& c)
     ++casesTried;
     // The box itself does not take it (its length): nothing to refuse.
     if (box->text() != c.typed) return true;
-    QAbstractButton* save = saveButton(dialog);
+    QAbstractButton* save = saveButtonOf(dialog);
     if (!save) return true;
     const QPointer<QWidget> alive(dialog);
 
@@ -427,7 +425,7 @@ bool BadInputProbe::tryCase(QWidget* dialog, Editor& e, const Case& c)
     QStringList failedStatements;
     {
         WarningsKept warnings;
-        modal = pressSave(save, dialog);
+        modal = pressSave(save);
         failedStatements = WarningsKept::failures();
     }
     const bool written = nextTransaction() != first;
@@ -471,7 +469,7 @@ bool BadInputProbe::tryCase(QWidget* dialog, Editor& e, const Case& c)
                 if (e.baseline.contains(id)) b->setText(e.baseline.value(id));
             }
             m_messages.clear();
-            const QString control = pressSave(save, alive);
+            const QString control = pressSave(save);
             QStringList again = m_messages.texts();
             if (!control.isEmpty()) again << control;
             if (!again.isEmpty() && again == told)
@@ -484,88 +482,38 @@ bool BadInputProbe::tryCase(QWidget* dialog, Editor& e, const Case& c)
     return !closed;
 }
 
-bool BadInputProbe::isEditor(QWidget* window) const
+void BadInputProbe::operator()(const WalkStop& stop)
 {
-    return saveButton(window) && !typingBoxes(window).isEmpty();
-}
-
-void BadInputProbe::probeWindowsOpenedBy(const std::function<void()>& open, const QString& where, int depth)
-{
-    Editor e;
-    e.where = where;
-    const auto handle = [&](QWidget* w) {
-        const QString name = w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
-        if (!windowsMet.contains(name)) windowsMet << name;
-        if (isEditor(w)) {
-            runOpening(w, e);
-            return;
+    QWidget* w = stop.widget;
+    if (!w || stop.kind == WalkStop::Popup || !WindowWalker::isOwnWindow(w->window())) return;
+    const auto isEditor = [](QWidget* x) { return saveButtonOf(x) && !typingBoxes(x).isEmpty(); };
+    // a tab page of an editor dialog is the editor's own
+    if (stop.kind == WalkStop::Page && w->window() != w && qobject_cast<QDialog*>(w->window()) && isEditor(w->window()))
+        return;
+    // the same window opened the same way (from another page, say) is tried once
+    const QString name = (w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName())
+                         + u'|' + stop.path.section(QStringLiteral(" > "), -1);
+    if (isEditor(w)) {
+        Editor*& e = m_editors[name];
+        if (!e) {
+            e = new Editor;
+            e->where = stop.path;
         }
-        // A window of lists and buttons: its searches, and the editors its
-        // buttons open.
-        e.editor = false;
-        if (depth >= kDeepest) return;
-        probeSearchBoxes(w, where + u'>' + name);
-        walkButtons(w, where + u'>' + name, depth + 1);
-    };
-    for (int round = 0; round < 200; ++round) {
-        e.progressed = false;
-        bool opened = false;
-        const QWidgetList before = QApplication::topLevelWidgets();
-        const QString caught = catchModal(open, [&](QWidget* w) {
-            opened = true;
-            handle(w);
-        });
-        if (caught.isNull()) {
-            // A window shown without its own event loop.
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                if (before.contains(w) || !w->isVisible() || w->isModal() || qobject_cast<QMenu*>(w)) continue;
-                opened = true;
-                QPointer<QWidget> shown(w);
-                handle(w);
-                if (shown && shown->isVisible()) shown->close();
-                QCoreApplication::processEvents();
-            }
-        }
-        if (!opened || !e.editor || !e.progressed || (e.baselined && e.next >= e.cases.size())) break;
+        if (e->next < 0 || e->next < e->cases.size()) runOpening(w, *e);
+        return;
     }
+    if (m_searched.contains(name)) return;
+    m_searched.insert(name);
+    probeSearchBoxes(w, stop.path);
 }
 
-void BadInputProbe::probeWindowsOpenedBy(const std::function<void()>& open, const QString& where)
+QString BadInputProbe::report(bool withNotes) const
 {
-    probeWindowsOpenedBy(open, where, 0);
-}
-
-void BadInputProbe::walkButtons(QWidget* window, const QString& where, int depth)
-{
-    const QRegularExpression skipped(skip);
-    const int answer = m_messages.defaultAnswer;
-    m_messages.defaultAnswer = MsgNo;
-    QList<QPointer<QAbstractButton>> buttons;
-    for (QAbstractButton* b : everyButton(window)) buttons << b;
-    QAbstractButton* save = saveButton(window);
-    for (const QPointer<QAbstractButton>& b : buttons) {
-        if (!b || b == save || skipped.match(plainButtonText(b)).hasMatch()) continue;
-        QPointer<QAbstractButton> button = b;
-        probeWindowsOpenedBy(
-            [button, window] {
-                if (!button || !button->isEnabled()) return;
-                bringForward(button, window);
-                button->click();
-            },
-            where + u'/' + (plainButtonText(b).isEmpty() ? b->objectName() : plainButtonText(b)), depth);
-    }
-    m_messages.defaultAnswer = answer;
-}
-
-void BadInputProbe::probeButtonsOf(QWidget* window, const QString& where)
-{
-    walkButtons(window, where, 0);
-    // A window that is itself an editor (a page of options with its save).
-    if (isEditor(window)) {
-        Editor e;
-        e.where = where;
-        runOpening(window, e);
-    }
+    QStringList lines;
+    for (const ProbeFinding& f : failures) lines << f.text();
+    if (withNotes)
+        for (const ProbeFinding& n : notes) lines << QStringLiteral("note: ") + n.text();
+    return lines.join(u'\n');
 }
 
 void BadInputProbe::probeSearchBoxes(QWidget* window, const QString& where)
@@ -574,34 +522,51 @@ void BadInputProbe::probeSearchBoxes(QWidget* window, const QString& where)
     const QString nul = QStringLiteral("甲") + QChar(0) + QStringLiteral("乙");
     const int answer = m_messages.defaultAnswer;
     m_messages.defaultAnswer = MsgNo;
-    const auto closeIt = [](QWidget*) {};
-    forEachTab(window, [&] {
-        for (QLineEdit* box : typingBoxes(window)) {
-            if (!box->isVisibleTo(window)) continue;
-            const QString was = box->text();
-            m_messages.clear();
-            QStringList failedStatements;
-            {
-                WarningsKept warnings;
-                box->setText(nul);
-                catchModal([box] { QTest::keyClick(box, Qt::Key_Return); }, closeIt);
-                for (QAbstractButton* b : pressableButtons(window))
-                    if (searching.match(plainButtonText(b)).hasMatch()) {
-                        if (box->text() != nul) box->setText(nul);
-                        catchModal([b] { b->click(); }, closeIt);
-                    }
-                QCoreApplication::processEvents();
-                failedStatements = WarningsKept::failures();
+    // a press whose windows are closed as they come up
+    WindowWalker catcher;
+    catcher.clickControls = false;
+    for (QLineEdit* box : typingBoxes(window)) {
+        if (!box->isVisibleTo(window)) continue;
+        const QPointer<QLineEdit> typed(box);
+        const QString was = box->text();
+        const QString name = stableName(box, window);
+        const QString caption = boxCaption(box);
+        // the search as a user starts it: Enter, then each search button
+        const auto search = [&](const QString& text) {
+            if (!typed) return;
+            typed->setText(text);
+            catcher.walkOpening(where, [typed] {
+                if (typed) QTest::keyClick(typed, Qt::Key_Return);
+            }, 1);
+            for (QObject* c : WindowWalker::controlsOf(window)) {
+                auto* b = qobject_cast<QAbstractButton*>(c);
+                if (!b || !typed || !b->isVisibleTo(window) || !WindowWalker::isEnabled(b)
+                    || !searching.match(plainButtonText(b)).hasMatch())
+                    continue;
+                if (typed->text() != text) typed->setText(text);
+                const QPointer<QAbstractButton> pressed(b);
+                catcher.walkOpening(where, [pressed] {
+                    if (pressed) pressed->click();
+                }, 1);
             }
-            ++casesTried;
-            const QString name = stableName(box, window);
-            for (const QString& t : m_messages.texts())
-                if (failureText(t)) failures << ProbeFinding{where, name, boxCaption(box), nul, QStringLiteral("a failure was shown: ") + t};
-            for (const QString& w : failedStatements)
-                failures << ProbeFinding{where, name, boxCaption(box), nul, QStringLiteral("a statement failed: ") + w.left(200)};
-            box->setText(was);
+        };
+        m_messages.clear();
+        QStringList failedStatements;
+        {
+            WarningsKept warnings;
+            search(nul);
+            failedStatements = WarningsKept::failures();
         }
-    });
+        ++casesTried;
+        for (const QString& t : m_messages.texts())
+            if (failureText(t)) failures << ProbeFinding{where, name, caption, nul, QStringLiteral("a failure was shown: ") + t};
+        for (const QString& w : failedStatements)
+            failures << ProbeFinding{where, name, caption, nul, QStringLiteral("a statement failed: ") + w.left(200)};
+        // the window shown again as it was, for the walk that goes on
+        m_messages.clear();
+        search(was);
+        m_messages.clear();
+    }
     m_messages.defaultAnswer = answer;
 }
 

@@ -67,7 +67,7 @@ struct TypedAmount {
     int decimals = 2;             // places it may have; more are refused
     // The window's own notice for bad text ("金额有误!"), where it has one:
     // it replaces every message but the one of a number too large.
-    QString notice;
+    QString notice{};
     // Digits it may have before the point: its column's (numeric(p,s) keeps
     // p-s), never more than kAmountIntegerDigits.
     int integerDigits = kAmountIntegerDigits;

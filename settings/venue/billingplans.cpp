@@ -44,7 +44,8 @@ QString yesNo(bool b) { return b ? QStringLiteral("Y") : QStringLiteral("N"); }
 QString planFieldCaption(const QString& field)
 {
     static const QHash<QString, QString> captions = {
-        {QStringLiteral("efd"), QStringLiteral("封顶费用")},       {QStringLiteral("efz1"), QStringLiteral("首段分钟数")},
+        {QStringLiteral("emc"), QStringLiteral("方案名称")},       {QStringLiteral("efd"), QStringLiteral("封顶费用")},
+        {QStringLiteral("efz1"), QStringLiteral("首段分钟数")},
         {QStringLiteral("eje1"), QStringLiteral("首段金额")},      {QStringLiteral("efz2"), QStringLiteral("次段分钟数")},
         {QStringLiteral("eje2"), QStringLiteral("次段金额")},      {QStringLiteral("edw"), QStringLiteral("每单位分钟数")},
         {QStringLiteral("ejg"), QStringLiteral("每单位金额")},     {QStringLiteral("ejbdw"), QStringLiteral("基本计费单位")},

@@ -8,7 +8,7 @@ private Q_SLOTS:
     void init() { initWalk(); }
     void cleanup() { cleanupWalk(); }
     void everyEditorOfTheCommands_data() { partRows(1); }
-    void everyEditorOfTheCommands() { walkCommand(); }
+    void everyEditorOfTheCommands() { walk(); }
 };
 
 LUME_TEST_MAIN(TestTypedFields2)

@@ -1,12 +1,11 @@
 // Every command of the front desk's registry run as a user reaches it, with
-// every editor and window it opens: bad text and numbers typed into each box
-// are refused with a message naming the box and never stored; a NUL typed
-// into a box that searches raises no database error. The commands are
-// shared out among several test classes, so they run side by side.
+// every window it opens, walked by the window walker: bad text and numbers
+// typed into each box of each editor are refused with a message naming the
+// box and never stored; a NUL typed into a box that searches raises no
+// database error. The commands are shared out among several test classes,
+// so they run side by side.
 #pragma once
 
-#include <QPointer>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -15,19 +14,24 @@
 #include "desk/shell/mainwindow.h"
 #include "desk/shell/tests/boardtiles.h"
 #include "foundation/ui/roomtile.h"
+#include "hotel/rights/rightsmap.h"
 #include "testsupport/badinput.h"
 #include "testsupport/desksession.h"
 #include "testsupport/fakemessages.h"
 #include "testsupport/testdatabase.h"
+#include "testsupport/windowwalk.h"
+#include "testsupport/windowwalk_desk.h"
 
 namespace desktyped {
 
 inline constexpr int kParts = 2;
-// More rows than the registry has commands; a row beyond them is skipped.
+// More rows than the registry has commands; a row beyond them walks nothing.
 inline constexpr int kMostCommands = 240;
 
 class TypedFieldsWalk : public QObject {
 protected:
+    TypedFieldsWalk() { lume::test::allowLongWalks(); }
+
     void initWalk()
     {
         qputenv("LUME_HOME", m_home.path().toLocal8Bit());
@@ -38,6 +42,10 @@ protected:
         m_session = lume::test::deskSession(m_db->db());
         m_session->account.code = QStringLiteral("888");
         m_session->account.name = QStringLiteral("前台");
+        // every right of every rights column, so every command opens its window
+        m_session->account.modules = QString(16, u'2');
+        for (const lume::RightsColumn& c : lume::rightsMap())
+            m_session->account.rightFlags.insert(c.column.toLower(), lume::fullRights(c.column, true));
         m_main = std::make_unique<lume::desk::MainWindow>(*m_session);
         boardtiles::showReady(*m_main);
         // a room chosen, as the room's commands start from it
@@ -60,28 +68,21 @@ protected:
             QTest::newRow(qPrintable(QStringLiteral("command %1").arg(i))) << i;
     }
 
-    void walkCommand()
+    void walk()
     {
         QFETCH(int, ordinal);
         if (!m_main) return;
-        const QList<const lume::desk::Command*> commands = m_main->commands().commands();
-        if (ordinal >= commands.size()) QSKIP("the registry has fewer commands");
-        const QString key = commands.at(ordinal)->key;
-        const QString caption = commands.at(ordinal)->caption;
         lume::test::BadInputProbe probe(m_db->db(), *m_messages);
-        if (QRegularExpression(probe.skip).match(caption).hasMatch() || !m_main->commands().available(key))
-            QSKIP("a command left alone");
-        lume::desk::MainWindow* main = m_main.get();
-        const int answer = m_messages->defaultAnswer;
+        lume::test::WindowWalker walker(std::ref(probe));
+        walker.visitEveryOpening = true;
+        // each command's window and the windows its buttons open: the desk's
+        // editors stand there
+        walker.maxDepth = 1;
         m_messages->defaultAnswer = lume::MsgNo;
-        probe.probeWindowsOpenedBy([main, key] { main->runCommand(key); }, QStringLiteral("TFmain/") + key + u' ' + caption);
-        m_messages->defaultAnswer = answer;
-        for (const lume::test::ProbeFinding& n : probe.notes) qInfo("%s", qPrintable(n.text()));
-        qInfo("%s: %d cases in %s (windows %s)", qPrintable(key), probe.casesTried, qPrintable(probe.editorsTried.join(u' ')),
-              qPrintable(probe.windowsMet.join(u' ')));
-        QStringList failed;
-        for (const lume::test::ProbeFinding& f : probe.failures) failed << f.text();
-        QVERIFY2(failed.isEmpty(), qPrintable(failed.join(u'\n')));
+        lume::test::walkDesk(walker, *m_main, lume::test::kDeskCommandsNotWalked, [ordinal](int p) { return p == ordinal; });
+        qInfo("%d cases in %s", probe.casesTried, qPrintable(probe.editorsTried.join(u' ')));
+        qInfo("%s", qPrintable(probe.report(true)));
+        QVERIFY2(probe.failures.isEmpty(), qPrintable(probe.report()));
     }
 
     QTemporaryDir m_home;

@@ -1,14 +1,11 @@
 // Every command of the reservations program's main window, with every
-// editor and window it opens (the booking window, the booking list, the
-// customers): bad text and numbers typed into each box are refused with a
-// message naming the box and never stored; a NUL typed into a box that
-// searches raises no database error. The commands are shared out among
-// several test classes, so they run side by side.
+// window it opens (the booking window, the booking list, the customers),
+// walked by the window walker: bad text and numbers typed into each box of
+// each editor are refused with a message naming the box and never stored; a
+// NUL typed into a box that searches raises no database error. The commands
+// are shared out among several test classes, so they run side by side.
 #pragma once
 
-#include <QAbstractButton>
-#include <QPointer>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -20,16 +17,20 @@
 #include "testsupport/badinput.h"
 #include "testsupport/fakemessages.h"
 #include "testsupport/testdatabase.h"
-#include "testsupport/windowwalker.h"
+#include "foundation/base/messageservice.h"
+#include "testsupport/windowwalk.h"
+#include "testsupport/windowwalk_programs.h"
 
 namespace bookingtyped {
 
 inline constexpr int kParts = 2;
-// More rows than the window has buttons; a row beyond them is skipped.
-inline constexpr int kMostButtons = 32;
+// More rows than the window has commands; a row beyond them walks nothing.
+inline constexpr int kMostButtons = 40;
 
 class TypedFieldsWalk : public QObject {
 protected:
+    TypedFieldsWalk() { lume::test::allowLongWalks(); }
+
     void initWalk()
     {
         lume::Clock::set(bookingfixture::kNow);
@@ -65,32 +66,24 @@ protected:
     static void partRows(int part)
     {
         QTest::addColumn<int>("ordinal");
-        for (int i = part; i < kMostButtons; i += kParts) QTest::newRow(qPrintable(QStringLiteral("button %1").arg(i))) << i;
+        for (int i = part; i < kMostButtons; i += kParts) QTest::newRow(qPrintable(QStringLiteral("command %1").arg(i))) << i;
     }
 
-    void walkButton()
+    void walk()
     {
         QFETCH(int, ordinal);
         if (!m_window) return;
-        const QList<QAbstractButton*> buttons = lume::test::everyButton(m_window);
-        if (ordinal >= buttons.size()) QSKIP("the window has fewer buttons");
-        QAbstractButton* b = buttons.at(ordinal);
-        const QString text = lume::test::plainButtonText(b);
         lume::test::BadInputProbe probe(m_db->db(), *m_messages);
-        if (QRegularExpression(probe.skip).match(lume::test::plainButtonText(b)).hasMatch()) QSKIP("a button left alone");
-        QPointer<QAbstractButton> button(b);
-        QWidget* window = m_window;
-        probe.probeWindowsOpenedBy([button, window] {
-            if (!button || !button->isEnabled()) return;
-            lume::test::bringForward(button, window);
-            button->click();
-        }, QStringLiteral("Calllume/") + lume::test::plainButtonText(b));
-        for (const lume::test::ProbeFinding& n : probe.notes) qInfo("%s", qPrintable(n.text()));
-        qInfo("%s: %d cases in %s (windows %s)", qPrintable(text), probe.casesTried,
-              qPrintable(probe.editorsTried.join(u' ')), qPrintable(probe.windowsMet.join(u' ')));
-        QStringList failed;
-        for (const lume::test::ProbeFinding& f : probe.failures) failed << f.text();
-        QVERIFY2(failed.isEmpty(), qPrintable(failed.join(u'\n')));
+        lume::test::WindowWalker walker(std::ref(probe));
+        walker.visitEveryOpening = true;
+        m_messages->defaultAnswer = lume::MsgNo;
+        const QList<QObject*> commands = lume::test::WindowWalker::controlsOf(m_window);
+        if (ordinal >= commands.size()) return;
+        qInfo("%s", qPrintable(lume::test::WindowWalker::describe(commands.at(ordinal))));
+        lume::test::walkReservations(walker, *m_window, [ordinal](int p) { return p == ordinal; });
+        qInfo("%d cases in %s", probe.casesTried, qPrintable(probe.editorsTried.join(u' ')));
+        qInfo("%s", qPrintable(probe.report(true)));
+        QVERIFY2(probe.failures.isEmpty(), qPrintable(probe.report()));
     }
 
     std::unique_ptr<QTemporaryDir> m_home;

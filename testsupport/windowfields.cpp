@@ -1,48 +1,24 @@
-// Walking windows as a user reaches them.
-#include "testsupport/windowwalker.h"
+// The boxes of a window and its save button.
+#include "testsupport/windowfields.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
-#include <QApplication>
-#include <QCheckBox>
-#include <QColorDialog>
 #include <QComboBox>
-#include <QDialog>
-#include <QFileDialog>
-#include <QFontDialog>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
-#include <QRadioButton>
 #include <QRegularExpression>
 #include <QStackedWidget>
-#include <QTabBar>
 #include <QTabWidget>
-#include <QTimer>
 
 #include <algorithm>
+
+#include "testsupport/windowwalk.h"
 
 namespace lume::test {
 
 namespace {
-
-void closeWindow(QWidget* w)
-{
-    if (auto* d = qobject_cast<QDialog*>(w))
-        d->reject();
-    else
-        w->close();
-}
-
-// Windows of the toolkit itself: a test never types into them.
-bool standardDialog(const QWidget* w)
-{
-    static const char* const kinds[] = {"QFileDialog", "QColorDialog", "QFontDialog", "QPrintDialog",
-                                        "QPageSetupDialog", "QPrintPreviewDialog", "QProgressDialog"};
-    return std::any_of(std::begin(kinds), std::end(kinds), [w](const char* k) { return w->inherits(k); });
-}
 
 // A tab page: the page of a QStackedWidget that a QTabWidget shows.
 QTabWidget* tabOf(const QWidget* page)
@@ -133,75 +109,7 @@ QString captionFromPlace(QLineEdit* box)
     return best;
 }
 
-void sortByPlace(QList<QAbstractButton*>& buttons, QWidget* root)
-{
-    std::stable_sort(buttons.begin(), buttons.end(), [root](QAbstractButton* a, QAbstractButton* b) {
-        const QPoint pa = a->mapTo(root, QPoint(0, 0)), pb = b->mapTo(root, QPoint(0, 0));
-        return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
-    });
-}
-
-bool pressable(QAbstractButton* b)
-{
-    if (qobject_cast<QCheckBox*>(b) || qobject_cast<QRadioButton*>(b)) return false;
-    // the toolkit's own buttons (a tab bar's arrows, a spin box's)
-    for (QWidget* p = b->parentWidget(); p; p = p->parentWidget())
-        if (qobject_cast<QTabBar*>(p) || qobject_cast<QAbstractSpinBox*>(p) || qobject_cast<QComboBox*>(p)) return false;
-    return !plainButtonText(b).isEmpty() || !b->objectName().isEmpty();
-}
-
 } // namespace
-
-QString catchModal(const std::function<void()>& action, const std::function<void(QWidget*)>& handler)
-{
-    QWidget* const before = QApplication::activeModalWidget();
-    QPointer<QWidget> caught;
-    QString name;
-    bool busy = false;
-    QTimer timer;
-    timer.setInterval(0);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        if (busy) return;
-        // a drop-down menu the action opened is closed: its entries are
-        // reached as commands of their own
-        if (QWidget* popup = QApplication::activePopupWidget()) {
-            popup->close();
-            return;
-        }
-        QWidget* w = QApplication::activeModalWidget();
-        if (!w || w == before || w == caught) return;
-        if (!name.isNull() || standardDialog(w)) {
-            closeWindow(w);
-            return;
-        }
-        caught = w;
-        name = w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
-        busy = true;
-        handler(w);
-        busy = false;
-        if (caught && caught->isVisible()) closeWindow(caught);
-    });
-    timer.start();
-    action();
-    timer.stop();
-    return name;
-}
-
-void forEachTab(QWidget* root, const std::function<void()>& visit)
-{
-    visit();
-    for (QTabWidget* tabs : root->findChildren<QTabWidget*>()) {
-        if (!shownThroughTabs(tabs, root)) continue;
-        bringForward(tabs, root);
-        const int shown = tabs->currentIndex();
-        for (int i = 0; i < tabs->count(); ++i) {
-            if (i == shown || !tabs->isTabEnabled(i)) continue;
-            tabs->setCurrentIndex(i);
-            visit();
-        }
-        tabs->setCurrentIndex(shown);
-    }
-}
 
 bool shownThroughTabs(const QWidget* w, const QWidget* root)
 {
@@ -210,29 +118,16 @@ bool shownThroughTabs(const QWidget* w, const QWidget* root)
     return true;
 }
 
-void bringForward(QWidget* w, const QWidget* root)
+QAbstractButton* saveButtonOf(QWidget* window)
 {
-    for (QWidget* p = w; p && p != root; p = p->parentWidget())
-        if (QTabWidget* tabs = tabOf(p)) tabs->setCurrentWidget(p);
-}
-
-QList<QAbstractButton*> pressableButtons(QWidget* root)
-{
-    QList<QAbstractButton*> out;
-    for (QAbstractButton* b : root->findChildren<QAbstractButton*>())
-        if (b->isVisibleTo(root) && b->isEnabledTo(root) && pressable(b)) out << b;
-    sortByPlace(out, root);
-    return out;
-}
-
-QList<QAbstractButton*> everyButton(QWidget* root)
-{
-    QList<QAbstractButton*> out;
-    forEachTab(root, [&] {
-        for (QAbstractButton* b : pressableButtons(root))
-            if (!out.contains(b)) out << b;
-    });
-    return out;
+    static const QRegularExpression saving(QStringLiteral("^(确定|保存|确认|存盘|提交)"));
+    for (QObject* c : WindowWalker::controlsOf(window)) {
+        auto* b = qobject_cast<QAbstractButton*>(c);
+        if (b && WindowWalker::isEnabled(b) && WindowWalker::reachable(b, window)
+            && saving.match(plainButtonText(b)).hasMatch())
+            return b;
+    }
+    return nullptr;
 }
 
 QList<QLineEdit*> typingBoxes(QWidget* root)

@@ -1,5 +1,5 @@
-// The member window's buttons of part 3 (see typedfieldswalk.h).
-#include "membership/members/ui/tests/typedfieldswalk.h"
+// The member window's commands of part 3 (see typedfieldswalk.h).
+#include "membership/shell/tests/typedfieldswalk.h"
 #include "testsupport/testmain.h"
 
 class TestTypedFields3 : public membertyped::TypedFieldsWalk {
@@ -7,8 +7,8 @@ class TestTypedFields3 : public membertyped::TypedFieldsWalk {
 private Q_SLOTS:
     void init() { initWalk(); }
     void cleanup() { cleanupWalk(); }
-    void everyEditorOfTheButtons_data() { partRows(2); }
-    void everyEditorOfTheButtons() { walkButton(); }
+    void everyEditorOfTheCommands_data() { partRows(2); }
+    void everyEditorOfTheCommands() { walk(); }
 };
 
 LUME_TEST_MAIN(TestTypedFields3)
