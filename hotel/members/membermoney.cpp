@@ -210,6 +210,8 @@ MoneyResult topUpMember(const QSqlDatabase& db, const TopUpRequest& r, const Bef
     const WriteOutcome w = runInOneTransaction(db, "member top-up", [&](QSqlQuery& q) {
         std::optional<LockedMember> m;
         if (r.members) {
+            // the branch's own top-ups and debits of the card take turns, its row here or not
+            lockCardNumbers(q, {r.member});
             QSqlQuery there = newQuery(*r.members);
             m = readMember(there, r.member.trimmed());
             if (m) m->usable = m->state == kUsableState;

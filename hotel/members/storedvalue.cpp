@@ -78,6 +78,18 @@ QString lockUsableCards(QSqlQuery& q, QStringList members, const QStringList& al
     return QString();
 }
 
+void lockCardNumbers(QSqlQuery& q, QStringList cards, int* statements)
+{
+    for (QString& c : cards) c = c.trimmed();
+    cards.removeAll(QString());
+    cards.removeDuplicates();
+    std::sort(cards.begin(), cards.end());
+    for (const QString& card : cards) {
+        mustOpenKept(q, QStringLiteral("select pg_advisory_xact_lock(hashtext('card:'||:a1))"), {card});
+        if (statements) ++*statements;
+    }
+}
+
 bool debitStoredValue(QSqlQuery& q, const QList<MemberAmount>& amounts, int* statements, QString* refusal,
                       const QStringList& alsoLocked)
 {

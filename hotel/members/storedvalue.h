@@ -36,6 +36,13 @@ QString lockUsableCards(QSqlQuery& query, QStringList members, int* statements =
 QString lockUsableCards(QSqlQuery& query, QStringList members, const QStringList& alsoLocked,
                         int* statements = nullptr);
 
+// Inside the caller's transaction: waits for every other transaction of
+// this database that holds one of the card numbers `cards`, in number order,
+// one statement a card. Where the card's member row lies elsewhere (a chain
+// branch's members are the head office's) this is how the branch's own
+// operations on one card take turns. Throws DbError.
+void lockCardNumbers(QSqlQuery& query, QStringList cards, int* statements = nullptr);
+
 // Inside the caller's transaction: takes each amount off its member's
 // balance (amounts of one member added up) in one conditional update that
 // lowers no balance below zero, after lockUsableCards; false (the caller

@@ -54,6 +54,68 @@ bool seedBill(const QSqlDatabase& db, const QString& bill)
                          {"zdfkmx_fkje", "40"}, {"zdfkmx_hybh", " "}});
 }
 
+// Every kind of row the replay knows: each has a failure text of its own.
+QList<int> replayedKinds()
+{
+    QList<int> kinds;
+    for (int kind = 1; failureText(kind) != chainMsg::UnknownKindFailed; ++kind) kinds << kind;
+    return kinds;
+}
+
+// A row of `kind` queued in `queue` at the branch with what it changes, and
+// the head office's count that is 1 once the row's effects reached it
+// (bound to the row's number); no number for a kind without a fixture here.
+// The rest of the branch's queue is empty.
+struct StagedRow {
+    QString number;
+    QString arrivedSql;
+};
+StagedRow stageRow(int kind, const QSqlDatabase& local, const ChainQueue& queue)
+{
+    QSqlQuery q(local);
+    try {
+        switch (kind) {
+        case int(UploadKind::Checkout):
+            if (!seedBill(local, "ZD2")) return {};
+            queueUpload(q, queue, "ZD2", "888", UploadKind::Checkout, kNow);
+            return {"ZD2", "select count(*) from zdjlkf where zdjl_zdh=:a1"};
+        case int(UploadKind::Repayment):
+            if (!insertRow(local, "zdjlkf", {{"zdjl_zdh", "GZ1"}, {"zdjl_qkje", "0"}, {"zdjl_hybh", "A1"}})
+                || !insertRow(local, "zdjlkf", {{"zdjl_zdh", "HK1"}, {"zdjl_ssje", "80"}, {"zdjl_hybh", "A1"}})
+                || !insertRow(local, "zdfkmxkf",
+                              {{"zdfkmx_bh", "P1"}, {"zdfkmx_zdh", "HK1"}, {"zdfkmx_fkfs", "储值卡"},
+                               {"zdfkmx_fkje", "80"}, {"zdfkmx_hybh", "A1"}}))
+                return {};
+            queueUpload(q, queue, "HK1", "888", UploadKind::Repayment, kNow, {"GZ1"});
+            return {"HK1", "select count(*) from zdjlkf where zdjl_zdh=:a1"};
+        case int(UploadKind::TopUp): {
+            const hotel::members::MoneyResult done = hotel::members::topUpMember(
+                local, {QStringLiteral("A1"), Money::parse("24.57"), Money::parse("24.57"), QStringLiteral("现金"),
+                        QStringLiteral("888"), QStringLiteral("zdfkmxkf"), kNow, queue});
+            if (!done.done) return {};
+            return {done.id, "select count(*) from hycz where hycz_id=:a1"};
+        }
+        case int(UploadKind::Reverse): {
+            // a bill the desk settled and sent, then reversed
+            UploadContext sent;
+            sent.local = local;
+            sent.queue = ChainQueue{queue.settings, kDeskQueue};
+            sent.rereads = 0;
+            if (!seedBill(local, "ZD9")) return {};
+            queueUpload(q, sent.queue, "ZD9", "888", UploadKind::Checkout, kNow);
+            if (uploadChainAction(sent, "ZD9") != Uploaded || !exec(local, "delete from zdfkmxkf where zdfkmx_zdh='ZD9'")
+                || !exec(local, "delete from zdjlkf where zdjl_zdh='ZD9'"))
+                return {};
+            queueUpload(q, queue, "ZD9", "888", UploadKind::Reverse, kNow.addSecs(60));
+            return {"ZD9", "select 1-count(*) from zdjlkf where zdjl_zdh=:a1"};
+        }
+        default: return {};
+        }
+    } catch (const DbError&) {
+        return {};
+    }
+}
+
 } // namespace
 
 class ChainLinkTest : public QObject {
@@ -491,6 +553,85 @@ private slots:
                                   "where zdjl_zdh like 'GZ%'"),
                  QStringLiteral("GZ1=0.00"));
         QCOMPARE(scalar(office(), "select count(*) from Gzdhkmxkf"), QStringLiteral("1"));
+    }
+
+    // A bill that already holds points (earned at the branch before it was
+    // queued) carries them plus those the head office credits, there and
+    // back at the branch; the member gains only those earned.
+    void headOfficeBillPointsAddToTheBills_data()
+    {
+        QTest::addColumn<QString>("before");   // the branch bill's points; empty: none
+        QTest::addColumn<QString>("after");
+        QTest::newRow("none") << "" << "5.00";
+        QTest::newRow("whole") << "3" << "8.00";
+        QTest::newRow("fraction") << "2.5" << "7.50";
+    }
+    void headOfficeBillPointsAddToTheBills()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QVERIFY(seedBill(local(), "ZD1"));
+        if (!before.isEmpty()) QVERIFY(exec(local(), "update zdjlkf set zdjl_bcjf=:a1 where zdjl_zdh='ZD1'", {before}));
+        QVERIFY(queue("ZD1", UploadKind::Checkout));
+        QCOMPARE(uploadChainAction(context(), "ZD1"), Uploaded);
+        QCOMPARE(scalar(office(), "select zdjl_bcjf from zdjlkf where zdjl_zdh='ZD1'"), after);
+        QCOMPARE(scalar(local(), "select zdjl_bcjf from zdjlkf where zdjl_zdh='ZD1'"), after);
+        QCOMPARE(officeMember(), QStringLiteral("140.00/15.00/1/0.00"));
+    }
+
+    // The membership program's queue carries its top-ups: a row of any other
+    // kind found there leaves it without reaching the head office.
+    void membershipQueueCopiesTopUpsOnly_data()
+    {
+        QTest::addColumn<int>("kind");
+        for (const int kind : replayedKinds())
+            if (kind != int(UploadKind::TopUp)) QTest::addRow("kind %d", kind) << kind;
+    }
+    void membershipQueueCopiesTopUpsOnly()
+    {
+        QFETCH(int, kind);
+        test::FakeMessages messages;
+        const StagedRow row = stageRow(kind, local(), ChainQueue{m_settings, kMembershipQueue});
+        QVERIFY2(!row.number.isEmpty(), "a kind the replay knows has no fixture here");
+        QCOMPARE(queuedRows(local(), kMembershipQueue), 1);
+        const QString member = officeMember();
+        UploadContext c = context();
+        c.queue.table = kMembershipQueue;
+        c.topUpsOnly = true;
+        QCOMPARE(uploadChainAction(c, row.number), Uploaded);
+        QCOMPARE(queuedRows(local(), kMembershipQueue), 0);
+        QCOMPARE(scalar(office(), row.arrivedSql, {row.number}), QStringLiteral("0"));
+        QCOMPARE(officeMember(), member);
+        QVERIFY(messages.shown().isEmpty());
+    }
+
+    // A row of any kind under an identity the head office recorded with
+    // other content (the queue's counter started again) is never taken for
+    // that row: it waits at the branch or its own effects reach the head
+    // office, never gone from the branch with nothing arrived.
+    void identityClashNeverLosesTheRow_data()
+    {
+        QTest::addColumn<int>("kind");
+        for (const int kind : replayedKinds()) QTest::addRow("kind %d", kind) << kind;
+    }
+    void identityClashNeverLosesTheRow()
+    {
+        QFETCH(int, kind);
+        test::FakeMessages messages;
+        const hotel::members::MoneyResult first = hotel::members::topUpMember(local(), chainTopUp("40"));
+        QVERIFY(first.done);
+        const QString firstId = scalar(local(), "select VA_id from VirtualActionkf");
+        QCOMPARE(uploadChainAction(context(), first.id), Uploaded);
+        const StagedRow row = stageRow(kind, local(), ChainQueue{m_settings, kDeskQueue});
+        QVERIFY2(!row.number.isEmpty(), "a kind the replay knows has no fixture here");
+        QVERIFY(exec(local(), "update VirtualActionkf set VA_id=cast(:a1 as bigint)", {firstId}));
+        const UploadResult result = uploadChainAction(context(), row.number);
+        const bool waits = queued() == 1;
+        const bool arrived = scalar(office(), row.arrivedSql, {row.number}) == u"1";
+        QVERIFY2(waits || arrived, "the row left the branch and never reached the head office");
+        QVERIFY(waits != arrived);
+        QCOMPARE(result == Uploaded, arrived);
+        QCOMPARE(scalar(office(), "select count(*) from hycz where hycz_id=:a1", {first.id}), QStringLiteral("1"));
     }
 
     // The chain is on only when exactly one row names the line: a database

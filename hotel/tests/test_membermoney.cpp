@@ -106,6 +106,9 @@ private slots:
         QTest::newRow("A 1.1") << "A" << "1.1" << "100" << "110.00";
         QTest::newRow("A rounds half up to the fen") << "A" << "1.05" << "0.10" << "0.11";
         QTest::newRow("A bad ratio") << "A" << "1,1" << "100" << "";
+        // written another way than the settings page, which refuses it
+        QTest::newRow("A negative ratio") << "A" << "-1.1" << "100" << "";
+        QTest::newRow("A negative fraction") << "A" << "-0.5" << "100" << "";
         // the ratio at its own precision, the credit rounded once at the end
         QTest::newRow("A 1.125") << "A" << "1.125" << "100" << "112.50";
         QTest::newRow("A 1.125 of 0.04 half up") << "A" << "1.125" << "0.04" << "0.05";
@@ -493,25 +496,47 @@ private slots:
         QCOMPARE(scalar(t.db(), "select count(*) from hyzz"), QStringLiteral("2"));
     }
 
-    // Two opposite transfers between A1 and B1, released together from a
-    // hold on both rows: each takes the payer and the receiver in one
-    // ordered statement, so one waits for the other and both go through.
+    // Two opposite transfers between A1 and B1 in a fixed order, while a
+    // third station holds B1: the one from B1 starts first and waits for B1,
+    // then the one from A1 starts and waits too, and the hold ends. Each
+    // takes the payer and the receiver in one ordered statement, so the
+    // second waits for the first and both go through. One that took its
+    // payer alone would leave the second holding A1 while the first, given
+    // B1 first, goes on to A1: a deadlock, and one of them refused.
     void twoOppositeTransfers()
     {
         TestDatabase t;
         QVERIFY(seed(t.db(), QStringLiteral("500")));
         QVERIFY(exec(t.db(), "update hy set hy_kye=200 where hy_bh='B1'"));
-        const auto results =
-            releasedTogether(t, "select 1 from hy where hy_bh in ('A1','B1') for update", [](int i, QSqlDatabase db) {
-                return transferBalance(db, i ? TransferRequest{QStringLiteral("B1"), QStringLiteral("A1"),
-                                                               Money::parse("50"), QString(), QStringLiteral("888"), kNow}
-                                             : TransferRequest{QStringLiteral("A1"), QStringLiteral("B1"),
-                                                               Money::parse("100"), QStringLiteral("123456"),
-                                                               QStringLiteral("888"), kNow});
-            });
-        QVERIFY(results);
-        QVERIFY2(results->at(0).done, qPrintable(results->at(0).message));
-        QVERIFY2(results->at(1).done, qPrintable(results->at(1).message));
+        test::StationMessages messages;
+        std::barrier held(3);
+        QAtomicInt firstWaits = 0;
+        bool waited[2] = {false, false};
+        QList<MoneyResult> results(2);
+        QVERIFY(test::runStations(t, 3, [&](int i, QSqlDatabase db) {
+            if (i == 2) {
+                QSqlQuery q(db);
+                const bool locked = db.transaction() && q.exec("select 1 from hy where hy_bh='B1' for update");
+                held.arrive_and_wait();
+                waited[0] = locked && test::holdUntilOthersWait(db, 1);
+                firstWaits.storeRelease(1);
+                waited[1] = waited[0] && test::holdUntilOthersWait(db, 2);
+                db.commit();
+                return;
+            }
+            held.arrive_and_wait();
+            // station 1 pays from B1 first; station 0 from A1 once it waits
+            if (i == 0)
+                while (firstWaits.loadAcquire() == 0) QThread::msleep(2);
+            results[i] = transferBalance(db, i ? TransferRequest{QStringLiteral("B1"), QStringLiteral("A1"),
+                                                                 Money::parse("50"), QString(), QStringLiteral("888"), kNow}
+                                               : TransferRequest{QStringLiteral("A1"), QStringLiteral("B1"),
+                                                                 Money::parse("100"), QStringLiteral("123456"),
+                                                                 QStringLiteral("888"), kNow});
+        }));
+        QVERIFY(waited[0] && waited[1]);
+        QVERIFY2(results.at(0).done, qPrintable(results.at(0).message));
+        QVERIFY2(results.at(1).done, qPrintable(results.at(1).message));
         QCOMPARE(::balances(t.db()), QStringLiteral("A1=450.00,B1=250.00,D1=0.00,L1=80.00"));
         QCOMPARE(scalar(t.db(), "select count(*) from hyzz"), QStringLiteral("4"));
     }

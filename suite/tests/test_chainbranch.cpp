@@ -2,7 +2,8 @@
 // branch's chain settings and sends its top-ups to the head office once; one
 // it could not send, because the head office refused connections, waits in
 // its queue with the desk's own operations until the desk's chain monitor
-// uploads both, and the head office's card then holds each top-up once.
+// uploads both, and the head office's card then holds each top-up once. A
+// bill's row in Cardlume's queue is not copied by either program.
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -16,6 +17,7 @@
 #include "membership/members/ui/topupdialog.h"
 #include "testsupport/desksession.h"
 #include "testsupport/fakemessages.h"
+#include "testsupport/headoffice.h"
 #include "testsupport/sqlfixture.h"
 #include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"
@@ -35,6 +37,16 @@ bool seedCard(const QSqlDatabase& db, const QString& balance)
            && insertRow(db, "hy",
                         {{"hy_bh", "VIP8"}, {"hy_mc", "周会员"}, {"hy_lxbh", "cz"}, {"hy_zt", "正常"}, {"hy_jb", "金卡"},
                          {"hy_jbbh", "G1"}, {"hy_kye", balance}, {"hy_ljcz", "0"}});
+}
+
+// Bill ZD1 of 100.00 paid from card VIP8.
+bool seedBill(const QSqlDatabase& db)
+{
+    return insertRow(db, "zdjlkf",
+                     {{"zdjl_zdh", "ZD1"}, {"zdjl_xfje", "100"}, {"zdjl_ssje", "100"}, {"zdjl_hybh", "VIP8"}})
+           && insertRow(db, "zdfkmxkf",
+                        {{"zdfkmx_bh", "ZD1-1"}, {"zdfkmx_zdh", "ZD1"}, {"zdfkmx_fkfs", "储值卡"}, {"zdfkmx_fkje", "100"},
+                         {"zdfkmx_hybh", "VIP8"}});
 }
 
 } // namespace
@@ -149,6 +161,64 @@ private slots:
             QSqlDatabase::removeDatabase(name);
         }
         card.db.close();
+    }
+
+    // Cardlume's queue carries its top-ups: a bill's row found in it (a
+    // checkout, its reversal) leaves it without reaching the head office,
+    // whether Cardlume uploads it or the desk's chain monitor does.
+    void billRowsInCardlumesQueueAreNotCopied_data()
+    {
+        using hotel::chain::UploadKind;
+        QTest::addColumn<QString>("uploader");
+        QTest::addColumn<int>("kind");
+        for (const char* uploader : {"Cardlume", "desk"}) {
+            QTest::addRow("%s, checkout", uploader) << QString::fromLatin1(uploader) << int(UploadKind::Checkout);
+            QTest::addRow("%s, reversal", uploader) << QString::fromLatin1(uploader) << int(UploadKind::Reverse);
+        }
+    }
+    void billRowsInCardlumesQueueAreNotCopied()
+    {
+        using namespace hotel::chain;
+        QFETCH(QString, uploader);
+        QFETCH(int, kind);
+        TestDatabase branch(QStringLiteral("queue-branch"));
+        TestDatabase office(QStringLiteral("queue-office"));
+        QVERIFY(branch.isValid() && office.isValid());
+        QVERIFY(seedCard(branch.db(), "0") && seedCard(office.db(), "500"));
+        QVERIFY(seedBill(branch.db()));
+        const ChainSettings chain{QStringLiteral("Y"), test::officeServerSetting(office), test::testServer().password,
+                                  QStringLiteral("SH02")};
+        test::FakeMessages messages;
+
+        auto desk = test::deskSession(branch.db());
+        desk->chain = chain;
+        membership::MemberSession card;
+        card.local = branch.db();
+        card.db = office.db();
+        card.chain = chain;
+        card.line = membership::businessLineFor(QStringLiteral("kf"));
+        QSqlQuery q(branch.db());
+        const QString bill = QStringLiteral("ZD1");
+        if (kind == int(UploadKind::Reverse)) {
+            // the desk sent the bill, then reversed it
+            queueUpload(q, desk::chainQueue(*desk), bill, QStringLiteral("801"), UploadKind::Checkout, kNow);
+            QCOMPARE(uploadChainAction(desk::chainUpload(*desk), bill), Uploaded);
+            QVERIFY(test::exec(branch.db(), "delete from zdfkmxkf where zdfkmx_zdh='ZD1'"));
+            QVERIFY(test::exec(branch.db(), "delete from zdjlkf where zdjl_zdh='ZD1'"));
+        }
+        const auto officeState = [&] {
+            return scalar(office.db(), "select hy_kye||'/'||(select count(*) from zdjlkf) from hy where hy_bh='VIP8'");
+        };
+        const QString before = officeState();
+        queueUpload(q, membership::topUpQueue(card), bill, QStringLiteral("801"), UploadKind(kind), kNow.addSecs(60));
+        QCOMPARE(queuedRows(branch.db(), kMembershipQueue), 1);
+        const UploadContext c = uploader == u"desk" ? desk::membershipChainUpload(*desk) : membership::topUpUpload(card);
+        QCOMPARE(uploadChainAction(c, bill), Uploaded);
+        QCOMPARE(queuedRows(branch.db(), kMembershipQueue), 0);
+        QCOMPARE(officeState(), before);
+        QCOMPARE(messages.texts(), QStringList());
+
+        test::dropConnection(headOfficeConnectionName(branch.db()));
     }
 };
 

@@ -29,6 +29,7 @@
 #include "membership/members/ui/balancelist.h"
 #include "membership/members/ui/carddialogs.h"
 #include "membership/members/ui/memberwindow.h"
+#include "membership/members/ui/recordpage.h"
 #include "membership/members/ui/topupdialog.h"
 #include "membership/shell/cardstart.h"
 #include "testsupport/desksession.h"
@@ -274,6 +275,11 @@ private slots:
                  QStringLiteral("VIP8N>VIP9:-123.45:zc:801,VIP9>VIP8N:123.45:zr:801"));
         QCOMPARE(scalar(office(), "select hyhk_oldbh||'>'||hyhk_newbh||':'||hyhk_kye||':'||hyzz_jsr from hyhk"),
                  QStringLiteral("VIP8>VIP8N:376.55:801"));
+        // the member pages read the head office's history too
+        for (membership::RecordPage* page : {w.transfers(), w.cardChanges()}) {
+            page->search();
+            QCOMPARE(page->rows().rowCount(), page == w.transfers() ? 2 : 1);
+        }
         for (int i = 0; i < 2; ++i)
             QCOMPARE(scalar(branch(i), "select (select count(*) from hyzz)||'/'||(select count(*) from hyhk)||'/'||"
                                        "coalesce((select hy_bh||':'||hy_kye from hy),'')"),

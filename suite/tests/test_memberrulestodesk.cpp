@@ -98,6 +98,17 @@ settings::SettingsSession memberPageSession(const QSqlDatabase& db, ConnectionVa
     return tune;
 }
 
+// Cardlume's session of operator 888 on the property's own database.
+membership::MemberSession cardlumeSession(const QSqlDatabase& db)
+{
+    membership::MemberSession card;
+    card.db = db;
+    card.local = db;
+    card.operatorCode = QStringLiteral("888");
+    card.line = membership::businessLineFor(QStringLiteral("kf"));
+    return card;
+}
+
 } // namespace
 
 class MemberRulesToDeskTest : public QObject {
@@ -183,11 +194,7 @@ private slots:
         QCOMPARE(one(db, "select hy_kye from hy where hy_bh='VIP9'"), QStringLiteral("600.00"));
 
         // 500 at the membership program's top-up dialog.
-        membership::MemberSession card;
-        card.db = db;
-        card.local = db;
-        card.operatorCode = QStringLiteral("888");
-        card.line = membership::businessLineFor(QStringLiteral("kf"));
+        const membership::MemberSession card = cardlumeSession(db);
         {
             membership::TopUpDialog d(card, membership::SelectedMember{QStringLiteral("VIP9"), QStringLiteral("周会员"),
                                                                        QStringLiteral("金卡测试"), QStringLiteral("JKT"),
@@ -247,11 +254,7 @@ private slots:
             QCOMPARE(w.findChild<QLineEdit*>(QStringLiteral("ezd"))->text(), credited);
             QVERIFY2(w.confirm() == !credited.isEmpty(), qPrintable(messages.texts().join(u'|')));
         }
-        membership::MemberSession card;
-        card.db = db;
-        card.local = db;
-        card.operatorCode = QStringLiteral("888");
-        card.line = membership::businessLineFor(QStringLiteral("kf"));
+        const membership::MemberSession card = cardlumeSession(db);
         {
             membership::TopUpDialog d(card, membership::SelectedMember{QStringLiteral("VIP9"), QStringLiteral("周会员"),
                                                                        QStringLiteral("金卡"), QStringLiteral("G1"),
@@ -273,6 +276,50 @@ private slots:
         QCOMPARE(one(db, "select string_agg(hycz_ssje||'/'||hycz_czje, ',') from hycz"),
                  QStringLiteral("%1.00/%2,%1.00/%2").arg(paid, credited));
         QCOMPARE(one(db, "select hy_kye from hy"), (each + each).toString());
+    }
+
+    // A negative ratio in the parameters row, written another way than the
+    // member page (which refuses it): both top-up windows say the setting
+    // is wrong when they open and credit nothing, however the card stands.
+    void negativeRatioRefusedAtBothTopUps()
+    {
+        TestDatabase t;
+        QVERIFY2(t.isValid(), qPrintable(t.error()));
+        const QSqlDatabase db = t.db();
+        QVERIFY(lume::test::exec(db, "delete from param"));
+        QVERIFY(insertRow(db, "param", {{"param_zdff", "A"}, {"param_zdbl", "-1.1"}, {"param_xg", "N"}}));
+        QVERIFY(insertRow(db, "hyjb", {{"hyjb_bh", "G1"}, {"hyjb_mc", "金卡"}}));
+        QVERIFY(insertRow(db, "hy", {{"hy_bh", "VIP9"}, {"hy_mc", "周会员"}, {"hy_jb", "金卡"}, {"hy_jbbh", "G1"},
+                                     {"hy_lxbh", "cz"}, {"hy_zt", "正常"}, {"hy_kye", "500"}, {"hy_ljcz", "0"}}));
+        lume::test::FakeMessages messages;
+        const QString refused = hotel::members::moneyMsg::BadBonus.arg(QStringLiteral("-1.1"));
+        auto deskSession = lume::test::deskSession(db);
+        deskSession->account.code = QStringLiteral("888");
+        {
+            desk::DeskServices services;
+            desk::MemberTopUpWindow w(*deskSession, services);
+            QCOMPARE(messages.texts(), QStringList{refused});
+            w.findChild<QLineEdit*>(QStringLiteral("ebh"))->setText(QStringLiteral("VIP9"));
+            w.lookUp();
+            w.findChild<QLineEdit*>(QStringLiteral("eje"))->setText(QStringLiteral("100"));
+            w.workOutCredited();
+            QCOMPARE(w.findChild<QLineEdit*>(QStringLiteral("ezd"))->text(), QString());
+            QVERIFY(!w.confirm());
+        }
+        messages.clear();
+        const membership::MemberSession card = cardlumeSession(db);
+        {
+            membership::TopUpDialog d(card, membership::SelectedMember{QStringLiteral("VIP9"), QStringLiteral("周会员"),
+                                                                       QStringLiteral("金卡"), QStringLiteral("G1"),
+                                                                       QString(), Money::fromFen(50000)});
+            QCOMPARE(messages.texts(), QStringList{refused});
+            d.findChild<QLineEdit*>(QStringLiteral("eje"))->setText(QStringLiteral("100"));
+            d.workOutCredited();
+            QCOMPARE(d.findChild<QLineEdit*>(QStringLiteral("ezd"))->text(), QString());
+            QVERIFY(!d.confirm());
+        }
+        QCOMPARE(one(db, "select (select count(*) from hycz)||'|'||(select count(*) from zdfkmxkf)||'|'||hy_kye from hy"),
+                 QStringLiteral("0|0|500.00"));
     }
 
     // A points scheme saved on the member page while the desk's settlement

@@ -10,6 +10,7 @@
 
 #include "desk/checkin/checkincontext.h"
 #include "desk/checkin/registration.h"
+#include "hotel/venue/layout.h"
 #include "testsupport/desksession.h"
 #include "testsupport/sqlfixture.h"
 
@@ -30,6 +31,23 @@ inline void failureKinds()
     QTest::addColumn<bool>("refusedStatement");
     QTest::newRow("a statement the database refuses") << true;
     QTest::newRow("an exception after every statement") << false;
+}
+
+// The codes a room type names for no billing plan (blank, "无", and "*",
+// the venue page's default for a new type), one row each.
+inline void noPlanCodes()
+{
+    QTest::addColumn<QString>("plan");
+    QTest::newRow("blank") << QString();
+    QTest::newRow("none") << lume::kNoPlan;
+    QTest::newRow("no billing") << lume::kNoBilling;
+}
+
+// Gives the type of `room` the whole-day plan `plan`.
+inline bool billRoomsTypeBy(const QSqlDatabase& db, const QString& room, const QString& plan)
+{
+    return exec(db, "update ctlxkf set ctlx_qtjf=:a1 where ctlx_bh=(select ctxx_lx from ctxxkf where ctxx_bh=:a2)",
+                {plan, room});
 }
 
 inline CheckInContext station(const QSqlDatabase& db, const QString& op = QStringLiteral("8888"))

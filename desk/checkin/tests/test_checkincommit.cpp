@@ -146,6 +146,22 @@ private slots:
                  QStringLiteral("60.00:0.8000:48.00:48.00:12.00:48.00"));
     }
 
+    // A room whose type bills by no plan checks in: no plan is looked for.
+    void typeWithoutABillingPlan_data() { noPlanCodes(); }
+    void typeWithoutABillingPlan()
+    {
+        QFETCH(QString, plan);
+        TestDatabase t;
+        QVERIFY(billRoomsTypeBy(t.db(), "B300", plan));
+        const CheckInContext ctx = station(t.db());
+        const RegistrationFields f = prepare(ctx, {"B300"}, 1);
+        QCOMPARE(one(t.db(), "select kfzl_jffsbh from kfzl_temp where kfzl_khbh=:a1", {f.registrationNo}), plan);
+        const CommitResult r = commitNewCheckIn(ctx, f);
+        QVERIFY2(r.outcome.ok, qPrintable(r.outcome.message));
+        QCOMPARE(one(t.db(), "select count(*) from kfdjxx where ktdjxx_ctbh='B300' and Ktdjxx_xfzt_e='true'"),
+                 QStringLiteral("1"));
+    }
+
     void refusals_data()
     {
         QTest::addColumn<int>("guests");

@@ -202,6 +202,23 @@ private slots:
         QCOMPARE(movedRoomRow(db, "B300"), QStringLiteral("1|0.00|0||-"));
     }
 
+    // A change to a room whose type bills by no plan goes through: no plan
+    // is looked for.
+    void roomChangeToATypeWithoutAPlan_data() { noPlanCodes(); }
+    void roomChangeToATypeWithoutAPlan()
+    {
+        QFETCH(QString, plan);
+        TestDatabase t;
+        const QSqlDatabase db = t.db();
+        occupy(db);
+        QVERIFY(billRoomsTypeBy(db, "S500", plan));
+        QVERIFY(scalar(db, "select ctxx_lx from ctxxkf where ctxx_bh='S500'")
+                != scalar(db, "select ctxx_lx from ctxxkf where ctxx_bh='B300'"));
+        const Outcome r = changeRoom(station(db), RoomChange{"B300", "S500", "250", QDateTime(), true});
+        QVERIFY2(r.ok, qPrintable(r.message));
+        QCOMPARE(scalar(db, "select ktdjxx_ctbh from kfdjxx"), QStringLiteral("S500"));
+    }
+
     void newRoomLookUp_data()
     {
         QTest::addColumn<QString>("entry");

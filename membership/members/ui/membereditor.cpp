@@ -277,6 +277,12 @@ void MemberEditor::fillFrom(const ResultRows& m, int row)
     m_name->setText(t("hy_mc"));
     selectText(m_sex, t("hy_xb"));
     selectText(m_cardType, t("hy_lx"));
+    // A chain's member may hold a level this branch does not know: offered
+    // as it stands, so a save keeps it.
+    if (!t("hyjb_mc").isEmpty() && m_level->findText(t("hyjb_mc")) < 0) {
+        m_levels << Level{t("hy_jbbh"), t("hyjb_mc"), Money()};
+        m_level->addItem(t("hyjb_mc"));
+    }
     selectText(m_level, t("hyjb_mc"));
     selectText(m_state, t("hy_zt"));
     m_loadedState = m.text(row, QStringLiteral("hy_zt"));

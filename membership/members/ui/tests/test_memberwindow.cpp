@@ -348,6 +348,20 @@ private slots:
             QCOMPARE(w.findChild<QPushButton*>("butgs")->text(), QStringLiteral("撤消挂失"));
             QCOMPARE(one(t.db(), "select hy_bh||':'||hy_zt||':'||hy_kye||'/'||(select count(*) from hyzz) from hy"),
                      QStringLiteral("M1:正常:20.00/0"));
+
+            // a member of a level the branch does not know keeps it when changed here
+            w.grid()->setCurrentIndex(w.members().index(1, 0));
+            QCOMPARE(w.currentNumber(), QStringLiteral("M2"));
+            w.setOpener([&](QWidget* dialog) {
+                auto* editor = qobject_cast<MemberEditor*>(dialog);
+                QVERIFY(editor);
+                QCOMPARE(editor->findChild<QComboBox*>("cjb")->currentText(), QStringLiteral("集团卡"));
+                type(editor, "emc", QStringLiteral("吴会员改"));
+                QVERIFY(editor->save());
+            });
+            click(&w, "butedit");
+            QCOMPARE(one(office.db(), "select hy_mc||':'||hy_jb||':'||hy_jbbh from hy where hy_bh='M2'"),
+                     QStringLiteral("吴会员改:集团卡:G7"));
         }
         endChainSession(s);
     }
