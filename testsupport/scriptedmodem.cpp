@@ -57,7 +57,9 @@ void ScriptedModem::take()
             m_heard << QStringLiteral("PDU:") + QString::fromLatin1(pdu);
             if (silent) continue;
             const QByteArray result = partResults.isEmpty() ? QByteArray("OK") : partResults.takeFirst();
-            if (result == "OK")
+            if (result == "none")
+                answer(pdu + '\x1a');
+            else if (result == "OK")
                 answer(pdu + '\x1a' + "\r\n+CMGS: " + QByteArray::number(++m_reference) + "\r\n\r\nOK\r\n");
             else
                 answer(pdu + '\x1a' + "\r\n" + result + "\r\n");
@@ -69,13 +71,16 @@ void ScriptedModem::take()
         m_input.remove(0, cr + 1);
         m_heard << QString::fromLatin1(command);
         if (silent) continue;
-        if (command.startsWith("AT+CMGS=")) {
+        const QByteArray echoed = echo ? command + '\r' : QByteArray();
+        if (unanswered.contains(QString::fromLatin1(command))) {
+            answer(echoed);
+        } else if (command.startsWith("AT+CMGS=")) {
             m_inPdu = true;
-            answer(command + "\r\r\n> ");
+            answer(echoed + "\r\n> ");
         } else if (refused.contains(QString::fromLatin1(command))) {
-            answer(command + "\r\r\nERROR\r\n");
+            answer(echoed + "\r\nERROR\r\n");
         } else {
-            answer(command + "\r\r\nOK\r\n");
+            answer(echoed + "\r\nOK\r\n");
         }
     }
 }

@@ -29,6 +29,11 @@ public:
     bool splitReplies = false;
     // Nothing is answered or echoed.
     bool silent = false;
+    // Commands echoed and never answered (as written, without CR); a part
+    // result "none" leaves a PDU unanswered the same way.
+    QStringList unanswered;
+    // Off: commands are answered without their echo (a modem set to ATE0).
+    bool echo = true;
 
     // Every command line the program wrote (without its CR), PDUs as "PDU:…".
     const QStringList& heard() const { return m_heard; }

@@ -77,7 +77,9 @@ bool isOwnClass(const QObject* o) { return qstrncmp(o->metaObject()->className()
 // subclass), or one of the suite's clickable labels and picture buttons.
 bool isClickable(const QWidget* w)
 {
-    if (qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w) || w->inherits("QGroupBox"))
+    // A list's own click chooses a row: it is no command of its own.
+    if (qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w) || w->inherits("QGroupBox")
+        || w->inherits("QAbstractItemView"))
         return false;
     const char* cls = w->metaObject()->className();
     if (qstrcmp(cls, "QPushButton") == 0 || qstrcmp(cls, "QToolButton") == 0) return true;

@@ -1,8 +1,10 @@
 // The settings program's windows for the window walker: every enabled link of
-// the page bar, its page walked inside the page area, then the page's related
-// links, each opening its own modal window.
+// the page bar, its page walked inside the page area (or its own window, for
+// a link that opens one), then the page's related links, each opening its
+// own modal window.
 #pragma once
 
+#include "settings/domain/pages.h"
 #include "settings/shell/mainwindow.h"
 #include "testsupport/windowwalk.h"
 
@@ -25,6 +27,11 @@ inline void walkSettings(WindowWalker& walker, settings::MainWindow& main,
         if (!link->isEnabled() || (only && !only(place))) continue;
         const QString name = link->objectName();
         const QString path = QStringLiteral("settings/") + name;
+        // a link opening a window of its own over the page shown
+        if (const settings::PageLink* l = settings::pageLinkNamed(name); l && l->ownWindow) {
+            walker.walkOpening(path, [&main, name] { main.openLink(name); });
+            continue;
+        }
         walker.walkPage(path, [&main, name]() -> QWidget* {
             main.openLink(name);
             return main.currentPageWindow();

@@ -236,6 +236,15 @@ struct Repaying {
                                                                           : QStringList());
     }
 
+    // Whether a stored-value card paid part of it (its lines written).
+    bool cardPaid()
+    {
+        if (!session.chain.on()) return false;
+        mustOpen(q, QStringLiteral("select 1 from zdfkmxkf where zdfkmx_zdh=:a1 and zdfkmx_fkfs=:a2 limit 1"),
+                 {number, settlement::kStoredValueMethod});
+        return q.next();
+    }
+
     // The work rows go once they are the bill's payment lines.
     void dropWorkRows() { mustExec(q, QStringLiteral("delete") + kWorkRows, {request.workKey, op}); }
 
@@ -312,8 +321,8 @@ RepaymentResult repayDebts(Session& session, const RepaymentRequest& request)
             run.dropWorkRows();
             run.clearDebts();
             run.writeLog();
-            // a member's repayment goes to the head office with the upload
-            if (run.customer.isMember())
+            // a member's repayment, and any a card paid, goes to the head office with the upload
+            if (run.customer.isMember() || run.cardPaid())
                 hotel::chain::queueUpload(q, chainQueue(session), run.number, op, hotel::chain::UploadKind::Repayment,
                                           at, request.bills);
             if (request.beforeCommit) request.beforeCommit(q);

@@ -13,6 +13,7 @@
 #include "foundation/base/typedtext.h"
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/routines.h"
+#include "hotel/edits/references.h"
 
 namespace lume::desk::bills {
 
@@ -46,7 +47,7 @@ QList<UnitType> unitTypes(const QSqlDatabase& db)
 {
     QSqlQuery q = newQuery(db);
     mustOpen(q, QStringLiteral("select dwlx_bh,dwlx_mc,coalesce(dwlx_xx,''),coalesce(dwlx_mr,'') from dwlx "
-                               "order by dwlx_mr desc,dwlx_xx"));
+                               "order by dwlx_mr desc,dwlx_xx,dwlx_bh"));
     QList<UnitType> types;
     while (q.next())
         types << UnitType{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
@@ -126,6 +127,16 @@ QList<UnitPrice> unitPrices(const QSqlDatabase& db, const QString& unitNumber)
     return readPrices(q);
 }
 
+namespace {
+const QString kStoredPricesSql = QStringLiteral(
+    "select Xyfj_fjlxbh,Xyfj_fjlxmc,Xyfj_yfj,Xyfj_xyfj,Xyfj_dzbl from xyfj where Xyfj_xybh=:a1 order by Xyfj_fjlxbh");
+} // namespace
+
+hotel::edits::LineRows unitPricesAsLoaded(const QSqlDatabase& db, const QString& unitNumber)
+{
+    return hotel::edits::readLineRows(db, kStoredPricesSql, {unitNumber.trimmed()});
+}
+
 QList<UnitPrice> roomTypePrices(const QSqlDatabase& db)
 {
     QSqlQuery q = newQuery(db);
@@ -153,7 +164,8 @@ QString missingField(const AgreementUnit& u, const QList<UnitPrice>& prices)
     return {};
 }
 
-QString saveUnit(Session& session, const AgreementUnit& u, const QList<UnitPrice>& prices, bool isNew)
+QString saveUnit(Session& session, const AgreementUnit& u, const QList<UnitPrice>& prices, bool isNew,
+                 const hotel::edits::LineRows& loaded)
 {
     const GuardedAction right = isNew ? GuardedAction::AddAgreementUnit : GuardedAction::ChangeAgreementUnit;
     if (const QString m = rightRefusal(session.account, right); !m.isEmpty()) return m;
@@ -174,6 +186,11 @@ QString saveUnit(Session& session, const AgreementUnit& u, const QList<UnitPrice
         }
         if (!isNew && !exists) {
             refusal = unitMsg::Gone;
+            return false;
+        }
+        // the unit's row is the lock of its prices: they are those loaded, or another station's
+        if (!isNew && hotel::edits::readLineRows(q, kStoredPricesSql, {number}) != loaded) {
+            refusal = hotel::edits::changedElsewhere(QStringLiteral("协议单位")).message;
             return false;
         }
         const QStringList values{number,
@@ -223,7 +240,10 @@ QString saveUnit(Session& session, const AgreementUnit& u, const QList<UnitPrice
                                     "values (:a1,:a2,:a3,:a4,:a5,:a6)"),
                      {number, p.roomType, p.roomTypeName, p.listPrice.toString(), p.agreedPrice.toString(),
                       p.ratio.trimmed().isEmpty() ? QStringLiteral("1") : p.ratio.trimmed()});
-        return true;
+        // the unit's type and the prices' room types stay until the commit
+        refusal = hotel::edits::namedRowGone(q, QStringLiteral("xydw"), QStringLiteral("xydw_bh"), number);
+        if (refusal.isEmpty()) refusal = hotel::edits::namedRowGone(q, QStringLiteral("xyfj"), QStringLiteral("xyfj_xybh"), number);
+        return refusal.isEmpty();
     });
     return outcome(end, refusal, unitMsg::SaveFailed);
 }
@@ -241,16 +261,8 @@ QString deleteUnit(Session& session, const QString& unitNumber)
         }
         const QString name = q.value(0).toString();
         // an open stay charged to the unit, or a debt of it still owed
-        mustOpen(q,
-                 QStringLiteral("select (select count(*) from kfdjxx where trim(ktdjxx_hybh)=:a1 and Ktdjxx_xfzt_e=:a2)"
-                                "+(select count(*) from zdjlkf where trim(zdjl_hybh)=:a1 and zdjl_zdlx_E=:a3 and "
-                                "coalesce(zdjl_qkje,0)>coalesce((select sum(Gzdhkmx_hkje+Gzdhkmx_yhdhk) from "
-                                "Gzdhkmxkf where Gzdhkmx_gzdh=zdjl_zdh),0))"),
-                 {unitNumber, QStringLiteral("true"), QStringLiteral("gz")});
-        if (q.next() && q.value(0).toInt() > 0) {
-            refusal = unitMsg::InUse;
-            return false;
-        }
+        refusal = hotel::edits::stillNamed(q, QStringLiteral("xydw"), QStringLiteral("xydw_bh"), unitNumber);
+        if (!refusal.isEmpty()) return false;
         mustExec(q, QStringLiteral("delete from xyfj where xyfj_xybh=:a1"), {unitNumber});
         mustExec(q, QStringLiteral("delete from xydw where xydw_bh=:a1"), {unitNumber});
         writeLog(q, session, QStringLiteral("删除记录"), kProgram, QStringLiteral("将协议单位\"") + name + QStringLiteral("\"删除!"));
@@ -301,11 +313,8 @@ QString deleteUnitType(Session& session, const QString& code)
         mustOpen(q, QStringLiteral("select dwlx_mc from dwlx where dwlx_bh=:a1 for update"), {code});
         if (!q.next()) return true;
         const QString name = q.value(0).toString();
-        mustOpen(q, QStringLiteral("select xydw_bh from xydw where Xydw_dwlxbh=:a1 limit 1"), {code});
-        if (q.next()) {
-            refusal = unitMsg::TypeInUse;
-            return false;
-        }
+        refusal = hotel::edits::stillNamed(q, QStringLiteral("dwlx"), QStringLiteral("dwlx_bh"), code);
+        if (!refusal.isEmpty()) return false;
         mustExec(q, QStringLiteral("delete from dwlx where dwlx_bh=:a1"), {code});
         writeLog(q, session, QStringLiteral("删除"), QStringLiteral("系统设置"),
             QStringLiteral("删除名称为") + name + QStringLiteral("的单位类型."));

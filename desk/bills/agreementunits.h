@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include "foundation/base/money.h"
+#include "hotel/edits/edits.h"
 
 namespace lume::desk {
 class Session;
@@ -100,9 +101,13 @@ QStringList roomStaffNames(const QSqlDatabase& db);
 // The first missing field's message (unitMsg), empty when complete.
 QString missingField(const AgreementUnit& unit, const QList<UnitPrice>& prices);
 
+// A unit's stored prices as its editor loads them, to compare at the save.
+hotel::edits::LineRows unitPricesAsLoaded(const QSqlDatabase& db, const QString& unitNumber);
 // Saves a new unit (`isNew`) or changes the one of `unit.number` with its
-// prices replaced, in one transaction. Empty on success, else the message.
-QString saveUnit(Session& session, const AgreementUnit& unit, const QList<UnitPrice>& prices, bool isNew);
+// prices replaced, in one transaction; a change is refused when another
+// station changed the prices since `loaded`. Empty on success, else the message.
+QString saveUnit(Session& session, const AgreementUnit& unit, const QList<UnitPrice>& prices, bool isNew,
+                 const hotel::edits::LineRows& loaded = {});
 
 // Deletes a unit with its prices in one transaction and logs it; refused
 // while an open stay names it or a debt of it is not fully repaid. Empty on

@@ -11,6 +11,7 @@
 #include "desk/settlement/payments.h"
 #include "foundation/base/clock.h"
 #include "foundation/base/messageservice.h"
+#include "hotel/edits/references.h"
 #include "foundation/db/datacontrol.h"
 #include "hotel/catalogue/extracharges.h"
 #include "hotel/members/memberpoints.h"
@@ -267,6 +268,12 @@ ReversalResult reverseCheckout(Session& session, const QString& bill, const Befo
             // the head office gives the stored value and points back with the upload
             hotel::chain::queueUpload(q, chainQueue(session), bill, session.account.code,
                                       hotel::chain::UploadKind::Reverse, Clock::now());
+            // Open again, the stay and its lines hold what they name: a row
+            // deleted since the settlement refuses the reversal.
+            refusal = hotel::edits::namedRowGone(q, QStringLiteral("kfdjxx"), QStringLiteral("ktdjxx_xh"), r.stay);
+            if (refusal.isEmpty())
+                refusal = hotel::edits::namedRowGone(q, QStringLiteral("Xfxxkf"), QStringLiteral("Xfxx_ktlsh"), r.stay);
+            if (!refusal.isEmpty()) return false;
             r.room = f.room;
             return true;
         },

@@ -367,7 +367,7 @@ void RoomActions::openCheckout()
     const bool extra = m_windows.openWindow(ExtraChargesCheck{room});
 
     QSqlQuery q = newQuery(m_db);
-    if (hotel::openRoomStays(q, room, QStringLiteral("ktdjxx_xh,Ktdjxx_zdbj"), QStringLiteral(" order by ktdjxx_jdsj desc"))
+    if (hotel::openRoomStays(q, room, QStringLiteral("ktdjxx_xh,Ktdjxx_zdbj"), QStringLiteral(" order by ktdjxx_jdsj desc,ktdjxx_xh"))
         <= 0) {
         showError(roomMsg::TabLost);
         return;

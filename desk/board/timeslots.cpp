@@ -75,7 +75,7 @@ QString remindersSql()
     // a repeating reminder shows on each day it falls due, latest time first
     return QStringLiteral("select khtx.* from khtx,(select cast(:a1 as date) as d) today where ")
            + reminderDueOnSql(QStringLiteral("today.d"))
-           + QStringLiteral(" order by cast(khtx_txdatetime as time) desc,khtx_txdatetime desc");
+           + QStringLiteral(" order by cast(khtx_txdatetime as time) desc,khtx_txdatetime desc,khtx_bh");
 }
 
 QStringList remindersParams(const QDate& today)

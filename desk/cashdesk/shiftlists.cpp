@@ -35,7 +35,7 @@ ResultRows guestsInHouse(const QSqlDatabase& db)
     return readRows(db,
                     QStringLiteral("select kfdjxx.*,Ctxx_xfje,(coalesce(Ktdjxx_yfk,0)-coalesce(Ctxx_xfje,0)) as ye "
                                    "from ctxxkf,kfdjxx where Ctxx_bh=ktdjxx_ctbh and Ktdjxx_xfzt_e=:a1 "
-                                   "order by ktdjxx_ctbh"),
+                                   "order by ktdjxx_ctbh,ktdjxx_xh"),
                     {QStringLiteral("true")});
 }
 

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "hotel/catalogue/paymentmethods.h"
+#include "hotel/edits/references.h"
 #include "hotel/numbering/numbers.h"
 #include "hotel/numbering/paymentmoment.h"
 #include "hotel/rooms/roomstatements.h"
@@ -256,6 +257,18 @@ QString holdChargingPlans(QSqlQuery& q, const QList<RoomRow>& rooms)
         if (gone.contains(r.planCode.trimmed()))
             return QStringLiteral("房间 [") + r.roomName + QStringLiteral("] 的计费方式已被删除，请重新选择！");
     return {};
+}
+
+// Every row the registration's stays and their open lines name (the rooms,
+// types, shift, staff member and plans; the automatic items, their hourly
+// plans, kitchens and warehouses), held until the commit so a delete of one
+// waits and then sees them. The refusal when one was deleted meanwhile.
+QString namedByStaysGone(QSqlQuery& q, const QString& registrationNo, const QStringList& stays)
+{
+    const QString gone = hotel::edits::namedRowGone(q, QStringLiteral("kfdjxx"), QStringLiteral("Ktdjxx_detailbh"),
+                                                    registrationNo);
+    if (!gone.isEmpty()) return gone;
+    return hotel::edits::namedRowsGone(q, QStringLiteral("Xfxxkf"), QStringLiteral("Xfxx_ktlsh"), stays);
 }
 
 // The writes of one new check-in inside its transaction, step by step: the
@@ -543,6 +556,11 @@ CommitResult commitNewCheckIn(const CheckInContext& ctx, const RegistrationField
         if (!w.holdDepositPayment()) return false;
         w.addSharedColumns();
         w.writeRegistration();
+        run.addCounted(2);
+        if (const QString gone = namedByStaysGone(q, f.registrationNo, result.stayKeys); !gone.isEmpty()) {
+            result.outcome = Outcome::refuse(QStringLiteral("err"), gone);
+            return false;
+        }
         return true;
     }, beforeCommit);
     result.statements = run.count();
@@ -653,6 +671,7 @@ CommitResult commitModify(const CheckInContext& ctx, const RegistrationFields& i
 
     QSqlQuery q = newQuery(ctx.db);
     StatementRunner run(q);
+    Outcome refusal;   // a refusal told as it stands, not as the failure
     const TxEnd end = runTransaction(ctx.db, "modify check-in", [&] {
         // the rooms first, in the desk's lock order, before their stays and lines
         QStringList lockedRooms;
@@ -660,7 +679,7 @@ CommitResult commitModify(const CheckInContext& ctx, const RegistrationFields& i
         lockRooms(q, lockedRooms);
         run.addCounted(1);
         if (const QString gone = holdChargingPlans(q, rooms); !gone.isEmpty()) {
-            result.outcome = Outcome::refuse(QStringLiteral("err"), gone);
+            refusal = Outcome::refuse(QStringLiteral("err"), gone);
             return false;
         }
         run.addCounted(2);
@@ -764,13 +783,23 @@ CommitResult commitModify(const CheckInContext& ctx, const RegistrationFields& i
         writes.add(QStringLiteral("Insert into cust select * from cust_temp where cust_khbh=%1"), {f.registrationNo});
         if (!f.reminderText.trimmed().isEmpty()) addReminder(writes, ctx, f, rooms.last().room);
         run.run(writes);
+        run.addCounted(2);
+        mustOpen(q, QStringLiteral("select ktdjxx_xh from kfdjxx where Ktdjxx_detailbh=:a1 and Ktdjxx_xfzt_e='true' "
+                                   "order by ktdjxx_xh"),
+                 {f.registrationNo});
+        QStringList stays;
+        while (q.next()) stays << q.value(0).toString();
+        if (const QString gone = namedByStaysGone(q, f.registrationNo, stays); !gone.isEmpty()) {
+            refusal = Outcome::refuse(QStringLiteral("err"), gone);
+            return false;
+        }
         return true;
     }, beforeCommit);
     result.statements = run.count();
     if (end == TxEnd::Committed)
         result.stayKeys << stayKey;
     else
-        result.outcome = failed;
+        result.outcome = refusal.ok ? failed : refusal;
     return result;
 }
 

@@ -4,6 +4,7 @@
 #include <QSqlRecord>
 #include <QVariant>
 
+#include "hotel/catalogue/paymentmethods.h"
 #include "hotel/customers/guestchoices.h"
 #include "hotel/numbering/numbers.h"
 #include "desk/checkin/bulkwrite.h"
@@ -49,7 +50,7 @@ RegistrationChoices registrationChoices(const QSqlDatabase& db)
     c.sources = hotel::customers::guestSources(db);
     c.idTypes = hotel::customers::idDocumentTypes(db);
     QSqlQuery q = newQuery(db);
-    mustOpen(q, QStringLiteral("select fkfs_mc from fkfs order by fkfs_sx"));
+    mustOpen(q, QStringLiteral("select fkfs_mc from fkfs order by ") + hotel::catalogue::kPaymentMethodOrder);
     while (q.next()) c.paymentMethods << q.value(0).toString();
     mustOpen(q, QStringLiteral("select Ygxx_bh,Ygxx_xm from ygxx where Ygxx_kf=:a1 order by Ygxx_bh"),
              {QStringLiteral("Y")});

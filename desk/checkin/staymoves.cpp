@@ -9,6 +9,7 @@
 #include "foundation/base/typedtext.h"
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/routines.h"
+#include "hotel/edits/references.h"
 #include "hotel/stays/openstays.h"
 #include "desk/domain/rowlocks.h"
 
@@ -99,6 +100,17 @@ void moveLines(QSqlQuery& q, const MoveCheck& c)
 
 QString nowText() { return dateTimeText(Clock::now()); }
 
+// The stay and its open lines in their new room hold every row they name
+// until the commit; false with the refusal when one was deleted meanwhile.
+bool movedStayHolds(QSqlQuery& q, const QString& stayKey, Outcome* refusal)
+{
+    QString gone = hotel::edits::namedRowGone(q, QStringLiteral("kfdjxx"), QStringLiteral("ktdjxx_xh"), stayKey);
+    if (gone.isEmpty()) gone = hotel::edits::namedRowGone(q, QStringLiteral("Xfxxkf"), QStringLiteral("Xfxx_ktlsh"), stayKey);
+    if (gone.isEmpty()) return true;
+    *refusal = Outcome::refuse(kInfo, gone);
+    return false;
+}
+
 Outcome finish(TxEnd end, const Outcome& refusal)
 {
     if (end == TxEnd::Failed) return Outcome::refuse(QStringLiteral("err"), kMoveFailed);
@@ -136,7 +148,7 @@ Outcome moveStay(const CheckInContext& ctx, const QString& from, const QString& 
                       QStringLiteral("zt"), c.newRoom, c.guests, ctx.operatorCode, blank,
                       QStringLiteral("房间:") + from + QStringLiteral("  转到  房间:") + entry, ctx.siteCode});
         }
-        return true;
+        return movedStayHolds(q, c.stayKey, &refusal);
     }, beforeCommit);
     return finish(end, refusal);
 }
@@ -213,7 +225,7 @@ Outcome changeRoom(const CheckInContext& ctx, const RoomChange& change, const Be
         moveOccupancy(q, change.oldRoom, c, QStringLiteral("; ") + change.oldRoom);
         if (!otherType) {
             moveLines(q, c);
-            return true;
+            return movedStayHolds(q, c.stayKey, &refusal);
         }
 
         const QString now = nowText();
@@ -273,7 +285,7 @@ Outcome changeRoom(const CheckInContext& ctx, const RoomChange& change, const Be
                   dateTimeText(change.chargeFrom.isValid() ? change.chargeFrom : Clock::now()),
                   QStringLiteral("0小时0分"), ctx.department, ctx.siteCode, ctx.operatorCode, QStringLiteral("2"),
                   plan, QStringLiteral("F")});
-        return true;
+        return movedStayHolds(q, c.stayKey, &refusal);
     }, beforeCommit);
     return finish(end, refusal);
 }

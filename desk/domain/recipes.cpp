@@ -35,24 +35,6 @@ QString shortQuantityText(int64_t thousandths)
     return s == QLatin1String("-0") ? QStringLiteral("0") : s;
 }
 
-QString textArrayLiteral(const QStringList& values)
-{
-    QString out = QStringLiteral("{");
-    for (int i = 0; i < values.size(); ++i) {
-        if (i) out += u',';
-        const QString& v = values.at(i);
-        if (v.isNull()) {
-            out += QStringLiteral("NULL");
-            continue;
-        }
-        QString e = v;
-        e.replace(u'\\', QStringLiteral("\\\\"));
-        e.replace(u'"', QStringLiteral("\\\""));
-        out += u'"' + e + u'"';
-    }
-    return out + u'}';
-}
-
 namespace {
 
 // One level for plain items, two for packages; the item codes as a text array in `param`.

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <cstdint>
 
+#include "foundation/db/textarray.h"
+
 namespace lume::desk {
 
 // Quantities are numeric(18,3): held as whole thousandths.
@@ -26,8 +28,7 @@ QString quantityText(int64_t thousandths);
 // "2.5", "3", "-0.25": the shortest decimal form the windows show.
 QString shortQuantityText(int64_t thousandths);
 
-// A PostgreSQL array literal of texts; a null QString is an SQL NULL.
-QString textArrayLiteral(const QStringList& values);
+using lume::textArrayLiteral;
 
 // One recipe row of an item: what goes into XfxxCfkf and the stock.
 struct RecipeRow {

@@ -125,6 +125,7 @@ void loadLook(Session& session)
 void loadChain(Session& session)
 {
     session.chain = hotel::chain::readChainSettings(session.db, QStringLiteral("kf"));
+    if (session.chain.on()) hotel::chain::makeBranchToken(session.db);
 }
 
 hotel::chain::ChainQueue chainQueue(const Session& session)

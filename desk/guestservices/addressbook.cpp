@@ -10,6 +10,7 @@
 #include "foundation/base/gbk.h"
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/routines.h"
+#include "hotel/edits/references.h"
 
 namespace lume::desk::guestservices {
 
@@ -144,11 +145,7 @@ CategoryResult deleteCategory(const QSqlDatabase& db, const CategoryChoice& curr
         return r;
     }
     const auto check = [&](QSqlQuery& q) {
-        if (exists(q, QStringLiteral("select phonelx_bh from phonelx where phonelx_flbh=:a1"), {current.key}))
-            return addressMsg::HasChildren;
-        if (exists(q, QStringLiteral("select phone_lxbh from phone where phone_lxbh=:a1"), {current.key}))
-            return addressMsg::InUse;
-        return QString();
+        return hotel::edits::stillNamed(q, QStringLiteral("phonelx"), QStringLiteral("phonelx_bh"), current.key);
     };
     try {
         QSqlQuery q = newQuery(db);
@@ -241,7 +238,7 @@ ContactResult saveContact(Session& session, ContactEdit mode, const Contact& con
                          + QStringLiteral(")values(:a1,:a2,:a3,:a4,:a5,:a6,:a7,:a8,:a9,:a10,:a11,:a12,:a13,:a14,:a15,"
                                           ":a16,:a17)"),
                      values);
-            return true;
+            return (r.message = hotel::edits::namedRowGone(q, QStringLiteral("phone"), QStringLiteral("phone_bh"), values.first())).isEmpty();
         }
         mustExec(q,
                  QStringLiteral("update phone set phone_lx=:a2,phone_lxbh=:a3,phone_gsmc=:a4,phone_lxr=:a5,phone_xb=:a6,"
@@ -254,7 +251,7 @@ ContactResult saveContact(Session& session, ContactEdit mode, const Contact& con
             r.message = addressMsg::Failed;
             return false;
         }
-        return true;
+        return (r.message = hotel::edits::namedRowGone(q, QStringLiteral("phone"), QStringLiteral("phone_bh"), values.first())).isEmpty();
     });
     if (end == TxEnd::Failed) r.message = addressMsg::Failed;
     r.ok = end == TxEnd::Committed;

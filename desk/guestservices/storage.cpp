@@ -11,6 +11,7 @@
 #include "foundation/base/money.h"
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/routines.h"
+#include "hotel/edits/references.h"
 
 namespace lume::desk::guestservices {
 
@@ -316,6 +317,9 @@ StorageResult depositGoods(Session& session, const GoodsDeposit& deposit, const 
                       g.itemName, QString(), g.unit, quantity, quantity, dateText(g.expiry),
                       g.hasExpiry ? QStringLiteral("Y") : QStringLiteral("N")});
         }
+        // the items deposited stay until the commit, as every name the map lists
+        r.message = hotel::edits::namedRowGone(q, QStringLiteral("jcglkf"), QStringLiteral("jcgl_djh"), r.voucher);
+        if (!r.message.isEmpty()) return false;
         mustExec(q, QStringLiteral("delete from jcglkf_spjc_tmp where jst_bh=:a1"), {deposit.dialogKey});
         return true;
     }, beforeCommit, &error);

@@ -257,9 +257,9 @@ RegisterRows findRegister(const QSqlDatabase& db, Register r, const RegisterFilt
         if (r == Register::LostProperty) add(QStringLiteral(" and (lostxx_info like %1)"), {like(f.search2)});
         if (r == Register::Lending) add(QStringLiteral(" and (loan_wpmc like %1)"), {like(f.search2)});
     }
-    // the others list as the server reads them; the key keeps repeated finds stable
-    sql += r == Register::SelfUse       ? QStringLiteral(" order by zydj_begin desc")
-           : r == Register::Maintenance ? QStringLiteral(" order by wxdj_wxtime desc")
+    // the key after the date keeps rows of one date in one order
+    sql += r == Register::SelfUse       ? QStringLiteral(" order by zydj_begin desc,") + spec.key
+           : r == Register::Maintenance ? QStringLiteral(" order by wxdj_wxtime desc,") + spec.key
                                         : QStringLiteral(" order by ") + spec.dateColumn + QStringLiteral(",") + spec.key;
     RegisterRows out;
     QSqlQuery q = newQuery(db);

@@ -13,6 +13,7 @@
 #include "foundation/base/typedtext.h"
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/failuremessage.h"
+#include "hotel/edits/references.h"
 
 namespace lume::desk::orders {
 
@@ -355,6 +356,20 @@ struct AddingLine {
         else
             insertRow(q, QStringLiteral("Xfxxkf"), line);
     }
+
+    // Every row the line names (its item and the item's hourly plan, its
+    // kitchen, warehouse and department), held until the commit so a delete
+    // of one waits and then sees the line; the refusal when one is gone.
+    QString holdNamed()
+    {
+        ++statements;
+        QString gone = namedByLineGone(q, key);
+        if (gone.isEmpty() && takesStock()) {
+            ++statements;
+            gone = hotel::edits::namedRowGone(q, QStringLiteral("XfxxCfkf"), QStringLiteral("XfxxCf_xfxx_xh"), key);
+        }
+        return gone;
+    }
 };
 
 } // namespace
@@ -380,17 +395,13 @@ AddResult addLine(const OrderContext& ctx, const CatalogueItem& chosen, Catalogu
         r.statements = add.statements;
         return r;
     }
-    bool itemGone = false;
+    QString gone;
     const auto work = [&] {
         if (!add.holdStay()) return false;
-        // Read again under the lock its deletion waits for: deleted since it was read, it is no longer offered.
-        ++add.statements;
-        if (!hotel::catalogue::holdItem(q, add.item.code)) {
-            itemGone = true;
-            return false;
-        }
         add.writeLine();
-        return true;
+        // Deleted since it was read, an item is no longer offered.
+        gone = add.holdNamed();
+        return gone.isEmpty();
     };
     QString error;
     switch (runTransaction(add.s.db, "adding a line", work, hooks.beforeCommit, &error)) {
@@ -399,7 +410,7 @@ AddResult addLine(const OrderContext& ctx, const CatalogueItem& chosen, Catalogu
         r.added = true;
         r.lineKey = add.key;
         break;
-    case TxEnd::Refused: showInfo(itemGone ? addMsg::NotOnMenu : addMsg::StayClosed); break;
+    case TxEnd::Refused: showInfo(gone.isEmpty() ? addMsg::StayClosed : gone); break;
     case TxEnd::Failed: showError(shownFailure(error, addMsg::Failed)); break;
     }
     r.statements = add.statements;
@@ -461,6 +472,7 @@ AdHocResult addAdHocItem(const OrderContext& ctx, const AdHocFields& f)
     QSqlQuery q = newQuery(s.db);
     QString key;
     bool stayClosed = false;
+    QString gone;
     QString error;
     const auto work = [&] {
         if (holdOpenStays(q, {ctx.stayKey}) != 1) {
@@ -484,7 +496,8 @@ AdHocResult addAdHocItem(const OrderContext& ctx, const AdHocFields& f)
         v.cost = cost;
         v.note = f.remark;
         insertRow(q, QStringLiteral("Xfxxkf"), lineRow(ctx, v));
-        return true;
+        gone = namedByLineGone(q, key);
+        return gone.isEmpty();
     };
     switch (runTransaction(s.db, "adding an ad-hoc item", work, {}, &error)) {
     case TxEnd::Committed:
@@ -493,10 +506,17 @@ AdHocResult addAdHocItem(const OrderContext& ctx, const AdHocFields& f)
         break;
     case TxEnd::Refused:
         if (stayClosed) showInfo(addMsg::StayClosed);
+        else if (!gone.isEmpty()) showInfo(gone);
         break;
     case TxEnd::Failed: showError(shownFailure(error, QStringLiteral("临时菜消费失败!"))); break;
     }
     return r;
+}
+
+QString namedByLineGone(QSqlQuery& q, const QString& lineKey)
+{
+    return hotel::edits::namedRowGone(q, QStringLiteral("Xfxxkf"), QStringLiteral("Xfxx_xh"), lineKey,
+                                      {{QStringLiteral("xfxx_xmbh"), QString(), addMsg::NotOnMenu}});
 }
 
 bool writeInTransaction(const QSqlDatabase& db, const char* what, const QString& failure,

@@ -60,6 +60,12 @@ struct AddResult {
     int statements = 0;     // statements sent, for the benchmark
 };
 
+// Holds, until the commit, every row the open line `lineKey` names (its
+// item and the item's hourly plan, kitchen, warehouse, department, staff):
+// the refusal when one was deleted meanwhile, empty when all stand. Every
+// writer of a line calls it after the write. Throws DbError.
+QString namedByLineGone(QSqlQuery& query, const QString& lineKey);
+
 // Runs `work` in one transaction on `db` and commits after `beforeCommit`.
 // Any failure rolls everything back, is logged as `what` and shows `failure`.
 // True when committed.

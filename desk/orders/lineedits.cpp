@@ -16,6 +16,7 @@
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/failuremessage.h"
 #include "foundation/db/onetransaction.h"
+#include "hotel/edits/references.h"
 
 namespace lume::desk::orders {
 
@@ -373,14 +374,26 @@ bool writeLineField(const QSqlDatabase& db, const OrderLine& line, const QString
     // a settled line keeps what it was settled with
     const QString where = wholeOrder ? QStringLiteral("where Xfxx_ktlsh=:a2 and Xfxx_yijie<>:a3")
                                      : QStringLiteral("where Xfxx_xh=:a2 and coalesce(Xfxx_yijie,'')<>:a3");
+    // The staff member written is held until the commit, as every name a line holds.
     QSqlQuery q = newQuery(db);
-    const bool ok = ExecWithParams(q, QStringLiteral("update Xfxxkf set ") + column + QStringLiteral("=:a1 ") + where,
-                                   {text.trimmed(), wholeOrder ? stayKey : line.key, kEditYes});
-    if (!ok) showInfo(field == LineField::Note ? QStringLiteral("更新项目做法失败") : QStringLiteral("更新下单员工失败"));
-    if (ok && !wholeOrder && q.numRowsAffected() != 1) {
-        showInfo(lineMsg::Changed);
-        return false;
-    }
+    bool changed = false;
+    QString gone, error;
+    const auto work = [&] {
+        mustExec(q, QStringLiteral("update Xfxxkf set ") + column + QStringLiteral("=:a1 ") + where,
+                 {text.trimmed(), wholeOrder ? stayKey : line.key, kEditYes});
+        if (!wholeOrder && q.numRowsAffected() != 1) {
+            changed = true;
+            return false;
+        }
+        gone = hotel::edits::namedRowGone(q, QStringLiteral("Xfxxkf"),
+                                          wholeOrder ? QStringLiteral("Xfxx_ktlsh") : QStringLiteral("Xfxx_xh"),
+                                          wholeOrder ? stayKey : line.key);
+        return gone.isEmpty();
+    };
+    const bool ok = runTransaction(db, "writing a line's note or staff", work, {}, &error) == TxEnd::Committed;
+    if (changed) showInfo(lineMsg::Changed);
+    else if (!gone.isEmpty()) showInfo(gone);
+    else if (!ok) showInfo(field == LineField::Note ? QStringLiteral("更新项目做法失败") : QStringLiteral("更新下单员工失败"));
     return ok;
 }
 

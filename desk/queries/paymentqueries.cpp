@@ -52,7 +52,7 @@ HeldRows heldPaymentLines(const QSqlDatabase& db, const PaymentLineFilter& f)
         values << like;
         sql += QStringLiteral(" and (zdfkmx_bkmx ilike %1 or zdfkmx_fjh ilike %2)").arg(a, b);
     }
-    sql += QStringLiteral(" order by zdfkmx_fksj desc");
+    sql += QStringLiteral(" order by zdfkmx_fksj desc,zdfkmx_bh");
     return HeldRows(db, sql, values);
 }
 

@@ -29,7 +29,7 @@ ResultRows shiftRecords(const QSqlDatabase& db, const DayRange& range, const QSt
 
 ResultRows shiftRecordLines(const QSqlDatabase& db, const QString& record)
 {
-    return readRows(db, QStringLiteral("select * from jbmxkf where jbmx_bh=:a1 order by jbmx_fkfs"), {record});
+    return readRows(db, QStringLiteral("select * from jbmxkf where jbmx_bh=:a1 order by jbmx_fkfs,jbmx_lx"), {record});
 }
 
 } // namespace lume::desk::queries

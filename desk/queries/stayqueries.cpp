@@ -204,7 +204,8 @@ ResultRows phoneCalls(const QSqlDatabase& db, const PhoneCallFilter& f)
         const QString phone = s.anywhere(f.phoneOrRoom);
         s.sql += QStringLiteral(" and (telrecord_fjdh ilike %1 or telrecord_fjh ilike %2)").arg(phone, s.anywhere(f.phoneOrRoom));
     }
-    s.sql += QStringLiteral(" order by telrecord_begin desc");
+    // the call records have no key: every column tells them apart
+    s.sql += QStringLiteral(" order by telrecord_begin desc,telrecord_fjh,telrecord_dh1,telrecord_end,telrecord_je");
     return s.read(db);
 }
 

@@ -144,7 +144,7 @@ std::optional<int> layoutRowWidth(const QSqlDatabase& db, const QString& name)
 {
     QSqlQuery q = newQuery(db);
     mustOpen(q, QStringLiteral("select ZdStyle_Width from ZdStyle where ZdStyle_ycmc = :a1 "
-                               "order by ZdStyle_wz, ZdStyle_hang, ZdStyle_sx limit 1"),
+                               "order by ZdStyle_wz, ZdStyle_hang, ZdStyle_sx, ZdStyle_nr limit 1"),
              {name});
     if (!q.next()) return std::nullopt;
     return q.value(0).toInt();
@@ -268,7 +268,7 @@ std::optional<QStringList> previewLines(const QSqlDatabase& db, const QString& o
         QSqlQuery q = newQuery(db);
         mustOpen(q,
                  QStringLiteral("select * from ZdStyleTemp where ZdStyle_ycmc=:a1 and zdstyle_show=:a2 "
-                                "order by ZdStyle_wz,ZdStyle_hang,ZdStyle_sx"),
+                                "order by ZdStyle_wz,ZdStyle_hang,ZdStyle_sx,ZdStyle_nr"),
                  {previewName, QStringLiteral("true")});
         while (q.next()) {
             if (shown.isEmpty()) W = fieldText(q, QStringLiteral("ZdStyle_Width")).toInt();

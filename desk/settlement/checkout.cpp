@@ -575,7 +575,8 @@ CheckoutResult settle(Session& session, SettlementDraft& d, const CheckoutReques
             pointsFailed = run.pointsFailed;
             throw;
         }
-        if (run.member) queueHeadOfficeUpload(q, session, run.bill, &run.s.n);
+        // a member's bill, and any bill a card paid: the card's money is the head office's
+        if (run.member || !run.work.storedValue.isEmpty()) queueHeadOfficeUpload(q, session, run.bill, &run.s.n);
         return !refused(run.carryOverTransfer());
     };
     BeforeCommit beforeCommit;

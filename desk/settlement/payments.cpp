@@ -126,7 +126,7 @@ bool debitStoredValue(QSqlQuery& q, const QList<hotel::members::MemberAmount>& p
     if (refusal) *refusal = unusable;
     if (!unusable.isEmpty()) return false;
     for (const hotel::members::MemberAmount& a : paid) {
-        if (!hotel::chain::spendFromHeadOffice(q, chain.queue, chain.headOfficeConnection, a.member, a.amount))
+        if (!hotel::chain::spendFromHeadOffice(q, chain.queue, chain.headOfficeConnection, a.member, a.amount, refusal))
             return false;
         if (statements) *statements += 3;
     }

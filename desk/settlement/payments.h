@@ -93,9 +93,9 @@ VoucherCheck checkVoucher(const QSqlDatabase& db, const PaymentTarget& target, c
 // grows by the statements run. Throws DbError.
 //
 // In a chain (`chain` on) the money lies at the head office: the cards are
-// locked alike, and each pays only what the head office's balance less the
-// branch's waiting debits of it covers (hotel/chain's spendFromHeadOffice);
-// the local balances stay as they are.
+// locked alike, and each pays only what hotel/chain's spendFromHeadOffice
+// decides (`refusal` saying so when the head office could not be asked and
+// the branch has no figure of the card); the local balances stay as they are.
 struct ChainSpend {
     hotel::chain::ChainQueue queue;
     QString headOfficeConnection;

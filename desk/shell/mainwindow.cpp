@@ -379,6 +379,8 @@ void MainWindow::operatorChanged(QWidget* keep)
 {
     setOperatorLabel(QStringLiteral("当前操作员[") + m_session.account.code + u']');
     updateCommandStates();
+    // they act for the operator who handed over; the next command starts them for the new one
+    m_launched.endAll();
     // A window opened for the previous operator may hold what he decided on.
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (w == this || w == keep || !w->isVisible() || (keep && w->isAncestorOf(keep))) continue;

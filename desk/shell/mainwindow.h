@@ -22,6 +22,7 @@ class QWidget;
 
 #include "desk/domain/commandregistry.h"
 #include "desk/domain/deskservices.h"
+#include "foundation/platform/launcher.h"
 #include "foundation/ui/loginhost.h"
 #include "foundation/ui/notepadstore.h"
 
@@ -71,6 +72,8 @@ public:
 
     QSqlDatabase db() const { return m_db; }
     Session& session() const { return m_session; }
+    // Calllume and Cardlume as started for the operator; ended when he hands over.
+    LaunchedPrograms& launchedPrograms() { return m_launched; }
     // The notepad's styles and search, kept for the run.
     note::NoteRunState& notes() { return m_notes; }
     IniFile& OpenIni() { return *m_openIni; }
@@ -99,7 +102,8 @@ public:
     // Shows a window a command opens: modally, freed when closed.
     void openWindow(QWidget* w);
     // After a shift handover: the new operator's label and commands; every
-    // other open window but `keep` is closed.
+    // other open window but `keep` is closed, and so is every program
+    // started for the previous operator.
     void operatorChanged(QWidget* keep);
 
     // Ticket printing and caller ID (tests set a caller-ID box before the show).
@@ -144,6 +148,7 @@ private:
     bool handleKey(QKeyEvent* ke);
 
     Session& m_session;
+    LaunchedPrograms m_launched;
     QSqlDatabase m_db;
     std::unique_ptr<IniFile> m_openIni;
     LanBus* m_bus = nullptr;

@@ -68,8 +68,8 @@ void registerShellCommands(CommandRegistry& r, MainWindow& main)
     MainWindow* m = &main;
     const auto nothing = [] {};
 
-    r.add(with(toolButton("butfjyd", "房间预订", A::Reservations, 0), [m] { startReservations(m->session()); }));
-    r.add(with(toolButton("buthy", "会员管理", A::Membership, 1), [m] { startMembership(m->session()); }));
+    r.add(with(toolButton("butfjyd", "房间预订", A::Reservations, 0), [m] { startReservations(m->session(), m->launchedPrograms()); }));
+    r.add(with(toolButton("buthy", "会员管理", A::Membership, 1), [m] { startMembership(m->session(), m->launchedPrograms()); }));
     r.add(with(toolButton("buttcxt", "退出系统", std::nullopt, 6), [m] { m->close(); }));
     r.add(with(toolButton("butpos", "超市POS", A::PointOfSale, 8, true), [m] { startPointOfSale(m->session()); }));
 

@@ -15,7 +15,7 @@ namespace lume::simulation {
 inline const QString kOperatorPassword = QStringLiteral("day");
 
 // The time slot the stations work in, the one the reservations are for.
-inline constexpr const char* kBookedSlot = "1";
+inline constexpr const char* kBookedSlot = "100";
 
 // How big the day is.
 struct DayShape {

@@ -199,8 +199,7 @@ private:
         static const QStringList stepFailures = {chainMsg::BillFailed,      chainMsg::PointsFailed,
                                                  chainMsg::StoredValueFailed, chainMsg::RepaymentFailed,
                                                  chainMsg::TopUpFailed,     chainMsg::ReverseFailed,
-                                                 chainMsg::UnknownKindFailed, chainMsg::IdentityClash,
-                                                 kServerUnreachable};
+                                                 chainMsg::UnknownKindFailed, kServerUnreachable};
         for (const QString& t : m_messages.texts)
             if (stepFailures.contains(t)) {
                 m_upload = QStringLiteral("failed");

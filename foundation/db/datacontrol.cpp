@@ -43,7 +43,7 @@ ServerAddress parseServerName(const QString& server)
 QString databaseNameFor(const QString& catalogue) { return catalogue.trimmed().toLower(); }
 
 bool ConnectDatabase(QSqlDatabase& con, const QString& catalogue, const QString& server,
-                     const QString& password)
+                     const QString& password, const QString& options)
 {
     if (con.isOpen()) con.close();
     const ServerAddress a = parseServerName(server);
@@ -52,7 +52,7 @@ bool ConnectDatabase(QSqlDatabase& con, const QString& catalogue, const QString&
     con.setDatabaseName(databaseNameFor(catalogue));
     con.setUserName(QStringLiteral("sa"));
     con.setPassword(password);
-    con.setConnectOptions(QStringLiteral("connect_timeout=5"));
+    con.setConnectOptions(QStringLiteral("connect_timeout=5") + (options.isEmpty() ? QString() : u';' + options));
     con.setNumericalPrecisionPolicy(QSql::HighPrecision);
     connectionState::note(con);
     const bool ok = con.open();

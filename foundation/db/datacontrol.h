@@ -22,8 +22,10 @@ QString databaseNameFor(const QString& catalogue);
 // Closes `con`, points it at `catalogue` on `server` as user sa and opens it.
 // Server and password go to the driver as connection parameters.
 // The routines below open it again by themselves once it was lost.
+// `options` adds libpq connection parameters ("name=value", separated by
+// ";") to the connect time limit every connection has.
 bool ConnectDatabase(QSqlDatabase& con, const QString& catalogue, const QString& server,
-                     const QString& password);
+                     const QString& password, const QString& options = QString());
 
 bool OpenSQL(QSqlQuery& query, const QString& sql);
 // Binds values[i] to :a(i+1). Fails, without running, when the text names an

@@ -1,8 +1,10 @@
 // One transaction around a change, rolled back on a refusal or a failure.
 #include "foundation/db/onetransaction.h"
 
+#include <QSqlDriver>
 #include <QtGlobal>
 #include <exception>
+#include <memory>
 
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/failuremessage.h"
@@ -10,12 +12,47 @@
 
 namespace lume {
 
+namespace {
+
+// Kept on the driver object, which lives exactly as long as the connection.
+constexpr const char* kGuard = "lumeTransactionGuard";
+using GuardHolder = std::shared_ptr<const TransactionGuard>;
+
+QString guardRefusal(const QSqlDatabase& db)
+{
+    const QSqlDriver* driver = db.driver();
+    if (!driver) return {};
+    const QVariant v = driver->property(kGuard);
+    if (!v.isValid()) return {};
+    const GuardHolder guard = v.value<GuardHolder>();
+    if (!guard || !*guard) return {};
+    QSqlQuery q = newQuery(db);
+    return (*guard)(q);
+}
+
+} // namespace
+
+void setTransactionGuard(const QSqlDatabase& db, TransactionGuard guard)
+{
+    QSqlDriver* driver = db.driver();
+    if (!driver) return;
+    driver->setProperty(kGuard, guard ? QVariant::fromValue(GuardHolder(std::make_shared<const TransactionGuard>(std::move(guard))))
+                                      : QVariant());
+}
+
 TxEnd runTransaction(const QSqlDatabase& db, const char* what, const std::function<bool()>& work,
                      const BeforeCommit& beforeCommit, QString* error)
 {
     try {
         Transaction tx(db);
         if (!tx.isActive()) throw tx.error();
+        if (!tx.isNested()) {
+            if (const QString refusal = guardRefusal(db); !refusal.isEmpty()) {
+                qWarning("%s refused: %s", what, qPrintable(refusal));
+                if (error) *error = refusal;
+                return TxEnd::Failed;
+            }
+        }
         if (!work()) return TxEnd::Refused;
         if (beforeCommit) beforeCommit();
         if (!tx.commit()) throw tx.error();
@@ -31,7 +68,9 @@ TxEnd runTransaction(const QSqlDatabase& db, const char* what, const std::functi
 
 QString shownFailure(const QString& error, const QString& message)
 {
-    return error == kServerUnreachable ? error : message;
+    // the runner's own failure gives way to the change's message; a lost
+    // connection or a guard's refusal is told as it is
+    return error.isEmpty() || error == kChangeFailed ? message : error;
 }
 
 WriteOutcome runInOneTransaction(const QSqlDatabase& db, const char* what,

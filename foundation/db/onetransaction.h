@@ -22,12 +22,24 @@ enum class TxEnd { Committed, Refused, Failed };
 // failure; otherwise `beforeCommit` runs and the transaction commits.
 // `what` names the change in the warning a failure logs with the driver's
 // text. `error`, when given, receives what the user may be told of a
-// failure: the lost connection's clear text, else kChangeFailed.
+// failure: the lost connection's clear text, the connection's guard's
+// refusal (see setTransactionGuard), else kChangeFailed.
 TxEnd runTransaction(const QSqlDatabase& db, const char* what, const std::function<bool()>& work,
                      const BeforeCommit& beforeCommit = {}, QString* error = nullptr);
 
+// A check that every transaction on a connection runs first, before any of
+// its work: the refusal's text, or empty to go on. A program that may write
+// only while something holds (the shift it acts in) sets it once on its
+// connection, so no write of it can forget the check.
+using TransactionGuard = std::function<QString(QSqlQuery&)>;
+// Sets (or, empty, removes) the guard of `db`'s connection; it lives as long
+// as the connection. A refused transaction ends as Failed with the refusal as
+// its `error`, which shownFailure passes on.
+void setTransactionGuard(const QSqlDatabase& db, TransactionGuard guard);
+
 // What the user is told of a change that failed with the runner's `error`:
-// the lost connection's clear text, else the change's own `message`.
+// the lost connection's clear text or a guard's refusal, else the change's
+// own `message`.
 QString shownFailure(const QString& error, const QString& message);
 
 // How a change run on one query ended: done, refused by a check inside the

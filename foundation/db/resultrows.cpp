@@ -61,7 +61,7 @@ ResultRows readRows(const QSqlDatabase& db, const QString& sql, const QStringLis
 }
 
 HeldRows::HeldRows(const QSqlDatabase& db, const QString& sql, const QStringList& values)
-    : m_query(std::make_shared<QSqlQuery>(newQuery(db)))
+    : m_query(std::make_shared<QSqlQuery>(newQuery(db))), m_db(db), m_sql(sql), m_values(values)
 {
     // not forward-only: the reply comes whole and stays seekable
     mustOpen(*m_query, sql, values);
@@ -78,6 +78,12 @@ QList<QVariantList> HeldRows::rows(int from, int count) const
     out.reserve(qMax(0, end - from));
     for (int r = qMax(0, from); r < end && m_query->seek(r); ++r) out << currentRow(*m_query, int(m_fields.size()));
     return out;
+}
+
+std::shared_ptr<const RowPages> HeldRows::readAgain() const
+{
+    if (!m_query) return nullptr;
+    return std::make_shared<HeldRows>(m_db, m_sql, m_values);
 }
 
 ResultRows RowPages::all() const

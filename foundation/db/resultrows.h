@@ -53,6 +53,9 @@ public:
     virtual QList<Money> totals(const QStringList& fields) const = 0;
     // Every row, as readRows gives them.
     ResultRows all() const;
+    // The same read run again (rows, count and sums as they are now), or
+    // null where the source cannot repeat it; throws DbError when refused.
+    virtual std::shared_ptr<const RowPages> readAgain() const { return nullptr; }
 };
 
 // A read whose rows stay in the server's reply, one snapshot, and become
@@ -69,9 +72,13 @@ public:
     QList<QVariantList> rows(int from, int count) const override;
     // In one pass over the reply that reads nothing else.
     QList<Money> totals(const QStringList& fields) const override;
+    std::shared_ptr<const RowPages> readAgain() const override;
 
 private:
     std::shared_ptr<QSqlQuery> m_query;
+    QSqlDatabase m_db;
+    QString m_sql;
+    QStringList m_values;
     QStringList m_fields;
     int m_size = 0;
 };

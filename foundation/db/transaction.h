@@ -23,6 +23,8 @@ public:
     Transaction& operator=(const Transaction&) = delete;
 
     bool isActive() const { return m_active; }
+    // A savepoint inside a transaction opened before it.
+    bool isNested() const { return !m_savepoint.isEmpty(); }
     bool commit();
     void rollback();
     // kServerUnreachable when the connection was lost, else the driver's text.

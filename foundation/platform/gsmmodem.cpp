@@ -129,8 +129,11 @@ IncomingText decodeDeliverPdu(const QString& pdu)
     return r;
 }
 
-GsmModem::GsmModem(QObject* parent) : QObject(parent)
+GsmModem::GsmModem(QObject* parent) : QObject(parent), m_commandTimer(new QTimer(this))
 {
+    m_commandTimer->setSingleShot(true);
+    m_commandTimer->setInterval(DefaultCommandTimeout);
+    connect(m_commandTimer, &QTimer::timeout, this, &GsmModem::commandTimedOut);
     connect(&m_port, &SerialReader::received, this, &GsmModem::receive);
     connect(&m_port, &SerialReader::timedOut, this, [this](const QString& port) { emit timedOut(port); });
 }
@@ -143,15 +146,34 @@ bool GsmModem::open(const QString& device)
     return ok;
 }
 
+void GsmModem::setCommandTimeout(int ms) { m_commandTimer->setInterval(ms); }
+
+void GsmModem::commandTimedOut()
+{
+    const QString port = m_port.portName();
+    // Released first: the message in flight ends with the port, unsent
+    // rather than failed, and nothing more is written.
+    close();
+    emit error(port, modemText::NoAnswer.arg(port));
+}
+
 void GsmModem::close()
 {
+    m_commandTimer->stop();
+    m_unanswered = 0;
     m_port.close();
     m_buffer.clear();
     m_pending.clear();
     m_ready = m_dialogueOver = m_waiting = m_sending = false;
 }
 
-void GsmModem::write(const QByteArray& bytes) { m_port.write(bytes); }
+void GsmModem::write(const QByteArray& bytes)
+{
+    if (!m_port.write(bytes)) return;
+    // A command (a PDU only completes its AT+CMGS): its final result is due.
+    if (bytes.startsWith("AT")) ++m_unanswered;
+    m_commandTimer->start();
+}
 
 void GsmModem::sendText(bool newMessage)
 {
@@ -263,7 +285,15 @@ bool GsmModem::handleResponse(const QByteArray& response, qsizetype consumed)
         return true;
     }
     if (response == "OK" || isFinalError(response)) {
+        // A final result answers the oldest echoed command; one that no echo
+        // announced (a modem set not to echo) answers nothing, and the time
+        // limit runs on.
         if (!m_pending.isEmpty()) {
+            if (m_unanswered > 0) --m_unanswered;
+            if (m_unanswered > 0)
+                m_commandTimer->start();
+            else
+                m_commandTimer->stop();
             const QString command = m_pending.takeFirst();
             handleResult(command, response == "OK" ? QStringLiteral("OK") : QStringLiteral("ERROR"));
             emit commandDone(command);

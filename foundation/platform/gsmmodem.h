@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include "foundation/platform/serialreader.h"
 
@@ -48,11 +49,17 @@ inline const QString Caller = QStringLiteral("来电显示");
 inline const QString NoSimCard = QStringLiteral("未发现SM卡");
 inline const QString NoTextService = QStringLiteral("不支持短信服务");
 inline const QString NoIncoming = QStringLiteral("不支持接收短信");
+// A command without its final result in time; %1 the port.
+inline const QString NoAnswer = QStringLiteral("短信猫(%1)无响应，已关闭端口");
 } // namespace modemText
 
 class GsmModem : public QObject {
     Q_OBJECT
 public:
+    // Milliseconds a command written may wait for its final result: a
+    // message part waits on the network, which can take most of a minute.
+    static constexpr int DefaultCommandTimeout = 60000;
+
     explicit GsmModem(QObject* parent = nullptr);
 
     // Opens the port and starts the dialogue with "AT"; false when the port
@@ -68,6 +75,11 @@ public:
     const QString& destination() const { return m_destination; }
     void setText(const QString& text) { m_text = text; }
     void setRetryLimit(int limit) { m_retryLimit = limit; }
+    // Every command gets this long for its final result ("OK" or an error),
+    // echoed or not; past it the modem is taken for silent: error() names
+    // the port (modemText::NoAnswer), the port is released and the message
+    // in flight ends unsent.
+    void setCommandTimeout(int ms);
     // Whether the last finished message failed.
     bool failed() const { return m_failed; }
     // Whether the dialogue has reached the point where messages can be sent.
@@ -94,9 +106,12 @@ private:
     void sendPart();
     void finishMessage(bool failed);
     void handleResult(const QString& command, const QString& result);
+    void commandTimedOut();
     bool handleResponse(const QByteArray& response, qsizetype consumed);
 
     SerialReader m_port;
+    QTimer* m_commandTimer;
+    int m_unanswered = 0;   // commands written whose final result has not come
     QByteArray m_buffer;
     QString m_remainder;
     QStringList m_pending;

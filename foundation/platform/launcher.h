@@ -2,9 +2,12 @@
 // front desk uses: their command lines, and a detached start without a shell.
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 class QProcess;
 
@@ -25,6 +28,14 @@ inline constexpr char PasswordPlaceholder[] = "******";
 // the placeholder meaning none).
 QString launchedPassword(const QString& passwordArgument);
 
+// The shift the operator works in when the desk starts a program for him
+// (the key of the handover that began it, empty before his first) travels in
+// this variable; the program acts in that shift only.
+inline constexpr char ShiftVariable[] = "LUME_OPERATOR_SHIFT";
+// In a started program: the shift the desk named, or nothing when it named
+// none (started by hand).
+std::optional<QString> launchedShift();
+
 // The outside programs of other systems, settings with Linux defaults.
 QString calculatorProgram();   // LUME_CALCULATOR, default "gnome-calculator"
 QString notepadProgram();      // LUME_NOTEPAD, default "gnome-text-editor"
@@ -43,6 +54,7 @@ struct SuiteStart {
     QString catalogue;
     QString operatorCode;
     QString rights;
+    std::optional<QString> shift;   // see ShiftVariable; nothing when unknown
 };
 
 // A program of the suite beside the running one: its command line carries the
@@ -65,6 +77,26 @@ void applyCommand(QProcess& process, const LaunchCommand& command);
 // Starts the program detached and returns at once; false when it could not be
 // started (missing, not executable).
 bool launch(const LaunchCommand& command);
+
+// The programs of the suite a front desk started for its operator: it ends
+// them when another operator takes the desk over, since they act for the
+// operator they were started for.
+class LaunchedPrograms {
+public:
+    // launch(), remembering the program started.
+    bool start(const LaunchCommand& command);
+    // Ends every program started here that still runs; forgets them all.
+    void endAll();
+    // How many of them still run.
+    int running() const;
+
+private:
+    struct Started {
+        qint64 pid = 0;
+        QByteArray startTime;   // the process's own start, so a reused pid is never ended
+    };
+    QList<Started> m_started;
+};
 
 // Fire and forget: a program that is missing shows nothing, except the
 // calculator.

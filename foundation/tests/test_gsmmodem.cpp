@@ -329,6 +329,49 @@ private slots:
         QVERIFY(done.at(1).at(0).toString().endsWith(QStringLiteral("AT+CSMS=1CSMS: 1,1,1")));
     }
 
+    // A command that gets no final result in time, echoed or not, during the
+    // set-up or after a PDU: the modem is reported silent by its port, the
+    // port is released and the message in flight ends without a result.
+    void commandWithoutResult_data()
+    {
+        QTest::addColumn<QString>("unanswered");
+        QTest::addColumn<bool>("echo");
+        QTest::addColumn<QString>("partResult");
+        QTest::newRow("echoed, never answered") << "AT+CSMS=1" << true << "OK";
+        QTest::newRow("answered without echo") << "" << false << "OK";
+        QTest::newRow("message part never answered") << "" << true << "none";
+    }
+    void commandWithoutResult()
+    {
+        QFETCH(QString, unanswered);
+        QFETCH(bool, echo);
+        QFETCH(QString, partResult);
+        PseudoTerminal pty(28);
+        ScriptedModem device(pty);
+        if (!unanswered.isEmpty()) device.unanswered << unanswered;
+        device.echo = echo;
+        device.partResults = {partResult.toLatin1()};
+        GsmModem modem;
+        modem.setCommandTimeout(300);
+        QSignalSpy errors(&modem, &GsmModem::error);
+        QSignalSpy sent(&modem, &GsmModem::sent);
+        QVERIFY(modem.open(pty.farEnd()));
+        modem.setMessageCentre(kCentre);
+        modem.setDestination(kNumber);
+        modem.setText(QStringLiteral("中文"));
+        modem.sendText(true);
+        QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 5000);
+        QCOMPARE(errors.at(0).at(0).toString(), pty.farEnd());
+        QCOMPARE(errors.at(0).at(1).toString(), modemText::NoAnswer.arg(pty.farEnd()));
+        QVERIFY(!modem.port().isOpen());
+        QTest::qWait(400);
+        QCOMPARE(errors.count(), 1);
+        QCOMPARE(sent.count(), 0);
+        // the port is free for the next owner
+        SerialReader next;
+        QVERIFY(next.open(pty.farEnd()));
+    }
+
     // A modem that never answers: the port's time-out reaches the owner.
     void silentModem()
     {

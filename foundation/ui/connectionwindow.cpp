@@ -86,7 +86,7 @@ void ConnectionWindow::fill()
     if (!OpenSQL(q, QStringLiteral("select * from yydkf order by Yyd_bh"))) return;
     m_site->clear();
     while (q.next()) m_site->addItem(fieldText(q, QStringLiteral("yyd_bh")));
-    if (!OpenWithParams(q, QStringLiteral("select * from account where Account_zt=:a1 order by account_date desc"),
+    if (!OpenWithParams(q, QStringLiteral("select * from account where Account_zt=:a1 order by account_date desc,Account_mc"),
                         {QStringLiteral("Y")}))
         return;
     m_catalogue->clear();

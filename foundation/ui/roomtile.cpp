@@ -495,8 +495,33 @@ void RoomTile::releaseHandling(Qt::MouseButton button, Qt::KeyboardModifiers shi
     Q_EMIT OnMouseUp(this, button, shift, pos.x(), pos.y());
 }
 
+RoomTile::Busy::Busy(RoomTile* tile) : m_tile(tile) { ++m_tile->m_busy; }
+
+RoomTile::Busy::~Busy()
+{
+    if (--m_tile->m_busy == 0 && m_tile->m_retired) m_tile->deleteLater();
+}
+
+void RoomTile::retire()
+{
+    hide();
+    setObjectName(QString());
+    disconnect();
+    m_retired = true;
+    if (m_busy == 0) deleteLater();
+}
+
+bool RoomTile::event(QEvent* event)
+{
+    // the one event that frees the tile itself
+    if (event->type() == QEvent::DeferredDelete) return QWidget::event(event);
+    Busy busy(this);
+    return QWidget::event(event);
+}
+
 void RoomTile::Click()
 {
+    Busy busy(this);
     if (m_canChecked) {
         setBevelOuter(TBevelCut::bvLowered);
         setBevelInner(TBevelCut::bvLowered);
@@ -509,6 +534,7 @@ void RoomTile::Click()
 
 void RoomTile::DblClick()
 {
+    Busy busy(this);
     if (m_bevelOuter != TBevelCut::bvNone || m_bevelInner != TBevelCut::bvNone) {
         setBevelOuter(TBevelCut::bvNone);
         setBevelInner(TBevelCut::bvNone);

@@ -190,6 +190,12 @@ public:
     void Click();
     void DblClick();
 
+    // Takes the tile off its board: hidden, unnamed, disconnected, and freed
+    // once every event it is handling has ended. A click may open a window
+    // whose refresh rebuilds the board inside the window's own event loop;
+    // the tile whose click is still running stays until that click is over.
+    void retire();
+
 Q_SIGNALS:
     void OnClick(lume::RoomTile* sender);
     void OnDblClick(lume::RoomTile* sender);
@@ -207,6 +213,7 @@ Q_SIGNALS:
     void OnExit(lume::RoomTile* sender);
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -218,6 +225,16 @@ protected:
 
 private:
     friend class TileTextLine;
+    // An event or a click being handled: a retired tile is freed after it.
+    class Busy {
+    public:
+        explicit Busy(RoomTile* tile);
+        ~Busy();
+    private:
+        RoomTile* m_tile;
+    };
+    int m_busy = 0;
+    bool m_retired = false;
 
     void pressLook(Qt::MouseButton button, const QPoint& pos);
     void pressHandling(Qt::MouseButton button, Qt::KeyboardModifiers shift, const QPoint& pos);

@@ -3,6 +3,7 @@
 
 #include <QDateTime>
 #include <QSet>
+#include <algorithm>
 
 namespace lume {
 
@@ -64,6 +65,24 @@ void RowsModel::replaceTakenRows(ResultRows rows)
     endResetModel();
 }
 
+bool RowsModel::readHeldAgain()
+{
+    if (!m_held) return false;
+    std::shared_ptr<const RowPages> again = m_held->readAgain();
+    if (!again) return false;
+    const int taken = qMax(int(m_rows.size()), int(RowPages::kPage));
+    beginResetModel();
+    m_held = std::move(again);
+    m_heldTotals.clear();
+    m_rows = {};
+    m_rows.fields = m_held->fields();
+    m_rows.rows = m_held->rows(0, taken);
+    m_heldTaken = int(m_rows.size());
+    mapFields();
+    endResetModel();
+    return true;
+}
+
 void RowsModel::setHeldRows(HeldRows rows) { setPages(std::make_shared<HeldRows>(std::move(rows))); }
 
 void RowsModel::setPagedRows(PagedRows rows) { setPages(std::make_shared<PagedRows>(std::move(rows))); }
@@ -114,6 +133,82 @@ void RowsModel::fetchAll()
 {
     // the rest in one read where the source allows it
     while (canFetchMore({})) takeMore(qMax(int(RowPages::kPage), m_held->size() - m_heldTaken));
+}
+
+namespace {
+
+// A cell's place in its column's order: empty and unreadable cells first,
+// then by value.
+struct SortKey {
+    bool has = false;
+    double number = 0;
+    QDateTime time;
+    QString text;
+};
+
+SortKey sortKey(const QVariant& v, ColumnFormat format)
+{
+    SortKey k;
+    const bool empty = !v.isValid() || v.isNull() || v.toString().trimmed().isEmpty();
+    switch (format) {
+    case ColumnFormat::Amount:
+    case ColumnFormat::AmountOrZero:
+    case ColumnFormat::Percent:
+    case ColumnFormat::Quantity:
+        // numeric columns arrive as exact decimal texts
+        k.number = v.toString().trimmed().toDouble(&k.has);
+        k.has = k.has && !empty;
+        if (!k.has && format == ColumnFormat::AmountOrZero) k.has = true;   // shown as 0.00
+        break;
+    case ColumnFormat::DateTime:
+    case ColumnFormat::Date:
+        k.time = v.typeId() == QMetaType::QDate ? v.toDate().startOfDay() : v.toDateTime();
+        k.has = !empty && k.time.isValid();
+        break;
+    case ColumnFormat::Text:
+        k.text = formatValue(v, format);
+        k.has = true;
+        break;
+    }
+    return k;
+}
+
+bool keyLess(const SortKey& a, const SortKey& b, ColumnFormat format)
+{
+    if (a.has != b.has) return !a.has;
+    if (!a.has) return false;
+    switch (format) {
+    case ColumnFormat::DateTime:
+    case ColumnFormat::Date:
+        return a.time < b.time;
+    case ColumnFormat::Text:
+        return a.text < b.text;
+    default:
+        return a.number < b.number;
+    }
+}
+
+} // namespace
+
+void RowsModel::sortRows(int column, bool descending)
+{
+    if (column < 0 || column >= m_columns.size()) return;
+    fetchAll();
+    const int field = m_fieldIndex.value(column, -1);
+    if (field < 0) return;
+    const ColumnFormat format = m_columns[column].format;
+    // Each cell's key once, then one comparison for the whole column.
+    QList<QPair<SortKey, int>> keyed;
+    keyed.reserve(m_rows.size());
+    for (int r = 0; r < m_rows.size(); ++r) keyed.append({sortKey(m_rows.rows[r].value(field), format), r});
+    std::stable_sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
+        return descending ? keyLess(b.first, a.first, format) : keyLess(a.first, b.first, format);
+    });
+    ResultRows sorted;
+    sorted.fields = m_rows.fields;
+    sorted.rows.reserve(m_rows.size());
+    for (const auto& k : keyed) sorted.rows << m_rows.rows[k.second];
+    setRows(std::move(sorted));
 }
 
 void RowsModel::clear() { setRows({}); }

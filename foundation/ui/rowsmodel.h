@@ -48,6 +48,10 @@ public:
     // Replaces the rows taken so far (read again, some perhaps gone) and
     // keeps the rest of a held read to be taken as the view scrolls.
     void replaceTakenRows(ResultRows rows);
+    // Runs a held read again and takes as many of its rows as were taken, so
+    // the rows, the count and the sums all come from the new read; false
+    // when the rows are not a held read that can be repeated. Throws DbError.
+    bool readHeldAgain();
     void clear();
     // The rows taken so far (all of them unless held).
     const ResultRows& rows() const { return m_rows; }
@@ -55,6 +59,10 @@ public:
     int totalRows() const;
     // Takes the rest of a held read, for an export or a print.
     void fetchAll();
+    // Takes every row and orders them by `column` the way its format reads
+    // (numbers by value, dates by time, texts as texts; empty cells first),
+    // rows of equal cells keeping their order.
+    void sortRows(int column, bool descending);
 
     // Index of the column showing `field`, -1 when none does.
     int columnOf(const QString& field) const;

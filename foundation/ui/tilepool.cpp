@@ -29,11 +29,8 @@ void TilePool::reset(int count)
         RoomTile* t = p.data();
         if (!t) continue;
         // Out of the box at once, so no lookup by name finds it again; freed
-        // once the event that led here has unwound.
-        t->hide();
-        t->setObjectName(QString());
-        t->disconnect();
-        t->deleteLater();
+        // once the events it is handling (a click that led here) are over.
+        t->retire();
     }
     m_tiles = QList<QPointer<RoomTile>>(qMax(count, 0));
     m_places = QList<QPoint>(qMax(count, 0), kNoPlace);

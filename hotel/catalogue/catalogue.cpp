@@ -135,10 +135,4 @@ std::optional<PlannedItem> plannedMenuItem(const QSqlDatabase& db, const QString
     return p;
 }
 
-bool holdItem(QSqlQuery& q, const QString& itemCode)
-{
-    mustOpen(q, QStringLiteral("select 1 from cpzl where Cpzl_bm=:a1 for key share"), {itemCode});
-    return q.next();
-}
-
 } // namespace lume::hotel::catalogue

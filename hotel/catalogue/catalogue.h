@@ -75,10 +75,4 @@ struct PlannedItem {
 std::optional<PlannedItem> plannedMenuItem(const QSqlDatabase& db, const QString& menuCode, const QString& itemCode,
                                            const QString& plan);
 
-// Holds the item's row for key share inside the caller's transaction, so
-// that its deletion (which locks the row for update and then looks for
-// open lines naming it) waits for this write or is seen by it; false when
-// the item is gone. Editing the item goes on. Throws DbError.
-bool holdItem(QSqlQuery& query, const QString& itemCode);
-
 } // namespace lume::hotel::catalogue

@@ -16,95 +16,10 @@ namespace {
 
 using namespace editsupport;
 
-QString majorCategoryUse(QSqlQuery& q, const QString& code)
-{
-    return firstUse(q,
-                    {{QStringLiteral("select 1 from cpxl where Cpxl_dl=:a1"),
-                      QStringLiteral("此菜品大类下设有小类，若要删除此大类,请先删除其下属的小类！")},
-                     {QStringLiteral("select 1 from Dzfamx where Dzfamx_dzlxbh='0' and Dzfamx_dzxm=:a1"),
-                      QStringLiteral("此菜品大类已用于优惠方案，不能删除！")}},
-                    {code});
-}
-
-QString minorCategoryUse(QSqlQuery& q, const QString& code)
-{
-    return firstUse(
-        q,
-        {{QStringLiteral("select 1 from cpzl where Cpzl_lx=:a1"),
-          QStringLiteral("此菜品小类下已设有菜品，若要删除此小类，请先删除其下属菜品！")},
-         {QStringLiteral("select 1 from Dzfamx where Dzfamx_dzlxbh='1' and Dzfamx_dzxm=:a1"),
-          QStringLiteral("此菜品小类已用于优惠方案，不能删除！")},
-         {QStringLiteral("select 1 from cpfamx where Cpfamx_cpxl=:a1"), QStringLiteral("此菜品小类已用于出品方案，不能删除！")},
-         {QStringLiteral("select 1 from zfyq where zfyq_lx=:a1"), QStringLiteral("此菜品小类已用于做法要求，不能删除！")}},
-        {code});
-}
-
-// What still names an item, the first found, with the name of the row that
-// names it. Settled lines keep the item's code and name as history and do
-// not hold it back.
-QString itemUse(QSqlQuery& q, const QString& code)
-{
-    static const QString openLines = QStringLiteral(
-        "select 1 from Xfxxkf where Xfxx_xmbh=:a1 and coalesce(Xfxx_yijie,'')<>'Y' union all select 1 from xfxx "
-        "where Xfxx_xmbh=:a1 and coalesce(Xfxx_yijie,'')<>'Y' union all select 1 from xfxxxy where Xfxx_xmbh=:a1 "
-        "and coalesce(Xfxx_yijie,'')<>'Y' limit 1");
-    // A type's or a point's row may outlive its owner: the code stands in for the name.
-    const auto typeItem = [](const char* items, const char* types) {
-        return QStringLiteral("select coalesce(t.ctlx_mc,z.Zdjdsp_ctlx) from %1 z left join %2 t on t.ctlx_Bh=z.Zdjdsp_ctlx "
-                              "where z.Zdjdsp_bh=:a1 order by z.Zdjdsp_ctlx limit 1")
-            .arg(QLatin1String(items), QLatin1String(types));
-    };
-    const auto pointItem = [](const char* items, const char* points) {
-        return QStringLiteral("select coalesce(p.yyd_mc,z.zdjd_yyd) from %1 z left join %2 p on p.yyd_bh=z.zdjd_yyd "
-                              "where z.zdjd_xmbm=:a1 order by z.zdjd_yyd limit 1")
-            .arg(QLatin1String(items), QLatin1String(points));
-    };
-    return firstUse(
-        q,
-        {{openLines, QStringLiteral("此商品还有未结账的消费，不能删除！")},
-         {typeItem("zdjdspkf", "ctlxkf"), QStringLiteral("此商品是客房类型“%1”的自动加单项目，不能删除！")},
-         {typeItem("zdjdsp", "ctlx"), QStringLiteral("此商品是餐台类型“%1”的自动加单项目，不能删除！")},
-         {typeItem("zdjdspxy", "ctlxxy"), QStringLiteral("此商品是手牌类型“%1”的自动加单项目，不能删除！")},
-         {pointItem("zdjdkf", "yydkf"), QStringLiteral("此商品是营业点“%1”的刷卡自动加单项目，不能删除！")},
-         {pointItem("zdjd", "yyd"), QStringLiteral("此商品是营业点“%1”的刷卡自动加单项目，不能删除！")},
-         {pointItem("zdjdxy", "yydxy"), QStringLiteral("此商品是营业点“%1”的刷卡自动加单项目，不能删除！")},
-         {QStringLiteral("select coalesce(c.jsjc_mc,m.jsjcmx_bh) from jsjcmx m left join jsjc c on c.jsjc_bh=m.jsjcmx_bh "
-                         "where m.jsjcmx_cpbh=:a1 order by m.jsjcmx_bh limit 1"),
-          QStringLiteral("此商品已用于计次卡“%1”，不能删除！")},
-         {QStringLiteral("select coalesce(h.Hyjf_mc,b.Bjfsp_bh) from bjfsp b left join hyjf h on h.hyjf_bh=b.Bjfsp_bh "
-                         "where b.Bjfsp_xmlx='1' and b.Bjfsp_xmbh=:a1 order by b.Bjfsp_bh limit 1"),
-          QStringLiteral("此商品已设为积分方案“%1”的不积分项目，不能删除！")},
-         {QStringLiteral("select coalesce(t.tcfa_mc,f.foodtc_tcfabh) from foodtc f left join tcfa t on t.tcfa_bh=f.foodtc_tcfabh "
-                         "where f.foodtc_foodbh=:a1 order by f.foodtc_tcfabh limit 1"),
-          QStringLiteral("此商品已用于提成方案“%1”的提成规则，不能删除！")},
-         {QStringLiteral("select 1 from cpcf where Cpcf_cfbh=:a1 and Cpcf_cpbh<>:a1"),
-          QStringLiteral("此商品是其他商品的组合成份，不能删除！")},
-         {QStringLiteral("select 1 from tjsp where Tjsp_bh=:a1"), QStringLiteral("此商品已设置特价，不能删除！")},
-         {QStringLiteral("select 1 from Dzfamx where (Dzfamx_dzlxbh='2' and Dzfamx_dzxm=:a1) or Dzfamx_xfxm=:a1"),
-          QStringLiteral("此商品已用于优惠方案，不能删除！")}},
-        {code});
-}
-
 QString menuUse(QSqlQuery& q, const QString& code)
 {
     if (code.trimmed() == kDefaultMenu) return QStringLiteral("此菜单是系统默认的，不能删除！");
-    return firstUse(q,
-                    {{QStringLiteral("select 1 from ctlx where ctlx_cp=:a1"), QStringLiteral("已有餐台类型启用了此菜谱，不能删除！")},
-                     {QStringLiteral("select 1 from ctlxkf where ctlx_cp=:a1"), QStringLiteral("已有客房类型启用了此菜谱，不能删除！")},
-                     {QStringLiteral("select 1 from ctlxxy where ctlx_cp=:a1"), QStringLiteral("已有手牌类型启用了此菜谱，不能删除！")}},
-                    {code});
-}
-
-QString discountPlanUse(QSqlQuery& q, const QString& key)
-{
-    return firstUse(
-        q,
-        {{QStringLiteral("select 1 from cpxx where Cpxx_dzfa=:a1"), QStringLiteral("已有菜单使用了此优惠方案，不能删除！")},
-         {QStringLiteral("select 1 from ctlx where ctlx_yhfa=:a1 union all select 1 from ctlxkf where ctlx_yhfa=:a1 "
-                         "union all select 1 from ctlxxy where ctlx_yhfa=:a1 limit 1"),
-          QStringLiteral("已有类型使用了此优惠方案，不能删除！")},
-         {QStringLiteral("select 1 from hyjb where hyjb_dzfa=:a1"), QStringLiteral("已有会员级别使用了此优惠方案，不能删除！")}},
-        {key});
+    return stillNamed(q, QStringLiteral("cpxx"), QStringLiteral("cpxx_bh"), code);
 }
 
 } // namespace
@@ -113,11 +28,11 @@ QString inUse(const QSqlDatabase& db, Named what, const QString& code)
 {
     QSqlQuery q = newQuery(db);
     switch (what) {
-    case Named::MajorCategory: return majorCategoryUse(q, code);
-    case Named::MinorCategory: return minorCategoryUse(q, code);
-    case Named::Item: return itemUse(q, code);
+    case Named::MajorCategory: return stillNamed(q, QStringLiteral("cpdl"), QStringLiteral("cpdl_bh"), code);
+    case Named::MinorCategory: return stillNamed(q, QStringLiteral("cpxl"), QStringLiteral("cpxl_bh"), code);
+    case Named::Item: return stillNamed(q, QStringLiteral("cpzl"), QStringLiteral("cpzl_bm"), code);
     case Named::Menu: return menuUse(q, code);
-    case Named::DiscountPlan: return discountPlanUse(q, code);
+    case Named::DiscountPlan: return stillNamed(q, QStringLiteral("dzfa"), QStringLiteral("dzfa_bh"), code);
     }
     return {};
 }
@@ -179,7 +94,7 @@ EditResult saveMinorCategory(const QSqlDatabase& db, bool adding, const QString&
                 return false;
             }
             mustExec(q, QStringLiteral("insert into cpxl(Cpxl_bh,Cpxl_mc,Cpxl_dl) values(:a1,:a2,:a3)"), {c, n, m});
-            return true;
+            return holdNamedRows(q, QStringLiteral("cpxl"), QStringLiteral("cpxl_bh"), c, r, {{QStringLiteral("cpxl_dl"), QStringLiteral("CBcpdl"), QString()}});
         }
         if (found(q, QStringLiteral("select 1 from cpxl where cpxl_bh<>:a1 and cpxl_mc=:a2"), {c, n})) {
             r = refused(QStringLiteral("此小类名称已存在！"), QStringLiteral("Etmc"));
@@ -190,20 +105,14 @@ EditResult saveMinorCategory(const QSqlDatabase& db, bool adding, const QString&
             r = refused(QStringLiteral("修改小类失败！"));
             return false;
         }
-        return true;
+        return holdNamedRows(q, QStringLiteral("cpxl"), QStringLiteral("cpxl_bh"), c, r, {{QStringLiteral("cpxl_dl"), QStringLiteral("CBcpdl"), QString()}});
     });
 }
 
 EditResult deleteMajorCategory(const QSqlDatabase& db, const QString& code, const QString& name, const Editor& by)
 {
     return runEdit(db, "major category delete", QStringLiteral("操作失败！"), code, [&](QSqlQuery& q, EditResult& r) {
-        mustOpen(q, QStringLiteral("select 1 from cpdl where cpdl_bh=:a1 for update"), {code});
-        // Minor categories are added under a share lock of their major one.
-        const QString use = majorCategoryUse(q, code);
-        if (!use.isEmpty()) {
-            r = refused(use);
-            return false;
-        }
+        if (!mayDelete(q, QStringLiteral("cpdl"), QStringLiteral("cpdl_bh"), code, r)) return false;
         mustExec(q, QStringLiteral("delete from cpdl where cpdl_bh=:a1"), {code});
         logDeletion(q, by, QStringLiteral("删除名称为") + name + QStringLiteral("的菜品大类."));
         return true;
@@ -213,12 +122,7 @@ EditResult deleteMajorCategory(const QSqlDatabase& db, const QString& code, cons
 EditResult deleteMinorCategory(const QSqlDatabase& db, const QString& code, const QString& name, const Editor& by)
 {
     return runEdit(db, "minor category delete", QStringLiteral("操作失败！"), code, [&](QSqlQuery& q, EditResult& r) {
-        mustOpen(q, QStringLiteral("select 1 from cpxl where cpxl_bh=:a1 for update"), {code});
-        const QString use = minorCategoryUse(q, code);
-        if (!use.isEmpty()) {
-            r = refused(use);
-            return false;
-        }
+        if (!mayDelete(q, QStringLiteral("cpxl"), QStringLiteral("cpxl_bh"), code, r)) return false;
         mustExec(q, QStringLiteral("delete from cpxl where cpxl_bh=:a1"), {code});
         logDeletion(q, by, QStringLiteral("删除名称为") + name + QStringLiteral("的菜品小类."));
         return true;
@@ -263,6 +167,12 @@ bool namedRowsHeld(QSqlQuery& q, const ItemRecord& it, EditResult& r)
         || holdNamed(q, QStringLiteral("jsfa"), QStringLiteral("jsfa_bh"), it.plan.trimmed(),
                      QStringLiteral("此计时方案已被删除，请重新选择！"), QStringLiteral("CBjffa"), r);
 }
+
+// The item's fields that name rows, for the hold's refusals.
+const QList<NamedField> kItemFields = {
+    {QStringLiteral("cpzl_lx"), QStringLiteral("elx"), QStringLiteral("此菜品类型已被删除，请重新选择！")},
+    {QStringLiteral("cpzl_jffa"), QStringLiteral("CBjffa"), QStringLiteral("此计时方案已被删除，请重新选择！")},
+    {QStringLiteral("cpzl_jjdw"), QStringLiteral("edw"), QString()}};
 
 // Component lines as compared: code and quantity, by code.
 using ComponentLines = QList<std::pair<QString, int64_t>>;
@@ -410,7 +320,8 @@ EditResult saveItem(const QSqlDatabase& db, bool adding, const ItemRecord& it)
         mustExec(q, QStringLiteral("delete from cpxxmx where cpxxmx_bh=:a1 and cpxxmx_cpbh=:a2"), {kDefaultMenu, code});
         mustExec(q, QStringLiteral("insert into cpxxmx values(:a1,:a2,:a3,:a4,:a5)"),
                  {NewId(db), kDefaultMenu, code, price.toString(), member.toString()});
-        return true;
+        return holdNamedRows(q, QStringLiteral("cpzl"), QStringLiteral("cpzl_bm"), code, r, kItemFields)
+               && holdNamedRows(q, QStringLiteral("cpcf"), QStringLiteral("cpcf_cpbh"), code, r);
     });
 }
 
@@ -422,11 +333,7 @@ EditResult deleteItem(const QSqlDatabase& db, const QString& code, const QString
                                    "Cpxxmx_cpbh=:a1) order by Cpxx_bh for update"),
                  {code});
         if (!found(q, QStringLiteral("select 1 from cpzl where Cpzl_bm=:a1 for update"), {code})) return true;
-        const QString use = itemUse(q, code);
-        if (!use.isEmpty()) {
-            r = refused(use);
-            return false;
-        }
+        if (!mayDelete(q, QStringLiteral("cpzl"), QStringLiteral("cpzl_bm"), code, r)) return false;
         mustExec(q, QStringLiteral("delete from cpzl where Cpzl_bm=:a1"), {code});
         mustExec(q, QStringLiteral("delete from Cpcf where Cpcf_cpbh=:a1"), {code});
         mustExec(q, QStringLiteral("delete from cpxxmx where Cpxxmx_cpbh=:a1"), {code});
@@ -534,14 +441,14 @@ EditResult saveMenu(const QSqlDatabase& db, bool adding, const MenuRecord& menu,
             mustExec(q, QStringLiteral("insert into cpxxmx values(:a1,:a2,:a3,:a4,:a5)"),
                      {l.key.isEmpty() ? NewId(db) : l.key, code, l.item, l.price.toString(), l.memberPrice.toString()});
         }
-        return true;
+        return holdNamedRows(q, QStringLiteral("cpxx"), QStringLiteral("cpxx_bh"), code, r)
+               && holdNamedRows(q, QStringLiteral("cpxxmx"), QStringLiteral("cpxxmx_bh"), code, r);
     });
 }
 
 EditResult deleteMenu(const QSqlDatabase& db, const QString& code, const QString& name, const Editor& by)
 {
     return runEdit(db, "menu delete", QStringLiteral("删除菜谱失败！"), code, [&](QSqlQuery& q, EditResult& r) {
-        mustOpen(q, QStringLiteral("select 1 from cpxx where Cpxx_bh=:a1 for update"), {code});
         const QString use = menuUse(q, code);
         if (!use.isEmpty()) {
             r = refused(use);
@@ -579,7 +486,7 @@ EditResult addSpecialPrice(const QSqlDatabase& db, const QString& item, const QS
         mustExec(q,
                  QStringLiteral("insert into tjsp (tjsp_xh,Tjsp_bh,Tjsp_dwjg,Tjsp_hyjg,Tjsp_cpbh)values(:a1,:a2,:a3,:a4,:a5)"),
                  {r.key, item, standard.toString(), member.toString(), menu});
-        return true;
+        return holdNamedRows(q, QStringLiteral("tjsp"), QStringLiteral("tjsp_xh"), r.key, r);
     });
 }
 
@@ -757,19 +664,16 @@ EditResult saveDiscountPlan(const QSqlDatabase& db, bool adding, const PlanRecor
                       l.spendCondition ? QStringLiteral("-1") : QStringLiteral("0"),
                       l.spendCondition ? l.spend.toString() : QStringLiteral("0"),
                       l.itemCondition ? QStringLiteral("-1") : QStringLiteral("0"), l.requiredItem, kFlagYes});
-        return true;
+        return holdNamedRows(q, QStringLiteral("dzfa"), QStringLiteral("dzfa_bh"), plan.key, r,
+                             {{QStringLiteral("dzfa_cd"), QStringLiteral("ecd"), QStringLiteral("此餐段已被删除，请重新选择！")}})
+               && holdNamedRows(q, QStringLiteral("dzfamx"), QStringLiteral("dzfamx_dzfa"), plan.key, r);
     });
 }
 
 EditResult deleteDiscountPlan(const QSqlDatabase& db, const QString& key, const QString& name, const Editor& by)
 {
     return runEdit(db, "discount plan delete", QStringLiteral("删除优惠方案失败！"), key, [&](QSqlQuery& q, EditResult& r) {
-        mustOpen(q, QStringLiteral("select 1 from dzfa where Dzfa_bh=:a1 for update"), {key});
-        const QString use = discountPlanUse(q, key);
-        if (!use.isEmpty()) {
-            r = refused(use);
-            return false;
-        }
+        if (!mayDelete(q, QStringLiteral("dzfa"), QStringLiteral("dzfa_bh"), key, r)) return false;
         mustExec(q, QStringLiteral("delete from dzfamx where Dzfamx_dzfa=:a1"), {key});
         mustExec(q, QStringLiteral("delete from dzfa where Dzfa_bh=:a1"), {key});
         logDeletion(q, by, QStringLiteral("删除名称为") + name + QStringLiteral("的优惠方案."));

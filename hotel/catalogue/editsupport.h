@@ -10,6 +10,7 @@
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/routines.h"
 #include "hotel/catalogue/catalogueedits.h"
+#include "hotel/edits/references.h"
 
 namespace lume::hotel::catalogue::editsupport {
 

@@ -54,17 +54,7 @@ EditResult saveUnit(const QSqlDatabase& db, bool adding, const QString& serial, 
 EditResult deleteUnit(const QSqlDatabase& db, const QString& name, const Editor& by)
 {
     return runEdit(db, "unit delete", QStringLiteral("操作失败！"), QString(), [&](QSqlQuery& q, EditResult& r) {
-        mustOpen(q, QStringLiteral("select 1 from jjdw where jjdw_mc=:a1 for update"), {name});
-        const QString use = firstUse(q,
-                                     {{QStringLiteral("select 1 from cpzl where Cpzl_jjdw=:a1"),
-                                       QStringLiteral("已有商品使用此计价单位，不能删除！")},
-                                      {QStringLiteral("select 1 from wl where Wl_jjdw=:a1"),
-                                       QStringLiteral("已有物料使用此计价单位，不能删除！")}},
-                                     {name});
-        if (!use.isEmpty()) {
-            r = refused(use);
-            return false;
-        }
+        if (!mayDelete(q, QStringLiteral("jjdw"), QStringLiteral("jjdw_mc"), name, r)) return false;
         mustExec(q, QStringLiteral("delete from jjdw where jjdw_mc=:a1"), {name});
         logDeletion(q, by, QStringLiteral("删除名称为") + name + QStringLiteral("的计价单位."));
         return true;
@@ -106,11 +96,7 @@ EditResult saveMaterialType(const QSqlDatabase& db, bool adding, const QString& 
 EditResult deleteMaterialType(const QSqlDatabase& db, const QString& code, const QString& name, const Editor& by)
 {
     return runEdit(db, "material type delete", QStringLiteral("操作失败！"), QString(), [&](QSqlQuery& q, EditResult& r) {
-        mustOpen(q, QStringLiteral("select 1 from wllx where wllx_bh=:a1 for update"), {code});
-        if (found(q, QStringLiteral("select 1 from wl where Wl_lb=:a1"), {code})) {
-            r = refused(QStringLiteral("已经添加了属于此物料类型的物料，不能直接删除！"));
-            return false;
-        }
+        if (!mayDelete(q, QStringLiteral("wllx"), QStringLiteral("wllx_bh"), code, r)) return false;
         mustExec(q, QStringLiteral("delete from wllx where wllx_bh=:a1"), {code});
         logDeletion(q, by, QStringLiteral("删除名称为") + name + QStringLiteral("的物料类型."));
         return true;
@@ -216,7 +202,10 @@ EditResult saveMaterial(const QSqlDatabase& db, bool adding, const MaterialRecor
                 return false;
             }
         }
-        if (!m.withItem) return true;
+        const QList<NamedField> materialFields = {
+            {QStringLiteral("wl_lb"), QStringLiteral("ComboBoxYllx"), QStringLiteral("此物料类型已被删除，请重新选择！")},
+            {QStringLiteral("wl_jjdw"), QStringLiteral("ComboBoxDw"), QString()}};
+        if (!m.withItem) return holdNamedRows(q, QStringLiteral("wl"), QStringLiteral("wl_bh"), code, r, materialFields);
         mustExec(q,
                  QStringLiteral("insert into cpzl(Cpzl_bh,Cpzl_bm,cpzl_mc,Cpzl_mc1,Cpzl_mc2,Cpzl_jp,Cpzl_lx,Cpzl_tm,Cpzl_jjdw,"
                                 "Cpzl_jjfs,Cpzl_dwjg,Cpzl_hyjg,Cpzl_jffa,Cpzl_sc,Cpzl_cb,Cpzl_bzsl,Cpzl_tcbj,Cpzl_sjcp,"
@@ -231,24 +220,18 @@ EditResult saveMaterial(const QSqlDatabase& db, bool adding, const MaterialRecor
         mustExec(q, QStringLiteral("delete from cpxxmx where cpxxmx_bh=:a1 and cpxxmx_cpbh=:a2"), {kDefaultMenu, itemCode});
         mustExec(q, QStringLiteral("insert into cpxxmx values(:a1,:a2,:a3,:a4,:a5)"),
                  {NewId(db), kDefaultMenu, itemCode, price.toString(), member.toString()});
-        return true;
+        // the material names the item written with it: held once both are there
+        return holdNamedRows(q, QStringLiteral("wl"), QStringLiteral("wl_bh"), code, r, materialFields)
+               && holdNamedRows(q, QStringLiteral("cpzl"), QStringLiteral("cpzl_bm"), itemCode, r,
+                                {{QStringLiteral("cpzl_lx"), QStringLiteral("ComboBoxCplx"), QStringLiteral("此菜品类型已被删除，请重新选择！")},
+                                 {QStringLiteral("cpzl_jjdw"), QStringLiteral("ComboBoxDw"), QString()}});
     });
 }
 
 EditResult deleteMaterial(const QSqlDatabase& db, const QString& code, const QString& name, const Editor& by)
 {
     return runEdit(db, "material delete", QStringLiteral("操作失败！"), QString(), [&](QSqlQuery& q, EditResult& r) {
-        mustOpen(q, QStringLiteral("select 1 from wl where wl_bh=:a1 for update"), {code});
-        const QString use = firstUse(q,
-                                     {{QStringLiteral("select 1 from cpcf where Cpcf_cfbh=:a1"),
-                                       QStringLiteral("已有菜品添加此物料为成份，不能直接删除此物料！")},
-                                      {QStringLiteral("select 1 from ckkc where Ckkc_wlbh=:a1 and Ckkc_kcsl<>0"),
-                                       QStringLiteral("此物料还有库存，不能删除！")}},
-                                     {code});
-        if (!use.isEmpty()) {
-            r = refused(use);
-            return false;
-        }
+        if (!mayDelete(q, QStringLiteral("wl"), QStringLiteral("wl_bh"), code, r)) return false;
         mustExec(q, QStringLiteral("delete from wl where wl_bh=:a1"), {code});
         logDeletion(q, by, QStringLiteral("删除名称为") + name + QStringLiteral("的物料."));
         return true;

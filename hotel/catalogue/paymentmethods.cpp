@@ -8,18 +8,6 @@
 
 namespace lume::hotel::catalogue {
 
-const QList<NamingColumn>& paymentMethodNamers()
-{
-    static const QList<NamingColumn> namers = {
-        {QStringLiteral("zdfkmxkf"), QStringLiteral("zdfkmx_fkfs")},
-        {QStringLiteral("zdfkmx"), QStringLiteral("zdfkmx_fkfs")},
-        {QStringLiteral("zdfkmxxy"), QStringLiteral("zdfkmx_fkfs")},
-        // a payment dialog's rows wait for their settlement
-        {QStringLiteral("zdfkmxkftemp"), QStringLiteral("zdfkmx_fkfs")},
-    };
-    return namers;
-}
-
 QString deletedMethodMessage(const QString& method)
 {
     return QStringLiteral("付款方式[%1]已被删除，本次操作未执行！").arg(method.trimmed());

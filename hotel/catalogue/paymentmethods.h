@@ -9,13 +9,9 @@
 
 namespace lume::hotel::catalogue {
 
-// The tables and columns whose rows name a payment method (fkfs_mc): a method
-// any of them names is never deleted.
-struct NamingColumn {
-    QString table;
-    QString column;
-};
-const QList<NamingColumn>& paymentMethodNamers();
+// The order of every list of payment methods: their sort key, which many
+// share, then their code.
+inline const QString kPaymentMethodOrder = QStringLiteral("fkfs_sx,fkfs_bh");
 
 // What a payment is refused with when its method was deleted meanwhile.
 QString deletedMethodMessage(const QString& method);

@@ -92,17 +92,9 @@ EditResult deletePeriod(const QSqlDatabase& db, PeriodTable t, const QString& co
 {
     const QString table = periodTableName(t);
     return runEdit(db, "period delete", QStringLiteral("操作失败！"), QString(), [&](QSqlQuery& q, EditResult& r) {
-        mustOpen(q, QStringLiteral("select 1 from ") + table + QStringLiteral(" where cdxx_bh=:a1 for update"), {code});
-        if (t == PeriodTable::MealPeriods && found(q, QStringLiteral("select 1 from dzfa where Dzfa_cd=:a1"), {code})) {
-            r = refused(QStringLiteral("已有优惠方案使用此餐段，不能删除！"));
-            return false;
-        }
-        // A booking keeps its slot; the booking's save holds the slot's row,
-        // so this test runs after it and sees its rows.
-        if (t == PeriodTable::RoomShifts && found(q, QStringLiteral("select 1 from Ydjlkf where Ydjl_sd=:a1 limit 1"), {code})) {
-            r = refused(QStringLiteral("已有预订使用此时段，不能删除！"));
-            return false;
-        }
+        // A booking or a stay keeps its slot; their saves hold the slot's row,
+        // so this check runs after them and sees their rows.
+        if (!mayDelete(q, table, QStringLiteral("cdxx_bh"), code, r)) return false;
         mustExec(q, QStringLiteral("delete from ") + table + QStringLiteral(" where cdxx_bh=:a1"), {code});
         logDeletion(q, by, QStringLiteral("删除名称为") + name + nounOf(t) + u'.');
         return true;

@@ -13,6 +13,7 @@
 #include "foundation/base/messageservice.h"
 #include "foundation/base/money.h"
 #include "foundation/db/datacontrol.h"
+#include "foundation/db/onetransaction.h"
 #include "foundation/db/resultrows.h"
 #include "hotel/members/rules/pointsrule.h"
 
@@ -53,15 +54,38 @@ const QStringList kTopUpColumns = {
 const QString kStoredValue = QStringLiteral("储值卡");
 const QString kOrdinaryGuest = QStringLiteral("普通宾客");
 
-// A queue row's columns, as queueRowAt reads them from column `first` on.
+// The token of a database and those it was made from, newest first, as
+// ChainBranch keeps them; `token` and its elders when it is among them.
+QStringList lineageFrom(const QString& kept, const QString& token)
+{
+    const QStringList all = kept.split(u',', Qt::SkipEmptyParts);
+    const qsizetype at = all.indexOf(token);
+    return at < 0 ? QStringList{token} : all.mid(at);
+}
+
+// A queue row's columns, as queueRowAt reads them from column `first` on,
+// with the database's tokens.
 const QString kQueueRowColumns =
     QStringLiteral("VA_id,coalesce(VA_zdh,''),coalesce(VA_fdbs,''),VA_datetime,coalesce(VA_czy,''),coalesce(VA_jzlx,0),"
-                   "coalesce(VA_gzdh,''),coalesce(VA_sbyy,''),coalesce(VA_token,'')");
+                   "coalesce(VA_gzdh,''),coalesce(VA_sbyy,''),coalesce(VA_token,''),"
+                   "(select coalesce(cb_lineage,cb_token) from ChainBranch where cb_key=1)");
 QueueRow queueRowAt(const QSqlQuery& q, int first)
 {
     const auto v = [&q, first](int i) { return q.value(first + i); };
+    const QString token = v(8).toString();
     return QueueRow{v(0).toLongLong(), v(1).toString(), v(2).toString(), v(3).toDateTime(), v(4).toString(),
-                    v(5).toInt(),      v(6).toString(), v(7).toString(), v(8).toString()};
+                    v(5).toInt(),      v(6).toString(), v(7).toString(), token,
+                    lineageFrom(v(9).toString(), token)};
+}
+
+// The head office's limit on each statement, in milliseconds
+// (LUME_CHAIN_TIMEOUT_MS sets another): a head office that hangs is out of
+// reach rather than a station frozen under its local locks.
+int headOfficeTimeLimit()
+{
+    bool ok = false;
+    const int set = qEnvironmentVariableIntValue("LUME_CHAIN_TIMEOUT_MS", &ok);
+    return ok && set > 0 ? set : 10000;
 }
 
 // A value read from one database, as a bound text for the other: dates and
@@ -115,8 +139,10 @@ QString mark(QVariantList* values, const QVariant& value)
 
 // "insert into table(…) values(…)" of `row`, its values bound after those
 // in `values`; `computed` columns take their SQL expression as written.
+// With `from` the values are selected from it instead, one row of them for
+// each row it has.
 QString insertText(const QString& table, const Row& row, QVariantList* values,
-                   const QList<std::pair<QString, QString>>& computed = {})
+                   const QList<std::pair<QString, QString>>& computed = {}, const QString& from = QString())
 {
     QStringList names, marks;
     for (const auto& [name, value] : row) {
@@ -127,8 +153,9 @@ QString insertText(const QString& table, const Row& row, QVariantList* values,
         names << name;
         marks << expression;
     }
-    return QStringLiteral("insert into ") + table + u'(' + names.join(u',') + QStringLiteral(") values(")
-           + marks.join(u',') + u')';
+    const QString head = QStringLiteral("insert into ") + table + u'(' + names.join(u',') + u')';
+    if (!from.isEmpty()) return head + QStringLiteral(" select ") + marks.join(u',') + QStringLiteral(" from ") + from;
+    return head + QStringLiteral(" values(") + marks.join(u',') + u')';
 }
 
 // Inserts `row` (and `extra`) into `table` at the head office, each value bound.
@@ -150,16 +177,32 @@ QString valueList(const QStringList& values, QStringList* params)
     return marks.join(u',');
 }
 
-// One replay: the head office's statements of one row, inside its transaction.
+// One replay: the head office's statements of one row, inside its
+// transaction. The bills and lines it copies carry the row's token; those
+// it changes are the copies this database sent, by the token each went
+// under (ChainSent), never another database's of the same number.
 struct Replay {
     const UploadContext& c;
+    const QueueRow& row;
     QSqlQuery ho;
     QDateTime now = Clock::now();
     std::optional<Money> billPoints{}; // kind 1: the bill's points, written back locally
+    QStringList sent{};                // the bills copied, under the row's token
 
-    Row billExtra() const
+    // The token under which this database sent bill `bill` to the head
+    // office; empty for one sent before bills carried a token (or never sent).
+    QString sentToken(const QString& bill) const
     {
-        return {{QStringLiteral("zdjl_fdbs"), c.queue.settings.branchId}, {QStringLiteral("zdjl_TjTime"), now}};
+        QSqlQuery q = newQuery(c.local);
+        mustOpenKept(q, QStringLiteral("select cs_token from ChainSent where cs_zdh=:a1"), {bill});
+        return q.next() ? q.value(0).toString() : QString();
+    }
+
+    Row billExtra(const QString& branch) const
+    {
+        return {{QStringLiteral("zdjl_fdbs"), branch},
+                {QStringLiteral("zdjl_TjTime"), now},
+                {QStringLiteral("zdjl_token"), row.token}};
     }
 
     void copyBill(const QString& bill, const QString& branch)
@@ -167,11 +210,11 @@ struct Replay {
         const QList<Row> bills =
             localRows(c.local, QStringLiteral("zdjlkf"), kBillColumns, QStringLiteral("zdjl_zdh=:a1"), {bill});
         if (bills.size() != 1) return;
-        insertRow(ho, QStringLiteral("zdjlkf"), bills.first(),
-                  {{QStringLiteral("zdjl_fdbs"), branch}, {QStringLiteral("zdjl_TjTime"), now}});
+        insertRow(ho, QStringLiteral("zdjlkf"), bills.first(), billExtra(branch));
+        sent << bill;
         for (const Row& line : localRows(c.local, QStringLiteral("zdfkmxkf"), kBillPaymentColumns,
                                          QStringLiteral("zdfkmx_zdh=:a1 order by zdfkmx_bh"), {bill}))
-            insertRow(ho, QStringLiteral("zdfkmxkf"), line);
+            insertRow(ho, QStringLiteral("zdfkmxkf"), line, {{QStringLiteral("zdfkmx_token"), row.token}});
     }
 
     // The member's points, spend and visit at the head office, by the
@@ -207,8 +250,8 @@ struct Replay {
                                 "where Hy_Bh=:a3"),
                  {earned->toString(), spend.toString(), member});
         billPoints = before + *earned;
-        execKept(ho, QStringLiteral("update zdjlkf set zdjl_bcjf=:a1 where zdjl_zdh=:a2"),
-                 {billPoints->toString(), bill});
+        execKept(ho, QStringLiteral("update zdjlkf set zdjl_bcjf=:a1 where zdjl_zdh=:a2 and zdjl_token=:a3"),
+                 {billPoints->toString(), bill, row.token});
     }
 
     void debitStoredValue(const QString& bill)
@@ -234,46 +277,62 @@ struct Replay {
         }
         debitStoredValue(number);
         if (debtBills.isEmpty()) return;
-        // the debt bills as they stand after the repayment replace the head office's
+        // the debt bills as they stand after the repayment replace the
+        // copies this database sent
+        for (const QString& debt : debtBills)
+            execKept(ho, QStringLiteral("delete from zdjlkf where zdjl_zdh=:a1 and zdjl_token=:a2"),
+                     {debt, sentToken(debt)});
         QStringList params;
         const QString list = valueList(debtBills, &params);
         // a text for each count of bills: prepared for this statement only
-        mustExec(ho, QStringLiteral("delete from zdjlkf where zdjl_zdh in (values ") + list + u')', params);
         for (const Row& bill : localRows(c.local, QStringLiteral("zdjlkf"), kBillColumns,
                                          QStringLiteral("zdjl_zdh in (values ") + list + QStringLiteral(") order by zdjl_zdh"),
-                                         params, false))
-            insertRow(ho, QStringLiteral("zdjlkf"), bill,
-                      {{QStringLiteral("zdjl_fdbs"), branch}, {QStringLiteral("zdjl_TjTime"), now}});
+                                         params, false)) {
+            insertRow(ho, QStringLiteral("zdjlkf"), bill, billExtra(branch));
+            sent << bill.first().second.toString();
+        }
     }
 
     // The stored value and points of a reversed bill come back at the head
-    // office, whose copy of the bill goes.
+    // office, whose copy of the bill goes: the copy this database sent,
+    // never another's of the same number.
     void reverse(const QString& bill)
     {
+        const QString token = sentToken(bill);
+        execKept(ho, QStringLiteral("select 1 from zdjlkf where zdjl_zdh=:a1 and zdjl_token=:a2"), {bill, token});
+        if (!ho.next()) return;
         QList<std::pair<QString, QVariant>> payments;
         execKept(ho, QStringLiteral("select trim(zdfkmx_hybh),zdfkmx_fkje from zdfkmxkf where zdfkmx_zdh=:a1 and "
-                                    "zdfkmx_fkfs=:a2 order by zdfkmx_bh"),
-                 {bill, kStoredValue});
+                                    "zdfkmx_fkfs=:a2 and coalesce(zdfkmx_token,'')=:a3 order by zdfkmx_bh"),
+                 {bill, kStoredValue, token});
         while (ho.next()) payments << std::pair{ho.value(0).toString(), ho.value(1)};
         for (const auto& [member, amount] : payments)
             execKept(ho, QStringLiteral("update hy set hy_kye=coalesce(hy_kye,0)+cast(:a1 as numeric) where Hy_Bh=:a2"),
                      {amount, member});
-        execKept(ho, QStringLiteral("delete from zdfkmxkf where zdfkmx_zdh=:a1"), {bill});
-        execKept(ho, QStringLiteral("select trim(coalesce(zdjl_hybh,'')),coalesce(zdjl_bcjf,0),coalesce(zdjl_xfje,0) "
-                                    "from zdjlkf where zdjl_zdh=:a1"),
-                 {bill});
+        execKept(ho, QStringLiteral("delete from zdfkmxkf where zdfkmx_zdh=:a1 and coalesce(zdfkmx_token,'')=:a2"),
+                 {bill, token});
+        execKept(ho, QStringLiteral("select trim(coalesce(zdjl_hybh,'')),coalesce(zdjl_bcjf,0) from zdjlkf "
+                                    "where zdjl_zdh=:a1 and zdjl_token=:a2"),
+                 {bill, token});
         if (ho.size() == 1 && ho.next()) {
             const QString member = ho.value(0).toString();
             const Money points = Money::fromVariant(ho.value(1));
-            const Money spend = Money::fromVariant(ho.value(2));
             // points taken back only when the bill earned whole points, as the upload credited them
             if (!member.isEmpty() && member != kOrdinaryGuest && points.fen() % 100 == 0)
                 execKept(ho,
                          QStringLiteral("update hy set hy_jf=coalesce(hy_jf,0)-cast(:a1 as numeric) where Hy_Bh=:a2"),
                          {points.toString(), member});
-            Q_UNUSED(spend);
-            execKept(ho, QStringLiteral("delete from zdjlkf where zdjl_zdh=:a1"), {bill});
+            execKept(ho, QStringLiteral("delete from zdjlkf where zdjl_zdh=:a1 and zdjl_token=:a2"), {bill, token});
         }
+    }
+
+    // The card debits the branch held here for the row go: the row's own
+    // debits now stand in the balance.
+    void releaseHolds(const QString& holds)
+    {
+        if (holds.isEmpty()) return;
+        execKept(ho, QStringLiteral("delete from ChainPending where cp_id=any(string_to_array(cast(:a1 as varchar),','))"),
+                 {holds});
     }
 };
 
@@ -301,9 +360,18 @@ bool opensHeadOffice(const QSqlDatabase& con, const ChainSettings& s)
            && con.databaseName() == databaseNameFor(s.catalogue()) && con.password() == s.password;
 }
 
+// The connection's limits: each statement's time (a lock wait included),
+// and a link gone quiet found dead within about the same time.
 bool makeConnection(QSqlDatabase& con, const ChainSettings& s)
 {
-    return ConnectDatabase(con, s.catalogue(), s.serverAddress(), s.password);
+    const int limit = headOfficeTimeLimit();
+    const QString options =
+        QStringLiteral("keepalives_idle=%1;keepalives_interval=1;keepalives_count=3;tcp_user_timeout=%2;"
+                       "options='-c statement_timeout=%3'")
+            .arg(qMax(1, limit / 2000))
+            .arg(limit)
+            .arg(limit);
+    return ConnectDatabase(con, s.catalogue(), s.serverAddress(), s.password, options);
 }
 
 // Runs `work` on the station's kept connection, made first when none is
@@ -350,9 +418,12 @@ UploadResult rowFailed(const UploadContext& c, const QueueRow& row, const QStrin
 }
 
 // The row the head office holds leaves the local queue; `next` receives the
-// queue's oldest row after it (nothing when the delete failed).
+// queue's oldest row after it (nothing when the delete failed). With it go
+// the card debits the branch held for it at the head office, and the card
+// figures the branch keeps for when the head office is out of reach fall by
+// what the row took from the cards, now in the head office's balance.
 UploadResult rowApplied(const UploadContext& c, const QueueRow& row, const std::optional<Money>& billPoints,
-                        std::optional<QueueRow>* next)
+                        const QStringList& sent, std::optional<QueueRow>* next)
 {
     if (c.afterHeadOfficeCommit) c.afterHeadOfficeCommit(row);
     // The bill's points as the head office counted them, and the row gone,
@@ -360,25 +431,42 @@ UploadResult rowApplied(const UploadContext& c, const QueueRow& row, const std::
     // a crash, they are written again that way, so their commit need not
     // wait for the disk (a local setting lasts for the statement's own
     // transaction).
-    QStringList values{QString::number(row.id)};
+    QStringList values{QString::number(row.id), row.number, QString::number(row.kind), kStoredValue,
+                       sent.join(u','), row.token};
     QString points;
     if (billPoints) {
-        points = QStringLiteral("points as (update zdjlkf set zdjl_bcjf=:a2 where zdjl_zdh=:a3),");
-        values << billPoints->toString() << row.number;
+        points = QStringLiteral("points as (update zdjlkf set zdjl_bcjf=:a7 where zdjl_zdh=:a2),");
+        values << billPoints->toString();
     }
     // Never a caller's transaction's setting, which would outlast the statement.
     const QString unhurried =
         inTransaction(c.local) ? QStringLiteral("null") : QStringLiteral("set_config('synchronous_commit','off',true)");
-    // The statement reads the oldest row as it stood before, passing over the one it deletes.
+    // The statement reads the oldest row as it stood before, passing over
+    // the one it deletes; only the station whose delete took the row lowers
+    // the figures.
     next->reset();
     try {
         QSqlQuery q = newQuery(c.local);
-        mustOpenKept(q,
-                     QStringLiteral("with ") + points + QStringLiteral("gone as (delete from ") + c.queue.table
-                         + QStringLiteral(" where VA_id=:a1) select ") + unhurried + u',' + kQueueRowColumns
-                         + QStringLiteral(" from (select 1) one left join (select * from ") + c.queue.table
-                         + QStringLiteral(" where VA_id<>cast(:a1 as bigint) order by VA_datetime,VA_id limit 1) n on true"),
-                     values);
+        mustOpenKept(
+            q,
+            QStringLiteral("with ") + points + QStringLiteral("gone as (delete from ") + c.queue.table
+                + QStringLiteral(
+                    " where VA_id=:a1 returning VA_id),"
+                    "holds as (delete from ChainHold where ch_zdh=:a2 and exists(select 1 from gone)),"
+                    "taken as (select trim(zdfkmx_hybh) card,sum(zdfkmx_fkje) amount from zdfkmxkf where zdfkmx_zdh=:a2 "
+                    "and zdfkmx_fkfs=:a4 and cast(:a3 as integer) in (1,2) group by 1 union all "
+                    "select hycz_bh,-hycz_czje from hycz where hycz_id=:a2 and hycz_czje<0 and cast(:a3 as integer)=3),"
+                    "figures as (update ChainCardFigure f set cf_figure=f.cf_figure-t.amount from taken t "
+                    "where f.cf_card=t.card and exists(select 1 from gone)),"
+                    "sent as (insert into ChainSent (cs_zdh,cs_token) select b,:a6 from "
+                    "unnest(string_to_array(cast(:a5 as varchar),',')) b where exists(select 1 from gone) on conflict "
+                    "(cs_zdh) do update set cs_token=excluded.cs_token),"
+                    "unsent as (delete from ChainSent where cs_zdh=:a2 and cast(:a3 as integer)=4 and "
+                    "exists(select 1 from gone)) select ")
+                + unhurried + u',' + kQueueRowColumns + QStringLiteral(" from (select 1) one left join (select * from ")
+                + c.queue.table
+                + QStringLiteral(" where VA_id<>cast(:a1 as bigint) order by VA_datetime,VA_id limit 1) n on true"),
+            values);
         if (q.next() && !q.value(1).isNull()) *next = queueRowAt(q, 1);
     } catch (const DbError& e) {
         // the row stays: its next replay finds it applied
@@ -422,21 +510,63 @@ std::optional<QString> recordedDigest(QSqlQuery& ho, const UploadContext& c, con
     return ho.value(0).toString();
 }
 
-// The message of a row the head office refused without a step failing.
+// The message of a row the head office refused without a step failing;
+// `otherDatabase` when it takes nothing from this database under the row's
+// branch id.
 struct Refused {
     QString why;
+    bool otherDatabase = false;
 };
+// The head office recorded the row's identity with other content: this
+// database was copied or restored since, and the row is another operation.
+struct Clash {};
+
+// How a row's replay ended.
+struct ReplayEnd {
+    UploadResult result = UploadFailed;
+    bool clashed = false;
+    bool otherDatabase = false;
+};
+
+// The head office's binding of the row's branch id: made to the row's token
+// when the branch id has none yet; true when it names one of the tokens the
+// row's database has had. One statement, for a transaction or a statement
+// of a replay (as the common table "ok" with its values first, `values`
+// receiving them).
+QString bindingCheck(const QueueRow& row, const QDateTime& now, QVariantList* values)
+{
+    const QString branch = mark(values, row.branch);
+    return QStringLiteral("bind as (insert into ChainBinding (cbd_fdbs,cbd_token,cbd_time) values(") + branch + u','
+           + mark(values, row.token) + u',' + mark(values, now)
+           + QStringLiteral(") on conflict do nothing returning cbd_token),ok as (select 1 where coalesce((select cbd_token "
+                            "from bind),(select cbd_token from ChainBinding where cbd_fdbs=")
+           + branch + QStringLiteral("))=any(string_to_array(cast(") + mark(values, row.lineage.join(u','))
+           + QStringLiteral(" as varchar),',')))");
+}
+
+// The card debits the branch holds at the head office for the row, as a
+// bound text. Throws DbError.
+QString holdsOf(const QSqlDatabase& local, const QString& number)
+{
+    QSqlQuery q = newQuery(local);
+    mustOpenKept(q, QStringLiteral("select coalesce(string_agg(ch_id,',' order by ch_id),'') from ChainHold where ch_zdh=:a1"),
+                 {number});
+    return q.next() ? q.value(0).toString() : QString();
+}
 
 // A top-up row in one statement, a transaction of its own at the head
 // office: the row recorded as applied, the member's balance raised, and the
 // top-up, with the balance it left, and its payment lines as the branch's
-// snapshot holds them. A row recorded before fails the statement on the
-// record's key and then only leaves the local queue.
-UploadResult replayTopUp(const UploadContext& c, const QString& headOfficeConnection, const QueueRow& row,
-                         std::optional<QueueRow>* next)
+// snapshot holds them; a negative top-up's pending debit released. A row
+// recorded before fails the statement on the record's key and then only
+// leaves the local queue. Nothing at all while the branch id is bound to
+// another database.
+ReplayEnd replayTopUp(const UploadContext& c, const QString& headOfficeConnection, const QueueRow& row,
+                      std::optional<QueueRow>* next)
 {
     std::optional<Row> topUp;
     QList<std::pair<QString, Row>> lines;
+    QString holds;
     try {
         // without a table named, the lines are wherever the business line put them
         const QStringList tables = c.paymentTable.isEmpty() ? QStringList{QStringLiteral("zdfkmx"),
@@ -470,15 +600,26 @@ UploadResult replayTopUp(const UploadContext& c, const QString& headOfficeConnec
                 line << std::pair{kTopUpPaymentColumns.at(i), q.value(lineAt + i)};
             lines << std::pair{tables.at(q.value(1).toInt()), line};
         }
+        holds = holdsOf(c.local, row.number);
     } catch (const DbError& e) {
-        return rowFailed(c, row, chainMsg::TopUpFailed, e.message());
+        return {rowFailed(c, row, chainMsg::TopUpFailed, e.message())};
     }
     const QString digest = row.digest();
     const QDateTime now = Clock::now();
-    QVariantList values{row.token, row.branch, c.queue.table, QString::number(row.id), row.number,
-                        QString::number(row.kind), digest, now};
-    QString sql = QStringLiteral("with applied as (insert into ChainApplied (ca_token,ca_fdbs,ca_queue,ca_id,ca_zdh,"
-                                 "ca_jzlx,ca_digest,ca_TjTime) values(:a1,:a2,:a3,:a4,:a5,:a6,:a7,:a8))");
+    QVariantList values;
+    QString sql = QStringLiteral("with ") + bindingCheck(row, now, &values);
+    sql += QStringLiteral(",applied as (")
+           + insertText(QStringLiteral("ChainApplied"),
+                        {{QStringLiteral("ca_token"), row.token},
+                         {QStringLiteral("ca_fdbs"), row.branch},
+                         {QStringLiteral("ca_queue"), c.queue.table},
+                         {QStringLiteral("ca_id"), QString::number(row.id)},
+                         {QStringLiteral("ca_zdh"), row.number},
+                         {QStringLiteral("ca_jzlx"), QString::number(row.kind)},
+                         {QStringLiteral("ca_digest"), digest},
+                         {QStringLiteral("ca_TjTime"), now}},
+                        &values, {}, QStringLiteral("ok"))
+           + u')';
     if (topUp) {
         const auto value = [&topUp](const char* name) {
             for (const auto& [n, v] : *topUp)
@@ -491,7 +632,7 @@ UploadResult replayTopUp(const UploadContext& c, const QString& headOfficeConnec
         sql += QStringLiteral(",member as (update hy set hy_kye=coalesce(hy_kye,0)+cast(") + credited
                + QStringLiteral(" as numeric),hy_ljcz=coalesce(hy_ljcz,0)+cast(") + paid
                + QStringLiteral(" as numeric) where hy_bh=") + mark(&values, value("hycz_bh"))
-               + QStringLiteral(" returning hy_kye)");
+               + QStringLiteral(" and exists(select 1 from ok) returning hy_kye)");
         const QString balanceLeft =
             QStringLiteral("coalesce((select hy_kye from member),cast(") + credited + QStringLiteral(" as numeric))");
         // the branch that uploads it, also for a row written before the chain knew it
@@ -499,49 +640,61 @@ UploadResult replayTopUp(const UploadContext& c, const QString& headOfficeConnec
         *topUp << std::pair{QStringLiteral("hycz_fdbs"), QVariant(c.queue.settings.branchId)}
                << std::pair{QStringLiteral("hycz_TjTime"), QVariant(now)};
         sql += QStringLiteral(",topup as (")
-               + insertText(QStringLiteral("hycz"), *topUp, &values, {{QStringLiteral("hycz_czye"), balanceLeft}}) + u')';
+               + insertText(QStringLiteral("hycz"), *topUp, &values, {{QStringLiteral("hycz_czye"), balanceLeft}},
+                            QStringLiteral("ok"))
+               + u')';
     }
     for (int i = 0; i < lines.size(); ++i)
-        sql += QStringLiteral(",line%1 as (").arg(i) + insertText(lines[i].first, lines[i].second, &values) + u')';
-    sql += QStringLiteral(" select 1");
+        sql += QStringLiteral(",line%1 as (").arg(i)
+               + insertText(lines[i].first, lines[i].second, &values, {}, QStringLiteral("ok")) + u')';
+    if (!holds.isEmpty())
+        sql += QStringLiteral(",released as (delete from ChainPending where cp_id=any(string_to_array(cast(")
+               + mark(&values, holds) + QStringLiteral(" as varchar),',')) and exists(select 1 from ok))");
+    sql += QStringLiteral(" select exists(select 1 from ok)");
     try {
+        bool bound = true;
         const bool reached = onHeadOffice(c.queue.settings, headOfficeConnection, [&](const QSqlDatabase& con) {
             QSqlQuery ho = newQuery(con);
             try {
                 execKept(ho, sql, values);
+                bound = ho.next() && ho.value(0).toBool();
             } catch (const DbError&) {
                 if (ho.lastError().nativeErrorCode() != QStringLiteral("23505")) throw;
                 // recorded before (a replay after a crash before the local delete): its content must match
                 QSqlQuery recorded = newQuery(con);
                 const std::optional<QString> before = recordedDigest(recorded, c, row);
                 if (!before) throw;   // another key refused it
-                if (*before != digest) throw Refused{chainMsg::IdentityClash};
+                if (*before != digest) throw Clash{};
             }
         });
         if (!reached) {
             noteFailure(c, row.id, chainMsg::Unreachable);
-            return Unreachable;
+            return {Unreachable};
         }
+        if (!bound) throw Refused{chainMsg::OtherDatabase.arg(row.branch), true};
+    } catch (const Clash&) {
+        return {UploadFailed, true};
     } catch (const Refused& refused) {
-        return rowFailed(c, row, refused.why, QStringLiteral("refused, its identity holds another row"));
+        return {rowFailed(c, row, refused.why, QStringLiteral("refused by the head office")), false,
+                refused.otherDatabase};
     } catch (const DbError& e) {
-        return rowFailed(c, row, chainMsg::TopUpFailed, e.message());
+        return {rowFailed(c, row, chainMsg::TopUpFailed, e.message())};
     }
-    return rowApplied(c, row, std::nullopt, next);
+    return {rowApplied(c, row, std::nullopt, {}, next)};
 }
 
 // Replays one row. Returns UploadFailed or Unreachable, or Uploaded once the
 // row left the local queue, with `next` the queue's oldest row after it.
-UploadResult replayRow(const UploadContext& c, const QString& headOfficeConnection, const QueueRow& row,
-                       std::optional<QueueRow>* next)
+ReplayEnd replayRow(const UploadContext& c, const QString& headOfficeConnection, const QueueRow& row,
+                    std::optional<QueueRow>* next)
 {
     if (row.kind == int(UploadKind::TopUp)) return replayTopUp(c, headOfficeConnection, row, next);
     if (!beginAtHeadOffice(c.queue.settings, headOfficeConnection)) {
         noteFailure(c, row.id, chainMsg::Unreachable);
-        return Unreachable;
+        return {Unreachable};
     }
     QSqlDatabase hodb = QSqlDatabase::database(headOfficeConnection, false);
-    Replay replay{c, newQuery(hodb)};
+    Replay replay{c, row, newQuery(hodb)};
     // before any step, a failure speaks of the row's own kind
     QString stepText = failureText(row.kind);
     bool applied = false;
@@ -552,6 +705,12 @@ UploadResult replayRow(const UploadContext& c, const QString& headOfficeConnecti
     std::optional<LocalSnapshot> snapshot;
     try {
         snapshot.emplace(c.local);
+        QVariantList values;
+        execKept(replay.ho, QStringLiteral("with ") + bindingCheck(row, replay.now, &values)
+                                + QStringLiteral(" select exists(select 1 from ok)"),
+                 values);
+        if (!replay.ho.next() || !replay.ho.value(0).toBool())
+            throw Refused{chainMsg::OtherDatabase.arg(row.branch), true};
         // Recorded in the same transaction as its effects: a replay after a
         // crash before the local delete finds it and applies nothing again.
         // The identity is the branch database's token with the row's queue
@@ -563,14 +722,23 @@ UploadResult replayRow(const UploadContext& c, const QString& headOfficeConnecti
                  {row.token, row.branch, c.queue.table, QString::number(row.id), row.number,
                   QString::number(row.kind), digest, replay.now});
         applied = replay.ho.numRowsAffected() == 0;
-        if (applied && recordedDigest(replay.ho, c, row) != digest) throw Refused{chainMsg::IdentityClash};
+        if (applied && recordedDigest(replay.ho, c, row) != digest) throw Clash{};
         // Applied before a crash: the points the head office counted then
-        // still have to reach the local bill.
-        if (applied && row.kind == int(UploadKind::Checkout)) {
-            execKept(replay.ho, QStringLiteral("select zdjl_bcjf from zdjlkf where zdjl_zdh=:a1"),
-                     {row.number});
-            if (replay.ho.next() && !replay.ho.value(0).isNull())
-                replay.billPoints = Money::fromVariant(replay.ho.value(0));
+        // still have to reach the local bill, and the bills it was sent are
+        // this database's to change later.
+        if (applied && (row.kind == int(UploadKind::Checkout) || row.kind == int(UploadKind::Repayment))) {
+            QStringList params{row.token};
+            const QString list = valueList(QStringList{row.number} + splitCommaList(row.debtBills), &params);
+            mustExec(replay.ho,
+                     QStringLiteral("select zdjl_zdh,zdjl_bcjf from zdjlkf where zdjl_token=cast(:a1 as varchar) and "
+                                    "zdjl_zdh in (values ")
+                         + list + u')',
+                     params);
+            while (replay.ho.next()) {
+                replay.sent << replay.ho.value(0).toString();
+                if (row.kind == int(UploadKind::Checkout) && !replay.ho.value(1).isNull())
+                    replay.billPoints = Money::fromVariant(replay.ho.value(1));
+            }
         }
         if (!applied && !(c.topUpsOnly && row.kind != int(UploadKind::TopUp))) {
             switch (row.kind) {
@@ -590,18 +758,90 @@ UploadResult replayRow(const UploadContext& c, const QString& headOfficeConnecti
             default: break;
             }
         }
+        // the row's debits now in the balance, or never to be (a bill reversed before it went)
+        replay.releaseHolds(holdsOf(c.local, row.number));
         if (!hodb.commit()) throw DbError(hodb.lastError().text());
+    } catch (const Clash&) {
+        hodb.rollback();
+        snapshot.reset();
+        return {UploadFailed, true};
     } catch (const Refused& refused) {
         hodb.rollback();
         snapshot.reset();
-        return rowFailed(c, row, refused.why, QStringLiteral("refused, its identity holds another row"));
+        return {rowFailed(c, row, refused.why, QStringLiteral("refused by the head office")), false,
+                refused.otherDatabase};
     } catch (const DbError& e) {
         hodb.rollback();
         snapshot.reset();
-        return rowFailed(c, row, stepText, e.message());
+        return {rowFailed(c, row, stepText, e.message())};
     }
     snapshot.reset();
-    return rowApplied(c, row, replay.billPoints, next);
+    return {rowApplied(c, row, replay.billPoints, replay.sent, next)};
+}
+
+// The row, whose identity the head office recorded with other content, and
+// every later row of this database written under the same token go under
+// a token of their own: a new one made from it when it is still the
+// database's, else the one made already. The row as it now stands; nothing
+// when it is gone. Throws DbError.
+std::optional<QueueRow> takeOwnIdentity(const UploadContext& c, const QueueRow& row)
+{
+    const QString other = c.queue.table == kDeskQueue ? kMembershipQueue : kDeskQueue;
+    const WriteOutcome w = runInOneTransaction(c.local, "a new chain token", [&](QSqlQuery& q) {
+        mustOpen(q, QStringLiteral("select cb_token,coalesce(cb_lineage,cb_token) from ChainBranch where cb_key=1 for update"));
+        if (!q.next()) throw DbError(QStringLiteral("the branch database has no chain token"));
+        QString token = q.value(0).toString();
+        const QString lineage = q.value(1).toString();
+        if (token == row.token) {
+            mustOpen(q, QStringLiteral("select cast(gen_random_uuid() as varchar)"));
+            if (!q.next()) throw DbError(QStringLiteral("no new chain token"));
+            token = q.value(0).toString();
+            mustExec(q, QStringLiteral("update ChainBranch set cb_token=:a1,cb_lineage=:a2 where cb_key=1"),
+                     {token, token + u',' + lineage});
+        }
+        const QString at = timeText(row.at);
+        mustExec(q,
+                 QStringLiteral("update ") + c.queue.table
+                     + QStringLiteral(" set VA_token=:a1 where VA_token=:a2 and (VA_datetime>cast(:a3 as timestamp) or "
+                                      "(VA_datetime=cast(:a3 as timestamp) and VA_id>=cast(:a4 as bigint)))"),
+                 {token, row.token, at, QString::number(row.id)});
+        mustExec(q,
+                 QStringLiteral("update ") + other
+                     + QStringLiteral(" set VA_token=:a1 where VA_token=:a2 and VA_datetime>=cast(:a3 as timestamp)"),
+                 {token, row.token, at});
+        return true;
+    });
+    if (!w.ok()) throw DbError(w.error);
+    QSqlQuery q = newQuery(c.local);
+    mustOpen(q, QStringLiteral("select ") + kQueueRowColumns + QStringLiteral(" from ") + c.queue.table
+                    + QStringLiteral(" where VA_id=:a1"),
+             {QString::number(row.id)});
+    if (!q.next()) return std::nullopt;
+    return queueRowAt(q, 0);
+}
+
+// A row's replay, under an identity of its own when the head office holds
+// its identity with other content.
+ReplayEnd replayUnderOwnIdentity(const UploadContext& c, const QString& headOfficeConnection, const QueueRow& row,
+                                 std::optional<QueueRow>* next)
+{
+    QueueRow r = row;
+    for (int attempt = 0;; ++attempt) {
+        const ReplayEnd end = replayRow(c, headOfficeConnection, r, next);
+        if (!end.clashed) return end;
+        std::optional<QueueRow> renamed;
+        try {
+            // a second clash under a new token is nothing a copy makes: told, not tried on
+            if (attempt < 2) renamed = takeOwnIdentity(c, r);
+        } catch (const DbError& e) {
+            return {rowFailed(c, r, failureText(r.kind), e.message())};
+        }
+        if (!renamed) {
+            if (attempt < 2) return {Uploaded};   // gone meanwhile: another station uploaded it
+            return {rowFailed(c, r, failureText(r.kind), QStringLiteral("its identity clashes again"))};
+        }
+        r = *renamed;
+    }
 }
 
 } // namespace
@@ -652,38 +892,64 @@ void queueUpload(QSqlQuery& q, const ChainQueue& queue, const QString& number, c
 {
     if (!queue.on()) return;
     const QString token = branchToken(q);
+    // the card debits this transaction held at the head office are the row's
     mustOpenKept(q,
-                 QStringLiteral("insert into ") + queue.table
+                 QStringLiteral("with held as (update ChainHold set ch_zdh=:a1 where ch_zdh is null and "
+                                "ch_xid=txid_current()) insert into ")
+                     + queue.table
                      + QStringLiteral(" (VA_zdh,VA_fdbs,VA_datetime,VA_czy,VA_jzlx,VA_gzdh,VA_token) "
                                       "values(:a1,:a2,:a3,:a4,:a5,:a6,:a7)"),
              {number, queue.settings.branchId, timeText(at), operatorCode, QString::number(int(kind)),
               kind == UploadKind::Repayment ? joinCommaList(debtBills) : QStringLiteral(""), token});
 }
 
-QString branchToken(QSqlQuery& q)
+BranchIdentity branchIdentity(QSqlQuery& q)
 {
-    const QString read = QStringLiteral("select cb_token from ChainBranch where cb_key=1");
+    const QString read = QStringLiteral("select cb_token,coalesce(cb_lineage,cb_token),(select datname||'@'||oid "
+                                        "from pg_database where datname=current_database()) from ChainBranch where cb_key=1");
     mustOpen(q, read);
-    if (q.next()) return q.value(0).toString();
-    // the first row of a database makes it; a second station at that moment waits and keeps it
-    mustExec(q, QStringLiteral("insert into ChainBranch (cb_key,cb_token) values(1,cast(gen_random_uuid() as varchar)) "
-                               "on conflict do nothing"));
-    mustOpen(q, read);
-    if (!q.next()) throw DbError(QStringLiteral("the branch database has no chain token"));
-    return q.value(0).toString();
+    if (!q.next()) {
+        // the first row of a database makes it; a second station at that moment waits and keeps it
+        mustExec(q, QStringLiteral("insert into ChainBranch (cb_key,cb_token) values(1,cast(gen_random_uuid() as varchar)) "
+                                   "on conflict do nothing"));
+        mustOpen(q, read);
+        if (!q.next()) throw DbError(QStringLiteral("the branch database has no chain token"));
+    }
+    const QString token = q.value(0).toString();
+    return {token, lineageFrom(q.value(1).toString(), token), q.value(2).toString()};
 }
 
-Money waitingDebits(QSqlQuery& q, const QString& queueTable, const QString& card)
+QString branchToken(QSqlQuery& q) { return branchIdentity(q).token; }
+
+bool makeBranchToken(const QSqlDatabase& db)
 {
-    mustOpen(q,
-             QStringLiteral("select (select coalesce(sum(zdfkmx_fkje),0) from zdfkmxkf where zdfkmx_fkfs=:a1 and "
-                            "trim(zdfkmx_hybh)=:a2 and zdfkmx_zdh in (select VA_zdh from ")
-                 + queueTable
-                 + QStringLiteral(" where VA_jzlx in (1,2)))-(select coalesce(sum(hycz_czje),0) from hycz where "
-                                  "hycz_bh=:a2 and hycz_czje<0 and hycz_id in (select VA_zdh from VirtualActionkf "
-                                  "where VA_jzlx=3 union all select VA_zdh from VirtualAction where VA_jzlx=3))"),
-             {kStoredValue, card.trimmed()});
-    return q.next() ? Money::fromVariant(q.value(0)) : Money();
+    try {
+        QSqlQuery q = newQuery(db);
+        branchIdentity(q);
+    } catch (const DbError& e) {
+        qWarning("the branch database's chain token: %s", qPrintable(e.message()));
+        return false;
+    }
+    return true;
+}
+
+Money waitingDebits(QSqlQuery& q, const QString& card, Money* unheld)
+{
+    // per waiting operation: what it takes from the card, and what of it the head office holds
+    mustOpenKept(q,
+                 QStringLiteral(
+                     "with w as (select VA_zdh n,VA_jzlx k from VirtualActionkf union all select VA_zdh,VA_jzlx from "
+                     "VirtualAction),d as (select n,sum(a) a from (select zdfkmx_zdh n,zdfkmx_fkje a from zdfkmxkf "
+                     "where zdfkmx_fkfs=:a1 and trim(zdfkmx_hybh)=:a2 and zdfkmx_zdh in (select n from w where k in "
+                     "(1,2)) union all select hycz_id,-hycz_czje from hycz where hycz_bh=:a2 and hycz_czje<0 and "
+                     "hycz_id in (select n from w where k=3)) x group by n),h as (select ch_zdh n,sum(ch_amount) a "
+                     "from ChainHold where ch_card=:a2 and ch_zdh is not null group by ch_zdh) "
+                     "select coalesce(sum(d.a),0),coalesce(sum(greatest(d.a-coalesce(h.a,0),0)),0) from d left join h "
+                     "on h.n=d.n"),
+                 {kStoredValue, card.trimmed()});
+    if (!q.next()) return Money();
+    if (unheld) *unheld = Money::fromVariant(q.value(1));
+    return Money::fromVariant(q.value(0));
 }
 
 std::optional<Money> headOfficeBalance(const ChainSettings& settings, const QString& headOfficeConnection,
@@ -713,33 +979,132 @@ std::optional<Money> availableAtHeadOffice(QSqlQuery& q, const ChainQueue& queue
                                            const QString& card, const QString& state)
 {
     // the branch first: a row uploaded between the two reads is then counted twice, never missed
-    const Money waiting = waitingDebits(q, queue.table, card);
-    const std::optional<Money> balance = headOfficeBalance(queue.settings, headOfficeConnection, card, state);
-    if (!balance) return std::nullopt;
-    return *balance - waiting;
+    Money unheld;
+    waitingDebits(q, card, &unheld);
+    std::optional<Money> available;
+    try {
+        const bool reached = onHeadOffice(queue.settings, headOfficeConnection, [&](const QSqlDatabase& con) {
+            QSqlQuery ho = newQuery(con);
+            mustOpenKept(ho,
+                         QStringLiteral("select coalesce((select case when cast(:a2 as varchar)='' or hy_zt=:a2 then "
+                                        "coalesce(hy_kye,0) else 0 end from hy where Hy_Bh=:a1),0)-(select "
+                                        "coalesce(sum(cp_amount),0) from ChainPending where cp_card=:a1)"),
+                         {card.trimmed(), state});
+            available = ho.next() ? Money::fromVariant(ho.value(0)) : Money();
+        });
+        if (!reached) return std::nullopt;
+    } catch (const DbError& e) {
+        qWarning("the head office's balance of a card: %s", qPrintable(e.message()));
+        return std::nullopt;
+    }
+    return *available - unheld;
 }
 
-bool spendFromHeadOffice(QSqlQuery& q, const ChainQueue& queue, const QString& headOfficeConnection,
-                         const QString& card, Money amount)
+namespace {
+
+// The head office's decision on a debit, in its own transaction under its
+// lock of the member: this database's pending debits of the card that no
+// local transaction committed are released, and the debit is held when the
+// balance less every pending debit and the branch's waiting debits it holds
+// nothing for covers it. Nothing when the head office cannot be reached or
+// answer in time.
+struct HeadOfficeDecision {
+    bool held = false;
+    Money figure;   // the balance less the other databases' pending debits
+};
+std::optional<HeadOfficeDecision> decideAtHeadOffice(const ChainQueue& queue, const QString& headOfficeConnection,
+                                                     const BranchIdentity& me, const QString& card, Money amount,
+                                                     Money unheld, const QString& liveHolds, const QString& hold)
 {
-    const QString number = card.trimmed();
-    std::optional<Money> available = availableAtHeadOffice(q, queue, headOfficeConnection, number);
-    if (!available) {
-        mustOpen(q, QStringLiteral("select cr_available from ChainCardRoom where cr_card=:a1"), {number});
-        if (q.next()) {
-            available = Money::fromVariant(q.value(0));
-        } else {
-            const Money waiting = waitingDebits(q, queue.table, number);
-            mustOpen(q, QStringLiteral("select coalesce(hy_kye,0) from hy where Hy_Bh=:a1"), {number});
-            available = (q.next() ? Money::fromVariant(q.value(0)) : Money()) - waiting;
-        }
+    HeadOfficeDecision out;
+    try {
+        const bool reached = onHeadOffice(queue.settings, headOfficeConnection, [&](const QSqlDatabase& con) {
+            QSqlDatabase db = con;
+            if (!db.transaction()) throw DbError(db.lastError().text(), connectionLost(db));
+            try {
+                QSqlQuery ho = newQuery(con);
+                // every branch's decision on the card waits here for the one before it
+                mustOpenKept(ho, QStringLiteral("select coalesce(hy_kye,0) from hy where Hy_Bh=:a1 for update"), {card});
+                const Money balance = ho.next() ? Money::fromVariant(ho.value(0)) : Money();
+                // read after the lock: every decision and upload before it counted
+                mustOpenKept(
+                    ho,
+                    QStringLiteral(
+                        "with gone as (delete from ChainPending where cp_card=:a1 and cp_token=:a2 and cp_db=:a3 and "
+                        "not (cp_id=any(string_to_array(cast(:a4 as varchar),','))) returning cp_id),p as (select "
+                        "coalesce(sum(cp_amount),0) a,coalesce(sum(cp_amount) filter (where cp_token=:a2 and cp_db=:a3),0) b "
+                        "from ChainPending where cp_card=:a1 and cp_id not in (select cp_id from gone)),held as (insert "
+                        "into ChainPending (cp_id,cp_token,cp_db,cp_fdbs,cp_card,cp_amount,cp_time) select :a5,:a2,:a3,:a6,"
+                        ":a1,cast(:a7 as numeric),cast(:a8 as timestamp) from p where cast(:a9 as numeric)-p.a-"
+                        "cast(:a10 as numeric)>=cast(:a7 as numeric) returning 1) select p.a,p.b,(select count(*) from "
+                        "held) from p"),
+                    {card, me.token, me.database, liveHolds, hold, queue.settings.branchId, amount.toString(),
+                     timeText(Clock::now()), balance.toString(), unheld.toString()});
+                if (!ho.next()) throw DbError(QStringLiteral("no decision on the card debit"));
+                const Money pending = Money::fromVariant(ho.value(0));
+                const Money mine = Money::fromVariant(ho.value(1));
+                out.held = ho.value(2).toInt() == 1;
+                out.figure = balance - (pending - mine);
+                if (!db.commit()) throw DbError(db.lastError().text(), connectionLost(db));
+            } catch (const DbError&) {
+                db.rollback();
+                throw;
+            }
+        });
+        if (!reached) return std::nullopt;
+    } catch (const DbError& e) {
+        // refused, timed out or cut off: taken as out of reach
+        qWarning("the head office's decision on a card debit: %s", qPrintable(e.message()));
+        return std::nullopt;
     }
-    if (*available < amount) return false;
-    mustExec(q,
-             QStringLiteral("insert into ChainCardRoom (cr_card,cr_available,cr_time) values(:a1,:a2,:a3) on conflict "
-                            "(cr_card) do update set cr_available=excluded.cr_available,cr_time=excluded.cr_time"),
-             {number, (*available - amount).toString(), timeText(Clock::now())});
-    return true;
+    return out;
+}
+
+} // namespace
+
+bool spendFromHeadOffice(QSqlQuery& q, const ChainQueue& queue, const QString& headOfficeConnection,
+                         const QString& card, Money amount, QString* why)
+{
+    if (amount <= Money()) return true;   // nothing taken from the card
+    const QString number = card.trimmed();
+    const BranchIdentity me = branchIdentity(q);
+    // The card's figure, locked before the head office is asked: an upload
+    // lowering it waits for this transaction, so the figure it leaves is
+    // never one the head office gave before that upload's debit.
+    mustOpenKept(q,
+                 QStringLiteral("insert into ChainCardFigure (cf_card) values(:a1) on conflict (cf_card) do update set "
+                                "cf_card=excluded.cf_card returning cf_figure"),
+                 {number});
+    const std::optional<Money> figure =
+        q.next() && !q.value(0).isNull() ? std::optional(Money::fromVariant(q.value(0))) : std::nullopt;
+    Money unheld;
+    const Money waiting = waitingDebits(q, number, &unheld);
+    // the card's figure is locked: every local transaction that held a debit of it has ended
+    mustOpenKept(q,
+                 QStringLiteral("select coalesce(string_agg(ch_id,','),''),cast(gen_random_uuid() as varchar) from "
+                                "ChainHold where ch_card=:a1"),
+                 {number});
+    q.next();
+    const QString liveHolds = q.value(0).toString();
+    const QString hold = q.value(1).toString();
+    const std::optional<HeadOfficeDecision> decided =
+        decideAtHeadOffice(queue, headOfficeConnection, me, number, amount, unheld, liveHolds, hold);
+    if (decided) {
+        if (!decided->held) return false;
+        // the hold is this transaction's until its queue row takes it; the figure is kept for the time out of reach
+        mustOpenKept(q,
+                     QStringLiteral("with hold as (insert into ChainHold (ch_id,ch_card,ch_amount,ch_xid,ch_time) "
+                                    "values(:a1,:a2,:a3,txid_current(),:a4)) update ChainCardFigure set cf_figure=:a5,"
+                                    "cf_time=:a4 where cf_card=:a2"),
+                     {hold, number, amount.toString(), timeText(Clock::now()), decided->figure.toString()});
+        return true;
+    }
+    // out of reach: the last figure the head office gave, less all the branch has not uploaded
+    if (!figure) {
+        if (why) *why = chainMsg::Disconnected;
+        return false;
+    }
+    return *figure - waiting >= amount;
 }
 
 QString QueueRow::digest() const
@@ -808,7 +1173,11 @@ QString headOfficeConnectionName(const QSqlDatabase& local)
     return local.connectionName() + QStringLiteral("#headoffice");
 }
 
-UploadResult uploadChainAction(const UploadContext& c, const QString& number)
+namespace {
+
+// uploadChainAction; `otherDatabase` set when the head office refused the
+// row for being another database's branch id.
+UploadResult uploadNumber(const UploadContext& c, const QString& number, bool* otherDatabase)
 {
     std::optional<QueueRow> row;
     try {
@@ -837,11 +1206,21 @@ UploadResult uploadChainAction(const UploadContext& c, const QString& number)
     // every row of the number, oldest first: a reversal queued behind its checkout goes with it
     while (row && row->number == number) {
         std::optional<QueueRow> next;
-        const UploadResult r = replayRow(c, office, *row, &next);
-        if (r != Uploaded) return r;
+        const ReplayEnd end = replayUnderOwnIdentity(c, office, *row, &next);
+        if (end.result != Uploaded) {
+            if (otherDatabase) *otherDatabase = end.otherDatabase;
+            return end.result;
+        }
         row = next;
     }
     return Uploaded;
+}
+
+} // namespace
+
+UploadResult uploadChainAction(const UploadContext& c, const QString& number)
+{
+    return uploadNumber(c, number, nullptr);
 }
 
 bool drainQueue(const UploadContext& c, int* failures)
@@ -851,14 +1230,63 @@ bool drainQueue(const UploadContext& c, int* failures)
         for (;;) {
             const std::optional<QueueRow> row = oldestRow(c.local, c.queue.table);
             if (!row) break;
-            if (uploadChainAction(c, row->number) != Uploaded && ++failed >= 5) break;
+            bool otherDatabase = false;
+            if (uploadNumber(c, row->number, &otherDatabase) == Uploaded) continue;
+            ++failed;
+            // refused for good until an operator binds the branch id: no use trying again
+            if (otherDatabase || failed >= 5) {
+                if (failures) *failures = failed;
+                return false;
+            }
         }
     } catch (const DbError&) {
         if (failures) *failures = failed;
         return false;
     }
     if (failures) *failures = failed;
-    return failed < 5;
+    return true;
+}
+
+bool bindBranchToThisDatabase(const QSqlDatabase& local, const ChainSettings& settings,
+                              const QString& headOfficeConnection)
+{
+    QSqlQuery q = newQuery(local);
+    const BranchIdentity me = branchIdentity(q);
+    // the settings' branch id and those the waiting rows were written under
+    QStringList branches{settings.branchId};
+    mustOpen(q, QStringLiteral("select distinct VA_fdbs from (select VA_fdbs from VirtualActionkf union all select VA_fdbs "
+                               "from VirtualAction) w where coalesce(VA_fdbs,'')<>'' order by 1"));
+    while (q.next())
+        if (!branches.contains(q.value(0).toString())) branches << q.value(0).toString();
+    const QString when = timeText(Clock::now());
+    return onHeadOffice(settings, headOfficeConnection, [&](const QSqlDatabase& con) {
+        QSqlQuery ho = newQuery(con);
+        for (const QString& branch : branches)
+            mustExec(ho,
+                     QStringLiteral("insert into ChainBinding (cbd_fdbs,cbd_token,cbd_time) values(:a1,:a2,:a3) on "
+                                    "conflict (cbd_fdbs) do update set cbd_token=excluded.cbd_token,cbd_time=excluded.cbd_time"),
+                     {branch, me.token, when});
+    });
+}
+
+std::optional<QList<OverdrawnCard>> overdrawnCards(const ChainSettings& settings, const QString& headOfficeConnection)
+{
+    QList<OverdrawnCard> out;
+    try {
+        const bool reached = onHeadOffice(settings, headOfficeConnection, [&](const QSqlDatabase& con) {
+            out.clear();
+            QSqlQuery ho = newQuery(con);
+            mustOpen(ho, QStringLiteral("select hy_bh,coalesce(hy_mc,''),hy_kye from hy where hy_kye<0 order by hy_bh"));
+            while (ho.next())
+                out << OverdrawnCard{ho.value(0).toString().trimmed(), ho.value(1).toString().trimmed(),
+                                     Money::fromVariant(ho.value(2))};
+        });
+        if (!reached) return std::nullopt;
+    } catch (const DbError& e) {
+        qWarning("the head office's overdrawn cards: %s", qPrintable(e.message()));
+        return std::nullopt;
+    }
+    return out;
 }
 
 } // namespace lume::hotel::chain

@@ -35,11 +35,16 @@ inline const QString RepaymentFailed = QStringLiteral("挂账回款异常异常�
 inline const QString TopUpFailed = QStringLiteral("充值信息更新异常！");
 inline const QString ReverseFailed = QStringLiteral("反结账操作更新异常！");
 inline const QString Unreachable = QStringLiteral("连接断开");
-// The head office holds a row of this branch database's queue under the same
-// identity with other content (a queue counter started again): not applied.
-inline const QString IdentityClash =
-    QStringLiteral("总店已有同一标识但内容不同的上传记录，此条记录未上传，请核对后处理！");
 inline const QString UnknownKindFailed = QStringLiteral("上传记录类型异常！");
+// The head office binds a branch id to one database (its token and the
+// tokens made from it); another database under that id is refused.
+inline const QString OtherDatabase = QStringLiteral(
+    "总店已将分店标识%1绑定到另一个门店数据库，本库的会员信息未上传。\r\n"
+    "若本库是该分店现在使用的数据库，请在【连锁监控】中点击【绑定本库】；"
+    "否则请在系统设置的连锁设置中为本店设置自己的分店标识。");
+inline const QString BindQuestion = QStringLiteral(
+    "确定将分店标识%1绑定到本库吗？\r\n绑定后，原来使用此分店标识的数据库将不能再上传会员信息。");
+inline const QString Bound = QStringLiteral("分店标识已绑定到本库！");
 } // namespace chainMsg
 
 // The chain settings of one business line (the LsSet row), read once at start.
@@ -80,8 +85,11 @@ QString joinCommaList(const QStringList& numbers);
 // Cut at each comma; what follows the last comma is ignored.
 QStringList splitCommaList(const QString& text);
 
-// Inside the operation's own transaction: one queue row. Nothing when the
-// chain is off. Throws DbError (the operation then rolls back).
+// Inside the operation's own transaction: one queue row, stamped with the
+// branch database's token, which also takes the card debits the
+// transaction held at the head office (spendFromHeadOffice) as its own.
+// Nothing when the chain is off. Throws DbError (the operation then rolls
+// back).
 void queueUpload(QSqlQuery& query, const ChainQueue& queue, const QString& number, const QString& operatorCode,
                  UploadKind kind, const QDateTime& at, const QStringList& debtBills = {});
 
@@ -95,7 +103,10 @@ struct QueueRow {
     int kind = 0;
     QString debtBills;
     QString failure;   // why its last upload failed; empty when none did
-    QString token;     // the branch database's own token, written with the row
+    QString token;     // the branch database's token when the row was written
+    // The token and those it was made from, newest first: where the head
+    // office looks for the bills this database sent before.
+    QStringList lineage;
     // A digest of what the row says, which the head office keeps with its identity.
     QString digest() const;
 };
@@ -104,16 +115,31 @@ std::optional<QueueRow> oldestRow(const QSqlDatabase& db, const QString& queueTa
 // How many rows wait. Throws DbError.
 int queuedRows(const QSqlDatabase& db, const QString& queueTable);
 
-// The branch database's token, made at its first queue row and kept in it:
-// with a row's queue and key it names the row at the head office, so two
-// databases under one branch id never meet. Throws DbError.
+// The branch database as the head office knows it: its random token, made
+// at its first chain operation, with a row's queue and key names the row at
+// the head office; a database found copied or restored (a row's identity
+// recorded there with other content) makes a new token from it, so its
+// rows and bills never meet those of the database it was copied from.
+struct BranchIdentity {
+    QString token;
+    QStringList lineage;   // token first, then those it was made from
+    QString database;      // this database on its server, telling a copy beside it apart
+};
+// Makes the token when there is none yet. Throws DbError.
+BranchIdentity branchIdentity(QSqlQuery& query);
 QString branchToken(QSqlQuery& query);
+// The token made now, in a transaction of its own, when the chain's programs
+// start: a debit held at the head office under a token that an operation's
+// failed transaction took back with it could never be told apart as this
+// database's. False (told to the log) when it could not be written.
+bool makeBranchToken(const QSqlDatabase& db);
 
-// The stored value the branch's waiting queue rows still take from `card`
-// at the head office: the card's lines of the bills and repayments whose rows
-// wait in `queueTable`, and its negative top-ups waiting in either program's
-// queue. Throws DbError.
-Money waitingDebits(QSqlQuery& query, const QString& queueTable, const QString& card);
+// The stored value the branch's waiting queue rows (the desk's and the
+// membership program's) still take from `card` at the head office: the
+// card's lines of the bills and repayments, and its negative top-ups.
+// `unheld` (when given) receives the part the head office holds no pending
+// debit for. Throws DbError.
+Money waitingDebits(QSqlQuery& query, const QString& card, Money* unheld = nullptr);
 
 // The balance of `card` at the head office (0.00 for a card it does not
 // hold, or, with `state` given, holds in another state); nothing when the
@@ -121,9 +147,10 @@ Money waitingDebits(QSqlQuery& query, const QString& queueTable, const QString& 
 std::optional<Money> headOfficeBalance(const ChainSettings& settings, const QString& headOfficeConnection,
                                        const QString& card, const QString& state = {});
 
-// What `card` may still pay in the branch: the head office's balance less the
-// branch's waiting debits of it (read in that order, so a row uploaded
-// meanwhile counts twice, never not at all); nothing when the head office
+// What `card` may still pay in the branch: the head office's balance less
+// the debits pending there (every branch's) and the branch's waiting debits
+// it holds nothing for (the branch read first, so a row uploaded between the
+// two reads counts twice, never not at all); nothing when the head office
 // cannot be reached. Throws DbError for the branch's read.
 // With `state` given, a card the head office holds in another state has
 // nothing there.
@@ -131,17 +158,25 @@ std::optional<Money> availableAtHeadOffice(QSqlQuery& query, const ChainQueue& q
                                            const QString& headOfficeConnection, const QString& card,
                                            const QString& state = {});
 
-// A stored-value payment of a branch, inside its transaction and after the
-// card's local lock: the card may pay what availableAtHeadOffice leaves.
-// With the head office out of reach, what the branch's last payment from the
-// card left (else the branch's own figure less the waiting debits) stands
-// for it. False, writing nothing, when it does not cover `amount`; otherwise
-// notes what is left. Throws DbError.
+// The one check of a card debit in a chain (a payment, a repayment, a
+// negative top-up), inside the debiting transaction and after the card's
+// local lock. With the head office in reach it decides there, under the
+// head office's lock of the member: the balance less every branch's
+// pending debits and this branch's waiting debits it holds nothing for must
+// cover `amount`, which it then holds as a pending debit of its own until
+// the operation's upload applies it (a hold whose local transaction never
+// committed is released by the next check of the card). Out of reach, the
+// branch spends only from the last figure the head office gave less all
+// its own waiting debits of the card; a card it never had a figure for
+// pays nothing. False, writing nothing, when it is not covered, `why`
+// (when given) then saying so when the head office could not be asked.
+// Throws DbError.
 bool spendFromHeadOffice(QSqlQuery& query, const ChainQueue& queue, const QString& headOfficeConnection,
-                         const QString& card, Money amount);
+                         const QString& card, Money amount, QString* why = nullptr);
 
 // The head-office database, on a second named connection of its own, kept
-// open across uploads and payments.
+// open across uploads and payments. Its statements have a time limit, so a
+// head office that hangs is taken as out of reach.
 class HeadOffice {
 public:
     HeadOffice(const ChainSettings& settings, const QString& connectionName);
@@ -189,15 +224,33 @@ struct UploadContext {
 };
 
 // Nothing to do when no row of `number` waits. Otherwise replays the oldest
-// queue row when it carries `number`, and then every
-// following row of that number, each in one head-office transaction that
-// also records the row as applied; a row the head office has already applied
-// only leaves the local queue, so no operation reaches it twice. A failure
-// is told (the step's text, caption "错误提示") and noted on the row.
+// queue row when it carries `number`, and then every following row of that
+// number, each in one head-office transaction that also records the row as
+// applied; a row the head office has already applied only leaves the local
+// queue, so no operation reaches it twice, and a row whose identity it
+// recorded with other content (the database copied or restored) goes under
+// a new token of the database. A failure is told (the step's text, caption
+// "错误提示") and noted on the row.
 UploadResult uploadChainAction(const UploadContext& context, const QString& number);
 
 // The monitor's manual upload: oldest first until the queue is empty (true)
-// or the fifth failure (false). `failures` (when given) receives them.
+// or the fifth failure, or at once when the head office refuses this
+// database (false). `failures` (when given) receives them.
 bool drainQueue(const UploadContext& context, int* failures = nullptr);
+
+// The monitor's command, after its question: the head office takes this
+// database as the one of its branch ids (the settings' and those its
+// waiting rows carry); the database bound before is refused from then on.
+// False when the head office cannot be reached. Throws DbError.
+bool bindBranchToThisDatabase(const QSqlDatabase& local, const ChainSettings& settings,
+                              const QString& headOfficeConnection);
+
+// A card whose balance at the head office is below zero.
+struct OverdrawnCard {
+    QString number, name;
+    Money balance;
+};
+// Every such card, by number; nothing when the head office cannot be reached.
+std::optional<QList<OverdrawnCard>> overdrawnCards(const ChainSettings& settings, const QString& headOfficeConnection);
 
 } // namespace lume::hotel::chain

@@ -2,6 +2,7 @@
 #include "hotel/customers/customers.h"
 
 #include "foundation/db/datacontrol.h"
+#include "hotel/edits/references.h"
 #include "hotel/stays/openstays.h"
 
 namespace lume::hotel::customers {
@@ -94,7 +95,9 @@ DeletionOutcome deleteCustomer(const QSqlDatabase& db, const QString& number, Re
             }
             const QString registration = q.value(0).toString().trimmed();
             const DeletedCustomer gone{number, q.value(1).toString(), q.value(2).toString()};
-            if (stillReferred(q, number, registration, counted)) {
+            // the stays of its registration, then every row the map says names a guest
+            if (stillReferred(q, number, registration, counted)
+                || !edits::stillNamed(q, QStringLiteral("cust"), QStringLiteral("cust_bh"), number).isEmpty()) {
                 out.result = DeletionOutcome::StillReferred;
                 return false;
             }

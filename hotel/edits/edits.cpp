@@ -96,17 +96,9 @@ bool linesAsLoaded(QSqlQuery& q, const QString& sql, const QStringList& values, 
 bool holdNamed(QSqlQuery& q, const QString& table, const QString& keyColumn, const QString& key, const QString& gone,
                const QString& field, EditResult& out)
 {
-    if (found(q, QStringLiteral("select 1 from %1 where %2=:a1 for share").arg(table, keyColumn), {key})) return true;
+    if (found(q, QStringLiteral("select 1 from %1 where %2=:a1 for key share").arg(table, keyColumn), {key})) return true;
     out = EditResult::refused(gone, field);
     return false;
-}
-
-QString firstUse(QSqlQuery& q, const Uses& uses, const QStringList& values)
-{
-    for (const auto& [sql, message] : uses)
-        if (found(q, sql, values))
-            return message.contains(QLatin1String("%1")) ? message.arg(q.value(0).toString().trimmed()) : message;
-    return {};
 }
 
 } // namespace lume::hotel::edits

@@ -30,7 +30,7 @@ std::optional<int> layoutWidth(const QSqlDatabase& db, const QString& layout)
         QSqlQuery q = newQuery(db);
         mustOpen(q,
                  QStringLiteral("select * from ZdStyle where ZdStyle_ycmc=:a1 and zdstyle_show=:a2 "
-                                "order by ZdStyle_wz,ZdStyle_hang,ZdStyle_sx"),
+                                "order by ZdStyle_wz,ZdStyle_hang,ZdStyle_sx,ZdStyle_nr"),
                  {layout, QStringLiteral("true")});
         if (!q.next()) return std::nullopt;
         return q.value(q.record().indexOf(QStringLiteral("ZdStyle_Width"))).toInt();
@@ -46,7 +46,7 @@ QList<LayoutField> layoutFields(const QSqlDatabase& db, const QString& layout, i
         QSqlQuery q = newQuery(db);
         mustOpen(q,
                  QStringLiteral("select * from ZdStyle where ZdStyle_ycmc=:a1 and zdstyle_show=:a2 and ZdStyle_wz=:a3 "
-                                "order by ZdStyle_wz,ZdStyle_hang,ZdStyle_sx"),
+                                "order by ZdStyle_wz,ZdStyle_hang,ZdStyle_sx,ZdStyle_nr"),
                  {layout, QStringLiteral("true"), QString::number(section)});
         while (q.next())
             out << LayoutField{fieldText(q, QStringLiteral("ZdStyle_nr")),

@@ -11,6 +11,7 @@
 #include "foundation/base/typedtext.h"
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/failuremessage.h"
+#include "hotel/catalogue/paymentmethods.h"
 #include "hotel/members/memberlookup.h"
 #include "hotel/members/rules/settingnumbers.h"
 #include "hotel/members/storedvalue.h"
@@ -157,7 +158,8 @@ QStringList topUpMethods(const QSqlDatabase& db)
 {
     QSqlQuery q = newQuery(db);
     mustOpen(q, QStringLiteral("select fkfs_mc from fkfs where coalesce(fkfs_bh,'') not in ('czk','djq','hygz','mdje') "
-                               "order by fkfs_sx"));
+                               "order by ")
+                    + catalogue::kPaymentMethodOrder);
     QStringList out;
     while (q.next()) out << q.value(0).toString().trimmed();
     return out;
@@ -231,12 +233,13 @@ MoneyResult topUpMember(const QSqlDatabase& db, const TopUpRequest& r, const Bef
             return false;
         }
         // in a chain the balance lies at the head office, not in the local row:
-        // a negative top-up takes only what it holds less the branch's waiting debits
+        // a negative top-up is a debit the head office decides on
+        QString unasked;
         if (r.chain.on() ? r.credited < Money()
                                && !chain::spendFromHeadOffice(q, r.chain, chain::headOfficeConnectionName(db), m->number,
-                                                              -r.credited)
+                                                              -r.credited, &unasked)
                          : m->balance + r.credited < Money()) {
-            out = refused(moneyMsg::BelowZero, QStringLiteral("eje"));
+            out = refused(unasked.isEmpty() ? moneyMsg::BelowZero : unasked, QStringLiteral("eje"));
             return false;
         }
         // both below 10^18 fen, so the sum is exact; the balance column must hold it
@@ -429,7 +432,10 @@ MoneyResult transferBalance(const QSqlDatabase& db, const TransferRequest& r, co
             out = refused(moneyMsg::WrongTransferPassword, QStringLiteral("emm"));
             return false;
         }
-        if (r.amount > payer->balance - r.reserved) {
+        // in a chain's head office, the debits branches hold on the card are spent too
+        mustOpen(q, QStringLiteral("select coalesce(sum(cp_amount),0) from ChainPending where cp_card=:a1"), {r.payer});
+        const Money pending = q.next() ? Money::fromVariant(q.value(0)) : Money();
+        if (r.amount > payer->balance - pending - r.reserved) {
             out = refused(moneyMsg::TransferAmount, QStringLiteral("eje"));
             return false;
         }

@@ -170,7 +170,8 @@ struct TransferRequest {
     QString operatorCode;
     QDateTime at;
     // Of the payer's balance, what is already spent where `db` does not see
-    // it yet (a chain branch's waiting debits): not transferred.
+    // it yet (a chain branch's waiting debits the head office holds nothing
+    // for): not transferred, nor are the debits held where `db` is.
     Money reserved{};
 };
 // Moves `amount` from the payer's balance to the receiver's with the two

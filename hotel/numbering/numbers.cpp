@@ -221,29 +221,49 @@ DailyNumber drawDailyNumber(QSqlQuery& query, const QString& prefix, DailyNumber
         }
     }
     int count = query.isNull(1) ? 0 : query.value(1).toInt();
+    // The day's numbers already in the book: the bills of the prefix and day,
+    // found by a key range (LIKE cannot use the key under the cluster's
+    // collation), counted by their four digits (a branch's carry a suffix).
+    const bool vouchers = book == DailyNumberBook::StorageVouchers;
+    // table and column come from this fixed pair, never from outside
+    const QString table = vouchers ? QStringLiteral("jcglkf") : QStringLiteral("zdjlkf");
+    const QString column = vouchers ? QStringLiteral("jcgl_djh") : QStringLiteral("zdjl_zdh");
+    const QString highestInBook =
+        QStringLiteral("select coalesce(max(cast(substr(%2, cast(:a5 as integer), 4) as integer)), 0) "
+                       "from %1 where %2 >= :a3 and %2 < :a4 and substr(%2, cast(:a5 as integer), 4) ~ '^[0-9]{4}$'")
+            .arg(table, column);
+    const QStringList dayRange = {prefix + day, prefix + today.addDays(1).toString(QStringLiteral("yyyyMMdd")),
+                                   QString::number(prefix.size() + day.size() + 1)};
     if (query.isNull(1)) {
-        const QString counterAt = QString::number(prefix.size() + day.size() + 1);
-        // table and column come from this fixed pair, never from outside
-        const bool vouchers = book == DailyNumberBook::StorageVouchers;
-        const QString table = vouchers ? QStringLiteral("jcglkf") : QStringLiteral("zdjlkf");
-        const QString column = vouchers ? QStringLiteral("jcgl_djh") : QStringLiteral("zdjl_zdh");
         // The first of a day starts after the bills already written that
-        // day, found by a key range (LIKE cannot use the key under the
-        // cluster's collation); a station drawing at the same moment meets
-        // the conflict and advances the row the other one made.
+        // day; a station drawing at the same moment meets the conflict and
+        // advances the row the other one made.
         mustOpenKept(query,
-                     QStringLiteral(
-                         "insert into bhjs (bhjs_qz, bhjs_rq, bhjs_xh) "
-                         "select :a1, cast(:a2 as date), "
-                         "coalesce(max(cast(substr(%2, cast(:a5 as integer), 4) as integer)), 0) + 1 "
-                         "from %1 where %2 >= :a3 and %2 < :a4 and substr(%2, cast(:a5 as integer), 4) ~ '^[0-9]{4}$' "
-                         "on conflict (bhjs_qz, bhjs_rq) do update set bhjs_xh = bhjs.bhjs_xh + 1 "
-                         "returning bhjs_xh")
-                         .arg(table, column),
-                     {prefix, dayText, prefix + day, prefix + today.addDays(1).toString(QStringLiteral("yyyyMMdd")),
-                      counterAt});
+                     QStringLiteral("insert into bhjs (bhjs_qz, bhjs_rq, bhjs_xh) select :a1, cast(:a2 as date), "
+                                    "(%1) + 1 on conflict (bhjs_qz, bhjs_rq) do update set bhjs_xh = bhjs.bhjs_xh + 1 "
+                                    "returning bhjs_xh")
+                         .arg(highestInBook),
+                     QStringList{prefix, dayText} + dayRange);
         if (!query.next()) throw DbError(QStringLiteral("the daily counter gave no number"));
         count = query.value(0).toInt();
+    }
+    // A counter behind its book (the bills restored from a backup, the
+    // counter edited by hand) would hand out a number that is taken, and the
+    // failed insert would roll the counter back with it, the same number
+    // every time: once it meets a taken number it moves past the day's
+    // highest, still under its row lock.
+    if (count <= 9999) {
+        mustOpenKept(query, QStringLiteral("select 1 from %1 where %2 = :a1").arg(table, column),
+                     {prefix + day + QStringLiteral("%1").arg(count, 4, 10, QChar(u'0'))});
+        if (query.next()) {
+            mustOpenKept(query,
+                         QStringLiteral("update bhjs set bhjs_xh = greatest(bhjs_xh, (%1) + 1) "
+                                        "where bhjs_qz = :a1 and bhjs_rq = cast(:a2 as date) returning bhjs_xh")
+                             .arg(highestInBook),
+                         QStringList{prefix, dayText} + dayRange);
+            if (!query.next()) throw DbError(QStringLiteral("the daily counter gave no number"));
+            count = query.value(0).toInt();
+        }
     }
     if (count > 9999) {
         out.error = DailyNumberError::DayExhausted;

@@ -8,14 +8,19 @@
 
 namespace lume::hotel {
 
+bool holdOperatorForShift(QSqlQuery& q, const QString& operatorCode)
+{
+    mustOpenKept(q, QStringLiteral("select czy_bh from czy where czy_bh=:a1 for share"), {operatorCode});
+    return q.next();
+}
+
 QDateTime paymentMoment(QSqlQuery& q, const QString& operatorCode, const QDateTime& now)
 {
     QDateTime at = now;
     at.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
-    mustOpenKept(q,
-             QStringLiteral("select (select max(kcjb_date) from kfjb where kcjb_yg1=czy.czy_bh and kcjb_lx=:a2) "
-                            "from czy where czy_bh=:a1 for share"),
-             {operatorCode, kShiftHandoverKind});
+    holdOperatorForShift(q, operatorCode);
+    mustOpenKept(q, QStringLiteral("select max(kcjb_date) from kfjb where kcjb_yg1=:a1 and kcjb_lx=:a2"),
+                 {operatorCode, kShiftHandoverKind});
     if (q.next() && !q.value(0).isNull()) {
         const QDateTime handedOver = q.value(0).toDateTime();
         if (handedOver > at) at = handedOver;

@@ -124,6 +124,12 @@ private slots:
             << "with c as (insert into bhjs values ('ZD','2024-03-05',3)) "
                "insert into zdjlkf (zdjl_zdh, zdjl_ldrq) values ('ZD202403050002','2024-03-05')"
             << "ZD202403050004" << int(DailyNumberError::None);
+        QTest::newRow("a counter behind today's bills moves past the highest")
+            << "ZD"
+            << "with c as (insert into bhjs values ('ZD','2024-03-05',1)) "
+               "insert into zdjlkf (zdjl_zdh, zdjl_ldrq) values ('ZD202403050002','2024-03-05'),"
+               "('ZD202403050005_BJ01','2024-03-05'),('ZD202403050004','2024-03-05')"
+            << "ZD202403050006" << int(DailyNumberError::None);
         QTest::newRow("yesterday's counter restarts")
             << "ZD" << "insert into bhjs values ('ZD','2024-03-04',77)" << "ZD202403050001"
             << int(DailyNumberError::None);
@@ -154,6 +160,29 @@ private slots:
         const DailyNumber next = drawDailyNumber(q, prefix);
         QCOMPARE(next.number.left(10), number.left(10));
         QCOMPARE(next.number.mid(10).toInt(), number.mid(10).toInt() + 1);
+    }
+
+    // A counter behind the bills table (the bills restored from a backup):
+    // each settlement still writes its bill, under the next free number.
+    void settlementsAfterARestore()
+    {
+        TestDatabase t;
+        QVERIFY(exec(t.db(), "insert into zdjlkf (zdjl_zdh, zdjl_ldrq) select 'ZD20240305' || lpad(i::text, 4, '0'), "
+                             "'2024-03-05' from generate_series(1, 7) i"));
+        QVERIFY(exec(t.db(), "insert into bhjs values ('ZD','2024-03-05',3)"));
+        QStringList written;
+        for (int i = 0; i < 3; ++i) {
+            Transaction tx(t.db());
+            QSqlQuery q = newQuery(t.db());
+            const DailyNumber n = drawDailyNumber(q, "ZD");
+            QVERIFY(n.error == DailyNumberError::None);
+            QVERIFY2(q.exec(QStringLiteral("insert into zdjlkf (zdjl_zdh, zdjl_ldrq) values ('%1','2024-03-05')")
+                                .arg(n.number)),
+                     qPrintable(n.number));
+            tx.commit();
+            written << n.number;
+        }
+        QCOMPARE(written, QStringList({"ZD202403050008", "ZD202403050009", "ZD202403050010"}));
     }
 
     // A rolled-back drawing gives its number back.

@@ -40,18 +40,45 @@ bool seedMember(const QSqlDatabase& db, const QString& balance)
                          {"Hyjf_cs", "5"}});
 }
 
-// A member's settled bill `bill` of 100.00, 60.00 of it from the card.
-bool seedBill(const QSqlDatabase& db, const QString& bill)
+// A member's settled bill `bill` of 100.00, `card` of it from the card (no
+// card line for 0) and the rest in cash; the lines' keys carry `tag`, as
+// keys drawn in another database differ.
+bool seedBill(const QSqlDatabase& db, const QString& bill, const QString& card = QStringLiteral("60"),
+              const QString& tag = QString())
 {
+    const Money fromCard = Money::parse(card);
     return insertRow(db, "zdjlkf",
                      {{"zdjl_zdh", bill}, {"zdjl_ctbh", "8101"}, {"zdjl_xfje", "100"}, {"zdjl_ssje", "100"},
                       {"zdjl_hybh", "A1"}, {"zdjl_hyxm", "甲会员"}, {"zdjl_ldsj", "2024-03-05 10:00:00"}})
+           && (fromCard.isZero()
+               || insertRow(db, "zdfkmxkf",
+                            {{"zdfkmx_bh", bill + tag + "-1"}, {"zdfkmx_zdh", bill}, {"zdfkmx_fkfs", "储值卡"},
+                             {"zdfkmx_fkje", card}, {"zdfkmx_hybh", "A1"}}))
            && insertRow(db, "zdfkmxkf",
-                        {{"zdfkmx_bh", bill + "-1"}, {"zdfkmx_zdh", bill}, {"zdfkmx_fkfs", "储值卡"},
-                         {"zdfkmx_fkje", "60"}, {"zdfkmx_hybh", "A1"}})
-           && insertRow(db, "zdfkmxkf",
-                        {{"zdfkmx_bh", bill + "-2"}, {"zdfkmx_zdh", bill}, {"zdfkmx_fkfs", "现金"},
-                         {"zdfkmx_fkje", "40"}, {"zdfkmx_hybh", " "}});
+                        {{"zdfkmx_bh", bill + tag + "-2"}, {"zdfkmx_zdh", bill}, {"zdfkmx_fkfs", "现金"},
+                         {"zdfkmx_fkje", (Money::fromFen(10000) - fromCard).toString()}, {"zdfkmx_hybh", " "}});
+}
+
+// A reverse checkout as the branch commits it: the bill and its lines gone, a row queued.
+bool reverseBill(const QSqlDatabase& db, const ChainSettings& settings, const QString& bill, const QDateTime& at)
+{
+    QSqlQuery q(db);
+    try {
+        mustExec(q, QStringLiteral("delete from zdfkmxkf where zdfkmx_zdh=:a1"), {bill});
+        mustExec(q, QStringLiteral("delete from zdjlkf where zdjl_zdh=:a1"), {bill});
+        queueUpload(q, ChainQueue{settings, kDeskQueue}, bill, QStringLiteral("888"), UploadKind::Reverse, at);
+    } catch (const DbError&) {
+        return false;
+    }
+    return true;
+}
+
+// Closes and forgets the head-office connection of a branch connection.
+void dropHeadOfficeConnection(const QSqlDatabase& branch)
+{
+    const QString name = headOfficeConnectionName(branch);
+    if (QSqlDatabase::contains(name)) QSqlDatabase::database(name, false).close();
+    QSqlDatabase::removeDatabase(name);
 }
 
 // Every kind of row the replay knows: each has a failure text of its own.
@@ -126,17 +153,21 @@ class ChainLinkTest : public QObject {
 
     QSqlDatabase local() const { return m_local->db(); }
     QSqlDatabase office() const { return m_office->db(); }
-    UploadContext context() const
+    UploadContext context(const QSqlDatabase& db = {}, const QString& table = kDeskQueue) const
     {
         UploadContext c;
-        c.local = local();
-        c.queue = ChainQueue{m_settings, kDeskQueue};
+        c.local = db.isValid() ? db : local();
+        c.queue = ChainQueue{m_settings, table};
         c.rereads = 0;
+        if (table == kMembershipQueue) {
+            c.paymentTable.clear();
+            c.topUpsOnly = true;
+        }
         return c;
     }
-    bool queue(const QString& number, UploadKind kind, const QDateTime& at = kNow)
+    bool queue(const QString& number, UploadKind kind, const QDateTime& at = kNow, const QSqlDatabase& db = {})
     {
-        QSqlQuery q(local());
+        QSqlQuery q(db.isValid() ? db : local());
         try {
             queueUpload(q, ChainQueue{m_settings, kDeskQueue}, number, QStringLiteral("888"), kind, at);
         } catch (const DbError&) {
@@ -144,6 +175,45 @@ class ChainLinkTest : public QObject {
         }
         return true;
     }
+    // The branch database as it stands, copied into another, as a copy made
+    // beside it or a backup later restored is.
+    std::unique_ptr<TestDatabase> copyOfBranch(const QString& connection)
+    {
+        QSqlDatabase db = local();
+        db.close();
+        auto copy = std::make_unique<TestDatabase>(connection, m_local->name());
+        db.open();
+        return copy;
+    }
+    QString tokenOf(const QSqlDatabase& db) const { return scalar(db, "select cb_token from ChainBranch"); }
+    // A top-up of A1 in the chain, `amount` paid and credited, into `table`'s queue.
+    hotel::members::TopUpRequest chainTopUp(const char* amount, const ChainSettings& settings,
+                                            const QString& table = kDeskQueue) const
+    {
+        return {QStringLiteral("A1"), Money::parse(amount), Money::parse(amount), QStringLiteral("现金"),
+                QStringLiteral("888"), table == kDeskQueue ? QStringLiteral("zdfkmxkf") : QStringLiteral("zdfkmx"),
+                kNow, ChainQueue{settings, table}};
+    }
+    // A card payment as a settlement commits it in a chain: the member's
+    // lock, the bill and its lines, the head office's decision, the row.
+    bool payFromCard(const QSqlDatabase& db, const ChainSettings& settings, const QString& bill, const char* amount) const
+    {
+        const WriteOutcome w = runInOneTransaction(db, "a card payment", [&](QSqlQuery& q) {
+            hotel::members::lockMember(q, QStringLiteral("A1"));
+            const ChainQueue chain{settings, kDeskQueue};
+            if (!spendFromHeadOffice(q, chain, headOfficeConnectionName(db), QStringLiteral("A1"), Money::parse(amount)))
+                return false;
+            mustExec(q, QStringLiteral("insert into zdjlkf (zdjl_zdh,zdjl_xfje,zdjl_hybh) values(:a1,:a2,'A1')"),
+                     {bill, QString::fromLatin1(amount)});
+            mustExec(q, QStringLiteral("insert into zdfkmxkf (zdfkmx_bh,zdfkmx_zdh,zdfkmx_fkfs,zdfkmx_fkje,zdfkmx_hybh) "
+                                       "values(:a1,:a2,'储值卡',:a3,'A1')"),
+                     {bill + u'_' + settings.branchId, bill, QString::fromLatin1(amount)});
+            queueUpload(q, chain, bill, QStringLiteral("888"), UploadKind::Checkout, kNow);
+            return true;
+        });
+        return w.ok();
+    }
+    QString pending() const { return scalar(office(), "select count(*)||'/'||coalesce(sum(cp_amount),0) from ChainPending"); }
     QString officeMember() const
     {
         return scalar(office(), "select hy_kye||'/'||hy_jf||'/'||hy_xfcs||'/'||hy_ljcz from hy where hy_bh='A1'");
@@ -167,6 +237,7 @@ private slots:
                       QStringLiteral("BJ01")};
         QVERIFY(seedMember(local(), "0"));
         QVERIFY(seedMember(office(), "200"));
+        QVERIFY(makeBranchToken(local()));
     }
     void cleanup()
     {
@@ -376,57 +447,332 @@ private slots:
         QCOMPARE(queued(), 1);
     }
 
-    // Two branch databases given one branch id: each has its own token, so
-    // the second's rows are applied, not taken for the first's.
-    void twoDatabasesUnderOneBranchId()
+    // A second database given a branch id the head office bound to another:
+    // refused with what to do, its queue stopped at once; bound to it by the
+    // command, its rows go, its reversal takes back only its own bill of a
+    // number the first database used too, and the first is refused from then on.
+    void otherDatabaseUnderTheBranchId()
     {
         test::FakeMessages messages;
         TestDatabase other(QStringLiteral("second branch"));
         QVERIFY(other.isValid() && seedMember(other.db(), "0"));
-        const hotel::members::MoneyResult first = hotel::members::topUpMember(local(), chainTopUp("40"));
-        const hotel::members::MoneyResult second = hotel::members::topUpMember(other.db(), chainTopUp("2.50"));
-        QVERIFY(first.done && second.done);
-        // the same queue key in both
-        QCOMPARE(scalar(other.db(), "select VA_id from VirtualActionkf"), scalar(local(), "select VA_id from VirtualActionkf"));
-        QVERIFY(scalar(other.db(), "select VA_token from VirtualActionkf")
-                != scalar(local(), "select VA_token from VirtualActionkf"));
+        QVERIFY(seedBill(local(), "ZD1"));
+        QVERIFY(queue("ZD1", UploadKind::Checkout));
+        QCOMPARE(uploadChainAction(context(), "ZD1"), Uploaded);
+        // the same bill number there, a member's paid in cash
+        QVERIFY(seedBill(other.db(), "ZD1", "0", "x"));
+        QVERIFY(queue("ZD1", UploadKind::Checkout, kNow, other.db()));
+        int failures = 0;
+        QVERIFY(!drainQueue(context(other.db()), &failures));
+        QCOMPARE(failures, 1);
+        QCOMPARE(messages.last(), chainMsg::OtherDatabase.arg("BJ01"));
+        QCOMPARE(oldestRow(other.db(), kDeskQueue)->failure, chainMsg::OtherDatabase.arg("BJ01").left(200));
+        QCOMPARE(queuedRows(other.db(), kDeskQueue), 1);
+        QCOMPARE(officeMember(), QStringLiteral("140.00/15.00/1/0.00"));
 
-        QCOMPARE(uploadChainAction(context(), first.id), Uploaded);
-        UploadContext c = context();
-        c.local = other.db();
-        QCOMPARE(uploadChainAction(c, second.id), Uploaded);
-        QCOMPARE(officeMember(), QStringLiteral("242.50/10.00/0/42.50"));
-        QCOMPARE(scalar(office(), "select count(distinct ca_token)||'/'||count(*) from ChainApplied"),
-                 QStringLiteral("2/2"));
-        QCOMPARE(queued() + queuedRows(other.db(), kDeskQueue), 0);
+        QVERIFY(bindBranchToThisDatabase(other.db(), m_settings, headOfficeConnectionName(other.db())));
+        messages.clear();
+        QVERIFY(drainQueue(context(other.db())));
+        QCOMPARE(scalar(office(), "select count(*) from zdjlkf where zdjl_zdh='ZD1'"), QStringLiteral("2"));
+        // reversed there: its own bill goes, the first database's stands
+        QVERIFY(reverseBill(other.db(), m_settings, "ZD1", kNow.addSecs(60)));
+        QVERIFY(drainQueue(context(other.db())));
+        QCOMPARE(queuedRows(other.db(), kDeskQueue), 0);
         QVERIFY(messages.shown().isEmpty());
-        const QString name = headOfficeConnectionName(other.db());
-        if (QSqlDatabase::contains(name)) QSqlDatabase::database(name, false).close();
-        QSqlDatabase::removeDatabase(name);
+        // the first database's bill and the money it took stand
+        QCOMPARE(scalar(office(), "select count(*)||'/'||min(zdjl_token) from zdjlkf where zdjl_zdh='ZD1'"),
+                 QStringLiteral("1/") + tokenOf(local()));
+        QCOMPARE(scalar(office(), "select count(*) from zdfkmxkf where zdfkmx_zdh='ZD1'"), QStringLiteral("2"));
+        QCOMPARE(officeMember(), QStringLiteral("140.00/15.00/2/0.00"));
+
+        QVERIFY(reverseBill(local(), m_settings, "ZD1", kNow.addSecs(120)));
+        QCOMPARE(uploadChainAction(context(), "ZD1"), UploadFailed);
+        QCOMPARE(messages.last(), chainMsg::OtherDatabase.arg("BJ01"));
+        QCOMPARE(officeMember(), QStringLiteral("140.00/15.00/2/0.00"));
+        QCOMPARE(queued(), 1);
+        dropHeadOfficeConnection(other.db());
     }
 
-    // A queue whose counter starts again (the table recreated, a backup
-    // restored): a row under an applied identity with other content is
-    // refused with why and waits; nothing is lost, nothing applied twice.
-    void restartedCounterLeavesTheRowWaiting()
+    // A queue whose counter starts again (the table recreated): a row under
+    // an applied identity with other content is another operation and goes
+    // under a new token of the database, made from the old one.
+    void restartedCounterGoesUnderItsOwnIdentity()
     {
         test::FakeMessages messages;
         const hotel::members::MoneyResult first = hotel::members::topUpMember(local(), chainTopUp("40"));
         QVERIFY(first.done);
         QCOMPARE(uploadChainAction(context(), first.id), Uploaded);
+        const QString before = tokenOf(local());
         QVERIFY(exec(local(), "truncate VirtualActionkf restart identity"));
         const hotel::members::MoneyResult second = hotel::members::topUpMember(local(), chainTopUp("24.57"));
         QVERIFY(second.done);
-        QCOMPARE(uploadChainAction(context(), second.id), UploadFailed);
-        QCOMPARE(messages.last(), chainMsg::IdentityClash);
-        QCOMPARE(queued(), 1);
-        QCOMPARE(oldestRow(local(), kDeskQueue)->number, second.id);
-        QCOMPARE(oldestRow(local(), kDeskQueue)->failure, chainMsg::IdentityClash);
-        QCOMPARE(officeMember(), QStringLiteral("240.00/10.00/0/40.00"));
-        // the same row again, as after a crash before its local delete, is still only deleted
-        QVERIFY(exec(office(), "delete from ChainApplied"));
         QCOMPARE(uploadChainAction(context(), second.id), Uploaded);
+        QCOMPARE(uploadChainAction(context(), second.id), Uploaded);
+        QCOMPARE(queued(), 0);
         QCOMPARE(officeMember(), QStringLiteral("264.57/10.00/0/64.57"));
+        QCOMPARE(scalar(office(), "select count(*)||'/'||count(distinct ca_token)||'/'||max(ca_id) from ChainApplied"),
+                 QStringLiteral("2/2/1"));
+        QCOMPARE(scalar(local(), "select cb_lineage from ChainBranch"), tokenOf(local()) + u',' + before);
+        QVERIFY(messages.shown().isEmpty());
+    }
+
+    // A branch database copied after uploads, both going on with the same
+    // next queue key and bill number: every row of each reaches the head
+    // office once, nothing waits; the bill number is two bills there, and
+    // a bill from before the copy, reversed in both, gives its money back once.
+    void copiedBranchGoesOnBeside()
+    {
+        test::FakeMessages messages;
+        QVERIFY(seedBill(local(), "ZD1"));
+        QVERIFY(queue("ZD1", UploadKind::Checkout));
+        QCOMPARE(uploadChainAction(context(), "ZD1"), Uploaded);
+        const std::unique_ptr<TestDatabase> copy = copyOfBranch(QStringLiteral("copied branch"));
+        QVERIFY2(copy->isValid(), qPrintable(copy->error()));
+        const QSqlDatabase other = copy->db();
+        QVERIFY(seedBill(local(), "ZD2", "50", "o"));
+        QVERIFY(queue("ZD2", UploadKind::Checkout, kNow.addSecs(60)));
+        QVERIFY(seedBill(other, "ZD2", "30", "c"));
+        QVERIFY(queue("ZD2", UploadKind::Checkout, kNow.addSecs(61), other));
+        QVERIFY(reverseBill(other, m_settings, "ZD1", kNow.addSecs(62)));
+
+        QCOMPARE(uploadChainAction(context(), "ZD2"), Uploaded);
+        QVERIFY(drainQueue(context(other)));
+        QVERIFY(reverseBill(local(), m_settings, "ZD1", kNow.addSecs(120)));
+        QVERIFY(drainQueue(context()));
+        QCOMPARE(queued() + queuedRows(other, kDeskQueue), 0);
+        QVERIFY(messages.shown().isEmpty());
+        // 200 - 60 - 50 - 30 + 60; 10 points + 5 a bill, less the reversed bill's
+        QCOMPARE(officeMember(), QStringLiteral("120.00/20.00/3/0.00"));
+        QCOMPARE(scalar(office(), "select string_agg(zdjl_zdh||'='||s,',' order by s) from (select zdjl_zdh,(select "
+                                  "sum(zdfkmx_fkje) from zdfkmxkf l where l.zdfkmx_zdh=b.zdjl_zdh and "
+                                  "l.zdfkmx_token=b.zdjl_token and l.zdfkmx_fkfs='储值卡') s from zdjlkf b) x"),
+                 QStringLiteral("ZD2=30.00,ZD2=50.00"));
+        QCOMPARE(scalar(office(), "select count(*) from ChainApplied"), QStringLiteral("5"));
+        QVERIFY(tokenOf(other) != tokenOf(local()));
+        QCOMPARE(scalar(other, "select cb_lineage from ChainBranch"), tokenOf(other) + u',' + tokenOf(local()));
+        QCOMPARE(scalar(office(), "select count(*) from ChainBinding"), QStringLiteral("1"));
+        dropHeadOfficeConnection(other);
+    }
+
+    // A branch restored from a backup after more uploads: a row the backup
+    // held and the head office applied since only leaves the queue; the
+    // restored database's operations under queue keys and a bill number the
+    // lost ones used reach the head office under a token of their own, and
+    // reversing the reissued bill gives back that bill's money only.
+    void restoredBranchGoesOn()
+    {
+        test::FakeMessages messages;
+        QVERIFY(seedBill(local(), "ZD1"));
+        QVERIFY(queue("ZD1", UploadKind::Checkout));
+        const std::unique_ptr<TestDatabase> backup = copyOfBranch(QStringLiteral("restored branch"));
+        QVERIFY2(backup->isValid(), qPrintable(backup->error()));
+        // uploaded from the database that is then lost
+        QCOMPARE(uploadChainAction(context(), "ZD1"), Uploaded);
+        const hotel::members::MoneyResult topUp = hotel::members::topUpMember(local(), chainTopUp("40"));
+        QVERIFY(topUp.done);
+        QCOMPARE(uploadChainAction(context(), topUp.id), Uploaded);
+        QVERIFY(seedBill(local(), "ZD2", "50", "o"));
+        QVERIFY(queue("ZD2", UploadKind::Checkout, kNow.addSecs(120)));
+        QCOMPARE(uploadChainAction(context(), "ZD2"), Uploaded);
+        QVERIFY(seedBill(local(), "ZD3", "20", "o"));
+        QVERIFY(queue("ZD3", UploadKind::Checkout, kNow.addSecs(150)));
+        QCOMPARE(uploadChainAction(context(), "ZD3"), Uploaded);
+        const QString lost = tokenOf(local());
+
+        const QSqlDatabase restored = backup->db();
+        QVERIFY(seedBill(restored, "ZD2", "30", "r"));
+        QVERIFY(queue("ZD2", UploadKind::Checkout, kNow.addSecs(180), restored));
+        QVERIFY(drainQueue(context(restored)));
+        QVERIFY(reverseBill(restored, m_settings, "ZD2", kNow.addSecs(240)));
+        QVERIFY(drainQueue(context(restored)));
+        // reversed before it was uploaded: nothing of it reached the head office, nothing goes
+        QVERIFY(seedBill(restored, "ZD3", "10", "r"));
+        QVERIFY(queue("ZD3", UploadKind::Checkout, kNow.addSecs(300), restored));
+        QVERIFY(reverseBill(restored, m_settings, "ZD3", kNow.addSecs(360)));
+        QVERIFY(drainQueue(context(restored)));
+        QCOMPARE(queuedRows(restored, kDeskQueue), 0);
+        QVERIFY(messages.shown().isEmpty());
+        // 200 - 60 + 40 - 50 - 20, and the restored database's 30 taken and given back
+        QCOMPARE(officeMember(), QStringLiteral("110.00/25.00/4/40.00"));
+        QCOMPARE(scalar(office(), "select string_agg(zdjl_zdh||'/'||(zdjl_token=:a1),',' order by zdjl_zdh) from zdjlkf",
+                        {lost}),
+                 QStringLiteral("ZD1/true,ZD2/true,ZD3/true"));
+        QCOMPARE(scalar(office(), "select count(*) from ChainApplied"), QStringLiteral("8"));
+        QCOMPARE(scalar(restored, "select zdjl_bcjf from zdjlkf where zdjl_zdh='ZD1'"), QStringLiteral("5.00"));
+        dropHeadOfficeConnection(restored);
+    }
+
+    // Two or three branches take from one card at once (a negative top-up
+    // or a card payment each, 150.00 of the 200.00 the head office holds),
+    // released together behind a barrier: the head office decides, one
+    // takes it, and once every upload is in the card holds 50.00, whether
+    // the uploads waited or went at once.
+    void branchesSpendOneCardAtOnce_data()
+    {
+        QTest::addColumn<int>("branches");
+        QTest::addColumn<bool>("uploadAtOnce");
+        QTest::newRow("two branches, uploads waiting") << 2 << false;
+        QTest::newRow("two branches, uploads at once") << 2 << true;
+        QTest::newRow("three branches, uploads waiting") << 3 << false;
+        QTest::newRow("three branches, uploads at once") << 3 << true;
+    }
+    void branchesSpendOneCardAtOnce()
+    {
+        QFETCH(int, branches);
+        QFETCH(bool, uploadAtOnce);
+        std::vector<std::unique_ptr<TestDatabase>> dbs;
+        QList<ChainSettings> settings;
+        for (int i = 0; i < branches; ++i) {
+            dbs.push_back(std::make_unique<TestDatabase>(QStringLiteral("spending branch %1").arg(i)));
+            QVERIFY(dbs.back()->isValid() && seedMember(dbs.back()->db(), "0"));
+            settings << m_settings;
+            settings.last().branchId = QStringLiteral("BJ0%1").arg(i + 1);
+        }
+        test::StationMessages messages;
+        std::barrier ready(branches);
+        QList<bool> spent(branches, false);
+        QVERIFY(test::runStations(*m_office, branches, [&](int i, QSqlDatabase) {
+            const QString name = QStringLiteral("spending_station_%1").arg(i);
+            {
+                const QSqlDatabase db = dbs[i]->openSecondConnection(name);
+                UploadContext c = context(db);
+                c.queue.settings = settings[i];
+                ready.arrive_and_wait();
+                if (i % 2 == 0) {
+                    const hotel::members::MoneyResult r = hotel::members::topUpMember(db, chainTopUp("-150", settings[i]));
+                    spent[i] = r.done;
+                    if (r.done && uploadAtOnce) uploadChainAction(c, r.id);
+                } else {
+                    spent[i] = payFromCard(db, settings[i], QStringLiteral("ZD%1").arg(i), "150");
+                    if (spent[i] && uploadAtOnce) uploadChainAction(c, QStringLiteral("ZD%1").arg(i));
+                }
+                dropHeadOfficeConnection(db);
+            }
+            QSqlDatabase::removeDatabase(name);
+        }));
+        QCOMPARE(spent.count(true), 1);
+        QVERIFY(Money::parse(scalar(office(), "select hy_kye from hy where hy_bh='A1'")) >= Money());
+        for (int i = 0; i < branches; ++i) {
+            UploadContext c = context(dbs[i]->db());
+            c.queue.settings = settings[i];
+            QVERIFY(drainQueue(c));
+            dropHeadOfficeConnection(dbs[i]->db());
+        }
+        QCOMPARE(scalar(office(), "select hy_kye from hy where hy_bh='A1'"), QStringLiteral("50.00"));
+        QCOMPARE(pending(), QStringLiteral("0/0"));
+    }
+
+    // Within one branch a refund in the membership program counts the desk's
+    // waiting card payment: 200.00 on the card, 60.00 paid and waiting, so
+    // 200.00 back is refused and 140.00 taken, with the head office in
+    // reach (held there) or out of it (the figure it last gave).
+    void refundCountsTheDesksWaitingPayment_data()
+    {
+        QTest::addColumn<bool>("reachable");
+        QTest::newRow("head office in reach") << true;
+        QTest::newRow("head office out of reach") << false;
+    }
+    void refundCountsTheDesksWaitingPayment()
+    {
+        QFETCH(bool, reachable);
+        test::FakeMessages messages;
+        QVERIFY(payFromCard(local(), m_settings, "ZD1", "60"));
+        QCOMPARE(pending(), QStringLiteral("1/60.00"));
+        const ChainSettings inReach = m_settings;
+        if (!reachable) m_settings.server = test::testServer().serverName() + QStringLiteral("/no_such_office");
+        const hotel::members::MoneyResult tooMuch =
+            hotel::members::topUpMember(local(), chainTopUp("-200", m_settings, kMembershipQueue));
+        QVERIFY(!tooMuch.done);
+        QCOMPARE(tooMuch.message, hotel::members::moneyMsg::BelowZero);
+        const hotel::members::MoneyResult rest =
+            hotel::members::topUpMember(local(), chainTopUp("-140", m_settings, kMembershipQueue));
+        QVERIFY2(rest.done, qPrintable(rest.message));
+        QVERIFY(!hotel::members::topUpMember(local(), chainTopUp("-0.01", m_settings)).done);
+        m_settings = inReach;
+        QVERIFY(drainQueue(context()));
+        QVERIFY(drainQueue(context(local(), kMembershipQueue)));
+        QCOMPARE(officeMember(), QStringLiteral("0.00/15.00/1/-140.00"));
+        QCOMPARE(pending(), QStringLiteral("0/0"));
+    }
+
+    // Out of reach a branch spends only from the figure the head office last
+    // gave it, less all it has not uploaded, never from the local balance:
+    // a card it never had a figure for pays nothing; another branch's
+    // spending meanwhile is not the branch's to know; once uploaded, a
+    // debit is in the figure and no longer waiting.
+    void outOfReachSpendsTheLastFigure()
+    {
+        test::FakeMessages messages;
+        const ChainSettings inReach = m_settings;
+        const auto offline = [this] {
+            m_settings.server = test::testServer().serverName() + QStringLiteral("/no_such_office");
+        };
+        QVERIFY(exec(local(), "update hy set hy_kye=5000 where hy_bh='A1'"));
+        offline();
+        hotel::members::MoneyResult r = hotel::members::topUpMember(local(), chainTopUp("-10", m_settings));
+        QVERIFY(!r.done);
+        QCOMPARE(r.message, chainMsg::Disconnected);
+
+        m_settings = inReach;
+        QVERIFY(payFromCard(local(), m_settings, "ZD1", "10"));
+        QCOMPARE(scalar(local(), "select cf_figure from ChainCardFigure where cf_card='A1'"), QStringLiteral("200.00"));
+        QVERIFY(exec(office(), "update hy set hy_kye=hy_kye-50 where hy_bh='A1'"));
+        offline();
+        QVERIFY(!hotel::members::topUpMember(local(), chainTopUp("-190.01", m_settings)).done);
+        QVERIFY(payFromCard(local(), m_settings, "ZD2", "100"));
+        QVERIFY(!payFromCard(local(), m_settings, "ZD3", "90.01"));
+        r = hotel::members::topUpMember(local(), chainTopUp("-90", m_settings, kMembershipQueue));
+        QVERIFY2(r.done, qPrintable(r.message));
+        QVERIFY(!payFromCard(local(), m_settings, "ZD3", "0.01"));
+
+        m_settings = inReach;
+        QVERIFY(drainQueue(context()));
+        QVERIFY(drainQueue(context(local(), kMembershipQueue)));
+        QCOMPARE(scalar(office(), "select hy_kye from hy where hy_bh='A1'"), QStringLiteral("-50.00"));
+        // the uploads took what they took from the figure, as they did from the head office's balance
+        QCOMPARE(scalar(local(), "select cf_figure from ChainCardFigure where cf_card='A1'"), QStringLiteral("0.00"));
+        offline();
+        QVERIFY(!payFromCard(local(), m_settings, "ZD3", "0.01"));
+    }
+
+    // A card debit held at the head office whose local transaction never
+    // committed (the station failed after the hold) is released by the next
+    // check of the card, which then has the whole balance.
+    void holdOfAFailedTransactionIsReleased()
+    {
+        test::FakeMessages messages;
+        const hotel::members::MoneyResult failed = hotel::members::topUpMember(
+            local(), chainTopUp("-150"), [] { throw std::runtime_error("after the hold"); });
+        QVERIFY(!failed.done);
+        QCOMPARE(pending(), QStringLiteral("1/150.00"));
+        QCOMPARE(scalar(local(), "select count(*) from ChainHold"), QStringLiteral("0"));
+        const hotel::members::MoneyResult done = hotel::members::topUpMember(local(), chainTopUp("-200"));
+        QVERIFY2(done.done, qPrintable(done.message));
+        QCOMPARE(pending(), QStringLiteral("1/200.00"));
+        QCOMPARE(uploadChainAction(context(), done.id), Uploaded);
+        QCOMPARE(officeMember(), QStringLiteral("0.00/10.00/0/-200.00"));
+        QCOMPARE(pending(), QStringLiteral("0/0"));
+        QCOMPARE(scalar(local(), "select count(*) from ChainHold"), QStringLiteral("0"));
+    }
+
+    // A head office that holds the card's row and does not answer: the
+    // check gives up within its time limit, out of reach, and the branch
+    // decides by its own figure (none here, so nothing is paid).
+    void hangingHeadOfficeIsOutOfReach()
+    {
+        test::FakeMessages messages;
+        qputenv("LUME_CHAIN_TIMEOUT_MS", "300");
+        const QSqlDatabase holder = m_office->openSecondConnection(QStringLiteral("hanging office"));
+        // the server lets go of it by itself should the check hang
+        QVERIFY(exec(holder, "set idle_in_transaction_session_timeout='20s'"));
+        QVERIFY(exec(holder, "begin"));
+        QVERIFY(exec(holder, "select hy_kye from hy where hy_bh='A1' for update"));
+        const hotel::members::MoneyResult r = hotel::members::topUpMember(local(), chainTopUp("-10"));
+        QVERIFY(!r.done);
+        QCOMPARE(r.message, chainMsg::Disconnected);
+        QVERIFY(exec(holder, "rollback"));
+        qunsetenv("LUME_CHAIN_TIMEOUT_MS");
+        QCOMPARE(pending(), QStringLiteral("0/0"));
     }
 
     // A reverse checkout committed on another connection while the replay

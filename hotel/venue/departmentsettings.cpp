@@ -13,29 +13,11 @@ const QStringList& frontDeskRuleColumns()
     return columns;
 }
 
-int portAtIndex(int index) { return index >= 0 && index < kDevicePorts ? index + 1 : 0; }
-
-int indexOfPort(int port) { return port >= 1 && port <= kDevicePorts ? port - 1 : kDevicePorts; }
-
-namespace {
-// The stored kind of each offered entry.
-constexpr int kKindOfEntry[] = {2, 3, 0, 1};
-} // namespace
-
 const QStringList& cardKindNames()
 {
     static const QStringList names = {QStringLiteral("磁卡"), QStringLiteral("ID卡"), QStringLiteral("IC卡"),
                                       QStringLiteral("RF卡")};
     return names;
-}
-
-int cardKindAtIndex(int index) { return index >= 0 && index < 4 ? kKindOfEntry[index] : -1; }
-
-int indexOfCardKind(int kind)
-{
-    for (int i = 0; i < 4; ++i)
-        if (kKindOfEntry[i] == kind) return i;
-    return -1;
 }
 
 } // namespace lume

@@ -69,34 +69,6 @@ bool anyRow(QSqlQuery& query, const QString& sql, const QString& value)
 
 } // namespace
 
-LayoutUse unitInUse(QSqlQuery& query, Department department, const QString& unit)
-{
-    const LayoutTables& t = layoutTables(department);
-    if (anyRow(query, QStringLiteral("select 1 from %1 where upper(ktdjxx_ctbh)=upper(:a1) limit 1").arg(t.stays), unit))
-        return LayoutUse::Stays;
-    if (department == Department::Rooms
-        && anyRow(query, QStringLiteral("select 1 from Ydjlkf where upper(Ydjl_ctid)=upper(:a1) limit 1"), unit))
-        return LayoutUse::Reservations;
-    if (anyRow(query, QStringLiteral("select 1 from %1 where upper(zdjl_ctbh)=upper(:a1) limit 1").arg(t.bills), unit))
-        return LayoutUse::Bills;
-    if (anyRow(query, QStringLiteral("select 1 from %1 where upper(Xfxx_ctbh)=upper(:a1) limit 1").arg(t.lines), unit))
-        return LayoutUse::Lines;
-    return LayoutUse::None;
-}
-
-LayoutUse typeInUse(QSqlQuery& query, Department department, const QString& type)
-{
-    const LayoutTables& t = layoutTables(department);
-    if (anyRow(query, QStringLiteral("select 1 from %1 where Ctxx_lx=:a1 limit 1").arg(t.units), type))
-        return LayoutUse::Units;
-    if (anyRow(query, QStringLiteral("select 1 from %1 where Ktdjxx_ctlx=:a1 limit 1").arg(t.stays), type))
-        return LayoutUse::Stays;
-    if (department == Department::Rooms
-        && anyRow(query, QStringLiteral("select 1 from Ydjlkf where Ydjl_ctlxid=:a1 limit 1"), type))
-        return LayoutUse::Reservations;
-    return LayoutUse::None;
-}
-
 LayoutUse areaInUse(QSqlQuery& query, Department department, const QString& area)
 {
     if (anyRow(query, QStringLiteral("select 1 from %1 where Ctxx_qy=:a1 limit 1").arg(layoutTables(department).units),

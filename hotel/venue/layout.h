@@ -53,14 +53,9 @@ QList<TypeAutoItem> typeAutoItems(QSqlQuery& query, Department department, const
 void replaceTypeAutoItems(QSqlQuery& query, Department department, const QString& type,
                           const QList<TypeAutoItem>& items);
 
-// What still names a unit, a type or an area, so it may not go.
-enum class LayoutUse { None, Units, Stays, Reservations, Bills, Lines };
-
-// A unit that a stay (a tab), a booking (guest rooms only), a bill or a
-// consumption line names. Throws DbError.
-LayoutUse unitInUse(QSqlQuery& query, Department department, const QString& unit);
-// A type that units, stays or bookings (guest rooms only) name. Throws DbError.
-LayoutUse typeInUse(QSqlQuery& query, Department department, const QString& type);
+// Whether units name an area, as its page asks before it offers the delete
+// (the delete itself asks the map of references, hotel/edits/references.h).
+enum class LayoutUse { None, Units };
 // An area that units name. Throws DbError.
 LayoutUse areaInUse(QSqlQuery& query, Department department, const QString& area);
 

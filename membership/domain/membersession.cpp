@@ -7,6 +7,7 @@
 #include "foundation/db/onetransaction.h"
 #include "foundation/db/resultrows.h"
 #include "foundation/platform/launcher.h"
+#include "hotel/numbering/operatorshift.h"
 
 namespace lume::membership {
 
@@ -106,10 +107,19 @@ StartResult startMembership(const QStringList& arguments, const QString& connect
     QSqlDatabase db = QSqlDatabase::database(connectionName, false);
     if (!ConnectDatabase(db, args.catalogue, args.server, args.password))
         return {StartVerdict::EndWithMessage, startMsg::ConnectionFailed};
+    hotel::OperatorShift shift;
+    try {
+        shift = hotel::startedShift(db, args.operatorCode, launchedShift());
+    } catch (const DbError&) {
+        return {StartVerdict::EndWithMessage, startMsg::ConnectionFailed};
+    }
+    // It acts for the operator in the shift the desk started it in, never after.
+    hotel::writeOnlyInShift(db, shift, db);
     session.local = db;
     session.db = db;
     session.chain = readChainSettings(db, session.line.chainKey);
     if (session.chain.on()) {
+        hotel::chain::makeBranchToken(db);
         // the station's one head-office connection: the uploads find it by this name
         hotel::chain::HeadOffice office(session.chain, hotel::chain::headOfficeConnectionName(db));
         if (!office.connect()) {
@@ -117,6 +127,7 @@ StartResult startMembership(const QStringList& arguments, const QString& connect
             return {StartVerdict::EndWithMessage, startMsg::HeadOfficeUnreachable};
         }
         session.db = office.db();
+        hotel::writeOnlyInShift(session.db, shift, db);
     }
     return {StartVerdict::Run, {}};
 }

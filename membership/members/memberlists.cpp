@@ -230,7 +230,8 @@ ListQuery transferSearch(const QString& text, const QDate& from, const QDate& to
     ListQuery q{QStringLiteral("select hyzz.* from hyzz,hy where (hy_bh=hyzz_zzbh)"), {}};
     addMemberText(q, text);
     addDays(q, "hyzz_rq", from, to);
-    q.sql += QStringLiteral(" order by hy_bh,hyzz_rq");
+    // transfers have no key: the other member and the amount tell them apart
+    q.sql += QStringLiteral(" order by hy_bh,hyzz_rq,hyzz_bzzbh,hyzz_je");
     return q;
 }
 
@@ -313,15 +314,5 @@ ResultRows countCardLines(const QSqlDatabase& db, const QString& code)
 }
 
 ResultRows staffList(const QSqlDatabase& db) { return readRows(db, QStringLiteral("select * from ygxx order by ygxx_bh")); }
-
-QStringList topUpMethods(const QSqlDatabase& db)
-{
-    // Member money, vouchers, charge to a member and waived amounts pay no top-up.
-    const ResultRows rows = readRows(
-        db, QStringLiteral("select fkfs_mc from fkfs where fkfs_bh not in ('czk','djq','hygz','mdje') order by fkfs_sx"));
-    QStringList out;
-    for (int i = 0; i < rows.size(); ++i) out << rows.text(i, QStringLiteral("fkfs_mc"));
-    return out;
-}
 
 } // namespace lume::membership

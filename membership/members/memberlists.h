@@ -93,10 +93,6 @@ ResultRows countCardLines(const QSqlDatabase& db, const QString& code);
 // The staff list (ygxx), read only.
 ResultRows staffList(const QSqlDatabase& db);
 
-// The payment methods a top-up may take (fkfs by order), without the ones
-// that are themselves member or voucher money.
-QStringList topUpMethods(const QSqlDatabase& db);
-
 // The member window's record pages. `from` and `to` are whole days: the
 // range ends with the last moment of `to`.
 ListQuery topUpSearch(const QString& text, const QDate& from, const QDate& to);

@@ -18,6 +18,7 @@
 #include "foundation/db/failuremessage.h"
 #include "foundation/db/onetransaction.h"
 #include "foundation/db/routines.h"
+#include "hotel/edits/references.h"
 #include "hotel/members/memberlookup.h"
 #include "hotel/members/topups.h"
 #include "hotel/numbering/numbers.h"
@@ -192,6 +193,22 @@ PhotoCheck acceptedPhoto(const QByteArray& bytes)
     return {jpeg, {}};
 }
 
+namespace {
+
+// Every row the member names (level, consultant, count card) and its count
+// lines name (items), held until the commit; false with the refusal when one
+// was deleted meanwhile. In a chain the member is written at the head office
+// and the rows it names are the branch's: no lock spans the two databases.
+bool memberNamesHeld(QSqlQuery& q, const QString& number, QString* refusal)
+{
+    *refusal = hotel::edits::namedRowGone(q, QStringLiteral("hy"), QStringLiteral("hy_bh"), number);
+    if (refusal->isEmpty())
+        *refusal = hotel::edits::namedRowGone(q, QStringLiteral("hyjcmx"), QStringLiteral("hyjcmx_hybh"), number);
+    return refusal->isEmpty();
+}
+
+} // namespace
+
 SaveResult addMember(const MemberSession& s, const MemberDraft& d, const BeforeCommit& beforeCommit)
 {
     if (!s.granted(right::Add)) return {false, kNoRight, {}};
@@ -208,6 +225,7 @@ SaveResult addMember(const MemberSession& s, const MemberDraft& d, const BeforeC
     // member is added at the head office first, the top-up follows.
     const bool topUpHere = openingTopUp && !s.chain.on();
     bool exists = false;
+    QString refusal;
     const WriteOutcome out = runInOneTransaction(s.db, "member add", [&](QSqlQuery& q) {
         // Two stations adding the same card number or chip id wait for each
         // other here, so the check below holds until the commit.
@@ -234,6 +252,7 @@ SaveResult addMember(const MemberSession& s, const MemberDraft& d, const BeforeC
                  columnValues(d, number, chipId, s.operatorCode, amount));
         if (d.countCard != kNoCountCard && !d.countCard.isEmpty()) insertCountCardRows(q, s.db, number, d.countCard);
         if (!photo.isEmpty()) replacePhoto(q, number, photo);
+        if (!s.chain.on() && !memberNamesHeld(q, number, &refusal)) return false;
         if (topUpHere) {
             hotel::members::TopUp t;
             t.member = number;
@@ -251,6 +270,7 @@ SaveResult addMember(const MemberSession& s, const MemberDraft& d, const BeforeC
         return true;
     }, beforeCommit);
     if (exists) return {false, memberMsg::Exists, QStringLiteral("ebh")};
+    if (!refusal.isEmpty()) return {false, refusal, {}};
     if (!out.ok()) return {false, mainFailure(s, out.error, memberMsg::AddFailed), {}};
     if (!openingTopUp || topUpHere) return {true, {}, {}};
     const hotel::members::MoneyResult t = topUp(
@@ -323,7 +343,7 @@ SaveResult changeMember(const MemberSession& s, const MemberDraft& d, bool count
                  params);
         if (addsCountCard) insertCountCardRows(q, s.db, number, d.countCard);
         if (!photo.isEmpty()) replacePhoto(q, number, photo);
-        return true;
+        return s.chain.on() || memberNamesHeld(q, number, &refusal);
     }, beforeCommit);
     if (out.ok()) return {true, {}, {}};
     if (!refusal.isEmpty()) return {false, refusal, {}};
@@ -359,6 +379,8 @@ SaveResult deleteMember(const MemberSession& s, const QString& number, const Bef
             refusal = memberMsg::HasBalance;
             return false;
         }
+        refusal = hotel::edits::stillNamed(q, QStringLiteral("hy"), QStringLiteral("hy_bh"), number);
+        if (!refusal.isEmpty()) return false;
         mustExec(q, QStringLiteral("delete from hyjcmx where hyjcmx_hybh=:a1"), {number});
         // The next member given this card number must not show this one's face.
         mustExec(q, QStringLiteral("delete from hyzp where hyzp_bh=:a1"), {number});
@@ -458,7 +480,7 @@ hotel::members::MoneyResult transfer(const MemberSession& s, const hotel::member
             // spent, though the head office's balance still holds it
             try {
                 QSqlQuery q = newQuery(s.local);
-                r.reserved = hotel::chain::waitingDebits(q, hotel::chain::kDeskQueue, request.payer);
+                hotel::chain::waitingDebits(q, request.payer, &r.reserved);
             } catch (const DbError& e) {
                 return refusedWith(failureMessage(e, kReadFailed));
             }

@@ -90,7 +90,7 @@ StateChange restoreBooking(const RunValues& run, const QString& bookingNo, const
             const ResultRows rows = readRows(run.db,
                                              QStringLiteral("select Ydjl_Bh,Ydjl_ctid,Ydjl_ctmc,Ydjl_ctlxid,Ydjl_SdDate,Ydjl_sd "
                                                             "from Ydjlkf where Ydjl_PydBh=:a1 and Ydjl_ctzt=4 "
-                                                            "order by Ydjl_ctid for update"),
+                                                            "order by Ydjl_ctid,Ydjl_Bh for update"),
                                              {bookingNo});
             if (rows.isEmpty()) return false;
             QList<BookingRoom> taken;

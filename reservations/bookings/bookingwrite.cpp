@@ -8,8 +8,10 @@
 #include "foundation/base/typedtext.h"
 #include "foundation/base/money.h"
 #include "foundation/db/datacontrol.h"
+#include "foundation/db/textarray.h"
 #include "foundation/db/resultrows.h"
 #include "hotel/customers/customers.h"
+#include "hotel/edits/references.h"
 #include "hotel/numbering/numbers.h"
 #include "reservations/domain/slots.h"
 
@@ -23,10 +25,7 @@ QString roomArray(const QList<BookingRoom>& rooms)
 {
     QStringList codes;
     for (const BookingRoom& r : rooms) codes << r.room;
-    // an array literal of the codes, bound as one text parameter
-    QStringList quoted;
-    for (QString c : codes) quoted << u'"' + c.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\"")) + u'"';
-    return u'{' + quoted.join(u',') + u'}';
+    return textArrayLiteral(codes);
 }
 
 QList<BookingRoom> sortedRooms(QList<BookingRoom> rooms)
@@ -332,7 +331,9 @@ SaveOutcome saveBooking(const RunValues& run, const BookingDraft& draft, const B
             for (auto it = keyOfRoom.cbegin(); it != keyOfRoom.cend(); ++it)
                 if (!kept.contains(it.value()))
                     mustExec(q, QStringLiteral("delete from Ydjlkf where Ydjl_Bh=:a1"), {it.value()});
-            return true;
+            // every room, type, slot and guest the booking names stays until the commit
+            refusal = hotel::edits::namedRowGone(q, QStringLiteral("Ydjlkf"), QStringLiteral("Ydjl_PydBh"), bookingNo);
+            return refusal.isEmpty();
         },
         beforeCommit);
     if (w.ok()) {

@@ -4,6 +4,7 @@
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/resultrows.h"
 #include "foundation/platform/launcher.h"
+#include "hotel/numbering/operatorshift.h"
 
 namespace lume::reservations {
 
@@ -30,7 +31,14 @@ StartDecision decideStart(const StartArguments& a)
 
 bool connectWith(QSqlDatabase& db, const StartArguments& a)
 {
-    return ConnectDatabase(db, a.catalogue, a.server, a.password);
+    if (!ConnectDatabase(db, a.catalogue, a.server, a.password)) return false;
+    // It acts for the operator in the shift the desk started it in, never after.
+    try {
+        hotel::writeOnlyInShift(db, hotel::startedShift(db, a.operatorCode, launchedShift()), db);
+    } catch (const DbError&) {
+        return false;
+    }
+    return true;
 }
 
 bool timeSlotsExist(const QSqlDatabase& db)

@@ -33,7 +33,8 @@ StartDecision decideStart(const StartArguments& a);
 // What a failed connection shows before the program ends.
 inline const QString kLoadFailed = QStringLiteral("加载预订模块失败！");
 
-// Connects `db` with the arguments; false when it could not.
+// Connects `db` with the arguments and holds every write on it to the
+// operator's shift (see hotel::writeOnlyInShift); false when it could not.
 bool connectWith(QSqlDatabase& db, const StartArguments& a);
 
 // The slots that a start requires; "班次设置信息不存在,…" when there is none.

@@ -7,6 +7,7 @@
 #include "foundation/base/typedtext.h"
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/routines.h"
+#include "hotel/edits/references.h"
 #include "hotel/numbering/numbers.h"
 #include "settings/domain/pages.h"
 #include "settings/domain/settingssession.h"
@@ -113,6 +114,24 @@ QList<StaffType> staffTypes(const QSqlDatabase& db)
     return out;
 }
 
+namespace {
+
+// Every row a rule names (its plan, staff type and item) held until the
+// commit; refused in `refusal` when one was deleted meanwhile.
+bool ruleNamesHeld(QSqlQuery& q, const QString& table, const QString& keyColumn, const QString& key,
+                   CommissionChange& refusal)
+{
+    const QString gone = hotel::edits::namedRowGone(q, table, keyColumn, key,
+                                                    {{QStringLiteral("foodtc_foodbh"), QStringLiteral("ebh"), QString()},
+                                                     {QStringLiteral("foodtc_yglx"), QStringLiteral("eyglx"), QString()},
+                                                     {QStringLiteral("billtc_yglx"), QStringLiteral("eyglx"), QString()}});
+    if (gone.isEmpty()) return true;
+    refusal = refused(gone);
+    return false;
+}
+
+} // namespace
+
 CommissionChange addBillRule(const SettingsSession& session, const QString& planKey, const RuleEntry& entry,
                              const BeforeCommit& beforeCommit)
 {
@@ -135,12 +154,13 @@ CommissionChange addBillRule(const SettingsSession& session, const QString& plan
                 refusal = refused(QStringLiteral("此员工类型的提成已添加！"), QStringLiteral("eyglx"));
                 return false;
             }
+            const QString key = NewId(session.db);
             mustExec(q,
                      QStringLiteral("insert into billtc (billtc_bh,billtc_tcfabh,billtc_yglx,billtc_fsmc,billtc_fsbh,"
                                     "billtc_je,billtc_bcbs)values(:a1,:a2,:a3,:a4,:a5,:a6,:a7)"),
-                     {NewId(session.db), planKey, entry.staffType, commissionModeNames().at(entry.mode),
+                     {key, planKey, entry.staffType, commissionModeNames().at(entry.mode),
                       modeCode(entry.mode), entry.value.trimmed(), QStringLiteral("N")});
-            return true;
+            return ruleNamesHeld(q, QStringLiteral("billtc"), QStringLiteral("billtc_bh"), key, refusal);
         },
         beforeCommit);
     return outcome(w, refusal);
@@ -179,14 +199,15 @@ CommissionChange addItemRule(const SettingsSession& session, const QString& plan
                 refusal = refused(QStringLiteral("此菜品相应的员工提成已添加！"));
                 return false;
             }
+            const QString key = NewId(session.db);
             mustExec(q,
                      QStringLiteral("insert into foodtc (foodtc_bh,foodtc_tcfabh,foodtc_yglx,foodtc_fsmc,foodtc_fsbh,"
                                     "foodtc_je,foodtc_foodbh,foodtc_bcbs,foodtc_ldfs,foodtc_ldfsmc)"
                                     "values(:a1,:a2,:a3,:a4,:a5,:a6,:a7,:a8,:a9,:a10)"),
-                     {NewId(session.db), planKey, entry.staffType, commissionModeNames().at(entry.mode),
+                     {key, planKey, entry.staffType, commissionModeNames().at(entry.mode),
                       modeCode(entry.mode), entry.value.trimmed(), item, QStringLiteral("N"), booking,
                       bookingNames().at(entry.booking)});
-            return true;
+            return ruleNamesHeld(q, QStringLiteral("foodtc"), QStringLiteral("foodtc_bh"), key, refusal);
         },
         beforeCommit);
     return outcome(w, refusal);

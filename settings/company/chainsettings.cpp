@@ -1,7 +1,8 @@
 // Loading, testing and saving a business line's chain settings.
 #include "settings/company/chainsettings.h"
 
-#include <QRegularExpression>
+#include <algorithm>
+
 #include <QSqlQuery>
 
 #include "foundation/base/gbk.h"
@@ -60,9 +61,11 @@ ChainSaveResult saveChainRow(const SettingsSession& session, const ChainRow& row
         return {false, p.message, p.field, false};
     if (row.on) {
         if (row.server.trimmed().isEmpty()) return {false, chainMsg::NoServer, QStringLiteral("edtZdSqlIp")};
-        // the id as it is saved: blanks around it do not count, blanks in it are refused
+        // the id as it is saved: blanks around it do not count; letters and
+        // digits only, as it ends every bill number and key of the branch
         const QString branch = row.branchId.trimmed();
-        if (gbk::byteWidth(branch) != 4 || branch.contains(QRegularExpression(QStringLiteral("\\s"))))
+        if (gbk::byteWidth(branch) != 4
+            || !std::all_of(branch.cbegin(), branch.cend(), [](QChar ch) { return ch.isLetterOrNumber(); }))
             return {false, chainMsg::BranchLength, QStringLiteral("edtFdBs")};
         // a connection of its own: the program's stays as it is
         const hotel::chain::ChainSettings s{QStringLiteral("Y"), row.server.trimmed(), row.password.trimmed(), branch};

@@ -1,7 +1,7 @@
 // The external devices of each department (one row each in cywjsb, kfwjsb
 // and xywjsb): the columns with their controls, which groups each
-// department's page shows, reading and saving the row. Ports and card kinds
-// are stored as the desk's device settings hold them (hotel/venue).
+// department's page shows, reading and saving the row. Each drop-down stores
+// the index of its chosen entry (hotel/venue/departmentsettings.h).
 #pragma once
 
 #include <QList>

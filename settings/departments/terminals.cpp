@@ -7,6 +7,7 @@
 #include "foundation/base/typedtext.h"
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/routines.h"
+#include "hotel/edits/references.h"
 #include "settings/domain/pages.h"
 #include "settings/domain/settingssession.h"
 
@@ -62,15 +63,18 @@ TerminalChange saveTerminal(const SettingsSession& session, Department departmen
 
     const Venue& v = venue(department);
     TerminalChange out;
+    // The outlet must still be there, and stays until the commit.
+    const auto outletHeld = [&](QSqlQuery& q) {
+        const QString gone = hotel::edits::namedRowGone(
+            q, v.terminalTable, QStringLiteral("DcbBh"), number,
+            {{QStringLiteral("dcbyyd"), QStringLiteral("CBgzzd"), QStringLiteral("请选择所属营业站点")}});
+        if (gone.isEmpty()) return true;
+        out = refused(gone, QStringLiteral("CBgzzd"));
+        return false;
+    };
     const WriteOutcome w = runInOneTransaction(
         session.db, "saving a handheld terminal",
         [&](QSqlQuery& q) {
-            // the outlet must still be there, and stays while this is written
-            mustOpen(q, QStringLiteral("select 1 from %1 where Yyd_bh=:a1 for share").arg(v.outletTable), {outlet});
-            if (!q.next()) {
-                out = refused(QStringLiteral("请选择所属营业站点"), QStringLiteral("CBgzzd"));
-                return false;
-            }
             // taken before the tests, so two stations adding one number queue up
             mustExec(q, QStringLiteral("lock table %1 in share row exclusive mode").arg(v.terminalTable));
             if (adding) {
@@ -88,7 +92,7 @@ TerminalChange saveTerminal(const SettingsSession& session, Department departmen
                 }
                 mustExec(q, QStringLiteral("insert into %1 (DcbBh,DcbCpbh,DcbYyd) values(:a1,:a2,:a3)").arg(v.terminalTable),
                          {number, product, outlet});
-                return true;
+                return outletHeld(q);
             }
             mustOpen(q, QStringLiteral("select 1 from %1 where upper(DcbCpbh)=upper(:a1) and DcbBh<>:a2").arg(v.terminalTable),
                      {product, number});
@@ -103,7 +107,7 @@ TerminalChange saveTerminal(const SettingsSession& session, Department departmen
                 out = refused(QStringLiteral("修改点菜宝信息失败！"), QString());
                 return false;
             }
-            return true;
+            return outletHeld(q);
         },
         beforeCommit);
     if (w.ok()) return TerminalChange{true, {}, {}};

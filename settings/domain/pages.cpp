@@ -10,6 +10,11 @@ const QList<PageLink>& pageLinks()
     static const QList<PageLink> links = {
         {QStringLiteral("Label1"), QStringLiteral("显示首页"), QStringLiteral("基础设置"), LinkShown::Shown, 1, QString(), QStringLiteral("Tflogo"), QString(), 0,
          QString(), {}},
+        // The name, address and telephone receipts print: the home page's
+        // button to them stays hidden, so the bar offers them, under the
+        // settings program's own right.
+        {QStringLiteral("LblGsxx"), QStringLiteral("公司信息"), QStringLiteral("基础设置"), LinkShown::Shown, 1, QStringLiteral("公司信息"), QStringLiteral("Tfgsxx"), QString(), 0,
+         QString(), {}, true},
         {QStringLiteral("Label2"), QStringLiteral("付款方式"), QStringLiteral("基础设置"), LinkShown::Shown, 2, QStringLiteral("付款方式设置"), QStringLiteral("Tffkfs"), QStringLiteral("xtsz_jcsz"), 1,
          QStringLiteral("当前系统支持九种付款方式，已默认的付款方式有（现金、充值卡、代金券、银行卡、会员挂账、免单金额） 其它三个留给客户自己添加定义！"), {}},
         {QStringLiteral("Label4"), QStringLiteral("计价单位"), QStringLiteral("基础设置"), LinkShown::Shown, 4, QStringLiteral("计价单位"), QStringLiteral("TFjjdw"), QStringLiteral("xtsz_jcsz"), 3,

@@ -34,6 +34,8 @@ struct PageLink {
     int rightsPosition = 0;
     QString description;
     QList<RelatedLink> related;
+    // Opens its window over the page shown (a dialog), rather than in the page area.
+    bool ownWindow = false;
 };
 
 // The links in the order they stand in their groups, group after group.

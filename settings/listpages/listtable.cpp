@@ -7,6 +7,7 @@
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/onetransaction.h"
 #include "foundation/db/routines.h"
+#include "hotel/edits/references.h"
 #include "hotel/numbering/numbers.h"
 #include "settings/domain/pages.h"
 #include "settings/domain/settingssession.h"
@@ -22,7 +23,12 @@ bool ListTable::isBuiltIn(const QString& key) const
 
 ResultRows listRows(const QSqlDatabase& db, const ListTable& t)
 {
-    return readRows(db, QStringLiteral("select * from ") + t.table + QStringLiteral(" order by ") + t.orderBy);
+    // Rows tying on the list's order come in the key's, not the table's
+    // physical order, which a save changes.
+    QString order = t.orderBy;
+    const QString last = order.section(u',', -1).trimmed().section(u' ', 0, 0);
+    if (last.compare(t.keyField, Qt::CaseInsensitive) != 0) order += u',' + t.keyField;
+    return readRows(db, QStringLiteral("select * from ") + t.table + QStringLiteral(" order by ") + order);
 }
 
 bool mayChange(const ListTable& t, const OperatorAccount* account)
@@ -184,21 +190,12 @@ DeleteResult deleteRow(const QSqlDatabase& db, const ListTable& t, const QString
         r.message = t.texts.builtInDelete;
         return r;
     }
-    bool inUse = false;
+    QString inUse;
     QString failure;
     const TxEnd end = runTransaction(db, "list row delete", [&] {
         QSqlQuery q = newQuery(db);
-        mustOpen(q, QStringLiteral("select %3 from %1 where %2=:a1 for update").arg(t.table, t.keyField, t.nameField),
-                 {key});
-        const QString stored = q.next() ? q.value(0).toString().trimmed() : QString();
-        for (const auto& [table, column] : t.namedBy) {
-            if (stored.isEmpty()) break;
-            mustOpen(q, QStringLiteral("select 1 from %1 where trim(%2)=:a1 limit 1").arg(table, column), {stored});
-            if (q.next()) {
-                inUse = true;
-                return false;
-            }
-        }
+        inUse = hotel::edits::stillNamed(q, t.table, t.keyField, key);
+        if (!inUse.isEmpty()) return false;
         mustExec(q, QStringLiteral("delete from %1 where %2=:a1").arg(t.table, t.keyField), {key});
         WriteLog(q, operatorCode, QStringLiteral("删除"), siteCode, kLogProgram, t.texts.deleteLog.arg(name),
                  QStringLiteral("N"));
@@ -206,9 +203,9 @@ DeleteResult deleteRow(const QSqlDatabase& db, const ListTable& t, const QString
     }, {}, &failure);
     if (end == TxEnd::Committed) {
         r.kind = DeleteResult::Deleted;
-    } else if (inUse) {
+    } else if (!inUse.isEmpty()) {
         r.kind = DeleteResult::InUse;
-        r.message = t.texts.inUseDelete;
+        r.message = inUse;
     } else {
         r.kind = DeleteResult::Failed;
         r.message = shownFailure(failure, t.texts.deleteFailed);

@@ -56,9 +56,6 @@ struct ListTable {
     QList<ListColumn> columns;
     QStringList builtInKeys;           // compared without regard to case
     QList<QPair<QString, QString>> addDefaults;   // further columns an added row gets
-    // Tables and columns that name a row by its name: a row any of them
-    // names is never deleted.
-    QList<QPair<QString, QString>> namedBy;
     int keyChars = 0;                  // the key column's characters (varchar(n)); 0: unchecked
     int nameChars = 0;                 // the name column's
     // Rows named by a generated key (NewId) that the dialog never shows;

@@ -24,8 +24,6 @@ const ListTable& paymentMethodsTable()
         t.columns = {{QStringLiteral("fkfs_mc"), QStringLiteral("付款方式"), true},
                      {QStringLiteral("fkfs_bh"), QStringLiteral("编号"), false}};
         t.builtInKeys = builtInPaymentMethods();
-        for (const hotel::catalogue::NamingColumn& n : hotel::catalogue::paymentMethodNamers())
-            t.namedBy << qMakePair(n.table, n.column);
         // Added methods sort after the built-in ones.
         t.addDefaults = {{QStringLiteral("fkfs_sx"), QStringLiteral("8")}};
         t.keyChars = 20;

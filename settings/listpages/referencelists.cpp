@@ -82,7 +82,6 @@ ListTable makeTable(ReferenceList list)
                      {QStringLiteral("krly_xs"), QStringLiteral("显示顺序"), true},
                      {QStringLiteral("krly_bh"), QStringLiteral("编号"), false}};
         // a stay names its source by the name
-        t.namedBy = {{QStringLiteral("kfdjxx"), QStringLiteral("Ktdjxx_bkly")}};
         ListTexts& x = t.texts;
         x.duplicateOnAdd = x.duplicateOnEdit = QStringLiteral("此客人来源已存在！");
         x.orderLabel = QStringLiteral("显示顺序");
@@ -107,10 +106,6 @@ ListTable makeTable(ReferenceList list)
                      {QStringLiteral("cardType_mr"), QStringLiteral("默认显示"), true},
                      {QStringLiteral("cardType_bz"), QStringLiteral("显示顺序"), true},
                      {QStringLiteral("cardType_bh"), QStringLiteral("编号"), false}};
-        // guests, stays and members name their document type by its name
-        t.namedBy = {{QStringLiteral("kfdjxx"), QStringLiteral("Ktdjxx_zjlx")},
-                     {QStringLiteral("cust"), QStringLiteral("cust_zj")},
-                     {QStringLiteral("hy"), QStringLiteral("hy_zjlx")}};
         ListTexts& x = t.texts;
         x.duplicateOnAdd = x.duplicateOnEdit = QStringLiteral("此证件类型已存在！");
         x.orderLabel = QStringLiteral("显示顺序");

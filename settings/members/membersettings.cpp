@@ -71,6 +71,15 @@ ResultRows pointsSchemeRows(const QSqlDatabase& db)
     return readRows(db, QStringLiteral("select * from hyjf order by hyjf_bh"));
 }
 
+namespace {
+
+// The level's choices that name rows, for the hold's refusals.
+const QList<NamedField> kLevelFields = {
+    {QStringLiteral("hyjb_jffa"), QStringLiteral("comjffa"), QStringLiteral("所选积分方式已被删除，请重新选择！")},
+    {QStringLiteral("hyjb_dzfa"), QStringLiteral("comyhfa"), QStringLiteral("所选优惠方案已被删除，请重新选择！")}};
+
+} // namespace
+
 EditOutcome saveMemberLevel(const SettingsSession& session, EditMode mode, const MemberLevel& level)
 {
     if (!mayEditMemberRules(session)) return EditResult::refused(kNoPageRight);
@@ -95,7 +104,7 @@ EditOutcome saveMemberLevel(const SettingsSession& session, EditMode mode, const
             mustExec(q, QStringLiteral("insert into hyjb (hyjb_bh,hyjb_mc,hyjb_jffa,hyjb_dzfa,hyjb_mr)values(:a1,:a2,:a3,"
                                        ":a4,:a5)"),
                      values);
-            return true;
+            return holdNamedRows(q, QStringLiteral("hyjb"), QStringLiteral("hyjb_bh"), code, out, kLevelFields);
         }
         mustExec(q, QStringLiteral("update hyjb set hyjb_mc=:a2,hyjb_jffa=:a3,hyjb_dzfa=:a4,hyjb_mr=:a5\n"
                                    "where hyjb_bh=:a1"),
@@ -104,7 +113,7 @@ EditOutcome saveMemberLevel(const SettingsSession& session, EditMode mode, const
             out = EditResult::refused(QStringLiteral("此会员类型已不存在！"));
             return false;
         }
-        return true;
+        return holdNamedRows(q, QStringLiteral("hyjb"), QStringLiteral("hyjb_bh"), code, out, kLevelFields);
     });
 }
 
@@ -113,12 +122,7 @@ EditOutcome deleteMemberLevel(const SettingsSession& session, const QString& cod
     if (!mayEditMemberRules(session)) return EditResult::refused(kNoPageRight);
     const QSqlDatabase& db = session.db;
     return runEdit(db, "member level delete", kDeleteFailed, code, [&](QSqlQuery& q, EditResult& out) {
-        mustOpen(q, QStringLiteral("select hyjb_bh from hyjb where hyjb_bh=:a1 for update"), {code});
-        mustOpen(q, QStringLiteral("select 1 from hy where hy_jbbh=:a1 limit 1"), {code});
-        if (q.next()) {
-            out = EditResult::refused(QStringLiteral("此会员类型已有会员使用，不能删除！"));
-            return false;
-        }
+        if (!mayDelete(q, QStringLiteral("hyjb"), QStringLiteral("hyjb_bh"), code, out)) return false;
         mustExec(q, QStringLiteral("delete from hyjb where hyjb_bh=:a1"), {code});
         WriteLogOrThrow(q, session.operatorCode(), kDeleted, session.siteCode(), kLogProgram,
                         QStringLiteral("删除名称为") + name + QStringLiteral("的会员类型."), QStringLiteral("N"));
@@ -193,8 +197,28 @@ QString excludedItemRefusal(const QList<ExcludedItem>& lines, const ExcludedItem
     return QString();
 }
 
+namespace {
+
+const QString kExcludedLinesSql = QStringLiteral(
+    "select Bjfsp_xh,Bjfsp_xmlx,Bjfsp_xmbh from bjfsp where Bjfsp_bh=:a1 order by Bjfsp_xh");
+const QString kCountCardLinesSql = QStringLiteral(
+    "select jsjcmx_xh,jsjcmx_cpbh,jsjcmx_cpmc,Jsjcmx_jsjc,Jsjcmx_xsxc,Jsjcmx_dcsl,Jsjcmx_zsl,Jsjcmx_ts,Jsjcmx_dcxz "
+    "from jsjcmx where jsjcmx_bh=:a1 order by jsjcmx_xh");
+
+} // namespace
+
+LineRows excludedLinesAsLoaded(const QSqlDatabase& db, const QString& scheme)
+{
+    return readLineRows(db, kExcludedLinesSql, {scheme.trimmed()});
+}
+
+LineRows countCardLinesAsLoaded(const QSqlDatabase& db, const QString& card)
+{
+    return readLineRows(db, kCountCardLinesSql, {card.trimmed()});
+}
+
 EditOutcome savePointsScheme(const SettingsSession& session, EditMode mode, const PointsScheme& s,
-                             const QList<ExcludedItem>& lines)
+                             const QList<ExcludedItem>& lines, const LineRows& loaded)
 {
     if (!mayEditMemberRules(session)) return EditResult::refused(kNoPageRight);
     const QSqlDatabase& db = session.db;
@@ -259,13 +283,15 @@ EditOutcome savePointsScheme(const SettingsSession& session, EditMode mode, cons
                 out = EditResult::refused(QStringLiteral("此积分方式已不存在！"));
                 return false;
             }
+            // the table lock above orders the saves: the lines are those the editor loaded, or another station's
+            if (!linesAsLoaded(q, kExcludedLinesSql, {key}, loaded, QStringLiteral("积分方式"), out)) return false;
             mustExec(q, QStringLiteral("delete from bjfsp where Bjfsp_bh=:a1"), {key});
         }
         for (const ExcludedItem& l : keyed)
             mustExec(q, QStringLiteral("insert into bjfsp(Bjfsp_xh,Bjfsp_bh,Bjfsp_xmlx,Bjfsp_jflx,Bjfsp_xmbh) "
                                        "values(:a1,:a2,:a3,:a4,:a5)"),
                      {l.key, key, QString::number(l.kind), excludedKindText(l.kind), l.code});
-        return true;
+        return holdNamedRows(q, QStringLiteral("bjfsp"), QStringLiteral("bjfsp_bh"), key, out);
     });
 }
 
@@ -275,12 +301,7 @@ EditOutcome deletePointsScheme(const SettingsSession& session, const QString& ke
     const QSqlDatabase& db = session.db;
     return runEdit(db, "points scheme delete", QStringLiteral("删除积分信息失败！"), key,
                    [&](QSqlQuery& q, EditResult& out) {
-        mustOpen(q, QStringLiteral("select hyjf_bh from hyjf where hyjf_bh=:a1 for update"), {key});
-        mustOpen(q, QStringLiteral("select 1 from hyjb where hyjb_jffa=:a1 limit 1"), {key});
-        if (q.next()) {
-            out = EditResult::refused(QStringLiteral("此积分方式正在被会员级别使用，不能删除！"));
-            return false;
-        }
+        if (!mayDelete(q, QStringLiteral("hyjf"), QStringLiteral("hyjf_bh"), key, out)) return false;
         mustExec(q, QStringLiteral("delete from bjfsp where Bjfsp_bh=:a1"), {key});
         mustExec(q, QStringLiteral("delete from hyjf where hyjf_bh=:a1"), {key});
         WriteLogOrThrow(q, session.operatorCode(), kDeleted, session.siteCode(), kLogProgram,
@@ -414,7 +435,7 @@ QList<CountCardItem> countCardItems(const QSqlDatabase& db, const QString& card)
 }
 
 EditOutcome saveCountCard(const SettingsSession& session, EditMode mode, const CountCard& card,
-                          const QList<CountCardItem>& items)
+                          const QList<CountCardItem>& items, const LineRows& loaded)
 {
     if (!mayEditMemberRules(session)) return EditResult::refused(kNoPageRight);
     const QSqlDatabase& db = session.db;
@@ -479,6 +500,8 @@ EditOutcome saveCountCard(const SettingsSession& session, EditMode mode, const C
                 out = EditResult::refused(QStringLiteral("此计次计时卡已不存在！"));
                 return false;
             }
+            // the table lock above orders the saves: the lines are those the editor loaded, or another station's
+            if (!linesAsLoaded(q, kCountCardLinesSql, {code}, loaded, QStringLiteral("计次计时卡"), out)) return false;
         }
         mustExec(q, QStringLiteral("delete from jsjcmx where jsjcmx_bh=:a1"), {code});
         for (const CountCardItem& l : keyed)
@@ -488,7 +511,7 @@ EditOutcome saveCountCard(const SettingsSession& session, EditMode mode, const C
                      {l.key, code, l.itemCode, l.itemName, l.timed ? QStringLiteral("JS") : QStringLiteral("JC"),
                       yesNo(l.limited), l.perSwipeLimit ? l.perSwipe.trimmed() : QStringLiteral("0"),
                       l.quantity.trimmed(), l.days.trimmed(), yesNo(l.perSwipeLimit)});
-        return true;
+        return holdNamedRows(q, QStringLiteral("jsjcmx"), QStringLiteral("jsjcmx_bh"), code, out);
     });
 }
 
@@ -498,12 +521,7 @@ EditOutcome deleteCountCard(const SettingsSession& session, const QString& code,
     const QSqlDatabase& db = session.db;
     return runEdit(db, "count card delete", QStringLiteral("删除计次计时信息失败！"), code,
                    [&](QSqlQuery& q, EditResult& out) {
-        mustOpen(q, QStringLiteral("select jsjc_bh from jsjc where jsjc_bh=:a1 for update"), {code});
-        mustOpen(q, QStringLiteral("select 1 from hy where hy_ckbh=:a1 limit 1"), {code});
-        if (q.next()) {
-            out = EditResult::refused(QStringLiteral("此计次计时卡已有会员使用，不能删除！"));
-            return false;
-        }
+        if (!mayDelete(q, QStringLiteral("jsjc"), QStringLiteral("jsjc_bh"), code, out)) return false;
         mustExec(q, QStringLiteral("delete from jsjcmx where jsjcmx_bh=:a1"), {code});
         mustExec(q, QStringLiteral("delete from jsjc where jsjc_bh=:a1"), {code});
         WriteLogOrThrow(q, session.operatorCode(), kDeleted, session.siteCode(), kLogProgram,

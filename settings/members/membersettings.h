@@ -74,9 +74,12 @@ QList<ExcludedItem> excludedItems(const QSqlDatabase& db, const QString& scheme)
 ResultRows excludedItemRows(const QSqlDatabase& db, const QString& scheme);
 // Why `item` may not join `lines`: the same category or item is listed; empty when it may.
 QString excludedItemRefusal(const QList<ExcludedItem>& lines, const ExcludedItem& item);
-// The scheme and exactly `lines` as its left-out items, in one transaction.
+// A scheme's left-out lines as the editor loads them, to compare at its save.
+LineRows excludedLinesAsLoaded(const QSqlDatabase& db, const QString& scheme);
+// The scheme and exactly `lines` as its left-out items, in one transaction;
+// an edit is refused when the stored lines are no longer `loaded`.
 EditOutcome savePointsScheme(const SettingsSession& session, EditMode mode, const PointsScheme& scheme,
-                             const QList<ExcludedItem>& lines);
+                             const QList<ExcludedItem>& lines, const LineRows& loaded = {});
 // Refused while a level names the scheme; its lines go with it.
 EditOutcome deletePointsScheme(const SettingsSession& session, const QString& key, const QString& name);
 
@@ -128,9 +131,12 @@ struct CountCard {
 ResultRows countCardRows(const QSqlDatabase& db);
 ResultRows countCardItemRows(const QSqlDatabase& db, const QString& card);
 QList<CountCardItem> countCardItems(const QSqlDatabase& db, const QString& card);
-// The card and exactly `items` as its lines, in one transaction.
+// A card's lines as the editor loads them, to compare at its save.
+LineRows countCardLinesAsLoaded(const QSqlDatabase& db, const QString& card);
+// The card and exactly `items` as its lines, in one transaction; an edit is
+// refused when the stored lines are no longer `loaded`.
 EditOutcome saveCountCard(const SettingsSession& session, EditMode mode, const CountCard& card,
-                          const QList<CountCardItem>& items);
+                          const QList<CountCardItem>& items, const LineRows& loaded = {});
 // Refused while a member holds the card; its lines go with it.
 EditOutcome deleteCountCard(const SettingsSession& session, const QString& code, const QString& name);
 

@@ -9,6 +9,7 @@
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/onetransaction.h"
 #include "foundation/db/routines.h"
+#include "hotel/edits/references.h"
 #include "settings/domain/settingssession.h"
 
 namespace lume::settings {
@@ -170,6 +171,12 @@ OperatorDelete deleteOperator(const QSqlDatabase& db, const Editor& editor, cons
         }
         const bool heldBefore = operatorsPageStillHeld(db);
         QSqlQuery q = newQuery(db);
+        if (const QString use = hotel::edits::stillNamed(q, QStringLiteral("czy"), QStringLiteral("czy_bh"), code);
+            !use.isEmpty()) {
+            r.kind = OperatorDelete::Failed;
+            r.message = use;
+            return false;
+        }
         WriteLog(q, editor.operatorCode, QStringLiteral("删除操作"), editor.siteCode, kLogProgram,
                  editor.operatorCode + QStringLiteral("删除了编号为\"") + code + QStringLiteral("\"的操作员."),
                  QStringLiteral("N"));

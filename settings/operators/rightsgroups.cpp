@@ -8,6 +8,7 @@
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/onetransaction.h"
 #include "foundation/db/routines.h"
+#include "hotel/edits/references.h"
 #include "hotel/numbering/numbers.h"
 #include "hotel/rights/rightsmap.h"
 #include "settings/domain/settingssession.h"
@@ -313,11 +314,10 @@ GroupDelete deleteGroup(const QSqlDatabase& db, const Editor& editor, const QStr
             return false;
         }
         QSqlQuery q = newQuery(db);
-        mustOpen(q, QStringLiteral("select count(*) from czy where czy_qx=:a1"), {code});
-        const int members = q.next() ? q.value(0).toInt() : 0;
-        if (members > 0) {
+        if (const QString use = hotel::edits::stillNamed(q, QStringLiteral("czqx"), QStringLiteral("czqx_bh"), code);
+            !use.isEmpty()) {
             r.kind = GroupDelete::HasOperators;
-            r.message = QStringLiteral("目前有%1个操作员属于此权限组，不能删除！").arg(members);
+            r.message = use;
             return false;
         }
         WriteLog(q, editor.operatorCode, QStringLiteral("删除操作"), editor.siteCode, kLogProgram,

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -78,8 +79,12 @@ MainWindow::MainWindow(SettingsSession& session, QWidget* parent) : QWidget(pare
         header->setVisible(!hiddenGroup);
         if (hiddenGroup) body->hide();
         connect(header, &QPushButton::clicked, this, [this, g] {
+            // The open group closes first: both open at once, even for a
+            // moment, would make the window taller than the screen for good.
             const QList<QString>& all = pageGroups();
-            for (int i = 0; i < all.size(); ++i) m_groups.value(all[i])->setVisible(i == g);
+            for (int i = 0; i < all.size(); ++i)
+                if (i != g) m_groups.value(all[i])->hide();
+            m_groups.value(all[g])->show();
         });
     }
     barLayout->addStretch(1);
@@ -94,11 +99,18 @@ MainWindow::MainWindow(SettingsSession& session, QWidget* parent) : QWidget(pare
     pageTitle->setObjectName(QStringLiteral("lab_funname"));
     pageTitle->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: bold;"));
     centreLayout->addWidget(pageTitle);
-    pageArea = new QWidget(centre);
+    // A page that needs more room than the screen leaves it scrolls inside
+    // the page area: the window never grows past the screen.
+    auto* pageScroll = new QScrollArea(centre);
+    pageScroll->setObjectName(QStringLiteral("pageScroll"));
+    pageScroll->setFrameShape(QFrame::NoFrame);
+    pageScroll->setWidgetResizable(true);
+    pageArea = new QWidget;
     pageArea->setObjectName(QStringLiteral("Panel1"));
     auto* pageLayout = new QVBoxLayout(pageArea);
     pageLayout->setContentsMargins(0, 0, 0, 0);
-    centreLayout->addWidget(pageArea, 1);
+    pageScroll->setWidget(pageArea);
+    centreLayout->addWidget(pageScroll, 1);
     descriptionPanel = new QWidget(splitter);
     descriptionPanel->setObjectName(QStringLiteral("Panel4"));
     descriptionPanel->setMaximumWidth(260);
@@ -162,6 +174,13 @@ void MainWindow::openLink(const QString& name)
         m_current->show();
     } else if (l->window == u"Tflogo" && m_home) {
         embed(m_home);
+    } else if (l->ownWindow) {
+        // over the page shown, which stays
+        QWidget* window = m_factories.value(l->window)(m_session, this);
+        window->setObjectName(l->window);
+        if (auto* dialog = qobject_cast<QDialog*>(window)) showModal(dialog, opener);
+        else delete window;
+        return;
     } else {
         QWidget* page = m_factories.value(l->window)(m_session, pageArea);
         page->setObjectName(l->window);

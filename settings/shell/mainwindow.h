@@ -59,7 +59,8 @@ public:
     QWidget* currentPageWindow() const { return m_current; }
     PageLinkLabel* link(const QString& name) const { return m_links.value(name); }
 
-    // Shows related-link windows modally; replaceable in tests.
+    // Shows related-link windows and the dialogs a link opens modally;
+    // replaceable in tests.
     std::function<void(QWidget*)> opener;
 
     // LoginHost

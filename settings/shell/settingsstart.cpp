@@ -33,6 +33,9 @@ void registerPages(MainWindow& window)
     window.registerPage(QStringLiteral("Tflogo"), [](SettingsSession& s, QWidget* parent) -> QWidget* {
         return new HomePage(s, parent);
     });
+    window.registerPage(QStringLiteral("Tfgsxx"), [](SettingsSession& s, QWidget* parent) -> QWidget* {
+        return new CompanyInfoWindow(s, parent);
+    });
     // the guest rooms' row: the front desk reads it
     window.registerPage(QStringLiteral("TFLsSet"), [](SettingsSession& s, QWidget* parent) -> QWidget* {
         return new ChainSettingsPage(s, QStringLiteral("kf"), parent);

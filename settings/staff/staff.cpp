@@ -74,15 +74,7 @@ EditOutcome deleteDepartment(const SettingsSession& session, const QString& code
         return EditResult::refused(no);
     const QSqlDatabase& db = session.db;
     return runEdit(db, "department delete", QStringLiteral("删除部门失败！"), code, [&](QSqlQuery& q, EditResult& out) {
-        mustOpen(q, QStringLiteral("select bm_bh from bm where bm_bh=:a1 for update"), {code});
-        mustOpen(q, QStringLiteral("select 1 from ygxx where Ygxx_bm=:a1 union all select 1 from yyd where yyd_bmbh=:a2 "
-                                   "union all select 1 from yydkf where yyd_bmbh=:a3 union all select 1 from yydxy "
-                                   "where yyd_bmbh=:a4 limit 1"),
-                 {code, code, code, code});
-        if (q.next()) {
-            out = EditResult::refused(QStringLiteral("已有员工或营业点属于此部门，不能删除！"));
-            return false;
-        }
+        if (!mayDelete(q, QStringLiteral("bm"), QStringLiteral("bm_bh"), code, out)) return false;
         mustExec(q, QStringLiteral("delete from bm where bm_bh=:a1"), {code});
         logDeletion(q, session.editor(), QStringLiteral("删除名称为") + name + QStringLiteral("的部门."));
         return true;
@@ -127,12 +119,7 @@ EditOutcome deleteStaffType(const SettingsSession& session, const QString& key, 
     if (const QString no = pageRefusal(kStaffPage, session.account); !no.isEmpty()) return EditResult::refused(no);
     const QSqlDatabase& db = session.db;
     return runEdit(db, "staff type delete", QStringLiteral("操作失败！"), key, [&](QSqlQuery& q, EditResult& out) {
-        mustOpen(q, QStringLiteral("select yglb_bh from yglb where yglb_bh=:a1 for update"), {key});
-        mustOpen(q, QStringLiteral("select 1 from ygxx where Ygxx_lb=:a1 limit 1"), {key});
-        if (q.next()) {
-            out = EditResult::refused(QStringLiteral("已经添加了属于此类型的员工，不能删除！"));
-            return false;
-        }
+        if (!mayDelete(q, QStringLiteral("yglb"), QStringLiteral("yglb_bh"), key, out)) return false;
         mustExec(q, QStringLiteral("delete from yglb where yglb_bh=:a1"), {key});
         logDeletion(q, session.editor(), QStringLiteral("删除类别为") + name + QStringLiteral("的员工类别."));
         return true;
@@ -209,7 +196,7 @@ EditOutcome saveStaffMember(const SettingsSession& session, EditMode mode, const
                                        ",Ygxx_sr,Ygxx_tel,Ygxx_sfz,Ygxx_dz,Ygxx_bz,Ygxx_all,Ygxx_cy,Ygxx_kf,Ygxx_xy)"
                                        " values(:a1,:a2,:a3,:a4,:a5,:a6,:a7,:a8,:a9,:a10,:a11,:a12,:a13,:a14,:a15,:a16,:a17)"),
                      QStringList{number} + values);
-            return true;
+            return holdNamedRows(q, QStringLiteral("ygxx"), QStringLiteral("ygxx_bh"), number, out);
         }
         mustExec(q, QStringLiteral("update ygxx set Ygxx_xm=:a1,Ygxx_lb=:a2,Ygxx_bm=:a3,Ygxx_zt=:a4,Ygxx_ztbj=:a5,Ygxx_zw=:a6,"
                                    "Ygxx_xb=:a7,Ygxx_sr=:a8,Ygxx_tel=:a9,Ygxx_sfz=:a10,Ygxx_dz=:a11,Ygxx_bz=:a12,Ygxx_all=:a13,"
@@ -219,7 +206,7 @@ EditOutcome saveStaffMember(const SettingsSession& session, EditMode mode, const
             out = EditResult::refused(QStringLiteral("此员工已不存在！"));
             return false;
         }
-        return true;
+        return holdNamedRows(q, QStringLiteral("ygxx"), QStringLiteral("ygxx_bh"), number, out);
     });
 }
 
@@ -227,7 +214,8 @@ EditOutcome deleteStaffMember(const SettingsSession& session, const QString& num
 {
     if (const QString no = pageRefusal(kStaffPage, session.account); !no.isEmpty()) return EditResult::refused(no);
     const QSqlDatabase& db = session.db;
-    return runEdit(db, "staff delete", QStringLiteral("删除员工失败！"), number, [&](QSqlQuery& q, EditResult&) {
+    return runEdit(db, "staff delete", QStringLiteral("删除员工失败！"), number, [&](QSqlQuery& q, EditResult& out) {
+        if (!mayDelete(q, QStringLiteral("ygxx"), QStringLiteral("ygxx_bh"), number, out)) return false;
         mustExec(q, QStringLiteral("delete from ygxx where ygxx_bh=:a1"), {number});
         logDeletion(q, session.editor(), QStringLiteral("删除姓名为") + name + QStringLiteral("的员工."));
         return true;

@@ -23,6 +23,17 @@ inline void grantBasicSettings(OperatorAccount& account)
     account.rightFlags.insert(QStringLiteral("xtsz_jcsz"), fullRights(QStringLiteral("xtsz_jcsz"), true));
 }
 
+// A session of operator 888 at station 1001 holding every page, on `db`.
+inline SettingsSession adminSession(const QSqlDatabase& db)
+{
+    static ConnectionValues values;   // the session keeps a reference to it
+    values.siteCode = QStringLiteral("1001");
+    SettingsSession s(db, values);
+    s.account.code = QStringLiteral("888");
+    grantAllPages(s.account);
+    return s;
+}
+
 // Who the session's operator is and what he may do.
 struct SessionOf {
     QString siteCode = QStringLiteral("1001");

@@ -73,6 +73,8 @@ private Q_SLOTS:
     void longItemListIsPaged();
     void badTextIsRefusedBeforeAnythingIsWritten_data();
     void badTextIsRefusedBeforeAnythingIsWritten();
+    void itemEditorKeysGoToTheFieldsWithTheTreeDown_data();
+    void itemEditorKeysGoToTheFieldsWithTheTreeDown();
     void cancelledEditorsLeaveNothing();
     void itemEditorFitsA1366x768ScreenWithItsCategoryTreeOpen();
     void deletionsStillNamedAreRefused_data();
@@ -337,6 +339,61 @@ void TestCatalogue::itemEditorFitsA1366x768ScreenWithItsCategoryTreeOpen()
     QVERIFY(editor.tree->geometry().top() >= editor.categoryEdit->mapTo(&editor, QPoint(0, 0)).y());
     editor.categoryButton->click();
     QVERIFY(!editor.tree->isVisible());
+}
+
+void TestCatalogue::itemEditorKeysGoToTheFieldsWithTheTreeDown_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("code");      // what 项目编号 holds after the keys
+    QTest::addColumn<QString>("barcode");   // and 项目条码
+    QTest::newRow("the code field, the tree opened by its button") << "code" << "131" << "30";
+    QTest::newRow("the category field clicked") << "category" << "30" << "";
+    QTest::newRow("typed into the tree") << "tree" << "30" << "";
+}
+
+// With the category tree down, keys typed go to the fields: the first key
+// that does not choose in the tree closes it and nothing is chosen; the
+// arrow keys and Enter still choose from the field.
+void TestCatalogue::itemEditorKeysGoToTheFieldsWithTheTreeDown()
+{
+    QFETCH(QString, from);
+    ItemEditor editor(*m_session, nullptr);
+    editor.show();
+    QApplication::setActiveWindow(&editor);
+    QVERIFY(QTest::qWaitForWindowActive(&editor));
+    if (from == u"code") {
+        editor.codeEdit->setFocus();
+        QTest::mouseClick(editor.categoryButton, Qt::LeftButton);
+    } else {
+        QTest::mouseClick(editor.categoryEdit, Qt::LeftButton);
+        if (from == u"tree") editor.tree->setFocus();   // a click meant for a field under the tree
+    }
+    QVERIFY(editor.tree->isVisible());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_1);
+    QVERIFY(!editor.tree->isVisible());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("31"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("30"));
+    QVERIFY(editor.categoryEdit->text().isEmpty());
+    QTEST(editor.codeEdit->text(), "code");
+    QTEST(editor.barcodeEdit->text(), "barcode");
+
+    // choosing with the keys from the field
+    QTest::mouseClick(editor.categoryEdit, Qt::LeftButton);
+    QVERIFY(editor.tree->isVisible());
+    QTest::keyClick(editor.categoryEdit, Qt::Key_Down);
+    QTest::keyClick(editor.categoryEdit, Qt::Key_Down);
+    QTest::keyClick(editor.categoryEdit, Qt::Key_Return);
+    QVERIFY(!editor.tree->isVisible());
+    QVERIFY(!editor.categoryEdit->text().isEmpty());
+    QCOMPARE(editor.categoryEdit->text(), editor.tree->currentItem()->text(0));
+    // Space opens it again from the field, Escape closes it and keeps the choice
+    QTest::keyClick(editor.categoryEdit, Qt::Key_Space);
+    QVERIFY(editor.tree->isVisible());
+    QTest::keyClick(editor.categoryEdit, Qt::Key_Escape);
+    QVERIFY(!editor.tree->isVisible());
+    QVERIFY(editor.isVisible());
+    QVERIFY(!editor.categoryEdit->text().isEmpty());
 }
 
 void TestCatalogue::cancelledEditorsLeaveNothing()

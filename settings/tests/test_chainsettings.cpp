@@ -73,6 +73,9 @@ private slots:
         QTest::newRow("four letters in blanks") << " BJ01 " << true;
         QTest::newRow("four blanks") << "    " << false;
         QTest::newRow("a blank inside") << "B J1" << false;
+        QTest::newRow("a quote and a semicolon") << "a';x" << false;
+        QTest::newRow("an underscore") << "B_01" << false;
+        QTest::newRow("a full-width digit and a sign") << "B１%" << false;
     }
     void branchIdentifier()
     {

@@ -46,15 +46,25 @@ void TestCookingRequests::addEditAndMove()
              QStringLiteral("此助记编码已存在！"));
     QCOMPARE(saveCookingRequest(*m_session, EditMode::Add, {{}, QStringLiteral("902"), QStringLiteral("不要葱"), kEveryCategory, "0"}).message,
              QStringLiteral("此做法要求已存在！"));
-    // Its own code and text are not taken: a change of code alone moves it.
+    // A change of code alone meets the request's own text and is refused;
+    // its own code with a new type is saved; code and text together move it.
     EditOutcome r = saveCookingRequest(*m_session, EditMode::Edit,
                                        {QStringLiteral("901"), QStringLiteral("905"), QStringLiteral("不要葱"), "101", "0"});
+    QCOMPARE(r.kind, EditOutcome::Refused);
+    QCOMPARE(r.message, QStringLiteral("此做法要求已存在！"));
+    QCOMPARE(r.focus, QStringLiteral("emc"));
+    QCOMPARE(scalar(db, "select zfyq_bh||'|'||zfyq_lx from zfyq where zfyq_mc='不要葱'"), QStringLiteral("901|") + kEveryCategory);
+    r = saveCookingRequest(*m_session, EditMode::Edit,
+                           {QStringLiteral("901"), QStringLiteral("901"), QStringLiteral("不要葱"), "101", "0"});
     QVERIFY2(r.ok(), qPrintable(r.message));
-    QCOMPARE(scalar(db, "select zfyq_bh||'|'||zfyq_lx||'|'||zfyq_je from zfyq where zfyq_mc='不要葱'"),
+    r = saveCookingRequest(*m_session, EditMode::Edit,
+                           {QStringLiteral("901"), QStringLiteral("905"), QStringLiteral("不要葱花"), "101", "0"});
+    QVERIFY2(r.ok(), qPrintable(r.message));
+    QCOMPARE(scalar(db, "select zfyq_bh||'|'||zfyq_lx||'|'||zfyq_je from zfyq where zfyq_mc='不要葱花'"),
              QStringLiteral("905|101|0.00"));
     QCOMPARE(scalar(db, "select count(*) from zfyq"), QString::number(before.toInt() + 1));
-    QVERIFY(deleteCookingRequest(*m_session, QStringLiteral("905"), QStringLiteral("不要葱")).ok());
-    QCOMPARE(scalar(db, "select log_nr from log"), QStringLiteral("删除名称为不要葱的做法要求."));
+    QVERIFY(deleteCookingRequest(*m_session, QStringLiteral("905"), QStringLiteral("不要葱花")).ok());
+    QCOMPARE(scalar(db, "select log_nr from log"), QStringLiteral("删除名称为不要葱花的做法要求."));
 }
 
 void TestCookingRequests::f9AddsAndF5DoesNothing()

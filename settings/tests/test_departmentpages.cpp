@@ -59,7 +59,7 @@ private Q_SLOTS:
 
     // devices
     void anEmptyDevicesTableSavesNothingChosen();
-    void portsAndCardKindsAreStoredAsTheDeskReadsThem();
+    void dropDownsStoreTheIndexOfTheirEntry();
     void hiddenGroupsSurviveAndTwoRowsBecomeOne();
     void eachDepartmentShowsItsGroups_data();
     void eachDepartmentShowsItsGroups();
@@ -360,18 +360,20 @@ void TestDepartmentPages::theRoomPageWritesOnlyItsOwnColumns()
     auto* round = qobject_cast<QCheckBox*>(page.control(QStringLiteral("cyxtsz_jz_round")));
     QVERIFY(round->isChecked());
     QVERIFY(!round->isEnabled());
+    // so is the state chosen beside the desk's tick box
+    QVERIFY(!page.control(QStringLiteral("cyxtsz_jz_ctzt"))->isEnabled());
+    QVERIFY(!page.control(QStringLiteral("cyxtsz_jz_ctztkg"))->isEnabled());
     QCOMPARE(qobject_cast<QLineEdit*>(page.control(QStringLiteral("cyxtsz_gy_min")))->text(), QStringLiteral("90"));
     // the package and overnight groups are kept but not shown
     QVERIFY(!page.findChild<QCheckBox*>(QStringLiteral("check61"))->isVisibleTo(&page));
     for (QCheckBox* b : page.findChildren<QCheckBox*>())
         if (b->isEnabled()) b->setChecked(true);
-    qobject_cast<QComboBox*>(page.control(QStringLiteral("cyxtsz_jz_ctztkg")))->setCurrentIndex(1);
     qobject_cast<QTimeEdit*>(page.control(QStringLiteral("cyxtsz_gy_time")))->setTime(QTime(22, 0));
     QVERIFY(page.save());
     QCOMPARE(scalar(m_db->db(), deskColumns), before);
     QCOMPARE(scalar(m_db->db(), "select count(*)||'|'||max(cyxtsz_jz_qxd)||'|'||max(cyxtsz_kt_jd)||'|'||max(cyxtsz_jz_ctztkg)"
                                 "||'|'||max(cyxtsz_gy_time)||'|'||max(cyxtsz_gy_min)||'|'||max(cyxtsz_tp_sphzd) from kfxtsz"),
-             QStringLiteral("1|-1|-1|1|22:00:00|90|-1"));
+             QStringLiteral("1|-1|-1|0|22:00:00|90|-1"));
 }
 
 void TestDepartmentPages::anyNonZeroValueShowsTicked()
@@ -384,6 +386,7 @@ void TestDepartmentPages::anyNonZeroValueShowsTicked()
     QVERIFY(!qobject_cast<QCheckBox*>(page.control(QStringLiteral("cyxtsz_jz_rydz")))->isChecked());
     // the recreation page owns every column, the desk's too
     QVERIFY(page.control(QStringLiteral("cyxtsz_jz_round"))->isEnabled());
+    QVERIFY(page.control(QStringLiteral("cyxtsz_jz_ctztkg"))->isEnabled());
     // Enter saves on this page
     QTest::keyClick(page.control(QStringLiteral("cyxtsz_kt_jd")), Qt::Key_Return);
     QCOMPARE(m_messages->last(), QStringLiteral("保存成功！"));
@@ -425,29 +428,36 @@ void TestDepartmentPages::anEmptyDevicesTableSavesNothingChosen()
     QCOMPARE(m_messages->last(), QStringLiteral("保存成功！"));
     QCOMPARE(scalar(m_db->db(), "select count(*)||'|'||count(cywjsb_hy_mc)||'|'||count(cywjsb_kx_port)||'|'||"
                                 "max(cywjsb_lock_bs)||'|'||max(cywjsb_sfz_usb)||'|'||max(cywjsb_sfz_smy) from kfwjsb"),
-             QStringLiteral("1|0|0||0|0"));
+             QStringLiteral("1|1|1||0|0"));
+    QCOMPARE(scalar(m_db->db(), "select concat_ws(',',cywjsb_hy_mc,cywjsb_hy_port,cywjsb_tel_mc,cywjsb_dcb_mc,"
+                                "cywjsb_dcb_port) from kfwjsb"),
+             QStringLiteral("-1,-1,-1,-1,-1"));
 }
 
-void TestDepartmentPages::portsAndCardKindsAreStoredAsTheDeskReadsThem()
+void TestDepartmentPages::dropDownsStoreTheIndexOfTheirEntry()
 {
     DevicesPage page(*m_session, Department::Rooms);
     auto box = [&](const char* column) { return qobject_cast<QComboBox*>(page.control(QLatin1String(column))); };
     box("cywjsb_hy_mc")->setCurrentText(QStringLiteral("IC卡"));
     box("cywjsb_lock_mc")->setCurrentText(QStringLiteral("磁卡"));
     box("cywjsb_hy_port")->setCurrentText(QStringLiteral("com3"));
-    box("cywjsb_kx_port")->setCurrentIndex(10);   // the empty entry: no port
+    box("cywjsb_kx_port")->setCurrentIndex(10);   // the empty entry
+    box("cywjsb_tel_mc")->setCurrentText(QStringLiteral("申瓯"));
     box("cywjsb_ld_port")->setCurrentText(QStringLiteral("com10"));
     qobject_cast<QLineEdit*>(page.control(QStringLiteral("cywjsb_lock_pass")))->setText(QStringLiteral("8888"));
     QCOMPARE(qobject_cast<QLineEdit*>(page.control(QStringLiteral("cywjsb_lock_pass")))->echoMode(), QLineEdit::Password);
     qobject_cast<QCheckBox*>(page.control(QStringLiteral("cywjsb_sfz_usb")))->setChecked(true);
     QVERIFY(page.save());
     QCOMPARE(scalar(m_db->db(), "select concat_ws(',',cywjsb_hy_mc,cywjsb_lock_mc,cywjsb_hy_port,"
-                                "coalesce(cywjsb_kx_port::text,'null'),cywjsb_ld_port,cywjsb_sfz_usb) from kfwjsb"),
-             QStringLiteral("0,2,3,null,10,-1"));
+                                "coalesce(cywjsb_kx_port::text,'null'),cywjsb_ld_port,cywjsb_tel_mc,cywjsb_sfz_usb,"
+                                "cywjsb_yg_mc) from kfwjsb"),
+             QStringLiteral("2,0,2,10,9,2,-1,-1"));
     DevicesPage again(*m_session, Department::Rooms);
     QCOMPARE(qobject_cast<QComboBox*>(again.control(QStringLiteral("cywjsb_hy_mc")))->currentText(), QStringLiteral("IC卡"));
     QCOMPARE(qobject_cast<QComboBox*>(again.control(QStringLiteral("cywjsb_hy_port")))->currentText(), QStringLiteral("com3"));
-    QCOMPARE(qobject_cast<QComboBox*>(again.control(QStringLiteral("cywjsb_kx_port")))->currentIndex(), -1);
+    QCOMPARE(qobject_cast<QComboBox*>(again.control(QStringLiteral("cywjsb_kx_port")))->currentIndex(), 10);
+    QCOMPARE(qobject_cast<QComboBox*>(again.control(QStringLiteral("cywjsb_lock_mc")))->currentText(), QStringLiteral("磁卡"));
+    QCOMPARE(qobject_cast<QComboBox*>(again.control(QStringLiteral("cywjsb_yg_mc")))->currentIndex(), -1);
     QVERIFY(qobject_cast<QCheckBox*>(again.control(QStringLiteral("cywjsb_sfz_usb")))->isChecked());
     // a text its column cannot hold is refused
     qobject_cast<QLineEdit*>(again.control(QStringLiteral("cywjsb_lock_bs")))->setText(QString(51, QChar(u'x')));
@@ -461,7 +471,7 @@ void TestDepartmentPages::hiddenGroupsSurviveAndTwoRowsBecomeOne()
     QVERIFY(exec(m_db->db(), "insert into xywjsb(cywjsb_lock_bs,cywjsb_kzq_port,cywjsb_hy_port) values('A1',4,1),('B2',5,2)"));
     DevicesPage page(*m_session, Department::Recreation);
     QVERIFY(!page.group(1)->isVisibleTo(&page));
-    QCOMPARE(qobject_cast<QComboBox*>(page.control(QStringLiteral("cywjsb_hy_port")))->currentText(), QStringLiteral("com1"));
+    QCOMPARE(qobject_cast<QComboBox*>(page.control(QStringLiteral("cywjsb_hy_port")))->currentText(), QStringLiteral("com2"));
     QVERIFY(page.save());
     // the recreation page saves without a word
     QVERIFY(m_messages->shown().isEmpty());

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSqlQuery>
 
 #include "settings/company/ui/homepage.h"
@@ -17,6 +18,7 @@
 #include "testsupport/fakemessages.h"
 #include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"
+#include "testsupport/windowwalk_settings.h"
 
 using namespace lume;
 using namespace lume::settings;
@@ -56,7 +58,10 @@ private Q_SLOTS:
     void roomSidePagesOpenForTheirRight();
     void sameLinkTwiceKeepsItsPage();
     void homePageIsHiddenAndReused();
+    void companyInformationOpensFromTheBar_data();
+    void companyInformationOpensFromTheBar();
     void relatedLinksOpenTheirPages();
+    void everyPageKeepsTheWindowOnA1366x768Screen();
     void closingAsksFirst();
 
 private:
@@ -299,6 +304,105 @@ void TestMainWindow::homePageIsHiddenAndReused()
     // Its company button is not shown; pressed, it opens the company information.
     auto* button = home->findChild<QPushButton*>(QStringLiteral("BitBtn1"));
     QVERIFY(button && button->isHidden());
+}
+
+void TestMainWindow::companyInformationOpensFromTheBar_data()
+{
+    QTest::addColumn<QString>("modules");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("the settings program's right") << "2222222" << true;
+    QTest::newRow("without it") << "1222222" << false;
+}
+
+// What receipts print of the company is reached from the group bar, over
+// the page shown, under the settings program's own right.
+void TestMainWindow::companyInformationOpensFromTheBar()
+{
+    QFETCH(QString, modules);
+    QFETCH(bool, opens);
+    OperatorAccount a = everything();
+    a.modules = modules;
+    build(a);
+    QStringList opened;
+    m_window->opener = [&](QWidget* w) {
+        opened << w->objectName();
+        QVERIFY(w->findChild<QLineEdit*>(QStringLiteral("emc")));
+        QVERIFY(w->findChild<QLineEdit*>(QStringLiteral("edz")));
+        QVERIFY(w->findChild<QLineEdit*>(QStringLiteral("edh")));
+        delete w;
+    };
+    click(m_window->link(QStringLiteral("Label2")));
+    QPointer<QWidget> shown = m_window->currentPageWindow();
+    PageLinkLabel* label = m_window->link(QStringLiteral("LblGsxx"));
+    QVERIFY(label && label->isVisible());
+    QCOMPARE(label->text(), QStringLiteral("公司信息"));
+    QCOMPARE(label->isEnabled(), opens);
+    click(label);
+    m_window->openLink(QStringLiteral("LblGsxx"));
+    QCOMPARE(opened, (opens ? QStringList{"Tfgsxx", "Tfgsxx"} : QStringList()));
+    QCOMPARE(m_window->currentPageWindow(), shown.data());
+    QCOMPARE(m_window->currentPage(), 2);
+}
+
+// Every page the bar offers, visited in turn as a user clicks through the
+// groups (in the bar's order, then backwards, so that each page follows a
+// large one), leaves the main window within a 1366×768 screen: a page that
+// asked for more would grow the window past the screen's bottom.
+void TestMainWindow::everyPageKeepsTheWindowOnA1366x768Screen()
+{
+    OperatorAccount a = everything();
+    lume::settings::testing::grantAllPages(a);
+    build(a);
+    m_window->opener = [](QWidget* w) { delete w; };
+    // maximized on the screen, under its title bar and frame
+    const QSize screen(1366, 768);
+    const QSize given(1366, 768 - 48);
+    m_window->resize(given);
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    QTRY_COMPARE(m_window->size(), given);
+    const QList<PageLinkLabel*> related = {m_window->relatedLink1, m_window->relatedLink2, m_window->relatedLink3};
+    // the links a user can click, group by group, from the bar itself
+    QList<QPair<QPushButton*, PageLinkLabel*>> links;
+    for (QPushButton* group : m_window->findChildren<QPushButton*>(QRegularExpression(QStringLiteral("^RzGroup")))) {
+        if (group->isHidden()) continue;
+        click(group);
+        for (PageLinkLabel* link : m_window->findChildren<PageLinkLabel*>())
+            if (!related.contains(link) && link->isVisible() && link->isEnabled()) links.append({group, link});
+    }
+    QVERIFY(links.size() > 20);
+    // the page shown fits the window it was given: the window did not grow
+    QStringList problems;
+    const auto fits = [&](const QString& where) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        if (m_window->size() != given || m_window->minimumSizeHint().height() > given.height()
+            || m_window->minimumSizeHint().width() > given.width())
+            problems << QStringLiteral("%1: %2×%3, at least %4×%5").arg(where).arg(m_window->width())
+                            .arg(m_window->height()).arg(m_window->minimumSizeHint().width())
+                            .arg(m_window->minimumSizeHint().height());
+    };
+    // as the walker opens them, every page after the one before it
+    QStringList pages;
+    test::WindowWalker walker([&](const test::WalkStop& stop) {
+        if (stop.kind != test::WalkStop::Page) return;
+        pages << stop.path + u' ' + stop.widget->objectName();
+        fits(pages.last());
+    });
+    walker.clickControls = false;
+    walker.maxDepth = 0;
+    test::walkSettings(walker, *m_window);
+    QVERIFY2(walker.problems().isEmpty(), qPrintable(walker.problems().join(u'\n')));
+    // the rooms' own page is among them
+    QVERIFY2(pages.join(u'|').contains(QStringLiteral("Tfkfsz")), qPrintable(pages.join(u'|')));
+    // and backwards, as a user clicks the groups and their links
+    m_window->opener = [](QWidget* w) { delete w; };
+    for (int i = links.size() - 1; i >= 0; --i) {
+        const auto& [group, link] = links.at(i);
+        click(group);
+        click(link);
+        fits(link->objectName() + u' ' + link->text());
+    }
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
 }
 
 void TestMainWindow::relatedLinksOpenTheirPages()

@@ -246,8 +246,8 @@ void TestMemberSettings::pointsRefusals()
     QCOMPARE(scalar(m_db->db(), "select count(*) from hyjf"), QStringLiteral("1"));
 }
 
-// Two stations edit the same scheme: each dialog saves exactly the lines it
-// shows, never the other's.
+// Two stations edit the same scheme: the first to save writes exactly the
+// lines it shows; the other is told, and its lines do not replace them.
 void TestMemberSettings::schemeLinesAreTheDialogsOwn()
 {
     QVERIFY(insertRow(m_db->db(), "bjfsp", {{"Bjfsp_xh", "X1"}, {"Bjfsp_bh", "F1"}, {"Bjfsp_xmlx", "0"},
@@ -267,11 +267,10 @@ void TestMemberSettings::schemeLinesAreTheDialogsOwn()
     second.removeLineButton->click();
     second.okButton->click();
     QCOMPARE(scalar(m_db->db(), "select count(*) from bjfsp"), QStringLiteral("0"));
-    first.okButton->click();
-    QCOMPARE(scalar(m_db->db(), "select string_agg(Bjfsp_xmbh, ',' order by Bjfsp_xmbh) from bjfsp"),
-             QStringLiteral("101,102"));
-    QCOMPARE(scalar(m_db->db(), "select Bjfsp_jflx from bjfsp where Bjfsp_xh='X1'"), QStringLiteral("对菜类不积分"));
     QCOMPARE(m_messages->texts(), QStringList());
+    first.okButton->click();
+    QCOMPARE(scalar(m_db->db(), "select count(*) from bjfsp"), QStringLiteral("0"));
+    QCOMPARE(m_messages->last(), QStringLiteral("此积分方式已被其他站点修改，请重新打开后再修改！"));
 }
 
 // A level members hold, a scheme a level names and a count card a member

@@ -68,6 +68,8 @@ private Q_SLOTS:
     void batchNumbers_data();
     void batchNumbers();
     void batchWritesExactlyItsRoomsOrNone();
+    void batchPrefixIsOneTextOfTheNumber_data();
+    void batchPrefixIsOneTextOfTheNumber();
     void twoStationsAddingOverlappingRunsNeverShareARoom();
     void roomsNamedByTheDeskAreNotDeleted_data();
     void roomsNamedByTheDeskAreNotDeleted();
@@ -178,6 +180,43 @@ void TestVenueLayout::batchWritesExactlyItsRoomsOrNone()
     QCOMPARE(scalar(db, "select string_agg(ctxx_mc||'/'||ctxx_zt||'/'||ctxx_dh||'/'||ctxx_lock, ',' order by ctxx_bh) "
                         "from ctxxkf where ctxx_bh like '91%'"),
              QStringLiteral("9101/1/8001/L1,9102/1/8001/L1,9103/1/8001/L1"));
+}
+
+void TestVenueLayout::batchPrefixIsOneTextOfTheNumber_data()
+{
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<QString>("refusal");   // empty: the run is written
+    QTest::newRow("comma") << "K," << "";
+    QTest::newRow("backslash") << "K\\" << "";
+    QTest::newRow("quote") << "K\"" << "";
+    QTest::newRow("braces") << "{K}" << "";
+    QTest::newRow("control character") << "K\tX" << "refused";
+}
+
+// What the prefix holds stays part of each number, and the numbers' check
+// sees them as typed: the same run in other letters is refused.
+void TestVenueLayout::batchPrefixIsOneTextOfTheNumber()
+{
+    QFETCH(QString, prefix);
+    QFETCH(QString, refusal);
+    const QSqlDatabase db = m_db->db();
+    if (!refusal.isEmpty()) {
+        const EditOutcome r = addUnitBatch(*m_session, Department::Rooms, {"101", "2", prefix, ""}, standardRoom());
+        QCOMPARE(r.kind, EditOutcome::Refused);
+        QCOMPARE(r.focus, QStringLiteral("ebh"));
+        QCOMPARE(scalar(db, "select count(*) from ctxxkf where ctxx_bh like 'K%'"), QStringLiteral("0"));
+        return;
+    }
+    EditOutcome r = addUnitBatch(*m_session, Department::Rooms, {"101", "2", prefix, ""}, standardRoom());
+    QVERIFY2(r.ok(), qPrintable(r.message));
+    QCOMPARE(scalar(db, "select string_agg(ctxx_bh, '|' order by ctxx_bh) from ctxxkf where ctxx_bh like :a1",
+                    {u'%' + QString(prefix).replace(u'\\', QStringLiteral("\\\\")) + u'%'}),
+             prefix + QStringLiteral("101|") + prefix + QStringLiteral("102"));
+    r = addUnitBatch(*m_session, Department::Rooms, {"102", "1", prefix.toLower(), ""}, standardRoom());
+    QCOMPARE(r.kind, EditOutcome::Refused);
+    QCOMPARE(r.message, kTaken);
+    QCOMPARE(scalar(db, "select count(*) from ctxxkf where upper(ctxx_bh) = upper(:a1)", {prefix + "102"}),
+             QStringLiteral("1"));
 }
 
 void TestVenueLayout::twoStationsAddingOverlappingRunsNeverShareARoom()

@@ -55,21 +55,6 @@ QString planFieldCaption(const QString& field)
     return captions.value(field);
 }
 
-namespace {
-
-// What still names a billing plan: the open stays and the room-charge lines
-// the desk charges by it, after what `own` lists for the plan's kind.
-QString planUse(QSqlQuery& q, Uses own, const QString& key)
-{
-    own << std::pair{QStringLiteral("select 1 from kfdjxx where Ktdjxx_jffsbh=:a1 and Ktdjxx_xfzt_e='true' limit 1"),
-                     QStringLiteral("已有在住客房按此计费方式计费，不能删除！")}
-        << std::pair{QStringLiteral("select 1 from Xfxxkf where Xfxx_jffa=:a1 limit 1"),
-                     QStringLiteral("已有未结账的房费按此计费方式计费，不能删除！")};
-    return firstUse(q, own, {key, key});   // a statement may name the key twice, as :a1 and :a2
-}
-
-} // namespace
-
 // ---- Hourly plans -----------------------------------------------------------------
 
 ResultRows hourlyPlanRows(const QSqlDatabase& db)
@@ -182,15 +167,7 @@ EditOutcome deleteHourlyPlan(const SettingsSession& session, const QString& key,
         return EditResult::refused(no);
     const QSqlDatabase& db = session.db;
     return runEdit(db, "hourly plan delete", QStringLiteral("删除失败！"), key, [&](QSqlQuery& q, EditResult& out) {
-        mustOpen(q, QStringLiteral("select jsfa_bh from jsfa where jsfa_bh=:a1 for update"), {key});
-        const QString use = planUse(q, {{QStringLiteral("select 1 from ctlxkf where ctlx_zdjf=:a1 union all "
-                                                        "select 1 from cpzl where Cpzl_jffa=:a2 limit 1"),
-                                         QStringLiteral("此计费方式正在使用，不能删除！")}},
-                                    key);
-        if (!use.isEmpty()) {
-            out = EditResult::refused(use);
-            return false;
-        }
+        if (!mayDelete(q, QStringLiteral("jsfa"), QStringLiteral("jsfa_bh"), key, out)) return false;
         mustExec(q, QStringLiteral("delete from jsfa where jsfa_bh = :a1"), {key});
         logDeletion(q, session.editor(), QStringLiteral("删除名称为") + name + QStringLiteral("的钟点计费."));
         return true;
@@ -285,14 +262,7 @@ EditOutcome deleteWholeDayPlan(const SettingsSession& session, const QString& ke
         return EditResult::refused(no);
     const QSqlDatabase& db = session.db;
     return runEdit(db, "whole-day plan delete", QStringLiteral("删除失败！"), key, [&](QSqlQuery& q, EditResult& out) {
-        mustOpen(q, QStringLiteral("select qtjf_bh from qtjf where qtjf_bh=:a1 for update"), {key});
-        const QString use = planUse(q, {{QStringLiteral("select 1 from ctlxkf where ctlx_qtjf=:a1 limit 1"),
-                                         QStringLiteral("此计费方式正在使用，不能删除！")}},
-                                    key);
-        if (!use.isEmpty()) {
-            out = EditResult::refused(use);
-            return false;
-        }
+        if (!mayDelete(q, QStringLiteral("qtjf"), QStringLiteral("qtjf_bh"), key, out)) return false;
         mustExec(q, QStringLiteral("delete from qtjf where qtjf_bh=:a1"), {key});
         logDeletion(q, session.editor(), QStringLiteral("删除名称为") + name + QStringLiteral("的全天计费."));
         return true;

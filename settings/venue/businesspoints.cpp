@@ -147,7 +147,9 @@ EditOutcome saveBusinessPoint(const SettingsSession& session, Department departm
         if (!p.itemCode.isEmpty())
             mustExec(q, QStringLiteral("insert into %1 (zdjd_yyd,zdjd_xmbm,zdjd_xmmc)values(:a1,:a2,:a3)").arg(t.pointItem),
                      {code, p.itemCode, p.itemName});
-        return true;
+        return holdNamedRows(q, table, QStringLiteral("yyd_bh"), code, out)
+               && holdNamedRows(q, t.pointAreas, QStringLiteral("yydqy_yydbh"), code, out)
+               && holdNamedRows(q, t.pointItem, QStringLiteral("zdjd_yyd"), code, out);
     });
 }
 
@@ -158,7 +160,9 @@ EditOutcome deleteBusinessPoint(const SettingsSession& session, Department depar
     const QSqlDatabase& db = session.db;
     if (code.trimmed() == kBuiltInPoint) return EditResult::refused(QStringLiteral("此营业点是系统默认的，不能删除！"));
     const LayoutTables& t = layoutTables(department);
-    return runEdit(db, "business point delete", QStringLiteral("操作失败！"), code, [&](QSqlQuery& q, EditResult&) {
+    return runEdit(db, "business point delete", QStringLiteral("操作失败！"), code, [&](QSqlQuery& q, EditResult& out) {
+        // A handheld terminal routes its orders by the point: it stays while one names it.
+        if (!mayDelete(q, pointTable(department), QStringLiteral("yyd_bh"), code, out)) return false;
         mustExec(q, QStringLiteral("delete from %1 where yydqy_yydbh=:a1").arg(t.pointAreas), {code});
         // Its card-swipe item goes with it rather than waiting for a point of the same code.
         mustExec(q, QStringLiteral("delete from %1 where zdjd_yyd=:a1").arg(t.pointItem), {code});

@@ -33,8 +33,7 @@ EditOutcome saveCookingRequest(const SettingsSession& session, EditMode mode, co
         return typed;
     Money charge;
     if (EditResult c = checkAmount({QStringLiteral("加价金额"), r.extraCharge, QString()}, &charge); !c.ok()) return c;
-    // The row's own code when editing, so its own text and code are not
-    // counted as taken.
+    // The row's own code when editing, so its own code is not counted as taken.
     const QString own = mode == EditMode::Add ? QString() : r.storedCode;
     return runEdit(db, "cooking request save", QStringLiteral("操作失败"), code, [&](QSqlQuery& q, EditResult& out) {
         // A category is held until the commit, so its deletion waits and then sees this request.
@@ -48,7 +47,10 @@ EditOutcome saveCookingRequest(const SettingsSession& session, EditMode mode, co
             out = EditResult::refused(QStringLiteral("此助记编码已存在！"), QStringLiteral("ebh"));
             return false;
         }
-        mustOpen(q, QStringLiteral("select * from zfyq where upper(zfyq_mc)=upper(:a1) and zfyq_bh<>:a2"), {text, own});
+        // The text is the request's own only under the code as typed: a
+        // change of code alone meets its own row and is refused.
+        mustOpen(q, QStringLiteral("select * from zfyq where upper(zfyq_mc)=upper(:a1) and upper(zfyq_bh)<>upper(:a2)"),
+                 {text, mode == EditMode::Add ? QString() : code});
         if (q.next()) {
             out = EditResult::refused(QStringLiteral("此做法要求已存在！"), QStringLiteral("emc"));
             return false;
@@ -56,7 +58,7 @@ EditOutcome saveCookingRequest(const SettingsSession& session, EditMode mode, co
         if (mode == EditMode::Add) {
             mustExec(q, QStringLiteral("insert into zfyq (zfyq_bh,zfyq_mc,zfyq_lx,zfyq_je)values(:a1,:a2,:a3,:a4)"),
                      {code, text, r.type, charge.toString()});
-            return true;
+            return holdNamedRows(q, QStringLiteral("zfyq"), QStringLiteral("zfyq_bh"), code, out);
         }
         mustExec(q, QStringLiteral("update zfyq set zfyq_mc=:a1,zfyq_lx=:a2,zfyq_je=:a3,zfyq_bh=:a4 where zfyq_bh=:a5 "),
                  {text, r.type, charge.toString(), code, own});
@@ -64,7 +66,7 @@ EditOutcome saveCookingRequest(const SettingsSession& session, EditMode mode, co
             out = EditResult::refused(QStringLiteral("此做法要求已不存在！"));
             return false;
         }
-        return true;
+        return holdNamedRows(q, QStringLiteral("zfyq"), QStringLiteral("zfyq_bh"), code, out);
     });
 }
 
@@ -73,7 +75,8 @@ EditOutcome deleteCookingRequest(const SettingsSession& session, const QString& 
     if (const QString no = pageRefusal(kCookingRequestsPage, session.account); !no.isEmpty())
         return EditResult::refused(no);
     const QSqlDatabase& db = session.db;
-    return runEdit(db, "cooking request delete", QStringLiteral("删除做法要求失败！"), code, [&](QSqlQuery& q, EditResult&) {
+    return runEdit(db, "cooking request delete", QStringLiteral("删除做法要求失败！"), code, [&](QSqlQuery& q, EditResult& out) {
+        if (!mayDelete(q, QStringLiteral("zfyq"), QStringLiteral("zfyq_bh"), code, out)) return false;
         mustExec(q, QStringLiteral("delete from Zfyq where Zfyq_bh=:a1"), {code});
         logDeletion(q, session.editor(), QStringLiteral("删除名称为") + text + QStringLiteral("的做法要求."));
         return true;

@@ -8,16 +8,18 @@
 #include <QString>
 
 #include "hotel/edits/edits.h"
+#include "hotel/edits/references.h"
 
 namespace lume::settings {
 
 using hotel::edits::EditResult;
 using hotel::edits::LineRows;
-using hotel::edits::Uses;
 using hotel::edits::checkAmount;
 using hotel::edits::checkTexts;
-using hotel::edits::firstUse;
 using hotel::edits::holdNamed;
+using hotel::edits::holdNamedRows;
+using hotel::edits::mayDelete;
+using hotel::edits::NamedField;
 using hotel::edits::linesAsLoaded;
 using hotel::edits::logDeletion;
 using hotel::edits::readLineRows;

@@ -95,24 +95,9 @@ EditOutcome deleteSupplyRow(const SettingsSession& session, SupplyList list, con
     const SupplyTexts& t = textsOf(list);
     if (const QString no = pageRefusal(t.page, session.account); !no.isEmpty()) return EditResult::refused(no);
     const QSqlDatabase& db = session.db;
-    const bool warehouse = list == SupplyList::Warehouses;
     if (code.trimmed() == kBuiltInSupply) return EditResult::refused(t.builtIn);
     return runEdit(db, "supply row delete", t.deleteFailed, code, [&](QSqlQuery& q, EditResult& out) {
-        mustOpen(q, QStringLiteral("select 1 from %1 where %2=:a1 for update").arg(t.table, t.key), {code});
-        if (warehouse) {
-            mustOpen(q, QStringLiteral("select coalesce(sum(Ckkc_kcsl),0)>0 from ckkc where Ckkc_ckbh=:a1"), {code});
-            if (q.next() && q.value(0).toBool()) {
-                out = EditResult::refused(QStringLiteral("此仓库内已产生库存信息，不能删除！"));
-                return false;
-            }
-        }
-        mustOpen(q, warehouse ? QStringLiteral("select 1 from cpfamx where Cpfamx_ck=:a1 limit 1")
-                              : QStringLiteral("select 1 from cpfamx where Cpfamx_cphc=:a1 limit 1"),
-                 {code});
-        if (q.next()) {
-            out = EditResult::refused(QStringLiteral("已有出品方案使用了此项，不能删除！"));
-            return false;
-        }
+        if (!mayDelete(q, t.table, t.key, code, out)) return false;
         mustExec(q, QStringLiteral("delete from %1 where %2=:a1").arg(t.table, t.key), {code});
         logDeletion(q, session.editor(), t.log.arg(name));
         return true;

@@ -132,7 +132,7 @@ EditOutcome saveProductionPlan(const SettingsSession& session, EditMode mode, co
                                        "where cpxl_bh=:a5 and cphc_bh=:a6"),
                      {NewId(db), code, l.warehouse, l.warehouse, l.category, l.kitchen});
         }
-        return true;
+        return holdNamedRows(q, QStringLiteral("cpfamx"), QStringLiteral("cpfamx_bh"), code, out);
     });
 }
 
@@ -144,15 +144,8 @@ EditOutcome deleteProductionPlan(const SettingsSession& session, const QString& 
     if (code.trimmed() == kBuiltInPlan) return EditResult::refused(QStringLiteral("系统出品方案不能删除！"));
     return runEdit(db, "production plan delete", QStringLiteral("删除出品方案失败！"), code,
                    [&](QSqlQuery& q, EditResult& out) {
-        mustOpen(q, QStringLiteral("select Cpfa_bh from cpfa where Cpfa_bh=:a1 for update"), {code});
         // Every department's points route their orders by their plan.
-        mustOpen(q, QStringLiteral("select yyd_mc from yyd where Yyd_cpbh=:a1 union all select yyd_mc from yydkf "
-                                   "where Yyd_cpbh=:a2 union all select yyd_mc from yydxy where Yyd_cpbh=:a3 limit 1"),
-                 {code, code, code});
-        if (q.next()) {
-            out = EditResult::refused(QStringLiteral("已有营业点启用了此出品方案，不能删除！"));
-            return false;
-        }
+        if (!mayDelete(q, QStringLiteral("cpfa"), QStringLiteral("cpfa_bh"), code, out)) return false;
         mustExec(q, QStringLiteral("delete from cpfamx where Cpfamx_bh=:a1"), {code});
         mustExec(q, QStringLiteral("delete from cpfa where Cpfa_bh=:a1"), {code});
         logDeletion(q, session.editor(), QStringLiteral("删除名称为") + name + QStringLiteral("的出品方案."));

@@ -95,14 +95,7 @@ EditOutcome deleteServiceFeePlan(const SettingsSession& session, const QString& 
         return EditResult::refused(no);
     const QSqlDatabase& db = session.db;
     return runEdit(db, "service fee plan delete", QStringLiteral("删除服务费失败！"), key, [&](QSqlQuery& q, EditResult& out) {
-        mustOpen(q, QStringLiteral("select 1 from fwfy where fwfy_bh=:a1 for update"), {key});
-        mustOpen(q, QStringLiteral("select 1 from ctlxkf where Ctlx_fwffs=:a1 union all select 1 from ctlx where "
-                                   "Ctlx_fwffs=:a2 union all select 1 from ctlxxy where Ctlx_fwffs=:a3 limit 1"),
-                 {key, key, key});
-        if (q.next()) {
-            out = EditResult::refused(QStringLiteral("已有类型使用了此服务费收取方式，不能删除！"));
-            return false;
-        }
+        if (!mayDelete(q, QStringLiteral("fwfy"), QStringLiteral("fwfy_bh"), key, out)) return false;
         mustExec(q, QStringLiteral("delete from fwfy where fwfy_bh=:a1"), {key});
         logDeletion(q, session.editor(), QStringLiteral("删除名称为") + name + QStringLiteral("的服务费信息."));
         return true;

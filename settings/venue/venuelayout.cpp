@@ -6,6 +6,7 @@
 
 #include "foundation/base/money.h"
 #include "foundation/db/datacontrol.h"
+#include "foundation/db/textarray.h"
 #include "foundation/db/onetransaction.h"
 #include "foundation/db/routines.h"
 #include "hotel/numbering/numbers.h"
@@ -169,7 +170,7 @@ EditOutcome saveArea(const SettingsSession& session, Department department, Edit
                                        "(select 1 from %1 where yydqy_yydbh=:a3 and yydqy_qybh=:a4)")
                             .arg(t.pointAreas),
                      {kFirstBusinessPoint, c, kFirstBusinessPoint, c});
-            return true;
+            return holdNamedRows(q, t.pointAreas, QStringLiteral("yydqy_qybh"), c, out);
         }
         mustOpen(q, QStringLiteral("select * from %1 where Ctqy_bh<>:a1 and upper(ctqy_mc)=upper(:a2)").arg(t.areas),
                  {c, n});
@@ -179,7 +180,7 @@ EditOutcome saveArea(const SettingsSession& session, Department department, Edit
             out = EditResult::refused(QStringLiteral("此") + v.area + QStringLiteral("已不存在！"));
             return false;
         }
-        return true;
+        return holdNamedRows(q, t.pointAreas, QStringLiteral("yydqy_qybh"), c, out);
     });
 }
 
@@ -203,27 +204,10 @@ EditOutcome deleteArea(const SettingsSession& session, Department department, co
     if (!mayEditLayout(session, department)) return noRight();
     return runEdit(session.db, "area delete", QStringLiteral("删除") + v.areaTitle + QStringLiteral("失败！"), code,
                    [&](QSqlQuery& q, EditResult& out) {
-        // Every unit written into an area holds the area's row for share, so
-        // this lock alone keeps units out of it while it goes; the rooms
-        // table is not locked, as the desk writes its rows meanwhile.
-        mustOpen(q, QStringLiteral("select ctqy_bh from %1 where ctqy_bh=:a1 for update").arg(t.areas), {code});
-        if (areaInUse(q, department, code) != LayoutUse::None) {
-            out = EditResult::refused(areaInUseNotice(department));
-            return false;
-        }
-        // A business point that sees the area keeps it (its save holds the
-        // area for share, so it waits for this lock); the first point's row,
+        // Every unit written into an area, and every business point that sees
+        // it, holds the area's row until its commit; the first point's row,
         // which every new area is given, goes with the area.
-        mustOpen(q, QStringLiteral("select coalesce(p.yyd_mc,a.yydqy_yydbh) from %1 a left join %2 p on "
-                                   "p.yyd_bh=a.yydqy_yydbh where a.yydqy_qybh=:a1 and a.yydqy_yydbh<>:a2 "
-                                   "order by a.yydqy_yydbh limit 1")
-                        .arg(t.pointAreas, venue(department).outletTable),
-                 {code, kFirstBusinessPoint});
-        if (q.next()) {
-            out = EditResult::refused(QStringLiteral("营业站点") + q.value(0).toString().trimmed()
-                                      + QStringLiteral("已选用此") + v.areaTitle + QStringLiteral("，不能删除！"));
-            return false;
-        }
+        if (!mayDelete(q, t.areas, QStringLiteral("ctqy_bh"), code, out)) return false;
         mustExec(q, QStringLiteral("delete from %1 where yydqy_qybh=:a1").arg(t.pointAreas), {code});
         mustExec(q, QStringLiteral("delete from %1 where ctqy_bh=:a1").arg(t.areas), {code});
         logDeletion(q, session.editor(), QStringLiteral("删除名称为") + name + QStringLiteral("的") + v.areaTitle + u'.');
@@ -236,6 +220,13 @@ EditOutcome deleteArea(const SettingsSession& session, Department department, co
 
 namespace {
 
+// A unit's number is one line: the board, the lists and the bills show it
+// as one, so it holds no tab or line break.
+EditResult checkUnitNumber(const LayoutVariant& v, const QString& number)
+{
+    return checkTexts({{v.unit + QStringLiteral("编号"), number, 20, QStringLiteral("ebh")}}, TypedCharset::GbkLine);
+}
+
 EditResult checkUnitFields(const LayoutVariant& v, const UnitFields& f, bool nameRequired)
 {
     if (f.number.trimmed().isEmpty())
@@ -244,8 +235,8 @@ EditResult checkUnitFields(const LayoutVariant& v, const UnitFields& f, bool nam
         return EditResult::refused(v.unit + QStringLiteral("名称不能为空！"), QStringLiteral("emc"));
     if (f.type.isEmpty()) return EditResult::refused(v.unit + QStringLiteral("类型不能为空！"), QStringLiteral("elx"));
     if (f.area.isEmpty()) return EditResult::refused(QStringLiteral("所属区域不能为空！"), QStringLiteral("eqy"));
-    return checkTexts({{v.unit + QStringLiteral("编号"), f.number.trimmed(), 20, QStringLiteral("ebh")},
-                       {v.unit + QStringLiteral("名称"), f.name.trimmed(), 100, QStringLiteral("emc")},
+    if (EditResult number = checkUnitNumber(v, f.number.trimmed()); !number.ok()) return number;
+    return checkTexts({{v.unit + QStringLiteral("名称"), f.name.trimmed(), 100, QStringLiteral("emc")},
                        {QStringLiteral("房间电话"), f.phone.trimmed(), 30, QStringLiteral("edh")},
                        {QStringLiteral("门锁编码"), f.lock.trimmed(), 50, QStringLiteral("ems")}});
 }
@@ -311,7 +302,7 @@ EditOutcome saveUnit(const SettingsSession& session, Department department, Edit
             }
             if (!typeAndAreaExist(q, v, fields, out)) return false;
             insertUnit(q, v, number, name, fields);
-            return true;
+            return holdNamedRows(q, units, QStringLiteral("ctxx_bh"), number, out);
         }
         // The unit first, as every change of a unit locks it, then the
         // names: the desk locks units and nothing after them that this holds.
@@ -336,7 +327,7 @@ EditOutcome saveUnit(const SettingsSession& session, Department department, Edit
         else
             mustExec(q, QStringLiteral("update %1 set Ctxx_mc=:a1,Ctxx_lx=:a2,Ctxx_qy=:a3 where Ctxx_bh=:a4").arg(units),
                      {name, fields.type, fields.area, number});
-        return true;
+        return holdNamedRows(q, units, QStringLiteral("ctxx_bh"), number, out);
     });
 }
 
@@ -389,15 +380,13 @@ EditOutcome addUnitBatch(const SettingsSession& session, Department department, 
     const BatchNumbers numbers = batchNumbers(department, batch);
     if (!numbers.message.isEmpty()) return EditResult::refused(numbers.message, numbers.focus);
     // The longest number of the run is the last; each is also its unit's name.
-    if (EditResult typed = checkTexts({{v.unit + QStringLiteral("编号"), numbers.numbers.last(), 20, QStringLiteral("ebh")}});
-        !typed.ok())
-        return typed;
+    if (EditResult typed = checkUnitNumber(v, numbers.numbers.last()); !typed.ok()) return typed;
     return runEdit(session.db, "unit batch add", QStringLiteral("操作失败"), batch.start.trimmed(),
                    [&](QSqlQuery& q, EditResult& out) {
         holdUnitNumbers(q, v);
         QStringList upper;
         for (const QString& n : numbers.numbers) upper << n.toUpper();
-        const QString list = u'{' + upper.join(u',') + u'}';
+        const QString list = textArrayLiteral(upper);
         mustOpen(q, QStringLiteral("select ctxx_bh from %1 where upper(ctxx_bh) = any(cast(:a1 as text[])) "
                                    "or upper(ctxx_mc) = any(cast(:a2 as text[])) limit 1").arg(units),
                  {list, list});
@@ -407,7 +396,8 @@ EditOutcome addUnitBatch(const SettingsSession& session, Department department, 
         }
         if (!typeAndAreaExist(q, v, fields, out)) return false;
         for (const QString& n : numbers.numbers) insertUnit(q, v, n, n, fields);
-        return true;
+        // the run's units name one type and one area: the first unit's hold holds them for all
+        return holdNamedRows(q, units, QStringLiteral("ctxx_bh"), numbers.numbers.first(), out);
     });
 }
 
@@ -429,10 +419,7 @@ EditOutcome deleteUnit(const SettingsSession& session, Department department, co
             out = EditResult::refused(QStringLiteral("此") + v.unit + QStringLiteral("正在使用中，不能删除！"));
             return false;
         }
-        if (unitInUse(q, department, number) != LayoutUse::None) {
-            out = EditResult::refused(v.unitUsedNotice);
-            return false;
-        }
+        if (!mayDelete(q, units, QStringLiteral("ctxx_bh"), number, out)) return false;
         mustExec(q, QStringLiteral("delete from %1 where ctxx_bh=:a1").arg(units), {number});
         logDeletion(q, session.editor(), QStringLiteral("删除编号为") + number + QStringLiteral("的") + v.unit + u'.');
         return true;
@@ -633,7 +620,8 @@ EditOutcome saveUnitType(const SettingsSession& session, Department department, 
             }
         }
         replaceTypeAutoItems(q, department, code, f.items);
-        return true;
+        return holdNamedRows(q, types, QStringLiteral("ctlx_bh"), code, out)
+               && holdNamedRows(q, layoutTables(department).autoItems, QStringLiteral("zdjdsp_ctlx"), code, out);
     });
 }
 
@@ -646,16 +634,7 @@ EditOutcome deleteUnitType(const SettingsSession& session, Department department
     return runEdit(session.db, "unit type delete", QStringLiteral("删除") + v.type + QStringLiteral("失败！"), code,
                    [&](QSqlQuery& q, EditResult& out) {
         // As with an area, the type's row keeps units out of it while it goes.
-        mustOpen(q, QStringLiteral("select ctlx_bh from %1 where ctlx_bh=:a1 for update").arg(t.types), {code});
-        const LayoutUse use = typeInUse(q, department, code);
-        if (use == LayoutUse::Units) {
-            out = EditResult::refused(v.typeUnitsNotice);
-            return false;
-        }
-        if (use != LayoutUse::None) {
-            out = EditResult::refused(v.typeUsedNotice);
-            return false;
-        }
+        if (!mayDelete(q, t.types, QStringLiteral("ctlx_bh"), code, out)) return false;
         replaceTypeAutoItems(q, department, code, {});
         mustExec(q, QStringLiteral("delete from %1 where Ctlx_bh=:a1").arg(t.types), {code});
         logDeletion(q, session.editor(), QStringLiteral("删除名称为") + name + QStringLiteral("的") + v.typeInLog + u'.');

@@ -243,6 +243,8 @@ void SetupWizard::setStatus(const QString& text)
 
 void SetupWizard::tell(const StepResult& result)
 {
+    // the step that was under way ended: its "正在…" would say otherwise
+    setStatus(QString());
     if (result.kind == StepResult::Refused)
         showInfo(result.message, kInfoCaption);
     else

@@ -226,6 +226,7 @@ void TestMovelume::serverRefused()
     QCOMPARE(m_messages->texts(), QStringList{"连接PostgreSQL失败！"});
     QCOMPARE(m_messages->shown().last().caption, QStringLiteral("提示信息"));
     QCOMPARE(w->pages->currentIndex(), 2);
+    QVERIFY2(w->statusLabel->text().isEmpty(), qPrintable(w->statusLabel->text()));
 
     // The entries can be corrected and tried again.
     w->serverEdit->setText(lume::test::testServer().serverName());
@@ -250,6 +251,8 @@ void TestMovelume::existingDatabaseRefused()
     QVERIFY(!w->createNextButton->isEnabled());
     QVERIFY(w->createButton->isEnabled());
     QCOMPARE(w->pages->currentIndex(), 0);
+    // no creation is under way
+    QVERIFY2(w->statusLabel->text().isEmpty(), qPrintable(w->statusLabel->text()));
 }
 
 void TestMovelume::missingScript()
@@ -304,6 +307,7 @@ void TestMovelume::testConnectionRefusedWritesNothing()
     QCOMPARE(m_messages->shown().last().caption, QStringLiteral("提示信息"));
     QVERIFY(!w->finishButton->isEnabled());
     QVERIFY(!QFile::exists(m_home->filePath(QStringLiteral("query.ini"))));
+    QVERIFY2(w->statusLabel->text().isEmpty(), qPrintable(w->statusLabel->text()));
 }
 
 LUME_TEST_MAIN(TestMovelume)

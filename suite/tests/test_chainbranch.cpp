@@ -2,10 +2,12 @@
 // branch's chain settings and sends its top-ups to the head office once; one
 // it could not send, because the head office refused connections, waits in
 // its queue with the desk's own operations until the desk's chain monitor
-// uploads both, and the head office's card then holds each top-up once. A
+// uploads both, and the head office's card then holds each top-up once; a
+// desk row the head office refuses does not keep Cardlume's from going. A
 // bill's row in Cardlume's queue is not copied by either program.
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlQuery>
 
 #include "desk/accounts/ui/chainmonitorwindow.h"
 #include "desk/domain/session.h"
@@ -49,6 +51,59 @@ bool seedBill(const QSqlDatabase& db)
                          {"zdfkmx_hybh", "VIP8"}});
 }
 
+// A branch and its head office (VIP8 holds 500.00 there), the desk's
+// session, and Cardlume started as the desk starts it.
+struct ChainedBranch {
+    TestDatabase branch{QStringLiteral("suite-branch")};
+    TestDatabase office{QStringLiteral("suite-office")};
+    std::unique_ptr<desk::Session> desk;
+    membership::MemberSession card;
+    bool started = false;
+
+    ChainedBranch()
+    {
+        if (!branch.isValid() || !office.isValid() || !seedCard(branch.db(), "0") || !seedCard(office.db(), "500"))
+            return;
+        const test::TestServer server = test::testServer();
+        if (!insertRow(branch.db(), "LsSet",
+                       {{"LS_Softmc", "kf"}, {"LS_QyLs", "Y"}, {"LS_SqlIp", test::officeServerSetting(office)},
+                        {"Ls_SqlMm", server.password}, {"LS_FdBs", "SH02"}}))
+            return;
+        desk = test::deskSession(branch.db());
+        desk->connection.server = server.serverName();
+        desk->connection.password = server.password;
+        desk->connection.catalogue = branch.name();
+        desk->account.code = QStringLiteral("801");
+        // a started program acts only for an operator who exists
+        if (!insertRow(branch.db(), "czy", {{"czy_bh", "801"}, {"czy_mc", "收银员"}, {"czy_qx", "1001"}, {"czy_zt", "Y"}}))
+            return;
+        desk->account.rightFlags.insert(QStringLiteral("kf_hygl"), QStringLiteral("222222222222"));
+        loadChain(*desk);
+        const LaunchCommand launch = desk::membershipCommand(*desk);
+        for (auto it = launch.environment.cbegin(); it != launch.environment.cend(); ++it)
+            qputenv(qPrintable(it.key()), it.value().toUtf8());
+        started = membership::startMembership(launch.arguments, QStringLiteral("cardlume_chain"), card).verdict
+                      == membership::StartVerdict::Run
+                  && card.chain.on() && card.chain.branchId == u"SH02";
+    }
+    ~ChainedBranch()
+    {
+        test::setOfficeReachable(office, true);
+        test::dropConnection(hotel::chain::headOfficeConnectionName(branch.db()));
+        test::dropConnection(hotel::chain::headOfficeConnectionName(card.local));
+        card.local.close();
+    }
+    // Cardlume's top-up of VIP8 through its window.
+    bool topUpInCardlume(const QString& amount)
+    {
+        membership::TopUpDialog dialog(card, membership::SelectedMember{"VIP8", "周会员", "金卡", "G1", {}, {}});
+        dialog.findChild<QLineEdit*>(QStringLiteral("eje"))->setText(amount);
+        dialog.workOutCredited();
+        return dialog.confirm();
+    }
+    QString officeCard() const { return scalar(office.db(), "select hy_kye||'/'||hy_ljcz from hy where hy_bh='VIP8'"); }
+};
+
 } // namespace
 
 class ChainBranchSuiteTest : public QObject {
@@ -82,85 +137,81 @@ private slots:
 
     void cardlumeTopUpsReachTheHeadOfficeOnce()
     {
-        TestDatabase branch(QStringLiteral("suite-branch"));
-        TestDatabase office(QStringLiteral("suite-office"));
-        QVERIFY(branch.isValid() && office.isValid());
-        QVERIFY(seedCard(branch.db(), "0") && seedCard(office.db(), "500"));
-        const test::TestServer server = test::testServer();
-        QVERIFY(insertRow(branch.db(), "LsSet",
-                          {{"LS_Softmc", "kf"}, {"LS_QyLs", "Y"}, {"LS_SqlIp", server.serverName() + u'/' + office.name()},
-                           {"Ls_SqlMm", server.password}, {"LS_FdBs", "SH02"}}));
+        ChainedBranch b;
+        QVERIFY(b.started);
         test::FakeMessages messages;
-
-        auto desk = test::deskSession(branch.db());
-        desk->connection.server = server.serverName();
-        desk->connection.password = server.password;
-        desk->connection.catalogue = branch.name();
-        desk->account.code = QStringLiteral("801");
-        desk->account.rightFlags.insert(QStringLiteral("kf_hygl"), QStringLiteral("222222222222"));
-        loadChain(*desk);
-        const LaunchCommand launch = desk::membershipCommand(*desk);
-        for (auto it = launch.environment.cbegin(); it != launch.environment.cend(); ++it)
-            qputenv(qPrintable(it.key()), it.value().toUtf8());
-        membership::MemberSession card;
-        QCOMPARE(int(membership::startMembership(launch.arguments, QStringLiteral("cardlume_chain"), card).verdict),
-                 int(membership::StartVerdict::Run));
-        QVERIFY(card.chain.on());
-        QCOMPARE(card.chain.branchId, QStringLiteral("SH02"));
-
-        const auto topUpInCardlume = [&](const QString& amount) {
-            membership::TopUpDialog dialog(card, membership::SelectedMember{"VIP8", "周会员", "金卡", "G1", {}, {}});
-            dialog.findChild<QLineEdit*>(QStringLiteral("eje"))->setText(amount);
-            dialog.workOutCredited();
-            return dialog.confirm();
-        };
-        const auto officeCard = [&] {
-            return scalar(office.db(), "select hy_kye||'/'||hy_ljcz from hy where hy_bh='VIP8'");
-        };
-
-        QVERIFY(topUpInCardlume(QStringLiteral("100")));
+        QVERIFY(b.topUpInCardlume(QStringLiteral("100")));
         QCOMPARE(messages.texts(), QStringList());
-        QCOMPARE(officeCard(), QStringLiteral("600.00/100.00"));
-        QCOMPARE(scalar(office.db(), "select count(*) from hycz where hycz_fdbs='SH02' and hycz_id like '%_SH02'"),
+        QCOMPARE(b.officeCard(), QStringLiteral("600.00/100.00"));
+        QCOMPARE(scalar(b.office.db(), "select count(*) from hycz where hycz_fdbs='SH02' and hycz_id like '%_SH02'"),
                  QStringLiteral("1"));
-        QCOMPARE(scalar(branch.db(), "select count(*) from VirtualAction"), QStringLiteral("0"));
-        QCOMPARE(scalar(branch.db(), "select hy_kye from hy where hy_bh='VIP8'"), QStringLiteral("0.00"));
+        QCOMPARE(scalar(b.branch.db(), "select count(*) from VirtualAction"), QStringLiteral("0"));
+        QCOMPARE(scalar(b.branch.db(), "select hy_kye from hy where hy_bh='VIP8'"), QStringLiteral("0.00"));
 
         // The head office stops taking connections: Cardlume's and the desk's top-ups wait.
-        QVERIFY(officeReachable(office, false));
+        QVERIFY(officeReachable(b.office, false));
         Clock::set(kNow.addSecs(60), true);
-        QVERIFY(topUpInCardlume(QStringLiteral("30")));
+        QVERIFY(b.topUpInCardlume(QStringLiteral("30")));
         QCOMPARE(messages.texts(), QStringList{membership::kTopUpNotUploaded});
         Clock::set(kNow.addSecs(120), true);
         const hotel::members::MoneyResult atDesk = hotel::members::topUpMember(
-            branch.db(), hotel::members::TopUpRequest{"VIP8", Money::fromFen(5000), Money::fromFen(5000), "现金", "801",
-                                                      "zdfkmxkf", Clock::now(), desk::chainQueue(*desk)});
+            b.branch.db(), hotel::members::TopUpRequest{"VIP8", Money::fromFen(5000), Money::fromFen(5000), "现金", "801",
+                                                        "zdfkmxkf", Clock::now(), desk::chainQueue(*b.desk)});
         QVERIFY(atDesk.done);
-        QCOMPARE(hotel::chain::uploadChainAction(desk::chainUpload(*desk), atDesk.id), hotel::chain::Unreachable);
-        QCOMPARE(officeCard(), QStringLiteral("600.00/100.00"));
+        QCOMPARE(hotel::chain::uploadChainAction(desk::chainUpload(*b.desk), atDesk.id), hotel::chain::Unreachable);
+        QCOMPARE(b.officeCard(), QStringLiteral("600.00/100.00"));
 
         // Back again: the desk's monitor uploads both queues.
         messages.clear();
-        QVERIFY(officeReachable(office, true));
-        auto* monitor = new desk::ChainMonitorWindow(*desk);
+        QVERIFY(officeReachable(b.office, true));
+        auto* monitor = new desk::ChainMonitorWindow(*b.desk);
         monitor->show();
         QCOMPARE(monitor->countLabel->text(), QStringLiteral("2"));
         QTest::mouseClick(monitor->uploadButton, Qt::LeftButton);
         QCOMPARE(messages.texts(), QStringList{QStringLiteral("上传完成！")});
         QCOMPARE(monitor->countLabel->text(), QStringLiteral("0"));
         QTest::mouseClick(monitor->uploadButton, Qt::LeftButton);
-        QCOMPARE(officeCard(), QStringLiteral("680.00/180.00"));
-        QCOMPARE(scalar(office.db(), "select string_agg(hycz_czje||'@'||hycz_czye,',' order by hycz_czye) from hycz"),
+        QCOMPARE(b.officeCard(), QStringLiteral("680.00/180.00"));
+        QCOMPARE(scalar(b.office.db(), "select string_agg(hycz_czje||'@'||hycz_czye,',' order by hycz_czye) from hycz"),
                  QStringLiteral("100.00@600.00,50.00@650.00,30.00@680.00"));
-        QCOMPARE(scalar(office.db(), "select count(*) from zdfkmxkf"), QStringLiteral("3"));
+        QCOMPARE(scalar(b.office.db(), "select count(*) from zdfkmxkf"), QStringLiteral("3"));
         monitor->close();
+    }
 
-        for (const QString& name : {hotel::chain::headOfficeConnectionName(branch.db()),
-                                    hotel::chain::headOfficeConnectionName(card.db)}) {
-            if (QSqlDatabase::contains(name)) QSqlDatabase::database(name, false).close();
-            QSqlDatabase::removeDatabase(name);
+    // A desk row that fails at the head office does not keep Cardlume's
+    // waiting top-up from going: the manual upload drains each queue
+    // whatever became of the other, and says the upload failed.
+    void monitorDrainsCardlumesQueuePastAFailingDeskRow()
+    {
+        ChainedBranch b;
+        QVERIFY(b.started);
+        test::FakeMessages messages;
+        // a member's repayment, whose shares the head office cannot take
+        QVERIFY(insertRow(b.branch.db(), "zdjlkf", {{"zdjl_zdh", "HK1_SH02"}, {"zdjl_hybh", "VIP8"}}));
+        QVERIFY(insertRow(b.branch.db(), "Gzdhkmxkf",
+                          {{"Gzdhkmx_hkdh", "HK1_SH02"}, {"Gzdhkmx_gzdh", "GZ1_SH02"}, {"Gzdhkmx_hkje", "10"}}));
+        {
+            QSqlQuery q(b.branch.db());
+            hotel::chain::queueUpload(q, desk::chainQueue(*b.desk), "HK1_SH02", "801",
+                                      hotel::chain::UploadKind::Repayment, kNow, {"GZ1_SH02"});
         }
-        card.db.close();
+        QVERIFY(lume::test::exec(b.office.db(), "alter table Gzdhkmxkf rename to Gzdhkmxkf_gone"));
+        QVERIFY(officeReachable(b.office, false));
+        Clock::set(kNow.addSecs(60), true);
+        QVERIFY(b.topUpInCardlume(QStringLiteral("30")));
+        QVERIFY(officeReachable(b.office, true));
+
+        messages.clear();
+        auto* monitor = new desk::ChainMonitorWindow(*b.desk);
+        monitor->show();
+        QCOMPARE(monitor->countLabel->text(), QStringLiteral("2"));
+        QTest::mouseClick(monitor->uploadButton, Qt::LeftButton);
+        QCOMPARE(messages.texts().last(), QStringLiteral("上传失败，请重试！"));
+        QCOMPARE(messages.texts().count(hotel::chain::chainMsg::RepaymentFailed), 5);
+        QCOMPARE(monitor->countLabel->text(), QStringLiteral("1"));
+        QCOMPARE(b.officeCard(), QStringLiteral("530.00/30.00"));
+        QCOMPARE(scalar(b.branch.db(), "select count(*) from VirtualAction"), QStringLiteral("0"));
+        monitor->close();
     }
 
     // Cardlume's queue carries its top-ups: a bill's row found in it (a

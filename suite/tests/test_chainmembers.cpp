@@ -164,6 +164,9 @@ private slots:
             desk.connection.password = server.password;
             desk.connection.catalogue = m_branches[i]->name();
             desk.account.code = QStringLiteral("80%1").arg(i + 1);
+            // a program started for him acts only while he exists
+            QVERIFY(insertRow(branch(i), "czy", {{"czy_bh", desk.account.code}, {"czy_mc", "收银员"}, {"czy_qx", "1001"},
+                                                 {"czy_zt", "Y"}}));
             desk.account.rightFlags.insert(QStringLiteral("kf_hygl"), QStringLiteral("222222222222"));
             desk::loadChain(desk);
         }

@@ -53,6 +53,8 @@ private slots:
         desk->connection.password = server.password;
         desk->connection.catalogue = t.name();
         desk->account.code = QStringLiteral("801");
+        QVERIFY(lume::test::insertRow(t.db(), "czy",
+                                      {{"czy_bh", "801"}, {"czy_mc", "收银员"}, {"czy_qx", "1001"}, {"czy_zt", "Y"}}));
         desk->account.rightFlags.insert(QStringLiteral("kf_hygl"), QStringLiteral("222222222222"));
         const LaunchCommand launch = desk::membershipCommand(*desk);
         QVERIFY(!launch.arguments.join(u' ').contains(server.password));

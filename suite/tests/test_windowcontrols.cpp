@@ -161,7 +161,8 @@ void TestWindowControls::noEnabledControlDoesNothing()
         admin.close();
     }
     qInfo("%lld stops", qlonglong(walker.visited().size()));
-    if (qEnvironmentVariableIsSet("LUME_WALK_LIST")) qInfo("%s", qPrintable(walker.visited().join(u'\n')));
+    if (qEnvironmentVariableIsSet("LUME_WALK_LIST"))
+        qInfo("%s\n-- told:\n%s", qPrintable(walker.visited().join(u'\n')), qPrintable(messages.texts().join(u'\n')));
     QVERIFY(!walker.visited().isEmpty());
     QVERIFY2(walker.problems().isEmpty(), qPrintable(walker.problems().join(u'\n')));
     QVERIFY2(inert.faults.isEmpty(), qPrintable(u'\n' + inert.faults.join(u'\n')));

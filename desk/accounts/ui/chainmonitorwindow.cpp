@@ -10,6 +10,7 @@
 #include "desk/domain/session.h"
 #include "foundation/base/messageservice.h"
 #include "foundation/db/datacontrol.h"
+#include "foundation/ui/dialogmessages.h"
 #include "hotel/chain/chainlink.h"
 
 namespace lume::desk {
@@ -50,6 +51,8 @@ ChainMonitorWindow::ChainMonitorWindow(Session& session, QWidget* parent) : QDia
     countLabel = row("上传失败信息：", "LblSbsl");
     oldestLabel = row("最早未上传：", "LblOldest");
     oldestLabel->setWordWrap(true);
+    overdrawnLabel = row("总店余额为负：", "LblFye");
+    overdrawnLabel->setWordWrap(true);
     auto* note = new QLabel(QStringLiteral("注：当【上传失败信息】大于零时，表示本地有会员更新但没有及时上传到总店服务器，"
                                            "为确保会员数据准确，请点击右边【手动上传】"));
     note->setObjectName(QStringLiteral("Label5"));
@@ -58,11 +61,14 @@ ChainMonitorWindow::ChainMonitorWindow(Session& session, QWidget* parent) : QDia
     refreshButton->setObjectName(QStringLiteral("BtnSxJK"));
     uploadButton = new QPushButton(QStringLiteral("手动上传"));
     uploadButton->setObjectName(QStringLiteral("BtnSdsc"));
+    bindButton = new QPushButton(QStringLiteral("绑定本库"));
+    bindButton->setObjectName(QStringLiteral("BtnBdbk"));
     closeButton = new QPushButton(QStringLiteral("关闭"));
     closeButton->setObjectName(QStringLiteral("BtnClose"));
     auto* buttons = new QVBoxLayout;
     buttons->addWidget(refreshButton);
     buttons->addWidget(uploadButton);
+    buttons->addWidget(bindButton);
     buttons->addWidget(closeButton);
     buttons->addStretch();
     auto* top = new QHBoxLayout;
@@ -74,6 +80,7 @@ ChainMonitorWindow::ChainMonitorWindow(Session& session, QWidget* parent) : QDia
     setMinimumWidth(460);
     connect(refreshButton, &QPushButton::clicked, this, &ChainMonitorWindow::refresh);
     connect(uploadButton, &QPushButton::clicked, this, &ChainMonitorWindow::uploadByHand);
+    connect(bindButton, &QPushButton::clicked, this, &ChainMonitorWindow::bindThisDatabase);
     connect(closeButton, &QPushButton::clicked, this, &QDialog::close);
 }
 
@@ -85,17 +92,30 @@ void ChainMonitorWindow::showEvent(QShowEvent* event)
 
 void ChainMonitorWindow::refresh()
 {
+    bindButton->setEnabled(m_session.chain.on());
     if (!m_session.chain.on()) {
         stateLabel->setText(QStringLiteral("未启用"));
-        for (QLabel* l : {serverLabel, linkLabel, branchLabel, countLabel, oldestLabel}) l->clear();
+        for (QLabel* l : {serverLabel, linkLabel, branchLabel, countLabel, oldestLabel, overdrawnLabel}) l->clear();
         return;
     }
     stateLabel->setText(QStringLiteral("已启用"));
     // the server only: the password is never shown
     serverLabel->setText(m_session.chain.serverAddress());
     branchLabel->setText(m_session.chain.branchId);
-    hotel::chain::HeadOffice office(m_session.chain, hotel::chain::headOfficeConnectionName(m_session.db));
-    linkLabel->setText(office.connect() ? QStringLiteral("已连接") : hotel::chain::chainMsg::Unreachable);
+    const QString officeConnection = hotel::chain::headOfficeConnectionName(m_session.db);
+    hotel::chain::HeadOffice office(m_session.chain, officeConnection);
+    const bool reached = office.connect();
+    linkLabel->setText(reached ? QStringLiteral("已连接") : hotel::chain::chainMsg::Unreachable);
+    // money spent that the head office does not hold, whichever branch spent it
+    overdrawnLabel->clear();
+    if (reached) {
+        if (const auto cards = hotel::chain::overdrawnCards(m_session.chain, officeConnection)) {
+            QStringList lines;
+            for (const hotel::chain::OverdrawnCard& c : *cards)
+                lines << c.number + u' ' + c.name + u' ' + c.balance.toString();
+            overdrawnLabel->setText(lines.isEmpty() ? QStringLiteral("无") : lines.join(u'\n'));
+        }
+    }
     try {
         // the desk's queue and the top-ups the membership program left
         int count = 0;
@@ -124,12 +144,35 @@ void ChainMonitorWindow::uploadByHand()
 {
     if (countLabel->text().trimmed().toInt() == 0) return;
     uploadButton->setEnabled(false);
-    const bool drained = hotel::chain::drainQueue(chainUpload(m_session))
-                         && hotel::chain::drainQueue(membershipChainUpload(m_session));
+    // each queue whatever became of the other
+    const bool desk = hotel::chain::drainQueue(chainUpload(m_session));
+    const bool membership = hotel::chain::drainQueue(membershipChainUpload(m_session));
+    const bool drained = desk && membership;
     if (drained) ShowMessageKind(QStringLiteral("i"), QStringLiteral("上传完成！"));
     else ShowMessageKind(QStringLiteral("err"), QStringLiteral("上传失败，请重试！"));
     refresh();
     uploadButton->setEnabled(true);
+}
+
+void ChainMonitorWindow::bindThisDatabase()
+{
+    if (!m_session.chain.on()) return;
+    if (!askYesNo(hotel::chain::chainMsg::BindQuestion.arg(m_session.chain.branchId), QStringLiteral("提示"), MsgNo))
+        return;
+    bool bound = false;
+    try {
+        bound = hotel::chain::bindBranchToThisDatabase(m_session.db, m_session.chain,
+                                                       hotel::chain::headOfficeConnectionName(m_session.db));
+    } catch (const DbError& e) {
+        showFailure(e, QStringLiteral("绑定失败！"));
+        return;
+    }
+    if (!bound) {
+        showInfo(hotel::chain::chainMsg::Disconnected);
+        return;
+    }
+    showInfo(hotel::chain::chainMsg::Bound);
+    refresh();
 }
 
 } // namespace lume::desk

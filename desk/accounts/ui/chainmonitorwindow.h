@@ -1,7 +1,9 @@
 // Chain monitor window (TFLsjk, "连锁监控"): whether the chain is on, its
 // head office and branch, whether the head office answers, how many
-// operations wait for upload and the oldest of them with why it failed;
-// uploads the waiting operations by hand, oldest first.
+// operations wait for upload and the oldest of them with why it failed, and
+// the cards whose balance at the head office is below zero; uploads the
+// waiting operations of the desk and of the membership program by hand,
+// oldest first, and binds the branch id to this database after a question.
 #pragma once
 
 #include <QDialog>
@@ -20,11 +22,16 @@ public:
 
     // BtnSxJK: reads the settings, tries the head office, counts the queue.
     void refresh();
-    // BtnSdsc: uploads the queue oldest first; told when done or after the fifth failure.
+    // BtnSdsc: uploads both queues oldest first, each however the other
+    // ends; told when done, after the fifth failure, or when the head office
+    // takes nothing from this database.
     void uploadByHand();
+    // BtnBdbk: after a question, the head office takes this database as the
+    // one of its branch id.
+    void bindThisDatabase();
 
-    QLabel *stateLabel, *serverLabel, *branchLabel, *linkLabel, *countLabel, *oldestLabel;
-    QPushButton *refreshButton, *uploadButton, *closeButton;
+    QLabel *stateLabel, *serverLabel, *branchLabel, *linkLabel, *countLabel, *oldestLabel, *overdrawnLabel;
+    QPushButton *refreshButton, *uploadButton, *bindButton, *closeButton;
 
 protected:
     void showEvent(QShowEvent* event) override;

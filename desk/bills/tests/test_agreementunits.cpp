@@ -258,7 +258,7 @@ private slots:
         QCOMPARE(scalar(t.db(), "select count(*) from xyfj where Xyfj_xybh='888' and Xyfj_xyfj=Xyfj_yfj"),
                  QString::number(prices.size()));
         AgreementUnit changed = unit("XY09", "乙公司（新）", type);
-        QCOMPARE(saveUnit(*s, changed, prices.mid(0, 1), false), QString());
+        QCOMPARE(saveUnit(*s, changed, prices.mid(0, 1), false, unitPricesAsLoaded(t.db(), QStringLiteral("XY09"))), QString());
         QCOMPARE(scalar(t.db(), "select count(*) from xyfj where Xyfj_xybh='XY09'"), QStringLiteral("1"));
         QCOMPARE(scalar(t.db(), "select count(*) from xyfj where Xyfj_xybh='888'"), QString::number(prices.size()));
         QCOMPARE(saveUnit(*s, unit("XY10", "丙", type), prices, false), unitMsg::Gone);

@@ -122,6 +122,7 @@ UnitEditor::UnitEditor(Session& session, const std::optional<AgreementUnit>& uni
         for (const UnitType& t : m_types) unitTypeCombo->addItem(t.name, t.code);
         salesManagerCombo->addItems(roomStaffNames(session.db));
         m_prices = unit ? unitPrices(session.db, unit->number) : roomTypePrices(session.db);
+        if (unit) m_loadedPrices = unitPricesAsLoaded(session.db, unit->number);
     } catch (const DbError& e) {
         showFailure(e, kReadFailed);
     }
@@ -288,7 +289,7 @@ bool UnitEditor::save()
         boxOfMessage(message)->setFocus();
         return false;
     }
-    message = saveUnit(m_session, u, m_prices, m_isNew);
+    message = saveUnit(m_session, u, m_prices, m_isNew, m_loadedPrices);
     if (message == unitMsg::SaveFailed) {
         showError(message, kSystemCaption);
         return false;

@@ -57,6 +57,7 @@ private:
     bool m_isNew = true;
     QList<bills::UnitType> m_types;
     QList<bills::UnitPrice> m_prices;
+    hotel::edits::LineRows m_loadedPrices;   // the stored prices as loaded, compared at the save
     QString m_saved;
     QList<QWidget*> m_enterOrder;
 

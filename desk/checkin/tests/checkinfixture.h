@@ -53,7 +53,7 @@ inline bool billRoomsTypeBy(const QSqlDatabase& db, const QString& room, const Q
 inline CheckInContext station(const QSqlDatabase& db, const QString& op = QStringLiteral("8888"))
 {
     return CheckInContext{db, op, QStringLiteral("操作员") + op, QStringLiteral("1001"), QStringLiteral("1001"),
-                          QStringLiteral("1001"), QStringLiteral("1"), QStringLiteral("2024-03-05"),
+                          QStringLiteral("1001"), QStringLiteral("100"), QStringLiteral("2024-03-05"),
                           lume::test::deskSession(db)->account};
 }
 

@@ -25,10 +25,10 @@ private slots:
     {
         TestDatabase t;
         const QSqlDatabase db = t.db();
-        QVERIFY(booking(db, "R1", "B302", "2024-03-05", "1"));
-        QVERIFY(booking(db, "R2", "B301", "2024-03-05", "1"));
-        QVERIFY(booking(db, "R2b", "B301", "2024-03-05", "1"));   // the room booked twice for the slot
-        QVERIFY(booking(db, "R3", "B303", "2024-03-06", "1"));    // another date
+        QVERIFY(booking(db, "R1", "B302", "2024-03-05", "100"));
+        QVERIFY(booking(db, "R2", "B301", "2024-03-05", "100"));
+        QVERIFY(booking(db, "R2b", "B301", "2024-03-05", "100"));   // the room booked twice for the slot
+        QVERIFY(booking(db, "R3", "B303", "2024-03-06", "100"));    // another date
         QVERIFY(booking(db, "R4", "B304", "2024-03-05", "2"));    // another slot
         QVERIFY(exec(db, "update ctxxkf set ctxx_zt='3' where ctxx_bh in ('B301','B302','B303','B304')"));
         const CheckInContext ctx = station(db);
@@ -90,10 +90,10 @@ private slots:
     {
         TestDatabase t;
         const QSqlDatabase db = t.db();
-        QVERIFY(booking(db, "R1", "B301", "2024-03-05", "1"));
-        QVERIFY(booking(db, "R2", "B302", "2024-03-05", "1"));
+        QVERIFY(booking(db, "R1", "B301", "2024-03-05", "100"));
+        QVERIFY(booking(db, "R2", "B302", "2024-03-05", "100"));
         QVERIFY(exec(db, "update ctxxkf set ctxx_zt='3' where ctxx_bh='B301'"));
-        const QList<BookingRow> rows = bookingOfSlot(db, "P1", "2024-03-05", "1");
+        const QList<BookingRow> rows = bookingOfSlot(db, "P1", "2024-03-05", "100");
         ArrivalDecision d = decideArrival(db, rows, false, {});
         QVERIFY(!d.proceed);
         QCOMPARE(d.outcome.message, QStringLiteral("【B302】非预订状态"));

@@ -257,6 +257,7 @@ private slots:
     {
         TestDatabase t;
         QVERIFY(t.isValid());
+        QVERIFY(seedCategories(t.db()));
         auto s = test::deskSession(t.db());
         s->account.code = QStringLiteral("007");
         const ContactResult r = saveContact(*s, ContactEdit::Add, contact("钱七", "1", "k1", "-", "酒店"));

@@ -277,6 +277,8 @@ private slots:
         QVERIFY(exec(t.db(), "update Xfxxkf set Xfxx_yijie='Y', Xfxx_fwsbh='S0' where Xfxx_xh=:a1", {b.key}));
         QVERIFY(writeLineField(t.db(), a, ctx.stayKey, LineField::Note, QStringLiteral(" 少辣 "), false));
         QCOMPARE(row(t.db(), "Xfxx_kwyq", a.key), QStringLiteral("少辣"));
+        // the staff member written names a row that stands
+        QVERIFY(exec(t.db(), "insert into ygxx(ygxx_bh) values('S1')"));
         QVERIFY(writeLineField(t.db(), a, ctx.stayKey, LineField::Staff, QStringLiteral("S1"), true));
         QCOMPARE(row(t.db(), "Xfxx_fwsbh", a.key), QStringLiteral("S1"));
         QCOMPARE(row(t.db(), "Xfxx_fwsbh", b.key), QStringLiteral("S0"));

@@ -4,6 +4,7 @@
 // does nothing, however it is reached.
 #include <QAction>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QNetworkDatagram>
@@ -13,6 +14,8 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <signal.h>
+
 #include "desk/domain/session.h"
 #include "desk/board/roomactions.h"
 #include "desk/board/ui/roomboard.h"
@@ -20,6 +23,7 @@
 #include "desk/domain/commandregistry.h"
 #include "desk/domain/rightstable.h"
 #include "foundation/platform/lanbus.h"
+#include "foundation/platform/launcher.h"
 #include "foundation/db/datacontrol.h"
 #include "foundation/ui/roomtile.h"
 #include "desk/shell/mainwindow.h"
@@ -61,6 +65,7 @@ private Q_SLOTS:
     void discoveryNoEndsThroughTheCleanUp();
     void exitAsksWherever_data();
     void exitAsksWherever();
+    void handoverEndsTheProgramsStarted();
 
 private:
     void trigger(const QString& how, const QString& name);
@@ -111,6 +116,58 @@ void TestCommands::cleanup()
     m_session.reset();
     delete m_messages;
     m_messages = nullptr;
+}
+
+namespace {
+// The state letter of a process (/proc/PID/stat), empty once it is gone.
+QByteArray processState(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    const QByteArray stat = f.readAll();
+    return stat.mid(stat.lastIndexOf(')') + 2, 1);
+}
+} // namespace
+
+// Calllume and Cardlume act for the operator they were started for: the
+// handover's change of operator ends every one the desk started, and only
+// those.
+void TestCommands::handoverEndsTheProgramsStarted()
+{
+    // stand-ins that tell their process and stay
+    const QString program = m_home.path() + "/stays";
+    {
+        QFile f(program);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\necho $$ > \"$0.$1.pid\"\nexec sleep 60\n");
+        f.close();
+        QVERIFY(f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    }
+    const auto pidOf = [&](const char* which) -> qint64 {
+        QFile f(program + "." + which + ".pid");
+        QDeadlineTimer deadline(5000);
+        while (!f.exists() && !deadline.hasExpired()) QTest::qWait(20);
+        if (!f.open(QIODevice::ReadOnly)) return 0;
+        return f.readAll().trimmed().toLongLong();
+    };
+    const auto running = [&](qint64 pid) {
+        const QByteArray state = processState(pid);
+        return !state.isEmpty() && state != "Z" && state != "X";
+    };
+    QVERIFY(m_main->launchedPrograms().start({program, {"calllume"}, {}}));
+    QVERIFY(m_main->launchedPrograms().start({program, {"cardlume"}, {}}));
+    QVERIFY(launch({program, {"other"}, {}}));   // not started for the operator
+    const qint64 call = pidOf("calllume"), card = pidOf("cardlume"), other = pidOf("other");
+    QVERIFY(call > 0 && card > 0 && other > 0);
+    QVERIFY(running(call) && running(card));
+    QCOMPARE(m_main->launchedPrograms().running(), 2);
+
+    m_session->account.code = "801";
+    m_main->operatorChanged(nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(!running(call) && !running(card), 5000);
+    QVERIFY(running(other));
+    QCOMPARE(m_main->launchedPrograms().running(), 0);
+    ::kill(pid_t(other), SIGTERM);
 }
 
 void TestCommands::trigger(const QString& how, const QString& name)

@@ -1,6 +1,7 @@
 // The member lists: the member window's search and level tree, the balance
 // list's range and the advanced query, each with its values bound.
 #include "memberfixture.h"
+#include "hotel/members/membermoney.h"
 #include "membership/members/memberlists.h"
 #include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"
@@ -240,7 +241,7 @@ private slots:
         QCOMPARE(countCards(t.db()).size(), 1);
         QCOMPARE(countCardLines(t.db(), QStringLiteral("C1")).size(), 3);
         QCOMPARE(staffList(t.db()).size(), 2);
-        const QStringList methods = topUpMethods(t.db());
+        const QStringList methods = hotel::members::topUpMethods(t.db());
         QVERIFY(methods.contains(QStringLiteral("现金")));
         QVERIFY(!methods.contains(QStringLiteral("储值卡")));
         QVERIFY(!methods.contains(QStringLiteral("代金券")));

@@ -30,6 +30,7 @@ public:
     BalanceRange range() const;
     QLineEdit* searchBox() const { return m_search; }
     QTableView* grid() const { return m_grid; }
+    QTreeWidget* levelTree() const { return m_tree; }
     // What 高级查询 opens (the member window's advanced query).
     void setAdvancedQuery(std::function<void()> open) { m_advancedQuery = std::move(open); }
     void setExportChooser(ExportChooser chooser) { m_exportChooser = std::move(chooser); }

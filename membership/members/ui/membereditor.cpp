@@ -35,6 +35,7 @@
 #include "foundation/ui/modalwindow.h"
 #include "foundation/ui/widgetparts.h"
 #include "membership/domain/membersession.h"
+#include "hotel/members/membermoney.h"
 #include "membership/members/topupreceipt.h"
 #include "membership/members/ui/photocapture.h"
 #include "membership/members/ui/staffpicker.h"
@@ -97,7 +98,7 @@ MemberEditor::MemberEditor(const MemberSession& session, Mode mode, PickedStaff&
         for (const Level& l : m_levels) m_level->addItem(l.name);
         m_countCards = countCards(session.db);
         for (const CountCard& c : m_countCards) m_countCard->addItem(c.name);
-        m_method->addItems(topUpMethods(session.local));
+        m_method->addItems(hotel::members::topUpMethods(session.local));
     } catch (const DbError& e) {
         showInfo(failureMessage(e, kReadFailed), memberMsg::Caption);
     }

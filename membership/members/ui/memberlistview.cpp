@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QTableView>
+#include <QScrollBar>
 #include <QTreeWidget>
 
 namespace lume::membership {
@@ -65,6 +66,8 @@ QLabel* memberFooter(RowsModel& model, QWidget* parent)
 
 void fillLevelTree(QTreeWidget* tree, const QList<Level>& levels)
 {
+    const QTreeWidgetItem* chosen = tree->currentItem();
+    const QString kept = chosen && chosen->parent() ? chosen->text(0) : QString();
     tree->clear();
     tree->setHeaderLabel(QStringLiteral("会员级别"));
     auto* root = new QTreeWidgetItem(tree, {kAllMembers});
@@ -72,8 +75,15 @@ void fillLevelTree(QTreeWidget* tree, const QList<Level>& levels)
     bold.setBold(true);
     root->setFont(0, bold);
     root->setForeground(0, QBrush(QColor(25, 58, 137)));
-    for (const Level& l : levels) new QTreeWidgetItem(root, {l.name});
+    for (const Level& l : levels) {
+        auto* item = new QTreeWidgetItem(root, {l.name});
+        if (!kept.isEmpty() && l.name == kept) tree->setCurrentItem(item);
+    }
     tree->expandAll();
+    // As wide as its longest name: the layout would squeeze it to a sliver.
+    tree->resizeColumnToContents(0);
+    const int width = tree->columnWidth(0) + 2 * tree->frameWidth() + tree->verticalScrollBar()->sizeHint().width();
+    tree->setMinimumWidth(qMin(width, tree->maximumWidth()));
 }
 
 report::ReportTemplate memberReportTemplate(MemberReport which)

@@ -37,7 +37,8 @@ using ReportShower = std::function<void(const report::ReportTemplate&, const rep
 bool printMembers(QWidget* parent, MemberReport which, RowsModel& members, const QString& cname,
                   const ReportShower& shower);
 
-// The level tree: "所有会员" with one child per level name, expanded.
+// The level tree: "所有会员" with one child per level name, expanded, as wide
+// as its names; the level chosen stays chosen when it is filled again.
 void fillLevelTree(QTreeWidget* tree, const QList<Level>& levels);
 
 } // namespace lume::membership

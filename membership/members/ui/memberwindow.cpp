@@ -312,23 +312,7 @@ void MemberWindow::sortBy(RowsModel& model, int column)
     if (column < 0 || column >= model.columnCount()) return;
     const bool descending = m_descending;
     m_descending = !m_descending;
-    model.fetchAll();   // every row takes its place, not only those scrolled to
-    ResultRows rows = model.rows();
-    const int field = rows.column(model.columns().at(column).field);
-    if (field < 0) return;
-    // Amounts arrive as exact decimal texts: they sort as numbers.
-    auto less = [field](const QVariantList& a, const QVariantList& b) {
-        const QVariant& x = a.at(field);
-        const QVariant& y = b.at(field);
-        bool okX = false, okY = false;
-        const Money mx = Money::parse(x.toString(), &okX);
-        const Money my = Money::parse(y.toString(), &okY);
-        if (okX && okY) return mx < my;
-        return x.toString() < y.toString();
-    };
-    std::stable_sort(rows.rows.begin(), rows.rows.end(),
-                     [&](const QVariantList& a, const QVariantList& b) { return descending ? less(b, a) : less(a, b); });
-    model.setRows(rows);
+    model.sortRows(column, descending);
 }
 
 void MemberWindow::applyRights()
@@ -405,6 +389,21 @@ void MemberWindow::refresh(const QString& number)
 
 void MemberWindow::rereadListed()
 {
+    const QString current = currentNumber();
+    const int scrolled = m_grid->verticalScrollBar()->value();
+    // A long list not yet taken whole is its read run again, so its count
+    // and sums come from the same read as its rows.
+    if (m_members.canFetchMore({})) {
+        try {
+            if (m_members.readHeldAgain()) {
+                selectNumber(current);
+                m_grid->verticalScrollBar()->setValue(scrolled);
+                return;
+            }
+        } catch (const DbError&) {
+            return;   // silent, as below
+        }
+    }
     const ResultRows& listed = m_members.rows();
     if (listed.isEmpty()) return;
     QStringList numbers;
@@ -424,8 +423,6 @@ void MemberWindow::rereadListed()
     kept.fields = fresh.fields;
     for (const QString& number : numbers)
         if (const auto it = rowOf.constFind(number); it != rowOf.cend()) kept.rows << fresh.rows.at(*it);
-    const QString current = currentNumber();
-    const int scrolled = m_grid->verticalScrollBar()->value();
     m_members.replaceTakenRows(std::move(kept));
     selectNumber(current);
     m_grid->verticalScrollBar()->setValue(scrolled);
@@ -434,7 +431,39 @@ void MemberWindow::rereadListed()
 void MemberWindow::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow()) rereadListed();
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) readAgain();
+}
+
+void MemberWindow::readAgain()
+{
+    rereadLevels();
+    rereadListed();
+    if (auto* page = qobject_cast<RecordPage*>(m_pages->currentWidget())) page->searchAgain();
+}
+
+void MemberWindow::rereadLevels()
+{
+    QList<Level> levels;
+    try {
+        levels = memberLevels(m_session.db);
+    } catch (const DbError&) {
+        return;   // silent, as the listed members' read
+    }
+    const auto same = [](const QList<Level>& a, const QList<Level>& b) {
+        if (a.size() != b.size()) return false;
+        for (int i = 0; i < a.size(); ++i)
+            if (a[i].code != b[i].code || a[i].name != b[i].name) return false;
+        return true;
+    };
+    if (same(levels, m_levels)) return;
+    m_levels = levels;
+    fillLevelTree(m_tree, m_levels);
+    if (m_balanceList) fillLevelTree(m_balanceList->levelTree(), m_levels);
+    const QString chosen = m_countLevel->currentText();
+    m_countLevel->clear();
+    m_countLevel->addItem(QStringLiteral("所有类型"));
+    for (const Level& l : m_levels) m_countLevel->addItem(l.name);
+    m_countLevel->setCurrentIndex(qMax(0, m_countLevel->findText(chosen)));
 }
 
 void MemberWindow::search()
@@ -564,6 +593,10 @@ void MemberWindow::keyPressEvent(QKeyEvent* event)
             m_balanceList->searchBox()->setFocus();
         else
             m_search->setFocus();
+        return;
+    }
+    if (event->key() == Qt::Key_F5) {
+        readAgain();
         return;
     }
     if (event->key() == Qt::Key_Escape) {

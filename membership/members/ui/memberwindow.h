@@ -51,6 +51,15 @@ public:
     // members not yet scrolled to stay to be taken. Done when the window comes
     // to the front and when another page is opened.
     void rereadListed();
+    // Reads the levels again (the settings program adds and renames them):
+    // the level trees and the count page's box follow, keeping the level
+    // chosen; a failed read keeps them.
+    void rereadLevels();
+    // What the window does when it comes to the front and on F5: the levels,
+    // the listed members and the record page shown (top-ups made at the desk
+    // meanwhile) are read again.
+    void readAgain();
+    QTreeWidget* levelTree() const { return m_tree; }
     void search();
     void showLevel(const QString& level);
     void addMember();

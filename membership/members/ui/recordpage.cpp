@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -87,11 +88,26 @@ void RecordPage::search()
     if (!m_query) return;
     try {
         m_rows.setRows(m_query().run(m_session.db));
+        m_searched = true;
         if (m_rows.rowCount() > 0) m_grid->selectRow(0);
     } catch (const std::exception& e) {
         m_rows.clear();
         showInfo(failureMessage(e, kReadFailed), memberMsg::Caption);
     }
+}
+
+void RecordPage::searchAgain()
+{
+    if (!m_query || !m_searched) return;
+    const int row = m_grid->currentIndex().row();
+    const int scrolled = m_grid->verticalScrollBar()->value();
+    try {
+        m_rows.setRows(m_query().run(m_session.db));
+    } catch (const std::exception&) {
+        return;   // a message box closing would bring the window to the front and ask again
+    }
+    if (m_rows.rowCount() > 0) m_grid->selectRow(qBound(0, row, m_rows.rowCount() - 1));
+    m_grid->verticalScrollBar()->setValue(scrolled);
 }
 
 QString RecordPage::exportRows() { return exportGrid(this, m_grid, m_rows, m_exportName, m_chooser); }

@@ -37,6 +37,9 @@ public:
     void setQuery(std::function<ListQuery()> query) { m_query = std::move(query); }
     void setExportChooser(ExportChooser chooser) { m_chooser = std::move(chooser); }
     void search();
+    // Runs the query searched last again, keeping the current row, silently
+    // (the window coming to the front, F5); nothing before a first search.
+    void searchAgain();
     QString exportRows();
 
     QLineEdit* searchBox() const { return m_search; }
@@ -58,6 +61,7 @@ private:
     QDateEdit* m_to = nullptr;
     QTableView* m_grid;
     QHBoxLayout* m_controls;
+    bool m_searched = false;
 };
 
 } // namespace lume::membership

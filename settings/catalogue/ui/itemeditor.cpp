@@ -295,6 +295,8 @@ ItemEditor::ItemEditor(SettingsSession& session, const ItemRow* row, QWidget* pa
     categoryButton = new QToolButton(this);
     categoryButton->setObjectName(QStringLiteral("BtnLx"));
     categoryButton->setText(QStringLiteral("..."));
+    // the field itself opens the tree (a click, Space, F4 or Alt+Down): Tab goes from it to the code
+    categoryButton->setFocusPolicy(Qt::NoFocus);
     categoryCode = new QLabel(QStringLiteral("小类编号"), this);
     categoryCode->setObjectName(QStringLiteral("LblXtype"));
     categoryCode->hide();
@@ -451,8 +453,8 @@ ItemEditor::ItemEditor(SettingsSession& session, const ItemRow* row, QWidget* pa
         }
         tree->move(categoryEdit->mapTo(this, QPoint(0, categoryEdit->height())));
         tree->raise();
+        // It drops down as a list does; the keys stay with the field (see eventFilter).
         tree->show();
-        tree->setFocus();
     });
     connect(tree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* n) { categoryChosen(n); });
     connect(tree, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* n) { categoryChosen(n); });
@@ -496,8 +498,9 @@ ItemEditor::ItemEditor(SettingsSession& session, const ItemRow* row, QWidget* pa
     watchKeys({codeEdit, barcodeEdit, nameEdit, alias1Edit, alias2Edit, pinyinEdit, minutesEdit, costEdit, unitBox,
                priceEdit, memberPriceEdit, timedBox, planBox, setMenuBox, marketPriceBox, noMinimumBox, stopBox,
                waiterBox, componentsBox, okButton});
-    // A field entered has its text selected; a click on the category opens its tree.
-    for (QLineEdit* e : findChildren<QLineEdit*>()) e->installEventFilter(this);
+    // A field entered has its text selected; a click on the category opens
+    // its tree; the keys typed while the tree is down are seen first.
+    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
     (m_adding ? categoryEdit : nameEdit)->setFocus();
 }
 
@@ -600,8 +603,55 @@ void ItemEditor::save()
     accept();
 }
 
+bool ItemEditor::treeTakesKey(QObject* watched, QKeyEvent* k)
+{
+    switch (k->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        // choosing with the keys, from the field as in the tree
+        if (watched != tree) QCoreApplication::sendEvent(tree, k);
+        return watched != tree;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        categoryChosen(tree->currentItem());
+        return true;
+    case Qt::Key_Escape:
+        tree->hide();
+        categoryEdit->setFocus();
+        return true;
+    default:
+        break;
+    }
+    // Any other key closes the tree and goes to the field it was meant for:
+    // typed into the tree (a click meant for a field under it), it goes on
+    // from the category field.
+    tree->hide();
+    if (watched == tree) {
+        categoryEdit->setFocus();
+        QKeyEvent again(k->type(), k->key(), k->modifiers(), k->text(), k->isAutoRepeat(), k->count());
+        QCoreApplication::sendEvent(categoryEdit, &again);
+        return true;
+    }
+    return false;
+}
+
 bool ItemEditor::eventFilter(QObject* watched, QEvent* e)
 {
+    if (e->type() == QEvent::KeyPress && tree->isVisible() && watched->isWidgetType()
+        && treeTakesKey(watched, static_cast<QKeyEvent*>(e)))
+        return true;
+    if (e->type() == QEvent::KeyPress && watched == categoryEdit && !tree->isVisible()) {
+        const auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_Space || k->key() == Qt::Key_F4
+            || (k->key() == Qt::Key_Down && k->modifiers().testFlag(Qt::AltModifier))) {
+            categoryButton->click();
+            return true;
+        }
+    }
     if (e->type() == QEvent::FocusIn)
         if (auto* edit = qobject_cast<QLineEdit*>(watched)) edit->selectAll();
     if (watched == categoryEdit && e->type() == QEvent::MouseButtonPress) categoryButton->click();

@@ -22,6 +22,7 @@ class QTableView;
 class QTableWidget;
 class QToolButton;
 class QSqlDatabase;
+class QKeyEvent;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -115,6 +116,9 @@ private:
     void fillPlans();
     void showComponents();
     void categoryChosen(QTreeWidgetItem* node);
+    // While the category tree is down: whether it took the key pressed in
+    // `watched` (choosing keys); any other key closes it first.
+    bool treeTakesKey(QObject* watched, QKeyEvent* key);
 
     SettingsSession& m_session;
     bool m_adding;

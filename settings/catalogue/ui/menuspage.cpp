@@ -376,7 +376,7 @@ void MenusPage::showLines(int row)
 void MenusPage::add()
 {
     auto* d = new MenuDialog(m_session, {}, {}, {}, this);
-    connect(d, &MenuDialog::saved, this, [this](const QString&) { reload(); });
+    connect(d, &MenuDialog::saved, this, [this](const QString& code) { reload(code); });
     showModal(d, opener);
 }
 
@@ -386,7 +386,7 @@ void MenusPage::edit()
     auto text = [this](const QString& field) { return currentText(menuGrid, m_menus, field); };
     auto* d = new MenuDialog(m_session, text(QStringLiteral("Cpxx_bh")), text(QStringLiteral("Cpxx_mc")),
                              text(QStringLiteral("Cpxx_bz")), this);
-    connect(d, &MenuDialog::saved, this, [this](const QString&) { reload(); });
+    connect(d, &MenuDialog::saved, this, [this](const QString& code) { reload(code); });
     showModal(d, opener);
 }
 

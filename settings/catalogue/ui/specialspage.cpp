@@ -187,8 +187,7 @@ void SpecialsManager::addCurrent()
                                      rows.money(i.row(), QStringLiteral("Cpxxmx_hyjg")), this);
     connect(d, &SpecialPriceDialog::saved, this, [this](const QString& key) {
         reload();
-        for (int r = 0; r < m_specials->rowCount(); ++r)
-            if (m_specials->rows().text(r, QStringLiteral("tjsp_xh")) == key) specialGrid->selectRow(r);
+        selectKeyRow(specialGrid, m_specials, QStringLiteral("tjsp_xh"), key, Qt::CaseSensitive);
     });
     showModal(d, opener);
 }

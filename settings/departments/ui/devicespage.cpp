@@ -113,15 +113,13 @@ void DevicesPage::load()
         const QVariant v = row.value(c.column);
         switch (c.kind) {
         case DeviceColumn::CardKind:
-            static_cast<QComboBox*>(w)->setCurrentIndex(v.isNull() ? -1 : indexOfCardKind(v.toInt()));
-            break;
         case DeviceColumn::Port:
-            static_cast<QComboBox*>(w)->setCurrentIndex(v.isNull() ? -1 : indexOfPort(v.toInt()));
-            break;
         case DeviceColumn::Choice: {
+            // the stored index of the chosen entry; anything else chooses none
             auto* box = static_cast<QComboBox*>(w);
-            const int i = v.isNull() ? -1 : v.toInt();
-            box->setCurrentIndex(i >= 0 && i < box->count() ? i : -1);
+            bool ok = false;
+            const int i = v.toInt(&ok);
+            box->setCurrentIndex(ok && i >= 0 && i < box->count() ? i : -1);
             break;
         }
         case DeviceColumn::Text:
@@ -142,21 +140,11 @@ QMap<QString, QVariant> DevicesPage::values() const
         QWidget* w = m_controls.value(c.column);
         QVariant v;
         switch (c.kind) {
-        case DeviceColumn::CardKind: {
-            const int kind = cardKindAtIndex(static_cast<QComboBox*>(w)->currentIndex());
-            if (kind >= 0) v = kind;
+        case DeviceColumn::CardKind:
+        case DeviceColumn::Port:
+        case DeviceColumn::Choice:
+            v = static_cast<QComboBox*>(w)->currentIndex();   // -1: none chosen
             break;
-        }
-        case DeviceColumn::Port: {
-            const int port = portAtIndex(static_cast<QComboBox*>(w)->currentIndex());
-            if (port > 0) v = port;
-            break;
-        }
-        case DeviceColumn::Choice: {
-            const int i = static_cast<QComboBox*>(w)->currentIndex();
-            if (i >= 0) v = i;
-            break;
-        }
         case DeviceColumn::Text:
         case DeviceColumn::Secret:
             v = static_cast<QLineEdit*>(w)->text();

@@ -39,6 +39,7 @@ OptionsPage::OptionsPage(SettingsSession& session, Department department, QWidge
         layouts << new QGridLayout(g);
     }
     const bool room = department != Department::Dining;
+    bool flagKept = false;   // the last tick box is the front desk's
     for (const OptionColumn& c : optionColumns()) {
         if (!shown.contains(c.column)) continue;
         QGroupBox* g = groups[c.group];
@@ -84,8 +85,11 @@ OptionsPage::OptionsPage(SettingsSession& session, Department department, QWidge
         }
         w->setObjectName(c.control);
         m_controls.insert(c.column, w);
-        if (!written.contains(c.column)) {
-            // the front desk's settings window keeps this one
+        // A value beside a tick box goes with it: the front desk's settings
+        // window keeps both when it keeps the box.
+        const bool kept = !written.contains(c.column) || (c.kind != OptionColumn::Flag && flagKept);
+        if (c.kind == OptionColumn::Flag) flagKept = !written.contains(c.column);
+        if (kept) {
             w->setEnabled(false);
             w->setToolTip(QStringLiteral("此项在前台系统设置中修改"));
         }

@@ -90,7 +90,7 @@ void TerminalDialog::confirm()
                               i >= 0 && i < OutletCodes.size() ? OutletCodes.at(i) : QString()};
     const TerminalChange c = saveTerminal(m_session, m_department, m_adding, entry);
     if (c.done) {
-        Q_EMIT saved();
+        Q_EMIT saved(numberEdit->text().trimmed());
         accept();
         return;
     }
@@ -140,7 +140,7 @@ TerminalsPage::TerminalsPage(SettingsSession& session, Department department, QW
     reload();
 }
 
-void TerminalsPage::reload()
+void TerminalsPage::reload(const QString& select)
 {
     // The list's own errors leave it empty.
     try {
@@ -148,7 +148,7 @@ void TerminalsPage::reload()
     } catch (const DbError&) {
         m_model->clear();
     }
-    if (m_model->rowCount() > 0) grid->selectRow(0);
+    selectKeyRow(grid, m_model, QStringLiteral("DcbBh"), select, Qt::CaseSensitive);
 }
 
 void TerminalsPage::add()

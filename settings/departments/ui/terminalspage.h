@@ -33,7 +33,7 @@ public Q_SLOTS:
     void confirm();
 
 Q_SIGNALS:
-    void saved();
+    void saved(const QString& number);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -61,7 +61,8 @@ public:
     RowsModel* model() const { return m_model; }
 
 public Q_SLOTS:
-    void reload();
+    // The row of `select` current, else the row that was, else the first.
+    void reload(const QString& select = {});
     void add();
     void edit();
     void remove();

@@ -32,9 +32,25 @@
 
 namespace lume::settings {
 
+void ListGrid::setModel(QAbstractItemModel* model)
+{
+    if (auto* old = qobject_cast<RowsModel*>(this->model())) disconnect(old, nullptr, this, nullptr);
+    QTableView::setModel(model);
+    auto* rows = qobject_cast<RowsModel*>(model);
+    if (!rows) return;
+    connect(rows, &QAbstractItemModel::modelAboutToBeReset, this, [this, rows] {
+        m_kept.clear();
+        const QModelIndex i = currentIndex();
+        if (!i.isValid() || i.row() >= rows->rows().size()) return;
+        for (const QString& field : rows->rows().fields) m_kept.insert(field.toLower(), rows->rows().text(i.row(), field));
+    });
+}
+
+QString ListGrid::keptText(const QString& field) const { return m_kept.value(field.toLower()); }
+
 QTableView* listGrid(QWidget* parent, QAbstractItemModel* model, const char* objectName)
 {
-    auto* g = new QTableView(parent);
+    auto* g = new ListGrid(parent);
     g->setObjectName(QLatin1String(objectName));
     RowNumberHeader::install(g);
     if (model) g->setModel(model);
@@ -59,21 +75,30 @@ bool attachModel(QTableView* grid, QAbstractItemModel* model)
     return true;
 }
 
-bool selectKeyRow(QTableView* grid, RowsModel* model, const QString& field, const QString& value)
+bool selectKeyRow(QTableView* grid, RowsModel* model, const QString& field, const QString& value,
+                  Qt::CaseSensitivity keyCase)
 {
-    const QString key = value.trimmed();
+    const auto place = [grid](int row) {
+        grid->selectRow(row);
+        // the rows just read are laid out first, or the scroll range is the old one
+        grid->doItemsLayout();
+        grid->scrollTo(grid->currentIndex());
+    };
+    const auto* kept = qobject_cast<const ListGrid*>(grid);
+    const QString wanted = value.trimmed();
+    const QString key = !wanted.isEmpty() || !kept || field.isEmpty() ? wanted : kept->keptText(field).trimmed();
     for (int i = 0;; ++i) {
         if (i >= model->rows().size()) {
             if (key.isEmpty() || !model->canFetchMore({})) break;
             model->fetchMore({});
             if (i >= model->rows().size()) break;
         }
-        if (!key.isEmpty() && model->rows().text(i, field).trimmed().compare(key, Qt::CaseInsensitive) == 0) {
-            grid->selectRow(i);
-            return true;
+        if (!key.isEmpty() && model->rows().text(i, field).trimmed().compare(key, keyCase) == 0) {
+            place(i);
+            return !wanted.isEmpty();
         }
     }
-    if (model->rowCount() > 0) grid->selectRow(0);
+    if (model->rowCount() > 0) place(0);
     return false;
 }
 

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QDialog>
+#include <QHash>
+#include <QTableView>
 #include <QWidget>
 #include <functional>
 
@@ -12,7 +14,6 @@ class QAbstractItemModel;
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
-class QTableView;
 
 namespace lume {
 class HeldRows;
@@ -25,6 +26,21 @@ namespace lume::settings {
 
 struct SettingsSession;
 
+// The grid of every list of the settings program. Before its rows are read
+// again it remembers the current row, so that the list keeps its place
+// (selectKeyRow).
+class ListGrid : public QTableView {
+    Q_OBJECT
+public:
+    using QTableView::QTableView;
+    void setModel(QAbstractItemModel* model) override;
+    // `field` of the row that was current when the rows were last read again.
+    QString keptText(const QString& field) const;
+
+private:
+    QHash<QString, QString> m_kept;
+};
+
 // A read-only grid of the settings program over `model`: whole rows
 // selected, columns filling the width, the selected row white and bold on
 // #23A5BB.
@@ -34,10 +50,13 @@ QTableView* listGrid(QWidget* parent, QAbstractItemModel* model, const char* obj
 // setting it measures every caption and lays out the grid.
 bool attachModel(QTableView* grid, QAbstractItemModel* model);
 
-// Selects the row whose `field` equals `value` (trimmed, without regard to
-// case), taking the pages of a held read up to it; the first row when none
-// does or `value` is empty. False when no row matched.
-bool selectKeyRow(QTableView* grid, RowsModel* model, const QString& field, const QString& value);
+// Makes current the row whose `field` equals `value` (trimmed, compared as
+// `keyCase`), taking the pages of a held read up to it; with `value` empty,
+// the row that was current before the rows were read again (a ListGrid's);
+// else the first row. The row is scrolled into view. False when no row
+// matched `value`. Every list puts its row back after a save through it.
+bool selectKeyRow(QTableView* grid, RowsModel* model, const QString& field, const QString& value,
+                  Qt::CaseSensitivity keyCase = Qt::CaseInsensitive);
 
 // Fills `model` by `read`; a read that fails leaves the list empty and is shown.
 void loadRows(RowsModel* model, const std::function<ResultRows()>& read);

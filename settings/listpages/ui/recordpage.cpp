@@ -94,10 +94,7 @@ void showRows(RowsModel* model, QTableView* grid, const std::function<ResultRows
         model->clear();
         showFailure(e, kReadFailed);
     }
-    int row = model->rowCount() > 0 ? 0 : -1;
-    for (int i = 0; i < model->rows().size() && !select.isEmpty(); ++i)
-        if (model->rows().text(i, keyField).trimmed().compare(select, keyCase) == 0) row = i;
-    if (row >= 0) grid->selectRow(row);
+    selectKeyRow(grid, model, keyField, select, keyCase);
 }
 
 QString currentText(const QTableView* grid, const RowsModel* model, const QString& field)

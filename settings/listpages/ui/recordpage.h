@@ -82,7 +82,8 @@ void tellRefusal(QWidget* window, const EditOutcome& outcome);
 void endSave(RecordDialog* dialog, const EditOutcome& outcome);
 
 // Fills `model` from `read` (a failed read empties it, with a message) and
-// selects the row whose `keyField` is `select`, else the first.
+// puts the grid on the row whose `keyField` is `select`, else on the row
+// that was current, else on the first (selectKeyRow).
 void showRows(RowsModel* model, QTableView* grid, const std::function<ResultRows()>& read, const QString& keyField,
               const QString& select, Qt::CaseSensitivity keyCase = Qt::CaseSensitive);
 // A field of the current row of `grid`, trimmed; empty when there is none.

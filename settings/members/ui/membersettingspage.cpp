@@ -403,6 +403,7 @@ PointsSchemeDialog::PointsSchemeDialog(SettingsSession& session, EditMode mode, 
             pointsEdit->setText(s.points);
             visitPointsEdit->setText(s.visitPoints);
             m_lines = excludedItems(session.db, m_key);
+            m_loaded = excludedLinesAsLoaded(session.db, m_key);
         } catch (const DbError& e) {
             showFailure(e, kReadFailed);
         }
@@ -464,7 +465,7 @@ void PointsSchemeDialog::save()
     s.amount = amountEdit->text();
     s.points = pointsEdit->text();
     s.visitPoints = visitPointsEdit->text();
-    const EditOutcome out = savePointsScheme(m_session, m_mode, s, m_lines);
+    const EditOutcome out = savePointsScheme(m_session, m_mode, s, m_lines, m_loaded);
     if (out.ok()) m_key = out.key;
     endSave(this, out);
 }
@@ -707,6 +708,7 @@ CountCardDialog::CountCardDialog(SettingsSession& session, EditMode mode, const 
         codeEdit->setEnabled(false);
         try {
             m_lines = countCardItems(session.db, card.code.trimmed());
+            m_loaded = countCardLinesAsLoaded(session.db, card.code.trimmed());
         } catch (const DbError& e) {
             showFailure(e, kReadFailed);
         }
@@ -792,7 +794,7 @@ void CountCardDialog::removeLine()
 void CountCardDialog::save()
 {
     const CountCard card{codeEdit->text(), nameEdit->text(), minimumEdit->text(), stateBox->currentIndex()};
-    const EditOutcome out = saveCountCard(m_session, m_mode, card, m_lines);
+    const EditOutcome out = saveCountCard(m_session, m_mode, card, m_lines, m_loaded);
     endSave(this, out);
 }
 

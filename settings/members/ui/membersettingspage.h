@@ -116,6 +116,7 @@ private:
     EditMode m_mode;
     QString m_key;
     QList<ExcludedItem> m_lines;
+    LineRows m_loaded;   // the stored lines as loaded, compared at the save
     RowsModel* m_lineModel = nullptr;
 
 public:
@@ -210,6 +211,7 @@ private:
     SettingsSession& m_session;
     EditMode m_mode;
     QList<CountCardItem> m_lines;
+    LineRows m_loaded;   // the stored lines as loaded, compared at the save
     RowsModel* m_itemModel = nullptr;
     RowsModel* m_lineModel = nullptr;
 

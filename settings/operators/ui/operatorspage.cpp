@@ -82,15 +82,6 @@ bool shownFor(const QString& column, const QString& modules)
     return rightGranted(modules, moduleDigitOf(column));
 }
 
-void selectWhere(QTableView* grid, RowsModel* model, const QString& field, const QString& value)
-{
-    if (model->rowCount() == 0) return;
-    int row = 0;
-    for (int i = 0; i < model->rowCount() && !value.isEmpty(); ++i)
-        if (model->rows().text(i, field).trimmed() == value) row = i;
-    grid->selectRow(row);
-}
-
 } // namespace
 
 // ---- Rights-group editor ----------------------------------------------------
@@ -456,8 +447,8 @@ void OperatorsPage::reload(const QString& groupToSelect, const QString& operator
         showFailure(e, kReadFailed);
         return;
     }
-    selectWhere(groupGrid, m_groups, QStringLiteral("czqx_bh"), groupToSelect);
-    selectWhere(operatorGrid, m_operators, QStringLiteral("czy_bh"), operatorToSelect);
+    selectKeyRow(groupGrid, m_groups, QStringLiteral("czqx_bh"), groupToSelect, Qt::CaseSensitive);
+    selectKeyRow(operatorGrid, m_operators, QStringLiteral("czy_bh"), operatorToSelect, Qt::CaseSensitive);
 }
 
 QString OperatorsPage::currentGroupCode() const

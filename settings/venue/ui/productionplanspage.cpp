@@ -62,7 +62,7 @@ ProductionPlanDialog::ProductionPlanDialog(const SettingsSession& session, EditM
     Choices kitchens, warehouses;
     try {
         kitchens = readChoices(m_db, QStringLiteral("select cphc_mc,cphc_bh from cphc order by Cphc_mc,cphc_bh"));
-        warehouses = readChoices(m_db, QStringLiteral("select ck_mc,ck_bh from ck order by ck_mc"));
+        warehouses = readChoices(m_db, QStringLiteral("select ck_mc,ck_bh from ck order by ck_mc,ck_bh"));
     } catch (const DbError& e) {
         showFailure(e, kReadFailed);
     }

@@ -249,16 +249,22 @@ private slots:
         QCOMPARE(queue(), QString());
     }
 
-    // The head office out of reach: a settlement and a top-up commit locally,
+    // The head office out of reach: a settlement (from the card's figure the
+    // head office gave at an earlier payment) and a top-up commit locally,
     // their rows wait and the operator is told; the monitor shows the oldest
     // row and why, and once the head office is back drains the queue in order.
     void headOfficeStoppedThenDrainedByTheMonitor()
     {
         FakeMessages messages;
+        QVERIFY(stayWithTwoOrders(branch(), "B306", Money::fromFen(20000)).ok);
         QVERIFY(stayWithTwoOrders(branch(), "B305", Money::fromFen(20000)).ok);
-        QVERIFY(officeReachable(false));
         QStringList stays;
         QString error;
+        QVERIFY2(!settleForMember(*m_session, "B306", {}, &stays, &error).isEmpty(), qPrintable(error));
+        QCOMPARE(settlement::completeCheckout(*m_session, false, stays), settlement::CompletionOutcome::Completed);
+        const QString uploaded = officeCard();
+        QCOMPARE(uploaded.left(7), QStringLiteral("470.00/"));
+        QVERIFY(officeReachable(false));
         const QString bill = settleForMember(*m_session, "B305", {}, &stays, &error);
         QVERIFY2(!bill.isEmpty(), qPrintable(error));
         QCOMPARE(settlement::completeCheckout(*m_session, false, stays), settlement::CompletionOutcome::Completed);
@@ -275,7 +281,7 @@ private slots:
         QCOMPARE(hotel::chain::uploadChainAction(c, topUp.id), hotel::chain::OlderWaiting);
         QCOMPARE(messages.texts(), QStringList{hotel::chain::chainMsg::Waiting});
         QCOMPARE(queue(), QStringLiteral("1:") + bill + QStringLiteral(",3:") + topUp.id);
-        QCOMPARE(officeCard(), QStringLiteral("500.00/0.00/0"));
+        QCOMPARE(officeCard(), uploaded);
 
         messages.clear();
         auto* monitor = new ChainMonitorWindow(*m_session);
@@ -299,12 +305,12 @@ private slots:
         QCOMPARE(messages.texts(), QStringList{QStringLiteral("上传完成！")});
         QCOMPARE(monitor->countLabel->text(), QStringLiteral("0"));
         QCOMPARE(queue(), QString());
-        const QString points = one(office(), "select zdjl_bcjf from zdjlkf");
-        QCOMPARE(officeCard(), QStringLiteral("570.00/") + points + QStringLiteral("/1"));
+        const QString points = one(office(), "select sum(zdjl_bcjf) from zdjlkf");
+        QCOMPARE(officeCard(), QStringLiteral("540.00/") + points + QStringLiteral("/2"));
         // oldest first: the bill was applied before the top-up
         QCOMPARE(one(office(), "select string_agg(ca_jzlx::text,',' order by ca_TjTime,ctid) from ChainApplied"),
-                 QStringLiteral("1,3"));
-        QCOMPARE(one(office(), "select hycz_czye from hycz"), QStringLiteral("570.00"));
+                 QStringLiteral("1,1,3"));
+        QCOMPARE(one(office(), "select hycz_czye from hycz"), QStringLiteral("540.00"));
         monitor->close();
     }
 
@@ -606,17 +612,24 @@ private slots:
     }
 
     // Two stations spend one card at once while the head office is out of
-    // reach, 30.00 each from the 50.00 it holds: the second waits for the
-    // first's member lock, counts its waiting debit and is refused. With the
-    // head office back its balance less that debit still refuses a third;
-    // drained, the head office's card holds 20.00, never less than nothing.
+    // reach, 30.00 each: the figure the head office last gave (80.00, when a
+    // first payment of 30.00 was held there) less the branch's waiting
+    // debits covers one; the second waits for the first's member lock,
+    // counts its debit and is refused. With the head office back its balance
+    // less the pending and the waiting debits still refuses a third; drained,
+    // the head office's card holds 20.00, never less than nothing.
     void twoStationsSpendOneCard()
     {
         lume::test::StationMessages messages;
-        QVERIFY(exec(office(), "update hy set hy_kye=50 where hy_bh='M001'"));
-        QVERIFY(exec(branch(), "update hy set hy_kye=50 where hy_bh='M001'"));
+        QVERIFY(exec(office(), "update hy set hy_kye=80 where hy_bh='M001'"));
+        QVERIFY(exec(branch(), "update hy set hy_kye=5000 where hy_bh='M001'"));
         const QStringList rooms{QStringLiteral("B305"), QStringLiteral("B306"), QStringLiteral("B303")};
         for (const QString& room : rooms) QVERIFY(stayWithTwoOrders(branch(), room, Money::fromFen(20000)).ok);
+        QVERIFY(stayWithTwoOrders(branch(), "B307", Money::fromFen(20000)).ok);
+        QStringList stays;
+        QString error;
+        QVERIFY2(!settleForMember(*m_session, "B307", {}, &stays, &error).isEmpty(), qPrintable(error));
+        QCOMPARE(one(office(), "select sum(cp_amount) from ChainPending"), QStringLiteral("30.00"));
         QVERIFY(officeReachable(false));
         std::latch ready(2);
         std::atomic_bool holding{false};
@@ -640,20 +653,123 @@ private slots:
         }));
         QCOMPARE(int(bills[0].isEmpty()) + int(bills[1].isEmpty()), 1);
         QCOMPARE(errors[0] + errors[1], settlement::checkoutMsg::BalanceTooLow);
-        QCOMPARE(one(branch(), "select count(*) from VirtualActionkf"), QStringLiteral("1"));
+        QCOMPARE(one(branch(), "select count(*) from VirtualActionkf"), QStringLiteral("2"));
 
         QVERIFY(officeReachable(true));
-        QStringList stays;
-        QString error;
         QVERIFY(settleForMember(*m_session, rooms.at(2), {}, &stays, &error).isEmpty());
         QCOMPARE(error, settlement::checkoutMsg::BalanceTooLow);
         QVERIFY(hotel::chain::drainQueue(chainUpload(*m_session)));
         QCOMPARE(queue(), QString());
         QCOMPARE(one(office(), "select hy_kye from hy where hy_bh='M001'"), QStringLiteral("20.00"));
+        QCOMPARE(one(office(), "select count(*) from ChainPending"), QStringLiteral("0"));
         // with nothing waiting the head office's 20.00 is what the card pays from
         QVERIFY(exec(branch(), "delete from zdfkmxkftemp"));
         QVERIFY(settleForMember(*m_session, rooms.at(2), {}, &stays, &error).isEmpty());
         QCOMPARE(error, settlement::checkoutMsg::BalanceTooLow);
+    }
+
+    // Two branches settle with one card at once (30.00 each of the 40.00 the
+    // head office holds), released together: the head office decides at
+    // commit, one settles and the other is told the balance is too low,
+    // whether the checkout completions upload at once or the rows wait;
+    // once all is uploaded the card holds 10.00.
+    void twoBranchesSettleOneCardAtOnce_data()
+    {
+        QTest::addColumn<bool>("uploadAtOnce");
+        QTest::newRow("uploads waiting") << false;
+        QTest::newRow("uploads at once") << true;
+    }
+    void twoBranchesSettleOneCardAtOnce()
+    {
+        QFETCH(bool, uploadAtOnce);
+        lume::test::StationMessages messages;
+        QVERIFY(exec(office(), "update hy set hy_kye=40 where hy_bh='M001'"));
+        TestDatabase second(QStringLiteral("second branch"));
+        QVERIFY(second.isValid() && seedPlanFeeAndMember(second.db())
+                && exec(second.db(), "update hy set hy_lxbh='cz' where hy_bh='M001'"));
+        const test::TestServer server = test::testServer();
+        QVERIFY(lume::test::insertRow(second.db(), "LsSet",
+                                      {{"LS_Softmc", "kf"}, {"LS_QyLs", "Y"},
+                                       {"LS_SqlIp", server.serverName() + u'/' + m_office->name()},
+                                       {"Ls_SqlMm", server.password}, {"LS_FdBs", "SH02"}}));
+        const TestDatabase* branches[2] = {m_branch.get(), &second};
+        for (const TestDatabase* b : branches) QVERIFY(stayWithTwoOrders(b->db(), "B305", Money::fromFen(20000)).ok);
+        std::latch ready(2);
+        QString bills[2], errors[2];
+        bool completed[2] = {false, false};
+        QVERIFY(test::runStations(*m_office, 2, [&](int i, QSqlDatabase) {
+            const QString name = QStringLiteral("settling_branch_%1").arg(i);
+            {
+                QSqlDatabase db = branches[i]->openSecondConnection(name);
+                auto session = test::deskSession(db);
+                session->account.code = QStringLiteral("80%1").arg(i + 1);
+                loadChain(*session);
+                QStringList stays;
+                ready.arrive_and_wait();
+                bills[i] = settleForMember(*session, QStringLiteral("B305"), {}, &stays, &errors[i]);
+                if (!bills[i].isEmpty() && uploadAtOnce)
+                    completed[i] = settlement::completeCheckout(*session, false, stays)
+                                   == settlement::CompletionOutcome::Completed;
+                const QString office = hotel::chain::headOfficeConnectionName(db);
+                if (QSqlDatabase::contains(office)) QSqlDatabase::database(office, false).close();
+                QSqlDatabase::removeDatabase(office);
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(name);
+        }));
+        QCOMPARE(int(bills[0].isEmpty()) + int(bills[1].isEmpty()), 1);
+        QCOMPARE(errors[0] + errors[1], settlement::checkoutMsg::BalanceTooLow);
+        QCOMPARE(int(completed[0]) + int(completed[1]), uploadAtOnce ? 1 : 0);
+        QVERIFY(Money::parse(one(office(), "select hy_kye from hy where hy_bh='M001'")) >= Money());
+        for (const TestDatabase* b : branches) {
+            auto session = test::deskSession(b->db());
+            loadChain(*session);
+            QVERIFY(hotel::chain::drainQueue(chainUpload(*session)));
+        }
+        const QString name = hotel::chain::headOfficeConnectionName(second.db());
+        if (QSqlDatabase::contains(name)) QSqlDatabase::database(name, false).close();
+        QSqlDatabase::removeDatabase(name);
+        QCOMPARE(one(office(), "select hy_kye from hy where hy_bh='M001'"), QStringLiteral("10.00"));
+        QCOMPARE(one(office(), "select count(*) from ChainPending"), QStringLiteral("0"));
+    }
+
+    // The monitor lists the cards the head office holds below zero, and its
+    // bind command, after a question, makes the head office take a database
+    // it refused for another's branch id.
+    void monitorListsOverdrawnCardsAndBinds()
+    {
+        FakeMessages messages;
+        QVERIFY(exec(office(), "update hy set hy_kye=-60 where hy_bh='M001'"));
+        QVERIFY(exec(office(), "insert into ChainBinding (cbd_fdbs,cbd_token) values('BJ01','another database')"));
+        const hotel::members::MoneyResult topUp = hotel::members::topUpMember(
+            branch(), hotel::members::TopUpRequest{"M001", Money::fromFen(10000), Money::fromFen(10000), "现金", "888",
+                                                   "zdfkmxkf", Clock::now(), chainQueue(*m_session)});
+        QVERIFY(topUp.done);
+        auto* monitor = new ChainMonitorWindow(*m_session);
+        monitor->show();
+        QCOMPARE(monitor->overdrawnLabel->text(), QStringLiteral("M001 王会员 -60.00"));
+        QTest::mouseClick(monitor->uploadButton, Qt::LeftButton);
+        QCOMPARE(messages.texts(), (QStringList{hotel::chain::chainMsg::OtherDatabase.arg("BJ01"),
+                                                QStringLiteral("上传失败，请重试！")}));
+        QCOMPARE(monitor->countLabel->text(), QStringLiteral("1"));
+
+        messages.clear();
+        messages.queueAnswers({MsgNo});
+        QTest::mouseClick(monitor->bindButton, Qt::LeftButton);
+        QCOMPARE(messages.texts(), QStringList{hotel::chain::chainMsg::BindQuestion.arg("BJ01")});
+        QCOMPARE(one(office(), "select cbd_token from ChainBinding"), QStringLiteral("another database"));
+        messages.clear();
+        messages.queueAnswers({MsgYes});
+        QTest::mouseClick(monitor->bindButton, Qt::LeftButton);
+        QCOMPARE(messages.texts(), (QStringList{hotel::chain::chainMsg::BindQuestion.arg("BJ01"),
+                                                hotel::chain::chainMsg::Bound}));
+        messages.clear();
+        QTest::mouseClick(monitor->uploadButton, Qt::LeftButton);
+        QCOMPARE(messages.texts(), QStringList{QStringLiteral("上传完成！")});
+        QCOMPARE(monitor->countLabel->text(), QStringLiteral("0"));
+        QCOMPARE(monitor->overdrawnLabel->text(), QStringLiteral("无"));
+        QCOMPARE(one(office(), "select hy_kye from hy where hy_bh='M001'"), QStringLiteral("40.00"));
+        monitor->close();
     }
 
     // A negative top-up in a chain takes only what the head office holds

@@ -709,13 +709,13 @@ private slots:
     {
         const QSqlDatabase db = m_db->db();
         QVERIFY(exec(db, "update ctxxkf set ctxx_zt='3' where ctxx_bh in ('B300','B301')"));
-        QVERIFY(booking(db, "Y1", "B300", "2024-03-05", "1"));
-        QVERIFY(booking(db, "Y2", "B301", "2024-03-05", "1"));
+        QVERIFY(booking(db, "Y1", "B300", "2024-03-05", "100"));
+        QVERIFY(booking(db, "Y2", "B301", "2024-03-05", "100"));
         Session session(db);
         session.account.code = QStringLiteral("8888");
         session.account.rightFlags.insert(QStringLiteral("kf_ctcz"), QStringLiteral("22222222"));   // check-in
         session.connection.siteCode = QStringLiteral("1001");
-        session.currentTimeSlot = QStringLiteral("1");
+        session.currentTimeSlot = QStringLiteral("100");
         session.currentTimeSlotDate = QStringLiteral("2024-03-05");
         CommandRegistry registry;
         Heard heard;
@@ -758,12 +758,12 @@ private slots:
     {
         const QSqlDatabase db = m_db->db();
         QVERIFY(exec(db, "update ctxxkf set ctxx_zt='3' where ctxx_bh='B300'"));
-        QVERIFY(booking(db, "Y1", "B300", "2024-03-05", "1"));
+        QVERIFY(booking(db, "Y1", "B300", "2024-03-05", "100"));
         Session session(db);
         session.account.code = QStringLiteral("8888");
         session.account.rightFlags.insert(QStringLiteral("kf_ctcz"), QStringLiteral("22222222"));   // check-in
         session.connection.siteCode = QStringLiteral("1001");
-        session.currentTimeSlot = QStringLiteral("1");
+        session.currentTimeSlot = QStringLiteral("100");
         session.currentTimeSlotDate = QStringLiteral("2024-03-05");
         CommandRegistry registry;
         Heard heard;

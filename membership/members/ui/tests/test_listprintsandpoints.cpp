@@ -176,8 +176,12 @@ private slots:
         w.rereadListed();
         const int balance = w.members().columnOf("hy_kye");
         QCOMPARE(w.members().text(0, balance), QStringLiteral("7.00"));
-        QCOMPARE(w.members().rowCount(), int(HeldRows::kPage) - 1);
         QCOMPARE(w.members().totalRows(), 1199);
+        // the count and the sums are those of the rows as they are now
+        const QString sums = QStringLiteral("共1199条记录    卡内余额：%1    ")
+                                 .arg(one(t.db(), "select sum(hy_kye) from hy"));
+        for (QLabel* footer : w.findChildren<QLabel*>(QStringLiteral("labsum")))
+            QVERIFY2(footer->text().startsWith(sums), qPrintable(footer->text()));
         w.members().fetchAll();
         QCOMPARE(w.members().rowCount(), 1199);
         const int number = w.members().columnOf("hy_bh");

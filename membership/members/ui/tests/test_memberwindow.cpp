@@ -17,8 +17,10 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTreeWidget>
 
 #include "foundation/auth/passworddigest.h"
+#include "hotel/members/membermoney.h"
 #include "membership/members/tests/memberfixture.h"
 #include "membership/members/ui/advancedquery.h"
 #include "membership/members/ui/balancelist.h"
@@ -483,6 +485,47 @@ private slots:
     // the front, or a record page opened, shows the balance and points as
     // they are now, the list's order and the current member kept; a member
     // deleted meanwhile leaves the list.
+    // A header click orders by the column's type: a text column as texts
+    // however its cells read, an amount column by value, a date by time.
+    void sortingFollowsTheColumnsType_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QStringList>("descending");
+        QTest::newRow("text holding numbers") << "hy_dh" << QStringList({"20", "1x", "100", "09"});
+        QTest::newRow("amount") << "hy_kye" << QStringList({"100.00", "20.00", "9.50", "0.00"});
+        QTest::newRow("date") << "hy_sr" << QStringList({"2001-01-02", "1999-12-31", "1990-06-01", ""});
+    }
+    void sortingFollowsTheColumnsType()
+    {
+        QFETCH(QString, field);
+        QFETCH(QStringList, descending);
+        TestDatabase t;
+        QVERIFY(seedLevelsAndCards(t.db()));
+        const char* rows[][4] = {{"M1", "20", "20", "1999-12-31"}, {"M2", "1x", "9.5", "2001-01-02"},
+                                 {"M3", "100", "100", ""}, {"M4", "09", "0", "1990-06-01"}};
+        for (const auto& r : rows)
+            QVERIFY(lume::test::exec(t.db(), QStringLiteral("insert into hy (hy_bh,hy_mc,hy_jbbh,hy_jb,hy_dh,hy_kye,hy_sr) values "
+                                                            "('%1','会员','G1','金卡','%2',%3,%4)")
+                                                 .arg(QLatin1String(r[0]), QLatin1String(r[1]), QLatin1String(r[2]),
+                                                      *r[3] ? QStringLiteral("'%1'").arg(QLatin1String(r[3]))
+                                                            : QStringLiteral("null"))));
+        FakeMessages messages;
+        const MemberSession s = session(t.db());
+        MemberWindow w(s);
+        const int column = w.members().columnOf(field);
+        const auto listed = [&w, column] {
+            QStringList out;
+            for (int i = 0; i < w.members().rowCount(); ++i) out << w.members().text(i, column);
+            return out;
+        };
+        w.sortBy(w.members(), column);
+        QCOMPARE(listed(), descending);
+        w.sortBy(w.members(), column);
+        QStringList ascending = descending;
+        std::reverse(ascending.begin(), ascending.end());
+        QCOMPARE(listed(), ascending);
+    }
+
     void listReadAgainWhenBroughtToTheFront()
     {
         TestDatabase t;
@@ -532,6 +575,80 @@ private slots:
         QCOMPARE(shown(w, "hy_jf"), QStringLiteral("40.00"));
         QCOMPARE(listed(), QStringList({"M6", "M5"}));
         QCOMPARE(w.currentNumber(), QStringLiteral("M6"));
+        QVERIFY2(messages.shown().isEmpty(), qPrintable(messages.texts().join(u'|')));
+    }
+
+    // A level the settings program adds, or a name it changes, shows in the
+    // level trees and the count page's box when the window comes to the
+    // front or on F5, the level chosen kept; every name fits its tree. A
+    // top-up made at the desk meanwhile shows on the top-up page searched.
+    void levelsAndTopUpsReadAgain_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("brought to the front") << "front";
+        QTest::newRow("F5") << "F5";
+    }
+    void levelsAndTopUpsReadAgain()
+    {
+        QFETCH(QString, how);
+        TestDatabase t;
+        QVERIFY(seedLevelsAndCards(t.db()));
+        MemberDraft d = draft(QStringLiteral("M5"));
+        d.amount = QStringLiteral("120");
+        QVERIFY(addMember(session(t.db()), d).saved);
+        FakeMessages messages;
+        const MemberSession s = session(t.db());
+        MemberWindow w(s);
+        w.resize(1366, 700);
+        QWidget other;
+        other.show();
+        QApplication::setActiveWindow(&other);
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        w.show();
+        const auto levels = [](QTreeWidget* tree) {
+            QStringList out;
+            QTreeWidgetItem* root = tree->topLevelItem(0);
+            for (int i = 0; root && i < root->childCount(); ++i) out << root->child(i)->text(0);
+            return out;
+        };
+        QTreeWidget* tree = w.levelTree();
+        QCOMPARE(levels(tree), QStringList({"金卡", "银卡"}));
+        tree->setCurrentItem(tree->topLevelItem(0)->child(1));
+        auto* pages = w.findChild<QTabWidget*>("pages");
+        pages->setCurrentWidget(w.topUps());
+        w.topUps()->search();
+        QCOMPARE(w.topUps()->rows().rowCount(), 1);   // the opening balance
+        pages->setCurrentIndex(0);
+
+        QVERIFY(lume::test::exec(t.db(), "insert into hyjb(hyjb_bh,hyjb_mc,hyjb_je) values ('G3','年度至尊钻石贵宾会员卡',0)"));
+        QVERIFY(lume::test::exec(t.db(), "update hyjb set hyjb_mc='白金卡' where hyjb_bh='G1'"));
+        pages->setCurrentWidget(w.topUps());
+        using namespace lume::hotel::members;
+        QVERIFY(topUpMember(t.db(), TopUpRequest{"M5", Money::parse("50"), Money::parse("50"), QStringLiteral("现金"),
+                                                 QStringLiteral("888"), QStringLiteral("zdfkmxkf"), kNow})
+                    .done);
+        if (how == u"F5") {
+            QTest::keyClick(&w, Qt::Key_F5);
+        } else {
+            QApplication::setActiveWindow(&w);
+            QVERIFY(QTest::qWaitForWindowActive(&w));
+        }
+        QTRY_COMPARE(levels(tree), QStringList({"白金卡", "银卡", "年度至尊钻石贵宾会员卡"}));
+        QCOMPARE(tree->currentItem()->text(0), QStringLiteral("银卡"));
+        QCOMPARE(levels(w.balanceList()->levelTree()), levels(tree));
+        auto* box = w.countBalances()->findChild<QComboBox*>("cjb");
+        QStringList boxed;
+        for (int i = 0; i < box->count(); ++i) boxed << box->itemText(i);
+        QCOMPARE(boxed, QStringList({"所有类型", "白金卡", "银卡", "年度至尊钻石贵宾会员卡"}));
+        QCOMPARE(w.topUps()->rows().rowCount(), 2);
+        pages->setCurrentIndex(0);
+        QCoreApplication::processEvents();
+        for (int i = 0; i < tree->topLevelItem(0)->childCount(); ++i) {
+            QTreeWidgetItem* item = tree->topLevelItem(0)->child(i);
+            const QRect r = tree->visualItemRect(item);
+            QVERIFY2(r.left() + tree->fontMetrics().horizontalAdvance(item->text(0)) <= tree->viewport()->width(),
+                     qPrintable(item->text(0)));
+        }
         QVERIFY2(messages.shown().isEmpty(), qPrintable(messages.texts().join(u'|')));
     }
 
