@@ -2,6 +2,7 @@
 #include "desk/housekeeping/registers.h"
 
 #include <QHash>
+#include <QMutex>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -97,16 +98,22 @@ QString saveOne(const QSqlDatabase& db, const QString& key, const std::function<
 // once per connection and column.
 int columnChars(const QSqlDatabase& db, const QString& column)
 {
+    // stations of the tests share the cache from their own threads
+    static QMutex guard;
     static QHash<QString, int> known;
     const QString c = column.toLower();
     const QString key = db.connectionName() + u'/' + c;
-    if (const auto it = known.constFind(key); it != known.constEnd()) return *it;
+    {
+        const QMutexLocker lock(&guard);
+        if (const auto it = known.constFind(key); it != known.constEnd()) return *it;
+    }
     QSqlQuery q = newQuery(db);
     mustOpen(q,
              QStringLiteral("select coalesce(character_maximum_length,0) from information_schema.columns "
                             "where table_schema='public' and table_name=:a1 and column_name=:a2"),
              {c.section(u'_', 0, 0), c});
     const int chars = q.next() ? q.value(0).toInt() : 0;
+    const QMutexLocker lock(&guard);
     known.insert(key, chars);
     return chars;
 }
