@@ -402,8 +402,12 @@ WindowWalker::Outcome WindowWalker::openAndWalk(const QString& path, const std::
     watch.stop();
 
     // Windows shown, not modal.
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (before.contains(w) || met.contains(w) || !isWorkWindow(w)) continue;
+    QList<QPointer<QWidget>> shown;
+    for (QWidget* w : QApplication::topLevelWidgets()) shown << w;
+    for (const QPointer<QWidget>& held : shown) {
+        // a window walked before may have freed this one
+        QWidget* w = held.data();
+        if (!w || before.contains(w) || met.contains(w) || !isWorkWindow(w)) continue;
         met.insert(w);
         out.caught = true;
         QPointer<QWidget> guard(w);

@@ -14,7 +14,6 @@
 #include <atomic>
 #include <libpq-fe.h>
 
-#include "foundation/base/typedtext.h"
 #include "foundation/db/connectionstate.h"
 #include "foundation/db/failuremessage.h"
 #include "foundation/db/transaction.h"
@@ -218,6 +217,8 @@ QSet<QString> placeholders(const QString& sql)
     return names;
 }
 
+bool sendableText(const QString& v) { return !v.contains(QChar(u'\0')); }
+
 bool prepareAndBind(QSqlQuery& query, const QString& sql, const QStringList& values, bool unkeptAsNull = false)
 {
     QSet<QString> supplied;
@@ -231,7 +232,7 @@ bool prepareAndBind(QSqlQuery& query, const QString& sql, const QStringList& val
     // driver matches names exactly and would leave another spelling NULL.
     for (const QString& name : used) {
         const QString& v = values[name.mid(1).toInt() - 1];
-        if (unkeptAsNull && !searchableText(v))
+        if (unkeptAsNull && !sendableText(v))
             query.bindValue(u':' + name, QVariant(QMetaType::fromType<QString>()));
         else
             query.bindValue(u':' + name, v.isNull() ? QStringLiteral("") : v);
@@ -239,15 +240,18 @@ bool prepareAndBind(QSqlQuery& query, const QString& sql, const QStringList& val
     return true;
 }
 
-// A read naming a text no column keeps: NUL, which the server refuses in
-// any statement ("unterminated quoted string"), or another control character.
+// A read naming a text holding NUL, which the server refuses in any
+// statement ("unterminated quoted string") and no column keeps. Other
+// control characters go to the server as they are: no column keeps them
+// either, so they find nothing there, and the code's own lists are joined
+// by one (chr(31)).
 bool readOfUnkeptText(const QString& sql, const QStringList& values)
 {
     static const QRegularExpression read(QStringLiteral("^\\s*(select|with)\\b"), QRegularExpression::CaseInsensitiveOption);
     bool unkept = false;
     for (const QString& name : placeholders(sql)) {
         const int i = name.mid(1).toInt() - 1;
-        if (i >= 0 && i < values.size() && !searchableText(values[i])) unkept = true;
+        if (i >= 0 && i < values.size() && !sendableText(values[i])) unkept = true;
     }
     return unkept && read.match(sql).hasMatch();
 }

@@ -37,6 +37,7 @@ private Q_SLOTS:
     void inTransactionOfQuery();
     void readOfUnkeptTextFindsNothing_data();
     void readOfUnkeptTextFindsNothing();
+    void listJoinedByAControlCharacterFindsItsRows();
 
 private:
     test::TestDatabase* m_db = nullptr;
@@ -174,6 +175,19 @@ void TestDataControl::readOfUnkeptTextFindsNothing()
     QVERIFY(q.next());
     QVERIFY(db.rollback());
     QVERIFY(!ExecWithParams(q, "insert into log (log_czy) values (:a1)", {QStringLiteral("a") + QChar(0) + QStringLiteral("b")}));
+}
+
+// The code's own lists travel as one text joined by chr(31): such a read is
+// sent as it is and finds its rows.
+void TestDataControl::listJoinedByAControlCharacterFindsItsRows()
+{
+    QSqlQuery q = newQuery(m_db->db());
+    QVERIFY(ExecWithParams(q, "insert into log (log_czy, log_lx, log_nr) values ('L1', 'L', 'one'), ('L2', 'L', 'two')"));
+    const QString list = QStringLiteral("L1") + QChar(31) + QStringLiteral("L2");
+    QVERIFY(OpenWithParams(q, "select count(*) from log where log_czy = any(string_to_array(cast(:a1 as text),chr(31)))",
+                           {list}));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), 2);
 }
 
 void TestDataControl::openWithParamsMissingParameterFails()

@@ -358,6 +358,7 @@ void TestCatalogueIntegrity::typedFieldsAreCheckedBeforeAnythingIsWritten_data()
         const char* field;
         const char* message;
         const char* caption = nullptr;   // an amount's, naming it when too large
+        const char* tooLarge = nullptr;  // a quantity's own refusal when too large
     };
     const AmountField amounts[] = {
         {"item", "cost", "成本价格有误！", "成本价格"},
@@ -367,7 +368,7 @@ void TestCatalogueIntegrity::typedFieldsAreCheckedBeforeAnythingIsWritten_data()
         {"item", "reminder", "计时提醒有误！"},
         {"unit", "order", "显示顺序有误！"},
         {"material", "unit cost", "单位成本有误！", "单位成本"},
-        {"material", "alarm stock", "报警库存有误！"},
+        {"material", "alarm stock", "报警库存有误！", nullptr, "报警库存不能大于9999999999.999！"},
         {"material", "shelf days", "保质期限有误！"},
         {"material", "item price", "标准价格有误！", "标准价格"},
         {"material", "item member price", "会员价格有误！", "会员价格"},
@@ -377,7 +378,9 @@ void TestCatalogueIntegrity::typedFieldsAreCheckedBeforeAnythingIsWritten_data()
     };
     for (const AmountField& a : amounts) {
         const QString message = QString::fromUtf8(a.message);
-        const QString tooLarge = a.caption ? QString::fromUtf8(a.caption) + QStringLiteral("不能大于9999999999.99！") : message;
+        const QString tooLarge = a.tooLarge ? QString::fromUtf8(a.tooLarge)
+                                 : a.caption ? QString::fromUtf8(a.caption) + QStringLiteral("不能大于9999999999.99！")
+                                             : message;
         QTest::addRow("%s %s negative", a.editor, a.field) << a.editor << a.field << "-5" << message;
         QTest::addRow("%s %s too large", a.editor, a.field) << a.editor << a.field << "10000000000000000" << tooLarge;
         QTest::addRow("%s %s no number", a.editor, a.field) << a.editor << a.field << "abc" << message;

@@ -612,7 +612,7 @@ void TestVenueEditRules::typedFieldsAreCheckedBeforeAnythingIsWritten_data()
         {Form::ServiceFee, "service fee", "emc", "方案名称", 100},
         {Form::BusinessPoint, "business point", "ebh", "站点编码", 20},
         {Form::BusinessPoint, "business point", "emc", "站点名称", 100},
-        {Form::BusinessPoint, "business point", "ememo", "说明", 255},
+        {Form::BusinessPoint, "business point", "ememo", "站点描述", 255},
         {Form::Department, "department", "ebm", "部门编码", 20},
         {Form::Department, "department", "emc", "部门名称", 100},
         {Form::Department, "department", "ememo", "部门说明", 255},

@@ -779,7 +779,8 @@ private slots:
         d.password = d.confirmation = QStringLiteral("12345😀");
         const SaveResult r = addMember(session(t.db()), d);
         QVERIFY(!r.saved);
-        QCOMPARE(r.message, memberMsg::BadPasswordCharacters);
+        QCOMPARE(r.message, QStringLiteral("卡内密码含有不能保存的字符！"));
+        QCOMPARE(r.focus, QStringLiteral("emm"));
         QCOMPARE(written(t.db()), QStringLiteral("0/0/0/0/0"));
     }
 

@@ -174,9 +174,8 @@ private slots:
         QCOMPARE(scalar(db, "select count(*) from cust where cust_lxdh='13900000009'"), QStringLiteral("0"));
     }
 
-    // The deposit read exactly or refused: places beyond fen fail the save
-    // as any deposit that is no number does, instead of rounding; more
-    // digits than any bill holds name the field; nothing is written.
+    // The deposit read exactly or refused naming the field: places beyond
+    // fen or more digits than any bill holds; nothing is written.
     void typedDeposit_data()
     {
         QTest::addColumn<QString>("deposit");
@@ -184,7 +183,7 @@ private slots:
         QTest::addColumn<int>("focus");
         QTest::addColumn<QString>("stored");    // the rows' deposits
         const int none = int(DraftField::None);
-        QTest::newRow("places beyond fen") << "300.005" << kSaveFailed << none << "";
+        QTest::newRow("places beyond fen") << "300.005" << "预订押金有误！" << int(DraftField::Deposit) << "";
         QTest::newRow("eleven digits") << "12345678901" << "预订押金不能大于9999999999.99！"
                                        << int(DraftField::Deposit) << "";
         QTest::newRow("exact") << "300.5" << "" << none << "300.50,0.00";
