@@ -110,7 +110,17 @@ bool shownOnPurpose(const QWidget* w)
     return !(w->testAttribute(Qt::WA_WState_ExplicitShowHide) && w->testAttribute(Qt::WA_WState_Hidden));
 }
 
-void press(QObject* c)
+} // namespace
+
+void WindowWalker::bringForward(QObject* control, QWidget* window)
+{
+    if (auto* w = qobject_cast<QWidget*>(control))
+        for (QWidget* p = w; p && p != window; p = p->parentWidget())
+            if (auto* stack = qobject_cast<QStackedWidget*>(p->parentWidget()))
+                if (auto* tabs = qobject_cast<QTabWidget*>(stack->parentWidget())) tabs->setCurrentWidget(p);
+}
+
+void WindowWalker::press(QObject* c)
 {
     if (auto* a = qobject_cast<QAction*>(c)) {
         a->trigger();
@@ -127,6 +137,8 @@ void press(QObject* c)
         QCoreApplication::sendEvent(w, &up);
     }
 }
+
+namespace {
 
 // A top-level window a user works in (not a tool tip or a pop-up).
 bool isWorkWindow(const QWidget* w)
@@ -337,10 +349,7 @@ bool WindowWalker::walkControls(QWidget* window, const QString& path, int depth,
         }
         if (!isEnabled(c)) continue;
         // a tab page is brought to the front first
-        if (auto* w = qobject_cast<QWidget*>(c.data()))
-            for (QWidget* p = w; p && p != window; p = p->parentWidget())
-                if (auto* stack = qobject_cast<QStackedWidget*>(p->parentWidget()))
-                    if (auto* tabs = qobject_cast<QTabWidget*>(stack->parentWidget())) tabs->setCurrentWidget(p);
+        bringForward(c, window);
         if (!c || !isEnabled(c) || !reachable(c, window)) continue;
         done.insert(key);
         if (skip && skip(c, path)) continue;
@@ -383,7 +392,7 @@ WindowWalker::Outcome WindowWalker::openAndWalk(const QString& path, const std::
         met.insert(m);
         out.caught = true;
         QPointer<QWidget> guard(m);
-        if (first) visit(WalkStop::Dialog, m, path, depth);
+        if (first || visitEveryOpening) visit(WalkStop::Dialog, m, path, depth);
         if (guard && !walkControls(m, path, depth, done)) out.reopen = true;
         if (guard) close(m, path);
     });
@@ -393,12 +402,16 @@ WindowWalker::Outcome WindowWalker::openAndWalk(const QString& path, const std::
     watch.stop();
 
     // Windows shown, not modal.
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (before.contains(w) || met.contains(w) || !isWorkWindow(w)) continue;
+    QList<QPointer<QWidget>> shown;
+    for (QWidget* w : QApplication::topLevelWidgets()) shown << w;
+    for (const QPointer<QWidget>& held : shown) {
+        // a window walked before may have freed this one
+        QWidget* w = held.data();
+        if (!w || before.contains(w) || met.contains(w) || !isWorkWindow(w)) continue;
         met.insert(w);
         out.caught = true;
         QPointer<QWidget> guard(w);
-        if (first) visit(WalkStop::Window, w, path, depth);
+        if (first || visitEveryOpening) visit(WalkStop::Window, w, path, depth);
         if (guard && !walkControls(w, path, depth, done)) out.reopen = true;
         if (guard) close(w, path);
     }
@@ -439,7 +452,7 @@ void WindowWalker::walkPage(const QString& path, const std::function<QWidget*()>
         QWidget* page = show();
         if (!page) return;
         QPointer<QWidget> guard(page);
-        if (round == 0) visit(WalkStop::Page, page, path, depth);
+        if (round == 0 || visitEveryOpening) visit(WalkStop::Page, page, path, depth);
         if (!guard || walkControls(page, path, depth, done)) break;
     }
     if (depth == 0) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -448,6 +461,24 @@ void WindowWalker::walkPage(const QString& path, const std::function<QWidget*()>
 void WindowWalker::visitWindow(QWidget* window, const QString& path, int depth)
 {
     visit(WalkStop::Window, window, path, depth);
+}
+
+void WindowWalker::walkControlsOf(QWidget* window, const QString& path, const std::function<bool(int place)>& only)
+{
+    visit(WalkStop::Window, window, path, 0);
+    if (selectFirstRows) selectFirstRowsOf(window);
+    QList<QPointer<QObject>> controls;
+    for (QObject* c : controlsOf(window)) controls << c;
+    for (int place = 0; place < controls.size(); ++place) {
+        const QPointer<QObject> c = controls[place];
+        if (!c || !only(place) || isMenuHolder(c) || !isEnabled(c) || !reachable(c, window) || (skip && skip(c, path)))
+            continue;
+        walkOpening(path + QStringLiteral(" > ") + describe(c), [c, window] {
+            if (!c) return;
+            bringForward(c, window);
+            press(c);
+        });
+    }
 }
 
 void WindowWalker::walkWindow(QWidget* window, const QString& path, int depth)

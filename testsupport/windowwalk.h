@@ -66,6 +66,10 @@ public:
     bool clickControls = true;
     // The first row of each grid made current before the controls are clicked.
     bool selectFirstRows = true;
+    // On: the visitor sees a window each time it is opened again (after a
+    // click or the visitor itself closed it), not only the first time, so a
+    // visitor can go on with what it left undone there.
+    bool visitEveryOpening = false;
     // True for a control the walker must not click (one that ends the program,
     // locks the screen or reaches outside the test). `path` is the window's.
     std::function<bool(QObject* control, const QString& path)> skip;
@@ -81,6 +85,10 @@ public:
     // Visits a window already open without clicking anything in it: a main
     // window whose commands the caller runs itself.
     void visitWindow(QWidget* window, const QString& path, int depth = 0);
+    // Visits a window already open, then walks what its controls open, only
+    // those whose place among controlsOf(window) (0, 1, …) `only` takes, so
+    // several tests can share a window's controls out.
+    void walkControlsOf(QWidget* window, const QString& path, const std::function<bool(int place)>& only);
 
     // The path of every stop, in order.
     const QStringList& visited() const { return m_visited; }
@@ -100,6 +108,10 @@ public:
     // action), a menu it pops up, or its button group's own signals.
     static bool hasEffect(QObject* control);
     static bool isEnabled(QObject* control);
+    // Presses a control as a user would: clicks a button, triggers an action.
+    static void press(QObject* control);
+    // Brings the tab pages that hold `control` to the front, up to `window`.
+    static void bringForward(QObject* control, QWidget* window);
     // Its object name, else its text, with its class.
     static QString describe(QObject* control);
     // True for the suite's own windows (Qt's standard dialogs are not walked).

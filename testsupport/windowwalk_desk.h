@@ -16,15 +16,19 @@ inline const QStringList kDeskCommandsNotWalked = {QStringLiteral("buttcxt"), QS
 
 // Visits the main window, then runs every available command of its registry
 // but `notRun` (by key) and walks what each opens. The desk's windows come up
-// modal, as in the program.
+// modal, as in the program. With `only`, the commands whose place in the
+// registry (0, 1, …) it takes, so several tests share the registry out.
 inline void walkDesk(WindowWalker& walker, desk::MainWindow& main,
-                     const QStringList& notRun = kDeskCommandsNotWalked)
+                     const QStringList& notRun = kDeskCommandsNotWalked,
+                     const std::function<bool(int place)>& only = {})
 {
     main.modalShower = nullptr;
     walker.visitWindow(&main, QStringLiteral("desk"));
+    int place = -1;
     for (const desk::Command* c : main.commands().commands()) {
         const QString key = c->key;
-        if (notRun.contains(key) || !main.commands().available(key)) continue;
+        ++place;
+        if (notRun.contains(key) || !main.commands().available(key) || (only && !only(place))) continue;
         walker.walkOpening(QStringLiteral("desk/") + key, [&main, key] { main.runCommand(key); });
     }
 }

@@ -13,17 +13,27 @@
 
 namespace lume::test {
 
-// Calllume's main window: its tool bar and menus run every command.
-inline void walkReservations(WindowWalker& walker, reservations::MainWindow& main)
+// Calllume's main window: its tool bar and menus run every command. With
+// `only`, the commands whose place among the window's controls it takes.
+inline void walkReservations(WindowWalker& walker, reservations::MainWindow& main,
+                             const std::function<bool(int place)>& only = {})
 {
-    walker.walkWindow(&main, QStringLiteral("calls"));
+    if (only)
+        walker.walkControlsOf(&main, QStringLiteral("calls"), only);
+    else
+        walker.walkWindow(&main, QStringLiteral("calls"));
 }
 
-// Cardlume's main window: the member window's commands and pages.
-inline void walkMembership(WindowWalker& walker, membership::CardMainWindow& main)
+// Cardlume's main window: the member window's commands and pages. With
+// `only`, the commands whose place among the window's controls it takes.
+inline void walkMembership(WindowWalker& walker, membership::CardMainWindow& main,
+                           const std::function<bool(int place)>& only = {})
 {
     main.memberWindow()->setOpener(nullptr);
-    walker.walkWindow(main.memberWindow(), QStringLiteral("cards"));
+    if (only)
+        walker.walkControlsOf(main.memberWindow(), QStringLiteral("cards"), only);
+    else
+        walker.walkWindow(main.memberWindow(), QStringLiteral("cards"));
 }
 
 // Movelume's wizard, made afresh whenever a click closed it, with the server

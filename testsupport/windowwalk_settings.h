@@ -12,14 +12,19 @@ namespace lume::test {
 
 // Visits the main window, then walks the page of every enabled link of the
 // page bar ("settings/<link>") and the windows of its related links
-// ("settings/<link>/related<n>").
-inline void walkSettings(WindowWalker& walker, settings::MainWindow& main)
+// ("settings/<link>/related<n>"). With `only`, the links of the bar whose
+// place (0, 1, … in the bar) it takes, so several tests share the bar out.
+inline void walkSettings(WindowWalker& walker, settings::MainWindow& main,
+                         const std::function<bool(int place)>& only = {})
 {
     main.opener = nullptr;
     walker.visitWindow(&main, QStringLiteral("settings"));
     const QList<settings::PageLinkLabel*> related = {main.relatedLink1, main.relatedLink2, main.relatedLink3};
+    int place = -1;
     for (settings::PageLinkLabel* link : main.findChildren<settings::PageLinkLabel*>()) {
-        if (related.contains(link) || !link->isEnabled()) continue;
+        if (related.contains(link)) continue;
+        ++place;
+        if (!link->isEnabled() || (only && !only(place))) continue;
         const QString name = link->objectName();
         const QString path = QStringLiteral("settings/") + name;
         // a link opening a window of its own over the page shown

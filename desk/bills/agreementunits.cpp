@@ -10,6 +10,7 @@
 #include "desk/domain/rightstable.h"
 #include "desk/domain/session.h"
 #include "foundation/base/clock.h"
+#include "foundation/base/typedtext.h"
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/routines.h"
 #include "hotel/edits/references.h"
@@ -278,6 +279,11 @@ QString saveUnitType(Session& session, const QString& code, const QString& nameT
     const QString order = orderText.trimmed();
     if (name.isEmpty()) return unitMsg::TypeNameEmpty;
     if (order.isEmpty()) return unitMsg::TypeOrderEmpty;
+    // held to dwlx's columns, as the unit lists show them
+    if (const TypedTextProblem p = checkTypedTexts({{QStringLiteral("单位类型"), name, 50, QStringLiteral("emc")},
+                                                    {QStringLiteral("显示顺序"), order, 20, QStringLiteral("ebz")}});
+        !p.ok())
+        return p.message;
     const bool isNew = code.isEmpty();
     const QString key = isNew ? NewId(session.db) : code;
     QSqlQuery q = newQuery(session.db);

@@ -142,7 +142,7 @@ void deleteRoom(const QSqlDatabase& db, const QString& roomKey)
 QList<TypedText> guestTexts(const GuestEntry& e)
 {
     // the columns of cust, cust_temp and the stay's guest columns
-    return {{QStringLiteral("宾客姓名"), e.name.trimmed(), 50, QStringLiteral("exm1")},
+    return {{QStringLiteral("宾客姓名"), e.name.trimmed(), 50, QStringLiteral("exm1"), TypedCharset::PersonName},
             {QStringLiteral("性别"), e.sex.trimmed(), 10, QStringLiteral("exb1")},
             {QStringLiteral("证件类型"), e.idType.trimmed(), 20, QStringLiteral("ezj1")},
             {QStringLiteral("证件编号"), e.idNumber.trimmed(), 50, QStringLiteral("ebh1")},

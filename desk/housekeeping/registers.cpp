@@ -1,6 +1,8 @@
 // The housekeeping registers: lists, deletes and the dialogs' writes.
 #include "desk/housekeeping/registers.h"
 
+#include <QHash>
+#include <QMutex>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -11,6 +13,7 @@
 #include "hotel/rooms/roomstatements.h"
 #include "desk/domain/rightstable.h"
 #include "foundation/base/clock.h"
+#include "foundation/base/typedtext.h"
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/failuremessage.h"
 #include "foundation/db/routines.h"
@@ -89,6 +92,30 @@ QString saveOne(const QSqlDatabase& db, const QString& key, const std::function<
         },
         {}, error);
     return end == TxEnd::Committed ? written : QString();
+}
+
+// The length of a text column as the schema declares it (0: none), read
+// once per connection and column.
+int columnChars(const QSqlDatabase& db, const QString& column)
+{
+    // stations of the tests share the cache from their own threads
+    static QMutex guard;
+    static QHash<QString, int> known;
+    const QString c = column.toLower();
+    const QString key = db.connectionName() + u'/' + c;
+    {
+        const QMutexLocker lock(&guard);
+        if (const auto it = known.constFind(key); it != known.constEnd()) return *it;
+    }
+    QSqlQuery q = newQuery(db);
+    mustOpen(q,
+             QStringLiteral("select coalesce(character_maximum_length,0) from information_schema.columns "
+                            "where table_schema='public' and table_name=:a1 and column_name=:a2"),
+             {c.section(u'_', 0, 0), c});
+    const int chars = q.next() ? q.value(0).toInt() : 0;
+    const QMutexLocker lock(&guard);
+    known.insert(key, chars);
+    return chars;
 }
 
 const QString kYes = QStringLiteral("Y");
@@ -292,6 +319,17 @@ bool deleteRecord(const QSqlDatabase& db, Register r, const QSqlRecord& row, con
 
 // ---- Dialog writes ------------------------------------------------------------------------
 
+QString registerTextProblem(const QSqlDatabase& db, const QList<RegisterText>& texts, int* index)
+{
+    QList<TypedText> typed;
+    for (const RegisterText& t : texts)
+        typed << TypedText{t.caption, t.text.trimmed(), t.column.isEmpty() ? 0 : columnChars(db, t.column),
+                           QString::number(typed.size()), t.lines ? TypedCharset::GbkLines : TypedCharset::GbkLine};
+    const TypedTextProblem p = checkTypedTexts(typed);
+    if (index) *index = p.ok() ? -1 : p.field.toInt();
+    return p.message;
+}
+
 QString saveCleaning(const QSqlDatabase& db, const CleaningEntry& e, const QString& key, const Writer& w,
                      QString* error)
 {
@@ -430,6 +468,14 @@ Outcome markOnce(const QSqlDatabase& db, const QString& table, const QString& ke
 
 Outcome claimLost(const QSqlDatabase& db, const ClaimEntry& e, const QString& key, const Writer& w, QString* error)
 {
+    if (const QString bad = registerTextProblem(db, {{QStringLiteral("证件编号"), e.idNumber, QStringLiteral("lostxx_lqzjbh")},
+                                                     {QStringLiteral("宾客姓名"), e.name, QStringLiteral("lostxx_lqxm")},
+                                                     {QStringLiteral("联系电话"), e.phone, QStringLiteral("lostxx_lqlxdh")},
+                                                     {QStringLiteral("经手员工"), e.staffName, QStringLiteral("lostxx_lqjsygxm")}});
+        !bad.isEmpty()) {
+        if (error) *error = bad;
+        return Outcome::Refused;
+    }
     return markOnce(db, QStringLiteral("lostxx"), QStringLiteral("lostxx_bh"), QStringLiteral("lostxx_lqbj"), key,
                     {{QStringLiteral("lostxx_lqdate"), dayText(e.date)},
                      {QStringLiteral("lostxx_lqxm"), e.name.trimmed()},
@@ -445,6 +491,14 @@ Outcome claimLost(const QSqlDatabase& db, const ClaimEntry& e, const QString& ke
 
 Outcome returnLoan(const QSqlDatabase& db, const ReturnEntry& e, const QString& key, const Writer& w, QString* error)
 {
+    if (const QString bad = registerTextProblem(db, {{QStringLiteral("证件编号"), e.idNumber, QStringLiteral("loan_ghzjbh")},
+                                                     {QStringLiteral("客人姓名"), e.name, QStringLiteral("loan_ghbkxm")},
+                                                     {QStringLiteral("联系电话"), e.phone, QStringLiteral("loan_ghlxdh")},
+                                                     {QStringLiteral("经手员工"), e.staffName, QStringLiteral("loan_ghjsygmc")}});
+        !bad.isEmpty()) {
+        if (error) *error = bad;
+        return Outcome::Refused;
+    }
     return markOnce(db, QStringLiteral("loan"), QStringLiteral("loan_bh"), QStringLiteral("loan_ghbj"), key,
                     {{QStringLiteral("loan_ghjsygbh"), e.staffCode},
                      {QStringLiteral("loan_ghjsygmc"), e.staffName},

@@ -64,6 +64,20 @@ bool deleteRecord(const QSqlDatabase& db, Register r, const QSqlRecord& row, con
 
 // ---- Writes of the registration dialogs -------------------------------------------
 
+// A typed text of a registration dialog bound for `column` ("fjql_bz"), as
+// its field shows it: one line, or several where the field takes them.
+struct RegisterText {
+    QString caption;
+    QString text;
+    QString column;
+    bool lines = false;
+};
+// The first of `texts` that cannot be stored (a character no column keeps,
+// a tab or line break in a one-line field, text GBK has no bytes for, more
+// characters than its column as the schema declares it), with a message
+// naming its caption; empty when each can. `index` receives its place.
+QString registerTextProblem(const QSqlDatabase& db, const QList<RegisterText>& texts, int* index = nullptr);
+
 // Who writes, and when (the program's clock); his rights are checked by the
 // writes the rights table guards (the cleaning register's).
 struct Writer {
@@ -109,7 +123,8 @@ QString saveLost(const QSqlDatabase& db, const LostEntry& e, const QString& key,
 QString saveLoan(const QSqlDatabase& db, const LoanEntry& e, const QString& key, const Writer& w,
                  QString* error = nullptr);
 
-enum class Outcome { Saved, OpenStay, NoSuchRoom, StateMoved, AlreadyDone, Failed };
+// Refused: a typed text that cannot be stored, the message in `error`.
+enum class Outcome { Saved, OpenStay, NoSuchRoom, StateMoved, AlreadyDone, Refused, Failed };
 
 // The claim of a lost item and the return of a lent one: only while it is
 // still unclaimed or out (AlreadyDone otherwise).

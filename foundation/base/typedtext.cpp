@@ -4,23 +4,62 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 #include "foundation/base/gbk.h"
 
 namespace lume {
 
 namespace {
 
-bool storable(const QString& text, TypedCharset charset)
+// No column keeps NUL or another control character, nor half of a broken
+// character; a tab and a line break are text only where `lines` allows them.
+bool keptByAnyColumn(const QString& text, bool lines)
 {
     if (!QStringView(text).isValidUtf16()) return false;
-    // line breaks and tabs are text, except in a one-line field; NUL and the
-    // other controls are not
-    const bool oneLine = charset == TypedCharset::GbkLine;
     for (const QChar c : text) {
-        const bool lineBreakOrTab = c == u'\t' || c == u'\n' || c == u'\r';
-        if ((c.unicode() < 0x20 && (oneLine || !lineBreakOrTab)) || c.unicode() == 0x7f) return false;
+        const char16_t u = c.unicode();
+        const bool lineBreakOrTab = u == u'\t' || u == u'\n' || u == u'\r';
+        if (lineBreakOrTab) {
+            if (!lines) return false;
+            continue;
+        }
+        if (u < 0x20 || (u >= 0x7f && u <= 0x9f) || u == 0x2028 || u == 0x2029) return false;
     }
-    return charset == TypedCharset::Any || gbk::canEncode(text);
+    return true;
+}
+
+// A letter GBK has no bytes for may stand in a name (the rarer characters
+// of Chinese names); a symbol such as an emoji may not.
+bool nameCharacters(const QString& text)
+{
+    for (const char32_t u : text.toUcs4()) {
+        if (gbk::canEncode(QString::fromUcs4(&u, 1))) continue;
+        switch (QChar::category(u)) {
+        case QChar::Letter_Uppercase:
+        case QChar::Letter_Lowercase:
+        case QChar::Letter_Titlecase:
+        case QChar::Letter_Modifier:
+        case QChar::Letter_Other:
+        case QChar::Mark_NonSpacing:
+        case QChar::Mark_SpacingCombining:
+        case QChar::Mark_Enclosing:
+            continue;
+        default:
+            return false;
+        }
+    }
+    return true;
+}
+
+bool storable(const QString& text, TypedCharset charset)
+{
+    switch (charset) {
+    case TypedCharset::GbkLine: return keptByAnyColumn(text, false) && gbk::canEncode(text);
+    case TypedCharset::GbkLines: return keptByAnyColumn(text, true) && gbk::canEncode(text);
+    case TypedCharset::PersonName: return keptByAnyColumn(text, false) && nameCharacters(text);
+    }
+    return false;
 }
 
 int64_t powerOfTen(int n)
@@ -43,11 +82,12 @@ TypedTextProblem parseAmount(const TypedAmount& a, int64_t* scaled)
     int64_t v = 0;
     if (!m.hasMatch() || t == u"-" || t == u"." || t == u"-.") return {a.caption + QStringLiteral("有误！"), a.field};
     const bool negative = !m.captured(1).isEmpty();
-    const int64_t limit = powerOfTen(kAmountIntegerDigits + a.decimals);
+    const int integerDigits = std::clamp(a.integerDigits, 0, kAmountIntegerDigits);
+    const int64_t limit = powerOfTen(integerDigits + a.decimals);
     const QString tooLarge =
         a.caption + QStringLiteral("不能大于%1！").arg(formatScaledDecimal(limit - 1, a.decimals));
     // More digits than a bill holds are refused before they could wrap.
-    if (m.captured(2).size() > kAmountIntegerDigits) {
+    if (m.captured(2).size() > integerDigits) {
         if (negative && !a.negativeAllowed) return {a.caption + QStringLiteral("不能小于0！"), a.field};
         return {tooLarge, a.field, true};
     }
@@ -61,10 +101,10 @@ TypedTextProblem parseAmount(const TypedAmount& a, int64_t* scaled)
 
 } // namespace
 
-TypedTextProblem checkTypedTexts(const QList<TypedText>& texts, TypedCharset charset)
+TypedTextProblem checkTypedTexts(const QList<TypedText>& texts)
 {
     for (const TypedText& t : texts) {
-        if (!storable(t.text, charset))
+        if (!storable(t.text, t.charset))
             return {t.caption + QStringLiteral("含有不能保存的字符！"), t.field};
         // varchar(n) counts characters, not the UTF-16 halves of one
         if (t.maxChars > 0 && t.text.toUcs4().size() > t.maxChars)
@@ -98,6 +138,6 @@ std::optional<Money> typedAmount(const QString& text, bool minusAllowed)
     return amount;
 }
 
-bool searchableText(const QString& text) { return storable(text, TypedCharset::Any); }
+bool searchableText(const QString& text) { return keptByAnyColumn(text, true); }
 
 } // namespace lume

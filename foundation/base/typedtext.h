@@ -17,6 +17,20 @@ namespace lume {
 // typed amount is never cut or wrapped into another value.
 inline constexpr int kAmountIntegerDigits = 10;
 
+// What a typed text may hold beyond what every text column keeps (no NUL,
+// no other control character, no half of a broken character). The strict
+// form is the default: a field that may hold more says so where it is made.
+enum class TypedCharset {
+    GbkLine,     // one GBK line: codes, names, numbers and short texts that
+                 // lists, receipts, tickets and other stations show (no tab,
+                 // no line break, nothing GBK has no bytes for)
+    GbkLines,    // GBK text of several lines: a note, an address, a receipt's
+                 // text (tabs and line breaks kept)
+    PersonName,  // one line of a person's name (a guest's, a member's): it may
+                 // hold the rarer letters beyond GBK that names use, never a
+                 // symbol such as an emoji, a tab or a line break
+};
+
 // A typed text bound for a column of `maxChars` characters (varchar(n)),
 // with the caption the window shows it under and the control that holds it.
 struct TypedText {
@@ -24,6 +38,7 @@ struct TypedText {
     QString text;
     int maxChars = 0;
     QString field;     // objectName of the control, for the focus
+    TypedCharset charset = TypedCharset::GbkLine;
 };
 
 // Why a typed text cannot be written; empty when it can.
@@ -34,21 +49,13 @@ struct TypedTextProblem {
     bool ok() const { return message.isEmpty(); }
 };
 
-// What a text may hold beyond what the database stores.
-enum class TypedCharset {
-    Any,      // any storable text: a guest's name may hold rarer characters
-    Gbk,      // it also leaves as GBK bytes (receipts, kitchen tickets), where
-              // a character GBK has no bytes for would print as "?"
-    GbkLine,  // one GBK line: codes, names and numbers that lists, receipts
-              // and other stations show (no tab, no line break)
-};
-
-// The first text of `texts`, in order, that holds a control character (NUL
-// among them: the database refuses it in any text), half of a broken
-// character, a character outside `charset`, or more than its column's
+// The first text of `texts`, in order, that holds a character its charset
+// does not allow (a control character, NUL among them, which the database
+// refuses in any text; half of a broken character; a tab or line break in a
+// one-line field; a character GBK cannot encode) or more than its column's
 // characters, with a message naming its caption: "宾客姓名不能超过50个字符！",
 // "宾客姓名含有不能保存的字符！".
-TypedTextProblem checkTypedTexts(const QList<TypedText>& texts, TypedCharset charset = TypedCharset::Any);
+TypedTextProblem checkTypedTexts(const QList<TypedText>& texts);
 
 // A typed amount with the caption the window shows it under.
 struct TypedAmount {
@@ -60,15 +67,18 @@ struct TypedAmount {
     int decimals = 2;             // places it may have; more are refused
     // The window's own notice for bad text ("金额有误!"), where it has one:
     // it replaces every message but the one of a number too large.
-    QString notice;
+    QString notice{};
+    // Digits it may have before the point: its column's (numeric(p,s) keeps
+    // p-s), never more than kAmountIntegerDigits.
+    int integerDigits = kAmountIntegerDigits;
 };
 
 // Parses `a` with the one amount parser into a value scaled by
 // 10^decimals: refused when it is no number ("全天房价有误！"), blank where
 // required ("全天房价不能为空！"), below zero where not allowed
 // ("全天房价不能小于0！"), with more places than it keeps ("全天房价有误！":
-// nothing typed is rounded or cut unseen) or with more than
-// kAmountIntegerDigits digits before the point ("全天房价不能大于9999999999.99！").
+// nothing typed is rounded or cut unseen) or with more digits before the
+// point than its integerDigits ("全天房价不能大于9999999999.99！").
 // A `notice` stands for all but the last.
 TypedTextProblem checkTypedAmount(const TypedAmount& a, int64_t* scaled);
 // The same for an amount of money (two places).

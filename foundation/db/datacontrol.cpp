@@ -10,6 +10,7 @@
 #include <QSqlRecord>
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
 #include <atomic>
 #include <libpq-fe.h>
 
@@ -216,7 +217,9 @@ QSet<QString> placeholders(const QString& sql)
     return names;
 }
 
-bool prepareAndBind(QSqlQuery& query, const QString& sql, const QStringList& values)
+bool sendableText(const QString& v) { return !v.contains(QChar(u'\0')); }
+
+bool prepareAndBind(QSqlQuery& query, const QString& sql, const QStringList& values, bool unkeptAsNull = false)
 {
     QSet<QString> supplied;
     for (int i = 0; i < values.size(); ++i) supplied.insert(QStringLiteral("a%1").arg(i + 1));
@@ -229,9 +232,40 @@ bool prepareAndBind(QSqlQuery& query, const QString& sql, const QStringList& val
     // driver matches names exactly and would leave another spelling NULL.
     for (const QString& name : used) {
         const QString& v = values[name.mid(1).toInt() - 1];
-        query.bindValue(u':' + name, v.isNull() ? QStringLiteral("") : v);
+        if (unkeptAsNull && !sendableText(v))
+            query.bindValue(u':' + name, QVariant(QMetaType::fromType<QString>()));
+        else
+            query.bindValue(u':' + name, v.isNull() ? QStringLiteral("") : v);
     }
     return true;
+}
+
+// A read naming a text holding NUL, which the server refuses in any
+// statement ("unterminated quoted string") and no column keeps. Other
+// control characters go to the server as they are: no column keeps them
+// either, so they find nothing there, and the code's own lists are joined
+// by one (chr(31)).
+bool readOfUnkeptText(const QString& sql, const QStringList& values)
+{
+    static const QRegularExpression read(QStringLiteral("^\\s*(select|with)\\b"), QRegularExpression::CaseInsensitiveOption);
+    bool unkept = false;
+    for (const QString& name : placeholders(sql)) {
+        const int i = name.mid(1).toInt() - 1;
+        if (i >= 0 && i < values.size() && !sendableText(values[i])) unkept = true;
+    }
+    return unkept && read.match(sql).hasMatch();
+}
+
+// Such a read matches no row: it is answered with its own columns and no
+// rows, those texts bound as NULL, so every search of every window finds
+// nothing for them rather than failing.
+bool runFindingNothing(QSqlQuery& query, const QString& sql, const QStringList& values)
+{
+    QString inner = sql.trimmed();
+    while (inner.endsWith(u';')) inner.chop(1);
+    const QString nothing = QStringLiteral("select * from (") + inner + QStringLiteral("\n) as unkept_text where false");
+    if (!prepareAndBind(query, nothing, values, true)) return false;
+    return query.exec();
 }
 
 bool run(QSqlQuery& query, const QString& sql, const QStringList& values)
@@ -240,6 +274,7 @@ bool run(QSqlQuery& query, const QString& sql, const QStringList& values)
     query.finish();
     query.clear();
     query.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    if (readOfUnkeptText(sql, values)) return runFindingNothing(query, sql, values);
     if (placeholders(sql).isEmpty() && values.isEmpty()) return query.exec(sql);
     if (!prepareAndBind(query, sql, values)) return false;
     if (placeholders(sql).isEmpty()) return query.exec(sql);
@@ -437,7 +472,7 @@ void mustExecOncePerSession(QSqlQuery& query, const QString& sql)
 void mustOpenKept(QSqlQuery& query, const QString& sql, const QStringList& values)
 {
     const auto [text, count] = keptText(sql);
-    if (text.isEmpty() || count > values.size() || !pgConnection(query.driver())) {
+    if (text.isEmpty() || count > values.size() || !pgConnection(query.driver()) || readOfUnkeptText(sql, values)) {
         mustOpen(query, sql, values);
         return;
     }
@@ -450,6 +485,12 @@ void mustOpenKept(QSqlQuery& query, const QString& sql, const QStringList& value
 
 void mustOpenKeptValues(QSqlQuery& query, const QString& sql, const QVariantList& values)
 {
+    QStringList texts;
+    for (const QVariant& v : values) texts << v.toString();
+    if (readOfUnkeptText(sql, texts)) {
+        if (runFindingNothing(query, sql, texts)) return;
+        throw queryError(query, sql);
+    }
     const auto [text, count] = keptText(sql);
     if (text.isEmpty() || count > values.size())
         throw DbError(QStringLiteral("a kept statement names its values :a1…:aN: ") + sql);

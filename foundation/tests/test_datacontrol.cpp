@@ -1,6 +1,7 @@
 // Data access routines against the real server.
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 #include "foundation/db/datacontrol.h"
 #include "testsupport/fakemessages.h"
@@ -34,6 +35,9 @@ private Q_SLOTS:
     void openWithParamsLongValue();
     void execSqlTextFailureOutsideTransaction();
     void inTransactionOfQuery();
+    void readOfUnkeptTextFindsNothing_data();
+    void readOfUnkeptTextFindsNothing();
+    void listJoinedByAControlCharacterFindsItsRows();
 
 private:
     test::TestDatabase* m_db = nullptr;
@@ -130,6 +134,60 @@ void TestDataControl::openWithParamsBindsInAnyOrder()
     // a parameter spelled ":A1" is bound too, not left NULL
     QVERIFY(ExecWithParams(q, "delete from log where log_czy=:A1 and log_lx=:a2", {"op'1", "kind"}));
     QCOMPARE(q.numRowsAffected(), 1);
+}
+
+// A text no column keeps (NUL, which the server refuses in any statement)
+// matches no row: a read naming it, however it is made, finds nothing and
+// fails nothing, inside a transaction as well; a write still fails.
+void TestDataControl::readOfUnkeptTextFindsNothing_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("typed");
+    const QString nul = QStringLiteral("op") + QChar(0) + QStringLiteral("1");
+    QTest::newRow("equal") << "select log_nr from log where log_czy=:a1" << nul;
+    QTest::newRow("contained, in a cast, ordered and limited")
+        << "select log_nr, cast(:a1 as varchar) as t from log where log_nr ilike '%'||:a1||'%' order by log_nr limit 5;"
+        << nul;
+    QTest::newRow("another control character") << "select log_nr from log where log_czy=:a1" << "op\x01";
+    QTest::newRow("locked") << "select log_nr from log where log_czy=:a1 for update" << nul;
+    QTest::newRow("with") << "with l as (select * from log where log_lx=:a1) select log_nr from l" << nul;
+}
+
+void TestDataControl::readOfUnkeptTextFindsNothing()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, typed);
+    QSqlDatabase db = m_db->db();
+    QSqlQuery q = newQuery(db);
+    QVERIFY(ExecWithParams(q, "insert into log (log_czy, log_lx, log_nr) values ('op1', 'op1', 'op1')"));
+    QVERIFY(OpenWithParams(q, sql, {typed}));
+    QCOMPARE(q.record().count() > 0, true);
+    QVERIFY(!q.next());
+    QVERIFY(db.transaction());
+    mustOpen(q, sql, {typed});
+    QVERIFY(!q.next());
+    mustOpenKept(q, sql, {typed});
+    QVERIFY(!q.next());
+    mustOpenKeptValues(q, sql, {QVariant(typed)});
+    QVERIFY(!q.next());
+    // the transaction is still good
+    mustOpen(q, "select count(*) from log");
+    QVERIFY(q.next());
+    QVERIFY(db.rollback());
+    QVERIFY(!ExecWithParams(q, "insert into log (log_czy) values (:a1)", {QStringLiteral("a") + QChar(0) + QStringLiteral("b")}));
+}
+
+// The code's own lists travel as one text joined by chr(31): such a read is
+// sent as it is and finds its rows.
+void TestDataControl::listJoinedByAControlCharacterFindsItsRows()
+{
+    QSqlQuery q = newQuery(m_db->db());
+    QVERIFY(ExecWithParams(q, "insert into log (log_czy, log_lx, log_nr) values ('L1', 'L', 'one'), ('L2', 'L', 'two')"));
+    const QString list = QStringLiteral("L1") + QChar(31) + QStringLiteral("L2");
+    QVERIFY(OpenWithParams(q, "select count(*) from log where log_czy = any(string_to_array(cast(:a1 as text),chr(31)))",
+                           {list}));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), 2);
 }
 
 void TestDataControl::openWithParamsMissingParameterFails()

@@ -192,9 +192,9 @@ EditResult saveItem(const QSqlDatabase& db, bool adding, const ItemRecord& it)
     if (code.isEmpty()) return refused(QStringLiteral("菜品编号不能为空"), QStringLiteral("EBh"));
     if (name.isEmpty()) return refused(QStringLiteral("菜品名称不能为空"), QStringLiteral("emc"));
     if (it.unit.trimmed().isEmpty()) return refused(QStringLiteral("计量单位不能为空！"), QStringLiteral("edw"));
-    if (EditResult bad = checkTexts({{QStringLiteral("菜品编号"), code, 20, QStringLiteral("EBh")},
+    if (EditResult bad = checkTexts({{QStringLiteral("项目编号"), code, 20, QStringLiteral("EBh")},
                                      {QStringLiteral("项目条码"), it.barcode.trimmed(), 50, QStringLiteral("etm")},
-                                     {QStringLiteral("菜品名称"), name, 100, QStringLiteral("emc")},
+                                     {QStringLiteral("项目名称"), name, 100, QStringLiteral("emc")},
                                      {QStringLiteral("第一别名"), it.alias1.trimmed(), 100, QStringLiteral("ebm1")},
                                      {QStringLiteral("第二别名"), it.alias2.trimmed(), 100, QStringLiteral("ebm2")},
                                      {QStringLiteral("拼音简码"), it.pinyin.trimmed(), 50, QStringLiteral("ejp")},
@@ -534,8 +534,10 @@ EditResult checkPlanLine(PlanLine& line, const QString& rateText_, const QString
     if (line.target.trimmed().isEmpty()) return refused(QStringLiteral("打折项目不能为空！"), targetField);
     int rate = 0;
     int64_t raw = 0;
-    if (!parseScaledDecimal(rateText_.trimmed(), 4, &raw) || raw < 0)
-        return refused(QStringLiteral("折扣比例有误！"), QStringLiteral("ebl"));
+    // a rate column (numeric(18,4)) keeps four places
+    if (const auto bad = badNumber(QStringLiteral("折扣比例"), rateText_, QStringLiteral("ebl"), false, 4,
+                                   kAmountIntegerDigits, &raw))
+        return *bad;
     if (raw > 10000) return refused(QStringLiteral("折扣比例不能大于1！"), QStringLiteral("ebl"));
     rate = int(raw);
     Money spend;
@@ -594,10 +596,10 @@ EditResult saveDiscountPlan(const QSqlDatabase& db, bool adding, const PlanRecor
 {
     const QString name = plan.name.trimmed();
     if (name.isEmpty()) return refused(QStringLiteral("优惠方案不能为空！"), QStringLiteral("emc"));
-    if (plan.rateText.trimmed().isEmpty()) return refused(QStringLiteral("整单折扣比例有误！"), QStringLiteral("edzbl"));
     int64_t rate = 0;
-    if (!parseScaledDecimal(plan.rateText.trimmed(), 4, &rate) || rate < 0)
-        return refused(QStringLiteral("整单折扣比例有误！"), QStringLiteral("edzbl"));
+    if (const auto bad = badNumber(QStringLiteral("整单打折比例"), plan.rateText, QStringLiteral("edzbl"), false, 4,
+                                   kAmountIntegerDigits, &rate))
+        return *bad;
     if (rate > 10000) return refused(QStringLiteral("打折比例不能大于1！"), QStringLiteral("edzbl"));
     if (plan.mealPeriod.trimmed().isEmpty()) return refused(QStringLiteral("指定餐段不能为空！"), QStringLiteral("ecd"));
     if (EditResult bad = checkTexts({{QStringLiteral("优惠方案名称"), name, 100, QStringLiteral("emc")}}); !bad.ok()) return bad;

@@ -27,17 +27,30 @@ inline QString yn(bool b) { return b ? kFlagYes : kFlagNo; }
 inline constexpr int64_t kMaxStoredFen = 999'999'999'999'999'999;
 inline constexpr int64_t kMaxStoredThousandths = 999'999'999'999'999'999;
 
-// A typed amount through the one amount parser, as the amount columns keep
-// it (two places): the field's notice "<caption>有误！" for a text that is no
-// amount, a negative one or, unless `blankIsZero`, a blank; a number larger
-// than a bill holds is named by its field.
-inline std::optional<EditResult> badAmount(const QString& caption, const QString& text, const QString& field,
-                                           bool blankIsZero, Money* out)
+// A typed number through the one amount parser, kept at `decimals` places
+// (an amount at two, a quantity at three, a rate at four) with at most
+// `integerDigits` before the point: the field's notice "<caption>有误！" for
+// a text that is no such number (more places than kept among them: nothing
+// is rounded unseen), a negative one or, unless `blankIsZero`, a blank; a
+// number larger than its column holds is named by its field.
+inline std::optional<EditResult> badNumber(const QString& caption, const QString& text, const QString& field,
+                                           bool blankIsZero, int decimals, int integerDigits, int64_t* out)
 {
-    const TypedAmount typed{caption, text, field, !blankIsZero, false, 2, caption + QStringLiteral("有误！")};
+    TypedAmount typed{caption, text, field, !blankIsZero, false, decimals, caption + QStringLiteral("有误！")};
+    typed.integerDigits = integerDigits;
     const TypedTextProblem p = checkTypedAmount(typed, out);
     if (p.ok()) return std::nullopt;
     return refused(p.message, p.field);
+}
+
+// The same for an amount of money (two places).
+inline std::optional<EditResult> badAmount(const QString& caption, const QString& text, const QString& field,
+                                           bool blankIsZero, Money* out)
+{
+    int64_t fen = 0;
+    const auto bad = badNumber(caption, text, field, blankIsZero, 2, kAmountIntegerDigits, &fen);
+    *out = Money::fromFen(fen);
+    return bad;
 }
 
 // A typed whole number of at most six digits: blank gives 0.

@@ -71,7 +71,7 @@ EditResult saveMaterialType(const QSqlDatabase& db, bool adding, const QString& 
     if (n.isEmpty()) return refused(QStringLiteral("类型名称不能为空"), QStringLiteral("emc"));
     if (EditResult bad = checkTexts({{QStringLiteral("类型编号"), c, 20, QStringLiteral("ebh")},
                                      {QStringLiteral("类型名称"), n, 100, QStringLiteral("emc")},
-                                     {QStringLiteral("备注"), remark.trimmed(), 255, QStringLiteral("ebz")}}); !bad.ok())
+                                     {QStringLiteral("备注信息"), remark.trimmed(), 255, QStringLiteral("ebz")}}); !bad.ok())
         return bad;
     return runEdit(db, "material type save",
                    adding ? QStringLiteral("增加原材料类型失败！") : QStringLiteral("修改操作失败！"), c, [&](QSqlQuery& q, EditResult& r) {
@@ -118,10 +118,10 @@ EditResult saveMaterial(const QSqlDatabase& db, bool adding, const MaterialRecor
         return refused(QStringLiteral("菜品类型不能为空！"), QStringLiteral("ComboBoxCplx"));
     if (EditResult bad = checkTexts({{QStringLiteral("物料编号"), code, 20, QStringLiteral("EtYlbh")},
                                      {QStringLiteral("物料名称"), name, 100, QStringLiteral("EtYlmc")},
-                                     {QStringLiteral("条码"), m.barcode.trimmed(), 50, QStringLiteral("EtYltm")},
+                                     {QStringLiteral("物料条码"), m.barcode.trimmed(), 50, QStringLiteral("EtYltm")},
                                      {QStringLiteral("拼音简码"), m.pinyin.trimmed(), 50, QStringLiteral("EtPyjm")},
                                      {QStringLiteral("基本单位"), m.unit.trimmed(), 20, QStringLiteral("ComboBoxDw")},
-                                     {QStringLiteral("备注"), m.remark.trimmed(), 255, QStringLiteral("MemoBz")},
+                                     {QStringLiteral("备注信息"), m.remark.trimmed(), 255, QStringLiteral("MemoBz")},
                                      {QStringLiteral("菜品编号"), m.withItem ? itemCode : QString(), 20,
                                       QStringLiteral("EtCpbh")}}); !bad.ok())
         return bad;
@@ -130,9 +130,10 @@ EditResult saveMaterial(const QSqlDatabase& db, bool adding, const MaterialRecor
     int64_t alarm = 0;
     if (const auto bad = badAmount(QStringLiteral("单位成本"), m.unitCost, QStringLiteral("EtDwcb"), true, &cost)) return *bad;
     if (!wholeOf(m.shelfDays, &shelf)) return refused(QStringLiteral("保质期限有误！"), QStringLiteral("EtBzqx"));
-    const QString alarmText = m.alarmStock.trimmed().isEmpty() ? QStringLiteral("0") : m.alarmStock.trimmed();
-    if (!parseScaledDecimal(alarmText, 3, &alarm) || alarm < 0 || alarm > kMaxStoredThousandths)
-        return refused(QStringLiteral("报警库存有误！"), QStringLiteral("EtBjkc"));
+    // a quantity column (numeric(18,3)) keeps three places
+    if (const auto bad = badNumber(QStringLiteral("报警库存"), m.alarmStock, QStringLiteral("EtBjkc"), true, 3,
+                                   kAmountIntegerDigits, &alarm))
+        return *bad;
     if (m.withItem) {
         if (const auto bad = badAmount(QStringLiteral("标准价格"), m.itemPrice, QStringLiteral("EtBzj"), true, &price))
             return *bad;

@@ -46,9 +46,9 @@ EditResult fromProblem(const TypedTextProblem& p)
 
 } // namespace
 
-EditResult checkTexts(const QList<TypedText>& texts, TypedCharset charset)
+EditResult checkTexts(const QList<TypedText>& texts)
 {
-    return fromProblem(checkTypedTexts(texts, charset));
+    return fromProblem(checkTypedTexts(texts));
 }
 
 EditResult checkAmount(const TypedAmount& amount, Money* out)

@@ -59,10 +59,9 @@ void logDeletion(QSqlQuery& q, const Editor& by, const QString& text);
 // ---- Nothing unreadable is stored --------------------------------------------
 
 // The typed texts and amounts of a save, checked in order before anything is
-// written; the first problem as a refusal (ok() when there is none). The
-// texts must also be GBK (names and notes are printed on receipts and
-// kitchen slips), or what `charset` asks.
-EditResult checkTexts(const QList<TypedText>& texts, TypedCharset charset = TypedCharset::Gbk);
+// written; the first problem as a refusal (ok() when there is none). Each
+// text is one GBK line unless it says otherwise (checkTypedTexts).
+EditResult checkTexts(const QList<TypedText>& texts);
 EditResult checkAmount(const TypedAmount& amount, Money* out);
 EditResult checkAmount(const TypedAmount& amount, int64_t* scaled);
 

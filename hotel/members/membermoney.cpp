@@ -473,8 +473,7 @@ MoneyResult changeCard(const QSqlDatabase& db, const CardChangeRequest& r, const
     const QString newNumber = r.newNumber.trimmed();
     if (newNumber.isEmpty()) return refused(moneyMsg::NoReceiver, QStringLiteral("ekh"));
     // every money table names the member by it, and slips print it
-    if (const TypedTextProblem p = checkTypedTexts({{QStringLiteral("换卡后卡号"), newNumber, 30, QStringLiteral("ekh")}},
-                                                    TypedCharset::GbkLine);
+    if (const TypedTextProblem p = checkTypedTexts({{QStringLiteral("换卡后卡号"), newNumber, 30, QStringLiteral("ekh")}});
         !p.ok())
         return refused(p.message, p.field);
     MoneyResult out;

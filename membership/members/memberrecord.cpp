@@ -107,10 +107,11 @@ void replacePhoto(QSqlQuery& q, const QString& number, const QByteArray& photo)
 // The typed texts against the member's columns (hy), as they are written.
 TypedTextProblem typedTextProblem(const MemberDraft& d)
 {
-    const auto t = [](const char* caption, const QString& text, int maxChars, const char* field) {
-        return TypedText{QString::fromUtf8(caption), text.trimmed(), maxChars, QLatin1String(field)};
+    const auto t = [](const char* caption, const QString& text, int maxChars, const char* field,
+                      TypedCharset charset = TypedCharset::GbkLine) {
+        return TypedText{QString::fromUtf8(caption), text.trimmed(), maxChars, QLatin1String(field), charset};
     };
-    return checkTypedTexts({t("会员编号", d.number, 30, "ebh"), t("会员名称", d.name, 50, "emc"),
+    return checkTypedTexts({t("会员编号", d.number, 30, "ebh"), t("会员名称", d.name, 50, "emc", TypedCharset::PersonName),
                             t("ID卡内码", d.chipId, 50, "eid"), t("卡内密码", d.password, 0, "emm"),
                             t("证件编号", d.idNumber, 50, "ezjbh"), t("电子信箱", d.email, 100, "eemail"),
                             t("固定电话", d.phone, 30, "edh"), t("手机号码", d.mobile, 30, "esj"),
@@ -137,7 +138,7 @@ std::optional<SaveResult> draftProblem(const MemberDraft& d, const QString& amou
     // a blank field is none; the caption is the field's: the opening amount
     // of a new member shows under "会员积分", a member's points under "累计积分"
     const TypedTextProblem p = checkTypedAmount(
-        TypedAmount{amountCaption, d.amount, QStringLiteral("eje"), false, false, 2, memberMsg::BadAmount}, amount);
+        TypedAmount{amountCaption, d.amount, QStringLiteral("eje"), false, false, 2}, amount);
     if (!p.ok()) return SaveResult{false, p.message, p.field};
     return std::nullopt;
 }

@@ -25,7 +25,6 @@ inline const QString DiscountCardCounts = QStringLiteral("折扣卡不能选次�
 inline const QString Exists = QStringLiteral("此会员编号或ID卡内码已存在！请重新编号。");
 inline const QString AddFailed = QStringLiteral("添加失败！");
 inline const QString ModifyFailed = QStringLiteral("修改失败！");
-inline const QString BadAmount = QStringLiteral("金额有误!");
 inline const QString NoMethod = QStringLiteral("请选择收款方式！");
 inline const QString Gone = QStringLiteral("此会员已被删除或换卡，请刷新后重试！");
 inline const QString CountCardsChanged = QStringLiteral("此会员的计次项目已被修改，请刷新后重试！");

@@ -46,13 +46,6 @@ SaveOutcome refused(const QString& message, DraftField focus = DraftField::None)
     return o;
 }
 
-bool wholeNumber(const QString& text, int* out)
-{
-    bool ok = false;
-    *out = text.trimmed().toInt(&ok);
-    return ok;
-}
-
 // The columns of a reservation row that a save writes (all but the key, the
 // registration time and the amount the desk's settlement writes).
 const QStringList kRowColumns = {
@@ -148,7 +141,7 @@ SaveOutcome saveBooking(const RunValues& run, const BookingDraft& draft, const B
     if (phone.isEmpty()) return refused(QStringLiteral("请输入联系电话"), DraftField::Phone);
     // held to the columns they are written to (the customer's name to cust's)
     const TypedTextProblem typed =
-        checkTypedTexts({{QStringLiteral("客户姓名"), name, 50, QStringLiteral("Name")},
+        checkTypedTexts({{QStringLiteral("客户姓名"), name, 50, QStringLiteral("Name"), TypedCharset::PersonName},
                          {QStringLiteral("联系电话"), phone, 30, QStringLiteral("Phone")},
                          {QStringLiteral("营销员工"), draft.salesStaff.trimmed(), 50, QStringLiteral("SalesStaff")},
                          {QStringLiteral("备注信息"), draft.remark.trimmed(), 255, QStringLiteral("Remark")}});
@@ -168,14 +161,24 @@ SaveOutcome saveBooking(const RunValues& run, const BookingDraft& draft, const B
 
     int hold = 0, days = 1;
     Money deposit;
-    const TypedTextProblem depositProblem = checkTypedAmount(
-        TypedAmount{QStringLiteral("预订押金"), draft.deposit, QStringLiteral("EdtYdyj"), false, true, 2, kSaveFailed},
-        &deposit);
-    // a deposit beyond any bill is named at its field
-    if (depositProblem.tooLarge) return refused(depositProblem.message, DraftField::Deposit);
-    if ((!draft.hold.trimmed().isEmpty() && !wholeNumber(draft.hold, &hold)) ||
-        (!draft.days.trimmed().isEmpty() && !wholeNumber(draft.days, &days)) || !depositProblem.ok())
-        return refused(kSaveFailed);
+    // Each number through the one parser, held to its column (the minutes
+    // and days are integers), its field named when refused.
+    if (const TypedTextProblem p = checkTypedAmount(
+            TypedAmount{QStringLiteral("预订押金"), draft.deposit, QStringLiteral("EdtYdyj"), false, true, 2}, &deposit);
+        !p.ok())
+        return refused(p.message, DraftField::Deposit);
+    const auto whole = [](const QString& caption, const QString& text, int* out) {
+        TypedAmount typed{caption, text, QString(), false, true, 0};
+        typed.integerDigits = 9;
+        int64_t n = 0;
+        const TypedTextProblem p = checkTypedAmount(typed, &n);
+        if (p.ok() && !text.trimmed().isEmpty()) *out = int(n);
+        return p.message;
+    };
+    if (const QString bad = whole(QStringLiteral("保留时长"), draft.hold, &hold); !bad.isEmpty())
+        return refused(bad, DraftField::Hold);
+    if (const QString bad = whole(QStringLiteral("预住天数"), draft.days, &days); !bad.isEmpty())
+        return refused(bad, DraftField::Days);
     if (hold < 0) return refused(kBadHold, DraftField::Hold);
     if (days < 0) return refused(kBadDays, DraftField::Days);
 

@@ -32,7 +32,8 @@ CustomerOutcome saveCustomer(const RunValues& run, const CustomerFields& f)
     if (phone.isEmpty()) return {false, QStringLiteral("请输入联系电话"), CustomerOutcome::Phone};
     // held to the columns of cust before any lookup: a NUL would fail the lookup as a duplicate
     const TypedTextProblem typed = checkTypedTexts({{QStringLiteral("联系电话"), phone, 30, QStringLiteral("Phone")},
-                                                    {QStringLiteral("客户姓名"), name, 50, QStringLiteral("Name")},
+                                                    {QStringLiteral("客户姓名"), name, 50, QStringLiteral("Name"),
+                                                     TypedCharset::PersonName},
                                                     {QStringLiteral("单位名称"), f.company.trimmed(), 100,
                                                      QStringLiteral("Company")},
                                                     {QStringLiteral("备注信息"), f.remark.trimmed(), 255,

@@ -6,6 +6,7 @@
 #include <QSqlQuery>
 
 #include "foundation/base/gbk.h"
+#include "foundation/base/typedtext.h"
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/onetransaction.h"
 #include "foundation/db/resultrows.h"
@@ -49,6 +50,15 @@ ChainSaveResult saveChainRow(const SettingsSession& session, const ChainRow& row
     if (const QString no = pageRefusal(kChainSettingsPage, session.account); !no.isEmpty()) return {false, no, {}, false};
     const QSqlDatabase& db = session.db;
     ChainSaveResult out;
+    // kept whether the chain is on or not, and read back by every station
+    if (const TypedTextProblem p = checkTypedTexts({{QStringLiteral("总店SQL服务器IP"), row.server.trimmed(), 100,
+                                                     QStringLiteral("edtZdSqlIp")},
+                                                    {QStringLiteral("总店SQL服务器密码"), row.password.trimmed(), 50,
+                                                     QStringLiteral("edtZdSqlMm")},
+                                                    {QStringLiteral("分店标识"), row.branchId.trimmed(), 10,
+                                                     QStringLiteral("edtFdBs")}});
+        !p.ok())
+        return {false, p.message, p.field, false};
     if (row.on) {
         if (row.server.trimmed().isEmpty()) return {false, chainMsg::NoServer, QStringLiteral("edtZdSqlIp")};
         // the id as it is saved: blanks around it do not count; letters and

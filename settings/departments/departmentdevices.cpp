@@ -96,7 +96,7 @@ DevicesSave saveDevices(const SettingsSession& session, Department department, c
     for (const DeviceColumn& c : deviceColumns())
         if (c.kind == DeviceColumn::Text || c.kind == DeviceColumn::Secret)
             typed << TypedText{c.label, values.value(c.column).toString(), c.chars, c.control};
-    if (const TypedTextProblem p = checkTypedTexts(typed, TypedCharset::GbkLine); !p.ok()) {
+    if (const TypedTextProblem p = checkTypedTexts(typed); !p.ok()) {
         out.message = p.message;
         out.control = p.field;
         return out;

@@ -6,6 +6,7 @@
 #include <QTime>
 
 #include "foundation/base/money.h"
+#include "foundation/base/typedtext.h"
 #include "foundation/db/datacontrol.h"
 #include "hotel/venue/departmentsettings.h"
 #include "settings/domain/pages.h"
@@ -133,10 +134,13 @@ OptionsSave saveOptions(const SettingsSession& session, Department department, c
                 return out;
             }
         } else if (c.kind == OptionColumn::Amount) {
-            bool ok = false;
-            const Money m = Money::parse(v, &ok);
-            if (!ok || m < Money() || v.size() > 20) {
-                out.message = QStringLiteral("过夜费消费金额有误！");
+            // read back as an amount to the fen: more places are refused, never rounded
+            Money m;
+            if (const TypedTextProblem p = checkTypedAmount({QStringLiteral("过夜费消费金额"), v, c.control, true, false, 2,
+                                                             QStringLiteral("过夜费消费金额有误！")},
+                                                            &m);
+                !p.ok()) {
+                out.message = p.message;
                 out.control = c.control;
                 return out;
             }

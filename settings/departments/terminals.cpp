@@ -54,11 +54,10 @@ TerminalChange saveTerminal(const SettingsSession& session, Department departmen
     if (number.isEmpty()) return refused(QStringLiteral("请输入 点菜宝|本机编号"), QStringLiteral("Etbh"));
     if (product.isEmpty()) return refused(QStringLiteral("请输入 点菜宝|产品编号"), QStringLiteral("EtCpbh"));
     if (gbkBytes(product) >= 80)
-        return refused(QStringLiteral("点菜宝|产品编号 长度太长超出规范"), QStringLiteral("EtCpbh"));
+        return refused(QStringLiteral("手持机|产品编号 长度太长超出规范"), QStringLiteral("EtCpbh"));
     if (outlet.isEmpty()) return refused(QStringLiteral("请选择所属营业站点"), QStringLiteral("CBgzzd"));
-    if (const TypedTextProblem p = checkTypedTexts({{QStringLiteral("点菜宝|本机编号"), number, 20, QStringLiteral("Etbh")},
-                                                    {QStringLiteral("点菜宝|产品编号"), product, 80, QStringLiteral("EtCpbh")}},
-                                                   TypedCharset::GbkLine);
+    if (const TypedTextProblem p = checkTypedTexts({{QStringLiteral("手持机|本机编号"), number, 20, QStringLiteral("Etbh")},
+                                                    {QStringLiteral("手持机|产品编号"), product, 80, QStringLiteral("EtCpbh")}});
         !p.ok())
         return refused(p.message, p.field);
 

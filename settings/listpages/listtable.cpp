@@ -76,13 +76,19 @@ SaveResult saveRow(const QSqlDatabase& db, const ListTable& t, SaveMode mode, co
         r.message = p.message;
         return r;
     }
-    // A display order is a number, so the lists sort by it.
-    for (const QChar c : order)
-        if (!c.isDigit() || c.unicode() > 0x7f) {
+    // A display order is a whole number the lists sort by, as an integer of
+    // at most nine digits.
+    if (!t.orderField.isEmpty()) {
+        TypedAmount typedOrder{t.texts.orderLabel, order, QStringLiteral("order"), false, false, 0,
+                               t.texts.orderLabel + QStringLiteral("只能输入数字！")};
+        typedOrder.integerDigits = 9;
+        int64_t number = 0;
+        if (const TypedTextProblem p = checkTypedAmount(typedOrder, &number); !p.ok()) {
             r.kind = SaveResult::BadName;
-            r.message = t.texts.orderLabel + QStringLiteral("只能输入数字！");
+            r.message = p.message;
             return r;
         }
+    }
     // Further columns of the table beside key and name.
     QStringList extraCols;
     QStringList extraValues;

@@ -28,10 +28,6 @@ bool positive(const QString& text)
     return m && *m > Money();
 }
 
-// The typed fields of a rule are each one line held to its column: the
-// first that cannot be stored refuses the save with its name.
-constexpr TypedCharset kRuleText = TypedCharset::GbkLine;
-
 // The places of a top-up ratio the settings keep: 1.1255 is applied
 // exactly; a ratio with more places is refused rather than rounded.
 constexpr int kRatioPlaces = 4;
@@ -93,7 +89,7 @@ EditOutcome saveMemberLevel(const SettingsSession& session, EditMode mode, const
     if (code.isEmpty()) return EditResult::refused(QStringLiteral("级别编号不能为空！"), QStringLiteral("ebh"));
     if (name.isEmpty()) return EditResult::refused(QStringLiteral("级别名称不能为空！"), QStringLiteral("emc"));
     if (EditResult bad = checkTexts({{QStringLiteral("级别编号"), code, 20, QStringLiteral("ebh")},
-                                     {QStringLiteral("级别名称"), name, 50, QStringLiteral("emc")}}, kRuleText);
+                                     {QStringLiteral("级别名称"), name, 50, QStringLiteral("emc")}});
         !bad.ok())
         return bad;
     const QStringList values = {code, name, level.scheme, level.plan, yesNo(level.isDefault)};
@@ -229,10 +225,18 @@ EditOutcome savePointsScheme(const SettingsSession& session, EditMode mode, cons
     const QString name = s.name.trimmed();
     if (name.isEmpty()) return EditResult::refused(QStringLiteral("方式名称不能为空！"), QStringLiteral("emc"));
     const bool visits = s.kind == 1;
-    if (EditResult bad = checkTexts({{QStringLiteral("方式名称"), name, 50, QStringLiteral("emc")},
-                                     {QStringLiteral("消费金额"), visits ? QString() : s.amount.trimmed(), 20, QStringLiteral("eje")},
-                                     {QStringLiteral("积分分值"), (visits ? s.visitPoints : s.points).trimmed(), 20,
-                                      visits ? QStringLiteral("efz1") : QStringLiteral("efz")}}, kRuleText);
+    if (EditResult bad = checkTexts({{QStringLiteral("方式名称"), name, 50, QStringLiteral("emc")}}); !bad.ok())
+        return bad;
+    // Kept as text, read by the desk as amounts to the fen: nothing typed is
+    // rounded there unseen.
+    Money typedNumber;
+    if (!visits)
+        if (EditResult bad = checkAmount({QStringLiteral("消费金额"), s.amount.trimmed(), QStringLiteral("eje")}, &typedNumber);
+            !bad.ok())
+            return bad;
+    if (EditResult bad = checkAmount({QStringLiteral("积分分值"), (visits ? s.visitPoints : s.points).trimmed(),
+                                      visits ? QStringLiteral("efz1") : QStringLiteral("efz")},
+                                     &typedNumber);
         !bad.ok())
         return bad;
     // A field that holds no number is refused like one that holds 0, so the
@@ -327,7 +331,7 @@ EditOutcome saveBonusSettings(const SettingsSession& session, const BonusSetting
     const QSqlDatabase& db = session.db;
     const QString ratio = b.ratio.trimmed().isEmpty() ? QStringLiteral("1") : b.ratio.trimmed();
     // the desk and the membership program multiply by it: it must be a number
-    if (EditResult bad = checkTexts({{QStringLiteral("折兑比例"), ratio, 20, QStringLiteral("EBL")}}, kRuleText);
+    if (EditResult bad = checkTexts({{QStringLiteral("折兑比例"), ratio, 20, QStringLiteral("EBL")}});
         !bad.ok())
         return bad;
     if (!positive(ratio)) return EditResult::refused(QStringLiteral("折兑比例有误！"), QStringLiteral("EBL"));
@@ -357,14 +361,19 @@ EditOutcome saveBonusScheme(const SettingsSession& session, EditMode mode, const
     const QString paid = s.paid.trimmed().isEmpty() ? QStringLiteral("0") : s.paid.trimmed();
     const QString credited = s.credited.trimmed().isEmpty() ? QStringLiteral("0") : s.credited.trimmed();
     if (name.isEmpty()) return EditResult::refused(QStringLiteral("方案名称不能为空！"), QStringLiteral("emc"));
-    if (EditResult bad = checkTexts({{QStringLiteral("方案名称"), name, 50, QStringLiteral("emc")},
-                                     {QStringLiteral("充值金额"), paid, 20, QStringLiteral("eje")},
-                                     {QStringLiteral("折兑金额"), credited, 20, QStringLiteral("ezd")}}, kRuleText);
+    if (EditResult bad = checkTexts({{QStringLiteral("方案名称"), name, 50, QStringLiteral("emc")}}); !bad.ok())
+        return bad;
+    // The desk compares a top-up with the step to the fen: a step is an
+    // amount of money, never rounded into another.
+    Money paidAmount, creditedAmount;
+    if (EditResult bad = checkAmount({QStringLiteral("充值金额"), paid, QStringLiteral("eje")}, &paidAmount); !bad.ok())
+        return bad;
+    if (EditResult bad = checkAmount({QStringLiteral("折兑金额"), credited, QStringLiteral("ezd")}, &creditedAmount);
         !bad.ok())
         return bad;
     // "00" is as much 0 as "0": a step of nothing is refused whatever its spelling
-    if (!positive(paid)) return EditResult::refused(QStringLiteral("充值金额不能为0！"), QStringLiteral("eje"));
-    if (!positive(credited)) return EditResult::refused(QStringLiteral("折兑金额不能为0！"), QStringLiteral("ezd"));
+    if (paidAmount <= Money()) return EditResult::refused(QStringLiteral("充值金额不能为0！"), QStringLiteral("eje"));
+    if (creditedAmount <= Money()) return EditResult::refused(QStringLiteral("折兑金额不能为0！"), QStringLiteral("ezd"));
     const QString key = mode == EditMode::Add ? NewId(db) : s.key;
     const QStringList values = {key, name, paid, credited};
     return runEdit(db, "bonus scheme save", QStringLiteral("操作失败"), key, [&](QSqlQuery& q, EditResult& out) {
@@ -436,9 +445,8 @@ EditOutcome saveCountCard(const SettingsSession& session, EditMode mode, const C
     if (code.isEmpty()) return EditResult::refused(QStringLiteral("卡类编号不能为空"), QStringLiteral("ebh"));
     if (name.isEmpty()) return EditResult::refused(QStringLiteral("卡类名称不能为空"), QStringLiteral("emc"));
     if (minimum.isEmpty()) return EditResult::refused(QStringLiteral("开卡金额不能为空"), QStringLiteral("eje"));
-    if (EditResult bad = checkTexts({{QStringLiteral("卡类编号"), code, 20, QStringLiteral("ebh")},
-                                     {QStringLiteral("卡类名称"), name, 50, QStringLiteral("emc")},
-                                     {QStringLiteral("开卡金额"), minimum, 20, QStringLiteral("eje")}}, kRuleText);
+    if (EditResult bad = checkTexts({{QStringLiteral("次卡编码"), code, 20, QStringLiteral("ebh")},
+                                     {QStringLiteral("次卡名称"), name, 50, QStringLiteral("emc")}});
         !bad.ok())
         return bad;
     // the renewal reads these as whole counts: what it could not read is refused here
@@ -448,15 +456,20 @@ EditOutcome saveCountCard(const SettingsSession& session, EditMode mode, const C
                                                       {QStringLiteral("有效天数"), l.days},
                                                       {QStringLiteral("单次刷卡可扣数量"), l.perSwipeLimit ? l.perSwipe : QString()}};
         for (const auto& [caption, text] : counts) {
-            if (EditResult bad = checkTexts({{line + caption, text.trimmed(), 20, QString()}}, kRuleText); !bad.ok())
+            if (EditResult bad = checkTexts({{line + caption, text.trimmed(), 20, QString()}}); !bad.ok())
                 return bad;
             if (!hotel::members::settingCount(text))
                 return EditResult::refused(line + caption + QStringLiteral("有误！"));
         }
     }
     // renewals are made in multiples of it: it must be an amount
-    const std::optional<Money> min = settingAmount(minimum);
-    if (!min || *min < Money()) return EditResult::refused(QStringLiteral("开卡金额有误！"), QStringLiteral("eje"));
+    // kept as text, read as an amount to the fen: nothing typed is rounded there
+    Money min;
+    if (EditResult bad = checkAmount({QStringLiteral("最低充值"), minimum, QStringLiteral("eje"), true, false, 2,
+                                      QStringLiteral("最低充值有误！")},
+                                     &min);
+        !bad.ok())
+        return bad;
     const int state = card.state == 1 ? 1 : 0;
     const QString stateText = state == 1 ? QStringLiteral("停用") : QStringLiteral("可用");
     QList<CountCardItem> keyed = items;

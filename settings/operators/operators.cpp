@@ -16,21 +16,6 @@ namespace lume::settings {
 
 namespace {
 
-bool isNumber(const QString& text)
-{
-    static const QRegularExpression number(QStringLiteral("^\\d+(\\.\\d*)?$|^\\.\\d+$"));
-    return number.match(text).hasMatch();
-}
-
-// Whether a number isNumber accepts fits a numeric(18,`scale`) column: at most
-// 18 - scale digits before the point (leading zeros aside).
-bool fitsColumn(const QString& number, int scale)
-{
-    QString whole = number.section(u'.', 0, 0);
-    while (whole.startsWith(u'0')) whole.remove(0, 1);
-    return whole.size() <= 18 - scale;
-}
-
 } // namespace
 
 OperatorSave saveOperator(const QSqlDatabase& db, const Editor& editor, bool adding, OperatorFields f)
@@ -57,10 +42,16 @@ OperatorSave saveOperator(const QSqlDatabase& db, const Editor& editor, bool add
         !p.ok())
         return refuse(p.field == u"ebh" ? OperatorSave::BadCode : OperatorSave::BadName, p.message);
     if (f.groupCode.trimmed().isEmpty()) return refuse(OperatorSave::NoGroup, QStringLiteral("拥有权限不能为空！"));
-    if (!isNumber(f.creditLimit) || !fitsColumn(f.creditLimit, 2))
-        return refuse(OperatorSave::BadCreditLimit, QStringLiteral("可优惠金额有误！"));
-    if (!isNumber(f.maxDiscount) || !fitsColumn(f.maxDiscount, 4))
-        return refuse(OperatorSave::BadDiscount, QStringLiteral("可打折比例有误！"));
+    // czy's amount column keeps two places, its rate four: more are refused,
+    // never rounded
+    int64_t scaled = 0;
+    if (const TypedTextProblem p = checkTypedAmount({QStringLiteral("免单限额"), f.creditLimit, QStringLiteral("eje")}, &scaled);
+        !p.ok())
+        return refuse(OperatorSave::BadCreditLimit, p.message);
+    if (const TypedTextProblem p =
+            checkTypedAmount({QStringLiteral("任意打折上限"), f.maxDiscount, QStringLiteral("Etdzbl"), false, false, 4}, &scaled);
+        !p.ok())
+        return refuse(OperatorSave::BadDiscount, p.message);
     const QString password = f.password.trimmed();
     if (adding) {
         if (password != f.confirm.trimmed())

@@ -89,7 +89,8 @@ EditOutcome saveStaffType(const SettingsSession& session, EditMode mode, const Q
     const QString n = name.trimmed();
     if (n.isEmpty()) return EditResult::refused(QStringLiteral("员工类型不能为空！"), QStringLiteral("emc"));
     if (EditResult typed = checkTexts({{QStringLiteral("员工类别"), n, 50, QStringLiteral("emc")},
-                                       {QStringLiteral("备注信息"), remark.trimmed(), 255, QStringLiteral("ememo")}});
+                                       {QStringLiteral("备注信息"), remark.trimmed(), 255, QStringLiteral("ememo"),
+                                        TypedCharset::GbkLines}});
         !typed.ok())
         return typed;
     const QString k = mode == EditMode::Add ? NewId(db) : key;

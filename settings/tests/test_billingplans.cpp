@@ -102,8 +102,8 @@ void TestBillingPlans::hourlyRefusals_data()
     QTest::addColumn<QString>("notice");
     QTest::addColumn<QString>("focus");
     QTest::newRow("empty name") << 0 << "方案名称不能为空!" << "emc";
-    QTest::newRow("empty first amount") << 1 << "金额有误!" << "eje1";
-    QTest::newRow("bad unit minutes") << 2 << "分钟数有误!" << "edw";
+    QTest::newRow("empty first amount") << 1 << "首段金额有误!" << "eje1";
+    QTest::newRow("bad unit minutes") << 2 << "每单位分钟数有误!" << "edw";
     QTest::newRow("bad cap") << 3 << "封顶费用有误!" << "efd";
 }
 

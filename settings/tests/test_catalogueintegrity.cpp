@@ -331,15 +331,15 @@ void TestCatalogueIntegrity::typedFieldsAreCheckedBeforeAnythingIsWritten_data()
     const TextField texts[] = {
         {"major category", "code", "大类编号", 20},  {"major category", "name", "大类名称", 100},
         {"minor category", "code", "小类编号", 20},  {"minor category", "name", "小类名称", 100},
-        {"item", "code", "菜品编号", 20},            {"item", "barcode", "项目条码", 50},
-        {"item", "name", "菜品名称", 100},           {"item", "alias1", "第一别名", 100},
+        {"item", "code", "项目编号", 20},            {"item", "barcode", "项目条码", 50},
+        {"item", "name", "项目名称", 100},           {"item", "alias1", "第一别名", 100},
         {"item", "alias2", "第二别名", 100},         {"item", "pinyin", "拼音简码", 50},
         {"item", "unit", "计量单位", 20},            {"unit", "name", "单位名称", 20},
         {"material type", "code", "类型编号", 20},   {"material type", "name", "类型名称", 100},
-        {"material type", "remark", "备注", 255},    {"material", "code", "物料编号", 20},
-        {"material", "name", "物料名称", 100},       {"material", "barcode", "条码", 50},
+        {"material type", "remark", "备注信息", 255},    {"material", "code", "物料编号", 20},
+        {"material", "name", "物料名称", 100},       {"material", "barcode", "物料条码", 50},
         {"material", "pinyin", "拼音简码", 50},      {"material", "unit", "基本单位", 20},
-        {"material", "remark", "备注", 255},         {"material", "item code", "菜品编号", 20},
+        {"material", "remark", "备注信息", 255},         {"material", "item code", "菜品编号", 20},
         {"discount plan", "name", "优惠方案名称", 100}, {"meal period", "code", "餐段编号", 20},
         {"meal period", "name", "餐段名称", 50},     {"menu", "code", "菜单编号", 20},
         {"menu", "name", "菜单名称", 100},           {"menu", "description", "菜单说明", 255},
@@ -358,6 +358,7 @@ void TestCatalogueIntegrity::typedFieldsAreCheckedBeforeAnythingIsWritten_data()
         const char* field;
         const char* message;
         const char* caption = nullptr;   // an amount's, naming it when too large
+        const char* tooLarge = nullptr;  // a quantity's own refusal when too large
     };
     const AmountField amounts[] = {
         {"item", "cost", "成本价格有误！", "成本价格"},
@@ -367,7 +368,7 @@ void TestCatalogueIntegrity::typedFieldsAreCheckedBeforeAnythingIsWritten_data()
         {"item", "reminder", "计时提醒有误！"},
         {"unit", "order", "显示顺序有误！"},
         {"material", "unit cost", "单位成本有误！", "单位成本"},
-        {"material", "alarm stock", "报警库存有误！"},
+        {"material", "alarm stock", "报警库存有误！", nullptr, "报警库存不能大于9999999999.999！"},
         {"material", "shelf days", "保质期限有误！"},
         {"material", "item price", "标准价格有误！", "标准价格"},
         {"material", "item member price", "会员价格有误！", "会员价格"},
@@ -377,7 +378,9 @@ void TestCatalogueIntegrity::typedFieldsAreCheckedBeforeAnythingIsWritten_data()
     };
     for (const AmountField& a : amounts) {
         const QString message = QString::fromUtf8(a.message);
-        const QString tooLarge = a.caption ? QString::fromUtf8(a.caption) + QStringLiteral("不能大于9999999999.99！") : message;
+        const QString tooLarge = a.tooLarge ? QString::fromUtf8(a.tooLarge)
+                                 : a.caption ? QString::fromUtf8(a.caption) + QStringLiteral("不能大于9999999999.99！")
+                                             : message;
         QTest::addRow("%s %s negative", a.editor, a.field) << a.editor << a.field << "-5" << message;
         QTest::addRow("%s %s too large", a.editor, a.field) << a.editor << a.field << "10000000000000000" << tooLarge;
         QTest::addRow("%s %s no number", a.editor, a.field) << a.editor << a.field << "abc" << message;

@@ -112,16 +112,16 @@ void TestDepartmentPages::terminalEntriesAreTested_data()
     QTest::newRow("taken product") << "T2" << "P1" << 0 << "点菜宝|产品编号 已存在！" << "EtCpbh";
     QTest::newRow("no number") << " " << "P9" << 0 << "请输入 点菜宝|本机编号" << "Etbh";
     QTest::newRow("no product") << "T2" << "" << 0 << "请输入 点菜宝|产品编号" << "EtCpbh";
-    QTest::newRow("80 bytes of product") << "T2" << QString(40, QChar(u'码')) << 0 << "点菜宝|产品编号 长度太长超出规范"
+    QTest::newRow("80 bytes of product") << "T2" << QString(40, QChar(u'码')) << 0 << "手持机|产品编号 长度太长超出规范"
                                           << "EtCpbh";
     QTest::newRow("no outlet") << "T2" << "P2" << -1 << "请选择所属营业站点" << "CBgzzd";
     // one-line texts the terminals and the desk can show
-    QTest::newRow("number with a control") << "T\u00012" << "P2" << 1 << "点菜宝|本机编号含有不能保存的字符！" << "Etbh";
-    QTest::newRow("number with a tab") << "T\t2" << "P2" << 1 << "点菜宝|本机编号含有不能保存的字符！" << "Etbh";
-    QTest::newRow("product with a newline") << "T2" << "P\n2" << 1 << "点菜宝|产品编号含有不能保存的字符！" << "EtCpbh";
-    QTest::newRow("product outside GBK") << "T2" << "P\U0001F600" << 1 << "点菜宝|产品编号含有不能保存的字符！"
+    QTest::newRow("number with a control") << "T\u00012" << "P2" << 1 << "手持机|本机编号含有不能保存的字符！" << "Etbh";
+    QTest::newRow("number with a tab") << "T\t2" << "P2" << 1 << "手持机|本机编号含有不能保存的字符！" << "Etbh";
+    QTest::newRow("product with a newline") << "T2" << "P\n2" << 1 << "手持机|产品编号含有不能保存的字符！" << "EtCpbh";
+    QTest::newRow("product outside GBK") << "T2" << "P\U0001F600" << 1 << "手持机|产品编号含有不能保存的字符！"
                                          << "EtCpbh";
-    QTest::newRow("number of 21") << QString(21, u'9') << "P2" << 1 << "点菜宝|本机编号不能超过20个字符！" << "Etbh";
+    QTest::newRow("number of 21") << QString(21, u'9') << "P2" << 1 << "手持机|本机编号不能超过20个字符！" << "Etbh";
     QTest::newRow("added") << " T2 " << " P2 " << 1 << "" << "";
 }
 

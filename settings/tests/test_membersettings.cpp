@@ -429,7 +429,7 @@ void TestMemberSettings::countCardRefusals()
     QCOMPARE(saveCountCard(*m_session, EditMode::Add, {"s10", "别的卡", "300", 0}, {}).message, QStringLiteral("卡类编号不能重复！"));
     QCOMPARE(saveCountCard(*m_session, EditMode::Add, {"S11", "Spa10", "300", 0}, {}).message, QStringLiteral("卡类编号不能重复！"));
     QCOMPARE(saveCountCard(*m_session, EditMode::Add, {"S11", "Spa11", "", 0}, {}).message, QStringLiteral("开卡金额不能为空"));
-    QCOMPARE(saveCountCard(*m_session, EditMode::Add, {"S11", "Spa11", "3x", 0}, {}).message, QStringLiteral("开卡金额有误！"));
+    QCOMPARE(saveCountCard(*m_session, EditMode::Add, {"S11", "Spa11", "3x", 0}, {}).message, QStringLiteral("最低充值有误！"));
     QVERIFY(saveCountCard(*m_session, EditMode::Add, {"S11", "Spa11", "0", 1}, {}).ok());
     QCOMPARE(saveCountCard(*m_session, EditMode::Edit, {"S11", "Spa10", "0", 1}, {}).message, QStringLiteral("卡类名称不能重复！"));
     QCOMPARE(scalar(db, "select string_agg(jsjc_bh||'/'||jsjc_mc||'/'||Jsjc_zt, ',' order by jsjc_bh) from jsjc"),
@@ -454,19 +454,19 @@ void TestMemberSettings::typedFieldsRefused_data()
     QTest::newRow("scheme name, newline") << "scheme" << "name" << "十元\n一分" << "方式名称含有不能保存的字符！";
     QTest::newRow("scheme name, emoji") << "scheme" << "name" << emoji << "方式名称含有不能保存的字符！";
     QTest::newRow("scheme name, 51") << "scheme" << "name" << QString(51, u'积') << "方式名称不能超过50个字符！";
-    QTest::newRow("scheme amount, 21 digits") << "scheme" << "amount" << QString(21, u'1') << "消费金额不能超过20个字符！";
-    QTest::newRow("scheme points, negative") << "scheme" << "points" << "-5" << "积分分值有误！";
+    QTest::newRow("scheme amount, 21 digits") << "scheme" << "amount" << QString(21, u'1') << "消费金额不能大于9999999999.99！";
+    QTest::newRow("scheme points, negative") << "scheme" << "points" << "-5" << "积分分值不能小于0！";
     QTest::newRow("ratio, tab") << "ratio" << "ratio" << "1.\t2" << "折兑比例含有不能保存的字符！";
     QTest::newRow("ratio, 21 digits") << "ratio" << "ratio" << QString(21, u'1') << "折兑比例不能超过20个字符！";
     QTest::newRow("bonus name, control") << "bonus" << "name" << "充\u0001值" << "方案名称含有不能保存的字符！";
     QTest::newRow("bonus name, emoji") << "bonus" << "name" << emoji << "方案名称含有不能保存的字符！";
-    QTest::newRow("bonus paid, 21 digits") << "bonus" << "paid" << QString(21, u'1') << "充值金额不能超过20个字符！";
-    QTest::newRow("bonus credited, negative") << "bonus" << "credited" << "-600" << "折兑金额不能为0！";
-    QTest::newRow("card code, tab") << "card" << "code" << "S\t1" << "卡类编号含有不能保存的字符！";
-    QTest::newRow("card name, emoji") << "card" << "name" << emoji << "卡类名称含有不能保存的字符！";
-    QTest::newRow("card name, 51") << "card" << "name" << QString(51, u'卡') << "卡类名称不能超过50个字符！";
-    QTest::newRow("card minimum, negative") << "card" << "minimum" << "-300" << "开卡金额有误！";
-    QTest::newRow("card minimum, 21 digits") << "card" << "minimum" << QString(21, u'1') << "开卡金额不能超过20个字符！";
+    QTest::newRow("bonus paid, 21 digits") << "bonus" << "paid" << QString(21, u'1') << "充值金额不能大于9999999999.99！";
+    QTest::newRow("bonus credited, negative") << "bonus" << "credited" << "-600" << "折兑金额不能小于0！";
+    QTest::newRow("card code, tab") << "card" << "code" << "S\t1" << "次卡编码含有不能保存的字符！";
+    QTest::newRow("card name, emoji") << "card" << "name" << emoji << "次卡名称含有不能保存的字符！";
+    QTest::newRow("card name, 51") << "card" << "name" << QString(51, u'卡') << "次卡名称不能超过50个字符！";
+    QTest::newRow("card minimum, negative") << "card" << "minimum" << "-300" << "最低充值有误！";
+    QTest::newRow("card minimum, 21 digits") << "card" << "minimum" << QString(21, u'1') << "最低充值不能大于9999999999.99！";
     QTest::newRow("item quantity abc") << "card" << "quantity" << "abc" << "次卡项目“中药足浴”的可刷数量有误！";
     QTest::newRow("item quantity -5") << "card" << "quantity" << "-5" << "次卡项目“中药足浴”的可刷数量有误！";
     QTest::newRow("item quantity 2.5") << "card" << "quantity" << "2.5" << "次卡项目“中药足浴”的可刷数量有误！";
@@ -561,8 +561,8 @@ void TestMemberSettings::countCardMinimum_data()
     QTest::addColumn<QString>("minimum");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("stored");
-    QTest::newRow("negative") << "-50" << "开卡金额有误！" << "";
-    QTest::newRow("a fen below nought") << "-0.01" << "开卡金额有误！" << "";
+    QTest::newRow("negative") << "-50" << "最低充值有误！" << "";
+    QTest::newRow("a fen below nought") << "-0.01" << "最低充值有误！" << "";
     QTest::newRow("nought") << "0" << "" << "0";
     QTest::newRow("an amount") << "300" << "" << "300";
 }

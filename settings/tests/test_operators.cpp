@@ -124,8 +124,8 @@ void TestOperators::refusedInputsWriteNothing_data()
     QTest::newRow("no code") << "code" << " " << "登录编号不能为空！";
     QTest::newRow("no name") << "name" << "" << "操作员姓名不能为空！";
     QTest::newRow("no group") << "group" << "" << "拥有权限不能为空！";
-    QTest::newRow("limit not a number") << "limit" << "1.2.3" << "可优惠金额有误！";
-    QTest::newRow("discount not a number") << "discount" << "abc" << "可打折比例有误！";
+    QTest::newRow("limit not a number") << "limit" << "1.2.3" << "免单限额有误！";
+    QTest::newRow("discount not a number") << "discount" << "abc" << "任意打折上限有误！";
     QTest::newRow("confirmation differs") << "confirm" << "xyz" << "两次输入的密码不同，请重新输入！";
     QTest::newRow("password outside GBK") << "password" << "pass😀" << "密码中含有无法识别的字符！";
     QTest::newRow("no state") << "state" << "" << "可用状态不能为空！";

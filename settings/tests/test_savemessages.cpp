@@ -118,7 +118,7 @@ private Q_SLOTS:
             OperatorFields f = operatorFields(QStringLiteral("0009"), QStringLiteral("张三"));
             f.creditLimit = QStringLiteral("12345678901234567");
             return saveOperator(db, kEditor, true, f).message;
-        }) << "可优惠金额有误！" << "select count(*) from czy where czy_bh='0009'";
+        }) << "免单限额不能大于9999999999.99！" << "select count(*) from czy where czy_bh='0009'";
         QTest::newRow("rights group name") << Save([](const QSqlDatabase& db) {
             return groupSave(db, QString(51, u'组'));
         }) << "权限组名称不能超过50个字符！" << "select count(*) from czqx where czqx_bh<>'1001'";

@@ -1,6 +1,7 @@
 // Reads and writes of the room billing plans.
 #include "settings/venue/billingplans.h"
 
+#include <QHash>
 #include <QSqlQuery>
 #include <QTime>
 
@@ -39,6 +40,20 @@ bool isTimeOfDay(const QString& t)
 QString yesNo(bool b) { return b ? QStringLiteral("Y") : QStringLiteral("N"); }
 
 } // namespace
+
+QString planFieldCaption(const QString& field)
+{
+    static const QHash<QString, QString> captions = {
+        {QStringLiteral("emc"), QStringLiteral("方案名称")},       {QStringLiteral("efd"), QStringLiteral("封顶费用")},
+        {QStringLiteral("efz1"), QStringLiteral("首段分钟数")},
+        {QStringLiteral("eje1"), QStringLiteral("首段金额")},      {QStringLiteral("efz2"), QStringLiteral("次段分钟数")},
+        {QStringLiteral("eje2"), QStringLiteral("次段金额")},      {QStringLiteral("edw"), QStringLiteral("每单位分钟数")},
+        {QStringLiteral("ejg"), QStringLiteral("每单位金额")},     {QStringLiteral("ejbdw"), QStringLiteral("基本计费单位")},
+        {QStringLiteral("exhfz"), QStringLiteral("循环计费分钟数")}, {QStringLiteral("efdje"), QStringLiteral("循环封顶金额")},
+        {QStringLiteral("ezdfz"), QStringLiteral("转全天分钟数")}, {QStringLiteral("efz5"), QStringLiteral("宽限分钟数")},
+        {QStringLiteral("eksjf"), QStringLiteral("开始计费分钟数")}, {QStringLiteral("eje5"), QStringLiteral("加收金额")}};
+    return captions.value(field);
+}
 
 // ---- Hourly plans -----------------------------------------------------------------
 
@@ -87,32 +102,27 @@ EditOutcome saveHourlyPlan(const SettingsSession& session, EditMode mode, const 
     const QSqlDatabase& db = session.db;
     const QString name = p.name.trimmed();
     if (name.isEmpty()) return EditResult::refused(QStringLiteral("方案名称不能为空!"), QStringLiteral("emc"));
-    const QString minutesWrong = QStringLiteral("分钟数有误!");
-    const QString amountWrong = QStringLiteral("金额有误!");
     if (EditResult typed = checkTexts({{QStringLiteral("方案名称"), name, 100, QStringLiteral("emc")}}); !typed.ok())
         return typed;
-    struct Check { const QString& text; bool amount; const char* field; QString notice; QString caption; };
+    // Each refusal names its field by the caption its box carries.
+    struct Check { const QString& text; bool amount; const char* field; };
     const Check checks[] = {
-        {p.cap, true, "efd", QStringLiteral("封顶费用有误!"), QStringLiteral("封顶费用")},
-        {p.firstMinutes, false, "efz1", minutesWrong, {}},
-        {p.firstAmount, true, "eje1", amountWrong, QStringLiteral("首段金额")},
-        {p.secondMinutes, false, "efz2", minutesWrong, {}},
-        {p.secondAmount, true, "eje2", amountWrong, QStringLiteral("次段金额")},
-        {p.unitMinutes, false, "edw", minutesWrong, {}},
-        {p.unitAmount, true, "ejg", amountWrong, QStringLiteral("每单位金额")},
-        {p.basicUnit, false, "ejbdw", minutesWrong, {}},
-        {p.cycleMinutes, false, "exhfz", minutesWrong, {}},
-        {p.cycleCap, true, "efdje", amountWrong, QStringLiteral("循环封顶金额")},
+        {p.cap, true, "efd"},           {p.firstMinutes, false, "efz1"}, {p.firstAmount, true, "eje1"},
+        {p.secondMinutes, false, "efz2"}, {p.secondAmount, true, "eje2"}, {p.unitMinutes, false, "edw"},
+        {p.unitAmount, true, "ejg"},    {p.basicUnit, false, "ejbdw"},   {p.cycleMinutes, false, "exhfz"},
+        {p.cycleCap, true, "efdje"},
     };
     for (const Check& c : checks) {
         const QString field = QString::fromLatin1(c.field);
-        if (!c.amount && !isMinutes(c.text)) return EditResult::refused(c.notice, field);
+        const QString wrong = planFieldCaption(field) + QStringLiteral("有误!");
+        if (!c.amount && !isMinutes(c.text)) return EditResult::refused(wrong, field);
         if (c.amount)
-            if (EditResult a = checkPlanAmount(c.text, c.notice, c.caption, field); !a.ok()) return a;
+            if (EditResult a = checkPlanAmount(c.text, wrong, planFieldCaption(field), field); !a.ok()) return a;
     }
     const QString conversionMinutes = p.toWholeDayMinutes.trimmed().isEmpty() ? QStringLiteral("0")
                                                                                 : p.toWholeDayMinutes.trimmed();
-    if (!isMinutes(conversionMinutes)) return EditResult::refused(minutesWrong, QStringLiteral("ezdfz"));
+    if (!isMinutes(conversionMinutes))
+        return EditResult::refused(planFieldCaption(QStringLiteral("ezdfz")) + QStringLiteral("有误!"), QStringLiteral("ezdfz"));
     const QString time = p.toWholeDayTime.trimmed();
     if (!isTimeOfDay(time)) return EditResult::refused(QStringLiteral("时间有误!"), QStringLiteral("ezdsj"));
     const bool anyCondition = conversionMinutes.toInt() != 0 || time != u"00:00:00";
@@ -213,12 +223,12 @@ EditOutcome saveWholeDayPlan(const SettingsSession& session, EditMode mode, cons
         {p.newDayAfter, "esj1"}, {p.halfDayAfter, "esj2"}, {p.fullDayAfter, "esj4"}};
     for (const auto& t : times)
         if (!isTimeOfDay(t.text)) return EditResult::refused(QStringLiteral("时间有误!"), QString::fromLatin1(t.field));
-    if (!isMinutes(p.graceMinutes)) return EditResult::refused(QStringLiteral("分钟数有误!"), QStringLiteral("efz5"));
-    if (!isMinutes(p.startAfterMinutes)) return EditResult::refused(QStringLiteral("分钟数有误!"), QStringLiteral("eksjf"));
+    for (const auto& [text, field] : {std::pair{p.graceMinutes, QStringLiteral("efz5")}, std::pair{p.startAfterMinutes, QStringLiteral("eksjf")}})
+        if (!isMinutes(text)) return EditResult::refused(planFieldCaption(field) + QStringLiteral("有误!"), field);
     if (EditResult typed = checkTexts({{QStringLiteral("方案名称"), name, 100, QStringLiteral("emc")}}); !typed.ok())
         return typed;
-    if (EditResult a = checkPlanAmount(p.halfDayAmount, QStringLiteral("金额有误!"), QStringLiteral("加收金额"),
-                                       QStringLiteral("eje5"));
+    if (EditResult a = checkPlanAmount(p.halfDayAmount, planFieldCaption(QStringLiteral("eje5")) + QStringLiteral("有误!"),
+                                       planFieldCaption(QStringLiteral("eje5")), QStringLiteral("eje5"));
         !a.ok())
         return a;
     const QString key = mode == EditMode::Add ? NewId(db) : p.key;

@@ -40,6 +40,10 @@ struct HourlyPlan {
     QString toWholeDayTime = QStringLiteral("00:00:00");   // Jsfa_zqtsj
 };
 
+// The caption a plan's numeric box is known by (its objectName given), which
+// its refusals name: "首段分钟数" for "efz1".
+QString planFieldCaption(const QString& field);
+
 ResultRows hourlyPlanRows(const QSqlDatabase& db);
 // The plan as stored; key empty when it is gone. Throws DbError.
 HourlyPlan loadHourlyPlan(const QSqlDatabase& db, const QString& key);

@@ -86,7 +86,7 @@ EditOutcome saveBusinessPoint(const SettingsSession& session, Department departm
     if (p.areas.isEmpty()) return EditResult::refused(QStringLiteral("您没有选择可操作的区域！"));
     if (EditResult typed = checkTexts({{QStringLiteral("站点编码"), code, 20, QStringLiteral("ebh")},
                                        {QStringLiteral("站点名称"), name, 100, QStringLiteral("emc")},
-                                       {QStringLiteral("说明"), p.description.trimmed(), 255, QStringLiteral("ememo")}});
+                                       {QStringLiteral("站点描述"), p.description.trimmed(), 255, QStringLiteral("ememo")}});
         !typed.ok())
         return typed;
     const QString table = pointTable(department);

@@ -27,7 +27,7 @@ EditOutcome saveCookingRequest(const SettingsSession& session, EditMode mode, co
     if (code.isEmpty()) return EditResult::refused(QStringLiteral("助记编码不能为空！"), QStringLiteral("ebh"));
     if (text.isEmpty()) return EditResult::refused(QStringLiteral("做法要求不能为空！"), QStringLiteral("emc"));
     if (r.type.isEmpty()) return EditResult::refused(QStringLiteral("做法类型不能为空！"), QStringLiteral("elx"));
-    if (EditResult typed = checkTexts({{QStringLiteral("助记编码"), code, 20, QStringLiteral("ebh")},
+    if (EditResult typed = checkTexts({{QStringLiteral("顺序号"), code, 20, QStringLiteral("ebh")},
                                        {QStringLiteral("做法要求"), text, 100, QStringLiteral("emc")}});
         !typed.ok())
         return typed;

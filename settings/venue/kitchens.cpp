@@ -52,7 +52,7 @@ EditOutcome saveSupplyRow(const SettingsSession& session, SupplyList list, EditM
     if (name.isEmpty()) return EditResult::refused(t.emptyName, QStringLiteral("emc"));
     if (EditResult typed = checkTexts({{t.codeCaption, code, 20, QStringLiteral("ebh")},
                                        {t.nameCaption, name, 100, QStringLiteral("emc")},
-                                       {t.noteCaption, note, 255, QStringLiteral("ememo")}});
+                                       {t.noteCaption, note, 255, QStringLiteral("ememo"), TypedCharset::GbkLines}});
         !typed.ok())
         return typed;
     const bool warehouse = list == SupplyList::Warehouses;

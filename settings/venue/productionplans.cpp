@@ -96,7 +96,8 @@ EditOutcome saveProductionPlan(const SettingsSession& session, EditMode mode, co
     const QString name = plan.name.trimmed();
     if (name.isEmpty()) return EditResult::refused(QStringLiteral("方案名称不能为空！"), QStringLiteral("emc"));
     if (EditResult typed = checkTexts({{QStringLiteral("方案名称"), name, 100, QStringLiteral("emc")},
-                                       {QStringLiteral("方案说明"), plan.description.trimmed(), 255, QStringLiteral("ememo")}});
+                                       {QStringLiteral("方案说明"), plan.description.trimmed(), 255, QStringLiteral("ememo"),
+                                        TypedCharset::GbkLines}});
         !typed.ok())
         return typed;
     const QString code = mode == EditMode::Add ? NewId(db) : plan.code;

@@ -48,7 +48,7 @@ EditOutcome saveServiceFeePlan(const SettingsSession& session, EditMode mode, co
     // sign; a number beyond what a bill holds is named by its field. A blank
     // is nothing for the kinds priced per unit, else a zero.
     const TypedTextProblem amountProblem = checkTypedAmount(
-        {serviceFeeAmountCaption(p.kind), p.amount, QStringLiteral("eje"), p.kind <= 2, true, 4}, &amount);
+        {QStringLiteral("计取金额"), p.amount, QStringLiteral("eje"), p.kind <= 2, true, 4}, &amount);
     if (amountProblem.tooLarge) return EditResult::refused(amountProblem.message, amountProblem.field);
     const bool parsed = amountProblem.ok();
     if ((p.kind == 0 || p.kind == 1) && (!parsed || amount <= 0))

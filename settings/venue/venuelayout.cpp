@@ -224,7 +224,7 @@ namespace {
 // as one, so it holds no tab or line break.
 EditResult checkUnitNumber(const LayoutVariant& v, const QString& number)
 {
-    return checkTexts({{v.unit + QStringLiteral("编号"), number, 20, QStringLiteral("ebh")}}, TypedCharset::GbkLine);
+    return checkTexts({{v.unit + QStringLiteral("编号"), number, 20, QStringLiteral("ebh")}});
 }
 
 EditResult checkUnitFields(const LayoutVariant& v, const UnitFields& f, bool nameRequired)

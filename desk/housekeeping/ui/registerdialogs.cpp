@@ -264,6 +264,20 @@ bool RecordDialog::requiredFilled()
         m_controls.value(QLatin1String(f.name))->setFocus();
         return false;
     }
+    // every typed field held to its column, its caption named when refused
+    QList<RegisterText> typed;
+    QList<const RecordField*> typedFields;
+    for (const RecordField& f : m_fields)
+        if (f.kind == FieldKind::Text || f.kind == FieldKind::Memo) {
+            typed << RegisterText{f.caption, value(f.name), f.column, f.kind == FieldKind::Memo};
+            typedFields << &f;
+        }
+    int bad = -1;
+    if (const QString problem = registerTextProblem(m_session.db, typed, &bad); !problem.isEmpty()) {
+        showInfo(problem, kRegisterHint);
+        m_controls.value(QLatin1String(typedFields.at(bad)->name))->setFocus();
+        return false;
+    }
     return true;
 }
 
@@ -284,6 +298,7 @@ bool RecordDialog::report(Outcome outcome, const QString& room, Register r, cons
                                                   : QStringLiteral("此记录已被删除，请刷新后重试！"),
                  kRegisterHint);
         break;
+    case Outcome::Refused: showInfo(error, kRegisterHint); break;
     case Outcome::Failed: showError(QStringLiteral("保存失败：") + error); break;
     }
     return false;

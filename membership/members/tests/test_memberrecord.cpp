@@ -184,12 +184,12 @@ private slots:
         QTest::addColumn<QString>("amount");
         QTest::addColumn<QString>("message");   // empty: saved
         QTest::addColumn<QString>("stored");    // balance/points of each member, then top-ups
-        QTest::newRow("opening, places beyond fen") << false << "100.005" << memberMsg::BadAmount << "none 0";
+        QTest::newRow("opening, places beyond fen") << false << "100.005" << "会员积分有误！" << "none 0";
         QTest::newRow("opening, eleven digits") << false << "12345678901" << "会员积分不能大于9999999999.99！"
                                                 << "none 0";
-        QTest::newRow("opening, below zero") << false << "-1" << memberMsg::BadAmount << "none 0";
+        QTest::newRow("opening, below zero") << false << "-1" << "会员积分不能小于0！" << "none 0";
         QTest::newRow("opening, exact") << false << "100.5" << "" << "100.50/100.50 1";
-        QTest::newRow("points, places beyond fen") << true << "88.125" << memberMsg::BadAmount << "200.00/200.00 1";
+        QTest::newRow("points, places beyond fen") << true << "88.125" << "累计积分有误！" << "200.00/200.00 1";
         QTest::newRow("points, eleven digits") << true << "10000000000" << "累计积分不能大于9999999999.99！"
                                                << "200.00/200.00 1";
         QTest::newRow("points, exact") << true << "88.5" << "" << "200.00/88.50 1";
@@ -779,7 +779,8 @@ private slots:
         d.password = d.confirmation = QStringLiteral("12345😀");
         const SaveResult r = addMember(session(t.db()), d);
         QVERIFY(!r.saved);
-        QCOMPARE(r.message, memberMsg::BadPasswordCharacters);
+        QCOMPARE(r.message, QStringLiteral("卡内密码含有不能保存的字符！"));
+        QCOMPARE(r.focus, QStringLiteral("emm"));
         QCOMPARE(written(t.db()), QStringLiteral("0/0/0/0/0"));
     }
 

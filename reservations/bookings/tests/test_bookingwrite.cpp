@@ -142,7 +142,9 @@ private slots:
                                                    << "预抵时间已过,不能进行预订";
         QTest::newRow("no room") << "赵六" << "13900000009" << tomorrow << "12:00" << QStringList{} << "" << "请增加要预订的房间";
         QTest::newRow("letters as deposit") << "赵六" << "13900000009" << tomorrow << "12:00" << one << "abc"
-                                            << "保存预订信息失败！";
+                                            << "预订押金有误！";
+        QTest::newRow("a third decimal of deposit") << "赵六" << "13900000009" << tomorrow << "12:00" << one << "100.555"
+                                                    << "预订押金有误！";
         QTest::newRow("a time that is none") << "赵六" << "13900000009" << tomorrow << "25:00" << one << ""
                                              << "请输入正确的预抵时间";
         // held to the columns, the field named
@@ -172,9 +174,8 @@ private slots:
         QCOMPARE(scalar(db, "select count(*) from cust where cust_lxdh='13900000009'"), QStringLiteral("0"));
     }
 
-    // The deposit read exactly or refused: places beyond fen fail the save
-    // as any deposit that is no number does, instead of rounding; more
-    // digits than any bill holds name the field; nothing is written.
+    // The deposit read exactly or refused naming the field: places beyond
+    // fen or more digits than any bill holds; nothing is written.
     void typedDeposit_data()
     {
         QTest::addColumn<QString>("deposit");
@@ -182,7 +183,7 @@ private slots:
         QTest::addColumn<int>("focus");
         QTest::addColumn<QString>("stored");    // the rows' deposits
         const int none = int(DraftField::None);
-        QTest::newRow("places beyond fen") << "300.005" << kSaveFailed << none << "";
+        QTest::newRow("places beyond fen") << "300.005" << "预订押金有误！" << int(DraftField::Deposit) << "";
         QTest::newRow("eleven digits") << "12345678901" << "预订押金不能大于9999999999.99！"
                                        << int(DraftField::Deposit) << "";
         QTest::newRow("exact") << "300.5" << "" << none << "300.50,0.00";

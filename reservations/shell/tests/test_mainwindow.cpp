@@ -110,15 +110,15 @@ private slots:
         QCOMPARE(w.tile(b301)->Label2()->text(), QStringLiteral("13900000002"));
     }
 
-    // A deposit the window cannot keep: places beyond fen fail the save as
-    // before, leaving the focus where it was; more digits than any bill holds
-    // name the deposit and put the focus on it. Nothing is written.
+    // A deposit the window cannot keep (places beyond fen, more digits than
+    // any bill holds) is refused with a message naming the deposit, the focus
+    // on it. Nothing is written.
     void depositRefusedAtTheWindow_data()
     {
         QTest::addColumn<QString>("deposit");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("focus");
-        QTest::newRow("places beyond fen") << "300.005" << kSaveFailed << "EdtKhxm";
+        QTest::newRow("places beyond fen") << "300.005" << "预订押金有误！" << "EdtYdyj";
         QTest::newRow("eleven digits") << "12345678901" << "预订押金不能大于9999999999.99！" << "EdtYdyj";
     }
     void depositRefusedAtTheWindow()

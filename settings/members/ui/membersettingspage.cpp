@@ -359,6 +359,9 @@ PointsSchemeDialog::PointsSchemeDialog(SettingsSession& session, EditMode mode, 
     a->setContentsMargins(0, 0, 0, 0);
     amountEdit = digitsEdit("eje", amountRow, QStringLiteral("100"));
     pointsEdit = digitsEdit("efz", amountRow, QStringLiteral("1"));
+    // the boxes of the sentences carry the captions their refusals name
+    amountEdit->setAccessibleName(QStringLiteral("消费金额"));
+    pointsEdit->setAccessibleName(QStringLiteral("积分分值"));
     a->addWidget(new QLabel(QStringLiteral("每消费"), amountRow));
     a->addWidget(amountEdit);
     a->addWidget(new QLabel(QStringLiteral("元积"), amountRow));
@@ -368,6 +371,7 @@ PointsSchemeDialog::PointsSchemeDialog(SettingsSession& session, EditMode mode, 
     auto* v = new QHBoxLayout(visitRow);
     v->setContentsMargins(0, 0, 0, 0);
     visitPointsEdit = digitsEdit("efz1", visitRow, QStringLiteral("6"));
+    visitPointsEdit->setAccessibleName(QStringLiteral("积分分值"));
     v->addWidget(new QLabel(QStringLiteral("每次消费积"), visitRow));
     v->addWidget(visitPointsEdit);
     v->addWidget(new QLabel(QStringLiteral("分"), visitRow));

@@ -37,6 +37,13 @@ QLineEdit* timeEdit(const char* name, const QString& text, QWidget* parent)
     return e;
 }
 
+// The boxes of a plan's sentences carry the caption their refusals name.
+void nameBoxes(QWidget* dialog)
+{
+    for (QLineEdit* e : dialog->findChildren<QLineEdit*>())
+        if (const QString caption = planFieldCaption(e->objectName()); !caption.isEmpty()) e->setAccessibleName(caption);
+}
+
 } // namespace
 
 // ---- Hourly plan dialog ---------------------------------------------------------------
@@ -126,6 +133,7 @@ HourlyPlanDialog::HourlyPlanDialog(const SettingsSession& session, EditMode mode
     });
     watchKeys({nameEdit, capEdit, firstMinutesEdit, firstAmountEdit, secondMinutesEdit, secondAmountEdit, unitMinutesEdit,
                unitAmountEdit, basicUnitEdit, okButton});
+    nameBoxes(this);
     (new EnterMovesOn(this))->chain({cycleMinutesEdit, cycleCapEdit});
 }
 
@@ -195,6 +203,7 @@ WholeDayPlanDialog::WholeDayPlanDialog(const SettingsSession& session, EditMode 
     root->addWidget(rules);
     addOkCancel(root, "Button1", QStringLiteral("确定[F9]"));
     watchKeys({nameEdit, newDayEdit, halfDayEdit, fullDayEdit, graceEdit, partDayBox, okButton});
+    nameBoxes(this);
     nameEdit->setFocus();
 }
 

@@ -1,0 +1,15 @@
+// The member window's commands of part 1 (see typedfieldswalk.h).
+#include "membership/shell/tests/typedfieldswalk.h"
+#include "testsupport/testmain.h"
+
+class TestTypedFields1 : public membertyped::TypedFieldsWalk {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { initWalk(); }
+    void cleanup() { cleanupWalk(); }
+    void everyEditorOfTheCommands_data() { partRows(0); }
+    void everyEditorOfTheCommands() { walk(); }
+};
+
+LUME_TEST_MAIN(TestTypedFields1)
+#include "test_typedfields1.moc"

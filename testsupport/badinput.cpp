@@ -1,0 +1,573 @@
+// Bad text and numbers typed into every box of every editor the walk meets.
+#include "testsupport/badinput.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDoubleValidator>
+#include <QIntValidator>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTest>
+
+#include <algorithm>
+#include <cmath>
+
+#include "foundation/base/messageservice.h"
+#include "foundation/base/typedtext.h"
+#include "testsupport/fakemessages.h"
+#include "testsupport/windowfields.h"
+
+namespace lume::test {
+
+namespace {
+
+// The driver's texts that reach the log while a probe runs: a statement the
+// database refused. The offscreen platform's note on size hints, which every
+// shown window makes, is left out.
+QStringList g_warnings;
+QtMessageHandler g_previous = nullptr;
+
+void recordWarning(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (text.contains(QLatin1String("propagateSizeHints"))) return;
+    if (type == QtWarningMsg || type == QtCriticalMsg) g_warnings << text;
+    if (g_previous) g_previous(type, context, text);
+}
+
+// The warnings of statements that failed on the server since it was made.
+class WarningsKept {
+public:
+    WarningsKept() { g_warnings.clear(); }
+    static QStringList failures()
+    {
+        static const QRegularExpression failed(QStringLiteral("rolled back|ERROR|QPSQL|unterminated|invalid byte"));
+        QStringList out;
+        for (const QString& w : g_warnings)
+            if (failed.match(w).hasMatch()) out << w;
+        return out;
+    }
+};
+
+// Whether a refusal names the box shown under `caption`: the caption, or all
+// of it but one character ("床位数有误！" under "床位数量").
+bool namesBox(const QString& message, const QString& caption)
+{
+    if (message.contains(caption)) return true;
+    if (caption.size() < 3) return false;
+    for (int i = 0; i < caption.size(); ++i) {
+        QString shorter = caption;
+        shorter.remove(i, 1);
+        if (message.contains(shorter)) return true;
+    }
+    return false;
+}
+
+// What a user is told when a statement failed rather than being refused.
+bool failureText(const QString& text)
+{
+    static const QRegularExpression failed(QStringLiteral("失败|错误|异常|ERROR|error"));
+    return failed.match(text).hasMatch();
+}
+
+QStringList publicTables(const QSqlDatabase& db)
+{
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("select table_name from information_schema.tables where table_schema='public' "
+                          "and table_type='BASE TABLE' order by table_name"));
+    QStringList out;
+    while (q.next()) out << q.value(0).toString();
+    return out;
+}
+
+bool decimalText(const QString& t)
+{
+    static const QRegularExpression shape(QStringLiteral("^-?[0-9]+\\.[0-9]+$"));
+    return shape.match(t.trimmed()).hasMatch();
+}
+
+bool takesMinus(const QLineEdit* box)
+{
+    const QValidator* v = box->validator();
+    if (!v) return false;
+    QString t = QStringLiteral("-7");
+    int pos = 0;
+    return v->validate(t, pos) != QValidator::Invalid;
+}
+
+// A number's value as a double, where the text is one (full-width digits
+// read as their digits, "1e5" as 100000).
+std::optional<double> numberIn(QString t)
+{
+    for (QChar& c : t)
+        if (c.unicode() >= 0xFF10 && c.unicode() <= 0xFF19) c = QChar(u'0' + (c.unicode() - 0xFF10));
+    bool ok = false;
+    const double d = t.trimmed().toDouble(&ok);
+    return ok ? std::optional<double>(d) : std::nullopt;
+}
+
+} // namespace
+
+void allowLongWalks()
+{
+    if (!qEnvironmentVariableIsSet("QTEST_FUNCTION_TIMEOUT")) qputenv("QTEST_FUNCTION_TIMEOUT", "900000");
+}
+
+// ---- The tables' rows ---------------------------------------------------------
+
+TableRows TableRows::read(const QSqlDatabase& db)
+{
+    static QHash<QString, QStringList> tablesOf;
+    QStringList& tables = tablesOf[db.databaseName() + db.connectionName()];
+    if (tables.isEmpty()) tables = publicTables(db);
+    QStringList parts;
+    for (const QString& t : tables)
+        parts << QStringLiteral("select '%1', (select jsonb_object_agg(key, value) from jsonb_each_text(to_jsonb(x)))::text "
+                                "from %1 x")
+                     .arg(t);
+    TableRows out;
+    QSqlQuery q(db);
+    if (!q.exec(parts.join(QStringLiteral(" union all ")))) qFatal("reading every table failed: %s", qPrintable(q.lastError().text()));
+    while (q.next()) out.m_rows[q.value(0).toString()].insert(q.value(1).toString());
+    return out;
+}
+
+QList<QPair<QString, QMap<QString, QString>>> TableRows::added(const TableRows& before, const TableRows& after)
+{
+    QList<QPair<QString, QMap<QString, QString>>> out;
+    for (auto t = after.m_rows.begin(); t != after.m_rows.end(); ++t) {
+        const QSet<QString> old = before.m_rows.value(t.key());
+        for (const QString& row : t.value()) {
+            if (old.contains(row)) continue;
+            QMap<QString, QString> values;
+            const QJsonObject o = QJsonDocument::fromJson(row.toUtf8()).object();
+            for (auto c = o.begin(); c != o.end(); ++c) values.insert(c.key(), c.value().toString());
+            out << qMakePair(t.key(), values);
+        }
+    }
+    return out;
+}
+
+// ---- Findings ---------------------------------------------------------------
+
+QString ProbeFinding::text() const
+{
+    QString shown = typed;
+    shown.replace(QChar(0), QStringLiteral("\\0")).replace(u'\t', QStringLiteral("\\t")).replace(u'\n', QStringLiteral("\\n"));
+    shown.replace(QChar(1), QStringLiteral("\\x01"));
+    if (shown.size() > 24) shown = shown.left(12) + QStringLiteral("…(%1)").arg(typed.size());
+    return QStringLiteral("%1 %2 [%3] \"%4\": %5").arg(window, box, caption, shown, problem);
+}
+
+// ---- The probe ----------------------------------------------------------------
+
+struct BadInputProbe::Case {
+    QString box;
+    QString typed;
+    bool number = false;
+};
+
+struct BadInputProbe::Editor {
+    QString where;
+    QString window;
+    bool baselined = false;
+    QString baselineRefusal;
+    QHash<QString, QString> baseline;      // box -> good text of this opening
+    QHash<QString, QString> captions;
+    QList<Case> cases;
+    int next = -1;   // -1: not planned yet
+};
+
+namespace {
+// Every column each editor's box was saved to, kept across the openings of
+// the same editor (its add and its change).
+QHash<QString, ColumnShape>& savedShapes()
+{
+    static QHash<QString, ColumnShape> shapes;
+    return shapes;
+}
+}
+
+BadInputProbe::BadInputProbe(const QSqlDatabase& db, FakeMessages& messages) : m_db(db), m_messages(messages)
+{
+    g_previous = qInstallMessageHandler(recordWarning);
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("select table_name, column_name, data_type, coalesce(character_maximum_length,0), "
+                          "coalesce(numeric_precision,0), coalesce(numeric_scale,0) from information_schema.columns "
+                          "where table_schema='public'"));
+    while (q.next()) {
+        ColumnShape s;
+        s.type = q.value(2).toString();
+        s.maxChars = q.value(3).toInt();
+        if (s.type == u"numeric") {
+            s.precision = q.value(4).toInt();
+            s.scale = q.value(5).toInt();
+        }
+        m_columns.insert((q.value(0).toString() + u'.' + q.value(1).toString()).toLower(), s);
+    }
+}
+
+BadInputProbe::~BadInputProbe()
+{
+    qDeleteAll(m_editors);
+    qInstallMessageHandler(g_previous);
+}
+
+qint64 BadInputProbe::nextTransaction() const
+{
+    QSqlQuery q(m_db);
+    q.exec(QStringLiteral("select pg_snapshot_xmax(pg_current_snapshot())::text"));
+    return q.next() ? q.value(0).toLongLong() : -1;
+}
+
+QString BadInputProbe::pressSave(QAbstractButton* save)
+{
+    // What a message box the press brought up said (a window of the
+    // program's own that comes up is closed unwalked).
+    QString shown;
+    WindowWalker catcher([&shown](const WalkStop& stop) {
+        if (auto* box = qobject_cast<QMessageBox*>(stop.widget))
+            shown = box->text();
+        else if (stop.kind != WalkStop::Popup)
+            shown = QStringLiteral("a window %1 came up").arg(stop.widget->objectName());
+    });
+    catcher.clickControls = false;
+    const QPointer<QAbstractButton> button(save);
+    // one level down: the windows freed later are left to the walk around it
+    catcher.walkOpening(QStringLiteral("save"), [button] {
+        if (button) button->click();
+    }, 1);
+    return shown;
+}
+
+void BadInputProbe::fillBaseline(QWidget* dialog, Editor& e)
+{
+    // a list left on nothing takes its first entry that says something
+    for (QComboBox* c : dialog->findChildren<QComboBox*>()) {
+        if (!c->isEnabledTo(dialog) || c->isEditable() || !c->currentText().trimmed().isEmpty()) continue;
+        for (int i = 0; i < c->count(); ++i)
+            if (!c->itemText(i).trimmed().isEmpty()) {
+                c->setCurrentIndex(i);
+                break;
+            }
+    }
+    e.baseline.clear();
+    // A password and its confirmation get the same text.
+    const QString password = QString::number(900000 + ++m_counter);
+    for (QLineEdit* box : typingBoxes(dialog)) {
+        const QString id = stableName(box, dialog);
+        if (box->text().trimmed().isEmpty())
+            box->setText(box->echoMode() != QLineEdit::Normal ? password
+                         : box->validator()                   ? QStringLiteral("1")
+                                                              : QString::number(9000 + ++m_counter));
+        e.baseline.insert(id, box->text());
+    }
+}
+
+void BadInputProbe::mapColumns(Editor& e, const TableRows& before)
+{
+    const auto added = TableRows::added(before, TableRows::read(m_db));
+    for (auto b = e.baseline.begin(); b != e.baseline.end(); ++b) {
+        const QString v = b.value().trimmed();
+        if (v.isEmpty()) continue;
+        bool textFound = false;
+        ColumnShape narrowest, number;
+        QSet<QString> numbers;   // the numeric columns holding it
+        for (const auto& [table, values] : added)
+            for (auto c = values.begin(); c != values.end(); ++c) {
+                const QString column = (table + u'.' + c.key()).toLower();
+                const ColumnShape s = m_columns.value(column);
+                if (s.numeric()) {
+                    const auto a = numberIn(c.value()), t = numberIn(v);
+                    if (a && t && *a == *t && !v.contains(QChar(0xFF10))) {
+                        number = s;
+                        numbers << column;
+                    }
+                } else if (c.value().trimmed() == v) {
+                    if (!textFound || (s.maxChars > 0 && (narrowest.maxChars == 0 || s.maxChars < narrowest.maxChars)))
+                        narrowest = s;
+                    textFound = true;
+                }
+            }
+        // A generated text is unique: where it is found, that is the column.
+        // A number is taken only where one numeric column holds it.
+        const bool generated = !decimalText(v) && v.toLongLong() > 9000;
+        if (textFound && generated)
+            savedShapes().insert(e.window + u'/' + b.key(), narrowest);
+        else if (numbers.size() == 1 && !textFound)
+            savedShapes().insert(e.window + u'/' + b.key(), number);
+    }
+}
+
+void BadInputProbe::planCases(QWidget* dialog, Editor& e)
+{
+    e.cases.clear();
+    e.next = 0;
+    for (QLineEdit* box : typingBoxes(dialog)) {
+        const QString id = stableName(box, dialog);
+        e.captions.insert(id, boxCaption(box));
+        const auto kept = savedShapes().constFind(e.window + u'/' + id);
+        const bool mapped = kept != savedShapes().constEnd();
+        const ColumnShape shape = mapped ? *kept : ColumnShape{};
+        for (const QString& bad : {QStringLiteral("甲\x01乙"), QStringLiteral("甲\t乙"), QStringLiteral("甲\n乙"),
+                                   QStringLiteral("甲\U0001F600乙"), QStringLiteral("甲") + QChar(0) + QStringLiteral("乙")})
+            e.cases << Case{id, bad, false};
+        // One character over the column: where the save showed the column, its
+        // length; else the longest code or name column there is.
+        int length = 255;
+        if (mapped && !shape.numeric()) length = shape.maxChars;
+        if (length > 0) e.cases << Case{id, QString(length + 1, u'W'), false};
+
+        const bool numberBox =
+            box->validator() || (mapped && shape.numeric()) || decimalText(e.baseline.value(id));
+        if (!numberBox) continue;
+        // More places than its column keeps; where the column is not known,
+        // more than any column keeps (four).
+        int places = 4;
+        int digits = kAmountIntegerDigits;
+        if (mapped && shape.numeric()) {
+            places = shape.scale;
+            digits = shape.type == u"numeric" ? shape.precision - shape.scale
+                     : shape.type == u"smallint" ? 4
+                     : shape.type == u"bigint"   ? 18
+                                                 : 9;
+        }
+        digits = std::min(digits, kAmountIntegerDigits);
+        e.cases << Case{id, QStringLiteral("7.") + QString(places + 1, u'7'), true};
+        if (!takesMinus(box)) e.cases << Case{id, QStringLiteral("-7"), true};
+        e.cases << Case{id, QString(digits + 1, u'7'), true};
+        e.cases << Case{id, QStringLiteral("1e5"), true};
+        e.cases << Case{id, QStringLiteral("\uFF17\uFF17"), true};
+    }
+}
+
+void BadInputProbe::runOpening(QWidget* dialog, Editor& e)
+{
+    QAbstractButton* save = saveButtonOf(dialog);
+    e.window = dialog->objectName().isEmpty() ? QString::fromLatin1(dialog->metaObject()->className()) : dialog->objectName();
+    if (!editorsTried.contains(e.window)) editorsTried << e.window;
+    const int answer = m_messages.defaultAnswer;
+    m_messages.defaultAnswer = MsgYes;
+    // a window may be freed as soon as a save closes it
+    const QPointer<QWidget> alive(dialog);
+    fillBaseline(dialog, e);
+    if (!e.baselined) {
+        e.baselined = true;
+        const TableRows before = TableRows::read(m_db);
+        const qint64 first = nextTransaction();
+        m_messages.clear();
+        const QString modal = pressSave(save);
+        if (!alive || !alive->isVisible() || nextTransaction() != first)
+            mapColumns(e, before);
+        else
+            e.baselineRefusal = m_messages.last().isEmpty() ? modal : m_messages.last();
+        if (!e.baselineRefusal.isEmpty())
+            notes << ProbeFinding{e.window, QString(), QString(), QString(),
+                                  QStringLiteral("good values refused: ") + e.baselineRefusal};
+        // the cases are planned on an opening that is still there
+        if (!alive || !alive->isVisible()) {
+            m_messages.defaultAnswer = answer;
+            return;
+        }
+    }
+    if (e.next < 0) planCases(dialog, e);
+    while (e.next < e.cases.size()) {
+        if (!tryCase(dialog, e, e.cases.at(e.next++)) || !alive) break;
+    }
+    m_messages.defaultAnswer = answer;
+}
+
+bool BadInputProbe::tryCase(QWidget* dialog, Editor& e, const Case& c)
+{
+    QLineEdit* box = nullptr;
+    const QList<QLineEdit*> boxes = typingBoxes(dialog);
+    for (QLineEdit* b : boxes) {
+        const QString id = stableName(b, dialog);
+        if (e.baseline.contains(id)) b->setText(e.baseline.value(id));
+        if (id == c.box) box = b;
+    }
+    if (!box) {
+        notes << ProbeFinding{e.window, c.box, QString(), c.typed, QStringLiteral("the box is not there in this opening")};
+        return true;
+    }
+    WindowWalker::bringForward(box, dialog);
+    box->setText(c.typed);
+    // a password is typed twice, the same both times
+    if (box->echoMode() != QLineEdit::Normal)
+        for (QLineEdit* b : boxes)
+            if (b->echoMode() != QLineEdit::Normal) b->setText(c.typed);
+    ++casesTried;
+    // The box itself does not take it (its length): nothing to refuse.
+    if (box->text() != c.typed) return true;
+    QAbstractButton* save = saveButtonOf(dialog);
+    if (!save) return true;
+    const QPointer<QWidget> alive(dialog);
+
+    // The rows as they stand, read again only when something was written
+    // since they were last read.
+    const qint64 first = nextTransaction();
+    if (first != m_rowsAt) {
+        m_rows = TableRows::read(m_db);
+        m_rowsAt = first;
+    }
+    const TableRows& before = m_rows;
+    m_messages.clear();
+    QString modal;
+    QStringList failedStatements;
+    {
+        WarningsKept warnings;
+        modal = pressSave(save);
+        failedStatements = WarningsKept::failures();
+    }
+    const bool written = nextTransaction() != first;
+    const bool closed = !alive || !alive->isVisible();
+    QStringList told = m_messages.texts();
+    if (!modal.isEmpty()) told << modal;
+    const QString caption = e.captions.value(c.box);
+    const auto fail = [&](const QString& problem) { failures << ProbeFinding{e.window, c.box, caption, c.typed, problem}; };
+
+    if (written) {
+        // What the save wrote: a row holding the refused text, or a number
+        // made of it (rounded, cut, read from full-width digits).
+        const std::optional<double> typedNumber = numberIn(c.typed);
+        TableRows after = TableRows::read(m_db);
+        const auto added = TableRows::added(before, after);
+        m_rows = std::move(after);
+        m_rowsAt = nextTransaction();
+        for (const auto& [table, values] : added)
+            for (auto v = values.begin(); v != values.end(); ++v) {
+                bool holds = false;
+                if (!c.number) {
+                    holds = v.value().contains(c.typed) || (c.typed.contains(QChar(1)) && v.value().contains(QChar(1)));
+                } else if (const auto stored = numberIn(v.value()); stored && typedNumber) {
+                    holds = std::abs(*stored - *typedNumber) < 0.01 && *typedNumber != 0;
+                }
+                if (holds) fail(QStringLiteral("stored as %1.%2 = \"%3\"").arg(table, v.key(), v.value().left(40)));
+            }
+    }
+    for (const QString& t : told)
+        if (failureText(t)) fail(QStringLiteral("a failure was shown: ") + t);
+    for (const QString& w : failedStatements) fail(QStringLiteral("a statement failed: ") + w.left(200));
+    if (!written && failedStatements.isEmpty()) {
+        if (told.isEmpty()) {
+            if (!closed) fail(QStringLiteral("refused without a message"));
+        } else if (!caption.isEmpty() && !namesBox(told.join(u'\n'), caption)
+                   && !(box->echoMode() != QLineEdit::Normal && told.join(u'\n').contains(QStringLiteral("密码")))) {
+            // The same refusal of the good values alone is the window's own
+            // (a room to choose, an item to add): the box was not reached.
+            for (QLineEdit* b : typingBoxes(dialog)) {
+                const QString id = stableName(b, dialog);
+                if (e.baseline.contains(id)) b->setText(e.baseline.value(id));
+            }
+            m_messages.clear();
+            const QString control = pressSave(save);
+            QStringList again = m_messages.texts();
+            if (!control.isEmpty()) again << control;
+            if (!again.isEmpty() && again == told)
+                notes << ProbeFinding{e.window, c.box, caption, c.typed, QStringLiteral("not reached: ") + told.join(u' ')};
+            else
+                fail(QStringLiteral("the message does not name the box: ") + told.join(QStringLiteral(" / ")));
+            return alive && alive->isVisible();
+        }
+    }
+    return !closed;
+}
+
+void BadInputProbe::operator()(const WalkStop& stop)
+{
+    QWidget* w = stop.widget;
+    if (!w || stop.kind == WalkStop::Popup || !WindowWalker::isOwnWindow(w->window())) return;
+    const auto isEditor = [](QWidget* x) { return saveButtonOf(x) && !typingBoxes(x).isEmpty(); };
+    // a tab page of an editor dialog is the editor's own
+    if (stop.kind == WalkStop::Page && w->window() != w && qobject_cast<QDialog*>(w->window()) && isEditor(w->window()))
+        return;
+    // the same window opened the same way (from another page, say) is tried once
+    const QString name = (w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName())
+                         + u'|' + stop.path.section(QStringLiteral(" > "), -1);
+    if (isEditor(w)) {
+        Editor*& e = m_editors[name];
+        if (!e) {
+            e = new Editor;
+            e->where = stop.path;
+        }
+        if (e->next < 0 || e->next < e->cases.size()) runOpening(w, *e);
+        return;
+    }
+    if (m_searched.contains(name)) return;
+    m_searched.insert(name);
+    probeSearchBoxes(w, stop.path);
+}
+
+QString BadInputProbe::report(bool withNotes) const
+{
+    QStringList lines;
+    for (const ProbeFinding& f : failures) lines << f.text();
+    if (withNotes)
+        for (const ProbeFinding& n : notes) lines << QStringLiteral("note: ") + n.text();
+    return lines.join(u'\n');
+}
+
+void BadInputProbe::probeSearchBoxes(QWidget* window, const QString& where)
+{
+    const QRegularExpression searching(searchButtons);
+    const QString nul = QStringLiteral("甲") + QChar(0) + QStringLiteral("乙");
+    const int answer = m_messages.defaultAnswer;
+    m_messages.defaultAnswer = MsgNo;
+    // a press whose windows are closed as they come up
+    WindowWalker catcher;
+    catcher.clickControls = false;
+    for (QLineEdit* box : typingBoxes(window)) {
+        if (!box->isVisibleTo(window)) continue;
+        const QPointer<QLineEdit> typed(box);
+        const QString was = box->text();
+        const QString name = stableName(box, window);
+        const QString caption = boxCaption(box);
+        // the search as a user starts it: Enter, then each search button
+        const auto search = [&](const QString& text) {
+            if (!typed) return;
+            typed->setText(text);
+            catcher.walkOpening(where, [typed] {
+                if (typed) QTest::keyClick(typed, Qt::Key_Return);
+            }, 1);
+            for (QObject* c : WindowWalker::controlsOf(window)) {
+                auto* b = qobject_cast<QAbstractButton*>(c);
+                if (!b || !typed || !b->isVisibleTo(window) || !WindowWalker::isEnabled(b)
+                    || !searching.match(plainButtonText(b)).hasMatch())
+                    continue;
+                if (typed->text() != text) typed->setText(text);
+                const QPointer<QAbstractButton> pressed(b);
+                catcher.walkOpening(where, [pressed] {
+                    if (pressed) pressed->click();
+                }, 1);
+            }
+        };
+        m_messages.clear();
+        QStringList failedStatements;
+        {
+            WarningsKept warnings;
+            search(nul);
+            failedStatements = WarningsKept::failures();
+        }
+        ++casesTried;
+        for (const QString& t : m_messages.texts())
+            if (failureText(t)) failures << ProbeFinding{where, name, caption, nul, QStringLiteral("a failure was shown: ") + t};
+        for (const QString& w : failedStatements)
+            failures << ProbeFinding{where, name, caption, nul, QStringLiteral("a statement failed: ") + w.left(200)};
+        // the window shown again as it was, for the walk that goes on
+        m_messages.clear();
+        search(was);
+        m_messages.clear();
+    }
+    m_messages.defaultAnswer = answer;
+}
+
+} // namespace lume::test
