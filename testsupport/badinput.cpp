@@ -344,7 +344,7 @@ bool BadInputProbe::addLines(QWidget* dialog)
 {
     // A line added the way a user adds one: each button of the editor that
     // adds, and in each window it opens good values saved.
-    static const QRegularExpression adding(QStringLiteral("^(添加|增加|新增|加入|选入|>)|添加|>$|^(\\.\\.\\.|…)$"));
+    static const QRegularExpression adding(QStringLiteral("^(添加|增加|新增|加入|选入|>)|添加|>$"));
     QAbstractButton* save = saveButtonOf(dialog);
     bool pressed = false;
     const QPointer<QWidget> alive(dialog);
