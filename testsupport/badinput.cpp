@@ -605,7 +605,10 @@ bool BadInputProbe::tryCase(QWidget* dialog, Editor& e, const Case& c)
     for (const QString& w : failedStatements) fail(QStringLiteral("a statement failed: ") + w.left(200));
     if (!written && failedStatements.isEmpty()) {
         if (told.isEmpty()) {
-            if (!closed) fail(QStringLiteral("refused without a message"));
+            // a list under one box picks a line: with nothing found its
+            // 确定 has nothing to pick
+            const bool pickList = !dialog->findChildren<QAbstractItemView*>().isEmpty() && boxes.size() == 1;
+            if (!closed && !pickList) fail(QStringLiteral("refused without a message"));
         } else if (!caption.isEmpty() && !namesBox(told.join(u'\n'), caption)
                    && !(box->echoMode() != QLineEdit::Normal && told.join(u'\n').contains(QStringLiteral("密码")))) {
             // The same refusal of the good values alone is the window's own
