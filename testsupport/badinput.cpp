@@ -2,6 +2,10 @@
 #include "testsupport/badinput.h"
 
 #include <QAbstractButton>
+#include <QButtonGroup>
+#include <QAbstractItemView>
+#include <QRadioButton>
+#include <QCheckBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -24,6 +28,7 @@
 
 #include "foundation/base/messageservice.h"
 #include "foundation/base/typedtext.h"
+#include "foundation/db/datacontrol.h"
 #include "testsupport/fakemessages.h"
 #include "testsupport/windowfields.h"
 
@@ -42,6 +47,13 @@ void recordWarning(QtMsgType type, const QMessageLogContext& context, const QStr
     if (text.contains(QLatin1String("propagateSizeHints"))) return;
     if (type == QtWarningMsg || type == QtCriticalMsg) g_warnings << text;
     if (g_previous) g_previous(type, context, text);
+}
+
+// A statement the server did not run, as the data layer tells of it: seen
+// even where the window catches the failure and says nothing.
+void recordFailedStatement(const QString& sql, const QString& error)
+{
+    g_warnings << QStringLiteral("ERROR %1 in: %2").arg(error, sql.simplified().left(160));
 }
 
 // The warnings of statements that failed on the server since it was made.
@@ -75,7 +87,8 @@ bool namesBox(const QString& message, const QString& caption)
 // What a user is told when a statement failed rather than being refused.
 bool failureText(const QString& text)
 {
-    static const QRegularExpression failed(QStringLiteral("失败|错误|异常|ERROR|error"));
+    // "错误" alone is how a refusal words a wrong entry ("登录密码错误！")
+    static const QRegularExpression failed(QStringLiteral("失败|异常|数据库错误|ERROR|error"));
     return failed.match(text).hasMatch();
 }
 
@@ -181,6 +194,8 @@ struct BadInputProbe::Editor {
     QString window;
     bool baselined = false;
     QString baselineRefusal;
+    bool chooser = false;   // its 确定 picks a line; its boxes search
+    int remedy = 0;         // 1: its choices made; 2: and a line added
     QHash<QString, QString> baseline;      // box -> good text of this opening
     QHash<QString, QString> captions;
     QList<Case> cases;
@@ -200,6 +215,7 @@ QHash<QString, ColumnShape>& savedShapes()
 BadInputProbe::BadInputProbe(const QSqlDatabase& db, FakeMessages& messages) : m_db(db), m_messages(messages)
 {
     g_previous = qInstallMessageHandler(recordWarning);
+    m_previousWatcher = watchStatementFailures(recordFailedStatement);
     QSqlQuery q(db);
     q.exec(QStringLiteral("select table_name, column_name, data_type, coalesce(character_maximum_length,0), "
                           "coalesce(numeric_precision,0), coalesce(numeric_scale,0) from information_schema.columns "
@@ -219,6 +235,7 @@ BadInputProbe::BadInputProbe(const QSqlDatabase& db, FakeMessages& messages) : m
 BadInputProbe::~BadInputProbe()
 {
     qDeleteAll(m_editors);
+    watchStatementFailures(m_previousWatcher);
     qInstallMessageHandler(g_previous);
 }
 
@@ -249,17 +266,120 @@ QString BadInputProbe::pressSave(QAbstractButton* save)
     return shown;
 }
 
-void BadInputProbe::fillBaseline(QWidget* dialog, Editor& e)
+namespace {
+
+// A list left on nothing takes its first entry that says something.
+void chooseEmptyLists(QWidget* dialog)
 {
-    // a list left on nothing takes its first entry that says something
     for (QComboBox* c : dialog->findChildren<QComboBox*>()) {
-        if (!c->isEnabledTo(dialog) || c->isEditable() || !c->currentText().trimmed().isEmpty()) continue;
+        if (!c->isEnabledTo(dialog) || !shownThroughTabs(c, dialog) || !c->currentText().trimmed().isEmpty()) continue;
         for (int i = 0; i < c->count(); ++i)
             if (!c->itemText(i).trimmed().isEmpty()) {
                 c->setCurrentIndex(i);
                 break;
             }
     }
+}
+
+// Ticks every box of `model` under `parent` a user may tick; true when one
+// was not ticked before.
+bool tickItems(QAbstractItemModel* model, const QModelIndex& parent, int& budget)
+{
+    bool changed = false;
+    for (int r = 0; r < model->rowCount(parent) && budget > 0; ++r)
+        for (int c = 0; c < model->columnCount(parent) && budget > 0; ++c) {
+            const QModelIndex i = model->index(r, c, parent);
+            --budget;
+            if ((model->flags(i) & Qt::ItemIsUserCheckable) && (model->flags(i) & Qt::ItemIsEnabled)
+                && model->data(i, Qt::CheckStateRole).toInt() != Qt::Checked) {
+                model->setData(i, Qt::Checked, Qt::CheckStateRole);
+                changed = true;
+            }
+            if (c == 0 && model->hasChildren(i)) changed = tickItems(model, i, budget) || changed;
+        }
+    return changed;
+}
+
+} // namespace
+
+bool BadInputProbe::tickChoices(QWidget* dialog)
+{
+    // The choices a save may want made: every check box ticked, a radio
+    // button chosen where its group has none, every tickable line of a list
+    // ticked. True when anything changed.
+    bool changed = false;
+    QSet<QObject*> groupsChosen;
+    for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>()) {
+        if (!b->isCheckable() || !b->isEnabled() || !shownThroughTabs(b, dialog) || b->window() != dialog->window()) continue;
+        const QPointer<QAbstractButton> alive(b);
+        if (qobject_cast<QCheckBox*>(b) && !b->isChecked()) {
+            WindowWalker::bringForward(b, dialog);
+            b->click();
+            changed = true;
+        } else if (qobject_cast<QRadioButton*>(b)) {
+            QObject* group = b->group() ? static_cast<QObject*>(b->group()) : b->parentWidget();
+            if (groupsChosen.contains(group)) continue;
+            groupsChosen.insert(group);
+            bool any = false;
+            for (QRadioButton* r : b->parentWidget()->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly))
+                any = any || r->isChecked();
+            if (b->group()) any = b->group()->checkedButton() != nullptr;
+            if (!any) {
+                WindowWalker::bringForward(b, dialog);
+                b->click();
+                changed = true;
+            }
+        }
+        if (!alive) return changed;
+    }
+    for (QAbstractItemView* v : dialog->findChildren<QAbstractItemView*>()) {
+        if (!v->model() || !v->isEnabled() || v->window() != dialog->window()) continue;
+        int budget = 5000;
+        changed = tickItems(v->model(), v->rootIndex(), budget) || changed;
+    }
+    return changed;
+}
+
+bool BadInputProbe::addLines(QWidget* dialog)
+{
+    // A line added the way a user adds one: each button of the editor that
+    // adds, and in each window it opens good values saved.
+    static const QRegularExpression adding(QStringLiteral("^(添加|增加|新增|加入|选入|>)|添加|>$"));
+    QAbstractButton* save = saveButtonOf(dialog);
+    bool pressed = false;
+    const QPointer<QWidget> alive(dialog);
+    QList<QPointer<QAbstractButton>> buttons;
+    for (QObject* c : WindowWalker::controlsOf(dialog))
+        if (auto* b = qobject_cast<QAbstractButton*>(c); b && b != save && adding.match(plainButtonText(b)).hasMatch())
+            buttons << b;
+    for (const QPointer<QAbstractButton>& b : buttons) {
+        if (!alive || !b || !WindowWalker::isEnabled(b) || !WindowWalker::reachable(b, dialog)) continue;
+        WindowWalker::bringForward(b, dialog);
+        WindowWalker filler([this](const WalkStop& stop) {
+            QWidget* w = stop.widget;
+            if (stop.kind == WalkStop::Popup || !w || !WindowWalker::isOwnWindow(w)) return;
+            const QPointer<QWidget> held(w);
+            chooseEmptyLists(w);
+            tickChoices(w);
+            if (!held) return;
+            for (QLineEdit* box : typingBoxes(w))
+                if (box->text().trimmed().isEmpty())
+                    box->setText(box->validator() ? QStringLiteral("1") : QString::number(9000 + ++m_counter));
+            WindowWalker::selectFirstRowsOfWindow(w);
+            if (QAbstractButton* ok = saveButtonOf(w)) ok->click();
+        });
+        filler.clickControls = false;
+        filler.walkOpening(QStringLiteral("add"), [b] {
+            if (b) b->click();
+        }, 1);
+        pressed = true;
+    }
+    return pressed;
+}
+
+void BadInputProbe::fillBaseline(QWidget* dialog, Editor& e)
+{
+    chooseEmptyLists(dialog);
     e.baseline.clear();
     // A password and its confirmation get the same text.
     const QString password = QString::number(900000 + ++m_counter);
@@ -330,8 +450,10 @@ void BadInputProbe::planCases(QWidget* dialog, Editor& e)
         const bool numberBox =
             box->validator() || (mapped && shape.numeric()) || decimalText(e.baseline.value(id));
         if (!numberBox) continue;
-        // More places than its column keeps; where the column is not known,
-        // more than any column keeps (four).
+        // More places than its column keeps, as a fraction below one so a
+        // field kept between 0 and 1 (a ratio) is refused for its places and
+        // not for its range; where the column is not known, more than any
+        // column keeps (four).
         int places = 4;
         int digits = kAmountIntegerDigits;
         if (mapped && shape.numeric()) {
@@ -342,7 +464,7 @@ void BadInputProbe::planCases(QWidget* dialog, Editor& e)
                                                  : 9;
         }
         digits = std::min(digits, kAmountIntegerDigits);
-        e.cases << Case{id, QStringLiteral("7.") + QString(places + 1, u'7'), true};
+        e.cases << Case{id, QStringLiteral("0.") + QString(places + 1, u'7'), true};
         if (!takesMinus(box)) e.cases << Case{id, QStringLiteral("-7"), true};
         e.cases << Case{id, QString(digits + 1, u'7'), true};
         e.cases << Case{id, QStringLiteral("1e5"), true};
@@ -352,29 +474,53 @@ void BadInputProbe::planCases(QWidget* dialog, Editor& e)
 
 void BadInputProbe::runOpening(QWidget* dialog, Editor& e)
 {
-    QAbstractButton* save = saveButtonOf(dialog);
     e.window = dialog->objectName().isEmpty() ? QString::fromLatin1(dialog->metaObject()->className()) : dialog->objectName();
     if (!editorsTried.contains(e.window)) editorsTried << e.window;
     const int answer = m_messages.defaultAnswer;
     m_messages.defaultAnswer = MsgYes;
     // a window may be freed as soon as a save closes it
     const QPointer<QWidget> alive(dialog);
+    // what the first save needed, done again in each opening
+    if (e.remedy >= 1) tickChoices(dialog);
+    if (e.remedy >= 2 && alive) addLines(dialog);
+    if (!alive) {
+        m_messages.defaultAnswer = answer;
+        return;
+    }
     fillBaseline(dialog, e);
     if (!e.baselined) {
         e.baselined = true;
         const TableRows before = TableRows::read(m_db);
-        const qint64 first = nextTransaction();
-        m_messages.clear();
-        const QString modal = pressSave(save);
-        if (!alive || !alive->isVisible() || nextTransaction() != first)
-            mapColumns(e, before);
-        else
+        // Refused good values are tried again with the editor's choices made
+        // (its boxes ticked, a radio button chosen), then with a line added
+        // through its own add buttons.
+        for (int attempt = 0; attempt < 3 && alive; ++attempt) {
+            if (attempt == 1 && !tickChoices(dialog)) continue;
+            if (attempt == 2 && !addLines(dialog)) break;
+            e.remedy = attempt;
+            if (!alive || !saveButtonOf(dialog)) break;
+            if (attempt > 0) fillBaseline(dialog, e);
+            const qint64 first = nextTransaction();
+            m_messages.clear();
+            const QString modal = pressSave(saveButtonOf(dialog));
+            if (!alive || !alive->isVisible() || nextTransaction() != first) {
+                e.baselineRefusal.clear();
+                mapColumns(e, before);
+                break;
+            }
             e.baselineRefusal = m_messages.last().isEmpty() ? modal : m_messages.last();
+            // A 确定 that does nothing with good values chooses a line (a
+            // list to pick from): its boxes search.
+            if (e.baselineRefusal.isEmpty()) {
+                e.chooser = true;
+                break;
+            }
+        }
         if (!e.baselineRefusal.isEmpty())
             notes << ProbeFinding{e.window, QString(), QString(), QString(),
                                   QStringLiteral("good values refused: ") + e.baselineRefusal};
         // the cases are planned on an opening that is still there
-        if (!alive || !alive->isVisible()) {
+        if (e.chooser || !alive || !alive->isVisible()) {
             m_messages.defaultAnswer = answer;
             return;
         }
@@ -459,7 +605,10 @@ bool BadInputProbe::tryCase(QWidget* dialog, Editor& e, const Case& c)
     for (const QString& w : failedStatements) fail(QStringLiteral("a statement failed: ") + w.left(200));
     if (!written && failedStatements.isEmpty()) {
         if (told.isEmpty()) {
-            if (!closed) fail(QStringLiteral("refused without a message"));
+            // a list under one box picks a line: with nothing found its
+            // 确定 has nothing to pick
+            const bool pickList = !dialog->findChildren<QAbstractItemView*>().isEmpty() && boxes.size() == 1;
+            if (!closed && !pickList) fail(QStringLiteral("refused without a message"));
         } else if (!caption.isEmpty() && !namesBox(told.join(u'\n'), caption)
                    && !(box->echoMode() != QLineEdit::Normal && told.join(u'\n').contains(QStringLiteral("密码")))) {
             // The same refusal of the good values alone is the window's own
@@ -499,8 +648,8 @@ void BadInputProbe::operator()(const WalkStop& stop)
             e = new Editor;
             e->where = stop.path;
         }
-        if (e->next < 0 || e->next < e->cases.size()) runOpening(w, *e);
-        return;
+        if (!e->chooser && (e->next < 0 || e->next < e->cases.size())) runOpening(w, *e);
+        if (!e->chooser) return;
     }
     if (m_searched.contains(name)) return;
     m_searched.insert(name);
@@ -522,50 +671,92 @@ void BadInputProbe::probeSearchBoxes(QWidget* window, const QString& where)
     const QString nul = QStringLiteral("甲") + QChar(0) + QStringLiteral("乙");
     const int answer = m_messages.defaultAnswer;
     m_messages.defaultAnswer = MsgNo;
+    const QPointer<QWidget> held(window);
     // a press whose windows are closed as they come up
     WindowWalker catcher;
     catcher.clickControls = false;
-    for (QLineEdit* box : typingBoxes(window)) {
-        if (!box->isVisibleTo(window)) continue;
-        const QPointer<QLineEdit> typed(box);
-        const QString was = box->text();
-        const QString name = stableName(box, window);
-        const QString caption = boxCaption(box);
-        // the search as a user starts it: Enter, then each search button
-        const auto search = [&](const QString& text) {
-            if (!typed) return;
-            typed->setText(text);
-            catcher.walkOpening(where, [typed] {
-                if (typed) QTest::keyClick(typed, Qt::Key_Return);
-            }, 1);
-            for (QObject* c : WindowWalker::controlsOf(window)) {
-                auto* b = qobject_cast<QAbstractButton*>(c);
-                if (!b || !typed || !b->isVisibleTo(window) || !WindowWalker::isEnabled(b)
-                    || !searching.match(plainButtonText(b)).hasMatch())
-                    continue;
-                if (typed->text() != text) typed->setText(text);
-                const QPointer<QAbstractButton> pressed(b);
-                catcher.walkOpening(where, [pressed] {
-                    if (pressed) pressed->click();
+    const auto probeBoxes = [&](const QString& choice) {
+        for (QLineEdit* box : typingBoxes(window)) {
+            if (!held) return;
+            if (!box->isVisibleTo(window)) continue;
+            const QPointer<QLineEdit> typed(box);
+            const QString was = box->text();
+            const QString name = stableName(box, window) + choice;
+            const QString caption = boxCaption(box);
+            // the search as a user starts it: Enter, then each search button
+            const auto search = [&](const QString& text) {
+                if (!typed) return;
+                typed->setText(text);
+                catcher.walkOpening(where, [typed] {
+                    if (typed) QTest::keyClick(typed, Qt::Key_Return);
                 }, 1);
+                if (!held) return;
+                for (QObject* c : WindowWalker::controlsOf(window)) {
+                    auto* b = qobject_cast<QAbstractButton*>(c);
+                    if (!b || !typed || !b->isVisibleTo(window) || !WindowWalker::isEnabled(b)
+                        || !searching.match(plainButtonText(b)).hasMatch())
+                        continue;
+                    if (typed->text() != text) typed->setText(text);
+                    const QPointer<QAbstractButton> pressed(b);
+                    catcher.walkOpening(where, [pressed] {
+                        if (pressed) pressed->click();
+                    }, 1);
+                    if (!held) return;
+                }
+            };
+            m_messages.clear();
+            QStringList failedStatements;
+            {
+                WarningsKept warnings;
+                search(nul);
+                failedStatements = WarningsKept::failures();
             }
-        };
-        m_messages.clear();
-        QStringList failedStatements;
-        {
-            WarningsKept warnings;
-            search(nul);
-            failedStatements = WarningsKept::failures();
+            ++casesTried;
+            for (const QString& t : m_messages.texts())
+                if (failureText(t))
+                    failures << ProbeFinding{where, name, caption, nul, QStringLiteral("a failure was shown: ") + t};
+            for (const QString& w : failedStatements)
+                failures << ProbeFinding{where, name, caption, nul, QStringLiteral("a statement failed: ") + w.left(200)};
+            // the window shown again as it was, for the walk that goes on
+            m_messages.clear();
+            search(was);
+            m_messages.clear();
         }
-        ++casesTried;
-        for (const QString& t : m_messages.texts())
-            if (failureText(t)) failures << ProbeFinding{where, name, caption, nul, QStringLiteral("a failure was shown: ") + t};
-        for (const QString& w : failedStatements)
-            failures << ProbeFinding{where, name, caption, nul, QStringLiteral("a statement failed: ") + w.left(200)};
-        // the window shown again as it was, for the walk that goes on
-        m_messages.clear();
-        search(was);
-        m_messages.clear();
+    };
+    probeBoxes(QString());
+
+    // A box may search another way, or only, once a check box is ticked or
+    // a radio button chosen (an exact search, a range to fill in): each such
+    // choice of the window in turn, its boxes searched again, then put back.
+    QList<QPointer<QAbstractButton>> choices;
+    if (held)
+        for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
+            if ((qobject_cast<QCheckBox*>(b) || qobject_cast<QRadioButton*>(b)) && b->window() == window->window()
+                && shownThroughTabs(b, window))
+                choices << b;
+    const auto pressInCatcher = [&catcher, &where](QAbstractButton* b) {
+        const QPointer<QAbstractButton> pressed(b);
+        catcher.walkOpening(where, [pressed] {
+            if (pressed) pressed->click();
+        }, 1);
+    };
+    for (const QPointer<QAbstractButton>& b : choices) {
+        if (!held) break;
+        if (!b || !b->isEnabled() || !b->isVisibleTo(window)) continue;
+        const bool radio = qobject_cast<QRadioButton*>(b.data()) != nullptr;
+        if (radio && b->isChecked()) continue;   // the choice already tried
+        QPointer<QAbstractButton> chosenBefore;
+        if (radio && b->group()) {
+            chosenBefore = b->group()->checkedButton();
+        } else if (radio && b->parentWidget()) {
+            for (QRadioButton* r : b->parentWidget()->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly))
+                if (r->isChecked()) chosenBefore = r;
+        }
+        pressInCatcher(b);
+        probeBoxes(QStringLiteral(" {%1 %2}").arg(b->text().remove(u'&'), b->isChecked() ? u"on" : u"off"));
+        if (!held || !b) continue;
+        if (!radio) pressInCatcher(b);
+        else if (chosenBefore) pressInCatcher(chosenBefore);
     }
     m_messages.defaultAnswer = answer;
 }

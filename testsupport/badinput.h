@@ -97,6 +97,8 @@ private:
     void runOpening(QWidget* dialog, Editor& e);
     QString pressSave(QAbstractButton* save);
     void fillBaseline(QWidget* dialog, Editor& e);
+    bool tickChoices(QWidget* dialog);
+    bool addLines(QWidget* dialog);
     void mapColumns(Editor& e, const TableRows& before);
     void planCases(QWidget* dialog, Editor& e);
     bool tryCase(QWidget* dialog, Editor& e, const Case& c);
@@ -110,6 +112,7 @@ private:
     int m_counter = 0;
     TableRows m_rows;   // every table's rows when the next transaction was m_rowsAt
     qint64 m_rowsAt = -1;
+    void (*m_previousWatcher)(const QString&, const QString&) = nullptr;
 };
 
 } // namespace lume::test

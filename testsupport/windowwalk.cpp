@@ -322,7 +322,9 @@ void WindowWalker::close(QWidget* w, const QString& path)
     }
 }
 
-void WindowWalker::selectFirstRowsOf(QWidget* window)
+void WindowWalker::selectFirstRowsOf(QWidget* window) { selectFirstRowsOfWindow(window); }
+
+void WindowWalker::selectFirstRowsOfWindow(QWidget* window)
 {
     for (QAbstractItemView* v : window->findChildren<QAbstractItemView*>()) {
         if (!belongsTo(v, window) || v->window() != window->window() || insideComposite(v, window)) continue;
@@ -337,6 +339,12 @@ bool WindowWalker::walkControls(QWidget* window, const QString& path, int depth,
     QPointer<QWidget> guard(window);
     if (!clickControls || depth >= maxDepth || !isOwnWindow(window)) return true;
     if (selectFirstRows) selectFirstRowsOf(window);
+    // The tabs whose change the window follows, with the one at the front.
+    QList<QPair<QPointer<QTabWidget>, int>> followedTabs;
+    for (QTabWidget* tabs : window->findChildren<QTabWidget*>())
+        if (belongsTo(tabs, window) && !insideComposite(tabs, window)
+            && anySignalConnected(tabs, {QStringLiteral("currentChanged")}))
+            followedTabs.append({tabs, tabs->currentIndex()});
     const auto controls = keyedControls(window);
     for (const auto& [key, c] : controls) {
         if (!guard || !guard->isVisible()) return false;
@@ -357,6 +365,32 @@ bool WindowWalker::walkControls(QWidget* window, const QString& path, int depth,
         walkOpening(path + QStringLiteral(" > ") + describe(c), [control] {
             if (control) press(control);
         }, depth + 1);
+    }
+    // A window whose tabs change what its buttons do (an 增加 adds what the
+    // tab at the front lists): the buttons outside those tabs are pressed
+    // again with each other tab at the front.
+    for (const auto& [tabs, front] : followedTabs) {
+        for (int i = 0; tabs && i < tabs->count(); ++i) {
+            if (i == front || !tabs->isTabEnabled(i) || !tabs->isTabVisible(i)) continue;
+            const QString tab = u'[' + tabs->tabText(i).remove(u'&') + u']';
+            for (const auto& [key, c] : keyedControls(window)) {
+                if (!guard || !guard->isVisible() || !tabs) return false;
+                const QString tabKey = key + u' ' + tab;
+                if (!c || done.contains(tabKey) || isMenuHolder(c)) continue;
+                if (auto* w = qobject_cast<QWidget*>(c.data()); !w || tabs->isAncestorOf(w)) continue;
+                tabs->setCurrentIndex(i);
+                if (!isEnabled(c) || !reachable(c, window)) continue;
+                done.insert(tabKey);
+                if (skip && skip(c, path)) continue;
+                QPointer<QObject> control = c;
+                QPointer<QTabWidget> held = tabs;
+                walkOpening(path + u' ' + tab + QStringLiteral(" > ") + describe(c), [control, held, i] {
+                    if (held) held->setCurrentIndex(i);
+                    if (control) press(control);
+                }, depth + 1);
+            }
+        }
+        if (tabs) tabs->setCurrentIndex(front);
     }
     return guard && guard->isVisible();
 }

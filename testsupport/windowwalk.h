@@ -112,6 +112,8 @@ public:
     static void press(QObject* control);
     // Brings the tab pages that hold `control` to the front, up to `window`.
     static void bringForward(QObject* control, QWidget* window);
+    // Makes the first row of each grid of `window` current (where none is).
+    static void selectFirstRowsOfWindow(QWidget* window);
     // Its object name, else its text, with its class.
     static QString describe(QObject* control);
     // True for the suite's own windows (Qt's standard dialogs are not walked).

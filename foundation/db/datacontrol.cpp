@@ -281,25 +281,43 @@ bool run(QSqlQuery& query, const QString& sql, const QStringList& values)
     return query.exec();
 }
 
+std::atomic<StatementFailureWatcher> g_failureWatcher{nullptr};
+
+void tellFailure(const QSqlQuery& query, const QString& sql)
+{
+    if (const StatementFailureWatcher w = g_failureWatcher.load()) w(sql, query.lastError().text());
+}
+
+bool watched(const QSqlQuery& query, const QString& sql, bool ok)
+{
+    if (!ok) tellFailure(query, sql);
+    return ok;
+}
+
 } // namespace
+
+StatementFailureWatcher watchStatementFailures(StatementFailureWatcher watcher)
+{
+    return g_failureWatcher.exchange(watcher);
+}
 
 bool OpenSQL(QSqlQuery& query, const QString& sql)
 {
-    if (!connectionState::ensureUsable(query.driver())) return false;
+    if (!connectionState::ensureUsable(query.driver())) return watched(query, sql, false);
     query.finish();
     query.clear();
     query.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    return query.exec(sql);
+    return watched(query, sql, query.exec(sql));
 }
 
 bool OpenWithParams(QSqlQuery& query, const QString& sql, const QStringList& values)
 {
-    return run(query, sql, values);
+    return watched(query, sql, run(query, sql, values));
 }
 
 bool ExecWithParams(QSqlQuery& query, const QString& sql, const QStringList& values)
 {
-    return run(query, sql, values);
+    return watched(query, sql, run(query, sql, values));
 }
 
 bool ExecTolerated(QSqlQuery& query, const QString& sql, const QStringList& values)
@@ -325,6 +343,7 @@ QString failureMessage(const std::exception& e, const QString& message)
 
 DbError queryError(const QSqlQuery& query, const QString& sql)
 {
+    tellFailure(query, sql);
     if (connectionLost(query)) return DbError::lostConnection();
     if (query.lastError().isValid()) return DbError(query.lastError().text());
     if (!query.driver() || !query.driver()->isOpen()) return DbError(QStringLiteral("database not open: ") + sql);

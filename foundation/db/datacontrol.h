@@ -67,6 +67,13 @@ void mustOpen(QSqlQuery& query, const QString& sql, const QStringList& values = 
 DbError queryError(const QSqlQuery& query, const QString& sql = QString());
 void mustExec(QSqlQuery& query, const QString& sql, const QStringList& values = {});
 
+// Told of every statement the server did not run (a failed OpenSQL,
+// OpenWithParams or ExecWithParams, and each queryError made), whether or not
+// the caller shows it; not of ExecTolerated's. Tests watch it; null (the
+// default) tells no one. Returns the watcher it replaces.
+using StatementFailureWatcher = void (*)(const QString& sql, const QString& error);
+StatementFailureWatcher watchStatementFailures(StatementFailureWatcher watcher);
+
 // mustOpen on a statement the server keeps prepared for the connection's
 // session: the first run prepares it, later runs only execute it, so a
 // statement run again and again costs one round trip and is planned once.

@@ -38,6 +38,7 @@ private Q_SLOTS:
     void readOfUnkeptTextFindsNothing_data();
     void readOfUnkeptTextFindsNothing();
     void listJoinedByAControlCharacterFindsItsRows();
+    void everyFailedStatementIsToldToTheWatcher();
 
 private:
     test::TestDatabase* m_db = nullptr;
@@ -116,6 +117,29 @@ void TestDataControl::openSqlFailureIsFalse()
     QSqlQuery q = newQuery(m_db->db());
     QVERIFY(!OpenSQL(q, "select * from no_such_table"));
     QVERIFY(!q.isActive());
+}
+
+namespace {
+QStringList g_toldFailures;
+void keepFailure(const QString& sql, const QString&) { g_toldFailures << sql; }
+}
+
+// A window that catches the failure and says nothing still leaves a trace a
+// test can see; a failure the caller tolerates leaves none.
+void TestDataControl::everyFailedStatementIsToldToTheWatcher()
+{
+    g_toldFailures.clear();
+    const StatementFailureWatcher before = watchStatementFailures(keepFailure);
+    QSqlQuery q = newQuery(m_db->db());
+    QVERIFY(!OpenSQL(q, "select * from no_such_table_1"));
+    QVERIFY(!OpenWithParams(q, "select * from no_such_table_2 where x=:a1", {QStringLiteral("1")}));
+    QVERIFY_THROWS_EXCEPTION(DbError, mustOpen(q, "select * from no_such_table_3"));
+    QVERIFY(!ExecTolerated(q, "select * from no_such_table_4"));
+    QVERIFY(OpenSQL(q, "select 1"));
+    watchStatementFailures(before);
+    QCOMPARE(g_toldFailures, (QStringList{QStringLiteral("select * from no_such_table_1"),
+                                          QStringLiteral("select * from no_such_table_2 where x=:a1"),
+                                          QStringLiteral("select * from no_such_table_3")}));
 }
 
 void TestDataControl::openWithParamsBindsInAnyOrder()

@@ -24,7 +24,7 @@
 
 namespace desktyped {
 
-inline constexpr int kParts = 2;
+inline constexpr int kParts = 4;
 // More rows than the registry has commands; a row beyond them walks nothing.
 inline constexpr int kMostCommands = 240;
 
