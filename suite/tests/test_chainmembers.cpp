@@ -271,7 +271,8 @@ private slots:
         QCOMPARE(officeMembers(), QStringLiteral("VIP8:正常:376.55,VIP9:正常:223.45"));
         w.changeCard();
         QCOMPARE(w.currentNumber(), QStringLiteral("VIP8N"));
-        QCOMPARE(messages.texts(), QStringList({QStringLiteral("确定转账吗？"), QStringLiteral("确定换卡吗？")}));
+        // joined, so a failure shows what was said
+        QCOMPARE(messages.texts().join(u'|'), QStringLiteral("确定转账吗？|确定换卡吗？"));
         QCOMPARE(officeMembers(), QStringLiteral("VIP8N:正常:376.55,VIP9:正常:223.45"));
         QCOMPARE(scalar(office(), "select string_agg(hyzz_zzbh||'>'||hyzz_bzzbh||':'||hyzz_je||':'||hyzz_zzfsbj||':'||"
                                   "hyzz_jsr,',' order by hyzz_zzfsbj) from hyzz"),
