@@ -5,6 +5,7 @@
 // top-up stays the branch's, uploaded at once. Without the head office
 // Cardlume does not start.
 #include <QLabel>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -259,6 +260,8 @@ private slots:
                 child<QLineEdit>(transfer, "emm")->setText(QStringLiteral("123456"));
                 child<QLineEdit>(transfer, "eje")->setText(QStringLiteral("123.45"));
                 child<QLineEdit>(transfer, "ekh")->setText(QStringLiteral("VIP9"));
+                // the slip's wish is the station's setting, which other tests may leave ticked
+                child<QCheckBox>(transfer, "check_print")->setChecked(false);
                 QVERIFY(transfer->confirm());
             }
             if (auto* change = qobject_cast<membership::CardChangeDialog*>(dialog)) {
