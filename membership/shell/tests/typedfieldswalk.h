@@ -6,7 +6,9 @@
 // shared out among several test classes, so they run side by side.
 #pragma once
 
+#include <QTemporaryDir>
 #include <QTest>
+#include <memory>
 
 #include "foundation/base/clock.h"
 #include "foundation/base/messageservice.h"
@@ -32,6 +34,9 @@ protected:
     void initWalk()
     {
         lume::Clock::set(memberfixture::kNow, true);
+        // the station's settings the walk ticks (a slip's wish) stay in its own folder
+        m_home = std::make_unique<QTemporaryDir>();
+        qputenv("LUME_HOME", m_home->path().toUtf8());
         m_db = new lume::test::TestDatabase;
         QVERIFY2(m_db->isValid(), qPrintable(m_db->error()));
         QVERIFY(memberfixture::seedLevelsAndCards(m_db->db()));
@@ -55,6 +60,8 @@ protected:
         m_window = nullptr;
         m_messages = nullptr;
         m_db = nullptr;
+        qunsetenv("LUME_HOME");
+        m_home.reset();
         lume::Clock::reset();
     }
 
@@ -81,6 +88,7 @@ protected:
         QVERIFY2(probe.failures.isEmpty(), qPrintable(probe.report()));
     }
 
+    std::unique_ptr<QTemporaryDir> m_home;
     lume::test::TestDatabase* m_db = nullptr;
     lume::test::FakeMessages* m_messages = nullptr;
     lume::membership::MemberSession m_session;
