@@ -195,7 +195,7 @@ struct BadInputProbe::Editor {
     bool baselined = false;
     QString baselineRefusal;
     bool chooser = false;   // its 确定 picks a line; its boxes search
-    int remedy = 0;         // 1: its choices made; 2: and a line added
+    int remedy = 0;         // 1: its values picked; 2: and its choices made; 3: and a line added
     QHash<QString, QString> baseline;      // box -> good text of this opening
     QHash<QString, QString> captions;
     QList<Case> cases;
@@ -340,39 +340,84 @@ bool BadInputProbe::tickChoices(QWidget* dialog)
     return changed;
 }
 
+void BadInputProbe::fillWindowsOpenedBy(QAbstractButton* button)
+{
+    // In each window it opens good values saved: its lists and choices made,
+    // its empty boxes filled, its first line chosen.
+    WindowWalker filler([this](const WalkStop& stop) {
+        QWidget* w = stop.widget;
+        if (stop.kind == WalkStop::Popup || !w || !WindowWalker::isOwnWindow(w)) return;
+        const QPointer<QWidget> held(w);
+        chooseEmptyLists(w);
+        tickChoices(w);
+        if (!held) return;
+        const QString password = QString::number(900000 + ++m_counter);
+        for (QLineEdit* box : fieldBoxes(w)) fillEmpty(box, password);
+        WindowWalker::selectFirstRowsOfWindow(w);
+        if (QAbstractButton* ok = saveButtonOf(w)) ok->click();
+    });
+    filler.clickControls = false;
+    const QPointer<QAbstractButton> b(button);
+    filler.walkOpening(QStringLiteral("add"), [b] {
+        if (b) b->click();
+    }, 1);
+}
+
+QList<QPointer<QAbstractButton>> BadInputProbe::buttonsOf(QWidget* dialog, const QRegularExpression& caption)
+{
+    QAbstractButton* save = saveButtonOf(dialog);
+    QList<QPointer<QAbstractButton>> out;
+    for (QObject* c : WindowWalker::controlsOf(dialog))
+        if (auto* b = qobject_cast<QAbstractButton*>(c); b && b != save && caption.match(plainButtonText(b)).hasMatch())
+            out << b;
+    return out;
+}
+
 bool BadInputProbe::addLines(QWidget* dialog)
 {
     // A line added the way a user adds one: each button of the editor that
     // adds, and in each window it opens good values saved.
     static const QRegularExpression adding(QStringLiteral("^(添加|增加|新增|加入|选入|>)|添加|>$"));
-    QAbstractButton* save = saveButtonOf(dialog);
     bool pressed = false;
     const QPointer<QWidget> alive(dialog);
-    QList<QPointer<QAbstractButton>> buttons;
-    for (QObject* c : WindowWalker::controlsOf(dialog))
-        if (auto* b = qobject_cast<QAbstractButton*>(c); b && b != save && adding.match(plainButtonText(b)).hasMatch())
-            buttons << b;
-    for (const QPointer<QAbstractButton>& b : buttons) {
+    for (const QPointer<QAbstractButton>& b : buttonsOf(dialog, adding)) {
         if (!alive || !b || !WindowWalker::isEnabled(b) || !WindowWalker::reachable(b, dialog)) continue;
         WindowWalker::bringForward(b, dialog);
-        WindowWalker filler([this](const WalkStop& stop) {
-            QWidget* w = stop.widget;
-            if (stop.kind == WalkStop::Popup || !w || !WindowWalker::isOwnWindow(w)) return;
-            const QPointer<QWidget> held(w);
-            chooseEmptyLists(w);
-            tickChoices(w);
-            if (!held) return;
-            for (QLineEdit* box : typingBoxes(w))
-                if (box->text().trimmed().isEmpty())
-                    box->setText(box->validator() ? QStringLiteral("1") : QString::number(9000 + ++m_counter));
-            WindowWalker::selectFirstRowsOfWindow(w);
-            if (QAbstractButton* ok = saveButtonOf(w)) ok->click();
-        });
-        filler.clickControls = false;
-        filler.walkOpening(QStringLiteral("add"), [b] {
-            if (b) b->click();
-        }, 1);
+        fillWindowsOpenedBy(b);
         pressed = true;
+    }
+    return pressed;
+}
+
+bool BadInputProbe::pickValues(QWidget* dialog)
+{
+    // A value a user picks rather than types (a category, an item): each
+    // "..." button of the editor pressed; in a window it opens, its first
+    // line chosen and confirmed; where it drops a list down inside the
+    // editor instead, the list's lines taken one after the other (Enter)
+    // until the list closes on one.
+    static const QRegularExpression picking(QStringLiteral("^(\\.\\.\\.|…|选择)$"));
+    bool pressed = false;
+    const QPointer<QWidget> alive(dialog);
+    for (const QPointer<QAbstractButton>& b : buttonsOf(dialog, picking)) {
+        if (!alive || !b || !WindowWalker::isEnabled(b) || !WindowWalker::reachable(b, dialog)) continue;
+        QList<QPointer<QAbstractItemView>> folded;
+        for (QAbstractItemView* v : dialog->findChildren<QAbstractItemView*>())
+            if (!v->isVisible()) folded << v;
+        WindowWalker::bringForward(b, dialog);
+        fillWindowsOpenedBy(b);
+        pressed = true;
+        for (const QPointer<QAbstractItemView>& v : folded) {
+            if (!alive || !v || !v->isVisible() || !v->model()) continue;
+            QList<QModelIndex> lines{v->rootIndex()};
+            for (int at = 0; at < lines.size() && at < 500 && v && v->isVisible(); ++at) {
+                const QModelIndex parent = lines.at(at);
+                for (int r = 0; r < v->model()->rowCount(parent); ++r) lines << v->model()->index(r, 0, parent);
+                if (!parent.isValid()) continue;
+                v->setCurrentIndex(parent);
+                QTest::keyClick(v, Qt::Key_Return);
+            }
+        }
     }
     return pressed;
 }
@@ -383,14 +428,42 @@ void BadInputProbe::fillBaseline(QWidget* dialog, Editor& e)
     e.baseline.clear();
     // A password and its confirmation get the same text.
     const QString password = QString::number(900000 + ++m_counter);
-    for (QLineEdit* box : typingBoxes(dialog)) {
-        const QString id = stableName(box, dialog);
-        if (box->text().trimmed().isEmpty())
-            box->setText(box->echoMode() != QLineEdit::Normal ? password
-                         : box->validator()                   ? QStringLiteral("1")
-                                                              : QString::number(9000 + ++m_counter));
-        e.baseline.insert(id, box->text());
+    for (QLineEdit* box : fieldBoxes(dialog)) {
+        fillEmpty(box, password);
+        e.baseline.insert(stableName(box, dialog), box->text());
     }
+}
+
+void BadInputProbe::fillEmpty(QLineEdit* box, const QString& password)
+{
+    // A box with a shape to fill ("90:00:00") takes ones where they fit.
+    if (!box->inputMask().isEmpty()) {
+        if (!box->hasAcceptableInput()) box->setText(QString(box->inputMask().size(), u'1'));
+        return;
+    }
+    if (!box->text().trimmed().isEmpty()) return;
+    box->setText(box->echoMode() != QLineEdit::Normal ? password
+                 : box->validator()                   ? QStringLiteral("1")
+                                                      : QString::number(9000 + ++m_counter));
+}
+
+bool BadInputProbe::takesTyping(QLineEdit* box)
+{
+    // A key typed into it as a user types it; a window it opens instead (a
+    // picker) is closed. Its text is put back either way.
+    const QPointer<QLineEdit> held(box);
+    const QString was = box->text();
+    box->clear();
+    const QString cleared = box->text();   // a shape's separators stay ("::")
+    WindowWalker catcher;
+    catcher.clickControls = false;
+    catcher.walkOpening(QStringLiteral("typing"), [held] {
+        if (held) QTest::keyClick(held, Qt::Key_7);
+    }, 1);
+    if (!held) return false;
+    const bool typed = held->text() != cleared && held->text().contains(u'7');
+    held->setText(was);
+    return typed;
 }
 
 void BadInputProbe::mapColumns(Editor& e, const TableRows& before)
@@ -410,11 +483,14 @@ void BadInputProbe::mapColumns(Editor& e, const TableRows& before)
                     const auto a = numberIn(c.value()), t = numberIn(v);
                     if (a && t && *a == *t && !v.contains(QChar(0xFF10))) {
                         number = s;
+                        number.column = column;
                         numbers << column;
                     }
                 } else if (c.value().trimmed() == v) {
-                    if (!textFound || (s.maxChars > 0 && (narrowest.maxChars == 0 || s.maxChars < narrowest.maxChars)))
+                    if (!textFound || (s.maxChars > 0 && (narrowest.maxChars == 0 || s.maxChars < narrowest.maxChars))) {
                         narrowest = s;
+                        narrowest.column = column;
+                    }
                     textFound = true;
                 }
             }
@@ -432,9 +508,17 @@ void BadInputProbe::planCases(QWidget* dialog, Editor& e)
 {
     e.cases.clear();
     e.next = 0;
-    for (QLineEdit* box : typingBoxes(dialog)) {
+    bool closedPickers = false;
+    for (QLineEdit* box : fieldBoxes(dialog)) {
         const QString id = stableName(box, dialog);
         e.captions.insert(id, boxCaption(box));
+        // A box a key opens a picker from takes no typing: what it holds is
+        // picked, and the picker's list is what the harness tries there.
+        if (!takesTyping(box)) {
+            notes << ProbeFinding{e.window, id, e.captions.value(id), QString(), QStringLiteral("picked, not typed")};
+            closedPickers = true;
+            continue;
+        }
         const auto kept = savedShapes().constFind(e.window + u'/' + id);
         const bool mapped = kept != savedShapes().constEnd();
         const ColumnShape shape = mapped ? *kept : ColumnShape{};
@@ -464,12 +548,16 @@ void BadInputProbe::planCases(QWidget* dialog, Editor& e)
                                                  : 9;
         }
         digits = std::min(digits, kAmountIntegerDigits);
-        e.cases << Case{id, QStringLiteral("0.") + QString(places + 1, u'7'), true};
+        // (A whole number's column: "7.7", which rounds to neither the good
+        // value nor nought.)
+        e.cases << Case{id, places > 0 ? QStringLiteral("0.") + QString(places + 1, u'7') : QStringLiteral("7.7"), true};
         if (!takesMinus(box)) e.cases << Case{id, QStringLiteral("-7"), true};
         e.cases << Case{id, QString(digits + 1, u'7'), true};
         e.cases << Case{id, QStringLiteral("1e5"), true};
         e.cases << Case{id, QStringLiteral("\uFF17\uFF17"), true};
     }
+    // what a picker closed unanswered took away, picked again
+    if (closedPickers) pickValues(dialog);
 }
 
 void BadInputProbe::runOpening(QWidget* dialog, Editor& e)
@@ -481,8 +569,9 @@ void BadInputProbe::runOpening(QWidget* dialog, Editor& e)
     // a window may be freed as soon as a save closes it
     const QPointer<QWidget> alive(dialog);
     // what the first save needed, done again in each opening
-    if (e.remedy >= 1) tickChoices(dialog);
-    if (e.remedy >= 2 && alive) addLines(dialog);
+    if (e.remedy >= 1) pickValues(dialog);
+    if (e.remedy >= 2 && alive) tickChoices(dialog);
+    if (e.remedy >= 3 && alive) addLines(dialog);
     if (!alive) {
         m_messages.defaultAnswer = answer;
         return;
@@ -491,12 +580,14 @@ void BadInputProbe::runOpening(QWidget* dialog, Editor& e)
     if (!e.baselined) {
         e.baselined = true;
         const TableRows before = TableRows::read(m_db);
-        // Refused good values are tried again with the editor's choices made
-        // (its boxes ticked, a radio button chosen), then with a line added
+        // Refused good values are tried again with its values picked (an
+        // item, a category), then with the editor's choices made too (its
+        // boxes ticked, a radio button chosen), then with a line added
         // through its own add buttons.
-        for (int attempt = 0; attempt < 3 && alive; ++attempt) {
-            if (attempt == 1 && !tickChoices(dialog)) continue;
-            if (attempt == 2 && !addLines(dialog)) break;
+        for (int attempt = 0; attempt < 4 && alive; ++attempt) {
+            if (attempt == 1 && !pickValues(dialog)) continue;
+            if (attempt == 2 && !tickChoices(dialog)) continue;
+            if (attempt == 3 && !addLines(dialog)) continue;
             e.remedy = attempt;
             if (!alive || !saveButtonOf(dialog)) break;
             if (attempt > 0) fillBaseline(dialog, e);
@@ -535,7 +626,7 @@ void BadInputProbe::runOpening(QWidget* dialog, Editor& e)
 bool BadInputProbe::tryCase(QWidget* dialog, Editor& e, const Case& c)
 {
     QLineEdit* box = nullptr;
-    const QList<QLineEdit*> boxes = typingBoxes(dialog);
+    const QList<QLineEdit*> boxes = fieldBoxes(dialog);
     for (QLineEdit* b : boxes) {
         const QString id = stableName(b, dialog);
         if (e.baseline.contains(id)) b->setText(e.baseline.value(id));
@@ -585,6 +676,11 @@ bool BadInputProbe::tryCase(QWidget* dialog, Editor& e, const Case& c)
         // What the save wrote: a row holding the refused text, or a number
         // made of it (rounded, cut, read from full-width digits).
         const std::optional<double> typedNumber = numberIn(c.typed);
+        // The box's own column, where the first save showed it: any value but
+        // the good one there was made of the refused text, however it was
+        // read (rounded, cut, its digits taken one way or another).
+        const QString own = savedShapes().value(e.window + u'/' + c.box).column;
+        const std::optional<double> good = numberIn(e.baseline.value(c.box));
         TableRows after = TableRows::read(m_db);
         const auto added = TableRows::added(before, after);
         m_rows = std::move(after);
@@ -596,6 +692,10 @@ bool BadInputProbe::tryCase(QWidget* dialog, Editor& e, const Case& c)
                     holds = v.value().contains(c.typed) || (c.typed.contains(QChar(1)) && v.value().contains(QChar(1)));
                 } else if (const auto stored = numberIn(v.value()); stored && typedNumber) {
                     holds = std::abs(*stored - *typedNumber) < 0.01 && *typedNumber != 0;
+                }
+                if (c.number && !own.isEmpty() && (table + u'.' + v.key()).toLower() == own) {
+                    const auto stored = numberIn(v.value());
+                    holds = holds || !stored || !good || *stored != *good;
                 }
                 if (holds) fail(QStringLiteral("stored as %1.%2 = \"%3\"").arg(table, v.key(), v.value().left(40)));
             }
@@ -613,7 +713,7 @@ bool BadInputProbe::tryCase(QWidget* dialog, Editor& e, const Case& c)
                    && !(box->echoMode() != QLineEdit::Normal && told.join(u'\n').contains(QStringLiteral("密码")))) {
             // The same refusal of the good values alone is the window's own
             // (a room to choose, an item to add): the box was not reached.
-            for (QLineEdit* b : typingBoxes(dialog)) {
+            for (QLineEdit* b : fieldBoxes(dialog)) {
                 const QString id = stableName(b, dialog);
                 if (e.baseline.contains(id)) b->setText(e.baseline.value(id));
             }
@@ -635,7 +735,7 @@ void BadInputProbe::operator()(const WalkStop& stop)
 {
     QWidget* w = stop.widget;
     if (!w || stop.kind == WalkStop::Popup || !WindowWalker::isOwnWindow(w->window())) return;
-    const auto isEditor = [](QWidget* x) { return saveButtonOf(x) && !typingBoxes(x).isEmpty(); };
+    const auto isEditor = [](QWidget* x) { return saveButtonOf(x) && !fieldBoxes(x).isEmpty(); };
     // a tab page of an editor dialog is the editor's own
     if (stop.kind == WalkStop::Page && w->window() != w && qobject_cast<QDialog*>(w->window()) && isEditor(w->window()))
         return;
@@ -759,6 +859,18 @@ void BadInputProbe::probeSearchBoxes(QWidget* window, const QString& where)
         else if (chosenBefore) pressInCatcher(chosenBefore);
     }
     m_messages.defaultAnswer = answer;
+}
+
+QString probeWalk(const QSqlDatabase& db, FakeMessages& messages, const std::function<void(WindowWalker&)>& walk)
+{
+    BadInputProbe probe(db, messages);
+    WindowWalker walker(std::ref(probe));
+    walker.visitEveryOpening = true;
+    messages.defaultAnswer = MsgNo;
+    walk(walker);
+    qInfo("%d cases in %s", probe.casesTried, qPrintable(probe.editorsTried.join(u' ')));
+    qInfo("%s", qPrintable(probe.report(true)));
+    return probe.report();
 }
 
 } // namespace lume::test

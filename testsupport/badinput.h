@@ -12,6 +12,8 @@
 #include <QList>
 #include <QMap>
 #include <QPair>
+#include <QPointer>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QString>
@@ -50,6 +52,7 @@ struct ColumnShape {
     int maxChars = 0;      // varchar(n); 0: no limit
     int precision = 0;     // numeric(p,s); 0 where not numeric
     int scale = 0;
+    QString column;        // "table.column" in lower case, where it was found
     bool numeric() const { return precision > 0 || type == u"integer" || type == u"smallint" || type == u"bigint"; }
 };
 
@@ -97,8 +100,13 @@ private:
     void runOpening(QWidget* dialog, Editor& e);
     QString pressSave(QAbstractButton* save);
     void fillBaseline(QWidget* dialog, Editor& e);
+    void fillEmpty(QLineEdit* box, const QString& password);
+    static bool takesTyping(QLineEdit* box);
     bool tickChoices(QWidget* dialog);
     bool addLines(QWidget* dialog);
+    bool pickValues(QWidget* dialog);
+    void fillWindowsOpenedBy(QAbstractButton* button);
+    static QList<QPointer<QAbstractButton>> buttonsOf(QWidget* dialog, const QRegularExpression& caption);
     void mapColumns(Editor& e, const TableRows& before);
     void planCases(QWidget* dialog, Editor& e);
     bool tryCase(QWidget* dialog, Editor& e, const Case& c);
@@ -114,5 +122,11 @@ private:
     qint64 m_rowsAt = -1;
     void (*m_previousWatcher)(const QString&, const QString&) = nullptr;
 };
+
+// Walks a program's windows with a probe as the visitor: `walk` is handed the
+// walker (set to see a window each time it is opened), questions are
+// answered No but where a save asks; what was tried goes to the log. The
+// failures as lines of text: empty when there were none.
+QString probeWalk(const QSqlDatabase& db, FakeMessages& messages, const std::function<void(WindowWalker&)>& walk);
 
 } // namespace lume::test

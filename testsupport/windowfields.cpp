@@ -2,6 +2,8 @@
 #include "testsupport/windowfields.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QSet>
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -139,6 +141,40 @@ QList<QLineEdit*> typingBoxes(QWidget* root)
         if (e->isReadOnly() || !e->isEnabledTo(root) || !shownThroughTabs(e, root)) continue;
         out << e;
     }
+    return out;
+}
+
+bool searchesOnly(QLineEdit* box)
+{
+    static const QRegularExpression searching(QStringLiteral("查询|查找|搜索|检索|过滤|筛选|定位"));
+    if (searching.match(box->placeholderText()).hasMatch() || searching.match(boxCaption(box)).hasMatch()) return true;
+    // Or typing into it changes what a list of its window shows: a filter
+    // ("编码、名称、条码" over a list of items). Once seen, it is known.
+    static QSet<QString> filters;
+    QWidget* window = box->window();
+    const QString key = QString::fromLatin1(window->metaObject()->className()) + window->objectName() + u'/'
+                        + stableName(box, window);
+    if (filters.contains(key)) return true;
+    const auto shown = [window] {
+        QList<int> rows;
+        for (QAbstractItemView* v : window->findChildren<QAbstractItemView*>())
+            if (v->isVisible() && v->model()) rows << v->model()->rowCount(v->rootIndex());
+        return rows;
+    };
+    const QList<int> before = shown();
+    if (std::all_of(before.begin(), before.end(), [](int n) { return n == 0; })) return false;
+    const QString was = box->text();
+    box->setText(was + QStringLiteral("ZQ甲乙丙"));
+    const bool filters_ = shown() != before;
+    box->setText(was);
+    if (filters_) filters.insert(key);
+    return filters_;
+}
+
+QList<QLineEdit*> fieldBoxes(QWidget* root)
+{
+    QList<QLineEdit*> out = typingBoxes(root);
+    out.removeIf([](QLineEdit* b) { return searchesOnly(b); });
     return out;
 }
 

@@ -28,6 +28,12 @@ QAbstractButton* saveButtonOf(QWidget* window);
 // a combo box (those take their own values).
 QList<QLineEdit*> typingBoxes(QWidget* root);
 
+// The boxes of `root` that hold what an editor saves: its typing boxes but
+// those that search or filter what it shows (a placeholder or caption
+// saying so, "请输入项目编码查询").
+QList<QLineEdit*> fieldBoxes(QWidget* root);
+bool searchesOnly(QLineEdit* box);
+
 // The caption a box is known by: its accessible name where it carries one
 // (a box inside a sentence), else its buddy label, else the label before it
 // in its layout's row, else the nearest label left of it on its line;

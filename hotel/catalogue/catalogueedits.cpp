@@ -377,7 +377,7 @@ EditResult saveMenu(const QSqlDatabase& db, bool adding, const MenuRecord& menu,
     if (name.isEmpty()) return refused(QStringLiteral("菜单名称不能为空"), QStringLiteral("EtCpmc"));
     if (EditResult bad = checkTexts({{QStringLiteral("菜单编号"), code, 20, QStringLiteral("EtCpbh")},
                                      {QStringLiteral("菜单名称"), name, 100, QStringLiteral("EtCpmc")},
-                                     {QStringLiteral("菜单说明"), menu.description.trimmed(), 255, QStringLiteral("EtMS")}}); !bad.ok())
+                                     {QStringLiteral("菜单描述"), menu.description.trimmed(), 255, QStringLiteral("EtMS")}}); !bad.ok())
         return bad;
     // The window parses the prices typed in the grid; the columns' range is checked here.
     const auto inRange = [](Money m) { return m >= Money() && m.fen() <= kMaxStoredFen; };

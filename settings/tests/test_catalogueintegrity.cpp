@@ -342,7 +342,7 @@ void TestCatalogueIntegrity::typedFieldsAreCheckedBeforeAnythingIsWritten_data()
         {"material", "remark", "备注信息", 255},         {"material", "item code", "菜品编号", 20},
         {"discount plan", "name", "优惠方案名称", 100}, {"meal period", "code", "餐段编号", 20},
         {"meal period", "name", "餐段名称", 50},     {"menu", "code", "菜单编号", 20},
-        {"menu", "name", "菜单名称", 100},           {"menu", "description", "菜单说明", 255},
+        {"menu", "name", "菜单名称", 100},           {"menu", "description", "菜单描述", 255},
     };
     for (const TextField& t : texts) {
         const QString caption = QString::fromUtf8(t.caption);

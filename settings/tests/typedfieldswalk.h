@@ -7,7 +7,9 @@
 #pragma once
 
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
+#include <memory>
 
 #include "settings/domain/pages.h"
 #include "settings/domain/settingssession.h"
@@ -30,6 +32,9 @@ protected:
     void initWalk()
     {
         if (!openSession()) return;
+        // the station's settings a walk ticks stay in its own folder
+        m_home = std::make_unique<QTemporaryDir>();
+        qputenv("LUME_HOME", m_home->path().toUtf8());
         installAddDialogs(*m_session);
         // a staff type and a material type, so the staff and material editors
         // have one to choose
@@ -47,6 +52,8 @@ protected:
         delete m_window;
         m_window = nullptr;
         closeSession();
+        qunsetenv("LUME_HOME");
+        m_home.reset();
     }
 
     // Rows: the places in the bar this part takes; a place beyond the bar's
@@ -62,18 +69,14 @@ protected:
     {
         QFETCH(int, place);
         if (!m_window) return;
-        test::BadInputProbe probe(m_db->db(), *m_messages);
-        test::WindowWalker walker(std::ref(probe));
-        walker.visitEveryOpening = true;
-        // questions are answered No but where a save asks
-        m_messages->defaultAnswer = MsgNo;
-        test::walkSettings(walker, *m_window, [place](int p) { return p == place; });
-        qInfo("%d cases in %s", probe.casesTried, qPrintable(probe.editorsTried.join(u' ')));
-        qInfo("%s", qPrintable(probe.report(true)));
-        QVERIFY2(probe.failures.isEmpty(), qPrintable(probe.report()));
+        const QString failures = test::probeWalk(m_db->db(), *m_messages, [this, place](test::WindowWalker& walker) {
+            test::walkSettings(walker, *m_window, [place](int p) { return p == place; });
+        });
+        QVERIFY2(failures.isEmpty(), qPrintable(failures));
     }
 
     MainWindow* m_window = nullptr;
+    std::unique_ptr<QTemporaryDir> m_home;
 };
 
 } // namespace lume::settings::testing

@@ -72,17 +72,15 @@ protected:
     {
         QFETCH(int, ordinal);
         if (!m_main) return;
-        lume::test::BadInputProbe probe(m_db->db(), *m_messages);
-        lume::test::WindowWalker walker(std::ref(probe));
-        walker.visitEveryOpening = true;
-        // each command's window and the windows its buttons open: the desk's
-        // editors stand there
-        walker.maxDepth = 1;
-        m_messages->defaultAnswer = lume::MsgNo;
-        lume::test::walkDesk(walker, *m_main, lume::test::kDeskCommandsNotWalked, [ordinal](int p) { return p == ordinal; });
-        qInfo("%d cases in %s", probe.casesTried, qPrintable(probe.editorsTried.join(u' ')));
-        qInfo("%s", qPrintable(probe.report(true)));
-        QVERIFY2(probe.failures.isEmpty(), qPrintable(probe.report()));
+        const QString failures =
+            lume::test::probeWalk(m_db->db(), *m_messages, [this, ordinal](lume::test::WindowWalker& walker) {
+                // each command's window and the windows its buttons open: the
+                // desk's editors stand there
+                walker.maxDepth = 1;
+                lume::test::walkDesk(walker, *m_main, lume::test::kDeskCommandsNotWalked,
+                                     [ordinal](int p) { return p == ordinal; });
+            });
+        QVERIFY2(failures.isEmpty(), qPrintable(failures));
     }
 
     QTemporaryDir m_home;

@@ -75,17 +75,14 @@ protected:
     {
         QFETCH(int, place);
         if (!m_window) return;
-        lume::test::BadInputProbe probe(m_db->db(), *m_messages);
-        lume::test::WindowWalker walker(std::ref(probe));
-        walker.visitEveryOpening = true;
-        m_messages->defaultAnswer = lume::MsgNo;
         const QList<QObject*> commands = lume::test::WindowWalker::controlsOf(m_window->memberWindow());
         if (place >= commands.size()) return;
         qInfo("%s", qPrintable(lume::test::WindowWalker::describe(commands.at(place))));
-        lume::test::walkMembership(walker, *m_window, [place](int p) { return p == place; });
-        qInfo("%d cases in %s", probe.casesTried, qPrintable(probe.editorsTried.join(u' ')));
-        qInfo("%s", qPrintable(probe.report(true)));
-        QVERIFY2(probe.failures.isEmpty(), qPrintable(probe.report()));
+        const QString failures =
+            lume::test::probeWalk(m_db->db(), *m_messages, [this, place](lume::test::WindowWalker& walker) {
+                lume::test::walkMembership(walker, *m_window, [place](int p) { return p == place; });
+            });
+        QVERIFY2(failures.isEmpty(), qPrintable(failures));
     }
 
     std::unique_ptr<QTemporaryDir> m_home;

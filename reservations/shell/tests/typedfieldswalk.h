@@ -73,17 +73,14 @@ protected:
     {
         QFETCH(int, ordinal);
         if (!m_window) return;
-        lume::test::BadInputProbe probe(m_db->db(), *m_messages);
-        lume::test::WindowWalker walker(std::ref(probe));
-        walker.visitEveryOpening = true;
-        m_messages->defaultAnswer = lume::MsgNo;
         const QList<QObject*> commands = lume::test::WindowWalker::controlsOf(m_window);
         if (ordinal >= commands.size()) return;
         qInfo("%s", qPrintable(lume::test::WindowWalker::describe(commands.at(ordinal))));
-        lume::test::walkReservations(walker, *m_window, [ordinal](int p) { return p == ordinal; });
-        qInfo("%d cases in %s", probe.casesTried, qPrintable(probe.editorsTried.join(u' ')));
-        qInfo("%s", qPrintable(probe.report(true)));
-        QVERIFY2(probe.failures.isEmpty(), qPrintable(probe.report()));
+        const QString failures =
+            lume::test::probeWalk(m_db->db(), *m_messages, [this, ordinal](lume::test::WindowWalker& walker) {
+                lume::test::walkReservations(walker, *m_window, [ordinal](int p) { return p == ordinal; });
+            });
+        QVERIFY2(failures.isEmpty(), qPrintable(failures));
     }
 
     std::unique_ptr<QTemporaryDir> m_home;

@@ -299,8 +299,9 @@ void MenuDialog::save()
     for (const Shown& s : m_lines) menu.lines << s.line;
     const cat::EditResult r = cataloguechanges::saveMenu(m_session, m_adding, menu, m_loaded);
     if (!r.ok()) {
-        // A name refused is shown by the cursor in it, without a word.
-        if (r.field != u"EtCpmc") tell(r.message);
+        // A name left empty is shown by the cursor in it, without a word;
+        // one that cannot be stored is told.
+        if (r.field != u"EtCpmc" || !nameEdit->text().trimmed().isEmpty()) tell(r.message);
         focusField(this, r.field);
         return;
     }
