@@ -187,6 +187,7 @@ struct BadInputProbe::Case {
     QString box;
     QString typed;
     bool number = false;
+    bool everyChoice = false;   // typed with the window's choices all made
 };
 
 struct BadInputProbe::Editor {
@@ -195,6 +196,7 @@ struct BadInputProbe::Editor {
     bool baselined = false;
     QString baselineRefusal;
     bool chooser = false;   // its 确定 picks a line; its boxes search
+    bool criteria = false;  // its 确定 closes it writing nothing: it hands back what to search
     int remedy = 0;         // 1: its values picked; 2: and its choices made; 3: and a line added
     QHash<QString, QString> baseline;      // box -> good text of this opening
     QHash<QString, QString> captions;
@@ -556,6 +558,13 @@ void BadInputProbe::planCases(QWidget* dialog, Editor& e)
         e.cases << Case{id, QStringLiteral("1e5"), true};
         e.cases << Case{id, QStringLiteral("\uFF17\uFF17"), true};
     }
+    // A window that hands back what to search (an advanced query): a NUL
+    // in each box once more with every choice made, so the boxes a check
+    // box switches on (a range) reach the search too.
+    if (e.criteria)
+        for (QLineEdit* box : fieldBoxes(dialog))
+            if (takesTyping(box))
+                e.cases << Case{stableName(box, dialog), QStringLiteral("甲") + QChar(0) + QStringLiteral("乙"), false, true};
     // what a picker closed unanswered took away, picked again
     if (closedPickers) pickValues(dialog);
 }
@@ -595,6 +604,7 @@ void BadInputProbe::runOpening(QWidget* dialog, Editor& e)
             m_messages.clear();
             const QString modal = pressSave(saveButtonOf(dialog));
             if (!alive || !alive->isVisible() || nextTransaction() != first) {
+                e.criteria = nextTransaction() == first;
                 e.baselineRefusal.clear();
                 mapColumns(e, before);
                 break;
@@ -636,6 +646,11 @@ bool BadInputProbe::tryCase(QWidget* dialog, Editor& e, const Case& c)
         notes << ProbeFinding{e.window, c.box, QString(), c.typed, QStringLiteral("the box is not there in this opening")};
         return true;
     }
+    if (c.everyChoice) {
+        const QPointer<QLineEdit> held(box);
+        tickChoices(dialog);
+        if (!held) return false;
+    }
     WindowWalker::bringForward(box, dialog);
     box->setText(c.typed);
     // a password is typed twice, the same both times
@@ -670,7 +685,8 @@ bool BadInputProbe::tryCase(QWidget* dialog, Editor& e, const Case& c)
     QStringList told = m_messages.texts();
     if (!modal.isEmpty()) told << modal;
     const QString caption = e.captions.value(c.box);
-    const auto fail = [&](const QString& problem) { failures << ProbeFinding{e.window, c.box, caption, c.typed, problem}; };
+    const QString shownBox = c.everyChoice ? c.box + QStringLiteral(" {every choice}") : c.box;
+    const auto fail = [&](const QString& problem) { failures << ProbeFinding{e.window, shownBox, caption, c.typed, problem}; };
 
     if (written) {
         // What the save wrote: a row holding the refused text, or a number

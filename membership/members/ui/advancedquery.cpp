@@ -23,7 +23,6 @@
 namespace lume::membership {
 
 namespace {
-const QString kBadNumber = QStringLiteral("查询条件中的数值有误，请重新输入！");
 
 // The chosen text, or empty for the first item ("所有…").
 QString chosen(const QComboBox* c) { return c->currentIndex() > 0 ? c->currentText() : QString(); }
@@ -73,6 +72,9 @@ AdvancedQueryDialog::AdvancedQueryDialog(const MemberSession& session, RowsModel
     auto range = [&](const char* check, const QString& caption, const char* low, const char* high) {
         RangeBoxes r{new QCheckBox(caption, group), line(low), line(high)};
         r.on->setObjectName(QString::fromLatin1(check));
+        // the boxes are known by their range's caption, the check box beside them
+        r.low->setAccessibleName(caption);
+        r.high->setAccessibleName(caption);
         grid->addWidget(r.on, row, 0);
         grid->addWidget(r.low, row, 1);
         grid->addWidget(new QLabel(QStringLiteral("到"), group), row, 2);
@@ -155,9 +157,19 @@ AdvancedConditions AdvancedQueryDialog::conditions() const
 
 void AdvancedQueryDialog::confirm()
 {
-    const std::optional<ListQuery> q = advancedQuery(memberSource(m_session), conditions());
+    QString badField;
+    const std::optional<ListQuery> q = advancedQuery(memberSource(m_session), conditions(), &badField);
     if (!q) {
-        showInfo(kBadNumber, memberMsg::Caption);
+        // the range whose number cannot be read, named as it is shown
+        const QList<std::pair<const char*, const RangeBoxes*>> ranges = {
+            {"balance", &m_balance}, {"toppedUp", &m_toppedUp}, {"points", &m_points}, {"spend", &m_spend}, {"visits", &m_visits}};
+        QString caption = QStringLiteral("查询条件中");
+        for (const auto& [name, r] : ranges)
+            if (badField == QLatin1String(name)) {
+                caption = r->on->text();
+                r->low->setFocus();
+            }
+        showInfo(caption + QStringLiteral("的数值有误，请重新输入！"), memberMsg::Caption);
         return;
     }
     try {
