@@ -222,6 +222,20 @@ BadInputProbe::BadInputProbe(const QSqlDatabase& db, FakeMessages& messages) : m
     q.exec(QStringLiteral("select table_name, column_name, data_type, coalesce(character_maximum_length,0), "
                           "coalesce(numeric_precision,0), coalesce(numeric_scale,0) from information_schema.columns "
                           "where table_schema='public'"));
+    // A counter of the statements that write, for telling a save that wrote
+    // from one refused: a sequence, so a write rolled back counts too and
+    // takes no lock; what it counts is confirmed by the rows themselves.
+    QSqlQuery install(db);
+    const bool counting =
+        install.exec(QStringLiteral("create sequence if not exists lume_probe_writes"))
+        && install.exec(QStringLiteral("create or replace function lume_probe_count() returns trigger language plpgsql as "
+                                       "$$ begin perform nextval('lume_probe_writes'); return null; end $$"))
+        && install.exec(QStringLiteral(
+            "do $$ declare t text; begin for t in select table_name from information_schema.tables "
+            "where table_schema='public' and table_type='BASE TABLE' loop execute format('create or replace trigger "
+            "lume_probe_writes after insert or update or delete or truncate on %I for each statement execute function "
+            "lume_probe_count()', t); end loop; end $$"));
+    if (!counting) qFatal("the probe's write counter could not be installed: %s", qPrintable(install.lastError().text()));
     while (q.next()) {
         ColumnShape s;
         s.type = q.value(2).toString();
@@ -243,9 +257,18 @@ BadInputProbe::~BadInputProbe()
 
 qint64 BadInputProbe::nextTransaction() const
 {
+    // The statements that wrote to this database so far, as the probe's
+    // counter has them (the server's transaction numbers move with every
+    // other database of the cluster, the other tests' too).
     QSqlQuery q(m_db);
-    q.exec(QStringLiteral("select pg_snapshot_xmax(pg_current_snapshot())::text"));
+    q.exec(QStringLiteral("select case when is_called then last_value else 0 end from lume_probe_writes"));
     return q.next() ? q.value(0).toLongLong() : -1;
+}
+
+bool BadInputProbe::changedSince(const TableRows& before) const
+{
+    const TableRows now = TableRows::read(m_db);
+    return !TableRows::added(before, now).isEmpty() || !TableRows::added(now, before).isEmpty();
 }
 
 QString BadInputProbe::pressSave(QAbstractButton* save)
@@ -603,8 +626,9 @@ void BadInputProbe::runOpening(QWidget* dialog, Editor& e)
             const qint64 first = nextTransaction();
             m_messages.clear();
             const QString modal = pressSave(saveButtonOf(dialog));
-            if (!alive || !alive->isVisible() || nextTransaction() != first) {
-                e.criteria = nextTransaction() == first;
+            const bool wrote = nextTransaction() != first && changedSince(before);
+            if (!alive || !alive->isVisible() || wrote) {
+                e.criteria = !wrote;
                 e.baselineRefusal.clear();
                 mapColumns(e, before);
                 break;
@@ -680,7 +704,17 @@ bool BadInputProbe::tryCase(QWidget* dialog, Editor& e, const Case& c)
         modal = pressSave(save);
         failedStatements = WarningsKept::failures();
     }
-    const bool written = nextTransaction() != first;
+    // Written: rows differ from before (a statement that wrote and was rolled
+    // back, or wrote nothing, leaves them as they were).
+    bool written = nextTransaction() != first;
+    QList<QPair<QString, QMap<QString, QString>>> added;
+    if (written) {
+        TableRows after = TableRows::read(m_db);
+        added = TableRows::added(before, after);
+        written = !added.isEmpty() || !TableRows::added(after, before).isEmpty();
+        m_rows = std::move(after);
+        m_rowsAt = nextTransaction();
+    }
     const bool closed = !alive || !alive->isVisible();
     QStringList told = m_messages.texts();
     if (!modal.isEmpty()) told << modal;
@@ -697,10 +731,6 @@ bool BadInputProbe::tryCase(QWidget* dialog, Editor& e, const Case& c)
         // read (rounded, cut, its digits taken one way or another).
         const QString own = savedShapes().value(e.window + u'/' + c.box).column;
         const std::optional<double> good = numberIn(e.baseline.value(c.box));
-        TableRows after = TableRows::read(m_db);
-        const auto added = TableRows::added(before, after);
-        m_rows = std::move(after);
-        m_rowsAt = nextTransaction();
         for (const auto& [table, values] : added)
             for (auto v = values.begin(); v != values.end(); ++v) {
                 bool holds = false;

@@ -111,6 +111,7 @@ private:
     void planCases(QWidget* dialog, Editor& e);
     bool tryCase(QWidget* dialog, Editor& e, const Case& c);
     qint64 nextTransaction() const;
+    bool changedSince(const TableRows& before) const;
 
     QSqlDatabase m_db;
     FakeMessages& m_messages;
