@@ -391,6 +391,18 @@ private slots:
         click(&w, "butgjcx");
         QCOMPARE(w.members().rowCount(), 1);
         QCOMPARE(shown(w, "hy_bh"), QStringLiteral("M1"));
+        // a range it cannot read is named, and the list stays as it was
+        w.setOpener([&](QWidget* dialog) {
+            auto* query = qobject_cast<AdvancedQueryDialog*>(dialog);
+            QVERIFY(query);
+            query->findChild<QCheckBox*>("Check_jf")->setChecked(true);
+            type(query, "ejf1", QStringLiteral("0"));
+            type(query, "ejf2", QStringLiteral("十"));
+            click(query, "butok");
+            QCOMPARE(messages.last(), QStringLiteral("会员积分的数值有误，请重新输入！"));
+        });
+        click(&w, "butgjcx");
+        QCOMPARE(w.members().rowCount(), 1);
 
         BalanceList* list = w.balanceList();
         QVERIFY(list);
