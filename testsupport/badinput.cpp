@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDoubleValidator>
+#include <QFile>
 #include <QIntValidator>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -56,18 +57,40 @@ void recordFailedStatement(const QString& sql, const QString& error)
     g_warnings << QStringLiteral("ERROR %1 in: %2").arg(error, sql.simplified().left(160));
 }
 
-// The warnings of statements that failed on the server since it was made.
+// The warnings of statements that failed on the server since it was made:
+// those the data layer saw, and those the server's own log has for this
+// database where the test command keeps one (LUME_PG_LOG, a line per
+// message, each starting "db=<database>,"), so a statement run past the
+// data layer is seen too.
 class WarningsKept {
 public:
-    WarningsKept() { g_warnings.clear(); }
-    static QStringList failures()
+    explicit WarningsKept(const QSqlDatabase& db) : m_database(db.databaseName())
+    {
+        g_warnings.clear();
+        m_log.setFileName(qEnvironmentVariable("LUME_PG_LOG"));
+        if (!m_log.fileName().isEmpty() && m_log.open(QIODevice::ReadOnly)) m_from = m_log.size();
+    }
+    QStringList failures()
     {
         static const QRegularExpression failed(QStringLiteral("rolled back|ERROR|QPSQL|unterminated|invalid byte"));
         QStringList out;
         for (const QString& w : g_warnings)
             if (failed.match(w).hasMatch()) out << w;
+        if (m_log.isOpen() && m_log.seek(m_from)) {
+            const QString mine = QStringLiteral("db=%1,").arg(m_database);
+            for (const QByteArray& line : m_log.readAll().split('\n')) {
+                const QString l = QString::fromUtf8(line);
+                if (l.startsWith(mine) && l.contains(QLatin1String("ERROR:")))
+                    out << QStringLiteral("server log: ") + l.mid(mine.size()).simplified();
+            }
+        }
         return out;
     }
+
+private:
+    QString m_database;
+    QFile m_log;
+    qint64 m_from = 0;
 };
 
 // Whether a refusal names the box shown under `caption`: the caption, or all
@@ -700,9 +723,9 @@ bool BadInputProbe::tryCase(QWidget* dialog, Editor& e, const Case& c)
     QString modal;
     QStringList failedStatements;
     {
-        WarningsKept warnings;
+        WarningsKept warnings(m_db);
         modal = pressSave(save);
-        failedStatements = WarningsKept::failures();
+        failedStatements = warnings.failures();
     }
     // Written: rows differ from before (a statement that wrote and was rolled
     // back, or wrote nothing, leaves them as they were).
@@ -853,9 +876,9 @@ void BadInputProbe::probeSearchBoxes(QWidget* window, const QString& where)
             m_messages.clear();
             QStringList failedStatements;
             {
-                WarningsKept warnings;
+                WarningsKept warnings(m_db);
                 search(nul);
-                failedStatements = WarningsKept::failures();
+                failedStatements = warnings.failures();
             }
             ++casesTried;
             for (const QString& t : m_messages.texts())

@@ -1,8 +1,8 @@
 // The bad-input probe on an editor of its own with faults planted: a name
-// stored as typed, a whole number rounded, and an item that is picked rather
-// than typed and must be picked before anything saves. The probe has to get
-// past the picker to the save and then catch both faults; the picked box is
-// not typed into.
+// stored as typed, a whole number rounded, a statement run past the data
+// layer, and an item that is picked rather than typed and must be picked
+// before anything saves. The probe has to get past the picker to the save
+// and then catch the faults; the picked box is not typed into.
 #include <QAbstractButton>
 #include <QDialog>
 #include <QDoubleValidator>
@@ -148,6 +148,15 @@ void TestBadInputProbe::findsThePlantedFaultsPastThePicker()
     QVERIFY2(found(QStringLiteral("name"), QStringLiteral("甲\t乙")), qPrintable(report));
     QVERIFY2(found(QStringLiteral("name"), QStringLiteral("甲\U0001F600乙")), qPrintable(report));
     QVERIFY2(found(QStringLiteral("count"), QStringLiteral("7.7")), qPrintable(report));
+    // a statement run past the data layer that the server refused (the NUL
+    // in the name) is seen in the server's log, where the test command
+    // keeps one
+    if (!qEnvironmentVariable("LUME_PG_LOG").isEmpty()) {
+        bool seen = false;
+        for (const lume::test::ProbeFinding& f : probe.failures)
+            seen = seen || (f.box == u"name" && f.typed.contains(QChar(0)) && f.problem.contains(QStringLiteral("server log")));
+        QVERIFY2(seen, qPrintable(report));
+    }
     // the picked box is left to its picker, never typed into
     for (const lume::test::ProbeFinding& f : probe.failures) QVERIFY2(f.box != u"item", qPrintable(report));
     QVERIFY2(report.contains(QStringLiteral("item [项目] \"\": picked, not typed")), qPrintable(report));
