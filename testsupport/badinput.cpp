@@ -278,7 +278,7 @@ BadInputProbe::~BadInputProbe()
     qInstallMessageHandler(g_previous);
 }
 
-qint64 BadInputProbe::nextTransaction() const
+qint64 BadInputProbe::writesSoFar() const
 {
     // The statements that wrote to this database so far, as the probe's
     // counter has them (the server's transaction numbers move with every
@@ -421,6 +421,12 @@ QList<QPointer<QAbstractButton>> BadInputProbe::buttonsOf(QWidget* dialog, const
     return out;
 }
 
+// Still there, enabled and reachable: an earlier press may have changed it.
+bool BadInputProbe::pressable(const QPointer<QAbstractButton>& b, QWidget* dialog)
+{
+    return b && WindowWalker::isEnabled(b) && WindowWalker::reachable(b, dialog);
+}
+
 bool BadInputProbe::addLines(QWidget* dialog)
 {
     // A line added the way a user adds one: each button of the editor that
@@ -429,7 +435,7 @@ bool BadInputProbe::addLines(QWidget* dialog)
     bool pressed = false;
     const QPointer<QWidget> alive(dialog);
     for (const QPointer<QAbstractButton>& b : buttonsOf(dialog, adding)) {
-        if (!alive || !b || !WindowWalker::isEnabled(b) || !WindowWalker::reachable(b, dialog)) continue;
+        if (!alive || !pressable(b, dialog)) continue;
         WindowWalker::bringForward(b, dialog);
         fillWindowsOpenedBy(b);
         pressed = true;
@@ -448,7 +454,7 @@ bool BadInputProbe::pickValues(QWidget* dialog)
     bool pressed = false;
     const QPointer<QWidget> alive(dialog);
     for (const QPointer<QAbstractButton>& b : buttonsOf(dialog, picking)) {
-        if (!alive || !b || !WindowWalker::isEnabled(b) || !WindowWalker::reachable(b, dialog)) continue;
+        if (!alive || !pressable(b, dialog)) continue;
         QList<QPointer<QAbstractItemView>> folded;
         for (QAbstractItemView* v : dialog->findChildren<QAbstractItemView*>())
             if (!v->isVisible()) folded << v;
@@ -646,10 +652,10 @@ void BadInputProbe::runOpening(QWidget* dialog, Editor& e)
             e.remedy = attempt;
             if (!alive || !saveButtonOf(dialog)) break;
             if (attempt > 0) fillBaseline(dialog, e);
-            const qint64 first = nextTransaction();
+            const qint64 first = writesSoFar();
             m_messages.clear();
             const QString modal = pressSave(saveButtonOf(dialog));
-            const bool wrote = nextTransaction() != first && changedSince(before);
+            const bool wrote = writesSoFar() != first && changedSince(before);
             if (!alive || !alive->isVisible() || wrote) {
                 e.criteria = !wrote;
                 e.baselineRefusal.clear();
@@ -713,7 +719,7 @@ bool BadInputProbe::tryCase(QWidget* dialog, Editor& e, const Case& c)
 
     // The rows as they stand, read again only when something was written
     // since they were last read.
-    const qint64 first = nextTransaction();
+    const qint64 first = writesSoFar();
     if (first != m_rowsAt) {
         m_rows = TableRows::read(m_db);
         m_rowsAt = first;
@@ -729,14 +735,14 @@ bool BadInputProbe::tryCase(QWidget* dialog, Editor& e, const Case& c)
     }
     // Written: rows differ from before (a statement that wrote and was rolled
     // back, or wrote nothing, leaves them as they were).
-    bool written = nextTransaction() != first;
+    bool written = writesSoFar() != first;
     QList<QPair<QString, QMap<QString, QString>>> added;
     if (written) {
         TableRows after = TableRows::read(m_db);
         added = TableRows::added(before, after);
         written = !added.isEmpty() || !TableRows::added(after, before).isEmpty();
         m_rows = std::move(after);
-        m_rowsAt = nextTransaction();
+        m_rowsAt = writesSoFar();
     }
     const bool closed = !alive || !alive->isVisible();
     QStringList told = m_messages.texts();

@@ -20,6 +20,7 @@
 #include <QStringList>
 #include <functional>
 
+#include "foundation/db/datacontrol.h"
 #include "testsupport/windowwalk.h"
 
 class QAbstractButton;
@@ -107,10 +108,11 @@ private:
     bool pickValues(QWidget* dialog);
     void fillWindowsOpenedBy(QAbstractButton* button);
     static QList<QPointer<QAbstractButton>> buttonsOf(QWidget* dialog, const QRegularExpression& caption);
+    static bool pressable(const QPointer<QAbstractButton>& b, QWidget* dialog);
     void mapColumns(Editor& e, const TableRows& before);
     void planCases(QWidget* dialog, Editor& e);
     bool tryCase(QWidget* dialog, Editor& e, const Case& c);
-    qint64 nextTransaction() const;
+    qint64 writesSoFar() const;
     bool changedSince(const TableRows& before) const;
 
     QSqlDatabase m_db;
@@ -119,9 +121,9 @@ private:
     QHash<QString, Editor*> m_editors;        // by window objectName
     QSet<QString> m_searched;                 // windows and pages whose searches were tried
     int m_counter = 0;
-    TableRows m_rows;   // every table's rows when the next transaction was m_rowsAt
+    TableRows m_rows;   // every table's rows when the writes so far were m_rowsAt
     qint64 m_rowsAt = -1;
-    void (*m_previousWatcher)(const QString&, const QString&) = nullptr;
+    StatementFailureWatcher m_previousWatcher = nullptr;
 };
 
 // Walks a program's windows with a probe as the visitor: `walk` is handed the

@@ -165,10 +165,10 @@ bool searchesOnly(QLineEdit* box)
     if (std::all_of(before.begin(), before.end(), [](int n) { return n == 0; })) return false;
     const QString was = box->text();
     box->setText(was + QStringLiteral("ZQ甲乙丙"));
-    const bool filters_ = shown() != before;
+    const bool filtering = shown() != before;
     box->setText(was);
-    if (filters_) filters.insert(key);
-    return filters_;
+    if (filtering) filters.insert(key);
+    return filtering;
 }
 
 QList<QLineEdit*> fieldBoxes(QWidget* root)
