@@ -2,7 +2,10 @@
 // and the hand tags: numbered runs of units, what may not be deleted while
 // the desk still names it, units whose state stays the desk's, areas and
 // unit types with their automatic items, and the right the editor needs.
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTableView>
@@ -16,7 +19,9 @@
 #include "settings/domain/settingssession.h"
 #include "settings/venue/venuelayout.h"
 #include "settings/venue/ui/venuelayoutpage.h"
+#include "settings/venue/ui/venuewidgets.h"
 #include "settings/tests/settingsfixture.h"
+#include "testsupport/fakemessages.h"
 #include "testsupport/sqlfixture.h"
 #include "testsupport/stations.h"
 #include "testsupport/testdatabase.h"
@@ -77,12 +82,16 @@ private Q_SLOTS:
     void editingARoomLeavesItsStateAndStay();
     void newAreaIsSeenByTheFirstPointAndKeptWhileRoomsUseIt();
     void roomTypeSavesItsItemsAsAWhole();
+    void typePricesAreTypedAsAmounts_data();
+    void typePricesAreTypedAsAmounts();
     void roomTypeChecks_data();
     void roomTypeChecks();
     void roomTypeNamedByRoomsOrStaysIsNotDeleted();
 
     void unitsNamedByTheDeskAreNotDeleted_data();
     void unitsNamedByTheDeskAreNotDeleted();
+    void batchDialogRunsFromItsFirstNumber_data();
+    void batchDialogRunsFromItsFirstNumber();
     void batchWritesExactlyTheCountInOneTransaction_data();
     void batchWritesExactlyTheCountInOneTransaction();
     void editingAUnitLeavesItsState_data();
@@ -122,18 +131,21 @@ void TestVenueLayout::batchNumbers_data()
     QTest::addColumn<QStringList>("numbers");
     QTest::addColumn<QString>("refusal");
     const QStringList none;
-    QTest::newRow("a floor") << "5301" << "5" << "" << "" << QStringList{"5301", "5302", "5303", "5304", "5305"} << "";
-    QTest::newRow("skipped numbers are passed over, not counted")
+    // The run goes from the start to the start plus the count, both included.
+    QTest::newRow("a floor, both ends included")
+        << "5301" << "5" << "" << "" << QStringList{"5301", "5302", "5303", "5304", "5305", "5306"} << "";
+    QTest::newRow("skipped numbers are left out of the run")
         << "101" << "10" << "" << "4"
         << QStringList{"101", "102", "103", "105", "106", "107", "108", "109", "110", "111"} << "";
     QTest::newRow("skip compared as text") << "11" << "5" << " " << "13" << QStringList{"11", "12", "14", "15", "16"} << "";
-    QTest::newRow("leading zeros dropped, prefix trimmed") << "0101" << "2" << " CT " << "" << QStringList{"CT101", "CT102"}
+    QTest::newRow("skip compared as typed") << "2" << "3" << "" << "04" << QStringList{"2", "3", "4", "5"} << "";
+    QTest::newRow("skip 04 leaves out 104") << "103" << "2" << "" << "04" << QStringList{"103", "105"} << "";
+    QTest::newRow("leading zeros dropped, prefix trimmed") << "0101" << "2" << " CT " << "" << QStringList{"CT101", "CT102", "CT103"}
                                                            << "";
-    QTest::newRow("one room") << "1" << "1" << "B" << "" << QStringList{"B1"} << "";
-    QTest::newRow("no rooms") << "1" << "0" << "" << "" << none << "批量添加客房时，自动生成的客房个数必段为整数数字！";
-    QTest::newRow("negative count") << "1" << "-3" << "" << "" << none << "批量添加客房时，自动生成的客房个数必段为整数数字！";
+    QTest::newRow("a count of 0 is one unit") << "1" << "0" << "B" << "" << QStringList{"B1"} << "";
+    QTest::newRow("negative count: none") << "1" << "-3" << "" << "" << none << "";
     QStringList largest;
-    for (int n = 1; n <= 999; ++n) largest << QString::number(n);
+    for (int n = 1; n <= 1000; ++n) largest << QString::number(n);
     QTest::newRow("the largest batch") << "1" << "999" << "" << "" << largest << "";
     QTest::newRow("count too large") << "1" << "1000" << "" << "" << none << "批量添加客房时，自动生成的客房个数必段为整数数字！";
     QTest::newRow("start not a number") << "A1" << "2" << "" << "" << none << "批量添加客房时，客房编号必段为整数数字！";
@@ -201,18 +213,18 @@ void TestVenueLayout::batchPrefixIsOneTextOfTheNumber()
     QFETCH(QString, refusal);
     const QSqlDatabase db = m_db->db();
     if (!refusal.isEmpty()) {
-        const EditOutcome r = addUnitBatch(*m_session, Department::Rooms, {"101", "2", prefix, ""}, standardRoom());
+        const EditOutcome r = addUnitBatch(*m_session, Department::Rooms, {"101", "1", prefix, ""}, standardRoom());
         QCOMPARE(r.kind, EditOutcome::Refused);
         QCOMPARE(r.focus, QStringLiteral("ebh"));
         QCOMPARE(scalar(db, "select count(*) from ctxxkf where ctxx_bh like 'K%'"), QStringLiteral("0"));
         return;
     }
-    EditOutcome r = addUnitBatch(*m_session, Department::Rooms, {"101", "2", prefix, ""}, standardRoom());
+    EditOutcome r = addUnitBatch(*m_session, Department::Rooms, {"101", "1", prefix, ""}, standardRoom());
     QVERIFY2(r.ok(), qPrintable(r.message));
     QCOMPARE(scalar(db, "select string_agg(ctxx_bh, '|' order by ctxx_bh) from ctxxkf where ctxx_bh like :a1",
                     {u'%' + QString(prefix).replace(u'\\', QStringLiteral("\\\\")) + u'%'}),
              prefix + QStringLiteral("101|") + prefix + QStringLiteral("102"));
-    r = addUnitBatch(*m_session, Department::Rooms, {"102", "1", prefix.toLower(), ""}, standardRoom());
+    r = addUnitBatch(*m_session, Department::Rooms, {"102", "0", prefix.toLower(), ""}, standardRoom());
     QCOMPARE(r.kind, EditOutcome::Refused);
     QCOMPARE(r.message, kTaken);
     QCOMPARE(scalar(db, "select count(*) from ctxxkf where upper(ctxx_bh) = upper(:a1)", {prefix + "102"}),
@@ -232,7 +244,7 @@ void TestVenueLayout::twoStationsAddingOverlappingRunsNeverShareARoom()
     const int saved = int(outcomes[0].ok()) + int(outcomes[1].ok());
     QCOMPARE(saved, 1);
     QCOMPARE(outcomes[outcomes[0].ok() ? 1 : 0].message, kTaken);
-    QCOMPARE(rooms(m_db->db(), "70%").size(), 5);
+    QCOMPARE(rooms(m_db->db(), "70%").size(), 6);
 }
 
 void TestVenueLayout::roomsNamedByTheDeskAreNotDeleted_data()
@@ -348,6 +360,49 @@ void TestVenueLayout::roomTypeSavesItsItemsAsAWhole()
     QCOMPARE(saveUnitType(*m_session, Department::Rooms, EditMode::Add, f).message, QStringLiteral("此客房类型已存在！"));
     loaded.fields.name = QStringLiteral("三人间");
     QCOMPARE(saveUnitType(*m_session, Department::Rooms, EditMode::Edit, loaded.fields).message, QStringLiteral("此客房类型已存在！"));
+}
+
+void TestVenueLayout::typePricesAreTypedAsAmounts_data()
+{
+    QTest::addColumn<Department>("department");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("room price") << Department::Rooms << "efj" << "268.00" << "ctlx_fj" << "268.00";
+    QTest::newRow("room deposit") << Department::Rooms << "eyj" << "500.5" << "ctlx_yj" << "500.50";
+    QTest::newRow("midnight price") << Department::Rooms << "ewyfj" << "88.80" << "ctlx_wyfj" << "88.80";
+    // a third place and a letter never reach the box
+    QTest::newRow("room price, places the column keeps") << Department::Rooms << "efj" << "12.3a45" << "ctlx_fj"
+                                                         << "12.34";
+    QTest::newRow("table minimum charge") << Department::Dining << "ezdxf" << "300.00" << "ctlx_zdxf" << "300.00";
+    QTest::newRow("hand tag minimum charge") << Department::Recreation << "ezdxf" << "49.9" << "ctlx_zdxf"
+                                             << "49.90";
+}
+
+// A type's price typed as every window shows one is stored as typed, never
+// as its digits run together ("268.00" is no 26800).
+void TestVenueLayout::typePricesAreTypedAsAmounts()
+{
+    QFETCH(Department, department);
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, column);
+    QFETCH(QString, stored);
+    test::FakeMessages messages;
+    VenueTypeDialog d(*m_session, department, EditMode::Add);
+    d.findChild<QLineEdit*>(QStringLiteral("emc"))->setText(QStringLiteral("价格类型"));
+    auto* box = d.findChild<QLineEdit*>(field);
+    QVERIFY(box);
+    box->clear();
+    QTest::keyClicks(box, typed);
+    d.save();
+    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(d.result(), int(QDialog::Accepted));
+    QCOMPARE(scalar(m_db->db(), QStringLiteral("select %1 from %2 where ctlx_mc=:a1")
+                                    .arg(column, layoutTables(department).types),
+                    {QStringLiteral("价格类型")}),
+             stored);
 }
 
 void TestVenueLayout::roomTypeChecks_data()
@@ -480,6 +535,44 @@ void TestVenueLayout::batchWritesExactlyTheCountInOneTransaction_data()
 {
     QTest::addColumn<Department>("department");
     addDepartments([](const char* name, Department d) { QTest::newRow(name) << d; });
+}
+
+void TestVenueLayout::batchDialogRunsFromItsFirstNumber_data()
+{
+    QTest::addColumn<Department>("department");
+    QTest::addColumn<QString>("prefix");
+    QTest::newRow("rooms") << Department::Rooms << "CT";
+    QTest::newRow("tables") << Department::Dining << "CT";
+    QTest::newRow("hand tags") << Department::Recreation << "SP";
+}
+
+// The unit dialog's batch as a user fills it: its fields start as "10", the
+// department's prefix and "4"; a count of 0 adds the first number alone and
+// a negative count adds nothing, and either closes the dialog.
+void TestVenueLayout::batchDialogRunsFromItsFirstNumber()
+{
+    QFETCH(Department, department);
+    QFETCH(QString, prefix);
+    const QSqlDatabase db = m_db->db();
+    const QString units = layoutTables(department).units;
+    const QString before = scalar(db, QStringLiteral("select count(*) from %1").arg(units));
+    test::FakeMessages messages;
+    for (const QString count : {QStringLiteral("0"), QStringLiteral("-2")}) {
+        VenueUnitDialog d(*m_session, department, EditMode::Add);
+        QCOMPARE(d.countEdit->text(), QStringLiteral("10"));
+        QCOMPARE(d.prefixEdit->text(), prefix);
+        QCOMPARE(d.skipEdit->text(), QStringLiteral("4"));
+        d.numberEdit->setText(QStringLiteral("8801"));
+        chooseCode(d.typeList, QStringLiteral("2"));
+        chooseCode(d.areaList, QStringLiteral("12"));
+        d.batchBox->setChecked(true);
+        d.countEdit->setText(count);
+        d.save();
+        QCOMPARE(messages.texts(), QStringList());
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+    }
+    QCOMPARE(rooms(db, QStringLiteral("%8801"), units), QStringList{prefix + QStringLiteral("8801")});
+    QCOMPARE(scalar(db, QStringLiteral("select count(*) from %1").arg(units)), QString::number(before.toInt() + 1));
 }
 
 void TestVenueLayout::batchWritesExactlyTheCountInOneTransaction()

@@ -3,6 +3,7 @@
 
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <limits>
 
 #include "foundation/base/money.h"
 #include "foundation/db/datacontrol.h"
@@ -25,7 +26,7 @@ const LayoutVariant& layoutVariant(Department department)
         QStringLiteral("若删除此客房类型，请先删除此客房类型下的客房！"),
         QStringLiteral("此客房类型已有入住或预订记录，不能删除！"),
         QStringLiteral("此客房已有入住、预订或账单记录，不能删除！"), QStringLiteral("适用菜单不能为空！"),
-        QStringLiteral("床位数"), QString(), true, true, true, false};
+        QStringLiteral("床位数"), QStringLiteral("CT"), true, true, true, false};
     static const LayoutVariant dining{
         Department::Dining, QStringLiteral("Tfctsz"), QStringLiteral("餐台"), QStringLiteral("餐区"),
         QStringLiteral("餐区"), QStringLiteral("餐台类型"), QStringLiteral("餐台类型"),
@@ -352,19 +353,18 @@ BatchNumbers batchNumbers(Department department, const UnitBatch& batch)
     bool okStart = false, okCount = false;
     const qlonglong start = batch.start.trimmed().toLongLong(&okStart);
     const qlonglong count = batch.count.trimmed().toLongLong(&okCount);
-    // The count is the number of units the run writes: at least one, and a
-    // floor's worth rather than a typing slip.
-    if (!okStart || start < 0) return refuse(startNotice, "ebh");
-    if (!okCount || count < 1 || count > kLargestBatch) return refuse(countNotice, "esl");
+    // A run covers start..start+count, both ends included; a negative count
+    // makes none. The count stops at a floor's worth rather than a typing slip.
+    if (!okStart || start < 0 || start > std::numeric_limits<qlonglong>::max() - kLargestBatch)
+        return refuse(startNotice, "ebh");
+    if (!okCount || count > kLargestBatch) return refuse(countNotice, "esl");
     const QString prefix = batch.prefix.trimmed();
-    // Numbers holding the skip text are passed over, not counted; a skip
-    // text that every number holds ends the run short, which is refused.
-    for (qlonglong n = start; out.numbers.size() < count && n <= start + 100 * count + 1000; ++n) {
+    // Numbers holding the skip text, compared as text, are left out.
+    for (qlonglong n = start; n <= start + count; ++n) {
         const QString digits = QString::number(n);
         if (!skip.isEmpty() && digits.contains(skip)) continue;
         out.numbers << prefix + digits;
     }
-    if (out.numbers.size() != count) return refuse(skipNotice, "etgsz");
     return out;
 }
 
@@ -379,6 +379,8 @@ EditOutcome addUnitBatch(const SettingsSession& session, Department department, 
     if (EditResult c = checkUnitFields(v, checked, false); !c.ok()) return c;
     const BatchNumbers numbers = batchNumbers(department, batch);
     if (!numbers.message.isEmpty()) return EditResult::refused(numbers.message, numbers.focus);
+    // A run of no numbers writes nothing and is done.
+    if (numbers.numbers.isEmpty()) return EditResult::passed();
     // The longest number of the run is the last; each is also its unit's name.
     if (EditResult typed = checkUnitNumber(v, numbers.numbers.last()); !typed.ok()) return typed;
     return runEdit(session.db, "unit batch add", QStringLiteral("操作失败"), batch.start.trimmed(),

@@ -38,7 +38,7 @@ struct LayoutVariant {
     QString unitUsedNotice;   // a unit a stay, booking, bill or line names
     QString menuNotice;       // no menu chosen
     QString capacity;         // 床位数, 容纳人数
-    QString batchPrefix;      // the batch's initial prefix (none for guest rooms: their numbers are the room numbers)
+    QString batchPrefix;      // the batch's initial prefix
     bool areaNamesUnique = false;   // one notice for a code or name taken (the guest rooms)
     bool phoneAndLock = false;      // rooms carry a telephone and a door-lock code
     bool roomPricing = false;       // room types carry prices, stays and billing plans
@@ -97,7 +97,8 @@ struct UnitFields {
 // rooms phone and door-lock code); never its number, state or stay columns.
 EditOutcome saveUnit(const SettingsSession& session, Department department, EditMode mode, const UnitFields& fields);
 
-// A numbered run of units: `count` units from `start` on, skipping every
+// A numbered run of units: the numbers from `start` to `start` + `count`,
+// both included (count + 1 numbers, none for a negative count), less every
 // number whose digits contain `skip`, each numbered prefix + number.
 struct UnitBatch {
     QString start;
@@ -110,14 +111,14 @@ struct BatchNumbers {
     QString message;   // why the batch is refused; empty when numbered
     QString focus;
 };
-// The numbers of a batch; a refusal when a field is not a whole number, the
-// count is below 1 or above kLargestBatch.
+// The numbers of a batch; a refusal when a field is not a whole number or
+// the count is above kLargestBatch.
 BatchNumbers batchNumbers(Department department, const UnitBatch& batch);
 inline constexpr int kLargestBatch = 999;
 
 // Adds the batch's units, each named after its number, with the fields'
 // type and area (and phone and lock), all or none: a number or name already
-// taken refuses the whole batch.
+// taken refuses the whole batch. A run of no numbers writes nothing.
 EditOutcome addUnitBatch(const SettingsSession& session, Department department, const UnitBatch& batch,
                          const UnitFields& fields);
 

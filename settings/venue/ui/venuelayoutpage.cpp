@@ -423,8 +423,7 @@ VenueTypeDialog::VenueTypeDialog(SettingsSession& session, Department department
     discountList = codeList("eyhfa", group);
     serviceFeeList = codeList("efwf", group);
     minimumBasisList = codeList("ezdxffs", group);
-    minimumEdit = digitsEdit("ezdxf", QStringLiteral("0.00"), group);
-    minimumEdit->setValidator(nullptr);
+    minimumEdit = amountEdit("ezdxf", QStringLiteral("0.00"), group);
     addServiceFeeButton = namedButton("Button7", QStringLiteral("+"), group);
     addMenuButton = namedButton("Button5", QStringLiteral("+"), group);
     addDiscountButton = namedButton("Button10", QStringLiteral("+"), group);
@@ -437,13 +436,13 @@ VenueTypeDialog::VenueTypeDialog(SettingsSession& session, Department department
     };
     QList<QWidget*> enterOrder;
     if (rooms) {
-        depositEdit = digitsEdit("eyj", QStringLiteral("0"), group);
-        priceEdit = digitsEdit("efj", QStringLiteral("0"), group);
+        depositEdit = amountEdit("eyj", QStringLiteral("0"), group);
+        priceEdit = amountEdit("efj", QStringLiteral("0"), group);
         wholeDayList = codeList("eqtjf", group);
         hourlyStaysList = codeList("ezdf", group);
         hourlyList = codeList("ezdjf", group);
         midnightStaysList = codeList("ewyf", group);
-        midnightPriceEdit = digitsEdit("ewyfj", QStringLiteral("0"), group);
+        midnightPriceEdit = amountEdit("ewyfj", QStringLiteral("0"), group);
         addWholeDayButton = namedButton("Button8", QStringLiteral("+"), group);
         addHourlyButton = namedButton("Button9", QStringLiteral("+"), group);
         line(v.type, nameEdit);

@@ -10,6 +10,7 @@
 
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/failuremessage.h"
+#include "foundation/ui/amountfield.h"
 #include "foundation/ui/dialogmessages.h"
 #include "settings/domain/asktell.h"
 #include "settings/venue/editoutcome.h"
@@ -67,6 +68,14 @@ QLineEdit* digitsEdit(const char* objectName, const QString& text, QWidget* pare
     auto* e = new QLineEdit(text, parent);
     e->setObjectName(QLatin1String(objectName));
     e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
+    return e;
+}
+
+QLineEdit* amountEdit(const char* objectName, const QString& text, QWidget* parent)
+{
+    auto* e = new QLineEdit(text, parent);
+    e->setObjectName(QLatin1String(objectName));
+    limitToAmount(e);
     return e;
 }
 

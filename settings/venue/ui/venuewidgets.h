@@ -53,5 +53,8 @@ void chooseMadeOrFirst(QComboBox* box, const QString& made);
 
 // A field taking the digits 0 to 9 only.
 QLineEdit* digitsEdit(const char* objectName, const QString& text, QWidget* parent);
+// A field taking an amount of money as every window shows one ("268.00"),
+// with the places its column keeps.
+QLineEdit* amountEdit(const char* objectName, const QString& text, QWidget* parent);
 
 } // namespace lume::settings
