@@ -337,21 +337,18 @@ struct NewCheckInWrite {
     // refuses the whole registration.
     bool occupyRooms()
     {
-        QStringList roomCodes, roomAmounts;
-        for (const RoomRow& r : rooms) {
-            roomCodes << r.room;
-            roomAmounts << r.price.toString();
-        }
+        QStringList roomCodes;
+        for (const RoomRow& r : rooms) roomCodes << r.room;
+        // The running amount follows from the lines once they are written.
         run.exec(QStringLiteral(
-                     "update ctxxkf c set Ctxx_ktdate=:a1,Ctxx_xfje=cast(u.x as numeric),Ctxx_xfsc=:a2,Ctxx_lbrs=0,"
+                     "update ctxxkf c set Ctxx_ktdate=:a1,Ctxx_xfje=0,Ctxx_xfsc=:a2,Ctxx_lbrs=0,"
                      "Ctxx_bz=:a3,Ctxx_zt=:a4,Ctxx_ktcd=:a5,ctxx_bkxm=:a6,ctxx_bkxb=:a7 "
-                     "from unnest(cast(:a8 as text[]), cast(:a9 as text[])) as u(r, x) "
+                     "from unnest(cast(:a8 as text[])) as u(r) "
                      "where c.Ctxx_bh=u.r and ")
                      + roomChangeCondition(QStringLiteral("c"), {RoomState::Available, RoomState::Reserved})
                      + QStringLiteral(" returning c.Ctxx_bh"),
                  {now, QStringLiteral("0小时0分"), f.remark.trimmed(), QStringLiteral("0"), ctx.timeSlot,
-                  f.mainGuest.name.trimmed(), f.mainGuest.sex.trimmed(), textArrayLiteral(roomCodes),
-                  textArrayLiteral(roomAmounts)});
+                  f.mainGuest.name.trimmed(), f.mainGuest.sex.trimmed(), textArrayLiteral(roomCodes)});
         QSet<QString> occupied;
         while (q.next()) occupied << q.value(0).toString();
         for (const RoomRow& r : rooms) {
@@ -515,6 +512,12 @@ struct NewCheckInWrite {
              QStringLiteral(" "), QStringLiteral("开房预付押金"), depositMoment, ctx.operatorCode, rooms.first().room,
              f.paymentMethod.trimmed(), f.mainGuest.name, QStringLiteral("收取押金")});
         run.run(writes);
+        // The rooms show their stays' lines (room charge, extra bed and the
+        // type's automatic items), as after every other change of lines.
+        QStringList roomCodes;
+        for (const RoomRow& r : rooms) roomCodes << r.room;
+        writeRoomAmounts(q, roomCodes, result.stayKeys);
+        run.addCounted(1);
     }
 };
 

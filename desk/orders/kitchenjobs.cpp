@@ -3,6 +3,7 @@
 #include "desk/orders/kitchenjobs.h"
 
 #include "hotel/numbering/numbers.h"
+#include "hotel/rooms/roomstatements.h"
 #include "desk/domain/recipes.h"
 #include "desk/domain/session.h"
 #include "desk/orders/lineedits.h"

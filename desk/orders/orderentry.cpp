@@ -204,14 +204,6 @@ RowValues lineRow(const OrderContext& ctx, const LineValues& v)
 
 QString nowText() { return dateTimeText(Clock::now()); }
 
-void writeRoomAmount(QSqlQuery& query, const QString& room, const QString& stayKey)
-{
-    mustExec(query,
-             QStringLiteral("update ctxxkf set Ctxx_xfje=(select coalesce(sum(Xfxx_xfje + Xfxx_yfje),0) "
-                            "from Xfxxkf where Xfxx_ktlsh=:a1) where Ctxx_bh=:a2"),
-             {stayKey, room});
-}
-
 void updateRoomAmount(const QSqlDatabase& db, const QString& room, const QString& stayKey)
 {
     QSqlQuery q = newQuery(db);

@@ -155,10 +155,8 @@ RowValues lineRow(const OrderContext& ctx, const LineValues& v);
 // "yyyy-MM-dd HH:mm:ss" of the clock's now.
 QString nowText();
 
-// The room shows the stay's amount (lines plus their given value); inside
-// the caller's transaction. Throws DbError.
-void writeRoomAmount(QSqlQuery& query, const QString& room, const QString& stayKey);
-// The same on its own, errors ignored (closing goes on).
+// The room shows the stay's amount (writeRoomAmount of hotel/rooms) on its
+// own, errors ignored (closing goes on).
 void updateRoomAmount(const QSqlDatabase& db, const QString& room, const QString& stayKey);
 
 // The condition of the operator's lines ordered since the window opened, for

@@ -1,7 +1,9 @@
-// Shared statements about rooms: their state and the bookings of a slot.
+// Shared statements about rooms: their state, their running amount and the
+// bookings of a slot.
 #include "hotel/rooms/roomstatements.h"
 
 #include "foundation/db/datacontrol.h"
+#include "foundation/db/textarray.h"
 #include "hotel/stays/openstays.h"
 
 namespace lume {
@@ -71,6 +73,21 @@ int changeHeldRoomState(QSqlQuery& query, const QString& room, const QList<RoomS
 int resetRoom(QSqlQuery& query, const QString& room, RoomState state)
 {
     return conditionalChange(query, room, QList<RoomState>(kRoomStates.begin(), kRoomStates.end()), state, true);
+}
+
+void writeRoomAmounts(QSqlQuery& query, const QStringList& rooms, const QStringList& stays)
+{
+    if (rooms.isEmpty()) return;
+    mustExec(query,
+             QStringLiteral("update ctxxkf c set Ctxx_xfje=(select coalesce(sum(Xfxx_xfje + Xfxx_yfje),0) "
+                            "from Xfxxkf where Xfxx_ktlsh=u.k) "
+                            "from unnest(cast(:a1 as text[]), cast(:a2 as text[])) as u(r, k) where c.Ctxx_bh=u.r"),
+             {textArrayLiteral(rooms), textArrayLiteral(stays)});
+}
+
+void writeRoomAmount(QSqlQuery& query, const QString& room, const QString& stayKey)
+{
+    writeRoomAmounts(query, {room}, {stayKey});
 }
 
 QString bookedInSlotCondition(int first)

@@ -1,6 +1,6 @@
 // The statements about rooms that several parts of the desk send: the room
-// row's state and the open bookings of a slot. Each is written here once, so
-// every caller finds and writes the same rows.
+// row's state and running amount, and the open bookings of a slot. Each is
+// written here once, so every caller finds and writes the same rows.
 #pragma once
 
 #include <QDate>
@@ -40,6 +40,13 @@ int changeHeldRoomState(QSqlQuery& query, const QString& room, const QList<RoomS
 // opening and card times) and given `state`, from whatever state, unless an
 // open stay still holds it. Rows changed (0 or 1); throws DbError.
 int resetRoom(QSqlQuery& query, const QString& room, RoomState state);
+
+// The running amount a room shows is the sum of its open stay's lines (their
+// amounts and given values); every writer of a stay's lines brings it up to
+// date through here, inside its transaction. `rooms` and `stays` pair up
+// (room i is held by stay i). Throws DbError.
+void writeRoomAmounts(QSqlQuery& query, const QStringList& rooms, const QStringList& stays);
+void writeRoomAmount(QSqlQuery& query, const QString& room, const QString& stayKey);
 
 // Ydjl_ctzt of a booking not yet taken up.
 inline const QString kBookingOpen = QStringLiteral("1");

@@ -109,11 +109,17 @@ private slots:
         QCOMPARE(one(db, "select count(*) from xfxxcfkf where XfxxCf_YlCf='M1' and XfxxCf_xfsl=2 and XfxxCf_Ylcfsl=2"),
                  QStringLiteral("2"));
         QCOMPARE(one(db, "select Ckkc_kcsl from ckkc where Ckkc_wlbh='M1'"), QStringLiteral("92.000"));
-        // Rooms occupied with the main guest; guests, rooms, reminder, deposit.
+        // Rooms occupied with the main guest, each showing the sum of its
+        // stay's lines (amounts and given values): the room at its list
+        // price 288, B301's extra bed, and the toiletries the type adds.
         QCOMPARE(one(db,
                      "select string_agg(ctxx_bh||':'||ctxx_zt||':'||ctxx_xfje||':'||ctxx_bkxm, ',' order by ctxx_bh) "
                      "from ctxxkf where ctxx_bh in ('B300','B301')"),
-                 QStringLiteral("B300:0:%1:客人1,B301:0:%1:客人1").arg(price));
+                 QStringLiteral("B300:0:308.00:客人1,B301:0:358.00:客人1"));
+        QCOMPARE(one(db, "select count(*) from ctxxkf c where ctxx_bh in ('B300','B301') and ctxx_xfje<>(select "
+                         "sum(xfxx_xfje+xfxx_yfje) from xfxxkf,kfdjxx where xfxx_ktlsh=ktdjxx_xh and ktdjxx_ctbh=c.ctxx_bh)"),
+                 QStringLiteral("0"));
+        // Guests, rooms, reminder, deposit.
         QCOMPARE(
             one(db, "select string_agg(cust_xm||':'||cust_main, ',' order by cust_xm) from cust where cust_khbh=:a1",
                 {f.registrationNo}),
