@@ -174,7 +174,7 @@ void MainWindow::buildTimers()
         // a modal dialog in front suspends the minute refresh
         if (isActiveWindow()) refreshBoard();
     });
-    connect(serverSearchTimer, &QTimer::timeout, this, [this] { discoverDataServer(); });
+    connect(serverSearchTimer, &QTimer::timeout, this, [this] { discoverWhenNoDialogIsOpen(); });
 
     // Linux sends no time-change notice to windows: compare the wall clock
     // with the steady clock every few seconds instead.
@@ -403,9 +403,22 @@ void MainWindow::refreshBoard()
     Q_EMIT boardRefreshed();
 }
 
+void MainWindow::discoverWhenNoDialogIsOpen()
+{
+    // the discovery's own question is open: this minute has been asked
+    if (m_discovering) return;
+    // a question popping over a modal window the operator is working in
+    // waits until that window closes
+    m_discoveryWaiting = QApplication::activeModalWidget() != nullptr;
+    if (!m_discoveryWaiting) discoverDataServer();
+}
+
 bool MainWindow::discoverDataServer()
 {
-    if (m_bus->discover() != LanBus::Discovery::EndProgram) return true;
+    m_discovering = true;
+    const LanBus::Discovery found = m_bus->discover();
+    m_discovering = false;
+    if (found != LanBus::Discovery::EndProgram) return true;
     m_endRequested = true;
     // Ending here skips the exit question, not the clean-up of a running desk.
     if (m_shownOnce) cleanUpForExit();
@@ -495,6 +508,11 @@ void MainWindow::cleanUpForExit()
 
 bool MainWindow::event(QEvent* e)
 {
+    // the last modal window in front closed: a discovery put off runs now
+    if (e->type() == QEvent::WindowUnblocked && m_discoveryWaiting)
+        QTimer::singleShot(0, this, [this] {
+            if (m_discoveryWaiting) discoverWhenNoDialogIsOpen();
+        });
     return QMainWindow::event(e);
 }
 

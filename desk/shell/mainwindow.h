@@ -91,6 +91,9 @@ public:
 
     // The data-server discovery; false when the operator chose to end.
     bool discoverDataServer();
+    // The minute's discovery: put off while a modal window is open, and run
+    // once the last one closes.
+    void discoverWhenNoDialogIsOpen();
 
     // Every command of the desk; the tool bar, menus and keys are built from it.
     CommandRegistry& commands() { return m_commands; }
@@ -157,6 +160,8 @@ private:
     bool m_shownOnce = false;
     bool m_closed = false;
     bool m_ready = false;
+    bool m_discovering = false;       // the discovery's question is open
+    bool m_discoveryWaiting = false;  // a discovery waits for a modal window to close
     ClockJumpWatch m_clockWatch;
     QElapsedTimer m_steady;
     note::NoteRunState m_notes;   // the notepad's styles and search for the run

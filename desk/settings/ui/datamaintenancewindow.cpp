@@ -45,7 +45,8 @@ const QString kCaption = QStringLiteral("系统设置");
 
 } // namespace
 
-DataMaintenanceWindow::DataMaintenanceWindow(Session& session, QWidget* parent) : QDialog(parent), m_session(session)
+DataMaintenanceWindow::DataMaintenanceWindow(Session& session, QWidget* parent, DeskServices services)
+    : QDialog(parent), m_session(session), m_services(std::move(services))
 {
     setObjectName(QStringLiteral("Tfdata"));
     setWindowTitle(QStringLiteral("营业数据维护"));
@@ -192,6 +193,12 @@ MasterDataChoice DataMaintenanceWindow::masterChoice() const
     return c;
 }
 
+void DataMaintenanceWindow::cleared()
+{
+    m_services.refresh();
+    showInfo(QStringLiteral("操作成功！"), kCaption);
+}
+
 void DataMaintenanceWindow::clearBusiness()
 {
     if (oneBillBox->isChecked() && billEdit->text().trimmed().isEmpty()) billEdit->setText(QStringLiteral("*"));
@@ -204,7 +211,7 @@ void DataMaintenanceWindow::clearBusiness()
     const WriteOutcome out = clearBusinessData(
         m_session.db, c, MaintenanceActor{m_session.account.code, m_session.siteCode(), m_session.account});
     if (out.ok())
-        showInfo(QStringLiteral("操作成功！"), kCaption);
+        cleared();
     else if (!out.refusal.isEmpty())
         showInfo(out.refusal, kCaption);
     else
@@ -224,7 +231,7 @@ void DataMaintenanceWindow::clearMaster()
         clearMasterData(m_session.db, c, MaintenanceActor{m_session.account.code, m_session.siteCode(), m_session.account}, {},
                         &refusal);
     if (out.ok())
-        showInfo(QStringLiteral("操作成功！"), kCaption);
+        cleared();
     else if (out.result == WriteOutcome::Refused)
         showInfo(refusal, kCaption);
     else

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+#include "desk/domain/deskservices.h"
 #include "desk/settings/datamaintenance.h"
 
 class QCheckBox;
@@ -22,7 +23,8 @@ namespace lume::desk::settings {
 class DataMaintenanceWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit DataMaintenanceWindow(Session& session, QWidget* parent = nullptr);
+    // `services` refreshes the board behind once a clearing has committed.
+    explicit DataMaintenanceWindow(Session& session, QWidget* parent = nullptr, DeskServices services = {});
 
     // Button1Click and Button3Click.
     void clearBusiness();
@@ -44,7 +46,11 @@ public:
 
 private:
     Period period(int group) const;
+    // What every clearing does once it committed: the board behind shows
+    // what is left, then the user is told.
+    void cleared();
     Session& m_session;
+    DeskServices m_services;
 };
 
 } // namespace lume::desk::settings

@@ -23,7 +23,8 @@ void registerSettingsCommands(CommandRegistry& registry, Session& session, const
                                {DeskMenu::Maintenance, 4}, openSettings));
     registry.add(placedCommand(QStringLiteral("mSjcsh"), QStringLiteral("数据初始化"), GuardedAction::DataInitialisation,
                                {DeskMenu::Maintenance, 2}, [&session, &services] {
-                                   showModal(new settings::DataMaintenanceWindow(session, QApplication::activeWindow()),
+                                   showModal(new settings::DataMaintenanceWindow(
+                                                 session, QApplication::activeWindow(), services),
                                              services.openWindow);
                                }));
 }

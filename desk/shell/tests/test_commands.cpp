@@ -4,6 +4,8 @@
 // does nothing, however it is reached.
 #include <QAction>
 #include <QDeadlineTimer>
+#include <QDialog>
+#include <QTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
@@ -63,6 +65,7 @@ private Q_SLOTS:
     void clockChangeIsNoticed_data();
     void clockChangeIsNoticed();
     void discoveryNoEndsThroughTheCleanUp();
+    void discoveryWaitsForTheModalWindowInFront();
     void exitAsksWherever_data();
     void exitAsksWherever();
     void handoverEndsTheProgramsStarted();
@@ -634,6 +637,28 @@ void TestCommands::discoveryNoEndsThroughTheCleanUp()
     QVERIFY(m_messages->saw(QStringLiteral("运行此系统前请确认先运行【数据服务器程序】！")));
     QCOMPARE(ended.count(), 1);
     QCOMPARE(test::scalar(db, registered), QString("0"));
+}
+
+// The minute's discovery, finding no data server while the operator works
+// in a modal window (数据初始化), does not pop its question over that window:
+// it asks once the window has closed.
+void TestCommands::discoveryWaitsForTheModalWindowInFront()
+{
+    showAndActivate();
+    auto* minute = m_main->findChild<QTimer*>(QStringLiteral("TimFindServer"));
+    QVERIFY(minute);
+    const QString question = QStringLiteral("运行此系统前请确认先运行【数据服务器程序】！");
+    QDialog dialog(m_main);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.show();
+    QTRY_COMPARE(QApplication::activeModalWidget(), &dialog);
+    m_messages->clear();
+    QVERIFY(QMetaObject::invokeMethod(minute, "timeout"));
+    QTest::qWait(100);
+    QVERIFY(!m_messages->saw(question));
+    dialog.close();
+    QTRY_VERIFY_WITH_TIMEOUT(m_messages->saw(question), 5000);
+    QCOMPARE(m_messages->texts().count(question), 1);
 }
 
 LUME_TEST_MAIN(TestCommands)

@@ -363,6 +363,35 @@ private slots:
         QCOMPARE(lume::test::scalar(t.db(), "select count(*) from kfjb"), QStringLiteral("0"));
         QCOMPARE(lume::test::scalar(t.db(), "select count(*) from log where log_czy='888'"), QStringLiteral("1"));
     }
+
+    // Once 数据初始化 has cleared the rooms, the board behind shows none:
+    // no F5 is needed to see what is left.
+    void theBoardFollowsTheRoomsCleared()
+    {
+        TestDatabase t;
+        QVERIFY2(t.isValid(), qPrintable(t.error()));
+        FakeMessages messages;
+        messages.defaultAnswer = MsgYes;
+        auto s = deskOperator(t.db(), "211");
+        MainWindow main(*s);
+        showMain(main);
+        QVERIFY(!main.board->visibleTiles().isEmpty());
+        int tilesAfter = -1;
+        main.modalShower = [&](QWidget* w) {
+            w->deleteLater();
+            auto* window = qobject_cast<settings::DataMaintenanceWindow*>(w);
+            QVERIFY(window);
+            window->roomsBox->click();
+            window->clearMasterButton->click();
+            tilesAfter = int(main.board->visibleTiles().size());
+        };
+        messages.clear();
+        main.findChild<QAction*>("mSjcsh")->trigger();
+        QCOMPARE(messages.last(), QStringLiteral("操作成功！"));
+        QCOMPARE(lume::test::scalar(t.db(), "select count(*) from ctxxkf"), QStringLiteral("0"));
+        QCOMPARE(tilesAfter, 0);
+        QVERIFY(main.board->visibleTiles().isEmpty());
+    }
 };
 
 LUME_TEST_MAIN(FromTheMainTest)
