@@ -557,7 +557,7 @@ void TestVenueLayout::batchDialogRunsFromItsFirstNumber()
     const QString units = layoutTables(department).units;
     const QString before = scalar(db, QStringLiteral("select count(*) from %1").arg(units));
     test::FakeMessages messages;
-    for (const QString count : {QStringLiteral("0"), QStringLiteral("-2")}) {
+    for (const QString& count : {QStringLiteral("0"), QStringLiteral("-2")}) {
         VenueUnitDialog d(*m_session, department, EditMode::Add);
         QCOMPARE(d.countEdit->text(), QStringLiteral("10"));
         QCOMPARE(d.prefixEdit->text(), prefix);
