@@ -57,12 +57,14 @@ void ScriptedModem::take()
             m_heard << QStringLiteral("PDU:") + QString::fromLatin1(pdu);
             if (silent) continue;
             const QByteArray result = partResults.isEmpty() ? QByteArray("OK") : partResults.takeFirst();
-            if (result == "none")
-                answer(pdu + '\x1a');
-            else if (result == "OK")
-                answer(pdu + '\x1a' + "\r\n+CMGS: " + QByteArray::number(++m_reference) + "\r\n\r\nOK\r\n");
+            const QByteArray echoed = pdu + '\x1a';
+            const QByteArray reply = result == "none" ? QByteArray()
+                                     : result == "OK" ? "\r\n+CMGS: " + QByteArray::number(++m_reference) + "\r\n\r\nOK\r\n"
+                                                      : "\r\n" + result + "\r\n";
+            if (partDelayMs > 0)
+                QTimer::singleShot(partDelayMs, this, [this, whole = echoed + reply] { answer(whole); });
             else
-                answer(pdu + '\x1a' + "\r\n" + result + "\r\n");
+                answer(echoed + reply);
             continue;
         }
         const qsizetype cr = m_input.indexOf('\r');

@@ -34,6 +34,9 @@ public:
     QStringList unanswered;
     // Off: commands are answered without their echo (a modem set to ATE0).
     bool echo = true;
+    // A PDU is answered, its echo and its result, this many milliseconds
+    // late, as by a modem that says nothing until the network took it.
+    int partDelayMs = 0;
 
     // Every command line the program wrote (without its CR), PDUs as "PDU:…".
     const QStringList& heard() const { return m_heard; }

@@ -32,6 +32,20 @@ bool isFinalError(const QByteArray& response)
     return response == "ERROR" || response.startsWith("+CMS ERROR") || response.startsWith("+CME ERROR");
 }
 
+// Which of the echoed commands a final result answers: the oldest, except
+// that a message arriving during a send is acknowledged ("AT+CNMA") while the
+// send still waits on the network, and the send's own "OK" comes only after
+// its "+CMGS:" reference.
+qsizetype answeredCommand(const QStringList& pending, const QByteArray& response)
+{
+    const QString& oldest = pending.first();
+    if (response != "OK" || !oldest.contains(QStringLiteral("AT+CMGS=")) || oldest.contains(QStringLiteral("CMGS:")))
+        return 0;
+    for (qsizetype i = 1; i < pending.size(); ++i)
+        if (pending.at(i).endsWith(QStringLiteral("AT+CNMA"))) return i;
+    return 0;
+}
+
 struct BadPdu : std::runtime_error {
     BadPdu() : std::runtime_error("pdu") {}
 };
@@ -285,16 +299,17 @@ bool GsmModem::handleResponse(const QByteArray& response, qsizetype consumed)
         return true;
     }
     if (response == "OK" || isFinalError(response)) {
-        // A final result answers the oldest echoed command; one that no echo
-        // announced (a modem set not to echo) answers nothing, and the time
-        // limit runs on.
+        // A final result answers an echoed command (answeredCommand); one
+        // that no echo announced (a modem set not to echo) answers nothing,
+        // and the time limit runs on. The limit runs on as well while any
+        // command written still waits for its result.
         if (!m_pending.isEmpty()) {
             if (m_unanswered > 0) --m_unanswered;
             if (m_unanswered > 0)
                 m_commandTimer->start();
             else
                 m_commandTimer->stop();
-            const QString command = m_pending.takeFirst();
+            const QString command = m_pending.takeAt(answeredCommand(m_pending, response));
             handleResult(command, response == "OK" ? QStringLiteral("OK") : QStringLiteral("ERROR"));
             emit commandDone(command);
         }

@@ -372,6 +372,54 @@ private slots:
         QVERIFY(next.open(pty.farEnd()));
     }
 
+    // A text arriving while a message part waits on the network: its
+    // acknowledgement is answered at once. The part's own result still
+    // counts: answered later, the message is sent; never answered, the time
+    // limit still runs out, naming the port, and releases it, the message
+    // unsent.
+    void textArrivingDuringASend_data()
+    {
+        QTest::addColumn<bool>("partAnswered");
+        QTest::newRow("the part answered after the acknowledgement") << true;
+        QTest::newRow("the part never answered") << false;
+    }
+    void textArrivingDuringASend()
+    {
+        QFETCH(bool, partAnswered);
+        PseudoTerminal pty(29);
+        ScriptedModem device(pty);
+        device.partResults = {partAnswered ? "OK" : "none"};
+        device.partDelayMs = 400;
+        GsmModem modem;
+        modem.setCommandTimeout(1000);
+        QSignalSpy errors(&modem, &GsmModem::error);
+        QSignalSpy sent(&modem, &GsmModem::sent);
+        QSignalSpy texts(&modem, &GsmModem::messageReceived);
+        QVERIFY(modem.open(pty.farEnd()));
+        modem.setMessageCentre(kCentre);
+        modem.setDestination(kNumber);
+        modem.setText(QStringLiteral("中文"));
+        modem.sendText(true);
+        QTRY_COMPARE_WITH_TIMEOUT(device.pdus().size(), 1, 5000);
+        device.say("\r\n+CMT: ,24\r\n0891683108200105F0040D91683108000000F1000842305001510323044F60597D\r\n");
+        QTRY_COMPARE(texts.count(), 1);
+        QTRY_VERIFY(device.commands().contains(QStringLiteral("AT+CNMA")));
+        if (partAnswered) {
+            QTRY_COMPARE_WITH_TIMEOUT(sent.count(), 1, 5000);
+            QVERIFY(!modem.failed());
+            QTest::qWait(1200);
+            QCOMPARE(errors.count(), 0);
+            QVERIFY(modem.port().isOpen());
+            return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 5000);
+        QCOMPARE(errors.at(0).at(1).toString(), modemText::NoAnswer.arg(pty.farEnd()));
+        QVERIFY(!modem.port().isOpen());
+        QCOMPARE(sent.count(), 0);
+        SerialReader next;
+        QVERIFY(next.open(pty.farEnd()));
+    }
+
     // A modem that never answers: the port's time-out reaches the owner.
     void silentModem()
     {

@@ -66,11 +66,10 @@ GroupTextSend::GroupTextSend(const TextModemSettings& settings, const QStringLis
         // The modem cannot send: what is left stays unsent.
         stop();
     });
-    connect(&m_modem, &GsmModem::timedOut, this, [this] {
-        emit logLine(groupTextMsg::Timeout);
-        // A modem that stopped answering would hold the port for ever.
-        stop();
-    });
+    // A few seconds of silence after a write are noted only: a network may
+    // take most of a minute to take a message. The modem's own time limit
+    // for a command ends the send (error above, naming the port).
+    connect(&m_modem, &GsmModem::timedOut, this, [this] { emit logLine(groupTextMsg::Timeout); });
     connect(&m_modem, &GsmModem::sent, this, [this] {
         if (m_modem.failed())
             ++m_failed;

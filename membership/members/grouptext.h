@@ -52,8 +52,9 @@ struct TextRecipients {
 TextRecipients textRecipients(const QList<TextRecipient>& members);
 
 // A running group send. It owns the modem for its duration, releases the
-// port when the last number is done (so the next send can open it again) and
-// deletes itself after finished().
+// port when the last number is done (so the next send can open it again), or
+// when the modem leaves a command past its time limit (the numbers left then
+// count as unsent), and deletes itself after finished().
 class GroupTextSend : public QObject {
     Q_OBJECT
 public:

@@ -322,6 +322,17 @@ SaveResult changeMember(const MemberSession& s, const MemberDraft& d, bool count
                 return false;
             }
         }
+        // A photo another station saved since the editor opened is not
+        // replaced unseen; one the editor left as it was is not written.
+        const bool writesPhoto = !photo.isEmpty() && !(d.loadedPhoto && d.photo == *d.loadedPhoto);
+        if (writesPhoto && d.loadedPhoto) {
+            q.finish();
+            mustOpen(q, QStringLiteral("select hyzp_zp from hyzp where hyzp_bh=:a1"), {number});
+            if ((q.next() ? q.value(0).toByteArray() : QByteArray()) != *d.loadedPhoto) {
+                refusal = memberMsg::PhotoChanged;
+                return false;
+            }
+        }
         const QStringList v = columnValues(d, number, d.chipId.trimmed().isEmpty() ? kNoCountCard : d.chipId.trimmed(),
                                            s.operatorCode, amount);
         // The columns a change may touch, by their place in the insert's list:
@@ -342,7 +353,7 @@ SaveResult changeMember(const MemberSession& s, const MemberDraft& d, bool count
         mustExec(q, QStringLiteral("update hy set ") + sets.join(u',') + QStringLiteral(" where hy_bh=:a%1").arg(params.size()),
                  params);
         if (addsCountCard) insertCountCardRows(q, s.db, number, d.countCard);
-        if (!photo.isEmpty()) replacePhoto(q, number, photo);
+        if (writesPhoto) replacePhoto(q, number, photo);
         return s.chain.on() || memberNamesHeld(q, number, &refusal);
     }, beforeCommit);
     if (out.ok()) return {true, {}, {}};

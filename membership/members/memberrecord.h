@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QDate>
 #include <QString>
+#include <optional>
 
 #include "foundation/db/onetransaction.h"
 #include "hotel/members/membermoney.h"
@@ -34,6 +35,7 @@ inline const QString HasBalance = QStringLiteral("此会员卡内还有余额，
 inline const QString DeleteFailed = QStringLiteral("删除失败！");
 inline const QString StateChanged = QStringLiteral("此会员的状态已被修改，请刷新后重试！");
 inline const QString PointsChanged = QStringLiteral("此会员的积分已被修改，请刷新后重试！");
+inline const QString PhotoChanged = QStringLiteral("此会员的照片已被修改，请刷新后重试！");
 inline const QString AskClearPassword = QStringLiteral("确定置空此会员密码吗？");
 inline const QString PasswordCleared = QStringLiteral("密码置空成功！");
 inline const QString Caption = QStringLiteral("提示信息");
@@ -66,6 +68,7 @@ struct MemberDraft {
     QString method;                         // how an opening balance is paid
     QString loadedState;                    // hy_zt when the editor opened a member (modify)
     QString loadedPoints;                   // hy_jf when the editor opened a member (modify)
+    std::optional<QByteArray> loadedPhoto;  // the photo's bytes then, empty: none (modify)
 };
 
 // The outcome of a save or a command; `message` is told when not empty,
@@ -103,7 +106,9 @@ PhotoCheck acceptedPhoto(const QByteArray& bytes);
 SaveResult addMember(const MemberSession& s, const MemberDraft& d, const BeforeCommit& beforeCommit = {});
 // Writes the changed fields of member `d.number` (the modify right); with `countCardOpen` (the
 // member had no count-card rows and a stored-value card) also the chosen
-// count card; a picture replaces the member's photos.
+// count card; a picture replaces the member's photos, unless it is the one
+// loaded (nothing is written then) or the member's photo is no longer the
+// one loaded (refused, as a state or points changed meanwhile).
 SaveResult changeMember(const MemberSession& s, const MemberDraft& d, bool countCardOpen,
                         const BeforeCommit& beforeCommit = {});
 

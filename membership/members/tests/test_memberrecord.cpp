@@ -341,6 +341,84 @@ private slots:
         QCOMPARE(one(t.db(), "select count(*) from hy"), QStringLiteral("1"));
     }
 
+    // Two stations opened one member and each saves a photo of its own, at
+    // once or one after the other: the first is kept and the second is told
+    // the photo changed, writing nothing; a save that leaves the photo as
+    // loaded goes through and keeps the other station's photo.
+    void photoSavedAtTwoStations_data()
+    {
+        QTest::addColumn<bool>("race");
+        QTest::addColumn<bool>("photoAtFirst");
+        QTest::newRow("behind a barrier, no photo before") << true << false;
+        QTest::newRow("behind a barrier, a photo before") << true << true;
+        QTest::newRow("in turn, no photo before") << false << false;
+        QTest::newRow("in turn, a photo before") << false << true;
+    }
+    void photoSavedAtTwoStations()
+    {
+        QFETCH(bool, race);
+        QFETCH(bool, photoAtFirst);
+        const auto picture = [](Qt::GlobalColor colour) {
+            QImage image(6, 6, QImage::Format_RGB32);
+            image.fill(colour);
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "BMP");
+            return bytes;
+        };
+        TestDatabase t;
+        QVERIFY(seedLevelsAndCards(t.db()));
+        MemberDraft d = draft();
+        if (photoAtFirst) d.photo = picture(Qt::blue);
+        QVERIFY(addMember(session(t.db()), d).saved);
+        // what each station's editor loaded
+        MemberDraft opened = d;
+        opened.photo = memberPhoto(t.db(), QStringLiteral("M100"));
+        opened.loadedPhoto = opened.photo;
+        const QByteArray photos[2] = {picture(Qt::red), picture(Qt::green)};
+        SaveResult results[2];
+        if (race) {
+            std::atomic<bool> firstHolds{false};
+            std::atomic<bool> secondWaited{false};
+            const bool ended = lume::test::runStations(t, 2, [&](int station, QSqlDatabase db) {
+                MemberDraft mine = opened;
+                mine.photo = photos[station];
+                if (station == 0) {
+                    results[0] = changeMember(session(db), mine, false, [&] {
+                        firstHolds = true;
+                        secondWaited = holdUntilAnotherWaits(db);
+                    });
+                } else {
+                    QDeadlineTimer deadline(20000);
+                    while (!firstHolds && !deadline.hasExpired()) QThread::msleep(2);
+                    results[1] = changeMember(session(db), mine, false);
+                }
+            });
+            QVERIFY(ended);
+            QVERIFY(secondWaited);
+        } else {
+            for (int station = 0; station < 2; ++station) {
+                MemberDraft mine = opened;
+                mine.photo = photos[station];
+                results[station] = changeMember(session(t.db()), mine, false);
+            }
+        }
+        QVERIFY2(results[0].saved, qPrintable(results[0].message));
+        QVERIFY(!results[1].saved);
+        QCOMPARE(results[1].message, memberMsg::PhotoChanged);
+        QCOMPARE(memberPhoto(t.db(), QStringLiteral("M100")), acceptedPhoto(photos[0]).bytes);
+        QCOMPARE(one(t.db(), "select count(*) from hyzp"), QStringLiteral("1"));
+
+        // the second station changes the remark only, its photo as it loaded it
+        MemberDraft remarkOnly = opened;
+        remarkOnly.remark = QStringLiteral("只改备注");
+        const SaveResult r = changeMember(session(t.db()), remarkOnly, false);
+        QVERIFY2(r.saved, qPrintable(r.message));
+        QCOMPARE(one(t.db(), "select hy_bz from hy"), QStringLiteral("只改备注"));
+        QCOMPARE(memberPhoto(t.db(), QStringLiteral("M100")), acceptedPhoto(photos[0]).bytes);
+    }
+
     // The count-card page was offered for a stored-value card without count
     // cards; a change at another station since then refuses the save.
     void countCardPageOnAChangedCard_data()

@@ -313,6 +313,7 @@ void MemberEditor::fillFrom(const ResultRows& m, int row)
         w->setEnabled(false);
     try {
         m_photo = memberPhoto(m_session.db, m_number->text());
+        m_loadedPhoto = m_photo;
         const bool hasCounts = !readRows(m_session.db, QStringLiteral("select 1 from hyjcmx where hyjcmx_hybh=:a1"),
                                          {m_number->text()})
                                     .isEmpty();
@@ -363,6 +364,7 @@ MemberDraft MemberEditor::draft() const
     d.method = m_method->currentText();
     d.loadedState = m_mode == Mode::Modify ? m_loadedState : QString();
     d.loadedPoints = m_mode == Mode::Modify ? m_loadedPoints : QString();
+    if (m_mode == Mode::Modify) d.loadedPhoto = m_loadedPhoto;
     return d;
 }
 

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 #include "foundation/db/resultrows.h"
 #include "foundation/platform/camera/camera.h"
@@ -95,6 +96,7 @@ private:
     QString m_savedNumber;
     QString m_loadedState;
     QString m_loadedPoints;
+    std::optional<QByteArray> m_loadedPhoto;   // as read when a member was opened
 
     QLineEdit *m_number, *m_name, *m_chipId, *m_password, *m_confirmation, *m_amount, *m_idNumber, *m_email,
         *m_phone, *m_mobile, *m_adviser, *m_introducer, *m_address, *m_remark;

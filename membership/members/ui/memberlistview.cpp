@@ -2,6 +2,7 @@
 #include "membership/members/ui/memberlistview.h"
 
 #include "foundation/report/reportrenderer.h"
+#include "foundation/ui/listplace.h"
 #include "foundation/ui/listwindow.h"
 
 #include <QBrush>
@@ -66,8 +67,9 @@ QLabel* memberFooter(RowsModel& model, QWidget* parent)
 
 void fillLevelTree(QTreeWidget* tree, const QList<Level>& levels)
 {
-    const QTreeWidgetItem* chosen = tree->currentItem();
-    const QString kept = chosen && chosen->parent() ? chosen->text(0) : QString();
+    // a level is kept by its code, so one renamed meanwhile stays chosen
+    const RowKey levelCode = [](const QModelIndex& index) { return index.data(Qt::UserRole).toString(); };
+    const ListPlace place = notePlace(tree, levelCode);
     tree->clear();
     tree->setHeaderLabel(QStringLiteral("会员级别"));
     auto* root = new QTreeWidgetItem(tree, {kAllMembers});
@@ -75,11 +77,9 @@ void fillLevelTree(QTreeWidget* tree, const QList<Level>& levels)
     bold.setBold(true);
     root->setFont(0, bold);
     root->setForeground(0, QBrush(QColor(25, 58, 137)));
-    for (const Level& l : levels) {
-        auto* item = new QTreeWidgetItem(root, {l.name});
-        if (!kept.isEmpty() && l.name == kept) tree->setCurrentItem(item);
-    }
+    for (const Level& l : levels) (new QTreeWidgetItem(root, {l.name}))->setData(0, Qt::UserRole, l.code);
     tree->expandAll();
+    restorePlace(tree, levelCode, place, Qt::CaseSensitive);
     // As wide as its longest name: the layout would squeeze it to a sliver.
     tree->resizeColumnToContents(0);
     const int width = tree->columnWidth(0) + 2 * tree->frameWidth() + tree->verticalScrollBar()->sizeHint().width();

@@ -38,7 +38,8 @@ bool printMembers(QWidget* parent, MemberReport which, RowsModel& members, const
                   const ReportShower& shower);
 
 // The level tree: "所有会员" with one child per level name, expanded, as wide
-// as its names; the level chosen stays chosen when it is filled again.
+// as its names; the level chosen stays chosen (by its code, renamed or not)
+// when it is filled again, and the tree keeps its scroll.
 void fillLevelTree(QTreeWidget* tree, const QList<Level>& levels);
 
 } // namespace lume::membership

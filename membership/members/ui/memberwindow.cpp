@@ -2,7 +2,6 @@
 #include "membership/members/ui/memberwindow.h"
 
 #include <QHash>
-#include <QScrollBar>
 
 #include <QAction>
 #include <QCheckBox>
@@ -22,6 +21,7 @@
 #include "foundation/base/messageservice.h"
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/failuremessage.h"
+#include "foundation/ui/listplace.h"
 #include "foundation/ui/modalwindow.h"
 #include "foundation/ui/widgetparts.h"
 #include "membership/domain/membersession.h"
@@ -352,20 +352,7 @@ void MemberWindow::followState()
 
 void MemberWindow::selectNumber(const QString& number)
 {
-    // The list pages its rows in as it scrolls: the pages up to the member are taken.
-    for (int i = 0;; ++i) {
-        if (i >= m_members.rows().size()) {
-            if (number.isEmpty() || !m_members.canFetchMore({})) break;
-            m_members.fetchMore({});
-            if (i >= m_members.rows().size()) break;
-        }
-        if (m_members.rows().text(i, QStringLiteral("hy_bh")).compare(number, Qt::CaseInsensitive) == 0) {
-            m_grid->selectRow(i);
-            m_grid->setCurrentIndex(m_members.index(i, 0));
-            return;
-        }
-    }
-    if (m_members.rowCount() > 0) m_grid->selectRow(0);
+    restorePlace(m_grid, fieldKey(&m_members, QStringLiteral("hy_bh")), ListPlace{number});
 }
 
 bool MemberWindow::mainAnswers()
@@ -389,15 +376,14 @@ void MemberWindow::refresh(const QString& number)
 
 void MemberWindow::rereadListed()
 {
-    const QString current = currentNumber();
-    const int scrolled = m_grid->verticalScrollBar()->value();
+    const RowKey byNumber = fieldKey(&m_members, QStringLiteral("hy_bh"));
+    const ListPlace place = notePlace(m_grid, byNumber);
     // A long list not yet taken whole is its read run again, so its count
     // and sums come from the same read as its rows.
     if (m_members.canFetchMore({})) {
         try {
             if (m_members.readHeldAgain()) {
-                selectNumber(current);
-                m_grid->verticalScrollBar()->setValue(scrolled);
+                restorePlace(m_grid, byNumber, place);
                 return;
             }
         } catch (const DbError&) {
@@ -424,14 +410,16 @@ void MemberWindow::rereadListed()
     for (const QString& number : numbers)
         if (const auto it = rowOf.constFind(number); it != rowOf.cend()) kept.rows << fresh.rows.at(*it);
     m_members.replaceTakenRows(std::move(kept));
-    selectNumber(current);
-    m_grid->verticalScrollBar()->setValue(scrolled);
+    restorePlace(m_grid, byNumber, place);
 }
 
-void MemberWindow::changeEvent(QEvent* event)
+bool MemberWindow::event(QEvent* event)
 {
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow()) readAgain();
+    // A window coming to the front tells its inner widgets by WindowActivate
+    // (ActivationChange reaches only the window itself), and the member
+    // window is the inside of the program's main window.
+    if (event->type() == QEvent::WindowActivate) readAgain();
+    return QWidget::event(event);
 }
 
 void MemberWindow::readAgain()

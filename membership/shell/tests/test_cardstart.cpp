@@ -1,9 +1,14 @@
 // Cardlume as a process: a bare start or a wrong launch token ends at once
 // and silently; the desk's start stays up, and a second copy then ends
-// silently. The main window holds the member window.
+// silently. The main window holds the member window, read again in place
+// when it comes to the front.
 #include <QLockFile>
 #include <QProcess>
+#include <QApplication>
+#include <QScrollBar>
+#include <QTableView>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 
 #include "foundation/platform/launcher.h"
 #include "membership/domain/membersession.h"
@@ -96,6 +101,56 @@ private slots:
         QVERIFY(main.memberWindow());
         QCOMPARE(main.centralWidget(), main.memberWindow());
         QCOMPARE(main.memberWindow()->objectName(), QStringLiteral("TFhygl"));
+    }
+
+    // The program's window coming to the front reads the level tree and the
+    // member list again: a level renamed and one added elsewhere show, a
+    // balance the desk changed shows; the level chosen (renamed or not), the
+    // current member and how far the list was scrolled stay as they were.
+    void frontReadsLevelsAndMembersAgainInPlace()
+    {
+        TestDatabase t;
+        lume::test::FakeMessages messages;
+        QVERIFY(memberfixture::seedLevelsAndCards(t.db()));
+        for (int i = 1; i <= 60; ++i)
+            QVERIFY(addMember(memberfixture::session(t.db()), memberfixture::draft(QStringLiteral("M%1").arg(i, 3, 10, QLatin1Char('0'))))
+                        .saved);
+        const MemberSession s = memberfixture::session(t.db());
+        CardMainWindow main(s);
+        main.resize(1000, 700);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        MemberWindow* w = main.memberWindow();
+        QTreeWidget* tree = w->levelTree();
+        const auto levels = [tree] {
+            QStringList out;
+            QTreeWidgetItem* root = tree->topLevelItem(0);
+            for (int i = 0; root && i < root->childCount(); ++i) out << root->child(i)->text(0);
+            return out;
+        };
+        QCOMPARE(levels(), QStringList({"金卡", "银卡"}));
+        tree->setCurrentItem(tree->topLevelItem(0)->child(1));
+        QTableView* grid = w->grid();
+        grid->setCurrentIndex(w->members().index(30, 0));
+        grid->verticalScrollBar()->setValue(25);
+        QCOMPARE(w->currentNumber(), QStringLiteral("M031"));
+        QWidget other;
+        other.show();
+        QApplication::setActiveWindow(&other);
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+
+        QVERIFY(lume::test::exec(t.db(), "update hyjb set hyjb_mc='铂银卡' where hyjb_bh='G2'"));
+        QVERIFY(lume::test::exec(t.db(), "insert into hyjb(hyjb_bh,hyjb_mc,hyjb_je) values ('G3','钻石卡',0)"));
+        QVERIFY(lume::test::exec(t.db(), "update hy set hy_kye=321.50 where hy_bh='M031'"));
+        QApplication::setActiveWindow(&main);
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        QTRY_COMPARE(levels(), QStringList({"金卡", "铂银卡", "钻石卡"}));
+        QCOMPARE(tree->currentItem()->text(0), QStringLiteral("铂银卡"));
+        RowsModel& m = w->members();
+        QCOMPARE(w->currentNumber(), QStringLiteral("M031"));
+        QCOMPARE(m.text(w->currentRow(), m.columnOf(QStringLiteral("hy_kye"))), QStringLiteral("321.50"));
+        QCOMPARE(grid->verticalScrollBar()->value(), 25);
+        QVERIFY2(messages.shown().isEmpty(), qPrintable(messages.texts().join(u'|')));
     }
 
     // Escape closes the program's window, not only the member list inside it.

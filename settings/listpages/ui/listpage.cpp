@@ -21,6 +21,7 @@
 #include "foundation/db/failuremessage.h"
 #include "foundation/ui/bandedpaint.h"
 #include "foundation/ui/dialogmessages.h"
+#include "foundation/ui/listplace.h"
 #include "foundation/ui/modalwindow.h"
 #include "foundation/ui/rownumberheader.h"
 #include "foundation/ui/rowsmodel.h"
@@ -78,28 +79,12 @@ bool attachModel(QTableView* grid, QAbstractItemModel* model)
 bool selectKeyRow(QTableView* grid, RowsModel* model, const QString& field, const QString& value,
                   Qt::CaseSensitivity keyCase)
 {
-    const auto place = [grid](int row) {
-        grid->selectRow(row);
-        // the rows just read are laid out first, or the scroll range is the old one
-        grid->doItemsLayout();
-        grid->scrollTo(grid->currentIndex());
-    };
     const auto* kept = qobject_cast<const ListGrid*>(grid);
     const QString wanted = value.trimmed();
-    const QString key = !wanted.isEmpty() || !kept || field.isEmpty() ? wanted : kept->keptText(field).trimmed();
-    for (int i = 0;; ++i) {
-        if (i >= model->rows().size()) {
-            if (key.isEmpty() || !model->canFetchMore({})) break;
-            model->fetchMore({});
-            if (i >= model->rows().size()) break;
-        }
-        if (!key.isEmpty() && model->rows().text(i, field).trimmed().compare(key, keyCase) == 0) {
-            place(i);
-            return !wanted.isEmpty();
-        }
-    }
-    if (model->rowCount() > 0) place(0);
-    return false;
+    ListPlace place;
+    place.key = !wanted.isEmpty() || !kept || field.isEmpty() ? wanted : kept->keptText(field);
+    const bool matched = restorePlace(grid, fieldKey(model, field), place, keyCase);
+    return matched && !wanted.isEmpty();
 }
 
 namespace {

@@ -131,8 +131,9 @@ private slots:
         QCOMPARE(modem.pdus().size(), 3);
     }
 
-    // A modem that stops answering: "超时" after five seconds, the numbers
-    // left are counted unsent and the port is free again.
+    // A modem that stops answering: past the modem's time limit for a
+    // command the log names the port, the numbers left are counted unsent
+    // and the port is free again.
     void silentModem()
     {
         PseudoTerminal pty(kPort);
@@ -141,11 +142,32 @@ private slots:
         FakeMessages messages;
         GroupTextWindow w(kMembers);
         typeAndSend(w, QStringLiteral("中文"));
+        QVERIFY(w.running());
+        w.running()->modem().setCommandTimeout(300);
         const QString summary = groupTextMsg::summary(0, 0, 2, 1);
         QTRY_COMPARE_WITH_TIMEOUT(messages.last(), summary, 8000);
-        QVERIFY(w.log().contains(groupTextMsg::Timeout));
+        QVERIFY2(w.log().contains(modemText::NoAnswer.arg(pty.farEnd())), qPrintable(w.log().join(u'|')));
         SerialReader next;
         QVERIFY(next.open(pty.farEnd()));
+    }
+
+    // A network that takes longer than the port's reply time to take each
+    // message: the silence is noted ("超时") and the send goes on, every
+    // number sent.
+    void slowNetwork()
+    {
+        PseudoTerminal pty(kPort);
+        ScriptedModem modem(pty);
+        modem.partDelayMs = 700;
+        FakeMessages messages;
+        GroupTextWindow w(kMembers);
+        typeAndSend(w, QStringLiteral("中文"));
+        QVERIFY(w.running());
+        w.running()->modem().port().setReplyTimeout(200);
+        const QString summary = groupTextMsg::summary(2, 0, 0, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(messages.last(), summary, 10000);
+        QVERIFY(w.log().contains(groupTextMsg::Timeout));
+        QCOMPARE(modem.pdus().size(), 2);
     }
 
     // Refusals before anything is sent: empty text, a declined question, no
