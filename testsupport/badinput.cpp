@@ -8,7 +8,10 @@
 #include <QCheckBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QDialog>
+#include <QDoubleSpinBox>
+#include <QSpinBox>
 #include <QDoubleValidator>
 #include <QFile>
 #include <QIntValidator>
@@ -131,9 +134,10 @@ bool decimalText(const QString& t)
     return shape.match(t.trimmed()).hasMatch();
 }
 
-bool takesMinus(const QLineEdit* box)
+bool takesMinus(QWidget* field)
 {
-    const QValidator* v = box->validator();
+    const QLineEdit* box = lineOf(field);
+    const QValidator* v = box ? box->validator() : nullptr;
     if (!v) return false;
     QString t = QStringLiteral("-7");
     int pos = 0;
@@ -149,6 +153,73 @@ std::optional<double> numberIn(QString t)
     bool ok = false;
     const double d = t.trimmed().toDouble(&ok);
     return ok ? std::optional<double>(d) : std::nullopt;
+}
+
+// Whether a spin or date box's value, or a multi-line box's text, is the
+// same as another in fieldText's form: a date by its day.
+bool sameValue(FieldKind kind, const QString& a, const QString& b)
+{
+    if (kind == FieldKind::Date) return a.left(10) == b.left(10);
+    if (kind == FieldKind::Number) return a.toDouble() == b.toDouble();
+    return a == b;
+}
+
+// The refused text's two letters with what was taken out between them
+// ("甲?乙", "甲乙"), kept as some form of it.
+bool holdsLettersOf(const QString& stored)
+{
+    static const QRegularExpression letters(QStringLiteral("甲.{0,2}乙"), QRegularExpression::DotMatchesEverythingOption);
+    return letters.match(stored).hasMatch();
+}
+
+// Whether `stored`, written by a save of the refused `typed`, was made of
+// it: it holds the text or a form of it (its letters around what was taken
+// out, its run of W's cut to a column), or a number near it; in the box's
+// own column (`own`) anything but the good text `good` was, however it was
+// read (rounded, cut, its digits taken one way or another).
+bool madeOfRefused(const QString& typed, bool number, const QString& good, const QString& stored, bool own)
+{
+    if (!number) {
+        static const QRegularExpression run(QStringLiteral("W{8,}"));
+        if (stored.contains(typed) || (typed.contains(QChar(1)) && stored.contains(QChar(1)))) return true;
+        if (typed.startsWith(u'甲') && holdsLettersOf(stored)) return true;
+        if (typed.startsWith(u'W') && run.match(stored).hasMatch()) return true;
+        return own && stored.trimmed() != good.trimmed();
+    }
+    const std::optional<double> typedNumber = numberIn(typed), storedNumber = numberIn(stored), goodNumber = numberIn(good);
+    if (storedNumber && typedNumber && std::abs(*storedNumber - *typedNumber) < 0.01 && *typedNumber != 0) return true;
+    return own && (!storedNumber || !goodNumber || *storedNumber != *goodNumber);
+}
+
+// Whether `stored`, written by a save of what a field may hold (`held`, in
+// fieldText's form), is as the field holds it: in its own column (`own`)
+// the same value; elsewhere no form of it (a number rounded or cut to fewer
+// places, a date of its far year another day, its text's letters without
+// what the field held between them).
+bool storedAsHeld(FieldKind kind, const QString& held, const QString& stored, bool own)
+{
+    if (kind == FieldKind::Date) {
+        if (own) return stored.left(10) == held.left(10);
+        const int year = held.left(4).toInt();
+        const bool farYear = year < 1900 || year > 2200;
+        return !(farYear && stored.startsWith(held.left(5)) && stored.left(10) != held.left(10));
+    }
+    if (kind == FieldKind::Number) {
+        const std::optional<double> s = numberIn(stored);
+        const double h = held.toDouble();
+        if (own) return s && std::abs(*s - h) < 1e-9;
+        if (!s || std::abs(*s - h) < 1e-9) return true;
+        // rounded or cut to two places or more, but fewer than it holds
+        const int places = held.contains(u'.') ? int(held.size() - held.indexOf(u'.') - 1) : 0;
+        for (int k = 2; k < places; ++k) {
+            const double scale = std::pow(10.0, k);
+            if (std::abs(*s - std::round(h * scale) / scale) < 1e-9 || std::abs(*s - std::trunc(h * scale) / scale) < 1e-9)
+                return false;
+        }
+        return true;
+    }
+    if (own) return stored == held;
+    return !holdsLettersOf(stored) || stored.contains(held);
 }
 
 } // namespace
@@ -211,6 +282,10 @@ struct BadInputProbe::Case {
     QString typed;
     bool number = false;
     bool everyChoice = false;   // typed with the window's choices all made
+    // What the field may hold: stored as it holds it, or refused naming it
+    // (a spin or date box's value, a line break in a multi-line box); else
+    // what is typed must be refused.
+    bool mayHold = false;
 };
 
 struct BadInputProbe::Editor {
@@ -223,6 +298,7 @@ struct BadInputProbe::Editor {
     int remedy = 0;         // 1: its values picked; 2: and its choices made; 3: and a line added
     QHash<QString, QString> baseline;      // box -> good text of this opening
     QHash<QString, QString> captions;
+    QHash<QString, FieldKind> kinds;
     QList<Case> cases;
     int next = -1;   // -1: not planned yet
 };
@@ -400,7 +476,7 @@ void BadInputProbe::fillWindowsOpenedBy(QAbstractButton* button)
         tickChoices(w);
         if (!held) return;
         const QString password = QString::number(900000 + ++m_counter);
-        for (QLineEdit* box : fieldBoxes(w)) fillEmpty(box, password);
+        for (QWidget* box : fieldBoxes(w)) fillEmpty(box, password);
         WindowWalker::selectFirstRowsOfWindow(w);
         if (QAbstractButton* ok = saveButtonOf(w)) ok->click();
     });
@@ -482,14 +558,24 @@ void BadInputProbe::fillBaseline(QWidget* dialog, Editor& e)
     e.baseline.clear();
     // A password and its confirmation get the same text.
     const QString password = QString::number(900000 + ++m_counter);
-    for (QLineEdit* box : fieldBoxes(dialog)) {
+    for (QWidget* box : fieldBoxes(dialog)) {
         fillEmpty(box, password);
-        e.baseline.insert(stableName(box, dialog), box->text());
+        e.baseline.insert(stableName(box, dialog), fieldText(box));
+        e.kinds.insert(stableName(box, dialog), fieldKind(box));
     }
 }
 
-void BadInputProbe::fillEmpty(QLineEdit* box, const QString& password)
+void BadInputProbe::fillEmpty(QWidget* field, const QString& password)
 {
+    // A spin or date box always holds a value: the window's own is kept.
+    const FieldKind kind = fieldKind(field);
+    if (kind == FieldKind::Number || kind == FieldKind::Date) return;
+    if (kind == FieldKind::Lines) {
+        if (fieldText(field).trimmed().isEmpty()) setFieldText(field, QString::number(9000 + ++m_counter));
+        return;
+    }
+    QLineEdit* box = lineOf(field);
+    if (!box) return;
     // A box with a shape to fill ("90:00:00") takes ones where they fit.
     if (!box->inputMask().isEmpty()) {
         if (!box->hasAcceptableInput()) box->setText(QString(box->inputMask().size(), u'1'));
@@ -501,22 +587,27 @@ void BadInputProbe::fillEmpty(QLineEdit* box, const QString& password)
                                                       : QString::number(9000 + ++m_counter));
 }
 
-bool BadInputProbe::takesTyping(QLineEdit* box)
+bool BadInputProbe::takesTyping(QWidget* box)
 {
     // A key typed into it as a user types it; a window it opens instead (a
-    // picker) is closed. Its text is put back either way.
-    const QPointer<QLineEdit> held(box);
-    const QString was = box->text();
-    box->clear();
-    const QString cleared = box->text();   // a shape's separators stay ("::")
+    // picker) is closed. Its text is put back either way. A spin or date
+    // box takes its digits.
+    const FieldKind kind = fieldKind(box);
+    if (kind == FieldKind::Number || kind == FieldKind::Date) return true;
+    const QPointer<QWidget> held(box);
+    const QString was = fieldText(box);
+    setFieldText(box, QString());
+    const QString cleared = fieldText(box);   // a shape's separators stay ("::")
     WindowWalker catcher;
     catcher.clickControls = false;
-    catcher.walkOpening(QStringLiteral("typing"), [held] {
-        if (held) QTest::keyClick(held, Qt::Key_7);
+    const QPointer<QWidget> keys(lineOf(box) ? static_cast<QWidget*>(lineOf(box)) : box);
+    catcher.walkOpening(QStringLiteral("typing"), [keys] {
+        if (keys) QTest::keyClick(keys, Qt::Key_7);
     }, 1);
     if (!held) return false;
-    const bool typed = held->text() != cleared && held->text().contains(u'7');
-    held->setText(was);
+    const QString now = fieldText(held);
+    const bool typed = now != cleared && now.contains(u'7');
+    setFieldText(held, was);
     return typed;
 }
 
@@ -526,6 +617,19 @@ void BadInputProbe::mapColumns(Editor& e, const TableRows& before)
     for (auto b = e.baseline.begin(); b != e.baseline.end(); ++b) {
         const QString v = b.value().trimmed();
         if (v.isEmpty()) continue;
+        if (e.kinds.value(b.key()) == FieldKind::Date) {
+            // A date is taken only where one column holds it.
+            QStringList holding;
+            for (const auto& [table, values] : added)
+                for (auto c = values.begin(); c != values.end(); ++c)
+                    if (c.value().left(10) == v.left(10)) holding << (table + u'.' + c.key()).toLower();
+            if (holding.size() == 1) {
+                ColumnShape date = m_columns.value(holding.first());
+                date.column = holding.first();
+                savedShapes().insert(e.window + u'/' + b.key(), date);
+            }
+            continue;
+        }
         bool textFound = false;
         ColumnShape narrowest, number;
         QSet<QString> numbers;   // the numeric columns holding it
@@ -558,14 +662,38 @@ void BadInputProbe::mapColumns(Editor& e, const TableRows& before)
     }
 }
 
+void BadInputProbe::planValues(QWidget* box, Editor& e, const QString& id)
+{
+    // What a spin or date box lets a user type is the window's to keep:
+    // the most places it takes, its largest and its smallest value. Each is
+    // stored as the box holds it, or refused naming the box; a value the
+    // box already holds is nothing new.
+    QStringList values;
+    if (auto* d = qobject_cast<QDateTimeEdit*>(box)) {
+        values << dateFieldText(d->maximumDateTime()) << dateFieldText(d->minimumDateTime());
+    } else if (auto* n = qobject_cast<QDoubleSpinBox*>(box)) {
+        const QString fraction = QStringLiteral("0.") + QString(n->decimals(), u'7');
+        if (n->decimals() > 0 && n->minimum() <= fraction.toDouble() && fraction.toDouble() <= n->maximum()) values << fraction;
+        values << QString::number(n->maximum(), 'f', n->decimals());
+        if (n->minimum() < 0) values << QString::number(n->minimum(), 'f', n->decimals());
+    } else if (auto* n = qobject_cast<QSpinBox*>(box)) {
+        values << QString::number(n->maximum());
+        if (n->minimum() < 0) values << QString::number(n->minimum());
+    }
+    for (const QString& v : values)
+        if (v != e.baseline.value(id)) e.cases << Case{id, v, qobject_cast<QDateTimeEdit*>(box) == nullptr, false, true};
+}
+
 void BadInputProbe::planCases(QWidget* dialog, Editor& e)
 {
     e.cases.clear();
     e.next = 0;
     bool closedPickers = false;
-    for (QLineEdit* box : fieldBoxes(dialog)) {
+    for (QWidget* box : fieldBoxes(dialog)) {
         const QString id = stableName(box, dialog);
         e.captions.insert(id, boxCaption(box));
+        const FieldKind kind = fieldKind(box);
+        e.kinds.insert(id, kind);
         // A box a key opens a picker from takes no typing: what it holds is
         // picked, and the picker's list is what the harness tries there.
         if (!takesTyping(box)) {
@@ -576,18 +704,26 @@ void BadInputProbe::planCases(QWidget* dialog, Editor& e)
         const auto kept = savedShapes().constFind(e.window + u'/' + id);
         const bool mapped = kept != savedShapes().constEnd();
         const ColumnShape shape = mapped ? *kept : ColumnShape{};
+        if (kind == FieldKind::Number || kind == FieldKind::Date) {
+            planValues(box, e, id);
+            continue;
+        }
         for (const QString& bad : {QStringLiteral("甲\x01乙"), QStringLiteral("甲\t乙"), QStringLiteral("甲\n乙"),
-                                   QStringLiteral("甲\U0001F600乙"), QStringLiteral("甲") + QChar(0) + QStringLiteral("乙")})
-            e.cases << Case{id, bad, false};
+                                   QStringLiteral("甲\U0001F600乙"), QStringLiteral("甲") + QChar(0) + QStringLiteral("乙")}) {
+            // a multi-line box holds tabs and line breaks: stored as typed, or refused naming it
+            const bool itsOwn = kind == FieldKind::Lines && (bad.contains(u'\t') || bad.contains(u'\n'));
+            e.cases << Case{id, bad, false, false, itsOwn};
+        }
         // One character over the column: where the save showed the column, its
         // length; else the longest code or name column there is.
         int length = 255;
         if (mapped && !shape.numeric()) length = shape.maxChars;
         if (length > 0) e.cases << Case{id, QString(length + 1, u'W'), false};
 
+        QLineEdit* line = lineOf(box);
         const bool numberBox =
-            box->validator() || (mapped && shape.numeric()) || decimalText(e.baseline.value(id));
-        if (!numberBox) continue;
+            (line && line->validator()) || (mapped && shape.numeric()) || decimalText(e.baseline.value(id));
+        if (!numberBox || kind == FieldKind::Lines) continue;
         // More places than its column keeps, as a fraction below one so a
         // field kept between 0 and 1 (a ratio) is refused for its places and
         // not for its range; where the column is not known, more than any
@@ -614,8 +750,8 @@ void BadInputProbe::planCases(QWidget* dialog, Editor& e)
     // in each box once more with every choice made, so the boxes a check
     // box switches on (a range) reach the search too.
     if (e.criteria)
-        for (QLineEdit* box : fieldBoxes(dialog))
-            if (takesTyping(box))
+        for (QWidget* box : fieldBoxes(dialog))
+            if (fieldKind(box) != FieldKind::Number && fieldKind(box) != FieldKind::Date && takesTyping(box))
                 e.cases << Case{stableName(box, dialog), QStringLiteral("甲") + QChar(0) + QStringLiteral("乙"), false, true};
     // what a picker closed unanswered took away, picked again
     if (closedPickers) pickValues(dialog);
@@ -688,11 +824,11 @@ void BadInputProbe::runOpening(QWidget* dialog, Editor& e)
 
 bool BadInputProbe::tryCase(QWidget* dialog, Editor& e, const Case& c)
 {
-    QLineEdit* box = nullptr;
-    const QList<QLineEdit*> boxes = fieldBoxes(dialog);
-    for (QLineEdit* b : boxes) {
+    QWidget* box = nullptr;
+    const QList<QWidget*> boxes = fieldBoxes(dialog);
+    for (QWidget* b : boxes) {
         const QString id = stableName(b, dialog);
-        if (e.baseline.contains(id)) b->setText(e.baseline.value(id));
+        if (e.baseline.contains(id)) setFieldText(b, e.baseline.value(id));
         if (id == c.box) box = b;
     }
     if (!box) {
@@ -700,19 +836,26 @@ bool BadInputProbe::tryCase(QWidget* dialog, Editor& e, const Case& c)
         return true;
     }
     if (c.everyChoice) {
-        const QPointer<QLineEdit> held(box);
+        const QPointer<QWidget> held(box);
         tickChoices(dialog);
         if (!held) return false;
     }
     WindowWalker::bringForward(box, dialog);
-    box->setText(c.typed);
+    const bool taken = typeInto(box, c.typed);
     // a password is typed twice, the same both times
-    if (box->echoMode() != QLineEdit::Normal)
-        for (QLineEdit* b : boxes)
-            if (b->echoMode() != QLineEdit::Normal) b->setText(c.typed);
+    const bool password = lineOf(box) && lineOf(box)->echoMode() != QLineEdit::Normal;
+    if (password)
+        for (QWidget* b : boxes)
+            if (QLineEdit* l = lineOf(b); l && l->echoMode() != QLineEdit::Normal) l->setText(c.typed);
     ++casesTried;
-    // The box itself does not take it (its length): nothing to refuse.
-    if (box->text() != c.typed) return true;
+    // The box itself does not take it (its length, its range, its places):
+    // nothing to refuse.
+    if (!taken) return true;
+    // What the field holds of it (a spin box's value as it shows it); a value
+    // it held already is nothing new.
+    const FieldKind kind = e.kinds.value(c.box, FieldKind::Line);
+    const QString held = fieldText(box);
+    if (c.mayHold && sameValue(kind, held, e.baseline.value(c.box))) return true;
     QAbstractButton* save = saveButtonOf(dialog);
     if (!save) return true;
     const QPointer<QWidget> alive(dialog);
@@ -752,27 +895,18 @@ bool BadInputProbe::tryCase(QWidget* dialog, Editor& e, const Case& c)
     const auto fail = [&](const QString& problem) { failures << ProbeFinding{e.window, shownBox, caption, c.typed, problem}; };
 
     if (written) {
-        // What the save wrote: a row holding the refused text, or a number
-        // made of it (rounded, cut, read from full-width digits).
-        const std::optional<double> typedNumber = numberIn(c.typed);
-        // The box's own column, where the first save showed it: any value but
-        // the good one there was made of the refused text, however it was
-        // read (rounded, cut, its digits taken one way or another).
+        // The box's own column, where the first save showed it.
         const QString own = savedShapes().value(e.window + u'/' + c.box).column;
-        const std::optional<double> good = numberIn(e.baseline.value(c.box));
         for (const auto& [table, values] : added)
             for (auto v = values.begin(); v != values.end(); ++v) {
-                bool holds = false;
-                if (!c.number) {
-                    holds = v.value().contains(c.typed) || (c.typed.contains(QChar(1)) && v.value().contains(QChar(1)));
-                } else if (const auto stored = numberIn(v.value()); stored && typedNumber) {
-                    holds = std::abs(*stored - *typedNumber) < 0.01 && *typedNumber != 0;
+                const bool ownColumn = !own.isEmpty() && (table + u'.' + v.key()).toLower() == own;
+                const QString stored = QStringLiteral("stored as %1.%2 = \"%3\"").arg(table, v.key(), v.value().left(40));
+                if (c.mayHold) {
+                    if (!storedAsHeld(kind, held, v.value(), ownColumn))
+                        fail(stored + QStringLiteral(", the box holding \"%1\"").arg(held.left(40)));
+                } else if (madeOfRefused(c.typed, c.number, e.baseline.value(c.box), v.value(), ownColumn)) {
+                    fail(stored);
                 }
-                if (c.number && !own.isEmpty() && (table + u'.' + v.key()).toLower() == own) {
-                    const auto stored = numberIn(v.value());
-                    holds = holds || !stored || !good || *stored != *good;
-                }
-                if (holds) fail(QStringLiteral("stored as %1.%2 = \"%3\"").arg(table, v.key(), v.value().left(40)));
             }
     }
     for (const QString& t : told)
@@ -785,12 +919,12 @@ bool BadInputProbe::tryCase(QWidget* dialog, Editor& e, const Case& c)
             const bool pickList = !dialog->findChildren<QAbstractItemView*>().isEmpty() && boxes.size() == 1;
             if (!closed && !pickList) fail(QStringLiteral("refused without a message"));
         } else if (!caption.isEmpty() && !namesBox(told.join(u'\n'), caption)
-                   && !(box->echoMode() != QLineEdit::Normal && told.join(u'\n').contains(QStringLiteral("密码")))) {
+                   && !(password && told.join(u'\n').contains(QStringLiteral("密码")))) {
             // The same refusal of the good values alone is the window's own
             // (a room to choose, an item to add): the box was not reached.
-            for (QLineEdit* b : fieldBoxes(dialog)) {
+            for (QWidget* b : fieldBoxes(dialog)) {
                 const QString id = stableName(b, dialog);
-                if (e.baseline.contains(id)) b->setText(e.baseline.value(id));
+                if (e.baseline.contains(id)) setFieldText(b, e.baseline.value(id));
             }
             m_messages.clear();
             const QString control = pressSave(save);
@@ -851,27 +985,32 @@ void BadInputProbe::probeSearchBoxes(QWidget* window, const QString& where)
     WindowWalker catcher;
     catcher.clickControls = false;
     const auto probeBoxes = [&](const QString& choice) {
-        for (QLineEdit* box : typingBoxes(window)) {
+        for (QWidget* box : typingBoxes(window)) {
             if (!held) return;
-            if (!box->isVisibleTo(window)) continue;
-            const QPointer<QLineEdit> typed(box);
-            const QString was = box->text();
+            // a spin or date box takes no NUL
+            if (!box->isVisibleTo(window) || fieldKind(box) == FieldKind::Number || fieldKind(box) == FieldKind::Date)
+                continue;
+            const QPointer<QWidget> typed(box);
+            // Enter starts a search from a one-line box; in a multi-line box it breaks the line
+            const QPointer<QLineEdit> line(lineOf(box));
+            const QString was = fieldText(box);
             const QString name = stableName(box, window) + choice;
             const QString caption = boxCaption(box);
             // the search as a user starts it: Enter, then each search button
             const auto search = [&](const QString& text) {
                 if (!typed) return;
-                typed->setText(text);
-                catcher.walkOpening(where, [typed] {
-                    if (typed) QTest::keyClick(typed, Qt::Key_Return);
-                }, 1);
+                setFieldText(typed, text);
+                if (line)
+                    catcher.walkOpening(where, [line] {
+                        if (line) QTest::keyClick(line, Qt::Key_Return);
+                    }, 1);
                 if (!held) return;
                 for (QObject* c : WindowWalker::controlsOf(window)) {
                     auto* b = qobject_cast<QAbstractButton*>(c);
                     if (!b || !typed || !b->isVisibleTo(window) || !WindowWalker::isEnabled(b)
                         || !searching.match(plainButtonText(b)).hasMatch())
                         continue;
-                    if (typed->text() != text) typed->setText(text);
+                    if (fieldText(typed) != text) setFieldText(typed, text);
                     const QPointer<QAbstractButton> pressed(b);
                     catcher.walkOpening(where, [pressed] {
                         if (pressed) pressed->click();

@@ -1,7 +1,10 @@
 // A visitor of the window walker (windowwalk.h) that types bad text and bad
-// numbers into every box of every editor the walk meets and presses its
-// save, then reads every table: nothing refused is stored, and each refusal
-// is a message naming the box's caption. Into every box of every other
+// numbers into every field of every editor the walk meets (one-line boxes,
+// editable drop-downs, multi-line boxes, spin and date boxes: windowfields.h)
+// and presses its save, then reads every table: nothing refused is stored,
+// what a field may hold (a spin box's places, a date box's last day, a line
+// break in a multi-line box) is stored as it holds it, and each refusal is a
+// message naming the field's caption. Into every box of every other
 // window, page and dialog (the searches) it types a NUL and starts the
 // search: no database error. The boxes, their captions and the columns they
 // are saved to are found from the windows and a first save of good values,
@@ -101,8 +104,8 @@ private:
     void runOpening(QWidget* dialog, Editor& e);
     QString pressSave(QAbstractButton* save);
     void fillBaseline(QWidget* dialog, Editor& e);
-    void fillEmpty(QLineEdit* box, const QString& password);
-    static bool takesTyping(QLineEdit* box);
+    void fillEmpty(QWidget* box, const QString& password);
+    static bool takesTyping(QWidget* box);
     bool tickChoices(QWidget* dialog);
     bool addLines(QWidget* dialog);
     bool pickValues(QWidget* dialog);
@@ -111,6 +114,7 @@ private:
     static bool pressable(const QPointer<QAbstractButton>& b, QWidget* dialog);
     void mapColumns(Editor& e, const TableRows& before);
     void planCases(QWidget* dialog, Editor& e);
+    void planValues(QWidget* box, Editor& e, const QString& id);
     bool tryCase(QWidget* dialog, Editor& e, const Case& c);
     qint64 writesSoFar() const;
     bool changedSince(const TableRows& before) const;

@@ -5,7 +5,14 @@
 #include <QAbstractItemView>
 #include <QSet>
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QComboBox>
+#include <QDateTimeEdit>
+#include <QDoubleSpinBox>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QTextEdit>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QLabel>
@@ -15,6 +22,7 @@
 #include <QTabWidget>
 
 #include <algorithm>
+#include <cmath>
 
 #include "testsupport/windowwalk.h"
 
@@ -60,7 +68,7 @@ QString labelText(QWidget* w)
     return l ? normalCaption(l->text()) : QString();
 }
 
-QString captionFromLayout(QLineEdit* box)
+QString captionFromLayout(QWidget* box)
 {
     QWidget* parent = box->parentWidget();
     if (!parent) return {};
@@ -91,7 +99,7 @@ QString captionFromLayout(QLineEdit* box)
     return {};
 }
 
-QString captionFromPlace(QLineEdit* box)
+QString captionFromPlace(QWidget* box)
 {
     QWidget* window = box->window();
     const QRect boxRect(box->mapTo(window, QPoint(0, 0)), box->size());
@@ -132,22 +140,121 @@ QAbstractButton* saveButtonOf(QWidget* window)
     return nullptr;
 }
 
-QList<QLineEdit*> typingBoxes(QWidget* root)
+FieldKind fieldKind(const QWidget* field)
 {
-    QList<QLineEdit*> out;
-    for (QLineEdit* e : root->findChildren<QLineEdit*>()) {
+    if (qobject_cast<const QComboBox*>(field)) return FieldKind::Choice;
+    if (qobject_cast<const QTextEdit*>(field) || qobject_cast<const QPlainTextEdit*>(field)) return FieldKind::Lines;
+    if (qobject_cast<const QDateTimeEdit*>(field)) return FieldKind::Date;
+    if (qobject_cast<const QAbstractSpinBox*>(field)) return FieldKind::Number;
+    return FieldKind::Line;
+}
+
+QLineEdit* lineOf(QWidget* field)
+{
+    if (auto* e = qobject_cast<QLineEdit*>(field)) return e;
+    if (auto* c = qobject_cast<QComboBox*>(field)) return c->lineEdit();
+    if (qobject_cast<QAbstractSpinBox*>(field)) return field->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly);
+    return nullptr;
+}
+
+namespace {
+
+// A typing field, or not one: a spin box of another kind, a time box.
+bool isTypingField(QWidget* w)
+{
+    if (auto* e = qobject_cast<QLineEdit*>(w)) {
         QWidget* parent = e->parentWidget();
-        if (qobject_cast<QAbstractSpinBox*>(parent) || qobject_cast<QComboBox*>(parent)) continue;
-        if (e->isReadOnly() || !e->isEnabledTo(root) || !shownThroughTabs(e, root)) continue;
-        out << e;
+        return !qobject_cast<QAbstractSpinBox*>(parent) && !qobject_cast<QComboBox*>(parent) && !e->isReadOnly();
+    }
+    if (auto* c = qobject_cast<QComboBox*>(w)) return c->isEditable() && c->lineEdit() && !c->lineEdit()->isReadOnly();
+    if (auto* t = qobject_cast<QTextEdit*>(w)) return !t->isReadOnly();
+    if (auto* t = qobject_cast<QPlainTextEdit*>(w)) return !t->isReadOnly();
+    if (auto* d = qobject_cast<QDateTimeEdit*>(w)) return !d->isReadOnly() && (d->displayedSections() & QDateTimeEdit::DateSections_Mask);
+    if (auto* n = qobject_cast<QAbstractSpinBox*>(w))
+        return !n->isReadOnly() && (qobject_cast<QSpinBox*>(w) || qobject_cast<QDoubleSpinBox*>(w));
+    return false;
+}
+
+} // namespace
+
+QString dateFieldText(const QDateTime& d) { return d.toString(Qt::ISODateWithMs); }
+
+QString fieldText(const QWidget* field)
+{
+    if (auto* e = qobject_cast<const QLineEdit*>(field)) return e->text();
+    if (auto* c = qobject_cast<const QComboBox*>(field)) return c->currentText();
+    if (auto* t = qobject_cast<const QTextEdit*>(field)) return t->toPlainText();
+    if (auto* t = qobject_cast<const QPlainTextEdit*>(field)) return t->toPlainText();
+    if (auto* d = qobject_cast<const QDateTimeEdit*>(field)) return dateFieldText(d->dateTime());
+    if (auto* n = qobject_cast<const QSpinBox*>(field)) return QString::number(n->value());
+    if (auto* n = qobject_cast<const QDoubleSpinBox*>(field)) return QString::number(n->value(), 'f', n->decimals());
+    return {};
+}
+
+void setFieldText(QWidget* field, const QString& text)
+{
+    if (auto* e = qobject_cast<QLineEdit*>(field)) e->setText(text);
+    else if (auto* c = qobject_cast<QComboBox*>(field)) c->setEditText(text);
+    else if (auto* t = qobject_cast<QTextEdit*>(field)) t->setPlainText(text);
+    else if (auto* t = qobject_cast<QPlainTextEdit*>(field)) t->setPlainText(text);
+    else if (auto* d = qobject_cast<QDateTimeEdit*>(field)) d->setDateTime(QDateTime::fromString(text, Qt::ISODateWithMs));
+    else if (auto* n = qobject_cast<QSpinBox*>(field)) n->setValue(text.toInt());
+    else if (auto* n = qobject_cast<QDoubleSpinBox*>(field)) n->setValue(text.toDouble());
+}
+
+bool typeInto(QWidget* field, const QString& text)
+{
+    if (auto* d = qobject_cast<QDateTimeEdit*>(field)) {
+        // the date as the box shows it, typed over what it shows (as a paste)
+        const QDateTime wanted = QDateTime::fromString(text, Qt::ISODateWithMs);
+        QLineEdit* line = lineOf(field);
+        if (!line || !wanted.isValid()) return false;
+        line->setText(wanted.toString(d->displayFormat()));
+        d->interpretText();
+        return d->dateTime().toString(d->displayFormat()) == wanted.toString(d->displayFormat());
+    }
+    if (auto* n = qobject_cast<QAbstractSpinBox*>(field)) {
+        // key by key, as a user types: the box lets in what its range and places allow
+        n->selectAll();
+        for (const QChar c : text) {
+            const int key = c.unicode() < 128 && c.isPrint() ? c.toUpper().unicode() : int(Qt::Key_unknown);
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(n, &press);
+            QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(n, &release);
+        }
+        // leaving the box
+        n->interpretText();
+        bool ok = false;
+        const double typed = text.toDouble(&ok);
+        return ok && std::abs(fieldText(field).toDouble() - typed) < 1e-9;
+    }
+    if (QLineEdit* line = lineOf(field)) line->setText(text);
+    else setFieldText(field, text);
+    return fieldText(field) == text;
+}
+
+QList<QWidget*> typingBoxes(QWidget* root)
+{
+    QList<QWidget*> out;
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+        if (!isTypingField(w) || !w->isEnabledTo(root) || !shownThroughTabs(w, root)) continue;
+        out << w;
     }
     return out;
 }
 
-bool searchesOnly(QLineEdit* box)
+bool searchesOnly(QWidget* box)
 {
     static const QRegularExpression searching(QStringLiteral("查询|查找|搜索|检索|过滤|筛选|定位"));
-    if (searching.match(box->placeholderText()).hasMatch() || searching.match(boxCaption(box)).hasMatch()) return true;
+    const FieldKind kind = fieldKind(box);
+    QString placeholder;
+    if (QLineEdit* line = lineOf(box)) placeholder = line->placeholderText();
+    else if (auto* t = qobject_cast<QTextEdit*>(box)) placeholder = t->placeholderText();
+    else if (auto* t = qobject_cast<QPlainTextEdit*>(box)) placeholder = t->placeholderText();
+    if (searching.match(placeholder).hasMatch() || searching.match(boxCaption(box)).hasMatch()) return true;
+    // A number or a date is a value of its own, whatever a list shows with it.
+    if (kind == FieldKind::Number || kind == FieldKind::Date) return false;
     // Or typing into it changes what a list of its window shows: a filter
     // ("编码、名称、条码" over a list of items). Once seen, it is known.
     static QSet<QString> filters;
@@ -163,22 +270,22 @@ bool searchesOnly(QLineEdit* box)
     };
     const QList<int> before = shown();
     if (std::all_of(before.begin(), before.end(), [](int n) { return n == 0; })) return false;
-    const QString was = box->text();
-    box->setText(was + QStringLiteral("ZQ甲乙丙"));
+    const QString was = fieldText(box);
+    setFieldText(box, was + QStringLiteral("ZQ甲乙丙"));
     const bool filtering = shown() != before;
-    box->setText(was);
+    setFieldText(box, was);
     if (filtering) filters.insert(key);
     return filtering;
 }
 
-QList<QLineEdit*> fieldBoxes(QWidget* root)
+QList<QWidget*> fieldBoxes(QWidget* root)
 {
-    QList<QLineEdit*> out = typingBoxes(root);
-    out.removeIf([](QLineEdit* b) { return searchesOnly(b); });
+    QList<QWidget*> out = typingBoxes(root);
+    out.removeIf([](QWidget* b) { return searchesOnly(b); });
     return out;
 }
 
-QString boxCaption(QLineEdit* box)
+QString boxCaption(QWidget* box)
 {
     // a box in a sentence ("点单后 [ ] 分钟内按") carries its own caption
     if (!box->accessibleName().isEmpty()) return normalCaption(box->accessibleName());

@@ -1,7 +1,7 @@
-// The boxes of a window a user types into, as the window walker
+// The fields of a window a user types into, as the window walker
 // (windowwalk.h) reaches them: each found on every tab, named the same way
-// each time the window is built, with the caption it is shown under; and the
-// window's save button.
+// each time the window is built, with the caption it is shown under, typed
+// into as a user types; and the window's save button.
 #pragma once
 
 #include <QList>
@@ -9,6 +9,7 @@
 #include <QStringList>
 
 class QAbstractButton;
+class QDateTime;
 class QLineEdit;
 class QWidget;
 
@@ -23,22 +24,49 @@ bool shownThroughTabs(const QWidget* w, const QWidget* root);
 // there is none.
 QAbstractButton* saveButtonOf(QWidget* window);
 
-// The one-line boxes of `root` a user types into, on every tab: enabled,
-// writable, shown through tabs; not the box inside a spin box, a date box or
-// a combo box (those take their own values).
-QList<QLineEdit*> typingBoxes(QWidget* root);
+// What a field takes as a user types into it.
+enum class FieldKind {
+    Line,     // a one-line box (QLineEdit)
+    Choice,   // the box of a drop-down a user may type into (an editable QComboBox)
+    Lines,    // a multi-line box (QTextEdit, QPlainTextEdit): tabs and line breaks are its own
+    Number,   // a spin box (QSpinBox, QDoubleSpinBox): its range and places are its own
+    Date,     // a date box (QDateEdit, QDateTimeEdit showing a date)
+};
+FieldKind fieldKind(const QWidget* field);
+// The one-line box typed into: the box itself, or the one inside a
+// drop-down, spin box or date box; null for a multi-line box.
+QLineEdit* lineOf(QWidget* field);
+// What a field holds: its text; a spin box's value as a number ("0.777"), a
+// date box's date and time as ISO text ("2026-12-17T00:00:00.000").
+QString fieldText(const QWidget* field);
+// A date and time in fieldText's form.
+QString dateFieldText(const QDateTime& d);
+// Sets what a field holds, as the program would (fieldText's form).
+void setFieldText(QWidget* field, const QString& text);
+// Types `text` (fieldText's form) as a user does: into a one-line box or a
+// drop-down's box its text, into a multi-line box its text pasted, into a
+// spin box its keys one by one, into a date box the date in the box's own
+// format; then leaves the box, so the spin or date box takes its value.
+// True when the field then holds what was typed (its own checks let it in).
+bool typeInto(QWidget* field, const QString& text);
 
-// The boxes of `root` that hold what an editor saves: its typing boxes but
+// The fields of `root` a user types into, on every tab: enabled, writable,
+// shown through tabs; one-line boxes (not the box inside a spin box, a date
+// box or a drop-down), editable drop-downs, multi-line boxes, spin boxes and
+// date boxes.
+QList<QWidget*> typingBoxes(QWidget* root);
+
+// The fields of `root` that hold what an editor saves: its typing boxes but
 // those that search or filter what it shows (a placeholder or caption
 // saying so, "请输入项目编码查询").
-QList<QLineEdit*> fieldBoxes(QWidget* root);
-bool searchesOnly(QLineEdit* box);
+QList<QWidget*> fieldBoxes(QWidget* root);
+bool searchesOnly(QWidget* box);
 
-// The caption a box is known by: its accessible name where it carries one
+// The caption a field is known by: its accessible name where it carries one
 // (a box inside a sentence), else its buddy label, else the label before it
 // in its layout's row, else the nearest label left of it on its line;
 // colons, stars and blanks taken off. Empty when there is none.
-QString boxCaption(QLineEdit* box);
+QString boxCaption(QWidget* box);
 
 // A name for `w` that stays the same each time its window is built: its
 // objectName, else its class and place among its siblings of that class,

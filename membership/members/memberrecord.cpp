@@ -113,7 +113,7 @@ TypedTextProblem typedTextProblem(const MemberDraft& d)
     };
     return checkTypedTexts({t("会员编号", d.number, 30, "ebh"), t("会员名称", d.name, 50, "emc", TypedCharset::PersonName),
                             t("ID卡内码", d.chipId, 50, "eid"), t("卡内密码", d.password, 0, "emm"),
-                            t("证件编号", d.idNumber, 50, "ezjbh"), t("电子信箱", d.email, 100, "eemail"),
+                            t("证件类型", d.idType, 20, "ezjlx"), t("证件编号", d.idNumber, 50, "ezjbh"), t("电子信箱", d.email, 100, "eemail"),
                             t("固定电话", d.phone, 30, "edh"), t("手机号码", d.mobile, 30, "esj"),
                             t("会籍顾问", d.adviser, 50, "egw"), t("介绍人", d.introducer, 50, "ejsr"),
                             t("联系地址", d.address, 255, "edz"), t("备注信息", d.remark, 255, "ebz")});

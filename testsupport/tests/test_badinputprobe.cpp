@@ -1,10 +1,19 @@
-// The bad-input probe on an editor of its own with faults planted: a name
+// The bad-input probe on editors of its own with faults planted: a name
 // stored as typed, a whole number rounded, a statement run past the data
 // layer, and an item that is picked rather than typed and must be picked
 // before anything saves. The probe has to get past the picker to the save
-// and then catch the faults; the picked box is not typed into.
+// and then catch the faults; the picked box is not typed into. And a fault
+// in each other kind of field a user types into: an editable drop-down
+// storing what is typed, a multi-line box storing a NUL and an over-long
+// text, a spin box whose value is stored rounded, a date box whose far
+// dates are stored as another.
 #include <QAbstractButton>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QDialog>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QPlainTextEdit>
 #include <QDoubleValidator>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -21,6 +30,7 @@
 #include "testsupport/fakemessages.h"
 #include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"
+#include "testsupport/windowfields.h"
 #include "testsupport/windowwalk.h"
 
 namespace {
@@ -112,12 +122,68 @@ private:
     QString m_picked;
 };
 
+// A field of each kind but the one-line box, each with its fault.
+class PlantedFieldsEditor : public QDialog {
+public:
+    PlantedFieldsEditor(QSqlDatabase db, QWidget* parent = nullptr) : QDialog(parent), m_db(db)
+    {
+        setObjectName(QStringLiteral("ProbePlantedFields"));
+        auto* form = new QFormLayout(this);
+        idType = new QComboBox(this);
+        idType->setObjectName(QStringLiteral("idType"));
+        idType->addItems({QStringLiteral("身份证"), QStringLiteral("护照")});
+        idType->setEditable(true);
+        form->addRow(QStringLiteral("证件类型"), idType);
+        note = new QPlainTextEdit(this);
+        note->setObjectName(QStringLiteral("note"));
+        form->addRow(QStringLiteral("备注"), note);
+        price = new QDoubleSpinBox(this);
+        price->setObjectName(QStringLiteral("price"));
+        price->setDecimals(3);   // planted: one place more than its column
+        price->setRange(0, 99999.999);
+        price->setValue(12.5);
+        form->addRow(QStringLiteral("单价"), price);
+        leaves = new QDateEdit(QDate::currentDate(), this);
+        leaves->setObjectName(QStringLiteral("leaves"));
+        leaves->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        form->addRow(QStringLiteral("离店日期"), leaves);
+        auto* ok = new QPushButton(QStringLiteral("确定"), this);
+        form->addRow(ok);
+        connect(ok, &QPushButton::clicked, this, &PlantedFieldsEditor::save);
+    }
+
+    void save()
+    {
+        QSqlQuery q(m_db);
+        q.prepare(QStringLiteral("insert into probe_fields(id_type,note,price,leaves) values(?,?,?,?)"));
+        q.addBindValue(idType->currentText());   // planted: stored as typed
+        q.addBindValue(note->toPlainText());     // planted: a NUL and any length sent on
+        q.addBindValue(price->value());          // planted: rounded by its column
+        // planted: a far date stored as the last one a two-digit year reaches
+        q.addBindValue(std::min(leaves->date(), QDate(2099, 12, 31)));
+        if (!q.exec()) {
+            lume::showWarning(QStringLiteral("保存失败！"));
+            return;
+        }
+        accept();
+    }
+
+    QComboBox* idType = nullptr;
+    QPlainTextEdit* note = nullptr;
+    QDoubleSpinBox* price = nullptr;
+    QDateEdit* leaves = nullptr;
+
+private:
+    QSqlDatabase m_db;
+};
+
 } // namespace
 
 class TestBadInputProbe : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void findsThePlantedFaultsPastThePicker();
+    void findsAPlantedFaultInEveryKindOfField();
 };
 
 void TestBadInputProbe::findsThePlantedFaultsPastThePicker()
@@ -160,6 +226,53 @@ void TestBadInputProbe::findsThePlantedFaultsPastThePicker()
     // the picked box is left to its picker, never typed into
     for (const lume::test::ProbeFinding& f : probe.failures) QVERIFY2(f.box != u"item", qPrintable(report));
     QVERIFY2(report.contains(QStringLiteral("item [项目] \"\": picked, not typed")), qPrintable(report));
+}
+
+void TestBadInputProbe::findsAPlantedFaultInEveryKindOfField()
+{
+    lume::test::TestDatabase t;
+    QVERIFY2(t.isValid(), qPrintable(t.error()));
+    QSqlQuery q(t.db());
+    QVERIFY(q.exec(QStringLiteral(
+        "create table probe_fields(id_type varchar(20), note varchar(100), price numeric(10,2), leaves date)")));
+    lume::test::FakeMessages messages;
+    lume::test::BadInputProbe probe(t.db(), messages);
+    lume::test::WindowWalker walker(std::ref(probe));
+    walker.visitEveryOpening = true;
+    walker.walkOpening(QStringLiteral("fields"), [&t] {
+        PlantedFieldsEditor e(t.db());
+        e.exec();
+    });
+    const QString report = probe.report(true);
+    const auto found = [&](const QString& box, const std::function<bool(const QString&)>& typed, const QString& problem) {
+        for (const lume::test::ProbeFinding& f : probe.failures)
+            if (f.box == box && typed(f.typed) && f.problem.startsWith(problem)) return true;
+        return false;
+    };
+    const auto is = [](const QString& text) { return [text](const QString& typed) { return typed == text; }; };
+    // the drop-down's box: a tab, a line break, an emoji stored as typed; too long a failure
+    QVERIFY2(found(QStringLiteral("idType"), is(QStringLiteral("甲\t乙")), QStringLiteral("stored")), qPrintable(report));
+    QVERIFY2(found(QStringLiteral("idType"), is(QStringLiteral("甲\n乙")), QStringLiteral("stored")), qPrintable(report));
+    QVERIFY2(found(QStringLiteral("idType"), is(QStringLiteral("甲\U0001F600乙")), QStringLiteral("stored")),
+             qPrintable(report));
+    QVERIFY2(found(QStringLiteral("idType"), is(QString(256, u'W')), QStringLiteral("a failure was shown")),
+             qPrintable(report));
+    // the multi-line box: a NUL and one character over its column fail
+    QVERIFY2(found(QStringLiteral("note"), is(QStringLiteral("甲") + QChar(0) + QStringLiteral("乙")),
+                   QStringLiteral("a failure was shown")),
+             qPrintable(report));
+    QVERIFY2(found(QStringLiteral("note"), is(QString(101, u'W')), QStringLiteral("a failure was shown")),
+             qPrintable(report));
+    // its tabs and line breaks are its own
+    for (const lume::test::ProbeFinding& f : probe.failures)
+        QVERIFY2(f.box != u"note" || (!f.typed.contains(u'\t') && !f.typed.contains(u'\n')), qPrintable(report));
+    // the spin box's places as typed, stored rounded
+    QVERIFY2(found(QStringLiteral("price"), is(QStringLiteral("0.777")), QStringLiteral("stored")), qPrintable(report));
+    // the date box's last day stored as another
+    QVERIFY2(found(QStringLiteral("leaves"),
+                   [](const QString& typed) { return typed.startsWith(QStringLiteral("9999-12-31")); },
+                   QStringLiteral("stored")),
+             qPrintable(report));
 }
 
 LUME_TEST_MAIN(TestBadInputProbe)

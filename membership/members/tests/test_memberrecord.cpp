@@ -148,6 +148,12 @@ private slots:
         QTest::newRow("phone with NUL") << "nul phone" << "固定电话含有不能保存的字符！" << "edh";
         QTest::newRow("address too long") << "long address" << "联系地址不能超过255个字符！" << "edz";
         QTest::newRow("remark with a control") << "control remark" << "备注信息含有不能保存的字符！" << "ebz";
+        // the ID type is typed into its drop-down like any other field
+        QTest::newRow("ID type with a tab") << "tab id type" << "证件类型含有不能保存的字符！" << "ezjlx";
+        QTest::newRow("ID type with a line break") << "break id type" << "证件类型含有不能保存的字符！" << "ezjlx";
+        QTest::newRow("ID type with an emoji") << "emoji id type" << "证件类型含有不能保存的字符！" << "ezjlx";
+        QTest::newRow("ID type outside GBK") << "non-gbk id type" << "证件类型含有不能保存的字符！" << "ezjlx";
+        QTest::newRow("ID type too long") << "long id type" << "证件类型不能超过20个字符！" << "ezjlx";
     }
     void refusals()
     {
@@ -168,6 +174,11 @@ private slots:
         if (change == "nul phone") d.phone = QStringLiteral("0571") + QChar(0) + QStringLiteral("1");
         if (change == "long address") d.address = QString(256, u'路');
         if (change == "control remark") d.remark = QStringLiteral("备注") + QChar(0x1b);
+        if (change == "tab id type") d.idType = QStringLiteral("身份\t证");
+        if (change == "break id type") d.idType = QStringLiteral("身份\n证");
+        if (change == "emoji id type") d.idType = QStringLiteral("身份证\U0001F600");
+        if (change == "non-gbk id type") d.idType = QStringLiteral("身份证\u0E01");
+        if (change == "long id type") d.idType = QString(21, u'证');
         const SaveResult r = addMember(session(t.db()), d);
         QVERIFY(!r.saved);
         QTEST(r.message, "message");

@@ -306,7 +306,10 @@ void MemberEditor::fillFrom(const ResultRows& m, int row)
     m_address->setText(t("hy_dz"));
     m_remark->setText(t("hy_bz"));
     m_adviserCode->setText(t("hy_gwbh"));
+    // A change never writes the opening date: a date typed there would be
+    // told saved and dropped, so it is shown and not offered.
     for (QWidget* w : {static_cast<QWidget*>(m_cardType), static_cast<QWidget*>(m_number),
+                       static_cast<QWidget*>(m_opened),
                        static_cast<QWidget*>(m_chipId), static_cast<QWidget*>(m_password),
                        static_cast<QWidget*>(m_confirmation), static_cast<QWidget*>(m_method),
                        static_cast<QWidget*>(m_printReceipt)})

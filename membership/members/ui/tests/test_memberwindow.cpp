@@ -419,7 +419,8 @@ private slots:
     }
 
     // Modify fills the editor from the selected member and keeps the card
-    // number, card type, chip id and passwords closed.
+    // number, card type, opening date (a change never writes it), chip id
+    // and passwords closed.
     void modifyFillsTheEditor()
     {
         TestDatabase t;
@@ -438,6 +439,7 @@ private slots:
             for (const char* name : {"ebh", "eid", "emm", "emm1"})
                 QVERIFY2(!editor->findChild<QLineEdit*>(name)->isEnabled(), name);
             QVERIFY(!editor->findChild<QComboBox*>("clx")->isEnabled());
+            QVERIFY(!editor->findChild<QDateEdit*>("edate1")->isEnabled());
             type(editor, "esj", QStringLiteral("13911111111"));
             click(editor, "butok");
         });
