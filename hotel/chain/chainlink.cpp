@@ -501,13 +501,20 @@ private:
     bool m_open = false;
 };
 
-// The digest the head office recorded under the row's identity; nothing when none.
-std::optional<QString> recordedDigest(QSqlQuery& ho, const UploadContext& c, const QueueRow& row)
+// Whether the head office recorded the row's identity with the row's
+// content: as it stands, or as it stood under the branch id it was recorded
+// with (its rows go with a branch id the settings change); nothing when
+// nothing is recorded.
+std::optional<bool> recordedAsTheRow(QSqlQuery& ho, const UploadContext& c, const QueueRow& row)
 {
-    execKept(ho, QStringLiteral("select ca_digest from ChainApplied where ca_token=:a1 and ca_queue=:a2 and ca_id=:a3"),
+    execKept(ho,
+             QStringLiteral("select ca_digest,coalesce(ca_fdbs,'') from ChainApplied where ca_token=:a1 and ca_queue=:a2 "
+                            "and ca_id=:a3"),
              {row.token, c.queue.table, QString::number(row.id)});
     if (!ho.next()) return std::nullopt;
-    return ho.value(0).toString();
+    QueueRow before = row;
+    before.branch = ho.value(1).toString().trimmed();
+    return ho.value(0).toString() == row.digest() || ho.value(0).toString() == before.digest();
 }
 
 // The message of a row the head office refused without a step failing;
@@ -533,15 +540,20 @@ struct ReplayEnd {
 // row's database has had. One statement, for a transaction or a statement
 // of a replay (as the common table "ok" with its values first, `values`
 // receiving them).
-QString bindingCheck(const QueueRow& row, const QDateTime& now, QVariantList* values)
+QString bindingCheck(const QString& branchId, const QString& token, const QStringList& lineage, const QDateTime& now,
+                     QVariantList* values)
 {
-    const QString branch = mark(values, row.branch);
+    const QString branch = mark(values, branchId);
     return QStringLiteral("bind as (insert into ChainBinding (cbd_fdbs,cbd_token,cbd_time) values(") + branch + u','
-           + mark(values, row.token) + u',' + mark(values, now)
+           + mark(values, token) + u',' + mark(values, now)
            + QStringLiteral(") on conflict do nothing returning cbd_token),ok as (select 1 where coalesce((select cbd_token "
                             "from bind),(select cbd_token from ChainBinding where cbd_fdbs=")
-           + branch + QStringLiteral("))=any(string_to_array(cast(") + mark(values, row.lineage.join(u','))
+           + branch + QStringLiteral("))=any(string_to_array(cast(") + mark(values, lineage.join(u','))
            + QStringLiteral(" as varchar),',')))");
+}
+QString bindingCheck(const QueueRow& row, const QDateTime& now, QVariantList* values)
+{
+    return bindingCheck(row.branch, row.token, row.lineage, now, values);
 }
 
 // The card debits the branch holds at the head office for the row, as a
@@ -662,9 +674,9 @@ ReplayEnd replayTopUp(const UploadContext& c, const QString& headOfficeConnectio
                 if (ho.lastError().nativeErrorCode() != QStringLiteral("23505")) throw;
                 // recorded before (a replay after a crash before the local delete): its content must match
                 QSqlQuery recorded = newQuery(con);
-                const std::optional<QString> before = recordedDigest(recorded, c, row);
-                if (!before) throw;   // another key refused it
-                if (*before != digest) throw Clash{};
+                const std::optional<bool> same = recordedAsTheRow(recorded, c, row);
+                if (!same) throw;   // another key refused it
+                if (!*same) throw Clash{};
             }
         });
         if (!reached) {
@@ -722,7 +734,7 @@ ReplayEnd replayRow(const UploadContext& c, const QString& headOfficeConnection,
                  {row.token, row.branch, c.queue.table, QString::number(row.id), row.number,
                   QString::number(row.kind), digest, replay.now});
         applied = replay.ho.numRowsAffected() == 0;
-        if (applied && recordedDigest(replay.ho, c, row) != digest) throw Clash{};
+        if (applied && recordedAsTheRow(replay.ho, c, row) != true) throw Clash{};
         // Applied before a crash: the points the head office counted then
         // still have to reach the local bill, and the bills it was sent are
         // this database's to change later.
@@ -903,6 +915,14 @@ void queueUpload(QSqlQuery& q, const ChainQueue& queue, const QString& number, c
               kind == UploadKind::Repayment ? joinCommaList(debtBills) : QStringLiteral(""), token});
 }
 
+void moveWaitingRows(QSqlQuery& q, const QString& from, const QString& to)
+{
+    const QString was = from.trimmed(), now = to.trimmed();
+    if (was.isEmpty() || now.isEmpty() || was == now) return;
+    for (const QString& table : {kDeskQueue, kMembershipQueue})
+        mustExec(q, QStringLiteral("update ") + table + QStringLiteral(" set VA_fdbs=:a1 where trim(VA_fdbs)=:a2"), {now, was});
+}
+
 BranchIdentity branchIdentity(QSqlQuery& q)
 {
     const QString read = QStringLiteral("select cb_token,coalesce(cb_lineage,cb_token),(select datname||'@'||oid "
@@ -988,6 +1008,7 @@ namespace {
 struct HeadOfficeDecision {
     bool held = false;
     Money figure;   // the balance less the other databases' pending debits
+    bool otherDatabase = false;   // the branch id is bound to another database: nothing held
 };
 std::optional<HeadOfficeDecision> decideAtHeadOffice(const ChainQueue& queue, const QString& headOfficeConnection,
                                                      const BranchIdentity& me, const QString& card, Money amount,
@@ -1000,6 +1021,18 @@ std::optional<HeadOfficeDecision> decideAtHeadOffice(const ChainQueue& queue, co
             if (!db.transaction()) throw DbError(db.lastError().text(), connectionLost(db));
             try {
                 QSqlQuery ho = newQuery(con);
+                // a database the head office takes nothing from under the branch id holds nothing back
+                QVariantList bound;
+                execKept(ho,
+                         QStringLiteral("with ")
+                             + bindingCheck(queue.settings.branchId, me.token, me.lineage, Clock::now(), &bound)
+                             + QStringLiteral(" select exists(select 1 from ok)"),
+                         bound);
+                out.otherDatabase = !ho.next() || !ho.value(0).toBool();
+                if (out.otherDatabase) {
+                    db.rollback();
+                    return;
+                }
                 // every branch's decision on the card waits here for the one before it
                 mustOpenKept(ho, QStringLiteral("select coalesce(hy_kye,0) from hy where Hy_Bh=:a1 for update"), {card});
                 const Money balance = ho.next() ? Money::fromVariant(ho.value(0)) : Money();
@@ -1067,6 +1100,7 @@ bool spendFromHeadOffice(QSqlQuery& q, const ChainQueue& queue, const QString& h
     const std::optional<HeadOfficeDecision> decided =
         decideAtHeadOffice(queue, headOfficeConnection, me, number, amount, unheld, liveHolds, hold);
     if (decided) {
+        if (decided->otherDatabase && why) *why = chainMsg::OtherDatabase.arg(queue.settings.branchId);
         if (!decided->held) return false;
         // the hold is this transaction's until its queue row takes it; the figure is kept for the time out of reach
         mustOpenKept(q,
@@ -1229,20 +1263,15 @@ bool bindBranchToThisDatabase(const QSqlDatabase& local, const ChainSettings& se
 {
     QSqlQuery q = newQuery(local);
     const BranchIdentity me = branchIdentity(q);
-    // the settings' branch id and those the waiting rows were written under
-    QStringList branches{settings.branchId};
-    mustOpen(q, QStringLiteral("select distinct VA_fdbs from (select VA_fdbs from VirtualActionkf union all select VA_fdbs "
-                               "from VirtualAction) w where coalesce(VA_fdbs,'')<>'' order by 1"));
-    while (q.next())
-        if (!branches.contains(q.value(0).toString())) branches << q.value(0).toString();
+    // the id the operator was asked about only: another id a waiting row
+    // carries may be another branch's, which binding it would refuse
     const QString when = timeText(Clock::now());
     return onHeadOffice(settings, headOfficeConnection, [&](const QSqlDatabase& con) {
         QSqlQuery ho = newQuery(con);
-        for (const QString& branch : branches)
-            mustExec(ho,
-                     QStringLiteral("insert into ChainBinding (cbd_fdbs,cbd_token,cbd_time) values(:a1,:a2,:a3) on "
-                                    "conflict (cbd_fdbs) do update set cbd_token=excluded.cbd_token,cbd_time=excluded.cbd_time"),
-                     {branch, me.token, when});
+        mustExec(ho,
+                 QStringLiteral("insert into ChainBinding (cbd_fdbs,cbd_token,cbd_time) values(:a1,:a2,:a3) on "
+                                "conflict (cbd_fdbs) do update set cbd_token=excluded.cbd_token,cbd_time=excluded.cbd_time"),
+                 {settings.branchId, me.token, when});
     });
 }
 

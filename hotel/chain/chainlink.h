@@ -164,7 +164,8 @@ std::optional<Money> availableAtHeadOffice(QSqlQuery& query, const ChainQueue& q
 // its own waiting debits of the card; a card it never had a figure for
 // pays nothing. False, writing nothing, when it is not covered, `why`
 // (when given) then saying so when the head office could not be asked.
-// Throws DbError.
+// A database the head office refuses under the branch id (bound to another
+// database) is told so in `why` and held nothing for. Throws DbError.
 bool spendFromHeadOffice(QSqlQuery& query, const ChainQueue& queue, const QString& headOfficeConnection,
                          const QString& card, Money amount, QString* why = nullptr);
 
@@ -227,14 +228,20 @@ struct UploadContext {
 // "错误提示") and noted on the row.
 UploadResult uploadChainAction(const UploadContext& context, const QString& number);
 
+// The branch id of the chain settings changes from `from` to `to`, inside
+// the settings' transaction: the rows the queues hold under `from` go under
+// `to`, so a database told to take an id of its own uploads them under it.
+// Nothing for an empty id. Throws DbError.
+void moveWaitingRows(QSqlQuery& query, const QString& from, const QString& to);
+
 // The monitor's manual upload: oldest first until the queue is empty (true)
 // or the fifth failure, or at once when the head office refuses this
 // database (false). `failures` (when given) receives them.
 bool drainQueue(const UploadContext& context, int* failures = nullptr);
 
 // The monitor's command, after its question: the head office takes this
-// database as the one of its branch ids (the settings' and those its
-// waiting rows carry); the database bound before is refused from then on.
+// database as the one of the settings' branch id, the id the operator was
+// asked about, and no other; the database bound before is refused from then on.
 // False when the head office cannot be reached. Throws DbError.
 bool bindBranchToThisDatabase(const QSqlDatabase& local, const ChainSettings& settings,
                               const QString& headOfficeConnection);

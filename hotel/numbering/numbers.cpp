@@ -251,10 +251,16 @@ DailyNumber drawDailyNumber(QSqlQuery& query, const QString& prefix, DailyNumber
     // counter edited by hand) would hand out a number that is taken, and the
     // failed insert would roll the counter back with it, the same number
     // every time: once it meets a taken number it moves past the day's
-    // highest, still under its row lock.
+    // highest, still under its row lock. Taken is the number as stored,
+    // with or without a branch's suffix: a key range from the number to the
+    // day's end, its four digits compared.
     if (count <= 9999) {
-        mustOpenKept(query, QStringLiteral("select 1 from %1 where %2 = :a1").arg(table, column),
-                     {prefix + day + QStringLiteral("%1").arg(count, 4, 10, QChar(u'0'))});
+        const QString digits = QStringLiteral("%1").arg(count, 4, 10, QChar(u'0'));
+        mustOpenKept(query,
+                     QStringLiteral("select 1 from %1 where %2 >= :a1 and %2 < :a2 and "
+                                    "substr(%2, cast(:a3 as integer), 4) = :a4 limit 1")
+                         .arg(table, column),
+                     {prefix + day + digits, dayRange.at(1), dayRange.at(2), digits});
         if (query.next()) {
             mustOpenKept(query,
                          QStringLiteral("update bhjs set bhjs_xh = greatest(bhjs_xh, (%1) + 1) "

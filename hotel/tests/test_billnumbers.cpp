@@ -163,12 +163,23 @@ private slots:
     }
 
     // A counter behind the bills table (the bills restored from a backup):
-    // each settlement still writes its bill, under the next free number.
+    // each settlement still writes its bill, under the next free number,
+    // also in a chain, whose bills carry the branch's suffix after the
+    // number drawn.
+    void settlementsAfterARestore_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("own hotel") << QString();
+        QTest::newRow("branch of a chain") << QStringLiteral("_BJ01");
+    }
     void settlementsAfterARestore()
     {
+        QFETCH(QString, suffix);
         TestDatabase t;
-        QVERIFY(exec(t.db(), "insert into zdjlkf (zdjl_zdh, zdjl_ldrq) select 'ZD20240305' || lpad(i::text, 4, '0'), "
-                             "'2024-03-05' from generate_series(1, 7) i"));
+        QVERIFY(exec(t.db(),
+                     "insert into zdjlkf (zdjl_zdh, zdjl_ldrq) select 'ZD20240305' || lpad(i::text, 4, '0') || :a1, "
+                     "'2024-03-05' from generate_series(1, 7) i",
+                     {suffix}));
         QVERIFY(exec(t.db(), "insert into bhjs values ('ZD','2024-03-05',3)"));
         QStringList written;
         for (int i = 0; i < 3; ++i) {
@@ -177,12 +188,12 @@ private slots:
             const DailyNumber n = drawDailyNumber(q, "ZD");
             QVERIFY(n.error == DailyNumberError::None);
             QVERIFY2(q.exec(QStringLiteral("insert into zdjlkf (zdjl_zdh, zdjl_ldrq) values ('%1','2024-03-05')")
-                                .arg(n.number)),
+                                .arg(n.number + suffix)),
                      qPrintable(n.number));
             tx.commit();
-            written << n.number;
+            written << n.number + suffix;
         }
-        QCOMPARE(written, QStringList({"ZD202403050008", "ZD202403050009", "ZD202403050010"}));
+        QCOMPARE(written, QStringList({"ZD202403050008" + suffix, "ZD202403050009" + suffix, "ZD202403050010" + suffix}));
     }
 
     // A rolled-back drawing gives its number back.

@@ -493,6 +493,100 @@ private slots:
         dropHeadOfficeConnection(other.db());
     }
 
+    // A second database under a branch id the head office bound to the
+    // first: every card debit it asks for (a payment, a negative top-up) is
+    // refused with what to do and holds nothing back, so the bound branch
+    // still pays the whole balance.
+    void refusedDatabaseHoldsNothing()
+    {
+        test::FakeMessages messages;
+        QVERIFY(bindBranchToThisDatabase(local(), m_settings, headOfficeConnectionName(local())));
+        TestDatabase other(QStringLiteral("refused branch"));
+        QVERIFY(other.isValid() && seedMember(other.db(), "0") && makeBranchToken(other.db()));
+        QVERIFY(!payFromCard(other.db(), m_settings, "ZD9", "200"));
+        const hotel::members::MoneyResult refund = hotel::members::topUpMember(other.db(), chainTopUp("-50", m_settings));
+        QVERIFY(!refund.done);
+        QCOMPARE(refund.message, chainMsg::OtherDatabase.arg("BJ01"));
+        QCOMPARE(pending(), QStringLiteral("0/0"));
+        QCOMPARE(scalar(other.db(), "select count(*) from ChainHold"), QStringLiteral("0"));
+        QCOMPARE(queuedRows(other.db(), kDeskQueue), 0);
+        QVERIFY(payFromCard(local(), m_settings, "ZD1", "200"));
+        QCOMPARE(pending(), QStringLiteral("1/200.00"));
+        dropHeadOfficeConnection(other.db());
+    }
+
+    // The refused database follows the advice and takes a branch id of its
+    // own: its waiting rows go under it and upload, the first database's
+    // binding stands. 绑定本库 binds the id it asks about only, never another
+    // id a waiting row carries, which is the real branch's.
+    void refusedDatabaseTakesAnIdOfItsOwn()
+    {
+        test::FakeMessages messages;
+        QVERIFY(seedBill(local(), "ZD1"));
+        QVERIFY(queue("ZD1", UploadKind::Checkout));
+        QCOMPARE(uploadChainAction(context(), "ZD1"), Uploaded);
+        TestDatabase other(QStringLiteral("second branch"));
+        QVERIFY(other.isValid() && seedMember(other.db(), "0"));
+        QVERIFY(seedBill(other.db(), "ZD2", "0", "x"));
+        QVERIFY(queue("ZD2", UploadKind::Checkout, kNow, other.db()));
+        QVERIFY(seedBill(other.db(), "ZD3", "0", "x"));
+        QVERIFY(queue("ZD3", UploadKind::Checkout, kNow.addSecs(1), other.db()));
+        QVERIFY(!drainQueue(context(other.db())));
+        QCOMPARE(messages.last(), chainMsg::OtherDatabase.arg("BJ01"));
+
+        ChainSettings own = m_settings;
+        own.branchId = QStringLiteral("BJ02");
+        // asked while its rows still wait under the old id
+        QVERIFY(bindBranchToThisDatabase(other.db(), own, headOfficeConnectionName(other.db())));
+        QCOMPARE(scalar(office(), "select string_agg(cbd_fdbs||'/'||(cbd_token=:a1),',' order by cbd_fdbs) from "
+                                  "ChainBinding",
+                        {tokenOf(local())}),
+                 QStringLiteral("BJ01/true,BJ02/false"));
+
+        QSqlQuery q(other.db());
+        moveWaitingRows(q, QStringLiteral("BJ01"), QStringLiteral("BJ02"));
+        UploadContext c = context(other.db());
+        c.queue.settings = own;
+        messages.clear();
+        QVERIFY(drainQueue(c));
+        QVERIFY(messages.shown().isEmpty());
+        QCOMPARE(queuedRows(other.db(), kDeskQueue), 0);
+        QCOMPARE(scalar(office(), "select string_agg(zdjl_zdh||'/'||zdjl_fdbs,',' order by zdjl_zdh) from zdjlkf"),
+                 QStringLiteral("ZD1/BJ01,ZD2/BJ02,ZD3/BJ02"));
+        // the real branch goes on under its id
+        QVERIFY(seedBill(local(), "ZD4"));
+        QVERIFY(queue("ZD4", UploadKind::Checkout, kNow.addSecs(60)));
+        QCOMPARE(uploadChainAction(context(), "ZD4"), Uploaded);
+        dropHeadOfficeConnection(other.db());
+    }
+
+    // A row the head office applied before the station died, its branch id
+    // changed before the row left the queue: its replay under the new id
+    // finds it applied and only deletes it.
+    void rowAppliedBeforeItsIdChangedAppliesOnce()
+    {
+        QVERIFY(seedBill(local(), "ZD1"));
+        QVERIFY(queue("ZD1", UploadKind::Checkout));
+        const hotel::members::MoneyResult topUp = hotel::members::topUpMember(local(), chainTopUp("40"));
+        QVERIFY(topUp.done);
+        UploadContext dying = context();
+        dying.afterHeadOfficeCommit = [](const QueueRow&) { throw std::runtime_error("station killed"); };
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, uploadChainAction(dying, "ZD1"));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, uploadChainAction(dying, topUp.id));
+        QCOMPARE(queued(), 2);
+        QCOMPARE(officeMember(), QStringLiteral("180.00/15.00/1/40.00"));
+
+        QSqlQuery q(local());
+        moveWaitingRows(q, QStringLiteral("BJ01"), QStringLiteral("BJ05"));
+        m_settings.branchId = QStringLiteral("BJ05");
+        QVERIFY(drainQueue(context()));
+        QCOMPARE(queued(), 0);
+        QCOMPARE(officeMember(), QStringLiteral("180.00/15.00/1/40.00"));
+        QCOMPARE(scalar(office(), "select count(*) from zdjlkf"), QStringLiteral("1"));
+        QCOMPARE(scalar(office(), "select count(*)||'/'||count(distinct ca_token) from ChainApplied"),
+                 QStringLiteral("2/1"));
+    }
+
     // A queue whose counter starts again (the table recreated): a row under
     // an applied identity with other content is another operation and goes
     // under a new token of the database, made from the old one.

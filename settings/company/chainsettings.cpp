@@ -84,7 +84,13 @@ ChainSaveResult saveChainRow(const SettingsSession& session, const ChainRow& row
     const int interval = row.interval.trimmed().toInt(&ok);
     if (!ok) return {false, chainMsg::SaveFailed, QString(), true};
     const WriteOutcome w = runInOneTransaction(db, "chain settings", [&](QSqlQuery& q) {
-        mustExec(q, QStringLiteral("delete from LsSet where LS_Softmc=:a1"), {row.programCode});
+        mustOpen(q, QStringLiteral("delete from LsSet where LS_Softmc=:a1 returning coalesce(LS_FdBs,'')"),
+                 {row.programCode});
+        QStringList before;
+        while (q.next()) before << q.value(0).toString();
+        // the rows waiting under the old branch id go under the new one, which
+        // they are uploaded under from now on
+        if (before.size() == 1) hotel::chain::moveWaitingRows(q, before.first(), row.branchId);
         mustExec(q,
                  QStringLiteral("Insert into LsSet(LS_Softmc, LS_QyLs, LS_SqlIp, Ls_SqlMm, LS_FdBs, LS_Lxuse, LS_DownTime) "
                                 "values(:a1,:a2,:a3,:a4,:a5,:a6,:a7)"),

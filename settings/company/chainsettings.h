@@ -46,7 +46,8 @@ struct ChainSaveResult {
 // Refused unless the operator holds the chain settings page; checks
 // (switched on: a server, a four-byte identifier, a head office that
 // answers), then replaces the row of its program code in one transaction, so
-// a failed write keeps the previous row.
+// a failed write keeps the previous row. A changed branch id takes the
+// upload queues' waiting rows of the old one with it.
 ChainSaveResult saveChainRow(const SettingsSession& session, const ChainRow& row);
 
 } // namespace lume::settings

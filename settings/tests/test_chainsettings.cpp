@@ -120,6 +120,32 @@ private slots:
         QCOMPARE(rows(), QStringLiteral("cy/Y/hq/CY01/N/1,kf/N///N/1"));
     }
 
+    // A changed branch id takes the rows both upload queues hold under the
+    // old one with it, so a database told to take an id of its own uploads
+    // them under it; another id's rows stay, and so do all with the id kept.
+    void branchIdTakesItsWaitingRows()
+    {
+        QVERIFY(page("BJ01")->save());
+        const auto waiting = [this](const char* table, const char* number, const char* branch) {
+            return insertRow(m_db->db(), table,
+                             {{"VA_zdh", number}, {"VA_fdbs", branch}, {"VA_datetime", "2024-03-05 09:00:00"},
+                              {"VA_jzlx", "1"}});
+        };
+        QVERIFY(waiting("VirtualActionkf", "ZD1_BJ01", "BJ01"));
+        QVERIFY(waiting("VirtualAction", "T1_BJ01", "BJ01"));
+        QVERIFY(waiting("VirtualActionkf", "ZD7_CY01", "CY01"));
+        const auto queues = [this] {
+            return scalar(m_db->db(), "select string_agg(VA_zdh||'/'||VA_fdbs,',' order by VA_zdh) from (select VA_zdh,"
+                                      "VA_fdbs from VirtualActionkf union all select VA_zdh,VA_fdbs from VirtualAction) w");
+        };
+        QVERIFY(page(" BJ01 ")->save());
+        QCOMPARE(queues(), QStringLiteral("T1_BJ01/BJ01,ZD1_BJ01/BJ01,ZD7_CY01/CY01"));
+        QVERIFY(page("BJ02")->save());
+        QCOMPARE(queues(), QStringLiteral("T1_BJ01/BJ02,ZD1_BJ01/BJ02,ZD7_CY01/CY01"));
+        QCOMPARE(rows(), QStringLiteral("kf/Y/") + test::testServer().serverName() + u'/' + m_db->name()
+                             + QStringLiteral("/BJ02/N/1"));
+    }
+
     // The saved row comes back when the page shows; the password stays masked.
     void loadsTheRowPasswordMasked()
     {

@@ -483,6 +483,32 @@ private slots:
         QCOMPARE(r.message, checkoutMsg::Underpaid);
         QCOMPARE(snapshot(t.db()), before);
     }
+
+    // A branch of a chain whose daily counter is behind its bills (restored
+    // from a backup): the bills carry the branch's suffix after the number
+    // drawn, the counter moves past them and the settlement writes its bill
+    // and queues it for the head office.
+    void counterBehindTheBillsInAChain()
+    {
+        TestDatabase t;
+        FakeMessages messages;
+        QVERIFY(stayWithTwoOrders(t.db(), "B311", Money()).ok);
+        QVERIFY(exec(t.db(), "insert into zdjlkf (zdjl_zdh, zdjl_ldrq) select 'ZD20240305' || lpad(i::text, 4, '0') "
+                             "|| '_BJ01', '2024-03-05' from generate_series(1, 3) i"));
+        QVERIFY(exec(t.db(), "insert into bhjs values ('ZD','2024-03-05',1)"));
+        auto session = lume::test::deskSession(t.db());
+        session->chain = {QStringLiteral("Y"), QStringLiteral("127.0.0.1/no_head_office"), {}, QStringLiteral("BJ01")};
+        LoadResult load = loadSettlement(*session, "B311");
+        QVERIFY(load.ok);
+        CheckoutRequest req;
+        req.cash = Money::fromFen(100000);
+        const CheckoutResult r = settle(*session, load.draft, req);
+        QVERIFY2(r.ok, qPrintable(r.message));
+        QCOMPARE(r.billNumber, QStringLiteral("ZD202403050004_BJ01"));
+        QCOMPARE(one(t.db(), "select count(*) from zdjlkf where zdjl_zdh='ZD202403050004_BJ01'"), QStringLiteral("1"));
+        QCOMPARE(one(t.db(), "select string_agg(VA_zdh||'/'||VA_fdbs, ',') from VirtualActionkf"),
+                 QStringLiteral("ZD202403050004_BJ01/BJ01"));
+    }
 };
 
 LUME_TEST_MAIN(CheckoutTest)
