@@ -177,6 +177,25 @@ QString valueList(const QStringList& values, QStringList* params)
     return marks.join(u',');
 }
 
+// A replay's row names a card the head office has no member for: the row
+// fails with the card named and waits.
+struct MemberMissing {
+    QString card;
+};
+
+// The card the head office's member named `card` (a bound value's mark)
+// has now, as a scalar subquery: the card itself while a member has it,
+// else where the head office's card changes from it lead, the newest change
+// of each number followed; the last number reached when no member has it.
+QString currentCard(const QString& card)
+{
+    return QStringLiteral("(with recursive c(bh,n) as (select cast(") + card
+           + QStringLiteral(" as varchar),0 union all select h.nb,c.n+1 from c cross join lateral (select "
+                            "trim(hyhk_newbh) nb from hyhk where trim(hyhk_oldbh)=c.bh order by hyhk_date desc,hyhk_bh "
+                            "desc limit 1) h where c.n<32 and not exists(select 1 from hy where hy_bh=c.bh)) "
+                            "select bh from c order by n desc limit 1)");
+}
+
 // One replay: the head office's statements of one row, inside its
 // transaction. The bills and lines it copies carry the row's token; those
 // it changes are the copies this database sent, by the token each went
@@ -188,6 +207,51 @@ struct Replay {
     QDateTime now = Clock::now();
     std::optional<Money> billPoints{}; // kind 1: the bill's points, written back locally
     QStringList sent{};                // the bills copied, under the row's token
+    QMap<QString, QString> members{};  // a card the row names -> the card the head office has now
+
+    // The member `card` names at the head office, locked for the rest of
+    // the replay: found again in a new statement when a card change
+    // committed while the lock waited. Throws MemberMissing when there is
+    // none, so the row never counts as applied having changed nothing.
+    QString lockedMember(const QString& card)
+    {
+        if (const auto it = members.constFind(card); it != members.cend()) return *it;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            execKept(ho, QStringLiteral("select hy_bh from hy where hy_bh=") + currentCard(QStringLiteral(":a1"))
+                             + QStringLiteral(" for update"),
+                     {card});
+            if (ho.next()) return members[card] = ho.value(0).toString();
+        }
+        throw MemberMissing{card};
+    }
+
+    // "update hy set `set` …" of the member `card` names, its values bound
+    // as :a1… before the card; exactly one row, else the row fails.
+    void changeMember(const QString& set, QVariantList values, const QString& card)
+    {
+        const QString current = lockedMember(card);
+        values << current;
+        execKept(ho, QStringLiteral("update hy set ") + set + QStringLiteral(" where Hy_Bh=:a%1").arg(values.size()),
+                 values);
+        if (ho.numRowsAffected() != 1) throw MemberMissing{card};
+    }
+
+    // The copies this replay sent name a member's card as it is now at the
+    // head office, as its card change moved the copies there before.
+    void followedInCopies()
+    {
+        for (auto it = members.cbegin(); it != members.cend(); ++it) {
+            if (it.key() == *it) continue;
+            for (const QString& bill : sent) {
+                execKept(ho, QStringLiteral("update zdjlkf set zdjl_hybh=:a1 where zdjl_zdh=:a2 and zdjl_token=:a3 and "
+                                            "trim(zdjl_hybh)=:a4"),
+                         {*it, bill, row.token, it.key()});
+                execKept(ho, QStringLiteral("update zdfkmxkf set zdfkmx_hybh=:a1 where zdfkmx_zdh=:a2 and "
+                                            "zdfkmx_token=:a3 and trim(zdfkmx_hybh)=:a4"),
+                         {*it, bill, row.token, it.key()});
+            }
+        }
+    }
 
     // The token under which this database sent bill `bill` to the head
     // office; empty for one sent before bills carried a token (or never sent).
@@ -233,9 +297,11 @@ struct Replay {
         const QString member = q.value(0).toString();
         const Money spend = Money::fromVariant(q.value(1));
         const Money before = Money::fromVariant(q.value(2));
-        execKept(ho, QStringLiteral("select coalesce(hy_jbbh,''),coalesce(hy_zt,'') from hy where Hy_Bh=:a1 for update"),
-                 {member});
-        if (ho.size() != 1 || !ho.next()) return;
+        // a guest's bill names no member
+        if (member.isEmpty() || member == kOrdinaryGuest) return;
+        execKept(ho, QStringLiteral("select coalesce(hy_jbbh,''),coalesce(hy_zt,'') from hy where Hy_Bh=:a1"),
+                 {lockedMember(member)});
+        if (ho.size() != 1 || !ho.next()) throw MemberMissing{member};
         // the branch's lines, settled before or after the checkout completion moved them
         const std::optional<Money> earned = hotel::members::cardPointsEarned(
             q, bill, ho.value(0).toString(), ho.value(1).toString(),
@@ -244,11 +310,9 @@ struct Replay {
                            "from Xfxxedkf)"),
             hotel::members::SchemeRead::InSnapshot);
         if (!earned) return;
-        execKept(ho,
-                 QStringLiteral("update hy set hy_jf=coalesce(hy_jf,0)+cast(:a1 as numeric),"
-                                "hy_xfje=coalesce(hy_xfje,0)+cast(:a2 as numeric),hy_xfcs=coalesce(hy_xfcs,0)+1 "
-                                "where Hy_Bh=:a3"),
-                 {earned->toString(), spend.toString(), member});
+        changeMember(QStringLiteral("hy_jf=coalesce(hy_jf,0)+cast(:a1 as numeric),hy_xfje=coalesce(hy_xfje,0)+"
+                                    "cast(:a2 as numeric),hy_xfcs=coalesce(hy_xfcs,0)+1"),
+                     {earned->toString(), spend.toString()}, member);
         billPoints = before + *earned;
         execKept(ho, QStringLiteral("update zdjlkf set zdjl_bcjf=:a1 where zdjl_zdh=:a2 and zdjl_token=:a3"),
                  {billPoints->toString(), bill, row.token});
@@ -261,8 +325,8 @@ struct Replay {
                                        "zdfkmx_fkfs=:a2 order by zdfkmx_bh"),
                      {bill, kStoredValue});
         while (q.next())
-            execKept(ho, QStringLiteral("update hy set hy_kye=coalesce(hy_kye,0)-cast(:a1 as numeric) where Hy_Bh=:a2"),
-                     {q.value(1), q.value(0)});
+            changeMember(QStringLiteral("hy_kye=coalesce(hy_kye,0)-cast(:a1 as numeric)"), {q.value(1)},
+                         q.value(0).toString());
     }
 
     void copyRepayment(const QString& number, const QString& branch, const QStringList& debtBills)
@@ -307,8 +371,7 @@ struct Replay {
                  {bill, kStoredValue, token});
         while (ho.next()) payments << std::pair{ho.value(0).toString(), ho.value(1)};
         for (const auto& [member, amount] : payments)
-            execKept(ho, QStringLiteral("update hy set hy_kye=coalesce(hy_kye,0)+cast(:a1 as numeric) where Hy_Bh=:a2"),
-                     {amount, member});
+            changeMember(QStringLiteral("hy_kye=coalesce(hy_kye,0)+cast(:a1 as numeric)"), {amount}, member);
         execKept(ho, QStringLiteral("delete from zdfkmxkf where zdfkmx_zdh=:a1 and coalesce(zdfkmx_token,'')=:a2"),
                  {bill, token});
         execKept(ho, QStringLiteral("select trim(coalesce(zdjl_hybh,'')),coalesce(zdjl_bcjf,0) from zdjlkf "
@@ -319,9 +382,7 @@ struct Replay {
             const Money points = Money::fromVariant(ho.value(1));
             // points taken back only when the bill earned whole points, as the upload credited them
             if (!member.isEmpty() && member != kOrdinaryGuest && points.fen() % 100 == 0)
-                execKept(ho,
-                         QStringLiteral("update hy set hy_jf=coalesce(hy_jf,0)-cast(:a1 as numeric) where Hy_Bh=:a2"),
-                         {points.toString(), member});
+                changeMember(QStringLiteral("hy_jf=coalesce(hy_jf,0)-cast(:a1 as numeric)"), {points.toString()}, member);
             execKept(ho, QStringLiteral("delete from zdjlkf where zdjl_zdh=:a1 and zdjl_token=:a2"), {bill, token});
         }
     }
@@ -620,6 +681,22 @@ ReplayEnd replayTopUp(const UploadContext& c, const QString& headOfficeConnectio
     const QDateTime now = Clock::now();
     QVariantList values;
     QString sql = QStringLiteral("with ") + bindingCheck(row, now, &values);
+    const auto value = [&topUp](const char* name) {
+        for (const auto& [n, v] : *topUp)
+            if (n == QLatin1String(name)) return v;
+        return QVariant();
+    };
+    // What the row writes waits for the member, locked here, that the
+    // top-up's card names now: without one nothing is written and the row
+    // waits.
+    QString gate = QStringLiteral("ok");
+    QString card;
+    if (topUp) {
+        card = value("hycz_bh").toString().trimmed();
+        sql += QStringLiteral(",target as (select hy_bh from hy where hy_bh=") + currentCard(mark(&values, card))
+               + QStringLiteral(" for update),go as (select 1 from ok where exists(select 1 from target))");
+        gate = QStringLiteral("go");
+    }
     sql += QStringLiteral(",applied as (")
            + insertText(QStringLiteral("ChainApplied"),
                         {{QStringLiteral("ca_token"), row.token},
@@ -630,46 +707,58 @@ ReplayEnd replayTopUp(const UploadContext& c, const QString& headOfficeConnectio
                          {QStringLiteral("ca_jzlx"), QString::number(row.kind)},
                          {QStringLiteral("ca_digest"), digest},
                          {QStringLiteral("ca_TjTime"), now}},
-                        &values, {}, QStringLiteral("ok"))
+                        &values, {}, gate)
            + u')';
     if (topUp) {
-        const auto value = [&topUp](const char* name) {
-            for (const auto& [n, v] : *topUp)
-                if (n == QLatin1String(name)) return v;
-            return QVariant();
-        };
-        // the update that locks the member reads back the balance the top-up left
+        // the update reads back the balance the top-up left
         const QString credited = mark(&values, value("hycz_czje"));
         const QString paid = mark(&values, value("hycz_ssje"));
         sql += QStringLiteral(",member as (update hy set hy_kye=coalesce(hy_kye,0)+cast(") + credited
                + QStringLiteral(" as numeric),hy_ljcz=coalesce(hy_ljcz,0)+cast(") + paid
-               + QStringLiteral(" as numeric) where hy_bh=") + mark(&values, value("hycz_bh"))
-               + QStringLiteral(" and exists(select 1 from ok) returning hy_kye)");
+               + QStringLiteral(" as numeric) where hy_bh=(select hy_bh from target) and exists(select 1 from go) "
+                                "returning hy_kye)");
         const QString balanceLeft =
             QStringLiteral("coalesce((select hy_kye from member),cast(") + credited + QStringLiteral(" as numeric))");
         // the branch that uploads it, also for a row written before the chain knew it
-        topUp->removeIf([](const auto& p) { return p.first == u"hycz_fdbs"; });
+        // and the card as the head office has it now
+        topUp->removeIf([](const auto& p) { return p.first == u"hycz_fdbs" || p.first == u"hycz_bh"; });
         *topUp << std::pair{QStringLiteral("hycz_fdbs"), QVariant(c.queue.settings.branchId)}
                << std::pair{QStringLiteral("hycz_TjTime"), QVariant(now)};
         sql += QStringLiteral(",topup as (")
-               + insertText(QStringLiteral("hycz"), *topUp, &values, {{QStringLiteral("hycz_czye"), balanceLeft}},
-                            QStringLiteral("ok"))
+               + insertText(QStringLiteral("hycz"), *topUp, &values,
+                            {{QStringLiteral("hycz_czye"), balanceLeft},
+                             {QStringLiteral("hycz_bh"), QStringLiteral("(select hy_bh from target)")}},
+                            gate)
                + u')';
     }
     for (int i = 0; i < lines.size(); ++i)
         sql += QStringLiteral(",line%1 as (").arg(i)
-               + insertText(lines[i].first, lines[i].second, &values, {}, QStringLiteral("ok")) + u')';
+               + insertText(lines[i].first, lines[i].second, &values, {}, gate) + u')';
     if (!holds.isEmpty())
         sql += QStringLiteral(",released as (delete from ChainPending where cp_id=any(string_to_array(cast(")
-               + mark(&values, holds) + QStringLiteral(" as varchar),',')) and exists(select 1 from ok))");
-    sql += QStringLiteral(" select exists(select 1 from ok)");
+               + mark(&values, holds) + QStringLiteral(" as varchar),',')) and exists(select 1 from ") + gate
+               + QStringLiteral("))");
+    sql += QStringLiteral(" select exists(select 1 from ok),exists(select 1 from ") + gate + u')';
     try {
         bool bound = true;
+        bool member = true;
         const bool reached = onHeadOffice(c.queue.settings, headOfficeConnection, [&](const QSqlDatabase& con) {
             QSqlQuery ho = newQuery(con);
             try {
-                execKept(ho, sql, values);
-                bound = ho.next() && ho.value(0).toBool();
+                // once more when a card change committed while the member's lock waited
+                for (int attempt = 0; attempt < 2; ++attempt) {
+                    execKept(ho, sql, values);
+                    bound = ho.next() && ho.value(0).toBool();
+                    member = ho.value(1).toBool();
+                    if (!bound || member) break;
+                }
+                if (bound && !member) {
+                    // applied before the member went (a crash before the local delete): only leaves the queue
+                    QSqlQuery recorded = newQuery(con);
+                    const std::optional<QString> before = recordedDigest(recorded, c, row);
+                    if (before && *before != digest) throw Clash{};
+                    member = before.has_value();
+                }
             } catch (const DbError&) {
                 if (ho.lastError().nativeErrorCode() != QStringLiteral("23505")) throw;
                 // recorded before (a replay after a crash before the local delete): its content must match
@@ -684,8 +773,11 @@ ReplayEnd replayTopUp(const UploadContext& c, const QString& headOfficeConnectio
             return {Unreachable};
         }
         if (!bound) throw Refused{chainMsg::OtherDatabase.arg(row.branch), true};
+        if (!member) throw MemberMissing{card};
     } catch (const Clash&) {
         return {UploadFailed, true};
+    } catch (const MemberMissing& missing) {
+        return {rowFailed(c, row, chainMsg::MemberMissing.arg(missing.card), QStringLiteral("no such member"))};
     } catch (const Refused& refused) {
         return {rowFailed(c, row, refused.why, QStringLiteral("refused by the head office")), false,
                 refused.otherDatabase};
@@ -769,6 +861,7 @@ ReplayEnd replayRow(const UploadContext& c, const QString& headOfficeConnection,
                 break;
             default: break;
             }
+            replay.followedInCopies();
         }
         // the row's debits now in the balance, or never to be (a bill reversed before it went)
         replay.releaseHolds(holdsOf(c.local, row.number));
@@ -782,6 +875,10 @@ ReplayEnd replayRow(const UploadContext& c, const QString& headOfficeConnection,
         snapshot.reset();
         return {rowFailed(c, row, refused.why, QStringLiteral("refused by the head office")), false,
                 refused.otherDatabase};
+    } catch (const MemberMissing& missing) {
+        hodb.rollback();
+        snapshot.reset();
+        return {rowFailed(c, row, chainMsg::MemberMissing.arg(missing.card), QStringLiteral("no such member"))};
     } catch (const DbError& e) {
         hodb.rollback();
         snapshot.reset();

@@ -36,6 +36,9 @@ inline const QString TopUpFailed = QStringLiteral("充值信息更新异常！")
 inline const QString ReverseFailed = QStringLiteral("反结账操作更新异常！");
 inline const QString Unreachable = QStringLiteral("连接断开");
 inline const QString UnknownKindFailed = QStringLiteral("上传记录类型异常！");
+// A row naming a card the head office has no member for (deleted, or moved
+// to a card it has no record of): the row waits.
+inline const QString MemberMissing = QStringLiteral("会员卡[%1]在总店不存在，此记录未上传！");
 // The head office binds a branch id to one database (its token and the
 // tokens made from it); another database under that id is refused.
 inline const QString OtherDatabase = QStringLiteral(

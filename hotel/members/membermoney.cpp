@@ -468,6 +468,13 @@ MoneyResult transferBalance(const QSqlDatabase& db, const TransferRequest& r, co
     return out;
 }
 
+bool branchDebitHeld(QSqlQuery& q, const QString& number)
+{
+    // a decision holds a debit under its lock of the member, which the caller holds now
+    mustOpen(q, QStringLiteral("select exists(select 1 from ChainPending where cp_card=:a1)"), {number.trimmed()});
+    return q.next() && q.value(0).toBool();
+}
+
 MoneyResult changeCard(const QSqlDatabase& db, const CardChangeRequest& r, const BeforeCommit& beforeCommit)
 {
     const QString newNumber = r.newNumber.trimmed();
@@ -487,6 +494,11 @@ MoneyResult changeCard(const QSqlDatabase& db, const CardChangeRequest& r, const
         }
         if (typedDigest(r.password) != m->passwordDigest) {
             out = refused(moneyMsg::WrongTransferPassword, QStringLiteral("emm"));
+            return false;
+        }
+        // the held debit's upload names the card it was decided on
+        if (branchDebitHeld(q, m->number)) {
+            out = refused(moneyMsg::BranchDebitWaiting);
             return false;
         }
         mustOpen(q, QStringLiteral("select 1 from hy where upper(hy_bh)=upper(:a1)"), {newNumber});

@@ -54,6 +54,10 @@ inline const QString AmountTooLarge = QStringLiteral("%1超出范围，不能保
 inline const QString BadPaid = QStringLiteral("充值金额有误！");
 inline const QString BadCredited = QStringLiteral("折兑金额有误！");
 inline const QString BadRenewal = QStringLiteral("续费金额有误！");
+// In a chain's head office a branch's debit of the card is held until its
+// upload applies it to that card.
+inline const QString BranchDebitWaiting =
+    QStringLiteral("此会员卡还有门店的消费未上传到总店，请等该门店上传后再换卡或删除！");
 } // namespace moneyMsg
 
 // The amounts typed in a top-up or renewal window, read with the one amount
@@ -112,6 +116,11 @@ struct LockedMember {
 // lockUsableCards, the member tier's one lock, and reads it; nothing when no
 // member has it. Throws DbError.
 std::optional<LockedMember> lockMember(QSqlQuery& query, const QString& number);
+
+// Inside the caller's transaction, after the member's lock: whether a
+// branch of the chain holds a debit of card `number` here (the head
+// office's pending debits; none elsewhere). Throws DbError.
+bool branchDebitHeld(QSqlQuery& query, const QString& number);
 
 // How a money change ended: done, or the refusal or failure to tell with the
 // field to correct (`focus`, the window's component name; may be empty).

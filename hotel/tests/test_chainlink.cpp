@@ -1247,6 +1247,157 @@ private slots:
         QCOMPARE(officeMember(), QStringLiteral("80.00/22.00/2/0.00"));
     }
 
+    // A row of any kind naming a member the head office no longer has
+    // (deleted there meanwhile) changes nothing there and never counts as
+    // uploaded: it waits with its reason, a drain of the queue does not
+    // report success, and once the member is back the row goes whole.
+    void rowOfAMemberGoneWaits_data()
+    {
+        QTest::addColumn<int>("kind");
+        for (const int kind : replayedKinds()) QTest::addRow("kind %d", kind) << kind;
+    }
+    void rowOfAMemberGoneWaits()
+    {
+        QFETCH(int, kind);
+        test::FakeMessages messages;
+        const StagedRow row = stageRow(kind, local(), ChainQueue{m_settings, kDeskQueue});
+        QVERIFY2(!row.number.isEmpty(), "a kind the replay knows has no fixture here");
+        const QString member = scalar(office(), "select row_to_json(hy)::text from hy where hy_bh='A1'");
+        const QString applied = scalar(office(), "select count(*) from ChainApplied");
+        QVERIFY(exec(office(), "delete from hy where hy_bh='A1'"));
+        QCOMPARE(uploadChainAction(context(), row.number), UploadFailed);
+        const QString why = chainMsg::MemberMissing.arg(QStringLiteral("A1"));
+        QCOMPARE(messages.last(), why);
+        QCOMPARE(oldestRow(local(), kDeskQueue)->failure, why);
+        QVERIFY(!drainQueue(context()));
+        QCOMPARE(queued(), 1);
+        QCOMPARE(scalar(office(), row.arrivedSql, {row.number}), QStringLiteral("0"));
+        QCOMPARE(scalar(office(), "select count(*) from ChainApplied"), applied);
+        QCOMPARE(pending(), QStringLiteral("0/0"));
+
+        QVERIFY(exec(office(), "insert into hy select * from json_populate_record(null::hy,cast(:a1 as json))", {member}));
+        QCOMPARE(uploadChainAction(context(), row.number), Uploaded);
+        QCOMPARE(queued(), 0);
+        QCOMPARE(scalar(office(), row.arrivedSql, {row.number}), QStringLiteral("1"));
+    }
+
+    // A row of any kind waiting while the head office moves its member to
+    // another card (A1 to N1, then N1 to P1) reaches the member on the card
+    // it has now, and the copies it sends name that card.
+    void rowFollowsTheCardChanges_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("member");   // at the head office afterwards: balance/points/visits/top-ups
+        const QMap<int, QString> after = {{int(UploadKind::Checkout), "140.00/15.00/1/0.00"},
+                                          {int(UploadKind::Repayment), "120.00/10.00/0/0.00"},
+                                          {int(UploadKind::TopUp), "224.57/10.00/0/24.57"},
+                                          {int(UploadKind::Reverse), "200.00/10.00/1/0.00"}};
+        for (const int kind : replayedKinds()) QTest::addRow("kind %d", kind) << kind << after.value(kind);
+    }
+    void rowFollowsTheCardChanges()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, member);
+        QVERIFY2(!member.isEmpty(), "a kind the replay knows has no expected outcome here");
+        test::FakeMessages messages;
+        const StagedRow row = stageRow(kind, local(), ChainQueue{m_settings, kDeskQueue});
+        QVERIFY2(!row.number.isEmpty(), "a kind the replay knows has no fixture here");
+        for (const auto& [from, to] : {std::pair{"A1", "N1"}, std::pair{"N1", "P1"}})
+            QVERIFY(hotel::members::changeCard(office(), {QString::fromLatin1(from), QString::fromLatin1(to), QString(),
+                                                          QStringLiteral("888"), kNow})
+                        .done);
+        QCOMPARE(uploadChainAction(context(), row.number), Uploaded);
+        QCOMPARE(queued(), 0);
+        QCOMPARE(scalar(office(), "select hy_kye||'/'||hy_jf||'/'||hy_xfcs||'/'||hy_ljcz from hy where hy_bh='P1'"), member);
+        QCOMPARE(scalar(office(), "select count(*) from hy"), QStringLiteral("1"));
+        QCOMPARE(scalar(office(), "select string_agg(distinct trim(n),',') from (select zdjl_hybh n from zdjlkf union all "
+                                  "select zdfkmx_hybh from zdfkmxkf where zdfkmx_fkfs='储值卡' union all select hycz_bh "
+                                  "from hycz) m"),
+                 kind == int(UploadKind::Reverse) ? QStringLiteral("<null>") : QStringLiteral("P1"));
+        QVERIFY(messages.shown().isEmpty());
+    }
+
+    // Another branch's card debit waits (taken while the head office was
+    // out of reach, so nothing holds it there) while the head office
+    // changes the card: before the upload, after it, or at once behind a
+    // hold of the member, the new card holds 200.00 less 60.00 to the fen.
+    void cardChangedWhileADebitWaits_data()
+    {
+        QTest::addColumn<QString>("when");
+        QTest::newRow("changed before the upload") << "before";
+        QTest::newRow("changed after the upload") << "after";
+        QTest::newRow("changed while the upload runs") << "at once";
+    }
+    void cardChangedWhileADebitWaits()
+    {
+        QFETCH(QString, when);
+        test::StationMessages messages;
+        QVERIFY(seedBill(local(), "ZD1"));
+        QVERIFY(queue("ZD1", UploadKind::Checkout));
+        const hotel::members::CardChangeRequest change{QStringLiteral("A1"), QStringLiteral("N1"), QString(),
+                                                       QStringLiteral("888"), kNow};
+        if (when == u"before") {
+            QVERIFY(hotel::members::changeCard(office(), change).done);
+            QCOMPARE(uploadChainAction(context(), "ZD1"), Uploaded);
+        } else if (when == u"after") {
+            QCOMPARE(uploadChainAction(context(), "ZD1"), Uploaded);
+            QVERIFY(hotel::members::changeCard(office(), change).done);
+        } else {
+            std::barrier held(3);
+            UploadResult uploaded = UploadFailed;
+            bool changed = false, waited = false;
+            QVERIFY(test::runStations(*m_office, 3, [&](int i, QSqlDatabase db) {
+                if (i == 0) {
+                    waited = test::holdRowsUntilOthersWait(db, "select 1 from hy where hy_bh='A1' for update", held, 2);
+                } else if (i == 1) {
+                    held.arrive_and_wait();
+                    changed = hotel::members::changeCard(db, change).done;
+                } else {
+                    const QString name = QStringLiteral("uploading_station");
+                    {
+                        UploadContext c = context(m_local->openSecondConnection(name));
+                        held.arrive_and_wait();
+                        uploaded = uploadChainAction(c, "ZD1");
+                        dropHeadOfficeConnection(c.local);
+                        c.local.close();
+                    }
+                    QSqlDatabase::removeDatabase(name);
+                }
+            }));
+            QVERIFY(waited);
+            QVERIFY(changed);
+            QCOMPARE(uploaded, Uploaded);
+        }
+        QCOMPARE(queued(), 0);
+        QCOMPARE(scalar(office(), "select string_agg(hy_bh||':'||hy_kye||'/'||hy_jf||'/'||hy_xfcs,',') from hy"),
+                 QStringLiteral("N1:140.00/15.00/1"));
+        QCOMPARE(scalar(office(), "select hyhk_oldbh||'>'||hyhk_newbh from hyhk"), QStringLiteral("A1>N1"));
+        QCOMPARE(scalar(office(), "select string_agg(distinct trim(zdfkmx_hybh),',') from zdfkmxkf where "
+                                  "zdfkmx_fkfs='储值卡'"),
+                 QStringLiteral("N1"));
+    }
+
+    // While a branch holds a debit of the card at the head office (its
+    // upload waiting) the head office neither moves the member to another
+    // card nor lets it go: the debit is applied to the card it was decided on.
+    void cardHeldByABranchStays()
+    {
+        test::FakeMessages messages;
+        QVERIFY(payFromCard(local(), m_settings, QStringLiteral("ZD1"), "60"));
+        QCOMPARE(pending(), QStringLiteral("1/60.00"));
+        const hotel::members::MoneyResult changed = hotel::members::changeCard(
+            office(), {QStringLiteral("A1"), QStringLiteral("N1"), QString(), QStringLiteral("888"), kNow});
+        QVERIFY(!changed.done);
+        QCOMPARE(changed.message, hotel::members::moneyMsg::BranchDebitWaiting);
+        QCOMPARE(scalar(office(), "select count(*) from hyhk"), QStringLiteral("0"));
+        QCOMPARE(uploadChainAction(context(), "ZD1"), Uploaded);
+        QCOMPARE(pending(), QStringLiteral("0/0"));
+        QCOMPARE(scalar(office(), "select hy_kye from hy where hy_bh='A1'"), QStringLiteral("140.00"));
+        QVERIFY(hotel::members::changeCard(
+                    office(), {QStringLiteral("A1"), QStringLiteral("N1"), QString(), QStringLiteral("888"), kNow})
+                    .done);
+    }
+
     // Two branches upload a top-up of one member at once, released together
     // from a hold on the member's row: each records the balance its own
     // top-up left, the second reading the first's.

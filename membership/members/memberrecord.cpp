@@ -390,6 +390,11 @@ SaveResult deleteMember(const MemberSession& s, const QString& number, const Bef
             refusal = memberMsg::HasBalance;
             return false;
         }
+        // in a chain's head office: a branch's held debit is applied to this member
+        if (hotel::members::branchDebitHeld(q, number)) {
+            refusal = hotel::members::moneyMsg::BranchDebitWaiting;
+            return false;
+        }
         refusal = hotel::edits::stillNamed(q, QStringLiteral("hy"), QStringLiteral("hy_bh"), number);
         if (!refusal.isEmpty()) return false;
         mustExec(q, QStringLiteral("delete from hyjcmx where hyjcmx_hybh=:a1"), {number});

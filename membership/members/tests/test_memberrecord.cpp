@@ -8,6 +8,9 @@
 #include <atomic>
 
 #include "foundation/auth/passworddigest.h"
+#include "foundation/db/datacontrol.h"
+#include "foundation/db/onetransaction.h"
+#include "hotel/chain/chainlink.h"
 #include "hotel/members/memberlookup.h"
 #include "memberfixture.h"
 #include "testsupport/fakemessages.h"
@@ -834,6 +837,83 @@ private slots:
         QVERIFY(changeCard(s, CardChangeRequest{"M2", "M8", "", "801", kNow}).done);
         QCOMPARE(one(office.db(), state), QStringLiteral("M1,M8/1"));
         endChainSession(s);
+    }
+
+    // Another branch of the chain has a row of a member waiting at the
+    // head office. A cash top-up holds nothing there, so Cardlume may delete
+    // the member at 0.00, but the top-up is not lost: its upload waits with
+    // its reason and goes once the member is there again. A card debit the
+    // other branch holds there keeps the card from changing until its
+    // upload applied it to that card.
+    void inAChainAnotherBranchsWaitingRowIsNeverLost()
+    {
+        using namespace lume::hotel;
+        using lume::test::insertRow;
+        TestDatabase branch;
+        TestDatabase other(QStringLiteral("other branch"));
+        TestDatabase office(QStringLiteral("member office"));
+        QVERIFY(other.isValid() && office.isValid());
+        for (const auto& [number, balance] : {std::pair{"M1", "0"}, std::pair{"M2", "500"}})
+            QVERIFY(insertRow(office.db(), "hy", {{"hy_bh", number}, {"hy_mc", "会员"}, {"hy_lxbh", "cz"},
+                                                  {"hy_zt", "正常"}, {"hy_kye", balance}, {"hy_mm", " "}}));
+        const chain::ChainQueue queue{{QStringLiteral("Y"), lume::test::officeServerSetting(office),
+                                       lume::test::testServer().password, QStringLiteral("SH02")},
+                                      chain::kMembershipQueue};
+        QVERIFY(chain::makeBranchToken(other.db()));
+        const members::MoneyResult topUp = members::topUpMember(
+            other.db(), {QStringLiteral("M1"), lume::Money::fromFen(10000), lume::Money::fromFen(10000),
+                         QStringLiteral("现金"), QStringLiteral("802"), QStringLiteral("zdfkmx"), kNow, queue,
+                         office.db()});
+        QVERIFY(topUp.done);
+        chain::UploadContext upload;
+        upload.local = other.db();
+        upload.queue = queue;
+        upload.paymentTable.clear();
+        upload.topUpsOnly = true;
+        upload.rereads = 0;
+
+        FakeMessages messages;
+        MemberSession s = chainSession(branch.db(), office);
+        QVERIFY(s.db.isOpen());
+        if (deleteMember(s, QStringLiteral("M1")).saved) {
+            QCOMPARE(chain::uploadChainAction(upload, topUp.id), chain::UploadFailed);
+            const QString why = chain::chainMsg::MemberMissing.arg(QStringLiteral("M1"));
+            QCOMPARE(chain::oldestRow(other.db(), chain::kMembershipQueue)->failure, why);
+            QCOMPARE(messages.last(), why);
+            QCOMPARE(one(office.db(), "select count(*) from hycz"), QStringLiteral("0"));
+            QVERIFY(insertRow(office.db(), "hy", {{"hy_bh", "M1"}, {"hy_mc", "会员"}, {"hy_lxbh", "cz"},
+                                                  {"hy_zt", "正常"}, {"hy_kye", "0"}, {"hy_mm", " "}}));
+        }
+        QCOMPARE(chain::uploadChainAction(upload, topUp.id), chain::Uploaded);
+        QCOMPARE(chain::queuedRows(other.db(), chain::kMembershipQueue), 0);
+        QCOMPARE(one(office.db(), "select hy_kye from hy where hy_bh='M1'"), QStringLiteral("100.00"));
+
+        // the other branch pays 300.00 from M2, held at the head office, its upload waiting
+        const chain::ChainQueue desk{queue.settings, chain::kDeskQueue};
+        const lume::WriteOutcome paid = lume::runInOneTransaction(other.db(), "a card payment", [&](QSqlQuery& q) {
+            if (!chain::spendFromHeadOffice(q, desk, chain::headOfficeConnectionName(other.db()), QStringLiteral("M2"),
+                                            lume::Money::fromFen(30000)))
+                return false;
+            lume::mustExec(q, QStringLiteral("insert into zdjlkf (zdjl_zdh,zdjl_xfje,zdjl_hybh) values('ZD1_SH02',300,'M2')"));
+            lume::mustExec(q, QStringLiteral("insert into zdfkmxkf (zdfkmx_bh,zdfkmx_zdh,zdfkmx_fkfs,zdfkmx_fkje,"
+                                             "zdfkmx_hybh) values('P1_SH02','ZD1_SH02','储值卡',300,'M2')"));
+            chain::queueUpload(q, desk, QStringLiteral("ZD1_SH02"), QStringLiteral("802"), chain::UploadKind::Checkout,
+                               kNow);
+            return true;
+        });
+        QVERIFY(paid.ok());
+        const members::CardChangeRequest change{"M2", "M8", "", "801", kNow};
+        QCOMPARE(changeCard(s, change).message, members::moneyMsg::BranchDebitWaiting);
+        QCOMPARE(one(office.db(), "select count(*) from hyhk"), QStringLiteral("0"));
+        upload.queue = desk;
+        upload.paymentTable = QStringLiteral("zdfkmxkf");
+        upload.topUpsOnly = false;
+        QCOMPARE(chain::uploadChainAction(upload, QStringLiteral("ZD1_SH02")), chain::Uploaded);
+        QVERIFY(changeCard(s, change).done);
+        QCOMPARE(one(office.db(), "select string_agg(hy_bh||':'||hy_kye,',' order by hy_bh) from hy"),
+                 QStringLiteral("M1:100.00,M8:200.00"));
+        endChainSession(s);
+        lume::test::dropConnection(chain::headOfficeConnectionName(other.db()));
     }
 
     // The password pair as the editor checks it on leaving the confirmation:
