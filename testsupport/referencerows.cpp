@@ -93,7 +93,26 @@ void ReferenceRows::completeRow(const QString& table, Columns& columns)
 
 bool ReferenceRows::insert(const QString& table, Columns columns, QString* error)
 {
+    return insertAt(table, std::move(columns), error, 0);
+}
+
+bool ReferenceRows::insertAt(const QString& table, Columns columns, QString* error, int depth)
+{
+    const Columns given = columns;
     completeRow(table, columns);
+    // A value made up for a column that names a row must find it: the
+    // database refuses a name whose row is not there.
+    for (const hotel::edits::Reference& r : hotel::edits::referencesFrom(table)) {
+        if (r.holds == hotel::edits::Holds::Never || hasColumn(given, r.column) || depth > 4) continue;
+        for (const auto& c : columns) {
+            if (c.first.compare(r.column, Qt::CaseInsensitive) != 0 || c.second.trimmed().isEmpty()) continue;
+            QSqlQuery q(m_db);
+            q.prepare(QStringLiteral("select 1 from %1 where %2=:a1").arg(r.target, r.key));
+            q.bindValue(QStringLiteral(":a1"), c.second);
+            if (q.exec() && q.next()) continue;
+            if (!insertAt(r.target, {{r.key, c.second}}, error, depth + 1)) return false;
+        }
+    }
     QStringList names, marks;
     for (int i = 0; i < columns.size(); ++i) {
         names << columns[i].first;
@@ -121,6 +140,9 @@ Columns ReferenceRows::namingRow(const hotel::edits::Reference& r, const QString
     static const QRegularExpression coalescedPositive(QStringLiteral("coalesce\\((\\w+),0\\)\\s*>"));
     static const QRegularExpression notText(QStringLiteral("(?<![.\\w])(\\w+)\\s*<>\\s*'([^']*)'"));
     static const QRegularExpression notColumn(QStringLiteral("(?<![.\\w])(\\w+)\\s*<>\\s*(\\w+)(?![\\w(])"));
+    // `coalesce(c,'')=''`: the column left blank, even when it is part of a key
+    static const QRegularExpression blank(QStringLiteral("coalesce\\((\\w+),''\\)\\s*=\\s*''"));
+    for (auto it = blank.globalMatch(when); it.hasNext();) setColumn(columns, it.next().captured(1), QStringLiteral(""));
     for (auto it = equals.globalMatch(when); it.hasNext();) {
         const auto m = it.next();
         setColumn(columns, m.captured(1), m.captured(2));

@@ -35,6 +35,7 @@ public:
     bool insertOtherTargets(const hotel::edits::Reference& r, const Columns& row, QString* error);
 
 private:
+    bool insertAt(const QString& table, Columns columns, QString* error, int depth);
     QString freshValue(const QString& type);
     void completeRow(const QString& table, Columns& columns);
 

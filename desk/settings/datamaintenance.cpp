@@ -135,39 +135,44 @@ QList<Statement> businessDataStatements(const BusinessDataChoice& c)
 
 QList<Statement> masterDataStatements(const MasterDataChoice& c)
 {
+    // The database refuses a row deleted while another row names it (the map
+    // of references), so a table goes after the tables that name its rows:
+    // rooms and types before the plans, menus and items they name, lines
+    // before their records, items before their categories. A row still named
+    // by what is not cleared (a discount plan's line, a bill's room) refuses
+    // the clearing with the map's message, and nothing is cleared.
     QList<Statement> s;
     auto add = [&](const char* sql, const QStringList& values = {}) { s << Statement{QString::fromUtf8(sql), values}; };
     const QStringList keep{QStringLiteral("1001")};
-    if (c.catalogue) {
-        for (const char* t : {"delete from cpzl", "delete from Cpcf", "delete from cpdl", "delete from cpxl",
-                              "delete from wl", "delete from wllx", "delete from cpxxmx"})
-            add(t);
-        add("delete from Cpxx where cpxx_bh<>:a1", keep);
-        add("delete from tjsp");
-        add("delete from cpfa where Cpfa_bh<>:a1", keep);
-        add("delete from cpfamx");
-    }
-    if (c.staff)
-        for (const char* t : {"delete from ygxx", "delete from yglb", "delete from billtc", "delete from tcfa",
-                              "delete from foodtc"})
-            add(t);
-    if (c.units) {
-        add("delete from jjdw");
-        add("delete from dwzh");
-    }
-    if (c.charging) {
-        add("delete from jsfa");
-        add("delete from qtjf");
-    }
-    if (c.serviceFees) add("delete from fwfy");
-    if (c.sources) add("delete from krly");
-    if (c.reasons) add("delete from fhf");
     if (c.rooms) {
         for (const char* t : {"delete from ctxxkf", "delete from zdjdspkf", "delete from ctlxkf", "delete from ctqykf"})
             add(t);
         add("delete from yydqykf where yydqy_yydbh<>:a1", keep);
         add("delete from yydkf where yyd_bh<>:a1", keep);
     }
+    if (c.charging) {
+        add("delete from jsfa");
+        add("delete from qtjf");
+    }
+    if (c.serviceFees) add("delete from fwfy");
+    if (c.staff)
+        for (const char* t : {"delete from billtc", "delete from foodtc", "delete from ygxx", "delete from yglb",
+                              "delete from tcfa"})
+            add(t);
+    if (c.catalogue) {
+        for (const char* t : {"delete from Cpcf", "delete from cpxxmx", "delete from tjsp", "delete from cpfamx",
+                              "delete from wl", "delete from wllx", "delete from cpzl", "delete from cpxl",
+                              "delete from cpdl"})
+            add(t);
+        add("delete from Cpxx where cpxx_bh<>:a1", keep);
+        add("delete from cpfa where Cpfa_bh<>:a1", keep);
+    }
+    if (c.units) {
+        add("delete from dwzh");
+        add("delete from jjdw");
+    }
+    if (c.sources) add("delete from krly");
+    if (c.reasons) add("delete from fhf");
     return s;
 }
 

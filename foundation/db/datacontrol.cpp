@@ -333,10 +333,21 @@ void mustOpen(QSqlQuery& query, const QString& sql, const QStringList& values)
     throw queryError(query, sql);
 }
 
+QString refusalText(const QSqlError& error)
+{
+    if (error.nativeErrorCode() != QLatin1String(kReferenceRefusal)) return {};
+    // the server's text: "ERROR:  <message>" and maybe lines of context after it
+    QString text = error.databaseText().section(u'\n', 0, 0).trimmed();
+    const qsizetype colon = text.indexOf(QLatin1String(":  "));
+    if (text.startsWith(QLatin1String("ERROR")) && colon > 0) text = text.mid(colon + 3);
+    return text.trimmed();
+}
+
 QString failureMessage(const std::exception& e, const QString& message)
 {
     const auto* db = dynamic_cast<const DbError*>(&e);
     if (db && db->connectionLost()) return kServerUnreachable;
+    if (db && !db->refusal().isEmpty()) return db->refusal();
     qWarning("%s: %s", qPrintable(message), e.what());
     return message;
 }
@@ -345,6 +356,8 @@ DbError queryError(const QSqlQuery& query, const QString& sql)
 {
     tellFailure(query, sql);
     if (connectionLost(query)) return DbError::lostConnection();
+    if (const QString refusal = refusalText(query.lastError()); !refusal.isEmpty())
+        return DbError::refusedBy(query.lastError().text(), refusal);
     if (query.lastError().isValid()) return DbError(query.lastError().text());
     if (!query.driver() || !query.driver()->isOpen()) return DbError(QStringLiteral("database not open: ") + sql);
     return DbError(QStringLiteral("unbound parameter in: ") + sql);

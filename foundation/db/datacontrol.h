@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
@@ -55,12 +56,27 @@ public:
     }
     // The server could not be reached; message() is kServerUnreachable.
     static DbError lostConnection() { return DbError(kServerUnreachable, true); }
+    // The database's own refusal (kReferenceRefusal): its text for the user.
+    static DbError refusedBy(const QString& driverText, const QString& refusal)
+    {
+        DbError e(driverText);
+        e.m_refusal = refusal;
+        return e;
+    }
     const QString& message() const { return m_message; }
     bool connectionLost() const { return m_lost; }
+    // The text a user reads for the database's own refusal; empty otherwise.
+    const QString& refusal() const { return m_refusal; }
 private:
     QString m_message;
     bool m_lost = false;
+    QString m_refusal;
 };
+
+// The text a user reads of the database's own refusal (a row named that is
+// gone, a row still named deleted or renamed), from a failed statement's
+// error; empty for any other error.
+QString refusalText(const QSqlError& error);
 void mustOpen(QSqlQuery& query, const QString& sql, const QStringList& values = {});
 // The error a failed statement of `query` reports: the lost connection's
 // clear text when the connection went away, else the driver's.

@@ -7,6 +7,10 @@
 
 namespace lume {
 
+// The SQLSTATE of the database's own refusal (a row named that is gone, a row
+// still named deleted or renamed): its message is the text the user reads.
+inline constexpr char kReferenceRefusal[] = "LMREF";
+
 // A change failed for a reason the program cannot name.
 inline const QString kChangeFailed = QStringLiteral("数据库操作失败，请重试！");
 // Reading what a window shows failed.

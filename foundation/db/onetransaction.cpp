@@ -61,7 +61,9 @@ TxEnd runTransaction(const QSqlDatabase& db, const char* what, const std::functi
         const auto* dbError = dynamic_cast<const DbError*>(&e);
         const bool lost = dbError && dbError->connectionLost();
         qWarning("%s rolled back: %s", what, e.what());
-        if (error) *error = lost ? kServerUnreachable : kChangeFailed;
+        // the database's own refusal is told as it stands, as a program's check would tell it
+        const QString refusal = dbError ? dbError->refusal() : QString();
+        if (error) *error = lost ? kServerUnreachable : !refusal.isEmpty() ? refusal : kChangeFailed;
         return TxEnd::Failed;
     }
 }

@@ -75,7 +75,17 @@ void Transaction::fail(const QString& driverText)
     m_error = m_lost ? kServerUnreachable : driverText;
 }
 
-DbError Transaction::error() const { return DbError(m_error, m_lost); }
+void Transaction::fail(const QSqlError& error)
+{
+    fail(error.text());
+    // a deferred check of the map's references refuses at the commit
+    if (!m_lost) m_refusal = refusalText(error);
+}
+
+DbError Transaction::error() const
+{
+    return m_refusal.isEmpty() ? DbError(m_error, m_lost) : DbError::refusedBy(m_error, m_refusal);
+}
 
 void Transaction::end()
 {
@@ -90,13 +100,13 @@ bool Transaction::commit()
     if (m_savepoint.isEmpty()) {
         ok = m_db.commit();
         if (!ok) {
-            fail(m_db.lastError().text());
+            fail(m_db.lastError());
             m_db.rollback();
         }
     } else {
         QSqlQuery q(m_db);
         ok = releaseSavepoint(q, m_savepoint);
-        if (!ok) fail(q.lastError().text());
+        if (!ok) fail(q.lastError());
     }
     end();
     return ok;

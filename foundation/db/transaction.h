@@ -8,6 +8,7 @@
 #include <functional>
 
 class QSqlQuery;
+class QSqlError;
 
 namespace lume {
 
@@ -35,6 +36,7 @@ public:
 
 private:
     void fail(const QString& driverText);
+    void fail(const QSqlError& error);
     void end();
 
     QSqlDatabase m_db;
@@ -42,6 +44,7 @@ private:
     bool m_active = false;
     bool m_lost = false;
     QString m_error;
+    QString m_refusal;   // the database's own refusal, for the user
 };
 
 // Inside an open transaction: runs `work` (true when it succeeded) under a

@@ -8,6 +8,7 @@
 #include <QVariant>
 
 #include "foundation/db/datacontrol.h"
+#include "foundation/db/textarray.h"
 
 namespace lume::hotel::edits {
 
@@ -65,6 +66,11 @@ const QString kOpenLine = QStringLiteral("coalesce(xfxx_yijie,'')<>'Y'");
 // same columns, telephone lines their call).
 const QString kOpenItemLine = QStringLiteral("coalesce(xfxx_yijie,'')<>'Y' and coalesce(xfxx_xflx,'') not in ('F','T')");
 const QString kOpenBooking = QStringLiteral("ydjl_ctzt=1");
+// The head office keeps copies of a branch's bills and payment lines under
+// the branch's token: history there, naming the branch's rooms and methods,
+// which the head office need not hold. A branch's own rows carry none.
+const QString kOwnBill = QStringLiteral("coalesce(zdjl_token,'')=''");
+const QString kOwnPayment = QStringLiteral("coalesce(zdfkmx_token,'')=''");
 
 // The type's name for a type's automatic item, the point's for a point's.
 QString nameOf(const QString& table, const QString& nameColumn, const QString& keyColumn, const QString& naming)
@@ -246,7 +252,8 @@ QList<Reference> buildReferences()
                                             std::pair{d.bills, QStringLiteral("zdjl_ctbh")},
                                             std::pair{d.lines, QStringLiteral("xfxx_ctbh")}}) {
             if (table == u"ydjlkf" && s != u"kf") continue;
-            m << Reference{table, column, unit, "ctxx_bh", Holds::Always, QString(), {}, true, d.unitUsed, QString(), QString(), QString()};
+            m << Reference{table, column, unit, "ctxx_bh", Holds::Always, table == d.bills ? kOwnBill : QString(), {}, true,
+                           d.unitUsed, QString(), QString(), QString()};
             m.last().lockedFirst = table != u"ydjlkf";
         }
         owned(QStringLiteral("yydqy") + s, "yydqy_yydbh", QStringLiteral("yyd") + s, "yyd_bh");
@@ -292,9 +299,9 @@ QList<Reference> buildReferences()
         always(table, column, "cardtype", "cardtype_mc", QStringLiteral("已有宾客登记使用此证件类型，不能删除！"));
         m.last().freeText = true;
     }
-    for (const Department& d : departments())
-        always(d.payments, "zdfkmx_fkfs", "fkfs", "fkfs_mc", QStringLiteral("此付款方式已有付款记录，不能删除！"));
-    always("zdfkmxkftemp", "zdfkmx_fkfs", "fkfs", "fkfs_mc", QStringLiteral("此付款方式已有付款记录，不能删除！"));
+    for (const QString& payments : {QStringLiteral("zdfkmx"), QStringLiteral("zdfkmxkf"), QStringLiteral("zdfkmxxy"),
+                                    QStringLiteral("zdfkmxkftemp")})
+        always(payments, "zdfkmx_fkfs", "fkfs", "fkfs_mc", QStringLiteral("此付款方式已有付款记录，不能删除！"), kOwnPayment);
 
     // ---- Members and agreement units ------------------------------------------------
     always("hy", "hy_jbbh", "hyjb", "hyjb_bh", QStringLiteral("此会员类型已有会员使用，不能删除！"));
@@ -315,7 +322,7 @@ QList<Reference> buildReferences()
     open("kfdjxx", "ktdjxx_hybh", "xydw", "xydw_bh", kOpenStay + QStringLiteral(" and ktdjxx_bklx='协议单位'"),
          QStringLiteral("此协议单位存在在住宾客或未结清的挂账，不能删除!"), {QStringLiteral("*")});
     open("zdjlkf", "zdjl_hybh", "xydw", "xydw_bh",
-         QStringLiteral("zdjl_zdlx_e='gz' and coalesce(zdjl_qkje,0)>coalesce((select sum(g.gzdhkmx_hkje+g.gzdhkmx_yhdhk) "
+         kOwnBill + QStringLiteral(" and zdjl_zdlx_e='gz' and coalesce(zdjl_qkje,0)>coalesce((select sum(g.gzdhkmx_hkje+g.gzdhkmx_yhdhk) "
                         "from gzdhkmxkf g where g.gzdhkmx_gzdh=r.zdjl_zdh),0)"),
          QStringLiteral("此协议单位存在在住宾客或未结清的挂账，不能删除!"), {QStringLiteral("*")});
     owned("xyfj", "xyfj_xybh", "xydw", "xydw_bh");
@@ -689,21 +696,13 @@ const HoldStatement& cachedHoldStatement(const QString& table, const QString& ro
 
 namespace {
 
-// A text array literal of `values` ('{"a","b"}'), for "= any(cast(:a1 as text[]))".
-QString arrayOf(const QStringList& values)
-{
-    QStringList quoted;
-    for (QString v : values) quoted << u'"' + v.replace(u'\\', QLatin1String("\\\\")).replace(u'"', QLatin1String("\\\"")) + u'"';
-    return u'{' + quoted.join(u',') + u'}';
-}
-
 // The first name of the rows whose row is gone: its refusal and its field.
 EditResult firstGone(QSqlQuery& q, const QString& table, const QString& rowColumn, const QStringList& rowValues,
                      const QList<NamedField>& fields)
 {
     const HoldStatement& h = cachedHoldStatement(table, rowColumn);
     if (h.sql.isEmpty() || rowValues.isEmpty()) return EditResult::passed();
-    mustOpen(q, h.sql, {arrayOf(rowValues)});
+    mustOpen(q, h.sql, {textArrayLiteral(rowValues)});
     while (q.next()) {
         for (int i = 0; i < h.columns.size(); ++i) {
             if (!q.value(2 * i).toBool()) continue;

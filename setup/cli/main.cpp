@@ -1,13 +1,16 @@
 // movelume-cli: creates a suite database without the wizard, for scripts.
 //   movelume-cli SERVER PASSWORD [CATALOGUE]
+//   movelume-cli --references SERVER PASSWORD [CATALOGUE]
+// The second installs (again) the database's own hold of the map of
+// references in an existing database, one made before it had them.
 // SERVER as query.ini holds it ("host" or "host:port"); a PASSWORD of "-"
 // is taken from the environment variable LUME_DB_PASSWORD, or from standard
 // input when that is not set, so it need not show in the process list.
 // CATALOGUE: letters, digits and underscores. The schema script data.dll is
 // read from the program's own folder. Prints one line (two when it removed a
 // database an interrupted run left unfinished). Exit status: 0 created,
-// 1 server refused, 2 database already there, 3 not created, 4 test
-// connection refused, 64 wrong arguments.
+// 1 server refused, 2 database already there, 3 not created (or, with
+// --references, not installed), 4 test connection refused, 64 wrong arguments.
 #include <QCoreApplication>
 #include <QTextStream>
 
@@ -40,9 +43,11 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("movelume-cli"));
-    const QStringList args = app.arguments().mid(1);
+    QStringList args = app.arguments().mid(1);
+    const bool referencesOnly = !args.isEmpty() && args.first() == QLatin1String("--references");
+    if (referencesOnly) args.removeFirst();
     if (args.size() < 2 || args.size() > 3) {
-        QTextStream(stderr) << "usage: movelume-cli SERVER PASSWORD [CATALOGUE]" << Qt::endl;
+        QTextStream(stderr) << "usage: movelume-cli [--references] SERVER PASSWORD [CATALOGUE]" << Qt::endl;
         return Usage;
     }
     const QString server = args[0].trimmed();
@@ -52,6 +57,12 @@ int main(int argc, char** argv)
     const QString password = readPassword(args[1]);
 
     lume::setup::DatabaseCreator creator(catalogue);
+    if (referencesOnly) {
+        const lume::setup::StepResult r = creator.installReferences(server, password);
+        if (!r.ok()) return fail(r, r.kind == lume::setup::StepResult::Refused ? NoConnection : NotCreated);
+        QTextStream(stdout) << QStringLiteral("%1数据库的引用约束已安装。").arg(catalogue) << Qt::endl;
+        return Created;
+    }
     lume::setup::StepResult r = creator.connectServer(server, password);
     if (!r.ok()) return fail(r, NoServer);
     const lume::setup::StepResult made =

@@ -1,6 +1,8 @@
 // Creation of a suite database.
 #include "setup/core/creation.h"
 
+#include "hotel/edits/referencetriggers.h"
+
 #include <QFile>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -234,6 +236,11 @@ bool DatabaseCreator::buildIn(const QString& database, const QString& script,
         if (failure->isEmpty()) *failure = QStringLiteral("demonstration cashier");
         return true;
     }
+    // last, once every seed row stands: the database holds the map of references itself
+    if (!hotel::edits::installReferenceTriggers(build, failure)) {
+        if (failure->isEmpty()) *failure = QStringLiteral("references");
+        return true;
+    }
     if (!tx.commit()) *failure = tx.lastError();
     return true;
 }
@@ -272,6 +279,27 @@ StepResult DatabaseCreator::testConnection(const QString& server, const QString&
     if (!ConnectDatabase(db, m_catalogue, server, password))
         return result(StepResult::Refused, QStringLiteral("连接！%1数据库失败！").arg(m_catalogue),
                       errorText(db.lastError()));
+    return {};
+}
+
+StepResult DatabaseCreator::installReferences(const QString& server, const QString& password)
+{
+    if (const StepResult named = checkCatalogueName(m_catalogue); !named.ok()) return named;
+    QString failure;
+    {
+        QSqlDatabase db = connection(m_buildConnection);
+        if (!ConnectDatabase(db, m_catalogue, server, password)) {
+            const StepResult r = result(StepResult::Refused, QStringLiteral("连接！%1数据库失败！").arg(m_catalogue),
+                                        errorText(db.lastError()));
+            closeConnection(m_buildConnection);
+            return r;
+        }
+        Transaction tx(db);
+        if (!tx.isActive() || !hotel::edits::installReferenceTriggers(db, &failure) || !tx.commit())
+            if (failure.isEmpty()) failure = tx.lastError();
+    }
+    closeConnection(m_buildConnection);
+    if (!failure.isEmpty()) return result(StepResult::Failed, QStringLiteral("创建数据库失败！"), failure);
     return {};
 }
 

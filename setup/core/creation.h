@@ -72,6 +72,11 @@ public:
     // Opens a connection to the catalogue's database as sa.
     StepResult testConnection(const QString& server, const QString& password);
 
+    // Makes the catalogue's existing database hold the map of references
+    // itself (what a database made before the map's triggers lacks), or
+    // makes them again after the map changed; one transaction.
+    StepResult installReferences(const QString& server, const QString& password);
+
 private:
     // Connects to the new database and runs the script and the seed rows in
     // one transaction there; false when it cannot connect. *failure tells

@@ -5,6 +5,7 @@
 #include <QSqlQuery>
 
 #include "foundation/db/transaction.h"
+#include "hotel/edits/referencetriggers.h"
 #include "setup/core/seeds.h"
 
 namespace lume::setup {
@@ -60,6 +61,7 @@ bool buildDatabase(QSqlDatabase& db, const QString& script, QString* error)
         }
     }
     if (!seedRows(db, error)) return false;
+    if (!hotel::edits::installReferenceTriggers(db, error)) return false;
     if (!tx.commit()) {
         if (error) *error = tx.lastError();
         return false;

@@ -12,8 +12,8 @@ namespace lume::setup {
 // after the last "GO" is the last batch. Blank batches are dropped.
 QStringList splitBatches(const QString& script);
 
-// Runs every batch of `script` and then the seed rows on `db`, in one
-// transaction. False (and nothing kept) on the first error, described in *error.
+// Runs every batch of `script`, the seed rows and the install of the map of
+// references' triggers on `db`, in one transaction. False (and nothing kept) on the first error, described in *error.
 bool buildDatabase(QSqlDatabase& db, const QString& script, QString* error);
 
 } // namespace lume::setup
