@@ -755,9 +755,9 @@ ReplayEnd replayTopUp(const UploadContext& c, const QString& headOfficeConnectio
                 if (bound && !member) {
                     // applied before the member went (a crash before the local delete): only leaves the queue
                     QSqlQuery recorded = newQuery(con);
-                    const std::optional<QString> before = recordedDigest(recorded, c, row);
-                    if (before && *before != digest) throw Clash{};
-                    member = before.has_value();
+                    const std::optional<bool> same = recordedAsTheRow(recorded, c, row);
+                    if (same && !*same) throw Clash{};
+                    member = same.has_value();
                 }
             } catch (const DbError&) {
                 if (ho.lastError().nativeErrorCode() != QStringLiteral("23505")) throw;
