@@ -562,29 +562,43 @@ private slots:
 
     // A row the head office applied before the station died, its branch id
     // changed before the row left the queue: its replay under the new id
-    // finds it applied and only deletes it.
+    // finds it applied and only deletes it (a bill, and a top-up, which the
+    // head office takes in one statement).
+    void rowAppliedBeforeItsIdChangedAppliesOnce_data()
+    {
+        QTest::addColumn<bool>("topUp");
+        QTest::addColumn<QString>("member");
+        QTest::newRow("a bill") << false << "140.00/15.00/1/0.00";
+        QTest::newRow("a top-up") << true << "240.00/10.00/0/40.00";
+    }
     void rowAppliedBeforeItsIdChangedAppliesOnce()
     {
-        QVERIFY(seedBill(local(), "ZD1"));
-        QVERIFY(queue("ZD1", UploadKind::Checkout));
-        const hotel::members::MoneyResult topUp = hotel::members::topUpMember(local(), chainTopUp("40"));
-        QVERIFY(topUp.done);
+        QFETCH(bool, topUp);
+        QFETCH(QString, member);
+        test::FakeMessages messages;
+        QString number = QStringLiteral("ZD1");
+        if (topUp) {
+            const hotel::members::MoneyResult done = hotel::members::topUpMember(local(), chainTopUp("40"));
+            QVERIFY(done.done);
+            number = done.id;
+        } else {
+            QVERIFY(seedBill(local(), number));
+            QVERIFY(queue(number, UploadKind::Checkout));
+        }
         UploadContext dying = context();
         dying.afterHeadOfficeCommit = [](const QueueRow&) { throw std::runtime_error("station killed"); };
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, uploadChainAction(dying, "ZD1"));
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, uploadChainAction(dying, topUp.id));
-        QCOMPARE(queued(), 2);
-        QCOMPARE(officeMember(), QStringLiteral("180.00/15.00/1/40.00"));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, uploadChainAction(dying, number));
+        QCOMPARE(queued(), 1);
+        QCOMPARE(officeMember(), member);
 
         QSqlQuery q(local());
         moveWaitingRows(q, QStringLiteral("BJ01"), QStringLiteral("BJ05"));
         m_settings.branchId = QStringLiteral("BJ05");
         QVERIFY(drainQueue(context()));
         QCOMPARE(queued(), 0);
-        QCOMPARE(officeMember(), QStringLiteral("180.00/15.00/1/40.00"));
-        QCOMPARE(scalar(office(), "select count(*) from zdjlkf"), QStringLiteral("1"));
-        QCOMPARE(scalar(office(), "select count(*)||'/'||count(distinct ca_token) from ChainApplied"),
-                 QStringLiteral("2/1"));
+        QCOMPARE(officeMember(), member);
+        QCOMPARE(scalar(office(), "select count(*)||'/'||min(ca_fdbs) from ChainApplied"), QStringLiteral("1/BJ01"));
+        QVERIFY(messages.shown().isEmpty());
     }
 
     // A queue whose counter starts again (the table recreated): a row under

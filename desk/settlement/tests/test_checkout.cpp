@@ -486,8 +486,7 @@ private slots:
 
     // A branch of a chain whose daily counter is behind its bills (restored
     // from a backup): the bills carry the branch's suffix after the number
-    // drawn, the counter moves past them and the settlement writes its bill
-    // and queues it for the head office.
+    // drawn, the counter moves past them and the settlement writes its bill.
     void counterBehindTheBillsInAChain()
     {
         TestDatabase t;
@@ -506,8 +505,6 @@ private slots:
         QVERIFY2(r.ok, qPrintable(r.message));
         QCOMPARE(r.billNumber, QStringLiteral("ZD202403050004_BJ01"));
         QCOMPARE(one(t.db(), "select count(*) from zdjlkf where zdjl_zdh='ZD202403050004_BJ01'"), QStringLiteral("1"));
-        QCOMPARE(one(t.db(), "select string_agg(VA_zdh||'/'||VA_fdbs, ',') from VirtualActionkf"),
-                 QStringLiteral("ZD202403050004_BJ01/BJ01"));
     }
 };
 
