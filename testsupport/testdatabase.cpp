@@ -102,6 +102,9 @@ QString ensureTemplate(QString* error)
     h.addData(script.toUtf8());
     QFile seedLib(QStringLiteral(LUME_SETUPCORE_FILE));
     if (seedLib.open(QIODevice::ReadOnly)) h.addData(&seedLib);
+    // and so does a change of the map of references, whose triggers the template holds
+    QFile mapLib(QStringLiteral(LUME_HOTEL_EDITS_FILE));
+    if (mapLib.open(QIODevice::ReadOnly)) h.addData(&mapLib);
     const QString name = QStringLiteral("lume_tpl_") + QString::fromLatin1(h.result().toHex().left(16));
 
     const QString adminName = QStringLiteral("lume_tpl_admin");
@@ -169,7 +172,9 @@ QString ensureDataTemplate(const QString& suffix, const std::function<bool(const
                 {
                     QSqlDatabase db = openAdminConnection(conn, building);
                     QSqlQuery v(db);
-                    ok = db.isOpen() && fill(db) && v.exec(QStringLiteral("vacuum analyze"));
+                    // a data set built as a restore would: the map's triggers hold what programs write on it
+                    ok = db.isOpen() && v.exec(QStringLiteral("set lume.holdmap='off'")) && fill(db)
+                         && v.exec(QStringLiteral("vacuum analyze"));
                     if (!ok && err.isEmpty()) err = QStringLiteral("filling ") + name + QStringLiteral(" failed");
                     v.clear();
                     db.close();
@@ -209,6 +214,9 @@ TestDatabase::TestDatabase(const QString& connectionName, const QString& templat
         QSqlQuery q(admin);
         if (!q.exec(QStringLiteral("create database ") + m_name + QStringLiteral(" template ") + tpl + QStringLiteral(" strategy file_copy")))
             m_error = q.lastError().text();
+        // fixtures write the states they need by hand: the map's triggers wait for holdReferences
+        else if (!q.exec(QStringLiteral("alter database ") + m_name + QStringLiteral(" set lume.holdmap='off'")))
+            m_error = q.lastError().text();
         admin.close();
     }
     QSqlDatabase::removeDatabase(adminName);
@@ -219,6 +227,21 @@ TestDatabase::TestDatabase(const QString& connectionName, const QString& templat
 }
 
 QSqlDatabase TestDatabase::db() const { return QSqlDatabase::database(m_connection, false); }
+
+bool TestDatabase::holdReferences() const
+{
+    const QString adminName = QStringLiteral("lume_admin_") + m_name;
+    bool ok = false;
+    {
+        QSqlDatabase admin = openAdminConnection(adminName);
+        QSqlQuery q(admin);
+        ok = q.exec(QStringLiteral("alter database ") + m_name + QStringLiteral(" reset lume.holdmap"));
+        admin.close();
+    }
+    QSqlDatabase::removeDatabase(adminName);
+    QSqlQuery q(db());
+    return ok && q.exec(QStringLiteral("set lume.holdmap='on'"));
+}
 
 QSqlDatabase TestDatabase::openSecondConnection(const QString& connectionName) const
 {

@@ -129,7 +129,7 @@ QStringList namingSide(const QString& table, const QList<Reference>& entries, co
     if (body.isEmpty()) return {};
     const QString fn = functionName("names", table);
     return {QStringLiteral("create function %1() returns trigger language plpgsql as $lume$ declare v text; c boolean; "
-                           "begin %2 return null; end $lume$")
+                           "begin if current_setting('lume.holdmap',true)='off' then return null; end if; %2 return null; end $lume$")
                 .arg(fn, body.join(u' ')),
             QStringLiteral("create constraint trigger %1 after insert or update on %2 deferrable initially deferred "
                            "for each row execute function %1()")
@@ -180,7 +180,8 @@ QStringList targetSide(const QString& table, const QList<Reference>& entries)
     }
     const QString fn = functionName("named", table);
     return {QStringLiteral("create function %1() returns trigger language plpgsql as $lume$ declare lbl text; "
-                           "begin %2 if tg_op='DELETE' then return old; end if; return new; end $lume$")
+                           "begin if current_setting('lume.holdmap',true)<>'off' or current_setting('lume.holdmap',true) is null then %2 "
+                           "end if; if tg_op='DELETE' then return old; end if; return new; end $lume$")
                 .arg(fn, body.join(u' ')),
             QStringLiteral("create trigger %1_del before delete on %2 for each row execute function %1()").arg(fn, table),
             QStringLiteral("create trigger %1_key before update of %3 on %2 for each row when (%4) execute function %1()")

@@ -14,6 +14,10 @@
 // refuses, with the map's message, while a row names it (an open row, for an
 // entry held while open). History (Holds::Never) enforces nothing.
 //
+// A session with the setting `lume.holdmap` at 'off' is not held: the
+// test fixtures that write states by hand and the benchmarks' data sets built
+// as a restore would are; no program sets it.
+//
 // Every refusal raises SQLSTATE kReferenceRefusal (foundation/db) with the
 // text the user reads; the data layer hands it to the window as it is.
 //
