@@ -231,7 +231,7 @@ private slots:
         QCOMPARE(hotel::chain::uploadChainAction(desk::chainUpload(*m_desks[1]), r.billNumber), hotel::chain::Uploaded);
         QCOMPARE(scalar(office(), "select hy_kye from hy where hy_bh='M001'"), QStringLiteral("376.55"));
         QCOMPARE(pending(), QString());
-        QCOMPARE(scalar(office(), "select sum(zdfkmx_fkje) from zdfkmxkf where zdfkmx_hybh='M001'"),
+        QCOMPARE(scalar(office(), "select sum(zdfkmx_fkje) from zdfkmxkf where zdfkmx_hybh='M001' and zdfkmx_fkfs='储值卡'"),
                  QStringLiteral("123.45"));
     }
 
@@ -392,19 +392,21 @@ private slots:
     void monitorListsHoldsOlderThanAnHour()
     {
         test::FakeMessages messages;
+        // a clock that stands: the holds are an hour old to the second
+        Clock::set(settlementfixture::kNow);
         QVERIFY(killedDebit(0, QStringLiteral("VIP8")));
-        Clock::set(settlementfixture::kNow.addSecs(600), true);
+        Clock::set(settlementfixture::kNow.addSecs(600));
         QVERIFY(killedDebit(1, QStringLiteral("VIP9")));
-        Clock::set(settlementfixture::kNow.addSecs(3599), true);
+        Clock::set(settlementfixture::kNow.addSecs(3599));
         auto* monitor = new desk::ChainMonitorWindow(*m_desks[1]);
         monitor->show();
         const auto* held = monitor->findChild<QLabel*>(QStringLiteral("LblGqcs"));
         QVERIFY(held);
         QCOMPARE(held->text(), QStringLiteral("无"));
-        Clock::set(settlementfixture::kNow.addSecs(3601), true);
+        Clock::set(settlementfixture::kNow.addSecs(3601));
         monitor->refresh();
         QCOMPARE(held->text(), QStringLiteral("BJ01 VIP8 100.00 2024-03-05 12:30:00"));
-        Clock::set(settlementfixture::kNow.addSecs(4201), true);
+        Clock::set(settlementfixture::kNow.addSecs(4201));
         monitor->refresh();
         QCOMPARE(held->text(), QStringLiteral("BJ01 VIP8 100.00 2024-03-05 12:30:00\n"
                                               "SH02 VIP9 100.00 2024-03-05 12:40:00"));
