@@ -120,11 +120,13 @@ bool debitStoredValue(QSqlQuery& q, const QList<hotel::members::MemberAmount>& p
 {
     const QStringList alsoLocked = billMember.isEmpty() ? QStringList() : QStringList{billMember};
     if (!chain.on()) return hotel::members::debitStoredValue(q, paid, statements, refusal, alsoLocked);
+    // The member rows are the head office's, which decides on each card's
+    // state and balance; the branch's own debits of a card take turns here,
+    // whether the branch has a row of it or not.
     QStringList cards;
     for (const hotel::members::MemberAmount& a : paid) cards << a.member;
-    const QString unusable = hotel::members::lockUsableCards(q, cards, alsoLocked, statements);
-    if (refusal) *refusal = unusable;
-    if (!unusable.isEmpty()) return false;
+    hotel::members::lockCardNumbers(q, cards, statements);
+    if (refusal) refusal->clear();
     for (const hotel::members::MemberAmount& a : paid) {
         if (!hotel::chain::spendFromHeadOffice(q, chain.queue, chain.headOfficeConnection, a.member, a.amount, refusal))
             return false;

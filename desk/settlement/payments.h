@@ -92,10 +92,11 @@ VoucherCheck checkVoucher(const QSqlDatabase& db, const PaymentTarget& target, c
 // every member's balance (`refusal` left empty). `statements` (when given)
 // grows by the statements run. Throws DbError.
 //
-// In a chain (`chain` on) the money lies at the head office: the cards are
-// locked alike, and each pays only what hotel/chain's spendFromHeadOffice
-// decides (`refusal` saying so when the head office could not be asked and
-// the branch has no figure of the card); the local balances stay as they are.
+// In a chain (`chain` on) the member lies at the head office: the card
+// numbers are locked in the branch (lockCardNumbers), and each card pays
+// only what hotel/chain's spendFromHeadOffice decides there, its state
+// included (`refusal` saying why when the card is gone or unusable there, or
+// the head office could not be asked); the local rows stay as they are.
 struct ChainSpend {
     hotel::chain::ChainQueue queue;
     QString headOfficeConnection;

@@ -1,20 +1,25 @@
 // The chain settings, the upload queue and the replay into the head office.
 #include "hotel/chain/chainlink.h"
+#include "hotel/chain/headofficewatch.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QVariant>
 
 #include <algorithm>
+#include <exception>
 
 #include "foundation/base/clock.h"
 #include "foundation/base/messageservice.h"
 #include "foundation/base/money.h"
+#include "foundation/db/connectiondeadline.h"
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/onetransaction.h"
 #include "foundation/db/resultrows.h"
+#include "hotel/members/rules/cardstate.h"
 #include "hotel/members/rules/pointsrule.h"
 
 namespace lume::hotel::chain {
@@ -421,17 +426,23 @@ bool opensHeadOffice(const QSqlDatabase& con, const ChainSettings& s)
            && con.databaseName() == databaseNameFor(s.catalogue()) && con.password() == s.password;
 }
 
-// The connection's limits: each statement's time (a lock wait included),
-// and a link gone quiet found dead within about the same time.
-bool makeConnection(QSqlDatabase& con, const ChainSettings& s)
+// The connection's limits at the server: each statement's time, and a
+// lock wait well within it, so a member row another station's stuck
+// transaction holds is given up in time; a link gone quiet found dead
+// within about the same time; a connection made within what is left of
+// `deadline`. The station keeps the limit itself besides (onHeadOffice).
+bool makeConnection(QSqlDatabase& con, const ChainSettings& s, QDeadlineTimer deadline = QDeadlineTimer(headOfficeTimeLimit()))
 {
     const int limit = headOfficeTimeLimit();
+    const qint64 left = qMax<qint64>(0, deadline.remainingTime());
     const QString options =
-        QStringLiteral("keepalives_idle=%1;keepalives_interval=1;keepalives_count=3;tcp_user_timeout=%2;"
-                       "options='-c statement_timeout=%3'")
+        QStringLiteral("connect_timeout=%4;keepalives_idle=%1;keepalives_interval=1;keepalives_count=3;"
+                       "tcp_user_timeout=%2;options='-c statement_timeout=%3 -c lock_timeout=%5'")
             .arg(qMax(1, limit / 2000))
             .arg(limit)
-            .arg(limit);
+            .arg(limit)
+            .arg(qMax<qint64>(2, (left + 999) / 1000))
+            .arg(qMax(1, limit / 2));
     return ConnectDatabase(con, s.catalogue(), s.serverAddress(), s.password, options);
 }
 
@@ -439,19 +450,41 @@ bool makeConnection(QSqlDatabase& con, const ChainSettings& s)
 // open to the head office the settings name; nothing tries the connection
 // beforehand. Found lost by `work` (the head office's server restarted
 // since its last use), it is made again and `work` runs once more, so
-// `work` must be fit to run twice. False when the head office cannot be
-// reached; `work`'s other failures pass.
+// `work` must be fit to run twice. The whole takes at most the time limit,
+// kept by the station whatever the server does: past it the connection is
+// cut and closed, and the head office is out of reach. False when the head
+// office cannot be reached; `work`'s other failures pass.
 bool onHeadOffice(const ChainSettings& s, const QString& name, const std::function<void(const QSqlDatabase&)>& work)
 {
     QSqlDatabase con = keptConnection(name);
+    const QDeadlineTimer deadline(headOfficeTimeLimit());
     for (int attempt = 0;; ++attempt) {
-        if (!opensHeadOffice(con, s) && !makeConnection(con, s)) return false;
-        try {
-            work(con);
-            return true;
-        } catch (const DbError& e) {
-            if (attempt > 0 || !e.connectionLost()) throw;
+        if (!opensHeadOffice(con, s) && !makeConnection(con, s, deadline)) return false;
+        std::optional<DbError> failed;
+        bool expired = false;
+        std::exception_ptr other;
+        {
+            ConnectionDeadline watch(con, deadline);
+            try {
+                work(con);
+            } catch (const DbError& e) {
+                failed = e;
+            } catch (...) {
+                other = std::current_exception();
+            }
+            expired = watch.expired();
         }
+        if (other) {
+            if (expired) con.close();
+            std::rethrow_exception(other);
+        }
+        if (expired) {
+            // cut at the limit: a new connection the next time
+            con.close();
+            if (failed) return false;
+        }
+        if (!failed) return true;
+        if (attempt > 0 || !failed->connectionLost() || deadline.hasExpired()) throw *failed;
     }
 }
 
@@ -480,9 +513,7 @@ UploadResult rowFailed(const UploadContext& c, const QueueRow& row, const QStrin
 
 // The row the head office holds leaves the local queue; `next` receives the
 // queue's oldest row after it (nothing when the delete failed). With it go
-// the card debits the branch held for it at the head office, and the card
-// figures the branch keeps for when the head office is out of reach fall by
-// what the row took from the cards, now in the head office's balance.
+// the card debits the branch held for it at the head office.
 UploadResult rowApplied(const UploadContext& c, const QueueRow& row, const std::optional<Money>& billPoints,
                         const QStringList& sent, std::optional<QueueRow>* next)
 {
@@ -492,19 +523,17 @@ UploadResult rowApplied(const UploadContext& c, const QueueRow& row, const std::
     // a crash, they are written again that way, so their commit need not
     // wait for the disk (a local setting lasts for the statement's own
     // transaction).
-    QStringList values{QString::number(row.id), row.number, QString::number(row.kind), kStoredValue,
-                       sent.join(u','), row.token};
+    QStringList values{QString::number(row.id), row.number, QString::number(row.kind), sent.join(u','), row.token};
     QString points;
     if (billPoints) {
-        points = QStringLiteral("points as (update zdjlkf set zdjl_bcjf=:a7 where zdjl_zdh=:a2),");
+        points = QStringLiteral("points as (update zdjlkf set zdjl_bcjf=:a6 where zdjl_zdh=:a2),");
         values << billPoints->toString();
     }
     // Never a caller's transaction's setting, which would outlast the statement.
     const QString unhurried =
         inTransaction(c.local) ? QStringLiteral("null") : QStringLiteral("set_config('synchronous_commit','off',true)");
     // The statement reads the oldest row as it stood before, passing over
-    // the one it deletes; only the station whose delete took the row lowers
-    // the figures.
+    // the one it deletes.
     next->reset();
     try {
         QSqlQuery q = newQuery(c.local);
@@ -514,13 +543,8 @@ UploadResult rowApplied(const UploadContext& c, const QueueRow& row, const std::
                 + QStringLiteral(
                     " where VA_id=:a1 returning VA_id),"
                     "holds as (delete from ChainHold where ch_zdh=:a2 and exists(select 1 from gone)),"
-                    "taken as (select trim(zdfkmx_hybh) card,sum(zdfkmx_fkje) amount from zdfkmxkf where zdfkmx_zdh=:a2 "
-                    "and zdfkmx_fkfs=:a4 and cast(:a3 as integer) in (1,2) group by 1 union all "
-                    "select hycz_bh,-hycz_czje from hycz where hycz_id=:a2 and hycz_czje<0 and cast(:a3 as integer)=3),"
-                    "figures as (update ChainCardFigure f set cf_figure=f.cf_figure-t.amount from taken t "
-                    "where f.cf_card=t.card and exists(select 1 from gone)),"
-                    "sent as (insert into ChainSent (cs_zdh,cs_token) select b,:a6 from "
-                    "unnest(string_to_array(cast(:a5 as varchar),',')) b where exists(select 1 from gone) on conflict "
+                    "sent as (insert into ChainSent (cs_zdh,cs_token) select b,:a5 from "
+                    "unnest(string_to_array(cast(:a4 as varchar),',')) b where exists(select 1 from gone) on conflict "
                     "(cs_zdh) do update set cs_token=excluded.cs_token),"
                     "unsent as (delete from ChainSent where cs_zdh=:a2 and cast(:a3 as integer)=4 and "
                     "exists(select 1 from gone)) select ")
@@ -798,6 +822,9 @@ ReplayEnd replayRow(const UploadContext& c, const QString& headOfficeConnection,
         return {Unreachable};
     }
     QSqlDatabase hodb = QSqlDatabase::database(headOfficeConnection, false);
+    // the replay's statements within the time limit, whatever the head office does
+    std::optional<ConnectionDeadline> watch;
+    watch.emplace(hodb, QDeadlineTimer(headOfficeTimeLimit()));
     Replay replay{c, row, newQuery(hodb)};
     // before any step, a failure speaks of the row's own kind
     QString stepText = failureText(row.kind);
@@ -880,8 +907,15 @@ ReplayEnd replayRow(const UploadContext& c, const QString& headOfficeConnection,
         snapshot.reset();
         return {rowFailed(c, row, chainMsg::MemberMissing.arg(missing.card), QStringLiteral("no such member"))};
     } catch (const DbError& e) {
-        hodb.rollback();
         snapshot.reset();
+        if (watch->expired()) {
+            // cut at the limit: out of reach, a new connection the next time
+            watch.reset();
+            hodb.close();
+            noteFailure(c, row.id, chainMsg::Unreachable);
+            return {Unreachable};
+        }
+        hodb.rollback();
         return {rowFailed(c, row, stepText, e.message())};
     }
     snapshot.reset();
@@ -1096,24 +1130,71 @@ std::optional<Money> availableAtHeadOffice(QSqlQuery& q, const ChainQueue& queue
 
 namespace {
 
-// The head office's decision on a debit, in its own transaction under its
-// lock of the member: this database's pending debits of the card that no
-// local transaction committed are released, and the debit is held when the
-// balance less every pending debit and the branch's waiting debits it holds
-// nothing for covers it. Nothing when the head office cannot be reached or
-// answer in time.
+// This database's pending debits at the head office whose local
+// transaction ended without keeping them: neither among `liveHolds` (the
+// database's committed holds, read before) nor held by a transaction still
+// running here, nor by one that committed since. Released, whatever card
+// they are of, on `ho` (inside its transaction when one is open). A hold
+// still running is told apart by its transaction's id, so a debit another
+// station of this database is deciding is never released. Throws DbError.
+void releaseDeadHolds(QSqlQuery& ho, QSqlQuery& q, const BranchIdentity& me, const QString& liveHolds)
+{
+    execKept(ho,
+             QStringLiteral("select coalesce(string_agg(cp_id,',' order by cp_id),''),coalesce(string_agg("
+                            "coalesce(cast(cp_xid as varchar),''),',' order by cp_id),'') from ChainPending where "
+                            "cp_token=:a1 and cp_db=:a2 and not (cp_id=any(string_to_array(cast(:a3 as varchar),','))"
+                            ")"),
+             {me.token, me.database, liveHolds});
+    if (!ho.next() || ho.value(0).toString().isEmpty()) return;
+    const QString ids = ho.value(0).toString();
+    const QString xids = ho.value(1).toString();
+    // first the transactions that ended, then (a later snapshot) the holds
+    // those that committed left: a commit between the two is seen by the second
+    mustOpenKept(q,
+                 QStringLiteral("select coalesce(string_agg(i,','),'') from unnest(string_to_array(cast(:a1 as varchar),"
+                                "','),string_to_array(cast(:a2 as varchar),',')) h(i,x) where "
+                                "coalesce(txid_status(cast(nullif(x,'') as bigint)),'aborted')<>'in progress'"),
+                 {ids, xids});
+    const QString ended = q.next() ? q.value(0).toString() : QString();
+    if (ended.isEmpty()) return;
+    mustOpenKept(q,
+                 QStringLiteral("select coalesce(string_agg(i,','),'') from unnest(string_to_array(cast(:a1 as varchar),"
+                                "',')) i where not exists(select 1 from ChainHold where ch_id=i)"),
+                 {ended});
+    const QString dead = q.next() ? q.value(0).toString() : QString();
+    if (dead.isEmpty()) return;
+    execKept(ho,
+             QStringLiteral("delete from ChainPending where cp_token=:a1 and cp_db=:a2 and "
+                            "cp_id=any(string_to_array(cast(:a3 as varchar),','))"),
+             {me.token, me.database, dead});
+}
+
+// Every hold this database keeps here: those the head office may not release.
+QString liveHoldsOf(QSqlQuery& q)
+{
+    mustOpenKept(q, QStringLiteral("select coalesce(string_agg(ch_id,','),'') from ChainHold"), {});
+    return q.next() ? q.value(0).toString() : QString();
+}
+
+// The head office's decision on a card command, in its own transaction
+// under its lock of the member: the card must be there and usable, this
+// database's pending debits whose local transaction ended without them are
+// released (of every card), and a debit is held when the balance less every
+// pending debit and the branch's waiting debits it holds nothing for covers
+// it. Nothing when the head office cannot be reached or answer in time.
 struct HeadOfficeDecision {
     bool held = false;
-    Money figure;   // the balance less the other databases' pending debits
-    bool otherDatabase = false;   // the branch id is bound to another database: nothing held
+    QString refusal;   // the card is gone or not usable at the head office
 };
-std::optional<HeadOfficeDecision> decideAtHeadOffice(const ChainQueue& queue, const QString& headOfficeConnection,
-                                                     const BranchIdentity& me, const QString& card, Money amount,
-                                                     Money unheld, const QString& liveHolds, const QString& hold)
+std::optional<HeadOfficeDecision> decideAtHeadOffice(QSqlQuery& q, const ChainQueue& queue,
+                                                     const QString& headOfficeConnection, const BranchIdentity& me,
+                                                     const QString& card, Money amount, Money unheld,
+                                                     const QString& liveHolds, const QString& hold, qint64 xid)
 {
     HeadOfficeDecision out;
     try {
         const bool reached = onHeadOffice(queue.settings, headOfficeConnection, [&](const QSqlDatabase& con) {
+            out = {};
             QSqlDatabase db = con;
             if (!db.transaction()) throw DbError(db.lastError().text(), connectionLost(db));
             try {
@@ -1125,33 +1206,38 @@ std::optional<HeadOfficeDecision> decideAtHeadOffice(const ChainQueue& queue, co
                              + bindingCheck(queue.settings.branchId, me.token, me.lineage, Clock::now(), &bound)
                              + QStringLiteral(" select exists(select 1 from ok)"),
                          bound);
-                out.otherDatabase = !ho.next() || !ho.value(0).toBool();
-                if (out.otherDatabase) {
+                if (!ho.next() || !ho.value(0).toBool()) {
+                    out.refusal = chainMsg::OtherDatabase.arg(queue.settings.branchId);
                     db.rollback();
                     return;
                 }
                 // every branch's decision on the card waits here for the one before it
-                mustOpenKept(ho, QStringLiteral("select coalesce(hy_kye,0) from hy where Hy_Bh=:a1 for update"), {card});
-                const Money balance = ho.next() ? Money::fromVariant(ho.value(0)) : Money();
-                // read after the lock: every decision and upload before it counted
-                mustOpenKept(
-                    ho,
-                    QStringLiteral(
-                        "with gone as (delete from ChainPending where cp_card=:a1 and cp_token=:a2 and cp_db=:a3 and "
-                        "not (cp_id=any(string_to_array(cast(:a4 as varchar),','))) returning cp_id),p as (select "
-                        "coalesce(sum(cp_amount),0) a,coalesce(sum(cp_amount) filter (where cp_token=:a2 and cp_db=:a3),0) b "
-                        "from ChainPending where cp_card=:a1 and cp_id not in (select cp_id from gone)),held as (insert "
-                        "into ChainPending (cp_id,cp_token,cp_db,cp_fdbs,cp_card,cp_amount,cp_time) select :a5,:a2,:a3,:a6,"
-                        ":a1,cast(:a7 as numeric),cast(:a8 as timestamp) from p where cast(:a9 as numeric)-p.a-"
-                        "cast(:a10 as numeric)>=cast(:a7 as numeric) returning 1) select p.a,p.b,(select count(*) from "
-                        "held) from p"),
-                    {card, me.token, me.database, liveHolds, hold, queue.settings.branchId, amount.toString(),
-                     timeText(Clock::now()), balance.toString(), unheld.toString()});
-                if (!ho.next()) throw DbError(QStringLiteral("no decision on the card debit"));
-                const Money pending = Money::fromVariant(ho.value(0));
-                const Money mine = Money::fromVariant(ho.value(1));
-                out.held = ho.value(2).toInt() == 1;
-                out.figure = balance - (pending - mine);
+                mustOpenKept(ho,
+                             QStringLiteral("select coalesce(hy_kye,0),trim(coalesce(hy_zt,'')) from hy where Hy_Bh=:a1 "
+                                            "for update"),
+                             {card});
+                const bool found = ho.next();
+                const Money balance = found ? Money::fromVariant(ho.value(0)) : Money();
+                const QString state = found ? ho.value(1).toString() : QString();
+                releaseDeadHolds(ho, q, me, liveHolds);
+                if (!found) out.refusal = hotel::members::missingCardMessage(card);
+                else if (state != hotel::members::kUsableState)
+                    out.refusal = hotel::members::unusableCardMessage(card, state);
+                if (out.refusal.isEmpty() && amount > Money()) {
+                    // read after the lock: every decision and upload before it counted
+                    mustOpenKept(
+                        ho,
+                        QStringLiteral(
+                            "with p as (select coalesce(sum(cp_amount),0) a from ChainPending where cp_card=:a1),held as "
+                            "(insert into ChainPending (cp_id,cp_token,cp_db,cp_fdbs,cp_card,cp_amount,cp_time,cp_xid) "
+                            "select :a5,:a2,:a3,:a6,:a1,cast(:a7 as numeric),cast(:a8 as timestamp),cast(:a4 as bigint) "
+                            "from p where cast(:a9 as numeric)-p.a-cast(:a10 as numeric)>=cast(:a7 as numeric) "
+                            "returning 1) select (select count(*) from held)"),
+                        {card, me.token, me.database, QString::number(xid), hold, queue.settings.branchId,
+                         amount.toString(), timeText(Clock::now()), balance.toString(), unheld.toString()});
+                    if (!ho.next()) throw DbError(QStringLiteral("no decision on the card debit"));
+                    out.held = ho.value(0).toInt() == 1;
+                }
                 if (!db.commit()) throw DbError(db.lastError().text(), connectionLost(db));
             } catch (const DbError&) {
                 db.rollback();
@@ -1161,7 +1247,7 @@ std::optional<HeadOfficeDecision> decideAtHeadOffice(const ChainQueue& queue, co
         if (!reached) return std::nullopt;
     } catch (const DbError& e) {
         // refused, timed out or cut off: taken as out of reach
-        qWarning("the head office's decision on a card debit: %s", qPrintable(e.message()));
+        qWarning("the head office's decision on a card command: %s", qPrintable(e.message()));
         return std::nullopt;
     }
     return out;
@@ -1172,47 +1258,40 @@ std::optional<HeadOfficeDecision> decideAtHeadOffice(const ChainQueue& queue, co
 bool spendFromHeadOffice(QSqlQuery& q, const ChainQueue& queue, const QString& headOfficeConnection,
                          const QString& card, Money amount, QString* why)
 {
-    if (amount <= Money()) return true;   // nothing taken from the card
     const QString number = card.trimmed();
     const BranchIdentity me = branchIdentity(q);
-    // The card's figure, locked before the head office is asked: an upload
-    // lowering it waits for this transaction, so the figure it leaves is
-    // never one the head office gave before that upload's debit.
+    // The card's row here is the branch's lock of the card: every local
+    // transaction that held a debit of it has ended once it is taken.
     mustOpenKept(q,
                  QStringLiteral("insert into ChainCardFigure (cf_card) values(:a1) on conflict (cf_card) do update set "
-                                "cf_card=excluded.cf_card returning cf_figure"),
+                                "cf_card=excluded.cf_card"),
                  {number});
-    const std::optional<Money> figure =
-        q.next() && !q.value(0).isNull() ? std::optional(Money::fromVariant(q.value(0))) : std::nullopt;
     Money unheld;
-    const Money waiting = waitingDebits(q, number, &unheld);
-    // the card's figure is locked: every local transaction that held a debit of it has ended
-    mustOpenKept(q,
-                 QStringLiteral("select coalesce(string_agg(ch_id,','),''),cast(gen_random_uuid() as varchar) from "
-                                "ChainHold where ch_card=:a1"),
-                 {number});
+    waitingDebits(q, number, &unheld);
+    const QString liveHolds = liveHoldsOf(q);
+    mustOpenKept(q, QStringLiteral("select cast(gen_random_uuid() as varchar),txid_current()"), {});
     q.next();
-    const QString liveHolds = q.value(0).toString();
-    const QString hold = q.value(1).toString();
-    const std::optional<HeadOfficeDecision> decided =
-        decideAtHeadOffice(queue, headOfficeConnection, me, number, amount, unheld, liveHolds, hold);
-    if (decided) {
-        if (decided->otherDatabase && why) *why = chainMsg::OtherDatabase.arg(queue.settings.branchId);
-        if (!decided->held) return false;
-        // the hold is this transaction's until its queue row takes it; the figure is kept for the time out of reach
-        mustOpenKept(q,
-                     QStringLiteral("with hold as (insert into ChainHold (ch_id,ch_card,ch_amount,ch_xid,ch_time) "
-                                    "values(:a1,:a2,:a3,txid_current(),:a4)) update ChainCardFigure set cf_figure=:a5,"
-                                    "cf_time=:a4 where cf_card=:a2"),
-                     {hold, number, amount.toString(), timeText(Clock::now()), decided->figure.toString()});
-        return true;
-    }
-    // out of reach: the last figure the head office gave, less all the branch has not uploaded
-    if (!figure) {
+    const QString hold = q.value(0).toString();
+    const qint64 xid = q.value(1).toLongLong();
+    const std::optional<HeadOfficeDecision> decided = decideAtHeadOffice(
+        q, queue, headOfficeConnection, me, number, qMax(amount, Money()), unheld, liveHolds, hold, xid);
+    // out of reach: nothing is taken from the card, nor put on it, without the head office's word
+    if (!decided) {
         if (why) *why = chainMsg::Disconnected;
         return false;
     }
-    return *figure - waiting >= amount;
+    if (!decided->refusal.isEmpty()) {
+        if (why) *why = decided->refusal;
+        return false;
+    }
+    if (amount <= Money()) return true;   // nothing taken from the card
+    if (!decided->held) return false;
+    // the hold is this transaction's until its queue row takes it
+    mustOpenKept(q,
+                 QStringLiteral("insert into ChainHold (ch_id,ch_card,ch_amount,ch_xid,ch_time) "
+                                "values(:a1,:a2,:a3,txid_current(),:a4)"),
+                 {hold, number, amount.toString(), timeText(Clock::now())});
+    return true;
 }
 
 QString QueueRow::digest() const
@@ -1253,6 +1332,8 @@ int queuedRows(const QSqlDatabase& db, const QString& table)
     return q.next() ? q.value(0).toInt() : 0;
 }
 
+QDeadlineTimer headOfficeDeadline() { return QDeadlineTimer(headOfficeTimeLimit()); }
+
 HeadOffice::HeadOffice(const ChainSettings& settings, const QString& connectionName)
     : m_settings(settings), m_connection(connectionName)
 {
@@ -1264,12 +1345,19 @@ bool HeadOffice::connect()
     // the station's one connection while it answers and still names the
     // settings' head office; a new one only when it was lost or they changed
     if (opensHeadOffice(con, m_settings)) {
-        try {
-            QSqlQuery probe = newQuery(con);
-            mustOpen(probe, QStringLiteral("select 1"));
-            return true;
-        } catch (const DbError&) {
+        bool answered = false;
+        {
+            // a server process that stopped answering holds the probe no longer than the limit
+            ConnectionDeadline watch(con, QDeadlineTimer(headOfficeTimeLimit()));
+            try {
+                QSqlQuery probe = newQuery(con);
+                mustOpen(probe, QStringLiteral("select 1"));
+                answered = !watch.expired();
+            } catch (const DbError&) {
+            }
         }
+        if (answered) return true;
+        con.close();
     }
     return makeConnection(con, m_settings);
 }
@@ -1311,6 +1399,17 @@ UploadResult uploadNumber(const UploadContext& c, const QString& number, bool* o
         return UploadFailed;
     }
     const QString office = headOfficeConnectionName(c.local);
+    // a debit that died between its hold and its commit holds nothing past this database's next upload
+    try {
+        onHeadOffice(c.queue.settings, office, [&](const QSqlDatabase& con) {
+            QSqlQuery ho = newQuery(con);
+            QSqlQuery q = newQuery(c.local);
+            const BranchIdentity me = branchIdentity(q);
+            releaseDeadHolds(ho, q, me, liveHoldsOf(q));
+        });
+    } catch (const DbError& e) {
+        qWarning("releasing the chain's dead holds: %s", qPrintable(e.message()));
+    }
     // every row of the number, oldest first: a reversal queued behind its checkout goes with it
     while (row && row->number == number) {
         std::optional<QueueRow> next;
@@ -1387,6 +1486,30 @@ std::optional<QList<OverdrawnCard>> overdrawnCards(const ChainSettings& settings
         if (!reached) return std::nullopt;
     } catch (const DbError& e) {
         qWarning("the head office's overdrawn cards: %s", qPrintable(e.message()));
+        return std::nullopt;
+    }
+    return out;
+}
+
+std::optional<QList<HeldDebit>> heldDebitsBefore(const ChainSettings& settings, const QString& headOfficeConnection,
+                                                 const QDateTime& before)
+{
+    QList<HeldDebit> out;
+    try {
+        const bool reached = onHeadOffice(settings, headOfficeConnection, [&](const QSqlDatabase& con) {
+            out.clear();
+            QSqlQuery ho = newQuery(con);
+            mustOpen(ho,
+                     QStringLiteral("select coalesce(cp_fdbs,''),cp_card,cp_amount,cp_time from ChainPending where "
+                                    "cp_time<cast(:a1 as timestamp) order by cp_fdbs,cp_time,cp_id"),
+                     {timeText(before)});
+            while (ho.next())
+                out << HeldDebit{ho.value(0).toString().trimmed(), ho.value(1).toString().trimmed(),
+                                 Money::fromVariant(ho.value(2)), ho.value(3).toDateTime()};
+        });
+        if (!reached) return std::nullopt;
+    } catch (const DbError& e) {
+        qWarning("the head office's held debits: %s", qPrintable(e.message()));
         return std::nullopt;
     }
     return out;

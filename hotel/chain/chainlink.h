@@ -155,26 +155,29 @@ std::optional<Money> availableAtHeadOffice(QSqlQuery& query, const ChainQueue& q
                                            const QString& headOfficeConnection, const QString& card,
                                            const QString& state = {});
 
-// The one check of a card debit in a chain (a payment, a repayment, a
-// negative top-up), inside the debiting transaction and after the card's
-// local lock. With the head office in reach it decides there, under the
-// head office's lock of the member: the balance less every branch's
-// pending debits and this branch's waiting debits it holds nothing for must
-// cover `amount`, which it then holds as a pending debit of its own until
-// the operation's upload applies it (a hold whose local transaction never
-// committed is released by the next check of the card). Out of reach, the
-// branch spends only from the last figure the head office gave less all
-// its own waiting debits of the card; a card it never had a figure for
-// pays nothing. False, writing nothing, when it is not covered, `why`
-// (when given) then saying so when the head office could not be asked.
-// A database the head office refuses under the branch id (bound to another
-// database) is told so in `why` and held nothing for. Throws DbError.
+// The one check of a card command in a chain (a payment, a repayment, a
+// negative top-up; with `amount` zero or less, a top-up), inside the
+// command's transaction, decided at the head office under its lock of the
+// member: the card must be there and in use ("正常"), and for a debit the
+// balance less every branch's pending debits and this branch's waiting
+// debits it holds nothing for must cover `amount`, which it then holds as a
+// pending debit of its own until the operation's upload applies it. The
+// decision first releases this database's holds (of any card) whose local
+// transaction ended without committing them. Out of reach (refused, cut,
+// past the time limit) nothing is decided: false, writing nothing, `why`
+// then "连锁总店服务器已断开,操作中止！"; there is no spending from an older
+// figure. False with `why` the card's refusal when it is gone or not in use
+// there, and with `why` empty when the balance does not cover it. Throws
+// DbError for the branch's statements. A database the head office refuses
+// under the branch id (bound to another database) is told so in `why` and
+// held nothing for.
 bool spendFromHeadOffice(QSqlQuery& query, const ChainQueue& queue, const QString& headOfficeConnection,
                          const QString& card, Money amount, QString* why = nullptr);
 
 // The head-office database, on a second named connection of its own, kept
-// open across uploads and payments. Its statements have a time limit, so a
-// head office that hangs is taken as out of reach.
+// open across uploads and payments. Its commands have a time limit the
+// station keeps itself (headofficewatch.h), so a head office that hangs is
+// taken as out of reach.
 class HeadOffice {
 public:
     HeadOffice(const ChainSettings& settings, const QString& connectionName);

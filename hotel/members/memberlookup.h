@@ -9,11 +9,10 @@
 #include <optional>
 
 #include "foundation/base/money.h"
+#include "hotel/members/rules/cardstate.h"
 
 namespace lume::hotel::members {
 
-// The one state in which a card may be used.
-inline const QString kUsableState = QStringLiteral("正常");
 // hy_lxbh of a stored-value card; every other type is a discount card.
 inline const QString kStoredValueCardType = QStringLiteral("cz");
 

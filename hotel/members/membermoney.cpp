@@ -211,14 +211,35 @@ MoneyResult topUpMember(const QSqlDatabase& db, const TopUpRequest& r, const Bef
     MoneyResult out;
     const WriteOutcome w = runInOneTransaction(db, "member top-up", [&](QSqlQuery& q) {
         std::optional<LockedMember> m;
-        if (r.members) {
+        if (r.chain.on() || r.members) {
             // the branch's own top-ups and debits of the card take turns, its row here or not
             lockCardNumbers(q, {r.member});
+        }
+        // In a chain the member lies at the head office, not in the local
+        // row: every top-up is decided there first (the card there and in
+        // use, under its lock; a negative one is a debit it holds), or
+        // refused out of its reach.
+        if (r.chain.on()) {
+            QString why;
+            if (!chain::spendFromHeadOffice(q, r.chain, chain::headOfficeConnectionName(db), r.member.trimmed(),
+                                            -r.credited, &why)) {
+                if (why == missingCardMessage(r.member)) out = refused(moneyMsg::NotFound, QStringLiteral("ebh"));
+                else if (why.isEmpty()) out = refused(moneyMsg::BelowZero, QStringLiteral("eje"));
+                else if (why == chain::chainMsg::Disconnected) out = refused(why);
+                else out = refused(moneyMsg::CardNotUsable);
+                return false;
+            }
+        }
+        if (r.members) {
             QSqlQuery there = newQuery(*r.members);
             m = readMember(there, r.member.trimmed());
             if (m) m->usable = m->state == kUsableState;
-        } else {
+        } else if (!r.chain.on()) {
             m = lockMember(q, r.member.trimmed());
+        } else {
+            // the head office decided on the card; its name and type as the branch holds them
+            m = readMember(q, r.member.trimmed());
+            if (m) m->usable = true;
         }
         if (!m) {
             out = refused(moneyMsg::NotFound, QStringLiteral("ebh"));
@@ -232,14 +253,8 @@ MoneyResult topUpMember(const QSqlDatabase& db, const TopUpRequest& r, const Bef
             out = refused(moneyMsg::CardNotUsable);
             return false;
         }
-        // in a chain the balance lies at the head office, not in the local row:
-        // a negative top-up is a debit the head office decides on
-        QString unasked;
-        if (r.chain.on() ? r.credited < Money()
-                               && !chain::spendFromHeadOffice(q, r.chain, chain::headOfficeConnectionName(db), m->number,
-                                                              -r.credited, &unasked)
-                         : m->balance + r.credited < Money()) {
-            out = refused(unasked.isEmpty() ? moneyMsg::BelowZero : unasked, QStringLiteral("eje"));
+        if (!r.chain.on() && m->balance + r.credited < Money()) {
+            out = refused(moneyMsg::BelowZero, QStringLiteral("eje"));
             return false;
         }
         // both below 10^18 fen, so the sum is exact; the balance column must hold it

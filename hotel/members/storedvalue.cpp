@@ -34,16 +34,6 @@ QString amountsTable(const QMap<QString, Money>& sums, QStringList* params)
 
 } // namespace
 
-QString unusableCardMessage(const QString& member, const QString& state)
-{
-    return QStringLiteral("会员卡[%1]已%2，不能使用！").arg(member.trimmed(), state.trimmed());
-}
-
-QString missingCardMessage(const QString& member)
-{
-    return QStringLiteral("会员卡[%1]不存在，不能使用！").arg(member.trimmed());
-}
-
 QString lockUsableCards(QSqlQuery& q, QStringList members, int* statements)
 {
     return lockUsableCards(q, members, {}, statements);

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "foundation/base/money.h"
+#include "hotel/members/rules/cardstate.h"
 
 namespace lume::hotel::members {
 
@@ -15,12 +16,6 @@ struct MemberAmount {
     QString member;   // Hy_Bh
     Money amount;
 };
-
-// What a card reported lost or disabled (any state but "正常") is refused
-// with when money would be taken from it, put on it or moved from it.
-QString unusableCardMessage(const QString& member, const QString& state);
-// A member number no row holds.
-QString missingCardMessage(const QString& member);
 
 // Inside the caller's transaction: locks the members' rows for update, in
 // number order, in one statement (the member tier of the lock order), and

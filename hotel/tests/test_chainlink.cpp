@@ -772,13 +772,14 @@ private slots:
 
     // Within one branch a refund in the membership program counts the desk's
     // waiting card payment: 200.00 on the card, 60.00 paid and waiting, so
-    // 200.00 back is refused and 140.00 taken, with the head office in
-    // reach (held there) or out of it (the figure it last gave).
+    // 200.00 back is refused and 140.00 taken, decided at the head office.
+    // Out of its reach first, every refund stops with the chain's message and
+    // writes nothing; back in reach they are decided as ever.
     void refundCountsTheDesksWaitingPayment_data()
     {
         QTest::addColumn<bool>("reachable");
         QTest::newRow("head office in reach") << true;
-        QTest::newRow("head office out of reach") << false;
+        QTest::newRow("head office out of reach first") << false;
     }
     void refundCountsTheDesksWaitingPayment()
     {
@@ -786,8 +787,20 @@ private slots:
         test::FakeMessages messages;
         QVERIFY(payFromCard(local(), m_settings, "ZD1", "60"));
         QCOMPARE(pending(), QStringLiteral("1/60.00"));
-        const ChainSettings inReach = m_settings;
-        if (!reachable) m_settings.server = test::testServer().serverName() + QStringLiteral("/no_such_office");
+        if (!reachable) {
+            const ChainSettings inReach = m_settings;
+            m_settings.server = test::testServer().serverName() + QStringLiteral("/no_such_office");
+            for (const char* amount : {"-200", "-140", "-0.01"}) {
+                const hotel::members::MoneyResult r =
+                    hotel::members::topUpMember(local(), chainTopUp(amount, m_settings, kMembershipQueue));
+                QVERIFY(!r.done);
+                QCOMPARE(r.message, chainMsg::Disconnected);
+            }
+            QCOMPARE(queuedRows(local(), kMembershipQueue), 0);
+            QCOMPARE(scalar(local(), "select count(*) from hycz"), QStringLiteral("0"));
+            QCOMPARE(pending(), QStringLiteral("1/60.00"));
+            m_settings = inReach;
+        }
         const hotel::members::MoneyResult tooMuch =
             hotel::members::topUpMember(local(), chainTopUp("-200", m_settings, kMembershipQueue));
         QVERIFY(!tooMuch.done);
@@ -796,51 +809,41 @@ private slots:
             hotel::members::topUpMember(local(), chainTopUp("-140", m_settings, kMembershipQueue));
         QVERIFY2(rest.done, qPrintable(rest.message));
         QVERIFY(!hotel::members::topUpMember(local(), chainTopUp("-0.01", m_settings)).done);
-        m_settings = inReach;
         QVERIFY(drainQueue(context()));
         QVERIFY(drainQueue(context(local(), kMembershipQueue)));
         QCOMPARE(officeMember(), QStringLiteral("0.00/15.00/1/-140.00"));
         QCOMPARE(pending(), QStringLiteral("0/0"));
     }
 
-    // Out of reach a branch spends only from the figure the head office last
-    // gave it, less all it has not uploaded, never from the local balance:
-    // a card it never had a figure for pays nothing; another branch's
-    // spending meanwhile is not the branch's to know; once uploaded, a
-    // debit is in the figure and no longer waiting.
-    void outOfReachSpendsTheLastFigure()
+    // Out of reach a branch spends nothing and puts nothing on a card,
+    // whatever the head office said of the card before and whatever the
+    // branch's own row holds: a card payment, a negative top-up and a
+    // top-up each stop with the chain's message, writing nothing.
+    void outOfReachSpendsNothing()
     {
         test::FakeMessages messages;
         const ChainSettings inReach = m_settings;
-        const auto offline = [this] {
-            m_settings.server = test::testServer().serverName() + QStringLiteral("/no_such_office");
-        };
         QVERIFY(exec(local(), "update hy set hy_kye=5000 where hy_bh='A1'"));
-        offline();
-        hotel::members::MoneyResult r = hotel::members::topUpMember(local(), chainTopUp("-10", m_settings));
-        QVERIFY(!r.done);
-        QCOMPARE(r.message, chainMsg::Disconnected);
-
-        m_settings = inReach;
         QVERIFY(payFromCard(local(), m_settings, "ZD1", "10"));
-        QCOMPARE(scalar(local(), "select cf_figure from ChainCardFigure where cf_card='A1'"), QStringLiteral("200.00"));
-        QVERIFY(exec(office(), "update hy set hy_kye=hy_kye-50 where hy_bh='A1'"));
-        offline();
-        QVERIFY(!hotel::members::topUpMember(local(), chainTopUp("-190.01", m_settings)).done);
-        QVERIFY(payFromCard(local(), m_settings, "ZD2", "100"));
-        QVERIFY(!payFromCard(local(), m_settings, "ZD3", "90.01"));
-        r = hotel::members::topUpMember(local(), chainTopUp("-90", m_settings, kMembershipQueue));
-        QVERIFY2(r.done, qPrintable(r.message));
-        QVERIFY(!payFromCard(local(), m_settings, "ZD3", "0.01"));
+        m_settings.server = test::testServer().serverName() + QStringLiteral("/no_such_office");
+        const auto written = [this] {
+            return scalar(local(), "select (select count(*) from VirtualActionkf)||'/'||(select count(*) from hycz)||'/'||"
+                                   "(select count(*) from ChainHold)||'/'||(select count(*) from zdjlkf)");
+        };
+        const QString before = written();
+        for (const char* amount : {"-10", "10"}) {
+            const hotel::members::MoneyResult r = hotel::members::topUpMember(local(), chainTopUp(amount, m_settings));
+            QVERIFY(!r.done);
+            QCOMPARE(r.message, chainMsg::Disconnected);
+        }
+        QVERIFY(!payFromCard(local(), m_settings, "ZD2", "0.01"));
+        QCOMPARE(written(), before);
+        QCOMPARE(pending(), QStringLiteral("1/10.00"));
 
         m_settings = inReach;
         QVERIFY(drainQueue(context()));
-        QVERIFY(drainQueue(context(local(), kMembershipQueue)));
-        QCOMPARE(scalar(office(), "select hy_kye from hy where hy_bh='A1'"), QStringLiteral("-50.00"));
-        // the uploads took what they took from the figure, as they did from the head office's balance
-        QCOMPARE(scalar(local(), "select cf_figure from ChainCardFigure where cf_card='A1'"), QStringLiteral("0.00"));
-        offline();
-        QVERIFY(!payFromCard(local(), m_settings, "ZD3", "0.01"));
+        QCOMPARE(scalar(office(), "select hy_kye from hy where hy_bh='A1'"), QStringLiteral("190.00"));
+        QCOMPARE(pending(), QStringLiteral("0/0"));
     }
 
     // A card debit held at the head office whose local transaction never
@@ -864,8 +867,7 @@ private slots:
     }
 
     // A head office that holds the card's row and does not answer: the
-    // check gives up within its time limit, out of reach, and the branch
-    // decides by its own figure (none here, so nothing is paid).
+    // check gives up within its time limit, out of reach, and nothing is paid.
     void hangingHeadOfficeIsOutOfReach()
     {
         test::FakeMessages messages;

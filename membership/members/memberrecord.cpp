@@ -14,10 +14,12 @@
 #include "foundation/base/money.h"
 #include "foundation/base/pinyin.h"
 #include "foundation/base/typedtext.h"
+#include "foundation/db/connectiondeadline.h"
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/failuremessage.h"
 #include "foundation/db/onetransaction.h"
 #include "foundation/db/routines.h"
+#include "hotel/chain/headofficewatch.h"
 #include "hotel/edits/references.h"
 #include "hotel/members/memberlookup.h"
 #include "hotel/members/topups.h"
@@ -29,6 +31,15 @@ namespace lume::membership {
 namespace {
 
 const QString kProgram = QStringLiteral("Cardlume");
+
+// In a chain the main connection is the head office's: a change there ends
+// within the chain's time limit, kept by the station whatever the server
+// does (a server process that stopped answering fails it as a lost
+// connection, told in the chain's words).
+void keepTimeLimit(std::optional<ConnectionDeadline>& limit, const MemberSession& s)
+{
+    if (s.chain.on()) limit.emplace(s.db, hotel::chain::headOfficeDeadline());
+}
 
 QString blankWhenEmpty(const QString& typed)
 {
@@ -221,6 +232,8 @@ SaveResult addMember(const MemberSession& s, const MemberDraft& d, const BeforeC
     const QString number = d.number.trimmed();
     const QString chipId = d.chipId.trimmed().isEmpty() ? kNoCountCard : d.chipId.trimmed();
     if (!mainReachable(s)) return {false, hotel::chain::chainMsg::Disconnected, {}};
+    std::optional<ConnectionDeadline> limit;
+    keepTimeLimit(limit, s);
     // In a chain the money is taken at the branch, as every top-up is: the
     // member is added at the head office first, the top-up follows.
     const bool topUpHere = openingTopUp && !s.chain.on();
@@ -292,6 +305,8 @@ SaveResult changeMember(const MemberSession& s, const MemberDraft& d, bool count
     const QString number = d.number.trimmed();
     const bool addsCountCard = countCardOpen && d.countCard != kNoCountCard && !d.countCard.isEmpty();
     if (!mainReachable(s)) return {false, hotel::chain::chainMsg::Disconnected, {}};
+    std::optional<ConnectionDeadline> limit;
+    keepTimeLimit(limit, s);
     QString refusal;
     const WriteOutcome out = runInOneTransaction(s.db, "member change", [&](QSqlQuery& q) {
         mustOpen(q, QStringLiteral("select hy_lxbh,hy_zt,coalesce(hy_jf,0) from hy where hy_bh=:a1 for update"), {number});
@@ -372,6 +387,8 @@ SaveResult deleteMember(const MemberSession& s, const QString& number, const Bef
 {
     if (!s.granted(right::Delete)) return {false, kNoRight, {}};
     if (!mainReachable(s)) return {false, hotel::chain::chainMsg::Disconnected, {}};
+    std::optional<ConnectionDeadline> limit;
+    keepTimeLimit(limit, s);
     try {
         if (cardWaitsForUpload(s, number)) return {false, memberMsg::WaitingUpload, {}};
     } catch (const DbError& e) {
@@ -413,6 +430,8 @@ SaveResult toggleLoss(const MemberSession& s, const QString& number, const QStri
     if (!s.granted(right::Loss)) return {false, kNoRight, {}};
     const QString next = shownState == kStateNormal ? kStateLost : kStateNormal;
     if (!mainReachable(s)) return {false, hotel::chain::chainMsg::Disconnected, {}};
+    std::optional<ConnectionDeadline> limit;
+    keepTimeLimit(limit, s);
     bool changed = false;
     const WriteOutcome out = runInOneTransaction(s.db, "member loss", [&](QSqlQuery& q) {
         mustExec(q, QStringLiteral("update hy set hy_zt=:a1 where hy_bh=:a2 and hy_zt=:a3"), {next, number, shownState});
@@ -431,6 +450,8 @@ SaveResult clearPassword(const MemberSession& s, const QString& number)
 {
     if (!s.granted(right::Password)) return {false, kNoRight, {}};
     if (!mainReachable(s)) return {false, hotel::chain::chainMsg::Disconnected, {}};
+    std::optional<ConnectionDeadline> limit;
+    keepTimeLimit(limit, s);
     const WriteOutcome out = runInOneTransaction(s.db, "member password reset", [&](QSqlQuery& q) {
         mustExec(q, QStringLiteral("update hy set hy_mm=:a1 where hy_bh=:a2"),
                  {hotel::members::storedCardPassword(QString()), number});
@@ -459,6 +480,8 @@ hotel::members::MoneyResult onMain(const MemberSession& s,
                                    const std::function<hotel::members::MoneyResult()>& change)
 {
     if (!mainReachable(s)) return refusedWith(hotel::chain::chainMsg::Disconnected);
+    std::optional<ConnectionDeadline> limit;
+    keepTimeLimit(limit, s);
     hotel::members::MoneyResult r = change();
     if (!r.done && r.message == kServerUnreachable) r.message = mainFailure(s, r.message, r.message);
     return r;
@@ -470,11 +493,13 @@ hotel::members::MoneyResult topUp(const MemberSession& s, const hotel::members::
 {
     if (!s.granted(right::TopUp)) return refusedWith(kNoRight);
     // In a chain the top-up is written at the branch and uploaded; the member
-    // it is for, its card and state are the head office's. With the head
-    // office out of reach it waits in the queue as ever, for a member the
-    // branch holds itself.
+    // it is for, its card and state are the head office's, which decides on
+    // it: out of its reach the top-up stops.
     hotel::members::TopUpRequest r = request;
-    if (s.chain.on() && mainReachable(s)) r.members = s.db;
+    if (s.chain.on()) {
+        if (!mainReachable(s)) return refusedWith(hotel::chain::chainMsg::Disconnected);
+        r.members = s.db;
+    }
     return hotel::members::topUpMember(s.local, r);
 }
 

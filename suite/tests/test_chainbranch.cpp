@@ -1,8 +1,9 @@
 // A branch of a chain: Cardlume, started as the desk starts it, reads the
-// branch's chain settings and sends its top-ups to the head office once; one
-// it could not send, because the head office refused connections, waits in
-// its queue with the desk's own operations until the desk's chain monitor
-// uploads both, and the head office's card then holds each top-up once; a
+// branch's chain settings and sends its top-ups to the head office once;
+// with the head office out of reach a top-up stops, writing nothing; one it
+// decided but could not send waits in its queue with the desk's own
+// operations until the desk's chain monitor uploads both, and the head
+// office's card then holds each top-up once; a
 // desk row the head office refuses does not keep Cardlume's from going. A
 // bill's row in Cardlume's queue is not copied by either program.
 #include <QLineEdit>
@@ -148,22 +149,38 @@ private slots:
         QCOMPARE(scalar(b.branch.db(), "select count(*) from VirtualAction"), QStringLiteral("0"));
         QCOMPARE(scalar(b.branch.db(), "select hy_kye from hy where hy_bh='VIP8'"), QStringLiteral("0.00"));
 
-        // The head office stops taking connections: Cardlume's and the desk's top-ups wait.
+        // The head office stops taking connections: Cardlume's and the desk's top-ups stop, writing nothing.
+        const auto deskTopUp = [&b] {
+            return hotel::members::topUpMember(
+                b.branch.db(), hotel::members::TopUpRequest{"VIP8", Money::fromFen(5000), Money::fromFen(5000), "现金",
+                                                            "801", "zdfkmxkf", Clock::now(), desk::chainQueue(*b.desk)});
+        };
+        const auto branchWrites = [&b] {
+            return scalar(b.branch.db(), "select (select count(*) from hycz)||'/'||(select count(*) from VirtualAction)||"
+                                         "'/'||(select count(*) from VirtualActionkf)");
+        };
         QVERIFY(officeReachable(b.office, false));
+        QVERIFY(!b.topUpInCardlume(QStringLiteral("30")));
+        QCOMPARE(messages.texts(), QStringList{hotel::chain::chainMsg::Disconnected});
+        QCOMPARE(deskTopUp().message, hotel::chain::chainMsg::Disconnected);
+        QCOMPARE(branchWrites(), QStringLiteral("1/0/0"));
+
+        // Back, deciding the top-ups, but failing to take their copies: they wait in their queues.
+        QVERIFY(officeReachable(b.office, true));
+        QVERIFY(lume::test::exec(b.office.db(), "alter table hycz rename to hycz_gone"));
+        messages.clear();
         Clock::set(kNow.addSecs(60), true);
         QVERIFY(b.topUpInCardlume(QStringLiteral("30")));
-        QCOMPARE(messages.texts(), QStringList{membership::kTopUpNotUploaded});
+        QCOMPARE(messages.texts(), (QStringList{hotel::chain::chainMsg::TopUpFailed, membership::kTopUpNotUploaded}));
         Clock::set(kNow.addSecs(120), true);
-        const hotel::members::MoneyResult atDesk = hotel::members::topUpMember(
-            b.branch.db(), hotel::members::TopUpRequest{"VIP8", Money::fromFen(5000), Money::fromFen(5000), "现金", "801",
-                                                        "zdfkmxkf", Clock::now(), desk::chainQueue(*b.desk)});
+        const hotel::members::MoneyResult atDesk = deskTopUp();
         QVERIFY(atDesk.done);
-        QCOMPARE(hotel::chain::uploadChainAction(desk::chainUpload(*b.desk), atDesk.id), hotel::chain::Unreachable);
+        QCOMPARE(hotel::chain::uploadChainAction(desk::chainUpload(*b.desk), atDesk.id), hotel::chain::UploadFailed);
         QCOMPARE(b.officeCard(), QStringLiteral("600.00/100.00"));
 
-        // Back again: the desk's monitor uploads both queues.
+        // Taking them again: the desk's monitor uploads both queues.
         messages.clear();
-        QVERIFY(officeReachable(b.office, true));
+        QVERIFY(lume::test::exec(b.office.db(), "alter table hycz_gone rename to hycz"));
         auto* monitor = new desk::ChainMonitorWindow(*b.desk);
         monitor->show();
         QCOMPARE(monitor->countLabel->text(), QStringLiteral("2"));
@@ -196,10 +213,11 @@ private slots:
                                       hotel::chain::UploadKind::Repayment, kNow, {"GZ1_SH02"});
         }
         QVERIFY(lume::test::exec(b.office.db(), "alter table Gzdhkmxkf rename to Gzdhkmxkf_gone"));
-        QVERIFY(officeReachable(b.office, false));
+        // the head office decides Cardlume's top-up but fails to take its copy: it waits
+        QVERIFY(lume::test::exec(b.office.db(), "alter table hycz rename to hycz_gone"));
         Clock::set(kNow.addSecs(60), true);
         QVERIFY(b.topUpInCardlume(QStringLiteral("30")));
-        QVERIFY(officeReachable(b.office, true));
+        QVERIFY(lume::test::exec(b.office.db(), "alter table hycz_gone rename to hycz"));
 
         messages.clear();
         auto* monitor = new desk::ChainMonitorWindow(*b.desk);

@@ -8,10 +8,12 @@
 #include <QVBoxLayout>
 
 #include "desk/domain/session.h"
+#include "foundation/base/clock.h"
 #include "foundation/base/messageservice.h"
 #include "foundation/db/datacontrol.h"
 #include "foundation/ui/dialogmessages.h"
 #include "hotel/chain/chainlink.h"
+#include "hotel/chain/headofficewatch.h"
 
 namespace lume::desk {
 
@@ -27,6 +29,9 @@ QString kindText(int kind)
     default: return QString::number(kind);
     }
 }
+
+// LblGqcs: the card debits held at the head office for more than an hour.
+QLabel* heldLabel(const QWidget* window) { return window->findChild<QLabel*>(QStringLiteral("LblGqcs")); }
 
 } // namespace
 
@@ -53,6 +58,7 @@ ChainMonitorWindow::ChainMonitorWindow(Session& session, QWidget* parent) : QDia
     oldestLabel->setWordWrap(true);
     overdrawnLabel = row("总店余额为负：", "LblFye");
     overdrawnLabel->setWordWrap(true);
+    row("总店挂起超时：", "LblGqcs")->setWordWrap(true);
     auto* note = new QLabel(QStringLiteral("注：当【上传失败信息】大于零时，表示本地有会员更新但没有及时上传到总店服务器，"
                                            "为确保会员数据准确，请点击右边【手动上传】"));
     note->setObjectName(QStringLiteral("Label5"));
@@ -95,7 +101,8 @@ void ChainMonitorWindow::refresh()
     bindButton->setEnabled(m_session.chain.on());
     if (!m_session.chain.on()) {
         stateLabel->setText(QStringLiteral("未启用"));
-        for (QLabel* l : {serverLabel, linkLabel, branchLabel, countLabel, oldestLabel, overdrawnLabel}) l->clear();
+        for (QLabel* l : {serverLabel, linkLabel, branchLabel, countLabel, oldestLabel, overdrawnLabel, heldLabel(this)})
+            l->clear();
         return;
     }
     stateLabel->setText(QStringLiteral("已启用"));
@@ -114,6 +121,18 @@ void ChainMonitorWindow::refresh()
             for (const hotel::chain::OverdrawnCard& c : *cards)
                 lines << c.number + u' ' + c.name + u' ' + c.balance.toString();
             overdrawnLabel->setText(lines.isEmpty() ? QStringLiteral("无") : lines.join(u'\n'));
+        }
+    }
+    // card debits held at the head office for more than an hour, whichever branch holds them
+    heldLabel(this)->clear();
+    if (reached) {
+        if (const auto held =
+                hotel::chain::heldDebitsBefore(m_session.chain, officeConnection, Clock::now().addSecs(-3600))) {
+            QStringList lines;
+            for (const hotel::chain::HeldDebit& h : *held)
+                lines << h.branch + u' ' + h.card + u' ' + h.amount.toString() + u' '
+                             + h.at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            heldLabel(this)->setText(lines.isEmpty() ? QStringLiteral("无") : lines.join(u'\n'));
         }
     }
     try {

@@ -1,7 +1,8 @@
 // Chain monitor window (TFLsjk, "连锁监控"): whether the chain is on, its
 // head office and branch, whether the head office answers, how many
 // operations wait for upload and the oldest of them with why it failed, and
-// the cards whose balance at the head office is below zero; uploads the
+// the cards whose balance at the head office is below zero and every card
+// debit any branch has held there for more than an hour; uploads the
 // waiting operations of the desk and of the membership program by hand,
 // oldest first, and binds the branch id to this database after a question.
 #pragma once

@@ -249,10 +249,11 @@ private slots:
         QCOMPARE(queue(), QString());
     }
 
-    // The head office out of reach: a settlement (from the card's figure the
-    // head office gave at an earlier payment) and a top-up commit locally,
-    // their rows wait and the operator is told; the monitor shows the oldest
-    // row and why, and once the head office is back drains the queue in order.
+    // The head office out of reach: a card settlement and a top-up stop with
+    // the chain's message, writing nothing. A settlement the head office
+    // decided whose upload then finds it gone waits, and a top-up behind it
+    // waits too, the operator told; the monitor shows the oldest row and why,
+    // and once the head office is back drains the queue in order.
     void headOfficeStoppedThenDrainedByTheMonitor()
     {
         FakeMessages messages;
@@ -264,18 +265,34 @@ private slots:
         QCOMPARE(settlement::completeCheckout(*m_session, false, stays), settlement::CompletionOutcome::Completed);
         const QString uploaded = officeCard();
         QCOMPARE(uploaded.left(7), QStringLiteral("470.00/"));
+        const auto topUpM001 = [this] {
+            return hotel::members::topUpMember(
+                branch(), hotel::members::TopUpRequest{"M001", Money::fromFen(10000), Money::fromFen(10000), "现金", "888",
+                                                       "zdfkmxkf", Clock::now(), chainQueue(*m_session)});
+        };
         QVERIFY(officeReachable(false));
+        const QString written = snapshot(branch()) + one(branch(), "select count(*) from VirtualActionkf");
+        QVERIFY(settleForMember(*m_session, "B305", {}, &stays, &error).isEmpty());
+        QCOMPARE(error, hotel::chain::chainMsg::Disconnected);
+        QCOMPARE(topUpM001().message, hotel::chain::chainMsg::Disconnected);
+        QVERIFY(exec(branch(), "delete from zdfkmxkftemp"));
+        QCOMPARE(snapshot(branch()) + one(branch(), "select count(*) from VirtualActionkf"), written);
+        QCOMPARE(officeCard(), uploaded);
+
+        // decided at the head office, which is gone before the upload
+        QVERIFY(officeReachable(true));
         const QString bill = settleForMember(*m_session, "B305", {}, &stays, &error);
         QVERIFY2(!bill.isEmpty(), qPrintable(error));
+        QVERIFY(officeReachable(false));
         QCOMPARE(settlement::completeCheckout(*m_session, false, stays), settlement::CompletionOutcome::Completed);
-        QCOMPARE(messages.texts(), QStringList{settlement::completionMsg::NotUploaded});
+        QCOMPARE(messages.texts().last(), settlement::completionMsg::NotUploaded);
 
+        QVERIFY(officeReachable(true));
         messages.clear();
         Clock::set(kNow.addSecs(60), true);
-        const hotel::members::MoneyResult topUp = hotel::members::topUpMember(
-            branch(), hotel::members::TopUpRequest{"M001", Money::fromFen(10000), Money::fromFen(10000), "现金", "888",
-                                                   "zdfkmxkf", Clock::now(), chainQueue(*m_session)});
-        QVERIFY(topUp.done);
+        const hotel::members::MoneyResult topUp = topUpM001();
+        QVERIFY2(topUp.done, qPrintable(topUp.message));
+        QVERIFY(officeReachable(false));
         hotel::chain::UploadContext c = chainUpload(*m_session);
         c.rereads = 0;
         QCOMPARE(hotel::chain::uploadChainAction(c, topUp.id), hotel::chain::OlderWaiting);
@@ -611,13 +628,12 @@ private slots:
         QCOMPARE(messages.texts(), QStringList{hotel::chain::chainMsg::Disconnected});
     }
 
-    // Two stations spend one card at once while the head office is out of
-    // reach, 30.00 each: the figure the head office last gave (80.00, when a
-    // first payment of 30.00 was held there) less the branch's waiting
-    // debits covers one; the second waits for the first's member lock,
-    // counts its debit and is refused. With the head office back its balance
-    // less the pending and the waiting debits still refuses a third; drained,
-    // the head office's card holds 20.00, never less than nothing.
+    // Two stations of one branch spend one card at once, 30.00 each, the
+    // branch's own row of it no matter: the head office's 80.00 less a
+    // first payment of 30.00 held there covers one; the second waits for the
+    // first's lock of the card, counts its debit and is refused. The head
+    // office's balance less the pending debits still refuses a third;
+    // drained, its card holds 20.00, never less than nothing.
     void twoStationsSpendOneCard()
     {
         lume::test::StationMessages messages;
@@ -630,7 +646,6 @@ private slots:
         QString error;
         QVERIFY2(!settleForMember(*m_session, "B307", {}, &stays, &error).isEmpty(), qPrintable(error));
         QCOMPARE(one(office(), "select sum(cp_amount) from ChainPending"), QStringLiteral("30.00"));
-        QVERIFY(officeReachable(false));
         std::latch ready(2);
         std::atomic_bool holding{false};
         QString bills[2], errors[2];
@@ -655,7 +670,6 @@ private slots:
         QCOMPARE(errors[0] + errors[1], settlement::checkoutMsg::BalanceTooLow);
         QCOMPARE(one(branch(), "select count(*) from VirtualActionkf"), QStringLiteral("2"));
 
-        QVERIFY(officeReachable(true));
         QVERIFY(settleForMember(*m_session, rooms.at(2), {}, &stays, &error).isEmpty());
         QCOMPARE(error, settlement::checkoutMsg::BalanceTooLow);
         QVERIFY(hotel::chain::drainQueue(chainUpload(*m_session)));
