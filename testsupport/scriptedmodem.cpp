@@ -4,6 +4,8 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <fcntl.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace lume::test {
@@ -11,6 +13,18 @@ namespace lume::test {
 ScriptedModem::ScriptedModem(PseudoTerminal& terminal)
     : m_terminal(terminal), m_notifier(new QSocketNotifier(terminal.nearEnd(), QSocketNotifier::Read, this))
 {
+    // The far end raw from the start: a port closes back to the settings it
+    // found, and a line that echoes would hand the modem's late answers back
+    // to it as commands, without end.
+    const int far = ::open(terminal.farEnd().toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
+    if (far >= 0) {
+        termios t{};
+        if (tcgetattr(far, &t) == 0) {
+            cfmakeraw(&t);
+            tcsetattr(far, TCSANOW, &t);
+        }
+        ::close(far);
+    }
     connect(m_notifier, &QSocketNotifier::activated, this, [this] { readAvailable(); });
 }
 
