@@ -174,9 +174,9 @@ const QList<NamedField> kItemFields = {
     {QStringLiteral("cpzl_jffa"), QStringLiteral("CBjffa"), QStringLiteral("此计时方案已被删除，请重新选择！")},
     {QStringLiteral("cpzl_jjdw"), QStringLiteral("edw"), QString()}};
 
-// A component line as compared: code and quantity.
+// A component line as compared: every column it stores.
 const QString kComponentLinesSql =
-    QStringLiteral("select Cpcf_cfbh,Cpcf_sl from cpcf where Cpcf_cpbh=:a1 order by Cpcf_cfbh,Cpcf_sl");
+    QStringLiteral("select Cpcf_cfbh,Cpcf_sl,Cpcf_bh from cpcf where Cpcf_cpbh=:a1 order by Cpcf_cfbh,Cpcf_sl");
 
 } // namespace
 
@@ -493,7 +493,7 @@ namespace {
 
 const QString kPlanLinesSql =
     QStringLiteral("select Dzfamx_bh,Dzfamx_dzlxbh,Dzfamx_dzxm,Dzfamx_dzxmmc,Dzfamx_dzbl,Dzfamx_checkje,Dzfamx_xfje,"
-                   "Dzfamx_checkxm,Dzfamx_xfxm from Dzfamx where Dzfamx_dzfa=:a1 order by Dzfamx_bh");
+                   "Dzfamx_checkxm,Dzfamx_xfxm,Dzfamx_dzlx,Dzfamx_bj from Dzfamx where Dzfamx_dzfa=:a1 order by Dzfamx_bh");
 
 } // namespace
 

@@ -98,4 +98,14 @@ CustomerOutcome deleteCustomer(const RunValues& run, const QString& number, cons
     return {false, shownFailure(d.error, QStringLiteral("删除宾客信息失败！")), CustomerOutcome::None};
 }
 
+CustomerOutcome setBlacklisted(const RunValues& run, const QString& number, bool on)
+{
+    const WriteOutcome w = runInOneTransaction(run.db, "blacklisting a customer", [&](QSqlQuery&) {
+        return hotel::customers::setBlacklisted(run.db, number, on);
+    });
+    if (w.ok()) return {true, {}, CustomerOutcome::None};
+    if (w.result == WriteOutcome::Refused) return {false, kCustomerGone, CustomerOutcome::None};
+    return {false, shownFailure(w.error, kChangeFailed), CustomerOutcome::None};
+}
+
 } // namespace lume::reservations

@@ -200,7 +200,7 @@ QString excludedItemRefusal(const QList<ExcludedItem>& lines, const ExcludedItem
 namespace {
 
 const QString kExcludedLinesSql = QStringLiteral(
-    "select Bjfsp_xh,Bjfsp_xmlx,Bjfsp_xmbh from bjfsp where Bjfsp_bh=:a1 order by Bjfsp_xh");
+    "select Bjfsp_xh,Bjfsp_xmlx,Bjfsp_xmbh,Bjfsp_jflx from bjfsp where Bjfsp_bh=:a1 order by Bjfsp_xh");
 const QString kCountCardLinesSql = QStringLiteral(
     "select jsjcmx_xh,jsjcmx_cpbh,jsjcmx_cpmc,Jsjcmx_jsjc,Jsjcmx_xsxc,Jsjcmx_dcsl,Jsjcmx_zsl,Jsjcmx_ts,Jsjcmx_dcxz "
     "from jsjcmx where jsjcmx_bh=:a1 order by jsjcmx_xh");

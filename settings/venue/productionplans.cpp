@@ -16,7 +16,8 @@ namespace {
 
 // The stored lines of a plan, as loaded and as compared at a save.
 const QString kPlanLinesSql = QStringLiteral(
-    "select Cpfamx_cpxl,Cpfamx_cphc,Cpfamx_ck from cpfamx where Cpfamx_bh=:a1 order by Cpfamx_cpxl");
+    "select Cpfamx_cpxl,Cpfamx_cphc,Cpfamx_ck,Cpfamx_xh,Cpfamx_cpxlmc,Cpfamx_cphcmc,Cpfamx_ckmc from cpfamx "
+    "where Cpfamx_bh=:a1 order by Cpfamx_cpxl");
 
 // The category, kitchen and warehouse of each routed line, held until the
 // commit; a refusal names the first one another station deleted.

@@ -7,6 +7,7 @@
 // record's lock, so both stations add the same line and one is told it is
 // there. A line table the map gains is a failing row until an editor of
 // it is added below or it is declared not edited as lines, with the reason.
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <barrier>
 #include <functional>
@@ -47,6 +48,11 @@ struct LineEditor {
     // What station `station` (0 or 1) opens and adds, and its save.
     std::function<Save(const QSqlDatabase& db, int station)> open;
     QString refusal;   // what the later station is told
+    // Lines added one at a time: a save writes only its own line, so a line
+    // changed elsewhere is not overwritten.
+    bool addsOneAtATime = false;
+    // Statements after `prepare` giving the record a line when it has none.
+    QString aLine = QString();
 };
 
 // A map entry's name: its line table and the column naming the record.
@@ -119,7 +125,7 @@ QHash<QString, LineEditor> lineEditors()
                     .message;
             });
         },
-        QStringLiteral("此项商品已经设置过特价菜！")};
+        QStringLiteral("此项商品已经设置过特价菜！"), true};
     e[QStringLiteral("dzfamx.dzfamx_dzfa")] = {
         "insert into dzfa(dzfa_bh,dzfa_mc,dzfa_dzbl,dzfa_zt,dzfa_cd,dzfa_ts) values('P1','周末优惠','1','Y','***','Y');"
         "insert into dzfamx(dzfamx_bh,dzfamx_dzfa,dzfamx_dzlx,dzfamx_dzlxbh,dzfamx_dzxm,dzfamx_dzxmmc,dzfamx_dzbl,"
@@ -161,7 +167,10 @@ QHash<QString, LineEditor> lineEditors()
                 f.items << catalogueItem(station, i == 0 ? QStringLiteral("1001") : QStringLiteral("1002"));
                 return Save([=] { return saveUnitType(settingsSession(station), dep, EditMode::Edit, f).message; });
             },
-            changed(d.typeNoun)};
+            changed(d.typeNoun), false,
+            QStringLiteral("insert into zdjdsp%1(zdjdsp_bh,zdjdsp_mc,zdjdsp_sl,zdjdsp_dw,zdjdsp_cplx,zdjdsp_ctlx,zdjdsp_mrjd) "
+                           "select cpzl_bm,cpzl_mc,1,cpzl_jjdw,cpzl_lx,'1','N' from cpzl where cpzl_bm='1016'")
+                .arg(d.suffix)};
         e[QStringLiteral("yydqy") + d.suffix + QStringLiteral(".yydqy_yydbh")] = {
             QStringLiteral("insert into ctqy%1(ctqy_bh,ctqy_mc) values('93','九三区'),('94','九四区')").arg(d.suffix),
             QStringLiteral("select yydqy_qybh from yydqy%1 where yydqy_yydbh='1001' order by 1").arg(d.suffix),
@@ -181,7 +190,8 @@ QHash<QString, LineEditor> lineEditors()
                 p.itemName = QStringLiteral("项目");
                 return Save([=] { return saveBusinessPoint(settingsSession(station), dep, EditMode::Edit, p).message; });
             },
-            changed(QStringLiteral("营业点"))};
+            changed(QStringLiteral("营业点")), false,
+            QStringLiteral("insert into zdjd%1(zdjd_yyd,zdjd_xmbm,zdjd_xmmc) values('1001','1016','茶')").arg(d.suffix)};
     }
     // Rules are added one at a time under the plan's key: both stations add the same.
     const QString plan = QStringLiteral("insert into tcfa(tcfa_bh,tcfa_mc) values('T1','提成');"
@@ -197,7 +207,7 @@ QHash<QString, LineEditor> lineEditors()
                     .message;
             });
         },
-        QStringLiteral("此员工类型的提成已添加！")};
+        QStringLiteral("此员工类型的提成已添加！"), true};
     e[QStringLiteral("foodtc.foodtc_tcfabh")] = {
         plan + QStringLiteral(";insert into foodtc(foodtc_bh,foodtc_tcfabh,foodtc_yglx,foodtc_fsmc,foodtc_fsbh,foodtc_je,"
                               "foodtc_foodbh,foodtc_bcbs,foodtc_ldfs,foodtc_ldfsmc) "
@@ -210,7 +220,7 @@ QHash<QString, LineEditor> lineEditors()
                     .message;
             });
         },
-        QStringLiteral("此菜品相应的员工提成已添加！")};
+        QStringLiteral("此菜品相应的员工提成已添加！"), true};
     e[QStringLiteral("bjfsp.bjfsp_bh")] = {
         "insert into hyjf(hyjf_bh,hyjf_mc,hyjf_zt,hyjf_jffs,hyjf_jffsmc,hyjf_je,hyjf_cs) "
         "values('F1','积分','Y','J','按消费金额','100','1');"
@@ -285,6 +295,82 @@ QHash<QString, QString> notEditedAsLines()
     };
 }
 
+// The record an editor's lines belong to, as its statement of the stored lines names it.
+QString recordOf(const LineEditor& editor)
+{
+    static const QRegularExpression named(QStringLiteral("where \\w+='([^']*)'"));
+    return named.match(editor.lines).captured(1);
+}
+
+// The table's columns, as the database lists them.
+QStringList columnsOf(const QSqlDatabase& db, const QString& table)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("select column_name from information_schema.columns where table_schema=current_schema() "
+                             "and table_name=:a1 order by ordinal_position"));
+    q.bindValue(QStringLiteral(":a1"), table);
+    QStringList out;
+    if (q.exec())
+        while (q.next()) out << q.value(0).toString();
+    return out;
+}
+
+// The record's lines in `table` as text, every column of each.
+QString wholeLines(const QSqlDatabase& db, const QString& table, const QString& owner, const QString& record)
+{
+    return test::scalar(db,
+                        QStringLiteral("select coalesce(string_agg(t::text,'|' order by t::text),'') from %1 t where %2=:a1")
+                            .arg(table, owner),
+                        {record});
+}
+
+// Another station changes `column` of one line of the record in `table`:
+// another row's name where the column names one (the first the update
+// takes), else a value next to the one stored. False when no update took.
+bool changeOneColumn(const QSqlDatabase& db, const QString& table, const QString& owner, const QString& record,
+                     const QString& column)
+{
+    const QString line = QStringLiteral("ctid=(select min(ctid) from %1 where %2=:a1)").arg(table, owner);
+    const QString current = test::scalar(db, QStringLiteral("select %1 from %2 where ").arg(column, table) + line, {record});
+    const QString type = test::scalar(
+        db, "select data_type from information_schema.columns where table_schema=current_schema() and table_name=:a1 "
+            "and column_name=:a2",
+        {table, column});
+    QStringList candidates;
+    for (const Reference& r : hotel::edits::referencesFrom(table)) {
+        if (r.column != column) continue;
+        const QStringList keys = test::scalar(db, QStringLiteral("select coalesce(string_agg(k,',' order by k desc),'') from "
+                                                                 "(select distinct cast(%1 as text) k from %2 where %1<>:a1) s")
+                                                      .arg(r.key, r.target),
+                                              {current})
+                                     .split(u',', Qt::SkipEmptyParts);
+        // the table holding the name stored first: a kind column may say which it names
+        const bool names =
+            test::scalar(db, QStringLiteral("select count(*) from %1 where %2=:a1").arg(r.target, r.key), {current}) != u"0";
+        candidates = names ? keys + candidates : candidates + keys;
+    }
+    for (const QString& other : candidates)
+        if (test::exec(db, QStringLiteral("update %1 set %2=:a2 where ").arg(table, column) + line, {record, other}))
+            return true;
+    // else a value next to the one stored, the first a key or a unique name leaves free
+    QStringList next;
+    if (type.contains(u"char") || type == u"text")
+        next = {QStringLiteral("case when coalesce(%1,'')='' then 'X' else left(%1,length(%1)-1)||case when "
+                               "right(%1,1)='1' then '2' else '1' end end"),
+                QStringLiteral("coalesce(%1,'')||'Z'"), QStringLiteral("'Z'||left(coalesce(%1,''),length(coalesce(%1,''))-1)")};
+    else if (type == u"numeric" || type.contains(u"int") || type == u"double precision" || type == u"real")
+        next = {QStringLiteral("coalesce(%1,0)+1"), QStringLiteral("coalesce(%1,0)+97")};
+    else if (type == u"date") next = {QStringLiteral("coalesce(%1,current_date)+1")};
+    else if (type.startsWith(u"timestamp")) next = {QStringLiteral("coalesce(%1,localtimestamp(0))+interval '1 minute'")};
+    else if (type == u"boolean") next = {QStringLiteral("not coalesce(%1,false)")};
+    else if (type == u"bytea") next = {QStringLiteral("coalesce(%1,'')||'\\x01'::bytea")};
+    for (const QString& value : next)
+        if (test::exec(db, QStringLiteral("update %1 set %2=").arg(table, column) + value.arg(column) + QStringLiteral(" where ") + line,
+                       {record}))
+            return true;
+    return false;
+}
+
 QStringList storedLines(const QSqlDatabase& db, const QString& sql)
 {
     QSqlQuery q(db);
@@ -341,6 +427,62 @@ private slots:
         QCOMPARE(QSet<QString>(after.begin(), after.end()).size(), after.size());
         for (const QString& line : before) QVERIFY2(after.contains(line), qPrintable(line));
     }
+    // Another station changes one column of a line the editor loaded, each
+    // column the line's table has in turn: the save, which writes the record's
+    // lines whole, is refused rather than overwrite it, and the line keeps
+    // the other station's change.
+    void aColumnChangedElsewhereRefusesTheSave_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("owner");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<LineEditor>("editor");
+        test::TestDatabase t(QStringLiteral("columns"));
+        QVERIFY2(t.isValid(), qPrintable(t.error()));
+        const QHash<QString, LineEditor> editors = lineEditors();
+        const QHash<QString, QString> declared = notEditedAsLines();
+        for (const Reference& r : hotel::edits::references()) {
+            const QString entry = entryName(r);
+            if (r.holds != Holds::Owned || declared.contains(entry)) continue;
+            // an entry without an editor fails the test above
+            if (!editors.contains(entry) || editors.value(entry).addsOneAtATime) continue;
+            const QStringList columns = columnsOf(t.db(), r.table.toLower());
+            QVERIFY2(!columns.isEmpty(), qPrintable(r.table));
+            for (const QString& column : columns)
+                QTest::newRow(qPrintable(entry + u'/' + column))
+                    << r.table.toLower() << r.column.toLower() << column << editors.value(entry);
+        }
+    }
+    void aColumnChangedElsewhereRefusesTheSave()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, owner);
+        QFETCH(QString, column);
+        QFETCH(LineEditor, editor);
+        test::TestDatabase t;
+        QVERIFY2(t.isValid(), qPrintable(t.error()));
+        const QSqlDatabase db = t.db();
+        for (const QString& sql : (editor.prepare + u';' + editor.aLine).split(u';', Qt::SkipEmptyParts))
+            QVERIFY2(exec(db, sql), qPrintable(sql));
+        const QString record = recordOf(editor);
+        QVERIFY2(!wholeLines(db, table, owner, record).isEmpty(), "the record has no line to change");
+        QString told, changed, after;
+        {
+            const QSqlDatabase station = t.openSecondConnection(QStringLiteral("station"));
+            const Save save = editor.open(station, 0);
+            if (changeOneColumn(db, table, owner, record, column)) {
+                changed = wholeLines(db, table, owner, record);
+                told = save();
+                after = wholeLines(db, table, owner, record);
+            }
+        }
+        QSqlDatabase::database(QStringLiteral("station"), false).close();
+        QSqlDatabase::removeDatabase(QStringLiteral("station"));
+        QVERIFY2(!changed.isEmpty() || !after.isEmpty() || !told.isEmpty(), "the other station's change failed");
+        QCOMPARE(told, editor.refusal);
+        QCOMPARE(after, changed);
+    }
+
     // The tables of editors and declarations name only entries of the map's lines.
     void everyEditorNamesLinesOfTheMap()
     {

@@ -240,11 +240,8 @@ void CustomersWindow::find()
 // A guest gone meanwhile simply leaves the list that is searched next.
 void CustomersWindow::setBlacklistedAndFind(const QString& number, bool on)
 {
-    try {
-        hotel::customers::setBlacklisted(m_run.db, number, on);
-    } catch (const DbError&) {
-        showError(kChangeFailed);
-    }
+    const CustomerOutcome out = setBlacklisted(m_run, number, on);
+    if (!out.ok) showInfo(out.message, QStringLiteral("提示"));
     find();
 }
 

@@ -155,6 +155,27 @@ class ChainBranchTest : public QObject {
         return ok;
     }
 
+    // The branch `id` of the chain whose head office is m_office.
+    bool joinTheChain(const QSqlDatabase& db, const char* id) const
+    {
+        const test::TestServer server = test::testServer();
+        return lume::test::insertRow(db, "LsSet",
+                                     {{"LS_Softmc", "kf"}, {"LS_QyLs", "Y"},
+                                      {"LS_SqlIp", server.serverName() + u'/' + m_office->name()},
+                                      {"Ls_SqlMm", server.password}, {"LS_FdBs", id}});
+    }
+    // What the desk's card dialog of `session` shows card M001 may spend.
+    static QString shownMayPay(Session& session)
+    {
+        RepaymentHost host(session);
+        MemberCardDialog dialog(host, MemberCardDialog::Mode::FindAndPay);
+        dialog.show();
+        dialog.setCard(QStringLiteral("M001"));
+        QTest::mouseClick(child<QPushButton>(&dialog, "BtnOk"), Qt::LeftButton);
+        if (child<QStackedWidget>(&dialog, "Notebook")->currentIndex() != 2) return QStringLiteral("not on the payment page");
+        return child<QLabel>(&dialog, "LblKje")->text();
+    }
+
 private slots:
     void init()
     {
@@ -163,11 +184,7 @@ private slots:
         m_office = std::make_unique<TestDatabase>(QStringLiteral("office"));
         QVERIFY(m_branch->isValid() && m_office->isValid());
         QVERIFY(seedBoth(branch(), office()));
-        const test::TestServer server = test::testServer();
-        QVERIFY(lume::test::insertRow(branch(), "LsSet",
-                                      {{"LS_Softmc", "kf"}, {"LS_QyLs", "Y"},
-                                       {"LS_SqlIp", server.serverName() + u'/' + m_office->name()},
-                                       {"Ls_SqlMm", server.password}, {"LS_FdBs", "BJ01"}}));
+        QVERIFY(joinTheChain(branch(), "BJ01"));
         m_session = test::deskSession(branch());
         m_session->account.code = QStringLiteral("888");
         loadChain(*m_session);
@@ -571,6 +588,36 @@ private slots:
         QCOMPARE(child<QLabel>(&dialog, "LblKje")->text(), QStringLiteral("30.00"));
     }
 
+    // A debit one branch holds at the head office is spent there already:
+    // the card dialog of another branch shows the balance less it.
+    void cardDialogCountsAnotherBranchsPendingDebit()
+    {
+        FakeMessages messages;
+        QVERIFY(exec(office(), "update hy set hy_kye=200 where hy_bh='M001'"));
+        QVERIFY(stayWithTwoOrders(branch(), "B305", Money::fromFen(20000)).ok);
+        QStringList stays;
+        QString error;
+        QVERIFY2(!settleForMember(*m_session, "B305", {}, &stays, &error).isEmpty(), qPrintable(error));
+        QCOMPARE(one(office(), "select sum(cp_amount) from ChainPending"), QStringLiteral("30.00"));
+
+        TestDatabase second(QStringLiteral("second branch"));
+        QVERIFY(second.isValid() && seedPlanFeeAndMember(second.db())
+                && exec(second.db(), "update hy set hy_lxbh='cz' where hy_bh='M001'"));
+        QVERIFY(joinTheChain(second.db(), "SH02"));
+        {
+            auto session = test::deskSession(second.db());
+            session->account.code = QStringLiteral("801");
+            loadChain(*session);
+            QCOMPARE(shownMayPay(*session), QStringLiteral("170.00"));
+        }
+        // the branch holding it shows the same: its waiting bill is the debit held
+        QCOMPARE(shownMayPay(*m_session), QStringLiteral("170.00"));
+        QCOMPARE(messages.texts(), QStringList());
+        const QString name = hotel::chain::headOfficeConnectionName(second.db());
+        if (QSqlDatabase::contains(name)) QSqlDatabase::database(name, false).close();
+        QSqlDatabase::removeDatabase(name);
+    }
+
     // The text after a card payment names the head office's member (its
     // mobile) and no balance, which the head office keeps; out of its reach
     // the member is not found and the operator is told.
@@ -701,11 +748,7 @@ private slots:
         TestDatabase second(QStringLiteral("second branch"));
         QVERIFY(second.isValid() && seedPlanFeeAndMember(second.db())
                 && exec(second.db(), "update hy set hy_lxbh='cz' where hy_bh='M001'"));
-        const test::TestServer server = test::testServer();
-        QVERIFY(lume::test::insertRow(second.db(), "LsSet",
-                                      {{"LS_Softmc", "kf"}, {"LS_QyLs", "Y"},
-                                       {"LS_SqlIp", server.serverName() + u'/' + m_office->name()},
-                                       {"Ls_SqlMm", server.password}, {"LS_FdBs", "SH02"}}));
+        QVERIFY(joinTheChain(second.db(), "SH02"));
         const TestDatabase* branches[2] = {m_branch.get(), &second};
         for (const TestDatabase* b : branches) QVERIFY(stayWithTwoOrders(b->db(), "B305", Money::fromFen(20000)).ok);
         std::latch ready(2);
