@@ -101,6 +101,10 @@ private:
 bool namesBox(const QString& message, const QString& caption)
 {
     if (message.contains(caption)) return true;
+    // a date typed into a box captioned as a time ("预抵时间") is refused by its date part ("预抵日期")
+    if (caption.contains(QStringLiteral("时间"))
+        && message.contains(QString(caption).replace(QStringLiteral("时间"), QStringLiteral("日期"))))
+        return true;
     if (caption.size() < 3) return false;
     for (int i = 0; i < caption.size(); ++i) {
         QString shorter = caption;

@@ -154,8 +154,6 @@ int main(int argc, char** argv)
     const QStringList ten = {"B300", "B301", "B302", "B303", "B304", "B305", "B306", "B307", "B308", "B309"};
     const QStringList single = {"B310"};
 
-    // timed as a hotel runs: the database holds the map of references
-    if (!tdb.holdReferences()) return 3;
     std::vector<double> commitMs, bareMs;
     int statements1 = 0, statements10 = 0;
     const int warmUp = 3;

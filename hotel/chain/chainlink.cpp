@@ -1199,14 +1199,15 @@ std::optional<HeadOfficeDecision> decideAtHeadOffice(QSqlQuery& q, const ChainQu
             if (!db.transaction()) throw DbError(db.lastError().text(), connectionLost(db));
             try {
                 QSqlQuery ho = newQuery(con);
-                // a database the head office takes nothing from under the branch id holds nothing back
+                // a database the head office takes nothing from under the branch id is held no debit;
+                // a top-up it takes waits in its queue for the binding
                 QVariantList bound;
-                execKept(ho,
+                if (amount > Money()) execKept(ho,
                          QStringLiteral("with ")
                              + bindingCheck(queue.settings.branchId, me.token, me.lineage, Clock::now(), &bound)
                              + QStringLiteral(" select exists(select 1 from ok)"),
                          bound);
-                if (!ho.next() || !ho.value(0).toBool()) {
+                if (amount > Money() && (!ho.next() || !ho.value(0).toBool())) {
                     out.refusal = chainMsg::OtherDatabase.arg(queue.settings.branchId);
                     db.rollback();
                     return;

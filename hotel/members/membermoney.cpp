@@ -225,7 +225,9 @@ MoneyResult topUpMember(const QSqlDatabase& db, const TopUpRequest& r, const Bef
                                             -r.credited, &why)) {
                 if (why == missingCardMessage(r.member)) out = refused(moneyMsg::NotFound, QStringLiteral("ebh"));
                 else if (why.isEmpty()) out = refused(moneyMsg::BelowZero, QStringLiteral("eje"));
-                else if (why == chain::chainMsg::Disconnected) out = refused(why);
+                else if (why == chain::chainMsg::Disconnected
+                         || why == chain::chainMsg::OtherDatabase.arg(r.chain.settings.branchId))
+                    out = refused(why);
                 else out = refused(moneyMsg::CardNotUsable);
                 return false;
             }

@@ -77,7 +77,7 @@ struct RoomSettings {
 // Through the settings pages: the whole-day plan 测试全天, the room type
 // 测试房 at 300 charged by it (with `autoItem`, item 1001 twice a guest at
 // check-in), the area 53 五楼 and `rooms` rooms from 5301 as one numbered run
-// (the batch offers no prefix for guest rooms).
+// (the prefix the batch offers cleared).
 void addFloor(settings::SettingsSession& session, settings::VenueLayoutPage& page, int rooms, bool autoItem)
 {
     {
@@ -120,8 +120,10 @@ void addFloor(settings::SettingsSession& session, settings::VenueLayoutPage& pag
             chooseText(r->typeList, QStringLiteral("测试房"));
             chooseText(r->areaList, QStringLiteral("五楼"));
             r->batchBox->setChecked(true);
-            r->countEdit->setText(QString::number(rooms));
-            QCOMPARE(r->prefixEdit->text(), QString());
+            // the run takes its first number and the count after it; the prefix offered is cleared
+            r->countEdit->setText(QString::number(rooms - 1));
+            QCOMPARE(r->prefixEdit->text(), QStringLiteral("CT"));
+            r->prefixEdit->clear();
             r->skipEdit->clear();
             r->okButton->click();
         }

@@ -100,6 +100,7 @@ inline bool seedPayersAndItems(const QSqlDatabase& db)
            exec(db, "update ctlxkf set Ctlx_zdjdfs='R', Ctlx_zdjdbj='Y' where ctlx_bh='1'") &&
            insertRow(db, "zdjdspkf", {{"Zdjdsp_bh", "1009"}, {"Zdjdsp_ctlx", "1"}, {"Zdjdsp_sl", "1"}}) &&
            exec(db, "update cpzl set Cpzl_cfbj='Y' where Cpzl_bm='1009'") &&
+           insertRow(db, "wl", {{"Wl_bh", "M1"}, {"Wl_mc", "矿泉水原料"}}) &&
            insertRow(db, "cpcf", {{"Cpcf_bh", "C1"}, {"Cpcf_cpbh", "1009"}, {"Cpcf_cfbh", "M1"}, {"Cpcf_sl", "2"}}) &&
            insertRow(db, "ckkc", {{"Ckkc_ckbh", "1001"}, {"Ckkc_wlbh", "M1"}, {"Ckkc_kcsl", "100"}});
 }

@@ -712,7 +712,7 @@ private slots:
                                      << QStringLiteral("L1:挂失:0.00:郑三:,M2:正常:100.00:吴二:,M9:正常:500.00:周一:"
                                                        "E10ADC,Z0:正常:0.00:王四:/0/1")
                                      << "0/0/0" << cut;
-        QTest::newRow("top-up") << "topup" << members + "/0/0" << "1/1/1" << hotel::members::moneyMsg::NotFound;
+        QTest::newRow("top-up") << "topup" << members + "/0/0" << "1/1/1" << cut;
     }
     void inAChainChangesAreTheHeadOffices()
     {
