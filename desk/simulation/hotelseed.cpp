@@ -71,6 +71,8 @@ bool addUnit(const QSqlDatabase& db)
 bool addRecipesAndStock(const QSqlDatabase& db)
 {
     return exec(db, "update cpzl set Cpzl_cfbj='Y' where Cpzl_bm in ('1011','1012','1016')")
+           && exec(db, "insert into wl (Wl_bh,Wl_mc,Wl_jjdw,Wl_dwjg) values ('M1','矿泉水','瓶',1),"
+                       "('M2','茶叶','包',2),('M3','毛巾','条',5)")
            && insertRow(db, "cpcf", {{"Cpcf_bh", "R1"}, {"Cpcf_cpbh", "1012"}, {"Cpcf_cfbh", "M1"}, {"Cpcf_sl", "1"}})
            && insertRow(db, "cpcf", {{"Cpcf_bh", "R2"}, {"Cpcf_cpbh", "1016"}, {"Cpcf_cfbh", "M2"}, {"Cpcf_sl", "1"}})
            && insertRow(db, "cpcf", {{"Cpcf_bh", "R3"}, {"Cpcf_cpbh", "1011"}, {"Cpcf_cfbh", "M3"}, {"Cpcf_sl", "2"}})
