@@ -27,7 +27,9 @@ inline bool endTransaction(QSqlDatabase db, bool ok)
         db.rollback();
         return false;
     }
-    return db.commit();
+    if (db.commit()) return true;
+    std::fprintf(stderr, "commit: %s\n", qPrintable(db.lastError().text()));
+    return false;
 }
 
 // Closes every open stay and frees every room again, outside the timing.

@@ -96,6 +96,9 @@ QStringList namingSide(const QString& table, const QList<Reference>& entries, co
 {
     QStringList body;
     QSet<QString> seen;
+    // the updates that can make a row name something anew: the others queue no event at all
+    QStringList updateMatters;
+    bool plainConditions = true;
     for (const Reference& r : entries) {
         // entries of one column naming one of two tables are one check, as either
         const QString id = r.column.toLower() + u'|' + r.when;
@@ -109,6 +112,9 @@ QStringList namingSide(const QString& table, const QList<Reference>& entries, co
             changed += QStringLiteral(" or not coalesce((%1),false)").arg(conditionOn(r.when, QStringLiteral("old"), columns));
             holds += QStringLiteral(" and coalesce((%1),false)").arg(conditionOn(r.when, QStringLiteral("new"), columns));
         }
+        updateMatters << QStringLiteral("((%1) and (%2))").arg(changed, holds);
+        // a trigger's WHEN takes no subquery: such a condition is asked in the function only
+        if (r.when.contains(QLatin1String("select"), Qt::CaseInsensitive)) plainConditions = false;
         QStringList none{QStringLiteral("''")};
         for (const QString& n : r.none) none << literal(n);
         QString check;
@@ -131,9 +137,14 @@ QStringList namingSide(const QString& table, const QList<Reference>& entries, co
     return {QStringLiteral("create function %1() returns trigger language plpgsql as $lume$ declare v text; c boolean; "
                            "begin if current_setting('lume.holdmap',true)='off' then return null; end if; %2 return null; end $lume$")
                 .arg(fn, body.join(u' ')),
-            QStringLiteral("create constraint trigger %1 after insert or update on %2 deferrable initially deferred "
+            QStringLiteral("create constraint trigger %1 after insert on %2 deferrable initially deferred "
                            "for each row execute function %1()")
-                .arg(fn, table)};
+                .arg(fn, table),
+            QStringLiteral("create constraint trigger %1_upd after update on %2 deferrable initially deferred "
+                           "for each row %3execute function %1()")
+                .arg(fn, table,
+                     plainConditions ? QStringLiteral("when (") + updateMatters.join(QStringLiteral(" or ")) + QStringLiteral(") ")
+                                     : QString())};
 }
 
 // The refusal of `r`'s named row, with `lbl` the naming row's label.
