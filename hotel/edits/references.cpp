@@ -708,7 +708,7 @@ EditResult firstGone(QSqlQuery& q, const QString& table, const QString& rowColum
             if (!q.value(2 * i).toBool()) continue;
             const Reference& r = h.columns.at(i);
             const QString value = q.value(2 * i + 1).toString().trimmed();
-            const QString told = rowNoun(r.target) + QStringLiteral("“") + value + QStringLiteral("”已被删除，请重新选择！");
+            const QString told = goneMessage(r.target, value);
             for (const NamedField& f : fields)
                 if (sameName(f.column, r.column)) return EditResult::refused(f.gone.isEmpty() ? told : f.gone, f.field);
             return EditResult::refused(told);
@@ -718,6 +718,11 @@ EditResult firstGone(QSqlQuery& q, const QString& table, const QString& rowColum
 }
 
 } // namespace
+
+QString goneMessage(const QString& table, const QString& name)
+{
+    return rowNoun(table) + QStringLiteral("“") + name + QStringLiteral("”已被删除，请重新选择！");
+}
 
 QString namedRowGone(QSqlQuery& q, const QString& table, const QString& rowColumn, const QString& rowValue,
                      const QList<NamedField>& fields)

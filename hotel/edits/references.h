@@ -71,6 +71,10 @@ const QList<FreeColumn>& freeColumns();
 // What a table's row is called in messages ("部门", "营业点").
 QString rowNoun(const QString& table);
 
+// The refusal of a name `name` whose row of `table` is gone: the one text the
+// programs' holds and the database's own check both give.
+QString goneMessage(const QString& table, const QString& name);
+
 // The references naming rows of `table`.
 QList<Reference> referencesTo(const QString& table);
 // The references a row of `table` makes.

@@ -124,9 +124,12 @@ QStringList namingSide(const QString& table, const QList<Reference>& entries, co
         } else {
             QString exists = found(r, r.target, r.key);
             if (!r.orTarget.isEmpty()) exists += QStringLiteral(" or ") + found(r, r.orTarget, r.orKey);
+            // the map's own text, with the name the row gives in its place
+            const QString marker = QStringLiteral("\x01");
+            const QString told = goneMessage(r.target, marker);
             check = QStringLiteral("if not (%1) then %2 end if;")
-                        .arg(exists, raise(literal(rowNoun(r.target) + QStringLiteral("“")) + QStringLiteral("||v||")
-                                           + literal(QStringLiteral("”已被删除，请重新选择！"))));
+                        .arg(exists, raise(literal(told.section(marker, 0, 0)) + QStringLiteral("||v||")
+                                           + literal(told.section(marker, 1))));
         }
         body << QStringLiteral("if tg_op='INSERT' then c:=true; else c:=%1; end if; "
                                "if c and %2 then v:=trim(new.%3); if v not in (%4) then %5 end if; end if;")
