@@ -10,7 +10,6 @@
 #include <functional>
 
 #include "hotel/catalogue/paymentmethods.h"
-#include "hotel/edits/references.h"
 #include "hotel/numbering/numbers.h"
 #include "hotel/numbering/paymentmoment.h"
 #include "hotel/rooms/roomstatements.h"
@@ -257,18 +256,6 @@ QString holdChargingPlans(QSqlQuery& q, const QList<RoomRow>& rooms)
         if (gone.contains(r.planCode.trimmed()))
             return QStringLiteral("房间 [") + r.roomName + QStringLiteral("] 的计费方式已被删除，请重新选择！");
     return {};
-}
-
-// Every row the registration's stays and their open lines name (the rooms,
-// types, shift, staff member and plans; the automatic items, their hourly
-// plans, kitchens and warehouses), held until the commit so a delete of one
-// waits and then sees them. The refusal when one was deleted meanwhile.
-QString namedByStaysGone(QSqlQuery& q, const QString& registrationNo, const QStringList& stays)
-{
-    const QString gone = hotel::edits::namedRowGone(q, QStringLiteral("kfdjxx"), QStringLiteral("Ktdjxx_detailbh"),
-                                                    registrationNo);
-    if (!gone.isEmpty()) return gone;
-    return hotel::edits::namedRowsGone(q, QStringLiteral("Xfxxkf"), QStringLiteral("Xfxx_ktlsh"), stays);
 }
 
 // The writes of one new check-in inside its transaction, step by step: the
@@ -544,6 +531,7 @@ CommitResult commitNewCheckIn(const CheckInContext& ctx, const RegistrationField
 
     QSqlQuery q = newQuery(ctx.db);
     StatementRunner run(q);
+    QString error;
     const TxEnd end = runTransaction(ctx.db, "check-in commit", [&] {
         NewCheckInWrite w{ctx, f, rooms, guestCount, deposit, result, run, q};
         w.drawRowKeys();
@@ -559,15 +547,15 @@ CommitResult commitNewCheckIn(const CheckInContext& ctx, const RegistrationField
         if (!w.holdDepositPayment()) return false;
         w.addSharedColumns();
         w.writeRegistration();
-        run.addCounted(2);
-        if (const QString gone = namedByStaysGone(q, f.registrationNo, result.stayKeys); !gone.isEmpty()) {
-            result.outcome = Outcome::refuse(QStringLiteral("err"), gone);
-            return false;
-        }
         return true;
-    }, beforeCommit);
+    }, beforeCommit, &error);
     result.statements = run.count();
-    if (end == TxEnd::Failed) result.outcome = failed;
+    // a row the stays or their lines name, deleted meanwhile, is refused by
+    // the database at the commit with the map's message, which is told as it stands
+    if (end == TxEnd::Failed) {
+        result.outcome = failed;
+        result.outcome.message = shownFailure(error, failed.message);
+    }
     if (end != TxEnd::Committed) {
         result.billNumber.clear();
         result.stayKeys.clear();
@@ -675,6 +663,7 @@ CommitResult commitModify(const CheckInContext& ctx, const RegistrationFields& i
     QSqlQuery q = newQuery(ctx.db);
     StatementRunner run(q);
     Outcome refusal;   // a refusal told as it stands, not as the failure
+    QString error;
     const TxEnd end = runTransaction(ctx.db, "modify check-in", [&] {
         // the rooms first, in the desk's lock order, before their stays and lines
         QStringList lockedRooms;
@@ -786,23 +775,16 @@ CommitResult commitModify(const CheckInContext& ctx, const RegistrationFields& i
         writes.add(QStringLiteral("Insert into cust select * from cust_temp where cust_khbh=%1"), {f.registrationNo});
         if (!f.reminderText.trimmed().isEmpty()) addReminder(writes, ctx, f, rooms.last().room);
         run.run(writes);
-        run.addCounted(2);
-        mustOpen(q, QStringLiteral("select ktdjxx_xh from kfdjxx where Ktdjxx_detailbh=:a1 and Ktdjxx_xfzt_e='true' "
-                                   "order by ktdjxx_xh"),
-                 {f.registrationNo});
-        QStringList stays;
-        while (q.next()) stays << q.value(0).toString();
-        if (const QString gone = namedByStaysGone(q, f.registrationNo, stays); !gone.isEmpty()) {
-            refusal = Outcome::refuse(QStringLiteral("err"), gone);
-            return false;
-        }
         return true;
-    }, beforeCommit);
+    }, beforeCommit, &error);
     result.statements = run.count();
-    if (end == TxEnd::Committed)
+    if (end == TxEnd::Committed) {
         result.stayKeys << stayKey;
-    else
+    } else {
+        // what the database refused at the commit (a named row deleted meanwhile) is told as it stands
         result.outcome = refusal.ok ? failed : refusal;
+        if (refusal.ok) result.outcome.message = shownFailure(error, failed.message);
+    }
     return result;
 }
 

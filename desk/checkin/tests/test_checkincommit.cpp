@@ -14,6 +14,7 @@
 #include "checkinfixture.h"
 #include "foundation/base/clock.h"
 #include "foundation/db/datacontrol.h"
+#include "hotel/edits/references.h"
 #include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"
 
@@ -253,6 +254,30 @@ private slots:
         const CommitResult again = commitNewCheckIn(ctx, f);
         QVERIFY2(again.outcome.ok, qPrintable(again.outcome.message));
         QCOMPARE(again.billNumber, QStringLiteral("JZ202403050001"));
+    }
+
+    // A row the stay names, deleted by another station after the check-in
+    // read it, is refused by the database at the commit: the map's message
+    // naming it is told, and nothing is written.
+    void namedRowDeletedMeanwhileIsRefusedByTheDatabase()
+    {
+        TestDatabase t;
+        QVERIFY(seedPayersAndItems(t.db()));
+        QVERIFY(t.holdReferences());
+        const CheckInContext ctx = station(t.db());
+        RegistrationFields f = prepare(ctx, {"B305"}, 2);
+        const QStringList before = snapshot(t.db());
+        bool deleted = false;
+        const CommitResult r = commitNewCheckIn(ctx, f, [&] {
+            // the other station's delete of the time slot, as if it had come first
+            deleted = exec(t.db(), "set local lume.holdmap='off'")
+                      && exec(t.db(), "delete from bcxxkf where Cdxx_bh=:a1", {ctx.timeSlot})
+                      && exec(t.db(), "set local lume.holdmap='on'");
+        });
+        QVERIFY(deleted);
+        QVERIFY(!r.outcome.ok);
+        QCOMPARE(r.outcome.message, hotel::edits::goneMessage(QStringLiteral("bcxxkf"), ctx.timeSlot));
+        QCOMPARE(snapshot(t.db()), before);
     }
 
     // Two stations confirm a check-in of one room at the same moment: the
