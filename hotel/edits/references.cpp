@@ -325,6 +325,10 @@ QList<Reference> buildReferences()
          kOwnBill + QStringLiteral(" and zdjl_zdlx_e='gz' and coalesce(zdjl_qkje,0)>coalesce((select sum(g.gzdhkmx_hkje+g.gzdhkmx_yhdhk) "
                         "from gzdhkmxkf g where g.gzdhkmx_gzdh=r.zdjl_zdh),0)"),
          QStringLiteral("此协议单位存在在住宾客或未结清的挂账，不能删除!"), {QStringLiteral("*")});
+    // A debt on account names a unit or a member (会员挂账), and in a chain the
+    // member may be the head office's alone: it holds the unit it names, and
+    // a name that is no unit is no refusal.
+    m.last().freeText = true;
     owned("xyfj", "xyfj_xybh", "xydw", "xydw_bh");
     always("phonelx", "phonelx_flbh", "phonelx", "phonelx_bh", QStringLiteral("此分类有下级分类，不能直接删除！"),
            QString(), {QStringLiteral("-")});

@@ -305,6 +305,38 @@ private slots:
                  QStringLiteral("-200.00|结账退款"));
     }
 
+    // A settlement on a member's account (会员挂账) in a database that holds
+    // its references: the bill names the member, whether the database holds
+    // the member's row or only the head office does, and is written.
+    void memberOnAccountWithTheMapHeld_data()
+    {
+        QTest::addColumn<bool>("memberHere");
+        QTest::newRow("a member of this database") << true;
+        QTest::newRow("a member only the head office holds") << false;
+    }
+    void memberOnAccountWithTheMapHeld()
+    {
+        QFETCH(bool, memberHere);
+        TestDatabase t;
+        lume::test::StayOptions o;
+        o.rooms = {lume::test::StayRoom{.room = "B309", .listPrice = Money::fromFen(30000), .price = Money::fromFen(30000)}};
+        QVERIFY(lume::test::registerStay(t.db(), o).ok);
+        if (memberHere)
+            QVERIFY(insertRow(t.db(), "hy", {{"hy_bh", "M7"}, {"hy_mc", "挂账会员"}, {"hy_zt", "正常"}, {"hy_kye", "0"}}));
+        QVERIFY(t.holdReferences());
+        auto session = lume::test::deskSession(t.db());
+        LoadResult load = loadSettlement(*session, "B309");
+        QVERIFY(load.ok);
+        CheckoutRequest req;
+        req.onAccount = Money::fromFen(30000);
+        req.memberCard = QStringLiteral("M7");
+        req.memberName = QStringLiteral("挂账会员");
+        const CheckoutResult r = settle(*session, load.draft, req);
+        QVERIFY2(r.ok, qPrintable(r.message));
+        QCOMPARE(one(t.db(), "select trim(zdjl_zdlx_e)||'|'||trim(zdjl_hybh)||'|'||zdjl_qkje from zdjlkf"),
+                 QStringLiteral("gz|M7|300.00"));
+    }
+
     // One session settles a group of many lines, whose work table gets its
     // statistics, then a group of two in the same emptied table, then one of
     // three after the work table has grown past what a delete empties (the
