@@ -28,7 +28,7 @@
 #include "membership/domain/membersession.h"
 #include "membership/members/memberrecord.h"
 #include "membership/shell/cardstart.h"
-#include "testsupport/desksession.h"
+#include "testsupport/chainbranches.h"
 #include "testsupport/fakemessages.h"
 #include "testsupport/headoffice.h"
 #include "testsupport/sqlfixture.h"
@@ -43,7 +43,6 @@ using namespace lume::desk::settlement;
 
 namespace {
 
-const QString kBranchIds[] = {QStringLiteral("BJ01"), QStringLiteral("SH02")};
 // the station's time limit on the head office in these tests
 constexpr int kLimitMs = 2000;
 
@@ -52,15 +51,13 @@ constexpr int kLimitMs = 2000;
 class ChainCardsSuiteTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TestDatabase> m_office;
-    std::unique_ptr<TestDatabase> m_branches[2];
-    std::unique_ptr<desk::Session> m_desks[2];
+    test::TestChain m_chain;
     QStringList m_connections;
     QList<qint64> m_stopped;   // head-office server processes stopped, let go in cleanup
     bool m_locking = false;   // a second connection holds a member row at the head office
 
-    QSqlDatabase office() const { return m_office->db(); }
-    QSqlDatabase branch(int i) const { return m_branches[i]->db(); }
+    QSqlDatabase office() const { return m_chain.office->db(); }
+    QSqlDatabase branch(int i) const { return m_chain.branches[i]->db(); }
     QString officeConnection(int i) const { return hotel::chain::headOfficeConnectionName(branch(i)); }
 
     // Branch `i`'s checkout of room B306 paying `amount` from `card`;
@@ -68,7 +65,7 @@ class ChainCardsSuiteTest : public QObject {
     CheckoutResult payAtCheckout(int i, const QString& card, Money amount,
                                  const std::function<void(QSqlQuery&)>& beforeCommit = {})
     {
-        desk::Session& s = *m_desks[i];
+        desk::Session& s = *m_chain.desks[i];
         LoadResult load = loadSettlement(s, QStringLiteral("B306"));
         if (!load.ok) return CheckoutResult{};
         addPaymentLine(branch(i), PaymentTarget{load.draft.mainStay, s.account.code, "B306", "会员"},
@@ -83,7 +80,7 @@ class ChainCardsSuiteTest : public QObject {
         req.memberCard = card;
         req.memberName = QStringLiteral("会员");
         req.beforeCommit = beforeCommit;
-        return settle(*m_desks[i], load.draft, req);
+        return settle(*m_chain.desks[i], load.draft, req);
     }
 
     // What a card command may have written: at branch `i`, and at the head office.
@@ -109,7 +106,7 @@ class ChainCardsSuiteTest : public QObject {
     // (made first when there is none), as a host that hangs does.
     bool stopOfficeProcess(int i)
     {
-        hotel::chain::HeadOffice head(m_desks[i]->chain, officeConnection(i));
+        hotel::chain::HeadOffice head(m_chain.desks[i]->chain, officeConnection(i));
         if (!head.connect()) return false;
         const qint64 pid = scalar(head.db(), "select pg_backend_pid()").toLongLong();
         if (pid <= 0 || ::kill(pid_t(pid), SIGSTOP) != 0) return false;
@@ -131,7 +128,7 @@ class ChainCardsSuiteTest : public QObject {
     // another station's transaction stuck there does.
     bool lockMemberAtOffice()
     {
-        QSqlDatabase db = m_office->openSecondConnection(QStringLiteral("office-locker"));
+        QSqlDatabase db = m_chain.office->openSecondConnection(QStringLiteral("office-locker"));
         m_locking = true;
         return db.transaction() && test::exec(db, "select 1 from hy where hy_bh='VIP8' for update");
     }
@@ -146,28 +143,8 @@ private slots:
     {
         Clock::set(settlementfixture::kNow, true);
         qputenv("LUME_CHAIN_TIMEOUT_MS", QByteArray::number(kLimitMs));
-        m_office = std::make_unique<TestDatabase>(QStringLiteral("cards-office"));
-        QVERIFY(m_office->isValid());
-        const test::TestServer server = test::testServer();
-        for (int i = 0; i < 2; ++i) {
-            m_branches[i] = std::make_unique<TestDatabase>(QStringLiteral("cards-branch%1").arg(i));
-            QVERIFY(m_branches[i]->isValid());
-            QVERIFY(insertRow(branch(i), "hyjb", {{"hyjb_bh", "G1"}, {"hyjb_mc", "金卡"}}));
-            QVERIFY(insertRow(branch(i), "LsSet",
-                              {{"LS_Softmc", "kf"}, {"LS_QyLs", "Y"}, {"LS_SqlIp", test::officeServerSetting(*m_office)},
-                               {"Ls_SqlMm", server.password}, {"LS_FdBs", kBranchIds[i]}}));
-            QVERIFY(settlementfixture::stayWithTwoOrders(branch(i), "B306", Money()).ok);
-            m_desks[i] = test::deskSession(branch(i));
-            auto& desk = *m_desks[i];
-            desk.connection.server = server.serverName();
-            desk.connection.password = server.password;
-            desk.connection.catalogue = m_branches[i]->name();
-            desk.account.code = QStringLiteral("80%1").arg(i + 1);
-            QVERIFY(insertRow(branch(i), "czy", {{"czy_bh", desk.account.code}, {"czy_mc", "收银员"}, {"czy_qx", "1001"},
-                                                 {"czy_zt", "Y"}}));
-            desk.account.rightFlags.insert(QStringLiteral("kf_hygl"), QStringLiteral("222222222222"));
-            desk::loadChain(desk);
-        }
+        QVERIFY(m_chain.open(QStringLiteral("cards")));
+        for (int i = 0; i < 2; ++i) QVERIFY(settlementfixture::stayWithTwoOrders(branch(i), "B306", Money()).ok);
         QVERIFY(insertRow(office(), "hyjb", {{"hyjb_bh", "G1"}, {"hyjb_mc", "金卡"}}));
         for (const char* card : {"VIP8", "VIP9"})
             QVERIFY(insertRow(office(), "hy",
@@ -188,13 +165,8 @@ private slots:
             test::dropConnection(name);
         }
         m_connections.clear();
-        if (m_office) test::setOfficeReachable(*m_office, true);
-        for (int i = 0; i < 2; ++i) {
-            if (m_branches[i]) test::dropConnection(officeConnection(i));
-            m_desks[i].reset();
-            m_branches[i].reset();
-        }
-        m_office.reset();
+        if (m_chain.office) test::setOfficeReachable(*m_chain.office, true);
+        m_chain.close();
     }
 
     // A member Cardlume adds at the head office (no branch holds a row of
@@ -203,7 +175,7 @@ private slots:
     void memberOnlyTheHeadOfficeHoldsPays()
     {
         test::FakeMessages messages;
-        const LaunchCommand launch = desk::membershipCommand(*m_desks[0]);
+        const LaunchCommand launch = desk::membershipCommand(*m_chain.desks[0]);
         for (auto it = launch.environment.cbegin(); it != launch.environment.cend(); ++it)
             qputenv(qPrintable(it.key()), it.value().toUtf8());
         membership::MemberSession card;
@@ -228,7 +200,7 @@ private slots:
         const CheckoutResult r = payAtCheckout(1, QStringLiteral("M001"), Money::fromFen(12345));
         QVERIFY2(r.ok, qPrintable(r.message));
         QCOMPARE(pending(), QStringLiteral("SH02:M001:123.45"));
-        QCOMPARE(hotel::chain::uploadChainAction(desk::chainUpload(*m_desks[1]), r.billNumber), hotel::chain::Uploaded);
+        QCOMPARE(hotel::chain::uploadChainAction(desk::chainUpload(*m_chain.desks[1]), r.billNumber), hotel::chain::Uploaded);
         QCOMPARE(scalar(office(), "select hy_kye from hy where hy_bh='M001'"), QStringLiteral("376.55"));
         QCOMPARE(pending(), QString());
         QCOMPARE(scalar(office(), "select sum(zdfkmx_fkje) from zdfkmxkf where zdfkmx_hybh='M001' and zdfkmx_fkfs='储值卡'"),
@@ -250,7 +222,7 @@ private slots:
     {
         QFETCH(int, at);
         QFETCH(QString, state);
-        desk::Session& s = *m_desks[at];
+        desk::Session& s = *m_chain.desks[at];
         LoadResult load = loadSettlement(s, QStringLiteral("B306"));
         QVERIFY(load.ok);
         addPaymentLine(branch(at), PaymentTarget{load.draft.mainStay, s.account.code, "B306", "会员"},
@@ -286,13 +258,13 @@ private slots:
         QFETCH(QString, command);
         test::FakeMessages messages;
         // the branch has spoken with its head office before
-        QVERIFY(hotel::chain::HeadOffice(m_desks[0]->chain, officeConnection(0)).connect());
-        desk::Session& s = *m_desks[0];
+        QVERIFY(hotel::chain::HeadOffice(m_chain.desks[0]->chain, officeConnection(0)).connect());
+        desk::Session& s = *m_chain.desks[0];
         LoadResult load = loadSettlement(s, QStringLiteral("B306"));
         QVERIFY(load.ok);
         addPaymentLine(branch(0), PaymentTarget{load.draft.mainStay, s.account.code, "B306", "会员"},
                        PaymentLine{QStringLiteral("储值卡"), Money::fromFen(10000), "VIP8", {}, {}});
-        if (way == u"refused") QVERIFY(test::setOfficeReachable(*m_office, false));
+        if (way == u"refused") QVERIFY(test::setOfficeReachable(*m_chain.office, false));
         if (way == u"stopped") QVERIFY(stopOfficeProcess(0));
         if (way == u"locked") QVERIFY(lockMemberAtOffice());
         const QString branchBefore = branchWrites(0);
@@ -319,7 +291,7 @@ private slots:
               took.elapsed(), kLimitMs);
         QCOMPARE(message, hotel::chain::chainMsg::Disconnected);
         QCOMPARE(branchWrites(0), branchBefore);
-        if (way == u"refused") QVERIFY(test::setOfficeReachable(*m_office, true));
+        if (way == u"refused") QVERIFY(test::setOfficeReachable(*m_chain.office, true));
         if (way == u"locked") unlockMemberAtOffice();
         QCOMPARE(scalar(office(), "select (select hy_kye from hy where hy_bh='VIP8')||'/'||"
                                   "(select count(*) from ChainPending)||'/'||(select count(*) from hycz)"),
@@ -377,10 +349,10 @@ private slots:
             // a bill of an ordinary guest waiting for its upload
             QVERIFY(insertRow(branch(0), "zdjlkf", {{"zdjl_zdh", "ZDX_BJ01"}, {"zdjl_xfje", "10"}, {"zdjl_ssje", "10"}}));
             QSqlQuery q(branch(0));
-            hotel::chain::queueUpload(q, desk::chainQueue(*m_desks[0]), "ZDX_BJ01", m_desks[0]->account.code,
+            hotel::chain::queueUpload(q, desk::chainQueue(*m_chain.desks[0]), "ZDX_BJ01", m_chain.desks[0]->account.code,
                                       hotel::chain::UploadKind::Checkout, Clock::now());
             QCOMPARE(pending(), QStringLiteral("BJ01:VIP8:100.00"));
-            QCOMPARE(hotel::chain::uploadChainAction(desk::chainUpload(*m_desks[0]), "ZDX_BJ01"), hotel::chain::Uploaded);
+            QCOMPARE(hotel::chain::uploadChainAction(desk::chainUpload(*m_chain.desks[0]), "ZDX_BJ01"), hotel::chain::Uploaded);
             QCOMPARE(scalar(office(), "select count(*) from zdjlkf"), QStringLiteral("1"));
             QCOMPARE(pending(), QString());
         }
@@ -398,7 +370,7 @@ private slots:
         Clock::set(settlementfixture::kNow.addSecs(600));
         QVERIFY(killedDebit(1, QStringLiteral("VIP9")));
         Clock::set(settlementfixture::kNow.addSecs(3599));
-        auto* monitor = new desk::ChainMonitorWindow(*m_desks[1]);
+        auto* monitor = new desk::ChainMonitorWindow(*m_chain.desks[1]);
         monitor->show();
         const auto* held = monitor->findChild<QLabel*>(QStringLiteral("LblGqcs"));
         QVERIFY(held);
