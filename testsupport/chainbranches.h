@@ -2,12 +2,15 @@
 // own on the test server, and at each branch a desk session in the chain.
 #pragma once
 
+#include <QDate>
 #include <QSqlDatabase>
 #include <QString>
 #include <memory>
 
 #include "desk/domain/session.h"
+#include "desk/shell/programlaunches.h"
 #include "hotel/chain/chainlink.h"
+#include "membership/members/memberrecord.h"
 #include "testsupport/desksession.h"
 #include "testsupport/headoffice.h"
 #include "testsupport/sqlfixture.h"
@@ -57,6 +60,16 @@ struct TestChain {
         return true;
     }
 
+    // Cardlume's arguments as branch `i`'s desk starts it, its environment
+    // (the password the desk passes) set.
+    QStringList cardlumeArguments(int i) const
+    {
+        const LaunchCommand launch = desk::membershipCommand(*desks[i]);
+        for (auto it = launch.environment.cbegin(); it != launch.environment.cend(); ++it)
+            qputenv(qPrintable(it.key()), it.value().toUtf8());
+        return launch.arguments;
+    }
+
     // The desks' head-office connections closed, the sessions and databases gone.
     void close()
     {
@@ -75,5 +88,23 @@ private:
         return false;
     }
 };
+
+// A new member as Cardlume's editor holds it: a stored-value card of level
+// G1 (金卡) opened on `day` with `amount` paid in cash.
+inline membership::MemberDraft storedValueMember(const QString& number, const QString& amount, const QDate& day)
+{
+    membership::MemberDraft d;
+    d.number = number;
+    d.name = QStringLiteral("新会员");
+    d.sex = QStringLiteral("女");
+    d.cardType = membership::kStoredValueCard;
+    d.level = QStringLiteral("金卡");
+    d.levelCode = QStringLiteral("G1");
+    d.state = membership::kStateNormal;
+    d.opened = d.expires = d.birthday = day;
+    d.amount = amount;
+    d.method = QStringLiteral("现金");
+    return d;
+}
 
 } // namespace lume::test

@@ -19,7 +19,6 @@
 #include "desk/settlement/payments.h"
 #include "desk/settlement/ui/membercarddialog.h"
 #include "desk/settlement/ui/paymenthost.h"
-#include "desk/shell/programlaunches.h"
 #include "foundation/auth/passworddigest.h"
 #include "foundation/base/clock.h"
 #include "hotel/chain/chainlink.h"
@@ -93,12 +92,10 @@ class ChainMembersSuiteTest : public QObject {
     // Cardlume started at branch `i` as its desk starts it.
     bool startCardlume(int i, membership::MemberSession& card)
     {
-        const LaunchCommand launch = desk::membershipCommand(*m_chain.desks[i]);
-        for (auto it = launch.environment.cbegin(); it != launch.environment.cend(); ++it)
-            qputenv(qPrintable(it.key()), it.value().toUtf8());
+        const QStringList arguments = m_chain.cardlumeArguments(i);
         const QString name = QStringLiteral("cardlume_branch%1").arg(i);
         m_connections << name;
-        return membership::startMembership(launch.arguments, name, card).verdict == membership::StartVerdict::Run;
+        return membership::startMembership(arguments, name, card).verdict == membership::StartVerdict::Run;
     }
 
     // The member card as branch `i`'s desk reads it: the page it reaches and
@@ -276,17 +273,7 @@ private slots:
         test::FakeMessages messages;
         membership::MemberSession card;
         QVERIFY(startCardlume(0, card));
-        membership::MemberDraft d;
-        d.number = QStringLiteral("N100");
-        d.name = QStringLiteral("新会员");
-        d.sex = QStringLiteral("女");
-        d.cardType = membership::kStoredValueCard;
-        d.level = QStringLiteral("金卡");
-        d.levelCode = QStringLiteral("G1");
-        d.state = membership::kStateNormal;
-        d.opened = d.expires = d.birthday = kNow.date();
-        d.amount = QStringLiteral("200");
-        d.method = QStringLiteral("现金");
+        const membership::MemberDraft d = test::storedValueMember("N100", "200", kNow.date());
         const membership::SaveResult added = membership::addMember(card, d);
         QVERIFY2(added.saved && added.message.isEmpty(), qPrintable(added.message));
         QCOMPARE(scalar(office(), "select hy_kye||'/'||hy_ljcz||'/'||hy_name from hy where hy_bh='N100'"),
@@ -368,9 +355,7 @@ private slots:
     void headOfficeOutOfReachEndsTheStart()
     {
         QVERIFY(test::setOfficeReachable(*m_chain.office, false));
-        const LaunchCommand launch = desk::membershipCommand(*m_chain.desks[0]);
-        for (auto it = launch.environment.cbegin(); it != launch.environment.cend(); ++it)
-            qputenv(qPrintable(it.key()), it.value().toUtf8());
+        const QStringList arguments = m_chain.cardlumeArguments(0);
         QStringList told;
         test::ModalDriver driver([&](QWidget* w) {
             if (auto* box = qobject_cast<QMessageBox*>(w)) {
@@ -378,7 +363,7 @@ private slots:
                 box->button(QMessageBox::Ok)->click();
             }
         });
-        QCOMPARE(membership::runCardlume(launch.arguments), 1);
+        QCOMPARE(membership::runCardlume(arguments), 1);
         QCOMPARE(told, QStringList{membership::startMsg::HeadOfficeUnreachable});
         m_connections << QString::fromLatin1(membership::kCardConnection);
         QVERIFY(test::setOfficeReachable(*m_chain.office, true));
