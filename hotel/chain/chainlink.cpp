@@ -1343,7 +1343,9 @@ HeadOffice::HeadOffice(const ChainSettings& settings, const QString& connectionN
 {
 }
 
-bool HeadOffice::connect()
+bool HeadOffice::connect() { return connect(headOfficeDeadline()); }
+
+bool HeadOffice::connect(QDeadlineTimer deadline)
 {
     QSqlDatabase con = keptConnection(m_connection);
     // the station's one connection while it answers and still names the
@@ -1353,7 +1355,7 @@ bool HeadOffice::connect()
         bool expired = false;
         {
             // a server process that stopped answering holds the probe no longer than the limit
-            ConnectionDeadline watch(con, QDeadlineTimer(headOfficeTimeLimit()));
+            ConnectionDeadline watch(con, deadline);
             try {
                 QSqlQuery probe = newQuery(con);
                 mustOpen(probe, QStringLiteral("select 1"));
@@ -1369,7 +1371,7 @@ bool HeadOffice::connect()
         // connection would say later; the next command makes one
         if (expired) return false;
     }
-    return makeConnection(con, m_settings);
+    return makeConnection(con, m_settings, deadline);
 }
 
 QSqlDatabase HeadOffice::db() const { return QSqlDatabase::database(m_connection, false); }

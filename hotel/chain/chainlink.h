@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -186,6 +187,8 @@ public:
     // office cannot be reached, or the open connection had no answer within
     // the time limit (the next call makes a new one). Shows nothing.
     bool connect();
+    // The same within what is left of `deadline`.
+    bool connect(QDeadlineTimer deadline);
     QSqlDatabase db() const;
 
 private:
