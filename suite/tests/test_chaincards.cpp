@@ -3,10 +3,10 @@
 // holds pays at a branch's checkout; a card lost there is refused at every
 // branch's commit; a head office out of reach, refused, cut, stopped or
 // holding the member's row past the time limit stops every card command
-// with the chain's message and writes nothing anywhere; a debit that died
-// between its hold and its commit is released by that database's next
-// decision or upload of any card, and the chain monitor lists a hold older
-// than an hour with its branch.
+// of the desk and of Cardlume with the chain's message and writes nothing
+// anywhere; a debit that died between its hold and its commit is released
+// by that database's next decision or upload of any card, and the chain
+// monitor lists a hold older than an hour with its branch.
 #include <QElapsedTimer>
 #include <QSet>
 #include <QLabel>
@@ -168,9 +168,10 @@ class ChainCardsSuiteTest : public QObject {
     };
     QList<CardCommand> cardCommands()
     {
-        const auto desk = [this](const QString& name, std::function<bool()> prepare, std::function<CardOutcome()> run,
-                                 const QString& held = {}) {
-            return CardCommand{name, 0, QStringLiteral("VIP8"), std::move(prepare), std::move(run), hotel::chain::chainMsg::Disconnected, {}, held};
+        const auto desk = [](const QString& name, std::function<bool()> prepare, std::function<CardOutcome()> run,
+                             const QString& held = {}) {
+            return CardCommand{name,   0, QStringLiteral("VIP8"), std::move(prepare), std::move(run),
+                               hotel::chain::chainMsg::Disconnected, {}, held};
         };
         // a command refused for a reason of its own says so again once the head office is back
         const auto cardlume = [this](const QString& name, int right, const QString& member,
@@ -194,9 +195,10 @@ class ChainCardsSuiteTest : public QObject {
                                                      m_card.line.paymentTable, Clock::now(), membership::topUpQueue(m_card)});
             return CardOutcome{r.done, r.message};
         };
+        // done, or what it said instead (a command done may say so, as the password's clearing does)
         const auto saved = [](const membership::SaveResult& r) {
-            return CardOutcome{r.saved && (r.message.isEmpty() || r.message == membership::memberMsg::PasswordCleared),
-                               r.saved && r.message == membership::memberMsg::PasswordCleared ? QString() : r.message};
+            const bool done = r.saved && (r.message.isEmpty() || r.message == membership::memberMsg::PasswordCleared);
+            return CardOutcome{done, done ? QString() : r.message};
         };
         const auto moved = [](const hotel::members::MoneyResult& r) {
             return CardOutcome{r.done, r.done ? QString() : r.message};
@@ -291,8 +293,9 @@ class ChainCardsSuiteTest : public QObject {
         return true;
     }
     // Cardlume at the first branch, started as its desk starts it, its
-    // operator granted only `right` (and what it needs besides); the card's password 123456 and a member
-    // VIP0 with nothing on the card at the head office.
+    // operator granted only `right` (and what it needs besides); the card's
+    // password 123456 and a member VIP0 with nothing on the card at the
+    // head office.
     bool startCardlume(int right)
     {
         const QStringList arguments = m_chain.cardlumeArguments(0);
