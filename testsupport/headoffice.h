@@ -4,6 +4,10 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QThread>
+
+#include <atomic>
+#include <thread>
 
 #include "testsupport/sqlfixture.h"
 #include "testsupport/testdatabase.h"
@@ -39,6 +43,64 @@ inline bool setOfficeReachable(const TestDatabase& office, bool reachable)
     QSqlDatabase::removeDatabase(adminName);
     return ok;
 }
+
+// The link cut in the middle of a command: watched from a thread of its
+// own, once a connection to `office` other than the test's own waits on a
+// lock there (the command has begun its work at the head office), the head
+// office refuses new connections and drops the open ones, as
+// setOfficeReachable(office, false) does. stop() ends the watch and says
+// whether it cut; setOfficeReachable(office, true) brings it back.
+class OfficeCut {
+public:
+    explicit OfficeCut(const TestDatabase& office)
+        : m_name(office.name()), m_reader(scalar(office.db(), QStringLiteral("select pg_backend_pid()")))
+    {
+        m_thread = std::thread([this] { watch(); });
+    }
+    ~OfficeCut() { stop(); }
+    OfficeCut(const OfficeCut&) = delete;
+    OfficeCut& operator=(const OfficeCut&) = delete;
+    bool stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable()) m_thread.join();
+        return m_cut;
+    }
+
+private:
+    void watch()
+    {
+        const QString connection = QStringLiteral("head-office-cut");
+        {
+            QSqlDatabase admin = openAdminConnection(connection);
+            while (!m_stop) {
+                const QString waiting = scalar(admin,
+                                               QStringLiteral("select pid from pg_stat_activity where datname=:a1 and "
+                                                              "wait_event_type='Lock' and pid<>cast(:a2 as integer) "
+                                                              "order by pid limit 1"),
+                                               {m_name, m_reader});
+                if (waiting != u"<none>") {
+                    m_cut = exec(admin, QStringLiteral("alter database ") + m_name
+                                            + QStringLiteral(" allow_connections false"))
+                            && exec(admin,
+                                    QStringLiteral("select count(pg_terminate_backend(pid)) from pg_stat_activity "
+                                                   "where datname=:a1 and pid<>cast(:a2 as integer)"),
+                                    {m_name, m_reader});
+                    break;
+                }
+                QThread::msleep(5);
+            }
+            admin.close();
+        }
+        QSqlDatabase::removeDatabase(connection);
+    }
+
+    QString m_name;
+    QString m_reader;
+    std::thread m_thread;
+    std::atomic_bool m_stop{false};
+    std::atomic_bool m_cut{false};
+};
 
 // Closes and forgets a connection the code under test kept (a station's
 // head-office connection) once the test is done with it.

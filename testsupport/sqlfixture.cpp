@@ -42,4 +42,34 @@ void endSession(const QSqlDatabase& db)
     q.exec(QStringLiteral("select pg_terminate_backend(pg_backend_pid())"));   // fails: the session is gone
 }
 
+QMap<QString, QString> tableDigests(const QSqlDatabase& db)
+{
+    // one statement: each table read by the server, its rows in their text order
+    QSqlQuery q = newQuery(db);
+    QMap<QString, QString> out;
+    if (!OpenWithParams(q,
+                        QStringLiteral(
+                            "select table_name,(xpath('/row/d/text()',query_to_xml(format('select count(*)||'':''||"
+                            "md5(coalesce(string_agg(t::text,''|'' order by t::text),'''')) d from %I t',table_name),"
+                            "false,true,'')))[1]::text from information_schema.tables where table_schema='public' and "
+                            "table_type='BASE TABLE' order by table_name"),
+                        {})) {
+        qWarning() << "the tables' digests:" << q.lastError().text();
+        return out;
+    }
+    while (q.next()) out.insert(q.value(0).toString(), q.value(1).toString());
+    return out;
+}
+
+QStringList changedTables(const QMap<QString, QString>& before, const QMap<QString, QString>& after)
+{
+    QStringList out;
+    for (auto it = after.cbegin(); it != after.cend(); ++it)
+        if (before.value(it.key()) != it.value()) out << it.key();
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        if (!after.contains(it.key())) out << it.key();
+    out.sort();
+    return out;
+}
+
 } // namespace lume::test

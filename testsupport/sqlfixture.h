@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QList>
+#include <QMap>
 #include <QPair>
 #include <QSqlDatabase>
 #include <QString>
@@ -20,5 +21,12 @@ QString scalar(const QSqlDatabase& db, const QString& sql, const QStringList& pa
 // Ends the server session of `db` from inside, as a dropped network would:
 // what runs on it next fails with the connection lost.
 void endSession(const QSqlDatabase& db);
+
+// Every table of the database with a digest of its rows ("rows:md5"), by
+// name: what a change wrote shows as the tables changedTables names.
+// Empty on error.
+QMap<QString, QString> tableDigests(const QSqlDatabase& db);
+// The tables whose rows differ between two digests, by name.
+QStringList changedTables(const QMap<QString, QString>& before, const QMap<QString, QString>& after);
 
 } // namespace lume::test

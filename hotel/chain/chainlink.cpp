@@ -426,23 +426,26 @@ bool opensHeadOffice(const QSqlDatabase& con, const ChainSettings& s)
            && con.databaseName() == databaseNameFor(s.catalogue()) && con.password() == s.password;
 }
 
-// The connection's limits at the server: each statement's time, and a
-// lock wait well within it, so a member row another station's stuck
-// transaction holds is given up in time; a link gone quiet found dead
-// within about the same time; a connection made within what is left of
-// `deadline`. The station keeps the limit itself besides (onHeadOffice).
+// The connection's limits at the server: a link gone quiet found dead
+// within about the time limit; a connection made within what is left of
+// `deadline`. The time limit of a command, a member row another station's
+// stuck transaction holds included, is the station's own (onHeadOffice,
+// ConnectionDeadline), which ends it as a lost connection, told as out of
+// reach by the desk and Cardlume alike; a server's lock or statement
+// timeout would end it as a failure of its own, told otherwise. The
+// server's statement limit stands well behind the station's, only for a
+// statement no station watches any more.
 bool makeConnection(QSqlDatabase& con, const ChainSettings& s, QDeadlineTimer deadline = QDeadlineTimer(headOfficeTimeLimit()))
 {
     const int limit = headOfficeTimeLimit();
     const qint64 left = qMax<qint64>(0, deadline.remainingTime());
     const QString options =
         QStringLiteral("connect_timeout=%4;keepalives_idle=%1;keepalives_interval=1;keepalives_count=3;"
-                       "tcp_user_timeout=%2;options='-c statement_timeout=%3 -c lock_timeout=%5'")
+                       "tcp_user_timeout=%2;options='-c statement_timeout=%3'")
             .arg(qMax(1, limit / 2000))
             .arg(limit)
-            .arg(limit)
-            .arg(qMax<qint64>(2, (left + 999) / 1000))
-            .arg(qMax(1, limit / 2));
+            .arg(2 * limit)
+            .arg(qMax<qint64>(2, (left + 999) / 1000));
     return ConnectDatabase(con, s.catalogue(), s.serverAddress(), s.password, options);
 }
 
@@ -1340,27 +1343,35 @@ HeadOffice::HeadOffice(const ChainSettings& settings, const QString& connectionN
 {
 }
 
-bool HeadOffice::connect()
+bool HeadOffice::connect() { return connect(headOfficeDeadline()); }
+
+bool HeadOffice::connect(QDeadlineTimer deadline)
 {
     QSqlDatabase con = keptConnection(m_connection);
     // the station's one connection while it answers and still names the
     // settings' head office; a new one only when it was lost or they changed
     if (opensHeadOffice(con, m_settings)) {
         bool answered = false;
+        bool expired = false;
         {
             // a server process that stopped answering holds the probe no longer than the limit
-            ConnectionDeadline watch(con, QDeadlineTimer(headOfficeTimeLimit()));
+            ConnectionDeadline watch(con, deadline);
             try {
                 QSqlQuery probe = newQuery(con);
                 mustOpen(probe, QStringLiteral("select 1"));
-                answered = !watch.expired();
+                answered = true;
             } catch (const DbError&) {
             }
+            expired = watch.expired();
+            answered = answered && !expired;
         }
         if (answered) return true;
         con.close();
+        // no answer within the limit: out of reach now, whatever a new
+        // connection would say later; the next command makes one
+        if (expired) return false;
     }
-    return makeConnection(con, m_settings);
+    return makeConnection(con, m_settings, deadline);
 }
 
 QSqlDatabase HeadOffice::db() const { return QSqlDatabase::database(m_connection, false); }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -181,10 +182,13 @@ bool spendFromHeadOffice(QSqlQuery& query, const ChainQueue& queue, const QStrin
 class HeadOffice {
 public:
     HeadOffice(const ChainSettings& settings, const QString& connectionName);
-    // Keeps an open connection that still answers; otherwise (re)opens it.
-    // False, with the connection closed, when the head office cannot be
-    // reached. Shows nothing.
+    // Keeps an open connection that still answers; otherwise (re)opens it
+    // (one found lost). False, with the connection closed, when the head
+    // office cannot be reached, or the open connection had no answer within
+    // the time limit (the next call makes a new one). Shows nothing.
     bool connect();
+    // The same within what is left of `deadline`.
+    bool connect(QDeadlineTimer deadline);
     QSqlDatabase db() const;
 
 private:

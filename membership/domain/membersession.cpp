@@ -7,6 +7,7 @@
 #include "foundation/db/onetransaction.h"
 #include "foundation/db/resultrows.h"
 #include "foundation/platform/launcher.h"
+#include "hotel/chain/headofficewatch.h"
 #include "hotel/numbering/operatorshift.h"
 
 namespace lume::membership {
@@ -42,11 +43,13 @@ hotel::chain::ChainQueue topUpQueue(const MemberSession& session)
     return {session.chain, hotel::chain::kMembershipQueue};
 }
 
-bool mainReachable(const MemberSession& session)
+bool mainReachable(const MemberSession& session) { return mainReachable(session, hotel::chain::headOfficeDeadline()); }
+
+bool mainReachable(const MemberSession& session, QDeadlineTimer deadline)
 {
     if (!session.chain.on()) return true;
     hotel::chain::HeadOffice office(session.chain, session.db.connectionName());
-    return office.connect();
+    return office.connect(deadline);
 }
 
 QString mainFailure(const MemberSession& session, const QString& error, const QString& message)

@@ -3,6 +3,7 @@
 // Every window of the program reads it; nothing changes it after start-up.
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -85,9 +86,11 @@ inline const QString kChainCountCards = QStringLiteral("连锁会员暂不支持
 // queue (top-ups only, the waiting-row message of this program).
 hotel::chain::ChainQueue topUpQueue(const MemberSession& session);
 // Whether the main connection answers; in a chain a head office that was
-// lost is connected again first. A command asks before it writes: false, it
-// says so (chainMsg::Disconnected) and writes nothing.
+// lost is connected again first, within the chain's time limit or what is
+// left of `deadline`. A command asks before it writes: false, it says so
+// (chainMsg::Disconnected) and writes nothing.
 bool mainReachable(const MemberSession& session);
+bool mainReachable(const MemberSession& session, QDeadlineTimer deadline);
 // What a change on the main connection that failed with the transaction
 // runner's `error` tells: in a chain a lost head office says so in the
 // chain's words; otherwise as shownFailure.

@@ -32,13 +32,17 @@ namespace {
 
 const QString kProgram = QStringLiteral("Cardlume");
 
-// In a chain the main connection is the head office's: a change there ends
-// within the chain's time limit, kept by the station whatever the server
-// does (a server process that stopped answering fails it as a lost
-// connection, told in the chain's words).
-void keepTimeLimit(std::optional<ConnectionDeadline>& limit, const MemberSession& s)
+// In a chain the main connection is the head office's: a change asks it
+// first and then ends, the two within one time limit of the chain, kept by
+// the station whatever the server does (a server process that stopped
+// answering, or a member row held there, fails it as a lost connection,
+// told in the chain's words). False: out of reach, nothing asked.
+bool reachMain(std::optional<ConnectionDeadline>& limit, const MemberSession& s)
 {
-    if (s.chain.on()) limit.emplace(s.db, hotel::chain::headOfficeDeadline());
+    const QDeadlineTimer deadline = hotel::chain::headOfficeDeadline();
+    if (!mainReachable(s, deadline)) return false;
+    if (s.chain.on()) limit.emplace(s.db, deadline);
+    return true;
 }
 
 QString blankWhenEmpty(const QString& typed)
@@ -231,9 +235,8 @@ SaveResult addMember(const MemberSession& s, const MemberDraft& d, const BeforeC
         return {false, memberMsg::NoMethod, QStringLiteral("cfkfs")};
     const QString number = d.number.trimmed();
     const QString chipId = d.chipId.trimmed().isEmpty() ? kNoCountCard : d.chipId.trimmed();
-    if (!mainReachable(s)) return {false, hotel::chain::chainMsg::Disconnected, {}};
     std::optional<ConnectionDeadline> limit;
-    keepTimeLimit(limit, s);
+    if (!reachMain(limit, s)) return {false, hotel::chain::chainMsg::Disconnected, {}};
     // In a chain the money is taken at the branch, as every top-up is: the
     // member is added at the head office first, the top-up follows.
     const bool topUpHere = openingTopUp && !s.chain.on();
@@ -304,9 +307,8 @@ SaveResult changeMember(const MemberSession& s, const MemberDraft& d, bool count
     if (auto problem = draftProblem(d, QStringLiteral("累计积分"), &amount, &photo)) return *problem;
     const QString number = d.number.trimmed();
     const bool addsCountCard = countCardOpen && d.countCard != kNoCountCard && !d.countCard.isEmpty();
-    if (!mainReachable(s)) return {false, hotel::chain::chainMsg::Disconnected, {}};
     std::optional<ConnectionDeadline> limit;
-    keepTimeLimit(limit, s);
+    if (!reachMain(limit, s)) return {false, hotel::chain::chainMsg::Disconnected, {}};
     QString refusal;
     const WriteOutcome out = runInOneTransaction(s.db, "member change", [&](QSqlQuery& q) {
         mustOpen(q, QStringLiteral("select hy_lxbh,hy_zt,coalesce(hy_jf,0) from hy where hy_bh=:a1 for update"), {number});
@@ -386,9 +388,8 @@ QByteArray memberPhoto(const QSqlDatabase& db, const QString& number)
 SaveResult deleteMember(const MemberSession& s, const QString& number, const BeforeCommit& beforeCommit)
 {
     if (!s.granted(right::Delete)) return {false, kNoRight, {}};
-    if (!mainReachable(s)) return {false, hotel::chain::chainMsg::Disconnected, {}};
     std::optional<ConnectionDeadline> limit;
-    keepTimeLimit(limit, s);
+    if (!reachMain(limit, s)) return {false, hotel::chain::chainMsg::Disconnected, {}};
     try {
         if (cardWaitsForUpload(s, number)) return {false, memberMsg::WaitingUpload, {}};
     } catch (const DbError& e) {
@@ -429,9 +430,8 @@ SaveResult toggleLoss(const MemberSession& s, const QString& number, const QStri
 {
     if (!s.granted(right::Loss)) return {false, kNoRight, {}};
     const QString next = shownState == kStateNormal ? kStateLost : kStateNormal;
-    if (!mainReachable(s)) return {false, hotel::chain::chainMsg::Disconnected, {}};
     std::optional<ConnectionDeadline> limit;
-    keepTimeLimit(limit, s);
+    if (!reachMain(limit, s)) return {false, hotel::chain::chainMsg::Disconnected, {}};
     bool changed = false;
     const WriteOutcome out = runInOneTransaction(s.db, "member loss", [&](QSqlQuery& q) {
         mustExec(q, QStringLiteral("update hy set hy_zt=:a1 where hy_bh=:a2 and hy_zt=:a3"), {next, number, shownState});
@@ -449,9 +449,8 @@ SaveResult toggleLoss(const MemberSession& s, const QString& number, const QStri
 SaveResult clearPassword(const MemberSession& s, const QString& number)
 {
     if (!s.granted(right::Password)) return {false, kNoRight, {}};
-    if (!mainReachable(s)) return {false, hotel::chain::chainMsg::Disconnected, {}};
     std::optional<ConnectionDeadline> limit;
-    keepTimeLimit(limit, s);
+    if (!reachMain(limit, s)) return {false, hotel::chain::chainMsg::Disconnected, {}};
     const WriteOutcome out = runInOneTransaction(s.db, "member password reset", [&](QSqlQuery& q) {
         mustExec(q, QStringLiteral("update hy set hy_mm=:a1 where hy_bh=:a2"),
                  {hotel::members::storedCardPassword(QString()), number});
@@ -479,9 +478,8 @@ hotel::members::MoneyResult refusedWith(const QString& message)
 hotel::members::MoneyResult onMain(const MemberSession& s,
                                    const std::function<hotel::members::MoneyResult()>& change)
 {
-    if (!mainReachable(s)) return refusedWith(hotel::chain::chainMsg::Disconnected);
     std::optional<ConnectionDeadline> limit;
-    keepTimeLimit(limit, s);
+    if (!reachMain(limit, s)) return refusedWith(hotel::chain::chainMsg::Disconnected);
     hotel::members::MoneyResult r = change();
     if (!r.done && r.message == kServerUnreachable) r.message = mainFailure(s, r.message, r.message);
     return r;

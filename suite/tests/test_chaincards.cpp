@@ -3,24 +3,28 @@
 // holds pays at a branch's checkout; a card lost there is refused at every
 // branch's commit; a head office out of reach, refused, cut, stopped or
 // holding the member's row past the time limit stops every card command
-// with the chain's message and writes nothing anywhere; a debit that died
-// between its hold and its commit is released by that database's next
-// decision or upload of any card, and the chain monitor lists a hold older
-// than an hour with its branch.
+// of the desk and of Cardlume with the chain's message and writes nothing
+// anywhere; a debit that died between its hold and its commit is released
+// by that database's next decision or upload of any card, and the chain
+// monitor lists a hold older than an hour with its branch.
 #include <QElapsedTimer>
+#include <QSet>
 #include <QLabel>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <csignal>
 #include <stdexcept>
 
+#include "desk/accounts/repayment.h"
+#include "desk/accounts/tests/debtfixture.h"
 #include "desk/accounts/ui/chainmonitorwindow.h"
 #include "desk/domain/session.h"
 #include "desk/settlement/checkout.h"
 #include "desk/settlement/payments.h"
 #include "desk/settlement/settlementdraft.h"
 #include "desk/settlement/tests/settlementfixture.h"
-#include "desk/shell/programlaunches.h"
+#include "foundation/auth/passworddigest.h"
 #include "foundation/base/clock.h"
 #include "hotel/chain/chainlink.h"
 #include "hotel/members/membermoney.h"
@@ -28,7 +32,7 @@
 #include "membership/domain/membersession.h"
 #include "membership/members/memberrecord.h"
 #include "membership/shell/cardstart.h"
-#include "testsupport/desksession.h"
+#include "testsupport/chainbranches.h"
 #include "testsupport/fakemessages.h"
 #include "testsupport/headoffice.h"
 #include "testsupport/sqlfixture.h"
@@ -40,10 +44,10 @@ using lume::test::insertRow;
 using lume::test::scalar;
 using lume::test::TestDatabase;
 using namespace lume::desk::settlement;
+namespace accounts = lume::desk::accounts;
 
 namespace {
 
-const QString kBranchIds[] = {QStringLiteral("BJ01"), QStringLiteral("SH02")};
 // the station's time limit on the head office in these tests
 constexpr int kLimitMs = 2000;
 
@@ -52,15 +56,16 @@ constexpr int kLimitMs = 2000;
 class ChainCardsSuiteTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TestDatabase> m_office;
-    std::unique_ptr<TestDatabase> m_branches[2];
-    std::unique_ptr<desk::Session> m_desks[2];
+    test::TestChain m_chain;
     QStringList m_connections;
     QList<qint64> m_stopped;   // head-office server processes stopped, let go in cleanup
     bool m_locking = false;   // a second connection holds a member row at the head office
+    membership::MemberSession m_card;   // Cardlume at the first branch, when a case starts it
+    LoadResult m_load;                  // the checkout a case pays
+    accounts::RepaymentRequest m_repayment;
 
-    QSqlDatabase office() const { return m_office->db(); }
-    QSqlDatabase branch(int i) const { return m_branches[i]->db(); }
+    QSqlDatabase office() const { return m_chain.office->db(); }
+    QSqlDatabase branch(int i) const { return m_chain.branches[i]->db(); }
     QString officeConnection(int i) const { return hotel::chain::headOfficeConnectionName(branch(i)); }
 
     // Branch `i`'s checkout of room B306 paying `amount` from `card`;
@@ -68,7 +73,7 @@ class ChainCardsSuiteTest : public QObject {
     CheckoutResult payAtCheckout(int i, const QString& card, Money amount,
                                  const std::function<void(QSqlQuery&)>& beforeCommit = {})
     {
-        desk::Session& s = *m_desks[i];
+        desk::Session& s = *m_chain.desks[i];
         LoadResult load = loadSettlement(s, QStringLiteral("B306"));
         if (!load.ok) return CheckoutResult{};
         addPaymentLine(branch(i), PaymentTarget{load.draft.mainStay, s.account.code, "B306", "会员"},
@@ -83,7 +88,7 @@ class ChainCardsSuiteTest : public QObject {
         req.memberCard = card;
         req.memberName = QStringLiteral("会员");
         req.beforeCommit = beforeCommit;
-        return settle(*m_desks[i], load.draft, req);
+        return settle(*m_chain.desks[i], load.draft, req);
     }
 
     // What a card command may have written: at branch `i`, and at the head office.
@@ -105,11 +110,11 @@ class ChainCardsSuiteTest : public QObject {
                                 "cp_fdbs,cp_card),'') from ChainPending");
     }
 
-    // Stops the server process behind branch `i`'s head-office connection
-    // (made first when there is none), as a host that hangs does.
-    bool stopOfficeProcess(int i)
+    // Stops the server process behind the station's head-office connection
+    // `connection` (made first when there is none), as a host that hangs does.
+    bool stopOfficeProcess(const hotel::chain::ChainSettings& settings, const QString& connection)
     {
-        hotel::chain::HeadOffice head(m_desks[i]->chain, officeConnection(i));
+        hotel::chain::HeadOffice head(settings, connection);
         if (!head.connect()) return false;
         const qint64 pid = scalar(head.db(), "select pg_backend_pid()").toLongLong();
         if (pid <= 0 || ::kill(pid_t(pid), SIGSTOP) != 0) return false;
@@ -127,13 +132,16 @@ class ChainCardsSuiteTest : public QObject {
         return !r.ok && test::exec(branch(i), "delete from zdfkmxkftemp");
     }
 
-    // A connection of its own that holds VIP8's row at the head office, as
-    // another station's transaction stuck there does.
-    bool lockMemberAtOffice()
+    // A connection of its own that holds `member`'s row at the head office
+    // (without a member, the member table against new rows), as another
+    // station's transaction stuck there does.
+    bool lockMemberAtOffice(const QString& member = QStringLiteral("VIP8"))
     {
-        QSqlDatabase db = m_office->openSecondConnection(QStringLiteral("office-locker"));
+        QSqlDatabase db = m_chain.office->openSecondConnection(QStringLiteral("office-locker"));
         m_locking = true;
-        return db.transaction() && test::exec(db, "select 1 from hy where hy_bh='VIP8' for update");
+        return db.transaction()
+               && (member.isEmpty() ? test::exec(db, "lock table hy in share mode")
+                                    : test::exec(db, "select 1 from hy where hy_bh=:a1 for update", {member}));
     }
     void unlockMemberAtOffice()
     {
@@ -141,33 +149,192 @@ class ChainCardsSuiteTest : public QObject {
         m_locking = false;
     }
 
+    // A card command of the desk or of Cardlume at the first branch, on a
+    // card of 500.00 at the head office.
+    struct CardOutcome {
+        bool done = false;
+        QString message;
+    };
+    struct CardCommand {
+        QString name;
+        int right = 0;                  // Cardlume's right for it; 0: the desk's command
+        QString member;                 // the member row it works on; empty: a new member
+        std::function<bool()> prepare;  // before the head office fails
+        std::function<CardOutcome()> run;
+        // what it says with the head office failing, and once it is back (empty: done)
+        QString refusal = hotel::chain::chainMsg::Disconnected;
+        QString again;
+        QString held;                   // the debit held at the head office once it is done
+    };
+    QList<CardCommand> cardCommands()
+    {
+        const auto desk = [](const QString& name, std::function<bool()> prepare, std::function<CardOutcome()> run,
+                             const QString& held = {}) {
+            return CardCommand{name,   0, QStringLiteral("VIP8"), std::move(prepare), std::move(run),
+                               hotel::chain::chainMsg::Disconnected, {}, held};
+        };
+        // a command refused for a reason of its own says so again once the head office is back
+        const auto cardlume = [this](const QString& name, int right, const QString& member,
+                                     std::function<CardOutcome()> run, const QString& held = {},
+                                     const QString& refusal = hotel::chain::chainMsg::Disconnected) {
+            return CardCommand{name,    right,   member, [this, right] { return startCardlume(right); }, std::move(run),
+                               refusal, refusal == hotel::chain::chainMsg::Disconnected ? QString() : refusal, held};
+        };
+        const auto topUpAtDesk = [this](Money amount) {
+            desk::Session& s = *m_chain.desks[0];
+            hotel::members::TopUpRequest request{"VIP8", amount, amount, "现金", s.account.code, "zdfkmxkf",
+                                                 Clock::now(), desk::chainQueue(s)};
+            // the member as the desk's window read it at the head office before
+            request.members = QSqlDatabase::database(officeConnection(0), false);
+            const hotel::members::MoneyResult r = hotel::members::topUpMember(branch(0), request);
+            return CardOutcome{r.done, r.message};
+        };
+        const auto topUpInCardlume = [this](Money amount) {
+            const hotel::members::MoneyResult r = membership::topUp(
+                m_card, hotel::members::TopUpRequest{"VIP8", amount, amount, "现金", m_card.operatorCode,
+                                                     m_card.line.paymentTable, Clock::now(), membership::topUpQueue(m_card)});
+            return CardOutcome{r.done, r.message};
+        };
+        // done, or what it said instead (a command done may say so, as the password's clearing does)
+        const auto saved = [](const membership::SaveResult& r) {
+            const bool done = r.saved && (r.message.isEmpty() || r.message == membership::memberMsg::PasswordCleared);
+            return CardOutcome{done, done ? QString() : r.message};
+        };
+        const auto moved = [](const hotel::members::MoneyResult& r) {
+            return CardOutcome{r.done, r.done ? QString() : r.message};
+        };
+        const QDateTime now = Clock::now();
+        QList<CardCommand> out{
+            desk(QStringLiteral("checkout"), [this] { return loadCardPayment(); },
+                 [this] {
+                     const CheckoutResult r = settleLoaded(0, m_load, QStringLiteral("VIP8"));
+                     return CardOutcome{r.ok, r.message};
+                 },
+                 QStringLiteral("BJ01:VIP8:100.00")),
+            desk(QStringLiteral("repayment"), [this] { return loadCardRepayment(); },
+                 [this] {
+                     const accounts::RepaymentResult r = accounts::repayDebts(*m_chain.desks[0], m_repayment);
+                     return CardOutcome{r.ok, r.message};
+                 },
+                 QStringLiteral("BJ01:VIP8:100.00")),
+            desk(QStringLiteral("top-up"), [] { return true; }, [=] { return topUpAtDesk(Money::fromFen(5000)); }),
+            desk(QStringLiteral("negative top-up"), [] { return true; },
+                 [=] { return topUpAtDesk(Money::fromFen(-5000)); }, QStringLiteral("BJ01:VIP8:50.00")),
+            cardlume(QStringLiteral("Cardlume's member add"), membership::right::Add, {},
+                     [=, this] { return saved(membership::addMember(m_card, newMember())); }),
+            cardlume(QStringLiteral("Cardlume's member change"), membership::right::Modify, QStringLiteral("VIP8"),
+                     [=, this] { return saved(membership::changeMember(m_card, changedMember(), false)); }),
+            cardlume(QStringLiteral("Cardlume's member delete"), membership::right::Delete, QStringLiteral("VIP0"),
+                     [=, this] { return saved(membership::deleteMember(m_card, QStringLiteral("VIP0"))); }),
+            cardlume(QStringLiteral("Cardlume's top-up"), membership::right::TopUp, QStringLiteral("VIP8"),
+                     [=] { return topUpInCardlume(Money::fromFen(5000)); }),
+            cardlume(QStringLiteral("Cardlume's negative top-up"), membership::right::TopUp, QStringLiteral("VIP8"),
+                     [=] { return topUpInCardlume(Money::fromFen(-5000)); }, QStringLiteral("BJ01:VIP8:50.00")),
+            // count cards stay with each branch: in a chain a renewal is refused before the head office is asked
+            cardlume(QStringLiteral("Cardlume's count-card renewal"), membership::right::TopUp, QStringLiteral("VIP8"),
+                     [=, this] {
+                         return moved(membership::renewCountCard(
+                             m_card, hotel::members::RenewalRequest{"VIP8", Money::fromFen(5000), Money::fromFen(5000),
+                                                                    "现金", m_card.operatorCode,
+                                                                    m_card.line.paymentTable, now}));
+                     },
+                     {}, membership::kChainCountCards),
+            cardlume(QStringLiteral("Cardlume's password change"), membership::right::Password, QStringLiteral("VIP8"),
+                     [=, this] {
+                         return moved(membership::changePassword(m_card, "VIP8", "123456", "654321", "654321"));
+                     }),
+            cardlume(QStringLiteral("Cardlume's password clearing"), membership::right::Password, QStringLiteral("VIP8"),
+                     [=, this] { return saved(membership::clearPassword(m_card, QStringLiteral("VIP8"))); }),
+            cardlume(QStringLiteral("Cardlume's transfer"), membership::right::Transfer, QStringLiteral("VIP8"),
+                     [=, this] {
+                         return moved(membership::transfer(
+                             m_card, hotel::members::TransferRequest{"VIP8", "VIP9", Money::fromFen(10000), "123456",
+                                                                     m_card.operatorCode, now}));
+                     }),
+            cardlume(QStringLiteral("Cardlume's loss report"), membership::right::Loss, QStringLiteral("VIP8"),
+                     [=, this] {
+                         return saved(membership::toggleLoss(m_card, QStringLiteral("VIP8"), membership::kStateNormal));
+                     }),
+            cardlume(QStringLiteral("Cardlume's card change"), membership::right::CardChange, QStringLiteral("VIP8"),
+                     [=, this] {
+                         return moved(membership::changeCard(
+                             m_card, hotel::members::CardChangeRequest{"VIP8", "VIP8N", "123456", m_card.operatorCode,
+                                                                       now}));
+                     }),
+        };
+        return out;
+    }
+
+    // The checkout of B306 with 100.00 of the card among its payments.
+    bool loadCardPayment()
+    {
+        desk::Session& s = *m_chain.desks[0];
+        m_load = loadSettlement(s, QStringLiteral("B306"));
+        if (!m_load.ok) return false;
+        addPaymentLine(branch(0), PaymentTarget{m_load.draft.mainStay, s.account.code, "B306", "会员"},
+                       PaymentLine{kStoredValueMethod, Money::fromFen(10000), "VIP8", {}, {}});
+        return true;
+    }
+    // The repayment of the card's own debt bill of 100.00, paid from the card.
+    bool loadCardRepayment()
+    {
+        desk::Session& s = *m_chain.desks[0];
+        const QString debt = debtfixture::debtBill(branch(0), "B301", Money::fromFen(10000), Money::fromFen(10000),
+                                                   QStringLiteral("VIP8"), QStringLiteral("周会员"));
+        if (debt.isEmpty()) return false;
+        const accounts::RepaymentOpening opening = accounts::openRepayment(s, {debt});
+        if (!opening.ok) return false;
+        addPaymentLine(branch(0), accounts::repaymentTarget(s, opening.workKey, opening.customer),
+                       PaymentLine{kStoredValueMethod, Money::fromFen(10000), "VIP8", {}, {}});
+        m_repayment = {};
+        m_repayment.bills = {debt};
+        m_repayment.workKey = opening.workKey;
+        m_repayment.owedShown = opening.owed;
+        return true;
+    }
+    // Cardlume at the first branch, started as its desk starts it, its
+    // operator granted only `right` (and what it needs besides); the card's
+    // password 123456 and a member VIP0 with nothing on the card at the
+    // head office.
+    bool startCardlume(int right)
+    {
+        const QStringList arguments = m_chain.cardlumeArguments(0);
+        m_connections << QStringLiteral("cardlume_station");
+        if (membership::startMembership(arguments, m_connections.last(), m_card).verdict
+            != membership::StartVerdict::Run)
+            return false;
+        m_card.rights = QString(12, u'0');
+        m_card.rights[right - 1] = u'2';
+        // a new member's opening amount is a top-up of its own
+        if (right == membership::right::Add) m_card.rights[membership::right::TopUp - 1] = u'2';
+        return test::exec(office(), "update hy set hy_mm=:a1 where hy_bh='VIP8'", {PasswordDigest(QStringLiteral("123456"))})
+               && insertRow(office(), "hy",
+                            {{"hy_bh", "VIP0"}, {"hy_mc", "郑会员"}, {"hy_lxbh", "cz"}, {"hy_zt", "正常"}, {"hy_jb", "金卡"},
+                             {"hy_jbbh", "G1"}, {"hy_kye", "0"}, {"hy_ljcz", "0"}, {"hy_mm", " "}});
+    }
+    static membership::MemberDraft newMember()
+    {
+        return test::storedValueMember("N100", "200", settlementfixture::kNow.date());
+    }
+    // VIP8 as the editor opened it, renamed.
+    static membership::MemberDraft changedMember()
+    {
+        membership::MemberDraft d = newMember();
+        d.number = QStringLiteral("VIP8");
+        d.name = QStringLiteral("周会员二");
+        d.amount = QStringLiteral("0");
+        d.loadedState = membership::kStateNormal;
+        d.loadedPoints = QStringLiteral("0");
+        return d;
+    }
+
 private slots:
     void init()
     {
         Clock::set(settlementfixture::kNow, true);
         qputenv("LUME_CHAIN_TIMEOUT_MS", QByteArray::number(kLimitMs));
-        m_office = std::make_unique<TestDatabase>(QStringLiteral("cards-office"));
-        QVERIFY(m_office->isValid());
-        const test::TestServer server = test::testServer();
-        for (int i = 0; i < 2; ++i) {
-            m_branches[i] = std::make_unique<TestDatabase>(QStringLiteral("cards-branch%1").arg(i));
-            QVERIFY(m_branches[i]->isValid());
-            QVERIFY(insertRow(branch(i), "hyjb", {{"hyjb_bh", "G1"}, {"hyjb_mc", "金卡"}}));
-            QVERIFY(insertRow(branch(i), "LsSet",
-                              {{"LS_Softmc", "kf"}, {"LS_QyLs", "Y"}, {"LS_SqlIp", test::officeServerSetting(*m_office)},
-                               {"Ls_SqlMm", server.password}, {"LS_FdBs", kBranchIds[i]}}));
-            QVERIFY(settlementfixture::stayWithTwoOrders(branch(i), "B306", Money()).ok);
-            m_desks[i] = test::deskSession(branch(i));
-            auto& desk = *m_desks[i];
-            desk.connection.server = server.serverName();
-            desk.connection.password = server.password;
-            desk.connection.catalogue = m_branches[i]->name();
-            desk.account.code = QStringLiteral("80%1").arg(i + 1);
-            QVERIFY(insertRow(branch(i), "czy", {{"czy_bh", desk.account.code}, {"czy_mc", "收银员"}, {"czy_qx", "1001"},
-                                                 {"czy_zt", "Y"}}));
-            desk.account.rightFlags.insert(QStringLiteral("kf_hygl"), QStringLiteral("222222222222"));
-            desk::loadChain(desk);
-        }
+        QVERIFY(m_chain.open(QStringLiteral("cards")));
+        for (int i = 0; i < 2; ++i) QVERIFY(settlementfixture::stayWithTwoOrders(branch(i), "B306", Money()).ok);
         QVERIFY(insertRow(office(), "hyjb", {{"hyjb_bh", "G1"}, {"hyjb_mc", "金卡"}}));
         for (const char* card : {"VIP8", "VIP9"})
             QVERIFY(insertRow(office(), "hy",
@@ -180,6 +347,8 @@ private slots:
         for (const qint64 pid : m_stopped) ::kill(pid_t(pid), SIGCONT);
         m_stopped.clear();
         unlockMemberAtOffice();
+        m_card = membership::MemberSession();
+        m_load = LoadResult();
         Clock::reset();
         qunsetenv("LUME_CHAIN_TIMEOUT_MS");
         qunsetenv(PasswordVariable);
@@ -188,13 +357,8 @@ private slots:
             test::dropConnection(name);
         }
         m_connections.clear();
-        if (m_office) test::setOfficeReachable(*m_office, true);
-        for (int i = 0; i < 2; ++i) {
-            if (m_branches[i]) test::dropConnection(officeConnection(i));
-            m_desks[i].reset();
-            m_branches[i].reset();
-        }
-        m_office.reset();
+        if (m_chain.office) test::setOfficeReachable(*m_chain.office, true);
+        m_chain.close();
     }
 
     // A member Cardlume adds at the head office (no branch holds a row of
@@ -203,24 +367,12 @@ private slots:
     void memberOnlyTheHeadOfficeHoldsPays()
     {
         test::FakeMessages messages;
-        const LaunchCommand launch = desk::membershipCommand(*m_desks[0]);
-        for (auto it = launch.environment.cbegin(); it != launch.environment.cend(); ++it)
-            qputenv(qPrintable(it.key()), it.value().toUtf8());
+        const QStringList arguments = m_chain.cardlumeArguments(0);
         membership::MemberSession card;
         m_connections << QStringLiteral("cardlume_cards");
-        QVERIFY(membership::startMembership(launch.arguments, m_connections.last(), card).verdict
+        QVERIFY(membership::startMembership(arguments, m_connections.last(), card).verdict
                 == membership::StartVerdict::Run);
-        membership::MemberDraft d;
-        d.number = QStringLiteral("M001");
-        d.name = QStringLiteral("新会员");
-        d.sex = QStringLiteral("女");
-        d.cardType = membership::kStoredValueCard;
-        d.level = QStringLiteral("金卡");
-        d.levelCode = QStringLiteral("G1");
-        d.state = membership::kStateNormal;
-        d.opened = d.expires = d.birthday = settlementfixture::kNow.date();
-        d.amount = QStringLiteral("500");
-        d.method = QStringLiteral("现金");
+        const membership::MemberDraft d = test::storedValueMember("M001", "500", settlementfixture::kNow.date());
         const membership::SaveResult added = membership::addMember(card, d);
         QVERIFY2(added.saved, qPrintable(added.message));
         QCOMPARE(scalar(branch(1), "select count(*) from hy where hy_bh='M001'"), QStringLiteral("0"));
@@ -228,7 +380,7 @@ private slots:
         const CheckoutResult r = payAtCheckout(1, QStringLiteral("M001"), Money::fromFen(12345));
         QVERIFY2(r.ok, qPrintable(r.message));
         QCOMPARE(pending(), QStringLiteral("SH02:M001:123.45"));
-        QCOMPARE(hotel::chain::uploadChainAction(desk::chainUpload(*m_desks[1]), r.billNumber), hotel::chain::Uploaded);
+        QCOMPARE(hotel::chain::uploadChainAction(desk::chainUpload(*m_chain.desks[1]), r.billNumber), hotel::chain::Uploaded);
         QCOMPARE(scalar(office(), "select hy_kye from hy where hy_bh='M001'"), QStringLiteral("376.55"));
         QCOMPARE(pending(), QString());
         QCOMPARE(scalar(office(), "select sum(zdfkmx_fkje) from zdfkmxkf where zdfkmx_hybh='M001' and zdfkmx_fkfs='储值卡'"),
@@ -250,7 +402,7 @@ private slots:
     {
         QFETCH(int, at);
         QFETCH(QString, state);
-        desk::Session& s = *m_desks[at];
+        desk::Session& s = *m_chain.desks[at];
         LoadResult load = loadSettlement(s, QStringLiteral("B306"));
         QVERIFY(load.ok);
         addPaymentLine(branch(at), PaymentTarget{load.draft.mainStay, s.account.code, "B306", "会员"},
@@ -266,71 +418,76 @@ private slots:
         QCOMPARE(officeWrites(), officeBefore);
     }
 
-    // Every way the head office fails: each card command of the desk (the
-    // checkout's payment, a top-up, a negative top-up) stops with the
-    // chain's message within the limit, writing nothing at the branch or
-    // the head office; the station then pays again at once (a stopped
-    // server process holds nothing: a new connection answers). The time
-    // each refusal took is told, not asserted.
+    // Every card command of both programs (the rights map names Cardlume's:
+    // a right without a command in the table fails everyMemberRightHasACase)
+    // under every way the head office fails: out of reach (connections
+    // refused), the link cut while the command waits at the head office,
+    // the server process behind the station's connection stopped, and the
+    // member's row (for a new member, the member table) held there past the
+    // limit. Each stops with the chain's message, writing nothing at the
+    // branch or the head office; the station is usable at once, the same
+    // command then going through (a stopped server process holds nothing: a
+    // new connection answers). The time each refusal took is told, not
+    // asserted.
     void headOfficeFailingStopsEveryCardCommand_data()
     {
         QTest::addColumn<QString>("way");
         QTest::addColumn<QString>("command");
-        for (const char* way : {"refused", "stopped", "locked"})
-            for (const char* command : {"checkout", "top-up", "negative top-up"})
-                QTest::addRow("%s, %s", way, command) << QString::fromLatin1(way) << QString::fromLatin1(command);
+        for (const char* way : {"refused", "cut", "stopped", "locked"})
+            for (const CardCommand& c : cardCommands())
+                QTest::addRow("%s, %s", way, qPrintable(c.name)) << QString::fromLatin1(way) << c.name;
     }
     void headOfficeFailingStopsEveryCardCommand()
     {
         QFETCH(QString, way);
         QFETCH(QString, command);
         test::FakeMessages messages;
-        // the branch has spoken with its head office before
-        QVERIFY(hotel::chain::HeadOffice(m_desks[0]->chain, officeConnection(0)).connect());
-        desk::Session& s = *m_desks[0];
-        LoadResult load = loadSettlement(s, QStringLiteral("B306"));
-        QVERIFY(load.ok);
-        addPaymentLine(branch(0), PaymentTarget{load.draft.mainStay, s.account.code, "B306", "会员"},
-                       PaymentLine{QStringLiteral("储值卡"), Money::fromFen(10000), "VIP8", {}, {}});
-        if (way == u"refused") QVERIFY(test::setOfficeReachable(*m_office, false));
-        if (way == u"stopped") QVERIFY(stopOfficeProcess(0));
-        if (way == u"locked") QVERIFY(lockMemberAtOffice());
-        const QString branchBefore = branchWrites(0);
-        const QString officeBefore = scalar(office(), "select (select hy_kye from hy where hy_bh='VIP8')||'/'||"
-                                                      "(select count(*) from ChainPending)||'/'||(select count(*) from hycz)");
+        const QList<CardCommand> commands = cardCommands();
+        const auto c = std::find_if(commands.cbegin(), commands.cend(), [&](const CardCommand& k) { return k.name == command; });
+        QVERIFY(c != commands.cend());
+        QVERIFY(c->prepare());
+        // the station has spoken with its head office before
+        const hotel::chain::ChainSettings& settings = m_chain.desks[0]->chain;
+        const QString station = c->right ? m_card.db.connectionName() : officeConnection(0);
+        QVERIFY(hotel::chain::HeadOffice(settings, station).connect());
+        const auto branchBefore = test::tableDigests(branch(0));
+        const auto officeBefore = test::tableDigests(office());
+        std::unique_ptr<test::OfficeCut> cut;
+        if (way == u"refused") QVERIFY(test::setOfficeReachable(*m_chain.office, false));
+        if (way == u"stopped") QVERIFY(stopOfficeProcess(settings, station));
+        if (way == u"locked" || way == u"cut") QVERIFY(lockMemberAtOffice(c->member));
+        if (way == u"cut") cut = std::make_unique<test::OfficeCut>(*m_chain.office);
         QElapsedTimer took;
         took.start();
-        QString message;
-        if (command == u"checkout") {
-            const CheckoutResult r = settleLoaded(0, load, QStringLiteral("VIP8"));
-            QVERIFY(!r.ok);
-            message = r.message;
-        } else {
-            const Money amount = Money::fromFen(command == u"top-up" ? 5000 : -5000);
-            hotel::members::TopUpRequest request{"VIP8", amount, amount, "现金", s.account.code, "zdfkmxkf",
-                                                 Clock::now(), desk::chainQueue(s)};
-            // the member as the desk's window read it at the head office before
-            request.members = QSqlDatabase::database(officeConnection(0), false);
-            const hotel::members::MoneyResult r = hotel::members::topUpMember(branch(0), request);
-            QVERIFY(!r.done);
-            message = r.message;
-        }
-        qInfo("%s, %s: refused after %lld ms (limit %d ms)", qPrintable(way), qPrintable(command),
-              took.elapsed(), kLimitMs);
-        QCOMPARE(message, hotel::chain::chainMsg::Disconnected);
-        QCOMPARE(branchWrites(0), branchBefore);
-        if (way == u"refused") QVERIFY(test::setOfficeReachable(*m_office, true));
-        if (way == u"locked") unlockMemberAtOffice();
-        QCOMPARE(scalar(office(), "select (select hy_kye from hy where hy_bh='VIP8')||'/'||"
-                                  "(select count(*) from ChainPending)||'/'||(select count(*) from hycz)"),
-                 officeBefore);
+        const CardOutcome refused = c->run();
+        qInfo("%s, %s: refused after %lld ms (limit %d ms)", qPrintable(way), qPrintable(command), took.elapsed(),
+              kLimitMs);
+        // a command that never asks the head office is not cut
+        if (cut) QCOMPARE(cut->stop(), c->refusal == hotel::chain::chainMsg::Disconnected);
+        QVERIFY(!refused.done);
+        QCOMPARE(refused.message, c->refusal);
+        if (way == u"refused" || way == u"cut") QVERIFY(test::setOfficeReachable(*m_chain.office, true));
+        unlockMemberAtOffice();
+        QCOMPARE(test::changedTables(branchBefore, test::tableDigests(branch(0))), QStringList());
+        QCOMPARE(test::changedTables(officeBefore, test::tableDigests(office())), QStringList());
 
-        // usable at once: the same station pays, the stopped process still stopped
+        // usable at once: the same command goes through, a stopped process still stopped
         took.restart();
-        const CheckoutResult again = settleLoaded(0, load, QStringLiteral("VIP8"));
-        qInfo("%s: the next checkout took %lld ms", qPrintable(way), took.elapsed());
-        QVERIFY2(again.ok, qPrintable(again.message));
-        QCOMPARE(pending(), QStringLiteral("BJ01:VIP8:100.00"));
+        const CardOutcome again = c->run();
+        qInfo("%s: the next %s took %lld ms", qPrintable(way), qPrintable(command), took.elapsed());
+        QCOMPARE(again.message, c->again);
+        QCOMPARE(again.done, c->again.isEmpty());
+        QCOMPARE(pending(), c->held);
+    }
+
+    // Every right of a member command in Cardlume's rights map (those before
+    // the record lists') has a command in the table above.
+    void everyMemberRightHasACase()
+    {
+        QSet<int> covered;
+        for (const CardCommand& c : cardCommands()) covered << c.right;
+        for (int right = 1; right < membership::right::TopUpList; ++right)
+            QVERIFY2(covered.contains(right), qPrintable(QStringLiteral("no card command of right %1").arg(right)));
     }
 
     // A second station paying the same card while the member's row stays
@@ -377,10 +534,10 @@ private slots:
             // a bill of an ordinary guest waiting for its upload
             QVERIFY(insertRow(branch(0), "zdjlkf", {{"zdjl_zdh", "ZDX_BJ01"}, {"zdjl_xfje", "10"}, {"zdjl_ssje", "10"}}));
             QSqlQuery q(branch(0));
-            hotel::chain::queueUpload(q, desk::chainQueue(*m_desks[0]), "ZDX_BJ01", m_desks[0]->account.code,
+            hotel::chain::queueUpload(q, desk::chainQueue(*m_chain.desks[0]), "ZDX_BJ01", m_chain.desks[0]->account.code,
                                       hotel::chain::UploadKind::Checkout, Clock::now());
             QCOMPARE(pending(), QStringLiteral("BJ01:VIP8:100.00"));
-            QCOMPARE(hotel::chain::uploadChainAction(desk::chainUpload(*m_desks[0]), "ZDX_BJ01"), hotel::chain::Uploaded);
+            QCOMPARE(hotel::chain::uploadChainAction(desk::chainUpload(*m_chain.desks[0]), "ZDX_BJ01"), hotel::chain::Uploaded);
             QCOMPARE(scalar(office(), "select count(*) from zdjlkf"), QStringLiteral("1"));
             QCOMPARE(pending(), QString());
         }
@@ -398,7 +555,7 @@ private slots:
         Clock::set(settlementfixture::kNow.addSecs(600));
         QVERIFY(killedDebit(1, QStringLiteral("VIP9")));
         Clock::set(settlementfixture::kNow.addSecs(3599));
-        auto* monitor = new desk::ChainMonitorWindow(*m_desks[1]);
+        auto* monitor = new desk::ChainMonitorWindow(*m_chain.desks[1]);
         monitor->show();
         const auto* held = monitor->findChild<QLabel*>(QStringLiteral("LblGqcs"));
         QVERIFY(held);

@@ -19,7 +19,6 @@
 #include "desk/settlement/payments.h"
 #include "desk/settlement/ui/membercarddialog.h"
 #include "desk/settlement/ui/paymenthost.h"
-#include "desk/shell/programlaunches.h"
 #include "foundation/auth/passworddigest.h"
 #include "foundation/base/clock.h"
 #include "hotel/chain/chainlink.h"
@@ -33,7 +32,7 @@
 #include "membership/members/ui/recordpage.h"
 #include "membership/members/ui/topupdialog.h"
 #include "membership/shell/cardstart.h"
-#include "testsupport/desksession.h"
+#include "testsupport/chainbranches.h"
 #include "testsupport/fakemessages.h"
 #include "testsupport/headoffice.h"
 #include "testsupport/modaldriver.h"
@@ -50,7 +49,6 @@ using lume::test::TestDatabase;
 namespace {
 
 const QDateTime kNow(QDate(2024, 3, 5), QTime(9, 0, 0));
-const QString kBranchIds[] = {QStringLiteral("BJ01"), QStringLiteral("SH02")};
 
 // A desk's member-card payment for an ordinary guest's repayment.
 class CardPaymentHost final : public desk::PaymentHost {
@@ -85,23 +83,19 @@ T* child(QObject* parent, const char* name)
 class ChainMembersSuiteTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TestDatabase> m_office;
-    std::unique_ptr<TestDatabase> m_branches[2];
-    std::unique_ptr<desk::Session> m_desks[2];
+    test::TestChain m_chain;
     QStringList m_connections;   // the Cardlume connections started
 
-    QSqlDatabase office() const { return m_office->db(); }
-    QSqlDatabase branch(int i) const { return m_branches[i]->db(); }
+    QSqlDatabase office() const { return m_chain.office->db(); }
+    QSqlDatabase branch(int i) const { return m_chain.branches[i]->db(); }
 
     // Cardlume started at branch `i` as its desk starts it.
     bool startCardlume(int i, membership::MemberSession& card)
     {
-        const LaunchCommand launch = desk::membershipCommand(*m_desks[i]);
-        for (auto it = launch.environment.cbegin(); it != launch.environment.cend(); ++it)
-            qputenv(qPrintable(it.key()), it.value().toUtf8());
+        const QStringList arguments = m_chain.cardlumeArguments(i);
         const QString name = QStringLiteral("cardlume_branch%1").arg(i);
         m_connections << name;
-        return membership::startMembership(launch.arguments, name, card).verdict == membership::StartVerdict::Run;
+        return membership::startMembership(arguments, name, card).verdict == membership::StartVerdict::Run;
     }
 
     // The member card as branch `i`'s desk reads it: the page it reaches and
@@ -109,7 +103,7 @@ class ChainMembersSuiteTest : public QObject {
     std::pair<int, QString> cardAtDesk(int i, const QString& card)
     {
         test::FakeMessages messages;
-        CardPaymentHost host(*m_desks[i]);
+        CardPaymentHost host(*m_chain.desks[i]);
         desk::MemberCardDialog dialog(host, desk::MemberCardDialog::Mode::FindAndPay);
         dialog.show();
         dialog.setCard(card);
@@ -149,28 +143,7 @@ private slots:
     void init()
     {
         Clock::set(kNow, true);
-        m_office = std::make_unique<TestDatabase>(QStringLiteral("chain-office"));
-        QVERIFY(m_office->isValid());
-        const test::TestServer server = test::testServer();
-        for (int i = 0; i < 2; ++i) {
-            m_branches[i] = std::make_unique<TestDatabase>(QStringLiteral("chain-branch%1").arg(i));
-            QVERIFY(m_branches[i]->isValid());
-            QVERIFY(insertRow(branch(i), "hyjb", {{"hyjb_bh", "G1"}, {"hyjb_mc", "金卡"}}));
-            QVERIFY(insertRow(branch(i), "LsSet",
-                              {{"LS_Softmc", "kf"}, {"LS_QyLs", "Y"}, {"LS_SqlIp", test::officeServerSetting(*m_office)},
-                               {"Ls_SqlMm", server.password}, {"LS_FdBs", kBranchIds[i]}}));
-            m_desks[i] = test::deskSession(branch(i));
-            auto& desk = *m_desks[i];
-            desk.connection.server = server.serverName();
-            desk.connection.password = server.password;
-            desk.connection.catalogue = m_branches[i]->name();
-            desk.account.code = QStringLiteral("80%1").arg(i + 1);
-            // a program started for him acts only while he exists
-            QVERIFY(insertRow(branch(i), "czy", {{"czy_bh", desk.account.code}, {"czy_mc", "收银员"}, {"czy_qx", "1001"},
-                                                 {"czy_zt", "Y"}}));
-            desk.account.rightFlags.insert(QStringLiteral("kf_hygl"), QStringLiteral("222222222222"));
-            desk::loadChain(desk);
-        }
+        QVERIFY(m_chain.open(QStringLiteral("chain")));
         // the first branch's own copy of a member, as it stood before the chain
         QVERIFY(insertRow(branch(0), "hy", {{"hy_bh", "VIP8"}, {"hy_mc", "周会员"}, {"hy_lxbh", "cz"}, {"hy_zt", "正常"},
                                             {"hy_jb", "金卡"}, {"hy_jbbh", "G1"}, {"hy_kye", "0"}}));
@@ -192,12 +165,7 @@ private slots:
             test::dropConnection(name);
         }
         m_connections.clear();
-        for (int i = 0; i < 2; ++i) {
-            if (m_branches[i]) test::dropConnection(hotel::chain::headOfficeConnectionName(branch(i)));
-            m_desks[i].reset();
-            m_branches[i].reset();
-        }
-        m_office.reset();
+        m_chain.close();
     }
 
     // Cardlume at a branch lists the head office's members with their
@@ -209,7 +177,7 @@ private slots:
         membership::MemberSession card;
         QVERIFY(startCardlume(0, card));
         QVERIFY(card.chain.on());
-        QCOMPARE(card.db.databaseName(), m_office->name());
+        QCOMPARE(card.db.databaseName(), m_chain.office->name());
         membership::CardMainWindow main(card);
         membership::MemberWindow& w = *main.memberWindow();
         QCOMPARE(listed(w), QStringLiteral("VIP8:500.00,VIP9:100.00"));
@@ -305,17 +273,7 @@ private slots:
         test::FakeMessages messages;
         membership::MemberSession card;
         QVERIFY(startCardlume(0, card));
-        membership::MemberDraft d;
-        d.number = QStringLiteral("N100");
-        d.name = QStringLiteral("新会员");
-        d.sex = QStringLiteral("女");
-        d.cardType = membership::kStoredValueCard;
-        d.level = QStringLiteral("金卡");
-        d.levelCode = QStringLiteral("G1");
-        d.state = membership::kStateNormal;
-        d.opened = d.expires = d.birthday = kNow.date();
-        d.amount = QStringLiteral("200");
-        d.method = QStringLiteral("现金");
+        const membership::MemberDraft d = test::storedValueMember("N100", "200", kNow.date());
         const membership::SaveResult added = membership::addMember(card, d);
         QVERIFY2(added.saved && added.message.isEmpty(), qPrintable(added.message));
         QCOMPARE(scalar(office(), "select hy_kye||'/'||hy_ljcz||'/'||hy_name from hy where hy_bh='N100'"),
@@ -360,7 +318,7 @@ private slots:
                 const QString name = QStringLiteral("racing_branch%1").arg(i);
                 {
                     membership::MemberSession s;
-                    s.local = m_branches[i]->openSecondConnection(name);
+                    s.local = m_chain.branches[i]->openSecondConnection(name);
                     s.operatorCode = QStringLiteral("80%1").arg(i + 1);
                     s.line = membership::businessLineFor(QStringLiteral("kf"));
                     s.chain = membership::readChainSettings(s.local, QStringLiteral("kf"));
@@ -396,10 +354,8 @@ private slots:
     // its window: a branch's own members are not the chain's.
     void headOfficeOutOfReachEndsTheStart()
     {
-        QVERIFY(test::setOfficeReachable(*m_office, false));
-        const LaunchCommand launch = desk::membershipCommand(*m_desks[0]);
-        for (auto it = launch.environment.cbegin(); it != launch.environment.cend(); ++it)
-            qputenv(qPrintable(it.key()), it.value().toUtf8());
+        QVERIFY(test::setOfficeReachable(*m_chain.office, false));
+        const QStringList arguments = m_chain.cardlumeArguments(0);
         QStringList told;
         test::ModalDriver driver([&](QWidget* w) {
             if (auto* box = qobject_cast<QMessageBox*>(w)) {
@@ -407,10 +363,10 @@ private slots:
                 box->button(QMessageBox::Ok)->click();
             }
         });
-        QCOMPARE(membership::runCardlume(launch.arguments), 1);
+        QCOMPARE(membership::runCardlume(arguments), 1);
         QCOMPARE(told, QStringList{membership::startMsg::HeadOfficeUnreachable});
         m_connections << QString::fromLatin1(membership::kCardConnection);
-        QVERIFY(test::setOfficeReachable(*m_office, true));
+        QVERIFY(test::setOfficeReachable(*m_chain.office, true));
     }
 };
 
