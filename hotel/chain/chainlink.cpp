@@ -511,11 +511,10 @@ UploadResult rowFailed(const UploadContext& c, const QueueRow& row, const QStrin
     return UploadFailed;
 }
 
-// The row the head office holds leaves the local queue; `next` receives the
-// queue's oldest row after it (nothing when the delete failed). With it go
+// The row the head office holds leaves the local queue, and with it go
 // the card debits the branch held for it at the head office.
 UploadResult rowApplied(const UploadContext& c, const QueueRow& row, const std::optional<Money>& billPoints,
-                        const QStringList& sent, std::optional<QueueRow>* next)
+                        const QStringList& sent)
 {
     if (c.afterHeadOfficeCommit) c.afterHeadOfficeCommit(row);
     // The bill's points as the head office counted them, and the row gone,
@@ -532,27 +531,20 @@ UploadResult rowApplied(const UploadContext& c, const QueueRow& row, const std::
     // Never a caller's transaction's setting, which would outlast the statement.
     const QString unhurried =
         inTransaction(c.local) ? QStringLiteral("null") : QStringLiteral("set_config('synchronous_commit','off',true)");
-    // The statement reads the oldest row as it stood before, passing over
-    // the one it deletes.
-    next->reset();
     try {
         QSqlQuery q = newQuery(c.local);
-        mustOpenKept(
-            q,
-            QStringLiteral("with ") + points + QStringLiteral("gone as (delete from ") + c.queue.table
-                + QStringLiteral(
-                    " where VA_id=:a1 returning VA_id),"
-                    "holds as (delete from ChainHold where ch_zdh=:a2 and exists(select 1 from gone)),"
-                    "sent as (insert into ChainSent (cs_zdh,cs_token) select b,:a5 from "
-                    "unnest(string_to_array(cast(:a4 as varchar),',')) b where exists(select 1 from gone) on conflict "
-                    "(cs_zdh) do update set cs_token=excluded.cs_token),"
-                    "unsent as (delete from ChainSent where cs_zdh=:a2 and cast(:a3 as integer)=4 and "
-                    "exists(select 1 from gone)) select ")
-                + unhurried + u',' + kQueueRowColumns + QStringLiteral(" from (select 1) one left join (select * from ")
-                + c.queue.table
-                + QStringLiteral(" where VA_id<>cast(:a1 as bigint) order by VA_datetime,VA_id limit 1) n on true"),
-            values);
-        if (q.next() && !q.value(1).isNull()) *next = queueRowAt(q, 1);
+        mustOpenKept(q,
+                     QStringLiteral("with ") + points + QStringLiteral("gone as (delete from ") + c.queue.table
+                         + QStringLiteral(
+                             " where VA_id=:a1 returning VA_id),"
+                             "holds as (delete from ChainHold where ch_zdh=:a2 and exists(select 1 from gone)),"
+                             "sent as (insert into ChainSent (cs_zdh,cs_token) select b,:a5 from "
+                             "unnest(string_to_array(cast(:a4 as varchar),',')) b where exists(select 1 from gone) on "
+                             "conflict (cs_zdh) do update set cs_token=excluded.cs_token),"
+                             "unsent as (delete from ChainSent where cs_zdh=:a2 and cast(:a3 as integer)=4 and "
+                             "exists(select 1 from gone)) select ")
+                         + unhurried,
+                     values);
     } catch (const DbError& e) {
         // the row stays: its next replay finds it applied
         qWarning("the chain queue's delete of %s: %s", qPrintable(row.number), qPrintable(e.message()));
@@ -618,6 +610,7 @@ struct ReplayEnd {
     UploadResult result = UploadFailed;
     bool clashed = false;
     bool otherDatabase = false;
+    bool renamed = false;   // later rows went under a new token: the queue is to be read again
 };
 
 // The head office's binding of the row's branch id: made to the row's token
@@ -658,8 +651,7 @@ QString holdsOf(const QSqlDatabase& local, const QString& number)
 // recorded before fails the statement on the record's key and then only
 // leaves the local queue. Nothing at all while the branch id is bound to
 // another database.
-ReplayEnd replayTopUp(const UploadContext& c, const QString& headOfficeConnection, const QueueRow& row,
-                      std::optional<QueueRow>* next)
+ReplayEnd replayTopUp(const UploadContext& c, const QString& headOfficeConnection, const QueueRow& row)
 {
     std::optional<Row> topUp;
     QList<std::pair<QString, Row>> lines;
@@ -808,15 +800,14 @@ ReplayEnd replayTopUp(const UploadContext& c, const QString& headOfficeConnectio
     } catch (const DbError& e) {
         return {rowFailed(c, row, chainMsg::TopUpFailed, e.message())};
     }
-    return {rowApplied(c, row, std::nullopt, {}, next)};
+    return {rowApplied(c, row, std::nullopt, {})};
 }
 
 // Replays one row. Returns UploadFailed or Unreachable, or Uploaded once the
-// row left the local queue, with `next` the queue's oldest row after it.
-ReplayEnd replayRow(const UploadContext& c, const QString& headOfficeConnection, const QueueRow& row,
-                    std::optional<QueueRow>* next)
+// row left the local queue.
+ReplayEnd replayRow(const UploadContext& c, const QString& headOfficeConnection, const QueueRow& row)
 {
-    if (row.kind == int(UploadKind::TopUp)) return replayTopUp(c, headOfficeConnection, row, next);
+    if (row.kind == int(UploadKind::TopUp)) return replayTopUp(c, headOfficeConnection, row);
     if (!beginAtHeadOffice(c.queue.settings, headOfficeConnection)) {
         noteFailure(c, row.id, chainMsg::Unreachable);
         return {Unreachable};
@@ -919,7 +910,7 @@ ReplayEnd replayRow(const UploadContext& c, const QString& headOfficeConnection,
         return {rowFailed(c, row, stepText, e.message())};
     }
     snapshot.reset();
-    return {rowApplied(c, row, replay.billPoints, replay.sent, next)};
+    return {rowApplied(c, row, replay.billPoints, replay.sent)};
 }
 
 // The row, whose identity the head office recorded with other content, and
@@ -965,12 +956,12 @@ std::optional<QueueRow> takeOwnIdentity(const UploadContext& c, const QueueRow& 
 
 // A row's replay, under an identity of its own when the head office holds
 // its identity with other content.
-ReplayEnd replayUnderOwnIdentity(const UploadContext& c, const QString& headOfficeConnection, const QueueRow& row,
-                                 std::optional<QueueRow>* next)
+ReplayEnd replayUnderOwnIdentity(const UploadContext& c, const QString& headOfficeConnection, const QueueRow& row)
 {
     QueueRow r = row;
     for (int attempt = 0;; ++attempt) {
-        const ReplayEnd end = replayRow(c, headOfficeConnection, r, next);
+        ReplayEnd end = replayRow(c, headOfficeConnection, r);
+        end.renamed = attempt > 0;
         if (!end.clashed) return end;
         std::optional<QueueRow> renamed;
         try {
@@ -980,7 +971,7 @@ ReplayEnd replayUnderOwnIdentity(const UploadContext& c, const QString& headOffi
             return {rowFailed(c, r, failureText(r.kind), e.message())};
         }
         if (!renamed) {
-            if (attempt < 2) return {Uploaded};   // gone meanwhile: another station uploaded it
+            if (attempt < 2) return {Uploaded, false, false, true};   // gone meanwhile: another station uploaded it
             return {rowFailed(c, r, failureText(r.kind), QStringLiteral("its identity clashes again"))};
         }
         r = *renamed;
@@ -1372,37 +1363,136 @@ QString headOfficeConnectionName(const QSqlDatabase& local)
 
 namespace {
 
-// uploadChainAction; `otherDatabase` set when the head office refused the
-// row for being another database's branch id.
-UploadResult uploadNumber(const UploadContext& c, const QString& number, bool* otherDatabase)
+// A waiting row with what it names: "b:" and a bill (its own, a repayment's
+// debt bills), "c:" and a member card (the bill's member and its payment
+// lines', a top-up's card). A reversal names its bill only: the branch
+// deleted the bill's lines with it.
+struct QueueEntry {
+    QueueRow row;
+    QStringList names;
+};
+
+// The names of the queue row in scope, one statement's scalar subquery,
+// newline-separated.
+const QString kRowNames = QStringLiteral(
+    "(select coalesce(string_agg(distinct n,chr(10)),'') from (select 'b:'||VA_zdh n union all select 'b:'||d from "
+    "unnest(string_to_array(coalesce(VA_gzdh,''),',')) d where d<>'' union all select 'c:'||trim(zdjl_hybh) from "
+    "zdjlkf where zdjl_zdh=VA_zdh and VA_jzlx in (1,2) union all select 'c:'||trim(zdfkmx_hybh) from zdfkmxkf where "
+    "zdfkmx_zdh=VA_zdh and VA_jzlx in (1,2) union all select 'c:'||trim(hycz_bh) from hycz where hycz_id=VA_zdh and "
+    "VA_jzlx=3) x where n not in ('c:','c:普通宾客'))");
+
+// The queue's rows in the order they go (time, then key) with their names;
+// with `number`, those up to its last row only (nothing when it has none).
+// Throws DbError.
+QList<QueueEntry> queueEntries(const UploadContext& c, const QString& number = {})
 {
-    std::optional<QueueRow> row;
-    try {
-        for (int reread = 0;; ++reread) {
-            row = oldestRow(c.local, c.queue.table);
-            if (!row) return Uploaded;
-            if (row->number == number) break;
-            // nothing of this number waits (an operation that queued nothing): nothing to upload
-            if (reread == 0) {
-                QSqlQuery q = newQuery(c.local);
-                mustOpenKept(q, QStringLiteral("select 1 from ") + c.queue.table + QStringLiteral(" where VA_zdh=:a1 limit 1"),
-                             {number});
-                if (!q.next()) return Uploaded;
-            }
-            if (reread >= c.rereads) {
-                showInfo(c.waitingMessage, c.waitingCaption);
-                return OlderWaiting;
-            }
-            QCoreApplication::processEvents();
-        }
-    } catch (const DbError& e) {
-        showError(e.connectionLost() ? kServerUnreachable : QStringLiteral("读取上传队列失败！"), chainMsg::ErrorCaption);
-        return UploadFailed;
-    }
+    QSqlQuery q = newQuery(c.local);
+    QString sql = QStringLiteral("select ") + kQueueRowColumns + u',' + kRowNames + QStringLiteral(" from ")
+                  + c.queue.table;
+    if (!number.isEmpty())
+        sql += QStringLiteral(" where (VA_datetime,VA_id)<=(select VA_datetime,VA_id from ") + c.queue.table
+               + QStringLiteral(" where VA_zdh=:a1 order by VA_datetime desc,VA_id desc limit 1)");
+    sql += QStringLiteral(" order by VA_datetime,VA_id");
+    if (number.isEmpty()) mustOpenKept(q, sql, {});
+    else mustOpenKept(q, sql, {number});
+    QList<QueueEntry> out;
+    const int namesAt = q.record().count() - 1;
+    while (q.next()) out << QueueEntry{queueRowAt(q, 0), q.value(namesAt).toString().split(u'\n', Qt::SkipEmptyParts)};
+    return out;
+}
+
+// The one rule of order between rows: a row depends on a row before it
+// that names one of its bills or member cards, and waits while that one
+// waits. `waiting` gathers the names of the rows that wait.
+bool dependsOn(const QueueEntry& e, const QSet<QString>& waiting)
+{
+    return std::any_of(e.names.cbegin(), e.names.cend(), [&waiting](const QString& n) { return waiting.contains(n); });
+}
+
+// How a walk over the queue ended.
+struct Walk {
+    int failed = 0;    // rows that failed, each noted with why
+    int waiting = 0;   // rows of the walk left behind a row they depend on
+    UploadResult failure = Uploaded;   // the first failure
+    bool otherDatabase = false;
+    bool reread = false;   // stopped for the queue to be read again
+};
+
+// Replays, oldest first, the rows among `entries` that `take` chooses and
+// `tried` does not hold yet, each once: a row that fails stays (noted with
+// why) and so does every later row that depends on it or on a row the walk
+// does not take; the rest go on. Stops when the head office is out of reach
+// or refuses this database, or when the queue is to be read again.
+Walk walkQueue(const UploadContext& c, const QList<QueueEntry>& entries, const std::function<bool(const QueueRow&)>& take,
+               QSet<QString>* waiting, QSet<qint64>* tried)
+{
     const QString office = headOfficeConnectionName(c.local);
-    // a debit that died between its hold and its commit holds nothing past this database's next upload
+    Walk w;
+    for (const QueueEntry& e : entries) {
+        if (tried->contains(e.row.id)) continue;
+        const bool taken = take(e.row);
+        if (!taken || dependsOn(e, *waiting)) {
+            if (taken) {
+                ++w.waiting;
+                tried->insert(e.row.id);
+            }
+            for (const QString& n : e.names) waiting->insert(n);
+            continue;
+        }
+        tried->insert(e.row.id);
+        const ReplayEnd end = replayUnderOwnIdentity(c, office, e.row);
+        // the rows read with it went under a new token: read again
+        if (end.renamed) w.reread = true;
+        if (end.result == Uploaded) {
+            if (w.reread) break;
+            continue;
+        }
+        ++w.failed;
+        if (w.failure == Uploaded) w.failure = end.result;
+        for (const QString& n : e.names) waiting->insert(n);
+        if (end.otherDatabase) w.otherDatabase = true;
+        // refused for good until an operator binds the branch id, or out of reach: no use going on
+        if (end.otherDatabase || end.result == Unreachable || w.reread) break;
+    }
+    return w;
+}
+
+// Walks the queue (with `number`, up to its last row; `first` the rows read
+// already) until a reading of it leaves nothing new to try: a row queued
+// meanwhile (a reversal behind its checkout) goes too, each row once.
+Walk walkUntilDone(const UploadContext& c, const QString& number, QList<QueueEntry> first,
+                   const std::function<bool(const QueueRow&)>& take, bool* read)
+{
+    Walk all;
+    QSet<QString> waiting;
+    QSet<qint64> tried;
+    *read = true;
+    for (bool again = false;; again = true) {
+        QList<QueueEntry> entries;
+        if (!again) entries = std::move(first);
+        else try {
+                entries = queueEntries(c, number);
+            } catch (const DbError&) {
+                *read = false;
+                break;
+            }
+        const qsizetype before = tried.size();
+        const Walk w = walkQueue(c, entries, take, &waiting, &tried);
+        all.failed += w.failed;
+        all.waiting += w.waiting;
+        if (all.failure == Uploaded) all.failure = w.failure;
+        all.otherDatabase = all.otherDatabase || w.otherDatabase;
+        if (w.otherDatabase || w.failure == Unreachable || tried.size() == before) break;
+    }
+    return all;
+}
+
+// A debit that died between its hold and its commit holds nothing past
+// this database's next upload.
+void releaseDeadHoldsOnUpload(const UploadContext& c)
+{
     try {
-        onHeadOffice(c.queue.settings, office, [&](const QSqlDatabase& con) {
+        onHeadOffice(c.queue.settings, headOfficeConnectionName(c.local), [&](const QSqlDatabase& con) {
             QSqlQuery ho = newQuery(con);
             QSqlQuery q = newQuery(c.local);
             const BranchIdentity me = branchIdentity(q);
@@ -1411,48 +1501,58 @@ UploadResult uploadNumber(const UploadContext& c, const QString& number, bool* o
     } catch (const DbError& e) {
         qWarning("releasing the chain's dead holds: %s", qPrintable(e.message()));
     }
-    // every row of the number, oldest first: a reversal queued behind its checkout goes with it
-    while (row && row->number == number) {
-        std::optional<QueueRow> next;
-        const ReplayEnd end = replayUnderOwnIdentity(c, office, *row, &next);
-        if (end.result != Uploaded) {
-            if (otherDatabase) *otherDatabase = end.otherDatabase;
-            return end.result;
-        }
-        row = next;
-    }
-    return Uploaded;
 }
 
 } // namespace
 
 UploadResult uploadChainAction(const UploadContext& c, const QString& number)
 {
-    return uploadNumber(c, number, nullptr);
+    const auto ofNumber = [&number](const QueueRow& r) { return r.number == number; };
+    QList<QueueEntry> entries;
+    try {
+        for (int reread = 0;; ++reread) {
+            // nothing of this number waits (an operation that queued nothing, or uploaded by another station)
+            entries = queueEntries(c, number);
+            if (entries.isEmpty()) return Uploaded;
+            // the number's first row behind an older one it depends on: that one may be going from
+            // another station right now
+            QSet<QString> older;
+            const auto first = std::find_if(entries.cbegin(), entries.cend(),
+                                            [&ofNumber](const QueueEntry& e) { return ofNumber(e.row); });
+            for (auto it = entries.cbegin(); it != first; ++it)
+                for (const QString& n : it->names) older.insert(n);
+            if (!dependsOn(*first, older) || reread >= c.rereads) break;
+            QCoreApplication::processEvents();
+        }
+    } catch (const DbError& e) {
+        showError(e.connectionLost() ? kServerUnreachable : QStringLiteral("读取上传队列失败！"), chainMsg::ErrorCaption);
+        return UploadFailed;
+    }
+    releaseDeadHoldsOnUpload(c);
+    bool read = true;
+    const Walk w = walkUntilDone(c, number, entries, ofNumber, &read);
+    if (w.failed > 0) return w.failure;
+    if (w.waiting > 0) {
+        showInfo(c.waitingMessage, c.waitingCaption);
+        return OlderWaiting;
+    }
+    return Uploaded;
 }
 
 bool drainQueue(const UploadContext& c, int* failures)
 {
-    int failed = 0;
+    releaseDeadHoldsOnUpload(c);
+    QList<QueueEntry> entries;
     try {
-        for (;;) {
-            const std::optional<QueueRow> row = oldestRow(c.local, c.queue.table);
-            if (!row) break;
-            bool otherDatabase = false;
-            if (uploadNumber(c, row->number, &otherDatabase) == Uploaded) continue;
-            ++failed;
-            // refused for good until an operator binds the branch id: no use trying again
-            if (otherDatabase || failed >= 5) {
-                if (failures) *failures = failed;
-                return false;
-            }
-        }
+        entries = queueEntries(c);
     } catch (const DbError&) {
-        if (failures) *failures = failed;
+        if (failures) *failures = 0;
         return false;
     }
-    if (failures) *failures = failed;
-    return true;
+    bool read = true;
+    const Walk w = walkUntilDone(c, QString(), entries, [](const QueueRow&) { return true; }, &read);
+    if (failures) *failures = w.failed;
+    return read && w.failed == 0 && w.waiting == 0;
 }
 
 bool bindBranchToThisDatabase(const QSqlDatabase& local, const ChainSettings& settings,

@@ -198,7 +198,7 @@ QString headOfficeConnectionName(const QSqlDatabase& local);
 // The result of an upload.
 enum UploadResult {
     Uploaded = 0,      // the number's rows are uploaded and gone, or the queue is empty
-    OlderWaiting = 1,  // an older row of another number waits; nothing was uploaded
+    OlderWaiting = 1,  // a row of the number waits behind an older row naming one of its bills or cards
     UploadFailed = 2,  // a step failed; the head office is as it was and the row stays
     Unreachable = 4,   // the head office could not be reached; the row stays
 };
@@ -224,14 +224,16 @@ struct UploadContext {
     std::function<void(const QueueRow&)> afterBillCopied;
 };
 
-// Nothing to do when no row of `number` waits. Otherwise replays the oldest
-// queue row when it carries `number`, and then every following row of that
-// number, each in one head-office transaction that also records the row as
-// applied; a row the head office has already applied only leaves the local
-// queue, so no operation reaches it twice, and a row whose identity it
-// recorded with other content (the database copied or restored) goes under
-// a new token of the database. A failure is told (the step's text, caption
-// "错误提示") and noted on the row.
+// Nothing to do when no row of `number` waits. Otherwise replays the rows
+// of `number`, oldest first, each in one head-office transaction that also
+// records the row as applied, passing over older rows of other numbers that
+// name none of its bills and member cards (one that does is waited for a
+// few re-reads, then the row waits behind it: OlderWaiting); a row the head
+// office has already applied only leaves the local queue, so no operation
+// reaches it twice, and a row whose identity it recorded with other content
+// (the database copied or restored) goes under a new token of the database.
+// A failure is told (the step's text, caption "错误提示") and noted on the
+// row, which stays.
 UploadResult uploadChainAction(const UploadContext& context, const QString& number);
 
 // The branch id of the chain settings changes from `from` to `to`, inside
@@ -240,9 +242,11 @@ UploadResult uploadChainAction(const UploadContext& context, const QString& numb
 // Nothing for an empty id. Throws DbError.
 void moveWaitingRows(QSqlQuery& query, const QString& from, const QString& to);
 
-// The monitor's manual upload: oldest first until the queue is empty (true)
-// or the fifth failure, or at once when the head office refuses this
-// database (false). `failures` (when given) receives them.
+// The monitor's manual upload: every waiting row once, oldest first. A row
+// that fails stays with why, and every later row naming one of its bills or
+// member cards waits behind it; the others go on. Stops at once when the
+// head office is out of reach or refuses this database. True when the queue
+// was emptied; `failures` (when given) receives how many rows failed.
 bool drainQueue(const UploadContext& context, int* failures = nullptr);
 
 // The monitor's command, after its question: the head office takes this

@@ -414,9 +414,10 @@ private slots:
         QVERIFY(queue("ZD1", UploadKind::Reverse, kNow.addSecs(120)));
         QCOMPARE(uploadChainAction(context(), "ZD2"), OlderWaiting);
         QCOMPARE(messages.last(), chainMsg::Waiting);
+        // out of reach, the drain stops at its first row
         int failures = 0;
         QVERIFY(!drainQueue(context(), &failures));
-        QCOMPARE(failures, 5);
+        QCOMPARE(failures, 1);
         QCOMPARE(queued(), 3);
         QCOMPARE(officeMember(), QStringLiteral("200.00/10.00/0/0.00"));
 

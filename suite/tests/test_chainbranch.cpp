@@ -225,7 +225,8 @@ private slots:
         QCOMPARE(monitor->countLabel->text(), QStringLiteral("2"));
         QTest::mouseClick(monitor->uploadButton, Qt::LeftButton);
         QCOMPARE(messages.texts().last(), QStringLiteral("上传失败，请重试！"));
-        QCOMPARE(messages.texts().count(hotel::chain::chainMsg::RepaymentFailed), 5);
+        // each waiting row tried once
+        QCOMPARE(messages.texts().count(hotel::chain::chainMsg::RepaymentFailed), 1);
         QCOMPARE(monitor->countLabel->text(), QStringLiteral("1"));
         QCOMPARE(b.officeCard(), QStringLiteral("530.00/30.00"));
         QCOMPARE(scalar(b.branch.db(), "select count(*) from VirtualAction"), QStringLiteral("0"));

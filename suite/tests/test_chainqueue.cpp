@@ -1,0 +1,235 @@
+// The upload queues of a chain's branches against a head office that fails
+// some rows or goes back in time: a row the head office cannot take stays
+// with why, the rows behind it of other cards go on and those of its card
+// wait behind it, and it goes once mended; a head office restored from a
+// backup is sent again every row it lost, and every member's balance there
+// comes back to the branches' books, each row applied once.
+#include <QLabel>
+#include <QPushButton>
+#include <QSqlQuery>
+
+#include "desk/accounts/ui/chainmonitorwindow.h"
+#include "desk/domain/session.h"
+#include "foundation/base/clock.h"
+#include "foundation/db/datacontrol.h"
+#include "foundation/db/onetransaction.h"
+#include "hotel/chain/chainlink.h"
+#include "hotel/members/membermoney.h"
+#include "testsupport/desksession.h"
+#include "testsupport/fakemessages.h"
+#include "testsupport/headoffice.h"
+#include "testsupport/sqlfixture.h"
+#include "testsupport/testdatabase.h"
+#include "testsupport/testmain.h"
+
+using namespace lume;
+using lume::test::insertRow;
+using lume::test::scalar;
+using lume::test::TestDatabase;
+
+namespace {
+
+const QDateTime kNow(QDate(2024, 3, 5), QTime(9, 0, 0));
+const QString kBranchIds[] = {QStringLiteral("BJ01"), QStringLiteral("SH02")};
+const char* const kCards[] = {"M1", "M2"};
+
+bool seedMember(const QSqlDatabase& db, const char* card, const char* balance)
+{
+    return insertRow(db, "hy",
+                     {{"hy_bh", card}, {"hy_mc", "会员"}, {"hy_lxbh", "cz"}, {"hy_zt", "正常"}, {"hy_jb", "金卡"},
+                      {"hy_jbbh", "G1"}, {"hy_kye", balance}, {"hy_ljcz", "0"}});
+}
+
+} // namespace
+
+class ChainQueueSuiteTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestDatabase> m_office;
+    std::unique_ptr<TestDatabase> m_branches[2];
+    std::unique_ptr<desk::Session> m_desks[2];
+    int m_bills = 0;
+
+    QSqlDatabase office() const { return m_office->db(); }
+    QSqlDatabase branch(int i) const { return m_branches[i]->db(); }
+    hotel::chain::UploadContext upload(int i) const { return desk::chainUpload(*m_desks[i]); }
+
+    // A card payment at branch `i` as a settlement commits it in a chain:
+    // the member's lock, the head office's decision holding the debit, the
+    // bill and its card line, the queue row. The bill's number; empty when refused.
+    QString payFromCard(int i, const QString& card, const char* amount)
+    {
+        const QString bill = QStringLiteral("ZD%1_").arg(++m_bills) + kBranchIds[i];
+        const hotel::chain::ChainQueue chain = desk::chainQueue(*m_desks[i]);
+        const WriteOutcome w = runInOneTransaction(branch(i), "a card payment", [&](QSqlQuery& q) {
+            hotel::members::lockMember(q, card);
+            if (!hotel::chain::spendFromHeadOffice(q, chain, hotel::chain::headOfficeConnectionName(branch(i)), card,
+                                                   Money::parse(amount)))
+                return false;
+            mustExec(q, QStringLiteral("insert into zdjlkf (zdjl_zdh,zdjl_xfje,zdjl_ssje,zdjl_hybh) values(:a1,:a2,:a2,:a3)"),
+                     {bill, QString::fromLatin1(amount), card});
+            mustExec(q, QStringLiteral("insert into zdfkmxkf (zdfkmx_bh,zdfkmx_zdh,zdfkmx_fkfs,zdfkmx_fkje,zdfkmx_hybh) "
+                                       "values(:a1,:a1,'储值卡',:a2,:a3)"),
+                     {bill, QString::fromLatin1(amount), card});
+            hotel::chain::queueUpload(q, chain, bill, m_desks[i]->account.code, hotel::chain::UploadKind::Checkout,
+                                      Clock::now());
+            return true;
+        });
+        return w.ok() ? bill : QString();
+    }
+    // A top-up at branch `i`'s desk, queued with it; its id, empty when refused.
+    QString topUp(int i, const QString& card, const char* amount)
+    {
+        const Money m = Money::parse(amount);
+        const hotel::members::MoneyResult r = hotel::members::topUpMember(
+            branch(i), {card, m, m, QStringLiteral("现金"), m_desks[i]->account.code, QStringLiteral("zdfkmxkf"),
+                        Clock::now(), desk::chainQueue(*m_desks[i])});
+        return r.done ? r.id : QString();
+    }
+    // A reverse checkout of a settled bill as the branch commits it: the
+    // bill and its lines gone, a row queued.
+    bool reverse(int i, const QString& bill)
+    {
+        const WriteOutcome w = runInOneTransaction(branch(i), "a reverse checkout", [&](QSqlQuery& q) {
+            mustExec(q, QStringLiteral("delete from zdfkmxkf where zdfkmx_zdh=:a1"), {bill});
+            mustExec(q, QStringLiteral("delete from zdjlkf where zdjl_zdh=:a1"), {bill});
+            hotel::chain::queueUpload(q, desk::chainQueue(*m_desks[i]), bill, m_desks[i]->account.code,
+                                      hotel::chain::UploadKind::Reverse, Clock::now());
+            return true;
+        });
+        return w.ok();
+    }
+    // The next minute: rows queued in turn go in that order.
+    void tick() { Clock::set(Clock::now().addSecs(60), true); }
+
+    // Each card's balance at the head office, "card:balance,…".
+    QString officeBalances() const
+    {
+        return scalar(office(), "select string_agg(hy_bh||':'||hy_kye,',' order by hy_bh) from hy");
+    }
+    // What the branches' books give each card at the head office: its
+    // opening 1,000.00, and every branch's top-ups less its card payments.
+    QString booksBalances() const
+    {
+        QStringList out;
+        for (const char* card : kCards) {
+            Money m = Money::fromFen(100000);
+            for (int i = 0; i < 2; ++i)
+                m += Money::parse(scalar(branch(i), "select coalesce((select sum(hycz_czje) from hycz where hycz_bh=:a1),0)"
+                                                    "-coalesce((select sum(zdfkmx_fkje) from zdfkmxkf where "
+                                                    "zdfkmx_fkfs='储值卡' and zdfkmx_hybh=:a1),0)",
+                                         {QString::fromLatin1(card)}));
+            out << QString::fromLatin1(card) + u':' + m.toString();
+        }
+        return out.join(u',');
+    }
+    int queued(int i) const { return hotel::chain::queuedRows(branch(i), hotel::chain::kDeskQueue); }
+
+private slots:
+    void init()
+    {
+        Clock::set(kNow, true);
+        m_bills = 0;
+        m_office = std::make_unique<TestDatabase>(QStringLiteral("queue-office"));
+        QVERIFY(m_office->isValid());
+        for (const char* card : kCards) QVERIFY(seedMember(office(), card, "1000"));
+        const test::TestServer server = test::testServer();
+        for (int i = 0; i < 2; ++i) {
+            m_branches[i] = std::make_unique<TestDatabase>(QStringLiteral("queue-branch%1").arg(i));
+            QVERIFY(m_branches[i]->isValid());
+            // the branch's own copies of the members, which a top-up reads
+            for (const char* card : kCards) QVERIFY(seedMember(branch(i), card, "0"));
+            QVERIFY(insertRow(branch(i), "LsSet",
+                              {{"LS_Softmc", "kf"}, {"LS_QyLs", "Y"}, {"LS_SqlIp", test::officeServerSetting(*m_office)},
+                               {"Ls_SqlMm", server.password}, {"LS_FdBs", kBranchIds[i]}}));
+            m_desks[i] = test::deskSession(branch(i));
+            m_desks[i]->account.code = QStringLiteral("80%1").arg(i + 1);
+            desk::loadChain(*m_desks[i]);
+            QVERIFY(m_desks[i]->chain.on());
+        }
+    }
+    void cleanup()
+    {
+        Clock::reset();
+        for (int i = 0; i < 2; ++i) {
+            if (m_branches[i]) test::dropConnection(hotel::chain::headOfficeConnectionName(branch(i)));
+            m_desks[i].reset();
+            m_branches[i].reset();
+        }
+        m_office.reset();
+    }
+
+    // A card payment of M1 whose replay fails (the head office has no
+    // member M1 any more) stays with why; behind it, a row of M2 (a top-up
+    // or a card payment) goes at its operation's upload and at the
+    // monitor's, and a row of M1 waits behind the failed one. Once M1 is
+    // back, the next upload takes the failed row and those behind it, each
+    // once, and the head office holds the branch's books to the fen.
+    void failedRowDoesNotStallTheQueue_data()
+    {
+        QTest::addColumn<QString>("behind");   // the kind of the rows behind the failed one
+        QTest::newRow("top-ups behind") << QStringLiteral("top-up");
+        QTest::newRow("card payments behind") << QStringLiteral("payment");
+    }
+    void failedRowDoesNotStallTheQueue()
+    {
+        using namespace hotel::chain;
+        QFETCH(QString, behind);
+        test::FakeMessages messages;
+        const auto queueBehind = [&](const QString& card) {
+            tick();
+            return behind == u"top-up" ? topUp(0, card, "30") : payFromCard(0, card, "30");
+        };
+        const QString failing = payFromCard(0, QStringLiteral("M1"), "100");
+        QVERIFY(!failing.isEmpty());
+        const QString sameCard = queueBehind(QStringLiteral("M1"));
+        QVERIFY(!sameCard.isEmpty());
+        // the head office no longer has M1
+        QVERIFY(test::exec(office(), "update hy set hy_bh='M1-gone' where hy_bh='M1'"));
+        const QString otherCard = queueBehind(QStringLiteral("M2"));
+        QVERIFY(!otherCard.isEmpty());
+        const QString missing = chainMsg::MemberMissing.arg(QStringLiteral("M1"));
+
+        // the operation's own upload: the other card's row goes, the same card's waits
+        QCOMPARE(uploadChainAction(upload(0), otherCard), Uploaded);
+        QCOMPARE(uploadChainAction(upload(0), sameCard), OlderWaiting);
+        QCOMPARE(queued(0), 2);
+        QCOMPARE(uploadChainAction(upload(0), failing), UploadFailed);
+        QCOMPARE(messages.texts().count(missing), 1);
+
+        // the monitor: the failed row shown with why, the row behind it waiting
+        tick();
+        const QString later = queueBehind(QStringLiteral("M2"));
+        messages.clear();
+        auto* monitor = new desk::ChainMonitorWindow(*m_desks[0]);
+        monitor->show();
+        QCOMPARE(monitor->countLabel->text(), QStringLiteral("3"));
+        QTest::mouseClick(monitor->uploadButton, Qt::LeftButton);
+        QCOMPARE(messages.texts(), (QStringList{missing, QStringLiteral("上传失败，请重试！")}));
+        QCOMPARE(monitor->countLabel->text(), QStringLiteral("2"));
+        QVERIFY2(monitor->oldestLabel->text().contains(failing) && monitor->oldestLabel->text().endsWith(missing),
+                 qPrintable(monitor->oldestLabel->text()));
+        QCOMPARE(scalar(branch(0), "select string_agg(VA_zdh,',' order by VA_datetime,VA_id) from VirtualActionkf"),
+                 failing + u',' + sameCard);
+        QCOMPARE(scalar(office(), "select hy_kye from hy where hy_bh='M2'"),
+                 behind == u"top-up" ? QStringLiteral("1060.00") : QStringLiteral("940.00"));
+        QVERIFY(!later.isEmpty());
+
+        // mended: the next upload takes the failed row and the one behind it
+        QVERIFY(test::exec(office(), "update hy set hy_bh='M1' where hy_bh='M1-gone'"));
+        messages.clear();
+        QTest::mouseClick(monitor->uploadButton, Qt::LeftButton);
+        QCOMPARE(messages.texts(), QStringList{QStringLiteral("上传完成！")});
+        QCOMPARE(monitor->countLabel->text(), QStringLiteral("0"));
+        monitor->close();
+        QCOMPARE(officeBalances(), booksBalances());
+        QCOMPARE(officeBalances(), behind == u"top-up" ? QStringLiteral("M1:930.00,M2:1060.00")
+                                                       : QStringLiteral("M1:870.00,M2:940.00"));
+        QCOMPARE(scalar(office(), "select count(*)||'/'||count(distinct ca_zdh) from ChainApplied"),
+                 QStringLiteral("4/4"));
+        QCOMPARE(scalar(office(), "select count(*) from ChainPending"), QStringLiteral("0"));
+    }
+};
+
+LUME_TEST_MAIN(ChainQueueSuiteTest)
+#include "test_chainqueue.moc"
