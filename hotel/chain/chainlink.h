@@ -110,6 +110,9 @@ struct QueueRow {
     // The token and those it was made from, newest first: where the head
     // office looks for the bills this database sent before.
     QStringList lineage;
+    // Uploaded before and put back in the queue: the head office (restored
+    // from a backup) had no record of it.
+    bool again = false;
     // A digest of what the row says, which the head office keeps with its identity.
     QString digest() const;
 };
@@ -233,7 +236,9 @@ struct UploadContext {
 // reaches it twice, and a row whose identity it recorded with other content
 // (the database copied or restored) goes under a new token of the database.
 // A failure is told (the step's text, caption "错误提示") and noted on the
-// row, which stays.
+// row, which stays. Every upload first puts back into the queue the rows
+// this database uploaded that the head office has no record of (restored
+// from a backup), and sends them again with the number's.
 UploadResult uploadChainAction(const UploadContext& context, const QString& number);
 
 // The branch id of the chain settings changes from `from` to `to`, inside
@@ -242,12 +247,27 @@ UploadResult uploadChainAction(const UploadContext& context, const QString& numb
 // Nothing for an empty id. Throws DbError.
 void moveWaitingRows(QSqlQuery& query, const QString& from, const QString& to);
 
-// The monitor's manual upload: every waiting row once, oldest first. A row
+// The monitor's manual upload: every waiting row once, oldest first (with
+// those the head office lost put back first, as every upload does). A row
 // that fails stays with why, and every later row naming one of its bills or
 // member cards waits behind it; the others go on. Stops at once when the
 // head office is out of reach or refuses this database. True when the queue
 // was emptied; `failures` (when given) receives how many rows failed.
 bool drainQueue(const UploadContext& context, int* failures = nullptr);
+
+// How long a branch keeps the identity and content of each row it uploaded
+// (ChainUploaded), in days: a head office restored from a backup no older
+// than this is sent again every row it lost, by the next upload.
+inline constexpr int kUploadedKeptDays = 90;
+
+// The rows this database sent again to a head office that had no record of
+// them (restored from a backup), among those it keeps: how many, and when
+// the last went. Throws DbError.
+struct SentAgain {
+    int rows = 0;
+    QDateTime last;
+};
+SentAgain sentAgain(const QSqlDatabase& local);
 
 // The monitor's command, after its question: the head office takes this
 // database as the one of the settings' branch id, the id the operator was

@@ -124,6 +124,32 @@ class ChainQueueSuiteTest : public QObject {
         return out.join(u',');
     }
     int queued(int i) const { return hotel::chain::queuedRows(branch(i), hotel::chain::kDeskQueue); }
+    QString pending() const
+    {
+        return scalar(office(), "select coalesce(string_agg(cp_fdbs||':'||cp_card||':'||cp_amount,',' order by "
+                                "cp_fdbs,cp_card),'') from ChainPending");
+    }
+
+    // The head office's database copied, as a backup is taken or restored
+    // in place: no one connected to either, `to` made anew from `from`.
+    bool copyDatabase(const QString& from, const QString& to)
+    {
+        QSqlDatabase own = office();
+        own.close();
+        for (int i = 0; i < 2; ++i) test::dropConnection(hotel::chain::headOfficeConnectionName(branch(i)));
+        bool ok = false;
+        {
+            QSqlDatabase admin = test::openAdminConnection(QStringLiteral("queue-admin"));
+            ok = test::exec(admin, "select count(pg_terminate_backend(pid)) from pg_stat_activity where datname in (:a1,:a2)",
+                            {from, to})
+                 && test::exec(admin, QStringLiteral("drop database if exists ") + to + QStringLiteral(" with (force)"))
+                 && test::exec(admin, QStringLiteral("create database ") + to + QStringLiteral(" template ") + from);
+            admin.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("queue-admin"));
+        return own.open() && ok;
+    }
+    QString backupName() const { return m_office->name() + QStringLiteral("_backup"); }
 
 private slots:
     void init()
@@ -151,6 +177,12 @@ private slots:
     void cleanup()
     {
         Clock::reset();
+        {
+            QSqlDatabase admin = test::openAdminConnection(QStringLiteral("queue-admin"));
+            test::exec(admin, QStringLiteral("drop database if exists ") + backupName() + QStringLiteral(" with (force)"));
+            admin.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("queue-admin"));
         for (int i = 0; i < 2; ++i) {
             if (m_branches[i]) test::dropConnection(hotel::chain::headOfficeConnectionName(branch(i)));
             m_desks[i].reset();
@@ -228,6 +260,106 @@ private slots:
         QCOMPARE(scalar(office(), "select count(*)||'/'||count(distinct ca_zdh) from ChainApplied"),
                  QStringLiteral("4/4"));
         QCOMPARE(scalar(office(), "select count(*) from ChainPending"), QStringLiteral("0"));
+    }
+
+    // The head office restored from a backup taken between two branches'
+    // uploads: the next upload of each branch (an operation's own, the
+    // monitor's) sends again every row it lost — top-ups, card payments, a
+    // reversal of a bill sent before the backup, a bill and its reversal
+    // both sent after it — and each member's balance there is the
+    // branches' books to the fen, each row applied once; a debit held there
+    // at the backup and uploaded since is held until its row is sent again,
+    // and the monitor tells how many rows went again.
+    void restoredHeadOfficeIsMadeWhole()
+    {
+        test::FakeMessages messages;
+        using hotel::chain::uploadChainAction;
+        using hotel::chain::Uploaded;
+        const auto sent = [this](int i, const QString& number) {
+            return !number.isEmpty() && uploadChainAction(upload(i), number) == Uploaded;
+        };
+        // before the backup
+        QVERIFY(sent(0, topUp(0, "M1", "200")));
+        tick();
+        QVERIFY(sent(0, payFromCard(0, "M2", "100")));
+        tick();
+        const QString reversedLater = payFromCard(0, "M1", "40");
+        QVERIFY(sent(0, reversedLater));
+        QVERIFY(sent(1, payFromCard(1, "M1", "50")));
+        tick();
+        // held at the head office, uploaded after the backup
+        const QString heldAtBackup = payFromCard(1, "M2", "80");
+        QVERIFY(!heldAtBackup.isEmpty());
+        QCOMPARE(pending(), QStringLiteral("SH02:M2:80.00"));
+        QVERIFY(copyDatabase(m_office->name(), backupName()));
+        const QString atBackup = officeBalances();
+        const QString appliedAtBackup = scalar(office(), "select count(*) from ChainApplied");
+
+        // after it
+        tick();
+        QVERIFY(sent(1, heldAtBackup));
+        QVERIFY(sent(0, payFromCard(0, "M1", "70")));
+        tick();
+        QVERIFY(sent(0, topUp(0, "M2", "300")));
+        tick();
+        QVERIFY(reverse(0, reversedLater));
+        QVERIFY(sent(0, reversedLater));
+        QVERIFY(sent(1, topUp(1, "M1", "25.50")));
+        tick();
+        const QString sentAndReversed = payFromCard(1, "M2", "10");
+        QVERIFY(sent(1, sentAndReversed));
+        QVERIFY(reverse(1, sentAndReversed));
+        QVERIFY(sent(1, sentAndReversed));
+        QCOMPARE(officeBalances(), booksBalances());
+        QCOMPARE(pending(), QString());
+
+        // restored in place
+        QVERIFY(copyDatabase(backupName(), m_office->name()));
+        QCOMPARE(officeBalances(), atBackup);
+        QCOMPARE(pending(), QStringLiteral("SH02:M2:80.00"));
+        // a decision of the branch before its next upload keeps the hold
+        tick();
+        const QString decidedBefore = payFromCard(1, "M1", "1");
+        QVERIFY(!decidedBefore.isEmpty());
+        QCOMPARE(pending(), QStringLiteral("SH02:M1:1.00,SH02:M2:80.00"));
+
+        // the next uploads: an operation's at one branch, the monitor's at the other
+        tick();
+        QVERIFY(sent(0, topUp(0, "M1", "10")));
+        QCOMPARE(queued(0), 0);
+        messages.clear();
+        auto* monitor = new desk::ChainMonitorWindow(*m_desks[1]);
+        monitor->show();
+        QTest::mouseClick(monitor->uploadButton, Qt::LeftButton);
+        QCOMPARE(messages.texts(), QStringList{QStringLiteral("上传完成！")});
+        QCOMPARE(monitor->countLabel->text(), QStringLiteral("0"));
+        // the held payment, the top-up, the bill and its reversal
+        QVERIFY2(monitor->sentAgainLabel->text().startsWith(QStringLiteral("4 条")),
+                 qPrintable(monitor->sentAgainLabel->text()));
+        monitor->close();
+        QCOMPARE(hotel::chain::sentAgain(branch(0)).rows, 3);
+
+        QCOMPARE(officeBalances(), booksBalances());
+        QCOMPARE(officeBalances(), QStringLiteral("M1:1114.50,M2:1120.00"));
+        QCOMPARE(pending(), QString());
+        // each row once: as many as the branches uploaded, none twice
+        const QString uploaded = QString::number(
+            scalar(branch(0), "select count(*) from ChainUploaded").toInt()
+            + scalar(branch(1), "select count(*) from ChainUploaded").toInt());
+        QCOMPARE(uploaded, QStringLiteral("13"));
+        QCOMPARE(scalar(office(), "select count(*) from ChainApplied"), uploaded);
+        QVERIFY(appliedAtBackup.toInt() < uploaded.toInt());
+        QCOMPARE(scalar(office(), "select (select count(*) from hycz)||'/'||(select count(*) from zdjlkf)"),
+                 QString::number(scalar(branch(0), "select count(*) from hycz").toInt()
+                                 + scalar(branch(1), "select count(*) from hycz").toInt())
+                     + u'/'
+                     + QString::number(scalar(branch(0), "select count(*) from zdjlkf").toInt()
+                                       + scalar(branch(1), "select count(*) from zdjlkf").toInt()));
+
+        // and nothing goes again once whole
+        QVERIFY(hotel::chain::drainQueue(upload(0)) && hotel::chain::drainQueue(upload(1)));
+        QCOMPARE(officeBalances(), booksBalances());
+        QCOMPARE(scalar(office(), "select count(*) from ChainApplied"), uploaded);
     }
 };
 
