@@ -2,6 +2,7 @@
 // head-office database on the same server, exactly once across a station
 // that dies between the head office's commit and the local delete, a head
 // office out of reach, a failing step, and the queue drained in order.
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QtTest>
 #include <barrier>
@@ -10,6 +11,7 @@
 #include "hotel/chain/chainlink.h"
 #include "hotel/members/membermoney.h"
 #include "testsupport/fakemessages.h"
+#include "testsupport/headoffice.h"
 #include "testsupport/sqlfixture.h"
 #include "testsupport/stations.h"
 #include "testsupport/testdatabase.h"
@@ -661,6 +663,53 @@ private slots:
         QCOMPARE(scalar(other, "select cb_lineage from ChainBranch"), tokenOf(other) + u',' + tokenOf(local()));
         QCOMPARE(scalar(office(), "select count(*) from ChainBinding"), QStringLiteral("1"));
         dropHeadOfficeConnection(other);
+    }
+
+    // A head office restored from a backup is sent again, by the branch's
+    // next upload, each row it lost as the row went the first time: a
+    // bill's points as counted then (the scheme has changed since and the
+    // bill holds its points), a reversal of a bill sent before the backup
+    // by the token the bill went under; each applied once.
+    void restoredHeadOfficeIsSentWhatItLost()
+    {
+        test::FakeMessages messages;
+        const QString backup = m_office->name() + QStringLiteral("_backup");
+        const auto dropBackup = qScopeGuard([&backup] { test::dropServerDatabase(backup); });
+        const auto copyOffice = [this](const QString& from, const QString& to) {
+            QSqlDatabase own = office();
+            own.close();
+            dropHeadOfficeConnection(local());
+            const bool copied = test::copyServerDatabase(from, to);
+            return own.open() && copied;
+        };
+        QVERIFY(seedBill(local(), "ZD1"));
+        QVERIFY(queue("ZD1", UploadKind::Checkout));
+        QCOMPARE(uploadChainAction(context(), "ZD1"), Uploaded);
+        QVERIFY(copyOffice(m_office->name(), backup));
+        const QString atBackup = officeMember();
+        QVERIFY(seedBill(local(), "ZD2", "50", "b"));
+        QVERIFY(queue("ZD2", UploadKind::Checkout, kNow.addSecs(60)));
+        QCOMPARE(uploadChainAction(context(), "ZD2"), Uploaded);
+        QVERIFY(reverseBill(local(), m_settings, "ZD1", kNow.addSecs(120)));
+        QCOMPARE(uploadChainAction(context(), "ZD1"), Uploaded);
+        // 200 - 60 - 50 + 60; 10 points + 5 + 5 - 5
+        const QString whole = officeMember();
+        QCOMPARE(whole, QStringLiteral("150.00/15.00/2/0.00"));
+        QVERIFY(exec(local(), "update hyjf set Hyjf_cs=7"));
+
+        QVERIFY(copyOffice(backup, m_office->name()));
+        QCOMPARE(officeMember(), atBackup);
+        QVERIFY(drainQueue(context()));
+        QCOMPARE(officeMember(), whole);
+        QCOMPARE(scalar(local(), "select zdjl_bcjf from zdjlkf where zdjl_zdh='ZD2'"), QStringLiteral("5.00"));
+        QCOMPARE(scalar(office(), "select string_agg(zdjl_zdh||':'||zdjl_bcjf,',') from zdjlkf"), QStringLiteral("ZD2:5.00"));
+        QCOMPARE(scalar(office(), "select count(*) from ChainApplied"), QStringLiteral("3"));
+        QCOMPARE(sentAgain(local()).rows, 2);
+        QVERIFY(messages.shown().isEmpty());
+        // whole again: nothing more goes
+        QVERIFY(drainQueue(context()));
+        QCOMPARE(officeMember(), whole);
+        QCOMPARE(sentAgain(local()).rows, 2);
     }
 
     // A branch restored from a backup after more uploads: a row the backup

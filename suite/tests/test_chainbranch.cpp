@@ -66,10 +66,7 @@ struct ChainedBranch {
         if (!branch.isValid() || !office.isValid() || !seedCard(branch.db(), "0") || !seedCard(office.db(), "500"))
             return;
         const test::TestServer server = test::testServer();
-        if (!insertRow(branch.db(), "LsSet",
-                       {{"LS_Softmc", "kf"}, {"LS_QyLs", "Y"}, {"LS_SqlIp", test::officeServerSetting(office)},
-                        {"Ls_SqlMm", server.password}, {"LS_FdBs", "SH02"}}))
-            return;
+        if (!test::pointAtHeadOffice(branch.db(), office, QStringLiteral("SH02"))) return;
         desk = test::deskSession(branch.db());
         desk->connection.server = server.serverName();
         desk->connection.password = server.password;

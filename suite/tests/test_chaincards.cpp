@@ -153,9 +153,7 @@ private slots:
             m_branches[i] = std::make_unique<TestDatabase>(QStringLiteral("cards-branch%1").arg(i));
             QVERIFY(m_branches[i]->isValid());
             QVERIFY(insertRow(branch(i), "hyjb", {{"hyjb_bh", "G1"}, {"hyjb_mc", "金卡"}}));
-            QVERIFY(insertRow(branch(i), "LsSet",
-                              {{"LS_Softmc", "kf"}, {"LS_QyLs", "Y"}, {"LS_SqlIp", test::officeServerSetting(*m_office)},
-                               {"Ls_SqlMm", server.password}, {"LS_FdBs", kBranchIds[i]}}));
+            QVERIFY(test::pointAtHeadOffice(branch(i), *m_office, kBranchIds[i]));
             QVERIFY(settlementfixture::stayWithTwoOrders(branch(i), "B306", Money()).ok);
             m_desks[i] = test::deskSession(branch(i));
             auto& desk = *m_desks[i];

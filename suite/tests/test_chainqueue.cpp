@@ -131,23 +131,14 @@ class ChainQueueSuiteTest : public QObject {
     }
 
     // The head office's database copied, as a backup is taken or restored
-    // in place: no one connected to either, `to` made anew from `from`.
-    bool copyDatabase(const QString& from, const QString& to)
+    // in place, the test's and the stations' connections to it closed first.
+    bool copyOffice(const QString& from, const QString& to)
     {
         QSqlDatabase own = office();
         own.close();
         for (int i = 0; i < 2; ++i) test::dropConnection(hotel::chain::headOfficeConnectionName(branch(i)));
-        bool ok = false;
-        {
-            QSqlDatabase admin = test::openAdminConnection(QStringLiteral("queue-admin"));
-            ok = test::exec(admin, "select count(pg_terminate_backend(pid)) from pg_stat_activity where datname in (:a1,:a2)",
-                            {from, to})
-                 && test::exec(admin, QStringLiteral("drop database if exists ") + to + QStringLiteral(" with (force)"))
-                 && test::exec(admin, QStringLiteral("create database ") + to + QStringLiteral(" template ") + from);
-            admin.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("queue-admin"));
-        return own.open() && ok;
+        const bool copied = test::copyServerDatabase(from, to);
+        return own.open() && copied;
     }
     QString backupName() const { return m_office->name() + QStringLiteral("_backup"); }
 
@@ -159,15 +150,12 @@ private slots:
         m_office = std::make_unique<TestDatabase>(QStringLiteral("queue-office"));
         QVERIFY(m_office->isValid());
         for (const char* card : kCards) QVERIFY(seedMember(office(), card, "1000"));
-        const test::TestServer server = test::testServer();
         for (int i = 0; i < 2; ++i) {
             m_branches[i] = std::make_unique<TestDatabase>(QStringLiteral("queue-branch%1").arg(i));
             QVERIFY(m_branches[i]->isValid());
             // the branch's own copies of the members, which a top-up reads
             for (const char* card : kCards) QVERIFY(seedMember(branch(i), card, "0"));
-            QVERIFY(insertRow(branch(i), "LsSet",
-                              {{"LS_Softmc", "kf"}, {"LS_QyLs", "Y"}, {"LS_SqlIp", test::officeServerSetting(*m_office)},
-                               {"Ls_SqlMm", server.password}, {"LS_FdBs", kBranchIds[i]}}));
+            QVERIFY(test::pointAtHeadOffice(branch(i), *m_office, kBranchIds[i]));
             m_desks[i] = test::deskSession(branch(i));
             m_desks[i]->account.code = QStringLiteral("80%1").arg(i + 1);
             desk::loadChain(*m_desks[i]);
@@ -177,12 +165,7 @@ private slots:
     void cleanup()
     {
         Clock::reset();
-        {
-            QSqlDatabase admin = test::openAdminConnection(QStringLiteral("queue-admin"));
-            test::exec(admin, QStringLiteral("drop database if exists ") + backupName() + QStringLiteral(" with (force)"));
-            admin.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("queue-admin"));
+        if (m_office) test::dropServerDatabase(backupName());
         for (int i = 0; i < 2; ++i) {
             if (m_branches[i]) test::dropConnection(hotel::chain::headOfficeConnectionName(branch(i)));
             m_desks[i].reset();
@@ -291,7 +274,7 @@ private slots:
         const QString heldAtBackup = payFromCard(1, "M2", "80");
         QVERIFY(!heldAtBackup.isEmpty());
         QCOMPARE(pending(), QStringLiteral("SH02:M2:80.00"));
-        QVERIFY(copyDatabase(m_office->name(), backupName()));
+        QVERIFY(copyOffice(m_office->name(), backupName()));
         const QString atBackup = officeBalances();
         const QString appliedAtBackup = scalar(office(), "select count(*) from ChainApplied");
 
@@ -314,7 +297,7 @@ private slots:
         QCOMPARE(pending(), QString());
 
         // restored in place
-        QVERIFY(copyDatabase(backupName(), m_office->name()));
+        QVERIFY(copyOffice(backupName(), m_office->name()));
         QCOMPARE(officeBalances(), atBackup);
         QCOMPARE(pending(), QStringLiteral("SH02:M2:80.00"));
         // a decision of the branch before its next upload keeps the hold
