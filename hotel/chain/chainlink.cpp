@@ -332,9 +332,10 @@ struct Replay {
                  {lockedMember(member)});
         if (ho.size() != 1 || !ho.next()) throw MemberMissing{member};
         // the branch's lines, settled before or after the checkout completion moved them; sent
-        // again, the points counted the first time (the bill's written back since, the scheme maybe changed)
+        // again, the points counted the first time (the bill's written back since, the scheme maybe
+        // changed), unless that replay only found the row applied and never knew them
         const std::optional<Money> earned =
-            kept ? kept->earned
+            kept && (kept->earned || !kept->points) ? kept->earned
                  : hotel::members::cardPointsEarned(
                        q, bill, ho.value(0).toString(), ho.value(1).toString(),
                        QStringLiteral("(select Xfxx_jzdh,Xfxx_xmdj,Xfxx_dzdj,Xfxx_xfsl,Xfxx_xmlxbh,Xfxx_xmbh from Xfxxkf "
