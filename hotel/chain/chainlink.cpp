@@ -1557,15 +1557,41 @@ Walk walkUntilDone(const UploadContext& c, const QString& number, QList<QueueEnt
     return all;
 }
 
+// Whether the head office has a record of each of the last rows this
+// database uploaded: a head office restored from a backup lost the rows
+// applied after it, the last ones among them (a few more than the last
+// one, as stations keep their rows a moment after the head office
+// applied them). Throws DbError.
+bool lastUploadedRecorded(const UploadContext& c, QSqlQuery& ho, QSqlQuery& q)
+{
+    mustOpenKept(q,
+                 QStringLiteral("select cu_token,cu_id from ChainUploaded where cu_queue=:a1 order by cu_TjTime desc,cu_id "
+                                "desc limit 50"),
+                 {c.queue.table});
+    QStringList tokens, ids;
+    while (q.next()) {
+        tokens << q.value(0).toString();
+        ids << q.value(1).toString();
+    }
+    if (tokens.isEmpty()) return true;
+    execKept(ho,
+             QStringLiteral("select count(*) from unnest(cast(:a1 as varchar[]),cast(:a2 as bigint[])) k(t,i) where not "
+                            "exists(select 1 from ChainApplied where ca_token=k.t and ca_queue=:a3 and ca_id=k.i)"),
+             {u'{' + tokens.join(u',') + u'}', u'{' + ids.join(u',') + u'}', c.queue.table});
+    return ho.next() && ho.value(0).toLongLong() == 0;
+}
+
 // The rows this database uploaded to the head office (as long as it keeps
 // them) of which the head office has no record, restored from a backup
 // taken before they went: each goes back into the queue under its identity
 // and with its fields, so its replay is the one sent before, and the head
 // office applies it once. Each token's rows are checked by their count
-// first, every identity only when the counts differ. How many went back.
-// Throws DbError.
-int requeueLost(const UploadContext& c, QSqlQuery& ho, QSqlQuery& q)
+// first, every identity only when the counts differ; with `quick`, all
+// that only when the last rows uploaded are not all recorded. How many
+// went back. Throws DbError.
+int requeueLost(const UploadContext& c, QSqlQuery& ho, QSqlQuery& q, bool quick)
 {
+    if (quick && lastUploadedRecorded(c, ho, q)) return 0;
     const QString table = c.queue.table;
     mustOpenKept(q,
                  QStringLiteral("select cu_token,min(cu_id),max(cu_id),count(*) from ChainUploaded where cu_queue=:a1 "
@@ -1608,16 +1634,17 @@ int requeueLost(const UploadContext& c, QSqlQuery& ho, QSqlQuery& q)
     return requeued;
 }
 
-// Before an upload: what the head office lost goes back into the queue,
-// and a debit that died between its hold and its commit holds nothing past
-// this database's next upload.
-void beforeUpload(const UploadContext& c)
+// Before an upload: what the head office lost goes back into the queue
+// (found, with `quick`, from the last rows uploaded), and a debit that died
+// between its hold and its commit holds nothing past this database's next
+// upload.
+void beforeUpload(const UploadContext& c, bool quick)
 {
     try {
         onHeadOffice(c.queue.settings, headOfficeConnectionName(c.local), [&](const QSqlDatabase& con) {
             QSqlQuery ho = newQuery(con);
             QSqlQuery q = newQuery(c.local);
-            if (const int lost = requeueLost(c, ho, q))
+            if (const int lost = requeueLost(c, ho, q, quick))
                 qInfo("the head office had no record of %d uploaded rows of %s: sent again", lost, qPrintable(c.queue.table));
             const BranchIdentity me = branchIdentity(q);
             releaseDeadHolds(ho, q, me, liveHoldsOf(q));
@@ -1633,7 +1660,7 @@ UploadResult uploadChainAction(const UploadContext& c, const QString& number)
 {
     // the number's rows, and those going again to a head office that lost them
     const auto taken = [&number](const QueueRow& r) { return r.number == number || r.again; };
-    beforeUpload(c);
+    beforeUpload(c, true);
     QList<QueueEntry> entries;
     try {
         for (int reread = 0;; ++reread) {
@@ -1667,7 +1694,7 @@ UploadResult uploadChainAction(const UploadContext& c, const QString& number)
 
 bool drainQueue(const UploadContext& c, int* failures)
 {
-    beforeUpload(c);
+    beforeUpload(c, false);
     QList<QueueEntry> entries;
     try {
         entries = queueEntries(c);

@@ -238,7 +238,8 @@ struct UploadContext {
 // A failure is told (the step's text, caption "错误提示") and noted on the
 // row, which stays. Every upload first puts back into the queue the rows
 // this database uploaded that the head office has no record of (restored
-// from a backup), and sends them again with the number's.
+// from a backup; looked for when the last rows uploaded are missing
+// there), and sends them again with the number's.
 UploadResult uploadChainAction(const UploadContext& context, const QString& number);
 
 // The branch id of the chain settings changes from `from` to `to`, inside
@@ -248,7 +249,8 @@ UploadResult uploadChainAction(const UploadContext& context, const QString& numb
 void moveWaitingRows(QSqlQuery& query, const QString& from, const QString& to);
 
 // The monitor's manual upload: every waiting row once, oldest first (with
-// those the head office lost put back first, as every upload does). A row
+// every row the head office lost put back first, each kept identity
+// compared). A row
 // that fails stays with why, and every later row naming one of its bills or
 // member cards waits behind it; the others go on. Stops at once when the
 // head office is out of reach or refuses this database. True when the queue
