@@ -188,6 +188,16 @@ class ChainLinkTest : public QObject {
         return copy;
     }
     QString tokenOf(const QSqlDatabase& db) const { return scalar(db, "select cb_token from ChainBranch"); }
+    // The head office's database copied, as a backup is taken or restored
+    // in place, the test's and the branch's connections to it closed first.
+    bool copyOffice(const QString& from, const QString& to)
+    {
+        QSqlDatabase own = office();
+        own.close();
+        dropHeadOfficeConnection(local());
+        const bool copied = test::copyServerDatabase(from, to);
+        return own.open() && copied;
+    }
     // A top-up of A1 in the chain, `amount` paid and credited, into `table`'s queue.
     hotel::members::TopUpRequest chainTopUp(const char* amount, const ChainSettings& settings,
                                             const QString& table = kDeskQueue) const
@@ -675,13 +685,6 @@ private slots:
         test::FakeMessages messages;
         const QString backup = m_office->name() + QStringLiteral("_backup");
         const auto dropBackup = qScopeGuard([&backup] { test::dropServerDatabase(backup); });
-        const auto copyOffice = [this](const QString& from, const QString& to) {
-            QSqlDatabase own = office();
-            own.close();
-            dropHeadOfficeConnection(local());
-            const bool copied = test::copyServerDatabase(from, to);
-            return own.open() && copied;
-        };
         QVERIFY(seedBill(local(), "ZD1"));
         QVERIFY(queue("ZD1", UploadKind::Checkout));
         QCOMPARE(uploadChainAction(context(), "ZD1"), Uploaded);
@@ -710,6 +713,50 @@ private slots:
         QVERIFY(drainQueue(context()));
         QCOMPARE(officeMember(), whole);
         QCOMPARE(sentAgain(local()).rows, 2);
+    }
+
+    // Two stations of the branch upload by hand at once (behind a barrier)
+    // to a head office restored from a backup: each puts back and sends
+    // again what it lost, and the head office applies each row once.
+    void twoStationsSendAgainAtOnce()
+    {
+        test::StationMessages messages;
+        const QString backup = m_office->name() + QStringLiteral("_backup");
+        const auto dropBackup = qScopeGuard([&backup] { test::dropServerDatabase(backup); });
+        QVERIFY(seedBill(local(), "ZD1"));
+        QVERIFY(queue("ZD1", UploadKind::Checkout));
+        QCOMPARE(uploadChainAction(context(), "ZD1"), Uploaded);
+        QVERIFY(copyOffice(m_office->name(), backup));
+        const hotel::members::MoneyResult topUp = hotel::members::topUpMember(local(), chainTopUp("40"));
+        QVERIFY(topUp.done);
+        QCOMPARE(uploadChainAction(context(), topUp.id), Uploaded);
+        for (int i = 2; i <= 4; ++i) {
+            const QString bill = QStringLiteral("ZD%1").arg(i);
+            QVERIFY(seedBill(local(), bill, "10", bill));
+            QVERIFY(queue(bill, UploadKind::Checkout, kNow.addSecs(60 * i)));
+            QCOMPARE(uploadChainAction(context(), bill), Uploaded);
+        }
+        // 200 - 60 + 40 - 3 x 10; 10 points + 4 x 5
+        const QString whole = officeMember();
+        QCOMPARE(whole, QStringLiteral("150.00/30.00/4/40.00"));
+        QVERIFY(copyOffice(backup, m_office->name()));
+
+        std::barrier ready(2);
+        bool drained[2] = {false, false};
+        QVERIFY(test::runStations(*m_local, 2, [&](int i, QSqlDatabase db) {
+            ready.arrive_and_wait();
+            drained[i] = drainQueue(context(db));
+            const QString office = headOfficeConnectionName(db);
+            QSqlDatabase::database(office, false).close();
+            QSqlDatabase::removeDatabase(office);
+        }));
+        QVERIFY(drained[0] && drained[1]);
+        QCOMPARE(queued(), 0);
+        QCOMPARE(officeMember(), whole);
+        QCOMPARE(scalar(office(), "select count(*)||'/'||(select count(*) from hycz)||'/'||(select count(*) from zdjlkf) "
+                                  "from ChainApplied"),
+                 QStringLiteral("5/1/4"));
+        QCOMPARE(sentAgain(local()).rows, 4);
     }
 
     // A branch restored from a backup after more uploads: a row the backup
