@@ -41,9 +41,7 @@ struct TestChain {
             const QSqlDatabase db = branches[i]->db();
             if (!branches[i]->isValid()) return failed("a branch's database");
             if (!insertRow(db, "hyjb", {{"hyjb_bh", "G1"}, {"hyjb_mc", "金卡"}})
-                || !insertRow(db, "LsSet",
-                              {{"LS_Softmc", "kf"}, {"LS_QyLs", "Y"}, {"LS_SqlIp", officeServerSetting(*office)},
-                               {"Ls_SqlMm", server.password}, {"LS_FdBs", branchIds[i]}}))
+                || !pointAtHeadOffice(db, *office, branchIds[i]))
                 return failed("a branch's level or chain settings");
             desks[i] = deskSession(db);
             desk::Session& desk = *desks[i];

@@ -20,6 +20,48 @@ inline QString officeServerSetting(const TestDatabase& office)
     return testServer().serverName() + u'/' + office.name();
 }
 
+// The branch's chain settings row (LsSet of the guest rooms) naming
+// `office` as its head office, under branch id `branchId`.
+inline bool pointAtHeadOffice(const QSqlDatabase& branch, const TestDatabase& office, const QString& branchId)
+{
+    return insertRow(branch, QStringLiteral("LsSet"),
+                     {{"LS_Softmc", "kf"}, {"LS_QyLs", "Y"}, {"LS_SqlIp", officeServerSetting(office)},
+                      {"Ls_SqlMm", testServer().password}, {"LS_FdBs", branchId}});
+}
+
+// A database of the test server copied whole, as a backup is taken or
+// restored in place: `to` made anew from `from`, every connection to
+// either cut (the caller closes its own first).
+inline bool copyServerDatabase(const QString& from, const QString& to)
+{
+    const QString adminName = QStringLiteral("database-copy-admin");
+    bool ok = false;
+    {
+        QSqlDatabase admin = openAdminConnection(adminName);
+        ok = exec(admin, QStringLiteral("drop database if exists ") + to + QStringLiteral(" with (force)"))
+             && exec(admin, QStringLiteral("select count(pg_terminate_backend(pid)) from pg_stat_activity where datname=:a1"),
+                     {from})
+             && exec(admin, QStringLiteral("create database ") + to + QStringLiteral(" template ") + from);
+        admin.close();
+    }
+    QSqlDatabase::removeDatabase(adminName);
+    return ok;
+}
+
+// Drops a database a test made beside its own (a backup), when there.
+inline bool dropServerDatabase(const QString& name)
+{
+    const QString adminName = QStringLiteral("database-copy-admin");
+    bool ok = false;
+    {
+        QSqlDatabase admin = openAdminConnection(adminName);
+        ok = exec(admin, QStringLiteral("drop database if exists ") + name + QStringLiteral(" with (force)"));
+        admin.close();
+    }
+    QSqlDatabase::removeDatabase(adminName);
+    return ok;
+}
+
 // Out of reach: new connections refused and the open ones dropped, but the
 // test's own connection to it (office.db()), which still reads what it
 // holds; or reachable again.

@@ -68,19 +68,26 @@ QStringList lineageFrom(const QString& kept, const QString& token)
     return at < 0 ? QStringList{token} : all.mid(at);
 }
 
-// A queue row's columns, as queueRowAt reads them from column `first` on,
-// with the database's tokens.
-const QString kQueueRowColumns =
-    QStringLiteral("VA_id,coalesce(VA_zdh,''),coalesce(VA_fdbs,''),VA_datetime,coalesce(VA_czy,''),coalesce(VA_jzlx,0),"
-                   "coalesce(VA_gzdh,''),coalesce(VA_sbyy,''),coalesce(VA_token,''),"
-                   "(select coalesce(cb_lineage,cb_token) from ChainBranch where cb_key=1)");
+// The columns of a row of `table` (a name the code chooses), as queueRowAt
+// reads them from column `first` on, with the database's tokens and whether
+// the row was uploaded before (sent again to a head office that lost it).
+QString queueRowColumns(const QString& table)
+{
+    return QStringLiteral(
+               "VA_id,coalesce(VA_zdh,''),coalesce(VA_fdbs,''),VA_datetime,coalesce(VA_czy,''),coalesce(VA_jzlx,0),"
+               "coalesce(VA_gzdh,''),coalesce(VA_sbyy,''),coalesce(VA_token,''),"
+               "(select coalesce(cb_lineage,cb_token) from ChainBranch where cb_key=1),"
+               "exists(select 1 from ChainUploaded where cu_token=VA_token and cu_queue='")
+           + table + QStringLiteral("' and cu_id=VA_id)");
+}
+constexpr int kQueueRowColumnCount = 11;
 QueueRow queueRowAt(const QSqlQuery& q, int first)
 {
     const auto v = [&q, first](int i) { return q.value(first + i); };
     const QString token = v(8).toString();
     return QueueRow{v(0).toLongLong(), v(1).toString(), v(2).toString(), v(3).toDateTime(), v(4).toString(),
                     v(5).toInt(),      v(6).toString(), v(7).toString(), token,
-                    lineageFrom(v(9).toString(), token)};
+                    lineageFrom(v(9).toString(), token), v(10).toBool()};
 }
 
 // The head office's limit on each statement, in milliseconds
@@ -201,6 +208,21 @@ QString currentCard(const QString& card)
                             "select bh from c order by n desc limit 1)");
 }
 
+// What a row's replay did that sending the row again repeats as it was,
+// kept by the branch with the row's identity once uploaded.
+struct Repeat {
+    QString holds;                // the head office's holds of the row that it released
+    std::optional<Money> earned;  // the points it credited the bill's member
+    std::optional<Money> points;  // the bill's points as the head office counted them
+    QString billToken;            // a reversal: the token its bill had been sent under
+};
+
+// The holds `a` and `b` name together, as a bound text.
+QString bothHolds(const QString& a, const QString& b)
+{
+    return a.isEmpty() ? b : b.isEmpty() ? a : a + u',' + b;
+}
+
 // One replay: the head office's statements of one row, inside its
 // transaction. The bills and lines it copies carry the row's token; those
 // it changes are the copies this database sent, by the token each went
@@ -213,6 +235,8 @@ struct Replay {
     std::optional<Money> billPoints{}; // kind 1: the bill's points, written back locally
     QStringList sent{};                // the bills copied, under the row's token
     QMap<QString, QString> members{};  // a card the row names -> the card the head office has now
+    std::optional<Repeat> kept{};      // the row sent again: what its first replay did
+    Repeat done{};                     // what this replay did
 
     // The member `card` names at the head office, locked for the rest of
     // the replay: found again in a new statement when a card change
@@ -307,18 +331,24 @@ struct Replay {
         execKept(ho, QStringLiteral("select coalesce(hy_jbbh,''),coalesce(hy_zt,'') from hy where Hy_Bh=:a1"),
                  {lockedMember(member)});
         if (ho.size() != 1 || !ho.next()) throw MemberMissing{member};
-        // the branch's lines, settled before or after the checkout completion moved them
-        const std::optional<Money> earned = hotel::members::cardPointsEarned(
-            q, bill, ho.value(0).toString(), ho.value(1).toString(),
-            QStringLiteral("(select Xfxx_jzdh,Xfxx_xmdj,Xfxx_dzdj,Xfxx_xfsl,Xfxx_xmlxbh,Xfxx_xmbh from Xfxxkf "
-                           "union all select Xfxx_jzdh,Xfxx_xmdj,Xfxx_dzdj,Xfxx_xfsl,Xfxx_xmlxbh,Xfxx_xmbh "
-                           "from Xfxxedkf)"),
-            hotel::members::SchemeRead::InSnapshot);
+        // the branch's lines, settled before or after the checkout completion moved them; sent
+        // again, the points counted the first time (the bill's written back since, the scheme maybe
+        // changed), unless that replay only found the row applied and never knew them
+        const std::optional<Money> earned =
+            kept && (kept->earned || !kept->points) ? kept->earned
+                 : hotel::members::cardPointsEarned(
+                       q, bill, ho.value(0).toString(), ho.value(1).toString(),
+                       QStringLiteral("(select Xfxx_jzdh,Xfxx_xmdj,Xfxx_dzdj,Xfxx_xfsl,Xfxx_xmlxbh,Xfxx_xmbh from Xfxxkf "
+                                      "union all select Xfxx_jzdh,Xfxx_xmdj,Xfxx_dzdj,Xfxx_xfsl,Xfxx_xmlxbh,Xfxx_xmbh "
+                                      "from Xfxxedkf)"),
+                       hotel::members::SchemeRead::InSnapshot);
         if (!earned) return;
         changeMember(QStringLiteral("hy_jf=coalesce(hy_jf,0)+cast(:a1 as numeric),hy_xfje=coalesce(hy_xfje,0)+"
                                     "cast(:a2 as numeric),hy_xfcs=coalesce(hy_xfcs,0)+1"),
                      {earned->toString(), spend.toString()}, member);
-        billPoints = before + *earned;
+        billPoints = kept && kept->points ? *kept->points : before + *earned;
+        done.earned = earned;
+        done.points = billPoints;
         execKept(ho, QStringLiteral("update zdjlkf set zdjl_bcjf=:a1 where zdjl_zdh=:a2 and zdjl_token=:a3"),
                  {billPoints->toString(), bill, row.token});
     }
@@ -367,7 +397,9 @@ struct Replay {
     // never another's of the same number.
     void reverse(const QString& bill)
     {
-        const QString token = sentToken(bill);
+        // sent again, the token found the first time: the branch forgot it when the reversal went
+        const QString token = kept ? kept->billToken : sentToken(bill);
+        done.billToken = token;
         execKept(ho, QStringLiteral("select 1 from zdjlkf where zdjl_zdh=:a1 and zdjl_token=:a2"), {bill, token});
         if (!ho.next()) return;
         QList<std::pair<QString, QVariant>> payments;
@@ -514,35 +546,53 @@ UploadResult rowFailed(const UploadContext& c, const QueueRow& row, const QStrin
     return UploadFailed;
 }
 
-// The row the head office holds leaves the local queue; `next` receives the
-// queue's oldest row after it (nothing when the delete failed). With it go
-// the card debits the branch held for it at the head office.
+// What the first replay of a row sent again did; nothing for a row never
+// uploaded before. Throws DbError.
+std::optional<Repeat> keptRepeat(const UploadContext& c, const QueueRow& row)
+{
+    if (!row.again) return std::nullopt;
+    QSqlQuery q = newQuery(c.local);
+    mustOpenKept(q,
+                 QStringLiteral("select coalesce(cu_holds,''),cu_jf,cu_bcjf,coalesce(cu_sent,'') from ChainUploaded "
+                                "where cu_token=:a1 and cu_queue=:a2 and cu_id=:a3"),
+                 {row.token, c.queue.table, QString::number(row.id)});
+    if (!q.next()) return std::nullopt;
+    const auto money = [](const QVariant& v) { return v.isNull() ? std::optional<Money>() : Money::fromVariant(v); };
+    return Repeat{q.value(0).toString(), money(q.value(1)), money(q.value(2)), q.value(3).toString()};
+}
+
+// The row the head office holds leaves the local queue, and with it go
+// the card debits the branch held for it at the head office. The branch
+// keeps the row's identity, its fields and what its replay did (`done`),
+// to send it again to a head office restored from a backup that lost it.
 UploadResult rowApplied(const UploadContext& c, const QueueRow& row, const std::optional<Money>& billPoints,
-                        const QStringList& sent, std::optional<QueueRow>* next)
+                        const QStringList& sent, const Repeat& done)
 {
     if (c.afterHeadOfficeCommit) c.afterHeadOfficeCommit(row);
-    // The bill's points as the head office counted them, and the row gone,
-    // in one statement: a replay of an applied row only deletes it. Lost in
-    // a crash, they are written again that way, so their commit need not
-    // wait for the disk (a local setting lasts for the statement's own
-    // transaction).
-    QStringList values{QString::number(row.id), row.number, QString::number(row.kind), sent.join(u','), row.token};
-    QString points;
-    if (billPoints) {
-        points = QStringLiteral("points as (update zdjlkf set zdjl_bcjf=:a6 where zdjl_zdh=:a2),");
-        values << billPoints->toString();
-    }
+    const auto text = [](const std::optional<Money>& m) { return m ? m->toString() : QString(); };
+    const QDateTime now = Clock::now();
+    // The bill's points as the head office counted them, the row gone and
+    // kept as uploaded, in one statement: a replay of an applied row only
+    // deletes it. Lost in a crash, they are written again that way, so
+    // their commit need not wait for the disk (a local setting lasts for
+    // the statement's own transaction).
+    const QStringList values{QString::number(row.id), row.number,       QString::number(row.kind),
+                             sent.join(u','),          row.token,        text(billPoints),
+                             c.queue.table,            row.branch,       timeText(row.at),
+                             row.operatorCode,         row.debtBills,    done.holds,
+                             text(done.earned),        done.billToken,   timeText(now),
+                             timeText(now.addDays(-kUploadedKeptDays))};
     // Never a caller's transaction's setting, which would outlast the statement.
     const QString unhurried =
         inTransaction(c.local) ? QStringLiteral("null") : QStringLiteral("set_config('synchronous_commit','off',true)");
-    // The statement reads the oldest row as it stood before, passing over
-    // the one it deletes.
-    next->reset();
     try {
         QSqlQuery q = newQuery(c.local);
         mustOpenKept(
             q,
-            QStringLiteral("with ") + points + QStringLiteral("gone as (delete from ") + c.queue.table
+            QStringLiteral(
+                "with points as (update zdjlkf set zdjl_bcjf=cast(nullif(:a6,'') as numeric) where zdjl_zdh=:a2 and "
+                "nullif(:a6,'') is not null),gone as (delete from ")
+                + c.queue.table
                 + QStringLiteral(
                     " where VA_id=:a1 returning VA_id),"
                     "holds as (delete from ChainHold where ch_zdh=:a2 and exists(select 1 from gone)),"
@@ -550,12 +600,17 @@ UploadResult rowApplied(const UploadContext& c, const QueueRow& row, const std::
                     "unnest(string_to_array(cast(:a4 as varchar),',')) b where exists(select 1 from gone) on conflict "
                     "(cs_zdh) do update set cs_token=excluded.cs_token),"
                     "unsent as (delete from ChainSent where cs_zdh=:a2 and cast(:a3 as integer)=4 and "
-                    "exists(select 1 from gone)) select ")
-                + unhurried + u',' + kQueueRowColumns + QStringLiteral(" from (select 1) one left join (select * from ")
-                + c.queue.table
-                + QStringLiteral(" where VA_id<>cast(:a1 as bigint) order by VA_datetime,VA_id limit 1) n on true"),
+                    "exists(select 1 from gone)),"
+                    "kept as (insert into ChainUploaded (cu_token,cu_queue,cu_id,cu_zdh,cu_fdbs,cu_datetime,cu_czy,"
+                    "cu_jzlx,cu_gzdh,cu_holds,cu_jf,cu_bcjf,cu_sent,cu_TjTime) select cast(:a5 as varchar),"
+                    "cast(:a7 as varchar),cast(:a1 as bigint),cast(:a2 as varchar),cast(:a8 as varchar),cast(:a9 as "
+                    "timestamp),cast(:a10 as varchar),cast(:a3 as integer),cast(:a11 as varchar),cast(:a12 as "
+                    "varchar),cast(nullif(:a13,'') as numeric),cast(nullif(:a6,'') as numeric),cast(:a14 as varchar),"
+                    "cast(:a15 as timestamp) from gone on conflict (cu_token,cu_queue,cu_id) do update set "
+                    "cu_TjTime=excluded.cu_TjTime,cu_resent=excluded.cu_TjTime),"
+                    "forgotten as (delete from ChainUploaded where cu_TjTime<cast(:a16 as timestamp)) select ")
+                + unhurried,
             values);
-        if (q.next() && !q.value(1).isNull()) *next = queueRowAt(q, 1);
     } catch (const DbError& e) {
         // the row stays: its next replay finds it applied
         qWarning("the chain queue's delete of %s: %s", qPrintable(row.number), qPrintable(e.message()));
@@ -621,6 +676,7 @@ struct ReplayEnd {
     UploadResult result = UploadFailed;
     bool clashed = false;
     bool otherDatabase = false;
+    bool renamed = false;   // later rows went under a new token: the queue is to be read again
 };
 
 // The head office's binding of the row's branch id: made to the row's token
@@ -661,8 +717,7 @@ QString holdsOf(const QSqlDatabase& local, const QString& number)
 // recorded before fails the statement on the record's key and then only
 // leaves the local queue. Nothing at all while the branch id is bound to
 // another database.
-ReplayEnd replayTopUp(const UploadContext& c, const QString& headOfficeConnection, const QueueRow& row,
-                      std::optional<QueueRow>* next)
+ReplayEnd replayTopUp(const UploadContext& c, const QString& headOfficeConnection, const QueueRow& row)
 {
     std::optional<Row> topUp;
     QList<std::pair<QString, Row>> lines;
@@ -700,7 +755,8 @@ ReplayEnd replayTopUp(const UploadContext& c, const QString& headOfficeConnectio
                 line << std::pair{kTopUpPaymentColumns.at(i), q.value(lineAt + i)};
             lines << std::pair{tables.at(q.value(1).toInt()), line};
         }
-        holds = holdsOf(c.local, row.number);
+        const std::optional<Repeat> kept = keptRepeat(c, row);
+        holds = bothHolds(holdsOf(c.local, row.number), kept ? kept->holds : QString());
     } catch (const DbError& e) {
         return {rowFailed(c, row, chainMsg::TopUpFailed, e.message())};
     }
@@ -811,15 +867,14 @@ ReplayEnd replayTopUp(const UploadContext& c, const QString& headOfficeConnectio
     } catch (const DbError& e) {
         return {rowFailed(c, row, chainMsg::TopUpFailed, e.message())};
     }
-    return {rowApplied(c, row, std::nullopt, {}, next)};
+    return {rowApplied(c, row, std::nullopt, {}, Repeat{holds, {}, {}, {}})};
 }
 
 // Replays one row. Returns UploadFailed or Unreachable, or Uploaded once the
-// row left the local queue, with `next` the queue's oldest row after it.
-ReplayEnd replayRow(const UploadContext& c, const QString& headOfficeConnection, const QueueRow& row,
-                    std::optional<QueueRow>* next)
+// row left the local queue.
+ReplayEnd replayRow(const UploadContext& c, const QString& headOfficeConnection, const QueueRow& row)
 {
-    if (row.kind == int(UploadKind::TopUp)) return replayTopUp(c, headOfficeConnection, row, next);
+    if (row.kind == int(UploadKind::TopUp)) return replayTopUp(c, headOfficeConnection, row);
     if (!beginAtHeadOffice(c.queue.settings, headOfficeConnection)) {
         noteFailure(c, row.id, chainMsg::Unreachable);
         return {Unreachable};
@@ -839,6 +894,7 @@ ReplayEnd replayRow(const UploadContext& c, const QString& headOfficeConnection,
     std::optional<LocalSnapshot> snapshot;
     try {
         snapshot.emplace(c.local);
+        replay.kept = keptRepeat(c, row);
         QVariantList values;
         execKept(replay.ho, QStringLiteral("with ") + bindingCheck(row, replay.now, &values)
                                 + QStringLiteral(" select exists(select 1 from ok)"),
@@ -893,8 +949,10 @@ ReplayEnd replayRow(const UploadContext& c, const QString& headOfficeConnection,
             }
             replay.followedInCopies();
         }
-        // the row's debits now in the balance, or never to be (a bill reversed before it went)
-        replay.releaseHolds(holdsOf(c.local, row.number));
+        // the row's debits now in the balance, or never to be (a bill reversed before it went);
+        // sent again, those a head office restored from a backup holds again
+        replay.done.holds = bothHolds(holdsOf(c.local, row.number), replay.kept ? replay.kept->holds : QString());
+        replay.releaseHolds(replay.done.holds);
         if (!hodb.commit()) throw DbError(hodb.lastError().text());
     } catch (const Clash&) {
         hodb.rollback();
@@ -922,7 +980,7 @@ ReplayEnd replayRow(const UploadContext& c, const QString& headOfficeConnection,
         return {rowFailed(c, row, stepText, e.message())};
     }
     snapshot.reset();
-    return {rowApplied(c, row, replay.billPoints, replay.sent, next)};
+    return {rowApplied(c, row, replay.billPoints, replay.sent, replay.done)};
 }
 
 // The row, whose identity the head office recorded with other content, and
@@ -959,7 +1017,7 @@ std::optional<QueueRow> takeOwnIdentity(const UploadContext& c, const QueueRow& 
     });
     if (!w.ok()) throw DbError(w.error);
     QSqlQuery q = newQuery(c.local);
-    mustOpen(q, QStringLiteral("select ") + kQueueRowColumns + QStringLiteral(" from ") + c.queue.table
+    mustOpen(q, QStringLiteral("select ") + queueRowColumns(c.queue.table) + QStringLiteral(" from ") + c.queue.table
                     + QStringLiteral(" where VA_id=:a1"),
              {QString::number(row.id)});
     if (!q.next()) return std::nullopt;
@@ -968,12 +1026,12 @@ std::optional<QueueRow> takeOwnIdentity(const UploadContext& c, const QueueRow& 
 
 // A row's replay, under an identity of its own when the head office holds
 // its identity with other content.
-ReplayEnd replayUnderOwnIdentity(const UploadContext& c, const QString& headOfficeConnection, const QueueRow& row,
-                                 std::optional<QueueRow>* next)
+ReplayEnd replayUnderOwnIdentity(const UploadContext& c, const QString& headOfficeConnection, const QueueRow& row)
 {
     QueueRow r = row;
     for (int attempt = 0;; ++attempt) {
-        const ReplayEnd end = replayRow(c, headOfficeConnection, r, next);
+        ReplayEnd end = replayRow(c, headOfficeConnection, r);
+        end.renamed = attempt > 0;
         if (!end.clashed) return end;
         std::optional<QueueRow> renamed;
         try {
@@ -983,7 +1041,7 @@ ReplayEnd replayUnderOwnIdentity(const UploadContext& c, const QString& headOffi
             return {rowFailed(c, r, failureText(r.kind), e.message())};
         }
         if (!renamed) {
-            if (attempt < 2) return {Uploaded};   // gone meanwhile: another station uploaded it
+            if (attempt < 2) return {Uploaded, false, false, true};   // gone meanwhile: another station uploaded it
             return {rowFailed(c, r, failureText(r.kind), QStringLiteral("its identity clashes again"))};
         }
         r = *renamed;
@@ -1160,9 +1218,12 @@ void releaseDeadHolds(QSqlQuery& ho, QSqlQuery& q, const BranchIdentity& me, con
                  {ids, xids});
     const QString ended = q.next() ? q.value(0).toString() : QString();
     if (ended.isEmpty()) return;
+    // a hold a head office restored from a backup holds again, of a row this database uploaded
+    // since, is released only when that row is sent again
     mustOpenKept(q,
                  QStringLiteral("select coalesce(string_agg(i,','),'') from unnest(string_to_array(cast(:a1 as varchar),"
-                                "',')) i where not exists(select 1 from ChainHold where ch_id=i)"),
+                                "',')) i where not exists(select 1 from ChainHold where ch_id=i) and not exists(select 1 "
+                                "from ChainUploaded where position(i in coalesce(cu_holds,''))>0)"),
                  {ended});
     const QString dead = q.next() ? q.value(0).toString() : QString();
     if (dead.isEmpty()) return;
@@ -1323,7 +1384,7 @@ QString failureText(int kind)
 std::optional<QueueRow> oldestRow(const QSqlDatabase& db, const QString& table)
 {
     QSqlQuery q = newQuery(db);
-    mustOpen(q, QStringLiteral("select ") + kQueueRowColumns + QStringLiteral(" from ") + table
+    mustOpen(q, QStringLiteral("select ") + queueRowColumns(table) + QStringLiteral(" from ") + table
                     + QStringLiteral(" order by VA_datetime,VA_id limit 1"));
     if (!q.next()) return std::nullopt;
     return queueRowAt(q, 0);
@@ -1383,87 +1444,287 @@ QString headOfficeConnectionName(const QSqlDatabase& local)
 
 namespace {
 
-// uploadChainAction; `otherDatabase` set when the head office refused the
-// row for being another database's branch id.
-UploadResult uploadNumber(const UploadContext& c, const QString& number, bool* otherDatabase)
+// A waiting row with what it names: "b:" and a bill (its own, a repayment's
+// debt bills), "c:" and a member card (the bill's member and its payment
+// lines', a top-up's card). A reversal names its bill only: the branch
+// deleted the bill's lines with it.
+struct QueueEntry {
+    QueueRow row;
+    QStringList names;
+};
+
+// The names of the queue row in scope, one statement's scalar subquery,
+// newline-separated.
+const QString kRowNames = QStringLiteral(
+    "(select coalesce(string_agg(distinct n,chr(10)),'') from (select 'b:'||VA_zdh n union all select 'b:'||d from "
+    "unnest(string_to_array(coalesce(VA_gzdh,''),',')) d where d<>'' union all select 'c:'||trim(zdjl_hybh) from "
+    "zdjlkf where zdjl_zdh=VA_zdh and VA_jzlx in (1,2) union all select 'c:'||trim(zdfkmx_hybh) from zdfkmxkf where "
+    "zdfkmx_zdh=VA_zdh and VA_jzlx in (1,2) union all select 'c:'||trim(hycz_bh) from hycz where hycz_id=VA_zdh and "
+    "VA_jzlx=3) x where n not in ('c:','c:普通宾客'))");
+
+// The queue's rows in the order they go (time, then key) with their names;
+// with `number`, those up to its last row only (nothing when it has none).
+// Throws DbError.
+QList<QueueEntry> queueEntries(const UploadContext& c, const QString& number = {})
 {
-    std::optional<QueueRow> row;
-    try {
-        for (int reread = 0;; ++reread) {
-            row = oldestRow(c.local, c.queue.table);
-            if (!row) return Uploaded;
-            if (row->number == number) break;
-            // nothing of this number waits (an operation that queued nothing): nothing to upload
-            if (reread == 0) {
-                QSqlQuery q = newQuery(c.local);
-                mustOpenKept(q, QStringLiteral("select 1 from ") + c.queue.table + QStringLiteral(" where VA_zdh=:a1 limit 1"),
-                             {number});
-                if (!q.next()) return Uploaded;
-            }
-            if (reread >= c.rereads) {
-                showInfo(c.waitingMessage, c.waitingCaption);
-                return OlderWaiting;
-            }
-            QCoreApplication::processEvents();
-        }
-    } catch (const DbError& e) {
-        showError(e.connectionLost() ? kServerUnreachable : QStringLiteral("读取上传队列失败！"), chainMsg::ErrorCaption);
-        return UploadFailed;
-    }
+    QSqlQuery q = newQuery(c.local);
+    QString sql = QStringLiteral("select ") + queueRowColumns(c.queue.table) + u',' + kRowNames + QStringLiteral(" from ")
+                  + c.queue.table;
+    if (!number.isEmpty())
+        sql += QStringLiteral(" where (VA_datetime,VA_id)<=(select VA_datetime,VA_id from ") + c.queue.table
+               + QStringLiteral(" where VA_zdh=:a1 order by VA_datetime desc,VA_id desc limit 1)");
+    sql += QStringLiteral(" order by VA_datetime,VA_id");
+    if (number.isEmpty()) mustOpenKept(q, sql, {});
+    else mustOpenKept(q, sql, {number});
+    QList<QueueEntry> out;
+    const int namesAt = kQueueRowColumnCount;
+    while (q.next()) out << QueueEntry{queueRowAt(q, 0), q.value(namesAt).toString().split(u'\n', Qt::SkipEmptyParts)};
+    return out;
+}
+
+// The one rule of order between rows: a row depends on a row before it
+// that names one of its bills or member cards, and waits while that one
+// waits. `waiting` gathers the names of the rows that wait.
+bool dependsOn(const QueueEntry& e, const QSet<QString>& waiting)
+{
+    return std::any_of(e.names.cbegin(), e.names.cend(), [&waiting](const QString& n) { return waiting.contains(n); });
+}
+
+// How a walk over the queue ended.
+struct Walk {
+    int failed = 0;    // rows that failed, each noted with why
+    int waiting = 0;   // rows of the walk left behind a row they depend on
+    UploadResult failure = Uploaded;   // the first failure
+    bool otherDatabase = false;
+    bool reread = false;   // stopped for the queue to be read again
+};
+
+// Replays, oldest first, the rows among `entries` that `take` chooses and
+// `tried` does not hold yet, each once: a row that fails stays (noted with
+// why) and so does every later row that depends on it or on a row the walk
+// does not take; the rest go on. Stops when the head office is out of reach
+// or refuses this database, or when the queue is to be read again.
+Walk walkQueue(const UploadContext& c, const QList<QueueEntry>& entries, const std::function<bool(const QueueRow&)>& take,
+               QSet<QString>* waiting, QSet<qint64>* tried)
+{
     const QString office = headOfficeConnectionName(c.local);
-    // a debit that died between its hold and its commit holds nothing past this database's next upload
+    Walk w;
+    for (const QueueEntry& e : entries) {
+        if (tried->contains(e.row.id)) continue;
+        const bool taken = take(e.row);
+        if (!taken || dependsOn(e, *waiting)) {
+            if (taken) {
+                ++w.waiting;
+                tried->insert(e.row.id);
+            }
+            for (const QString& n : e.names) waiting->insert(n);
+            continue;
+        }
+        tried->insert(e.row.id);
+        const ReplayEnd end = replayUnderOwnIdentity(c, office, e.row);
+        // the rows read with it went under a new token: read again
+        if (end.renamed) w.reread = true;
+        if (end.result == Uploaded) {
+            if (w.reread) break;
+            continue;
+        }
+        ++w.failed;
+        if (w.failure == Uploaded) w.failure = end.result;
+        for (const QString& n : e.names) waiting->insert(n);
+        if (end.otherDatabase) w.otherDatabase = true;
+        // refused for good until an operator binds the branch id, or out of reach: no use going on
+        if (end.otherDatabase || end.result == Unreachable || w.reread) break;
+    }
+    return w;
+}
+
+// Walks the queue (with `number`, up to its last row; `first` the rows read
+// already) until a reading of it leaves nothing new to try: a row queued
+// meanwhile (a reversal behind its checkout) goes too, each row once.
+Walk walkUntilDone(const UploadContext& c, const QString& number, QList<QueueEntry> first,
+                   const std::function<bool(const QueueRow&)>& take, bool* read)
+{
+    Walk all;
+    QSet<QString> waiting;
+    QSet<qint64> tried;
+    *read = true;
+    for (bool again = false;; again = true) {
+        QList<QueueEntry> entries;
+        if (!again) entries = std::move(first);
+        else try {
+                entries = queueEntries(c, number);
+            } catch (const DbError&) {
+                *read = false;
+                break;
+            }
+        const qsizetype before = tried.size();
+        const Walk w = walkQueue(c, entries, take, &waiting, &tried);
+        all.failed += w.failed;
+        all.waiting += w.waiting;
+        if (all.failure == Uploaded) all.failure = w.failure;
+        all.otherDatabase = all.otherDatabase || w.otherDatabase;
+        if (w.otherDatabase || w.failure == Unreachable || tried.size() == before) break;
+    }
+    return all;
+}
+
+// Whether the head office has a record of each of the last rows this
+// database uploaded: a head office restored from a backup lost the rows
+// applied after it, the last ones among them (a few more than the last
+// one, as stations keep their rows a moment after the head office
+// applied them). Throws DbError.
+bool lastUploadedRecorded(const UploadContext& c, QSqlQuery& ho, QSqlQuery& q)
+{
+    mustOpenKept(q,
+                 QStringLiteral("select cu_token,cu_id from ChainUploaded where cu_queue=:a1 order by cu_TjTime desc,cu_id "
+                                "desc limit 50"),
+                 {c.queue.table});
+    QStringList tokens, ids;
+    while (q.next()) {
+        tokens << q.value(0).toString();
+        ids << q.value(1).toString();
+    }
+    if (tokens.isEmpty()) return true;
+    execKept(ho,
+             QStringLiteral("select count(*) from unnest(cast(:a1 as varchar[]),cast(:a2 as bigint[])) k(t,i) where not "
+                            "exists(select 1 from ChainApplied where ca_token=k.t and ca_queue=:a3 and ca_id=k.i)"),
+             {u'{' + tokens.join(u',') + u'}', u'{' + ids.join(u',') + u'}', c.queue.table});
+    return ho.next() && ho.value(0).toLongLong() == 0;
+}
+
+// The rows this database uploaded to the head office (as long as it keeps
+// them) of which the head office has no record, restored from a backup
+// taken before they went: each goes back into the queue under its identity
+// and with its fields, so its replay is the one sent before, and the head
+// office applies it once. Each token's rows are checked by their count
+// first, every identity only when the counts differ; with `quick`, all
+// that only when the last rows uploaded are not all recorded. How many
+// went back. Throws DbError.
+int requeueLost(const UploadContext& c, QSqlQuery& ho, QSqlQuery& q, bool quick)
+{
+    if (quick && lastUploadedRecorded(c, ho, q)) return 0;
+    const QString table = c.queue.table;
+    mustOpenKept(q,
+                 QStringLiteral("select cu_token,min(cu_id),max(cu_id),count(*) from ChainUploaded where cu_queue=:a1 "
+                                "group by cu_token order by cu_token"),
+                 {table});
+    QStringList tokens, lows, highs;
+    QList<qint64> counts;
+    while (q.next()) {
+        tokens << q.value(0).toString();
+        lows << q.value(1).toString();
+        highs << q.value(2).toString();
+        counts << q.value(3).toLongLong();
+    }
+    if (tokens.isEmpty()) return 0;
+    const auto array = [](const QStringList& items) { return u'{' + items.join(u',') + u'}'; };
+    execKept(ho,
+             QStringLiteral("select (select count(*) from ChainApplied where ca_token=k.t and ca_queue=:a4 and ca_id "
+                            "between k.lo and k.hi) from unnest(cast(:a1 as varchar[]),cast(:a2 as bigint[]),cast(:a3 as "
+                            "bigint[])) with ordinality k(t,lo,hi,n) order by k.n"),
+             {array(tokens), array(lows), array(highs), table});
+    QList<int> differing;
+    for (int i = 0; ho.next(); ++i)
+        if (i < counts.size() && ho.value(0).toLongLong() != counts.at(i)) differing << i;
+    int requeued = 0;
+    for (const int i : differing) {
+        execKept(ho,
+                 QStringLiteral("select coalesce(string_agg(cast(ca_id as varchar),','),'') from ChainApplied where "
+                                "ca_token=:a1 and ca_queue=:a2 and ca_id between cast(:a3 as bigint) and cast(:a4 as bigint)"),
+                 {tokens.at(i), table, lows.at(i), highs.at(i)});
+        const QString recorded = ho.next() ? ho.value(0).toString() : QString();
+        mustExec(q,
+                 QStringLiteral("insert into ") + table
+                     + QStringLiteral(" (VA_id,VA_zdh,VA_fdbs,VA_datetime,VA_czy,VA_jzlx,VA_gzdh,VA_token) select cu_id,"
+                                      "cu_zdh,cu_fdbs,cu_datetime,cu_czy,cu_jzlx,cu_gzdh,cu_token from ChainUploaded where "
+                                      "cu_token=:a1 and cu_queue=:a2 and not (cu_id=any(cast(string_to_array(cast(:a3 as "
+                                      "varchar),',') as bigint[]))) on conflict (VA_id) do nothing"),
+                 {tokens.at(i), table, recorded});
+        requeued += qMax(0, q.numRowsAffected());
+    }
+    return requeued;
+}
+
+// Before an upload: what the head office lost goes back into the queue
+// (found, with `quick`, from the last rows uploaded), and a debit that died
+// between its hold and its commit holds nothing past this database's next
+// upload.
+void beforeUpload(const UploadContext& c, bool quick)
+{
     try {
-        onHeadOffice(c.queue.settings, office, [&](const QSqlDatabase& con) {
+        onHeadOffice(c.queue.settings, headOfficeConnectionName(c.local), [&](const QSqlDatabase& con) {
             QSqlQuery ho = newQuery(con);
             QSqlQuery q = newQuery(c.local);
+            if (const int lost = requeueLost(c, ho, q, quick))
+                qInfo("the head office had no record of %d uploaded rows of %s: sent again", lost, qPrintable(c.queue.table));
             const BranchIdentity me = branchIdentity(q);
             releaseDeadHolds(ho, q, me, liveHoldsOf(q));
         });
     } catch (const DbError& e) {
-        qWarning("releasing the chain's dead holds: %s", qPrintable(e.message()));
+        qWarning("before the chain's upload: %s", qPrintable(e.message()));
     }
-    // every row of the number, oldest first: a reversal queued behind its checkout goes with it
-    while (row && row->number == number) {
-        std::optional<QueueRow> next;
-        const ReplayEnd end = replayUnderOwnIdentity(c, office, *row, &next);
-        if (end.result != Uploaded) {
-            if (otherDatabase) *otherDatabase = end.otherDatabase;
-            return end.result;
-        }
-        row = next;
-    }
-    return Uploaded;
 }
 
 } // namespace
 
 UploadResult uploadChainAction(const UploadContext& c, const QString& number)
 {
-    return uploadNumber(c, number, nullptr);
+    // the number's rows, and those going again to a head office that lost them
+    const auto taken = [&number](const QueueRow& r) { return r.number == number || r.again; };
+    beforeUpload(c, true);
+    QList<QueueEntry> entries;
+    try {
+        for (int reread = 0;; ++reread) {
+            // nothing of this number waits (an operation that queued nothing, or uploaded by another station)
+            entries = queueEntries(c, number);
+            if (entries.isEmpty()) return Uploaded;
+            // the number's first row behind an older one it depends on: that one may be going from
+            // another station right now
+            QSet<QString> older;
+            const auto first = std::find_if(entries.cbegin(), entries.cend(),
+                                            [&number](const QueueEntry& e) { return e.row.number == number; });
+            for (auto it = entries.cbegin(); it != first; ++it)
+                if (!taken(it->row))
+                    for (const QString& n : it->names) older.insert(n);
+            if (!dependsOn(*first, older) || reread >= c.rereads) break;
+            QCoreApplication::processEvents();
+        }
+    } catch (const DbError& e) {
+        showError(e.connectionLost() ? kServerUnreachable : QStringLiteral("读取上传队列失败！"), chainMsg::ErrorCaption);
+        return UploadFailed;
+    }
+    bool read = true;
+    const Walk w = walkUntilDone(c, number, entries, taken, &read);
+    if (w.failed > 0) return w.failure;
+    if (w.waiting > 0) {
+        showInfo(c.waitingMessage, c.waitingCaption);
+        return OlderWaiting;
+    }
+    return Uploaded;
 }
 
 bool drainQueue(const UploadContext& c, int* failures)
 {
-    int failed = 0;
+    beforeUpload(c, false);
+    QList<QueueEntry> entries;
     try {
-        for (;;) {
-            const std::optional<QueueRow> row = oldestRow(c.local, c.queue.table);
-            if (!row) break;
-            bool otherDatabase = false;
-            if (uploadNumber(c, row->number, &otherDatabase) == Uploaded) continue;
-            ++failed;
-            // refused for good until an operator binds the branch id: no use trying again
-            if (otherDatabase || failed >= 5) {
-                if (failures) *failures = failed;
-                return false;
-            }
-        }
+        entries = queueEntries(c);
     } catch (const DbError&) {
-        if (failures) *failures = failed;
+        if (failures) *failures = 0;
         return false;
     }
-    if (failures) *failures = failed;
-    return true;
+    bool read = true;
+    const Walk w = walkUntilDone(c, QString(), entries, [](const QueueRow&) { return true; }, &read);
+    if (failures) *failures = w.failed;
+    return read && w.failed == 0 && w.waiting == 0;
+}
+
+SentAgain sentAgain(const QSqlDatabase& local)
+{
+    QSqlQuery q = newQuery(local);
+    mustOpen(q, QStringLiteral("select count(*),max(cu_resent) from ChainUploaded where cu_resent is not null"));
+    if (!q.next()) return {};
+    return {q.value(0).toInt(), q.value(1).toDateTime()};
 }
 
 bool bindBranchToThisDatabase(const QSqlDatabase& local, const ChainSettings& settings,

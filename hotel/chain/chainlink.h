@@ -111,6 +111,9 @@ struct QueueRow {
     // The token and those it was made from, newest first: where the head
     // office looks for the bills this database sent before.
     QStringList lineage;
+    // Uploaded before and put back in the queue: the head office (restored
+    // from a backup) had no record of it.
+    bool again = false;
     // A digest of what the row says, which the head office keeps with its identity.
     QString digest() const;
 };
@@ -202,7 +205,7 @@ QString headOfficeConnectionName(const QSqlDatabase& local);
 // The result of an upload.
 enum UploadResult {
     Uploaded = 0,      // the number's rows are uploaded and gone, or the queue is empty
-    OlderWaiting = 1,  // an older row of another number waits; nothing was uploaded
+    OlderWaiting = 1,  // a row of the number waits behind an older row naming one of its bills or cards
     UploadFailed = 2,  // a step failed; the head office is as it was and the row stays
     Unreachable = 4,   // the head office could not be reached; the row stays
 };
@@ -228,14 +231,19 @@ struct UploadContext {
     std::function<void(const QueueRow&)> afterBillCopied;
 };
 
-// Nothing to do when no row of `number` waits. Otherwise replays the oldest
-// queue row when it carries `number`, and then every following row of that
-// number, each in one head-office transaction that also records the row as
-// applied; a row the head office has already applied only leaves the local
-// queue, so no operation reaches it twice, and a row whose identity it
-// recorded with other content (the database copied or restored) goes under
-// a new token of the database. A failure is told (the step's text, caption
-// "错误提示") and noted on the row.
+// Nothing to do when no row of `number` waits. Otherwise replays the rows
+// of `number`, oldest first, each in one head-office transaction that also
+// records the row as applied, passing over older rows of other numbers that
+// name none of its bills and member cards (one that does is waited for a
+// few re-reads, then the row waits behind it: OlderWaiting); a row the head
+// office has already applied only leaves the local queue, so no operation
+// reaches it twice, and a row whose identity it recorded with other content
+// (the database copied or restored) goes under a new token of the database.
+// A failure is told (the step's text, caption "错误提示") and noted on the
+// row, which stays. Every upload first puts back into the queue the rows
+// this database uploaded that the head office has no record of (restored
+// from a backup; looked for when the last rows uploaded are missing
+// there), and sends them again with the number's.
 UploadResult uploadChainAction(const UploadContext& context, const QString& number);
 
 // The branch id of the chain settings changes from `from` to `to`, inside
@@ -244,10 +252,28 @@ UploadResult uploadChainAction(const UploadContext& context, const QString& numb
 // Nothing for an empty id. Throws DbError.
 void moveWaitingRows(QSqlQuery& query, const QString& from, const QString& to);
 
-// The monitor's manual upload: oldest first until the queue is empty (true)
-// or the fifth failure, or at once when the head office refuses this
-// database (false). `failures` (when given) receives them.
+// The monitor's manual upload: every waiting row once, oldest first (with
+// every row the head office lost put back first, each kept identity
+// compared). A row
+// that fails stays with why, and every later row naming one of its bills or
+// member cards waits behind it; the others go on. Stops at once when the
+// head office is out of reach or refuses this database. True when the queue
+// was emptied; `failures` (when given) receives how many rows failed.
 bool drainQueue(const UploadContext& context, int* failures = nullptr);
+
+// How long a branch keeps the identity and content of each row it uploaded
+// (ChainUploaded), in days: a head office restored from a backup no older
+// than this is sent again every row it lost, by the next upload.
+inline constexpr int kUploadedKeptDays = 90;
+
+// The rows this database sent again to a head office that had no record of
+// them (restored from a backup), among those it keeps: how many, and when
+// the last went. Throws DbError.
+struct SentAgain {
+    int rows = 0;
+    QDateTime last;
+};
+SentAgain sentAgain(const QSqlDatabase& local);
 
 // The monitor's command, after its question: the head office takes this
 // database as the one of the settings' branch id, the id the operator was

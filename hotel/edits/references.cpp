@@ -521,6 +521,7 @@ QList<FreeColumn> buildFreeColumns()
     for (const char* c : {"lenhhje", "lenxfsl", "lenzhdj", "ynnz"}) f << why("qtxpsz", c, "a receipt column's width or switch");
     f << why("zdstyle", "zdstyle_ycmc", "the receipt layout's own name");
     f << why("khtx", "khtx_txdx", "a free text target of a reminder");
+    f << why("chainuploaded", "cu_id", "the key an uploaded queue row had, kept after the row left its queue");
     return f;
 }
 

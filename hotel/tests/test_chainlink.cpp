@@ -2,6 +2,7 @@
 // head-office database on the same server, exactly once across a station
 // that dies between the head office's commit and the local delete, a head
 // office out of reach, a failing step, and the queue drained in order.
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QtTest>
 #include <barrier>
@@ -10,6 +11,7 @@
 #include "hotel/chain/chainlink.h"
 #include "hotel/members/membermoney.h"
 #include "testsupport/fakemessages.h"
+#include "testsupport/headoffice.h"
 #include "testsupport/sqlfixture.h"
 #include "testsupport/stations.h"
 #include "testsupport/testdatabase.h"
@@ -186,6 +188,16 @@ class ChainLinkTest : public QObject {
         return copy;
     }
     QString tokenOf(const QSqlDatabase& db) const { return scalar(db, "select cb_token from ChainBranch"); }
+    // The head office's database copied, as a backup is taken or restored
+    // in place, the test's and the branch's connections to it closed first.
+    bool copyOffice(const QString& from, const QString& to)
+    {
+        QSqlDatabase own = office();
+        own.close();
+        dropHeadOfficeConnection(local());
+        const bool copied = test::copyServerDatabase(from, to);
+        return own.open() && copied;
+    }
     // A top-up of A1 in the chain, `amount` paid and credited, into `table`'s queue.
     hotel::members::TopUpRequest chainTopUp(const char* amount, const ChainSettings& settings,
                                             const QString& table = kDeskQueue) const
@@ -414,9 +426,10 @@ private slots:
         QVERIFY(queue("ZD1", UploadKind::Reverse, kNow.addSecs(120)));
         QCOMPARE(uploadChainAction(context(), "ZD2"), OlderWaiting);
         QCOMPARE(messages.last(), chainMsg::Waiting);
+        // out of reach, the drain stops at its first row
         int failures = 0;
         QVERIFY(!drainQueue(context(), &failures));
-        QCOMPARE(failures, 5);
+        QCOMPARE(failures, 1);
         QCOMPARE(queued(), 3);
         QCOMPARE(officeMember(), QStringLiteral("200.00/10.00/0/0.00"));
 
@@ -660,6 +673,90 @@ private slots:
         QCOMPARE(scalar(other, "select cb_lineage from ChainBranch"), tokenOf(other) + u',' + tokenOf(local()));
         QCOMPARE(scalar(office(), "select count(*) from ChainBinding"), QStringLiteral("1"));
         dropHeadOfficeConnection(other);
+    }
+
+    // A head office restored from a backup is sent again, by the branch's
+    // next upload, each row it lost as the row went the first time: a
+    // bill's points as counted then (the scheme has changed since and the
+    // bill holds its points), a reversal of a bill sent before the backup
+    // by the token the bill went under; each applied once.
+    void restoredHeadOfficeIsSentWhatItLost()
+    {
+        test::FakeMessages messages;
+        const QString backup = m_office->name() + QStringLiteral("_backup");
+        const auto dropBackup = qScopeGuard([&backup] { test::dropServerDatabase(backup); });
+        QVERIFY(seedBill(local(), "ZD1"));
+        QVERIFY(queue("ZD1", UploadKind::Checkout));
+        QCOMPARE(uploadChainAction(context(), "ZD1"), Uploaded);
+        QVERIFY(copyOffice(m_office->name(), backup));
+        const QString atBackup = officeMember();
+        QVERIFY(seedBill(local(), "ZD2", "50", "b"));
+        QVERIFY(queue("ZD2", UploadKind::Checkout, kNow.addSecs(60)));
+        QCOMPARE(uploadChainAction(context(), "ZD2"), Uploaded);
+        QVERIFY(reverseBill(local(), m_settings, "ZD1", kNow.addSecs(120)));
+        QCOMPARE(uploadChainAction(context(), "ZD1"), Uploaded);
+        // 200 - 60 - 50 + 60; 10 points + 5 + 5 - 5
+        const QString whole = officeMember();
+        QCOMPARE(whole, QStringLiteral("150.00/15.00/2/0.00"));
+        QVERIFY(exec(local(), "update hyjf set Hyjf_cs=7"));
+
+        QVERIFY(copyOffice(backup, m_office->name()));
+        QCOMPARE(officeMember(), atBackup);
+        QVERIFY(drainQueue(context()));
+        QCOMPARE(officeMember(), whole);
+        QCOMPARE(scalar(local(), "select zdjl_bcjf from zdjlkf where zdjl_zdh='ZD2'"), QStringLiteral("5.00"));
+        QCOMPARE(scalar(office(), "select string_agg(zdjl_zdh||':'||zdjl_bcjf,',') from zdjlkf"), QStringLiteral("ZD2:5.00"));
+        QCOMPARE(scalar(office(), "select count(*) from ChainApplied"), QStringLiteral("3"));
+        QCOMPARE(sentAgain(local()).rows, 2);
+        QVERIFY(messages.shown().isEmpty());
+        // whole again: nothing more goes
+        QVERIFY(drainQueue(context()));
+        QCOMPARE(officeMember(), whole);
+        QCOMPARE(sentAgain(local()).rows, 2);
+    }
+
+    // Two stations of the branch upload by hand at once (behind a barrier)
+    // to a head office restored from a backup: each puts back and sends
+    // again what it lost, and the head office applies each row once.
+    void twoStationsSendAgainAtOnce()
+    {
+        test::StationMessages messages;
+        const QString backup = m_office->name() + QStringLiteral("_backup");
+        const auto dropBackup = qScopeGuard([&backup] { test::dropServerDatabase(backup); });
+        QVERIFY(seedBill(local(), "ZD1"));
+        QVERIFY(queue("ZD1", UploadKind::Checkout));
+        QCOMPARE(uploadChainAction(context(), "ZD1"), Uploaded);
+        QVERIFY(copyOffice(m_office->name(), backup));
+        const hotel::members::MoneyResult topUp = hotel::members::topUpMember(local(), chainTopUp("40"));
+        QVERIFY(topUp.done);
+        QCOMPARE(uploadChainAction(context(), topUp.id), Uploaded);
+        for (int i = 2; i <= 4; ++i) {
+            const QString bill = QStringLiteral("ZD%1").arg(i);
+            QVERIFY(seedBill(local(), bill, "10", bill));
+            QVERIFY(queue(bill, UploadKind::Checkout, kNow.addSecs(60 * i)));
+            QCOMPARE(uploadChainAction(context(), bill), Uploaded);
+        }
+        // 200 - 60 + 40 - 3 x 10; 10 points + 4 x 5
+        const QString whole = officeMember();
+        QCOMPARE(whole, QStringLiteral("150.00/30.00/4/40.00"));
+        QVERIFY(copyOffice(backup, m_office->name()));
+
+        std::barrier ready(2);
+        bool drained[2] = {false, false};
+        QVERIFY(test::runStations(*m_local, 2, [&](int i, QSqlDatabase db) {
+            ready.arrive_and_wait();
+            drained[i] = drainQueue(context(db));
+            const QString office = headOfficeConnectionName(db);
+            QSqlDatabase::database(office, false).close();
+            QSqlDatabase::removeDatabase(office);
+        }));
+        QVERIFY(drained[0] && drained[1]);
+        QCOMPARE(queued(), 0);
+        QCOMPARE(officeMember(), whole);
+        QCOMPARE(scalar(office(), "select count(*)||'/'||(select count(*) from hycz)||'/'||(select count(*) from zdjlkf) "
+                                  "from ChainApplied"),
+                 QStringLiteral("5/1/4"));
+        QCOMPARE(sentAgain(local()).rows, 4);
     }
 
     // A branch restored from a backup after more uploads: a row the backup

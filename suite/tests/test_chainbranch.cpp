@@ -66,10 +66,7 @@ struct ChainedBranch {
         if (!branch.isValid() || !office.isValid() || !seedCard(branch.db(), "0") || !seedCard(office.db(), "500"))
             return;
         const test::TestServer server = test::testServer();
-        if (!insertRow(branch.db(), "LsSet",
-                       {{"LS_Softmc", "kf"}, {"LS_QyLs", "Y"}, {"LS_SqlIp", test::officeServerSetting(office)},
-                        {"Ls_SqlMm", server.password}, {"LS_FdBs", "SH02"}}))
-            return;
+        if (!test::pointAtHeadOffice(branch.db(), office, QStringLiteral("SH02"))) return;
         desk = test::deskSession(branch.db());
         desk->connection.server = server.serverName();
         desk->connection.password = server.password;
@@ -225,7 +222,8 @@ private slots:
         QCOMPARE(monitor->countLabel->text(), QStringLiteral("2"));
         QTest::mouseClick(monitor->uploadButton, Qt::LeftButton);
         QCOMPARE(messages.texts().last(), QStringLiteral("上传失败，请重试！"));
-        QCOMPARE(messages.texts().count(hotel::chain::chainMsg::RepaymentFailed), 5);
+        // each waiting row tried once
+        QCOMPARE(messages.texts().count(hotel::chain::chainMsg::RepaymentFailed), 1);
         QCOMPARE(monitor->countLabel->text(), QStringLiteral("1"));
         QCOMPARE(b.officeCard(), QStringLiteral("530.00/30.00"));
         QCOMPARE(scalar(b.branch.db(), "select count(*) from VirtualAction"), QStringLiteral("0"));

@@ -59,6 +59,7 @@ ChainMonitorWindow::ChainMonitorWindow(Session& session, QWidget* parent) : QDia
     overdrawnLabel = row("总店余额为负：", "LblFye");
     overdrawnLabel->setWordWrap(true);
     row("总店挂起超时：", "LblGqcs")->setWordWrap(true);
+    sentAgainLabel = row("总店恢复补传：", "LblBccs");
     auto* note = new QLabel(QStringLiteral("注：当【上传失败信息】大于零时，表示本地有会员更新但没有及时上传到总店服务器，"
                                            "为确保会员数据准确，请点击右边【手动上传】"));
     note->setObjectName(QStringLiteral("Label5"));
@@ -101,7 +102,8 @@ void ChainMonitorWindow::refresh()
     bindButton->setEnabled(m_session.chain.on());
     if (!m_session.chain.on()) {
         stateLabel->setText(QStringLiteral("未启用"));
-        for (QLabel* l : {serverLabel, linkLabel, branchLabel, countLabel, oldestLabel, overdrawnLabel, heldLabel(this)})
+        for (QLabel* l : {serverLabel, linkLabel, branchLabel, countLabel, oldestLabel, overdrawnLabel, heldLabel(this),
+                          sentAgainLabel})
             l->clear();
         return;
     }
@@ -134,6 +136,16 @@ void ChainMonitorWindow::refresh()
                              + h.at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
             heldLabel(this)->setText(lines.isEmpty() ? QStringLiteral("无") : lines.join(u'\n'));
         }
+    }
+    try {
+        // the rows a head office restored from a backup had lost, which this database sent again
+        const hotel::chain::SentAgain again = hotel::chain::sentAgain(m_session.db);
+        sentAgainLabel->setText(again.rows == 0 ? QStringLiteral("无")
+                                                : QStringLiteral("%1 条（最近 %2）")
+                                                      .arg(again.rows)
+                                                      .arg(again.last.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
+    } catch (const DbError&) {
+        sentAgainLabel->clear();
     }
     try {
         // the desk's queue and the top-ups the membership program left

@@ -2,7 +2,8 @@
 // head office and branch, whether the head office answers, how many
 // operations wait for upload and the oldest of them with why it failed, and
 // the cards whose balance at the head office is below zero and every card
-// debit any branch has held there for more than an hour; uploads the
+// debit any branch has held there for more than an hour, and how many rows
+// it sent again to a head office restored from a backup; uploads the
 // waiting operations of the desk and of the membership program by hand,
 // oldest first, and binds the branch id to this database after a question.
 #pragma once
@@ -31,7 +32,8 @@ public:
     // one of its branch id.
     void bindThisDatabase();
 
-    QLabel *stateLabel, *serverLabel, *branchLabel, *linkLabel, *countLabel, *oldestLabel, *overdrawnLabel;
+    QLabel *stateLabel, *serverLabel, *branchLabel, *linkLabel, *countLabel, *oldestLabel, *overdrawnLabel,
+        *sentAgainLabel;
     QPushButton *refreshButton, *uploadButton, *bindButton, *closeButton;
 
 protected:
