@@ -35,8 +35,7 @@ bool seed(const QSqlDatabase& db, const QString& balance = QStringLiteral("100")
     // the rows the members and the card name come first
     return insertRow(db, "hyjb", {{"hyjb_bh", "G"}, {"hyjb_mc", "金卡"}})
            && insertRow(db, "jsjc", {{"jsjc_bh", "C10"}, {"jsjc_mc", "十次卡"}, {"Jsjc_kkje", "50"}})
-           && insertRow(db, "cpzl", {{"cpzl_bh", "X"}, {"cpzl_bm", "X"}, {"cpzl_mc", "计次项目"}})
-           && insertRow(db, "cpzl", {{"cpzl_bh", "Y"}, {"cpzl_bm", "Y"}, {"cpzl_mc", "计时项目"}})
+           && lume::test::insertItem(db, "X") && lume::test::insertItem(db, "Y")
            && insertRow(db, "hy",
                      {{"hy_bh", "A1"}, {"hy_mc", "甲会员"}, {"hy_lxbh", "cz"}, {"hy_zt", "正常"}, {"hy_jb", "金卡"},
                       {"hy_jbbh", "G"}, {"hy_kye", balance}, {"hy_ljcz", "0"}, {"hy_ckbh", "C10"},
