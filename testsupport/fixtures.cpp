@@ -401,6 +401,13 @@ QStringList addLines(const QSqlDatabase& db, const QString& stayKey, const QList
         const QString room = one(db, QStringLiteral("select ktdjxx_ctbh from kfdjxx where ktdjxx_xh=:a1"), {stayKey})
                                  .toString();
         for (const Line& l : lines) {
+            // an open line names its item: one the catalogue lacks is made, in
+            // no category, under the line's name unless another item has it
+            run(db,
+                QStringLiteral("insert into cpzl (cpzl_bh,cpzl_bm,cpzl_mc) select :a1,:a1,"
+                               "case when exists (select 1 from cpzl where cpzl_mc=:a2) then null else :a2 end "
+                               "where not exists (select 1 from cpzl where cpzl_bm=:a1)"),
+                {l.item, l.name});
             bool exact = false;
             const Money amount = l.price.multipliedBy(l.quantity, &exact);
             if (!exact) throw Failed(("not a quantity: " + l.quantity).toStdString());

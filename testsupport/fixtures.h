@@ -130,8 +130,9 @@ enum class RoomAmount {
     Keep,
 };
 
-// Adds lines to an open stay of `stayKey`'s room, in one transaction; the
-// keys in order, empty (and a warning) on failure.
+// Adds lines to an open stay of `stayKey`'s room, in one transaction, with
+// the items they name that the catalogue lacks; the keys in order, empty
+// (and a warning) on failure.
 QStringList addLines(const QSqlDatabase& db, const QString& stayKey, const QList<Line>& lines,
                      RoomAmount roomAmount = RoomAmount::Update);
 
