@@ -62,7 +62,7 @@ bool bareCommit(const QSqlDatabase& db, const RegistrationFields& f)
                 "Ktdjxx_detailbh,Ktdjxx_xfje,Ktdjxx_bh,ktdjxx_hybh,Ktdjxx_hyxm,Ktdjxx_jcf,Ktdjxx_ddf,"
                 "Ktdjxx_ddrxm,Ktdjxx_ddrdh) "
                 "select 'kfdj'||:a2||i,kfzl_fjh,kfzl_fjlx,2,'*',case when n=1 then ' ' when i=0 then 'Y' else 'N' end,"
-                "'true','正在消费',' ',current_date,localtimestamp(0),'8888','1001','备注','1','普通散客','散客',"
+                "'true','正在消费',' ',current_date,localtimestamp(0),'8888','1001','备注','100','普通散客','散客',"
                 "'客人1','男','13800000000','身份证','ID1','','',kfzl_ts,'','现金',case when i=0 then 300 else 0 end,"
                 "'','叫早',timestamp '2024-03-06 07:00:00','备注',kfzl_kffs,kfzl_kffsmc,kfzl_mrf,kfzl_pf,kfzl_hzc,"
                 "kfzl_bmf,kfzl_ylsj,kfzl_dzbl,kfzl_dzblmc,kfzl_ysfj,kfzl_zkfj,kfzl_jffs,kfzl_jffsbh,kfzl_khbh,"
