@@ -394,6 +394,17 @@ bool updateStay(const QSqlDatabase& db, const QString& stayKey, const Columns& c
     return true;
 }
 
+bool openBathTab(const QSqlDatabase& db)
+{
+    return insertRow(db, QStringLiteral("ctxxxy"),
+                     {{QStringLiteral("Ctxx_bh"), QStringLiteral("88")}, {QStringLiteral("Ctxx_mc"), QStringLiteral("88")},
+                      {QStringLiteral("Ctxx_lx"), QStringLiteral("1")}, {QStringLiteral("Ctxx_qy"), QStringLiteral("11")}})
+           && insertRow(db, QStringLiteral("xydjxx"),
+                        {{QStringLiteral("ktdjxx_xh"), QStringLiteral("XY1")}, {QStringLiteral("ktdjxx_ctbh"), QStringLiteral("88")},
+                         {QStringLiteral("Ktdjxx_xfzt_e"), QStringLiteral("true")},
+                         {QStringLiteral("Ktdjxx_jdsj"), QStringLiteral("2024-03-05 10:00:00")}});
+}
+
 QStringList addLines(const QSqlDatabase& db, const QString& stayKey, const QList<Line>& lines, RoomAmount roomAmount)
 {
     QStringList keys;
@@ -401,6 +412,13 @@ QStringList addLines(const QSqlDatabase& db, const QString& stayKey, const QList
         const QString room = one(db, QStringLiteral("select ktdjxx_ctbh from kfdjxx where ktdjxx_xh=:a1"), {stayKey})
                                  .toString();
         for (const Line& l : lines) {
+            // an open line names its item: one the catalogue lacks is made, in
+            // no category, under the line's name unless another item has it
+            run(db,
+                QStringLiteral("insert into cpzl (cpzl_bh,cpzl_bm,cpzl_mc) select cast(:a1 as varchar),cast(:a2 as varchar),"
+                               "case when exists (select 1 from cpzl where cpzl_mc=:a3) then null else cast(:a4 as varchar) end "
+                               "where not exists (select 1 from cpzl where cpzl_bm=:a5)"),
+                {l.item, l.item, l.name, l.name, l.item});
             bool exact = false;
             const Money amount = l.price.multipliedBy(l.quantity, &exact);
             if (!exact) throw Failed(("not a quantity: " + l.quantity).toStdString());

@@ -109,6 +109,10 @@ StayOptions stayOptions(StayOptions base, const Columns& columns, Columns* later
 // merged bill's marks), or damage a test shows; a null value writes NULL.
 bool updateStay(const QSqlDatabase& db, const QString& stayKey, const Columns& columns);
 
+// The bath department's open tab XY1 under hand tag 88, opened at 10:00 of
+// the fixture's day, with the hand tag it names.
+bool openBathTab(const QSqlDatabase& db);
+
 // One consumption line as the order window adds it. A negative quantity is a
 // return line.
 struct Line {
@@ -130,8 +134,9 @@ enum class RoomAmount {
     Keep,
 };
 
-// Adds lines to an open stay of `stayKey`'s room, in one transaction; the
-// keys in order, empty (and a warning) on failure.
+// Adds lines to an open stay of `stayKey`'s room, in one transaction, with
+// the items they name that the catalogue lacks; the keys in order, empty
+// (and a warning) on failure.
 QStringList addLines(const QSqlDatabase& db, const QString& stayKey, const QList<Line>& lines,
                      RoomAmount roomAmount = RoomAmount::Update);
 

@@ -179,7 +179,8 @@ bool ReferenceRows::insertNamingRow(const hotel::edits::Reference& r, const Colu
 
 bool ReferenceRows::insertNaming(const hotel::edits::Reference& r, const QString& key, QString* error)
 {
-    return insertNamingRow(r, namingRow(r, key), key, error);
+    const Columns row = namingRow(r, key);
+    return insertOtherTargets(r, row, error) && insertNamingRow(r, row, key, error);
 }
 
 bool ReferenceRows::insertOtherTargets(const hotel::edits::Reference& r, const Columns& row, QString* error)

@@ -25,7 +25,8 @@ public:
     // A row of the entry's naming table naming `key`, with the values its
     // condition asks for (read from the condition: `c='v'`, `c>0`, `c<>0`,
     // `a<>b`; `coalesce(c,'')<>'v'` holds for the NULL left alone). false
-    // when the row made does not meet the condition.
+    // when the row made does not meet the condition. The rows its other
+    // names hold are made first.
     bool insertNaming(const hotel::edits::Reference& r, const QString& key, QString* error);
     // The columns insertNaming writes, and the insert of exactly them.
     Columns namingRow(const hotel::edits::Reference& r, const QString& key);

@@ -29,6 +29,13 @@ bool insertRow(const QSqlDatabase& db, const QString& table, const Columns& colu
                 values);
 }
 
+bool insertItem(const QSqlDatabase& db, const QString& code, const QString& name)
+{
+    return insertRow(db, QStringLiteral("cpzl"),
+                     {{QStringLiteral("cpzl_bh"), code}, {QStringLiteral("cpzl_bm"), code},
+                      {QStringLiteral("cpzl_mc"), name.isEmpty() ? code : name}});
+}
+
 QString scalar(const QSqlDatabase& db, const QString& sql, const QStringList& params)
 {
     QSqlQuery q = newQuery(db);

@@ -16,6 +16,9 @@ using Columns = QList<QPair<QString, QString>>;
 // Runs `sql` with :a1… bound to `params`; false (and a warning) on error.
 bool exec(const QSqlDatabase& db, const QString& sql, const QStringList& params = {});
 bool insertRow(const QSqlDatabase& db, const QString& table, const Columns& columns);
+// An item of the catalogue (`cpzl`) under `code`, in no category: rows that
+// name an item need it to exist.
+bool insertItem(const QSqlDatabase& db, const QString& code, const QString& name = QString());
 // The first column of the first row; "<none>" without a row, "<null>" for NULL.
 QString scalar(const QSqlDatabase& db, const QString& sql, const QStringList& params = {});
 // Ends the server session of `db` from inside, as a dropped network would:

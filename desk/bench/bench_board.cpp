@@ -45,6 +45,7 @@ bool checkIns(const QSqlDatabase& db, int rooms)
     using namespace lume::test;
     for (int i = 2; i <= rooms; i += 2) {
         StayOptions o;
+        o.slot = QStringLiteral("-");   // the hotel's slots are the bench's own: the stays name none
         StayRoom& r = o.rooms.first();
         r.room = roomNo(i);
         r.key = QStringLiteral("K%1").arg(i, 6, 10, QChar(u'0'));
@@ -61,6 +62,7 @@ bool checkIns(const QSqlDatabase& db, int rooms)
     }
     for (int i = 1; i <= rooms * 3; ++i) {
         StayOptions o;
+        o.slot = QStringLiteral("-");
         o.rooms.first().room = roomNo(1 + i % rooms);
         o.rooms.first().key = QStringLiteral("H%1").arg(i, 6, 10, QChar(u'0'));
         o.openedAt = kStart.addSecs(-3600 * i);
@@ -85,6 +87,7 @@ bool fillDatabase(const QSqlDatabase& db, int rooms)
         "delete from ctqykf", "delete from yydqykf", "delete from bcxxkf",
         "insert into ctlxkf (ctlx_Bh,ctlx_mc) values ('1','标准间'),('2','三人间')",
         "insert into ctqykf (ctqy_bh,ctqy_mc) values ('11','一楼'),('12','二楼'),('21','别馆')",
+        "insert into yydkf (yyd_bh,yyd_mc) values ('2002','营业二点')",
         "insert into yydqykf (yydqy_yydbh,yydqy_qybh) values ('1001','11'),('1001','12'),('2002','21')",
         "insert into bcxxkf (cdxx_bh,cdxx_mc,cdxx_begin) values "
         "('1','早班','05:00'),('2','中班','11:00'),('3','晚班','17:00'),('4','夜班','23:00')",

@@ -29,11 +29,12 @@ bool addRooms(const QSqlDatabase& db, int rooms)
                 {QString::number(rooms)});
 }
 
-// Twelve stored-value members M001…M012 of level JM.
+// Twelve stored-value members M001…M012 of level JM, holding count card JC.
 bool addMembers(const QSqlDatabase& db)
 {
     return insertRow(db, "dzfa", {{"Dzfa_bh", "DM"}, {"Dzfa_mc", "会员九折"}, {"Dzfa_dzbl", "0.9"}})
            && insertRow(db, "hyjb", {{"hyjb_bh", "JM"}, {"hyjb_mc", "储值卡"}, {"hyjb_dzfa", "DM"}})
+           && insertRow(db, "jsjc", {{"jsjc_bh", "JC"}, {"jsjc_mc", "五次卡"}, {"Jsjc_kkje", "100"}})
            && exec(db,
                    "insert into hy (hy_bh,hy_mc,hy_jbbh,hy_lxbh,hy_zt,hy_kye,hy_sj,hy_mm,hy_ckbh) "
                    "select 'M'||lpad(g::text,3,'0'),'会员'||g,'JM','cz','正常',cast(:a1 as numeric),'139'||g,' ','JC' "
@@ -147,7 +148,7 @@ bool addMemberMoneyRules(const QSqlDatabase& db)
     return exec(db, "delete from param", {})
            && insertRow(db, "param", {{"param_zdff", "B"}, {"param_zdbl", "1"}, {"param_xg", "N"}})
            && insertRow(db, "zdff", {{"zdff_bh", "Z500"}, {"zdff_czje", "500"}, {"zdff_zdjj", "600"}})
-           && insertRow(db, "jsjc", {{"jsjc_bh", "JC"}, {"jsjc_mc", "五次卡"}, {"Jsjc_kkje", "100"}})
+           && lume::test::insertItem(db, "JX", "计次项目") && lume::test::insertItem(db, "JY", "计时项目")
            && insertRow(db, "jsjcmx",
                         {{"jsjcmx_xh", "JC1"}, {"jsjcmx_bh", "JC"}, {"jsjcmx_cpbh", "JX"}, {"Jsjcmx_xsxc", "Y"},
                          {"Jsjcmx_zsl", "5"}})

@@ -137,7 +137,8 @@ void TestLogin::init()
     exec(op, {"104", "停用员", PasswordDigest("x"), "T1", "N", "0", "0"});
     exec(op, {"105", "两位", "", "T2", "Y", "0", "0"});
     exec(op, {"106", "无前台", "", "T3", "Y", "0", "0"});
-    exec(op, {"107", "无组", "", "ZZ", "Y", "0", "0"});
+    // no group: the map refuses an operator naming a group that does not exist
+    exec(op, {"107", "无组", "", "", "Y", "0", "0"});
     exec(op, {"AB", "字母", PasswordDigest("密码1"), "T1", "Y", "0", "0"});
     exec(op, {"109", "空模块", "", "T4", "Y", "0", "0"});
     exec(op, {"110", "错位模块", "", "T5", "Y", "0", "0"});

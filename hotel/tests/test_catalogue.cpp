@@ -146,7 +146,7 @@ private slots:
                           {{"Dzfamx_bh", "1"}, {"Dzfamx_dzfa", "P9"}, {"Dzfamx_dzlxbh", "2"}, {"Dzfamx_dzxm", "1012"},
                            {"Dzfamx_dzxmmc", "矿泉水"}, {"Dzfamx_dzbl", "0.85"}}));
         QVERIFY(insertRow(t.db(), "Dzfamx",
-                          {{"Dzfamx_bh", "3"}, {"Dzfamx_dzfa", "P9"}, {"Dzfamx_dzlxbh", "0"}, {"Dzfamx_dzxm", "1"},
+                          {{"Dzfamx_bh", "3"}, {"Dzfamx_dzfa", "P9"}, {"Dzfamx_dzlxbh", "0"}, {"Dzfamx_dzxm", "10"},
                            {"Dzfamx_dzbl", "0.8"}}));
         QStringList plans;
         for (const DiscountPlan& p : activePlans(t.db())) plans << p.code + u'=' + p.ratio;

@@ -32,14 +32,15 @@ const QDateTime kNow(QDate(2024, 3, 5), QTime(10, 30, 0));
 // at the head office it holds 200.00 and 10 points.
 bool seedMember(const QSqlDatabase& db, const QString& balance)
 {
-    return insertRow(db, "hy",
-                     {{"hy_bh", "A1"}, {"hy_mc", "甲会员"}, {"hy_lxbh", "cz"}, {"hy_zt", "正常"}, {"hy_jb", "金卡"},
-                      {"hy_jbbh", "G"}, {"hy_kye", balance}, {"hy_ljcz", "0"}, {"hy_jf", "10"}, {"hy_xfje", "0"},
-                      {"hy_xfcs", "0"}})
+    // the plan, then its level, then the member naming it
+    return insertRow(db, "hyjf",
+                     {{"hyjf_bh", "F1"}, {"Hyjf_mc", "每单"}, {"Hyjf_zt", "Y"}, {"Hyjf_jffs", "X"}, {"Hyjf_je", "0"},
+                      {"Hyjf_cs", "5"}})
            && insertRow(db, "hyjb", {{"hyjb_bh", "G"}, {"hyjb_mc", "金卡"}, {"hyjb_jffa", "F1"}})
-           && insertRow(db, "hyjf",
-                        {{"hyjf_bh", "F1"}, {"Hyjf_mc", "每单"}, {"Hyjf_zt", "Y"}, {"Hyjf_jffs", "X"}, {"Hyjf_je", "0"},
-                         {"Hyjf_cs", "5"}});
+           && insertRow(db, "hy",
+                        {{"hy_bh", "A1"}, {"hy_mc", "甲会员"}, {"hy_lxbh", "cz"}, {"hy_zt", "正常"}, {"hy_jb", "金卡"},
+                         {"hy_jbbh", "G"}, {"hy_kye", balance}, {"hy_ljcz", "0"}, {"hy_jf", "10"}, {"hy_xfje", "0"},
+                         {"hy_xfcs", "0"}});
 }
 
 // A member's settled bill `bill` of 100.00, `card` of it from the card (no
@@ -50,7 +51,7 @@ bool seedBill(const QSqlDatabase& db, const QString& bill, const QString& card =
 {
     const Money fromCard = Money::parse(card);
     return insertRow(db, "zdjlkf",
-                     {{"zdjl_zdh", bill}, {"zdjl_ctbh", "8101"}, {"zdjl_xfje", "100"}, {"zdjl_ssje", "100"},
+                     {{"zdjl_zdh", bill}, {"zdjl_ctbh", "B301"}, {"zdjl_xfje", "100"}, {"zdjl_ssje", "100"},
                       {"zdjl_hybh", "A1"}, {"zdjl_hyxm", "甲会员"}, {"zdjl_ldsj", "2024-03-05 10:00:00"}})
            && (fromCard.isZero()
                || insertRow(db, "zdfkmxkf",
@@ -1333,11 +1334,12 @@ private slots:
         QVERIFY(exec(local(), "update hyjf set Hyjf_jffs='J',Hyjf_je='10',Hyjf_cs='1'"));
         for (const char* bill : {"ZD1", "ZD2"}) {
             QVERIFY(seedBill(local(), bill));
-            for (const auto& [key, category, price] :
-                 {std::tuple{"-a", "115", "60"}, std::tuple{"-b", "116", "40"}})
+            // items of the template's catalogue, in categories 115 and 116
+            for (const auto& [key, item, category, price] :
+                 {std::tuple{"-a", "1010", "115", "60"}, std::tuple{"-b", "1011", "116", "40"}})
                 QVERIFY(insertRow(local(), "Xfxxkf",
                                   {{"Xfxx_xh", QString::fromUtf8(bill) + key}, {"Xfxx_jzdh", bill},
-                                   {"Xfxx_xmbh", QString::fromUtf8(category) + "01"}, {"Xfxx_xmlxbh", category},
+                                   {"Xfxx_xmbh", item}, {"Xfxx_xmlxbh", category},
                                    {"Xfxx_xmdj", price}, {"Xfxx_dzdj", price}, {"Xfxx_xfsl", "1"}}));
             QVERIFY(queue(bill, UploadKind::Checkout));
         }

@@ -32,7 +32,11 @@ const QDateTime kNow(QDate(2024, 3, 5), QTime(10, 30, 0));
 // valid 30 days a renewal.
 bool seed(const QSqlDatabase& db, const QString& balance = QStringLiteral("100"))
 {
-    return insertRow(db, "hy",
+    // the rows the members and the card name come first
+    return insertRow(db, "hyjb", {{"hyjb_bh", "G"}, {"hyjb_mc", "金卡"}})
+           && insertRow(db, "jsjc", {{"jsjc_bh", "C10"}, {"jsjc_mc", "十次卡"}, {"Jsjc_kkje", "50"}})
+           && lume::test::insertItem(db, "X") && lume::test::insertItem(db, "Y")
+           && insertRow(db, "hy",
                      {{"hy_bh", "A1"}, {"hy_mc", "甲会员"}, {"hy_lxbh", "cz"}, {"hy_zt", "正常"}, {"hy_jb", "金卡"},
                       {"hy_jbbh", "G"}, {"hy_kye", balance}, {"hy_ljcz", "0"}, {"hy_ckbh", "C10"},
                       {"hy_mm", PasswordDigest(QStringLiteral("123456"))}, {"hy_jf", "12"}, {"hy_xfcs", "3"}})
@@ -43,7 +47,6 @@ bool seed(const QSqlDatabase& db, const QString& balance = QStringLiteral("100")
            && insertRow(db, "hy",
                         {{"hy_bh", "L1"}, {"hy_mc", "挂失会员"}, {"hy_lxbh", "cz"}, {"hy_zt", "挂失"}, {"hy_kye", "80"},
                          {"hy_mm", " "}})
-           && insertRow(db, "jsjc", {{"jsjc_bh", "C10"}, {"jsjc_mc", "十次卡"}, {"Jsjc_kkje", "50"}})
            && insertRow(db, "jsjcmx",
                         {{"jsjcmx_xh", "1"}, {"jsjcmx_bh", "C10"}, {"jsjcmx_cpbh", "X"}, {"Jsjcmx_xsxc", "Y"},
                          {"Jsjcmx_zsl", "10"}, {"Jsjcmx_ts", "0"}})

@@ -466,7 +466,8 @@ void TestCatalogue::deletionsStillNamedAreRefused_data()
                                                     << "此菜品大类下设有小类，若要删除此大类,请先删除其下属的小类！";
     QTest::newRow("minor category in a plan")
         << int(cat::Named::MinorCategory) << "119"
-        << "insert into cpxl values('119','空类','12');insert into Dzfamx(Dzfamx_bh,Dzfamx_dzfa,Dzfamx_dzlxbh,Dzfamx_dzxm) "
+        << "insert into cpxl values('119','空类','12');insert into dzfa(Dzfa_bh,Dzfa_mc) values('P','方案');"
+           "insert into Dzfamx(Dzfamx_bh,Dzfamx_dzfa,Dzfamx_dzlxbh,Dzfamx_dzxm) "
            "values('x','P','1','119')"
         << "此菜品小类已用于优惠方案，不能删除！";
     QTest::newRow("item a component") << int(cat::Named::Item) << "1011"

@@ -109,7 +109,9 @@ void TestCatalogueIntegrity::itemStillNamedIsNotDeleted_data()
         << QStringLiteral("此商品已用于提成方案“茶艺提成”的提成规则，不能删除！");
     // A minor category left out of points is no item of that code.
     QTest::newRow("a left-out category of the same code")
-        << "insert into bjfsp(Bjfsp_xh,Bjfsp_bh,Bjfsp_xmlx,Bjfsp_xmbh) values('b','H9','0','1016')" << QString();
+        << "insert into hyjf(hyjf_bh,Hyjf_mc) values('H9','消费积分');"
+           "insert into cpxl(cpxl_bh,cpxl_mc,cpxl_dl) values('1016','同码小类','12');"
+           "insert into bjfsp(Bjfsp_xh,Bjfsp_bh,Bjfsp_xmlx,Bjfsp_xmbh) values('b','H9','0','1016')" << QString();
 }
 
 void TestCatalogueIntegrity::itemStillNamedIsNotDeleted()

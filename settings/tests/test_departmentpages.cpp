@@ -192,13 +192,14 @@ void TestDepartmentPages::terminalEntriesAreTested()
 
 void TestDepartmentPages::aTerminalKeepsItsOwnProductNumber()
 {
-    QVERIFY(exec(m_db->db(), "insert into KfDcbSet(DcbBh,DcbCpbh,DcbYyd) values('T1','P1','1001'),('T2','P2','1009')"));
+    QVERIFY(exec(m_db->db(), "insert into KfDcbSet(DcbBh,DcbCpbh,DcbYyd) values('T1','P1','1001'),('T2','P2','')"));
     TerminalsPage page(*m_session, Department::Rooms);
     page.opener = [this](QWidget* w) {
         m_dialogs << qobject_cast<QDialog*>(w);
         if (m_drive) m_drive(qobject_cast<TerminalDialog*>(w));
     };
-    // T2's outlet is gone: an empty name, and no outlet chosen when changed
+    // T2 names no outlet (the map keeps one from naming an outlet that is
+    // gone): an empty name, and no outlet chosen when changed
     QCOMPARE(page.model()->rows().text(1, QStringLiteral("Yyd_mc")), QString());
     page.grid->selectRow(1);
     TerminalDialog* d = runTerminalDialog([&] { page.editButton->click(); }, {}, QStringLiteral("P1"), -2);

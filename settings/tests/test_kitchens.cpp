@@ -76,12 +76,15 @@ void TestKitchens::keptRows_data()
     QTest::newRow("built-in kitchen") << false << "" << "1001" << "系统默认出品部，不能删除！";
     QTest::newRow("built-in warehouse") << true << "" << "1001" << "系统内置仓库，不能删除！";
     QTest::newRow("warehouse with stock")
-        << true << "insert into ckkc (Ckkc_ckbh,Ckkc_wlbh,Ckkc_kcsl) values('2001','M1',3)" << "2001"
+        << true << "with m as (insert into wl (Wl_bh,Wl_mc) values('M1','原料')) "
+           "insert into ckkc (Ckkc_ckbh,Ckkc_wlbh,Ckkc_kcsl) values('2001','M1',3)" << "2001"
         << "此仓库内已产生库存信息，不能删除！";
     QTest::newRow("warehouse with stock used up")
-        << true << "insert into ckkc (Ckkc_ckbh,Ckkc_wlbh,Ckkc_kcsl) values('2001','M1',0)" << "2001" << "";
+        << true << "with m as (insert into wl (Wl_bh,Wl_mc) values('M1','原料')) "
+           "insert into ckkc (Ckkc_ckbh,Ckkc_wlbh,Ckkc_kcsl) values('2001','M1',0)" << "2001" << "";
     QTest::newRow("kitchen of a plan")
-        << false << "insert into cpfamx (Cpfamx_xh,Cpfamx_bh,Cpfamx_cpxl,Cpfamx_cphc,Cpfamx_ck) values('x','1001','zz','2001','1001')"
+        << false << "with c as (insert into cpxl (cpxl_bh,cpxl_mc,cpxl_dl) values('zz','新类','10')) "
+                    "insert into cpfamx (Cpfamx_xh,Cpfamx_bh,Cpfamx_cpxl,Cpfamx_cphc,Cpfamx_ck) values('x','1001','zz','2001','1001')"
         << "2001" << "已有出品方案使用了此项，不能删除！";
     QTest::newRow("unused kitchen") << false << "" << "2001" << "";
 }

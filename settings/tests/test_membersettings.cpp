@@ -279,8 +279,8 @@ void TestMemberSettings::namedRowsAreNotDeleted()
 {
     const QSqlDatabase db = m_db->db();
     QVERIFY(insertRow(db, "hyjb", {{"hyjb_bh", "G1"}, {"hyjb_mc", "金卡"}, {"hyjb_jffa", "F1"}}));
-    QVERIFY(insertRow(db, "hy", {{"hy_bh", "M1"}, {"hy_mc", "王"}, {"hy_jbbh", "G1"}, {"hy_ckbh", "C1"}}));
     QVERIFY(insertRow(db, "jsjc", {{"jsjc_bh", "C1"}, {"jsjc_mc", "十次卡"}, {"Jsjc_kkje", "100"}}));
+    QVERIFY(insertRow(db, "hy", {{"hy_bh", "M1"}, {"hy_mc", "王"}, {"hy_jbbh", "G1"}, {"hy_ckbh", "C1"}}));
     QVERIFY(insertRow(db, "jsjcmx", {{"jsjcmx_xh", "L1"}, {"jsjcmx_bh", "C1"}, {"jsjcmx_cpbh", "1018"}}));
     QVERIFY(insertRow(db, "bjfsp", {{"Bjfsp_xh", "X1"}, {"Bjfsp_bh", "F1"}, {"Bjfsp_xmlx", "0"}, {"Bjfsp_xmbh", "101"}}));
 

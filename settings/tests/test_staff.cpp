@@ -125,7 +125,7 @@ void TestStaff::defaultDepartmentOnlyFromTheDepartmentsPage()
     QCOMPARE(m_messages->texts(), QStringList({"系统默认部门，不能删除！"}));
     m_messages->clear();
     // The departments page asks, and deletes a department nobody names.
-    QVERIFY(exec(m_db->db(), "update yyd set yyd_bmbh='x'; update yydkf set yyd_bmbh='x'; update yydxy set yyd_bmbh='x'"));
+    QVERIFY(exec(m_db->db(), "update yyd set yyd_bmbh=''; update yydkf set yyd_bmbh=''; update yydxy set yyd_bmbh=''"));
     StaffPage departments(session, true);
     departments.departmentGrid->selectRow(0);
     departments.deleteButton->click();

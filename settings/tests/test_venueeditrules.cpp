@@ -204,7 +204,7 @@ void TestVenueEditRules::rowsStillNamedAreNotDeleted_data()
     QTest::newRow("a whole-day plan an open stay's room charge names")
         << Delete::WholeDayPlan
         << "insert into qtjf (qtjf_bh,qtjf_mc) values('Q9','夜间计费');"
-           "insert into Xfxxkf (Xfxx_xh,Xfxx_ktlsh,Xfxx_xmbh,Xfxx_jffa) values('kfxf1','s1','B301','Q9')"
+           "insert into Xfxxkf (Xfxx_xh,Xfxx_ktlsh,Xfxx_xmbh,Xfxx_xflx,Xfxx_jffa) values('kfxf1','s1','B301','F','Q9')"
         << "delete from Xfxxkf" << "select count(*) from qtjf where qtjf_bh='Q9'"
         << "已有未结账的房费按此计费方式计费，不能删除！";
     QTest::newRow("a whole-day plan an open stay names")
@@ -216,7 +216,7 @@ void TestVenueEditRules::rowsStillNamedAreNotDeleted_data()
     QTest::newRow("an hourly plan an open stay's room charge names")
         << Delete::HourlyPlan
         << "insert into jsfa (jsfa_bh,jsfa_mc) values('J9','钟点计费');"
-           "insert into Xfxxkf (Xfxx_xh,Xfxx_ktlsh,Xfxx_xmbh,Xfxx_jffa) values('kfxf1','s1','B301','J9')"
+           "insert into Xfxxkf (Xfxx_xh,Xfxx_ktlsh,Xfxx_xmbh,Xfxx_xflx,Xfxx_jffa) values('kfxf1','s1','B301','F','J9')"
         << "delete from Xfxxkf" << "select count(*) from jsfa where jsfa_bh='J9'"
         << "已有未结账的房费按此计费方式计费，不能删除！";
     // counted with its rows in the points' areas: the first point's row goes with it

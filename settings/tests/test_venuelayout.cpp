@@ -446,7 +446,9 @@ void TestVenueLayout::roomTypeNamedByRoomsOrStaysIsNotDeleted()
     EditOutcome r = deleteUnitType(*m_session, Department::Rooms, QStringLiteral("1"), QStringLiteral("标准间"));
     QCOMPARE(r.message, QStringLiteral("若删除此客房类型，请先删除此客房类型下的客房！"));
     QVERIFY(exec(db, "delete from ctxxkf where ctxx_lx='2'"));
-    QVERIFY(insertRow(db, "kfdjxx", {{"ktdjxx_xh", "s1"}, {"ktdjxx_ctbh", "S500"}, {"Ktdjxx_ctlx", "2"}}));
+    // a stay of type 2 in a room that stands (one of type 1)
+    const QString room = scalar(db, "select min(ctxx_bh) from ctxxkf where ctxx_lx='1'");
+    QVERIFY(insertRow(db, "kfdjxx", {{"ktdjxx_xh", "s1"}, {"ktdjxx_ctbh", room}, {"Ktdjxx_ctlx", "2"}}));
     r = deleteUnitType(*m_session, Department::Rooms, QStringLiteral("2"), QStringLiteral("三人间"));
     QCOMPARE(r.message, QStringLiteral("此客房类型已有入住或预订记录，不能删除！"));
     QVERIFY(exec(db, "delete from kfdjxx"));

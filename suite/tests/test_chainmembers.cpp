@@ -147,6 +147,7 @@ private slots:
         // the first branch's own copy of a member, as it stood before the chain
         QVERIFY(insertRow(branch(0), "hy", {{"hy_bh", "VIP8"}, {"hy_mc", "周会员"}, {"hy_lxbh", "cz"}, {"hy_zt", "正常"},
                                             {"hy_jb", "金卡"}, {"hy_jbbh", "G1"}, {"hy_kye", "0"}}));
+        QVERIFY(insertRow(office(), "hyjb", {{"hyjb_bh", "G1"}, {"hyjb_mc", "金卡"}}));
         QVERIFY(insertRow(office(), "hy",
                           {{"hy_bh", "VIP8"}, {"hy_mc", "周会员"}, {"hy_lxbh", "cz"}, {"hy_zt", "正常"}, {"hy_jb", "金卡"},
                            {"hy_jbbh", "G1"}, {"hy_kye", "500"}, {"hy_ljcz", "500"},

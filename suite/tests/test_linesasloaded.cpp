@@ -24,6 +24,7 @@
 #include "settings/venue/productionplans.h"
 #include "settings/venue/venuelayout.h"
 #include "testsupport/desksession.h"
+#include "testsupport/referencerows.h"
 #include "testsupport/sqlfixture.h"
 #include "testsupport/stations.h"
 #include "testsupport/testdatabase.h"
@@ -352,6 +353,16 @@ bool changeOneColumn(const QSqlDatabase& db, const QString& table, const QString
     for (const QString& other : candidates)
         if (test::exec(db, QStringLiteral("update %1 set %2=:a2 where ").arg(table, column) + line, {record, other}))
             return true;
+    // else a column the map holds names a row made for it
+    for (const Reference& r : hotel::edits::referencesFrom(table)) {
+        if (r.column != column || r.holds == Holds::Never) continue;
+        test::ReferenceRows make(db);
+        QString error;
+        if (make.insertTarget(r, QStringLiteral("ZL1"), &error)
+            && test::exec(db, QStringLiteral("update %1 set %2=:a2 where ").arg(table, column) + line, {record, "ZL1"}))
+            return true;
+        break;
+    }
     // else a value next to the one stored, the first a key or a unique name leaves free
     QStringList next;
     if (type.contains(u"char") || type == u"text")

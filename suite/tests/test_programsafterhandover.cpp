@@ -110,12 +110,13 @@ reservations::RunValues startCall(const desk::Session& desk, const QString& conn
 // L1, whose card is reported lost.
 bool seedMembers(const QSqlDatabase& db)
 {
-    return insertRow(db, "hy",
-                     {{"hy_bh", "A1"}, {"hy_mc", "甲会员"}, {"hy_lxbh", "cz"}, {"hy_zt", "正常"}, {"hy_kye", "500"},
-                      {"hy_ljcz", "0"}, {"hy_ckbh", "C10"}, {"hy_mm", PasswordDigest(QStringLiteral("123456"))}})
+    return insertRow(db, "jsjc", {{"jsjc_bh", "C10"}, {"jsjc_mc", "十次卡"}, {"Jsjc_kkje", "50"}})
+           && lume::test::insertItem(db, "X")
+           && insertRow(db, "hy",
+                        {{"hy_bh", "A1"}, {"hy_mc", "甲会员"}, {"hy_lxbh", "cz"}, {"hy_zt", "正常"}, {"hy_kye", "500"},
+                         {"hy_ljcz", "0"}, {"hy_ckbh", "C10"}, {"hy_mm", PasswordDigest(QStringLiteral("123456"))}})
            && insertRow(db, "hy", {{"hy_bh", "B1"}, {"hy_mc", "乙会员"}, {"hy_lxbh", "cz"}, {"hy_zt", "正常"},
                                    {"hy_kye", "0"}, {"hy_mm", " "}})
-           && insertRow(db, "jsjc", {{"jsjc_bh", "C10"}, {"jsjc_mc", "十次卡"}, {"Jsjc_kkje", "50"}})
            && insertRow(db, "jsjcmx", {{"jsjcmx_xh", "9"}, {"jsjcmx_bh", "C10"}, {"jsjcmx_cpbh", "X"},
                                        {"Jsjcmx_xsxc", "Y"}, {"Jsjcmx_zsl", "10"}, {"Jsjcmx_ts", "0"}})
            && insertRow(db, "hyjcmx", {{"hyjcmx_bh", "H1"}, {"hyjcmx_hybh", "A1"}, {"hyjcmx_xmbm", "X"},

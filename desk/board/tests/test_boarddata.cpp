@@ -75,6 +75,7 @@ bool stay(const QSqlDatabase& db, const QString& key, const QString& roomNo, con
     StayOptions o;
     o.rooms = {StayRoom{.room = roomNo, .key = key, .departure = QDateTime(QDate(2024, 3, 6), QTime(12, 0))}};
     o.deposit = lume::Money::fromFen(30000);
+    o.slot = QStringLiteral("-");   // the fixture's slots are its own: the stays name none
     o.open = open == u"true";
     o.roomRows = false;
     Columns later;
@@ -90,7 +91,7 @@ bool booking(const QSqlDatabase& db, const QString& key, const QString& roomNo, 
 }
 
 // Rooms of point 1001 in every state and with every kind of open stay, two
-// rooms of point 2002 and one room whose type is missing.
+// rooms of point 2002 and one room of no type.
 bool buildMixedFixture(const QSqlDatabase& db)
 {
     bool ok = true;
@@ -100,6 +101,7 @@ bool buildMixedFixture(const QSqlDatabase& db)
          && insertRow(db, "ctlxkf", {{"ctlx_Bh", "2"}, {"ctlx_mc", "三人间"}});
     for (const auto& [code, name] : Columns{{"11", "一楼"}, {"12", "二楼"}, {"21", "别馆"}})
         ok = ok && insertRow(db, "ctqykf", {{"ctqy_bh", code}, {"ctqy_mc", name}});
+    ok = ok && insertRow(db, "yydkf", {{"yyd_bh", "2002"}, {"yyd_mc", "营业二点"}});
     for (const auto& [point, area] : Columns{{"1001", "11"}, {"1001", "12"}, {"2002", "21"}})
         ok = ok && insertRow(db, "yydqykf", {{"yydqy_yydbh", point}, {"yydqy_qybh", area}});
     for (const auto& [code, begin] : Columns{{"1", "05:00"}, {"2", "11:00"}, {"3", "17:00"}, {"4", "23:00"}})
@@ -133,7 +135,7 @@ bool buildMixedFixture(const QSqlDatabase& db)
     ok = ok && room(db, "A113", "9", "1", "11");
     ok = ok && room(db, "A114", "0", "1", "11", "5.05", "钱八", "女")
          && stay(db, "S114", "A114", {{"Ktdjxx_ylsj", QString()}, {"Ktdjxx_yfk", "200"}});
-    ok = ok && room(db, "A115", "1", "9", "11");
+    ok = ok && room(db, "A115", "1", "", "11");
     ok = ok && room(db, "C301", "1", "1", "21");
     ok = ok && room(db, "C302", "0", "1", "21", "9", "外人", "男")
          && stay(db, "S302", "C302", {{"Ktdjxx_zdf", "1"}, {"Ktdjxx_bklx", "VIP会员"}});
@@ -767,7 +769,7 @@ void TestBoardData::elapsedTimes()
             {"X1", "X1", "2024-03-05 10:00:00", "false"}, {"X2", "X2", QString(), "true"},
         };
         for (const Row& r : rows) {
-            if (r.key != "D1a") QVERIFY(insertRow(db, "ctxxkf", {{"Ctxx_bh", r.room}, {"Ctxx_zt", "0"}, {"Ctxx_xfsc", "old"}}));
+            if (r.key != "D1b") QVERIFY(insertRow(db, "ctxxkf", {{"Ctxx_bh", r.room}, {"Ctxx_zt", "0"}, {"Ctxx_xfsc", "old"}}));
             QVERIFY(stay(db, r.key, r.room, {{"Ktdjxx_jdsj", r.opened}, {"Ktdjxx_xfsc", "old"}}, r.open));
         }
     }

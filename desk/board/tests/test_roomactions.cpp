@@ -485,6 +485,10 @@ private slots:
         if (room != u"B301")
             QVERIFY(insertRow(db(), "ctxxkf", {{"ctxx_bh", room}, {"ctxx_lx", "1"}, {"ctxx_qy", "11"}, {"ctxx_zt", "3"}}));
         if (!bookingSlot.isEmpty()) {
+            // the other slot, begun late in the evening
+            QVERIFY(exec(db(), "insert into bcxxkf (cdxx_bh,cdxx_mc,cdxx_begin) select cast(:a1 as varchar),"
+                               "cast(:a2 as varchar),'23:'||(59-(select count(*) from bcxxkf)) where not exists (select 1 from bcxxkf where cdxx_bh=:a3)",
+                         {bookingSlot, bookingSlot, bookingSlot}));
             for (const QString& r : {room, QStringLiteral("B302")})
                 QVERIFY(insertRow(db(), "ydjlkf",
                                   {{"Ydjl_Bh", "Y" + r}, {"Ydjl_ctid", r}, {"Ydjl_ctzt", "1"}, {"Ydjl_SdDate", "2024-03-05"},
@@ -674,7 +678,7 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QStringList>("calls");
         QTest::newRow("occupied, menu and one stay") << "占用" << "1002" << 1 << "" << QStringList{"order:B301:1:K1"};
-        QTest::newRow("type without a menu") << "占用" << "9999" << 1
+        QTest::newRow("type without a menu") << "占用" << "" << 1
                                              << "没有找到可用的菜单,请重试或检查是否为此房间类型指定菜单" << QStringList{};
         QTest::newRow("no open stay") << "占用" << "1002" << 0 << "开房信息丢失" << QStringList{};
         QTest::newRow("two open stays") << "占用" << "1002" << 2 << "开房信息丢失" << QStringList{};

@@ -177,6 +177,8 @@ void TestTimeSlots::slotCodeIsBoundNotSpliced()
     const QString code = "A' or '1'='1";
     QVERIFY(exec(db, "delete from bcxxkf"));
     QVERIFY(exec(db, "insert into bcxxkf (cdxx_bh,cdxx_mc,cdxx_begin) values (:a1,'quoted','00:01')", {code}));
+    // the other booking's slot, begun later in the day
+    QVERIFY(exec(db, "insert into bcxxkf (cdxx_bh,cdxx_mc,cdxx_begin) values ('B','later','23:00')"));
     QVERIFY(exec(db, "delete from ctxxkf"));
     QVERIFY(exec(db, "insert into ctxxkf (Ctxx_bh,Ctxx_zt) values ('Q1','1'),('Q2','1')"));
     QVERIFY(exec(db, "insert into ydjlkf (Ydjl_Bh,Ydjl_ctid,Ydjl_ctzt,Ydjl_Ydrq,Ydjl_sd) values "
@@ -218,6 +220,9 @@ void TestTimeSlots::reservationLinesOfAReservedRoom()
         const QString ins = "insert into ydjlkf (Ydjl_Bh,Ydjl_ctid,Ydjl_ctzt,Ydjl_Ydrq,Ydjl_sd,ydjl_khmc,ydjl_dh,ydjl_ydsj) "
                             "values (:a1,:a2,1,:a3,:a4,:a5,:a6,:a7)";
         const QSqlDatabase db = m_db.db();
+        // the slots and rooms the bookings name
+        QVERIFY(exec(db, "insert into bcxxkf (cdxx_bh,cdxx_mc,cdxx_begin) values ('2','2','11:00'),('3','3','17:00')"));
+        QVERIFY(exec(db, "insert into ctxxkf (Ctxx_bh,Ctxx_zt) values ('B1','1'),('B2','1'),('B3','1'),('B4','1')"));
         QVERIFY(exec(db, ins, {"1", "B1", "2024-03-05", "2", "张三", "13800000001", "12:45:00"}));
         QVERIFY(exec(db, ins, {"2", "B2", "2024-03-05", "2", "李四", "1", "13:00:00"}));
         QVERIFY(exec(db, ins, {"3", "B2", "2024-03-05", "2", "王五", "2", "14:00:00"}));

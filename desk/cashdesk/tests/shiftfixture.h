@@ -16,8 +16,8 @@ inline const QString kPassword = QStringLiteral("abc");
 
 // Group 1002 收银员: checkout (kf_skcz), takings and petty cash but not the
 // handover (kf_zwgl position 4). 801 李四 and 805 周八 with the password
-// "abc", 802 王五 without one, 803 赵六 disabled, 804 钱七 in a group that
-// does not exist.
+// "abc", 802 王五 without one, 803 赵六 disabled, 804 钱七 in no rights
+// group (the map keeps an operator from naming a group that does not exist).
 inline bool seedOperators(const QSqlDatabase& db)
 {
     using lume::test::insertRow;
@@ -32,7 +32,7 @@ inline bool seedOperators(const QSqlDatabase& db)
                       {"kf_ctcz", "22222222"}, {"kf_xfcz", "22222"}, {"kf_skcz", "22222222222"},
                       {"kf_zwgl", "2221222"}})
            && op("801", "李四", digest, "1002", "Y") && op("802", "王五", "", "1002", "Y")
-           && op("803", "赵六", digest, "1002", "N") && op("804", "钱七", digest, "9999", "Y")
+           && op("803", "赵六", digest, "1002", "N") && op("804", "钱七", digest, "", "Y")
            && op("805", "周八", digest, "1002", "Y");
 }
 

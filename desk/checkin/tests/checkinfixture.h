@@ -106,11 +106,16 @@ inline bool seedPayersAndItems(const QSqlDatabase& db)
 }
 
 // A reservation `key` of booking P1 for `room` on `date` and time slot `slot`,
-// by a woman who paid 100 ahead.
+// by a woman who paid 100 ahead. A slot the database lacks is made, begun
+// late in the evening so that the slot of the day's earlier hours stays.
 inline bool booking(const QSqlDatabase& db, const QString& key, const QString& room, const QString& date,
                     const QString& slot, const QString& state = "1")
 {
-    return insertRow(db, "ydjlkf",
+    return exec(db,
+                "insert into bcxxkf (cdxx_bh,cdxx_mc,cdxx_begin) select cast(:a1 as varchar),cast(:a2 as varchar),"
+                "'23:'||(59-(select count(*) from bcxxkf)) where not exists (select 1 from bcxxkf where cdxx_bh=:a3)",
+                {slot, slot, slot})
+           && insertRow(db, "ydjlkf",
                      {{"Ydjl_Bh", key}, {"Ydjl_PydBh", "P1"}, {"Ydjl_ctid", room}, {"Ydjl_ctmc", room},
                       {"Ydjl_ctlxid", "1"}, {"Ydjl_ctlxmc", "标准间"}, {"Ydjl_ctzt", state}, {"Ydjl_SdDate", date},
                       {"Ydjl_Ydrq", date}, {"Ydjl_sd", slot}, {"Ydjl_khmc", "预订人"}, {"Ydjl_dh", "137"},

@@ -214,8 +214,8 @@ private slots:
     void roomTypeAndPlans()
     {
         TestDatabase t;
-        QVERIFY(exec(t.db(), "update ctlxkf set ctlx_zdf='允许', ctlx_zdjf='H1' where ctlx_bh='1'"));
         QVERIFY(insertRow(t.db(), "jsfa", {{"jsfa_bh", "H1"}, {"jsfa_mc", "钟点一"}, {"jsfa_jg", "60"}}));
+        QVERIFY(exec(t.db(), "update ctlxkf set ctlx_zdf='允许', ctlx_zdjf='H1' where ctlx_bh='1'"));
         const RoomTypeTerms r = roomTypeTerms(t.db(), "1");
         QVERIFY(r.found);
         QCOMPARE(r.listPrice.toString(), QStringLiteral("288.00"));

@@ -427,6 +427,7 @@ private slots:
                            "('g1','P01','青岛啤酒','qdpj','X1','瓶','N','N'),('g2','P02','长城红酒','ccjh','X2','瓶','N','N'),"
                            "('g3','P03','停供啤酒','tgpj','X1','瓶','Y','N'),('g4','P04','沽清红酒','gqhj','X2','瓶','N','Y'),"
                            "('g5','P05','薯片','sp','X3','包','N','N')"));
+        QVERIFY(test::exec(t.db(), "insert into cpxx(cpxx_bh,cpxx_mc) values('M1','酒水单')"));
         QVERIFY(test::exec(t.db(), "insert into cpxxmx(cpxxmx_xh,cpxxmx_bh,cpxxmx_cpbh) values"
                                    "('1','M1','P01'),('2','M1','P02'),('3','M1','P03'),('4','M1','P04'),('5','M1','P05')"));
         const CatalogueNode tree = catalogueTree(t.db());

@@ -162,6 +162,7 @@ private slots:
         const Rooms r = prepare(*s);
         if (outcome == int(MoveOutcome::OtherMenu))
             QVERIFY(exec(t.db(), "update ctxxkf set Ctxx_lx='2' where Ctxx_bh='B302'")
+                    && exec(t.db(), "insert into cpxx (cpxx_bh,cpxx_mc) values ('9001','另一菜单')")
                     && exec(t.db(), "update ctlxkf set ctlx_cp='9001' where ctlx_bh='2'"));
         const QString before = picture(t.db(), r);
         QCOMPARE(int(moveLines(r.ctx, marked ? QStringList{r.lines[0]} : QStringList{}, target)), outcome);

@@ -122,8 +122,7 @@ private slots:
         QVERIFY(test::registerStay(t.db(), o).ok);
         QVERIFY(stay(t.db(), "B302", opened, QDateTime(kToday, QTime(12, 0))).ok);
         const QString area = test::scalar(t.db(), "select Ctxx_qy from ctxxkf where Ctxx_bh='B301'");
-        QVERIFY(test::exec(t.db(), "delete from ctqykf where Ctqy_bh=:a1", {area}));
-        QVERIFY(test::insertRow(t.db(), "ctqykf", {{"Ctqy_bh", area}, {"ctqy_mc", "O'Brien楼"}}));
+        QVERIFY(test::exec(t.db(), "update ctqykf set ctqy_mc='O''Brien楼' where Ctqy_bh=:a1", {area}));
         InHouseFilter f;
         f.range = DayRange::days(opened.date(), kToday);
         f.areas = true;

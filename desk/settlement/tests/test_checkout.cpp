@@ -472,8 +472,7 @@ private slots:
         QFETCH(bool, tabOpen);
         TestDatabase t;
         QVERIFY(stayWithTwoOrders(t.db(), "B322", Money::fromFen(5000)).ok);
-        QVERIFY(insertRow(t.db(), "xydjxx", {{"ktdjxx_xh", "XY1"}, {"ktdjxx_ctbh", "88"}, {"Ktdjxx_xfzt_e", "true"},
-                                              {"Ktdjxx_jdsj", "2024-03-05 10:00:00"}}));
+        QVERIFY(lume::test::openBathTab(t.db()));
         auto session = lume::test::deskSession(t.db());
         LoadResult load = loadSettlement(*session, "B322");
         QVERIFY(load.ok);

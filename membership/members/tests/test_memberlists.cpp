@@ -200,8 +200,10 @@ private slots:
         TestDatabase t;
         QVERIFY(seedLevelsAndCards(t.db()));
         QVERIFY(seedMembers(t.db()));
-        // a level only the head office's members name, and a member without one
-        QVERIFY(lume::test::exec(t.db(), "update hy set hy_jbbh='G9' where hy_bh='C100'"));
+        // a level name with no level of the branch behind it (the map keeps
+        // a member from naming a level code the database lacks), and a
+        // member without one
+        QVERIFY(lume::test::exec(t.db(), "update hy set hy_jbbh='' where hy_bh='C100'"));
         QVERIFY(lume::test::insertRow(t.db(), "hy", {{"hy_bh", "X900"}, {"hy_mc", "无级别"}, {"hy_kye", "500"}}));
         const auto query = [&](MemberSource source) -> ListQuery {
             const BalanceRange range{true, QStringLiteral("200"), QStringLiteral("5000")};

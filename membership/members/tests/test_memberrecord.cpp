@@ -636,12 +636,13 @@ private slots:
         using lume::test::insertRow;
         TestDatabase t;
         const QSqlDatabase db = t.db();
+        QVERIFY(insertRow(db, "jsjc", {{"jsjc_bh", "C10"}, {"jsjc_mc", "十次卡"}, {"Jsjc_kkje", "50"}}));
+        QVERIFY(lume::test::insertItem(db, "X"));
         QVERIFY(insertRow(db, "hy",
                           {{"hy_bh", "A1"}, {"hy_mc", "甲会员"}, {"hy_lxbh", "cz"}, {"hy_zt", "正常"}, {"hy_kye", "500"},
                            {"hy_ljcz", "0"}, {"hy_ckbh", "C10"}, {"hy_mm", PasswordDigest(QStringLiteral("123456"))}}));
         QVERIFY(insertRow(db, "hy", {{"hy_bh", "B1"}, {"hy_mc", "乙会员"}, {"hy_lxbh", "cz"}, {"hy_zt", "正常"},
                                      {"hy_kye", "0"}, {"hy_mm", " "}}));
-        QVERIFY(insertRow(db, "jsjc", {{"jsjc_bh", "C10"}, {"jsjc_mc", "十次卡"}, {"Jsjc_kkje", "50"}}));
         QVERIFY(insertRow(db, "jsjcmx", {{"jsjcmx_xh", "1"}, {"jsjcmx_bh", "C10"}, {"jsjcmx_cpbh", "X"},
                                          {"Jsjcmx_xsxc", "Y"}, {"Jsjcmx_zsl", "10"}, {"Jsjcmx_ts", "0"}}));
         QVERIFY(insertRow(db, "hyjcmx", {{"hyjcmx_bh", "H1"}, {"hyjcmx_hybh", "A1"}, {"hyjcmx_xmbm", "X"},
@@ -730,6 +731,7 @@ private slots:
             const char *number, *name, *type, *state, *balance, *password;
         } seeded[] = {{"M1", "周一", "cz", "正常", "500", "123456"}, {"M2", "吴二", "cz", "正常", "100", ""},
                       {"L1", "郑三", "cz", "挂失", "0", ""}, {"Z0", "王四", "zk", "正常", "0", ""}};
+        QVERIFY(insertRow(office.db(), "hyjb", {{"hyjb_bh", "G1"}, {"hyjb_mc", "金卡"}}));
         for (const auto& m : seeded)
             QVERIFY(insertRow(office.db(), "hy",
                               {{"hy_bh", m.number}, {"hy_mc", QString::fromUtf8(m.name)}, {"hy_lxbh", m.type},

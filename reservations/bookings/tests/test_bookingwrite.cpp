@@ -425,6 +425,8 @@ private slots:
             const int loser = outs[0].ok() ? 1 : 0;
             QCOMPARE(scalar(db, "select count(*) from cust where cust_lxdh=:a1", {QStringLiteral("1390000010%1").arg(loser)}),
                      QStringLiteral("0"));
+            // the round's booking goes with its customer, which it names
+            QVERIFY(exec(db, "delete from ydjlkf"));
             QVERIFY(exec(db, "delete from cust"));
         }
     }

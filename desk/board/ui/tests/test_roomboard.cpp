@@ -546,6 +546,7 @@ private Q_SLOTS:
         QVERIFY(insertRow(db(), "ctxxkf", {{"Ctxx_bh", "A101"}, {"Ctxx_mc", "A101"}, {"Ctxx_lx", "1"},
                                            {"Ctxx_qy", "11"}, {"Ctxx_zt", "1"}}));
         QVERIFY(insertRow(db(), "ctqykf", {{"ctqy_bh", "21"}, {"ctqy_mc", "别馆"}}));
+        QVERIFY(insertRow(db(), "yydkf", {{"yyd_bh", "2002"}, {"yyd_mc", "营业二点"}}));
         QVERIFY(insertRow(db(), "yydqykf", {{"yydqy_yydbh", "2002"}, {"yydqy_qybh", "21"}}));
         QVERIFY(insertRow(db(), "ctxxkf", {{"Ctxx_bh", "X201"}, {"Ctxx_mc", "X201"}, {"Ctxx_lx", "1"},
                                            {"Ctxx_qy", "21"}, {"Ctxx_zt", "1"}}));

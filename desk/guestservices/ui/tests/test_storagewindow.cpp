@@ -144,6 +144,7 @@ private slots:
         QVERIFY(test::exec(t.db(), "insert into cpzl(cpzl_bh,cpzl_bm,cpzl_mc,cpzl_jp,cpzl_lx,cpzl_jjdw,cpzl_tzgy,"
                                    "cpzl_gqzt) values('g1','P01','青岛啤酒','qdpj','X1','瓶','N','N'),"
                                    "('g2','P02','雪花啤酒','xhpj','X1','瓶','N','N')"));
+        QVERIFY(test::exec(t.db(), "insert into cpxx(cpxx_bh,cpxx_mc) values('M1','酒水单')"));
         QVERIFY(test::exec(t.db(), "insert into cpxxmx(cpxxmx_xh,cpxxmx_bh,cpxxmx_cpbh) values('1','M1','P01'),"
                                    "('2','M1','P02')"));
         Desk desk(t.db());
@@ -235,9 +236,11 @@ private slots:
     {
         test::TestDatabase t;
         QVERIFY(t.isValid());
+        QVERIFY(test::exec(t.db(), "insert into cpdl(cpdl_bh,cpdl_mc) values('D1','酒水')"));
         QVERIFY(test::exec(t.db(), "insert into cpxl(cpxl_bh,cpxl_mc,cpxl_dl) values('X1','啤酒类','D1')"));
         QVERIFY(test::exec(t.db(), "insert into cpzl(cpzl_bh,cpzl_bm,cpzl_mc,cpzl_lx,cpzl_jjdw,cpzl_tzgy,cpzl_gqzt) "
                                    "values('g1','P01','青岛啤酒','X1','瓶','N','N')"));
+        QVERIFY(test::exec(t.db(), "insert into cpxx(cpxx_bh,cpxx_mc) values('M1','酒水单')"));
         QVERIFY(test::exec(t.db(), "insert into cpxxmx(cpxxmx_xh,cpxxmx_bh,cpxxmx_cpbh) values('1','M1','P01')"));
         Desk desk(t.db());
         desk.window->depositGoodsButton->click();

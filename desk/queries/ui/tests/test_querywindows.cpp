@@ -414,7 +414,7 @@ private slots:
         QSqlQuery q(db.db());
         const QStringList steps = {
             "insert into zdjlkf (zdjl_zdh,zdjl_ctbh,zdjl_jdsj,zdjl_ldsj,zdjl_xfje,zdjl_yhje,zdjl_ssje) select "
-            "'ZT'||lpad(g::text,5,'0'),'8001',timestamp '2024-03-03 12:00',timestamp '2024-03-04 08:00'+make_interval(secs=>g/7),"
+            "'ZT'||lpad(g::text,5,'0'),'B301',timestamp '2024-03-03 12:00',timestamp '2024-03-04 08:00'+make_interval(secs=>g/7),"
             "g,1,g-1 from generate_series(1,:a1) g",
             "insert into xfxxedkf (xfxx_xh,xfxx_jzdh,xfxx_xmlxmc,xfxx_xfje) select 'LT'||g,'ZT'||lpad(g::text,5,'0'),'洗衣',1 "
             "from generate_series(1,:a1) g",
@@ -422,7 +422,7 @@ private slots:
             "from generate_series(2,:a1,2) g",
             // neither a bill without settled lines nor one of another day counts
             "insert into zdjlkf (zdjl_zdh,zdjl_ctbh,zdjl_ldsj,zdjl_xfje,zdjl_yhje,zdjl_ssje) values "
-            "('ZU00001','8001','2024-03-04 09:00',5,0,5),('ZU00002','8001','2024-03-05 09:00',7,0,7)",
+            "('ZU00001','B301','2024-03-04 09:00',5,0,5),('ZU00002','B301','2024-03-05 09:00',7,0,7)",
             "insert into xfxxedkf (xfxx_xh,xfxx_jzdh,xfxx_xmlxmc,xfxx_xfje) values ('LU2','ZU00002','洗衣',7)",
         };
         for (const QString& step : steps) {

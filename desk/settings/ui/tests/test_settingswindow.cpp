@@ -357,9 +357,11 @@ private slots:
     {
         TestDatabase t;
         FakeMessages messages;
-        QVERIFY(exec(t.db(), "delete from cpxl"));
-        QVERIFY(lume::test::insertRow(t.db(), "cpxl", {{"cpxl_bh", "101"}, {"cpxl_mc", "热菜"}}));
-        QVERIFY(lume::test::insertRow(t.db(), "cpxl", {{"cpxl_bh", "102"}, {"cpxl_mc", "凉菜"}}));
+        // only categories 101 热菜 and 102 凉菜: the others' items and kitchen rules go to 101 first
+        QVERIFY(exec(t.db(), "update cpzl set cpzl_lx='101' where cpzl_lx not in ('101','102')"));
+        QVERIFY(exec(t.db(), "delete from cpfamx where cpfamx_cpxl not in ('101','102')"));
+        QVERIFY(exec(t.db(), "delete from cpxl where cpxl_bh not in ('101','102')"));
+        QVERIFY(exec(t.db(), "update cpxl set cpxl_mc=case cpxl_bh when '101' then '热菜' else '凉菜' end"));
         QVERIFY(IniFile(m_home->path() + "/kfFlCcdySet.ini").writeValues({{"102", "QyCcLxDy", "Y"}, {"102", "CcDyjmc", "cold"}}));
         auto s = test::deskSession(t.db());
         SettingsWindow w(*s, DeskServices{}, nullptr, {"cold"});

@@ -190,8 +190,7 @@ private slots:
         TestDatabase t;
         FakeMessages messages;
         QVERIFY(stayWithTwoOrders(t.db(), "B324", Money()).ok);
-        QVERIFY(insertRow(t.db(), "xydjxx", {{"ktdjxx_xh", "XY1"}, {"ktdjxx_ctbh", "88"}, {"Ktdjxx_xfzt_e", "true"},
-                                              {"Ktdjxx_jdsj", "2024-03-05 10:00:00"}}));
+        QVERIFY(lume::test::openBathTab(t.db()));
         Desk desk(t.db());
         desk.selected = QStringLiteral("B324");
         QString dialogState, dialogShows;

@@ -317,6 +317,8 @@ private slots:
         QVERIFY(seedLevelsAndCards(t.db()));
         QVERIFY(addMember(session(t.db()), draft(QStringLiteral("M1"))).saved);
         QVERIFY(lume::test::exec(t.db(), "update hy set hy_kye=20"));
+        // the head office's own levels, G7 among them
+        QVERIFY(lume::test::exec(office.db(), "insert into hyjb (hyjb_bh,hyjb_mc) values ('G1','金卡'),('G7','集团卡')"));
         QVERIFY(lume::test::exec(office.db(), "insert into hy (hy_bh,hy_mc,hy_lxbh,hy_zt,hy_jb,hy_jbbh,hy_kye,hy_mm) "
                                               "values ('M1','周会员','cz','正常','金卡','G1',345.67,' '),"
                                               "('M2','吴会员','cz','正常','集团卡','G7',12,' ')"));

@@ -36,6 +36,8 @@ namespace {
 bool seed(const QSqlDatabase& db)
 {
     return insertRow(db, "hyjb", {{"hyjb_bh", "G1"}, {"hyjb_mc", "金卡"}})
+           && insertRow(db, "jsjc", {{"jsjc_bh", "C10"}, {"jsjc_mc", "十次卡"}, {"Jsjc_kkje", "50"}})
+           && lume::test::insertItem(db, "X") && lume::test::insertItem(db, "Y")
            && insertRow(db, "hy",
                         {{"hy_bh", "A1"}, {"hy_mc", "甲会员"}, {"hy_lxbh", "cz"}, {"hy_zt", "正常"}, {"hy_jb", "金卡"},
                          {"hy_jbbh", "G1"}, {"hy_kye", "500"}, {"hy_ckbh", "C10"},
@@ -48,7 +50,6 @@ bool seed(const QSqlDatabase& db)
            && exec(db, "delete from param")
            && insertRow(db, "param", {{"param_zdff", "B"}, {"param_xg", "N"}})
            && insertRow(db, "zdff", {{"zdff_bh", "1"}, {"zdff_czje", "500"}, {"zdff_zdjj", "600"}})
-           && insertRow(db, "jsjc", {{"jsjc_bh", "C10"}, {"jsjc_mc", "十次卡"}, {"Jsjc_kkje", "50"}})
            && insertRow(db, "jsjcmx",
                         {{"jsjcmx_xh", "1"}, {"jsjcmx_bh", "C10"}, {"jsjcmx_cpbh", "X"}, {"Jsjcmx_xsxc", "Y"},
                          {"Jsjcmx_zsl", "10"}})
