@@ -1,6 +1,7 @@
 // The repayment window's opening and the repayment transaction.
 #include "desk/accounts/repayment.h"
 
+#include "hotel/edits/references.h"
 #include "foundation/base/messageservice.h"
 
 #include <QSet>
@@ -23,7 +24,7 @@ namespace {
 
 const QString kPrefix = QStringLiteral("HK");
 const QString kRepaymentKind = QStringLiteral("挂账回款");
-const QString kNoRoom = QStringLiteral("无");
+const QString& kNoRoom = hotel::edits::kNoRoomName;
 
 const QString kPaymentColumns = QStringLiteral(
     "zdfkmx_bh,zdfkmx_zdh,zdfkmx_fkfs,zdfkmx_fkje,zdfkmx_hybh,zdfkmx_djqh,zdfkmx_fksm,zdfkmx_fksj,zdfkmx_czy,"

@@ -24,7 +24,7 @@ namespace lume::desk::bills {
 namespace {
 
 const QString kRepaymentBill = QStringLiteral("gzhk");
-const QString kTransferMethod = QStringLiteral("抛单");
+const QString& kTransferMethod = hotel::edits::kBillTransferMethod;
 
 // The bill's facts a reversal decides on.
 struct BillFacts {

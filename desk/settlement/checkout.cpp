@@ -9,6 +9,7 @@
 #include "hotel/numbering/numbers.h"
 #include "hotel/numbering/paymentmoment.h"
 #include "hotel/rooms/roomstates.h"
+#include "hotel/edits/references.h"
 #include "foundation/db/onetransaction.h"
 #include "desk/domain/rowlocks.h"
 #include "desk/domain/rightstable.h"
@@ -31,7 +32,7 @@ namespace {
 
 const QString kCash = kCashMethod;
 const QString kStoredValue = kStoredValueMethod;
-const QString kTransferMethod = QStringLiteral("抛单");
+const QString& kTransferMethod = hotel::edits::kBillTransferMethod;
 
 // The statements of the transaction, counted. Each is kept prepared for the
 // session: a settlement then sends one round trip per statement instead of

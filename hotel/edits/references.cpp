@@ -64,7 +64,10 @@ const QString kOpenStay = QStringLiteral("ktdjxx_xfzt_e='true'");
 const QString kOpenLine = QStringLiteral("coalesce(xfxx_yijie,'')<>'Y'");
 // An open line of an item (room charges name the room and its type in the
 // same columns, telephone lines their call).
-const QString kOpenItemLine = QStringLiteral("coalesce(xfxx_yijie,'')<>'Y' and coalesce(xfxx_xflx,'') not in ('F','T')");
+// A bill transferred to a tab (抛单) is a line of its amount under the room's
+// number and the category 9999, no item.
+const QString kOpenItemLine = QStringLiteral("coalesce(xfxx_yijie,'')<>'Y' and coalesce(xfxx_xflx,'') not in ('F','T') "
+                                             "and coalesce(xfxx_xmlxbh,'')<>'9999'");
 const QString kOpenBooking = QStringLiteral("ydjl_ctzt=1");
 // The head office keeps copies of a branch's bills and payment lines under
 // the branch's token: history there, naming the branch's rooms and methods,
@@ -252,7 +255,8 @@ QList<Reference> buildReferences()
                                             std::pair{d.bills, QStringLiteral("zdjl_ctbh")},
                                             std::pair{d.lines, QStringLiteral("xfxx_ctbh")}}) {
             if (table == u"ydjlkf" && s != u"kf") continue;
-            m << Reference{table, column, unit, "ctxx_bh", Holds::Always, table == d.bills ? kOwnBill : QString(), {}, true,
+            m << Reference{table, column, unit, "ctxx_bh", Holds::Always, table == d.bills ? kOwnBill : QString(),
+                           table == d.bills ? QStringList{kNoRoomName} : QStringList{}, true,
                            d.unitUsed, QString(), QString(), QString()};
             m.last().lockedFirst = table != u"ydjlkf";
         }
@@ -301,7 +305,8 @@ QList<Reference> buildReferences()
     }
     for (const QString& payments : {QStringLiteral("zdfkmx"), QStringLiteral("zdfkmxkf"), QStringLiteral("zdfkmxxy"),
                                     QStringLiteral("zdfkmxkftemp")})
-        always(payments, "zdfkmx_fkfs", "fkfs", "fkfs_mc", QStringLiteral("此付款方式已有付款记录，不能删除！"), kOwnPayment);
+        always(payments, "zdfkmx_fkfs", "fkfs", "fkfs_mc", QStringLiteral("此付款方式已有付款记录，不能删除！"), kOwnPayment,
+               {kBillTransferMethod});
 
     // ---- Members and agreement units ------------------------------------------------
     always("hy", "hy_jbbh", "hyjb", "hyjb_bh", QStringLiteral("此会员类型已有会员使用，不能删除！"));

@@ -56,6 +56,12 @@ struct Reference {
     bool lockedFirst = false;
 };
 
+// The method a payment line of a bill transferred to another department
+// (抛单) names: no row of the payment methods.
+inline const QString kBillTransferMethod = QStringLiteral("抛单");
+// The room a bill of no room names (a repayment's): no row of the rooms.
+inline const QString kNoRoomName = QStringLiteral("无");
+
 // Every reference of the schema, in one list.
 const QList<Reference>& references();
 

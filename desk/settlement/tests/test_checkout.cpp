@@ -473,6 +473,8 @@ private slots:
         TestDatabase t;
         QVERIFY(stayWithTwoOrders(t.db(), "B322", Money::fromFen(5000)).ok);
         QVERIFY(lume::test::openBathTab(t.db()));
+        // as in a hotel's database: the transfer's line and its payment line name no item and no method
+        QVERIFY(t.holdReferences());
         auto session = lume::test::deskSession(t.db());
         LoadResult load = loadSettlement(*session, "B322");
         QVERIFY(load.ok);
