@@ -24,7 +24,6 @@ namespace {
 
 const QString kPrefix = QStringLiteral("HK");
 const QString kRepaymentKind = QStringLiteral("挂账回款");
-const QString& kNoRoom = hotel::edits::kNoRoomName;
 
 const QString kPaymentColumns = QStringLiteral(
     "zdfkmx_bh,zdfkmx_zdh,zdfkmx_fkfs,zdfkmx_fkje,zdfkmx_hybh,zdfkmx_djqh,zdfkmx_fksm,zdfkmx_fksj,zdfkmx_czy,"
@@ -82,7 +81,7 @@ TickedBills readTickedBills(QSqlQuery& q, const QStringList& numbers, bool lock)
 
 settlement::PaymentTarget repaymentTarget(const Session& session, const QString& workKey, const DebtCustomer& customer)
 {
-    settlement::PaymentTarget t{workKey, session.account.code, kNoRoom, customer.name};
+    settlement::PaymentTarget t{workKey, session.account.code, hotel::edits::kNoRoomName, customer.name};
     t.keySuffix = branchSuffix(session);
     return t;
 }
@@ -189,7 +188,7 @@ struct Repaying {
                      "zdjl_czy,zdjl_yxyg,zdjl_yjzd,zdjl_Allyhje,zdjl_mlje,zdjl_DzCzy,zdjl_MdCzy) values "
                      "(:a1,:a2,:a3,:a3,:a4,:a4,0,0,0,:a5,:a6,:a7,:a8,:a9,:a10,'gzhk',:a11,:a12,:a13,0,'N',0,0,"
                      ":a14,:a15,:a10,' ',0,:a8,0,'','')"),
-                 {number, kNoRoom, now, today, t.received().toString(), t.paid.toString(), t.change.toString(),
+                 {number, hotel::edits::kNoRoomName, now, today, t.received().toString(), t.paid.toString(), t.change.toString(),
                   t.waived.toString(), settlement::kCashMethod, op, kRepaymentKind, customer.code, customer.name,
                   request.remark.trimmed(), session.siteCode()});
     }
@@ -204,7 +203,7 @@ struct Repaying {
             mustExec(q,
                      QStringLiteral("insert into zdfkmxkf (") + kPaymentColumns
                          + QStringLiteral(") values (:a1,:a2,:a3,:a4,' ',' ',' ',:a5,:a6,:a7,:a3,:a8,:a9)"),
-                     {cashKey, number, settlement::kCashMethod, keptCash.toString(), now, op, kNoRoom, customer.name,
+                     {cashKey, number, settlement::kCashMethod, keptCash.toString(), now, op, hotel::edits::kNoRoomName, customer.name,
                       kRepaymentKind});
         mustExec(q,
                  QStringLiteral("insert into zdfkmxkf (") + kPaymentColumns

@@ -24,7 +24,6 @@ namespace lume::desk::bills {
 namespace {
 
 const QString kRepaymentBill = QStringLiteral("gzhk");
-const QString& kTransferMethod = hotel::edits::kBillTransferMethod;
 
 // The bill's facts a reversal decides on.
 struct BillFacts {
@@ -235,7 +234,7 @@ ReversalResult reverseCheckout(Session& session, const QString& bill, const Befo
             hotel::members::releaseVouchers(q, vouchers);
             // What went to another department's tab comes off it while the tab is open.
             mustOpen(q, QStringLiteral("select count(*) from zdfkmxkf where zdfkmx_zdh=:a1 and zdfkmx_fkfs=:a2"),
-                     {bill, kTransferMethod});
+                     {bill, hotel::edits::kBillTransferMethod});
             if (q.next() && q.value(0).toInt() > 0) {
                 int removed = 0;
                 for (const auto& [lines, tabs] : {std::pair{QStringLiteral("xfxxxy"), QStringLiteral("xydjxx")},

@@ -32,7 +32,6 @@ namespace {
 
 const QString kCash = kCashMethod;
 const QString kStoredValue = kStoredValueMethod;
-const QString& kTransferMethod = hotel::edits::kBillTransferMethod;
 
 // The statements of the transaction, counted. Each is kept prepared for the
 // session: a settlement then sends one round trip per statement instead of
@@ -324,7 +323,7 @@ void Settling::listOwnPayments()
                           net > Money() ? QStringLiteral("结账收款") : QStringLiteral("结账退款")};
     if (request.transfer) {
         transferred = carriedOver(t, d, otherPayments);
-        own << OwnPayment{kTransferMethod, transferred.toString(),
+        own << OwnPayment{hotel::edits::kBillTransferMethod, transferred.toString(),
                           (request.transfer->recreation ? QStringLiteral("洗浴部") : QStringLiteral("餐饮部")) + u':'
                               + request.transfer->number,
                           QStringLiteral("结账收款")};
@@ -364,7 +363,7 @@ QString Settling::holdPaymentMethods()
 {
     QStringList methods = work.methods;
     for (const OwnPayment& o : own)
-        if (o.method != kTransferMethod) methods << o.method;
+        if (o.method != hotel::edits::kBillTransferMethod) methods << o.method;
     return hotel::catalogue::holdPaymentMethods(q, methods, &s.n);
 }
 

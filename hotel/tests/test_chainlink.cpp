@@ -227,6 +227,14 @@ class ChainLinkTest : public QObject {
         return w.ok();
     }
     QString pending() const { return scalar(office(), "select count(*)||'/'||coalesce(sum(cp_amount),0) from ChainPending"); }
+    // The branch's first bill ZD1 uploaded, then the head office copied to
+    // `backup`, as a backup is taken.
+    bool firstBillUploadedThenBackedUp(const QString& backup)
+    {
+        return seedBill(local(), "ZD1") && queue("ZD1", UploadKind::Checkout)
+               && uploadChainAction(context(), "ZD1") == Uploaded && copyOffice(m_office->name(), backup);
+    }
+
     QString officeMember() const
     {
         return scalar(office(), "select hy_kye||'/'||hy_jf||'/'||hy_xfcs||'/'||hy_ljcz from hy where hy_bh='A1'");
@@ -686,10 +694,7 @@ private slots:
         test::FakeMessages messages;
         const QString backup = m_office->name() + QStringLiteral("_backup");
         const auto dropBackup = qScopeGuard([&backup] { test::dropServerDatabase(backup); });
-        QVERIFY(seedBill(local(), "ZD1"));
-        QVERIFY(queue("ZD1", UploadKind::Checkout));
-        QCOMPARE(uploadChainAction(context(), "ZD1"), Uploaded);
-        QVERIFY(copyOffice(m_office->name(), backup));
+        QVERIFY(firstBillUploadedThenBackedUp(backup));
         const QString atBackup = officeMember();
         QVERIFY(seedBill(local(), "ZD2", "50", "b"));
         QVERIFY(queue("ZD2", UploadKind::Checkout, kNow.addSecs(60)));
@@ -724,10 +729,7 @@ private slots:
         test::StationMessages messages;
         const QString backup = m_office->name() + QStringLiteral("_backup");
         const auto dropBackup = qScopeGuard([&backup] { test::dropServerDatabase(backup); });
-        QVERIFY(seedBill(local(), "ZD1"));
-        QVERIFY(queue("ZD1", UploadKind::Checkout));
-        QCOMPARE(uploadChainAction(context(), "ZD1"), Uploaded);
-        QVERIFY(copyOffice(m_office->name(), backup));
+        QVERIFY(firstBillUploadedThenBackedUp(backup));
         const hotel::members::MoneyResult topUp = hotel::members::topUpMember(local(), chainTopUp("40"));
         QVERIFY(topUp.done);
         QCOMPARE(uploadChainAction(context(), topUp.id), Uploaded);
