@@ -212,10 +212,8 @@ TestDatabase::TestDatabase(const QString& connectionName, const QString& templat
     {
         QSqlDatabase admin = openAdminConnection(adminName);
         QSqlQuery q(admin);
+        // the database holds its references as a hotel's does: a fixture writes only rows whose names stand
         if (!q.exec(QStringLiteral("create database ") + m_name + QStringLiteral(" template ") + tpl + QStringLiteral(" strategy file_copy")))
-            m_error = q.lastError().text();
-        // fixtures write the states they need by hand: the map's triggers wait for holdReferences
-        else if (!q.exec(QStringLiteral("alter database ") + m_name + QStringLiteral(" set lume.holdmap='off'")))
             m_error = q.lastError().text();
         admin.close();
     }
@@ -227,21 +225,6 @@ TestDatabase::TestDatabase(const QString& connectionName, const QString& templat
 }
 
 QSqlDatabase TestDatabase::db() const { return QSqlDatabase::database(m_connection, false); }
-
-bool TestDatabase::holdReferences() const
-{
-    const QString adminName = QStringLiteral("lume_admin_") + m_name;
-    bool ok = false;
-    {
-        QSqlDatabase admin = openAdminConnection(adminName);
-        QSqlQuery q(admin);
-        ok = q.exec(QStringLiteral("alter database ") + m_name + QStringLiteral(" reset lume.holdmap"));
-        admin.close();
-    }
-    QSqlDatabase::removeDatabase(adminName);
-    QSqlQuery q(db());
-    return ok && q.exec(QStringLiteral("set lume.holdmap='on'"));
-}
 
 QSqlDatabase TestDatabase::openSecondConnection(const QString& connectionName) const
 {

@@ -53,11 +53,6 @@ public:
     const QString& error() const { return m_error; }
     // A second, independent connection to the same database (another station).
     QSqlDatabase openSecondConnection(const QString& connectionName) const;
-    // The database holds the map of references itself from now on, on this
-    // connection and on every one opened after. A test's database starts
-    // without (its fixtures write rows naming rows they never made); the
-    // triggers are there all the same. True when done.
-    bool holdReferences() const;
 
 private:
     QString m_name;

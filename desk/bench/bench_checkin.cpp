@@ -149,8 +149,6 @@ int main(int argc, char** argv)
     }
     const QSqlDatabase db = tdb.db();
     if (!checkinfixture::seedPayersAndItems(db)) return 2;
-    // timed as a hotel runs: the database holds the map of references
-    if (!tdb.holdReferences()) return 3;
     lume::Clock::set(kStart, true);
     const CheckInContext ctx = checkinfixture::station(db);
     const QStringList ten = {"B300", "B301", "B302", "B303", "B304", "B305", "B306", "B307", "B308", "B309"};

@@ -118,8 +118,6 @@ int main(int argc, char** argv)
     auto session = test::deskSession(db);
     session->account.code = QStringLiteral("888");
 
-    // timed as a hotel runs: the database holds the map of references
-    if (!tdb.holdReferences()) return 3;
     std::vector<double> settleMs, bareMs;
     int statements5 = 0, statements50 = 0;
     const int warmUp = 3;

@@ -118,8 +118,6 @@ int main(int argc, char** argv)
     if (lume::test::addLines(db, ctx.stayKey, lines).isEmpty()) return 1;
     const int fullStatements = addLine(ctx, water, CataloguePage::Catalogue, "1").statements;
 
-    // timed as a hotel runs: the database holds the map of references
-    if (!tdb.holdReferences()) return 3;
     std::vector<double> addMs, bareAddMs, catMs, bareCatMs;
     const int warmUp = 2;
     int items = 0;

@@ -109,11 +109,6 @@ public:
             db = lume::test::openAdminConnection(QStringLiteral("hotel_day"), m_database);
         }
         if (!seedHotel(db, m_shape.rooms, m_shape.stations)) return 2;
-        // the stations work as a hotel's do: the database holds the map of references
-        if (fresh && !fresh->holdReferences()) {
-            say(QStringLiteral("hotel day: the database does not hold its references"));
-            return 2;
-        }
         std::unique_ptr<lume::test::TestDatabase> freshOffice;
         if (m_shape.chain && !setUpHeadOffice(db, freshOffice)) return 2;
         QTemporaryDir temp;
@@ -158,7 +153,7 @@ private:
                 return false;
             }
             m_office = fresh->name();
-            if (!seedHeadOffice(fresh->db()) || !fresh->holdReferences()) return false;
+            if (!seedHeadOffice(fresh->db())) return false;
         } else {
             m_office = m_shape.officeDatabase;
             QSqlDatabase office = lume::test::openAdminConnection(QStringLiteral("hotel_day_office"), m_office);

@@ -92,7 +92,6 @@ private slots:
     {
         m_db = std::make_unique<TestDatabase>();
         QVERIFY2(m_db->isValid(), qPrintable(m_db->error()));
-        QVERIFY(m_db->holdReferences());
     }
     void cleanupTestCase() { m_db.reset(); }
 

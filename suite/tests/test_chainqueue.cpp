@@ -23,6 +23,7 @@
 #include "testsupport/testmain.h"
 
 using namespace lume;
+using lume::test::exec;
 using lume::test::insertRow;
 using lume::test::scalar;
 using lume::test::TestDatabase;
@@ -35,7 +36,8 @@ const char* const kCards[] = {"M1", "M2"};
 
 bool seedMember(const QSqlDatabase& db, const char* card, const char* balance)
 {
-    return insertRow(db, "hy",
+    return exec(db, "insert into hyjb (hyjb_bh,hyjb_mc) values ('G1','金卡') on conflict do nothing")
+           && insertRow(db, "hy",
                      {{"hy_bh", card}, {"hy_mc", "会员"}, {"hy_lxbh", "cz"}, {"hy_zt", "正常"}, {"hy_jb", "金卡"},
                       {"hy_jbbh", "G1"}, {"hy_kye", balance}, {"hy_ljcz", "0"}});
 }

@@ -163,8 +163,6 @@ private slots:
         QVERIFY(exec(db, "insert into zdjdspkf(Zdjdsp_bh,Zdjdsp_mc,Zdjdsp_sl,Zdjdsp_dw,zdjdsp_cplx,Zdjdsp_ctlx,Zdjdsp_mrjd) "
                          "select Cpzl_bm,cpzl_mc,1,Cpzl_jjdw,Cpzl_lx,:a1,'1' from cpzl where Cpzl_bm=:a2",
                      {type, kTimed}));
-        // the check-in leaves what its lines name to the database's own check at its commit
-        QVERIFY(t.holdReferences());
         for (int round = 0; round < rounds; ++round) {
             const QString oldPlan = QStringLiteral("JO%1").arg(round), newPlan = QStringLiteral("JN%1").arg(round);
             QVERIFY(addPlan(db, oldPlan) && addPlan(db, newPlan));

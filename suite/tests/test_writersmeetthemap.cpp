@@ -81,7 +81,6 @@ private slots:
         QFETCH(bool, writerFirst);
         test::TestDatabase t;
         QVERIFY2(t.isValid(), qPrintable(t.error()));
-        QVERIFY(t.holdReferences());
         const QSqlDatabase db = t.db();
         test::ReferenceRows make(db);
         QString error;

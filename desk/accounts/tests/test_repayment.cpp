@@ -174,8 +174,6 @@ private slots:
         FakeMessages messages;
         const TwoDebts d = twoDebts(t.db());
         QVERIFY(!d.second.isEmpty());
-        // as in a hotel's database: the repayment's bill names no room
-        QVERIFY(t.holdReferences());
         auto session = lume::test::deskSession(t.db());
         session->account.code = QStringLiteral("888");
         // the list's order need not be the bills' order

@@ -263,7 +263,6 @@ private slots:
     {
         TestDatabase t;
         QVERIFY(seedPayersAndItems(t.db()));
-        QVERIFY(t.holdReferences());
         const CheckInContext ctx = station(t.db());
         RegistrationFields f = prepare(ctx, {"B305"}, 2);
         const QStringList before = snapshot(t.db());

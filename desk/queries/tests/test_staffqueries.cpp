@@ -108,6 +108,7 @@ private slots:
         const queryfixture::TwoDays days = queryfixture::twoDays(t.db());
         QVERIFY(days.ok);
         const QSqlDatabase db = t.db();
+        QVERIFY(test::insertRow(db, "yglb", {{"Yglb_bh", "测试服务员"}, {"Yglb_mc", "测试服务员"}}));
         QVERIFY(test::insertRow(db, "ygxx", {{"Ygxx_bh", "E01"}, {"Ygxx_xm", "张服务"}, {"Ygxx_lb", "测试服务员"}}));
         QVERIFY(test::insertRow(db, "ygxx", {{"Ygxx_bh", "E02"}, {"Ygxx_xm", "李服务"}, {"Ygxx_lb", "测试服务员"}}));
         QVERIFY(test::insertRow(db, "tcfa", {{"tcfa_bh", "P1"}, {"tcfa_mc", "测试方案"}}));

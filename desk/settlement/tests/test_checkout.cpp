@@ -229,7 +229,9 @@ private slots:
                                             << hotel::members::unusableCardMessage("M001", "挂失");
         QTest::newRow("card disabled") << "储值卡" << "update hy set hy_zt='停用' where hy_bh='M001'"
                                        << hotel::members::unusableCardMessage("M001", "停用");
-        QTest::newRow("method deleted") << "微信" << "delete from fkfs where fkfs_bh='wx'"
+        // the database refuses that delete; a database made before it held its references did not
+        QTest::newRow("method deleted") << "微信"
+                                        << "set lume.holdmap='off'; delete from fkfs where fkfs_bh='wx'; reset lume.holdmap"
                                         << hotel::catalogue::deletedMethodMessage("微信");
     }
     void paymentGoneMeanwhileRefuses()
@@ -246,7 +248,7 @@ private slots:
         QVERIFY(load.ok);
         addPaymentLine(t.db(), PaymentTarget{load.draft.mainStay, session->account.code, "B306", "王会员"},
                        PaymentLine{method, Money::fromFen(5000), "M001", {}, {}});
-        QVERIFY(exec(t.db(), change));
+        for (const QString& statement : change.split(QStringLiteral("; "))) QVERIFY(exec(t.db(), statement));
         const QString before = snapshot(t.db());
         CheckoutRequest req;
         req.cash = Money::fromFen(100000);
@@ -323,7 +325,6 @@ private slots:
         QVERIFY(lume::test::registerStay(t.db(), o).ok);
         if (memberHere)
             QVERIFY(insertRow(t.db(), "hy", {{"hy_bh", "M7"}, {"hy_mc", "挂账会员"}, {"hy_zt", "正常"}, {"hy_kye", "0"}}));
-        QVERIFY(t.holdReferences());
         auto session = lume::test::deskSession(t.db());
         LoadResult load = loadSettlement(*session, "B309");
         QVERIFY(load.ok);
@@ -473,8 +474,6 @@ private slots:
         TestDatabase t;
         QVERIFY(stayWithTwoOrders(t.db(), "B322", Money::fromFen(5000)).ok);
         QVERIFY(lume::test::openBathTab(t.db()));
-        // as in a hotel's database: the transfer's line and its payment line name no item and no method
-        QVERIFY(t.holdReferences());
         auto session = lume::test::deskSession(t.db());
         LoadResult load = loadSettlement(*session, "B322");
         QVERIFY(load.ok);
