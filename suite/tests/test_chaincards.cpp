@@ -8,6 +8,7 @@
 // debit that died between its hold and its commit is released
 // by that database's next decision or upload of any card, and the chain
 // monitor lists a hold older than an hour with its branch.
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QSet>
 #include <QLabel>
@@ -535,6 +536,33 @@ private slots:
         QStringList held;
         for (const QString& b : heldBy) held << b + u':' + c->held;
         QCOMPARE(pending(), held.join(u','));
+    }
+
+    // A top-up's decision at the head office keeps the limit its question
+    // there began: one whose question used it all is refused, though the
+    // head office would answer, writing nothing; with a limit of its own
+    // the same top-up goes through.
+    void topUpIsDecidedWithinItsQuestionsLimit()
+    {
+        test::FakeMessages messages;
+        desk::Session& s = *m_chain.desks[0];
+        QVERIFY(hotel::chain::HeadOffice(s.chain, officeConnection(0)).connect());
+        // one that takes money back, which the head office's decision holds there
+        hotel::members::TopUpRequest request{"VIP8", Money::fromFen(-5000), Money::fromFen(-5000), "现金",
+                                             s.account.code, "zdfkmxkf", Clock::now(), desk::chainQueue(s)};
+        request.members = QSqlDatabase::database(officeConnection(0), false);
+        request.deadline = QDeadlineTimer(0);
+        const auto branchBefore = test::tableDigests(branch(0));
+        const auto officeBefore = test::tableDigests(office());
+        const hotel::members::MoneyResult refused = hotel::members::topUpMember(branch(0), request);
+        QVERIFY(!refused.done);
+        QCOMPARE(refused.message, hotel::chain::chainMsg::Disconnected);
+        QCOMPARE(test::changedTables(branchBefore, test::tableDigests(branch(0))), QStringList());
+        QCOMPARE(test::changedTables(officeBefore, test::tableDigests(office())), QStringList());
+        request.deadline.reset();
+        const hotel::members::MoneyResult done = hotel::members::topUpMember(branch(0), request);
+        QVERIFY2(done.done, qPrintable(done.message));
+        QCOMPARE(pending(), QStringLiteral("BJ01:VIP8:50.00"));
     }
 
     // Every right of a member command in Cardlume's rights map (those before
