@@ -433,15 +433,20 @@ private:
             killHook()));
     }
 
-    // A count-card renewal of one to three units, now and then an amount no multiple of the unit.
+    // A count-card renewal of one to three units, now and then an amount no
+    // multiple of the unit; a branch of a chain renews none (count cards stay
+    // with each branch), which the renewal must refuse there, writing nothing.
     OpResult renew()
     {
         const Money paid = chance(10) ? Money::fromFen(15000) : Money::fromFen((1 + pick(3)) * 10000);
-        return fromMoney(hotel::members::renewCountCard(
-            m_db,
+        const hotel::members::MoneyResult r = hotel::members::renewCountCard(
+            m_db, m_session->chain,
             hotel::members::RenewalRequest{dayMember(), paid, Money::fromFen(10000), QStringLiteral("现金"),
                                            m_session->account.code, QStringLiteral("zdfkmxkf"), Clock::now()},
-            killHook()));
+            killHook());
+        if (m_chain && (r.done || r.message != hotel::members::moneyMsg::ChainCountCards))
+            return OpResult{Status::Failed, QStringLiteral("a renewal in a chain was not refused: ") + r.message, {}};
+        return fromMoney(r);
     }
 
     OpResult storage()

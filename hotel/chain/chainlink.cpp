@@ -487,13 +487,16 @@ bool makeConnection(QSqlDatabase& con, const ChainSettings& s, QDeadlineTimer de
 // since its last use), it is made again and `work` runs once more, so
 // `work` must be fit to run twice. The whole takes at most the time limit,
 // kept by the station whatever the server does: past it the connection is
-// cut and closed, and the head office is out of reach. False when the head
+// cut and closed, and the head office is out of reach. A command that asked
+// the head office before gives its own `deadline`, so the two keep one limit
+// (one already past: out of reach, nothing sent). False when the head
 // office cannot be reached; `work`'s other failures pass.
-bool onHeadOffice(const ChainSettings& s, const QString& name, const std::function<void(const QSqlDatabase&)>& work)
+bool onHeadOffice(const ChainSettings& s, const QString& name, const std::function<void(const QSqlDatabase&)>& work,
+                  QDeadlineTimer deadline = QDeadlineTimer(headOfficeTimeLimit()))
 {
     QSqlDatabase con = keptConnection(name);
-    const QDeadlineTimer deadline(headOfficeTimeLimit());
     for (int attempt = 0;; ++attempt) {
+        if (deadline.hasExpired()) return false;
         if (!opensHeadOffice(con, s) && !makeConnection(con, s, deadline)) return false;
         std::optional<DbError> failed;
         bool expired = false;
@@ -1253,7 +1256,8 @@ struct HeadOfficeDecision {
 std::optional<HeadOfficeDecision> decideAtHeadOffice(QSqlQuery& q, const ChainQueue& queue,
                                                      const QString& headOfficeConnection, const BranchIdentity& me,
                                                      const QString& card, Money amount, Money unheld,
-                                                     const QString& liveHolds, const QString& hold, qint64 xid)
+                                                     const QString& liveHolds, const QString& hold, qint64 xid,
+                                                     QDeadlineTimer deadline)
 {
     HeadOfficeDecision out;
     try {
@@ -1308,7 +1312,7 @@ std::optional<HeadOfficeDecision> decideAtHeadOffice(QSqlQuery& q, const ChainQu
                 db.rollback();
                 throw;
             }
-        });
+        }, deadline);
         if (!reached) return std::nullopt;
     } catch (const DbError& e) {
         // refused, timed out or cut off: taken as out of reach
@@ -1321,7 +1325,7 @@ std::optional<HeadOfficeDecision> decideAtHeadOffice(QSqlQuery& q, const ChainQu
 } // namespace
 
 bool spendFromHeadOffice(QSqlQuery& q, const ChainQueue& queue, const QString& headOfficeConnection,
-                         const QString& card, Money amount, QString* why)
+                         const QString& card, Money amount, QString* why, std::optional<QDeadlineTimer> deadline)
 {
     const QString number = card.trimmed();
     const BranchIdentity me = branchIdentity(q);
@@ -1339,7 +1343,8 @@ bool spendFromHeadOffice(QSqlQuery& q, const ChainQueue& queue, const QString& h
     const QString hold = q.value(0).toString();
     const qint64 xid = q.value(1).toLongLong();
     const std::optional<HeadOfficeDecision> decided = decideAtHeadOffice(
-        q, queue, headOfficeConnection, me, number, qMax(amount, Money()), unheld, liveHolds, hold, xid);
+        q, queue, headOfficeConnection, me, number, qMax(amount, Money()), unheld, liveHolds, hold, xid,
+        deadline.value_or(QDeadlineTimer(headOfficeTimeLimit())));
     // out of reach: nothing is taken from the card, nor put on it, without the head office's word
     if (!decided) {
         if (why) *why = chainMsg::Disconnected;

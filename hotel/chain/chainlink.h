@@ -174,9 +174,12 @@ std::optional<Money> availableAtHeadOffice(QSqlQuery& query, const ChainQueue& q
 // there, and with `why` empty when the balance does not cover it. Throws
 // DbError for the branch's statements. A database the head office refuses
 // under the branch id (bound to another database) is told so in `why` and
-// held nothing for.
+// held nothing for. A command that asked the head office before (its
+// member, say) gives the `deadline` it began then: the question and the
+// decision keep one time limit.
 bool spendFromHeadOffice(QSqlQuery& query, const ChainQueue& queue, const QString& headOfficeConnection,
-                         const QString& card, Money amount, QString* why = nullptr);
+                         const QString& card, Money amount, QString* why = nullptr,
+                         std::optional<QDeadlineTimer> deadline = std::nullopt);
 
 // The head-office database, on a second named connection of its own, kept
 // open across uploads and payments. Its commands have a time limit the

@@ -9,9 +9,11 @@
 
 #include "foundation/auth/passworddigest.h"
 #include "foundation/base/typedtext.h"
+#include "foundation/db/connectiondeadline.h"
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/failuremessage.h"
 #include "hotel/catalogue/paymentmethods.h"
+#include "hotel/chain/headofficewatch.h"
 #include "hotel/members/memberlookup.h"
 #include "hotel/members/rules/settingnumbers.h"
 #include "hotel/members/storedvalue.h"
@@ -222,7 +224,7 @@ MoneyResult topUpMember(const QSqlDatabase& db, const TopUpRequest& r, const Bef
         if (r.chain.on()) {
             QString why;
             if (!chain::spendFromHeadOffice(q, r.chain, chain::headOfficeConnectionName(db), r.member.trimmed(),
-                                            -r.credited, &why)) {
+                                            -r.credited, &why, r.deadline)) {
                 if (why == missingCardMessage(r.member)) out = refused(moneyMsg::NotFound, QStringLiteral("ebh"));
                 else if (why.isEmpty()) out = refused(moneyMsg::BelowZero, QStringLiteral("eje"));
                 else if (why == chain::chainMsg::Disconnected
@@ -233,8 +235,16 @@ MoneyResult topUpMember(const QSqlDatabase& db, const TopUpRequest& r, const Bef
             }
         }
         if (r.members) {
-            QSqlQuery there = newQuery(*r.members);
-            m = readMember(there, r.member.trimmed());
+            // within what is left of the command's limit, whatever the head office does
+            const ConnectionDeadline watch(*r.members, r.deadline.value_or(chain::headOfficeDeadline()));
+            try {
+                QSqlQuery there = newQuery(*r.members);
+                m = readMember(there, r.member.trimmed());
+            } catch (const DbError& e) {
+                if (!r.chain.on() || !(e.connectionLost() || watch.expired())) throw;
+                out = refused(chain::chainMsg::Disconnected);
+                return false;
+            }
             if (m) m->usable = m->state == kUsableState;
         } else if (!r.chain.on()) {
             m = lockMember(q, r.member.trimmed());
@@ -285,8 +295,22 @@ MoneyResult topUpMember(const QSqlDatabase& db, const TopUpRequest& r, const Bef
     return out;
 }
 
-MoneyResult renewCountCard(const QSqlDatabase& db, const RenewalRequest& r, const BeforeCommit& beforeCommit)
+MoneyResult topUpAtStation(const QSqlDatabase& db, TopUpRequest r, const BeforeCommit& beforeCommit)
 {
+    if (r.chain.on()) {
+        const QDeadlineTimer deadline = chain::headOfficeDeadline();
+        chain::HeadOffice office(r.chain.settings, chain::headOfficeConnectionName(db));
+        if (!office.connect(deadline)) return refused(chain::chainMsg::Disconnected);
+        r.members = office.db();
+        r.deadline = deadline;
+    }
+    return topUpMember(db, r, beforeCommit);
+}
+
+MoneyResult renewCountCard(const QSqlDatabase& db, const chain::ChainSettings& chain, const RenewalRequest& r,
+                           const BeforeCommit& beforeCommit)
+{
+    if (chain.on()) return refused(moneyMsg::ChainCountCards);
     if (r.member.trimmed().isEmpty()) return refused(moneyMsg::NotFound, QStringLiteral("ebh"));
     if (r.paid < Money() || !fitsAmountColumn(r.paid))
         return refused(QStringLiteral("续费金额有误！"), QStringLiteral("eje1"));

@@ -54,6 +54,8 @@ inline const QString AmountTooLarge = QStringLiteral("%1超出范围，不能保
 inline const QString BadPaid = QStringLiteral("充值金额有误！");
 inline const QString BadCredited = QStringLiteral("折兑金额有误！");
 inline const QString BadRenewal = QStringLiteral("续费金额有误！");
+// Count cards stay with each branch of a chain: there no renewal is taken.
+inline const QString ChainCountCards = QStringLiteral("连锁会员暂不支持计次卡！");
 // In a chain's head office a branch's debit of the card is held until its
 // upload applies it to that card.
 inline const QString BranchDebitWaiting =
@@ -146,11 +148,22 @@ struct TopUpRequest {
     // branch's members are the head office's): its card type, state, name
     // and balance come from there; the top-up is still written in `db`.
     std::optional<QSqlDatabase> members{};
+    // The command's one time limit at the head office, begun when it first
+    // asked there: its decision and its read of `members` keep to it too.
+    // None: a limit begun at the decision.
+    std::optional<QDeadlineTimer> deadline{};
 };
 // The top-up record, its payment line and the raised balance in one
 // transaction; refused for an unknown member, a discount card, a lost or
 // disabled card, and a negative top-up larger than the balance.
 MoneyResult topUpMember(const QSqlDatabase& db, const TopUpRequest& request, const BeforeCommit& beforeCommit = {});
+// The top-up a station takes at its window (the desk's or Cardlume's). In a
+// chain the member is the head office's: the station's head-office
+// connection (headOfficeConnectionName of `db`) is proved or made, the
+// member read there and the top-up decided there, all within one time limit
+// begun now; out of reach it stops with chainMsg::Disconnected, writing
+// nothing. Without the chain, topUpMember.
+MoneyResult topUpAtStation(const QSqlDatabase& db, TopUpRequest request, const BeforeCommit& beforeCommit = {});
 
 struct RenewalRequest {
     QString member;
@@ -168,7 +181,9 @@ struct RenewalRequest {
 // renewal of 0.00, which takes no money). Refused when the amount is no whole
 // multiple, the minimum changed since it was shown, the card is not usable,
 // it has no count items, or the units or uses would not fit their columns.
-MoneyResult renewCountCard(const QSqlDatabase& db, const RenewalRequest& request,
+// With `chain` on (the station is a branch of a chain) it is refused
+// (ChainCountCards) before anything is read, whatever the head office does.
+MoneyResult renewCountCard(const QSqlDatabase& db, const chain::ChainSettings& chain, const RenewalRequest& request,
                            const BeforeCommit& beforeCommit = {});
 
 struct TransferRequest {

@@ -272,7 +272,7 @@ private slots:
         TestDatabase t;
         QVERIFY(seed(t.db()));
         const MoneyResult r = renewCountCard(
-            t.db(), RenewalRequest{QStringLiteral("A1"), Money::parse(paid), Money::parse(shownMinimum),
+            t.db(), {}, RenewalRequest{QStringLiteral("A1"), Money::parse(paid), Money::parse(shownMinimum),
                                    QStringLiteral("现金"), QStringLiteral("888"), QStringLiteral("zdfkmxkf"), kNow});
         QCOMPARE(r.message, message);
         QCOMPARE(r.done, message.isEmpty());
@@ -320,7 +320,7 @@ private slots:
         QVERIFY(exec(t.db(), "update jsjcmx set Jsjcmx_zsl=:a1 where jsjcmx_cpbh='X'", {quantity}));
         QVERIFY(exec(t.db(), "update hyjcmx set hyjcmx_total=cast(:a1 as numeric) where hyjcmx_xmbm='X'", {existing}));
         const MoneyResult r = renewCountCard(
-            t.db(), RenewalRequest{QStringLiteral("A1"), Money::parse(paid), Money::parse("1"), QStringLiteral("现金"),
+            t.db(), {}, RenewalRequest{QStringLiteral("A1"), Money::parse(paid), Money::parse("1"), QStringLiteral("现金"),
                                    QStringLiteral("888"), QStringLiteral("zdfkmxkf"), kNow});
         QCOMPARE(r.done, !total.isEmpty());
         if (total.isEmpty()) {
@@ -347,7 +347,7 @@ private slots:
         QVERIFY(exec(t.db(), "update jsjc set Jsjc_kkje='1'"));
         QVERIFY(exec(t.db(), "update hyjcmx set hyjcmx_total=999999999999980 where hyjcmx_xmbm='X'"));
         const auto results = releasedTogether(t, "select 1 from hy where hy_bh='A1' for update", [](int, QSqlDatabase db) {
-            return renewCountCard(db, RenewalRequest{QStringLiteral("A1"), Money::parse("1"), Money::parse("1"),
+            return renewCountCard(db, {}, RenewalRequest{QStringLiteral("A1"), Money::parse("1"), Money::parse("1"),
                                                      QStringLiteral("现金"), QStringLiteral("888"),
                                                      QStringLiteral("zdfkmxkf"), kNow});
         });
@@ -390,7 +390,7 @@ private slots:
         TestDatabase t;
         QVERIFY(seed(t.db()));
         QVERIFY(exec(t.db(), "update hyjcmx set hyjcmx_bcrq='2024-02-01' where hyjcmx_xmbm='Y'"));
-        QVERIFY(renewCountCard(t.db(), RenewalRequest{QStringLiteral("A1"), Money::parse("150"), Money::parse("50"),
+        QVERIFY(renewCountCard(t.db(), {}, RenewalRequest{QStringLiteral("A1"), Money::parse("150"), Money::parse("50"),
                                                       QStringLiteral("现金"), QStringLiteral("888"),
                                                       QStringLiteral("zdfkmxkf"), kNow})
                     .done);
@@ -412,7 +412,7 @@ private slots:
         QFETCH(QString, message);
         TestDatabase t;
         QVERIFY(seed(t.db()));
-        const MoneyResult r = renewCountCard(t.db(), RenewalRequest{member, Money(), Money(), QStringLiteral("现金"),
+        const MoneyResult r = renewCountCard(t.db(), {}, RenewalRequest{member, Money(), Money(), QStringLiteral("现金"),
                                                                     QStringLiteral("888"), QStringLiteral("zdfkmxkf"), kNow});
         QCOMPARE(r.message, message);
         QCOMPARE(scalar(t.db(), "select count(*) from hyckxf"), QStringLiteral("0"));

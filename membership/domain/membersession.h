@@ -79,8 +79,6 @@ inline const QString HeadOfficeUnreachable =
     QStringLiteral("无法连接连锁总店会员库，会员管理不能启动，请检查网络或总店服务器后重新进入！");
 } // namespace startMsg
 inline const QString kNoRight = QStringLiteral("您无此操作权限！");
-// Count cards stay with each branch: in a chain they are not renewed here.
-inline const QString kChainCountCards = QStringLiteral("连锁会员暂不支持计次卡！");
 
 // In a chain: where a top-up queues its upload, and the upload of that
 // queue (top-ups only, the waiting-row message of this program).

@@ -491,21 +491,15 @@ hotel::members::MoneyResult topUp(const MemberSession& s, const hotel::members::
 {
     if (!s.granted(right::TopUp)) return refusedWith(kNoRight);
     // In a chain the top-up is written at the branch and uploaded; the member
-    // it is for, its card and state are the head office's, which decides on
-    // it: out of its reach the top-up stops.
-    hotel::members::TopUpRequest r = request;
-    if (s.chain.on()) {
-        if (!mainReachable(s)) return refusedWith(hotel::chain::chainMsg::Disconnected);
-        r.members = s.db;
-    }
-    return hotel::members::topUpMember(s.local, r);
+    // it is for, its card and state are the head office's (the main
+    // connection), which decides on it: out of its reach the top-up stops.
+    return hotel::members::topUpAtStation(s.local, request);
 }
 
 hotel::members::MoneyResult renewCountCard(const MemberSession& s, const hotel::members::RenewalRequest& request)
 {
     if (!s.granted(right::TopUp)) return refusedWith(kNoRight);
-    if (s.chain.on()) return refusedWith(kChainCountCards);
-    return hotel::members::renewCountCard(s.db, request);
+    return hotel::members::renewCountCard(s.db, s.chain, request);
 }
 
 hotel::members::MoneyResult transfer(const MemberSession& s, const hotel::members::TransferRequest& request,

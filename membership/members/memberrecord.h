@@ -129,7 +129,8 @@ SaveResult clearPassword(const MemberSession& s, const QString& number);
 // unless the operator holds its right (top-up and renewal: 充值; transfer;
 // password; card change), then the shared member-money rule on the main
 // connection. In a chain a top-up is written at the branch for the head
-// office's member and uploaded, and a renewal is refused (kChainCountCards).
+// office's member and uploaded, and a renewal is refused
+// (hotel::members::moneyMsg::ChainCountCards).
 hotel::members::MoneyResult topUp(const MemberSession& s, const hotel::members::TopUpRequest& request);
 hotel::members::MoneyResult renewCountCard(const MemberSession& s, const hotel::members::RenewalRequest& request);
 hotel::members::MoneyResult transfer(const MemberSession& s, const hotel::members::TransferRequest& request,

@@ -4,9 +4,11 @@
 // branch's commit; a head office out of reach, refused, cut, stopped or
 // holding the member's row past the time limit stops every card command
 // of the desk and of Cardlume with the chain's message and writes nothing
-// anywhere; a debit that died between its hold and its commit is released
+// anywhere, nor holds a second station on the same card past the limit; a
+// debit that died between its hold and its commit is released
 // by that database's next decision or upload of any card, and the chain
 // monitor lists a hold older than an hour with its branch.
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QSet>
 #include <QLabel>
@@ -60,9 +62,9 @@ class ChainCardsSuiteTest : public QObject {
     QStringList m_connections;
     QList<qint64> m_stopped;   // head-office server processes stopped, let go in cleanup
     bool m_locking = false;   // a second connection holds a member row at the head office
-    membership::MemberSession m_card;   // Cardlume at the first branch, when a case starts it
-    LoadResult m_load;                  // the checkout a case pays
-    accounts::RepaymentRequest m_repayment;
+    membership::MemberSession m_cards[2];   // Cardlume at each branch, when a case starts it
+    LoadResult m_load[2];                   // the checkout a case pays at each branch
+    accounts::RepaymentRequest m_repayment[2];
 
     QSqlDatabase office() const { return m_chain.office->db(); }
     QSqlDatabase branch(int i) const { return m_chain.branches[i]->db(); }
@@ -149,50 +151,55 @@ class ChainCardsSuiteTest : public QObject {
         m_locking = false;
     }
 
-    // A card command of the desk or of Cardlume at the first branch, on a
-    // card of 500.00 at the head office.
+    // A card command of the desk or of Cardlume at branch `at` (the first,
+    // or the second station on the same card), on a card of 500.00 at the
+    // head office.
     struct CardOutcome {
         bool done = false;
         QString message;
     };
     struct CardCommand {
         QString name;
-        int right = 0;                  // Cardlume's right for it; 0: the desk's command
-        QString member;                 // the member row it works on; empty: a new member
-        std::function<bool()> prepare;  // before the head office fails
-        std::function<CardOutcome()> run;
+        int right = 0;                       // Cardlume's right for it; 0: the desk's command
+        QString member;                      // the member row it works on; empty: a new member
+        std::function<bool(int)> prepare;    // at a branch, before the head office fails
+        std::function<CardOutcome(int)> run; // at a branch
         // what it says with the head office failing, and once it is back (empty: done)
         QString refusal = hotel::chain::chainMsg::Disconnected;
         QString again;
-        QString held;                   // the debit held at the head office once it is done
+        QString held;       // the debit each branch that did it holds at the head office ("VIP8:100.00")
+        QString repeated;   // what it says run again right after another station did it (empty: done)
     };
     QList<CardCommand> cardCommands()
     {
-        const auto desk = [](const QString& name, std::function<bool()> prepare, std::function<CardOutcome()> run,
-                             const QString& held = {}) {
-            return CardCommand{name,   0, QStringLiteral("VIP8"), std::move(prepare), std::move(run),
-                               hotel::chain::chainMsg::Disconnected, {}, held};
+        const auto desk = [](const QString& name, std::function<bool(int)> prepare, std::function<CardOutcome(int)> run,
+                             const QString& held = {}, const QString& refusal = hotel::chain::chainMsg::Disconnected) {
+            return CardCommand{name,    0,       QStringLiteral("VIP8"), std::move(prepare), std::move(run),
+                               refusal, refusal == hotel::chain::chainMsg::Disconnected ? QString() : refusal, held,
+                               refusal == hotel::chain::chainMsg::Disconnected ? QString() : refusal};
         };
         // a command refused for a reason of its own says so again once the head office is back
         const auto cardlume = [this](const QString& name, int right, const QString& member,
-                                     std::function<CardOutcome()> run, const QString& held = {},
-                                     const QString& refusal = hotel::chain::chainMsg::Disconnected) {
-            return CardCommand{name,    right,   member, [this, right] { return startCardlume(right); }, std::move(run),
-                               refusal, refusal == hotel::chain::chainMsg::Disconnected ? QString() : refusal, held};
+                                     std::function<CardOutcome(int)> run, const QString& held = {},
+                                     const QString& refusal = hotel::chain::chainMsg::Disconnected,
+                                     const QString& repeated = {}) {
+            const QString again = refusal == hotel::chain::chainMsg::Disconnected ? QString() : refusal;
+            return CardCommand{name,    right, member, [this, right](int at) { return startCardlume(at, right); },
+                               std::move(run), refusal, again, held, again.isEmpty() ? repeated : again};
         };
-        const auto topUpAtDesk = [this](Money amount) {
-            desk::Session& s = *m_chain.desks[0];
-            hotel::members::TopUpRequest request{"VIP8", amount, amount, "现金", s.account.code, "zdfkmxkf",
-                                                 Clock::now(), desk::chainQueue(s)};
-            // the member as the desk's window read it at the head office before
-            request.members = QSqlDatabase::database(officeConnection(0), false);
-            const hotel::members::MoneyResult r = hotel::members::topUpMember(branch(0), request);
+        // the desk's window's top-up: the member asked at the head office, then the top-up decided there
+        const auto topUpAtDesk = [this](int at, Money amount) {
+            desk::Session& s = *m_chain.desks[at];
+            const hotel::members::MoneyResult r = hotel::members::topUpAtStation(
+                branch(at), hotel::members::TopUpRequest{"VIP8", amount, amount, "现金", s.account.code, "zdfkmxkf",
+                                                         Clock::now(), desk::chainQueue(s)});
             return CardOutcome{r.done, r.message};
         };
-        const auto topUpInCardlume = [this](Money amount) {
+        const auto topUpInCardlume = [this](int at, Money amount) {
+            const membership::MemberSession& card = m_cards[at];
             const hotel::members::MoneyResult r = membership::topUp(
-                m_card, hotel::members::TopUpRequest{"VIP8", amount, amount, "现金", m_card.operatorCode,
-                                                     m_card.line.paymentTable, Clock::now(), membership::topUpQueue(m_card)});
+                card, hotel::members::TopUpRequest{"VIP8", amount, amount, "现金", card.operatorCode,
+                                                   card.line.paymentTable, Clock::now(), membership::topUpQueue(card)});
             return CardOutcome{r.done, r.message};
         };
         // done, or what it said instead (a command done may say so, as the password's clearing does)
@@ -203,110 +210,128 @@ class ChainCardsSuiteTest : public QObject {
         const auto moved = [](const hotel::members::MoneyResult& r) {
             return CardOutcome{r.done, r.done ? QString() : r.message};
         };
+        const auto renewal = [](const QString& operatorCode, const QString& paymentTable, const QDateTime& at) {
+            return hotel::members::RenewalRequest{"VIP8", Money::fromFen(5000), Money::fromFen(5000), "现金",
+                                                  operatorCode, paymentTable, at};
+        };
         const QDateTime now = Clock::now();
         QList<CardCommand> out{
-            desk(QStringLiteral("checkout"), [this] { return loadCardPayment(); },
-                 [this] {
-                     const CheckoutResult r = settleLoaded(0, m_load, QStringLiteral("VIP8"));
+            desk(QStringLiteral("checkout"), [this](int at) { return loadCardPayment(at); },
+                 [this](int at) {
+                     const CheckoutResult r = settleLoaded(at, m_load[at], QStringLiteral("VIP8"));
                      return CardOutcome{r.ok, r.message};
                  },
-                 QStringLiteral("BJ01:VIP8:100.00")),
-            desk(QStringLiteral("repayment"), [this] { return loadCardRepayment(); },
-                 [this] {
-                     const accounts::RepaymentResult r = accounts::repayDebts(*m_chain.desks[0], m_repayment);
+                 QStringLiteral("VIP8:100.00")),
+            desk(QStringLiteral("repayment"), [this](int at) { return loadCardRepayment(at); },
+                 [this](int at) {
+                     const accounts::RepaymentResult r = accounts::repayDebts(*m_chain.desks[at], m_repayment[at]);
                      return CardOutcome{r.ok, r.message};
                  },
-                 QStringLiteral("BJ01:VIP8:100.00")),
-            desk(QStringLiteral("top-up"), [] { return true; }, [=] { return topUpAtDesk(Money::fromFen(5000)); }),
-            desk(QStringLiteral("negative top-up"), [] { return true; },
-                 [=] { return topUpAtDesk(Money::fromFen(-5000)); }, QStringLiteral("BJ01:VIP8:50.00")),
-            cardlume(QStringLiteral("Cardlume's member add"), membership::right::Add, {},
-                     [=, this] { return saved(membership::addMember(m_card, newMember())); }),
-            cardlume(QStringLiteral("Cardlume's member change"), membership::right::Modify, QStringLiteral("VIP8"),
-                     [=, this] { return saved(membership::changeMember(m_card, changedMember(), false)); }),
-            cardlume(QStringLiteral("Cardlume's member delete"), membership::right::Delete, QStringLiteral("VIP0"),
-                     [=, this] { return saved(membership::deleteMember(m_card, QStringLiteral("VIP0"))); }),
-            cardlume(QStringLiteral("Cardlume's top-up"), membership::right::TopUp, QStringLiteral("VIP8"),
-                     [=] { return topUpInCardlume(Money::fromFen(5000)); }),
-            cardlume(QStringLiteral("Cardlume's negative top-up"), membership::right::TopUp, QStringLiteral("VIP8"),
-                     [=] { return topUpInCardlume(Money::fromFen(-5000)); }, QStringLiteral("BJ01:VIP8:50.00")),
+                 QStringLiteral("VIP8:100.00")),
+            desk(QStringLiteral("top-up"), [](int) { return true; },
+                 [=](int at) { return topUpAtDesk(at, Money::fromFen(5000)); }),
+            desk(QStringLiteral("negative top-up"), [](int) { return true; },
+                 [=](int at) { return topUpAtDesk(at, Money::fromFen(-5000)); }, QStringLiteral("VIP8:50.00")),
             // count cards stay with each branch: in a chain a renewal is refused before the head office is asked
+            desk(QStringLiteral("count-card renewal"), [](int) { return true; },
+                 [=, this](int at) {
+                     const desk::Session& s = *m_chain.desks[at];
+                     return moved(hotel::members::renewCountCard(branch(at), s.chain,
+                                                                 renewal(s.account.code, "zdfkmxkf", now)));
+                 },
+                 {}, hotel::members::moneyMsg::ChainCountCards),
+            cardlume(QStringLiteral("Cardlume's member add"), membership::right::Add, {},
+                     [=, this](int at) { return saved(membership::addMember(m_cards[at], newMember())); }, {},
+                     hotel::chain::chainMsg::Disconnected, membership::memberMsg::Exists),
+            cardlume(QStringLiteral("Cardlume's member change"), membership::right::Modify, QStringLiteral("VIP8"),
+                     [=, this](int at) { return saved(membership::changeMember(m_cards[at], changedMember(), false)); }),
+            cardlume(QStringLiteral("Cardlume's member delete"), membership::right::Delete, QStringLiteral("VIP0"),
+                     [=, this](int at) { return saved(membership::deleteMember(m_cards[at], QStringLiteral("VIP0"))); },
+                     {}, hotel::chain::chainMsg::Disconnected, membership::memberMsg::Gone),
+            cardlume(QStringLiteral("Cardlume's top-up"), membership::right::TopUp, QStringLiteral("VIP8"),
+                     [=](int at) { return topUpInCardlume(at, Money::fromFen(5000)); }),
+            cardlume(QStringLiteral("Cardlume's negative top-up"), membership::right::TopUp, QStringLiteral("VIP8"),
+                     [=](int at) { return topUpInCardlume(at, Money::fromFen(-5000)); }, QStringLiteral("VIP8:50.00")),
             cardlume(QStringLiteral("Cardlume's count-card renewal"), membership::right::TopUp, QStringLiteral("VIP8"),
-                     [=, this] {
+                     [=, this](int at) {
+                         const membership::MemberSession& card = m_cards[at];
                          return moved(membership::renewCountCard(
-                             m_card, hotel::members::RenewalRequest{"VIP8", Money::fromFen(5000), Money::fromFen(5000),
-                                                                    "现金", m_card.operatorCode,
-                                                                    m_card.line.paymentTable, now}));
+                             card, renewal(card.operatorCode, card.line.paymentTable, now)));
                      },
-                     {}, membership::kChainCountCards),
+                     {}, hotel::members::moneyMsg::ChainCountCards),
             cardlume(QStringLiteral("Cardlume's password change"), membership::right::Password, QStringLiteral("VIP8"),
-                     [=, this] {
-                         return moved(membership::changePassword(m_card, "VIP8", "123456", "654321", "654321"));
-                     }),
+                     [=, this](int at) {
+                         return moved(membership::changePassword(m_cards[at], "VIP8", "123456", "654321", "654321"));
+                     },
+                     {}, hotel::chain::chainMsg::Disconnected, hotel::members::moneyMsg::OldPasswordWrong),
             cardlume(QStringLiteral("Cardlume's password clearing"), membership::right::Password, QStringLiteral("VIP8"),
-                     [=, this] { return saved(membership::clearPassword(m_card, QStringLiteral("VIP8"))); }),
+                     [=, this](int at) { return saved(membership::clearPassword(m_cards[at], QStringLiteral("VIP8"))); }),
             cardlume(QStringLiteral("Cardlume's transfer"), membership::right::Transfer, QStringLiteral("VIP8"),
-                     [=, this] {
+                     [=, this](int at) {
                          return moved(membership::transfer(
-                             m_card, hotel::members::TransferRequest{"VIP8", "VIP9", Money::fromFen(10000), "123456",
-                                                                     m_card.operatorCode, now}));
+                             m_cards[at], hotel::members::TransferRequest{"VIP8", "VIP9", Money::fromFen(10000), "123456",
+                                                                          m_cards[at].operatorCode, now}));
                      }),
             cardlume(QStringLiteral("Cardlume's loss report"), membership::right::Loss, QStringLiteral("VIP8"),
-                     [=, this] {
-                         return saved(membership::toggleLoss(m_card, QStringLiteral("VIP8"), membership::kStateNormal));
-                     }),
+                     [=, this](int at) {
+                         return saved(membership::toggleLoss(m_cards[at], QStringLiteral("VIP8"), membership::kStateNormal));
+                     },
+                     {}, hotel::chain::chainMsg::Disconnected, membership::memberMsg::StateChanged),
             cardlume(QStringLiteral("Cardlume's card change"), membership::right::CardChange, QStringLiteral("VIP8"),
-                     [=, this] {
+                     [=, this](int at) {
                          return moved(membership::changeCard(
-                             m_card, hotel::members::CardChangeRequest{"VIP8", "VIP8N", "123456", m_card.operatorCode,
-                                                                       now}));
-                     }),
+                             m_cards[at], hotel::members::CardChangeRequest{"VIP8", "VIP8N", "123456",
+                                                                            m_cards[at].operatorCode, now}));
+                     },
+                     {}, hotel::chain::chainMsg::Disconnected, hotel::members::moneyMsg::NotFound),
         };
         return out;
     }
 
     // The checkout of B306 with 100.00 of the card among its payments.
-    bool loadCardPayment()
+    bool loadCardPayment(int at)
     {
-        desk::Session& s = *m_chain.desks[0];
-        m_load = loadSettlement(s, QStringLiteral("B306"));
-        if (!m_load.ok) return false;
-        addPaymentLine(branch(0), PaymentTarget{m_load.draft.mainStay, s.account.code, "B306", "会员"},
+        desk::Session& s = *m_chain.desks[at];
+        m_load[at] = loadSettlement(s, QStringLiteral("B306"));
+        if (!m_load[at].ok) return false;
+        addPaymentLine(branch(at), PaymentTarget{m_load[at].draft.mainStay, s.account.code, "B306", "会员"},
                        PaymentLine{kStoredValueMethod, Money::fromFen(10000), "VIP8", {}, {}});
         return true;
     }
     // The repayment of the card's own debt bill of 100.00, paid from the card.
-    bool loadCardRepayment()
+    bool loadCardRepayment(int at)
     {
-        desk::Session& s = *m_chain.desks[0];
-        const QString debt = debtfixture::debtBill(branch(0), "B301", Money::fromFen(10000), Money::fromFen(10000),
+        desk::Session& s = *m_chain.desks[at];
+        const QString debt = debtfixture::debtBill(branch(at), "B301", Money::fromFen(10000), Money::fromFen(10000),
                                                    QStringLiteral("VIP8"), QStringLiteral("周会员"));
         if (debt.isEmpty()) return false;
         const accounts::RepaymentOpening opening = accounts::openRepayment(s, {debt});
         if (!opening.ok) return false;
-        addPaymentLine(branch(0), accounts::repaymentTarget(s, opening.workKey, opening.customer),
+        addPaymentLine(branch(at), accounts::repaymentTarget(s, opening.workKey, opening.customer),
                        PaymentLine{kStoredValueMethod, Money::fromFen(10000), "VIP8", {}, {}});
-        m_repayment = {};
-        m_repayment.bills = {debt};
-        m_repayment.workKey = opening.workKey;
-        m_repayment.owedShown = opening.owed;
+        accounts::RepaymentRequest& r = m_repayment[at];
+        r = {};
+        r.bills = {debt};
+        r.workKey = opening.workKey;
+        r.owedShown = opening.owed;
         return true;
     }
-    // Cardlume at the first branch, started as its desk starts it, its
-    // operator granted only `right` (and what it needs besides); the card's
-    // password 123456 and a member VIP0 with nothing on the card at the
-    // head office.
-    bool startCardlume(int right)
+    // Cardlume at branch `at`, started as its desk starts it, its operator
+    // granted only `right` (and what it needs besides); at the first, the
+    // card's password 123456 and a member VIP0 with nothing on the card at
+    // the head office.
+    bool startCardlume(int at, int right)
     {
-        const QStringList arguments = m_chain.cardlumeArguments(0);
-        m_connections << QStringLiteral("cardlume_station");
-        if (membership::startMembership(arguments, m_connections.last(), m_card).verdict
-            != membership::StartVerdict::Run)
+        const QStringList arguments = m_chain.cardlumeArguments(at);
+        m_connections << QStringLiteral("cardlume_station%1").arg(at);
+        membership::MemberSession& card = m_cards[at];
+        if (membership::startMembership(arguments, m_connections.last(), card).verdict != membership::StartVerdict::Run)
             return false;
-        m_card.rights = QString(12, u'0');
-        m_card.rights[right - 1] = u'2';
+        card.rights = QString(12, u'0');
+        card.rights[right - 1] = u'2';
         // a new member's opening amount is a top-up of its own
-        if (right == membership::right::Add) m_card.rights[membership::right::TopUp - 1] = u'2';
+        if (right == membership::right::Add) card.rights[membership::right::TopUp - 1] = u'2';
+        if (at > 0) return true;
         return test::exec(office(), "update hy set hy_mm=:a1 where hy_bh='VIP8'", {PasswordDigest(QStringLiteral("123456"))})
                && insertRow(office(), "hy",
                             {{"hy_bh", "VIP0"}, {"hy_mc", "郑会员"}, {"hy_lxbh", "cz"}, {"hy_zt", "正常"}, {"hy_jb", "金卡"},
@@ -347,8 +372,10 @@ private slots:
         for (const qint64 pid : m_stopped) ::kill(pid_t(pid), SIGCONT);
         m_stopped.clear();
         unlockMemberAtOffice();
-        m_card = membership::MemberSession();
-        m_load = LoadResult();
+        for (int i = 0; i < 2; ++i) {
+            m_cards[i] = membership::MemberSession();
+            m_load[i] = LoadResult();
+        }
         Clock::reset();
         qunsetenv("LUME_CHAIN_TIMEOUT_MS");
         qunsetenv(PasswordVariable);
@@ -425,10 +452,15 @@ private slots:
     // the server process behind the station's connection stopped, and the
     // member's row (for a new member, the member table) held there past the
     // limit. Each stops with the chain's message, writing nothing at the
-    // branch or the head office; the station is usable at once, the same
-    // command then going through (a stopped server process holds nothing: a
-    // new connection answers). The time each refusal took is told, not
-    // asserted.
+    // branch or the head office. While the first station is held (stopped
+    // or locked), a second station, at the other branch, runs the same
+    // command on the same card: a held row refuses it too, writing nothing,
+    // while a server process stopped holds only the station it serves, so
+    // the second's command goes through. The first station is usable at
+    // once, the same command then going through (a stopped server process
+    // holds nothing: a new connection answers), or saying what it says
+    // right after the second station did it. The time each refusal took is
+    // told, not asserted.
     void headOfficeFailingStopsEveryCardCommand_data()
     {
         QTest::addColumn<QString>("way");
@@ -445,39 +477,92 @@ private slots:
         const QList<CardCommand> commands = cardCommands();
         const auto c = std::find_if(commands.cbegin(), commands.cend(), [&](const CardCommand& k) { return k.name == command; });
         QVERIFY(c != commands.cend());
-        QVERIFY(c->prepare());
-        // the station has spoken with its head office before
-        const hotel::chain::ChainSettings& settings = m_chain.desks[0]->chain;
-        const QString station = c->right ? m_card.db.connectionName() : officeConnection(0);
-        QVERIFY(hotel::chain::HeadOffice(settings, station).connect());
+        const bool second = way == u"stopped" || way == u"locked";
+        // each station has spoken with its head office before
+        const auto station = [&](int at) { return c->right ? m_cards[at].db.connectionName() : officeConnection(at); };
+        for (int at = 0; at < (second ? 2 : 1); ++at) {
+            QVERIFY(c->prepare(at));
+            QVERIFY(hotel::chain::HeadOffice(m_chain.desks[at]->chain, station(at)).connect());
+        }
         const auto branchBefore = test::tableDigests(branch(0));
+        const auto secondBefore = test::tableDigests(branch(1));
         const auto officeBefore = test::tableDigests(office());
         std::unique_ptr<test::OfficeCut> cut;
         if (way == u"refused") QVERIFY(test::setOfficeReachable(*m_chain.office, false));
-        if (way == u"stopped") QVERIFY(stopOfficeProcess(settings, station));
+        if (way == u"stopped") QVERIFY(stopOfficeProcess(m_chain.desks[0]->chain, station(0)));
         if (way == u"locked" || way == u"cut") QVERIFY(lockMemberAtOffice(c->member));
         if (way == u"cut") cut = std::make_unique<test::OfficeCut>(*m_chain.office);
         QElapsedTimer took;
         took.start();
-        const CardOutcome refused = c->run();
+        const CardOutcome refused = c->run(0);
         qInfo("%s, %s: refused after %lld ms (limit %d ms)", qPrintable(way), qPrintable(command), took.elapsed(),
               kLimitMs);
         // a command that never asks the head office is not cut
         if (cut) QCOMPARE(cut->stop(), c->refusal == hotel::chain::chainMsg::Disconnected);
         QVERIFY(!refused.done);
         QCOMPARE(refused.message, c->refusal);
-        if (way == u"refused" || way == u"cut") QVERIFY(test::setOfficeReachable(*m_chain.office, true));
-        unlockMemberAtOffice();
         QCOMPARE(test::changedTables(branchBefore, test::tableDigests(branch(0))), QStringList());
         QCOMPARE(test::changedTables(officeBefore, test::tableDigests(office())), QStringList());
 
+        QStringList heldBy;   // the branches whose command holds its debit at the head office
+        bool secondDone = false;
+        if (second) {
+            took.restart();
+            const CardOutcome other = c->run(1);
+            qInfo("%s, %s: the second station's %s after %lld ms (limit %d ms)", qPrintable(way), qPrintable(command),
+                  other.done ? "success" : "refusal", took.elapsed(), kLimitMs);
+            const QString expected = way == u"locked" ? c->refusal : c->again;
+            QCOMPARE(other.message, expected);
+            QCOMPARE(other.done, expected.isEmpty());
+            secondDone = other.done;
+            if (!secondDone) {
+                QCOMPARE(test::changedTables(secondBefore, test::tableDigests(branch(1))), QStringList());
+                QCOMPARE(test::changedTables(officeBefore, test::tableDigests(office())), QStringList());
+            } else if (!c->held.isEmpty()) {
+                heldBy << test::TestChain::branchIds[1];
+            }
+        }
+        if (way == u"refused" || way == u"cut") QVERIFY(test::setOfficeReachable(*m_chain.office, true));
+        unlockMemberAtOffice();
+
         // usable at once: the same command goes through, a stopped process still stopped
         took.restart();
-        const CardOutcome again = c->run();
+        const CardOutcome again = c->run(0);
         qInfo("%s: the next %s took %lld ms", qPrintable(way), qPrintable(command), took.elapsed());
-        QCOMPARE(again.message, c->again);
-        QCOMPARE(again.done, c->again.isEmpty());
-        QCOMPARE(pending(), c->held);
+        const QString expected = secondDone ? c->repeated : c->again;
+        QCOMPARE(again.message, expected);
+        QCOMPARE(again.done, expected.isEmpty());
+        if (again.done && !c->held.isEmpty()) heldBy.prepend(test::TestChain::branchIds[0]);
+        QStringList held;
+        for (const QString& b : heldBy) held << b + u':' + c->held;
+        QCOMPARE(pending(), held.join(u','));
+    }
+
+    // A top-up's decision at the head office keeps the limit its question
+    // there began: one whose question used it all is refused, though the
+    // head office would answer, writing nothing; with a limit of its own
+    // the same top-up goes through.
+    void topUpIsDecidedWithinItsQuestionsLimit()
+    {
+        test::FakeMessages messages;
+        desk::Session& s = *m_chain.desks[0];
+        QVERIFY(hotel::chain::HeadOffice(s.chain, officeConnection(0)).connect());
+        // one that takes money back, which the head office's decision holds there
+        hotel::members::TopUpRequest request{"VIP8", Money::fromFen(-5000), Money::fromFen(-5000), "现金",
+                                             s.account.code, "zdfkmxkf", Clock::now(), desk::chainQueue(s)};
+        request.members = QSqlDatabase::database(officeConnection(0), false);
+        request.deadline = QDeadlineTimer(0);
+        const auto branchBefore = test::tableDigests(branch(0));
+        const auto officeBefore = test::tableDigests(office());
+        const hotel::members::MoneyResult refused = hotel::members::topUpMember(branch(0), request);
+        QVERIFY(!refused.done);
+        QCOMPARE(refused.message, hotel::chain::chainMsg::Disconnected);
+        QCOMPARE(test::changedTables(branchBefore, test::tableDigests(branch(0))), QStringList());
+        QCOMPARE(test::changedTables(officeBefore, test::tableDigests(office())), QStringList());
+        request.deadline.reset();
+        const hotel::members::MoneyResult done = hotel::members::topUpMember(branch(0), request);
+        QVERIFY2(done.done, qPrintable(done.message));
+        QCOMPARE(pending(), QStringLiteral("BJ01:VIP8:50.00"));
     }
 
     // Every right of a member command in Cardlume's rights map (those before
@@ -488,27 +573,6 @@ private slots:
         for (const CardCommand& c : cardCommands()) covered << c.right;
         for (int right = 1; right < membership::right::TopUpList; ++right)
             QVERIFY2(covered.contains(right), qPrintable(QStringLiteral("no card command of right %1").arg(right)));
-    }
-
-    // A second station paying the same card while the member's row stays
-    // locked at the head office waits no longer than the limit, and is
-    // refused writing nothing.
-    void secondStationIsNotHeldByALockedMember()
-    {
-        test::FakeMessages messages;
-        QVERIFY(lockMemberAtOffice());
-        for (int i = 0; i < 2; ++i) {
-            const QString before = branchWrites(i);
-            QElapsedTimer took;
-            took.start();
-            const CheckoutResult r = payAtCheckout(i, QStringLiteral("VIP8"), Money::fromFen(10000));
-            qInfo("station %d refused after %lld ms (limit %d ms)", i, took.elapsed(), kLimitMs);
-            QVERIFY(!r.ok);
-            QCOMPARE(r.message, hotel::chain::chainMsg::Disconnected);
-            QVERIFY(test::exec(branch(i), "delete from zdfkmxkftemp"));
-            QCOMPARE(branchWrites(i), before);
-        }
-        QCOMPARE(pending(), QString());
     }
 
     // A debit that died after the head office held it and before the

@@ -264,8 +264,7 @@ bool MemberTopUpWindow::checkRenewalAmount()
 
 bool MemberTopUpWindow::confirm()
 {
-    // in a chain nothing is taken while the head office is out of reach
-    if (m_session.chain.on() && !reachHeadOffice(m_session)) return false;
+    // in a chain the top-up itself asks the head office, and a renewal is refused there
     if (!m_member) {
         showInfo(hotel::members::moneyMsg::NotFound, msg::RenewalCaption);
         m_search->setFocus();
@@ -304,14 +303,11 @@ bool MemberTopUpWindow::topUp()
         return false;
     }
     const QDateTime at = Clock::now();
-    hotel::members::TopUpRequest request{m_member->number, paid, credited, m_method->currentText(),
-                                         m_session.account.code, kPaymentTable, at, chainQueue(m_session)};
-    if (m_session.chain.on()) {
-        // the member is the head office's: its card and state are read there
-        request.members = reachHeadOffice(m_session);
-        if (!request.members) return false;
-    }
-    const hotel::members::MoneyResult r = hotel::members::topUpMember(m_session.db, request);
+    // in a chain the member is the head office's: its card and state are read there, and nothing
+    // is taken while it is out of reach
+    const hotel::members::MoneyResult r = hotel::members::topUpAtStation(
+        m_session.db, hotel::members::TopUpRequest{m_member->number, paid, credited, m_method->currentText(),
+                                                   m_session.account.code, kPaymentTable, at, chainQueue(m_session)});
     if (!r.done) {
         showInfo(r.message, msg::TopUpCaption);
         if (r.focus == u"eje") m_paid->setFocus();
@@ -350,9 +346,11 @@ bool MemberTopUpWindow::renew()
         return false;
     }
     const QDateTime at = Clock::now();
+    // count cards stay with each branch of a chain: refused there, told here
     const hotel::members::MoneyResult r = hotel::members::renewCountCard(
-        m_session.db, hotel::members::RenewalRequest{m_member->number, paid, m_minimum, m_renewalMethod->currentText(),
-                                                     m_session.account.code, kPaymentTable, at});
+        m_session.db, m_session.chain,
+        hotel::members::RenewalRequest{m_member->number, paid, m_minimum, m_renewalMethod->currentText(),
+                                       m_session.account.code, kPaymentTable, at});
     if (!r.done) {
         showInfo(r.message, msg::RenewalCaption);
         if (r.focus == u"eje1") m_renewalPaid->setFocus();

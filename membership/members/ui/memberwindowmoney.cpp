@@ -48,7 +48,7 @@ void MemberWindow::renewCountCard()
     const int row = currentRow();
     if (row < 0 || !m_session.granted(right::TopUp)) return;
     if (m_session.chain.on()) {
-        showInfo(kChainCountCards, memberMsg::Caption);
+        showInfo(hotel::members::moneyMsg::ChainCountCards, memberMsg::Caption);
         return;
     }
     const SelectedMember member = selectedMember(row);

@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QThread>
@@ -37,6 +38,7 @@
 #include "foundation/base/clock.h"
 #include "foundation/base/inifile.h"
 #include "hotel/chain/chainlink.h"
+#include "hotel/members/membermoney.h"
 #include "testsupport/desksession.h"
 #include "testsupport/fakemessages.h"
 #include "testsupport/localgateway.h"
@@ -424,7 +426,8 @@ private slots:
 
     // The top-up window in a chain: it opens only with the head office in
     // reach, shows the head office's card, and neither looks up nor takes a
-    // top-up once the head office is out of reach.
+    // top-up once the head office is out of reach; a count-card renewal it
+    // refuses in a chain whatever the head office does, and tells so.
     void topUpWindowNeedsTheHeadOffice()
     {
         FakeMessages messages;
@@ -465,6 +468,20 @@ private slots:
         QCOMPARE(one(branch(), "select count(*) from hycz"), QStringLiteral("0"));
         QCOMPARE(queue(), QString());
         QVERIFY(w->isVisible());
+
+        const char* renewals = "select (select count(*) from hyckxf)||'/'||(select count(*) from zdfkmxkf)";
+        const QString before = one(branch(), renewals);
+        for (const bool reachable : {false, true}) {
+            QVERIFY(officeReachable(reachable));
+            messages.clear();
+            child<QRadioButton>(w, "check2")->click();
+            child<QLineEdit>(w, "eje1")->setText(QStringLiteral("100"));
+            QVERIFY(!w->confirm());
+            QVERIFY(!messages.texts().isEmpty());
+            QCOMPARE(messages.texts().last(), hotel::members::moneyMsg::ChainCountCards);
+            QCOMPARE(one(branch(), renewals), before);
+            QVERIFY(w->isVisible());
+        }
         delete w;
     }
 

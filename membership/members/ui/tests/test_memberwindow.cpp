@@ -333,7 +333,7 @@ private slots:
             auto* pages = w.findChild<QTabWidget*>(QStringLiteral("pages"));
             QVERIFY(!pages->isTabVisible(pages->indexOf(w.countBalances())));
             click(&w, "butjcxf");
-            QCOMPARE(messages.last(), kChainCountCards);
+            QCOMPARE(messages.last(), hotel::members::moneyMsg::ChainCountCards);
 
             w.setOpener([&](QWidget* dialog) {
                 auto* transfer = qobject_cast<TransferDialog*>(dialog);
