@@ -1,7 +1,8 @@
 // hotel_day: the simulated hotel day. Without options the short day on the
 // server named by PGHOST/PGPORT/PGUSER/PGPASSWORD; --full the full day on a
 // private server of its own that it restarts once (--server-log FILE: that
-// server logs every lock wait past 20 ms, naming the station, into FILE);
+// server logs every lock wait past 20 ms, naming the station, into FILE;
+// desk/simulation/lockwaits.py names both sides of each by statement);
 // --chain runs the day as a branch of a chain whose head office, a second
 // database on the same server, is out of reach for a stretch of the day;
 // --station runs one station (started by the day itself).
