@@ -295,20 +295,33 @@ struct NewCheckInWrite {
 
     void drawRowKeys() { keys = drawKeys(run, n + 1); }
 
-    // The deposit line's method stands and its moment is taken under the
-    // operator's shift lock, after the counter: a handover counts the line
-    // or comes before it, and the method is not deleted under it.
+    // The deposit line's moment is taken under the operator's shift lock,
+    // after the counter: a handover counts the line or comes before it.
     QString depositMoment = now;
-    bool holdDepositPayment()
+    void takeDepositMoment()
     {
-        const QString gone = hotel::catalogue::holdPaymentMethods(q, {f.paymentMethod});
-        run.addCounted(1);
-        if (!gone.isEmpty()) {
-            result.outcome = Outcome::refuse(QStringLiteral("info"), gone, QStringLiteral("efkfs"), kSystemCaption);
-            return false;
-        }
         depositMoment = dateTimeText(hotel::paymentMoment(q, ctx.operatorCode, Clock::now()));
         run.addCounted(1);
+    }
+
+    // Once written, the stays hold what they name and the deposit line its
+    // method, so neither is deleted under them; false with the refusal when
+    // one was deleted meanwhile.
+    bool writtenRowsHold()
+    {
+        const QString gone = staysHoldTheirNames(q, result.stayKeys, rooms);
+        run.addCounted(1);
+        if (!gone.isEmpty()) {
+            result.outcome = Outcome::refuse(QStringLiteral("err"), gone);
+            return false;
+        }
+        const QString methodGone = hotel::catalogue::paymentLinesHold(q, QStringLiteral("zdfkmxkf"),
+                                                                      QStringLiteral("zdfkmx_bh"), {keys.at(n)});
+        run.addCounted(1);
+        if (!methodGone.isEmpty()) {
+            result.outcome = Outcome::refuse(QStringLiteral("info"), methodGone, QStringLiteral("efkfs"), kSystemCaption);
+            return false;
+        }
         return true;
     }
 
@@ -541,16 +554,10 @@ CommitResult commitNewCheckIn(const CheckInContext& ctx, const RegistrationField
         w.readRoomTypeItems();
         for (int i = 0; i < w.n; ++i) w.addRoom(i);
         w.drawBillNumber();
-        if (!w.holdDepositPayment()) return false;
+        w.takeDepositMoment();
         w.addSharedColumns();
         w.writeRegistration();
-        const QString gone = staysHoldTheirNames(q, result.stayKeys, rooms);
-        run.addCounted(1);
-        if (!gone.isEmpty()) {
-            result.outcome = Outcome::refuse(QStringLiteral("err"), gone);
-            return false;
-        }
-        return true;
+        return w.writtenRowsHold();
     }, beforeCommit, &error);
     result.statements = run.count();
     // a row the stays or their lines name, deleted meanwhile, is refused by

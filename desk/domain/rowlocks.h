@@ -5,13 +5,12 @@
 //   3. consumption lines (Xfxxkf)
 //   4. member (hy)
 //   5. counters: stock (ckkc) and number counters
-//   6. held for share while payment lines are written: their payment methods
-//      (fkfs, hotel/catalogue/paymentmethods) and the operator's row (czy,
-//      hotel/numbering/paymentmoment), which his handover locks for update
+//   6. held for share while payment lines are written: the operator's row
+//      (czy, hotel/numbering/paymentmoment), which his handover locks for update
 // A write takes the tiers it needs in this order, each tier's rows in key
 // order in one statement, and re-reads what it decided on only after the lock.
-// The settings rows its rows name (billing plans, types, items) are held for
-// key share after its writes, through the map of references
+// The settings rows its rows name (billing plans, payment methods, items)
+// are held for key share after its writes, through the map of references
 // (hotel/edits/references.h), as the database's own check at the commit
 // holds them: their deletes lock nothing of the desk's, so no circle closes.
 #pragma once
