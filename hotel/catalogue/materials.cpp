@@ -211,11 +211,12 @@ EditResult saveMaterial(const QSqlDatabase& db, bool adding, const MaterialRecor
         mustExec(q, QStringLiteral("delete from cpxxmx where cpxxmx_bh=:a1 and cpxxmx_cpbh=:a2"), {kDefaultMenu, itemCode});
         mustExec(q, QStringLiteral("insert into cpxxmx values(:a1,:a2,:a3,:a4,:a5)"),
                  {NewId(db), kDefaultMenu, itemCode, price.toString(), member.toString()});
-        // the material names the item written with it: held once both are there
-        return holdNamedRows(q, QStringLiteral("wl"), QStringLiteral("wl_bh"), code, r, materialFields)
-               && holdNamedRows(q, QStringLiteral("cpzl"), QStringLiteral("cpzl_bm"), itemCode, r,
-                                {{QStringLiteral("cpzl_lx"), QStringLiteral("ComboBoxCplx"), QStringLiteral("此菜品类型已被删除，请重新选择！")},
-                                 {QStringLiteral("cpzl_jjdw"), QStringLiteral("ComboBoxDw"), QString()}});
+        // the material names the item written with it: held once both are
+        // there, the item's names (its category) told first
+        return holdNamedRows(q, QStringLiteral("cpzl"), QStringLiteral("cpzl_bm"), itemCode, r,
+                             {{QStringLiteral("cpzl_lx"), QStringLiteral("ComboBoxCplx"), QStringLiteral("此菜品类型已被删除，请重新选择！")},
+                              {QStringLiteral("cpzl_jjdw"), QStringLiteral("ComboBoxDw"), QString()}})
+               && holdNamedRows(q, QStringLiteral("wl"), QStringLiteral("wl_bh"), code, r, materialFields);
     });
 }
 
