@@ -1,6 +1,7 @@
 // The repayment window's opening and the repayment transaction.
 #include "desk/accounts/repayment.h"
 
+#include "hotel/catalogue/paymentmethods.h"
 #include "hotel/edits/references.h"
 #include "foundation/base/messageservice.h"
 
@@ -227,13 +228,10 @@ struct Repaying {
         return QString();
     }
 
-    // The methods the payment lines name stand until the commit.
-    QString holdMethods()
+    // The payment lines written hold their methods until the commit.
+    QString paymentsHold()
     {
-        const RepaymentTotals& t = r.totals;
-        return settlement::holdPaymentMethods(q, repaymentTarget(session, request.workKey, customer),
-                                              t.cash - t.change > Money() ? QStringList{settlement::kCashMethod}
-                                                                          : QStringList());
+        return hotel::catalogue::paymentLinesHold(q, QStringLiteral("zdfkmxkf"), QStringLiteral("zdfkmx_zdh"), {number});
     }
 
     // Whether a stored-value card paid part of it (its lines written).
@@ -311,13 +309,14 @@ RepaymentResult repayDebts(Session& session, const RepaymentRequest& request)
                 return !why.isEmpty();
             };
             if (refused(run.checkBills()) || refused(run.checkTotals()) || refused(run.chargeMemberPayments())
-                || refused(run.drawNumber()) || refused(run.holdMethods()))
+                || refused(run.drawNumber()))
                 return false;
             const QDateTime at = hotel::paymentMoment(q, op, Clock::now());
             now = dateTimeText(at);
             today = at.date().toString(QStringLiteral("yyyy-MM-dd"));
             run.writeBill();
             run.writePayments();
+            if (refused(run.paymentsHold())) return false;
             run.dropWorkRows();
             run.clearDebts();
             run.writeLog();

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "hotel/catalogue/paymentmethods.h"
+#include "hotel/edits/references.h"
 #include "hotel/numbering/numbers.h"
 #include "hotel/numbering/paymentmoment.h"
 #include "hotel/rooms/roomstatements.h"
@@ -243,19 +244,20 @@ Checked checkForCommit(const CheckInContext& ctx, const RegistrationFields& inpu
     return c;
 }
 
-// The billing plans the rooms are charged by, held until the commit (after
-// the rooms), so the settings program cannot delete one under the stays
+// The stays written hold every row they name until the commit, through the
+// map, so the settings program cannot delete a billing plan under the stays
 // that name it: its deletion waits and then sees them. The message when one
-// is gone; empty when every plan stands.
-QString holdChargingPlans(QSqlQuery& q, const QList<RoomRow>& rooms)
+// is gone (a plan's names the first room charged by it); empty when every
+// row stands. Taken after the writes, where the database's own check at the
+// commit would hold them too: a plan's delete locks nothing of the desk's,
+// so a hold this late closes no circle with it.
+QString staysHoldTheirNames(QSqlQuery& q, const QStringList& stays, const QList<RoomRow>& rooms)
 {
-    QStringList codes;
-    for (const RoomRow& r : rooms) codes << r.planCode;
-    const QStringList gone = holdBillingPlans(q, codes);
+    hotel::edits::NamedField plan{QStringLiteral("ktdjxx_jffsbh"), QString(),
+                                  QStringLiteral("房间 [%1] 的计费方式已被删除，请重新选择！")};
     for (const RoomRow& r : rooms)
-        if (gone.contains(r.planCode.trimmed()))
-            return QStringLiteral("房间 [") + r.roomName + QStringLiteral("] 的计费方式已被删除，请重新选择！");
-    return {};
+        if (!plan.shown.contains(r.planCode.trimmed())) plan.shown.insert(r.planCode.trimmed(), r.roomName);
+    return hotel::edits::namedRowsGone(q, QStringLiteral("kfdjxx"), QStringLiteral("ktdjxx_xh"), stays, {plan});
 }
 
 // The writes of one new check-in inside its transaction, step by step: the
@@ -293,20 +295,33 @@ struct NewCheckInWrite {
 
     void drawRowKeys() { keys = drawKeys(run, n + 1); }
 
-    // The deposit line's method stands and its moment is taken under the
-    // operator's shift lock, after the counter: a handover counts the line
-    // or comes before it, and the method is not deleted under it.
+    // The deposit line's moment is taken under the operator's shift lock,
+    // after the counter: a handover counts the line or comes before it.
     QString depositMoment = now;
-    bool holdDepositPayment()
+    void takeDepositMoment()
     {
-        const QString gone = hotel::catalogue::holdPaymentMethods(q, {f.paymentMethod});
-        run.addCounted(1);
-        if (!gone.isEmpty()) {
-            result.outcome = Outcome::refuse(QStringLiteral("info"), gone, QStringLiteral("efkfs"), kSystemCaption);
-            return false;
-        }
         depositMoment = dateTimeText(hotel::paymentMoment(q, ctx.operatorCode, Clock::now()));
         run.addCounted(1);
+    }
+
+    // Once written, the stays hold what they name and the deposit line its
+    // method, so neither is deleted under them; false with the refusal when
+    // one was deleted meanwhile.
+    bool writtenRowsHold()
+    {
+        const QString gone = staysHoldTheirNames(q, result.stayKeys, rooms);
+        run.addCounted(1);
+        if (!gone.isEmpty()) {
+            result.outcome = Outcome::refuse(QStringLiteral("err"), gone);
+            return false;
+        }
+        const QString methodGone = hotel::catalogue::paymentLinesHold(q, QStringLiteral("zdfkmxkf"),
+                                                                      QStringLiteral("zdfkmx_bh"), {keys.at(n)});
+        run.addCounted(1);
+        if (!methodGone.isEmpty()) {
+            result.outcome = Outcome::refuse(QStringLiteral("info"), methodGone, QStringLiteral("efkfs"), kSystemCaption);
+            return false;
+        }
         return true;
     }
 
@@ -536,18 +551,13 @@ CommitResult commitNewCheckIn(const CheckInContext& ctx, const RegistrationField
         NewCheckInWrite w{ctx, f, rooms, guestCount, deposit, result, run, q};
         w.drawRowKeys();
         if (!w.occupyRooms()) return false;
-        if (const QString gone = holdChargingPlans(q, rooms); !gone.isEmpty()) {
-            result.outcome = Outcome::refuse(QStringLiteral("err"), gone);
-            return false;
-        }
-        run.addCounted(2);
         w.readRoomTypeItems();
         for (int i = 0; i < w.n; ++i) w.addRoom(i);
         w.drawBillNumber();
-        if (!w.holdDepositPayment()) return false;
+        w.takeDepositMoment();
         w.addSharedColumns();
         w.writeRegistration();
-        return true;
+        return w.writtenRowsHold();
     }, beforeCommit, &error);
     result.statements = run.count();
     // a row the stays or their lines name, deleted meanwhile, is refused by
@@ -670,11 +680,6 @@ CommitResult commitModify(const CheckInContext& ctx, const RegistrationFields& i
         for (const RoomRow& r : rooms) lockedRooms << r.room;
         lockRooms(q, lockedRooms);
         run.addCounted(1);
-        if (const QString gone = holdChargingPlans(q, rooms); !gone.isEmpty()) {
-            refusal = Outcome::refuse(QStringLiteral("err"), gone);
-            return false;
-        }
-        run.addCounted(2);
         const QString staffCode = f.staffCode.trimmed().isEmpty() ? QStringLiteral("*") : f.staffCode.trimmed();
 
         // Per room: the terms of its row and the values of its room-charge line.
@@ -775,6 +780,12 @@ CommitResult commitModify(const CheckInContext& ctx, const RegistrationFields& i
         writes.add(QStringLiteral("Insert into cust select * from cust_temp where cust_khbh=%1"), {f.registrationNo});
         if (!f.reminderText.trimmed().isEmpty()) addReminder(writes, ctx, f, rooms.last().room);
         run.run(writes);
+        const QString gone = staysHoldTheirNames(q, {stayKey}, rooms);
+        run.addCounted(1);
+        if (!gone.isEmpty()) {
+            refusal = Outcome::refuse(QStringLiteral("err"), gone);
+            return false;
+        }
         return true;
     }, beforeCommit, &error);
     result.statements = run.count();

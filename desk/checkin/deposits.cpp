@@ -96,17 +96,21 @@ Outcome recordDeposit(const CheckInContext& ctx, const DepositEntry& e, const Be
         }
         const QString method = e.method.trimmed();
         const QDateTime at = hotel::paymentMoment(q, ctx.operatorCode, Clock::now());
-        if (const QString gone = hotel::catalogue::holdPaymentMethods(q, {method}); !gone.isEmpty()) {
-            refusal = Outcome::refuse(info, gone, QStringLiteral("CbFkfs"));
-            return false;
-        }
+        const QString lineKey = NewId(ctx.db);
         mustExec(q,
                  QStringLiteral("insert into zdfkmxkf(zdfkmx_bh,zdfkmx_zdh,zdfkmx_fkfs,zdfkmx_fkje,zdfkmx_hybh,"
                                 "zdfkmx_djqh,zdfkmx_fksm,zdfkmx_fksj,zdfkmx_czy,zdfkmx_fjh,zdfkmx_fkfsmc,zdfkmx_bkmx,"
                                 "zdfkmx_lx) values(:a1,:a2,:a3,:a4,:a5,:a5,:a6,:a7,:a8,:a9,:a3,:a10,:a11)"),
-                 {NewId(ctx.db), billNumber, method, signedAmount.toString(), QStringLiteral(" "), remark,
+                 {lineKey, billNumber, method, signedAmount.toString(), QStringLiteral(" "), remark,
                   dateTimeText(at), ctx.operatorCode, e.room, guest,
                   e.take ? kDepositTaken : kDepositReturned});
+        // the line holds its method: a deletion meanwhile refuses it
+        if (const QString gone = hotel::catalogue::paymentLinesHold(q, QStringLiteral("zdfkmxkf"),
+                                                                    QStringLiteral("zdfkmx_bh"), {lineKey});
+            !gone.isEmpty()) {
+            refusal = Outcome::refuse(info, gone, QStringLiteral("CbFkfs"));
+            return false;
+        }
         mustExec(q, QStringLiteral("update kfdjxx set Ktdjxx_yfk=Ktdjxx_yfk+cast(:a1 as numeric) where ktdjxx_xh=:a2"),
                  {signedAmount.toString(), e.stayKey});
         return true;

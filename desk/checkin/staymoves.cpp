@@ -102,12 +102,16 @@ QString nowText() { return dateTimeText(Clock::now()); }
 
 // The stay and its open lines in their new room hold every row they name
 // until the commit; false with the refusal when one was deleted meanwhile.
-bool movedStayHolds(QSqlQuery& q, const QString& stayKey, Outcome* refusal)
+// `lineFields` tells the lines' own refusals.
+bool movedStayHolds(QSqlQuery& q, const QString& stayKey, Outcome* refusal,
+                    const QList<hotel::edits::NamedField>& lineFields = {})
 {
-    QString gone = hotel::edits::namedRowGone(q, QStringLiteral("kfdjxx"), QStringLiteral("ktdjxx_xh"), stayKey);
-    if (gone.isEmpty()) gone = hotel::edits::namedRowGone(q, QStringLiteral("Xfxxkf"), QStringLiteral("Xfxx_ktlsh"), stayKey);
-    if (gone.isEmpty()) return true;
-    *refusal = Outcome::refuse(kInfo, gone);
+    hotel::edits::EditResult held;
+    if (hotel::edits::holdNamedRows(q, QStringLiteral("kfdjxx"), QStringLiteral("ktdjxx_xh"), stayKey, held)
+        && hotel::edits::holdNamedRows(q, QStringLiteral("Xfxxkf"), QStringLiteral("Xfxx_ktlsh"), stayKey, held,
+                                       lineFields))
+        return true;
+    *refusal = Outcome::refuse(kInfo, held.message, held.field);
     return false;
 }
 
@@ -202,9 +206,8 @@ Outcome changeRoom(const CheckInContext& ctx, const RoomChange& change, const Be
             refusal = Outcome::refuse(typed.tooLarge ? kInfo : QStringLiteral("err"), typed.message, typed.field);
             return false;
         }
-        // The new type's room charge names the type's plan: read and held
-        // right after the rooms, before anything is written, so the plan is
-        // not deleted under the charge.
+        // The new type's room charge names the type's plan, held with the
+        // stay's lines once written, so the plan is not deleted under the charge.
         QString typeName = c.newType;
         Money listPrice = price;
         QString plan;
@@ -214,12 +217,6 @@ Outcome changeRoom(const CheckInContext& ctx, const RoomChange& change, const Be
                 typeName = q.value(0).toString();
                 listPrice = Money::fromVariant(q.value(1));
                 plan = q.value(2).toString();
-            }
-            if (!holdBillingPlans(q, {plan}).isEmpty()) {
-                refusal = Outcome::refuse(kInfo, QStringLiteral("房间 [") + c.newRoom
-                                                     + QStringLiteral("] 的计费方式已被删除，请重新选择！"),
-                                          kNewRoomField);
-                return false;
             }
         }
         moveOccupancy(q, change.oldRoom, c, QStringLiteral("; ") + change.oldRoom);
@@ -285,7 +282,9 @@ Outcome changeRoom(const CheckInContext& ctx, const RoomChange& change, const Be
                   dateTimeText(change.chargeFrom.isValid() ? change.chargeFrom : Clock::now()),
                   QStringLiteral("0小时0分"), ctx.department, ctx.siteCode, ctx.operatorCode, QStringLiteral("2"),
                   plan, QStringLiteral("F")});
-        return movedStayHolds(q, c.stayKey, &refusal);
+        return movedStayHolds(q, c.stayKey, &refusal,
+                              {{QStringLiteral("xfxx_jffa"), kNewRoomField,
+                                QStringLiteral("房间 [") + c.newRoom + QStringLiteral("] 的计费方式已被删除，请重新选择！")}});
     }, beforeCommit);
     return finish(end, refusal);
 }

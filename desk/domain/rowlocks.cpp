@@ -6,7 +6,6 @@
 
 #include "desk/domain/recipes.h"
 #include "foundation/db/datacontrol.h"
-#include "hotel/venue/layout.h"
 
 namespace lume::desk {
 
@@ -54,21 +53,6 @@ int lockRooms(QSqlQuery& q, QStringList rooms)
                             "order by Ctxx_bh for update"),
              {textArrayLiteral(rooms)});
     return rowCount(q);
-}
-
-QStringList holdBillingPlans(QSqlQuery& q, QStringList plans)
-{
-    for (QString& p : plans) p = p.trimmed();
-    plans.removeIf([](const QString& p) { return p.isEmpty() || p == kNoPlan || p == kNoBilling; });
-    plans = sortedUnique(plans);
-    if (plans.isEmpty()) return {};
-    QStringList gone = plans;
-    for (const char* sql : {"select qtjf_bh from qtjf where qtjf_bh=any(cast(:a1 as text[])) order by qtjf_bh for share",
-                            "select jsfa_bh from jsfa where jsfa_bh=any(cast(:a1 as text[])) order by jsfa_bh for share"}) {
-        mustOpen(q, QString::fromLatin1(sql), {textArrayLiteral(plans)});
-        while (q.next()) gone.removeAll(q.value(0).toString());
-    }
-    return gone;
 }
 
 QList<LockedStay> lockStays(QSqlQuery& q, QStringList stays)

@@ -1,17 +1,18 @@
 // Row locks taken in the one order every write of the desk follows, so two
 // stations racing end in a refusal, never in a deadlock:
-//   1. rooms (ctxxkf), then for share the billing plans (qtjf, jsfa) their
-//      room charges name, which the settings program deletes only when
-//      nothing names them
+//   1. rooms (ctxxkf)
 //   2. the stay group and its stays (kfdjxx), locked together
 //   3. consumption lines (Xfxxkf)
 //   4. member (hy)
 //   5. counters: stock (ckkc) and number counters
-//   6. held for share while payment lines are written: their payment methods
-//      (fkfs, hotel/catalogue/paymentmethods) and the operator's row (czy,
-//      hotel/numbering/paymentmoment), which his handover locks for update
+//   6. held for share while payment lines are written: the operator's row
+//      (czy, hotel/numbering/paymentmoment), which his handover locks for update
 // A write takes the tiers it needs in this order, each tier's rows in key
 // order in one statement, and re-reads what it decided on only after the lock.
+// The settings rows its rows name (billing plans, payment methods, items)
+// are held for key share after its writes, through the map of references
+// (hotel/edits/references.h), as the database's own check at the commit
+// holds them: their deletes lock nothing of the desk's, so no circle closes.
 #pragma once
 
 #include <QList>
@@ -25,12 +26,6 @@ namespace lume::desk {
 
 // Locks the room rows for update, in room order; how many exist. Throws DbError.
 int lockRooms(QSqlQuery& query, QStringList rooms);
-
-// Holds the billing plans `plans` (whole-day or hourly codes; blank, "无"
-// and "*" are no plan) for share until the commit, right after the rooms,
-// so a plan's delete waits and then sees what the write named; the codes
-// of those that no longer exist. Throws DbError.
-QStringList holdBillingPlans(QSqlQuery& query, QStringList plans);
 
 // A stay as it stands under its lock.
 struct LockedStay {

@@ -262,7 +262,7 @@ struct Settling {
     void listOwnPayments();
     QString chargeMemberPayments();
     QString drawBillNumber();
-    QString holdPaymentMethods();
+    QString paymentsHold();
     void takePaymentMoment();
     Part writeBill();
     void write(const QList<Part>& parts);
@@ -357,14 +357,12 @@ QString Settling::drawBillNumber()
     return QString();
 }
 
-// The methods the payment lines will name stand until the commit: a
-// deletion in the settings program waits for the lines and then finds them.
-QString Settling::holdPaymentMethods()
+// The bill's payment lines, once written, hold their methods until the
+// commit: a deletion in the settings program waits for them and then finds them.
+QString Settling::paymentsHold()
 {
-    QStringList methods = work.methods;
-    for (const OwnPayment& o : own)
-        if (o.method != hotel::edits::kBillTransferMethod) methods << o.method;
-    return hotel::catalogue::holdPaymentMethods(q, methods, &s.n);
+    ++s.n;
+    return hotel::catalogue::paymentLinesHold(q, QStringLiteral("zdfkmxkf"), QStringLiteral("zdfkmx_zdh"), {bill});
 }
 
 // The settlement's moment, taken under its operator's shift lock after the
@@ -564,11 +562,10 @@ CheckoutResult settle(Session& session, SettlementDraft& d, const CheckoutReques
     const auto work = [&] {
         if (refused(run.refuseChangedFacts()) || refused(run.computeTotals())) return false;
         run.listOwnPayments();
-        if (refused(run.chargeMemberPayments()) || refused(run.drawBillNumber())
-            || refused(run.holdPaymentMethods()))
-            return false;
+        if (refused(run.chargeMemberPayments()) || refused(run.drawBillNumber())) return false;
         run.takePaymentMoment();
         run.write({run.writeBill(), run.writeBackLines(), run.closeStays()});
+        if (refused(run.paymentsHold())) return false;
         try {
             run.creditPoints();
         } catch (const DbError&) {

@@ -11,7 +11,6 @@
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/routines.h"
 #include "desk/domain/session.h"
-#include "hotel/catalogue/paymentmethods.h"
 #include "hotel/members/storedvalue.h"
 #include "hotel/numbering/numbers.h"
 
@@ -103,7 +102,6 @@ bool debitStoredValue(QSqlQuery& q, const PaymentTarget& t, int* statements, QSt
 void PaymentWork::add(const QString& method, const QString& card, const QString& voucher, Money amount)
 {
     total += amount;
-    if (!methods.contains(method)) methods << method;
     if (method == kStoredValueMethod) {
         const QString member = card.trimmed();
         auto at = std::lower_bound(storedValue.begin(), storedValue.end(), member,
@@ -138,17 +136,6 @@ bool debitStoredValue(QSqlQuery& q, const QList<hotel::members::MemberAmount>& p
 ChainSpend chainSpend(const Session& session)
 {
     return {chainQueue(session), hotel::chain::headOfficeConnectionName(session.db)};
-}
-
-QString holdPaymentMethods(QSqlQuery& q, const PaymentTarget& t, const QStringList& ownMethods, int* statements)
-{
-    mustOpenKept(q,
-             QStringLiteral("select distinct zdfkmx_fkfs from zdfkmxkftemp where zdfkmx_zdh=:a1 and zdfkmx_czy=:a2"),
-             {t.billKey, t.operatorCode});
-    if (statements) ++*statements;
-    QStringList methods = ownMethods;
-    while (q.next()) methods << q.value(0).toString();
-    return hotel::catalogue::holdPaymentMethods(q, methods, statements);
 }
 
 bool markVouchersUsed(QSqlQuery& q, const PaymentTarget& t, const QDate& today, int* statements)

@@ -112,7 +112,6 @@ struct PaymentWork {
     Money total{};
     QList<hotel::members::MemberAmount> storedValue{};   // per card (trimmed), in card order
     QStringList vouchers{};                              // the vouchers paying, once each (trimmed)
-    QStringList methods{};                               // every method named, once each
     // Takes one row (method, card, voucher, amount) of the work rows.
     void add(const QString& method, const QString& card, const QString& voucher, Money amount);
 };
@@ -121,13 +120,6 @@ bool debitStoredValue(QSqlQuery& query, const QList<hotel::members::MemberAmount
                       QString* refusal, const QString& billMember, const ChainSpend& chain);
 // The session's chain, on its own head-office connection; off outside a chain.
 ChainSpend chainSpend(const Session& session);
-
-// Inside the caller's transaction: holds the payment methods `target`'s work
-// rows and `ownMethods` name (hotel/catalogue's hold), so a method is not
-// deleted under the lines about to name it; the refusal when one was
-// deleted meanwhile, else empty. Throws DbError.
-QString holdPaymentMethods(QSqlQuery& query, const PaymentTarget& target, const QStringList& ownMethods,
-                           int* statements = nullptr);
 
 // Inside the caller's transaction: marks the vouchers of `target`'s work
 // rows used on `today`, once each; false (the caller rolls back) when one of them is no

@@ -71,6 +71,14 @@ EditResult saveMajorCategory(const QSqlDatabase& db, bool adding, const QString&
     });
 }
 
+namespace {
+
+// The major category must still be there.
+const QList<NamedField> kMinorFields = {
+    {QStringLiteral("cpxl_dl"), QStringLiteral("CBcpdl"), QStringLiteral("当前小类没有选择所属的大类!")}};
+
+} // namespace
+
 EditResult saveMinorCategory(const QSqlDatabase& db, bool adding, const QString& code, const QString& name,
                              const QString& majorCode)
 {
@@ -83,10 +91,6 @@ EditResult saveMinorCategory(const QSqlDatabase& db, bool adding, const QString&
         return bad;
     return runEdit(db, "minor category save",
                    adding ? QStringLiteral("增加菜品小类失败！") : QStringLiteral("修改小类失败！"), c, [&](QSqlQuery& q, EditResult& r) {
-        // The major category must still be there.
-        if (!holdNamed(q, QStringLiteral("cpdl"), QStringLiteral("cpdl_bh"), m, QStringLiteral("当前小类没有选择所属的大类!"),
-                       QStringLiteral("CBcpdl"), r))
-            return false;
         mustExec(q, QStringLiteral("lock table cpxl in share row exclusive mode"));
         if (adding) {
             if (found(q, QStringLiteral("select 1 from cpxl where upper(cpxl_bh)=upper(:a1) or cpxl_mc=:a2"), {c, n})) {
@@ -94,7 +98,7 @@ EditResult saveMinorCategory(const QSqlDatabase& db, bool adding, const QString&
                 return false;
             }
             mustExec(q, QStringLiteral("insert into cpxl(Cpxl_bh,Cpxl_mc,Cpxl_dl) values(:a1,:a2,:a3)"), {c, n, m});
-            return holdNamedRows(q, QStringLiteral("cpxl"), QStringLiteral("cpxl_bh"), c, r, {{QStringLiteral("cpxl_dl"), QStringLiteral("CBcpdl"), QString()}});
+            return holdNamedRows(q, QStringLiteral("cpxl"), QStringLiteral("cpxl_bh"), c, r, kMinorFields);
         }
         if (found(q, QStringLiteral("select 1 from cpxl where cpxl_bh<>:a1 and cpxl_mc=:a2"), {c, n})) {
             r = refused(QStringLiteral("此小类名称已存在！"), QStringLiteral("Etmc"));
@@ -105,7 +109,7 @@ EditResult saveMinorCategory(const QSqlDatabase& db, bool adding, const QString&
             r = refused(QStringLiteral("修改小类失败！"));
             return false;
         }
-        return holdNamedRows(q, QStringLiteral("cpxl"), QStringLiteral("cpxl_bh"), c, r, {{QStringLiteral("cpxl_dl"), QStringLiteral("CBcpdl"), QString()}});
+        return holdNamedRows(q, QStringLiteral("cpxl"), QStringLiteral("cpxl_bh"), c, r, kMinorFields);
     });
 }
 
@@ -155,18 +159,6 @@ QList<ItemComponent> itemComponents(const QSqlDatabase& db, const QString& item,
 }
 
 namespace {
-
-// The rows the item names (its minor category and hourly plan), held under
-// share locks that their deletions wait for; refused in `r` when one is gone.
-bool namedRowsHeld(QSqlQuery& q, const ItemRecord& it, EditResult& r)
-{
-    if (!holdNamed(q, QStringLiteral("cpxl"), QStringLiteral("cpxl_bh"), it.category.trimmed(),
-                   QStringLiteral("此菜品类型已被删除，请重新选择！"), QStringLiteral("elx"), r))
-        return false;
-    return it.plan.trimmed().isEmpty()
-        || holdNamed(q, QStringLiteral("jsfa"), QStringLiteral("jsfa_bh"), it.plan.trimmed(),
-                     QStringLiteral("此计时方案已被删除，请重新选择！"), QStringLiteral("CBjffa"), r);
-}
 
 // The item's fields that name rows, for the hold's refusals.
 const QList<NamedField> kItemFields = {
@@ -240,7 +232,6 @@ EditResult saveItem(const QSqlDatabase& db, bool adding, const ItemRecord& it)
                    code, [&](QSqlQuery& q, EditResult& r) {
         // Menus before items, as every change of a menu's lines locks them.
         mustOpen(q, QStringLiteral("select 1 from cpxx where Cpxx_bh=:a1 for update"), {kDefaultMenu});
-        if (!namedRowsHeld(q, it, r)) return false;
         if (adding) {
             // Two stations adding one code queue up here; the second finds the first's row.
             mustExec(q, QStringLiteral("lock table cpzl in share row exclusive mode"));
@@ -282,14 +273,9 @@ EditResult saveItem(const QSqlDatabase& db, bool adding, const ItemRecord& it)
                      values);
             mustExec(q, QStringLiteral("delete from cpcf where Cpcf_cpbh=:a1"), {code});
         }
+        NamedField componentField{QStringLiteral("cpcf_cfbh"), QString(), QStringLiteral("成份%1已被删除，请重新添加！")};
         for (const ItemComponent& c : components) {
-            // Held against a delete, which locks the row for update before it looks for compositions.
-            const QString table = it.setMenu ? QStringLiteral("select 1 from cpzl where cpzl_bm=:a1 for key share")
-                                             : QStringLiteral("select 1 from wl where wl_bh=:a1 for share");
-            if (!found(q, table, {c.code})) {
-                r = refused(QStringLiteral("成份") + c.name + QStringLiteral("已被删除，请重新添加！"));
-                return false;
-            }
+            componentField.shown.insert(c.code.trimmed(), c.name);
             mustExec(q, QStringLiteral("insert into cpcf(cpcf_bh,cpcf_cpbh,cpcf_cfbh,cpcf_sl) values(:a1,:a2,:a3,:a4)"),
                      {NewId(db), code, c.code, formatScaledDecimal(c.quantity, 3)});
         }
@@ -297,7 +283,7 @@ EditResult saveItem(const QSqlDatabase& db, bool adding, const ItemRecord& it)
         mustExec(q, QStringLiteral("insert into cpxxmx values(:a1,:a2,:a3,:a4,:a5)"),
                  {NewId(db), kDefaultMenu, code, price.toString(), member.toString()});
         return holdNamedRows(q, QStringLiteral("cpzl"), QStringLiteral("cpzl_bm"), code, r, kItemFields)
-               && holdNamedRows(q, QStringLiteral("cpcf"), QStringLiteral("cpcf_cpbh"), code, r);
+               && holdNamedRows(q, QStringLiteral("cpcf"), QStringLiteral("cpcf_cpbh"), code, r, {componentField});
     });
 }
 
@@ -406,15 +392,12 @@ EditResult saveMenu(const QSqlDatabase& db, bool adding, const MenuRecord& menu,
                      {name, QStringLiteral("无"), menu.description.trimmed(), code});
             mustExec(q, QStringLiteral("delete from cpxxmx where Cpxxmx_bh=:a1"), {code});
         }
-        for (const MenuLine& l : menu.lines) {
-            if (!holdNamed(q, QStringLiteral("cpzl"), QStringLiteral("cpzl_bm"), l.item,
-                           QStringLiteral("项目") + l.item + QStringLiteral("已被删除，请重新打开！"), QString(), r))
-                return false;
+        for (const MenuLine& l : menu.lines)
             mustExec(q, QStringLiteral("insert into cpxxmx values(:a1,:a2,:a3,:a4,:a5)"),
                      {l.key.isEmpty() ? NewId(db) : l.key, code, l.item, l.price.toString(), l.memberPrice.toString()});
-        }
         return holdNamedRows(q, QStringLiteral("cpxx"), QStringLiteral("cpxx_bh"), code, r)
-               && holdNamedRows(q, QStringLiteral("cpxxmx"), QStringLiteral("cpxxmx_bh"), code, r);
+               && holdNamedRows(q, QStringLiteral("cpxxmx"), QStringLiteral("cpxxmx_bh"), code, r,
+                                {{QStringLiteral("cpxxmx_cpbh"), QString(), QStringLiteral("项目%1已被删除，请重新打开！")}});
     });
 }
 
@@ -564,30 +547,17 @@ EditResult checkPlanLine(PlanLine& line, const QString& rateText_, const QString
 
 namespace {
 
-// The rows the plan names (its meal period, the categories and items of its
-// lines), held under share locks that their deletions wait for; refused in
-// `r` when one is gone.
-bool planNamesHeld(QSqlQuery& q, const PlanRecord& plan, EditResult& r)
+// The plan's lines as their holds' refusals name them: the discounted row
+// and the item a line requires, by the names the editor showed.
+QList<NamedField> planLineFields(const PlanRecord& plan)
 {
-    const QString period = plan.mealPeriod.trimmed();
-    if (period != u"***"
-        && !holdNamed(q, QStringLiteral("cdxx"), QStringLiteral("cdxx_bh"), period,
-                      QStringLiteral("此餐段已被删除，请重新选择！"), QStringLiteral("ecd"), r))
-        return false;
-    static const QStringList targetSql = {QStringLiteral("select 1 from cpdl where cpdl_bh=:a1 for share"),
-                                          QStringLiteral("select 1 from cpxl where cpxl_bh=:a1 for share"),
-                                          QStringLiteral("select 1 from cpzl where cpzl_bm=:a1 for key share")};
+    const QString gone = QStringLiteral("打折项目%1已被删除，请重新打开！");
+    NamedField target{QStringLiteral("dzfamx_dzxm"), QString(), gone}, required{QStringLiteral("dzfamx_xfxm"), QString(), gone};
     for (const PlanLine& l : plan.lines) {
-        const bool targetThere = found(q, targetSql.value(l.kind, targetSql.last()), {l.target});
-        const bool requiredThere = !l.itemCondition || l.requiredItem.trimmed().isEmpty()
-                                   || found(q, targetSql.last(), {l.requiredItem.trimmed()});
-        if (!targetThere || !requiredThere) {
-            r = refused(QStringLiteral("打折项目") + (targetThere ? l.requiredItemName : l.targetName)
-                        + QStringLiteral("已被删除，请重新打开！"));
-            return false;
-        }
+        target.shown.insert(l.target.trimmed(), l.targetName);
+        required.shown.insert(l.requiredItem.trimmed(), l.requiredItemName);
     }
-    return true;
+    return {target, required};
 }
 
 } // namespace
@@ -621,7 +591,6 @@ EditResult saveDiscountPlan(const QSqlDatabase& db, bool adding, const PlanRecor
             }
             if (!linesAsLoaded(q, kPlanLinesSql, {plan.key}, loaded, QStringLiteral("优惠方案"), r)) return false;
         }
-        if (!planNamesHeld(q, plan, r)) return false;
         const QString ts = plan.lines.isEmpty() ? kFlagNo : kFlagYes;
         const QString state = plan.enabled ? kFlagYes : kFlagNo;
         if (adding)
@@ -647,7 +616,8 @@ EditResult saveDiscountPlan(const QSqlDatabase& db, bool adding, const PlanRecor
                       l.itemCondition ? QStringLiteral("-1") : QStringLiteral("0"), l.requiredItem, kFlagYes});
         return holdNamedRows(q, QStringLiteral("dzfa"), QStringLiteral("dzfa_bh"), plan.key, r,
                              {{QStringLiteral("dzfa_cd"), QStringLiteral("ecd"), QStringLiteral("此餐段已被删除，请重新选择！")}})
-               && holdNamedRows(q, QStringLiteral("dzfamx"), QStringLiteral("dzfamx_dzfa"), plan.key, r);
+               && holdNamedRows(q, QStringLiteral("dzfamx"), QStringLiteral("dzfamx_dzfa"), plan.key, r,
+                                planLineFields(plan));
     });
 }
 

@@ -151,16 +151,6 @@ EditResult saveMaterial(const QSqlDatabase& db, bool adding, const MaterialRecor
                 return false;
             }
         }
-        // The type and the item's category are held against their deletion, which looks for rows naming them.
-        if (!found(q, QStringLiteral("select 1 from wllx where wllx_bh=:a1 for share"), {m.type.trimmed()})) {
-            r = refused(QStringLiteral("此物料类型已被删除，请重新选择！"), QStringLiteral("ComboBoxYllx"));
-            return false;
-        }
-        if (m.withItem
-            && !found(q, QStringLiteral("select 1 from cpxl where cpxl_bh=:a1 for share"), {m.itemCategory.trimmed()})) {
-            r = refused(QStringLiteral("此菜品类型已被删除，请重新选择！"), QStringLiteral("ComboBoxCplx"));
-            return false;
-        }
         mustExec(q, QStringLiteral("lock table wl in share row exclusive mode"));
         const QStringList values = {name,
                                     m.barcode.trimmed(),
@@ -202,6 +192,7 @@ EditResult saveMaterial(const QSqlDatabase& db, bool adding, const MaterialRecor
                 return false;
             }
         }
+        // The type and the item's category are held by the rows naming them, once written.
         const QList<NamedField> materialFields = {
             {QStringLiteral("wl_lb"), QStringLiteral("ComboBoxYllx"), QStringLiteral("此物料类型已被删除，请重新选择！")},
             {QStringLiteral("wl_jjdw"), QStringLiteral("ComboBoxDw"), QString()}};
@@ -220,11 +211,12 @@ EditResult saveMaterial(const QSqlDatabase& db, bool adding, const MaterialRecor
         mustExec(q, QStringLiteral("delete from cpxxmx where cpxxmx_bh=:a1 and cpxxmx_cpbh=:a2"), {kDefaultMenu, itemCode});
         mustExec(q, QStringLiteral("insert into cpxxmx values(:a1,:a2,:a3,:a4,:a5)"),
                  {NewId(db), kDefaultMenu, itemCode, price.toString(), member.toString()});
-        // the material names the item written with it: held once both are there
-        return holdNamedRows(q, QStringLiteral("wl"), QStringLiteral("wl_bh"), code, r, materialFields)
-               && holdNamedRows(q, QStringLiteral("cpzl"), QStringLiteral("cpzl_bm"), itemCode, r,
-                                {{QStringLiteral("cpzl_lx"), QStringLiteral("ComboBoxCplx"), QStringLiteral("此菜品类型已被删除，请重新选择！")},
-                                 {QStringLiteral("cpzl_jjdw"), QStringLiteral("ComboBoxDw"), QString()}});
+        // the material names the item written with it: held once both are
+        // there, the item's names (its category) told first
+        return holdNamedRows(q, QStringLiteral("cpzl"), QStringLiteral("cpzl_bm"), itemCode, r,
+                             {{QStringLiteral("cpzl_lx"), QStringLiteral("ComboBoxCplx"), QStringLiteral("此菜品类型已被删除，请重新选择！")},
+                              {QStringLiteral("cpzl_jjdw"), QStringLiteral("ComboBoxDw"), QString()}})
+               && holdNamedRows(q, QStringLiteral("wl"), QStringLiteral("wl_bh"), code, r, materialFields);
     });
 }
 

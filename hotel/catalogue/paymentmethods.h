@@ -16,10 +16,12 @@ inline const QString kPaymentMethodOrder = QStringLiteral("fkfs_sx,fkfs_bh");
 // What a payment is refused with when its method was deleted meanwhile.
 QString deletedMethodMessage(const QString& method);
 
-// Inside the caller's transaction: holds the methods named `names` for share,
-// in key order, so a deletion at another station waits for the lines written
-// under the hold and then finds them. The first name no method holds any
-// more, empty when all stand (or none is named). Throws DbError.
-QString holdPaymentMethods(QSqlQuery& query, QStringList names, int* statements = nullptr);
+// Inside the caller's transaction, once the payment lines of `table` whose
+// `column` is one of `values` are written: they hold the methods they name
+// until the commit, through the map of references (hotel/edits/references.h),
+// so a deletion at another station waits for them and then finds them. The
+// refusal of the first method deleted meanwhile (deletedMethodMessage), empty
+// when every one stands. Throws DbError.
+QString paymentLinesHold(QSqlQuery& query, const QString& table, const QString& column, const QStringList& values);
 
 } // namespace lume::hotel::catalogue

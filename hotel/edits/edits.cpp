@@ -93,12 +93,4 @@ bool linesAsLoaded(QSqlQuery& q, const QString& sql, const QStringList& values, 
     return false;
 }
 
-bool holdNamed(QSqlQuery& q, const QString& table, const QString& keyColumn, const QString& key, const QString& gone,
-               const QString& field, EditResult& out)
-{
-    if (found(q, QStringLiteral("select 1 from %1 where %2=:a1 for key share").arg(table, keyColumn), {key})) return true;
-    out = EditResult::refused(gone, field);
-    return false;
-}
-
 } // namespace lume::hotel::edits

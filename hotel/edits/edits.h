@@ -85,12 +85,4 @@ EditResult changedElsewhere(const QString& what);
 bool linesAsLoaded(QSqlQuery& q, const QString& sql, const QStringList& values, const LineRows& loaded,
                    const QString& what, EditResult& out);
 
-// A row the save names, held for key share until the commit (as the map of
-// references holds every name, hotel/edits/references.h), so a deletion
-// waits and then sees the row that names it; refuses with `gone` (focus
-// `field`) when another station deleted it meanwhile. `table` and
-// `keyColumn` are the code's own names.
-bool holdNamed(QSqlQuery& q, const QString& table, const QString& keyColumn, const QString& key, const QString& gone,
-               const QString& field, EditResult& out);
-
 } // namespace lume::hotel::edits

@@ -245,10 +245,12 @@ QList<Reference> buildReferences()
         owned(QStringLiteral("zdjdsp") + s, "zdjdsp_ctlx", QStringLiteral("ctlx") + s, "ctlx_bh");
         const QString areaUsed = QStringLiteral("已有") + d.unit + QStringLiteral("指定了此") + d.area + QStringLiteral("，不能删除！");
         always(QStringLiteral("ctxx") + s, "ctxx_qy", QStringLiteral("ctqy") + s, "ctqy_bh", areaUsed);
-        // Every new area is given to the first business point, whose row goes with the area.
+        // Every new area is given to the first business point, whose row goes
+        // with the area; a save of that point still holds the areas it names.
         always(QStringLiteral("yydqy") + s, "yydqy_qybh", QStringLiteral("ctqy") + s, "ctqy_bh",
                QStringLiteral("营业站点%1已选用此") + d.area + QStringLiteral("，不能删除！"),
                QStringLiteral("yydqy_yydbh<>'1001'"), {}, nameOf(QStringLiteral("yyd") + s, "yyd_mc", "yyd_bh", "yydqy_yydbh"));
+        owned(QStringLiteral("yydqy") + s, "yydqy_qybh", QStringLiteral("ctqy") + s, "ctqy_bh", QStringLiteral("yydqy_yydbh='1001'"));
         const QString unit = QStringLiteral("ctxx") + s;
         for (const auto& [table, column] : {std::pair{d.stays, QStringLiteral("ktdjxx_ctbh")},
                                             std::pair{QStringLiteral("ydjlkf"), QStringLiteral("ydjl_ctid")},
@@ -720,7 +722,10 @@ EditResult firstGone(QSqlQuery& q, const QString& table, const QString& rowColum
             const QString value = q.value(2 * i + 1).toString().trimmed();
             const QString told = goneMessage(r.target, value);
             for (const NamedField& f : fields)
-                if (sameName(f.column, r.column)) return EditResult::refused(f.gone.isEmpty() ? told : f.gone, f.field);
+                if (sameName(f.column, r.column))
+                    return EditResult::refused(
+                        f.gone.isEmpty() ? told : QString(f.gone).replace(QLatin1String("%1"), f.shown.value(value, value)),
+                        f.field);
             return EditResult::refused(told);
         }
     }

@@ -4,6 +4,7 @@
 // names a row deleted meanwhile.
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QSqlQuery>
 #include <QString>
@@ -101,11 +102,14 @@ bool mayDelete(QSqlQuery& q, const QString& table, const QString& keyColumn, con
 // ---- Nothing named is gone ---------------------------------------------------
 
 // The field a save's column was typed or chosen in, and its own message
-// when the row it names is gone (empty: "<noun>“<value>”已被删除，请重新选择！").
+// when the row it names is gone (empty: "<noun>“<value>”已被删除，请重新选择！");
+// "%1" in it gets the name the user saw for the value (`shown`, by value;
+// the value itself when it has none there).
 struct NamedField {
     QString column;
     QString field;
     QString gone;
+    QHash<QString, QString> shown = {};
 };
 
 // The one hold of every writer: every row of `table` with `rowColumn` =

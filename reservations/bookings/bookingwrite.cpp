@@ -209,14 +209,6 @@ SaveOutcome saveBooking(const RunValues& run, const BookingDraft& draft, const B
                 refusal = QStringLiteral("所选房间已不存在，请重新选择房间");
                 return false;
             }
-            // The slot is held until the commit, so the settings program
-            // cannot delete it under the booking that names it.
-            // ("-", the default slot of a hotel without slots, has no row.)
-            mustOpen(q, QStringLiteral("select 1 from bcxxkf where Cdxx_bh=:a1 for share"), {slot->code});
-            if (!q.next() && slot->code != u"-") {
-                refusal = QStringLiteral("预订时段已被删除，请重新选择");
-                return false;
-            }
             if (bookingNo.isEmpty()) bookingNo = NewId(run.db);
             const QList<BookingRoom> taken = takenRooms(run, rooms, slot->date, slot->code, bookingNo);
             if (!taken.isEmpty()) {
@@ -331,8 +323,10 @@ SaveOutcome saveBooking(const RunValues& run, const BookingDraft& draft, const B
             for (auto it = keyOfRoom.cbegin(); it != keyOfRoom.cend(); ++it)
                 if (!kept.contains(it.value()))
                     mustExec(q, QStringLiteral("delete from Ydjlkf where Ydjl_Bh=:a1"), {it.value()});
-            // every room, type, slot and guest the booking names stays until the commit
-            refusal = hotel::edits::namedRowGone(q, QStringLiteral("Ydjlkf"), QStringLiteral("Ydjl_PydBh"), bookingNo);
+            // every room, type, slot and guest the booking names stays until the
+            // commit: the settings program cannot delete the slot under it
+            refusal = hotel::edits::namedRowGone(q, QStringLiteral("Ydjlkf"), QStringLiteral("Ydjl_PydBh"), bookingNo,
+                                                 {{QStringLiteral("ydjl_sd"), QString(), kSlotGone}});
             return refusal.isEmpty();
         },
         beforeCommit);

@@ -67,6 +67,8 @@ struct SaveOutcome {
 inline const QString kSaveFailed = QStringLiteral("保存预订信息失败！");
 inline const QString kNotBookable = QStringLiteral("以下房间不能被预订，请选订其它房间:");
 inline const QString kBookingChanged = QStringLiteral("此预订已被其他站点修改或已到店，请刷新后重新操作");
+// The booking's slot deleted in the settings program meanwhile.
+inline const QString kSlotGone = QStringLiteral("预订时段已被删除，请重新选择");
 inline const QString kBadHold = QStringLiteral("保留时长不能为负数");
 inline const QString kBadDays = QStringLiteral("预住天数不能为负数");
 

@@ -117,16 +117,19 @@ QList<StaffType> staffTypes(const QSqlDatabase& db)
 namespace {
 
 // Every row a rule names (its plan, staff type and item) held until the
-// commit; refused in `refusal` when one was deleted meanwhile.
+// commit once the rule is written; refused in `refusal` when one is not
+// there (deleted meanwhile, or never chosen from the list).
 bool ruleNamesHeld(QSqlQuery& q, const QString& table, const QString& keyColumn, const QString& key,
                    CommissionChange& refusal)
 {
-    const QString gone = hotel::edits::namedRowGone(q, table, keyColumn, key,
-                                                    {{QStringLiteral("foodtc_foodbh"), QStringLiteral("ebh"), QString()},
-                                                     {QStringLiteral("foodtc_yglx"), QStringLiteral("eyglx"), QString()},
-                                                     {QStringLiteral("billtc_yglx"), QStringLiteral("eyglx"), QString()}});
-    if (gone.isEmpty()) return true;
-    refusal = refused(gone);
+    const QString noType = QStringLiteral("员工类型不能为空！");
+    hotel::edits::EditResult gone;
+    if (hotel::edits::holdNamedRows(q, table, keyColumn, key, gone,
+                                    {{QStringLiteral("foodtc_foodbh"), QStringLiteral("ebh"), QStringLiteral("此菜品不存在！")},
+                                     {QStringLiteral("foodtc_yglx"), QStringLiteral("eyglx"), noType},
+                                     {QStringLiteral("billtc_yglx"), QStringLiteral("eyglx"), noType}}))
+        return true;
+    refusal = refused(gone.message, gone.field);
     return false;
 }
 
@@ -141,12 +144,6 @@ CommissionChange addBillRule(const SettingsSession& session, const QString& plan
     const WriteOutcome w = runInOneTransaction(
         session.db, "adding a bill commission rule",
         [&](QSqlQuery& q) {
-            // the staff type stays while its rule is written
-            mustOpen(q, QStringLiteral("select 1 from yglb where Yglb_bh=:a1 for share"), {entry.staffType});
-            if (!q.next()) {
-                refusal = refused(QStringLiteral("员工类型不能为空！"), QStringLiteral("eyglx"));
-                return false;
-            }
             mustExec(q, QStringLiteral("lock table billtc in share row exclusive mode"));
             mustOpen(q, QStringLiteral("select 1 from billtc where billtc_tcfabh=:a1 and billtc_yglx=:a2"),
                      {planKey, entry.staffType});
@@ -179,16 +176,6 @@ CommissionChange addItemRule(const SettingsSession& session, const QString& plan
     const WriteOutcome w = runInOneTransaction(
         session.db, "adding an item commission rule",
         [&](QSqlQuery& q) {
-            mustOpen(q, QStringLiteral("select cpzl_bm from cpzl where cpzl_bm=:a1 for share"), {item});
-            if (!q.next()) {
-                refusal = refused(QStringLiteral("此菜品不存在！"), QStringLiteral("ebh"));
-                return false;
-            }
-            mustOpen(q, QStringLiteral("select 1 from yglb where Yglb_bh=:a1 for share"), {entry.staffType});
-            if (!q.next()) {
-                refusal = refused(QStringLiteral("员工类型不能为空！"), QStringLiteral("eyglx"));
-                return false;
-            }
             mustExec(q, QStringLiteral("lock table foodtc in share row exclusive mode"));
             const QString booking = bookingCodes().at(entry.booking);
             mustOpen(q,

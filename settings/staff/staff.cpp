@@ -151,6 +151,16 @@ StaffMember loadStaffMember(const QSqlDatabase& db, const QString& number)
     return m;
 }
 
+namespace {
+
+// The type and department are held until the commit: the staff list shows
+// only members whose type and department exist.
+const QList<NamedField> kMemberFields = {
+    {QStringLiteral("ygxx_lb"), QStringLiteral("elx"), QStringLiteral("员工类型已被删除，请重新选择！")},
+    {QStringLiteral("ygxx_bm"), QStringLiteral("ebm"), QStringLiteral("所属部门已被删除，请重新选择！")}};
+
+} // namespace
+
 EditOutcome saveStaffMember(const SettingsSession& session, EditMode mode, const StaffMember& m)
 {
     if (const QString no = pageRefusal(kStaffPage, session.account); !no.isEmpty()) return EditResult::refused(no);
@@ -177,14 +187,6 @@ EditOutcome saveStaffMember(const SettingsSession& session, EditMode mode, const
         m.phone.trimmed(), m.idNumber.trimmed(), m.address.trimmed(), m.remark.trimmed(), yn(m.allDepartments),
         yn(m.dining), yn(m.rooms), yn(m.recreation)};
     return runEdit(db, "staff save", QStringLiteral("操作失败"), number, [&](QSqlQuery& q, EditResult& out) {
-        // The type and department are held until the commit: the staff list
-        // shows only members whose type and department exist.
-        const QString again = QStringLiteral("已被删除，请重新选择！");
-        if (!holdNamed(q, QStringLiteral("yglb"), QStringLiteral("yglb_bh"), m.type, QStringLiteral("员工类型") + again,
-                       QStringLiteral("elx"), out)
-            || !holdNamed(q, QStringLiteral("bm"), QStringLiteral("bm_bh"), m.department,
-                          QStringLiteral("所属部门") + again, QStringLiteral("ebm"), out))
-            return false;
         if (mode == EditMode::Add) {
             mustExec(q, QStringLiteral("lock table ygxx in share row exclusive mode"));
             mustOpen(q, QStringLiteral("select * from ygxx where upper(ygxx_bh)=upper(:a1)"), {number});
@@ -196,7 +198,7 @@ EditOutcome saveStaffMember(const SettingsSession& session, EditMode mode, const
                                        ",Ygxx_sr,Ygxx_tel,Ygxx_sfz,Ygxx_dz,Ygxx_bz,Ygxx_all,Ygxx_cy,Ygxx_kf,Ygxx_xy)"
                                        " values(:a1,:a2,:a3,:a4,:a5,:a6,:a7,:a8,:a9,:a10,:a11,:a12,:a13,:a14,:a15,:a16,:a17)"),
                      QStringList{number} + values);
-            return holdNamedRows(q, QStringLiteral("ygxx"), QStringLiteral("ygxx_bh"), number, out);
+            return holdNamedRows(q, QStringLiteral("ygxx"), QStringLiteral("ygxx_bh"), number, out, kMemberFields);
         }
         mustExec(q, QStringLiteral("update ygxx set Ygxx_xm=:a1,Ygxx_lb=:a2,Ygxx_bm=:a3,Ygxx_zt=:a4,Ygxx_ztbj=:a5,Ygxx_zw=:a6,"
                                    "Ygxx_xb=:a7,Ygxx_sr=:a8,Ygxx_tel=:a9,Ygxx_sfz=:a10,Ygxx_dz=:a11,Ygxx_bz=:a12,Ygxx_all=:a13,"
@@ -206,7 +208,7 @@ EditOutcome saveStaffMember(const SettingsSession& session, EditMode mode, const
             out = EditResult::refused(QStringLiteral("此员工已不存在！"));
             return false;
         }
-        return holdNamedRows(q, QStringLiteral("ygxx"), QStringLiteral("ygxx_bh"), number, out);
+        return holdNamedRows(q, QStringLiteral("ygxx"), QStringLiteral("ygxx_bh"), number, out, kMemberFields);
     });
 }
 

@@ -343,7 +343,7 @@ void TestPaymentMethods::aMethodPaymentLinesNameIsKept()
     QCOMPARE(count(m_db->db(), "select count(*) from log"), 0);
 }
 
-// A station writes a payment line under the hold of its method while another
+// A station writes a payment line, which holds its method, while another
 // deletes the method: the delete waits for the line and then keeps the method.
 void TestPaymentMethods::deleteWaitsForALineWrittenUnderTheHold()
 {
@@ -357,12 +357,13 @@ void TestPaymentMethods::deleteWaitsForALineWrittenUnderTheHold()
         if (i == 0) {
             QSqlQuery w(db);
             db.transaction();
-            gone = hotel::catalogue::holdPaymentMethods(w, {QStringLiteral("微信")});
+            written = w.exec(QStringLiteral("insert into zdfkmxkf (zdfkmx_bh,zdfkmx_zdh,zdfkmx_fkfs,zdfkmx_fkje) "
+                                            "values ('P1','ZD1','微信',10)"));
+            gone = hotel::catalogue::paymentLinesHold(w, QStringLiteral("zdfkmxkf"), QStringLiteral("zdfkmx_bh"),
+                                                      {QStringLiteral("P1")});
             both.arrive_and_wait();
             test::holdUntilAnotherWaits(db);
-            written = w.exec(QStringLiteral("insert into zdfkmxkf (zdfkmx_bh,zdfkmx_zdh,zdfkmx_fkfs,zdfkmx_fkje) "
-                                            "values ('P1','ZD1','微信',10)"))
-                      && db.commit();
+            written = written && db.commit();
         } else {
             both.arrive_and_wait();
             deleted = deleteRow(db, paymentMethodsTable(), "wx", QStringLiteral("微信"), "888", "1001", &m_session->account);
@@ -377,9 +378,15 @@ void TestPaymentMethods::deleteWaitsForALineWrittenUnderTheHold()
     QCOMPARE(deleteRow(m_db->db(), paymentMethodsTable(), "wx", QStringLiteral("微信"), "888", "1001", &m_session->account)
                  .kind,
              DeleteResult::Deleted);
-    QSqlQuery q(m_db->db());
-    QCOMPARE(hotel::catalogue::holdPaymentMethods(q, {QStringLiteral("微信")}),
+    QSqlDatabase db = m_db->db();
+    QSqlQuery q(db);
+    QVERIFY(db.transaction());
+    QVERIFY(q.exec(QStringLiteral("insert into zdfkmxkf (zdfkmx_bh,zdfkmx_zdh,zdfkmx_fkfs,zdfkmx_fkje) "
+                                  "values ('P2','ZD1','微信',10)")));
+    QCOMPARE(hotel::catalogue::paymentLinesHold(q, QStringLiteral("zdfkmxkf"), QStringLiteral("zdfkmx_bh"),
+                                                {QStringLiteral("P2")}),
              hotel::catalogue::deletedMethodMessage(QStringLiteral("微信")));
+    QVERIFY(db.rollback());
 }
 
 // Without the payment methods page the logic refuses every change, whatever

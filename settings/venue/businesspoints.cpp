@@ -113,22 +113,6 @@ EditOutcome saveBusinessPoint(const SettingsSession& session, Department departm
             if (!linesAsLoaded(q, pointLinesSql(department), {code, code}, p.loadedLines, QStringLiteral("营业点"), out))
                 return false;
         }
-        const QString again = QStringLiteral("已被删除，请重新选择！");
-        if (!holdNamed(q, QStringLiteral("bm"), QStringLiteral("bm_bh"), p.department, QStringLiteral("所属部门") + again,
-                       QStringLiteral("exzb"), out)
-            || !holdNamed(q, QStringLiteral("cpfa"), QStringLiteral("Cpfa_bh"), p.plan, QStringLiteral("出品方案") + again,
-                          QStringLiteral("ecp"), out))
-            return false;
-        // An area gone meanwhile is refused rather than left out: a point
-        // must keep every area the operator chose, and at least one.
-        for (const QString& area : p.areas)
-            if (!holdNamed(q, t.areas, QStringLiteral("ctqy_bh"), area, QStringLiteral("所选区域") + again,
-                           QStringLiteral("DBGrid1"), out))
-                return false;
-        if (!p.itemCode.isEmpty()
-            && !holdNamed(q, QStringLiteral("cpzl"), QStringLiteral("Cpzl_bm"), p.itemCode,
-                          QStringLiteral("刷卡项目") + again, QStringLiteral("DBGrid2"), out))
-            return false;
         if (mode == EditMode::Add) {
             mustExec(q, QStringLiteral("insert into %1 (yyd_bh,yyd_mc,yyd_bmbh,yyd_cpbh,yyd_sm)values(:a1,:a2,:a3,:a4,:a5)").arg(table),
                      {code, name, p.department, p.plan, p.description.trimmed()});
@@ -148,9 +132,16 @@ EditOutcome saveBusinessPoint(const SettingsSession& session, Department departm
         if (!p.itemCode.isEmpty())
             mustExec(q, QStringLiteral("insert into %1 (zdjd_yyd,zdjd_xmbm,zdjd_xmmc)values(:a1,:a2,:a3)").arg(t.pointItem),
                      {code, p.itemCode, p.itemName});
-        return holdNamedRows(q, table, QStringLiteral("yyd_bh"), code, out)
-               && holdNamedRows(q, t.pointAreas, QStringLiteral("yydqy_yydbh"), code, out)
-               && holdNamedRows(q, t.pointItem, QStringLiteral("zdjd_yyd"), code, out);
+        // An area gone meanwhile is refused rather than left out: a point
+        // must keep every area the operator chose, and at least one.
+        const QString again = QStringLiteral("已被删除，请重新选择！");
+        return holdNamedRows(q, table, QStringLiteral("yyd_bh"), code, out,
+                             {{QStringLiteral("yyd_bmbh"), QStringLiteral("exzb"), QStringLiteral("所属部门") + again},
+                              {QStringLiteral("yyd_cpbh"), QStringLiteral("ecp"), QStringLiteral("出品方案") + again}})
+               && holdNamedRows(q, t.pointAreas, QStringLiteral("yydqy_yydbh"), code, out,
+                                {{QStringLiteral("yydqy_qybh"), QStringLiteral("DBGrid1"), QStringLiteral("所选区域") + again}})
+               && holdNamedRows(q, t.pointItem, QStringLiteral("zdjd_yyd"), code, out,
+                                {{QStringLiteral("zdjd_xmbm"), QStringLiteral("DBGrid2"), QStringLiteral("刷卡项目") + again}});
     });
 }
 

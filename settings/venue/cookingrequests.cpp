@@ -18,6 +18,14 @@ ResultRows cookingRequestRows(const QSqlDatabase& db)
                                        "order by zfyq_bh"));
 }
 
+namespace {
+
+// The category is held until the commit, so its deletion waits and then sees this request.
+const QList<NamedField> kRequestFields = {
+    {QStringLiteral("zfyq_lx"), QStringLiteral("elx"), QStringLiteral("做法类型已被删除，请重新选择！")}};
+
+} // namespace
+
 EditOutcome saveCookingRequest(const SettingsSession& session, EditMode mode, const CookingRequest& r)
 {
     if (const QString no = pageRefusal(kCookingRequestsPage, session.account); !no.isEmpty())
@@ -36,11 +44,6 @@ EditOutcome saveCookingRequest(const SettingsSession& session, EditMode mode, co
     // The row's own code when editing, so its own code is not counted as taken.
     const QString own = mode == EditMode::Add ? QString() : r.storedCode;
     return runEdit(db, "cooking request save", QStringLiteral("操作失败"), code, [&](QSqlQuery& q, EditResult& out) {
-        // A category is held until the commit, so its deletion waits and then sees this request.
-        if (r.type != kEveryCategory
-            && !holdNamed(q, QStringLiteral("cpxl"), QStringLiteral("cpxl_bh"), r.type,
-                          QStringLiteral("做法类型已被删除，请重新选择！"), QStringLiteral("elx"), out))
-            return false;
         mustExec(q, QStringLiteral("lock table zfyq in share row exclusive mode"));
         mustOpen(q, QStringLiteral("select * from zfyq where upper(zfyq_bh)=upper(:a1) and zfyq_bh<>:a2"), {code, own});
         if (q.next()) {
@@ -58,7 +61,7 @@ EditOutcome saveCookingRequest(const SettingsSession& session, EditMode mode, co
         if (mode == EditMode::Add) {
             mustExec(q, QStringLiteral("insert into zfyq (zfyq_bh,zfyq_mc,zfyq_lx,zfyq_je)values(:a1,:a2,:a3,:a4)"),
                      {code, text, r.type, charge.toString()});
-            return holdNamedRows(q, QStringLiteral("zfyq"), QStringLiteral("zfyq_bh"), code, out);
+            return holdNamedRows(q, QStringLiteral("zfyq"), QStringLiteral("zfyq_bh"), code, out, kRequestFields);
         }
         mustExec(q, QStringLiteral("update zfyq set zfyq_mc=:a1,zfyq_lx=:a2,zfyq_je=:a3,zfyq_bh=:a4 where zfyq_bh=:a5 "),
                  {text, r.type, charge.toString(), code, own});
@@ -66,7 +69,7 @@ EditOutcome saveCookingRequest(const SettingsSession& session, EditMode mode, co
             out = EditResult::refused(QStringLiteral("此做法要求已不存在！"));
             return false;
         }
-        return holdNamedRows(q, QStringLiteral("zfyq"), QStringLiteral("zfyq_bh"), code, out);
+        return holdNamedRows(q, QStringLiteral("zfyq"), QStringLiteral("zfyq_bh"), code, out, kRequestFields);
     });
 }
 

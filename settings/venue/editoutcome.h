@@ -16,7 +16,6 @@ using hotel::edits::EditResult;
 using hotel::edits::LineRows;
 using hotel::edits::checkAmount;
 using hotel::edits::checkTexts;
-using hotel::edits::holdNamed;
 using hotel::edits::holdNamedRows;
 using hotel::edits::mayDelete;
 using hotel::edits::NamedField;

@@ -19,23 +19,21 @@ const QString kPlanLinesSql = QStringLiteral(
     "select Cpfamx_cpxl,Cpfamx_cphc,Cpfamx_ck,Cpfamx_xh,Cpfamx_cpxlmc,Cpfamx_cphcmc,Cpfamx_ckmc from cpfamx "
     "where Cpfamx_bh=:a1 order by Cpfamx_cpxl");
 
-// The category, kitchen and warehouse of each routed line, held until the
-// commit; a refusal names the first one another station deleted.
-bool holdLineNames(QSqlQuery& q, const QList<PlanLine>& lines, EditResult& out)
+// The category, kitchen and warehouse of each routed line, as the hold of
+// the written lines refuses them: the first one another station deleted,
+// by the name the editor showed.
+QList<NamedField> lineFields(const QList<PlanLine>& lines)
 {
-    const QString again = QStringLiteral("已被删除，请重新打开！");
+    const QString again = QStringLiteral("%1已被删除，请重新打开！");
+    NamedField category{QStringLiteral("cpfamx_cpxl"), QStringLiteral("DBGrid1"), QStringLiteral("商品小类") + again},
+        kitchen{QStringLiteral("cpfamx_cphc"), QStringLiteral("DBGrid1"), QStringLiteral("出品部") + again},
+        warehouse{QStringLiteral("cpfamx_ck"), QStringLiteral("DBGrid1"), QStringLiteral("仓库") + again};
     for (const PlanLine& l : lines) {
-        if (l.kitchen.isEmpty()) continue;
-        if (!holdNamed(q, QStringLiteral("cpxl"), QStringLiteral("cpxl_bh"), l.category,
-                       QStringLiteral("商品小类") + l.categoryName + again, QStringLiteral("DBGrid1"), out)
-            || !holdNamed(q, QStringLiteral("cphc"), QStringLiteral("cphc_bh"), l.kitchen,
-                          QStringLiteral("出品部") + l.kitchenName + again, QStringLiteral("DBGrid1"), out)
-            || (!l.warehouse.isEmpty()
-                && !holdNamed(q, QStringLiteral("ck"), QStringLiteral("ck_bh"), l.warehouse,
-                              QStringLiteral("仓库") + l.warehouseName + again, QStringLiteral("DBGrid1"), out)))
-            return false;
+        category.shown.insert(l.category.trimmed(), l.categoryName);
+        kitchen.shown.insert(l.kitchen.trimmed(), l.kitchenName);
+        warehouse.shown.insert(l.warehouse.trimmed(), l.warehouseName);
     }
-    return true;
+    return {category, kitchen, warehouse};
 }
 
 } // namespace
@@ -124,17 +122,17 @@ EditOutcome saveProductionPlan(const SettingsSession& session, EditMode mode, co
             mustExec(q, QStringLiteral("update cpfa set Cpfa_mc=:a1,Cpfa_mr=:a2,Cpfa_bz=:a3 where Cpfa_bh=:a4"),
                      {name, isDefault, plan.description.trimmed(), code});
         }
-        if (!holdLineNames(q, plan.lines, out)) return false;
         mustExec(q, QStringLiteral("delete from cpfamx where Cpfamx_bh=:a1"), {code});
         for (const PlanLine& l : plan.lines) {
             if (l.kitchen.isEmpty()) continue;
+            // written as chosen: a row gone meanwhile is the hold's refusal, not a line left out
             mustExec(q, QStringLiteral("insert into cpfamx (Cpfamx_xh,Cpfamx_bh,Cpfamx_cpxl,Cpfamx_cphc,Cpfamx_ck,"
-                                       "Cpfamx_cpxlmc,Cpfamx_cphcmc,Cpfamx_ckmc) select :a1,:a2,cpxl_bh,cphc_bh,:a3,"
-                                       "cpxl_mc,cphc_mc,(select ck_mc from ck where ck_bh=:a4) from cpxl,cphc "
-                                       "where cpxl_bh=:a5 and cphc_bh=:a6"),
-                     {NewId(db), code, l.warehouse, l.warehouse, l.category, l.kitchen});
+                                       "Cpfamx_cpxlmc,Cpfamx_cphcmc,Cpfamx_ckmc) select :a1,:a2,:a3,:a4,:a5,"
+                                       "(select cpxl_mc from cpxl where cpxl_bh=:a6),(select cphc_mc from cphc where "
+                                       "cphc_bh=:a7),(select ck_mc from ck where ck_bh=:a8)"),
+                     {NewId(db), code, l.category, l.kitchen, l.warehouse, l.category, l.kitchen, l.warehouse});
         }
-        return holdNamedRows(q, QStringLiteral("cpfamx"), QStringLiteral("cpfamx_bh"), code, out);
+        return holdNamedRows(q, QStringLiteral("cpfamx"), QStringLiteral("cpfamx_bh"), code, out, lineFields(plan.lines));
     });
 }
 

@@ -252,14 +252,12 @@ void holdUnitNumbers(QSqlQuery& q, const LayoutVariant& v)
              {layoutTables(v.department).units + QStringLiteral(" numbers")});
 }
 
-// The type and area still exist; a refusal otherwise.
-bool typeAndAreaExist(QSqlQuery& q, const LayoutVariant& v, const UnitFields& f, EditResult& out)
+// The unit written holds its type and area; the refusal when one is gone.
+bool unitHolds(QSqlQuery& q, const LayoutVariant& v, const QString& number, EditResult& out)
 {
-    const LayoutTables& t = layoutTables(v.department);
-    return holdNamed(q, t.types, QStringLiteral("ctlx_bh"), f.type, v.unit + QStringLiteral("类型不能为空！"),
-                     QStringLiteral("elx"), out)
-        && holdNamed(q, t.areas, QStringLiteral("ctqy_bh"), f.area, QStringLiteral("所属区域不能为空！"),
-                     QStringLiteral("eqy"), out);
+    return holdNamedRows(q, layoutTables(v.department).units, QStringLiteral("ctxx_bh"), number, out,
+                         {{QStringLiteral("ctxx_lx"), QStringLiteral("elx"), v.unit + QStringLiteral("类型不能为空！")},
+                          {QStringLiteral("ctxx_qy"), QStringLiteral("eqy"), QStringLiteral("所属区域不能为空！")}});
 }
 
 QString unitTaken(const LayoutVariant& v)
@@ -301,9 +299,8 @@ EditOutcome saveUnit(const SettingsSession& session, Department department, Edit
                 out = EditResult::refused(unitTaken(v), QStringLiteral("ebh"));
                 return false;
             }
-            if (!typeAndAreaExist(q, v, fields, out)) return false;
             insertUnit(q, v, number, name, fields);
-            return holdNamedRows(q, units, QStringLiteral("ctxx_bh"), number, out);
+            return unitHolds(q, v, number, out);
         }
         // The unit first, as every change of a unit locks it, then the
         // names: the desk locks units and nothing after them that this holds.
@@ -319,7 +316,6 @@ EditOutcome saveUnit(const SettingsSession& session, Department department, Edit
             out = EditResult::refused(unitTaken(v), QStringLiteral("ebh"));
             return false;
         }
-        if (!typeAndAreaExist(q, v, fields, out)) return false;
         // Only the description: the state and the stay columns are the desk's.
         if (v.phoneAndLock)
             mustExec(q, QStringLiteral("update %1 set Ctxx_mc=:a1,Ctxx_lx=:a2,Ctxx_qy=:a3,ctxx_dh=:a4,ctxx_lock=:a5 "
@@ -328,7 +324,7 @@ EditOutcome saveUnit(const SettingsSession& session, Department department, Edit
         else
             mustExec(q, QStringLiteral("update %1 set Ctxx_mc=:a1,Ctxx_lx=:a2,Ctxx_qy=:a3 where Ctxx_bh=:a4").arg(units),
                      {name, fields.type, fields.area, number});
-        return holdNamedRows(q, units, QStringLiteral("ctxx_bh"), number, out);
+        return unitHolds(q, v, number, out);
     });
 }
 
@@ -396,10 +392,9 @@ EditOutcome addUnitBatch(const SettingsSession& session, Department department, 
             out = EditResult::refused(unitTaken(v), QStringLiteral("ebh"));
             return false;
         }
-        if (!typeAndAreaExist(q, v, fields, out)) return false;
         for (const QString& n : numbers.numbers) insertUnit(q, v, n, n, fields);
         // the run's units name one type and one area: the first unit's hold holds them for all
-        return holdNamedRows(q, units, QStringLiteral("ctxx_bh"), numbers.numbers.first(), out);
+        return unitHolds(q, v, numbers.numbers.first(), out);
     });
 }
 
@@ -440,33 +435,20 @@ QString typeItemsSql(Department department)
         .arg(layoutTables(department).autoItems);
 }
 
-// The menu, plans and items a type names, held until the commit; a refusal
-// names the first one another station deleted.
-bool holdTypeNames(QSqlQuery& q, const LayoutVariant& v, const UnitTypeFields& f, EditResult& out)
+// The type written holds its menu, plans and items; the refusal names the
+// first one another station deleted, at its field.
+bool typeHolds(QSqlQuery& q, Department department, const QString& code, EditResult& out)
 {
     const QString again = QStringLiteral("已被删除，请重新选择！");
-    struct Name {
-        QString code;
-        const char *table, *key, *caption, *field;
-    };
-    QList<Name> names = {{f.menu, "cpxx", "Cpxx_bh", "适用菜单", "ecp"},
-                         {f.serviceFee, "fwfy", "fwfy_bh", "服务费方案", "efwf"},
-                         {f.discount, "dzfa", "Dzfa_bh", "优惠方案", "eyhfa"}};
-    if (v.roomPricing)
-        names << Name{f.wholeDayPlan, "qtjf", "qtjf_bh", "全天计费", "eqtjf"}
-              << Name{f.hourlyPlan, "jsfa", "jsfa_bh", "钟点计费", "ezdjf"};
-    for (const Name& n : names) {
-        // "无" and "*" stand for no plan.
-        if (n.code.isEmpty() || n.code == kNoPlan || n.code == kNoBilling) continue;
-        if (!holdNamed(q, QLatin1String(n.table), QLatin1String(n.key), n.code, QString::fromUtf8(n.caption) + again,
-                       QLatin1String(n.field), out))
-            return false;
-    }
-    for (const TypeAutoItem& i : f.items)
-        if (!holdNamed(q, QStringLiteral("cpzl"), QStringLiteral("Cpzl_bm"), i.code,
-                       QStringLiteral("商品") + i.code + again, QStringLiteral("DBGrid1"), out))
-            return false;
-    return true;
+    const LayoutTables& t = layoutTables(department);
+    return holdNamedRows(q, t.types, QStringLiteral("ctlx_bh"), code, out,
+                         {{QStringLiteral("ctlx_cp"), QStringLiteral("ecp"), QStringLiteral("适用菜单") + again},
+                          {QStringLiteral("ctlx_fwffs"), QStringLiteral("efwf"), QStringLiteral("服务费方案") + again},
+                          {QStringLiteral("ctlx_yhfa"), QStringLiteral("eyhfa"), QStringLiteral("优惠方案") + again},
+                          {QStringLiteral("ctlx_qtjf"), QStringLiteral("eqtjf"), QStringLiteral("全天计费") + again},
+                          {QStringLiteral("ctlx_zdjf"), QStringLiteral("ezdjf"), QStringLiteral("钟点计费") + again}})
+        && holdNamedRows(q, t.autoItems, QStringLiteral("zdjdsp_ctlx"), code, out,
+                         {{QStringLiteral("zdjdsp_bh"), QStringLiteral("DBGrid1"), QStringLiteral("商品%1") + again}});
 }
 
 } // namespace
@@ -607,7 +589,6 @@ EditOutcome saveUnitType(const SettingsSession& session, Department department, 
             }
             if (!linesAsLoaded(q, typeItemsSql(department), {code}, f.loadedItems, v.type, out)) return false;
         }
-        if (!holdTypeNames(q, v, f, out)) return false;
         if (mode == EditMode::Add) {
             mustExec(q, QStringLiteral("insert into %1 (ctlx_Bh,%2) values(:a1,%3)")
                             .arg(types, columns.join(u','), params.join(u',')),
@@ -623,8 +604,7 @@ EditOutcome saveUnitType(const SettingsSession& session, Department department, 
             }
         }
         replaceTypeAutoItems(q, department, code, f.items);
-        return holdNamedRows(q, types, QStringLiteral("ctlx_bh"), code, out)
-               && holdNamedRows(q, layoutTables(department).autoItems, QStringLiteral("zdjdsp_ctlx"), code, out);
+        return typeHolds(q, department, code, out);
     });
 }
 

@@ -284,7 +284,7 @@ QHash<QString, LineEditor> lineEditors()
 // Owned rows no editor edits as a list of lines, and why.
 QHash<QString, QString> notEditedAsLines()
 {
-    return {
+    QHash<QString, QString> out{
         {QStringLiteral("cpxxmx.cpxxmx_cpbh"),
          QStringLiteral("an item's side of the menus' lines: the item's save writes only its own line of the default "
                         "menu, under the item's lock; the menus' editor edits the lines")},
@@ -294,6 +294,13 @@ QHash<QString, QString> notEditedAsLines()
         {QStringLiteral("hyzp.hyzp_bh"), QStringLiteral("a member's one photo, replaced whole with the member")},
         {QStringLiteral("zdjd_temp.zdjd_yyd"), QStringLiteral("a work table no program writes")},
     };
+    // the first business point's side of the areas: its row is written with
+    // each new area and taken along when the area goes; the point's editor
+    // edits them as its own lines (yydqy.yydqy_yydbh)
+    for (const char* suffix : {"", "kf", "xy"})
+        out.insert(QStringLiteral("yydqy%1.yydqy_qybh").arg(QLatin1String(suffix)),
+                   QStringLiteral("the first business point's areas, written with each area and gone with it"));
+    return out;
 }
 
 // The record an editor's lines belong to, as its statement of the stored lines names it.
