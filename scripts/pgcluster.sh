@@ -70,8 +70,9 @@ pg_cluster_start() {
   opts="-p $port -c listen_addresses=127.0.0.1 -k $dir -c max_connections=300"
   if [ "$mode" = fast ]; then
     opts="$opts -c fsync=off -c full_page_writes=off -c synchronous_commit=off"
-    # each line of the log names its database, so a test reads its own failures
-    opts="$opts -c log_line_prefix=db=%d,"
+    # each line of the log names its database, so a test reads its own failures,
+    # then its process and application, so the day's lock waits name both sides
+    opts="$opts -c log_line_prefix=db=%d,[%p]%a,"
   fi
   pg_as_owner "$bin/pg_ctl" -D "$dir/data" -o "$opts" -l "$dir/server.log" -w -t 60 start >/dev/null
 }

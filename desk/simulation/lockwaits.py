@@ -18,7 +18,9 @@ import collections
 import re
 import sys
 
-LINE = re.compile(r'^(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d+ \S+) \[(\d+)\] (\S*) ?(LOG|DETAIL|CONTEXT|STATEMENT|ERROR|WARNING|FATAL|HINT):  (.*)$')
+# "db=NAME,[PID]APP,LEVEL:  text" as the test servers log, or "TIME [PID] APP LEVEL:  text"
+LINE = re.compile(r'^(?:db=[^,]*,)?(?:\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d+ \S+ )?\[(\d+)\]\s?(\S*?),?\s?'
+                  r'(LOG|DETAIL|CONTEXT|STATEMENT|ERROR|WARNING|FATAL|HINT):  (.*)$')
 PREPARE = re.compile(r'^PREPARE (\S+)(?: *\([^)]*\))? AS (.*)$', re.S | re.I)
 EXECUTE = re.compile(r'^EXECUTE (\S+?)(?: *\(|$)', re.I)
 WAITING = re.compile(r'^process (\d+) still waiting for (\S+) on (.*?) after ([\d.]+) ms')
@@ -37,7 +39,7 @@ def shape(sql, width=110):
 
 
 def read(path):
-    """The log's entries: (time, pid, level, text) with continuation lines joined."""
+    """The log's entries: (pid, level, text) with continuation lines joined."""
     entry = None
     with open(path, encoding='utf-8', errors='replace') as f:
         for raw in f:
@@ -45,9 +47,9 @@ def read(path):
             if m:
                 if entry:
                     yield entry
-                entry = [m.group(1), int(m.group(2)), m.group(4), m.group(5)]
+                entry = [int(m.group(1)), m.group(3), m.group(4)]
             elif entry:
-                entry[3] += '\n' + raw.rstrip('\n')
+                entry[2] += '\n' + raw.rstrip('\n')
     if entry:
         yield entry
 
@@ -65,7 +67,7 @@ def main(path):
             return prepared[pid].get(m.group(1), text)
         return text
 
-    for when, pid, level, text in read(path):
+    for pid, level, text in read(path):
         extended = EXTENDED.match(text) if level == 'LOG' else None
         if extended:
             tx[pid].append(extended.group(1))

@@ -60,7 +60,8 @@ public:
         return true;
     }
     // Lock waits past 20 ms in the server's log, each line with the waiting
-    // process and its station, kept across the restart.
+    // process and its station (the cluster's own line prefix names them),
+    // kept across the restart.
     bool logLockWaits()
     {
         return QProcess::execute(
@@ -69,7 +70,6 @@ public:
                     QStringLiteral("-d"), QStringLiteral("postgres"), QStringLiteral("-c"),
                     QStringLiteral("alter system set log_lock_waits=on"), QStringLiteral("-c"),
                     QStringLiteral("alter system set deadlock_timeout='20ms'"), QStringLiteral("-c"),
-                    QStringLiteral("alter system set log_line_prefix='%m [%p] %a '"), QStringLiteral("-c"),
                     QStringLiteral("select pg_reload_conf()")})
                == 0;
     }

@@ -21,4 +21,6 @@ QString textArrayLiteral(const QStringList& values)
     return out + u'}';
 }
 
+QString sqlTextLiteral(QString text) { return u'\'' + text.replace(u'\'', QLatin1String("''")) + u'\''; }
+
 } // namespace lume

@@ -10,4 +10,8 @@ namespace lume {
 // `= any(cast(:a1 as text[]))` takes it; a null QString is an SQL NULL.
 QString textArrayLiteral(const QStringList& values);
 
+// A text as a quoted SQL literal, for a statement made from the code's own
+// texts that binds nothing (a generated trigger, a held name list).
+QString sqlTextLiteral(QString text);
+
 } // namespace lume

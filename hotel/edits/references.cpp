@@ -9,6 +9,7 @@
 
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/textarray.h"
+#include "hotel/edits/referencetriggers.h"
 
 namespace lume::hotel::edits {
 
@@ -669,8 +670,7 @@ HoldStatement holdStatement(const QString& table, const QString& rowColumn)
         const QString id = r.column.toLower() + u'|' + r.when;
         if (seen.contains(id)) continue;
         seen.insert(id);
-        QStringList none{QStringLiteral("''")};
-        for (const QString& n : r.none) none << u'\'' + QString(n).replace(u'\'', QLatin1String("''")) + u'\'';
+        const QString none = noRowNames(r);
         const auto exists = [&r](const QString& target, const QString& key) {
             return r.caseless ? QStringLiteral("exists(select 1 from %1 t where upper(trim(t.%2))=upper(trim(r.%3)) for key share)")
                                     .arg(target, key, r.column)
@@ -684,7 +684,7 @@ HoldStatement holdStatement(const QString& table, const QString& rowColumn)
             found = QStringLiteral("coalesce((select true from %1 t where t.%2=trim(r.%3) limit 1 for key share),true)")
                         .arg(r.target, r.key, r.column);
         gone << QStringLiteral("(r.%1 is not null and trim(r.%1) not in (%2)%3 and not %4) as g%5, r.%1")
-                    .arg(r.column, none.join(u','), condition(r), found)
+                    .arg(r.column, none, condition(r), found)
                     .arg(h.columns.size());
         h.columns << r;
     }

@@ -7,13 +7,13 @@
 #include <QSqlQuery>
 
 #include "foundation/db/failuremessage.h"
+#include "foundation/db/textarray.h"
 #include "hotel/edits/references.h"
 
 namespace lume::hotel::edits {
 
 namespace {
 
-QString literal(QString text) { return u'\'' + text.replace(u'\'', QLatin1String("''")) + u'\''; }
 
 bool isWordChar(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
 
@@ -56,7 +56,7 @@ const QString kRaise = QStringLiteral("raise exception using errcode=%1, message
 
 QString raise(const QString& messageExpression)
 {
-    return kRaise.arg(literal(QString::fromLatin1(kReferenceRefusal)), messageExpression);
+    return kRaise.arg(sqlTextLiteral(QString::fromLatin1(kReferenceRefusal)), messageExpression);
 }
 
 bool hasColumns(const QHash<QString, QStringList>& columns, const QString& table, const QStringList& wanted)
@@ -115,8 +115,7 @@ QStringList namingSide(const QString& table, const QList<Reference>& entries, co
         updateMatters << QStringLiteral("((%1) and (%2))").arg(changed, holds);
         // a trigger's WHEN takes no subquery: such a condition is asked in the function only
         if (r.when.contains(QLatin1String("select"), Qt::CaseInsensitive)) plainConditions = false;
-        QStringList none{QStringLiteral("''")};
-        for (const QString& n : r.none) none << literal(n);
+        const QString none = noRowNames(r);
         QString check;
         if (r.freeText) {
             // held when it names a row, never refused
@@ -128,12 +127,12 @@ QStringList namingSide(const QString& table, const QList<Reference>& entries, co
             const QString marker = QStringLiteral("\x01");
             const QString told = goneMessage(r.target, marker);
             check = QStringLiteral("if not (%1) then %2 end if;")
-                        .arg(exists, raise(literal(told.section(marker, 0, 0)) + QStringLiteral("||v||")
-                                           + literal(told.section(marker, 1))));
+                        .arg(exists, raise(sqlTextLiteral(told.section(marker, 0, 0)) + QStringLiteral("||v||")
+                                           + sqlTextLiteral(told.section(marker, 1))));
         }
         body << QStringLiteral("if tg_op='INSERT' then c:=true; else c:=%1; end if; "
                                "if c and %2 then v:=trim(new.%3); if v not in (%4) then %5 end if; end if;")
-                    .arg(changed, holds, col, none.join(u','), check);
+                    .arg(changed, holds, col, none, check);
     }
     if (body.isEmpty()) return {};
     const QString fn = functionName("names", table);
@@ -154,11 +153,11 @@ QStringList namingSide(const QString& table, const QList<Reference>& entries, co
 QString inUseMessage(const Reference& r, const QString& target)
 {
     if (r.inUse.isEmpty())
-        return literal(QStringLiteral("此") + rowNoun(target) + QStringLiteral("已被") + rowNoun(r.table)
+        return sqlTextLiteral(QStringLiteral("此") + rowNoun(target) + QStringLiteral("已被") + rowNoun(r.table)
                        + QStringLiteral("使用，不能删除！"));
     const QStringList parts = r.inUse.split(QStringLiteral("%1"));
     QStringList quoted;
-    for (const QString& p : parts) quoted << literal(p);
+    for (const QString& p : parts) quoted << sqlTextLiteral(p);
     return quoted.join(QStringLiteral("||coalesce(trim(lbl),'')||"));
 }
 
@@ -203,6 +202,13 @@ QStringList targetSide(const QString& table, const QList<Reference>& entries)
 }
 
 } // namespace
+
+QString noRowNames(const Reference& r)
+{
+    QStringList none{QStringLiteral("''")};
+    for (const QString& n : r.none) none << sqlTextLiteral(n);
+    return none.join(u',');
+}
 
 QString referenceTriggersDrop()
 {

@@ -14,9 +14,8 @@
 // refuses, with the map's message, while a row names it (an open row, for an
 // entry held while open). History (Holds::Never) enforces nothing.
 //
-// A session with the setting `lume.holdmap` at 'off' is not held: the
-// test fixtures that write states by hand and the benchmarks' data sets built
-// as a restore would are; no program sets it.
+// A session with the setting `lume.holdmap` at 'off' is not held: the tests'
+// and benchmarks' data sets, built as a restore would, are; no program sets it.
 //
 // Every refusal raises SQLSTATE kReferenceRefusal (foundation/db) with the
 // text the user reads; the data layer hands it to the window as it is.
@@ -49,5 +48,10 @@ bool installReferenceTriggers(const QSqlDatabase& db, QString* error = nullptr);
 
 // Drops every trigger and function the install made.
 QString referenceTriggersDrop();
+
+struct Reference;
+// The SQL list of the texts that name no row under entry `r`: the empty
+// text and the entry's own (e.g. the payment of a bill transferred, "抛单").
+QString noRowNames(const Reference& r);
 
 } // namespace lume::hotel::edits
