@@ -714,7 +714,8 @@ EditResult firstGone(QSqlQuery& q, const QString& table, const QString& rowColum
 {
     const HoldStatement& h = cachedHoldStatement(table, rowColumn);
     if (h.sql.isEmpty() || rowValues.isEmpty()) return EditResult::passed();
-    mustOpen(q, h.sql, {textArrayLiteral(rowValues)});
+    // kept: the statement is long and every save runs it, so it is planned once per connection
+    mustOpenKept(q, h.sql, {textArrayLiteral(rowValues)});
     while (q.next()) {
         for (int i = 0; i < h.columns.size(); ++i) {
             if (!q.value(2 * i).toBool()) continue;
