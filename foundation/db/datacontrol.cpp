@@ -194,26 +194,42 @@ bool reconnect(QSqlDatabase db)
 
 namespace {
 
-// The :name placeholders of an SQL text as written, outside quotes and past "::" casts.
-QSet<QString> placeholders(const QString& sql)
+// Reads `sql` as the routines bind it: each :name placeholder outside quotes
+// and past "::" casts goes to holder(name), every other character to plain(c).
+template <typename Plain, typename Holder>
+void walkPlaceholders(const QString& sql, Plain plain, Holder holder)
 {
-    QSet<QString> names;
     QChar quote;
-    for (int i = 0; i < sql.size(); ++i) {
+    for (qsizetype i = 0; i < sql.size(); ++i) {
         const QChar c = sql[i];
         if (!quote.isNull()) {
             if (c == quote) quote = QChar();
+            plain(c);
             continue;
         }
-        if (c == u'\'' || c == u'"') { quote = c; continue; }
-        if (c != u':') continue;
-        if (i + 1 < sql.size() && sql[i + 1] == u':') { ++i; continue; }
-        if (i > 0 && sql[i - 1] == u':') continue;
-        int j = i + 1;
-        while (j < sql.size() && (sql[j].isLetterOrNumber() || sql[j] == u'_')) ++j;
-        if (j > i + 1) names.insert(sql.mid(i + 1, j - i - 1));
+        if (c == u'\'' || c == u'"') quote = c;
+        if (c == u':' && i + 1 < sql.size() && sql[i + 1] == u':') {
+            plain(c);
+            plain(sql[++i]);
+            continue;
+        }
+        qsizetype j = i + 1;
+        if (c == u':')
+            while (j < sql.size() && (sql[j].isLetterOrNumber() || sql[j] == u'_')) ++j;
+        if (j == i + 1) {
+            plain(c);
+            continue;
+        }
+        holder(sql.mid(i + 1, j - i - 1));
         i = j - 1;
     }
+}
+
+// The :name placeholders of an SQL text as written.
+QSet<QString> placeholders(const QString& sql)
+{
+    QSet<QString> names;
+    walkPlaceholders(sql, [](QChar) {}, [&](const QString& name) { names.insert(name); });
     return names;
 }
 
@@ -268,6 +284,8 @@ bool runFindingNothing(QSqlQuery& query, const QString& sql, const QStringList& 
     return query.exec();
 }
 
+bool runReused(QSqlQuery& query, const QString& sql, const QStringList& values, bool* ran);
+
 bool run(QSqlQuery& query, const QString& sql, const QStringList& values)
 {
     if (!connectionState::ensureUsable(query.driver())) return false;
@@ -276,6 +294,8 @@ bool run(QSqlQuery& query, const QString& sql, const QStringList& values)
     query.setNumericalPrecisionPolicy(QSql::HighPrecision);
     if (readOfUnkeptText(sql, values)) return runFindingNothing(query, sql, values);
     if (placeholders(sql).isEmpty() && values.isEmpty()) return query.exec(sql);
+    bool ran = false;
+    if (const bool ok = runReused(query, sql, values, &ran); ran) return ok;
     if (!prepareAndBind(query, sql, values)) return false;
     if (placeholders(sql).isEmpty()) return query.exec(sql);
     return query.exec();
@@ -374,6 +394,8 @@ namespace {
 
 constexpr const char* kKeptOn = "lumeKeptOn";   // the server session the statements below live in
 constexpr const char* kKept = "lumeKept";       // SQL text -> name of its prepared statement
+constexpr const char* kReused = "lumeReused";   // the texts run through runReused, the last used last
+constexpr qsizetype kReusedLimit = 96;          // statements a session keeps for them
 
 // The text with :a1…:aN as $1…$N, and N; empty when its placeholders are not
 // exactly :a1…:aN (then it runs the ordinary way).
@@ -388,26 +410,7 @@ QString positionalText(const QString& sql, int* count)
     *count = int(used.size());
     QString out;
     out.reserve(sql.size());
-    QChar quote;
-    for (int i = 0; i < sql.size(); ++i) {
-        const QChar c = sql[i];
-        if (!quote.isNull()) {
-            if (c == quote) quote = QChar();
-            out += c;
-            continue;
-        }
-        if (c == u'\'' || c == u'"') quote = c;
-        const bool named = c == u':' && i + 2 < sql.size() && sql[i + 1] != u':' && (i == 0 || sql[i - 1] != u':')
-                           && sql[i + 1].toLower() == u'a' && sql[i + 2].isDigit();
-        if (!named) {
-            out += c;
-            continue;
-        }
-        int j = i + 2;
-        while (j < sql.size() && sql[j].isDigit()) ++j;
-        out += u'$' + sql.mid(i + 2, j - i - 2);
-        i = j - 1;
-    }
+    walkPlaceholders(sql, [&](QChar c) { out += c; }, [&](const QString& name) { out += u'$' + name.mid(1); });
     return out;
 }
 
@@ -428,6 +431,7 @@ QVariantHash keptFor(QSqlDriver* driver)
     if (driver->property(kKeptOn).toString() != session) {
         driver->setProperty(kKeptOn, session);
         driver->setProperty(kKept, QVariantHash());
+        driver->setProperty(kReused, QStringList());
     }
     return driver->property(kKept).toHash();
 }
@@ -484,6 +488,96 @@ QString keptArgument(const QSqlDriver* driver, const QVariant& value)
     QSqlField field(QString(), QMetaType(QMetaType::QString));
     if (!value.isNull()) field.setValue(value.toString());
     return driver->formatValue(field);
+}
+
+// The text as the driver would prepare it, each placeholder :aN in turn
+// a new $k (a value used twice is two parameters, typed where each stands),
+// and for each $k the index of its value; empty when a placeholder is not
+// :aN of a supplied value.
+std::pair<QString, QList<int>> occurrenceText(const QString& sql, qsizetype valueCount)
+{
+    thread_local QHash<QString, std::pair<QString, QList<int>>> known;
+    if (auto it = known.constFind(sql); it != known.cend()) {
+        for (int i : it->second)
+            if (i >= valueCount) return {};
+        return *it;
+    }
+    QString out;
+    out.reserve(sql.size());
+    QList<int> order;
+    bool usable = true;
+    walkPlaceholders(sql, [&](QChar c) { out += c; }, [&](const QString& name) {
+        bool ok = false;
+        const int n = name.mid(1).toInt(&ok);
+        if (name.size() < 2 || name[0].toLower() != u'a' || !ok || n < 1) usable = false;
+        order << n - 1;
+        out += u'$' + QString::number(order.size());
+    });
+    const std::pair<QString, QList<int>> made = usable ? std::pair{out, order} : std::pair<QString, QList<int>>{};
+    if (known.size() < 4096) known.insert(sql, made);
+    for (int i : made.second)
+        if (i >= valueCount) return {};
+    return made;
+}
+
+
+// A statement with values, kept prepared by the session like a kept one,
+// so that running it again costs one round trip: the driver's own way
+// prepares, executes and deallocates it, three round trips every time. The
+// session keeps the last kReusedLimit texts; an older one is deallocated.
+// The same text and values reach the server as the driver's way sends them.
+// *ran is false when the text cannot be run this way (then nothing was sent).
+bool runReused(QSqlQuery& query, const QString& sql, const QStringList& values, bool* ran)
+{
+    *ran = false;
+    PGconn* conn = pgConnection(query.driver());
+    if (!conn) return false;
+    const auto [text, order] = occurrenceText(sql, values.size());
+    if (text.isEmpty() || order.isEmpty()) return false;
+    *ran = true;
+    QSqlDriver* driver = mutableDriver(query.driver());
+    QStringList args;
+    args.reserve(order.size());
+    for (int i : order) args << keptArgument(driver, values[i].isNull() ? QStringLiteral("") : values[i]);
+    const QString argList = QStringLiteral(" (") + args.join(QStringLiteral(", ")) + u')';
+    const QString key = QStringLiteral("reused:") + sql;
+    for (int attempt = 0;; ++attempt) {
+        QVariantHash kept = keptFor(driver);
+        QStringList used = driver->property(kReused).toStringList();
+        QString name = kept.value(key).toString();
+        if (name.isEmpty()) {
+            // the oldest make room, unless the transaction has failed (the
+            // server would refuse the deallocation); they go at a later run
+            while (used.size() >= kReusedLimit && PQtransactionStatus(conn) != PQTRANS_INERROR) {
+                const QString old = kept.take(used.takeFirst()).toString();
+                if (!old.isEmpty()) query.exec(QStringLiteral("deallocate ") + old);
+            }
+            static std::atomic<int> reusedSeq{0};
+            name = QStringLiteral("lume_reused_%1").arg(++reusedSeq);
+            if (!query.exec(QStringLiteral("prepare ") + name + QStringLiteral(" as ") + text)) {
+                driver->setProperty(kKept, kept);
+                driver->setProperty(kReused, used);
+                return false;
+            }
+            kept.insert(key, name);
+        } else {
+            used.removeOne(key);
+        }
+        used << key;
+        driver->setProperty(kKept, kept);
+        driver->setProperty(kReused, used);
+        if (query.exec(QStringLiteral("execute ") + name + argList)) return true;
+        // Gone from the session, or planned for tables since changed: made
+        // again and run again where no transaction has seen the failure.
+        const QString code = query.lastError().nativeErrorCode();
+        if (code != QStringLiteral("26000") && code != QStringLiteral("0A000")) return false;
+        if (attempt > 0 || inTransaction(query)) return false;
+        kept.remove(key);
+        used.removeOne(key);
+        driver->setProperty(kKept, kept);
+        driver->setProperty(kReused, used);
+        if (code == QStringLiteral("0A000")) query.exec(QStringLiteral("deallocate ") + name);
+    }
 }
 
 } // namespace

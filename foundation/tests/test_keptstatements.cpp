@@ -1,8 +1,10 @@
 // Statements the server keeps prepared: every value arrives as it was given,
 // the statement is prepared once per session, and it survives a rollback, a
-// reopened connection and a statement freed behind its back.
+// reopened connection and a statement freed behind its back. The ordinary
+// routines keep theirs too, a bounded number per session.
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/failuremessage.h"
@@ -28,6 +30,17 @@ int preparedWith(const QSqlDatabase& db, const QString& text)
 }
 
 int keptCount(const QSqlDatabase& db) { return preparedWith(db, QStringLiteral("")); }
+
+// How many statements the session keeps for the ordinary routines, with `text` in them.
+int reusedWith(const QSqlDatabase& db, const QString& text = QString())
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("select count(*) from pg_prepared_statements where statement like '%' || ? || '%' "
+                             "and name like 'lume_reused_%'"));
+    q.addBindValue(text.isNull() ? QStringLiteral("") : text);
+    if (!q.exec() || !q.next()) return -1;
+    return q.value(0).toInt();
+}
 
 QStringList echo(const QSqlDatabase& db, const QString& a1, const QString& a2)
 {
@@ -161,6 +174,81 @@ private Q_SLOTS:
         QVERIFY(q.exec("select string_agg(log_czy,',') from log"));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), QStringLiteral("2"));
+    }
+
+    // The ordinary routines keep a statement with values prepared too: run
+    // again it is only executed, and every value arrives as it was given.
+    void ordinaryStatementsArePreparedOnce_data() { valuesArriveUnchanged_data(); }
+    void ordinaryStatementsArePreparedOnce()
+    {
+        QFETCH(QString, value);
+        const QSqlDatabase db = m_db->db();
+        const QString sql = QStringLiteral("select cast(:a1 as text), 'ordinary '||cast(:a2 as text)");
+        for (int run = 0; run < 3; ++run) {
+            QSqlQuery q = newQuery(db);
+            mustOpen(q, sql, {value, QString::number(run)});
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toString(), value);
+            QCOMPARE(q.value(1).toString(), QStringLiteral("ordinary %1").arg(run));
+        }
+        QCOMPARE(reusedWith(db, QStringLiteral("'ordinary '||cast($2")), 1);
+    }
+
+    // A value named twice is two parameters, each typed where it stands, as
+    // the driver's own preparation makes them: one parameter would have to
+    // be a number and a text at once, which the server refuses.
+    void valueNamedTwiceIsTypedWhereItStands()
+    {
+        QSqlQuery q = newQuery(m_db->db());
+        for (const QString& v : {QStringLiteral("41"), QStringLiteral("6")}) {
+            mustOpen(q, QStringLiteral("select cast(:a1 as integer)+1, :a1||'x', ':a1'"), {v});
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toInt(), v.toInt() + 1);
+            QCOMPARE(q.value(1).toString(), v + u'x');
+            QCOMPARE(q.value(2).toString(), QStringLiteral(":a1"));
+        }
+    }
+
+    // A window's searches build many texts: the session keeps only the last
+    // ones, and a text whose statement was let go runs again all the same.
+    void sessionKeepsABoundedNumber()
+    {
+        const QSqlDatabase db = m_db->db();
+        const auto text = [](int n) { return QStringLiteral("select cast(:a1 as text)||'-%1'").arg(n); };
+        for (int n = 0; n < 300; ++n) {
+            QSqlQuery q = newQuery(db);
+            mustOpen(q, text(n), {QStringLiteral("t")});
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toString(), QStringLiteral("t-%1").arg(n));
+        }
+        const int kept = reusedWith(db);
+        QVERIFY2(kept > 0 && kept <= 128, qPrintable(QString::number(kept)));
+        QSqlQuery q = newQuery(db);
+        mustOpen(q, text(0), {QStringLiteral("again")});
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("again-0"));
+    }
+
+    // A table changed by another program after the statement was prepared
+    // (a column added by an upgrade): the statement is prepared again and
+    // reads the table as it is now.
+    void changedTableIsReadAsItIs()
+    {
+        QSqlDatabase db = m_db->db();
+        QSqlQuery ddl(db);
+        QVERIFY(ddl.exec("create table kept_changed (k varchar(10), v integer)"));
+        QVERIFY(ddl.exec("insert into kept_changed values ('a', 1)"));
+        const QString sql = QStringLiteral("select * from kept_changed where k=:a1");
+        QSqlQuery q = newQuery(db);
+        mustOpen(q, sql, {QStringLiteral("a")});
+        QVERIFY(q.next());
+        QCOMPARE(q.record().count(), 2);
+        QVERIFY(ddl.exec("alter table kept_changed add column w varchar(10) default 'new'"));
+        mustOpen(q, sql, {QStringLiteral("a")});
+        QVERIFY(q.next());
+        QCOMPARE(q.record().count(), 3);
+        QCOMPARE(q.value(2).toString(), QStringLiteral("new"));
+        QVERIFY(ddl.exec("drop table kept_changed"));
     }
 
 private:
