@@ -365,12 +365,17 @@ QString Settling::paymentsHold()
     return hotel::catalogue::paymentLinesHold(q, QStringLiteral("zdfkmxkf"), QStringLiteral("zdfkmx_zdh"), {bill});
 }
 
-// The settlement's moment, taken under its operator's shift lock after the
-// counters: a handover of his shift either counts the payment lines or
-// comes before them, whatever the clocks.
+// The settlement's moment, taken under its operator's shift lock: a
+// handover of his shift either counts the payment lines or comes before
+// them, whatever the clocks. Taken before the bill's number, whose counter
+// every settlement waits for, so that the counter is held for the write.
+// The write is planned once for the session, not at each settlement under
+// that counter: planning its many parts anew costs more than running them.
 void Settling::takePaymentMoment()
 {
     const QDateTime at = hotel::paymentMoment(q, op, Clock::now());
+    ++s.n;
+    mustExec(q, QStringLiteral("set local plan_cache_mode = force_generic_plan"));
     ++s.n;
     now = dateTimeText(at);
     today = dateText(at.date());
@@ -562,8 +567,9 @@ CheckoutResult settle(Session& session, SettlementDraft& d, const CheckoutReques
     const auto work = [&] {
         if (refused(run.refuseChangedFacts()) || refused(run.computeTotals())) return false;
         run.listOwnPayments();
-        if (refused(run.chargeMemberPayments()) || refused(run.drawBillNumber())) return false;
+        if (refused(run.chargeMemberPayments())) return false;
         run.takePaymentMoment();
+        if (refused(run.drawBillNumber())) return false;
         run.write({run.writeBill(), run.writeBackLines(), run.closeStays()});
         if (refused(run.paymentsHold())) return false;
         try {

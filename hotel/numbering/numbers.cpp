@@ -201,16 +201,45 @@ DailyNumber drawDailyNumber(QSqlQuery& query, const QString& prefix, DailyNumber
     const QDate today = Clock::today();
     const QString day = today.toString(QStringLiteral("yyyyMMdd"));
     const QString dayText = today.toString(QStringLiteral("yyyy-MM-dd"));
+    // table and column come from this fixed pair, never from outside
+    const bool vouchers = book == DailyNumberBook::StorageVouchers;
+    const QString table = vouchers ? QStringLiteral("jcglkf") : QStringLiteral("zdjlkf");
+    const QString column = vouchers ? QStringLiteral("jcgl_djh") : QStringLiteral("zdjl_zdh");
+    // The day's numbers already in the book: the bills of the prefix and day,
+    // found by a key range (LIKE cannot use the key under the cluster's
+    // collation), counted by their four digits (a branch's carry a suffix).
+    const QString highestInBook =
+        QStringLiteral("select coalesce(max(cast(substr(%2, cast(:a5 as integer), 4) as integer)), 0) "
+                       "from %1 where %2 >= :a3 and %2 < :a4 and substr(%2, cast(:a5 as integer), 4) ~ '^[0-9]{4}$'")
+            .arg(table, column);
+    const QString nextDay = prefix + today.addDays(1).toString(QStringLiteral("yyyyMMdd"));
+    const QString digitsAt = QString::number(prefix.size() + day.size() + 1);
+    const QStringList dayRange = {prefix + day, nextDay, digitsAt};
+    // A counter behind its book (the bills restored from a backup, the
+    // counter edited by hand) would hand out a number that is taken, and the
+    // failed insert would roll the counter back with it, the same number
+    // every time: once it meets a taken number it moves past the day's
+    // highest, still under its row lock. Taken is the number as stored,
+    // with or without a branch's suffix: a key range from the number to the
+    // day's end, its four digits compared.
+    const QString takenInBook =
+        QStringLiteral("exists (select 1 from %1 where %2 >= :a3||lpad(cast(%3 as text),4,'0') and %2 < :a4 and "
+                       "substr(%2, cast(:a5 as integer), 4) = lpad(cast(%3 as text),4,'0'))")
+            .arg(table, column);
     // The station's clock behind the latest day used: no number. Otherwise
     // the day's counter row, when there is one, is advanced under its row
-    // lock without looking at the bills; one statement does both.
+    // lock without looking at the bills, and the number it gives is looked
+    // for in the book; one statement does all three, since the counter's
+    // lock lasts to the caller's commit.
     mustOpenKept(query,
                  QStringLiteral("with latest as (select max(bhjs_rq) as rq from bhjs where bhjs_qz=:a1), "
                                 "drawn as (update bhjs set bhjs_xh = bhjs_xh + 1 where bhjs_qz = :a1 and "
                                 "bhjs_rq = cast(:a2 as date) and not exists (select 1 from latest where "
                                 "latest.rq > cast(:a2 as date)) returning bhjs_xh) "
-                                "select (select rq from latest),(select bhjs_xh from drawn)"),
-                 {prefix, dayText});
+                                "select (select rq from latest),d.bhjs_xh,d.bhjs_xh<=9999 and %1 "
+                                "from (select 1) one left join drawn d on true")
+                     .arg(takenInBook.arg(QStringLiteral("d.bhjs_xh"))),
+                 QStringList{prefix, dayText} + dayRange);
     if (!query.next()) throw DbError(QStringLiteral("the daily counter gave no answer"));
     if (!query.isNull(0)) {
         const QDate latest = query.value(0).toDate();
@@ -221,19 +250,7 @@ DailyNumber drawDailyNumber(QSqlQuery& query, const QString& prefix, DailyNumber
         }
     }
     int count = query.isNull(1) ? 0 : query.value(1).toInt();
-    // The day's numbers already in the book: the bills of the prefix and day,
-    // found by a key range (LIKE cannot use the key under the cluster's
-    // collation), counted by their four digits (a branch's carry a suffix).
-    const bool vouchers = book == DailyNumberBook::StorageVouchers;
-    // table and column come from this fixed pair, never from outside
-    const QString table = vouchers ? QStringLiteral("jcglkf") : QStringLiteral("zdjlkf");
-    const QString column = vouchers ? QStringLiteral("jcgl_djh") : QStringLiteral("zdjl_zdh");
-    const QString highestInBook =
-        QStringLiteral("select coalesce(max(cast(substr(%2, cast(:a5 as integer), 4) as integer)), 0) "
-                       "from %1 where %2 >= :a3 and %2 < :a4 and substr(%2, cast(:a5 as integer), 4) ~ '^[0-9]{4}$'")
-            .arg(table, column);
-    const QStringList dayRange = {prefix + day, prefix + today.addDays(1).toString(QStringLiteral("yyyyMMdd")),
-                                   QString::number(prefix.size() + day.size() + 1)};
+    bool taken = !query.isNull(2) && query.value(2).toBool();
     if (query.isNull(1)) {
         // The first of a day starts after the bills already written that
         // day; a station drawing at the same moment meets the conflict and
@@ -241,35 +258,21 @@ DailyNumber drawDailyNumber(QSqlQuery& query, const QString& prefix, DailyNumber
         mustOpenKept(query,
                      QStringLiteral("insert into bhjs (bhjs_qz, bhjs_rq, bhjs_xh) select :a1, cast(:a2 as date), "
                                     "(%1) + 1 on conflict (bhjs_qz, bhjs_rq) do update set bhjs_xh = bhjs.bhjs_xh + 1 "
-                                    "returning bhjs_xh")
+                                    "returning bhjs_xh, bhjs_xh<=9999 and %2")
+                         .arg(highestInBook, takenInBook.arg(QStringLiteral("bhjs_xh"))),
+                     QStringList{prefix, dayText} + dayRange);
+        if (!query.next()) throw DbError(QStringLiteral("the daily counter gave no number"));
+        count = query.value(0).toInt();
+        taken = query.value(1).toBool();
+    }
+    if (taken) {
+        mustOpenKept(query,
+                     QStringLiteral("update bhjs set bhjs_xh = greatest(bhjs_xh, (%1) + 1) "
+                                    "where bhjs_qz = :a1 and bhjs_rq = cast(:a2 as date) returning bhjs_xh")
                          .arg(highestInBook),
                      QStringList{prefix, dayText} + dayRange);
         if (!query.next()) throw DbError(QStringLiteral("the daily counter gave no number"));
         count = query.value(0).toInt();
-    }
-    // A counter behind its book (the bills restored from a backup, the
-    // counter edited by hand) would hand out a number that is taken, and the
-    // failed insert would roll the counter back with it, the same number
-    // every time: once it meets a taken number it moves past the day's
-    // highest, still under its row lock. Taken is the number as stored,
-    // with or without a branch's suffix: a key range from the number to the
-    // day's end, its four digits compared.
-    if (count <= 9999) {
-        const QString digits = QStringLiteral("%1").arg(count, 4, 10, QChar(u'0'));
-        mustOpenKept(query,
-                     QStringLiteral("select 1 from %1 where %2 >= :a1 and %2 < :a2 and "
-                                    "substr(%2, cast(:a3 as integer), 4) = :a4 limit 1")
-                         .arg(table, column),
-                     {prefix + day + digits, dayRange.at(1), dayRange.at(2), digits});
-        if (query.next()) {
-            mustOpenKept(query,
-                         QStringLiteral("update bhjs set bhjs_xh = greatest(bhjs_xh, (%1) + 1) "
-                                        "where bhjs_qz = :a1 and bhjs_rq = cast(:a2 as date) returning bhjs_xh")
-                             .arg(highestInBook),
-                         QStringList{prefix, dayText} + dayRange);
-            if (!query.next()) throw DbError(QStringLiteral("the daily counter gave no number"));
-            count = query.value(0).toInt();
-        }
     }
     if (count > 9999) {
         out.error = DailyNumberError::DayExhausted;
