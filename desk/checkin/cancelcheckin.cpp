@@ -39,11 +39,13 @@ bool lockRoom(QSqlQuery& q, const QString& room, QString* state)
 
 QString checkInCancelledMessage(const QString& room) { return roomText(room, QStringLiteral("取消开房成功")); }
 
-Outcome cancelCheckIn(const CheckInContext& ctx, const QString& room, const BeforeCommit& beforeCommit)
+Outcome cancelCheckIn(const CheckInContext& ctx, const QString& room, const BeforeCommit& beforeCommit,
+                      QString* cancelledNumber)
 {
     if (Outcome right = rightOutcome(ctx, GuardedAction::CancelCheckIn); !right.ok) return right;
     const QString info = QStringLiteral("info");
     Outcome outcome;
+    QString number;
     QSqlQuery q = newQuery(ctx.db);
     const TxEnd end = runTransaction(ctx.db, "cancel check-in", [&] {
         QString state;
@@ -82,7 +84,8 @@ Outcome cancelCheckIn(const CheckInContext& ctx, const QString& room, const Befo
             return false;
         }
         mustExec(q, QStringLiteral("delete from Xfxxkf where Xfxx_ktlsh=:a1 and ") + kOpeningLine, {stay});
-        mustExec(q, QStringLiteral("delete from kfdjxx where ktdjxx_xh=:a1"), {stay});
+        mustOpen(q, QStringLiteral("delete from kfdjxx where ktdjxx_xh=:a1 returning coalesce(Ktdjxx_bh,'')"), {stay});
+        if (q.next()) number = q.value(0).toString().trimmed();
         resetRoom(q, room, RoomState::Available);
         WriteLog(q, ctx.operatorCode, QStringLiteral("取消开房"), ctx.siteCode, QStringLiteral("前台营业"),
                  QStringLiteral("房间[") + room + QStringLiteral("]取消开房"), QStringLiteral("N"));
@@ -90,6 +93,7 @@ Outcome cancelCheckIn(const CheckInContext& ctx, const QString& room, const Befo
     }, beforeCommit);
     if (end == TxEnd::Failed)
         outcome = Outcome::refuse(QStringLiteral("err"), roomText(room, QStringLiteral("取消开房失败")));
+    if (cancelledNumber) *cancelledNumber = end == TxEnd::Committed ? number : QString();
     return outcome;
 }
 

@@ -20,7 +20,10 @@ QString checkInCancelledMessage(const QString& room);
 // available and the log row written. Refused (nothing written) unless the
 // room is occupied with exactly one open stay that belongs to no merged bill,
 // has no other line and holds no deposit (the deposit is returned first).
-Outcome cancelCheckIn(const CheckInContext& ctx, const QString& room, const BeforeCommit& beforeCommit = {});
+// `cancelledNumber`, when given, receives the check-in number (Ktdjxx_bh)
+// of the stay that went, as the transaction found it under the room's lock.
+Outcome cancelCheckIn(const CheckInContext& ctx, const QString& room, const BeforeCommit& beforeCommit = {},
+                      QString* cancelledNumber = nullptr);
 
 // Whether the room may be made available: refused while it has an open stay.
 // Throws DbError.

@@ -688,9 +688,11 @@ private:
     {
         const QString room = roomIn(QStringLiteral("0"));
         if (room.isEmpty()) return OpResult::skipped();
-        const QString registration =
-            value(QStringLiteral("select Ktdjxx_bh from kfdjxx where ktdjxx_ctbh=:a1 and Ktdjxx_xfzt_e='true'"), {room});
-        const checkin::Outcome o = checkin::cancelCheckIn(checkin::checkInContext(*m_session), room, killHook());
+        // the number of the stay the cancel found under the room's lock: the
+        // room may have been given to another guest since it was picked
+        QString registration;
+        const checkin::Outcome o =
+            checkin::cancelCheckIn(checkin::checkInContext(*m_session), room, killHook(), &registration);
         if (!o.ok) return OpResult::refused(o.message);
         return OpResult{Status::Done, {}, QStringLiteral("cancelled=") + registration};
     }

@@ -52,8 +52,12 @@ private slots:
         QVERIFY(keys.ok);
         QCOMPARE(roomRow(db, "B303"), QStringLiteral("0|288.00|0|张三|08:00"));
 
-        const Outcome r = cancelCheckIn(station(db), "B303");
+        const QString number = scalar(db, "select Ktdjxx_bh from kfdjxx where ktdjxx_xh=:a1", {keys.stay()});
+        QVERIFY(!number.isEmpty());
+        QString cancelled;
+        const Outcome r = cancelCheckIn(station(db), "B303", {}, &cancelled);
         QVERIFY2(r.ok, qPrintable(r.message));
+        QCOMPARE(cancelled, number);
         QCOMPARE(scalar(db, "select count(*) from kfdjxx where ktdjxx_xh=:a1", {keys.stay()}), QStringLiteral("0"));
         QCOMPARE(scalar(db, "select count(*) from xfxxkf where xfxx_ktlsh=:a1", {keys.stay()}), QStringLiteral("0"));
         QCOMPARE(roomRow(db, "B303"), QStringLiteral("1|0.00|0||-"));
