@@ -42,6 +42,7 @@ struct LoggedOp {
     QString message;
     QString note;
     QString upload;   // why its upload to the head office was left waiting
+    bool first = false;   // the first of its kind on its station's server session
 };
 
 // The operations a station's log holds, and its board's differences.
@@ -58,7 +59,7 @@ QList<LoggedOp> readLog(const QString& path, QStringList* board = nullptr)
             continue;
         }
         if (p.size() < 6) continue;
-        out << LoggedOp{p[0].toInt(), p[1], p[2].toDouble() / 1000.0, p[3], p[4], p[5], p.value(8)};
+        out << LoggedOp{p[0].toInt(), p[1], p[2].toDouble() / 1000.0, p[3], p[4], p[5], p.value(8), p.value(9) == u"first"};
     }
     return out;
 }
@@ -366,6 +367,7 @@ private:
     int report(QSqlDatabase db, double seconds)
     {
         QMap<QString, QList<double>> race, alone;
+        QMap<QString, QList<double>> raceWarm, aloneWarm;   // without each session's first of a kind
         QMap<QString, int> refusals;
         QStringList reversed, cancelled, board;
         int operations = 0, refused = 0, failed = 0;
@@ -373,6 +375,7 @@ private:
         QMap<QString, int> uploadsHeld;   // why, and how many operations
         for (const LoggedOp& op : readLog(logPath(0, true))) {
             if (op.status == u"done") alone[op.name] << op.ms;
+            if (op.status == u"done" && !op.first) aloneWarm[op.name] << op.ms;
             if (op.note.startsWith(u"reversed=")) reversed << op.note.mid(9);
             if (op.note.startsWith(u"cancelled=")) cancelled << op.note.mid(10);
         }
@@ -381,6 +384,7 @@ private:
             for (const LoggedOp& op : readLog(logPath(s, false), &stationBoard)) {
                 ++operations;
                 if (op.status == u"done") race[op.name] << op.ms;
+                if (op.status == u"done" && !op.first) raceWarm[op.name] << op.ms;
                 if (op.status == u"refused") {
                     ++refused;
                     ++refusals[op.name + QStringLiteral(": ") + op.message];
@@ -448,6 +452,43 @@ private:
         if (medianRatios > 0)
             say(QStringLiteral("race p50/solo p50, mean over the operations: %1")
                     .arg(medianRatioSum / medianRatios, 0, 'f', 1));
+        // The race starts eight server sessions, and eight more after the
+        // restart and one per kill, where the solo run starts one: the first
+        // operation of each kind on a session reads cold caches and prepares
+        // its statements. The same figures without those operations tell the
+        // stations' waits for one another apart from the sessions' starts.
+        double warmWorstRatio = 0;
+        QString warmWorstOp;
+        say(QStringLiteral("without each session's first operation of its kind:"));
+        say(QStringLiteral("operation            n   p99 ms  solo n  solo p99  p99/solo p99"));
+        for (auto it = raceWarm.cbegin(); it != raceWarm.cend(); ++it) {
+            const QList<double> solo = aloneWarm.value(it.key());
+            const double p99 = percentile(*it, 0.99);
+            const double soloP99 = percentile(solo, 0.99);
+            const bool fair = it->size() >= kFairSamples && solo.size() >= kFairSamples && soloP99 > 0;
+            const double ratio = fair ? p99 / soloP99 : 0;
+            say(QStringLiteral("%1 %2 %3 %4 %5 %6")
+                    .arg(it.key(), -16)
+                    .arg(it->size(), 5)
+                    .arg(p99, 8, 'f', 1)
+                    .arg(solo.size(), 7)
+                    .arg(soloP99, 9, 'f', 1)
+                    .arg(fair ? QStringLiteral("%1").arg(ratio, 13, 'f', 1) : QStringLiteral("%1").arg(QStringLiteral("-"), 13)));
+            if (ratio > warmWorstRatio) {
+                warmWorstRatio = ratio;
+                warmWorstOp = it.key();
+            }
+        }
+        if (!warmWorstOp.isEmpty())
+            say(QStringLiteral("without them, highest p99/solo p99: %1 (%2); %3's: %4")
+                    .arg(warmWorstRatio, 0, 'f', 1)
+                    .arg(warmWorstOp)
+                    .arg(worstOp)
+                    .arg(percentile(aloneWarm.value(worstOp), 0.99) > 0 && aloneWarm.value(worstOp).size() >= kFairSamples
+                             ? QString::number(percentile(raceWarm.value(worstOp), 0.99)
+                                                   / percentile(aloneWarm.value(worstOp), 0.99),
+                                               'f', 1)
+                             : QStringLiteral("-")));
 
         // the coordinator's own connection may have met the restart: a new one
         db.close();

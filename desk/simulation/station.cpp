@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSet>
 #include <QRandomGenerator>
 #include <QSqlDriver>
 #include <QSqlQuery>
@@ -141,6 +142,11 @@ public:
             const qint64 startedAt = QDateTime::currentMSecsSinceEpoch();
             // a reopened connection has a new handle: the server went away meanwhile
             const QVariant handle = m_db.driver()->handle();
+            // the first operation of its kind on a server session meets cold caches
+            if (handle != m_sessionHandle) {
+                m_sessionHandle = handle;
+                m_doneOnSession.clear();
+            }
             OpResult r;
             try {
                 r = (i == m_run.auditAt) ? (name = QStringLiteral("night_audit"), nightAudit()) : pickAndRun(&name);
@@ -152,8 +158,11 @@ public:
             // whatever it was told, an operation that lost the server is no receptionist's refusal
             if (r.status != Status::Skipped && (connectionLost(m_db) || m_db.driver()->handle() != handle))
                 r.status = Status::Failed;
+            const bool first = !m_doneOnSession.contains(name);
+            if (r.status == Status::Done) m_doneOnSession.insert(name);
             out << i << '\t' << name << '\t' << us << '\t' << statusText(r.status) << '\t' << oneLine(r.message)
-                << '\t' << r.note << '\t' << m_roomsPicked.join(u',') << '\t' << startedAt << '\t' << m_upload << '\n';
+                << '\t' << r.note << '\t' << m_roomsPicked.join(u',') << '\t' << startedAt << '\t' << m_upload << '\t'
+                << (first ? "first" : "") << '\n';
             out.flush();
         }
         if (m_run.handOverAtEnd) {
@@ -884,6 +893,8 @@ private:
     bool m_chain = false;
     QString m_upload;   // for the log: why the operation's upload was left waiting
     QStringList m_roomsPicked;   // for the log: the rooms the operation picked
+    QVariant m_sessionHandle;      // the connection the operations below were done on
+    QSet<QString> m_doneOnSession;   // the kinds of operation done on it
 };
 
 } // namespace
