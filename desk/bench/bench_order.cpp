@@ -1,6 +1,8 @@
-// Benchmark of the order window's two costly steps: adding one line to a stay
+// Benchmark of the order window's costly steps: adding one line to a stay
 // that already holds 200 lines, and opening the catalogue of a menu of 2,000
-// items; each against the bare SQL that does the same work.
+// items, each against the bare SQL that does the same work; and closing the
+// window, which sends the new line to the kitchen, when the day has queued
+// 6,000 kitchen jobs already.
 //
 // bench_order [--iterations N]
 #include <QCoreApplication>
@@ -16,6 +18,7 @@
 #include "desk/bench/median.h"
 
 #include "desk/orders/addline.h"
+#include "desk/orders/kitchenjobs.h"
 #include "desk/orders/tests/orderfixture.h"
 #include "foundation/base/clock.h"
 #include "testsupport/fakemessages.h"
@@ -117,8 +120,18 @@ int main(int argc, char** argv)
     QList<lume::test::Line> lines(199, lume::test::Line{});
     if (lume::test::addLines(db, ctx.stayKey, lines).isEmpty()) return 1;
     const int fullStatements = addLine(ctx, water, CataloguePage::Catalogue, "1").statements;
+    // a busy day's kitchen queue, sent and done, of other stays' lines
+    if (!exec(db, "insert into DyjkNewkf(DyjkBH,DyjkSJ,DyjkRQ,DyjkDJLX,DyjkZTH,DyjkCZY) "
+                  "select 'J'||n, now(), current_date, 'zc', 'B3'||(n%20), '888' from generate_series(1,3000) n")
+        || !exec(db, "insert into DyjkmxNewkf(Dyjkmx_DyjkBH,DyjkmxSJ,DyjkmxRQ,DyjkmxXFXH) "
+                     "select 'J'||(n/3+1), now(), current_date, 'L'||n from generate_series(0,8999) n")
+        || !exec(db, "insert into DyjkOldkf(DyjkBH,DyjkSJ,DyjkRQ,DyjkDJLX,DyjkZTH,DyjkCZY) "
+                     "select 'O'||n, now(), current_date, 'zc', 'B3'||(n%20), '888' from generate_series(1,3000) n")
+        || !exec(db, "insert into DyjkmxOldkf(Dyjkmx_DyjkBH,DyjkmxSJ,DyjkmxRQ,DyjkmxXFXH) "
+                     "select 'O'||(n/3+1), now(), current_date, 'M'||n from generate_series(0,8999) n"))
+        return 1;
 
-    std::vector<double> addMs, bareAddMs, catMs, bareCatMs;
+    std::vector<double> addMs, bareAddMs, catMs, bareCatMs, closeMs;
     const int warmUp = 2;
     int items = 0;
     for (int i = 0; i < warmUp + iterations; ++i) {
@@ -130,6 +143,9 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "add refused: %s\n", qPrintable(messages.texts().join('|')));
             return 1;
         }
+        t.restart();
+        if (!closeOrder(ctx, true)) return 1;
+        const double close = t.nsecsElapsed() / 1e6;
         t.restart();
         if (!bareAdd(db, ctx.stayKey)) return 1;
         const double bare = t.nsecsElapsed() / 1e6;
@@ -144,6 +160,7 @@ int main(int argc, char** argv)
             bareAddMs.push_back(bare);
             catMs.push_back(cat);
             bareCatMs.push_back(bareCat);
+            closeMs.push_back(close);
         }
     }
     std::printf("stay of %d lines, catalogue of %d items, iterations %d (medians); statements per add %d on an "
@@ -152,5 +169,6 @@ int main(int argc, char** argv)
     const double a = median(addMs), ba = median(bareAddMs), c = median(catMs), bc = median(bareCatMs);
     std::printf("add line %.2f ms, bare sql %.2f ms, ratio %.2f; catalogue %.2f ms, bare sql %.2f ms, ratio %.2f\n", a,
                 ba, a / ba, c, bc, c / bc);
+    std::printf("closing the window with 6000 kitchen jobs of the day %.2f ms\n", median(closeMs));
     return emptyStatements == fullStatements ? 0 : 2;
 }
