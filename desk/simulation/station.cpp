@@ -906,10 +906,26 @@ int runStation(const StationRun& run)
     qputenv("PGAPPNAME", run.solo ? QByteArray("solo") : "station" + QByteArray::number(run.station));
     int rc = 0;
     {
+        // A station started again while the server restarts waits for it, as
+        // the desk would be started again by hand: the login's reads meet the
+        // server gone as often as they run before it is back.
         QSqlDatabase db = lume::test::openAdminConnection(name, run.database);
-        if (!db.isOpen()) return 3;
-        Station station(run, db);
-        rc = station.run();
+        std::unique_ptr<Station> station;
+        for (int tries = 0; !station && tries < 600; ++tries) {
+            try {
+                if (db.isOpen() || reconnect(db) || db.open()) {
+                    // what it read is whole only when the connection lasted throughout
+                    const QVariant handle = db.driver()->handle();
+                    station = std::make_unique<Station>(run, db);
+                    if (connectionLost(db) || db.driver()->handle() != handle) station.reset();
+                }
+            } catch (const DbError&) {
+                if (!connectionLost(db)) throw;
+            }
+            if (!station) QThread::msleep(100);
+        }
+        if (!station) return 3;
+        rc = station->run();
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
