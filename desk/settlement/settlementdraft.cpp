@@ -160,17 +160,11 @@ LoadResult loadSettlement(Session& session, const QString& roomText)
 
         // The work table holds only this group's open lines; held lines stay out.
         // With each line's facts as loaded, from the same reading.
-        // Made once per session and emptied at each load: creating and
-        // dropping them at every settlement cost the server more than the
-        // settlement's own statements, and dropped its kept plans. Emptied by
-        // a delete, which keeps those plans too (a truncate gives the tables
+        // Emptied at each load by a delete, which keeps the kept plans that
+        // name them (a truncate gives the tables
         // new files, and every kept statement naming them is planned again);
         // truncated only once the dead rows of a long session fill a megabyte.
-        mustExecOncePerSession(q, QStringLiteral("do $$ begin if to_regclass('pg_temp.jztemp') is null then "
-                                                 "create temporary table jztemp (like Xfxxkf); end if; "
-                                                 "if to_regclass('pg_temp.jzloaded') is null then "
-                                                 "create temporary table jzloaded (xh varchar primary key, facts text); "
-                                                 "end if; end $$"));
+        makeWorkTables(q);
         mustOpenKept(q,
                      QStringLiteral("with work as (delete from ") + kWorkTable + QStringLiteral("), loaded as (delete from ")
                          + kLoadedLines + QStringLiteral(") select pg_total_relation_size('") + kWorkTable
@@ -363,6 +357,24 @@ QList<WorkLine> workLines(const QSqlDatabase& db)
                         q.value(8).toString()};
     }
     return out;
+}
+
+void makeWorkTables(QSqlQuery& query)
+{
+    // Made once per session and emptied at each load: creating and dropping
+    // them at every settlement cost the server more than the settlement's own
+    // statements, and dropped its kept plans.
+    mustExecOncePerSession(query, QStringLiteral("do $$ begin if to_regclass('pg_temp.jztemp') is null then "
+                                                 "create temporary table jztemp (like Xfxxkf); end if; "
+                                                 "if to_regclass('pg_temp.jzloaded') is null then "
+                                                 "create temporary table jzloaded (xh varchar primary key, facts text); "
+                                                 "end if; end $$"));
+}
+
+void prepareDeskSessions(const QSqlDatabase& db)
+{
+    addSessionPreparation(QStringLiteral("settlement work tables"), makeWorkTables);
+    prepareSession(db);
 }
 
 } // namespace lume::desk::settlement

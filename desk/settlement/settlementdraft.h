@@ -100,6 +100,13 @@ struct LoadResult {
 // settlement of the group left. Stops at the first error with its message.
 LoadResult loadSettlement(Session& session, const QString& room);
 
+// The work tables of the settlement, made once per server session.
+void makeWorkTables(QSqlQuery& query);
+// The desk's server sessions made ready after its login (prepareSession of
+// foundation/db), the settlement's work tables among it, also when the
+// connection is opened again after a loss.
+void prepareDeskSessions(const QSqlDatabase& db);
+
 // Applies discount plan `plan` to `stayKey`'s unsettled lines in the work
 // table: `ratio` empty for the plan's own whole ratio, then its item,
 // minor- and major-category rules on the same stay's lines (gift lines keep

@@ -7,6 +7,7 @@
 #include "hotel/venue/venue.h"
 #include "foundation/base/oemtitle.h"
 #include "desk/domain/session.h"
+#include "desk/settlement/settlementdraft.h"
 #include "desk/shell/mainwindow.h"
 #include "foundation/db/datamodule.h"
 #include "foundation/platform/sound/qtsoundplayer.h"
@@ -62,6 +63,8 @@ int runDesklume(const DeskRunOptions& options)
         if (login.outcome() != LoginOutcome::Granted || !granted) return 0;
         session.account = *granted;
     }
+    // the first settlement of the shift meets a session ready for it
+    settlement::prepareDeskSessions(session.db);
     w.setLoggedIn(true);
     // Without a window manager "maximised" means nothing: take the screen.
     if (QScreen* screen = QGuiApplication::primaryScreen()) w.setGeometry(screen->availableGeometry());

@@ -42,6 +42,7 @@
 #include "desk/settlement/completion.h"
 #include "desk/settlement/nightaudit.h"
 #include "desk/settlement/payments.h"
+#include "desk/settlement/settlementdraft.h"
 #include "desk/simulation/hotelday.h"
 #include "foundation/auth/operatorlogin.h"
 #include "foundation/base/clock.h"
@@ -117,6 +118,7 @@ public:
         loadBusinessPoint(*m_session);
         // as the desk does at start: a branch of a chain learns it here
         loadChain(*m_session);
+        settlement::prepareDeskSessions(db);
         m_chain = m_session->chain.on();
         m_session->currentTimeSlot = QString::fromLatin1(kBookedSlot);
         m_session->currentTimeSlotDate = Clock::today().toString(QStringLiteral("yyyy-MM-dd"));

@@ -3,6 +3,7 @@
 #include "foundation/db/likepattern.h"
 
 #include <QElapsedTimer>
+#include <QMutex>
 #include <QHash>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -108,6 +109,7 @@ constexpr const char* kConnectionName = "lumeConnection";
 constexpr const char* kLost = "lumeLost";          // closed after the loss, not yet reopened
 constexpr const char* kGuards = "lumeGuards";
 constexpr const char* kFailedAt = "lumeReopenFailedAt";
+constexpr const char* kPrepared = "lumeSessionsPrepared";   // prepareSession ran on it: a reopened one runs it too
 constexpr qint64 kRetryPauseMs = 1000;
 
 // The properties are bookkeeping, not the driver's state: writing them
@@ -130,7 +132,8 @@ bool driverLost(const QSqlDriver* driver)
     return conn && PQstatus(conn) == CONNECTION_BAD;
 }
 
-// Close and open with the connection's own settings.
+// Close and open with the connection's own settings; the new server session
+// is made ready as the login made the lost one.
 bool reopen(const QSqlDriver* driver)
 {
     const QString name = driver->property(kConnectionName).toString();
@@ -142,6 +145,7 @@ bool reopen(const QSqlDriver* driver)
     if (!ok) db.close();
     mutableDriver(driver)->setProperty(kLost, !ok);
     mutableDriver(driver)->setProperty(kFailedAt, ok ? QVariant() : QVariant(steadyMs()));
+    if (ok && driver->property(kPrepared).toBool()) prepareSession(db);
     return ok;
 }
 
@@ -593,6 +597,61 @@ void mustExecOncePerSession(QSqlQuery& query, const QString& sql)
     QVariantHash kept = keptFor(driver);
     kept.insert(key, true);
     driver->setProperty(kKept, kept);
+}
+
+namespace {
+
+struct SessionSteps {
+    QMutex lock;
+    QList<std::pair<QString, SessionStep>> steps;
+};
+
+SessionSteps& sessionSteps()
+{
+    static SessionSteps s;
+    return s;
+}
+
+} // namespace
+
+void addSessionPreparation(const QString& name, SessionStep step)
+{
+    SessionSteps& s = sessionSteps();
+    const QMutexLocker locked(&s.lock);
+    for (auto& named : s.steps)
+        if (named.first == name) {
+            named.second = std::move(step);
+            return;
+        }
+    s.steps.append({name, std::move(step)});
+}
+
+void prepareSession(const QSqlDatabase& db)
+{
+    QSqlDriver* driver = db.driver();
+    if (!driver || !db.isOpen() || !pgConnection(driver) || inTransaction(db)) return;
+    connectionState::note(db);
+    driver->setProperty(kPrepared, true);
+    QList<std::pair<QString, SessionStep>> steps;
+    {
+        SessionSteps& s = sessionSteps();
+        const QMutexLocker locked(&s.lock);
+        steps = s.steps;
+    }
+    QSqlQuery q(db);
+    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    try {
+        // Planning a read of a table loads its description and its indexes';
+        // a read of no rows plans it and reads nothing.
+        mustExecOncePerSession(q, QStringLiteral(
+                                      "do $$ declare t record; begin for t in select tablename from pg_tables "
+                                      "where schemaname = 'public' order by tablename loop "
+                                      "execute format('select * from public.%I limit 0', t.tablename); "
+                                      "end loop; end $$"));
+        for (const auto& [name, step] : steps) step(q);
+    } catch (const DbError& e) {
+        qWarning("session not made ready: %s", e.what());
+    }
 }
 
 void mustOpenKept(QSqlQuery& query, const QString& sql, const QStringList& values)

@@ -7,6 +7,7 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <stdexcept>
 
 namespace lume {
@@ -126,6 +127,24 @@ bool connectionLost(const QSqlQuery& query);
 // still unreachable, inside a Transaction guard, or for a connection that
 // was never opened.
 bool reconnect(QSqlDatabase db);
+
+// ---- A server session made ready before its first action ----------------
+//
+// A new server session pays for what it meets first: the descriptions of the
+// tables and indexes it reads, the work tables it makes. Met by the first
+// settlement or order after a login or a server restart, that cost was the
+// longest wait of a station's day. prepareSession pays it at once: it loads
+// the description of every table of the database and runs each step the
+// program named (addSessionPreparation). A program calls it after its login;
+// a lost connection opened again runs it before the action that reopened it
+// goes on. A step that fails is left to the action that needs it, which does
+// it itself; nothing is shown.
+using SessionStep = std::function<void(QSqlQuery&)>;
+// Names a step every session of this program runs when it is made ready (a
+// temporary table made once per session, say); a second step of the same
+// name replaces the first.
+void addSessionPreparation(const QString& name, SessionStep step);
+void prepareSession(const QSqlDatabase& db);
 
 // True while `db` is inside a transaction block (or an aborted one).
 bool inTransaction(const QSqlDatabase& db);

@@ -2,7 +2,8 @@
 // fails with the one "cannot reach the server" error (not the driver's text,
 // not a refused statement), the next use after the server is back opens the
 // connection again, and a transaction cut off by the loss writes nothing and
-// is never continued on a new connection.
+// is never continued on a new connection. A session the program made ready is
+// made ready again when its connection is opened again.
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -58,6 +59,7 @@ private Q_SLOTS:
     void refusedStatementIsNotALoss();
     void transactionCutOffWritesNothing();
     void neverOpenedIsNotLost();
+    void preparedSessionIsPreparedAgainWhenReopened();
 
 private:
     int rows();
@@ -211,6 +213,55 @@ void TestLostConnection::neverOpenedIsNotLost()
     QVERIFY(!idle.isOpen());
     idle = QSqlDatabase();
     QSqlDatabase::removeDatabase(QStringLiteral("never_opened"));
+}
+
+namespace {
+
+bool hasWorkTable(const QSqlDatabase& db)
+{
+    QSqlQuery q = newQuery(db);
+    return OpenSQL(q, "select to_regclass('pg_temp.made_ready') is not null") && q.next() && q.value(0).toBool();
+}
+
+} // namespace
+
+void TestLostConnection::preparedSessionIsPreparedAgainWhenReopened()
+{
+    int steps = 0;
+    addSessionPreparation(QStringLiteral("work table"), [&steps](QSqlQuery& q) {
+        ++steps;
+        mustExecOncePerSession(q, "create temporary table made_ready (x int)");
+    });
+    // a failing step is left to the action that needs it: no throw, no broken session
+    addSessionPreparation(QStringLiteral("failing"), [](QSqlQuery& q) { mustExec(q, "select * from no_such_table"); });
+    prepareSession(m_db);
+    QCOMPARE(steps, 1);
+    QVERIFY(hasWorkTable(m_db));
+    QVERIFY(!inTransaction(m_db));
+
+    // a second connection of the same program that was never made ready stays as it is
+    const QString other = QStringLiteral("lost_test_unprepared");
+    {
+        QSqlDatabase plain = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), other);
+        const test::TestServer s = m_server->address();
+        QVERIFY(ConnectDatabase(plain, QStringLiteral("postgres"), s.serverName(), s.password));
+
+        QVERIFY(m_server->stop());
+        QVERIFY(m_server->start());
+        // the action that meets the loss fails; the next use reopens the
+        // connection, and the new session is made ready before it goes on
+        QVERIFY(!hasWorkTable(m_db));
+        QVERIFY(!hasWorkTable(plain));
+        QCOMPARE(steps, 1);
+        QVERIFY(hasWorkTable(m_db));
+        QCOMPARE(steps, 2);
+        QVERIFY(!hasWorkTable(plain));
+        QCOMPARE(steps, 2);
+        plain.close();
+    }
+    QSqlDatabase::removeDatabase(other);
+    addSessionPreparation(QStringLiteral("failing"), [](QSqlQuery&) {});
+    addSessionPreparation(QStringLiteral("work table"), [](QSqlQuery&) {});
 }
 
 LUME_TEST_MAIN(TestLostConnection)

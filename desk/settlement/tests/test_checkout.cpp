@@ -338,6 +338,31 @@ private slots:
                  QStringLiteral("gz|M7|300.00"));
     }
 
+    // The desk's session made ready at login holds the settlement's work
+    // tables before its first settlement, which settles on them.
+    void workTablesMadeAtLogin()
+    {
+        TestDatabase t;
+        auto session = lume::test::deskSession(t.db());
+        const char* tables = "select coalesce(cast(to_regclass('pg_temp.jztemp') as text),'none')||'|'||"
+                             "coalesce(cast(to_regclass('pg_temp.jzloaded') as text),'none')";
+        QCOMPARE(one(t.db(), tables), QStringLiteral("none|none"));
+        prepareDeskSessions(t.db());
+        QVERIFY(!one(t.db(), tables).contains(QStringLiteral("none")));
+        lume::test::StayOptions o;
+        o.rooms = {lume::test::StayRoom{.room = QStringLiteral("B309")}};
+        o.openingLines = false;
+        o.deposit = Money::fromFen(100000);
+        const lume::test::StayKeys stay = lume::test::registerStay(t.db(), o);
+        QVERIFY(stay.ok);
+        QCOMPARE(lume::test::addLines(t.db(), stay.stay(), QList<lume::test::Line>(2)).size(), 2);
+        LoadResult load = loadSettlement(*session, QStringLiteral("B309"));
+        QVERIFY2(load.ok, qPrintable(load.message));
+        QCOMPARE(one(t.db(), "select count(*) from pg_temp.jztemp"), QStringLiteral("2"));
+        const CheckoutResult r = settle(*session, load.draft, CheckoutRequest{});
+        QVERIFY2(r.ok, qPrintable(r.message));
+    }
+
     // One session settles a group of many lines, whose work table gets its
     // statistics, then a group of two in the same emptied table, then one of
     // three after the work table has grown past what a delete empties (the
