@@ -411,6 +411,16 @@ private:
         // slowest sample, and a median taken from a handful of samples mixes
         // fast and slow outcomes.
         constexpr int kFairSamples = 50;
+        // p99 in the race over p99 alone, or 0 where either has too few samples
+        const auto fairRatio = [](const QList<double>& raced, const QList<double>& solo) {
+            const double soloP99 = percentile(solo, 0.99);
+            return raced.size() >= kFairSamples && solo.size() >= kFairSamples && soloP99 > 0
+                       ? percentile(raced, 0.99) / soloP99
+                       : 0.0;
+        };
+        const auto ratioText = [](double ratio, int width) {
+            return ratio > 0 ? QStringLiteral("%1").arg(ratio, width, 'f', 1) : QStringLiteral("%1").arg(QStringLiteral("-"), width);
+        };
         say(QStringLiteral("operation            n    p50 ms   p99 ms  solo n  solo p50  solo p99  p99/solo p99  p50/solo p50"));
         QString worstOp;
         double worstP99 = 0, worstRatio = 0, medianRatioSum = 0;
@@ -421,8 +431,7 @@ private:
             const double p99 = percentile(*it, 0.99);
             const double soloMedian = percentile(solo, 0.5);
             const double soloP99 = percentile(solo, 0.99);
-            const bool fair = it->size() >= kFairSamples && solo.size() >= kFairSamples && soloP99 > 0;
-            const double ratio = fair ? p99 / soloP99 : 0;
+            const double ratio = fairRatio(*it, solo);
             const double medianRatio = soloMedian > 0 ? percentile(*it, 0.5) / soloMedian : 0;
             if (medianRatio > 0) {
                 medianRatioSum += medianRatio;
@@ -436,7 +445,7 @@ private:
                     .arg(solo.size(), 7)
                     .arg(soloMedian, 9, 'f', 1)
                     .arg(soloP99, 9, 'f', 1)
-                    .arg(fair ? QStringLiteral("%1").arg(ratio, 13, 'f', 1) : QStringLiteral("%1").arg(QStringLiteral("-"), 13))
+                    .arg(ratioText(ratio, 13))
                     .arg(medianRatio, 13, 'f', 1));
             if (p99 > worstP99) {
                 worstP99 = p99;
@@ -464,16 +473,14 @@ private:
         for (auto it = raceWarm.cbegin(); it != raceWarm.cend(); ++it) {
             const QList<double> solo = aloneWarm.value(it.key());
             const double p99 = percentile(*it, 0.99);
-            const double soloP99 = percentile(solo, 0.99);
-            const bool fair = it->size() >= kFairSamples && solo.size() >= kFairSamples && soloP99 > 0;
-            const double ratio = fair ? p99 / soloP99 : 0;
+            const double ratio = fairRatio(*it, solo);
             say(QStringLiteral("%1 %2 %3 %4 %5 %6")
                     .arg(it.key(), -16)
                     .arg(it->size(), 5)
                     .arg(p99, 8, 'f', 1)
                     .arg(solo.size(), 7)
-                    .arg(soloP99, 9, 'f', 1)
-                    .arg(fair ? QStringLiteral("%1").arg(ratio, 13, 'f', 1) : QStringLiteral("%1").arg(QStringLiteral("-"), 13)));
+                    .arg(percentile(solo, 0.99), 9, 'f', 1)
+                    .arg(ratioText(ratio, 13)));
             if (ratio > warmWorstRatio) {
                 warmWorstRatio = ratio;
                 warmWorstOp = it.key();
@@ -484,11 +491,7 @@ private:
                     .arg(warmWorstRatio, 0, 'f', 1)
                     .arg(warmWorstOp)
                     .arg(worstOp)
-                    .arg(percentile(aloneWarm.value(worstOp), 0.99) > 0 && aloneWarm.value(worstOp).size() >= kFairSamples
-                             ? QString::number(percentile(raceWarm.value(worstOp), 0.99)
-                                                   / percentile(aloneWarm.value(worstOp), 0.99),
-                                               'f', 1)
-                             : QStringLiteral("-")));
+                    .arg(ratioText(fairRatio(raceWarm.value(worstOp), aloneWarm.value(worstOp)), 0)));
 
         // the coordinator's own connection may have met the restart: a new one
         db.close();
