@@ -217,6 +217,7 @@ void TestDeskStart::loginShowsMainWindowAndShutdownCleansUp()
     writeQueryIni(s.serverName(), s.password);
     test::FakeMessages messages;   // Yes to the discovery's question and to the exit question
     int clintlinkWhileRunning = -1;
+    int workTablesWhileRunning = -1;
     QString operatorLabel;
     ModalDriver driver([](QWidget* w) {
         if (w->objectName() != u"Tfyhdl") return;
@@ -230,6 +231,11 @@ void TestDeskStart::loginShowsMainWindowAndShutdownCleansUp()
         if (!w || !w->isReady() || QApplication::activeModalWidget()) return;
         closer.stop();
         clintlinkWhileRunning = countRows(m_db->db(), "select count(*) from Clintlink where Clintlink_czy='888'");
+        // the desk's session was made ready at the login: the settlement's
+        // work table is there before any settlement (another session's
+        // temporary table shows in the catalogue)
+        workTablesWhileRunning =
+            countRows(m_db->db(), "select count(*) from pg_class where relname='jztemp' and relpersistence='t'");
         operatorLabel = w->findChild<QLabel*>("labuse")->text();
         QMetaObject::invokeMethod(w, "close", Qt::QueuedConnection);
     });
@@ -238,6 +244,7 @@ void TestDeskStart::loginShowsMainWindowAndShutdownCleansUp()
     QCOMPARE(driver.seen.first(), QStringLiteral("Tfyhdl"));
     QCOMPARE(operatorLabel, QStringLiteral("当前操作员[888]"));
     QCOMPARE(clintlinkWhileRunning, 1);
+    QCOMPARE(workTablesWhileRunning, 1);
     QVERIFY(messages.saw(QStringLiteral("确定要退出本软件吗？")));
     QCOMPARE(countRows(m_db->db(), "select count(*) from Clintlink where Clintlink_czy='888'"), 0);
     QCOMPARE(countRows(m_db->db(), "select count(*) from log where log_lx='登录' and log_czy='888'"), 1);
