@@ -264,6 +264,7 @@ struct Settling {
     QString drawBillNumber();
     QString paymentsHold();
     void takePaymentMoment();
+    void planWriteOnce();
     Part writeBill();
     void write(const QList<Part>& parts);
     Part writeBackLines();
@@ -369,16 +370,21 @@ QString Settling::paymentsHold()
 // handover of his shift either counts the payment lines or comes before
 // them, whatever the clocks. Taken before the bill's number, whose counter
 // every settlement waits for, so that the counter is held for the write.
-// The write is planned once for the session, not at each settlement under
-// that counter: planning its many parts anew costs more than running them.
 void Settling::takePaymentMoment()
 {
     const QDateTime at = hotel::paymentMoment(q, op, Clock::now());
     ++s.n;
-    mustExec(q, QStringLiteral("set local plan_cache_mode = force_generic_plan"));
-    ++s.n;
     now = dateTimeText(at);
     today = dateText(at.date());
+}
+
+// The write is planned once for the session, not at each settlement under
+// the bill number's counter: planning its many parts anew costs more than
+// running them.
+void Settling::planWriteOnce()
+{
+    mustExec(q, QStringLiteral("set local plan_cache_mode = force_generic_plan"));
+    ++s.n;
 }
 
 // The bill: a new one, or the stays' existing bill with this settlement added.
@@ -569,6 +575,7 @@ CheckoutResult settle(Session& session, SettlementDraft& d, const CheckoutReques
         run.listOwnPayments();
         if (refused(run.chargeMemberPayments())) return false;
         run.takePaymentMoment();
+        run.planWriteOnce();
         if (refused(run.drawBillNumber())) return false;
         run.write({run.writeBill(), run.writeBackLines(), run.closeStays()});
         if (refused(run.paymentsHold())) return false;

@@ -161,9 +161,9 @@ LoadResult loadSettlement(Session& session, const QString& roomText)
         // The work table holds only this group's open lines; held lines stay out.
         // With each line's facts as loaded, from the same reading.
         // Emptied at each load by a delete, which keeps the kept plans that
-        // name them (a truncate gives the tables
-        // new files, and every kept statement naming them is planned again);
-        // truncated only once the dead rows of a long session fill a megabyte.
+        // name them (a truncate gives the tables new files, and every kept
+        // statement naming them is planned again); truncated only once the
+        // dead rows of a long session fill a megabyte.
         makeWorkTables(q);
         mustOpenKept(q,
                      QStringLiteral("with work as (delete from ") + kWorkTable + QStringLiteral("), loaded as (delete from ")

@@ -98,6 +98,17 @@ QString oneLine(QString text)
     return text.replace(u'\t', u' ').replace(u'\n', u' ').replace(u'\r', u' ').trimmed();
 }
 
+// After a server restart the foundation reopens the connection; until the
+// server answers again the station waits, as a receptionist would. A
+// connection never opened yet is opened the same way.
+void waitForServer(QSqlDatabase db)
+{
+    for (int tries = 0; tries < 600 && (connectionLost(db) || !db.isOpen()); ++tries) {
+        if (reconnect(db) || (!db.isOpen() && db.open())) break;
+        QThread::msleep(100);
+    }
+}
+
 class Station {
 public:
     Station(const StationRun& run, QSqlDatabase db) : m_run(run), m_db(db)
@@ -134,7 +145,7 @@ public:
         for (int i = m_run.from; i < m_run.from + m_run.count; ++i) {
             m_op = i;
             m_rng.seed(m_run.seed * 1000003u + quint64(m_run.station) * 7919u + quint64(i));
-            waitForConnection();
+            waitForServer(m_db);
             m_messages.texts.clear();
             m_roomsPicked.clear();
             m_upload.clear();
@@ -168,7 +179,7 @@ public:
             out.flush();
         }
         if (m_run.handOverAtEnd) {
-            waitForConnection();
+            waitForServer(m_db);
             m_messages.texts.clear();
             QElapsedTimer timer;
             timer.start();
@@ -183,16 +194,6 @@ public:
     }
 
 private:
-    // After a server restart the foundation reopens the connection; until the
-    // server answers again the station waits, as a receptionist would.
-    void waitForConnection()
-    {
-        for (int tries = 0; tries < 600 && (connectionLost(m_db) || !m_db.isOpen()); ++tries) {
-            if (reconnect(m_db)) break;
-            QThread::msleep(100);
-        }
-    }
-
     int pick(int n) { return n <= 0 ? -1 : int(m_rng.bounded(n)); }
     bool chance(int percent) { return int(m_rng.bounded(100)) < percent; }
 
@@ -914,8 +915,9 @@ int runStation(const StationRun& run)
         QSqlDatabase db = lume::test::openAdminConnection(name, run.database);
         std::unique_ptr<Station> station;
         for (int tries = 0; !station && tries < 600; ++tries) {
+            waitForServer(db);
             try {
-                if (db.isOpen() || reconnect(db) || db.open()) {
+                if (db.isOpen()) {
                     // what it read is whole only when the connection lasted throughout
                     const QVariant handle = db.driver()->handle();
                     station = std::make_unique<Station>(run, db);
