@@ -266,7 +266,9 @@ struct Settling {
     void takePaymentMoment();
     void planWriteOnce();
     Part writeBill();
-    void write(const QList<Part>& parts);
+    std::pair<QString, QStringList> composeWrite();
+    void prepareWrite();
+    void write();
     Part writeBackLines();
     Part closeStays();
     void creditPoints();
@@ -430,8 +432,11 @@ Part Settling::writeBill()
 // stays), and moves the payment work rows and the settlement's own lines
 // into the bill's payment lines, answering the card payments. Its parts
 // touch rows apart from each other, so none needs to see another's effect.
-void Settling::write(const QList<Part>& parts)
+// The bill, the lines written back and the stays closed, in one statement
+// with its values; its text does not depend on the bill's number.
+std::pair<QString, QStringList> Settling::composeWrite()
 {
+    const QList<Part> parts{writeBill(), writeBackLines(), closeStays()};
     Params p;
     QString ctes;
     for (const Part& part : parts) {
@@ -465,7 +470,22 @@ void Settling::write(const QList<Part>& parts)
                    .arg(p.add(o.kind));
     }
     sql += QStringLiteral(") select zdfkmx_hybh,zdfkmx_fkje from moved where zdfkmx_fkfs=%1").arg(storedP);
-    s.open(sql, p.values);
+    return {sql, p.values};
+}
+
+// The write is made ready before the bill's number is drawn: the counter
+// every settlement waits for is then not held while a session that settles
+// for the first time prepares and plans it.
+void Settling::prepareWrite()
+{
+    const auto [sql, values] = composeWrite();
+    prepareKept(q, sql, values);
+}
+
+void Settling::write()
+{
+    const auto [sql, values] = composeWrite();
+    s.open(sql, values);
     if (session.sms.DxSet_QyJzdx.trimmed() == u"Y")
         while (q.next()) r.cardUses << CardUse{q.value(0).toString().trimmed(), Money::fromVariant(q.value(1))};
 }
@@ -576,8 +596,9 @@ CheckoutResult settle(Session& session, SettlementDraft& d, const CheckoutReques
         if (refused(run.chargeMemberPayments())) return false;
         run.takePaymentMoment();
         run.planWriteOnce();
+        run.prepareWrite();
         if (refused(run.drawBillNumber())) return false;
-        run.write({run.writeBill(), run.writeBackLines(), run.closeStays()});
+        run.write();
         if (refused(run.paymentsHold())) return false;
         try {
             run.creditPoints();

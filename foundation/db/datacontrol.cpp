@@ -454,6 +454,22 @@ std::pair<QString, int> keptText(const QString& sql)
     return *known;
 }
 
+// The name under which the session keeps `sql` (its text with $1…$N
+// `text`), prepared now when the session has not kept it yet.
+QString keptName(QSqlQuery& query, const QString& sql, const QString& text)
+{
+    QSqlDriver* driver = mutableDriver(query.driver());
+    QVariantHash kept = keptFor(driver);
+    QString name = kept.value(sql).toString();
+    if (!name.isEmpty()) return name;
+    static std::atomic<int> keptSeq{0};
+    name = QStringLiteral("lume_kept_%1").arg(++keptSeq);
+    if (!query.exec(QStringLiteral("prepare ") + name + QStringLiteral(" as ") + text)) throw queryError(query, sql);
+    kept.insert(sql, name);
+    driver->setProperty(kKept, kept);
+    return name;
+}
+
 // Runs `sql`, whose text with $1…$N is `text`, as the session's kept
 // statement with `args`, each already formatted by the driver.
 void runKept(QSqlQuery& query, const QString& sql, const QString& text, const QStringList& args)
@@ -465,20 +481,12 @@ void runKept(QSqlQuery& query, const QString& sql, const QString& text, const QS
     query.clear();
     query.setNumericalPrecisionPolicy(QSql::HighPrecision);
     for (int attempt = 0;; ++attempt) {
-        QVariantHash kept = driver->property(kKept).toHash();
-        QString name = kept.value(sql).toString();
-        if (name.isEmpty()) {
-            static std::atomic<int> keptSeq{0};
-            name = QStringLiteral("lume_kept_%1").arg(++keptSeq);
-            if (!query.exec(QStringLiteral("prepare ") + name + QStringLiteral(" as ") + text))
-                throw queryError(query, sql);
-            kept.insert(sql, name);
-            driver->setProperty(kKept, kept);
-        }
+        const QString name = keptName(query, sql, text);
         if (query.exec(QStringLiteral("execute ") + name + argList)) return;
         // Gone from the session (deallocated behind our back): prepared
         // again, and run again where no transaction has seen the failure.
         if (query.lastError().nativeErrorCode() != QStringLiteral("26000")) throw queryError(query, sql);
+        QVariantHash kept = driver->property(kKept).toHash();
         kept.remove(sql);
         driver->setProperty(kKept, kept);
         if (attempt > 0 || inTransaction(query)) throw queryError(query, sql);
@@ -666,6 +674,26 @@ void mustOpenKept(QSqlQuery& query, const QString& sql, const QStringList& value
     for (int i = 0; i < count; ++i)
         args << keptArgument(query.driver(), values[i].isNull() ? QStringLiteral("") : values[i]);
     runKept(query, sql, text, args);
+}
+
+void prepareKept(QSqlQuery& query, const QString& sql, const QStringList& values)
+{
+    const auto [text, count] = keptText(sql);
+    if (text.isEmpty() || count > values.size() || !pgConnection(query.driver()) || readOfUnkeptText(sql, values))
+        return;
+    if (!connectionState::ensureUsable(query.driver())) throw queryError(query, sql);
+    query.finish();
+    query.clear();
+    if (keptFor(mutableDriver(query.driver())).contains(sql)) return;
+    const QString name = keptName(query, sql, text);
+    // planned too: a plan the session keeps for every value (a generic
+    // plan) is made by this explanation, which runs nothing
+    QStringList args;
+    for (int i = 0; i < count; ++i)
+        args << keptArgument(query.driver(), values[i].isNull() ? QStringLiteral("") : values[i]);
+    const QString argList = args.isEmpty() ? QString() : QStringLiteral(" (") + args.join(QStringLiteral(", ")) + u')';
+    if (!query.exec(QStringLiteral("explain execute ") + name + argList)) throw queryError(query, sql);
+    query.finish();
 }
 
 void mustOpenKeptValues(QSqlQuery& query, const QString& sql, const QVariantList& values)

@@ -100,6 +100,11 @@ void mustOpenKept(QSqlQuery& query, const QString& sql, const QStringList& value
 // mustOpenKept where a null value binds NULL and any other its text, for
 // copying rows as they stand. Every placeholder of `sql` is one of :a1…:aN.
 void mustOpenKeptValues(QSqlQuery& query, const QString& sql, const QVariantList& values);
+// Has the session keep `sql` prepared, and planned with `values` where the
+// session keeps generic plans, for a mustOpenKept to come: the work is done
+// before the locks that mustOpenKept will run under are taken. Sends
+// nothing when the session keeps the statement already.
+void prepareKept(QSqlQuery& query, const QString& sql, const QStringList& values);
 // mustExec the first time on the connection's server session only (a
 // temporary table made once for the session, say); later calls send nothing.
 void mustExecOncePerSession(QSqlQuery& query, const QString& sql);

@@ -1,7 +1,8 @@
 // Statements the server keeps prepared: every value arrives as it was given,
 // the statement is prepared once per session, and it survives a rollback, a
-// reopened connection and a statement freed behind its back. The ordinary
-// routines keep theirs too, a bounded number per session.
+// reopened connection and a statement freed behind its back; one made ready
+// ahead runs later as it was made. The ordinary routines keep theirs too, a
+// bounded number per session.
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -133,6 +134,46 @@ private Q_SLOTS:
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toInt(), 2);
         QCOMPARE(preparedWith(db, QStringLiteral("count(*)+cast($1")), 1);
+    }
+
+    // Made ready ahead (prepared, and planned once where the session plans
+    // generically) without running: the later run prepares and plans nothing
+    // more, and making it ready again sends nothing.
+    void preparedAheadRunsLater()
+    {
+        const QSqlDatabase db = m_db->db();
+        const QString sql = QStringLiteral(
+            "with w as (insert into log (log_czy) values (cast(:a1 as varchar)) returning 1) select count(*) from w");
+        const auto plans = [&db] {
+            QSqlQuery q(db);
+            if (!q.exec(QStringLiteral("select generic_plans from pg_prepared_statements where statement like "
+                                       "'%insert into log (log_czy) values (cast($1%' and name like 'lume_kept_%'"))
+                || !q.next())
+                return -1;
+            return q.value(0).toInt();
+        };
+        const auto written = [&db](const QString& value) {
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("select count(*) from log where log_czy=?"));
+            q.addBindValue(value);
+            return q.exec() && q.next() ? q.value(0).toInt() : -1;
+        };
+        const TxEnd end = runTransaction(db, "kept statement test", [&] {
+            QSqlQuery q = newQuery(db);
+            mustExec(q, QStringLiteral("set local plan_cache_mode = force_generic_plan"));
+            prepareKept(q, sql, {QStringLiteral("ahead")});
+            if (preparedWith(db, QStringLiteral("insert into log (log_czy) values (cast($1")) != 1 || plans() != 1
+                || written(QStringLiteral("ahead")) != 0)
+                return false;
+            prepareKept(q, sql, {QStringLiteral("again")});
+            if (plans() != 1) return false;
+            mustOpenKept(q, sql, {QStringLiteral("run")});
+            return q.next() && q.value(0).toInt() == 1 && plans() == 2;
+        });
+        QCOMPARE(end, TxEnd::Committed);
+        QCOMPARE(preparedWith(db, QStringLiteral("insert into log (log_czy) values (cast($1")), 1);
+        QCOMPARE(written(QStringLiteral("run")), 1);
+        QCOMPARE(written(QStringLiteral("ahead")) + written(QStringLiteral("again")), 0);
     }
 
     // A new session has none of the old one's statements: they are prepared
