@@ -523,15 +523,18 @@ private:
         }
         for (const QString& d : books) say(QStringLiteral("BOOKS: ") + d);
         say(QStringLiteral("seed %1").arg(m_shape.seed));
+        // the slowest operation against itself alone, then the highest ratio of any
         say(QStringLiteral("hotel day: %1 operations by %2 stations in %3 s, refused %4, worst p99 %5 ms (%6), "
-                           "p99/solo p99 %7, books balance: %8")
+                           "its p99/solo p99 %7, highest p99/solo p99 %8 (%9), books balance: %10")
                 .arg(operations)
                 .arg(m_shape.stations)
                 .arg(seconds, 0, 'f', 1)
                 .arg(refused)
                 .arg(worstP99, 0, 'f', 1)
                 .arg(worstOp)
+                .arg(ratioText(fairRatio(race.value(worstOp), alone.value(worstOp)), 0))
                 .arg(worstRatio, 0, 'f', 1)
+                .arg(worstRatioOp.isEmpty() ? QStringLiteral("-") : worstRatioOp)
                 .arg(books.isEmpty() ? QStringLiteral("yes") : QStringLiteral("NO")));
         return books.isEmpty() ? 0 : 1;
     }
