@@ -399,7 +399,11 @@ namespace {
 constexpr const char* kKeptOn = "lumeKeptOn";   // the server session the statements below live in
 constexpr const char* kKept = "lumeKept";       // SQL text -> name of its prepared statement
 constexpr const char* kReused = "lumeReused";   // the texts run through runReused, the last used last
-constexpr qsizetype kReusedLimit = 96;          // statements a session keeps for them
+// Statements a session keeps for them: more than the desk's day of
+// operations uses (about 160 texts), so that a station does not prepare its
+// statements again and again, each time two round trips more, often under
+// its locks; a few megabytes of the server's memory per session.
+constexpr qsizetype kReusedLimit = 256;
 
 // The text with :a1…:aN as $1…$N, and N; empty when its placeholders are not
 // exactly :a1…:aN (then it runs the ordinary way).

@@ -256,14 +256,14 @@ private Q_SLOTS:
     {
         const QSqlDatabase db = m_db->db();
         const auto text = [](int n) { return QStringLiteral("select cast(:a1 as text)||'-%1'").arg(n); };
-        for (int n = 0; n < 300; ++n) {
+        for (int n = 0; n < 1000; ++n) {
             QSqlQuery q = newQuery(db);
             mustOpen(q, text(n), {QStringLiteral("t")});
             QVERIFY(q.next());
             QCOMPARE(q.value(0).toString(), QStringLiteral("t-%1").arg(n));
         }
         const int kept = reusedWith(db);
-        QVERIFY2(kept > 0 && kept <= 128, qPrintable(QString::number(kept)));
+        QVERIFY2(kept > 0 && kept <= 300, qPrintable(QString::number(kept)));
         QSqlQuery q = newQuery(db);
         mustOpen(q, text(0), {QStringLiteral("again")});
         QVERIFY(q.next());
