@@ -402,7 +402,7 @@ constexpr const char* kReused = "lumeReused";   // the texts run through runReus
 // Statements a session keeps for them: more than the desk's day of
 // operations uses (about 160 texts), so that a station does not prepare its
 // statements again and again, each time two round trips more, often under
-// its locks; a few megabytes of the server's memory per session.
+// its locks. Bounded still: each holds memory of the server's session.
 constexpr qsizetype kReusedLimit = 256;
 
 // The text with :a1…:aN as $1…$N, and N; empty when its placeholders are not
