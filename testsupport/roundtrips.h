@@ -4,6 +4,7 @@
 
 #include <QSqlDatabase>
 #include <QSqlDriver>
+#include <QStringList>
 
 #include <libpq-fe.h>
 
@@ -41,4 +42,30 @@ int roundTrips(const QSqlDatabase& db, F&& f)
     if (dump) std::fclose(dump);
     std::fclose(trace);
     return n;
+}
+
+// The texts of the simple queries `f` sends on the connection, in order (the
+// statements the session keeps are sent as such: "prepare …", "execute …").
+template <typename F>
+QStringList sentQueries(const QSqlDatabase& db, F&& f)
+{
+    QStringList out;
+    PGconn* conn = *static_cast<PGconn* const*>(db.driver()->handle().constData());
+    FILE* trace = std::tmpfile();
+    if (!conn || !trace) return out;
+    PQtrace(conn, trace);
+    f();
+    PQuntrace(conn);
+    std::rewind(trace);
+    char buf[4096];
+    bool lineStart = true;
+    while (std::fgets(buf, sizeof buf, trace)) {
+        const std::string l(buf);
+        const bool sent = l.rfind("F\t", 0) == 0 || l.find("\tF\t") != std::string::npos;
+        const std::size_t at = l.find("\tQuery\t");
+        if (lineStart && sent && at != std::string::npos) out << QString::fromStdString(l.substr(at + 7));
+        lineStart = !l.empty() && l.back() == '\n';
+    }
+    std::fclose(trace);
+    return out;
 }

@@ -75,6 +75,13 @@ void StatementRunner::run(const WriteBatch& batch)
     exec(batch.sql(), batch.values());
 }
 
+void StatementRunner::runKept(const WriteBatch& batch)
+{
+    if (batch.isEmpty()) return;
+    ++m_count;
+    mustOpenKept(m_query, batch.sql(), batch.values());
+}
+
 int StatementRunner::insertRows(const QString& table, const QList<BulkColumn>& columns)
 {
     WriteBatch batch;

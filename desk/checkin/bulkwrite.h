@@ -57,6 +57,8 @@ public:
     int insertRows(const QString& table, const QList<BulkColumn>& columns);
     // Runs a batch as one statement (nothing when it is empty).
     void run(const WriteBatch& batch);
+    // run, as a statement the session keeps prepared (see mustOpenKept)
+    void runKept(const WriteBatch& batch);
     int numRowsAffected() const { return m_query.numRowsAffected(); }
     QSqlQuery& query() { return m_query; }
     int count() const { return m_count; }

@@ -295,8 +295,10 @@ struct NewCheckInWrite {
 
     void drawRowKeys() { keys = drawKeys(run, n + 1); }
 
-    // The deposit line's moment is taken under the operator's shift lock,
-    // after the counter: a handover counts the line or comes before it.
+    // The deposit line's moment is taken under the operator's shift lock: a
+    // handover counts the line or comes before it. Taken before the counter,
+    // as the settlement takes its moment, so that the counter is held for
+    // the write alone.
     QString depositMoment = now;
     void takeDepositMoment()
     {
@@ -436,9 +438,11 @@ struct NewCheckInWrite {
         }
     }
 
-    // Header values every stay shares, one column each.
-    void addSharedColumns()
+    // The stays' columns, with the header values every stay shares (the
+    // bill's number among them), one column each.
+    QList<BulkColumn> stayColumns() const
     {
+        QList<BulkColumn> all = stay;
         const QString staffCode = f.staffCode.trimmed().isEmpty() ? QStringLiteral("*") : f.staffCode.trimmed();
         const QList<QPair<const char*, QString>> shared = {
             {"Ktdjxx_jdrs", QString::number(guestCount)},
@@ -475,14 +479,16 @@ struct NewCheckInWrite {
             {"Ktdjxx_ddrdh", f.agentPhone.trimmed()},
         };
         for (const auto& s : shared)
-            stay << BulkColumn{QString::fromLatin1(s.first), QStringList(QList<QString>(n, s.second))};
+            all << BulkColumn{QString::fromLatin1(s.first), QStringList(QList<QString>(n, s.second))};
+        return all;
     }
 
-    // Every write of the registration in one statement.
-    void writeRegistration()
+    // Every write of the registration in one statement; its text does not
+    // depend on the bill's number.
+    WriteBatch registration() const
     {
         WriteBatch writes;
-        writes.insertRows(QStringLiteral("kfdjxx"), stay);
+        writes.insertRows(QStringLiteral("kfdjxx"), stayColumns());
         writes.insertRows(QStringLiteral("Xfxxkf"), lines.columns(ctx, now));
         writes.insertRows(QStringLiteral("XfxxCfkf"), recipeCols);
         if (!stockOut.isEmpty()) {
@@ -513,7 +519,21 @@ struct NewCheckInWrite {
             {keys.at(n), result.billNumber, f.paymentMethod.trimmed(), deposit.toString(), QStringLiteral(" "),
              QStringLiteral(" "), QStringLiteral("开房预付押金"), depositMoment, ctx.operatorCode, rooms.first().room,
              f.paymentMethod.trimmed(), f.mainGuest.name, QStringLiteral("收取押金")});
-        run.run(writes);
+        return writes;
+    }
+
+    // Made ready before the counter is drawn: a session's first check-in
+    // does not hold the counter every check-in waits for while it prepares
+    // and plans its write.
+    void prepareRegistration()
+    {
+        const WriteBatch writes = registration();
+        prepareKept(q, writes.sql(), writes.values());
+    }
+
+    void writeRegistration()
+    {
+        run.runKept(registration());
         // The rooms show their stays' lines (room charge, extra bed and the
         // type's automatic items), as after every other change of lines.
         QStringList roomCodes;
@@ -553,9 +573,9 @@ CommitResult commitNewCheckIn(const CheckInContext& ctx, const RegistrationField
         if (!w.occupyRooms()) return false;
         w.readRoomTypeItems();
         for (int i = 0; i < w.n; ++i) w.addRoom(i);
-        w.drawBillNumber();
         w.takeDepositMoment();
-        w.addSharedColumns();
+        w.prepareRegistration();
+        w.drawBillNumber();
         w.writeRegistration();
         return w.writtenRowsHold();
     }, beforeCommit, &error);

@@ -15,6 +15,7 @@
 #include "foundation/base/clock.h"
 #include "foundation/db/datacontrol.h"
 #include "hotel/edits/references.h"
+#include "testsupport/roundtrips.h"
 #include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"
 
@@ -370,6 +371,35 @@ private slots:
         QVERIFY(h.exec("rollback"));
         QCOMPARE(r.outcome.message, QStringLiteral("房间 [B312] 已开房，开房失败！"));
         QCOMPARE(one(t.db(), "select count(*) from kfdjxx where ktdjxx_ctbh='B312'"), QStringLiteral("0"));
+    }
+
+    // A session's first check-in prepares its write and takes its deposit's
+    // moment before it draws the bill's number, so the counter every
+    // check-in waits for is held for the write alone; a later check-in
+    // prepares nothing.
+    void writeMadeReadyBeforeTheCounter()
+    {
+        TestDatabase t;
+        QVERIFY(seedPayersAndItems(t.db()));
+        const auto firstWith = [](const QStringList& sent, const char* text) {
+            for (int i = 0; i < sent.size(); ++i)
+                if (sent[i].contains(QLatin1String(text), Qt::CaseInsensitive)) return i;
+            return -1;
+        };
+        const auto checkIn = [&](const char* room) {
+            const RegistrationFields f = prepare(station(t.db()), {room}, 1);
+            CommitResult r;
+            const QStringList sent = sentQueries(t.db(), [&] { r = commitNewCheckIn(station(t.db()), f); });
+            return r.outcome.ok ? sent : QStringList{r.outcome.message};
+        };
+        const QStringList first = checkIn("B310");
+        const int prepared = firstWith(first, "insert into kfdjxx");
+        const int moment = firstWith(first, "where czy_bh=$1 for share");
+        const int counter = firstWith(first, "zdbhkf for update");
+        QVERIFY2(moment >= 0 && prepared > moment && counter > prepared, qPrintable(first.join(u'\n')));
+        const QStringList later = checkIn("B312");
+        QVERIFY2(firstWith(later, "zdbhkf for update") >= 0, qPrintable(later.join(u'\n')));
+        QCOMPARE(firstWith(later, "insert into kfdjxx"), -1);
     }
 
     // The database itself refuses a second open stay of a room.

@@ -17,6 +17,7 @@
 #include "settlementfixture.h"
 #include "testsupport/desksession.h"
 #include "testsupport/fakemessages.h"
+#include "testsupport/roundtrips.h"
 #include "testsupport/sqlfixture.h"
 #include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"
@@ -361,6 +362,42 @@ private slots:
         QCOMPARE(one(t.db(), "select count(*) from pg_temp.jztemp"), QStringLiteral("2"));
         const CheckoutResult r = settle(*session, load.draft, CheckoutRequest{});
         QVERIFY2(r.ok, qPrintable(r.message));
+    }
+
+    // A session's first settlement prepares and plans its write before it
+    // draws the bill's number, so the counter every settlement waits for is
+    // not held meanwhile; a later settlement sends neither again.
+    void writeMadeReadyBeforeTheBillNumber()
+    {
+        TestDatabase t;
+        auto session = lume::test::deskSession(t.db());
+        prepareDeskSessions(t.db());
+        const auto settleRoom = [&](const QString& room) {
+            lume::test::StayOptions o;
+            o.rooms = {lume::test::StayRoom{.room = room}};
+            o.openingLines = false;
+            o.deposit = Money::fromFen(100000);
+            if (!lume::test::registerStay(t.db(), o).ok) return QStringList{QStringLiteral("no stay")};
+            LoadResult load = loadSettlement(*session, room);
+            if (!load.ok) return QStringList{load.message};
+            CheckoutResult r;
+            const QStringList sent = sentQueries(t.db(), [&] { r = settle(*session, load.draft, CheckoutRequest{}); });
+            return r.ok ? sent : QStringList{r.message};
+        };
+        const auto firstWith = [](const QStringList& sent, const char* text) {
+            for (int i = 0; i < sent.size(); ++i)
+                if (sent[i].contains(QLatin1String(text), Qt::CaseInsensitive)) return i;
+            return -1;
+        };
+        const QStringList first = settleRoom(QStringLiteral("B309"));
+        const int prepared = firstWith(first, "as with bill as (insert into zdjlkf");
+        const int planned = firstWith(first, "explain execute");
+        const int drawn = firstWith(first, "bhjs");
+        QVERIFY2(prepared >= 0 && planned > prepared && drawn > planned, qPrintable(first.join(u'\n')));
+        const QStringList later = settleRoom(QStringLiteral("B310"));
+        QVERIFY2(firstWith(later, "execute") >= 0, qPrintable(later.join(u'\n')));
+        QCOMPARE(firstWith(later, "insert into zdjlkf"), -1);
+        QCOMPARE(firstWith(later, "explain"), -1);
     }
 
     // One session settles a group of many lines, whose work table gets its
