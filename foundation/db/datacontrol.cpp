@@ -458,6 +458,12 @@ std::pair<QString, int> keptText(const QString& sql)
     return *known;
 }
 
+// The values of an execute, " (v1, v2…)", or nothing for none.
+QString argumentList(const QStringList& args)
+{
+    return args.isEmpty() ? QString() : QStringLiteral(" (") + args.join(QStringLiteral(", ")) + u')';
+}
+
 // The name under which the session keeps `sql` (its text with $1…$N
 // `text`), prepared now when the session has not kept it yet.
 QString keptName(QSqlQuery& query, const QString& sql, const QString& text)
@@ -480,7 +486,7 @@ void runKept(QSqlQuery& query, const QString& sql, const QString& text, const QS
 {
     QSqlDriver* driver = mutableDriver(query.driver());
     keptFor(driver);
-    const QString argList = args.isEmpty() ? QString() : QStringLiteral(" (") + args.join(QStringLiteral(", ")) + u')';
+    const QString argList = argumentList(args);
     query.finish();
     query.clear();
     query.setNumericalPrecisionPolicy(QSql::HighPrecision);
@@ -504,6 +510,15 @@ QString keptArgument(const QSqlDriver* driver, const QVariant& value)
     QSqlField field(QString(), QMetaType(QMetaType::QString));
     if (!value.isNull()) field.setValue(value.toString());
     return driver->formatValue(field);
+}
+
+// The first `count` of `values` as keptArgument gives them, an empty text
+// for a null one.
+QStringList keptArguments(const QSqlDriver* driver, const QStringList& values, int count)
+{
+    QStringList args;
+    for (int i = 0; i < count; ++i) args << keptArgument(driver, values[i].isNull() ? QStringLiteral("") : values[i]);
+    return args;
 }
 
 // The text as the driver would prepare it, each placeholder :aN in turn
@@ -555,7 +570,7 @@ bool runReused(QSqlQuery& query, const QString& sql, const QStringList& values, 
     QStringList args;
     args.reserve(order.size());
     for (int i : order) args << keptArgument(driver, values[i].isNull() ? QStringLiteral("") : values[i]);
-    const QString argList = QStringLiteral(" (") + args.join(QStringLiteral(", ")) + u')';
+    const QString argList = argumentList(args);
     const QString key = QStringLiteral("reused:") + sql;
     for (int attempt = 0;; ++attempt) {
         QVariantHash kept = keptFor(driver);
@@ -674,10 +689,7 @@ void mustOpenKept(QSqlQuery& query, const QString& sql, const QStringList& value
         return;
     }
     if (!connectionState::ensureUsable(query.driver())) throw queryError(query, sql);
-    QStringList args;
-    for (int i = 0; i < count; ++i)
-        args << keptArgument(query.driver(), values[i].isNull() ? QStringLiteral("") : values[i]);
-    runKept(query, sql, text, args);
+    runKept(query, sql, text, keptArguments(query.driver(), values, count));
 }
 
 void prepareKept(QSqlQuery& query, const QString& sql, const QStringList& values)
@@ -692,11 +704,9 @@ void prepareKept(QSqlQuery& query, const QString& sql, const QStringList& values
     const QString name = keptName(query, sql, text);
     // planned too: a plan the session keeps for every value (a generic
     // plan) is made by this explanation, which runs nothing
-    QStringList args;
-    for (int i = 0; i < count; ++i)
-        args << keptArgument(query.driver(), values[i].isNull() ? QStringLiteral("") : values[i]);
-    const QString argList = args.isEmpty() ? QString() : QStringLiteral(" (") + args.join(QStringLiteral(", ")) + u')';
-    if (!query.exec(QStringLiteral("explain execute ") + name + argList)) throw queryError(query, sql);
+    if (!query.exec(QStringLiteral("explain execute ") + name
+                    + argumentList(keptArguments(query.driver(), values, count))))
+        throw queryError(query, sql);
     query.finish();
 }
 
