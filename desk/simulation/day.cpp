@@ -423,6 +423,7 @@ private:
         };
         say(QStringLiteral("operation            n    p50 ms   p99 ms  solo n  solo p50  solo p99  p99/solo p99  p50/solo p50"));
         QString worstOp;
+        bool worstFair = false;
         double worstP99 = 0, worstRatio = 0, medianRatioSum = 0;
         int medianRatios = 0;
         QString worstRatioOp;
@@ -447,9 +448,14 @@ private:
                     .arg(soloP99, 9, 'f', 1)
                     .arg(ratioText(ratio, 13))
                     .arg(medianRatio, 13, 'f', 1));
-            if (p99 > worstP99) {
+            // the slowest of the operations whose p99 means something (a
+            // night audit or a handover, once or a few times a day, has
+            // none), or of them all on a day too short for any
+            const bool fair = ratio > 0;
+            if ((fair && !worstFair) || ((fair || !worstFair) && p99 > worstP99)) {
                 worstP99 = p99;
                 worstOp = it.key();
+                worstFair = fair;
             }
             if (ratio > worstRatio) {
                 worstRatio = ratio;
@@ -523,7 +529,7 @@ private:
         }
         for (const QString& d : books) say(QStringLiteral("BOOKS: ") + d);
         say(QStringLiteral("seed %1").arg(m_shape.seed));
-        // the slowest operation against itself alone, then the highest ratio of any
+        // the slowest operation with enough samples against itself alone, then the highest ratio of any
         say(QStringLiteral("hotel day: %1 operations by %2 stations in %3 s, refused %4, worst p99 %5 ms (%6), "
                            "its p99/solo p99 %7, highest p99/solo p99 %8 (%9), books balance: %10")
                 .arg(operations)
