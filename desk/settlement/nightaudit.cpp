@@ -22,13 +22,17 @@ WriteOutcome runNightAudit(const QSqlDatabase& db, const QDate& today, const Bef
         // The lines are locked in key order, as every change of lines locks
         // them, before any is stamped: stamping in table order would hold a
         // line a settlement reaches later while waiting for one it holds.
+        // The record of the day is copied from the stamped rows themselves,
+        // the day's only stamping, so that the lines every station waits for
+        // are not read a second time while they are held.
         mustExec(q,
                  QStringLiteral("with due as (select Xfxx_xh from xfxxkf "
                                 "where coalesce(xfxx_ysbj,'')<>:a3 and coalesce(Xfxx_jjfs,'')<>:a4 "
-                                "order by Xfxx_xh for update) "
-                                "update xfxxkf x set xfxx_ysbj=:a1,xfxx_ysdate=:a2 from due where x.Xfxx_xh=due.Xfxx_xh"),
+                                "order by Xfxx_xh for update), "
+                                "stamped as (update xfxxkf x set xfxx_ysbj=:a1,xfxx_ysdate=:a2 from due "
+                                "where x.Xfxx_xh=due.Xfxx_xh returning x.*) "
+                                "insert into ysrecord select * from stamped"),
                  {QStringLiteral("Y"), day, QStringLiteral("Y"), QStringLiteral("1")});
-        mustExec(q, QStringLiteral("insert into ysrecord select * from xfxxkf where xfxx_ysdate=:a1"), {day});
         return true;
     }, beforeCommit);
 }
