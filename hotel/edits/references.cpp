@@ -658,7 +658,11 @@ struct HoldStatement {
     QList<Reference> columns;   // one per output column
 };
 
-HoldStatement holdStatement(const QString& table, const QString& rowColumn)
+// `oneRow`: the statement names its row by one value. The server then
+// settles on one plan for the session after its first few runs; a list of
+// rows, its length unknown to the plan, would have it planned anew at every
+// run, and the rows the save holds stay held while it is.
+HoldStatement holdStatement(const QString& table, const QString& rowColumn, bool oneRow)
 {
     HoldStatement h;
     QStringList gone;
@@ -689,18 +693,19 @@ HoldStatement holdStatement(const QString& table, const QString& rowColumn)
         h.columns << r;
     }
     if (!h.columns.isEmpty())
-        h.sql = QStringLiteral("select %1 from %2 r where r.%3=any(cast(:a1 as text[]))").arg(gone.join(u','), table, rowColumn);
+        h.sql = QStringLiteral("select %1 from %2 r where r.%3").arg(gone.join(u','), table, rowColumn)
+                + (oneRow ? QStringLiteral("=:a1") : QStringLiteral("=any(cast(:a1 as text[]))"));
     return h;
 }
 
-const HoldStatement& cachedHoldStatement(const QString& table, const QString& rowColumn)
+const HoldStatement& cachedHoldStatement(const QString& table, const QString& rowColumn, bool oneRow)
 {
     static QHash<QString, HoldStatement> cache;
     static QMutex guard;
-    const QString id = table.toLower() + u'|' + rowColumn.toLower();
+    const QString id = table.toLower() + u'|' + rowColumn.toLower() + (oneRow ? QStringLiteral("|1") : QString());
     QMutexLocker lock(&guard);
     auto it = cache.find(id);
-    if (it == cache.end()) it = cache.insert(id, holdStatement(table, rowColumn));
+    if (it == cache.end()) it = cache.insert(id, holdStatement(table, rowColumn, oneRow));
     return *it;
 }
 
@@ -712,10 +717,11 @@ namespace {
 EditResult firstGone(QSqlQuery& q, const QString& table, const QString& rowColumn, const QStringList& rowValues,
                      const QList<NamedField>& fields)
 {
-    const HoldStatement& h = cachedHoldStatement(table, rowColumn);
+    const bool oneRow = rowValues.size() == 1;
+    const HoldStatement& h = cachedHoldStatement(table, rowColumn, oneRow);
     if (h.sql.isEmpty() || rowValues.isEmpty()) return EditResult::passed();
-    // kept: the statement is long and every save runs it, so it is planned once per connection
-    mustOpenKept(q, h.sql, {textArrayLiteral(rowValues)});
+    // kept: the statement is long and every save runs it, so it is prepared once per connection
+    mustOpenKept(q, h.sql, {oneRow ? rowValues.first() : textArrayLiteral(rowValues)});
     while (q.next()) {
         for (int i = 0; i < h.columns.size(); ++i) {
             if (!q.value(2 * i).toBool()) continue;

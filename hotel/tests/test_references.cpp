@@ -5,6 +5,7 @@
 // way round). The rows of both tables are made from the schema for each
 // entry, so an entry added to the map is tested without a line written here.
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlQuery>
 
 #include "foundation/db/datacontrol.h"
@@ -215,6 +216,49 @@ private slots:
         QVERIFY(m_saving.commit());
         QVERIFY2(!check(false).isEmpty(), "the delete did not see the row saved while it waited");
         QVERIFY(exec(deleting, QStringLiteral("delete from %1 where %2=:a1").arg(r.table, r.column), {key}));
+    }
+
+    // Every table whose saves hold what they name: a save's hold of its one
+    // row settles on one plan for the session after its first few runs. A
+    // hold planned anew at each save keeps what it holds locked the longer.
+    void aRowsHoldIsPlannedOncePerSession_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("naming");
+        QSet<QString> seen;
+        for (const Reference& r : references()) {
+            if (r.holds == Holds::Never || r.lockedFirst || seen.contains(r.table.toLower())) continue;
+            seen.insert(r.table.toLower());
+            QTest::newRow(qPrintable(r.table)) << r.table << r.column;
+        }
+    }
+    void aRowsHoldIsPlannedOncePerSession()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, naming);
+        QSqlDatabase db = m_db->db();
+        // the row by its key, as a save names it; by a column it names for a table without one
+        QString key = scalar(db,
+                             QStringLiteral("select coalesce(max(a.attname),'') from pg_index i join pg_attribute a on "
+                                            "a.attrelid=i.indrelid and a.attnum=i.indkey[0] "
+                                            "where i.indrelid=cast(:a1 as regclass) and i.indisprimary"),
+                             {table.toLower()});
+        if (key.isEmpty()) key = naming;
+        QSqlQuery q(db);
+        for (int i = 0; i < 8; ++i) {
+            QString gone;
+            try {
+                gone = namedRowGone(q, table, key, freshKey());
+            } catch (const DbError& e) {
+                QFAIL(e.what());
+            }
+            QCOMPARE(gone, QString());
+        }
+        const QString plans = scalar(db,
+                                     QStringLiteral("select generic_plans||' generic, '||custom_plans||' custom' "
+                                                    "from pg_prepared_statements where statement ilike :a1"),
+                                     {QStringLiteral("%% from %1 r where r.%2=%").arg(table, key)});
+        QVERIFY2(plans.section(u' ', 0, 0).toInt() > 0, qPrintable(QStringLiteral("plans: ") + plans));
     }
 
 private:
