@@ -91,6 +91,10 @@ void moveOccupancy(QSqlQuery& q, const QString& from, const MoveCheck& c, const 
                             "from ctxxkf o where n.Ctxx_bh=:a2 and o.Ctxx_bh=:a3"),
              {roomStateCode(RoomState::Occupied), c.newRoom, from});
     resetRoom(q, from, RoomState::Available);
+    // The stay's lines, which every move changes next, in key order as every
+    // writer of lines takes them: a night audit or a settlement holding one
+    // of them waits for the move, or the move for it, never each for the other.
+    lockStayLines(q, {c.stayKey});
 }
 
 void moveLines(QSqlQuery& q, const MoveCheck& c)
