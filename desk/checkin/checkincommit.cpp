@@ -524,7 +524,8 @@ struct NewCheckInWrite {
 
     // Made ready before the counter is drawn: a session's first check-in
     // does not hold the counter every check-in waits for while it prepares
-    // and plans its write.
+    // its write (its first runs still plan it: the check-in leaves the
+    // choice of plan to the server).
     void prepareRegistration()
     {
         const WriteBatch writes = registration();

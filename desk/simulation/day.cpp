@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 #include "desk/simulation/hotelday.h"
 #include "foundation/db/datacontrol.h"
@@ -423,8 +424,11 @@ private:
         };
         say(QStringLiteral("operation            n    p50 ms   p99 ms  solo n  solo p50  solo p99  p99/solo p99  p50/solo p50"));
         QString worstOp;
-        bool worstFair = false;
-        double worstP99 = 0, worstRatio = 0, medianRatioSum = 0;
+        // the slowest of the operations whose p99 means something (a night
+        // audit or a handover, once or a few times a day, has none), or of
+        // them all on a day too short for any: (fair, p99), compared in turn
+        std::pair<bool, double> worst{false, 0.0};
+        double worstRatio = 0, medianRatioSum = 0;
         int medianRatios = 0;
         QString worstRatioOp;
         for (auto it = race.cbegin(); it != race.cend(); ++it) {
@@ -448,14 +452,9 @@ private:
                     .arg(soloP99, 9, 'f', 1)
                     .arg(ratioText(ratio, 13))
                     .arg(medianRatio, 13, 'f', 1));
-            // the slowest of the operations whose p99 means something (a
-            // night audit or a handover, once or a few times a day, has
-            // none), or of them all on a day too short for any
-            const bool fair = ratio > 0;
-            if ((fair && !worstFair) || ((fair || !worstFair) && p99 > worstP99)) {
-                worstP99 = p99;
+            if (const std::pair<bool, double> rank{ratio > 0, p99}; rank > worst) {
+                worst = rank;
                 worstOp = it.key();
-                worstFair = fair;
             }
             if (ratio > worstRatio) {
                 worstRatio = ratio;
@@ -536,7 +535,7 @@ private:
                 .arg(m_shape.stations)
                 .arg(seconds, 0, 'f', 1)
                 .arg(refused)
-                .arg(worstP99, 0, 'f', 1)
+                .arg(worst.second, 0, 'f', 1)
                 .arg(worstOp)
                 .arg(ratioText(fairRatio(race.value(worstOp), alone.value(worstOp)), 0))
                 .arg(worstRatio, 0, 'f', 1)

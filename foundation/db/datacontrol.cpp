@@ -702,8 +702,9 @@ void prepareKept(QSqlQuery& query, const QString& sql, const QStringList& values
     query.clear();
     if (keptFor(mutableDriver(query.driver())).contains(sql)) return;
     const QString name = keptName(query, sql, text);
-    // planned too: a plan the session keeps for every value (a generic
-    // plan) is made by this explanation, which runs nothing
+    // planned too, by this explanation, which runs nothing; the plan is the
+    // one kept for every value (a generic plan) only where the transaction
+    // plans generically, as the settlement does; else the run plans again
     if (!query.exec(QStringLiteral("explain execute ") + name
                     + argumentList(keptArguments(query.driver(), values, count))))
         throw queryError(query, sql);
