@@ -67,6 +67,9 @@ Outcome cancelCheckIn(const CheckInContext& ctx, const QString& room, const Befo
         }
         const QString stay = locked.first().key;
         const Money deposit = locked.first().deposit;
+        // The lines are taken in key order before any is judged or deleted,
+        // as the night audit and a settlement take them.
+        lockStayLines(q, {stay});
         mustOpen(q, QStringLiteral("select 1 from UnionSplit where Us_Main=:a1 or Us_Cong=:a2"), {stay, stay});
         if (q.next()) {
             outcome = Outcome::refuse(info, roomText(room, QStringLiteral("已合并账单,不允许取消开房")));
