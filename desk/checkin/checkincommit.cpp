@@ -338,17 +338,21 @@ struct NewCheckInWrite {
 
     // Occupy the rooms: only an available or reserved room without an open
     // stay changes, so a room another station took meanwhile is left out and
-    // refuses the whole registration.
+    // refuses the whole registration. The rooms are locked in key order
+    // first, as a move or a settlement locks them: in the registration's
+    // order, a check-in of two rooms could hold one a move waits for while
+    // waiting for the other the move holds.
     bool occupyRooms()
     {
         QStringList roomCodes;
         for (const RoomRow& r : rooms) roomCodes << r.room;
         // The running amount follows from the lines once they are written.
         run.exec(QStringLiteral(
+                     "with held as (select Ctxx_bh from ctxxkf where Ctxx_bh=any(cast(:a8 as text[])) "
+                     "order by Ctxx_bh for update) "
                      "update ctxxkf c set Ctxx_ktdate=:a1,Ctxx_xfje=0,Ctxx_xfsc=:a2,Ctxx_lbrs=0,"
                      "Ctxx_bz=:a3,Ctxx_zt=:a4,Ctxx_ktcd=:a5,ctxx_bkxm=:a6,ctxx_bkxb=:a7 "
-                     "from unnest(cast(:a8 as text[])) as u(r) "
-                     "where c.Ctxx_bh=u.r and ")
+                     "from held where c.Ctxx_bh=held.Ctxx_bh and ")
                      + roomChangeCondition(QStringLiteral("c"), {RoomState::Available, RoomState::Reserved})
                      + QStringLiteral(" returning c.Ctxx_bh"),
                  {now, QStringLiteral("0小时0分"), f.remark.trimmed(), QStringLiteral("0"), ctx.timeSlot,

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <latch>
 #include <stdexcept>
+#include <thread>
 
 #include "desk/checkin/checkincommit.h"
 #include "desk/checkin/roompricing.h"
@@ -15,6 +16,7 @@
 #include "foundation/base/clock.h"
 #include "foundation/db/datacontrol.h"
 #include "hotel/edits/references.h"
+#include "testsupport/stations.h"
 #include "testsupport/roundtrips.h"
 #include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"
@@ -343,6 +345,47 @@ private slots:
                  QStringLiteral("0"));
         QCOMPARE(one(t.db(), "select count(*) from zdfkmxkf"), QStringLiteral("1"));
         QCOMPARE(one(t.db(), "select count(*) from xfxxkf"), QStringLiteral("2"));
+    }
+
+    // A check-in of two rooms, the higher key first, while a station holds
+    // the lower room as a move or a settlement locks rooms, in key order.
+    // The check-in waits for it holding neither room, so the station takes
+    // the other too: no deadlock, and the check-in goes through once the
+    // station commits.
+    void aCheckInTakesRoomsInKeyOrder()
+    {
+        TestDatabase t;
+        QVERIFY(seedPayersAndItems(t.db()));
+        const RegistrationFields f = prepare(station(t.db()), {"B311", "B310"}, 2);
+        // a new row version: the lower room now lies after the other in the table
+        QVERIFY(exec(t.db(), "update ctxxkf set Ctxx_bz=Ctxx_bz where Ctxx_bh='B310'"));
+        QSqlDatabase holder = t.openSecondConnection(QStringLiteral("room_holder"));
+        QSqlQuery h(holder);
+        QVERIFY(h.exec("set deadlock_timeout='100ms'") && h.exec("set lock_timeout='10s'"));
+        QVERIFY(h.exec("begin"));
+        const QString lock = QStringLiteral("select 1 from ctxxkf where Ctxx_bh='%1' for update");
+        QVERIFY(h.exec(lock.arg("B310")));
+        CommitResult r;
+        std::thread checkingIn([&] {
+            {
+                QSqlDatabase other = t.openSecondConnection(QStringLiteral("checking_in"));
+                QSqlQuery(other).exec("set deadlock_timeout='100ms'");
+                r = commitNewCheckIn(station(other), f);
+                other.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("checking_in"));
+        });
+        const bool checkInWaits = test::holdUntilAnotherWaits(holder);
+        const bool tookTheOther = h.exec(lock.arg("B311"));
+        const QString error = h.lastError().text();
+        h.exec(tookTheOther ? "commit" : "rollback");
+        checkingIn.join();
+        QVERIFY(checkInWaits);
+        QVERIFY2(tookTheOther, qPrintable(error));
+        QVERIFY2(r.outcome.ok, qPrintable(r.outcome.message));
+        QCOMPARE(one(t.db(), "select string_agg(ktdjxx_ctbh, ',' order by ktdjxx_ctbh) from kfdjxx "
+                             "where Ktdjxx_xfzt_e='true'"),
+                 QStringLiteral("B310,B311"));
     }
 
     // The bill counter is the last lock a check-in takes: while another
