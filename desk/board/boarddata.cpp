@@ -591,7 +591,10 @@ QString elapsed()
 {
     // The text of every open stay, computed from whole seconds; rows that
     // already hold it are left alone. A room with several open stays gets
-    // the text of the stay with the highest key.
+    // the text of the stay with the highest key. Every station writes it at
+    // each refresh: a stay or room another station's work holds is skipped,
+    // not waited for, and the next refresh writes it, so the refresh never
+    // holds up a station nor deadlocks with it.
     return QStringLiteral(
         "with e as ("
         " select ktdjxx_xh,ktdjxx_ctbh,"
@@ -601,11 +604,13 @@ QString elapsed()
         "  from kfdjxx where ")
            + hotel::openStayCondition(QStringLiteral(":a1"))
            + QStringLiteral(" and Ktdjxx_jdsj is not null) d),"
-        " k as (update kfdjxx set Ktdjxx_xfsc=e.txt from e"
-        "  where kfdjxx.ktdjxx_xh=e.ktdjxx_xh and kfdjxx.Ktdjxx_xfsc is distinct from e.txt)"
-        " update ctxxkf set Ctxx_xfsc=r.txt"
-        " from (select distinct on (ktdjxx_ctbh) ktdjxx_ctbh,txt from e order by ktdjxx_ctbh,ktdjxx_xh desc) r"
-        " where Ctxx_bh=r.ktdjxx_ctbh and Ctxx_xfsc is distinct from r.txt");
+        " ks as (select s.ktdjxx_xh,e.txt from kfdjxx s join e on s.ktdjxx_xh=e.ktdjxx_xh"
+        "  where s.Ktdjxx_xfsc is distinct from e.txt order by s.ktdjxx_xh for update of s skip locked),"
+        " k as (update kfdjxx set Ktdjxx_xfsc=ks.txt from ks where kfdjxx.ktdjxx_xh=ks.ktdjxx_xh),"
+        " r as (select distinct on (ktdjxx_ctbh) ktdjxx_ctbh,txt from e order by ktdjxx_ctbh,ktdjxx_xh desc),"
+        " rs as (select c.Ctxx_bh,r.txt from ctxxkf c join r on c.Ctxx_bh=r.ktdjxx_ctbh"
+        "  where c.Ctxx_xfsc is distinct from r.txt order by c.Ctxx_bh for update of c skip locked)"
+        " update ctxxkf set Ctxx_xfsc=rs.txt from rs where ctxxkf.Ctxx_bh=rs.Ctxx_bh");
 }
 
 QStringList elapsedParams(const QDateTime& now) { return {hotel::kStayOpen, now.toString(kDateTimeFormat)}; }

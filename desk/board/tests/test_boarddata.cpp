@@ -307,6 +307,7 @@ private slots:
     void countsCoverThePointsRooms();
     void elapsedTimes_data();
     void elapsedTimes();
+    void elapsedTimesSkipWhatAStationHolds();
     void findingARoom_data();
     void findingARoom();
     void menuFilterChoice_data();
@@ -787,6 +788,45 @@ void TestBoardData::elapsedTimes()
     QVERIFY(writeElapsedTimes(db, later));
     QCOMPARE(text(db, stayText, stayKey), at1331);
     if (!roomNo.isEmpty()) QCOMPARE(text(db, roomText, roomNo), at1331);
+}
+
+// A station's work holds a stay and another room, as a settlement or a
+// check-in does: the refresh writes every other row without waiting for
+// them (a wait would end at the lock timeout and fail the write), and the
+// next refresh after the commit writes those two as well.
+void TestBoardData::elapsedTimesSkipWhatAStationHolds()
+{
+    if (ownDatabase()) {
+        const QSqlDatabase db = own();
+        QVERIFY(exec(db, "delete from kfdjxx") && exec(db, "delete from ctxxkf"));
+        for (const QString key : {"E1", "E2", "E3"}) {
+            QVERIFY(insertRow(db, "ctxxkf", {{"Ctxx_bh", key}, {"Ctxx_zt", "0"}, {"Ctxx_xfsc", "old"}}));
+            QVERIFY(stay(db, key, key, {{"Ktdjxx_jdsj", "2024-03-05 10:00:00"}, {"Ktdjxx_xfsc", "old"}}, "true"));
+        }
+    }
+    const QSqlDatabase db = own();
+    const auto texts = [&] {
+        QSqlQuery q(db);
+        return q.exec("select string_agg(ktdjxx_xh||':'||Ktdjxx_xfsc||':'||Ctxx_xfsc, ',' order by ktdjxx_xh) "
+                      "from kfdjxx join ctxxkf on Ctxx_bh=ktdjxx_ctbh") && q.next()
+                   ? q.value(0).toString()
+                   : q.lastError().text();
+    };
+    QSqlDatabase holder = m_own->openSecondConnection(QStringLiteral("elapsed_holder"));
+    {
+        QSqlQuery h(holder);
+        QVERIFY(h.exec("begin"));
+        QVERIFY(h.exec("select 1 from kfdjxx where ktdjxx_xh='E1' for update"));
+        QVERIFY(h.exec("select 1 from ctxxkf where Ctxx_bh='E2' for update"));
+        QVERIFY(exec(db, "set lock_timeout='2s'"));
+        QVERIFY(writeElapsedTimes(db, kNow));
+        QCOMPARE(texts(), QString("E1:old:2小时30分,E2:2小时30分:old,E3:2小时30分:2小时30分"));
+        QVERIFY(h.exec("commit"));
+    }
+    holder.close();
+    QVERIFY(writeElapsedTimes(db, kNow));
+    QVERIFY(exec(db, "reset lock_timeout"));
+    QCOMPARE(texts(), QString("E1:2小时30分:2小时30分,E2:2小时30分:2小时30分,E3:2小时30分:2小时30分"));
 }
 
 void TestBoardData::findingARoom_data()
