@@ -7,12 +7,14 @@
 #include <QList>
 #include <QMutex>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QThread>
 #include <atomic>
 #include <barrier>
 #include <functional>
+#include <thread>
 
 #include "foundation/base/messageservice.h"
 #include "testsupport/testdatabase.h"
@@ -131,6 +133,62 @@ inline bool holdRowsUntilOthersWait(QSqlDatabase db, const QString& lockSql, std
     const bool waited = locked && holdUntilOthersWait(db, count);
     db.commit();
     return waited;
+}
+
+// The race every writer of several rows of one table must survive: a
+// station holds the first of `keys` (rows of `table` by `keyColumn`) as the
+// night audit, a settlement or a move holds it, locking in key order, while
+// `writer` runs on a connection of its own; once the writer waits, the
+// station takes the other rows too. A writer that keeps to key order waits
+// holding none of them, so the station gets them all and the writer goes on
+// after the commit. In any other order the two deadlock, and the server
+// fails the station, which waits for that only 100 ms. The first row is
+// rewritten beforehand, so that a scan of the table meets it last.
+// Empty when the writer waited and the station took every row, else what
+// went wrong.
+inline QString holdFirstThenTakeTheRest(const TestDatabase& t, const QString& table, const QString& keyColumn,
+                                        QStringList keys, const std::function<void(QSqlDatabase)>& writer)
+{
+    keys.sort();
+    if (keys.size() < 2) return QStringLiteral("fewer than two rows: ") + keys.join(u',');
+    const QString holderName = QStringLiteral("key_order_holder");
+    const QString writerName = QStringLiteral("key_order_writer");
+    QString wrong;
+    {
+        QSqlDatabase holder = t.openSecondConnection(holderName);
+        QSqlQuery h(holder);
+        const QString where = QStringLiteral(" where ") + keyColumn + QStringLiteral("=:k");
+        h.prepare(QStringLiteral("update ") + table + QStringLiteral(" set ") + keyColumn + u'=' + keyColumn + where);
+        h.bindValue(QStringLiteral(":k"), keys.first());
+        if (!h.exec() || h.numRowsAffected() != 1) return QStringLiteral("no row ") + keys.first();
+        if (!h.exec(QStringLiteral("set deadlock_timeout='100ms'")) || !h.exec(QStringLiteral("set lock_timeout='10s'"))
+            || !holder.transaction())
+            return h.lastError().text();
+        const QString lock = QStringLiteral("select 1 from ") + table + where + QStringLiteral(" for update");
+        const auto take = [&](const QString& key) {
+            h.prepare(lock);
+            h.bindValue(QStringLiteral(":k"), key);
+            return h.exec();
+        };
+        if (!take(keys.first())) return h.lastError().text();
+        std::thread writing([&] {
+            {
+                QSqlDatabase other = t.openSecondConnection(writerName);
+                writer(other);
+                other.close();
+            }
+            QSqlDatabase::removeDatabase(writerName);
+        });
+        if (!holdUntilOthersWait(holder, 1)) wrong = QStringLiteral("the writer did not wait for ") + keys.first();
+        for (qsizetype i = 1; i < keys.size() && wrong.isEmpty(); ++i)
+            if (!take(keys.at(i))) wrong = keys.at(i) + QStringLiteral(": ") + h.lastError().text();
+        if (wrong.isEmpty()) holder.commit();
+        else holder.rollback();
+        writing.join();
+        holder.close();
+    }
+    QSqlDatabase::removeDatabase(holderName);
+    return wrong;
 }
 
 } // namespace lume::test

@@ -25,15 +25,21 @@ void updateCurrentSlot(Session& session)
 
 namespace reservationSql {
 
-QString releaseReserved() { return QStringLiteral("update ctxxkf set Ctxx_zt=:a1 where Ctxx_zt=:a2"); }
+// Both change many rooms at once, so they take them in key order first, as
+// a check-in of reserved rooms does.
+QString releaseReserved()
+{
+    return roomsHeldInKeyOrder(QStringLiteral("Ctxx_zt=:a2"))
+           + QStringLiteral("update ctxxkf c set Ctxx_zt=:a1 from held where c.Ctxx_bh=held.Ctxx_bh and c.Ctxx_zt=:a2");
+}
 
 QStringList releaseParams() { return {roomStateCode(RoomState::Available), roomStateCode(RoomState::Reserved)}; }
 
 QString markReserved()
 {
-    return QStringLiteral("update ctxxkf set Ctxx_zt=:a1 where (Ctxx_zt=:a2) "
-                          "and (Ctxx_bh in (select distinct Ydjl_ctid from ydjlkf where ")
-           + bookedInSlotCondition(3) + QStringLiteral("))");
+    return roomsHeldInKeyOrder(QStringLiteral("Ctxx_zt=:a2 and Ctxx_bh in (select Ydjl_ctid from ydjlkf where ")
+                               + bookedInSlotCondition(3) + u')')
+           + QStringLiteral("update ctxxkf c set Ctxx_zt=:a1 from held where c.Ctxx_bh=held.Ctxx_bh and c.Ctxx_zt=:a2");
 }
 
 QStringList markParams(const QDate& today, const QString& slot)

@@ -347,9 +347,8 @@ struct NewCheckInWrite {
         QStringList roomCodes;
         for (const RoomRow& r : rooms) roomCodes << r.room;
         // The running amount follows from the lines once they are written.
-        run.exec(QStringLiteral(
-                     "with held as (select Ctxx_bh from ctxxkf where Ctxx_bh=any(cast(:a8 as text[])) "
-                     "order by Ctxx_bh for update) "
+        run.exec(roomsHeldInKeyOrder(QStringLiteral("Ctxx_bh=any(cast(:a8 as text[]))"))
+                     + QStringLiteral(
                      "update ctxxkf c set Ctxx_ktdate=:a1,Ctxx_xfje=0,Ctxx_xfsc=:a2,Ctxx_lbrs=0,"
                      "Ctxx_bz=:a3,Ctxx_zt=:a4,Ctxx_ktcd=:a5,ctxx_bkxm=:a6,ctxx_bkxb=:a7 "
                      "from held where c.Ctxx_bh=held.Ctxx_bh and ")

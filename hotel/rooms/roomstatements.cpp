@@ -90,6 +90,12 @@ void writeRoomAmount(QSqlQuery& query, const QString& room, const QString& stayK
     writeRoomAmounts(query, {room}, {stayKey});
 }
 
+QString roomsHeldInKeyOrder(const QString& where)
+{
+    return QStringLiteral("with held as (select Ctxx_bh from ctxxkf where ") + where
+           + QStringLiteral(" order by Ctxx_bh for update) ");
+}
+
 QString bookedInSlotCondition(int first)
 {
     return QStringLiteral("Ydjl_ctzt=:a%1 and Ydjl_Ydrq=:a%2 and Ydjl_sd=:a%3").arg(first).arg(first + 1).arg(first + 2);

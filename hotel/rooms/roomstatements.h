@@ -48,6 +48,13 @@ int resetRoom(QSqlQuery& query, const QString& room, RoomState state);
 void writeRoomAmounts(QSqlQuery& query, const QStringList& rooms, const QStringList& stays);
 void writeRoomAmount(QSqlQuery& query, const QString& room, const QString& stayKey);
 
+// The opening of a statement that changes several rooms: `held`, the rooms
+// `where` picks (on ctxxkf, unaliased), locked in key order, as every writer
+// of more than one room locks them; the update that follows joins `held`.
+// In any other order, two writers of the same rooms can each hold one the
+// other waits for.
+QString roomsHeldInKeyOrder(const QString& where);
+
 // Ydjl_ctzt of a booking not yet taken up.
 inline const QString kBookingOpen = QStringLiteral("1");
 

@@ -10,6 +10,7 @@
 #include "desk/board/timeslots.h"
 #include "foundation/db/datacontrol.h"
 #include "testsupport/sqlfixture.h"
+#include "testsupport/stations.h"
 #include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"
 
@@ -77,6 +78,8 @@ private slots:
     void reservedRoomsFollowTheSlot_data();
     void reservedRoomsFollowTheSlot();
     void slotCodeIsBoundNotSpliced();
+    void slotWorkTakesRoomsInKeyOrder_data();
+    void slotWorkTakesRoomsInKeyOrder();
     void reservationLinesOfAReservedRoom_data();
     void reservationLinesOfAReservedRoom();
     void remindersOfToday();
@@ -190,6 +193,46 @@ void TestTimeSlots::slotCodeIsBoundNotSpliced()
     QCOMPARE(slotRoomState(db, "Q2"), QString("1"));
     const ReservationLines lines = reservationLines(db, "Q1", kToday, code);
     QVERIFY(lines.found);
+}
+
+// The slot's work changes many rooms at once; while a station holds one of
+// them, as a check-in of reserved rooms locks them, it takes them in key
+// order too: rooms reserved without a booking of the slot are released,
+// rooms booked in it are reserved.
+void TestTimeSlots::slotWorkTakesRoomsInKeyOrder_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<bool>("booked");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("release") << "3" << false << "1";
+    QTest::newRow("reserve") << "1" << true << "3";
+}
+
+void TestTimeSlots::slotWorkTakesRoomsInKeyOrder()
+{
+    QFETCH(QString, before);
+    QFETCH(bool, booked);
+    QFETCH(QString, after);
+    TestDatabase tdb;
+    QVERIFY2(tdb.isValid(), qPrintable(tdb.error()));
+    const QSqlDatabase db = tdb.db();
+    QVERIFY(exec(db, "delete from bcxxkf") && exec(db, "delete from ydjlkf") && exec(db, "delete from ctxxkf"));
+    for (const TimeSlotRow& s : fourSlots())
+        QVERIFY(exec(db, "insert into bcxxkf (cdxx_bh,cdxx_mc,cdxx_begin) values (:a1,:a1,:a2)", {s.code, s.begin}));
+    QVERIFY(exec(db, "insert into ctxxkf (Ctxx_bh,Ctxx_zt) values ('Q1',:a1),('Q2',:a1)", {before}));
+    if (booked)
+        QVERIFY(exec(db, "insert into ydjlkf (Ydjl_Bh,Ydjl_ctid,Ydjl_ctzt,Ydjl_Ydrq,Ydjl_sd) values "
+                         "('1','Q1',1,'2024-03-05','2'),('2','Q2',1,'2024-03-05','2')"));
+    Clock::set(at("12:30:00"));
+    bool ran = false;
+    QCOMPARE(lume::test::holdFirstThenTakeTheRest(tdb, "ctxxkf", "Ctxx_bh", {"Q1", "Q2"}, [&](QSqlDatabase other) {
+                 Session session(other);
+                 ran = runReservationWork(session);
+             }),
+             QString());
+    QVERIFY(ran);
+    QCOMPARE(slotRoomState(db, "Q1"), after);
+    QCOMPARE(slotRoomState(db, "Q2"), after);
 }
 
 void TestTimeSlots::reservationLinesOfAReservedRoom_data()

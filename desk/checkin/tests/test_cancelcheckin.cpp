@@ -2,7 +2,6 @@
 // hotel: the rows each writes, every refusal leaving the data as it was, and
 // the cancel all or nothing.
 #include <stdexcept>
-#include <thread>
 
 #include "checkinfixture.h"
 #include "desk/checkin/cancelcheckin.h"
@@ -170,11 +169,8 @@ private slots:
         QCOMPARE(scalar(db, "select ctxx_zt from ctxxkf where ctxx_bh='B307'"), QStringLiteral("0"));
     }
 
-    // A station holds the first of the stay's opening lines in key order, as
-    // the night audit or a settlement locks them, while the check-in is
-    // cancelled; the other line lies before it in the table. The cancel
-    // waits for that line without holding the other, so the station takes
-    // it too: no deadlock, and the cancel goes through once the station commits.
+    // The stay's opening lines, held by a station as the night audit or a
+    // settlement locks them: the cancel takes them in key order too.
     void aCancelTakesLinesInKeyOrder()
     {
         TestDatabase t;
@@ -189,33 +185,10 @@ private slots:
             scalar(db, "select string_agg(xfxx_xh, ',' order by xfxx_xh) from xfxxkf where xfxx_ktlsh=:a1",
                    {keys.stay()})
                 .split(u',');
-        QCOMPARE(lines.size(), 2);
-        // a new row version: the first line now lies after the other
-        QVERIFY(exec(db, "update xfxxkf set Xfxx_kwyq='A' where Xfxx_xh=:a1", {lines.first()}));
-
-        QSqlDatabase holder = t.openSecondConnection(QStringLiteral("line_holder"));
-        QSqlQuery h(holder);
-        QVERIFY(h.exec("set deadlock_timeout='100ms'") && h.exec("set lock_timeout='10s'"));
-        QVERIFY(h.exec("begin"));
-        const QString lock = QStringLiteral("select 1 from xfxxkf where Xfxx_xh='%1' for update");
-        QVERIFY(h.exec(lock.arg(lines.first())));
         Outcome cancelled;
-        std::thread cancelling([&] {
-            {
-                QSqlDatabase other = t.openSecondConnection(QStringLiteral("canceller"));
-                QSqlQuery(other).exec("set deadlock_timeout='100ms'");
-                cancelled = cancelCheckIn(station(other), "B303");
-                other.close();
-            }
-            QSqlDatabase::removeDatabase(QStringLiteral("canceller"));
-        });
-        const bool cancelWaits = test::holdUntilAnotherWaits(holder);
-        const bool tookTheOther = h.exec(lock.arg(lines.last()));
-        const QString error = h.lastError().text();
-        h.exec(tookTheOther ? "commit" : "rollback");
-        cancelling.join();
-        QVERIFY(cancelWaits);
-        QVERIFY2(tookTheOther, qPrintable(error));
+        QCOMPARE(test::holdFirstThenTakeTheRest(t, "xfxxkf", "Xfxx_xh", lines,
+                                                [&](QSqlDatabase other) { cancelled = cancelCheckIn(station(other), "B303"); }),
+                 QString());
         QVERIFY2(cancelled.ok, qPrintable(cancelled.message));
         QCOMPARE(scalar(db, "select count(*) from xfxxkf where xfxx_ktlsh=:a1", {keys.stay()}), QStringLiteral("0"));
     }

@@ -8,7 +8,6 @@
 #include <atomic>
 #include <latch>
 #include <stdexcept>
-#include <thread>
 
 #include "desk/checkin/checkincommit.h"
 #include "desk/checkin/roompricing.h"
@@ -348,40 +347,17 @@ private slots:
     }
 
     // A check-in of two rooms, the higher key first, while a station holds
-    // the lower room as a move or a settlement locks rooms, in key order.
-    // The check-in waits for it holding neither room, so the station takes
-    // the other too: no deadlock, and the check-in goes through once the
-    // station commits.
+    // the lower as a move or a settlement locks rooms: the check-in takes
+    // them in key order too.
     void aCheckInTakesRoomsInKeyOrder()
     {
         TestDatabase t;
         QVERIFY(seedPayersAndItems(t.db()));
         const RegistrationFields f = prepare(station(t.db()), {"B311", "B310"}, 2);
-        // a new row version: the lower room now lies after the other in the table
-        QVERIFY(exec(t.db(), "update ctxxkf set Ctxx_bz=Ctxx_bz where Ctxx_bh='B310'"));
-        QSqlDatabase holder = t.openSecondConnection(QStringLiteral("room_holder"));
-        QSqlQuery h(holder);
-        QVERIFY(h.exec("set deadlock_timeout='100ms'") && h.exec("set lock_timeout='10s'"));
-        QVERIFY(h.exec("begin"));
-        const QString lock = QStringLiteral("select 1 from ctxxkf where Ctxx_bh='%1' for update");
-        QVERIFY(h.exec(lock.arg("B310")));
         CommitResult r;
-        std::thread checkingIn([&] {
-            {
-                QSqlDatabase other = t.openSecondConnection(QStringLiteral("checking_in"));
-                QSqlQuery(other).exec("set deadlock_timeout='100ms'");
-                r = commitNewCheckIn(station(other), f);
-                other.close();
-            }
-            QSqlDatabase::removeDatabase(QStringLiteral("checking_in"));
-        });
-        const bool checkInWaits = test::holdUntilAnotherWaits(holder);
-        const bool tookTheOther = h.exec(lock.arg("B311"));
-        const QString error = h.lastError().text();
-        h.exec(tookTheOther ? "commit" : "rollback");
-        checkingIn.join();
-        QVERIFY(checkInWaits);
-        QVERIFY2(tookTheOther, qPrintable(error));
+        QCOMPARE(test::holdFirstThenTakeTheRest(t, "ctxxkf", "Ctxx_bh", {"B311", "B310"},
+                                                [&](QSqlDatabase other) { r = commitNewCheckIn(station(other), f); }),
+                 QString());
         QVERIFY2(r.outcome.ok, qPrintable(r.outcome.message));
         QCOMPARE(one(t.db(), "select string_agg(ktdjxx_ctbh, ',' order by ktdjxx_ctbh) from kfdjxx "
                              "where Ktdjxx_xfzt_e='true'"),

@@ -4,7 +4,6 @@
 // line untouched, the new charge from the chosen moment), the refusals, and
 // both moves all or nothing.
 #include <stdexcept>
-#include <thread>
 
 #include "checkinfixture.h"
 #include "desk/checkin/staymoves.h"
@@ -300,11 +299,8 @@ private slots:
         QCOMPARE(snapshotOf(db, kMoveTables), before);
     }
 
-    // A station holds the first of the stay's lines in key order, as the
-    // night audit or a settlement locks them, while the stay moves; the
-    // other lines lie before it in the table. The move waits for that line
-    // without holding the others, so the station takes them too: no
-    // deadlock, and the move goes through once the station commits.
+    // The stay's lines, held by a station as the night audit or a settlement
+    // locks them: the move takes them in key order too.
     void aMoveTakesLinesInKeyOrder_data()
     {
         QTest::addColumn<bool>("roomChange");
@@ -322,39 +318,13 @@ private slots:
             scalar(db, "select string_agg(xfxx_xh, ',' order by xfxx_xh) from xfxxkf where xfxx_ktlsh=:a1",
                    {s.keys.stay()})
                 .split(u',');
-        QVERIFY(lines.size() >= 2);
-        // a new row version: the first line now lies after the others
-        QVERIFY(exec(db, "update xfxxkf set Xfxx_kwyq='A' where Xfxx_xh=:a1", {lines.first()}));
-
-        QSqlDatabase holder = t.openSecondConnection(QStringLiteral("line_holder"));
-        QSqlQuery h(holder);
-        QVERIFY(h.exec("set deadlock_timeout='100ms'") && h.exec("set lock_timeout='10s'"));
-        QVERIFY(h.exec("begin"));
-        const QString lock = QStringLiteral("select 1 from xfxxkf where Xfxx_xh='%1' for update");
-        QVERIFY(h.exec(lock.arg(lines.first())));
         Outcome moved;
-        std::thread moving([&] {
-            {
-                QSqlDatabase other = t.openSecondConnection(QStringLiteral("mover"));
-                QSqlQuery(other).exec("set deadlock_timeout='100ms'");
-                // a room of the same type: the change moves the stay's lines as they are
-                moved = roomChange ? changeRoom(station(other), RoomChange{"B300", "B302", "268", Clock::now(), true})
-                                   : moveStay(station(other), "B300", "B302", false);
-                other.close();
-            }
-            QSqlDatabase::removeDatabase(QStringLiteral("mover"));
-        });
-        const bool moverWaits = test::holdUntilAnotherWaits(holder);
-        bool tookTheOthers = true;
-        QString error;
-        for (qsizetype i = 1; i < lines.size() && tookTheOthers; ++i) {
-            tookTheOthers = h.exec(lock.arg(lines.at(i)));
-            if (!tookTheOthers) error = h.lastError().text();
-        }
-        h.exec(tookTheOthers ? "commit" : "rollback");
-        moving.join();
-        QVERIFY(moverWaits);
-        QVERIFY2(tookTheOthers, qPrintable(error));
+        QCOMPARE(test::holdFirstThenTakeTheRest(t, "xfxxkf", "Xfxx_xh", lines, [&](QSqlDatabase other) {
+                     // a room of the same type: the change moves the stay's lines as they are
+                     moved = roomChange ? changeRoom(station(other), RoomChange{"B300", "B302", "268", Clock::now(), true})
+                                        : moveStay(station(other), "B300", "B302", false);
+                 }),
+                 QString());
         QVERIFY2(moved.ok, qPrintable(moved.message));
     }
 };
