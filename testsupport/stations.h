@@ -143,7 +143,9 @@ inline bool holdRowsUntilOthersWait(QSqlDatabase db, const QString& lockSql, std
 // holding none of them, so the station gets them all and the writer goes on
 // after the commit. In any other order the two deadlock, and the server
 // fails the station, which waits for that only 100 ms. The first row is
-// rewritten beforehand, so that a scan of the table meets it last.
+// rewritten beforehand, and the writer plans without indexes or nested
+// loops, so that its statements meet that row last, as a scan of a table
+// grown large does.
 // Empty when the writer waited and the station took every row, else what
 // went wrong.
 inline QString holdFirstThenTakeTheRest(const TestDatabase& t, const QString& table, const QString& keyColumn,
@@ -174,6 +176,10 @@ inline QString holdFirstThenTakeTheRest(const TestDatabase& t, const QString& ta
         std::thread writing([&] {
             {
                 QSqlDatabase other = t.openSecondConnection(writerName);
+                QSqlQuery plan(other);
+                plan.exec(QStringLiteral("set enable_indexscan=off"));
+                plan.exec(QStringLiteral("set enable_bitmapscan=off"));
+                plan.exec(QStringLiteral("set enable_nestloop=off"));
                 writer(other);
                 other.close();
             }

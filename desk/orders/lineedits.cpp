@@ -379,6 +379,8 @@ bool writeLineField(const QSqlDatabase& db, const OrderLine& line, const QString
     bool changed = false;
     QString gone, error;
     const auto work = [&] {
+        // the whole order's lines in key order, as the night audit and a settlement take them
+        if (wholeOrder) lockStayLines(q, {stayKey});
         mustExec(q, QStringLiteral("update Xfxxkf set ") + column + QStringLiteral("=:a1 ") + where,
                  {text.trimmed(), wholeOrder ? stayKey : line.key, kEditYes});
         if (!wholeOrder && q.numRowsAffected() != 1) {

@@ -6,6 +6,7 @@
 #include <QSqlRecord>
 
 #include "desk/domain/rightstable.h"
+#include "desk/domain/rowlocks.h"
 #include "desk/domain/session.h"
 #include "hotel/rooms/roomstatements.h"
 #include "foundation/db/datacontrol.h"
@@ -79,6 +80,8 @@ WriteOutcome convertToWholeDay(const Session& session, const QString& stayKey, M
                                 "where ktdjxx_xh=:a3 and Ktdjxx_zdf=:a4 and Ktdjxx_xfzt_e=:a5"),
                  {kWholeDay, QStringLiteral("全天房"), stayKey, kHourly, hotel::kStayOpen});
         if (q.numRowsAffected() != 1) return false;
+        // the stay's lines in key order, as the night audit and a settlement take them
+        lockStayLines(q, {stayKey});
         // The whole-day price is the line's list and charged price: the line
         // then describes one sale, undiscounted (amount = price × quantity).
         mustExec(q,

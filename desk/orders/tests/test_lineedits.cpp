@@ -10,6 +10,7 @@
 #include "foundation/base/clock.h"
 #include "orderfixture.h"
 #include "testsupport/fakemessages.h"
+#include "testsupport/stations.h"
 #include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"
 
@@ -282,6 +283,32 @@ private slots:
         QVERIFY(writeLineField(t.db(), a, ctx.stayKey, LineField::Staff, QStringLiteral("S1"), true));
         QCOMPARE(row(t.db(), "Xfxx_fwsbh", a.key), QStringLiteral("S1"));
         QCOMPARE(row(t.db(), "Xfxx_fwsbh", b.key), QStringLiteral("S0"));
+    }
+
+    // A note for the whole order writes every line of the stay; while a
+    // station holds one, as the night audit or a settlement does, it takes
+    // them in key order too.
+    void aWholeOrderNoteTakesLinesInKeyOrder()
+    {
+        TestDatabase t;
+        FakeMessages messages;
+        auto s = station(t.db());
+        OrderContext ctx = openStay(*s);
+        const OrderLine a = ordered(ctx, kTea, "1");
+        ordered(ctx, kTowel, "1");
+        const QStringList lines =
+            scalar(t.db(), "select string_agg(xfxx_xh, ',' order by xfxx_xh) from xfxxkf where xfxx_ktlsh=:a1",
+                   {ctx.stayKey})
+                .split(u',');
+        bool written = false;
+        QCOMPARE(lume::test::holdFirstThenTakeTheRest(t, "xfxxkf", "Xfxx_xh", lines, [&](QSqlDatabase other) {
+                     written = writeLineField(other, a, ctx.stayKey, LineField::Note, QStringLiteral("少辣"), true);
+                 }),
+                 QString());
+        QVERIFY(written);
+        QCOMPARE(scalar(t.db(), "select string_agg(distinct Xfxx_kwyq, ',') from xfxxkf where xfxx_ktlsh=:a1",
+                        {ctx.stayKey}),
+                 QStringLiteral("少辣"));
     }
 };
 

@@ -8,6 +8,7 @@
 #include "desk/settlement/hourlyconversion.h"
 #include "testsupport/desksession.h"
 #include "testsupport/fixtures.h"
+#include "testsupport/stations.h"
 #include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"
 
@@ -158,6 +159,27 @@ private slots:
         QCOMPARE(line(t.db(), roomLine), before);
         QCOMPARE(stay(t.db(), s.hourly.stay()), QStringLiteral("1,钟点房"));
         QCOMPARE(hourlyStays(t.db()).size(), 1);
+    }
+
+    // The conversion writes every time line of the stay; while a station
+    // holds one, as the night audit or a settlement does, it takes them in
+    // key order too.
+    void aConversionTakesLinesInKeyOrder()
+    {
+        TestDatabase t;
+        const Seeded s = seed(t.db());
+        const QString roomLine = s.hourly.openingLines.value(0);
+        // a second line charged by the hour
+        QVERIFY(exec(t.db(), "update xfxxkf set Xfxx_jjfs='1' where Xfxx_xh=:a1", {s.item}));
+        const auto session = lume::test::deskSession(t.db());
+        WriteOutcome out;
+        QCOMPARE(holdFirstThenTakeTheRest(t, "xfxxkf", "Xfxx_xh", {roomLine, s.item}, [&](QSqlDatabase other) {
+                     session->db = other;
+                     out = convertToWholeDay(*session, s.hourly.stay(), Money::fromFen(20000));
+                 }),
+                 QString());
+        QVERIFY2(out.ok(), qPrintable(out.refusal));
+        QCOMPARE(stay(t.db(), s.hourly.stay()), QStringLiteral("2,全天房"));
     }
 };
 
