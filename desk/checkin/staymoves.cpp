@@ -40,8 +40,7 @@ MoveCheck checkMove(QSqlQuery& q, const QString& from, const QString& entry, con
     MoveCheck c;
     mustOpen(q, QStringLiteral("select Ctxx_bh from ctxxkf where upper(Ctxx_bh)=upper(:a1)"), {entry});
     const QString stored = q.size() == 1 && q.next() ? q.value(0).toString() : QString();
-    mustOpen(q, QStringLiteral("select Ctxx_bh from ctxxkf where Ctxx_bh in (:a1,:a2) order by Ctxx_bh for update"),
-             {from, stored});
+    mustOpen(q, roomsInKeyOrder(QStringLiteral("Ctxx_bh in (:a1,:a2)")), {from, stored});
 
     mustOpen(q, QStringLiteral("select Ctxx_lbrs from ctxxkf where Ctxx_bh=:a1 and Ctxx_zt=:a2"),
              {from, roomStateCode(RoomState::Occupied)});

@@ -6,6 +6,7 @@
 
 #include "desk/domain/recipes.h"
 #include "foundation/db/datacontrol.h"
+#include "hotel/rooms/roomstatements.h"
 
 namespace lume::desk {
 
@@ -48,10 +49,7 @@ int lockRooms(QSqlQuery& q, QStringList rooms)
 {
     rooms = sortedUnique(rooms);
     if (rooms.isEmpty()) return 0;
-    mustOpenKept(q,
-             QStringLiteral("select Ctxx_bh from ctxxkf where Ctxx_bh=any(cast(:a1 as text[])) "
-                            "order by Ctxx_bh for update"),
-             {textArrayLiteral(rooms)});
+    mustOpenKept(q, roomsInKeyOrder(QStringLiteral("Ctxx_bh=any(cast(:a1 as text[]))")), {textArrayLiteral(rooms)});
     return rowCount(q);
 }
 

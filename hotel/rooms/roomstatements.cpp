@@ -90,10 +90,14 @@ void writeRoomAmount(QSqlQuery& query, const QString& room, const QString& stayK
     writeRoomAmounts(query, {room}, {stayKey});
 }
 
+QString roomsInKeyOrder(const QString& where)
+{
+    return QStringLiteral("select Ctxx_bh from ctxxkf where ") + where + QStringLiteral(" order by Ctxx_bh for update");
+}
+
 QString roomsHeldInKeyOrder(const QString& where)
 {
-    return QStringLiteral("with held as (select Ctxx_bh from ctxxkf where ") + where
-           + QStringLiteral(" order by Ctxx_bh for update) ");
+    return QStringLiteral("with held as (") + roomsInKeyOrder(where) + QStringLiteral(") ");
 }
 
 QString bookedInSlotCondition(int first)

@@ -48,11 +48,13 @@ int resetRoom(QSqlQuery& query, const QString& room, RoomState state);
 void writeRoomAmounts(QSqlQuery& query, const QStringList& rooms, const QStringList& stays);
 void writeRoomAmount(QSqlQuery& query, const QString& room, const QString& stayKey);
 
-// The opening of a statement that changes several rooms: `held`, the rooms
-// `where` picks (on ctxxkf, unaliased), locked in key order, as every writer
-// of more than one room locks them; the update that follows joins `held`.
-// In any other order, two writers of the same rooms can each hold one the
-// other waits for.
+// The rooms `where` picks (on ctxxkf, unaliased), locked in key order, as
+// every writer of more than one room locks them: in any other order, two
+// writers of the same rooms can each hold one the other waits for. The
+// statement returns their keys.
+QString roomsInKeyOrder(const QString& where);
+// The same as the opening of a statement that changes those rooms: `held`,
+// which the update that follows joins.
 QString roomsHeldInKeyOrder(const QString& where);
 
 // Ydjl_ctzt of a booking not yet taken up.
