@@ -122,6 +122,14 @@ void lockStayLines(QSqlQuery& q, const QStringList& stays)
              {textArrayLiteral(keys)});
 }
 
+int removeLinesOfClosedStays(QSqlQuery& q)
+{
+    mustExec(q, QStringLiteral("delete from xfxxkf where xfxx_xh in (select xfxx_xh from xfxxkf "
+                               "where xfxx_ktlsh not in (select ktdjxx_xh from kfdjxx where ktdjxx_xfzt_e='true') "
+                               "order by xfxx_xh for update skip locked)"));
+    return q.numRowsAffected();
+}
+
 void lockStock(QSqlQuery& q, const QString& warehouse, QStringList materials)
 {
     materials = sortedUnique(materials);

@@ -55,6 +55,13 @@ int lockLines(QSqlQuery& query, QStringList lineKeys);
 // Locks every line of the stays for update, in key order. Throws DbError.
 void lockStayLines(QSqlQuery& query, const QStringList& stays);
 
+// Deletes the lines left behind by stays no longer open, as a station does
+// when it closes. A line another transaction holds (the night audit, a
+// settlement) is left for the next station that closes: the clean-up never
+// waits, so it holds up no one and closes no circle. How many it deleted.
+// Throws DbError.
+int removeLinesOfClosedStays(QSqlQuery& query);
+
 // Locks the stock rows of `materials` in `warehouse` for update, in material
 // order. Throws DbError.
 void lockStock(QSqlQuery& query, const QString& warehouse, QStringList materials);

@@ -55,6 +55,7 @@
 #include "foundation/db/routines.h"
 #include "foundation/ui/dialogmessages.h"
 #include "foundation/ui/picturebutton.h"
+#include "desk/domain/rowlocks.h"
 #include "desk/domain/session.h"
 
 namespace lume::desk {
@@ -497,10 +498,7 @@ void MainWindow::cleanUpForExit()
             qWarning("Desklume: %s at exit failed: %s", step, qPrintable(err.message()));
         }
     };
-    attempt("removing lines of closed stays", [](QSqlQuery& q) {
-        mustExec(q, QStringLiteral("delete from xfxxkf where xfxx_ktlsh not in(select ktdjxx_xh from kfdjxx "
-                                   "where ktdjxx_xfzt_e='true')"));
-    });
+    attempt("removing lines of closed stays", [](QSqlQuery& q) { removeLinesOfClosedStays(q); });
     attempt("unregistering the station", [this](QSqlQuery& q) { UnregisterClient(q, m_session.account.code); });
     serverSearchTimer->stop();
     m_closed = true;
