@@ -605,11 +605,11 @@ QString elapsed()
            + hotel::openStayCondition(QStringLiteral(":a1"))
            + QStringLiteral(" and Ktdjxx_jdsj is not null) d),"
         " ks as (select s.ktdjxx_xh,e.txt from kfdjxx s join e on s.ktdjxx_xh=e.ktdjxx_xh"
-        "  where s.Ktdjxx_xfsc is distinct from e.txt order by s.ktdjxx_xh for update of s skip locked),"
+        "  where s.Ktdjxx_xfsc is distinct from e.txt order by s.ktdjxx_xh for no key update of s skip locked),"
         " k as (update kfdjxx set Ktdjxx_xfsc=ks.txt from ks where kfdjxx.ktdjxx_xh=ks.ktdjxx_xh),"
         " r as (select distinct on (ktdjxx_ctbh) ktdjxx_ctbh,txt from e order by ktdjxx_ctbh,ktdjxx_xh desc),"
         " rs as (select c.Ctxx_bh,r.txt from ctxxkf c join r on c.Ctxx_bh=r.ktdjxx_ctbh"
-        "  where c.Ctxx_xfsc is distinct from r.txt order by c.Ctxx_bh for update of c skip locked)"
+        "  where c.Ctxx_xfsc is distinct from r.txt order by c.Ctxx_bh for no key update of c skip locked)"
         " update ctxxkf set Ctxx_xfsc=rs.txt from rs where ctxxkf.Ctxx_bh=rs.Ctxx_bh");
 }
 

@@ -90,14 +90,19 @@ void writeRoomAmount(QSqlQuery& query, const QString& room, const QString& stayK
     writeRoomAmounts(query, {room}, {stayKey});
 }
 
-QString roomsInKeyOrder(const QString& where)
+namespace {
+QString roomsLocked(const QString& where, const QString& lock)
 {
-    return QStringLiteral("select Ctxx_bh from ctxxkf where ") + where + QStringLiteral(" order by Ctxx_bh for update");
+    return QStringLiteral("select Ctxx_bh from ctxxkf where ") + where + QStringLiteral(" order by Ctxx_bh for ") + lock;
 }
+} // namespace
+
+QString roomsInKeyOrder(const QString& where) { return roomsLocked(where, QStringLiteral("update")); }
 
 QString roomsHeldInKeyOrder(const QString& where)
 {
-    return QStringLiteral("with held as (") + roomsInKeyOrder(where) + QStringLiteral(") ");
+    // the lock the update takes anyway: a row that names a room holds it for key share and goes on
+    return QStringLiteral("with held as (") + roomsLocked(where, QStringLiteral("no key update")) + QStringLiteral(") ");
 }
 
 QString bookedInSlotCondition(int first)

@@ -53,8 +53,9 @@ void writeRoomAmount(QSqlQuery& query, const QString& room, const QString& stayK
 // writers of the same rooms can each hold one the other waits for. The
 // statement returns their keys.
 QString roomsInKeyOrder(const QString& where);
-// The same as the opening of a statement that changes those rooms: `held`,
-// which the update that follows joins.
+// The same, as the opening of a statement that changes those rooms: `held`,
+// which the update that follows joins, locked as that update locks them
+// (for no key update).
 QString roomsHeldInKeyOrder(const QString& where);
 
 // Ydjl_ctzt of a booking not yet taken up.

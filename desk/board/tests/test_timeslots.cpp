@@ -80,6 +80,7 @@ private slots:
     void slotCodeIsBoundNotSpliced();
     void slotWorkTakesRoomsInKeyOrder_data();
     void slotWorkTakesRoomsInKeyOrder();
+    void slotWorkGoesOnBesideARowNamingTheRoom();
     void reservationLinesOfAReservedRoom_data();
     void reservationLinesOfAReservedRoom();
     void remindersOfToday();
@@ -233,6 +234,30 @@ void TestTimeSlots::slotWorkTakesRoomsInKeyOrder()
     QVERIFY(ran);
     QCOMPARE(slotRoomState(db, "Q1"), after);
     QCOMPARE(slotRoomState(db, "Q2"), after);
+}
+
+// A row being written that names a room holds it for key share until its
+// commit (a booking or a stay of another station): the slot's work changes
+// the room's state beside it, without waiting (a wait would end at the lock
+// timeout in a failure).
+void TestTimeSlots::slotWorkGoesOnBesideARowNamingTheRoom()
+{
+    TestDatabase tdb;
+    QVERIFY2(tdb.isValid(), qPrintable(tdb.error()));
+    const QSqlDatabase db = tdb.db();
+    QVERIFY(exec(db, "delete from ydjlkf") && exec(db, "delete from ctxxkf"));
+    QVERIFY(exec(db, "insert into ctxxkf (Ctxx_bh,Ctxx_zt) values ('Q1','3'),('Q2','3')"));
+    QSqlDatabase holder = tdb.openSecondConnection(QStringLiteral("naming_holder"));
+    QSqlQuery h(holder);
+    QVERIFY(holder.transaction());
+    QVERIFY(h.exec("select 1 from ctxxkf where Ctxx_bh='Q1' for key share"));
+    QVERIFY(exec(db, "set lock_timeout='2s'"));
+    Session session(db);
+    Clock::set(at("12:30:00"));
+    QVERIFY(runReservationWork(session));
+    QVERIFY(holder.commit());
+    QCOMPARE(slotRoomState(db, "Q1"), QString("1"));
+    QCOMPARE(slotRoomState(db, "Q2"), QString("1"));
 }
 
 void TestTimeSlots::reservationLinesOfAReservedRoom_data()
