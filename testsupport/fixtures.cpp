@@ -405,6 +405,17 @@ bool openBathTab(const QSqlDatabase& db)
                          {QStringLiteral("Ktdjxx_jdsj"), QStringLiteral("2024-03-05 10:00:00")}});
 }
 
+QStringList stayLineKeys(const QSqlDatabase& db, const QString& stayKey)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("select Xfxx_xh from xfxxkf where xfxx_ktlsh=:k order by Xfxx_xh"));
+    q.bindValue(QStringLiteral(":k"), stayKey);
+    QStringList keys;
+    if (!q.exec()) qWarning() << "stayLineKeys:" << q.lastError().text();
+    while (q.next()) keys << q.value(0).toString();
+    return keys;
+}
+
 QStringList addLines(const QSqlDatabase& db, const QString& stayKey, const QList<Line>& lines, RoomAmount roomAmount)
 {
     QStringList keys;

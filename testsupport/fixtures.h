@@ -140,6 +140,9 @@ enum class RoomAmount {
 QStringList addLines(const QSqlDatabase& db, const QString& stayKey, const QList<Line>& lines,
                      RoomAmount roomAmount = RoomAmount::Update);
 
+// The keys of every line of the stay, in key order (empty when it has none).
+QStringList stayLineKeys(const QSqlDatabase& db, const QString& stayKey);
+
 // A payment made with a payment dialog during the settlement.
 struct Payment {
     QString method = QStringLiteral("银行卡");

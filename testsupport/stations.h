@@ -158,39 +158,44 @@ inline QString holdFirstThenTakeTheRest(const TestDatabase& t, const QString& ta
     QString wrong;
     {
         QSqlDatabase holder = t.openSecondConnection(holderName);
-        QSqlQuery h(holder);
-        const QString where = QStringLiteral(" where ") + keyColumn + QStringLiteral("=:k");
-        h.prepare(QStringLiteral("update ") + table + QStringLiteral(" set ") + keyColumn + u'=' + keyColumn + where);
-        h.bindValue(QStringLiteral(":k"), keys.first());
-        if (!h.exec() || h.numRowsAffected() != 1) return QStringLiteral("no row ") + keys.first();
-        if (!h.exec(QStringLiteral("set deadlock_timeout='100ms'")) || !h.exec(QStringLiteral("set lock_timeout='10s'"))
-            || !holder.transaction())
-            return h.lastError().text();
-        const QString lock = QStringLiteral("select 1 from ") + table + where + QStringLiteral(" for update");
-        const auto take = [&](const QString& key) {
-            h.prepare(lock);
-            h.bindValue(QStringLiteral(":k"), key);
-            return h.exec();
-        };
-        if (!take(keys.first())) return h.lastError().text();
-        std::thread writing([&] {
-            {
-                QSqlDatabase other = t.openSecondConnection(writerName);
-                QSqlQuery plan(other);
-                plan.exec(QStringLiteral("set enable_indexscan=off"));
-                plan.exec(QStringLiteral("set enable_bitmapscan=off"));
-                plan.exec(QStringLiteral("set enable_nestloop=off"));
-                writer(other);
-                other.close();
-            }
-            QSqlDatabase::removeDatabase(writerName);
-        });
-        if (!holdUntilOthersWait(holder, 1)) wrong = QStringLiteral("the writer did not wait for ") + keys.first();
-        for (qsizetype i = 1; i < keys.size() && wrong.isEmpty(); ++i)
-            if (!take(keys.at(i))) wrong = keys.at(i) + QStringLiteral(": ") + h.lastError().text();
-        if (wrong.isEmpty()) holder.commit();
-        else holder.rollback();
-        writing.join();
+        // the race itself; every way out leaves the holder's connection to be closed below
+        wrong = [&]() -> QString {
+            QSqlQuery h(holder);
+            const QString where = QStringLiteral(" where ") + keyColumn + QStringLiteral("=:k");
+            h.prepare(QStringLiteral("update ") + table + QStringLiteral(" set ") + keyColumn + u'=' + keyColumn + where);
+            h.bindValue(QStringLiteral(":k"), keys.first());
+            if (!h.exec() || h.numRowsAffected() != 1) return QStringLiteral("no row ") + keys.first();
+            if (!h.exec(QStringLiteral("set deadlock_timeout='100ms'"))
+                || !h.exec(QStringLiteral("set lock_timeout='10s'")) || !holder.transaction())
+                return h.lastError().text();
+            const QString lock = QStringLiteral("select 1 from ") + table + where + QStringLiteral(" for update");
+            const auto take = [&](const QString& key) {
+                h.prepare(lock);
+                h.bindValue(QStringLiteral(":k"), key);
+                return h.exec();
+            };
+            if (!take(keys.first())) return h.lastError().text();
+            std::thread writing([&] {
+                {
+                    QSqlDatabase other = t.openSecondConnection(writerName);
+                    QSqlQuery plan(other);
+                    plan.exec(QStringLiteral("set enable_indexscan=off"));
+                    plan.exec(QStringLiteral("set enable_bitmapscan=off"));
+                    plan.exec(QStringLiteral("set enable_nestloop=off"));
+                    writer(other);
+                    other.close();
+                }
+                QSqlDatabase::removeDatabase(writerName);
+            });
+            QString failed;
+            if (!holdUntilOthersWait(holder, 1)) failed = QStringLiteral("the writer did not wait for ") + keys.first();
+            for (qsizetype i = 1; i < keys.size() && failed.isEmpty(); ++i)
+                if (!take(keys.at(i))) failed = keys.at(i) + QStringLiteral(": ") + h.lastError().text();
+            if (failed.isEmpty()) holder.commit();
+            else holder.rollback();
+            writing.join();
+            return failed;
+        }();
         holder.close();
     }
     QSqlDatabase::removeDatabase(holderName);

@@ -181,10 +181,7 @@ private slots:
         o.rooms.first().extraBedCharge = Money::parse("50");
         const test::StayKeys keys = test::registerStay(db, o);
         QVERIFY(keys.ok);
-        const QStringList lines =
-            scalar(db, "select string_agg(xfxx_xh, ',' order by xfxx_xh) from xfxxkf where xfxx_ktlsh=:a1",
-                   {keys.stay()})
-                .split(u',');
+        const QStringList lines = test::stayLineKeys(db, keys.stay());
         Outcome cancelled;
         QCOMPARE(test::holdFirstThenTakeTheRest(t, "xfxxkf", "Xfxx_xh", lines,
                                                 [&](QSqlDatabase other) { cancelled = cancelCheckIn(station(other), "B303"); }),

@@ -314,10 +314,7 @@ private slots:
         const QSqlDatabase db = t.db();
         const Stay s = occupy(db);
         QVERIFY(s.keys.ok);
-        const QStringList lines =
-            scalar(db, "select string_agg(xfxx_xh, ',' order by xfxx_xh) from xfxxkf where xfxx_ktlsh=:a1",
-                   {s.keys.stay()})
-                .split(u',');
+        const QStringList lines = test::stayLineKeys(db, s.keys.stay());
         Outcome moved;
         QCOMPARE(test::holdFirstThenTakeTheRest(t, "xfxxkf", "Xfxx_xh", lines, [&](QSqlDatabase other) {
                      // a room of the same type: the change moves the stay's lines as they are

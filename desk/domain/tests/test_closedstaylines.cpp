@@ -6,7 +6,6 @@
 #include "desk/domain/rowlocks.h"
 #include "foundation/db/datacontrol.h"
 #include "testsupport/fixtures.h"
-#include "testsupport/sqlfixture.h"
 #include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"
 
@@ -32,10 +31,8 @@ private slots:
         closed.open = false;
         const test::StayKeys left = test::registerStay(db, closed);
         QVERIFY(kept.ok && left.ok);
-        const QString linesOf = QStringLiteral("select coalesce(string_agg(xfxx_xh, ',' order by xfxx_xh),'') from xfxxkf "
-                                               "where xfxx_ktlsh=:a1");
-        const QStringList openLines = test::scalar(db, linesOf, {kept.stay()}).split(u',');
-        const QStringList leftLines = test::scalar(db, linesOf, {left.stay()}).split(u',');
+        const QStringList openLines = test::stayLineKeys(db, kept.stay());
+        const QStringList leftLines = test::stayLineKeys(db, left.stay());
         QCOMPARE(leftLines.size(), 2);
 
         QSqlDatabase holder = t.openSecondConnection(QStringLiteral("line_holder"));
@@ -46,11 +43,11 @@ private slots:
         // a wait would end here in a refusal
         QVERIFY(q.exec(QStringLiteral("set lock_timeout='2s'")));
         QCOMPARE(removeLinesOfClosedStays(q), 1);
-        QCOMPARE(test::scalar(db, linesOf, {left.stay()}), leftLines.first());
+        QCOMPARE(test::stayLineKeys(db, left.stay()), QStringList{leftLines.first()});
         QVERIFY(holder.commit());
         QCOMPARE(removeLinesOfClosedStays(q), 1);
-        QCOMPARE(test::scalar(db, linesOf, {left.stay()}), QString());
-        QCOMPARE(test::scalar(db, linesOf, {kept.stay()}).split(u','), openLines);
+        QCOMPARE(test::stayLineKeys(db, left.stay()), QStringList());
+        QCOMPARE(test::stayLineKeys(db, kept.stay()), openLines);
     }
 };
 

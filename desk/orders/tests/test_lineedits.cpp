@@ -296,10 +296,7 @@ private slots:
         OrderContext ctx = openStay(*s);
         const OrderLine a = ordered(ctx, kTea, "1");
         ordered(ctx, kTowel, "1");
-        const QStringList lines =
-            scalar(t.db(), "select string_agg(xfxx_xh, ',' order by xfxx_xh) from xfxxkf where xfxx_ktlsh=:a1",
-                   {ctx.stayKey})
-                .split(u',');
+        const QStringList lines = test::stayLineKeys(t.db(), ctx.stayKey);
         bool written = false;
         QCOMPARE(lume::test::holdFirstThenTakeTheRest(t, "xfxxkf", "Xfxx_xh", lines, [&](QSqlDatabase other) {
                      written = writeLineField(other, a, ctx.stayKey, LineField::Note, QStringLiteral("少辣"), true);
