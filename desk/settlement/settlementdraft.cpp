@@ -9,6 +9,7 @@
 #include "hotel/rooms/roomstatements.h"
 #include "desk/domain/rowlocks.h"
 #include "hotel/catalogue/extracharges.h"
+#include "hotel/edits/referencetriggers.h"
 #include "foundation/base/clock.h"
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/failuremessage.h"
@@ -374,6 +375,7 @@ void makeWorkTables(QSqlQuery& query)
 void prepareDeskSessions(const QSqlDatabase& db)
 {
     addSessionPreparation(QStringLiteral("settlement work tables"), makeWorkTables);
+    addSessionPreparation(QStringLiteral("reference triggers"), hotel::edits::warmReferenceTriggers);
     prepareSession(db);
 }
 

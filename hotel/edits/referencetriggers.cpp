@@ -6,6 +6,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include "foundation/db/datacontrol.h"
 #include "foundation/db/failuremessage.h"
 #include "foundation/db/textarray.h"
 #include "hotel/edits/references.h"
@@ -202,6 +203,64 @@ QStringList targetSide(const QString& table, const QList<Reference>& entries)
 }
 
 } // namespace
+
+void warmReferenceTriggers(QSqlQuery& query)
+{
+    // Per naming table, in one subtransaction rolled back: a row no one holds
+    // is taken out and put back as it was, which runs every check of an
+    // insert (the delete's own checks are off: the row comes back); then its
+    // text names are blanked and written back, which runs the checks of an
+    // update. The tables done are left in the session's settings
+    // lume.warmed (inserts) and lume.warmed_updates; the first named row
+    // held past the limit ends the step.
+    static const QString step = QStringLiteral(R"sql(
+do $lume$ declare t record; row jsonb; at tid; blank text; back text;
+  inserted text[] := '{}'; updated text[] := '{}';
+begin
+  perform set_config('lock_timeout', '20ms', true);
+  set constraints all immediate;
+  for t in select c.oid, c.oid::regclass::text as rel, p.prosrc from pg_class c
+             join pg_namespace s on s.oid = c.relnamespace
+             join pg_proc p on p.proname = 'lume_names_' || c.relname and p.pronamespace = s.oid
+           where s.nspname = 'public' order by c.relname loop
+    begin
+      execute format('select to_jsonb(r), ctid from %s r limit 1 for update skip locked', t.rel) into row, at;
+      continue when row is null;
+      perform set_config('lume.holdmap', 'off', true);
+      execute format('delete from %s where ctid = $1', t.rel) using at;
+      perform set_config('lume.holdmap', 'on', true);
+      execute format('insert into %s select * from jsonb_populate_record(null::%s, $1) returning ctid',
+                     t.rel, t.rel) using row into at;
+      inserted := inserted || t.rel;
+      select string_agg(format('%I=''''', a.attname), ','), string_agg(format('%I=r.%I', a.attname, a.attname), ',')
+        into blank, back from pg_attribute a
+       where a.attrelid = t.oid and a.attnum > 0 and not a.attisdropped
+         and a.atttypid in ('text'::regtype, 'varchar'::regtype, 'bpchar'::regtype)
+         and t.prosrc ~ ('new\.' || a.attname || '\M');
+      if blank is not null then
+        begin
+          execute format('update %s set %s where ctid = $1 returning ctid', t.rel, blank) using at into at;
+          execute format('update %s x set %s from jsonb_populate_record(null::%s, $2) r where x.ctid = $1',
+                         t.rel, back, t.rel) using at, row;
+          updated := updated || t.rel;
+        exception when lock_not_available then raise;
+                  when others then if sqlstate = %1 then updated := updated || t.rel; end if;
+        end;
+      end if;
+      raise exception using errcode = 'LMWRM';
+    exception when lock_not_available then exit;
+              when others then
+                if sqlstate = %1 then inserted := inserted || t.rel;
+                elsif sqlstate <> 'LMWRM' then inserted := array_remove(inserted, t.rel);
+                end if;
+    end;
+  end loop;
+  perform set_config('lume.warmed', array_to_string(inserted, ','), false);
+  perform set_config('lume.warmed_updates', array_to_string(updated, ','), false);
+end $lume$)sql")
+                                      .arg(sqlTextLiteral(QString::fromLatin1(kReferenceRefusal)));
+    mustExecOncePerSession(query, step);
+}
 
 QString noRowNames(const Reference& r)
 {

@@ -28,6 +28,7 @@
 
 #include <QHash>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 
@@ -48,6 +49,15 @@ bool installReferenceTriggers(const QSqlDatabase& db, QString* error = nullptr);
 
 // Drops every trigger and function the install made.
 QString referenceTriggersDrop();
+
+// A session's first write to a naming table compiles its trigger function and
+// plans its checks at the commit, where a check-in holds the bill counter
+// every other check-in waits for. This step of a session's preparation pays
+// that at once: per naming table, a copy of one of its rows, under keys of
+// this session's own, is inserted with the checks run at once and rolled back
+// (a row it would wait for, past a short limit, leaves that table for the
+// first write). Nothing stays written. Throws DbError.
+void warmReferenceTriggers(QSqlQuery& query);
 
 struct Reference;
 // The SQL list of the texts that name no row under entry `r`: the empty
