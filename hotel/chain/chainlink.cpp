@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
+#include <QHash>
+#include <QMutex>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QVariant>
@@ -458,6 +460,43 @@ bool opensHeadOffice(const QSqlDatabase& con, const ChainSettings& s)
            && con.databaseName() == databaseNameFor(s.catalogue()) && con.password() == s.password;
 }
 
+// A station that could not connect to its head office lets the uploads
+// after its operations leave their rows queued, without asking again, for
+// a fifth of the time limit (two seconds) or until a connection is made:
+// each attempt costs an operation a new connection's time at best, the
+// whole time limit at worst, and an outage would cost it at every
+// operation. A card's decision and the chain monitor's upload always ask.
+
+struct OutOfReach {
+    QMutex lock;
+    // per connection name: the head office it could not reach, and until when
+    QHash<QString, std::pair<QString, QDeadlineTimer>> quiet;
+};
+
+OutOfReach& outOfReach()
+{
+    static OutOfReach o;
+    return o;
+}
+
+QString headOfficeNamed(const ChainSettings& s) { return s.serverAddress() + u'/' + s.catalogue(); }
+
+void noteReach(const QString& connection, const ChainSettings& s, bool reached)
+{
+    OutOfReach& o = outOfReach();
+    const QMutexLocker locked(&o.lock);
+    if (reached) o.quiet.remove(connection);
+    else o.quiet.insert(connection, {headOfficeNamed(s), QDeadlineTimer(headOfficeTimeLimit() / 5)});
+}
+
+bool outOfReachLately(const QString& connection, const ChainSettings& s)
+{
+    OutOfReach& o = outOfReach();
+    const QMutexLocker locked(&o.lock);
+    const auto it = o.quiet.constFind(connection);
+    return it != o.quiet.cend() && it->first == headOfficeNamed(s) && !it->second.hasExpired();
+}
+
 // The connection's limits at the server: a link gone quiet found dead
 // within about the time limit; a connection made within what is left of
 // `deadline`. The time limit of a command, a member row another station's
@@ -478,7 +517,9 @@ bool makeConnection(QSqlDatabase& con, const ChainSettings& s, QDeadlineTimer de
             .arg(limit)
             .arg(2 * limit)
             .arg(qMax<qint64>(2, (left + 999) / 1000));
-    return ConnectDatabase(con, s.catalogue(), s.serverAddress(), s.password, options);
+    const bool reached = ConnectDatabase(con, s.catalogue(), s.serverAddress(), s.password, options);
+    noteReach(con.connectionName(), s, reached);
+    return reached;
 }
 
 // Runs `work` on the station's kept connection, made first when none is
@@ -1508,9 +1549,11 @@ struct Walk {
 // `tried` does not hold yet, each once: a row that fails stays (noted with
 // why) and so does every later row that depends on it or on a row the walk
 // does not take; the rest go on. Stops when the head office is out of reach
-// or refuses this database, or when the queue is to be read again.
+// or refuses this database, or when the queue is to be read again. After an
+// operation, a head office found out of reach a moment ago is not asked:
+// the row is out of reach.
 Walk walkQueue(const UploadContext& c, const QList<QueueEntry>& entries, const std::function<bool(const QueueRow&)>& take,
-               QSet<QString>* waiting, QSet<qint64>* tried)
+               QSet<QString>* waiting, QSet<qint64>* tried, bool afterOperation)
 {
     const QString office = headOfficeConnectionName(c.local);
     Walk w;
@@ -1526,7 +1569,9 @@ Walk walkQueue(const UploadContext& c, const QList<QueueEntry>& entries, const s
             continue;
         }
         tried->insert(e.row.id);
-        const ReplayEnd end = replayUnderOwnIdentity(c, office, e.row);
+        ReplayEnd end{Unreachable};
+        if (afterOperation && outOfReachLately(office, c.queue.settings)) noteFailure(c, e.row.id, chainMsg::Unreachable);
+        else end = replayUnderOwnIdentity(c, office, e.row);
         // the rows read with it went under a new token: read again
         if (end.renamed) w.reread = true;
         if (end.result == Uploaded) {
@@ -1547,7 +1592,7 @@ Walk walkQueue(const UploadContext& c, const QList<QueueEntry>& entries, const s
 // already) until a reading of it leaves nothing new to try: a row queued
 // meanwhile (a reversal behind its checkout) goes too, each row once.
 Walk walkUntilDone(const UploadContext& c, const QString& number, QList<QueueEntry> first,
-                   const std::function<bool(const QueueRow&)>& take, bool* read)
+                   const std::function<bool(const QueueRow&)>& take, bool* read, bool afterOperation)
 {
     Walk all;
     QSet<QString> waiting;
@@ -1563,7 +1608,7 @@ Walk walkUntilDone(const UploadContext& c, const QString& number, QList<QueueEnt
                 break;
             }
         const qsizetype before = tried.size();
-        const Walk w = walkQueue(c, entries, take, &waiting, &tried);
+        const Walk w = walkQueue(c, entries, take, &waiting, &tried, afterOperation);
         all.failed += w.failed;
         all.waiting += w.waiting;
         if (all.failure == Uploaded) all.failure = w.failure;
@@ -1676,7 +1721,7 @@ UploadResult uploadChainAction(const UploadContext& c, const QString& number)
 {
     // the number's rows, and those going again to a head office that lost them
     const auto taken = [&number](const QueueRow& r) { return r.number == number || r.again; };
-    beforeUpload(c, true);
+    if (!outOfReachLately(headOfficeConnectionName(c.local), c.queue.settings)) beforeUpload(c, true);
     QList<QueueEntry> entries;
     try {
         for (int reread = 0;; ++reread) {
@@ -1699,7 +1744,7 @@ UploadResult uploadChainAction(const UploadContext& c, const QString& number)
         return UploadFailed;
     }
     bool read = true;
-    const Walk w = walkUntilDone(c, number, entries, taken, &read);
+    const Walk w = walkUntilDone(c, number, entries, taken, &read, true);
     if (w.failed > 0) return w.failure;
     if (w.waiting > 0) {
         showInfo(c.waitingMessage, c.waitingCaption);
@@ -1719,7 +1764,7 @@ bool drainQueue(const UploadContext& c, int* failures)
         return false;
     }
     bool read = true;
-    const Walk w = walkUntilDone(c, QString(), entries, [](const QueueRow&) { return true; }, &read);
+    const Walk w = walkUntilDone(c, QString(), entries, [](const QueueRow&) { return true; }, &read, false);
     if (failures) *failures = w.failed;
     return read && w.failed == 0 && w.waiting == 0;
 }

@@ -246,7 +246,10 @@ struct UploadContext {
 // row, which stays. Every upload first puts back into the queue the rows
 // this database uploaded that the head office has no record of (restored
 // from a backup; looked for when the last rows uploaded are missing
-// there), and sends them again with the number's.
+// there), and sends them again with the number's. A head office this
+// station could not connect to within a fifth of the time limit (two
+// seconds), with no connection made since, is not asked: the rows stay,
+// noted out of reach (Unreachable), for the next upload.
 UploadResult uploadChainAction(const UploadContext& context, const QString& number);
 
 // The branch id of the chain settings changes from `from` to `to`, inside

@@ -453,6 +453,38 @@ private slots:
         QCOMPARE(queued(), 0);
     }
 
+    // A head office found out of reach is not asked again by the uploads
+    // that follow at once: they leave their rows queued, noted out of reach,
+    // even once it answers again. The chain monitor's upload asks whatever
+    // came before, and so does the upload after a connection was made.
+    void outOfReachIsNotAskedAgainAtOnce()
+    {
+        test::FakeMessages messages;
+        // a long limit: the quiet it sets outlasts a slow machine's steps
+        qputenv("LUME_CHAIN_TIMEOUT_MS", "100000");
+        const auto limit = qScopeGuard([] { qunsetenv("LUME_CHAIN_TIMEOUT_MS"); });
+        QVERIFY(seedBill(local(), "ZD1"));
+        QVERIFY(queue("ZD1", UploadKind::Checkout));
+        QVERIFY(test::setOfficeReachable(*m_office, false));
+        QCOMPARE(uploadChainAction(context(), "ZD1"), Unreachable);
+        QVERIFY(test::setOfficeReachable(*m_office, true));
+        QCOMPARE(uploadChainAction(context(), "ZD1"), Unreachable);
+        QCOMPARE(oldestRow(local(), kDeskQueue)->failure, chainMsg::Unreachable);
+        QVERIFY(drainQueue(context()));
+        QCOMPARE(queued(), 0);
+
+        QVERIFY(seedBill(local(), "ZD2"));
+        QVERIFY(queue("ZD2", UploadKind::Checkout, kNow.addSecs(60)));
+        QVERIFY(test::setOfficeReachable(*m_office, false));
+        QCOMPARE(uploadChainAction(context(), "ZD2"), Unreachable);
+        QVERIFY(test::setOfficeReachable(*m_office, true));
+        // a card's decision asks it, and makes the connection again
+        QVERIFY(HeadOffice(m_settings, headOfficeConnectionName(local())).connect());
+        QCOMPARE(uploadChainAction(context(), "ZD2"), Uploaded);
+        QCOMPARE(queued(), 0);
+        QCOMPARE(officeMember(), QStringLiteral("80.00/20.00/2/0.00"));
+    }
+
     // A step the head office refuses rolls the whole row back and tells the step.
     void failingStepLeavesTheHeadOfficeAsItWas()
     {
