@@ -2,6 +2,8 @@
 // server, taken out of reach as a stopped server is and brought back.
 #pragma once
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QSqlDatabase>
 #include <QString>
 #include <QThread>
@@ -9,6 +11,7 @@
 #include <atomic>
 #include <thread>
 
+#include "hotel/chain/chainlink.h"
 #include "testsupport/sqlfixture.h"
 #include "testsupport/testdatabase.h"
 
@@ -64,8 +67,9 @@ inline bool dropServerDatabase(const QString& name)
 
 // Out of reach: new connections refused and the open ones dropped, but the
 // test's own connection to it (office.db()), which still reads what it
-// holds; or reachable again.
-inline bool setOfficeReachable(const TestDatabase& office, bool reachable)
+// holds; or reachable again, as far as the server goes (the program finds
+// it so within a moment: see setOfficeReachable).
+inline bool allowOfficeConnections(const TestDatabase& office, bool reachable)
 {
     const QString reader = scalar(office.db(), QStringLiteral("select pg_backend_pid()"));
     const QString adminName = QStringLiteral("head-office-admin");
@@ -84,6 +88,22 @@ inline bool setOfficeReachable(const TestDatabase& office, bool reachable)
     }
     QSqlDatabase::removeDatabase(adminName);
     return ok;
+}
+
+// The same, and brought back, once this program found it in reach again
+// (its probe answered and its idle event loop made its connection ready),
+// as a station has between one receptionist's command and the next.
+inline bool setOfficeReachable(const TestDatabase& office, bool reachable)
+{
+    if (!allowOfficeConnections(office, reachable)) return false;
+    if (!reachable) return true;
+    const hotel::chain::ChainSettings settings{QStringLiteral("Y"), officeServerSetting(office), testServer().password, {}};
+    for (QDeadlineTimer limit(20000); hotel::chain::foundOutOfReach(settings);) {
+        if (limit.hasExpired()) return false;
+        QCoreApplication::processEvents();
+        QThread::msleep(5);
+    }
+    return true;
 }
 
 // The link cut in the middle of a command: watched from a thread of its

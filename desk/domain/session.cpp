@@ -128,6 +128,16 @@ void loadChain(Session& session)
     if (session.chain.on()) hotel::chain::makeBranchToken(session.db);
 }
 
+void prepareHeadOfficeSessions(const Session& session)
+{
+    if (!session.chain.on()) return;
+    const hotel::chain::ChainSettings chain = session.chain;
+    const QString name = hotel::chain::headOfficeConnectionName(session.db);
+    addSessionPreparation(QStringLiteral("head-office session"),
+                          [chain, name](QSqlQuery&) { hotel::chain::prepareHeadOfficeSession(chain, name); });
+    hotel::chain::prepareHeadOfficeSession(chain, name);
+}
+
 hotel::chain::ChainQueue chainQueue(const Session& session)
 {
     return hotel::chain::ChainQueue{session.chain, hotel::chain::kDeskQueue};

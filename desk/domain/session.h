@@ -144,6 +144,11 @@ void loadDevices(Session& session);
 void loadLook(Session& session);
 // Chain loader: the guest rooms' LsSet row; off without one.
 void loadChain(Session& session);
+// In a chain: the head-office session made ready now, and again each time
+// the desk's own connection is opened after a loss (the server or the
+// network that took one may have taken both), so that no member operation
+// meets a new or cold one. Nothing with the chain off.
+void prepareHeadOfficeSessions(const Session& session);
 // Where the desk queues an operation for the head office (off with the chain).
 hotel::chain::ChainQueue chainQueue(const Session& session);
 // The desk's upload of its queue to the head office.

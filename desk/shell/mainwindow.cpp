@@ -470,6 +470,7 @@ void MainWindow::firstShow()
     loadDevices(m_session);
     m_tickets->firstShow(ticketPollTimer, callerIdTimer);
     loadChain(m_session);
+    prepareHeadOfficeSessions(m_session);
     if (menuChainMonitor) menuChainMonitor->setVisible(m_session.chain.on());
     m_ready = true;
 }

@@ -1,6 +1,7 @@
 // One station of the simulated day: its own connection and operator, picking
 // weighted random operations on rooms the way receptionists pick them from
 // the board, each run through the desk's logic and logged with its time.
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
@@ -130,6 +131,7 @@ public:
         // as the desk does at start: a branch of a chain learns it here
         loadChain(*m_session);
         settlement::prepareDeskSessions(db);
+        prepareHeadOfficeSessions(*m_session);
         m_chain = m_session->chain.on();
         m_session->currentTimeSlot = QString::fromLatin1(kBookedSlot);
         m_session->currentTimeSlotDate = Clock::today().toString(QStringLiteral("yyyy-MM-dd"));
@@ -145,6 +147,9 @@ public:
         for (int i = m_run.from; i < m_run.from + m_run.count; ++i) {
             m_op = i;
             m_rng.seed(m_run.seed * 1000003u + quint64(m_run.station) * 7919u + quint64(i));
+            // between two operations the desk's event loop runs: what was
+            // posted to it (a head office found back in reach) is done here
+            QCoreApplication::processEvents();
             waitForServer(m_db);
             m_messages.texts.clear();
             m_roomsPicked.clear();

@@ -613,17 +613,33 @@ bool runReused(QSqlQuery& query, const QString& sql, const QStringList& values, 
 
 } // namespace
 
-void mustExecOncePerSession(QSqlQuery& query, const QString& sql)
+void runOncePerSession(QSqlQuery& query, const QString& name, const std::function<void()>& work)
 {
-    if (!pgConnection(query.driver())) return mustExec(query, sql);
-    if (!connectionState::ensureUsable(query.driver())) throw queryError(query, sql);
+    if (!pgConnection(query.driver())) return work();
+    if (!connectionState::ensureUsable(query.driver())) throw queryError(query, name);
     QSqlDriver* driver = mutableDriver(query.driver());
-    const QString key = QStringLiteral("once:") + sql;   // beside the kept statements' texts
+    const QString key = QStringLiteral("once:") + name;   // beside the kept statements' texts
     if (keptFor(driver).contains(key)) return;
-    mustExec(query, sql);
+    work();
     QVariantHash kept = keptFor(driver);
     kept.insert(key, true);
     driver->setProperty(kKept, kept);
+}
+
+void mustExecOncePerSession(QSqlQuery& query, const QString& sql)
+{
+    runOncePerSession(query, sql, [&] { mustExec(query, sql); });
+}
+
+void loadTableDescriptions(QSqlQuery& query)
+{
+    // Planning a read of a table loads its description and its indexes';
+    // a read of no rows plans it and reads nothing.
+    mustExecOncePerSession(query, QStringLiteral(
+                                      "do $$ declare t record; begin for t in select tablename from pg_tables "
+                                      "where schemaname = 'public' order by tablename loop "
+                                      "execute format('select * from public.%I limit 0', t.tablename); "
+                                      "end loop; end $$"));
 }
 
 namespace {
@@ -668,13 +684,7 @@ void prepareSession(const QSqlDatabase& db)
     QSqlQuery q(db);
     q.setNumericalPrecisionPolicy(QSql::HighPrecision);
     try {
-        // Planning a read of a table loads its description and its indexes';
-        // a read of no rows plans it and reads nothing.
-        mustExecOncePerSession(q, QStringLiteral(
-                                      "do $$ declare t record; begin for t in select tablename from pg_tables "
-                                      "where schemaname = 'public' order by tablename loop "
-                                      "execute format('select * from public.%I limit 0', t.tablename); "
-                                      "end loop; end $$"));
+        loadTableDescriptions(q);
         for (const auto& [name, step] : steps) step(q);
     } catch (const DbError& e) {
         qWarning("session not made ready: %s", e.what());

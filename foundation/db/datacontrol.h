@@ -108,6 +108,10 @@ void prepareKept(QSqlQuery& query, const QString& sql, const QStringList& values
 // mustExec the first time on the connection's server session only (a
 // temporary table made once for the session, say); later calls send nothing.
 void mustExecOncePerSession(QSqlQuery& query, const QString& sql);
+// The same for `work` under `name`: run the first time on the server
+// session of the query's connection, and again on a new one; a `work` that
+// throws runs again at the next call.
+void runOncePerSession(QSqlQuery& query, const QString& name, const std::function<void()>& work);
 
 // A new query on `db` that reads numeric columns as exact texts.
 QSqlQuery newQuery(const QSqlDatabase& db);
@@ -150,6 +154,9 @@ using SessionStep = std::function<void(QSqlQuery&)>;
 // name replaces the first.
 void addSessionPreparation(const QString& name, SessionStep step);
 void prepareSession(const QSqlDatabase& db);
+// The first part of prepareSession alone, once per server session: the
+// description of every table of the query's database loaded.
+void loadTableDescriptions(QSqlQuery& query);
 
 // True while `db` is inside a transaction block (or an aborted one).
 bool inTransaction(const QSqlDatabase& db);

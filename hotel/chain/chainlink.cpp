@@ -7,6 +7,10 @@
 #include <QDeadlineTimer>
 #include <QHash>
 #include <QMutex>
+#include <QSet>
+#include <QThread>
+#include <QThreadPool>
+#include <QTimer>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QVariant>
@@ -21,6 +25,7 @@
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/onetransaction.h"
 #include "foundation/db/resultrows.h"
+#include "hotel/edits/referencetriggers.h"
 #include "hotel/members/rules/cardstate.h"
 #include "hotel/members/rules/pointsrule.h"
 
@@ -460,17 +465,31 @@ bool opensHeadOffice(const QSqlDatabase& con, const ChainSettings& s)
            && con.databaseName() == databaseNameFor(s.catalogue()) && con.password() == s.password;
 }
 
-// A station that could not connect to its head office lets the uploads
-// after its operations leave their rows queued, without asking again, for
-// a fifth of the time limit (two seconds) or until a connection is made:
-// each attempt costs an operation a new connection's time at best, the
-// whole time limit at worst, and an outage would cost it at every
-// operation. A card's decision and the chain monitor's upload always ask.
+// A station that could not connect to its head office makes no new
+// connection to it for a fifth of the time limit (two seconds) after each
+// failed attempt, until one is made: its commands find it out of reach at
+// once, and the uploads after its operations leave their rows queued. Each
+// attempt cost an operation a new connection's time at best, the whole time
+// limit at worst, and an outage cost it at every operation. Meanwhile a
+// thread of the station's own asks the head office four times a second, on
+// a connection of its own, and the first answer ends the quiet; the
+// station's kept connection is then made again and made ready between two
+// operations (the thread's event loop), where none waits for it. The chain
+// monitor's upload by hand and its binding always ask.
 
 struct OutOfReach {
     QMutex lock;
-    // per connection name: the head office it could not reach, and until when
-    QHash<QString, std::pair<QString, QDeadlineTimer>> quiet;
+    // per connection name: the head office it could not reach, until when,
+    // and the thread that noted it (where the connection is made again)
+    struct Quiet {
+        QString office;
+        QDeadlineTimer until;
+        QThread* thread = nullptr;
+    };
+    QHash<QString, Quiet> quiet;
+    QSet<QString> probed;   // head offices a probe asks now
+    bool stopping = false;
+    QThreadPool probes;
 };
 
 OutOfReach& outOfReach()
@@ -479,14 +498,40 @@ OutOfReach& outOfReach()
     return o;
 }
 
+// One of the scopes a per-thread count counts.
+class CountedScope {
+public:
+    explicit CountedScope(int& count) : m_count(count) { ++m_count; }
+    ~CountedScope() { --m_count; }
+    CountedScope(const CountedScope&) = delete;
+    CountedScope& operator=(const CountedScope&) = delete;
+
+private:
+    int& m_count;
+};
+
+// Commands the operator gave by hand ask a head office found out of reach,
+// whatever came before.
+thread_local int askingAnyway = 0;
+
 QString headOfficeNamed(const ChainSettings& s) { return s.serverAddress() + u'/' + s.catalogue(); }
+
+constexpr int kProbePauseMs = 250;
+
+void startProbe(const ChainSettings& s);
 
 void noteReach(const QString& connection, const ChainSettings& s, bool reached)
 {
     OutOfReach& o = outOfReach();
-    const QMutexLocker locked(&o.lock);
-    if (reached) o.quiet.remove(connection);
-    else o.quiet.insert(connection, {headOfficeNamed(s), QDeadlineTimer(headOfficeTimeLimit() / 5)});
+    {
+        const QMutexLocker locked(&o.lock);
+        if (reached) {
+            o.quiet.remove(connection);
+            return;
+        }
+        o.quiet.insert(connection, {headOfficeNamed(s), QDeadlineTimer(headOfficeTimeLimit() / 5), QThread::currentThread()});
+    }
+    startProbe(s);
 }
 
 bool outOfReachLately(const QString& connection, const ChainSettings& s)
@@ -494,7 +539,105 @@ bool outOfReachLately(const QString& connection, const ChainSettings& s)
     OutOfReach& o = outOfReach();
     const QMutexLocker locked(&o.lock);
     const auto it = o.quiet.constFind(connection);
-    return it != o.quiet.cend() && it->first == headOfficeNamed(s) && !it->second.hasExpired();
+    return it != o.quiet.cend() && it->office == headOfficeNamed(s) && !it->until.hasExpired();
+}
+
+// One attempt of the probe, on a connection of its own: the head office
+// answers a login. Runs in the probe's thread.
+bool headOfficeAnswers(const ChainSettings& s, const QString& probeName)
+{
+    bool reached = false;
+    {
+        QSqlDatabase con = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), probeName);
+        reached = ConnectDatabase(con, s.catalogue(), s.serverAddress(), s.password,
+                                  QStringLiteral("connect_timeout=%1").arg(qMax(2, headOfficeTimeLimit() / 5000)));
+        con.close();
+    }
+    QSqlDatabase::removeDatabase(probeName);
+    return reached;
+}
+
+// Chain commands running in this thread: a connection made ready while one
+// runs (its wait for another station's upload lets the event loop run)
+// would cost it the time.
+thread_local int commandsRunning = 0;
+
+// The kept connection `name`, found out of reach, made again and ready once
+// the probe had an answer, when its thread is idle: until then its commands
+// find the head office out of reach as before, at once.
+void readyWhenIdle(const ChainSettings& s, const QString& name, int delayMs)
+{
+    QTimer::singleShot(delayMs, QCoreApplication::instance(), [s, name] {
+        if (commandsRunning > 0) return readyWhenIdle(s, name, kProbePauseMs / 5);
+        noteReach(name, s, true);
+        if (QSqlDatabase::contains(name) && !QSqlDatabase::database(name, false).isOpen())
+            prepareHeadOfficeSession(s, name);
+    });
+}
+
+// After the probe's answer: a connection of a thread with an event loop (the
+// program's own) is made ready there, the others' quiet ends now and their
+// next command makes it.
+bool readyAgain(const ChainSettings& s, const QString& name, QThread* thread)
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (!app || thread != app->thread() || QCoreApplication::closingDown()) return false;
+    readyWhenIdle(s, name, 0);
+    return true;
+}
+
+void startProbe(const ChainSettings& s)
+{
+    OutOfReach& o = outOfReach();
+    const QString office = headOfficeNamed(s);
+    {
+        const QMutexLocker locked(&o.lock);
+        // a program without an application object has no event loop to stop it at
+        // its exit: its quiet ends with its two seconds
+        if (o.stopping || o.probed.contains(office) || !QCoreApplication::instance()) return;
+        o.probed.insert(office);
+        static const bool stopAtExit = (qAddPostRoutine([] {
+            OutOfReach& r = outOfReach();
+            {
+                const QMutexLocker l(&r.lock);
+                r.stopping = true;
+            }
+            r.probes.waitForDone();
+        }), true);
+        Q_UNUSED(stopAtExit);
+    }
+    o.probes.start([s, office] {
+        OutOfReach& r = outOfReach();
+        const QString probeName = QStringLiteral("lume-headoffice-probe-") + office;
+        for (;;) {
+            QThread::msleep(kProbePauseMs);
+            const auto quietHere = [&] {
+                QList<std::pair<QString, QThread*>> names;
+                for (auto it = r.quiet.cbegin(); it != r.quiet.cend(); ++it)
+                    if (it->office == office) names.append({it.key(), it->thread});
+                return names;
+            };
+            {
+                const QMutexLocker locked(&r.lock);
+                // stopping, or reached meanwhile by a command
+                if (r.stopping || !QCoreApplication::instance() || quietHere().isEmpty()) {
+                    r.probed.remove(office);
+                    return;
+                }
+            }
+            const bool reached = headOfficeAnswers(s, probeName);
+            const QMutexLocker locked(&r.lock);
+            for (const auto& [name, thread] : quietHere()) {
+                // quiet until the connection is made ready between two operations
+                r.quiet[name].until = QDeadlineTimer(headOfficeTimeLimit() / 5);
+                if (reached && !readyAgain(s, name, thread)) r.quiet.remove(name);
+            }
+            if (reached) {
+                r.probed.remove(office);
+                return;
+            }
+        }
+    });
 }
 
 // The connection's limits at the server: a link gone quiet found dead
@@ -517,6 +660,11 @@ bool makeConnection(QSqlDatabase& con, const ChainSettings& s, QDeadlineTimer de
             .arg(limit)
             .arg(2 * limit)
             .arg(qMax<qint64>(2, (left + 999) / 1000));
+    // found out of reach a moment ago: the probe tells when it answers again
+    if (askingAnyway == 0 && outOfReachLately(con.connectionName(), s)) {
+        con.close();
+        return false;
+    }
     const bool reached = ConnectDatabase(con, s.catalogue(), s.serverAddress(), s.password, options);
     noteReach(con.connectionName(), s, reached);
     return reached;
@@ -1483,6 +1631,42 @@ bool HeadOffice::connect(QDeadlineTimer deadline)
 
 QSqlDatabase HeadOffice::db() const { return QSqlDatabase::database(m_connection, false); }
 
+bool prepareHeadOfficeSession(const ChainSettings& settings, const QString& connectionName,
+                              std::optional<QDeadlineTimer> within)
+{
+    if (!settings.on()) return false;
+    const QDeadlineTimer deadline = within.value_or(QDeadlineTimer(headOfficeTimeLimit() / 5));
+    HeadOffice office(settings, connectionName);
+    if (!office.connect(deadline)) return false;
+    QSqlDatabase con = office.db();
+    // a command of this station's holds it: nothing to add to its transaction
+    if (inTransaction(con)) return true;
+    bool expired = false;
+    {
+        ConnectionDeadline watch(con, deadline);
+        try {
+            QSqlQuery q = newQuery(con);
+            loadTableDescriptions(q);
+            runOncePerSession(q, QStringLiteral("reference triggers"), [&] { edits::warmReferenceTriggers(q); });
+        } catch (const DbError& e) {
+            // left to the first command, as a branch's own session leaves it
+            qWarning("head-office session not made ready: %s", e.what());
+        }
+        expired = watch.expired();
+    }
+    if (expired) con.close();
+    return !expired;
+}
+
+bool foundOutOfReach(const ChainSettings& settings)
+{
+    OutOfReach& o = outOfReach();
+    const QString office = headOfficeNamed(settings);
+    const QMutexLocker locked(&o.lock);
+    return std::any_of(o.quiet.cbegin(), o.quiet.cend(),
+                       [&office](const OutOfReach::Quiet& q) { return q.office == office && !q.until.hasExpired(); });
+}
+
 QString headOfficeConnectionName(const QSqlDatabase& local)
 {
     return local.connectionName() + QStringLiteral("#headoffice");
@@ -1719,6 +1903,7 @@ void beforeUpload(const UploadContext& c, bool quick)
 
 UploadResult uploadChainAction(const UploadContext& c, const QString& number)
 {
+    const CountedScope running(commandsRunning);
     // the number's rows, and those going again to a head office that lost them
     const auto taken = [&number](const QueueRow& r) { return r.number == number || r.again; };
     if (!outOfReachLately(headOfficeConnectionName(c.local), c.queue.settings)) beforeUpload(c, true);
@@ -1755,6 +1940,8 @@ UploadResult uploadChainAction(const UploadContext& c, const QString& number)
 
 bool drainQueue(const UploadContext& c, int* failures)
 {
+    const CountedScope byHand(askingAnyway);
+    const CountedScope running(commandsRunning);
     beforeUpload(c, false);
     QList<QueueEntry> entries;
     try {
@@ -1785,6 +1972,7 @@ bool bindBranchToThisDatabase(const QSqlDatabase& local, const ChainSettings& se
     // the id the operator was asked about only: another id a waiting row
     // carries may be another branch's, which binding it would refuse
     const QString when = timeText(Clock::now());
+    const CountedScope byHand(askingAnyway);
     return onHeadOffice(settings, headOfficeConnection, [&](const QSqlDatabase& con) {
         QSqlQuery ho = newQuery(con);
         mustExec(ho,

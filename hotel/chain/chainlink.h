@@ -168,7 +168,7 @@ std::optional<Money> availableAtHeadOffice(QSqlQuery& query, const ChainQueue& q
 // pending debit of its own until the operation's upload applies it. The
 // decision first releases this database's holds (of any card) whose local
 // transaction ended without committing them. Out of reach (refused, cut,
-// past the time limit) nothing is decided: false, writing nothing, `why`
+// past the time limit, or found so a moment ago: foundOutOfReach) nothing is decided: false, writing nothing, `why`
 // then "连锁总店服务器已断开,操作中止！"; there is no spending from an older
 // figure. False with `why` the card's refusal when it is gone or not in use
 // there, and with `why` empty when the balance does not cover it. Throws
@@ -190,8 +190,9 @@ public:
     HeadOffice(const ChainSettings& settings, const QString& connectionName);
     // Keeps an open connection that still answers; otherwise (re)opens it
     // (one found lost). False, with the connection closed, when the head
-    // office cannot be reached, or the open connection had no answer within
-    // the time limit (the next call makes a new one). Shows nothing.
+    // office cannot be reached (or was found out of reach a moment ago:
+    // foundOutOfReach), or the open connection had no answer within the
+    // time limit (the next call makes a new one). Shows nothing.
     bool connect();
     // The same within what is left of `deadline`.
     bool connect(QDeadlineTimer deadline);
@@ -201,6 +202,27 @@ private:
     ChainSettings m_settings;
     QString m_connection;
 };
+
+// The station's head-office session made ready before its first member
+// operation meets it, as a branch's own session is at its login
+// (foundation/db's prepareSession): connected within `within` (a fifth of
+// the time limit, two seconds, when not given) when it is not, then its tables' descriptions loaded and its reference checks run
+// once per server session. An open connection is only asked whether it
+// still answers. False when the head office could not be reached, or not
+// in time; a head office out of reach is noted as a command's
+// failed connection is.
+bool prepareHeadOfficeSession(const ChainSettings& settings, const QString& connectionName,
+                              std::optional<QDeadlineTimer> within = std::nullopt);
+
+// Whether this program found the head office `settings` name out of reach
+// and has not reached it since: its commands (but the chain monitor's upload
+// and binding) then find it out of reach at once, without a new connection,
+// while a thread of its own asks it again four times a second. Once it
+// answers, a connection of the program's main thread is made again and
+// ready there when the thread is next idle, and that ends it; another
+// thread's next command makes its own. A command that could not connect
+// starts it again.
+bool foundOutOfReach(const ChainSettings& settings);
 
 // The head office's connection name for a program connected as `local`.
 QString headOfficeConnectionName(const QSqlDatabase& local);

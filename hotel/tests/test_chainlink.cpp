@@ -453,36 +453,85 @@ private slots:
         QCOMPARE(queued(), 0);
     }
 
-    // A head office found out of reach is not asked again by the uploads
-    // that follow at once: they leave their rows queued, noted out of reach,
-    // even once it answers again. The chain monitor's upload asks whatever
-    // came before, and so does the upload after a connection was made.
+    // A head office found out of reach is not asked again by the commands
+    // that follow, even once it answers again: a card's decision is refused
+    // and an upload leaves its row queued, noted out of reach, each at once,
+    // until the program finds it back (its probe answered and it was idle
+    // since). The chain monitor's upload asks whatever came before.
     void outOfReachIsNotAskedAgainAtOnce()
     {
         test::FakeMessages messages;
         // a long limit: the quiet it sets outlasts a slow machine's steps
         qputenv("LUME_CHAIN_TIMEOUT_MS", "100000");
         const auto limit = qScopeGuard([] { qunsetenv("LUME_CHAIN_TIMEOUT_MS"); });
+        const QString kept = headOfficeConnectionName(local());
         QVERIFY(seedBill(local(), "ZD1"));
         QVERIFY(queue("ZD1", UploadKind::Checkout));
+        QVERIFY(!foundOutOfReach(m_settings));
         QVERIFY(test::setOfficeReachable(*m_office, false));
         QCOMPARE(uploadChainAction(context(), "ZD1"), Unreachable);
-        QVERIFY(test::setOfficeReachable(*m_office, true));
+        QVERIFY(foundOutOfReach(m_settings));
+
+        // answering again, but not found so: nothing connects, nothing is decided or sent
+        QVERIFY(test::allowOfficeConnections(*m_office, true));
+        const hotel::members::MoneyResult refused = hotel::members::topUpMember(local(), chainTopUp("10"));
+        QCOMPARE(refused.message, chainMsg::Disconnected);
+        QVERIFY(!HeadOffice(m_settings, kept).connect());
         QCOMPARE(uploadChainAction(context(), "ZD1"), Unreachable);
         QCOMPARE(oldestRow(local(), kDeskQueue)->failure, chainMsg::Unreachable);
+        QVERIFY(!QSqlDatabase::database(kept, false).isOpen());
+        QCOMPARE(officeMember(), QStringLiteral("200.00/10.00/0/0.00"));
+        QCOMPARE(queued(), 1);
+        // the monitor's upload by hand asks, and its connection ends the quiet
         QVERIFY(drainQueue(context()));
         QCOMPARE(queued(), 0);
+        QVERIFY(!foundOutOfReach(m_settings));
 
+        // found back by the probe: the connection made again and ready before any command needs it
         QVERIFY(seedBill(local(), "ZD2"));
         QVERIFY(queue("ZD2", UploadKind::Checkout, kNow.addSecs(60)));
         QVERIFY(test::setOfficeReachable(*m_office, false));
         QCOMPARE(uploadChainAction(context(), "ZD2"), Unreachable);
         QVERIFY(test::setOfficeReachable(*m_office, true));
-        // a card's decision asks it, and makes the connection again
-        QVERIFY(HeadOffice(m_settings, headOfficeConnectionName(local())).connect());
+        QVERIFY(!foundOutOfReach(m_settings));
+        QVERIFY(QSqlDatabase::database(kept, false).isOpen());
+        QVERIFY(scalar(QSqlDatabase::database(kept, false), "select current_setting('lume.warmed', true)") != QString());
         QCOMPARE(uploadChainAction(context(), "ZD2"), Uploaded);
-        QCOMPARE(queued(), 0);
+        QVERIFY(hotel::members::topUpMember(local(), chainTopUp("10")).done);
+        QCOMPARE(queued(), 1);
         QCOMPARE(officeMember(), QStringLiteral("80.00/20.00/2/0.00"));
+    }
+
+    // The station's head-office session made ready before its first member
+    // command: connected, its table descriptions and reference checks run
+    // once per server session; made again when it was lost; out of reach,
+    // false within its limit and found out of reach.
+    void headOfficeSessionMadeReady()
+    {
+        const QString kept = headOfficeConnectionName(local());
+        QVERIFY(prepareHeadOfficeSession(m_settings, kept));
+        QSqlDatabase con = QSqlDatabase::database(kept, false);
+        QVERIFY(con.isOpen());
+        const QString warmed = scalar(con, "select current_setting('lume.warmed', true)");
+        QVERIFY2(warmed.split(u',').contains(QStringLiteral("hy")), qPrintable(warmed));
+        const QString pid = scalar(con, "select pg_backend_pid()");
+        // once per session: a second call keeps the session and runs nothing again
+        QVERIFY(exec(con, "select set_config('lume.warmed', 'kept', false)"));
+        QVERIFY(prepareHeadOfficeSession(m_settings, kept));
+        QCOMPARE(scalar(con, "select pg_backend_pid()"), pid);
+        QCOMPARE(scalar(con, "select current_setting('lume.warmed', true)"), QStringLiteral("kept"));
+
+        // the head office's server restarted meanwhile: a new session, made ready
+        QVERIFY(exec(office(), "select pg_terminate_backend(cast(:a1 as integer))", {pid}));
+        QVERIFY(prepareHeadOfficeSession(m_settings, kept));
+        QVERIFY(scalar(con, "select pg_backend_pid()") != pid);
+        QCOMPARE(scalar(con, "select current_setting('lume.warmed', true)"), warmed);
+
+        QVERIFY(test::setOfficeReachable(*m_office, false));
+        QVERIFY(!prepareHeadOfficeSession(m_settings, kept));
+        QVERIFY(foundOutOfReach(m_settings));
+        QVERIFY(test::setOfficeReachable(*m_office, true));
+        QVERIFY(!foundOutOfReach(m_settings));
     }
 
     // A step the head office refuses rolls the whole row back and tells the step.

@@ -107,24 +107,6 @@ struct ChainedBranch {
 class ChainBranchSuiteTest : public QObject {
     Q_OBJECT
 
-    // Out of reach as a stopped server is: new connections refused and the
-    // open ones (but the test's own `reader`) dropped; or reachable again.
-    bool officeReachable(const TestDatabase& office, bool reachable)
-    {
-        const QString reader = scalar(office.db(), "select pg_backend_pid()");
-        QSqlDatabase admin = test::openAdminConnection(QStringLiteral("chain-suite-admin"));
-        bool ok = lume::test::exec(admin, QStringLiteral("alter database ") + office.name()
-                                              + (reachable ? QStringLiteral(" allow_connections true")
-                                                           : QStringLiteral(" allow_connections false")));
-        if (ok && !reachable)
-            ok = lume::test::exec(admin,
-                                  "select count(pg_terminate_backend(pid)) from pg_stat_activity where datname=:a1 "
-                                  "and pid<>cast(:a2 as integer)",
-                                  {office.name(), reader});
-        admin.close();
-        return ok;
-    }
-
 private slots:
     void init() { Clock::set(kNow, true); }
     void cleanup()
@@ -156,14 +138,14 @@ private slots:
             return scalar(b.branch.db(), "select (select count(*) from hycz)||'/'||(select count(*) from VirtualAction)||"
                                          "'/'||(select count(*) from VirtualActionkf)");
         };
-        QVERIFY(officeReachable(b.office, false));
+        QVERIFY(lume::test::setOfficeReachable(b.office, false));
         QVERIFY(!b.topUpInCardlume(QStringLiteral("30")));
         QCOMPARE(messages.texts(), QStringList{hotel::chain::chainMsg::Disconnected});
         QCOMPARE(deskTopUp().message, hotel::chain::chainMsg::Disconnected);
         QCOMPARE(branchWrites(), QStringLiteral("1/0/0"));
 
         // Back, deciding the top-ups, but failing to take their copies: they wait in their queues.
-        QVERIFY(officeReachable(b.office, true));
+        QVERIFY(lume::test::setOfficeReachable(b.office, true));
         QVERIFY(lume::test::exec(b.office.db(), "alter table hycz rename to hycz_gone"));
         messages.clear();
         Clock::set(kNow.addSecs(60), true);

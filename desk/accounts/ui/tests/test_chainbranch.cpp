@@ -35,8 +35,10 @@
 #include "desk/settlement/settlementdraft.h"
 #include "desk/settlement/textmessages.h"
 #include "desk/settlement/tests/settlementfixture.h"
+#include "testsupport/headoffice.h"
 #include "foundation/base/clock.h"
 #include "foundation/base/inifile.h"
+#include "foundation/db/datacontrol.h"
 #include "hotel/chain/chainlink.h"
 #include "hotel/members/membermoney.h"
 #include "testsupport/desksession.h"
@@ -141,21 +143,7 @@ class ChainBranchTest : public QObject {
     }
     // The head office refuses new connections and drops the open ones (but
     // the test's own), as a stopped server does, or takes them again.
-    bool officeReachable(bool reachable)
-    {
-        const QString reader = one(office(), "select pg_backend_pid()");
-        QSqlDatabase admin = test::openAdminConnection(QStringLiteral("chain-admin"));
-        bool ok = exec(admin, QStringLiteral("alter database ") + m_office->name()
-                                  + (reachable ? QStringLiteral(" allow_connections true")
-                                               : QStringLiteral(" allow_connections false")));
-        if (ok && !reachable)
-            ok = exec(admin,
-                      "select count(pg_terminate_backend(pid)) from pg_stat_activity where datname=:a1 and "
-                      "pid<>cast(:a2 as integer)",
-                      {m_office->name(), reader});
-        admin.close();
-        return ok;
-    }
+    bool officeReachable(bool reachable) { return test::setOfficeReachable(*m_office, reachable); }
 
     // The branch `id` of the chain whose head office is m_office.
     bool joinTheChain(const QSqlDatabase& db, const char* id) const
@@ -245,6 +233,30 @@ private slots:
         QCOMPARE(one(office(), "select count(*) from zdjlkf"), QStringLiteral("0"));
         QCOMPARE(one(office(), "select count(*) from ChainApplied"), QStringLiteral("2"));
         QVERIFY(messages.shown().isEmpty());
+    }
+
+    // The desk's head-office session is made ready at its start, and again
+    // when the desk's own connection is opened after a loss that took both
+    // (their server restarted), before the command that met the loss goes
+    // on: no member command meets a new or cold session at the head office.
+    void headOfficeSessionReadyAfterTheDesksReconnection()
+    {
+        settlement::prepareDeskSessions(branch());
+        prepareHeadOfficeSessions(*m_session);
+        QSqlDatabase ho = QSqlDatabase::database(hotel::chain::headOfficeConnectionName(branch()), false);
+        QVERIFY(ho.isOpen());
+        const QString warmed = one(ho, "select current_setting('lume.warmed', true)");
+        QVERIFY2(warmed.split(u',').contains(QStringLiteral("hy")), qPrintable(warmed));
+        const QString officePid = one(ho, "select pg_backend_pid()");
+        const QString branchPid = one(branch(), "select pg_backend_pid()");
+        QVERIFY(exec(office(), "select pg_terminate_backend(cast(:a1 as integer)),pg_terminate_backend(cast(:a2 as integer))",
+                     {officePid, branchPid}));
+        QVERIFY(!QSqlQuery(branch()).exec(QStringLiteral("select 1")));
+        QVERIFY(connectionLost(branch()));
+        QVERIFY(reconnect(branch()));
+        QVERIFY(ho.isOpen());
+        QVERIFY(one(ho, "select pg_backend_pid()") != officePid);
+        QCOMPARE(one(ho, "select current_setting('lume.warmed', true)"), warmed);
     }
 
     // A top-up at the desk's window: queued, uploaded, on the head office's card once.
