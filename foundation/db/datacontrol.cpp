@@ -613,22 +613,17 @@ bool runReused(QSqlQuery& query, const QString& sql, const QStringList& values, 
 
 } // namespace
 
-void runOncePerSession(QSqlQuery& query, const QString& name, const std::function<void()>& work)
+void mustExecOncePerSession(QSqlQuery& query, const QString& sql)
 {
-    if (!pgConnection(query.driver())) return work();
-    if (!connectionState::ensureUsable(query.driver())) throw queryError(query, name);
+    if (!pgConnection(query.driver())) return mustExec(query, sql);
+    if (!connectionState::ensureUsable(query.driver())) throw queryError(query, sql);
     QSqlDriver* driver = mutableDriver(query.driver());
-    const QString key = QStringLiteral("once:") + name;   // beside the kept statements' texts
+    const QString key = QStringLiteral("once:") + sql;   // beside the kept statements' texts
     if (keptFor(driver).contains(key)) return;
-    work();
+    mustExec(query, sql);
     QVariantHash kept = keptFor(driver);
     kept.insert(key, true);
     driver->setProperty(kKept, kept);
-}
-
-void mustExecOncePerSession(QSqlQuery& query, const QString& sql)
-{
-    runOncePerSession(query, sql, [&] { mustExec(query, sql); });
 }
 
 void loadTableDescriptions(QSqlQuery& query)

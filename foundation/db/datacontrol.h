@@ -108,10 +108,6 @@ void prepareKept(QSqlQuery& query, const QString& sql, const QStringList& values
 // mustExec the first time on the connection's server session only (a
 // temporary table made once for the session, say); later calls send nothing.
 void mustExecOncePerSession(QSqlQuery& query, const QString& sql);
-// The same for `work` under `name`: run the first time on the server
-// session of the query's connection, and again on a new one; a `work` that
-// throws runs again at the next call.
-void runOncePerSession(QSqlQuery& query, const QString& name, const std::function<void()>& work);
 
 // A new query on `db` that reads numeric columns as exact texts.
 QSqlQuery newQuery(const QSqlDatabase& db);

@@ -476,7 +476,6 @@ bool opensHeadOffice(const QSqlDatabase& con, const ChainSettings& s)
 // station's kept connection is then made again and made ready between two
 // operations (the thread's event loop), where none waits for it. The chain
 // monitor's upload by hand and its binding always ask.
-
 struct OutOfReach {
     QMutex lock;
     // per connection name: the head office it could not reach, until when,
@@ -534,8 +533,11 @@ void noteReach(const QString& connection, const ChainSettings& s, bool reached)
     startProbe(s);
 }
 
+// Whether a command on `connection` leaves the head office unasked now:
+// found out of reach a moment ago, and not one given by hand.
 bool outOfReachLately(const QString& connection, const ChainSettings& s)
 {
+    if (askingAnyway > 0) return false;
     OutOfReach& o = outOfReach();
     const QMutexLocker locked(&o.lock);
     const auto it = o.quiet.constFind(connection);
@@ -661,7 +663,7 @@ bool makeConnection(QSqlDatabase& con, const ChainSettings& s, QDeadlineTimer de
             .arg(2 * limit)
             .arg(qMax<qint64>(2, (left + 999) / 1000));
     // found out of reach a moment ago: the probe tells when it answers again
-    if (askingAnyway == 0 && outOfReachLately(con.connectionName(), s)) {
+    if (outOfReachLately(con.connectionName(), s)) {
         con.close();
         return false;
     }
@@ -1647,7 +1649,7 @@ bool prepareHeadOfficeSession(const ChainSettings& settings, const QString& conn
         try {
             QSqlQuery q = newQuery(con);
             loadTableDescriptions(q);
-            runOncePerSession(q, QStringLiteral("reference triggers"), [&] { edits::warmReferenceTriggers(q); });
+            edits::warmReferenceTriggers(q);
         } catch (const DbError& e) {
             // left to the first command, as a branch's own session leaves it
             qWarning("head-office session not made ready: %s", e.what());
@@ -1733,11 +1735,11 @@ struct Walk {
 // `tried` does not hold yet, each once: a row that fails stays (noted with
 // why) and so does every later row that depends on it or on a row the walk
 // does not take; the rest go on. Stops when the head office is out of reach
-// or refuses this database, or when the queue is to be read again. After an
-// operation, a head office found out of reach a moment ago is not asked:
-// the row is out of reach.
+// or refuses this database, or when the queue is to be read again. A head
+// office found out of reach a moment ago is not asked (but by hand): the
+// row is out of reach, before any of its local reads.
 Walk walkQueue(const UploadContext& c, const QList<QueueEntry>& entries, const std::function<bool(const QueueRow&)>& take,
-               QSet<QString>* waiting, QSet<qint64>* tried, bool afterOperation)
+               QSet<QString>* waiting, QSet<qint64>* tried)
 {
     const QString office = headOfficeConnectionName(c.local);
     Walk w;
@@ -1754,7 +1756,7 @@ Walk walkQueue(const UploadContext& c, const QList<QueueEntry>& entries, const s
         }
         tried->insert(e.row.id);
         ReplayEnd end{Unreachable};
-        if (afterOperation && outOfReachLately(office, c.queue.settings)) noteFailure(c, e.row.id, chainMsg::Unreachable);
+        if (outOfReachLately(office, c.queue.settings)) noteFailure(c, e.row.id, chainMsg::Unreachable);
         else end = replayUnderOwnIdentity(c, office, e.row);
         // the rows read with it went under a new token: read again
         if (end.renamed) w.reread = true;
@@ -1776,7 +1778,7 @@ Walk walkQueue(const UploadContext& c, const QList<QueueEntry>& entries, const s
 // already) until a reading of it leaves nothing new to try: a row queued
 // meanwhile (a reversal behind its checkout) goes too, each row once.
 Walk walkUntilDone(const UploadContext& c, const QString& number, QList<QueueEntry> first,
-                   const std::function<bool(const QueueRow&)>& take, bool* read, bool afterOperation)
+                   const std::function<bool(const QueueRow&)>& take, bool* read)
 {
     Walk all;
     QSet<QString> waiting;
@@ -1792,7 +1794,7 @@ Walk walkUntilDone(const UploadContext& c, const QString& number, QList<QueueEnt
                 break;
             }
         const qsizetype before = tried.size();
-        const Walk w = walkQueue(c, entries, take, &waiting, &tried, afterOperation);
+        const Walk w = walkQueue(c, entries, take, &waiting, &tried);
         all.failed += w.failed;
         all.waiting += w.waiting;
         if (all.failure == Uploaded) all.failure = w.failure;
@@ -1929,7 +1931,7 @@ UploadResult uploadChainAction(const UploadContext& c, const QString& number)
         return UploadFailed;
     }
     bool read = true;
-    const Walk w = walkUntilDone(c, number, entries, taken, &read, true);
+    const Walk w = walkUntilDone(c, number, entries, taken, &read);
     if (w.failed > 0) return w.failure;
     if (w.waiting > 0) {
         showInfo(c.waitingMessage, c.waitingCaption);
@@ -1951,7 +1953,7 @@ bool drainQueue(const UploadContext& c, int* failures)
         return false;
     }
     bool read = true;
-    const Walk w = walkUntilDone(c, QString(), entries, [](const QueueRow&) { return true; }, &read, false);
+    const Walk w = walkUntilDone(c, QString(), entries, [](const QueueRow&) { return true; }, &read);
     if (failures) *failures = w.failed;
     return read && w.failed == 0 && w.waiting == 0;
 }

@@ -168,8 +168,9 @@ std::optional<Money> availableAtHeadOffice(QSqlQuery& query, const ChainQueue& q
 // pending debit of its own until the operation's upload applies it. The
 // decision first releases this database's holds (of any card) whose local
 // transaction ended without committing them. Out of reach (refused, cut,
-// past the time limit, or found so a moment ago: foundOutOfReach) nothing is decided: false, writing nothing, `why`
-// then "连锁总店服务器已断开,操作中止！"; there is no spending from an older
+// past the time limit, or found so a moment ago: foundOutOfReach) nothing
+// is decided: false, writing nothing, `why` then
+// "连锁总店服务器已断开,操作中止！"; there is no spending from an older
 // figure. False with `why` the card's refusal when it is gone or not in use
 // there, and with `why` empty when the balance does not cover it. Throws
 // DbError for the branch's statements. A database the head office refuses
@@ -206,11 +207,11 @@ private:
 // The station's head-office session made ready before its first member
 // operation meets it, as a branch's own session is at its login
 // (foundation/db's prepareSession): connected within `within` (a fifth of
-// the time limit, two seconds, when not given) when it is not, then its tables' descriptions loaded and its reference checks run
-// once per server session. An open connection is only asked whether it
-// still answers. False when the head office could not be reached, or not
-// in time; a head office out of reach is noted as a command's
-// failed connection is.
+// the time limit, two seconds, when not given) when it is not, then its
+// tables' descriptions loaded and its reference checks run once per server
+// session. An open connection is only asked whether it still answers.
+// False when the head office could not be reached, or not in time; a head
+// office out of reach is noted as a command's failed connection is.
 bool prepareHeadOfficeSession(const ChainSettings& settings, const QString& connectionName,
                               std::optional<QDeadlineTimer> within = std::nullopt);
 

@@ -53,10 +53,10 @@ QString referenceTriggersDrop();
 // A session's first write to a naming table compiles its trigger function and
 // plans its checks at the commit, where a check-in holds the bill counter
 // every other check-in waits for. This step of a session's preparation pays
-// that at once: per naming table, a copy of one of its rows, under keys of
-// this session's own, is inserted with the checks run at once and rolled back
-// (a row it would wait for, past a short limit, leaves that table for the
-// first write). Nothing stays written. Throws DbError.
+// that at once, once per server session: per naming table, one row no one
+// holds is taken out and put back, then its names blanked and written back,
+// with the checks run at once, and all rolled back (a named row it would wait
+// for past a short limit ends the step). Nothing stays written. Throws DbError.
 void warmReferenceTriggers(QSqlQuery& query);
 
 struct Reference;
