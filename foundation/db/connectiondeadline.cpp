@@ -9,7 +9,7 @@
 #include <mutex>
 #include <thread>
 
-#include <libpq-fe.h>
+#include "foundation/db/pghandle.h"
 #include <sys/socket.h>
 
 namespace lume {
@@ -82,11 +82,7 @@ private:
 
 int socketOf(const QSqlDatabase& db)
 {
-    const QSqlDriver* driver = db.driver();
-    if (!driver || !db.isOpen()) return -1;
-    const QVariant h = driver->handle();
-    if (!h.isValid() || (qstrcmp(h.typeName(), "pg_conn*") != 0 && qstrcmp(h.typeName(), "PGconn*") != 0)) return -1;
-    PGconn* conn = *static_cast<PGconn* const*>(h.constData());
+    PGconn* conn = db.isOpen() ? pgConnection(db.driver()) : nullptr;
     return conn ? PQsocket(conn) : -1;
 }
 

@@ -15,6 +15,8 @@
 #include <atomic>
 #include <libpq-fe.h>
 
+#include "foundation/db/pghandle.h"
+
 #include "foundation/db/connectionstate.h"
 #include "foundation/db/failuremessage.h"
 #include "foundation/db/transaction.h"
@@ -69,22 +71,6 @@ QSqlQuery newQuery(const QSqlDatabase& db)
     QSqlQuery q(db);
     q.setNumericalPrecisionPolicy(QSql::HighPrecision);
     return q;
-}
-
-// The driver names libpq's connection type by its struct tag or its typedef.
-static bool isPgHandle(const QVariant& h)
-{
-    return h.isValid() && (qstrcmp(h.typeName(), "pg_conn*") == 0 || qstrcmp(h.typeName(), "PGconn*") == 0);
-}
-
-// The driver's libpq connection, also a dead one (the driver counts a
-// connection as open only while libpq reports it healthy); null once closed.
-static PGconn* pgConnection(const QSqlDriver* driver)
-{
-    if (!driver) return nullptr;
-    const QVariant h = driver->handle();
-    if (!isPgHandle(h)) return nullptr;
-    return *static_cast<PGconn* const*>(h.constData());
 }
 
 static bool driverInTransaction(const QSqlDriver* driver)

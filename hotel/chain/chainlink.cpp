@@ -25,6 +25,7 @@
 #include "foundation/db/datacontrol.h"
 #include "foundation/db/onetransaction.h"
 #include "foundation/db/resultrows.h"
+#include "foundation/db/serverdropwatch.h"
 #include "hotel/edits/referencetriggers.h"
 #include "hotel/members/rules/cardstate.h"
 #include "hotel/members/rules/pointsrule.h"
@@ -471,11 +472,12 @@ bool opensHeadOffice(const QSqlDatabase& con, const ChainSettings& s)
 // once, and the uploads after its operations leave their rows queued. Each
 // attempt cost an operation a new connection's time at best, the whole time
 // limit at worst, and an outage cost it at every operation. Meanwhile a
-// thread of the station's own asks the head office four times a second, on
-// a connection of its own, and the first answer ends the quiet; the
-// station's kept connection is then made again and made ready between two
-// operations (the thread's event loop), where none waits for it. The chain
-// monitor's upload by hand and its binding always ask.
+// thread of the station's own asks the head office once a second, on a
+// connection of its own (every station asking more often loads a server
+// already short of time with logins it refuses), and the first answer ends
+// the quiet; the station's kept connection is then made again and made
+// ready between two operations (the thread's event loop), where none waits
+// for it. The chain monitor's upload by hand and its binding always ask.
 struct OutOfReach {
     QMutex lock;
     // per connection name: the head office it could not reach, until when,
@@ -515,11 +517,12 @@ thread_local int askingAnyway = 0;
 
 QString headOfficeNamed(const ChainSettings& s) { return s.serverAddress() + u'/' + s.catalogue(); }
 
-constexpr int kProbePauseMs = 250;
+constexpr int kProbePauseMs = 1000;
 
-void startProbe(const ChainSettings& s);
+void startProbe(const ChainSettings& s, int firstPauseMs);
 
-void noteReach(const QString& connection, const ChainSettings& s, bool reached)
+// `firstPauseMs`: how soon the probe first asks.
+void noteReach(const QString& connection, const ChainSettings& s, bool reached, int firstPauseMs = kProbePauseMs)
 {
     OutOfReach& o = outOfReach();
     {
@@ -530,7 +533,7 @@ void noteReach(const QString& connection, const ChainSettings& s, bool reached)
         }
         o.quiet.insert(connection, {headOfficeNamed(s), QDeadlineTimer(headOfficeTimeLimit() / 5), QThread::currentThread()});
     }
-    startProbe(s);
+    startProbe(s, firstPauseMs);
 }
 
 // Whether a command on `connection` leaves the head office unasked now:
@@ -570,7 +573,7 @@ thread_local int commandsRunning = 0;
 void readyWhenIdle(const ChainSettings& s, const QString& name, int delayMs)
 {
     QTimer::singleShot(delayMs, QCoreApplication::instance(), [s, name] {
-        if (commandsRunning > 0) return readyWhenIdle(s, name, kProbePauseMs / 5);
+        if (commandsRunning > 0) return readyWhenIdle(s, name, 50);
         noteReach(name, s, true);
         if (QSqlDatabase::contains(name) && !QSqlDatabase::database(name, false).isOpen())
             prepareHeadOfficeSession(s, name);
@@ -588,7 +591,7 @@ bool readyAgain(const ChainSettings& s, const QString& name, QThread* thread)
     return true;
 }
 
-void startProbe(const ChainSettings& s)
+void startProbe(const ChainSettings& s, int firstPauseMs)
 {
     OutOfReach& o = outOfReach();
     const QString office = headOfficeNamed(s);
@@ -608,15 +611,22 @@ void startProbe(const ChainSettings& s)
         }), true);
         Q_UNUSED(stopAtExit);
     }
-    o.probes.start([s, office] {
+    o.probes.start([s, office, firstPauseMs] {
         OutOfReach& r = outOfReach();
         const QString probeName = QStringLiteral("lume-headoffice-probe-") + office;
-        for (;;) {
-            QThread::msleep(kProbePauseMs);
+        for (int pause = firstPauseMs;; pause = kProbePauseMs) {
+            QThread::msleep(pause);
             const auto quietHere = [&] {
                 QList<std::pair<QString, QThread*>> names;
-                for (auto it = r.quiet.cbegin(); it != r.quiet.cend(); ++it)
+                for (auto it = r.quiet.cbegin(); it != r.quiet.cend();) {
+                    // a connection removed meanwhile waits for nothing
+                    if (!QSqlDatabase::contains(it.key())) {
+                        it = r.quiet.erase(it);
+                        continue;
+                    }
                     if (it->office == office) names.append({it.key(), it->thread});
+                    ++it;
+                }
                 return names;
             };
             {
@@ -651,6 +661,24 @@ void startProbe(const ChainSettings& s)
 // timeout would end it as a failure of its own, told otherwise. The
 // server's statement limit stands well behind the station's, only for a
 // statement no station watches any more.
+// The kept connection's session ended by the head office's server while the
+// station is idle (its restart, an outage): found at once and closed, and
+// the head office left to the probe as after a failed connection, asked at
+// once. The station's next command then neither meets the loss nor waits
+// for a new connection there: it finds the head office out of reach, or
+// the connection made again and ready between two operations.
+void watchForHeadOfficeDrop(const QSqlDatabase& con, const ChainSettings& s)
+{
+    const QString name = con.connectionName();
+    watchForServerDrop(
+        con,
+        [name, s] {
+            if (QSqlDatabase::contains(name)) QSqlDatabase::database(name, false).close();
+            noteReach(name, s, false, 0);
+        },
+        [] { return commandsRunning > 0; });
+}
+
 bool makeConnection(QSqlDatabase& con, const ChainSettings& s, QDeadlineTimer deadline = QDeadlineTimer(headOfficeTimeLimit()))
 {
     const int limit = headOfficeTimeLimit();
@@ -669,6 +697,7 @@ bool makeConnection(QSqlDatabase& con, const ChainSettings& s, QDeadlineTimer de
     }
     const bool reached = ConnectDatabase(con, s.catalogue(), s.serverAddress(), s.password, options);
     noteReach(con.connectionName(), s, reached);
+    if (reached) watchForHeadOfficeDrop(con, s);
     return reached;
 }
 

@@ -218,11 +218,12 @@ bool prepareHeadOfficeSession(const ChainSettings& settings, const QString& conn
 // Whether this program found the head office `settings` name out of reach
 // and has not reached it since: its commands (but the chain monitor's upload
 // and binding) then find it out of reach at once, without a new connection,
-// while a thread of its own asks it again four times a second. Once it
+// while a thread of its own asks it again once a second. Once it
 // answers, a connection of the program's main thread is made again and
 // ready there when the thread is next idle, and that ends it; another
 // thread's next command makes its own. A command that could not connect
-// starts it again.
+// starts it again, and so does the head office's server ending the session
+// of an idle connection of the main thread.
 bool foundOutOfReach(const ChainSettings& settings);
 
 // The head office's connection name for a program connected as `local`.

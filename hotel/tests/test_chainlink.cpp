@@ -3,9 +3,12 @@
 // that dies between the head office's commit and the local delete, a head
 // office out of reach, a failing step, and the queue drained in order.
 #include <QScopeGuard>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QtTest>
 #include <barrier>
+
+#include <libpq-fe.h>
 
 #include "foundation/db/datacontrol.h"
 #include "hotel/chain/chainlink.h"
@@ -532,6 +535,57 @@ private slots:
         QVERIFY(foundOutOfReach(m_settings));
         QVERIFY(test::setOfficeReachable(*m_office, true));
         QVERIFY(!foundOutOfReach(m_settings));
+    }
+
+    // The head office's server ends the kept session while the station is
+    // idle: found between two commands, without one. Answering, the
+    // connection is made again and ready, and the next top-up uses it; out of
+    // reach, it is closed and the next top-up is refused at once, nothing
+    // decided, until the head office is found back.
+    void droppedSessionIsFoundBetweenCommands_data()
+    {
+        QTest::addColumn<bool>("reachable");
+        QTest::newRow("the head office answers") << true;
+        QTest::newRow("out of reach") << false;
+    }
+    void droppedSessionIsFoundBetweenCommands()
+    {
+        QFETCH(bool, reachable);
+        test::FakeMessages messages;
+        qputenv("LUME_CHAIN_TIMEOUT_MS", "100000");
+        const auto limit = qScopeGuard([] { qunsetenv("LUME_CHAIN_TIMEOUT_MS"); });
+        const QString kept = headOfficeConnectionName(local());
+        QVERIFY(prepareHeadOfficeSession(m_settings, kept));
+        QSqlDatabase con = QSqlDatabase::database(kept, false);
+        // the session's process as the connection knows it, asking nothing
+        const auto sessionPid = [&con] {
+            return con.isOpen() ? PQbackendPID(*static_cast<PGconn* const*>(con.driver()->handle().constData())) : 0;
+        };
+        const int pid = sessionPid();
+        QVERIFY(pid > 0);
+        const QString member = officeMember();
+        const int waiting = queued();
+        if (reachable) QVERIFY(exec(office(), "select pg_terminate_backend(:a1, 5000)", {QString::number(pid)}));
+        else QVERIFY(test::allowOfficeConnections(*m_office, false));
+
+        if (reachable) {
+            QVERIFY(QTest::qWaitFor([&] { return !foundOutOfReach(m_settings) && sessionPid() > 0 && sessionPid() != pid; }));
+            const int made = sessionPid();
+            QVERIFY(scalar(con, "select current_setting('lume.warmed', true)") != QString());
+            QVERIFY(hotel::members::topUpMember(local(), chainTopUp("10")).done);
+            QCOMPARE(sessionPid(), made);
+            QCOMPARE(queued(), waiting + 1);
+        } else {
+            QVERIFY(QTest::qWaitFor([&] { return foundOutOfReach(m_settings); }));
+            QVERIFY(!con.isOpen());
+            QCOMPARE(hotel::members::topUpMember(local(), chainTopUp("10")).message, chainMsg::Disconnected);
+            QVERIFY(!con.isOpen());
+            QCOMPARE(officeMember(), member);
+            QCOMPARE(queued(), waiting);
+            QVERIFY(test::setOfficeReachable(*m_office, true));
+            QVERIFY(sessionPid() > 0);
+            QVERIFY(scalar(con, "select current_setting('lume.warmed', true)") != QString());
+        }
     }
 
     // A step the head office refuses rolls the whole row back and tells the step.

@@ -1,0 +1,22 @@
+// An idle connection's server watched from the event loop of the program's
+// main thread: a server that ends the session (its restart, a database
+// closed to connections, an administrator) says so on the socket at once,
+// so the program learns it between two commands, where none waits, and not
+// at its next command, which would wait for a new connection there.
+#pragma once
+
+#include <QSqlDatabase>
+
+#include <functional>
+
+namespace lume {
+
+// Watches `db`, open in the application's main thread (in any other thread
+// nothing is watched), until its session is found ended, the connection is
+// closed or made again, or another watch of its name begins. `dropped` then
+// runs once in the main thread, the connection found lost but not closed
+// (its caller closes it). While `busy` says so, a drop is left to the command that runs
+// (it finds it itself) and looked at again afterwards.
+void watchForServerDrop(const QSqlDatabase& db, std::function<void()> dropped, std::function<bool()> busy = {});
+
+} // namespace lume
