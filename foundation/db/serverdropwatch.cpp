@@ -86,21 +86,27 @@ void DropWatch::look()
         QTimer::singleShot(50, this, [this] { m_notifier->setEnabled(!m_ended); });
         return;
     }
-    // what the server sent: a notice is read and kept for the next command;
-    // the end of its session (its message, then the socket's end) leaves the
-    // connection bad
-    for (int i = 0; i < 8 && PQstatus(conn) == CONNECTION_OK; ++i) {
-        if (!PQconsumeInput(conn)) break;
-        pollfd p{PQsocket(conn), POLLIN, 0};
-        if (p.fd < 0 || ::poll(&p, 1, 0) <= 0) break;
-    }
-    if (PQstatus(conn) == CONNECTION_OK) return;
+    if (!sessionEndedByServer(db)) return;
     const std::function<void()> dropped = m_dropped;
     forget(this);
     dropped();
 }
 
 } // namespace
+
+bool sessionEndedByServer(const QSqlDatabase& db)
+{
+    PGconn* conn = db.isValid() ? pgConnection(db.driver()) : nullptr;
+    if (!conn) return false;
+    // what the server sent: a notice is read and kept for the next command;
+    // the end of its session leaves the connection bad
+    for (int i = 0; i < 8 && PQstatus(conn) == CONNECTION_OK; ++i) {
+        pollfd p{PQsocket(conn), POLLIN, 0};
+        if (p.fd < 0 || ::poll(&p, 1, 0) <= 0) break;
+        if (!PQconsumeInput(conn)) break;
+    }
+    return PQstatus(conn) != CONNECTION_OK;
+}
 
 void watchForServerDrop(const QSqlDatabase& db, std::function<void()> dropped, std::function<bool()> busy)
 {

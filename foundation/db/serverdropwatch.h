@@ -19,4 +19,10 @@ namespace lume {
 // (it finds it itself) and looked at again afterwards.
 void watchForServerDrop(const QSqlDatabase& db, std::function<void()> dropped, std::function<bool()> busy = {});
 
+// Whether the server ended `db`'s session while it was idle, found from what
+// it sent (its message, then the socket's end) without asking it anything;
+// a notice read on the way is kept for the next command. A connection found
+// lost before is so still; a closed one is not.
+bool sessionEndedByServer(const QSqlDatabase& db);
+
 } // namespace lume

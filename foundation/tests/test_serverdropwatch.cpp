@@ -1,7 +1,8 @@
 // An idle connection whose server ends its session is found from the event
 // loop, once, with no command run on it: after a notification it read and
 // kept, after a command that was running let it wait, and by the watch that
-// replaced another of its name only.
+// replaced another of its name only; and, without the event loop, from what
+// the server sent, asking nothing.
 #include <QSqlDriver>
 #include <QSqlQuery>
 
@@ -113,6 +114,26 @@ private Q_SLOTS:
             QCOMPARE(first + second, 1);
             db.close();
         }
+    }
+
+    // Without the event loop: a session the server ended is found from what
+    // it sent, asking nothing; a live one with a notification waiting is not,
+    // and keeps it.
+    void endedSessionIsFoundWithoutAsking()
+    {
+        QSqlDatabase db = m_db->openSecondConnection(kWatched);
+        QVERIFY(QSqlQuery(db).exec(QStringLiteral("listen drop_watch")));
+        QVERIFY(QSqlQuery(m_db->db()).exec(QStringLiteral("notify drop_watch")));
+        QVERIFY(waitUnwatched([&] { return unread(db); }));
+        QVERIFY(!sessionEndedByServer(db));
+        QVERIFY(!unread(db));
+        QCOMPARE(one(db, QStringLiteral("select 7")), QStringLiteral("7"));
+        const QString pid = one(db, QStringLiteral("select pg_backend_pid()"));
+        QVERIFY(QSqlQuery(m_db->db()).exec(QStringLiteral("select pg_terminate_backend(%1, 5000)").arg(pid)));
+        QVERIFY(sessionEndedByServer(db));
+        QVERIFY(connectionLost(db));
+        db.close();
+        QVERIFY(!sessionEndedByServer(db));
     }
 
 private:

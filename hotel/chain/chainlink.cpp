@@ -701,11 +701,23 @@ bool makeConnection(QSqlDatabase& con, const ChainSettings& s, QDeadlineTimer de
     return reached;
 }
 
+// The kept connection lost during a command: closed, and the head office
+// left to the probe, asked at once.
+void headOfficeLostDuringCommand(QSqlDatabase& con, const ChainSettings& s)
+{
+    con.close();
+    noteReach(con.connectionName(), s, false, 0);
+}
+
 // Runs `work` on the station's kept connection, made first when none is
-// open to the head office the settings name; nothing tries the connection
-// beforehand. Found lost by `work` (the head office's server restarted
-// since its last use), it is made again and `work` runs once more, so
-// `work` must be fit to run twice. The whole takes at most the time limit,
+// open to the head office the settings name, or when its server ended the
+// session since its last use (its restart), as found from what it sent;
+// nothing asks the head office beforehand. Lost during `work`, the head
+// office went away meanwhile (its server stopping, an outage): asked again
+// at once it would keep the command waiting for a refusal, so it is out of
+// reach and left to the probe. `work` runs once more, so it must be fit to
+// run twice, only when the local connection was lost under it. The whole
+// takes at most the time limit,
 // kept by the station whatever the server does: past it the connection is
 // cut and closed, and the head office is out of reach. A command that asked
 // the head office before gives its own `deadline`, so the two keep one limit
@@ -717,6 +729,7 @@ bool onHeadOffice(const ChainSettings& s, const QString& name, const std::functi
     QSqlDatabase con = keptConnection(name);
     for (int attempt = 0;; ++attempt) {
         if (deadline.hasExpired()) return false;
+        sessionEndedByServer(con);
         if (!opensHeadOffice(con, s) && !makeConnection(con, s, deadline)) return false;
         std::optional<DbError> failed;
         bool expired = false;
@@ -742,6 +755,10 @@ bool onHeadOffice(const ChainSettings& s, const QString& name, const std::functi
             if (failed) return false;
         }
         if (!failed) return true;
+        if (failed->connectionLost() && connectionLost(con)) {
+            headOfficeLostDuringCommand(con, s);
+            return false;
+        }
         if (attempt > 0 || !failed->connectionLost() || deadline.hasExpired()) throw *failed;
     }
 }
@@ -1635,7 +1652,9 @@ bool HeadOffice::connect(QDeadlineTimer deadline)
 {
     QSqlDatabase con = keptConnection(m_connection);
     // the station's one connection while it answers and still names the
-    // settings' head office; a new one only when it was lost or they changed
+    // settings' head office; a new one only when its server ended the
+    // session since its last use, or the settings changed
+    sessionEndedByServer(con);
     if (opensHeadOffice(con, m_settings)) {
         bool answered = false;
         bool expired = false;
@@ -1652,9 +1671,13 @@ bool HeadOffice::connect(QDeadlineTimer deadline)
             answered = answered && !expired;
         }
         if (answered) return true;
+        // lost now, or no answer within the limit: out of reach now,
+        // whatever a new connection would say later
+        if (!expired && connectionLost(con)) {
+            headOfficeLostDuringCommand(con, m_settings);
+            return false;
+        }
         con.close();
-        // no answer within the limit: out of reach now, whatever a new
-        // connection would say later; the next command makes one
         if (expired) return false;
     }
     return makeConnection(con, m_settings, deadline);

@@ -7,6 +7,8 @@
 #include <QSqlQuery>
 #include <QtTest>
 #include <barrier>
+#include <latch>
+#include <thread>
 
 #include <libpq-fe.h>
 
@@ -525,7 +527,7 @@ private slots:
         QCOMPARE(scalar(con, "select current_setting('lume.warmed', true)"), QStringLiteral("kept"));
 
         // the head office's server restarted meanwhile: a new session, made ready
-        QVERIFY(exec(office(), "select pg_terminate_backend(cast(:a1 as integer))", {pid}));
+        QVERIFY(exec(office(), "select pg_terminate_backend(cast(:a1 as integer), 5000)", {pid}));
         QVERIFY(prepareHeadOfficeSession(m_settings, kept));
         QVERIFY(scalar(con, "select pg_backend_pid()") != pid);
         QCOMPARE(scalar(con, "select current_setting('lume.warmed', true)"), warmed);
@@ -586,6 +588,54 @@ private slots:
             QVERIFY(sessionPid() > 0);
             QVERIFY(scalar(con, "select current_setting('lume.warmed', true)") != QString());
         }
+    }
+
+    // The kept session lost while a top-up works at the head office, which
+    // still answers: the top-up is refused at once as out of reach, nothing
+    // decided, without a new connection that would wait for a refusal in an
+    // outage; the probe finds the head office back and the next top-up goes.
+    void sessionLostDuringACommandIsNotAskedAgain()
+    {
+        test::FakeMessages messages;
+        qputenv("LUME_CHAIN_TIMEOUT_MS", "100000");
+        const auto limit = qScopeGuard([] { qunsetenv("LUME_CHAIN_TIMEOUT_MS"); });
+        const QString kept = headOfficeConnectionName(local());
+        QVERIFY(prepareHeadOfficeSession(m_settings, kept));
+        const QString member = officeMember();
+        const int waiting = queued();
+        std::latch holding(1);
+        std::atomic_bool cut{false};
+        // holds the member's row until the top-up waits for it, then ends the top-up's session
+        std::thread holder([&] {
+            const QString name = QStringLiteral("member-holder");
+            {
+                QSqlDatabase db = m_office->openSecondConnection(name);
+                QSqlQuery q(db);
+                const bool held = q.exec(QStringLiteral("begin")) && q.exec(QStringLiteral("select 1 from hy where hy_bh='A1' for update"));
+                holding.count_down();
+                std::atomic_bool never{false};
+                if (held && test::holdUntilAnotherWaitsOrEnds(db, never))
+                    cut = q.exec(QStringLiteral("select count(pg_terminate_backend(pid, 5000)) from pg_stat_activity where "
+                                                "datname=current_database() and wait_event_type='Lock'"))
+                          && q.next() && q.value(0).toInt() == 1;
+                q.exec(QStringLiteral("rollback"));
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(name);
+        });
+        holding.wait();
+        const hotel::members::MoneyResult refused = hotel::members::topUpMember(local(), chainTopUp("10"));
+        holder.join();
+        QVERIFY(cut);
+        QCOMPARE(refused.message, chainMsg::Disconnected);
+        QVERIFY(foundOutOfReach(m_settings));
+        QCOMPARE(officeMember(), member);
+        QCOMPARE(queued(), waiting);
+
+        QVERIFY(QTest::qWaitFor(
+            [&] { return !foundOutOfReach(m_settings) && QSqlDatabase::database(kept, false).isOpen(); }));
+        QVERIFY(hotel::members::topUpMember(local(), chainTopUp("10")).done);
+        QCOMPARE(queued(), waiting + 1);
     }
 
     // A step the head office refuses rolls the whole row back and tells the step.
@@ -1184,7 +1234,7 @@ private slots:
         QCOMPARE(uploadChainAction(context(), "ZD1"), Uploaded);
         QCOMPARE(scalar(office.db(), "select pg_backend_pid()"), pid);
         // the head office's server drops it, as a restart does
-        QVERIFY(exec(this->office(), "select pg_terminate_backend(" + pid + ")"));
+        QVERIFY(exec(this->office(), "select pg_terminate_backend(" + pid + ", 5000)"));
         QVERIFY(queue("ZD1", UploadKind::Reverse));
         QCOMPARE(uploadChainAction(context(), "ZD1"), Uploaded);
         QVERIFY(scalar(office.db(), "select pg_backend_pid()") != pid);

@@ -249,7 +249,7 @@ private slots:
         QVERIFY2(warmed.split(u',').contains(QStringLiteral("hy")), qPrintable(warmed));
         const QString officePid = one(ho, "select pg_backend_pid()");
         const QString branchPid = one(branch(), "select pg_backend_pid()");
-        QVERIFY(exec(office(), "select pg_terminate_backend(cast(:a1 as integer)),pg_terminate_backend(cast(:a2 as integer))",
+        QVERIFY(exec(office(), "select pg_terminate_backend(cast(:a1 as integer), 5000),pg_terminate_backend(cast(:a2 as integer), 5000)",
                      {officePid, branchPid}));
         QVERIFY(!QSqlQuery(branch()).exec(QStringLiteral("select 1")));
         QVERIFY(connectionLost(branch()));
