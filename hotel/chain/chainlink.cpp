@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QThread>
 #include <QThreadPool>
+#include <QWaitCondition>
 #include <QTimer>
 #include <QSqlError>
 #include <QSqlRecord>
@@ -490,6 +491,7 @@ struct OutOfReach {
     QHash<QString, Quiet> quiet;
     QSet<QString> probed;   // head offices a probe asks now
     bool stopping = false;
+    QWaitCondition stopped;   // wakes a probe's pause at the program's end
     QThreadPool probes;
 };
 
@@ -606,6 +608,7 @@ void startProbe(const ChainSettings& s, int firstPauseMs)
             {
                 const QMutexLocker l(&r.lock);
                 r.stopping = true;
+                r.stopped.wakeAll();
             }
             r.probes.waitForDone();
         }), true);
@@ -615,7 +618,6 @@ void startProbe(const ChainSettings& s, int firstPauseMs)
         OutOfReach& r = outOfReach();
         const QString probeName = QStringLiteral("lume-headoffice-probe-") + office;
         for (int pause = firstPauseMs;; pause = kProbePauseMs) {
-            QThread::msleep(pause);
             const auto quietHere = [&] {
                 QList<std::pair<QString, QThread*>> names;
                 for (auto it = r.quiet.cbegin(); it != r.quiet.cend();) {
@@ -631,6 +633,7 @@ void startProbe(const ChainSettings& s, int firstPauseMs)
             };
             {
                 const QMutexLocker locked(&r.lock);
+                if (!r.stopping && pause > 0) r.stopped.wait(&r.lock, QDeadlineTimer(pause));
                 // stopping, or reached meanwhile by a command
                 if (r.stopping || !QCoreApplication::instance() || quietHere().isEmpty()) {
                     r.probed.remove(office);
