@@ -15,8 +15,8 @@ namespace lume {
 // nothing is watched), until its session is found ended, the connection is
 // closed or made again, or another watch of its name begins. `dropped` then
 // runs once in the main thread, the connection found lost but not closed
-// (its caller closes it). While `busy` says so, a drop is left to the command that runs
-// (it finds it itself) and looked at again afterwards.
+// (its caller closes it). While `busy` says so, a drop is left to the
+// command that runs (it finds it itself) and looked at again afterwards.
 void watchForServerDrop(const QSqlDatabase& db, std::function<void()> dropped, std::function<bool()> busy = {});
 
 // Whether the server ended `db`'s session while it was idle, found from what

@@ -3,15 +3,14 @@
 // kept, after a command that was running let it wait, and by the watch that
 // replaced another of its name only; and, without the event loop, from what
 // the server sent, asking nothing.
-#include <QSqlDriver>
 #include <QSqlQuery>
 
 #include <memory>
 
-#include <libpq-fe.h>
 #include <poll.h>
 
 #include "foundation/db/datacontrol.h"
+#include "foundation/db/pghandle.h"
 #include "foundation/db/serverdropwatch.h"
 #include "testsupport/testdatabase.h"
 #include "testsupport/testmain.h"
@@ -22,10 +21,7 @@ namespace {
 
 const QString kWatched = QStringLiteral("drop_watched");
 
-int socketOf(const QSqlDatabase& db)
-{
-    return PQsocket(*static_cast<PGconn* const*>(db.driver()->handle().constData()));
-}
+int socketOf(const QSqlDatabase& db) { return PQsocket(pgConnection(db.driver())); }
 
 // Data waits on the connection's socket, unread.
 bool unread(const QSqlDatabase& db)

@@ -655,6 +655,26 @@ void startProbe(const ChainSettings& s, int firstPauseMs)
     });
 }
 
+// The kept connection `name`, its session ended by the head office's
+// server or lost during a command: closed, and the head office left to the
+// probe as after a failed connection, asked at once.
+void leaveToProbe(const QString& name, const ChainSettings& s)
+{
+    if (QSqlDatabase::contains(name)) QSqlDatabase::database(name, false).close();
+    noteReach(name, s, false, 0);
+}
+
+// The kept connection's session ended by the head office's server while the
+// station is idle (its restart, an outage): found at once. The station's
+// next command then neither meets the loss nor waits for a new connection
+// there: it finds the head office out of reach, or the connection made
+// again and ready between two operations.
+void watchForHeadOfficeDrop(const QSqlDatabase& con, const ChainSettings& s)
+{
+    const QString name = con.connectionName();
+    watchForServerDrop(con, [name, s] { leaveToProbe(name, s); }, [] { return commandsRunning > 0; });
+}
+
 // The connection's limits at the server: a link gone quiet found dead
 // within about the time limit; a connection made within what is left of
 // `deadline`. The time limit of a command, a member row another station's
@@ -664,24 +684,6 @@ void startProbe(const ChainSettings& s, int firstPauseMs)
 // timeout would end it as a failure of its own, told otherwise. The
 // server's statement limit stands well behind the station's, only for a
 // statement no station watches any more.
-// The kept connection's session ended by the head office's server while the
-// station is idle (its restart, an outage): found at once and closed, and
-// the head office left to the probe as after a failed connection, asked at
-// once. The station's next command then neither meets the loss nor waits
-// for a new connection there: it finds the head office out of reach, or
-// the connection made again and ready between two operations.
-void watchForHeadOfficeDrop(const QSqlDatabase& con, const ChainSettings& s)
-{
-    const QString name = con.connectionName();
-    watchForServerDrop(
-        con,
-        [name, s] {
-            if (QSqlDatabase::contains(name)) QSqlDatabase::database(name, false).close();
-            noteReach(name, s, false, 0);
-        },
-        [] { return commandsRunning > 0; });
-}
-
 bool makeConnection(QSqlDatabase& con, const ChainSettings& s, QDeadlineTimer deadline = QDeadlineTimer(headOfficeTimeLimit()))
 {
     const int limit = headOfficeTimeLimit();
@@ -704,14 +706,6 @@ bool makeConnection(QSqlDatabase& con, const ChainSettings& s, QDeadlineTimer de
     return reached;
 }
 
-// The kept connection lost during a command: closed, and the head office
-// left to the probe, asked at once.
-void headOfficeLostDuringCommand(QSqlDatabase& con, const ChainSettings& s)
-{
-    con.close();
-    noteReach(con.connectionName(), s, false, 0);
-}
-
 // Runs `work` on the station's kept connection, made first when none is
 // open to the head office the settings name, or when its server ended the
 // session since its last use (its restart), as found from what it sent;
@@ -720,9 +714,9 @@ void headOfficeLostDuringCommand(QSqlDatabase& con, const ChainSettings& s)
 // at once it would keep the command waiting for a refusal, so it is out of
 // reach and left to the probe. `work` runs once more, so it must be fit to
 // run twice, only when the local connection was lost under it. The whole
-// takes at most the time limit,
-// kept by the station whatever the server does: past it the connection is
-// cut and closed, and the head office is out of reach. A command that asked
+// takes at most the time limit, kept by the station whatever the server
+// does: past it the connection is cut and closed, and the head office is
+// out of reach. A command that asked
 // the head office before gives its own `deadline`, so the two keep one limit
 // (one already past: out of reach, nothing sent). False when the head
 // office cannot be reached; `work`'s other failures pass.
@@ -759,7 +753,7 @@ bool onHeadOffice(const ChainSettings& s, const QString& name, const std::functi
         }
         if (!failed) return true;
         if (failed->connectionLost() && connectionLost(con)) {
-            headOfficeLostDuringCommand(con, s);
+            leaveToProbe(name, s);
             return false;
         }
         if (attempt > 0 || !failed->connectionLost() || deadline.hasExpired()) throw *failed;
@@ -1677,7 +1671,7 @@ bool HeadOffice::connect(QDeadlineTimer deadline)
         // lost now, or no answer within the limit: out of reach now,
         // whatever a new connection would say later
         if (!expired && connectionLost(con)) {
-            headOfficeLostDuringCommand(con, m_settings);
+            leaveToProbe(m_connection, m_settings);
             return false;
         }
         con.close();

@@ -3,16 +3,14 @@
 // that dies between the head office's commit and the local delete, a head
 // office out of reach, a failing step, and the queue drained in order.
 #include <QScopeGuard>
-#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QtTest>
 #include <barrier>
 #include <latch>
 #include <thread>
 
-#include <libpq-fe.h>
-
 #include "foundation/db/datacontrol.h"
+#include "foundation/db/pghandle.h"
 #include "hotel/chain/chainlink.h"
 #include "hotel/members/membermoney.h"
 #include "testsupport/fakemessages.h"
@@ -561,7 +559,7 @@ private slots:
         QSqlDatabase con = QSqlDatabase::database(kept, false);
         // the session's process as the connection knows it, asking nothing
         const auto sessionPid = [&con] {
-            return con.isOpen() ? PQbackendPID(*static_cast<PGconn* const*>(con.driver()->handle().constData())) : 0;
+            return con.isOpen() ? PQbackendPID(pgConnection(con.driver())) : 0;
         };
         const int pid = sessionPid();
         QVERIFY(pid > 0);
