@@ -107,6 +107,8 @@ void waitForServer(QSqlDatabase db)
     for (int tries = 0; tries < 600 && (connectionLost(db) || !db.isOpen()); ++tries) {
         if (reconnect(db) || (!db.isOpen() && db.open())) break;
         QThread::msleep(100);
+        // the desk's window runs its event loop while it waits
+        QCoreApplication::processEvents();
     }
 }
 

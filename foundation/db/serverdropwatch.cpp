@@ -44,6 +44,7 @@ public:
         deleteLater();
     }
     const QString& name() const { return m_name; }
+    bool watches(int socket) const { return !m_ended && isTheConnections(socket); }
 
 private:
     bool isTheConnections(int socket) const
@@ -106,6 +107,15 @@ bool sessionEndedByServer(const QSqlDatabase& db)
         if (!PQconsumeInput(conn)) break;
     }
     return PQstatus(conn) != CONNECTION_OK;
+}
+
+bool watchedForServerDrop(const QSqlDatabase& db)
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread()) return false;
+    const QPointer<DropWatch> w = watches().value(db.connectionName());
+    PGconn* conn = db.isValid() ? pgConnection(db.driver()) : nullptr;
+    return w && conn && w->watches(PQsocket(conn));
 }
 
 void watchForServerDrop(const QSqlDatabase& db, std::function<void()> dropped, std::function<bool()> busy)

@@ -25,4 +25,8 @@ void watchForServerDrop(const QSqlDatabase& db, std::function<void()> dropped, s
 // lost before is so still; a closed one is not.
 bool sessionEndedByServer(const QSqlDatabase& db);
 
+// Whether a watch looks at `db`'s session now: a session it ended before
+// the event loop last ran would have been found there.
+bool watchedForServerDrop(const QSqlDatabase& db);
+
 } // namespace lume

@@ -81,7 +81,9 @@ private Q_SLOTS:
             const QString pid = one(db, QStringLiteral("select pg_backend_pid()"));
             int first = 0, second = 0;
             bool busy = false;
+            QVERIFY(!watchedForServerDrop(db));
             watchForServerDrop(db, [&first] { ++first; }, [&busy] { return busy; });
+            QVERIFY(watchedForServerDrop(db));
             if (notifiedFirst) {
                 QVERIFY(QSqlQuery(db).exec(QStringLiteral("listen drop_watch")));
                 QVERIFY(QSqlQuery(m_db->db()).exec(QStringLiteral("notify drop_watch")));
@@ -95,8 +97,10 @@ private Q_SLOTS:
             busy = busyFirst;
             QVERIFY(QSqlQuery(m_db->db()).exec(QStringLiteral("select pg_terminate_backend(%1, 5000)").arg(pid)));
             if (busyFirst) {
-                // the ended session waits on the socket, left to the command
+                // the ended session waits on the socket, left to the command,
+                // which is told the watch looks at it
                 QVERIFY(unread(db));
+                QVERIFY(watchedForServerDrop(db));
                 QTest::qWait(150);
                 QCOMPARE(first, 0);
                 busy = false;
@@ -104,7 +108,8 @@ private Q_SLOTS:
             QVERIFY(QTest::qWaitFor([&] { return first + second > 0; }));
             QCOMPARE(first, watchedAgain ? 0 : 1);
             QCOMPARE(second, watchedAgain ? 1 : 0);
-            // left to its owner to close
+            // told once: not watched any more; left to its owner to close
+            QVERIFY(!watchedForServerDrop(db));
             QVERIFY(connectionLost(db));
             QTest::qWait(100);
             QCOMPARE(first + second, 1);
@@ -127,6 +132,7 @@ private Q_SLOTS:
         const QString pid = one(db, QStringLiteral("select pg_backend_pid()"));
         QVERIFY(QSqlQuery(m_db->db()).exec(QStringLiteral("select pg_terminate_backend(%1, 5000)").arg(pid)));
         QVERIFY(sessionEndedByServer(db));
+        QVERIFY(!watchedForServerDrop(db));
         QVERIFY(connectionLost(db));
         db.close();
         QVERIFY(!sessionEndedByServer(db));

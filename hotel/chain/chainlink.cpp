@@ -706,13 +706,26 @@ bool makeConnection(QSqlDatabase& con, const ChainSettings& s, QDeadlineTimer de
     return reached;
 }
 
+// Whether the kept session was found ended by its server, from what it
+// sent, since the station's event loop last ran while a watch looked at it:
+// so just now, the head office going away (an outage, its server stopping),
+// and asking it again at once would wait for a refusal. Then it is left to
+// the probe. A session found ended otherwise (a thread without a watch) is
+// closed, and made again by the caller.
+bool endedJustNow(QSqlDatabase& con, const ChainSettings& s)
+{
+    const bool watched = watchedForServerDrop(con);
+    if (!sessionEndedByServer(con) || !watched) return false;
+    leaveToProbe(con.connectionName(), s);
+    return true;
+}
+
 // Runs `work` on the station's kept connection, made first when none is
-// open to the head office the settings name, or when its server ended the
-// session since its last use (its restart), as found from what it sent;
-// nothing asks the head office beforehand. Lost during `work`, the head
-// office went away meanwhile (its server stopping, an outage): asked again
-// at once it would keep the command waiting for a refusal, so it is out of
-// reach and left to the probe. `work` runs once more, so it must be fit to
+// open to the head office the settings name; nothing asks the head office
+// beforehand. A session its server ended just now (endedJustNow), or lost
+// during `work`, means the head office went away meanwhile (its server
+// stopping, an outage): asked again at once it would keep the command
+// waiting for a refusal, so it is out of reach and left to the probe. `work` runs once more, so it must be fit to
 // run twice, only when the local connection was lost under it. The whole
 // takes at most the time limit, kept by the station whatever the server
 // does: past it the connection is cut and closed, and the head office is
@@ -726,7 +739,7 @@ bool onHeadOffice(const ChainSettings& s, const QString& name, const std::functi
     QSqlDatabase con = keptConnection(name);
     for (int attempt = 0;; ++attempt) {
         if (deadline.hasExpired()) return false;
-        sessionEndedByServer(con);
+        if (endedJustNow(con, s)) return false;
         if (!opensHeadOffice(con, s) && !makeConnection(con, s, deadline)) return false;
         std::optional<DbError> failed;
         bool expired = false;
@@ -1649,9 +1662,9 @@ bool HeadOffice::connect(QDeadlineTimer deadline)
 {
     QSqlDatabase con = keptConnection(m_connection);
     // the station's one connection while it answers and still names the
-    // settings' head office; a new one only when its server ended the
-    // session since its last use, or the settings changed
-    sessionEndedByServer(con);
+    // settings' head office; a new one only when the settings changed, or
+    // its server ended the session and no watch saw it go just now
+    if (endedJustNow(con, m_settings)) return false;
     if (opensHeadOffice(con, m_settings)) {
         bool answered = false;
         bool expired = false;

@@ -149,6 +149,21 @@ StagedRow stageRow(int kind, const QSqlDatabase& local, const ChainQueue& queue)
     }
 }
 
+// The server process of `con`'s session as the connection knows it, asking
+// nothing: 0 when closed.
+int sessionProcess(const QSqlDatabase& con)
+{
+    return con.isOpen() ? PQbackendPID(pgConnection(con.driver())) : 0;
+}
+
+// Runs the event loop until the kept connection `con` is open on a session
+// other than `pid`'s, as after the station found its end and the head office
+// again (what the desk's event loop does between two commands).
+bool madeAgainWhileIdle(const QSqlDatabase& con, int pid)
+{
+    return QTest::qWaitFor([&] { return sessionProcess(con) > 0 && sessionProcess(con) != pid; });
+}
+
 } // namespace
 
 class ChainLinkTest : public QObject {
@@ -524,8 +539,10 @@ private slots:
         QCOMPARE(scalar(con, "select pg_backend_pid()"), pid);
         QCOMPARE(scalar(con, "select current_setting('lume.warmed', true)"), QStringLiteral("kept"));
 
-        // the head office's server restarted meanwhile: a new session, made ready
+        // the head office's server restarted while the station was idle: a
+        // new session, made ready
         QVERIFY(exec(office(), "select pg_terminate_backend(cast(:a1 as integer), 5000)", {pid}));
+        QVERIFY(madeAgainWhileIdle(con, pid.toInt()));
         QVERIFY(prepareHeadOfficeSession(m_settings, kept));
         QVERIFY(scalar(con, "select pg_backend_pid()") != pid);
         QCOMPARE(scalar(con, "select current_setting('lume.warmed', true)"), warmed);
@@ -557,10 +574,7 @@ private slots:
         const QString kept = headOfficeConnectionName(local());
         QVERIFY(prepareHeadOfficeSession(m_settings, kept));
         QSqlDatabase con = QSqlDatabase::database(kept, false);
-        // the session's process as the connection knows it, asking nothing
-        const auto sessionPid = [&con] {
-            return con.isOpen() ? PQbackendPID(pgConnection(con.driver())) : 0;
-        };
+        const auto sessionPid = [&con] { return sessionProcess(con); };
         const int pid = sessionPid();
         QVERIFY(pid > 0);
         const QString member = officeMember();
@@ -569,7 +583,8 @@ private slots:
         else QVERIFY(test::allowOfficeConnections(*m_office, false));
 
         if (reachable) {
-            QVERIFY(QTest::qWaitFor([&] { return !foundOutOfReach(m_settings) && sessionPid() > 0 && sessionPid() != pid; }));
+            QVERIFY(madeAgainWhileIdle(con, pid));
+            QVERIFY(!foundOutOfReach(m_settings));
             const int made = sessionPid();
             QVERIFY(scalar(con, "select current_setting('lume.warmed', true)") != QString());
             QVERIFY(hotel::members::topUpMember(local(), chainTopUp("10")).done);
@@ -1221,7 +1236,8 @@ private slots:
     }
 
     // The station keeps one head-office connection: it is used again while
-    // it answers and made again once the head office was restarted.
+    // it answers and made again once the head office was restarted while
+    // the station was idle.
     void oneHeadOfficeConnection()
     {
         HeadOffice office(m_settings, headOfficeConnectionName(local()));
@@ -1233,17 +1249,20 @@ private slots:
         QCOMPARE(scalar(office.db(), "select pg_backend_pid()"), pid);
         // the head office's server drops it, as a restart does
         QVERIFY(exec(this->office(), "select pg_terminate_backend(" + pid + ", 5000)"));
+        QVERIFY(madeAgainWhileIdle(office.db(), pid.toInt()));
         QVERIFY(queue("ZD1", UploadKind::Reverse));
         QCOMPARE(uploadChainAction(context(), "ZD1"), Uploaded);
         QVERIFY(scalar(office.db(), "select pg_backend_pid()") != pid);
         QCOMPARE(officeMember(), QStringLiteral("200.00/10.00/1/0.00"));
     }
 
-    // The kept connection lost since its last use (the head office's server
-    // restarted): the upload, which tries it with its own first statement,
-    // and the read of what the card may spend make it again, and the top-up
-    // is applied once.
-    void lostConnectionMadeAgain()
+    // The kept session ended by the head office's server just now, found
+    // before the station's event loop ran (an outage beginning while the
+    // station worked): the upload and the read of what the card may spend
+    // are refused as out of reach at once, without a new connection that an
+    // outage would keep waiting for its refusal, and nothing is decided;
+    // once the probe found the head office back, the top-up is applied once.
+    void sessionEndedJustNowIsOutOfReach()
     {
         test::FakeMessages messages;
         const QString name = headOfficeConnectionName(local());
@@ -1258,19 +1277,27 @@ private slots:
         const hotel::members::MoneyResult done = hotel::members::topUpMember(local(), chainTopUp("40"));
         QVERIFY(done.done);
         const QString dropped = scalar(kept, "select pg_backend_pid()");
-        // gone before the upload, which then meets the loss
+        const QString member = officeMember();
         QVERIFY(exec(office(), "select pg_terminate_backend(" + dropped + ",5000)"));
-        QCOMPARE(uploadChainAction(context(), done.id), Uploaded);
+        QCOMPARE(uploadChainAction(context(), done.id), Unreachable);
+        QCOMPARE(oldestRow(local(), kDeskQueue)->failure, chainMsg::Unreachable);
+        QVERIFY(!kept.isOpen());
+        QVERIFY(foundOutOfReach(m_settings));
+        QCOMPARE(officeMember(), member);
+        QCOMPARE(queued(), 1);
+
+        QVERIFY(madeAgainWhileIdle(kept, dropped.toInt()));
         const QString made = scalar(kept, "select pg_backend_pid()");
-        QVERIFY(made != dropped);
+        QVERIFY(exec(office(), "select pg_terminate_backend(" + made + ",5000)"));
+        QCOMPARE(balance(), QStringLiteral("-0.01"));
+        QVERIFY(madeAgainWhileIdle(kept, made.toInt()));
+        QCOMPARE(uploadChainAction(context(), done.id), Uploaded);
         QCOMPARE(uploadChainAction(context(), done.id), Uploaded);
         QCOMPARE(officeMember(), QStringLiteral("240.00/10.00/0/40.00"));
         QCOMPARE(scalar(office(), "select count(*)||'/'||max(hycz_czye) from hycz"), QStringLiteral("1/240.00"));
         QCOMPARE(scalar(office(), "select count(*) from ChainApplied"), QStringLiteral("1"));
         QCOMPARE(queued(), 0);
 
-        QVERIFY(exec(office(), "select pg_terminate_backend(" + made + ",5000)"));
-        QCOMPARE(balance(), QStringLiteral("240.00"));
         QVERIFY(messages.shown().isEmpty());
     }
 

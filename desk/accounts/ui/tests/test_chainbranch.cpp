@@ -39,6 +39,7 @@
 #include "foundation/base/clock.h"
 #include "foundation/base/inifile.h"
 #include "foundation/db/datacontrol.h"
+#include "foundation/db/pghandle.h"
 #include "hotel/chain/chainlink.h"
 #include "hotel/members/membermoney.h"
 #include "testsupport/desksession.h"
@@ -236,9 +237,10 @@ private slots:
     }
 
     // The desk's head-office session is made ready at its start, and again
-    // when the desk's own connection is opened after a loss that took both
-    // (their server restarted), before the command that met the loss goes
-    // on: no member command meets a new or cold session at the head office.
+    // after a loss that took it and the desk's own connection (their server
+    // restarted while the desk was idle), by the time the desk's connection
+    // is opened again: no member command meets a new or cold session at the
+    // head office.
     void headOfficeSessionReadyAfterTheDesksReconnection()
     {
         settlement::prepareDeskSessions(branch());
@@ -251,6 +253,10 @@ private slots:
         const QString branchPid = one(branch(), "select pg_backend_pid()");
         QVERIFY(exec(office(), "select pg_terminate_backend(cast(:a1 as integer), 5000),pg_terminate_backend(cast(:a2 as integer), 5000)",
                      {officePid, branchPid}));
+        // the desk's event loop runs between two commands; the session's
+        // process read as the connection knows it, asking nothing
+        QVERIFY(QTest::qWaitFor(
+            [&] { return ho.isOpen() && QString::number(PQbackendPID(pgConnection(ho.driver()))) != officePid; }));
         QVERIFY(!QSqlQuery(branch()).exec(QStringLiteral("select 1")));
         QVERIFY(connectionLost(branch()));
         QVERIFY(reconnect(branch()));
