@@ -11,6 +11,7 @@
 #include <QThread>
 #include <QThreadPool>
 #include <QWaitCondition>
+#include <QRandomGenerator>
 #include <QTimer>
 #include <QSqlError>
 #include <QSqlRecord>
@@ -657,11 +658,15 @@ void startProbe(const ChainSettings& s, int firstPauseMs)
 
 // The kept connection `name`, its session ended by the head office's
 // server or lost during a command: closed, and the head office left to the
-// probe as after a failed connection, asked at once.
+// probe as after a failed connection. Its first question comes within most
+// of a second, at a moment of this station's own: every station loses its
+// session at once (an outage, the server stopping), and all of their logins
+// arriving while the server ended their sessions held up every station's
+// work there for a quarter of a second.
 void leaveToProbe(const QString& name, const ChainSettings& s)
 {
     if (QSqlDatabase::contains(name)) QSqlDatabase::database(name, false).close();
-    noteReach(name, s, false, 0);
+    noteReach(name, s, false, int(QRandomGenerator::global()->bounded(200, 800)));
 }
 
 // The kept connection's session ended by the head office's server while the
