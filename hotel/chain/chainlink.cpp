@@ -10,9 +10,9 @@
 #include <QSet>
 #include <QThread>
 #include <QThreadPool>
-#include <QWaitCondition>
 #include <QRandomGenerator>
 #include <QTimer>
+#include <QWaitCondition>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QVariant>
@@ -719,6 +719,7 @@ bool makeConnection(QSqlDatabase& con, const ChainSettings& s, QDeadlineTimer de
 // closed, and made again by the caller.
 bool endedJustNow(QSqlDatabase& con, const ChainSettings& s)
 {
+    // asked first: reading the end closes the socket the watch is known by
     const bool watched = watchedForServerDrop(con);
     if (!sessionEndedByServer(con) || !watched) return false;
     leaveToProbe(con.connectionName(), s);
@@ -730,14 +731,15 @@ bool endedJustNow(QSqlDatabase& con, const ChainSettings& s)
 // beforehand. A session its server ended just now (endedJustNow), or lost
 // during `work`, means the head office went away meanwhile (its server
 // stopping, an outage): asked again at once it would keep the command
-// waiting for a refusal, so it is out of reach and left to the probe. `work` runs once more, so it must be fit to
-// run twice, only when the local connection was lost under it. The whole
-// takes at most the time limit, kept by the station whatever the server
-// does: past it the connection is cut and closed, and the head office is
-// out of reach. A command that asked
-// the head office before gives its own `deadline`, so the two keep one limit
-// (one already past: out of reach, nothing sent). False when the head
-// office cannot be reached; `work`'s other failures pass.
+// waiting for a refusal, so it is out of reach and left to the probe.
+// `work` runs once more, so it must be fit to run twice, only when the
+// local connection was lost under it. The whole takes at most the time
+// limit, kept by the station whatever the server does: past it the
+// connection is cut and closed, and the head office is out of reach. A
+// command that asked the head office before gives its own `deadline`, so
+// the two keep one limit (one already past: out of reach, nothing sent).
+// False when the head office cannot be reached; `work`'s other failures
+// pass.
 bool onHeadOffice(const ChainSettings& s, const QString& name, const std::function<void(const QSqlDatabase&)>& work,
                   QDeadlineTimer deadline = QDeadlineTimer(headOfficeTimeLimit()))
 {

@@ -574,8 +574,7 @@ private slots:
         const QString kept = headOfficeConnectionName(local());
         QVERIFY(prepareHeadOfficeSession(m_settings, kept));
         QSqlDatabase con = QSqlDatabase::database(kept, false);
-        const auto sessionPid = [&con] { return sessionProcess(con); };
-        const int pid = sessionPid();
+        const int pid = sessionProcess(con);
         QVERIFY(pid > 0);
         const QString member = officeMember();
         const int waiting = queued();
@@ -585,10 +584,10 @@ private slots:
         if (reachable) {
             QVERIFY(madeAgainWhileIdle(con, pid));
             QVERIFY(!foundOutOfReach(m_settings));
-            const int made = sessionPid();
+            const int made = sessionProcess(con);
             QVERIFY(scalar(con, "select current_setting('lume.warmed', true)") != QString());
             QVERIFY(hotel::members::topUpMember(local(), chainTopUp("10")).done);
-            QCOMPARE(sessionPid(), made);
+            QCOMPARE(sessionProcess(con), made);
             QCOMPARE(queued(), waiting + 1);
         } else {
             QVERIFY(QTest::qWaitFor([&] { return foundOutOfReach(m_settings); }));
@@ -598,7 +597,7 @@ private slots:
             QCOMPARE(officeMember(), member);
             QCOMPARE(queued(), waiting);
             QVERIFY(test::setOfficeReachable(*m_office, true));
-            QVERIFY(sessionPid() > 0);
+            QVERIFY(sessionProcess(con) > 0);
             QVERIFY(scalar(con, "select current_setting('lume.warmed', true)") != QString());
         }
     }
